@@ -1,0 +1,13 @@
+# Debian packages the kernel builds on (scripts/setup.sh installs them).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(ZLIB REQUIRED)
+find_package(Boost REQUIRED COMPONENTS thread)
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+find_package(GTest REQUIRED)
+if(ZEL_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,38 @@
+# One object library per folder of the layout. Every module's objects go
+# into the shared library libzel and, for white-box tests, straight into the
+# test programs (which export the host API as libzel does).
+
+set_property(GLOBAL PROPERTY ZEL_MODULES "")
+
+# zel_module(<target> [DEPENDS <libs>...])
+# Compiles every .cpp/.c of the calling folder (not sub-folders).
+function(zel_module target)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  add_library(${target} OBJECT ${sources})
+  target_include_directories(${target} PUBLIC
+    "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
+  target_compile_definitions(${target} PRIVATE ZEL_BUILDING_HOST=1)
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ZEL_MODULES ${target})
+endfunction()
+
+# Links every module's objects into <target>.
+function(zel_link_all_modules target)
+  get_property(modules GLOBAL PROPERTY ZEL_MODULES)
+  foreach(m IN LISTS modules)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${m}>)
+    target_link_libraries(${target} PRIVATE ${m})
+  endforeach()
+endfunction()
+
+function(zel_add_shared_library)
+  add_library(zel SHARED)
+  zel_link_all_modules(zel)
+  set_target_properties(zel PROPERTIES OUTPUT_NAME zel
+                        LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/lib")
+  target_include_directories(zel PUBLIC "${PROJECT_SOURCE_DIR}/include")
+endfunction()

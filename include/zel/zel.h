@@ -1,0 +1,10 @@
+/* The whole host API: a plug-in includes only this header. */
+#ifndef ZEL_ZEL_H
+#define ZEL_ZEL_H
+
+#include "zel/zel_api.h"
+#include "zel/zel_types.h"
+#include "zel/sysmem.h"
+#include "zel/post.h"
+
+#endif

@@ -1,0 +1,204 @@
+// Guarded pointer blocks and relocatable handles.
+//
+// A pointer block is one allocation of size + 16 bytes: {size, guard} then the
+// caller's bytes. The guard reads "GOOD" while the block lives and is cleared
+// on release, so a stale or foreign pointer is reported instead of freed.
+// Handles are a master-pointer record; the handle is the address of the
+// record's first field and never moves, while the contents may.
+
+#include "zel/sysmem.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/sys/sysmem_internal.h"
+#include "zel/post.h"
+
+namespace {
+
+constexpr int64_t kGuard = 0x474F4F44;  // "GOOD" as a big-endian four-character code
+constexpr unsigned char kLockedBit = 0x80;
+
+struct BlockHeader {
+  int64_t size;
+  int64_t guard;
+};
+static_assert(sizeof(BlockHeader) == 16, "plug-ins read the block header");
+
+// Records of relocatable blocks: t_handle points at `data`.
+struct HandleRecord {
+  char *data;
+  int64_t size;
+  unsigned char state;
+};
+
+std::atomic<int> g_failCount{0};
+
+bool injectedFailure() {
+  int n = g_failCount.load(std::memory_order_relaxed);
+  while (n > 0) {
+    if (g_failCount.compare_exchange_weak(n, n - 1)) return true;
+  }
+  return false;
+}
+
+void *systemAlloc(size_t bytes) {
+  if (injectedFailure()) return nullptr;
+  return std::malloc(bytes);
+}
+
+void *systemRealloc(void *p, size_t bytes) {
+  if (injectedFailure()) return nullptr;
+  return std::realloc(p, bytes);
+}
+
+BlockHeader *headerOf(void *ptr) { return static_cast<BlockHeader *>(ptr) - 1; }
+
+HandleRecord *recordOf(t_handle h) { return reinterpret_cast<HandleRecord *>(h); }
+
+void *newBlock(t_ptr_size size, bool clear) {
+  if (size <= 0) return nullptr;
+  auto *header = static_cast<BlockHeader *>(systemAlloc(sizeof(BlockHeader) + (size_t)size));
+  if (!header) {
+    cpost("sysmem_newptr: unable to allocate block of size %d!\n", (int)size);
+    return nullptr;
+  }
+  header->size = size;
+  header->guard = kGuard;
+  if (clear) std::memset(header + 1, 0, (size_t)size);
+  return header + 1;
+}
+
+void *resizeBlock(void *ptr, t_ptr_uint newsize, bool clearGrowth) {
+  int64_t oldsize = ptr ? headerOf(ptr)->size : 0;
+  if (newsize == 0) {
+    sysmem_freeptr(ptr);
+    return nullptr;
+  }
+  void *fresh = newBlock((t_ptr_size)newsize, false);
+  // A failed resize keeps the old block: the caller still owns valid data.
+  if (!fresh) return nullptr;
+  size_t keep = (size_t)(oldsize < (int64_t)newsize ? oldsize : (int64_t)newsize);
+  if (ptr && keep) std::memcpy(fresh, ptr, keep);
+  if (clearGrowth && (int64_t)newsize > oldsize)
+    std::memset(static_cast<char *>(fresh) + oldsize, 0, (size_t)((int64_t)newsize - oldsize));
+  sysmem_freeptr(ptr);
+  return fresh;
+}
+
+// Sets a handle's size; false leaves contents and size as they were.
+bool setHandleSize(HandleRecord *rec, int64_t newsize) {
+  if (newsize < 0) return false;
+  if (newsize == rec->size) return true;
+  // Keep at least one byte allocated so an empty handle still has a master pointer.
+  char *moved = static_cast<char *>(systemRealloc(rec->data, (size_t)(newsize ? newsize : 1)));
+  if (!moved) return false;
+  rec->data = moved;
+  rec->size = newsize;
+  return true;
+}
+
+}  // namespace
+
+namespace zel::sysmem {
+void failNextAllocations(int count) { g_failCount.store(count < 0 ? 0 : count); }
+}  // namespace zel::sysmem
+
+extern "C" {
+
+void *sysmem_newptr(t_ptr_size size) { return newBlock(size, false); }
+
+void *sysmem_newptrclear(t_ptr_size size) { return newBlock(size, true); }
+
+void sysmem_freeptr(void *ptr) {
+  if (!ptr) return;
+  BlockHeader *header = headerOf(ptr);
+  if (header->guard != kGuard) {
+    cpost("sysmem_freeptr: trying to free bad ptr %p\n", ptr);
+    return;
+  }
+  header->guard = 0;
+  std::free(header);
+}
+
+void *sysmem_resizeptr(void *ptr, t_ptr_uint newsize) { return resizeBlock(ptr, newsize, false); }
+
+void *sysmem_resizeptrclear(void *ptr, t_ptr_uint newsize) { return resizeBlock(ptr, newsize, true); }
+
+void sysmem_copyptr(const void *src, void *dst, t_ptr_size count) {
+  if (src && dst && count > 0) std::memmove(dst, src, (size_t)count);
+}
+
+t_ptr_size sysmem_ptrsize(void *ptr) { return ptr ? headerOf(ptr)->size : 0; }
+
+void *getbytes(t_ptr_size size) { return newBlock(size, false); }
+
+void freebytes(void *ptr, t_ptr_size) { sysmem_freeptr(ptr); }
+
+t_handle sysmem_newhandle(t_ptr_size size) {
+  if (size < 0) return nullptr;
+  auto *rec = static_cast<HandleRecord *>(systemAlloc(sizeof(HandleRecord)));
+  if (!rec) return nullptr;
+  rec->data = static_cast<char *>(systemAlloc((size_t)(size ? size : 1)));
+  if (!rec->data) {
+    std::free(rec);
+    cpost("sysmem_newhandle: allocsize %lld is not equal to requested size %lld\n", 0LL, (long long)size);
+    return nullptr;
+  }
+  rec->size = size;
+  rec->state = 0;
+  return &rec->data;
+}
+
+t_handle sysmem_newhandleclear(t_ptr_size size) {
+  t_handle h = sysmem_newhandle(size);
+  if (h) {
+    long was = sysmem_lockhandle(h, 1);
+    if (size > 0) std::memset(*h, 0, (size_t)size);
+    sysmem_lockhandle(h, was);
+  }
+  return h;
+}
+
+void sysmem_freehandle(t_handle h) {
+  if (!h) return;
+  HandleRecord *rec = recordOf(h);
+  std::free(rec->data);
+  std::free(rec);
+}
+
+t_ptr_size sysmem_handlesize(t_handle h) { return h ? recordOf(h)->size : 0; }
+
+t_zel_err sysmem_resizehandle(t_handle h, t_ptr_size newsize) {
+  if (!h) return -1;
+  HandleRecord *rec = recordOf(h);
+  // A locked handle is unlocked around the resize so its contents may move.
+  unsigned char locked = rec->state & kLockedBit;
+  rec->state &= (unsigned char)~kLockedBit;
+  bool ok = setHandleSize(rec, newsize);
+  rec->state |= locked;
+  if (!ok) {
+    cpost("sysmem_resizehandle: allocsize %lld is not equal to requested size %lld\n",
+          (long long)rec->size, (long long)newsize);
+    return -1;
+  }
+  return 0;
+}
+
+long sysmem_lockhandle(t_handle h, long lock) {
+  if (!h) return 0;
+  HandleRecord *rec = recordOf(h);
+  long was = rec->state & kLockedBit;
+  if (lock)
+    rec->state |= kLockedBit;
+  else
+    rec->state &= (unsigned char)~kLockedBit;
+  return was;
+}
+
+void sysmem_hlock(t_handle h) { sysmem_lockhandle(h, 1); }
+
+void sysmem_hunlock(t_handle h) { sysmem_lockhandle(h, 0); }
+
+}  // extern "C"

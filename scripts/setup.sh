@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building and testing Zel need.
+# Does nothing when they are all present, so it is safe to run before every build.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  juce-modules-source juce-tools
+  libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libglu1-mesa-dev
+  libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.0-dev
+  libspdlog-dev libfmt-dev libexpat1-dev libpcre3-dev libssl-dev libboost-thread-dev
+  libutf8proc-dev libminizip-dev libyaml-cpp-dev libsqlite3-dev libassimp-dev
+  liblua5.4-dev lua-lpeg lua-lpeg-dev
+  xvfb xauth mesa-utils fonts-liberation fonts-lato locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The locale the program starts under; C.UTF-8 is the fallback when this fails.
+if ! locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; then
+  sudo=""
+  [[ $(id -u) -eq 0 ]] || sudo="sudo"
+  if [[ -f /etc/locale.gen ]]; then
+    $sudo sed -i 's/^# *en_US.UTF-8 UTF-8/en_US.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^en_US.UTF-8 UTF-8' /etc/locale.gen || echo 'en_US.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen >/dev/null 2>&1 || true
+fi
