@@ -10,6 +10,15 @@ ZEL_BEGIN_DECLS
 
 ZEL_API void cpost(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
+/* Console lines of kind post, error and warning. */
+ZEL_API void post(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+ZEL_API void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+ZEL_API void warn(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* As above, with the object the line comes from (may be null). */
+ZEL_API void object_post(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+ZEL_API void object_error(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+ZEL_API void object_warn(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
 ZEL_END_DECLS
 
 #endif

@@ -6,5 +6,6 @@
 #include "zel/zel_types.h"
 #include "zel/sysmem.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
 
 #endif
