@@ -7,5 +7,7 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/atom.h"
+#include "zel/atom_text.h"
 
 #endif
