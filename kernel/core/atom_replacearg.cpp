@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t kTextLimit = kAtomTextBytes - 1;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

@@ -9,7 +9,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/core/atom_fake_objects.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/support/log_capture.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
@@ -17,39 +17,7 @@
 
 namespace {
 
-using zel::test::FakeObject;
-using zel::test::FakeObjects;
-
-t_atom L(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom F(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-t_atom T(short type) {
-  t_atom a{};
-  a.a_type = type;
-  return a;
-}
-t_atom D(t_atom_long n) {
-  t_atom a = T(atomtype_dollar);
-  a.a_w.w_long = n;
-  return a;
-}
-t_atom DS(const char *s) {
-  t_atom a = T(atomtype_dollsym);
-  a.a_w.w_sym = gensym(s);
-  return a;
-}
+using namespace zel::test;
 
 // Renders into a new block and returns its text (checking the block's size).
 std::string text(const std::vector<t_atom> &atoms, long flags = 0, long precision = -1) {

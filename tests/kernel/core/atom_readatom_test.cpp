@@ -8,7 +8,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/core/atom_fake_objects.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"
 #include "zel/symbol.h"
@@ -253,6 +253,17 @@ TEST(Readatom, LongTokensAreSplitAtTheBuffer) {
   }
 }
 
+TEST(Readatom, OldReaderAddsQuotesAndSpacesOnlyWhenTheyFit) {
+  const std::string full(32767, 'a'), almost(32766, 'a');
+  checkCases(
+      {
+          {(almost + "\";").c_str(), {"S'" + almost + " '", ";"}},
+          {(full + "\",").c_str(), {"S'" + full + "'", ","}},
+          {(almost + "\"b\"").c_str(), {"S'" + almost + "b'"}},
+      },
+      0, true);
+}
+
 TEST(Readatom, EscapeAtTheBufferLimitIsNotLost) {
   std::string text = std::string(32767, 'a') + "\\ b";
   Atoms got = read(text);
@@ -363,6 +374,8 @@ TEST(AtomSetparse, EmptyTextsGiveNoAtoms) {
 TEST(AtomSetparse, OutOfMemoryGivesCountZero) {
   long count = 0;
   t_atom *atoms = nullptr;
+  gensym("a");
+  gensym("b");  // interned first, so the block is the one allocation that fails
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(atom_setparse(&count, &atoms, "a b"), KERR_NONE);
   EXPECT_EQ(count, 0);
@@ -389,6 +402,18 @@ TEST(TextToatoms, CountsAndFills) {
   EXPECT_EQ(describeAll(count, atoms), (Atoms{"S'a'", ",", "S'b'", ";", "S'c'"}));
   text_toatoms(nullptr, &count, atoms);
   EXPECT_EQ(count, 0);
+}
+
+TEST(TextToatoms, StoresNoMoreAtomsThanItsCountHolds) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "1 ";
+  EXPECT_EQ(text_toatomcount(text.c_str()), 40000);
+  std::vector<t_atom> atoms(40000, zel::test::T(atomtype_nothing));
+  short count = 0;
+  text_toatoms(text.c_str(), &count, atoms.data());
+  EXPECT_EQ(count, 32767);
+  EXPECT_EQ(atoms[32766].a_type, atomtype_long);
+  EXPECT_EQ(atoms[32767].a_type, atomtype_nothing);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
-#include "tests/kernel/core/atom_fake_objects.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace {
 
-using zel::test::FakeObjects;
+using namespace zel::test;
 
 // Console lines posted while it lives. The console still writes warnings to
 // standard error; when the test console arrives only this class changes.
@@ -40,27 +40,6 @@ class ConsoleLines {
  private:
   bool taken_ = false;
 };
-
-t_atom L(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom F(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-t_atom T(short type) {
-  t_atom a{};
-  a.a_type = type;
-  return a;
-}
 
 TEST(Atom, SettersTagAndRefuseNull) {
   t_atom a;

@@ -1,6 +1,7 @@
-// Stand-in objects for atom tests: living object headers of a named class,
-// string objects with a text, and the atom object hooks that read them. A
-// FakeObjects scope installs the hooks and clears them when it ends.
+// Helpers of the atom tests: short atom makers, and stand-in objects (living
+// object headers of a named class, string objects with a text) with the atom
+// object hooks that read them. A FakeObjects scope installs the hooks and
+// clears them when it ends.
 #pragma once
 
 #include <cstring>
@@ -12,6 +13,35 @@
 #include "zel/sysmem.h"
 
 namespace zel::test {
+
+inline t_atom L(t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  return a;
+}
+inline t_atom F(double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  return a;
+}
+inline t_atom S(const std::string &s) {
+  t_atom a;
+  atom_setsym(&a, gensym(s.c_str()));
+  return a;
+}
+// An atom of any tag, with an integer value word.
+inline t_atom T(short type, t_atom_long v = 0) {
+  t_atom a{};
+  a.a_type = type;
+  a.a_w.w_long = v;
+  return a;
+}
+inline t_atom D(t_atom_long n) { return T(atomtype_dollar, n); }
+inline t_atom DS(const char *s) {
+  t_atom a = T(atomtype_dollsym);
+  a.a_w.w_sym = gensym(s);
+  return a;
+}
 
 struct FakeObject {
   t_object ob{};  // first: atoms hold &ob
