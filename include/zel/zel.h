@@ -7,5 +7,10 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/b64.h"
+#include "zel/md5.h"
+#include "zel/compression.h"
+#include "zel/stringutils.h"
+#include "zel/charset.h"
 
 #endif
