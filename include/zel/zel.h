@@ -8,5 +8,7 @@
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/lockfreequeue.h"
+#include "zel/fuzzy.h"
+#include "zel/random.h"
 
 #endif
