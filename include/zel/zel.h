@@ -10,5 +10,6 @@
 #include "zel/lockfreequeue.h"
 #include "zel/fuzzy.h"
 #include "zel/random.h"
+#include "zel/systime.h"
 
 #endif
