@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,16 +11,15 @@
 
 namespace {
 
-constexpr const char *kChildVariable = "ZEL_RAND_PRINT_SEED";
-
 // Runs this test program again, asking only for its first seed.
 std::string firstSeedOfAnotherRun() {
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
   self[n] = 0;
-  const std::string command = std::string(kChildVariable) + "=1 '" + self +
-                              "' --gtest_filter=RandMakeSeed.ChildPrintsFirstSeed 2>/dev/null";
+  const std::string command = std::string("'") + self +
+                              "' --gtest_also_run_disabled_tests"
+                              " --gtest_filter=RandMakeSeed.DISABLED_ChildPrintsFirstSeed 2>/dev/null";
   FILE *pipe = popen(command.c_str(), "r");
   if (!pipe) return "";
   std::string out;
@@ -34,8 +32,9 @@ std::string firstSeedOfAnotherRun() {
 
 }  // namespace
 
-TEST(RandMakeSeed, ChildPrintsFirstSeed) {
-  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by RunsStartFromDifferentSeeds";
+// Not a test of its own: RunsStartFromDifferentSeeds runs it in fresh
+// processes.
+TEST(RandMakeSeed, DISABLED_ChildPrintsFirstSeed) {
   std::printf("seed=%u\n", rand_make_seed());
 }
 
