@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <set>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -292,6 +293,29 @@ TEST_F(Symbol, UniqueNamesCarryRandomDigitsAndASerialNumber) {
   EXPECT_EQ(symbol_is_unique(a), 1) << a->s_name;
   EXPECT_EQ(symbol_is_unique(b), 1) << b->s_name;
   EXPECT_EQ(std::stol(b->s_name + 4), std::stol(a->s_name + 4) + 1);
+}
+
+TEST_F(Symbol, UniqueNamesFromManyThreadsAreAllDifferent) {
+  constexpr int kThreads = 8;
+  constexpr int kNames = 500;
+  std::vector<std::vector<t_symbol *>> got(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&got, t] {
+      for (int i = 0; i < kNames; ++i) got[t].push_back(symbol_unique());
+    });
+  for (std::thread &thread : threads) thread.join();
+  std::set<t_symbol *> names;
+  std::set<long> serials;
+  for (const auto &list : got)
+    for (t_symbol *s : list) {
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(symbol_is_unique(s), 1) << s->s_name;
+      names.insert(s);
+      serials.insert(std::stol(s->s_name + 4));
+    }
+  EXPECT_EQ(names.size(), (size_t)kThreads * kNames);
+  EXPECT_EQ(serials.size(), (size_t)kThreads * kNames);
 }
 
 TEST_F(Symbol, ReleasedUniqueNamesComeBackOnlyPastTenThousandOldestFirst) {
