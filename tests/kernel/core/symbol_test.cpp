@@ -356,7 +356,7 @@ TEST_F(Symbol, ReleasedUniqueNamesComeBackOnlyPastTenThousandOldestFirst) {
 
 namespace {
 
-// A translation map of two entries; "Nothing" has an entry without a value.
+// A translation map of two entries; every other symbol has none.
 t_symbol *translateForTest(t_symbol *s) {
   if (s == gensym("Hello")) return gensym("Bonjour");
   if (s == gensym("Save")) return gensym("Enregistrer");
