@@ -7,6 +7,7 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/commonsyms.h"
 #include "zel/lockfreequeue.h"
 #include "zel/fuzzy.h"
 #include "zel/random.h"
