@@ -12,12 +12,12 @@
 #include <deque>
 #include <mutex>
 #include <new>
-#include <random>
 #include <unordered_set>
 
 #include "kernel/core/symbol_internal.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/random.h"
 
 std::atomic<int16_t> g_zel_debug{0};
 
@@ -28,52 +28,6 @@ constexpr size_t kPoolReuseThreshold = 10000;
 // A unique name: "u" and nine digits.
 constexpr size_t kUniqueDigits = 9;
 constexpr size_t kNameBytes = 256;
-
-// Minimal-standard generator (Park and Miller) with a 32-entry Bays-Durham
-// shuffle: positive 31-bit values.
-class ShuffledMinStd {
- public:
-  explicit ShuffledMinStd(int32_t seed) {
-    state_ = seed < 1 ? 1 : seed;
-    for (int j = kTable + 7; j >= 0; --j) {
-      step();
-      if (j < kTable) table_[j] = state_;
-    }
-    last_ = table_[0];
-  }
-
-  int32_t next() {
-    step();
-    int j = last_ / kDivisor;
-    last_ = table_[j];
-    table_[j] = state_;
-    return last_;
-  }
-
- private:
-  static constexpr int32_t kA = 16807, kM = 2147483647, kQ = 127773, kR = 2836;
-  static constexpr int kTable = 32;
-  static constexpr int32_t kDivisor = 1 + (kM - 1) / kTable;
-
-  // Schrage's method: state_ * kA mod kM without overflow.
-  void step() {
-    int32_t k = state_ / kQ;
-    state_ = kA * (state_ - k * kQ) - kR * k;
-    if (state_ < 0) state_ += kM;
-  }
-
-  int32_t state_;
-  int32_t last_;
-  int32_t table_[kTable];
-};
-
-// Seeded per process, so temporary names differ from those of earlier runs.
-int32_t nextRandom() {
-  static std::mutex lock;
-  static ShuffledMinStd generator((int32_t)(std::random_device{}() & 0x7fffffff));
-  std::lock_guard<std::mutex> guard(lock);
-  return generator.next();
-}
 
 std::atomic<uint64_t> g_object_uid{0};
 
@@ -105,7 +59,7 @@ extern "C" t_symbol *symbol_unique(void) {
   if (t_symbol *s = takeReleased()) return s;
   uint64_t serial = g_object_uid.fetch_add(1, std::memory_order_relaxed) + 1;
   char name[kNameBytes];
-  std::snprintf(name, sizeof name, "u%03d%06llu", (int)(nextRandom() % 1000), (unsigned long long)serial);
+  std::snprintf(name, sizeof name, "u%03d%06llu", (int)(rerand() % 1000), (unsigned long long)serial);
   return gensym(name);
 }
 
