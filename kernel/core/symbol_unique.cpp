@@ -4,8 +4,7 @@
 // object is unlikely to meet a new one under the same name.
 //
 // The pool is the least form of the kernel dictionary it will become (an
-// ordered list with a membership set); the random digits come from the least
-// form of the kernel generator, until the containers subsystem brings both.
+// ordered list with a membership set); the random digits come from rerand.
 
 #include <atomic>
 #include <cstdio>
