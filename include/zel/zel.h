@@ -7,5 +7,8 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/zelcore_interface.h"
+#include "zel/zelpatcher_interface.h"
+#include "zel/interface.h"
 
 #endif
