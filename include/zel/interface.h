@@ -2,8 +2,9 @@
    views, text editor, fonts, patchers, patcher controller, file database,
    preferences, projects, text fields, windows, collectives): each calls the
    same-named operation of the registered table with its own arguments and
-   returns its answer unchanged. Path ids are 16-bit, file types four-character
-   codes; objects travel as t_object *, other records as void *. */
+   returns its answer unchanged, on the caller's thread and without a lock.
+   Path ids are 16-bit, file types four-character codes; objects travel as
+   t_object *, other records as void *. */
 #ifndef ZEL_INTERFACE_H
 #define ZEL_INTERFACE_H
 

@@ -1,8 +1,9 @@
 /* Entries of the application's main service table: each calls the
    same-named operation of the table the application registered (a least-form
    table until then) with its own arguments and returns the operation's answer
-   unchanged. Any thread; no locks. Kernel objects not built yet (dictionaries,
-   boxes, patchers, lists) travel as t_object *, classes and other records as
+   unchanged. The entries take no lock and run on the caller's thread; any
+   thread may post. Kernel objects not built yet (dictionaries, boxes,
+   patchers, lists) travel as t_object *, classes and other records as
    void *. */
 #ifndef ZEL_ZELCORE_INTERFACE_H
 #define ZEL_ZELCORE_INTERFACE_H
@@ -14,7 +15,6 @@
 
 ZEL_BEGIN_DECLS
 
-/* zelcore_interface */
 /* True when the attribute reads its value through a style. */
 ZEL_API bool zelcore_attribute_isstyleattr(t_object *attr);
 /* Builds the class's prototype values from its attributes. */

@@ -1,7 +1,8 @@
 /* Entries of the patcher library's service table: each calls the same-named
    operation of the registered table with its own arguments and returns its
-   answer unchanged. Boxes, patchers, views and dictionaries travel as
-   t_object *, fills, colours and drawing records as void *. */
+   answer unchanged, on the caller's thread and without a lock. Boxes,
+   patchers, views and dictionaries travel as t_object *, fills, colours and
+   drawing records as void *. */
 #ifndef ZEL_ZELPATCHER_INTERFACE_H
 #define ZEL_ZELPATCHER_INTERFACE_H
 
@@ -12,7 +13,6 @@
 
 ZEL_BEGIN_DECLS
 
-/* zelpatcher_interface */
 /* The box or patcher under the mouse, or null. */
 ZEL_API t_object *zelpatcher_jmouse_getobject(void);
 /* Restores the patcher's box groups from the dictionary. */
