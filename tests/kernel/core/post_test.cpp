@@ -86,6 +86,15 @@ struct PostCase {
 
 class Posting : public testing::Test {
  protected:
+  // Each row's posting gives exactly the row's lines.
+  void expect_lines(const std::vector<PostCase> &cases) {
+    for (const PostCase &c : cases) {
+      SCOPED_TRACE(c.name);
+      c.post();
+      EXPECT_EQ(console_.take(), c.expected);
+    }
+  }
+
   TestConsole console_;
 };
 
@@ -149,6 +158,15 @@ TEST_F(Posting, EachEntryPointHandsItsLineKindAndSourceToTheConsole) {
       {"postatom dollar symbol",
        [] { postatom_value(atom_sym(atomtype_dollsym, "1x")); },
        {{postkind_post, kFlags, nullptr, "$1x"}}},
+      {"postatom null symbol",
+       [] {
+         t_atom a = atom_of_type(atomtype_sym);
+         postatom(&a);
+       },
+       {{postkind_post, kFlags, nullptr, " "}}},
+      {"post_dosym null symbol",
+       [] { post_dosym(kSource, nullptr, 0, nullptr); },
+       {{postkind_post, kFlags, kSource, ""}}},
       {"postatom nothing", [] { postatom_value(atom_of_type(atomtype_nothing)); }, {}},
       {"postatom semicolon", [] { postatom_value(atom_of_type(atomtype_semi)); }, {}},
       {"postatom comma", [] { postatom_value(atom_of_type(atomtype_comma)); }, {}},
@@ -159,11 +177,7 @@ TEST_F(Posting, EachEntryPointHandsItsLineKindAndSourceToTheConsole) {
        [] { error_dosym(nullptr, gensym("%x and %%"), 2, nullptr); },
        {{postkind_error, kFlags, nullptr, "%x and %%"}}},
   };
-  for (const PostCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    c.post();
-    EXPECT_EQ(console_.take(), c.expected);
-  }
+  expect_lines(cases);
 }
 
 TEST_F(Posting, LinesAreCutAt2047Characters) {
@@ -193,11 +207,7 @@ TEST_F(Posting, LinesAreCutAt2047Characters) {
        [&] { postatom_value(atom_sym(atomtype_sym, longer.substr(0, kMaxLine - 1).c_str())); },
        {{postkind_post, kFlags, nullptr, longer.substr(0, kMaxLine - 1) + " "}}},
   };
-  for (const PostCase &c : cases) {
-    SCOPED_TRACE(c.name);
-    c.post();
-    EXPECT_EQ(console_.take(), c.expected);
-  }
+  expect_lines(cases);
 }
 
 // A format that cannot be rendered still gives one terminated line.
