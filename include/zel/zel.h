@@ -12,5 +12,8 @@
 #include "zel/fuzzy.h"
 #include "zel/random.h"
 #include "zel/systime.h"
+#include "zel/zelcore_interface.h"
+#include "zel/zelpatcher_interface.h"
+#include "zel/interface.h"
 
 #endif
