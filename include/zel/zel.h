@@ -7,5 +7,7 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/systhread.h"
+#include "zel/critical.h"
 
 #endif
