@@ -85,10 +85,12 @@ ZEL_API void systhread_markasaudiothread_end(void);
 /* destructor must be NULL: any other value is refused with an error and -1.
    -1 for a null key; EAGAIN when every key is taken. */
 ZEL_API long systhread_key_create(t_systhread_key *key, void (*destructor)(void *));
-/* Afterwards the key reads NULL on every thread. EINVAL for an unknown key. */
+/* Afterwards the key reads NULL on every thread and cannot be set. EINVAL
+   for a key never made or deleted already. */
 ZEL_API long systhread_key_delete(t_systhread_key key);
 /* NULL for a key never set on this thread, or deleted. */
 ZEL_API void *systhread_getspecific(t_systhread_key key);
+/* EINVAL for a dead key, ENOMEM when the thread's table cannot grow. */
 ZEL_API long systhread_setspecific(t_systhread_key key, const void *value);
 
 /* ---- mutexes ---- */

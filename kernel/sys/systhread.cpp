@@ -47,9 +47,9 @@ void *threadMain(void *p) {
   return entry(arg);
 }
 
-timespec monotonicAfter(long ms) {
+timespec wallClockAfter(long ms) {
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_REALTIME, &t);
   long long ns = (long long)t.tv_nsec + (ms % 1000) * 1000000LL;
   t.tv_sec += ms / 1000 + ns / 1000000000LL;
   ns %= 1000000000LL;
@@ -122,11 +122,11 @@ long systhread_join(t_systhread thread, unsigned int *retval) {
 
 long systhread_timedjoin(t_systhread thread, unsigned int *retval, long ms) {
   if (!thread) return -1;
-  // A monotonic deadline: a change of the wall clock neither cuts the wait
-  // short nor stretches it.
-  timespec deadline = monotonicAfter(ms);
+  // The platform's own timed join: no waiter thread to cancel, so a thread
+  // that ends as the time runs out is either joined here or still joinable.
+  timespec deadline = wallClockAfter(ms);
   void *result = nullptr;
-  if (pthread_clockjoin_np(handleOf(thread), &result, CLOCK_MONOTONIC, &deadline) != 0) {
+  if (pthread_timedjoin_np(handleOf(thread), &result, &deadline) != 0) {
     return SYSTHREAD_TIMEDOUT;
   }
   if (retval) *retval = (unsigned int)(uintptr_t)result;

@@ -40,7 +40,7 @@ struct ThreadRecord {
 };
 
 struct KeyEntry {
-  uint32_t generation = 0;  // odd while in use
+  std::atomic<uint32_t> generation{0};  // odd while in use; read without the lock
   bool used = false;
   void (*release)(void *) = nullptr;
 };
@@ -79,6 +79,12 @@ ThreadRecord *currentRecordMade() {
 uint32_t indexOf(t_systhread_key key) { return (uint32_t)(key & 0xffffffffu) - 1; }
 uint32_t generationOf(t_systhread_key key) { return (uint32_t)(key >> 32); }
 
+// False for a key never made or deleted since.
+bool isLive(t_systhread_key key, uint32_t index) {
+  return index < kMaxKeys && (generationOf(key) & 1) &&
+         g_registry[index].generation.load(std::memory_order_relaxed) == generationOf(key);
+}
+
 bool growSlots(ThreadRecord *rec, uint32_t needed) {
   uint32_t count = rec->count ? rec->count : kFirstTableSlots;
   while (count < needed) count *= 2;
@@ -97,7 +103,7 @@ bool takeReleasable(ThreadRecord *rec, void (**release)(void *), void **value) {
   for (uint32_t i = 0; i < rec->count; ++i) {
     Slot &s = rec->slots[i];
     const KeyEntry &k = g_registry[i];
-    if (!s.value || !k.used || !k.release || k.generation != s.generation) continue;
+    if (!s.value || !k.used || !k.release || k.generation.load() != s.generation) continue;
     *release = k.release;
     *value = s.value;
     s.value = nullptr;
@@ -133,9 +139,10 @@ long keyCreate(t_systhread_key *key, void (*release)(void *)) {
     KeyEntry &k = g_registry[i];
     if (k.used) continue;
     k.used = true;
-    k.generation += 1;
     k.release = release;
-    *key = ((t_systhread_key)k.generation << 32) | (t_systhread_key)(i + 1);
+    uint32_t generation = k.generation.load() + 1;
+    k.generation.store(generation);
+    *key = ((t_systhread_key)generation << 32) | (t_systhread_key)(i + 1);
     return 0;
   }
   return EAGAIN;
@@ -207,9 +214,9 @@ long systhread_key_delete(t_systhread_key key) {
   if (index >= kMaxKeys) return EINVAL;
   std::lock_guard<std::mutex> guard(g_registryLock);
   KeyEntry &k = g_registry[index];
-  if (!k.used || k.generation != generationOf(key)) return EINVAL;
+  if (!k.used || k.generation.load() != generationOf(key)) return EINVAL;
   k.used = false;
-  k.generation += 1;
+  k.generation.store(k.generation.load() + 1);
   k.release = nullptr;
   return 0;
 }
@@ -217,14 +224,14 @@ long systhread_key_delete(t_systhread_key key) {
 void *systhread_getspecific(t_systhread_key key) {
   ThreadRecord *rec = currentRecord();
   uint32_t index = indexOf(key);
-  if (!rec || index >= rec->count) return nullptr;
+  if (!rec || index >= rec->count || !isLive(key, index)) return nullptr;
   const Slot &s = rec->slots[index];
   return s.generation == generationOf(key) ? s.value : nullptr;
 }
 
 long systhread_setspecific(t_systhread_key key, const void *value) {
   uint32_t index = indexOf(key);
-  if (index >= kMaxKeys || generationOf(key) == 0) return EINVAL;
+  if (!isLive(key, index)) return EINVAL;
   ThreadRecord *rec = value ? currentRecordMade() : currentRecord();
   if (!rec) return value ? ENOMEM : 0;
   if (index >= rec->count) {
