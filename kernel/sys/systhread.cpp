@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 
 #include "kernel/sys/systhread_internal.h"

@@ -97,35 +97,35 @@ bool growSlots(ThreadRecord *rec, uint32_t needed) {
   return true;
 }
 
-// Takes one value that needs releasing out of the record, if any is left.
-bool takeReleasable(ThreadRecord *rec, void (**release)(void *), void **value) {
+// Takes the value of slot i out of the record when its key has a release.
+bool takeReleasable(ThreadRecord *rec, uint32_t i, void (**release)(void *), void **value) {
+  Slot &s = rec->slots[i];
+  if (!s.value) return false;
   std::lock_guard<std::mutex> guard(g_registryLock);
-  for (uint32_t i = 0; i < rec->count; ++i) {
-    Slot &s = rec->slots[i];
-    const KeyEntry &k = g_registry[i];
-    if (!s.value || !k.used || !k.release || k.generation.load() != s.generation) continue;
-    *release = k.release;
-    *value = s.value;
-    s.value = nullptr;
-    return true;
-  }
-  return false;
+  const KeyEntry &k = g_registry[i];
+  if (!k.used || !k.release || k.generation.load() != s.generation) return false;
+  *release = k.release;
+  *value = s.value;
+  s.value = nullptr;
+  return true;
 }
 
 // The platform key's destructor: runs kernel releases, then frees the record.
-// The record is put back for the duration so releases still see the marks.
+// The record is put back for the duration so releases still see the marks;
+// a release that sets values again gets a few more passes, not endless ones.
 void releaseRecord(void *p) {
   auto *rec = static_cast<ThreadRecord *>(p);
   pthread_setspecific(recordKey(), rec);
-  for (int pass = 0; pass < kReleasePasses; ++pass) {
-    void (*release)(void *) = nullptr;
-    void *value = nullptr;
-    bool any = false;
-    while (takeReleasable(rec, &release, &value)) {
+  bool any = true;
+  for (int pass = 0; pass < kReleasePasses && any; ++pass) {
+    any = false;
+    for (uint32_t i = 0; i < rec->count; ++i) {
+      void (*release)(void *) = nullptr;
+      void *value = nullptr;
+      if (!takeReleasable(rec, i, &release, &value)) continue;
       release(value);
       any = true;
     }
-    if (!any) break;
   }
   pthread_setspecific(recordKey(), nullptr);
   sysmem_freeptr(rec->slots);
@@ -166,7 +166,6 @@ void markTimerThread() {
 }
 
 long keyCreateWithRelease(t_systhread_key *key, void (*release)(void *)) {
-  recordKey();
   return keyCreate(key, release);
 }
 
@@ -205,7 +204,6 @@ long systhread_key_create(t_systhread_key *key, void (*destructor)(void *)) {
     error("systhread_key_create: destructor must be NULL!");
     return -1;
   }
-  recordKey();
   return keyCreate(key, nullptr);
 }
 

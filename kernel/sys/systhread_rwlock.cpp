@@ -218,6 +218,11 @@ long newLiteLock(Record **out) {
 
 Record *recordOf(t_systhread_rwlock lock) { return reinterpret_cast<Record *>(lock); }
 
+long dispatch(t_systhread_rwlock lock, long (*Ops::*entry)(Record *)) {
+  Record *r = recordOf(lock);
+  return r ? (r->ops->*entry)(r) : -1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -239,35 +244,12 @@ long systhread_rwlock_free(t_systhread_rwlock lock) {
   return err;
 }
 
-long systhread_rwlock_rdlock(t_systhread_rwlock lock) {
-  Record *r = recordOf(lock);
-  return r ? r->ops->rdlock(r) : -1;
-}
-
-long systhread_rwlock_tryrdlock(t_systhread_rwlock lock) {
-  Record *r = recordOf(lock);
-  return r ? r->ops->tryrdlock(r) : -1;
-}
-
-long systhread_rwlock_rdunlock(t_systhread_rwlock lock) {
-  Record *r = recordOf(lock);
-  return r ? r->ops->rdunlock(r) : -1;
-}
-
-long systhread_rwlock_wrlock(t_systhread_rwlock lock) {
-  Record *r = recordOf(lock);
-  return r ? r->ops->wrlock(r) : -1;
-}
-
-long systhread_rwlock_trywrlock(t_systhread_rwlock lock) {
-  Record *r = recordOf(lock);
-  return r ? r->ops->trywrlock(r) : -1;
-}
-
-long systhread_rwlock_wrunlock(t_systhread_rwlock lock) {
-  Record *r = recordOf(lock);
-  return r ? r->ops->wrunlock(r) : -1;
-}
+long systhread_rwlock_rdlock(t_systhread_rwlock lock) { return dispatch(lock, &Ops::rdlock); }
+long systhread_rwlock_tryrdlock(t_systhread_rwlock lock) { return dispatch(lock, &Ops::tryrdlock); }
+long systhread_rwlock_rdunlock(t_systhread_rwlock lock) { return dispatch(lock, &Ops::rdunlock); }
+long systhread_rwlock_wrlock(t_systhread_rwlock lock) { return dispatch(lock, &Ops::wrlock); }
+long systhread_rwlock_trywrlock(t_systhread_rwlock lock) { return dispatch(lock, &Ops::trywrlock); }
+long systhread_rwlock_wrunlock(t_systhread_rwlock lock) { return dispatch(lock, &Ops::wrunlock); }
 
 long systhread_rwlock_setspintime(t_systhread_rwlock lock, double ms) {
   Record *r = recordOf(lock);

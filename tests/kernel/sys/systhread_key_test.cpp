@@ -246,6 +246,29 @@ TEST(SysthreadKey, KernelKeyReleasesValuesWhenAnyThreadEnds) {
   EXPECT_EQ(g_released.load(), 2);
 }
 
+namespace {
+
+t_systhread_key g_stubbornKey;
+std::atomic<int> g_stubbornCalls{0};
+
+// Sets its value again every time it is released.
+void stubbornRelease(void *value) {
+  g_stubbornCalls.fetch_add(1);
+  systhread_setspecific(g_stubbornKey, value);
+}
+
+}  // namespace
+
+TEST(SysthreadKey, ReleaseThatSetsAgainStopsAfterAFewPasses) {
+  ASSERT_EQ(zel::systhread::keyCreateWithRelease(&g_stubbornKey, stubbornRelease), 0);
+  g_stubbornCalls = 0;
+  std::thread t([] { systhread_setspecific(g_stubbornKey, fromInt(1)); });
+  t.join();
+  EXPECT_GE(g_stubbornCalls.load(), 2);
+  EXPECT_LE(g_stubbornCalls.load(), 4);
+  EXPECT_EQ(systhread_key_delete(g_stubbornKey), 0);
+}
+
 TEST(SysthreadKey, ThreadsUseKeysWhileOthersComeAndGo) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 2000;

@@ -28,6 +28,24 @@ long onOtherThread(F fn) {
   return rc;
 }
 
+// Whether another thread can take the lock for reading (0) or writing, at
+// once; it lets go again straight away.
+long tryReadElsewhere(t_systhread_rwlock lock) {
+  return onOtherThread([&] {
+    long rc = systhread_rwlock_tryrdlock(lock);
+    if (rc == 0) systhread_rwlock_rdunlock(lock);
+    return rc;
+  });
+}
+
+long tryWriteElsewhere(t_systhread_rwlock lock) {
+  return onOtherThread([&] {
+    long rc = systhread_rwlock_trywrlock(lock);
+    if (rc == 0) systhread_rwlock_wrunlock(lock);
+    return rc;
+  });
+}
+
 }  // namespace
 
 TEST(SysthreadRwlock, UnknownKindIsRefusedAndLeavesOutLock) {
@@ -94,33 +112,18 @@ class SysthreadRwlockKind : public ::testing::TestWithParam<long> {
 
 TEST_P(SysthreadRwlockKind, ReadersShareAndKeepWritersOut) {
   ASSERT_EQ(systhread_rwlock_rdlock(lock), 0);
-  EXPECT_EQ(onOtherThread([&] {
-              long rc = systhread_rwlock_tryrdlock(lock);
-              if (rc == 0) systhread_rwlock_rdunlock(lock);
-              return rc;
-            }),
-            0);
-  EXPECT_NE(onOtherThread([&] { return systhread_rwlock_trywrlock(lock); }), 0);
+  EXPECT_EQ(tryReadElsewhere(lock), 0);
+  EXPECT_NE(tryWriteElsewhere(lock), 0);
   EXPECT_EQ(systhread_rwlock_rdunlock(lock), 0);
-  EXPECT_EQ(onOtherThread([&] {
-              long rc = systhread_rwlock_trywrlock(lock);
-              if (rc == 0) systhread_rwlock_wrunlock(lock);
-              return rc;
-            }),
-            0);
+  EXPECT_EQ(tryWriteElsewhere(lock), 0);
 }
 
 TEST_P(SysthreadRwlockKind, WriterKeepsEveryoneOut) {
   ASSERT_EQ(systhread_rwlock_wrlock(lock), 0);
-  EXPECT_NE(onOtherThread([&] { return systhread_rwlock_tryrdlock(lock); }), 0);
-  EXPECT_NE(onOtherThread([&] { return systhread_rwlock_trywrlock(lock); }), 0);
+  EXPECT_NE(tryReadElsewhere(lock), 0);
+  EXPECT_NE(tryWriteElsewhere(lock), 0);
   EXPECT_EQ(systhread_rwlock_wrunlock(lock), 0);
-  EXPECT_EQ(onOtherThread([&] {
-              long rc = systhread_rwlock_tryrdlock(lock);
-              if (rc == 0) systhread_rwlock_rdunlock(lock);
-              return rc;
-            }),
-            0);
+  EXPECT_EQ(tryReadElsewhere(lock), 0);
 }
 
 // Writers keep two fields equal; readers must never see them differ, and no
@@ -131,7 +134,7 @@ TEST_P(SysthreadRwlockKind, ManyReadersAndWritersStayExclusive) {
   constexpr int kWrites = 3000;
   long a = 0, b = 0;
   std::atomic<int> writersLeft{kWriters};
-  std::atomic<long> torn{0}, reads{0};
+  std::atomic<long> torn{0};
   std::atomic<int> readersIn{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kWriters; ++i) {
@@ -153,7 +156,6 @@ TEST_P(SysthreadRwlockKind, ManyReadersAndWritersStayExclusive) {
         ASSERT_EQ(systhread_rwlock_rdlock(lock), 0);
         if (a != b) torn++;
         systhread_rwlock_rdunlock(lock);
-        reads++;
       }
     });
   }
@@ -179,12 +181,7 @@ TEST_F(SysthreadLiteRwlock, ReaderGivesUpAfterSpinTime) {
   EXPECT_EQ(onOtherThread([&] { return systhread_rwlock_rdlock(lock); }), -1);
   EXPECT_EQ(systhread_rwlock_wrunlock(lock), 0);
   // The reader that gave up left no count behind.
-  EXPECT_EQ(onOtherThread([&] {
-              long rc = systhread_rwlock_trywrlock(lock);
-              if (rc == 0) systhread_rwlock_wrunlock(lock);
-              return rc;
-            }),
-            0);
+  EXPECT_EQ(tryWriteElsewhere(lock), 0);
 }
 
 TEST_F(SysthreadLiteRwlock, WriterThatGivesUpLeavesLockReleased) {
@@ -192,12 +189,7 @@ TEST_F(SysthreadLiteRwlock, WriterThatGivesUpLeavesLockReleased) {
   ASSERT_EQ(systhread_rwlock_rdlock(lock), 0);
   EXPECT_EQ(onOtherThread([&] { return systhread_rwlock_wrlock(lock); }), -1);
   // Readers are not kept out by the writer that left.
-  EXPECT_EQ(onOtherThread([&] {
-              long rc = systhread_rwlock_tryrdlock(lock);
-              if (rc == 0) systhread_rwlock_rdunlock(lock);
-              return rc;
-            }),
-            0);
+  EXPECT_EQ(tryReadElsewhere(lock), 0);
   EXPECT_EQ(systhread_rwlock_rdunlock(lock), 0);
   EXPECT_EQ(onOtherThread([&] {
               long rc = systhread_rwlock_wrlock(lock);
