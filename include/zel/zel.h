@@ -7,7 +7,15 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/commonsyms.h"
+#include "zel/lockfreequeue.h"
+#include "zel/fuzzy.h"
+#include "zel/random.h"
+#include "zel/systime.h"
 #include "zel/systhread.h"
 #include "zel/critical.h"
+#include "zel/zelcore_interface.h"
+#include "zel/zelpatcher_interface.h"
+#include "zel/interface.h"
 
 #endif
