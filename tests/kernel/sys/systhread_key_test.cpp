@@ -2,17 +2,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/sys/systhread_internal.h"
 #include "tests/kernel/sys/systhread_test_support.h"
-#include "tests/support/log_capture.h"
+#include "tests/support/test_console.h"
 #include "zel/systhread.h"
 
 using zel::test::Gate;
-using zel::test::LogCapture;
+using zel::test::ConsoleLine;
+using zel::test::TestConsole;
 using zel::test::SysThread;
 
 namespace {
@@ -111,13 +111,15 @@ TEST(SysthreadMarks, AudioMarkNestsAndIgnoresUnmatchedEnd) {
 
 TEST(SysthreadKey, DestructorIsRefusedWithError) {
   t_systhread_key key = 12345;
-  testing::internal::CaptureStderr();
-  long rc = systhread_key_create(&key, [](void *) {});
-  std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(rc, -1);
+  TestConsole console;
+  EXPECT_EQ(systhread_key_create(&key, [](void *) {}), -1);
   EXPECT_EQ(key, 12345u);
-  EXPECT_NE(out.find("systhread_key_create: destructor must be NULL!"), std::string::npos);
+  std::vector<ConsoleLine> lines = console.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].kind, postkind_error);
+  EXPECT_EQ(lines[0].text, "systhread_key_create: destructor must be NULL!");
   EXPECT_EQ(systhread_key_create(nullptr, nullptr), -1);
+  EXPECT_TRUE(console.take().empty());
 }
 
 TEST(SysthreadKey, ValuesArePerThread) {
