@@ -12,6 +12,8 @@
 #include "zel/fuzzy.h"
 #include "zel/random.h"
 #include "zel/systime.h"
+#include "zel/systhread.h"
+#include "zel/critical.h"
 #include "zel/zelcore_interface.h"
 #include "zel/zelpatcher_interface.h"
 #include "zel/interface.h"
