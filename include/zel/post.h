@@ -1,5 +1,8 @@
-/* Console and log lines. Every line is formatted into a 2048-byte buffer
-   (at most 2047 characters). cpost writes only to the program log; the
+/* Console and log lines. Every console entry formats into a 2048-byte buffer
+   (at most 2047 characters; longer output is cut), adds no prefix and hands
+   the line, its kind and its source object to the console through the main
+   service table; the console names the line after its source. Any thread;
+   no locks; nothing is allocated. cpost writes only to the program log; the
    environment variable ZEL_LOGGING=disabled silences it. */
 #ifndef ZEL_POST_H
 #define ZEL_POST_H
@@ -10,14 +13,24 @@ ZEL_BEGIN_DECLS
 
 ZEL_API void cpost(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-/* Console lines of kind post, error and warning. */
+/* Console lines of kind post, error, warning and bug (an internal error). */
 ZEL_API void post(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 ZEL_API void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 ZEL_API void warn(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+ZEL_API void bug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* As above, with the object the line comes from (may be null). */
 ZEL_API void object_post(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 ZEL_API void object_error(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 ZEL_API void object_warn(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+ZEL_API void object_bug(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+/* A post line of the text as it stands (no format directives are read). */
+ZEL_API void poststring(const char *text);
+/* An empty post line. */
+ZEL_API void xsetpost(void);
+/* A post line of the atom's text followed by a blank ("5 " for the integer
+   5); atoms without text (the nothing type, separators) post nothing. */
+ZEL_API void postatom(const t_atom *ap);
 
 ZEL_END_DECLS
 

@@ -66,13 +66,13 @@ TEST(AtomReplacearg, PlaceholdersInSymbolsAndDollarAtoms) {
 }
 
 TEST(AtomReplacearg, LongWordsAreCut) {
-  t_atom a = S("#0" + std::string(40000, 'x'));
-  t_atom arg = L(1);
+  t_atom a = S("#0" + std::string(32765, 'x'));  // the longest symbol
+  t_atom arg = S("abc");
   EXPECT_TRUE(atom_replacearg(&a, 1, &arg, '#', false, false));
   ASSERT_EQ(a.a_type, atomtype_sym);
   std::string s = a.a_w.w_sym->s_name;
   EXPECT_EQ(s.size(), 32767u);
-  EXPECT_EQ(s.substr(0, 3), "1xx");
+  EXPECT_EQ(s.substr(0, 4), "abcx");
 }
 
 TEST(AtomReplacearg, StringObjectsBecomeNewStringsAndAreFreed) {

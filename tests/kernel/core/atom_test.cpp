@@ -9,6 +9,7 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_console.h"
 #include "tests/kernel/core/atom_test_helpers.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
@@ -18,27 +19,20 @@ namespace {
 
 using namespace zel::test;
 
-// Console lines posted while it lives. The console still writes warnings to
-// standard error; when the test console arrives only this class changes.
+// The texts of the console lines posted while it lives; each must be a warning.
 class ConsoleLines {
  public:
-  ConsoleLines() { testing::internal::CaptureStderr(); }
-  ~ConsoleLines() {
-    if (!taken_) testing::internal::GetCapturedStderr();
-  }
   std::vector<std::string> take() {
-    taken_ = true;
-    std::string all = testing::internal::GetCapturedStderr();
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t nl; (nl = all.find('\n', start)) != std::string::npos; start = nl + 1)
-      lines.push_back(all.substr(start, nl - start));
-    if (start < all.size()) lines.push_back(all.substr(start));
-    return lines;
+    std::vector<std::string> texts;
+    for (const zel::test::ConsoleLine &line : console_.take()) {
+      EXPECT_EQ(line.kind, postkind_warning) << line.text;
+      texts.push_back(line.text);
+    }
+    return texts;
   }
 
  private:
-  bool taken_ = false;
+  zel::test::TestConsole console_;
 };
 
 TEST(Atom, SettersTagAndRefuseNull) {

@@ -1,0 +1,77 @@
+// Symbol look-up: the hit path (static and chained records), making new
+// symbols, and the hash alone.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kernel/core/symbol_internal.h"
+#include "zel/symbol.h"
+
+namespace {
+
+// Names of kernel messages (most in the static table) and of patcher
+// attributes (most in chains).
+const char *const kStaticNames[] = {"int", "bang", "float", "list", "set", "anything", "patcher", "dblclick"};
+const char *const kChainedNames[] = {"patching_rect", "fontsize", "bgcolor", "presentation_rect",
+                                     "attr_modified", "textcolor", "maxclass", "varname"};
+
+// Gives a fresh text each call without formatting: a counter written in
+// base 26 after a fixed prefix.
+class FreshNames {
+ public:
+  explicit FreshNames(const char *prefix) : text_(prefix) { text_.append(8, 'a'); }
+  const char *next() {
+    for (size_t i = text_.size(); i-- > text_.size() - 8;) {
+      if (++text_[i] <= 'z') break;
+      text_[i] = 'a';
+    }
+    return text_.c_str();
+  }
+
+ private:
+  std::string text_;
+};
+
+void BM_GensymHitStatic(benchmark::State &state) {
+  mess_init();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(gensym(kStaticNames[i++ & 7]));
+}
+BENCHMARK(BM_GensymHitStatic)->ThreadRange(1, 8);
+
+void BM_GensymHitChained(benchmark::State &state) {
+  mess_init();
+  for (const char *name : kChainedNames) gensym(name);
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(gensym(kChainedNames[i++ & 7]));
+}
+BENCHMARK(BM_GensymHitChained)->ThreadRange(1, 8);
+
+void BM_GensymHitLongName(benchmark::State &state) {
+  mess_init();
+  std::string name = "obj:dictionary:u123456789";
+  gensym(name.c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(gensym(name.c_str()));
+}
+BENCHMARK(BM_GensymHitLongName);
+
+// Each iteration makes a record. The chain count is fixed, so the cost grows
+// with the table: a fixed count of iterations keeps it at the size of a large
+// session (some tens of thousands of symbols) instead of millions.
+void BM_GensymNew(benchmark::State &state) {
+  mess_init();
+  static FreshNames names("bn-");
+  for (auto _ : state) benchmark::DoNotOptimize(gensym(names.next()));
+}
+BENCHMARK(BM_GensymNew)->Iterations(30000);
+
+void BM_Rawhash(benchmark::State &state) {
+  const char *texts[] = {"int", "patching_rect", "a_name_longer_than_sixteen_characters",
+                         "obj:dictionary:u123456789"};
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(rawhash(texts[i++ & 3]));
+}
+BENCHMARK(BM_Rawhash);
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Posting helpers for the kernel itself: the argument-list form of the
+// console entries and the main-thread halves of post_sym and error_sym.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "zel/zel_types.h"
+
+namespace zel {
+
+// A console line holds at most this many bytes with its terminator.
+constexpr size_t kPostLineBytes = 2048;
+// The console flags of every formatted line.
+constexpr long kPostLineFlags = 7;
+
+}  // namespace zel
+
+// A formatted console line of the given kind (passed on unchanged) from the
+// object (may be null).
+void object_post_va(t_object *x, long kind, const char *fmt, va_list args);
+
+// The halves of post_sym and error_sym that run on the main thread: a post or
+// error line from the object holding the symbol's text unformatted. The count
+// and atoms of the deferred-call form are ignored.
+void post_dosym(t_object *x, t_symbol *s, long argc, t_atom *argv);
+void error_dosym(t_object *x, t_symbol *s, long argc, t_atom *argv);
