@@ -7,5 +7,6 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/zellogger.h"
 
 #endif
