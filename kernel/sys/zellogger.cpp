@@ -10,6 +10,7 @@
 
 #include <spdlog/async.h>
 #include <spdlog/async_logger.h>
+#include <spdlog/details/registry.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -163,6 +164,9 @@ void zellog_init(const char *folder, long mode, long queuesize) {
 
 void zellog_shutdown(void) {
   try {
+    // The worker drains the queue and is joined before the loggers are
+    // dropped, so no logger is destroyed while the worker may still use it.
+    spdlog::details::registry::instance().set_tp(nullptr);
     spdlog::shutdown();
   } catch (...) {
   }
