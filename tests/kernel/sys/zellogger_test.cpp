@@ -155,6 +155,16 @@ class ZelloggerTest : public testing::Test {
     return logger;
   }
 
+  // A recording logger added as the default (or registered beside it); the
+  // registry keeps it.
+  std::shared_ptr<RecordingSink> addRecordingLogger(const char *name) {
+    auto sink = std::make_shared<RecordingSink>();
+    t_zellogger *logger = recordingLogger(name, sink);
+    zellog_addlogger(logger);
+    zellogger_release(logger);
+    return sink;
+  }
+
   fs::path tmp_;
 };
 
@@ -360,13 +370,10 @@ TEST_F(ZelloggerTest, HeldHandleKeepsNoDefaultPastShutDown) {
   EXPECT_EQ(sinkA->texts(), (std::vector<std::string>{"through the handle"}));
 
   // With no default any more, the next logger added takes its place.
-  auto sinkC = std::make_shared<RecordingSink>();
-  t_zellogger *c = recordingLogger("c", sinkC);
   zellog_addlogger(nullptr);
-  zellog_addlogger(c);
+  auto sinkC = addRecordingLogger("c");
   zellogger_log(nullptr, 2, "to c");
   EXPECT_EQ(sinkC->texts(), (std::vector<std::string>{"to c"}));
-  zellogger_release(c);
   zellogger_release(a);
 }
 
@@ -379,10 +386,7 @@ TEST_F(ZelloggerTest, UnregisteredDefaultEndsWithItsLastHandle) {
   zellogger_log(nullptr, 2, "to d");
   zellogger_release(d);  // nothing else holds it: the default is gone
   zellogger_log(nullptr, 2, "lost");
-  auto sinkE = std::make_shared<RecordingSink>();
-  t_zellogger *e = recordingLogger("e", sinkE);
-  zellog_addlogger(e);
-  zellogger_release(e);
+  auto sinkE = addRecordingLogger("e");
   zellogger_log(nullptr, 2, "to e");
   EXPECT_EQ(sinkD->texts(), (std::vector<std::string>{"to d"}));
   EXPECT_EQ(sinkE->texts(), (std::vector<std::string>{"to e"}));
@@ -651,10 +655,7 @@ TEST_F(ZelloggerTest, EachProgramStartRotatesTheLog) {
 
 TEST_F(ZelloggerTest, CpostWritesInfoToTheDefaultLogger) {
   zellog_init(tmp_.c_str(), 0, 0);
-  auto sink = std::make_shared<RecordingSink>();
-  t_zellogger *logger = recordingLogger("cpost", sink);
-  zellog_addlogger(logger);
-  zellogger_release(logger);
+  auto sink = addRecordingLogger("cpost");
   cpost("skipping %s\n", "thing");
   std::vector<Entry> got = sink->entries();
   ASSERT_EQ(got.size(), 1u);
@@ -685,10 +686,7 @@ TEST_F(ZelloggerTest, ZelLoggingDisabledSilencesCpost) {
 
 TEST_F(ZelloggerTest, LogCaptureStandsInForTheDefaultAndRestoresIt) {
   zellog_init(tmp_.c_str(), 0, 0);
-  auto sink = std::make_shared<RecordingSink>();
-  t_zellogger *logger = recordingLogger("restored", sink);
-  zellog_addlogger(logger);
-  zellogger_release(logger);
+  auto sink = addRecordingLogger("restored");
   {
     zel::test::LogCapture outer;
     {
