@@ -105,6 +105,13 @@ std::shared_ptr<spdlog::logger> makeLogger(const char *name, std::vector<spdlog:
 
 namespace zel::logging {
 
+bool writesToStandardError() {
+  State &s = state();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.defaultLogger.expired() && !s.standInRetired;
+}
+
+
 void logv(t_zellogger *logger, long level, const char *fmt, va_list ap) noexcept {
   if (!fmt) return;
   try {
