@@ -7,5 +7,13 @@
 #include "zel/sysmem.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/linklist.h"
+#include "zel/hashtab.h"
+#include "zel/class.h"
+#include "zel/object.h"
+#include "zel/obex.h"
+#include "zel/object_method.h"
+#include "zel/object_register.h"
+#include "zel/typedmess.h"
 
 #endif
