@@ -134,7 +134,9 @@ t_zel_err class_alias(t_class *c, t_symbol *name) {
   if (!copy) return KERR_GENERIC;
   copy->name = name;
   copy->flags |= CLASS_FLAG_ALIAS;
-  return class_doregister((copy->flags & CLASS_FLAG_BOX) ? symBox() : symNobox(), copy);
+  t_zel_err err = class_doregister((copy->flags & CLASS_FLAG_BOX) ? symBox() : symNobox(), copy);
+  if (err != KERR_NONE) sysmem_freeptr(copy);
+  return err;
 }
 
 t_zel_err class_copy(t_symbol *space, t_symbol *name, t_symbol *new_space, t_symbol *new_name) {
@@ -146,6 +148,10 @@ t_zel_err class_copy(t_symbol *space, t_symbol *name, t_symbol *new_space, t_sym
   copy->flags |= CLASS_FLAG_ALIAS;
   if (new_name) copy->name = new_name;
   t_zel_err err = class_register(new_space ? new_space : space, copy);
+  if (err == KERR_DUPLICATE) {
+    sysmem_freeptr(copy);
+    return err;
+  }
   if (c->flags & CLASS_FLAG_BOX) copy->flags |= CLASS_FLAG_BOX;
   return err;
 }

@@ -180,9 +180,8 @@ void object_obex_free_internal(t_object *x) {
   }
   zel::registration::detachFromServers(x);
   hashtab_chuckkey(store, gensym("dumpout"));
-  t_mobex *m = statusOf(store);
+  sysmem_freeptr(store->status);
   store->status = nullptr;
-  sysmem_freeptr(m);
   freeobject(&store->ob);
   if ((place = storePlace(x))) *place = nullptr;
 }
@@ -253,8 +252,6 @@ void *object_obex_enforce(void *x) {
   t_hashtab *store = obex_new();
   if (!store) return nullptr;
   if (attach(x, store) != KERR_NONE) {
-    sysmem_freeptr(store->status);
-    store->status = nullptr;
     freeobject(&store->ob);
     return nullptr;
   }

@@ -402,6 +402,9 @@ void hashtab_free(t_hashtab *x) {
   sysmem_freeptr(x->slots);
   x->slots = nullptr;
   if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+  // An extension store's status block goes with it.
+  sysmem_freeptr(x->status);
+  x->status = nullptr;
 }
 
 t_atom_long hashtab_getsize(t_hashtab *x) {

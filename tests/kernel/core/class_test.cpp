@@ -67,6 +67,7 @@ TEST_F(Class, AnInstanceLeadsToItsClassAfterTheRecordsGrow) {
   EXPECT_EQ((t_atom_long)object_method(early, gensym("m39")), 1);
   freeobject(early);
   freeobject(late);
+  class_free(c);
 }
 
 TEST_F(Class, AddingAKnownSelectorReplacesItsFunction) {
@@ -89,6 +90,7 @@ TEST_F(Class, DuplicateNamesInNoboxAreRefused) {
   EXPECT_EQ(class_register(gensym("nobox"), second), KERR_DUPLICATE);
   EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("classtest_dup")), first);
   EXPECT_EQ(class_register(nullptr, nullptr), KERR_BADPTR);
+  class_free(second);
 }
 
 TEST_F(Class, DuplicateNamesInBoxAreQuietlyKeptOut) {
@@ -99,6 +101,7 @@ TEST_F(Class, DuplicateNamesInBoxAreQuietlyKeptOut) {
   EXPECT_EQ(class_findbyname(gensym("box"), gensym("classtest_boxdup")), first);
   EXPECT_TRUE(class_is_box(first));
   EXPECT_NE(class_mess(first, gensym("sendbox")), nullptr);
+  class_free(second);  // kept out of the space, so still the caller's
 }
 
 TEST_F(Class, LookupIsPerNameSpace) {

@@ -317,6 +317,7 @@ TEST_F(Object, PredicatesAndSubpatchers) {
     EXPECT_EQ(object_subpatcher(ob(x), &index, nullptr), nullptr);
     EXPECT_EQ(index, 2);
     freeobject(ob(x));
+    class_free(c);
   }
 }
 

@@ -61,6 +61,7 @@ void walk(Visit &w) { linklist_funall(w.list, fn(visitStep), &w); }
 
 TEST_F(Linklist, AppendAndIndexInsertion) {
   t_linklist *x = linklist_new();
+  linklist_flags(x, ownflag_data);
   EXPECT_EQ(linklist_insertindex(x, v(9), 4), 0) << "an empty list inserts at 0";
   linklist_clear(x);
   EXPECT_EQ(linklist_append(x, v(0)), 1);
