@@ -9,6 +9,8 @@
 #include "zel/symbol.h"
 #include "zel/linklist.h"
 #include "zel/hashtab.h"
+#include "zel/fifo.h"
+#include "zel/quickmap.h"
 #include "zel/class.h"
 #include "zel/object.h"
 #include "zel/obex.h"

@@ -115,13 +115,14 @@ bool withEntry(t_hashtab *x, const t_symbol *key, bool exclusive, F f) {
   return false;
 }
 
-// Calls f(entry) for every entry, slot by slot, with the slot's lock held.
+// Calls f(entry) for every entry, slot by slot, with the slot's lock held
+// (exclusively when f changes entries).
 template <typename F>
-void eachEntry(t_hashtab *x, F f) {
+void eachEntry(t_hashtab *x, F f, bool exclusive = false) {
   for (t_atom_long i = 0; i < x->slotcount; ++i) {
     t_linklist *list = slotAt(x, i);
     if (!list) continue;
-    Guard g(list, false);
+    Guard g(list, exclusive);
     for (t_llelem *e = list->first; e; e = e->next)
       if (e->value) f(static_cast<t_hashtab_entry *>(e->value));
   }
@@ -389,7 +390,7 @@ t_zel_err hashtab_clear(t_hashtab *x) {
 t_zel_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
   if (x->slots) {
-    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; });
+    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
     if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   }
   freeobject(&x->ob);
@@ -535,7 +536,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   x->slots = temp->slots;
   temp->slotcount = count;
   temp->slots = slots;
-  eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; });
+  eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);
   hashtab_chuck(temp);
   return 0;
 }
