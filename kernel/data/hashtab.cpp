@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "zel/object.h"
@@ -595,11 +596,9 @@ void hashtab_entry_free(t_hashtab_entry *x) {
 namespace zel::hashtab {
 
 void initclass() {
-  struct Binding {
-    const char *selector;
-    method fn;
-  };
-  const Binding tableMethods[] = {
+  symForward();
+  symObjfun();
+  zel::classes::addCantMethods(tableClass(), {
       {"class_hashtab", asMethod(method_true)},
       {"store", asMethod(hashtab_store)},
       {"lookup", asMethod(hashtab_lookup)},
@@ -624,12 +623,11 @@ void initclass() {
       {"keyflags", asMethod(hashtab_keyflags)},
       {"getkeyflags", asMethod(hashtab_getkeyflags)},
       {"tolinklist", asMethod(hashtab_tolinklist)},
-  };
-  symForward();
-  symObjfun();
-  for (const Binding &b : tableMethods) class_addmethod(tableClass(), b.fn, b.selector, atomtype_cant, 0);
-  class_addmethod(entryClass(), asMethod(entryForward), "forward", atomtype_cant, 0);
-  class_addmethod(entryClass(), asMethod(entryObjfun), "objfun", atomtype_cant, 0);
+  });
+  zel::classes::addCantMethods(entryClass(), {
+                                                 {"forward", asMethod(entryForward)},
+                                                 {"objfun", asMethod(entryObjfun)},
+                                             });
 }
 
 }  // namespace zel::hashtab

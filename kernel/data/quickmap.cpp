@@ -4,6 +4,7 @@
 
 #include "zel/quickmap.h"
 
+#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
@@ -67,12 +68,15 @@ bool nearestAbove(t_hashtab *table, t_atom_long key2, t_atom_long *result) {
 }  // namespace
 
 void quickmap_initclass(void) {
+  using zel::asMethod;
   t_class *c = mapClass();
-  class_addmethod(c, zel::asMethod(quickmap_add), "add", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(quickmap_drop), "drop", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(quickmap_lookup_key1), "lookup_key1", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(quickmap_lookup_key2), "lookup_key2", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(quickmap_lookup_key2_approximate), "lookup_key2_approximate", atomtype_cant, 0);
+  zel::classes::addCantMethods(c, {
+                                      {"add", asMethod(quickmap_add)},
+                                      {"drop", asMethod(quickmap_drop)},
+                                      {"lookup_key1", asMethod(quickmap_lookup_key1)},
+                                      {"lookup_key2", asMethod(quickmap_lookup_key2)},
+                                      {"lookup_key2_approximate", asMethod(quickmap_lookup_key2_approximate)},
+                                  });
   class_register(gensym("nobox"), c);
 }
 
