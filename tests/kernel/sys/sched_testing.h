@@ -14,6 +14,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/clock_internal.h"
 #include "kernel/sys/defer_internal.h"
+#include "kernel/sys/qelem_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "zel/zel.h"
 
