@@ -115,7 +115,9 @@ TEST_F(EventContext, PastThePoolRecordsComeFromTheHeap) {
   for (size_t i = 0; i < open.size(); ++i) eventcontext_end();
   EXPECT_EQ(eventcontext_get(), nullptr);
   for (t_eventcontext *r : open) {
-    if (zel::eventcontext::inPool(r)) EXPECT_EQ(r->ec_inuse, 0) << "given back";
+    if (zel::eventcontext::inPool(r)) {
+      EXPECT_EQ(r->ec_inuse, 0) << "given back";
+    }
   }
 }
 
