@@ -1,8 +1,8 @@
 // Helpers for the scheduler, clock, queue and timer tests: a fixture that
 // starts the kernel parts they need and leaves the global scheduler and the
-// queues empty between tests, fresh logical times for each test (the time
-// read between polls never goes back, so every test works above the last
-// one's times), and small recorders for what clocks and queue elements did.
+// queues empty between tests, fresh times for each test (the time read
+// between polls never goes back, so every test works above the last one's
+// times), and small recorders for what clocks and queue elements did.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,7 +53,9 @@ class SchedTest : public testing::Test {
     drainQueues();
     zel::sched::runMainHandlers(0);  // forget requests left by earlier tests
     base_ = nextBase();
-    // Polls and time reads of this test start from its base.
+    // Polls, time reads and the timer clock of this test start from its
+    // base, so logical time and timer time agree as they do in the program.
+    systimer_settime(base_);
     sched_takepoll(1, base_);
   }
   void TearDown() override {
