@@ -325,29 +325,22 @@ TEST_F(Clock, AClockFunctionRunsWithNoListOrQueueLockHeld) {
   struct Probe {
     t_clock *other;
     t_qelem *q;
-    long joined = -99;
+    bool free = false;
   } probe;
   ClockHolder other(clock_new(&probe, fn(+[](Probe *) {})));
   probe.other = other;
   probe.q = qelem_new(&probe, fn(+[](Probe *) {}));
   ClockHolder c(clock_new(&probe, fn(+[](Probe *p) {
-    // Another thread must get both locks while this function runs.
-    t_systhread t = nullptr;
-    systhread_create(
-        [](void *arg) -> void * {
-          auto *pr = static_cast<Probe *>(arg);
-          clock_fdelay(pr->other, 1e6);
-          clock_unset(pr->other);
-          qelem_set(pr->q);
-          qelem_unset(pr->q);
-          return nullptr;
-        },
-        p, 0, 0, 0, &t);
-    p->joined = systhread_timedjoin(t, nullptr, 5000);
+    p->free = anotherThreadCan([p] {
+      clock_fdelay(p->other, 1e6);
+      clock_unset(p->other);
+      qelem_set(p->q);
+      qelem_unset(p->q);
+    });
   })));
   clock_fset(c, T(10));
   sched_takepoll(1, T(10));
-  EXPECT_EQ(probe.joined, 0) << "the other thread was blocked";
+  EXPECT_TRUE(probe.free) << "the other thread was blocked";
   qelem_free(probe.q);
 }
 

@@ -232,6 +232,8 @@ TEST_F(Defer, AScheduledCallUsesItsTargetsScheduler) {
   EXPECT_TRUE(g_calls.empty()) << "not in the global list";
   scheduler_run(s, 1e12);
   EXPECT_EQ(g_calls.size(), 1u);
+  freeobject(target);  // before the scheduler its "#S" names
+  target = nullptr;
   object_free(s);
 }
 

@@ -133,6 +133,29 @@ TEST_F(Qelem, AnElementMaySetItselfForALaterRun) {
   EXPECT_EQ(self.runs, 3);
 }
 
+TEST_F(Qelem, AnElementRunsWithNoQueueOrListLockHeld) {
+  struct Probe {
+    t_qelem *other;
+    t_clock *clock;
+    bool free = false;
+  } probe;
+  probe.other = make("other");
+  ClockHolder c(clock_new(&probe, fn(+[](Probe *) {})));
+  probe.clock = c;
+  t_qelem *q = qelem_new(&probe, fn(+[](Probe *p) {
+    p->free = anotherThreadCan([p] {
+      qelem_set(p->other);
+      qelem_unset(p->other);
+      clock_fdelay(p->clock, 1e6);
+      clock_unset(p->clock);
+    });
+  }));
+  elements.push_back(q);
+  qelem_set(q);
+  sched_dequeue();
+  EXPECT_TRUE(probe.free) << "the other thread was blocked";
+}
+
 TEST_F(Qelem, FrontMovesAnElementToTheHead) {
   t_qelem *a = make("a");
   t_qelem *b = make("b");
@@ -319,6 +342,26 @@ TEST_F(SysQelem, TheMessagesSetAndUnsetWork) {
   object_method(reinterpret_cast<t_object *>(x), gensym("set"));
   sysqelem_dequeue();
   EXPECT_EQ(rec.firings.size(), 1u);
+}
+
+TEST_F(SysQelem, AnElementRunsOutsideTheSystemQueueRegion) {
+  struct Probe {
+    t_sysqelem *other;
+    bool free = false;
+  } probe;
+  SysCall otherCall{&rec};
+  probe.other = sysqelem_new(&otherCall, fn(sysRecord), nullptr, nullptr);
+  auto *y = sysqelem_new(&probe, fn(+[](Probe *p, t_sysqelem *) {
+    p->free = anotherThreadCan([p] {
+      sysqelem_set(p->other);
+      sysqelem_unset(p->other);
+    });
+  }), nullptr, nullptr);
+  sysqelem_set(y);
+  sysqelem_dequeue();
+  EXPECT_TRUE(probe.free) << "the other thread was blocked";
+  freeobject(reinterpret_cast<t_object *>(y));
+  freeobject(reinterpret_cast<t_object *>(probe.other));
 }
 
 TEST_F(SysQelem, FreeingAPendingElementRemovesIt) {

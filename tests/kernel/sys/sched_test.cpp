@@ -25,9 +25,16 @@ struct SchedulerHolder {
 
 class Scheduler : public SchedTest {
  protected:
+  // Declared before the clocks, so that clocks go before their schedulers.
+  std::vector<std::unique_ptr<SchedulerHolder>> schedulers;
   Recorder rec;
   std::vector<std::unique_ptr<Tagged>> tags;
   std::vector<std::unique_ptr<ClockHolder>> clocks;
+
+  t_scheduler *newScheduler() {
+    schedulers.push_back(std::make_unique<SchedulerHolder>());
+    return schedulers.back()->s;
+  }
 
   t_clock *make(const std::string &tag, t_scheduler *s) {
     tags.push_back(std::make_unique<Tagged>(Tagged{&rec, tag}));
@@ -51,10 +58,11 @@ TEST_F(Scheduler, NewSchedulersAreCountedAndNotChained) {
   long before = zel::sched::schedulerCount();
   long chainedBefore = zel::sched::chainedCount();
   {
-    SchedulerHolder s;
-    ASSERT_NE(s.s, nullptr);
+    SchedulerHolder holder;
+    t_scheduler *s = holder.s;
+    ASSERT_NE(s, nullptr);
     EXPECT_EQ(zel::sched::schedulerCount(), before + 1);
-    EXPECT_EQ(s.s->s_chained.load(), 0);
+    EXPECT_EQ(s->s_chained.load(), 0);
     scheduler_chaintoglobal(s, 1);
     EXPECT_EQ(zel::sched::chainedCount(), chainedBefore + 1);
     scheduler_chaintoglobal(s, 5);  // already chained: no change
@@ -65,9 +73,9 @@ TEST_F(Scheduler, NewSchedulersAreCountedAndNotChained) {
 }
 
 TEST_F(Scheduler, ThePerThreadCurrentScheduler) {
-  SchedulerHolder s;
+  t_scheduler *s = scheduler_new();
   EXPECT_EQ(scheduler_set(s), scheduler_getglobal()) << "the global one when none was set";
-  EXPECT_EQ(scheduler_get(), s.s);
+  EXPECT_EQ(scheduler_get(), s);
   t_scheduler *seen = nullptr;
   t_systhread t = nullptr;
   systhread_create(
@@ -78,34 +86,33 @@ TEST_F(Scheduler, ThePerThreadCurrentScheduler) {
       &seen, 0, 0, 0, &t);
   systhread_join(t, nullptr);
   EXPECT_EQ(seen, scheduler_getglobal()) << "other threads keep their own";
-  EXPECT_EQ(scheduler_set(nullptr), s.s);
+  EXPECT_EQ(scheduler_set(nullptr), s);
   EXPECT_EQ(scheduler_get(), scheduler_getglobal());
   scheduler_set(s);
-  object_free(s.s);
-  s.s = nullptr;
+  object_free(s);
   EXPECT_EQ(scheduler_get(), scheduler_getglobal()) << "freeing the current one clears it";
 }
 
 TEST_F(Scheduler, AnObjectsSchedulerComesFromItselfOrItsPatcher) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   t_object *patcher = newOwner();
   t_object *box = newOwner();
   t_object *loose = newOwner();
   EXPECT_EQ(scheduler_fromobject(loose), scheduler_getglobal());
   EXPECT_EQ(scheduler_fromobject(nullptr), scheduler_getglobal());
-  object_obex_store(patcher, gensym("#S"), reinterpret_cast<t_object *>(s.s));
+  object_obex_store(patcher, gensym("#S"), reinterpret_cast<t_object *>(s));
   object_obex_store(box, gensym("#P"), patcher);
-  EXPECT_EQ(scheduler_fromobject(box), s.s);
+  EXPECT_EQ(scheduler_fromobject(box), s);
   t_object *cached = nullptr;
   object_obex_lookup(box, gensym("#S"), &cached);
-  EXPECT_EQ(cached, reinterpret_cast<t_object *>(s.s)) << "kept on the object";
+  EXPECT_EQ(cached, reinterpret_cast<t_object *>(s)) << "kept on the object";
   ClockHolder c(clock_new(box, fn(+[](void *) {})));
-  EXPECT_EQ(c.c->c_sched, s.s);
+  EXPECT_EQ(c.c->c_sched, s);
   for (t_object *x : {patcher, box, loose}) freeobject(x);
 }
 
 TEST_F(Scheduler, AChainedSchedulersClocksFireFromTheGlobalPoll) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   t_clock *c = make("private", s);
   clock_fset(c, T(100));
   sched_takepoll(1, T(200));
@@ -125,7 +132,7 @@ TEST_F(Scheduler, AChainedSchedulersClocksFireFromTheGlobalPoll) {
 }
 
 TEST_F(Scheduler, ChainingResetsClocksAtTheirLogicalTimes) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   t_clock *c = make("offset", s);
   clock_fset2(c, T(100), 50);
   scheduler_chaintoglobal(s, 1);
@@ -134,7 +141,7 @@ TEST_F(Scheduler, ChainingResetsClocksAtTheirLogicalTimes) {
 }
 
 TEST_F(Scheduler, ARunFiresItsOwnClocksUpToTheTime) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   struct Seen {
     t_scheduler *current = nullptr;
     double time = 0;
@@ -147,7 +154,7 @@ TEST_F(Scheduler, ARunFiresItsOwnClocksUpToTheTime) {
   clock_fset(probe, T(100));
   clock_fset(later, T(300));
   EXPECT_EQ(scheduler_run(s, T(200)), KERR_NONE);
-  EXPECT_EQ(seen.current, s.s) << "current while it runs";
+  EXPECT_EQ(seen.current, s) << "current while it runs";
   EXPECT_EQ(scheduler_get(), scheduler_getglobal()) << "restored afterwards";
   EXPECT_TRUE(rec.firings.empty());
   EXPECT_EQ(clock_isset_nolock(later), 1);
@@ -157,20 +164,20 @@ TEST_F(Scheduler, ARunFiresItsOwnClocksUpToTheTime) {
 }
 
 TEST_F(Scheduler, ARunWithFlagTwoTakesNoLocks) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   t_clock *c = make("c", s);
   clock_fset(c, T(10));
   // The caller holds both locks, as flag 2 says.
-  critical_enter(s.s->s_critical);
-  systhread_mutex_lock(s.s->s_listmutex);
+  critical_enter(s->s_critical);
+  systhread_mutex_lock(s->s_listmutex);
   scheduler_run_flags(s, 2, T(10));
-  systhread_mutex_unlock(s.s->s_listmutex);
-  critical_exit(s.s->s_critical);
+  systhread_mutex_unlock(s->s_listmutex);
+  critical_exit(s->s_critical);
   EXPECT_EQ(rec.firings.size(), 1u);
 }
 
 TEST_F(Scheduler, ARunFindingItsRegionHeldDoesNothing) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   t_clock *c = make("c", s);
   clock_fset(c, T(10));
   std::atomic<int> stage{0};
@@ -199,12 +206,12 @@ TEST_F(Scheduler, ARunFindingItsRegionHeldDoesNothing) {
 }
 
 TEST_F(Scheduler, ShiftingMovesTimeAndOwnClocks) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   scheduler_settime(s, T(0));
   t_clock *a = make("a", s);
   clock_fset(a, T(100));
   scheduler_shift(s, 50);
-  EXPECT_DOUBLE_EQ(s.s->s_time.load(), T(50));
+  EXPECT_DOUBLE_EQ(s->s_time.load(), T(50));
   scheduler_run(s, T(120));
   EXPECT_TRUE(rec.firings.empty()) << "now due at 150";
   scheduler_run(s, T(150));
@@ -212,7 +219,7 @@ TEST_F(Scheduler, ShiftingMovesTimeAndOwnClocks) {
 }
 
 TEST_F(Scheduler, ShiftingTheGlobalSchedulerKeepsItsListInOrder) {
-  SchedulerHolder chained;
+  t_scheduler *chained = newScheduler();
   scheduler_chaintoglobal(chained, 1);
   t_clock *own = make("global", scheduler_getglobal());
   t_clock *other = make("chained", chained);
@@ -226,7 +233,7 @@ TEST_F(Scheduler, ShiftingTheGlobalSchedulerKeepsItsListInOrder) {
 }
 
 TEST_F(Scheduler, PurgingRemovesOnlyThatSchedulersClocksOfTheObject) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   scheduler_chaintoglobal(s, 1);
   t_object *owner = newOwner();
   t_clock *mine = make("mine", s);
@@ -249,6 +256,9 @@ TEST_F(Scheduler, FreeingASchedulerUnsetsItsClocks) {
   object_free(s);
   EXPECT_EQ(clock_isset_nolock(c), 0);
   EXPECT_EQ(globalClockCount(), 0);
+  // A clock must not outlive its scheduler; this one is moved so that the
+  // fixture can free it.
+  c->c_sched = scheduler_getglobal();
 }
 
 TEST_F(Scheduler, SettingTheTimeWithoutASchedulerAlsoSetsTheTakeoverTime) {
@@ -302,7 +312,7 @@ TEST_F(Scheduler, TheTakeoverActionPollsOnlyInOverdrive) {
 }
 
 TEST_F(Scheduler, AudioThreadsReadTheAudioTime) {
-  SchedulerHolder s;
+  t_scheduler *s = newScheduler();
   scheduler_setaudioschedulertime(s, 777.0);
   scheduler_setaudioschedulertime(nullptr, 1.0);  // ignored
   double seen[2] = {0, 0};

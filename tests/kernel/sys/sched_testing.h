@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,22 @@ inline void recordFiring(Tagged *t) {
   t_eventcontext *ec = eventcontext_get();
   t->recorder->firings.push_back(
       {t->tag, now, ec ? ec->ec_class : -1, ec ? ec->ec_object : nullptr});
+}
+
+// True when another thread finishes f within 5 s: shows that the calling
+// thread holds no lock that f needs. (A blocked thread is left behind.)
+inline bool anotherThreadCan(std::function<void()> f) {
+  auto *job = new std::function<void()>(std::move(f));
+  t_systhread t = nullptr;
+  systhread_create(
+      [](void *p) -> void * {
+        (*static_cast<std::function<void()> *>(p))();
+        return nullptr;
+      },
+      job, 0, 0, 0, &t);
+  bool done = systhread_timedjoin(t, nullptr, 5000) == 0;
+  if (done) delete job;
+  return done;
 }
 
 template <typename F>
