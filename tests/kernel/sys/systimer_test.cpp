@@ -73,10 +73,26 @@ void noteAsked() {
   if (g_asked.fetch_add(1) == 0) g_askedAt.store(zel::systimer::recordedTime());
 }
 
+// A clock's owner argument counting its runs (16 bytes or more, as the
+// kernel reads a header from it) and noting the thread it ran on.
+struct Fired {
+  std::atomic<int> n{0};
+  std::atomic<long> timerMark{-1};
+};
+
+void countFired(Fired *f) {
+  f->timerMark = systhread_istimerthread();
+  ++f->n;
+}
+
 class TimerThread : public SchedTest {
  protected:
+  Fired fired;
+  t_clock *c = nullptr;
+
   void SetUp() override {
     SchedTest::SetUp();
+    c = clock_new(&fired, fn(countFired));
     g_asked = 0;
     g_askedAt = 0;
     sched_set_triggerschedpollmethod(fn(noteAsked));
@@ -84,6 +100,7 @@ class TimerThread : public SchedTest {
   }
   void TearDown() override {
     systimer_stop();
+    freeobject(reinterpret_cast<t_object *>(c));
     sched_set_triggerschedpollmethod(nullptr);
     SchedTest::TearDown();
   }
@@ -95,12 +112,6 @@ class TimerThread : public SchedTest {
 };
 
 TEST_F(TimerThread, ItAsksForAPollWhenTheFirstClockIsDue) {
-  struct Fired {
-    int n = 0;
-    int pad = 0;
-    double pad2 = 0;
-  } fired;
-  ClockHolder c(clock_new(&fired, fn(+[](Fired *f) { ++f->n; })));
   EXPECT_EQ(gensym("systimer_notifystartiovector")->s_thing,
             reinterpret_cast<t_object *>(zel::asMethod(systimer_notifystartiovector)))
       << "bound when the timer starts";
@@ -111,18 +122,12 @@ TEST_F(TimerThread, ItAsksForAPollWhenTheFirstClockIsDue) {
   ASSERT_TRUE(waitFor(g_asked, 1, 3000)) << "the timer woke for the new first clock";
   EXPECT_GE(g_askedAt.load(), due) << "not before it was due";
   EXPECT_LT(g_askedAt.load(), due + 1000.0);
-  EXPECT_EQ(fired.n, 0) << "the timer only asks";
+  EXPECT_EQ(fired.n.load(), 0) << "the timer only asks";
   sched_poll(1);
-  EXPECT_EQ(fired.n, 1) << "the poll runs at the recorded time";
+  EXPECT_EQ(fired.n.load(), 1) << "the poll runs at the recorded time";
 }
 
 TEST_F(TimerThread, AnUnservedDueClockIsAskedForAboutEveryMillisecond) {
-  struct Fired {
-    int n = 0;
-    int pad = 0;
-    double pad2 = 0;
-  } fired;
-  ClockHolder c(clock_new(&fired, fn(+[](Fired *f) { ++f->n; })));
   clock_fset(c, systimer_gettime() - 1.0);  // already due
   ASSERT_TRUE(waitFor(g_asked, 1, 3000));
   double start = systimer_gettime();
@@ -133,21 +138,15 @@ TEST_F(TimerThread, AnUnservedDueClockIsAskedForAboutEveryMillisecond) {
   EXPECT_GE(asked, 3) << "keeps asking while the clock stays due";
   EXPECT_LE(asked, elapsed + 5) << "no more than about once per millisecond";
   sched_poll(1);
-  EXPECT_EQ(fired.n, 1);
+  EXPECT_EQ(fired.n.load(), 1);
 }
 
 TEST_F(TimerThread, TheKernelsOwnTriggerLetsAMainLoopPoll) {
   sched_set_triggerschedpollmethod(nullptr);  // the least form of the application's handler
-  struct Fired {
-    int n = 0;
-    int pad = 0;
-    double pad2 = 0;
-  } fired;
-  ClockHolder c(clock_new(&fired, fn(+[](Fired *f) { ++f->n; })));
   clock_fset(c, systimer_gettime() + 10.0);
   double until = systimer_gettime() + 3000.0;
-  while (fired.n == 0 && systimer_gettime() < until) zel::sched::runMainHandlers(100);
-  EXPECT_EQ(fired.n, 1);
+  while (fired.n.load() == 0 && systimer_gettime() < until) zel::sched::runMainHandlers(100);
+  EXPECT_EQ(fired.n.load(), 1);
 }
 
 TEST_F(TimerThread, StoppingIsImmediateAndRestartable) {
@@ -156,26 +155,12 @@ TEST_F(TimerThread, StoppingIsImmediateAndRestartable) {
   EXPECT_LT(systimer_gettime() - start, 1000.0) << "does not wait out the 5 s sleep";
   systimer_stop();  // stopping twice is harmless
   systimer_start(0);
-  struct Fired {
-    int n = 0;
-    int pad = 0;
-    double pad2 = 0;
-  } fired;
-  ClockHolder c(clock_new(&fired, fn(+[](Fired *f) { ++f->n; })));
   clock_fset(c, systimer_gettime() + 5.0);
   EXPECT_TRUE(waitFor(g_asked, 1, 3000)) << "the restarted thread asks again";
   clock_unset(c);
 }
 
 TEST_F(TimerThread, InOverdriveTheThreadPollsItself) {
-  struct Fired {
-    std::atomic<int> n{0};
-    std::atomic<long> timerMark{-1};
-  } fired;
-  ClockHolder c(clock_new(&fired, fn(+[](Fired *f) {
-    f->timerMark = systhread_istimerthread();
-    ++f->n;
-  })));
   zel::sched::setOverdrive(true);
   clock_fset(c, systimer_gettime() + 5.0);
   bool ran = waitFor(fired.n, 1, 3000);
@@ -191,11 +176,6 @@ TEST_F(TimerThread, ATakeoverInOverdriveStopsTheTimerUntilItEnds) {
   zel::sched::setOverdrive(true);
   sched_set_takeover(&record);
   EXPECT_NEAR(record.time, systimer_gettime(), 5.0) << "the record starts at the timer clock";
-  struct Fired {
-    std::atomic<int> n{0};
-    long pad = 0;
-  } fired;
-  ClockHolder c(clock_new(&fired, fn(+[](Fired *f) { ++f->n; })));
   clock_fset(c, systimer_gettime() + 2.0);
   systhread_sleep(50);
   EXPECT_EQ(fired.n.load(), 0) << "the timer thread is stopped";
