@@ -238,6 +238,16 @@ TEST_F(Clock, FreeingTheOwnerPurgesItsClocks) {
   EXPECT_EQ(counter.calls, 0);
 }
 
+TEST_F(Clock, AnOwnerGetsAStoreForItsPurgeMark) {
+  auto *owner = static_cast<t_object *>(object_alloc(ownerClass()));
+  ASSERT_EQ(object_obex_get(owner), nullptr) << "made without an extension store";
+  ClockHolder c(clock_new(owner, fn(+[](t_object *) { ADD_FAILURE() << "ran"; })));
+  EXPECT_NE(object_obex_get(owner), nullptr);
+  clock_fset(c, T(10));
+  freeobject(owner);
+  EXPECT_EQ(clock_isset_nolock(c), 0);
+}
+
 TEST_F(Clock, AnOwnerWithoutThePurgeMarkKeepsItsClocks) {
   t_object *owner = newOwner();
   Counter counter;
