@@ -176,7 +176,9 @@ TEST_F(Defer, AScheduledCallRunsAtItsTimeWithItsAtoms) {
   atom_setlong(av, 0);
   sched_takepoll(1, T(50));
   EXPECT_TRUE(g_calls.empty());
-  sched_takepoll(1, T(100));
+  // Outside a poll "now" is read twice (for the delay, then for the clock),
+  // so the call may come due a step of the time read later.
+  sched_takepoll(1, T(150));
   ASSERT_EQ(g_calls.size(), 1u);
   EXPECT_EQ(g_calls[0].values, std::vector<t_atom_long>{3});
   EXPECT_EQ(g_calls[0].target, target);
@@ -217,7 +219,8 @@ TEST_F(Defer, DeferredScheduledCallsRunOnTheMainThread) {
 
   // A poll from another thread hands the call over to the main queue.
   schedule_defer(target, fn(recordCall), 0, gensym("handed"), 0, nullptr);
-  onWorker([&] { sched_takepoll(1, now + 2); });
+  clock_getftime(&now);
+  onWorker([&] { sched_takepoll(1, now + 1); });
   EXPECT_EQ(g_calls.size(), 1u);
   sched_dequeue();
   ASSERT_EQ(g_calls.size(), 2u);
