@@ -15,5 +15,10 @@
 #include "zel/zelcore_interface.h"
 #include "zel/zelpatcher_interface.h"
 #include "zel/interface.h"
+#include "zel/b64.h"
+#include "zel/md5.h"
+#include "zel/compression.h"
+#include "zel/stringutils.h"
+#include "zel/charset.h"
 
 #endif
