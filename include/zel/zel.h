@@ -20,5 +20,6 @@
 #include "zel/compression.h"
 #include "zel/stringutils.h"
 #include "zel/charset.h"
+#include "zel/sysfile.h"
 
 #endif
