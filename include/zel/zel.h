@@ -21,5 +21,6 @@
 #include "zel/stringutils.h"
 #include "zel/charset.h"
 #include "zel/sysfile.h"
+#include "zel/fileutil.h"
 
 #endif
