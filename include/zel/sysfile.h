@@ -15,13 +15,14 @@ ZEL_BEGIN_DECLS
 
 typedef struct _filehandle *t_filehandle;
 
-/* Modes of sysfile_setpos. */
-typedef enum {
+/* Modes of sysfile_setpos; any other value is refused with -1. */
+typedef long t_sysfile_pos_mode;
+enum {
   SYSFILE_ATMARK = 0,    /* nothing moves */
   SYSFILE_FROMSTART = 1,
   SYSFILE_FROMLEOF = 2,  /* from the end */
   SYSFILE_FROMMARK = 3   /* from the current position */
-} t_sysfile_pos_mode;
+};
 
 /* Flags of a filehandle. */
 enum {
