@@ -18,7 +18,8 @@ ZEL_API t_zel_err b64_encode_nonl(const void *data, int32_t length, char **text,
 /* Decodes text with line breaks as b64_encode writes it. The block has the
    text's length, is cleared and belongs to the caller even when the text does
    not decode: datalength (decoded bytes) is then 0 or negative, and the
-   result still 0. A length of 0 or less gives -4 and a null block. */
+   result still 0. A length of 0 or less gives -4 and a null block; a null
+   text or out-argument gives -1. */
 ZEL_API t_zel_err b64_unencode(const char *text, int32_t length, void **data, int32_t *datalength);
 /* As b64_unencode, for one unbroken line as b64_encode_nonl writes it. */
 ZEL_API t_zel_err b64_unencode_nonl(const char *text, int32_t length, void **data, int32_t *datalength);

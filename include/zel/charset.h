@@ -10,7 +10,7 @@
 
 ZEL_BEGIN_DECLS
 
-typedef struct _charset_converter t_charset_converter;
+typedef struct charset_converter t_charset_converter;
 
 /* Makes the encoding symbols; called once by kernel start-up. 0. */
 ZEL_API t_zel_err charset_init(void);

@@ -17,7 +17,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-struct _charset_converter {
+struct charset_converter {
   t_object ob;
   iconv_t cd;
   const char *from;  // converter names, static texts
@@ -209,7 +209,7 @@ t_symbol *charset_macromantoutf8_sym(t_symbol *s) {
   t_ptr_size n = 0;
   // The terminator goes through the conversion, so the result ends with one.
   if (convertShared(g_fromMacRoman, text, (t_ptr_size)std::strlen(text) + 1, &out, &n))
-    return gensym(nullptr);
+    return gensym("");
   t_symbol *converted = gensym(out);
   sysmem_freeptr(out);
   return converted;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -37,13 +38,8 @@ constexpr size_t kGrowBy = 32768;
 // JUCE's base-64 alphabet, in value order.
 constexpr char kAlphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
-struct PtrFree {
-  void operator()(void *p) const { sysmem_freeptr(p); }
-};
-struct HandleFree {
-  void operator()(char **h) const { sysmem_freehandle(h); }
-};
-using Block = std::unique_ptr<char, PtrFree>;
+using Block = zel::sysmem::Block<char>;
+using zel::sysmem::HandleFree;
 using Handle = std::unique_ptr<char *, HandleFree>;
 
 // A kernel block and how many of its bytes are in use.

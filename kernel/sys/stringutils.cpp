@@ -1,17 +1,16 @@
-// Copies, case, quoting, escaping, four-character codes and translated
-// formatting. Texts are bytes; only stringutils_substitute reads UTF-8, so
+// Copies, case, quoting, escaping, four-character codes and formatting
+// through the interface translation (symbol_tr). Texts are bytes; only stringutils_substitute reads UTF-8, so
 // that its case-free match covers letters outside ASCII as JUCE's does.
 
 #include "zel/stringutils.h"
 
 #include <utf8proc.h>
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/sys/stringutils_internal.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -25,7 +24,6 @@ constexpr int32_t kNotUnicode = 0x110000;
 
 char g_quoted[kQuoteBuffer];
 char g_ostype[5];
-std::atomic<StringTranslateFn> g_translate{nullptr};
 
 bool isBlank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
@@ -86,8 +84,6 @@ size_t substituteInto(const Substitution &s, char *out) {
 }
 
 }  // namespace
-
-void stringutils_settranslate(StringTranslateFn fn) { g_translate.store(fn, std::memory_order_release); }
 
 extern "C" {
 
@@ -198,9 +194,11 @@ void debug_printf(const char *format, ...) {
 }
 
 long sprintf_tr(char *buffer, const char *format, ...) {
-  StringTranslateFn translate = g_translate.load(std::memory_order_acquire);
-  const char *used = translate ? translate(format) : format;
-  if (!used) used = format;
+  // The translation map goes by interned text; without a translation the
+  // caller's format is used as it is (gensym keeps at most 32767 characters).
+  t_symbol *own = gensym(format);
+  t_symbol *translated = symbol_tr(own);
+  const char *used = translated && translated != own ? translated->s_name : format;
   va_list ap;
   va_start(ap, format);
   int n = std::vsprintf(buffer, used, ap);

@@ -10,6 +10,7 @@
 
 #include "zel/post.h"
 #include "zel/stringutils.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -21,11 +22,8 @@ constexpr size_t kUtf8PerUnit = 3;
 struct MallocFree {
   void operator()(utf8proc_uint8_t *p) const { std::free(p); }
 };
-struct PtrFree {
-  void operator()(void *p) const { sysmem_freeptr(p); }
-};
 using Nfc = std::unique_ptr<utf8proc_uint8_t, MallocFree>;
-using Block = std::unique_ptr<char, PtrFree>;
+using Block = zel::sysmem::Block<char>;
 
 const utf8proc_uint8_t *bytes(const char *s) { return reinterpret_cast<const utf8proc_uint8_t *>(s); }
 

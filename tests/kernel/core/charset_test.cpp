@@ -10,12 +10,27 @@
 
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_console.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace {
 
 const std::string kBadName = "charset: could not create new converter (bad or no character set supplied)";
+
+using Lines = std::vector<std::string>;
+
+// The lines that reached the console since the last call; each must be an
+// error without an object.
+Lines errors(zel::test::TestConsole &console) {
+  Lines out;
+  for (const zel::test::ConsoleLine &line : console.take()) {
+    EXPECT_EQ(line.kind, postkind_error) << line.text;
+    EXPECT_EQ(line.source, nullptr) << line.text;
+    out.push_back(line.text);
+  }
+  return out;
+}
 
 std::string bytes(const char *p, t_ptr_size n) { return std::string(p, (size_t)n); }
 
@@ -73,29 +88,30 @@ TEST(Charset, ConvertsBetweenUtf8AndTheNamedEncodings) {
 }
 
 TEST(Charset, BadNamesPostTheirErrorAndMakeNoConverter) {
-  zel::test::LogCapture log;
+  zel::test::TestConsole console;
   const char *names[] = {"binary", "klingon", "UTF-8", ""};
   for (const char *name : names) {
     SCOPED_TRACE(name);
     EXPECT_EQ(charset_converter_new(gensym(name), gensym("utf-8")), nullptr);
-    EXPECT_NE(log.take().find(kBadName), std::string::npos);
+    EXPECT_EQ(errors(console), Lines{kBadName});
     EXPECT_EQ(charset_converter_new(gensym("utf-8"), gensym(name)), nullptr);
-    EXPECT_NE(log.take().find(kBadName), std::string::npos);
+    EXPECT_EQ(errors(console), Lines{kBadName});
   }
   EXPECT_EQ(charset_converter_new(nullptr, gensym("utf-8")), nullptr);
-  EXPECT_NE(log.take().find(kBadName), std::string::npos);
+  EXPECT_EQ(errors(console), Lines{kBadName});
   EXPECT_EQ(convert("binary", "abc", "utf-8"), "<error -1>");
-  EXPECT_NE(log.take().find(kBadName), std::string::npos);
+  EXPECT_EQ(errors(console), Lines{kBadName});
 }
 
 TEST(Charset, ConversionFailuresAreReportedAndGiveNothing) {
-  zel::test::LogCapture log;
+  zel::test::TestConsole console;
+  const Lines failed{"charset: error -1 converting character encodings"};
   EXPECT_EQ(convert("utf-8", "\xE2\x82\xAC", "iso-8859-1"), "<error -1>");  // no euro in Latin-1
-  EXPECT_NE(log.take().find("charset: error -1 converting character encodings"), std::string::npos);
+  EXPECT_EQ(errors(console), failed);
   EXPECT_EQ(convert("utf-8", "caf\xC3", "macroman"), "<error -1>");  // cut character
-  EXPECT_NE(log.take().find("charset: error -1 converting character encodings"), std::string::npos);
+  EXPECT_EQ(errors(console), failed);
   EXPECT_EQ(convert("us-ascii", "\xC3\xA9", "utf-8"), "<error -1>");
-  log.take();
+  EXPECT_EQ(errors(console), failed);
   // The converter recovers: the next conversion works.
   t_charset_converter *x = charset_converter_new(gensym("utf-8"), gensym("iso-8859-1"));
   ASSERT_NE(x, nullptr);
@@ -106,6 +122,7 @@ TEST(Charset, ConversionFailuresAreReportedAndGiveNothing) {
   EXPECT_EQ(bytes(out, length), "\xE9") << "no terminator of its own";
   sysmem_freeptr(out);
   charset_converter_free(x);
+  EXPECT_EQ(errors(console), failed);
 }
 
 TEST(Charset, MissingArgumentsGiveMinusOne) {
@@ -132,13 +149,13 @@ TEST(Charset, FailedAllocationsAreReported) {
   ASSERT_NE(x, nullptr);
   char *out = nullptr;
   t_ptr_size length = 0;
+  zel::test::TestConsole console;
   zel::test::LogCapture log;
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(charset_converter_convert(x, "\x8E", 1, &out, &length), KERR_OUTOFMEM);
-  std::string posted = log.take();
-  EXPECT_NE(posted.find("sysmem_newptr: unable to allocate block of size 4!"), std::string::npos);
-  EXPECT_NE(posted.find("charset: memory error allocating temporary character buffer"), std::string::npos);
   zel::sysmem::failNextAllocations(0);
+  EXPECT_EQ(log.take(), "sysmem_newptr: unable to allocate block of size 4!\n");
+  EXPECT_EQ(errors(console), Lines{"charset: memory error allocating temporary character buffer"});
   EXPECT_EQ(out, nullptr);
   charset_converter_free(x);
 }
@@ -154,9 +171,9 @@ TEST(Charset, SharedMacRomanConverters) {
   EXPECT_EQ(bytes(mac, length), "\x8E");
   sysmem_freeptr(mac);
   {
-    zel::test::LogCapture log;
+    zel::test::TestConsole console;
     EXPECT_EQ(charset_utf8tomacroman("\xE2\x98\x83", -1, &length), nullptr) << "no snowman in Mac Roman";
-    EXPECT_NE(log.take().find("charset: error -1 converting character encodings"), std::string::npos);
+    EXPECT_EQ(errors(console), Lines{"charset: error -1 converting character encodings"});
   }
 
   t_symbol *plain = gensym("plain");

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/sys/stringutils_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
 #include "zel/sysmem.h"
@@ -252,24 +252,28 @@ TEST(Stringutils, VersionCanParse) {
 }
 
 namespace {
-const char *toFrench(const char *text) { return std::strcmp(text, "%d devices") == 0 ? "%d appareils" : text; }
-const char *noTranslation(const char *) { return nullptr; }
+// A translation map of one entry; every other format has none.
+t_symbol *toFrench(t_symbol *s) { return s == gensym("%d devices") ? gensym("%d appareils") : nullptr; }
 }  // namespace
 
 TEST(Stringutils, SprintfTrFormatsThroughTheTranslation) {
   char buffer[64];
   EXPECT_EQ(sprintf_tr(buffer, "%d devices", 3), 9);
   EXPECT_STREQ(buffer, "3 devices");
-  stringutils_settranslate(toFrench);
+  symbol_settranslator(toFrench);
   EXPECT_EQ(sprintf_tr(buffer, "%d devices", 3), 11);
   EXPECT_STREQ(buffer, "3 appareils");
   EXPECT_EQ(sprintf_tr(buffer, "%s!", "on"), 3);
   EXPECT_STREQ(buffer, "on!");
-  stringutils_settranslate(noTranslation);
-  EXPECT_EQ(sprintf_tr(buffer, "%d devices", 4), 9);
-  EXPECT_STREQ(buffer, "4 devices");
-  stringutils_settranslate(nullptr);
+  symbol_settranslator(nullptr);
   EXPECT_EQ(sprintf_tr(buffer, "%d devices", 5), 9);
+  EXPECT_STREQ(buffer, "5 devices");
+  // A format longer than a symbol holds is formatted whole.
+  std::string big(40000, 'q');
+  std::string into(40010, '\0');
+  EXPECT_EQ(sprintf_tr(&into[0], "%s", big.c_str()), 40000);
+  EXPECT_EQ(sprintf_tr(&into[0], (big + "%d").c_str(), 7), 40001);
+  EXPECT_EQ(into.substr(39995, 6), "qqqqq7");
 }
 
 TEST(Stringutils, DebugPrintfCutsAt199Characters) {

@@ -6,6 +6,7 @@
 
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_console.h"
 #include "zel/stringutils.h"
 #include "zel/sysmem.h"
 
@@ -127,7 +128,7 @@ TEST(StringutilsUnicode, Utf8ToUnicode) {
       {kDecomposedE, u"e\u0301"},  // no normalisation this way
       {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
   };
-  zel::test::LogCapture log;
+  zel::test::TestConsole console;
   for (const Row &r : rows) {
     SCOPED_TRACE(r.text);
     t_ptr_size length = -1;
@@ -144,7 +145,7 @@ TEST(StringutilsUnicode, Utf8ToUnicode) {
   EXPECT_EQ(length, 0);
   EXPECT_EQ(empty[0], 0);
   sysmem_freeptr(empty);
-  EXPECT_EQ(log.take(), "");
+  EXPECT_TRUE(console.lines().empty());
 }
 
 TEST(StringutilsUnicode, InvalidUtf8IsRepairedWithStarsAndReportedOnce) {
@@ -156,17 +157,17 @@ TEST(StringutilsUnicode, InvalidUtf8IsRepairedWithStarsAndReportedOnce) {
   };
   for (const auto &r : rows) {
     SCOPED_TRACE(r.first);
-    zel::test::LogCapture log;
+    zel::test::TestConsole console;
     t_ptr_size length = -1;
     uint16_t *out = UTF8ToUnicode(r.first, &length);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(toU16(out, length), r.second);
     sysmem_freeptr(out);
-    std::string posted = log.take();
-    const std::string line = "Attempting to convert non UTF-8 characters";
-    size_t at = posted.find(line);
-    EXPECT_NE(at, std::string::npos) << posted;
-    EXPECT_EQ(posted.find(line, at + 1), std::string::npos) << "posted once";
+    std::vector<zel::test::ConsoleLine> lines = console.take();
+    ASSERT_EQ(lines.size(), 1u) << "posted once";
+    EXPECT_EQ(lines[0].kind, postkind_error);
+    EXPECT_EQ(lines[0].source, nullptr);
+    EXPECT_EQ(lines[0].text, "Attempting to convert non UTF-8 characters");
   }
 }
 
