@@ -15,5 +15,6 @@
 #include "zel/zelcore_interface.h"
 #include "zel/zelpatcher_interface.h"
 #include "zel/interface.h"
+#include "zel/path.h"
 
 #endif
