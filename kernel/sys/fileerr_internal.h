@@ -9,12 +9,11 @@ namespace zel::fileerr {
 constexpr short kNone = 0;
 constexpr short kDiskFull = -34;       // ENOSPC, EDQUOT
 constexpr short kIo = -36;             // EIO and anything unlisted
-constexpr short kBadName = -37;        // ENAMETOOLONG, ELOOP
+constexpr short kBadName = -37;        // ENAMETOOLONG
 constexpr short kEof = -39;            // read past the end
 constexpr short kPosition = -40;       // a position before the start
 constexpr short kTooManyOpen = -42;    // EMFILE, ENFILE
-constexpr short kNotFound = -43;       // ENOENT
-constexpr short kVolumeLocked = -46;   // EROFS
+constexpr short kNotFound = -43;       // ENOENT, ELOOP (a link that leads nowhere)
 constexpr short kBusy = -47;           // EBUSY, ETXTBSY, ENOTEMPTY
 constexpr short kExists = -48;         // EEXIST
 constexpr short kParam = -50;          // EINVAL
@@ -25,7 +24,7 @@ constexpr short kNotAFile = -1302;     // EISDIR
 constexpr short kDifferentVolume = -1303; // EXDEV
 constexpr short kFileBounds = -1309;   // EFBIG
 constexpr short kNoMoreItems = -1417;  // end of a folder listing
-constexpr short kAccessDenied = -5000; // EACCES, EPERM
+constexpr short kAccessDenied = -5000; // EACCES, EPERM, EROFS (refused like a locked file)
 
 // The code for an errno value; 0 for 0.
 short fromErrno(int e);

@@ -15,8 +15,8 @@ struct Row {
 
 constexpr Row kTable[] = {
     {ENOSPC, kDiskFull},     {EDQUOT, kDiskFull},        {EIO, kIo},
-    {ENAMETOOLONG, kBadName}, {ELOOP, kBadName},         {EMFILE, kTooManyOpen},
-    {ENFILE, kTooManyOpen},  {ENOENT, kNotFound},        {EROFS, kVolumeLocked},
+    {ENAMETOOLONG, kBadName}, {ELOOP, kNotFound},         {EMFILE, kTooManyOpen},
+    {ENFILE, kTooManyOpen},  {ENOENT, kNotFound},        {EROFS, kAccessDenied},
     {EBUSY, kBusy},          {ETXTBSY, kBusy},           {ENOTEMPTY, kBusy},
     {EEXIST, kExists},       {EINVAL, kParam},           {EBADF, kBadRef},
     {ENOMEM, kMemFull},      {ENOTDIR, kFolderNotFound}, {EISDIR, kNotAFile},

@@ -9,10 +9,7 @@
 #include "kernel/sys/sysfile_internal.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
-
-// The object layer's method look-up; bound when the object layer is linked,
-// null otherwise, so closing works before any class exists.
-extern "C" method getfn(t_object *x, t_symbol *s) __attribute__((weak));
+#include "zel/typedmess.h"
 
 namespace {
 
@@ -124,7 +121,7 @@ void releaseMemory(t_filehandle f) {
 }
 
 void notifyOwner(t_object *owner) {
-  if (!owner || !getfn) return;
+  if (!owner) return;
   static t_symbol *const s_fclose = gensym("fclose");
   if (method m = getfn(owner, s_fclose)) m(owner);
 }

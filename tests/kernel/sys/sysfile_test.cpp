@@ -4,13 +4,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
+#include "kernel/core/obex_internal.h"
+#include "kernel/sys/fileerr_internal.h"
 #include "kernel/sys/sysfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_console.h"
+#include "zel/class.h"
+#include "zel/object.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 using zel::test::TempFolder;
@@ -441,4 +449,73 @@ TEST(Sysfile, ClosingADiskFileClosesItsDescriptorUnlessKeptOpen) {
   f = zel::sysfile::newDiskFile(fd, 0);
   EXPECT_EQ(sysfile_close(f), 0);
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+}
+
+namespace {
+
+struct Owner {
+  t_object ob;
+  int closed;
+};
+
+void *ownerClosed(Owner *x) {
+  ++x->closed;
+  return nullptr;
+}
+
+t_class *ownerClass(bool withMethod) {
+  auto make = [](const char *name, bool method) {
+    t_class *c = class_new(name, nullptr, nullptr, sizeof(Owner), nullptr, 0);
+    if (method) class_addmethod(c, reinterpret_cast<::method>(&ownerClosed), "fclose", 0);
+    class_register(gensym("nobox"), c);
+    return c;
+  };
+  static t_class *with = make("sysfile_owner", true);
+  static t_class *without = make("sysfile_silent_owner", false);
+  return withMethod ? with : without;
+}
+
+}  // namespace
+
+TEST(Sysfile, ClosingTellsTheOwner) {
+  ASSERT_EQ(obex_init(), KERR_NONE);
+  auto *owner = static_cast<Owner *>(object_alloc(ownerClass(true)));
+  ASSERT_NE(owner, nullptr);
+  MemoryFile memory("abc");
+  t_filehandle f = nullptr;
+  ASSERT_EQ(sysfile_openhandle(memory.h, 0, &f), 0);
+  sysfile_setobject(f, &owner->ob);
+  EXPECT_EQ(sysfile_close(f), 0);
+  EXPECT_EQ(owner->closed, 1);
+  object_free(owner);
+
+  // An owner without the method and one that is no object are reported.
+  zel::test::TestConsole console;
+  auto *silent = static_cast<Owner *>(object_alloc(ownerClass(false)));
+  ASSERT_EQ(sysfile_openhandle(memory.h, 0, &f), 0);
+  sysfile_setobject(f, &silent->ob);
+  EXPECT_EQ(sysfile_close(f), 0);
+  t_object bogus{};
+  ASSERT_EQ(sysfile_openhandle(memory.h, 0, &f), 0);
+  sysfile_setobject(f, &bogus);
+  EXPECT_EQ(sysfile_close(f), 0);
+  auto lines = console.take();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, "doesn't understand \"fclose\"");
+  EXPECT_EQ(lines[0].source, &silent->ob);
+  EXPECT_EQ(lines[1].text, "getfn (fclose): corrupt object");
+  object_free(silent);
+}
+
+TEST(FileErr, ErrnoValuesMapToFileCodes) {
+  const std::pair<int, short> rows[] = {
+      {0, 0},        {ENOENT, -43},   {EEXIST, -48},   {EACCES, -5000}, {EPERM, -5000},
+      {EROFS, -5000}, {ENOSPC, -34},  {ENOTEMPTY, -47}, {ENOTDIR, -120}, {EISDIR, -1302},
+      {EXDEV, -1303}, {EBADF, -51},   {EINVAL, -50},   {EMFILE, -42},   {ELOOP, -43},
+      {EIO, -36},     {EHOSTDOWN, -36},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.first);
+    EXPECT_EQ(zel::fileerr::fromErrno(row.first), row.second);
+  }
 }
