@@ -52,11 +52,6 @@ std::string bundleIdentifier(const std::string &bundle);
 // application's, else the innermost one; "" when there is none.
 std::string enclosingBundle(const std::string &imagePath);
 
-// The user's data folder ($XDG_DATA_HOME, else ~/.local/share) and the
-// first shared data folder ($XDG_DATA_DIRS, else /usr/local/share).
-std::string userDataFolder();
-std::string sharedDataFolder();
-
 // --- template bodies -------------------------------------------------------
 
 // A fresh empty folder beside path, for building a replacement ("" on

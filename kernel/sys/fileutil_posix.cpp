@@ -2,20 +2,18 @@
 // copied item by item (links stay links), moves are renames with a copy
 // across volumes, replacements are built beside their target and renamed
 // into place. Also the loaded image of an address (dladdr), bundle
-// identifiers from Info.plist (expat), and the XDG data folders.
+// identifiers from Info.plist (expat).
 
 #include <dirent.h>
 #include <dlfcn.h>
 #include <expat.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -162,6 +160,14 @@ bool isRealFolder(const std::string &path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// True when folder is path or one of the folders it lies in.
+bool insideOf(const std::string &path, const std::string &folder) {
+  char real[PATH_MAX], top[PATH_MAX];
+  if (!realpath(path.c_str(), real) || !realpath(folder.c_str(), top)) return false;
+  size_t n = std::strlen(top);
+  return std::strncmp(real, top, n) == 0 && (real[n] == 0 || real[n] == '/' || n == 1);
+}
+
 // Collects the top-level "CFBundleIdentifier" string of a property list:
 // plist > dict > key, string.
 struct PlistScan {
@@ -200,13 +206,6 @@ void XMLCALL plistText(void *data, const XML_Char *s, int len) {
   if (scan->inText) scan->text.append(s, (size_t)len);
 }
 
-std::string homeFolder() {
-  const char *home = std::getenv("HOME");
-  if (home && *home) return home;
-  struct passwd *pw = getpwuid(getuid());
-  return pw && pw->pw_dir ? pw->pw_dir : "/";
-}
-
 }  // namespace
 
 Kind kindOf(const std::string &path) {
@@ -227,6 +226,8 @@ short removeItem(const std::string &path) { return removeTree(path); }
 
 short copyItem(const std::string &src, const std::string &dst, const std::vector<std::string> &skip) {
   if (exists(dst)) return fileerr::kExists;
+  // A folder copied into itself would copy its own copy without end.
+  if (isRealFolder(src) && insideOf(parentOf(dst), src)) return fileerr::kParam;
   short err = copyTree(src, dst, "", skip);
   if (err && exists(dst)) removeTree(dst);
   return err;
@@ -338,27 +339,6 @@ std::string bundleIdentifier(const std::string &bundle) {
   bool ok = XML_Parse(parser, bytes.data(), (int)bytes.size(), 1) != XML_STATUS_ERROR;
   XML_ParserFree(parser);
   return ok || scan.found ? scan.identifier : "";
-}
-
-std::string userDataFolder() {
-  const char *xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && xdg[0] == '/') return xdg;
-  return homeFolder() + "/.local/share";
-}
-
-std::string sharedDataFolder() {
-  const char *dirs = std::getenv("XDG_DATA_DIRS");
-  if (dirs) {
-    std::string all = dirs;
-    for (size_t at = 0; at <= all.size();) {
-      size_t colon = all.find(':', at);
-      std::string one = all.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-      if (!one.empty() && one[0] == '/') return one;
-      if (colon == std::string::npos) break;
-      at = colon + 1;
-    }
-  }
-  return "/usr/local/share";
 }
 
 }  // namespace zel::fileutil

@@ -257,21 +257,13 @@ TEST(Fileutil, ImageOfAFunctionIsTheProgramThatHoldsIt) {
   sysmem_freeptr(bundle);
 }
 
-TEST(Fileutil, DataFoldersFollowXdg) {
-  std::string saved = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
-  std::string savedDirs = getenv("XDG_DATA_DIRS") ? getenv("XDG_DATA_DIRS") : "";
-  setenv("XDG_DATA_HOME", "/somewhere/data", 1);
-  EXPECT_EQ(fu::userDataFolder(), "/somewhere/data");
-  setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  EXPECT_EQ(fu::userDataFolder(), std::string(getenv("HOME")) + "/.local/share");
-  setenv("XDG_DATA_DIRS", "rel:/opt/share:/usr/share", 1);
-  EXPECT_EQ(fu::sharedDataFolder(), "/opt/share");
-  unsetenv("XDG_DATA_DIRS");
-  EXPECT_EQ(fu::sharedDataFolder(), "/usr/local/share");
-  if (saved.empty()) {
-    unsetenv("XDG_DATA_HOME");
-  } else {
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-  }
-  if (!savedDirs.empty()) setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1);
+TEST(Fileutil, AFolderIsNotCopiedIntoItself) {
+  TempFolder folder;
+  makeTree(folder, "tree");
+  EXPECT_EQ(fu::copyItem(folder.file("tree"), folder.file("tree/sub/copy"), {}), -50);
+  EXPECT_EQ(fu::copyReplacing(folder.file("tree"), folder.file("tree/sub"), {}), -50);
+  EXPECT_FALSE(folder.exists("tree/sub/copy"));
+  EXPECT_EQ(folder.read("tree/sub/b.txt"), "B");
+  // A sibling whose name starts the same is not inside.
+  EXPECT_EQ(fu::copyItem(folder.file("tree"), folder.file("tree2"), {}), 0);
 }
