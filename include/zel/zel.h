@@ -26,6 +26,7 @@
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/path.h"
+#include "zel/path_file.h"
 #include "zel/path_folder.h"
 #include "zel/post.h"
 #include "zel/random.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/core/interfaces.h"
+#include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
 #include "zel/post.h"
@@ -71,18 +72,9 @@ bool locatefile(const char *name, short *path) {
   return false;
 }
 
-void existingfile_clear() {}
+void existingfile_clear() { path_setexistingfile(nullptr, 0); }
 
-bool tempfolder(PathObject &out) {
-  constexpr size_t kLongestName = 20, kCutName = 19;  // longer names keep 19 characters
-  std::string name = path_getappname();
-  if (name.empty()) name = "Wobblestack";
-  if (name.size() > kLongestName) name.resize(kCutName);
-  short settings = 0, temp = 0;
-  if (preferences_path(nullptr, 1, &settings) != 0) return false;
-  if (path_createfolder(settings, ("temp64-" + name).c_str(), &temp) != 0) return false;
-  return path_indexlookup(temp, out);
-}
+bool tempfolder(PathObject &out) { return pathobject_tempfolder(out) == 0; }
 
 void log_line(int, const char *text) { cpost("%s\n", text); }
 

@@ -13,9 +13,6 @@
 //                            no package beyond ".zlo" and ".component"
 //   locating files           the default path, then the search path, by
 //                            existence of the name
-//   existing-file register   nothing to clear
-//   temporary folder         "temp64-<name>" in the settings folder, made
-//                            when missing; no lock files, never emptied
 //   logging levels           every line goes to the program log (cpost)
 #pragma once
 

@@ -365,9 +365,11 @@ t_zel_err sysfile_close(t_filehandle f) {
   t_zel_err err = 0;
   if (isMemory(f)) {
     releaseMemory(f);
+  } else if (f->flags & SYSFILE_KEEPOPEN) {
+    // The descriptor belongs to someone else.
   } else if (f->flags & SYSFILE_RESOURCEFILE) {
     zel::sysfile::diskClose(f->ref);
-  } else if (!(f->flags & SYSFILE_KEEPOPEN)) {
+  } else {
     err = zel::sysfile::diskClose(f->ref);
   }
   notifyOwner(f->owner);
