@@ -22,9 +22,15 @@ bool inSkipList(const char *name, long count, const t_atom *skip) {
   return false;
 }
 
+short copyFolder(short src, short dstparent, const char *name, short recursive, short *newpath, short merge,
+                 long skipcount, const t_atom *skip, short outermost);
+
 // Copies the items of the listing of from into target, folders too when
-// recursive. Every item is tried; the first failure is the result.
-short copyItems(short from, short target, short recursive, short merge, long skipcount, const t_atom *skip) {
+// recursive. outermost is the folder the whole copy goes to: when it lies
+// in the source, the walk meets it and must not copy it into itself.
+// Every item is tried; the first failure is the result.
+short copyItems(short from, short target, short recursive, short merge, long skipcount, const t_atom *skip,
+                short outermost) {
   t_folderstate *x = path_openfolder_flags(from, PATH_LIST_PACKAGESASFOLDERS | PATH_LIST_LINKSASTHEYARE);
   if (!x) return -1;
   short first = 0;
@@ -36,11 +42,10 @@ short copyItems(short from, short target, short recursive, short merge, long ski
     if (item.flags & FILEREF_FOLDER) {
       if (!recursive) continue;
       short sub = 0, made = 0;
-      if (path_getpath(from, name, &sub) != 0) {
+      if (path_getpath(from, name, &sub) != 0)
         err = -1;
-      } else if (sub != target) {  // the copy itself, when it lies in the source
-        err = path_do_copyfolder(sub, target, name, recursive, &made, merge, skipcount, skip);
-      }
+      else if (sub != outermost)
+        err = copyFolder(sub, target, name, recursive, &made, merge, skipcount, skip, outermost);
     } else {
       err = path_copyfile(from, name, target, name);
     }
@@ -48,6 +53,18 @@ short copyItems(short from, short target, short recursive, short merge, long ski
   }
   path_closefolder(x);
   return first;
+}
+
+short copyFolder(short src, short dstparent, const char *name, short recursive, short *newpath, short merge,
+                 long skipcount, const t_atom *skip, short outermost) {
+  if (newpath) *newpath = 0;
+  if (recursive && !merge) return cocoa_utils_path_copyfolder(src, dstparent, name, newpath, skipcount, skip, 0);
+  short target = 0;
+  short err = merge ? path_createfolder(dstparent, name, &target) : path_docreatefolder(dstparent, name, &target, 1);
+  if (err) return err;
+  if (target != src) err = copyItems(src, target, recursive, merge, skipcount, skip, outermost ? outermost : target);
+  if (newpath) *newpath = target;
+  return err;
 }
 
 }  // namespace
@@ -95,14 +112,7 @@ short path_createnewfolder(short parent, const char *name, short *newpath) {
 
 short path_do_copyfolder(short src, short dstparent, const char *name, short recursive, short *newpath,
                          short merge, long skipcount, const t_atom *skip) {
-  if (newpath) *newpath = 0;
-  if (recursive && !merge) return cocoa_utils_path_copyfolder(src, dstparent, name, newpath, skipcount, skip, 0);
-  short target = 0;
-  short err = merge ? path_createfolder(dstparent, name, &target) : path_docreatefolder(dstparent, name, &target, 1);
-  if (err) return err;
-  if (target != src) err = copyItems(src, target, recursive, merge, skipcount, skip);
-  if (newpath) *newpath = target;
-  return err;
+  return copyFolder(src, dstparent, name, recursive, newpath, merge, skipcount, skip, 0);
 }
 
 short path_copyfolder(short src, short dstparent, const char *name, short recursive, short *newpath) {
