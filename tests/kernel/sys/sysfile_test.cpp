@@ -458,8 +458,8 @@ struct Owner {
   int closed;
 };
 
-void *ownerClosed(Owner *x) {
-  ++x->closed;
+void *ownerClosed(t_object *x) {
+  ++reinterpret_cast<Owner *>(x)->closed;
   return nullptr;
 }
 
