@@ -24,48 +24,44 @@ void dropCache(int ref, uint64_t offset, uint64_t count) {
 
 }  // namespace
 
-short diskRead(int ref, uint64_t offset, uint64_t *count, void *buffer, bool cached) {
+namespace {
+
+// Moves up to *count bytes at offset with op (pread or pwrite) until all are
+// moved, the file ends (reading) or an error comes; *count becomes the bytes
+// moved.
+template <typename Op>
+short transfer(Op op, uint64_t offset, uint64_t *count, short shortCode) {
   uint64_t want = *count > kMaxRequest ? kMaxRequest : *count;
   uint64_t done = 0;
   short err = 0;
   while (done < want) {
-    ssize_t n = pread(ref, static_cast<char *>(buffer) + done, (size_t)(want - done), (off_t)(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = fileerr::fromErrno(errno);
-      break;
-    }
-    if (n == 0) {
-      err = fileerr::kEof;
+    ssize_t n = op(done, (size_t)(want - done), (off_t)(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? fileerr::fromErrno(errno) : shortCode;
       break;
     }
     done += (uint64_t)n;
   }
-  if (!cached) dropCache(ref, offset, done);
   *count = done;
   return err;
 }
 
+}  // namespace
+
+short diskRead(int ref, uint64_t offset, uint64_t *count, void *buffer, bool cached) {
+  char *bytes = static_cast<char *>(buffer);
+  short err = transfer([&](uint64_t at, size_t n, off_t where) { return pread(ref, bytes + at, n, where); },
+                       offset, count, fileerr::kEof);
+  if (!cached) dropCache(ref, offset, *count);
+  return err;
+}
+
 short diskWrite(int ref, uint64_t offset, uint64_t *count, const void *buffer, bool cached) {
-  uint64_t want = *count > kMaxRequest ? kMaxRequest : *count;
-  uint64_t done = 0;
-  short err = 0;
-  while (done < want) {
-    ssize_t n = pwrite(ref, static_cast<const char *>(buffer) + done, (size_t)(want - done),
-                       (off_t)(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = fileerr::fromErrno(errno);
-      break;
-    }
-    if (n == 0) {
-      err = fileerr::kIo;
-      break;
-    }
-    done += (uint64_t)n;
-  }
-  if (!cached) dropCache(ref, offset, done);
-  *count = done;
+  const char *bytes = static_cast<const char *>(buffer);
+  short err = transfer([&](uint64_t at, size_t n, off_t where) { return pwrite(ref, bytes + at, n, where); },
+                       offset, count, fileerr::kIo);
+  if (!cached) dropCache(ref, offset, *count);
   return err;
 }
 

@@ -83,18 +83,29 @@ t_zel_err readRaw(t_filehandle f, t_handle h, t_ptr_size max, t_ptr_size *used) 
   return sysmem_resizehandle(h, *used) ? -1 : 0;
 }
 
-// Output size of converting the line breaks of text: a CR LF pair, a lone
-// CR and a lone LF each become one line break.
-size_t convertedSize(const char *text, size_t size, size_t lb) {
-  size_t out = 0;
+// Hands the text to put() with every CR LF pair, lone CR and lone LF made
+// one line break: put(bytes, n) gets one byte or one break at a time and
+// answers false to stop the walk.
+template <typename Put>
+bool eachConverted(const char *text, size_t size, const LineBreak &lb, Put put) {
   for (size_t i = 0; i < size; ++i) {
-    if (text[i] == kCR) {
-      if (i + 1 < size && text[i + 1] == kLF) ++i;
-      out += lb;
-    } else {
-      out += text[i] == kLF ? lb : 1;
+    char c = text[i];
+    if (c == kCR || c == kLF) {
+      if (c == kCR && i + 1 < size && text[i + 1] == kLF) ++i;
+      if (!put(lb.bytes, lb.size)) return false;
+    } else if (!put(text + i, 1)) {
+      return false;
     }
   }
+  return true;
+}
+
+size_t convertedSize(const char *text, size_t size, const LineBreak &lb) {
+  size_t out = 0;
+  eachConverted(text, size, lb, [&](const char *, size_t n) {
+    out += n;
+    return true;
+  });
   return out;
 }
 
@@ -102,7 +113,7 @@ size_t convertedSize(const char *text, size_t size, size_t lb) {
 // holding the converted text. 0, or -1 when it cannot grow.
 t_zel_err convertLineBreaksInPlace(t_handle h, const LineBreak &lb) {
   size_t size = (size_t)sysmem_handlesize(h);
-  size_t out = convertedSize(*h, size, lb.size);
+  size_t out = convertedSize(*h, size, lb);
   if (out > size) {
     if (sysmem_resizehandle(h, (t_ptr_size)out)) return -1;
     // Growing: walk backwards; every unit writes at least what it reads,
@@ -124,16 +135,11 @@ t_zel_err convertLineBreaksInPlace(t_handle h, const LineBreak &lb) {
   // Shrinking or equal: walk forwards; the writer never passes the reader.
   char *text = *h;
   size_t w = 0;
-  for (size_t r = 0; r < size; ++r) {
-    char c = text[r];
-    if (c == kCR || c == kLF) {
-      if (c == kCR && r + 1 < size && text[r + 1] == kLF) ++r;
-      std::memcpy(text + w, lb.bytes, lb.size);
-      w += lb.size;
-    } else {
-      text[w++] = c;
-    }
-  }
+  eachConverted(text, size, lb, [&](const char *bytes, size_t n) {
+    std::memmove(text + w, bytes, n);
+    w += n;
+    return true;
+  });
   return sysmem_resizehandle(h, (t_ptr_size)out) ? -1 : 0;
 }
 
@@ -202,21 +208,15 @@ bool writeAll(t_filehandle f, const char *bytes, size_t count) {
 bool writeConverted(t_filehandle f, const char *text, size_t size, const LineBreak &lb) {
   char chunk[kWriteChunk + 2];
   size_t used = 0;
-  for (size_t i = 0; i < size; ++i) {
-    char c = text[i];
-    if (c == kCR || c == kLF) {
-      if (c == kCR && i + 1 < size && text[i + 1] == kLF) ++i;
-      std::memcpy(chunk + used, lb.bytes, lb.size);
-      used += lb.size;
-    } else {
-      chunk[used++] = c;
-    }
-    if (used >= kWriteChunk) {
-      if (!writeAll(f, chunk, used)) return false;
-      used = 0;
-    }
-  }
-  return writeAll(f, chunk, used);
+  bool written = eachConverted(text, size, lb, [&](const char *bytes, size_t n) {
+    std::memcpy(chunk + used, bytes, n);
+    used += n;
+    if (used < kWriteChunk) return true;
+    bool ok = writeAll(f, chunk, used);
+    used = 0;
+    return ok;
+  });
+  return written && writeAll(f, chunk, used);
 }
 
 }  // namespace

@@ -52,17 +52,22 @@ bool hasAttribute(const std::string &path, const char *name) {
 
 }  // namespace
 
-TEST(Fileutil, CopyFileCopiesAndReplacesFiles) {
-  TempFolder folder;
-  folder.write("src", "new bytes");
-  folder.write("old", "old bytes");
-  EXPECT_EQ(cocoa_utils_copyfile(folder.file("src").c_str(), folder.file("fresh").c_str()), 0);
-  EXPECT_EQ(folder.read("fresh"), "new bytes");
-  EXPECT_EQ(cocoa_utils_copyfile(folder.file("src").c_str(), folder.file("old").c_str()), 0);
-  EXPECT_EQ(folder.read("old"), "new bytes");
-  EXPECT_EQ(folder.read("src"), "new bytes");
-  // Nothing is left beside the target.
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
+TEST(Fileutil, CopyAndMoveReplaceFiles) {
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    auto transfer = move ? cocoa_utils_movefile : cocoa_utils_copyfile;
+    TempFolder folder;
+    folder.write("src", "new bytes");
+    folder.write("old", "old bytes");
+    EXPECT_EQ(transfer(folder.file("src").c_str(), folder.file("old").c_str()), 0);
+    EXPECT_EQ(folder.read("old"), "new bytes");
+    EXPECT_EQ(folder.exists("src"), !move);
+    folder.write("src", "again");
+    EXPECT_EQ(transfer(folder.file("src").c_str(), folder.file("fresh").c_str()), 0);
+    EXPECT_EQ(folder.read("fresh"), "again");
+    // Nothing is left beside the targets.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), move ? 2 : 3);
+  }
 }
 
 TEST(Fileutil, CopyOrMoveOntoItselfDoesNothing) {
@@ -111,13 +116,8 @@ TEST(Fileutil, ExistingFolderIsNeverOverwritten) {
   }
 }
 
-TEST(Fileutil, MoveFileMovesAndReplaces) {
+TEST(Fileutil, MoveFileMovesTrees) {
   TempFolder folder;
-  folder.write("src", "moving");
-  folder.write("old", "old");
-  EXPECT_EQ(cocoa_utils_movefile(folder.file("src").c_str(), folder.file("old").c_str()), 0);
-  EXPECT_EQ(folder.read("old"), "moving");
-  EXPECT_FALSE(folder.exists("src"));
   makeTree(folder, "tree");
   EXPECT_EQ(cocoa_utils_movefile(folder.file("tree").c_str(), folder.file("moved").c_str()), 0);
   EXPECT_EQ(folder.read("moved/sub/deeper/c.txt"), "C");

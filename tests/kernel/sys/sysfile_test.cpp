@@ -13,6 +13,7 @@
 #include "kernel/sys/fileerr_internal.h"
 #include "kernel/sys/sysfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "tests/kernel/sys/sysfile_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
@@ -21,32 +22,14 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
+using zel::test::handleOf;
+using zel::test::MemoryFile;
 using zel::test::TempFolder;
+using zel::test::textOf;
 
 namespace {
 
 constexpr t_zel_err kEof = -39;
-
-t_handle handleOf(const std::string &bytes) {
-  t_handle h = sysmem_newhandle((t_ptr_size)bytes.size());
-  if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-  return h;
-}
-
-std::string textOf(t_handle h) { return std::string(*h, (size_t)sysmem_handlesize(h)); }
-
-// A memory file over its own handle of `bytes`, closed and freed with it.
-struct MemoryFile {
-  explicit MemoryFile(const std::string &bytes, long flags = 0) : h(handleOf(bytes)) {
-    EXPECT_EQ(sysfile_openhandle(h, flags, &f), 0);
-  }
-  ~MemoryFile() {
-    sysfile_close(f);
-    sysmem_freehandle(h);
-  }
-  t_handle h;
-  t_filehandle f = nullptr;
-};
 
 // A disk file in a temporary folder, opened read-write (or read-only).
 struct DiskFile {

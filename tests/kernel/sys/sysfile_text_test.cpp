@@ -7,23 +7,19 @@
 
 #include "kernel/sys/sysfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "tests/kernel/sys/sysfile_test_support.h"
 #include "tests/support/temp_folder.h"
 #include "zel/sysfile.h"
 #include "zel/sysmem.h"
 
+using zel::test::handleOf;
+using zel::test::MemoryFile;
 using zel::test::TempFolder;
+using zel::test::textOf;
 
 namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
-
-t_handle handleOf(const std::string &bytes) {
-  t_handle h = sysmem_newhandle((t_ptr_size)bytes.size());
-  if (h && !bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
-  return h;
-}
-
-std::string textOf(t_handle h) { return std::string(*h, (size_t)sysmem_handlesize(h)); }
 
 struct TextRead {
   t_zel_err code;
@@ -32,14 +28,10 @@ struct TextRead {
 
 // Reads bytes through a memory file with the flags.
 TextRead readMemory(const std::string &bytes, long flags, t_ptr_size max = 0) {
-  t_handle source = handleOf(bytes);
-  t_filehandle f = nullptr;
-  sysfile_openhandle(source, 0, &f);
+  MemoryFile source(bytes);
   t_handle out = sysmem_newhandle(0);
-  TextRead result{sysfile_readtextfile(f, out, max, flags), ""};
+  TextRead result{sysfile_readtextfile(source.f, out, max, flags), ""};
   result.text = textOf(out);
-  sysfile_close(f);
-  sysmem_freehandle(source);
   sysmem_freehandle(out);
   return result;
 }
@@ -162,44 +154,32 @@ TEST(SysfileText, MaximumLimitsOnlyAPlainRead) {
 }
 
 TEST(SysfileText, ReadingStartsAtThePosition) {
-  t_handle source = handleOf("skip:rest\r\n");
-  t_filehandle f = nullptr;
-  sysfile_openhandle(source, 0, &f);
-  sysfile_setpos(f, SYSFILE_FROMSTART, 5);
+  MemoryFile source("skip:rest\r\n");
+  sysfile_setpos(source.f, SYSFILE_FROMSTART, 5);
   t_handle out = sysmem_newhandle(0);
-  EXPECT_EQ(sysfile_readtextfile(f, out, 0, TEXT_LB_UNIX), 0);
+  EXPECT_EQ(sysfile_readtextfile(source.f, out, 0, TEXT_LB_UNIX), 0);
   EXPECT_EQ(textOf(out), "rest\n");
-  sysfile_close(f);
-  sysmem_freehandle(source);
   sysmem_freehandle(out);
 }
 
 TEST(SysfileText, LockStateIsKeptAndNullIsQuiet) {
-  t_handle source = handleOf("a\n");
-  t_filehandle f = nullptr;
-  sysfile_openhandle(source, 0, &f);
+  MemoryFile source("a\n");
   t_handle out = sysmem_newhandle(0);
   sysmem_lockhandle(out, 1);
-  EXPECT_EQ(sysfile_readtextfile(f, out, 0, TEXT_LB_PC), 0);
+  EXPECT_EQ(sysfile_readtextfile(source.f, out, 0, TEXT_LB_PC), 0);
   EXPECT_EQ(sysmem_lockhandle(out, 1), 0x80);
   EXPECT_EQ(sysfile_readtextfile(nullptr, out, 0, 0), 0);
-  EXPECT_EQ(sysfile_readtextfile(f, nullptr, 0, 0), 0);
+  EXPECT_EQ(sysfile_readtextfile(source.f, nullptr, 0, 0), 0);
   EXPECT_EQ(sysfile_writetextfile(nullptr, out, 0), 0);
-  sysfile_close(f);
-  sysmem_freehandle(source);
   sysmem_freehandle(out);
 }
 
 TEST(SysfileText, FailedGrowthGivesMinusOne) {
-  t_handle source = handleOf("a\nb\nc\n");
-  t_filehandle f = nullptr;
-  sysfile_openhandle(source, 0, &f);
+  MemoryFile source("a\nb\nc\n");
   t_handle out = sysmem_newhandle(0);
   zel::sysmem::failNextAllocations(1);
-  EXPECT_EQ(sysfile_readtextfile(f, out, 0, TEXT_LB_PC), -1);
+  EXPECT_EQ(sysfile_readtextfile(source.f, out, 0, TEXT_LB_PC), -1);
   zel::sysmem::failNextAllocations(0);
-  sysfile_close(f);
-  sysmem_freehandle(source);
   sysmem_freehandle(out);
 }
 
