@@ -228,7 +228,7 @@ void freeobject(t_object *x) {
     freeChain(&x->o_outlet);
     freeChain(&x->o_inlet);
   }
-  t_symbol *bound = sym("#X");
+  static t_symbol *const bound = gensym("#X");
   if (bound->s_thing == x) bound->s_thing = nullptr;
   x->o_magic = 0;
   releaseBlock(x);
