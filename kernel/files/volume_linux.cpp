@@ -72,8 +72,9 @@ std::string volumeNameOf(const std::string &mount, const std::vector<std::string
   return {};
 }
 
-std::vector<Volume> parseMounts(const std::string &text) {
-  const std::string user = userName();
+}  // namespace
+
+std::vector<Volume> volumesFromMounts(const std::string &text, const std::string &user) {
   std::vector<std::string> bases;
   if (!user.empty()) {
     bases.push_back("/media/" + user + "/");
@@ -100,6 +101,8 @@ std::vector<Volume> parseMounts(const std::string &text) {
   return found;
 }
 
+namespace {
+
 class MountTable {
  public:
   std::vector<Volume> current() {
@@ -114,7 +117,7 @@ class MountTable {
       if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR))) stale_ = true;
     }
     if (stale_ && fd_ >= 0) {
-      table_ = parseMounts(readAll());
+      table_ = volumesFromMounts(readAll(), userName());
       stale_ = false;
     }
     return table_;
