@@ -37,7 +37,6 @@ struct AppState {
   short appfolder = 0;
   short support = 0;
   PathObject resources;
-  std::string bootname;
   short shared = 0;
 };
 
@@ -137,11 +136,12 @@ void path_getappfileref(void) {
 }
 
 const char *path_getboot(void) {
-  if (g_app.bootname.empty()) {
-    std::string name = platform::bootVolumeName();
-    g_app.bootname = name.substr(0, name.find_first_of("/:\\"));
-  }
-  return g_app.bootname.c_str();
+  // Read once; every thread that converts a path asks for it.
+  static const std::string name = [] {
+    const std::string volume = platform::bootVolumeName();
+    return volume.substr(0, volume.find_first_of("/:\\"));
+  }();
+  return name.c_str();
 }
 
 const char *path_getappname(void) { return g_app.name.c_str(); }
