@@ -51,32 +51,18 @@ class World {
   short last_ = 0;
 };
 
-void BM_NameconformAbsoluteToBoot(benchmark::State &state) {
+void BM_Nameconform(benchmark::State &state, const char *text, long style, long type) {
   char out[MAX_PATH_CHARS];
   for (auto _ : state) {
-    path_nameconform("Root:/usr/share/zel/patchers/examples/synth.zlo", out, 0, 3);
+    path_nameconform(text, out, style, type);
     benchmark::DoNotOptimize(out);
   }
 }
-BENCHMARK(BM_NameconformAbsoluteToBoot);
-
-void BM_NameconformBootToAbsolute(benchmark::State &state) {
-  char out[MAX_PATH_CHARS];
-  for (auto _ : state) {
-    path_nameconform("/usr/share/zel/patchers/examples/synth.zlo", out, 0, 1);
-    benchmark::DoNotOptimize(out);
-  }
-}
-BENCHMARK(BM_NameconformBootToAbsolute);
-
-void BM_NameconformNativeShortcut(benchmark::State &state) {
-  char out[MAX_PATH_CHARS];
-  for (auto _ : state) {
-    path_nameconform("/usr/share/zel/patchers/examples/synth.zlo", out, 1, 5);
-    benchmark::DoNotOptimize(out);
-  }
-}
-BENCHMARK(BM_NameconformNativeShortcut);
+BENCHMARK_CAPTURE(BM_Nameconform, absolute_to_boot,
+                  "Root:/usr/share/zel/patchers/examples/synth.zlo", 0, 3);
+BENCHMARK_CAPTURE(BM_Nameconform, boot_to_absolute, "/usr/share/zel/patchers/examples/synth.zlo", 0, 1);
+BENCHMARK_CAPTURE(BM_Nameconform, native_shortcut, "/usr/share/zel/patchers/examples/synth.zlo", 1, 5);
+BENCHMARK_CAPTURE(BM_Nameconform, colon_style, "Root:/usr/share/zel/patchers/synth.zlo", 2, 0);
 
 void BM_NameconformToSupportFolder(benchmark::State &state) {
   World world(0);

@@ -16,7 +16,7 @@ namespace {
 
 bool endsWithSep(const char *text) {
   const size_t n = std::strlen(text);
-  return n && (text[n - 1] == '/' || text[n - 1] == ':' || text[n - 1] == '\\');
+  return n && path_issep(text[n - 1]);
 }
 
 }  // namespace

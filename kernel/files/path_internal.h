@@ -9,6 +9,8 @@
 // (pathobject_equal may read a folder's path).
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +34,16 @@ bool path_allocate_internal(long size, long lock);
 // The table's capacity and highest used index (for tests).
 long path_table_size();
 long path_table_maxindex();
+
+// One of the three separators of path texts.
+inline bool path_issep(char c) { return c == '/' || c == ':' || c == '\\'; }
+
+// Copies text into a path buffer, cut to max characters and terminated.
+inline void path_copycut(char *dst, const std::string &text, size_t max = MAX_PATH_CHARS - 1) {
+  const size_t n = std::min(text.size(), max);
+  std::memcpy(dst, text.data(), n);
+  dst[n] = 0;
+}
 
 // True when the ".." components of a text (any of "/", ":" and "\\" as
 // separators) climb above where it starts.
