@@ -245,9 +245,6 @@ ZEL_API void path_init(void);
 
 /* The boot volume's name ("Root"). */
 ZEL_API const char *path_getboot(void);
-/* The application's name and file name (set by path_initappname). */
-ZEL_API const char *path_getappname(void);
-ZEL_API const char *path_getappfilename(void);
 ZEL_API short path_getapppath(void);
 ZEL_API short path_resourcespath(void);
 ZEL_API short path_getsupportpath(void);

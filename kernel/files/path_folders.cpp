@@ -96,6 +96,10 @@ PathObject &path_resourcesrecord() { return g_app.resources; }
 
 const platform::FsRef &path_appfileref() { return g_app.appref; }
 
+const char *path_getappname() { return g_app.name.c_str(); }
+
+const char *path_getappfilename() { return g_app.filename.c_str(); }
+
 void path_folders_reset_for_tests() {
   g_app = AppState{};
   std::lock_guard<std::mutex> guard(g_userfolder_mutex);
@@ -143,10 +147,6 @@ const char *path_getboot(void) {
   }();
   return name.c_str();
 }
-
-const char *path_getappname(void) { return g_app.name.c_str(); }
-
-const char *path_getappfilename(void) { return g_app.filename.c_str(); }
 
 short path_getapppath(void) { return g_app.appfolder; }
 

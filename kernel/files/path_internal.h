@@ -45,6 +45,10 @@ inline void path_copycut(char *dst, const std::string &text, size_t max = MAX_PA
   dst[n] = 0;
 }
 
+// True when path texts read a first component as one of the named volumes
+// ("TRV", "Desktop", "~"...: the first letter in either case).
+bool path_isnamedvolume(const std::string &component);
+
 // True when the ".." components of a text (any of "/", ":" and "\\" as
 // separators) climb above where it starts.
 bool path_text_climbsout(const std::string &text);
@@ -71,6 +75,10 @@ void pathlink_freelist(t_pathlink **list);
 t_pathlink *pathlink_find(t_pathlink *list, short path);
 
 // ---- Start-up values (path_folders.cpp) ----
+
+// The application's name and file name (set by path_initappname).
+const char *path_getappname();
+const char *path_getappfilename();
 
 // The user folder name: the application file name without an application
 // suffix.

@@ -478,6 +478,12 @@ void portableForm(const char *src, char *dst) {
 
 }  // namespace
 
+bool path_isnamedvolume(const std::string &component) {
+  for (const NamedVolume &v : kNamedVolumes)
+    if (volumeMatches(component, v.name)) return true;
+  return false;
+}
+
 bool path_text_climbsout(const std::string &rest) {
   long depth = 0;
   size_t pos = 0;

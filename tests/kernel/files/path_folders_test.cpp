@@ -34,8 +34,8 @@ using StandardFolders = zel::test::PathWorld;
 TEST_F(StandardFolders, StartUpOnAFreshHomeFolder) {
   ASSERT_FALSE(exists("home/.local"));
   startPaths();
-  EXPECT_STREQ(path_getappname(), "Zel");
-  EXPECT_STREQ(path_getappfilename(), "Zel");
+  EXPECT_STREQ(zel::files::path_getappname(), "Zel");
+  EXPECT_STREQ(zel::files::path_getappfilename(), "Zel");
   EXPECT_STREQ(path_getboot(), "Root");
   const short app = path_getapppath();
   EXPECT_EQ(app, id("app"));
@@ -186,14 +186,14 @@ TEST_F(StandardFolders, TheUserFolderNameDropsTheApplicationSuffix) {
   short settings = 0;
   ASSERT_EQ(preferences_path(nullptr, 1, &settings), 0);
   EXPECT_EQ(settings, id("home/.local/share/Tarvo/My App/Settings"));
-  EXPECT_STREQ(path_getappname(), "My App.app");
+  EXPECT_STREQ(zel::files::path_getappname(), "My App.app");
 }
 
 TEST_F(StandardFolders, AMissingProcessNameFallsBackToZel) {
   zel::files::platform::setExecutablePathForTest("/");
   zel::test::LogCapture log;
   path_initappname();
-  EXPECT_STREQ(path_getappname(), "Zel");
+  EXPECT_STREQ(zel::files::path_getappname(), "Zel");
   EXPECT_NE(log.take().find("path_initappname: falling back to \"Zel\"!"), std::string::npos);
 }
 

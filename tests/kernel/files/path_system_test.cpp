@@ -68,14 +68,18 @@ TEST(Volumes, MountsBecomeVolumesNamedAfterTheirFolders) {
       "/dev/sdg1 /mnt/Stick ext4 rw 0 0\n"           // the name is taken
       "/dev/sdh1 /mnt/Root ext4 rw 0 0\n"            // the boot volume's name
       "/dev/sdi1 /mnt/a:b ext4 rw 0 0\n"             // could not head a path text
+      "/dev/sdj1 /mnt/desktop vfat rw 0 0\n"         // texts read it as the Desktop
+      "/dev/sdk1 /mnt/TRV vfat rw 0 0\n"             // ... and as the support folder
+      "/dev/sdl1 /mnt/DESKTOP vfat rw 0 0\n"         // an ordinary name
       "tmpfs /tmp tmpfs rw 0 0\n";
   const auto vols = zel::files::platform::volumesFromMounts(mounts, "ann");
-  ASSERT_EQ(vols.size(), 3u);
+  ASSERT_EQ(vols.size(), 4u);
   EXPECT_EQ(vols[0].name, "Stick");
   EXPECT_EQ(vols[0].mount, "/media/ann/Stick");
   EXPECT_EQ(vols[1].name, "My Disk");
   EXPECT_EQ(vols[1].mount, "/run/media/ann/My Disk");
   EXPECT_EQ(vols[2].name, "backup");
+  EXPECT_EQ(vols[3].name, "DESKTOP");
   EXPECT_TRUE(zel::files::platform::volumesFromMounts("", "ann").empty());
   EXPECT_TRUE(zel::files::platform::volumesFromMounts("garbage\n\n x", "").empty());
 }
