@@ -11,6 +11,7 @@
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -35,7 +36,7 @@ std::mutex g_common_build_lock;
 
 // The table, or null (nothing kept) when memory runs out on the way.
 t_common_symbols_table *buildCommonTable() {
-  std::unique_ptr<t_common_symbols_table, SysmemFree> table(
+  std::unique_ptr<t_common_symbols_table, zel::sysmem::BlockFree> table(
       static_cast<t_common_symbols_table *>(sysmem_newptr(sizeof(t_common_symbols_table))));
   if (!table) return nullptr;
   t_symbol *symbols[kCommonTableWords - 1];
@@ -63,7 +64,7 @@ void makeAllSymbol() {
   size_t length = std::strlen(all->s_name);
   size_t bytes = length + sizeof kAllSuffix;
   char onStack[kAllBytes];
-  std::unique_ptr<char, SysmemFree> onHeap;
+  std::unique_ptr<char, zel::sysmem::BlockFree> onHeap;
   char *text = onStack;
   if (bytes > sizeof onStack) {
     onHeap.reset(static_cast<char *>(sysmem_newptr((t_ptr_size)bytes)));

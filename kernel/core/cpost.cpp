@@ -1,16 +1,19 @@
-// Console posting entry points. Low-level diagnostics go to the program log
-// only, unless ZEL_LOGGING is "disabled".
+// The program-log entry point: low-level kernel diagnostics go to the default
+// logger at level info, never to the console, unless ZEL_LOGGING is
+// "disabled". Before the program's log is set up they reach standard error
+// (see zellogger_log).
 
 #include "zel/post.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/sys/zellogger_internal.h"
+
 namespace {
 
-constexpr size_t kLineBytes = 2048;
+constexpr long kLevelInfo = 2;
 
 bool loggingDisabled() {
   const char *v = std::getenv("ZEL_LOGGING");
@@ -21,10 +24,8 @@ bool loggingDisabled() {
 
 extern "C" void cpost(const char *fmt, ...) {
   if (loggingDisabled()) return;
-  char line[kLineBytes];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(line, sizeof line, fmt, ap);
+  zel::logging::logv(nullptr, kLevelInfo, fmt, ap);
   va_end(ap);
-  std::fputs(line, stderr);
 }

@@ -8,8 +8,10 @@
 #include <initializer_list>
 
 #include "kernel/core/post_internal.h"
+#include "kernel/sys/zellogger_internal.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/zellogger.h"
 #include "zel/zelcore_interface.h"
 
 namespace zel {
@@ -35,6 +37,18 @@ const char *kind_label(long kind) {
   }
 }
 
+long log_level(long kind) {
+  switch (kind) {
+    case postkind_error:
+    case postkind_bug:
+      return 4;
+    case postkind_warning:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
 // One line per call, in one write, so lines from several threads never mix;
 // the line's own trailing newline (if any) is not doubled.
 void write_console_line(long kind, const char *text) {
@@ -43,7 +57,9 @@ void write_console_line(long kind, const char *text) {
   if (length && text[length - 1] == '\n') --length;
   const int shown = static_cast<int>(length);
   std::fprintf(stderr, "%s%.*s\n", kind_label(kind), shown, text);
-  cpost("%s%.*s\n", kind_label(kind), shown, text);
+  // The log mirrors the console: posts at info, warnings at warn, errors at error.
+  if (!logging::writesToStandardError())
+    zellogger_log(nullptr, log_level(kind), "%.*s", shown, text);
 }
 
 // Without a window for an alert or a patcher for an error bar, the message

@@ -18,6 +18,7 @@
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/post.h"
 #include "zel/sysmem.h"
 
@@ -179,7 +180,7 @@ t_symbol *internRewritten(const char *text) {
   size_t length = strnlen(rest, kMaxTextLength - kContextDigits);
   size_t bytes = kContextDigits + length + 1;
   char onStack[kRewriteStackBytes];
-  std::unique_ptr<char, SysmemFree> onHeap;
+  std::unique_ptr<char, zel::sysmem::BlockFree> onHeap;
   char *buffer = onStack;
   if (bytes > sizeof onStack) {
     onHeap.reset(static_cast<char *>(sysmem_newptr((t_ptr_size)bytes)));

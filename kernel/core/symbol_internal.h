@@ -44,7 +44,3 @@ void symbol_settranslator(t_symbol_translator translator);
 // on, symbol_unique and registration post trace lines.
 extern std::atomic<int16_t> g_zel_debug;
 
-// Frees a kernel memory block when a std::unique_ptr lets it go.
-struct SysmemFree {
-  void operator()(void *p) const { sysmem_freeptr(p); }
-};

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kernel/core/symbol_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -34,7 +35,7 @@ extern "C" long symbol_compare(t_symbol *a, t_symbol *b) {
 
 extern "C" t_symbol *symbol_stripquotes(t_symbol *s) {
   size_t length = std::strlen(s->s_name);
-  std::unique_ptr<char, SysmemFree> copy(static_cast<char *>(sysmem_newptr((t_ptr_size)length + 1)));
+  std::unique_ptr<char, zel::sysmem::BlockFree> copy(static_cast<char *>(sysmem_newptr((t_ptr_size)length + 1)));
   if (!copy) return s;
   char *text = copy.get();
   std::memcpy(text, s->s_name, length + 1);

@@ -1,12 +1,27 @@
-// Test hooks of the kernel allocator. Not part of the host API.
+// Kernel-side helpers of the allocator. Not part of the host API.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "zel/sysmem.h"
 
 namespace zel::sysmem {
 
 // Makes the next `count` system allocations of this layer fail, so tests can
 // show that a failure leaves every structure as it was. 0 turns it off.
 void failNextAllocations(int count);
+
+// Frees a kernel block or handle when a std::unique_ptr lets it go.
+struct BlockFree {
+  void operator()(void *p) const { sysmem_freeptr(p); }
+};
+struct HandleFree {
+  void operator()(char **h) const { sysmem_freehandle(h); }
+};
+
+template <typename T>
+using Block = std::unique_ptr<T, BlockFree>;
+using Handle = std::unique_ptr<char *, HandleFree>;
 
 }  // namespace zel::sysmem

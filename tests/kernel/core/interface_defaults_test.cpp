@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/core/interfaces.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_console.h"
 #include "zel/interface.h"
 #include "zel/post.h"
@@ -52,6 +53,16 @@ TEST(LeastFormConsole, WritesEachLineToStandardErrorWithItsKind) {
     EXPECT_EQ(out.substr(0, std::string(row.shown).size()), row.shown) << out;
   }
   EXPECT_EQ(stderr_of([] { post("done\n"); }).find("done\n\n"), std::string::npos);
+}
+
+TEST(LeastFormConsole, MirrorsEachLineIntoTheLogOnce) {
+  zel::test::LogCapture log;
+  std::string shown = stderr_of([] {
+    post("tempo %d", 120);
+    object_error(kObject, "disk %s", "full");
+  });
+  EXPECT_EQ(shown, "tempo 120\nerror: disk full\n");
+  EXPECT_EQ(log.take(), "tempo 120\ndisk full\n");
 }
 
 TEST(LeastFormConsole, NullTextIsAnEmptyLine) {

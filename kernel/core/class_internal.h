@@ -1,0 +1,53 @@
+// Class records as the kernel keeps them, and the look-ups other kernel
+// files share.
+#pragma once
+
+#include <cstddef>
+
+#include "zel/class.h"
+#include "zel/hashtab.h"
+
+namespace zel::classes {
+
+// The record class_new allocates: the public fields, then what only this
+// layer uses. A method array that outgrows its block is replaced, but the
+// old block stays allocated while the class lives: instances made before
+// still point into it, and their class is read from its header record.
+struct ClassRecord {
+  t_class c;
+  void *retired;           // chain of outgrown method arrays
+  t_atom_long capacity;    // records the current array has room for
+};
+
+// The class of a living object, from the header record before the one its
+// method pointer points at. No checks.
+inline t_class *fromObject(const void *x) {
+  auto *records = static_cast<t_messlist *>(static_cast<const t_object *>(x)->o_messlist);
+  return reinterpret_cast<t_class *>(records[-1].selector);
+}
+
+// Whether the object's class was made by class_new ("obex" before record 1).
+bool isNewStyle(const void *x);
+
+// The name-space table, null until kernel start-up makes it.
+t_hashtab *namespaces();
+void setNamespaces(t_hashtab *table);
+
+// Adds methods callable only from code (argument type atomtype_cant), as
+// the kernel's own classes register all of theirs.
+struct CantMethod {
+  const char *selector;
+  method fn;
+};
+void addCantMethods(t_class *c, const CantMethod *methods, size_t count);
+template <size_t N>
+void addCantMethods(t_class *c, const CantMethod (&methods)[N]) {
+  addCantMethods(c, methods, N);
+}
+
+// Common symbols of the class layer.
+t_symbol *symBox();
+t_symbol *symNobox();
+t_symbol *symEmpty();
+
+}  // namespace zel::classes

@@ -1,0 +1,335 @@
+// The object extension store and the object model's start-up. A store is a
+// 7-slot table whose last word points at its status block; it sits at the
+// class's offset, or in the store word of the object's first inlet (a
+// container object stands in while the object has no inlets).
+//
+// A first form: per-object methods and sticky values, the dump outlet and
+// the matrix framework's entry points come with the families that use them.
+
+#include "kernel/core/obex_internal.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "kernel/core/class_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/core/object_register_internal.h"
+#include "kernel/core/typedmess_internal.h"
+#include "kernel/data/hashtab_internal.h"
+#include "kernel/data/linklist_internal.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+// Kernel classes registered at start-up by their own families.
+void method_object_initclass(void);
+void object_reference_initclass(void);
+void quickmap_initclass(void);
+
+namespace zel::obex {
+namespace {
+
+using zel::classes::fromObject;
+
+constexpr long kStoreSlots = 7;
+
+std::atomic<bool> g_initBegun{false};
+std::atomic<bool> g_initComplete{false};
+
+using zel::classes::symNobox;
+
+bool valid(const void *x) {
+  auto *ob = static_cast<const t_object *>(x);
+  return ob && ob->o_messlist && ob->o_magic == OBJECT_MAGIC;
+}
+
+// The place that holds the object's store pointer, or null when the class
+// keeps none (or, without an offset, while the object has no inlet yet).
+t_hashtab **storePlace(void *x) {
+  if (!valid(x)) return nullptr;
+  auto *ob = static_cast<t_object *>(x);
+  t_class *c = fromObject(ob);
+  if (c->obex_offset > 0) return reinterpret_cast<t_hashtab **>(static_cast<char *>(x) + c->obex_offset);
+  if (c->obex_offset < 0 || c->short_header) return nullptr;
+  auto *first = static_cast<t_obex_container *>(ob->o_inlet);
+  return first ? &first->store : nullptr;
+}
+
+bool keepsStore(void *x) {
+  t_class *c = fromObject(x);
+  return c->obex_offset > 0 || (c->obex_offset == 0 && !c->short_header);
+}
+
+void *containerFree(t_obex_container *x) {
+  if (x->owner && x->owner->o_inlet == x) x->owner->o_inlet = x->next;
+  return nullptr;
+}
+
+t_class *containerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("obex_container", asMethod(obex_container_new), asMethod(containerFree),
+                           sizeof(t_obex_container), nullptr, atomtype_cant, 0);
+    if (k) {
+      k->short_header = 1;
+      class_register(symNobox(), k);
+    }
+    return k;
+  }();
+  return c;
+}
+
+// Keys answered from the status block.
+enum class Quick { None, Attributes, Patcher, Box, Time, Scheduler };
+
+Quick quickKey(t_symbol *key) {
+  static t_symbol *const attributes = gensym("attributes");
+  static t_symbol *const patcher = gensym("#P");
+  static t_symbol *const box = gensym("#B");
+  static t_symbol *const time = gensym("time");
+  static t_symbol *const scheduler = gensym("#S");
+  if (key == attributes) return Quick::Attributes;
+  if (key == patcher) return Quick::Patcher;
+  if (key == box) return Quick::Box;
+  if (key == time) return Quick::Time;
+  if (key == scheduler) return Quick::Scheduler;
+  return Quick::None;
+}
+
+void **quickSlot(t_mobex *m, Quick q) {
+  switch (q) {
+    case Quick::Attributes:
+      return reinterpret_cast<void **>(&m->attributes);
+    case Quick::Patcher:
+      return reinterpret_cast<void **>(&m->patcher);
+    case Quick::Box:
+      return reinterpret_cast<void **>(&m->box);
+    case Quick::Time:
+      return &m->time;
+    case Quick::Scheduler:
+      return &m->scheduler;
+    default:
+      return nullptr;
+  }
+}
+
+t_zel_err attach(void *x, t_hashtab *store) {
+  t_class *c = fromObject(x);
+  if (c->obex_offset > 0) {
+    *reinterpret_cast<t_hashtab **>(static_cast<char *>(x) + c->obex_offset) = store;
+    return KERR_NONE;
+  }
+  return object_obex_set_sneaky(x, store);
+}
+
+t_zel_err initOnce() {
+  g_initBegun = true;
+  typedmess_nonmethod();
+  typedmess_freemethod();
+  for (const char *name : {"default", "object_clone", "methods", "stdargs", "all", "time", "#S",
+                           "stylenames", "parentstyle", "##fresh_#B##"})
+    gensym(name);
+  zel::linklist::initclass();
+  zel::hashtab::initclass();
+  t_hashtab *spaces = hashtab_new(0);
+  if (!spaces) {
+    error("couldn't make class namespace");
+    return KERR_GENERIC;
+  }
+  zel::classes::setNamespaces(spaces);
+  class_register(symNobox(), zel::linklist::listClass());
+  class_register(symNobox(), zel::hashtab::tableClass());
+  class_register(symNobox(), zel::hashtab::entryClass());
+  if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
+  method_object_initclass();
+  object_reference_initclass();
+  quickmap_initclass();
+  g_initComplete = true;
+  return KERR_NONE;
+}
+
+}  // namespace
+
+t_mobex *status(void *x) { return statusOf(object_obex_get(x)); }
+
+bool initBegun() { return g_initBegun.load(); }
+
+bool initComplete() { return g_initComplete.load(); }
+
+}  // namespace zel::obex
+
+using namespace zel::obex;
+using zel::asMethod;
+
+t_zel_err obex_init(void) {
+  static std::once_flag once;
+  static t_zel_err result = KERR_NONE;
+  std::call_once(once, [] { result = initOnce(); });
+  return result;
+}
+
+void obex_shutdown(void) {}
+
+void object_obex_free_internal(t_object *x) {
+  t_hashtab **place = storePlace(x);
+  t_hashtab *store = place ? *place : nullptr;
+  if (!store) return;
+  if (store->ob.o_magic != OBJECT_MAGIC) {
+    cpost("object_obex_free: %lx: bad obex object\n", (unsigned long)(uintptr_t)store);
+    return;
+  }
+  zel::registration::detachFromServers(x);
+  hashtab_chuckkey(store, gensym("dumpout"));
+  sysmem_freeptr(store->status);
+  store->status = nullptr;
+  freeobject(&store->ob);
+  if ((place = storePlace(x))) *place = nullptr;
+}
+
+extern "C" {
+
+t_hashtab *obex_new(void) {
+  t_hashtab *store = hashtab_new(kStoreSlots);
+  if (!store) return nullptr;
+  auto *m = static_cast<t_mobex *>(sysmem_newptrclear(sizeof(t_mobex)));
+  if (!m) {
+    freeobject(&store->ob);
+    return nullptr;
+  }
+  new (&m->flags) std::atomic<t_atom_ulong>(0);
+  new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
+  new (&m->retain) std::atomic<int32_t>(1);
+  store->status = m;
+  return store;
+}
+
+t_hashtab *object_obex_get(void *x) {
+  t_hashtab **place = storePlace(x);
+  return place ? *place : nullptr;
+}
+
+t_zel_err object_obex_set(void *x, t_hashtab *store) {
+  if (!valid(x)) return KERR_GENERIC;
+  t_class *c = fromObject(x);
+  if (c->obex_offset > 0) {
+    *reinterpret_cast<t_hashtab **>(static_cast<char *>(x) + c->obex_offset) = store;
+    return KERR_NONE;
+  }
+  if (c->short_header) return KERR_GENERIC;
+  return object_obex_set_sneaky(x, store);
+}
+
+t_zel_err object_obex_set_sneaky(void *x, t_hashtab *store) {
+  if (!valid(x)) return KERR_GENERIC;
+  auto *ob = static_cast<t_object *>(x);
+  auto *holder = static_cast<t_obex_container *>(ob->o_inlet);
+  if (!holder) {
+    if (!store) return KERR_NONE;
+    holder = reinterpret_cast<t_obex_container *>(obex_container_new(ob));
+    if (!holder) return KERR_GENERIC;
+    ob->o_inlet = holder;
+  }
+  if (store && holder->store) {
+    error("object_obex_set_sneaky: already existing outlet object %s for %s",
+          object_classname(holder->store)->s_name, object_classname(ob)->s_name);
+    return KERR_GENERIC;
+  }
+  holder->store = store;
+  return KERR_NONE;
+}
+
+t_object *obex_container_new(t_object *owner) {
+  t_class *c = containerClass();
+  auto *x = static_cast<t_obex_container *>(c ? object_alloc(c) : nullptr);
+  if (x) x->owner = owner;
+  return reinterpret_cast<t_object *>(x);
+}
+
+void *object_obex_enforce(void *x) {
+  if (!valid(x)) return nullptr;
+  if (t_hashtab *store = object_obex_get(x)) return store;
+  if (!keepsStore(x)) return nullptr;
+  t_hashtab *store = obex_new();
+  if (!store) return nullptr;
+  if (attach(x, store) != KERR_NONE) {
+    freeobject(&store->ob);
+    return nullptr;
+  }
+  return store;
+}
+
+t_zel_err object_obex_lookup(void *x, t_symbol *key, t_object **value) {
+  if (!value) return KERR_GENERIC;
+  *value = nullptr;
+  t_hashtab *store = object_obex_get(x);
+  if (!store) return KERR_GENERIC;
+  Quick q = quickKey(key);
+  if (t_mobex *m = statusOf(store); m && q != Quick::None) {
+    *value = static_cast<t_object *>(*quickSlot(m, q));
+    return KERR_NONE;
+  }
+  return hashtab_lookup(store, key, value) == 0 ? KERR_NONE : KERR_GENERIC;
+}
+
+t_zel_err object_obex_lookuplong(void *x, t_symbol *key, t_atom_long *value) {
+  if (!value) return KERR_GENERIC;
+  t_object *v = nullptr;
+  t_zel_err err = object_obex_lookup(x, key, &v);
+  *value = reinterpret_cast<t_atom_long>(v);
+  return err;
+}
+
+t_zel_err object_obex_lookupsym(void *x, t_symbol *key, t_symbol **value) {
+  if (!value) return KERR_GENERIC;
+  t_object *v = nullptr;
+  t_zel_err err = object_obex_lookup(x, key, &v);
+  *value = reinterpret_cast<t_symbol *>(v);
+  return err;
+}
+
+t_zel_err object_obex_store(void *x, t_symbol *key, t_object *value) {
+  return object_obex_storeflags(x, key, value, 0);
+}
+
+t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long flags) {
+  auto *store = static_cast<t_hashtab *>(object_obex_enforce(x));
+  if (!store) return KERR_GENERIC;
+  Quick q = quickKey(key);
+  t_mobex *m = statusOf(store);
+  if (m && (q == Quick::Patcher || q == Quick::Box || q == Quick::Scheduler)) {
+    *quickSlot(m, q) = value;
+    return KERR_NONE;
+  }
+  t_zel_err err = hashtab_storeflags(store, key, value, flags);
+  if (m && q != Quick::None) *quickSlot(m, q) = value;
+  return err;
+}
+
+t_zel_err object_obex_storelong(void *x, t_symbol *key, t_atom_long value) {
+  return object_obex_storeflags(x, key, reinterpret_cast<t_object *>(value), ownflag_data);
+}
+
+t_zel_err object_obex_storesym(void *x, t_symbol *key, t_symbol *value) {
+  return object_obex_storeflags(x, key, reinterpret_cast<t_object *>(value), ownflag_data);
+}
+
+void object_obex_free(void) {}
+
+method object_obex_notify_get(void *x) {
+  t_mobex *m = status(x);
+  auto lookUp = [x] {
+    method f = object_getmethod(x, gensym("notify"));
+    return f == asMethod(method_false) ? nullptr : f;
+  };
+  if (!m) return valid(x) ? lookUp() : nullptr;
+  t_ptr_int cached = m->notify.load(std::memory_order_acquire);
+  if (cached == kNotifyUnknown) {
+    cached = reinterpret_cast<t_ptr_int>(lookUp());
+    m->notify.store(cached, std::memory_order_release);
+  }
+  return reinterpret_cast<method>(cached);
+}
+
+}  // extern "C"

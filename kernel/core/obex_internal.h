@@ -1,0 +1,72 @@
+// The extension store's status block and the inlet-shaped holder of a store,
+// for the kernel files that keep registration and lifetime state in them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "kernel/data/hashtab_internal.h"
+#include "zel/obex.h"
+
+// Status block flags.
+enum : t_atom_ulong {
+  OBEX_NOTIFYSELF = 0x1,
+  OBEX_REGISTERED = 0x2,
+  OBEX_HASCLIENTS = 0x4,
+  OBEX_CLOCKS = 0x10,
+  OBEX_QELEMS = 0x20,
+  OBEX_CONSOLEPURGE = 0x40,
+  OBEX_BEINGFREED = 0x100
+};
+
+// The notify cache's value while the "notify" method was not looked up yet.
+constexpr t_ptr_int kNotifyUnknown = 74;
+
+struct t_mobex {
+  std::atomic<t_atom_ulong> flags;
+  t_symbol *regspace;
+  t_symbol *regname;
+  std::atomic<t_ptr_int> notify;
+  t_hashtab *attributes;
+  t_object *patcher;
+  t_object *box;
+  void *time;
+  std::atomic<int32_t> retain;
+  int32_t retain_pad;
+  void *scheduler;
+  t_atom_long servercount;
+  void *servers;  // the one server, or a linklist of them
+  void *regobj;
+};
+
+// Laid out like an inlet: an inlet's store word is its last field.
+struct t_obex_container {
+  void *messlist;
+  t_ptr_int magic;
+  t_object *target;
+  t_object *owner;
+  t_symbol *selector;
+  method fn;
+  void *next;
+  void *sources;
+  int16_t offset;
+  t_hashtab *store;
+};
+
+namespace zel::obex {
+
+// The status block of an object's store, or null.
+t_mobex *status(void *x);
+inline t_mobex *statusOf(t_hashtab *store) {
+  return store ? static_cast<t_mobex *>(store->status) : nullptr;
+}
+bool initBegun();
+bool initComplete();
+
+}  // namespace zel::obex
+
+// Kernel start-up and shut-down of the object model.
+t_zel_err obex_init(void);
+void obex_shutdown(void);
+// Frees the object's store after its destructors ran (freeobject).
+void object_obex_free_internal(t_object *x);

@@ -1,0 +1,377 @@
+// Object allocation, creation by class name, retain and release, and the
+// fixed order in which freeobject ends an object: retains first, then
+// "willfree" to its clients, unregistering, the destructors of its class and
+// superclasses (each distinct one once), its extension store, its outlets and
+// inlets, and last the magic word and the memory.
+//
+// A first form: the scheduler purges, the console purge, parameter data,
+// event-context clean-up and dictionary constructors come with their families.
+
+#include "kernel/core/object_internal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "kernel/core/class_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/core/object_register_internal.h"
+#include "kernel/core/obex_internal.h"
+#include "kernel/core/typedmess_internal.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+
+namespace zel::object {
+namespace {
+
+using zel::invoke;
+using zel::classes::fromObject;
+
+constexpr size_t kShortHeaderBytes = 2 * sizeof(void *);
+constexpr size_t kHeaderBytes = sizeof(t_object);
+constexpr int kMaxDestructors = 32;  // depth of a superclass chain we expect
+constexpr size_t kValueTextBytes = 256;
+
+std::atomic<long> g_freeobjectEntered{0};  // s_freeobject_entercount
+
+std::mutex g_heldLock;
+bool g_holdFreed = false;
+std::vector<void *> g_held;
+
+t_symbol *sym(const char *text) { return gensym(text); }
+
+bool valid(const t_object *x) { return x && x->o_messlist && x->o_magic == OBJECT_MAGIC; }
+
+void releaseBlock(void *x) {
+  {
+    std::lock_guard<std::mutex> hold(g_heldLock);
+    if (g_holdFreed) {
+      g_held.push_back(x);
+      return;
+    }
+  }
+  sysmem_freeptr(x);
+}
+
+// Records the patcher and box a box object is being made for.
+void noteBoxBindings(t_object *x, t_class *c) {
+  t_symbol *fresh = sym("##fresh_#B##");
+  if (t_object *patcher = sym("#P")->s_thing) object_obex_store(x, sym("#P"), patcher);
+  if (fresh->s_thing && !(c->flags & CLASS_FLAG_UI)) {
+    if (t_object *box = sym("#B")->s_thing) object_obex_store(x, sym("#B"), box);
+  }
+  fresh->s_thing = nullptr;
+}
+
+// Steps 3 to 9 of freeobject: false while retains or registrations still
+// hold the object.
+bool letGo(t_object *x) {
+  if (t_mobex *m = zel::obex::status(x)) {
+    std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
+    if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) {
+      zel::registration::decrementRegistered(x);
+      return false;
+    }
+  }
+  static t_symbol *const willfree = gensym("willfree");
+  object_notify(x, willfree, nullptr);
+  g_freeobjectEntered.fetch_add(1);
+  if (object_unregister(x) != 0) {
+    g_freeobjectEntered.fetch_sub(1);
+    return false;
+  }
+  if (t_mobex *m = zel::obex::status(x)) m->flags.fetch_or(OBEX_BEINGFREED);
+  return true;
+}
+
+// The class's destructor, then each superclass's; one shared by several
+// classes of the chain runs once.
+void runDestructors(t_object *x, t_class *c) {
+  method done[kMaxDestructors];
+  int count = 0;
+  for (t_class *k = c; k; k = k->superclass) {
+    method d = k->destructor;
+    if (!d) continue;
+    bool ran = false;
+    for (int i = 0; i < count && !ran; ++i) ran = done[i] == d;
+    if (ran) continue;
+    if (count < kMaxDestructors) done[count++] = d;
+    invoke(d, x);
+  }
+}
+
+// Frees the objects chained in one header list; each one's destructor
+// unlinks it, and a list that does not shrink is cut off.
+void freeChain(void **head) {
+  while (void *first = *head) {
+    freeobject(static_cast<t_object *>(first));
+    if (*head == first) *head = nullptr;
+  }
+}
+
+}  // namespace
+
+t_class *&inheritanceClass() {
+  static thread_local t_class *pending = nullptr;  // inheritance_stack_thread_key
+  return pending;
+}
+
+void holdFreedBlocks(bool on) {
+  std::lock_guard<std::mutex> hold(g_heldLock);
+  g_holdFreed = on;
+}
+
+void releaseHeldBlocks() {
+  std::vector<void *> blocks;
+  {
+    std::lock_guard<std::mutex> hold(g_heldLock);
+    blocks.swap(g_held);
+  }
+  for (void *b : blocks) sysmem_freeptr(b);
+}
+
+}  // namespace zel::object
+
+using namespace zel::object;
+using zel::classes::fromObject;
+
+extern "C" {
+
+void *object_alloc(t_class *c) {
+  if (!c) return nullptr;
+  bool zero = !(c->flags & CLASS_FLAG_NOZERO);
+  if (t_class *pending = inheritanceClass()) {
+    for (t_class *s = pending->superclass; s; s = s->superclass) {
+      if (s != c) continue;
+      inheritanceClass() = nullptr;
+      c = pending;
+      zero = true;
+      break;
+    }
+  }
+  size_t header = c->short_header ? kShortHeaderBytes : kHeaderBytes;
+  // An instance smaller than its header would be written past its end.
+  if (c->instance_size <= 0 || (size_t)c->instance_size < header) return nullptr;
+  auto *x = static_cast<t_object *>(sysmem_newptr(c->instance_size));
+  if (!x) return nullptr;
+  x->o_messlist = c->methods + 1;
+  x->o_magic = OBJECT_MAGIC;
+  if (!c->short_header) x->o_inlet = x->o_outlet = nullptr;
+  if (zero) std::memset(reinterpret_cast<char *>(x) + header, 0, (size_t)c->instance_size - header);
+  if (!zel::obex::initBegun()) {
+    cpost("trying to do this too early\n");
+    return x;
+  }
+  if (c->obex_offset > 0)
+    *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->obex_offset) = obex_new();
+  else if (c->short_header)
+    return x;
+  if (c->flags & CLASS_FLAG_BOX) noteBoxBindings(x, c);
+  return x;
+}
+
+void *object_new(t_symbol *space, t_symbol *name, ...) {
+  void *a[8];
+  va_list ap;
+  va_start(ap, name);
+  zel::readPointerArgs(ap, a, 8);
+  va_end(ap);
+  return object_new_imp(space, name, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+}
+
+void *object_new_imp(t_symbol *space, t_symbol *name, void *a1, void *a2, void *a3, void *a4, void *a5,
+                     void *a6, void *a7, void *a8) {
+  t_class *c = class_findbyname(space, name);
+  if (!c || !c->constructor || !c->constructor->function) return nullptr;
+  return zel::invoke(c->constructor->function, a1, a2, a3, a4, a5, a6, a7, a8);
+}
+
+void *object_new_typed(t_symbol *space, t_symbol *name, long count, t_atom *atoms) {
+  return object_new_typed_flags(space, name, count, atoms, 0);
+}
+
+void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count, t_atom *atoms, long) {
+  t_class *c = class_findbyname(space, name);
+  if (!c || !c->constructor) return nullptr;
+  t_messlist *record = c->constructor;
+  if (record->argtypes[0] == atomtype_cant) {
+    if (t_messlist *wrapper = class_typedwrapper_get(c, sym("new"))) record = wrapper;
+  }
+  // Dictionary constructors need the dictionary family.
+  if (c->flags & CLASS_FLAG_NEWDICTIONARY) return nullptr;
+  return typedmess_fun(nullptr, record, c->name, count, atoms);
+}
+
+t_object *object_dictionaryarg(long count, t_atom *atoms) {
+  if (count <= 0 || !atoms || atoms[0].a_type != atomtype_obj) return nullptr;
+  t_object *x = atoms[0].a_w.w_obj;
+  return object_classname_compare(x, sym("dictionary")) ? x : nullptr;
+}
+
+void freeobject(t_object *x) {
+  if (!valid(x)) {
+    error("freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
+    return;
+  }
+  t_class *c = fromObject(x);
+  if (!c->short_header && !letGo(x)) return;
+  runDestructors(x, c);
+  if (!c->short_header) {
+    object_obex_free_internal(x);
+    g_freeobjectEntered.fetch_sub(1);
+    freeChain(&x->o_outlet);
+    freeChain(&x->o_inlet);
+  }
+  static t_symbol *const bound = gensym("#X");
+  if (bound->s_thing == x) bound->s_thing = nullptr;
+  x->o_magic = 0;
+  releaseBlock(x);
+}
+
+t_zel_err object_free(void *x) {
+  if (!x || !static_cast<t_object *>(x)->o_messlist) return KERR_BADPTR;
+  freeobject(static_cast<t_object *>(x));
+  return KERR_NONE;
+}
+
+void *object_release(t_object *x) {
+  freeobject(x);
+  return nullptr;
+}
+
+t_zel_err object_retain(t_object *x) {
+  if (!valid(x) || !object_obex_enforce(x)) return KERR_GENERIC;
+  t_mobex *m = zel::obex::status(x);
+  if (!m) return KERR_GENERIC;
+  m->retain.fetch_add(1, std::memory_order_acq_rel);
+  return KERR_NONE;
+}
+
+t_object *object_clone(t_object *x) { return static_cast<t_object *>(object_method(x, sym("object_clone"))); }
+
+t_object *object_clone_generic(t_object *x) {
+  if (!x || !x->o_messlist) return nullptr;
+  t_class *c = fromObject(x);
+  if (!c) return nullptr;
+  auto *copy = static_cast<t_object *>(object_alloc(c));
+  if (!copy) return nullptr;
+  t_hashtab *store = nullptr;
+  t_hashtab **place = c->obex_offset > 0
+                          ? reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(copy) + c->obex_offset)
+                          : nullptr;
+  if (place) store = *place;
+  std::memcpy(copy, x, (size_t)c->instance_size);
+  copy->o_magic = OBJECT_MAGIC;
+  if (!c->short_header) copy->o_inlet = copy->o_outlet = nullptr;
+  if (place) *place = store;
+  return copy;
+}
+
+long class_clonable(t_class *c) {
+  if (!c) return 0;
+  t_messlist *m = class_fastmess(c, sym("object_clone"));
+  return m && m->function && m->function != zel::asMethod(method_false) ? 1 : 0;
+}
+
+long object_clonable(t_object *x) { return x && x->o_messlist ? class_clonable(fromObject(x)) : 0; }
+
+t_zel_err object_getvalueof(t_object *x, long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_BADPTR;
+  return (t_zel_err)(t_ptr_int)object_method(x, sym("getvalueof"), count, atoms);
+}
+
+t_zel_err object_setvalueof(t_object *x, long count, t_atom *atoms) {
+  if (!atoms) return KERR_BADPTR;
+  auto err = (t_zel_err)(t_ptr_int)object_method(x, sym("setvalueof"), (void *)(t_ptr_int)count, atoms);
+  object_notify(x, sym("setvalueof"), nullptr);
+  return err;
+}
+
+t_zel_err object_getvalueof_ext(t_object *x, long *count, t_atom **atoms, long flags) {
+  if (!count || !atoms) return KERR_BADPTR;
+  t_symbol *ext = sym("getvalueof_ext");
+  if (!valid(x)) {
+    error("zgetfn (%s): corrupt object", ext->s_name);
+    return KERR_BADPTR;
+  }
+  if (getfn_shared(x, ext)) return (t_zel_err)(t_ptr_int)object_method(x, ext, count, atoms, (void *)(t_ptr_int)flags);
+  return object_getvalueof(x, count, atoms);
+}
+
+t_zel_err object_setvalueof_ext(t_object *x, long count, t_atom *atoms, long flags) {
+  if (!atoms) return KERR_BADPTR;
+  t_symbol *ext = sym("setvalueof_ext");
+  if (!valid(x)) {
+    error("zgetfn (%s): corrupt object", ext->s_name);
+    return KERR_BADPTR;
+  }
+  if (!getfn_shared(x, ext)) return object_setvalueof(x, count, atoms);
+  auto err = (t_zel_err)(t_ptr_int)object_method(x, ext, (void *)(t_ptr_int)count, atoms, (void *)(t_ptr_int)flags);
+  object_notify(x, sym("setvalueof"), nullptr);
+  return err;
+}
+
+t_zel_err object_getvalueof_default(t_object *x, long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_BADPTR;
+  if (*count == 0 || !*atoms) {
+    *atoms = static_cast<t_atom *>(sysmem_newptrclear(sizeof(t_atom)));
+    if (!*atoms) return KERR_OUTOFMEM;
+  }
+  char text[kValueTextBytes];
+  std::snprintf(text, sizeof text, "object (%s)", object_classname(x)->s_name);
+  *count = 1;
+  (*atoms)[0].a_type = atomtype_sym;
+  (*atoms)[0].a_w.w_sym = gensym(text);
+  return KERR_NONE;
+}
+
+t_class *object_class(void *x) {
+  auto *ob = static_cast<t_object *>(x);
+  return ob && ob->o_messlist ? fromObject(ob) : nullptr;
+}
+
+t_symbol *object_classname(void *x) {
+  t_class *c = object_class(x);
+  return c ? c->name : zel::classes::symEmpty();
+}
+
+long object_classname_compare(void *x, t_symbol *name) {
+  if (!name) return 0;
+  return object_classname(x) == name ? 1 : 0;
+}
+
+long object_isnogood(void *x) { return valid(static_cast<t_object *>(x)) ? 0 : 1; }
+
+long isnewex(t_object *x) { return object_classname_compare(x, sym("newobj")); }
+
+long within_freeobject(void) { return g_freeobjectEntered.load(); }
+
+void object_zero(void) {}
+
+void *object_subpatcher(t_object *x, long *index, void *arg) {
+  if (!x || !x->o_messlist || !index) return nullptr;
+  t_messlist *m = class_fastmess(fromObject(x), sym("subpatcher"));
+  if (!m || !m->function) return nullptr;
+  void *result = nullptr;
+  if (m->argtypes[0] == atomtype_gimmeback) {
+    t_atom in, out;
+    in.a_type = atomtype_long;
+    in.a_w.w_long = *index;
+    out.a_type = atomtype_nothing;
+    out.a_w.w_long = 0;
+    zel::invoke(m->function, x, m->selector, 1L, &in, &out);
+    result = out.a_type == atomtype_obj ? out.a_w.w_obj : nullptr;
+  } else {
+    result = zel::invoke(m->function, x, (t_atom_long)*index, arg);
+  }
+  ++*index;
+  return result;
+}
+
+}  // extern "C"

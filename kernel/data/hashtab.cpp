@@ -1,0 +1,633 @@
+// The kernel's symbol-keyed hash table. Invariant: slotcount is odd and
+// every entry lives in the slot list of (key address mod slotcount), in
+// store order. Slot lists are made on first store and published with an
+// atomic exchange, so concurrent readers never see a half-made slot and two
+// first stores into one slot keep one list. Entry values are read and
+// replaced under their slot list's lock; replaced values are freed after it
+// is released.
+
+#include "kernel/data/hashtab_internal.h"
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "kernel/core/class_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/data/linklist_internal.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/object_register.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+namespace zel::hashtab {
+namespace {
+
+using zel::invoke;
+using zel::linklist::Guard;
+
+// The slot count when none is given; the table sizes of the kernel's own
+// callers are their own.
+constexpr long kDefaultSlots = 59;
+
+constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
+
+t_symbol *symEntryNew() {
+  static t_symbol *const s = gensym("hashtab_entry_new");
+  return s;
+}
+t_symbol *symEntryFree() {
+  static t_symbol *const s = gensym("hashtab_entry_free");
+  return s;
+}
+t_symbol *symFree() {
+  static t_symbol *const s = gensym("hashtab_free");
+  return s;
+}
+t_symbol *symForward() {
+  static t_symbol *const s = gensym("forward");
+  return s;
+}
+t_symbol *symObjfun() {
+  static t_symbol *const s = gensym("objfun");
+  return s;
+}
+
+long oddSlotCount(long n) {
+  if (n <= 0) return kDefaultSlots;
+  return (n % 2) ? n : n + 1;
+}
+
+t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
+  uint64_t k = (uint64_t)(uintptr_t)key;
+  uint64_t n = (uint64_t)x->slotcount;
+  if ((k >> 32) == 0 && (n >> 32) == 0) return (uint32_t)k % (uint32_t)n;
+  return (t_atom_long)(k % n);
+}
+
+t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
+  return __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+}
+
+t_linklist *slotFor(const t_hashtab *x, const t_symbol *key) { return slotAt(x, slotIndex(x, key)); }
+
+// The key's slot list, made when missing; null when it cannot be made.
+t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
+  t_linklist **place = &x->slots[slotIndex(x, key)];
+  t_linklist *list = __atomic_load_n(place, __ATOMIC_ACQUIRE);
+  if (list) return list;
+  t_linklist *made = linklist_new_readonly(x->readonly);
+  if (!made) return nullptr;
+  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    return made;
+  freeobject(&made->ob);
+  return list;
+}
+
+bool isObject(const t_object *v) { return v && v->o_messlist && v->o_magic == OBJECT_MAGIC; }
+
+bool silent(const t_hashtab *x, t_atom_long entryflags) {
+  return (x->flags & ownflag_silent) || (entryflags & ownflag_silent);
+}
+
+// Frees a value the table let go of, unless a flag says it is not owned.
+void disposeValue(t_object *value, t_atom_long tableflags, t_atom_long entryflags) {
+  if (!value || (tableflags & kNotOwned) || (entryflags & kNotOwned)) return;
+  if ((tableflags | entryflags) & ownflag_memory)
+    sysmem_freeptr(value);
+  else if (isObject(value))
+    freeobject(value);
+}
+
+// Runs f(entry, element) on the key's first entry with its slot list locked.
+template <typename F>
+bool withEntry(t_hashtab *x, const t_symbol *key, bool exclusive, F f) {
+  t_linklist *list = slotFor(x, key);
+  if (!list) return false;
+  Guard g(list, exclusive);
+  for (t_llelem *e = list->first; e; e = e->next) {
+    auto *entry = static_cast<t_hashtab_entry *>(e->value);
+    if (entry && entry->key == key) {
+      f(entry, e);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Calls f(entry) for every entry, slot by slot, with the slot's lock held
+// (exclusively when f changes entries).
+template <typename F>
+void eachEntry(t_hashtab *x, F f, bool exclusive = false) {
+  for (t_atom_long i = 0; i < x->slotcount; ++i) {
+    t_linklist *list = slotAt(x, i);
+    if (!list) continue;
+    Guard g(list, exclusive);
+    for (t_llelem *e = list->first; e; e = e->next)
+      if (e->value) f(static_cast<t_hashtab_entry *>(e->value));
+  }
+}
+
+t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_atom_long flags) {
+  t_hashtab_entry *entry = hashtab_entry_new(key, value);
+  if (!entry) return nullptr;
+  entry->flags = flags;
+  entry->owner = owner;
+  return entry;
+}
+
+t_zel_err appendEntry(t_hashtab *x, t_hashtab_entry *entry) {
+  t_linklist *list = slotOrMake(x, entry->key);
+  if (!list || linklist_append(list, entry) < 0) {
+    entry->value = nullptr;
+    freeobject(&entry->ob);
+    return -1;
+  }
+  return 0;
+}
+
+// Takes the key's first entry out of its slot and frees it; with `keep` the
+// value is dropped first, so only the entry goes.
+t_zel_err removeKey(t_hashtab *x, t_symbol *key, bool keep) {
+  t_hashtab_entry *found = nullptr;
+  t_atom_long flags = 0;
+  withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) {
+    found = entry;
+    flags = entry->flags;
+  });
+  if (!found) return -1;
+  if (!silent(x, flags)) object_notify(x, symEntryFree(), key);
+  t_linklist *list = slotFor(x, key);
+  bool drop = keep || (x->flags & kNotOwned) || (flags & kNotOwned);
+  {
+    Guard g(list, true);
+    if (drop) found->value = nullptr;
+  }
+  // The entry is freed here whatever flags its list element carries.
+  if (linklist_chuckobject(list, found) != 0) return -1;
+  freeobject(&found->ob);
+  return 0;
+}
+
+// Frees a slot list with its entries (values by the rules), or with `keep`
+// drops every value first.
+void freeSlotList(t_linklist *list, bool keep) {
+  struct Ctx {
+    t_linklist *list;
+    bool keep;
+  } ctx{list, keep};
+  linklist_funall(list, asMethod(+[](t_hashtab_entry *entry, Ctx *c) {
+                    if (c->keep) entry->value = nullptr;
+                    linklist_chuckobject(c->list, entry);
+                    freeobject(&entry->ob);
+                    return (void *)nullptr;
+                  }),
+                  &ctx);
+  freeobject(&list->ob);
+}
+
+void freeSlots(t_hashtab *x, bool keep) {
+  for (t_atom_long i = 0; i < x->slotcount; ++i) {
+    t_linklist *list = __atomic_exchange_n(&x->slots[i], nullptr, __ATOMIC_ACQ_REL);
+    if (list) freeSlotList(list, keep);
+  }
+}
+
+void *entryForward(t_hashtab_entry *entry, t_symbol *s, void *a1, void *a2, void *a3, void *a4,
+                   void *a5, void *a6, void *a7) {
+  t_atom_long tableflags = entry->owner ? entry->owner->flags : 0;
+  if (((tableflags | entry->flags) & (ownflag_data | ownflag_memory)) || !isObject(entry->value))
+    return nullptr;
+  return object_method_imp(entry->value, s, a1, a2, a3, a4, a5, a6, a7, nullptr);
+}
+
+void *entryObjfun(t_hashtab_entry *entry, method fn, void *arg) {
+  if (!isObject(entry->value)) return nullptr;
+  return invoke(fn, entry->value, arg);
+}
+
+}  // namespace
+
+t_class *tableClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("hashtab", asMethod(hashtab_new), asMethod(hashtab_free), sizeof(t_hashtab),
+                           nullptr, atomtype_cant, 0);
+    if (k) k->flags |= CLASS_FLAG_NOZERO;
+    return k;
+  }();
+  return c;
+}
+
+t_class *entryClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("hashtab_entry", asMethod(hashtab_entry_new), asMethod(hashtab_entry_free),
+                           sizeof(t_hashtab_entry), nullptr, atomtype_cant, 0);
+    if (k) k->flags |= CLASS_FLAG_NOZERO;
+    return k;
+  }();
+  return c;
+}
+
+}  // namespace zel::hashtab
+
+using namespace zel::hashtab;
+
+extern "C" {
+
+t_hashtab *hashtab_new(long slotcount) {
+  auto *x = static_cast<t_hashtab *>(object_alloc(tableClass()));
+  if (!x) return nullptr;
+  x->slotcount = oddSlotCount(slotcount);
+  x->slots = nullptr;
+  x->readonly = 0;
+  x->flags = 0;
+  x->status = nullptr;
+  x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
+  if (!x->slots) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
+  return x;
+}
+
+t_zel_err hashtab_store(t_hashtab *x, t_symbol *key, t_object *value) {
+  return hashtab_storeflags(x, key, value, 0);
+}
+
+t_zel_err hashtab_storelong(t_hashtab *x, t_symbol *key, t_atom_long value) {
+  return hashtab_storeflags(x, key, reinterpret_cast<t_object *>(value), ownflag_data);
+}
+
+t_zel_err hashtab_storesym(t_hashtab *x, t_symbol *key, t_symbol *value) {
+  return hashtab_storeflags(x, key, reinterpret_cast<t_object *>(value), ownflag_data);
+}
+
+t_zel_err hashtab_storeflags(t_hashtab *x, t_symbol *key, t_object *value, long flags) {
+  if (!x || !x->slots) return -1;
+  t_atom_long entryflags = flags & ~(t_atom_long)(storeflag_append | storeflag_unique);
+  if (!(flags & storeflag_append)) {
+    bool refused = false;
+    t_object *old = nullptr;
+    t_atom_long oldflags = 0;
+    bool found = withEntry(x, key, true, [&](t_hashtab_entry *entry, t_llelem *) {
+      if (flags & storeflag_unique) {
+        refused = true;
+        return;
+      }
+      old = entry->value;
+      oldflags = entry->flags;
+      entry->value = value;
+      entry->flags = entryflags;
+    });
+    if (refused) {
+      cpost("hashtab_storeflags: collison (%s)\n", key ? key->s_name : "");
+      return -1;
+    }
+    if (found) {
+      // Storing the value that is already there must not free it.
+      if (old != value) disposeValue(old, x->flags, oldflags);
+      if (!silent(x, entryflags)) object_notify(x, symEntryNew(), key);
+      return 0;
+    }
+  }
+  t_hashtab_entry *entry = makeEntry(x, key, value, entryflags);
+  if (!entry || appendEntry(x, entry) != 0) return -1;
+  if (!silent(x, entryflags)) object_notify(x, symEntryNew(), key);
+  return 0;
+}
+
+t_zel_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *value) {
+  if (!x || !x->slots) return -1;
+  t_atom_long flags = 0;
+  bool found = withEntry(x, key, true, [&](t_hashtab_entry *entry, t_llelem *) {
+    entry->value = value;
+    flags = entry->flags;
+  });
+  if (!found) {
+    t_hashtab_entry *entry = makeEntry(x, key, value, 0);
+    if (!entry || appendEntry(x, entry) != 0) return -1;
+  }
+  if (!silent(x, flags)) object_notify(x, symEntryNew(), key);
+  return 0;
+}
+
+t_zel_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **value) {
+  if (!value) return -1;
+  *value = nullptr;
+  if (!x || !x->slots) return -1;
+  bool found = withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) { *value = entry->value; });
+  return found ? 0 : -1;
+}
+
+t_zel_err hashtab_lookuplong(t_hashtab *x, t_symbol *key, t_atom_long *value) {
+  if (!value) return -1;
+  t_object *v = nullptr;
+  t_zel_err err = hashtab_lookup(x, key, &v);
+  *value = reinterpret_cast<t_atom_long>(v);
+  return err;
+}
+
+t_zel_err hashtab_lookupsym(t_hashtab *x, t_symbol *key, t_symbol **value) {
+  if (!value) return -1;
+  t_object *v = nullptr;
+  t_zel_err err = hashtab_lookup(x, key, &v);
+  *value = reinterpret_cast<t_symbol *>(v);
+  return err;
+}
+
+t_zel_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **value, long *flags) {
+  if (!value || !flags) return -1;
+  *value = nullptr;
+  *flags = 0;
+  if (!x || !x->slots) return -1;
+  bool found = withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) {
+    *value = entry->value;
+    *flags = (long)entry->flags;
+  });
+  return found ? 0 : -1;
+}
+
+t_zel_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_entry **entry) {
+  if (!entry) return -1;
+  *entry = nullptr;
+  if (!x || !x->slots) return -1;
+  return withEntry(x, key, false, [&](t_hashtab_entry *e, t_llelem *) { *entry = e; }) ? 0 : -1;
+}
+
+t_zel_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
+  if (!x || !x->slots) return -1;
+  bool found = withEntry(x, key, true, [&](t_hashtab_entry *entry, t_llelem *e) {
+    entry->flags = flags;
+    if (flags & kNotOwned) e->flags = flags;
+  });
+  return found ? 0 : -1;
+}
+
+long hashtab_getkeyflags(t_hashtab *x, t_symbol *key) {
+  if (!x || !x->slots) return 0;
+  long flags = 0;
+  withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) { flags = (long)entry->flags; });
+  return flags;
+}
+
+t_zel_err hashtab_delete(t_hashtab *x, t_symbol *key) {
+  if (!x || !x->slots) return -1;
+  return removeKey(x, key, false);
+}
+
+t_zel_err hashtab_chuckkey(t_hashtab *x, t_symbol *key) {
+  if (!x || !x->slots) return -1;
+  return removeKey(x, key, true);
+}
+
+t_zel_err hashtab_clear(t_hashtab *x) {
+  if (!x || !x->slots) return -1;
+  freeSlots(x, false);
+  if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+  return -1;
+}
+
+t_zel_err hashtab_chuck(t_hashtab *x) {
+  if (!x) return -1;
+  if (x->slots) {
+    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
+    if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+  }
+  freeobject(&x->ob);
+  return -1;
+}
+
+void hashtab_free(t_hashtab *x) {
+  if (!x || !x->slots) return;
+  freeSlots(x, false);
+  sysmem_freeptr(x->slots);
+  x->slots = nullptr;
+  if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+  // An extension store's status block goes with it.
+  sysmem_freeptr(x->status);
+  x->status = nullptr;
+}
+
+t_atom_long hashtab_getsize(t_hashtab *x) {
+  if (!x || !x->slots) return 0;
+  t_atom_long total = 0;
+  for (t_atom_long i = 0; i < x->slotcount; ++i) total += linklist_getsize(slotAt(x, i));
+  return total;
+}
+
+t_zel_err hashtab_getkeys(t_hashtab *x, long *count, t_symbol ***keys) {
+  if (!x || !x->slots || !count || !keys) return 0;
+  t_atom_long total = hashtab_getsize(x);
+  if (total == 0) {
+    *count = 0;
+    *keys = nullptr;
+    return 0;
+  }
+  t_atom_long room = *count;
+  if (*count == 0 || !*keys) {
+    *keys = static_cast<t_symbol **>(sysmem_newptr(total * (t_ptr_size)sizeof(t_symbol *)));
+    if (!*keys) {
+      *count = 0;
+      return 0;
+    }
+    room = total;
+  }
+  t_atom_long n = 0;
+  t_symbol **out = *keys;
+  eachEntry(x, [&](t_hashtab_entry *entry) {
+    if (n < room) out[n++] = entry->key;
+  });
+  *count = (long)n;
+  return 0;
+}
+
+t_zel_err hashtab_funall(t_hashtab *x, method fn, void *arg) {
+  if (!x || !x->slots) return 0;
+  for (t_atom_long i = 0; i < x->slotcount; ++i)
+    if (t_linklist *list = slotAt(x, i)) linklist_funall_imp(list, fn, arg, 0);
+  return 0;
+}
+
+t_zel_err hashtab_funall_sorted(t_hashtab *x, method fn, void *arg, t_cmpfn cmp) {
+  if (!x || !x->slots) return 0;
+  t_linklist *list = hashtab_entriestolinklist(x, nullptr);
+  if (!list) return 0;
+  linklist_flags(list, ownflag_data);
+  linklist_sort(list, cmp);
+  linklist_funall_imp(list, fn, arg, 0);
+  linklist_chuck(list);
+  return 0;
+}
+
+t_zel_err hashtab_findfirst(t_hashtab *x, void **value, t_cmpfn test, void *arg) {
+  if (!value) return -1;
+  *value = nullptr;
+  if (!x || !x->slots) return -1;
+  for (t_atom_long i = 0; i < x->slotcount; ++i) {
+    t_linklist *list = slotAt(x, i);
+    if (!list) continue;
+    Guard g(list, false);
+    for (t_llelem *e = list->first; e; e = e->next) {
+      auto *entry = static_cast<t_hashtab_entry *>(e->value);
+      if (entry && invoke<long>(test, entry->value, arg)) {
+        *value = entry->value;
+        return 0;
+      }
+    }
+  }
+  return -1;
+}
+
+t_zel_err hashtab_methodall(t_hashtab *x, t_symbol *s, ...) {
+  void *a[7];
+  va_list ap;
+  va_start(ap, s);
+  zel::readPointerArgs(ap, a, 7);
+  va_end(ap);
+  return hashtab_methodall_imp(x, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+}
+
+t_zel_err hashtab_methodall_imp(t_hashtab *x, t_symbol *s, void *a1, void *a2, void *a3, void *a4,
+                                void *a5, void *a6, void *a7) {
+  if (!x || !x->slots) return 0;
+  for (t_atom_long i = 0; i < x->slotcount; ++i)
+    if (t_linklist *list = slotAt(x, i))
+      linklist_methodall_imp(list, symForward(), s, a1, a2, a3, a4, a5, a6, a7);
+  return 0;
+}
+
+t_zel_err hashtab_objfunall(t_hashtab *x, method fn, void *arg) {
+  if (!x || !x->slots) return 0;
+  for (t_atom_long i = 0; i < x->slotcount; ++i)
+    if (t_linklist *list = slotAt(x, i))
+      linklist_methodall_imp(list, symObjfun(), reinterpret_cast<void *>(fn), arg, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr);
+  return 0;
+}
+
+t_linklist *hashtab_tolinklist(t_hashtab *x, t_linklist *list) {
+  if (!x || !x->slots || hashtab_getsize(x) == 0) return list;
+  if (!list && !(list = linklist_new())) return nullptr;
+  eachEntry(x, [&](t_hashtab_entry *entry) { linklist_append(list, entry->value); });
+  return list;
+}
+
+t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
+  if (!x || !x->slots || hashtab_getsize(x) == 0) return list;
+  if (!list && !(list = linklist_new())) return nullptr;
+  eachEntry(x, [&](t_hashtab_entry *entry) { linklist_append(list, entry); });
+  return list;
+}
+
+t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
+  t_hashtab *temp = hashtab_new(slotcount);
+  if (!temp) return 0;
+  temp->readonly = x->readonly;
+  temp->flags = x->flags | ownflag_silent;
+  // Appending keeps every entry of a key, in order; a plain store would
+  // merge them and free all but the last value.
+  eachEntry(x, [&](t_hashtab_entry *entry) {
+    hashtab_storeflags(temp, entry->key, entry->value, (long)entry->flags | storeflag_append);
+  });
+  temp->flags = x->flags;
+  t_atom_long count = x->slotcount;
+  t_linklist **slots = x->slots;
+  x->slotcount = temp->slotcount;
+  x->slots = temp->slots;
+  temp->slotcount = count;
+  temp->slots = slots;
+  eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);
+  hashtab_chuck(temp);
+  return 0;
+}
+
+void hashtab_readonly(t_hashtab *x, long readonly) {
+  if (!x || !x->slots) return;
+  x->readonly = readonly;
+  for (t_atom_long i = 0; i < x->slotcount; ++i)
+    if (t_linklist *list = slotAt(x, i)) linklist_readonly(list, readonly);
+}
+
+void hashtab_flags(t_hashtab *x, long flags) {
+  if (x) x->flags = flags;
+}
+
+t_atom_long hashtab_getflags(t_hashtab *x) { return x ? x->flags : 0; }
+
+void hashtab_print(t_hashtab *x) {
+  if (!x || !x->slots) return;
+  t_atom_long total = 0, used = 0, most = 0;
+  for (t_atom_long i = 0; i < x->slotcount; ++i) {
+    t_linklist *list = slotAt(x, i);
+    if (!list) continue;
+    t_atom_long n = linklist_getsize(list);
+    post("slot[%d] contains %d entries", (int)i, (int)n);
+    total += n;
+    ++used;
+    if (n > most) most = n;
+  }
+  post("total size is %d entries", (int)total);
+  post("using %d out of %d slots", (int)used, (int)x->slotcount);
+  post("average entries per non-empty slot is %f", (double)total / (double)used);
+  post("maximum entries in a slot is %d", (int)most);
+}
+
+t_hashtab_entry *hashtab_entry_new(t_symbol *key, t_object *value) {
+  auto *x = static_cast<t_hashtab_entry *>(object_alloc(entryClass()));
+  if (!x) return nullptr;
+  x->key = key;
+  x->value = value;
+  x->flags = 0;
+  x->owner = nullptr;
+  return x;
+}
+
+void hashtab_entry_free(t_hashtab_entry *x) {
+  if (!x) return;
+  disposeValue(x->value, x->owner ? x->owner->flags : 0, x->flags);
+  x->value = nullptr;
+  x->flags = 0;
+  x->owner = nullptr;
+}
+
+}  // extern "C"
+
+namespace zel::hashtab {
+
+void initclass() {
+  symForward();
+  symObjfun();
+  zel::classes::addCantMethods(tableClass(), {
+      {"class_hashtab", asMethod(method_true)},
+      {"store", asMethod(hashtab_store)},
+      {"lookup", asMethod(hashtab_lookup)},
+      {"delete", asMethod(hashtab_delete)},
+      {"clear", asMethod(hashtab_clear)},
+      {"chuckkey", asMethod(hashtab_chuckkey)},
+      {"chuck", asMethod(hashtab_chuck)},
+      {"getsize", asMethod(hashtab_getsize)},
+      {"print", asMethod(hashtab_print)},
+      {"findfirst", asMethod(hashtab_findfirst)},
+      {"methodall", asMethod(hashtab_methodall)},
+      {"funall", asMethod(hashtab_funall)},
+      {"funall_sorted", asMethod(hashtab_funall_sorted)},
+      {"objfunall", asMethod(hashtab_objfunall)},
+      {"getkeys", asMethod(hashtab_getkeys)},
+      {"readonly", asMethod(hashtab_readonly)},
+      {"flags", asMethod(hashtab_flags)},
+      {"getflags", asMethod(hashtab_getflags)},
+      {"storeflags", asMethod(hashtab_storeflags)},
+      {"lookupflags", asMethod(hashtab_lookupflags)},
+      {"lookupentry", asMethod(hashtab_lookupentry)},
+      {"keyflags", asMethod(hashtab_keyflags)},
+      {"getkeyflags", asMethod(hashtab_getkeyflags)},
+      {"tolinklist", asMethod(hashtab_tolinklist)},
+  });
+  zel::classes::addCantMethods(entryClass(), {
+                                                 {"forward", asMethod(entryForward)},
+                                                 {"objfun", asMethod(entryObjfun)},
+                                             });
+}
+
+}  // namespace zel::hashtab
