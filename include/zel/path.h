@@ -246,6 +246,15 @@ ZEL_API short path_setfilemoddate(const char *name, short path, t_ptr_uint date)
 /* The folder id and name of a file or folder named by a text that need not
    exist yet (its folder must). */
 ZEL_API short path_frompotentialpathname(const char *text, short *path, char *name);
+/* The native text of name in the folder (need not exist) as a new block of
+   UTF-16 units ended by a zero unit (freed with sysmem_freeptr); length gets
+   the units without the zero. */
+ZEL_API short path_topotentialunicodename(short path, const char *name, uint16_t **text,
+                                          t_ptr_size *length);
+/* The folder id and name of a UTF-16 path text; with existing the file must
+   exist, else only its folder. */
+ZEL_API short path_fromunicodepathname(const uint16_t *text, short *path, char *name,
+                                       short existing);
 /* 1 when name in the folder is a folder and not a package, else 0. */
 ZEL_API short path_namesfolder(short path, const char *name, short packageflag);
 
