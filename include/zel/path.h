@@ -162,6 +162,7 @@ ZEL_API short path_addpath(short path, short subfolders, short slot);
 ZEL_API void path_removepath(short path);
 /* True when the folder's name begins with "." or is "node_modules". */
 ZEL_API short path_folder_filtered(short path);
+/* The same test on a name. */
 ZEL_API short path_folder_filtered_by_name(const char *name);
 /* A folder of the search path (key 0: any; else key and its children) whose
    last name is name, case-sensitively. */
@@ -175,12 +176,17 @@ ZEL_API void path_setpermanent(void);
    dst holds MAX_PATH_CHARS bytes. -1 when the text cannot take that form (the
    output is then not to be relied on). */
 ZEL_API short path_nameconform(const char *src, char *dst, long style, long type);
+/* 1 when the name holds a separator or begins relative; full is 1 unless
+   its only separators are "/" after its first character. */
 ZEL_API short path_namehasseparators(const char *name, short *full);
+/* True for ":..." (kind 1) and "./..." or ".\..." (kind 2); kind 0
+   otherwise. */
 ZEL_API short path_nameisrelative(const char *name, short *kind);
 /* Appends the style's separator unless the text ends with one; an empty
    text stays empty. */
 ZEL_API void path_finalseparator(char *text, long style);
-/* The target (an absolute text) relative to the folder base. */
+/* The target (an absolute text) relative to the folder base ("." for the
+   base itself, "./sub/f", "../sibling/f"); -1 when a text cannot be made. */
 ZEL_API short path_torelativepath(short base, const char *target, char *out);
 /* Resolves a relative text against base: folder id and name; with create,
    missing folders are made. */
@@ -189,7 +195,10 @@ ZEL_API short path_fromrelativepath(short base, const char *relative, char *name
 
 /* ---- Path texts ---- */
 
+/* Splits at the last separator before the final character: "HD:/a/b.txt"
+   gives "HD:/a" and "b.txt"; a text without one is all folder. */
 ZEL_API void path_splitnames(const char *text, char *folder, char *name);
+/* The name after the last separator, a final separator ignored. */
 ZEL_API void path_lastname(const char *text, char *name);
 /* 2, 3, 4, or -1 when the text has no separator. */
 ZEL_API short path_getstyle(const char *text);
@@ -214,7 +223,9 @@ ZEL_API void path_test(const char *name);
 
 /* ---- File information ---- */
 
+/* path_extendedfileinfo without a type list. */
 ZEL_API short path_fileinfo(const char *name, short path, t_fileinfo *info);
+/* The file's type among "zelb", "TEXT" and "KelX" (0 when none). */
 ZEL_API short path_getzelfiletype(const char *name, short path, t_fourcc *type);
 /* Linux keeps no type codes: succeeds for an existing file and writes
    nothing. */
@@ -226,13 +237,24 @@ ZEL_API short path_fileisresource(const char *name, short path);
 ZEL_API short path_getfiledatesandsize(const char *name, short path, t_ptr_uint *created,
                                        t_ptr_uint *modified, t_ptr_uint *accessed,
                                        t_ptr_uint *size);
+/* One value of path_getfiledatesandsize each. */
 ZEL_API short path_getfilemoddate(const char *name, short path, t_ptr_uint *date);
 ZEL_API short path_getfilecreationdate(const char *name, short path, t_ptr_uint *date);
 ZEL_API short path_getfilesize(const char *name, short path, t_ptr_uint *size);
+/* Sets the content-modification date (seconds since 1904). */
 ZEL_API short path_setfilemoddate(const char *name, short path, t_ptr_uint date);
 /* The folder id and name of a file or folder named by a text that need not
    exist yet (its folder must). */
 ZEL_API short path_frompotentialpathname(const char *text, short *path, char *name);
+/* The native text of name in the folder (need not exist) as a new block of
+   UTF-16 units ended by a zero unit (freed with sysmem_freeptr); length gets
+   the units without the zero. */
+ZEL_API short path_topotentialunicodename(short path, const char *name, uint16_t **text,
+                                          t_ptr_size *length);
+/* The folder id and name of a UTF-16 path text; with existing the file must
+   exist, else only its folder. */
+ZEL_API short path_fromunicodepathname(const uint16_t *text, short *path, char *name,
+                                       short existing);
 /* 1 when name in the folder is a folder and not a package, else 0. */
 ZEL_API short path_namesfolder(short path, const char *name, short packageflag);
 
@@ -245,9 +267,8 @@ ZEL_API void path_init(void);
 
 /* The boot volume's name ("Root"). */
 ZEL_API const char *path_getboot(void);
-/* The application's name and file name (set by path_initappname). */
-ZEL_API const char *path_getappname(void);
-ZEL_API const char *path_getappfilename(void);
+/* The folder holding the application; its resources folder; the support
+   folder (volume "TRV"). 0 before path_init. */
 ZEL_API short path_getapppath(void);
 ZEL_API short path_resourcespath(void);
 ZEL_API short path_getsupportpath(void);
@@ -258,9 +279,12 @@ ZEL_API short path_systemzelfolder(void);
 /* The application's folder in "Tarvo" in the user's data folder, created
    when missing; 0 on failure. */
 ZEL_API short path_appsupport_zelfolder(void);
+/* "Examples" in that folder, 0 when missing. */
 ZEL_API short path_examplesfolder(void);
 /* The settings folder ("Settings"); with create, made when missing. */
 ZEL_API short preferences_path(const char *ignored, short create, short *path);
+/* The sub-folder name of path: 0 when it exists, else (with create) the
+   result of making it, else -1. */
 ZEL_API short preferences_subpath(const char *name, short path, short create, short *sub);
 /* The application's temporary folder; 0 on failure. */
 ZEL_API short path_tempfolder(void);
@@ -273,7 +297,8 @@ ZEL_API short path_desktopfolder(void);
 ZEL_API const char *path_userzelfolderbasename(void);
 /* Does nothing. */
 ZEL_API void path_copyexamples(void);
-/* The absolute text of the product's main application. */
+/* The absolute text of the product's main application (the running
+   program when it is "Zel", else one found above libzel's folder). */
 ZEL_API short path_zft_getapppath(char *text);
 
 ZEL_END_DECLS

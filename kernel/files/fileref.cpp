@@ -141,8 +141,10 @@ long fileref_ispackage(FileRef &ref) {
   if (ref.flags & FILEREF_PACKAGE) return 1;
   if (ref.packagestate == FILEREF_PKG_YES) return 1;
   if (ref.packagestate == FILEREF_PKG_NO) return 0;
-  if (ref.name) {
-    const char *dot = std::strrchr(ref.name->s_name, '.');
+  // A followed link is tested by its target's name.
+  t_symbol *name = ref.wasalias ? lastNameSymbol(ref.ref.path.c_str()) : ref.name;
+  if (name) {
+    const char *dot = std::strrchr(name->s_name, '.');
     if (!dot) return 0;
     for (const PackageSuffix &p : kPackageSuffixes)
       if (strcasecmp(dot, p.suffix) == 0) {

@@ -3,9 +3,10 @@
 // map "/Volumes/<name>" to the mount point of that volume ("/Volumes/Root"
 // to "/"); a text naming no mounted volume is taken literally.
 //
-// Components are looked up byte for byte first; when that fails, a folder's
-// names are compared in Unicode form C, so texts the path code made (always
-// form C) still find names written decomposed on disk. ".." components are
+// Components are looked up byte for byte first; when that fails for a name
+// that is not plain ASCII, a folder's names are compared in Unicode form C,
+// so texts the path code made (always form C) still find names written
+// decomposed on disk. ".." components are
 // applied to the text before anything is looked up, never through a link.
 
 #include <dirent.h>
@@ -74,14 +75,23 @@ std::string realOf(const std::string &path) {
   return out;
 }
 
+bool isAscii(const std::string &text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 // The name on disk in folder that component stands for: itself when it
-// exists, else the smallest name that is equal in form C.
+// exists, else the smallest name that is equal in form C. A name in plain
+// ASCII is only ever itself (the folder is not read for it), so looking for
+// files that are not there stays one system call.
 bool findName(const std::string &folder, const std::string &component, std::string &onDisk) {
   struct stat st {};
   if (::lstat(join(folder, component).c_str(), &st) == 0) {
     onDisk = component;
     return true;
   }
+  if (isAscii(component)) return false;
   DIR *dir = ::opendir(folder.c_str());
   if (!dir) return false;
   const std::string wanted = toNfc(component);

@@ -9,6 +9,8 @@
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/stringutils.h"
+#include "zel/sysmem.h"
 
 using namespace zel::files;
 
@@ -16,7 +18,7 @@ namespace {
 
 bool endsWithSep(const char *text) {
   const size_t n = std::strlen(text);
-  return n && (text[n - 1] == '/' || text[n - 1] == ':' || text[n - 1] == '\\');
+  return n && path_issep(text[n - 1]);
 }
 
 }  // namespace
@@ -167,6 +169,27 @@ short path_deletefolder(short path, const char *name) {
     path_remove(&g_path_pathlist_search, id, 0);
   }
   return static_cast<short>(err);
+}
+
+short path_topotentialunicodename(short path, const char *name, uint16_t **text,
+                                  t_ptr_size *length) {
+  if (!text) return -1;
+  *text = nullptr;
+  char abs[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+  if (path_topotentialname(path, name, abs, 0) != 0) return -1;
+  if (path_nameconform(abs, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != 0) return -1;
+  *text = UTF8ToUnicode(native, length);
+  return *text ? 0 : -1;
+}
+
+short path_fromunicodepathname(const uint16_t *text, short *path, char *name, short existing) {
+  if (!text) return -1;
+  char *utf8 = UnicodeToUTF8(text, 0, nullptr);
+  if (!utf8) return -1;
+  const short err = existing ? path_frompathname(utf8, path, name)
+                             : path_frompotentialpathname(utf8, path, name);
+  sysmem_freeptr(utf8);
+  return err;
 }
 
 short path_getdefault(void) { return g_path_pathlist_default ? g_path_pathlist_default->pl_path : 0; }

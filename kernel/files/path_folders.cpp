@@ -37,7 +37,6 @@ struct AppState {
   short appfolder = 0;
   short support = 0;
   PathObject resources;
-  std::string bootname;
   short shared = 0;
 };
 
@@ -97,6 +96,10 @@ PathObject &path_resourcesrecord() { return g_app.resources; }
 
 const platform::FsRef &path_appfileref() { return g_app.appref; }
 
+const char *path_getappname() { return g_app.name.c_str(); }
+
+const char *path_getappfilename() { return g_app.filename.c_str(); }
+
 void path_folders_reset_for_tests() {
   g_app = AppState{};
   std::lock_guard<std::mutex> guard(g_userfolder_mutex);
@@ -137,16 +140,13 @@ void path_getappfileref(void) {
 }
 
 const char *path_getboot(void) {
-  if (g_app.bootname.empty()) {
-    std::string name = platform::bootVolumeName();
-    g_app.bootname = name.substr(0, name.find_first_of("/:\\"));
-  }
-  return g_app.bootname.c_str();
+  // Read once; every thread that converts a path asks for it.
+  static const std::string name = [] {
+    const std::string volume = platform::bootVolumeName();
+    return volume.substr(0, volume.find_first_of("/:\\"));
+  }();
+  return name.c_str();
 }
-
-const char *path_getappname(void) { return g_app.name.c_str(); }
-
-const char *path_getappfilename(void) { return g_app.filename.c_str(); }
 
 short path_getapppath(void) { return g_app.appfolder; }
 

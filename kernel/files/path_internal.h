@@ -9,6 +9,8 @@
 // (pathobject_equal may read a folder's path).
 #pragma once
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,6 +34,20 @@ bool path_allocate_internal(long size, long lock);
 // The table's capacity and highest used index (for tests).
 long path_table_size();
 long path_table_maxindex();
+
+// One of the three separators of path texts.
+inline bool path_issep(char c) { return c == '/' || c == ':' || c == '\\'; }
+
+// Copies text into a path buffer, cut to max characters and terminated.
+inline void path_copycut(char *dst, const std::string &text, size_t max = MAX_PATH_CHARS - 1) {
+  const size_t n = std::min(text.size(), max);
+  std::memcpy(dst, text.data(), n);
+  dst[n] = 0;
+}
+
+// True when path texts read a first component as one of the named volumes
+// ("TRV", "Desktop", "~"...: the first letter in either case).
+bool path_isnamedvolume(const std::string &component);
 
 // True when the ".." components of a text (any of "/", ":" and "\\" as
 // separators) climb above where it starts.
@@ -59,6 +75,10 @@ void pathlink_freelist(t_pathlink **list);
 t_pathlink *pathlink_find(t_pathlink *list, short path);
 
 // ---- Start-up values (path_folders.cpp) ----
+
+// The application's name and file name (set by path_initappname).
+const char *path_getappname();
+const char *path_getappfilename();
 
 // The user folder name: the application file name without an application
 // suffix.

@@ -50,8 +50,6 @@ const Style &styleFor(long style) {
   return kSlash;
 }
 
-bool isSep(char c) { return c == '/' || c == ':' || c == '\\'; }
-
 struct NamedVolume {
   const char *name;
   int kind;
@@ -108,13 +106,13 @@ struct Reading {
 // Step 3: a leading ".." and system "Volumes" texts.
 std::string rewrite(const char *src, const Style &st) {
   std::string text = src;
-  if (text.size() >= 3 && text[0] == '.' && text[1] == '.' && isSep(text[2])) text = "./" + text;
+  if (text.size() >= 3 && text[0] == '.' && text[1] == '.' && path_issep(text[2])) text = "./" + text;
   if (text.size() >= 9 && text.compare(1, 7, "Volumes") == 0) {
     size_t end = 9;
-    while (end < text.size() && !isSep(text[end])) ++end;
+    while (end < text.size() && !path_issep(text[end])) ++end;
     const std::string name = text.substr(9, end - 9);
     if (!name.empty()) {
-      while (end < text.size() && isSep(text[end])) ++end;
+      while (end < text.size() && path_issep(text[end])) ++end;
       text = name + st.volmark + text.substr(end);
     }
   }
@@ -137,8 +135,8 @@ bool readText(const std::string &text, const Style &st, Reading &r) {
   } else if (c0 == '/' || c0 == '\\' || c0 == '^') {
     r.kind = PATH_TYPE_BOOT;
     r.head = st.bootroot;
-    restpos = isSep(c1) ? 2 : 1;
-  } else if (c0 == '~' && (c1 == 0 || isSep(c1))) {
+    restpos = path_issep(c1) ? 2 : 1;
+  } else if (c0 == '~' && (c1 == 0 || path_issep(c1))) {
     r.kind = PATH_TYPE_TILDE;
     r.head = st.home;
     restpos = c1 ? 2 : 1;
@@ -146,10 +144,10 @@ bool readText(const std::string &text, const Style &st, Reading &r) {
     r.kind = PATH_TYPE_ABSOLUTE;
   } else {
     size_t end = 0;
-    while (end < text.size() && end < kMaxText && !isSep(text[end])) ++end;
+    while (end < text.size() && end < kMaxText && !path_issep(text[end])) ++end;
     r.volume = text.substr(0, end);
     restpos = end;
-    for (int skipped = 0; skipped < 2 && restpos < text.size() && isSep(text[restpos]); ++skipped)
+    for (int skipped = 0; skipped < 2 && restpos < text.size() && path_issep(text[restpos]); ++skipped)
       ++restpos;
     r.kind = PATH_TYPE_ABSOLUTE;
     for (const NamedVolume &v : kNamedVolumes)
@@ -162,7 +160,7 @@ bool readText(const std::string &text, const Style &st, Reading &r) {
   r.rawrest = restpos < text.size() ? text.substr(restpos) : std::string();
   r.rest = r.rawrest;
   for (char &c : r.rest)
-    if (isSep(c)) c = st.sep;
+    if (path_issep(c)) c = st.sep;
   if (r.kind == PATH_TYPE_PROJECT) {
     t_object *project = neighbours::current_project();
     if (!project) return false;
@@ -242,7 +240,7 @@ bool toAbsolute(const Reading &r, long style, const Style &st, std::string &out)
     }
     case PATH_TYPE_PACKAGE: {
       size_t end = 0;
-      while (end < r.rawrest.size() && !isSep(r.rawrest[end])) ++end;
+      while (end < r.rawrest.size() && !path_issep(r.rawrest[end])) ++end;
       const std::string name = r.rawrest.substr(0, end);
       const std::string after = r.rawrest.substr(end);
       if (name.empty() || path_text_climbsout(after)) return false;
@@ -358,10 +356,10 @@ bool bootForm(const std::string &text, const Style &st, std::string &out) {
     return true;
   }
   size_t end = 0;
-  while (end < text.size() && !isSep(text[end])) ++end;
+  while (end < text.size() && !path_issep(text[end])) ++end;
   if (end == 0) return false;
   size_t restpos = end;
-  while (restpos < text.size() && isSep(text[restpos])) ++restpos;
+  while (restpos < text.size() && path_issep(text[restpos])) ++restpos;
   out = std::string(st.bootroot) + "Volumes" + st.sep + text.substr(0, end) + st.sep +
         text.substr(restpos);
   return true;
@@ -460,38 +458,38 @@ bool containsAny(const char *text, std::initializer_list<const char *> needles) 
   return false;
 }
 
-void copyCut(char *dst, const std::string &text) {
-  const size_t n = std::min(text.size(), kMaxText);
-  std::memcpy(dst, text.data(), n);
-  dst[n] = 0;
-}
-
 // The portable form: the first conversion that gives a text.
 void portableForm(const char *src, char *dst) {
   std::string out;
   if (containsAny(src, {"TRV_AU:/", "TRV_VST:/", "TRV_VST3:/", "/AudioUnits", "/VSTs", "/VST3s"}) &&
       convert(src, PATH_STYLE_ZEL, PATH_TYPE_PLUGININFO, out) && !out.empty()) {
-    copyCut(dst, out);
+    path_copycut(dst, out);
     return;
   }
   for (long type : {PATH_TYPE_SUPPORT, PATH_TYPE_TILDE, PATH_TYPE_RELATIVE, PATH_TYPE_BOOT,
                     PATH_TYPE_ABSOLUTE}) {
     if (convert(src, PATH_STYLE_ZEL, type, out) && !out.empty()) {
-      copyCut(dst, out);
+      path_copycut(dst, out);
       return;
     }
   }
-  copyCut(dst, src);
+  path_copycut(dst, src);
 }
 
 }  // namespace
+
+bool path_isnamedvolume(const std::string &component) {
+  for (const NamedVolume &v : kNamedVolumes)
+    if (volumeMatches(component, v.name)) return true;
+  return false;
+}
 
 bool path_text_climbsout(const std::string &rest) {
   long depth = 0;
   size_t pos = 0;
   while (pos <= rest.size()) {
     size_t end = pos;
-    while (end < rest.size() && !isSep(rest[end])) ++end;
+    while (end < rest.size() && !path_issep(rest[end])) ++end;
     const std::string part = rest.substr(pos, end - pos);
     if (part == "..") {
       if (--depth < 0) return true;
@@ -509,7 +507,7 @@ extern "C" short path_nameconform(const char *src, char *dst, long style, long t
   using namespace zel::files;
   if (!src || !dst) return -1;
   if (type == PATH_TYPE_NATIVE && style == PATH_STYLE_NATIVE && src[0] == '/') {
-    if (src != dst) copyCut(dst, src);
+    if (src != dst) path_copycut(dst, src);
     return 0;
   }
   try {
@@ -520,7 +518,7 @@ extern "C" short path_nameconform(const char *src, char *dst, long style, long t
     }
     std::string out;
     const bool ok = convert(src, style, type, out);
-    copyCut(dst, ok ? out : std::string());
+    path_copycut(dst, ok ? out : std::string());
     return ok ? 0 : -1;
   } catch (const std::bad_alloc &) {
     dst[0] = 0;

@@ -1,5 +1,6 @@
-// Least forms of what the path code needs from parts not built yet (see
-// path_neighbours_internal.h for the list).
+// What the path code asks of parts outside it: the object model (projects,
+// the remote path sync object), the logging API, and the least forms of
+// parts not built yet (listed in path_neighbours_internal.h).
 
 #include <strings.h>
 
@@ -9,7 +10,11 @@
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/linklist.h"
+#include "zel/object_method.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/zellogger.h"
 
 namespace zel::files::neighbours {
 
@@ -19,9 +24,25 @@ void pathcache_removefolder(short) {}
 
 void searchpath_slot_store(short, const char *) {}
 
-void remotesync_pathadded(short, short) {}
+namespace {
 
-void remotesync_pathwillberemoved(short) {}
+t_object *remoteSync() {
+  t_symbol *s = gensym("##remotezelpathsync_instance##");
+  return s ? s->s_thing : nullptr;
+}
+
+void *word(t_atom_long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
+
+}  // namespace
+
+void remotesync_pathadded(short path, short subfolders) {
+  if (t_object *sync = remoteSync())
+    object_method(sync, gensym("notifypathadded"), word(path), word(subfolders));
+}
+
+void remotesync_pathwillberemoved(short path) {
+  if (t_object *sync = remoteSync()) object_method(sync, gensym("notifypathwillberemoved"), word(path));
+}
 
 bool startup_context_active() { return false; }
 
@@ -32,11 +53,19 @@ t_object *current_project() {
   return zel::zelcore_get_interface()->event_getproject(&toppatcher);
 }
 
-short project_folder(t_object *) { return 0; }
+short project_folder(t_object *project) {
+  return static_cast<short>(reinterpret_cast<intptr_t>(object_method(project, gensym("getprojectpath"))));
+}
 
-bool project_pathlist(t_object *, std::vector<short> &ids) {
+bool project_pathlist(t_object *project, std::vector<short> &ids) {
   ids.clear();
-  return false;
+  auto *list = static_cast<t_linklist *>(object_method(project, gensym("getpathlist")));
+  if (!list) return false;
+  const t_atom_long n = linklist_getsize(list);
+  for (t_atom_long i = 0; i < n; ++i)
+    ids.push_back(static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(list, static_cast<long>(i)))));
+  linklist_chuck(list);  // the ids are no objects
+  return true;
 }
 
 t_fourcc fileformat_type(FileRef &ref, bool, const t_fourcc *types, long count) {
@@ -76,6 +105,6 @@ void existingfile_clear() { path_setexistingfile(nullptr, 0); }
 
 bool tempfolder(PathObject &out) { return pathobject_tempfolder(out) == 0; }
 
-void log_line(int, const char *text) { cpost("%s\n", text); }
+void log_line(int level, const char *text) { zellogger_log(nullptr, level, "%s", text); }
 
 }  // namespace zel::files::neighbours

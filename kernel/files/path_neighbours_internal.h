@@ -4,16 +4,11 @@
 //
 //   search-path cache        no cache: adding reports false, removing nothing
 //   search-path slots        not stored
-//   remote path sync object  not told (no messages can be sent yet)
 //   event contexts           no kind-1 context, no patcher folder
-//   projects                 the application's current project (service
-//                            table); no project folder or path list can be
-//                            asked of it yet
 //   file formats             types by suffix and sniffing are unknown (0),
 //                            no package beyond ".zlo" and ".component"
 //   locating files           the default path, then the search path, by
 //                            existence of the name
-//   logging levels           every line goes to the program log (cpost)
 #pragma once
 
 #include <string>
@@ -28,7 +23,7 @@ bool pathcache_addfolder(short path);
 void pathcache_removefolder(short path);
 // Search-path slot text store.
 void searchpath_slot_store(short slot, const char *text);
-// The remote path sync object.
+// Tells the object bound to "##remotezelpathsync_instance##", if any.
 void remotesync_pathadded(short path, short subfolders);
 void remotesync_pathwillberemoved(short path);
 // Event contexts: true while a start-up context (kind 1) is active.
@@ -36,10 +31,12 @@ bool startup_context_active();
 // The folder of the top-level patcher of the innermost event context that
 // has one, or 0.
 short patcher_folder();
-// The current project, or null; its folder id, or 0.
+// The current project (the application's), or null; the folder id it
+// answers to "getprojectpath", or 0.
 t_object *current_project();
 short project_folder(t_object *project);
-// The project's folder ids (empty when none can be asked).
+// The folder ids the project answers to "getpathlist"; false when it gives
+// no list.
 bool project_pathlist(t_object *project, std::vector<short> &ids);
 // The type the format table recognises for the object (among types when
 // count > 0), 0 when none.
@@ -54,7 +51,8 @@ bool locatefile(const char *name, short *path);
 void existingfile_clear();
 // The application's temporary folder.
 bool tempfolder(PathObject &out);
-// Writes one line to the program log at a level (3 warning, 4 error).
+// Writes one line to the program log at a level (3 warning, 4 error); not a
+// least form, kept here beside the other outside calls.
 void log_line(int level, const char *text);
 
 }  // namespace zel::files::neighbours

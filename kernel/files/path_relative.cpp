@@ -11,14 +11,6 @@ using namespace zel::files;
 
 namespace {
 
-bool isSep(char c) { return c == '/' || c == ':' || c == '\\'; }
-
-void copyCut(char *dst, const std::string &text) {
-  const size_t n = std::min(text.size(), static_cast<size_t>(MAX_PATH_CHARS - 1));
-  std::memcpy(dst, text.data(), n);
-  dst[n] = 0;
-}
-
 // The boot form of an absolute text, else its absolute form; empty when
 // neither can be made.
 std::string bootOrAbsolute(const char *text) {
@@ -84,7 +76,7 @@ short path_nameisrelative(const char *name, short *kind) {
 void path_finalseparator(char *text, long style) {
   if (!text || !*text) return;
   const size_t n = std::strlen(text);
-  if (isSep(text[n - 1]) || n >= MAX_PATH_CHARS - 1) return;
+  if (path_issep(text[n - 1]) || n >= MAX_PATH_CHARS - 1) return;
   text[n] = style == PATH_STYLE_BACKSLASH ? '\\' : style == PATH_STYLE_COLON ? ':' : '/';
   text[n + 1] = 0;
 }
@@ -97,7 +89,7 @@ short path_torelativepath(short base, const char *target, char *out) {
   std::string b = bootOrAbsolute(basetext), t = bootOrAbsolute(target);
   if (b.empty() || t.empty()) return -1;
   if (!(b[0] == '/' && t[0] == '/') && volumePart(b) != volumePart(t)) {
-    copyCut(out, target);
+    path_copycut(out, target);
     return -1;
   }
   for (std::string *s : {&b, &t})
@@ -117,7 +109,7 @@ short path_torelativepath(short base, const char *target, char *out) {
     }
   }
   if (rel.size() > 1 && rel.back() == '/') rel.pop_back();
-  copyCut(out, rel);
+  path_copycut(out, rel);
   return 0;
 }
 

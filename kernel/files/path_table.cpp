@@ -62,6 +62,18 @@ short registerNolock(PathObject *record) {
   return record->id;
 }
 
+// Stores a new record (made by newRecord) and gives po its id; 0, with the
+// record freed, when the table cannot take it.
+short storeNolock(PathObject *record, PathObject &po) {
+  const short id = (g_slots || allocateNolock(kPathTableInitialSlots)) ? registerNolock(record) : 0;
+  if (!id) {
+    delete record;
+    return 0;
+  }
+  po.id = id;
+  return id;
+}
+
 // A copy of po for the table, with its text and key cached.
 PathObject *newRecord(PathObject &po) {
   prepareProbe(po);
@@ -120,39 +132,21 @@ short path_newfrompathobject(PathObject &po) {
   PathObject *record = newRecord(po);
   if (!record) return 0;
   std::lock_guard<std::mutex> guard(g_table_mutex);
-  if (!g_slots && !allocateNolock(kPathTableInitialSlots)) {
-    delete record;
-    return 0;
-  }
-  const short id = registerNolock(record);
-  if (!id) {
-    delete record;
-    return 0;
-  }
-  po.id = id;
-  return id;
+  return storeNolock(record, po);
 }
 
 short pathobject_genpath_pack(PathObject &po) {
   if (po.id) return po.id;
   PathObject *record = newRecord(po);
   if (!record) return 0;
+  // Looking and registering under one hold of the lock: two threads asking
+  // for the same new folder get the same id.
   std::lock_guard<std::mutex> guard(g_table_mutex);
   if (const short found = findNolock(po)) {
     delete record;
     return found;
   }
-  if (!g_slots && !allocateNolock(kPathTableInitialSlots)) {
-    delete record;
-    return 0;
-  }
-  const short id = registerNolock(record);
-  if (!id) {
-    delete record;
-    return 0;
-  }
-  po.id = id;
-  return id;
+  return storeNolock(record, po);
 }
 
 void path_reset_for_tests() {

@@ -12,21 +12,15 @@
 #include "kernel/files/path_neighbours_internal.h"
 #include "zel/post.h"
 
+using zel::files::path_copycut;
+using zel::files::path_issep;
+
 namespace {
 
-constexpr size_t kMaxText = MAX_PATH_CHARS - 1;
 constexpr size_t kMaxSystemText = 511;  // the absolute system path's buffer
 
-bool isSep(char c) { return c == '/' || c == ':' || c == '\\'; }
-
-void copyCut(char *dst, const std::string &text, size_t max = kMaxText) {
-  const size_t n = std::min(text.size(), max);
-  std::memcpy(dst, text.data(), n);
-  dst[n] = 0;
-}
-
 std::string withoutFinalSep(std::string text) {
-  if (!text.empty() && isSep(text.back())) text.pop_back();
+  if (!text.empty() && path_issep(text.back())) text.pop_back();
   return text;
 }
 
@@ -98,7 +92,7 @@ void path_splitnames(const char *text, char *folder, char *name) {
   std::string f, n;
   size_t split = std::string::npos;
   for (size_t i = t.size() >= 2 ? t.size() - 1 : 0; i-- > 0;)
-    if (isSep(t[i])) {
+    if (path_issep(t[i])) {
       split = i;
       break;
     }
@@ -108,19 +102,19 @@ void path_splitnames(const char *text, char *folder, char *name) {
     f = t.substr(0, split);
     n = withoutFinalSep(t.substr(split + 1));
   }
-  if (folder) copyCut(folder, f);
-  if (name) copyCut(name, n);
+  if (folder) path_copycut(folder, f);
+  if (name) path_copycut(name, n);
 }
 
 void path_lastname(const char *text, char *name) {
   const std::string t = text ? text : "";
   size_t split = std::string::npos;
   for (size_t i = t.size() >= 2 ? t.size() - 1 : 0; i-- > 0;)
-    if (isSep(t[i])) {
+    if (path_issep(t[i])) {
       split = i;
       break;
     }
-  copyCut(name, withoutFinalSep(split == std::string::npos ? t : t.substr(split + 1)));
+  path_copycut(name, withoutFinalSep(split == std::string::npos ? t : t.substr(split + 1)));
 }
 
 short path_getstyle(const char *text) {
@@ -157,7 +151,7 @@ void path_sanitizeplugname(const char *text, char *out) {
     else
       s += *p;
   }
-  copyCut(out, s);
+  path_copycut(out, s);
 }
 
 void path_desanitizeplugname(const char *text, char *out) {
@@ -176,7 +170,7 @@ void path_desanitizeplugname(const char *text, char *out) {
     }
     s += t[i++];
   }
-  copyCut(out, s);
+  path_copycut(out, s);
 }
 
 void path_normalize(char *text, char sep) {
@@ -199,7 +193,7 @@ void path_normalize(char *text, char sep) {
     out = normaliseFromPrefix(std::string(".") + sep, t.substr(2), sep, true);
   else
     out = normaliseOnVolume(t, sep);
-  copyCut(text, out);
+  path_copycut(text, out);
 }
 
 short path_tourl(const char *text, char *url) {
@@ -224,7 +218,7 @@ short path_tourl(const char *text, char *url) {
     else
       out += *p;
   }
-  copyCut(url, out + tail);
+  path_copycut(url, out + tail);
   return 0;
 }
 
@@ -236,9 +230,9 @@ short path_toabsolutesystempath(short path, const char *name, char *out) {
   if (err) return err;
   const char *colon = std::strchr(text, ':');
   if (colon)
-    copyCut(out, "/Volumes/" + std::string(text, static_cast<size_t>(colon - text)) + (colon + 1), kMaxSystemText);
+    path_copycut(out, "/Volumes/" + std::string(text, static_cast<size_t>(colon - text)) + (colon + 1), kMaxSystemText);
   else
-    copyCut(out, text, kMaxSystemText);
+    path_copycut(out, text, kMaxSystemText);
   return 0;
 }
 

@@ -30,12 +30,6 @@ void clearText(PathObject &po) {
   po.key = nullptr;
 }
 
-void copyOut(char *out, const std::string &text) {
-  const size_t n = std::min(text.size(), static_cast<size_t>(MAX_PATH_CHARS - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = 0;
-}
-
 }  // namespace
 
 short pathobject_tostring(PathObject &po, char *out) {
@@ -119,7 +113,7 @@ short pathobject_parse(const char *text, PathObject &out, char *name, long) {
   if (name) {
     char own[MAX_PATH_CHARS] = "";
     fileref_getname(entry, own);
-    copyOut(name, own);
+    path_copycut(name, own);
   }
   return 0;
 }
@@ -136,7 +130,7 @@ extern "C" short path_frompotentialpathname(const char *text, short *path, char 
     path_splitnames(text, folder, own);
     char inner[MAX_PATH_CHARS];
     if (!*own || pathobject_parse(folder, po, inner, 0) != 0 || inner[0]) return -1;
-    copyOut(own, toNfc(own));
+    path_copycut(own, toNfc(own));
   }
   const short id = pathobject_genpath_pack(po);
   if (!id) return -1;

@@ -79,6 +79,8 @@ struct Volume {
 };
 // The named volumes now mounted.
 std::vector<Volume> volumes();
+// The volumes of a mount table in the form of /proc/self/mounts, for a user.
+std::vector<Volume> volumesFromMounts(const std::string &text, const std::string &user);
 // Tests put their own volume table in place (null: the system's again).
 void setVolumesForTest(const std::vector<Volume> *table);
 

@@ -1,5 +1,4 @@
-// Unicode form C of path texts (over utf8proc until the kernel's string
-// utilities take this over).
+// Unicode form C of path texts.
 #pragma once
 
 #include <string>

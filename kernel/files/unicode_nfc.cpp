@@ -1,29 +1,18 @@
-// Unicode form C through utf8proc.
-
-#include <utf8proc.h>
-
-#include <cstdlib>
+// Unicode form C of path texts, through the kernel's string utilities.
 
 #include "kernel/files/unicode_internal.h"
+#include "zel/stringutils.h"
+#include "zel/sysmem.h"
 
 namespace zel::files {
 
 std::string toNfc(const std::string &text) {
-  // Plain ASCII is already in form C; most paths are.
-  bool ascii = true;
-  for (unsigned char c : text)
-    if (c >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii) return text;
-  utf8proc_uint8_t *out = nullptr;
-  const utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(text.data()),
-                                          static_cast<utf8proc_ssize_t>(text.size()), &out,
-                                          static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
-  if (n < 0) return text;
-  std::string result(reinterpret_cast<char *>(out), static_cast<size_t>(n));
-  std::free(out);
+  char *copy = nullptr;
+  t_ptr_size size = 0;
+  if (!zelstring_conform(text.c_str(), static_cast<t_ptr_size>(text.size()), &copy, &size))
+    return text;  // plain ASCII, or not UTF-8: taken as it is
+  std::string result(copy);
+  sysmem_freeptr(copy);
   return result;
 }
 

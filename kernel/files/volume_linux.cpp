@@ -5,8 +5,9 @@
 // POLLPRI), so most calls cost one poll.
 //
 // A name that could not stand as the first component of a path text (empty,
-// holding ":", "/" or a backslash, or "Root") and a name already taken by an
-// earlier mount make no volume; their folders stay under "Root".
+// holding ":", "/" or a backslash), "Root", a name that path texts read as a
+// named volume ("Desktop", "TRV"...) and a name already taken by an earlier
+// mount make no volume; their folders stay under "Root".
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 
 namespace zel::files::platform {
@@ -58,7 +60,8 @@ std::string unescapeMountField(const std::string &field) {
 }
 
 bool usableName(const std::string &name) {
-  return !name.empty() && name != kBootName && name.find_first_of(":/\\") == std::string::npos;
+  return !name.empty() && name != kBootName && name.find_first_of(":/\\") == std::string::npos &&
+         !path_isnamedvolume(name);
 }
 
 // The volume name of a mount point, or empty when it is none.
@@ -72,8 +75,9 @@ std::string volumeNameOf(const std::string &mount, const std::vector<std::string
   return {};
 }
 
-std::vector<Volume> parseMounts(const std::string &text) {
-  const std::string user = userName();
+}  // namespace
+
+std::vector<Volume> volumesFromMounts(const std::string &text, const std::string &user) {
   std::vector<std::string> bases;
   if (!user.empty()) {
     bases.push_back("/media/" + user + "/");
@@ -100,6 +104,8 @@ std::vector<Volume> parseMounts(const std::string &text) {
   return found;
 }
 
+namespace {
+
 class MountTable {
  public:
   std::vector<Volume> current() {
@@ -114,7 +120,7 @@ class MountTable {
       if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR))) stale_ = true;
     }
     if (stale_ && fd_ >= 0) {
-      table_ = parseMounts(readAll());
+      table_ = volumesFromMounts(readAll(), userName());
       stale_ = false;
     }
     return table_;

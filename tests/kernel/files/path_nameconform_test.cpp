@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include <string>
 #include <vector>
 
+#include "kernel/core/interface_defaults.h"
 #include "tests/kernel/files/path_test_support.h"
 
 namespace {
@@ -175,6 +178,33 @@ TEST_F(Nameconform, NamedVolumeForms) {
       {0, 11, "Desktop:/x", "<-1>"},
       {0, 13, "Root:/x", "<-1>"},
       {0, 14, "Root:/x", "<-1>"},
+  });
+}
+
+// The application's package look-up: one package "Tools", found in any case.
+class Packages : public zel::DefaultZelcoreInterface {
+ public:
+  explicit Packages(short folder) : folder_(folder) { zelcore_set_interface(this); }
+  ~Packages() { zelcore_set_interface(nullptr); }
+  short packages_getpackagepath_caseinsensitive(const char *name) override {
+    return strcasecmp(name, "tools") == 0 ? folder_ : 0;
+  }
+
+ private:
+  short folder_;
+};
+
+TEST_F(Nameconform, PackageTextsNameFilesInThePackageFolder) {
+  mkdirs("pkgs/Tools/help");
+  Packages packages(id("pkgs/Tools"));
+  runRows(*this, {
+      {0, 1, "Package:/Tools/help/a.json", "Root:" + R + "/pkgs/Tools/help/a.json"},
+      {0, 1, "Package:/tools/help", "Root:" + R + "/pkgs/Tools/help"},
+      {0, 1, "Package:/Tools/help/../../x", "<-1>"},  // out of the package: refused
+      {0, 1, "Package:/Other/x", "<-1>"},
+      {0, 0, "Package:/Tools/x", "Package:/Tools/x"},
+      {0, 3, "Package:/Tools/x", R + "/pkgs/Tools/x"},
+      {0, 9, "Package:/Tools/x", "<-1>"},  // not inside the user folder
   });
 }
 
