@@ -16,6 +16,7 @@
 #include "zel/critical.h"
 #include "zel/fifo.h"
 #include "zel/fuzzy.h"
+#include "zel/globalsymbol.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"
