@@ -229,6 +229,12 @@ t_reg_object *findRecord(t_hashtab *table, t_symbol *name) {
   return reinterpret_cast<t_reg_object *>(found);
 }
 
+bool inPointerMap(void *x) {
+  t_object *found = nullptr;
+  return hashtab_lookup(g_pointers, static_cast<t_symbol *>(x), &found) == 0 &&
+         reinterpret_cast<t_reg_object_pmap *>(found)->object == x;
+}
+
 t_zel_err decrementRegistered(void *x) {
   t_mobex *m = status(x);
   if (!m || !(m->flags & OBEX_REGISTERED)) return 0;

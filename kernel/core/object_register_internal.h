@@ -76,6 +76,8 @@ t_hashtab *nameTable(t_symbol *space, bool make);
 t_reg_object *findRecord(t_hashtab *table, t_symbol *name);
 // The record behind an object's status block, or null; lock() held.
 t_reg_object *recordOf(void *x);
+// Whether the pointer map holds the object (tests).
+bool inPointerMap(void *x);
 // Drops one registration reference without unregistering (never below 1).
 t_zel_err decrementRegistered(void *x);
 // Detaches an object that is being freed from every object it is attached to.
