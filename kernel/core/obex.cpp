@@ -143,10 +143,7 @@ t_symbol *symMethods() {
   return s;
 }
 
-// A table frozen already is not walked again, so tables that hold each
-// other cannot send the walk round for ever.
 void readonlyEntries(t_hashtab *table) {
-  if (table->readonly) return;
   hashtab_readonly(table, 1);
   hashtab_funall(table, asMethod(obex_recursive_readonly_cb), nullptr);
 }

@@ -196,6 +196,11 @@ TEST_F(Notification, ADetachThatCannotPublishStillStopsTheClient) {
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(object_detach_byptr(leaving, server), 0);
   zel::sysmem::failNextAllocations(0);
+  auto stale = [&] {
+    std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
+    return zel::registration::recordOf(server)->stale;
+  };
+  ASSERT_NE(stale(), nullptr) << "the old list, with the link, stays published";
   object_notify(server, gensym("go"), nullptr);
   EXPECT_EQ(leaving->heard, 0);
   for (Actor *a : actors) {
@@ -208,6 +213,7 @@ TEST_F(Notification, ADetachThatCannotPublishStillStopsTheClient) {
   object_notify(server, gensym("go"), nullptr);
   EXPECT_EQ(leaving->heard, 0);
   EXPECT_EQ(actors[4]->heard, 1);
+  EXPECT_EQ(stale(), nullptr);
   EXPECT_EQ(zel::registration::retiredCount(), 0) << "nothing waits once no walk runs";
 }
 
