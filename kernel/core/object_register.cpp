@@ -176,17 +176,18 @@ void *enter(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x, bool
 // and its clients, and a unique name goes back to the pool.
 void removeRecord(t_hashtab *table, t_reg_object *rec, t_mobex *m) {
   t_symbol *name = rec->name;
+  t_object *x = rec->object;
   dropClients(rec);
   m->flags.fetch_and(~(t_atom_ulong)OBEX_REGISTERED);
   m->regobj.store(nullptr);
   m->regspace = m->regname = nullptr;
-  hashtab_delete(g_pointers, reinterpret_cast<t_symbol *>(rec->object));
+  hashtab_delete(g_pointers, reinterpret_cast<t_symbol *>(x));
   hashtab_chuckkey(table, name);
-  retire(&rec->retired);
+  retire(&rec->retired);  // may free it at once
   long pooled = symbol_unique_release(name);
   if (!debugOn()) return;
-  if (pooled == 1) object_post(rec->object, "object_unregister: unique sym %s is already in the unique pool", name->s_name);
-  if (pooled == 0) object_post(rec->object, "object_unregister: slating unique sym %s for reuse", name->s_name);
+  if (pooled == 1) object_post(x, "object_unregister: unique sym %s is already in the unique pool", name->s_name);
+  if (pooled == 0) object_post(x, "object_unregister: slating unique sym %s for reuse", name->s_name);
 }
 
 }  // namespace

@@ -326,13 +326,17 @@ t_zel_err object_notify(void *x, t_symbol *message, void *data) {
   if (!ob || !ob->o_messlist || ob->o_magic != OBJECT_MAGIC) return -1;
   t_mobex *m = status(x);
   if (!m) return 0;
-  // Everything is read from the status block before the first call: a
-  // notified object may free the sender.
-  WalkScope walk;
   t_atom_ulong flags = m->flags.load();
   t_symbol *name = m->regname;
+  if (!(flags & OBEX_HASCLIENTS)) {
+    if (flags & OBEX_NOTIFYSELF) notifyOne(x, name, message, x, data);
+    return 0;
+  }
+  // The list is taken before the first call: a notified object may free
+  // the sender, status block and all.
+  WalkScope walk;
   auto *rec = static_cast<t_reg_object *>(m->regobj.load());
-  ClientList *list = (flags & OBEX_HASCLIENTS) && rec ? rec->published.load() : nullptr;
+  ClientList *list = rec ? rec->published.load() : nullptr;
   if (flags & OBEX_NOTIFYSELF) notifyOne(x, name, message, x, data);
   if (!list) return 0;
   for (t_atom_long i = 0; i < list->count; ++i) {

@@ -46,7 +46,7 @@ using RegistryThreads = Registry;
 TEST_F(RegistryThreads, NotifyingWhileOthersAttachAndDetach) {
   constexpr int kNotifiers = 2, kNotifications = 3000;
   constexpr int kChurners = 3, kTransient = 16, kSteady = 8;
-  Probe *server = newProbe("server");
+  Counter *server = newCounter();
   ASSERT_EQ(object_register(nobox(), gensym("regtest_threads"), server), server);
   std::vector<Counter *> steady;
   for (int i = 0; i < kSteady; ++i) {
@@ -93,7 +93,7 @@ TEST_F(RegistryThreads, NotifyingWhileOthersAttachAndDetach) {
   for (auto &set : transient)
     for (Counter *c : set) freeobject(&c->ob);
   for (Counter *c : steady) freeobject(&c->ob);
-  freeobject(ob(server));
+  freeobject(&server->ob);
 }
 
 // Registrations, look-ups and unregistrations of many names from several
@@ -105,10 +105,10 @@ TEST_F(RegistryThreads, RegisteringFromSeveralThreads) {
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < kRounds; ++i) {
-        Probe *p = newProbe("p");
-        t_symbol *name = object_register_unique(nobox(), gensym("regtest_race"), p);
-        if (!name || object_findregistered(nobox(), name) != p) wrong.fetch_add(1);
-        freeobject(ob(p));
+        Counter *c = newCounter();
+        t_symbol *name = object_register_unique(nobox(), gensym("regtest_race"), c);
+        if (!name || object_findregistered(nobox(), name) != c) wrong.fetch_add(1);
+        freeobject(&c->ob);
       }
     });
   for (std::thread &t : threads) t.join();
