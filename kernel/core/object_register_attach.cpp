@@ -9,6 +9,7 @@
 
 #include <new>
 
+#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_register_internal.h"
@@ -16,6 +17,7 @@
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace zel::registration {
@@ -183,7 +185,7 @@ t_object *attachLocked(t_reg_object *rec, void *client) {
 }
 
 t_reg_object *recordAt(t_symbol *space, t_symbol *name) {
-  return findRecord(nameTable(space ? space : gensym("nobox"), true), name);
+  return findRecord(nameTable(space ? space : zel::classes::symNobox(), true), name);
 }
 
 }  // namespace

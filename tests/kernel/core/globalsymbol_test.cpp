@@ -25,12 +25,7 @@ t_zel_err listenerNotify(Listener *x, t_symbol *, t_symbol *message, void *, voi
 }
 
 t_class *listenerClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("gstest_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
-    class_addmethod(k, fn(listenerNotify), "notify", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *c = notifyClass("gstest_listener", sizeof(Listener), fn(listenerNotify));
   return c;
 }
 

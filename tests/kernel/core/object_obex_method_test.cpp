@@ -6,21 +6,13 @@
 #include "kernel/core/symbol_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/data/hashtab_internal.h"
-#include "tests/kernel/core/objcore_testing.h"
-#include "tests/support/test_console.h"
+#include "tests/kernel/core/object_register_testing.h"
 
 namespace {
 
 using namespace zel::test;
 
-class ObexMethods : public KernelTest {
- protected:
-  void SetUp() override {
-    KernelTest::SetUp();
-    events().clear();
-  }
-  void TearDown() override { g_zel_debug.store(0); }
-};
+using ObexMethods = Registry;
 
 bool hasLine(const TestConsole &console, const std::string &text, long kind) {
   for (const ConsoleLine &line : console.lines())

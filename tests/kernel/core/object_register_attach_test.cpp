@@ -106,12 +106,7 @@ t_zel_err actorNotify(Actor *x, t_symbol *name, t_symbol *message, void *sender,
 }
 
 t_class *actorClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("regtest_actor", nullptr, nullptr, sizeof(Actor), nullptr, 0);
-    class_addmethod(k, fn(actorNotify), "notify", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *c = notifyClass("regtest_actor", sizeof(Actor), fn(actorNotify));
   return c;
 }
 
@@ -241,9 +236,7 @@ TEST_F(Notification, TheSenderFreedByAClientStopsTheWalk) {
       return 0;
     }
   };
-  t_class *c = class_new("regtest_killer", nullptr, nullptr, sizeof(Actor), nullptr, 0);
-  class_addmethod(c, fn(Killer::notify), "notify", atomtype_cant, 0);
-  class_register(nobox(), c);
+  t_class *c = notifyClass("regtest_killer", sizeof(Actor), fn(Killer::notify));
   for (Actor *a : actors) freeobject(&a->ob);
   actors.clear();
   constexpr int kKillers = 10;

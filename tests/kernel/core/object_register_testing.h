@@ -22,14 +22,18 @@ class Registry : public KernelTest {
 
 inline t_symbol *nobox() { return gensym("nobox"); }
 
+// A registered "nobox" class of instances `size` bytes long whose "notify"
+// method is `notify`.
+inline t_class *notifyClass(const char *name, long size, method notify, method destructor = nullptr) {
+  t_class *c = class_new(name, nullptr, destructor, size, nullptr, 0);
+  class_addmethod(c, notify, "notify", atomtype_cant, 0);
+  class_register(gensym("nobox"), c);
+  return c;
+}
+
 // Probes of another class, "probe_other", with the same methods.
 inline t_class *otherProbeClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("probe_other", nullptr, fn(probeFree), sizeof(Probe), nullptr, 0);
-    class_addmethod(k, fn(probeNotify), "notify", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *c = notifyClass("probe_other", sizeof(Probe), fn(probeNotify), fn(probeFree));
   return c;
 }
 

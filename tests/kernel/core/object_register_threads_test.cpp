@@ -23,12 +23,7 @@ t_zel_err counterNotify(Counter *x, t_symbol *, t_symbol *message, void *, void 
 }
 
 t_class *counterClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("regtest_counter", nullptr, nullptr, sizeof(Counter), nullptr, 0);
-    class_addmethod(k, fn(counterNotify), "notify", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *c = notifyClass("regtest_counter", sizeof(Counter), fn(counterNotify));
   return c;
 }
 
