@@ -17,6 +17,7 @@
 #include "zel/fifo.h"
 #include "zel/fileutil.h"
 #include "zel/fuzzy.h"
+#include "zel/globalsymbol.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"
