@@ -8,12 +8,14 @@
 /* Families, in alphabetical order. */
 #include "zel/atom.h"
 #include "zel/atom_text.h"
+#include "zel/atomarray.h"
 #include "zel/b64.h"
 #include "zel/charset.h"
 #include "zel/class.h"
 #include "zel/commonsyms.h"
 #include "zel/compression.h"
 #include "zel/critical.h"
+#include "zel/dictionary.h"
 #include "zel/fifo.h"
 #include "zel/fuzzy.h"
 #include "zel/hashtab.h"
@@ -37,5 +39,6 @@
 #include "zel/zelcore_interface.h"
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
+#include "zel/zelstring.h"
 
 #endif
