@@ -308,10 +308,10 @@ t_zel_err atomarray_setatoms_nolock(t_atomarray *x, t_atom_long count, t_atom *a
     zeroAtoms(x->atoms, x->count);
     x->count = 0;
     if (reallocNolock(x, count, false, false) != KERR_NONE) return KERR_GENERIC;
-  } else if (count < x->count) {
-    zeroAtoms(x->atoms + count, x->count - count);
   }
+  // Copied before the surplus is zeroed: the atoms may be the array's own.
   copyAtoms(atoms, x->atoms, count);
+  if (count < x->count) zeroAtoms(x->atoms + count, x->count - count);
   x->count = count;
   return KERR_NONE;
 }
