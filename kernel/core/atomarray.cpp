@@ -145,6 +145,13 @@ void removeNolock(t_atomarray *x, t_atom_long index, bool freeobj) {
   if (freeobj) freeAtomObject(gone);
 }
 
+// One of the lock calls on a thread-safe array's lock; the lock, or null.
+t_systhread_rwlock lockCall(t_atomarray *x, long (*call)(t_systhread_rwlock)) {
+  if (!x || !(x->flags & kLocked) || !x->lock) return nullptr;
+  call(x->lock);
+  return x->lock;
+}
+
 }  // namespace
 
 void setLock(t_atomarray *x, bool on) {
@@ -466,28 +473,12 @@ void atomarray_flags(t_atomarray *x, t_atom_long flags) {
 
 t_atom_long atomarray_getflags(t_atomarray *x) { return x ? x->flags : 0; }
 
-t_systhread_rwlock atomarray_rdlock(t_atomarray *x) {
-  if (!x || !(x->flags & kLocked) || !x->lock) return nullptr;
-  systhread_rwlock_rdlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock atomarray_rdlock(t_atomarray *x) { return lockCall(x, systhread_rwlock_rdlock); }
 
-t_systhread_rwlock atomarray_rdunlock(t_atomarray *x) {
-  if (!x || !(x->flags & kLocked) || !x->lock) return nullptr;
-  systhread_rwlock_rdunlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock atomarray_rdunlock(t_atomarray *x) { return lockCall(x, systhread_rwlock_rdunlock); }
 
-t_systhread_rwlock atomarray_wrlock(t_atomarray *x) {
-  if (!x || !(x->flags & kLocked) || !x->lock) return nullptr;
-  systhread_rwlock_wrlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock atomarray_wrlock(t_atomarray *x) { return lockCall(x, systhread_rwlock_wrlock); }
 
-t_systhread_rwlock atomarray_wrunlock(t_atomarray *x) {
-  if (!x || !(x->flags & kLocked) || !x->lock) return nullptr;
-  systhread_rwlock_wrunlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock atomarray_wrunlock(t_atomarray *x) { return lockCall(x, systhread_rwlock_wrunlock); }
 
 }  // extern "C"

@@ -52,10 +52,9 @@ t_zel_err atomarray_serializeblob(t_atomarray *x, t_handle *text) {
 
 t_zel_err atomarray_deserializeblob(t_atomarray *x, long, const char *text) {
   if (!x || !text) return KERR_GENERIC;
-  t_atom result;
-  t_zel_err err = zel::json::parse(text, &result);
-  if (result.a_type != atomtype_obj || !result.a_w.w_obj) return err;
-  t_object *parsed = result.a_w.w_obj;
+  t_object *parsed = nullptr;
+  t_zel_err err = zel::json::parse(text, &parsed);
+  if (!parsed) return err;
   if (object_class(parsed) == zel::atomarray::arrayClass()) {
     Guard writing(x, Guard::Write);
     adopt(x, reinterpret_cast<t_atomarray *>(parsed));

@@ -31,13 +31,16 @@ t_zel_err write(t_symbol *selector, void *value, t_handle *out) {
   return err;
 }
 
-t_zel_err parse(const char *text, t_atom *result) {
-  result->a_type = atomtype_nothing;
-  result->a_w.w_obj = nullptr;
+t_zel_err parse(const char *text, t_object **parsed) {
+  *parsed = nullptr;
   t_object *reader = make("jsonreader");
   if (!reader) return KERR_GENERIC;
-  auto err = (t_zel_err)(t_ptr_int)object_method(reader, gensym("parse"), const_cast<char *>(text), result);
+  t_atom result;
+  result.a_type = atomtype_nothing;
+  result.a_w.w_obj = nullptr;
+  auto err = (t_zel_err)(t_ptr_int)object_method(reader, gensym("parse"), const_cast<char *>(text), &result);
   freeobject(reader);
+  if (result.a_type == atomtype_obj) *parsed = result.a_w.w_obj;
   return err;
 }
 
@@ -54,19 +57,16 @@ t_zel_err dictionary_serializeblob(t_dictionary *d, t_handle *blob) {
 
 t_zel_err dictionary_deserializeblob(t_dictionary *d, long, const char *text) {
   if (!d || !text) return KERR_GENERIC;
-  t_atom result;
-  t_zel_err err = zel::json::parse(text, &result);
-  if (result.a_type != atomtype_obj || !result.a_w.w_obj) return err;
-  t_object *parsed = result.a_w.w_obj;
-  if (holdsClass(result, symDictionary())) {
+  t_object *parsed = nullptr;
+  t_zel_err err = zel::json::parse(text, &parsed);
+  if (!parsed) return err;
+  if (object_classname(parsed) == symDictionary()) {
     auto *other = reinterpret_cast<t_dictionary *>(parsed);
-    {
-      Lock hold(d);
-      std::swap(d->table, other->table);
-      std::swap(d->order, other->order);
-    }
-    // It now holds the former contents.
+    Lock hold(d);
+    std::swap(d->table, other->table);
+    std::swap(d->order, other->order);
   }
+  // Any other value goes, and a dictionary now holding the former contents.
   freeobject(parsed);
   return err;
 }

@@ -63,8 +63,8 @@ namespace zel::json {
 // output handle, which the caller owns; the selector's result. -1 and a null
 // handle when there is no writer.
 t_zel_err write(t_symbol *selector, void *value, t_handle *out);
-// Parses the text with a new "jsonreader" into *result (the caller owns
-// what it holds); the parse result, -1 when there is no reader.
-t_zel_err parse(const char *text, t_atom *result);
+// Parses the text with a new "jsonreader"; *parsed is the object it made
+// (the caller frees it) or null. The parse result, -1 when there is no reader.
+t_zel_err parse(const char *text, t_object **parsed);
 
 }  // namespace zel::json

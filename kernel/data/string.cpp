@@ -77,6 +77,13 @@ void hookGetvaluetext(t_object *x, long *count, char **text) {
   object_method(x, symGetvaluetext(), count, text);
 }
 
+// One of the lock calls on the string's lock while locking is on; the lock, or null.
+t_systhread_rwlock lockCall(t_string *x, long (*call)(t_systhread_rwlock)) {
+  if (!x || !lockingOn(x)) return nullptr;
+  call(x->lock);
+  return x->lock;
+}
+
 void installAtomHooks() {
   t_atom_objecthooks hooks{};
   hooks.classname = hookClassname;
@@ -243,29 +250,13 @@ t_zel_err string_serializeblob(t_string *x, t_handle *blob) {
   return KERR_NONE;
 }
 
-t_systhread_rwlock string_rdlock(t_string *x) {
-  if (!x || !lockingOn(x)) return nullptr;
-  systhread_rwlock_rdlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock string_rdlock(t_string *x) { return lockCall(x, systhread_rwlock_rdlock); }
 
-t_systhread_rwlock string_wrlock(t_string *x) {
-  if (!x || !lockingOn(x)) return nullptr;
-  systhread_rwlock_wrlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock string_wrlock(t_string *x) { return lockCall(x, systhread_rwlock_wrlock); }
 
-t_systhread_rwlock string_rdunlock(t_string *x) {
-  if (!x || !lockingOn(x)) return nullptr;
-  systhread_rwlock_rdunlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock string_rdunlock(t_string *x) { return lockCall(x, systhread_rwlock_rdunlock); }
 
-t_systhread_rwlock string_wrunlock(t_string *x) {
-  if (!x || !lockingOn(x)) return nullptr;
-  systhread_rwlock_wrunlock(x->lock);
-  return x->lock;
-}
+t_systhread_rwlock string_wrunlock(t_string *x) { return lockCall(x, systhread_rwlock_wrunlock); }
 
 void string_toatom(t_atom *a) {
   if (!a || a->a_type != atomtype_obj) return;

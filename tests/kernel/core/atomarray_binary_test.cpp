@@ -63,7 +63,7 @@ std::string referenceText(const std::vector<unsigned char> &bytes) {
 }
 
 t_object *arrayOf(t_atom_long length, const char *type, const char *text) {
-  t_atom atoms[3] = {longAtom(length), symAtom(type), objAtom(string_new(text))};
+  t_atom atoms[3] = {L(length), S(type), objAtom(string_new(text))};
   t_atomarray *a = atomarray_new(3, atoms);
   atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
   return reinterpret_cast<t_object *>(a);
@@ -148,9 +148,9 @@ TEST_F(BinaryData, DecodingRefusesMissingPiecesAndStrangeCharacters) {
     EXPECT_EQ(type, nullptr);
     freeobject(r.array);
   }
-  t_atom two[2] = {longAtom(1), symAtom("t")};
+  t_atom two[2] = {L(1), S("t")};
   t_atomarray *short_ = atomarray_new(2, two);
-  t_atom noText[3] = {longAtom(1), symAtom("t"), longAtom(4)};
+  t_atom noText[3] = {L(1), S("t"), L(4)};
   t_atomarray *third = atomarray_new(3, noText);
   char *bytes = nullptr;
   t_atom_long length = 0;

@@ -33,7 +33,7 @@ std::vector<t_atom_long> longs(t_atomarray *x) {
 
 t_atomarray *numbers(std::initializer_list<t_atom_long> values) {
   std::vector<t_atom> atoms;
-  for (t_atom_long v : values) atoms.push_back(longAtom(v));
+  for (t_atom_long v : values) atoms.push_back(L(v));
   return atomarray_new((long)atoms.size(), atoms.data());
 }
 
@@ -46,7 +46,7 @@ TEST_F(Atomarray, NewCopiesOrFillsWithIntegerZeros) {
     EXPECT_EQ(zeros->atoms[i].a_type, atomtype_long);
     EXPECT_EQ(zeros->atoms[i].a_w.w_long, 0);
   }
-  t_atom src[2] = {symAtom("a"), floatAtom(1.5)};
+  t_atom src[2] = {S("a"), F(1.5)};
   t_atomarray *copy = atomarray_new(2, src);
   EXPECT_NE(copy->atoms, src);
   EXPECT_EQ(copy->atoms[0].a_w.w_sym, gensym("a"));
@@ -65,7 +65,7 @@ TEST_F(Atomarray, GrowsByDoublingThenByAMillionAtoms) {
   t_atomarray *x = atomarray_new(0, nullptr);
   std::vector<t_atom_ulong> capacities;
   for (int i = 0; i < 5; ++i) {
-    t_atom a = longAtom(i);
+    t_atom a = L(i);
     atomarray_appendatom(x, &a);
     capacities.push_back(x->capacity);
   }
@@ -93,7 +93,7 @@ TEST_F(Atomarray, GrowsByDoublingThenByAMillionAtoms) {
 
 TEST_F(Atomarray, ReserveBelowTheCountCutsWithoutFreeing) {
   Counted *c = newCounted();
-  t_atom atoms[3] = {longAtom(1), longAtom(2), objAtom(c)};
+  t_atom atoms[3] = {L(1), L(2), objAtom(c)};
   t_atomarray *x = atomarray_new(3, atoms);
   atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
   EXPECT_EQ(atomarray_reserve(x, 1), 0);
@@ -111,7 +111,7 @@ TEST_F(Atomarray, FailedGrowthLeavesTheArray) {
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(atomarray_reserve(x, 100), KERR_OUTOFMEM);
   zel::sysmem::failNextAllocations(1);
-  t_atom a = longAtom(3);
+  t_atom a = L(3);
   atomarray_appendatom(x, &a);
   zel::sysmem::failNextAllocations(0);
   EXPECT_EQ(longs(x), (std::vector<t_atom_long>{1, 2}));
@@ -150,20 +150,20 @@ TEST_F(Atomarray, OwnedObjectsAreFreedOnlyWhenTheyLeave) {
     void (*run)(t_atomarray *x);
     int freed;
   } rows[] = {
-      {"setatoms", [](t_atomarray *x) { t_atom a = longAtom(9); atomarray_setatoms(x, 1, &a); }, 1},
+      {"setatoms", [](t_atomarray *x) { t_atom a = L(9); atomarray_setatoms(x, 1, &a); }, 1},
       {"clear", [](t_atomarray *x) { atomarray_clear(x); }, 0},
       {"dispose", [](t_atomarray *x) { atomarray_dispose(x); }, 1},
       {"dispose_nolock_free", [](t_atomarray *x) { atomarray_dispose_nolock_free(x); }, 1},
       {"chuckindex", [](t_atomarray *x) { atomarray_chuckindex(x, 1); }, 0},
       {"deleteindex free", [](t_atomarray *x) { atomarray_deleteindex_nolock(x, 1, 1); }, 1},
       {"deleteindex keep", [](t_atomarray *x) { atomarray_deleteindex_nolock(x, 1, 0); }, 0},
-      {"setindex", [](t_atomarray *x) { t_atom a = longAtom(9); atomarray_setindex(x, 1, &a); }, 0},
+      {"setindex", [](t_atomarray *x) { t_atom a = L(9); atomarray_setindex(x, 1, &a); }, 0},
       {"reserve down", [](t_atomarray *x) { atomarray_reserve(x, 1); }, 0},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.call);
     Counted *c = newCounted();
-    t_atom atoms[3] = {longAtom(1), objAtom(c), longAtom(2)};
+    t_atom atoms[3] = {L(1), objAtom(c), L(2)};
     t_atomarray *x = atomarray_new(3, atoms);
     atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
     r.run(x);
@@ -181,7 +181,7 @@ TEST_F(Atomarray, WithoutOwnershipNothingIsFreed) {
   Counted *c = newCounted();
   t_atom a = objAtom(c);
   t_atomarray *x = atomarray_new(1, &a);
-  t_atom n = longAtom(0);
+  t_atom n = L(0);
   atomarray_setatoms(x, 1, &n);
   atomarray_setatoms(x, 1, &a);
   atomarray_dispose(x);
@@ -207,7 +207,7 @@ TEST_F(Atomarray, SettingAnOwnedObjectAgainKeepsItAlive) {
   EXPECT_EQ(freesOf(a), 0);
   EXPECT_EQ(atom_getobj(x->atoms), ob(a));
   // Growing past the capacity follows the same rule.
-  t_atom grown[3] = {longAtom(1), objAtom(a), longAtom(2)};
+  t_atom grown[3] = {L(1), objAtom(a), L(2)};
   EXPECT_EQ(atomarray_setatoms(x, 3, grown), 0);
   EXPECT_EQ(freesOf(a), 0);
   freeobject(asObject(x));
@@ -217,7 +217,7 @@ TEST_F(Atomarray, SettingAnOwnedObjectAgainKeepsItAlive) {
 
 TEST_F(Atomarray, SetAtomsOutOfMemoryEmptiesTheArray) {
   t_atomarray *x = numbers({1, 2});
-  t_atom many[5] = {longAtom(1), longAtom(2), longAtom(3), longAtom(4), longAtom(5)};
+  t_atom many[5] = {L(1), L(2), L(3), L(4), L(5)};
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(atomarray_setatoms(x, 5, many), -1);
   zel::sysmem::failNextAllocations(0);
@@ -239,7 +239,7 @@ TEST_F(Atomarray, IndexAccessStaysInRange) {
     EXPECT_EQ(atomarray_setindex(x, bad, &a), -1);
   }
   EXPECT_EQ(atomarray_getindex(x, 0, nullptr), -1);
-  t_atom s = symAtom("s");
+  t_atom s = S("s");
   EXPECT_EQ(atomarray_setindex(x, 1, &s), 0);
   EXPECT_EQ(x->atoms[1].a_w.w_sym, gensym("s"));
   long count = 0;
@@ -253,7 +253,7 @@ TEST_F(Atomarray, IndexAccessStaysInRange) {
 
 TEST_F(Atomarray, InsertingAndRemoving) {
   t_atomarray *x = atomarray_new(0, nullptr);
-  t_atom five = longAtom(5), six = longAtom(6), seven = longAtom(7);
+  t_atom five = L(5), six = L(6), seven = L(7);
   atomarray_insertatom_atindex(x, 1, &five);
   EXPECT_EQ(atomarray_getsize(x), 0) << "an empty array takes index 0 only";
   atomarray_insertatom_atindex(x, 0, &five);
@@ -262,7 +262,7 @@ TEST_F(Atomarray, InsertingAndRemoving) {
   atomarray_insertatom_atindex(x, 1, &six);
   atomarray_insertatom_atindex(x, 5, &six);
   EXPECT_EQ(longs(x), (std::vector<t_atom_long>{5, 6, 7}));
-  t_atom front[2] = {longAtom(1), longAtom(2)};
+  t_atom front[2] = {L(1), L(2)};
   atomarray_prependatoms(x, 2, front);
   atomarray_appendatoms(x, 2, front);
   EXPECT_EQ(longs(x), (std::vector<t_atom_long>{1, 2, 5, 6, 7, 1, 2}));
@@ -304,7 +304,7 @@ TEST_F(Atomarray, ShiftMovesWithoutChangingTheCount) {
   // With setindex: a new first atom in a list of fixed length.
   t_atomarray *x = numbers({1, 2, 3});
   atomarray_shift(x, 0, 1);
-  t_atom zero = longAtom(0);
+  t_atom zero = L(0);
   atomarray_setindex(x, 0, &zero);
   EXPECT_EQ(longs(x), (std::vector<t_atom_long>{0, 1, 2}));
   freeobject(asObject(x));
@@ -350,7 +350,7 @@ TEST_F(Atomarray, CopyingOut) {
 TEST_F(Atomarray, DuplicateSharesObjectsCloneClonesThem) {
   Counted *c = newCounted();
   Counted *o = newOpaque();
-  t_atom atoms[3] = {objAtom(c), longAtom(1), objAtom(o)};
+  t_atom atoms[3] = {objAtom(c), L(1), objAtom(o)};
   t_atomarray *x = atomarray_new(3, atoms);
   atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
 
@@ -460,7 +460,7 @@ TEST_F(Atomarray, TheLockFollowsFlag2) {
   t_systhread_rwlock lock = atomarray_wrlock(x);
   ASSERT_NE(lock, nullptr);
   EXPECT_EQ(x->count, 1) << "_nolock calls under the caller's lock";
-  t_atom two = longAtom(2);
+  t_atom two = L(2);
   atomarray_appendatoms_nolock(x, 1, &two);
   EXPECT_EQ(atomarray_wrunlock(x), lock);
   EXPECT_EQ(atomarray_getsize(x), 2);
@@ -481,7 +481,7 @@ TEST_F(Atomarray, FunallVisitsAtomsThatCallbacksAdd) {
                      w->seen.push_back(a->a_w.w_long);
                      // The lock is released around the call.
                      if (a->a_w.w_long < 3) {
-                       t_atom next = longAtom(a->a_w.w_long + 1);
+                       t_atom next = L(a->a_w.w_long + 1);
                        atomarray_appendatom(w->x, &next);
                      }
                      return (void *)nullptr;
@@ -497,7 +497,7 @@ TEST_F(Atomarray, ThreadSafeArrayUnderConcurrentUse) {
   constexpr int kPerThread = 3000;
   auto writer = [x](t_atom_long tag) {
     for (int i = 0; i < kPerThread; ++i) {
-      t_atom a = longAtom(tag);
+      t_atom a = L(tag);
       atomarray_appendatom(x, &a);
     }
   };
@@ -523,11 +523,11 @@ TEST_F(Atomarray, ThreadSafeArrayUnderConcurrentUse) {
 
 TEST_F(Atomarray, TheClassAnswersBySelector) {
   ASSERT_NE(class_findbyname(gensym("nobox"), gensym("atomarray")), nullptr);
-  t_atom atoms[2] = {longAtom(4), longAtom(5)};
+  t_atom atoms[2] = {L(4), L(5)};
   auto *x = static_cast<t_atomarray *>(object_new(gensym("nobox"), gensym("atomarray"), (void *)2, atoms));
   ASSERT_NE(x, nullptr);
   EXPECT_EQ((t_atom_long)object_method(x, gensym("getsize")), 2);
-  t_atom six = longAtom(6);
+  t_atom six = L(6);
   object_method(x, gensym("append"), &six);
   EXPECT_EQ(longs(x), (std::vector<t_atom_long>{4, 5, 6}));
   auto *copy = reinterpret_cast<t_atomarray *>(object_clone(asObject(x)));

@@ -62,7 +62,7 @@ class DictionaryCopy : public ValuesTest {
     dictionary_appendobject_flags(source_, k("data"), ob(data_), ownflag_data);
     dictionary_appendobject(source_, k("opaque"), ob(opaque_));
     dictionary_appendstring(source_, k("text"), "words");
-    t_atom list[2] = {objAtom(inList_), longAtom(2)};
+    t_atom list[2] = {objAtom(inList_), L(2)};
     dictionary_appendatoms(source_, k("list"), 2, list);
     t_dictionary *sub = dictionary_new();
     dictionary_appendlong(sub, k("deep"), 3);

@@ -133,7 +133,7 @@ TEST_F(Dictionary, StoringTheSameObjectAgainKeepsIt) {
 TEST_F(Dictionary, EveryAtomKindIsStoredAndRead) {
   t_dictionary *sub = dictionary_new();
   dictionary_appendlong(sub, k("inner"), 1);
-  t_atom two[2] = {longAtom(1), longAtom(2)};
+  t_atom two[2] = {L(1), L(2)};
   t_atomarray *array = atomarray_new(2, two);
   Counted *other = newCounted();
   t_atom special[] = {{atomtype_nothing, {0}}, {atomtype_semi, {0}}, {atomtype_comma, {0}}, {atomtype_dollar, {3}}};
@@ -232,7 +232,7 @@ TEST_F(Dictionary, ConvertingReadsTurnTextIntoSymbols) {
 }
 
 TEST_F(Dictionary, ListsAreOneAtomArray) {
-  t_atom one = longAtom(7);
+  t_atom one = L(7);
   EXPECT_EQ(dictionary_appendatoms(d_, k("one"), 1, &one), 0);
   EXPECT_EQ(dictionary_entryisatomarray(d_, k("one")), 1);
   t_atom a;
@@ -260,7 +260,7 @@ TEST_F(Dictionary, ListsAreOneAtomArray) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(atoms->a_w.w_long, 3);
 
-  t_atom mixed[3] = {longAtom(1), objAtom(string_new("word")), floatAtom(2.5)};
+  t_atom mixed[3] = {L(1), objAtom(string_new("word")), F(2.5)};
   dictionary_appendatoms(d_, k("mixed"), 3, mixed);
   EXPECT_EQ(dictionary_getatoms_ext2(d_, k("mixed"), 1, &count, &atoms, nullptr), 0);
   EXPECT_EQ(count, 1) << "without extra an array is not expanded";
@@ -328,7 +328,7 @@ TEST_F(Dictionary, TheCloneFlagClonesOnlyWhenExact) {
 
 TEST_F(Dictionary, ClonedListsOwnClonesOnly) {
   Counted *c = newCounted(), *o = newOpaque();
-  t_atom atoms[3] = {objAtom(c), longAtom(1), objAtom(o)};
+  t_atom atoms[3] = {objAtom(c), L(1), objAtom(o)};
   LogCapture log;
   EXPECT_EQ(dictionary_appendatoms_flags(d_, k("list"), 3, atoms, dictflag_clone), 0);
   EXPECT_NE(log.take().find("cloneatoms: non-clonable object; class is opaque"), std::string::npos);
@@ -401,7 +401,7 @@ TEST_F(Dictionary, RemovingFreesOrKeeps) {
 
 TEST_F(Dictionary, DeletingOneElementOfAList) {
   Counted *c = newCounted();
-  t_atom atoms[3] = {longAtom(1), objAtom(c), longAtom(3)};
+  t_atom atoms[3] = {L(1), objAtom(c), L(3)};
   dictionary_appendatoms(d_, k("list"), 3, atoms);
   EXPECT_EQ(dictionary_deleteentry_ex(d_, k("list"), 1), 0);
   EXPECT_EQ(freesOf(c), 1) << "the array owned it";
@@ -480,7 +480,7 @@ TEST_F(Dictionary, WalksRunInOrderAndMayCallBack) {
 }
 
 TEST_F(Dictionary, EntryValuesExpandArraysAndConvertTexts) {
-  t_atom atoms[2] = {objAtom(string_new("t")), longAtom(2)};
+  t_atom atoms[2] = {objAtom(string_new("t")), L(2)};
   dictionary_appendatoms(d_, k("list"), 2, atoms);
   dictionary_appendstring(d_, k("single"), "s");
   std::vector<std::string> seen;
@@ -527,7 +527,7 @@ TEST_F(Dictionary, PrototypesAreKeptByTheirClass) {
 }
 
 TEST_F(Dictionary, NullArgumentsAreRefused) {
-  t_atom a = longAtom(1);
+  t_atom a = L(1);
   EXPECT_EQ(dictionary_appendatom(nullptr, k("a"), &a), -1);
   EXPECT_EQ(dictionary_getatom(nullptr, k("a"), &a), -1);
   EXPECT_EQ(dictionary_hasentry(nullptr, k("a")), 0);

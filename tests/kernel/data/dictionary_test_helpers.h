@@ -12,6 +12,7 @@
 #include <string>
 
 #include "kernel/core/object_internal.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
@@ -92,25 +93,9 @@ inline int freesOf(const Counted *x) { return Tally::get().frees(x->id); }
 inline int freesOf(long id) { return Tally::get().frees(id); }
 inline t_object *ob(Counted *x) { return &x->ob; }
 inline Counted *asCounted(t_object *x) { return reinterpret_cast<Counted *>(x); }
-
 inline t_atom objAtom(void *x) {
   t_atom a;
   atom_setobj(&a, x);
-  return a;
-}
-inline t_atom longAtom(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-inline t_atom floatAtom(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-inline t_atom symAtom(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
   return a;
 }
 
@@ -224,7 +209,7 @@ class ValuesTest : public KernelTest {
 
 inline t_object *newStandInParse(const std::string &text) {
   if (text == "array") {
-    t_atom atoms[2] = {longAtom(5), objAtom(string_new("five"))};
+    t_atom atoms[2] = {L(5), objAtom(string_new("five"))};
     t_atomarray *a = atomarray_new(2, atoms);
     atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
     return reinterpret_cast<t_object *>(a);

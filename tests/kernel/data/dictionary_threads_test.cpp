@@ -29,7 +29,7 @@ void round(t_dictionary *d, int i, t_atom_long tag) {
 
   // Replacing a shared key; the list is replaced whole, so readers see three
   // atoms of one writer.
-  t_atom list[3] = {longAtom(tag), longAtom(tag), longAtom(tag)};
+  t_atom list[3] = {L(tag), L(tag), L(tag)};
   dictionary_appendatoms(d, k("list"), 3, list);
   dictionary_appendstring(d, k("text"), tag == 1 ? "one" : "two");
   t_atom a;

@@ -410,7 +410,7 @@ TEST_F(String, LockedStringUnderConcurrentWriters) {
 }
 
 TEST_F(String, ToAtomTurnsStringsIntoSymbols) {
-  t_atom n = longAtom(7), s = symAtom("sym");
+  t_atom n = L(7), s = S("sym");
   string_toatom(&n);
   string_toatom(&s);
   EXPECT_EQ(n.a_type, atomtype_long);
@@ -447,7 +447,7 @@ TEST_F(String, AtomsRecogniseStrings) {
   ASSERT_EQ(atom_gettext(1, &a, &size, &rendered, 0), 0);
   EXPECT_STREQ(rendered, "two words");
   sysmem_freeptr(rendered);
-  t_atom n = longAtom(1);
+  t_atom n = L(1);
   EXPECT_FALSE(atomisstring(&n));
   freeobject(asObject(x));
 }
