@@ -16,6 +16,7 @@
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/object.h"
+#include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -143,8 +144,15 @@ void freeValue(const t_atom &value, t_atom_long flags) {
     freeobject(o);
 }
 
-void convertAtom(t_atom *a) {
-  if (a->a_type == atomtype_obj) string_toatom(a);
+void convertAtom(t_atom *a, bool owned) {
+  if (a->a_type != atomtype_obj) return;
+  if (owned) {
+    string_toatom(a);
+  } else if (holdsClass(*a, symString())) {
+    // A referenced text stays its owner's: only the symbol takes its place.
+    auto *text = static_cast<const char *>(object_method(a->a_w.w_obj, gensym("getptr")));
+    atom_setsym(a, gensym(text ? text : ""));
+  }
 }
 
 bool holdsClass(const t_atom &a, t_symbol *classname) {

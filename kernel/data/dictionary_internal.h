@@ -45,8 +45,9 @@ class Lock {
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key);
 // Frees a value its flags say the dictionary owns.
 void freeValue(const t_atom &value, t_atom_long flags);
-// Turns a valid t_string atom into the symbol of its text, in place.
-void convertAtom(t_atom *a);
+// Turns a valid t_string atom into the symbol of its text, in place; the
+// string is freed when the dictionary owns it.
+void convertAtom(t_atom *a, bool owned);
 // Whether an atom holds a living object of the named class.
 bool holdsClass(const t_atom &a, t_symbol *classname);
 t_symbol *symAtomarray();

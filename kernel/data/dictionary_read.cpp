@@ -17,21 +17,28 @@ namespace {
 
 using namespace zel::dictionary;
 
-// An atom array value's own atoms (read under its lock), else the entry's atom.
-void valuesOf(t_dictionary_entry *e, long *count, t_atom **atoms) {
+// Whether the entry's own atom belongs to the dictionary.
+bool ownsValue(const t_dictionary_entry *e) {
+  return !(e->flags & (ownflag_reference | ownflag_data | ownflag_memory));
+}
+
+// An atom array value's own atoms (read under its lock), else the entry's
+// atom; true when the atoms' objects belong to their holder.
+bool valuesOf(t_dictionary_entry *e, long *count, t_atom **atoms) {
   if (holdsClass(e->value, symAtomarray())) {
     auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
     zel::atomarray::Guard reading(array, zel::atomarray::Guard::Read);
     *count = (long)array->count;
     *atoms = array->atoms;
-    return;
+    return (array->flags & ATOMARRAY_FLAG_FREECHILDREN) != 0;
   }
   *count = 1;
   *atoms = &e->value;
+  return ownsValue(e);
 }
 
-void convertAll(long count, t_atom *atoms) {
-  for (long i = 0; i < count; ++i) convertAtom(atoms + i);
+void convertAll(long count, t_atom *atoms, bool owned) {
+  for (long i = 0; i < count; ++i) convertAtom(atoms + i, owned);
 }
 
 // Reads the key's atom (converted when asked) into *out; false when absent.
@@ -39,7 +46,7 @@ bool readAtom(t_dictionary *d, t_symbol *key, bool convert, t_atom *out) {
   Lock hold(d);
   t_dictionary_entry *e = findEntry(d, key);
   if (!e) return false;
-  if (convert) convertAtom(&e->value);
+  if (convert) convertAtom(&e->value, ownsValue(e));
   *out = e->value;
   return true;
 }
@@ -140,8 +147,8 @@ t_zel_err dictionary_getatoms_ext(t_dictionary *d, t_symbol *key, long convert, 
   Lock hold(d);
   t_dictionary_entry *e = findEntry(d, key);
   if (!e) return KERR_GENERIC;
-  valuesOf(e, count, atoms);
-  if (convert) convertAll(*count, *atoms);
+  bool owned = valuesOf(e, count, atoms);
+  if (convert) convertAll(*count, *atoms, owned);
   return KERR_NONE;
 }
 
@@ -152,7 +159,7 @@ t_zel_err dictionary_getatoms_ext2(t_dictionary *d, t_symbol *key, long convert,
   Lock hold(d);
   t_dictionary_entry *e = findEntry(d, key);
   if (!e) return KERR_GENERIC;
-  if (convert) convertAtom(&e->value);
+  if (convert) convertAtom(&e->value, ownsValue(e));
   *count = 1;
   *atoms = &e->value;
   return KERR_NONE;
@@ -203,8 +210,8 @@ void dictionary_entry_getvalues(t_dictionary_entry *entry, long *count, t_atom *
 
 void dictionary_entry_getvalues_ext(t_dictionary_entry *entry, long convert, long *count, t_atom **atoms) {
   if (!entry || !count || !atoms) return;
-  valuesOf(entry, count, atoms);
-  if (convert) convertAll(*count, *atoms);
+  bool owned = valuesOf(entry, count, atoms);
+  if (convert) convertAll(*count, *atoms, owned);
 }
 
 t_zel_err dictionary_getkeys(t_dictionary *d, long *count, t_symbol ***keys) {

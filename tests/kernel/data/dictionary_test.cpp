@@ -231,6 +231,28 @@ TEST_F(Dictionary, ConvertingReadsTurnTextIntoSymbols) {
   EXPECT_EQ(stored(d_, "v").a_type, atomtype_sym) << "the array test reads with conversion";
 }
 
+TEST_F(Dictionary, ConvertingAReferencedTextLeavesItToItsOwner) {
+  t_string *mine = string_new("mine");
+  dictionary_appendobject_flags(d_, k("ref"), reinterpret_cast<t_object *>(mine), ownflag_reference);
+  t_atom a;
+  EXPECT_EQ(dictionary_getatom(d_, k("ref"), &a), 0);
+  EXPECT_EQ(a.a_w.w_sym, gensym("mine"));
+  EXPECT_EQ(object_isnogood(mine), 0) << "not the dictionary's to free";
+
+  t_string *listed = string_new("listed");
+  t_atom atoms[1] = {objAtom(listed)};
+  dictionary_appendatoms_flags(d_, k("list"), 1, atoms, ownflag_data);
+  long count = 0;
+  t_atom *held = nullptr;
+  dictionary_getatoms(d_, k("list"), &count, &held);
+  EXPECT_EQ(held[0].a_w.w_sym, gensym("listed"));
+  EXPECT_EQ(object_isnogood(listed), 0);
+  freeobject(asObject(d_));
+  d_ = nullptr;
+  freeobject(reinterpret_cast<t_object *>(mine));
+  freeobject(reinterpret_cast<t_object *>(listed));
+}
+
 TEST_F(Dictionary, ListsAreOneAtomArray) {
   t_atom one = L(7);
   EXPECT_EQ(dictionary_appendatoms(d_, k("one"), 1, &one), 0);

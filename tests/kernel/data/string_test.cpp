@@ -301,6 +301,7 @@ TEST_F(String, BlobIsTheTextAndItsNul) {
   EXPECT_EQ(string_deserializeblob(y, 0, *blob), -1);
   EXPECT_EQ(string_getptr(y), nullptr);
   EXPECT_EQ(y->capacity, 0);
+  sysmem_freehandle(blob);
   EXPECT_EQ(string_serializeblob(nullptr, &blob), -1);
   EXPECT_EQ(blob, nullptr);
   freeobject(asObject(y));
