@@ -8,6 +8,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/data/dictionary_test_helpers.h"
 #include "tests/support/log_capture.h"
 
@@ -114,6 +115,17 @@ TEST_F(Dictionary, ReplacedValuesAreFreedByTheirFlags) {
   dictionary_appendobject_flags(d_, k("m"), stray, ownflag_memory);
   dictionary_deleteentry(d_, k("m"));
   EXPECT_EQ(log.take().find("bad ptr"), std::string::npos) << "memory values go back to the allocator";
+}
+
+TEST_F(Dictionary, AFailedStoreLeavesTheValueToItsCaller) {
+  dictionary_appendlong(d_, k("a"), 1);
+  Counted *c = newCounted();
+  zel::sysmem::failNextAllocations(1);
+  EXPECT_EQ(dictionary_appendobject(d_, k("b"), ob(c)), -1);
+  zel::sysmem::failNextAllocations(0);
+  EXPECT_EQ(freesOf(c), 0);
+  EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"a"}));
+  EXPECT_EQ(dictionary_appendobject(d_, k("b"), ob(c)), 0);
 }
 
 TEST_F(Dictionary, StoringTheSameObjectAgainKeepsIt) {
