@@ -8,6 +8,7 @@
 /* Families, in alphabetical order. */
 #include "zel/atom.h"
 #include "zel/atom_text.h"
+#include "zel/atomarray.h"
 #include "zel/b64.h"
 #include "zel/charset.h"
 #include "zel/class.h"
@@ -16,6 +17,7 @@
 #include "zel/compression.h"
 #include "zel/critical.h"
 #include "zel/defer.h"
+#include "zel/dictionary.h"
 #include "zel/eventcontext.h"
 #include "zel/fifo.h"
 #include "zel/fileutil.h"
@@ -49,5 +51,6 @@
 #include "zel/zelcore_interface.h"
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
+#include "zel/zelstring.h"
 
 #endif

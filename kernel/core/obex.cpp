@@ -21,6 +21,8 @@
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "kernel/core/symbol_internal.h"
@@ -29,6 +31,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zelcore_interface.h"
+#include "zel/zelstring.h"
 
 // Kernel classes registered at start-up by their own families.
 void method_object_initclass(void);
@@ -172,6 +175,9 @@ t_zel_err initOnce() {
   reg_object_init();
   object_reference_initclass();
   quickmap_initclass();
+  atomarray_init();
+  string_initclass();
+  dictionary_initclass();
   g_initComplete = true;
   return KERR_NONE;
 }
