@@ -18,6 +18,7 @@
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/multigraph_internal.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -141,6 +142,7 @@ t_zel_err initOnce() {
   class_register(symNobox(), zel::linklist::listClass());
   class_register(symNobox(), zel::hashtab::tableClass());
   class_register(symNobox(), zel::hashtab::entryClass());
+  zel::multigraph::initclass();
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
   object_reference_initclass();
