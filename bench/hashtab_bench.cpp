@@ -29,9 +29,8 @@ t_hashtab *filled(const std::vector<t_symbol *> &k, long slots) {
 
 void release(t_hashtab *x) { freeobject(reinterpret_cast<t_object *>(x)); }
 
-void BM_HashtabLookupHit(benchmark::State &state) {
-  auto k = keys(state.range(0));
-  t_hashtab *x = filled(k, state.range(1));
+// Looks the keys up in turn for as long as the benchmark runs.
+void lookUpInTurn(benchmark::State &state, t_hashtab *x, const std::vector<t_symbol *> &k) {
   size_t i = 0;
   t_object *value = nullptr;
   for (auto _ : state) {
@@ -39,6 +38,12 @@ void BM_HashtabLookupHit(benchmark::State &state) {
     benchmark::DoNotOptimize(value);
     if (++i == k.size()) i = 0;
   }
+}
+
+void BM_HashtabLookupHit(benchmark::State &state) {
+  auto k = keys(state.range(0));
+  t_hashtab *x = filled(k, state.range(1));
+  lookUpInTurn(state, x, k);
   release(x);
 }
 BENCHMARK(BM_HashtabLookupHit)->Args({50, 0})->Args({1000, 0})->Args({1000, 1001});
@@ -57,13 +62,7 @@ void BM_HashtabReadOnlyLookup(benchmark::State &state) {
   auto k = keys(100);
   t_hashtab *x = filled(k, 0);
   hashtab_readonly(x, 1);
-  size_t i = 0;
-  t_object *value = nullptr;
-  for (auto _ : state) {
-    hashtab_lookup(x, k[i], &value);
-    benchmark::DoNotOptimize(value);
-    if (++i == k.size()) i = 0;
-  }
+  lookUpInTurn(state, x, k);
   release(x);
 }
 BENCHMARK(BM_HashtabReadOnlyLookup);

@@ -45,6 +45,12 @@ void readMethodTypes(char *types, va_list ap, bool report) {
   }
 }
 
+void fillRecord(t_messlist *rec, method m, const char *name, va_list ap) {
+  rec->selector = gensym(name);
+  rec->function = m;
+  readMethodTypes(rec->argtypes, ap, false);
+}
+
 t_hashtab *extraOrMake(t_class *c) {
   if (!c->extra) c->extra = hashtab_new(0);
   return c->extra;
@@ -121,6 +127,10 @@ void freeRetired(void *chain) {
 }
 
 }  // namespace
+
+void addCantMethods(t_class *c, const CantMethod *methods, size_t count) {
+  for (size_t i = 0; i < count; ++i) class_addmethod(c, methods[i].fn, methods[i].selector, atomtype_cant, 0);
+}
 
 bool isNewStyle(const void *x) {
   auto *records = static_cast<t_messlist *>(static_cast<const t_object *>(x)->o_messlist);
@@ -241,11 +251,9 @@ t_zel_err class_replacemethod(t_class *c, method m, const char *name, ...) {
 
 void messlist_init(t_messlist *rec, method m, const char *name, ...) {
   if (!rec) return;
-  rec->selector = gensym(name);
-  rec->function = m;
   va_list ap;
   va_start(ap, name);
-  readMethodTypes(rec->argtypes, ap, false);
+  fillRecord(rec, m, name, ap);
   va_end(ap);
 }
 
@@ -264,11 +272,9 @@ t_zel_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
     sysmem_freeptr(rec);
     return KERR_GENERIC;
   }
-  rec->selector = gensym(name);
-  rec->function = m;
   va_list ap;
   va_start(ap, name);
-  readMethodTypes(rec->argtypes, ap, false);
+  fillRecord(rec, m, name, ap);
   va_end(ap);
   hashtab_storeflags(table, rec->selector, reinterpret_cast<t_object *>(rec), ownflag_memory);
   return KERR_NONE;

@@ -2,6 +2,8 @@
 // files share.
 #pragma once
 
+#include <cstddef>
+
 #include "zel/class.h"
 #include "zel/hashtab.h"
 
@@ -30,6 +32,18 @@ bool isNewStyle(const void *x);
 // The name-space table, null until kernel start-up makes it.
 t_hashtab *namespaces();
 void setNamespaces(t_hashtab *table);
+
+// Adds methods callable only from code (argument type atomtype_cant), as
+// the kernel's own classes register all of theirs.
+struct CantMethod {
+  const char *selector;
+  method fn;
+};
+void addCantMethods(t_class *c, const CantMethod *methods, size_t count);
+template <size_t N>
+void addCantMethods(t_class *c, const CantMethod (&methods)[N]) {
+  addCantMethods(c, methods, N);
+}
 
 // Common symbols of the class layer.
 t_symbol *symBox();

@@ -49,27 +49,25 @@ t_class *ignoringCase(t_hashtab *table, t_symbol *name) {
   return found;
 }
 
+// Looks the name up with `find`, then without a plug-in suffix.
+t_class *lookUp(t_symbol *space, t_symbol *name, t_class *(*find)(t_hashtab *, t_symbol *)) {
+  if (!name) return nullptr;
+  t_hashtab *table = class_namespace_fromsym(space);
+  if (!table) return nullptr;
+  if (t_class *c = find(table, name)) return c;
+  t_symbol *stripped = stripPluginSuffix(name);
+  return stripped ? find(table, stripped) : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
 
-t_class *class_getifloaded(t_symbol *space, t_symbol *name) {
-  if (!name) return nullptr;
-  t_hashtab *table = class_namespace_fromsym(space);
-  if (!table) return nullptr;
-  if (t_class *c = exact(table, name)) return c;
-  t_symbol *stripped = stripPluginSuffix(name);
-  return stripped ? exact(table, stripped) : nullptr;
-}
+t_class *class_getifloaded(t_symbol *space, t_symbol *name) { return lookUp(space, name, exact); }
 
 t_class *class_getifloaded_casefree(t_symbol *space, t_symbol *name) {
   if (t_class *c = class_getifloaded(space, name)) return c;
-  if (!name) return nullptr;
-  t_hashtab *table = class_namespace_fromsym(space);
-  if (!table) return nullptr;
-  if (t_class *c = ignoringCase(table, name)) return c;
-  t_symbol *stripped = stripPluginSuffix(name);
-  return stripped ? ignoringCase(table, stripped) : nullptr;
+  return lookUp(space, name, ignoringCase);
 }
 
 t_zel_err class_load(t_symbol *name) {

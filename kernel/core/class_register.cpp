@@ -65,6 +65,16 @@ void freezeTables(t_class *c) {
   }
 }
 
+// A look-up that may load: the name is looked up, loaded when missing
+// (never "patcher" or "p" in "box"), and looked up again.
+t_class *findOrLoad(t_symbol *space, t_symbol *name, t_class *(*lookup)(t_symbol *, t_symbol *)) {
+  if (!name) return nullptr;
+  if (t_class *c = lookup(space, name)) return c;
+  if ((!space || space == symBox()) && (name == sym("patcher") || name == sym("p"))) return nullptr;
+  if (class_load(name) != 0) return nullptr;
+  return lookup(space, name);
+}
+
 t_class *copyRecord(t_class *c) {
   auto *copy = static_cast<ClassRecord *>(sysmem_newptr(sizeof(ClassRecord)));
   if (!copy) return nullptr;
@@ -157,23 +167,11 @@ t_zel_err class_copy(t_symbol *space, t_symbol *name, t_symbol *new_space, t_sym
 }
 
 t_class *class_findbyname(t_symbol *space, t_symbol *name) {
-  if (!name) return nullptr;
-  if (t_class *c = class_getifloaded(space, name)) return c;
-  if (!space || space == symBox()) {
-    if (name == sym("patcher") || name == sym("p")) return nullptr;
-  }
-  if (class_load(name) != 0) return nullptr;
-  return class_getifloaded(space, name);
+  return findOrLoad(space, name, class_getifloaded);
 }
 
 t_class *class_findbyname_casefree(t_symbol *space, t_symbol *name) {
-  if (!name) return nullptr;
-  if (t_class *c = class_getifloaded_casefree(space, name)) return c;
-  if (!space || space == symBox()) {
-    if (name == sym("patcher") || name == sym("p")) return nullptr;
-  }
-  if (class_load(name) != 0) return nullptr;
-  return class_getifloaded_casefree(space, name);
+  return findOrLoad(space, name, class_getifloaded_casefree);
 }
 
 t_symbol *class_namespace(t_class *c) {

@@ -31,12 +31,15 @@ t_method_object *cast(t_object *x) { return reinterpret_cast<t_method_object *>(
 }  // namespace
 
 void method_object_initclass(void) {
+  using zel::asMethod;
   t_class *c = methodObjectClass();
-  class_addmethod(c, zel::asMethod(object_clone_generic), "object_clone", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(method_object_getname), "getname", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(method_object_setname), "setname", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(method_object_getmesslist), "getmesslist", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(method_object_setmesslist), "setmesslist", atomtype_cant, 0);
+  zel::classes::addCantMethods(c, {
+                                      {"object_clone", asMethod(object_clone_generic)},
+                                      {"getname", asMethod(method_object_getname)},
+                                      {"setname", asMethod(method_object_setname)},
+                                      {"getmesslist", asMethod(method_object_getmesslist)},
+                                      {"setmesslist", asMethod(method_object_setmesslist)},
+                                  });
   class_register(zel::classes::symNobox(), c);
 }
 

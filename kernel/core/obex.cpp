@@ -28,6 +28,7 @@
 // Kernel classes registered at start-up by their own families.
 void method_object_initclass(void);
 void object_reference_initclass(void);
+void quickmap_initclass(void);
 
 namespace zel::obex {
 namespace {
@@ -146,6 +147,7 @@ t_zel_err initOnce() {
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
   object_reference_initclass();
+  quickmap_initclass();
   g_initComplete = true;
   return KERR_NONE;
 }

@@ -24,8 +24,10 @@ t_class *referenceClass() {
 
 void object_reference_initclass(void) {
   t_class *c = referenceClass();
-  class_addmethod(c, zel::asMethod(object_reference_decorator), "decorator", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(object_clone_generic), "object_clone", atomtype_cant, 0);
+  zel::classes::addCantMethods(c, {
+                                      {"decorator", zel::asMethod(object_reference_decorator)},
+                                      {"object_clone", zel::asMethod(object_clone_generic)},
+                                  });
   class_register(zel::classes::symNobox(), c);
 }
 

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "zel/object.h"
@@ -115,13 +116,14 @@ bool withEntry(t_hashtab *x, const t_symbol *key, bool exclusive, F f) {
   return false;
 }
 
-// Calls f(entry) for every entry, slot by slot, with the slot's lock held.
+// Calls f(entry) for every entry, slot by slot, with the slot's lock held
+// (exclusively when f changes entries).
 template <typename F>
-void eachEntry(t_hashtab *x, F f) {
+void eachEntry(t_hashtab *x, F f, bool exclusive = false) {
   for (t_atom_long i = 0; i < x->slotcount; ++i) {
     t_linklist *list = slotAt(x, i);
     if (!list) continue;
-    Guard g(list, false);
+    Guard g(list, exclusive);
     for (t_llelem *e = list->first; e; e = e->next)
       if (e->value) f(static_cast<t_hashtab_entry *>(e->value));
   }
@@ -389,7 +391,7 @@ t_zel_err hashtab_clear(t_hashtab *x) {
 t_zel_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
   if (x->slots) {
-    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; });
+    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
     if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   }
   freeobject(&x->ob);
@@ -535,7 +537,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   x->slots = temp->slots;
   temp->slotcount = count;
   temp->slots = slots;
-  eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; });
+  eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);
   hashtab_chuck(temp);
   return 0;
 }
@@ -594,11 +596,9 @@ void hashtab_entry_free(t_hashtab_entry *x) {
 namespace zel::hashtab {
 
 void initclass() {
-  struct Binding {
-    const char *selector;
-    method fn;
-  };
-  const Binding tableMethods[] = {
+  symForward();
+  symObjfun();
+  zel::classes::addCantMethods(tableClass(), {
       {"class_hashtab", asMethod(method_true)},
       {"store", asMethod(hashtab_store)},
       {"lookup", asMethod(hashtab_lookup)},
@@ -623,12 +623,11 @@ void initclass() {
       {"keyflags", asMethod(hashtab_keyflags)},
       {"getkeyflags", asMethod(hashtab_getkeyflags)},
       {"tolinklist", asMethod(hashtab_tolinklist)},
-  };
-  symForward();
-  symObjfun();
-  for (const Binding &b : tableMethods) class_addmethod(tableClass(), b.fn, b.selector, atomtype_cant, 0);
-  class_addmethod(entryClass(), asMethod(entryForward), "forward", atomtype_cant, 0);
-  class_addmethod(entryClass(), asMethod(entryObjfun), "objfun", atomtype_cant, 0);
+  });
+  zel::classes::addCantMethods(entryClass(), {
+                                                 {"forward", asMethod(entryForward)},
+                                                 {"objfun", asMethod(entryObjfun)},
+                                             });
 }
 
 }  // namespace zel::hashtab

@@ -15,6 +15,7 @@
 #include <new>
 #include <shared_mutex>
 
+#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/random.h"
 #include "zel/hashtab.h"
@@ -951,11 +952,7 @@ void *linklist_methodindex_imp(t_linklist *x, t_atom_long index, t_symbol *s, vo
 namespace zel::linklist {
 
 void initclass() {
-  struct Binding {
-    const char *selector;
-    method fn;
-  };
-  const Binding bindings[] = {
+  zel::classes::addCantMethods(listClass(), {
       {"append", asMethod(linklist_append)},
       {"insert", asMethod(linklist_insertindex)},
       {"delete", asMethod(linklist_deleteindex)},
@@ -989,9 +986,7 @@ void initclass() {
       {"objptrflags", asMethod(linklist_objptrflags)},
       {"getobjptrflags", asMethod(linklist_getobjptrflags)},
       {"isiterating", asMethod(linklist_isiterating)},
-  };
-  t_class *c = listClass();
-  for (const Binding &b : bindings) class_addmethod(c, b.fn, b.selector, atomtype_cant, 0);
+  });
 }
 
 }  // namespace zel::linklist

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kernel/core/class_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
@@ -167,6 +170,42 @@ TEST_F(Class, CopyRegistersUnderANewName) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(class_method(copy, gensym("answer")), fn(answerTwo));
   EXPECT_EQ(class_copy(gensym("nobox"), gensym("classtest_absent"), nullptr, gensym("x")), KERR_GENERIC);
+}
+
+TEST_F(Class, FreeingACopyLeavesTheSharedTables) {
+  t_class *c = newClass("classtest_sharesource");
+  class_addmethod(c, fn(answerOne), "answer", atomtype_cant, 0);
+  class_register(gensym("nobox"), c);
+  ASSERT_EQ(class_copy(gensym("nobox"), gensym("classtest_sharesource"), gensym("classtest_scratch"),
+                       gensym("classtest_sharecopy")),
+            KERR_NONE);
+  t_symbol *space = gensym("classtest_scratch");
+  t_class *copy = class_findbyname(space, gensym("classtest_sharecopy"));
+  ASSERT_NE(copy, nullptr);
+  hashtab_chuckkey(class_namespace_fromsym(space), gensym("classtest_sharecopy"));
+  EXPECT_EQ(class_free(copy), KERR_NONE);
+  EXPECT_EQ(class_method(c, gensym("answer")), fn(answerOne)) << "the source keeps its tables";
+  EXPECT_NE(class_getmethod_object(c, gensym("answer")), nullptr);
+}
+
+TEST_F(Class, OneNameIsTakenOnceUnderConcurrentRegistration) {
+  constexpr int kThreads = 8;
+  std::vector<t_class *> classes;
+  for (int i = 0; i < kThreads; ++i) classes.push_back(newClass("classtest_race"));
+  std::atomic<int> won{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (t_class *c : classes) {
+    threads.emplace_back([c, &won, &refused] {
+      t_zel_err err = class_register(gensym("classtest_racespace"), c);
+      (err == KERR_NONE ? won : refused).fetch_add(1);
+    });
+  }
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(won.load(), 1);
+  EXPECT_EQ(refused.load(), kThreads - 1);
+  t_class *winner = class_findbyname(gensym("classtest_racespace"), gensym("classtest_race"));
+  for (t_class *c : classes)
+    if (c != winner) class_free(c);
 }
 
 void *getvalueof(Thing *, long *, t_atom **) { return nullptr; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/data/hashtab_internal.h"
@@ -381,6 +382,30 @@ TEST_F(Hashtab, PrintPostsTheSlotStatistics) {
   EXPECT_TRUE(console.contains("total size is 0 entries"));
   EXPECT_TRUE(console.contains("using 0 out of 59 slots"));
   freeobject(asObject(empty));
+  freeobject(asObject(x));
+}
+
+// Stores of distinct keys from several threads, with readers: no slot list
+// made by a racing first store is lost.
+TEST_F(Hashtab, ConcurrentStoresOfDistinctKeysAllLand) {
+  constexpr int kThreads = 4, kKeys = 200;
+  t_hashtab *x = hashtab_new(0);
+  hashtab_flags(x, ownflag_data);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([x, t] {
+      for (int i = 0; i < kKeys; ++i) {
+        t_symbol *k = key(t * kKeys + i);
+        hashtab_storelong(x, k, i);
+        t_atom_long n = -1;
+        hashtab_lookuplong(x, k, &n);
+        if (n != i) ADD_FAILURE() << k->s_name;
+        hashtab_lookuplong(x, key((t + 1) % kThreads * kKeys + i), &n);
+      }
+    });
+  }
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(hashtab_getsize(x), kThreads * kKeys);
   freeobject(asObject(x));
 }
 

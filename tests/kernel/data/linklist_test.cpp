@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/data/linklist_internal.h"
@@ -473,6 +474,41 @@ TEST_F(Linklist, LockTypesAndTheReadOnlySwitch) {
     EXPECT_EQ(linklist_objptr2index(l, v(2)), linklist_getsize(l) - 1);
     freeobject(reinterpret_cast<t_object *>(l));
   }
+}
+
+// A value whose destructor uses the list that frees it.
+t_linklist *g_reentered = nullptr;
+void *reenteringFree(Probe *) {
+  events().push_back("size " + std::to_string(linklist_getsize(g_reentered)));
+  linklist_append(g_reentered, v(5));
+  linklist_objptrflags(g_reentered, v(5), ownflag_data);
+  return nullptr;
+}
+
+TEST_F(Linklist, AValueMayUseTheListWhileItIsFreed) {
+  t_class *c = class_new("lltest_reenter", nullptr, fn(reenteringFree), sizeof(Probe), nullptr, 0);
+  g_reentered = linklist_new();
+  for (int i = 0; i < 2; ++i) linklist_append(g_reentered, object_alloc(c));
+  EXPECT_EQ(linklist_deleteindex(g_reentered, 0), 0) << "no lock is held while the value goes";
+  linklist_clear(g_reentered);
+  EXPECT_EQ(events(), (std::vector<std::string>{"size 1", "size 0"}));
+  linklist_flags(g_reentered, ownflag_data);
+  EXPECT_EQ(linklist_getsize(g_reentered), 1);
+  freeobject(reinterpret_cast<t_object *>(g_reentered));
+  class_free(c);
+}
+
+TEST_F(Linklist, ReadOnlyMayBeSwitchedOnAndOffFromDifferentThreads) {
+  t_linklist *x = listOf({0, 1});
+  std::thread on([x] { linklist_readonly(x, 1); });
+  on.join();
+  EXPECT_EQ(linklist_getindex(x, 1), v(1));
+  std::thread off([x] { linklist_readonly(x, 0); });
+  off.join();
+  std::thread user([x] { linklist_append(x, v(2)); });
+  user.join();
+  EXPECT_EQ(contents(x), ints({0, 1, 2})) << "the list locks normally again";
+  freeobject(reinterpret_cast<t_object *>(x));
 }
 
 TEST_F(Linklist, NullListIsAccepted) {

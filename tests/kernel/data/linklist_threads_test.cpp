@@ -104,6 +104,7 @@ TEST_P(LinklistThreads, ReadersWalkersAndAWriterShareOneList) {
   Shared s;
   s.list = linklist_new_locktype(GetParam());
   linklist_flags(s.list, ownflag_data);
+  for (int i = 0; i < kValues; ++i) linklist_append(s.list, &g_pool[i]);
   std::vector<std::thread> threads;
   threads.emplace_back(writer, &s);
   for (int i = 0; i < kReaders; ++i) threads.emplace_back(reader, &s, i + 1);
