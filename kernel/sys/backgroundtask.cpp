@@ -12,23 +12,13 @@
 #include <mutex>
 
 #include "kernel/core/object_method_internal.h"
+#include "zel/eventcontext.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/post.h"
+#include "zel/qelem.h"
 #include "zel/sysmem.h"
 #include "zel/systhread.h"
-
-// The main queue and event contexts belong to the scheduler's files. Until
-// they are linked in these references stay null: completions for the main
-// thread then wait for backgroundtask_runcompletions, and no context opens.
-extern "C" {
-__attribute__((weak)) void *qelem_new(void *arg, method fn);
-__attribute__((weak)) void qelem_set(void *element);
-__attribute__((weak)) void qelem_free(void *element);
-__attribute__((weak)) void *eventcontext_begin(t_atom_long cls, t_atom_long code, t_atom_long value,
-                                               t_object *x);
-__attribute__((weak)) void eventcontext_end(void);
-}
 
 namespace zel::backgroundtask {
 namespace {
@@ -36,8 +26,6 @@ namespace {
 constexpr long kWorkers = 4;
 // How long idle workers and waiting callers sleep between looks.
 constexpr long kPollMs = 5;
-// The event-context class of background requests.
-constexpr t_atom_long kBackgroundContext = 14;
 
 struct Service {
   t_systhread_mutex mutex = nullptr;
@@ -47,7 +35,7 @@ struct Service {
   t_atom_long queued = 0;
   t_systhread workers[kWorkers] = {};
   long workerCount = 0;
-  void *completionElement = nullptr;
+  t_qelem *completionElement = nullptr;
   std::atomic<bool> started{false};
   std::atomic<bool> exiting{false};
   std::atomic<bool> ended{false};
@@ -113,13 +101,11 @@ t_backgroundtask *take() {
   return r;
 }
 
+// A method call's object field holds its record; the context names the
+// call's target instead, so code asking for the context's object gets one.
 void openContext(const t_backgroundtask *r) {
-  if (!eventcontext_begin) return;
-  eventcontext_begin(kBackgroundContext, 0, 0, isMethodCall(r) ? methodCallTarget(r) : r->object);
-}
-
-void closeContext() {
-  if (eventcontext_end) eventcontext_end();
+  eventcontext_begin(EVENTCONTEXT_CLASS_BACKGROUND, 0, 0,
+                     isMethodCall(r) ? methodCallTarget(r) : r->object);
 }
 
 void run(t_backgroundtask *r) {
@@ -129,7 +115,7 @@ void run(t_backgroundtask *r) {
   __atomic_store_n(&r->state, BACKGROUNDTASK_STATE_FINISHED, __ATOMIC_RELEASE);
   bool onMain = r->flags & BACKGROUNDTASK_FLAG_MAINTHREAD;
   if (!onMain && r->complete) r->complete(r->object, r->args, r);
-  closeContext();
+  eventcontext_end();
   bool queuedForMain = false;
   {
     Locked hold;
@@ -137,7 +123,7 @@ void run(t_backgroundtask *r) {
     queuedForMain = onMain && linklist_append(g_service.completions, r) >= 0;
   }
   if (queuedForMain) {
-    if (qelem_set && g_service.completionElement) qelem_set(g_service.completionElement);
+    qelem_set(g_service.completionElement);
     return;
   }
   // A main-thread completion that found no room runs here rather than never.
@@ -172,7 +158,7 @@ void freeService() {
     if (*list) freeobject(reinterpret_cast<t_object *>(*list));
     *list = nullptr;
   }
-  if (g_service.completionElement && qelem_free) qelem_free(g_service.completionElement);
+  if (g_service.completionElement) qelem_free(g_service.completionElement);
   g_service.completionElement = nullptr;
   if (g_service.mutex) systhread_mutex_free(g_service.mutex);
   g_service.mutex = nullptr;
@@ -184,9 +170,9 @@ bool makeService() {
   g_service.requests = requestList();
   g_service.executing = requestList();
   g_service.completions = requestList();
-  if (qelem_new) g_service.completionElement = qelem_new(nullptr, zel::asMethod(completionElementFn));
+  g_service.completionElement = qelem_new(nullptr, zel::asMethod(completionElementFn));
   if (!g_service.requests || !g_service.executing || !g_service.completions ||
-      (qelem_new && !g_service.completionElement)) {
+      !g_service.completionElement) {
     freeService();
     return false;
   }

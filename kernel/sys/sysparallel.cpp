@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <mutex>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/systhread.h"
+#include "zel/systimer.h"
 
 namespace zel::sysparallel {
 namespace {
@@ -70,13 +70,6 @@ bool isMedium(const t_sysparallel_task *x) { return x->priority == SYSPARALLEL_P
 
 bool usesPrivatePool(const t_sysparallel_task *x) {
   return (x->priority & SYSPARALLEL_PRIORITY_PRIVATE) || isHigh(x) || isMedium(x);
-}
-
-// The timer clock in milliseconds: a monotonic clock read from the first call.
-double nowMs() {
-  static const auto origin = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - origin)
-      .count();
 }
 
 t_object *dspObject() {
@@ -337,9 +330,9 @@ t_sysparallel_worker *sysparallel_worker_new(void *data, method workerproc, t_sy
 long sysparallel_worker_execute(t_sysparallel_worker *x) {
   if (!x || !x->workerproc) return 0;
   const bool bench = x->task && x->task->benchmark;
-  if (bench) x->begintime = nowMs();
+  if (bench) x->begintime = systimer_gettime();
   zel::invoke(x->workerproc, x);
-  if (bench) x->endtime = nowMs();
+  if (bench) x->endtime = systimer_gettime();
   return 0;
 }
 
@@ -386,9 +379,9 @@ long sysparallel_task_execute(t_sysparallel_task *x) {
   }
   x->workercount = count;
   const bool bench = x->benchmark != 0;
-  x->begintime = bench ? nowMs() : 0.0;
+  x->begintime = bench ? systimer_gettime() : 0.0;
   runWorkers(x, p, count);
-  x->endtime = bench ? nowMs() : 0.0;
+  x->endtime = bench ? systimer_gettime() : 0.0;
   restore();
   return 0;
 }
