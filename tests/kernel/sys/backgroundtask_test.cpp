@@ -167,11 +167,14 @@ TEST_F(BackgroundTest, JoinWaitsForARequestAndRefusesAnUnknownOne) {
   Job j;
   j.block = true;
   t_backgroundtask *r = queue(j);
+  j.started.wait();
+  Gate joining;
   std::thread opener([&] {
-    j.started.wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    joining.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     j.release.open();
   });
+  joining.open();
   EXPECT_EQ(backgroundtask_join(r), 0);
   EXPECT_EQ(j.completed.load(), 1);
   opener.join();
@@ -198,29 +201,34 @@ TEST_F(BackgroundTest, JoinObjectWaitsForEveryRequestOfTheObject) {
   EXPECT_EQ(backgroundtask_join_object(owner(3)), 0);  // none: returns at once
 }
 
-TEST_F(BackgroundTest, PurgeDropsQueuedRequestsAndWaitsForRunningOnes) {
-  occupyWorkers(owner(4));
-  Job others, first, second, last;
-  others.block = true;
-  queue(others, owner(5));
+TEST_F(BackgroundTest, PurgeDropsTheObjectsQueuedRequestsUnrun) {
+  occupyWorkers(owner(5));
+  Job first, second, kept;
   queue(first, owner(4));
+  queue(kept, owner(5));
   queue(second, owner(4));
-  // Worker 0 moves on to others, which holds it: first and second stay queued.
-  blocker(0).release.open();
-  others.started.wait();
-  std::thread opener([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (int i = 1; i < 4; ++i) blocker(i).release.open();
-  });
-  EXPECT_EQ(backgroundtask_purge_object(owner(4)), 0);
-  for (int i = 1; i < 4; ++i) EXPECT_EQ(blocker(i).completed.load(), 1);
-  opener.join();
-  others.release.open();
+  EXPECT_EQ(backgroundtask_purge_object(owner(4)), 0);  // nothing of owner 4 runs
+  releaseAll();
+  kept.finished.wait();
+  Job last;
   queue(last);
   last.finished.wait();
   EXPECT_EQ(first.ran.load() + second.ran.load(), 0);
   EXPECT_EQ(first.completed.load() + second.completed.load(), 0);
-  EXPECT_EQ(others.completed.load(), 1);
+}
+
+TEST_F(BackgroundTest, PurgeWaitsForTheObjectsRunningRequests) {
+  Job running;
+  running.block = true;
+  queue(running, owner(4));
+  running.started.wait();
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    running.release.open();
+  });
+  EXPECT_EQ(backgroundtask_purge_object(owner(4)), 0);
+  EXPECT_EQ(running.completed.load(), 1);
+  opener.join();
 }
 
 TEST_F(BackgroundTest, MainThreadCompletionWaitsForTheQueueRun) {
