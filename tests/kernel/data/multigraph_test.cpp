@@ -62,8 +62,8 @@ TEST_F(GraphTest, NodeAndEdgeDataAreFreedByTheirFlags) {
       SCOPED_TRACE(testing::Message() << (edge ? "edge " : "node ") << r.flags);
       events().clear();
       Probe *data = newProbe("data");
-      t_multinode *a = multinode_new(1, 1, nullptr, ownflag_reference);
-      t_multinode *b = multinode_new(1, 1, nullptr, ownflag_reference);
+      t_multinode *a = loose(1, 1);
+      t_multinode *b = loose(1, 1);
       if (edge) {
         t_multiedge *e = multinode_connect(a, 0, b, 0, data, r.flags);
         ASSERT_NE(e, nullptr);
@@ -78,15 +78,13 @@ TEST_F(GraphTest, NodeAndEdgeDataAreFreedByTheirFlags) {
         EXPECT_FALSE(object_isnogood(ob(data)));
         freeobject(ob(data));
       }
-      freeNode(a);
-      freeNode(b);
     }
   }
 }
 
 TEST_F(GraphTest, EdgeJoinsBothPortListsAndOnlyConnectCountsIt) {
-  t_multinode *a = multinode_new(1, 2, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(3, 1, nullptr, ownflag_reference);
+  t_multinode *a = loose(1, 2);
+  t_multinode *b = loose(3, 1);
   t_multiedge *plain = multiedge_new(a, 1, b, 2, nullptr, ownflag_reference);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->source, a);
@@ -108,14 +106,12 @@ TEST_F(GraphTest, EdgeJoinsBothPortListsAndOnlyConnectCountsIt) {
   multiedge_disconnect(counted, nullptr);
   freeobject(&plain->ob);
   freeobject(&counted->ob);
-  freeNode(a);
-  freeNode(b);
 }
 
 TEST_F(GraphTest, EdgeCreationRefusesBadArgumentsWithoutSideEffects) {
-  t_multinode *a = multinode_new(1, 2, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(2, 1, nullptr, ownflag_reference);
-  t_multinode *bare = multinode_new(0, 0, nullptr, ownflag_reference);
+  t_multinode *a = loose(1, 2);
+  t_multinode *b = loose(2, 1);
+  t_multinode *bare = loose(0, 0);
   struct Row {
     const char *what;
     t_multinode *s;
@@ -136,13 +132,12 @@ TEST_F(GraphTest, EdgeCreationRefusesBadArgumentsWithoutSideEffects) {
   EXPECT_EQ(a->outgoing, 0);
   EXPECT_EQ(b->incoming, 0);
   EXPECT_EQ(linklist_getsize(graph->edges), 0);
-  for (t_multinode *n : {a, b, bare}) freeNode(n);
 }
 
 TEST_F(GraphTest, EdgeThatCannotBeMadeLeavesTheCallersData) {
   events().clear();
-  t_multinode *a = multinode_new(1, 1, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(1, 1, nullptr, ownflag_reference);
+  t_multinode *a = loose(1, 1);
+  t_multinode *b = loose(1, 1);
   Probe *data = newProbe("data");
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(multinode_connect(a, 0, b, 0, data, ownflag_object), nullptr);
@@ -152,13 +147,11 @@ TEST_F(GraphTest, EdgeThatCannotBeMadeLeavesTheCallersData) {
   EXPECT_EQ(linklist_getsize(b->inputs[0]), 0);
   EXPECT_EQ(a->outgoing + b->incoming, 0);
   freeobject(ob(data));
-  freeNode(a);
-  freeNode(b);
 }
 
 TEST_F(GraphTest, NodeDisconnectHandsBackTheFirstMatchingEdge) {
-  t_multinode *a = multinode_new(1, 1, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(2, 1, nullptr, ownflag_reference);
+  t_multinode *a = loose(1, 1);
+  t_multinode *b = loose(2, 1);
   t_multiedge *toOther = multinode_connect(a, 0, b, 1, nullptr, 0);
   t_multiedge *first = multinode_connect(a, 0, b, 0, nullptr, 0);
   t_multiedge *second = multinode_connect(a, 0, b, 0, nullptr, 0);
@@ -175,13 +168,11 @@ TEST_F(GraphTest, NodeDisconnectHandsBackTheFirstMatchingEdge) {
     multiedge_disconnect(e, nullptr);
     freeobject(&e->ob);
   }
-  freeNode(a);
-  freeNode(b);
 }
 
 TEST_F(GraphTest, EdgeDisconnectLeavesTheExceptedEndAlone) {
-  t_multinode *a = multinode_new(1, 1, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(1, 1, nullptr, ownflag_reference);
+  t_multinode *a = loose(1, 1);
+  t_multinode *b = loose(1, 1);
   t_multiedge *e = multinode_connect(a, 0, b, 0, nullptr, 0);
   EXPECT_EQ(multiedge_disconnect(e, a), 0);
   EXPECT_EQ(linklist_getsize(a->outputs[0]), 1);
@@ -192,16 +183,14 @@ TEST_F(GraphTest, EdgeDisconnectLeavesTheExceptedEndAlone) {
   EXPECT_EQ(linklist_getsize(a->outputs[0]), 0);
   EXPECT_EQ(multiedge_disconnect(nullptr, nullptr), -1);
   freeobject(&e->ob);
-  freeNode(a);
-  freeNode(b);
 }
 
 // A node freed with edges attached takes them out of its neighbours, so a
 // walk from a neighbour never reaches freed memory.
 TEST_F(GraphTest, FreeingANodeWithEdgesDetachesThemFromItsNeighbours) {
-  t_multinode *a = multinode_new(1, 1, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(1, 1, nullptr, ownflag_reference);
-  t_multinode *c = multinode_new(1, 1, nullptr, ownflag_reference);
+  t_multinode *a = loose(1, 1);
+  t_multinode *b = multinode_new(1, 1, nullptr, ownflag_reference);  // freed below
+  t_multinode *c = loose(1, 1);
   t_multiedge *ab = multinode_connect(a, 0, b, 0, nullptr, 0);
   t_multiedge *bc = multinode_connect(b, 0, c, 0, nullptr, 0);
   freeNode(b);
@@ -210,13 +199,11 @@ TEST_F(GraphTest, FreeingANodeWithEdgesDetachesThemFromItsNeighbours) {
   EXPECT_EQ(multinode_hasdescendant(a, c), 0);
   freeobject(&ab->ob);
   freeobject(&bc->ob);
-  freeNode(a);
-  freeNode(c);
 }
 
 TEST_F(GraphTest, ResizeKeepsSurvivingPortsAndAddsEmptyOnes) {
-  t_multinode *a = multinode_new(2, 1, nullptr, ownflag_reference);
-  t_multinode *b = multinode_new(1, 1, nullptr, ownflag_reference);
+  t_multinode *a = loose(2, 1);
+  t_multinode *b = loose(1, 1);
   t_multiedge *e = multinode_connect(b, 0, a, 0, nullptr, 0);
   t_linklist *kept = a->inputs[0];
   EXPECT_EQ(multinode_resizeio(a, 4, 0), -1);  // answers -1 even when it resized
@@ -239,8 +226,6 @@ TEST_F(GraphTest, ResizeKeepsSurvivingPortsAndAddsEmptyOnes) {
   EXPECT_EQ(a->inputs[0], kept);
   multinode_disconnect(b, 0, a, 0);
   freeobject(&e->ob);
-  freeNode(a);
-  freeNode(b);
 }
 
 // ---- graphs ----

@@ -62,6 +62,7 @@ class GraphTest : public KernelTest {
     ASSERT_NE(graph, nullptr);
   }
   void TearDown() override {
+    for (t_multinode *n : loose_) freeobject(&n->ob);
     if (watch) {
       object_detach_byptr(watch, graph);
       freeobject(&watch->ob);
@@ -78,6 +79,14 @@ class GraphTest : public KernelTest {
     return n;
   }
   t_multinode *operator[](const std::string &name) { return byName_.at(name); }
+
+  // A node outside the graph, with unowned data, freed after the test.
+  t_multinode *loose(long inputs = 1, long outputs = 1) {
+    t_multinode *n = multinode_new(inputs, outputs, nullptr, ownflag_reference);
+    EXPECT_NE(n, nullptr);
+    loose_.push_back(n);
+    return n;
+  }
 
   // Nodes for every letter of "a>b b>c ..." and an edge for each pair,
   // port 0 to port 0, through the cycle test.
@@ -104,6 +113,7 @@ class GraphTest : public KernelTest {
  private:
   const char *interned(const std::string &name) { return gensym(name.c_str())->s_name; }
   std::map<std::string, t_multinode *> byName_;
+  std::vector<t_multinode *> loose_;
 };
 
 }  // namespace zel::test

@@ -208,6 +208,21 @@ TEST_F(SysparallelTest, WorkercountTakesTheMagnitudeWithinTheWorkersMade) {
   }
 }
 
+TEST_F(SysparallelTest, ClassesAnswerTheirMessages) {
+  for (const char *name : {"sysparallel_task", "sysparallel_worker"})
+    EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
+  t_sysparallel_task *t = task(nullptr, zel::asMethod(nothing), 2);
+  Where where;
+  object_method(t, gensym("data"), &where);
+  object_method(t, gensym("workerproc"), zel::asMethod(noteWhere));
+  EXPECT_EQ(object_method(t, gensym("execute")), nullptr);  // 0: it ran
+  EXPECT_EQ(where.total.load(), 2);
+  object_method(t->workers[1], gensym("execute"));
+  EXPECT_EQ(where.runs[1].load(), 2);
+  object_method(t, gensym("cancel"));
+  EXPECT_EQ(t->cancel, 1);
+}
+
 struct Cancelled {
   Gate flagged;
   std::atomic<int> saw{0};
