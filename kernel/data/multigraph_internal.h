@@ -41,7 +41,9 @@ void eachPortEdge(t_linklist *const *ports, t_atom_long count, F &&f) {
   for (t_atom_long p = 0; p < count; ++p) eachEdge(ports[p], f);
 }
 
-// A copy of the node's edges in one direction (inputs when upstream).
+// Appends the node's edges in one direction (inputs when upstream).
+void appendEdges(const t_multinode *n, bool upstream, std::vector<t_multiedge *> &out);
+// A copy of the node's edges in one direction.
 std::vector<t_multiedge *> edgesOf(const t_multinode *n, bool upstream);
 
 }  // namespace zel::multigraph

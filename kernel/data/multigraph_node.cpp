@@ -86,13 +86,17 @@ void freeData(t_atom_long flags, void *data) {
     freeobject(static_cast<t_object *>(data));
 }
 
-std::vector<t_multiedge *> edgesOf(const t_multinode *n, bool upstream) {
-  std::vector<t_multiedge *> edges;
-  auto add = [&](t_multiedge *e) { edges.push_back(e); };
+void appendEdges(const t_multinode *n, bool upstream, std::vector<t_multiedge *> &out) {
+  auto add = [&](t_multiedge *e) { out.push_back(e); };
   if (upstream)
     eachPortEdge(n->inputs, n->inputcount, add);
   else
     eachPortEdge(n->outputs, n->outputcount, add);
+}
+
+std::vector<t_multiedge *> edgesOf(const t_multinode *n, bool upstream) {
+  std::vector<t_multiedge *> edges;
+  appendEdges(n, upstream, edges);
   return edges;
 }
 

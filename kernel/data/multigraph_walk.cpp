@@ -30,10 +30,47 @@ constexpr size_t kSmallRankTable = 13;
 constexpr size_t kLargeRankTable = 57;
 constexpr size_t kVisitTable = 59;
 
-std::vector<t_multinode *> sourcesOf(const t_multinode *n) {
-  std::vector<t_multinode *> sources;
-  eachPortEdge(n->inputs, n->inputcount, [&](t_multiedge *e) { sources.push_back(e->source); });
-  return sources;
+// The frames of a depth-first walk keep their items in one buffer: a frame
+// owns the items from begin to the end of the buffer while it is the
+// innermost, so pushing appends and popping truncates, and a deep walk
+// allocates no more than a shallow one.
+template <typename T>
+class FrameStack {
+ public:
+  struct Frame {
+    size_t begin, next;
+  };
+
+  bool empty() const { return frames_.empty(); }
+  // Opens a frame for what fill appends to the buffer.
+  template <typename Fill>
+  void push(Fill &&fill) {
+    size_t begin = items_.size();
+    fill(items_);
+    frames_.push_back(Frame{begin, begin});
+  }
+  // The innermost frame's next item, or false (popping it) when none is left.
+  bool next(T *out) {
+    Frame &f = frames_.back();
+    if (f.next == items_.size()) {
+      items_.resize(f.begin);
+      frames_.pop_back();
+      return false;
+    }
+    *out = items_[f.next++];
+    return true;
+  }
+  // Ends the innermost frame's items early.
+  void skipRest() { frames_.back().next = items_.size(); }
+  size_t depth() const { return frames_.size(); }
+
+ private:
+  std::vector<T> items_;
+  std::vector<Frame> frames_;
+};
+
+void appendSources(const t_multinode *n, std::vector<t_multinode *> &out) {
+  eachPortEdge(n->inputs, n->inputcount, [&](t_multiedge *e) { out.push_back(e->source); });
 }
 
 class Walk {
@@ -53,31 +90,24 @@ class Walk {
   }
 
  private:
-  struct Frame {
-    std::vector<t_multiedge *> edges;
-    size_t next = 0;
-  };
-
   bool once() const { return flags_ & MULTINODE_ITER_ONCE; }
   bool upstream() const { return flags_ & MULTINODE_ITER_UPSTREAM; }
   bool call(void *thing) { return invoke(fn_, thing, arg_) != nullptr; }
-  void push(t_multinode *n) { stack_.push_back(Frame{edgesOf(n, upstream())}); }
+  void push(t_multinode *n) {
+    stack_.push([&](std::vector<t_multiedge *> &out) { appendEdges(n, upstream(), out); });
+  }
 
   // One edge of the innermost node, or the end of that node's edges.
   void step() {
-    Frame &f = stack_.back();
-    if (f.next == f.edges.size()) {
-      stack_.pop_back();
-      return;
-    }
-    t_multiedge *e = f.edges[f.next++];
+    t_multiedge *e;
+    if (!stack_.next(&e)) return;
     t_multinode *far = upstream() ? e->source : e->destination;
     void *thing = (flags_ & MULTINODE_ITER_EDGES) ? static_cast<void *>(e)
                   : (flags_ & MULTINODE_ITER_DATA) ? (far ? far->data : nullptr)
                                                     : static_cast<void *>(far);
     if (once() && !seen_.insert(thing).second) return;
     if (call(thing) && (flags_ & MULTINODE_ITER_BREAK)) {
-      f.next = f.edges.size();
+      stack_.skipRest();
       return;
     }
     if (!(flags_ & MULTINODE_ITER_SHALLOW) && far) push(far);
@@ -87,7 +117,7 @@ class Walk {
   method fn_;
   void *arg_;
   std::unordered_set<void *> seen_;
-  std::vector<Frame> stack_;
+  FrameStack<t_multiedge *> stack_;
 };
 
 struct Search {
@@ -107,21 +137,15 @@ class ChainBuilder {
 
   // Ranks everything start draws from; false on a cycle (cycle() tells where).
   bool visit(t_multinode *start) {
-    std::vector<Frame> stack;
-    stack.emplace_back();
-    if (!examine(start, stack.back().nodes)) return false;
-    while (!stack.empty()) {
-      Frame &f = stack.back();
-      if (f.next == f.nodes.size()) {
-        stack.pop_back();
-        continue;
-      }
-      t_multinode *child = f.nodes[f.next++];
-      Frame next;
-      if (!examine(child, next.nodes)) return false;
-      stack.push_back(std::move(next));
+    bool ok = true;
+    FrameStack<t_multinode *> children;
+    children.push([&](std::vector<t_multinode *> &out) { ok = examine(start, out); });
+    t_multinode *child;
+    while (ok && !children.empty()) {
+      if (children.next(&child))
+        children.push([&](std::vector<t_multinode *> &out) { ok = examine(child, out); });
     }
-    return true;
+    return ok;
   }
 
   t_multinode *cycle() const { return cycle_; }
@@ -146,50 +170,58 @@ class ChainBuilder {
   }
 
  private:
-  struct Frame {
-    std::vector<t_multinode *> nodes;
-    size_t next = 0;
-  };
-
   void reRank(t_multinode *n) { rank_[n] = counter_++; }
+  t_atom_long rankOf(t_multinode *n) const {
+    auto it = rank_.find(n);
+    return it == rank_.end() ? 0 : it->second;
+  }
 
-  // Ranks n's unranked sources (noting them as children to visit) and
-  // shifts up any ranked below n.
+  // Ranks n's unranked sources (appending them to children, to be visited)
+  // and shifts up any ranked below n.
   bool examine(t_multinode *n, std::vector<t_multinode *> &children) {
-    if (!rank_.count(n)) reRank(n);
-    for (t_multinode *s : sourcesOf(n)) {
-      if (s == n) return found(n);  // an edge from a node to itself
-      auto it = rank_.find(s);
-      if (it == rank_.end()) {
+    if (!rankOf(n)) reRank(n);
+    size_t begin = sources_.size();
+    appendSources(n, sources_);
+    bool ok = true;
+    for (size_t i = begin; ok && i < sources_.size(); ++i) {
+      t_multinode *s = sources_[i];
+      t_atom_long r = rankOf(s);
+      if (s == n) {
+        ok = found(n);  // an edge from a node to itself
+      } else if (!r) {
         reRank(s);
         children.push_back(s);
-      } else if (it->second < rank_[n] && !shift(s, n)) {
-        return false;
+      } else if (r < rankOf(n)) {
+        ok = shift(s, n);
       }
     }
-    return true;
+    sources_.resize(begin);
+    return ok;
   }
 
   // Moves s above origin, and with it each source of s ranked below s; a
   // path back to origin is a cycle. A shift deeper than the ranked nodes
   // can only be going round a cycle that origin is not on.
   bool shift(t_multinode *s, t_multinode *origin) {
-    std::vector<std::pair<t_multinode *, Frame>> stack;
-    reRank(s);
-    stack.emplace_back(s, Frame{sourcesOf(s)});
+    FrameStack<t_multinode *> stack;
+    std::vector<t_multinode *> path;  // the node whose sources each frame holds
+    auto enter = [&](t_multinode *n) {
+      reRank(n);
+      path.push_back(n);
+      stack.push([&](std::vector<t_multinode *> &out) { appendSources(n, out); });
+    };
+    enter(s);
+    t_multinode *b;
     while (!stack.empty()) {
-      auto &[node, f] = stack.back();
-      if (f.next == f.nodes.size()) {
-        stack.pop_back();
+      if (!stack.next(&b)) {
+        path.pop_back();
         continue;
       }
-      t_multinode *b = f.nodes[f.next++];
       if (b == origin) return found(origin);
-      auto it = rank_.find(b);
-      if (it == rank_.end() || it->second >= rank_[node]) continue;
-      if (stack.size() > rank_.size()) return found(origin);
-      reRank(b);
-      stack.emplace_back(b, Frame{sourcesOf(b)});
+      t_atom_long r = rankOf(b);
+      if (!r || r >= rankOf(path.back())) continue;
+      if (stack.depth() > rank_.size()) return found(origin);
+      enter(b);
     }
     return true;
   }
@@ -200,6 +232,7 @@ class ChainBuilder {
   }
 
   std::unordered_map<t_multinode *, t_atom_long> rank_;
+  std::vector<t_multinode *> sources_;
   t_atom_long counter_ = 1;
   t_multinode *cycle_ = nullptr;
 };
