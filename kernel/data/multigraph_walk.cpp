@@ -62,7 +62,6 @@ class FrameStack {
   }
   // Ends the innermost frame's items early.
   void skipRest() { frames_.back().next = items_.size(); }
-  size_t depth() const { return frames_.size(); }
 
  private:
   std::vector<T> items_;
@@ -199,31 +198,53 @@ class ChainBuilder {
     return ok;
   }
 
-  // Moves s above origin, and with it each source of s ranked below s; a
-  // path back to origin is a cycle. A shift deeper than the ranked nodes
-  // can only be going round a cycle that origin is not on.
+  // Moves s, and with it every ranked node it draws from through ranked
+  // nodes, above everything ranked so far, each above the nodes it feeds;
+  // meeting origin among their sources is a cycle. The nodes to move are
+  // gathered first and ranked once each, feeders last: moving them one path
+  // at a time would move a node once per path to it, which grows with the
+  // number of paths, not of nodes. A cycle among them (origin not on it)
+  // leaves some never free to move, and is reported the same way.
   bool shift(t_multinode *s, t_multinode *origin) {
-    FrameStack<t_multinode *> stack;
-    std::vector<t_multinode *> path;  // the node whose sources each frame holds
-    auto enter = [&](t_multinode *n) {
-      reRank(n);
-      path.push_back(n);
-      stack.push([&](std::vector<t_multinode *> &out) { appendSources(n, out); });
-    };
-    enter(s);
-    t_multinode *b;
-    while (!stack.empty()) {
-      if (!stack.next(&b)) {
-        path.pop_back();
-        continue;
+    std::vector<t_multinode *> moving{s};
+    std::unordered_map<t_multinode *, size_t> slot{{s, 0}};
+    std::vector<std::pair<size_t, size_t>> feeds;  // (source, destination) slots
+    for (size_t i = 0; i < moving.size(); ++i) {
+      size_t begin = sources_.size();
+      appendSources(moving[i], sources_);
+      for (size_t k = begin; k < sources_.size(); ++k) {
+        t_multinode *b = sources_[k];
+        if (b == origin) {
+          sources_.resize(begin);
+          return found(origin);
+        }
+        if (!rankOf(b)) continue;
+        auto [it, fresh] = slot.emplace(b, moving.size());
+        if (fresh) moving.push_back(b);
+        feeds.emplace_back(it->second, i);
       }
-      if (b == origin) return found(origin);
-      t_atom_long r = rankOf(b);
-      if (!r || r >= rankOf(path.back())) continue;
-      if (stack.depth() > rank_.size()) return found(origin);
-      enter(b);
+      sources_.resize(begin);
     }
-    return true;
+    // A node moves once every node it feeds among them has moved.
+    std::vector<size_t> waiting(moving.size(), 0);
+    std::vector<std::vector<size_t>> sourcesOfSlot(moving.size());
+    for (auto [from, to] : feeds) {
+      ++waiting[from];
+      sourcesOfSlot[to].push_back(from);
+    }
+    std::vector<size_t> ready;
+    for (size_t i = 0; i < moving.size(); ++i)
+      if (waiting[i] == 0) ready.push_back(i);
+    size_t moved = 0;
+    while (!ready.empty()) {
+      size_t i = ready.back();
+      ready.pop_back();
+      reRank(moving[i]);
+      ++moved;
+      for (size_t from : sourcesOfSlot[i])
+        if (--waiting[from] == 0) ready.push_back(from);
+    }
+    return moved == moving.size() || found(origin);
   }
 
   bool found(t_multinode *n) {

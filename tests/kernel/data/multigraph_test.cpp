@@ -533,6 +533,36 @@ TEST_F(GraphTest, ChainEndsWhenAShiftGoesRoundACycleAboveTheOrigin) {
   EXPECT_EQ(cycle, (*this)["c"]);
 }
 
+// Layers of nodes each fed by two nodes of the layer above: the number of
+// paths doubles with each layer, the number of nodes does not.
+TEST_F(GraphTest, ChainOfADeepLatticeEnds) {
+  constexpr int kLayers = 64, kWidth = 16;
+  std::vector<t_multinode *> above, layer;
+  for (int l = 0; l < kLayers; ++l) {
+    layer.clear();
+    for (int i = 0; i < kWidth; ++i) {
+      t_multinode *n = multinode_new(1, 1, (void *)"n", ownflag_reference);
+      multigraph_add(graph, n);
+      if (!above.empty()) {
+        ASSERT_EQ(multigraph_connect(graph, above[i], 0, n, 0, nullptr, 0), 0);
+        ASSERT_EQ(multigraph_connect(graph, above[(i + 1) % kWidth], 0, n, 0, nullptr, 0), 0);
+      }
+      layer.push_back(n);
+    }
+    above = layer;
+  }
+  t_linklist *chain = multigraph_dependency_chain(graph, nullptr);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(linklist_getsize(chain), kLayers * kWidth);
+  std::map<void *, long> position;
+  for (t_atom_long i = 0; i < linklist_getsize(chain); ++i) position[linklist_getindex(chain, (long)i)] = (long)i;
+  for (t_atom_long i = 0; i < linklist_getsize(graph->edges); ++i) {
+    auto *e = static_cast<t_multiedge *>(linklist_getindex(graph->edges, (long)i));
+    ASSERT_LT(position[e->source], position[e->destination]);
+  }
+  freeobject(reinterpret_cast<t_object *>(chain));
+}
+
 TEST_F(GraphTest, GraphWithoutSinksGivesAnEmptyChain) {
   node("x");
   node("y");

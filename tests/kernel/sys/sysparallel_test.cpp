@@ -208,10 +208,11 @@ TEST_F(SysparallelTest, WorkercountTakesTheMagnitudeWithinTheWorkersMade) {
   }
 }
 
+// The classes are registered with the first task.
 TEST_F(SysparallelTest, ClassesAnswerTheirMessages) {
+  t_sysparallel_task *t = task(nullptr, zel::asMethod(nothing), 2);
   for (const char *name : {"sysparallel_task", "sysparallel_worker"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
-  t_sysparallel_task *t = task(nullptr, zel::asMethod(nothing), 2);
   Where where;
   object_method(t, gensym("data"), &where);
   object_method(t, gensym("workerproc"), zel::asMethod(noteWhere));
