@@ -7,7 +7,6 @@
 
 #include "kernel/sys/clock_internal.h"
 
-#include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -31,11 +30,8 @@ void *clockFree(t_clock *c) {
 
 t_class *clockClass() {
   static t_class *const c = [] {
-    t_class *k = class_new("clock", nullptr, asMethod(clockFree), sizeof(t_clock), nullptr, 0);
-    if (!k) return k;
-    k->short_header = 1;
-    class_register(zel::classes::symNobox(), k);
-    gensym("clock_setowner")->s_thing = reinterpret_cast<t_object *>(asMethod(clock_setowner));
+    t_class *k = zel::sched::kernelClass("clock", asMethod(clockFree), sizeof(t_clock));
+    if (k) gensym("clock_setowner")->s_thing = reinterpret_cast<t_object *>(asMethod(clock_setowner));
     return k;
   }();
   return c;

@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/qelem_internal.h"
+#include "kernel/sys/sched_internal.h"
 #include "zel/eventcontext.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -48,13 +48,7 @@ void *deferFree(DeferRecord *r) {
 }
 
 t_class *recordClass() {
-  static t_class *const c = [] {
-    t_class *k = class_new("defer", nullptr, asMethod(deferFree), sizeof(DeferRecord), nullptr, 0);
-    if (!k) return k;
-    k->short_header = 1;
-    class_register(zel::classes::symNobox(), k);
-    return k;
-  }();
+  static t_class *const c = zel::sched::kernelClass("defer", asMethod(deferFree), sizeof(DeferRecord));
   return c;
 }
 
@@ -74,14 +68,9 @@ DeferRecord *makeRecord(void *target, method fn, t_symbol *s, short argc, t_atom
   t_class *k = recordClass();
   auto *r = static_cast<DeferRecord *>(k ? object_alloc(k) : nullptr);
   if (!r) return nullptr;
-  if (argc > 0 && argv) {
-    r->atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)argc * (t_ptr_size)sizeof(t_atom)));
-    if (!r->atoms) {
-      freeobject(reinterpret_cast<t_object *>(r));
-      return nullptr;
-    }
-    std::memcpy(r->atoms, argv, (size_t)argc * sizeof(t_atom));
-    r->count = argc;
+  if (!zel::defer::copyAtoms(argc, argv, &r->atoms, &r->count)) {
+    freeobject(reinterpret_cast<t_object *>(r));
+    return nullptr;
   }
   r->target = static_cast<t_object *>(target);
   r->selector = s;
@@ -117,6 +106,17 @@ void *queueCall(void *target, method fn, t_symbol *s, short argc, t_atom *argv, 
 void defer_init(void) { idlePriority(); }
 
 namespace zel::defer {
+
+bool copyAtoms(short argc, const t_atom *argv, t_atom **atoms, int16_t *count) {
+  *atoms = nullptr;
+  *count = 0;
+  if (argc <= 0 || !argv) return true;
+  *atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)argc * (t_ptr_size)sizeof(t_atom)));
+  if (!*atoms) return false;
+  std::memcpy(*atoms, argv, (size_t)argc * sizeof(t_atom));
+  *count = argc;
+  return true;
+}
 
 bool isDeferredCall(const t_qelem *q) { return q && q->q_fn == asMethod(deferExecute); }
 

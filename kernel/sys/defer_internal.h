@@ -2,6 +2,8 @@
 // Not part of the host API.
 #pragma once
 
+#include <cstdint>
+
 #include "zel/defer.h"
 #include "zel/qelem.h"
 
@@ -9,6 +11,10 @@
 void defer_init(void);
 
 namespace zel::defer {
+
+// Copies the atoms of a call into a new kernel block (none for no atoms);
+// false when memory runs out.
+bool copyAtoms(short argc, const t_atom *argv, t_atom **atoms, int16_t *count);
 
 // True when the element runs a deferred call; its argument is the record
 // (an object whose destructor frees the call and the element).

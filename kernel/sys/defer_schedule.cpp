@@ -5,12 +5,11 @@
 // scheduled queue hands values from one producer thread to a clock through a
 // lock-free queue, so a real-time thread can pass values without a lock.
 
-#include <cstring>
-
-#include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/defer_internal.h"
+#include "kernel/sys/sched_internal.h"
 #include "zel/clock.h"
+#include "zel/linklist.h"
 #include "zel/lockfreequeue.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -69,23 +68,15 @@ void *scheduleQueueFree(ScheduleQueue *q) {
   return nullptr;
 }
 
-t_class *makeClass(const char *name, method destructor, long size, bool shortHeader) {
-  t_class *k = class_new(name, nullptr, destructor, size, nullptr, 0);
-  if (!k) return k;
-  k->short_header = shortHeader ? 1 : 0;
-  class_register(zel::classes::symNobox(), k);
-  return k;
-}
-
 t_class *recordClass() {
   static t_class *const c =
-      makeClass("schedule", asMethod(scheduleFree), sizeof(ScheduleRecord), false);
+      zel::sched::kernelClass("schedule", asMethod(scheduleFree), sizeof(ScheduleRecord), false);
   return c;
 }
 
 t_class *queueClass() {
   static t_class *const c =
-      makeClass("schedule_queue", asMethod(scheduleQueueFree), sizeof(ScheduleQueue), true);
+      zel::sched::kernelClass("schedule_queue", asMethod(scheduleQueueFree), sizeof(ScheduleQueue));
   return c;
 }
 
@@ -113,14 +104,9 @@ ScheduleRecord *makeCall(void *target, method fn, t_symbol *s, short argc, t_ato
   t_class *k = recordClass();
   auto *r = static_cast<ScheduleRecord *>(k ? object_alloc(k) : nullptr);
   if (!r) return nullptr;
-  if (argc > 0 && argv) {
-    r->atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)argc * (t_ptr_size)sizeof(t_atom)));
-    if (!r->atoms) {
-      freeobject(&r->ob);
-      return nullptr;
-    }
-    std::memcpy(r->atoms, argv, (size_t)argc * sizeof(t_atom));
-    r->count = argc;
+  if (!zel::defer::copyAtoms(argc, argv, &r->atoms, &r->count)) {
+    freeobject(&r->ob);
+    return nullptr;
   }
   r->target = static_cast<t_object *>(target);
   r->selector = s;

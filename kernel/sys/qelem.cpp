@@ -10,7 +10,6 @@
 #include <atomic>
 #include <vector>
 
-#include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -99,11 +98,8 @@ void *qelemFree(t_qelem *q) {
 
 t_class *qelemClass() {
   static t_class *const c = [] {
-    t_class *k = class_new("qelem", nullptr, asMethod(qelemFree), sizeof(t_qelem), nullptr, 0);
-    if (!k) return k;
-    k->short_header = 1;
-    class_register(zel::classes::symNobox(), k);
-    gensym("qelem_setowner")->s_thing = reinterpret_cast<t_object *>(asMethod(qelem_setowner));
+    t_class *k = zel::sched::kernelClass("qelem", asMethod(qelemFree), sizeof(t_qelem));
+    if (k) gensym("qelem_setowner")->s_thing = reinterpret_cast<t_object *>(asMethod(qelem_setowner));
     return k;
   }();
   return c;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "zel/class.h"
 #include "zel/clock.h"
 #include "zel/critical.h"
 #include "zel/sched.h"
@@ -31,6 +32,11 @@ struct _scheduler {
 void sched_init(void);
 
 namespace zel::sched {
+
+// A kernel class of this family without constructor, registered in
+// "nobox": instances carry the short header unless they keep an extension
+// store. Null when memory runs out.
+t_class *kernelClass(const char *name, method destructor, long size, bool shortHeader = true);
 
 // The global scheduler, made on first use (kernel start-up makes it first);
 // its critical region is the global critical region.

@@ -109,6 +109,14 @@ void resortNolock(t_scheduler *owner) {
 
 namespace zel::sched {
 
+t_class *kernelClass(const char *name, method destructor, long size, bool shortHeader) {
+  t_class *k = class_new(name, nullptr, destructor, size, nullptr, 0);
+  if (!k) return k;
+  k->short_header = shortHeader ? 1 : 0;
+  class_register(zel::classes::symNobox(), k);
+  return k;
+}
+
 t_scheduler *global() {
   if (t_scheduler *g = g_global.load(std::memory_order_acquire)) return g;
   std::call_once(g_globalOnce, makeGlobal);
