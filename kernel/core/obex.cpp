@@ -21,6 +21,7 @@
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/multigraph_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
 #include "zel/object.h"
@@ -170,6 +171,7 @@ t_zel_err initOnce() {
   class_register(symNobox(), zel::linklist::listClass());
   class_register(symNobox(), zel::hashtab::tableClass());
   class_register(symNobox(), zel::hashtab::entryClass());
+  zel::multigraph::initclass();
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
   reg_object_init();
