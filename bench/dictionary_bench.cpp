@@ -1,0 +1,74 @@
+// Costs of dictionary reads and writes on small and large dictionaries: an
+// integer read (the path of every typed getter), a store that replaces a
+// present key in place, and a store of a new key (the table entry, the
+// order link and the entry object), which builds a dictionary key by key.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/core/obex_internal.h"
+#include "zel/dictionary.h"
+#include "zel/object.h"
+#include "zel/symbol.h"
+
+namespace {
+
+std::vector<t_symbol *> keys(long n) {
+  std::vector<t_symbol *> out;
+  for (long i = 0; i < n; ++i) out.push_back(gensym(("bench_dict_key_" + std::to_string(i)).c_str()));
+  return out;
+}
+
+t_dictionary *filled(const std::vector<t_symbol *> &k) {
+  obex_init();
+  t_dictionary *d = dictionary_new();
+  for (size_t i = 0; i < k.size(); ++i) dictionary_appendlong(d, k[i], (t_atom_long)i);
+  return d;
+}
+
+void release(t_dictionary *d) { freeobject(reinterpret_cast<t_object *>(d)); }
+
+void BM_DictionaryGetlong(benchmark::State &state) {
+  auto k = keys(state.range(0));
+  t_dictionary *d = filled(k);
+  size_t i = 0;
+  t_atom_long value = 0;
+  for (auto _ : state) {
+    dictionary_getlong(d, k[i], &value);
+    benchmark::DoNotOptimize(value);
+    if (++i == k.size()) i = 0;
+  }
+  release(d);
+}
+BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(1000);
+
+void BM_DictionaryAppendlongReplace(benchmark::State &state) {
+  auto k = keys(state.range(0));
+  t_dictionary *d = filled(k);
+  size_t i = 0;
+  t_atom_long n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dictionary_appendlong(d, k[i], ++n));
+    if (++i == k.size()) i = 0;
+  }
+  release(d);
+}
+BENCHMARK(BM_DictionaryAppendlongReplace)->Arg(10)->Arg(1000);
+
+// Builds a dictionary of range(0) keys; timed per key added.
+void BM_DictionaryAppendlongNew(benchmark::State &state) {
+  auto k = keys(state.range(0));
+  obex_init();
+  for (auto _ : state) {
+    t_dictionary *d = dictionary_new();
+    for (size_t i = 0; i < k.size(); ++i) dictionary_appendlong(d, k[i], (t_atom_long)i);
+    state.PauseTiming();
+    release(d);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DictionaryAppendlongNew)->Arg(10)->Arg(1000);
+
+}  // namespace

@@ -1,0 +1,110 @@
+// What the path code asks of parts outside it: the object model (projects,
+// the remote path sync object), the logging API, and the least forms of
+// parts not built yet (listed in path_neighbours_internal.h).
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "kernel/core/interfaces.h"
+#include "kernel/files/path_file_internal.h"
+#include "kernel/files/path_internal.h"
+#include "kernel/files/path_neighbours_internal.h"
+#include "zel/linklist.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/zellogger.h"
+
+namespace zel::files::neighbours {
+
+bool pathcache_addfolder(short) { return false; }
+
+void pathcache_removefolder(short) {}
+
+void searchpath_slot_store(short, const char *) {}
+
+namespace {
+
+t_object *remoteSync() {
+  t_symbol *s = gensym("##remotezelpathsync_instance##");
+  return s ? s->s_thing : nullptr;
+}
+
+void *word(t_atom_long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
+
+}  // namespace
+
+void remotesync_pathadded(short path, short subfolders) {
+  if (t_object *sync = remoteSync())
+    object_method(sync, gensym("notifypathadded"), word(path), word(subfolders));
+}
+
+void remotesync_pathwillberemoved(short path) {
+  if (t_object *sync = remoteSync()) object_method(sync, gensym("notifypathwillberemoved"), word(path));
+}
+
+bool startup_context_active() { return false; }
+
+short patcher_folder() { return 0; }
+
+t_object *current_project() {
+  t_object *toppatcher = nullptr;
+  return zel::zelcore_get_interface()->event_getproject(&toppatcher);
+}
+
+short project_folder(t_object *project) {
+  return static_cast<short>(reinterpret_cast<intptr_t>(object_method(project, gensym("getprojectpath"))));
+}
+
+bool project_pathlist(t_object *project, std::vector<short> &ids) {
+  ids.clear();
+  auto *list = static_cast<t_linklist *>(object_method(project, gensym("getpathlist")));
+  if (!list) return false;
+  const t_atom_long n = linklist_getsize(list);
+  for (t_atom_long i = 0; i < n; ++i)
+    ids.push_back(static_cast<short>(reinterpret_cast<intptr_t>(linklist_getindex(list, static_cast<long>(i)))));
+  linklist_chuck(list);  // the ids are no objects
+  return true;
+}
+
+t_fourcc fileformat_type(FileRef &ref, bool, const t_fourcc *types, long count) {
+  if (!(ref.flags & FILEREF_FOLDER)) return 0;
+  const t_fourcc type = fileref_ispackage(ref) && ref.type ? ref.type : fourcc("fold");
+  if (!types || count <= 0) return type;
+  for (long i = 0; i < count; ++i)
+    if (types[i] == type) return type;
+  return 0;
+}
+
+bool fileformat_ispackage(FileRef &, t_fourcc &type) {
+  type = 0;
+  return false;
+}
+
+std::string fileformat_stripappsuffix(const std::string &name) {
+  constexpr const char kSuffix[] = ".app";
+  const size_t n = sizeof kSuffix - 1;
+  if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, kSuffix) == 0)
+    return name.substr(0, name.size() - n);
+  return name;
+}
+
+bool locatefile(const char *name, short *path) {
+  if (!name || !*name) return false;
+  for (t_pathlink *list : {g_path_pathlist_default, g_path_pathlist_search})
+    for (t_pathlink *l = list; l; l = l->pl_next)
+      if (path_exists(l->pl_path, name)) {
+        if (path) *path = l->pl_path;
+        return true;
+      }
+  return false;
+}
+
+void existingfile_clear() { path_setexistingfile(nullptr, 0); }
+
+bool tempfolder(PathObject &out) { return pathobject_tempfolder(out) == 0; }
+
+void log_line(int level, const char *text) { zellogger_log(nullptr, level, "%s", text); }
+
+}  // namespace zel::files::neighbours

@@ -1,0 +1,58 @@
+// What the path code needs of parts of the system that are not built yet,
+// each in its least form (path_neighbours.cpp). When the part arrives, its
+// body replaces the least form here; callers stay as they are.
+//
+//   search-path cache        no cache: adding reports false, removing nothing
+//   search-path slots        not stored
+//   event contexts           no kind-1 context, no patcher folder
+//   file formats             types by suffix and sniffing are unknown (0),
+//                            no package beyond ".zlo" and ".component"
+//   locating files           the default path, then the search path, by
+//                            existence of the name
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "kernel/files/pathobject_internal.h"
+
+namespace zel::files::neighbours {
+
+// Search-path cache: true when a cache exists and took the folder.
+bool pathcache_addfolder(short path);
+void pathcache_removefolder(short path);
+// Search-path slot text store.
+void searchpath_slot_store(short slot, const char *text);
+// Tells the object bound to "##remotezelpathsync_instance##", if any.
+void remotesync_pathadded(short path, short subfolders);
+void remotesync_pathwillberemoved(short path);
+// Event contexts: true while a start-up context (kind 1) is active.
+bool startup_context_active();
+// The folder of the top-level patcher of the innermost event context that
+// has one, or 0.
+short patcher_folder();
+// The current project (the application's), or null; the folder id it
+// answers to "getprojectpath", or 0.
+t_object *current_project();
+short project_folder(t_object *project);
+// The folder ids the project answers to "getpathlist"; false when it gives
+// no list.
+bool project_pathlist(t_object *project, std::vector<short> &ids);
+// The type the format table recognises for the object (among types when
+// count > 0), 0 when none.
+t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count);
+// True when the format table takes a folder for a package; its type.
+bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
+// The name without the suffix of the type "APPL".
+std::string fileformat_stripappsuffix(const std::string &name);
+// Finds name on the search path: folder id of the first folder holding it.
+bool locatefile(const char *name, short *path);
+// Forgets the registered existing file.
+void existingfile_clear();
+// The application's temporary folder.
+bool tempfolder(PathObject &out);
+// Writes one line to the program log at a level (3 warning, 4 error); not a
+// least form, kept here beside the other outside calls.
+void log_line(int level, const char *text);
+
+}  // namespace zel::files::neighbours

@@ -1,0 +1,279 @@
+// Path lists: ordered lists of folders (each at most once) that form the
+// search path, the default path, the startup, help and support lists;
+// building them from folder trees and pruning them. The lists have no lock:
+// they are changed on the main thread.
+//
+// The search path is mirrored by the search-path cache and the file
+// database, and its top folders are reported to the remote path sync object;
+// every change to it goes through appendLink and unlinkIf below.
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/core/interfaces.h"
+#include "kernel/files/path_internal.h"
+#include "kernel/files/path_neighbours_internal.h"
+#include "zel/post.h"
+#include "zel/sysmem.h"
+
+namespace zel::files {
+
+t_pathlink *g_path_pathlist_search = nullptr;
+t_pathlink *g_path_pathlist_startup = nullptr;
+t_pathlink *g_path_pathlist_help = nullptr;
+t_pathlink *g_path_pathlist_default = nullptr;
+t_pathlink *g_path_pathlist_support = nullptr;
+
+namespace {
+
+bool g_skip_on = false;
+std::unordered_set<std::string> g_skip_names;
+
+bool isSearch(t_pathlink **list) { return list == &g_path_pathlist_search; }
+
+void forgetSearchFolder(short path) {
+  neighbours::pathcache_removefolder(path);
+  zel::get_zeldb_interface()->zeldb_removefolder(path);
+}
+
+// Unlinks and frees every element that pred picks; at most one with first.
+template <typename Pred>
+void unlinkIf(t_pathlink **list, Pred pred, bool first) {
+  t_pathlink **at = list;
+  while (*at) {
+    t_pathlink *link = *at;
+    if (!pred(link)) {
+      at = &link->pl_next;
+      continue;
+    }
+    *at = link->pl_next;
+    if (isSearch(list)) forgetSearchFolder(link->pl_path);
+    sysmem_freeptr(link);
+    if (first) return;
+  }
+}
+
+bool skipped(const std::string &name) {
+  if (name.empty() || name[0] == '.' || name == "node_modules") return true;
+  if (g_skip_on && g_skip_names.count(name)) {
+    cpost("skipping %s\n", name.c_str());
+    return true;
+  }
+  return false;
+}
+
+// The sub-folders of a folder in listing order (names compared ignoring
+// ASCII case), links followed; packages are files, not folders.
+std::vector<PathObject> subFolders(PathObject &folder) {
+  std::vector<std::string> names;
+  std::vector<PathObject> found;
+  if (!platform::listFolder(folder.folder, names)) return found;
+  std::sort(names.begin(), names.end(),
+            [](const std::string &a, const std::string &b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  for (const std::string &name : names) {
+    if (name == ".DS_Store" || skipped(name)) continue;
+    FileRef ref;
+    if (pathobject_getfileref_name_doit(folder, ref, name.c_str(), true) != 0) continue;
+    if (!(ref.flags & FILEREF_FOLDER) || fileref_ispackage(ref)) continue;
+    PathObject sub;
+    sub.folder = ref.ref;
+    found.push_back(std::move(sub));
+  }
+  return found;
+}
+
+}  // namespace
+
+t_pathlink *pathlink_new(short path, short root, short parent, short subfolders) {
+  auto *link = static_cast<t_pathlink *>(sysmem_newptrclear(sizeof(t_pathlink)));
+  if (!link) return nullptr;
+  link->pl_path = path;
+  link->pl_root = root;
+  link->pl_parent = parent;
+  link->pl_subfolders = subfolders;
+  return link;
+}
+
+void path_skiptable_set(const std::vector<std::string> &names) {
+  g_skip_names.clear();
+  g_skip_names.insert(names.begin(), names.end());
+  g_skip_on = true;
+}
+
+void path_skiptable_clear() {
+  g_skip_on = false;
+  g_skip_names.clear();
+}
+
+void pathlink_freelist(t_pathlink **list) {
+  while (*list) {
+    t_pathlink *next = (*list)->pl_next;
+    sysmem_freeptr(*list);
+    *list = next;
+  }
+}
+
+t_pathlink *pathlink_find(t_pathlink *list, short path) {
+  for (; list; list = list->pl_next)
+    if (list->pl_path == path) return list;
+  return nullptr;
+}
+
+void path_getsubdirectories(PathObject &folder, t_pathlink_step step, t_pathlink **list,
+                            short root) {
+  const short parent = pathobject_genpath_pack(folder);
+  if (!parent) return;
+  for (PathObject &sub : subFolders(folder))
+    if (step(list, &sub, root, parent)) path_getsubdirectories(sub, step, list, root);
+}
+
+}  // namespace zel::files
+
+using namespace zel::files;
+
+extern "C" {
+
+long pathlink_append(t_pathlink **list, t_pathlink *element, t_pathlink **existing) {
+  if (!list || !element) return 0;
+  t_pathlink **at = list;
+  for (; *at; at = &(*at)->pl_next)
+    if ((*at)->pl_path == element->pl_path) {
+      if (existing) *existing = *at;
+      return 0;
+    }
+  element->pl_next = nullptr;
+  *at = element;
+  if (isSearch(list)) {
+    if (neighbours::pathcache_addfolder(element->pl_path))
+      zel::get_zeldb_interface()->zeldb_addfolder(element->pl_path);
+    if (element->pl_root == element->pl_path)
+      neighbours::remotesync_pathadded(element->pl_path, element->pl_subfolders);
+  }
+  return 1;
+}
+
+long pathlink_add(t_pathlink **list, void *folder, short root, short parent) {
+  auto *po = static_cast<PathObject *>(folder);
+  const short id = po ? pathobject_genpath_pack(*po) : 0;
+  if (!id) return 0;
+  if (pathlink_find(*list, id)) return 0;
+  t_pathlink *link = pathlink_new(id, root, parent, 1);
+  return link ? pathlink_append(list, link, nullptr) : 0;
+}
+
+short path_eachdo(short path, t_pathlink_step step, t_pathlink **list, short root) {
+  PathObject po;
+  if (!step || !path_indexlookup(path, po)) return -1;
+  path_getsubdirectories(po, step, list, root);
+  return 0;
+}
+
+short path_build(t_pathlink **list, short path, short subfolders) {
+  if (!list || path == 0) return 0;
+  if (subfolders && path_isroot(path)) {
+    object_error(nullptr, "cannot build search path from root directory");
+    return -1;
+  }
+  if (t_pathlink *top = pathlink_new(path, path, 0, subfolders)) {
+    if (!pathlink_append(list, top, nullptr)) sysmem_freeptr(top);
+  }
+  if (subfolders) path_eachdo(path, pathlink_add, list, path);
+  return 0;
+}
+
+void path_remove(t_pathlink **list, short path, short withchildren) {
+  if (!list) return;
+  if (withchildren) path_removechildren(list, path, 1);
+  unlinkIf(list, [path](t_pathlink *l) { return l->pl_path == path; }, true);
+}
+
+void path_removechildren(t_pathlink **list, short path, short recursive) {
+  if (!list) return;
+  std::vector<short> children;
+  for (t_pathlink *l = *list; l; l = l->pl_next)
+    if (l->pl_parent == path && l->pl_path != path) children.push_back(l->pl_path);
+  unlinkIf(list, [path](t_pathlink *l) { return l->pl_parent == path && l->pl_path != path; }, false);
+  if (recursive)
+    for (short child : children) path_removechildren(list, child, 1);
+}
+
+void path_removefromlist(t_pathlink **list, short root) {
+  if (!list) return;
+  if (isSearch(list))
+    for (t_pathlink *l = *list; l; l = l->pl_next)
+      if (l->pl_root == root && l->pl_path == l->pl_root) neighbours::remotesync_pathwillberemoved(l->pl_path);
+  unlinkIf(list, [root](t_pathlink *l) { return l->pl_root == root; }, false);
+}
+
+short path_addnamed(long kind, const char *text, short subfolders) {
+  short id = 0;
+  char name[MAX_PATH_CHARS];
+  if (path_frompathname(text, &id, name) != 0 || name[0]) return -1;
+  switch (kind) {
+    case 0: return path_build(&g_path_pathlist_startup, id, subfolders);
+    case 1: return path_build(&g_path_pathlist_search, id, subfolders);
+    case 3: return path_build(&g_path_pathlist_help, id, subfolders);
+    default: return 0;
+  }
+}
+
+short path_removenamed(long, const char *text) {
+  short id = 0;
+  char name[MAX_PATH_CHARS];
+  if (path_frompathname(text, &id, name) != 0 || name[0]) return -1;
+  path_removefromlist(&g_path_pathlist_search, id);
+  return 0;
+}
+
+short path_addpath(short path, short subfolders, short slot) {
+  const short err = path_build(&g_path_pathlist_search, path, subfolders);
+  if (err == 0 && slot) {
+    char text[MAX_PATH_CHARS];
+    if (path_topathname(path, "", text) == 0) neighbours::searchpath_slot_store(slot, text);
+  }
+  return err;
+}
+
+void path_removepath(short path) { path_removefromlist(&g_path_pathlist_search, path); }
+
+short path_folder_filtered_by_name(const char *name) {
+  return name && (name[0] == '.' || std::strcmp(name, "node_modules") == 0) ? 1 : 0;
+}
+
+short path_folder_filtered(short path) {
+  char name[MAX_PATH_CHARS];
+  return path_getname(path, name, nullptr) == 0 ? path_folder_filtered_by_name(name) : 0;
+}
+
+short path_nameinpath(const char *name, short key, short *path) {
+  if (!name || !*name) return -1;
+  char text[MAX_PATH_CHARS], last[MAX_PATH_CHARS];
+  for (t_pathlink *l = g_path_pathlist_search; l; l = l->pl_next) {
+    if (key && l->pl_path != key && l->pl_parent != key) continue;
+    if (path_topathname(l->pl_path, "", text) != 0) continue;
+    path_lastname(text, last);
+    if (std::strcmp(last, name) == 0) {
+      if (path) *path = l->pl_path;
+      return 0;
+    }
+  }
+  t_object *project = neighbours::current_project();
+  std::vector<short> ids;
+  if (!project || !neighbours::project_pathlist(project, ids)) return -1;
+  for (short id : ids) {
+    if (key && id != key) continue;
+    if (path_getname(id, last, nullptr) == 0 && std::strcmp(last, name) == 0) {
+      if (path) *path = id;
+      return 0;
+    }
+  }
+  return -1;
+}
+
+void path_setpermanent(void) {}
+
+}  // extern "C"
