@@ -34,9 +34,13 @@ void *c_newobject(t_messlist *handle) {
 
 void *newobject(void *handle) {
   if (!handle) {
-    t_messlist *empty = nullptr;
-    c_setup(nullptr, nullptr, 0, nullptr);
-    c_install(&empty);
+    // The empty class is the same every time: built once and kept.
+    static t_messlist *const empty = [] {
+      t_messlist *h = nullptr;
+      c_setup(nullptr, nullptr, 0, nullptr);
+      c_install(&h);
+      return h;
+    }();
     handle = empty;
   }
   return c_newobject(static_cast<t_messlist *>(handle));
