@@ -33,18 +33,6 @@ bool endsConstructorTypes(int type) {
   return type == atomtype_gimme || type == atomtype_cant || type == atomtype_gimmeback;
 }
 
-// Reads method types (ints ended by 0) into a record's type bytes; a seventh
-// type is kept and reported, no eighth is read.
-void readMethodTypes(char *types, va_list ap, bool report) {
-  std::memset(types, 0, 8);
-  for (int i = 0; i < kMaxMethodTypes; ++i) {
-    int t = va_arg(ap, int);
-    if (t == 0) return;
-    types[i] = (char)t;
-    if (i == kMaxMethodTypes - 1 && report) error("class_addmethod: too many args!");
-  }
-}
-
 void fillRecord(t_messlist *rec, method m, const char *name, va_list ap) {
   rec->selector = gensym(name);
   rec->function = m;
@@ -159,6 +147,18 @@ void freeRetired(void *chain) {
 }
 
 }  // namespace
+
+// Reads method types (ints ended by 0) into a record's type bytes; a seventh
+// type is kept and reported, no eighth is read.
+void readMethodTypes(char *types, va_list ap, bool report) {
+  std::memset(types, 0, 8);
+  for (int i = 0; i < kMaxMethodTypes; ++i) {
+    int t = va_arg(ap, int);
+    if (t == 0) return;
+    types[i] = (char)t;
+    if (i == kMaxMethodTypes - 1 && report) error("class_addmethod: too many args!");
+  }
+}
 
 void addCantMethods(t_class *c, const CantMethod *methods, size_t count) {
   for (size_t i = 0; i < count; ++i) class_addmethod(c, methods[i].fn, methods[i].selector, atomtype_cant, 0);

@@ -2,6 +2,7 @@
 // files share.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 #include "zel/class.h"
@@ -47,6 +48,11 @@ template <size_t N>
 void addCantMethods(t_class *c, const CantMethod (&methods)[N]) {
   addCantMethods(c, methods, N);
 }
+
+// Reads method types (ints ended by 0) into a record's eight type bytes:
+// at most seven, the rest 0; with report, a seventh posts
+// "class_addmethod: too many args!".
+void readMethodTypes(char *types, va_list ap, bool report);
 
 // The name without its plug-in suffix (".zlo", any case), or null when it
 // has none.

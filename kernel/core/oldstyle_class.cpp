@@ -30,7 +30,6 @@ using zel::classes::stripPluginSuffix;
 
 // Method entries grow by this many records (the first block holds as many).
 constexpr t_atom_long kEntriesStep = 10;
-constexpr int kMaxMethodTypes = 7;
 constexpr int kMaxConstructorTypes = 6;
 constexpr short kFirstInletMethod = 1;
 constexpr short kLastInletMethod = 9;
@@ -62,16 +61,6 @@ t_class *building(Definition *d) { return &d->klass.c; }
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
 t_messlist *entries(Definition *d) { return reinterpret_cast<t_messlist *>(*d->entries); }
-
-// Reads type codes (ints) until a 0 or seven codes; the rest stays 0.
-void readTypes(char *types, va_list ap) {
-  std::memset(types, 0, 8);
-  for (int i = 0; i < kMaxMethodTypes; ++i) {
-    int t = va_arg(ap, int);
-    if (t == 0) return;
-    types[i] = (char)t;
-  }
-}
 
 bool grow(Definition *d) {
   if (d->count < d->capacity) return true;
@@ -290,7 +279,7 @@ void c_addmess(method f, t_symbol *selector, ...) {
   char types[8];
   va_list ap;
   va_start(ap, selector);
-  readTypes(types, ap);
+  zel::classes::readMethodTypes(types, ap, false);
   va_end(ap);
   appendEntry(selector, f, types);
 }
@@ -345,7 +334,7 @@ void addmess(method f, const char *selector, ...) {
   char types[8];
   va_list ap;
   va_start(ap, selector);
-  readTypes(types, ap);
+  zel::classes::readMethodTypes(types, ap, false);
   va_end(ap);
   appendEntry(gensym(selector), f, types);
 }

@@ -45,8 +45,13 @@ std::atomic<void *> g_newest{nullptr};  // g_zel_newest
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
+// Compared a character at a time: every message asks, and almost every
+// selector differs at the first character.
 bool registeredSelector(const t_symbol *s) {
-  return std::strncmp(s->s_name, kRegisteredPrefix, kRegisteredPrefixLength) == 0;
+  const char *n = s->s_name;
+  for (size_t i = 0; i < kRegisteredPrefixLength; ++i)
+    if (n[i] != kRegisteredPrefix[i]) return false;
+  return true;
 }
 
 // "obj:<space>:<name>" split and resolved to the object registered there.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +55,16 @@ inline std::string atomsText(long count, const t_atom *atoms) {
 inline std::string symText(const t_symbol *s) { return s ? s->s_name : "(null)"; }
 
 inline void record(const std::string &line) { events().push_back(line); }
+
+// record() of a formatted line.
+__attribute__((format(printf, 1, 2))) inline void recordf(const char *fmt, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  record(text);
+}
 
 // Attribute objects as the dispatcher sees them: they answer "getmethod"
 // with their setter or getter and say whether messages may use them.

@@ -27,9 +27,7 @@ void *cInt(Counter *, t_atom_long v) {
   return nullptr;
 }
 void *cFloat(Counter *, double v) {
-  char text[48];
-  std::snprintf(text, sizeof text, "float %g", v);
-  record(text);
+  recordf("float %g", v);
   return nullptr;
 }
 void *cIn1(Counter *, t_atom_long v) {
@@ -37,15 +35,11 @@ void *cIn1(Counter *, t_atom_long v) {
   return nullptr;
 }
 void *cFt2(Counter *, double v) {
-  char text[48];
-  std::snprintf(text, sizeof text, "ft2 %g", v);
-  record(text);
+  recordf("ft2 %g", v);
   return nullptr;
 }
 void *cSet(Counter *, t_atom_long a, double b) {
-  char text[48];
-  std::snprintf(text, sizeof text, "set %lld %g", (long long)a, b);
-  record(text);
+  recordf("set %lld %g", (long long)a, b);
   return nullptr;
 }
 void *cSym(Counter *, t_symbol *s) {

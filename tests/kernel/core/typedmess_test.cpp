@@ -28,15 +28,11 @@ void *recvInt(Recv *x, t_atom_long v) {
   return (void *)2;
 }
 void *recvFloat(Recv *x, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "float %g", v);
-  record(tagOf(x) + text);
+  recordf("%sfloat %g", tagOf(x).c_str(), v);
   return (void *)3;
 }
 void *recvTyped(Recv *x, t_atom_long a, double b) {
-  char text[64];
-  std::snprintf(text, sizeof text, "typed %lld %g", (long long)a, b);
-  record(tagOf(x) + text);
+  recordf("%styped %lld %g", tagOf(x).c_str(), (long long)a, b);
   return (void *)4;
 }
 void *recvSym(Recv *x, t_symbol *s) {
@@ -238,9 +234,7 @@ TEST_F(Typedmess, PerObjectMethodsComeFirstAndOnlyOnTheirObject) {
 }
 
 void *classWrapper(Recv *x, t_atom_long v, double f) {
-  char text[64];
-  std::snprintf(text, sizeof text, "class wrapper %lld %g", (long long)v, f);
-  record(tagOf(x) + text);
+  recordf("%sclass wrapper %lld %g", tagOf(x).c_str(), (long long)v, f);
   return nullptr;
 }
 
@@ -393,33 +387,22 @@ TEST_F(Typedmess, RefusedArgumentsArePostedForTheReceiver) {
   freeobject(ob(x));
 }
 
-// An inlet's record: short header, target, owner, ... next.
+// An inlet's record (laid out as the store's container is), and a tag.
 struct FakeInlet {
-  void *messlist;
-  t_ptr_int magic;
-  t_object *target;
-  t_object *owner;
-  t_symbol *selector;
-  method fn;
-  FakeInlet *next;
-  void *sources;
-  int16_t offset;
-  t_hashtab *store;
+  t_obex_container in;
   const char *tag;
 };
 
 void *inletInt(FakeInlet *x, t_atom_long v) {
-  record(std::string(x->tag) + " int " + std::to_string(v));
+  recordf("%s int %lld", x->tag, (long long)v);
   return nullptr;
 }
 void *inletFloat(FakeInlet *x, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, " float %g", v);
-  record(x->tag + std::string(text));
+  recordf("%s float %g", x->tag, v);
   return nullptr;
 }
 void *inletFree(FakeInlet *x) {
-  if (x->owner && x->owner->o_inlet == x) x->owner->o_inlet = x->next;
+  if (x->in.owner && x->in.owner->o_inlet == x) x->in.owner->o_inlet = x->in.next;
   return nullptr;
 }
 
@@ -438,10 +421,10 @@ t_class *inletClass() {
 // Appends an inlet to the owner's list.
 FakeInlet *addInlet(t_object *owner, const char *tag) {
   auto *in = static_cast<FakeInlet *>(object_alloc(inletClass()));
-  in->owner = in->target = owner;
+  in->in.owner = in->in.target = owner;
   in->tag = tag;
   void **place = &owner->o_inlet;
-  while (*place) place = reinterpret_cast<void **>(&static_cast<FakeInlet *>(*place)->next);
+  while (*place) place = &static_cast<FakeInlet *>(*place)->in.next;
   *place = in;
   return in;
 }
@@ -729,7 +712,7 @@ void *selfishFree(Selfish *) {
 // An inlet whose delivery frees its owner.
 void *inletFreesOwner(FakeInlet *x, t_atom_long) {
   record("inlet frees owner");
-  freeobject(x->owner);
+  freeobject(x->in.owner);
   return nullptr;
 }
 
@@ -742,7 +725,7 @@ TEST_F(Typedmess, AListThatFreesItsObjectStopsWithoutReadingIt) {
   class_addmethod(killer, fn(inletFreesOwner), "int", atomtype_long, 0);
   auto *x = static_cast<Selfish *>(object_alloc(c));
   auto *in = static_cast<FakeInlet *>(object_alloc(killer));
-  in->owner = &x->ob;
+  in->in.owner = &x->ob;
   in->tag = "killer";
   x->ob.o_inlet = in;
   addInlet(&x->ob, "in2");
