@@ -14,7 +14,7 @@ ZEL_BEGIN_DECLS
    ints ended by 0; at most 6 in all) and stores the handle at *ident when
    the definition ends; a menu function refuses the class. */
 ZEL_API void setup(t_messlist **ident, method makefun, method freefun, long size, method menufun,
-                   short type, ...);
+                   int type, ...);
 /* Appends a method; types as ints ended by 0, at most 7 kept. */
 ZEL_API void addmess(method f, const char *selector, ...);
 ZEL_API void addbang(method f);

@@ -300,7 +300,7 @@ void check_alias(const char *filename, const char *classname) {
 
 extern "C" {
 
-void setup(t_messlist **ident, method makefun, method freefun, long size, method menufun, short type, ...) {
+void setup(t_messlist **ident, method makefun, method freefun, long size, method menufun, int type, ...) {
   Definition *d = g_current;
   if (!d) return;
   if (menufun) {

@@ -185,8 +185,11 @@ TEST_F(Subclass, ASubclassIsBuiltThroughItsSuperclass) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"A ctor makes ss_b", "B ctor"}));
   freeobject(&b->base.ob);
   EXPECT_EQ(calls(), (std::vector<std::string>{"B dtor", "A dtor"}));
-  EXPECT_EQ(object_new(gensym("nobox"), gensym("ss_a")) != nullptr, true);
-  calls();
+  auto *a = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ss_a")));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(object_class(a), classA());
+  freeobject(a);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"A ctor makes ss_a", "A dtor"}));
   EXPECT_EQ(class_super_construct(classA()), nullptr) << "no superclass";
   EXPECT_TRUE(lines().empty());
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/core/object_internal.h"
@@ -845,6 +847,44 @@ TEST_F(Typedmess, AReplacedMethodStaysReadableForThoseHoldingIt) {
     EXPECT_EQ(class_typedwrapper_get(c, gensym("w"))->function, fn(newVersion));
     freeobject(ob(x));
   }
+}
+
+// ---- Many senders ----
+
+struct Tally {
+  t_object ob;
+  std::atomic<t_atom_long> sum;
+};
+
+void *tallyAdd(Tally *x, t_atom_long v, double f) {
+  x->sum.fetch_add(v + (t_atom_long)f, std::memory_order_relaxed);
+  return nullptr;
+}
+
+TEST_F(Typedmess, ThreadsDispatchToSharedClassesWithoutLocks) {
+  for (int methods : {3, 30}) {
+    SCOPED_TRACE(methods);
+    std::string name = "dt_tally" + std::to_string(methods);
+    t_class *c = class_new(name.c_str(), nullptr, nullptr, sizeof(Tally), nullptr, 0);
+    class_addmethod(c, fn(tallyAdd), "add", atomtype_long, atomtype_deffloat, 0);
+    for (int i = 0; i < methods; ++i) class_addmethod(c, fn(recvBang), ("pad" + std::to_string(i)).c_str(), 0);
+    class_register(gensym("nobox"), c);
+    auto *shared = static_cast<Tally *>(object_alloc(c));
+    shared->sum = 0;
+    constexpr int kThreads = 4;
+    constexpr int kSends = 5000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([shared] {
+        t_atom args[2] = {L(1), F(1.5)};
+        for (int i = 0; i < kSends; ++i) typedmess(&shared->ob, gensym("add"), 2, args);
+      });
+    }
+    for (std::thread &t : threads) t.join();
+    EXPECT_EQ(shared->sum.load(), (t_atom_long)kThreads * kSends * 2);
+    freeobject(&shared->ob);
+  }
+  EXPECT_TRUE(lines().empty());
 }
 
 }  // namespace
