@@ -38,6 +38,7 @@
 void method_object_initclass(void);
 void object_reference_initclass(void);
 void quickmap_initclass(void);
+void symobject_initclass(void);
 
 namespace zel::obex {
 namespace {
@@ -180,6 +181,7 @@ t_zel_err initOnce() {
   atomarray_init();
   string_initclass();
   dictionary_initclass();
+  symobject_initclass();
   g_initComplete = true;
   return KERR_NONE;
 }
