@@ -7,7 +7,9 @@
 
 /* Families, in alphabetical order. */
 #include "zel/atom.h"
+#include "zel/atom_format.h"
 #include "zel/atom_text.h"
+#include "zel/attribute.h"
 #include "zel/b64.h"
 #include "zel/charset.h"
 #include "zel/class.h"
@@ -23,6 +25,7 @@
 #include "zel/md5.h"
 #include "zel/obex.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/post.h"

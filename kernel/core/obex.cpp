@@ -28,6 +28,7 @@
 void method_object_initclass(void);
 void object_reference_initclass(void);
 void quickmap_initclass(void);
+t_zel_err attr_init(void);
 
 namespace zel::obex {
 namespace {
@@ -146,6 +147,7 @@ t_zel_err initOnce() {
   method_object_initclass();
   object_reference_initclass();
   quickmap_initclass();
+  attr_init();
   g_initComplete = true;
   return KERR_NONE;
 }
