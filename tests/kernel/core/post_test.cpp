@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/core/post_internal.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_console.h"
 #include "zel/symbol.h"
 
@@ -225,8 +226,11 @@ TEST_F(Posting, DisabledLoggingStillReachesTheConsole) {
   const char *old = std::getenv("ZEL_LOGGING");
   const std::string saved = old ? old : "";
   setenv("ZEL_LOGGING", "disabled", 1);
+  zel::test::LogCapture log;
+  cpost("diagnostic\n");
   post("p");
   object_error(kSource, "e");
+  EXPECT_EQ(log.take(), "");
   if (old)
     setenv("ZEL_LOGGING", saved.c_str(), 1);
   else

@@ -187,7 +187,7 @@ TEST_P(LockfreequeueThreads, EveryItemArrivesOnceInOrder) {
     uint64_t seq;
     uint64_t check;
   };
-  constexpr uint64_t kItems = 200000;
+  constexpr uint64_t kItems = 1000000;
   Queue q = makeQueue(GetParam(), sizeof(Item));
   ASSERT_NE(q, nullptr);
 
