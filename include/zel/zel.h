@@ -9,6 +9,7 @@
 #include "zel/atom.h"
 #include "zel/atom_format.h"
 #include "zel/atom_text.h"
+#include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/b64.h"
 #include "zel/charset.h"
@@ -16,6 +17,7 @@
 #include "zel/commonsyms.h"
 #include "zel/compression.h"
 #include "zel/critical.h"
+#include "zel/dictionary.h"
 #include "zel/fifo.h"
 #include "zel/fuzzy.h"
 #include "zel/hashtab.h"
@@ -40,5 +42,6 @@
 #include "zel/zelcore_interface.h"
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
+#include "zel/zelstring.h"
 
 #endif

@@ -18,11 +18,14 @@
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/zelstring.h"
 
 // Kernel classes registered at start-up by their own families.
 void method_object_initclass(void);
@@ -147,7 +150,10 @@ t_zel_err initOnce() {
   method_object_initclass();
   object_reference_initclass();
   quickmap_initclass();
+  atomarray_init();
   attr_init();
+  string_initclass();
+  dictionary_initclass();
   g_initComplete = true;
   return KERR_NONE;
 }
