@@ -41,6 +41,37 @@ ZEL_API void *object_obex_enforce(void *x);
 ZEL_API void object_obex_free(void);
 /* The object's "notify" function, cached in its status block, or null. */
 ZEL_API method object_obex_notify_get(void *x);
+/* Retired; posts a warning and does nothing. */
+ZEL_API void object_obex_quickref(void *x, long *count, t_symbol **names);
+
+/* Per-object methods: the object answers the selector before its class
+   does. Types follow as int arguments ended by 0 (at most 7 kept).
+   0; KERR_BADPTR for a null object; KERR_GENERIC when no store can be had. */
+ZEL_API t_zel_err object_addmethod(void *x, method m, const char *name, ...);
+/* Keeps name -> value (freed with the store) in the object's table `kind`
+   ("sticky_attr", "sticky_method"). KERR_BADPTR when any argument is null. */
+ZEL_API t_zel_err object_sticky(void *x, t_symbol *kind, t_symbol *name, t_object *value);
+/* Deletes one name, or the whole table for a null name or "all";
+   KERR_GENERIC when there is no such table. */
+ZEL_API t_zel_err object_sticky_clear(void *x, t_symbol *kind, t_symbol *name);
+
+/* Sends the message out of the outlet stored under "dumpout"; the look-up's
+   KERR_GENERIC when the object has none. The count is taken as 16-bit. */
+ZEL_API t_zel_err object_obex_dumpout(void *x, t_symbol *s, long count, t_atom *atoms);
+/* Gives the class a "get<name>" method for every attribute users may read;
+   KERR_GENERIC when the class has no attributes. Build time only. */
+ZEL_API t_zel_err class_dumpout_wrap(t_class *c);
+ZEL_API t_zel_err class_dumpout_wrap_fn(t_object *attr, t_class *c);
+/* The "get<name>" method: sends the attribute's value to the object's
+   "dumpout" method; KERR_GENERIC when the value cannot be read. */
+ZEL_API t_zel_err object_attr_dumpout(void *x, t_symbol *s, long count, t_atom *atoms);
+
+/* The walk step that freezes stores and tables held in a table entry once
+   the object model has started; does nothing for entries with flags. */
+ZEL_API void *obex_recursive_readonly_cb(void *entry);
+/* 1 once the matrix framework's eleven entry points are bound through the
+   object it binds to "ruvex", else 0. Main thread. */
+ZEL_API long obex_rvx_init(void);
 
 ZEL_END_DECLS
 

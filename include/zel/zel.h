@@ -20,6 +20,7 @@
 #include "zel/dictionary.h"
 #include "zel/fifo.h"
 #include "zel/fuzzy.h"
+#include "zel/globalsymbol.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"

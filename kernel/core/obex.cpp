@@ -3,8 +3,11 @@
 // class's offset, or in the store word of the object's first inlet (a
 // container object stands in while the object has no inlets).
 //
-// A first form: per-object methods and sticky values, the dump outlet and
-// the matrix framework's entry points come with the families that use them.
+// Per-object methods and sticky values are in obex_method.cpp, the dump
+// outlet in obex_dumpout.cpp, the matrix framework's entry points in
+// obex_rvx.cpp. The kernel classes of families not built yet (outlet links,
+// atom arrays, attributes, the scheduler, strings, dictionaries) join
+// obex_init as their families arrive.
 
 #include "kernel/core/obex_internal.h"
 
@@ -22,9 +25,12 @@
 #include "zel/dictionary.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
+#include "kernel/core/symbol_internal.h"
 #include "zel/post.h"
+#include "zel/random.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/zelcore_interface.h"
 #include "zel/zelstring.h"
 
 // Kernel classes registered at start-up by their own families.
@@ -128,8 +134,30 @@ t_zel_err attach(void *x, t_hashtab *store) {
   return object_obex_set_sneaky(x, store);
 }
 
+// A fresh seed for the kernel generator; a negative seed makes the next
+// draw rebuild the shuffle table from it.
+void seedRandom() {
+  auto seed = (int32_t)(rand_make_seed() & 0x7fffffff);
+  rand_setseed(seed > 0 ? -seed : -1);
+  rerand();
+}
+
+t_symbol *symMethods() {
+  static t_symbol *const s = gensym("methods");
+  return s;
+}
+
+// A table frozen already is not walked again, so tables that hold each
+// other cannot send the walk round for ever.
+void readonlyEntries(t_hashtab *table) {
+  if (table->readonly) return;
+  hashtab_readonly(table, 1);
+  hashtab_funall(table, asMethod(obex_recursive_readonly_cb), nullptr);
+}
+
 t_zel_err initOnce() {
   g_initBegun = true;
+  seedRandom();
   typedmess_nonmethod();
   typedmess_freemethod();
   for (const char *name : {"default", "object_clone", "methods", "stdargs", "all", "time", "#S",
@@ -148,6 +176,7 @@ t_zel_err initOnce() {
   class_register(symNobox(), zel::hashtab::entryClass());
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
+  reg_object_init();
   object_reference_initclass();
   quickmap_initclass();
   atomarray_init();
@@ -166,6 +195,14 @@ bool initBegun() { return g_initBegun.load(); }
 
 bool initComplete() { return g_initComplete.load(); }
 
+t_object *ownMethod(t_object *x, t_symbol *s) {
+  if (!s) return nullptr;
+  t_object *table = nullptr, *found = nullptr;
+  if (object_obex_lookup(x, symMethods(), &table) != KERR_NONE || !table) return nullptr;
+  hashtab_lookup(reinterpret_cast<t_hashtab *>(table), s, &found);
+  return found;
+}
+
 }  // namespace zel::obex
 
 using namespace zel::obex;
@@ -178,7 +215,7 @@ t_zel_err obex_init(void) {
   return result;
 }
 
-void obex_shutdown(void) {}
+void obex_shutdown(void) { zelcore_parameter_free(); }
 
 void object_obex_free_internal(t_object *x) {
   t_hashtab **place = storePlace(x);
@@ -188,8 +225,11 @@ void object_obex_free_internal(t_object *x) {
     cpost("object_obex_free: %lx: bad obex object\n", (unsigned long)(uintptr_t)store);
     return;
   }
+  if (t_mobex *m = statusOf(store); m && m->servercount > 0 && g_zel_debug.load(std::memory_order_relaxed))
+    post("warning: object %p was freed but was still attached to %d registered object(s)", (void *)x,
+         (int)m->servercount);
   zel::registration::detachFromServers(x);
-  hashtab_chuckkey(store, gensym("dumpout"));
+  for (const char *key : {"dumpout", "#P", "#B"}) hashtab_chuckkey(store, gensym(key));
   sysmem_freeptr(store->status);
   store->status = nullptr;
   freeobject(&store->ob);
@@ -209,6 +249,7 @@ t_hashtab *obex_new(void) {
   new (&m->flags) std::atomic<t_atom_ulong>(0);
   new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
   new (&m->retain) std::atomic<int32_t>(1);
+  new (&m->regobj) std::atomic<void *>(nullptr);
   store->status = m;
   return store;
 }
@@ -324,6 +365,16 @@ t_zel_err object_obex_storesym(void *x, t_symbol *key, t_symbol *value) {
 }
 
 void object_obex_free(void) {}
+
+void object_obex_quickref(void *, long *, t_symbol **) { warn("object_obex_quickref obsolete"); }
+
+void *obex_recursive_readonly_cb(void *entry) {
+  auto *e = static_cast<t_hashtab_entry *>(entry);
+  if (!initComplete() || !e || e->flags != 0 || !valid(e->value)) return nullptr;
+  if (t_hashtab *store = object_obex_get(e->value)) readonlyEntries(store);
+  if (object_classname(e->value) == gensym("hashtab")) readonlyEntries(reinterpret_cast<t_hashtab *>(e->value));
+  return nullptr;
+}
 
 method object_obex_notify_get(void *x) {
   t_mobex *m = status(x);

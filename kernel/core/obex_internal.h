@@ -1,5 +1,6 @@
 // The extension store's status block and the inlet-shaped holder of a store,
-// for the kernel files that keep registration and lifetime state in them.
+// for the kernel files that keep registration and lifetime state in them,
+// and the per-object method look-up that dispatch consults first.
 #pragma once
 
 #include <atomic>
@@ -36,7 +37,8 @@ struct t_mobex {
   void *scheduler;
   t_atom_long servercount;
   void *servers;  // the one server, or a linklist of them
-  void *regobj;
+  // The registration record; read without the registry lock by object_notify.
+  std::atomic<void *> regobj;
 };
 
 // Laid out like an inlet: an inlet's store word is its last field.
@@ -62,6 +64,28 @@ inline t_mobex *statusOf(t_hashtab *store) {
 }
 bool initBegun();
 bool initComplete();
+
+// The object's own method object for the selector (object_addmethod), or
+// null. Dispatch consults it before the class when the class has
+// CLASS_FLAG_OBJECT_METHOD. No lock: the table keeps its slot locks.
+t_object *ownMethod(t_object *x, t_symbol *s);
+
+// The matrix framework's entry points, once obex_rvx_init has bound them
+// (all null before).
+struct RvxEntryPoints {
+  method object_getmethod;
+  method object_findregistered;
+  method obex_rvxob_get;
+  method method_is_attr;
+  method method_is_undocumented;
+  method method_is_groupreference;
+  method obex_attrlist_get;
+  method mop_ioproc_tosym;
+  method classex_get;
+  method defer_method;
+  method usurp_method;
+};
+const RvxEntryPoints &rvx();
 
 }  // namespace zel::obex
 

@@ -1,52 +1,61 @@
-// Registration of objects under names, attachment of clients and
-// notification. One recursive lock guards the name tables, the records,
-// the client tables and the server lists; object_notify takes none and walks
-// a client table with the walk guard of its slot lists, so a client may
-// detach itself while it is being notified.
+// Registration of objects under names in name spaces. One recursive lock
+// guards the name tables, the records, the client tables and the server
+// lists. A record leaves its name table under the lock but is freed only
+// once no notification walk can still be reading it (retire).
 //
-// A first form: subscriptions to names not yet registered, single-symbol
-// names ("obj:<space>:<name>"), the pool of released unique names, unique
-// name variants and the debug trace lines come with the full registry.
+// Attachment and notification are in object_register_attach.cpp, names
+// ("obj:" names, numbered names, look-ups) in object_register_names.cpp,
+// subscriptions in object_register_subscribe.cpp.
 
 #include "kernel/core/object_register_internal.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "kernel/core/class_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "kernel/core/obex_internal.h"
-#include "zel/symbol.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "zel/hashtab.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 
+// The attribute family links in beside this one and gives the record its
+// "refcount" attribute; until it does, the count has no attribute.
+extern "C" t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method get, method set,
+                                     long offset) __attribute__((weak));
+extern "C" t_zel_err class_addattr(t_class *c, t_object *attr) __attribute__((weak));
+
 namespace zel::registration {
+
+void registerSubscriptionClasses();
+
 namespace {
 
-using zel::invoke;
+using zel::asMethod;
 using zel::obex::status;
 
-// Name-table sizes by space, and the client-table sizes a registered
-// object's table grows through as clients attach.
+// Name-table sizes by space.
 constexpr long kLargeSpaceSlots = 10007;  // "box", "nobox"
 constexpr long kMediumSpaceSlots = 1999;  // "ruvex", "dictionary"
 constexpr long kSmallSpaceSlots = 257;
-constexpr long kClientSlots[] = {13, 131, 1381};
-constexpr t_atom_long kClientGrowthAt[] = {200, 2000};
+constexpr long kPointerMapSlots = 3499;
+// attrflag_user_get_closed | attrflag_user_set_closed: users neither read
+// nor set a registration's count.
+constexpr long kRefcountAttrFlags = 0x300;
 
-struct t_reg_object {
+struct t_reg_object_pmap {
   t_object ob;
-  t_symbol *name;
   t_object *object;
-  t_atom_long refcount;
-  t_hashtab *clients;
-  t_atom_long clientcount;
+  t_symbol *name;
+  t_symbol *space;
 };
 
-std::recursive_mutex g_lock;
-t_hashtab *g_spaces = nullptr;  // _reg_object_namespace
+std::recursive_mutex g_lock;      // _reg_object_mutex
+t_hashtab *g_spaces = nullptr;    // _reg_object_namespace
+t_hashtab *g_pointers = nullptr;  // _reg_object_pointermap
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
@@ -55,120 +64,94 @@ bool valid(const void *x) {
   return ob && ob->o_messlist && ob->o_magic == OBJECT_MAGIC;
 }
 
-void *recordFree(t_reg_object *x) {
-  if (x->clients) hashtab_chuck(x->clients);
-  x->clients = nullptr;
+bool debugOn() { return g_zel_debug.load(std::memory_order_relaxed) != 0; }
+
+void releaseRecord(Retired *item) {
+  auto *rec = reinterpret_cast<t_reg_object *>(reinterpret_cast<char *>(item) - offsetof(t_reg_object, retired));
+  freeobject(&rec->ob);
+}
+
+void *reg_object_new(t_symbol *name, t_object *object);
+
+void *reg_object_free(t_reg_object *x) {
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  freeClients(x);
   return nullptr;
 }
 
 t_class *recordClass() {
-  static t_class *c = class_new("reg_object", nullptr, asMethod(recordFree), sizeof(t_reg_object), nullptr,
-                                atomtype_cant, 0);
+  static t_class *c = class_new("reg_object", asMethod(reg_object_new), asMethod(reg_object_free),
+                                sizeof(t_reg_object), nullptr, atomtype_cant, 0);
   return c;
 }
 
-// The space's name table; made on first use (look-ups included) when `make`.
-t_hashtab *nameTable(t_symbol *space, bool make) {
-  if (!g_spaces || !space || space == zel::classes::symEmpty()) return nullptr;
-  t_object *found = nullptr;
-  if (hashtab_lookup(g_spaces, space, &found) == 0 && found) return reinterpret_cast<t_hashtab *>(found);
-  if (!make) return nullptr;
-  long slots = kSmallSpaceSlots;
-  if (space == sym("box") || space == sym("nobox")) slots = kLargeSpaceSlots;
-  if (space == sym("ruvex") || space == sym("dictionary")) slots = kMediumSpaceSlots;
-  t_hashtab *table = hashtab_new(slots);
-  if (table) hashtab_storeflags(g_spaces, space, reinterpret_cast<t_object *>(table), 0);
-  return table;
+void *reg_object_new(t_symbol *name, t_object *object) {
+  auto *x = static_cast<t_reg_object *>(object_alloc(recordClass()));
+  if (!x) return nullptr;
+  new (&x->published) std::atomic<ClientList *>(nullptr);
+  x->name = name;
+  x->object = object;
+  x->refcount = 1;
+  x->retired.release = releaseRecord;
+  return x;
 }
 
-t_reg_object *record(t_hashtab *table, t_symbol *name) {
-  t_object *found = nullptr;
-  if (!table || !name) return nullptr;
-  hashtab_lookup(table, name, &found);
-  return reinterpret_cast<t_reg_object *>(found);
+void *reg_object_pmap_free(t_reg_object_pmap *) { return nullptr; }
+void *reg_object_pmap_new(t_object *object, t_symbol *name, t_symbol *space);
+
+t_class *pointerClass() {
+  static t_class *c = class_new("reg_object_pmap", asMethod(reg_object_pmap_new), asMethod(reg_object_pmap_free),
+                                sizeof(t_reg_object_pmap), nullptr, atomtype_cant, 0);
+  return c;
 }
 
-t_reg_object *recordOf(t_symbol *space, t_symbol *name) {
-  if (!space) space = zel::classes::symNobox();
-  return record(nameTable(space, true), name);
+void *reg_object_pmap_new(t_object *object, t_symbol *name, t_symbol *space) {
+  auto *x = static_cast<t_reg_object_pmap *>(object_alloc(pointerClass()));
+  if (!x) return nullptr;
+  x->object = object;
+  x->name = name;
+  x->space = space;
+  return x;
+}
+
+// The step that publishes the record's count as its attribute "refcount".
+void addRefcountAttribute(t_class *c) {
+  if (!attr_offset_new || !class_addattr) return;
+  if (t_object *attr = attr_offset_new("refcount", sym("long"), kRefcountAttrFlags, nullptr, nullptr,
+                                       (long)offsetof(t_reg_object, refcount)))
+    class_addattr(c, attr);
 }
 
 void retain(t_object *x) {
   if (t_mobex *m = status(x)) m->retain.fetch_add(1, std::memory_order_acq_rel);
 }
 
-// A client's list of the registered objects it is attached to.
-void addServer(void *client, t_object *server) {
-  t_mobex *m = static_cast<t_hashtab *>(object_obex_enforce(client)) ? status(client) : nullptr;
-  if (!m) return;
-  if (m->servercount == 0) {
-    m->servers = server;
-  } else if (m->servercount == 1) {
-    t_linklist *list = linklist_new();
-    if (!list) return;
-    linklist_flags(list, ownflag_data);
-    linklist_append(list, m->servers);
-    linklist_append(list, server);
-    m->servers = list;
-  } else {
-    linklist_append(static_cast<t_linklist *>(m->servers), server);
+// Step 7 of registration: a new record under a free name.
+void *enterNew(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x) {
+  auto *rec = static_cast<t_reg_object *>(reg_object_new(name, x));
+  if (!rec) return x;
+  t_mobex *m = status(x);
+  if (!m) error("reg_object_new: no mobex for %s", name->s_name);
+  if (hashtab_storeflags(table, name, &rec->ob, 0) != 0) {
+    freeobject(&rec->ob);
+    return x;
   }
-  ++m->servercount;
-}
-
-void removeServer(void *client, t_object *server) {
-  t_mobex *m = status(client);
-  if (!m || m->servercount == 0) return;
-  if (m->servercount == 1) {
-    if (m->servers == server) {
-      m->servers = nullptr;
-      m->servercount = 0;
-    }
-    return;
+  if (m) {
+    m->regspace = space;
+    m->regname = name;
+    m->regobj.store(rec);
+    m->flags.fetch_or(OBEX_REGISTERED);
   }
-  auto *list = static_cast<t_linklist *>(m->servers);
-  if (linklist_chuckobject(list, server) != 0) return;
-  if (--m->servercount == 1) {
-    m->servers = linklist_getindex(list, 0);
-    linklist_chuck(list);
-  }
+  auto *pointer = static_cast<t_object *>(reg_object_pmap_new(x, name, space));
+  if (!pointer || hashtab_storeflags(g_pointers, reinterpret_cast<t_symbol *>(x), pointer, 0) != 0)
+    error("object_register: could not create pointer map object for %s", name->s_name);
+  return x;
 }
 
-// Grows a registered object's client table as its clients multiply.
-void growClients(t_reg_object *rec) {
-  auto *table = rec->clients;
-  if (rec->clientcount > kClientGrowthAt[1] && table->slotcount <= kClientSlots[1] &&
-      table->slotcount > kClientSlots[0])
-    hashtab_setslotcount(table, kClientSlots[2]);
-  else if (rec->clientcount > kClientGrowthAt[0] && table->slotcount <= kClientSlots[0])
-    hashtab_setslotcount(table, kClientSlots[1]);
-}
-
-void callNotify(void *client, t_symbol *name, t_symbol *message, void *sender, void *data) {
-  if (method fn = object_obex_notify_get(client)) invoke(fn, client, name, message, sender, data);
-}
-
-struct Notification {
-  t_symbol *name;
-  t_symbol *message;
-  void *sender;
-  void *data;
-};
-
-void *notifyClient(t_hashtab_entry *entry, Notification *n) {
-  if (entry->value) callNotify(entry->value, n->name, n->message, n->sender, n->data);
-  return nullptr;
-}
-
-void *removeFromServers(t_hashtab_entry *entry, t_object *server) {
-  if (entry->value) removeServer(entry->value, server);
-  return nullptr;
-}
-
-// Steps 4-7 of registration, under the lock: the name is taken by another
-// object, or a new record is made. `held`: the object keeps an old name.
+// Steps 6 and 7, under the lock: the name is taken by another object, or a
+// new record is made. `held`: the object keeps an earlier name.
 void *enter(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x, bool held) {
-  if (t_reg_object *taken = record(table, name)) {
+  if (t_reg_object *taken = findRecord(table, name)) {
     if (!taken->object) {
       ++taken->refcount;
       return nullptr;
@@ -186,21 +169,24 @@ void *enter(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x, bool
     x = static_cast<t_object *>(object_method(x, sym("newcopy")));
     if (!x) return nullptr;
   }
-  auto *rec = static_cast<t_reg_object *>(object_alloc(recordClass()));
-  if (!rec) return x;
-  rec->name = name;
-  rec->object = x;
-  rec->refcount = 1;
-  t_mobex *m = status(x);
-  if (!m) error("reg_object_new: no mobex for %s", name->s_name);
-  hashtab_storeflags(table, name, &rec->ob, 0);
-  if (m) {
-    m->regobj = rec;
-    m->regspace = space;
-    m->regname = name;
-    m->flags.fetch_or(OBEX_REGISTERED);
-  }
-  return x;
+  return enterNew(table, space, name, x);
+}
+
+// Ends a registration whose count has gone: the record leaves its tables
+// and its clients, and a unique name goes back to the pool.
+void removeRecord(t_hashtab *table, t_reg_object *rec, t_mobex *m) {
+  t_symbol *name = rec->name;
+  dropClients(rec);
+  m->flags.fetch_and(~(t_atom_ulong)OBEX_REGISTERED);
+  m->regobj.store(nullptr);
+  m->regspace = m->regname = nullptr;
+  hashtab_delete(g_pointers, reinterpret_cast<t_symbol *>(rec->object));
+  hashtab_chuckkey(table, name);
+  retire(&rec->retired);
+  long pooled = symbol_unique_release(name);
+  if (!debugOn()) return;
+  if (pooled == 1) object_post(rec->object, "object_unregister: unique sym %s is already in the unique pool", name->s_name);
+  if (pooled == 0) object_post(rec->object, "object_unregister: slating unique sym %s for reuse", name->s_name);
 }
 
 }  // namespace
@@ -213,41 +199,71 @@ t_zel_err init() {
     error("couldn't make registered object namespace");
     return KERR_GENERIC;
   }
-  class_register(zel::classes::symNobox(), recordClass());
-  sym("subscribe_attach");
-  sym("subscribe_detach");
+  g_pointers = hashtab_new(kPointerMapSlots);
+  if (g_pointers) hashtab_flags(g_pointers, ownflag_silent);
   return KERR_NONE;
+}
+
+t_hashtab *nameTable(t_symbol *space, bool make) {
+  if (!g_spaces || !space || space == zel::classes::symEmpty()) return nullptr;
+  t_object *found = nullptr;
+  if (hashtab_lookup(g_spaces, space, &found) == 0 && found) return reinterpret_cast<t_hashtab *>(found);
+  if (!make) return nullptr;
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  if (hashtab_lookup(g_spaces, space, &found) == 0 && found) return reinterpret_cast<t_hashtab *>(found);
+  long slots = kSmallSpaceSlots;
+  if (space == sym("box") || space == sym("nobox")) slots = kLargeSpaceSlots;
+  if (space == sym("ruvex") || space == sym("dictionary")) slots = kMediumSpaceSlots;
+  t_hashtab *table = hashtab_new(slots);
+  if (table && hashtab_storeflags(g_spaces, space, reinterpret_cast<t_object *>(table), 0) != 0) {
+    freeobject(&table->ob);
+    table = nullptr;
+  }
+  return table;
+}
+
+t_reg_object *findRecord(t_hashtab *table, t_symbol *name) {
+  t_object *found = nullptr;
+  if (!table || !name) return nullptr;
+  hashtab_lookup(table, name, &found);
+  return reinterpret_cast<t_reg_object *>(found);
+}
+
+bool inPointerMap(void *x) {
+  t_object *found = nullptr;
+  return hashtab_lookup(g_pointers, static_cast<t_symbol *>(x), &found) == 0 &&
+         reinterpret_cast<t_reg_object_pmap *>(found)->object == x;
 }
 
 t_zel_err decrementRegistered(void *x) {
   t_mobex *m = status(x);
   if (!m || !(m->flags & OBEX_REGISTERED)) return 0;
   std::lock_guard<std::recursive_mutex> hold(g_lock);
-  t_reg_object *rec = record(nameTable(m->regspace, false), m->regname);
-  if (rec && rec->refcount > 1) --rec->refcount;
+  t_reg_object *rec = findRecord(nameTable(m->regspace, false), m->regname);
+  if (!rec) return 0;
+  if (rec->refcount > 1) --rec->refcount;
+  if (debugOn())
+    object_post(static_cast<t_object *>(x), "decrementing: %s in %p. ref count now %d", rec->name->s_name,
+                (void *)m->regspace, (int)rec->refcount);
   return 0;
-}
-
-void detachFromServers(t_object *x) {
-  t_mobex *m = status(x);
-  if (!m) return;
-  // Each server is visited once: one that cannot be detached by name is
-  // taken off the list directly, so the walk always ends.
-  while (m->servercount > 0) {
-    auto *server = static_cast<t_object *>(
-        m->servercount == 1 ? m->servers : linklist_getindex(static_cast<t_linklist *>(m->servers), 0));
-    t_atom_long before = m->servercount;
-    t_symbol *space = nullptr, *name = nullptr;
-    if (object_findregisteredbyptr(&space, &name, server) == 0) object_detach(space, name, x);
-    if (m->servercount == before) removeServer(x, server);
-    if (m->servercount == before) break;
-  }
 }
 
 }  // namespace zel::registration
 
+void reg_object_init(void) {
+  using namespace zel::registration;
+  t_symbol *nobox = zel::classes::symNobox();
+  t_class *records = recordClass();
+  addRefcountAttribute(records);
+  class_register(nobox, records);
+  class_register(nobox, pointerClass());
+  registerSubscriptionClasses();
+  gensym("subscribe_attach");
+  gensym("subscribe_detach");
+}
+
 using namespace zel::registration;
-using zel::asMethod;
+using zel::obex::status;
 
 extern "C" {
 
@@ -260,31 +276,39 @@ void *object_register(t_symbol *space, t_symbol *name, void *x) {
   }
   if (!name) name = symbol_unique();
   if (!space) space = zel::classes::symNobox();
+  if (debugOn()) object_post(static_cast<t_object *>(x), "registering: %s in %p", name->s_name, (void *)space);
   if (std::strncmp(name->s_name, "obj:", 4) == 0) {
     error("object_register: trying to register object using single symbol registered object syntax %s",
           name->s_name);
     return x;
   }
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
   t_hashtab *table = nameTable(space, true);
   if (!table) return nullptr;
   t_mobex *m = status(x);
   if (m && (m->flags & OBEX_BEINGFREED)) return nullptr;
+  std::unique_lock<std::recursive_mutex> hold(g_lock);
   bool held = false;
   if (m && (m->flags & OBEX_REGISTERED)) {
     if (m->regspace != space) {
-      error("object_register: object already registered in %s, cannot reregister in %s",
-            m->regspace->s_name, space->s_name);
+      error("object_register: object already registered in %s, cannot reregister in %s", m->regspace->s_name,
+            space->s_name);
       return nullptr;
     }
     if (m->regname == name) {
       retain(static_cast<t_object *>(x));
-      if (t_reg_object *rec = record(table, name)) ++rec->refcount;
+      if (t_reg_object *rec = findRecord(table, name)) ++rec->refcount;
       return x;
     }
     held = object_unregister(x) == -1;
   }
-  return enter(table, space, name, static_cast<t_object *>(x), held);
+  bool fresh = !findRecord(table, name);
+  auto *result = static_cast<t_object *>(enter(table, space, name, static_cast<t_object *>(x), held));
+  if (!fresh || !result) return result;
+  t_reg_object *rec = recordOf(result);
+  bool subscribed = rec && attachSubscribers(space, name, rec);
+  hold.unlock();
+  if (subscribed) object_notify(result, sym("subscribe_attach"), result);
+  return result;
 }
 
 t_zel_err object_unregister(void *x) {
@@ -293,37 +317,29 @@ t_zel_err object_unregister(void *x) {
   bool going = !m || m->retain.load() <= 0;
   if (m && (m->flags & OBEX_REGISTERED) && m->regspace && m->regname) {
     std::unique_lock<std::recursive_mutex> hold(g_lock);
-    t_symbol *name = m->regname;
-    t_hashtab *table = nameTable(m->regspace, false);
-    if (t_reg_object *rec = record(table, name)) {
+    t_symbol *space = m->regspace, *name = m->regname;
+    t_hashtab *table = nameTable(space, false);
+    if (t_reg_object *rec = findRecord(table, name)) {
       if (rec->refcount < 2)
         --rec->refcount;
       else if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0)
         decrementRegistered(x);
+      if (debugOn())
+        object_post(static_cast<t_object *>(x), "unregistering: %s in %p. ref count now %d", name->s_name,
+                    (void *)space, (int)rec->refcount);
       if (rec->refcount > 0) return -1;
       hold.unlock();
       object_notify(x, sym("free"), nullptr);
       hold.lock();
-      if (record(table, name) == rec && rec->object == x) {
-        if ((m->flags & OBEX_HASCLIENTS) && rec->clients)
-          hashtab_funall(rec->clients, asMethod(removeFromServers), x);
-        m->flags.fetch_and(~(t_atom_ulong)OBEX_REGISTERED);
-        m->regobj = nullptr;
-        m->regspace = m->regname = nullptr;
-        hashtab_delete(table, name);
-      }
+      // Someone may have taken the name again while the lock was let go.
+      if (findRecord(table, name) != rec || rec->object != x) return 0;
+      if (rec->refcount > 0) return -1;
+      removeRecord(table, rec, m);
       return 0;
     }
   }
-  if (going && m && (m->flags & OBEX_NOTIFYSELF)) callNotify(x, m->regname, sym("free"), x, nullptr);
+  if (going && m && (m->flags & OBEX_NOTIFYSELF)) notifyOne(x, m->regname, sym("free"), x, nullptr);
   return 0;
-}
-
-void *object_findregistered(t_symbol *space, t_symbol *name) {
-  if (!name || name == zel::classes::symEmpty()) return nullptr;
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
-  t_reg_object *rec = recordOf(space, name);
-  return rec ? rec->object : nullptr;
 }
 
 t_zel_err object_findregisteredbyptr(t_symbol **space, t_symbol **name, void *x) {
@@ -335,99 +351,13 @@ t_zel_err object_findregisteredbyptr(t_symbol **space, t_symbol **name, void *x)
   return 0;
 }
 
-void *object_attach(t_symbol *space, t_symbol *name, void *client) {
-  if (!client) return nullptr;
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
-  t_reg_object *rec = recordOf(space, name);
-  if (!rec || !rec->object) return nullptr;
-  t_object *x = rec->object;
-  t_mobex *m = status(x);
-  if (client == x) {
-    if (m) m->flags.fetch_or(OBEX_NOTIFYSELF);
-    return x;
-  }
-  if (m) m->flags.fetch_or(OBEX_HASCLIENTS);
-  if (!rec->clients && !(rec->clients = hashtab_new(kClientSlots[0]))) return nullptr;
-  auto *key = static_cast<t_symbol *>(client);
-  t_object *present = nullptr;
-  if (hashtab_lookup(rec->clients, key, &present) == 0) return x;
-  growClients(rec);
-  if (hashtab_storeflags(rec->clients, key, static_cast<t_object *>(client), 0) != 0) return nullptr;
-  ++rec->clientcount;
-  addServer(client, x);
-  return x;
-}
-
-t_zel_err object_detach(t_symbol *space, t_symbol *name, void *client) {
-  if (!client) return -1;
-  std::lock_guard<std::recursive_mutex> hold(g_lock);
-  t_reg_object *rec = recordOf(space, name);
-  if (!rec || !rec->object) return -1;
-  t_object *x = rec->object;
-  t_mobex *m = status(x);
-  if (client == x) {
-    if (m) m->flags.fetch_and(~(t_atom_ulong)OBEX_NOTIFYSELF);
-    return 0;
-  }
-  if (!rec->clients) {
-    if (m) m->flags.fetch_and(~(t_atom_ulong)OBEX_HASCLIENTS);
-    return -1;
-  }
-  if (hashtab_chuckkey(rec->clients, static_cast<t_symbol *>(client)) != 0) return 0;
-  if (rec->clientcount > 0) --rec->clientcount;
-  if (rec->clientcount == 0 && m) m->flags.fetch_and(~(t_atom_ulong)OBEX_HASCLIENTS);
-  removeServer(client, x);
+t_zel_err object_register_getnames(t_symbol *space, long *count, t_symbol ***names) {
+  t_hashtab *table = nameTable(space, false);
+  if (!table) return -1;
+  hashtab_getkeys(table, count, names);
   return 0;
 }
 
-t_zel_err object_attach_byptr(void *client, void *registered) {
-  t_symbol *space = nullptr, *name = nullptr;
-  if (object_findregisteredbyptr(&space, &name, registered) != 0) {
-    error("object_attach_byptr: %s is not registered. trying to attach %s",
-          object_classname(registered)->s_name, object_classname(client)->s_name);
-    return -1;
-  }
-  return object_attach(space, name, client) ? 0 : -1;
-}
-
-t_zel_err object_detach_byptr(void *client, void *registered) {
-  t_symbol *space = nullptr, *name = nullptr;
-  if (object_findregisteredbyptr(&space, &name, registered) != 0) return -1;
-  object_detach(space, name, client);
-  return 0;
-}
-
-t_zel_err object_attach_byptr_register(void *client, void *registered, t_symbol *space) {
-  t_symbol *found = nullptr, *name = nullptr;
-  if (object_findregisteredbyptr(&found, &name, registered) != 0) {
-    if (object_register(space, symbol_unique(), registered) != registered) return -1;
-    if (object_findregisteredbyptr(&found, &name, registered) != 0) return -1;
-  }
-  return object_attach(found, name, client) ? 0 : -1;
-}
-
-t_zel_err object_notify(void *x, t_symbol *message, void *data) {
-  if (!valid(x)) return -1;
-  t_mobex *m = status(x);
-  if (!m) return 0;
-  t_atom_ulong flags = m->flags.load(std::memory_order_acquire);
-  if (flags & OBEX_NOTIFYSELF) callNotify(x, m->regname, message, x, data);
-  auto *rec = static_cast<t_reg_object *>(m->regobj);
-  if ((flags & OBEX_HASCLIENTS) && rec && rec->clients) {
-    Notification n{m->regname, message, x, data};
-    hashtab_funall(rec->clients, asMethod(notifyClient), &n);
-  }
-  return 0;
-}
-
-t_zel_err object_obex_autostimulate_set(void *x, long flag) {
-  if (!object_obex_enforce(x)) return -1;
-  t_mobex *m = status(x);
-  if (flag)
-    m->flags.fetch_or(OBEX_NOTIFYSELF);
-  else
-    m->flags.fetch_and(~(t_atom_ulong)OBEX_NOTIFYSELF);
-  return 0;
-}
+t_hashtab *reg_object_namespace_lookup(t_symbol *space) { return nameTable(space, false); }
 
 }  // extern "C"

@@ -1,19 +1,99 @@
-// The registry's lock and the steps of registration that object lifetime uses.
+// The registry's record, lock and shared steps, for the registration files
+// and for object lifetime (freeobject drops registrations through them).
+//
+// Notification walks take no lock. What they read (a registered object's
+// record and its published client list) is only ever unlinked under the
+// registry lock and handed to retire(), which frees it once every walk that
+// began before the unlinking has ended.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
+#include "kernel/data/hashtab_internal.h"
 #include "zel/object_register.h"
+
+namespace zel::registration {
+
+// Something unlinked from what walks read, waiting to be freed.
+struct Retired {
+  Retired *next;
+  void (*release)(Retired *item);
+};
+
+struct ClientLink;
+struct ClientList;
+
+}  // namespace zel::registration
+
+// The registration record ("reg_object"): the fields up to clientcount in
+// their fixed order, then what only the registry uses.
+struct t_reg_object {
+  t_object ob;
+  t_symbol *name;
+  t_object *object;
+  t_atom_long refcount;
+  t_hashtab *clients;  // client -> its link, 13 slots, growing
+  t_atom_long clientcount;
+  // The clients in table order as object_notify walks them; replaced, never
+  // changed, when a client attaches or detaches.
+  std::atomic<zel::registration::ClientList *> published;
+  // Links already detached but still in the published list (left there when
+  // a new list could not be made).
+  zel::registration::ClientLink *stale;
+  zel::registration::Retired retired;
+};
 
 namespace zel::registration {
 
 // The one recursive lock of the registry (_reg_object_mutex).
 std::recursive_mutex &lock();
-// Makes the registered-object name spaces and the record class.
+// Makes the name-space table and the pointer map (kernel start-up).
 t_zel_err init();
+
+// While alive, nothing retired after it began is freed. Takes no lock.
+class WalkScope {
+ public:
+  WalkScope();
+  ~WalkScope();
+  WalkScope(const WalkScope &) = delete;
+  WalkScope &operator=(const WalkScope &) = delete;
+
+ private:
+  int parity_;
+};
+
+// Frees the item once the walks running now have ended (at once when none
+// runs). The caller holds lock().
+void retire(Retired *item);
+// The number of items still waiting (tests).
+long retiredCount();
+
+// The space's name table, made when `make` (reg_object_namespace_fromsym);
+// null for the empty symbol.
+t_hashtab *nameTable(t_symbol *space, bool make);
+// The record under the name, or null (object_findregistered_regob).
+t_reg_object *findRecord(t_hashtab *table, t_symbol *name);
+// The record behind an object's status block, or null; lock() held.
+t_reg_object *recordOf(void *x);
+// Whether the pointer map holds the object (tests).
+bool inPointerMap(void *x);
 // Drops one registration reference without unregistering (never below 1).
 t_zel_err decrementRegistered(void *x);
 // Detaches an object that is being freed from every object it is attached to.
 void detachFromServers(t_object *x);
+// At unregistration: the clients stop hearing the object and lose it from
+// their server lists. lock() held.
+void dropClients(t_reg_object *rec);
+// Frees the record's client links and lists (its walks have ended).
+void freeClients(t_reg_object *rec);
+// Attaches the waiting subscribers of (space, name) to a new registration;
+// true when there were any. lock() held.
+bool attachSubscribers(t_symbol *space, t_symbol *name, t_reg_object *rec);
+// Calls the client's notify method; its result, or 0 without one.
+t_zel_err notifyOne(void *client, t_symbol *name, t_symbol *message, void *sender, void *data);
 
 }  // namespace zel::registration
+
+// The registration classes and the "refcount" attribute (kernel start-up).
+void reg_object_init(void);

@@ -319,17 +319,28 @@ TEST_F(Symbol, UniqueNamesFromManyThreadsAreAllDifferent) {
 }
 
 TEST_F(Symbol, ReleasedUniqueNamesComeBackOnlyPastTenThousandOldestFirst) {
-  // What the pool should hold, oldest first; kept across repeated runs, since
-  // only this test fills the pool.
-  static std::deque<t_symbol *> model;
+  // What the pool should hold, oldest first.
+  std::deque<t_symbol *> model;
   auto release = [&](t_symbol *s) {
     ASSERT_EQ(symbol_unique_release(s), 0) << s->s_name;
     model.push_back(s);
   };
   EXPECT_EQ(symbol_unique_release(gensym("not-unique")), -1);
   EXPECT_EQ(symbol_unique_release(nullptr), -1);
+  // Registrations that ended elsewhere left names in the pool: once it holds
+  // more than 10000, each draw hands back the oldest, so draw those out while
+  // topping the pool up with names of this test's own.
+  long foreign = symbol_unique_poolcount();
+  while (symbol_unique_poolcount() <= 10000) release(symbol_unique());
+  for (; foreign > 0; --foreign) {
+    symbol_unique();
+    if (symbol_unique_poolcount() <= 10000) release(symbol_unique());
+  }
   ASSERT_EQ(symbol_unique_poolcount(), (long)model.size());
-  while (model.size() < 10000) release(symbol_unique());
+  while (model.size() > 10000) {
+    EXPECT_EQ(symbol_unique(), model.front());
+    model.pop_front();
+  }
   EXPECT_EQ(symbol_unique_release(model.back()), 1);
   EXPECT_EQ(symbol_unique_poolcount(), 10000);
 

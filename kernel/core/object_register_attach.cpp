@@ -1,0 +1,355 @@
+// Attaching clients to registered objects and notifying them. Under the
+// registry lock a record keeps its clients in a table (client -> link) and
+// each client keeps the objects it is attached to; after every change the
+// record publishes a fresh list of its links in table order. object_notify
+// walks the published list it finds when it starts, without a lock, and
+// skips links detached meanwhile, so every client attached throughout a
+// notification hears it exactly once, whatever the clients (or other
+// threads) attach and detach while it runs.
+
+#include <new>
+
+#include "kernel/core/object_method_internal.h"
+#include "kernel/core/obex_internal.h"
+#include "kernel/core/object_register_internal.h"
+#include "kernel/core/symbol_internal.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/post.h"
+#include "zel/sysmem.h"
+
+namespace zel::registration {
+
+struct ClientLink {
+  Retired retired;  // first, so a retired item is its link
+  void *client;
+  std::atomic<bool> attached;
+  ClientLink *nextStale;
+};
+
+struct ClientList {
+  Retired retired;  // first, so a retired item is its list
+  t_atom_long count;
+  ClientLink *links[1];  // count of them
+};
+
+namespace {
+
+using zel::obex::status;
+
+// Client-table sizes a record's table grows through as clients attach,
+// and the client counts that trigger each step.
+constexpr long kClientSlots[] = {13, 131, 1381};
+constexpr t_atom_long kClientGrowthAt[] = {200, 2000};
+
+bool debugOn() { return g_zel_debug.load(std::memory_order_relaxed) != 0; }
+
+void releaseBlock(Retired *item) { sysmem_freeptr(item); }
+
+ClientLink *newLink(void *client) {
+  auto *link = static_cast<ClientLink *>(sysmem_newptrclear(sizeof(ClientLink)));
+  if (!link) return nullptr;
+  link->retired.release = releaseBlock;
+  link->client = client;
+  new (&link->attached) std::atomic<bool>(true);
+  return link;
+}
+
+ClientList *newList(t_atom_long count) {
+  size_t bytes = sizeof(ClientList) + (size_t)(count > 0 ? count - 1 : 0) * sizeof(ClientLink *);
+  auto *list = static_cast<ClientList *>(sysmem_newptrclear((t_ptr_size)bytes));
+  if (list) list->retired.release = releaseBlock;
+  return list;
+}
+
+ClientLink *linkOf(t_hashtab_entry *entry) { return reinterpret_cast<ClientLink *>(entry->value); }
+
+// Replaces the published list with one made from the table; false (and
+// the old list kept) when it cannot be made.
+bool publish(t_reg_object *rec) {
+  struct Fill {
+    ClientList *list;
+    t_atom_long room;
+  };
+  t_atom_long count = hashtab_getsize(rec->clients);
+  ClientList *list = newList(count);
+  if (!list) return false;
+  Fill fill{list, count};
+  hashtab_funall(rec->clients, asMethod(+[](t_hashtab_entry *entry, Fill *f) {
+                   if (f->list->count < f->room) f->list->links[f->list->count++] = linkOf(entry);
+                   return (void *)nullptr;
+                 }),
+                 &fill);
+  ClientList *old = rec->published.exchange(list);
+  if (old) retire(&old->retired);
+  while (ClientLink *stale = rec->stale) {
+    rec->stale = stale->nextStale;
+    retire(&stale->retired);
+  }
+  return true;
+}
+
+// A detached link: freed after the walks that may hold it.
+void letGoLink(t_reg_object *rec, ClientLink *link) {
+  link->attached.store(false);
+  if (publish(rec)) {
+    retire(&link->retired);
+  } else {
+    link->nextStale = rec->stale;
+    rec->stale = link;
+  }
+}
+
+// Adds a server to the client's list of them; false when that cannot be done.
+bool addServer(void *client, t_object *server) {
+  t_mobex *m = object_obex_enforce(client) ? status(client) : nullptr;
+  if (!m) return false;
+  if (m->servercount == 0) {
+    m->servers = server;
+  } else if (m->servercount == 1) {
+    t_linklist *list = linklist_new();
+    if (!list) return false;
+    linklist_flags(list, ownflag_data);
+    linklist_append(list, m->servers);
+    if (linklist_append(list, server) < 0) {
+      linklist_chuck(list);
+      return false;
+    }
+    m->servers = list;
+  } else if (linklist_append(static_cast<t_linklist *>(m->servers), server) < 0) {
+    return false;
+  }
+  ++m->servercount;
+  return true;
+}
+
+void removeServer(void *client, t_object *server) {
+  t_mobex *m = status(client);
+  if (!m || m->servercount == 0) return;
+  if (m->servercount == 1) {
+    if (m->servers == server) {
+      m->servers = nullptr;
+      m->servercount = 0;
+    }
+    return;
+  }
+  auto *list = static_cast<t_linklist *>(m->servers);
+  if (linklist_chuckobject(list, server) != 0) return;
+  if (--m->servercount == 1) {
+    m->servers = linklist_getindex(list, 0);
+    linklist_chuck(list);
+  }
+}
+
+// Grows a record's client table as its clients multiply.
+void growClients(t_reg_object *rec) {
+  t_hashtab *table = rec->clients;
+  if (rec->clientcount > kClientGrowthAt[1] && table->slotcount <= kClientSlots[1] &&
+      table->slotcount > kClientSlots[0])
+    hashtab_setslotcount(table, kClientSlots[2]);
+  else if (rec->clientcount > kClientGrowthAt[0] && table->slotcount <= kClientSlots[0])
+    hashtab_setslotcount(table, kClientSlots[1]);
+}
+
+bool makeClientTable(t_reg_object *rec) {
+  if (rec->clients) return true;
+  rec->clients = hashtab_new(kClientSlots[0]);
+  if (!rec->clients) return false;
+  hashtab_flags(rec->clients, ownflag_data | ownflag_silent);
+  return true;
+}
+
+t_object *attachLocked(t_reg_object *rec, void *client) {
+  t_object *x = rec->object;
+  auto *key = static_cast<t_symbol *>(client);
+  t_object *present = nullptr;
+  if (hashtab_lookup(rec->clients, key, &present) == 0) {
+    if (debugOn()) object_post(x, "object_attach: object %p is already attached to object %p", client, (void *)x);
+    return x;
+  }
+  growClients(rec);
+  if (!addServer(client, x)) return nullptr;
+  ClientLink *link = newLink(client);
+  if (link && hashtab_storeflags(rec->clients, key, reinterpret_cast<t_object *>(link), ownflag_data) == 0) {
+    if (publish(rec)) {
+      ++rec->clientcount;
+      return x;
+    }
+    hashtab_chuckkey(rec->clients, key);
+  }
+  sysmem_freeptr(link);
+  removeServer(client, x);
+  return nullptr;
+}
+
+t_reg_object *recordAt(t_symbol *space, t_symbol *name) {
+  return findRecord(nameTable(space ? space : gensym("nobox"), true), name);
+}
+
+}  // namespace
+
+t_reg_object *recordOf(void *x) {
+  t_mobex *m = status(x);
+  return m ? static_cast<t_reg_object *>(m->regobj.load()) : nullptr;
+}
+
+t_zel_err notifyOne(void *client, t_symbol *name, t_symbol *message, void *sender, void *data) {
+  method fn = object_obex_notify_get(client);
+  return fn ? (t_zel_err)(t_ptr_int)invoke(fn, client, name, message, sender, data) : 0;
+}
+
+void dropClients(t_reg_object *rec) {
+  if (ClientList *list = rec->published.load())
+    for (t_atom_long i = 0; i < list->count; ++i) list->links[i]->attached.store(false);
+  if (!rec->clients) return;
+  hashtab_funall(rec->clients, asMethod(+[](t_hashtab_entry *entry, t_object *server) {
+                   removeServer(linkOf(entry)->client, server);
+                   return (void *)nullptr;
+                 }),
+                 rec->object);
+}
+
+void freeClients(t_reg_object *rec) {
+  if (rec->clients) {
+    hashtab_funall(rec->clients, asMethod(+[](t_hashtab_entry *entry, void *) {
+                     sysmem_freeptr(linkOf(entry));
+                     return (void *)nullptr;
+                   }),
+                   nullptr);
+    hashtab_chuck(rec->clients);
+    rec->clients = nullptr;
+  }
+  while (ClientLink *stale = rec->stale) {
+    rec->stale = stale->nextStale;
+    sysmem_freeptr(stale);
+  }
+  sysmem_freeptr(rec->published.exchange(nullptr));
+}
+
+void detachFromServers(t_object *x) {
+  std::lock_guard<std::recursive_mutex> hold(lock());
+  t_mobex *m = status(x);
+  if (!m) return;
+  // Each server is visited once: one that cannot be detached by name is
+  // taken off the list directly, and the walk ends when neither shortens it.
+  while (m->servercount > 0) {
+    auto *server = static_cast<t_object *>(
+        m->servercount == 1 ? m->servers : linklist_getindex(static_cast<t_linklist *>(m->servers), 0));
+    t_atom_long before = m->servercount;
+    t_symbol *space = nullptr, *name = nullptr;
+    if (object_findregisteredbyptr(&space, &name, server) == 0) object_detach(space, name, x);
+    if (m->servercount == before) removeServer(x, server);
+    if (m->servercount == before) break;
+  }
+}
+
+}  // namespace zel::registration
+
+using namespace zel::registration;
+using zel::obex::status;
+
+extern "C" {
+
+void *object_attach(t_symbol *space, t_symbol *name, void *client) {
+  if (!client) return nullptr;
+  std::lock_guard<std::recursive_mutex> hold(lock());
+  t_reg_object *rec = recordAt(space, name);
+  if (!rec || !rec->object) return nullptr;
+  t_object *x = rec->object;
+  t_mobex *m = status(x);
+  if (client == x) {
+    if (m) m->flags.fetch_or(OBEX_NOTIFYSELF);
+    return x;
+  }
+  if (m) m->flags.fetch_or(OBEX_HASCLIENTS);
+  if (!makeClientTable(rec)) return nullptr;
+  return attachLocked(rec, client);
+}
+
+t_zel_err object_detach(t_symbol *space, t_symbol *name, void *client) {
+  if (!client) return -1;
+  std::lock_guard<std::recursive_mutex> hold(lock());
+  t_reg_object *rec = recordAt(space, name);
+  if (!rec || !rec->object) return -1;
+  t_object *x = rec->object;
+  t_mobex *m = status(x);
+  if (client == x) {
+    if (m) m->flags.fetch_and(~(t_atom_ulong)OBEX_NOTIFYSELF);
+    return 0;
+  }
+  if (!rec->clients) {
+    if (m) m->flags.fetch_and(~(t_atom_ulong)OBEX_HASCLIENTS);
+    return -1;
+  }
+  auto *key = static_cast<t_symbol *>(client);
+  t_object *found = nullptr;
+  if (hashtab_lookup(rec->clients, key, &found) != 0) {
+    if (debugOn()) object_post(x, "object_detach: object %p wasn't attached to object %p", client, (void *)x);
+    return 0;
+  }
+  hashtab_chuckkey(rec->clients, key);
+  if (rec->clientcount > 0) --rec->clientcount;
+  if (rec->clientcount == 0 && m) m->flags.fetch_and(~(t_atom_ulong)OBEX_HASCLIENTS);
+  letGoLink(rec, reinterpret_cast<ClientLink *>(found));
+  removeServer(client, x);
+  return 0;
+}
+
+t_zel_err object_attach_byptr(void *client, void *registered) {
+  t_symbol *space = nullptr, *name = nullptr;
+  if (object_findregisteredbyptr(&space, &name, registered) != 0) {
+    error("object_attach_byptr: %s is not registered. trying to attach %s", object_classname(registered)->s_name,
+          object_classname(client)->s_name);
+    return -1;
+  }
+  return object_attach(space, name, client) ? 0 : -1;
+}
+
+t_zel_err object_detach_byptr(void *client, void *registered) {
+  t_symbol *space = nullptr, *name = nullptr;
+  if (object_findregisteredbyptr(&space, &name, registered) != 0) return -1;
+  object_detach(space, name, client);
+  return 0;
+}
+
+t_zel_err object_attach_byptr_register(void *client, void *registered, t_symbol *space) {
+  t_symbol *found = nullptr, *name = nullptr;
+  if (object_findregisteredbyptr(&found, &name, registered) != 0) {
+    if (object_register(space, symbol_unique(), registered) != registered) return -1;
+    if (object_findregisteredbyptr(&found, &name, registered) != 0) return -1;
+  }
+  return object_attach(found, name, client) ? 0 : -1;
+}
+
+t_zel_err object_notify(void *x, t_symbol *message, void *data) {
+  auto *ob = static_cast<t_object *>(x);
+  if (!ob || !ob->o_messlist || ob->o_magic != OBJECT_MAGIC) return -1;
+  t_mobex *m = status(x);
+  if (!m) return 0;
+  // Everything is read from the status block before the first call: a
+  // notified object may free the sender.
+  WalkScope walk;
+  t_atom_ulong flags = m->flags.load();
+  t_symbol *name = m->regname;
+  auto *rec = static_cast<t_reg_object *>(m->regobj.load());
+  ClientList *list = (flags & OBEX_HASCLIENTS) && rec ? rec->published.load() : nullptr;
+  if (flags & OBEX_NOTIFYSELF) notifyOne(x, name, message, x, data);
+  if (!list) return 0;
+  for (t_atom_long i = 0; i < list->count; ++i) {
+    ClientLink *link = list->links[i];
+    if (link->attached.load()) notifyOne(link->client, name, message, x, data);
+  }
+  return 0;
+}
+
+t_zel_err object_obex_autostimulate_set(void *x, long flag) {
+  if (!object_obex_enforce(x)) return -1;
+  t_mobex *m = status(x);
+  if (flag)
+    m->flags.fetch_or(OBEX_NOTIFYSELF);
+  else
+    m->flags.fetch_and(~(t_atom_ulong)OBEX_NOTIFYSELF);
+  return 0;
+}
+
+}  // extern "C"
