@@ -434,6 +434,8 @@ t_zel_err attr_init(void) {
     if (g_classes[i]) class_register(syms().nobox, g_classes[i]);
   }
   gensym("atom_long");
+  // Typed dispatch sends "get<name>" and attribute names here.
+  zel::dispatch::setAttributeMessageFunctions(asMethod(object_attr_getdump), asMethod(object_attr_setvalueof));
   g_initDone = true;
   return KERR_NONE;
 }

@@ -176,11 +176,12 @@ t_zel_err initOnce() {
   class_register(symNobox(), zel::hashtab::entryClass());
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
-  reg_object_init();
   object_reference_initclass();
   quickmap_initclass();
   atomarray_init();
   attr_init();
+  // The registration record publishes its count as an offset attribute.
+  reg_object_init();
   string_initclass();
   dictionary_initclass();
   g_initComplete = true;
