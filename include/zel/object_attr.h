@@ -12,6 +12,7 @@
 #define ZEL_OBJECT_ATTR_H
 
 #include "zel/class.h"
+#include "zel/dictionary.h"
 #include "zel/hashtab.h"
 
 ZEL_BEGIN_DECLS
@@ -69,6 +70,16 @@ ZEL_API long attr_args_offset(long count, t_atom *atoms);
    "@name" without values is sent too. */
 ZEL_API void attr_args_process(void *x, long count, t_atom *atoms);
 ZEL_API void attr_args_process_flags(void *x, long count, t_atom *atoms, long flags);
+/* Stores each "@name" group with values under name (one atom, or an atom
+   array for two or more). */
+ZEL_API void attr_args_dictionary(t_dictionary *d, long count, t_atom *atoms);
+/* Sets every attribute the dictionary names, in its order and under its
+   lock ("style", "parameter_enable" last, and box attributes skipped), then
+   clears every attribute's modified mark. */
+ZEL_API void attr_dictionary_process(void *x, t_dictionary *d);
+/* Posts "invalid attribute <key>" for each key that is no attribute the
+   user may set ("#P" and "##parameter_prototype##" are left alone). */
+ZEL_API void attr_dictionary_check(void *x, t_dictionary *d);
 
 /* ---- listing, permissions and marks */
 

@@ -29,6 +29,7 @@
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
+#include "zel/object_call.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/post.h"

@@ -23,6 +23,12 @@ void *object_attr_gettarget(void *x, t_symbol *name);
 method object_attr_classhook(t_object *x, t_atom_long *cache, t_symbol *selector);
 // Clears the modified mark of every attribute the object lists; 0.
 t_zel_err object_attr_cleanall(void *x);
+// Sets "parameter_enable" from the dictionary when both have it.
+t_zel_err object_attr_parameter_process(void *x, t_dictionary *d);
+// The enabled items of an enumeration attribute, kept per object in the
+// dictionary "enumenabled" of its store; no notification.
+t_zel_err object_attr_getenumenabled(void *x, t_symbol *name, long *count, t_atom **atoms);
+t_zel_err object_attr_setenumenabled(void *x, t_symbol *name, long count, t_atom *atoms);
 // 1 when the attribute has an attribute "default" or "defaultname".
 long object_attr_hasdefault(void *x, t_symbol *name);
 
