@@ -261,6 +261,7 @@ TEST_F(ObjectAttr, ClassHooksFindTheAttributeAndTheObjectHoldingTheValue) {
   EXPECT_EQ(holderClients.count("attr_modified virtual"), 1);
   EXPECT_EQ(targetClients.count("attr_modified virtual"), 1);
   EXPECT_EQ(hookedClass()->attr_get_cache, (t_atom_long)fn(hookedAttrGet)) << "the hook is cached in the class";
+  object_attr_get(t, gensym("nosuchattr"));
   EXPECT_EQ(testerClass()->attr_get_cache, -1) << "a class without the hook remembers that";
   freeobject(&h->ob);
 }
