@@ -301,6 +301,36 @@ TEST_F(Attr, EachThreadSeesItsOwnValue) {
   EXPECT_EQ((t_atom_long)(t_ptr_int)object_method(a.x, gensym("getsize")), 1);
 }
 
+TEST_F(Attr, ReadersNeverSeeAHalfWrittenList) {
+  Owned a(attribute_new("v", gensym("long"), 0, nullptr, nullptr));
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::vector<std::thread> threads;
+  for (int w = 0; w < 3; ++w) {
+    threads.emplace_back([&, w] {
+      std::vector<t_atom> list;
+      for (int k = 0; k < 300; ++k) {
+        // Lists of different lengths, each of one repeated value.
+        list.assign((size_t)(1 + (k + w) % 17), L(w * 1000 + k));
+        attrSet(a.x, list);
+      }
+    });
+  }
+  for (int r = 0; r < 3; ++r) {
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        auto got = attrGet(a.x);
+        for (const t_atom &v : got)
+          if (v.a_w.w_long != got[0].a_w.w_long) ++torn;
+      }
+    });
+  }
+  for (int w = 0; w < 3; ++w) threads[(size_t)w].join();
+  stop = true;
+  for (size_t i = 3; i < threads.size(); ++i) threads[i].join();
+  EXPECT_EQ(torn.load(), 0);
+}
+
 TEST_F(Attr, AThreadSpecificCloneStartsAtZero) {
   Owned a(attribute_threadspecific_new("ts", gensym("long"), 0, nullptr, nullptr));
   attrSet(a.x, {L(3)});
