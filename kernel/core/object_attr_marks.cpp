@@ -233,14 +233,17 @@ t_zel_err object_attr_getnames(void *x, long *count, t_symbol ***names) {
 
 void object_getattrlist(void *x, long flags, t_linklist **list) {
   if (!x || !list) return;
+  if (!*list) {
+    if (!(*list = linklist_new_locktype(0))) return;
+    // The list holds symbols: freeing it must never free them.
+    linklist_flags(*list, ownflag_data);
+  }
   long n = 0;
   t_symbol **names = nullptr;
   object_attr_getnames(x, &n, &names);
   t_class *c = classOf(x);
   for (long i = 0; i < n && names; ++i) {
-    if (!userListed(x, names[i], flags, c ? c->attributes : nullptr)) continue;
-    if (!*list && !(*list = linklist_new_locktype(0))) break;
-    linklist_append(*list, names[i]);
+    if (userListed(x, names[i], flags, c ? c->attributes : nullptr)) linklist_append(*list, names[i]);
   }
   sysmem_freeptr(names);
 }

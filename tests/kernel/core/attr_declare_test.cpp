@@ -18,7 +18,7 @@ t_class *freshClass(const char *name) {
 
 struct FreeWatch {
   explicit FreeWatch(t_object *x) : watcher(objectdeletionwatcher_new(x)) {}
-  ~FreeWatch() { objectdeletionwatcher_free(watcher); }
+  ~FreeWatch() { freeobject(watcher); }
   bool freed() const { return objectdeletionwatcher_wasobjectdeleted(watcher) != 0; }
   t_object *watcher;
 };

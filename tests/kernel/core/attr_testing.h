@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
+#include "zel/zelstring.h"
 
 namespace zel::test {
 
@@ -108,15 +110,13 @@ inline t_class *watcherClass() {
 // Attaches a new watcher to x (registering x under a fresh name).
 class Listening {
  public:
-  explicit Listening(void *x) : x_(x) {
+  explicit Listening(void *x) {
     w_ = static_cast<Watcher *>(object_alloc(watcherClass()));
     w_->heard = &heard;
-    EXPECT_EQ(object_attach_byptr_register(w_, x_, gensym("nobox")), 0);
+    EXPECT_EQ(object_attach_byptr_register(w_, x, gensym("nobox")), 0);
   }
-  ~Listening() {
-    object_detach_byptr(w_, x_);
-    freeobject(&w_->ob);
-  }
+  // Freeing the watcher detaches it, whether or not x is still alive.
+  ~Listening() { freeobject(&w_->ob); }
   Listening(const Listening &) = delete;
   Listening &operator=(const Listening &) = delete;
   int count(const std::string &line) const {
@@ -127,7 +127,6 @@ class Listening {
   std::vector<std::string> heard;
 
  private:
-  void *x_;
   Watcher *w_;
 };
 
@@ -190,10 +189,29 @@ inline t_class *testerClass() {
 
 inline Tester *newTester() { return static_cast<Tester *>(object_alloc(testerClass())); }
 
+// The atom layer's object hooks as the string class installs them. Tests of
+// the atom layer that run earlier in the same program clear them when they
+// end, so attribute tests put equivalent ones back.
+inline void restoreObjectHooks() {
+  if (atom_objecthooks().classname) return;
+  t_atom_objecthooks hooks{};
+  hooks.classname = [](t_object *x) { return object_classname(x); };
+  hooks.string_withtext = [](t_object *x, void (*use)(const char *, void *), void *ctx) {
+    const char *text = string_getptr(reinterpret_cast<t_string *>(x));
+    use(text ? text : "", ctx);
+  };
+  hooks.string_new = [](const char *text) {
+    return reinterpret_cast<t_object *>(string_new_fromcstring(text, 0));
+  };
+  hooks.object_free = [](t_object *x) { freeobject(x); };
+  atom_setobjecthooks(&hooks);
+}
+
 class AttrTest : public KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
+    restoreObjectHooks();
     events().clear();
   }
 };

@@ -480,6 +480,13 @@ TEST_F(ObjectAttr, InvisibilityComesFromTheObjectFirstThenTheAttribute) {
 }
 
 TEST_F(ObjectAttr, FreezingKeepsTheValueOnTheObjectsOwnCopy) {
+  // The frozen value as text, or "-" when it cannot be read.
+  auto frozen = [](void *x, long only) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    if (object_attr_getvalueof_frozen(x, gensym("long"), only, &n, &atoms) != KERR_NONE) return std::string("-");
+    return textOf(takeBlock(n, atoms));
+  };
   TestConsole console;
   EXPECT_EQ(object_attr_freeze(t, gensym("long"), 0), KERR_GENERIC) << "never frozen";
   t->long_ = 6;
@@ -488,23 +495,19 @@ TEST_F(ObjectAttr, FreezingKeepsTheValueOnTheObjectsOwnCopy) {
   EXPECT_EQ(clients.count("attr_freeze long"), 1);
   EXPECT_EQ(object_attr_frozen(t, gensym("long")), 1);
   t->long_ = 9;
-  long n = 0;
-  t_atom *atoms = nullptr;
-  EXPECT_EQ(object_attr_getvalueof_frozen(t, gensym("long"), 1, &n, &atoms), KERR_NONE);
-  EXPECT_EQ(textOf(takeBlock(n, atoms)), "6");
+  EXPECT_EQ(frozen(t, 1), "6");
   EXPECT_EQ(object_attr_getlong(t, gensym("long")), 9) << "the live value is still read normally";
   Tester *other = newTester();
   EXPECT_EQ(object_attr_frozen(other, gensym("long")), 0);
-  EXPECT_EQ(object_attr_getvalueof_frozen(other, gensym("long"), 1, &n, &atoms), KERR_GENERIC);
-  EXPECT_EQ(object_attr_getvalueof_frozen(other, gensym("long"), 0, &n, &atoms), KERR_NONE);
-  EXPECT_EQ(textOf(takeBlock(n, atoms)), "0");
+  EXPECT_EQ(frozen(other, 1), "-");
+  EXPECT_EQ(frozen(other, 0), "0");
   freeobject(&other->ob);
   EXPECT_EQ(object_attr_freeze(t, gensym("long"), 0), KERR_NONE);
   EXPECT_EQ(object_attr_frozen(t, gensym("long")), 0);
+  EXPECT_EQ(frozen(t, 1), "-");
   EXPECT_EQ(object_attr_freeze(t, gensym("long"), 1), KERR_NONE);
   t->long_ = 11;
-  object_attr_getvalueof_frozen(t, gensym("long"), 1, &n, &atoms);
-  EXPECT_EQ(textOf(takeBlock(n, atoms)), "9") << "freezing again takes the value of that moment";
+  EXPECT_EQ(frozen(t, 1), "9") << "freezing again takes the value of that moment";
   EXPECT_TRUE(console.lines().empty());
 }
 
@@ -528,7 +531,7 @@ TEST_F(ObjectAttr, TheUserListLeavesOutWhatIsHidden) {
     std::vector<std::string> names;
     for (t_atom_long i = 0; list && i < linklist_getsize(list); ++i)
       names.push_back(static_cast<t_symbol *>(linklist_getindex(list, (long)i))->s_name);
-    if (list) linklist_chuck(list);
+    if (list) freeobject(reinterpret_cast<t_object *>(list));
     std::sort(names.begin(), names.end());
     return names;
   };
