@@ -35,8 +35,8 @@ t_class *benchClass() {
     t_class *k = class_new("attrbench", nullptr, nullptr, sizeof(Bench), nullptr, 0);
     class_obexoffset_set(k, offsetof(Bench, store));
     class_addattr(k, attr_offset_new("offset", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Bench, value)));
-    class_addattr(k, attr_offset_new("custom", gensym("long"), 0, zel::asMethod(customGet),
-                                     zel::asMethod(customSet), (long)offsetof(Bench, value)));
+    class_addattr(k, attr_offset_new("custom", gensym("long"), 0, zel::asMethod(customGet), zel::asMethod(customSet),
+                                     (long)offsetof(Bench, value)));
     class_register(gensym("nobox"), k);
     return k;
   }();

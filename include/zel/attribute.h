@@ -50,19 +50,18 @@ typedef struct attribute {
 /* Creation. Each answers the new attribute, or null when memory (or, for
    thread-specific ones, a thread key) runs out. Null accessors mean the
    class's own; a null or empty type becomes "atom" for stored values. */
-ZEL_API t_object *attribute_new(const char *name, t_symbol *type, long flags, method getter,
-                                method setter);
+ZEL_API t_object *attribute_new(const char *name, t_symbol *type, long flags, method getter, method setter);
 /* attribute_new with the class's accessors, holding the parsed text (a
    "symbol" attribute given no atoms holds the empty symbol). */
 ZEL_API t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, const char *text);
 /* A value at a byte offset inside the owner; the type is kept as given. */
-ZEL_API t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method getter,
-                                  method setter, long offset);
+ZEL_API t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method getter, method setter,
+                                  long offset);
 /* An array of at most size elements at offset; with a non-zero countoffset
    the owner holds the current count as a 64-bit integer there. Note the
    order: the count offset comes before the data offset. */
-ZEL_API t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags,
-                                        method getter, method setter, long countoffset, long offset);
+ZEL_API t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method getter,
+                                        method setter, long countoffset, long offset);
 
 /* Stored-value attributes made with a value (from a symbol, number,
    object, atoms, another object's attribute or value, or atom_setformat
@@ -73,27 +72,23 @@ ZEL_API t_object *attribute_new_long(const char *name, t_symbol *type, long flag
 ZEL_API t_object *attribute_new_float(const char *name, t_symbol *type, long flags, double value);
 ZEL_API t_object *attribute_new_obj(const char *name, t_symbol *type, long flags, void *value);
 ZEL_API t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long count, t_atom *atoms);
-ZEL_API t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname,
-                                        void *source);
+ZEL_API t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname, void *source);
 ZEL_API t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, void *source);
 ZEL_API t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *format, ...);
 
 /* Filter installers: 0, or -1 for a null attribute or when the filter
    cannot be made. Clip filters scale (when asked), then clip to min and max. */
-ZEL_API t_zel_err attr_addfilterset_clip(t_object *attr, double min, double max, long usemin,
-                                         long usemax);
-ZEL_API t_zel_err attr_addfilterset_clip_scale(t_object *attr, double scale, double min, double max,
-                                               long usemin, long usemax);
-ZEL_API t_zel_err attr_addfilterget_clip(t_object *attr, double min, double max, long usemin,
-                                         long usemax);
-ZEL_API t_zel_err attr_addfilterget_clip_scale(t_object *attr, double scale, double min, double max,
-                                               long usemin, long usemax);
+ZEL_API t_zel_err attr_addfilterset_clip(t_object *attr, double min, double max, long usemin, long usemax);
+ZEL_API t_zel_err attr_addfilterset_clip_scale(t_object *attr, double scale, double min, double max, long usemin,
+                                               long usemax);
+ZEL_API t_zel_err attr_addfilterget_clip(t_object *attr, double min, double max, long usemin, long usemax);
+ZEL_API t_zel_err attr_addfilterget_clip_scale(t_object *attr, double scale, double min, double max, long usemin,
+                                               long usemax);
 /* As attr_addfilterset_clip. */
-ZEL_API t_zel_err attr_addfilter_clip(t_object *attr, double min, double max, long usemin,
-                                      long usemax);
+ZEL_API t_zel_err attr_addfilter_clip(t_object *attr, double min, double max, long usemin, long usemax);
 /* The scaled set filter, then a get filter dividing by the scale. */
-ZEL_API t_zel_err attr_addfilter_clip_scale(t_object *attr, double scale, double min, double max,
-                                            long usemin, long usemax);
+ZEL_API t_zel_err attr_addfilter_clip_scale(t_object *attr, double scale, double min, double max, long usemin,
+                                            long usemax);
 /* proc(owner, attr, count, atoms) changes the atoms in place. */
 ZEL_API t_zel_err attr_addfilterset_proc(t_object *attr, method proc);
 ZEL_API t_zel_err attr_addfilterget_proc(t_object *attr, method proc);

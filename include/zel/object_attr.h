@@ -116,21 +116,18 @@ ZEL_API t_zel_err class_addattr(t_class *c, t_object *attr);
    holds the empty symbol); KERR_GENERIC when it cannot be made or added. */
 ZEL_API t_zel_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long count,
                                       t_atom *atoms);
-ZEL_API t_zel_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, long flags,
-                                      const char *text);
+ZEL_API t_zel_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, long flags, const char *text);
 /* The value from atom_setformat letters and arguments. */
-ZEL_API t_zel_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags,
-                                       const char *format, ...);
+ZEL_API t_zel_err class_addattr_format(t_class *c, const char *name, t_symbol *type, long flags, const char *format,
+                                       ...);
 ZEL_API t_object *class_attr_get(t_class *c, t_symbol *name);
 
 /* As the class forms, for one object; clients hear "attr_added". */
 ZEL_API t_zel_err object_addattr(void *x, t_object *attr);
 ZEL_API t_zel_err object_addattr_atoms(void *x, const char *name, t_symbol *type, long flags, long count,
                                        t_atom *atoms);
-ZEL_API t_zel_err object_addattr_parse(void *x, const char *name, t_symbol *type, long flags,
-                                       const char *text);
-ZEL_API t_zel_err object_addattr_format(void *x, const char *name, t_symbol *type, long flags,
-                                        const char *format, ...);
+ZEL_API t_zel_err object_addattr_parse(void *x, const char *name, t_symbol *type, long flags, const char *text);
+ZEL_API t_zel_err object_addattr_format(void *x, const char *name, t_symbol *type, long flags, const char *format, ...);
 /* 0 (also for an absent name); KERR_BADPTR for null arguments;
    KERR_GENERIC for an invalid object or one without attributes of its own.
    Delete sends "attr_deleted" then frees; chuck hands the attribute back to
@@ -157,10 +154,10 @@ ZEL_API t_zel_err class_attr_addattr_format(t_class *c, const char *attrname, co
 /* As the class forms, on the object's own copy of the attribute (made
    first, see object_attr_enforcelocal). */
 ZEL_API t_zel_err object_attr_addattr(void *x, t_symbol *attrname, t_object *attr);
-ZEL_API t_zel_err object_attr_addattr_atoms(void *x, const char *attrname, const char *name, t_symbol *type,
-                                            long flags, long count, t_atom *atoms);
-ZEL_API t_zel_err object_attr_addattr_parse(void *x, const char *attrname, const char *name, t_symbol *type,
-                                            long flags, const char *text);
+ZEL_API t_zel_err object_attr_addattr_atoms(void *x, const char *attrname, const char *name, t_symbol *type, long flags,
+                                            long count, t_atom *atoms);
+ZEL_API t_zel_err object_attr_addattr_parse(void *x, const char *attrname, const char *name, t_symbol *type, long flags,
+                                            const char *text);
 ZEL_API t_zel_err object_attr_addattr_format(void *x, const char *attrname, const char *name, t_symbol *type,
                                              long flags, const char *format, ...);
 /* Gives the object its own copy of the attribute it sees (normally its
@@ -168,24 +165,20 @@ ZEL_API t_zel_err object_attr_addattr_format(void *x, const char *attrname, cons
    KERR_GENERIC (and an error line) when there is nothing to copy. */
 ZEL_API t_zel_err object_attr_enforcelocal(void *x, t_symbol *attrname);
 ZEL_API t_object *class_attr_attr_get(t_class *c, t_symbol *attrname, t_symbol *name);
-ZEL_API t_zel_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *name, long count,
-                                             t_atom *atoms);
+ZEL_API t_zel_err class_attr_attr_setvalueof(t_class *c, t_symbol *attrname, t_symbol *name, long count, t_atom *atoms);
 ZEL_API t_zel_err class_attr_attr_getvalueof(t_class *c, t_symbol *attrname, t_symbol *name, long *count,
                                              t_atom **atoms);
 /* On the attribute the object sees (shared with its class unless the
    object has its own copy); KERR_GENERIC when there is none. */
 ZEL_API t_object *object_attr_attr_get(void *x, t_symbol *attrname, t_symbol *name);
-ZEL_API t_zel_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_symbol *name, long count,
-                                              t_atom *atoms);
-ZEL_API t_zel_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *name, long *count,
-                                              t_atom **atoms);
+ZEL_API t_zel_err object_attr_attr_setvalueof(void *x, t_symbol *attrname, t_symbol *name, long count, t_atom *atoms);
+ZEL_API t_zel_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *name, long *count, t_atom **atoms);
 
 /* ---- menu commands */
 
 /* The class gets the method name (atomtype_gimmeback) calling handler, or
    command without one; 0. Before class_register only. */
-ZEL_API t_zel_err class_addcommand(t_class *c, method command, method enabler, method handler,
-                                   const char *name);
+ZEL_API t_zel_err class_addcommand(t_class *c, method command, method enabler, method handler, const char *name);
 /* 0 and the function, or KERR_GENERIC (*fn null once a table was found). */
 ZEL_API t_zel_err object_getcommand(void *x, t_symbol *name, method *fn);
 ZEL_API t_zel_err object_getenabler(void *x, t_symbol *name, method *fn);
@@ -198,8 +191,7 @@ ZEL_API long object_commandenabled(void *x, t_symbol *name);
 
 /* Replaces "#N" placeholders in the atoms by the owning patcher's
    arguments; KERR_GENERIC (atoms unchanged) outside any patcher. */
-ZEL_API t_zel_err object_replaceargs(void *x, long count, t_atom *atoms, char keepunmatched,
-                                     char keepstring);
+ZEL_API t_zel_err object_replaceargs(void *x, long count, t_atom *atoms, char keepunmatched, char keepstring);
 /* Accessors of removed attributes: nothing to read, nothing changes. */
 ZEL_API t_zel_err object_attr_obsolete_getter(void *owner, t_object *attr, long *count, t_atom **atoms);
 ZEL_API t_zel_err object_attr_obsolete_setter(void *owner, t_object *attr, long count, t_atom *atoms);

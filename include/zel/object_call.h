@@ -33,13 +33,10 @@ ZEL_API t_zel_err object_method_sym(void *x, t_symbol *s, t_symbol *value, t_ato
 ZEL_API t_zel_err object_method_obj(void *x, t_symbol *s, void *value, t_atom *result);
 ZEL_API t_zel_err object_method_char_array(void *x, t_symbol *s, long count, const unsigned char *values,
                                            t_atom *result);
-ZEL_API t_zel_err object_method_long_array(void *x, t_symbol *s, long count, const t_atom_long *values,
-                                           t_atom *result);
+ZEL_API t_zel_err object_method_long_array(void *x, t_symbol *s, long count, const t_atom_long *values, t_atom *result);
 ZEL_API t_zel_err object_method_float_array(void *x, t_symbol *s, long count, const float *values, t_atom *result);
-ZEL_API t_zel_err object_method_double_array(void *x, t_symbol *s, long count, const double *values,
-                                             t_atom *result);
-ZEL_API t_zel_err object_method_sym_array(void *x, t_symbol *s, long count, t_symbol *const *values,
-                                          t_atom *result);
+ZEL_API t_zel_err object_method_double_array(void *x, t_symbol *s, long count, const double *values, t_atom *result);
+ZEL_API t_zel_err object_method_sym_array(void *x, t_symbol *s, long count, t_symbol *const *values, t_atom *result);
 ZEL_API t_zel_err object_method_obj_array(void *x, t_symbol *s, long count, void *const *values, t_atom *result);
 
 /* ---- of a given function */

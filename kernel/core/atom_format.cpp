@@ -4,14 +4,14 @@
 // sources that make atoms of their own (text, values, attributes) are read
 // into a second stack buffer. No shared state.
 
-#include "kernel/core/atom_format_internal.h"
+#include "zel/atom_format.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/core/atom_format_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "zel/atom.h"
-#include "zel/atom_format.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -77,13 +77,25 @@ t_zel_err atom_setformat_va(long *count, t_atom **atoms, const char *format, va_
   for (const char *p = format; p && *p && !b.full(); ++p) {
     switch (*p) {
       case 'c':
-      case 'l': atom_setlong(b.next(), va_arg(ap, int)); break;
-      case 'x': atom_setlong(b.next(), va_arg(ap, t_atom_long)); break;
+      case 'l':
+        atom_setlong(b.next(), va_arg(ap, int));
+        break;
+      case 'x':
+        atom_setlong(b.next(), va_arg(ap, t_atom_long));
+        break;
       case 'f':
-      case 'd': atom_setfloat(b.next(), va_arg(ap, double)); break;
-      case 's': atom_setsym(b.next(), va_arg(ap, t_symbol *)); break;
-      case 'z': atom_setsym(b.next(), textSym(va_arg(ap, const char *))); break;
-      case 'o': atom_setobj(b.next(), va_arg(ap, void *)); break;
+      case 'd':
+        atom_setfloat(b.next(), va_arg(ap, double));
+        break;
+      case 's':
+        atom_setsym(b.next(), va_arg(ap, t_symbol *));
+        break;
+      case 'z':
+        atom_setsym(b.next(), textSym(va_arg(ap, const char *)));
+        break;
+      case 'o':
+        atom_setobj(b.next(), va_arg(ap, void *));
+        break;
       case 'a': {
         const t_atom *a = va_arg(ap, const t_atom *);
         t_atom *dst = b.next();
@@ -168,7 +180,8 @@ t_zel_err atom_setformat_va(long *count, t_atom **atoms, const char *format, va_
         for (long i = 0; i < k; ++i) atom_setsym(b.next(), textSym(texts ? texts[i] : nullptr));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   *count = b.n;
@@ -216,27 +229,100 @@ t_zel_err atom_getformat_va(long count, t_atom *atoms, const char *format, va_li
     const t_atom *a = &atoms[i];
     long left = count - i;
     switch (*p) {
-      case 'c': { char *d = va_arg(ap, char *); if (d) *d = readChar(a); ++i; break; }
+      case 'c': {
+        char *d = va_arg(ap, char *);
+        if (d) *d = readChar(a);
+        ++i;
+        break;
+      }
       case 'l':
-      case 'x': { t_atom_long *d = va_arg(ap, t_atom_long *); if (d) *d = readLong(a); ++i; break; }
-      case 'f': { float *d = va_arg(ap, float *); if (d) *d = readFloat(a); ++i; break; }
-      case 'd': { double *d = va_arg(ap, double *); if (d) *d = readDouble(a); ++i; break; }
-      case 's': { t_symbol **d = va_arg(ap, t_symbol **); if (d) *d = readSym(a); ++i; break; }
-      case 'z': { const char **d = va_arg(ap, const char **); if (d) *d = readText(a); ++i; break; }
-      case 'o': { void **d = va_arg(ap, void **); if (d) *d = readObj(a); ++i; break; }
-      case 'a': { t_atom *d = va_arg(ap, t_atom *); if (d) *d = *a; ++i; break; }
-      case 'C': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, char *), readChar); break; }
+      case 'x': {
+        t_atom_long *d = va_arg(ap, t_atom_long *);
+        if (d) *d = readLong(a);
+        ++i;
+        break;
+      }
+      case 'f': {
+        float *d = va_arg(ap, float *);
+        if (d) *d = readFloat(a);
+        ++i;
+        break;
+      }
+      case 'd': {
+        double *d = va_arg(ap, double *);
+        if (d) *d = readDouble(a);
+        ++i;
+        break;
+      }
+      case 's': {
+        t_symbol **d = va_arg(ap, t_symbol **);
+        if (d) *d = readSym(a);
+        ++i;
+        break;
+      }
+      case 'z': {
+        const char **d = va_arg(ap, const char **);
+        if (d) *d = readText(a);
+        ++i;
+        break;
+      }
+      case 'o': {
+        void **d = va_arg(ap, void **);
+        if (d) *d = readObj(a);
+        ++i;
+        break;
+      }
+      case 'a': {
+        t_atom *d = va_arg(ap, t_atom *);
+        if (d) *d = *a;
+        ++i;
+        break;
+      }
+      case 'C': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, char *), readChar);
+        break;
+      }
       case 'L':
         post("atom_getformat: warning! 'L' is ambiguous!");
         [[fallthrough]];
-      case 'X': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, t_atom_long *), readLong); break; }
-      case 'F': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, float *), readFloat); break; }
-      case 'D': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, double *), readDouble); break; }
-      case 'S': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, t_symbol **), readSym); break; }
-      case 'O': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, void **), readObj); break; }
-      case 'Z': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, const char **), readText); break; }
-      case 'A': { int n = va_arg(ap, int); i += readArray(left, a, n, va_arg(ap, t_atom *), readAtom); break; }
-      default: break;
+      case 'X': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, t_atom_long *), readLong);
+        break;
+      }
+      case 'F': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, float *), readFloat);
+        break;
+      }
+      case 'D': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, double *), readDouble);
+        break;
+      }
+      case 'S': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, t_symbol **), readSym);
+        break;
+      }
+      case 'O': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, void **), readObj);
+        break;
+      }
+      case 'Z': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, const char **), readText);
+        break;
+      }
+      case 'A': {
+        int n = va_arg(ap, int);
+        i += readArray(left, a, n, va_arg(ap, t_atom *), readAtom);
+        break;
+      }
+      default:
+        break;
     }
   }
   return KERR_NONE;

@@ -6,13 +6,12 @@
 // method, called as filter(filter, "filter", count, atoms, owner, attr) to
 // change the atoms in place.
 
-#include "kernel/core/attr_internal.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
+#include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -248,8 +247,7 @@ void copyWithEllipsis(char *dst, long size, const char *src, size_t length, bool
   if (more < sizeof kMore - 1) dst[size - 1] = 0;
 }
 
-t_zel_err getText(t_attribute *x, void *owner, long *size, char **text, long maxvalues, long maxchars,
-                  long flags) {
+t_zel_err getText(t_attribute *x, void *owner, long *size, char **text, long maxvalues, long maxchars, long flags) {
   if (!x || !owner || !size || !text) return KERR_GENERIC;
   Kind k = kindOf(x->type);
   long count = 0;
@@ -346,8 +344,7 @@ bool isAttribute(const t_object *x) {
 using namespace zel::attr;
 using zel::asMethod;
 
-void attr_object_setup(t_attribute *x, const char *name, t_symbol *type, long flags, method getter,
-                       method setter) {
+void attr_object_setup(t_attribute *x, const char *name, t_symbol *type, long flags, method getter, method setter) {
   if (!x) return;
   x->name = gensym(name);
   x->type = type;
@@ -425,8 +422,8 @@ long attribute_isstyleattr(t_object *attr) {
 t_zel_err attr_init(void) {
   std::lock_guard<std::mutex> hold(g_initLock);
   if (g_initDone) return KERR_NONE;
-  t_class *(*const makers[6])() = {makeStoredClass, makeThreadSpecificClass, makeOffsetClass,
-                                   makeOffsetArrayClass, makeClipClass, makeProcClass};
+  t_class *(*const makers[6])() = {makeStoredClass,      makeThreadSpecificClass, makeOffsetClass,
+                                   makeOffsetArrayClass, makeClipClass,           makeProcClass};
   for (int i = 0; i < 6; ++i) {
     // The clip filter's own attributes are offset attributes, so each class
     // is usable as soon as it is made.
@@ -451,8 +448,8 @@ t_zel_err attr_typedfun_set(void *owner, t_object *attr, long count, t_atom *ato
   t_zel_err err = object_attr_getvalueof_imp(attr, syms().typedfun, &n, &ap, 0);
   t_object *mo = err == KERR_NONE && n > 0 && ap ? static_cast<t_object *>(atom_getobj(ap)) : nullptr;
   if (ap != &found) sysmem_freeptr(ap);
-  t_messlist *record = living(mo) && object_classname(mo) == gensym("method_object") ? method_object_getmesslist(mo)
-                                                                                      : nullptr;
+  t_messlist *record =
+      living(mo) && object_classname(mo) == gensym("method_object") ? method_object_getmesslist(mo) : nullptr;
   if (!record || !record->function) {
     object_error(nullptr, "attr_typedfun_set: no method object");
     return KERR_NONE;

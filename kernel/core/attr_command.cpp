@@ -63,13 +63,9 @@ t_zel_err class_addcommand(t_class *c, method command, method enabler, method ha
   return KERR_NONE;
 }
 
-t_zel_err object_getcommand(void *x, t_symbol *name, method *fn) {
-  return lookupFunction(x, commandKey(), name, fn);
-}
+t_zel_err object_getcommand(void *x, t_symbol *name, method *fn) { return lookupFunction(x, commandKey(), name, fn); }
 
-t_zel_err object_getenabler(void *x, t_symbol *name, method *fn) {
-  return lookupFunction(x, enablerKey(), name, fn);
-}
+t_zel_err object_getenabler(void *x, t_symbol *name, method *fn) { return lookupFunction(x, enablerKey(), name, fn); }
 
 t_zel_err object_handlecommand(void *x, t_symbol *name, long count, t_atom *atoms, t_atom *result) {
   method command = nullptr;

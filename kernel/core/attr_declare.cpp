@@ -6,7 +6,6 @@
 
 #include <cstdarg>
 
-#include "kernel/core/atom_format_internal.h"
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
@@ -45,32 +44,6 @@ t_hashtab *storedTable(void *x, t_symbol *key) {
   t_object *table = nullptr;
   object_obex_lookup(x, key, &table);
   return reinterpret_cast<t_hashtab *>(table);
-}
-
-// Sets a new attribute's own value, with the empty-symbol rule.
-void setOwnValue(t_object *attr, long count, t_atom *atoms) {
-  t_atom empty;
-  if ((count <= 0 || !atoms) && reinterpret_cast<t_attribute *>(attr)->type == syms().symbol) {
-    atom_setsym(&empty, syms().empty);
-    count = 1;
-    atoms = &empty;
-  }
-  object_method(attr, syms().set, nullptr, (void *)(t_ptr_int)count, atoms);
-}
-
-t_object *newWithAtoms(const char *name, t_symbol *type, long flags, long count, t_atom *atoms) {
-  t_object *attr = attribute_new(name, type, flags, nullptr, nullptr);
-  if (attr) setOwnValue(attr, count, atoms);
-  return attr;
-}
-
-t_object *newWithFormat(const char *name, t_symbol *type, long flags, const char *format, va_list ap) {
-  long count = 0;
-  t_atom *atoms = nullptr;
-  if (atom_setformat_va(&count, &atoms, format, ap) != KERR_NONE) return nullptr;
-  t_object *attr = newWithAtoms(name, type, flags, count, atoms);
-  sysmem_freeptr(atoms);
-  return attr;
 }
 
 // Hands a new attribute to its holder; one the holder refused is freed, as
@@ -172,7 +145,7 @@ t_zel_err class_addattr(t_class *c, t_object *attr) {
 }
 
 t_zel_err class_addattr_atoms(t_class *c, const char *name, t_symbol *type, long flags, long count, t_atom *atoms) {
-  return adopt(newWithAtoms(name, type, flags, count, atoms), addToClass, c);
+  return adopt(attribute_new_atoms(name, type, flags, count, atoms), addToClass, c);
 }
 
 t_zel_err class_addattr_parse(t_class *c, const char *name, t_symbol *type, long flags, const char *text) {
@@ -211,7 +184,7 @@ t_zel_err object_addattr(void *x, t_object *attr) {
 }
 
 t_zel_err object_addattr_atoms(void *x, const char *name, t_symbol *type, long flags, long count, t_atom *atoms) {
-  return adopt(newWithAtoms(name, type, flags, count, atoms), addToObject, x);
+  return adopt(attribute_new_atoms(name, type, flags, count, atoms), addToObject, x);
 }
 
 t_zel_err object_addattr_parse(void *x, const char *name, t_symbol *type, long flags, const char *text) {
@@ -252,7 +225,7 @@ t_zel_err class_attr_addattr(t_class *c, t_symbol *attrname, t_object *attr) {
 t_zel_err class_attr_addattr_atoms(t_class *c, const char *attrname, const char *name, t_symbol *type, long flags,
                                    long count, t_atom *atoms) {
   ClassAttrTarget target{c, gensym(attrname)};
-  return adopt(newWithAtoms(name, type, flags, count, atoms), addToClassAttr, &target);
+  return adopt(attribute_new_atoms(name, type, flags, count, atoms), addToClassAttr, &target);
 }
 
 t_zel_err class_attr_addattr_parse(t_class *c, const char *attrname, const char *name, t_symbol *type, long flags,
@@ -265,7 +238,7 @@ t_zel_err class_attr_addattr_format(t_class *c, const char *attrname, const char
                                     const char *format, ...) {
   va_list ap;
   va_start(ap, format);
-  t_object *attr = newWithFormat(name, type, flags, format, ap);
+  t_object *attr = attribute_new_format_valist(name, type, flags, format, ap);
   va_end(ap);
   ClassAttrTarget target{c, gensym(attrname)};
   return adopt(attr, addToClassAttr, &target);
@@ -273,8 +246,7 @@ t_zel_err class_attr_addattr_format(t_class *c, const char *attrname, const char
 
 t_zel_err object_attr_enforcelocal(void *x, t_symbol *attrname) {
   t_object *own = nullptr;
-  if (x && attrname && hashtab_lookup(storedTable(x, syms().attributes), attrname, &own) == 0 && own)
-    return KERR_NONE;
+  if (x && attrname && hashtab_lookup(storedTable(x, syms().attributes), attrname, &own) == 0 && own) return KERR_NONE;
   t_object *seen = object_attr_get(x, attrname);
   t_object *copy = seen ? object_clone(seen) : nullptr;
   if (!copy) {
@@ -298,7 +270,7 @@ t_zel_err object_attr_addattr(void *x, t_symbol *attrname, t_object *attr) {
 t_zel_err object_attr_addattr_atoms(void *x, const char *attrname, const char *name, t_symbol *type, long flags,
                                     long count, t_atom *atoms) {
   ObjectAttrTarget target{x, gensym(attrname)};
-  return adopt(newWithAtoms(name, type, flags, count, atoms), addToObjectAttr, &target);
+  return adopt(attribute_new_atoms(name, type, flags, count, atoms), addToObjectAttr, &target);
 }
 
 t_zel_err object_attr_addattr_parse(void *x, const char *attrname, const char *name, t_symbol *type, long flags,
@@ -311,7 +283,7 @@ t_zel_err object_attr_addattr_format(void *x, const char *attrname, const char *
                                      const char *format, ...) {
   va_list ap;
   va_start(ap, format);
-  t_object *attr = newWithFormat(name, type, flags, format, ap);
+  t_object *attr = attribute_new_format_valist(name, type, flags, format, ap);
   va_end(ap);
   ObjectAttrTarget target{x, gensym(attrname)};
   return adopt(attr, addToObjectAttr, &target);
@@ -356,7 +328,8 @@ t_zel_err object_replaceargs(void *x, long count, t_atom *atoms, char keepunmatc
   long n = 0;
   t_atom *args = nullptr;
   object_attr_getvalueof_imp(patcher, arguments, &n, &args, 0);
-  for (long i = 0; i < count && atoms; ++i) atom_replacearg(&atoms[i], n, args, '#', keepunmatched != 0, keepstring != 0);
+  for (long i = 0; i < count && atoms; ++i)
+    atom_replacearg(&atoms[i], n, args, '#', keepunmatched != 0, keepstring != 0);
   sysmem_freeptr(args);
   return KERR_NONE;
 }

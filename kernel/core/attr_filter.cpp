@@ -165,28 +165,25 @@ void addClipAttributes(t_class *c) {
 }  // namespace
 
 t_class *makeClipClass() {
-  t_class *c = class_new("attr_filter_clip", asMethod(clipNew), asMethod(filterFree), sizeof(t_attr_filter_clip),
-                         nullptr, atomtype_cant, 0);
-  if (!c) return nullptr;
-  zel::classes::addCantMethods(c, {
-                                      {"filter", asMethod(clipFilter)},
-                                      {"object_clone", asMethod(object_clone_generic)},
-                                  });
-  addClipAttributes(c);
+  t_class *c =
+      newAttributeClass("attr_filter_clip", asMethod(clipNew), asMethod(filterFree), sizeof(t_attr_filter_clip), false,
+                        {
+                            {"filter", asMethod(clipFilter)},
+                            {"object_clone", asMethod(object_clone_generic)},
+                        });
+  if (c) addClipAttributes(c);
   return c;
 }
 
 t_class *makeProcClass() {
-  t_class *c = class_new("attr_filter_proc", asMethod(procNew), asMethod(filterFree), sizeof(t_attr_filter_proc),
-                         nullptr, atomtype_cant, 0);
-  if (!c) return nullptr;
-  zel::classes::addCantMethods(c, {
-                                      {"filter", asMethod(procFilter)},
-                                      {"setproc", asMethod(procSet)},
-                                      {"getproc", asMethod(procGet)},
-                                      {"object_clone", asMethod(object_clone_generic)},
-                                  });
-  return c;
+  return newAttributeClass("attr_filter_proc", asMethod(procNew), asMethod(filterFree), sizeof(t_attr_filter_proc),
+                           false,
+                           {
+                               {"filter", asMethod(procFilter)},
+                               {"setproc", asMethod(procSet)},
+                               {"getproc", asMethod(procGet)},
+                               {"object_clone", asMethod(object_clone_generic)},
+                           });
 }
 
 }  // namespace zel::attr
@@ -199,8 +196,7 @@ t_zel_err attr_addfilterset_clip(t_object *attr, double min, double max, long us
   return installClip(attr, {false, 1.0, min, max, usemin, usemax}, syms().filterset);
 }
 
-t_zel_err attr_addfilterset_clip_scale(t_object *attr, double scale, double min, double max, long usemin,
-                                       long usemax) {
+t_zel_err attr_addfilterset_clip_scale(t_object *attr, double scale, double min, double max, long usemin, long usemax) {
   return installClip(attr, {true, scale, min, max, usemin, usemax}, syms().filterset);
 }
 
@@ -208,8 +204,7 @@ t_zel_err attr_addfilterget_clip(t_object *attr, double min, double max, long us
   return installClip(attr, {false, 1.0, min, max, usemin, usemax}, syms().filterget);
 }
 
-t_zel_err attr_addfilterget_clip_scale(t_object *attr, double scale, double min, double max, long usemin,
-                                       long usemax) {
+t_zel_err attr_addfilterget_clip_scale(t_object *attr, double scale, double min, double max, long usemin, long usemax) {
   return installClip(attr, {true, scale, min, max, usemin, usemax}, syms().filterget);
 }
 
@@ -217,18 +212,13 @@ t_zel_err attr_addfilter_clip(t_object *attr, double min, double max, long usemi
   return attr_addfilterset_clip(attr, min, max, usemin, usemax);
 }
 
-t_zel_err attr_addfilter_clip_scale(t_object *attr, double scale, double min, double max, long usemin,
-                                    long usemax) {
+t_zel_err attr_addfilter_clip_scale(t_object *attr, double scale, double min, double max, long usemin, long usemax) {
   if (attr_addfilterset_clip_scale(attr, scale, min, max, usemin, usemax) != KERR_NONE) return KERR_GENERIC;
   return attr_addfilterget_clip_scale(attr, 1.0 / scale, 0.0, 0.0, 0, 0);
 }
 
-t_zel_err attr_addfilterset_proc(t_object *attr, method proc) {
-  return installProc(attr, proc, syms().filterset);
-}
+t_zel_err attr_addfilterset_proc(t_object *attr, method proc) { return installProc(attr, proc, syms().filterset); }
 
-t_zel_err attr_addfilterget_proc(t_object *attr, method proc) {
-  return installProc(attr, proc, syms().filterget);
-}
+t_zel_err attr_addfilterget_proc(t_object *attr, method proc) { return installProc(attr, proc, syms().filterget); }
 
 }  // extern "C"

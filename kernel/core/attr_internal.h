@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "kernel/core/class_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 
@@ -76,13 +77,11 @@ t_class *makeProcClass();
 }  // namespace zel::attr
 
 // A thread-specific attribute with a new key (made without a destructor).
-t_object *attribute_threadspecific_new(const char *name, t_symbol *type, long flags, method getter,
-                                       method setter);
+t_object *attribute_threadspecific_new(const char *name, t_symbol *type, long flags, method getter, method setter);
 // attribute_new_format over a variable argument list.
 t_object *attribute_new_format_valist(const char *name, t_symbol *type, long flags, const char *format, va_list ap);
 // Fills the shared fields (accessors as given) and clears both filters.
-void attr_object_setup(t_attribute *x, const char *name, t_symbol *type, long flags, method getter,
-                       method setter);
+void attr_object_setup(t_attribute *x, const char *name, t_symbol *type, long flags, method getter, method setter);
 // Frees each filter that is still a valid object.
 void attr_object_delete(t_attribute *x);
 // After object_clone_generic: the copy gets clones of the source's filters,
@@ -99,3 +98,20 @@ long attribute_isstyleattr(t_object *attr);
 void attribute_setstylegetters(method style_getter, method filldictionary_getter);
 // Makes and registers the attribute classes (kernel start-up, once); 0.
 t_zel_err attr_init(void);
+
+namespace zel::attr {
+
+// A class of the attribute family (constructor and methods of argument
+// type atomtype_cant): the shared methods first unless it is a filter, then
+// its own. Null when the class cannot be made.
+template <size_t N>
+t_class *newAttributeClass(const char *name, method constructor, method destructor, long size, bool shared,
+                           const zel::classes::CantMethod (&own)[N]) {
+  t_class *c = class_new(name, constructor, destructor, size, nullptr, atomtype_cant, 0);
+  if (!c) return nullptr;
+  if (shared) attr_setup_class(c);
+  zel::classes::addCantMethods(c, own);
+  return c;
+}
+
+}  // namespace zel::attr

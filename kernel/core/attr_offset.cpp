@@ -163,38 +163,31 @@ method arraySetDefault(t_attribute *) { return asMethod(arraySet); }
 }  // namespace
 
 t_class *makeOffsetClass() {
-  t_class *c = class_new("attr_offset", asMethod(attr_offset_new), asMethod(offsetFree), sizeof(t_attr_offset),
-                         nullptr, atomtype_cant, 0);
-  if (!c) return nullptr;
-  attr_setup_class(c);
-  zel::classes::addCantMethods(c, {
-                                      {"getsize", asMethod(offsetGetSize)},
-                                      {"offset", asMethod(offsetSetOffset)},
-                                      {"getoffset", asMethod(offsetGetOffset)},
-                                      {"object_clone", asMethod(offsetClone)},
-                                      {"get_default", asMethod(offsetGetDefault)},
-                                      {"set_default", asMethod(offsetSetDefault)},
-                                  });
-  return c;
+  return newAttributeClass("attr_offset", asMethod(attr_offset_new), asMethod(offsetFree), sizeof(t_attr_offset), true,
+                           {
+                               {"getsize", asMethod(offsetGetSize)},
+                               {"offset", asMethod(offsetSetOffset)},
+                               {"getoffset", asMethod(offsetGetOffset)},
+                               {"object_clone", asMethod(offsetClone)},
+                               {"get_default", asMethod(offsetGetDefault)},
+                               {"set_default", asMethod(offsetSetDefault)},
+                           });
 }
 
 t_class *makeOffsetArrayClass() {
-  t_class *c = class_new("attr_offset_array", asMethod(attr_offset_array_new), asMethod(offsetFree),
-                         sizeof(t_attr_offset_array), nullptr, atomtype_cant, 0);
-  if (!c) return nullptr;
-  attr_setup_class(c);
-  zel::classes::addCantMethods(c, {
-                                      {"offset", asMethod(arraySetOffset)},
-                                      {"getoffset", asMethod(arrayGetOffset)},
-                                      {"offsetcount", asMethod(arraySetCountOffset)},
-                                      {"getoffsetcount", asMethod(arrayGetCountOffset)},
-                                      {"size", asMethod(arraySetSize)},
-                                      {"getsize", asMethod(arrayGetSize)},
-                                      {"object_clone", asMethod(arrayClone)},
-                                      {"get_default", asMethod(arrayGetDefault)},
-                                      {"set_default", asMethod(arraySetDefault)},
-                                  });
-  return c;
+  return newAttributeClass("attr_offset_array", asMethod(attr_offset_array_new), asMethod(offsetFree),
+                           sizeof(t_attr_offset_array), true,
+                           {
+                               {"offset", asMethod(arraySetOffset)},
+                               {"getoffset", asMethod(arrayGetOffset)},
+                               {"offsetcount", asMethod(arraySetCountOffset)},
+                               {"getoffsetcount", asMethod(arrayGetCountOffset)},
+                               {"size", asMethod(arraySetSize)},
+                               {"getsize", asMethod(arrayGetSize)},
+                               {"object_clone", asMethod(arrayClone)},
+                               {"get_default", asMethod(arrayGetDefault)},
+                               {"set_default", asMethod(arraySetDefault)},
+                           });
 }
 
 }  // namespace zel::attr
@@ -203,8 +196,7 @@ using namespace zel::attr;
 
 extern "C" {
 
-t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method getter, method setter,
-                          long offset) {
+t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method getter, method setter, long offset) {
   t_class *c = offsetClass();
   auto *x = c ? static_cast<t_attr_offset *>(object_alloc(c)) : nullptr;
   if (!x) return nullptr;
@@ -214,8 +206,8 @@ t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method g
   return &x->a.ob;
 }
 
-t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method getter,
-                                method setter, long countoffset, long offset) {
+t_object *attr_offset_array_new(const char *name, t_symbol *type, long size, long flags, method getter, method setter,
+                                long countoffset, long offset) {
   t_class *c = offsetArrayClass();
   auto *x = c ? static_cast<t_attr_offset_array *>(object_alloc(c)) : nullptr;
   if (!x) return nullptr;

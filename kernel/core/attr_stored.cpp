@@ -159,18 +159,14 @@ method storedSetDefault(t_attr_stored *) { return asMethod(storedSet); }
 }  // namespace
 
 t_class *makeStoredClass() {
-  t_class *c = class_new("attribute", asMethod(attribute_new), asMethod(storedFree), sizeof(t_attr_stored),
-                         nullptr, atomtype_cant, 0);
-  if (!c) return nullptr;
-  attr_setup_class(c);
-  zel::classes::addCantMethods(c, {
-                                      {"getsize", asMethod(storedGetSize)},
-                                      {"size", asMethod(storedSize)},
-                                      {"object_clone", asMethod(storedClone)},
-                                      {"get_default", asMethod(storedGetDefault)},
-                                      {"set_default", asMethod(storedSetDefault)},
-                                  });
-  return c;
+  return newAttributeClass("attribute", asMethod(attribute_new), asMethod(storedFree), sizeof(t_attr_stored), true,
+                           {
+                               {"getsize", asMethod(storedGetSize)},
+                               {"size", asMethod(storedSize)},
+                               {"object_clone", asMethod(storedClone)},
+                               {"get_default", asMethod(storedGetDefault)},
+                               {"set_default", asMethod(storedSetDefault)},
+                           });
 }
 
 }  // namespace zel::attr

@@ -65,26 +65,22 @@ method tsSetDefault(t_attribute *) { return asMethod(tsSet); }
 }  // namespace
 
 t_class *makeThreadSpecificClass() {
-  t_class *c = class_new("attribute_threadspecific", asMethod(attribute_threadspecific_new), asMethod(tsFree),
-                         sizeof(t_attr_threadspecific), nullptr, atomtype_cant, 0);
-  if (!c) return nullptr;
-  attr_setup_class(c);
-  zel::classes::addCantMethods(c, {
-                                      {"getsize", asMethod(tsGetSize)},
-                                      {"size", asMethod(tsSize)},
-                                      {"object_clone", asMethod(tsClone)},
-                                      {"get_default", asMethod(tsGetDefault)},
-                                      {"set_default", asMethod(tsSetDefault)},
-                                  });
-  return c;
+  return newAttributeClass("attribute_threadspecific", asMethod(attribute_threadspecific_new), asMethod(tsFree),
+                           sizeof(t_attr_threadspecific), true,
+                           {
+                               {"getsize", asMethod(tsGetSize)},
+                               {"size", asMethod(tsSize)},
+                               {"object_clone", asMethod(tsClone)},
+                               {"get_default", asMethod(tsGetDefault)},
+                               {"set_default", asMethod(tsSetDefault)},
+                           });
 }
 
 }  // namespace zel::attr
 
 using namespace zel::attr;
 
-t_object *attribute_threadspecific_new(const char *name, t_symbol *type, long flags, method getter,
-                                       method setter) {
+t_object *attribute_threadspecific_new(const char *name, t_symbol *type, long flags, method getter, method setter) {
   t_class *c = threadSpecificClass();
   auto *x = c ? static_cast<t_attr_threadspecific *>(object_alloc(c)) : nullptr;
   if (!x) return nullptr;

@@ -61,12 +61,10 @@ Kind kindOf(const t_symbol *type) {
     Kind kind;
   };
   static const Entry kTable[] = {
-      {gensym("long"), Kind::Long},       {gensym("float64"), Kind::Float64},
-      {gensym("symbol"), Kind::Symbol},   {gensym("atom"), Kind::Atom},
-      {gensym("char"), Kind::Char},       {gensym("float32"), Kind::Float32},
-      {gensym("int32"), Kind::Int32},     {gensym("atom_long"), Kind::AtomLong},
-      {gensym("object"), Kind::Object},   {gensym("pointer"), Kind::Object},
-      {gensym("filepath"), Kind::Filepath},
+      {gensym("long"), Kind::Long},      {gensym("float64"), Kind::Float64},    {gensym("symbol"), Kind::Symbol},
+      {gensym("atom"), Kind::Atom},      {gensym("char"), Kind::Char},          {gensym("float32"), Kind::Float32},
+      {gensym("int32"), Kind::Int32},    {gensym("atom_long"), Kind::AtomLong}, {gensym("object"), Kind::Object},
+      {gensym("pointer"), Kind::Object}, {gensym("filepath"), Kind::Filepath},
   };
   if (!type) return Kind::Unknown;
   for (const Entry &e : kTable)
@@ -76,20 +74,42 @@ Kind kindOf(const t_symbol *type) {
 
 size_t widthOf(Kind k) {
   switch (k) {
-    case Kind::Char: return 1;
-    case Kind::Filepath: return 2;
+    case Kind::Char:
+      return 1;
+    case Kind::Filepath:
+      return 2;
     case Kind::Int32:
-    case Kind::Float32: return 4;
+    case Kind::Float32:
+      return 4;
     case Kind::Long:
     case Kind::AtomLong:
     case Kind::Float64:
     case Kind::Symbol:
-    case Kind::Object: return 8;
-    case Kind::Atom: return sizeof(t_atom);
-    case Kind::Unknown: return 0;
+    case Kind::Object:
+      return 8;
+    case Kind::Atom:
+      return sizeof(t_atom);
+    case Kind::Unknown:
+      return 0;
   }
   return 0;
 }
+
+namespace {
+
+template <typename T>
+void put(void *dst, T v) {
+  std::memcpy(dst, &v, sizeof v);
+}
+
+template <typename T>
+T take(const void *src) {
+  T v;
+  std::memcpy(&v, src, sizeof v);
+  return v;
+}
+
+}  // namespace
 
 void storeAtom(Kind k, void *dst, const t_atom *a) {
   t_atom zero;
@@ -98,50 +118,25 @@ void storeAtom(Kind k, void *dst, const t_atom *a) {
     a = &zero;
   }
   switch (k) {
-    case Kind::Char: {
-      auto v = (uint8_t)atom_getlong(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
+    case Kind::Char:
+      return put(dst, (uint8_t)atom_getlong(a));
     case Kind::Long:
-    case Kind::AtomLong: {
-      t_atom_long v = atom_getlong(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
-    case Kind::Int32: {
-      auto v = (int32_t)(uint32_t)atom_getlong(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
-    case Kind::Float32: {
-      auto v = (float)atom_getfloat(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
-    case Kind::Float64: {
-      double v = atom_getfloat(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
-    case Kind::Symbol: {
-      t_symbol *v = atom_getsym(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
-    case Kind::Object: {
-      t_object *v = a->a_type == atomtype_obj ? a->a_w.w_obj : nullptr;
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
+    case Kind::AtomLong:
+      return put(dst, (t_atom_long)atom_getlong(a));
+    case Kind::Int32:
+      return put(dst, (int32_t)(uint32_t)atom_getlong(a));
+    case Kind::Float32:
+      return put(dst, (float)atom_getfloat(a));
+    case Kind::Float64:
+      return put(dst, (double)atom_getfloat(a));
+    case Kind::Symbol:
+      return put(dst, atom_getsym(a));
+    case Kind::Object:
+      return put(dst, a->a_type == atomtype_obj ? a->a_w.w_obj : nullptr);
     case Kind::Atom:
-      std::memcpy(dst, a, sizeof(t_atom));
-      return;
-    case Kind::Filepath: {
-      auto v = (int16_t)(uint16_t)atom_getlong(a);
-      std::memcpy(dst, &v, sizeof v);
-      return;
-    }
+      return put(dst, *a);
+    case Kind::Filepath:
+      return put(dst, (int16_t)(uint16_t)atom_getlong(a));
     case Kind::Unknown:
       return;
   }
@@ -149,58 +144,34 @@ void storeAtom(Kind k, void *dst, const t_atom *a) {
 
 void loadAtom(Kind k, const void *src, t_atom *out) {
   switch (k) {
-    case Kind::Char: {
-      uint8_t v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setlong(out, v);
+    case Kind::Char:
+      atom_setlong(out, take<uint8_t>(src));
       return;
-    }
     case Kind::Long:
-    case Kind::AtomLong: {
-      t_atom_long v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setlong(out, v);
+    case Kind::AtomLong:
+      atom_setlong(out, take<t_atom_long>(src));
       return;
-    }
-    case Kind::Int32: {
-      int32_t v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setlong(out, v);
+    case Kind::Int32:
+      atom_setlong(out, take<int32_t>(src));
       return;
-    }
-    case Kind::Float32: {
-      float v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setfloat(out, v);
+    case Kind::Float32:
+      atom_setfloat(out, take<float>(src));
       return;
-    }
-    case Kind::Float64: {
-      double v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setfloat(out, v);
+    case Kind::Float64:
+      atom_setfloat(out, take<double>(src));
       return;
-    }
-    case Kind::Symbol: {
-      t_symbol *v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setsym(out, v);
+    case Kind::Symbol:
+      atom_setsym(out, take<t_symbol *>(src));
       return;
-    }
-    case Kind::Object: {
-      t_object *v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setobj(out, v);
+    case Kind::Object:
+      atom_setobj(out, take<t_object *>(src));
       return;
-    }
     case Kind::Atom:
-      std::memcpy(out, src, sizeof(t_atom));
+      *out = take<t_atom>(src);
       return;
-    case Kind::Filepath: {
-      int16_t v;
-      std::memcpy(&v, src, sizeof v);
-      atom_setlong(out, v);
+    case Kind::Filepath:
+      atom_setlong(out, take<int16_t>(src));
       return;
-    }
     case Kind::Unknown:
       atom_setlong(out, 0);
       return;

@@ -5,13 +5,12 @@
 // up once per class and cached in the class record (0 not looked up, -1
 // none, else the function); racing threads store the same answer.
 
-#include "kernel/core/object_attr_internal.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/atom.h"

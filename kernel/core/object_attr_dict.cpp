@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "kernel/core/attr_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "kernel/core/object_attr_internal.h"
+#include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/attribute.h"

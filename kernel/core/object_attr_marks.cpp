@@ -84,14 +84,8 @@ t_object *localCopy(void *x, t_symbol *name) {
 }
 
 t_zel_err freezeNew(void *x, t_symbol *name, long freeze, long count, t_atom *value) {
-  t_object *held = attribute_new("freezevalue", syms().atom, 0, nullptr, nullptr);
-  if (held) object_method(held, syms().set, nullptr, (void *)(t_ptr_int)count, value);
-  t_object *mark = attribute_new("frozen", sym("char"), 0, nullptr, nullptr);
-  if (mark) {
-    t_atom a;
-    atom_setlong(&a, freeze);
-    object_method(mark, syms().set, nullptr, (void *)(t_ptr_int)1, &a);
-  }
+  t_object *held = attribute_new_atoms("freezevalue", syms().atom, 0, count, value);
+  t_object *mark = attribute_new_long("frozen", sym("char"), 0, freeze);
   t_object *copy = held && mark ? localCopy(x, name) : nullptr;
   if (!copy) {
     if (held) freeobject(held);
@@ -165,13 +159,13 @@ long object_attr_instanceattr(void *x, t_symbol *name) {
   return object_attr_attr_getlong(x, name, sym("instanceattr")) ? 1 : 0;
 }
 
-long object_attr_jboxattr(void *x, t_symbol *name) { return object_attr_attr_getlong(x, name, sym("jboxattr")) ? 1 : 0; }
+long object_attr_jboxattr(void *x, t_symbol *name) {
+  return object_attr_attr_getlong(x, name, sym("jboxattr")) ? 1 : 0;
+}
 
 long object_attr_disabled(void *x, t_symbol *name) { return object_attr_getdisabled(x, name); }
 
-long object_attr_frozen(void *x, t_symbol *name) {
-  return object_attr_attr_getlong(x, name, syms().frozen) ? 1 : 0;
-}
+long object_attr_frozen(void *x, t_symbol *name) { return object_attr_attr_getlong(x, name, syms().frozen) ? 1 : 0; }
 
 t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *name) {
   t_object *attr = object_attr_get(x, attrname);

@@ -288,18 +288,15 @@ t_zel_err call_method_long_array(method fn, void *x, t_symbol *s, long count, co
   return fromArray(count, values, makeLong, ToFunction{fn, x, s, result});
 }
 
-t_zel_err call_method_float_array(method fn, void *x, t_symbol *s, long count, const float *values,
-                                  t_atom *result) {
+t_zel_err call_method_float_array(method fn, void *x, t_symbol *s, long count, const float *values, t_atom *result) {
   return fromArray(count, values, makeFloat, ToFunction{fn, x, s, result});
 }
 
-t_zel_err call_method_double_array(method fn, void *x, t_symbol *s, long count, const double *values,
-                                   t_atom *result) {
+t_zel_err call_method_double_array(method fn, void *x, t_symbol *s, long count, const double *values, t_atom *result) {
   return fromArray(count, values, makeDouble, ToFunction{fn, x, s, result});
 }
 
-t_zel_err call_method_sym_array(method fn, void *x, t_symbol *s, long count, t_symbol *const *values,
-                                t_atom *result) {
+t_zel_err call_method_sym_array(method fn, void *x, t_symbol *s, long count, t_symbol *const *values, t_atom *result) {
   return fromArray(count, values, makeSym, ToFunction{fn, x, s, result});
 }
 

@@ -25,8 +25,12 @@ std::vector<t_atom> built(const char *format, A... args) {
 
 std::string types(const std::vector<t_atom> &atoms) {
   std::string out;
-  for (const t_atom &a : atoms) out += a.a_type == atomtype_long ? 'l' : a.a_type == atomtype_float ? 'f'
-                                       : a.a_type == atomtype_sym ? 's' : a.a_type == atomtype_obj ? 'o' : '?';
+  for (const t_atom &a : atoms)
+    out += a.a_type == atomtype_long    ? 'l'
+           : a.a_type == atomtype_float ? 'f'
+           : a.a_type == atomtype_sym   ? 's'
+           : a.a_type == atomtype_obj   ? 'o'
+                                        : '?';
   return out;
 }
 
@@ -51,7 +55,9 @@ TEST_F(AtomFormat, EveryBuildingLetter) {
   v = built("aaz", &one, static_cast<t_atom *>(nullptr), static_cast<const char *>(nullptr));
   EXPECT_EQ(textOf(v), "copied 0 <NULL>");
   v = built("CXFDSOZA", 2, bytes, 2, longs, 2, floats, 1, doubles, 2, syms, 1, objs, 2, texts, 2, many);
-  EXPECT_EQ(types(v), "llllfffssoss" "ls");
+  EXPECT_EQ(types(v),
+            "llllfffssoss"
+            "ls");
   std::vector<t_atom> numbers(v.begin(), v.begin() + 9);
   EXPECT_EQ(textOf(numbers), "200 7 -1 1099511627776 0.5 1.5 0.25 p q");
   EXPECT_EQ(v[10].a_w.w_sym, gensym("t1"));

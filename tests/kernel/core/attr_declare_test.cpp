@@ -12,9 +12,7 @@ using namespace zel::test;
 using AttrDeclare = AttrTest;
 
 // A fresh, unregistered class per test: class tables cannot be emptied.
-t_class *freshClass(const char *name) {
-  return class_new(name, nullptr, nullptr, sizeof(Tester), nullptr, 0);
-}
+t_class *freshClass(const char *name) { return class_new(name, nullptr, nullptr, sizeof(Tester), nullptr, 0); }
 
 struct FreeWatch {
   explicit FreeWatch(t_object *x) : watcher(objectdeletionwatcher_new(x)) {}
@@ -272,8 +270,8 @@ TEST_F(AttrDeclare, PlaceholdersTakeThePatchersArguments) {
 
 TEST_F(AttrDeclare, ObsoleteAccessorsGiveAndChangeNothing) {
   Tester *t = newTester();
-  object_addattr(t, attribute_new("old", gensym("long"), 0, fn(object_attr_obsolete_getter),
-                                  fn(object_attr_obsolete_setter)));
+  object_addattr(
+      t, attribute_new("old", gensym("long"), 0, fn(object_attr_obsolete_getter), fn(object_attr_obsolete_setter)));
   EXPECT_EQ(object_attr_setlong(t, gensym("old"), 5), KERR_NONE);
   EXPECT_TRUE(valueOf(t, "old").empty());
   EXPECT_EQ(object_attr_getlong(t, gensym("old")), 0);

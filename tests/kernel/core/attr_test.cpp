@@ -579,7 +579,7 @@ TEST_F(Attr, GetTextCutsByValuesAndCharacters) {
       {"symbol", "hello", 0, 0, 0, "hello"},
       {"long", "1 2 3 4", 2, 0, 0, "1 2 ..."},
       {"long", "1 2", 5, 0, 0, "1 2"},
-      {"atom", "a b c", 1, 0, 0, "a b c"},   // atoms are never cut by values
+      {"atom", "a b c", 1, 0, 0, "a b c"},    // atoms are never cut by values
       {"symbol", "hello", 0, 3, 6, "hel ."},  // the mark is cut to the room left
       {"symbol", "hello", 0, 3, 4, "hel"},
       {"symbol", "h\xc3\xa9llo", 0, 2, 0, "h\xc3\xa9 ..."},  // a two-byte character counts once

@@ -1,4 +1,5 @@
-// Helpers of the attribute tests: atom makers, reading whole values, a
+// Helpers of the attribute tests: an object atom maker (the others come
+// from the atom tests' helpers), reading whole values, a
 // client that records what an object tells it, and "attrtester", a class
 // with a field of every value type and offset attributes over them.
 #pragma once
@@ -13,6 +14,7 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
@@ -20,21 +22,6 @@
 
 namespace zel::test {
 
-inline t_atom L(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-inline t_atom F(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-inline t_atom S(const char *text) {
-  t_atom a;
-  atom_setsym(&a, gensym(text));
-  return a;
-}
 inline t_atom O(void *x) {
   t_atom a;
   atom_setobj(&a, x);
@@ -79,9 +66,7 @@ inline void attrSet(t_object *attr, std::vector<t_atom> atoms, void *owner = nul
   object_method(attr, gensym("set"), owner, (void *)(t_ptr_int)atoms.size(), atoms.data());
 }
 
-inline t_atom_long flagsOf(t_object *attr) {
-  return reinterpret_cast<t_attribute *>(attr)->flags;
-}
+inline t_atom_long flagsOf(t_object *attr) { return reinterpret_cast<t_attribute *>(attr)->flags; }
 
 // A client that records each notification as "<message> <attribute name>".
 struct Watcher {
@@ -92,7 +77,8 @@ struct Watcher {
 inline t_zel_err watcherNotify(Watcher *x, t_symbol *, t_symbol *message, void *, void *data) {
   std::string line = message->s_name;
   auto *attr = static_cast<t_object *>(data);
-  if (attr && zel::attr::isAttribute(attr)) line += std::string(" ") + reinterpret_cast<t_attribute *>(attr)->name->s_name;
+  if (attr && zel::attr::isAttribute(attr))
+    line += std::string(" ") + reinterpret_cast<t_attribute *>(attr)->name->s_name;
   x->heard->push_back(line);
   return 0;
 }
@@ -169,18 +155,23 @@ inline t_class *testerClass() {
       size_t offset;
     };
     const Field fields[] = {
-        {"long", "long", offsetof(Tester, long_)},        {"float64", "float64", offsetof(Tester, float64)},
-        {"float32", "float32", offsetof(Tester, float32)}, {"int32", "int32", offsetof(Tester, int32)},
-        {"atom_long", "atom_long", offsetof(Tester, atom_long)}, {"char", "char", offsetof(Tester, char_)},
-        {"filepath", "filepath", offsetof(Tester, filepath)}, {"symbol", "symbol", offsetof(Tester, symbol)},
-        {"object", "object", offsetof(Tester, object)},    {"atom", "atom", offsetof(Tester, atom)},
+        {"long", "long", offsetof(Tester, long_)},
+        {"float64", "float64", offsetof(Tester, float64)},
+        {"float32", "float32", offsetof(Tester, float32)},
+        {"int32", "int32", offsetof(Tester, int32)},
+        {"atom_long", "atom_long", offsetof(Tester, atom_long)},
+        {"char", "char", offsetof(Tester, char_)},
+        {"filepath", "filepath", offsetof(Tester, filepath)},
+        {"symbol", "symbol", offsetof(Tester, symbol)},
+        {"object", "object", offsetof(Tester, object)},
+        {"atom", "atom", offsetof(Tester, atom)},
     };
     for (const Field &f : fields)
       class_addattr(k, attr_offset_new(f.name, gensym(f.type), 0, nullptr, nullptr, (long)f.offset));
     class_addattr(k, attr_offset_array_new("counted", gensym("long"), 4, 0, nullptr, nullptr,
                                            (long)offsetof(Tester, counted_n), (long)offsetof(Tester, counted)));
-    class_addattr(k, attr_offset_array_new("fixed", gensym("long"), 4, 0, nullptr, nullptr, 0,
-                                           (long)offsetof(Tester, fixed)));
+    class_addattr(
+        k, attr_offset_array_new("fixed", gensym("long"), 4, 0, nullptr, nullptr, 0, (long)offsetof(Tester, fixed)));
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -200,9 +191,7 @@ inline void restoreObjectHooks() {
     const char *text = string_getptr(reinterpret_cast<t_string *>(x));
     use(text ? text : "", ctx);
   };
-  hooks.string_new = [](const char *text) {
-    return reinterpret_cast<t_object *>(string_new_fromcstring(text, 0));
-  };
+  hooks.string_new = [](const char *text) { return reinterpret_cast<t_object *>(string_new_fromcstring(text, 0)); };
   hooks.object_free = [](t_object *x) { freeobject(x); };
   atom_setobjecthooks(&hooks);
 }

@@ -247,8 +247,8 @@ t_class *hookedClass() {
 }
 
 TEST_F(ObjectAttr, ClassHooksFindTheAttributeAndTheObjectHoldingTheValue) {
-  static t_object *offsetAttr = attr_offset_new("virtual", gensym("long"), 0, nullptr, nullptr,
-                                                (long)offsetof(Tester, long_));
+  static t_object *offsetAttr =
+      attr_offset_new("virtual", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Tester, long_));
   g_hookAttr = offsetAttr;
   auto *h = static_cast<Hooked *>(object_alloc(hookedClass()));
   h->target = t;
@@ -305,11 +305,7 @@ TEST_F(ObjectAttr, ArgumentOffsetsTable) {
     long expected;
   };
   const Case cases[] = {
-      {{L(1), L(2), S("@a"), L(3)}, 2},
-      {{L(1), L(2)}, 2},
-      {{S("@"), L(5)}, 2},
-      {{S("@x")}, 0},
-      {{}, 0},
+      {{L(1), L(2), S("@a"), L(3)}, 2}, {{L(1), L(2)}, 2}, {{S("@"), L(5)}, 2}, {{S("@x")}, 0}, {{}, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(textOf(c.atoms));
@@ -553,9 +549,8 @@ TEST_F(ObjectAttr, PredicatesReadTheAttributesOfAttributes) {
     long numeric, unique, instance, inspectable, hasdefault;
   };
   const Case cases[] = {
-      {"long", 1, 0, 0, 1, 0},   {"char", 1, 0, 0, 1, 0},  {"float32", 2, 0, 0, 1, 0},
-      {"float64", 2, 0, 0, 1, 0}, {"int32", 0, 0, 0, 1, 0}, {"pair", 0, 0, 0, 1, 0},
-      {"unique", 0, 1, 1, 0, 1},  {"nosuchattr", 0, 0, 0, 0, 0},
+      {"long", 1, 0, 0, 1, 0},  {"char", 1, 0, 0, 1, 0}, {"float32", 2, 0, 0, 1, 0}, {"float64", 2, 0, 0, 1, 0},
+      {"int32", 0, 0, 0, 1, 0}, {"pair", 0, 0, 0, 1, 0}, {"unique", 0, 1, 1, 0, 1},  {"nosuchattr", 0, 0, 0, 0, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
