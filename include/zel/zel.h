@@ -7,8 +7,10 @@
 
 /* Families, in alphabetical order. */
 #include "zel/atom.h"
+#include "zel/atom_format.h"
 #include "zel/atom_text.h"
 #include "zel/atomarray.h"
+#include "zel/attribute.h"
 #include "zel/b64.h"
 #include "zel/backgroundtask.h"
 #include "zel/charset.h"
@@ -33,6 +35,8 @@
 #include "zel/multigraph.h"
 #include "zel/obex.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_call.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/oldstyle.h"

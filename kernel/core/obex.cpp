@@ -39,6 +39,7 @@ void method_object_initclass(void);
 void object_reference_initclass(void);
 void quickmap_initclass(void);
 void symobject_initclass(void);
+t_zel_err attr_init(void);
 
 namespace zel::obex {
 namespace {
@@ -175,10 +176,12 @@ t_zel_err initOnce() {
   zel::multigraph::initclass();
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
-  reg_object_init();
   object_reference_initclass();
   quickmap_initclass();
   atomarray_init();
+  attr_init();
+  // The registration record publishes its count as an offset attribute.
+  reg_object_init();
   string_initclass();
   dictionary_initclass();
   symobject_initclass();

@@ -8,15 +8,14 @@
 #include "kernel/core/object_method_internal.h"
 #include "zel/hashtab.h"
 #include "zel/obex.h"
+#include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-// The outlet and attribute families link in beside this one; until they
-// do, there is nothing to send through and no value to read.
+// The outlet family links in beside this one; until it does, there is
+// nothing to send through.
 extern "C" void *outlet_anything(void *outlet, t_symbol *s, short count, t_atom *atoms) __attribute__((weak));
-extern "C" t_zel_err object_attr_getvalueof(void *x, t_symbol *s, long *count, t_atom **atoms)
-    __attribute__((weak));
 
 namespace {
 
@@ -59,7 +58,7 @@ t_zel_err object_attr_dumpout(void *x, t_symbol *s, long, t_atom *) {
   t_symbol *attr = gensym(name);
   long count = 0;
   t_atom *atoms = nullptr;
-  if (!object_attr_getvalueof || object_attr_getvalueof(x, attr, &count, &atoms) != KERR_NONE) {
+  if (object_attr_getvalueof(x, attr, &count, &atoms) != KERR_NONE) {
     sysmem_freeptr(atoms);
     return KERR_GENERIC;
   }

@@ -9,11 +9,8 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/symbol.h"
-
-// The attribute family links in beside this one; until it does, sticky
-// attributes are kept but not applied.
-extern "C" t_zel_err object_attrhash_apply(t_object *x, t_hashtab *table) __attribute__((weak));
 
 namespace {
 
@@ -61,7 +58,7 @@ t_zel_err object_addmethod(void *x, method m, const char *name, ...) {
   va_end(ap);
   t_object *mo = method_object_new_messlist(&record);
   if (!mo) return KERR_GENERIC;
-  if (t_hashtab *sticky = storeTable(x, sym("sticky_method"), false); sticky && object_attrhash_apply)
+  if (t_hashtab *sticky = storeTable(x, sym("sticky_method"), false); sticky)
     object_attrhash_apply(mo, sticky);
   t_hashtab *methods = storeTable(x, sym("methods"), true);
   if (!methods || hashtab_storeflags(methods, record.selector, mo, 0) != 0) {
