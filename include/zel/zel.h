@@ -8,7 +8,9 @@
 /* Families, in alphabetical order. */
 #include "zel/atom.h"
 #include "zel/atom_text.h"
+#include "zel/atombuf.h"
 #include "zel/b64.h"
+#include "zel/binbuf.h"
 #include "zel/charset.h"
 #include "zel/class.h"
 #include "zel/class_super.h"
