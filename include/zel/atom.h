@@ -9,6 +9,8 @@
 
 ZEL_BEGIN_DECLS
 
+struct binbuf;
+
 /* Text-rendering flags of atom_gettext (they combine; bit 0x1 means nothing). */
 enum {
   atomtext_default = 0,
@@ -78,6 +80,12 @@ ZEL_API t_zel_err atom_alloc_array(long needed, long *count, t_atom **atoms, cha
    Pair with atom_dynamic_end, which frees only a block made here. */
 ZEL_API t_atom *atom_dynamic_start(t_atom *fixed, long fixedcount, long needed);
 ZEL_API void atom_dynamic_end(const t_atom *fixed, t_atom *dynamic);
+
+/* The atoms of a message list (zel/binbuf.h). A null list or a list without
+   atoms gives count 0. Without a caller's block a kernel block is made
+   (failure: null, count 0, KERR_GENERIC); a caller's block smaller than the
+   list gives KERR_GENERIC and is left alone. Null pointers: nothing. */
+ZEL_API t_zel_err atom_setbinbuf(long *count, t_atom **atoms, struct binbuf *list);
 
 /* Renders atoms as one text. With a non-null *text and a non-zero *size the
    caller's buffer is filled (cut to *size - 1 characters); otherwise a new
