@@ -118,6 +118,38 @@ void replaceRecord(t_class *c, const t_messlist &m) {
   }
 }
 
+// A replaced method object (or typed-wrapper block) kept for readers that
+// found it before the replacement; freed with the class.
+struct Replaced {
+  Replaced *next;
+  void *value;
+  bool isObject;
+};
+
+Replaced *newReplaced() { return static_cast<Replaced *>(sysmem_newptrclear(sizeof(Replaced))); }
+
+// Takes the table's value for key out of its ownership and keeps it in the
+// class's replaced chain; the caller then stores the new value.
+void keepReplaced(ClassRecord *r, Replaced *node, t_hashtab *table, t_symbol *key, void *old, bool isObject) {
+  hashtab_keyflags(table, key, ownflag_data);
+  node->value = old;
+  node->isObject = isObject;
+  node->next = static_cast<Replaced *>(r->replaced);
+  r->replaced = node;
+}
+
+void freeReplaced(void *chain) {
+  while (chain) {
+    auto *node = static_cast<Replaced *>(chain);
+    chain = node->next;
+    if (node->isObject)
+      freeobject(static_cast<t_object *>(node->value));
+    else
+      sysmem_freeptr(node->value);
+    sysmem_freeptr(node);
+  }
+}
+
 void freeRetired(void *chain) {
   while (chain) {
     auto *block = static_cast<t_messlist *>(chain);
@@ -161,19 +193,28 @@ t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
   t_hashtab *methods = methodObjectTable(c);
   t_object *existing = nullptr;
   if (methods) hashtab_lookup(methods, rec.selector, &existing);
+  // The method object being replaced may be in a reader's hands (a record
+  // looked up, a dispatch on another thread): it is kept, not freed.
+  Replaced *keep = nullptr;
+  if (existing && !(keep = newReplaced())) return KERR_GENERIC;
   if (!(c->flags & CLASS_FLAG_METHODOBJECTS_ONLY)) {
-    if (existing)
+    if (existing) {
       replaceRecord(c, rec);
-    else if (!appendRecord(record(c), rec))
+    } else if (!appendRecord(record(c), rec)) {
       return KERR_GENERIC;
+    }
   }
   t_object *mo = method_object_new_messlist(&rec);
-  if (!mo) return KERR_GENERIC;
+  if (!mo) {
+    sysmem_freeptr(keep);
+    return KERR_GENERIC;
+  }
   if (!methods) methods = extraTable(c, sym("methods"), kMethodTableSlots, false);
   if (!methods) {
     freeobject(mo);
     return KERR_GENERIC;
   }
+  if (existing) keepReplaced(record(c), keep, methods, rec.selector, existing, true);
   hashtab_storeflags(methods, rec.selector, mo, 0);
   return KERR_NONE;
 }
@@ -276,6 +317,16 @@ t_zel_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
   va_start(ap, name);
   fillRecord(rec, m, name, ap);
   va_end(ap);
+  t_object *existing = nullptr;
+  hashtab_lookup(table, rec->selector, &existing);
+  if (existing) {
+    Replaced *keep = newReplaced();
+    if (!keep) {
+      sysmem_freeptr(rec);
+      return KERR_GENERIC;
+    }
+    keepReplaced(record(c), keep, table, rec->selector, existing, false);
+  }
   hashtab_storeflags(table, rec->selector, reinterpret_cast<t_object *>(rec), ownflag_memory);
   return KERR_NONE;
 }
@@ -286,6 +337,7 @@ t_zel_err class_free(t_class *c) {
   if (!(c->flags & CLASS_FLAG_ALIAS)) {
     ClassRecord *r = record(c);
     freeRetired(r->retired);
+    freeReplaced(r->replaced);
     sysmem_freeptr(c->methods);
     sysmem_freeptr(c->constructor);
     if (c->attributes) freeobject(reinterpret_cast<t_object *>(c->attributes));

@@ -13,10 +13,13 @@ namespace zel::classes {
 // layer uses. A method array that outgrows its block is replaced, but the
 // old block stays allocated while the class lives: instances made before
 // still point into it, and their class is read from its header record.
+// A method object or typed-wrapper record that was replaced after readers
+// may have found it is kept the same way, in the replaced chain.
 struct ClassRecord {
   t_class c;
   void *retired;           // chain of outgrown method arrays
   t_atom_long capacity;    // records the current array has room for
+  void *replaced;          // chain of replaced method objects and wrappers
 };
 
 // The class of a living object, from the header record before the one its
@@ -44,6 +47,10 @@ template <size_t N>
 void addCantMethods(t_class *c, const CantMethod (&methods)[N]) {
   addCantMethods(c, methods, N);
 }
+
+// The name without its plug-in suffix (".zlo", any case), or null when it
+// has none.
+t_symbol *stripPluginSuffix(t_symbol *name);
 
 // Common symbols of the class layer.
 t_symbol *symBox();

@@ -9,15 +9,15 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
+namespace zel::classes {
 namespace {
-
-using namespace zel::classes;
 
 // Plug-in bundles carry this suffix, compared ignoring case.
 constexpr char kPluginSuffix[] = ".zlo";
 constexpr size_t kNameBytes = 512;
 
-// The name without a plug-in suffix, or null when it has none.
+}  // namespace
+
 t_symbol *stripPluginSuffix(t_symbol *name) {
   char text[kNameBytes];
   std::strncpy(text, name->s_name, kNameBytes - 1);
@@ -27,6 +27,12 @@ t_symbol *stripPluginSuffix(t_symbol *name) {
   text[len - suffix] = 0;
   return gensym(text);
 }
+
+}  // namespace zel::classes
+
+namespace {
+
+using namespace zel::classes;
 
 t_class *exact(t_hashtab *table, t_symbol *name) {
   t_object *c = nullptr;

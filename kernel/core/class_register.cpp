@@ -8,6 +8,7 @@
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/oldstyle_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -114,7 +115,16 @@ t_zel_err class_register(t_symbol *space, t_class *c) {
   return KERR_NONE;
 }
 
-t_zel_err box_class_register(t_class *c) { return class_doregister(symBox(), c); }
+t_zel_err box_class_register(t_class *c) {
+  // A class a plug-in registers while its file loads is named after the file.
+  if (c) {
+    if (t_symbol *file = zel::oldstyle::currentFileName()) {
+      t_symbol *stripped = stripPluginSuffix(file);
+      c->file_name = stripped ? stripped : file;
+    }
+  }
+  return class_doregister(symBox(), c);
+}
 
 t_zel_err class_doregister(t_symbol *space, t_class *c) {
   if (!c) return KERR_BADPTR;
@@ -135,6 +145,7 @@ t_zel_err class_doregister(t_symbol *space, t_class *c) {
     hashtab_chuckkey(c->extra, sym("namespace"));
   }
   class_extra_storeflags(c, sym("namespace"), reinterpret_cast<t_object *>(space), ownflag_data);
+  if (short volume = zel::oldstyle::currentVolume()) class_setpath(c, volume);
   return KERR_NONE;
 }
 

@@ -34,6 +34,7 @@
 void method_object_initclass(void);
 void object_reference_initclass(void);
 void quickmap_initclass(void);
+void symobject_initclass(void);
 
 namespace zel::obex {
 namespace {
@@ -172,6 +173,7 @@ t_zel_err initOnce() {
   reg_object_init();
   object_reference_initclass();
   quickmap_initclass();
+  symobject_initclass();
   g_initComplete = true;
   return KERR_NONE;
 }

@@ -40,6 +40,34 @@ constexpr size_t kValueTextBytes = 256;
 
 std::atomic<long> g_freeobjectEntered{0};  // s_freeobject_entercount
 
+thread_local FreeWatch *g_watches = nullptr;
+
+// The objects freeobject is ending on this thread, innermost first: a
+// destructor or "willfree" client that frees the object again must not run
+// its destructors a second time.
+struct Ending {
+  const void *object;
+  Ending *outer;
+};
+thread_local Ending *g_ending = nullptr;
+
+bool endingHere(const void *x) {
+  for (Ending *e = g_ending; e; e = e->outer)
+    if (e->object == x) return true;
+  return false;
+}
+
+class EndingScope {
+ public:
+  explicit EndingScope(const void *x) : node_{x, g_ending} { g_ending = &node_; }
+  ~EndingScope() { g_ending = node_.outer; }
+  EndingScope(const EndingScope &) = delete;
+  EndingScope &operator=(const EndingScope &) = delete;
+
+ private:
+  Ending node_;
+};
+
 std::mutex g_heldLock;
 bool g_holdFreed = false;
 std::vector<void *> g_held;
@@ -125,6 +153,15 @@ t_class *&inheritanceClass() {
 void holdFreedBlocks(bool on) {
   std::lock_guard<std::mutex> hold(g_heldLock);
   g_holdFreed = on;
+}
+
+FreeWatch::FreeWatch(const void *x) : object_(x), outer_(g_watches) { g_watches = this; }
+
+FreeWatch::~FreeWatch() { g_watches = outer_; }
+
+void noteFreed(const void *x) {
+  for (FreeWatch *w = g_watches; w; w = w->outer_)
+    if (w->object_ == x) w->freed_ = true;
 }
 
 void releaseHeldBlocks() {
@@ -219,6 +256,8 @@ void freeobject(t_object *x) {
     error("freeobject: %lx: bad object", (unsigned long)(uintptr_t)x);
     return;
   }
+  if (endingHere(x)) return;
+  EndingScope ending(x);
   t_class *c = fromObject(x);
   if (!c->short_header && !letGo(x)) return;
   runDestructors(x, c);
@@ -231,6 +270,7 @@ void freeobject(t_object *x) {
   static t_symbol *const bound = gensym("#X");
   if (bound->s_thing == x) bound->s_thing = nullptr;
   x->o_magic = 0;
+  noteFreed(x);
   releaseBlock(x);
 }
 

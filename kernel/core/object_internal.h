@@ -15,4 +15,25 @@ t_class *&inheritanceClass();
 void holdFreedBlocks(bool on);
 void releaseHeldBlocks();
 
+// Tells code that hands an object to a method which may free it whether the
+// object was freed meanwhile on this thread, without reading it again.
+// Watches live on the stack and nest.
+class FreeWatch {
+ public:
+  explicit FreeWatch(const void *x);
+  ~FreeWatch();
+  FreeWatch(const FreeWatch &) = delete;
+  FreeWatch &operator=(const FreeWatch &) = delete;
+  bool freed() const { return freed_; }
+
+ private:
+  friend void noteFreed(const void *x);
+  const void *object_;
+  bool freed_ = false;
+  FreeWatch *outer_;
+};
+
+// Marks this thread's watches of the object (freeobject calls it).
+void noteFreed(const void *x);
+
 }  // namespace zel::object

@@ -1,18 +1,22 @@
-// Direct method calls by selector and the typed call of converted atoms.
-// No locks: class tables are read as they stand.
-//
-// A first form: attribute names as selectors come with the attribute
-// family, and generic object boxes with the patcher.
+// Direct method calls by selector with pointer-sized arguments, and the
+// look-ups that hand out a method's function for repeated calls. A new-style
+// object (its class made by class_new) is served by its methods, then its
+// attribute names, then the object its "decorator" forwards to; an old-style
+// one by its methods, then, for a generic object box, the object the box
+// holds. No locks: class tables are read as they stand.
 
 #include "zel/object_method.h"
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/object_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/object.h"
+#include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "zel/zelcore_interface.h"
 
 namespace {
 
@@ -20,90 +24,92 @@ using zel::asMethod;
 using zel::invoke;
 using zel::classes::fromObject;
 using zel::classes::isNewStyle;
+using zel::dispatch::syms;
 
-// Shapes a typed call supports: any mix of integer-class and float
-// arguments up to this many, and integer-class arguments alone up to seven.
-constexpr long kMixedArguments = 4;
-constexpr long kIntegerArguments = 7;
+const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
-// Calls f with the object (when WithObject) and the atoms as 64-bit words
-// or doubles, each argument's type chosen at run time; Depth bounds the
-// number of arguments so that every shape is one instantiation.
-template <bool WithObject, int Depth, bool Floats, typename... A>
-void *callShape(method f, void *x, const t_atom *av, long count, A... args) {
-  constexpr long have = (long)sizeof...(A);
-  if (have == count) {
-    if constexpr (WithObject)
-      return invoke(f, x, args...);
-    else
-      return invoke(f, args...);
-  }
-  if constexpr (Depth > 0) {
-    const t_atom &a = av[have];
-    if constexpr (Floats) {
-      if (a.a_type == atomtype_float)
-        return callShape<WithObject, Depth - 1, Floats>(f, x, av, count, args..., (double)a.a_w.w_float);
-    }
-    return callShape<WithObject, Depth - 1, Floats>(f, x, av, count, args..., (t_atom_long)a.a_w.w_long);
-  } else {
-    return nullptr;
-  }
+// Without a method table nothing can be called; a new-style object that
+// lost its magic word was freed (an old-style one is told apart later, as
+// its calls report differently).
+bool callable(const t_object *ob) {
+  return ob && ob->o_messlist && (ob->o_magic == OBJECT_MAGIC || !isNewStyle(ob));
 }
 
-template <bool WithObject>
-void *typedCall(method f, void *x, t_symbol *s, long count, const t_atom *av) {
-  if (count == 0) {
-    if constexpr (WithObject)
-      return invoke(f, x);
-    else
-      return invoke(f);
+// The object's "decorator" method, or null.
+t_messlist *decoratorOf(t_object *ob) {
+  t_messlist *m = object_mess(ob, syms().decorator);
+  return m && m != typedmess_nonmethod() && m->function ? m : nullptr;
+}
+
+void *decorated(t_object *ob, t_messlist *decorator, t_symbol *s) { return invoke(decorator->function, ob, s); }
+
+void *callAccessor(t_object *ob, method accessor, t_object *attr, t_atom_long get, void *const *a) {
+  zel::object::FreeWatch watch(ob);
+  void *r = invoke(accessor, ob, attr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  if (!get && !watch.freed()) object_notify(ob, syms().attrModified, attr);
+  return r;
+}
+
+void *callNewStyle(t_object *ob, t_symbol *s, void *const *a) {
+  if (t_messlist *m = object_mess(ob, s)) return invoke(m->function, ob, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  t_object *attr = nullptr;
+  t_atom_long get = 0;
+  if (method accessor = object_attr_method(ob, s, &attr, &get)) return callAccessor(ob, accessor, attr, get, a);
+  if (t_messlist *decorator = decoratorOf(ob)) {
+    void *target = decorated(ob, decorator, s);
+    return target ? object_method_imp(target, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]) : nullptr;
   }
-  long pattern = 0;
-  bool floats = false;
-  for (long i = count - 1; i >= 0 && count > 0; --i) {
-    bool isFloat = av[i].a_type == atomtype_float;
-    floats = floats || isFloat;
-    pattern = pattern * 16 + (isFloat ? 2 : 1);
-  }
-  if (count > 0 && count <= kMixedArguments)
-    return callShape<WithObject, kMixedArguments, true>(f, x, av, count);
-  if (count > 0 && count <= kIntegerArguments && !floats)
-    return callShape<WithObject, kIntegerArguments, false>(f, x, av, count);
-  error("%s: %d: unknown argument combination", s ? s->s_name : "", count < 0 ? 0 : (int)pattern);
+  if (s == syms().getvalueof && a[0] && a[1])
+    return (void *)(t_ptr_int)object_getvalueof_default(ob, static_cast<long *>(a[0]), static_cast<t_atom **>(a[1]));
   return nullptr;
 }
 
-// The object a "decorator" method forwards the selector to, or null.
-void *decorated(void *x, t_symbol *s) {
-  t_messlist *m = class_fastmess(fromObject(x), sym("decorator"));
-  if (!m || !m->function) return nullptr;
-  return invoke(m->function, x, s);
+void *callOldStyle(t_object *ob, t_symbol *s, void *const *a) {
+  if (s == syms().free) {
+    freeobject(ob);
+    return nullptr;
+  }
+  if (ob->o_magic != OBJECT_MAGIC) {
+    bug("zgetfn (%s): corrupt object", s->s_name);
+    return nullptr;
+  }
+  if (method f = getfn_shared(ob, s)) return invoke(f, ob, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+  // A generic object box answers for the object it holds.
+  if (!zelcore_isnewex(ob)) return nullptr;
+  t_object *held = zelcore_jbox_get_object(ob);
+  if (!held || held == ob) return nullptr;
+  return object_method_imp(held, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
 
-void *callOldStyle(void *x, t_symbol *s, void *const *a) {
-  if (s == sym("free")) {
-    freeobject(static_cast<t_object *>(x));
-    return nullptr;
+method newStyleGetmethod(t_object *ob, t_symbol *s) {
+  t_class *c = fromObject(ob);
+  if (c->methods) {
+    if (s == syms().free) return asMethod(object_free);
+    t_messlist *m = class_fastmess(c, s);
+    if (m && m->function && m->function != asMethod(method_false)) return m->function;
   }
-  if (static_cast<t_object *>(x)->o_magic != OBJECT_MAGIC) {
-    error("zgetfn (%s): corrupt object", s->s_name);
-    return nullptr;
+  if (method accessor = object_attr_method(ob, s, nullptr, nullptr)) return accessor;
+  if (t_messlist *decorator = decoratorOf(ob)) {
+    if (void *target = decorated(ob, decorator, s)) return egetfn(static_cast<t_object *>(target), s);
   }
-  method f = getfn_shared(static_cast<t_object *>(x), s);
-  return f ? invoke(f, x, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]) : nullptr;
+  return asMethod(method_false);
+}
+
+method newStyleDirect(t_object *ob, t_symbol *s) {
+  if (t_messlist *m = object_mess(ob, s)) return m->function;
+  if (object_attr_method(ob, s, nullptr, nullptr)) {
+    warn("not allowed to get attr method %s with object_method_get", s->s_name);
+    return asMethod(nullfn);
+  }
+  if (t_messlist *decorator = decoratorOf(ob)) {
+    void *target = decorated(ob, decorator, s);
+    return target ? egetfn(static_cast<t_object *>(target), s) : asMethod(nullfn);
+  }
+  if (s == syms().getvalueof) warn("not allowed to get getvalueof method %s with object_method_get", s->s_name);
+  return asMethod(nullfn);
 }
 
 }  // namespace
-
-void *ob_funcall(method f, void *x, t_symbol *s, long count, const t_atom *args) {
-  return typedCall<true>(f, x, s, count, args);
-}
-
-void *funcall(method f, t_symbol *s, long count, const t_atom *args) {
-  return typedCall<false>(f, nullptr, s, count, args);
-}
 
 method my_object_getmethod(void *x, t_symbol *s) {
   method f = object_getmethod(x, s);
@@ -129,44 +135,51 @@ void *object_method_imp(void *x, void *sel, void *a1, void *a2, void *a3, void *
     return nullptr;
   }
   auto *ob = static_cast<t_object *>(x);
-  // A freed object keeps its method pointer but not its magic word.
-  if (!ob || !ob->o_messlist || (ob->o_magic != OBJECT_MAGIC && isNewStyle(ob))) {
+  if (!callable(ob)) {
     warn("method %s called on invalid object", s->s_name);
     return nullptr;
   }
   void *const args[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
-  if (!isNewStyle(ob)) return callOldStyle(x, s, args);
-  if (t_messlist *m = object_mess(ob, s)) return invoke(m->function, x, a1, a2, a3, a4, a5, a6, a7, a8);
-  if (class_fastmess(fromObject(ob), sym("decorator"))) {
-    void *target = decorated(x, s);
-    return target ? object_method_imp(target, s, a1, a2, a3, a4, a5, a6, a7, a8) : nullptr;
-  }
-  if (s == sym("getvalueof") && a1 && a2)
-    return (void *)(t_ptr_int)object_getvalueof_default(ob, static_cast<long *>(a1), static_cast<t_atom **>(a2));
-  return nullptr;
+  return isNewStyle(ob) ? callNewStyle(ob, s, args) : callOldStyle(ob, s, args);
 }
 
 method object_getmethod(void *x, t_symbol *s) {
   auto *ob = static_cast<t_object *>(x);
-  if (!ob || !ob->o_messlist) return asMethod(method_false);
-  if (!isNewStyle(ob)) {
-    if (s == sym("free")) return asMethod(freeobject);
-    if (ob->o_magic != OBJECT_MAGIC) {
-      error("zgetfn (%s): corrupt object", s ? s->s_name : "");
-      return asMethod(nullfn);
-    }
-    return getfn_shared(ob, s);
+  if (!callable(ob)) return asMethod(method_false);
+  if (isNewStyle(ob)) return newStyleGetmethod(ob, s);
+  if (s == syms().free) return asMethod(freeobject);
+  if (ob->o_magic != OBJECT_MAGIC) {
+    bug("zgetfn (%s): corrupt object", text(s));
+    return asMethod(nullfn);
   }
-  t_class *c = fromObject(ob);
-  if (c->methods) {
-    if (s == sym("free")) return asMethod(object_free);
-    t_messlist *m = class_fastmess(c, s);
-    if (m && m->function && m->function != asMethod(method_false)) return m->function;
+  return getfn_shared(ob, s);
+}
+
+method object_method_direct_getmethod(void *x, t_symbol *s) {
+  if (!s) {
+    warn("trying to call NULL method");
+    return asMethod(nullfn);
   }
-  if (class_fastmess(c, sym("decorator"))) {
-    if (void *target = decorated(x, s)) return egetfn(static_cast<t_object *>(target), s);
+  auto *ob = static_cast<t_object *>(x);
+  if (!callable(ob)) {
+    warn("method %s called on invalid object", s->s_name);
+    return asMethod(nullfn);
   }
-  return asMethod(method_false);
+  if (isNewStyle(ob)) return newStyleDirect(ob, s);
+  if (ob->o_magic != OBJECT_MAGIC) {
+    bug("egetfn (%s): corrupt object", s->s_name);
+    return asMethod(nullfn);
+  }
+  method f = getfn_shared(ob, s);
+  return f ? f : asMethod(nullfn);
+}
+
+void *object_method_direct_getobject(void *x, t_symbol *s) {
+  auto *ob = static_cast<t_object *>(x);
+  if (!callable(ob) || !isNewStyle(ob)) return x;
+  t_messlist *decorator = decoratorOf(ob);
+  if (!decorator || object_attr_method(ob, s, nullptr, nullptr) || object_mess(ob, s)) return x;
+  return decorated(ob, decorator, s);
 }
 
 void *method_true(void *) { return (void *)1; }

@@ -1,166 +1,295 @@
-// Method look-up on the class tables, argument conversion and the typed
-// call of one record. Nothing here locks: class tables are read as they
-// stand, and conversion writes into the caller's buffer.
-//
-// A first form: typed dispatch by selector (typedmess with attribute names,
-// registered-object selectors and "anything") and the object-creation object
-// come with the full dispatcher; constructors are called here without one.
+// Typed dispatch: finding the record for a selector in dispatch order (the
+// object's own methods, attribute names, "obj:" selectors of registered
+// objects, "anything"), converting the atoms to its argument types and
+// calling it. Nothing here locks or allocates, except that a registered-
+// object selector with more than one atom takes a temporary atom block.
+// Conversion writes into a buffer on the caller's stack, so dispatch is
+// re-entrant and methods may send further messages.
 
 #include "kernel/core/typedmess_internal.h"
 
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include "kernel/core/class_internal.h"
+#include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
-#include "zel/hashtab.h"
+#include "zel/atom.h"
 #include "zel/obex.h"
 #include "zel/object.h"
-#include "zel/object_method.h"
+#include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
 
 namespace {
 
-using zel::asMethod;
 using zel::classes::fromObject;
+using zel::dispatch::isLive;
+using zel::dispatch::syms;
 
-// Registered classes with at least this many records are looked up in
-// their method-object table instead of scanning the records.
-constexpr t_atom_long kHashedRecords = 21;
+// Room for the seven declared types and the terminator.
+constexpr int kArgumentBuffer = 8;
+constexpr int kMaxDeclaredTypes = 7;
+// Atoms a rewritten registered-object call keeps on the stack.
+constexpr long kStackPair = 2;
+constexpr char kRegisteredPrefix[] = "obj:";
+constexpr size_t kRegisteredPrefixLength = sizeof kRegisteredPrefix - 1;
+// Hash-table flag: the store never frees the value.
+constexpr long kPlainValue = 2;
 
-t_symbol *symFree() {
-  static t_symbol *const s = gensym("free");
-  return s;
-}
-
-bool valid(const t_object *x) { return x && x->o_messlist && x->o_magic == OBJECT_MAGIC; }
-
-bool perObjectMethods(const t_object *x) {
-  return fromObject(x)->flags & CLASS_FLAG_OBJECT_METHOD;
-}
-
-t_hashtab *storeTable(t_object *x, const char *key) {
-  t_object *table = nullptr;
-  object_obex_lookup(x, gensym(key), &table);
-  return reinterpret_cast<t_hashtab *>(table);
-}
-
-t_messlist *recordIn(t_hashtab *table, t_symbol *s) {
-  t_object *found = nullptr;
-  if (!table || hashtab_lookup(table, s, &found) != 0 || !found) return nullptr;
-  return method_object_getmesslist(found);
-}
+std::atomic<void *> g_newest{nullptr};  // g_zel_newest
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
-// Converts one atom to a declared type; false when it cannot.
-bool convertOne(char type, const t_atom &in, t_atom &out) {
+bool registeredSelector(const t_symbol *s) {
+  return std::strncmp(s->s_name, kRegisteredPrefix, kRegisteredPrefixLength) == 0;
+}
+
+// "obj:<space>:<name>" split and resolved to the object registered there.
+// Stands where the registration family's reg_object_singlesym_split_resolve
+// will, with the same answers: false when the text has no second ":" or
+// nothing is registered there.
+struct Registered {
+  t_symbol *space;
+  t_symbol *name;
+  t_object *object;
+};
+
+bool resolveRegistered(t_symbol *s, Registered &out) {
+  if (!registeredSelector(s)) return false;
+  const char *rest = s->s_name + kRegisteredPrefixLength;
+  const char *colon = std::strchr(rest, ':');
+  if (!colon) return false;
+  out.space = gensym(std::string(rest, (size_t)(colon - rest)).c_str());
+  out.name = gensym(colon + 1);
+  out.object = static_cast<t_object *>(object_findregistered(out.space, out.name));
+  return out.object != nullptr;
+}
+
+// Look-up step for a registered-object selector: the receiver's method
+// named after the registered object's class, unless that is "anything".
+t_messlist *registeredRecord(t_object *x, t_symbol *s) {
+  Registered r;
+  if (!resolveRegistered(s, r)) return nullptr;
+  t_symbol *cname = object_classname(r.object);
+  if (cname == syms().empty) return nullptr;
+  t_messlist *m;
+  if (cname == syms().atomarray) {
+    m = typedmess_lookup(x, syms().array, 0);
+    if (!m) m = typedmess_lookup(x, syms().atomarray, 0);
+  } else {
+    m = typedmess_lookup(x, cname, 0);
+  }
+  return m != class_fastmess(fromObject(x), syms().anything) ? m : nullptr;
+}
+
+// The object's own record: per-object methods, or the class's records. An
+// untyped record gives way to its typed wrapper.
+t_messlist *ownRecord(t_object *x, t_class *c, t_symbol *s, bool &found) {
+  if (c->flags & CLASS_FLAG_OBJECT_METHOD) {
+    t_object *mo = object_getmethod_object(x, s);
+    found = mo != nullptr;
+    if (!mo) return nullptr;
+    t_messlist *m = method_object_getmesslist(mo);
+    return m->argtypes[0] == atomtype_cant ? object_typedwrapper_get(x, m->selector) : m;
+  }
+  t_messlist *m = class_fastmess(c, s);
+  found = m != nullptr;
+  if (m && m->argtypes[0] == atomtype_cant) {
+    if (t_messlist *wrapper = class_typedwrapper_get(c, s)) return wrapper;
+  }
+  return m;
+}
+
+bool placeholder(const t_atom &a) {
+  return a.a_type == atomtype_sym && a.a_w.w_sym && a.a_w.w_sym->s_name[0] == '#';
+}
+
+bool toObject(const t_atom &in, t_atom &out) {
+  if (in.a_type == atomtype_obj) return true;
+  if (in.a_type != atomtype_sym || !in.a_w.w_sym) return false;
+  t_object *bound = in.a_w.w_sym->s_thing;
+  if (!bound) {
+    error("%s: no such object", in.a_w.w_sym->s_name);
+    return false;
+  }
+  if (bound->o_magic != OBJECT_MAGIC) {
+    bug("%s: garbage object", in.a_w.w_sym->s_name);
+    return false;
+  }
+  out.a_type = atomtype_obj;
+  out.a_w.w_obj = bound;
+  return true;
+}
+
+// Converts one atom to a declared type (1 to 7); false when it cannot.
+bool convertOne(int type, const t_atom &in, t_atom &out) {
   out = in;
   switch (type) {
     case atomtype_long:
     case atomtype_deflong:
-      if (in.a_type == atomtype_long) return true;
       out.a_type = atomtype_long;
+      if (in.a_type == atomtype_long) return true;
       if (in.a_type == atomtype_float) {
-        out.a_w.w_long = (t_atom_long)in.a_w.w_float;
+        out.a_w.w_long = zel::dispatch::truncatedLong(in.a_w.w_float);
         return true;
       }
       out.a_w.w_long = 0;
-      return in.a_type == atomtype_sym && in.a_w.w_sym && in.a_w.w_sym->s_name[0] == '#';
+      return placeholder(in);
     case atomtype_float:
     case atomtype_deffloat:
-      if (in.a_type == atomtype_float) return true;
       out.a_type = atomtype_float;
+      if (in.a_type == atomtype_float) return true;
       if (in.a_type == atomtype_long) {
         out.a_w.w_float = (t_atom_float)in.a_w.w_long;
         return true;
       }
       out.a_w.w_float = 0.0;
-      return in.a_type == atomtype_sym && in.a_w.w_sym && in.a_w.w_sym->s_name[0] == '#';
+      return placeholder(in);
     case atomtype_sym:
     case atomtype_defsym:
       return in.a_type == atomtype_sym;
     case atomtype_obj:
-      if (in.a_type == atomtype_obj) return true;
-      if (in.a_type != atomtype_sym || !in.a_w.w_sym) return false;
-      if (!in.a_w.w_sym->s_thing) {
-        error("%s: no such object", in.a_w.w_sym->s_name);
-        return false;
-      }
-      if (!valid(in.a_w.w_sym->s_thing)) {
-        error("%s: garbage object", in.a_w.w_sym->s_name);
-        return false;
-      }
-      out.a_type = atomtype_obj;
-      out.a_w.w_obj = in.a_w.w_sym->s_thing;
-      return true;
+      return toObject(in, out);
     default:
       return false;
   }
 }
 
+// The object a refusal is reported for: an inlet reports for its owner.
+t_object *reportTarget(t_object *x) {
+  if (object_classname(x) != syms().inlet) return x;
+  return reinterpret_cast<t_obex_container *>(x)->owner;
+}
+
+// A registered-object selector rewritten for the call (see typedmess_fun).
+struct Rewrite {
+  t_atom pair[kStackPair];
+  t_atom *block = nullptr;
+  ~Rewrite() {
+    if (block) atom_dynamic_end(pair, block);
+  }
+  Rewrite() = default;
+  Rewrite(const Rewrite &) = delete;
+  Rewrite &operator=(const Rewrite &) = delete;
+};
+
+void rewriteRegistered(t_messlist *m, t_symbol *&s, long &count, t_atom *&atoms, Rewrite &rw) {
+  Registered r;
+  if (!resolveRegistered(s, r)) return;
+  const zel::dispatch::Symbols &k = syms();
+  if (r.space == k.dictionary || r.space == k.array || r.space == k.string) {
+    t_atom *all = atom_dynamic_start(rw.pair, kStackPair, count + 1);
+    if (!all) return;
+    if (all != rw.pair) rw.block = all;
+    atom_setsym(&all[0], s);
+    if (count > 0) std::memcpy(all + 1, atoms, (size_t)count * sizeof(t_atom));
+    s = m->selector;
+    atoms = all;
+    ++count;
+  } else if (count == 0) {
+    atom_setsym(&rw.pair[0], r.name);
+    s = m->selector;
+    atoms = rw.pair;
+    count = 1;
+  }
+}
+
+void *madeNew(void *made) {
+  g_newest.store(made, std::memory_order_relaxed);
+  return made;
+}
+
+void *callConverted(t_object *x, bool creating, t_messlist *m, t_symbol *s, int n, const t_atom *buffer) {
+  if (creating) return madeNew(funcall(m->function, s, n, buffer));
+  return ob_funcall(m->function, x, s, n, buffer);
+}
+
+// A refused call: recorded in the creation object's store for the
+// placeholder box to report, or posted for an ordinary receiver.
+void refuse(t_object *x, bool creating, t_object *creator, t_symbol *s, bool missing) {
+  if (creating) {
+    if (creator)
+      object_obex_storeflags(creator, missing ? syms().missingArguments : syms().badArguments,
+                             reinterpret_cast<t_object *>(s), kPlainValue);
+    return;
+  }
+  object_error(reportTarget(x),
+               missing ? "missing arguments for message \"%s\"" : "bad arguments for message \"%s\"", text(s));
+}
+
 }  // namespace
 
-t_messlist *typedmess_nonmethod() {
-  static t_messlist record = {gensym("nonmethod"), asMethod(method_false), {0}};
-  return &record;
+namespace zel::dispatch {
+
+void *newest() { return g_newest.load(std::memory_order_relaxed); }
+
+t_atom_long truncatedLong(double v) {
+  constexpr double kLimit = 9223372036854775807.0;
+  if (std::isnan(v)) return 0;
+  if (v >= kLimit) return std::numeric_limits<t_atom_long>::max();
+  if (v <= -kLimit) return std::numeric_limits<t_atom_long>::min();
+  return (t_atom_long)v;
 }
 
-t_messlist *typedmess_freemethod() {
-  static t_messlist record = {symFree(), asMethod(object_free), {0}};
-  return &record;
-}
+}  // namespace zel::dispatch
 
-t_messlist *class_fastmess(t_class *c, t_symbol *s) {
-  if (!c || !s) return nullptr;
-  if (c->method_objects && c->method_count >= kHashedRecords) return recordIn(c->method_objects, s);
-  t_messlist *records = c->methods;
-  if (!records) return nullptr;
-  for (t_atom_long i = 0;; ++i) {
-    t_symbol *sel = __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE);
-    if (i > 0 && !sel) return nullptr;
-    if (sel == s) return &records[i];
+t_messlist *typedmess_lookup_quiet(t_object *x, t_symbol *s, long exact) {
+  if (!isLive(x)) {
+    bug("typedmess: %s: corrupt object", text(s));
+    return nullptr;
   }
+  if (!s) return nullptr;
+  t_class *c = fromObject(x);
+  bool found = false;
+  t_messlist *m = ownRecord(x, c, s, found);
+  if (found) return m;
+  bool consulted = false;
+  if (!(c->flags & CLASS_FLAG_NOATTRIBUTES)) {
+    if (t_messlist *attr = zel::dispatch::attributeRecord(x, s, consulted)) return attr;
+  }
+  if (exact && !consulted) return nullptr;
+  if (registeredSelector(s)) {
+    if (t_messlist *reg = registeredRecord(x, s)) return reg;
+  }
+  return class_fastmess(c, syms().anything);
 }
 
-method getfn_shared(t_object *x, t_symbol *s) {
-  t_messlist *m;
-  if (perObjectMethods(x)) {
-    t_object *mo = object_getmethod_object(x, s);
-    m = mo ? method_object_getmesslist(mo) : nullptr;
-  } else {
-    m = class_fastmess(fromObject(x), s);
-  }
-  return m ? m->function : nullptr;
+t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
+  t_messlist *m = typedmess_lookup_quiet(x, s, exact);
+  if (!m && isLive(x)) object_error(x, "doesn't understand \"%s\"", text(s));
+  return m;
 }
 
 long typedmess_checkandconverttypes(const t_messlist *m, long count, const t_atom *atoms, int *outcount,
                                     t_atom *buffer) {
   int i = 0;
   for (; i < count; ++i) {
-    char type = i < 7 ? m->argtypes[i] : (char)atomtype_nothing;
+    int type = i < kMaxDeclaredTypes ? (unsigned char)m->argtypes[i] : (int)atomtype_nothing;
     if (type == atomtype_nothing) {
       *outcount = i;
       return -2;
     }
     if (type > atomtype_defsym) {
-      error("unknown message argument type");
+      bug("unknown message argument type");
       return -1;
     }
     if (!convertOne(type, atoms[i], buffer[i])) return -1;
   }
-  for (; i < 7 && m->argtypes[i] != atomtype_nothing; ++i) {
+  for (; i < kMaxDeclaredTypes && m->argtypes[i] != atomtype_nothing; ++i) {
     switch (m->argtypes[i]) {
       case atomtype_deflong:
-        buffer[i].a_type = atomtype_long;
-        buffer[i].a_w.w_long = 0;
+        atom_setlong(&buffer[i], 0);
         break;
       case atomtype_deffloat:
-        buffer[i].a_type = atomtype_float;
-        buffer[i].a_w.w_float = 0.0;
+        atom_setfloat(&buffer[i], 0.0);
         break;
       case atomtype_defsym:
-        buffer[i].a_type = atomtype_sym;
-        buffer[i].a_w.w_sym = gensym("");
+        atom_setsym(&buffer[i], syms().empty);
         break;
       default:
         return -3;
@@ -173,126 +302,50 @@ long typedmess_checkandconverttypes(const t_messlist *m, long count, const t_ato
 void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long count, t_atom *atoms) {
   if (!m) return nullptr;
   count = (short)count;
+  t_object *creator = zel::dispatch::creationObject();
+  bool creating = !x || x == creator;
+  t_object *receiver = x ? x : creator;
+  Rewrite rw;
+  if (s && registeredSelector(s) && receiver &&
+      m != class_fastmess(fromObject(receiver), syms().anything))
+    rewriteRegistered(m, s, count, atoms, rw);
+
   if (m->argtypes[0] == atomtype_gimme) {
-    if (!x) return zel::invoke(m->function, s, count, atoms);
+    if (creating) return madeNew(zel::invoke(m->function, s, count, atoms));
     return zel::invoke(m->function, x, s, count, atoms);
   }
-  t_atom buffer[8];
+  t_atom buffer[kArgumentBuffer];
   int converted = 0;
   long result = typedmess_checkandconverttypes(m, count, atoms, &converted, buffer);
-  if (result == -3 || result == -1) {
-    // A refused constructor call is not posted: the creation object records it.
-    if (x) object_error(x, result == -3 ? "missing arguments for message \"%s\"" : "bad arguments for message \"%s\"", text(s));
-    return nullptr;
+  switch (result) {
+    case 0:
+      return callConverted(x, creating, m, s, converted, buffer);
+    case -3:
+    case -1:
+      refuse(x, creating, creator, s, result == -3);
+      return nullptr;
+    case -2:
+      if (!creating) {
+        object_warn(reportTarget(x), "extra arguments for message \"%s\"", text(s));
+        return callConverted(x, false, m, s, converted, buffer);
+      } else {
+        void *made = callConverted(x, true, m, s, converted, buffer);
+        if (made)
+          object_warn(static_cast<t_object *>(made), "extra arguments creating object");
+        else
+          object_warn(creator, "extra arguments for message \"%s\"", text(s));
+        return made;
+      }
+    default:
+      return nullptr;
   }
-  if (result == -2 && x) object_warn(x, "extra arguments for message \"%s\"", text(s));
-  if (result != 0 && result != -2) return nullptr;
-  if (x) return ob_funcall(m->function, x, s, converted, buffer);
-  void *made = funcall(m->function, s, converted, buffer);
-  if (result == -2 && made) object_warn(static_cast<t_object *>(made), "extra arguments creating object");
-  return made;
-}
-
-void *object_sendbox(t_object *x, t_symbol *, long count, t_atom *atoms) {
-  t_object *box = nullptr;
-  object_obex_lookup(x, gensym("#B"), &box);
-  if (count <= 0 || !box || atoms[0].a_type != atomtype_sym || !atoms[0].a_w.w_sym ||
-      atoms[0].a_w.w_sym == gensym(""))
-    return (void *)-1;
-  t_symbol *selector = atoms[0].a_w.w_sym;
-  if (!box->o_messlist) {
-    warn("method %s called on invalid object", selector->s_name);
-    return (void *)-1;
-  }
-  t_messlist *m = object_mess(box, selector);
-  if (!m || !m->function) return (void *)-1;
-  char first = m->argtypes[0];
-  if (first == atomtype_cant || first == atomtype_gimmeback) return (void *)-1;
-  if (first == atomtype_gimme || (first >= atomtype_defer && first <= atomtype_usurp_low))
-    zel::invoke(m->function, box, selector, count - 1, atoms + 1);
-  else
-    typedmess_fun(box, m, selector, count - 1, atoms + 1);
-  return nullptr;
 }
 
 extern "C" {
 
-t_messlist *class_mess(t_class *c, t_symbol *s) {
-  if (!c || !c->methods) return typedmess_nonmethod();
-  if (s == symFree()) return typedmess_freemethod();
-  return class_fastmess(c, s);
+void *typedmess(t_object *x, t_symbol *s, long count, t_atom *atoms) {
+  t_messlist *m = typedmess_lookup(x, s, 0);
+  return m ? typedmess_fun(x, m, s, count, atoms) : nullptr;
 }
-
-t_messlist *object_mess(t_object *x, t_symbol *s) {
-  if (!x || !x->o_messlist) return typedmess_nonmethod();
-  t_class *c = fromObject(x);
-  if (!c || !c->methods) return typedmess_nonmethod();
-  if (s == symFree()) return typedmess_freemethod();
-  if (perObjectMethods(x)) {
-    if (t_messlist *own = recordIn(storeTable(x, "methods"), s)) return own;
-  }
-  return class_fastmess(c, s);
-}
-
-method class_method(t_class *c, t_symbol *s) {
-  if (!c || !c->methods) return asMethod(method_false);
-  if (s == symFree()) return asMethod(object_free);
-  t_messlist *m = class_fastmess(c, s);
-  return m ? m->function : asMethod(method_false);
-}
-
-t_object *object_getmethod_object(t_object *x, t_symbol *s) {
-  if (!x || !s || !valid(x)) return nullptr;
-  t_object *mo = nullptr;
-  if (t_hashtab *own = storeTable(x, "methods")) hashtab_lookup(own, s, &mo);
-  if (!mo) mo = class_getmethod_object(fromObject(x), s);
-  return mo;
-}
-
-t_messlist *class_typedwrapper_get(t_class *c, t_symbol *s) {
-  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("typedwrapper")));
-  t_object *found = nullptr;
-  if (table) hashtab_lookup(table, s, &found);
-  return reinterpret_cast<t_messlist *>(found);
-}
-
-t_messlist *object_typedwrapper_get(t_object *x, t_symbol *s) {
-  if (!valid(x)) return nullptr;
-  if (perObjectMethods(x)) {
-    t_object *found = nullptr;
-    if (t_hashtab *own = storeTable(x, "typedwrapper")) hashtab_lookup(own, s, &found);
-    if (found) return reinterpret_cast<t_messlist *>(found);
-  }
-  return class_typedwrapper_get(fromObject(x), s);
-}
-
-method getfn(t_object *x, t_symbol *s) {
-  if (!valid(x)) {
-    error("getfn (%s): corrupt object", text(s));
-    return asMethod(nullfn);
-  }
-  if (method f = getfn_shared(x, s)) return f;
-  object_error(x, "doesn't understand \"%s\"", text(s));
-  return asMethod(nullfn);
-}
-
-method egetfn(t_object *x, t_symbol *s) {
-  if (!valid(x)) {
-    error("egetfn (%s): corrupt object", text(s));
-    return asMethod(nullfn);
-  }
-  method f = getfn_shared(x, s);
-  return f ? f : asMethod(nullfn);
-}
-
-method zgetfn(t_object *x, t_symbol *s) {
-  if (!valid(x)) {
-    error("zgetfn (%s): corrupt object", text(s));
-    return asMethod(nullfn);
-  }
-  return getfn_shared(x, s);
-}
-
-void *nullfn(void) { return nullptr; }
 
 }  // extern "C"

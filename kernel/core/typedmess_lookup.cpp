@@ -1,0 +1,180 @@
+// The look-ups typed dispatch and direct calls share: a class's record for
+// a selector, per-object methods, typed wrappers and the function look-ups
+// behind a validity check. Nothing here locks; class tables are read as they
+// stand, and nothing is allocated.
+
+#include "kernel/core/typedmess_internal.h"
+
+#include "kernel/core/class_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "zel/hashtab.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+
+namespace {
+
+using zel::asMethod;
+using zel::classes::fromObject;
+using zel::dispatch::isLive;
+using zel::dispatch::syms;
+
+// Registered classes with at least this many records are looked up in
+// their method-object table instead of scanning the records (the record
+// count where a scan stops being cheaper, as the kernel has always used).
+constexpr t_atom_long kHashedRecords = 21;
+
+bool perObjectMethods(const t_object *x) { return fromObject(x)->flags & CLASS_FLAG_OBJECT_METHOD; }
+
+t_hashtab *storeTable(t_object *x, t_symbol *key) {
+  t_object *table = nullptr;
+  object_obex_lookup(x, key, &table);
+  return reinterpret_cast<t_hashtab *>(table);
+}
+
+t_object *valueIn(t_hashtab *table, t_symbol *key) {
+  t_object *found = nullptr;
+  if (table) hashtab_lookup(table, key, &found);
+  return found;
+}
+
+t_messlist *recordIn(t_hashtab *table, t_symbol *s) {
+  t_object *found = valueIn(table, s);
+  return found ? method_object_getmesslist(found) : nullptr;
+}
+
+const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
+
+}  // namespace
+
+namespace zel::dispatch {
+
+const Symbols &syms() {
+  static const Symbols s = {
+      gensym("anything"),    gensym("list"),         gensym("int"),           gensym("float"),
+      gensym("free"),        gensym("get"),          gensym("set"),           gensym("getmethod"),
+      gensym("usercanget"),  gensym("usercanset"),   gensym("decorator"),     gensym("getvalueof"),
+      gensym("inlet"),       gensym("obex_container"), gensym("array"),       gensym("atomarray"),
+      gensym("dictionary"),  gensym("string"),       gensym("methods"),       gensym("typedwrapper"),
+      gensym("attributes"),  gensym("attr_modified"), gensym("missingarguments"), gensym("badarguments"),
+      gensym("#B"),          gensym("#N"),           gensym(""),
+  };
+  return s;
+}
+
+t_object *creationObject() { return __atomic_load_n(&syms().creation->s_thing, __ATOMIC_ACQUIRE); }
+
+}  // namespace zel::dispatch
+
+t_messlist *typedmess_nonmethod() {
+  static t_messlist record = {gensym("nonmethod"), asMethod(method_false), {0}};
+  return &record;
+}
+
+t_messlist *typedmess_freemethod() {
+  static t_messlist record = {syms().free, asMethod(object_free), {0}};
+  return &record;
+}
+
+t_messlist *class_fastmess(t_class *c, t_symbol *s) {
+  if (!c || !s) return nullptr;
+  if (c->method_objects && c->method_count >= kHashedRecords) return recordIn(c->method_objects, s);
+  t_messlist *records = c->methods;
+  if (!records) return nullptr;
+  for (t_atom_long i = 0;; ++i) {
+    t_symbol *sel = __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE);
+    if (i > 0 && !sel) return nullptr;
+    if (sel == s) return &records[i];
+  }
+}
+
+method getfn_shared(t_object *x, t_symbol *s) {
+  t_messlist *m;
+  if (perObjectMethods(x)) {
+    t_object *mo = object_getmethod_object(x, s);
+    m = mo ? method_object_getmesslist(mo) : nullptr;
+  } else {
+    m = class_fastmess(fromObject(x), s);
+  }
+  return m ? m->function : nullptr;
+}
+
+extern "C" {
+
+t_messlist *class_mess(t_class *c, t_symbol *s) {
+  if (!c || !c->methods) return typedmess_nonmethod();
+  if (s == syms().free) return typedmess_freemethod();
+  return class_fastmess(c, s);
+}
+
+t_messlist *object_mess(t_object *x, t_symbol *s) {
+  if (!x || !x->o_messlist) return typedmess_nonmethod();
+  t_class *c = fromObject(x);
+  if (!c || !c->methods) return typedmess_nonmethod();
+  if (s == syms().free) return typedmess_freemethod();
+  if (perObjectMethods(x)) {
+    if (t_messlist *own = recordIn(storeTable(x, syms().methods), s)) return own;
+  }
+  return class_fastmess(c, s);
+}
+
+method class_method(t_class *c, t_symbol *s) {
+  if (!c || !c->methods) return asMethod(method_false);
+  if (s == syms().free) return asMethod(object_free);
+  t_messlist *m = class_fastmess(c, s);
+  return m ? m->function : asMethod(method_false);
+}
+
+t_object *object_getmethod_object(t_object *x, t_symbol *s) {
+  if (!s || !isLive(x)) return nullptr;
+  if (t_object *own = valueIn(storeTable(x, syms().methods), s)) return own;
+  return class_getmethod_object(fromObject(x), s);
+}
+
+t_messlist *class_typedwrapper_get(t_class *c, t_symbol *s) {
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, syms().typedwrapper));
+  return reinterpret_cast<t_messlist *>(valueIn(table, s));
+}
+
+t_messlist *object_typedwrapper_get(t_object *x, t_symbol *s) {
+  if (!isLive(x)) return nullptr;
+  if (perObjectMethods(x)) {
+    if (t_object *own = valueIn(storeTable(x, syms().typedwrapper), s))
+      return reinterpret_cast<t_messlist *>(own);
+  }
+  return class_typedwrapper_get(fromObject(x), s);
+}
+
+method getfn(t_object *x, t_symbol *s) {
+  if (!isLive(x)) {
+    bug("getfn (%s): corrupt object", text(s));
+    return asMethod(nullfn);
+  }
+  if (method f = getfn_shared(x, s)) return f;
+  object_error(x, "doesn't understand \"%s\"", text(s));
+  return asMethod(nullfn);
+}
+
+method egetfn(t_object *x, t_symbol *s) {
+  if (!isLive(x)) {
+    bug("egetfn (%s): corrupt object", text(s));
+    return asMethod(nullfn);
+  }
+  method f = getfn_shared(x, s);
+  return f ? f : asMethod(nullfn);
+}
+
+method zgetfn(t_object *x, t_symbol *s) {
+  if (!isLive(x)) {
+    bug("zgetfn (%s): corrupt object", text(s));
+    return asMethod(nullfn);
+  }
+  return getfn_shared(x, s);
+}
+
+void *nullfn(void) { return nullptr; }
+
+}  // extern "C"
