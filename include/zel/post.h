@@ -24,6 +24,11 @@ ZEL_API void object_error(t_object *x, const char *fmt, ...) __attribute__((form
 ZEL_API void object_warn(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 ZEL_API void object_bug(t_object *x, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 
+/* A post or error line of the symbol's text as it stands, from the object,
+   on the main thread: at once there, after the next main-queue run from any
+   other thread. */
+ZEL_API void post_sym(t_object *x, t_symbol *s);
+ZEL_API void error_sym(t_object *x, t_symbol *s);
 /* A post line of the text as it stands (no format directives are read). */
 ZEL_API void poststring(const char *text);
 /* An empty post line. */

@@ -4,8 +4,8 @@
 // superclasses (each distinct one once), its extension store, its outlets and
 // inlets, and last the magic word and the memory.
 //
-// A first form: the scheduler purges, the console purge, parameter data,
-// event-context clean-up and dictionary constructors come with their families.
+// A first form: the console purge, parameter data and dictionary
+// constructors come with their families.
 
 #include "kernel/core/object_internal.h"
 
@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/eventcontext_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/object_register_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/typedmess_internal.h"
+#include "kernel/sys/sched_internal.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -262,10 +264,12 @@ void freeobject(t_object *x) {
   if (!c->short_header && !letGo(x)) return;
   runDestructors(x, c);
   if (!c->short_header) {
+    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
     object_obex_free_internal(x);
     g_freeobjectEntered.fetch_sub(1);
     freeChain(&x->o_outlet);
     freeChain(&x->o_inlet);
+    zel::eventcontext::forgetObject(x);
   }
   static t_symbol *const bound = gensym("#X");
   if (bound->s_thing == x) bound->s_thing = nullptr;

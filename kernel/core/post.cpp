@@ -10,7 +10,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "kernel/core/object_method_internal.h"
 #include "kernel/core/post_internal.h"
+#include "zel/defer.h"
 #include "zel/zelcore_interface.h"
 
 namespace {
@@ -68,6 +70,10 @@ void post_dosym(t_object *x, t_symbol *s, long, t_atom *) {
 void error_dosym(t_object *x, t_symbol *s, long, t_atom *) {
   zelcore_object_poststring(x, postkind_error, kPostLineFlags, s ? s->s_name : "");
 }
+
+void post_sym(t_object *x, t_symbol *s) { defer_medium(x, zel::asMethod(post_dosym), s, 0, nullptr); }
+
+void error_sym(t_object *x, t_symbol *s) { defer_medium(x, zel::asMethod(error_dosym), s, 0, nullptr); }
 
 void post(const char *fmt, ...) {
   va_list args;

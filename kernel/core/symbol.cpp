@@ -252,4 +252,6 @@ void symbol_setcontextnumber(long number) {
   g_context_number.store((int)(n < 0 ? n + 1000 : n), std::memory_order_relaxed);
 }
 
+long symbol_getcontextrewrite() { return (long)g_context_rewrite.load(std::memory_order_relaxed); }
+
 long symbol_getcontextnumber() { return g_context_number.load(std::memory_order_relaxed); }

@@ -30,6 +30,7 @@ long symbol_unique_poolcount();
 // The context rewrite of names beginning with three dashes (event contexts
 // own the messages that set it). Returns the previous switch, 0 or 1.
 long symbol_setcontextrewrite(bool on);
+long symbol_getcontextrewrite();
 // Keeps number modulo 1000 (0 to 999) as the three-digit context number.
 void symbol_setcontextnumber(long number);
 long symbol_getcontextnumber();

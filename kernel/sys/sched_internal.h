@@ -1,0 +1,143 @@
+// The scheduler as the kernel sees it: the record's layout (the outlet code
+// reads its chained word and critical region), the global scheduler, the
+// time rules, the state polls read, the hooks for parts that are not built
+// yet (MIDI packets, the stop key), and the least form of the application's
+// main-thread handlers. Not part of the host API.
+#pragma once
+
+#include <atomic>
+
+#include "zel/clock.h"
+#include "zel/critical.h"
+#include "zel/sched.h"
+#include "zel/systhread.h"
+
+struct _scheduler {
+  t_object s_ob;
+  t_object *s_owner;  // the patcher that owns the scheduler
+  t_clock *s_first;   // the clock list, sorted by due time; under s_listmutex
+  std::atomic<double> s_time;
+  std::atomic<double> s_audiotime;
+  std::atomic<double> s_pollstart;   // timer clock when the last poll or run began
+  std::atomic<double> s_cachedtime;  // last time handed out between polls
+  t_systhread_mutex s_listmutex;
+  t_critical s_critical;
+  std::atomic<t_atom_long> s_chained;  // clocks live in the global list
+  std::atomic<char> s_runbyplug;
+};
+
+// Kernel start-up's step "sched_init": the global scheduler, the takeover
+// record bound to "__takeover", the system queue and the bound functions.
+void sched_init(void);
+
+namespace zel::sched {
+
+// The global scheduler, made on first use (kernel start-up makes it first);
+// its critical region is the global critical region.
+t_scheduler *global();
+
+// The scheduler whose list, list mutex, times and poll start serve s.
+inline t_scheduler *listOwner(t_scheduler *s) {
+  return s->s_chained.load(std::memory_order_relaxed) ? global() : s;
+}
+
+// Holds a list owner's mutex (unless take is false: the caller holds it);
+// unlock/lock for the stretches that call out.
+class ListLock {
+ public:
+  explicit ListLock(t_scheduler *owner, bool take = true) : mutex_(owner->s_listmutex) {
+    if (take) lock();
+  }
+  ~ListLock() {
+    if (held_) unlock();
+  }
+  ListLock(const ListLock &) = delete;
+  ListLock &operator=(const ListLock &) = delete;
+  void lock() {
+    systhread_mutex_lock(mutex_);
+    held_ = true;
+  }
+  void unlock() {
+    held_ = false;
+    systhread_mutex_unlock(mutex_);
+  }
+
+ private:
+  t_systhread_mutex mutex_;
+  bool held_ = false;
+};
+
+// The time as read for s (null: the global logical time); withAudio gives
+// an audio thread the list owner's audio time.
+double readTime(t_scheduler *s, bool withAudio);
+// "Now" for a clock of s.
+double clockNow(t_scheduler *s);
+
+// The application's overdrive flag (the takeover record points at it).
+bool overdrive();
+void setOverdrive(bool on);
+t_takeover &takeover();
+bool takenOver();
+
+// Poll state.
+bool inPollFlag();  // a poll of the global scheduler is running
+// The slop of polls and runs: larger of the slop and one vector when taken
+// over in overdrive.
+double slop();
+long pollThrottle();
+bool stopped();
+// The stop: only the first of overlapping stops acts (drops the global
+// clocks and shows the alert once).
+void stop();
+
+// Counts the outlet code reads: schedulers made (the global one included)
+// and schedulers chained to the global one (the global one not counted).
+long schedulerCount();
+long chainedCount();
+
+// The hooks, as the kernel calls them.
+void triggerPoll();
+void triggerDequeue();
+void triggerSysDequeue();
+bool shouldStop();
+method midiInputHook();
+method stdinInputHook();
+method stdinMappingHook();
+
+// MIDI packets join the polls through these until the packet queue exists:
+// waiting() is asked by the timer thread with the global list mutex held;
+// dispatchOne(now) takes and dispatches at most one packet, true when it
+// took one, and is called by a poll without list mutex.
+struct PacketHooks {
+  bool (*waiting)() = nullptr;
+  bool (*dispatchOne)(double now) = nullptr;
+};
+void setPacketHooks(PacketHooks hooks);
+bool packetWaiting();
+bool dispatchPacket(double now);
+
+// What sched_shouldstop reads of the application and the platform: the
+// application keeps the flags; the platform layer answers whether
+// Command-period is held (no key state until it exists: never).
+struct StopKeyState {
+  std::atomic<bool> suspended{false};
+  std::atomic<bool> ignoreCommandPeriod{false};
+  std::atomic<bool> stopDisabled{false};
+  std::atomic<long (*)()> commandPeriodDown{nullptr};
+};
+StopKeyState &stopKeyState();
+
+// freeobject's purges, after the destructors: the object's clocks (mark 16)
+// and its pending queue elements (mark 32), with the deferred and scheduled
+// calls they carry.
+void purgeFreedObject(t_object *x);
+
+// The least form of the application's coalescing main-thread handlers: the
+// kernel's own trigger hooks record what was asked and wake a waiting
+// loop. runMainHandlers waits at most timeoutMs for a request, then runs the
+// poll (sched_poll(1)), the main queue and the system queue as asked, on the
+// calling thread (the main thread); it returns the requests it served.
+enum : unsigned { kWantPoll = 1, kWantDequeue = 2, kWantSysDequeue = 4 };
+unsigned runMainHandlers(double timeoutMs);
+
+}  // namespace zel::sched
