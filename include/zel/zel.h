@@ -7,7 +7,10 @@
 
 /* Families, in alphabetical order. */
 #include "zel/atom.h"
+#include "zel/atom_format.h"
 #include "zel/atom_text.h"
+#include "zel/atomarray.h"
+#include "zel/attribute.h"
 #include "zel/b64.h"
 #include "zel/charset.h"
 #include "zel/class.h"
@@ -17,6 +20,7 @@
 #include "zel/compression.h"
 #include "zel/critical.h"
 #include "zel/defer.h"
+#include "zel/dictionary.h"
 #include "zel/eventcontext.h"
 #include "zel/fifo.h"
 #include "zel/fileutil.h"
@@ -29,6 +33,8 @@
 #include "zel/md5.h"
 #include "zel/obex.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_call.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/oldstyle.h"
@@ -51,5 +57,6 @@
 #include "zel/zelcore_interface.h"
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
+#include "zel/zelstring.h"
 
 #endif

@@ -21,6 +21,8 @@
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "kernel/core/symbol_internal.h"
@@ -29,12 +31,14 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zelcore_interface.h"
+#include "zel/zelstring.h"
 
 // Kernel classes registered at start-up by their own families.
 void method_object_initclass(void);
 void object_reference_initclass(void);
 void quickmap_initclass(void);
 void symobject_initclass(void);
+t_zel_err attr_init(void);
 
 namespace zel::obex {
 namespace {
@@ -170,10 +174,15 @@ t_zel_err initOnce() {
   class_register(symNobox(), zel::hashtab::entryClass());
   if (zel::registration::init() != KERR_NONE) return KERR_GENERIC;
   method_object_initclass();
-  reg_object_init();
   object_reference_initclass();
   quickmap_initclass();
   symobject_initclass();
+  atomarray_init();
+  attr_init();
+  // The registration record publishes its count as an offset attribute.
+  reg_object_init();
+  string_initclass();
+  dictionary_initclass();
   g_initComplete = true;
   return KERR_NONE;
 }

@@ -16,17 +16,13 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "zel/attribute.h"
 #include "zel/hashtab.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
-
-// The attribute family links in beside this one and gives the record its
-// "refcount" attribute; until it does, the count has no attribute.
-extern "C" t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method get, method set,
-                                     long offset) __attribute__((weak));
-extern "C" t_zel_err class_addattr(t_class *c, t_object *attr) __attribute__((weak));
 
 namespace zel::registration {
 
@@ -116,7 +112,6 @@ void *reg_object_pmap_new(t_object *object, t_symbol *name, t_symbol *space) {
 
 // The step that publishes the record's count as its attribute "refcount".
 void addRefcountAttribute(t_class *c) {
-  if (!attr_offset_new || !class_addattr) return;
   if (t_object *attr = attr_offset_new("refcount", sym("long"), kRefcountAttrFlags, nullptr, nullptr,
                                        (long)offsetof(t_reg_object, refcount)))
     class_addattr(c, attr);

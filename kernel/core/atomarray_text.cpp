@@ -1,0 +1,84 @@
+// The JSON text forms of atom arrays, through the kernel's JSON classes. A
+// parsed array hands its storage over whole; its texts become symbols, as
+// lists carry them.
+
+#include <cstring>
+
+#include "kernel/core/atomarray_internal.h"
+#include "kernel/data/dictionary_internal.h"
+#include "zel/atom.h"
+#include "zel/object.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/zelstring.h"
+
+namespace {
+
+using zel::atomarray::Guard;
+
+// The text of an array nothing could write.
+constexpr char kEmptyText[] = "[ ]";
+
+// A new kernel block holding the handle's text; its length goes to *length.
+char *copyText(t_handle h, long *length) {
+  const char *text = h && *h ? *h : kEmptyText;
+  size_t n = std::strlen(text);
+  auto *block = static_cast<char *>(sysmem_newptr((t_ptr_size)n + 1));
+  *length = block ? (long)n : 0;
+  if (block) std::memcpy(block, text, n + 1);
+  return block;
+}
+
+// Takes over the parsed array's storage; the caller holds x's write lock.
+void adopt(t_atomarray *x, t_atomarray *parsed) {
+  atomarray_dispose_nolock_free(x);
+  x->count = parsed->count;
+  x->atoms = parsed->atoms;
+  x->capacity = parsed->capacity;
+  parsed->count = 0;
+  parsed->atoms = nullptr;
+  parsed->capacity = 0;
+  for (t_atom_long i = 0; i < x->count; ++i) string_toatom(x->atoms + i);
+}
+
+}  // namespace
+
+extern "C" {
+
+t_zel_err atomarray_serializeblob(t_atomarray *x, t_handle *text) {
+  if (!x || !text) return KERR_GENERIC;
+  return zel::json::write(gensym("writeatomarray"), x, text);
+}
+
+t_zel_err atomarray_deserializeblob(t_atomarray *x, long, const char *text) {
+  if (!x || !text) return KERR_GENERIC;
+  t_atom result;
+  t_zel_err err = zel::json::parse(text, &result);
+  if (result.a_type != atomtype_obj || !result.a_w.w_obj) return err;
+  t_object *parsed = result.a_w.w_obj;
+  if (object_class(parsed) == zel::atomarray::arrayClass()) {
+    Guard writing(x, Guard::Write);
+    adopt(x, reinterpret_cast<t_atomarray *>(parsed));
+  }
+  freeobject(parsed);
+  return err;
+}
+
+t_zel_err atomarray_getvaluetext(t_atomarray *x, long *length, char **text) {
+  if (!x || !length || !text) return KERR_GENERIC;
+  // Kept alive and unchanged while the writer reads it.
+  bool retained = object_retain(&x->ob) == KERR_NONE;
+  t_handle written = nullptr;
+  {
+    Guard reading(x, Guard::Read);
+    t_atom a;
+    atom_setobj(&a, x);
+    zel::json::write(gensym("writeatom"), &a, &written);
+  }
+  *text = copyText(written, length);
+  sysmem_freehandle(written);
+  if (retained) freeobject(&x->ob);
+  return *text ? KERR_NONE : KERR_OUTOFMEM;
+}
+
+}  // extern "C"

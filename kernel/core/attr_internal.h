@@ -1,0 +1,101 @@
+// What the attribute classes share with each other and with the object
+// attribute API: the symbols they answer to, the value types with their
+// conversions, the getter protocol's output step, and the building blocks
+// from which other subsystems make further attribute classes.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+
+#include "zel/attribute.h"
+#include "zel/class.h"
+
+namespace zel::attr {
+
+// Symbols looked up once; gensym on every call would cost a hash look-up.
+struct Symbols {
+  t_symbol *empty, *atom, *symbol, *nobox;
+  t_symbol *get, *set, *get_ext, *set_ext, *get_default, *set_default;
+  t_symbol *getmethod, *getname, *gettype, *getsize, *getflags, *setflags;
+  t_symbol *canget, *canset, *usercanget, *usercanset;
+  t_symbol *filter, *filterget, *filterset, *object_clone, *attributes;
+  t_symbol *attr_modified, *attr_added, *attr_deleted;
+  t_symbol *attr_get, *attr_gettarget, *attr_getnames;
+  t_symbol *frozen, *freezevalue, *typedfun;
+};
+const Symbols &syms();
+
+// The value types, by their type symbol.
+enum class Kind { Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Object, Atom, Filepath, Unknown };
+Kind kindOf(const t_symbol *type);
+// Bytes of one stored element; 0 for an unknown type.
+size_t widthOf(Kind k);
+// Converts an atom into one element at dst (nothing for Unknown). A null atom
+// reads as the integer 0, so missing atoms give zero elements.
+void storeAtom(Kind k, void *dst, const t_atom *a);
+// One element as an atom (Unknown reads as the integer 0).
+void loadAtom(Kind k, const void *src, t_atom *out);
+
+// The output step of the getter protocol for `available` atoms: the caller's
+// array (count cut to what it holds), or a new block. Returns the array to
+// fill and stores the count to fill in *n; null with *n 0 when there is
+// nothing to give, and with *err KERR_OUTOFMEM when no block could be had.
+t_atom *outArray(long *count, t_atom **atoms, long available, long *n, t_zel_err *err);
+
+// Flags are read and marked from any thread.
+inline t_atom_long flagsOf(const t_attribute *x) { return __atomic_load_n(&x->flags, __ATOMIC_ACQUIRE); }
+inline void markModified(t_attribute *x) {
+  __atomic_fetch_or(&x->flags, (t_atom_long)attrflag_modified, __ATOMIC_ACQ_REL);
+}
+inline void clearModified(t_attribute *x) {
+  __atomic_fetch_and(&x->flags, ~(t_atom_long)attrflag_modified, __ATOMIC_ACQ_REL);
+}
+
+// The attribute's accessor for a selector as its "getmethod" message answers
+// it (so classes that answer it themselves are honoured); null when none.
+method accessorOf(t_object *attr, t_symbol *selector);
+// A valid object whose class answers "class_attribute".
+bool isAttribute(const t_object *x);
+
+// The kernel's attribute classes, made by attr_init.
+t_class *storedClass();
+t_class *offsetClass();
+t_class *offsetArrayClass();
+t_class *threadSpecificClass();
+t_class *clipClass();
+t_class *procClass();
+
+// Class set-up of each family, called by attr_init in order.
+t_class *makeStoredClass();
+t_class *makeThreadSpecificClass();
+t_class *makeOffsetClass();
+t_class *makeOffsetArrayClass();
+t_class *makeClipClass();
+t_class *makeProcClass();
+
+}  // namespace zel::attr
+
+// A thread-specific attribute with a new key (made without a destructor).
+t_object *attribute_threadspecific_new(const char *name, t_symbol *type, long flags, method getter,
+                                       method setter);
+// attribute_new_format over a variable argument list.
+t_object *attribute_new_format_valist(const char *name, t_symbol *type, long flags, const char *format, va_list ap);
+// Fills the shared fields (accessors as given) and clears both filters.
+void attr_object_setup(t_attribute *x, const char *name, t_symbol *type, long flags, method getter,
+                       method setter);
+// Frees each filter that is still a valid object.
+void attr_object_delete(t_attribute *x);
+// After object_clone_generic: the copy gets clones of the source's filters,
+// its external accessors and clones of its own attributes.
+void attr_object_clone(t_attribute *src, t_attribute *copy);
+// Adds the shared methods to an attribute class.
+void attr_setup_class(t_class *c);
+// The set filter's wrapper with an explicit setter; KERR_BADPTR for a null
+// attribute or one without a set filter.
+t_zel_err attr_filterset_wrap_method(void *owner, t_attribute *x, long count, t_atom *atoms, method setter);
+// 1 when the attribute reads through one of the style getters.
+long attribute_isstyleattr(t_object *attr);
+// The patcher layer names its two style getters here (null clears them).
+void attribute_setstylegetters(method style_getter, method filldictionary_getter);
+// Makes and registers the attribute classes (kernel start-up, once); 0.
+t_zel_err attr_init(void);

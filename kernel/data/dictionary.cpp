@@ -1,0 +1,454 @@
+// Dictionaries: the classes, creation and lifetime, locking, storing and
+// removing. A store under a present key overwrites the entry's atom and
+// flags in place (the key keeps its position) and frees the old value by
+// its old flags; a new key gets an entry in the table and at the end of the
+// order list. Reads live in dictionary_read.cpp, copies in
+// dictionary_copy.cpp, blobs and prototypes in dictionary_blob.cpp.
+
+#include "kernel/data/dictionary_internal.h"
+
+#include <mutex>
+
+#include "kernel/core/atomarray_internal.h"
+#include "kernel/core/class_internal.h"
+#include "kernel/core/obex_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/object.h"
+#include "zel/object_register.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/zelstring.h"
+
+namespace zel::dictionary {
+namespace {
+
+using zel::asMethod;
+
+constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
+
+t_symbol *symEntryNew() {
+  static t_symbol *const s = gensym("hashtab_entry_new");
+  return s;
+}
+
+bool sameObject(const t_atom &a, const t_atom &b) {
+  return a.a_type == atomtype_obj && b.a_type == atomtype_obj && a.a_w.w_obj == b.a_w.w_obj;
+}
+
+// A new key: an entry in the table (which notifies its clients), then at
+// the end of the order. Nothing stays behind when either step fails.
+t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
+  t_dictionary_entry *e = dictionary_entry_new(key, &value, flags);
+  if (!e) return KERR_GENERIC;
+  bool stored = hashtab_storeflags(d->table, key, &e->ob, 0) == 0;
+  if (stored && linklist_append(d->order, e) >= 0) return KERR_NONE;
+  if (stored) hashtab_chuckkey(d->table, key);
+  atom_setlong(&e->value, 0);
+  freeobject(&e->ob);
+  return KERR_GENERIC;
+}
+
+// Stores one atom under the key; the value belongs to the dictionary by
+// `flags` once this succeeds.
+t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
+  bool notify = false;
+  t_zel_err err = KERR_NONE;
+  {
+    Lock hold(d);
+    t_hashtab_entry *slot = nullptr;
+    if (hashtab_lookupentry(d->table, key, &slot) == 0 && slot && slot->value) {
+      auto *e = reinterpret_cast<t_dictionary_entry *>(slot->value);
+      t_atom old = e->value;
+      t_atom_long oldflags = e->flags;
+      e->value = value;
+      e->flags = flags;
+      // Storing the object already there must not free it.
+      if (!sameObject(old, value)) freeValue(old, oldflags);
+      notify = !(slot->flags & ownflag_silent);
+    } else {
+      err = addEntry(d, key, value, flags);
+    }
+  }
+  if (notify) object_notify(d->table, symEntryNew(), key);
+  return err;
+}
+
+t_atom objectAtom(void *o) {
+  t_atom a;
+  atom_setobj(&a, o);
+  return a;
+}
+
+// The clones that cloneatoms made, freed when they found no place.
+void freeClones(long count, const t_atom *clones, const t_atom *originals) {
+  for (long i = 0; i < count; ++i)
+    if (clones[i].a_type == atomtype_obj && clones[i].a_w.w_obj != originals[i].a_w.w_obj)
+      zel::atomarray::freeAtomObject(clones[i]);
+}
+
+// Atoms a clone was asked for but not given would be owned by the array and
+// by their caller at once; they become null objects (cloneatoms logged them).
+void dropUncloned(long count, t_atom *clones, const t_atom *originals) {
+  for (long i = 0; i < count; ++i)
+    if (clones[i].a_type == atomtype_obj && clones[i].a_w.w_obj == originals[i].a_w.w_obj)
+      clones[i].a_w.w_obj = nullptr;
+}
+
+void removeWhole(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
+  hashtab_chuckkey(d->table, key);
+  // The order list frees the entry, and the entry its value by its flags.
+  linklist_deleteobject(d->order, e);
+}
+
+}  // namespace
+
+Lock::Lock(t_dictionary *d, bool always) {
+  if (!d || !d->mutex || !(always || d->locked)) return;
+  systhread_mutex_lock(d->mutex);
+  taken_ = d->mutex;
+}
+
+Lock::~Lock() {
+  if (taken_) systhread_mutex_unlock(taken_);
+}
+
+t_class *dictionaryClass() {
+  static t_class *const c = class_new("dictionary", asMethod(dictionary_new), asMethod(dictionary_free),
+                                      sizeof(t_dictionary), nullptr, atomtype_cant, 0);
+  return c;
+}
+
+t_class *entryClass() {
+  static t_class *const c = class_new("dictionary_entry", asMethod(dictionary_entry_new),
+                                      asMethod(dictionary_entry_free), sizeof(t_dictionary_entry), nullptr,
+                                      atomtype_cant, 0);
+  return c;
+}
+
+t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
+  t_object *e = nullptr;
+  hashtab_lookup(d->table, key, &e);
+  return reinterpret_cast<t_dictionary_entry *>(e);
+}
+
+void freeValue(const t_atom &value, t_atom_long flags) {
+  if (value.a_type != atomtype_obj || (flags & kNotOwned) || !value.a_w.w_obj) return;
+  t_object *o = value.a_w.w_obj;
+  if (flags & ownflag_memory)
+    sysmem_freeptr(o);
+  else if (o->o_messlist)
+    freeobject(o);
+}
+
+void convertAtom(t_atom *a) {
+  if (a->a_type == atomtype_obj) string_toatom(a);
+}
+
+bool holdsClass(const t_atom &a, t_symbol *classname) {
+  if (a.a_type != atomtype_obj) return false;
+  t_object *o = a.a_w.w_obj;
+  return o && o->o_messlist && o->o_magic == OBJECT_MAGIC && object_classname(o) == classname;
+}
+
+t_symbol *symAtomarray() {
+  static t_symbol *const s = gensym("atomarray");
+  return s;
+}
+
+t_symbol *symDictionary() {
+  static t_symbol *const s = gensym("dictionary");
+  return s;
+}
+
+t_symbol *symString() {
+  static t_symbol *const s = gensym("string");
+  return s;
+}
+
+}  // namespace zel::dictionary
+
+using namespace zel::dictionary;
+using zel::asMethod;
+
+extern "C" {
+
+void dictionary_initclass(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const char *name : {"atomarray", "dictionary", "dictionary_instances", "prototype", "getatoms",
+                             "copyatoms", "getptr", "string", "attr_offset_array"})
+      gensym(name);
+    zel::classes::addCantMethods(dictionaryClass(), {
+        {"appendlong", asMethod(dictionary_appendlong)},
+        {"appendfloat", asMethod(dictionary_appendfloat)},
+        {"appendsym", asMethod(dictionary_appendsym)},
+        {"appendatom", asMethod(dictionary_appendatom)},
+        {"appendatoms", asMethod(dictionary_appendatoms)},
+        {"appendatomarray", asMethod(dictionary_appendatomarray)},
+        {"appenddictionary", asMethod(dictionary_appenddictionary)},
+        {"getlong", asMethod(dictionary_getlong)},
+        {"getfloat", asMethod(dictionary_getfloat)},
+        {"getsym", asMethod(dictionary_getsym)},
+        {"getatom", asMethod(dictionary_getatom)},
+        {"getatoms", asMethod(dictionary_getatoms)},
+        {"copyatoms", asMethod(dictionary_copyatoms)},
+        {"getatomarray", asMethod(dictionary_getatomarray)},
+        {"getdictionary", asMethod(dictionary_getdictionary)},
+        {"getentrycount", asMethod(dictionary_getentrycount)},
+        {"getkeys", asMethod(dictionary_getkeys)},
+        {"getorderedkeys", asMethod(dictionary_getkeys_ordered)},
+        {"freekeys", asMethod(dictionary_freekeys)},
+        {"deleteentry", asMethod(dictionary_deleteentry)},
+        {"clear", asMethod(dictionary_clear)},
+        {"funall", asMethod(dictionary_funall)},
+        {"object_clone", asMethod(dictionary_clone)},
+        {"newcopy", asMethod(dictionary_clone)},
+        {"copyunique", asMethod(dictionary_copyunique)},
+        {"readonly", asMethod(dictionary_readonly)},
+        {"serializeblob", asMethod(dictionary_serializeblob)},
+        {"deserializeblob", asMethod(dictionary_deserializeblob)},
+    });
+    zel::classes::addCantMethods(entryClass(), {
+                                                   {"getkey", asMethod(dictionary_entry_getkey)},
+                                                   {"getvalue", asMethod(dictionary_entry_getvalue)},
+                                                   {"getvalues", asMethod(dictionary_entry_getvalues)},
+                                               });
+    class_register(gensym("nobox"), dictionaryClass());
+    class_register(gensym("nobox"), entryClass());
+  });
+}
+
+t_dictionary *dictionary_new(void) { return dictionary_new_hashsize(0); }
+
+t_dictionary *dictionary_new_hashsize(long size) {
+  // Before start-up the class record alone serves; start-up registers it.
+  if (zel::obex::initComplete()) dictionary_initclass();
+  auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
+  if (!d) return nullptr;
+  d->table = hashtab_new(size);
+  d->order = linklist_new_locktype(0);
+  systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
+  d->locked = 1;
+  if (!d->table || !d->order || !d->mutex) {
+    freeobject(&d->ob);
+    return nullptr;
+  }
+  return d;
+}
+
+void dictionary_free(t_dictionary *d) {
+  if (!d) return;
+  {
+    Lock hold(d);
+    if (d->table) hashtab_chuck(d->table);
+    d->table = nullptr;
+    if (d->order) freeobject(reinterpret_cast<t_object *>(d->order));
+    d->order = nullptr;
+  }
+  if (d->mutex) systhread_mutex_free(d->mutex);
+  d->mutex = nullptr;
+}
+
+t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
+  if (!d) return KERR_GENERIC;
+  hashtab_readonly(d->table, flag);
+  linklist_readonly(d->order, flag);
+  d->locked = flag ? 0 : 1;
+  return KERR_NONE;
+}
+
+t_zel_err dictionary_transaction_lock(t_dictionary *d) {
+  if (!d || !d->mutex) return KERR_GENERIC;
+  systhread_mutex_lock(d->mutex);
+  return KERR_NONE;
+}
+
+t_zel_err dictionary_transaction_unlock(t_dictionary *d) {
+  if (!d || !d->mutex) return KERR_GENERIC;
+  systhread_mutex_unlock(d->mutex);
+  return KERR_NONE;
+}
+
+t_zel_err dictionary_appendatom_flags(t_dictionary *d, t_symbol *key, const t_atom *atom, long flags) {
+  if (!d || !atom) return KERR_GENERIC;
+  t_atom value = *atom;
+  t_atom_long storeflags = flags;
+  t_object *clone = nullptr;
+  if (flags == dictflag_clone && atom->a_type == atomtype_obj) {
+    t_object *o = atom->a_w.w_obj;
+    clone = zel::atomarray::cloneOf(o);
+    if (clone) {
+      value.a_w.w_obj = clone;
+    } else {
+      cpost("dictionary_appendatom_flags: non-clonable object; class is %s\n", o ? object_classname(o)->s_name : "");
+      storeflags = ownflag_reference;
+    }
+  }
+  t_zel_err err = store(d, key, value, storeflags);
+  if (err != KERR_NONE && clone) freeobject(clone);
+  return err;
+}
+
+t_zel_err dictionary_appendatom(t_dictionary *d, t_symbol *key, const t_atom *atom) {
+  return dictionary_appendatom_flags(d, key, atom, 0);
+}
+
+t_zel_err dictionary_appendlong(t_dictionary *d, t_symbol *key, t_atom_long value) {
+  t_atom a;
+  atom_setlong(&a, value);
+  return dictionary_appendatom_flags(d, key, &a, 0);
+}
+
+t_zel_err dictionary_appendfloat(t_dictionary *d, t_symbol *key, double value) {
+  t_atom a;
+  atom_setfloat(&a, value);
+  return dictionary_appendatom_flags(d, key, &a, 0);
+}
+
+t_zel_err dictionary_appendsym(t_dictionary *d, t_symbol *key, t_symbol *value) {
+  t_atom a;
+  atom_setsym(&a, value);
+  return dictionary_appendatom_flags(d, key, &a, 0);
+}
+
+t_zel_err dictionary_appendobject(t_dictionary *d, t_symbol *key, t_object *value) {
+  return dictionary_appendobject_flags(d, key, value, 0);
+}
+
+t_zel_err dictionary_appendobject_flags(t_dictionary *d, t_symbol *key, t_object *value, long flags) {
+  t_atom a = objectAtom(value);
+  return dictionary_appendatom_flags(d, key, &a, flags);
+}
+
+t_zel_err dictionary_appendstring(t_dictionary *d, t_symbol *key, const char *text) {
+  if (!d) return KERR_GENERIC;
+  t_string *s = string_new(text);
+  if (!s) return KERR_GENERIC;
+  t_atom a = objectAtom(s);
+  t_zel_err err = store(d, key, a, 0);
+  if (err != KERR_NONE) freeobject(reinterpret_cast<t_object *>(s));
+  return err;
+}
+
+t_zel_err dictionary_appendatomarray(t_dictionary *d, t_symbol *key, t_object *array) {
+  t_atom a = objectAtom(array);
+  if (!d || !holdsClass(a, symAtomarray())) return KERR_GENERIC;
+  return store(d, key, a, 0);
+}
+
+t_zel_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_object *sub) {
+  t_atom a = objectAtom(sub);
+  if (!d || !holdsClass(a, symDictionary())) return KERR_GENERIC;
+  return store(d, key, a, 0);
+}
+
+t_zel_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms,
+                                       long flags) {
+  if (!d) return KERR_GENERIC;
+  long n = count > 0 && atoms ? count : 0;
+  bool cloning = flags == dictflag_clone && n > 0;
+  t_atom *clones = nullptr;
+  if (cloning) {
+    long made = 0;
+    if (cloneatoms(n, const_cast<t_atom *>(atoms), &made, &clones) != KERR_NONE) return KERR_GENERIC;
+    dropUncloned(n, clones, atoms);
+  }
+  t_atomarray *array = atomarray_new(n, const_cast<t_atom *>(cloning ? clones : atoms));
+  t_zel_err err = KERR_GENERIC;
+  if (array) {
+    bool owning = !(flags & kNotOwned);
+    if (owning) atomarray_flags(array, (atomarray_getflags(array) | ATOMARRAY_FLAG_FREECHILDREN) & ~(t_atom_long)ATOMARRAY_FLAG_USELOCK);
+    err = store(d, key, objectAtom(array), 0);
+    if (err != KERR_NONE) {
+      // The caller keeps its own objects; only clones go with the array.
+      if (!cloning) atomarray_flags(array, 0);
+      freeobject(&array->ob);
+    }
+  } else if (cloning) {
+    freeClones(n, clones, atoms);
+  }
+  sysmem_freeptr(clones);
+  return err;
+}
+
+t_zel_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms) {
+  return dictionary_appendatoms_flags(d, key, count, atoms, 0);
+}
+
+t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value, t_atom_long flags) {
+  auto *e = static_cast<t_dictionary_entry *>(object_alloc(entryClass()));
+  if (!e) return nullptr;
+  e->key = key;
+  if (value)
+    e->value = *value;
+  else
+    atom_setlong(&e->value, 0);
+  e->flags = flags;
+  return e;
+}
+
+void dictionary_entry_free(t_dictionary_entry *entry) {
+  if (!entry) return;
+  t_atom value = entry->value;
+  atom_setlong(&entry->value, 0);
+  freeValue(value, entry->flags);
+}
+
+t_zel_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return dictionary_deleteentry_ex(d, key, -1); }
+
+t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) {
+  if (!d) return KERR_GENERIC;
+  Lock hold(d);
+  t_dictionary_entry *e = findEntry(d, key);
+  if (!e) return KERR_GENERIC;
+  if (index >= 0 && holdsClass(e->value, symAtomarray())) {
+    auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
+    // The array's lock is let go before a whole-entry removal frees it.
+    zel::atomarray::Guard writing(array, zel::atomarray::Guard::Write);
+    if (array->count >= 2) {
+      if (index >= array->count) return KERR_GENERIC;
+      atomarray_deleteindex_nolock(array, index, array->flags & ATOMARRAY_FLAG_FREECHILDREN);
+      return KERR_NONE;
+    }
+  }
+  removeWhole(d, key, e);
+  return KERR_NONE;
+}
+
+t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
+  if (!d) return KERR_GENERIC;
+  Lock hold(d);
+  t_dictionary_entry *e = findEntry(d, key);
+  if (!e) return KERR_GENERIC;
+  hashtab_chuckkey(d->table, key);
+  linklist_chuckobject(d->order, e);
+  atom_setlong(&e->value, 0);
+  e->flags = 0;
+  freeobject(&e->ob);
+  return KERR_NONE;
+}
+
+t_zel_err dictionary_clear(t_dictionary *d) {
+  if (!d) return KERR_GENERIC;
+  Lock hold(d);
+  t_hashtab *table = hashtab_new(0);
+  t_linklist *order = linklist_new_locktype(0);
+  if (!table || !order) {
+    if (table) freeobject(reinterpret_cast<t_object *>(table));
+    if (order) freeobject(reinterpret_cast<t_object *>(order));
+    return KERR_GENERIC;
+  }
+  // The new pair goes in first: freed values may call back into the dictionary.
+  t_hashtab *oldTable = d->table;
+  t_linklist *oldOrder = d->order;
+  d->table = table;
+  d->order = order;
+  hashtab_chuck(oldTable);
+  freeobject(reinterpret_cast<t_object *>(oldOrder));
+  return KERR_NONE;
+}
+
+}  // extern "C"

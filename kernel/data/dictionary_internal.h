@@ -1,0 +1,70 @@
+// The dictionary and entry records, and the helpers the dictionary files
+// share. The hash table maps each key to its entry object and never frees
+// it; the order list holds the same entries in insertion order and owns them.
+#pragma once
+
+#include "zel/dictionary.h"
+#include "zel/hashtab.h"
+#include "zel/linklist.h"
+#include "zel/systhread.h"
+
+struct _dictionary {
+  t_object ob;
+  t_hashtab *table;
+  t_linklist *order;
+  t_systhread_mutex mutex;
+  char locked;  // 1 after creation, 0 in read-only mode
+};
+
+struct _dictionary_entry {
+  t_object ob;
+  t_symbol *key;
+  t_atom value;
+  t_atom_long flags;
+};
+
+namespace zel::dictionary {
+
+t_class *dictionaryClass();
+t_class *entryClass();
+
+// Holds the dictionary's mutex for one call while locking is on (or always,
+// for transactions), and releases what it took.
+class Lock {
+ public:
+  explicit Lock(t_dictionary *d, bool always = false);
+  ~Lock();
+  Lock(const Lock &) = delete;
+  Lock &operator=(const Lock &) = delete;
+
+ private:
+  t_systhread_mutex taken_ = nullptr;
+};
+
+// The entry of a key, or null; the caller holds the lock.
+t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key);
+// Frees a value its flags say the dictionary owns.
+void freeValue(const t_atom &value, t_atom_long flags);
+// Turns a valid t_string atom into the symbol of its text, in place.
+void convertAtom(t_atom *a);
+// Whether an atom holds a living object of the named class.
+bool holdsClass(const t_atom &a, t_symbol *classname);
+t_symbol *symAtomarray();
+t_symbol *symDictionary();
+t_symbol *symString();
+
+}  // namespace zel::dictionary
+
+// The bridge to the JSON classes, reached by name like any kernel class so
+// that the containers work (without text forms) before those classes exist.
+namespace zel::json {
+
+// Sends a new "jsonwriter" the selector with the value and hands out its
+// output handle, which the caller owns; the selector's result. -1 and a null
+// handle when there is no writer.
+t_zel_err write(t_symbol *selector, void *value, t_handle *out);
+// Parses the text with a new "jsonreader" into *result (the caller owns
+// what it holds); the parse result, -1 when there is no reader.
+t_zel_err parse(const char *text, t_atom *result);
+
+}  // namespace zel::json
