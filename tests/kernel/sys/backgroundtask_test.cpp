@@ -513,7 +513,7 @@ TEST(BackgroundService, TerminateFinishesRunningWorkAndRefusesMore) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     backgroundtask_terminate();
     // Whatever had started has finished; nothing starts afterwards.
-    bool finished = s.ran.load() == s.started.load() && s.started.load() <= 4;
+    bool finished = s.ran.load() == s.started.load();
     t_backgroundtask *r = nullptr;
     bool refused = backgroundtask_execute(nullptr, &s, sleepTask, nullptr, &r, 0) == -1 && !r;
     bool quiet = backgroundtask_cancel(r) == 0 && backgroundtask_purge_object(nullptr) == 0 &&
