@@ -3,11 +3,15 @@
 
 #include <cstring>
 
+#include "zel/hashtab.h"
 #include "zel/sysmem.h"
 
 namespace {
 
 int g_pagealign = 0;
+// Made on first switching page alignment on; no allocation consults it.
+t_hashtab *g_pagealign_table = nullptr;
+constexpr long kPageAlignSlots = 1023;
 
 // Grows h by count bytes; the old contents stay at the front.
 t_zel_err grow(t_handle h, t_ptr_size count) {
@@ -60,6 +64,9 @@ t_zel_err sysmem_nullterminatehandle(t_handle h) {
   return 0;
 }
 
-void sysmem_setmempagealign(int flag) { g_pagealign = flag; }
+void sysmem_setmempagealign(int flag) {
+  if (flag && !g_pagealign && !g_pagealign_table) g_pagealign_table = hashtab_new(kPageAlignSlots);
+  g_pagealign = flag;
+}
 
 }  // extern "C"
