@@ -25,6 +25,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/eventcontext.h"
+#include "zel/external.h"
 #include "zel/fifo.h"
 #include "zel/fileutil.h"
 #include "zel/fuzzy.h"

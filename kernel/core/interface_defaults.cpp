@@ -9,6 +9,7 @@
 
 #include "kernel/core/post_internal.h"
 #include "kernel/sys/zellogger_internal.h"
+#include "zel/external.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/zellogger.h"
@@ -95,7 +96,11 @@ short DefaultZelcoreInterface::event_locatefile_collectiveload(char *, short *, 
                                                                const t_fourcc *, short) {
   return 1;
 }
-short DefaultZelcoreInterface::external_load(const char *, short, t_symbol *) { return -1; }
+// The plug-in loader needs nothing of the application, so the least form
+// already loads bundles.
+short DefaultZelcoreInterface::external_load(const char *name, short path, t_symbol *classname) {
+  return ::external_load(name, path, classname);
+}
 void DefaultZelcoreInterface::filepreferences_update() {}
 bool DefaultZelcoreInterface::isnewex(t_object *) { return false; }
 t_object *DefaultZelcoreInterface::jbox_get_object(t_object *) { return nullptr; }
