@@ -17,6 +17,7 @@
 #include "zel/binbuf.h"
 #include "zel/charset.h"
 #include "zel/class.h"
+#include "zel/class_registration.h"
 #include "zel/class_super.h"
 #include "zel/clock.h"
 #include "zel/commonsyms.h"
