@@ -62,6 +62,7 @@
 #include "zel/systimer.h"
 #include "zel/typedmess.h"
 #include "zel/zelcore_interface.h"
+#include "zel/zel_core.h"
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
 #include "zel/zelstring.h"
