@@ -33,6 +33,7 @@
 #include "zel/globalsymbol.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
+#include "zel/legacy.h"
 #include "zel/linklist.h"
 #include "zel/lockfreequeue.h"
 #include "zel/md5.h"

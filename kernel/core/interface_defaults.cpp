@@ -10,6 +10,7 @@
 #include "kernel/core/post_internal.h"
 #include "kernel/sys/zellogger_internal.h"
 #include "zel/external.h"
+#include "zel/legacy.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/zellogger.h"
@@ -134,7 +135,7 @@ void DefaultZelcoreInterface::parameter_free() {}
 void DefaultZelcoreInterface::parameter_map_global_midievent(void *) {}
 t_object *DefaultZelcoreInterface::primload(const char *, short) { return nullptr; }
 bool DefaultZelcoreInterface::single_check() { return false; }
-short DefaultZelcoreInterface::textpreferences_default(short) { return -1; }
+short DefaultZelcoreInterface::textpreferences_default(short) { return (short)::textpreferences_default(); }
 void DefaultZelcoreInterface::wiretap_redraw() {}
 void DefaultZelcoreInterface::zelwindow_showoutput(t_object *) {}
 void *DefaultZelcoreInterface::popup_new() { return nullptr; }
