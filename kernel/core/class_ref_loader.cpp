@@ -50,7 +50,7 @@ void class_ref_loader_free(void *loader) {
   if (!x) return;
   if (x->qelem) qelem_free(x->qelem);
   x->qelem = nullptr;
-  if (x->names) linklist_free(x->names);
+  if (x->names) freeobject(reinterpret_cast<t_object *>(x->names));
   x->names = nullptr;
 }
 
