@@ -186,6 +186,7 @@ t_zel_err initOnce() {
   dictionary_initclass();
   symobject_initclass();
   g_initComplete = true;
+  obex_tester_init();
   return KERR_NONE;
 }
 
