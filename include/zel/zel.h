@@ -26,6 +26,8 @@
 #include "zel/dictionary.h"
 #include "zel/eventcontext.h"
 #include "zel/fifo.h"
+#include "zel/filekind.h"
+#include "zel/fileformat.h"
 #include "zel/fileutil.h"
 #include "zel/fuzzy.h"
 #include "zel/globalsymbol.h"

@@ -10,6 +10,7 @@
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/fileformat.h"
 #include "zel/linklist.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -68,13 +69,24 @@ bool project_pathlist(t_object *project, std::vector<short> &ids) {
   return true;
 }
 
-t_fourcc fileformat_type(FileRef &ref, bool, const t_fourcc *types, long count) {
-  if (!(ref.flags & FILEREF_FOLDER)) return 0;
-  const t_fourcc type = fileref_ispackage(ref) && ref.type ? ref.type : fourcc("fold");
-  if (!types || count <= 0) return type;
-  for (long i = 0; i < count; ++i)
-    if (types[i] == type) return type;
-  return 0;
+t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count) {
+  if (ref.flags & FILEREF_FOLDER) {
+    const t_fourcc type = fileref_ispackage(ref) && ref.type ? ref.type : fourcc("fold");
+    if (!types || count <= 0) return type;
+    for (long i = 0; i < count; ++i)
+      if (types[i] == type) return type;
+    return 0;
+  }
+  // A followed link is typed by its target, in the target's folder.
+  char name[MAX_PATH_CHARS];
+  path_lastname(ref.ref.path.c_str(), name);
+  short folder = ref.wasalias ? 0 : ref.folder;
+  if (!folder) {
+    PathObject parent;
+    if (!platform::refParent(ref.ref, parent.folder) || !(folder = pathobject_genpath_pack(parent))) return 0;
+  }
+  t_fourcc type = 0;
+  return fileformat_filetype_foldertest(name, folder, &type, types, count, sniff, 0) ? type : 0;
 }
 
 bool fileformat_ispackage(FileRef &, t_fourcc &type) {

@@ -5,8 +5,7 @@
 //   search-path cache        no cache: adding reports false, removing nothing
 //   search-path slots        not stored
 //   event contexts           no kind-1 context, no patcher folder
-//   file formats             types by suffix and sniffing are unknown (0),
-//                            no package beyond ".zlo" and ".component"
+//   file formats             no package beyond ".zlo" and ".component"
 //   locating files           the default path, then the search path, by
 //                            existence of the name
 #pragma once
@@ -38,8 +37,8 @@ short project_folder(t_object *project);
 // The folder ids the project answers to "getpathlist"; false when it gives
 // no list.
 bool project_pathlist(t_object *project, std::vector<short> &ids);
-// The type the format table recognises for the object (among types when
-// count > 0), 0 when none.
+// The type the format table recognises for the object (a folder: "fold" or
+// its package type, among types when count > 0), 0 when none.
 t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count);
 // True when the format table takes a folder for a package; its type.
 bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
