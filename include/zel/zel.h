@@ -28,6 +28,7 @@
 #include "zel/fifo.h"
 #include "zel/filekind.h"
 #include "zel/fileformat.h"
+#include "zel/filetypelist.h"
 #include "zel/fileutil.h"
 #include "zel/fuzzy.h"
 #include "zel/globalsymbol.h"
