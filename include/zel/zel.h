@@ -35,6 +35,7 @@
 #include "zel/hashtab.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"
+#include "zel/locatefile.h"
 #include "zel/lockfreequeue.h"
 #include "zel/md5.h"
 #include "zel/multigraph.h"

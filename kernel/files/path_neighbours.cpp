@@ -10,7 +10,11 @@
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/eventcontext.h"
 #include "zel/fileformat.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/linklist.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -45,9 +49,37 @@ void remotesync_pathwillberemoved(short path) {
   if (t_object *sync = remoteSync()) object_method(sync, gensym("notifypathwillberemoved"), word(path));
 }
 
-bool startup_context_active() { return false; }
+bool startup_context_active() {
+  for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous)
+    if (c->ec_class == EVENTCONTEXT_CLASS_STARTUP) return true;
+  return false;
+}
 
-short patcher_folder() { return 0; }
+namespace {
+
+// The patcher is the object's "#P" entry (a patcher is its own), the top
+// one its "toppatcher".
+t_object *toppatcher(t_object *x) {
+  t_object *patcher = nullptr;
+  if (object_obex_lookup(x, gensym("#P"), &patcher) != 0 || !patcher)
+    patcher = object_classname(x) == gensym("jpatcher") ? x : nullptr;
+  if (!patcher || object_isnogood(patcher)) return nullptr;
+  auto *top = static_cast<t_object *>(object_attr_getobj(patcher, gensym("toppatcher")));
+  return top && !object_isnogood(top) ? top : nullptr;
+}
+
+}  // namespace
+
+short patcher_folder() {
+  for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous) {
+    if (!c->ec_object || object_isnogood(c->ec_object)) continue;
+    if (t_object *top = toppatcher(c->ec_object))
+      return static_cast<short>(object_attr_getlong(top, gensym("vol")));
+  }
+  return 0;
+}
+
+bool pathcache_locatefile(const char *, short *, t_fourcc *, const t_fourcc *, long) { return false; }
 
 t_object *current_project() {
   t_object *toppatcher = nullptr;
@@ -100,17 +132,6 @@ std::string fileformat_stripappsuffix(const std::string &name) {
   if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, kSuffix) == 0)
     return name.substr(0, name.size() - n);
   return name;
-}
-
-bool locatefile(const char *name, short *path) {
-  if (!name || !*name) return false;
-  for (t_pathlink *list : {g_path_pathlist_default, g_path_pathlist_search})
-    for (t_pathlink *l = list; l; l = l->pl_next)
-      if (path_exists(l->pl_path, name)) {
-        if (path) *path = l->pl_path;
-        return true;
-      }
-  return false;
 }
 
 void existingfile_clear() { path_setexistingfile(nullptr, 0); }

@@ -10,6 +10,7 @@
 
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/locatefile.h"
 #include "zel/post.h"
 
 using zel::files::path_copycut;
@@ -207,9 +208,11 @@ short path_tourl(const char *text, char *url) {
     name.resize(cut);
   }
   short path = 0;
-  char abs[MAX_PATH_CHARS], slash[MAX_PATH_CHARS];
-  if (!zel::files::neighbours::locatefile(name.c_str(), &path)) return -1;
-  if (path_topathname(path, name.c_str(), abs) != 0) return -1;
+  t_fourcc type = 0;
+  char found[MAX_PATH_CHARS], abs[MAX_PATH_CHARS], slash[MAX_PATH_CHARS];
+  path_copycut(found, name);
+  if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return -1;
+  if (path_topathname(path, found, abs) != 0) return -1;
   if (path_nameconform(abs, slash, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0) return -1;
   std::string out = "file://";
   for (const char *p = slash; *p; ++p) {
