@@ -319,3 +319,106 @@ TEST_F(Locate, ResolvingAliases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Locate, PublishedEntryPointsSearch) {
+  touch("def/song.zelpat", "{}");
+  using Flags = short (*)(char *, short *, t_fourcc *, const t_fourcc *, short, long);
+  auto *flags = reinterpret_cast<Flags>(reinterpret_cast<void *>(gensym("__locatefile_extended_flags__")->s_thing));
+  ASSERT_NE(flags, nullptr);
+  char name[MAX_PATH_CHARS] = "song";
+  short path = 0;
+  t_fourcc t = 0;
+  const t_fourcc json = type("JSON");
+  ASSERT_EQ(flags(name, &path, &t, &json, 1, 0), 0);
+  EXPECT_STREQ(name, "song.zelpat");
+  EXPECT_EQ(path, id("def"));
+  using ForContext = short (*)(short *, short **);
+  auto *forcontext =
+      reinterpret_cast<ForContext>(reinterpret_cast<void *>(gensym("__path_getsearchpath_forcontext__")->s_thing));
+  ASSERT_NE(forcontext, nullptr);
+  short count = 3, *ids = nullptr;
+  EXPECT_EQ(forcontext(&count, &ids), 0);
+}
+
+// ---- Absolute paths of files found by name ----
+
+TEST_F(Locate, AbsolutePaths) {
+  touch("def/song.zelpat", "{}");
+  touch("other/notes.txt");
+  mkdirs("sp/media");
+  touch("sp/media/media", "an item named as its folder");
+  path_removepath(id("sp"));
+  ASSERT_EQ(path_addpath(id("sp"), 1, 0), 0);
+  struct Row {
+    std::string name;
+    std::vector<const char *> types;
+    short result;
+    std::string out;
+  } rows[] = {
+      {"song", {"JSON"}, 0, text("def") + "/song.zelpat"},
+      {"song", {"TEXT"}, 1, ""},  // nor a path text
+      {"media", {}, 0, text("sp/media") + "/media"},
+      {text("other") + "/notes.txt", {}, 0, text("other") + "/notes.txt"},
+      {text("other") + "/notes.txt", {"JSON"}, -1, ""},
+      {text("other") + "/absent.txt", {}, 1, ""},
+      {"nothing", {}, 1, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<t_fourcc> types;
+    for (const char *s : r.types) types.push_back(type(s));
+    t_symbol *out = gensym("x");
+    EXPECT_EQ(path_absolutepath(&out, r.name.c_str(), types.data(), static_cast<short>(types.size())), r.result);
+    if (r.result == 0) {
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(std::string(out->s_name), r.out);
+    } else {
+      EXPECT_EQ(out, nullptr);
+    }
+  }
+  std::vector<t_fourcc> many(129, type("TEXT"));
+  t_symbol *out = nullptr;
+  EXPECT_NE(path_absolutepath(&out, "song", many.data(), 129), 0);
+}
+
+// ---- The application folder sent by name ----
+
+struct Receiver {
+  t_object ob;
+  t_symbol *heard;
+  long argc;
+};
+
+void *receiverAnything(Receiver *x, t_symbol *s, long argc, t_atom *) {
+  x->heard = s;
+  x->argc = argc;
+  return nullptr;
+}
+
+TEST_F(Locate, TheApplicationFolderIsSentAsAMessage) {
+  static t_class *c = [] {
+    t_class *k = class_new("zeltest_apppath", nullptr, nullptr, sizeof(Receiver), nullptr, 0, 0);
+    class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(receiverAnything)), "anything",
+                    atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = static_cast<Receiver *>(object_alloc(c));
+  ASSERT_NE(x, nullptr);
+  x->argc = -1;
+  t_symbol *name = gensym("zeltest_apppath_receiver");
+  name->s_thing = &x->ob;
+  path_sendapppath(nullptr, name);
+  ASSERT_NE(x->heard, nullptr);
+  EXPECT_EQ(std::string(x->heard->s_name), text("app") + "/");
+  EXPECT_EQ(x->argc, 0);
+  name->s_thing = nullptr;
+  object_free(x);
+  // A symbol bound to a published function is never sent anything.
+  path_sendapppath(nullptr, gensym("##temppath##"));
+  path_sendapppath(nullptr, gensym("zeltest_nobody"));
+}
+
+}  // namespace
