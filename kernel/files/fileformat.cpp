@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -88,6 +89,15 @@ bool addLocked(Tables &t, t_symbol *suffix, t_fourcc type, t_atom_long flags, t_
     }
   auto *record = static_cast<t_fileformat *>(sysmem_newptrclear(sizeof(t_fileformat)));
   if (!record) return false;
+  // Room first, so that the record is entered in both tables or in none.
+  try {
+    t.formats.reserve(t.formats.size() + 1);
+    std::vector<t_fileformat *> &list = t.bytype[type];
+    list.reserve(list.size() + 1);
+  } catch (const std::bad_alloc &) {
+    sysmem_freeptr(record);
+    return false;
+  }
   record->suffix = suffix;
   record->type = type;
   record->flags = flags;
@@ -179,7 +189,11 @@ void installSniffer(Sniffer *s) {
       delete s;
       return;
     }
-  t.sniffers.push_back(s);
+  try {
+    t.sniffers.push_back(s);
+  } catch (const std::bad_alloc &) {
+    delete s;
+  }
 }
 
 }  // namespace zel::files::format

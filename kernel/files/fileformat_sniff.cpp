@@ -10,6 +10,7 @@
 #include <wctype.h>
 
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "kernel/files/fileformat_internal.h"
@@ -238,7 +239,8 @@ extern "C" {
 
 void fileformat_installsniffer(t_fourcc type, t_fileformat_sniffer test, long count, const void *pattern) {
   if (!test) return;
-  installSniffer(new Sniffer{type, count, test, pattern, {}});
+  fileformat_init();
+  if (auto *s = new (std::nothrow) Sniffer{type, count, test, pattern, {}}) installSniffer(s);
 }
 
 long fileformat_matchdatasniffer(t_filehandle, const unsigned char *data, long, long count, t_ptr_size,
@@ -252,9 +254,17 @@ long fileformat_matchdatasniffer(t_filehandle, const unsigned char *data, long, 
 
 t_zel_err fileformat_definesniffer(void *, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return 0;
+  fileformat_init();
   t_fourcc type = 0;
   fileformat_symtofiletype(atom_getsym(argv), &type);
-  auto *s = new Sniffer{type, argc - 1, fileformat_matchdatasniffer, nullptr, {}};
+  auto *s = new (std::nothrow) Sniffer{type, argc - 1, fileformat_matchdatasniffer, nullptr, {}};
+  if (!s) return 0;
+  try {
+    s->own.reserve(static_cast<size_t>(argc - 1));
+  } catch (const std::bad_alloc &) {
+    delete s;
+    return 0;
+  }
   for (long i = 1; i < argc; ++i) {
     const t_atom *a = argv + i;
     int16_t v = -1;

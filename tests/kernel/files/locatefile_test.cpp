@@ -124,10 +124,15 @@ TEST_F(Locate, PatcherFolderComesBeforeTheDefaultPathAndTheSearchPath) {
   ASSERT_NE(patcher, nullptr);
   patcher->toppatcher = &patcher->ob;
   patcher->vol = id("pat");
+  mkdirs("def/inner");
+  path_setdefault(id("def"), 1);
+  const std::vector<short> before = zel::test::listIds(zel::files::g_path_pathlist_default);
+  ASSERT_EQ(before.size(), 2u);
   EXPECT_EQ(find("abs", {"JSON"}).path, id("def"));
   eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, &patcher->ob);
   EXPECT_EQ(find("abs", {"JSON"}).path, id("pat"));
-  EXPECT_EQ(path_getdefault(), id("def"));  // the default path itself never changes
+  // The default path, with its sub-folders, is as it was.
+  EXPECT_EQ(zel::test::listIds(zel::files::g_path_pathlist_default), before);
   // Flags 8 skip the patcher's folder and the default path.
   EXPECT_EQ(find("abs", {"JSON"}, LOCATEFILE_NOPATCHERFOLDER).path, id("sp/deep"));
   // A start-up context keeps the default path.
