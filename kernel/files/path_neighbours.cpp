@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/core/interfaces.h"
+#include "kernel/files/fileformat_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
@@ -127,6 +128,14 @@ bool fileformat_ispackage(FileRef &, t_fourcc &type) {
 }
 
 std::string fileformat_stripappsuffix(const std::string &name) {
+  char text[MAX_PATH_CHARS];
+  path_copycut(text, name);
+  if (format::built()) {
+    const t_fourcc app = fourcc("APPL");
+    fileformat_stripsuffix(text, &app, 1);
+    return text;
+  }
+  // Before the format table exists: its built-in suffix of the type.
   constexpr const char kSuffix[] = ".app";
   const size_t n = sizeof kSuffix - 1;
   if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, kSuffix) == 0)

@@ -40,7 +40,8 @@ bool project_pathlist(t_object *project, std::vector<short> &ids);
 t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count);
 // True when the format table takes a folder for a package; its type.
 bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
-// The name without the suffix of the type "APPL".
+// The name without a suffix of the type "APPL" (".app" until the format
+// table exists).
 std::string fileformat_stripappsuffix(const std::string &name);
 // The search-path cache's look-up: true with the file's folder and type.
 bool pathcache_locatefile(const char *name, short *path, t_fourcc *type, const t_fourcc *types, long ntypes);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/path_neighbours_internal.h"
 #include "tests/kernel/files/fileformat_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
@@ -362,6 +363,13 @@ TEST_F(FileFormat, LongDefinedPatternsAreClippedToTheBuffer) {
   EXPECT_EQ(fileformat_sniffdata(bytes.data(), 400, &t, &q, 1), 1);
   touch("d/many", bytes);
   EXPECT_EQ(fileformat_sniff("many", id("d"), &t, &q, 1), 1);
+}
+
+TEST_F(FileFormat, TheUserFolderNameLosesTheApplicationSuffixOfTheTable) {
+  fileformat_add(gensym(".zelapp"), gensym("APPL"), 0, nullptr, nullptr);
+  EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("My App.zelapp"), "My App");
+  EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("My App.APP"), "My App");
+  EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("Tool.txt"), "Tool.txt");
 }
 
 }  // namespace

@@ -152,3 +152,25 @@ TEST_F(FileKind, DumpListsEveryPair) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FileKind, AddMultiGivesThePairToEveryKind) {
+  t_symbol *kinds[] = {gensym("first"), gensym("second")};
+  fileformat_addmulti(gensym(".mk"), gensym("MKMK"), 0, gensym("Multi"), 2, kinds);
+  for (t_symbol *k : kinds) {
+    long count = 0;
+    t_fourcc *types = nullptr;
+    char allocated = 0;
+    ASSERT_EQ(filekind_getfiletypes(k, &count, &types, &allocated), 0);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(types[0], type("MKMK"));
+    sysmem_freeptr(types);
+  }
+  // The pair table keeps the first kind.
+  t_symbol *k = nullptr;
+  EXPECT_EQ(filekind_getname_fromfilename("x.mk", 0, &k), 0);
+  EXPECT_EQ(k, gensym("first"));
+}
+
+}  // namespace
