@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "kernel/core/interface_defaults.h"
 #include "kernel/files/locatefile_internal.h"
 #include "tests/kernel/files/fileformat_test_support.h"
 #include "tests/support/test_console.h"
@@ -424,6 +425,80 @@ TEST_F(Locate, TheApplicationFolderIsSentAsAMessage) {
   // A symbol bound to a published function is never sent anything.
   path_sendapppath(nullptr, gensym("##temppath##"));
   path_sendapppath(nullptr, gensym("zeltest_nobody"));
+}
+
+}  // namespace
+
+namespace {
+
+// An open collective (volume 10) holding "incoll.zelpat".
+class Collectives : public zel::DefaultXpcollInterface {
+ public:
+  Collectives() { set_xpcoll_interface(this); }
+  ~Collectives() { set_xpcoll_interface(nullptr); }
+  short xpcoll_filesearch(const char *name, short, short *outpath, t_fourcc *outtype, const t_fourcc *, short,
+                          char *outname) override {
+    ++searches;
+    if (std::strcmp(name, "incoll.zelpat") != 0) return -1;
+    *outpath = 10;
+    *outtype = 0x4a534f4e;
+    std::strcpy(outname, name);
+    return 0;
+  }
+  int searches = 0;
+};
+
+// A current project whose own search finds "inproject.txt".
+class Project : public zel::DefaultZelcoreInterface, public zel::DefaultProjectInterface {
+ public:
+  Project() : object_(static_cast<t_object *>(object_alloc(standInClass()))) {
+    zelcore_set_interface(this);
+    set_project_interface(this);
+  }
+  ~Project() {
+    set_project_interface(nullptr);
+    zelcore_set_interface(nullptr);
+    object_free(object_);
+  }
+  // A kernel object that answers none of the project's messages.
+  t_object *event_getproject(t_object **) override { return object_; }
+  t_object *object_;
+  short project_object_locatefile(t_object *, char *name, short *path, t_fourcc *, const t_fourcc *, long,
+                                  long flags) override {
+    lastflags = flags;
+    if (std::strcmp(name, "inproject.txt") != 0) return -1;
+    *path = -3;
+    return 0;
+  }
+  long lastflags = -1;
+};
+
+TEST_F(Locate, CollectivesComeFirstUnlessSkipped) {
+  Collectives colls;
+  touch("def/incoll.zelpat", "{}");
+  const Found f = find("incoll", {"JSON"});
+  ASSERT_EQ(f.result, 0);
+  EXPECT_EQ(f.path, 10);
+  EXPECT_EQ(f.name, "incoll.zelpat");
+  EXPECT_EQ(find("incoll", {"JSON"}, LOCATEFILE_NOCOLLECTIVES).path, id("def"));
+  // Limited to collectives: the default path is not searched.
+  touch("def/ondisk.txt");
+  EXPECT_NE(find("ondisk.txt", {}, LOCATEFILE_COLLECTIVESONLY).result, 0);
+  EXPECT_EQ(find("ondisk.txt").result, 0);
+}
+
+TEST_F(Locate, ACurrentProjectAnswersForItself) {
+  Project project;
+  touch("def/ondisk.txt");
+  const Found p = find("inproject.txt");
+  EXPECT_EQ(p.result, 0);
+  EXPECT_EQ(p.path, -3);
+  EXPECT_EQ(project.lastflags, 0);
+  EXPECT_EQ(find("ondisk.txt").result, -1);
+  EXPECT_EQ(find("inproject.txt", {}, LOCATEFILE_NOPATCHERFOLDER).result, 0);
+  EXPECT_EQ(project.lastflags, LOCATEFILE_NOPATCHERFOLDER);
+  // A search limited to collectives never asks the project.
+  EXPECT_EQ(find("ondisk.txt", {}, LOCATEFILE_COLLECTIVESONLY).result, 1);
 }
 
 }  // namespace
