@@ -104,17 +104,15 @@ bool addLocked(Tables &t, t_symbol *suffix, t_fourcc type, t_atom_long flags, t_
   record->description = desc;
   t.formats.push_back(record);
   t.bytype[type].push_back(record);
-  std::vector<t_fileformat *> same;
-  for (t_fileformat *f : t.formats)
-    if (sameSuffix(f, suffix->s_name)) same.push_back(f);
-  if (same.size() > 1)
-    for (t_fileformat *f : same) f->ambiguous = 1;
+  size_t same = 0;
+  for (const t_fileformat *f : t.formats) same += sameSuffix(f, suffix->s_name) ? 1 : 0;
+  if (same > 1)
+    for (t_fileformat *f : t.formats)
+      if (sameSuffix(f, suffix->s_name)) f->ambiguous = 1;
   return true;
 }
 
 t_symbol *suffixSymbol(t_symbol *suffix) { return gensym(cut(suffix ? suffix->s_name : "").c_str()); }
-
-void registerBuiltins();
 
 }  // namespace
 
@@ -163,9 +161,6 @@ std::vector<const Sniffer *> sniffers() {
   std::shared_lock<std::shared_mutex> guard(t.lock);
   return {t.sniffers.begin(), t.sniffers.end()};
 }
-
-// Defined with the sniffers (fileformat_sniff.cpp).
-void registerBuiltinSniffers();
 
 namespace {
 

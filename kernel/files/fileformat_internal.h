@@ -43,6 +43,8 @@ std::vector<t_fileformat *> formatsOf(t_fourcc type);
 // The sniffers, in registration order.
 std::vector<const Sniffer *> sniffers();
 
+// Registers the built-in sniffers (fileformat_init).
+void registerBuiltinSniffers();
 // Appends a sniffer (taking it) unless one of its type exists (then it is
 // deleted).
 void installSniffer(Sniffer *s);

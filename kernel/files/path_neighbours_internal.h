@@ -2,10 +2,10 @@
 // each in its least form (path_neighbours.cpp). When the part arrives, its
 // body replaces the least form here; callers stay as they are.
 //
-//   search-path cache        no cache: adding reports false, removing nothing
+//   search-path cache        no cache: adding reports false, removing
+//                            nothing, no file is found through it
 //   search-path slots        not stored
-//   file formats             no package beyond ".zlo" and ".component"
-//   search-path cache        no file is found through it
+//   packages                 none beyond ".zlo" and ".component"
 #pragma once
 
 #include <string>
