@@ -502,3 +502,15 @@ TEST_F(Locate, ACurrentProjectAnswersForItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Locate, NamesAreSearchedInFormC) {
+  touch("def/caf\xC3\xA9.txt");
+  const Found f = find("cafe\xCC\x81.txt");
+  ASSERT_EQ(f.result, 0);
+  EXPECT_EQ(f.name, "caf\xC3\xA9.txt");
+  EXPECT_EQ(f.path, id("def"));
+}
+
+}  // namespace
