@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "kernel/files/path_neighbours_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/files/fileformat_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
+#include "zel/filekind.h"
 #include "zel/symbol.h"
 
 namespace {
@@ -370,6 +372,25 @@ TEST_F(FileFormat, TheUserFolderNameLosesTheApplicationSuffixOfTheTable) {
   EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("My App.zelapp"), "My App");
   EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("My App.APP"), "My App");
   EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("Tool.txt"), "Tool.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileFormat, AFailedAllocationRegistersNothing) {
+  t_symbol *suffix = gensym(".nomem"), *kind = gensym("nomemkind"), *t = gensym("NOME");
+  zel::sysmem::failNextAllocations(1);
+  fileformat_add(suffix, t, 0, nullptr, kind);
+  zel::sysmem::failNextAllocations(0);
+  EXPECT_EQ(fileformat_suffixtotype(suffix), 0u);
+  EXPECT_EQ(fileformat_typetosuffix(type("NOME"), nullptr, nullptr), 0);
+  long count = 0;
+  t_fourcc *types = nullptr;
+  char allocated = 0;
+  EXPECT_EQ(filekind_getfiletypes(kind, &count, &types, &allocated), -1);
+  fileformat_add(suffix, t, 0, nullptr, kind);
+  EXPECT_EQ(fileformat_suffixtotype(suffix), type("NOME"));
 }
 
 }  // namespace
