@@ -199,6 +199,34 @@ t_atom_long toolfile_length(t_toolfile *x) {
 
 short toolfile_error(t_toolfile *x) { return x ? x->err : -1; }
 
+t_toolfile *toolfile_open(const char *name, short path, t_fourcc type, short *err) {
+  short ignored = 0;
+  if (!err) err = &ignored;
+  *err = -1;
+  if (!name) return nullptr;
+  t_filehandle f = nullptr;
+  if (type == 0) {
+    if ((*err = path_opensysfile(name, path, &f, READ_PERM)) != 0 || !f) return nullptr;
+  } else {
+    if ((*err = path_createsysfile(name, path, type, &f)) != 0 || !f) return nullptr;
+    if ((*err = (short)sysfile_seteof(f, 0)) != 0) {
+      sysfile_close(f);
+      return nullptr;
+    }
+  }
+  t_toolfile *x = newStream();
+  if (!x) {
+    sysfile_close(f);
+    *err = -1;
+    return nullptr;
+  }
+  x->file = f;
+  x->writing = type != 0;
+  x->path = path;
+  *err = 0;
+  return x;
+}
+
 short toolfile_check(t_toolfile *x, t_atom_long header) {
   if (x) x->headerValue = header;
   return header == 2 || header == 3 ? 0 : 1;
@@ -207,26 +235,8 @@ short toolfile_check(t_toolfile *x, t_atom_long header) {
 extern "C" {
 
 t_toolfile *toolfile_new(const char *name, short path, t_fourcc type) {
-  if (!name) return nullptr;
-  t_filehandle f = nullptr;
-  if (type == 0) {
-    if (path_opensysfile(name, path, &f, READ_PERM) != 0 || !f) return nullptr;
-  } else {
-    if (path_createsysfile(name, path, type, &f) != 0 || !f) return nullptr;
-    if (sysfile_seteof(f, 0) != 0) {
-      sysfile_close(f);
-      return nullptr;
-    }
-  }
-  t_toolfile *x = newStream();
-  if (!x) {
-    sysfile_close(f);
-    return nullptr;
-  }
-  x->file = f;
-  x->writing = type != 0;
-  x->path = path;
-  return x;
+  short err = 0;
+  return toolfile_open(name, path, type, &err);
 }
 
 long toolfile_getc(t_toolfile *x) {

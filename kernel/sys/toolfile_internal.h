@@ -4,6 +4,9 @@
 
 #include "zel/toolfile.h"
 
+// toolfile_new that also gives the file layer's code when it fails (-1 when
+// the stream itself cannot be made).
+t_toolfile *toolfile_open(const char *name, short path, t_fourcc type, short *err);
 // Registers the class "toolfile"; later calls do nothing.
 void toolfile_initclass();
 // A reading stream over the first size bytes of h (locked while the stream
