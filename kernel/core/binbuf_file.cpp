@@ -85,23 +85,6 @@ ReadStep readFile(const char *name, short path, zel::sysmem::Handle &data, short
   return *err ? ReadStep::read : ReadStep::done;
 }
 
-long insertDecoded(t_binbuf *x, t_toolfile *file) {
-  zel::binbuf::BinaryDecoder decoder(file);
-  t_atom batch[kReadBatch];
-  short n = 0;
-  t_atom a;
-  bool more = true;
-  while (more) {
-    more = decoder.next(a);
-    if (more) batch[n++] = a;
-    if ((n == kReadBatch || !more) && n > 0) {
-      if (binbuf_insq(x, n, batch, 1, 1) != 0) return 1;
-      n = 0;
-    }
-  }
-  return 0;
-}
-
 // Opens a binary file as a stream read whole into memory, at its start.
 // Null with *err the file layer's error when it cannot be opened.
 ToolfilePtr openBinary(const char *name, short path, short *err) {
@@ -136,7 +119,7 @@ short readBinary(t_binbuf *x, const char *name, short path) {
   }
   sysmem_resizehandle(x->b_block, kReadBlockBytes);
   zel::binbuf::clearGrowthFailed();
-  if (insertDecoded(x, file.get()) != 0) {
+  if (zel::binbuf::insertRecords(x, file.get()) != 0) {
     binbuf_clear(x);
     return 1;
   }
@@ -244,6 +227,27 @@ short writeText(t_binbuf *x, const char *name, short path) {
 }
 
 }  // namespace
+
+namespace zel::binbuf {
+
+long insertRecords(t_binbuf *x, t_toolfile *file) {
+  BinaryDecoder decoder(file);
+  t_atom batch[kReadBatch];
+  short n = 0;
+  t_atom a;
+  bool more = true;
+  while (more) {
+    more = decoder.next(a);
+    if (more) batch[n++] = a;
+    if ((n == kReadBatch || !more) && n > 0) {
+      if (binbuf_insq(x, n, batch, 1, 1) != 0) return 1;
+      n = 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace zel::binbuf
 
 short binbuf_writefiletype(t_binbuf *x, const char *name, short path, short binary) {
   if (!x || !x->b_block || !name || !*name) return 1;

@@ -216,6 +216,10 @@ int binaryVersion(t_toolfile *file, const unsigned char head[4]);
 // macroman is set. Null when memory runs out.
 t_atom *decodeAll(t_toolfile *file, bool macroman, t_atom_long *count);
 
+// Appends the atoms of the records left in the stream to the list: 0, or 1
+// when the list could not grow.
+long insertRecords(t_binbuf *x, t_toolfile *file);
+
 // Encodes the list's atoms as records after the version word. False when
 // memory runs out.
 bool encodeBinary(const t_binbuf *x, std::string &out);
