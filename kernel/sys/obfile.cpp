@@ -9,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/obfile_internal.h"
@@ -228,9 +227,15 @@ zel::sysmem::Block<unsigned char> readIn(t_obfile *x, t_atom_long wanted, t_ptr_
 // The count argument of a reader: 0 when there is none.
 t_atom_long countArgument(long argc, const t_atom *argv) { return argc > 0 && argv ? atom_getlong(argv) : 0; }
 
-void setArrayResult(t_atom *rv, std::vector<t_atom> &atoms) {
-  t_atomarray *a = atomarray_new((long)atoms.size(), atoms.data());
-  if (a) atom_setobj(rv, a);
+// Room for n result atoms; null (after the allocation log line) when
+// memory runs out.
+zel::sysmem::Block<t_atom> newAtoms(t_ptr_size n) {
+  return zel::sysmem::Block<t_atom>(static_cast<t_atom *>(sysmem_newptr(n * (t_ptr_size)sizeof(t_atom))));
+}
+
+void setArrayResult(t_atom *rv, zel::sysmem::Block<t_atom> &atoms, t_ptr_size n) {
+  if (!atoms) return;
+  if (t_atomarray *a = atomarray_new((long)n, atoms.get())) atom_setobj(rv, a);
 }
 
 // ---- Writers
@@ -342,9 +347,10 @@ t_zel_err obfile_readbytes(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_a
   zel::sysmem::Block<unsigned char> bytes;
   t_ptr_size n = 0;
   if (!readValues(x, argc, argv, 1, bytes, &n)) return KERR_NONE;
-  std::vector<t_atom> atoms(n);
-  for (t_ptr_size i = 0; i < n; ++i) atom_setlong(&atoms[i], bytes.get()[i]);
-  setArrayResult(rv, atoms);
+  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
+  if (!atoms) return KERR_NONE;
+  for (t_ptr_size i = 0; i < n; ++i) atom_setlong(&atoms.get()[i], bytes.get()[i]);
+  setArrayResult(rv, atoms, n);
   return KERR_NONE;
 }
 
@@ -352,9 +358,10 @@ t_zel_err obfile_readchars(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_a
   zel::sysmem::Block<unsigned char> bytes;
   t_ptr_size n = 0;
   if (!readValues(x, argc, argv, 1, bytes, &n)) return KERR_NONE;
-  std::vector<t_atom> atoms(n);
-  for (t_ptr_size i = 0; i < n; ++i) atom_setsym(&atoms[i], syms().chars[bytes.get()[i]]);
-  setArrayResult(rv, atoms);
+  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
+  if (!atoms) return KERR_NONE;
+  for (t_ptr_size i = 0; i < n; ++i) atom_setsym(&atoms.get()[i], syms().chars[bytes.get()[i]]);
+  setArrayResult(rv, atoms, n);
   return KERR_NONE;
 }
 
@@ -371,13 +378,14 @@ t_zel_err readIntegers(t_obfile *x, long argc, t_atom *argv, t_atom *rv, int wid
   zel::sysmem::Block<unsigned char> bytes;
   t_ptr_size n = 0;
   if (!readValues(x, argc, argv, width, bytes, &n)) return KERR_NONE;
-  std::vector<t_atom> atoms(n);
+  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
+  if (!atoms) return KERR_NONE;
   const bool big = bigEndian(x);
   for (t_ptr_size i = 0; i < n; ++i) {
     const uint64_t v = getValue(bytes.get() + i * width, width, big);
-    atom_setlong(&atoms[i], width == 2 ? (t_atom_long)(int16_t)v : (t_atom_long)(int32_t)v);
+    atom_setlong(&atoms.get()[i], width == 2 ? (t_atom_long)(int16_t)v : (t_atom_long)(int32_t)v);
   }
-  setArrayResult(rv, atoms);
+  setArrayResult(rv, atoms, n);
   return KERR_NONE;
 }
 
@@ -393,7 +401,8 @@ t_zel_err readFloats(t_obfile *x, long argc, t_atom *argv, t_atom *rv, int width
   zel::sysmem::Block<unsigned char> bytes;
   t_ptr_size n = 0;
   if (!readValues(x, argc, argv, width, bytes, &n)) return KERR_NONE;
-  std::vector<t_atom> atoms(n);
+  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
+  if (!atoms) return KERR_NONE;
   const bool big = bigEndian(x);
   for (t_ptr_size i = 0; i < n; ++i) {
     const uint64_t v = getValue(bytes.get() + i * width, width, big);
@@ -401,14 +410,14 @@ t_zel_err readFloats(t_obfile *x, long argc, t_atom *argv, t_atom *rv, int width
       const uint32_t bits = (uint32_t)v;
       float f;
       std::memcpy(&f, &bits, sizeof f);
-      atom_setfloat(&atoms[i], f);
+      atom_setfloat(&atoms.get()[i], f);
     } else {
       double d;
       std::memcpy(&d, &v, sizeof d);
-      atom_setfloat(&atoms[i], d);
+      atom_setfloat(&atoms.get()[i], d);
     }
   }
-  setArrayResult(rv, atoms);
+  setArrayResult(rv, atoms, n);
   return KERR_NONE;
 }
 
