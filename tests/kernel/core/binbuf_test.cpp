@@ -20,7 +20,22 @@ using zel::test::listText;
 using zel::test::S;
 using zel::test::warnLine;
 
-class Binbuf : public zel::test::DispatchTest {};
+// Catches console lines and the messages receivers get.
+class Binbuf : public zel::test::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    zel::test::events().clear();
+  }
+  std::vector<zel::test::ConsoleLine> lines() { return console_.take(); }
+  std::vector<std::string> calls() {
+    std::vector<std::string> out;
+    out.swap(zel::test::events());
+    return out;
+  }
+
+  zel::test::TestConsole console_;
+};
 
 TEST_F(Binbuf, TextWithReceiversSendsEachMessageToItsBoundObject) {
   BoundReceiver a("a"), b("b");
@@ -105,6 +120,8 @@ TEST_F(Binbuf, TotextRendersSeparatorsSpacesAndQuotes) {
       {{L(1), zel::test::F(2.5), semi, S("a b")}, "1 2.5;\r\"a b\""},
       {{zel::test::F(0.1), zel::test::F(3), S("12")}, "0.1 3. \"12\""},
       {{zel::test::D(2), zel::test::DS("1-vol"), S("$1")}, "$2 $1-vol \\$1"},
+      // Every white space the readers split at is quoted, not only the space.
+      {{S("tab\there"), S("line\rbreak")}, "\"tab\there\" \"line\rbreak\""},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.text);
@@ -117,7 +134,7 @@ TEST_F(Binbuf, TotextRendersSeparatorsSpacesAndQuotes) {
 }
 
 TEST_F(Binbuf, RenderedTextReadsBackAsTheSameAtoms) {
-  auto x = listFromText("a \"two words\" 12. \\; \\, \\$1 $1 $2-x; b, c");
+  auto x = listFromText("a \"two words\" 12. \\; \\, \\$1 $1 $2-x; b, c \"tab\tin;\rside\"");
   const std::string text = listText(x.get());
   auto y = listFromText(text);
   EXPECT_EQ(atomsShown(listAtoms(y.get())), atomsShown(listAtoms(x.get())));
