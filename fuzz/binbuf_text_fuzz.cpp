@@ -1,8 +1,10 @@
 // Message-list text from outside (UTF-8 or Mac Roman): parsing must never
 // fail for lack of reason, and once rendered, the text must read back as
-// atoms that render to the very same text. Box text buffers read and
-// render the same input. Nothing is evaluated: the input could name any
-// bound object.
+// atoms that render to the very same text. Dollar symbols are written
+// without quotes, so one holding white space (only an unclosed quote makes
+// one) reads back split; from then on the text must stay the same. Box text
+// buffers read and render the same input. Nothing is evaluated: the input
+// could name any bound object.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,12 +34,25 @@ std::string rendered(t_binbuf *x) {
   return text;
 }
 
-std::string parsedAndRendered(const std::string &text) {
+bool hasWhite(const char *t) {
+  for (; *t; ++t)
+    if (*t == ' ' || (*t >= 9 && *t <= 13)) return true;
+  return false;
+}
+
+// The text parsed and rendered again; *split when a dollar symbol of it
+// holds white space.
+std::string parsedAndRendered(const std::string &text, bool *split) {
   t_binbuf *x = binbuf_new();
   std::string copy = text;
   char *p = copy.data();
   if (binbuf_text(x, &p, (t_atom_long)copy.size()) != 0) __builtin_trap();
   std::string out = rendered(x);
+  *split = false;
+  zel::binbuf::Reader r(x);
+  t_atom a;
+  while (r.next(a))
+    if (a.a_type == atomtype_dollsym && a.a_w.w_sym && hasWhite(a.a_w.w_sym->s_name)) *split = true;
   freeobject(reinterpret_cast<t_object *>(x));
   return out;
 }
@@ -50,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!started || size > (1 << 16)) return 0;
   const std::string input(reinterpret_cast<const char *>(data), size);
 
-  const std::string once = parsedAndRendered(input);
-  if (parsedAndRendered(once) != once) __builtin_trap();
+  bool split = false, again = false;
+  std::string once = parsedAndRendered(input, &split);
+  if (split) once = parsedAndRendered(once, &again);
+  if (parsedAndRendered(once, &again) != once) __builtin_trap();
 
   t_binbuf *added = binbuf_new();
   std::string copy = input;
