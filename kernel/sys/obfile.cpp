@@ -263,28 +263,10 @@ long writeNumbers(t_obfile *x, long argc, const t_atom *argv, int width, bool is
   return writeOut(x, out.get(), (t_ptr_size)argc * width) / width;
 }
 
-t_zel_err obfile_writebytes(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  atom_setlong(rv, writeNumbers(x, argc, argv, 1, false));
-  return KERR_NONE;
-}
-
-t_zel_err obfile_writeint16(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  atom_setlong(rv, writeNumbers(x, argc, argv, 2, false));
-  return KERR_NONE;
-}
-
-t_zel_err obfile_writeint32(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  atom_setlong(rv, writeNumbers(x, argc, argv, 4, false));
-  return KERR_NONE;
-}
-
-t_zel_err obfile_writefloat32(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  atom_setlong(rv, writeNumbers(x, argc, argv, 4, true));
-  return KERR_NONE;
-}
-
-t_zel_err obfile_writefloat64(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  atom_setlong(rv, writeNumbers(x, argc, argv, 8, true));
+// "writebytes", "writeint16", "writeint32", "writefloat32", "writefloat64".
+template <int Width, bool IsFloat>
+t_zel_err obfile_writenumbers(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  atom_setlong(rv, writeNumbers(x, argc, argv, Width, IsFloat));
   return KERR_NONE;
 }
 
@@ -343,24 +325,47 @@ bool readValues(t_obfile *x, long argc, t_atom *argv, int width, zel::sysmem::Bl
   return *values > 0;
 }
 
-t_zel_err obfile_readbytes(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  zel::sysmem::Block<unsigned char> bytes;
-  t_ptr_size n = 0;
-  if (!readValues(x, argc, argv, 1, bytes, &n)) return KERR_NONE;
-  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
-  if (!atoms) return KERR_NONE;
-  for (t_ptr_size i = 0; i < n; ++i) atom_setlong(&atoms.get()[i], bytes.get()[i]);
-  setArrayResult(rv, atoms, n);
-  return KERR_NONE;
+// What each value of a typed reader becomes.
+enum class Value { byte, character, integer, real };
+
+void valueAtom(Value kind, int width, bool big, const unsigned char *p, t_atom *a) {
+  const uint64_t v = getValue(p, width, big);
+  switch (kind) {
+    case Value::byte:
+      atom_setlong(a, (t_atom_long)v);
+      return;
+    case Value::character:
+      atom_setsym(a, syms().chars[v & 0xFF]);
+      return;
+    case Value::integer:
+      atom_setlong(a, width == 2 ? (t_atom_long)(int16_t)v : (t_atom_long)(int32_t)v);
+      return;
+    case Value::real:
+      if (width == 4) {
+        const uint32_t bits = (uint32_t)v;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        atom_setfloat(a, f);
+      } else {
+        double d;
+        std::memcpy(&d, &v, sizeof d);
+        atom_setfloat(a, d);
+      }
+      return;
+  }
 }
 
-t_zel_err obfile_readchars(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+// "readbytes", "readchars", "readint16", "readint32", "readfloat32",
+// "readfloat64": an atom array of the whole values read.
+template <int Width, Value Kind>
+t_zel_err obfile_readvalues(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   zel::sysmem::Block<unsigned char> bytes;
   t_ptr_size n = 0;
-  if (!readValues(x, argc, argv, 1, bytes, &n)) return KERR_NONE;
+  if (!readValues(x, argc, argv, Width, bytes, &n)) return KERR_NONE;
   zel::sysmem::Block<t_atom> atoms = newAtoms(n);
   if (!atoms) return KERR_NONE;
-  for (t_ptr_size i = 0; i < n; ++i) atom_setsym(&atoms.get()[i], syms().chars[bytes.get()[i]]);
+  const bool big = bigEndian(x);
+  for (t_ptr_size i = 0; i < n; ++i) valueAtom(Kind, Width, big, bytes.get() + i * Width, &atoms.get()[i]);
   setArrayResult(rv, atoms, n);
   return KERR_NONE;
 }
@@ -372,61 +377,6 @@ t_zel_err obfile_readstring(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_
   const char *text = reinterpret_cast<const char *>(bytes.get());
   atom_setsym(rv, gensym(std::string(text, strnlen(text, (size_t)n)).c_str()));
   return KERR_NONE;
-}
-
-t_zel_err readIntegers(t_obfile *x, long argc, t_atom *argv, t_atom *rv, int width) {
-  zel::sysmem::Block<unsigned char> bytes;
-  t_ptr_size n = 0;
-  if (!readValues(x, argc, argv, width, bytes, &n)) return KERR_NONE;
-  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
-  if (!atoms) return KERR_NONE;
-  const bool big = bigEndian(x);
-  for (t_ptr_size i = 0; i < n; ++i) {
-    const uint64_t v = getValue(bytes.get() + i * width, width, big);
-    atom_setlong(&atoms.get()[i], width == 2 ? (t_atom_long)(int16_t)v : (t_atom_long)(int32_t)v);
-  }
-  setArrayResult(rv, atoms, n);
-  return KERR_NONE;
-}
-
-t_zel_err obfile_readint16(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  return readIntegers(x, argc, argv, rv, 2);
-}
-
-t_zel_err obfile_readint32(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  return readIntegers(x, argc, argv, rv, 4);
-}
-
-t_zel_err readFloats(t_obfile *x, long argc, t_atom *argv, t_atom *rv, int width) {
-  zel::sysmem::Block<unsigned char> bytes;
-  t_ptr_size n = 0;
-  if (!readValues(x, argc, argv, width, bytes, &n)) return KERR_NONE;
-  zel::sysmem::Block<t_atom> atoms = newAtoms(n);
-  if (!atoms) return KERR_NONE;
-  const bool big = bigEndian(x);
-  for (t_ptr_size i = 0; i < n; ++i) {
-    const uint64_t v = getValue(bytes.get() + i * width, width, big);
-    if (width == 4) {
-      const uint32_t bits = (uint32_t)v;
-      float f;
-      std::memcpy(&f, &bits, sizeof f);
-      atom_setfloat(&atoms.get()[i], f);
-    } else {
-      double d;
-      std::memcpy(&d, &v, sizeof d);
-      atom_setfloat(&atoms.get()[i], d);
-    }
-  }
-  setArrayResult(rv, atoms, n);
-  return KERR_NONE;
-}
-
-t_zel_err obfile_readfloat32(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  return readFloats(x, argc, argv, rv, 4);
-}
-
-t_zel_err obfile_readfloat64(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  return readFloats(x, argc, argv, rv, 8);
 }
 
 t_zel_err obfile_readline(t_obfile *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
@@ -588,14 +538,14 @@ t_class *makeClass() {
   class_addmethod(c, asMethod(obfile_openmessage), "open", atomtype_gimme, 0);
   class_addmethod(c, asMethod(obfile_close), "close", 0);
   const std::pair<const char *, method> valued[] = {
-      {"writebytes", asMethod(obfile_writebytes)},   {"writechars", asMethod(obfile_writechars)},
-      {"writestring", asMethod(obfile_writestring)}, {"writeint16", asMethod(obfile_writeint16)},
-      {"writeint32", asMethod(obfile_writeint32)},   {"writefloat32", asMethod(obfile_writefloat32)},
-      {"writefloat64", asMethod(obfile_writefloat64)}, {"writeline", asMethod(obfile_writeline)},
-      {"readbytes", asMethod(obfile_readbytes)},     {"readchars", asMethod(obfile_readchars)},
-      {"readstring", asMethod(obfile_readstring)},   {"readint16", asMethod(obfile_readint16)},
-      {"readint32", asMethod(obfile_readint32)},     {"readfloat32", asMethod(obfile_readfloat32)},
-      {"readfloat64", asMethod(obfile_readfloat64)}, {"readline", asMethod(obfile_readline)},
+      {"writebytes", asMethod(obfile_writenumbers<1, false>)},   {"writechars", asMethod(obfile_writechars)},
+      {"writestring", asMethod(obfile_writestring)}, {"writeint16", asMethod(obfile_writenumbers<2, false>)},
+      {"writeint32", asMethod(obfile_writenumbers<4, false>)},   {"writefloat32", asMethod(obfile_writenumbers<4, true>)},
+      {"writefloat64", asMethod(obfile_writenumbers<8, true>)}, {"writeline", asMethod(obfile_writeline)},
+      {"readbytes", asMethod(obfile_readvalues<1, Value::byte>)},     {"readchars", asMethod(obfile_readvalues<1, Value::character>)},
+      {"readstring", asMethod(obfile_readstring)},   {"readint16", asMethod(obfile_readvalues<2, Value::integer>)},
+      {"readint32", asMethod(obfile_readvalues<4, Value::integer>)},     {"readfloat32", asMethod(obfile_readvalues<4, Value::real>)},
+      {"readfloat64", asMethod(obfile_readvalues<8, Value::real>)}, {"readline", asMethod(obfile_readline)},
       {"readtext", asMethod(obfile_readtext)},
   };
   for (const auto &[name, m] : valued) class_addmethod(c, m, name, atomtype_gimmeback, 0);
