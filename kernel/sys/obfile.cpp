@@ -158,7 +158,7 @@ long obfile_open(t_obfile *x) {
       create = true;
     }
     // Collectives are read-only.
-    if (path > 0) access = sy.read;
+    if (path > 0) access = x->access = sy.read;
   }
   t_filehandle f = nullptr;
   short err;
