@@ -59,15 +59,16 @@ bool fileExists(const std::string &name, short path) {
   return true;
 }
 
-// A name beside the file that no file has yet; the name itself when no
-// such name fits the system's limit.
+// A name beside the file that no file has yet: the name followed by a
+// serial. Empty when none fits the system's limit: the file itself is never
+// written in place, where a failed write would lose it.
 std::string temporaryName(const char *name, short path) {
   for (int i = 0; i < kTempNameTries; ++i) {
     const std::string temp = std::string(name) + std::to_string(g_tempSerial.fetch_add(1) + 1);
     if (lastComponentLength(temp) > kMaxEntryName) break;
     if (!fileExists(temp, path)) return temp;
   }
-  return name;
+  return "";
 }
 
 // How far reading a whole file got.

@@ -255,6 +255,25 @@ TEST_F(BinbufFile, AFailedWriteLeavesTheOldFileAsItWas) {
   EXPECT_EQ(binbuf_countatoms(back.get()), binbuf_countatoms(x.get()));
 }
 
+TEST_F(BinbufFile, ANameTooLongForATemporaryBesideItIsNotWrittenInPlace) {
+  auto x = listFromText("a 1");
+  for (short binary : {0, 1}) {
+    SCOPED_TRACE(binary);
+    const std::string fits(240, 'f'), full(254, 'n');
+    ASSERT_EQ(binbuf_write(x.get(), fits.c_str(), folder_, binary), 0);
+    List back(binbuf_new());
+    ASSERT_EQ(binbuf_read(back.get(), fits.c_str(), folder_, binary), 0);
+    EXPECT_EQ(atomsShown(listAtoms(back.get())), "'a 1");
+    put(full, "old");
+    EXPECT_EQ(binbuf_write(x.get(), full.c_str(), folder_, binary), 1);
+    EXPECT_EQ(contents("work/" + full), "old");
+    EXPECT_EQ(folderEntries("work"), (std::vector<std::string>{fits, full, "sub"}));
+    std::vector<zel::test::ConsoleLine> lines = console_.take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().text, full + ": error -1 creating file");
+  }
+}
+
 TEST_F(BinbufFile, AFailureToWriteTheLastBufferedBytesIsAFailure) {
   auto x = listFromText("a 1");
   put("small", "old");
