@@ -60,6 +60,20 @@ TEST_F(Toolfile, ReadsAFileThroughTwoRefillsThenStaysAtTheEndUntilSeek) {
   object_free(x);
 }
 
+TEST_F(Toolfile, ReadsAheadInBlocksOf512Bytes) {
+  put("blocks", std::string(600, 'a'));
+  t_toolfile *x = toolfile_new("blocks", folder_, 0);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(toolfile_getc(x), 'a');
+  // Changed on disk after the first refill: only bytes past 512 show it.
+  put("blocks", std::string(600, 'b'));
+  char buf[600];
+  ASSERT_EQ(toolfile_fread(x, buf, 599), 599);
+  EXPECT_EQ(std::string(buf, 511), std::string(511, 'a'));
+  EXPECT_EQ(std::string(buf + 511, 88), std::string(88, 'b'));
+  object_free(x);
+}
+
 TEST_F(Toolfile, FreadReturnsOnlyWhatIsLeft) {
   put("four", "abcdefgh");
   t_toolfile *x = toolfile_new("four", folder_, 0);
