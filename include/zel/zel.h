@@ -65,6 +65,7 @@
 #include "zel/systhread.h"
 #include "zel/systime.h"
 #include "zel/systimer.h"
+#include "zel/toolfile.h"
 #include "zel/typedmess.h"
 #include "zel/zelcore_interface.h"
 #include "zel/zel_core.h"

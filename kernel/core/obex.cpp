@@ -22,6 +22,8 @@
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/multigraph_internal.h"
+#include "kernel/sys/obfile_internal.h"
+#include "kernel/sys/toolfile_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
 #include "zel/object.h"
@@ -185,6 +187,8 @@ t_zel_err initOnce() {
   string_initclass();
   dictionary_initclass();
   symobject_initclass();
+  toolfile_initclass();
+  obfile_init();
   g_initComplete = true;
   obex_tester_init();
   return KERR_NONE;
