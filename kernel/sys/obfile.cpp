@@ -18,6 +18,9 @@
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/fileformat.h"
+#include "zel/filetypelist.h"
+#include "zel/locatefile.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -28,12 +31,11 @@
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
 
-using zel::obfile::kMaxTypes;
-using zel::obfile::kNoEntry;
-using zel::obfile::kSuffixEntry;
-using zel::obfile::kTypeEntry;
-using zel::obfile::TypeEntry;
-namespace nb = zel::obfile::neighbours;
+using TypeEntry = t_filetypelist_entry;
+constexpr char kTypeEntry = FILETYPELIST_TYPE;
+constexpr char kSuffixEntry = FILETYPELIST_SUFFIX;
+// The kind of an entry no file matched yet.
+constexpr char kNoEntry = -1;
 
 namespace {
 
@@ -47,8 +49,7 @@ struct t_obfile {
   void *obex;
   t_symbol *filename;
   short path;
-  TypeEntry types[kMaxTypes];
-  t_atom_long typecount;
+  t_filetypelist types;
   t_symbol *filetype;
   t_symbol *byteorder;
   t_symbol *linebreak;
@@ -96,23 +97,23 @@ TypeEntry entryOf(t_symbol *s) {
     e.value.suffix = s;
   } else {
     e.kind = kTypeEntry;
-    e.value.type = nb::cstrtofiletype(textOf(s));
+    fileformat_cstrtofiletype(textOf(s), &e.value.type);
   }
   return e;
 }
 
 t_symbol *entrySymbol(const TypeEntry &e) {
   if (e.kind == kSuffixEntry) return e.value.suffix ? e.value.suffix : syms().empty;
-  if (e.kind == kTypeEntry) return nb::filetypetosym((t_fourcc)e.value.type);
+  if (e.kind == kTypeEntry) return fileformat_filetypetosym(e.value.type, nullptr);
   return syms().empty;
 }
 
 void fillTypes(t_obfile *x, long count, const t_atom *atoms) {
-  x->typecount = 0;
+  x->types.count = 0;
   if (!atoms) return;
-  if (count > kMaxTypes) count = kMaxTypes;
+  if (count > FILETYPELIST_MAX) count = FILETYPELIST_MAX;
   for (long i = 0; i < count; ++i)
-    if (atoms[i].a_type == atomtype_sym) x->types[x->typecount++] = entryOf(atoms[i].a_w.w_sym);
+    if (atoms[i].a_type == atomtype_sym) x->types.entries[x->types.count++] = entryOf(atoms[i].a_w.w_sym);
 }
 
 // ---- Opening and closing
@@ -150,7 +151,7 @@ long obfile_open(t_obfile *x) {
   if (path == 0) {
     TypeEntry matched{};
     matched.kind = kNoEntry;
-    if (nb::locatefile_filetypelist(name, &path, &matched, x->types, (long)x->typecount) == 0) {
+    if (path_locatefile_filetypelist(name, &path, &matched, &x->types) == 0) {
       if (matched.kind != kNoEntry) found = matched;
     } else {
       if (access == sy.read) return -1;
@@ -484,15 +485,15 @@ t_zel_err linebreak_set(t_obfile *x, t_object *, long argc, t_atom *argv) {
 }
 
 t_zel_err typelist_get(t_obfile *x, t_object *, long *argc, t_atom **argv) {
-  if (x->typecount == 0) {
+  if (x->types.count == 0) {
     if (!(*argc && *argv)) *argv = nullptr;
     *argc = 0;
     return KERR_NONE;
   }
   char allocated = 0;
-  if (atom_alloc_array((long)x->typecount, argc, argv, &allocated) != KERR_NONE) return KERR_OUTOFMEM;
-  for (t_atom_long i = 0; i < x->typecount; ++i) atom_setsym(*argv + i, entrySymbol(x->types[i]));
-  *argc = (long)x->typecount;
+  if (atom_alloc_array((long)x->types.count, argc, argv, &allocated) != KERR_NONE) return KERR_OUTOFMEM;
+  for (t_atom_long i = 0; i < x->types.count; ++i) atom_setsym(*argv + i, entrySymbol(x->types.entries[i]));
+  *argc = (long)x->types.count;
   return KERR_NONE;
 }
 
@@ -564,7 +565,7 @@ void *obfile_new(t_symbol *, long argc, t_atom *argv) {
   const Symbols &sy = syms();
   x->filename = sy.empty;
   x->path = 0;
-  x->typecount = 0;
+  x->types.count = 0;
   x->filetype = sy.empty;
   x->byteorder = sy.native;
   x->linebreak = sy.native;
@@ -575,7 +576,7 @@ void *obfile_new(t_symbol *, long argc, t_atom *argv) {
   // The access argument is taken as it is; only the attribute checks it.
   if (argc > 1 && argv) x->access = atom_getsym(&argv[1]);
   if (argc > 2 && argv) fillTypes(x, argc - 2, argv + 2);
-  if (x->typecount > 0) x->filetype = entrySymbol(x->types[0]);
+  if (x->types.count > 0) x->filetype = entrySymbol(x->types.entries[0]);
   obfile_open(x);
   return x;
 }
