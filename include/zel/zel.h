@@ -31,6 +31,8 @@
 #include "zel/globalsymbol.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
 #include "zel/linklist.h"
 #include "zel/lockfreequeue.h"
 #include "zel/md5.h"
