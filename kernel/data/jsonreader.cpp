@@ -473,6 +473,11 @@ bool Parse::endString() {
     atom_setsym(&a, gensym(x_->token));
   } else if (x_->escaped || !specialAtom(x_->token, x_->tokenlength, &a)) {
     t_string *s = string_new_fromcstring(x_->token, x_->tokenlength);
+    // A string left without its text could not get its block.
+    if (s && !string_getptr(s)) {
+      freeobject(reinterpret_cast<t_object *>(s));
+      s = nullptr;
+    }
     if (!s) return false;
     atom_setobj(&a, s);
   }
@@ -647,6 +652,11 @@ t_zel_err Parse::run(t_atom *result) {
     }
     int current = x_->state;
     int8_t next = t.next[current][cls];
+    // A zero's exponent is reported as a number error, in state 21.
+    if (current == 21 && (cls == C_LOW_E || cls == C_E)) {
+      failed = true;
+      break;
+    }
     if (isNumberState(current) && !isNumberState(next)) {
       x_->state = next;
       if (!endNumber(current)) {
