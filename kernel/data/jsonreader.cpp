@@ -19,6 +19,7 @@
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/data/json_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
@@ -444,26 +445,6 @@ bool Parse::openObject() {
   return push(kKey);
 }
 
-// The special atoms of value texts: ";", ",", "$1" to "$9", and "$" with a
-// digit 1 to 9 and then anything but such a digit.
-bool specialAtom(const char *s, t_atom_long n, t_atom *a) {
-  if (n == 1 && (s[0] == ';' || s[0] == ',')) {
-    a->a_type = s[0] == ';' ? atomtype_semi : atomtype_comma;
-    a->a_w.w_long = 0;
-    return true;
-  }
-  if (n < 2 || s[0] != '$' || s[1] < '1' || s[1] > '9') return false;
-  if (n == 2) {
-    a->a_type = atomtype_dollar;
-    a->a_w.w_long = s[1] - '0';
-    return true;
-  }
-  if (s[2] >= '1' && s[2] <= '9') return false;
-  a->a_type = atomtype_dollsym;
-  a->a_w.w_sym = gensym(s + 1);
-  return true;
-}
-
 bool Parse::endString() {
   StackEntry *e = top();
   if (!e) return false;
@@ -783,6 +764,31 @@ void excerpt(const t_jsonreader *x, const char *text, char *out, size_t size) {
 }
 
 }  // namespace
+
+bool specialAtom(const char *s, t_atom_long n, t_atom *a) {
+  if (n == 1 && (s[0] == ';' || s[0] == ',')) {
+    if (a) {
+      a->a_type = s[0] == ';' ? atomtype_semi : atomtype_comma;
+      a->a_w.w_long = 0;
+    }
+    return true;
+  }
+  if (n < 2 || s[0] != '$' || s[1] < '1' || s[1] > '9') return false;
+  if (n == 2) {
+    if (a) {
+      a->a_type = atomtype_dollar;
+      a->a_w.w_long = s[1] - '0';
+    }
+    return true;
+  }
+  if (s[2] >= '1' && s[2] <= '9') return false;
+  if (a) {
+    a->a_type = atomtype_dollsym;
+    a->a_w.w_sym = gensym(s + 1);
+  }
+  return true;
+}
+
 }  // namespace zel::json
 
 using namespace zel::json;

@@ -19,6 +19,7 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
+#include "kernel/data/json_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/jsonreader.h"
@@ -104,13 +105,15 @@ void line(t_jsonwriter *x, const char *s) {
 }
 
 // The prefix and the text as a JSON string, escaped through a stack buffer
-// flushed as it fills.
-void putString(t_jsonwriter *x, const char *text, const char *prefix = "") {
+// flushed as it fills; with escapeFirst the first byte as "\u00xx".
+void putString(t_jsonwriter *x, const char *text, const char *prefix = "", bool escapeFirst = false) {
   char buffer[kEscapeBuffer];
   size_t n = 0;
   buffer[n++] = '"';
   if (*prefix) buffer[n++] = *prefix;
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : ""); *p; ++p) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+  if (escapeFirst && *p) n += (size_t)std::snprintf(buffer + n, 7, "\\u%.4x", *p++);
+  for (; *p; ++p) {
     if (n + 8 > sizeof buffer) {
       put(x, buffer, n);
       n = 0;
@@ -241,7 +244,9 @@ t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
   if (holdsClass(*a, symAtomarray())) return writeArray(x, o);
   t_symbol *name = object_classname(o);
   if (name == symString()) {
-    putString(x, static_cast<const char *>(object_method(o, symGetptr())));
+    // A text that reads as a special atom was written escaped; it goes back so.
+    const char *text = static_cast<const char *>(object_method(o, symGetptr()));
+    putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
     return KERR_NONE;
   }
   putString(x, name ? name->s_name : "");
@@ -268,12 +273,7 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
       return KERR_NONE;
     case atomtype_sym: {
       const char *s = a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
-      if (readsAsSpecial(s)) {
-        std::snprintf(text, sizeof text, "\"\\u%.4x\"", (unsigned)(unsigned char)s[0]);
-        put(x, text);
-      } else {
-        putString(x, s);
-      }
+      putString(x, s, "", readsAsSpecial(s));
       return KERR_NONE;
     }
     case atomtype_obj:

@@ -140,6 +140,24 @@ TEST_F(JsonWriter, ObjectsByClass) {
   EXPECT_TRUE(reported);
 }
 
+TEST_F(JsonWriter, StringsThatWouldReadAsSpecialAtomsAreEscaped) {
+  struct Row {
+    const char *text, *json;
+  } rows[] = {
+      {";", "\"\\u003b\""}, {",", "\"\\u002c\""}, {"$1", "\"\\u00241\""}, {"$1x", "\"\\u00241x\""},
+      {"$", "\"$\""},         {"$12", "\"$12\""},     {";;", "\";;\""},      {"$0", "\"$0\""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text);
+    t_atom a = objAtom(string_new(r.text));
+    EXPECT_EQ(writeAtomJson(a), r.json);
+    freeobject(a.a_w.w_obj);
+    Parsed p = parseJson(std::string("[") + r.json + "]");
+    EXPECT_EQ(dump(p.value), std::string("[T\"") + r.text + "\"]") << "read back as the same text";
+    p.release();
+  }
+}
+
 TEST_F(JsonWriter, ArraysStayOnOneLineObjectsInsideThemDoNot) {
   t_atomarray *empty = atomarray_new(0, nullptr);
   t_dictionary *inner = dictionary_new();
