@@ -20,6 +20,8 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
+#include "kernel/data/string_internal.h"
+#include "kernel/core/atomarray_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/jsonreader.h"
@@ -210,22 +212,32 @@ t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d) {
   return walk.err;
 }
 
+void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms, t_zel_err *err) {
+  if (!atoms || count <= 0) return;
+  ++x->indent;
+  for (long i = 0; i < count; ++i) {
+    if (i) put(x, ", ");
+    if (writeValue(x, atoms + i) != KERR_NONE) *err = KERR_GENERIC;
+  }
+  --x->indent;
+}
+
 t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   if (!enter(x)) return KERR_GENERIC;
   put(x, "[ ");
-  long count = 0;
-  t_atom *atoms = nullptr;
-  object_method(array, symCopyatoms(), &count, &atoms);
   t_zel_err err = KERR_NONE;
-  if (atoms && count > 0) {
-    ++x->indent;
-    for (long i = 0; i < count; ++i) {
-      if (i) put(x, ", ");
-      if (writeValue(x, atoms + i) != KERR_NONE) err = KERR_GENERIC;
-    }
-    --x->indent;
+  if (atom_objectisliving(array) && object_class(array) == zel::atomarray::arrayClass()) {
+    // Its own atoms, read under its lock: the copy "copyatoms" gives, without copying.
+    auto *a = reinterpret_cast<t_atomarray *>(array);
+    zel::atomarray::Guard reading(a, zel::atomarray::Guard::Read);
+    writeAtoms(x, (long)a->count, a->atoms, &err);
+  } else {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    object_method(array, symCopyatoms(), &count, &atoms);
+    writeAtoms(x, count, atoms, &err);
+    sysmem_freeptr(atoms);
   }
-  sysmem_freeptr(atoms);
   put(x, " ]");
   --x->depth;
   return err;
@@ -245,7 +257,8 @@ t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
   t_symbol *name = object_classname(o);
   if (name == symString()) {
     // A text that reads as a special atom was written escaped; it goes back so.
-    const char *text = static_cast<const char *>(object_method(o, symGetptr()));
+    const char *text = zel::string::isKernelString(o) ? string_getptr(reinterpret_cast<t_string *>(o))
+                                                      : static_cast<const char *>(object_method(o, symGetptr()));
     putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
     return KERR_NONE;
   }
