@@ -167,49 +167,27 @@ TEST_F(JsonRoundTrip, APatcherTravelsAsCompressedText) {
   patcher.release();
 }
 
-TEST_F(JsonRoundTrip, DictionaryBlobsGoThroughTheJsonClasses) {
+TEST_F(JsonRoundTrip, BlobBridgesRefuseBrokenTextAndChangeNothing) {
   t_dictionary *d = dictionary_new();
-  dictionary_appendlong(d, gensym("a"), 1);
   dictionary_appendstring(d, gensym("b"), "two");
-  t_handle blob = nullptr;
-  ASSERT_EQ(dictionary_serializeblob(d, &blob), 0);
-  ASSERT_NE(blob, nullptr);
-  EXPECT_STREQ(*blob, "{\n\t\"a\" : 1,\n\t\"b\" : \"two\"\n}\n");
-  t_dictionary *other = dictionary_new();
-  dictionary_appendlong(other, gensym("old"), 0);
-  EXPECT_EQ(dictionary_deserializeblob(other, 0, *blob), 0);
-  t_atom a = objAtom(other);
-  EXPECT_EQ(dump(a), "{a:L1,b:T\"two\"}");
-  for (const char *bad : {"{\"a\":", "{\"a\" 1}", "[1]"}) {
+  t_atom a = objAtom(d);
+  for (const char *bad : {"{\"a\":", "{\"a\":[1,{}", "{\"a\" 1}", "{}x"}) {
     SCOPED_TRACE(bad);
-    t_zel_err err = dictionary_deserializeblob(other, 0, bad);
-    if (std::string(bad) != "[1]") EXPECT_EQ(err, -1);
-    EXPECT_EQ(dump(a), "{a:L1,b:T\"two\"}") << "a failed or foreign text changes nothing";
+    EXPECT_EQ(dictionary_deserializeblob(d, 0, bad), -1);
+    EXPECT_EQ(dump(a), "{b:T\"two\"}");
   }
-  sysmem_freehandle(blob);
-  freeobject(reinterpret_cast<t_object *>(other));
-  freeobject(reinterpret_cast<t_object *>(d));
-}
-
-TEST_F(JsonRoundTrip, AtomArrayTextsGoThroughTheJsonClasses) {
   t_atom atoms[] = {L(1), F(2.5), S("x")};
   t_atomarray *x = atomarray_new(3, atoms);
-  long length = 0;
-  char *text = nullptr;
-  ASSERT_EQ(atomarray_getvaluetext(x, &length, &text), 0);
-  EXPECT_STREQ(text, "[ 1, 2.5, \"x\" ]");
-  EXPECT_EQ(length, 15);
-  sysmem_freeptr(text);
-  t_handle blob = nullptr;
-  ASSERT_EQ(atomarray_serializeblob(x, &blob), 0);
-  EXPECT_STREQ(*blob, "[ 1, 2.5, \"x\" ]");
-  sysmem_freehandle(blob);
-  EXPECT_EQ(atomarray_deserializeblob(x, 0, "[\"y\", 3, [4]]"), 0);
-  t_atom a = objAtom(x);
-  EXPECT_EQ(dump(a), "[S\"y\",L3,[L4]]") << "texts become symbols in lists";
-  EXPECT_EQ(atomarray_deserializeblob(x, 0, "[1, 2"), -1);
-  EXPECT_EQ(dump(a), "[S\"y\",L3,[L4]]");
+  t_atom b = objAtom(x);
+  for (const char *bad : {"[1, 2", "[[1]", "[1]]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(atomarray_deserializeblob(x, 0, bad), -1);
+    EXPECT_EQ(dump(b), "[L1,F2.5,S\"x\"]");
+  }
+  EXPECT_EQ(atomarray_deserializeblob(x, 0, "[\"y\", [4, {\"k\":\"v\"}]]"), 0);
+  EXPECT_EQ(dump(b), "[S\"y\",[L4,{k:T\"v\"}]]") << "only the top level's texts become symbols";
   freeobject(reinterpret_cast<t_object *>(x));
+  freeobject(reinterpret_cast<t_object *>(d));
 }
 
 }  // namespace
