@@ -18,7 +18,7 @@ ZEL_BEGIN_DECLS
 typedef struct _jsonreader t_jsonreader;
 
 /* Objects and arrays nested deeper than this are refused. */
-enum { JSON_MAX_DEPTH = 1024 };
+enum { JSON_MAX_DEPTH = 512 };
 
 /* Registers "jsonreader" and "jsonreader_stack_entry"; kernel start-up. */
 ZEL_API void jsonreader_initclass(void);

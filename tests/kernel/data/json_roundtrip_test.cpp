@@ -186,6 +186,8 @@ TEST_F(JsonRoundTrip, BlobBridgesRefuseBrokenTextAndChangeNothing) {
   }
   EXPECT_EQ(atomarray_deserializeblob(x, 0, "[\"y\", [4, {\"k\":\"v\"}]]"), 0);
   EXPECT_EQ(dump(b), "[S\"y\",[L4,{k:T\"v\"}]]") << "only the top level's texts become symbols";
+  EXPECT_EQ(atomarray_getflags(x) & ATOMARRAY_FLAG_FREECHILDREN, ATOMARRAY_FLAG_FREECHILDREN)
+      << "the nested values it took over are its own";
   freeobject(reinterpret_cast<t_object *>(x));
   freeobject(reinterpret_cast<t_object *>(d));
 }

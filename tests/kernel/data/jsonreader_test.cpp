@@ -209,7 +209,7 @@ TEST_F(JsonReader, NestingIsLimited) {
   std::string deeper = "[" + ok + "]";
   p = parseJson(deeper);
   EXPECT_EQ(p.err, -1);
-  EXPECT_EQ(p.message.rfind("nesting deeper than 1024 levels: line=1, char=1026", 0), 0u) << p.message;
+  EXPECT_EQ(p.message.rfind("nesting deeper than 512 levels: line=1, char=514", 0), 0u) << p.message;
   p = parseJson(std::string(1000000, '['));
   EXPECT_EQ(p.err, -1);
   p = parseJson(std::string(600, '[') + std::string(600, '{'));

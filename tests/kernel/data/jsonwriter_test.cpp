@@ -242,7 +242,7 @@ TEST_F(JsonWriter, DeepNestingIsIndentedWithAtMost511Tabs) {
   t_dictionary *leaf = dictionary_new();
   dictionary_appendlong(leaf, k("x"), 1);
   t_dictionary *outer = leaf;
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 1; i < JSON_MAX_DEPTH; ++i) {
     t_dictionary *next = dictionary_new();
     dictionary_appenddictionary(next, k("n"), reinterpret_cast<t_object *>(outer));
     outer = next;
