@@ -269,6 +269,11 @@ void freeAtom(const t_atom &a) {
 class Parse {
  public:
   Parse(t_jsonreader *x) : x_(x) {}
+  ~Parse() {
+    while (spareCount_ > 0) freeobject(&spare_[--spareCount_]->ob);
+  }
+  Parse(const Parse &) = delete;
+  Parse &operator=(const Parse &) = delete;
   t_zel_err run(t_atom *result);
 
  private:
@@ -288,17 +293,30 @@ class Parse {
   bool putCodeUnit(uint32_t u);
   bool buildToken(int current, unsigned char c);
   long slotsFor(t_atom_long from);
+  void release(StackEntry *e);
 
   t_jsonreader *x_;
+  // Entries taken off, kept with their atom blocks for the next push: every
+  // key takes one off and puts one on.
+  StackEntry *spare_[16];
+  int spareCount_ = 0;
 };
 
+void Parse::release(StackEntry *e) {
+  e->count = 0;
+  if (spareCount_ < (int)(sizeof spare_ / sizeof spare_[0]))
+    spare_[spareCount_++] = e;
+  else
+    freeobject(&e->ob);
+}
+
 bool Parse::push(int32_t mode) {
-  auto *e = static_cast<StackEntry *>(object_alloc(entryClass()));
+  auto *e = spareCount_ > 0 ? spare_[--spareCount_] : static_cast<StackEntry *>(object_alloc(entryClass()));
   if (!e) return false;
   e->reader = x_;
   e->mode = mode;
   if (linklist_insertindex(x_->stack, e, 0) < 0) {
-    freeobject(&e->ob);
+    release(e);
     return false;
   }
   return true;
@@ -385,10 +403,13 @@ bool Parse::pop(int32_t mode) {
   }
   if (!ok) {
     // Kept on the stack, so that the end of the parse frees what it holds.
-    linklist_insertindex(x_->stack, e, 0);
+    if (linklist_insertindex(x_->stack, e, 0) < 0) {
+      for (t_atom_long i = 0; i < e->count; ++i) freeAtom(e->atoms[i]);
+      release(e);
+    }
     return false;
   }
-  freeobject(&e->ob);
+  release(e);
   return true;
 }
 
@@ -526,8 +547,7 @@ bool Parse::action(int8_t code) {
       StackEntry *e = take(kKey);
       if (!e) return false;
       x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
-      e->count = 0;
-      freeobject(&e->ob);
+      release(e);
       if (!push(kDictValue)) return false;
       t_atom k;
       atom_setsym(&k, x_->key);
