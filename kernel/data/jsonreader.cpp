@@ -108,8 +108,7 @@ void fill(int8_t *row, std::initializer_list<int> classes, int8_t to) {
   for (int c : classes) row[c] = to;
 }
 
-Tables makeTables() {
-  Tables t{};
+void classTable(Tables &t) {
   for (int b = 0; b < 256; ++b) {
     if (b < 0x20 || b == 0x7F) t.cls[b] = kSkipped;
     else if (b >= 0x80) t.cls[b] = C_ETC;
@@ -127,7 +126,9 @@ Tables makeTables() {
   for (int i = 0; letters[i]; ++i) t.cls[(unsigned char)letters[i]] = (int8_t)(C_LOW_A + i);
   t.cls[(unsigned char)'F'] = C_ABCDF;
   t.cls[(unsigned char)'E'] = C_E;
+}
 
+void stateTable(Tables &t) {
   for (auto &row : t.next)
     for (int8_t &to : row) to = kError;
   const std::initializer_list<int> white = {C_SPACE, C_WHITE};
@@ -202,6 +203,12 @@ Tables makeTables() {
   valueStart(t.next[28], 28);
   fill(t.next[29], white, 29);
   t.next[29][C_QUOTE] = 3;
+}
+
+Tables makeTables() {
+  Tables t{};
+  classTable(t);
+  stateTable(t);
   return t;
 }
 
@@ -294,6 +301,8 @@ class Parse {
   bool buildToken(int current, unsigned char c);
   long slotsFor(t_atom_long from);
   void release(StackEntry *e);
+  bool step(const unsigned char *text, t_atom_long pos, int8_t cls);
+  t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
   // Entries taken off, kept with their atom blocks for the next push: every
@@ -634,72 +643,43 @@ bool Parse::buildToken(int current, unsigned char c) {
   }
 }
 
-t_zel_err Parse::run(t_atom *result) {
-  const Tables &t = tables();
-  auto *text = reinterpret_cast<const unsigned char *>(x_->text);
-  bool failed = false;
-  for (x_->position = 0;; ++x_->position) {
-    t_atom_long pos = x_->position;
-    ++x_->column;
-    if (pos >= x_->length || !text[pos]) break;
-    unsigned char c = text[pos];
-    int8_t cls = t.cls[c];
-    if (cls == kSkipped) continue;
-    if (cls == kNbsp) cls = nbspClass(text, pos);
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
-      x_->linestart = pos;
-      x_->column = 1;
-    }
-    int current = x_->state;
-    int8_t next = t.next[current][cls];
-    // A zero's exponent is reported as a number error, in state 21.
-    if (current == 21 && (cls == C_LOW_E || cls == C_E)) {
-      failed = true;
-      break;
-    }
-    if (isNumberState(current) && !isNumberState(next)) {
-      x_->state = next;
-      if (!endNumber(current)) {
-        failed = true;
-        break;
-      }
-    }
-    if (next == 9 && (current == 12 || current == 16 || current == 19)) {
-      t_atom a;
-      if (current == 19) {
-        a.a_type = atomtype_nothing;
-        a.a_w.w_obj = nullptr;
-      } else {
-        atom_setlong(&a, current == 12 ? 1 : 0);
-      }
-      if (!appendTop(a)) {
-        failed = true;
-        break;
-      }
-    }
-    if (next < 0) {
-      if (next == kError || !action(next)) {
-        failed = true;
-        break;
-      }
-      continue;
-    }
-    if (current == 4 && next == 5) x_->hex = 0;
-    if (current >= 5 && current <= 8) x_->hex = x_->hex * 16 + (uint32_t)hexValue(c);
-    if ((next == 3 || isNumberState(next)) && !buildToken(current, c)) {
-      failed = true;
-      break;
-    }
+// One byte of the text in the current state; false stops the parse.
+bool Parse::step(const unsigned char *text, t_atom_long pos, int8_t cls) {
+  unsigned char c = text[pos];
+  int current = x_->state;
+  int8_t next = tables().next[current][cls];
+  // A zero's exponent is reported as a number error, in state 21.
+  if (current == 21 && (cls == C_LOW_E || cls == C_E)) return false;
+  if (isNumberState(current) && !isNumberState(next)) {
     x_->state = next;
+    if (!endNumber(current)) return false;
   }
-  if (failed) return KERR_GENERIC;
+  if (next == 9 && (current == 12 || current == 16 || current == 19)) {
+    t_atom a;
+    if (current == 19) {
+      a.a_type = atomtype_nothing;
+      a.a_w.w_obj = nullptr;
+    } else {
+      atom_setlong(&a, current == 12 ? 1 : 0);
+    }
+    if (!appendTop(a)) return false;
+  }
+  if (next < 0) return next != kError && action(next);
+  if (current == 4 && next == 5) x_->hex = 0;
+  if (current >= 5 && current <= 8) x_->hex = x_->hex * 16 + (uint32_t)hexValue(c);
+  if ((next == 3 || isNumberState(next)) && !buildToken(current, c)) return false;
+  x_->state = next;
+  return true;
+}
+
+// The end of the text: the finished value goes to the caller.
+t_zel_err Parse::finish(t_atom *result) {
   StackEntry *e = top();
   bool atRoot = e && e->mode == kDone;
   if (x_->state == 9 && atRoot) {
     if (e->count != 1)
       object_post(nullptr, "jsonreader_parse: done but e->s_argc != 1");
-    else if (result)
+    else
       *result = e->atoms[0];
     e->count = 0;
     linklist_deleteindex(x_->stack, 0);
@@ -708,6 +688,27 @@ t_zel_err Parse::run(t_atom *result) {
   // Nothing but blanks is no value, and no error either; a text that ends
   // inside its value is.
   return x_->state == 0 && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
+}
+
+t_zel_err Parse::run(t_atom *result) {
+  const int8_t *classes = tables().cls;
+  auto *text = reinterpret_cast<const unsigned char *>(x_->text);
+  for (x_->position = 0;; ++x_->position) {
+    t_atom_long pos = x_->position;
+    ++x_->column;
+    if (pos >= x_->length || !text[pos]) break;
+    unsigned char c = text[pos];
+    int8_t cls = classes[c];
+    if (cls == kSkipped) continue;
+    if (cls == kNbsp) cls = nbspClass(text, pos);
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
+      x_->linestart = pos;
+      x_->column = 1;
+    }
+    if (!step(text, pos, cls)) return KERR_GENERIC;
+  }
+  return finish(result);
 }
 
 // ---- messages
