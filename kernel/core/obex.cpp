@@ -190,6 +190,7 @@ t_zel_err initOnce() {
   jsonwriter_initclass();
   symobject_initclass();
   g_initComplete = true;
+  obex_tester_init();
   return KERR_NONE;
 }
 
@@ -221,7 +222,10 @@ t_zel_err obex_init(void) {
   return result;
 }
 
-void obex_shutdown(void) { zelcore_parameter_free(); }
+void obex_shutdown(void) {
+  zelcore_parameter_free();
+  zel::classes::refLoaderShutdown();
+}
 
 void object_obex_free_internal(t_object *x) {
   t_hashtab **place = storePlace(x);
