@@ -4,10 +4,10 @@
 // tracking for its messages. Keys become symbols, value strings t_string
 // objects; objects become read-only dictionaries, pre-sized for large texts.
 //
-// Sound forms of our own: a text that ends inside its value fails rather
-// than succeeding with nothing; nesting stops at JSON_MAX_DEPTH, since
-// freeing and writing the values recurse; a "\u" surrogate pair becomes one
-// four-byte UTF-8 sequence.
+// A text that ends inside its value fails rather than succeeding with
+// nothing; nesting stops at JSON_MAX_DEPTH, since freeing and writing the
+// values recurse; a "\u" surrogate pair becomes one four-byte UTF-8
+// sequence.
 
 #include "zel/jsonreader.h"
 
@@ -48,7 +48,7 @@ struct _jsonreader {
   t_atom_long tokencapacity;
   t_atom_long escaped;
   t_atom_long nosizing;
-  // Ours: open objects and arrays, the refusal of deeper ones, the value of
+  // Open objects and arrays, the refusal of deeper ones, the value of
   // the "\u" escape being read, and a high surrogate just written.
   t_atom_long depth;
   t_atom_long toodeep;

@@ -40,7 +40,7 @@ struct _jsonwriter {
   t_atom_long separate;
   t_atom_long detached;
   t_atom_long format;
-  // Ours: containers open now, and whether the text could not grow.
+  // Containers open now, and whether the text could not grow.
   t_atom_long depth;
   t_atom_long failed;
 };
@@ -243,7 +243,8 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   return err;
 }
 
-// The three one-character symbols the reader would take for special atoms.
+// Symbols of one "$", "," or ";" are written escaped; "$" alone would read
+// back as text anyway, escaping it keeps the files as they always were.
 bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
 
 t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
