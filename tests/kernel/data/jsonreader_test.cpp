@@ -47,6 +47,17 @@ TEST_F(JsonReader, ValuesBecomeKernelValues) {
   }
 }
 
+TEST_F(JsonReader, LongTokensGrowTheirBlock) {
+  std::string text(100000, 'x');
+  for (size_t i = 0; i < text.size(); i += 997) text[i] = '\xC3', text[i + 1] = '\xA9';
+  std::string escaped;
+  for (int i = 0; i < 5000; ++i) escaped += "\\u00e9";
+  std::string expectedEscaped;
+  for (int i = 0; i < 5000; ++i) expectedEscaped += "\xC3\xA9";
+  EXPECT_EQ(parsedDump("[\"" + text + "\", \"" + escaped + "\", " + std::string(20000, '7') + "]"),
+            "[T\"" + text + "\",T\"" + expectedEscaped + "\",L" + std::to_string(LLONG_MAX) + "]");
+}
+
 TEST_F(JsonReader, DictionariesAreReadOnlyArraysOwnTheirObjects) {
   Parsed p = parseJson("{\"a\":[\"x\",{}]}");
   ASSERT_EQ(p.err, 0);
