@@ -36,6 +36,8 @@
 #include "zel/globalsymbol.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
 #include "zel/legacy.h"
 #include "zel/linklist.h"
 #include "zel/locatefile.h"

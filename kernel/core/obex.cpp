@@ -26,6 +26,8 @@
 #include "kernel/sys/toolfile_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "kernel/core/symbol_internal.h"
@@ -186,6 +188,8 @@ t_zel_err initOnce() {
   reg_object_init();
   string_initclass();
   dictionary_initclass();
+  jsonreader_initclass();
+  jsonwriter_initclass();
   symobject_initclass();
   toolfile_initclass();
   obfile_init();
