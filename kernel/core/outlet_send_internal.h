@@ -1,0 +1,57 @@
+// The frame that every outlet delivery runs around its walk, for the
+// senders of the outlet family (outlet_send.cpp, outlet_value.cpp).
+#pragma once
+
+#include "kernel/core/msg_stack_internal.h"
+#include "kernel/core/outlet_internal.h"
+
+namespace zel::outlet {
+
+class Frame {
+ public:
+  Frame() = default;
+  Frame(const Frame &) = delete;
+  Frame &operator=(const Frame &) = delete;
+
+  // Steps up to the stack check; false when nothing may be delivered (the
+  // frame is then already left). cache: record the message first.
+  bool enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache);
+  // The delivery placed a debugger node: name each link before serving it;
+  // false when the walk is to stop.
+  bool traced() const { return stack_ != nullptr; }
+  bool debugTarget(t_dll *l);
+  // After each receiver: the walk stops while the thread unwinds or the
+  // owner's patcher is disabled.
+  bool unwinding() const { return insideOverflow().load(std::memory_order_relaxed) && stopped(); }
+  // The last steps; 1 as a pointer.
+  void *leave();
+  t_object *owner() const { return owner_; }
+
+ private:
+  bool stopped() const;
+  bool debugEnter(t_outlet *x, t_symbol *s, long count, t_atom *atoms);
+  void overflow();
+  void exit();
+
+  ThreadRecord *record_ = nullptr;
+  t_object *owner_ = nullptr;
+  t_msg_stack *stack_ = nullptr;
+  t_outlet *outlet_ = nullptr;
+  void *proxyValue_ = nullptr;
+  bool proxyMaster_ = false;
+};
+
+// Sends "monitor" to the link's monitor object.
+void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms);
+
+// The message cache (g_outlet_cache and the target flags allow it).
+bool cacheWanted();
+void cacheMessage(t_outlet *x, t_symbol *s, long count, t_atom *atoms);
+// The event-probing switch (g_outlet_cache), set from the preference.
+void setEventProbing(bool on);
+
+}  // namespace zel::outlet
+
+// Sends to the receivers with an exact method for the selector; no cache,
+// no rerouting. 1 when delivered, 0 when nothing was.
+void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms);
