@@ -159,7 +159,7 @@ void *sendValue(t_outlet *x, t_symbol *s, t_atom *atom, V... value) {
   Frame f;
   if (!f.enter(x, s, atom ? 1 : 0, atom, true)) return nullptr;
   bool cached = x->type == s;
-  for (t_dll *l = firstLink(x), *next; l; l = next) {
+  for (t_dll *l = firstLink(x), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     method fn = cached ? l->fn : exactMethod(l->receiver, s);
     if (!fn) continue;
@@ -177,7 +177,7 @@ void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *o = static_cast<t_outlet *>(x);
   Frame f;
   if (!f.enter(o, s, count, atoms, false)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     t_messlist *m = typedmess_lookup(l->receiver, s, 1);
     if (!m) continue;
@@ -210,7 +210,7 @@ void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
   Frame f;
   if (!f.enter(o, s, count, atoms, true)) return nullptr;
   t_symbol *list = syms().list;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     if (l->monitorflags & 1) zel::outlet::monitor(l, list, count, atoms);
     if (f.traced() && !f.debugTarget(l)) break;
@@ -229,7 +229,7 @@ void *outlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
     return outlet_object(x, s, atoms[0].a_w.w_sym);
   Frame f;
   if (!f.enter(o, s, count, atoms, true)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     t_messlist *m = typedmess_lookup(l->receiver, s, 0);
     if (!m) continue;

@@ -147,7 +147,7 @@ void *outlet_object(void *x, t_symbol *s, t_symbol *name) {
   Frame f;
   if (!f.enter(o, s, 1, &ref, true)) return nullptr;
   Converted converted;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     t_object *r = l->receiver;
     t_object *owner = ownerOf(r);
@@ -228,7 +228,7 @@ void *outlet_atomarray(void *x, t_atomarray *array) {
 void outlet_msg(void *x, t_symbol *classname, t_symbol *s, void *a, void *b) {
   auto *o = static_cast<t_outlet *>(x);
   if (!o || !classname) return;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     if (!zel::outlet::isInlet(l->receiver)) continue;
     t_object *owner = reinterpret_cast<t_inlet *>(l->receiver)->owner;
@@ -251,7 +251,7 @@ void *outlet_substmess(void *x, void *substitute, t_symbol *s, short count, t_at
   auto *o = static_cast<t_outlet *>(x);
   Frame f;
   if (!f.enter(o, s, count, atoms, false)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     t_object *r = l->receiver;
     if (zel::outlet::isInlet(r)) {
@@ -272,7 +272,7 @@ void *outlet_fanmess(void *x, void *substitute, t_symbol *s, short count, t_atom
   auto *o = static_cast<t_outlet *>(x);
   Frame f;
   if (!f.enter(o, s, count, atoms, false)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = next) {
+  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     outlet_substmess(l->receiver, substitute, s, count, atoms);
   }
