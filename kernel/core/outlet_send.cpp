@@ -61,9 +61,9 @@ __attribute__((noinline)) method exactMethod(t_object *r, t_symbol *s) {
 
 namespace zel::outlet {
 
-bool Frame::enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache) {
+bool Frame::enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache, t_symbol *cacheAs) {
   if (!x || (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) return false;
-  if (cache && cacheWanted()) cacheMessage(x, s, count, atoms);
+  if (cache && cacheWanted()) cacheMessage(x, cacheAs ? cacheAs : s, count, atoms);
   owner_ = x->owner;
   record_ = threadRecord(static_cast<char *>(__builtin_frame_address(0)));
   if (!record_) return false;
@@ -207,9 +207,9 @@ void *outlet_float(void *x, double value) {
 
 void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *o = static_cast<t_outlet *>(x);
-  Frame f;
-  if (!f.enter(o, s, count, atoms, true)) return nullptr;
   t_symbol *list = syms().list;
+  Frame f;
+  if (!f.enter(o, s, count, atoms, true, list)) return nullptr;
   for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     if (l->monitorflags & 1) zel::outlet::monitor(l, list, count, atoms);

@@ -14,8 +14,9 @@ class Frame {
   Frame &operator=(const Frame &) = delete;
 
   // Steps up to the stack check; false when nothing may be delivered (the
-  // frame is then already left). cache: record the message first.
-  bool enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache);
+  // frame is then already left). cache: record the message first, under
+  // cacheAs when given.
+  bool enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache, t_symbol *cacheAs = nullptr);
   // The delivery placed a debugger node: name each link before serving it;
   // false when the walk is to stop.
   bool traced() const { return stack_ != nullptr; }
