@@ -161,7 +161,7 @@ class Proxies : public OutletTest {};
 TEST_F(Proxies, InletNumberDuringTheOwnersMethodOnly) {
   auto *x = own(static_cast<Multi *>(object_alloc(multiClass())));
   x->where = 77;
-  void *p = proxy_new(x, 2, &x->where);
+  void *p = own(static_cast<t_object *>(proxy_new(x, 2, &x->where)));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(x->where, 0);  // set to 0 when the proxy is made
   EXPECT_NE(zel::classes::fromObject(x)->flags & CLASS_FLAG_PROXYMASTER, 0u);
@@ -180,7 +180,7 @@ TEST_F(Proxies, InletNumberDuringTheOwnersMethodOnly) {
 
 TEST_F(Proxies, OwnerSendingBackIntoItsLeftInletSeesZero) {
   auto *x = own(static_cast<Multi *>(object_alloc(multiClass())));
-  void *p = proxy_new(x, 1, nullptr);
+  void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
   x->out = outlet_new(x, nullptr);
   ASSERT_EQ(outlet_add(x->out, x), 0);  // back into its leftmost inlet
   proxy_int(p, 1);
@@ -190,7 +190,7 @@ TEST_F(Proxies, OwnerSendingBackIntoItsLeftInletSeesZero) {
 
 TEST_F(Proxies, CheckinAsksTheOwnersMethods) {
   Recv *ints = recv("ints", "int");
-  void *p = proxy_new(ints, 1, nullptr);
+  void *p = own(static_cast<t_object *>(proxy_new(ints, 1, nullptr)));
   EXPECT_EQ(proxy_checkin(p, gensym("float")), 0);
   EXPECT_EQ(proxy_checkin(p, gensym("bang")), 1);
   void *bangOut = bangout(recv("src"));
