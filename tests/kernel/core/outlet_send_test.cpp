@@ -234,7 +234,19 @@ TEST_F(Delivery, GuardHoldsWhenTheFirstDeliveryStartsDeepInItsStack) {
   Recv *patcher = recv("patcher");
   Recv *loop = looper(*this, "loop", owned_);
   placeIn(loop, patcher);
-  onThread(512 * 1024, [&] { deep(300 * 1024, [](void *x) { outlet_bang(static_cast<Recv *>(x)->out); }, loop); });
+  onThread(2 * 1024 * 1024, [&] {
+    // Leaves about 96 KiB of the stack the thread really has (sanitizers
+    // keep part of it for their own thread state).
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+    void *lowest = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &lowest, &size);
+    pthread_attr_destroy(&attr);
+    auto left = (size_t)(static_cast<char *>(__builtin_frame_address(0)) - static_cast<char *>(lowest));
+    ASSERT_GT(left, 128u * 1024);
+    deep(left - 96 * 1024, [](void *x) { outlet_bang(static_cast<Recv *>(x)->out); }, loop);
+  });
   EXPECT_TRUE(patchers.disabled(&patcher->ob));
   sched_dequeue();
   auto errors = patchers.errors();
