@@ -218,12 +218,13 @@ TEST_F(Delivery, FeedbackLoopOnAThreadWithASmallStack) {
   EXPECT_FALSE(patchers.disabled(&patcher->ob));
 }
 
-// Uses most of the stack before the thread's first delivery.
-__attribute__((noinline)) void deep(size_t bytes, void (*then)(void *), void *arg) {
-  volatile char pad[4096];
+// Recurses until its frame lies below the given address, then calls on:
+// the first delivery then starts deep in the stack.
+__attribute__((noinline)) void deep(char *until, void (*then)(void *), void *arg) {
+  volatile char pad[1024];
   pad[0] = 1;
-  if (bytes > sizeof pad)
-    deep(bytes - sizeof pad, then, arg);
+  if (static_cast<char *>(__builtin_frame_address(0)) > until)
+    deep(until, then, arg);
   else
     then(arg);
   pad[1] = pad[0];
@@ -245,7 +246,8 @@ TEST_F(Delivery, GuardHoldsWhenTheFirstDeliveryStartsDeepInItsStack) {
     pthread_attr_destroy(&attr);
     auto left = (size_t)(static_cast<char *>(__builtin_frame_address(0)) - static_cast<char *>(lowest));
     ASSERT_GT(left, 128u * 1024);
-    deep(left - 96 * 1024, [](void *x) { outlet_bang(static_cast<Recv *>(x)->out); }, loop);
+    deep(static_cast<char *>(lowest) + 96 * 1024, [](void *x) { outlet_bang(static_cast<Recv *>(x)->out); },
+         loop);
   });
   EXPECT_TRUE(patchers.disabled(&patcher->ob));
   sched_dequeue();
