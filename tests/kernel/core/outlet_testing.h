@@ -133,8 +133,21 @@ inline void placeIn(void *x, void *patcher) {
   object_obex_storeflags(x, gensym("#P"), static_cast<t_object *>(patcher), 2);
 }
 
-class OutletTest : public DispatchTest {
+// Catches console lines and records calls; leaves the dispatch hooks of
+// the attribute family alone.
+class OutletTest : public KernelTest {
  protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    events().clear();
+  }
+  std::vector<ConsoleLine> lines() { return console_.take(); }
+  std::vector<std::string> calls() {
+    std::vector<std::string> out;
+    out.swap(events());
+    return out;
+  }
+
   void TearDown() override {
     // Cords first, so that no outlet keeps a link to a freed inlet.
     for (t_object *x : owned_)
@@ -143,7 +156,6 @@ class OutletTest : public DispatchTest {
     for (t_object *x : owned_) freeobject(x);
     owned_.clear();
     zel::outlet::reclaim();
-    DispatchTest::TearDown();
   }
   Recv *recv(const char *tag, const std::string &kind = "full") {
     Recv *x = newRecv(tag, kind);
@@ -156,6 +168,7 @@ class OutletTest : public DispatchTest {
     return x;
   }
   std::vector<t_object *> owned_;
+  TestConsole console_;
 };
 
 }  // namespace zel::test
