@@ -15,6 +15,7 @@
 #include "kernel/core/target_flags_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "zel/atom.h"
+#include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -77,6 +78,66 @@ void leaveLoop() { sendToApplication("zelapplication", "quit"); }
 
 void *stackNew() { return msg_stack_new(); }
 
+// Node attribute getters: given no storage they allocate it.
+bool room(long *count, t_atom **atoms, long need) {
+  if (*count > 0 && *atoms) return true;
+  *atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(need > 0 ? need : 1) * (t_ptr_size)sizeof(t_atom)));
+  *count = *atoms ? need : 0;
+  return *atoms != nullptr;
+}
+
+t_zel_err getSym(long *count, t_atom **atoms, t_symbol *value) {
+  if (!room(count, atoms, 1)) return KERR_OUTOFMEM;
+  atom_setsym(*atoms, value);
+  *count = 1;
+  return KERR_NONE;
+}
+
+t_symbol *classSym(t_object *x) { return x ? object_classname(x) : gensym(""); }
+
+t_zel_err getClass(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
+  return getSym(count, atoms, x->receiver ? classSym(x->receiver) : gensym("<none>"));
+}
+t_zel_err getMessage(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
+  return getSym(count, atoms, x->message ? x->message : gensym(""));
+}
+t_zel_err getSenderClass(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
+  return getSym(count, atoms, classSym(x->sender));
+}
+t_zel_err getPatcher(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
+  t_object *p = patcherOf(x->receiver);
+  t_symbol *name = p ? object_attr_getsym(p, sym("name")) : nullptr;
+  return getSym(count, atoms, name ? name : sym("<none>"));
+}
+
+t_zel_err getBreakpoint(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
+  if (!x->watchpoint) return getSym(count, atoms, gensym(""));
+  if (!room(count, atoms, 1)) return KERR_OUTOFMEM;
+  atom_setlong(*atoms, x->watchpoint);
+  *count = 1;
+  return KERR_NONE;
+}
+t_zel_err getArguments(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
+  if (*count > 0 && *atoms) {
+    if (*count > x->argc) *count = (long)x->argc;
+  } else if (!room(count, atoms, (long)x->argc)) {
+    return KERR_OUTOFMEM;
+  }
+  if (x->argc > 0) std::memcpy(*atoms, x->argv, (size_t)*count * sizeof(t_atom));
+  *count = (long)(x->argc < *count ? x->argc : *count);
+  return KERR_NONE;
+}
+
+void addNodeAttr(t_class *c, const char *name, method getter, const char *label) {
+  const long flags = attrflag_set_closed | attrflag_user_set_closed;
+  t_object *a = attribute_new(name, gensym(std::strcmp(name, "arguments") ? "symbol" : "atom"), flags, getter,
+                              nullptr);
+  if (!a || class_addattr(c, a) != KERR_NONE) return;
+  t_atom text;
+  atom_setsym(&text, gensym_tr(label));
+  class_attr_addattr_atoms(c, name, "label", gensym("symbol"), 0, 1, &text);
+}
+
 void initClasses() {
   t_class *s = class_new("msg_stack", asMethod(stackNew), asMethod(msg_stack_free), sizeof(t_msg_stack),
                          nullptr, 0);
@@ -94,6 +155,12 @@ void initClasses() {
     class_addmethod(n, asMethod(msg_stack_node_getindex), "getindex", atomtype_cant, 0);
     class_addmethod(n, asMethod(msg_stack_node_getsrc), "getsrc", atomtype_cant, 0);
     class_addmethod(n, asMethod(msg_stack_node_getdst), "getdst", atomtype_cant, 0);
+    addNodeAttr(n, "classsym", asMethod(getClass), "Target Class");
+    addNodeAttr(n, "messagesym", asMethod(getMessage), "Message Name");
+    addNodeAttr(n, "arguments", asMethod(getArguments), "Message Arguments");
+    addNodeAttr(n, "patchersym", asMethod(getPatcher), "Patcher Name");
+    addNodeAttr(n, "breakpoint", asMethod(getBreakpoint), "Watchpoint Number");
+    addNodeAttr(n, "senderclasssym", asMethod(getSenderClass), "Sender Class");
     class_register(sym("nobox"), n);
   }
   g_stackClass = s;

@@ -82,5 +82,41 @@ TEST_F(MessageStack, AbortStopsTheChainAndTheNextMessageGoesThrough) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 depth 1 dst me", "int 0 depth 2 dst me"}));
 }
 
+TEST_F(MessageStack, NodeAttributesDescribeTheMessage) {
+  Recv *r = recv("r");
+  t_atom atoms[2];
+  atom_setlong(&atoms[0], 1);
+  atom_setsym(&atoms[1], gensym("b"));
+  t_msg_stack_node *n = msg_stack_node_new(&r->ob, gensym("foo"), 2, atoms);
+  ASSERT_NE(n, nullptr);
+  auto read = [&](const char *name) {
+    long count = 0;
+    t_atom *out = nullptr;
+    EXPECT_EQ(object_attr_getvalueof(n, gensym(name), &count, &out), KERR_NONE) << name;
+    std::string text = atomsText(count, out);
+    sysmem_freeptr(out);
+    return text;
+  };
+  EXPECT_EQ(read("classsym"), "'outlettest_full");
+  EXPECT_EQ(read("messagesym"), "'foo");
+  EXPECT_EQ(read("arguments"), "1 'b");
+  EXPECT_EQ(read("breakpoint"), "'");
+  EXPECT_EQ(read("senderclasssym"), "'");
+  EXPECT_EQ(read("patchersym"), "'<none>");
+  n->watchpoint = 3;
+  EXPECT_EQ(read("breakpoint"), "3");
+  t_atom one;
+  t_atom *given = &one;
+  long count = 1;
+  object_attr_getvalueof(n, gensym("arguments"), &count, &given);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(atom_getlong(&one), 1);
+  t_atom v;
+  atom_setsym(&v, gensym("other"));
+  object_attr_setvalueof(n, gensym("messagesym"), 1, &v);  // read-only
+  EXPECT_EQ(read("messagesym"), "'foo");
+  freeobject(&n->ob);
+}
+
 }  // namespace
 }  // namespace zel::test
