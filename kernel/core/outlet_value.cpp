@@ -23,8 +23,17 @@
 
 // The data objects' registries and conversions, linked in with them.
 extern "C" {
-t_zel_err arrayobj_toatomlist(t_object *x, long *count, t_atom **atoms) __attribute__((weak));
-t_zel_err stringobj_toatomlist(t_object *x, long *count, t_atom **atoms) __attribute__((weak));
+t_zel_err arrayobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) __attribute__((weak));
+t_zel_err stringobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) __attribute__((weak));
+t_symbol *arrayobj_namefromptr(t_object *x) __attribute__((weak));
+t_symbol *stringobj_namefromptr(t_object *x) __attribute__((weak));
+t_symbol *dictobj_namefromptr(t_object *x) __attribute__((weak));
+t_object *arrayobj_register(t_object *x, t_symbol **name) __attribute__((weak));
+t_object *stringobj_register(t_object *x, t_symbol **name) __attribute__((weak));
+t_object *dictobj_register(t_object *x, t_symbol **name) __attribute__((weak));
+t_zel_err arrayobj_unregister(t_object *x) __attribute__((weak));
+t_zel_err stringobj_unregister(t_object *x) __attribute__((weak));
+t_zel_err dictobj_unregister(t_object *x) __attribute__((weak));
 }
 
 char g_zel_postobjectcasts = 0;
@@ -60,9 +69,8 @@ struct Converted {
     bool isArray = s == syms().array;
     if (g_zel_postobjectcasts)
       object_warn(receiver, "casting %s object to %s", s->s_name, isArray ? "list" : "symbol");
-    t_object *value = static_cast<t_object *>(object_findregistered(s, name));
     auto convert = isArray ? arrayobj_toatomlist : stringobj_toatomlist;
-    if (value && convert && convert(value, &count, &atoms) == KERR_NONE && count > 0 && atoms) {
+    if (convert && convert(name, &count, &atoms) == KERR_NONE && count > 0 && atoms) {
       own = true;
     } else {
       if (atoms) sysmem_freeptr(atoms);
@@ -135,6 +143,48 @@ void restoreOutlets(Swap &sw) {
   }
 }
 
+// A value object sent by its registered name, registered for the call when
+// it has none and held by one more reference meanwhile. Nothing is sent
+// while the data objects are not linked in.
+using NameFn = t_symbol *(*)(t_object *);
+using RegisterFn = t_object *(*)(t_object *, t_symbol **);
+using UnregisterFn = t_zel_err (*)(t_object *);
+
+template <typename Send>
+void *sendByName(t_object *value, NameFn nameOf, RegisterFn reg, UnregisterFn unreg, Send send) {
+  if (!nameOf || !reg || !unreg) return nullptr;
+  t_symbol *name = nameOf(value);
+  bool registeredHere = !name;
+  if (registeredHere) {
+    name = nullptr;
+    reg(value, &name);
+    if (!name) return nullptr;
+  }
+  object_retain(value);
+  void *sent = send(name);
+  freeobject(value);
+  if (registeredHere) unreg(value);
+  return sent;
+}
+
+void *unwrapped(void *x, t_object *value) {
+  t_atom a;
+  atom_setobj(&a, value);
+  if (object_classname(value) == syms().dictionary)
+    return sendByName(value, dictobj_namefromptr, dictobj_register, dictobj_unregister, [&](t_symbol *name) {
+      t_atom n;
+      atom_setsym(&n, name);
+      return outlet_anything(x, syms().dictionary, 1, &n);
+    });
+  if (atomisatomarray(&a))
+    return sendByName(value, arrayobj_namefromptr, arrayobj_register, arrayobj_unregister,
+                      [&](t_symbol *name) { return outlet_array(x, name); });
+  if (atomisstring(&a))
+    return sendByName(value, stringobj_namefromptr, stringobj_register, stringobj_unregister,
+                      [&](t_symbol *name) { return outlet_object(x, syms().string, name); });
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -169,7 +219,7 @@ void *outlet_array(void *x, t_symbol *name) { return outlet_object(x, syms().arr
 
 void *outlet_string(void *x, t_symbol *name) { return outlet_object(x, syms().string, name); }
 
-void *outlet_atoms_ext(void *x, short count, t_atom *atoms, long) {
+void *outlet_atoms_ext(void *x, short count, t_atom *atoms, long unwrap) {
   if (count <= 0 || !atoms) return nullptr;
   const t_atom &a = atoms[0];
   if (count == 1) {
@@ -180,6 +230,8 @@ void *outlet_atoms_ext(void *x, short count, t_atom *atoms, long) {
         return outlet_float(x, a.a_w.w_float);
       case atomtype_long:
         return outlet_int(x, a.a_w.w_long);
+      case atomtype_obj:
+        return unwrap && isLive(a.a_w.w_obj) ? unwrapped(x, a.a_w.w_obj) : nullptr;
       default:
         return nullptr;
     }

@@ -118,6 +118,45 @@ TEST_F(Senders, SubstmessLendsTheSubstituteConnectionsForOneMessage) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"usual int 6"}));
 }
 
+TEST_F(Senders, ExactDeliveryReachesOnlyExactMethods) {
+  Recv *exact = recv("exact", "set");
+  Recv *catchall = recv("catchall", "anything");
+  void *o = outlet_new(recv("src"), nullptr);
+  outlet_add(o, catchall);
+  outlet_add(o, exact);
+  t_atom one;
+  atom_setlong(&one, 1);
+  EXPECT_NE(outlet_anything_exact(o, gensym("set"), 1, &one), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"exact set 1"}));
+  EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&catchall->ob, "doesn't understand \"set\"")}));
+  outlet_anything_exact(o, gensym("list"), 1, &one);  // never rerouted to outlet_list
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Senders, FanmessSubstitutesForEachReceivingOutlet) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_relay2", nullptr, nullptr, sizeof(Recv), nullptr, 0);
+    class_addmethod(k, fn(relayInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *grabbed = own(static_cast<Recv *>(object_alloc(c)));
+  grabbed->tag = "grabbed";
+  void *own0 = outlet_new(grabbed, nullptr);
+  outlet_add(own0, recv("usual"));
+  Recv *grab = recv("grab");
+  void *inner = outlet_new(grab, nullptr);
+  void *substitute = outlet_new(grab, nullptr);
+  outlet_add(substitute, recv("grabber"));
+  outlet_add(inner, grabbed);
+  void *fan = outlet_new(recv("fan"), nullptr);
+  outlet_doadd(fan, inner);  // each receiver of a fan is an outlet
+  t_atom two;
+  atom_setlong(&two, 2);
+  EXPECT_NE(outlet_fanmess(fan, substitute, gensym("int"), 1, &two), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"grabbed relays 2", "grabber int 2"}));
+}
+
 class Cache : public OutletTest {
  protected:
   void SetUp() override {
