@@ -196,10 +196,7 @@ t_msg_stack_node *unlinkTop(t_msg_stack *x) {
 
 namespace zel::msgdebug {
 
-State &state() {
-  static State s;
-  return s;
-}
+State g_state;
 
 bool servesMainThread() {
   if (systhread_ismainthread()) return true;

@@ -46,9 +46,11 @@ struct State {
   // g_zel_quit: the application is quitting.
   std::atomic<char> quitting{0};
 };
-State &state();
+// Constant-initialised, so the check on every delivery is one load.
+extern State g_state;
+inline State &state() { return g_state; }
 
-inline bool tracing() { return state().trace.load(std::memory_order_relaxed) != 0; }
+inline bool tracing() { return g_state.trace.load(std::memory_order_relaxed) != 0; }
 
 // The calling thread serves the main thread's messages: the main thread,
 // or any thread while overdrive is off and the plain scheduler set-up runs.

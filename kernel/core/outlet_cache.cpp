@@ -19,7 +19,6 @@ namespace {
 constexpr t_atom_long kCachedAtoms = 10;
 
 std::mutex s_outlet_lock;
-std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
 
 void copyAtoms(t_atom *to, const t_atom *from, t_atom_long n) {
   if (n > 0) std::memcpy(to, from, (size_t)n * sizeof(t_atom));
@@ -32,9 +31,7 @@ const t_atom *cached(const t_outlet *x) { return x->cache_count == 1 ? &x->cache
 
 namespace zel::outlet {
 
-bool cacheWanted() {
-  return g_outlet_cache.load(std::memory_order_relaxed) && (zel::core::targetFlags() & (0x01 | 0x20));
-}
+std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
 
 void cacheMessage(t_outlet *x, t_symbol *s, long count, t_atom *atoms) { outlet_cache(x, s, count, atoms); }
 

@@ -75,7 +75,11 @@ struct ThreadRecord {
 
 // The calling thread's record, made on first use (null when memory runs
 // out); frame is the caller's frame address, from which the limit is set.
-ThreadRecord *threadRecord(char *frame);
+// Initial-exec: libzel is linked by the program, so the slot is static TLS
+// and each delivery reads it without a call.
+extern thread_local ThreadRecord *t_record __attribute__((tls_model("initial-exec")));
+ThreadRecord *makeThreadRecord(char *frame);
+inline ThreadRecord *threadRecord(char *frame) { return t_record ? t_record : makeThreadRecord(frame); }
 
 // The stack size the guard assumes for the main thread given its soft
 // limit (unlimited, 0 or unknown count as 8 MiB), and the limit for a
@@ -122,7 +126,9 @@ class OwnerLock {
   void *critical_;
 };
 
-// Counts of threads unwinding and patchers disabled (s_outlet_insideoverflow).
-std::atomic<int32_t> &insideOverflow();
+// Counts of threads unwinding and patchers disabled (s_outlet_insideoverflow);
+// read after every receiver, so it is a plain global.
+extern std::atomic<int32_t> g_insideOverflow;
+inline std::atomic<int32_t> &insideOverflow() { return g_insideOverflow; }
 
 }  // namespace zel::outlet

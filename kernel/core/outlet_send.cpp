@@ -31,14 +31,17 @@ using zel::outlet::insideOverflow;
 using zel::outlet::nextLink;
 using zel::outlet::ThreadRecord;
 
-void *const kDelivered = reinterpret_cast<void *>(1);
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
-t_symbol *symBang() {
-  static t_symbol *const s = gensym("bang");
-  return s;
-}
+// Made once at load (gensym works before start-up), so no delivery asks
+// for a selector through a function.
+t_symbol *const s_bang = gensym("bang");
+t_symbol *const s_int = gensym("int");
+t_symbol *const s_float = gensym("float");
+t_symbol *const s_list = gensym("list");
+t_symbol *const s_array = gensym("array");
+t_symbol *const s_string = gensym("string");
 
 // Untyped "bang", "int" or "float": the receiver's exact method, or null
 // after the report.
@@ -60,24 +63,6 @@ __attribute__((noinline)) method exactMethod(t_object *r, t_symbol *s) {
 }  // namespace
 
 namespace zel::outlet {
-
-bool Frame::enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache, t_symbol *cacheAs) {
-  if (!x || (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) return false;
-  if (cache && cacheWanted()) cacheMessage(x, cacheAs ? cacheAs : s, count, atoms);
-  owner_ = x->owner;
-  record_ = threadRecord(static_cast<char *>(__builtin_frame_address(0)));
-  if (!record_) return false;
-  if (insideOverflow().load(std::memory_order_relaxed) && stopped()) return false;
-  proxyMaster_ = owner_ && (zel::classes::fromObject(owner_)->flags & CLASS_FLAG_PROXYMASTER);
-  if (proxyMaster_) proxyValue_ = proxy_enteroutlet_formaster(owner_);
-  if (++record_->depth == 1) enterWalk(record_);
-  if (zel::msgdebug::tracing() && !debugEnter(x, s, count, atoms)) return false;
-  if (static_cast<char *>(__builtin_frame_address(0)) <= record_->limit) {
-    overflow();
-    return false;
-  }
-  return true;
-}
 
 bool Frame::stopped() const {
   return record_->overflow || (owner_ && object_patcher_outletsdisabled(owner_));
@@ -121,15 +106,7 @@ void Frame::overflow() {
   exit();
 }
 
-void *Frame::leave() {
-  if (stack_) message_debug_pop_outlet(stack_, outlet_);
-  exit();
-  return kDelivered;
-}
-
-void Frame::exit() {
-  if (proxyMaster_) proxy_exitoutlet_formaster(owner_, proxyValue_);
-  if (--record_->depth > 0) return;
+void Frame::lastExit() {
   leaveWalk(record_);
   if (record_->overflow) {
     object_patcher_disableoutlets(record_->overflowOwner);
@@ -138,6 +115,12 @@ void Frame::exit() {
     insideOverflow().fetch_sub(1);
   }
 }
+
+void Frame::popNode() { message_debug_pop_outlet(stack_, outlet_); }
+
+void *Frame::proxyEnter() { return proxy_enteroutlet_formaster(owner_); }
+
+void Frame::proxyExit() { proxy_exitoutlet_formaster(owner_, proxyValue_); }
 
 void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms) {
   t_object *m = nullptr;
@@ -191,23 +174,25 @@ void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 extern "C" {
 
-void *outlet_bang(void *x) { return sendValue(static_cast<t_outlet *>(x), symBang(), nullptr); }
+void *outlet_bang(void *x) { return sendValue(static_cast<t_outlet *>(x), s_bang, nullptr); }
 
 void *outlet_int(void *x, t_atom_long value) {
   t_atom a;
-  atom_setlong(&a, value);
-  return sendValue(static_cast<t_outlet *>(x), syms().int_, &a, value);
+  a.a_type = atomtype_long;
+  a.a_w.w_long = value;
+  return sendValue(static_cast<t_outlet *>(x), s_int, &a, value);
 }
 
 void *outlet_float(void *x, double value) {
   t_atom a;
-  atom_setfloat(&a, value);
-  return sendValue(static_cast<t_outlet *>(x), syms().float_, &a, value);
+  a.a_type = atomtype_float;
+  a.a_w.w_float = value;
+  return sendValue(static_cast<t_outlet *>(x), s_float, &a, value);
 }
 
 void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *o = static_cast<t_outlet *>(x);
-  t_symbol *list = syms().list;
+  t_symbol *list = s_list;
   Frame f;
   if (!f.enter(o, s, count, atoms, true, list)) return nullptr;
   for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
@@ -222,9 +207,8 @@ void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 void *outlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *o = static_cast<t_outlet *>(x);
-  const zel::dispatch::Symbols &k = syms();
-  if (s == k.list) return outlet_list(x, s, count, atoms);
-  if ((s == k.array || s == k.string) && count == 1 && atoms && atoms[0].a_type == atomtype_sym && o &&
+  if (s == s_list) return outlet_list(x, s, count, atoms);
+  if ((s == s_array || s == s_string) && count == 1 && atoms && atoms[0].a_type == atomtype_sym && o &&
       o->owner && (zel::classes::fromObject(o->owner)->flags & CLASS_FLAG_VALUEREFERENCE))
     return outlet_object(x, s, atoms[0].a_w.w_sym);
   Frame f;

@@ -31,7 +31,6 @@ constexpr t_atom_long kThreadDefault = 512 * 1024;     // a thread that reports 
 std::atomic<ThreadRecord *> g_records{nullptr};
 std::atomic<uint64_t> g_epoch{1};
 std::atomic<t_atom_long> g_mainStackSize{0};  // s_systhread_mainstacksize
-std::atomic<int32_t> g_insideOverflow{0};      // s_outlet_insideoverflow
 
 std::mutex g_retireLock;
 t_dll *g_retired = nullptr;
@@ -44,6 +43,7 @@ struct Holder {
     if (!record) return;
     record->announced.store(0, std::memory_order_seq_cst);
     record->inUse.store(false, std::memory_order_release);
+    zel::outlet::t_record = nullptr;
   }
 };
 thread_local Holder t_holder;
@@ -105,7 +105,8 @@ void freeLink(t_dll *l) {
 
 namespace zel::outlet {
 
-std::atomic<int32_t> &insideOverflow() { return g_insideOverflow; }
+std::atomic<int32_t> g_insideOverflow{0};
+thread_local ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = nullptr;
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {
   return known && softLimit > 0 ? softLimit : kMainDefault;
@@ -117,8 +118,7 @@ char *stackLimit(char *frame, t_atom_long size, char *lowest) {
   return limit;
 }
 
-ThreadRecord *threadRecord(char *frame) {
-  if (ThreadRecord *r = t_holder.record) return r;
+ThreadRecord *makeThreadRecord(char *frame) {
   ThreadRecord *r = takeRecord();
   if (!r) return nullptr;
   t_atom_long size = 0;
@@ -139,6 +139,7 @@ ThreadRecord *threadRecord(char *frame) {
   r->overflow = 0;
   r->limit = stackLimit(frame, size, lowest);
   t_holder.record = r;
+  t_record = r;
   return r;
 }
 

@@ -4,15 +4,9 @@
 
 #include <atomic>
 
-namespace {
-
-std::atomic<long> g_targetFlags{0};
-
-}  // namespace
-
 namespace zel::core {
 
-long targetFlags() { return g_targetFlags.load(std::memory_order_relaxed); }
+std::atomic<long> g_targetFlags{0};
 
 void setTargetFlags(long flags) { g_targetFlags.store(flags, std::memory_order_relaxed); }
 

@@ -3,9 +3,12 @@
 // with 0x01 or 0x20. 0 until kernel start-up sets them.
 #pragma once
 
+#include <atomic>
+
 namespace zel::core {
 
-long targetFlags();
+extern std::atomic<long> g_targetFlags;
+inline long targetFlags() { return g_targetFlags.load(std::memory_order_relaxed); }
 void setTargetFlags(long flags);
 
 }  // namespace zel::core
