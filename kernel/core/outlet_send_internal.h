@@ -18,6 +18,10 @@ void cacheMessage(t_outlet *x, t_symbol *s, long count, t_atom *atoms);
 // The event-probing switch (g_outlet_cache), set from the preference.
 void setEventProbing(bool on);
 
+// The application's "postobjectcasts" switch: report each value reference
+// converted for a receiver that cannot take it.
+extern char g_zel_postobjectcasts;
+
 // Inline, with every rare step out of line: this runs once per message.
 class Frame {
  public:

@@ -256,6 +256,52 @@ TEST_F(Delivery, GuardHoldsWhenTheFirstDeliveryStartsDeepInItsStack) {
   object_method(errors[0].client, gensym("errordismissed"));
 }
 
+// A feedback loop that records nothing, for many threads.
+struct Quiet {
+  t_object ob;
+  void *out;
+};
+void *quietBang(Quiet *x) {
+  outlet_bang(x->out);
+  return nullptr;
+}
+
+TEST_F(Delivery, OverflowsOnManyThreadsAtOnceDisableThePatcherOnce) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_quiet", nullptr, nullptr, sizeof(Quiet), nullptr, 0);
+    class_addmethod(k, fn(quietBang), "bang", 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher");
+  std::vector<Quiet *> loops;
+  for (int i = 0; i < 6; ++i) {
+    auto *loop = own(static_cast<Quiet *>(object_alloc(c)));
+    loop->out = outlet_new(loop, nullptr);
+    outlet_add(loop->out, loop);
+    placeIn(loop, patcher);
+    loops.push_back(loop);
+  }
+  int32_t before = zel::outlet::insideOverflow().load();
+  std::vector<std::thread> threads;
+  std::atomic<int> ready{0};
+  for (Quiet *loop : loops)
+    threads.emplace_back([&, loop] {
+      ready.fetch_add(1);
+      while (ready.load() < (int)loops.size()) std::this_thread::yield();
+      outlet_bang(loop->out);
+    });
+  for (auto &t : threads) t.join();
+  sched_dequeue();
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before + 1);
+  object_method(errors[0].client, gensym("errordismissed"));
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+  EXPECT_FALSE(patchers.disabled(&patcher->ob));
+}
+
 TEST(StackGuard, LimitsFollowTheStackAndItsRealEnd) {
   EXPECT_EQ(zel::outlet::mainStackSizeFor(0, false), 8 * 1024 * 1024);  // unlimited or unknown
   EXPECT_EQ(zel::outlet::mainStackSizeFor(0, true), 8 * 1024 * 1024);
