@@ -284,15 +284,28 @@ TEST_F(Delivery, OverflowsOnManyThreadsAtOnceDisableThePatcherOnce) {
     loops.push_back(loop);
   }
   int32_t before = zel::outlet::insideOverflow().load();
-  std::vector<std::thread> threads;
-  std::atomic<int> ready{0};
-  for (Quiet *loop : loops)
-    threads.emplace_back([&, loop] {
-      ready.fetch_add(1);
-      while (ready.load() < (int)loops.size()) std::this_thread::yield();
-      outlet_bang(loop->out);
-    });
-  for (auto &t : threads) t.join();
+  // Small stacks keep the nesting within what thread sanitizers can follow.
+  static std::atomic<int> ready;
+  ready.store(0);
+  static int total;
+  total = (int)loops.size();
+  std::vector<pthread_t> threads(loops.size());
+  for (size_t i = 0; i < loops.size(); ++i) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    ASSERT_EQ(pthread_create(&threads[i], &attr,
+                             [](void *p) -> void * {
+                               ready.fetch_add(1);
+                               while (ready.load() < total) std::this_thread::yield();
+                               outlet_bang(static_cast<Quiet *>(p)->out);
+                               return nullptr;
+                             },
+                             loops[i]),
+              0);
+    pthread_attr_destroy(&attr);
+  }
+  for (pthread_t t : threads) pthread_join(t, nullptr);
   sched_dequeue();
   auto errors = patchers.errors();
   ASSERT_EQ(errors.size(), 1u);
