@@ -81,6 +81,7 @@ void append(t_outlet *x, t_outlet **place) {
   *place = x;
 }
 
+// Monitors are set by the owner's thread, which holds no walk of its own.
 t_dll *findLink(void *x, void *receiver) {
   if (!x) return nullptr;
   for (t_dll *l = firstLink(static_cast<t_outlet *>(x)); l; l = nextLink(l))
@@ -132,6 +133,7 @@ void *outlet_insert_after(void *owner, void *, t_symbol *type, void *after) {
 
 short outlet_connected(void *x, void *object) {
   if (!x || !object) return 0;
+  zel::outlet::WalkGuard walk;
   for (t_dll *l = firstLink(static_cast<t_outlet *>(x)); l; l = nextLink(l)) {
     if (l->receiver == object) return 1;
     if (zel::outlet::isInlet(l->receiver) && reinterpret_cast<t_inlet *>(l->receiver)->owner == object)
@@ -141,12 +143,14 @@ short outlet_connected(void *x, void *object) {
 }
 
 void *outlet_get(void *x) {
+  zel::outlet::WalkGuard walk;
   t_dll *l = x ? firstLink(static_cast<t_outlet *>(x)) : nullptr;
   return l ? l->receiver : nullptr;
 }
 
 t_atom_long outlet_getorder(void *x, void *receiver) {
   if (!x) return -1;
+  zel::outlet::WalkGuard walk;
   t_atom_long i = 0;
   for (t_dll *l = firstLink(static_cast<t_outlet *>(x)); l; l = nextLink(l), ++i)
     if (l->receiver == receiver) return i;
@@ -154,6 +158,7 @@ t_atom_long outlet_getorder(void *x, void *receiver) {
 }
 
 long outlet_hasmultipleconnections(void *x) {
+  zel::outlet::WalkGuard walk;
   t_dll *l = x ? firstLink(static_cast<t_outlet *>(x)) : nullptr;
   return l && nextLink(l) ? 1 : 0;
 }

@@ -93,6 +93,23 @@ char *stackLimit(char *frame, t_atom_long size, char *lowest);
 void enterWalk(ThreadRecord *r);
 void leaveWalk(ThreadRecord *r);
 
+// Announces a walk outside any delivery (the queries), so that links it
+// reads stay allocated until it ends; inside a delivery it does nothing.
+class WalkGuard {
+ public:
+  WalkGuard() : record_(threadRecord(static_cast<char *>(__builtin_frame_address(0)))) {
+    if (record_ && record_->depth++ == 0) enterWalk(record_);
+  }
+  ~WalkGuard() {
+    if (record_ && --record_->depth == 0) leaveWalk(record_);
+  }
+  WalkGuard(const WalkGuard &) = delete;
+  WalkGuard &operator=(const WalkGuard &) = delete;
+
+ private:
+  ThreadRecord *record_;
+};
+
 // Unlinks nothing: hands an already unlinked link over to be freed once no
 // walk can hold it, then frees what is safe.
 void retire(t_dll *link);

@@ -280,6 +280,7 @@ void *outlet_atomarray(void *x, t_atomarray *array) {
 void outlet_msg(void *x, t_symbol *classname, t_symbol *s, void *a, void *b) {
   auto *o = static_cast<t_outlet *>(x);
   if (!o || !classname) return;
+  zel::outlet::WalkGuard walk;
   for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     if (!zel::outlet::isInlet(l->receiver)) continue;

@@ -354,6 +354,9 @@ TEST_F(Delivery, LinksChangeSafelyWhileOtherThreadsDeliver) {
   std::atomic<bool> stop{false};
   std::atomic<long> sent{0};
   std::vector<std::thread> senders;
+  senders.emplace_back([&] {  // queries walk the links too
+    while (!stop.load()) outlet_getorder(o, rs[0]);
+  });
   for (int t = 0; t < 4; ++t)
     senders.emplace_back([&] {
       while (!stop.load()) {
