@@ -2,6 +2,9 @@
 // the extension store that the first inlet may carry, and the inlet number
 // a proxy records while its owner runs.
 
+#include <atomic>
+#include <thread>
+
 #include "tests/kernel/core/outlet_testing.h"
 
 namespace zel::test {
@@ -197,6 +200,40 @@ TEST_F(Proxies, CheckinAsksTheOwnersMethods) {
   EXPECT_EQ(outlet_add(bangOut, proxy_getinletptr(p)), 1);
   void *intOut = intout(recv("src2"));
   EXPECT_EQ(outlet_add(intOut, proxy_getinletptr(p)), 0);
+}
+
+// Checks on every call that the inlet number is the one its thread sends to.
+struct Checker {
+  t_object ob;
+  std::atomic<long> wrong;
+  std::atomic<long> seen;
+};
+void *checkerInt(Checker *x, t_atom_long expected) {
+  x->seen.fetch_add(1);
+  if (proxy_getinlet(&x->ob) != expected) x->wrong.fetch_add(1);
+  return nullptr;
+}
+
+TEST_F(Proxies, EachThreadSeesItsOwnProxy) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_checker", nullptr, nullptr, sizeof(Checker), nullptr, 0);
+    class_addmethod(k, fn(checkerInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = own(static_cast<Checker *>(object_alloc(c)));
+  void *p1 = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+  void *p2 = own(static_cast<t_object *>(proxy_new(x, 2, nullptr)));
+  std::thread a([&] {
+    for (int i = 0; i < 20000; ++i) proxy_int(p1, 1);
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 20000; ++i) proxy_int(p2, 2);
+  });
+  a.join();
+  b.join();
+  EXPECT_EQ(x->seen.load(), 40000);
+  EXPECT_EQ(x->wrong.load(), 0);
 }
 
 TEST_F(Proxies, DeleteRemovesItsInlet) {
