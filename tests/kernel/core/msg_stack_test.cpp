@@ -3,6 +3,7 @@
 // rest of a chain until its outermost call returns.
 
 #include "kernel/core/msg_stack_internal.h"
+#include "kernel/core/target_flags_internal.h"
 #include "tests/kernel/core/outlet_testing.h"
 
 namespace zel::test {
@@ -116,6 +117,45 @@ TEST_F(MessageStack, NodeAttributesDescribeTheMessage) {
   object_attr_setvalueof(n, gensym("messagesym"), 1, &v);  // read-only
   EXPECT_EQ(read("messagesym"), "'foo");
   freeobject(&n->ob);
+}
+
+// The application's nested loop: "run" reports what the debugger shows and
+// continues at once; "quit" ends the loop.
+void *appRun(Recv *) {
+  recordf("run canstep %ld", msg_debug_canstep());
+  msg_debug_continue();
+  return nullptr;
+}
+void *appQuit(Recv *) {
+  record("quit");
+  return nullptr;
+}
+
+TEST_F(MessageStack, BreakConnectionPausesInTheNestedLoopInAnEditor) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_app", nullptr, nullptr, sizeof(Recv), nullptr, 0);
+    class_addmethod(k, fn(appRun), "run", 0);
+    class_addmethod(k, fn(appQuit), "quit", 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *app = own(static_cast<Recv *>(object_alloc(c)));
+  t_symbol *bound = gensym("zelapplication");
+  t_object *previous = bound->s_thing;
+  bound->s_thing = &app->ob;
+  Recv *r = recv("r");
+  void *o = outlet_new(recv("src"), nullptr);
+  outlet_add(o, r);
+  outlet_addmonitor(o, &recv("watchpoint")->ob, r, gensym("monitor"), 2);  // break, no monitoring
+
+  outlet_int(o, 1);  // the runtime edition never pauses
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r int 1"}));
+  zel::core::setTargetFlags(0x20);
+  outlet_int(o, 2);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"run canstep 1", "quit", "r int 2"}));
+  EXPECT_EQ(msg_debug_canstep(), 0);
+  zel::core::setTargetFlags(0);
+  bound->s_thing = previous;
 }
 
 }  // namespace
