@@ -6,6 +6,7 @@
 #include "zel/zel_types.h"
 
 /* Families, in alphabetical order. */
+#include "zel/asyncfile.h"
 #include "zel/atom.h"
 #include "zel/atom_format.h"
 #include "zel/atom_text.h"
