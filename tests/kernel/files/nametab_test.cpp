@@ -1,0 +1,214 @@
+#include "zel/nametab.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/linklist.h"
+#include "zel/object.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+namespace {
+
+// Names unique to a test, since the tables live for the whole process.
+t_symbol *sym(const std::string &test, const std::string &name) { return gensym((test + "." + name).c_str()); }
+
+std::vector<std::string> namesOf(t_linklist *list) {
+  std::vector<std::string> out;
+  for (long i = 0; i < (long)linklist_getsize(list); ++i)
+    out.push_back(static_cast<t_symbol *>(linklist_getindex(list, i))->s_name);
+  return out;
+}
+
+t_linklist *symbolList() {
+  t_linklist *list = linklist_new();
+  linklist_flags(list, ownflag_reference);
+  return list;
+}
+
+}  // namespace
+
+TEST(Nametab, LookUpsOfUnlistedNames) {
+  char buffer[512] = "junk";
+  EXPECT_EQ(nametab_filename(buffer, gensym("nametab.never.listed")), 0);
+  EXPECT_STREQ(buffer, "nametab.never.listed");
+  char help[256] = "junk";
+  EXPECT_EQ(nametab_helpname(help, gensym("nametab.never.listed")), 0);
+  EXPECT_STREQ(help, "");
+  EXPECT_EQ(nametab_helptab(gensym("nametab.never.listed")), nullptr);
+  EXPECT_EQ(nametab_objectcount(gensym("nametab.never.file")), 1);
+  EXPECT_EQ(nametab_filenames_for_helpname(gensym("nametab.never.help")), nullptr);
+}
+
+TEST(Nametab, ObjectsOfAFile) {
+  t_symbol *file = sym("objects", "bundle");
+  nametab_add(sym("objects", "one"), file, gensym(""), nullptr);
+  nametab_add(sym("objects", "two"), file, sym("objects", "guide"), sym("objects", "tab"));
+  EXPECT_EQ(nametab_objectcount(file), 3);
+  char buffer[512] = {};
+  EXPECT_EQ(nametab_filename(buffer, sym("objects", "two")), 1);
+  EXPECT_EQ(std::string(buffer), file->s_name);
+  char help[256] = {};
+  EXPECT_EQ(nametab_helpname(help, sym("objects", "one")), 1);
+  EXPECT_EQ(std::string(help), file->s_name);  // no help name: the file's
+  EXPECT_EQ(nametab_helpname(help, sym("objects", "two")), 1);
+  EXPECT_EQ(std::string(help), sym("objects", "guide")->s_name);
+  EXPECT_EQ(nametab_helptab(sym("objects", "two")), sym("objects", "tab"));
+  EXPECT_EQ(nametab_helptab(sym("objects", "one")), nullptr);
+  // Declared again for the same file: replaced in place, counted once.
+  nametab_add(sym("objects", "one"), file, sym("objects", "other"), nullptr);
+  EXPECT_EQ(nametab_objectcount(file), 3);
+  EXPECT_EQ(nametab_helpname(help, sym("objects", "one")), 1);
+  EXPECT_EQ(std::string(help), sym("objects", "other")->s_name);
+}
+
+// A name moved to another file is found in the new one and still counted
+// in the old.
+TEST(Nametab, NamesMovedToAnotherFile) {
+  nametab_add(sym("moved", "obj"), sym("moved", "old"), nullptr, nullptr);
+  nametab_add(sym("moved", "obj"), sym("moved", "new"), nullptr, nullptr);
+  char buffer[512] = {};
+  EXPECT_EQ(nametab_filename(buffer, sym("moved", "obj")), 1);
+  EXPECT_EQ(std::string(buffer), sym("moved", "new")->s_name);
+  EXPECT_EQ(nametab_objectcount(sym("moved", "old")), 2);
+  EXPECT_EQ(nametab_objectcount(sym("moved", "new")), 2);
+}
+
+TEST(Nametab, HelpNamesListEachFileOnce) {
+  t_symbol *help = sym("helps", "shared");
+  nametab_add(sym("helps", "a"), sym("helps", "fileA"), help, nullptr);
+  nametab_add(sym("helps", "b"), sym("helps", "fileA"), help, nullptr);
+  nametab_add(sym("helps", "c"), sym("helps", "fileB"), help, nullptr);
+  nametab_add(sym("helps", "c"), sym("helps", "fileB"), sym("helps", "own"), nullptr);
+  t_nametab_helpfiles *files = nametab_filenames_for_helpname(help);
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->count, 2);
+  EXPECT_EQ(files->names[0], sym("helps", "fileA"));
+  EXPECT_EQ(files->names[1], sym("helps", "fileB"));
+  ASSERT_NE(nametab_filenames_for_helpname(sym("helps", "own")), nullptr);
+  EXPECT_EQ(nametab_filenames_for_helpname(sym("helps", "own"))->count, 1);
+  // The block holds 16 file names; more are not recorded.
+  t_symbol *crowded = sym("helps", "crowded");
+  for (int i = 0; i < 20; ++i)
+    nametab_add(sym("helps", "x" + std::to_string(i)), sym("helps", "f" + std::to_string(i)), crowded, nullptr);
+  EXPECT_EQ(nametab_filenames_for_helpname(crowded)->count, NAMETAB_MAX_HELPFILES);
+  EXPECT_EQ(nametab_filenames_for_helpname(crowded)->names[15], sym("helps", "f15"));
+}
+
+// A name from a document becomes a file name the loader looks for: one that
+// names a folder or climbs out of it is never handed out.
+TEST(Nametab, NamesThatWouldLeaveTheirFolderAreRefused) {
+  nametab_add(sym("refuse", "listed"), gensym("../escape"), gensym("sub/help"), nullptr);
+  nametab_add(sym("refuse", "dots"), gensym(".."), gensym("."), nullptr);
+  nametab_add(sym("refuse", "fine"), gensym("a..b"), gensym("help..page"), nullptr);
+  struct Row {
+    const char *object;
+    long result;
+    const char *file;
+  };
+  const std::string listed = sym("refuse", "listed")->s_name, dots = sym("refuse", "dots")->s_name,
+                    fine = sym("refuse", "fine")->s_name;
+  const Row rows[] = {
+      {listed.c_str(), 0, ""},  {dots.c_str(), 0, ""},        {fine.c_str(), 1, "a..b"},
+      {"../../etc/passwd", 0, ""}, {"/abs/path", 0, ""},      {"Vol:/x", 0, ""},
+      {"back\\slash", 0, ""},    {"..", 0, ""},              {".", 0, ""},
+      {"plain.name", 0, "plain.name"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.object);
+    char buffer[512] = "junk";
+    EXPECT_EQ(nametab_filename(buffer, gensym(row.object)), row.result);
+    EXPECT_STREQ(buffer, row.file);
+  }
+  char help[256] = "junk";
+  EXPECT_EQ(nametab_helpname(help, sym("refuse", "listed")), 0);
+  EXPECT_STREQ(help, "");
+  EXPECT_EQ(nametab_helpname(help, sym("refuse", "dots")), 0);
+  EXPECT_EQ(nametab_helpname(help, sym("refuse", "fine")), 1);
+  EXPECT_STREQ(help, "help..page");
+}
+
+TEST(Nametab, EmptyListedFileNameCopiesNothing) {
+  nametab_add(sym("empty", "obj"), gensym(""), nullptr, nullptr);
+  char buffer[512] = "kept";
+  EXPECT_EQ(nametab_filename(buffer, sym("empty", "obj")), 1);
+  EXPECT_STREQ(buffer, "kept");
+}
+
+TEST(Nametab, LongNamesAreCut) {
+  std::string longFile(700, 'f');
+  nametab_add(sym("long", "obj"), gensym(longFile.c_str()), gensym(std::string(300, 'h').c_str()), nullptr);
+  char buffer[512];
+  EXPECT_EQ(nametab_filename(buffer, sym("long", "obj")), 1);
+  EXPECT_EQ(std::string(buffer), std::string(511, 'f'));
+  char help[256];
+  EXPECT_EQ(nametab_helpname(help, sym("long", "obj")), 1);
+  EXPECT_EQ(std::string(help), std::string(255, 'h'));
+}
+
+TEST(Nametab, Matches) {
+  for (const char *n : {"zqmatch.begin", "zqmatch.other", "in.zqmatch.middle", "unrelated"})
+    nametab_add(gensym(n), gensym("zqmatchfile"), nullptr, nullptr);
+  auto kept = [](const char *text, long mode) {
+    long count = -1;
+    t_symbol **names = nullptr;
+    nametab_getmatches(text, &count, &names, mode);
+    std::set<std::string> out;
+    for (long i = 0; i < count; ++i) out.insert(names[i]->s_name);
+    if (names) sysmem_freeptr(names);
+    return out;
+  };
+  EXPECT_EQ(kept("zqmatch", 1), (std::set<std::string>{"zqmatch.begin", "zqmatch.other"}));
+  EXPECT_EQ(kept("zqmatch", 0), (std::set<std::string>{"zqmatch.begin", "zqmatch.other", "in.zqmatch.middle"}));
+  EXPECT_EQ(kept("zqmatch", 2), (std::set<std::string>{"in.zqmatch.middle"}));
+  EXPECT_TRUE(kept("zqnothing", 0).empty());
+  // One character writes nothing at all.
+  long count = 99;
+  t_symbol **names = reinterpret_cast<t_symbol **>(1);
+  nametab_getmatches("z", &count, &names, 0);
+  EXPECT_EQ(count, 99);
+  EXPECT_EQ(names, reinterpret_cast<t_symbol **>(1));
+  nametab_getmatches("zqnothing", &count, &names, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(names, nullptr);
+}
+
+TEST(NametabCategory, HelpEntriesInDefinitionOrder) {
+  t_symbol *cat = gensym("nametab.cat.synths");
+  nametab_definehelpnameforcategory(nullptr, cat, gensym("synth-a"), gensym("first"));
+  nametab_definehelpnameforcategory(nullptr, cat, gensym("synth-b"), gensym("second"));
+  t_linklist *files = symbolList(), *items = symbolList();
+  linklist_append(files, gensym("before"));
+  nametab_entriesforcategory(cat, files, items);
+  EXPECT_EQ(namesOf(files), (std::vector<std::string>{"before", "synth-a", "synth-b"}));
+  EXPECT_EQ(namesOf(items), (std::vector<std::string>{"first", "second"}));
+  linklist_clear(files);
+  nametab_entriesforcategory(gensym("nametab.cat.never"), files, items);
+  EXPECT_EQ(linklist_getsize(files), 0);
+  EXPECT_EQ(linklist_getsize(items), 2);
+  freeobject(reinterpret_cast<t_object *>(files));
+  freeobject(reinterpret_cast<t_object *>(items));
+}
+
+TEST(NametabCategory, AppendSymGrowsOneArrayPerKey) {
+  t_hashtab *table = hashtab_new(9);
+  nametab_appendsym(table, gensym("k"), gensym("a"));
+  nametab_appendsym(table, gensym("k"), gensym("b"));
+  nametab_appendsym(table, gensym("other"), gensym("c"));
+  t_object *found = nullptr;
+  ASSERT_EQ(hashtab_lookup(table, gensym("k"), &found), 0);
+  long count = 0;
+  t_atom *atoms = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(found), &count, &atoms);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(atom_getsym(atoms), gensym("a"));
+  EXPECT_EQ(atom_getsym(atoms + 1), gensym("b"));
+  EXPECT_EQ(hashtab_getsize(table), 2);
+  hashtab_free(table);
+}
