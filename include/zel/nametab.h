@@ -66,6 +66,13 @@ ZEL_API void nametab_appendsym(t_hashtab *table, t_symbol *key, t_symbol *symbol
 /* Appends the category's help files to files and its help items to items
    (lists of symbols), in definition order; nothing for an unknown one. */
 ZEL_API void nametab_entriesforcategory(t_symbol *category, t_linklist *files, t_linklist *items);
+/* The help files and items of a box's categories: those of its object's
+   class name, of the name its object answers to "generalhelpname", of the
+   first word of an object box's ("newobj") text and of a patcher's
+   ("jpatcher") first tag, in that order. *count gets the number of files;
+   with files and items given, new blocks of that many symbols each, which
+   the caller frees. */
+ZEL_API void nametab_generalhelpforbox(t_object *box, long *count, t_symbol ***files, t_symbol ***items);
 
 ZEL_END_DECLS
 

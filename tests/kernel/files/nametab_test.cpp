@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "zel/atom.h"
 #include "zel/atomarray.h"
+#include "kernel/core/obex_internal.h"
+#include "tests/support/test_console.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
 #include "zel/linklist.h"
+#include "zel/object_attr.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -211,4 +217,131 @@ TEST(NametabCategory, AppendSymGrowsOneArrayPerKey) {
   EXPECT_EQ(atom_getsym(atoms + 1), gensym("b"));
   EXPECT_EQ(hashtab_getsize(table), 2);
   hashtab_free(table);
+}
+
+// ---- general help for a box ----
+
+namespace {
+
+// Stand-ins for the patcher's boxes: an object box holding a text field and
+// an object, an object that names its general help, and a patcher with tags.
+struct TextField {
+  t_object ob;
+  const char *text;
+};
+struct Box {
+  t_object ob;
+  t_object *textfield;
+  t_object *held;
+};
+struct Held {
+  t_object ob;
+  t_symbol *general;
+};
+struct Patcher {
+  t_object ob;
+  t_symbol *tags;
+};
+
+void *fieldText(TextField *x, char **text, long *) {
+  *text = const_cast<char *>(x->text);
+  return nullptr;
+}
+void *heldGeneral(Held *x) { return x->general; }
+
+t_class *standIn(const char *name, long size, void (*setUp)(t_class *)) {
+  t_class *c = class_new(name, nullptr, nullptr, size, nullptr, 0);
+  setUp(c);
+  class_register(gensym("nobox"), c);
+  return c;
+}
+
+struct StandIns {
+  t_class *field, *box, *held, *patcher;
+  StandIns() {
+    field = standIn("nametab_textfield", sizeof(TextField), [](t_class *c) {
+      class_addmethod(c, reinterpret_cast<method>(&fieldText), "gettextptr", atomtype_cant, 0);
+    });
+    box = standIn("newobj", sizeof(Box), [](t_class *c) {
+      class_addattr(c, attr_offset_new("textfield", gensym("object"), 0, nullptr, nullptr, (long)offsetof(Box, textfield)));
+    });
+    held = standIn("nametab_synth", sizeof(Held), [](t_class *c) {
+      class_addmethod(c, reinterpret_cast<method>(&heldGeneral), "generalhelpname", atomtype_cant, 0);
+    });
+    patcher = standIn("jpatcher", sizeof(Patcher), [](t_class *c) {
+      class_addattr(c, attr_offset_new("tags", gensym("symbol"), 0, nullptr, nullptr, (long)offsetof(Patcher, tags)));
+    });
+  }
+};
+
+const StandIns &standIns() {
+  static StandIns made;
+  return made;
+}
+
+// The application's box layer: which object each box holds.
+class Boxes : public zel::test::TestConsole {
+ public:
+  t_object *jbox_get_object(t_object *box) override {
+    return box && object_classname(box) == gensym("newobj") ? reinterpret_cast<Box *>(box)->held : nullptr;
+  }
+};
+
+std::vector<std::string> help(t_object *box, std::vector<std::string> *items) {
+  long count = -1;
+  t_symbol **files = nullptr, **its = nullptr;
+  nametab_generalhelpforbox(box, &count, &files, &its);
+  std::vector<std::string> out;
+  for (long i = 0; i < count; ++i) {
+    out.push_back(files[i]->s_name);
+    items->push_back(its[i]->s_name);
+  }
+  sysmem_freeptr(files);
+  sysmem_freeptr(its);
+  return out;
+}
+
+}  // namespace
+
+TEST(NametabCategory, GeneralHelpForABox) {
+  ASSERT_EQ(obex_init(), KERR_NONE);
+  const StandIns &c = standIns();
+  Boxes boxes;
+  auto *field = static_cast<TextField *>(object_alloc(c.field));
+  field->text = "poly~ 8 voices";
+  auto *held = static_cast<Held *>(object_alloc(c.held));
+  held->general = gensym("gh.instruments");
+  auto *box = static_cast<Box *>(object_alloc(c.box));
+  box->textfield = &field->ob;
+  box->held = &held->ob;
+  auto *patcher = static_cast<Patcher *>(object_alloc(c.patcher));
+  patcher->tags = gensym("gh.tag");
+
+  nametab_defineclassnamehelpcategory(nullptr, gensym("nametab_synth"), gensym("gh.cat.class"));
+  nametab_definegeneralhelpcategory(nullptr, gensym("gh.instruments"), gensym("gh.cat.general"));
+  nametab_definetexthelpcategory(nullptr, gensym("poly~"), gensym("gh.cat.text"));
+  nametab_definetaghelpcategory(nullptr, gensym("gh.tag"), gensym("gh.cat.tag"));
+  nametab_definetaghelpcategory(nullptr, gensym("gh.tag"), gensym("gh.cat.class"));
+  for (const char *cat : {"gh.cat.class", "gh.cat.general", "gh.cat.text", "gh.cat.tag"})
+    nametab_definehelpnameforcategory(nullptr, gensym(cat), gensym((std::string(cat) + ".file").c_str()),
+                                      gensym((std::string(cat) + ".item").c_str()));
+
+  // Class name, general help name, then the first word of the box's text.
+  std::vector<std::string> items;
+  EXPECT_EQ(help(&box->ob, &items),
+            (std::vector<std::string>{"gh.cat.class.file", "gh.cat.general.file", "gh.cat.text.file"}));
+  EXPECT_EQ(items, (std::vector<std::string>{"gh.cat.class.item", "gh.cat.general.item", "gh.cat.text.item"}));
+  // A patcher: its tag's categories.
+  items.clear();
+  EXPECT_EQ(help(&patcher->ob, &items), (std::vector<std::string>{"gh.cat.tag.file", "gh.cat.class.file"}));
+  // No tag, no categories; the count comes without blocks when none are asked.
+  patcher->tags = gensym("");
+  long count = -1;
+  nametab_generalhelpforbox(&patcher->ob, &count, nullptr, nullptr);
+  EXPECT_EQ(count, 0);
+  field->text = nullptr;
+  held->general = nullptr;
+  nametab_generalhelpforbox(&box->ob, &count, nullptr, nullptr);
+  EXPECT_EQ(count, 1);  // the class name's category only
+  for (t_object *o : {&box->ob, &field->ob, &held->ob, &patcher->ob}) freeobject(o);
 }
