@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "zel/atom_text.h"
+#include "zel/object.h"
 #include "zel/path.h"
 #include "zel/sysmem.h"
 
@@ -35,7 +36,7 @@ bool makeTables() {
   t_hashtab *objects = hashtab_new(59), *files = hashtab_new(59), *helps = hashtab_new(59);
   if (!objects || !files || !helps) {
     for (t_hashtab *t : {objects, files, helps})
-      if (t) hashtab_free(t);
+      if (t) object_free(t);
     return false;
   }
   g_tables = {objects, files, helps};
@@ -60,7 +61,7 @@ t_linklist *entriesMade(t_symbol *filename) {
   if (!list) return nullptr;
   linklist_flags(list, ownflag_memory);
   if (hashtab_store(g_tables.files, filename, reinterpret_cast<t_object *>(list)) != 0) {
-    linklist_free(list);
+    object_free(list);
     return nullptr;
   }
   return list;

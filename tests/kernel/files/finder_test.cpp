@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/obex_internal.h"
 #include "tests/support/test_console.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -21,15 +22,20 @@ std::vector<std::string> classesOf(const char *category) {
   return out;
 }
 
+class Finder : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(obex_init(), KERR_NONE); }
+};
+
 }  // namespace
 
-TEST(Finder, ClassesComeBackSortedIgnoringCaseWithDuplicates) {
+TEST_F(Finder, ClassesComeBackSortedIgnoringCaseWithDuplicates) {
   for (const char *c : {"zmap", "Buffer", "abs", "buffer", "Zeta", "abs"})
     EXPECT_EQ(finder_symaddclass(nullptr, gensym("Finder Sorted"), gensym(c)), 0);
   EXPECT_EQ(classesOf("Finder Sorted"), (std::vector<std::string>{"abs", "abs", "Buffer", "buffer", "Zeta", "zmap"}));
 }
 
-TEST(Finder, UnknownCategoriesLeaveTheBlockAlone) {
+TEST_F(Finder, UnknownCategoriesLeaveTheBlockAlone) {
   long count = 5;
   t_symbol **classes = reinterpret_cast<t_symbol **>(1);
   finder_getclasses(gensym("Finder Never"), &count, &classes);
@@ -37,7 +43,7 @@ TEST(Finder, UnknownCategoriesLeaveTheBlockAlone) {
   EXPECT_EQ(classes, reinterpret_cast<t_symbol **>(1));
 }
 
-TEST(Finder, TestPostsCategoriesInOrder) {
+TEST_F(Finder, TestPostsCategoriesInOrder) {
   finder_symaddclass(nullptr, gensym("~finder b"), gensym("two"));
   finder_symaddclass(nullptr, gensym("~Finder A"), gensym("one"));
   finder_symaddclass(nullptr, gensym("~finder b"), gensym("Three"));

@@ -38,9 +38,16 @@ t_linklist *symbolList() {
   return list;
 }
 
+// The tables are kernel objects: their classes must exist.
+class Nametab : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(obex_init(), KERR_NONE); }
+};
+using NametabCategory = Nametab;
+
 }  // namespace
 
-TEST(Nametab, LookUpsOfUnlistedNames) {
+TEST_F(Nametab, LookUpsOfUnlistedNames) {
   char buffer[512] = "junk";
   EXPECT_EQ(nametab_filename(buffer, gensym("nametab.never.listed")), 0);
   EXPECT_STREQ(buffer, "nametab.never.listed");
@@ -52,7 +59,7 @@ TEST(Nametab, LookUpsOfUnlistedNames) {
   EXPECT_EQ(nametab_filenames_for_helpname(gensym("nametab.never.help")), nullptr);
 }
 
-TEST(Nametab, ObjectsOfAFile) {
+TEST_F(Nametab, ObjectsOfAFile) {
   t_symbol *file = sym("objects", "bundle");
   nametab_add(sym("objects", "one"), file, gensym(""), nullptr);
   nametab_add(sym("objects", "two"), file, sym("objects", "guide"), sym("objects", "tab"));
@@ -76,7 +83,7 @@ TEST(Nametab, ObjectsOfAFile) {
 
 // A name moved to another file is found in the new one and still counted
 // in the old.
-TEST(Nametab, NamesMovedToAnotherFile) {
+TEST_F(Nametab, NamesMovedToAnotherFile) {
   nametab_add(sym("moved", "obj"), sym("moved", "old"), nullptr, nullptr);
   nametab_add(sym("moved", "obj"), sym("moved", "new"), nullptr, nullptr);
   char buffer[512] = {};
@@ -86,7 +93,7 @@ TEST(Nametab, NamesMovedToAnotherFile) {
   EXPECT_EQ(nametab_objectcount(sym("moved", "new")), 2);
 }
 
-TEST(Nametab, HelpNamesListEachFileOnce) {
+TEST_F(Nametab, HelpNamesListEachFileOnce) {
   t_symbol *help = sym("helps", "shared");
   nametab_add(sym("helps", "a"), sym("helps", "fileA"), help, nullptr);
   nametab_add(sym("helps", "b"), sym("helps", "fileA"), help, nullptr);
@@ -109,7 +116,7 @@ TEST(Nametab, HelpNamesListEachFileOnce) {
 
 // A name from a document becomes a file name the loader looks for: one that
 // names a folder or climbs out of it is never handed out.
-TEST(Nametab, NamesThatWouldLeaveTheirFolderAreRefused) {
+TEST_F(Nametab, NamesThatWouldLeaveTheirFolderAreRefused) {
   nametab_add(sym("refuse", "listed"), gensym("../escape"), gensym("sub/help"), nullptr);
   nametab_add(sym("refuse", "dots"), gensym(".."), gensym("."), nullptr);
   nametab_add(sym("refuse", "fine"), gensym("a..b"), gensym("help..page"), nullptr);
@@ -140,14 +147,14 @@ TEST(Nametab, NamesThatWouldLeaveTheirFolderAreRefused) {
   EXPECT_STREQ(help, "help..page");
 }
 
-TEST(Nametab, EmptyListedFileNameCopiesNothing) {
+TEST_F(Nametab, EmptyListedFileNameCopiesNothing) {
   nametab_add(sym("empty", "obj"), gensym(""), nullptr, nullptr);
   char buffer[512] = "kept";
   EXPECT_EQ(nametab_filename(buffer, sym("empty", "obj")), 1);
   EXPECT_STREQ(buffer, "kept");
 }
 
-TEST(Nametab, LongNamesAreCut) {
+TEST_F(Nametab, LongNamesAreCut) {
   std::string longFile(700, 'f');
   nametab_add(sym("long", "obj"), gensym(longFile.c_str()), gensym(std::string(300, 'h').c_str()), nullptr);
   char buffer[512];
@@ -158,7 +165,7 @@ TEST(Nametab, LongNamesAreCut) {
   EXPECT_EQ(std::string(help), std::string(255, 'h'));
 }
 
-TEST(Nametab, Matches) {
+TEST_F(Nametab, Matches) {
   for (const char *n : {"zqmatch.begin", "zqmatch.other", "in.zqmatch.middle", "unrelated"})
     nametab_add(gensym(n), gensym("zqmatchfile"), nullptr, nullptr);
   auto kept = [](const char *text, long mode) {
@@ -185,7 +192,7 @@ TEST(Nametab, Matches) {
   EXPECT_EQ(names, nullptr);
 }
 
-TEST(NametabCategory, HelpEntriesInDefinitionOrder) {
+TEST_F(NametabCategory, HelpEntriesInDefinitionOrder) {
   t_symbol *cat = gensym("nametab.cat.synths");
   nametab_definehelpnameforcategory(nullptr, cat, gensym("synth-a"), gensym("first"));
   nametab_definehelpnameforcategory(nullptr, cat, gensym("synth-b"), gensym("second"));
@@ -202,7 +209,7 @@ TEST(NametabCategory, HelpEntriesInDefinitionOrder) {
   freeobject(reinterpret_cast<t_object *>(items));
 }
 
-TEST(NametabCategory, AppendSymGrowsOneArrayPerKey) {
+TEST_F(NametabCategory, AppendSymGrowsOneArrayPerKey) {
   t_hashtab *table = hashtab_new(9);
   nametab_appendsym(table, gensym("k"), gensym("a"));
   nametab_appendsym(table, gensym("k"), gensym("b"));
@@ -216,7 +223,7 @@ TEST(NametabCategory, AppendSymGrowsOneArrayPerKey) {
   EXPECT_EQ(atom_getsym(atoms), gensym("a"));
   EXPECT_EQ(atom_getsym(atoms + 1), gensym("b"));
   EXPECT_EQ(hashtab_getsize(table), 2);
-  hashtab_free(table);
+  object_free(table);
 }
 
 // ---- general help for a box ----
@@ -303,8 +310,7 @@ std::vector<std::string> help(t_object *box, std::vector<std::string> *items) {
 
 }  // namespace
 
-TEST(NametabCategory, GeneralHelpForABox) {
-  ASSERT_EQ(obex_init(), KERR_NONE);
+TEST_F(NametabCategory, GeneralHelpForABox) {
   const StandIns &c = standIns();
   Boxes boxes;
   auto *field = static_cast<TextField *>(object_alloc(c.field));
