@@ -9,7 +9,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sysfile_internal.h"
+#include "zel/zel_core.h"
 #include "zel/object_method.h"
 #include "zel/path_file.h"
 #include "zel/post.h"
@@ -176,6 +178,11 @@ void *ioThread(void *) {
   }
 }
 
+void *quitTask(void *) {
+  asyncfile_terminate();
+  return nullptr;
+}
+
 bool start() {
   std::lock_guard<std::mutex> hold(g_lifecycle);
   int phase = g_service.phase.load();
@@ -189,6 +196,7 @@ bool start() {
     return false;
   }
   g_service.phase.store(kRunning);
+  quittask_install(asMethod(quitTask), nullptr);
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "zel/path_file.h"
 #include "zel/symbol.h"
 #include "zel/systhread.h"
+#include "zel/zel_core.h"
 
 using zel::test::MemoryFile;
 using zel::test::TempFolder;
@@ -412,7 +413,8 @@ TEST(AsyncfileService, TerminationRunsWhatIsQueuedThenRefuses) {
       writes[i] = request(file, i, 1, &bytes[i], false);
       if (asyncfile_write(&writes[i]) != 0) return false;
     }
-    asyncfile_terminate();
+    // The service ends as one of the quit tasks.
+    quittask_exec();
     // Everything queued before the end ran.
     if (folder.read("data") != std::string(64, 'z')) return false;
     char more = 'q';
