@@ -47,6 +47,9 @@ ZEL_API t_nametab_helpfiles *nametab_filenames_for_helpname(t_symbol *helpname);
    block the caller frees (null and 0 when none). A text of fewer than two
    characters writes nothing. */
 ZEL_API void nametab_getmatches(const char *text, long *count, t_symbol ***names, long mode);
+/* Adds *name to the aliases of the class being set up by the plug-in
+   loader, unless a box class of that name (in any case) is loaded. */
+ZEL_API void nametab_makealias(t_symbol **name);
 
 /* ---- help categories ---- */
 

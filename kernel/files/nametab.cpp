@@ -3,14 +3,18 @@
 // lists of the file names table own them (a name moved to another file
 // stays listed under the old one too, as it always has).
 
-#include "zel/nametab.h"
+#include "kernel/files/nametab_internal.h"
 
 #include <cstring>
 #include <initializer_list>
 
+#include "kernel/core/class_internal.h"
 #include "zel/atom_text.h"
+#include "zel/class.h"
 #include "zel/object.h"
+#include "zel/oldstyle.h"
 #include "zel/path.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -100,7 +104,27 @@ bool matches(const char *name, const char *text, long mode) {
 
 }  // namespace
 
+namespace zel::nametab {
+
+void aliasListedNames(t_symbol *file) {
+  if (!file) return;
+  if (t_symbol *stripped = zel::classes::stripPluginSuffix(file)) file = stripped;
+  t_linklist *list = entriesOf(file);
+  for (long i = 0; i < (long)linklist_getsize(list); ++i) {
+    auto *e = static_cast<Entry *>(linklist_getindex(list, i));
+    nametab_makealias(&e->objectname);
+  }
+}
+
+}  // namespace zel::nametab
+
 extern "C" {
+
+void nametab_makealias(t_symbol **name) {
+  if (!name || !*name) return;
+  if (class_getifloaded_casefree(gensym("box"), *name)) return;
+  alias((*name)->s_name);
+}
 
 void nametab_add(t_symbol *objectname, t_symbol *filename, t_symbol *helpname, t_symbol *helptab) {
   if (!objectname || !filename || !makeTables()) return;
