@@ -15,13 +15,18 @@ namespace {
 
 struct Seen {
   std::atomic<int> calls{0};
-  t_object *watcher = nullptr;  // freed from the function when set
+  bool freeWatcher = false;  // the function frees the watcher
+  std::atomic<t_object *> watcher{nullptr};
 };
 
 void ended(void *data) {
   auto *seen = static_cast<Seen *>(data);
-  seen->calls++;
-  if (seen->watcher) freeobject(seen->watcher);
+  if (seen->freeWatcher) {
+    // The maker stores the watcher once it has it.
+    while (!seen->watcher.load()) systhread_sleep(1);
+    freeobject(seen->watcher.load());
+  }
+  seen->calls++;  // the last touch: the test may end right after
 }
 
 bool waitUntil(const std::atomic<int> &value, int wanted) {
@@ -73,8 +78,9 @@ TEST_F(Watcher, MayBeFreedFromItsFunction) {
   long pid = sysprocess_launch("/bin/true", nullptr);
   ASSERT_GT(pid, 0);
   Seen seen;
+  seen.freeWatcher = true;
   seen.watcher = sysprocesswatcher_new(pid, ended, &seen);
-  ASSERT_NE(seen.watcher, nullptr);
+  ASSERT_NE(seen.watcher.load(), nullptr);
   EXPECT_TRUE(waitUntil(seen.calls, 1));
 }
 
@@ -84,4 +90,16 @@ TEST_F(Watcher, AnIdThatNamesNothingEndsAtOnce) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(waitUntil(seen.calls, 1));
   freeobject(w);
+}
+
+// A process that is gone already: the function runs at once and frees the
+// watcher while its maker may still be starting the thread.
+TEST_F(Watcher, FreedFromItsFunctionRightAway) {
+  for (int i = 0; i < 20; ++i) {
+    Seen seen;
+    seen.freeWatcher = true;
+    seen.watcher = sysprocesswatcher_new(0x7ffffffe, ended, &seen);
+    ASSERT_NE(seen.watcher.load(), nullptr);
+    EXPECT_TRUE(waitUntil(seen.calls, 1));
+  }
 }
