@@ -24,6 +24,9 @@
 #include "zel/class.h"
 #include "zel/class_registration.h"
 #include "zel/eventcontext.h"
+#include "zel/fileformat.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
 #include "zel/object.h"
 #include "zel/path.h"
 #include "zel/post.h"
@@ -90,10 +93,10 @@ const Step kSteps[] = {
     {"qnew_init", qnewInit},
     {"globalsymbol_initclass", globalsymbol_initclass},
     {"charset_init", charsetInit},
-    {"jsonreader_initclass", notBuiltYet},
-    {"jsonwriter_initclass", notBuiltYet},
+    {"jsonreader_initclass", jsonreader_initclass},
+    {"jsonwriter_initclass", jsonwriter_initclass},
     {"msg_stack_init", notBuiltYet},
-    {"fileformat_init", notBuiltYet},
+    {"fileformat_init", fileformat_init},
     {"path_init", path_init},
     {"eventcontext_startup", eventcontextStartup},
     {"eventcontext_begin", eventcontextBegin},
