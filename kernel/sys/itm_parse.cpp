@@ -72,9 +72,11 @@ bool readSymbolText(Parsed &p, const char *text, double *x) {
   return false;
 }
 
-bool parseSymbol(Parsed &p, t_symbol *s, t_symbol *hint) {
+// textUnit (may be null) receives the unit the text itself names.
+bool parseSymbol(Parsed &p, t_symbol *s, t_symbol *hint, t_symbol **textUnit = nullptr) {
   double x = 0;
   if (!s || !readSymbolText(p, s->s_name, &x)) return false;
+  if (textUnit) *textUnit = p.unit;
   if (hint) p.unit = hint;
   const auto &u = units();
   if (p.fixedOnly()) {
@@ -181,10 +183,11 @@ void parseNumberWithUnit(Parsed &p, double v, t_symbol *U) {
 
 bool parseWithUnit(Parsed &p, long count, const t_atom *atoms, t_symbol *U) {
   if (atom_gettype(&atoms[0]) == atomtype_sym) {
-    parseSymbol(p, atom_getsym(&atoms[0]), U);
+    t_symbol *textUnit = nullptr;
+    parseSymbol(p, atom_getsym(&atoms[0]), U, &textUnit);
     if (itm_isunitfixed(U)) {
       p.unit = p.ticksOnly() ? units().ticks : U;
-    } else if (U != p.unit) {
+    } else if (U != textUnit) {
       p.unit = U;
       if (isBbuUnit(U)) {
         zel::itm::ticksToBbuRecord(p.t, p.ticks, p.position(), p.bbu);
