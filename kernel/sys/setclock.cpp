@@ -37,30 +37,10 @@ constexpr double kMaxInterval = 50000.0;
 // The interpolation accumulator counts 1/1024 ms.
 constexpr double kInterpScale = 1024.0;
 
-enum Mode : t_atom_long { kInactive = 0, kPass = 1, kAdd = 2, kExt = 4, kInterp = 5, kMul = 6, kSmpte = 7 };
+using namespace zel::setclock;
 
 }  // namespace
 
-struct _setclock {
-  t_object ob;
-  void *outlet;  // sends the time on "bang" (none until box outlets exist)
-  t_clock *tick;
-  t_clock *first;  // clients, sorted by their time on this setclock
-  t_symbol *name;
-  t_atom_long mode;
-  double time;
-  double lastreal;  // scheduler time at the last input (interp)
-  double mult;
-  double interval;
-  double rate;
-  double accum;
-  double lastinput;
-  double base;
-  t_setclock *master;
-  t_setclock *next;   // all setclocks
-  t_setclock *owner;  // a second setclock's owner of the name
-  t_symbol *modeword;
-};
 
 namespace {
 

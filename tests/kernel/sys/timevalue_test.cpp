@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/sys/setclock_internal.h"
 #include "kernel/sys/timevalue_internal.h"
 #include "tests/kernel/sys/itm_testing.h"
 
@@ -288,6 +289,32 @@ TEST_F(TimeValue, FixedValuesScheduleOnAClock) {
   time_stop(t);
   advance(1000);
   EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(TimeValue, FixedValuesCanFollowASetclock) {
+  zel::setclock::initClass();
+  t_atom name = S("tv_setclock");
+  auto *sc = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("setclock"), 1, &name));
+  ASSERT_NE(sc, nullptr);
+  t_timeobject *t = value("interval", time_flag_clock);
+  t_atom hundred = L(100);
+  time_setvalue(t, gensym("ms"), 1, &hundred);
+  time_setclock(t, gensym("tv_setclock"));
+  time_schedule(t, nullptr);
+  advance(1000);
+  EXPECT_TRUE(calls.empty()) << "the scheduler's time does not drive it";
+  t_atom at = L(100);
+  object_method_typed(sc, gensym("int"), 1, &at, nullptr);
+  EXPECT_EQ(calls.size(), 1u);
+  time_schedule(t, nullptr);  // due at the setclock's 200
+  time_setclock(t, gensym(""));  // 100 left, now on the scheduler
+  double start = now();
+  advance(99);
+  EXPECT_EQ(calls.size(), 1u);
+  advance(1);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1] - start, 100);
+  freeobject(sc);
 }
 
 TEST_F(TimeValue, AListenedAttributeFollowsTheTempo) {
