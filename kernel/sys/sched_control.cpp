@@ -69,6 +69,8 @@ void sched_init(void) {
   gensym("__takeover")->s_thing = reinterpret_cast<t_object *>(&g_takeover);
   sysqelem_initclass();
   gensym("sched_disablequeue")->s_thing = reinterpret_cast<t_object *>(asMethod(sched_disablequeue));
+  gensym("sched_midipacket_scheduler")->s_thing =
+      reinterpret_cast<t_object *>(asMethod(sched_midipacket_scheduler));
 }
 
 extern "C" {
