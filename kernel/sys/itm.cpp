@@ -4,6 +4,7 @@
 // attributes and what a source's notifications do. The global transport
 // "internal" is made with the classes and never freed.
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -59,7 +60,7 @@ t_class *g_sourceClass = nullptr;
 t_hashtab *g_transports = nullptr;  // name -> first transport of the name
 t_hashtab *g_sources = nullptr;     // name -> source
 t_itm_clocksource *g_internal = nullptr;
-t_itm *g_global = nullptr;
+std::atomic<t_itm *> g_global{nullptr};  // read by the scheduler from any thread
 std::once_flag g_initOnce;
 
 // ---- the internal source and the stand-in operations of a named one ----
@@ -272,10 +273,11 @@ void init() {
   g_sources = hashtab_new(0);
   itm_setresolution(480.0);
   g_internal = newSource(syms().internal, true);
-  g_global = newTransport(syms().internal, scheduler_getglobal(), syms().internal);
-  if (!g_global) return;
-  g_global->refcount += 2;  // never freed
-  syms().plugsync->s_thing = reinterpret_cast<t_object *>(g_global->sync);
+  t_itm *global = newTransport(syms().internal, scheduler_getglobal(), syms().internal);
+  if (!global) return;
+  global->refcount += 2;  // never freed
+  syms().plugsync->s_thing = reinterpret_cast<t_object *>(global->sync);
+  g_global.store(global, std::memory_order_release);
 }
 
 void ensureInit() { std::call_once(g_initOnce, init); }
@@ -356,7 +358,7 @@ bool setTempo(t_itm *t, double tempo) {
   return true;
 }
 
-t_class *eventClass() { return g_eventClass; }
+t_itm *globalIfMade() { return g_global.load(std::memory_order_acquire); }
 
 }  // namespace zel::itm
 
@@ -454,7 +456,7 @@ t_itm *itm_getfromarg(t_object *owner, t_symbol *name) {
 
 t_itm *itm_getglobal(void) {
   ensureInit();
-  return g_global;
+  return g_global.load(std::memory_order_acquire);
 }
 
 void itm_reference(t_itm *t) {

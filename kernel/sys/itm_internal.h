@@ -123,8 +123,8 @@ void updatePermanentTimeValues(t_itm *t);
 void setTimeSignatureBase(t_itm *t, t_atom_long num, t_atom_long den, t_atom_long originbar,
                           double originticks);
 
-// The event class (for the time values' own events).
-t_class *eventClass();
+// The global transport, or null before the transport classes are made.
+t_itm *globalIfMade();
 
 // Start and stop of the internal source and of "updatestate".
 void start(t_itm *t, bool rate);

@@ -7,6 +7,7 @@
 #include "kernel/sys/setclock_internal.h"
 #include "kernel/sys/timevalue_internal.h"
 #include "tests/kernel/sys/itm_testing.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -159,6 +160,23 @@ TEST_F(TimeValue, LimitedSchedulingCallsBackOncePerInterval) {
   EXPECT_EQ(calls[0] - start, 0);
   EXPECT_EQ(calls[1] - start, 100);
   EXPECT_EQ(calls[2] - start, 200);
+}
+
+TEST_F(TimeValue, ARestartOfTheSchedulerEndsAWaitingLimit) {
+  t_timeobject *t = value("interval", time_flag_clock | time_flag_owntick);
+  t_atom hundred = L(100);
+  time_setvalue(t, gensym("ms"), 1, &hundred);
+  time_schedule_limit(t, nullptr);
+  advance(10);
+  time_schedule_limit(t, nullptr);
+  ASSERT_EQ(t->pending, 1);
+  {
+    TestConsole console;  // the stop's alert
+    sched_stop();
+    sched_restart();
+  }
+  EXPECT_EQ(t->pending, 0) << "\"schedresumed\" reached the value";
+  time_stop(t);
 }
 
 TEST_F(TimeValue, PhaseInTheValuesPeriod) {
