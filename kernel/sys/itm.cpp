@@ -222,7 +222,7 @@ void *itmFree(t_itm *t) {
     else
       hashtab_chuckkey(g_transports, t->name);
   }
-  if (linklist_getsize(t->chain) == 0) linklist_free(t->chain);
+  if (linklist_getsize(t->chain) == 0) linklist_chuck(t->chain);
   if (t->source && !zel::itm::isInternal(t)) object_detach_byptr(t, t->source);
   for (t_clock *c : {t->tickclock, t->permclock})
     if (c) freeobject(reinterpret_cast<t_object *>(c));
@@ -234,9 +234,9 @@ void *itmFree(t_itm *t) {
                    return (void *)nullptr;
                  }),
                  nullptr);
-  hashtab_free(t->eventlists);
-  linklist_free(t->regular);
-  linklist_free(t->permanent);
+  if (t->eventlists) object_free(t->eventlists);  // the lists, not their events
+  linklist_chuck(t->regular);
+  linklist_chuck(t->permanent);
   sysmem_freeptr(t->sync);
   return nullptr;
 }
@@ -392,7 +392,7 @@ t_itm *newTransport(t_symbol *name, t_scheduler *s, t_symbol *sourcename) {
   t->chain = joins ? reinterpret_cast<t_itm *>(entry)->chain : linklist_new();
   if (!t->regular || !t->permanent || !t->eventlists || !t->sync || !t->tickclock || !t->permclock ||
       !t->chain) {
-    if (!joins) linklist_free(t->chain);
+    if (!joins) linklist_chuck(t->chain);
     t->chain = nullptr;
     freeobject(&t->ob);
     return nullptr;
