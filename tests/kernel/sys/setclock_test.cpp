@@ -145,6 +145,16 @@ TEST_F(Setclock, InterpModeSpreadsEachNumberOverTheLastSpacing) {
   clock_unset(x->tick);
 }
 
+TEST_F(Setclock, ResetKeepsTheInterpolationWhereItWasPut) {
+  t_setclock *x = make({S("sc_reset"), S("interp")});
+  object_method_float(x, gensym("reset"), 50);
+  EXPECT_EQ(x->time, 50);
+  EXPECT_EQ(x->base, 50);
+  sched_takepoll(1, T(100));  // runs nothing: interp waits for input
+  zel::invoke(x->tick->c_fn, x);  // one tick by hand
+  EXPECT_GE(x->time, 49) << "the accumulator holds 1024 times the time";
+}
+
 TEST_F(Setclock, TheIntervalIsClamped) {
   t_setclock *x = make({S("sc_interval"), S("mul")});
   object_method_float(x, gensym("ft1"), 0);

@@ -219,6 +219,19 @@ TEST_F(TimeValue, ThePositiveMinimumRefusesSmallerValues) {
       << "only values made with the flag take a minimum";
 }
 
+TEST_F(TimeValue, ARefusedValueKeepsItsBarsBeatsAndUnits) {
+  t_timeobject *t = value("interval", time_flag_positiveminimum);
+  set(t, {S("2.1.0")});
+  t_atom bar = S("1.0.0");
+  ASSERT_EQ(object_attr_setvalueof(t, gensym("positiveminimum"), 1, &bar), KERR_NONE);
+  set(t, {S("0.1.0")});
+  EXPECT_EQ(std::vector<t_atom_long>(t->bbu, t->bbu + 3), (std::vector<t_atom_long>{2, 1, 0}))
+      << "the minimum's own bars, beats and units do not land in the value";
+  EXPECT_EQ(time_getticks(t), 2 * 1920 + 480);
+  set(t, {S("3.0.0")});
+  EXPECT_EQ(std::vector<t_atom_long>(t->bbu, t->bbu + 3), (std::vector<t_atom_long>{3, 0, 0}));
+}
+
 TEST_F(TimeValue, ALoneNumberMeansSamplesWhereTheAttributeSaysSo) {
   t_timeobject *t = value("interval", 0);
   object_attr_setlong(owner, gensym("interval"), 441);
