@@ -411,7 +411,7 @@ t_itm *newTransport(t_symbol *name, t_scheduler *s, t_symbol *sourcename) {
   t->originbeat = 1;
   t->lastsettempo = kDefaultTempo;
   resetSync(t->sync, t);
-  bool named = sourcename && sourcename != syms().empty && sourcename != syms().internal;
+  bool named = !isEmptyName(sourcename) && sourcename != syms().internal;
   t->source = named ? sourceNamed(sourcename, true) : g_internal;
   if (!t->source) t->source = g_internal;
   t->sourcename = t->source->name;

@@ -248,6 +248,11 @@ TEST_F(Transport, OneTransportPerNameAndScheduler) {
   EXPECT_EQ(itm_getnamed(gensym("itmtest_shared"), nullptr, nullptr, 0), nullptr);
 
   EXPECT_EQ(itm_getnamed(gensym("<default>"), scheduler_getglobal(), nullptr, 0), itm_getglobal());
+  t_itm *c = itm_getnamed(gensym("itmtest_made"), sched, gensym("<default>"), 1);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(object_attr_getsym(c, gensym("clocksource")), gensym("internal"))
+      << "a default name of \"<default>\" names no source";
+  freeobject(&c->ob);
   EXPECT_EQ(itm_getnamed(gensym(""), scheduler_getglobal(), gensym("<default>"), 0), itm_getglobal());
 }
 
