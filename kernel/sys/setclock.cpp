@@ -21,8 +21,10 @@
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/setclock_internal.h"
 #include "zel/atom.h"
+#include "zel/inlet.h"
 #include "zel/obex.h"
 #include "zel/object.h"
+#include "zel/outlet.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 
@@ -239,6 +241,8 @@ void *setclockNew(t_symbol *, long argc, t_atom *argv) {
   }
   auto *x = static_cast<t_setclock *>(object_alloc(g_class));
   if (!x) return nullptr;
+  floatin(x, 1);
+  x->outlet = floatout(x);
   x->name = atom_getsym(argv);
   x->modeword = argc > 1 && atom_gettype(argv + 1) == atomtype_sym ? atom_getsym(argv + 1) : nullptr;
   x->mult = argc > 2 ? atom_getfloat(argv + 2) : 1;
@@ -345,6 +349,13 @@ void setclockClock(t_setclock *x, t_symbol *name) {
   if (master) setclock_fdelay(master, x->tick, 0);
 }
 
+// Sends the owner's time; nothing while the owner is inactive.
+void setclockBang(t_setclock *x) {
+  t_setclock *owner = x->owner ? x->owner : x;
+  if (owner->mode == kInactive || !listed(x)) return;
+  outlet_float(x->outlet, setclock_fgettime(owner));
+}
+
 void setclockDblclick(t_setclock *x) {
   post("setclock %s at %.4f:", x->name->s_name, x->time);
   long number = 0;
@@ -366,6 +377,7 @@ void makeClass() {
   t_class *c = class_new("setclock", asMethod(setclockNew), asMethod(setclockFree), sizeof(t_setclock), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
+  class_addmethod(c, asMethod(setclockBang), "bang", 0);
   class_addmethod(c, asMethod(setclockInt), "int", atomtype_long, 0);
   class_addmethod(c, asMethod(setclockFloat), "float", atomtype_float, 0);
   class_addmethod(c, asMethod(setclockInterval), "ft1", atomtype_float, 0);

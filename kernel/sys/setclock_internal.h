@@ -6,7 +6,7 @@
 
 struct _setclock {
   t_object ob;
-  void *outlet;  // sends the time on "bang" (none until box outlets exist)
+  void *outlet;  // sends the time on "bang"
   t_clock *tick;
   t_clock *first;  // clients, sorted by their time on this setclock
   t_symbol *name;

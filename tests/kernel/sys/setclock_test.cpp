@@ -57,6 +57,29 @@ class Setclock : public SchedTest {
   }
 };
 
+// A box that keeps the floats its inlet receives.
+struct Listener {
+  t_object ob;
+  std::vector<double> *heard;
+};
+
+void *listenerFloat(Listener *x, double v) {
+  x->heard->push_back(v);
+  return nullptr;
+}
+
+Listener *newListener(std::vector<double> *heard) {
+  static t_class *c = [] {
+    t_class *k = class_new("setclock_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+    class_addmethod(k, fn(listenerFloat), "float", atomtype_float, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = static_cast<Listener *>(object_alloc(c));
+  x->heard = heard;
+  return x;
+}
+
 t_atom S(const char *s) {
   t_atom a;
   atom_setsym(&a, gensym(s));
@@ -79,6 +102,26 @@ TEST_F(Setclock, PassModeFiresClientsWhenItsTimeArrives) {
   EXPECT_EQ(rec.tags(), std::vector<std::string>{"c"});
   EXPECT_EQ(setclock_fgettime(x), 100);
   EXPECT_EQ(setclock_gettime(x), 100);
+
+  std::vector<double> heard;
+  Listener *listener = newListener(&heard);
+  ASSERT_EQ(outlet_add(x->outlet, listener), 0);
+  typedmess(&x->ob, gensym("bang"), 0, nullptr);
+  EXPECT_EQ(heard, std::vector<double>{100}) << "bang sends the time";
+  outlet_rm(x->outlet, listener);
+  freeobject(&listener->ob);
+}
+
+TEST_F(Setclock, AnInactiveSetclockSendsNothingOnBang) {
+  t_setclock *x = make({S("sc_nomode"), S("nosuchmode")});
+  ASSERT_NE(x, nullptr);
+  std::vector<double> heard;
+  Listener *listener = newListener(&heard);
+  ASSERT_EQ(outlet_add(x->outlet, listener), 0);
+  typedmess(&x->ob, gensym("bang"), 0, nullptr);
+  EXPECT_TRUE(heard.empty());
+  outlet_rm(x->outlet, listener);
+  freeobject(&listener->ob);
 }
 
 TEST_F(Setclock, AddModeAddsEachNumber) {
