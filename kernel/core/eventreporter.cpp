@@ -7,11 +7,14 @@
 
 #include "kernel/core/eventreporter_internal.h"
 
+#include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
+#include "zel/class.h"
 #include "zel/interface.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
+#include "zel/outlet.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -106,3 +109,41 @@ void describe(t_object *reporter, t_atom out[6]) {
 }
 
 }  // namespace zel::eventcontext
+
+namespace {
+
+struct Reporter {
+  t_object ob;
+  void *outlet;
+};
+
+t_class *g_reporterClass = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+void *eventreporter_new(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<Reporter *>(object_alloc(g_reporterClass));
+  if (x) x->outlet = outlet_new(x, nullptr);
+  return x;
+}
+
+void eventreporter_anything(Reporter *x, t_symbol *, long, t_atom *) {
+  t_atom event[6];
+  zel::eventcontext::describe(&x->ob, event);
+  outlet_anything(x->outlet, gensym("event"), 6, event);
+}
+
+}  // extern "C"
+
+void eventreporter_init() {
+  if (g_reporterClass) return;
+  t_class *c = class_new("eventreporter", zel::asMethod(eventreporter_new),
+                         nullptr, sizeof(Reporter), nullptr, atomtype_gimme, 0);
+  if (!c) return;
+  class_addmethod(c, zel::asMethod(eventreporter_anything), "anything",
+                  atomtype_gimme, 0);
+  class_register(gensym("box"), c);
+  g_reporterClass = c;
+}

@@ -10,3 +10,7 @@ namespace zel::eventcontext {
 void describe(t_object *reporter, t_atom out[6]);
 
 }  // namespace zel::eventcontext
+
+// Makes and registers the box class "eventreporter" (kernel start-up; later
+// calls do nothing).
+void eventreporter_init();

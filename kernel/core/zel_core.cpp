@@ -12,6 +12,7 @@
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/eventcontext_internal.h"
+#include "kernel/core/eventreporter_internal.h"
 #include "kernel/core/globalsymbol_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -109,7 +110,7 @@ const Step kSteps[] = {
     {"jmidifile_initclass", notBuiltYet},
     {"proxy_initclass", proxy_initclass},
     {"sched_start", schedStart},
-    {"eventreporter_init", notBuiltYet},
+    {"eventreporter_init", eventreporter_init},
     {"eventcontext_end", eventcontextEnd},
     {"jpatcher_kernel_syms_init", jpatcher_kernel_syms_init},
 };

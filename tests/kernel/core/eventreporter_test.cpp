@@ -118,3 +118,45 @@ TEST_F(EventReporter, DescribesTheCurrentContext) {
 }
 
 }  // namespace
+
+// What reaches a box behind the reporter's outlet.
+struct Heard {
+  t_object ob;
+  std::vector<std::string> *lines;
+};
+
+void *heardAnything(Heard *x, t_symbol *s, long count, t_atom *atoms) {
+  std::string line = s->s_name;
+  for (long i = 0; i < count; ++i)
+    line += " " + (atom_gettype(&atoms[i]) == atomtype_long ? std::to_string(atom_getlong(&atoms[i]))
+                                                             : std::string(atom_getsym(&atoms[i])->s_name));
+  x->lines->push_back(line);
+  return nullptr;
+}
+
+TEST_F(EventReporter, TheBoxSendsEventForAnyMessage) {
+  eventreporter_init();
+  static t_class *heardClass = [] {
+    t_class *k = class_new("eventreporter_heard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+    class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(heardAnything)), "anything",
+                    atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *reporter = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("eventreporter"), 0, nullptr));
+  ASSERT_NE(reporter, nullptr);
+  std::vector<std::string> lines;
+  auto *heard = static_cast<Heard *>(object_alloc(heardClass));
+  heard->lines = &lines;
+  ASSERT_EQ(outlet_add(outlet_nth(reporter, 0), heard), 0);
+  eventcontext_begin(EVENTCONTEXT_CLASS_SCHEDULER, EVENTCONTEXT_CODE_NONE, 0, nullptr);
+  typedmess(reporter, gensym("bang"), 0, nullptr);
+  t_atom any;
+  atom_setlong(&any, 5);
+  typedmess(reporter, gensym("whatever"), 1, &any);
+  eventcontext_end();
+  EXPECT_EQ(lines, (std::vector<std::string>{"event class_scheduler variant_none 0 <none> <none> <none>",
+                                             "event class_scheduler variant_none 0 <none> <none> <none>"}));
+  freeobject(reporter);
+  freeobject(&heard->ob);
+}
