@@ -154,15 +154,15 @@ void *sendValue(t_outlet *x, t_symbol *s, t_atom *atom, V... value) {
   return f.leave();
 }
 
-}  // namespace
-
-void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
-  auto *o = static_cast<t_outlet *>(x);
+// Any message to each receiver's method for it. Exact looks no further
+// than attribute names (no "anything") and leaves the message uncached.
+template <bool Exact>
+void *sendMessage(t_outlet *o, t_symbol *s, short count, t_atom *atoms) {
   Frame f;
-  if (!f.enter(o, s, count, atoms, false)) return nullptr;
+  if (!f.enter(o, s, count, atoms, !Exact)) return nullptr;
   for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
-    t_messlist *m = typedmess_lookup(l->receiver, s, 1);
+    t_messlist *m = typedmess_lookup(l->receiver, s, Exact ? 1 : 0);
     if (!m) continue;
     if (l->monitorflags & 1) zel::outlet::monitor(l, s, count, atoms);
     if (f.traced() && !f.debugTarget(l)) break;
@@ -170,6 +170,12 @@ void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
     if (f.unwinding()) break;
   }
   return f.leave();
+}
+
+}  // namespace
+
+void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
+  return sendMessage<true>(static_cast<t_outlet *>(x), s, count, atoms);
 }
 
 extern "C" {
@@ -211,18 +217,7 @@ void *outlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
   if ((s == s_array || s == s_string) && count == 1 && atoms && atoms[0].a_type == atomtype_sym && o &&
       o->owner && (zel::classes::fromObject(o->owner)->flags & CLASS_FLAG_VALUEREFERENCE))
     return outlet_object(x, s, atoms[0].a_w.w_sym);
-  Frame f;
-  if (!f.enter(o, s, count, atoms, true)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
-    t_messlist *m = typedmess_lookup(l->receiver, s, 0);
-    if (!m) continue;
-    if (l->monitorflags & 1) zel::outlet::monitor(l, s, count, atoms);
-    if (f.traced() && !f.debugTarget(l)) break;
-    typedmess_fun(l->receiver, m, s, count, atoms);
-    if (f.unwinding()) break;
-  }
-  return f.leave();
+  return sendMessage<false>(o, s, count, atoms);
 }
 
 }  // extern "C"

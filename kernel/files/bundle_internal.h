@@ -4,8 +4,8 @@
 // The loader reads the list, asks which processors the executable holds code
 // for, loads it and finds its entry function. A loaded executable is never
 // unloaded: the classes it registered point into its code.
-// Implemented in bundle_linux.cpp (ELF and dlopen) and bundle_plist.cpp
-// (the property list, with expat).
+// Implemented in bundle_linux.cpp (ELF and dlopen); the list is read by
+// kernel/sys/plist_expat.cpp.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,6 @@ struct Bundle {
   std::map<std::string, std::string> info;   // the list's top-level string values
   void *handle = nullptr;                    // the loaded executable
 };
-
-// The top-level string values of an XML property list; false when the text
-// is no readable property list.
-bool readPropertyList(const std::string &xml, std::map<std::string, std::string> &out);
 
 // Reads the bundle's information list; false when folder is no bundle (no
 // readable "Contents/Info.plist").

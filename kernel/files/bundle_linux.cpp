@@ -9,30 +9,10 @@
 #include <cstring>
 
 #include "kernel/files/bundle_internal.h"
+#include "kernel/sys/plist_internal.h"
 
 namespace zel::bundle {
 namespace {
-
-// An information list is a few kilobytes; anything far larger is no list.
-constexpr size_t kMaxListBytes = 1 << 20;
-
-bool readSmallFile(const std::string &path, std::string &out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[8192];
-  ssize_t n;
-  bool ok = true;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-    if (out.size() + (size_t)n > kMaxListBytes) {
-      ok = false;
-      break;
-    }
-    out.append(buf, (size_t)n);
-  }
-  if (n < 0) ok = false;
-  ::close(fd);
-  return ok;
-}
 
 int32_t archOfMachine(uint16_t machine) {
   switch (machine) {
@@ -47,10 +27,8 @@ int32_t archOfMachine(uint16_t machine) {
 }  // namespace
 
 bool open(const std::string &folder, Bundle &out) {
-  std::string xml;
-  if (!readSmallFile(folder + "/Contents/Info.plist", xml)) return false;
   std::map<std::string, std::string> info;
-  if (!readPropertyList(xml, info)) return false;
+  if (!zel::plist::readFile(folder + "/Contents/Info.plist", info)) return false;
   out.folder = folder;
   out.info = std::move(info);
   out.handle = nullptr;

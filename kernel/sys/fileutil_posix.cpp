@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <expat.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -16,10 +15,12 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iterator>
 
 #include "kernel/sys/fileerr_internal.h"
 #include "kernel/sys/fileutil_internal.h"
+#include "kernel/sys/plist_internal.h"
 
 namespace zel::fileutil {
 
@@ -168,45 +169,6 @@ bool insideOf(const std::string &path, const std::string &folder) {
   return std::strncmp(real, top, n) == 0 && (real[n] == 0 || real[n] == '/' || n == 1);
 }
 
-// Collects the top-level "CFBundleIdentifier" string of a property list:
-// plist > dict > key, string.
-struct PlistScan {
-  const char *key = nullptr;
-  int depth = 0;
-  bool inText = false;
-  std::string text, lastKey, value;
-  bool found = false;
-};
-
-void XMLCALL plistStart(void *data, const XML_Char *name, const XML_Char **) {
-  auto *scan = static_cast<PlistScan *>(data);
-  ++scan->depth;
-  scan->text.clear();
-  scan->inText = scan->depth == 3 && (!std::strcmp(name, "key") || !std::strcmp(name, "string"));
-}
-
-void XMLCALL plistEnd(void *data, const XML_Char *name) {
-  auto *scan = static_cast<PlistScan *>(data);
-  if (scan->depth == 3) {
-    if (!std::strcmp(name, "key")) {
-      scan->lastKey = scan->text;
-    } else {
-      if (!scan->found && !std::strcmp(name, "string") && scan->lastKey == scan->key) {
-        scan->value = scan->text;
-        scan->found = true;
-      }
-      scan->lastKey.clear();
-    }
-  }
-  scan->inText = false;
-  --scan->depth;
-}
-
-void XMLCALL plistText(void *data, const XML_Char *s, int len) {
-  auto *scan = static_cast<PlistScan *>(data);
-  if (scan->inText) scan->text.append(s, (size_t)len);
-}
-
 }  // namespace
 
 Kind kindOf(const std::string &path) {
@@ -329,20 +291,10 @@ std::string imagePathOf(const void *address) {
 std::string bundleIdentifier(const std::string &bundle) { return bundleString(bundle, "CFBundleIdentifier"); }
 
 std::string bundleString(const std::string &bundle, const char *key) {
-  std::ifstream in(bundle + "/Contents/Info.plist", std::ios::binary);
-  if (!in) return "";
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > (size_t)INT_MAX) return "";
-  PlistScan scan;
-  scan.key = key;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  if (!parser) return "";
-  XML_SetUserData(parser, &scan);
-  XML_SetElementHandler(parser, plistStart, plistEnd);
-  XML_SetCharacterDataHandler(parser, plistText);
-  bool ok = XML_Parse(parser, bytes.data(), (int)bytes.size(), 1) != XML_STATUS_ERROR;
-  XML_ParserFree(parser);
-  return ok || scan.found ? scan.value : "";
+  std::map<std::string, std::string> info;
+  zel::plist::readFile(bundle + "/Contents/Info.plist", info);
+  auto found = info.find(key);
+  return found == info.end() ? std::string() : found->second;
 }
 
 }  // namespace zel::fileutil

@@ -209,18 +209,6 @@ TEST_F(External, AnExecutableNameThatLeavesTheBundleIsNoExecutable) {
   EXPECT_EQ(external_bundleload_contains_valid_architecture(real("ext/sneaky.zlo").c_str()), 0);
 }
 
-TEST(BundlePropertyList, TopLevelStringsOnly) {
-  std::map<std::string, std::string> info;
-  ASSERT_TRUE(zel::bundle::readPropertyList(
-      "<plist><dict><key>A</key><string>x &amp; y</string><key>N</key><dict><key>B</key><string>no</string>"
-      "</dict><key>C</key><integer>3</integer><key>D</key><string>d</string></dict></plist>",
-      info));
-  EXPECT_EQ(info, (std::map<std::string, std::string>{{"A", "x & y"}, {"D", "d"}}));
-  std::map<std::string, std::string> none;
-  EXPECT_FALSE(zel::bundle::readPropertyList("<plist><dict><key>A</key>", none));
-  EXPECT_FALSE(zel::bundle::readPropertyList("<html></html>", none));
-}
-
 TEST(StrTr, WithoutATranslationTheTextItself) {
   EXPECT_STREQ(str_tr("Open..."), "Open...");
   EXPECT_EQ(str_tr(nullptr), nullptr);

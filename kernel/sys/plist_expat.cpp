@@ -1,13 +1,14 @@
-// Reading a bundle's information list: the XML property list form, whose
-// top-level dictionary alternates <key> elements with values. Only string
-// values of the top level are kept; nested dictionaries and arrays are
-// skipped whole.
+// XML property lists (a bundle's information list): the top-level
+// dictionary alternates <key> elements with values. Only string values of
+// the top level are kept; nested dictionaries and arrays are skipped whole.
 
 #include <expat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "kernel/files/bundle_internal.h"
+#include "kernel/sys/plist_internal.h"
 
-namespace zel::bundle {
+namespace zel::plist {
 namespace {
 
 struct Reader {
@@ -52,7 +53,7 @@ void XMLCALL characters(void *data, const XML_Char *s, int len) {
 
 }  // namespace
 
-bool readPropertyList(const std::string &xml, std::map<std::string, std::string> &out) {
+bool readTopLevelStrings(const std::string &xml, std::map<std::string, std::string> &out) {
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser) return false;
   Reader r;
@@ -65,4 +66,23 @@ bool readPropertyList(const std::string &xml, std::map<std::string, std::string>
   return ok;
 }
 
-}  // namespace zel::bundle
+bool readFile(const std::string &path, std::map<std::string, std::string> &out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string xml;
+  char buf[8192];
+  ssize_t n;
+  bool ok = true;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+    if (xml.size() + (size_t)n > kMaxListBytes) {
+      ok = false;
+      break;
+    }
+    xml.append(buf, (size_t)n);
+  }
+  if (n < 0) ok = false;
+  ::close(fd);
+  return ok && readTopLevelStrings(xml, out);
+}
+
+}  // namespace zel::plist
