@@ -66,6 +66,9 @@ namespace zel::json {
 t_zel_err write(t_symbol *selector, void *value, t_handle *out);
 // Parses the text with a new "jsonreader"; *parsed is the object it made
 // (the caller frees it) or null. The parse result, -1 when there is no reader.
-t_zel_err parse(const char *text, t_object **parsed);
+// When the parse fails and errortext is given, it receives the reader's
+// description of the error (at most kParseErrorBytes bytes).
+constexpr size_t kParseErrorBytes = 256;
+t_zel_err parse(const char *text, t_object **parsed, char *errortext = nullptr);
 
 }  // namespace zel::json
