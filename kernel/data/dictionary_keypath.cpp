@@ -134,7 +134,8 @@ t_zel_err readPath(t_dictionary *d, t_symbol *key, long *count, t_atom **atoms, 
     part = sep + 2;
   }
   long index = cutFinalIndex(part, std::strlen(part));
-  bool whole = part == text && index < 0 && length <= (int)kKeyPathChars;
+  // The key symbol itself serves when nothing was cut from it.
+  bool whole = part == text && length <= (int)kKeyPathChars && std::strlen(part) == (size_t)length;
   t_symbol *last = whole ? key : gensym(part);
   t_zel_err err = dictionary_getatoms_ext2(current, last, how.expanding(), count, atoms, how.extra);
   if (err != KERR_NONE || *count == 0 || !*atoms || index < 0) return err;
