@@ -1,5 +1,6 @@
 // Equivalence of dictionaries and atom lists. Keys must come in the same
-// hash-table order in both dictionaries; values compare by type: integers
+// hash-table order in both dictionaries (walked once each, so the values
+// need no look-up); values compare by type: integers
 // exactly, floats within kFloatTolerance, symbols by pointer, texts by
 // bytes, atom arrays and dictionaries recursively. Every function answers
 // 0 for a match and 1 for a difference.
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary_compare.h"
@@ -25,12 +27,31 @@ constexpr double kFloatTolerance = 0.000001;
 constexpr long kMatch = 0;
 constexpr long kDiffer = 1;
 
-// Frees a key block when the comparison is over.
-struct Keys {
+// The entries of a dictionary in hash-table order (the order of
+// dictionary_getkeys), taken in one walk so that values need no look-up.
+struct Entries {
   long count = 0;
-  t_symbol **keys = nullptr;
-  ~Keys() { sysmem_freeptr(keys); }
+  long room = 0;
+  t_dictionary_entry **at = nullptr;
+  ~Entries() { sysmem_freeptr(at); }
+  bool take(t_dictionary *d);
 };
+
+void *collect(t_hashtab_entry *slot, Entries *out) {
+  if (out->count < out->room && slot->value)
+    out->at[out->count++] = reinterpret_cast<t_dictionary_entry *>(slot->value);
+  return nullptr;
+}
+
+bool Entries::take(t_dictionary *d) {
+  Lock hold(d);
+  room = (long)hashtab_getsize(d->table);
+  if (room == 0) return true;
+  at = static_cast<t_dictionary_entry **>(sysmem_newptr((t_ptr_size)room * (t_ptr_size)sizeof *at));
+  if (!at) return false;
+  hashtab_funall(d->table, zel::asMethod(collect), this);
+  return true;
+}
 
 bool sameText(t_string *a, t_string *b) {
   string_rdlock(a);
@@ -73,18 +94,21 @@ extern "C" {
 long dictionary_compare(t_dictionary *a, t_dictionary *b, long unordered) {
   if (a == b) return kMatch;
   if (!a || !b) return kDiffer;
-  Keys ka, kb;
-  if (dictionary_getkeys(a, &ka.count, &ka.keys) != KERR_NONE ||
-      dictionary_getkeys(b, &kb.count, &kb.keys) != KERR_NONE || ka.count != kb.count)
-    return kDiffer;
-  for (long i = 0; i < ka.count; ++i)
-    if (ka.keys[i] != kb.keys[i]) return kDiffer;
-  for (long i = 0; i < ka.count; ++i) {
+  Entries ea, eb;
+  if (!ea.take(a) || !eb.take(b) || ea.count != eb.count) return kDiffer;
+  for (long i = 0; i < ea.count; ++i)
+    if (ea.at[i]->key != eb.at[i]->key) return kDiffer;
+  for (long i = 0; i < ea.count; ++i) {
     long na = 0, nb = 0;
     t_atom *va = nullptr, *vb = nullptr;
-    if (dictionary_getatoms_ext(a, ka.keys[i], 1, &na, &va) != KERR_NONE ||
-        dictionary_getatoms_ext(b, kb.keys[i], 1, &nb, &vb) != KERR_NONE)
-      return kDiffer;
+    {
+      Lock hold(a);
+      dictionary_entry_getvalues_ext(ea.at[i], 1, &na, &va);
+    }
+    {
+      Lock hold(b);
+      dictionary_entry_getvalues_ext(eb.at[i], 1, &nb, &vb);
+    }
     if (dictionary_atoms_compare(na, va, nb, vb, unordered) != kMatch) return kDiffer;
   }
   return kMatch;
