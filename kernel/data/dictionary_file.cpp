@@ -50,21 +50,25 @@ bool yamlInit(method *read, method *write) {
   return true;
 }
 
-t_zel_err readText(const char *filename, short path, zel::sysmem::Handle &text) {
+}  // namespace
+
+namespace zel::dictionary {
+
+t_zel_err readTextFile(const char *filename, short path, zel::sysmem::Handle &text) {
   t_filehandle f = nullptr;
   if (short err = path_opensysfile(filename, path, &f, READ_PERM)) return err;
   text.reset(sysmem_newhandle(0));
   t_zel_err err = text ? sysfile_readtextfile(f, text.get(), 0, 0) : (t_zel_err)KERR_GENERIC;
   sysfile_close(f);
   if (err != KERR_NONE) return err;
-  // The reader wants a terminated text.
+  // Readers want a terminated text.
   t_ptr_size size = sysmem_handlesize(text.get());
   if (sysmem_resizehandle(text.get(), size + 1) != KERR_NONE) return KERR_GENERIC;
   (*text.get())[size] = '\0';
   return KERR_NONE;
 }
 
-}  // namespace
+}  // namespace zel::dictionary
 
 extern "C" {
 
@@ -73,7 +77,7 @@ t_zel_err dictionary_read(const char *filename, short path, t_dictionary **d) {
   *d = nullptr;
   if (!filename) return KERR_GENERIC;
   zel::sysmem::Handle text;
-  if (t_zel_err err = readText(filename, path, text)) return err;
+  if (t_zel_err err = readTextFile(filename, path, text)) return err;
   char errortext[zel::json::kParseErrorBytes];
   t_object *parsed = nullptr;
   t_zel_err err = zel::json::parse(*text.get(), &parsed, errortext);

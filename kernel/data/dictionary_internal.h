@@ -3,6 +3,7 @@
 // it; the order list holds the same entries in insertion order and owns them.
 #pragma once
 
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
@@ -53,6 +54,12 @@ bool holdsClass(const t_atom &a, t_symbol *classname);
 t_symbol *symAtomarray();
 t_symbol *symDictionary();
 t_symbol *symString();
+
+// The whole text file as UTF-8 in a new terminated handle; the file
+// layer's code or -1.
+t_zel_err readTextFile(const char *filename, short path, zel::sysmem::Handle &text);
+// Registers the kernel's own "yaml" class (YAML dictionary files).
+void yamlInitClass();
 
 }  // namespace zel::dictionary
 

@@ -4,9 +4,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "kernel/data/dictionary_access_internal.h"
 #include "tests/kernel/data/dictionary_test_helpers.h"
+#include "zel/dictionary_compare.h"
 #include "tests/kernel/files/path_test_support.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
@@ -120,13 +122,102 @@ TEST_F(DictionaryFileStandIn, ReadErrorsComeFromTheFileOrTheParse) {
   EXPECT_NE(log.take().find("dictionary_read error in bad.json:\n"), std::string::npos);
 }
 
-TEST_F(DictionaryFile, YamlWithoutTheClassAnswersMinusOne) {
-  if (class_findbyname(gensym("nobox"), gensym("yaml"))) GTEST_SKIP() << "a yaml class is there";
+TEST_F(DictionaryFile, YamlRoundTripKeepsOrderAndValueKinds) {
+  dictionary_appendlong(d_, gensym("z"), -12);
+  dictionary_appendfloat(d_, gensym("x"), 2.5);
+  dictionary_appendsym(d_, gensym("sym"), gensym("42"));
+  dictionary_appendstring(d_, gensym("text"), "two words: and more");
+  t_atom list[3] = {L(1), S("b"), F(0.25)};
+  dictionary_appendatoms(d_, gensym("list"), 3, list);
+  t_atom one[1] = {L(9)};
+  dictionary_appendatoms(d_, gensym("one"), 1, one);
+  dictionary_appenddictionary(d_, gensym("sub"), reinterpret_cast<t_object *>(dictionary_sprintf("@n 4")));
+  t_atom nothing;
+  nothing.a_type = atomtype_nothing;
+  nothing.a_w.w_long = 0;
+  dictionary_appendatom(d_, gensym("none"), &nothing);
+  ASSERT_EQ(dictionary_write_yaml(d_, "d.yaml", folder_), 0);
+
+  t_dictionary *back = nullptr;
+  ASSERT_EQ(dictionary_read_yaml("d.yaml", folder_, &back), 0) << contents("d.yaml");
+  ASSERT_NE(back, nullptr);
+  long count = 0;
+  t_symbol **keys = nullptr;
+  dictionary_getkeys_ordered(back, &count, &keys);
+  std::vector<std::string> names;
+  for (long i = 0; i < count; ++i) names.push_back(keys[i]->s_name);
+  dictionary_freekeys(back, count, keys);
+  EXPECT_EQ(names, (std::vector<std::string>{"z", "x", "sym", "text", "list", "one", "sub", "none"}));
+
+  t_atom a;
+  dictionary_getatom_unchanged(back, gensym("z"), &a);
+  EXPECT_EQ(a.a_type, atomtype_long);
+  EXPECT_EQ(a.a_w.w_long, -12);
+  dictionary_getatom_unchanged(back, gensym("x"), &a);
+  EXPECT_EQ(a.a_type, atomtype_float);
+  EXPECT_EQ(dictionary_entryisstring(back, gensym("sym")), 1) << "a quoted number stays a text";
+  const char *text = nullptr;
+  dictionary_getstring(back, gensym("text"), &text);
+  EXPECT_STREQ(text, "two words: and more");
+  EXPECT_EQ(dictionary_entryisatomarray(back, gensym("one")), 1);
+  dictionary_getatom_unchanged(back, gensym("none"), &a);
+  EXPECT_EQ(a.a_type, atomtype_nothing);
+  // Texts compare with symbols of the same text, so the rest matches
+  // (nothing atoms never match).
+  EXPECT_EQ(dictionary_compare(d_, back, 0), 1);
+  dictionary_deleteentry(d_, gensym("none"));
+  dictionary_deleteentry(back, gensym("none"));
+  EXPECT_EQ(dictionary_compare(d_, back, 0), 0);
+  freeobject(reinterpret_cast<t_object *>(back));
+}
+
+TEST_F(DictionaryFile, YamlReadsPlainScalarsByTheirLook) {
+  touch("docs/p.yaml", "a: 3\nb: -0.5\nc: true\nd: plain words\ne: [1, [2, 3], {k: v}]\nf: ~\n");
   t_dictionary *read = nullptr;
-  EXPECT_EQ(dictionary_read_yaml("d.yaml", folder_, &read), -1);
+  ASSERT_EQ(dictionary_read_yaml("p.yaml", folder_, &read), 0);
+  t_atom_long a = 0, c = 0;
+  double b = 0;
+  dictionary_getlong(read, gensym("a"), &a);
+  dictionary_getfloat(read, gensym("b"), &b);
+  dictionary_getlong(read, gensym("c"), &c);
+  EXPECT_EQ(a, 3);
+  EXPECT_EQ(b, -0.5);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(dictionary_entryisstring(read, gensym("d")), 1);
+  long count = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(dictionary_get_ext2(read, gensym("e[2]::k"), &count, &atoms, nullptr, &count), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(atoms[0].a_w.w_sym, gensym("v"));
+  freeobject(reinterpret_cast<t_object *>(read));
+}
+
+TEST_F(DictionaryFile, YamlRefusesWhatIsNoMapping) {
+  touch("docs/list.yaml", "- 1\n- 2\n");
+  touch("docs/broken.yaml", "a: [1, 2\n");
+  t_dictionary *read = reinterpret_cast<t_dictionary *>(&read);
+  EXPECT_EQ(dictionary_read_yaml("list.yaml", folder_, &read), -1);
   EXPECT_EQ(read, nullptr);
-  EXPECT_EQ(dictionary_write_yaml(d_, "d.yaml", folder_), -1);
-  EXPECT_FALSE(exists("docs/d.yaml"));
+  LogCapture log;
+  EXPECT_EQ(dictionary_read_yaml("broken.yaml", folder_, &read), -1);
+  EXPECT_EQ(read, nullptr);
+  EXPECT_NE(log.take().find("dictionary_yamlread error in broken.yaml"), std::string::npos);
+  EXPECT_EQ(dictionary_read_yaml("missing.yaml", folder_, &read), -1);
+}
+
+TEST_F(DictionaryFile, AFailedYamlWriteLeavesTheOldFile) {
+  touch("docs/d.yaml", "old");
+  dictionary_appendlong(d_, gensym("a"), 1);
+  t_zel_err err;
+  {
+    FileSizeLimit limit(2);
+    err = dictionary_write_yaml(d_, "d.yaml", folder_);
+  }
+  EXPECT_NE(err, 0);
+  EXPECT_EQ(contents("d.yaml"), "old");
+  EXPECT_TRUE(onlyFile("d.yaml"));
+  EXPECT_EQ(dictionary_write_yaml(d_, "../out.yaml", folder_), -1);
+  EXPECT_FALSE(exists("out.yaml"));
 }
 
 }  // namespace
