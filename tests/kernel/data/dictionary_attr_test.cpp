@@ -192,4 +192,61 @@ TEST_F(DictionaryAttr, CopyUniqueDefaultsAddsOnlyWhatIsMissing) {
   dictionary_clear(prototype);
 }
 
+// A loading patcher that overrides the prototype of every class.
+struct Loader {
+  t_object ob;
+  t_dictionary *prototype;
+};
+
+void *loaderOverride(Loader *x, t_class *) { return x->prototype; }
+
+TEST_F(DictionaryAttr, ALoadingPatcherOverridesThePrototype) {
+  static t_class *loaderClass = [] {
+    t_class *k = class_new("dictloader", nullptr, nullptr, sizeof(Loader), nullptr, 0);
+    class_addmethod(k, zel::asMethod(loaderOverride), "getoverriddenprototype", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  t_dictionary *prototype = dictionary_prototypefromclass(ownerClass());
+  dictionary_appendlong(prototype, key("onoff"), 1);
+  auto *loader = static_cast<Loader *>(object_alloc(loaderClass));
+  loader->prototype = dictionary_sprintf("@onoff 0 @size 2 3");
+  t_symbol *bound = gensym("#P");
+  t_object *before = bound->s_thing;
+  bound->s_thing = &loader->ob;
+  EXPECT_EQ(dictionary_copyunique_defaults(d_, ownerClass()), 0);
+  bound->s_thing = before;
+  t_atom_long onoff = -1;
+  dictionary_getlong(d_, key("onoff"), &onoff);
+  EXPECT_EQ(onoff, 0);
+  EXPECT_EQ(dictionary_entryisatomarray(d_, key("size")), 1);
+  freeobject(reinterpret_cast<t_object *>(loader->prototype));
+  freeobject(&loader->ob);
+  dictionary_clear(prototype);
+}
+
+// A clipboard that keeps the entry count of what it was given.
+struct Clipboard {
+  t_object ob;
+};
+
+t_atom_long g_clipped = -1;
+
+void *clipboardNew() { return object_alloc(class_findbyname(gensym("nobox"), gensym("clipboard"))); }
+void *clipboardTake(Clipboard *, t_dictionary *d) {
+  g_clipped = dictionary_getentrycount(d);
+  return nullptr;
+}
+
+TEST_F(DictionaryAttr, CopyToClipboardGoesThroughTheClipboardClass) {
+  dictionary_appendlong(d_, key("a"), 1);
+  dictionary_copytoclipboard(d_);  // no class yet: nothing happens
+  EXPECT_EQ(g_clipped, -1);
+  t_class *k = class_new("clipboard", zel::asMethod(clipboardNew), nullptr, sizeof(Clipboard), nullptr, 0);
+  class_addmethod(k, zel::asMethod(clipboardTake), "fromdictionary", atomtype_cant, 0);
+  class_register(gensym("nobox"), k);
+  object_method(reinterpret_cast<t_object *>(d_), gensym("copytoclipboard"));
+  EXPECT_EQ(g_clipped, 1);
+}
+
 }  // namespace
