@@ -51,27 +51,43 @@ class DictionaryFile : public PathWorld {
   t_dictionary *d_ = nullptr;
 };
 
-class DictionaryFileStandIn : public DictionaryFile {
+// JSON files through the JSON classes, or through the stand-ins of the
+// test helpers when those classes are not there: texts and expectations
+// come from the writer itself, so the same tests hold for both.
+class DictionaryFileJson : public DictionaryFile {
  protected:
   void SetUp() override {
     DictionaryFile::SetUp();
-    if (!installStandInJson()) GTEST_SKIP() << "tested with the JSON classes in DictionaryFileJson";
+    standIn_ = installStandInJson();
   }
+  // What the writer makes of a dictionary.
+  static std::string written(t_dictionary *d) {
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string text = h && *h ? *h : "";
+    sysmem_freehandle(h);
+    return text;
+  }
+  const char *dictText() const { return standIn_ ? "dict" : "{ \"a\" : 1 }"; }
+  const char *arrayText() const { return standIn_ ? "array" : "[ 5, \"five\" ]"; }
+  const char *badText() const { return standIn_ ? "neither" : "{ \"a\" : }"; }
+
+  bool standIn_ = false;
 };
 
-TEST_F(DictionaryFileStandIn, WriteReplacesTheWholeFile) {
+TEST_F(DictionaryFileJson, WriteReplacesTheWholeFile) {
   touch("docs/d.json", std::string(100, 'o'));
   chmod(real("docs/d.json").c_str(), 0640);
   dictionary_appendlong(d_, gensym("a"), 1);
   EXPECT_EQ(dictionary_write(d_, "d.json", folder_), 0);
-  EXPECT_EQ(contents("d.json"), "{ 1 }");
+  EXPECT_EQ(contents("d.json"), written(d_));
   EXPECT_TRUE(onlyFile("d.json")) << "nothing is left beside the file";
   struct stat st;
   ASSERT_EQ(stat(real("docs/d.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST_F(DictionaryFileStandIn, AFailedWriteLeavesTheOldFile) {
+TEST_F(DictionaryFileJson, AFailedWriteLeavesTheOldFile) {
   touch("docs/d.json", "old");
   dictionary_appendlong(d_, gensym("a"), 1);
   t_zel_err err;
@@ -84,7 +100,7 @@ TEST_F(DictionaryFileStandIn, AFailedWriteLeavesTheOldFile) {
   EXPECT_TRUE(onlyFile("d.json"));
 }
 
-TEST_F(DictionaryFileStandIn, WriteRefusesNamesOutsideTheFolder) {
+TEST_F(DictionaryFileJson, WriteRefusesNamesOutsideTheFolder) {
   EXPECT_EQ(dictionary_write(d_, "../escape.json", folder_), -1);
   EXPECT_FALSE(exists("escape.json"));
   std::vector<ConsoleLine> lines = console_.lines();
@@ -93,9 +109,9 @@ TEST_F(DictionaryFileStandIn, WriteRefusesNamesOutsideTheFolder) {
   EXPECT_EQ(lines.back().text, "error -1 writing ../escape.json");
 }
 
-TEST_F(DictionaryFileStandIn, ReadHandsOutOnlyDictionaries) {
-  touch("docs/dict.json", "dict");
-  touch("docs/array.json", "array");
+TEST_F(DictionaryFileJson, ReadHandsOutOnlyDictionaries) {
+  touch("docs/dict.json", dictText());
+  touch("docs/array.json", arrayText());
   t_dictionary *read = nullptr;
   ASSERT_EQ(dictionary_read("dict.json", folder_, &read), 0);
   ASSERT_NE(read, nullptr);
@@ -109,17 +125,44 @@ TEST_F(DictionaryFileStandIn, ReadHandsOutOnlyDictionaries) {
   EXPECT_EQ(read, nullptr);
 }
 
-TEST_F(DictionaryFileStandIn, ReadErrorsComeFromTheFileOrTheParse) {
+TEST_F(DictionaryFileJson, ReadErrorsComeFromTheFileOrTheParse) {
   t_dictionary *read = nullptr;
   EXPECT_EQ(dictionary_read("missing.json", folder_, &read), -1);
   EXPECT_EQ(read, nullptr);
   EXPECT_EQ(dictionary_read("x.json", folder_, nullptr), -1);
 
-  touch("docs/bad.json", "neither");
+  touch("docs/bad.json", badText());
   LogCapture log;
   EXPECT_EQ(dictionary_read("bad.json", folder_, &read), -1);
   EXPECT_EQ(read, nullptr);
   EXPECT_NE(log.take().find("dictionary_read error in bad.json:\n"), std::string::npos);
+}
+
+TEST_F(DictionaryFileJson, JsonFilesRoundTrip) {
+  if (standIn_) GTEST_SKIP() << "needs the JSON classes";
+  dictionary_appendlong(d_, gensym("a"), 1);
+  t_dictionary *b = dictionary_new();
+  dictionary_appendlong(b, gensym("c"), 2);
+  dictionary_appenddictionary(d_, gensym("b"), reinterpret_cast<t_object *>(b));
+  dictionary_appendstring(d_, gensym("s"), "a \"quoted\" text");
+  t_atom list[3] = {L(1), F(0.25), S("x")};
+  dictionary_appendatoms(d_, gensym("l"), 3, list);
+  ASSERT_EQ(dictionary_write(d_, "d.json", folder_), 0);
+  EXPECT_EQ(contents("d.json").substr(0, 40), "{\n\t\"a\" : 1,\n\t\"b\" : \t{\n\t\t\"c\" : 2\n\t}\n\n,");
+
+  t_dictionary *read = nullptr;
+  ASSERT_EQ(dictionary_read("d.json", folder_, &read), 0);
+  EXPECT_EQ(dictionary_entryisstring(read, gensym("s")), 1);
+  EXPECT_EQ(dictionary_compare(d_, read, 0), 0);
+  freeobject(reinterpret_cast<t_object *>(read));
+}
+
+TEST_F(DictionaryFileJson, AnUnfinishedFileReadsAsNoDictionary) {
+  if (standIn_) GTEST_SKIP() << "needs the JSON classes";
+  touch("docs/cut.json", "{ \"a\" : 1, \"b\" : [ 1, 2");
+  t_dictionary *read = nullptr;
+  EXPECT_EQ(dictionary_read("cut.json", folder_, &read), -1);
+  EXPECT_EQ(read, nullptr);
 }
 
 TEST_F(DictionaryFile, YamlRoundTripKeepsOrderAndValueKinds) {

@@ -84,13 +84,17 @@ TEST_F(DictionaryPrint, DumpToTheLogLeavesTheConsoleAlone) {
 }
 
 TEST_F(DictionaryPrint, PostdictionaryPostsTheWritersTextVerbatim) {
-  if (!installStandInJson()) GTEST_SKIP() << "the JSON writer's own tests cover its text";
+  installStandInJson();
   dictionary_appendlong(d_, key("%s%n"), 1);
+  t_handle h = nullptr;
+  ASSERT_EQ(dictionary_serializeblob(d_, &h), 0);
+  std::string expected = *h;
+  sysmem_freehandle(h);
   console_.take();
   postdictionary(d_);
   std::vector<std::string> lines = consoleTexts();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "{ 1 }");
+  EXPECT_EQ(lines[0], expected);
 }
 
 }  // namespace

@@ -122,14 +122,15 @@ TEST_F(DictionaryText, ReplaceArgsTurnsReplacedTextsIntoSymbolsOfTheCopy) {
 }
 
 TEST_F(DictionaryText, FromJsonKeepsOnlyDictionaries) {
-  if (!installStandInJson()) GTEST_SKIP() << "the JSON classes' own tests cover their text";
-  made_ = dictionary_fromjson("dict");
+  bool standIn = installStandInJson();
+  made_ = dictionary_fromjson(standIn ? "dict" : "{ \"a\" : 1 }");
   ASSERT_NE(made_, nullptr);
   t_atom_long a = 0;
   EXPECT_EQ(dictionary_getlong(made_, key("a"), &a), 0);
   EXPECT_EQ(a, 1);
-  EXPECT_EQ(dictionary_fromjson("array"), nullptr);
-  EXPECT_EQ(dictionary_fromjson("not json"), nullptr);
+  EXPECT_EQ(dictionary_fromjson(standIn ? "array" : "[ 1, 2 ]"), nullptr);
+  EXPECT_EQ(dictionary_fromjson(standIn ? "not json" : "{ \"a\" : "), nullptr);
+  EXPECT_EQ(dictionary_fromjson(nullptr), nullptr);
 }
 
 }  // namespace
