@@ -148,7 +148,8 @@ TEST_F(DictionaryFileJson, JsonFilesRoundTrip) {
   t_atom list[3] = {L(1), F(0.25), S("x")};
   dictionary_appendatoms(d_, gensym("l"), 3, list);
   ASSERT_EQ(dictionary_write(d_, "d.json", folder_), 0);
-  EXPECT_EQ(contents("d.json").substr(0, 40), "{\n\t\"a\" : 1,\n\t\"b\" : \t{\n\t\t\"c\" : 2\n\t}\n\n,");
+  const std::string head = "{\n\t\"a\" : 1,\n\t\"b\" : \t{\n\t\t\"c\" : 2\n\t}\n,\n";
+  EXPECT_EQ(contents("d.json").substr(0, head.size()), head);
 
   t_dictionary *read = nullptr;
   ASSERT_EQ(dictionary_read("d.json", folder_, &read), 0);
