@@ -1,15 +1,15 @@
-// Zel's entry point. Until the application shell exists this starts what the
-// kernel has, reports on standard output and quits.
+// Zel's entry point. Until the application shell exists this brings the
+// kernel up as the program will (its steps go to the log), says so on
+// standard output, runs the quit tasks and takes the kernel down again.
 
 #include <cstdio>
 
 #include "zel/zel.h"
 
 int main() {
-  std::printf("Zel: kernel memory layer ready (target flags %d)\n", ZEL_TARGET_FLAGS);
-  void *probe = sysmem_newptrclear(16);
-  int ok = probe && sysmem_ptrsize(probe) == 16;
-  sysmem_freeptr(probe);
-  std::printf("Zel: %s; quitting\n", ok ? "self-check passed" : "self-check FAILED");
-  return ok ? 0 : 1;
+  zel_core_init(ZEL_TARGET_FLAGS);
+  std::printf("Zel: kernel started (target flags %u); quitting\n", zel_target_flags_get());
+  quittask_exec();
+  zel_core_deinit();
+  return 0;
 }

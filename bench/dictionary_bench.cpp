@@ -46,7 +46,7 @@ void BM_DictionaryGetlong(benchmark::State &state) {
   }
   release(d);
 }
-BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(1000);
+BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(10000);
 
 void BM_DictionaryAppendlongReplace(benchmark::State &state) {
   auto k = keys(state.range(0));

@@ -1,10 +1,11 @@
 // Costs of reading and writing an attribute by name: an offset attribute
 // of the class (the commonest kind), the same field through custom
-// accessors, a stored-value attribute of the object's own, and a write that
-// a client hears.
+// accessors and a stored-value attribute of the object's own, with 0, 10
+// and 1000 attached clients that hear every write.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -59,18 +60,46 @@ Bench *newBench() {
   return x;
 }
 
+// Attaches range(0) clients, so a write pays for the notification walk.
+class Clients {
+ public:
+  Clients(Bench *x, long n) : x_(x) {
+    for (long i = 0; i < n; ++i) {
+      auto *client = static_cast<t_object *>(object_alloc(listenerClass()));
+      object_attach_byptr_register(client, x, gensym("nobox"));
+      clients_.push_back(client);
+    }
+  }
+  ~Clients() {
+    for (t_object *client : clients_) {
+      object_detach_byptr(client, x_);
+      freeobject(client);
+    }
+  }
+
+ private:
+  Bench *x_;
+  std::vector<t_object *> clients_;
+};
+
 void getLong(benchmark::State &state, const char *name) {
   Bench *x = newBench();
-  t_symbol *s = gensym(name);
-  for (auto _ : state) benchmark::DoNotOptimize(object_attr_getlong(x, s));
+  {
+    Clients clients(x, state.range(0));
+    t_symbol *s = gensym(name);
+    for (auto _ : state) benchmark::DoNotOptimize(object_attr_getlong(x, s));
+  }
   freeobject(&x->ob);
 }
 
 void setLong(benchmark::State &state, const char *name) {
   Bench *x = newBench();
-  t_symbol *s = gensym(name);
-  t_atom_long i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(object_attr_setlong(x, s, ++i));
+  {
+    Clients clients(x, state.range(0));
+    t_symbol *s = gensym(name);
+    t_atom_long i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(object_attr_setlong(x, s, ++i));
+  }
   freeobject(&x->ob);
 }
 
@@ -81,24 +110,11 @@ void BM_SetLongThroughAccessors(benchmark::State &state) { setLong(state, "custo
 void BM_GetLongStored(benchmark::State &state) { getLong(state, "stored"); }
 void BM_SetLongStored(benchmark::State &state) { setLong(state, "stored"); }
 
-void BM_SetLongAtOffsetWithAClient(benchmark::State &state) {
-  Bench *x = newBench();
-  auto *client = static_cast<t_object *>(object_alloc(listenerClass()));
-  object_attach_byptr_register(client, x, gensym("nobox"));
-  t_symbol *s = gensym("offset");
-  t_atom_long i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(object_attr_setlong(x, s, ++i));
-  object_detach_byptr(client, x);
-  freeobject(client);
-  freeobject(&x->ob);
-}
-
-BENCHMARK(BM_GetLongAtOffset);
-BENCHMARK(BM_SetLongAtOffset);
-BENCHMARK(BM_GetLongThroughAccessors);
-BENCHMARK(BM_SetLongThroughAccessors);
-BENCHMARK(BM_GetLongStored);
-BENCHMARK(BM_SetLongStored);
-BENCHMARK(BM_SetLongAtOffsetWithAClient);
+BENCHMARK(BM_GetLongAtOffset)->Arg(0)->Arg(10)->Arg(1000);
+BENCHMARK(BM_SetLongAtOffset)->Arg(0)->Arg(10)->Arg(1000);
+BENCHMARK(BM_GetLongThroughAccessors)->Arg(0);
+BENCHMARK(BM_SetLongThroughAccessors)->Arg(0);
+BENCHMARK(BM_GetLongStored)->Arg(0)->Arg(10)->Arg(1000);
+BENCHMARK(BM_SetLongStored)->Arg(0)->Arg(10)->Arg(1000);
 
 }  // namespace

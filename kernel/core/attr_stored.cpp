@@ -84,13 +84,15 @@ t_zel_err storedSet(void *, t_attr_stored *x, long count, t_atom *atoms) {
   Kind kind;
   size_t width = sizedWidth(x->a.type, &kind);
   if (count != x->count || !x->block) {
+    // The new block comes first, so a failed allocation keeps the old value.
+    void *block = width ? sysmem_newptr((t_ptr_size)(count * width)) : nullptr;
+    if (!block) {
+      if (!width) x->count = 0;
+      return KERR_OUTOFMEM;
+    }
     sysmem_freeptr(x->block);
-    x->block = width ? sysmem_newptr((t_ptr_size)(count * width)) : nullptr;
+    x->block = block;
     x->count = count;
-  }
-  if (!x->block) {
-    x->count = 0;
-    return KERR_OUTOFMEM;
   }
   auto *bytes = static_cast<char *>(x->block);
   for (long i = 0; i < count; ++i) storeAtom(kind, bytes + (size_t)i * width, &atoms[i]);

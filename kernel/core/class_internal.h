@@ -7,6 +7,8 @@
 
 #include "zel/class.h"
 #include "zel/hashtab.h"
+#include "zel/linklist.h"
+#include "zel/qelem.h"
 
 namespace zel::classes {
 
@@ -62,5 +64,28 @@ t_symbol *stripPluginSuffix(t_symbol *name);
 t_symbol *symBox();
 t_symbol *symNobox();
 t_symbol *symEmpty();
+
+}  // namespace zel::classes
+
+// The class reference loader (one instance, made on the first box-class
+// registration): its constructor, destructor and queue function.
+extern "C" {
+void *class_ref_loader_new(void);
+void class_ref_loader_free(void *loader);
+void class_ref_loader_qfn(void *loader);
+}
+
+namespace zel::classes {
+
+struct ClassRefLoader {
+  t_object ob;
+  t_qelem *qelem;
+  t_linklist *names;  // class-name symbols, never freed (list flags 2)
+};
+
+// Names a box class for the reference loader, making the loader first.
+void refLoaderAdd(t_symbol *name);
+// Frees the loader; a later box-class registration makes a new one.
+void refLoaderShutdown();
 
 }  // namespace zel::classes

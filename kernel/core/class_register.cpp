@@ -137,6 +137,7 @@ t_zel_err class_doregister(t_symbol *space, t_class *c) {
     if (hashtab_lookup(table, c->name, &taken) == 0 && taken) return KERR_DUPLICATE;
     hashtab_storeflags(table, c->name, reinterpret_cast<t_object *>(c), 0);
   }
+  if (space == symBox()) zel::classes::refLoaderAdd(c->name);
   if (c->flags & CLASS_FLAG_ALIAS) return KERR_NONE;
   t_symbol *was = nullptr;
   if (c->extra && hashtab_lookupsym(c->extra, sym("namespace"), &was) == 0) {

@@ -9,6 +9,8 @@
 
 #include "kernel/core/post_internal.h"
 #include "kernel/sys/zellogger_internal.h"
+#include "zel/external.h"
+#include "zel/legacy.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/zellogger.h"
@@ -95,7 +97,11 @@ short DefaultZelcoreInterface::event_locatefile_collectiveload(char *, short *, 
                                                                const t_fourcc *, short) {
   return 1;
 }
-short DefaultZelcoreInterface::external_load(const char *, short, t_symbol *) { return -1; }
+// The plug-in loader needs nothing of the application, so the least form
+// already loads bundles.
+short DefaultZelcoreInterface::external_load(const char *name, short path, t_symbol *classname) {
+  return ::external_load(name, path, classname);
+}
 void DefaultZelcoreInterface::filepreferences_update() {}
 bool DefaultZelcoreInterface::isnewex(t_object *) { return false; }
 t_object *DefaultZelcoreInterface::jbox_get_object(t_object *) { return nullptr; }
@@ -129,7 +135,7 @@ void DefaultZelcoreInterface::parameter_free() {}
 void DefaultZelcoreInterface::parameter_map_global_midievent(void *) {}
 t_object *DefaultZelcoreInterface::primload(const char *, short) { return nullptr; }
 bool DefaultZelcoreInterface::single_check() { return false; }
-short DefaultZelcoreInterface::textpreferences_default(short) { return -1; }
+short DefaultZelcoreInterface::textpreferences_default(short) { return (short)::textpreferences_default(); }
 void DefaultZelcoreInterface::wiretap_redraw() {}
 void DefaultZelcoreInterface::zelwindow_showoutput(t_object *) {}
 void *DefaultZelcoreInterface::popup_new() { return nullptr; }

@@ -217,7 +217,10 @@ t_zel_err obex_init(void) {
   return result;
 }
 
-void obex_shutdown(void) { zelcore_parameter_free(); }
+void obex_shutdown(void) {
+  zelcore_parameter_free();
+  zel::classes::refLoaderShutdown();
+}
 
 void object_obex_free_internal(t_object *x) {
   t_hashtab **place = storePlace(x);

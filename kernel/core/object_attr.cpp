@@ -141,6 +141,8 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   if (!f) f = zel::attr::accessorOf(attr, syms().set);
   if (!f) return KERR_GENERIC;
   auto result = invoke<t_zel_err>(f, target, attr, count, atoms);
+  // A refused value changed nothing: no mark, and no client hears of it.
+  if (result != KERR_NONE) return result;
   zel::attr::markModified(reinterpret_cast<t_attribute *>(attr));
   if (isExternal) return result;
   if (viaBox) {

@@ -167,7 +167,7 @@ TEST_F(Attr, SettingNothingEmptiesTheValue) {
   EXPECT_EQ((t_atom_long)(t_ptr_int)object_method(a.x, gensym("getsize")), 0);
 }
 
-TEST_F(Attr, OutOfMemoryLeavesNoAtomsAndACountOfZero) {
+TEST_F(Attr, OutOfMemoryGivesNoAtomsAndKeepsTheValue) {
   Owned a(attribute_new("v", gensym("long"), 0, nullptr, nullptr));
   attrSet(a.x, {L(1), L(2)});
   method getter = zel::attr::accessorOf(a.x, gensym("get"));
@@ -184,7 +184,7 @@ TEST_F(Attr, OutOfMemoryLeavesNoAtomsAndACountOfZero) {
   zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(zel::invoke<t_zel_err>(setter, nullptr, a.x, 3L, three), KERR_OUTOFMEM);
   zel::sysmem::failNextAllocations(0);
-  EXPECT_EQ((t_atom_long)(t_ptr_int)object_method(a.x, gensym("getsize")), 0);
+  EXPECT_EQ(textOf(attrGet(a.x)), "1 2") << "a failed set loses nothing";
   attrSet(a.x, {L(4)});
   EXPECT_EQ(textOf(attrGet(a.x)), "4") << "the attribute works again";
 }

@@ -172,6 +172,32 @@ TEST_F(ObjectAttr, AnExternalSetMarksModifiedButDoesNotNotify) {
   EXPECT_EQ(clients.count("attr_modified long"), 1) << "and the write is not external";
 }
 
+t_zel_err refusingSet(void *owner, t_object *, long count, t_atom *atoms) {
+  if (count > 0 && atom_getlong(atoms) < 0) return KERR_GENERIC;
+  if (count > 0) reinterpret_cast<Tester *>(owner)->long_ = atom_getlong(atoms);
+  return KERR_NONE;
+}
+
+TEST_F(ObjectAttr, ARefusedSetNeitherMarksNorNotifies) {
+  object_addattr(t, attr_offset_new("picky", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Tester, long_)));
+  t_object *attr = object_attr_get(t, gensym("picky"));
+  object_method(attr, gensym("setmethod"), gensym("set"), fn(refusingSet));
+  t->long_ = 4;
+  Listening clients(t);
+  t_atom bad = L(-1);
+  EXPECT_EQ(object_attr_setvalueof(t, gensym("picky"), 1, &bad), KERR_GENERIC);
+  EXPECT_EQ(t->long_, 4);
+  EXPECT_FALSE(flagsOf(attr) & attrflag_modified);
+  EXPECT_TRUE(clients.heard.empty());
+  EXPECT_EQ(object_attr_setvalueof(t, gensym("long"), 0, nullptr), KERR_BADPTR)
+      << "an offset attribute refuses an empty value";
+  EXPECT_TRUE(clients.heard.empty());
+  t_atom good = L(6);
+  EXPECT_EQ(object_attr_setvalueof(t, gensym("picky"), 1, &good), KERR_NONE);
+  EXPECT_TRUE(flagsOf(attr) & attrflag_modified);
+  EXPECT_EQ(clients.count("attr_modified picky"), 1);
+}
+
 // A test application whose generic object box holds another object.
 class BoxConsole : public TestConsole {
  public:
