@@ -25,6 +25,12 @@ ZEL_API void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count
                                      long flags);
 /* The dictionary held by the first atom, or null. */
 ZEL_API t_object *object_dictionaryarg(long count, t_atom *atoms);
+/* The dictionary a dictionary-constructor class's constructor receives: the
+   first argument's, else a clone of the (patcher's overridden) prototype,
+   filled from the arguments; *made is 1 when it was built here and belongs
+   to the caller. Null when there is none. */
+ZEL_API struct _dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long count, t_atom *atoms,
+                                                        long flags, char *made);
 
 /* Ends an object unless retains or registrations still hold it. A null or
    freed object is reported ("freeobject: %lx: bad object") and left alone. */

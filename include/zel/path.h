@@ -18,6 +18,8 @@
 
 ZEL_BEGIN_DECLS
 
+struct _filetypelist;
+
 enum { MAX_PATH_CHARS = 2048, MAX_FILENAME_CHARS = 512 };
 
 /* Styles of path_nameconform: separators of the output. */
@@ -220,6 +222,14 @@ ZEL_API short path_toabsoluteplatformpath(short path, const char *name, char *ou
                                           short potential);
 /* Posts the result of looking the name up in the default path. */
 ZEL_API void path_test(const char *name);
+/* The absolute text (into out, MAX_PATH_CHARS bytes) of a file found by name
+   among the list's types and suffixes, of an item of that name in a
+   search-path folder of that name, or of the name read as a path text.
+   0; 1 or -1 with out empty. */
+ZEL_API short path_absolutepath_filetypelist(char *out, const char *name, const struct _filetypelist *list);
+/* The same with a list made from types (at most 128): the text as a symbol,
+   or null on failure. */
+ZEL_API short path_absolutepath(t_symbol **out, const char *name, const t_fourcc *types, short count);
 
 /* ---- File information ---- */
 
@@ -293,6 +303,9 @@ ZEL_API short path_userdocfolder(void);
 /* The user's home and desktop folders; 0 on failure. */
 ZEL_API short path_userfolder(void);
 ZEL_API short path_desktopfolder(void);
+/* Sends the object bound to receiver the application folder's absolute
+   text, ended by "/", as a message without arguments. */
+ZEL_API void path_sendapppath(t_object *ignored, t_symbol *receiver);
 /* "Zel 8". */
 ZEL_API const char *path_userzelfolderbasename(void);
 /* Does nothing. */

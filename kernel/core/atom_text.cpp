@@ -75,8 +75,11 @@ bool slash_flags(char *dst, const char *text, long flags) {
 // quote stay.
 void requote(char *text) {
   size_t len = std::strlen(text);
-  bool needs = len == 0 || std::strchr(text, ' ') ||
-               token_numberform(text, len) != t_tokennumber::none;
+  // Any white space the readers split at, not only the space: a tab or a
+  // line break left bare would read back as two symbols.
+  bool white = false;
+  for (size_t i = 0; i < len && !white; ++i) white = text[i] == ' ' || (text[i] >= 9 && text[i] <= 13);
+  bool needs = len == 0 || white || token_numberform(text, len) != t_tokennumber::none;
   if (!needs) {
     if (len > kTextLimit) text[kTextLimit] = '\0';
     return;

@@ -38,7 +38,14 @@ void adopt(t_atomarray *x, t_atomarray *parsed) {
   parsed->count = 0;
   parsed->atoms = nullptr;
   parsed->capacity = 0;
-  for (t_atom_long i = 0; i < x->count; ++i) string_toatom(x->atoms + i);
+  bool holdsObjects = false;
+  for (t_atom_long i = 0; i < x->count; ++i) {
+    string_toatom(x->atoms + i);
+    holdsObjects |= x->atoms[i].a_type == atomtype_obj;
+  }
+  // Nested arrays and dictionaries belong to nobody else: the array owns
+  // them from now on, or they would never be freed.
+  if (holdsObjects) x->flags |= zel::atomarray::kOwns;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ bool makeRoom(t_binbuf *x, t_atom_long stored, t_atom_long values, bool extra, b
     std::memmove(b + x->b_typesize + growth, b + x->b_typesize, (size_t)valueBytes(x));
     std::memset(b + x->b_typesize, 0, (size_t)growth);
     x->b_typesize += growth;
+    x->b_used += growth;
   }
   return true;
 }

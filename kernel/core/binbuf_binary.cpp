@@ -13,6 +13,7 @@
 
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/sys/toolfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/charset.h"
 #include "zel/post.h"
@@ -138,16 +139,25 @@ namespace zel::binbuf {
 
 BinaryDecoder::~BinaryDecoder() { sysmem_freeptr(symbols_); }
 
+bool BinaryDecoder::bytes(unsigned char *out, int n) {
+  for (int i = 0; i < n; ++i) {
+    const long c = toolfile_getc(file_);
+    if (c < 0) return false;
+    out[i] = (unsigned char)c;
+  }
+  return true;
+}
+
 bool BinaryDecoder::number(int size, t_atom_long &value) {
   if (size != 1 && size != 2 && size != 4) {
     error("bf_getlong: data size error %d", size);
     value = 0;
     return true;
   }
-  if (end_ - p_ < size) return false;
-  const uint32_t raw = readLittle(p_, size);
-  p_ += size;
-  value = size == 1 ? (t_atom_long)raw : size == 2 ? (t_atom_long)(int16_t)raw : (t_atom_long)(int32_t)raw;
+  unsigned char raw[4];
+  if (!bytes(raw, size)) return false;
+  const uint32_t v = readLittle(raw, size);
+  value = size == 1 ? (t_atom_long)v : size == 2 ? (t_atom_long)(int16_t)v : (t_atom_long)(int32_t)v;
   return true;
 }
 
@@ -169,19 +179,17 @@ bool BinaryDecoder::symbol(t_atom_long n, t_symbol *&s) {
   }
   char text[kMaxSymbolText + 1];
   size_t kept = 0;
-  while (p_ < end_ && *p_) {
-    if (kept < kMaxSymbolText) text[kept++] = (char)*p_;
-    ++p_;
-  }
-  if (p_ < end_) ++p_;  // the 0 byte
+  for (long c; (c = toolfile_getc(file_)) > 0;)
+    if (kept < kMaxSymbolText) text[kept++] = (char)c;
   text[kept] = 0;
   s = symbols_[count_++] = gensym(text);
   return true;
 }
 
 bool BinaryDecoder::next(t_atom &a) {
-  if (p_ >= end_) return false;
-  const unsigned char byte = *p_++;
+  const long c = toolfile_getc(file_);
+  if (c < 0) return false;
+  const unsigned char byte = (unsigned char)c;
   const int kind = byte >> 4, low = byte & 0xF;
   t_atom_long v = 0;
   t_symbol *s = nullptr;
@@ -192,9 +200,9 @@ bool BinaryDecoder::next(t_atom &a) {
       return true;
     case kFloat: {
       if (low != 4) error("unknown floating-point size");
-      if (end_ - p_ < 4) return false;
-      const uint32_t bits = readLittle(p_, 4);
-      p_ += 4;
+      unsigned char raw[4];
+      if (!bytes(raw, 4)) return false;
+      const uint32_t bits = readLittle(raw, 4);
       float f;
       std::memcpy(&f, &bits, sizeof f);
       atom_setfloat(&a, f);
@@ -229,10 +237,16 @@ bool BinaryDecoder::next(t_atom &a) {
   return true;
 }
 
-int binaryVersion(const unsigned char *bytes, size_t size) {
-  if (!bytes || size < 4) return -1;
-  if (bytes[3] == 1) return 1;
-  return readLittle(bytes, 4) == kBinaryVersion ? 0 : -1;
+int readHeader(t_toolfile *file, unsigned char head[4]) {
+  int n = 0;
+  for (long c; n < 4 && (c = toolfile_getc(file)) >= 0;) head[n++] = (unsigned char)c;
+  return n;
+}
+
+int binaryVersion(t_toolfile *file, const unsigned char head[4]) {
+  if (head[3] == 1) return 1;
+  const uint32_t version = readLittle(head, 4);
+  return toolfile_check(file, version) == 0 && version == kBinaryVersion ? 0 : -1;
 }
 
 bool encodeBinary(const t_binbuf *x, std::string &out) {
@@ -248,9 +262,9 @@ bool encodeBinary(const t_binbuf *x, std::string &out) {
   }
 }
 
-t_atom *decodeAll(const unsigned char *bytes, size_t size, bool macroman, t_atom_long *count) {
+t_atom *decodeAll(t_toolfile *file, bool macroman, t_atom_long *count) {
   *count = 0;
-  BinaryDecoder decoder(bytes + 4, size - 4);
+  BinaryDecoder decoder(file);
   zel::sysmem::Block<t_atom> atoms(static_cast<t_atom *>(sysmem_newptr(kFirstAtoms * (t_ptr_size)sizeof(t_atom))));
   if (!atoms) return nullptr;
   t_atom_long n = 0, capacity = kFirstAtoms;
@@ -274,14 +288,16 @@ t_atom *decodeAll(const unsigned char *bytes, size_t size, bool macroman, t_atom
 
 extern "C" void *bf_singlefast(t_handle h, t_atom_long size, long argc, t_atom *argv) {
   if (!h || !*h || size < 0) return nullptr;
-  if (size > sysmem_handlesize(h)) size = sysmem_handlesize(h);
-  const auto *bytes = reinterpret_cast<const unsigned char *>(*h);
-  if (zel::binbuf::binaryVersion(bytes, (size_t)size) != 0) {
+  zel::binbuf::ToolfilePtr file(toolfile_fromhandle(h, (t_ptr_size)size));
+  if (!file) return nullptr;
+  unsigned char head[4];
+  if (zel::binbuf::readHeader(file.get(), head) != 4 || zel::binbuf::binaryVersion(file.get(), head) != 0) {
     error("bf_singlefast: bad header");
     return nullptr;
   }
   t_atom_long count = 0;
-  zel::sysmem::Block<t_atom> atoms(zel::binbuf::decodeAll(bytes, (size_t)size, false, &count));
+  zel::sysmem::Block<t_atom> atoms(zel::binbuf::decodeAll(file.get(), false, &count));
+  file.reset();
   if (!atoms) return nullptr;
   return aeval((long)count, atoms.get(), argc, argv, nullptr);
 }

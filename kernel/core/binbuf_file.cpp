@@ -4,8 +4,8 @@
 //
 // Writing never touches the named file until the new contents are complete:
 // both forms are written to a temporary file beside it, which then replaces
-// the named file; a failure at any step leaves the old file as it was. A
-// name whose ".." steps lead out of the path's folder is refused.
+// the named file; a failure at any step leaves the old file as it was. The
+// path layer refuses names whose ".." steps lead out of the path's folder.
 
 #include <atomic>
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/sys/toolfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/path_file.h"
 #include "zel/post.h"
@@ -22,6 +23,8 @@
 #include "zel/sysmem.h"
 
 namespace {
+
+using zel::binbuf::ToolfilePtr;
 
 constexpr t_fourcc fourcc(const char (&s)[5]) {
   return ((t_fourcc)(unsigned char)s[0] << 24) | ((t_fourcc)(unsigned char)s[1] << 16) |
@@ -44,26 +47,6 @@ constexpr short kEndOfFile = -39;
 // Temporary names are the file name followed by this serial.
 std::atomic<long> g_tempSerial{60};
 
-bool isSeparator(char c) { return c == '/' || c == ':' || c == '\\'; }
-
-// Whether a relative name's ".." steps climb above the folder it is given in.
-bool climbsOut(const char *name) {
-  if (isSeparator(name[0]) && name[0] == '/') return false;  // absolute: its own folder
-  long depth = 0;
-  for (const char *p = name; *p;) {
-    const char *end = p;
-    while (*end && !isSeparator(*end)) ++end;
-    const size_t n = (size_t)(end - p);
-    if (n == 2 && p[0] == '.' && p[1] == '.') {
-      if (--depth < 0) return true;
-    } else if (n > 0 && !(n == 1 && p[0] == '.')) {
-      ++depth;
-    }
-    p = *end ? end + 1 : end;
-  }
-  return false;
-}
-
 size_t lastComponentLength(const std::string &name) {
   const size_t cut = name.find_last_of("/:\\");
   return cut == std::string::npos ? name.size() : name.size() - cut - 1;
@@ -76,15 +59,16 @@ bool fileExists(const std::string &name, short path) {
   return true;
 }
 
-// A name beside the file that no file has yet; the name itself when no
-// such name fits the system's limit.
+// A name beside the file that no file has yet: the name followed by a
+// serial. Empty when none fits the system's limit: the file itself is never
+// written in place, where a failed write would lose it.
 std::string temporaryName(const char *name, short path) {
   for (int i = 0; i < kTempNameTries; ++i) {
     const std::string temp = std::string(name) + std::to_string(g_tempSerial.fetch_add(1) + 1);
     if (lastComponentLength(temp) > kMaxEntryName) break;
     if (!fileExists(temp, path)) return temp;
   }
-  return name;
+  return "";
 }
 
 // How far reading a whole file got.
@@ -102,52 +86,30 @@ ReadStep readFile(const char *name, short path, zel::sysmem::Handle &data, short
   return *err ? ReadStep::read : ReadStep::done;
 }
 
-// The bytes of a temporary file, written at once; the file layer's error.
-short writeBytes(t_filehandle f, const std::string &bytes) {
-  t_ptr_size n = (t_ptr_size)bytes.size();
-  t_zel_err err = sysfile_write(f, &n, bytes.data());
-  if (!err && n != (t_ptr_size)bytes.size()) err = -1;
-  if (!err) err = sysfile_seteof(f, n);
-  return (short)err;
-}
-
-long insertDecoded(t_binbuf *x, const unsigned char *bytes, size_t size) {
-  zel::binbuf::BinaryDecoder decoder(bytes + 4, size - 4);
-  t_atom batch[kReadBatch];
-  short n = 0;
-  t_atom a;
-  bool more = true;
-  while (more) {
-    more = decoder.next(a);
-    if (more) batch[n++] = a;
-    if ((n == kReadBatch || !more) && n > 0) {
-      if (binbuf_insq(x, n, batch, 1, 1) != 0) return 1;
-      n = 0;
-    }
-  }
-  return 0;
+// Opens a binary file as a stream read whole into memory, at its start.
+// Null with *err the file layer's error when it cannot be opened.
+ToolfilePtr openBinary(const char *name, short path, short *err) {
+  ToolfilePtr file(toolfile_open(name, path, 0, err));
+  if (!file) return nullptr;
+  toolfile_burp(file.get());
+  toolfile_seek(file.get(), 0);
+  return file;
 }
 
 short readBinary(t_binbuf *x, const char *name, short path) {
   binbuf_clear(x);
-  zel::sysmem::Handle data;
   short err = 0;
-  const ReadStep step = readFile(name, path, data, &err);
-  if (step == ReadStep::open) {
+  ToolfilePtr file = openBinary(name, path, &err);
+  if (!file) {
     error("%s: error %d opening file", name, err);
     return 1;
   }
-  if (step == ReadStep::memory) {
-    error("%s: can't load, out of memory", name);
+  unsigned char head[4];
+  if (zel::binbuf::readHeader(file.get(), head) != 4) {
+    error("%s: error %d reading file", name, kEndOfFile);
     return 1;
   }
-  const size_t size = data ? (size_t)sysmem_handlesize(data.get()) : 0;
-  const auto *bytes = reinterpret_cast<const unsigned char *>(data ? *data : nullptr);
-  if (step == ReadStep::read || size < 4) {
-    error("%s: error %d reading file", name, err ? err : kEndOfFile);
-    return 1;
-  }
-  const int version = zel::binbuf::binaryVersion(bytes, size);
+  const int version = zel::binbuf::binaryVersion(file.get(), head);
   if (version == 1) {
     error("%s: can't read old format files", name);
     return 1;
@@ -158,7 +120,7 @@ short readBinary(t_binbuf *x, const char *name, short path) {
   }
   sysmem_resizehandle(x->b_block, kReadBlockBytes);
   zel::binbuf::clearGrowthFailed();
-  if (insertDecoded(x, bytes, size) != 0) {
+  if (zel::binbuf::insertRecords(x, file.get()) != 0) {
     binbuf_clear(x);
     return 1;
   }
@@ -195,6 +157,15 @@ short createFile(const std::string &temp, const char *name, short path, t_fourcc
   return err;
 }
 
+// Creates the stream of a temporary file, taking over the dates of the file
+// it replaces; null with *err the file layer's error.
+ToolfilePtr createBinary(const std::string &temp, const char *name, short path, short *err) {
+  path_setexistingfile(name, path);
+  ToolfilePtr file(toolfile_open(temp.c_str(), path, kBinaryType, err));
+  path_setexistingfile(nullptr, 0);
+  return file;
+}
+
 short writeBinary(t_binbuf *x, const char *name, short path) {
   std::string bytes;
   if (!zel::binbuf::encodeBinary(x, bytes)) {
@@ -202,15 +173,19 @@ short writeBinary(t_binbuf *x, const char *name, short path) {
     return 1;
   }
   const std::string temp = temporaryName(name, path);
-  t_filehandle f = nullptr;
-  if (short err = createFile(temp, name, path, kBinaryType, &f)) {
+  short err = 0;
+  ToolfilePtr file = createBinary(temp, name, path, &err);
+  if (!file) {
     // Reported by the creating step and again by the writer, as always.
     error("%s: error %d creating file", name, err);
     error("%s: error %d creating file", name, err);
     return 1;
   }
-  short err = writeBytes(f, bytes);
-  sysfile_close(f);
+  toolfile_fwrite(file.get(), bytes.data(), (long)bytes.size());
+  // The last bytes are still buffered: a failure to write them counts too.
+  toolfile_flush(file.get());
+  err = toolfile_error(file.get());
+  file.reset();
   if (err) {
     if (temp != name) path_deletefile(temp.c_str(), path);
   } else {
@@ -254,12 +229,29 @@ short writeText(t_binbuf *x, const char *name, short path) {
 
 }  // namespace
 
+namespace zel::binbuf {
+
+long insertRecords(t_binbuf *x, t_toolfile *file) {
+  BinaryDecoder decoder(file);
+  t_atom batch[kReadBatch];
+  short n = 0;
+  t_atom a;
+  bool more = true;
+  while (more) {
+    more = decoder.next(a);
+    if (more) batch[n++] = a;
+    if ((n == kReadBatch || !more) && n > 0) {
+      if (binbuf_insq(x, n, batch, 1, 1) != 0) return 1;
+      n = 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace zel::binbuf
+
 short binbuf_writefiletype(t_binbuf *x, const char *name, short path, short binary) {
   if (!x || !x->b_block || !name || !*name) return 1;
-  if (climbsOut(name)) {
-    error("%s: error %d creating file", name, -1);
-    return 1;
-  }
   return binary ? writeBinary(x, name, path) : writeText(x, name, path);
 }
 
@@ -279,20 +271,21 @@ short bf_newformat(const char *name, short path, short *isnew) {
 
 void *bf_fastload(const char *name, short path, short, long argc, t_atom *frame) {
   if (!name) return nullptr;
-  zel::sysmem::Handle data;
   short err = 0;
-  if (readFile(name, path, data, &err) != ReadStep::done || !data) {
-    error("%s: can't open, error %d", name, err ? err : -1);
+  ToolfilePtr file = openBinary(name, path, &err);
+  if (!file) {
+    error("%s: can't open, error %d", name, err);
     return nullptr;
   }
-  const size_t size = (size_t)sysmem_handlesize(data.get());
-  const auto *bytes = reinterpret_cast<const unsigned char *>(*data);
-  if (zel::binbuf::binaryVersion(bytes, size) != 0) {
+  unsigned char head[4];
+  if (zel::binbuf::readHeader(file.get(), head) != 4 || zel::binbuf::binaryVersion(file.get(), head) != 0) {
     error("%s: can't open, bad header.", name);
     return nullptr;
   }
   t_atom_long count = 0;
-  zel::sysmem::Block<t_atom> atoms(zel::binbuf::decodeAll(bytes, size, true, &count));
+  zel::sysmem::Block<t_atom> atoms(zel::binbuf::decodeAll(file.get(), true, &count));
+  toolfile_freedata(file.get());
+  file.reset();
   if (!atoms) {
     error("%s: can't read, out of memory", name);
     return nullptr;

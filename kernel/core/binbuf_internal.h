@@ -13,11 +13,14 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "zel/atom.h"
 #include "zel/binbuf.h"
 #include "zel/class.h"
+#include "zel/object.h"
+#include "zel/toolfile.h"
 
 struct binbuf {
   void *b_messlist;  // short object header
@@ -173,11 +176,18 @@ void *evaluate(AtomSource &source, long argc, const t_atom *frame, t_object *rec
 
 constexpr uint32_t kBinaryVersion = 2;
 
-// Decodes the records that follow the version word. A record that cannot
-// be read ("bad file byte %d", a number or text cut short) ends the atoms.
+// Frees a stream when it goes.
+struct ToolfileFree {
+  void operator()(t_toolfile *x) const { object_free(x); }
+};
+using ToolfilePtr = std::unique_ptr<t_toolfile, ToolfileFree>;
+
+// Decodes the records that follow the version word, read from a stream. A
+// record that cannot be read ("bad file byte %d", a number or text cut
+// short) ends the atoms.
 class BinaryDecoder {
  public:
-  BinaryDecoder(const unsigned char *bytes, size_t size) : p_(bytes), end_(bytes + size) {}
+  explicit BinaryDecoder(t_toolfile *file) : file_(file) {}
   ~BinaryDecoder();
   BinaryDecoder(const BinaryDecoder &) = delete;
   BinaryDecoder &operator=(const BinaryDecoder &) = delete;
@@ -186,22 +196,29 @@ class BinaryDecoder {
   bool next(t_atom &a);
 
  private:
+  bool bytes(unsigned char *out, int n);
   bool number(int size, t_atom_long &value);
   bool symbol(t_atom_long number, t_symbol *&s);
 
-  const unsigned char *p_, *end_;
+  t_toolfile *file_;
   t_symbol **symbols_ = nullptr;
   t_atom_long count_ = 0, capacity_ = 0;
 };
 
-// The version word of binary data: 0 when it is the current form, 1 for the
-// older form (fourth byte 1), -1 for anything else or fewer than 4 bytes.
-int binaryVersion(const unsigned char *bytes, size_t size);
+// Reads up to the 4 bytes of the version word; the number read.
+int readHeader(t_toolfile *file, unsigned char head[4]);
+// The version word: 0 when it is the current form, 1 for the older form
+// (fourth byte 1), -1 for anything else. The stream records it.
+int binaryVersion(t_toolfile *file, const unsigned char head[4]);
 
-// All atoms of binary data (version word included) in a new block the
-// caller frees, their number in *count; symbols are read from Mac Roman when
+// All atoms of the records left in the stream, in a new block the caller
+// frees, their number in *count; symbols are read from Mac Roman when
 // macroman is set. Null when memory runs out.
-t_atom *decodeAll(const unsigned char *bytes, size_t size, bool macroman, t_atom_long *count);
+t_atom *decodeAll(t_toolfile *file, bool macroman, t_atom_long *count);
+
+// Appends the atoms of the records left in the stream to the list: 0, or 1
+// when the list could not grow.
+long insertRecords(t_binbuf *x, t_toolfile *file);
 
 // Encodes the list's atoms as records after the version word. False when
 // memory runs out.

@@ -10,7 +10,9 @@
 #include <cstring>
 
 #include "kernel/core/object_method_internal.h"
+#include "zel/obex.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -184,6 +186,22 @@ t_symbol *symEmpty() {
   return s;
 }
 
+// A new method object takes the class's sticky method attributes; one that
+// overrides a superclass's method keeps the old one's own attributes and is
+// marked "overridden".
+void giveMethodAttributes(t_class *c, t_object *mo, t_object *existing) {
+  if (c->extra) {
+    t_object *sticky = nullptr;
+    if (hashtab_lookup(c->extra, sym("sticky_method"), &sticky) == KERR_NONE && sticky)
+      object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(sticky));
+  }
+  if (!existing || !c->superclass) return;
+  t_object *own = nullptr;
+  if (object_obex_lookup(existing, sym("attributes"), &own) == KERR_NONE && own)
+    object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(own));
+  object_addattr_parse(mo, "overridden", sym("long"), 0, "1");
+}
+
 t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
   if (!c) return KERR_BADPTR;
   t_messlist rec{};
@@ -209,6 +227,7 @@ t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
     sysmem_freeptr(keep);
     return KERR_GENERIC;
   }
+  giveMethodAttributes(c, mo, existing);
   if (!methods) methods = extraTable(c, sym("methods"), kMethodTableSlots, false);
   if (!methods) {
     freeobject(mo);

@@ -22,8 +22,12 @@
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/multigraph_internal.h"
+#include "kernel/sys/obfile_internal.h"
+#include "kernel/sys/toolfile_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "kernel/core/symbol_internal.h"
@@ -184,8 +188,13 @@ t_zel_err initOnce() {
   reg_object_init();
   string_initclass();
   dictionary_initclass();
+  jsonreader_initclass();
+  jsonwriter_initclass();
   symobject_initclass();
+  toolfile_initclass();
+  obfile_init();
   g_initComplete = true;
+  obex_tester_init();
   return KERR_NONE;
 }
 

@@ -91,6 +91,8 @@ const RvxEntryPoints &rvx();
 
 // Kernel start-up and shut-down of the object model.
 t_zel_err obex_init(void);
+// Registers "obex_tester" and "obex_tester_subclass" (obex_init does).
+void obex_tester_init();
 void obex_shutdown(void);
 // Frees the object's store after its destructors ran (freeobject).
 void object_obex_free_internal(t_object *x);

@@ -22,7 +22,11 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sched_internal.h"
+#include "zel/atom.h"
+#include "zel/dictionary.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/zelcore_interface.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -145,6 +149,44 @@ void freeChain(void **head) {
   }
 }
 
+// A fresh dictionary for a dictionary-constructor class: the prototype the
+// patcher overrides, else the class's own; the patcher is noted under "#P".
+t_dictionary *prototypeFor(t_object *patcher, t_class *c) {
+  if (patcher) {
+    auto *over = static_cast<t_object *>(object_method_imp(patcher, sym("getoverriddenprototype"), c, nullptr,
+                                                           nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (over && object_classname_compare(over, sym("dictionary")))
+      return static_cast<t_dictionary *>(object_method_imp(over, sym("object_clone"), nullptr, nullptr, nullptr,
+                                                            nullptr, nullptr, nullptr, nullptr, nullptr));
+  }
+  auto *d = reinterpret_cast<t_dictionary *>(zelcore_class_cloneprototype(c));
+  if (d && patcher) {
+    t_atom p;
+    atom_setobj(&p, patcher);
+    dictionary_appendatom_flags(d, sym("#P"), &p, 0);
+  }
+  return d;
+}
+
+// Calls a dictionary constructor with the one dictionary built from the
+// arguments; a dictionary made here goes when the constructor is done.
+void *newFromDictionary(t_class *c, t_messlist *record, long count, t_atom *atoms, long flags) {
+  char made = 0;
+  auto *patcher = static_cast<t_object *>(sym("#P")->s_thing);
+  t_dictionary *d = object_dictionary_fromnewargs(patcher, c, count, atoms, flags, &made);
+  if (!d) return nullptr;
+  t_atom arg;
+  atom_setobj(&arg, d);
+  t_symbol *boxDict = sym("#D");
+  t_object *previous = boxDict->s_thing;
+  bool ui = c->flags & CLASS_FLAG_UI;
+  if (ui) boxDict->s_thing = reinterpret_cast<t_object *>(d);
+  void *x = typedmess_fun(nullptr, record, c->name, 1, &arg);
+  if (ui) boxDict->s_thing = previous;
+  if (made) freeobject(reinterpret_cast<t_object *>(d));
+  return x;
+}
+
 }  // namespace
 
 t_class *&inheritanceClass() {
@@ -235,16 +277,43 @@ void *object_new_typed(t_symbol *space, t_symbol *name, long count, t_atom *atom
   return object_new_typed_flags(space, name, count, atoms, 0);
 }
 
-void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count, t_atom *atoms, long) {
+void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count, t_atom *atoms, long flags) {
   t_class *c = class_findbyname(space, name);
   if (!c || !c->constructor) return nullptr;
   t_messlist *record = c->constructor;
   if (record->argtypes[0] == atomtype_cant) {
     if (t_messlist *wrapper = class_typedwrapper_get(c, sym("new"))) record = wrapper;
   }
-  // Dictionary constructors need the dictionary family.
-  if (c->flags & CLASS_FLAG_NEWDICTIONARY) return nullptr;
+  if (c->flags & CLASS_FLAG_NEWDICTIONARY) return newFromDictionary(c, record, count, atoms, flags);
   return typedmess_fun(nullptr, record, c->name, count, atoms);
+}
+
+t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long count, t_atom *atoms, long flags,
+                                            char *made) {
+  if (made) *made = 0;
+  if (!c) return nullptr;
+  t_dictionary *d = nullptr;
+  long first = 0;
+  if (t_object *given = object_dictionaryarg(count, atoms)) {
+    d = reinterpret_cast<t_dictionary *>(given);
+    zelcore_dictionary_copyunique_defaults(given, c);
+    first = 1;
+  } else {
+    d = prototypeFor(patcher, c);
+    if (!d) return nullptr;
+    if (made) *made = 1;
+  }
+  long left = count - first;
+  if (left <= 0 || !atoms) return d;
+  t_atom *rest = atoms + first;
+  method stdargs = class_method(c, sym("stdargs"));
+  if (stdargs && stdargs != zel::asMethod(method_false)) {
+    bool all = (flags & 0x1) || (c->flags & CLASS_FLAG_DO_NOT_PARSE_ATTR_ARGS);
+    long n = all ? left : attr_args_offset(left, rest);
+    invoke(stdargs, d, c->name, n, rest);
+  }
+  attr_args_dictionary(d, left, rest);
+  return d;
 }
 
 t_object *object_dictionaryarg(long count, t_atom *atoms) {

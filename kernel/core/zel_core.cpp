@@ -24,6 +24,7 @@
 #include "zel/class.h"
 #include "zel/class_registration.h"
 #include "zel/eventcontext.h"
+#include "zel/fileformat.h"
 #include "zel/object.h"
 #include "zel/path.h"
 #include "zel/post.h"
@@ -93,7 +94,7 @@ const Step kSteps[] = {
     {"jsonreader_initclass", notBuiltYet},
     {"jsonwriter_initclass", notBuiltYet},
     {"msg_stack_init", notBuiltYet},
-    {"fileformat_init", notBuiltYet},
+    {"fileformat_init", fileformat_init},
     {"path_init", path_init},
     {"eventcontext_startup", eventcontextStartup},
     {"eventcontext_begin", eventcontextBegin},

@@ -17,7 +17,10 @@
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
 #include "kernel/files/unicode_internal.h"
+#include "zel/object.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
 
 namespace zel::files {
 
@@ -149,6 +152,17 @@ const char *path_getboot(void) {
 }
 
 short path_getapppath(void) { return g_app.appfolder; }
+
+void path_sendapppath(t_object *, t_symbol *receiver) {
+  t_object *target = receiver ? receiver->s_thing : nullptr;
+  char text[MAX_PATH_CHARS];
+  // Symbols may also be bound to published functions and records: only a
+  // valid object is sent anything.
+  if (!target || object_isnogood(target) || path_topathname(g_app.appfolder, "", text) != 0) return;
+  std::string selector = text;
+  if (selector.empty() || selector.back() != '/') selector += '/';
+  typedmess(target, gensym(selector.c_str()), 0, nullptr);
+}
 
 short path_resourcespath(void) {
   PathObject &res = g_app.resources;

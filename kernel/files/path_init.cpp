@@ -8,6 +8,7 @@
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/locatefile.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -110,4 +111,6 @@ extern "C" void path_init(void) {
   publish("__pathlist_help__", &g_path_pathlist_help);
   publish("__pathlist_default__", &g_path_pathlist_default);
   publish("__pref_resfile__", &g_pref_record);
+  publish("__locatefile_extended_flags__", reinterpret_cast<void *>(&locatefile_extended_flags));
+  publish("__path_getsearchpath_forcontext__", reinterpret_cast<void *>(&path_getsearchpath_forcontext));
 }

@@ -7,9 +7,15 @@
 #include <cstring>
 
 #include "kernel/core/interfaces.h"
+#include "kernel/files/fileformat_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/eventcontext.h"
+#include "zel/fileformat.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/linklist.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -44,9 +50,37 @@ void remotesync_pathwillberemoved(short path) {
   if (t_object *sync = remoteSync()) object_method(sync, gensym("notifypathwillberemoved"), word(path));
 }
 
-bool startup_context_active() { return false; }
+bool startup_context_active() {
+  for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous)
+    if (c->ec_class == EVENTCONTEXT_CLASS_STARTUP) return true;
+  return false;
+}
 
-short patcher_folder() { return 0; }
+namespace {
+
+// The patcher is the object's "#P" entry (a patcher is its own), the top
+// one its "toppatcher".
+t_object *toppatcher(t_object *x) {
+  t_object *patcher = nullptr;
+  if (object_obex_lookup(x, gensym("#P"), &patcher) != 0 || !patcher)
+    patcher = object_classname(x) == gensym("jpatcher") ? x : nullptr;
+  if (!patcher || object_isnogood(patcher)) return nullptr;
+  auto *top = static_cast<t_object *>(object_attr_getobj(patcher, gensym("toppatcher")));
+  return top && !object_isnogood(top) ? top : nullptr;
+}
+
+}  // namespace
+
+short patcher_folder() {
+  for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous) {
+    if (!c->ec_object || object_isnogood(c->ec_object)) continue;
+    if (t_object *top = toppatcher(c->ec_object))
+      return static_cast<short>(object_attr_getlong(top, gensym("vol")));
+  }
+  return 0;
+}
+
+bool pathcache_locatefile(const char *, short *, t_fourcc *, const t_fourcc *, long) { return false; }
 
 t_object *current_project() {
   t_object *toppatcher = nullptr;
@@ -68,13 +102,24 @@ bool project_pathlist(t_object *project, std::vector<short> &ids) {
   return true;
 }
 
-t_fourcc fileformat_type(FileRef &ref, bool, const t_fourcc *types, long count) {
-  if (!(ref.flags & FILEREF_FOLDER)) return 0;
-  const t_fourcc type = fileref_ispackage(ref) && ref.type ? ref.type : fourcc("fold");
-  if (!types || count <= 0) return type;
-  for (long i = 0; i < count; ++i)
-    if (types[i] == type) return type;
-  return 0;
+t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count) {
+  if (ref.flags & FILEREF_FOLDER) {
+    const t_fourcc type = fileref_ispackage(ref) && ref.type ? ref.type : fourcc("fold");
+    if (!types || count <= 0) return type;
+    for (long i = 0; i < count; ++i)
+      if (types[i] == type) return type;
+    return 0;
+  }
+  // A followed link is typed by its target, in the target's folder.
+  char name[MAX_PATH_CHARS];
+  path_lastname(ref.ref.path.c_str(), name);
+  short folder = ref.wasalias ? 0 : ref.folder;
+  if (!folder) {
+    PathObject parent;
+    if (!platform::refParent(ref.ref, parent.folder) || !(folder = pathobject_genpath_pack(parent))) return 0;
+  }
+  t_fourcc type = 0;
+  return fileformat_filetype_foldertest(name, folder, &type, types, count, sniff, 0) ? type : 0;
 }
 
 bool fileformat_ispackage(FileRef &, t_fourcc &type) {
@@ -83,22 +128,19 @@ bool fileformat_ispackage(FileRef &, t_fourcc &type) {
 }
 
 std::string fileformat_stripappsuffix(const std::string &name) {
+  char text[MAX_PATH_CHARS];
+  path_copycut(text, name);
+  if (format::built()) {
+    const t_fourcc app = fourcc("APPL");
+    fileformat_stripsuffix(text, &app, 1);
+    return text;
+  }
+  // Before the format table exists: its built-in suffix of the type.
   constexpr const char kSuffix[] = ".app";
   const size_t n = sizeof kSuffix - 1;
   if (name.size() > n && strcasecmp(name.c_str() + name.size() - n, kSuffix) == 0)
     return name.substr(0, name.size() - n);
   return name;
-}
-
-bool locatefile(const char *name, short *path) {
-  if (!name || !*name) return false;
-  for (t_pathlink *list : {g_path_pathlist_default, g_path_pathlist_search})
-    for (t_pathlink *l = list; l; l = l->pl_next)
-      if (path_exists(l->pl_path, name)) {
-        if (path) *path = l->pl_path;
-        return true;
-      }
-  return false;
 }
 
 void existingfile_clear() { path_setexistingfile(nullptr, 0); }

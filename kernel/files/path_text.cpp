@@ -10,7 +10,11 @@
 
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
+#include "zel/filetypelist.h"
+#include "zel/locatefile.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
 
 using zel::files::path_copycut;
 using zel::files::path_issep;
@@ -207,9 +211,11 @@ short path_tourl(const char *text, char *url) {
     name.resize(cut);
   }
   short path = 0;
-  char abs[MAX_PATH_CHARS], slash[MAX_PATH_CHARS];
-  if (!zel::files::neighbours::locatefile(name.c_str(), &path)) return -1;
-  if (path_topathname(path, name.c_str(), abs) != 0) return -1;
+  t_fourcc type = 0;
+  char found[MAX_PATH_CHARS], abs[MAX_PATH_CHARS], slash[MAX_PATH_CHARS];
+  path_copycut(found, name);
+  if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return -1;
+  if (path_topathname(path, found, abs) != 0) return -1;
   if (path_nameconform(abs, slash, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0) return -1;
   std::string out = "file://";
   for (const char *p = slash; *p; ++p) {
@@ -244,6 +250,43 @@ short path_toabsoluteplatformpath(short path, const char *name, char *out, short
                               : path_topathname(path, name, text);
   if (err) return err;
   return path_nameconform(text, out, PATH_STYLE_NATIVE, PATH_TYPE_BOOT);
+}
+
+short path_absolutepath_filetypelist(char *out, const char *name, const t_filetypelist *list) {
+  if (!out) return -1;
+  out[0] = 0;
+  if (!name || !*name) return -1;
+  char found[MAX_PATH_CHARS];
+  path_copycut(found, name);
+  short path = 0;
+  t_filetypelist_entry entry{};
+  if (path_locatefile_filetypelist(found, &path, &entry, list) == 0)
+    return path_topathname(path, found, out) == 0 ? 0 : -1;
+  if (path_nameinpath(name, 0, &path) == 0) return path_topathname(path, name, out) == 0 ? 0 : -1;
+  zel::files::PathObject folder;
+  char file[MAX_PATH_CHARS], conformed[MAX_PATH_CHARS];
+  if (zel::files::pathobject_parse(name, folder, file, 0) != 0) return 1;
+  if (!zel::files::pathobject_genpath_pack(folder)) return 1;
+  if (path_nameconform(name, conformed, PATH_STYLE_ZEL, PATH_TYPE_ABSOLUTE) != 0) return 1;
+  zel::files::PathObject again;
+  if (zel::files::pathobject_parse(conformed, again, file, 0) != 0) return -1;
+  const short id = zel::files::pathobject_genpath_pack(again);
+  t_fileinfo info{};
+  if (!id || path_fileinfo(file, id, &info) != 0 || !filetypelist_file_matches(list, file, info.type, nullptr))
+    return -1;
+  path_copycut(out, conformed);
+  return 0;
+}
+
+short path_absolutepath(t_symbol **out, const char *name, const t_fourcc *types, short count) {
+  if (out) *out = nullptr;
+  t_filetypelist *list = filetypelist_from_types(types, count > 0 ? count : 0);
+  if (!list) return -1;
+  char text[MAX_PATH_CHARS];
+  const short err = path_absolutepath_filetypelist(text, name, list);
+  sysmem_freeptr(list);
+  if (err == 0 && out) *out = gensym(text);
+  return err;
 }
 
 void path_test(const char *name) {

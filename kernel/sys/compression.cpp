@@ -4,7 +4,8 @@
 // decimal byte count, ".", and six-bit groups taken from the bytes least
 // significant bit first. Readers keep only alphabet characters, so line ends,
 // blanks and tags around the body do not matter. Every failure leaves the
-// caller's handle as it was.
+// caller's handle as it was; a damaged or cut body is a failure, not a
+// shorter text.
 
 #include "zel/compression.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kernel/sys/compression_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/sysmem.h"
 
@@ -35,6 +37,9 @@ constexpr int kMemLevel = 8;
 // Inflating grows its buffer by 32768 bytes whenever less than 1024 are free.
 constexpr size_t kMinFree = 1024;
 constexpr size_t kGrowBy = 32768;
+// No JSON text we read back is larger; a forged stream (deflate packs up to
+// 1032 bytes into one) stops here instead of taking all memory.
+constexpr size_t kInflateLimit = (size_t)1 << 30;
 // JUCE's base-64 alphabet, in value order.
 constexpr char kAlphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
 
@@ -82,29 +87,29 @@ bool deflateBytes(const char *in, size_t n, Bytes &out) {
   return ret == Z_STREAM_END;
 }
 
-// Inflates zlib data into the handle from its start; stops at the stream's
-// end, at damaged data or when the input is used up. false only when memory
-// runs out.
+size_t g_inflateLimit = kInflateLimit;
+
+// Inflates zlib data into the handle from its start; true only when the
+// stream ends complete within the limit. Damaged or cut data, or an output
+// that would pass the limit, gives false.
 bool inflateBytes(const char *in, size_t n, t_handle out, size_t &length) {
   z_stream zs{};
   if (inflateInit2(&zs, kWindowBits) != Z_OK) return false;
   size_t capacity = (size_t)sysmem_handlesize(out), done = 0;
-  bool ok = true;
+  int ret = Z_OK;
   length = 0;
   for (;;) {
     if (capacity - length < kMinFree) {
-      if (sysmem_resizehandle(out, (t_ptr_size)(capacity + kGrowBy))) {
-        ok = false;
-        break;
-      }
-      capacity += kGrowBy;
+      size_t grown = capacity + kGrowBy;
+      if (grown > g_inflateLimit + kMinFree || sysmem_resizehandle(out, (t_ptr_size)grown)) break;
+      capacity = grown;
     }
     zs.next_in = (Bytef *)(in + done);
     zs.avail_in = chunk(n - done);
     zs.next_out = (Bytef *)*out + length;
     zs.avail_out = chunk(capacity - length);
     uInt inGiven = zs.avail_in, outGiven = zs.avail_out;
-    int ret = inflate(&zs, Z_PARTIAL_FLUSH);
+    ret = inflate(&zs, Z_PARTIAL_FLUSH);
     done += inGiven - zs.avail_in;
     length += outGiven - zs.avail_out;
     // Anything but progress ends the read: the stream's end, damaged data, or
@@ -112,7 +117,7 @@ bool inflateBytes(const char *in, size_t n, t_handle out, size_t &length) {
     if (ret != Z_OK) break;
   }
   inflateEnd(&zs);
-  return ok;
+  return ret == Z_STREAM_END && length <= g_inflateLimit;
 }
 
 size_t encodedLength(size_t n) {
@@ -174,7 +179,8 @@ bool decodeText(const char *chars, size_t n, Bytes &out) {
 }
 
 // Base-64 characters to JSON in the handle, zero-terminated (one byte is
-// added unless the JSON already ends with a zero).
+// added unless the JSON already ends with a zero). A damaged, cut or
+// oversized stream leaves the handle as it was.
 t_zel_err inflateText(const char *chars, size_t n, t_handle handle) {
   Bytes packed;
   if (!decodeText(chars, n, packed)) return KERR_GENERIC;
@@ -239,6 +245,10 @@ t_zel_err decompressBody(const char *text, t_ptr_size from, t_ptr_size limit, bo
 }
 
 }  // namespace
+
+namespace zel::compression {
+void setInflateLimit(size_t bytes) { g_inflateLimit = bytes ? bytes : kInflateLimit; }
+}  // namespace zel::compression
 
 extern "C" {
 

@@ -34,8 +34,14 @@ struct HandleRecord {
 };
 
 std::atomic<int> g_failCount{0};
+// Allocations let through before one fails; -1 when none is planned.
+std::atomic<int> g_failAfter{-1};
 
 bool injectedFailure() {
+  int skip = g_failAfter.load(std::memory_order_relaxed);
+  while (skip >= 0) {
+    if (g_failAfter.compare_exchange_weak(skip, skip - 1)) return skip == 0;
+  }
   int n = g_failCount.load(std::memory_order_relaxed);
   while (n > 0) {
     if (g_failCount.compare_exchange_weak(n, n - 1)) return true;
@@ -103,6 +109,7 @@ bool setHandleSize(HandleRecord *rec, int64_t newsize) {
 
 namespace zel::sysmem {
 void failNextAllocations(int count) { g_failCount.store(count < 0 ? 0 : count); }
+void failAllocationAfter(int skip) { g_failAfter.store(skip < 0 ? -1 : skip); }
 }  // namespace zel::sysmem
 
 extern "C" {

@@ -11,6 +11,9 @@ namespace zel::sysmem {
 // Makes the next `count` system allocations of this layer fail, so tests can
 // show that a failure leaves every structure as it was. 0 turns it off.
 void failNextAllocations(int count);
+// Lets `skip` system allocations through and makes the next one fail, so
+// tests can fail each step of a longer operation in turn; -1 turns it off.
+void failAllocationAfter(int skip);
 
 // Frees a kernel block or handle when a std::unique_ptr lets it go.
 struct BlockFree {

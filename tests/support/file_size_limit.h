@@ -1,5 +1,5 @@
-// Makes writes past a number of bytes fail with EFBIG while the object
-// lives (a process-wide limit; SIGXFSZ is ignored meanwhile).
+// Makes writes past a number of bytes fail (EFBIG) for the life of the
+// object, so tests can show what a full disk does to a writer.
 #pragma once
 
 #include <signal.h>

@@ -541,40 +541,22 @@ TEST_F(Atomarray, TheClassAnswersBySelector) {
 
 TEST_F(Atomarray, TextFormsThroughTheJsonClasses) {
   t_atomarray *x = numbers({1, 2, 3});
-  if (!jsonClassesPresent()) {
-    // No writer yet: the empty array's text, and no blob.
-    long length = 0;
-    char *text = nullptr;
-    EXPECT_EQ(atomarray_getvaluetext(x, &length, &text), 0);
-    EXPECT_STREQ(text, "[ ]");
-    EXPECT_EQ(length, 3);
-    sysmem_freeptr(text);
-    t_handle blob = reinterpret_cast<t_handle>(&text);
-    EXPECT_EQ(atomarray_serializeblob(x, &blob), -1);
-    EXPECT_EQ(blob, nullptr);
-    EXPECT_EQ(atomarray_deserializeblob(x, 0, "array"), -1);
-    EXPECT_EQ(atomarray_getsize(x), 3);
-  }
-  if (!installStandInJson()) {
-    freeobject(asObject(x));
-    GTEST_SKIP() << "the real JSON classes are there; their own tests cover the text";
-  }
   long length = 0;
   char *text = nullptr;
   EXPECT_EQ(atomarray_getvaluetext(x, &length, &text), 0);
-  EXPECT_STREQ(text, "[ 3 ]");
-  EXPECT_EQ(length, 5);
+  EXPECT_STREQ(text, "[ 1, 2, 3 ]");
+  EXPECT_EQ(length, 11);
   sysmem_freeptr(text);
   t_atom a = objAtom(x);
   long size = 0;
   char *rendered = nullptr;
   atom_gettext(1, &a, &size, &rendered, 0);
-  EXPECT_STREQ(rendered, "[ 3 ]") << "atoms render arrays by their value text";
+  EXPECT_STREQ(rendered, "[ 1, 2, 3 ]") << "atoms render arrays by their value text";
   sysmem_freeptr(rendered);
   t_handle blob = nullptr;
   EXPECT_EQ(atomarray_serializeblob(x, &blob), 0);
   ASSERT_NE(blob, nullptr);
-  EXPECT_STREQ(*blob, "[ 3 ]");
+  EXPECT_STREQ(*blob, "[ 1, 2, 3 ]");
   sysmem_freehandle(blob);
 
   // A parsed array hands its atoms over; its texts become symbols.
@@ -582,15 +564,16 @@ TEST_F(Atomarray, TextFormsThroughTheJsonClasses) {
   t_atom held = objAtom(c);
   atomarray_setatoms(x, 1, &held);
   atomarray_flags(x, ATOMARRAY_FLAG_FREECHILDREN);
-  EXPECT_EQ(atomarray_deserializeblob(x, 0, "array"), 0);
+  EXPECT_EQ(atomarray_deserializeblob(x, 0, "[5, \"five\"]"), 0);
   EXPECT_EQ(freesOf(c), 1) << "its old atoms go by its own flags";
   ASSERT_EQ(atomarray_getsize(x), 2);
   EXPECT_EQ(x->atoms[0].a_w.w_long, 5);
   EXPECT_EQ(x->atoms[1].a_type, atomtype_sym);
   EXPECT_EQ(x->atoms[1].a_w.w_sym, gensym("five"));
-  EXPECT_EQ(atomarray_deserializeblob(x, 0, "dict"), 0) << "another value is freed";
+  EXPECT_EQ(atomarray_deserializeblob(x, 0, "{\"a\":1}"), 0) << "another value is freed";
   EXPECT_EQ(atomarray_getsize(x), 2);
   EXPECT_EQ(atomarray_deserializeblob(x, 0, "junk"), -1);
+  EXPECT_EQ(atomarray_getsize(x), 2);
   freeobject(asObject(x));
 }
 

@@ -593,22 +593,14 @@ TEST_F(Dictionary, TheClassAnswersBySelector) {
 TEST_F(Dictionary, BlobsThroughTheJsonClasses) {
   dictionary_appendlong(d_, k("old"), 1);
   dictionary_appendlong(d_, k("older"), 2);
-  if (!jsonClassesPresent()) {
-    t_handle blob = reinterpret_cast<t_handle>(&blob);
-    EXPECT_EQ(dictionary_serializeblob(d_, &blob), -1);
-    EXPECT_EQ(blob, nullptr);
-    EXPECT_EQ(dictionary_deserializeblob(d_, 0, "dict"), -1);
-    EXPECT_EQ(dictionary_getentrycount(d_), 2);
-  }
-  if (!installStandInJson()) GTEST_SKIP() << "the real JSON classes are there; their own tests cover the text";
   t_handle blob = nullptr;
   EXPECT_EQ(dictionary_serializeblob(d_, &blob), 0);
   ASSERT_NE(blob, nullptr);
-  EXPECT_STREQ(*blob, "{ 2 }");
+  EXPECT_STREQ(*blob, "{\n\t\"old\" : 1,\n\t\"older\" : 2\n}\n");
   sysmem_freehandle(blob);
-  EXPECT_EQ(dictionary_deserializeblob(d_, 0, "array"), 0);
+  EXPECT_EQ(dictionary_deserializeblob(d_, 0, "[1]"), 0);
   EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"old", "older"})) << "not a dictionary: unchanged";
-  EXPECT_EQ(dictionary_deserializeblob(d_, 0, "dict"), 0);
+  EXPECT_EQ(dictionary_deserializeblob(d_, 0, "{\"a\":1}"), 0);
   EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"a"}));
   EXPECT_EQ(dictionary_deserializeblob(d_, 0, "junk"), -1);
   EXPECT_EQ(dictionary_getentrycount(d_), 1);

@@ -99,91 +99,6 @@ inline t_atom objAtom(void *x) {
   return a;
 }
 
-// Stand-ins for the JSON classes, to show how values reach them by name.
-// The writer writes "[ <count> ]" for an atom array (alone or in an atom) and
-// "{ <count> }" for a dictionary; the reader parses "array" into an owning
-// atom array {5, a t_string "five"}, "dict" into a dictionary {a: 1} and
-// "other" into a counted object, and refuses anything else with -1.
-struct StandInWriter {
-  t_object ob;
-  t_handle out;
-  long detached;
-};
-
-inline void standInPut(StandInWriter *w, const std::string &text) {
-  sysmem_freehandle(w->out);
-  w->out = sysmem_newhandle((t_ptr_size)text.size() + 1);
-  std::memcpy(*w->out, text.c_str(), text.size() + 1);
-}
-
-inline void *standInWriterNew() {
-  t_class *c = class_findbyname(gensym("nobox"), gensym("jsonwriter"));
-  return object_alloc(c);
-}
-inline void *standInWriterFree(StandInWriter *w) {
-  if (!w->detached) sysmem_freehandle(w->out);
-  return nullptr;
-}
-inline long standInWriteArray(StandInWriter *w, t_atomarray *a) {
-  standInPut(w, "[ " + std::to_string(atomarray_getsize(a)) + " ]");
-  return 0;
-}
-inline long standInWriteDictionary(StandInWriter *w, t_dictionary *d) {
-  standInPut(w, "{ " + std::to_string(dictionary_getentrycount(d)) + " }");
-  return 0;
-}
-inline long standInWriteAtom(StandInWriter *w, t_atom *a) {
-  if (!atomisatomarray(a)) return -1;
-  return standInWriteArray(w, static_cast<t_atomarray *>(atom_getobj(a)));
-}
-inline long standInGetOutput(StandInWriter *w, t_handle *h) {
-  *h = w->out;
-  return 0;
-}
-inline long standInDetach(StandInWriter *w, long flag) {
-  w->detached = flag;
-  return 0;
-}
-
-inline void *standInReaderNew() {
-  t_class *c = class_findbyname(gensym("nobox"), gensym("jsonreader"));
-  return object_alloc(c);
-}
-t_object *newStandInParse(const std::string &text);
-inline long standInParse(t_object *, char *text, t_atom *result) {
-  t_object *made = newStandInParse(text);
-  if (!made) return -1;
-  atom_setobj(result, made);
-  return 0;
-}
-
-// False when the real classes are there (their own tests cover the text).
-inline bool installStandInJson() {
-  static bool installed = [] {
-    t_symbol *nobox = gensym("nobox");
-    if (class_getifloaded(nobox, gensym("jsonwriter")) || class_getifloaded(nobox, gensym("jsonreader")))
-      return false;
-    t_class *w = class_new("jsonwriter", fn(standInWriterNew), fn(standInWriterFree), sizeof(StandInWriter),
-                           nullptr, 0);
-    class_addmethod(w, fn(standInWriteArray), "writeatomarray", atomtype_cant, 0);
-    class_addmethod(w, fn(standInWriteDictionary), "writedictionary", atomtype_cant, 0);
-    class_addmethod(w, fn(standInWriteAtom), "writeatom", atomtype_cant, 0);
-    class_addmethod(w, fn(standInGetOutput), "getoutput", atomtype_cant, 0);
-    class_addmethod(w, fn(standInDetach), "detachoutput", atomtype_cant, 0);
-    class_register(nobox, w);
-    t_class *r = class_new("jsonreader", fn(standInReaderNew), nullptr, sizeof(t_object), nullptr, 0);
-    class_addmethod(r, fn(standInParse), "parse", atomtype_cant, 0);
-    class_register(nobox, r);
-    return true;
-  }();
-  return installed;
-}
-
-inline bool jsonClassesPresent() {
-  t_symbol *nobox = gensym("nobox");
-  return class_getifloaded(nobox, gensym("jsonwriter")) && class_getifloaded(nobox, gensym("jsonreader"));
-}
-
 // Kernel start-up, a test console, and freed blocks kept while alive: a
 // repeated free then reaches the console as "freeobject: ...: bad object"
 // (counted by badFrees) instead of touching released memory.
@@ -229,21 +144,5 @@ class DictionaryTest : public ValuesTest {
 
   t_dictionary *d_ = nullptr;
 };
-
-inline t_object *newStandInParse(const std::string &text) {
-  if (text == "array") {
-    t_atom atoms[2] = {L(5), objAtom(string_new("five"))};
-    t_atomarray *a = atomarray_new(2, atoms);
-    atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
-    return reinterpret_cast<t_object *>(a);
-  }
-  if (text == "dict") {
-    t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, gensym("a"), 1);
-    return reinterpret_cast<t_object *>(d);
-  }
-  if (text == "other") return ob(newCounted());
-  return nullptr;
-}
 
 }  // namespace zel::test

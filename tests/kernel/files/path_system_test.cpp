@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kernel/files/locatefile_internal.h"
 #include "tests/kernel/files/path_test_support.h"
 #include "tests/support/test_console.h"
 
@@ -14,6 +15,12 @@ using SystemTexts = zel::test::PathWorld;
 TEST_F(SystemTexts, UrlsOfFilesOnTheSearchPath) {
   touch("web/my file.txt");
   ASSERT_EQ(path_addpath(id("web"), 0, 0), 0);
+  // Until the search-path cache exists, the search path is walked only when
+  // slow but complete searching is on.
+  zel::files::locate::setSlowButCompleteSearching(true);
+  struct Off {
+    ~Off() { zel::files::locate::setSlowButCompleteSearching(false); }
+  } off;
   char url[MAX_PATH_CHARS];
   ASSERT_EQ(path_tourl("my file.txt", url), 0);
   EXPECT_EQ(std::string(url), "file://" + real("web") + "/my%20file.txt");

@@ -10,6 +10,7 @@
 
 #include "kernel/files/path_file_internal.h"
 #include "tests/kernel/files/path_test_support.h"
+#include "zel/fileformat.h"
 #include "zel/path_file.h"
 
 namespace fs = std::filesystem;
@@ -144,8 +145,14 @@ TEST_F(PathTemp, FileTypes) {
   t_fourcc type = 7;
   EXPECT_EQ(getfiletype("sub", f, &type), 0);
   EXPECT_EQ(type, fourcc("fold"));
+  // Until the format table exists a file has no type.
+  fileformat_shutdown();
   EXPECT_EQ(getfiletype("file.txt", f, &type), 1);
   EXPECT_EQ(type, 0u);
+  fileformat_init();
+  EXPECT_EQ(getfiletype("file.txt", f, &type), 0);
+  EXPECT_EQ(type, fourcc("TEXT"));
   EXPECT_EQ(getfiletype("missing", f, &type), 1);
   EXPECT_EQ(getfiletype("x", 12, &type), -1);
+  fileformat_shutdown();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/sys/compression_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
 #include "zel/sysmem.h"
@@ -187,25 +188,45 @@ TEST(Compression, TextWithoutBeginMarkerIsRefusedAndHandleKept) {
   EXPECT_EQ(contents(h), "keep");
 }
 
-TEST(Compression, DamagedBodiesGiveFewerBytesNotFailures) {
+TEST(Compression, DamagedBodiesFailAndKeepTheHandle) {
   std::string json = "{\"boxes\":\"" + noise(3000) + "\"}";
   std::string body = compress(json, true);
+  std::string flipped = body;
+  flipped[body.size() / 2] = flipped[body.size() / 2] == 'A' ? 'B' : 'A';
   const std::string rows[] = {
       "",                                                   // nothing at all
       "nodotatall",                                         // no byte count
       "12.",                                                // a count and no groups
       "9." + body,                                          // groups that are no zlib stream
       body.substr(0, body.size() / 2),                      // cut in half
+      body.substr(0, body.size() - 2),                      // cut in the checksum
       body.substr(0, 30) + "++++++++++" + body.substr(40),  // overwritten
+      flipped,                                              // one character changed
   };
   for (const std::string &text : rows) {
     SCOPED_TRACE(text.substr(0, 40));
-    std::string out = decompress(text, true);
-    EXPECT_LT(out.size(), json.size());
-    EXPECT_EQ(decompress(kBegin + "\r" + text + "\r" + kEnd + "\r"), out);
+    for (bool headless : {true, false}) {
+      std::string given = headless ? text : kBegin + "\r" + text + "\r" + kEnd + "\r";
+      Handle h = newHandle("old");
+      auto fn = headless ? compression_decompressjson_headless : compression_decompressjson;
+      EXPECT_EQ(fn(given.data(), (t_ptr_size)given.size(), h.get()), KERR_GENERIC);
+      EXPECT_EQ(contents(h), "old");
+    }
   }
-  EXPECT_EQ(decompress("nodotatall", true), "");
-  EXPECT_EQ(decompress("9." + body, true), "");
+}
+
+TEST(Compression, InflatingStopsAtTheLimit) {
+  std::string zeros(3 << 20, '0');  // packs into a few kilobytes
+  std::string body = compress(zeros, true);
+  EXPECT_LT(body.size(), 20000u);
+  zel::compression::setInflateLimit(2 << 20);
+  Handle h = newHandle("old");
+  EXPECT_EQ(compression_decompressjson_headless(body.data(), (t_ptr_size)body.size(), h.get()), KERR_GENERIC);
+  EXPECT_EQ(contents(h), "old");
+  zel::compression::setInflateLimit(zeros.size());
+  EXPECT_EQ(decompress(body, true), zeros) << "a text of exactly the limit passes";
+  zel::compression::setInflateLimit(0);
+  EXPECT_EQ(decompress(body, true), zeros);
 }
 
 TEST(Compression, ForgedByteCountIsCutToWhatTheCharactersCarry) {

@@ -1,0 +1,164 @@
+// JSON reading and writing on a generated patcher of about 10 MB: boxes
+// with rectangles, texts and attributes, every 25th box holding a
+// subpatcher two levels deep, and the patch cords as arrays. Reported in
+// bytes of JSON text per second; the round trip writes and reads again.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "kernel/core/obex_internal.h"
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
+#include "zel/object.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/zelstring.h"
+
+namespace {
+
+constexpr size_t kTargetBytes = 10u << 20;
+
+void appendFloats(t_dictionary *d, const char *key, std::initializer_list<double> values) {
+  t_atom atoms[8];
+  long n = 0;
+  for (double v : values) atom_setfloat(&atoms[n++], v);
+  dictionary_appendatoms(d, gensym(key), n, atoms);
+}
+
+t_dictionary *patcher(long boxes, int depth);
+
+t_dictionary *box(long i, int depth) {
+  t_dictionary *b = dictionary_new();
+  std::string id = "obj-" + std::to_string(i);
+  dictionary_appendstring(b, gensym("id"), id.c_str());
+  dictionary_appendstring(b, gensym("maxclass"), i % 3 ? "newobj" : "message");
+  dictionary_appendlong(b, gensym("numinlets"), 2);
+  dictionary_appendlong(b, gensym("numoutlets"), 1);
+  t_atom types[2];
+  atom_setobj(&types[0], string_new("bang"));
+  atom_setobj(&types[1], string_new(""));
+  dictionary_appendatoms(b, gensym("outlettype"), 2, types);
+  appendFloats(b, "patching_rect", {(double)(i * 17 % 900), (double)(i * 29 % 700) + 0.5, 50.0, 22.0});
+  dictionary_appendstring(b, gensym("text"), ("metro " + std::to_string(i) + " @active 1").c_str());
+  if (depth > 0 && i % 25 == 0)
+    dictionary_appenddictionary(b, gensym("patcher"), reinterpret_cast<t_object *>(patcher(30, depth - 1)));
+  t_dictionary *wrapper = dictionary_new();
+  dictionary_appenddictionary(wrapper, gensym("box"), reinterpret_cast<t_object *>(b));
+  return wrapper;
+}
+
+t_dictionary *patcher(long boxes, int depth) {
+  t_dictionary *p = dictionary_new();
+  dictionary_appendlong(p, gensym("fileversion"), 1);
+  appendFloats(p, "rect", {34.0, 79.0, 1200.0, 800.0});
+  dictionary_appendfloat(p, gensym("gridsize"), 15.0);
+  t_atomarray *list = atomarray_new(0, nullptr);
+  atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);
+  for (long i = 0; i < boxes; ++i) {
+    t_atom a;
+    atom_setobj(&a, box(i, depth));
+    atomarray_appendatom(list, &a);
+  }
+  dictionary_appendatomarray(p, gensym("boxes"), reinterpret_cast<t_object *>(list));
+  t_atomarray *lines = atomarray_new(0, nullptr);
+  atomarray_flags(lines, ATOMARRAY_FLAG_FREECHILDREN);
+  for (long i = 1; i < boxes; ++i) {
+    t_dictionary *line = dictionary_new();
+    t_atom ends[2];
+    atom_setobj(&ends[0], string_new(("obj-" + std::to_string(i - 1)).c_str()));
+    atom_setlong(&ends[1], 0);
+    dictionary_appendatoms(line, gensym("source"), 2, ends);
+    t_atom a;
+    atom_setobj(&a, line);
+    atomarray_appendatom(lines, &a);
+  }
+  dictionary_appendatomarray(p, gensym("lines"), reinterpret_cast<t_object *>(lines));
+  t_dictionary *top = dictionary_new();
+  dictionary_appenddictionary(top, gensym("patcher"), reinterpret_cast<t_object *>(p));
+  return top;
+}
+
+std::string write(t_dictionary *d) {
+  t_jsonwriter *w = jsonwriter_new();
+  jsonwriter_writedictionary(w, d);
+  t_handle h = nullptr;
+  jsonwriter_getoutput(w, &h);
+  std::string text = *h;
+  freeobject(reinterpret_cast<t_object *>(w));
+  return text;
+}
+
+// The document and its text, made once.
+struct Document {
+  t_dictionary *dict;
+  std::string text;
+  Document() {
+    obex_init();
+    long boxes = 1000;
+    dict = patcher(boxes, 2);
+    text = write(dict);
+    boxes = (long)((double)boxes * (double)kTargetBytes / (double)text.size());
+    freeobject(reinterpret_cast<t_object *>(dict));
+    dict = patcher(boxes, 2);
+    text = write(dict);
+  }
+};
+
+Document &document() {
+  static Document doc;
+  return doc;
+}
+
+void BM_JsonRead(benchmark::State &state) {
+  const std::string &text = document().text;
+  t_jsonreader *r = jsonreader_new();
+  for (auto _ : state) {
+    t_atom a;
+    a.a_type = atomtype_nothing;
+    if (jsonreader_parse_len(r, text.data(), (t_atom_long)text.size(), &a) != 0) state.SkipWithError("parse failed");
+    state.PauseTiming();
+    if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
+    state.ResumeTiming();
+  }
+  freeobject(reinterpret_cast<t_object *>(r));
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+  state.counters["MB"] = (double)text.size() / 1e6;
+}
+BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
+
+void BM_JsonWrite(benchmark::State &state) {
+  Document &doc = document();
+  for (auto _ : state) {
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writedictionary(w, doc.dict);
+    benchmark::DoNotOptimize(w);
+    freeobject(reinterpret_cast<t_object *>(w));
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.text.size());
+}
+BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
+
+// Write, read back and free: what saving and reopening a patcher costs.
+void BM_JsonDictionaryRoundTrip(benchmark::State &state) {
+  Document &doc = document();
+  t_jsonreader *r = jsonreader_new();
+  for (auto _ : state) {
+    t_jsonwriter *w = jsonwriter_new();
+    jsonwriter_writedictionary(w, doc.dict);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    t_atom a;
+    a.a_type = atomtype_nothing;
+    if (jsonreader_parse(r, *h, &a) != 0) state.SkipWithError("parse failed");
+    freeobject(reinterpret_cast<t_object *>(w));
+    if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
+  }
+  freeobject(reinterpret_cast<t_object *>(r));
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.text.size());
+}
+BENCHMARK(BM_JsonDictionaryRoundTrip)->Unit(benchmark::kMillisecond);
+
+}  // namespace

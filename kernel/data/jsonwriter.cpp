@@ -1,0 +1,399 @@
+// The JSON writer. Text is appended to one handle that doubles when full;
+// strings are escaped through a stack buffer. The layout is that of every
+// JSON file the program saves: Line("{") indents, so a nested object opens
+// after " : " behind the enclosing level's tabs, and a closing line ends
+// with a line end, so the comma before the next entry stands alone.
+//
+// Control bytes other than the six named escapes are written as "\u00xx"
+// (the reader skips them raw), and nesting stops at JSON_MAX_DEPTH, which
+// also ends a dictionary that holds itself.
+
+#include "zel/jsonwriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/core/atom_internal.h"
+#include "kernel/core/class_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/data/dictionary_internal.h"
+#include "kernel/data/json_internal.h"
+#include "kernel/data/string_internal.h"
+#include "kernel/core/atomarray_internal.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
+#include "zel/jsonreader.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+struct _jsonwriter {
+  t_object ob;
+  t_atom_long indent;
+  t_handle output;
+  t_atom_long length;
+  t_atom_long separate;
+  t_atom_long detached;
+  t_atom_long format;
+  // Containers open now, and whether the text could not grow.
+  t_atom_long depth;
+  t_atom_long failed;
+};
+
+namespace zel::json {
+namespace {
+
+using zel::asMethod;
+using zel::dictionary::holdsClass;
+using zel::dictionary::symAtomarray;
+using zel::dictionary::symDictionary;
+using zel::dictionary::symString;
+
+constexpr t_atom_long kMaxTabs = 511;
+constexpr size_t kEscapeBuffer = 4096;
+
+t_class *writerClass() {
+  static t_class *const c = class_new("jsonwriter", asMethod(jsonwriter_new), asMethod(jsonwriter_free),
+                                      sizeof(t_jsonwriter), nullptr, atomtype_cant, 0);
+  return c;
+}
+
+t_symbol *symCopyatoms() {
+  static t_symbol *const s = gensym("copyatoms");
+  return s;
+}
+t_symbol *symGetptr() {
+  static t_symbol *const s = gensym("getptr");
+  return s;
+}
+
+void put(t_jsonwriter *x, const char *s, size_t n) {
+  if (x->failed || !x->output) {
+    x->failed = 1;
+    return;
+  }
+  t_ptr_size need = x->length + (t_ptr_size)n + 1;
+  if (sysmem_handlesize(x->output) < need && sysmem_resizehandle(x->output, need * 2) != KERR_NONE) {
+    x->failed = 1;
+    return;
+  }
+  std::memcpy(*x->output + x->length, s, n);
+  x->length += (t_atom_long)n;
+  (*x->output)[x->length] = 0;
+}
+
+void put(t_jsonwriter *x, const char *s) { put(x, s, std::strlen(s)); }
+
+void lineEnd(t_jsonwriter *x) { put(x, x->format ? "\n" : " ", 1); }
+
+void indentation(t_jsonwriter *x) {
+  static const struct Tabs {
+    char text[kMaxTabs];
+    Tabs() { std::memset(text, '\t', sizeof text); }
+  } tabs;
+  if (!x->format || x->indent <= 0) return;
+  put(x, tabs.text, (size_t)(x->indent < kMaxTabs ? x->indent : kMaxTabs));
+}
+
+void line(t_jsonwriter *x, const char *s) {
+  indentation(x);
+  put(x, s);
+  lineEnd(x);
+}
+
+// The prefix and the text as a JSON string, escaped through a stack buffer
+// flushed as it fills; with escapeFirst the first byte as "\u00xx".
+void putString(t_jsonwriter *x, const char *text, const char *prefix = "", bool escapeFirst = false) {
+  char buffer[kEscapeBuffer];
+  size_t n = 0;
+  buffer[n++] = '"';
+  if (*prefix) buffer[n++] = *prefix;
+  const auto *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+  if (escapeFirst && *p) n += (size_t)std::snprintf(buffer + n, 7, "\\u%.4x", *p++);
+  for (; *p; ++p) {
+    if (n + 8 > sizeof buffer) {
+      put(x, buffer, n);
+      n = 0;
+    }
+    unsigned char c = *p;
+    const char *escape = nullptr;
+    switch (c) {
+      case '\b': escape = "\\b"; break;
+      case '\t': escape = "\\t"; break;
+      case '\n': escape = "\\n"; break;
+      case '\r': escape = "\\r"; break;
+      case '"': escape = "\\\""; break;
+      case '\\': escape = "\\\\"; break;
+      default: break;
+    }
+    if (escape) {
+      buffer[n++] = escape[0];
+      buffer[n++] = escape[1];
+    } else if (c < 0x20 || c == 0x7F) {
+      n += (size_t)std::snprintf(buffer + n, 7, "\\u%.4x", c);
+    } else {
+      buffer[n++] = (char)c;
+    }
+  }
+  buffer[n++] = '"';
+  put(x, buffer, n);
+}
+
+void putFloat(t_jsonwriter *x, double f) {
+  // DBL_MAX takes 309 digits before the point and 15 after.
+  char text[400];
+  int n = std::snprintf(text, sizeof text, "%0.15f", f);
+  if (n <= 0 || (size_t)n >= sizeof text) {
+    put(x, "0.0");
+    return;
+  }
+  char *point = std::strchr(text, '.');
+  if (point) {
+    char *end = text + n;
+    while (end > point + 2 && end[-1] == '0') --end;
+    *end = 0;
+  }
+  put(x, text);
+}
+
+t_zel_err writeValue(t_jsonwriter *x, const t_atom *a);
+
+bool enter(t_jsonwriter *x) {
+  if (x->depth >= JSON_MAX_DEPTH) {
+    object_warn(nullptr, "jsonwriter: nesting deeper than %d levels, writing null", (int)JSON_MAX_DEPTH);
+    put(x, "null");
+    return false;
+  }
+  ++x->depth;
+  return true;
+}
+
+struct EntryWalk {
+  t_jsonwriter *writer;
+  t_zel_err err;
+};
+
+void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
+  t_jsonwriter *x = walk->writer;
+  if (x->separate) {
+    put(x, ",");
+    lineEnd(x);
+  } else {
+    x->separate = 1;
+  }
+  indentation(x);
+  t_symbol *key = dictionary_entry_getkey(e);
+  putString(x, key ? key->s_name : "");
+  put(x, " : ");
+  t_atom value;
+  dictionary_entry_getvalue(e, &value);
+  if (writeValue(x, &value) != KERR_NONE) walk->err = KERR_GENERIC;
+  return nullptr;
+}
+
+t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d) {
+  if (!enter(x)) return KERR_GENERIC;
+  line(x, "{");
+  ++x->indent;
+  t_atom_long saved = x->separate;
+  x->separate = 0;
+  EntryWalk walk{x, KERR_NONE};
+  dictionary_funall(d, asMethod(writeEntry), &walk);
+  x->separate = saved;
+  --x->indent;
+  lineEnd(x);
+  line(x, "}");
+  --x->depth;
+  return walk.err;
+}
+
+void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms, t_zel_err *err) {
+  if (!atoms || count <= 0) return;
+  ++x->indent;
+  for (long i = 0; i < count; ++i) {
+    if (i) put(x, ", ");
+    if (writeValue(x, atoms + i) != KERR_NONE) *err = KERR_GENERIC;
+  }
+  --x->indent;
+}
+
+t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
+  if (!enter(x)) return KERR_GENERIC;
+  put(x, "[ ");
+  t_zel_err err = KERR_NONE;
+  if (atom_objectisliving(array) && object_class(array) == zel::atomarray::arrayClass()) {
+    // Its own atoms, read under its lock: the copy "copyatoms" gives, without copying.
+    auto *a = reinterpret_cast<t_atomarray *>(array);
+    zel::atomarray::Guard reading(a, zel::atomarray::Guard::Read);
+    writeAtoms(x, (long)a->count, a->atoms, &err);
+  } else {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    object_method(array, symCopyatoms(), &count, &atoms);
+    writeAtoms(x, count, atoms, &err);
+    sysmem_freeptr(atoms);
+  }
+  put(x, " ]");
+  --x->depth;
+  return err;
+}
+
+// Symbols of one "$", "," or ";" are written escaped; "$" alone would read
+// back as text anyway, escaping it keeps the files as they always were.
+bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
+
+t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
+  t_object *o = a->a_w.w_obj;
+  if (!atom_objectisliving(o) || !o->o_messlist) {
+    putString(x, "");
+    return KERR_GENERIC;
+  }
+  if (holdsClass(*a, symDictionary())) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
+  if (holdsClass(*a, symAtomarray())) return writeArray(x, o);
+  t_symbol *name = object_classname(o);
+  if (name == symString()) {
+    // A text that reads as a special atom was written escaped; it goes back so.
+    const char *text = zel::string::isKernelString(o) ? string_getptr(reinterpret_cast<t_string *>(o))
+                                                      : static_cast<const char *>(object_method(o, symGetptr()));
+    putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
+    return KERR_NONE;
+  }
+  putString(x, name ? name->s_name : "");
+  return KERR_GENERIC;
+}
+
+t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
+  char text[64];
+  switch (a->a_type) {
+    case atomtype_nothing:
+      put(x, "null");
+      return KERR_NONE;
+    case atomtype_long:
+      std::snprintf(text, sizeof text, "%lld", (long long)a->a_w.w_long);
+      put(x, text);
+      return KERR_NONE;
+    case atomtype_float:
+      if (illegalfloat(a->a_w.w_float)) {
+        object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
+        put(x, "0.0");
+      } else {
+        putFloat(x, a->a_w.w_float);
+      }
+      return KERR_NONE;
+    case atomtype_sym: {
+      const char *s = a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
+      putString(x, s, "", readsAsSpecial(s));
+      return KERR_NONE;
+    }
+    case atomtype_obj:
+      return writeObjectValue(x, a);
+    case atomtype_semi:
+      putString(x, ";");
+      return KERR_GENERIC;
+    case atomtype_comma:
+      putString(x, ",");
+      return KERR_GENERIC;
+    case atomtype_dollar:
+      std::snprintf(text, sizeof text, "$%lld", (long long)a->a_w.w_long);
+      putString(x, text);
+      return KERR_GENERIC;
+    case atomtype_dollsym:
+      if (a->a_w.w_sym)
+        putString(x, a->a_w.w_sym->s_name, "$");
+      else
+        putString(x, "");
+      return KERR_GENERIC;
+    default:
+      object_post(nullptr, "jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
+      put(x, "null");
+      return KERR_GENERIC;
+  }
+}
+
+t_zel_err finish(t_jsonwriter *x, t_zel_err err) { return x->failed ? (t_zel_err)KERR_GENERIC : err; }
+
+}  // namespace
+}  // namespace zel::json
+
+using namespace zel::json;
+using zel::asMethod;
+
+extern "C" {
+
+void jsonwriter_initclass(void) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    t_class *c = writerClass();
+    zel::classes::addCantMethods(c, {
+        {"writedictionary", asMethod(jsonwriter_writedictionary)},
+        {"writeatomarray", asMethod(jsonwriter_writeatomarray)},
+        {"writeatom", asMethod(jsonwriter_writeatom)},
+        {"getoutput", asMethod(jsonwriter_getoutput)},
+        {"detachoutput", asMethod(jsonwriter_detachoutput)},
+    });
+    if (t_object *attr = attr_offset_new("format", gensym("long"), 0, nullptr, nullptr,
+                                         (long)offsetof(t_jsonwriter, format)))
+      class_addattr(c, attr);
+    class_register(gensym("nobox"), c);
+  });
+}
+
+t_jsonwriter *jsonwriter_new(void) {
+  jsonwriter_initclass();
+  auto *x = static_cast<t_jsonwriter *>(object_alloc(writerClass()));
+  if (!x) return nullptr;
+  x->output = sysmem_newhandleclear(1);
+  if (!x->output) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
+  x->format = 1;
+  return x;
+}
+
+void jsonwriter_free(t_jsonwriter *x) {
+  if (!x) return;
+  if (!x->detached) sysmem_freehandle(x->output);
+  x->output = nullptr;
+}
+
+t_zel_err jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d) {
+  if (!x || !d) return KERR_GENERIC;
+  return finish(x, writeObject(x, d));
+}
+
+t_zel_err jsonwriter_writeatomarray(t_jsonwriter *x, t_object *array) {
+  if (!x || !array) return KERR_GENERIC;
+  return finish(x, writeArray(x, array));
+}
+
+t_zel_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
+  if (!x || !a) return KERR_GENERIC;
+  return finish(x, writeValue(x, a));
+}
+
+t_zel_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *out) {
+  if (!x || !out || !x->output) return KERR_GENERIC;
+  sysmem_resizehandle(x->output, x->length + 1);
+  *out = x->output;
+  return KERR_NONE;
+}
+
+t_zel_err jsonwriter_detachoutput(t_jsonwriter *x, long flag) {
+  if (!x) return KERR_GENERIC;
+  x->detached = flag;
+  return KERR_NONE;
+}
+
+long illegalfloat(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return ((bits >> 52) & 0x7FF) == 0x7FF ? 1 : 0;
+}
+
+}  // extern "C"

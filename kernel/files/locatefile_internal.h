@@ -1,0 +1,34 @@
+// The switches of the file locator and the pieces its files share. Not part
+// of the host API.
+#pragma once
+
+#include <string>
+
+#include "zel/locatefile.h"
+
+namespace zel::files::locate {
+
+// Files are looked for only in collectives, then the support list (the
+// application's "setoption searchformissingfiles 0").
+void setCollectiveExclusive(bool on);
+bool collectiveExclusive();
+// Every folder of the search path is walked when the cache misses (the
+// application's "useslowbutcompletesearching").
+void setSlowButCompleteSearching(bool on);
+bool slowButCompleteSearching();
+
+// True when name names a path: it begins ":", "./" or ".\", or holds "/",
+// ":" or "\".
+bool isPathName(const char *name);
+// True when it begins ":", "./" or ".\".
+bool isRelativeName(const char *name);
+// True when type is among the wanted ones (always, with none wanted).
+bool wanted(t_fourcc type, const t_fourcc *types, long ntypes);
+// Each folder of the list (types checked, aliases followed), then the
+// suffix search over it. 0 or -1.
+short searchList(t_pathlink *list, char *name, short *path, t_fourcc *type, const t_fourcc *types,
+                 short ntypes);
+// Copies text into a name buffer of MAX_PATH_CHARS bytes.
+void setName(char *name, const std::string &text);
+
+}  // namespace zel::files::locate

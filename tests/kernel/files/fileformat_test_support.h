@@ -1,0 +1,44 @@
+// A path world with a freshly built format table and no file kinds beyond
+// those the table makes. Sniffers stay for the process, as they do in a run:
+// tests that define one use a type of their own.
+#pragma once
+
+#include <string>
+
+#include "kernel/files/filekind_internal.h"
+#include "kernel/files/fileformat_internal.h"
+#include "tests/kernel/files/path_test_support.h"
+#include "zel/fileformat.h"
+#include "kernel/core/obex_internal.h"
+
+namespace zel::test {
+
+class FormatWorld : public PathWorld {
+ protected:
+  void SetUp() override {
+    PathWorld::SetUp();
+    ASSERT_EQ(obex_init(), KERR_NONE);
+    fileformat_shutdown();
+    zel::files::kind::resetForTests();
+    fileformat_init();
+    startPaths();
+  }
+  void TearDown() override {
+    fileformat_shutdown();
+    zel::files::kind::resetForTests();
+    PathWorld::TearDown();
+  }
+
+  static t_fourcc type(const char *text) {
+    t_fourcc t = 0;
+    fileformat_cstrtofiletype(text, &t);
+    return t;
+  }
+  static std::string typeText(t_fourcc t) {
+    char s[5];
+    fileformat_typetostring(t, s);
+    return s;
+  }
+};
+
+}  // namespace zel::test
