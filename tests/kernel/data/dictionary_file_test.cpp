@@ -51,15 +51,9 @@ class DictionaryFile : public PathWorld {
   t_dictionary *d_ = nullptr;
 };
 
-// JSON files through the JSON classes, or through the stand-ins of the
-// test helpers when those classes are not there: texts and expectations
-// come from the writer itself, so the same tests hold for both.
+// JSON files through the JSON classes; expected texts come from the writer.
 class DictionaryFileJson : public DictionaryFile {
  protected:
-  void SetUp() override {
-    DictionaryFile::SetUp();
-    standIn_ = installStandInJson();
-  }
   // What the writer makes of a dictionary.
   static std::string written(t_dictionary *d) {
     t_handle h = nullptr;
@@ -68,11 +62,6 @@ class DictionaryFileJson : public DictionaryFile {
     sysmem_freehandle(h);
     return text;
   }
-  const char *dictText() const { return standIn_ ? "dict" : "{ \"a\" : 1 }"; }
-  const char *arrayText() const { return standIn_ ? "array" : "[ 5, \"five\" ]"; }
-  const char *badText() const { return standIn_ ? "neither" : "{ \"a\" : }"; }
-
-  bool standIn_ = false;
 };
 
 TEST_F(DictionaryFileJson, WriteReplacesTheWholeFile) {
@@ -110,8 +99,8 @@ TEST_F(DictionaryFileJson, WriteRefusesNamesOutsideTheFolder) {
 }
 
 TEST_F(DictionaryFileJson, ReadHandsOutOnlyDictionaries) {
-  touch("docs/dict.json", dictText());
-  touch("docs/array.json", arrayText());
+  touch("docs/dict.json", "{ \"a\" : 1 }");
+  touch("docs/array.json", "[ 5, \"five\" ]");
   t_dictionary *read = nullptr;
   ASSERT_EQ(dictionary_read("dict.json", folder_, &read), 0);
   ASSERT_NE(read, nullptr);
@@ -131,7 +120,7 @@ TEST_F(DictionaryFileJson, ReadErrorsComeFromTheFileOrTheParse) {
   EXPECT_EQ(read, nullptr);
   EXPECT_EQ(dictionary_read("x.json", folder_, nullptr), -1);
 
-  touch("docs/bad.json", badText());
+  touch("docs/bad.json", "{ \"a\" : }");
   LogCapture log;
   EXPECT_EQ(dictionary_read("bad.json", folder_, &read), -1);
   EXPECT_EQ(read, nullptr);
@@ -139,7 +128,6 @@ TEST_F(DictionaryFileJson, ReadErrorsComeFromTheFileOrTheParse) {
 }
 
 TEST_F(DictionaryFileJson, JsonFilesRoundTrip) {
-  if (standIn_) GTEST_SKIP() << "needs the JSON classes";
   dictionary_appendlong(d_, gensym("a"), 1);
   t_dictionary *b = dictionary_new();
   dictionary_appendlong(b, gensym("c"), 2);
@@ -159,7 +147,6 @@ TEST_F(DictionaryFileJson, JsonFilesRoundTrip) {
 }
 
 TEST_F(DictionaryFileJson, AnUnfinishedFileReadsAsNoDictionary) {
-  if (standIn_) GTEST_SKIP() << "needs the JSON classes";
   touch("docs/cut.json", "{ \"a\" : 1, \"b\" : [ 1, 2");
   t_dictionary *read = nullptr;
   EXPECT_EQ(dictionary_read("cut.json", folder_, &read), -1);

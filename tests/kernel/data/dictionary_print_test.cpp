@@ -84,7 +84,6 @@ TEST_F(DictionaryPrint, DumpToTheLogLeavesTheConsoleAlone) {
 }
 
 TEST_F(DictionaryPrint, PostdictionaryPostsTheWritersTextVerbatim) {
-  installStandInJson();
   dictionary_appendlong(d_, key("%s%n"), 1);
   t_handle h = nullptr;
   ASSERT_EQ(dictionary_serializeblob(d_, &h), 0);

@@ -122,14 +122,13 @@ TEST_F(DictionaryText, ReplaceArgsTurnsReplacedTextsIntoSymbolsOfTheCopy) {
 }
 
 TEST_F(DictionaryText, FromJsonKeepsOnlyDictionaries) {
-  bool standIn = installStandInJson();
-  made_ = dictionary_fromjson(standIn ? "dict" : "{ \"a\" : 1 }");
+  made_ = dictionary_fromjson("{ \"a\" : 1 }");
   ASSERT_NE(made_, nullptr);
   t_atom_long a = 0;
   EXPECT_EQ(dictionary_getlong(made_, key("a"), &a), 0);
   EXPECT_EQ(a, 1);
-  EXPECT_EQ(dictionary_fromjson(standIn ? "array" : "[ 1, 2 ]"), nullptr);
-  EXPECT_EQ(dictionary_fromjson(standIn ? "not json" : "{ \"a\" : "), nullptr);
+  EXPECT_EQ(dictionary_fromjson("[ 1, 2 ]"), nullptr);
+  EXPECT_EQ(dictionary_fromjson("{ \"a\" : "), nullptr);
   EXPECT_EQ(dictionary_fromjson(nullptr), nullptr);
 }
 
