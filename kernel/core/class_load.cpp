@@ -1,12 +1,17 @@
-// Class look-ups that never load, and loading a class by name. The plug-in
-// loader is not part of the kernel yet, so class_load finds nothing.
+// Class look-ups that never load, and loading a class by name: the file is
+// found among the loadable types in the search order and, when it is a
+// plug-in bundle, handed to the application's loader.
 
 #include <strings.h>
 
 #include <cstring>
 
 #include "kernel/core/class_internal.h"
+#include "zel/atom_text.h"
+#include "zel/locatefile.h"
+#include "zel/nametab.h"
 #include "zel/symbol.h"
+#include "zel/zelcore_interface.h"
 #include "zel/sysmem.h"
 
 namespace zel::classes {
@@ -15,6 +20,11 @@ namespace {
 // Plug-in bundles carry this suffix, compared ignoring case.
 constexpr char kPluginSuffix[] = ".zlo";
 constexpr size_t kNameBytes = 512;
+// The loadable types: the plug-in bundle first, then the documents.
+constexpr long kLoadableKinds = 0x2 | 0x1;
+constexpr int kLoadableTypes = 16;
+constexpr t_fourcc kPluginType = 0x694C6158;  // 'iLaX'
+
 
 }  // namespace
 
@@ -77,8 +87,20 @@ t_class *class_getifloaded_casefree(t_symbol *space, t_symbol *name) {
 }
 
 t_zel_err class_load(t_symbol *name) {
-  (void)name;
-  return KERR_GENERIC;
+  if (!name) return KERR_GENERIC;
+  // The name table may say which file defines the class.
+  char file[kNameBytes];
+  strncpy_zero(file, name->s_name, kNameBytes);
+  nametab_filename(file, name);
+  t_fourcc types[kLoadableTypes];
+  short count = 0;
+  typelist_make(types, kLoadableKinds, &count);
+  short path = 0;
+  t_fourcc type = 0;
+  if (locatefile_extended(file, &path, &type, types, count) != 0) return KERR_GENERIC;
+  // Patchers and other documents found by the name are no classes.
+  if (type != kPluginType) return KERR_GENERIC;
+  return (t_zel_err)(short)zelcore_external_load(file, path, name);
 }
 
 long class_symcompare_casefree(void *entry, t_symbol *s) {

@@ -16,6 +16,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "kernel/core/target_flags_internal.h"
 #include "kernel/sys/b64_internal.h"
 #include "kernel/sys/defer_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -25,9 +26,13 @@
 #include "zel/class_registration.h"
 #include "zel/eventcontext.h"
 #include "zel/fileformat.h"
+#include "zel/jsonreader.h"
+#include "zel/jsonwriter.h"
+#include "zel/msg_stack.h"
 #include "zel/object.h"
 #include "zel/path.h"
 #include "zel/post.h"
+#include "zel/proxy.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/systimer.h"
@@ -38,8 +43,6 @@
 namespace {
 
 constexpr long kTraceLevel = 0;
-
-std::atomic<uint32_t> g_targetFlags{0};
 
 struct QuitTask {
   QuitTask *next;
@@ -91,9 +94,9 @@ const Step kSteps[] = {
     {"qnew_init", qnewInit},
     {"globalsymbol_initclass", globalsymbol_initclass},
     {"charset_init", charsetInit},
-    {"jsonreader_initclass", notBuiltYet},
-    {"jsonwriter_initclass", notBuiltYet},
-    {"msg_stack_init", notBuiltYet},
+    {"jsonreader_initclass", jsonreader_initclass},
+    {"jsonwriter_initclass", jsonwriter_initclass},
+    {"msg_stack_init", msg_stack_init},
     {"fileformat_init", fileformat_init},
     {"path_init", path_init},
     {"eventcontext_startup", eventcontextStartup},
@@ -103,7 +106,7 @@ const Step kSteps[] = {
     {"itm_initclass", notBuiltYet},
     {"sysmidi_initclass", notBuiltYet},
     {"jmidifile_initclass", notBuiltYet},
-    {"proxy_initclass", notBuiltYet},
+    {"proxy_initclass", proxy_initclass},
     {"sched_start", schedStart},
     {"eventreporter_init", notBuiltYet},
     {"eventcontext_end", eventcontextEnd},
@@ -133,7 +136,7 @@ bool unlinkTask(method fn, void *arg, bool matchArg) {
 extern "C" {
 
 void zel_core_init(uint32_t flags) {
-  g_targetFlags.fetch_or(flags);
+  zel::core::g_targetFlags.fetch_or((long)flags);
   path_initappname();
   logging_init();
   cpost("Zel is starting: %s\n", ZEL_VERSION_TEXT);
@@ -148,7 +151,7 @@ void zel_core_deinit(void) {
   logging_shutdown();
 }
 
-uint32_t zel_target_flags_get(void) { return g_targetFlags.load(); }
+uint32_t zel_target_flags_get(void) { return (uint32_t)zel::core::targetFlags(); }
 
 void quittask_install(method fn, void *arg) {
   auto *task = static_cast<QuitTask *>(sysmem_newptr(sizeof(QuitTask)));

@@ -11,6 +11,7 @@
 #include "kernel/core/interfaces.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/files/bundle_internal.h"
+#include "kernel/files/nametab_internal.h"
 #include "zel/attribute.h"
 #include "zel/defer.h"
 #include "zel/eventcontext.h"
@@ -71,6 +72,8 @@ void installFrom(void (*entry)(void *), zel::bundle::Bundle &bundle, t_symbol *c
   c_setup(&creator, classname, path, gensym(name));
   loading->s_thing = reinterpret_cast<t_object *>(classname);
   entry(&bundle);
+  // The other object names the file defines become aliases of its class.
+  zel::nametab::aliasListedNames(gensym(name));
   c_install(nullptr);
   loading->s_thing = before;
 }

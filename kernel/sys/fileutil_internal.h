@@ -46,6 +46,8 @@ std::string imagePathOf(const void *address);
 std::string programPath();
 // The value of "CFBundleIdentifier" in <bundle>/Contents/Info.plist, or "".
 std::string bundleIdentifier(const std::string &bundle);
+// The string under a top-level key of <bundle>/Contents/Info.plist, or "".
+std::string bundleString(const std::string &bundle, const char *key);
 
 // The bundle folder holding the image at imagePath: the nearest enclosing
 // folder before a "Contents" whose bundle identifier is this

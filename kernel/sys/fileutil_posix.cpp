@@ -171,9 +171,10 @@ bool insideOf(const std::string &path, const std::string &folder) {
 // Collects the top-level "CFBundleIdentifier" string of a property list:
 // plist > dict > key, string.
 struct PlistScan {
+  const char *key = nullptr;
   int depth = 0;
   bool inText = false;
-  std::string text, lastKey, identifier;
+  std::string text, lastKey, value;
   bool found = false;
 };
 
@@ -190,8 +191,8 @@ void XMLCALL plistEnd(void *data, const XML_Char *name) {
     if (!std::strcmp(name, "key")) {
       scan->lastKey = scan->text;
     } else {
-      if (!scan->found && !std::strcmp(name, "string") && scan->lastKey == "CFBundleIdentifier") {
-        scan->identifier = scan->text;
+      if (!scan->found && !std::strcmp(name, "string") && scan->lastKey == scan->key) {
+        scan->value = scan->text;
         scan->found = true;
       }
       scan->lastKey.clear();
@@ -325,12 +326,15 @@ std::string imagePathOf(const void *address) {
   return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
 }
 
-std::string bundleIdentifier(const std::string &bundle) {
+std::string bundleIdentifier(const std::string &bundle) { return bundleString(bundle, "CFBundleIdentifier"); }
+
+std::string bundleString(const std::string &bundle, const char *key) {
   std::ifstream in(bundle + "/Contents/Info.plist", std::ios::binary);
   if (!in) return "";
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() > (size_t)INT_MAX) return "";
   PlistScan scan;
+  scan.key = key;
   XML_Parser parser = XML_ParserCreate(nullptr);
   if (!parser) return "";
   XML_SetUserData(parser, &scan);
@@ -338,7 +342,7 @@ std::string bundleIdentifier(const std::string &bundle) {
   XML_SetCharacterDataHandler(parser, plistText);
   bool ok = XML_Parse(parser, bytes.data(), (int)bytes.size(), 1) != XML_STATUS_ERROR;
   XML_ParserFree(parser);
-  return ok || scan.found ? scan.identifier : "";
+  return ok || scan.found ? scan.value : "";
 }
 
 }  // namespace zel::fileutil

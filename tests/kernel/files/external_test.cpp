@@ -11,7 +11,8 @@
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/bundle_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "kernel/files/locatefile_internal.h"
+#include "tests/kernel/files/fileformat_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 
@@ -38,12 +39,10 @@ std::string elfHeader(uint16_t machine) {
   return h;
 }
 
-class External : public PathWorld {
+class External : public zel::test::FormatWorld {
  protected:
   void SetUp() override {
-    ASSERT_EQ(obex_init(), KERR_NONE);
-    PathWorld::SetUp();
-    startPaths();
+    FormatWorld::SetUp();
     mkdirs("ext");
     folder = id("ext");
     ASSERT_NE(folder, 0);
@@ -51,7 +50,7 @@ class External : public PathWorld {
   }
   void TearDown() override {
     external_loadfailclear();
-    PathWorld::TearDown();
+    FormatWorld::TearDown();
   }
 
   // A bundle in "ext" whose executable holds the bytes.
@@ -79,21 +78,38 @@ class External : public PathWorld {
   short folder = 0;
 };
 
-TEST_F(External, TheTestBundleRegistersItsClassAndItsObjectsWork) {
-  ASSERT_EQ(class_findbyname(gensym("box"), gensym("zeltestext_never")), nullptr);
-  copyTestBundle("zeltestext.zlo", "zeltestext.zlo");
-  ASSERT_EQ(external_load("zeltestext.zlo", folder, gensym("zeltestext")), 0) << pathname(folder);
-  t_class *c = class_findbyname(gensym("box"), gensym("zeltestext"));
-  ASSERT_NE(c, nullptr);
+// Loads the test bundle for real, so it runs once per process: the class
+// stays registered afterwards.
+TEST_F(External, CreatingAnUnloadedClassLoadsItsBundleFromTheSearchPath) {
+  ASSERT_EQ(class_getifloaded(gensym("box"), gensym("zeltestext")), nullptr) << "run this test on its own";
+  mkdirs("sp/deeper");
+  std::filesystem::copy(kBundles + "/zeltestext.zlo", real("sp/deeper/zeltestext.zlo"),
+                        std::filesystem::copy_options::recursive);
+  ASSERT_EQ(path_addpath(id("sp"), 1, 0), 0);
+  // The search path is answered by the file cache once it exists; until
+  // then only the complete search looks there.
+  zel::files::locate::setSlowButCompleteSearching(true);
   t_atom arg;
   atom_setlong(&arg, 42);
-  t_object *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("zeltestext"), 1, &arg));
+  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("zeltestext"), 1, &arg));
+  zel::files::locate::setSlowButCompleteSearching(false);
   ASSERT_NE(x, nullptr);
+  EXPECT_NE(class_getifloaded(gensym("box"), gensym("zeltestext")), nullptr);
   EXPECT_EQ((t_atom_long)(t_ptr_int)object_method(x, gensym("value")), 42);
   EXPECT_EQ((t_atom_long)(t_ptr_int)object_method(x, gensym("entries")), 1) << "ext_main ran once";
   EXPECT_EQ(gensym("#I")->s_thing, nullptr) << "the loading mark is gone afterwards";
   freeobject(x);
-  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+TEST_F(External, AClassWithNoBundleOrOnlyAPatcherLoadsNothing) {
+  touch("ext/onlyapatcher.zelpat", "{\"patcher\": {}}");
+  path_setdefault(folder, 0);
+  EXPECT_EQ(class_load(gensym("onlyapatcher")), KERR_GENERIC);
+  EXPECT_EQ(class_load(gensym("nowhere_at_all")), KERR_GENERIC);
+  EXPECT_EQ(class_load(nullptr), KERR_GENERIC);
+  EXPECT_EQ(class_findbyname(gensym("box"), gensym("onlyapatcher")), nullptr);
+  EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
 TEST_F(External, OnlyBundlesWithTheExactSuffixOrTypeAreLoaded) {

@@ -1,0 +1,149 @@
+// Costs of outlet delivery, the hottest path: one hop of outlet_int through
+// a chain of 100 objects (typed outlets with their cached method, and
+// untyped ones), fan-out to 1, 8 and 64 receivers, outlet_list of 8 atoms,
+// and hops through an inlet and a proxy. Each reports allocations per
+// message after warm-up, counted by a malloc that wraps glibc's.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "kernel/core/obex_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "zel/atom.h"
+#include "zel/class.h"
+#include "zel/inlet.h"
+#include "zel/object.h"
+#include "zel/outlet.h"
+#include "zel/proxy.h"
+#include "zel/symbol.h"
+
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+extern "C" void *malloc(size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+extern "C" void *calloc(size_t n, size_t m) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, m);
+}
+extern "C" void *realloc(void *p, size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+
+namespace {
+
+using zel::asMethod;
+
+constexpr int kChain = 100;
+
+struct Node {
+  t_object ob;
+  void *out;
+  t_atom_long seen;
+};
+
+void *nodeInt(Node *x, t_atom_long v) {
+  ++x->seen;
+  if (x->out) outlet_int(x->out, v);
+  return nullptr;
+}
+void *nodeIn1(Node *x, t_atom_long v) { return nodeInt(x, v); }
+void *nodeList(Node *x, t_symbol *, long count, t_atom *) {
+  x->seen += count;
+  return nullptr;
+}
+
+t_class *nodeClass() {
+  static t_class *c = [] {
+    obex_init();
+    t_class *k = class_new("outletbench_node", nullptr, nullptr, sizeof(Node), nullptr, 0);
+    class_addmethod(k, asMethod(nodeInt), "int", atomtype_long, 0);
+    class_addmethod(k, asMethod(nodeIn1), "in1", atomtype_long, 0);
+    class_addmethod(k, asMethod(nodeList), "list", atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+Node *node() { return static_cast<Node *>(object_alloc(nodeClass())); }
+
+// Runs the loop and reports allocations per message after one warm-up call.
+template <typename F>
+void measure(benchmark::State &state, double hopsPerMessage, F send) {
+  send();
+  long before = g_allocations.load();
+  for (auto _ : state) send();
+  long allocations = g_allocations.load() - before;
+  state.counters["allocs/msg"] = (double)allocations / (double)state.iterations();
+  state.counters["ns/hop"] =
+      benchmark::Counter((double)state.iterations() * hopsPerMessage, benchmark::Counter::kIsRate |
+                                                                           benchmark::Counter::kInvert);
+}
+
+void Chain(benchmark::State &state) {
+  bool typed = state.range(0) != 0;
+  std::vector<Node *> nodes;
+  for (int i = 0; i < kChain; ++i) nodes.push_back(node());
+  void *head = typed ? intout(nullptr) : outlet_new(nullptr, nullptr);
+  outlet_add(head, nodes[0]);
+  for (int i = 0; i + 1 < kChain; ++i) {
+    nodes[i]->out = typed ? intout(nodes[i]) : outlet_new(nodes[i], nullptr);
+    outlet_add(nodes[i]->out, nodes[i + 1]);
+  }
+  measure(state, kChain, [&] { outlet_int(head, 1); });
+  freeobject(static_cast<t_object *>(head));
+  for (Node *n : nodes) freeobject(&n->ob);
+}
+BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed");
+
+void FanOut(benchmark::State &state) {
+  std::vector<Node *> nodes;
+  void *head = intout(nullptr);
+  for (int i = 0; i < state.range(0); ++i) {
+    nodes.push_back(node());
+    outlet_add(head, nodes.back());
+  }
+  measure(state, (double)state.range(0), [&] { outlet_int(head, 1); });
+  freeobject(static_cast<t_object *>(head));
+  for (Node *n : nodes) freeobject(&n->ob);
+}
+BENCHMARK(FanOut)->Arg(1)->Arg(8)->Arg(64);
+
+void List8(benchmark::State &state) {
+  Node *n = node();
+  void *head = outlet_new(nullptr, nullptr);
+  outlet_add(head, n);
+  t_atom atoms[8];
+  for (int i = 0; i < 8; ++i) atom_setlong(&atoms[i], i);
+  measure(state, 1, [&] { outlet_list(head, nullptr, 8, atoms); });
+  freeobject(static_cast<t_object *>(head));
+  freeobject(&n->ob);
+}
+BENCHMARK(List8);
+
+// One hop into the second inlet (an "int" inlet mapped to "in1") or into
+// a proxy's inlet.
+void InletHop(benchmark::State &state) {
+  bool proxy = state.range(0) != 0;
+  Node *n = node();
+  void *in = proxy ? proxy_getinletptr(proxy_new(n, 1, nullptr)) : intin(n, 1);
+  void *head = intout(nullptr);
+  outlet_add(head, in);
+  measure(state, 1, [&] { outlet_int(head, 1); });
+  freeobject(static_cast<t_object *>(head));
+  freeobject(&n->ob);
+}
+BENCHMARK(InletHop)->Arg(0)->Arg(1)->ArgName("proxy");
+
+}  // namespace

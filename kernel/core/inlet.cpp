@@ -1,0 +1,398 @@
+// Inlets: the class (built on first use through the old-style steps), the
+// creators and the owner's inlet list, which may also carry the owner's
+// extension store in its first entry; receiving, accepting connections and
+// the list of outlets connected to each inlet.
+
+#include "kernel/core/outlet_internal.h"
+
+#include <mutex>
+
+#include "kernel/core/class_internal.h"
+#include "kernel/core/obex_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/core/oldstyle_internal.h"
+#include "kernel/core/typedmess_internal.h"
+#include "zel/inlet.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+
+namespace {
+
+using zel::asMethod;
+using zel::invoke;
+using zel::dispatch::isLive;
+using zel::dispatch::syms;
+
+std::atomic<t_messlist *> s_inlet_class{nullptr};
+
+t_symbol *sym(const char *text) { return gensym(text); }
+const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
+
+void c_inlet() {
+  c_new(sym("inlet"), asMethod(inlet_free), sizeof(t_inlet), 1, 0);
+  c_addmess(asMethod(inlet_bang), sym("bang"), 0);
+  c_addmess(asMethod(inlet_int), sym("int"), atomtype_long, 0);
+  c_addmess(asMethod(inlet_float), sym("float"), atomtype_float, 0);
+  c_addmess(asMethod(inlet_fixfix), sym("fixfix"), atomtype_long, atomtype_long, 0);
+  c_addmess(asMethod(inlet_list), sym("list"), atomtype_gimme, 0);
+  c_addmess(asMethod(inlet_anything), sym("anything"), atomtype_gimme, 0);
+  c_addmess(asMethod(inlet_checkin), sym("checkin"), 0);
+}
+
+t_class *inletClass() {
+  t_messlist *h = s_inlet_class.load(std::memory_order_acquire);
+  if (!h) {
+    static std::mutex building;
+    std::lock_guard<std::mutex> guard(building);
+    h = s_inlet_class.load(std::memory_order_relaxed);
+    if (!h) {
+      c_setup(nullptr, nullptr, 0, nullptr);
+      c_inlet();
+      c_install(&h);
+      s_inlet_class.store(h, std::memory_order_release);
+    }
+  }
+  return h ? reinterpret_cast<t_class *>(h[0].selector) : nullptr;
+}
+
+t_inlet **listHead(t_object *owner) { return reinterpret_cast<t_inlet **>(&owner->o_inlet); }
+
+bool isContainer(const void *x) { return x && object_classname(const_cast<void *>(x)) == syms().obexContainer; }
+
+const char *className(t_object *x) { return x ? text(object_classname(x)) : ""; }
+
+// Steps 1 and 2 of making an inlet: allocated, with its method found.
+t_inlet *make(void *owner, void *target, t_symbol *incoming, t_symbol *mapped) {
+  t_class *c = inletClass();
+  auto *x = c ? static_cast<t_inlet *>(object_alloc(c)) : nullptr;
+  if (!x) return nullptr;
+  x->owner = static_cast<t_object *>(owner);
+  x->target = static_cast<t_object *>(target);
+  x->selector = incoming;
+  method fn = asMethod(nullfn);
+  if (mapped) {
+    if (isLive(target)) {
+      if (method f = getfn_shared(x->target, mapped))
+        fn = f;
+      else
+        object_error(x->target, "doesn't understand \"%s\"", text(mapped));
+    } else {
+      bug("getfn (%s): corrupt object", text(mapped));
+    }
+  }
+  x->fn = fn;
+  return x;
+}
+
+// The target's own function for an untyped inlet, as getfn finds it.
+method targetFn(t_object *target, t_symbol *s) { return getfn(target, s); }
+
+t_object *wrongMessage(t_inlet *x, const char *fmt) {
+  object_error(x->owner, fmt, text(x->selector));
+  return nullptr;
+}
+
+}  // namespace
+
+namespace zel::outlet {
+
+bool isInlet(const void *x) {
+  t_messlist *h = s_inlet_class.load(std::memory_order_acquire);
+  return x && h && isLive(x) &&
+         zel::classes::fromObject(const_cast<void *>(x)) == reinterpret_cast<t_class *>(h[0].selector);
+}
+
+}  // namespace zel::outlet
+
+extern "C" {
+
+void *c_inlet_new(void *owner, void *target, t_symbol *incoming, t_symbol *mapped) {
+  t_inlet *x = make(owner, target, incoming, mapped);
+  if (!x || !owner) return x;
+  t_object *o = x->owner;
+  auto *first = static_cast<t_inlet *>(o->o_inlet);
+  if (first && first->store) {
+    x->store = first->store;
+    first->store = nullptr;
+  }
+  if (first && isContainer(first)) freeobject(reinterpret_cast<t_object *>(first));
+  x->next = *listHead(o);
+  *listHead(o) = x;
+  return x;
+}
+
+void *inlet4(void *owner, void *target, const char *incoming, const char *mapped) {
+  return c_inlet_new(owner, target, incoming ? gensym(incoming) : nullptr, mapped ? gensym(mapped) : nullptr);
+}
+
+void *inlet_new(void *owner, const char *text) {
+  t_symbol *s = text ? gensym(text) : nullptr;
+  return c_inlet_new(owner, owner, s, s);
+}
+
+void *intin(void *owner, short n) {
+  static const char *const names[] = {"in1", "in2", "in3", "in4", "in5", "in6", "in7", "in8", "in9"};
+  if (n < 1 || n > 9) {
+    object_post(nullptr, "- external object error:");
+    object_post(nullptr, "inlet %ld out of range", (long)n);
+    return nullptr;
+  }
+  return c_inlet_new(owner, owner, syms().int_, sym(names[n - 1]));
+}
+
+void *floatin(void *owner, short n) {
+  static const char *const names[] = {"ft1", "ft2", "ft3", "ft4", "ft5", "ft6", "ft7", "ft8", "ft9"};
+  if (n < 1 || n > 9) {
+    object_post(nullptr, "- external object error:");
+    object_post(nullptr, "inlet %ld out of range", (long)n);
+    return nullptr;
+  }
+  return c_inlet_new(owner, owner, syms().float_, sym(names[n - 1]));
+}
+
+void *inlet_append(void *owner, void *target, t_symbol *incoming, t_symbol *mapped) {
+  t_inlet *x = make(owner, target, incoming, mapped);
+  if (!x || !owner) return x;
+  t_object *o = x->owner;
+  auto *first = static_cast<t_inlet *>(o->o_inlet);
+  if (first && isContainer(first)) {
+    if (first->next) error("%s: inlet obex_container should be only inlet, but is not", className(o));
+    x->store = first->store;
+    first->store = nullptr;
+    first->next = nullptr;
+    freeobject(reinterpret_cast<t_object *>(first));
+    *listHead(o) = nullptr;
+  }
+  t_inlet **place = listHead(o);
+  while (*place) place = &(*place)->next;
+  *place = x;
+  return x;
+}
+
+void *inlet_insert_after(void *owner, void *target, t_symbol *incoming, t_symbol *mapped, void *after) {
+  if (!after) return c_inlet_new(owner, target, incoming, mapped);
+  auto *a = static_cast<t_inlet *>(after);
+  t_inlet *rest = a->next;
+  a->next = nullptr;
+  // inlet_append walks from the owner's head to the cut, then appends.
+  auto *x = static_cast<t_inlet *>(inlet_append(owner, target, incoming, mapped));
+  if (x)
+    x->next = rest;
+  else
+    a->next = rest;
+  return x;
+}
+
+void inlet_to(void *x, void *target) {
+  if (x) static_cast<t_inlet *>(x)->target = static_cast<t_object *>(target);
+}
+
+void inlet_chain(void *x) {
+  auto *i = static_cast<t_inlet *>(x);
+  if (i && zel::outlet::isOutlet(i->target)) reinterpret_cast<t_outlet *>(i->target)->chained = reinterpret_cast<t_object *>(i);
+}
+
+t_atom_long inlet_count(void *object) {
+  auto *o = static_cast<t_object *>(object);
+  if (!o) return 0;
+  t_atom_long first = zel::classes::fromObject(o)->no_inlet ? 0 : 1;
+  if (zel::classes::fromObject(o)->short_header || !o->o_inlet) return first;
+  if (isContainer(o->o_inlet)) return 0;
+  t_atom_long n = 0;
+  for (t_inlet *i = *listHead(o); i; i = i->next) ++n;
+  return n + first;
+}
+
+void *inlet_nth(void *object, t_atom_long n) {
+  auto *o = static_cast<t_object *>(object);
+  if (!o || n < 0) return nullptr;
+  bool hasList = !zel::classes::fromObject(o)->short_header && o->o_inlet;
+  if (hasList && isContainer(o->o_inlet)) return nullptr;
+  if (n == 0) return o;
+  t_inlet *i = hasList ? *listHead(o) : nullptr;
+  for (; i && n > 1; --n) i = i->next;
+  return i;
+}
+
+void inlet_notify(void *x, void *outlet, void *link) {
+  auto *i = static_cast<t_inlet *>(x);
+  if (!i) return;
+  if (link) {
+    if (!zel::outlet::isOutlet(outlet)) {
+      error("inlet: can only be connected to outlets");
+      return;
+    }
+    for (t_dll *s = i->sources; s; s = s->next.load(std::memory_order_relaxed))
+      if (reinterpret_cast<void *>(s->fn) == outlet) {
+        bug("inlet_notify: already in table");
+        break;
+      }
+    auto *s = static_cast<t_dll *>(dll_new(i->sources));
+    if (!s) return;
+    s->receiver = static_cast<t_object *>(link);
+    s->fn = reinterpret_cast<method>(outlet);
+    i->sources = s;
+    return;
+  }
+  for (t_dll *s = i->sources; s; s = s->next.load(std::memory_order_relaxed)) {
+    if (reinterpret_cast<void *>(s->fn) != outlet) continue;
+    if (i->sources == s) i->sources = s->next.load(std::memory_order_relaxed);
+    freeobject(&s->ob);
+    return;
+  }
+  bug("disconnect: not in inlet");
+  object_post(nullptr, "inlet:");
+  for (t_dll *s = i->sources; s; s = s->next.load(std::memory_order_relaxed)) {
+    post(" ");
+    post("%s", className(reinterpret_cast<t_object *>(s->fn)));
+  }
+}
+
+void inlet_free(void *x) {
+  auto *i = static_cast<t_inlet *>(x);
+  if (i->store) {
+    freeobject(reinterpret_cast<t_object *>(i->store));
+    i->store = nullptr;
+  }
+  while (t_dll *s = i->sources) {
+    i->sources = s->next.load(std::memory_order_relaxed);
+    freeobject(&s->ob);
+  }
+  if (!i->owner) return;
+  t_inlet **place = listHead(i->owner);
+  while (*place && *place != i) place = &(*place)->next;
+  if (*place)
+    *place = i->next;
+  else
+    bug("inlet: %s: didn't find it", className(i->owner));
+}
+
+void inlet_delete(void *x) {
+  auto *i = static_cast<t_inlet *>(x);
+  if (!i) return;
+  t_object *o = i->owner;
+  if (o) {
+    t_object *patcher = nullptr, *box = nullptr;
+    object_obex_lookup(o, sym("#P"), &patcher);
+    object_obex_lookup(o, sym("#B"), &box);
+    if (patcher && box)
+      object_method_imp(patcher, sym("freelinesconnectedto"), box, nullptr, i, nullptr, nullptr, nullptr,
+                        nullptr, nullptr);
+  }
+  if (i->store) {
+    if (i->next) {
+      i->next->store = i->store;
+    } else if (auto *container = reinterpret_cast<t_inlet *>(obex_container_new(o))) {
+      // It takes the inlet's place once the inlet leaves the list.
+      container->store = i->store;
+      i->next = container;
+    }
+    i->store = nullptr;
+  }
+  freeobject(reinterpret_cast<t_object *>(i));
+}
+
+void stdinletinfo(t_object *, void *, long index, char *cold) {
+  if (index != 0 && cold) *cold = 1;
+}
+
+void inlet_bang(void *x) {
+  auto *i = static_cast<t_inlet *>(x);
+  static t_symbol *const bang = gensym("bang");
+  if (i->selector) {
+    if (i->selector == bang)
+      invoke(i->fn, i->target);
+    else
+      wrongMessage(i, "inlet: bang: wrong message %s");
+    return;
+  }
+  if (i->target) invoke(targetFn(i->target, bang), i->target);
+}
+
+void inlet_int(void *x, t_atom_long value) {
+  auto *i = static_cast<t_inlet *>(x);
+  const zel::dispatch::Symbols &k = syms();
+  if (i->selector == k.int_)
+    invoke(i->fn, i->target, value);
+  else if (i->selector == k.float_)
+    invoke(i->fn, i->target, (double)value);
+  else if (i->selector)
+    wrongMessage(i, "inlet: int: wrong message or type %s");
+  else if (i->target)
+    invoke(targetFn(i->target, k.int_), i->target, value);
+}
+
+void inlet_float(void *x, double value) {
+  auto *i = static_cast<t_inlet *>(x);
+  const zel::dispatch::Symbols &k = syms();
+  if (i->selector == k.float_)
+    invoke(i->fn, i->target, value);
+  else if (i->selector == k.int_)
+    invoke(i->fn, i->target, zel::dispatch::truncatedLong(value));
+  else if (i->selector)
+    wrongMessage(i, "inlet: float: wrong message or type %s");
+  else if (i->target)
+    invoke(targetFn(i->target, k.float_), i->target, value);
+}
+
+void inlet_fixfix(void *x, t_atom_long a, t_atom_long b) {
+  auto *i = static_cast<t_inlet *>(x);
+  static t_symbol *const fixfix = gensym("fixfix");
+  if (i->selector == fixfix)
+    invoke(i->fn, i->target, a, b);
+  else if (i->selector)
+    wrongMessage(i, "inlet: fixfix: wrong message or type %s");
+  else if (i->target)
+    invoke(targetFn(i->target, fixfix), i->target, a, b);
+}
+
+void inlet_list(void *x, t_symbol *, short count, t_atom *atoms) {
+  auto *i = static_cast<t_inlet *>(x);
+  t_symbol *list = syms().list;
+  if (i->selector == list) {
+    invoke(i->fn, i->target, list, (long)count, atoms);
+  } else if (i->selector) {
+    object_error(i->owner, "inlet: list: wrong message or type");
+  } else if (i->target) {
+    if (t_messlist *m = typedmess_lookup(i->target, list, 0)) typedmess_fun(i->target, m, list, count, atoms);
+  }
+}
+
+void inlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
+  auto *i = static_cast<t_inlet *>(x);
+  if (i->selector) {
+    if (i->selector == s)
+      invoke(i->fn, i->target, s, (long)count, atoms);
+    else
+      object_error(i->owner, "inlet: wrong message or type");
+  } else if (i->target) {
+    if (t_messlist *m = typedmess_lookup(i->target, s, 0)) typedmess_fun(i->target, m, s, count, atoms);
+  }
+}
+
+long inlet_checkin(void *x, t_symbol *s) {
+  auto *i = static_cast<t_inlet *>(x);
+  const zel::dispatch::Symbols &k = syms();
+  if (i->selector) {
+    if (s == i->selector) return 0;
+    bool numbers = (s == k.int_ || s == k.float_) && (i->selector == k.int_ || i->selector == k.float_);
+    if (numbers) return 0;
+    if (s == k.list && (i->selector == k.int_ || i->selector == k.float_)) return 0;
+    return 1;
+  }
+  if (!i->target) return 0;
+  static t_symbol *const checkin = gensym("checkin");
+  if (!isLive(i->target)) {
+    bug("zgetfn (%s): corrupt object", checkin->s_name);
+    return 0;
+  }
+  if (!getfn_shared(i->target, checkin)) return 0;
+  return (long)(t_ptr_int)object_method_imp(i->target, checkin, s, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+}
+
+}  // extern "C"

@@ -1,0 +1,59 @@
+// The message stack's records and the debugger state that outlet delivery
+// reads on every message: a relaxed load of the tracing switch while it is
+// off, nothing more.
+#pragma once
+
+#include <atomic>
+
+#include "zel/msg_stack.h"
+#include "zel/systhread.h"
+
+struct t_msg_stack_node {
+  t_object ob;
+  t_msg_stack_node *prev;
+  t_msg_stack_node *next;
+  t_symbol *message;
+  t_atom_long argc;
+  t_atom *argv;
+  t_object *sender;
+  t_object *receiver;
+  t_atom_long outletIndex;
+  t_atom_long watchpoint;
+};
+
+struct t_msg_stack {
+  t_object ob;
+  t_systhread thread;
+  t_atom_long clients;
+  t_msg_stack_node *base;
+  t_msg_stack_node *top;
+  t_systhread_mutex mutex;
+};
+
+namespace zel::msgdebug {
+
+// g_zel_trace, g_msg_debug_wantabort, g_msg_debug_intraceloop and the
+// other debugger bytes.
+struct State {
+  std::atomic<char> trace{0};
+  std::atomic<char> stepping{0};
+  std::atomic<char> wantAbort{0};
+  std::atomic<char> inTraceLoop{0};
+  std::atomic<char> ignoreBreaks{0};
+  std::atomic<char> autoStep{0};
+  std::atomic<long> autoStepInterval{2000};
+  std::atomic<long> nextStepTime{0};
+  // g_zel_quit: the application is quitting.
+  std::atomic<char> quitting{0};
+};
+// Constant-initialised, so the check on every delivery is one load.
+extern State g_state;
+inline State &state() { return g_state; }
+
+inline bool tracing() { return g_state.trace.load(std::memory_order_relaxed) != 0; }
+
+// The calling thread serves the main thread's messages: the main thread,
+// or any thread while overdrive is off and the plain scheduler set-up runs.
+bool servesMainThread();
+
+}  // namespace zel::msgdebug

@@ -1,0 +1,127 @@
+// The message cache of each outlet: the last message that passed it (at
+// most 10 atoms), which the probe of a patch cord shows. Guarded by one
+// lock (s_outlet_lock); the listener is told after the lock is released,
+// with a copy of the atoms.
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/core/object_method_internal.h"
+#include "kernel/core/outlet_send_internal.h"
+#include "kernel/core/target_flags_internal.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+namespace {
+
+constexpr t_atom_long kCachedAtoms = 10;
+
+std::mutex s_outlet_lock;
+
+void copyAtoms(t_atom *to, const t_atom *from, t_atom_long n) {
+  if (n > 0) std::memcpy(to, from, (size_t)n * sizeof(t_atom));
+}
+
+// The cached atoms: the one-atom place for one, else the block.
+const t_atom *cached(const t_outlet *x) { return x->cache_count == 1 ? &x->cache_atom : x->cache_block; }
+
+}  // namespace
+
+namespace zel::outlet {
+
+std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
+
+void cacheMessage(t_outlet *x, t_symbol *s, long count, t_atom *atoms) { outlet_cache(x, s, count, atoms); }
+
+void setEventProbing(bool on) { g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed); }
+
+}  // namespace zel::outlet
+
+extern "C" {
+
+void outlet_cache(void *outlet, t_symbol *s, t_atom_long count, t_atom *atoms) {
+  auto *x = static_cast<t_outlet *>(outlet);
+  if (!x || !x->connections.load(std::memory_order_relaxed)) return;
+  t_atom local[kCachedAtoms];
+  t_object *listener = nullptr;
+  t_atom_long n = count < 0 || !atoms ? 0 : count;
+  {
+    std::lock_guard<std::mutex> hold(s_outlet_lock);
+    ++x->counter;
+    x->cache_selector = s;
+    if (n > kCachedAtoms) {
+      x->flags.fetch_or(OUTLET_TRUNCATED);
+      n = kCachedAtoms;
+    } else {
+      x->flags.fetch_and((uint8_t)~OUTLET_TRUNCATED);
+    }
+    if (n <= 1) {
+      if (n == 1)
+        x->cache_atom = atoms[0];
+      else
+        x->cache_atom.a_type = atomtype_nothing;
+      sysmem_freeptr(x->cache_block);
+      x->cache_block = nullptr;
+      x->cache_count = n;
+    } else {
+      if (!x->cache_block || x->cache_count != n) {
+        // A block that cannot be had leaves the cache empty, not stale.
+        sysmem_freeptr(x->cache_block);
+        x->cache_block = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(n * (t_atom_long)sizeof(t_atom))));
+      }
+      if (x->cache_block) {
+        copyAtoms(x->cache_block, atoms, n);
+        x->cache_count = n;
+      } else {
+        x->cache_count = 0;
+        n = 0;
+      }
+    }
+    listener = x->cache_listener;
+    if (listener) copyAtoms(local, cached(x), n);
+  }
+  if (listener)
+    object_method_imp(listener, gensym("setdata"), s, (void *)(t_ptr_int)n, local, nullptr, nullptr, nullptr,
+                      nullptr, nullptr);
+}
+
+long outlet_cache_getdata(void *outlet, t_symbol **s, t_atom_long *count, t_atom **atoms, t_atom_long *counter) {
+  auto *x = static_cast<t_outlet *>(outlet);
+  if (!x) return 0;
+  long truncated = x->flags.load(std::memory_order_relaxed) & OUTLET_TRUNCATED;
+  if (!s || !count || !atoms) return truncated;
+  std::lock_guard<std::mutex> hold(s_outlet_lock);
+  *s = x->cache_selector;
+  t_atom_long have = x->cache_count;
+  if (*count > 0 && *atoms) {
+    if (*count > have) *count = have;
+    copyAtoms(*atoms, cached(x), *count);
+  } else {
+    *count = have;
+    *atoms = have > 0 ? static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(have * (t_atom_long)sizeof(t_atom))))
+                      : nullptr;
+    if (*atoms)
+      copyAtoms(*atoms, cached(x), have);
+    else
+      *count = 0;
+  }
+  if (counter) *counter = x->counter;
+  return truncated;
+}
+
+void outlet_cache_clear(void *outlet) {
+  auto *x = static_cast<t_outlet *>(outlet);
+  if (!x) return;
+  std::lock_guard<std::mutex> hold(s_outlet_lock);
+  if (x->cache_block) {
+    sysmem_freeptr(x->cache_block);
+    x->cache_block = nullptr;
+    x->cache_count = 0;
+  }
+  x->cache_atom.a_type = atomtype_nothing;
+  x->cache_selector = nullptr;
+}
+
+}  // extern "C"

@@ -1,0 +1,248 @@
+// Inlets and proxies: typed and untyped inlets, their checks and counts,
+// the extension store that the first inlet may carry, and the inlet number
+// a proxy records while its owner runs.
+
+#include <atomic>
+#include <thread>
+
+#include "tests/kernel/core/outlet_testing.h"
+
+namespace zel::test {
+namespace {
+
+class Inlets : public OutletTest {};
+
+TEST_F(Inlets, IntinMapsIntsAndTruncatedFloatsToInN) {
+  Recv *x = recv("x");
+  void *in = intin(x, 1);
+  ASSERT_NE(in, nullptr);
+  Recv *src = recv("src");
+  void *o = outlet_new(src, nullptr);
+  ASSERT_EQ(outlet_add(o, in), 0);
+  outlet_int(o, 3);
+  outlet_float(o, -2.7);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"x in1 3", "x in1 -2"}));
+}
+
+TEST_F(Inlets, OutOfRangeNumbersAreReportedAndGiveNull) {
+  Recv *x = recv("x");
+  const ConsoleLine head{postkind_post, kPostFlags, nullptr, "- external object error:"};
+  for (short n : {0, 10}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(n ? floatin(x, n) : intin(x, n), nullptr);
+    EXPECT_EQ(lines(), (std::vector<ConsoleLine>{
+                           head, {postkind_post, kPostFlags, nullptr, "inlet " + std::to_string(n) + " out of range"}}));
+  }
+  void *ft = floatin(x, 9);
+  ASSERT_NE(ft, nullptr);
+  inlet_int(ft, 4);  // an int at a float inlet is converted
+  EXPECT_EQ(calls(), (std::vector<std::string>{"x ft9 4"}));
+}
+
+TEST_F(Inlets, UntypedInletPassesMessagesThroughTypedDispatch) {
+  Recv *x = recv("x");
+  void *in = inlet_new(x, nullptr);
+  Recv *src = recv("src");
+  void *o = outlet_new(src, nullptr);
+  outlet_add(o, in);
+  t_atom three;
+  atom_setlong(&three, 3);
+  outlet_anything(o, gensym("set"), 1, &three);
+  outlet_bang(o);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"x set 3", "x bang"}));
+}
+
+TEST_F(Inlets, TypedInletRefusesOtherMessagesForItsOwner) {
+  Recv *x = recv("x");
+  void *in = intin(x, 1);
+  lines();
+  inlet_bang(in);
+  t_atom a;
+  atom_setlong(&a, 1);
+  inlet_list(in, gensym("list"), 1, &a);
+  EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&x->ob, "inlet: bang: wrong message int"),
+                                               errorLine(&x->ob, "inlet: list: wrong message or type")}));
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Inlets, CheckinOfAnIntInlet) {
+  Recv *x = recv("x");
+  void *in = intin(x, 1);
+  struct Row {
+    const char *type;
+    long refused;
+  };
+  for (Row row : {Row{"int", 0}, Row{"float", 0}, Row{"list", 0}, Row{"bang", 1}, Row{"symbol", 1}}) {
+    SCOPED_TRACE(row.type);
+    EXPECT_EQ(inlet_checkin(in, gensym(row.type)), row.refused);
+  }
+  void *bangOut = bangout(recv("src"));
+  EXPECT_EQ(outlet_add(bangOut, in), 1);
+}
+
+TEST_F(Inlets, CountsAndIndexes) {
+  Recv *x = recv("x");
+  EXPECT_EQ(inlet_count(x), 1);
+  EXPECT_EQ(inlet_nth(x, 0), x);
+  void *first = c_inlet_new(x, x, nullptr, nullptr);
+  void *second = c_inlet_new(x, x, nullptr, nullptr);
+  EXPECT_EQ(inlet_count(x), 3);
+  EXPECT_EQ(inlet_nth(x, 1), second);
+  EXPECT_EQ(inlet_nth(x, 2), first);
+  EXPECT_EQ(inlet_nth(x, 3), nullptr);
+  void *appended = inlet_append(x, x, nullptr, nullptr);
+  void *between = inlet_insert_after(x, x, nullptr, nullptr, second);
+  EXPECT_EQ(inlet_nth(x, 2), between);
+  EXPECT_EQ(inlet_nth(x, 4), appended);
+}
+
+TEST_F(Inlets, DeletingTheOnlyInletKeepsTheStoreInAContainer) {
+  Recv *x = recv("x");
+  object_obex_storeflags(x, gensym("keep"), reinterpret_cast<t_object *>(x), 2);
+  void *in = inlet_new(x, nullptr);
+  ASSERT_EQ(static_cast<t_inlet *>(in)->store, object_obex_get(x));  // the store moved to the inlet
+  inlet_delete(in);
+  EXPECT_EQ(object_classname(x->ob.o_inlet), gensym("obex_container"));
+  EXPECT_EQ(inlet_count(x), 0);
+  t_object *kept = nullptr;
+  EXPECT_EQ(object_obex_lookup(x, gensym("keep"), &kept), KERR_NONE);
+  EXPECT_EQ(kept, &x->ob);
+}
+
+TEST_F(Inlets, SourcesAreRecordedAndForgotten) {
+  Recv *x = recv("x");
+  auto *in = static_cast<t_inlet *>(inlet_new(x, nullptr));
+  void *a = outlet_new(recv("a"), nullptr);
+  void *b = outlet_new(recv("b"), nullptr);
+  outlet_add(a, in);
+  outlet_add(b, in);
+  ASSERT_NE(in->sources, nullptr);
+  EXPECT_EQ(reinterpret_cast<void *>(in->sources->fn), b);  // newest first
+  EXPECT_EQ(outlet_connected(a, x), 1);                    // through its inlet
+  outlet_rm(a, in);
+  EXPECT_EQ(reinterpret_cast<void *>(in->sources->fn), b);
+  EXPECT_EQ(in->sources->next.load(), nullptr);
+  lines();
+  inlet_notify(in, recv("not an outlet"), in->sources);
+  EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(nullptr, "inlet: can only be connected to outlets")}));
+}
+
+// The owner of proxies: reports proxy_getinlet and the location in its
+// methods, and may send out of its own outlet.
+struct Multi {
+  t_object ob;
+  t_atom_long where;
+  void *out;
+  void *proxy;
+};
+void *multiInt(Multi *x, t_atom_long v) {
+  recordf("int %lld inlet %lld where %lld", (long long)v, (long long)proxy_getinlet(&x->ob), (long long)x->where);
+  if (x->out && v > 0) {
+    outlet_int(x->out, v - 1);
+    recordf("after send inlet %lld", (long long)proxy_getinlet(&x->ob));
+  }
+  return nullptr;
+}
+void *multiGimme(Multi *x, t_symbol *s, long count, t_atom *atoms) {
+  record(symText(s) + " " + atomsText(count, atoms) + " inlet " + std::to_string(proxy_getinlet(&x->ob)));
+  return nullptr;
+}
+
+t_class *multiClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_multi", nullptr, nullptr, sizeof(Multi), nullptr, 0);
+    class_addmethod(k, fn(multiInt), "int", atomtype_long, 0);
+    class_addmethod(k, fn(multiGimme), "anything", atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+class Proxies : public OutletTest {};
+
+TEST_F(Proxies, InletNumberDuringTheOwnersMethodOnly) {
+  auto *x = own(static_cast<Multi *>(object_alloc(multiClass())));
+  x->where = 77;
+  void *p = own(static_cast<t_object *>(proxy_new(x, 2, &x->where)));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(x->where, 0);  // set to 0 when the proxy is made
+  EXPECT_NE(zel::classes::fromObject(x)->flags & CLASS_FLAG_PROXYMASTER, 0u);
+  x->where = 5;
+  void *in = proxy_getinletptr(p);
+  void *o = outlet_new(recv("src"), nullptr);
+  ASSERT_EQ(outlet_add(o, in), 0);
+  outlet_int(o, 0);
+  t_atom a;
+  atom_setlong(&a, 9);
+  outlet_anything(o, gensym("foo"), 1, &a);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"int 0 inlet 2 where 2", "foo 9 inlet 2"}));
+  EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+  EXPECT_EQ(x->where, 5);
+}
+
+TEST_F(Proxies, OwnerSendingBackIntoItsLeftInletSeesZero) {
+  auto *x = own(static_cast<Multi *>(object_alloc(multiClass())));
+  void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+  x->out = outlet_new(x, nullptr);
+  ASSERT_EQ(outlet_add(x->out, x), 0);  // back into its leftmost inlet
+  proxy_int(p, 1);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 inlet 1 where 0", "int 0 inlet 0 where 0",
+                                               "after send inlet 1"}));
+}
+
+TEST_F(Proxies, CheckinAsksTheOwnersMethods) {
+  Recv *ints = recv("ints", "int");
+  void *p = own(static_cast<t_object *>(proxy_new(ints, 1, nullptr)));
+  EXPECT_EQ(proxy_checkin(p, gensym("float")), 0);
+  EXPECT_EQ(proxy_checkin(p, gensym("bang")), 1);
+  void *bangOut = bangout(recv("src"));
+  EXPECT_EQ(outlet_add(bangOut, proxy_getinletptr(p)), 1);
+  void *intOut = intout(recv("src2"));
+  EXPECT_EQ(outlet_add(intOut, proxy_getinletptr(p)), 0);
+}
+
+// Checks on every call that the inlet number is the one its thread sends to.
+struct Checker {
+  t_object ob;
+  std::atomic<long> wrong;
+  std::atomic<long> seen;
+};
+void *checkerInt(Checker *x, t_atom_long expected) {
+  x->seen.fetch_add(1);
+  if (proxy_getinlet(&x->ob) != expected) x->wrong.fetch_add(1);
+  return nullptr;
+}
+
+TEST_F(Proxies, EachThreadSeesItsOwnProxy) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_checker", nullptr, nullptr, sizeof(Checker), nullptr, 0);
+    class_addmethod(k, fn(checkerInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = own(static_cast<Checker *>(object_alloc(c)));
+  void *p1 = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+  void *p2 = own(static_cast<t_object *>(proxy_new(x, 2, nullptr)));
+  std::thread a([&] {
+    for (int i = 0; i < 20000; ++i) proxy_int(p1, 1);
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 20000; ++i) proxy_int(p2, 2);
+  });
+  a.join();
+  b.join();
+  EXPECT_EQ(x->seen.load(), 40000);
+  EXPECT_EQ(x->wrong.load(), 0);
+}
+
+TEST_F(Proxies, DeleteRemovesItsInlet) {
+  Recv *x = recv("x");
+  void *p = proxy_append(x, 1, nullptr);
+  EXPECT_EQ(inlet_count(x), 2);
+  proxy_delete(p);
+  EXPECT_EQ(inlet_count(x), 1);
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -1,0 +1,387 @@
+// Outlet delivery: the walks of each message kind through typed and untyped
+// outlets, disabled outlets, the stack guard and the recovery from an
+// overflow, and links removed while deliveries walk them.
+
+#include <pthread.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/kernel/core/outlet_testing.h"
+#include "zel/qelem.h"
+
+namespace zel::test {
+namespace {
+
+class Delivery : public OutletTest {};
+
+TEST_F(Delivery, EachKindReachesItsMethodWithConvertedArguments) {
+  Recv *src = recv("src");
+  void *untyped = outlet_new(src, nullptr);
+  Recv *r = recv("r");
+  outlet_add(untyped, r);
+  t_atom list[3];
+  atom_setlong(&list[0], 1);
+  atom_setfloat(&list[1], 2.5);
+  atom_setsym(&list[2], gensym("x"));
+  t_atom three;
+  atom_setfloat(&three, 3.9);
+  outlet_bang(untyped);
+  outlet_int(untyped, 5);
+  outlet_float(untyped, 0.5);
+  outlet_list(untyped, gensym("anylabel"), 3, list);
+  outlet_anything(untyped, gensym("foo"), 2, list);
+  outlet_anything(untyped, gensym("set"), 1, &three);  // typed "set": float truncated
+  outlet_anything(untyped, gensym("list"), 2, list);   // rerouted to outlet_list
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r bang", "r int 5", "r float 0.5", "r list 1 2.5 'x",
+                                               "r foo 1 2.5", "r set 3", "r list 1 2.5"}));
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Delivery, TypedOutletCallsTheMethodCachedAtConnection) {
+  Recv *src = recv("src");
+  void *typed = intout(src);
+  Recv *floats = recv("floats", "float");
+  Recv *ints = recv("ints", "int");
+  outlet_add(typed, floats);  // allowed; cached method is nullfn
+  outlet_add(typed, ints);
+  EXPECT_NE(outlet_int(typed, 4), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"ints int 4"}));
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_F(Delivery, UntypedNumbersReachOnlyTheExactMethod) {
+  Recv *src = recv("src");
+  void *o = outlet_new(src, nullptr);
+  Recv *floats = recv("floats", "float");
+  outlet_add(o, floats);
+  outlet_int(o, 5);
+  EXPECT_TRUE(calls().empty());
+  EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&floats->ob, "doesn't understand \"int\"")}));
+}
+
+TEST_F(Delivery, DisabledOutletDeliversNothing) {
+  Recv *src = recv("src");
+  void *o = outlet_new(src, nullptr);
+  outlet_add(o, recv("r"));
+  outlet_enable(o, 0);
+  t_atom a;
+  atom_setlong(&a, 1);
+  EXPECT_EQ(outlet_bang(o), nullptr);
+  EXPECT_EQ(outlet_int(o, 1), nullptr);
+  EXPECT_EQ(outlet_float(o, 1), nullptr);
+  EXPECT_EQ(outlet_list(o, nullptr, 1, &a), nullptr);
+  EXPECT_EQ(outlet_anything(o, gensym("foo"), 1, &a), nullptr);
+  EXPECT_EQ(outlet_bang(nullptr), nullptr);
+  EXPECT_TRUE(calls().empty());
+  outlet_enable(o, 1);
+  EXPECT_NE(outlet_bang(o), nullptr);
+  EXPECT_EQ(calls().size(), 1u);
+}
+
+// Removes its own link, or another link, from inside its method.
+struct Cutter {
+  t_object ob;
+  void *outlet;
+  void *victim;
+};
+void *cutterBang(Cutter *x) {
+  record("cutter bang");
+  outlet_rm(x->outlet, x->victim ? x->victim : x);
+  return nullptr;
+}
+
+t_class *cutterClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_cutter", nullptr, nullptr, sizeof(Cutter), nullptr, 0);
+    class_addmethod(k, fn(cutterBang), "bang", 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Delivery, ReceiverThatRemovesALinkDuringTheWalk) {
+  Recv *src = recv("src");
+  void *o = outlet_new(src, nullptr);
+  Recv *after = recv("after");
+  Recv *next = recv("next");
+  auto *self = own(static_cast<Cutter *>(object_alloc(cutterClass())));
+  self->outlet = o;
+  outlet_add(o, after);
+  outlet_add(o, self);  // removes itself: the walk goes on
+  outlet_bang(o);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"cutter bang", "after bang"}));
+  auto *other = own(static_cast<Cutter *>(object_alloc(cutterClass())));
+  other->outlet = o;
+  other->victim = next;
+  outlet_add(o, next);
+  outlet_add(o, other);  // removes the link the walk took next: it is passed over
+  outlet_bang(o);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"cutter bang", "after bang"}));
+  zel::outlet::reclaim();
+  EXPECT_EQ(zel::outlet::retiredCount(), 0);
+}
+
+// A feedback loop: the object's own outlet connected to its own inlet.
+Recv *looper(OutletTest &, const char *tag, std::vector<t_object *> &owned) {
+  Recv *x = newRecv(tag);
+  owned.push_back(&x->ob);
+  x->out = outlet_new(x, nullptr);
+  outlet_add(x->out, x);
+  return x;
+}
+
+constexpr const char *kOverflow = "stack overflow -- outlets are disabled until this message is cleared";
+
+TEST_F(Delivery, FeedbackLoopDisablesItsTopPatcherUntilDismissed) {
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher"), *otherPatcher = recv("other patcher");
+  Recv *loop = looper(*this, "loop", owned_);
+  placeIn(loop, patcher);
+  Recv *bystander = recv("bystander");
+  void *byOut = outlet_new(bystander, nullptr);
+  outlet_add(byOut, recv("listener"));
+  placeIn(bystander, otherPatcher);
+  int32_t before = zel::outlet::insideOverflow().load();
+
+  EXPECT_NE(outlet_bang(loop->out), nullptr);  // the outermost walked; inner ones stopped
+  EXPECT_GT(loop->calls, 100);
+  EXPECT_TRUE(patchers.disabled(&patcher->ob));
+  calls();
+  sched_dequeue();  // the error goes up on the main thread
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, kOverflow);
+  EXPECT_EQ(errors[0].patcher, &patcher->ob);
+  EXPECT_EQ(errors[0].owner, &loop->ob);
+
+  loop->limit = 1;  // would stop at once if it were delivered
+  EXPECT_EQ(outlet_bang(loop->out), nullptr);
+  EXPECT_NE(outlet_bang(byOut), nullptr);  // other patchers keep delivering
+  EXPECT_EQ(calls(), (std::vector<std::string>{"listener bang"}));
+
+  object_method(errors[0].client, gensym("errordismissed"));
+  EXPECT_FALSE(patchers.disabled(&patcher->ob));
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+  loop->calls = 0;
+  EXPECT_NE(outlet_bang(loop->out), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"loop bang"}));
+}
+
+TEST_F(Delivery, OverflowWithoutTopPatcherLeavesNoLastingState) {
+  TestPatchers patchers;
+  Recv *loop = looper(*this, "loop", owned_);
+  int32_t before = zel::outlet::insideOverflow().load();
+  outlet_bang(loop->out);
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+  EXPECT_TRUE(patchers.errors().empty());
+  loop->limit = loop->calls + 1;
+  calls();
+  EXPECT_NE(outlet_bang(loop->out), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"loop bang"}));
+}
+
+// Runs fn on a thread with the given stack size.
+template <typename F>
+void onThread(size_t stackBytes, F fn) {
+  struct Box {
+    F *fn;
+  } box{&fn};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, stackBytes);
+  pthread_t t;
+  ASSERT_EQ(pthread_create(&t, &attr,
+                           [](void *p) -> void * {
+                             (*static_cast<Box *>(p)->fn)();
+                             return nullptr;
+                           },
+                           &box),
+            0);
+  pthread_attr_destroy(&attr);
+  pthread_join(t, nullptr);
+}
+
+TEST_F(Delivery, FeedbackLoopOnAThreadWithASmallStack) {
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher");
+  Recv *loop = looper(*this, "loop", owned_);
+  placeIn(loop, patcher);
+  onThread(256 * 1024, [&] { outlet_bang(loop->out); });
+  EXPECT_TRUE(patchers.disabled(&patcher->ob));
+  EXPECT_GT(loop->calls, 10);
+  sched_dequeue();
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  object_method(errors[0].client, gensym("errordismissed"));
+  EXPECT_FALSE(patchers.disabled(&patcher->ob));
+}
+
+// Recurses until its frame lies below the given address, then calls on:
+// the first delivery then starts deep in the stack.
+__attribute__((noinline)) void deep(char *until, void (*then)(void *), void *arg) {
+  volatile char pad[1024];
+  pad[0] = 1;
+  if (static_cast<char *>(__builtin_frame_address(0)) > until)
+    deep(until, then, arg);
+  else
+    then(arg);
+  pad[1] = pad[0];
+}
+
+TEST_F(Delivery, GuardHoldsWhenTheFirstDeliveryStartsDeepInItsStack) {
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher");
+  Recv *loop = looper(*this, "loop", owned_);
+  placeIn(loop, patcher);
+  onThread(2 * 1024 * 1024, [&] {
+    // Leaves about 96 KiB of the stack the thread really has (sanitizers
+    // keep part of it for their own thread state).
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+    void *lowest = nullptr;
+    size_t size = 0;
+    pthread_attr_getstack(&attr, &lowest, &size);
+    pthread_attr_destroy(&attr);
+    auto left = (size_t)(static_cast<char *>(__builtin_frame_address(0)) - static_cast<char *>(lowest));
+    ASSERT_GT(left, 128u * 1024);
+    deep(static_cast<char *>(lowest) + 96 * 1024, [](void *x) { outlet_bang(static_cast<Recv *>(x)->out); },
+         loop);
+  });
+  EXPECT_TRUE(patchers.disabled(&patcher->ob));
+  sched_dequeue();
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  object_method(errors[0].client, gensym("errordismissed"));
+}
+
+// A feedback loop that records nothing, for many threads.
+struct Quiet {
+  t_object ob;
+  void *out;
+};
+void *quietBang(Quiet *x) {
+  outlet_bang(x->out);
+  return nullptr;
+}
+
+TEST_F(Delivery, OverflowsOnManyThreadsAtOnceDisableThePatcherOnce) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_quiet", nullptr, nullptr, sizeof(Quiet), nullptr, 0);
+    class_addmethod(k, fn(quietBang), "bang", 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher");
+  std::vector<Quiet *> loops;
+  for (int i = 0; i < 6; ++i) {
+    auto *loop = own(static_cast<Quiet *>(object_alloc(c)));
+    loop->out = outlet_new(loop, nullptr);
+    outlet_add(loop->out, loop);
+    placeIn(loop, patcher);
+    loops.push_back(loop);
+  }
+  int32_t before = zel::outlet::insideOverflow().load();
+  // Small stacks keep the nesting within what thread sanitizers can follow.
+  static std::atomic<int> ready;
+  ready.store(0);
+  static int total;
+  total = (int)loops.size();
+  std::vector<pthread_t> threads(loops.size());
+  for (size_t i = 0; i < loops.size(); ++i) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    ASSERT_EQ(pthread_create(&threads[i], &attr,
+                             [](void *p) -> void * {
+                               ready.fetch_add(1);
+                               while (ready.load() < total) std::this_thread::yield();
+                               outlet_bang(static_cast<Quiet *>(p)->out);
+                               return nullptr;
+                             },
+                             loops[i]),
+              0);
+    pthread_attr_destroy(&attr);
+  }
+  for (pthread_t t : threads) pthread_join(t, nullptr);
+  sched_dequeue();
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before + 1);
+  object_method(errors[0].client, gensym("errordismissed"));
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+  EXPECT_FALSE(patchers.disabled(&patcher->ob));
+}
+
+TEST(StackGuard, LimitsFollowTheStackAndItsRealEnd) {
+  EXPECT_EQ(zel::outlet::mainStackSizeFor(0, false), 8 * 1024 * 1024);  // unlimited or unknown
+  EXPECT_EQ(zel::outlet::mainStackSizeFor(0, true), 8 * 1024 * 1024);
+  EXPECT_EQ(zel::outlet::mainStackSizeFor(1 << 20, true), 1 << 20);
+  static char stack[1 << 20];
+  char *top = stack + sizeof stack;
+  EXPECT_EQ(zel::outlet::stackLimit(top, 524288, nullptr), top - 524288 + 65536);
+  // A first frame deep in the stack: the real end bounds the limit.
+  char *deepFrame = stack + 100000;
+  EXPECT_EQ(zel::outlet::stackLimit(deepFrame, 524288, stack), stack + 65536);
+}
+
+// Counts what reaches it, from any thread.
+struct Counter {
+  t_object ob;
+  std::atomic<long> n;
+};
+void *counterInt(Counter *x, t_atom_long v) {
+  x->n.fetch_add(v);
+  return nullptr;
+}
+
+// Many threads deliver through one outlet while others connect and remove
+// receivers; every walk must read only live or retired links.
+TEST_F(Delivery, LinksChangeSafelyWhileOtherThreadsDeliver) {
+  Recv *src = recv("src");
+  void *o = outlet_new(src, nullptr);
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_counter", nullptr, nullptr, sizeof(Counter), nullptr, 0);
+    class_addmethod(k, fn(counterInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  constexpr int kReceivers = 8;
+  Counter *rs[kReceivers];
+  for (auto &r : rs) r = own(static_cast<Counter *>(object_alloc(c)));
+  std::atomic<bool> stop{false};
+  std::atomic<long> sent{0};
+  std::vector<std::thread> senders;
+  senders.emplace_back([&] {  // queries walk the links too
+    while (!stop.load()) outlet_getorder(o, rs[0]);
+  });
+  for (int t = 0; t < 4; ++t)
+    senders.emplace_back([&] {
+      while (!stop.load()) {
+        outlet_int(o, 1);
+        sent.fetch_add(1);
+      }
+    });
+  for (int round = 0; round < 2000 || sent.load() < 2000; ++round) {
+    Counter *r = rs[round % kReceivers];
+    if (outlet_connected(o, r))
+      outlet_rm(o, r);
+    else
+      outlet_add(o, r);
+  }
+  for (Counter *r : rs)
+    if (!outlet_connected(o, r)) outlet_add(o, r);
+  for (long until = sent.load() + 1000; sent.load() < until;) std::this_thread::yield();
+  stop.store(true);
+  for (auto &t : senders) t.join();
+  zel::outlet::reclaim();
+  EXPECT_EQ(zel::outlet::retiredCount(), 0);
+  long received = 0;
+  for (Counter *r : rs) received += r->n.load();
+  EXPECT_GT(received, 0);
+}
+
+}  // namespace
+}  // namespace zel::test
