@@ -236,6 +236,7 @@ void dictionary_initclass(void) {
     class_register(gensym("nobox"), entryClass());
     // Reached by name by the YAML bridge, as an outside class would be.
     yamlInitClass();
+    dictCompareInit();
   });
 }
 

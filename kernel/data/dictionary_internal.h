@@ -60,6 +60,8 @@ t_symbol *symString();
 t_zel_err readTextFile(const char *filename, short path, zel::sysmem::Handle &text);
 // Registers the kernel's own "yaml" class (YAML dictionary files).
 void yamlInitClass();
+// Registers the box class "dict.compare".
+void dictCompareInit();
 
 }  // namespace zel::dictionary
 
