@@ -1,9 +1,22 @@
 // Costs of clock firing: setting N clocks with clock_fdelay and one poll
-// that fires them all, and setting one clock among clocks already set (the
-// sorted insert walks past every clock due at or before it).
+// that fires them all (up to 100,000), and setting one clock among clocks
+// already set (the sorted insert walks past every clock due at or before
+// it); setting queue elements and running the queue; the lateness of a
+// 1 ms repeating clock polled by the timer thread while other threads keep
+// every core busy, reported as a distribution; and transport conversions.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
+
+#include "kernel/sys/itm_internal.h"
+#include "zel/atom.h"
+#include "zel/itm.h"
+#include "zel/qelem.h"
+#include "zel/symbol.h"
+#include "zel/systimer.h"
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -46,6 +59,9 @@ void BM_FdelayThenPollFiresAll(benchmark::State &state) {
   freeClocks(clocks);
 }
 BENCHMARK(BM_FdelayThenPollFiresAll)->RangeMultiplier(8)->Range(1, 4096);
+// The sorted insert walks past every clock due at or before the new one, so
+// 100,000 clocks cost a quadratic walk: one timed round is enough.
+BENCHMARK(BM_FdelayThenPollFiresAll)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetAmongSetClocks(benchmark::State &state) {
   Count count;
@@ -62,5 +78,124 @@ void BM_SetAmongSetClocks(benchmark::State &state) {
   freeClocks(others);
 }
 BENCHMARK(BM_SetAmongSetClocks)->RangeMultiplier(8)->Range(1, 4096);
+
+void BM_QelemSetThenQueueRun(benchmark::State &state) {
+  obex_init();
+  sched_init();
+  Count count;
+  std::vector<t_qelem *> elements;
+  for (long i = 0; i < state.range(0); ++i) elements.push_back(qelem_new(&count, zel::asMethod(tick)));
+  long throttle = sched_setqueuethrottle(state.range(0) + 1, nullptr);
+  for (auto _ : state) {
+    for (t_qelem *q : elements) qelem_set(q);
+    sched_dequeue();
+  }
+  if (count.fired != (long)state.iterations() * state.range(0)) state.SkipWithError("not all ran");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  sched_setqueuethrottle(throttle, nullptr);
+  for (t_qelem *q : elements) qelem_free(q);
+}
+BENCHMARK(BM_QelemSetThenQueueRun)->Arg(1)->Arg(64)->Arg(4096);
+
+// The timer thread polls in overdrive; the clock re-arms itself 1 ms on and
+// records how late each firing came, by the timer clock.
+struct Repeating {
+  t_clock *clock = nullptr;
+  double last = 0;
+  std::vector<double> lateness;  // reserved, so never moved while filled
+  std::atomic<long> count{0};
+  long wanted = 0;
+};
+
+void repeat(Repeating *r) {
+  double now = systimer_gettime();
+  if (r->last > 0) {
+    r->lateness.push_back(now - r->last - 1.0);
+    r->count.store((long)r->lateness.size(), std::memory_order_release);
+  }
+  r->last = now;
+  if ((long)r->lateness.size() < r->wanted) clock_fdelay(r->clock, 1.0);
+}
+
+void BM_RepeatingClockJitterUnderLoad(benchmark::State &state) {
+  obex_init();
+  sched_init();
+  zel::sched::setOverdrive(true);
+  std::atomic<bool> busy{true};
+  std::vector<std::thread> load;
+  for (long i = 0; i < state.range(0); ++i)
+    load.emplace_back([&busy] {
+      volatile double x = 1;
+      while (busy.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+    });
+  systimer_start(0);
+  for (auto _ : state) {
+    Repeating r;
+    r.wanted = 1000;
+    r.clock = clock_new(&r, zel::asMethod(repeat));
+    r.lateness.reserve(r.wanted);
+    clock_fdelay(r.clock, 1.0);
+    while (r.count.load(std::memory_order_acquire) < r.wanted)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clock_unset(r.clock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // a firing in flight ends
+    freeobject(reinterpret_cast<t_object *>(r.clock));
+    std::vector<double> l = r.lateness;
+    std::sort(l.begin(), l.end());
+    auto at = [&l](double q) { return l[std::min(l.size() - 1, (size_t)(q * (double)l.size()))]; };
+    state.counters["p50_ms"] = at(0.5);
+    state.counters["p90_ms"] = at(0.9);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = l.back();
+    state.counters["min_ms"] = l.front();
+  }
+  systimer_stop();
+  busy.store(false);
+  for (std::thread &t : load) t.join();
+  zel::sched::setOverdrive(false);
+}
+BENCHMARK(BM_RepeatingClockJitterUnderLoad)
+    ->Arg(0)
+    ->Arg((long)std::thread::hardware_concurrency())
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_TransportConversions(benchmark::State &state) {
+  itm_initclass();
+  t_itm *t = itm_getglobal();
+  double x = 0, sink = 0;
+  t_atom_long bars, beats;
+  double units;
+  for (auto _ : state) {
+    x += 7.25;
+    sink += itm_tickstoms(t, x) + itm_mstoticks(t, x) + itm_mstosamps(t, x);
+    itm_tickstobarbeatunits(t, x, &bars, &beats, &units, 1);
+    itm_barbeatunitstoticks(t, bars, beats, units, &sink, 1);
+    benchmark::DoNotOptimize(sink);
+  }
+  state.SetItemsProcessed(state.iterations() * 5);
+}
+BENCHMARK(BM_TransportConversions);
+
+void BM_TimeTextParse(benchmark::State &state) {
+  itm_initclass();
+  t_itm *t = itm_getglobal();
+  t_atom texts[3];
+  atom_setsym(&texts[0], gensym("4n"));
+  atom_setsym(&texts[1], gensym("2.3.120"));
+  atom_setsym(&texts[2], gensym("0:01:02.250"));
+  double ticks, ms;
+  t_atom_long bbu[3];
+  char set;
+  long i = 0;
+  for (auto _ : state) {
+    t_symbol *unit = nullptr;
+    itm_parse(t, 1, &texts[i++ % 3], 0, &ticks, &ms, &unit, bbu, &set);
+    benchmark::DoNotOptimize(ticks);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TimeTextParse);
 
 }  // namespace

@@ -38,6 +38,13 @@ ZEL_API long nametab_filename(char *buffer, t_symbol *objectname);
 ZEL_API long nametab_helpname(char *buffer, t_symbol *objectname);
 /* The listed help tab, or null. */
 ZEL_API t_symbol *nametab_helptab(t_symbol *objectname);
+/* The file name, less a suffix of the plug-in, patcher and text types, as
+   a symbol: the first object name listed for that file and 1, or the
+   stripped name itself and 0. */
+ZEL_API long nametab_objectname(const char *filename, t_symbol **name);
+/* The stripped file name (as nametab_objectname) through stripped, and the
+   list of the file's entries, or null; the table keeps the list. */
+ZEL_API t_linklist *nametab_oblist(const char *filename, t_symbol **stripped);
 /* One more than the object names listed for the file, 1 when none. */
 ZEL_API long nametab_objectcount(t_symbol *filename);
 /* The files sharing the help name, or null; the table keeps the block. */

@@ -103,6 +103,11 @@ ZEL_API void sched_close(void);
 ZEL_API void sched_set_takeover(t_takeover *x);
 /* The application, when overdrive changes, before it stores the new value. */
 ZEL_API void sched_preempt(long oldvalue, long newvalue);
+/* A driver's MIDI packet for the port (a midiportinfo) at the time, outside
+   a poll; the scheduler is null for the global one. Also bound to the
+   symbol "sched_midipacket_scheduler". */
+ZEL_API void sched_midipacket_scheduler(void *port, unsigned char *bytes, long length, t_scheduler *s,
+                                        double time);
 /* Posts the global time and each set clock's due and logical time. */
 ZEL_API void sched_takedump(void);
 ZEL_API void sched_printthreads(void);

@@ -26,6 +26,7 @@
 #include "zel/class_registration.h"
 #include "zel/eventcontext.h"
 #include "zel/fileformat.h"
+#include "zel/itm.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 #include "zel/msg_stack.h"
@@ -103,7 +104,7 @@ const Step kSteps[] = {
     {"eventcontext_begin", eventcontextBegin},
     {"sched_init", sched_init},
     {"syscrypto_init", syscryptoInit},
-    {"itm_initclass", notBuiltYet},
+    {"itm_initclass", itm_initclass},
     {"sysmidi_initclass", notBuiltYet},
     {"jmidifile_initclass", notBuiltYet},
     {"proxy_initclass", proxy_initclass},

@@ -70,9 +70,6 @@ struct Trace {
 constexpr size_t kMaxText = 511;
 constexpr size_t kHeaderSize = 16;
 
-// True when the bytes begin with the header tag "zl@c".
-bool isCollectiveHeader(const void *bytes, size_t count);
-
 // Reads the directory of the collective open in f, appending its entries
 // in file order. 0, or -1 when the header, the position of the directory
 // or the "dlst" chunk cannot be read; entries appended before then stay.

@@ -212,10 +212,6 @@ void readEntries(Chunk *list, std::vector<Entry> *entries, const Trace *trace) {
 
 }  // namespace
 
-bool isCollectiveHeader(const void *bytes, size_t count) {
-  return bytes && count >= 4 && chunk::load32(static_cast<const unsigned char *>(bytes)) == fourcc("zl@c");
-}
-
 long readDirectory(t_filehandle f, std::vector<Entry> *entries, const Trace *trace) {
   if (!f || !entries) return -1;
   const unsigned long self = trace ? (unsigned long)(uintptr_t)trace->collective : 0;

@@ -9,8 +9,10 @@
 #include <initializer_list>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/files/pathobject_internal.h"
 #include "zel/atom_text.h"
 #include "zel/class.h"
+#include "zel/fileformat.h"
 #include "zel/object.h"
 #include "zel/oldstyle.h"
 #include "zel/path.h"
@@ -87,6 +89,17 @@ void addHelpFile(t_symbol *helpname, t_symbol *filename) {
     if (files->names[i] == filename) return;
   // The block has room for so many; later files of the name go unrecorded.
   if (files->count < NAMETAB_MAX_HELPFILES) files->names[files->count++] = filename;
+}
+
+// The file name without a suffix of the types whose files define objects.
+t_symbol *strippedName(const char *filename) {
+  using zel::files::fourcc;
+  static const t_fourcc kTypes[] = {fourcc("????"), fourcc("iLaF"), fourcc("zelb"), fourcc("TEXT"), fourcc("iLaX"),
+                                    fourcc("zl64"), fourcc("ELFI"), fourcc("ELFX"), fourcc("ELFA")};
+  char name[256];
+  strncpy_zero(name, filename ? filename : "", sizeof name);
+  fileformat_stripsuffixnosub(name, kTypes, sizeof kTypes / sizeof kTypes[0], 1);
+  return gensym(name);
 }
 
 // Whether a name may be handed out as a file name: one that names a folder
@@ -173,6 +186,19 @@ long nametab_helpname(char *buffer, t_symbol *objectname) {
 t_symbol *nametab_helptab(t_symbol *objectname) {
   const Entry *e = entryOf(objectname);
   return e ? e->helptab : nullptr;
+}
+
+long nametab_objectname(const char *filename, t_symbol **name) {
+  t_symbol *stripped = strippedName(filename);
+  auto *first = static_cast<Entry *>(linklist_getindex(entriesOf(stripped), 0));
+  if (name) *name = first ? first->objectname : stripped;
+  return first ? 1 : 0;
+}
+
+t_linklist *nametab_oblist(const char *filename, t_symbol **stripped) {
+  t_symbol *s = strippedName(filename);
+  if (stripped) *stripped = s;
+  return entriesOf(s);
 }
 
 long nametab_objectcount(t_symbol *filename) { return (long)linklist_getsize(entriesOf(filename)) + 1; }

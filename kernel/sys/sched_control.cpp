@@ -10,8 +10,10 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/clock_internal.h"
+#include "kernel/sys/itm_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/sysqelem_internal.h"
+#include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/symbol.h"
@@ -31,6 +33,11 @@ t_takeover g_takeover = {asMethod(systimer_takeaction), asMethod(sched_set_takeo
 std::atomic<bool> g_takenOver{false};
 std::atomic<bool> g_closing{false};
 std::atomic<long> g_stopCount{0};
+
+// The global transport's clients hear of stops and restarts, once it exists.
+void notifyTransportClients(const char *message) {
+  if (t_itm *t = zel::itm::globalIfMade()) object_notify(t, gensym(message), nullptr);
+}
 
 struct DumpLine {
   double due;
@@ -60,6 +67,7 @@ void stop() {
     g->s_first = nullptr;
   }
   zelcore_ouchstring("Choose Resume to restart the scheduler.");
+  notifyTransportClients("schedsuspended");
 }
 
 }  // namespace zel::sched
@@ -69,13 +77,18 @@ void sched_init(void) {
   gensym("__takeover")->s_thing = reinterpret_cast<t_object *>(&g_takeover);
   sysqelem_initclass();
   gensym("sched_disablequeue")->s_thing = reinterpret_cast<t_object *>(asMethod(sched_disablequeue));
+  gensym("sched_midipacket_scheduler")->s_thing =
+      reinterpret_cast<t_object *>(asMethod(sched_midipacket_scheduler));
 }
 
 extern "C" {
 
 void sched_stop(void) { zel::sched::stop(); }
 
-void sched_restart(void) { g_stopCount.store(0); }
+void sched_restart(void) {
+  g_stopCount.store(0);
+  notifyTransportClients("schedresumed");
+}
 
 void sched_close(void) {
   g_closing.store(true);

@@ -8,6 +8,7 @@
 // two list mutexes.
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <new>
 
@@ -18,7 +19,10 @@
 #include "kernel/sys/critical_internal.h"
 #include "kernel/sys/defer_internal.h"
 #include "kernel/sys/sched_internal.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/obex.h"
 #include "zel/symbol.h"
 #include "zel/systimer.h"
@@ -35,11 +39,30 @@ std::atomic<long> g_count{0};
 std::atomic<long> g_chained{0};
 thread_local t_scheduler *t_current = nullptr;
 
+t_zel_err chainGet(t_scheduler *x, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_BADPTR;
+  if (atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  atom_setlong(*atoms, x->s_chained.load() ? 1 : 0);
+  return KERR_NONE;
+}
+
+t_zel_err chainSet(t_scheduler *x, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) return KERR_GENERIC;
+  scheduler_chaintoglobal(x, atom_getlong(atoms) != 0);
+  return KERR_NONE;
+}
+
 t_class *schedulerClass() {
   static t_class *const c = [] {
     t_class *k = class_new("scheduler", asMethod(scheduler_new), asMethod(scheduler_free),
                            sizeof(t_scheduler), nullptr, 0);
-    if (k) class_register(zel::classes::symNobox(), k);
+    if (!k) return k;
+    // The owner is for code only: users neither read nor set it.
+    class_addattr(k, attr_offset_new("owner", gensym("object"), attrflag_user_get_closed | attrflag_user_set_closed,
+                                     nullptr, nullptr, offsetof(t_scheduler, s_owner)));
+    class_addattr(k, attr_offset_new("chaintoglobal", gensym("long"), 0, asMethod(chainGet), asMethod(chainSet),
+                                     offsetof(t_scheduler, s_chained)));
+    class_register(zel::classes::symNobox(), k);
     return k;
   }();
   return c;

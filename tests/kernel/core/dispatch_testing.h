@@ -148,7 +148,11 @@ class DispatchTest : public KernelTest {
     events().clear();
     zel::dispatch::setAttributeMessageFunctions(fn(recordGetdump), fn(recordSetvalueof));
   }
-  void TearDown() override { zel::dispatch::setAttributeMessageFunctions(nullptr, nullptr); }
+  // The kernel's own functions come back, so later tests in the same
+  // process reach attributes by message again.
+  void TearDown() override {
+    zel::dispatch::setAttributeMessageFunctions(fn(object_attr_getdump), fn(object_attr_setvalueof));
+  }
 
   std::vector<ConsoleLine> lines() { return console_.take(); }
   std::vector<std::string> calls() {

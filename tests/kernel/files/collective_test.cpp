@@ -368,13 +368,6 @@ TEST(CollectiveRead, InsideASubFile) {
   EXPECT_EQ(entries[0].name, gensym("abc"));
 }
 
-TEST(CollectiveRead, HeaderSniffing) {
-  EXPECT_TRUE(zel::collective::isCollectiveHeader(kEmpty.data(), kEmpty.size()));
-  EXPECT_FALSE(zel::collective::isCollectiveHeader("zl@", 3));
-  EXPECT_FALSE(zel::collective::isCollectiveHeader("zl@d", 4));
-  EXPECT_FALSE(zel::collective::isCollectiveHeader(nullptr, 4));
-}
-
 // ---- the debugging trace ----
 
 TEST(CollectiveRead, TraceNamesEveryField) {

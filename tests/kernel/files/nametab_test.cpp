@@ -14,6 +14,7 @@
 #include "tests/support/test_console.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/fileformat.h"
 #include "zel/linklist.h"
 #include "zel/object_attr.h"
 #include "zel/object.h"
@@ -145,6 +146,37 @@ TEST_F(Nametab, NamesThatWouldLeaveTheirFolderAreRefused) {
   EXPECT_EQ(nametab_helpname(help, sym("refuse", "dots")), 0);
   EXPECT_EQ(nametab_helpname(help, sym("refuse", "fine")), 1);
   EXPECT_STREQ(help, "help..page");
+}
+
+// A file name of a plug-in, patcher or text file is looked up without its
+// suffix.
+TEST_F(Nametab, ObjectNamesOfAFileByItsName) {
+  fileformat_init();
+  nametab_add(gensym("byname.first"), gensym("bynamefile"), nullptr, nullptr);
+  nametab_add(gensym("byname.second"), gensym("bynamefile"), nullptr, nullptr);
+  struct Row {
+    const char *file;
+    long result;
+    const char *name;
+  };
+  const Row rows[] = {
+      {"bynamefile.zlo", 1, "byname.first"}, {"bynamefile.pat", 1, "byname.first"},
+      {"bynamefile.help", 1, "byname.first"}, {"bynamefile.zll_x86_64", 1, "byname.first"},
+      {"bynamefile.txt", 1, "byname.first"}, {"bynamefile", 1, "byname.first"},
+      {"bynamefile.wav", 0, "bynamefile.wav"}, {"other.zlo", 0, "other"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.file);
+    t_symbol *name = nullptr;
+    EXPECT_EQ(nametab_objectname(row.file, &name), row.result);
+    EXPECT_EQ(name, gensym(row.name));
+  }
+  t_symbol *stripped = nullptr;
+  t_linklist *list = nametab_oblist("bynamefile.zlo", &stripped);
+  EXPECT_EQ(stripped, gensym("bynamefile"));
+  EXPECT_EQ(linklist_getsize(list), 2);
+  EXPECT_EQ(nametab_oblist("nothing.zlo", &stripped), nullptr);
+  EXPECT_EQ(stripped, gensym("nothing"));
 }
 
 TEST_F(Nametab, EmptyListedFileNameCopiesNothing) {

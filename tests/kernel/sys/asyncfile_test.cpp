@@ -434,3 +434,45 @@ TEST(AsyncfileService, TerminationRunsWhatIsQueuedThenRefuses) {
     return refused && closed && noRestart;
   });
 }
+
+namespace {
+
+std::atomic<bool> g_release{false};
+void *holdTheThread(Receiver *, t_asyncfile_params *) {
+  while (!g_release.load()) systhread_sleep(1);
+  return nullptr;
+}
+
+}  // namespace
+
+// Ending with every slot taken waits for room for the end request rather
+// than leaving the thread running.
+TEST(AsyncfileService, TerminationWithAFullRingWaitsForRoom) {
+  expectInChild([] {
+    if (obex_init() != KERR_NONE) return false;
+    t_class *k = class_new("asyncfile_holder", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
+    class_addmethod(k, reinterpret_cast<method>(&holdTheThread), "hold", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    auto *x = static_cast<Receiver *>(object_alloc(k));
+    t_asyncfile *file = nullptr;
+    asyncfile_create(nullptr, 0, 0, 0, &file, 0);
+    t_asyncfile_params hold = {};
+    hold.object = &x->ob;
+    hold.selector = gensym("hold");
+    if (asyncfile_object_method(&hold) != 0) return false;
+    static std::atomic<int> ran{0};
+    static std::vector<t_asyncfile_params> rest(4096);
+    int queued = 0;
+    for (auto &r : rest) {
+      r.file = file;
+      r.callback = [](t_asyncfile_params *) { ran++; };
+      if (asyncfile_read(&r) == 0) ++queued;
+    }
+    if (queued < 4094 || queued == 4096) return false;  // the ring is full
+    std::thread ender(asyncfile_terminate);
+    systhread_sleep(50);
+    g_release = true;
+    ender.join();
+    return ran.load() == queued && asyncfile_read(&rest[0]) == -1;
+  });
+}
