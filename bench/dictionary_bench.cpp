@@ -1,14 +1,19 @@
 // Costs of dictionary reads and writes on small and large dictionaries: an
 // integer read (the path of every typed getter), a store that replaces a
 // present key in place, and a store of a new key (the table entry, the
-// order link and the entry object), which builds a dictionary key by key.
+// order link and the entry object), which builds a dictionary key by key;
+// key-path reads through an atom array of sub-dictionaries, and comparing
+// two equal dictionaries.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
+#include "kernel/data/dictionary_access_internal.h"
+#include "zel/atom.h"
 #include "zel/dictionary.h"
+#include "zel/dictionary_compare.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 
@@ -70,5 +75,44 @@ void BM_DictionaryAppendlongNew(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DictionaryAppendlongNew)->Arg(10)->Arg(1000);
+
+// "a[1]::b" (expanding, as the patcher reads paths) and "a::b" without.
+void BM_DictionaryKeyPath(benchmark::State &state) {
+  obex_init();
+  t_dictionary *d = dictionary_new();
+  t_atom subs[2];
+  for (int i = 0; i < 2; ++i) {
+    t_dictionary *sub = dictionary_new();
+    dictionary_appendlong(sub, gensym("b"), i);
+    atom_setobj(subs + i, sub);
+  }
+  dictionary_appendatoms(d, gensym("a"), 2, subs);
+  t_dictionary *plain = dictionary_new();
+  dictionary_appendlong(plain, gensym("b"), 7);
+  dictionary_appenddictionary(d, gensym("p"), reinterpret_cast<t_object *>(plain));
+  bool expanding = state.range(0) != 0;
+  t_symbol *path = gensym(expanding ? "a[1]::b" : "p::b");
+  int extra = 0;
+  for (auto _ : state) {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    dictionary_get_ext2(d, path, &count, &atoms, nullptr, expanding ? &extra : nullptr);
+    t_atom_long value = atom_getlong(atoms);
+    benchmark::DoNotOptimize(value);
+  }
+  release(d);
+}
+BENCHMARK(BM_DictionaryKeyPath)->Arg(0)->Arg(1);
+
+// Two dictionaries of range(0) equal integer keys.
+void BM_DictionaryCompare(benchmark::State &state) {
+  auto k = keys(state.range(0));
+  t_dictionary *a = filled(k), *b = filled(k);
+  for (auto _ : state) benchmark::DoNotOptimize(dictionary_compare(a, b, 0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  release(a);
+  release(b);
+}
+BENCHMARK(BM_DictionaryCompare)->Arg(100)->Arg(10000);
 
 }  // namespace

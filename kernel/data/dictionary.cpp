@@ -13,8 +13,10 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/data/dictionary_access_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
+#include "zel/dictionary_compare.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
@@ -194,6 +196,7 @@ void dictionary_initclass(void) {
         {"appendfloat", asMethod(dictionary_appendfloat)},
         {"appendsym", asMethod(dictionary_appendsym)},
         {"appendatom", asMethod(dictionary_appendatom)},
+        {"appendattribute", asMethod(dictionary_appendattribute)},
         {"appendatoms", asMethod(dictionary_appendatoms)},
         {"appendatomarray", asMethod(dictionary_appendatomarray)},
         {"appenddictionary", asMethod(dictionary_appenddictionary)},
@@ -201,10 +204,13 @@ void dictionary_initclass(void) {
         {"getfloat", asMethod(dictionary_getfloat)},
         {"getsym", asMethod(dictionary_getsym)},
         {"getatom", asMethod(dictionary_getatom)},
+        {"getattribute", asMethod(dictionary_getattribute)},
         {"getatoms", asMethod(dictionary_getatoms)},
         {"copyatoms", asMethod(dictionary_copyatoms)},
         {"getatomarray", asMethod(dictionary_getatomarray)},
         {"getdictionary", asMethod(dictionary_getdictionary)},
+        {"get_ex", asMethod(dictionary_get_ex)},
+        {"get_ext2", asMethod(dictionary_get_ext2)},
         {"getentrycount", asMethod(dictionary_getentrycount)},
         {"getkeys", asMethod(dictionary_getkeys)},
         {"getorderedkeys", asMethod(dictionary_getkeys_ordered)},
@@ -218,6 +224,8 @@ void dictionary_initclass(void) {
         {"readonly", asMethod(dictionary_readonly)},
         {"serializeblob", asMethod(dictionary_serializeblob)},
         {"deserializeblob", asMethod(dictionary_deserializeblob)},
+        {"compare", asMethod(dictionary_compare)},
+        {"copytoclipboard", asMethod(dictionary_copytoclipboard)},
     });
     zel::classes::addCantMethods(entryClass(), {
                                                    {"getkey", asMethod(dictionary_entry_getkey)},
@@ -226,6 +234,9 @@ void dictionary_initclass(void) {
                                                });
     class_register(gensym("nobox"), dictionaryClass());
     class_register(gensym("nobox"), entryClass());
+    // Reached by name by the YAML bridge, as an outside class would be.
+    yamlInitClass();
+    dictCompareInit();
   });
 }
 

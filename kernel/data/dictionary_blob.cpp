@@ -31,7 +31,7 @@ t_zel_err write(t_symbol *selector, void *value, t_handle *out) {
   return err;
 }
 
-t_zel_err parse(const char *text, t_object **parsed) {
+t_zel_err parse(const char *text, t_object **parsed, char *errortext) {
   *parsed = nullptr;
   t_object *reader = make("jsonreader");
   if (!reader) return KERR_GENERIC;
@@ -39,6 +39,11 @@ t_zel_err parse(const char *text, t_object **parsed) {
   result.a_type = atomtype_nothing;
   result.a_w.w_obj = nullptr;
   auto err = (t_zel_err)(t_ptr_int)object_method(reader, gensym("parse"), const_cast<char *>(text), &result);
+  if (err != KERR_NONE && errortext) {
+    errortext[0] = '\0';
+    object_method(reader, gensym("errorstring"), const_cast<char *>(text), errortext);
+    errortext[kParseErrorBytes - 1] = '\0';
+  }
   freeobject(reader);
   if (result.a_type == atomtype_obj) *parsed = result.a_w.w_obj;
   return err;

@@ -3,6 +3,7 @@
 // it; the order list holds the same entries in insertion order and owns them.
 #pragma once
 
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
@@ -54,6 +55,14 @@ t_symbol *symAtomarray();
 t_symbol *symDictionary();
 t_symbol *symString();
 
+// The whole text file as UTF-8 in a new terminated handle; the file
+// layer's code or -1.
+t_zel_err readTextFile(const char *filename, short path, zel::sysmem::Handle &text);
+// Registers the kernel's own "yaml" class (YAML dictionary files).
+void yamlInitClass();
+// Registers the box class "dict.compare".
+void dictCompareInit();
+
 }  // namespace zel::dictionary
 
 // The bridge to the JSON classes, reached by name like any kernel class so
@@ -66,6 +75,9 @@ namespace zel::json {
 t_zel_err write(t_symbol *selector, void *value, t_handle *out);
 // Parses the text with a new "jsonreader"; *parsed is the object it made
 // (the caller frees it) or null. The parse result, -1 when there is no reader.
-t_zel_err parse(const char *text, t_object **parsed);
+// When the parse fails and errortext is given, it receives the reader's
+// description of the error (at most kParseErrorBytes bytes).
+constexpr size_t kParseErrorBytes = 256;
+t_zel_err parse(const char *text, t_object **parsed, char *errortext = nullptr);
 
 }  // namespace zel::json

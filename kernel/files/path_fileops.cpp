@@ -77,6 +77,21 @@ short pathobject_movefile(PathObject &from, const char *name, PathObject &to, co
   return transferFile(from, name, to, newname, true);
 }
 
+short path_replacementtarget(const char *target, short path, std::string &native, short *folder,
+                             std::string *filename) {
+  // An existing target is written where it lies (a link: at its target);
+  // a new one where path_createsysfile would make it.
+  PathObject po;
+  FileRef ref;
+  if (path_indexlookup(path, po) && pathobject_getfileref_name_doit(po, ref, target, true) == 0 &&
+      !(ref.flags & FILEREF_FOLDER)) {
+    native = ref.ref.path;
+    if (filename) *filename = target;
+    return fileops::checkWritable(native);
+  }
+  return path_creationtarget(target, path, native, folder, filename) ? 0 : -1;
+}
+
 }  // namespace zel::files
 
 extern "C" {
@@ -112,21 +127,9 @@ short path_overwritefile(const char *source, short path, const char *target, t_f
     error("%s: error %d renaming file", source, err);
     return err;
   }
-  // An existing target is written where it lies (a link: at its target);
-  // a new one where path_createsysfile would make it.
   std::string native, infoName;
   short infoPath = path;
-  PathObject po;
-  FileRef ref;
-  short err = 0;
-  if (path_indexlookup(path, po) && pathobject_getfileref_name_doit(po, ref, target, true) == 0 &&
-      !(ref.flags & FILEREF_FOLDER)) {
-    native = ref.ref.path;
-    infoName = target;
-    err = fileops::checkWritable(native);
-  } else if (!path_creationtarget(target, path, native, &infoPath, &infoName)) {
-    err = -1;
-  }
+  short err = path_replacementtarget(target, path, native, &infoPath, &infoName);
   if (err) {
     sysfile_close(src);
     return targetRefused(target, err);

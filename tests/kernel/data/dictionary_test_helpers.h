@@ -122,4 +122,27 @@ class ValuesTest : public KernelTest {
   TestConsole console_;
 };
 
+// A fresh dictionary d_ for each test, freed at the end.
+class DictionaryTest : public ValuesTest {
+ protected:
+  void SetUp() override {
+    ValuesTest::SetUp();
+    string_initclass();
+    d_ = dictionary_new();
+  }
+  void TearDown() override {
+    if (d_) freeobject(reinterpret_cast<t_object *>(d_));
+    ValuesTest::TearDown();
+  }
+  static t_symbol *key(const std::string &name) { return gensym(name.c_str()); }
+  // A new dictionary holding the integer n under "n" (owned by its holder).
+  static t_dictionary *subWith(t_atom_long n) {
+    t_dictionary *sub = dictionary_new();
+    dictionary_appendlong(sub, gensym("n"), n);
+    return sub;
+  }
+
+  t_dictionary *d_ = nullptr;
+};
+
 }  // namespace zel::test

@@ -15,10 +15,12 @@
 
 #include "kernel/files/pathobject_internal.h"
 #include "tests/kernel/files/path_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_console.h"
 #include "zel/sysmem.h"
 
 using zel::files::fourcc;
+using zel::test::FileSizeLimit;
 using zel::test::TestConsole;
 namespace fs = std::filesystem;
 
@@ -53,25 +55,6 @@ class PathFile : public zel::test::PathWorld {
 };
 
 using Texts = std::vector<std::string>;
-
-// Makes writes past `bytes` fail with EFBIG for the life of the object.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    previous_ = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = {bytes, old_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, previous_);
-  }
-
- private:
-  struct rlimit old_;
-  void (*previous_)(int);
-};
 
 // Makes a file refuse writing: its mode, and for a user that ignores modes
 // the immutable mark. False when neither works here.

@@ -1,0 +1,180 @@
+// Bridges between dictionaries and object attributes: storing an attribute's
+// value, setting an attribute from a dictionary (or the class prototype),
+// applying a dictionary to an attribute by name or by the shape of its
+// value, and filling in a new box's class defaults.
+
+#include <cstring>
+
+#include "kernel/core/object_attr_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "kernel/data/dictionary_access_internal.h"
+#include "kernel/data/dictionary_internal.h"
+#include "kernel/sys/sysmem_internal.h"
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/class.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+namespace {
+
+using namespace zel::dictionary;
+
+// Atoms an attribute getter handed out, freed at the end of the scope.
+struct Atoms {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  ~Atoms() { sysmem_freeptr(atoms); }
+};
+
+// Key lists of dictionary_getkeys_ordered, freed at the end of the scope.
+struct OrderedKeys {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  explicit OrderedKeys(t_dictionary *d) { dictionary_getkeys_ordered(d, &count, &keys); }
+  ~OrderedKeys() { sysmem_freeptr(keys); }
+};
+
+t_zel_err setFrom(t_dictionary *d, t_symbol *key, t_object *x, t_symbol *attribute) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  if (dictionary_getatoms(d, key, &count, &atoms) != KERR_NONE) return KERR_GENERIC;
+  return object_attr_setvalueof(x, attribute, count, atoms);
+}
+
+// The attribute's own attribute "fill" (parts stored under keys that begin
+// with the attribute's name).
+bool isFill(t_object *x, t_symbol *attribute) {
+  Atoms fill;
+  if (object_attr_attr_getvalueof(x, attribute, gensym("fill"), &fill.count, &fill.atoms) != KERR_NONE) return false;
+  return fill.count > 0 && atom_getlong(fill.atoms) != 0;
+}
+
+bool isNumber(const t_atom &a) { return a.a_type == atomtype_long || a.a_type == atomtype_float; }
+
+// Whether a key's atoms have the shape of the attribute's current value.
+bool fits(long count, const t_atom *atoms, t_symbol *style, const Atoms &current, bool dynamic) {
+  static t_symbol *const rgba = gensym("rgba");
+  static t_symbol *const onoff = gensym("onoff");
+  if (style == rgba) return atoms_could_be_rgba(count, atoms) && (count == current.count || dynamic);
+  if (count != current.count) return false;
+  if (current.count == 1 && style == onoff)
+    return atoms[0].a_type == atomtype_long && atoms[0].a_w.w_long <= 1;
+  for (long i = 0; i < count; ++i) {
+    const t_atom &want = current.atoms[i];
+    if (atoms[i].a_type != want.a_type && !(isNumber(atoms[i]) && isNumber(want))) return false;
+  }
+  return true;
+}
+
+// A dictionary of defaults: the prototype a loading patcher overrides, else
+// the class's own.
+t_dictionary *defaultsOf(t_class *c) {
+  t_object *patcher = gensym("#P")->s_thing;
+  if (patcher) {
+    auto *overridden = static_cast<t_object *>(object_method(patcher, gensym("getoverriddenprototype"), c));
+    t_atom a;
+    atom_setobj(&a, overridden);
+    if (holdsClass(a, symDictionary())) return reinterpret_cast<t_dictionary *>(overridden);
+  }
+  return dictionary_prototypefromclass(c);
+}
+
+struct DefaultsWalk {
+  t_dictionary *target;
+  t_class *c;
+};
+
+void *copyDefault(t_dictionary_entry *e, DefaultsWalk *walk) {
+  if (dictionary_hasentry(walk->target, e->key)) return nullptr;
+  if (e->value.a_type != atomtype_obj) {
+    dictionary_appendatom(walk->target, e->key, &e->value);
+    return nullptr;
+  }
+  t_object *o = e->value.a_w.w_obj;
+  t_object *clone = o ? static_cast<t_object *>(object_clone(o)) : nullptr;
+  if (!clone)
+    cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n", e->key->s_name,
+          walk->c ? class_nameget(walk->c)->s_name : "<NULL>");
+  dictionary_appendobject(walk->target, e->key, clone);
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+t_zel_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attribute, t_object *x) {
+  return dictionary_appendattribute_frozen(d, key, attribute, 0, x);
+}
+
+t_zel_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol *attribute, long frozen,
+                                            t_object *x) {
+  t_object *attr = x ? object_attr_get(x, attribute) : nullptr;
+  if (!d || !attr) return KERR_GENERIC;
+  Atoms value;
+  t_zel_err err = frozen ? object_attr_getvalueof_frozen(x, attribute, 0, &value.count, &value.atoms)
+                         : object_attr_getvalueof(x, attribute, &value.count, &value.atoms);
+  if (err != KERR_NONE || value.count < 1 || !value.atoms) return err;
+  if (value.count > 1 || object_classname(attr) == gensym("attr_offset_array"))
+    dictionary_appendatoms_flags(d, key, value.count, value.atoms, dictflag_clone);
+  else
+    dictionary_appendatom_flags(d, key, value.atoms, dictflag_clone);
+  return err;
+}
+
+t_zel_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attribute, t_object *x) {
+  if (!x) return KERR_GENERIC;
+  if (d && dictionary_hasentry(d, key)) return setFrom(d, key, x, attribute);
+  t_class *c = object_class(x);
+  t_atom held;
+  atom_setobj(&held, c ? class_extra_lookup(c, gensym("prototype")) : nullptr);
+  if (!holdsClass(held, symDictionary())) return KERR_GENERIC;
+  return setFrom(reinterpret_cast<t_dictionary *>(held.a_w.w_obj), key, x, attribute);
+}
+
+t_zel_err dictionary_applyattributes(t_dictionary *d, t_object *x, t_symbol *attribute) {
+  if (!d || !x || !attribute) return KERR_GENERIC;
+  bool fill = isFill(x, attribute);
+  OrderedKeys keys(d);
+  size_t namelength = std::strlen(attribute->s_name);
+  for (long i = 0; i < keys.count; ++i) {
+    t_symbol *key = keys.keys[i];
+    if (key == attribute) return setFrom(d, key, x, attribute);
+    if (fill && !std::strncmp(key->s_name, attribute->s_name, namelength)) {
+      long count = 0;
+      t_atom *atoms = nullptr;
+      if (dictionary_getatoms(d, key, &count, &atoms) == KERR_NONE && count > 0)
+        object_attr_setvalueof(x, key, count, atoms);
+    }
+  }
+  Atoms style, current;
+  object_attr_attr_getvalueof(x, attribute, gensym("style"), &style.count, &style.atoms);
+  t_symbol *stylename = style.count > 0 ? atom_getsym(style.atoms) : gensym("");
+  object_attr_getvalueof(x, attribute, &current.count, &current.atoms);
+  // Dynamic-colour defaults belong to the patcher layer, which is not part
+  // of this build: no class offers them yet, so only equal counts fit.
+  bool dynamic = false;
+  for (long i = 0; i < keys.count; ++i) {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    if (dictionary_getatoms(d, keys.keys[i], &count, &atoms) != KERR_NONE) continue;
+    if (fits(count, atoms, stylename, current, dynamic)) return object_attr_setvalueof(x, attribute, count, atoms);
+  }
+  return KERR_GENERIC;
+}
+
+t_zel_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c) {
+  if (!d || !c) return KERR_GENERIC;
+  t_dictionary *defaults = defaultsOf(c);
+  if (!defaults) return KERR_GENERIC;
+  DefaultsWalk walk{d, c};
+  dictionary_funall(defaults, zel::asMethod(copyDefault), &walk);
+  return KERR_NONE;
+}
+
+}  // extern "C"
