@@ -14,6 +14,8 @@
 
 #include "zel/zel_types.h"
 
+struct binbuf;
+
 ZEL_BEGIN_DECLS
 
 /* Attribute flag bits. */
@@ -64,7 +66,7 @@ ZEL_API t_object *attr_offset_array_new(const char *name, t_symbol *type, long s
                                         method setter, long countoffset, long offset);
 
 /* Stored-value attributes made with a value (from a symbol, number,
-   object, atoms, another object's attribute or value, or atom_setformat
+   object, atoms, a message list, another object's attribute or value, or atom_setformat
    letters). In the last six forms a "symbol" attribute given no value
    holds the empty symbol. Null when the attribute cannot be made. */
 ZEL_API t_object *attribute_new_sym(const char *name, t_symbol *type, long flags, t_symbol *value);
@@ -72,6 +74,7 @@ ZEL_API t_object *attribute_new_long(const char *name, t_symbol *type, long flag
 ZEL_API t_object *attribute_new_float(const char *name, t_symbol *type, long flags, double value);
 ZEL_API t_object *attribute_new_obj(const char *name, t_symbol *type, long flags, void *value);
 ZEL_API t_object *attribute_new_atoms(const char *name, t_symbol *type, long flags, long count, t_atom *atoms);
+ZEL_API t_object *attribute_new_binbuf(const char *name, t_symbol *type, long flags, struct binbuf *list);
 ZEL_API t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_symbol *attrname, void *source);
 ZEL_API t_object *attribute_new_objval(const char *name, t_symbol *type, long flags, void *source);
 ZEL_API t_object *attribute_new_format(const char *name, t_symbol *type, long flags, const char *format, ...);

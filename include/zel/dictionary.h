@@ -18,6 +18,8 @@
 #include "zel/class.h"
 #include "zel/zel_types.h"
 
+struct binbuf;
+
 ZEL_BEGIN_DECLS
 
 typedef struct _dictionary t_dictionary;
@@ -65,6 +67,9 @@ ZEL_API t_zel_err dictionary_appenddictionary(t_dictionary *d, t_symbol *key, t_
 ZEL_API t_zel_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms,
                                                long flags);
 ZEL_API t_zel_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms);
+/* The atoms of a message list, separators included, as an atom array;
+   -1 for an empty list. */
+ZEL_API t_zel_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, struct binbuf *list);
 
 /* ---- reading: 0 when the key is present, -1 otherwise ---- */
 

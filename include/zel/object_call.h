@@ -1,5 +1,5 @@
 /* Calls with arguments in another shape than an atom list: one plain value,
-   a plain array, a line of text, another object's attribute or value, or
+   a plain array, a line of text, a message list, another object's attribute or value, or
    atom_setformat letters (zel/atom_format.h). Each builds a temporary atom
    list, hands it to its receiver and releases it:
    object_method_*   object_method_typed(x, s, count, atoms, result)
@@ -15,12 +15,15 @@
 
 #include "zel/zel_types.h"
 
+struct binbuf;
+
 ZEL_BEGIN_DECLS
 
 ZEL_API t_zel_err call_method_typed(method fn, void *x, t_symbol *s, long count, t_atom *atoms, t_atom *result);
 
 /* ---- by selector */
 ZEL_API t_zel_err object_method_parse(void *x, t_symbol *s, const char *text, t_atom *result);
+ZEL_API t_zel_err object_method_binbuf(void *x, t_symbol *s, struct binbuf *list, t_atom *result);
 ZEL_API t_zel_err object_method_attrval(void *x, t_symbol *s, t_symbol *attrname, void *source, t_atom *result);
 ZEL_API t_zel_err object_method_objval(void *x, t_symbol *s, void *source, t_atom *result);
 /* The result atom comes before the format, as the values must come last. */
@@ -41,6 +44,7 @@ ZEL_API t_zel_err object_method_obj_array(void *x, t_symbol *s, long count, void
 
 /* ---- of a given function */
 ZEL_API t_zel_err call_method_parse(method fn, void *x, t_symbol *s, const char *text, t_atom *result);
+ZEL_API t_zel_err call_method_binbuf(method fn, void *x, t_symbol *s, struct binbuf *list, t_atom *result);
 ZEL_API t_zel_err call_method_attrval(method fn, void *x, t_symbol *s, t_symbol *attrname, void *source,
                                       t_atom *result);
 ZEL_API t_zel_err call_method_objval(method fn, void *x, t_symbol *s, void *source, t_atom *result);
@@ -66,12 +70,14 @@ ZEL_API t_zel_err call_method_obj_array(method fn, void *x, t_symbol *s, long co
 
 /* ---- an attribute of x */
 ZEL_API t_zel_err object_attr_setparse(void *x, t_symbol *attrname, const char *text);
+ZEL_API t_zel_err object_attr_setbinbuf(void *x, t_symbol *attrname, struct binbuf *list);
 ZEL_API t_zel_err object_attr_setattrval(void *x, t_symbol *attrname, t_symbol *sourceattr, void *source);
 ZEL_API t_zel_err object_attr_setobjval(void *x, t_symbol *attrname, void *source);
 ZEL_API t_zel_err object_attr_setformat(void *x, t_symbol *attrname, const char *format, ...);
 
 /* ---- a new object of a class */
 ZEL_API void *object_new_parse(t_symbol *space, t_symbol *classname, const char *text);
+ZEL_API void *object_new_binbuf(t_symbol *space, t_symbol *classname, struct binbuf *list);
 ZEL_API void *object_new_attrval(t_symbol *space, t_symbol *classname, t_symbol *attrname, void *source);
 ZEL_API void *object_new_objval(t_symbol *space, t_symbol *classname, void *source);
 ZEL_API void *object_new_format(t_symbol *space, t_symbol *classname, const char *format, ...);

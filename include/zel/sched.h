@@ -128,6 +128,13 @@ ZEL_API void sched_set_stdin_sendinput_method(method m);
 ZEL_API void sched_set_stdin_handlemapping_method(method m);
 /* Installs sched_shouldstop as the should-stop hook. */
 ZEL_API void sched_ui_init(void);
+/* The application lost or regained the foreground: sets or clears the
+   suspended flag and, from the main queue, sends 0 or 1 out of the outlet
+   stored at "##suspend##" (sched_notifysuspend, sched_notifyresume). */
+ZEL_API void sched_notifyappsuspended(void);
+ZEL_API void sched_notifyappresumed(void);
+ZEL_API void sched_notifysuspend(void);
+ZEL_API void sched_notifyresume(void);
 /* 1 when the user asked to stop the scheduler with Command-period. */
 ZEL_API long sched_shouldstop(void);
 

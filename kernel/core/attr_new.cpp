@@ -7,6 +7,7 @@
 #include "kernel/core/object_attr_internal.h"
 #include "zel/atom.h"
 #include "zel/atom_format.h"
+#include "zel/binbuf.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -90,6 +91,13 @@ t_object *attribute_new_attrval(const char *name, t_symbol *type, long flags, t_
   long count = 0;
   t_atom *atoms = nullptr;
   if (object_attr_getvalueof_imp(source, attrname, &count, &atoms, 0) != KERR_NONE) count = 0;
+  return withBlock(name, type, flags, count, atoms);
+}
+
+t_object *attribute_new_binbuf(const char *name, t_symbol *type, long flags, t_binbuf *list) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  atom_setbinbuf(&count, &atoms, list);
   return withBlock(name, type, flags, count, atoms);
 }
 

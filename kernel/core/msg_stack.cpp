@@ -138,6 +138,22 @@ void addNodeAttr(t_class *c, const char *name, method getter, const char *label)
   class_attr_addattr_atoms(c, name, "label", gensym("symbol"), 0, 1, &text);
 }
 
+void *statsNew(t_object *source, t_atom_long value, long count, t_atom *atoms) {
+  auto *x = static_cast<t_msg_stack_stats *>(object_alloc(class_findbyname(sym("nobox"), sym("msg_stack_stats"))));
+  if (!x) return nullptr;
+  x->objectclass = source ? object_class(source) : nullptr;
+  x->value = value;
+  x->count = count;
+  const long n = atoms && count > 0 ? (count < 4 ? count : 4) : 0;
+  if (n) std::memcpy(x->atoms, atoms, (size_t)n * sizeof(t_atom));
+  x->held = nullptr;
+  return x;
+}
+
+void statsFree(t_msg_stack_stats *x) {
+  if (x->held) object_free(x->held);
+}
+
 void initClasses() {
   t_class *s = class_new("msg_stack", asMethod(stackNew), asMethod(msg_stack_free), sizeof(t_msg_stack),
                          nullptr, 0);
@@ -163,6 +179,9 @@ void initClasses() {
     addNodeAttr(n, "senderclasssym", asMethod(getSenderClass), "Sender Class");
     class_register(sym("nobox"), n);
   }
+  if (t_class *stats = class_new("msg_stack_stats", asMethod(statsNew), asMethod(statsFree),
+                                 sizeof(t_msg_stack_stats), nullptr, atomtype_cant, 0))
+    class_register(sym("nobox"), stats);
   g_stackClass = s;
   g_nodeClass = n;
   sym("__MSG_STACK_CURRENT__")->s_thing = reinterpret_cast<t_object *>(asMethod(msg_stack_current));

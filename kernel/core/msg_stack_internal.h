@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "zel/class.h"
 #include "zel/msg_stack.h"
 #include "zel/systhread.h"
 
@@ -28,6 +29,17 @@ struct t_msg_stack {
   t_msg_stack_node *base;
   t_msg_stack_node *top;
   t_systhread_mutex mutex;
+};
+
+// A statistics record: no part of the system makes one yet, but plug-ins
+// may find the class "msg_stack_stats" by name.
+struct t_msg_stack_stats {
+  t_object ob;
+  t_class *objectclass;
+  t_atom_long value;
+  long count;
+  t_atom atoms[4];
+  t_object *held;  // freed with the record
 };
 
 namespace zel::msgdebug {

@@ -5,9 +5,9 @@
 //
 // Per-object methods and sticky values are in obex_method.cpp, the dump
 // outlet in obex_dumpout.cpp, the matrix framework's entry points in
-// obex_rvx.cpp. The kernel classes of families not built yet (outlet links,
-// atom arrays, attributes, the scheduler, strings, dictionaries) join
-// obex_init as their families arrive.
+// obex_rvx.cpp. obex_init also registers the kernel classes of the other
+// families: containers, attributes, strings, atom arrays, dictionaries, JSON
+// and the file objects.
 
 #include "kernel/core/obex_internal.h"
 

@@ -13,6 +13,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/atom_format.h"
+#include "zel/binbuf.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/sysmem.h"
@@ -75,6 +76,14 @@ auto fromText(const char *text, const R &receive) {
   long n = 0;
   t_atom *atoms = nullptr;
   atom_setparse(&n, &atoms, text);
+  return handOver(receive, n, atoms);
+}
+
+template <typename R>
+auto fromBinbuf(t_binbuf *list, const R &receive) {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  atom_setbinbuf(&n, &atoms, list);
   return handOver(receive, n, atoms);
 }
 
@@ -168,6 +177,10 @@ t_zel_err object_method_parse(void *x, t_symbol *s, const char *text, t_atom *re
   return fromText(text, ToMethod{x, s, result});
 }
 
+t_zel_err object_method_binbuf(void *x, t_symbol *s, t_binbuf *list, t_atom *result) {
+  return fromBinbuf(list, ToMethod{x, s, result});
+}
+
 t_zel_err object_method_attrval(void *x, t_symbol *s, t_symbol *attrname, void *source, t_atom *result) {
   return fromAttribute(attrname, source, ToMethod{x, s, result});
 }
@@ -236,6 +249,10 @@ t_zel_err object_method_obj_array(void *x, t_symbol *s, long count, void *const 
 
 t_zel_err call_method_parse(method fn, void *x, t_symbol *s, const char *text, t_atom *result) {
   return fromText(text, ToFunction{fn, x, s, result});
+}
+
+t_zel_err call_method_binbuf(method fn, void *x, t_symbol *s, t_binbuf *list, t_atom *result) {
+  return fromBinbuf(list, ToFunction{fn, x, s, result});
 }
 
 t_zel_err call_method_attrval(method fn, void *x, t_symbol *s, t_symbol *attrname, void *source, t_atom *result) {
@@ -310,6 +327,10 @@ t_zel_err object_attr_setparse(void *x, t_symbol *attrname, const char *text) {
   return fromText(text, ToAttribute{x, attrname});
 }
 
+t_zel_err object_attr_setbinbuf(void *x, t_symbol *attrname, t_binbuf *list) {
+  return fromBinbuf(list, ToAttribute{x, attrname});
+}
+
 t_zel_err object_attr_setattrval(void *x, t_symbol *attrname, t_symbol *sourceattr, void *source) {
   return fromAttribute(sourceattr, source, ToAttribute{x, attrname});
 }
@@ -330,6 +351,10 @@ t_zel_err object_attr_setformat(void *x, t_symbol *attrname, const char *format,
 
 void *object_new_parse(t_symbol *space, t_symbol *classname, const char *text) {
   return fromText(text, ToConstructor{space, classname});
+}
+
+void *object_new_binbuf(t_symbol *space, t_symbol *classname, t_binbuf *list) {
+  return fromBinbuf(list, ToConstructor{space, classname});
 }
 
 void *object_new_attrval(t_symbol *space, t_symbol *classname, t_symbol *attrname, void *source) {

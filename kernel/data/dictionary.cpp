@@ -16,6 +16,7 @@
 #include "kernel/data/dictionary_access_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
+#include "zel/binbuf.h"
 #include "zel/dictionary_compare.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -395,6 +396,18 @@ t_zel_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long coun
 
 t_zel_err dictionary_appendatoms(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms) {
   return dictionary_appendatoms_flags(d, key, count, atoms, 0);
+}
+
+t_zel_err dictionary_appendbinbuf(t_dictionary *d, t_symbol *key, t_binbuf *list) {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (!d || atom_setbinbuf(&n, &atoms, list) != KERR_NONE || n == 0) {
+    sysmem_freeptr(atoms);
+    return KERR_GENERIC;
+  }
+  t_zel_err err = dictionary_appendatoms_flags(d, key, n, atoms, 0);
+  sysmem_freeptr(atoms);
+  return err;
 }
 
 t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value, t_atom_long flags) {

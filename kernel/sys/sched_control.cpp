@@ -8,11 +8,15 @@
 #include <atomic>
 #include <vector>
 
+#include "kernel/core/atom_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/clock_internal.h"
 #include "kernel/sys/itm_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/sysqelem_internal.h"
+#include "zel/atom.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/qelem.h"
@@ -92,6 +96,12 @@ void sched_restart(void) {
 
 void sched_close(void) {
   g_closing.store(true);
+  // The audio framework's object, when one is bound, stops its audio.
+  if (t_object *dsp = gensym("dsp")->s_thing; atom_objectisliving(dsp)) {
+    t_atom off;
+    atom_setlong(&off, 0);
+    object_attr_setvalueof(dsp, gensym("attr_dspstate"), 1, &off);
+  }
   systimer_stop();
 }
 

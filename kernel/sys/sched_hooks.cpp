@@ -12,7 +12,11 @@
 #include <mutex>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sched_internal.h"
+#include "zel/defer.h"
+#include "zel/outlet.h"
+#include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/symbol.h"
 
@@ -55,6 +59,18 @@ void callHook(const std::atomic<method> &hook) {
 
 void install(std::atomic<method> &hook, method m, method least) {
   hook.store(m ? m : least, std::memory_order_release);
+}
+
+// The suspend-reporting object's outlet, when one is stored: 0 on
+// suspension, 1 on resumption, sent from the main queue.
+void sendSuspendState(long state) {
+  if (void *out = __atomic_load_n(&g_suspendOutlet, __ATOMIC_ACQUIRE)) outlet_int(out, state);
+}
+
+void changeSuspended(bool suspended, const char *line, method send) {
+  g_stopKeys.suspended.store(suspended);
+  if (g_zel_debug.load(std::memory_order_relaxed)) post("%s", line);
+  defer_low(nullptr, send, nullptr, 0, nullptr);
 }
 
 }  // namespace
@@ -137,6 +153,18 @@ void sched_set_stdin_handlemapping_method(method m) {
 void sched_ui_init(void) {
   gensym("##suspend##")->s_thing = reinterpret_cast<t_object *>(&g_suspendOutlet);
   sched_set_schedshouldstopmethod(asMethod(sched_shouldstop));
+}
+
+void sched_notifysuspend(void) { sendSuspendState(0); }
+
+void sched_notifyresume(void) { sendSuspendState(1); }
+
+void sched_notifyappsuspended(void) {
+  changeSuspended(true, "sched_notifyappsuspended", asMethod(sched_notifysuspend));
+}
+
+void sched_notifyappresumed(void) {
+  changeSuspended(false, "sched_notifyappresumed", asMethod(sched_notifyresume));
 }
 
 long sched_shouldstop(void) {

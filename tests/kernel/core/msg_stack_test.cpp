@@ -59,6 +59,22 @@ TEST_F(MessageStack, NodesFollowTheChainAndAreGoneAfterIt) {
   EXPECT_EQ(msg_stack_contains_object(&a->ob), 0);
 }
 
+TEST_F(MessageStack, StatisticsRecordKeepsTheFirstFourAtoms) {
+  msg_stack_init();
+  t_object *source = &recv("src")->ob;
+  t_atom atoms[6];
+  for (int i = 0; i < 6; ++i) atom_setlong(&atoms[i], 10 + i);
+  auto *x = static_cast<t_msg_stack_stats *>(
+      object_new(gensym("nobox"), gensym("msg_stack_stats"), source, (t_atom_long)7, 6L, atoms));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->objectclass, object_class(source));
+  EXPECT_EQ(x->value, 7);
+  EXPECT_EQ(x->count, 6);
+  EXPECT_EQ(atom_getlong(&x->atoms[3]), 13);
+  x->held = &newRecv("held", "full")->ob;
+  object_free(x);  // frees the held object too; ASan reports a leak or a double free
+}
+
 TEST_F(MessageStack, NodeKeepsAtMost256Arguments) {
   std::vector<t_atom> atoms(300);
   for (auto &a : atoms) atom_setlong(&a, 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "zel/binbuf.h"
 #include "tests/kernel/core/attr_testing.h"
 
 namespace {
@@ -74,6 +75,15 @@ t_class *madeClass() {
   return c;
 }
 
+// A message list parsed from text; freed by the caller.
+t_binbuf *listOf(const char *text) {
+  t_binbuf *b = binbuf_new();
+  std::string copy = text;
+  char *p = copy.data();
+  binbuf_text(b, &p, (t_atom_long)copy.size());
+  return b;
+}
+
 class Calls : public ObjectCall {
  protected:
   void SetUp() override {
@@ -107,7 +117,10 @@ TEST_F(Calls, EverySourceBuildsTheSameAtomsForBothReceivers) {
     const char *expected;
   };
   void *x = &r->ob;
+  t_binbuf *list = listOf("2 three; 4");
   const Case cases[] = {
+      {"binbuf", [&](t_atom *rv) { return object_method_binbuf(x, take, list, rv); },
+       [&](method f, t_atom *rv) { return call_method_binbuf(f, x, take, list, rv); }, "2 three ; 4"},
       {"parse", [&](t_atom *rv) { return object_method_parse(x, take, "1 two 3.5", rv); },
        [&](method f, t_atom *rv) { return call_method_parse(f, x, take, "1 two 3.5", rv); }, "1 two 3.5"},
       {"attrval", [&](t_atom *rv) { return object_method_attrval(x, take, gensym("pair"), t, rv); },
@@ -159,6 +172,7 @@ TEST_F(Calls, EverySourceBuildsTheSameAtomsForBothReceivers) {
     EXPECT_EQ(c.byFunction(nullptr, &result), KERR_BADPTR);
     EXPECT_EQ(g_received.calls, 0) << "a null function is never called";
   }
+  freeobject(reinterpret_cast<t_object *>(list));
   void *objs[1] = {t};
   g_received = Received{};
   t_atom result;
@@ -207,6 +221,10 @@ TEST_F(Calls, SettingAttributesFromEachSource) {
   EXPECT_EQ(t->symbol, gensym("object (attrtester)"));
   EXPECT_EQ(clients.count("attr_modified symbol"), 2);
   EXPECT_EQ(clients.count("attr_modified long"), 1);
+  t_binbuf *list = listOf("5 6");
+  EXPECT_EQ(object_attr_setbinbuf(t, gensym("counted"), list), KERR_NONE);
+  freeobject(reinterpret_cast<t_object *>(list));
+  EXPECT_EQ(textOf(valueOf(t, "counted")), "5 6");
   EXPECT_EQ(object_attr_setparse(t, gensym("nosuchattr"), "1"), KERR_GENERIC);
 }
 
@@ -222,6 +240,9 @@ TEST_F(Calls, MakingObjectsFromEachSource) {
   check(object_new_attrval(nobox, name, gensym("pair"), t), "3 4");
   check(object_new_objval(nobox, name, t), "\"object (attrtester)\"");
   check(object_new_format(nobox, name, "lf", 2, 0.5), "2 0.5");
+  t_binbuf *list = listOf("a 1");
+  check(object_new_binbuf(nobox, name, list), "a 1");
+  freeobject(reinterpret_cast<t_object *>(list));
   EXPECT_EQ(object_new_parse(nobox, gensym("nosuchclass"), "1"), nullptr);
 }
 
@@ -234,7 +255,10 @@ TEST_F(ObjectCall, AttributesMadeWithAValue) {
   Tester *t = newTester();
   t->long_ = 12;
   t_atom two[2] = {L(1), S("b")};
+  t_binbuf *list = listOf("7 c"), *empty = binbuf_new();
   const Case cases[] = {
+      {"binbuf", attribute_new_binbuf("a", gensym("atom"), 0, list), "7 c"},
+      {"binbuf, empty", attribute_new_binbuf("a", gensym("symbol"), 0, empty), ""},
       {"sym", attribute_new_sym("a", gensym("symbol"), 0, gensym("x")), "x"},
       {"sym in a long", attribute_new_sym("a", gensym("long"), 0, gensym("5")), "5"},
       {"long", attribute_new_long("a", gensym("long"), 0, 1LL << 40), "1099511627776"},
@@ -269,6 +293,8 @@ TEST_F(ObjectCall, AttributesMadeWithAValue) {
   EXPECT_EQ(got[0].a_w.w_sym, nullptr) << "the symbol form stores the symbol it is given";
   freeobject(none);
   freeobject(&t->ob);
+  freeobject(reinterpret_cast<t_object *>(list));
+  freeobject(reinterpret_cast<t_object *>(empty));
 }
 
 }  // namespace

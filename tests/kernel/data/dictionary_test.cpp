@@ -11,6 +11,7 @@
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/data/dictionary_test_helpers.h"
 #include "tests/support/log_capture.h"
+#include "zel/binbuf.h"
 
 namespace {
 
@@ -313,6 +314,32 @@ TEST_F(Dictionary, ListsAreOneAtomArray) {
   count = 0;
   EXPECT_EQ(dictionary_copyatoms(d_, k("absent"), &count, &into), -1);
   EXPECT_EQ(into, three) << "absent keys leave the outputs alone";
+}
+
+TEST_F(Dictionary, AMessageListIsStoredWithItsSeparators) {
+  t_binbuf *list = binbuf_new();
+  std::string text = "a 1, b; c;";
+  char *p = text.data();
+  binbuf_text(list, &p, (t_atom_long)text.size());
+  EXPECT_EQ(dictionary_appendbinbuf(d_, k("list"), list), 0);
+  long count = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(dictionary_getatoms(d_, k("list"), &count, &atoms), 0);
+  ASSERT_EQ(count, 7);
+  EXPECT_EQ(atoms[0].a_w.w_sym, gensym("a"));
+  EXPECT_EQ(atoms[1].a_w.w_long, 1);
+  EXPECT_EQ(atoms[2].a_type, atomtype_comma);
+  EXPECT_EQ(atoms[3].a_w.w_sym, gensym("b"));
+  EXPECT_EQ(atoms[4].a_type, atomtype_semi);
+  EXPECT_EQ(atoms[5].a_w.w_sym, gensym("c"));
+  EXPECT_EQ(atoms[6].a_type, atomtype_semi) << "the list's closing semicolon is kept";
+  freeobject(reinterpret_cast<t_object *>(list));
+
+  t_binbuf *empty = binbuf_new();
+  EXPECT_EQ(dictionary_appendbinbuf(d_, k("empty"), empty), -1);
+  EXPECT_EQ(dictionary_hasentry(d_, k("empty")), 0) << "an empty list stores nothing";
+  EXPECT_EQ(dictionary_appendbinbuf(d_, k("none"), nullptr), -1);
+  freeobject(reinterpret_cast<t_object *>(empty));
 }
 
 TEST_F(Dictionary, ListsOwnTheirObjectsUnlessStoredAsReferences) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +392,87 @@ TEST_F(Scheduler, TheShouldStopTestNeedsCommandPeriod) {
   sched_ui_init();
   EXPECT_NE(gensym("##suspend##")->s_thing, nullptr);
   sched_set_schedshouldstopmethod(nullptr);
+}
+
+// Stands for the audio framework's object bound to "dsp".
+struct DspStandIn {
+  t_object ob;
+  t_atom_long state;
+};
+
+t_class *dspStandInClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("schedtest_dsp", nullptr, nullptr, sizeof(DspStandIn), nullptr, 0);
+    class_addattr(k, attr_offset_new("attr_dspstate", gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(DspStandIn, state)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Scheduler, ClosingTurnsTheAudioObjectOff) {
+  auto *dsp = static_cast<DspStandIn *>(object_alloc(dspStandInClass()));
+  dsp->state = 1;
+  t_symbol *name = gensym("dsp");
+  t_object *before = name->s_thing;
+  name->s_thing = &dsp->ob;
+  sched_close();
+  EXPECT_EQ(dsp->state, 0);
+  name->s_thing = nullptr;
+  sched_close();  // nothing bound: nothing to turn off, no crash
+  name->s_thing = before;
+  sched_restart();
+  freeobject(&dsp->ob);
+}
+
+// Records what the suspend-reporting outlet sends.
+struct SuspendListener {
+  t_object ob;
+  std::vector<t_atom_long> *seen;
+};
+void *suspendListenerInt(SuspendListener *x, t_atom_long v) {
+  x->seen->push_back(v);
+  return nullptr;
+}
+
+TEST_F(Scheduler, SuspensionIsReportedFromTheMainQueue) {
+  static t_class *c = [] {
+    t_class *k = class_new("schedtest_suspend", nullptr, nullptr, sizeof(SuspendListener), nullptr, 0);
+    class_addmethod(k, fn(suspendListenerInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  std::vector<t_atom_long> seen;
+  auto *listener = static_cast<SuspendListener *>(object_alloc(c));
+  listener->seen = &seen;
+  auto *owner = static_cast<SuspendListener *>(object_alloc(c));
+  sched_ui_init();
+  auto **slot = reinterpret_cast<void **>(gensym("##suspend##")->s_thing);
+  ASSERT_NE(slot, nullptr);
+
+  sched_notifyappsuspended();
+  drainQueues();
+  EXPECT_TRUE(seen.empty()) << "nothing is sent while no outlet is stored";
+  sched_notifyappresumed();
+  drainQueues();
+
+  void *out = outlet_new(owner, nullptr);
+  outlet_add(out, listener);
+  *slot = out;
+  sched_notifyappsuspended();
+  EXPECT_TRUE(seen.empty()) << "sent later, from the main queue";
+  EXPECT_EQ(zel::sched::stopKeyState().suspended.load(), true);
+  drainQueues();
+  sched_notifyappresumed();
+  EXPECT_EQ(zel::sched::stopKeyState().suspended.load(), false);
+  drainQueues();
+  EXPECT_EQ(seen, (std::vector<t_atom_long>{0, 1}));
+  *slot = nullptr;
+  outlet_rm(out, listener);
+  sched_set_schedshouldstopmethod(nullptr);
+  freeobject(&owner->ob);
+  freeobject(&listener->ob);
 }
 
 }  // namespace
