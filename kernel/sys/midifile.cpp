@@ -10,11 +10,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
@@ -244,6 +247,34 @@ void freeContents(t_jmidifile *x) {
   x->file = nullptr;
 }
 
+// All tracks in one sequence: what sorting them together gives (earlier
+// tracks first at equal times), taken head by head since each is in order.
+MidiMessageSequence mergedTracks(MidiFile &file) {
+  const bool keeping = file.tracks.size() >= 2;
+  size_t total = 0;
+  for (const MidiMessageSequence &track : file.tracks) total += track.events.size();
+  MidiMessageSequence out;
+  out.events.reserve(total);
+  // Heads as (time, track); the heap's top is the earliest, lowest track.
+  using Head = std::pair<double, size_t>;
+  std::priority_queue<Head, std::vector<Head>, std::greater<Head>> heads;
+  std::vector<size_t> next(file.tracks.size(), 0);
+  for (size_t t = 0; t < file.tracks.size(); ++t)
+    if (!file.tracks[t].events.empty()) heads.push({file.tracks[t].events[0].time, t});
+  while (!heads.empty()) {
+    const size_t t = heads.top().second;
+    heads.pop();
+    std::vector<MidiMessage> &events = file.tracks[t].events;
+    MidiMessage &m = events[next[t]++];
+    if (keeping)
+      out.events.push_back(m);
+    else
+      out.events.push_back(std::move(m));
+    if (next[t] < events.size()) heads.push({events[next[t]].time, t});
+  }
+  return out;
+}
+
 void *newObject() { return jmidifile_new(); }
 
 }  // namespace
@@ -301,14 +332,11 @@ long jmidifile_read(t_jmidifile *x, const char *name, short path) {
     if (!zel::midifile::readMidiFile(bytes.data(), bytes.size(), file.get(), nullptr)) return -1;
     bytes = {};
     zel::midifile::convertTimestampTicksToSeconds(*file);
-    auto merged = std::make_unique<MidiMessageSequence>();
-    for (const MidiMessageSequence &track : file->tracks)
-      merged->events.insert(merged->events.end(), track.events.begin(), track.events.end());
-    merged->sort();
-    if (!x->includemeta) merged->deleteMetaEvents();
-    merged->updateMatchedPairs();
     double tempo = 0;
     const bool hasTempo = zel::midifile::ExtractFirstTempoEvent(*file, &tempo);
+    auto merged = std::make_unique<MidiMessageSequence>(mergedTracks(*file));
+    if (!x->includemeta) merged->deleteMetaEvents();
+    merged->updateMatchedPairs();
     if (file->tracks.size() < 2) file.reset();
     delete x->sequence;
     x->sequence = merged.release();

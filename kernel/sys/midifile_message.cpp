@@ -17,13 +17,17 @@ namespace zel::midifile {
 // ---- Messages
 
 MidiMessage::MidiMessage(const uint8_t *bytes, size_t size, double t) : time(t) {
+  size_ = (uint32_t)size;
+  if (size <= 3) {  // channel messages, without a call
+    for (size_t i = 0; i < size; ++i) small_[i] = bytes[i];
+    return;
+  }
   uint8_t *to = small_;
   if (size > kInline) {
     big_ = new uint8_t[size];
     to = big_;
   }
-  size_ = (uint32_t)size;
-  if (size) std::memcpy(to, bytes, size);
+  std::memcpy(to, bytes, size);
 }
 
 MidiMessage::MidiMessage(uint8_t status, const uint8_t *rest, size_t size, double t) : time(t) {
@@ -37,7 +41,14 @@ MidiMessage::MidiMessage(uint8_t status, const uint8_t *rest, size_t size, doubl
   if (size) std::memcpy(to + 1, rest, size);
 }
 
-MidiMessage::MidiMessage(const MidiMessage &other) : MidiMessage(other.data(), other.size(), other.time) {}
+MidiMessage::MidiMessage(const MidiMessage &other) : time(other.time), size_(other.size_) {
+  if (size_ <= kInline) {
+    std::memcpy(small_, other.small_, kInline);  // one fixed-size copy
+    return;
+  }
+  big_ = new uint8_t[size_];
+  std::memcpy(big_, other.big_, size_);
+}
 
 MidiMessage::MidiMessage(MidiMessage &&other) noexcept : time(other.time), size_(other.size_) {
   std::memcpy(small_, other.small_, kInline);  // also carries a block pointer

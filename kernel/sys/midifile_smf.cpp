@@ -19,6 +19,9 @@ namespace {
 
 // Ticks are kept in doubles; beyond this they are no longer whole numbers.
 constexpr double kMaxTick = 9007199254740992.0;  // 2^53
+// Room for a track's events is made for one per this many bytes of the
+// chunk (notes under running status take three).
+constexpr size_t kBytesPerEventGuess = 4;
 // A RIFF wrapper ("RMID") is searched this many words for the header.
 constexpr int kRiffWords = 8;
 
@@ -100,16 +103,19 @@ bool readEvent(Reader &in, uint8_t &running, double tick, MidiMessageSequence &t
 // Note-offs lead each instant, so a note that ends where another starts is
 // closed before the new one opens.
 void orderNoteOffsFirst(MidiMessageSequence &track) {
-  std::stable_sort(track.events.begin(), track.events.end(), [](const MidiMessage &a, const MidiMessage &b) {
+  const auto before = [](const MidiMessage &a, const MidiMessage &b) {
     if (a.time != b.time) return a.time < b.time;
     return a.isNoteOff() && !b.isNoteOff();
-  });
+  };
+  if (!std::is_sorted(track.events.begin(), track.events.end(), before))
+    std::stable_sort(track.events.begin(), track.events.end(), before);
 }
 
 bool readTrack(const uint8_t *bytes, size_t size, MidiMessageSequence &track) {
   Reader in{bytes, size};
   uint8_t running = 0;
   double tick = 0;
+  track.events.reserve(size / kBytesPerEventGuess);
   while (in.left > 0) {
     uint32_t delta = 0;
     if (!in.quantity(&delta) || in.left == 0) return false;
