@@ -14,7 +14,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
+#include <exception>
 #include <queue>
 #include <string>
 #include <utility>
@@ -344,7 +344,7 @@ long jmidifile_read(t_jmidifile *x, const char *name, short path) {
     delete x->file;
     x->file = file.release();
     return 0;
-  } catch (const std::bad_alloc &) {
+  } catch (const std::exception &) {
     return -1;
   }
 }
@@ -364,7 +364,7 @@ long jmidifile_write(t_jmidifile *x, const char *name, short path, long type) {
     std::vector<uint8_t> bytes;
     if (!zel::midifile::writeMidiFile(out, fileType, &bytes)) return -1;
     return saveFile(native, bytes) ? 0 : -1;
-  } catch (const std::bad_alloc &) {
+  } catch (const std::exception &) {
     return -1;
   }
 }
@@ -446,7 +446,7 @@ long jmidifile_addbyte(t_jmidifile *x, const t_midifile_byte *b) {
     addMessage(x, m);
     x->count = 0;
     return (long)used;
-  } catch (const std::bad_alloc &) {
+  } catch (const std::exception &) {
     return 0;
   }
 }
