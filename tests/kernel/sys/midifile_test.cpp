@@ -13,6 +13,7 @@
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/sys/midifile_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/files/path_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
@@ -443,6 +444,7 @@ TEST_F(MidiFileObject, ThreeTracksAt480AreWrittenAt960) {
 TEST_F(MidiFileObject, TypeZeroKeepsNoFileAndWritesItsOneTrack) {
   const Bytes original = fixture("type0_480.mid");
   jmidifile_includemeta(x_, 1);
+  ASSERT_EQ(read("three.mid", fixture("type1_960.mid")), 0);
   ASSERT_EQ(read("in.mid", original), 0);
   EXPECT_EQ(jmidifile_getnumevents(x_), 7);
   double tempo = 0;
@@ -454,7 +456,8 @@ TEST_F(MidiFileObject, TypeZeroKeepsNoFileAndWritesItsOneTrack) {
                                             0x27, 0xC0, 0x00, 0x90, 0x40, 0x40, 0x00, 0x43, 0x40, 0x87, 0x40, 0x40,
                                             0x00, 0x00, 0x43, 0x00} +
                                       endOfTrack()));
-  // No file was kept: type 1 has nothing to write yet.
+  // No file was kept (nor the one read before): type 1 has nothing to
+  // write yet.
   ASSERT_EQ(write("one.mid", 1), 0);
   EXPECT_EQ(contents("one.mid"), header(1, 0, 960));
   // Only the events added since go into it.
@@ -622,6 +625,32 @@ TEST_F(MidiFileObject, ManyBytesGrowTheBuffer) {
   ASSERT_EQ(jmidifile_geteventatindex(x_, 0, &e), 0);
   ASSERT_EQ(e.size, 1002);
   EXPECT_EQ(e.data[500], 499 & 0x7F);
+}
+
+TEST_F(MidiFileObject, ABufferThatCannotGrowDropsTheByteOnly) {
+  zel::sysmem::failNextAllocations(1);
+  EXPECT_EQ(add(0, {0x90}), 0);
+  zel::sysmem::failNextAllocations(0);
+  console_.take();  // the allocator's own line
+  EXPECT_EQ(jmidifile_getnumevents(x_), 0);
+  // Nothing was collected: the next status comes first.
+  EXPECT_EQ(add(0, {0x90, 0x3C, 0x64}), 3);
+  EXPECT_EQ(events(), (std::vector<std::string>{"0: 90 3C 64"}));
+  EXPECT_TRUE(console_.lines().empty());
+}
+
+TEST_F(MidiFileObject, TempoEventsOfNoTempoAreIgnored) {
+  // A tempo of 0 microseconds per quarter: the time goes on at 120.
+  const Bytes in = header(0, 1, 960) +
+                   track(Bytes{0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00, 0x87, 0x40, 0x90, 0x3C, 0x64} + endOfTrack());
+  jmidifile_includemeta(x_, 1);
+  ASSERT_EQ(read("in.mid", in), 0);
+  EXPECT_EQ(events(), (std::vector<std::string>{"0: FF 51 03 00 00 00", "500: 90 3C 64", "500: FF 2F 00"}));
+  double tempo = -1;
+  EXPECT_EQ(jmidifile_getfirsttempoevent(x_, &tempo), -1);
+  EXPECT_EQ(tempo, 0);
+  ASSERT_EQ(write("out.mid", 0), 0);
+  EXPECT_EQ(contents("out.mid"), in);
 }
 
 TEST_F(MidiFileObject, DelayingEvents) {
