@@ -30,6 +30,7 @@
 #include "zel/itm.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
+#include "zel/midifile.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
 #include "zel/path.h"
@@ -107,7 +108,7 @@ const Step kSteps[] = {
     {"syscrypto_init", syscryptoInit},
     {"itm_initclass", itm_initclass},
     {"sysmidi_initclass", notBuiltYet},
-    {"jmidifile_initclass", notBuiltYet},
+    {"jmidifile_initclass", jmidifile_initclass},
     {"proxy_initclass", proxy_initclass},
     {"sched_start", schedStart},
     {"eventreporter_init", eventreporter_init},
