@@ -48,9 +48,10 @@ Allowed &allowed() {
 const char *text(const t_atom &a) { return a.a_type == atomtype_sym && a.a_w.w_sym ? a.a_w.w_sym->s_name : atom_string(&a); }
 
 void refuse(const char *filename, const t_atom &receiver, const t_atom *selector) {
-  std::string sel = selector ? text(*selector) : "";
-  object_error(nullptr, "%s: message \"%s %s\" refused in a preference file", filename, text(receiver),
-               sel.c_str());
+  std::string message = text(receiver);
+  if (selector) message += std::string(" ") + text(*selector);
+  object_error(nullptr, "%s: message \"%s\" refused in a preference file", filename ? filename : "",
+               message.c_str());
 }
 
 bool plainSymbol(const t_atom &a) { return a.a_type == atomtype_sym && a.a_w.w_sym; }
