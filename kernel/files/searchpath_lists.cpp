@@ -28,19 +28,21 @@ extern "C" {
 short nameinpath(const char *name, short *path) { return path_nameinpath(name, 0, path); }
 
 short path_sysnameinpath(const char *name, short *path) {
+  // An empty name would answer the support folder itself.
+  if (!name || !*name) return -1;
   short found = 0;
   const short support = path_getsupportpath();
-  if (name && support && path_getpath(support, name, &found) == 0) {
+  if (support && path_getpath(support, name, &found) == 0) {
     if (path) *path = found;
     return 0;
   }
   const short app = path_getapppath();
-  if (name && app && path_getpath(app, name, &found) == 0) {
+  if (app && path_getpath(app, name, &found) == 0) {
     if (path) *path = found;
     return 0;
   }
   short sub = 0;
-  if (name && *name && support && path_getpath(support, "support", &sub) == 0 &&
+  if (support && path_getpath(support, "support", &sub) == 0 &&
       path_nameinpath(name, sub, path) == 0)
     return 0;
   return nameinpath(name, path);

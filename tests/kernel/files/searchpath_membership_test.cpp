@@ -70,6 +70,7 @@ class Membership : public zel::test::FormatWorld {
  protected:
   void SetUp() override {
     FormatWorld::SetUp();
+    mkdirs("shared/Zel/examples");  // the shared program folder
     zel::files::pathlink_freelist(&g_path_pathlist_search);
     zel::files::searchpath_reset_for_tests();
     zel::files::searchcache_set_for_tests(&cache_);
@@ -117,6 +118,8 @@ TEST_F(Membership, FoldersThatMayNotBeAdded) {
   EXPECT_EQ(path_canaddpath(id("cached")), 0);
   EXPECT_EQ(path_canaddpath(id("home/Documents/Zel/patches")), 0);  // the user's program folder
   EXPECT_EQ(path_canaddpath(id("home/Documents/Zel")), 0);
+  EXPECT_EQ(path_canaddpath(id("shared/Zel/examples")), 0);
+  EXPECT_EQ(path_canaddpath(id("shared")), 1);
   EXPECT_EQ(path_canaddpath(id("proj/media")), 0);
 }
 
@@ -125,7 +128,7 @@ TEST_F(Membership, WellKnownLocations) {
   mkdirs("home/Desktop");
   const short known[] = {path_getapppath(),    path_getsupportpath(), path_desktopfolder(),
                          path_tempfolder(),    path_userfolder(),     path_userdocfolder(),
-                         id("home/.local/share/Tarvo"), path_appsupport_zelfolder()};
+                         id("home/.local/share/Tarvo"), path_appsupport_zelfolder(), id("shared/Zel")};
   for (short k : known) {
     SCOPED_TRACE(pathname(k));
     ASSERT_NE(k, 0);
@@ -238,12 +241,12 @@ TEST_F(Membership, ManyFilesInOneTransaction) {
   EXPECT_EQ(path_removefiles(files, 0), 0);
   EXPECT_TRUE(db_.user.empty());
   EXPECT_EQ(db_.log.size(), 4u);
-  atomarray_free(files);
+  freeobject(reinterpret_cast<t_object *>(files));
   t_atomarray *none = symbols({});
   EXPECT_EQ(path_addfiles(none, 0), 0);
   EXPECT_EQ(path_addfiles(nullptr, 0), 0);
   EXPECT_EQ(db_.log.size(), 4u);  // no transaction for nothing
-  atomarray_free(none);
+  freeobject(reinterpret_cast<t_object *>(none));
 }
 
 TEST_F(Membership, AddingFolders) {
@@ -261,7 +264,7 @@ TEST_F(Membership, AddingFolders) {
   EXPECT_EQ(listIds(g_path_pathlist_search), (std::vector<short>{id("one"), id("one/sub"), id("two")}));
   cache_.made = false;
   EXPECT_EQ(path_addfolders(folders), 0);
-  atomarray_free(folders);
+  freeobject(reinterpret_cast<t_object *>(folders));
 }
 
 TEST_F(Membership, InTheSearchPathMeansInTheCache) {
@@ -314,6 +317,8 @@ TEST_F(Membership, SystemFoldersByName) {
   ASSERT_EQ(path_sysnameinpath("only", &found), 0);
   EXPECT_EQ(found, id("s/only"));
   EXPECT_EQ(path_sysnameinpath("nowhere", &found), -1);
+  EXPECT_EQ(path_sysnameinpath("", &found), -1);
+  EXPECT_EQ(path_sysnameinpath(nullptr, &found), -1);
 }
 
 TEST_F(Membership, PrintingNamedFolders) {

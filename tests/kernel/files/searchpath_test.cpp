@@ -288,6 +288,14 @@ TEST_F(SearchPath, AnEditorKeepsSlotsFoldersAndRecursionAcrossRuns) {
   EXPECT_EQ(app_.packageBuilds, 1);
 }
 
+TEST_F(SearchPath, AskingToSaveStoresTheSlotsAtOnceInAnEditor) {
+  zel::core::setTargetFlags(ZEL_TARGET_EDITOR2);
+  path_setprefstring(PATH_PREF_SEARCH, 2, gensym("HD:/kept"), 0, gensym("k"), 0);
+  EXPECT_FALSE(std::filesystem::exists(settingsFile()));
+  path_setprefstring(PATH_PREF_SEARCH, 3, gensym("HD:/more"), 1, gensym("m"), 1);
+  EXPECT_EQ(read(settingsFile()), "zel setsearchpath_nonrecursive 2 HD:/kept k;\nzel setsearchpath 3 HD:/more m;\n");
+}
+
 TEST_F(SearchPath, TheSearchPathFileRunsNoOtherMessage) {
   zel::core::setTargetFlags(ZEL_TARGET_EDITOR);
   mkdirs("lib");
