@@ -28,8 +28,6 @@ bool pathcache_addfolder(short) { return false; }
 
 void pathcache_removefolder(short) {}
 
-void searchpath_slot_store(short, const char *) {}
-
 namespace {
 
 t_object *remoteSync() {
@@ -81,6 +79,14 @@ short patcher_folder() {
 }
 
 bool pathcache_locatefile(const char *, short *, t_fourcc *, const t_fourcc *, long) { return false; }
+
+bool pathcache_exists() { return false; }
+
+bool pathcache_containsfolder(short) { return false; }
+
+short pathcache_addfile(const char *, short) { return -1; }
+
+short pathcache_removefileinfolder(const char *, short) { return -1; }
 
 t_object *current_project() {
   t_object *toppatcher = nullptr;

@@ -3,8 +3,8 @@
 // body replaces the least form here; callers stay as they are.
 //
 //   search-path cache        no cache: adding reports false, removing
-//                            nothing, no file is found through it
-//   search-path slots        not stored
+//                            nothing, no file is found through it, no
+//                            folder is held
 //   packages                 none beyond ".zlo" and ".component"
 #pragma once
 
@@ -18,7 +18,8 @@ namespace zel::files::neighbours {
 // Search-path cache: true when a cache exists and took the folder.
 bool pathcache_addfolder(short path);
 void pathcache_removefolder(short path);
-// Search-path slot text store.
+// Search-path slot text store (searchpath.cpp): the folder's text with
+// label "<none>" and the recursion the folder was built with.
 void searchpath_slot_store(short slot, const char *text);
 // Tells the object bound to "##remotezelpathsync_instance##", if any.
 void remotesync_pathadded(short path, short subfolders);
@@ -45,6 +46,13 @@ bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
 std::string fileformat_stripappsuffix(const std::string &name);
 // The search-path cache's look-up: true with the file's folder and type.
 bool pathcache_locatefile(const char *name, short *path, t_fourcc *type, const t_fourcc *types, long ntypes);
+// The search-path cache as membership asks it: whether it exists, whether
+// it holds a folder, adding one file to a folder (0 or -1) and removing one
+// (the name in lower case; 0 or -1).
+bool pathcache_exists();
+bool pathcache_containsfolder(short path);
+short pathcache_addfile(const char *name, short path);
+short pathcache_removefileinfolder(const char *name, short path);
 // Forgets the registered existing file.
 void existingfile_clear();
 // The application's temporary folder.
