@@ -20,6 +20,7 @@
 #include "zel/class.h"
 #include "zel/class_registration.h"
 #include "zel/class_super.h"
+#include "zel/classfilename.h"
 #include "zel/clock.h"
 #include "zel/commonsyms.h"
 #include "zel/compression.h"
