@@ -35,6 +35,7 @@
 #include "zel/filekind.h"
 #include "zel/fileformat.h"
 #include "zel/filetypelist.h"
+#include "zel/fileusage.h"
 #include "zel/finder.h"
 #include "zel/fileutil.h"
 #include "zel/fuzzy.h"
