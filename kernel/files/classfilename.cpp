@@ -12,6 +12,7 @@
 #include "kernel/sys/systime_internal.h"
 #include "zel/atom_text.h"
 #include "zel/locatefile.h"
+#include "zel/object.h"
 #include "zel/path.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -97,7 +98,7 @@ int compare(const Version &a, const Version &b) {
 Version programVersion() { return readVersion(ZEL_VERSION_NUMBER); }
 
 void resetForTests() {
-  if (g_cache) hashtab_free(g_cache);
+  if (g_cache) freeobject(reinterpret_cast<t_object *>(g_cache));
   g_cache = nullptr;
 }
 

@@ -30,22 +30,17 @@ void record(Table *table) {
 
 t_zel_err styleGetter(void *, void *, long *, t_atom **) { return KERR_NONE; }
 
+// A setter given null puts the least form back.
+template <class... Table>
+void clear(void (*... set)(Table *)) {
+  (set(nullptr), ...);
+}
+
 void putLeastFormsBack() {
-  zelcore_set_interface(nullptr);
-  zelpatcher_set_interface(nullptr);
-  set_dialog_interface(nullptr);
-  set_input_state_interface(nullptr);
-  set_jboxview_interface(nullptr);
-  set_jed_interface(nullptr);
-  set_jfont_interface(nullptr);
-  set_jpatcher_interface(nullptr);
-  set_jpatchercontroller_interface(nullptr);
-  set_zeldb_interface(nullptr);
-  set_preferences_interface(nullptr);
-  set_project_interface(nullptr);
-  set_textfield_interface(nullptr);
-  set_wind_interface(nullptr);
-  set_xpcoll_interface(nullptr);
+  clear(zelcore_set_interface, zelpatcher_set_interface, set_dialog_interface, set_input_state_interface,
+        set_jboxview_interface, set_jed_interface, set_jfont_interface, set_jpatcher_interface,
+        set_jpatchercontroller_interface, set_zeldb_interface, set_preferences_interface,
+        set_project_interface, set_textfield_interface, set_wind_interface, set_xpcoll_interface);
 }
 
 class AppInterfaces : public ::testing::Test {
@@ -94,8 +89,12 @@ TEST_F(AppInterfaces, AfterRegistrationTheKernelHoldsTheApplicationsTables) {
 }
 
 TEST_F(AppInterfaces, AnOperationReachesItsFunction) {
-  t_class *c = class_new("newobj", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-  ASSERT_NE(c, nullptr);
+  t_class *c = class_findbyname(gensym("nobox"), gensym("newobj"));
+  if (!c) {
+    c = class_new("newobj", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    class_register(gensym("nobox"), c);
+  }
   auto *box = static_cast<t_object *>(object_alloc(c));
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(zelcore_isnewex(box)) << "the least form knows no object boxes";

@@ -78,7 +78,7 @@ TEST_F(BundleProperties, ReadsTheStringsOfThePropertiesDictionaryOnly) {
   EXPECT_EQ(value(v), "Zoë & Søren");
   ASSERT_EQ(hashtab_lookupsym(table, gensym("trvfactoryexternal"), &v), KERR_NONE);
   EXPECT_EQ(v, gensym("yes"));
-  hashtab_free(table);
+  freeobject(reinterpret_cast<t_object *>(table));
 }
 
 TEST_F(BundleProperties, ReadingFailsWithoutAPathOrABundle) {
@@ -96,7 +96,7 @@ TEST_F(BundleProperties, ReadingFailsWithoutAPathOrABundle) {
     t_hashtab *table = hashtab_new(0);
     EXPECT_EQ(classfilename_doreadproperties(gensym(c.name), c.path, table), c.result) << c.name;
     EXPECT_EQ(hashtab_getsize(table), 0) << c.name;
-    hashtab_free(table);
+    freeobject(reinterpret_cast<t_object *>(table));
   }
   EXPECT_EQ(classfilename_doreadproperties(gensym("factoryobject.zlo"), folder, nullptr), -1);
 }
@@ -113,7 +113,7 @@ TEST_F(BundleProperties, LongKeysAndValuesAreCutAtACharacterBoundary) {
   // 150 + 52 * 2 = 254 bytes fit in 255; 255 * 2 = 510 in 511.
   ASSERT_EQ(hashtab_lookupsym(table, gensym(key.substr(0, 254).c_str()), &v), KERR_NONE);
   EXPECT_EQ(value(v), text.substr(0, 510));
-  hashtab_free(table);
+  freeobject(reinterpret_cast<t_object *>(table));
 }
 
 TEST_F(BundleProperties, APropertyIsFoundByFileNameInAPathOrOnTheSearchPath) {
@@ -130,8 +130,12 @@ TEST_F(BundleProperties, APropertyIsFoundByFileNameInAPathOrOnTheSearchPath) {
 
 TEST_F(BundleProperties, AClassAsksForTheFileItWasLoadedFrom) {
   path_setdefault(folder, 0);
-  t_class *c = class_new("bundleprops_tester", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-  ASSERT_NE(c, nullptr);
+  t_class *c = class_findbyname(gensym("nobox"), gensym("bundleprops_tester"));
+  if (!c) {
+    c = class_new("bundleprops_tester", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    class_register(gensym("nobox"), c);
+  }
   c->file_name = gensym("factoryobject");
   EXPECT_EQ(value(class_getproperty(c, gensym("author"))), "Zoë & Søren");
   c->file_name = gensym("thirdparty");

@@ -187,7 +187,8 @@ TEST_F(FileUsage, AUserInterfaceObjectsBoxPainterIsAskedToo) {
   Probe *painter = newProbe("fileusage_painter", true);
   Probe *mute = newProbe("fileusage_silent", false);
   ASSERT_TRUE(ui && plain && box && painter && mute);
-  ASSERT_EQ(object_obex_store(box, gensym("jspainter"), &painter->ob), KERR_NONE);
+  // The box only refers to its painters; the test frees them.
+  ASSERT_EQ(object_obex_storeflags(box, gensym("jspainter"), &painter->ob, ownflag_reference), KERR_NONE);
 
   long handled = -1;
   fileutils_fileusage(list, &ui->ob, &box->ob, &handled);
@@ -206,12 +207,11 @@ TEST_F(FileUsage, AUserInterfaceObjectsBoxPainterIsAskedToo) {
   EXPECT_EQ(handled, 0) << "only user-interface objects have painters";
   EXPECT_EQ(atomsOf(list), Atoms{});
 
-  ASSERT_EQ(object_obex_store(box, gensym("jspainter"), &mute->ob), KERR_NONE);
+  ASSERT_EQ(object_obex_storeflags(box, gensym("jspainter"), &mute->ob, ownflag_reference), KERR_NONE);
   fileutils_fileusage(list, &ui->ob, &box->ob, &handled);
   EXPECT_EQ(handled, 0) << "a painter without the method";
 
   object_obex_store(ui, gensym("#B"), nullptr);
-  object_obex_store(box, gensym("jspainter"), nullptr);
   for (Probe *p : {ui, plain, box, painter, mute}) freeobject(&p->ob);
 }
 
