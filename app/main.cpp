@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
+#include "app/zelapp_interfaces.h"
 #include "zel/zel.h"
 
 int main() {
+  register_zelcore_interface();
   zel_core_init(ZEL_TARGET_FLAGS);
   std::printf("Zel: kernel started (target flags %u); quitting\n", zel_target_flags_get());
   quittask_exec();

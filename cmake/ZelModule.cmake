@@ -4,12 +4,16 @@
 
 set_property(GLOBAL PROPERTY ZEL_MODULES "")
 
-# zel_module(<target> [DEPENDS <libs>...])
-# Compiles every .cpp/.c of the calling folder (not sub-folders).
+# zel_module(<target> [DEPENDS <libs>...] [EXCLUDE <files>...])
+# Compiles every .cpp/.c of the calling folder (not sub-folders) but the
+# files excluded.
 function(zel_module target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+  foreach(f IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
   add_library(${target} OBJECT ${sources})
   target_include_directories(${target} PUBLIC
     "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")

@@ -27,6 +27,7 @@ constexpr int32_t kHostArch = kArchX86_64;
 struct Bundle {
   std::string folder;                        // the bundle folder's native path
   std::map<std::string, std::string> info;   // the list's top-level string values
+  std::map<std::string, std::map<std::string, std::string>> dictionaries;  // its dictionaries' strings
   void *handle = nullptr;                    // the loaded executable
 };
 

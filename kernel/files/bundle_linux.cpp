@@ -27,10 +27,11 @@ int32_t archOfMachine(uint16_t machine) {
 }  // namespace
 
 bool open(const std::string &folder, Bundle &out) {
-  std::map<std::string, std::string> info;
-  if (!zel::plist::readFile(folder + "/Contents/Info.plist", info)) return false;
+  zel::plist::List list;
+  if (!zel::plist::readFile(folder + "/Contents/Info.plist", list)) return false;
   out.folder = folder;
-  out.info = std::move(info);
+  out.info = std::move(list.strings);
+  out.dictionaries = std::move(list.dictionaries);
   out.handle = nullptr;
   return true;
 }

@@ -1,6 +1,7 @@
-// XML property lists (a bundle's information list): the top-level
-// dictionary alternates <key> elements with values. Only string values of
-// the top level are kept; nested dictionaries and arrays are skipped whole.
+// XML property lists (a bundle's information list): a dictionary alternates
+// <key> elements with values. String values of the top-level dictionary are
+// kept, and those of dictionaries one level down; arrays, other values and
+// anything deeper are skipped whole.
 
 #include <expat.h>
 #include <fcntl.h>
@@ -11,15 +12,24 @@
 namespace zel::plist {
 namespace {
 
+// Element depths: <plist> 1, the top dictionary 2, its keys and values 3,
+// the keys and values of a dictionary among them 4.
+constexpr int kTopEntries = 3;
+constexpr int kNestedEntries = 4;
+
 struct Reader {
-  std::map<std::string, std::string> *out;
-  int depth = 0;          // element depth; the top dictionary's children are at 3
+  List *out;
+  int depth = 0;
   bool inTopDict = false;
-  std::string text;       // character data of the element being read
-  std::string key;        // the last key of the top dictionary
+  Strings *nested = nullptr;  // the dictionary being read at depth 3, if any
+  std::string text;           // character data of the element being read
+  std::string topKey;         // the last key of the top dictionary
+  std::string nestedKey;      // the last key of the nested dictionary
   bool collecting = false;
   bool bad = false;
 };
+
+bool isKeyOrString(const std::string &n) { return n == "key" || n == "string"; }
 
 void XMLCALL start(void *data, const XML_Char *name, const XML_Char **) {
   auto *r = static_cast<Reader *>(data);
@@ -27,20 +37,32 @@ void XMLCALL start(void *data, const XML_Char *name, const XML_Char **) {
   std::string n = name;
   if (r->depth == 1 && n != "plist") r->bad = true;
   if (r->depth == 2) r->inTopDict = n == "dict";
-  r->collecting = r->inTopDict && r->depth == 3 && (n == "key" || n == "string");
+  if (r->inTopDict && r->depth == kTopEntries && n == "dict" && !r->topKey.empty()) {
+    r->nested = &r->out->dictionaries[r->topKey];
+    r->nestedKey.clear();
+  }
+  r->collecting = r->inTopDict && isKeyOrString(n) &&
+                  (r->depth == kTopEntries || (r->depth == kNestedEntries && r->nested));
   r->text.clear();
+}
+
+// One entry of a dictionary's alternating keys and values.
+void takeEntry(const std::string &element, const std::string &text, std::string &key, Strings &into) {
+  if (element == "key") {
+    key = text;
+    return;
+  }
+  if (element == "string" && !key.empty()) into[key] = text;
+  key.clear();
 }
 
 void XMLCALL end(void *data, const XML_Char *name) {
   auto *r = static_cast<Reader *>(data);
-  if (r->inTopDict && r->depth == 3) {
-    std::string n = name;
-    if (n == "key") {
-      r->key = r->text;
-    } else {
-      if (n == "string" && !r->key.empty()) (*r->out)[r->key] = r->text;
-      r->key.clear();
-    }
+  if (r->inTopDict && r->depth == kNestedEntries && r->nested) {
+    takeEntry(name, r->text, r->nestedKey, *r->nested);
+  } else if (r->inTopDict && r->depth == kTopEntries) {
+    r->nested = nullptr;
+    takeEntry(name, r->text, r->topKey, r->out->strings);
   }
   r->collecting = false;
   --r->depth;
@@ -51,25 +73,9 @@ void XMLCALL characters(void *data, const XML_Char *s, int len) {
   if (r->collecting) r->text.append(s, (size_t)len);
 }
 
-}  // namespace
-
-bool readTopLevelStrings(const std::string &xml, std::map<std::string, std::string> &out) {
-  XML_Parser parser = XML_ParserCreate("UTF-8");
-  if (!parser) return false;
-  Reader r;
-  r.out = &out;
-  XML_SetUserData(parser, &r);
-  XML_SetElementHandler(parser, start, end);
-  XML_SetCharacterDataHandler(parser, characters);
-  bool ok = XML_Parse(parser, xml.data(), (int)xml.size(), 1) == XML_STATUS_OK && !r.bad;
-  XML_ParserFree(parser);
-  return ok;
-}
-
-bool readFile(const std::string &path, std::map<std::string, std::string> &out) {
+bool readText(const std::string &path, std::string &xml) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string xml;
   char buf[8192];
   ssize_t n;
   bool ok = true;
@@ -82,7 +88,41 @@ bool readFile(const std::string &path, std::map<std::string, std::string> &out) 
   }
   if (n < 0) ok = false;
   ::close(fd);
-  return ok && readTopLevelStrings(xml, out);
+  return ok;
+}
+
+}  // namespace
+
+bool read(const std::string &xml, List &out) {
+  XML_Parser parser = XML_ParserCreate("UTF-8");
+  if (!parser) return false;
+  Reader r;
+  r.out = &out;
+  XML_SetUserData(parser, &r);
+  XML_SetElementHandler(parser, start, end);
+  XML_SetCharacterDataHandler(parser, characters);
+  bool ok = XML_Parse(parser, xml.data(), (int)xml.size(), 1) == XML_STATUS_OK && !r.bad;
+  XML_ParserFree(parser);
+  return ok;
+}
+
+bool readFile(const std::string &path, List &out) {
+  std::string xml;
+  return readText(path, xml) && read(xml, out);
+}
+
+bool readTopLevelStrings(const std::string &xml, Strings &out) {
+  List list;
+  bool ok = read(xml, list);
+  for (auto &entry : list.strings) out[entry.first] = entry.second;
+  return ok;
+}
+
+bool readFile(const std::string &path, Strings &out) {
+  List list;
+  bool ok = readFile(path, list);
+  for (auto &entry : list.strings) out[entry.first] = entry.second;
+  return ok;
 }
 
 }  // namespace zel::plist

@@ -1,0 +1,40 @@
+// The patcher library's service table. The editor's parts it reaches are
+// not built yet; the server packages, snippets, the standalone log, the
+// default template and the recent files answer nothing in this system.
+
+#include "app/zelapp_interfaces.h"
+#include "kernel/core/interface_defaults.h"
+
+t_object *zelapp_zelpatcher_interface::jmouse_getobject() {
+  return zel::default_zelpatcher.jmouse_getobject();
+}
+void zelapp_zelpatcher_interface::jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) {
+  zel::default_zelpatcher.jboxgroup_restorefromdictionary(patcher, d);
+}
+t_zel_err zelapp_zelpatcher_interface::jboxgroup_appendtodictionary(t_object *patcher, t_object *d) {
+  return zel::default_zelpatcher.jboxgroup_appendtodictionary(patcher, d);
+}
+t_zel_err zelapp_zelpatcher_interface::jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) {
+  return zel::default_zelpatcher.jbox_invalidate_layer(box, view, layer);
+}
+void zelapp_zelpatcher_interface::fillspec_getfillcolor_atposition(void *fill, double position, void *color) {
+  zel::default_zelpatcher.fillspec_getfillcolor_atposition(fill, position, color);
+}
+void *zelapp_zelpatcher_interface::appbuilder_logfile_forstandalonecopy(const char *, short, t_fourcc) {
+  return nullptr;
+}
+void *zelapp_zelpatcher_interface::packages_getserverpackages() { return nullptr; }
+void *zelapp_zelpatcher_interface::snippet_file_to_dbid(const char *, short) { return nullptr; }
+void zelapp_zelpatcher_interface::templates_applyattributes(t_object *patcher, t_symbol *name) {
+  zel::default_zelpatcher.templates_applyattributes(patcher, name);
+}
+t_object *zelapp_zelpatcher_interface::templates_loaddefault(t_symbol *) { return nullptr; }
+void zelapp_zelpatcher_interface::recent_add(const char *, short, t_fourcc, short) {}
+void zelapp_zelpatcher_interface::jgraphics_path_destroy(void *path) {
+  zel::default_zelpatcher.jgraphics_path_destroy(path);
+}
+void zelapp_zelpatcher_interface::jgraphics_destroy(void *g) { zel::default_zelpatcher.jgraphics_destroy(g); }
+long zelapp_zelpatcher_interface::jdialog_showtext(const char *prompt, const char *deftext, long flags,
+                                                   char **text) {
+  return zel::default_zelpatcher.jdialog_showtext(prompt, deftext, flags, text);
+}
