@@ -24,10 +24,6 @@
 
 namespace zel::files::neighbours {
 
-bool pathcache_addfolder(short) { return false; }
-
-void pathcache_removefolder(short) {}
-
 void searchpath_slot_store(short, const char *) {}
 
 namespace {
@@ -79,8 +75,6 @@ short patcher_folder() {
   }
   return 0;
 }
-
-bool pathcache_locatefile(const char *, short *, t_fourcc *, const t_fourcc *, long) { return false; }
 
 t_object *current_project() {
   t_object *toppatcher = nullptr;
