@@ -191,8 +191,8 @@ void pathcache_fast_setfolderchangedcallback(t_pathcache_fast *cache, t_pathcach
 
 long pathcache_fast_addfolder(t_pathcache_fast *cache, short path) {
   if (!cache || path_folder_filtered(path)) return -1;
-  t_fsref ref;
-  if (path_tofsref(path, nullptr, &ref) != 0) return -1;
+  FileRef self;
+  if (zel::files::fileref_frompath(self, path, "") != 0 || !(self.flags & zel::files::FILEREF_FOLDER)) return -1;
   t_folderstate *listing = path_openfolder_flags(path, 0);
   if (!listing) return -1;
   // The old entry goes first, so the folder's own files are not taken for
