@@ -58,59 +58,44 @@ const std::string kLast = "item" + std::to_string(kFolders * kFilesPerFolder - 4
 
 }  // namespace
 
-static void BM_LocateThroughCacheByFullName(benchmark::State &state) {
+// Looks name up again and again through lookup(name, &path, &type).
+template <typename Lookup>
+void lookupLoop(benchmark::State &state, const std::string &wanted, Lookup lookup) {
   world();
-  const std::string wanted = kLast + ".zelpat";
   char name[MAX_PATH_CHARS];
   for (auto _ : state) {
     std::snprintf(name, sizeof name, "%s", wanted.c_str());
     short path = 0;
     t_fourcc type = 0;
-    benchmark::DoNotOptimize(locatefile_extended(name, &path, &type, nullptr, 0));
+    benchmark::DoNotOptimize(lookup(name, &path, &type));
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+static void BM_LocateThroughCacheByFullName(benchmark::State &state) {
+  lookupLoop(state, kLast + ".zelpat",
+             [](char *n, short *p, t_fourcc *t) { return locatefile_extended(n, p, t, nullptr, 0); });
 }
 BENCHMARK(BM_LocateThroughCacheByFullName);
 
 static void BM_LocateThroughCacheByBaseName(benchmark::State &state) {
-  world();
-  const t_fourcc types[] = {zel::files::fourcc("JSON"), zel::files::fourcc("TEXT")};
-  char name[MAX_PATH_CHARS];
-  for (auto _ : state) {
-    std::snprintf(name, sizeof name, "%s", kLast.c_str());
-    short path = 0;
-    t_fourcc type = 0;
-    benchmark::DoNotOptimize(locatefile_extended(name, &path, &type, types, 2));
-  }
-  state.SetItemsProcessed(state.iterations());
+  static const t_fourcc types[] = {zel::files::fourcc("JSON"), zel::files::fourcc("TEXT")};
+  lookupLoop(state, kLast, [](char *n, short *p, t_fourcc *t) { return locatefile_extended(n, p, t, types, 2); });
 }
 BENCHMARK(BM_LocateThroughCacheByBaseName);
 
 // The cache alone: one symbol, one probe, one file-information query.
 static void BM_CacheLookupHit(benchmark::State &state) {
-  world();
-  const std::string wanted = kLast + ".zelpat";
-  char name[MAX_PATH_CHARS];
-  for (auto _ : state) {
-    std::snprintf(name, sizeof name, "%s", wanted.c_str());
-    short path = 0;
-    t_fourcc type = 0;
-    benchmark::DoNotOptimize(pathcache_fast_locatefile(path_getcache(), name, &path, &type, nullptr, 0));
-  }
-  state.SetItemsProcessed(state.iterations());
+  lookupLoop(state, kLast + ".zelpat", [](char *n, short *p, t_fourcc *t) {
+    return pathcache_fast_locatefile(path_getcache(), n, p, t, nullptr, 0);
+  });
 }
 BENCHMARK(BM_CacheLookupHit);
 
 static void BM_CacheLookupMiss(benchmark::State &state) {
-  world();
-  char name[MAX_PATH_CHARS];
-  for (auto _ : state) {
-    std::snprintf(name, sizeof name, "%s", "nothing-by-this-name.zelpat");
-    short path = 0;
-    t_fourcc type = 0;
-    benchmark::DoNotOptimize(pathcache_fast_locatefile(path_getcache(), name, &path, &type, nullptr, 0));
-  }
-  state.SetItemsProcessed(state.iterations());
+  lookupLoop(state, "nothing-by-this-name.zelpat", [](char *n, short *p, t_fourcc *t) {
+    return pathcache_fast_locatefile(path_getcache(), n, p, t, nullptr, 0);
+  });
 }
 BENCHMARK(BM_CacheLookupMiss);
 

@@ -63,7 +63,7 @@ void *folderEntryFree(t_folder_entry *x) {
 
 // The folder's watcher calls this: the cache's callback decides what to do.
 // It may free this entry (and the watcher), so nothing is touched after.
-void folderEntryFilechanged(t_folder_entry *x) {
+void folder_entry_filechanged(t_folder_entry *x) {
   t_pathcache_fast *cache = x->cache;
   if (cache && cache->changed) cache->changed(cache->changedarg, x->path);
 }
@@ -90,7 +90,7 @@ const Classes &classes() {
       class_addmethod(k.cache, zel::asMethod(pathcache_fast_getpaths), "getpaths", atomtype_cant, 0);
       class_addmethod(k.cache, zel::asMethod(pathcache_fast_dump), "dump", 0);
     }
-    if (k.folder) class_addmethod(k.folder, zel::asMethod(folderEntryFilechanged), "filechanged", atomtype_cant, 0);
+    if (k.folder) class_addmethod(k.folder, zel::asMethod(folder_entry_filechanged), "filechanged", atomtype_cant, 0);
     for (t_class *c : {k.cache, k.basename, k.file, k.folder})
       if (c) class_register(zel::classes::symNobox(), c);
     return k;
@@ -193,8 +193,6 @@ long pathcache_fast_addfolder(t_pathcache_fast *cache, short path) {
   if (!cache || path_folder_filtered(path)) return -1;
   FileRef self;
   if (zel::files::fileref_frompath(self, path, "") != 0 || !(self.flags & zel::files::FILEREF_FOLDER)) return -1;
-  t_folderstate *listing = path_openfolder_flags(path, 0);
-  if (!listing) return -1;
   // The old entry goes first, so the folder's own files are not taken for
   // duplicates of themselves.
   pathcache_fast_removefolder(cache, path);
@@ -202,11 +200,18 @@ long pathcache_fast_addfolder(t_pathcache_fast *cache, short path) {
   if (folder) folder->files = linklist_new();
   if (!folder || !folder->files) {
     if (folder) object_free(folder);
-    path_closefolder(listing);
     return -1;
   }
   folder->path = path;
   folder->cache = cache;
+  // Watching starts before the listing is read, so no change falls between.
+  folder->watcher = filewatcher_new(&folder->ob, path, nullptr);
+  if (folder->watcher) filewatcher_start(folder->watcher);
+  t_folderstate *listing = path_openfolder_flags(path, 0);
+  if (!listing) {
+    object_free(folder);
+    return -1;
+  }
   FileRef item;
   while (zel::files::path_foldernextfileref(listing, item)) {
     if (!item.name) continue;
@@ -214,8 +219,6 @@ long pathcache_fast_addfolder(t_pathcache_fast *cache, short path) {
     if (e && e->moddate > folder->latest) folder->latest = e->moddate;
   }
   path_closefolder(listing);
-  folder->watcher = filewatcher_new(&folder->ob, path, nullptr);
-  if (folder->watcher) filewatcher_start(folder->watcher);
   if (hashtab_store(cache->folders, pathKey(path), &folder->ob) != 0) {
     object_free(folder);
     return -1;

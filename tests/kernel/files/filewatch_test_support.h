@@ -67,6 +67,15 @@ class WatchWorld : public FormatWorld {
     drainQueues();
   }
 
+  // Waits for the watcher's event and runs its notification; false when no
+  // event came.
+  static bool deliver(t_object *x) {
+    const double due = settledDue(x);
+    if (due < 0) return false;
+    runAt(due);
+    return true;
+  }
+
   // Gives a file a date well in the past, so that a write changes it even
   // within the second the test began.
   void age(const std::string &rel) const {

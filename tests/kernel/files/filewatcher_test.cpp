@@ -90,7 +90,9 @@ class FileWatcher : public WatchWorld {
   t_object *make(t_object *owner, const char *name, bool start = true) {
     t_object *x = filewatcher_new(owner, id("w"), name);
     if (x) made_.push_back(x);
-    if (x && start) EXPECT_EQ(filewatcher_start(x), 0);
+    if (x && start) {
+      EXPECT_EQ(filewatcher_start(x), 0);
+    }
     return x;
   }
   std::vector<t_object *> made_;
@@ -145,9 +147,7 @@ TEST_F(FileWatcher, ASubFolderNameWatchesThatFolder) {
   EXPECT_EQ(watcher(x)->path, id("w/sub"));
   EXPECT_STREQ(watcher(x)->name, "");
   touch("w/sub/new.txt");
-  const double due = settledDue(x);
-  ASSERT_GE(due, 0);
-  runAt(due);
+  ASSERT_TRUE(deliver(x));
   ASSERT_EQ(r.changes.size(), 1u);
   EXPECT_EQ(r.changes[0].path, id("w/sub"));
 }
@@ -157,9 +157,7 @@ TEST_F(FileWatcher, RemovingTheWatchedFolderIsReported) {
   Recorder r;
   t_object *x = make(r.ob(), "gone");
   std::filesystem::remove_all(real("w/gone"));
-  const double due = settledDue(x);
-  ASSERT_GE(due, 0);
-  runAt(due);
+  ASSERT_TRUE(deliver(x));
   EXPECT_EQ(r.changes.size(), 1u);
 }
 
@@ -188,9 +186,7 @@ TEST_F(FileWatcher, StoppingDropsThePendingNotificationAndTheThread) {
   // A restart watches again.
   ASSERT_EQ(filewatcher_start(x), 0);
   touch("w/c.txt");
-  const double again = settledDue(x);
-  ASSERT_GE(again, 0);
-  runAt(again);
+  ASSERT_TRUE(deliver(x));
   EXPECT_EQ(r.changes.size(), 1u);
 }
 
@@ -211,9 +207,7 @@ TEST_F(FileWatcher, AnOwnerWithoutTheMethodGetsTheKernelsError) {
   t_object *deaf = static_cast<t_object *>(object_alloc(deafClass()));
   t_object *x = make(deaf, "");
   touch("w/b.txt");
-  const double due = settledDue(x);
-  ASSERT_GE(due, 0);
-  runAt(due);
+  ASSERT_TRUE(deliver(x));
   bool found = false;
   for (const auto &line : console.lines()) found |= line.text.find("doesn't understand \"filechanged\"") != std::string::npos;
   EXPECT_TRUE(found);
@@ -267,9 +261,7 @@ TEST_F(FileWatcherClients, TheSharedWatcherNotifiesEveryClient) {
   EXPECT_EQ(zel::files::watch::subscriptionCount(), 1) << "one watcher for both";
   t_object *w = cast(a)->manager->watcher;
   touch("w/a.txt", "changed");
-  const double due = settledDue(w);
-  ASSERT_GE(due, 0);
-  runAt(due);
+  ASSERT_TRUE(deliver(w));
   EXPECT_EQ(ra.changes.size(), 1u);
   EXPECT_EQ(rb.changes.size(), 1u);
   object_method(b, gensym("stop"));
@@ -309,6 +301,58 @@ TEST_F(FileWatcherClients, AManagerLeftWithoutClientsAfterNotifyingIsFreed) {
   EXPECT_EQ(cast(b)->manager->key, key);
   EXPECT_EQ(linklist_getsize(cast(b)->manager->clients), 1);
   object_free(b);
+}
+
+}  // namespace
+
+// ---- The event watcher plug-in ----
+
+namespace {
+
+class FileWatcherPlugin : public FileWatcher {
+ protected:
+  void SetUp() override {
+    FileWatcher::SetUp();
+    zel::files::filewatch::resetPluginStateForTests();
+  }
+  void TearDown() override {
+    FileWatcher::TearDown();
+    zel::files::filewatch::resetPluginStateForTests();  // later worlds have no plug-in
+  }
+  // Installs the stand-in plug-in where the watcher looks for it.
+  void install() {
+    char support[MAX_PATH_CHARS];
+    ASSERT_EQ(path_toabsoluteplatformpath(path_getsupportpath(), "", support, 0), 0);
+    const std::filesystem::path target = std::filesystem::path(support) / "extensions/zel/fseventwatcher.zlo";
+    std::filesystem::create_directories(target.parent_path());
+    std::filesystem::copy(std::string(ZEL_TEST_BUNDLES) + "/fseventwatcher.zlo", target,
+                          std::filesystem::copy_options::recursive);
+  }
+};
+
+TEST_F(FileWatcherPlugin, AnInstalledPluginWatchesInPlaceOfTheSubscription) {
+  install();
+  Recorder r;
+  t_object *x = make(r.ob(), "a.txt");
+  t_object *events = watcher(x)->eventwatcher;
+  ASSERT_NE(events, nullptr) << "the plug-in's object watches";
+  EXPECT_EQ(zel::files::watch::subscriptionCount(), 0);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(events, gensym("getpath"))), id("w"));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(object_method(events, gensym("getfirst"))), 'a');
+  touch("w/a.txt", "new");
+  object_method(events, gensym("fire"));
+  ASSERT_TRUE(deliver(x));
+  ASSERT_EQ(r.changes.size(), 1u);
+  EXPECT_EQ(r.changes[0].name, "a.txt");
+  filewatcher_stop(x);
+  EXPECT_EQ(watcher(x)->eventwatcher, nullptr);
+}
+
+TEST_F(FileWatcherPlugin, WithoutThePluginTheSubscriptionServes) {
+  Recorder r;
+  t_object *x = make(r.ob(), "");
+  EXPECT_EQ(watcher(x)->eventwatcher, nullptr);
+  EXPECT_EQ(zel::files::watch::subscriptionCount(), 1);
 }
 
 }  // namespace

@@ -57,26 +57,28 @@ class PathCache : public WatchWorld {
     short path;
     std::string type;
   };
-  static Found look(t_pathcache_fast *c, const char *name, std::initializer_list<const char *> types = {}) {
+  // Runs one look-up on a copy of the name with the types by their texts.
+  template <typename Lookup>
+  static Found find(const char *name, std::initializer_list<const char *> types, Lookup lookup) {
     std::vector<t_fourcc> t;
     for (const char *s : types) t.push_back(type(s));
     char buffer[MAX_PATH_CHARS];
     std::snprintf(buffer, sizeof buffer, "%s", name);
     short path = 99;
     t_fourcc found = 0;
-    const long r = pathcache_fast_locatefile(c, buffer, &path, &found, t.data(), static_cast<long>(t.size()));
+    const long r = lookup(buffer, &path, &found, t.data(), static_cast<long>(t.size()));
     return {r, buffer, path, found ? typeText(found) : ""};
+  }
+  static Found look(t_pathcache_fast *c, const char *name, std::initializer_list<const char *> types = {}) {
+    return find(name, types, [c](char *n, short *p, t_fourcc *f, const t_fourcc *t, long k) {
+      return pathcache_fast_locatefile(c, n, p, f, t, k);
+    });
   }
   // Through the locator, with the search path walked only by the cache.
   static Found locate(const char *name, std::initializer_list<const char *> types = {}) {
-    std::vector<t_fourcc> t;
-    for (const char *s : types) t.push_back(type(s));
-    char buffer[MAX_PATH_CHARS];
-    std::snprintf(buffer, sizeof buffer, "%s", name);
-    short path = 99;
-    t_fourcc found = 0;
-    const short r = locatefile_extended(buffer, &path, &found, t.data(), static_cast<short>(t.size()));
-    return {r, buffer, path, found ? typeText(found) : ""};
+    return find(name, types, [](char *n, short *p, t_fourcc *f, const t_fourcc *t, long k) -> long {
+      return locatefile_extended(n, p, f, t, static_cast<short>(k));
+    });
   }
 
   static t_folder_entry *folderOf(t_pathcache_fast *c, short path) {
@@ -92,9 +94,7 @@ class PathCache : public WatchWorld {
   void settle(short path) {
     t_folder_entry *f = folderOf(path_getcache(), path);
     ASSERT_NE(f, nullptr);
-    const double due = settledDue(f->watcher);
-    ASSERT_GE(due, 0) << "no event for " << pathname(path);
-    runAt(due);
+    ASSERT_TRUE(deliver(f->watcher)) << "no event for " << pathname(path);
   }
 
   std::vector<t_pathcache_fast *> caches_;
@@ -453,9 +453,7 @@ TEST_F(PathCache, FolderChangesReachTheCallback) {
       c, [](void *arg, short path) { static_cast<std::vector<short> *>(arg)->push_back(path); }, &seen);
   ASSERT_EQ(pathcache_fast_addfolder(c, id("b")), 0);
   touch("b/n.txt");
-  const double due = settledDue(folderOf(c, id("b"))->watcher);
-  ASSERT_GE(due, 0);
-  runAt(due);
+  ASSERT_TRUE(deliver(folderOf(c, id("b"))->watcher));
   EXPECT_EQ(seen, (std::vector<short>{id("b")}));
 }
 
