@@ -44,6 +44,13 @@ class PathCache : public WatchWorld {
     return c;
   }
 
+  // A private cache of the given folders, read in order.
+  t_pathcache_fast *cacheOf(std::initializer_list<const char *> folders) {
+    t_pathcache_fast *c = newCache();
+    for (const char *f : folders) EXPECT_EQ(pathcache_fast_addfolder(c, id(f)), 0);
+    return c;
+  }
+
   // The search path of the given folders (recursive or not) and its cache.
   void searchPath(std::initializer_list<const char *> folders, short subfolders = 0) {
     for (const char *f : folders) ASSERT_EQ(path_addpath(id(f), subfolders, 0), 0);
@@ -185,9 +192,7 @@ TEST_F(PathCache, DuplicateNamesAreReportedOnceNamingTheOtherFolders) {
 TEST_F(PathCache, APrivateCacheRecordsNoDuplicates) {
   touch("a/same.txt");
   touch("b/same.txt");
-  t_pathcache_fast *c = newCache();
-  pathcache_fast_addfolder(c, id("a"));
-  pathcache_fast_addfolder(c, id("b"));
+  t_pathcache_fast *c = cacheOf({"a", "b"});
   zel::test::TestConsole console;
   ASSERT_EQ(look(c, "same.txt").result, 0);
   std::vector<std::string> texts;
@@ -312,9 +317,7 @@ TEST_F(PathCache, RemovingAFolderTakesItsFilesAndEmptyBaseNamesAway) {
   touch("a/x.txt");
   touch("a/x.zelpat", "{}");
   touch("b/x.txt");
-  t_pathcache_fast *c = newCache();
-  pathcache_fast_addfolder(c, id("a"));
-  pathcache_fast_addfolder(c, id("b"));
+  t_pathcache_fast *c = cacheOf({"a", "b"});
   EXPECT_EQ(hashtab_getsize(c->basenames), 1);
   EXPECT_EQ(hashtab_getsize(c->files), 2);
   pathcache_fast_removefolder(c, id("b"));
@@ -330,9 +333,7 @@ TEST_F(PathCache, RemovingAFolderTakesItsFilesAndEmptyBaseNamesAway) {
 TEST_F(PathCache, ADuplicateStaysFindableWhenTheFirstCopyGoes) {
   touch("a/both.txt");
   touch("b/both.txt");
-  t_pathcache_fast *c = newCache();
-  pathcache_fast_addfolder(c, id("a"));
-  pathcache_fast_addfolder(c, id("b"));
+  t_pathcache_fast *c = cacheOf({"a", "b"});
   pathcache_fast_removefolder(c, id("a"));
   Found f = look(c, "both.txt");
   ASSERT_EQ(f.result, 0);
@@ -369,9 +370,7 @@ TEST_F(PathCache, FilesAddedWithoutAFolderAreFoundRemovedAndFreed) {
 }
 
 TEST_F(PathCache, GetpathsListsTheCachedFolders) {
-  t_pathcache_fast *c = newCache();
-  pathcache_fast_addfolder(c, id("a"));
-  pathcache_fast_addfolder(c, id("b"));
+  t_pathcache_fast *c = cacheOf({"a", "b"});
   auto *list = static_cast<t_linklist *>(object_method(c, gensym("getpaths")));
   ASSERT_NE(list, nullptr);
   std::vector<short> ids;
