@@ -166,6 +166,20 @@ TEST_F(PathCache, AFileNamedExactlyAsAskedWinsOverSuffixedOnes) {
   EXPECT_EQ(f.path, id("b"));
 }
 
+TEST_F(PathCache, ALinkAnswersWithItsTarget) {
+  touch("elsewhere/target.txt");
+  link(real("elsewhere/target.txt"), "a/link.txt");
+  link(real("elsewhere/none.txt"), "a/broken.txt");
+  t_pathcache_fast *c = cacheOf({"a"});
+  const Found f = look(c, "link.txt");
+  ASSERT_EQ(f.result, 0);
+  EXPECT_EQ(f.name, "target.txt");
+  EXPECT_EQ(f.path, id("elsewhere"));
+  const Found b = look(c, "broken.txt");
+  EXPECT_NE(b.result, 0);
+  EXPECT_EQ(b.name, "broken.txt") << "a failed look-up leaves the name";
+}
+
 TEST_F(PathCache, DuplicateNamesAreReportedOnceNamingTheOtherFolders) {
   touch("a/same.txt", "first");
   touch("b/same.txt", "second");
