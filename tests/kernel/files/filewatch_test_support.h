@@ -50,7 +50,11 @@ class WatchWorld : public FormatWorld {
     double seen = -1;
     int steady = 0;
     for (int i = 0; i < 2000; ++i) {
-      const double due = clock_isset_nolock(c) ? c->c_due : -1;
+      double due = -1;
+      {
+        zel::sched::ListLock hold(zel::sched::listOwner(c->c_sched));  // events set it on their thread
+        if (clock_isset_nolock(c)) due = c->c_due;
+      }
       if (due >= 0 && due != after) {
         steady = due == seen ? steady + 1 : 0;
         seen = due;
