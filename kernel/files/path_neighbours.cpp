@@ -24,10 +24,6 @@
 
 namespace zel::files::neighbours {
 
-bool pathcache_addfolder(short) { return false; }
-
-void pathcache_removefolder(short) {}
-
 namespace {
 
 t_object *remoteSync() {
@@ -77,16 +73,6 @@ short patcher_folder() {
   }
   return 0;
 }
-
-bool pathcache_locatefile(const char *, short *, t_fourcc *, const t_fourcc *, long) { return false; }
-
-bool pathcache_exists() { return false; }
-
-bool pathcache_containsfolder(short) { return false; }
-
-short pathcache_addfile(const char *, short) { return -1; }
-
-short pathcache_removefileinfolder(const char *, short) { return -1; }
 
 t_object *current_project() {
   t_object *toppatcher = nullptr;

@@ -1,10 +1,8 @@
 // What the path code needs of parts of the system that are not built yet,
 // each in its least form (path_neighbours.cpp). When the part arrives, its
-// body replaces the least form here; callers stay as they are.
+// body replaces the least form here; callers stay as they are. The
+// search-path cache calls have their bodies in pathcache_main.cpp.
 //
-//   search-path cache        no cache: adding reports false, removing
-//                            nothing, no file is found through it, no
-//                            folder is held
 //   packages                 none beyond ".zlo" and ".component"
 #pragma once
 
@@ -15,7 +13,8 @@
 
 namespace zel::files::neighbours {
 
-// Search-path cache: true when a cache exists and took the folder.
+// Search-path cache (pathcache_main.cpp): true when the main cache exists
+// and took the folder.
 bool pathcache_addfolder(short path);
 void pathcache_removefolder(short path);
 // Search-path slot text store (searchpath.cpp): the folder's text with
@@ -44,8 +43,9 @@ bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
 // The name without a suffix of the type "APPL" (".app" until the format
 // table exists).
 std::string fileformat_stripappsuffix(const std::string &name);
-// The search-path cache's look-up: true with the file's folder and type.
-bool pathcache_locatefile(const char *name, short *path, t_fourcc *type, const t_fourcc *types, long ntypes);
+// The search-path cache's look-up: true with the file's folder and type,
+// and name (MAX_PATH_CHARS bytes) replaced by the file's name.
+bool pathcache_locatefile(char *name, short *path, t_fourcc *type, const t_fourcc *types, long ntypes);
 // The search-path cache as membership asks it: whether it exists, whether
 // it holds a folder, adding one file to a folder (0 or -1) and removing one
 // (the name in lower case; 0 or -1).
