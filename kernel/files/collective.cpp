@@ -220,6 +220,10 @@ void rebuildCache(t_xpcoll *x) {
   addTree(x->c.cache.get(), x->c.temp);
 }
 
+void hold(t_xpcoll *x) { xpcoll_reference(x); }
+
+void letGo(t_xpcoll *x) { --x->c.references; }
+
 bool debugging() { return g_debug; }
 
 bool standalone() { return zel::zelcore_get_interface()->single_check(); }

@@ -104,7 +104,7 @@ bool isDocumentType(t_fourcc type) {
 }
 
 void runLoad(t_xpcoll *x, short loadpath, void *loaddata) {
-  xpcoll_reference(x);
+  hold(x);
   x->c.loadpath = loadpath;
   x->c.loaddata = loaddata;
   x->c.loading = 1;
@@ -116,7 +116,7 @@ void runLoad(t_xpcoll *x, short loadpath, void *loaddata) {
   for (t_xpcentry *entry : entries)
     if ((entry->e.flags & kFlagOpenAsDocument) && isDocumentType(entry->e.type)) loadEntry(x, entry);
   x->c.loading = 0;
-  xpcoll_dereference(x);
+  letGo(x);
 }
 
 bool readEntries(t_xpcoll *x) {
@@ -194,7 +194,7 @@ void unpackFolders(t_xpcoll *x) {
 }
 
 void copyAssets(t_xpcoll *x) {
-  xpcoll_reference(x);
+  hold(x);
   const std::vector<t_xpcentry *> entries = x->c.entries;
   // Entries of type "rsrc" go to the application's resources, which this
   // system does not have.
@@ -204,7 +204,7 @@ void copyAssets(t_xpcoll *x) {
   for (t_xpcentry *entry : entries)
     if (entry->e.flags & kFlagExtract) extract(x, entry);
   rebuildCache(x);
-  xpcoll_dereference(x);
+  letGo(x);
 }
 
 }  // namespace zel::collective

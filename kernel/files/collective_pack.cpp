@@ -26,7 +26,7 @@ constexpr const char *kPkgInfo = "iLaX????";
 
 t_xpcentry *append(t_xpcoll *x, const void *bytes, uint64_t count, const char *name, t_fourcc type,
                    t_fourcc restype, long resid, long flags, t_ptr_uint moddate) {
-  if (!x || !x->c.writing || !x->c.file) return nullptr;
+  if (!x || !x->c.file) return nullptr;
   Entry e;
   if (addEntry(x->c.file, bytes, count, &e) != 0) return nullptr;
   setEntryName(&e, name);

@@ -125,6 +125,10 @@ DocumentLoader defaultDocumentLoader();
 
 // The collectives' temporary folder "zlt", 0 before start-up made it.
 short tempFolder();
+// A hold on x while its own work runs: counted like a reference, but
+// letting go never closes x (a collective is opened with no reference).
+void hold(t_xpcoll *x);
+void letGo(t_xpcoll *x);
 // The name without its plug-in suffix.
 std::string bundleBase(const char *name);
 // Gives a collective made from named data its close clock.
