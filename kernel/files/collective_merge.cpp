@@ -148,7 +148,7 @@ void backUpDisk(MergeState &m, t_xpcentry *entry) {
   const short discarded = m.makeDiscarded();
   if (!discarded) return;
   const std::string from = pathText(entry->disk.folder, e.name->s_name);
-  const std::string to = pathText(discarded, e.name->s_name);
+  const std::string to = pathText(discarded) + "/" + e.name->s_name;
   const short err = isBundleOrFolder(e.type) ? xpcoll_copymachoextern(m.x, entry, discarded)
                                              : path_copyfile(entry->disk.folder, e.name->s_name, discarded,
                                                              e.name->s_name);
@@ -158,10 +158,11 @@ void backUpDisk(MergeState &m, t_xpcentry *entry) {
     post("copied original disk file from %s to %s\n", from.c_str(), to.c_str());
 }
 
-// True when the folder's text starts with the target's.
+// True when the folder is the target or lies below it ("/a/bc" is not
+// below "/a/b").
 bool inside(short folder, short target) {
   const std::string f = pathText(folder), t = pathText(target);
-  return !t.empty() && f.compare(0, t.size(), t) == 0;
+  return !t.empty() && f.compare(0, t.size(), t) == 0 && (f.size() == t.size() || f[t.size()] == '/');
 }
 
 void useCollective(MergeState &m, t_xpcentry *entry, t_filehandle src) {
@@ -175,7 +176,7 @@ void useCollective(MergeState &m, t_xpcentry *entry, t_filehandle src) {
   if (e.type == fourcc("fold") && slash && std::strcmp(slash + 1, "zipfolder") == 0) {
     const std::string first(name, slash - name);
     short made = 0;
-    const std::string at = pathText(where, first.c_str());
+    const std::string at = pathText(where) + "/" + first;
     if (where && path_getpath(where, first.c_str(), &made) == 0)
       post("folder written to %s\n", at.c_str());
     else
@@ -186,7 +187,7 @@ void useCollective(MergeState &m, t_xpcentry *entry, t_filehandle src) {
     const short err = !where                      ? -1
                       : e.type == fourcc("iLaX") ? xpcoll_writemachoextern(m.x, entry, name, name, where, 1)
                                                  : writeFile(entry, src, where);
-    const std::string at = pathText(where, name);
+    const std::string at = pathText(where) + "/" + name;
     if (err)
       post("error writing file to %s\n", at.c_str());
     else
@@ -200,12 +201,13 @@ void useDisk(MergeState &m, t_xpcentry *entry, t_filehandle src) {
   const short discarded = m.makeDiscarded();
   if (!discarded) return;
   const char *name = entry->e.name->s_name;
-  post("backing up file: %s\n", pathText(discarded, name).c_str());
+  const std::string to = pathText(discarded) + "/" + name;
+  post("backing up file: %s\n", to.c_str());
   if (entry->e.type == fourcc("iLaX")) {
     xpcoll_writemachoextern(m.x, entry, name, name, discarded, 1);
     return;
   }
-  if (writeFile(entry, src, discarded) != 0) error("unable to open file for writing: %s\n", pathText(discarded, name).c_str());
+  if (writeFile(entry, src, discarded) != 0) error("unable to open file for writing: %s\n", to.c_str());
 }
 
 bool neverMergedAlone(const char *name) {
