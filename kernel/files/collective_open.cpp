@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/files/collective_volume_internal.h"
+#include "kernel/files/path_internal.h"
 #include "zel/external.h"
 #include "zel/filekind.h"
 #include "zel/fileformat.h"
@@ -48,6 +49,14 @@ short copyInto(t_filehandle src, const char *name, short folder, t_fourcc type) 
   const t_zel_err err = sysfile_spoolcopy_64(src, dst, 0);
   sysfile_close(dst);
   return err ? (short)err : 0;
+}
+
+// The folder's (or the file's) path on this system, for the unpacking
+// object outside the path layer; "" when the folder is unknown.
+std::string nativePath(short folder, const char *name) {
+  zel::files::PathObject po;
+  if (folder >= 0 || !zel::files::path_indexlookup(folder, po) || po.folder.empty()) return "";
+  return *name ? po.folder.path + "/" + name : po.folder.path;
 }
 
 // "<first>/<second>" with nothing more: the two parts.
@@ -176,10 +185,9 @@ bool unpack(t_xpcoll *x, const std::string &entryname, const std::string &zipnam
     if (copyInto(src, zip.c_str(), temp, 0) != 0) {
       post("error creating file '%s' in temporary folder '%s'\n", zip.c_str(), pathText(temp).c_str());
     } else {
-      char archive[MAX_PATH_CHARS], target[MAX_PATH_CHARS];
-      if (path_toabsolutesystempath(temp, zip.c_str(), archive) == 0 &&
-          path_toabsolutesystempath(dest, "", target) == 0)
-        ok = object_method(unzipper, gensym("unzip"), archive, target) == nullptr;
+      const std::string archive = nativePath(temp, zip.c_str()), target = nativePath(dest, "");
+      if (!archive.empty() && !target.empty())
+        ok = object_method(unzipper, gensym("unzip"), archive.c_str(), target.c_str()) == nullptr;
       path_deletefile(zip.c_str(), temp);
     }
   }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ class CollectiveWorld : public FormatWorld {
  protected:
   void SetUp() override {
     FormatWorld::SetUp();
-    console_ = std::make_unique<TestConsole>();
+    console_.emplace();
     xpcoll_init();
   }
   void TearDown() override {
@@ -104,7 +105,7 @@ class CollectiveWorld : public FormatWorld {
     return std::string(dir ? dir : "tests/fixtures") + "/collectives/" + name;
   }
 
-  std::unique_ptr<TestConsole> console_;
+  std::optional<TestConsole> console_;
 };
 
 }  // namespace zel::test

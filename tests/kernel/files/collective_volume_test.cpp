@@ -401,3 +401,78 @@ TEST_F(CollectiveVolume, ALoadingPatcherSearchesItsCollectiveFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CollectiveVolume, DebuggingTracesTheDirectoryAsItIsRead) {
+  write("c", "song.zlf", {{"notes.txt", "TEXT", "n"}});
+  xpcoll_setdebug(1);
+  t_xpcoll *x = open("c", "song.zlf");
+  xpcoll_setdebug(0);
+  ASSERT_NE(x, nullptr);
+  const std::vector<std::string> got = lines();
+  ASSERT_FALSE(got.empty());
+  char self[32];
+  std::snprintf(self, sizeof self, "%lx", (unsigned long)(uintptr_t)x);
+  EXPECT_EQ(got.front(), std::string("xpcoll ") + self + " (song.zlf) reading directory: starts at offset 17\n");
+  EXPECT_EQ(got.back(), std::string("---- end of directory for ") + self + " (song.zlf)\n");
+  write("c", "quiet.zlf", {{"a.txt", "TEXT", "a"}});
+  ASSERT_NE(open("c", "quiet.zlf"), nullptr);
+  EXPECT_TRUE(lines().empty());
+}
+
+// The unpacking object: its archive holds the relative path of a folder,
+// which "unzip" makes in the destination.
+struct Unzipper {
+  t_object ob;
+};
+std::vector<std::string> g_unzipped;
+void *unzipperNew() { return object_alloc(class_findbyname(gensym("nobox"), gensym("zelzlib"))); }
+void *unzip(Unzipper *, const char *archive, const char *dest) {
+  std::ifstream in(archive);
+  const std::string folder(std::istreambuf_iterator<char>(in), {});
+  g_unzipped.push_back(folder);
+  if (folder.empty()) return reinterpret_cast<void *>(1);
+  std::filesystem::create_directories(std::string(dest) + "/" + folder);
+  return nullptr;
+}
+void registerUnzipper() {
+  static bool done = [] {
+    t_class *k = class_new("zelzlib", reinterpret_cast<method>(unzipperNew), nullptr, sizeof(Unzipper), nullptr, 0, 0);
+    class_addmethod(k, reinterpret_cast<method>(unzip), "unzip", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return true;
+  }();
+  (void)done;
+}
+
+class SupportFolders : public zel::test::TestConsole {
+ public:
+  void packages_handlesupportfolder(short path) override { folders.push_back(path); }
+  std::vector<short> folders;
+};
+
+TEST_F(CollectiveVolume, PackedFoldersAreUnpackedIntoTheTemporaryFolder) {
+  registerUnzipper();
+  g_unzipped.clear();
+  SupportFolders support;
+  write("c", "packs.zlf",
+        {{"Media/zipfolder", "fold", "Media"},
+         {"Pack/zipfolder", "pkg@", "Pack/support"},
+         {"Broken/zipfolder", "fold", ""},
+         {"Other/zipfolder/x", "fold", "Other"}});
+  t_xpcoll *x = open("c", "packs.zlf");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(g_unzipped, (std::vector<std::string>{"Media", "Pack/support", ""}));
+  const short temp = xpcoll_gettemppath_forinstance(x);
+  short media = 0, packages = 0, pack = 0, sup = 0;
+  EXPECT_EQ(path_getpath(temp, "Media", &media), 0);
+  ASSERT_EQ(path_getpath(temp, "packages", &packages), 0);
+  ASSERT_EQ(path_getpath(packages, "Pack", &pack), 0);
+  ASSERT_EQ(path_getpath(pack, "support", &sup), 0);
+  EXPECT_EQ(support.folders, std::vector<short>{sup});
+  // The zip files made for unpacking are gone again.
+  EXPECT_EQ(path_exists(path_tempfolder(), "Media.zip"), 0);
+}
+
+}  // namespace
