@@ -315,8 +315,11 @@ long xpcoll_nummergeactionusecollective(t_xpcoll *x) {
 long xpcoll_merge(t_xpcoll *x, t_object *, short folder, const char *foldername, long flags) {
   if (!x) return 0;
   MergeState m{x, flags, folder, foldername ? foldername : ""};
+  // Closing the entries it opens must not close x.
+  hold(x);
   const std::vector<t_xpcentry *> entries = x->c.entries;
   for (t_xpcentry *entry : entries) mergeEntry(m, entry);
+  letGo(x);
   return 0;
 }
 

@@ -143,7 +143,7 @@ bool readEntries(t_xpcoll *x) {
 }
 
 // The bundle in zlt: its packed form first, else its pieces.
-bool rebuildBundle(t_xpcoll *x, t_xpcentry *entry, const char *bundle, short dest) {
+bool makeBundle(t_xpcoll *x, t_xpcentry *entry, const char *bundle, short dest) {
   const std::string base = bundleBase(bundle);
   if (unpack(x, base + "/zipfile", base, dest)) return true;
   return xpcoll_writemachoextern(x, entry, entry->e.name->s_name, bundle, dest, 0) == 0;
@@ -327,7 +327,11 @@ short xpcoll_extload(const char *bundle, t_symbol *classname, short path) {
       break;
     }
   const short zlt = tempFolder();
-  if (!entry || !zlt || !rebuildBundle(x, entry, bundle, zlt)) return -1;
+  if (!entry || !zlt) return -1;
+  hold(x);
+  const bool made = makeBundle(x, entry, bundle, zlt);
+  letGo(x);
+  if (!made) return -1;
   const char *cname = classname ? classname->s_name : "";
   if (classfilename_verify_version && classfilename_verify_version(bundle, zlt, cname, 1) != 0) {
     // Another bundle of the name on the search path, if its version is right.

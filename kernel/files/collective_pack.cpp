@@ -156,6 +156,19 @@ void xpcoll_endwrite(t_xpcoll *x) {
 short xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *entry, const char *entryname, const char *bundlename,
                               short dest, short setdate) {
   if (!x || !entry || !entryname || !bundlename) return -1;
+  // Closing the pieces must not close x.
+  hold(x);
+  const short result = rebuildBundle(x, entry, entryname, bundlename, dest, setdate);
+  letGo(x);
+  return result;
+}
+
+}  // extern "C"
+
+namespace zel::collective {
+
+short rebuildBundle(t_xpcoll *x, t_xpcentry *entry, const char *entryname, const char *bundlename, short dest,
+                    short setdate) {
   t_filehandle own = nullptr;
   if (const short err = openEntry(entry, &own)) return err;
   sysfile_close(own);
@@ -201,6 +214,10 @@ short xpcoll_writemachoextern(t_xpcoll *x, t_xpcentry *entry, const char *entryn
   if (setdate) path_setfilemoddate(bundlename, dest, entry->e.modified);
   return 0;
 }
+
+}  // namespace zel::collective
+
+extern "C" {
 
 short xpcoll_copymachoextern(t_xpcoll *, t_xpcentry *entry, short dest) {
   if (!entry || !entry->e.name || !entry->disk.folder) return -1;

@@ -129,6 +129,9 @@ short tempFolder();
 // letting go never closes x (a collective is opened with no reference).
 void hold(t_xpcoll *x);
 void letGo(t_xpcoll *x);
+// The body of xpcoll_writemachoextern, run while x is held.
+short rebuildBundle(t_xpcoll *x, t_xpcentry *entry, const char *entryname, const char *bundlename, short dest,
+                    short setdate);
 // The name without its plug-in suffix.
 std::string bundleBase(const char *name);
 // Gives a collective made from named data its close clock.

@@ -476,3 +476,39 @@ TEST_F(CollectiveVolume, PackedFoldersAreUnpackedIntoTheTemporaryFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string fileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(CollectiveVolume, APlugInStoredInPiecesIsRebuiltInTheTemporaryFolderAndLoaded) {
+  const std::string so =
+      fileBytes(std::string(ZEL_TEST_BUNDLES) + "/zeltestnoentry.zlo/Contents/Linux/zeltestnoentry.so");
+  ASSERT_FALSE(so.empty());
+  const std::string plist =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "\t<key>CFBundleExecutable</key>\n\t<string>zeltestnoentry</string>\n"
+      "\t<key>CFBundlePackageType</key>\n\t<string>iLaX</string>\n</dict>\n</plist>\n";
+  write("c", "ext.zlf",
+        {{"zeltestnoentry.zlo", "iLaX", ""},
+         {"zeltestnoentry/executable", "TEXT", so},
+         {"zeltestnoentry/plist", "TEXT", plist}});
+  t_xpcoll *x = open("c", "ext.zlf");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(xpcoll_extload("zeltestnoentry.zlo", gensym("zeltestnoentry"), -3), -1);
+  EXPECT_EQ(xpcoll_extload("zeltestnoentry.zlo", gensym("zeltestnoentry"), 99), -1);
+  EXPECT_EQ(xpcoll_extload("absent.zlo", gensym("absent"), 10), -1);
+  lines();
+  // The bundle is made and loaded: this one has no entry function.
+  EXPECT_EQ(xpcoll_extload("zeltestnoentry.zlo", gensym("zeltestnoentry"), 10), -1);
+  const short zlt = zel::collective::tempFolder();
+  EXPECT_EQ(fileBytes(pathname(zlt, "zeltestnoentry.zlo").substr(std::strlen("Root:")) +
+                      "/Contents/Linux/zeltestnoentry"),
+            so);
+  EXPECT_TRUE(saw("zeltestnoentry: unable to load extern, object has no function named 'ext_main' or 'main'"));
+}
+
+}  // namespace
