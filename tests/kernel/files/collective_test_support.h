@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,14 +33,12 @@ class CollectiveWorld : public FormatWorld {
  protected:
   void SetUp() override {
     FormatWorld::SetUp();
-    console_.emplace();
     xpcoll_init();
   }
   void TearDown() override {
     // Whatever a test left open goes, so the next one starts with none.
     while (!zel::collective::openList().empty()) xpcoll_free(zel::collective::openList().front());
     zel::collective::setDocumentLoader(nullptr);
-    console_.reset();
     FormatWorld::TearDown();
   }
 
@@ -90,12 +87,12 @@ class CollectiveWorld : public FormatWorld {
   // The console lines so far, forgotten.
   std::vector<std::string> lines() {
     std::vector<std::string> out;
-    for (const ConsoleLine &l : console_->take()) out.push_back(l.text);
+    for (const ConsoleLine &l : console_.take()) out.push_back(l.text);
     return out;
   }
 
   bool saw(const std::string &text) {
-    for (const ConsoleLine &l : console_->lines())
+    for (const ConsoleLine &l : console_.lines())
       if (l.text == text) return true;
     return false;
   }
@@ -105,7 +102,7 @@ class CollectiveWorld : public FormatWorld {
     return std::string(dir ? dir : "tests/fixtures") + "/collectives/" + name;
   }
 
-  std::optional<TestConsole> console_;
+  TestConsole console_;
 };
 
 }  // namespace zel::test
