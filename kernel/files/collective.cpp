@@ -220,6 +220,15 @@ void rebuildCache(t_xpcoll *x) {
   addTree(x->c.cache.get(), x->c.temp);
 }
 
+short copyToFile(t_filehandle src, const char *name, short folder, t_fourcc type) {
+  t_filehandle dst = nullptr;
+  if (path_createsysfile(name, folder, type, &dst) != 0 || !dst) return -1;
+  sysfile_setpos_64(src, SYSFILE_FROMSTART, 0);
+  const t_zel_err err = sysfile_spoolcopy_64(src, dst, 0);
+  sysfile_close(dst);
+  return err ? (short)err : 0;
+}
+
 void hold(t_xpcoll *x) { xpcoll_reference(x); }
 
 void letGo(t_xpcoll *x) { --x->c.references; }

@@ -133,13 +133,9 @@ struct MergeState {
 // with the entry's date. 0 or a code.
 short writeFile(t_xpcentry *entry, t_filehandle src, short folder) {
   const Entry &e = entry->e;
-  t_filehandle dst = nullptr;
-  if (path_createsysfile(e.name->s_name, folder, e.type, &dst) != 0 || !dst) return -1;
-  sysfile_setpos_64(src, SYSFILE_FROMSTART, 0);
-  const t_zel_err err = sysfile_spoolcopy_64(src, dst, 0);
-  sysfile_close(dst);
+  const short err = copyToFile(src, e.name->s_name, folder, e.type);
   if (!err && e.modified) path_setfilemoddate(e.name->s_name, folder, e.modified);
-  return err ? (short)err : 0;
+  return err;
 }
 
 void backUpDisk(MergeState &m, t_xpcentry *entry) {

@@ -41,16 +41,6 @@ std::string lower(const std::string &text) {
   return s;
 }
 
-// Copies the whole of an open file into a new file of name in folder.
-short copyInto(t_filehandle src, const char *name, short folder, t_fourcc type) {
-  t_filehandle dst = nullptr;
-  if (path_createsysfile(name, folder, type, &dst) != 0 || !dst) return -1;
-  sysfile_setpos_64(src, SYSFILE_FROMSTART, 0);
-  const t_zel_err err = sysfile_spoolcopy_64(src, dst, 0);
-  sysfile_close(dst);
-  return err ? (short)err : 0;
-}
-
 // The folder's (or the file's) path on this system, for the unpacking
 // object outside the path layer; "" when the folder is unknown.
 std::string nativePath(short folder, const char *name) {
@@ -162,7 +152,7 @@ void extract(t_xpcoll *x, t_xpcentry *entry) {
   }
   t_filehandle src = nullptr;
   if (!entry->e.name || openEntry(entry, &src) != 0) return;
-  if (copyInto(src, entry->e.name->s_name, x->c.temp, type) != 0)
+  if (copyToFile(src, entry->e.name->s_name, x->c.temp, type) != 0)
     post("error creating file '%s' in temporary folder '%s'\n", entry->e.name->s_name, pathText(x->c.temp).c_str());
   sysfile_close(src);
 }
@@ -182,7 +172,7 @@ bool unpack(t_xpcoll *x, const std::string &entryname, const std::string &zipnam
   const short temp = path_tempfolder();
   const std::string zip = zipname + ".zip";
   if (unzipper && temp) {
-    if (copyInto(src, zip.c_str(), temp, 0) != 0) {
+    if (copyToFile(src, zip.c_str(), temp, 0) != 0) {
       post("error creating file '%s' in temporary folder '%s'\n", zip.c_str(), pathText(temp).c_str());
     } else {
       const std::string archive = nativePath(temp, zip.c_str()), target = nativePath(dest, "");

@@ -59,15 +59,6 @@ bool openPiece(t_xpcoll *x, const std::string &key, Piece *piece) {
   return false;
 }
 
-short copyPiece(t_filehandle src, const char *name, short folder, t_fourcc type) {
-  t_filehandle dst = nullptr;
-  if (path_createsysfile(name, folder, type, &dst) != 0 || !dst) return -1;
-  sysfile_setpos_64(src, SYSFILE_FROMSTART, 0);
-  const t_zel_err err = sysfile_spoolcopy_64(src, dst, 0);
-  sysfile_close(dst);
-  return err ? (short)err : 0;
-}
-
 short writeBytes(const char *name, short folder, const void *bytes, t_ptr_size count) {
   t_filehandle f = nullptr;
   if (path_createsysfile(name, folder, 0, &f) != 0 || !f) return -1;
@@ -190,22 +181,22 @@ short rebuildBundle(t_xpcoll *x, t_xpcentry *entry, const char *entryname, const
   if (path_createnewfolder(dest, bundlename, &bundle) != 0 || path_createfolder(bundle, "Contents", &contents) != 0 ||
       path_createfolder(contents, kExecutableFolder, &exec) != 0)
     return -1;
-  if (copyPiece(executable.file, shortname.c_str(), exec, 0) != 0) return -1;
+  if (copyToFile(executable.file, shortname.c_str(), exec, 0) != 0) return -1;
   if (plist.file) {
-    copyPiece(plist.file, "Info.plist", contents, 0);
+    copyToFile(plist.file, "Info.plist", contents, 0);
     writeBytes("PkgInfo", contents, kPkgInfo, (t_ptr_size)std::strlen(kPkgInfo));
   }
   if (resource.file || !resfiles.empty()) {
     short resources = 0;
     if (path_createfolder(contents, "Resources", &resources) == 0) {
-      if (resource.file) copyPiece(resource.file, (shortname + ".rsrc").c_str(), resources, 0);
+      if (resource.file) copyToFile(resource.file, (shortname + ".rsrc").c_str(), resources, 0);
       for (t_xpcentry *e : resfiles) {
         // The name keeps its case: names on this system are case-sensitive.
         const char *name = e->e.name->s_name + (std::strstr(e->e.key->s_name, prefix.c_str()) - e->e.key->s_name) +
                            prefix.size();
         Piece piece;
         piece.entry = e;
-        if (openEntry(e, &piece.file) != 0 || copyPiece(piece.file, name, resources, e->e.type) != 0)
+        if (openEntry(e, &piece.file) != 0 || copyToFile(piece.file, name, resources, e->e.type) != 0)
           post("error creating file '%s' in temporary folder '%s'", entry->e.name ? entry->e.name->s_name : "",
                pathText(resources).c_str());
       }

@@ -125,6 +125,9 @@ DocumentLoader defaultDocumentLoader();
 
 // The collectives' temporary folder "zlt", 0 before start-up made it.
 short tempFolder();
+// Copies the whole of an open file into a new file of name in folder
+// (replacing what was there). 0 or a code.
+short copyToFile(t_filehandle src, const char *name, short folder, t_fourcc type);
 // A hold on x while its own work runs: counted like a reference, but
 // letting go never closes x (a collective is opened with no reference).
 void hold(t_xpcoll *x);
