@@ -21,6 +21,7 @@
 #include "zel/class_registration.h"
 #include "zel/class_super.h"
 #include "zel/clock.h"
+#include "zel/collective.h"
 #include "zel/commonsyms.h"
 #include "zel/compression.h"
 #include "zel/critical.h"
