@@ -237,10 +237,11 @@ ZEL_API void interface_wind_allclean(void);
 ZEL_API void interface_wind_quit(void);
 
 /* interface_xpcoll */
-/* 0 when an open collective holds the file, -1 when none does. */
+/* 0 when an open collective holds the file, -1 when none does; the last
+   output is 1 for a low-priority entry, else 0. */
 ZEL_API short interface_xpcoll_filesearch(const char *name, short path, short *outpath,
                                           t_fourcc *outtype, const t_fourcc *typelist, short count,
-                                          char *outname);
+                                          char *outlowpriority);
 /* The collective whose volume has the path id, or null. */
 ZEL_API t_object *interface_xpcoll_fromvolid(short path);
 /* The collective's path id. */

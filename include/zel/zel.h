@@ -22,6 +22,7 @@
 #include "zel/class_super.h"
 #include "zel/classfilename.h"
 #include "zel/clock.h"
+#include "zel/collective.h"
 #include "zel/commonsyms.h"
 #include "zel/compression.h"
 #include "zel/critical.h"

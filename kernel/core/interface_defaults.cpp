@@ -9,6 +9,7 @@
 
 #include "kernel/core/post_internal.h"
 #include "kernel/sys/zellogger_internal.h"
+#include "zel/collective.h"
 #include "zel/external.h"
 #include "zel/legacy.h"
 #include "zel/post.h"
@@ -93,9 +94,9 @@ t_object *DefaultZelcoreInterface::event_getproject(t_object **toppatcher) {
   if (toppatcher) *toppatcher = nullptr;
   return nullptr;
 }
-short DefaultZelcoreInterface::event_locatefile_collectiveload(char *, short *, t_fourcc *,
-                                                               const t_fourcc *, short) {
-  return 1;
+short DefaultZelcoreInterface::event_locatefile_collectiveload(char *name, short *path, t_fourcc *type,
+                                                               const t_fourcc *types, short ntypes) {
+  return ::event_locatefile_collectiveload(name, path, type, types, ntypes);
 }
 // The plug-in loader needs nothing of the application, so the least form
 // already loads bundles.
@@ -385,24 +386,44 @@ void DefaultWindInterface::wind_clean(t_object *) {}
 void DefaultWindInterface::wind_allclean() {}
 void DefaultWindInterface::wind_quit() {}
 
-// DefaultXpcollInterface
-short DefaultXpcollInterface::xpcoll_filesearch(const char *, short, short *, t_fourcc *,
-                                                const t_fourcc *, short, char *) {
-  return -1;
+// DefaultXpcollInterface: the collectives are the kernel's own, so the least
+// form calls them as the application's table does.
+short DefaultXpcollInterface::xpcoll_filesearch(const char *name, short path, short *outpath,
+                                                t_fourcc *outtype, const t_fourcc *typelist,
+                                                short count, char *outlowpriority) {
+  return ::xpcoll_filesearch(name, path, outpath, outtype, typelist, count, outlowpriority);
 }
-t_object *DefaultXpcollInterface::xpcoll_fromvolid(short) { return nullptr; }
-short DefaultXpcollInterface::xpcoll_getpath(t_object *) { return 0; }
-short DefaultXpcollInterface::xpcoll_getvol(t_object *) { return 0; }
-short DefaultXpcollInterface::xpcoll_gettemppath_forinstance(t_object *) { return 0; }
-short DefaultXpcollInterface::xpcoll_gettype(const char *, short, const t_fourcc *, short,
-                                             t_fourcc *) {
-  return -1;
+t_object *DefaultXpcollInterface::xpcoll_fromvolid(short path) {
+  return reinterpret_cast<t_object *>(::xpcoll_fromvolid(path));
 }
-short DefaultXpcollInterface::xpcoll_openfile(const char *, short, void **, short) { return -1; }
-short DefaultXpcollInterface::xpcoll_sourcetype(const char *, short) { return 0; }
-short DefaultXpcollInterface::xpcoll_voltoname(short, char *) { return -1; }
-short DefaultXpcollInterface::xpcoll_extload(const char *, t_symbol *, short) { return -1; }
-void *DefaultXpcollInterface::xpcoll_getnamedentry(t_object *, const char *) { return nullptr; }
+short DefaultXpcollInterface::xpcoll_getpath(t_object *coll) {
+  return ::xpcoll_getpath(reinterpret_cast<t_xpcoll *>(coll));
+}
+short DefaultXpcollInterface::xpcoll_getvol(t_object *coll) {
+  return ::xpcoll_getvol(reinterpret_cast<t_xpcoll *>(coll));
+}
+short DefaultXpcollInterface::xpcoll_gettemppath_forinstance(t_object *coll) {
+  return ::xpcoll_gettemppath_forinstance(reinterpret_cast<t_xpcoll *>(coll));
+}
+short DefaultXpcollInterface::xpcoll_gettype(const char *name, short path, const t_fourcc *typelist,
+                                             short count, t_fourcc *outtype) {
+  return ::xpcoll_gettype(name, path, typelist, count, outtype);
+}
+short DefaultXpcollInterface::xpcoll_openfile(const char *name, short path, void **file, short perm) {
+  return ::xpcoll_openfile(name, path, reinterpret_cast<t_filehandle *>(file), perm);
+}
+short DefaultXpcollInterface::xpcoll_sourcetype(const char *name, short path) {
+  return ::xpcoll_sourcetype(name, path);
+}
+short DefaultXpcollInterface::xpcoll_voltoname(short path, char *name) {
+  return ::xpcoll_voltoname(path, name);
+}
+short DefaultXpcollInterface::xpcoll_extload(const char *name, t_symbol *classname, short path) {
+  return ::xpcoll_extload(name, classname, path);
+}
+void *DefaultXpcollInterface::xpcoll_getnamedentry(t_object *coll, const char *name) {
+  return name ? ::xpcoll_getnamedentry(reinterpret_cast<t_xpcoll *>(coll), gensym(name)) : nullptr;
+}
 
 DefaultZelcoreInterface default_zelcore;
 DefaultZelpatcherInterface default_zelpatcher;

@@ -248,7 +248,7 @@ class DefaultWindInterface : public interface_wind {
 class DefaultXpcollInterface : public interface_xpcoll {
  public:
   short xpcoll_filesearch(const char *name, short path, short *outpath, t_fourcc *outtype,
-                          const t_fourcc *typelist, short count, char *outname) override;
+                          const t_fourcc *typelist, short count, char *outlowpriority) override;
   t_object *xpcoll_fromvolid(short path) override;
   short xpcoll_getpath(t_object *coll) override;
   short xpcoll_getvol(t_object *coll) override;

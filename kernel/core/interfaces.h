@@ -467,9 +467,10 @@ class interface_wind {
 
 class interface_xpcoll {
  public:
-  // 0 when an open collective holds the file, -1 when none does.
+  // 0 when an open collective holds the file, -1 when none does; the last
+  // output is 1 for a low-priority entry, else 0.
   virtual short xpcoll_filesearch(const char *name, short path, short *outpath, t_fourcc *outtype,
-                                  const t_fourcc *typelist, short count, char *outname) = 0;
+                                  const t_fourcc *typelist, short count, char *outlowpriority) = 0;
   // The collective whose volume has the path id, or null.
   virtual t_object *xpcoll_fromvolid(short path) = 0;
   // The collective's path id.

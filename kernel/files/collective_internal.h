@@ -34,8 +34,9 @@ enum : uint32_t {
   kFlagNeverMerge = 64,
 };
 
-// What merging does with an entry; a read entry uses the collective's bytes.
-enum class Merge { UseCollective };
+// What merging does with an entry (XPCENTRY_MERGE_*); a new entry uses the
+// collective's bytes.
+enum class Merge : long { Unknown = 0, Nothing = 1, UseCollective = 2, UseDisk = 3 };
 
 // One entry of a directory. A null name means none (no "fnam"); the empty
 // symbol is a name of no characters.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "zel/locatefile.h"
 
@@ -28,6 +29,10 @@ bool wanted(t_fourcc type, const t_fourcc *types, long ntypes);
 // suffix search over it. 0 or -1.
 short searchList(t_pathlink *list, char *name, short *path, t_fourcc *type, const t_fourcc *types,
                  short ntypes);
+// The names the suffix search tries for name, in order: name with each
+// suffix of each wanted type that may be added; none when no type is
+// wanted or name already ends with a suffix of one.
+std::vector<std::string> suffixedNames(const char *name, const t_fourcc *types, long ntypes);
 // Copies text into a name buffer of MAX_PATH_CHARS bytes.
 void setName(char *name, const std::string &text);
 

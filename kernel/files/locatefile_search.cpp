@@ -94,7 +94,8 @@ bool hasWantedSuffix(const char *name, const t_fourcc *types, long ntypes) {
   return false;
 }
 
-// The names the suffix search tries, in order.
+}  // namespace
+
 std::vector<std::string> suffixedNames(const char *name, const t_fourcc *types, long ntypes) {
   std::vector<std::string> out;
   if (!name || !types || ntypes <= 0 || hasWantedSuffix(name, types, ntypes)) return out;
@@ -112,17 +113,19 @@ std::vector<std::string> suffixedNames(const char *name, const t_fourcc *types, 
   return out;
 }
 
+namespace {
+
 // One collective search by name: volume 0 is every open collective.
 bool collectiveFind(const char *name, short volume, const t_fourcc *types, short ntypes, short &outpath,
-                    t_fourcc &outtype, std::string &outname) {
-  char found[MAX_PATH_CHARS] = "";
+                    t_fourcc &outtype, short &outlow) {
+  char low = 0;
   short where = 0;
   t_fourcc type = 0;
-  if (zel::get_xpcoll_interface()->xpcoll_filesearch(name, volume, &where, &type, types, ntypes, found) != 0)
+  if (zel::get_xpcoll_interface()->xpcoll_filesearch(name, volume, &where, &type, types, ntypes, &low) != 0)
     return false;
   outpath = where;
   outtype = type;
-  outname = found[0] ? found : name;
+  outlow = low ? 1 : 0;
   return true;
 }
 
@@ -140,11 +143,11 @@ std::vector<short> deviceVolumes(t_object *project) {
 }
 
 bool collectiveSearch(const char *name, const t_fourcc *types, short ntypes, short &outpath, t_fourcc &outtype,
-                      std::string &outname) {
+                      short &outlow) {
   t_object *project = neighbours::current_project();
-  if (!project) return collectiveFind(name, 0, types, ntypes, outpath, outtype, outname);
+  if (!project) return collectiveFind(name, 0, types, ntypes, outpath, outtype, outlow);
   for (short v : deviceVolumes(project))
-    if (collectiveFind(name, v, types, ntypes, outpath, outtype, outname)) return true;
+    if (collectiveFind(name, v, types, ntypes, outpath, outtype, outlow)) return true;
   return false;
 }
 
@@ -292,12 +295,11 @@ short path_searchpathname(char *name, short *path, t_fourcc *type, const t_fourc
 
 short locatefile_extended_flags_internal_xpcoll(char *name, short *path, t_fourcc *type, const t_fourcc *types,
                                                 short ntypes, short *lowpriority) {
-  if (lowpriority) *lowpriority = 0;  // the collective table reports no priority yet
-  short where = 0;
+  if (lowpriority) *lowpriority = 0;
+  short where = 0, low = 0;
   t_fourcc t = 0;
-  std::string found;
-  if (!name || !collectiveSearch(name, types, ntypes, where, t, found)) return -1;
-  setName(name, found);
+  if (!name || !collectiveSearch(name, types, ntypes, where, t, low)) return -1;
+  if (lowpriority) *lowpriority = low;
   if (path) *path = where;
   if (type) *type = t;
   return 0;

@@ -437,12 +437,12 @@ class Collectives : public zel::DefaultXpcollInterface {
   Collectives() { set_xpcoll_interface(this); }
   ~Collectives() { set_xpcoll_interface(nullptr); }
   short xpcoll_filesearch(const char *name, short, short *outpath, t_fourcc *outtype, const t_fourcc *, short,
-                          char *outname) override {
+                          char *outlowpriority) override {
     ++searches;
     if (std::strcmp(name, "incoll.zelpat") != 0) return -1;
     *outpath = 10;
     *outtype = 0x4a534f4e;
-    std::strcpy(outname, name);
+    *outlowpriority = 0;
     return 0;
   }
   int searches = 0;
