@@ -29,7 +29,9 @@
 #include "zel/fileformat.h"
 #include "zel/itm.h"
 #include "zel/jsonreader.h"
+#include "zel/jpatcher.h"
 #include "zel/jsonwriter.h"
+#include "zel/loadbang.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
 #include "zel/path.h"
@@ -113,6 +115,9 @@ const Step kSteps[] = {
     {"eventreporter_init", eventreporter_init},
     {"eventcontext_end", eventcontextEnd},
     {"jpatcher_kernel_syms_init", jpatcher_kernel_syms_init},
+    {"jpatcher_initclass", jpatcher_initclass},
+    {"loadbang_initclass", loadbang_initclass},
+    {"pvar_initclass", pvar_initclass},
 };
 
 void runLogged(const Step &step) {
