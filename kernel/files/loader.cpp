@@ -118,8 +118,9 @@ t_symbol *sym(const char *text) { return gensym(text); }
 
 // A documentation page: a "TEXT" file with a double XML suffix naming a
 // reference page, tutorial or vignette.
-bool isDocumentationPage(const char *name) {
+bool isDocumentationPage(const char *name, const char *suffix) {
   char doubled[FILEFORMAT_SUFFIX_CHARS];
+  std::snprintf(doubled, sizeof doubled, "%s", suffix);
   if (!fileformat_isxml_doublesuffix(name, doubled)) return false;
   return std::strstr(doubled, ".zelref.") || std::strstr(doubled, ".zeltut.") || std::strstr(doubled, ".zelvig.");
 }
@@ -181,7 +182,7 @@ void *lowload_type(const char *name, short path, t_fourcc type, short argc, t_at
     if (type == kText && suffix[0]) {
       if (fileformat_suffixtotype(gensym(suffix)) == kJson) {
         json = looksLikeJsonPatcher(name, path);
-      } else if (isDocumentationPage(name)) {
+      } else if (isDocumentationPage(name, suffix)) {
         char full[MAX_PATH_CHARS];
         if (path_topathname(path, name, full) == 0) {
           t_atom a;

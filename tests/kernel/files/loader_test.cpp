@@ -1,0 +1,218 @@
+// The document loader over real files: patcher documents found by name in
+// the search path, boxes made by class name (a plug-in class loaded on
+// first use, a patcher file used as an object), loadbang order, a patcher
+// that contains itself, damaged documents, text that is no patcher, and the
+// messages for missing and deprecated classes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kernel/core/interface_defaults.h"
+#include "kernel/files/loader_internal.h"
+#include "kernel/files/locatefile_internal.h"
+#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/loader_test_support.h"
+#include "tests/support/test_console.h"
+#include "zel/zel.h"
+
+namespace {
+
+using zel::test::ConsoleLine;
+using zel::test::probeLog;
+using zel::test::AppStandIn;
+using zel::test::Windows;
+
+class JedCapture : public zel::DefaultJedInterface {
+ public:
+  JedCapture() { set_jed_interface(this); }
+  ~JedCapture() { set_jed_interface(nullptr); }
+  t_zel_err jed_openfile(const char *name, short) override {
+    opened.push_back(name);
+    return 0;
+  }
+  void jed_binbuf(t_object *) override { opened.push_back("<binbuf>"); }
+  std::vector<std::string> opened;
+};
+
+class Loader : public zel::test::LoaderWorld {};
+
+std::vector<std::string> errorsOf(const std::vector<ConsoleLine> &lines) {
+  std::vector<std::string> out;
+  for (const ConsoleLine &l : lines)
+    if (l.kind == 1) out.push_back(l.text);
+  return out;
+}
+
+bool has(const std::vector<std::string> &lines, const std::string &text) {
+  for (const std::string &l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(Loader, DocumentFoundByNameLoadsWithItsObjectsAndSubpatchersHearLoadbangFirst) {
+  installBundle();
+  auto *patcher = static_cast<t_object *>(nameload("main", 0, nullptr, 0));
+  ASSERT_NE(patcher, nullptr) << dump();
+  own(patcher);
+  EXPECT_EQ(object_classname(patcher), gensym("jpatcher"));
+  EXPECT_EQ(object_attr_getsym(patcher, gensym("filename")), gensym("main.zelpat"));
+  EXPECT_EQ(object_attr_getlong(patcher, gensym("vol")), id("sp"));
+
+  // Each box holds the object its text names, classes loaded or not.
+  EXPECT_EQ(object_classname(objectOf(patcher, "top")), gensym("probe"));
+  EXPECT_EQ(object_classname(objectOf(patcher, "inner")), gensym("jpatcher"));
+  t_object *abs = objectOf(patcher, "abs");
+  ASSERT_NE(abs, nullptr) << "a patcher file used as an object";
+  EXPECT_EQ(object_classname(abs), gensym("jpatcher"));
+  EXPECT_EQ(object_attr_getsym(abs, gensym("filename")), gensym("probeabs.zelpat"));
+  EXPECT_EQ(object_attr_getobj(abs, gensym("toppatcher")), patcher);
+  t_object *ext = objectOf(patcher, "ext");
+  ASSERT_NE(ext, nullptr) << "the plug-in class, loaded through the class finder";
+  EXPECT_EQ(object_classname(ext), gensym("zeltestext"));
+  EXPECT_EQ(object_classname(objectOf(patcher, "lb")), gensym("loadbang"));
+
+  // Sub-patchers and abstractions first, each once, the document last; the
+  // abstraction's placeholder took its argument.
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"inner loadbang", "abs 7 loadbang", "top loadbang"}));
+}
+
+TEST_F(Loader, AbstractionArgumentsAndTopLevelPlaceholders) {
+  t_atom args[2];
+  atom_setlong(&args[0], 42);
+  atom_setsym(&args[1], gensym("x"));
+  auto *abs = static_cast<t_object *>(newload(gensym("probeabs"), 2, args));
+  ASSERT_NE(abs, nullptr) << dump();
+  own(abs);
+  // The frame's "#1" is the first argument; outside any load the patcher's
+  // own load is the outermost one and sends loadbang.
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs 42 loadbang"}));
+}
+
+TEST_F(Loader, PatcherThatContainsItselfIsRefused) {
+  char name[MAX_PATH_CHARS] = "self.zelpat";
+  auto *patcher = static_cast<t_object *>(fileload(name, id("sp")));
+  own(patcher);
+  const std::vector<std::string> errors = errorsOf(console.take());
+  EXPECT_TRUE(has(errors, "patcher attempting to load itself: self.zelpat")) << dump(errors);
+  EXPECT_TRUE(has(errors, "perhaps you have mistakenly named a patcher file the same name as an object it contains. "
+                          "this is not permitted."));
+  // The refused inner load left the recursion list as it was: loading again
+  // refuses again, rather than taking the file for new.
+  auto *again = static_cast<t_object *>(fileload(name, id("sp")));
+  own(again);
+  EXPECT_TRUE(has(errorsOf(console.take()), "patcher attempting to load itself: self.zelpat"));
+}
+
+TEST_F(Loader, DamagedDocumentsFailWithAnErrorAndNoPatcher) {
+  struct Case {
+    const char *file;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"damaged.zelpat", {"error parsing patcher file damaged.zelpat", "line=1"}},
+      {"nopatcher.zelpat", {"patcher file nopatcher.zelpat missing patcher!"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    probeLog().clear();
+    EXPECT_EQ(fileload(c.file, id("sp")), nullptr);
+    const std::vector<std::string> errors = errorsOf(console.take());
+    ASSERT_EQ(errors.size(), c.errors.size()) << dump(errors);
+    for (size_t i = 0; i < errors.size(); ++i) EXPECT_NE(errors[i].find(c.errors[i]), std::string::npos) << errors[i];
+    EXPECT_TRUE(probeLog().empty()) << "no object of a damaged document ran";
+  }
+}
+
+TEST_F(Loader, TextWithoutThePatcherKeyOpensInTheTextEditor) {
+  JedCapture jed;
+  EXPECT_EQ(fileload("plain.zelpat", id("sp")), nullptr);
+  EXPECT_EQ(jed.opened, (std::vector<std::string>{"plain.zelpat"}));
+  // Loaded as an object, it opens nothing.
+  jed.opened.clear();
+  EXPECT_EQ(intload_type("plain.zelpat", id("sp"), zel::files::loader::fourcc("TEXT"), 0, nullptr), nullptr);
+  EXPECT_TRUE(jed.opened.empty());
+}
+
+TEST_F(Loader, ReferencePageGoesToTheDocumentationBrowser) {
+  JedCapture jed;
+  touch("sp/thing.zelref.xml", "<c74object name=\"thing\"/>");
+  AppStandIn app;
+  EXPECT_EQ(fileload_type("thing.zelref.xml", id("sp"), zel::files::loader::fourcc("TEXT")), nullptr);
+  EXPECT_EQ(app.shown, (std::vector<std::string>{pathname(id("sp"), "thing.zelref.xml")}));
+  EXPECT_TRUE(jed.opened.empty());
+}
+
+TEST_F(Loader, MissingAndDeprecatedClassesAreExplained) {
+  struct Case {
+    const char *name;
+    std::vector<std::string> errors;
+  };
+  const Case cases[] = {
+      {"nosuchthing", {"nosuchthing: No such object"}},
+      {"oldthing",
+       {"oldthing: No such object", "oldthing is no longer supported", "the last version containing oldthing is 4.6"}},
+      {"ancient", {"ancient: No such object", "ancient is no longer supported"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(newload(gensym(c.name), 0, nullptr), nullptr);
+    EXPECT_EQ(errorsOf(console.take()), c.errors);
+  }
+}
+
+TEST_F(Loader, PresetPathIsUsedOnceAndWithoutSearching) {
+  mkdirs("elsewhere");
+  std::filesystem::copy_file(fixture("probeabs.zelpat"), real("elsewhere/hidden.zelpat"));
+  loader_setpath(zel::files::loader::fourcc("JSON"), id("elsewhere"));
+  auto *made = static_cast<t_object *>(newload(gensym("hidden.zelpat"), 0, nullptr));
+  ASSERT_NE(made, nullptr) << dump();
+  own(made);
+  EXPECT_EQ(object_attr_getlong(made, gensym("vol")), id("elsewhere"));
+  console.take();
+  EXPECT_EQ(newload(gensym("hidden.zelpat"), 0, nullptr), nullptr) << "the preset is cleared";
+}
+
+TEST_F(Loader, LoadingWhileSuspendedSendsNoLoadbangUntilTheLastResume) {
+  EXPECT_EQ(loadbang_suspend(), 1);
+  EXPECT_EQ(loadbang_suspend(), 2);
+  auto *patcher = static_cast<t_object *>(fileload("probeabs.zelpat", id("sp")));
+  ASSERT_NE(patcher, nullptr);
+  own(patcher);
+  EXPECT_TRUE(probeLog().empty());
+  loadbang_resume();
+  EXPECT_TRUE(probeLog().empty()) << "still suspended once";
+  loadbang_resume();
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs #1 loadbang"}));
+}
+
+TEST_F(Loader, JsonTextLoadsAsAnOutermostLoad) {
+  const std::string text =
+      R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe one"}},)"
+      R"({"box":{"maxclass":"newobj","text":"p sub","patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe two"}}]}}}]}})";
+  auto *patcher = own(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
+  ASSERT_NE(patcher, nullptr);
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"two loadbang", "one loadbang"}));
+  auto *empty = own(lowload_jpatcher_frombuffer(nullptr, 0));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(jpatcher_getboxcount(empty), 0);
+}
+
+TEST_F(Loader, UniqueLoadAnswersThePatcherAlreadyShown) {
+  auto *first = own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  ASSERT_NE(first, nullptr);
+  Windows windows(std::vector<t_object *>{first});
+  probeLog().clear();
+  EXPECT_EQ(fileload_unique(pathname(id("sp"), "probeabs.zelpat").c_str(), 0, 0, 1), first);
+  EXPECT_TRUE(probeLog().empty()) << "nothing was loaded";
+}
+
+TEST_F(Loader, CrosshatchFillsTheTenPlaceholders) {
+  t_atom args[10];
+  EXPECT_EQ(crosshatch(args), gensym("#9"));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(atom_getsym(&args[i]), gensym(("#" + std::to_string(i)).c_str()));
+}
+
+}  // namespace
