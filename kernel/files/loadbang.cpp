@@ -14,7 +14,7 @@
 #include "zel/interface.h"
 #include "zel/loadbang.h"
 #include "zel/object.h"
-#include "zel/object_attr.h"
+#include "zel/attribute.h"
 #include "zel/object_method.h"
 #include "zel/outlet.h"
 #include "zel/post.h"
@@ -190,10 +190,10 @@ void loadbang_initclass(void) {
   if (!c) return;
   class_addmethod(c, asMethod(loadbang_loadbang), "loadbang", 0);
   class_addmethod(c, asMethod(loadbang_bang), "bang", 0);
+  class_sticky(c, gensym("sticky_method"), gensym("label"), attribute_new_parse("label", gensym("symbol"), 0, "Retrigger"));
   class_addmethod(c, asMethod(loadbang_bang), "dblclick", atomtype_cant, 0);
+  class_sticky_clear(c, gensym("sticky_method"), nullptr);
   class_addmethod(c, asMethod(loadbang_assist), "assist", atomtype_cant, 0);
-  if (t_object *retrigger = class_getmethod_object(c, gensym("dblclick")))
-    object_addattr_parse(retrigger, "label", gensym("symbol"), 0, "Retrigger");
   class_register(gensym("box"), c);
   g_loadbangClass = c;
 }

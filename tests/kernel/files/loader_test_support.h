@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/outlet_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "tests/kernel/files/fileformat_test_support.h"
@@ -25,8 +26,8 @@ inline std::vector<std::string> &probeLog() {
   return log;
 }
 
-// "probe <tag...>": three outlets; records "<tag> loadbang" and "<tag> int
-// N"; "send N" sends N out of outlet N.
+// "probe <tag...>": three outlets; records "<tag> loadbang", "<tag> bang",
+// "<tag> int N" and any other message; "send N" sends N out of outlet N.
 struct Probe {
   t_object ob;
   std::string *tag;
@@ -45,6 +46,16 @@ inline t_class *probeClass() {
                     "int", atomtype_long, 0);
     class_addmethod(k, zel::asMethod(+[](Probe *x, t_atom_long n) { outlet_int(outlet_nth(x, n), n); }), "send",
                     atomtype_long, 0);
+    class_addmethod(k, zel::asMethod(+[](Probe *x) { probeLog().push_back(*x->tag + " bang"); }), "bang", 0);
+    class_addmethod(k, zel::asMethod(+[](Probe *x, t_symbol *s, long argc, t_atom *argv) {
+                      std::string line = *x->tag + " " + s->s_name;
+                      for (long i = 0; i < argc; ++i)
+                        line += std::string(" ") + (argv[i].a_type == atomtype_sym
+                                                        ? atom_getsym(&argv[i])->s_name
+                                                        : std::to_string((long long)atom_getlong(&argv[i])));
+                      probeLog().push_back(line);
+                    }),
+                    "anything", atomtype_gimme, 0);
     class_register(gensym("box"), k);
     return k;
   }();
@@ -140,8 +151,14 @@ class LoaderWorld : public FormatWorld {
     zel::files::locate::setSlowButCompleteSearching(true);
   }
   void TearDown() override {
+    // Cords first, so that no outlet keeps a link to a freed object.
+    for (t_object *x : cords_)
+      for (t_atom_long i = 0; void *o = outlet_nth(x, i); ++i)
+        while (void *r = outlet_get(o)) outlet_rm(o, r);
+    cords_.clear();
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) freeobject(*it);
     owned_.clear();
+    zel::outlet::reclaim();
     zel::files::locate::setSlowButCompleteSearching(false);
     zel::files::loader::resetForTests();
     zel::files::loadbang::resetForTests();
@@ -167,6 +184,18 @@ class LoaderWorld : public FormatWorld {
     return jbox_get_object(jpatcher_getnamedbox(patcher, gensym(varname)));
   }
 
+  // A probe outside any patcher, freed with the test.
+  t_object *probe(const char *tag) {
+    t_atom a;
+    atom_setsym(&a, gensym(tag));
+    return own(static_cast<t_object *>(object_new_typed(gensym("box"), gensym("probe"), 1, &a)));
+  }
+
+  // A patcher made from JSON text without loadbang.
+  t_object *patcherFrom(const std::string &text) {
+    return own(jpatcher_load_frombuffer(nullptr, 0, text.c_str(), (long)text.size(), 0, nullptr));
+  }
+
   std::string dump() { return dump(console.lines()); }
   static std::string dump(const std::vector<ConsoleLine> &lines) {
     std::string out;
@@ -179,8 +208,15 @@ class LoaderWorld : public FormatWorld {
     return out;
   }
 
+  // Connects an outlet of the object to the receiver; undone at the end.
+  void cord(t_object *from, long outlet, t_object *to) {
+    outlet_add(outlet_nth(from, outlet), to);
+    cords_.push_back(from);
+  }
+
   TestConsole console;
   std::vector<t_object *> owned_;
+  std::vector<t_object *> cords_;
 };
 
 }  // namespace zel::test
