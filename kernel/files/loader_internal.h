@@ -79,3 +79,12 @@ long suspensionCount();
 void resetForTests();
 
 }  // namespace zel::files::loadbang
+
+namespace zel::files::opened {
+
+// The newest opened object, or null.
+t_object *newest();
+// Frees every opened object, for tests.
+void resetForTests();
+
+}  // namespace zel::files::opened

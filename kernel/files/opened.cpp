@@ -133,6 +133,16 @@ void take(t_opened *x, const char *name, short path, t_fourcc type) {
 
 }  // namespace
 
+namespace zel::files::opened {
+
+t_object *newest() { return g_list ? &g_list->ob : nullptr; }
+
+void resetForTests() {
+  while (g_list) freeobject(&g_list->ob);
+}
+
+}  // namespace zel::files::opened
+
 extern "C" {
 
 long opened_load(const char *name, short path, t_fourcc type) {
