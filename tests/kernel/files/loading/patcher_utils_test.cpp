@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/files/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_test_support.h"
 #include "zel/zel.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "tests/kernel/files/fileformat_test_support.h"
-#include "tests/kernel/files/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -1,6 +1,8 @@
-// A world for loader and loadbang tests: the path world with the patcher
-// fixtures in a search-path folder "sp", the least patcher and the
-// loadbang, pvar classes registered, and a "probe" box class that records
+// A world for loader and loadbang tests, in a test program of their own
+// (other kernel tests register stand-ins under the patcher's class name,
+// and a class name is taken once per process): the path world with the
+// patcher fixtures in a search-path folder "sp", the least patcher and the
+// loadbang and pvar classes registered, and a "probe" box class that records
 // what reaches it. Stand-ins for the application object (it records
 // "showdoc") and for the window class "jwind" (it iterates a fixed list).
 
