@@ -160,6 +160,16 @@ short patcherTypes(t_fourcc *types, long kinds) {
   return count;
 }
 
+// Finds the name in the search path among the types of the kinds; the
+// file's name goes to file (MAX_PATH_CHARS bytes).
+bool locateByName(const char *name, long kinds, char *file, short *path, t_fourcc *type) {
+  if (!name) return false;
+  std::snprintf(file, MAX_PATH_CHARS, "%s", name);
+  t_fourcc types[16];
+  short count = patcherTypes(types, kinds);
+  return locatefile_extended(file, path, type, types, count) == 0;
+}
+
 }  // namespace
 
 namespace zel::files::loader {
@@ -332,14 +342,10 @@ short startupfile(const char *name, short path, t_fourcc type) {
 void *stringload(const char *name) { return stringload_unique(name, 0); }
 
 void *stringload_unique(const char *name, long unique) {
-  if (!name) return nullptr;
   char file[MAX_PATH_CHARS];
-  std::snprintf(file, sizeof file, "%s", name);
-  t_fourcc types[16];
-  short count = patcherTypes(types, 1);
   short path = 0;
   t_fourcc type = 0;
-  if (locatefile_extended(file, &path, &type, types, count) != 0) return nullptr;
+  if (!locateByName(name, 1, file, &path, &type)) return nullptr;
   if (unique) {
     if (t_object *shown = loader_findtoplevelwindow(file, path)) {
       sendVis(shown);
@@ -359,14 +365,10 @@ void *nameload(const char *name, short argc, t_atom *argv, short visible) {
 }
 
 void *nameload_unique(const char *name, short argc, t_atom *argv, short visible, long unique) {
-  if (!name) return nullptr;
   char file[MAX_PATH_CHARS];
-  std::snprintf(file, sizeof file, "%s", name);
-  t_fourcc types[16];
-  short count = patcherTypes(types, 77);
   short path = 0;
   t_fourcc type = 0;
-  if (locatefile_extended(file, &path, &type, types, count) != 0) return nullptr;
+  if (!locateByName(name, 77, file, &path, &type)) return nullptr;
   return nameload_unique_internal(file, path, type, argc, argv, visible, unique);
 }
 

@@ -13,6 +13,16 @@ namespace {
 
 using zel::test::Windows;
 
+// Collects the patchers visited; the second one asks to stop at each.
+long collect(t_object *patcher, void *arg) {
+  static_cast<std::vector<t_object *> *>(arg)->push_back(patcher);
+  return 0;
+}
+long collectAndStop(t_object *patcher, void *arg) {
+  collect(patcher, arg);
+  return 1;
+}
+
 class PatcherUtils : public zel::test::LoaderWorld {
  protected:
   t_object *nested() {
@@ -47,12 +57,7 @@ TEST_F(PatcherUtils, EachdoVisitsEveryPatcherOnceAcrossWindows) {
   // p shows in two windows; its sub-patcher in a window of its own.
   Windows windows(std::vector<t_object *>{p, sub, p, q});
   std::vector<t_object *> seen;
-  patcher_eachdo(
-      [](t_object *patcher, void *arg) -> long {
-        static_cast<std::vector<t_object *> *>(arg)->push_back(patcher);
-        return 0;
-      },
-      &seen);
+  patcher_eachdo(collect, &seen);
   EXPECT_EQ(seen, (std::vector<t_object *>{p, sub, q}));
 }
 
@@ -60,12 +65,7 @@ TEST_F(PatcherUtils, EachdoStopsAWindowWhenTheFunctionAsks) {
   t_object *p = nested();
   Windows windows(std::vector<t_object *>{p});
   std::vector<t_object *> seen;
-  patcher_eachdo(
-      [](t_object *patcher, void *arg) -> long {
-        static_cast<std::vector<t_object *> *>(arg)->push_back(patcher);
-        return 1;
-      },
-      &seen);
+  patcher_eachdo(collectAndStop, &seen);
   EXPECT_EQ(seen, (std::vector<t_object *>{p}));
 }
 
@@ -73,12 +73,7 @@ TEST_F(PatcherUtils, EachdoWithoutAWindowClassVisitsNothing) {
   // Runs first in a fresh process only; afterwards the stand-in class
   // exists with no windows, which must give the same.
   std::vector<t_object *> seen;
-  patcher_eachdo(
-      [](t_object *patcher, void *arg) -> long {
-        static_cast<std::vector<t_object *> *>(arg)->push_back(patcher);
-        return 0;
-      },
-      &seen);
+  patcher_eachdo(collect, &seen);
   EXPECT_TRUE(seen.empty());
 }
 
