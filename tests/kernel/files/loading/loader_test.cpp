@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,74 @@ TEST_F(Loader, CrosshatchFillsTheTenPlaceholders) {
   t_atom args[10];
   EXPECT_EQ(crosshatch(args), gensym("#9"));
   for (int i = 0; i < 10; ++i) EXPECT_EQ(atom_getsym(&args[i]), gensym(("#" + std::to_string(i)).c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+class LoaderCache : public zel::test::LoaderWorld {
+ protected:
+  // Replaces the abstraction's file with one whose probe says "changed".
+  void rewriteAbstraction() {
+    touch("sp/probeabs.zelpat",
+          R"({ "patcher" : { "boxes" : [ { "box" : { "maxclass" : "newobj", "text" : "probe changed" } } ] } })");
+  }
+};
+
+TEST_F(LoaderCache, BulkLoadReadsEachFileOnce) {
+  jpatcher_bulk_load_begin();
+  own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  rewriteAbstraction();
+  own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  jpatcher_bulk_load_end();
+  own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  // Inside the bulk load the second use came from the parsed document;
+  // after it the file is read again.
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs #1 loadbang", "abs #1 loadbang", "changed loadbang"}));
+}
+
+TEST_F(LoaderCache, WithoutABulkLoadEachTopLevelLoadReadsTheFile) {
+  own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  rewriteAbstraction();
+  own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs #1 loadbang", "changed loadbang"}));
+}
+
+TEST_F(LoaderCache, AFailedBinaryLoadLeavesTheLoaderReady) {
+  // A binary message list that cannot be examined gives nothing...
+  EXPECT_EQ(lowload_type("missing.bin", id("sp"), zel::files::loader::fourcc("zelb"), 0, nullptr, 0), nullptr);
+  EXPECT_FALSE(zel::files::loader::inLoad());
+  // ...and the next load is an outermost one again, with its loadbang.
+  own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs #1 loadbang"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_rewriteTo;
+
+TEST_F(LoaderCache, AnAbstractionUsedTwiceInOneLoadIsParsedOnce) {
+  // A box whose creation rewrites the abstraction's file between its uses.
+  static t_class *rewriter = [] {
+    t_class *k = class_new("loadertest_rewriter", zel::asMethod(+[]() -> void * {
+                             std::ofstream(g_rewriteTo)
+                                 << R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe changed"}}]}})";
+                             return object_alloc(class_findbyname(gensym("box"), gensym("loadertest_rewriter")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  (void)rewriter;
+  g_rewriteTo = real("sp/probeabs.zelpat");
+  touch("sp/twice.zelpat", R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probeabs 1"}},)"
+                           R"({"box":{"maxclass":"newobj","text":"loadertest_rewriter"}},)"
+                           R"({"box":{"maxclass":"newobj","text":"probeabs 2"}}]}})");
+  own(static_cast<t_object *>(fileload("twice.zelpat", id("sp"))));
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs 1 loadbang", "abs 2 loadbang"}));
 }
 
 }  // namespace
