@@ -285,3 +285,95 @@ TEST_F(LoaderCache, AnAbstractionUsedTwiceInOneLoadIsParsedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The package server's list: one package "goodies" providing "oldthing".
+class ServerPackages : public zel::DefaultZelpatcherInterface {
+ public:
+  ServerPackages() {
+    package_ = dictionary_new();
+    dictionary_appendsym(package_, gensym("name"), gensym("goodies"));
+    t_dictionary *files = dictionary_new();
+    t_atom names[2];
+    atom_setsym(&names[0], gensym("other.thing.zlo"));
+    atom_setsym(&names[1], gensym("oldthing.zlo"));
+    dictionary_appendatoms(files, gensym("externals"), 2, names);
+    dictionary_appenddictionary(package_, gensym("filelist"), reinterpret_cast<t_object *>(files));
+    list_ = linklist_new();
+    linklist_flags(list_, ownflag_reference);
+    linklist_append(list_, package_);
+    zelpatcher_set_interface(this);
+  }
+  ~ServerPackages() {
+    zelpatcher_set_interface(nullptr);
+    freeobject(reinterpret_cast<t_object *>(list_));
+    freeobject(reinterpret_cast<t_object *>(package_));
+  }
+  void *packages_getserverpackages() override { return list_; }
+
+ private:
+  t_dictionary *package_;
+  t_linklist *list_;
+};
+
+TEST_F(Loader, MissingClassThatAPackageProvidesNamesThePackageInstead) {
+  ServerPackages packages;
+  EXPECT_EQ(newload(gensym("oldthing"), 0, nullptr), nullptr);
+  std::vector<std::pair<long, std::string>> lines;
+  for (const ConsoleLine &l : console.take()) lines.push_back({l.kind, l.text});
+  EXPECT_EQ(lines, (std::vector<std::pair<long, std::string>>{
+                       {1, "oldthing: No such object"}, {3, "oldthing: object is available in the goodies package"}}));
+}
+
+t_object *g_commentReceiver = nullptr;
+t_object *g_builtIn = nullptr;
+
+TEST_F(Loader, StartupFileSeesTheApplicationAsCommentReceiver) {
+  // A box that notes what "//" is bound to while it is made.
+  static t_class *noter = [] {
+    t_class *k = class_new("loadertest_noter", zel::asMethod(+[]() -> void * {
+                             g_commentReceiver = gensym("//")->s_thing;
+                             g_builtIn = gensym("#P")->s_thing;
+                             return object_alloc(class_findbyname(gensym("box"), gensym("loadertest_noter")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  (void)noter;
+  touch("sp/start.zelpat", R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"loadertest_noter"}}]}})");
+  AppStandIn app;
+  t_object *was = gensym("//")->s_thing;
+  EXPECT_EQ(startupfile("start.zelpat", id("sp"), zel::files::loader::fourcc("JSON")), 1);
+  own(g_builtIn);
+  EXPECT_EQ(g_commentReceiver, gensym("zel")->s_thing);
+  EXPECT_NE(g_commentReceiver, nullptr);
+  EXPECT_EQ(gensym("//")->s_thing, was) << "the binding is put back";
+  EXPECT_EQ(startupfile("nonesuch.zelpat", id("sp"), zel::files::loader::fourcc("JSON")), 0);
+}
+
+TEST_F(Loader, VisibleNameLoadOfAHelpFileMarksIt) {
+  std::filesystem::copy_file(fixture("probeabs.zelpat"), real("sp/thing.zelhelp"));
+  auto *help = own(static_cast<t_object *>(nameload("thing.zelhelp", 0, nullptr, 1)));
+  ASSERT_NE(help, nullptr) << dump();
+  EXPECT_EQ(object_attr_getlong(help, gensym("ishelpfile")), 1);
+  auto *plain = own(static_cast<t_object *>(nameload("probeabs", 0, nullptr, 1)));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(object_attr_getlong(plain, gensym("ishelpfile")), 0);
+  EXPECT_EQ(nameload("nonesuch", 0, nullptr, 1), nullptr);
+}
+
+TEST_F(Loader, StringLoadFindsPatchersOnlyAndAnswersAShownOneUnchanged) {
+  auto *made = own(static_cast<t_object *>(stringload("probeabs")));
+  ASSERT_NE(made, nullptr);
+  touch("sp/notes.txt", "hello");
+  EXPECT_EQ(stringload("notes.txt"), nullptr) << "plain text is no patcher";
+  console.take();
+  Windows windows(std::vector<t_object *>{made});
+  probeLog().clear();
+  EXPECT_EQ(stringload_unique(pathname(id("sp"), "probeabs.zelpat").c_str(), 1), made);
+  EXPECT_TRUE(probeLog().empty());
+}
+
+}  // namespace
