@@ -72,20 +72,8 @@ void resetLowLoadForTests() {
   g_memIsLow = 0;
 }
 
-namespace {
-t_symbol *symOf(const char *text) { return gensym(text); }
-}  // namespace
-
 bool hasMethod(void *x, t_symbol *selector) {
   return x && zgetfn(static_cast<t_object *>(x), selector) != nullptr;
-}
-
-void sendFront(void *x) {
-  if (hasMethod(x, symOf("front"))) object_method(x, symOf("front"));
-}
-
-void sendVis(void *x) {
-  if (hasMethod(x, symOf("vis"))) object_method(x, symOf("vis"));
 }
 
 // Whether the first 256 bytes of the file hold the key "patcher" with its
@@ -93,13 +81,12 @@ void sendVis(void *x) {
 bool looksLikeJsonPatcher(const char *name, short path) {
   t_filehandle f = nullptr;
   if (path_opensysfile(name, path, &f, READ_PERM) != 0 || !f) return false;
-  char head[257];
-  t_ptr_size count = 256;
+  char head[256];
+  t_ptr_size count = sizeof head;
   t_zel_err err = sysfile_read(f, &count, head);
   sysfile_close(f);
   if (err != 0 && count <= 0) return false;
-  if (count < 0 || count > 256) return false;
-  head[count] = 0;
+  if (count < 0 || count > (t_ptr_size)sizeof head) return false;
   // The bytes may hold zeros: search the whole read, not just the C text.
   static const char kKey[] = "\"patcher\"";
   const size_t keyLength = sizeof kKey - 1;
@@ -115,6 +102,14 @@ namespace {
 using namespace zel::files::loader;
 
 t_symbol *sym(const char *text) { return gensym(text); }
+
+void sendFront(void *x) {
+  if (hasMethod(x, sym("front"))) object_method(x, sym("front"));
+}
+
+void sendVis(void *x) {
+  if (hasMethod(x, sym("vis"))) object_method(x, sym("vis"));
+}
 
 // A documentation page: a "TEXT" file with a double XML suffix naming a
 // reference page, tutorial or vignette.
