@@ -8,10 +8,13 @@
 #include <initializer_list>
 
 #include "kernel/core/post_internal.h"
+#include "kernel/files/loader_internal.h"
 #include "kernel/sys/zellogger_internal.h"
 #include "zel/collective.h"
 #include "zel/external.h"
 #include "zel/legacy.h"
+#include "zel/loadbang.h"
+#include "zel/loader.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/zellogger.h"
@@ -105,11 +108,18 @@ short DefaultZelcoreInterface::external_load(const char *name, short path, t_sym
 }
 void DefaultZelcoreInterface::filepreferences_update() {}
 bool DefaultZelcoreInterface::isnewex(t_object *) { return false; }
-t_object *DefaultZelcoreInterface::jbox_get_object(t_object *) { return nullptr; }
-void DefaultZelcoreInterface::loadbang_clearqueue() {}
-void DefaultZelcoreInterface::loadbang_dequeue() {}
-long DefaultZelcoreInterface::loader_setdisablesetoldreadatom(long) { return 0; }
-void DefaultZelcoreInterface::loader_setpath(t_fourcc, short) {}
+// The loaders and the loadbang queue need nothing of the application
+// either; the patcher library hands the kernel its box look-up.
+t_object *DefaultZelcoreInterface::jbox_get_object(t_object *box) {
+  const auto &services = zel::files::loader::patcherServices();
+  return box && services.boxobject ? services.boxobject(box) : nullptr;
+}
+void DefaultZelcoreInterface::loadbang_clearqueue() { ::loadbang_clearqueue(); }
+void DefaultZelcoreInterface::loadbang_dequeue() { ::loadbang_dequeue(); }
+long DefaultZelcoreInterface::loader_setdisablesetoldreadatom(long flag) {
+  return ::loader_setdisablesetoldreadatom(flag);
+}
+void DefaultZelcoreInterface::loader_setpath(t_fourcc type, short path) { ::loader_setpath(type, path); }
 t_zel_err DefaultZelcoreInterface::zel_unlockoverdrive(t_object *, long) { return KERR_NONE; }
 void DefaultZelcoreInterface::object_consolepurge(t_object *) {}
 t_zel_err DefaultZelcoreInterface::object_parameter_alloc(t_object *) { return KERR_NONE; }
@@ -134,7 +144,9 @@ long DefaultZelcoreInterface::packages_suspend_startup() { return 0; }
 void DefaultZelcoreInterface::packages_handlesupportfolder(short) {}
 void DefaultZelcoreInterface::parameter_free() {}
 void DefaultZelcoreInterface::parameter_map_global_midievent(void *) {}
-t_object *DefaultZelcoreInterface::primload(const char *, short) { return nullptr; }
+t_object *DefaultZelcoreInterface::primload(const char *name, short path) {
+  return static_cast<t_object *>(::primload(name, path));
+}
 bool DefaultZelcoreInterface::single_check() { return false; }
 short DefaultZelcoreInterface::textpreferences_default(short) { return (short)::textpreferences_default(); }
 void DefaultZelcoreInterface::wiretap_redraw() {}

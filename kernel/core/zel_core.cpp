@@ -29,7 +29,9 @@
 #include "zel/fileformat.h"
 #include "zel/itm.h"
 #include "zel/jsonreader.h"
+#include "zel/jpatcher.h"
 #include "zel/jsonwriter.h"
+#include "zel/loadbang.h"
 #include "zel/midifile.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
@@ -114,6 +116,9 @@ const Step kSteps[] = {
     {"eventreporter_init", eventreporter_init},
     {"eventcontext_end", eventcontextEnd},
     {"jpatcher_kernel_syms_init", jpatcher_kernel_syms_init},
+    {"jpatcher_initclass", jpatcher_initclass},
+    {"loadbang_initclass", loadbang_initclass},
+    {"pvar_initclass", pvar_initclass},
 };
 
 void runLogged(const Step &step) {
