@@ -7,9 +7,11 @@
 
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/path_internal.h"
+#include "zel/classfilename.h"
 #include "zel/external.h"
 #include "zel/filekind.h"
 #include "zel/fileformat.h"
+#include "zel/loader.h"
 #include "zel/locatefile.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -21,14 +23,6 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zelcore_interface.h"
-
-// The document loader and the version check of plug-in bundles live with
-// the loader; until they are part of the program these are null.
-extern "C" {
-__attribute__((weak)) t_object *fileload_type(const char *name, short path, t_fourcc type);
-__attribute__((weak)) short classfilename_verify_version(const char *filename, short path, const char *objectname,
-                                                         short report);
-}
 
 namespace zel::collective {
 namespace {
@@ -139,9 +133,18 @@ bool makeBundle(t_xpcoll *x, t_xpcentry *entry, const char *bundle, short dest) 
   return xpcoll_writemachoextern(x, entry, entry->e.name->s_name, bundle, dest, 0) == 0;
 }
 
+// The loader answers an untyped pointer; a document is always an object.
+t_object *loadDocument(const char *name, short path, t_fourcc type) {
+  return static_cast<t_object *>(fileload_type(name, path, type));
+}
+
+bool versionRefused(const char *bundle, short path, const char *classname, long report) {
+  return classfilename_verify_version(gensym(bundle), path, classname, report) != 0;
+}
+
 }  // namespace
 
-DocumentLoader defaultDocumentLoader() { return fileload_type; }
+DocumentLoader defaultDocumentLoader() { return loadDocument; }
 
 void extract(t_xpcoll *x, t_xpcentry *entry) {
   const t_fourcc type = entry->e.type;
@@ -323,7 +326,7 @@ short xpcoll_extload(const char *bundle, t_symbol *classname, short path) {
   letGo(x);
   if (!made) return -1;
   const char *cname = classname ? classname->s_name : "";
-  if (classfilename_verify_version && classfilename_verify_version(bundle, zlt, cname, 1) != 0) {
+  if (versionRefused(bundle, zlt, cname, 1)) {
     // Another bundle of the name on the search path, if its version is right.
     char other[MAX_PATH_CHARS];
     std::strncpy(other, bundle, sizeof other - 1);
@@ -332,7 +335,7 @@ short xpcoll_extload(const char *bundle, t_symbol *classname, short path) {
     short where = 0;
     t_fourcc type = 0;
     if (locatefile_extended_flags(other, &where, &type, types, 1, LOCATEFILE_NOCOLLECTIVES) == 0 && where < 0 &&
-        classfilename_verify_version(other, where, cname, 0) == 0)
+        !versionRefused(other, where, cname, 0))
       return external_bundleload(other, cname, where);
   }
   return external_bundleload(bundle, cname, zlt);

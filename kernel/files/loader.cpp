@@ -14,6 +14,7 @@
 #include "kernel/files/loader_internal.h"
 #include "zel/binbuf.h"
 #include "zel/class.h"
+#include "zel/collective.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
 #include "zel/fileformat.h"
@@ -391,8 +392,8 @@ void *nameload_unique_internal(const char *name, short path, t_fourcc type, shor
     }
     return made;
   }
-  // Collectives open through the collective code, which answers no object;
-  // its service table has no opening operation yet, so nothing opens here.
+  // A collective opens (and loads its documents) but is no document itself.
+  if (type == fourcc("zelc") || type == fourcc("zl@c")) xpcoll_open(name, path, type, 1, 0, nullptr);
   return nullptr;
 }
 

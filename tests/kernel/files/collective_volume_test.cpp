@@ -9,6 +9,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/eventcontext.h"
+#include "zel/loader.h"
 #include "zel/locatefile.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -308,6 +309,17 @@ TEST_F(CollectiveVolume, LoadingOpensInitScriptsFirstThenDocuments) {
   xpcoll_setclientcallback(x, reinterpret_cast<t_object *>(&client), clientCallback);
   xpcoll_load(x, 0, nullptr);
   EXPECT_EQ(client.told, (std::vector<t_xpcoll *>{x, x, x}));
+}
+
+TEST_F(CollectiveVolume, TheDocumentLoaderOpensACollectiveAndAnswersNoDocument) {
+  g_loaded.clear();
+  zel::collective::setDocumentLoader(recordLoad);
+  write("c", "opened.zlf", {{"main.zelpat", "JSON", "{}", 1}});
+  EXPECT_EQ(nameload_unique_internal("opened.zlf", id("c"), type("zl@c"), 0, nullptr, 0, 0), nullptr);
+  ASSERT_EQ(zel::collective::openList().size(), 1u);
+  EXPECT_EQ(g_loaded.size(), 1u) << "its documents load";
+  EXPECT_EQ(nameload_unique_internal("opened.zlf", id("c"), type("mmmm"), 0, nullptr, 0, 0), nullptr);
+  EXPECT_EQ(zel::collective::openList().size(), 1u) << "another type opens nothing";
 }
 
 TEST_F(CollectiveVolume, AMemoryFileOfAnotherTypeIsOneDocumentEntry) {
