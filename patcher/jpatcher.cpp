@@ -18,6 +18,7 @@
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/collective.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/interface.h"
@@ -53,6 +54,7 @@ struct t_jpatcher {
   t_atom_long ishelpfile;
   long argc;
   t_atom *argv;
+  t_xpcoll *collective;
   char isclass;
   char visible;
 };
@@ -228,6 +230,15 @@ void jpatcher_free(t_jpatcher *x) {
   }
   sysmem_freeptr(x->argv);
   x->argv = nullptr;
+  if (x->collective) xpcoll_dereference(x->collective);
+  x->collective = nullptr;
+}
+
+// Keeps (and references) the collective the patcher came from.
+void jpatcher_setcoll(t_jpatcher *x, t_xpcoll *collective) {
+  if (collective) xpcoll_reference(collective);
+  if (x->collective) xpcoll_dereference(x->collective);
+  x->collective = collective;
 }
 
 void jpatcher_getnextloadbang(t_jpatcher *x, t_object **out) {
@@ -344,6 +355,7 @@ const zel::files::loader::PatcherServices kServices = {
       jpatcher_error_obtrusive(patcher, nullptr, text, button, nullptr, key);
     },
     jpatcher_setnextobexprototype,
+    jpatcher_dictionary_modernui,
 };
 
 }  // namespace
@@ -368,6 +380,7 @@ void jpatcher_initclass(void) {
   class_addmethod(c, asMethod(jpatcher_loadbang), "loadbang", 0);
   class_addmethod(c, asMethod(jpatcher_filename), "filename", atomtype_cant, 0);
   class_addmethod(c, asMethod(jpatcher_setclass), "setclass", 0);
+  class_addmethod(c, asMethod(jpatcher_setcoll), "setcoll", atomtype_cant, 0);
   class_addmethod(c, asMethod(jpatcher_vis), "vis", 0);
   class_addmethod(c, asMethod(jpatcher_vis), "front", 0);
   class_addmethod(c, asMethod(jpatcher_traverseunique), "traverseunique", atomtype_cant, 0);
@@ -421,6 +434,24 @@ t_object *jpatcher_setnextobexprototype(t_object *table) {
   t_object *previous = next->s_thing;
   next->s_thing = table;
   return previous;
+}
+
+long jpatcher_dictionary_modernui(t_object *dictionary) {
+  t_object *version = nullptr;
+  if (dictionary) {
+    if (object_classname(dictionary) != sym("dictionary") ||
+        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(dictionary), sym("appversion"), &version) != 0)
+      return 0;
+  } else {
+    // The loader binds the document's "appversion" while its patcher is made.
+    version = sym("##loader_appversion##")->s_thing;
+    if (!version) return 1;
+  }
+  t_atom_long modern = 0;
+  if (!version || object_classname(version) != sym("dictionary") ||
+      dictionary_getlong(reinterpret_cast<t_dictionary *>(version), sym("modernui"), &modern) != 0)
+    return 0;
+  return (long)modern;
 }
 
 long jpatcher_getboxcount(t_object *patcher) {

@@ -34,6 +34,10 @@ ZEL_API void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const 
 /* Binds the table whose entries the next patcher copies into its extension
    store; the previous table. */
 ZEL_API t_object *jpatcher_setnextobexprototype(t_object *table);
+/* "appversion"::"modernui" of a patcher dictionary (0 when absent); with
+   null, of the document being loaded ("modernui" of the dictionary bound
+   to "##loader_appversion##"), 1 when none is. */
+ZEL_API long jpatcher_dictionary_modernui(t_object *dictionary);
 /* The number of boxes, and box number index (null past the end). */
 ZEL_API long jpatcher_getboxcount(t_object *patcher);
 ZEL_API t_object *jpatcher_getbox(t_object *patcher, long index);

@@ -27,6 +27,7 @@
 #include "zel/compression.h"
 #include "zel/critical.h"
 #include "zel/defer.h"
+#include "zel/devicedoc.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/dictionary_compare.h"

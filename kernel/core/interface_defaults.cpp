@@ -11,6 +11,7 @@
 #include "kernel/files/loader_internal.h"
 #include "kernel/sys/zellogger_internal.h"
 #include "zel/collective.h"
+#include "zel/devicedoc.h"
 #include "zel/external.h"
 #include "zel/legacy.h"
 #include "zel/loadbang.h"
@@ -147,7 +148,7 @@ void DefaultZelcoreInterface::parameter_map_global_midievent(void *) {}
 t_object *DefaultZelcoreInterface::primload(const char *name, short path) {
   return static_cast<t_object *>(::primload(name, path));
 }
-bool DefaultZelcoreInterface::single_check() { return false; }
+bool DefaultZelcoreInterface::single_check() { return ::single_check() != 0; }
 short DefaultZelcoreInterface::textpreferences_default(short) { return (short)::textpreferences_default(); }
 void DefaultZelcoreInterface::wiretap_redraw() {}
 void DefaultZelcoreInterface::zelwindow_showoutput(t_object *) {}

@@ -9,6 +9,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/dictionary_internal.h"
+#include "kernel/files/loader_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -87,20 +88,42 @@ t_dictionary *defaultsOf(t_class *c) {
 struct DefaultsWalk {
   t_dictionary *target;
   t_class *c;
+  bool legacy;
 };
+
+// Whether the document being loaded predates the modern user interface.
+bool legacyDocument() {
+  const auto &services = zel::files::loader::patcherServices();
+  return services.dictionarymodernui && services.dictionarymodernui(nullptr) == 0;
+}
 
 void *copyDefault(t_dictionary_entry *e, DefaultsWalk *walk) {
   if (dictionary_hasentry(walk->target, e->key)) return nullptr;
-  if (e->value.a_type != atomtype_obj) {
-    dictionary_appendatom(walk->target, e->key, &e->value);
+  t_atom value = e->value;
+  Atoms legacy;
+  t_atomarray *made = nullptr;
+  if (walk->legacy &&
+      class_attr_attr_getvalueof(walk->c, e->key, gensym("legacydefault"), &legacy.count, &legacy.atoms) ==
+          KERR_NONE &&
+      legacy.count > 0 && legacy.atoms) {
+    if (legacy.count == 1) {
+      value = legacy.atoms[0];
+    } else {
+      made = atomarray_new(legacy.count, legacy.atoms);
+      atom_setobj(&value, made);
+    }
+  }
+  if (value.a_type != atomtype_obj) {
+    dictionary_appendatom(walk->target, e->key, &value);
     return nullptr;
   }
-  t_object *o = e->value.a_w.w_obj;
+  t_object *o = value.a_w.w_obj;
   t_object *clone = o ? static_cast<t_object *>(object_clone(o)) : nullptr;
   if (!clone)
     cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n", e->key->s_name,
           walk->c ? class_nameget(walk->c)->s_name : "<NULL>");
   dictionary_appendobject(walk->target, e->key, clone);
+  if (made) freeobject(reinterpret_cast<t_object *>(made));
   return nullptr;
 }
 
@@ -172,7 +195,7 @@ t_zel_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c) {
   if (!d || !c) return KERR_GENERIC;
   t_dictionary *defaults = defaultsOf(c);
   if (!defaults) return KERR_GENERIC;
-  DefaultsWalk walk{d, c};
+  DefaultsWalk walk{d, c, legacyDocument()};
   dictionary_funall(defaults, zel::asMethod(copyDefault), &walk);
   return KERR_NONE;
 }

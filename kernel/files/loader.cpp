@@ -11,6 +11,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/binbuf.h"
 #include "zel/class.h"
@@ -200,8 +201,9 @@ void *lowload_type(const char *name, short path, t_fourcc type, short argc, t_at
     }
   } else if (type == kJson || type == fourcc("mSnp")) {
     json = looksLikeJsonPatcher(name, path);
+  } else if (type == fourcc("tzdv")) {
+    return zel::files::device::load(name, path);
   } else {
-    // Device documents ("tzdv") have their own loader; nothing else loads.
     return nullptr;
   }
 

@@ -25,6 +25,9 @@ struct PatcherServices {
   void (*errorobtrusive)(t_object *patcher, const char *text, const char *button, t_symbol *noshowkey);
   // Binds the extension-store prototype of the next patcher; the previous one.
   t_object *(*setnextobexprototype)(t_object *table);
+  // "appversion"::"modernui" of a patcher dictionary (null: of the document
+  // being loaded; 1 when none is).
+  long (*dictionarymodernui)(t_object *dictionary);
 };
 
 // Null puts back the least form (no patcher: nothing found, nothing visited).
@@ -61,6 +64,8 @@ void iterateWindows(PatcherVisit visit, void *arg);
 
 // The load depth: raised while a JSON patcher file loads.
 long loadDepth();
+// Whether a JSON cache exists (a bulk load's or an outermost load's).
+bool jsonCacheExists();
 
 // Forgets the loader state (recursion list, JSON cache, deprecated table,
 // presets) for tests; each file of the loader forgets its own part.

@@ -52,6 +52,7 @@ t_object *newEmptyPatcher() {
 namespace zel::files::loader {
 
 long loadDepth() { return g_loadDepth; }
+bool jsonCacheExists() { return g_cache != nullptr; }
 
 void resetJsonForTests() {
   freeCache();
