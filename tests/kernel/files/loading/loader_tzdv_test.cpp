@@ -13,6 +13,7 @@
 
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/devicedoc_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/files/loading/devicedoc_test_support.h"
 #include "tests/kernel/files/loading/loader_test_support.h"
 #include "zel/zel.h"
@@ -175,10 +176,16 @@ TEST_F(DeviceDoc, NextBlockSkipsOtherTagsOrTakesAnyAndRefusesLengthsPastTheEnd) 
   sysmem_freehandle(h);
   h = nullptr;
 
-  // Tag 0 takes the next block; its length reaches past the end.
+  // Tag 0 takes the next block; its length reaches past the end, and no
+  // block is asked for: the one allocation primed to fail is still there.
   tag = 0;
   length = 7;
+  zel::sysmem::failNextAllocations(1);
   EXPECT_EQ(loader_loadtzdv_nextblock_oftype(f, &tag, &length, &h), -1);
+  void *probe = sysmem_newptr(8);
+  zel::sysmem::failNextAllocations(0);
+  EXPECT_EQ(probe, nullptr) << "the refused length allocated nothing";
+  sysmem_freeptr(probe);
   EXPECT_EQ(h, nullptr);
   EXPECT_EQ(tag, 0u) << "nothing is handed back on failure";
   EXPECT_EQ(length, 7u);
