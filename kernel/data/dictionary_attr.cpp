@@ -1,7 +1,8 @@
 // Bridges between dictionaries and object attributes: storing an attribute's
 // value, setting an attribute from a dictionary (or the class prototype),
 // applying a dictionary to an attribute by name or by the shape of its
-// value, and filling in a new box's class defaults.
+// value, and filling in a new box's class defaults (for a document made
+// before the modern user interface, an attribute's "legacydefault" first).
 
 #include <cstring>
 

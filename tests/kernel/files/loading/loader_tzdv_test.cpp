@@ -47,6 +47,9 @@ class DeviceDoc : public zel::test::LoaderWorld {
   }
   void TearDown() override {
     devSeen().clear();
+    // Patchers first: they let go of the collectives they keep.
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) freeobject(*it);
+    owned_.clear();
     while (!zel::collective::openList().empty()) xpcoll_free(zel::collective::openList().front());
     LoaderWorld::TearDown();
   }
