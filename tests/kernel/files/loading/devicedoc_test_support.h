@@ -1,12 +1,14 @@
 // Device documents for tests, built by hand as the application's writer
 // lays them out: blocks of a tag, a 32-bit little-endian length and data.
 // Also a "devprobe" box that records, while it is made, what the device
-// load context tells it, and a stand-in application object answering
-// "checkpatcherversion".
+// load context tells it.
 
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -92,44 +94,17 @@ inline void *devprobeNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 
-// The application object: records the versions it is asked about and
-// refuses them when told to.
-class VersionApp {
- public:
-  VersionApp() {
-    static t_class *c = [] {
-      t_class *k = class_new("devtest_app", nullptr, nullptr, sizeof(Rec), nullptr, 0);
-      class_addmethod(k,
-                      zel::asMethod(+[](Rec *x, t_atom_long major, t_atom_long minor, t_atom_long revision) -> void * {
-                        x->owner->asked.push_back({major, minor, revision});
-                        return x->owner->refuse ? (void *)1 : nullptr;
-                      }),
-                      "checkpatcherversion", atomtype_cant, 0);
-      class_register(gensym("nobox"), k);
-      return k;
-    }();
-    rec_ = static_cast<Rec *>(object_alloc(c));
-    rec_->owner = this;
-    was_ = gensym("zel")->s_thing;
-    gensym("zel")->s_thing = &rec_->ob;
-  }
-  ~VersionApp() {
-    gensym("zel")->s_thing = was_;
-    freeobject(&rec_->ob);
-  }
-  VersionApp(const VersionApp &) = delete;
-  VersionApp &operator=(const VersionApp &) = delete;
-
-  std::vector<std::vector<t_atom_long>> asked;
-  bool refuse = false;
-
- private:
-  struct Rec {
-    t_object ob;
-    VersionApp *owner;
-  };
-  Rec *rec_;
-  t_object *was_;
-};
+// Writes a collective of one entry into the folder.
+inline void writeCollective(const char *name, short folder, const char *entry, t_fourcc type,
+                            const std::string &bytes, long flags) {
+  t_xpcoll *x = nullptr;
+  ASSERT_EQ(xpcoll_beginwrite(name, folder, &x), 0);
+  t_handle h = sysmem_newhandle((t_ptr_size)bytes.size());
+  if (!bytes.empty()) std::memcpy(*h, bytes.data(), bytes.size());
+  EXPECT_NE(xpcoll_addhandle(x, h, entry, type, 0, 0, flags, 0), nullptr);
+  sysmem_freehandle(h);
+  xpcoll_endwrite(x);
+  xpcoll_free(x);
+}
 
 }  // namespace zel::test

@@ -4,7 +4,7 @@
 // patcher fixtures in a search-path folder "sp", the least patcher and the
 // loadbang and pvar classes registered, and a "probe" box class that records
 // what reaches it. Stand-ins for the application object (it records
-// "showdoc") and for the window class "jwind" (it iterates a fixed list).
+// "showdoc" and "checkpatcherversion") and for the window class "jwind" (it iterates a fixed list).
 
 #pragma once
 
@@ -86,6 +86,12 @@ class AppStandIn {
       t_class *k = class_new("loadertest_app", nullptr, nullptr, sizeof(Rec), nullptr, 0);
       class_addmethod(k, zel::asMethod(+[](Rec *x, t_symbol *s) { x->owner->shown.push_back(s->s_name); }),
                       "showdoc", atomtype_sym, 0);
+      class_addmethod(k,
+                      zel::asMethod(+[](Rec *x, t_atom_long major, t_atom_long minor, t_atom_long revision) -> void * {
+                        x->owner->versions.push_back({major, minor, revision});
+                        return x->owner->refuseVersions ? (void *)1 : nullptr;
+                      }),
+                      "checkpatcherversion", atomtype_cant, 0);
       class_register(gensym("nobox"), k);
       return k;
     }();
@@ -99,6 +105,10 @@ class AppStandIn {
     freeobject(&rec_->ob);
   }
   std::vector<std::string> shown;
+  // The patcher versions asked about ("checkpatcherversion"), refused when
+  // refuseVersions is set.
+  std::vector<std::vector<t_atom_long>> versions;
+  bool refuseVersions = false;
 
  private:
   struct Rec {

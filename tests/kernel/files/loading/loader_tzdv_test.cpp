@@ -60,18 +60,10 @@ class DeviceDoc : public zel::test::LoaderWorld {
     return own(static_cast<t_object *>(lowload_type(name.c_str(), id("dev"), type("tzdv"), 0, nullptr, 0)));
   }
 
-  // The bytes of a collective whose main patcher is the JSON.
+  // The bytes of a collective whose main patcher (flag 16) is the JSON.
   std::string collectiveOf(const std::string &json) {
     mkdirs("coll");
-    t_xpcoll *x = nullptr;
-    EXPECT_EQ(xpcoll_beginwrite("frozen.zlf", id("coll"), &x), 0);
-    t_handle h = sysmem_newhandle((t_ptr_size)json.size());
-    std::memcpy(*h, json.data(), json.size());
-    // Flag 16 marks the main patcher.
-    EXPECT_NE(xpcoll_addhandle(x, h, "device.zelpat", type("JSON"), 0, 0, 16, 0), nullptr);
-    sysmem_freehandle(h);
-    xpcoll_endwrite(x);
-    xpcoll_free(x);
+    zel::test::writeCollective("frozen.zlf", id("coll"), "device.zelpat", type("JSON"), json, 16);
     return zel::test::readFile(real("coll/frozen.zlf"));
   }
 
@@ -229,14 +221,7 @@ TEST_F(DeviceDoc, FrozenDeviceLoadsFromTheCollectivesMainPatcherWhichThePatcherK
 
 TEST_F(DeviceDoc, FrozenDeviceWithoutMainPatcherOrBrokenCollectiveGivesNone) {
   mkdirs("coll");
-  t_xpcoll *x = nullptr;
-  ASSERT_EQ(xpcoll_beginwrite("nomain.zlf", id("coll"), &x), 0);
-  t_handle h = sysmem_newhandle(4);
-  std::memcpy(*h, "text", 4);
-  ASSERT_NE(xpcoll_addhandle(x, h, "notes.txt", type("TEXT"), 0, 0, 0, 0), nullptr);
-  sysmem_freehandle(h);
-  xpcoll_endwrite(x);
-  xpcoll_free(x);
+  zel::test::writeCollective("nomain.zlf", id("coll"), "notes.txt", type("TEXT"), "text", 0);
   const std::string nomain = zel::test::readFile(real("coll/nomain.zlf"));
   EXPECT_EQ(loadBytes(tzdvDocument("aaaa", nomain), "nomain.tzdv"), nullptr);
   // Only the collective's signature, then garbage.
@@ -245,23 +230,23 @@ TEST_F(DeviceDoc, FrozenDeviceWithoutMainPatcherOrBrokenCollectiveGivesNone) {
 }
 
 TEST_F(DeviceDoc, VersionCheckRunsOnlyWithAppversionAndARefusalGivesNone) {
-  zel::test::VersionApp app;
+  zel::test::AppStandIn app;
   ASSERT_NE(loadBytes(tzdvDocument("aaaa", kProbeJson), "none.tzdv"), nullptr);
-  EXPECT_TRUE(app.asked.empty()) << "no appversion, no check";
+  EXPECT_TRUE(app.versions.empty()) << "no appversion, no check";
 
   ASSERT_NE(loadBytes(tzdvDocument("aaaa", withVersion("{\"major\":8,\"minor\":6,\"revision\":2}")), "v.tzdv"),
             nullptr);
-  ASSERT_EQ(app.asked.size(), 1u);
-  EXPECT_EQ(app.asked[0], (std::vector<t_atom_long>{8, 6, 2}));
+  ASSERT_EQ(app.versions.size(), 1u);
+  EXPECT_EQ(app.versions[0], (std::vector<t_atom_long>{8, 6, 2}));
 
   ASSERT_NE(loadBytes(tzdvDocument("aaaa", withVersion("{}")), "empty.tzdv"), nullptr);
-  ASSERT_EQ(app.asked.size(), 2u);
-  EXPECT_EQ(app.asked[1], (std::vector<t_atom_long>{5, 1, 8})) << "missing numbers";
+  ASSERT_EQ(app.versions.size(), 2u);
+  EXPECT_EQ(app.versions[1], (std::vector<t_atom_long>{5, 1, 8})) << "missing numbers";
 
-  app.refuse = true;
+  app.refuseVersions = true;
   devSeen().clear();
   EXPECT_EQ(loadBytes(tzdvDocument("aaaa", withVersion("{\"major\":9}")), "refused.tzdv"), nullptr);
-  EXPECT_EQ(app.asked.size(), 3u);
+  EXPECT_EQ(app.versions.size(), 3u);
   EXPECT_TRUE(devSeen().empty()) << "no patcher was made";
 
   // A refused frozen device closes its collective.

@@ -11,6 +11,7 @@
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/pathobject_internal.h"
+#include "tests/kernel/files/loading/devicedoc_test_support.h"
 #include "tests/kernel/files/loading/loader_test_support.h"
 #include "zel/zel.h"
 
@@ -37,14 +38,7 @@ class Standalone : public zel::test::LoaderWorld {
 
   // A collective of one entry that is no document (nothing loads from it).
   void writeCollective(const char *name) {
-    t_xpcoll *x = nullptr;
-    ASSERT_EQ(xpcoll_beginwrite(name, id("res"), &x), 0);
-    t_handle h = sysmem_newhandle(5);
-    std::memcpy(*h, "notes", 5);
-    ASSERT_NE(xpcoll_addhandle(x, h, "notes.txt", type("TEXT"), 0, 0, 0, 0), nullptr);
-    sysmem_freehandle(h);
-    xpcoll_endwrite(x);
-    xpcoll_free(x);
+    zel::test::writeCollective(name, id("res"), "notes.txt", type("TEXT"), "notes", 0);
   }
 };
 
