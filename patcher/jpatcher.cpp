@@ -5,7 +5,8 @@
 // class name (placeholders "#N" take the patcher's arguments) or, when its
 // dictionary has a "patcher" entry, a sub-patcher. While boxes are made "#P"
 // is bound to the patcher and "#B" to the box, so objects know where they
-// live. Views, cords, styles and saving belong to the full patcher.
+// live. A patcher keeps (and references) the collective it came from
+// ("setcoll"). Views, cords, styles and saving belong to the full patcher.
 
 #include <cstddef>
 #include <cstdio>
