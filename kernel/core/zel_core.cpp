@@ -30,6 +30,7 @@
 #include "zel/itm.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
+#include "zel/midi.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
 #include "zel/path.h"
@@ -84,8 +85,8 @@ void syscryptoInit() {
   b64_publish();
 }
 
-// The system MIDI layer is not part of the kernel yet: its steps are logged
-// and run nothing.
+// The MIDI file object is not part of the kernel yet: its step is logged
+// and runs nothing.
 void notBuiltYet() {}
 
 const Step kSteps[] = {
@@ -106,7 +107,7 @@ const Step kSteps[] = {
     {"sched_init", sched_init},
     {"syscrypto_init", syscryptoInit},
     {"itm_initclass", itm_initclass},
-    {"sysmidi_initclass", notBuiltYet},
+    {"sysmidi_initclass", sysmidi_initclass},
     {"jmidifile_initclass", notBuiltYet},
     {"proxy_initclass", proxy_initclass},
     {"sched_start", schedStart},

@@ -13,6 +13,7 @@
 #include "kernel/sys/itm_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/sysqelem_internal.h"
+#include "zel/midi.h"
 #include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/qelem.h"
@@ -93,6 +94,7 @@ void sched_restart(void) {
 void sched_close(void) {
   g_closing.store(true);
   systimer_stop();
+  sysmidi_stop();
 }
 
 void sched_set_takeover(t_takeover *x) {
