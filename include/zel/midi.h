@@ -162,6 +162,17 @@ ZEL_API void sysmidi_openports(t_object *plug);
    Flags: 1 no listen-to-all mode, 2 offer "None", 4 set to none. */
 ZEL_API void sysmidi_listportitems(long flags, t_midiportinfo *current, long direction, long *count,
                                    t_symbol ***items);
+/* The port chooser of a MIDI object (the flags as above): 1 with *port set
+   to the chosen port (null for all devices), -1 with *port null for
+   "None", 0 when nothing was chosen. */
+ZEL_API long sysmidi_ui_portdialog(t_symbol *classname, long flags, t_midiportinfo **port, long direction);
+ZEL_API long sysmidi_inputdialog(t_symbol *classname, long flags, t_midiportinfo **port);
+ZEL_API long sysmidi_outputdialog(t_symbol *classname, long flags, t_midiportinfo **port);
+
+/* The setup window's methods of sysmidi (application start-up), and showing
+   the window (the application object's "midisetup"). */
+ZEL_API void sysmidi_ui_initclass(void);
+ZEL_API void sysmidi_setup(void);
 
 ZEL_END_DECLS
 

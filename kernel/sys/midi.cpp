@@ -238,6 +238,7 @@ void *m_notify(Sysmidi *x, t_symbol *, t_symbol *msg, void *, void *) {
 }
 
 void freeInstance(Sysmidi *x) {
+  zel::midi::closeSetup();
   object_method(x, sym("uninit"));
   zel::midi::queueInstallHooks(false);
   Sysmidi *expected = x;
@@ -314,13 +315,8 @@ void destroyInstance() {
 t_symbol *defaultDriverName() { return gensym(kDefaultDriver); }
 
 std::vector<t_sysmididriver *> drivers() {
-  std::vector<t_sysmididriver *> out;
   Sysmidi *x = instance();
-  if (!x) return out;
-  t_atom_long n = linklist_getsize(x->drivers);
-  out.resize(n > 0 ? (size_t)n : 0);
-  if (n > 0) out.resize((size_t)linklist_makearray(x->drivers, reinterpret_cast<void **>(out.data()), (long)n));
-  return out;
+  return x ? listItems<t_sysmididriver>(x->drivers) : std::vector<t_sysmididriver *>{};
 }
 
 t_sysmididriver *findDriver(t_symbol *name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "zel/linklist.h"
@@ -55,8 +56,18 @@ void queueInstallHooks(bool on);
 // The direction's port list and placeholder list.
 t_linklist *ports(Sysmidi *x, long direction);
 t_linklist *missing(Sysmidi *x, long direction);
+// The values of a list, in list order, taken under its lock.
+template <typename T>
+std::vector<T *> listItems(t_linklist *list) {
+  std::vector<T *> out;
+  t_atom_long n = linklist_getsize(list);
+  if (n <= 0) return out;
+  out.resize((size_t)n + 8);  // room for values added meanwhile
+  out.resize((size_t)linklist_makearray(list, reinterpret_cast<void **>(out.data()), (long)out.size()));
+  return out;
+}
 // The ports of a list, in list order, visible or not.
-std::vector<t_midiportinfo *> snapshot(t_linklist *list);
+inline std::vector<t_midiportinfo *> snapshot(t_linklist *list) { return listItems<t_midiportinfo>(list); }
 std::vector<t_midiportinfo *> visible(long direction);
 t_sysmididriver *findDriver(t_symbol *name);
 std::vector<t_sysmididriver *> drivers();
@@ -71,5 +82,28 @@ t_symbol *prefsFileName(t_sysmididriver *driver);
 long readDriverPrefs(t_sysmididriver *driver);
 // The default driver, whose legacy preference file is "zelmidiprefs.txt".
 t_symbol *defaultDriverName();
+
+// Port menus. Items are texts, "" a separator; ids count from 1 over all
+// items; 0 marks an item that is not offered.
+struct PortMenu {
+  std::vector<std::string> items;
+  long none = 0;       // "None"
+  long all = 0;        // "All Devices by Channel" / "All Devices"
+  long firstPort = 0;  // the id of the first port item
+  long checked = 0;
+  long shiftUp = 0;  // pixels the menu opens above the mouse
+};
+PortMenu buildPortMenu(t_symbol *classname, long flags, t_midiportinfo *current, long direction);
+// Shows a port menu and answers the chosen id, 0 for none. Until the UI
+// toolkit's pop-up menus exist nothing is chosen; tests pick items.
+using PortPopup = long (*)(const PortMenu &menu);
+void setPortPopup(PortPopup popup);
+
+// The setup window's viewer while it exists (its window waits for the UI
+// toolkit), and closing it.
+t_object *setupViewer();
+void closeSetup();
+// The viewer's rows of a direction, in order.
+std::vector<t_object *> setupRows(long direction);
 
 }  // namespace zel::midi

@@ -67,15 +67,6 @@ t_linklist *ports(Sysmidi *x, long direction) { return direction ? x->inports : 
 
 t_linklist *missing(Sysmidi *x, long direction) { return direction ? x->missingin : x->missingout; }
 
-std::vector<t_midiportinfo *> snapshot(t_linklist *list) {
-  std::vector<t_midiportinfo *> out;
-  t_atom_long n = linklist_getsize(list);
-  if (n <= 0) return out;
-  out.resize((size_t)n + 8);  // room for ports added meanwhile
-  out.resize((size_t)linklist_makearray(list, reinterpret_cast<void **>(out.data()), (long)out.size()));
-  return out;
-}
-
 std::vector<t_midiportinfo *> visible(long direction) {
   std::vector<t_midiportinfo *> out;
   Sysmidi *x = instance();

@@ -47,8 +47,7 @@ class MidiQueue : public MidiWorld {
     if (h) *h = header;
     const unsigned char *b = data.block ? data.block : data.bytes;
     std::vector<unsigned char> out(b, b + header.length);
-    if (header.length > 16) EXPECT_NE(data.block, nullptr);
-    if (header.length <= 16) EXPECT_EQ(data.block, nullptr);
+    EXPECT_EQ(data.block != nullptr, header.length > 16) << "only long data take a block";
     sysmem_freeptr(data.block);
     return out;
   }
