@@ -113,7 +113,9 @@ void *m_revert(Sysmidi *) {
 
 void *m_zero(Sysmidi *) { return nullptr; }
 
-void *m_createport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
+// The port name a creating or deleting message begins with; null after
+// its console error.
+t_symbol *portNameArgument(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
   if (argc < 1) {
     object_error(&x->ob, "sysmidi: %s: missing arguments", s->s_name);
     return nullptr;
@@ -122,7 +124,12 @@ void *m_createport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
     object_error(&x->ob, "sysmidi: %s: bad arguments", s->s_name);
     return nullptr;
   }
-  t_symbol *name = atom_getsym(argv);
+  return atom_getsym(argv);
+}
+
+void *m_createport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
+  t_symbol *name = portNameArgument(x, s, argc, argv);
+  if (!name) return nullptr;
   long direction = s == sym("createinport") ? 1 : 0;
   if (sysmidi_nametoport(name, direction)) {
     object_error(&x->ob, "sysmidi: %s: port %s already exists", s->s_name, name->s_name);
@@ -149,18 +156,12 @@ void *m_createport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
 }
 
 void *m_deleteport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
-  if (argc < 1) {
-    object_error(&x->ob, "sysmidi: %s: missing arguments", s->s_name);
-    return nullptr;
-  }
-  if (atom_gettype(argv) != atomtype_sym) {
-    object_error(&x->ob, "sysmidi: %s: bad arguments", s->s_name);
-    return nullptr;
-  }
+  t_symbol *name = portNameArgument(x, s, argc, argv);
+  if (!name) return nullptr;
   long direction = s == sym("deleteinport") ? 1 : 0;
-  t_midiportinfo *p = sysmidi_nametoport(atom_getsym(argv), direction);
+  t_midiportinfo *p = sysmidi_nametoport(name, direction);
   if (!p) {
-    object_error(&x->ob, "sysmidi: %s: no port %s", s->s_name, atom_getsym(argv)->s_name);
+    object_error(&x->ob, "sysmidi: %s: no port %s", s->s_name, name->s_name);
     return nullptr;
   }
   auto *d = static_cast<t_sysmididriver *>(p->driver);
