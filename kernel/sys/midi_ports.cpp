@@ -195,7 +195,7 @@ long sysmidi_getindexedports(long direction, t_midiportinfo ***out) {
   std::vector<t_midiportinfo *> v = zel::midi::visible(direction);
   auto **block = static_cast<t_midiportinfo **>(sysmem_newptrclear((t_ptr_size)((v.size() + 1) * sizeof(void *))));
   if (!block) return 0;
-  std::memcpy(block, v.data(), v.size() * sizeof(void *));
+  if (!v.empty()) std::memcpy(block, v.data(), v.size() * sizeof(void *));
   *out = block;
   return (long)v.size();
 }
