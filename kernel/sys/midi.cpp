@@ -245,12 +245,13 @@ void freeInstance(Sysmidi *x) {
   Sysmidi *expected = x;
   g_instance.compare_exchange_strong(expected, nullptr);
   if (sym("#SM")->s_thing == &x->ob) sym("#SM")->s_thing = nullptr;
-  for (t_linklist **l : {&x->inports, &x->outports, &x->missingin, &x->missingout, &x->drivers}) {
+  // Drivers go first: freeing one ends its threads, which may still be
+  // putting packets for its ports into the queue.
+  for (t_linklist **l : {&x->drivers, &x->inports, &x->outports, &x->missingin, &x->missingout}) {
     if (*l) freeobject(reinterpret_cast<t_object *>(*l));
     *l = nullptr;
   }
-  zel::midi::queueFree(x->queue);
-  x->queue = nullptr;
+  zel::midi::queueFree(x);
 }
 
 void *quitTask(Sysmidi *x) {

@@ -47,7 +47,8 @@ constexpr t_ptr_size kMaxQueueBytes = t_ptr_size(1) << 20;
 constexpr t_ptr_size kPacketHeaderBytes = 32;
 
 PacketQueue *queueNew();
-void queueFree(PacketQueue *q);
+// Takes the instance's queue away (under the list mutex) and frees it.
+void queueFree(Sysmidi *x);
 // Takes every packet of the port out of the queue (the port is going away).
 void queuePurgePort(t_midiportinfo *port);
 // Installs the scheduler's packet hooks (while an instance exists).

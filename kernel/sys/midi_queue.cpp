@@ -89,9 +89,11 @@ bool makeRoom(PacketQueue *q, t_ptr_size need) {
   return resize(q, size);
 }
 
+// Asked with the global list mutex held, or without it (sysmidi_haspacket).
 bool waiting() {
   zel::midi::Sysmidi *x = zel::midi::instance();
-  return x && x->queue->queued.load(std::memory_order_acquire) > 0;
+  PacketQueue *q = x ? x->queue : nullptr;
+  return q && q->queued.load(std::memory_order_acquire) > 0;
 }
 
 // One pass of a poll: at most one packet to the MIDI objects' hooks.
@@ -127,7 +129,13 @@ PacketQueue *queueNew() {
   return q;
 }
 
-void queueFree(PacketQueue *q) {
+void queueFree(Sysmidi *x) {
+  PacketQueue *q;
+  {
+    zel::sched::ListLock hold(zel::sched::global());
+    q = x->queue;
+    x->queue = nullptr;
+  }
   if (!q) return;
   sysmem_freeptr(q->storage);
   delete q;
@@ -142,8 +150,9 @@ void queueInstallHooks(bool on) {
 void queuePurgePort(t_midiportinfo *port) {
   Sysmidi *x = instance();
   if (!x) return;
-  PacketQueue *q = x->queue;
   zel::sched::ListLock hold(zel::sched::global());
+  PacketQueue *q = x->queue;
+  if (!q) return;
   auto *kept = static_cast<unsigned char *>(sysmem_newptrclear(q->size));
   if (!kept) {
     empty(q);  // without room to sort them, every packet goes rather than one that points at a freed port
@@ -173,8 +182,9 @@ extern "C" {
 void sysmidi_enqbigpacket(t_midiportinfo *port, unsigned char *data, t_atom_long length, long stamp, double time) {
   zel::midi::Sysmidi *x = zel::midi::instance();
   if (!x || !port || !port->enabled) return;
-  PacketQueue *q = x->queue;
   zel::sched::ListLock hold(zel::sched::global());
+  PacketQueue *q = x->queue;
+  if (!q) return;
   // A driver's sizes are outside input: they are checked before any byte moves.
   if (length < 0 || (length > 0 && !data) || !port->driver ||
       length > zel::midi::kMaxQueueBytes - 1 - kPacketHeaderBytes ||
@@ -197,19 +207,19 @@ long sysmidi_haspacket(void) { return waiting() ? 1 : 0; }
 
 t_atom_long sysmidi_droppedpackets(void) {
   zel::midi::Sysmidi *x = zel::midi::instance();
-  return x ? x->queue->dropped.load(std::memory_order_relaxed) : 0;
+  return x && x->queue ? x->queue->dropped.load(std::memory_order_relaxed) : 0;
 }
 
 long sysmidi_rcvpacket(t_midipacketheader *header, t_midipacketdata *data) {
   zel::midi::Sysmidi *x = zel::midi::instance();
   if (!x || !header || !data) return -1;
-  PacketQueue *q = x->queue;
   long result = -1;
   t_atom_long unreported = 0;
   {
     zel::sched::ListLock hold(zel::sched::global());
-    std::swap(unreported, q->unreported);
-    t_ptr_size queued = q->queued.load(std::memory_order_relaxed);
+    PacketQueue *q = x->queue;
+    if (q) std::swap(unreported, q->unreported);
+    t_ptr_size queued = q ? q->queued.load(std::memory_order_relaxed) : 0;
     if (queued > 0) {
       std::memset(header, 0, sizeof *header);
       std::memset(data, 0, sizeof *data);
