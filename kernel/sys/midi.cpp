@@ -251,6 +251,7 @@ void freeInstance(Sysmidi *x) {
     if (*l) freeobject(reinterpret_cast<t_object *>(*l));
     *l = nullptr;
   }
+  zel::midi::forgetPorts();
   zel::midi::queueFree(x);
 }
 

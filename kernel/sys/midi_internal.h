@@ -75,6 +75,8 @@ std::vector<t_sysmididriver *> drivers();
 // Makes the driver's ports open once for the program's life.
 void openPortsOnce(Sysmidi *x);
 void changeAbbreviation(t_midiportinfo *port, long abbreviation, long direction);
+// The instance's ports are gone: nothing counts as mapped any more.
+void forgetPorts();
 
 // Preference files.
 t_symbol *prefsFileName(t_sysmididriver *driver);

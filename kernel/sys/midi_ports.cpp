@@ -76,6 +76,8 @@ std::vector<t_midiportinfo *> visible(long direction) {
   return out;
 }
 
+void forgetPorts() { g_outgoingMapping.store(0); }
+
 void changeAbbreviation(t_midiportinfo *port, long abbreviation, long direction) {
   if (abbreviation && sysmidi_abbrevtoport(abbreviation, direction)) return;
   port->abbreviation = (int16_t)abbreviation;
