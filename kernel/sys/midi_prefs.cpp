@@ -2,7 +2,7 @@
 // in the settings folder, written at scheduler close and read when the
 // driver is added. Reading runs only the lines this file writes (and the
 // driver's own "#MD" lines, never its protocol messages), so a file can't
-// reach any other object or method.
+// reach any other object or method; any other line is refused with an error.
 
 #include <strings.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/files/textpreferences_internal.h"
 #include "kernel/sys/midi_internal.h"
 #include "zel/zel.h"
 
@@ -48,42 +49,32 @@ bool isOneOf(t_symbol *s, std::initializer_list<const char *> names) {
   return false;
 }
 
-// One line of a preference file: receiver, selector, arguments.
-void runLine(std::vector<t_atom> &line, t_sysmididriver *driver) {
-  if (line.size() < 2 || atom_gettype(&line[0]) != atomtype_sym || atom_gettype(&line[1]) != atomtype_sym) return;
-  t_symbol *receiver = atom_getsym(&line[0]);
-  t_symbol *selector = atom_getsym(&line[1]);
-  long argc = (long)line.size() - 2;
-  t_atom *argv = line.data() + 2;
+// One message of a preference file; false for one the layer never writes
+// (it is then refused with an error). Dynamic ports are made by their
+// driver, so their "createport" lines are read and passed over.
+bool runMessage(t_symbol *receiver, t_symbol *selector, long argc, t_atom *argv, t_sysmididriver *driver) {
   t_object *sysmidi = sysmidi_getinstance();
   if (receiver == sym("zel")) {
     // The application object forwards "midi" to "#SM", where only
     // "driverselect" is known and does nothing.
-    if (selector == sym("midi") && argc > 0 && atom_getsym(argv) == sym("driverselect"))
-      object_method_typed(sysmidi, sym("driverselect"), argc - 1, argv + 1, nullptr);
-  } else if (receiver == sym("#SM")) {
-    if (isOneOf(selector, {"portabbrev", "portoffset", "portenable", "mappingenable"}))
-      object_method_typed(sysmidi, selector, argc, argv, nullptr);
-  } else if (receiver == sym("#MD")) {
-    if (!isOneOf(selector, {"mididriverinfo", "setup", "openports", "portenable", "saveprefs", "stop", "setupdialog",
-                            "createinport", "createoutport", "deleteinport", "deleteoutport", "free", "notify"}))
-      object_method_typed(driver, selector, argc, argv, nullptr);
+    if (selector != sym("midi") || argc < 1 || atom_getsym(argv) != sym("driverselect")) return false;
+    object_method_typed(sysmidi, sym("driverselect"), argc - 1, argv + 1, nullptr);
+    return true;
   }
-}
-
-void runAll(t_binbuf *b, t_sysmididriver *driver) {
-  std::vector<t_atom> line;
-  t_atom_long type = 0, value = 0;
-  t_atom a;
-  while (binbuf_getatom(b, &type, &value, &a) == 0) {
-    if (atom_gettype(&a) == atomtype_semi) {
-      runLine(line, driver);
-      line.clear();
-    } else if (atom_gettype(&a) != atomtype_comma) {
-      line.push_back(a);
-    }
+  if (receiver == sym("#SM")) {
+    if (selector == sym("createport")) return true;
+    if (!isOneOf(selector, {"portabbrev", "portoffset", "portenable", "mappingenable"})) return false;
+    object_method_typed(sysmidi, selector, argc, argv, nullptr);
+    return true;
   }
-  runLine(line, driver);
+  if (receiver == sym("#MD")) {
+    if (isOneOf(selector, {"mididriverinfo", "setup", "openports", "portenable", "saveprefs", "stop", "setupdialog",
+                           "createinport", "createoutport", "deleteinport", "deleteoutport", "free", "notify"}))
+      return false;
+    object_method_typed(driver, selector, argc, argv, nullptr);
+    return true;
+  }
+  return false;
 }
 
 bool readFile(const char *name, short path, t_sysmididriver *driver) {
@@ -92,7 +83,10 @@ bool readFile(const char *name, short path, t_sysmididriver *driver) {
   t_binbuf *b = binbuf_new();
   if (!b) return false;
   bool ok = binbuf_read(b, name, path, 0) == 0;
-  if (ok) runAll(b, driver);
+  if (ok)
+    zel::files::textpreferences_each(b, name, [driver](t_symbol *receiver, t_symbol *selector, long argc, t_atom *argv) {
+      return runMessage(receiver, selector, argc, argv, driver);
+    });
   freeobject(reinterpret_cast<t_object *>(b));
   return ok;
 }
