@@ -1,15 +1,13 @@
 // Locating a file by name on a search path of a few hundred files, as
 // abstractions and scripts are found when a patcher loads: by its full
-// name, and by its name without suffix among the patcher types. Until the
-// search-path cache exists this is the walk of slow but complete searching.
+// name, and by its name without suffix among the patcher types, through the
+// walk of slow but complete searching (the cache is in pathcache_bench).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/search_folders.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "zel/fileformat.h"
@@ -23,26 +21,13 @@ namespace {
 constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 20;
 
-struct SearchPath {
-  std::string root;
-  SearchPath() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    static const char *kSuffixes[] = {".zelpat", ".txt", ".wav", ".js"};
-    for (int f = 0; f < kFolders; ++f) {
-      const std::string folder = root + "/folder" + std::to_string(f);
-      std::filesystem::create_directories(folder);
-      for (int i = 0; i < kFilesPerFolder; ++i)
-        std::ofstream(folder + "/item" + std::to_string(f * kFilesPerFolder + i) + kSuffixes[i % 4]) << "{}";
-    }
+struct SearchPath : zel::bench::SearchFolders {
+  SearchPath() : SearchFolders(kFolders, kFilesPerFolder) {
     obex_init();
     fileformat_init();
-    short path = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(root.c_str(), &path, name) == 0) path_addpath(path, 1, 0);
+    addToSearchPath();
     zel::files::locate::setSlowButCompleteSearching(true);
   }
-  ~SearchPath() { std::filesystem::remove_all(root); }
 };
 
 SearchPath &world() {

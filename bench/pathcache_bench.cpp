@@ -3,13 +3,11 @@
 // without suffix among the patcher types, the cache's own look-up, and the
 // cost of building the whole cache again (each folder read and watched).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/search_folders.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/files/path_internal.h"
@@ -24,28 +22,15 @@ namespace {
 constexpr int kFolders = 50;
 constexpr int kFilesPerFolder = 200;
 
-struct SearchPath {
-  std::string root;
-  SearchPath() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    static const char *kSuffixes[] = {".zelpat", ".txt", ".wav", ".js"};
-    for (int f = 0; f < kFolders; ++f) {
-      const std::string folder = root + "/folder" + std::to_string(f);
-      std::filesystem::create_directories(folder);
-      for (int i = 0; i < kFilesPerFolder; ++i)
-        std::ofstream(folder + "/item" + std::to_string(f * kFilesPerFolder + i) + kSuffixes[i % 4]) << "{}";
-    }
+struct SearchPath : zel::bench::SearchFolders {
+  SearchPath() : SearchFolders(kFolders, kFilesPerFolder) {
     obex_init();
     sched_init();
     fileformat_init();
-    short path = 0;
-    char name[MAX_PATH_CHARS];
-    if (path_frompathname(root.c_str(), &path, name) == 0) path_addpath(path, 1, 0);
+    addToSearchPath();
     zel::files::locate::setSlowButCompleteSearching(false);
     path_buildcache();
   }
-  ~SearchPath() { std::filesystem::remove_all(root); }
 };
 
 SearchPath &world() {

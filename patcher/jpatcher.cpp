@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -24,7 +26,6 @@
 #include "zel/hashtab.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
-#include "zel/linklist.h"
 #include "zel/loadbang.h"
 #include "zel/loader.h"
 #include "zel/obex.h"
@@ -41,9 +42,11 @@ namespace {
 
 using zel::asMethod;
 
+struct t_jbox;
+
 struct t_jpatcher {
   t_object ob;
-  t_linklist *boxes;
+  std::vector<t_jbox *> *boxes;  // in the order they were made
   t_object *parent;
   t_object *box;
   t_object *toppatcher;
@@ -128,7 +131,12 @@ void makeBox(t_jpatcher *p, t_dictionary *d) {
   b->boxid = dictSym(d, "id");
   b->maxclass = dictSym(d, "maxclass");
   // Listed first, so objects made later in this patcher find it by name.
-  linklist_append(p->boxes, b);
+  try {
+    p->boxes->push_back(b);
+  } catch (const std::bad_alloc &) {
+    freeobject(&b->ob);
+    return;
+  }
   Binding box("#B", &b->ob);
   Binding fresh("##fresh_#B##", &b->ob);
   t_object *sub = nullptr;
@@ -167,12 +175,11 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   }
   auto *x = static_cast<t_jpatcher *>(object_alloc(g_patcherClass));
   if (!x) return nullptr;
-  x->boxes = linklist_new();
+  x->boxes = new (std::nothrow) std::vector<t_jbox *>();
   if (!x->boxes) {
     freeobject(&x->ob);
     return nullptr;
   }
-  linklist_flags(x->boxes, ownflag_reference);
   x->filename = gensym("");
   x->filepath = gensym("");
   x->classnamespace = sym("box");
@@ -224,10 +231,10 @@ void jpatcher_free(t_jpatcher *x) {
   loadbang_deleteobject(&x->ob);
   if (x->boxes) {
     // Newest first, so objects go before what they were made after.
-    for (long i = (long)linklist_getsize(x->boxes) - 1; i >= 0; --i)
-      freeobject(static_cast<t_object *>(linklist_getindex(x->boxes, i)));
-    freeobject(reinterpret_cast<t_object *>(x->boxes));
+    std::vector<t_jbox *> *boxes = x->boxes;
     x->boxes = nullptr;
+    for (auto b = boxes->rbegin(); b != boxes->rend(); ++b) freeobject(&(*b)->ob);
+    delete boxes;
   }
   sysmem_freeptr(x->argv);
   x->argv = nullptr;
@@ -249,8 +256,8 @@ void jpatcher_getnextloadbang(t_jpatcher *x, t_object **out) {
 void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next) { x->nextloadbang = next; }
 
 void jpatcher_loadbang(t_jpatcher *x) {
-  for (long i = 0, n = (long)linklist_getsize(x->boxes); i < n; ++i) {
-    auto *b = static_cast<t_jbox *>(linklist_getindex(x->boxes, i));
+  for (size_t i = 0, n = x->boxes ? x->boxes->size() : 0; i < n && i < x->boxes->size(); ++i) {
+    t_jbox *b = (*x->boxes)[i];
     t_object *o = b ? b->object : nullptr;
     // Sub-patchers hear loadbang in their own turn of the dispatch.
     if (!o || ispatcher(o) || !zgetfn(o, sym("loadbang"))) continue;
@@ -273,8 +280,8 @@ long traverseLast(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object
 
 template <typename Visit>
 long eachSubpatcher(t_jpatcher *x, Visit visit) {
-  for (long i = 0, n = (long)linklist_getsize(x->boxes); i < n; ++i) {
-    auto *b = static_cast<t_jbox *>(linklist_getindex(x->boxes, i));
+  for (size_t i = 0, n = x->boxes ? x->boxes->size() : 0; i < n && i < x->boxes->size(); ++i) {
+    t_jbox *b = (*x->boxes)[i];
     if (b && asPatcher(b->object) && visit(b->object)) return 1;
   }
   return 0;
@@ -404,10 +411,9 @@ void jpatcher_initclass(void) {
 t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name) {
   t_jpatcher *p = asPatcher(patcher);
   if (!p || !name || name == gensym("")) return nullptr;
-  for (long i = 0, n = (long)linklist_getsize(p->boxes); i < n; ++i) {
-    auto *b = static_cast<t_jbox *>(linklist_getindex(p->boxes, i));
+  if (!p->boxes) return nullptr;  // being freed
+  for (t_jbox *b : *p->boxes)
     if (b && b->varname == name) return &b->ob;
-  }
   return nullptr;
 }
 
@@ -457,12 +463,12 @@ long jpatcher_dictionary_modernui(t_object *dictionary) {
 
 long jpatcher_getboxcount(t_object *patcher) {
   t_jpatcher *p = asPatcher(patcher);
-  return p ? (long)linklist_getsize(p->boxes) : 0;
+  return p && p->boxes ? (long)p->boxes->size() : 0;
 }
 
 t_object *jpatcher_getbox(t_object *patcher, long index) {
   t_jpatcher *p = asPatcher(patcher);
-  return p && index >= 0 ? static_cast<t_object *>(linklist_getindex(p->boxes, index)) : nullptr;
+  return p && p->boxes && index >= 0 && (size_t)index < p->boxes->size() ? &(*p->boxes)[(size_t)index]->ob : nullptr;
 }
 
 t_object *jbox_get_object(t_object *box) {

@@ -58,6 +58,7 @@
 #include "zel/locatefile.h"
 #include "zel/lockfreequeue.h"
 #include "zel/md5.h"
+#include "zel/midi.h"
 #include "zel/midifile.h"
 #include "zel/msg_stack.h"
 #include "zel/multigraph.h"

@@ -32,6 +32,7 @@
 #include "zel/jpatcher.h"
 #include "zel/jsonwriter.h"
 #include "zel/loadbang.h"
+#include "zel/midi.h"
 #include "zel/midifile.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
@@ -87,10 +88,6 @@ void syscryptoInit() {
   b64_publish();
 }
 
-// The system MIDI layer is not part of the kernel yet: its steps are logged
-// and run nothing.
-void notBuiltYet() {}
-
 const Step kSteps[] = {
     {"path_getappfileref", pathGetAppFileRef},
     {"utils_init", utilsInit},
@@ -109,7 +106,7 @@ const Step kSteps[] = {
     {"sched_init", sched_init},
     {"syscrypto_init", syscryptoInit},
     {"itm_initclass", itm_initclass},
-    {"sysmidi_initclass", notBuiltYet},
+    {"sysmidi_initclass", sysmidi_initclass},
     {"jmidifile_initclass", jmidifile_initclass},
     {"proxy_initclass", proxy_initclass},
     {"sched_start", schedStart},

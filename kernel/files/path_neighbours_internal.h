@@ -40,8 +40,8 @@ bool project_pathlist(t_object *project, std::vector<short> &ids);
 t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count);
 // True when the format table takes a folder for a package; its type.
 bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
-// The name without a suffix of the type "APPL" (".app" until the format
-// table exists).
+// The name without a suffix of the type "APPL" (".app" while the format
+// table is not built yet, early in start-up).
 std::string fileformat_stripappsuffix(const std::string &name);
 // The search-path cache's look-up: true with the file's folder and type,
 // and name (MAX_PATH_CHARS bytes) replaced by the file's name.

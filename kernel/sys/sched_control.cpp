@@ -15,6 +15,7 @@
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/sysqelem_internal.h"
 #include "zel/atom.h"
+#include "zel/midi.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
@@ -103,6 +104,7 @@ void sched_close(void) {
     object_attr_setvalueof(dsp, gensym("attr_dspstate"), 1, &off);
   }
   systimer_stop();
+  sysmidi_stop();
 }
 
 void sched_set_takeover(t_takeover *x) {

@@ -203,6 +203,24 @@ TEST_F(CollectiveVolume, ALowPriorityEntryGivesWayToADiskCopy) {
   EXPECT_EQ(locate("solo.txt").path, 10);
 }
 
+TEST_F(CollectiveVolume, ExtractedEntriesNeverLandOutsideTheTemporaryFolder) {
+  write("c", "climb.zlf",
+        {{"../escaped.txt", "TEXT", "out", 8},
+         {"sub/../../escaped2.txt", "TEXT", "out", 8},
+         {"/tmp/zel-escaped3.txt", "TEXT", "out", 8},
+         {"kept.txt", "TEXT", "in", 8}});
+  std::filesystem::remove("/tmp/zel-escaped3.txt");
+  t_xpcoll *x = open("c", "climb.zlf");
+  ASSERT_NE(x, nullptr);
+  const short temp = xpcoll_gettemppath_forinstance(x);
+  const std::filesystem::path folder = pathname(temp, "kept.txt").substr(std::strlen("Root:"));
+  EXPECT_TRUE(std::filesystem::exists(folder)) << "a plain name is extracted";
+  const std::filesystem::path parent = folder.parent_path().parent_path();
+  EXPECT_FALSE(std::filesystem::exists(parent / "escaped.txt"));
+  EXPECT_FALSE(std::filesystem::exists(parent / "escaped2.txt"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/zel-escaped3.txt"));
+}
+
 TEST_F(CollectiveVolume, AFileInTheTemporaryFolderComesBeforeTheEntry) {
   write("c", "ext.zlf", {{"data.txt", "TEXT", "extracted", 8}});
   t_xpcoll *x = open("c", "ext.zlf");

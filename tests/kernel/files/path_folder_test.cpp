@@ -58,12 +58,12 @@ TEST_F(PathFolder, OnlyTheSystemsOwnNamesAreHidden) {
 TEST_F(PathFolder, TypesOfFoldersAndPackages) {
   mkdirs("f/plain");
   mkdirs("f/Thing.zlo/Contents");
-  touch("f/file.txt");
+  touch("f/file.qqz");  // a suffix no format knows: type 0 with or without the table
   using Item = std::pair<std::string, t_fourcc>;
-  EXPECT_EQ(list(id("f")), (std::vector<Item>{{"file.txt", 0}, {"plain", fourcc("fold")},
+  EXPECT_EQ(list(id("f")), (std::vector<Item>{{"file.qqz", 0}, {"plain", fourcc("fold")},
                                               {"Thing.zlo", fourcc("iLaX")}}));
   EXPECT_EQ(list(id("f"), 0, PATH_NEXT_PACKAGEASFOLDER),
-            (std::vector<Item>{{"file.txt", 0}, {"plain", fourcc("fold")}, {"Thing.zlo", fourcc("fold")}}));
+            (std::vector<Item>{{"file.qqz", 0}, {"plain", fourcc("fold")}, {"Thing.zlo", fourcc("fold")}}));
 
   // The package mark of the file reference follows the listing flag.
   for (long flags : {0L, (long)PATH_LIST_PACKAGESASFOLDERS}) {

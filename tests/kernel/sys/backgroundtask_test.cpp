@@ -106,9 +106,12 @@ class BackgroundTest : public KernelTest {
 
 TEST_F(BackgroundTest, RequestRunsOnANamedWorkerAndCompletesThere) {
   Job j;
+  j.block = true;  // the request is freed once it completes: read it while it runs
   t_backgroundtask *r = queue(j, owner(1));
+  j.started.wait();
   EXPECT_EQ(r->object, owner(1));
   EXPECT_EQ(r->args, &j);
+  j.release.open();
   j.finished.wait();
   EXPECT_EQ(zel::backgroundtask::workerCount(), 4);
   EXPECT_EQ(j.threadName, "backgroundtask");
