@@ -388,6 +388,9 @@ long sysmidi_trydriver(t_fourcc type, short path, const char *name) {
   zelcore_loader_setpath(type, path);
   char classname[MAX_FILENAME_CHARS];
   classNameOf(name, classname, sizeof classname);
+  // The driver's bundle is loaded from the folder it was found in, which
+  // need not be where a search by class name would look.
+  if (!class_getifloaded(gensym("box"), gensym(classname))) external_bundleload(name, classname, path);
   t_symbol *bound = gensym("#SM_DI");
   t_object *previous = bound->s_thing;
   bound->s_thing = &x->ob;
@@ -425,9 +428,7 @@ long sysmidi_tryfolder(short path) {
 void sysmidi_initdrivers(void) {
   if (!zel::midi::instance()) return;
   short path = 0;
-  // The support and application folders' named folder comes with the
-  // search-path membership functions; until then the search path's.
-  if (path_nameinpath(kDriverFolder, 0, &path) == 0) sysmidi_tryfolder(path);
+  if (path_sysnameinpath(kDriverFolder, &path) == 0) sysmidi_tryfolder(path);
   if (!sysmidi_hasdriver()) {
     char name[MAX_FILENAME_CHARS];
     std::snprintf(name, sizeof name, "%s", kDefaultDriver);

@@ -42,4 +42,25 @@ TEST_F(MidiAlsa, TheDriverLoadsAndReportsNoPortsWithoutASequencer) {
   EXPECT_TRUE(console.take().empty()) << "nothing to say about a missing sequencer";
 }
 
+// Drivers are found in a folder named "mididrivers" on the search path.
+class MidiDriverFolder : public zel::test::MidiWorld {
+ protected:
+  void SetUp() override {
+    loadDriver = false;
+    MidiWorld::SetUp();
+    mkdirs("sp/mididrivers");
+    std::filesystem::rename(real("drivers/zelmidiloop.zlo"), real("sp/mididrivers/zelmidiloop.zlo"));
+  }
+};
+
+TEST_F(MidiDriverFolder, DriversAreLoadedFromTheMididriversFolderOfTheSearchPath) {
+  sysmidi_initdrivers();
+  EXPECT_EQ(zel::midi::findDriver(gensym("loopback")), nullptr) << "not on the search path yet";
+  zel::midi::destroyInstance();
+  sysmidi_createinstance();
+  ASSERT_EQ(path_addpath(id("sp"), 1, 0), 0);
+  sysmidi_initdrivers();
+  EXPECT_NE(zel::midi::findDriver(gensym("loopback")), nullptr);
+}
+
 }  // namespace
