@@ -143,7 +143,6 @@ short readText(t_binbuf *x, const char *name, short path) {
 
 // Moves the temporary file over the named one; 0 or the error.
 short replaceFile(const std::string &temp, const char *name, short path, t_fourcc type) {
-  if (temp == name) return 0;
   short err = path_overwritefile(temp.c_str(), path, name, type);
   path_deletefile(temp.c_str(), path);
   return err;
@@ -187,7 +186,7 @@ short writeBinary(t_binbuf *x, const char *name, short path) {
   err = toolfile_error(file.get());
   file.reset();
   if (err) {
-    if (temp != name) path_deletefile(temp.c_str(), path);
+    path_deletefile(temp.c_str(), path);
   } else {
     err = replaceFile(temp, name, path, kBinaryType);
   }
@@ -216,7 +215,7 @@ short writeText(t_binbuf *x, const char *name, short path) {
   short err = (short)sysfile_writetextfile(f, text.get(), TEXT_LB_NATIVE);
   sysfile_close(f);
   if (err) {
-    if (temp != name) path_deletefile(temp.c_str(), path);
+    path_deletefile(temp.c_str(), path);
     error("%s: error %d creating file", name, 1);
     return 1;
   }
