@@ -1,11 +1,10 @@
 // The thirteen smaller service tables, the fifteen instances and their
-// registration. The file database is not part of this system: every
-// operation but the path conforming answers its constant.
+// registration. Where the application adds nothing (the file database is
+// not part of this system) an operation answers the kernel's least form.
 
 #include "app/zelapp_interfaces.h"
 
 #include "kernel/core/interface_defaults.h"
-#include "zel/symbol.h"
 
 // zelapp_dialog
 short zelapp_dialog::open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
@@ -32,7 +31,7 @@ bool zelapp_input_state::CmdPeriodDown() { return zel::default_input_state.CmdPe
 bool zelapp_input_state::OptionKeyDown() { return zel::default_input_state.OptionKeyDown(); }
 bool zelapp_input_state::ShiftKeyDown() { return zel::default_input_state.ShiftKeyDown(); }
 bool zelapp_input_state::CmdKeyDown() { return zel::default_input_state.CmdKeyDown(); }
-bool zelapp_input_state::AnyKeyDown() { return false; }
+bool zelapp_input_state::AnyKeyDown() { return zel::default_input_state.AnyKeyDown(); }
 bool zelapp_input_state::CurrentOptionKeysDown() { return zel::default_input_state.CurrentOptionKeysDown(); }
 bool zelapp_input_state::IsKeyDown(short key) { return zel::default_input_state.IsKeyDown(key); }
 bool zelapp_input_state::CtrlKeyDown() { return zel::default_input_state.CtrlKeyDown(); }
@@ -190,31 +189,41 @@ t_zel_err zelapp_jpatchercontroller::jpatchercontroller_parameterbanks_editbank(
 }
 
 // zelapp_zeldb
-long zelapp_zeldb::zeldb_addfile(const char *, long *) { return -1; }
-long zelapp_zeldb::zeldb_addfolder(short) { return 0; }
-void zelapp_zeldb::zeldb_enablenotifications(long) {}
+long zelapp_zeldb::zeldb_addfile(const char *path, long *id) { return zel::default_zeldb.zeldb_addfile(path, id); }
+long zelapp_zeldb::zeldb_addfolder(short path) { return zel::default_zeldb.zeldb_addfolder(path); }
+void zelapp_zeldb::zeldb_enablenotifications(long on) { zel::default_zeldb.zeldb_enablenotifications(on); }
 void *zelapp_zeldb::zeldb_pathname_conform(const char *path, char *conformed) {
   return zel::default_zeldb.zeldb_pathname_conform(path, conformed);
 }
-long zelapp_zeldb::zeldb_removefile(const char *) { return -1; }
-void zelapp_zeldb::zeldb_removefolder(short) {}
-void zelapp_zeldb::zeldb_transaction_start() {}
-void zelapp_zeldb::zeldb_transaction_end() {}
-void zelapp_zeldb::zeldb_update_setready(long) {}
-void zelapp_zeldb::zeldb_user_singleton_import(t_object *) {}
-void zelapp_zeldb::zeldb_user_singleton_add(const char *) {}
-void zelapp_zeldb::zeldb_user_singleton_remove(const char *) {}
-long zelapp_zeldb::zeldb_user_singleton_exists(const char *) { return 0; }
-void *zelapp_zeldb::zeldb_user_singleton_getall() { return nullptr; }
-t_object *zelapp_zeldb::zeldb_getlistener() { return nullptr; }
-long zelapp_zeldb::zeldb_search(t_object *, t_object *) { return -1; }
+long zelapp_zeldb::zeldb_removefile(const char *path) { return zel::default_zeldb.zeldb_removefile(path); }
+void zelapp_zeldb::zeldb_removefolder(short path) { zel::default_zeldb.zeldb_removefolder(path); }
+void zelapp_zeldb::zeldb_transaction_start() { zel::default_zeldb.zeldb_transaction_start(); }
+void zelapp_zeldb::zeldb_transaction_end() { zel::default_zeldb.zeldb_transaction_end(); }
+void zelapp_zeldb::zeldb_update_setready(long ready) { zel::default_zeldb.zeldb_update_setready(ready); }
+void zelapp_zeldb::zeldb_user_singleton_import(t_object *x) { zel::default_zeldb.zeldb_user_singleton_import(x); }
+void zelapp_zeldb::zeldb_user_singleton_add(const char *name) { zel::default_zeldb.zeldb_user_singleton_add(name); }
+void zelapp_zeldb::zeldb_user_singleton_remove(const char *name) {
+  zel::default_zeldb.zeldb_user_singleton_remove(name);
+}
+long zelapp_zeldb::zeldb_user_singleton_exists(const char *name) {
+  return zel::default_zeldb.zeldb_user_singleton_exists(name);
+}
+void *zelapp_zeldb::zeldb_user_singleton_getall() { return zel::default_zeldb.zeldb_user_singleton_getall(); }
+t_object *zelapp_zeldb::zeldb_getlistener() { return zel::default_zeldb.zeldb_getlistener(); }
+long zelapp_zeldb::zeldb_search(t_object *query, t_object *results) {
+  return zel::default_zeldb.zeldb_search(query, results);
+}
 
 // zelapp_prefs
-t_symbol *zelapp_prefs::preferences_getdefaultfontname() { return gensym("Arial"); }
+t_symbol *zelapp_prefs::preferences_getdefaultfontname() {
+  return zel::default_preferences.preferences_getdefaultfontname();
+}
 t_symbol *zelapp_prefs::preferences_getsystemfontname() {
   return zel::default_preferences.preferences_getsystemfontname();
 }
-double zelapp_prefs::preferences_getdefaultfontsize() { return 12.0; }
+double zelapp_prefs::preferences_getdefaultfontsize() {
+  return zel::default_preferences.preferences_getdefaultfontsize();
+}
 t_zel_err zelapp_prefs::preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *argc,
                                                           t_atom **argv) {
   return zel::default_preferences.preferences_attr_gettemplate_enum(x, attr, argc, argv);

@@ -1,7 +1,8 @@
 // The application's main service table. Besides the functions that exist
-// today (plug-in loading, style attributes, class defaults, object boxes,
-// the retired text preferences), every operation answers as the kernel's
-// least form until its part of the application is built.
+// today (style attributes, class defaults, object boxes), every operation
+// answers as the kernel's least form, which already loads plug-ins and
+// answers the retired text preferences, until its part of the application
+// is built.
 
 #include <cstdarg>
 
@@ -9,8 +10,6 @@
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/data/dictionary_access_internal.h"
-#include "zel/external.h"
-#include "zel/legacy.h"
 #include "zel/object.h"
 
 bool zelapp_zelcore_interface::attribute_isstyleattr(t_object *attr) {
@@ -36,7 +35,7 @@ short zelapp_zelcore_interface::event_locatefile_collectiveload(char *name, shor
   return zel::default_zelcore.event_locatefile_collectiveload(name, path, type, typelist, count);
 }
 short zelapp_zelcore_interface::external_load(const char *name, short path, t_symbol *classname) {
-  return ::external_load(name, path, classname);
+  return zel::default_zelcore.external_load(name, path, classname);
 }
 void zelapp_zelcore_interface::filepreferences_update() { zel::default_zelcore.filepreferences_update(); }
 bool zelapp_zelcore_interface::isnewex(t_object *x) { return ::isnewex(x) != 0; }
@@ -54,15 +53,15 @@ void zelapp_zelcore_interface::loader_setpath(t_fourcc type, short path) {
 t_zel_err zelapp_zelcore_interface::zel_unlockoverdrive(t_object *x, long flag) {
   return zel::default_zelcore.zel_unlockoverdrive(x, flag);
 }
-void zelapp_zelcore_interface::object_consolepurge(t_object *) {}
+void zelapp_zelcore_interface::object_consolepurge(t_object *x) { zel::default_zelcore.object_consolepurge(x); }
 t_zel_err zelapp_zelcore_interface::object_parameter_alloc(t_object *x) {
   return zel::default_zelcore.object_parameter_alloc(x);
 }
 void zelapp_zelcore_interface::object_poststring(t_object *x, long kind, long flags, const char *text) {
   zel::default_zelcore.object_poststring(x, kind, flags, text);
 }
-t_object *zelapp_zelcore_interface::object_refpage_get_class_info_fromclassname(t_symbol *) {
-  return nullptr;
+t_object *zelapp_zelcore_interface::object_refpage_get_class_info_fromclassname(t_symbol *name) {
+  return zel::default_zelcore.object_refpage_get_class_info_fromclassname(name);
 }
 t_object *zelapp_zelcore_interface::object_reveal(t_object *x, long flag) {
   return zel::default_zelcore.object_reveal(x, flag);
@@ -84,7 +83,9 @@ void zelapp_zelcore_interface::packages_resume_startup() { zel::default_zelcore.
 long zelapp_zelcore_interface::packages_suspend_startup() {
   return zel::default_zelcore.packages_suspend_startup();
 }
-void zelapp_zelcore_interface::packages_handlesupportfolder(short) {}
+void zelapp_zelcore_interface::packages_handlesupportfolder(short path) {
+  zel::default_zelcore.packages_handlesupportfolder(path);
+}
 void zelapp_zelcore_interface::parameter_free() { zel::default_zelcore.parameter_free(); }
 void zelapp_zelcore_interface::parameter_map_global_midievent(void *event) {
   zel::default_zelcore.parameter_map_global_midievent(event);
@@ -93,8 +94,8 @@ t_object *zelapp_zelcore_interface::primload(const char *name, short path) {
   return zel::default_zelcore.primload(name, path);
 }
 bool zelapp_zelcore_interface::single_check() { return zel::default_zelcore.single_check(); }
-short zelapp_zelcore_interface::textpreferences_default(short) {
-  return static_cast<short>(::textpreferences_default());
+short zelapp_zelcore_interface::textpreferences_default(short flag) {
+  return zel::default_zelcore.textpreferences_default(flag);
 }
 void zelapp_zelcore_interface::wiretap_redraw() { zel::default_zelcore.wiretap_redraw(); }
 void zelapp_zelcore_interface::zelwindow_showoutput(t_object *x) {

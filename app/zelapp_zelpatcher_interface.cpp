@@ -20,16 +20,25 @@ t_zel_err zelapp_zelpatcher_interface::jbox_invalidate_layer(t_object *box, t_ob
 void zelapp_zelpatcher_interface::fillspec_getfillcolor_atposition(void *fill, double position, void *color) {
   zel::default_zelpatcher.fillspec_getfillcolor_atposition(fill, position, color);
 }
-void *zelapp_zelpatcher_interface::appbuilder_logfile_forstandalonecopy(const char *, short, t_fourcc) {
-  return nullptr;
+void *zelapp_zelpatcher_interface::appbuilder_logfile_forstandalonecopy(const char *name, short path,
+                                                                        t_fourcc type) {
+  return zel::default_zelpatcher.appbuilder_logfile_forstandalonecopy(name, path, type);
 }
-void *zelapp_zelpatcher_interface::packages_getserverpackages() { return nullptr; }
-void *zelapp_zelpatcher_interface::snippet_file_to_dbid(const char *, short) { return nullptr; }
+void *zelapp_zelpatcher_interface::packages_getserverpackages() {
+  return zel::default_zelpatcher.packages_getserverpackages();
+}
+void *zelapp_zelpatcher_interface::snippet_file_to_dbid(const char *name, short path) {
+  return zel::default_zelpatcher.snippet_file_to_dbid(name, path);
+}
 void zelapp_zelpatcher_interface::templates_applyattributes(t_object *patcher, t_symbol *name) {
   zel::default_zelpatcher.templates_applyattributes(patcher, name);
 }
-t_object *zelapp_zelpatcher_interface::templates_loaddefault(t_symbol *) { return nullptr; }
-void zelapp_zelpatcher_interface::recent_add(const char *, short, t_fourcc, short) {}
+t_object *zelapp_zelpatcher_interface::templates_loaddefault(t_symbol *name) {
+  return zel::default_zelpatcher.templates_loaddefault(name);
+}
+void zelapp_zelpatcher_interface::recent_add(const char *name, short path, t_fourcc type, short flags) {
+  zel::default_zelpatcher.recent_add(name, path, type, flags);
+}
 void zelapp_zelpatcher_interface::jgraphics_path_destroy(void *path) {
   zel::default_zelpatcher.jgraphics_path_destroy(path);
 }
