@@ -5,8 +5,7 @@
 
 #include "kernel/core/outlet_internal.h"
 
-#include <mutex>
-
+#include "kernel/core/binbuf_internal.h"
 #include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -27,7 +26,8 @@ using zel::invoke;
 using zel::dispatch::isLive;
 using zel::dispatch::syms;
 
-std::atomic<t_messlist *> s_inlet_class{nullptr};
+// The class, built on first use by obj_new.
+t_messlist *s_inlet_class = nullptr;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
@@ -43,22 +43,6 @@ void c_inlet() {
   c_addmess(asMethod(inlet_checkin), sym("checkin"), 0);
 }
 
-t_class *inletClass() {
-  t_messlist *h = s_inlet_class.load(std::memory_order_acquire);
-  if (!h) {
-    static std::mutex building;
-    std::lock_guard<std::mutex> guard(building);
-    h = s_inlet_class.load(std::memory_order_relaxed);
-    if (!h) {
-      c_setup(nullptr, nullptr, 0, nullptr);
-      c_inlet();
-      c_install(&h);
-      s_inlet_class.store(h, std::memory_order_release);
-    }
-  }
-  return h ? reinterpret_cast<t_class *>(h[0].selector) : nullptr;
-}
-
 t_inlet **listHead(t_object *owner) { return reinterpret_cast<t_inlet **>(&owner->o_inlet); }
 
 bool isContainer(const void *x) { return x && object_classname(const_cast<void *>(x)) == syms().obexContainer; }
@@ -67,8 +51,7 @@ const char *className(t_object *x) { return x ? text(object_classname(x)) : ""; 
 
 // Steps 1 and 2 of making an inlet: allocated, with its method found.
 t_inlet *make(void *owner, void *target, t_symbol *incoming, t_symbol *mapped) {
-  t_class *c = inletClass();
-  auto *x = c ? static_cast<t_inlet *>(object_alloc(c)) : nullptr;
+  auto *x = static_cast<t_inlet *>(obj_new(&s_inlet_class, asMethod(c_inlet)));
   if (!x) return nullptr;
   x->owner = static_cast<t_object *>(owner);
   x->target = static_cast<t_object *>(target);
@@ -101,7 +84,7 @@ t_object *wrongMessage(t_inlet *x, const char *fmt) {
 namespace zel::outlet {
 
 bool isInlet(const void *x) {
-  t_messlist *h = s_inlet_class.load(std::memory_order_acquire);
+  t_messlist *h = __atomic_load_n(&s_inlet_class, __ATOMIC_ACQUIRE);
   return x && h && isLive(x) &&
          zel::classes::fromObject(const_cast<void *>(x)) == reinterpret_cast<t_class *>(h[0].selector);
 }

@@ -5,8 +5,7 @@
 
 #include "kernel/core/outlet_internal.h"
 
-#include <mutex>
-
+#include "kernel/core/binbuf_internal.h"
 #include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -27,7 +26,8 @@ using zel::asMethod;
 using zel::outlet::firstLink;
 using zel::outlet::nextLink;
 
-std::atomic<t_messlist *> s_outlet_class{nullptr};
+// The class, built on first use by obj_new.
+t_messlist *s_outlet_class = nullptr;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
@@ -40,25 +40,8 @@ void c_outlet() {
   c_addmess(asMethod(outlet_anything), sym("anything"), atomtype_gimme, 0);
 }
 
-t_class *outletClass() {
-  t_messlist *h = s_outlet_class.load(std::memory_order_acquire);
-  if (!h) {
-    static std::mutex building;
-    std::lock_guard<std::mutex> guard(building);
-    h = s_outlet_class.load(std::memory_order_relaxed);
-    if (!h) {
-      c_setup(nullptr, nullptr, 0, nullptr);
-      c_outlet();
-      c_install(&h);
-      s_outlet_class.store(h, std::memory_order_release);
-    }
-  }
-  return h ? reinterpret_cast<t_class *>(h[0].selector) : nullptr;
-}
-
 t_outlet *make(void *owner, t_symbol *type) {
-  t_class *c = outletClass();
-  auto *x = c ? static_cast<t_outlet *>(object_alloc(c)) : nullptr;
+  auto *x = static_cast<t_outlet *>(obj_new(&s_outlet_class, asMethod(c_outlet)));
   if (!x) return nullptr;
   x->owner = static_cast<t_object *>(owner);
   x->type = type;
@@ -99,7 +82,7 @@ const char *className(t_object *x) {
 namespace zel::outlet {
 
 bool isOutlet(const void *x) {
-  t_messlist *h = s_outlet_class.load(std::memory_order_acquire);
+  t_messlist *h = __atomic_load_n(&s_outlet_class, __ATOMIC_ACQUIRE);
   return x && h && zel::dispatch::isLive(x) &&
          zel::classes::fromObject(const_cast<void *>(x)) == reinterpret_cast<t_class *>(h[0].selector);
 }
