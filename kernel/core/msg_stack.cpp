@@ -124,7 +124,6 @@ t_zel_err getArguments(t_msg_stack_node *x, void *, long *count, t_atom **atoms)
     return KERR_OUTOFMEM;
   }
   if (x->argc > 0) std::memcpy(*atoms, x->argv, (size_t)*count * sizeof(t_atom));
-  *count = (long)(x->argc < *count ? x->argc : *count);
   return KERR_NONE;
 }
 
@@ -450,8 +449,7 @@ void msg_debug_abort(void) {
 void msg_debug_pause(void) {
   State &st = state();
   if (!st.trace.load()) return;
-  bool plain = !zel::sched::overdrive() && zel::sched::schedulerCount() - 1 == zel::sched::chainedCount();
-  if (!plain && !systhread_ismainthread()) return;
+  if (!zel::msgdebug::servesMainThread()) return;
   st.stepping.store(1);
 }
 
