@@ -275,9 +275,6 @@ void jpatcher_filename(t_jpatcher *x, t_symbol *name, t_atom_long path, t_atom_l
 void jpatcher_setclass(t_jpatcher *x) { x->isclass = 1; }
 void jpatcher_vis(t_jpatcher *x) { x->visible = 1; }
 
-long traverseFirst(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object **result);
-long traverseLast(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object **result);
-
 template <typename Visit>
 long eachSubpatcher(t_jpatcher *x, Visit visit) {
   for (size_t i = 0, n = x->boxes ? x->boxes->size() : 0; i < n && i < x->boxes->size(); ++i) {

@@ -5,7 +5,6 @@
 // Also here: the target flags, quit tasks and the byte-order helpers.
 
 #include <atomic>
-#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
