@@ -9,7 +9,6 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_send_internal.h"
-#include "kernel/core/target_flags_internal.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -32,8 +31,6 @@ const t_atom *cached(const t_outlet *x) { return x->cache_count == 1 ? &x->cache
 namespace zel::outlet {
 
 std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
-
-void cacheMessage(t_outlet *x, t_symbol *s, long count, t_atom *atoms) { outlet_cache(x, s, count, atoms); }
 
 void setEventProbing(bool on) { g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed); }
 

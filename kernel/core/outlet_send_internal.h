@@ -14,7 +14,6 @@ extern std::atomic<char> g_outlet_cache;
 inline bool cacheWanted() {
   return g_outlet_cache.load(std::memory_order_relaxed) && (zel::core::targetFlags() & (0x01 | 0x20));
 }
-void cacheMessage(t_outlet *x, t_symbol *s, long count, t_atom *atoms);
 // The event-probing switch (g_outlet_cache), set from the preference.
 void setEventProbing(bool on);
 
@@ -34,7 +33,7 @@ class Frame {
   // cacheAs when given.
   bool enter(t_outlet *x, t_symbol *s, long count, t_atom *atoms, bool cache, t_symbol *cacheAs = nullptr) {
     if (!x || (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) return false;
-    if (cache && cacheWanted()) cacheMessage(x, cacheAs ? cacheAs : s, count, atoms);
+    if (cache && cacheWanted()) outlet_cache(x, cacheAs ? cacheAs : s, count, atoms);
     owner_ = x->owner;
     record_ = threadRecord(static_cast<char *>(__builtin_frame_address(0)));
     if (!record_) return false;
