@@ -1,9 +1,8 @@
 // The event reporter: describes the calling thread's current event context
 // as six atoms (class name, code name, value, the object's class name, its
 // patcher's file name and its project's name, "<none>" where there is
-// nothing to name). The reporter's outlet carries the description as the
-// message "event"; until box outlets exist the description is built and
-// posted about, not sent.
+// nothing to name). Any message to the reporter sends the description out
+// of its outlet as the message "event".
 
 #include "kernel/core/eventreporter_internal.h"
 

@@ -69,7 +69,6 @@ void both(const char *format, A... args) {
 
 extern "C" {
 
-void *obex_tester_new(t_symbol *, long argc, t_atom *argv);
 void obex_tester_free(Tester *) {}
 
 t_zel_err obex_tester_getattrchar(Tester *x, t_object *, long *count, t_atom **atoms) {
