@@ -5,6 +5,8 @@
 
 #include "kernel/core/outlet_internal.h"
 
+#include <cstdio>
+
 #include "kernel/core/binbuf_internal.h"
 #include "kernel/core/class_internal.h"
 #include "kernel/core/obex_internal.h"
@@ -79,6 +81,18 @@ t_object *wrongMessage(t_inlet *x, const char *fmt) {
   return nullptr;
 }
 
+// Inlet n (1 to 9) of a number type, mapped to the method prefix + n.
+void *numberedInlet(void *owner, short n, t_symbol *type, const char *prefix) {
+  if (n < 1 || n > 9) {
+    object_post(nullptr, "- external object error:");
+    object_post(nullptr, "inlet %ld out of range", (long)n);
+    return nullptr;
+  }
+  char name[4];
+  std::snprintf(name, sizeof name, "%s%d", prefix, (int)n);
+  return c_inlet_new(owner, owner, type, sym(name));
+}
+
 }  // namespace
 
 namespace zel::outlet {
@@ -117,25 +131,9 @@ void *inlet_new(void *owner, const char *text) {
   return c_inlet_new(owner, owner, s, s);
 }
 
-void *intin(void *owner, short n) {
-  static const char *const names[] = {"in1", "in2", "in3", "in4", "in5", "in6", "in7", "in8", "in9"};
-  if (n < 1 || n > 9) {
-    object_post(nullptr, "- external object error:");
-    object_post(nullptr, "inlet %ld out of range", (long)n);
-    return nullptr;
-  }
-  return c_inlet_new(owner, owner, syms().int_, sym(names[n - 1]));
-}
+void *intin(void *owner, short n) { return numberedInlet(owner, n, syms().int_, "in"); }
 
-void *floatin(void *owner, short n) {
-  static const char *const names[] = {"ft1", "ft2", "ft3", "ft4", "ft5", "ft6", "ft7", "ft8", "ft9"};
-  if (n < 1 || n > 9) {
-    object_post(nullptr, "- external object error:");
-    object_post(nullptr, "inlet %ld out of range", (long)n);
-    return nullptr;
-  }
-  return c_inlet_new(owner, owner, syms().float_, sym(names[n - 1]));
-}
+void *floatin(void *owner, short n) { return numberedInlet(owner, n, syms().float_, "ft"); }
 
 void *inlet_append(void *owner, void *target, t_symbol *incoming, t_symbol *mapped) {
   t_inlet *x = make(owner, target, incoming, mapped);
