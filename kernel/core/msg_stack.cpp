@@ -56,12 +56,6 @@ void notifyModified(t_msg_stack *x) {
   if (x->clients > 0) object_notify(x, modified, nullptr);
 }
 
-// The receiver as the stack names it: an inlet stands for its owner.
-t_object *receiverOf(void *r) {
-  if (zel::outlet::isInlet(r)) return static_cast<t_inlet *>(r)->owner;
-  return static_cast<t_object *>(r);
-}
-
 t_object *patcherOf(t_object *x) {
   if (!x) return nullptr;
   t_object *p = nullptr;
@@ -275,7 +269,7 @@ long message_debug_outlet_target(t_msg_stack *x, void *, void *connection) {
   auto *l = static_cast<t_dll *>(connection);
   {
     StackLock hold(x);
-    if (x->top && l) x->top->receiver = receiverOf(l->receiver);
+    if (x->top && l) x->top->receiver = zel::outlet::receiverOwner(l->receiver);
   }
   notifyModified(x);
   State &st = state();
@@ -326,7 +320,7 @@ t_msg_stack_node *msg_stack_node_new(t_object *receiver, t_symbol *message, long
   msg_stack_init();
   auto *n = g_nodeClass ? static_cast<t_msg_stack_node *>(object_alloc(g_nodeClass)) : nullptr;
   if (!n) return nullptr;
-  n->receiver = receiverOf(receiver);
+  n->receiver = zel::outlet::receiverOwner(receiver);
   n->message = message;
   t_atom_long keep = count < 0 ? 0 : count > kMaxArguments ? kMaxArguments : count;
   if (keep > 0 && atoms) {

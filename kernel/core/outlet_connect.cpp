@@ -39,7 +39,7 @@ method found(t_object *x, t_symbol *s) {
 }
 
 const char *ownerClassName(t_object *x) {
-  if (zel::outlet::isInlet(x)) x = reinterpret_cast<t_inlet *>(x)->owner;
+  x = zel::outlet::receiverOwner(x);
   return x ? text(object_classname(x)) : "";
 }
 

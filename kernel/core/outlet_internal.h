@@ -130,6 +130,10 @@ inline t_dll *nextLink(t_dll *l) { return live(l->next.load(std::memory_order_ac
 t_class *linkClass();
 bool isOutlet(const void *x);
 bool isInlet(const void *x);
+// A link's receiver as its sender names it: an inlet stands for its owner.
+inline t_object *receiverOwner(void *r) {
+  return isInlet(r) ? static_cast<t_inlet *>(r)->owner : static_cast<t_object *>(r);
+}
 
 // The owner's scheduler lock, held for the scope.
 class OwnerLock {

@@ -50,10 +50,6 @@ constexpr int kMaxSubstitutes = 60;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
-t_object *ownerOf(t_object *r) {
-  return zel::outlet::isInlet(r) ? reinterpret_cast<t_inlet *>(r)->owner : r;
-}
-
 // The value converted once for all receivers that need it.
 struct Converted {
   bool done = false;
@@ -200,7 +196,7 @@ void *outlet_object(void *x, t_symbol *s, t_symbol *name) {
   for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
     next = nextLink(l);
     t_object *r = l->receiver;
-    t_object *owner = ownerOf(r);
+    t_object *owner = zel::outlet::receiverOwner(r);
     bool takesRefs = owner && isLive(owner) && (zel::classes::fromObject(owner)->flags & CLASS_FLAG_VALUEREFERENCE);
     if (f.traced() && !f.debugTarget(l)) break;
     if (t_messlist *m = typedmess_lookup_quiet(r, s, takesRefs ? 0 : 1)) {
