@@ -3,8 +3,7 @@
 // one constant-initialised instance of each, handed to the kernel by
 // register_zelcore_interface before anything else starts. Operations whose
 // function belongs to a part not built yet forward to the kernel's least
-// form of the table, so they answer as the kernel does without us; the few
-// the application answers with a constant answer it here.
+// form of the table, so they answer as the kernel does without us.
 #pragma once
 
 #include "kernel/core/interfaces.h"
