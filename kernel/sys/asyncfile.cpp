@@ -264,7 +264,6 @@ t_zel_err asyncfile_create(const char *name, short path, short permission, t_fou
   *file = x;
   if (!x) return -1;
   x->flags = (int32_t)flags;
-  x->permission = permission;
   if (!name) return -1;
   if (permission == WRITE_PERM || permission == RW_PERM) return path_createsysfile(name, path, type, &x->file);
   return path_opensysfile(name, path, &x->file, permission);
