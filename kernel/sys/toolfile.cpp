@@ -59,14 +59,9 @@ t_class *toolfileClass() {
 t_toolfile *newStream() {
   auto *x = static_cast<t_toolfile *>(object_alloc(toolfileClass()));
   if (!x) return nullptr;
-  x->file = nullptr;
-  x->eof = x->writing = 0;
+  // object_alloc zeroes the rest: no file, no handle, no error.
   x->cursor = x->dataEnd = x->buffer;
   x->limit = x->buffer + kBufferBytes;
-  x->err = x->readError = 0;
-  x->handle = nullptr;
-  x->savedLock = x->fromMemory = 0;
-  x->ownsHandle = false;
   return x;
 }
 
