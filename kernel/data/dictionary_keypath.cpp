@@ -43,27 +43,23 @@ bool readIndex(const char *begin, const char *end, long *index) {
   return true;
 }
 
-// An inner part "name[N]": the last "[" before a final "]". The name is cut
-// in place; the index is -1 when the part has none (or a negative one).
-long cutInnerIndex(char *part, size_t length) {
+// A part "name[N]" whose index opens at `open` and ends with a final "]".
+// The name is cut in place; the index is -1 when the part has none (or a
+// negative one).
+long cutIndex(char *part, size_t length, char *open) {
   if (length < 2 || part[length - 1] != ']') return -1;
-  char *open = std::strrchr(part, '[');
   long index = -1;
   if (!open || !readIndex(open + 1, part + length - 1, &index)) return -1;
   *open = '\0';
   return index < 0 ? -1 : index;
 }
 
+// An inner part: the last "[" before a final "]".
+long cutInnerIndex(char *part, size_t length) { return cutIndex(part, length, std::strrchr(part, '[')); }
+
 // The final part: its first "[" and a final "]". A key that is not of that
 // form is read whole, so "a]" or "a[x]" stay keys of their own.
-long cutFinalIndex(char *part, size_t length) {
-  if (length < 2 || part[length - 1] != ']') return -1;
-  char *open = std::strchr(part, '[');
-  long index = -1;
-  if (!open || !readIndex(open + 1, part + length - 1, &index)) return -1;
-  *open = '\0';
-  return index < 0 ? -1 : index;
-}
+long cutFinalIndex(char *part, size_t length) { return cutIndex(part, length, std::strchr(part, '[')); }
 
 struct PathRead {
   void *extra;

@@ -232,8 +232,6 @@ inline bool isNumberState(int s) { return s >= 20 && s <= 26; }
 
 // ---- stack entries
 
-t_class *entryClass();
-
 void entryFree(StackEntry *e) {
   if (e->reader && e->reader->result != 0)
     for (t_atom_long i = 0; i < e->count; ++i)

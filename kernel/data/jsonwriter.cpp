@@ -390,10 +390,6 @@ t_zel_err jsonwriter_detachoutput(t_jsonwriter *x, long flag) {
   return KERR_NONE;
 }
 
-long illegalfloat(double x) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return ((bits >> 52) & 0x7FF) == 0x7FF ? 1 : 0;
-}
+long illegalfloat(double x) { return std::isfinite(x) ? 0 : 1; }
 
 }  // extern "C"

@@ -8,7 +8,6 @@
 
 #include <yaml-cpp/yaml.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 

@@ -200,7 +200,14 @@ bool start() {
   return true;
 }
 
-}  // namespace
+// A synchronous request of cmd on file.
+t_asyncfile_params syncRequest(t_asyncfile *file, uint32_t cmd) {
+  t_asyncfile_params r = {};
+  r.file = file;
+  r.cmd = cmd;
+  r.flags = ASYNCFILE_FLAG_SYNC;
+  return r;
+}
 
 // Queues a request and, when it is synchronous, waits until it has run. On
 // the I/O thread itself a synchronous request runs at once, in its place in
@@ -233,9 +240,7 @@ void terminate() {
     Locked refuse;
     g_service.phase.store(kEnding);
   }
-  t_asyncfile_params end = {};
-  end.cmd = ASYNCFILE_CMD_END;
-  end.flags = ASYNCFILE_FLAG_SYNC;
+  t_asyncfile_params end = syncRequest(nullptr, ASYNCFILE_CMD_END);
   // New requests are refused now, so a full ring drains and takes the end
   // request, which runs after everything queued before it.
   while (!submit(&end)) systhread_sleep(kPollMs);
@@ -244,8 +249,7 @@ void terminate() {
   g_service.phase.store(kEnded);
 }
 
-bool startService() { return start(); }
-
+}  // namespace
 }  // namespace zel::asyncfile
 
 using namespace zel::asyncfile;
@@ -255,12 +259,11 @@ extern "C" {
 t_zel_err asyncfile_create(const char *name, short path, short permission, t_fourcc type, t_asyncfile **file,
                            long flags) {
   if (!file) return -1;
-  startService();
+  start();
   auto *x = static_cast<t_asyncfile *>(sysmem_newptrclear(sizeof(t_asyncfile)));
   *file = x;
   if (!x) return -1;
   x->flags = (int32_t)flags;
-  x->permission = permission;
   if (!name) return -1;
   if (permission == WRITE_PERM || permission == RW_PERM) return path_createsysfile(name, path, type, &x->file);
   return path_opensysfile(name, path, &x->file, permission);
@@ -292,10 +295,7 @@ t_zel_err asyncfile_object_method(t_asyncfile_params *request) {
 t_zel_err asyncfile_close(t_asyncfile *file) {
   if (!file) return 0;
   while (file->file) {
-    t_asyncfile_params r = {};
-    r.file = file;
-    r.cmd = ASYNCFILE_CMD_CLOSE;
-    r.flags = ASYNCFILE_FLAG_SYNC;
+    t_asyncfile_params r = syncRequest(file, ASYNCFILE_CMD_CLOSE);
     if (submit(&r)) break;
     // Without the service nothing else can reach the file: close it here
     // rather than lose the descriptor. A full or ending ring is waited out.
@@ -311,10 +311,7 @@ t_zel_err asyncfile_close(t_asyncfile *file) {
 }
 
 t_zel_err asyncfile_geteof(t_asyncfile *file, t_ptr_size *eof) {
-  t_asyncfile_params r = {};
-  r.file = file;
-  r.cmd = ASYNCFILE_CMD_GETEOF;
-  r.flags = ASYNCFILE_FLAG_SYNC;
+  t_asyncfile_params r = syncRequest(file, ASYNCFILE_CMD_GETEOF);
   if (!submit(&r)) {
     if (eof) *eof = -1;
     return -1;
@@ -324,10 +321,7 @@ t_zel_err asyncfile_geteof(t_asyncfile *file, t_ptr_size *eof) {
 }
 
 t_zel_err asyncfile_seteof(t_asyncfile *file, t_ptr_size eof) {
-  t_asyncfile_params r = {};
-  r.file = file;
-  r.cmd = ASYNCFILE_CMD_SETEOF;
-  r.flags = ASYNCFILE_FLAG_SYNC;
+  t_asyncfile_params r = syncRequest(file, ASYNCFILE_CMD_SETEOF);
   r.position = eof;
   return submit(&r) ? r.result : -1;
 }

@@ -9,5 +9,4 @@
 struct _asyncfile {
   t_filehandle file;  // null when none is open
   int32_t flags;      // from asyncfile_create, kept as given
-  int32_t permission;
 };

@@ -301,18 +301,8 @@ std::string jmidifile_getmidifile(const char *name, short path, bool forReading)
 
 t_jmidifile *jmidifile_new() {
   jmidifile_initclass();
-  auto *x = static_cast<t_jmidifile *>(object_alloc(g_class));
-  if (!x) return nullptr;
-  x->sequence = x->build = nullptr;
-  x->file = nullptr;
-  x->bytes = nullptr;
-  x->capacity = x->count = 0;
-  x->runningstatus = 0;
-  x->lastbytetime = 0;
-  x->insysex = 0;
-  x->firsttempo = 0;
-  x->includemeta = 0;
-  return x;
+  // object_alloc zeroes the record: no sequence, no file, nothing read.
+  return static_cast<t_jmidifile *>(object_alloc(g_class));
 }
 
 void jmidifile_free(t_jmidifile *x) {

@@ -180,9 +180,6 @@ long obfile_open(t_obfile *x) {
 
 // ---- Numbers and buffers
 
-// The value width of a typed reader or writer.
-enum class Width { one = 1, two = 2, four = 4, eight = 8 };
-
 bool bigEndian(const t_obfile *x) { return x->byteorder == syms().big; }
 
 void putValue(unsigned char *out, uint64_t v, int width, bool big) {

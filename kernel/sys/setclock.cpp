@@ -41,11 +41,6 @@ constexpr double kInterpScale = 1024.0;
 
 using namespace zel::setclock;
 
-}  // namespace
-
-
-namespace {
-
 t_class *g_class = nullptr;
 t_setclock *g_all = nullptr;
 
@@ -351,7 +346,7 @@ void setclockClock(t_setclock *x, t_symbol *name) {
 
 // Sends the owner's time; nothing while the owner is inactive.
 void setclockBang(t_setclock *x) {
-  t_setclock *owner = x->owner ? x->owner : x;
+  t_setclock *owner = target(x);
   if (owner->mode == kInactive || !listed(x)) return;
   outlet_float(x->outlet, setclock_fgettime(owner));
 }

@@ -28,7 +28,6 @@ struct toolfile {
   t_filehandle file;
   short eof;
   short writing;
-  short path;
   char *cursor;
   char *dataEnd;
   char *limit;  // null for memory streams, which only read
@@ -38,13 +37,10 @@ struct toolfile {
   t_handle handle;
   short savedLock;
   short fromMemory;
-  t_atom_long headerValue;
   bool ownsHandle;  // made by toolfile_burp: freed with the stream
 };
 
 namespace {
-
-t_class *toolfileClass();
 
 void toolfile_free(t_toolfile *x);
 
@@ -63,15 +59,9 @@ t_class *toolfileClass() {
 t_toolfile *newStream() {
   auto *x = static_cast<t_toolfile *>(object_alloc(toolfileClass()));
   if (!x) return nullptr;
-  x->file = nullptr;
-  x->eof = x->writing = x->path = 0;
+  // object_alloc zeroes the rest: no file, no handle, no error.
   x->cursor = x->dataEnd = x->buffer;
   x->limit = x->buffer + kBufferBytes;
-  x->err = x->readError = 0;
-  x->handle = nullptr;
-  x->savedLock = x->fromMemory = 0;
-  x->headerValue = 0;
-  x->ownsHandle = false;
   return x;
 }
 
@@ -146,7 +136,7 @@ void toolfile_burp(t_toolfile *x) {
   x->cursor = *h;
   x->dataEnd = *h + sysmem_handlesize(h);
   x->limit = nullptr;
-  x->eof = x->readError = x->err = x->path = 0;
+  x->eof = x->readError = x->err = 0;
   x->fromMemory = 1;
   x->ownsHandle = true;
 }
@@ -222,13 +212,11 @@ t_toolfile *toolfile_open(const char *name, short path, t_fourcc type, short *er
   }
   x->file = f;
   x->writing = type != 0;
-  x->path = path;
   *err = 0;
   return x;
 }
 
-short toolfile_check(t_toolfile *x, t_atom_long header) {
-  if (x) x->headerValue = header;
+short toolfile_check(t_toolfile *, t_atom_long header) {
   return header == 2 || header == 3 ? 0 : 1;
 }
 

@@ -27,5 +27,5 @@ void toolfile_seek(t_toolfile *x, t_atom_long position);
 t_atom_long toolfile_length(t_toolfile *x);
 // 0, or -1 once writing failed.
 short toolfile_error(t_toolfile *x);
-// Records the header value; 0 for the versions this kernel reads (2, 3).
+// 0 for the header versions this kernel reads (2, 3), else 1.
 short toolfile_check(t_toolfile *x, t_atom_long header);

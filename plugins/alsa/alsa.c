@@ -29,6 +29,9 @@ typedef struct {
 
 static t_class *s_class;
 
+/* A function as the kernel's method type. */
+#define M(f) ((method)(void (*)(void))(f))
+
 static void quiet(const char *file, int line, const char *function, int err, const char *fmt, ...) {
   (void)file, (void)line, (void)function, (void)err, (void)fmt;
 }
@@ -181,8 +184,8 @@ static void connect_output(t_midiportinfo *p, void *arg) {
 static void alsa_openports(t_alsa *x) {
   if (!x->seq || x->running) return;
   x->opened = 1;
-  sysmidi_iterate((method)(void (*)(void))connect_input, x, 1);
-  sysmidi_iterate((method)(void (*)(void))connect_output, x, 0);
+  sysmidi_iterate(M(connect_input), x, 1);
+  sysmidi_iterate(M(connect_output), x, 0);
   x->quit = 0;
   x->running = pthread_create(&x->thread, NULL, input_thread, x) == 0;
 }
@@ -210,8 +213,6 @@ static void alsa_free(t_alsa *x) {
   alsa_stop(x);
   pthread_mutex_destroy(&x->sendlock);
 }
-
-#define M(f) ((method)(void (*)(void))(f))
 
 ZEL_API void ext_main(void *bundle) {
   (void)bundle;
