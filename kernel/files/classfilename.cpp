@@ -9,6 +9,7 @@
 
 #include "kernel/files/bundle_internal.h"
 #include "kernel/files/classfilename_internal.h"
+#include "kernel/files/pathobject_internal.h"
 #include "kernel/sys/systime_internal.h"
 #include "zel/atom_text.h"
 #include "zel/locatefile.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr long kCacheSlots = 59;
 constexpr size_t kKeyBytes = 256;    // keys up to 255 bytes
 constexpr size_t kValueBytes = 512;  // values up to 511 bytes
-constexpr t_fourcc kPluginType = 0x694C6158;  // 'iLaX'
+constexpr t_fourcc kPluginType = zel::files::fourcc("iLaX");
 constexpr char kPropertiesKey[] = "TRVObjectProperties";
 constexpr char kVersionKey[] = "CFBundleVersion";
 

@@ -126,21 +126,18 @@ void addTree(TempCache *cache, short folder) {
   t_folderstate *state = path_openfolder(folder);
   if (!state) return;
   char name[MAX_PATH_CHARS];
-  std::vector<std::string> subfolders;
+  std::vector<short> subfolders;
   t_fourcc type = 0;
   while (path_foldernextfile(state, &type, name, 0)) {
     short sub = 0;
     if (type == fourcc("fold") && path_getpath(folder, name, &sub) == 0) {
-      if (!path_folder_filtered_by_name(name)) subfolders.push_back(name);
+      if (!path_folder_filtered_by_name(name)) subfolders.push_back(sub);
       continue;
     }
     cache->files.push_back({name, folder});
   }
   path_closefolder(state);
-  for (const std::string &s : subfolders) {
-    short sub = 0;
-    if (path_getpath(folder, s.c_str(), &sub) == 0) addTree(cache, sub);
-  }
+  for (short sub : subfolders) addTree(cache, sub);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "kernel/files/collective_internal.h"
 #include "kernel/files/unicode_internal.h"
 #include "kernel/sys/fileerr_internal.h"
+#include "zel/fileformat.h"
 #include "zel/post.h"
 #include "zel/stringutils.h"
 #include "zel/symbol.h"
@@ -36,7 +37,8 @@ struct Chunk {
 // A type as its four characters, or "<zero>".
 std::string typeText(t_fourcc t) {
   if (!t) return "<zero>";
-  char text[5] = {(char)(t >> 24), (char)(t >> 16), (char)(t >> 8), (char)t, 0};
+  char text[5];
+  fileformat_typetostring(t, text);
   return std::string(text, 4);
 }
 

@@ -15,6 +15,7 @@
 #include "kernel/files/fileformat_internal.h"
 #include "zel/path.h"
 #include "zel/post.h"
+#include "zel/stringutils.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -129,8 +130,7 @@ std::string suffixOf(const char *name) {
 
 std::string lowerAscii(const std::string &text) {
   std::string out = text;
-  for (char &c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  lower_string(&out[0]);
   return out;
 }
 

@@ -347,8 +347,7 @@ long filekind_getname(const char *name, short path, t_symbol **kindname) {
 
 long filekind_getname_fromfilename(const char *name, t_fourcc type, t_symbol **kindname) {
   if (kindname) *kindname = gensym("file");
-  const char *dot = name ? std::strrchr(name, '.') : nullptr;
-  std::string suffix = dot ? std::string(dot, strnlen(dot, zel::files::format::kSuffixMax)) : std::string();
+  std::string suffix = zel::files::format::suffixOf(name);
   const t_fileformat *f = suffix.empty() ? nullptr : zel::files::format::findSuffix(suffix);
   t_fourcc t = f ? f->type : 0;
   if (type && !t) {

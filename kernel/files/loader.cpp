@@ -52,12 +52,6 @@ bool inLoad() { return g_inLoad != 0; }
 long &dropDepth() { return g_dropDepth; }
 short &memIsLow() { return g_memIsLow; }
 
-t_fourcc fourcc(const char *text) {
-  t_fourcc t = 0;
-  fileformat_cstrtofiletype(text, &t);
-  return t;
-}
-
 void freshRecursionList() {
   if (g_recursion) freeobject(reinterpret_cast<t_object *>(g_recursion));
   g_recursion = linklist_new();
@@ -102,6 +96,7 @@ bool looksLikeJsonPatcher(const char *name, short path) {
 namespace {
 
 using namespace zel::files::loader;
+using zel::files::fourcc;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 

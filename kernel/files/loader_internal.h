@@ -4,6 +4,7 @@
 // it directly), and the loader state the loadbang queue reads.
 #pragma once
 
+#include "kernel/files/pathobject_internal.h"  // fourcc
 #include "zel/zel_types.h"
 
 namespace zel::files::loader {
@@ -44,8 +45,6 @@ long &dropDepth();
 // cleared by the loader.
 short &memIsLow();
 
-// The four-character type of a text ("JSON").
-t_fourcc fourcc(const char *text);
 // Whether the object has a method for the selector.
 bool hasMethod(void *x, t_symbol *selector);
 // Whether the first 256 bytes of the file hold the quoted key "patcher".

@@ -29,7 +29,7 @@
 
 namespace {
 
-using zel::files::loader::fourcc;
+using zel::files::fourcc;
 
 short g_presetPath = 0;
 t_fourcc g_presetType = 0;

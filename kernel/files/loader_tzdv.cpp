@@ -30,7 +30,7 @@
 
 namespace {
 
-using zel::files::loader::fourcc;
+using zel::files::fourcc;
 
 // Versions assumed for a patcher whose "appversion" lacks a number.
 constexpr t_atom_long kDefaultMajor = 5, kDefaultMinor = 1, kDefaultRevision = 8;

@@ -27,7 +27,7 @@ namespace zel::files::locate {
 namespace {
 
 // Suffixes tried per wanted type.
-constexpr long kMaxSuffixesPerType = 64;
+constexpr size_t kMaxSuffixesPerType = 64;
 // The context the patcher code opens while a patcher from a collective
 // builds its boxes.
 constexpr t_atom_long kCollectiveBuildContext = 10;
@@ -101,14 +101,12 @@ std::vector<std::string> suffixedNames(const char *name, const t_fourcc *types, 
   if (!name || !types || ntypes <= 0 || hasWantedSuffix(name, types, ntypes)) return out;
   const size_t base = std::strlen(name);
   for (long i = 0; i < ntypes; ++i) {
-    t_symbol *suffixes[kMaxSuffixesPerType];
     const std::vector<t_fileformat *> formats = format::formatsOf(types[i]);
-    long n = 0;
-    for (const t_fileformat *f : formats)
-      if (n < kMaxSuffixesPerType) suffixes[n++] = f->suffix;
-    for (long k = 0; k < n; ++k)
-      if (fileformat_subok(suffixes[k]) && base + std::strlen(suffixes[k]->s_name) < MAX_PATH_CHARS)
-        out.push_back(std::string(name) + suffixes[k]->s_name);
+    for (size_t k = 0; k < formats.size() && k < kMaxSuffixesPerType; ++k) {
+      t_symbol *suffix = formats[k]->suffix;
+      if (fileformat_subok(suffix) && base + std::strlen(suffix->s_name) < MAX_PATH_CHARS)
+        out.push_back(std::string(name) + suffix->s_name);
+    }
   }
   return out;
 }

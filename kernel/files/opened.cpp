@@ -119,7 +119,7 @@ void take(t_opened *x, const char *name, short path, t_fourcc type) {
   if (x->toOpen && x->toOpen != gensym("")) {
     char file[MAX_PATH_CHARS];
     std::snprintf(file, sizeof file, "%s", x->toOpen->s_name);
-    const t_fourcc types[] = {zel::files::loader::fourcc("zelb"), zel::files::loader::fourcc("TEXT")};
+    const t_fourcc types[] = {zel::files::fourcc("zelb"), zel::files::fourcc("TEXT")};
     short where = 0;
     t_fourcc found = 0;
     if (locatefile_extended(file, &where, &found, types, 2) != 0) {
@@ -147,7 +147,7 @@ extern "C" {
 
 long opened_load(const char *name, short path, t_fourcc type) {
   if (!name) return 0;
-  const t_fourcc any = zel::files::loader::fourcc("----");
+  const t_fourcc any = zel::files::fourcc("----");
   if (!g_list && !makeOpened(any, gensym(""))) return 0;
   long took = 0;
   for (t_opened *x = g_list; x;) {

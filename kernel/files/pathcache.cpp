@@ -11,11 +11,13 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_folder_internal.h"
 #include "kernel/files/pathcache_internal.h"
+#include "zel/atom_text.h"
 #include "zel/fileformat.h"
 #include "zel/filewatcher.h"
 #include "zel/object.h"
 #include "zel/path.h"
 #include "zel/path_folder.h"
+#include "zel/stringutils.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -132,12 +134,8 @@ void freeFileEntry(t_file_entry *e) {
 }
 
 void lowerName(const char *name, char *out) {
-  size_t i = 0;
-  for (; name[i] && i < MAX_PATH_CHARS - 1; ++i) {
-    const char c = name[i];
-    out[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  out[i] = 0;
+  strncpy_zero(out, name, MAX_PATH_CHARS);
+  lower_string(out);
 }
 
 void dropFileKey(t_file_entry *entry) {

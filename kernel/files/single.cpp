@@ -17,7 +17,7 @@
 
 namespace {
 
-using zel::files::loader::fourcc;
+using zel::files::fourcc;
 
 char g_checked = 0;
 long g_answer = 0;

@@ -57,10 +57,11 @@ void refuse(const char *filename, const t_atom &receiver, const t_atom *selector
 bool plainSymbol(const t_atom &a) { return a.a_type == atomtype_sym && a.a_w.w_sym; }
 
 // Sends one message through the evaluator, as reading the list would.
-void dispatch(t_symbol *receiver, long argc, const t_atom *argv) {
-  std::vector<t_atom> atoms(static_cast<size_t>(argc) + 1);
+void dispatch(t_symbol *receiver, t_symbol *selector, long argc, const t_atom *argv) {
+  std::vector<t_atom> atoms(static_cast<size_t>(argc) + 2);
   atom_setsym(&atoms[0], receiver);
-  for (long i = 0; i < argc; ++i) atoms[static_cast<size_t>(i) + 1] = argv[i];
+  atom_setsym(&atoms[1], selector);
+  for (long i = 0; i < argc; ++i) atoms[static_cast<size_t>(i) + 2] = argv[i];
   t_atom frame[kBinbufFrameSlots];
   short slots = 0;
   argpad(0, nullptr, &slots, frame);
@@ -162,10 +163,7 @@ short textpreferences_read(const char *name, short path, short fallback) {
   path_setdefault(settings, 0);
   textpreferences_each(list, name, [](t_symbol *receiver, t_symbol *selector, long argc, t_atom *argv) {
     if (!allowed().count({receiver, selector})) return false;
-    std::vector<t_atom> message(static_cast<size_t>(argc) + 1);
-    atom_setsym(&message[0], selector);
-    for (long i = 0; i < argc; ++i) message[static_cast<size_t>(i) + 1] = argv[i];
-    dispatch(receiver, static_cast<long>(message.size()), message.data());
+    dispatch(receiver, selector, argc, argv);
     return true;
   });
   freeobject(reinterpret_cast<t_object *>(list));

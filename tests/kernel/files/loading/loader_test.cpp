@@ -133,7 +133,7 @@ TEST_F(Loader, TextWithoutThePatcherKeyOpensInTheTextEditor) {
   EXPECT_EQ(jed.opened, (std::vector<std::string>{"plain.zelpat"}));
   // Loaded as an object, it opens nothing.
   jed.opened.clear();
-  EXPECT_EQ(intload_type("plain.zelpat", id("sp"), zel::files::loader::fourcc("TEXT"), 0, nullptr), nullptr);
+  EXPECT_EQ(intload_type("plain.zelpat", id("sp"), zel::files::fourcc("TEXT"), 0, nullptr), nullptr);
   EXPECT_TRUE(jed.opened.empty());
 }
 
@@ -141,7 +141,7 @@ TEST_F(Loader, ReferencePageGoesToTheDocumentationBrowser) {
   JedCapture jed;
   touch("sp/thing.zelref.xml", "<c74object name=\"thing\"/>");
   AppStandIn app;
-  EXPECT_EQ(fileload_type("thing.zelref.xml", id("sp"), zel::files::loader::fourcc("TEXT")), nullptr);
+  EXPECT_EQ(fileload_type("thing.zelref.xml", id("sp"), zel::files::fourcc("TEXT")), nullptr);
   EXPECT_EQ(app.shown, (std::vector<std::string>{pathname(id("sp"), "thing.zelref.xml")}));
   EXPECT_TRUE(jed.opened.empty());
 }
@@ -167,7 +167,7 @@ TEST_F(Loader, MissingAndDeprecatedClassesAreExplained) {
 TEST_F(Loader, PresetPathIsUsedOnceAndWithoutSearching) {
   mkdirs("elsewhere");
   std::filesystem::copy_file(fixture("probeabs.zelpat"), real("elsewhere/hidden.zelpat"));
-  loader_setpath(zel::files::loader::fourcc("JSON"), id("elsewhere"));
+  loader_setpath(zel::files::fourcc("JSON"), id("elsewhere"));
   auto *made = static_cast<t_object *>(newload(gensym("hidden.zelpat"), 0, nullptr));
   ASSERT_NE(made, nullptr) << dump();
   own(made);
@@ -250,7 +250,7 @@ TEST_F(LoaderCache, WithoutABulkLoadEachTopLevelLoadReadsTheFile) {
 
 TEST_F(LoaderCache, AFailedBinaryLoadLeavesTheLoaderReady) {
   // A binary message list that cannot be examined gives nothing...
-  EXPECT_EQ(lowload_type("missing.bin", id("sp"), zel::files::loader::fourcc("zelb"), 0, nullptr, 0), nullptr);
+  EXPECT_EQ(lowload_type("missing.bin", id("sp"), zel::files::fourcc("zelb"), 0, nullptr, 0), nullptr);
   EXPECT_FALSE(zel::files::loader::inLoad());
   // ...and the next load is an outermost one again, with its loadbang.
   own(static_cast<t_object *>(fileload("probeabs.zelpat", id("sp"))));
@@ -345,12 +345,12 @@ TEST_F(Loader, StartupFileSeesTheApplicationAsCommentReceiver) {
   touch("sp/start.zelpat", R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"loadertest_noter"}}]}})");
   AppStandIn app;
   t_object *was = gensym("//")->s_thing;
-  EXPECT_EQ(startupfile("start.zelpat", id("sp"), zel::files::loader::fourcc("JSON")), 1);
+  EXPECT_EQ(startupfile("start.zelpat", id("sp"), zel::files::fourcc("JSON")), 1);
   own(g_builtIn);
   EXPECT_EQ(g_commentReceiver, gensym("zel")->s_thing);
   EXPECT_NE(g_commentReceiver, nullptr);
   EXPECT_EQ(gensym("//")->s_thing, was) << "the binding is put back";
-  EXPECT_EQ(startupfile("nonesuch.zelpat", id("sp"), zel::files::loader::fourcc("JSON")), 0);
+  EXPECT_EQ(startupfile("nonesuch.zelpat", id("sp"), zel::files::fourcc("JSON")), 0);
 }
 
 TEST_F(Loader, VisibleNameLoadOfAHelpFileMarksIt) {

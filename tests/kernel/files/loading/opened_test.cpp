@@ -28,7 +28,7 @@ class Opened : public zel::test::LoaderWorld {
 TEST_F(Opened, TakesEveryOfferedFileAndReportsItOnBang) {
   EXPECT_EQ(zel::files::opened::newest(), nullptr);
   touch("sp/song.aif", "FORM");
-  t_fourcc type = zel::files::loader::fourcc("AIFF");
+  t_fourcc type = zel::files::fourcc("AIFF");
   EXPECT_EQ(opened_load("song.aif", id("sp"), type), 1);
   t_object *x = zel::files::opened::newest();
   ASSERT_NE(x, nullptr);
@@ -40,7 +40,7 @@ TEST_F(Opened, TakesEveryOfferedFileAndReportsItOnBang) {
 
   // The one instance takes the next file too.
   probeLog().clear();
-  EXPECT_EQ(opened_load("other.txt", id("sp"), zel::files::loader::fourcc("TEXT")), 1);
+  EXPECT_EQ(opened_load("other.txt", id("sp"), zel::files::fourcc("TEXT")), 1);
   EXPECT_EQ(zel::files::opened::newest(), x);
   object_method(x, gensym("bang"));
   EXPECT_EQ(probeLog().at(1), "name symbol other.txt");
@@ -53,7 +53,7 @@ TEST_F(Opened, TakesEveryOfferedFileAndReportsItOnBang) {
 }
 
 TEST_F(Opened, ReportsFromTheMainQueueAfterTakingAFile) {
-  EXPECT_EQ(opened_load("a.txt", id("sp"), zel::files::loader::fourcc("TEXT")), 1);
+  EXPECT_EQ(opened_load("a.txt", id("sp"), zel::files::fourcc("TEXT")), 1);
   t_object *x = zel::files::opened::newest();
   outlet_add(outlet_nth(x, 1), probe("name"));
   EXPECT_TRUE(probeLog().empty()) << "not before the queue runs";
