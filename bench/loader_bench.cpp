@@ -11,6 +11,7 @@
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/files/pathobject_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "zel/zel.h"
 
@@ -62,13 +63,10 @@ struct World {
     t_handle h = sysmem_newhandle((t_ptr_size)body.size());
     std::memcpy(*h, body.data(), body.size());
     for (int i = 0; i < kEntries; ++i)
-      xpcoll_addhandle(x, h, ("entry" + std::to_string(i) + ".txt").c_str(), fourcc("TEXT"), 0, 0, 0, 0);
+      xpcoll_addhandle(x, h, ("entry" + std::to_string(i) + ".txt").c_str(), zel::files::fourcc("TEXT"), 0, 0, 0, 0);
     sysmem_freehandle(h);
     xpcoll_endwrite(x);
     xpcoll_free(x);
-  }
-  static t_fourcc fourcc(const char *t) {
-    return (t_fourcc)t[0] << 24 | (t_fourcc)t[1] << 16 | (t_fourcc)t[2] << 8 | (t_fourcc)t[3];
   }
   ~World() { std::filesystem::remove_all(root); }
 };
@@ -114,7 +112,7 @@ BENCHMARK(BM_NewloadByClassName)->Unit(benchmark::kMillisecond);
 static void BM_OpenCollectiveOf1000Entries(benchmark::State &state) {
   World &w = world();
   for (auto _ : state) {
-    t_xpcoll *x = xpcoll_open("bench.zlf", w.folder, World::fourcc("zl@c"), 0, 0, nullptr);
+    t_xpcoll *x = xpcoll_open("bench.zlf", w.folder, zel::files::fourcc("zl@c"), 0, 0, nullptr);
     if (!x) {
       state.SkipWithError("the collective did not open");
       break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/exact_copy.h"
 #include "kernel/files/collective_internal.h"
 #include "zel/sysfile.h"
 #include "zel/sysmem.h"
@@ -33,15 +34,12 @@ bool same(const Entry &a, const Entry &b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  // An exact-size copy, so a read past the input shows.
-  char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
-  if (size) std::memcpy(bytes, data, size);
+  zel::fuzzing::ExactCopy copy(data, size);
   t_filehandle in = nullptr;
-  sysfile_openptrsize(bytes, (t_ptr_size)size, 0, &in);
+  sysfile_openptrsize(copy.bytes(), (t_ptr_size)size, 0, &in);
   std::vector<Entry> entries;
   long result = zel::collective::readDirectory(in, &entries, nullptr);
   sysfile_close(in);
-  std::free(bytes);
   if (result != 0) {
     if (!entries.empty()) std::abort();  // failures come before any entry
     return 0;

@@ -3,21 +3,18 @@
 // be read outside the bytes given, however they point.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
+#include "fuzz/exact_copy.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "zel/collective.h"
 #include "zel/path_file.h"
 #include "zel/sysfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  // An exact-size copy, so a read past the input shows.
-  char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
-  if (size) std::memcpy(bytes, data, size);
+  zel::fuzzing::ExactCopy copy(data, size);
   t_filehandle in = nullptr;
-  if (sysfile_openptrsize(bytes, (t_ptr_size)size, 0, &in) != 0) {
-    std::free(bytes);
+  if (sysfile_openptrsize(copy.bytes(), (t_ptr_size)size, 0, &in) != 0) {
     return 0;
   }
   t_xpcoll *x = xpcoll_opensysfile("fuzz.zlf", 0x7a6c4063 /* "zl@c" */, in, 0, 0, nullptr);
@@ -42,6 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } else {
     sysfile_close(in);
   }
-  std::free(bytes);
   return 0;
 }

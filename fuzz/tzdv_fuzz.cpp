@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/exact_copy.h"
+#include "kernel/files/pathobject_internal.h"
 #include "zel/devicedoc.h"
 #include "zel/sysfile.h"
 #include "zel/sysmem.h"
 
 namespace {
-
-t_fourcc code(const char *text) {
-  return (t_fourcc)(unsigned char)text[0] << 24 | (t_fourcc)(unsigned char)text[1] << 16 |
-         (t_fourcc)(unsigned char)text[2] << 8 | (t_fourcc)(unsigned char)text[3];
-}
 
 // One block wanted; false when the reader refused.
 bool take(t_filehandle f, const char *bytes, size_t size, t_fourcc want) {
@@ -38,17 +35,15 @@ bool take(t_filehandle f, const char *bytes, size_t size, t_fourcc want) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  // An exact-size copy, so a read past the input shows.
-  char *bytes = static_cast<char *>(std::malloc(size ? size : 1));
-  if (size) std::memcpy(bytes, data, size);
+  zel::fuzzing::ExactCopy copy(data, size);
+  char *bytes = copy.bytes();
   t_filehandle f = nullptr;
   if (sysfile_openptrsize(bytes, (t_ptr_size)size, 0, &f) == 0 && f) {
-    if (take(f, bytes, size, code("tzpf"))) take(f, bytes, size, code("ptch"));
+    if (take(f, bytes, size, zel::files::fourcc("tzpf"))) take(f, bytes, size, zel::files::fourcc("ptch"));
     sysfile_setpos(f, SYSFILE_FROMSTART, 0);
     while (take(f, bytes, size, 0)) {
     }
     sysfile_close(f);
   }
-  std::free(bytes);
   return 0;
 }

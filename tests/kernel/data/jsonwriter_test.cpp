@@ -11,24 +11,14 @@ namespace {
 
 using namespace zel::test;
 
-class JsonWriter : public ValuesTest {
+class JsonWriter : public DictionaryTest {
  protected:
-  void SetUp() override {
-    ValuesTest::SetUp();
-    string_initclass();
-    d_ = dictionary_new();
-  }
-  void TearDown() override {
-    if (d_) freeobject(reinterpret_cast<t_object *>(d_));
-    ValuesTest::TearDown();
-  }
   std::vector<ConsoleLine> warnings() {
     std::vector<ConsoleLine> out;
     for (const ConsoleLine &l : console_.lines())
       if (l.kind == 2) out.push_back(l);
     return out;
   }
-  t_dictionary *d_ = nullptr;
 };
 
 t_symbol *k(const char *name) { return gensym(name); }

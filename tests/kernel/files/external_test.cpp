@@ -39,20 +39,8 @@ std::string elfHeader(uint16_t machine) {
   return h;
 }
 
-class External : public zel::test::FormatWorld {
+class External : public zel::test::ExternalWorld {
  protected:
-  void SetUp() override {
-    FormatWorld::SetUp();
-    mkdirs("ext");
-    folder = id("ext");
-    ASSERT_NE(folder, 0);
-    external_loadfailclear();
-  }
-  void TearDown() override {
-    external_loadfailclear();
-    FormatWorld::TearDown();
-  }
-
   // A bundle in "ext" whose executable holds the bytes.
   void writeBundle(const std::string &name, const std::string &executable, const std::string &bytes) {
     std::string contents = "ext/" + name + "/Contents";
@@ -75,7 +63,6 @@ class External : public zel::test::FormatWorld {
   }
 
   TestConsole console;
-  short folder = 0;
 };
 
 // Loads the test bundle for real, so it runs once per process: the class

@@ -8,6 +8,7 @@
 #include "kernel/files/filekind_internal.h"
 #include "kernel/files/fileformat_internal.h"
 #include "tests/kernel/files/path_test_support.h"
+#include "zel/external.h"
 #include "zel/fileformat.h"
 #include "kernel/core/obex_internal.h"
 
@@ -39,6 +40,24 @@ class FormatWorld : public PathWorld {
     fileformat_typetostring(t, s);
     return s;
   }
+};
+
+// A format world with a folder "ext" for plug-in bundles; load failures are
+// forgotten around each test, since the loader keeps them per process.
+class ExternalWorld : public FormatWorld {
+ protected:
+  void SetUp() override {
+    FormatWorld::SetUp();
+    mkdirs("ext");
+    folder = id("ext");
+    ASSERT_NE(folder, 0);
+    external_loadfailclear();
+  }
+  void TearDown() override {
+    external_loadfailclear();
+    FormatWorld::TearDown();
+  }
+  short folder = 0;
 };
 
 }  // namespace zel::test

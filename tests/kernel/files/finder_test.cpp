@@ -58,5 +58,6 @@ TEST_F(Finder, TestPostsCategoriesInOrder) {
     if (ours) lines.push_back(line.text);
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"cat: ~Finder A", " one", "cat: ~finder b", " Three", " two"}));
-  finder_addclass("x", "y");  // does nothing
+  finder_addclass("~finder x", "y");  // does nothing
+  EXPECT_TRUE(classesOf("~finder x").empty());
 }

@@ -10,29 +10,15 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/files/nametab_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/fileformat_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 
 namespace {
 
-class NametabAlias : public zel::test::PathWorld {
+class NametabAlias : public zel::test::ExternalWorld {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(obex_init(), KERR_NONE);
-    PathWorld::SetUp();
-    startPaths();
-    mkdirs("ext");
-    folder = id("ext");
-    ASSERT_NE(folder, 0);
-    external_loadfailclear();
-  }
-  void TearDown() override {
-    external_loadfailclear();
-    PathWorld::TearDown();
-  }
   zel::test::TestConsole console;
-  short folder = 0;
 };
 
 }  // namespace

@@ -3,27 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/kernel/sys/itm_testing.h"
 
 namespace {
 
 using namespace zel::test;
-
-t_atom L(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom F(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
 
 std::string text(long count, const t_atom *atoms) {
   std::string out;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/kernel/files/path_test_support.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
@@ -19,28 +20,14 @@
 
 namespace {
 
+using zel::test::F;
+using zel::test::L;
+using zel::test::S;
+
 std::string bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values) out += (char)(unsigned char)v;
   return out;
-}
-
-t_atom sym(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-
-t_atom flt(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
-}
-
-t_atom num(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
 }
 
 // Atoms of a result as text: integers, floats ("%g"), 'symbols.
@@ -112,7 +99,7 @@ class Obfile : public zel::test::PathWorld {
   // A file of the folder opened for reading, at its start.
   t_object *reader(const std::string &name, const std::string &data) {
     put(name, data);
-    t_object *x = make({sym(name.c_str())});
+    t_object *x = make({S(name.c_str())});
     EXPECT_EQ(object_attr_getlong(x, gensym("isopen")), 1);
     return x;
   }
@@ -123,11 +110,11 @@ class Obfile : public zel::test::PathWorld {
 };
 
 TEST_F(Obfile, WriteAccessCreatesAMissingFileInTheDefaultPath) {
-  t_object *x = make({sym("test.txt"), sym("write")});
+  t_object *x = make({S("test.txt"), S("write")});
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(object_attr_getlong(x, gensym("isopen")), 1);
   EXPECT_TRUE(exists("work/test.txt"));
-  EXPECT_EQ(call(x, "writestring", {sym("hello")}), "5");
+  EXPECT_EQ(call(x, "writestring", {S("hello")}), "5");
   object_method(x, gensym("close"));
   EXPECT_EQ(object_attr_getlong(x, gensym("isopen")), 0);
   EXPECT_EQ(contents("work/test.txt"), "hello");
@@ -135,14 +122,14 @@ TEST_F(Obfile, WriteAccessCreatesAMissingFileInTheDefaultPath) {
 }
 
 TEST_F(Obfile, ReadAccessLeavesTheObjectClosedWhenNothingIsFound) {
-  t_object *x = make({sym("absent.txt"), sym("read")});
+  t_object *x = make({S("absent.txt"), S("read")});
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(object_attr_getlong(x, gensym("isopen")), 0);
   EXPECT_EQ(open(x), -1);
   EXPECT_FALSE(exists("work/absent.txt"));
   // Closed: writers write nothing, readers leave the result alone.
-  EXPECT_EQ(call(x, "writebytes", {num(1)}), "0");
-  EXPECT_EQ(call(x, "readbytes", {num(4)}), "nothing");
+  EXPECT_EQ(call(x, "writebytes", {L(1)}), "0");
+  EXPECT_EQ(call(x, "readbytes", {L(4)}), "nothing");
   EXPECT_EQ(object_attr_getlong(x, gensym("position")), 0);
 }
 
@@ -160,55 +147,55 @@ TEST_F(Obfile, SettersKeepOnlyTheValuesTheyKnow) {
     EXPECT_EQ(object_attr_getsym(x, gensym(row.attr)), gensym(row.kept));
   }
   // Only the attribute checks the access: the constructor takes it as it is.
-  t_object *y = make({sym("a"), sym("append")});
+  t_object *y = make({S("a"), S("append")});
   EXPECT_EQ(object_attr_getsym(y, gensym("access")), gensym("append"));
 }
 
 TEST_F(Obfile, BigEndianIntegersWriteMostSignificantByteFirst) {
-  t_object *x = make({sym("ints"), sym("readwrite")});
+  t_object *x = make({S("ints"), S("readwrite")});
   object_attr_setsym(x, gensym("byteorder"), gensym("big"));
-  EXPECT_EQ(call(x, "writeint16", {num(1), num(-2)}), "2");
+  EXPECT_EQ(call(x, "writeint16", {L(1), L(-2)}), "2");
   EXPECT_EQ(contents("work/ints"), bytes({0x00, 0x01, 0xFF, 0xFE}));
   object_attr_setlong(x, gensym("position"), 0);
-  EXPECT_EQ(call(x, "readint16", {num(2)}), "[1 -2]");
+  EXPECT_EQ(call(x, "readint16", {L(2)}), "[1 -2]");
   object_attr_setsym(x, gensym("byteorder"), gensym("little"));
   object_attr_setlong(x, gensym("position"), 0);
-  EXPECT_EQ(call(x, "readint16", {num(2)}), "[256 -257]");
+  EXPECT_EQ(call(x, "readint16", {L(2)}), "[256 -257]");
   object_attr_setlong(x, gensym("eof"), 0);
-  EXPECT_EQ(call(x, "writeint32", {num(0x01020304), num(-1)}), "2");
+  EXPECT_EQ(call(x, "writeint32", {L(0x01020304), L(-1)}), "2");
   EXPECT_EQ(contents("work/ints"), bytes({4, 3, 2, 1, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(object_attr_getlong(x, gensym("eof")), 8);
 }
 
 TEST_F(Obfile, ReadersReturnOnlyWholeValues) {
   t_object *x = reader("ten", std::string(10, '\x01'));
-  EXPECT_EQ(call(x, "readint32", {num(3)}), "[16843009 16843009]");
+  EXPECT_EQ(call(x, "readint32", {L(3)}), "[16843009 16843009]");
   object_attr_setlong(x, gensym("position"), 7);
-  EXPECT_EQ(call(x, "readint32", {num(1)}), "nothing");
+  EXPECT_EQ(call(x, "readint32", {L(1)}), "nothing");
   object_attr_setlong(x, gensym("position"), 0);
-  EXPECT_EQ(call(x, "readbytes", {num(0)}), "nothing");
+  EXPECT_EQ(call(x, "readbytes", {L(0)}), "nothing");
   EXPECT_EQ(call(x, "readbytes", {}), "nothing");
   // A count far beyond the file reads what there is.
-  EXPECT_EQ(call(x, "readbytes", {num(1LL << 60)}), "[1 1 1 1 1 1 1 1 1 1]");
+  EXPECT_EQ(call(x, "readbytes", {L(1LL << 60)}), "[1 1 1 1 1 1 1 1 1 1]");
 }
 
 TEST_F(Obfile, CharactersStringsAndFloats) {
-  t_object *x = make({sym("mixed"), sym("readwrite")});
-  EXPECT_EQ(call(x, "writechars", {sym("abc"), sym(""), num(5)}), "3");
-  EXPECT_EQ(call(x, "writebytes", {num(0x141), sym("66")}), "2");
-  EXPECT_EQ(call(x, "writefloat32", {flt(0.5), num(2), sym("1.5")}), "3");
-  EXPECT_EQ(call(x, "writefloat64", {flt(-0.25)}), "1");
+  t_object *x = make({S("mixed"), S("readwrite")});
+  EXPECT_EQ(call(x, "writechars", {S("abc"), S(""), L(5)}), "3");
+  EXPECT_EQ(call(x, "writebytes", {L(0x141), S("66")}), "2");
+  EXPECT_EQ(call(x, "writefloat32", {F(0.5), L(2), S("1.5")}), "3");
+  EXPECT_EQ(call(x, "writefloat64", {F(-0.25)}), "1");
   object_attr_setlong(x, gensym("position"), 0);
-  EXPECT_EQ(call(x, "readchars", {num(3)}), "['a ' ']");
-  EXPECT_EQ(call(x, "readbytes", {num(2)}), "[65 66]");
-  EXPECT_EQ(call(x, "readfloat32", {num(3)}), "[0.5 2 1.5]");
-  EXPECT_EQ(call(x, "readfloat64", {num(1)}), "[-0.25]");
+  EXPECT_EQ(call(x, "readchars", {L(3)}), "['a ' ']");
+  EXPECT_EQ(call(x, "readbytes", {L(2)}), "[65 66]");
+  EXPECT_EQ(call(x, "readfloat32", {L(3)}), "[0.5 2 1.5]");
+  EXPECT_EQ(call(x, "readfloat64", {L(1)}), "[-0.25]");
   object_attr_setlong(x, gensym("position"), 1);
-  EXPECT_EQ(call(x, "readstring", {num(3)}), "'");
+  EXPECT_EQ(call(x, "readstring", {L(3)}), "'");
   EXPECT_TRUE(console_.lines().empty());
   object_attr_setlong(x, gensym("position"), 0);
-  EXPECT_EQ(call(x, "readstring", {num(8)}), "'a");
-  EXPECT_EQ(call(x, "writebytes", {sym("many")}), "1");
+  EXPECT_EQ(call(x, "readstring", {L(8)}), "'a");
+  EXPECT_EQ(call(x, "writebytes", {S("many")}), "1");
   EXPECT_EQ(console_.lines().size(), 1u);
   EXPECT_EQ(console_.lines()[0].text, "many: bad number");
 }
@@ -222,20 +209,20 @@ TEST_F(Obfile, ReadlineEndsAtEitherBreakAndTakesCrLfAsOne) {
   EXPECT_EQ(call(y, "readline"), "'" + std::string(512, 'z'));
   EXPECT_EQ(object_attr_getlong(y, gensym("position")), 512);
   t_object *z = reader("split", "ab\r\ncd\nef");
-  EXPECT_EQ(call(z, "readline", {num(3)}), "'ab");
+  EXPECT_EQ(call(z, "readline", {L(3)}), "'ab");
   EXPECT_EQ(call(z, "readline"), "'");
   EXPECT_EQ(call(z, "readline"), "'cd");
   EXPECT_EQ(call(z, "readline"), "'ef");
-  EXPECT_EQ(call(z, "readline", {num(0)}), "nothing");
+  EXPECT_EQ(call(z, "readline", {L(0)}), "nothing");
 }
 
 TEST_F(Obfile, WritelineAddsTheChosenBreakAndCountsOnlyTheText) {
-  t_object *x = make({sym("out.txt"), sym("write")});
-  EXPECT_EQ(call(x, "writeline", {sym("")}), "0");
+  t_object *x = make({S("out.txt"), S("write")});
+  EXPECT_EQ(call(x, "writeline", {S("")}), "0");
   object_attr_setsym(x, gensym("linebreak"), gensym("dos"));
-  EXPECT_EQ(call(x, "writeline", {sym("one")}), "3");
+  EXPECT_EQ(call(x, "writeline", {S("one")}), "3");
   object_attr_setsym(x, gensym("linebreak"), gensym("mac"));
-  EXPECT_EQ(call(x, "writeline", {sym("two")}), "3");
+  EXPECT_EQ(call(x, "writeline", {S("two")}), "3");
   object_method(x, gensym("close"));
   EXPECT_EQ(contents("work/out.txt"), "\none\r\ntwo\r");
 }
@@ -257,7 +244,7 @@ TEST_F(Obfile, ReadtextGivesTheRestAsAStringObject) {
 
 TEST_F(Obfile, TypeListsFindFilesAndReadBackAsSymbols) {
   put("notes.txt", "n");
-  t_object *x = make({sym("notes"), sym("read"), sym(".txt"), sym("TEXT"), num(3)});
+  t_object *x = make({S("notes"), S("read"), S(".txt"), S("TEXT"), L(3)});
   EXPECT_EQ(object_attr_getlong(x, gensym("isopen")), 1);
   EXPECT_EQ(object_attr_getsym(x, gensym("filename")), gensym("notes.txt"));
   EXPECT_EQ(object_attr_getsym(x, gensym("filetype")), gensym(".txt"));
@@ -268,7 +255,7 @@ TEST_F(Obfile, TypeListsFindFilesAndReadBackAsSymbols) {
   EXPECT_EQ(atom_getsym(&atoms[0]), gensym(".txt"));
   EXPECT_EQ(atom_getsym(&atoms[1]), gensym("TEXT"));
   sysmem_freeptr(atoms);
-  t_atom types[] = {sym(".mid"), sym("Mi")};
+  t_atom types[] = {S(".mid"), S("Mi")};
   object_attr_setvalueof(x, gensym("typelist"), 2, types);
   count = 0;
   atoms = nullptr;
@@ -288,13 +275,13 @@ TEST_F(Obfile, RelativeNamesStayInsideTheDefaultPath) {
   mkdirs("work/sub");
   put("sub/inner", "in");
   touch("secret", "outside the folder");
-  t_object *inner = make({sym("sub/inner")});
+  t_object *inner = make({S("sub/inner")});
   EXPECT_EQ(object_attr_getlong(inner, gensym("isopen")), 1);
-  EXPECT_EQ(call(inner, "readstring", {num(10)}), "'in");
-  t_object *secret = make({sym("../secret")});
+  EXPECT_EQ(call(inner, "readstring", {L(10)}), "'in");
+  t_object *secret = make({S("../secret")});
   EXPECT_EQ(object_attr_getlong(secret, gensym("isopen")), 0);
   const std::string escape = "../zel-obfile-escape-" + std::to_string(getpid());
-  t_object *x = make({sym(escape.c_str()), sym("write")});
+  t_object *x = make({S(escape.c_str()), S("write")});
   EXPECT_EQ(object_attr_getlong(x, gensym("isopen")), 0);
   EXPECT_FALSE(exists(escape.substr(3)));
   EXPECT_FALSE(std::filesystem::exists("/" + escape.substr(3)));

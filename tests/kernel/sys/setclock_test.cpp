@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/sys/setclock_internal.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/test_console.h"
 
@@ -78,17 +79,6 @@ Listener *newListener(std::vector<double> *heard) {
   auto *x = static_cast<Listener *>(object_alloc(c));
   x->heard = heard;
   return x;
-}
-
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
-t_atom F(double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  return a;
 }
 
 TEST_F(Setclock, PassModeFiresClientsWhenItsTimeArrives) {

@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 #include <semaphore.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "tests/kernel/sys/shared_object_testing.h"
+
 namespace {
 
-std::string uniqueName(const char *what) {
-  return std::string("zeltest-") + what + "-" + std::to_string(getpid());
-}
-
-// The mode bits of a name below /dev/shm, or -1.
-int modeOf(const std::string &entry) {
-  struct stat st;
-  return stat(("/dev/shm/" + entry).c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : -1;
-}
+std::string uniqueName(const char *what) { return zel::test::uniqueSharedName("zeltest-", what); }
 
 }  // namespace
 
@@ -50,7 +43,7 @@ TEST(Syssem, CreatedForTheUserOnly) {
   long rc = syssem_create(&s, name.c_str(), 0, 0);
   umask(old);
   ASSERT_EQ(rc, 0);
-  EXPECT_EQ(modeOf("sem." + name), 0600);
+  EXPECT_EQ(zel::test::sharedObjectMode("sem." + name), 0600);
   syssem_close(s);
   sem_unlink(name.c_str());
 }

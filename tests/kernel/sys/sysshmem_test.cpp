@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
+#include "tests/kernel/sys/shared_object_testing.h"
+
 namespace {
 
-std::string uniqueName(const char *what) {
-  return std::string("zeltest-shm-") + what + "-" + std::to_string(getpid());
-}
+std::string uniqueName(const char *what) { return zel::test::uniqueSharedName("zeltest-shm-", what); }
 
 }  // namespace
 
@@ -71,9 +71,7 @@ TEST(Sysshmem, CreatedForTheUserOnly) {
   long rc = sysshmem_alloc(&mem, name.c_str(), 64, 0);
   umask(old);
   ASSERT_EQ(rc, 0);
-  struct stat st;
-  ASSERT_EQ(stat(("/dev/shm/" + name).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(zel::test::sharedObjectMode(name), 0600);
   sysshmem_close(mem);
   shm_unlink(name.c_str());
 }

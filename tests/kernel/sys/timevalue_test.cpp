@@ -6,23 +6,13 @@
 
 #include "kernel/sys/setclock_internal.h"
 #include "kernel/sys/timevalue_internal.h"
+#include "tests/kernel/core/atom_test_helpers.h"
 #include "tests/kernel/sys/itm_testing.h"
 #include "tests/support/test_console.h"
 
 namespace {
 
 using namespace zel::test;
-
-t_atom L(t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  return a;
-}
-t_atom S(const char *s) {
-  t_atom a;
-  atom_setsym(&a, gensym(s));
-  return a;
-}
 
 // An owner with two time-valued attributes, a listened attribute and the
 // methods time values call on their owner.

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/files/pathobject_internal.h"
 #include "zel/symbol.h"
 
-namespace {
-
-constexpr t_fourcc code(const char (&s)[5]) {
-  return ((t_fourcc)(unsigned char)s[0] << 24) | ((t_fourcc)(unsigned char)s[1] << 16) |
-         ((t_fourcc)(unsigned char)s[2] << 8) | (t_fourcc)(unsigned char)s[3];
-}
-
-}  // namespace
+using zel::files::fourcc;
 
 TEST(Trelo, MajorVersionFromTheHostText) {
   t_symbol *s = gensym("##TreloVersionString##");
@@ -31,14 +25,14 @@ TEST(Trelo, MajorVersionFromTheHostText) {
 }
 
 TEST(Trelo, DeviceTypes) {
-  const t_fourcc codes[] = {0, code("aaaa"), code("mmmm"), code("iiii"), code("nagg"), code("natt"), 0};
+  const t_fourcc codes[] = {0, fourcc("aaaa"), fourcc("mmmm"), fourcc("iiii"), fourcc("nagg"), fourcc("natt"), 0};
   for (long i = -1; i <= 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(tzdvtype_to_fourcharcode(i), i >= 0 ? codes[i] : 0u);
   }
-  EXPECT_TRUE(is_processing_tzdv_type(code("aaaa")));
-  EXPECT_TRUE(is_processing_tzdv_type(code("iiii")));
-  EXPECT_TRUE(is_processing_tzdv_type(code("mmmm")));
-  EXPECT_FALSE(is_processing_tzdv_type(code("nagg")));
+  EXPECT_TRUE(is_processing_tzdv_type(fourcc("aaaa")));
+  EXPECT_TRUE(is_processing_tzdv_type(fourcc("iiii")));
+  EXPECT_TRUE(is_processing_tzdv_type(fourcc("mmmm")));
+  EXPECT_FALSE(is_processing_tzdv_type(fourcc("nagg")));
   EXPECT_FALSE(is_processing_tzdv_type(0));
 }

@@ -87,7 +87,9 @@ TEST_F(DeviceDoc, DeviceTypeIsRecordedFirstByteMostSignificantOnlyForTheFiveType
     const zel::test::DevSeen &seen = devSeen()[0];
     EXPECT_TRUE(seen.hasInfo);
     EXPECT_EQ(seen.hasType, row.recorded);
-    if (row.recorded) EXPECT_EQ((t_fourcc)seen.type, code(row.bytes));
+    if (row.recorded) {
+      EXPECT_EQ((t_fourcc)seen.type, code(row.bytes));
+    }
     EXPECT_EQ(seen.name, gensym("device.tzdv"));
     EXPECT_EQ(seen.frozen, 0);
   }
