@@ -62,6 +62,9 @@ bool isAttribute(const t_object *x);
 t_class *storedClass();
 t_class *offsetClass();
 t_class *offsetArrayClass();
+// The byte offset inside the owner of an offset or offset-array attribute;
+// -1 for any other attribute.
+long offsetOf(const t_object *attr);
 t_class *threadSpecificClass();
 t_class *clipClass();
 t_class *procClass();

@@ -194,6 +194,13 @@ t_class *makeOffsetArrayClass() {
 
 using namespace zel::attr;
 
+long zel::attr::offsetOf(const t_object *attr) {
+  const t_class *c = attr ? object_class(const_cast<t_object *>(attr)) : nullptr;
+  if (c && c == offsetClass()) return (long)reinterpret_cast<const t_attr_offset *>(attr)->offset;
+  if (c && c == offsetArrayClass()) return (long)reinterpret_cast<const t_attr_offset_array *>(attr)->offset;
+  return -1;
+}
+
 extern "C" {
 
 t_object *attr_offset_new(const char *name, t_symbol *type, long flags, method getter, method setter, long offset) {

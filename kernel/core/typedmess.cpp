@@ -233,6 +233,8 @@ namespace zel::dispatch {
 
 void *newest() { return g_newest.load(std::memory_order_relaxed); }
 
+std::atomic<void *> *newestAddress() { return &g_newest; }
+
 t_atom_long truncatedLong(double v) {
   constexpr double kLimit = 9223372036854775807.0;
   if (std::isnan(v)) return 0;

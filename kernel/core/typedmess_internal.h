@@ -3,6 +3,8 @@
 // the attribute family and the object-creation object.
 #pragma once
 
+#include <atomic>
+
 #include "zel/class.h"
 
 // The class's record for a selector: hashed once registered with 21 or more
@@ -58,6 +60,8 @@ t_atom_long truncatedLong(double v);
 t_object *creationObject();
 // What the last constructor call through the creation object returned.
 void *newest();
+// Where that pointer lives (published as "g_zel_newest").
+std::atomic<void *> *newestAddress();
 
 // The attribute step of typed dispatch: the record that sends an attribute
 // name (or "get" and the name) to the attribute family, or null when the

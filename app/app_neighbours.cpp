@@ -1,0 +1,108 @@
+// The least forms of app_neighbours_internal.h.
+
+#include "app/app_neighbours_internal.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/zelobj_internal.h"
+#include "kernel/core/attr_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "platform/keystate_internal.h"
+
+namespace zel::app::neighbours {
+namespace {
+
+using zel::asMethod;
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+WindowStandIn g_windows;
+std::mutex g_recordLock;
+std::vector<MenuCall> g_menuCalls;
+std::vector<std::string> g_notices;
+
+void record(std::vector<std::string> &to, const char *what) {
+  std::lock_guard<std::mutex> hold(g_recordLock);
+  to.emplace_back(what);
+}
+
+void *jwindNew() { return nullptr; }
+long jwindCloseall() {
+  g_windows.closeallCalls.fetch_add(1);
+  return g_windows.closeallAnswer.load();
+}
+// Visits the owners from the last to the first until one answers non-zero.
+void jwindIterate(method visit, void *arg) {
+  if (!visit) return;
+  std::vector<t_object *> owners = g_windows.owners;
+  for (auto it = owners.rbegin(); it != owners.rend(); ++it)
+    if (zel::invoke<long>(visit, *it, arg)) return;
+}
+
+}  // namespace
+
+void registerWindowClass() {
+  if (class_findbyname(sym("nobox"), sym("jwind"))) return;
+  t_class *c = class_new("jwind", asMethod(jwindNew), nullptr, sizeof(t_object), nullptr, 0);
+  if (!c) return;
+  class_addmethod(c, asMethod(jwindCloseall), "closeall", atomtype_cant, 0);
+  class_addmethod(c, asMethod(jwindIterate), "iterate", atomtype_cant, 0);
+  class_register(sym("nobox"), c);
+}
+
+WindowStandIn &windows() { return g_windows; }
+
+void jmenu_command_setstate(t_symbol *command, long state) {
+  std::lock_guard<std::mutex> hold(g_recordLock);
+  g_menuCalls.push_back({"setstate", command ? command->s_name : "", state});
+}
+void jmenu_command_enable(t_symbol *command, long enabled) {
+  std::lock_guard<std::mutex> hold(g_recordLock);
+  g_menuCalls.push_back({"enable", command ? command->s_name : "", enabled});
+}
+std::vector<MenuCall> takeMenuCalls() {
+  std::lock_guard<std::mutex> hold(g_recordLock);
+  return std::exchange(g_menuCalls, {});
+}
+
+long jdialog_showtext_withtoggle(const char *, const char *, const char *, long, char **, const char *) { return 0; }
+long jdialog_getnameandpassword(const char *, char **, char **) { return 0; }
+long jdialog_getnameandpasswordandremember(const char *, char **, char **, char *) { return 0; }
+
+void jmouse_setposition_global(int x, int y) { zel::platform::warpPointer(x, y); }
+
+void zelworkspace_notifymightquit() { record(g_notices, "mightquit"); }
+void zelworkspace_notifywillquit() { record(g_notices, "willquit"); }
+void zelworkspace_notifyquitcancelled() { record(g_notices, "quitcancelled"); }
+std::vector<std::string> takeWorkspaceNotices() {
+  std::lock_guard<std::mutex> hold(g_recordLock);
+  return std::exchange(g_notices, {});
+}
+
+void zelwindowcontroller_showstandalone() {}
+t_object *zelwindowcontroller_getstandalonepatcher() { return nullptr; }
+
+t_dictionary *packages_cloneinfo(long) { return dictionary_new(); }
+
+t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv) {
+  long offset = zel::attr::offsetOf(attr);
+  if (!x || offset < 0) return KERR_BADPTR;
+  double rgba[4] = {0, 0, 0, 1};
+  for (long i = 0; i < std::min(argc, 4L); ++i)
+    if (argv && (atom_gettype(argv + i) == atomtype_long || atom_gettype(argv + i) == atomtype_float))
+      rgba[i] = atom_getfloat(argv + i);
+  std::copy(rgba, rgba + 4, reinterpret_cast<double *>(reinterpret_cast<char *>(x) + offset));
+  return KERR_NONE;
+}
+
+bool openfronts_remove(t_symbol *) { return false; }
+void substitution_define(t_symbol *, long, t_atom *) {}
+void fontmap_add(t_symbol *, t_symbol *, bool, bool) {}
+void fontinfo_add(t_atom_long, t_symbol *) {}
+void zeldb_reset(t_object *) {}
+void zeldb_user_reset(t_object *) {}
+void zeldb_user_purge(t_object *) {}
+void zeldb_user_resetvalidated(t_object *) {}
+
+}  // namespace zel::app::neighbours

@@ -1,0 +1,111 @@
+// What the application object needs of parts of the system that are not
+// built yet, each in its least form (app_neighbours.cpp). When a part
+// arrives, its body replaces the least form here and callers stay as they
+// are. The recorders let tests see what the application asked for.
+//
+//   window class "jwind"        "closeall" answers the test's answer (0);
+//                               "iterate" visits the test's windows (none)
+//   menu commands               recorded, nothing else
+//   dialogs                     cancelled
+//   workspace quit notices      recorded, nothing else
+//   console window controller   none (null)
+//   packages                    an empty table
+//   registries                  font maps, font numbers, substitutions,
+//                               open fronts, file database: kept nowhere
+//   preference attributes       the ones the timing messages and the
+//                               support report read (see preferencesZelclass)
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "zel/zel.h"
+
+namespace zel::app::neighbours {
+
+// ---- windows (the "jwind" class in "nobox")
+
+// Registers "jwind" with its class functions unless a window class exists.
+void registerWindowClass();
+struct WindowStandIn {
+  // What "closeall" answers: 0 when every window agreed.
+  std::atomic<long> closeallAnswer{0};
+  std::atomic<long> closeallCalls{0};
+  // The owner objects "iterate" visits, last first.
+  std::vector<t_object *> owners;
+};
+WindowStandIn &windows();
+
+// ---- menu commands
+
+struct MenuCall {
+  std::string what;  // "setstate" or "enable"
+  std::string command;
+  long value;
+};
+void jmenu_command_setstate(t_symbol *command, long state);
+void jmenu_command_enable(t_symbol *command, long enabled);
+std::vector<MenuCall> takeMenuCalls();
+
+// ---- dialogs (each answers as cancelled and leaves its outputs alone)
+
+long jdialog_showtext_withtoggle(const char *title, const char *text, const char *button, long flags,
+                                 char **out, const char *toggle);
+long jdialog_getnameandpassword(const char *prompt, char **name, char **password);
+long jdialog_getnameandpasswordandremember(const char *prompt, char **name, char **password, char *remember);
+
+// ---- pointer
+
+// Moves the real pointer.
+void jmouse_setposition_global(int x, int y);
+
+// ---- workspace store
+
+void zelworkspace_notifymightquit();
+void zelworkspace_notifywillquit();
+void zelworkspace_notifyquitcancelled();
+// "mightquit", "willquit", "quitcancelled" in the order heard, then forgotten.
+std::vector<std::string> takeWorkspaceNotices();
+
+// ---- console window
+
+void zelwindowcontroller_showstandalone();
+t_object *zelwindowcontroller_getstandalonepatcher();
+
+// ---- packages
+
+// A new dictionary the caller frees: each package mapped to its version.
+t_dictionary *packages_cloneinfo(long flags);
+
+// ---- colours
+
+// The setter of rgba attributes: up to four floats at the attribute's
+// offset, missing green and blue 0, missing alpha 1.
+t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv);
+
+// ---- registries of parts not built yet (each accepts and keeps nothing)
+
+// The open-fronts table of "openfilefront": true when the name was there.
+bool openfronts_remove(t_symbol *name);
+// The editor's class-name substitutions.
+void substitution_define(t_symbol *classname, long argc, t_atom *argv);
+// Font-name maps for reading or saving, for one name or a generic family.
+void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving);
+// Legacy font numbers.
+void fontinfo_add(t_atom_long number, t_symbol *name);
+// The file database (not part of this system: each does nothing).
+void zeldb_reset(t_object *x);
+void zeldb_user_reset(t_object *x);
+void zeldb_user_purge(t_object *x);
+void zeldb_user_resetvalidated(t_object *x);
+
+// ---- preferences
+
+// The class-registration hook of the preference attributes, in its least
+// form: "overdrive", "refreshrate", "setinterval", "setslop", the three
+// throttles, "eventprobing", "videoengine", "gfxengine" and "vstscan", each
+// reaching the setting it fronts, none saved.
+void preferencesZelclass(t_class *c);
+
+}  // namespace zel::app::neighbours
