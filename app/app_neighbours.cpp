@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "app/zelobj_internal.h"
 #include "kernel/core/attr_internal.h"

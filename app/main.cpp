@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "app/zelapp_interfaces.h"
+#include "app/zelobj_internal.h"
 #include "zel/zel.h"
 
 int main() {
   register_zelcore_interface();
   zel_core_init(ZEL_TARGET_FLAGS);
+  m_obj_init();
   std::printf("Zel: kernel started (target flags %u); quitting\n", zel_target_flags_get());
   quittask_exec();
   zel_core_deinit();

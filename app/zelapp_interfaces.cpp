@@ -5,6 +5,7 @@
 #include "app/zelapp_interfaces.h"
 
 #include "kernel/core/interface_defaults.h"
+#include "zel/zel.h"
 
 // zelapp_dialog
 short zelapp_dialog::open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
@@ -27,16 +28,16 @@ short zelapp_dialog::getfolder(short *path) { return zel::default_dialog.getfold
 void zelapp_dialog::dialog_setkey(uint32_t key) { zel::default_dialog.dialog_setkey(key); }
 
 // zelapp_input_state
-bool zelapp_input_state::CmdPeriodDown() { return zel::default_input_state.CmdPeriodDown(); }
-bool zelapp_input_state::OptionKeyDown() { return zel::default_input_state.OptionKeyDown(); }
-bool zelapp_input_state::ShiftKeyDown() { return zel::default_input_state.ShiftKeyDown(); }
-bool zelapp_input_state::CmdKeyDown() { return zel::default_input_state.CmdKeyDown(); }
-bool zelapp_input_state::AnyKeyDown() { return zel::default_input_state.AnyKeyDown(); }
-bool zelapp_input_state::CurrentOptionKeysDown() { return zel::default_input_state.CurrentOptionKeysDown(); }
-bool zelapp_input_state::IsKeyDown(short key) { return zel::default_input_state.IsKeyDown(key); }
-bool zelapp_input_state::CtrlKeyDown() { return zel::default_input_state.CtrlKeyDown(); }
-bool zelapp_input_state::AlphaLockDown() { return zel::default_input_state.AlphaLockDown(); }
-bool zelapp_input_state::IsLeftMouseButtonDown() { return zel::default_input_state.IsLeftMouseButtonDown(); }
+bool zelapp_input_state::CmdPeriodDown() { return ::CmdPeriodDown(); }
+bool zelapp_input_state::OptionKeyDown() { return ::OptionKeyDown(); }
+bool zelapp_input_state::ShiftKeyDown() { return ::ShiftKeyDown(); }
+bool zelapp_input_state::CmdKeyDown() { return ::CmdKeyDown(); }
+bool zelapp_input_state::AnyKeyDown() { return ::AnyKeyDown(); }
+bool zelapp_input_state::CurrentOptionKeysDown() { return ::CurrentOptionKeysDown(); }
+bool zelapp_input_state::IsKeyDown(short key) { return ::IsKeyDown(key); }
+bool zelapp_input_state::CtrlKeyDown() { return ::CtrlKeyDown(); }
+bool zelapp_input_state::AlphaLockDown() { return ::AlphaLockDown(); }
+bool zelapp_input_state::IsLeftMouseButtonDown() { return ::IsLeftMouseButtonDown(); }
 
 // zelapp_jboxview
 t_zel_err zelapp_jboxview::jboxview_cachejboxviewattributes(t_object *box, t_object *d) {
@@ -272,11 +273,11 @@ void zelapp_textfield::textfield_sizeboxtofittext(t_object *tf, t_symbol *rectna
 // zelapp_wind
 short zelapp_wind::wind_advise_explain(t_object *x, const char *message, const char *explanation,
                                        const char *b1, const char *b2, const char *b3) {
-  return zel::default_wind.wind_advise_explain(x, message, explanation, b1, b2, b3);
+  return ::wind_advise_explain(x, message, explanation, b1, b2, b3);
 }
-void zelapp_wind::wind_clean(t_object *x) { zel::default_wind.wind_clean(x); }
-void zelapp_wind::wind_allclean() { zel::default_wind.wind_allclean(); }
-void zelapp_wind::wind_quit() { zel::default_wind.wind_quit(); }
+void zelapp_wind::wind_clean(t_object *x) { ::wind_clean(x); }
+void zelapp_wind::wind_allclean() { ::wind_allclean(); }
+void zelapp_wind::wind_quit() { ::wind_quit(); }
 
 // zelapp_xpcoll
 short zelapp_xpcoll::xpcoll_filesearch(const char *name, short path, short *outpath, t_fourcc *outtype,

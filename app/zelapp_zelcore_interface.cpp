@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "app/zelapp_interfaces.h"
+#include "app/zelobj_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/data/dictionary_access_internal.h"
@@ -51,7 +52,8 @@ void zelapp_zelcore_interface::loader_setpath(t_fourcc type, short path) {
   zel::default_zelcore.loader_setpath(type, path);
 }
 t_zel_err zelapp_zelcore_interface::zel_unlockoverdrive(t_object *x, long flag) {
-  return zel::default_zelcore.zel_unlockoverdrive(x, flag);
+  (void)x;
+  return zel::app::unlockOverdrive(flag);
 }
 void zelapp_zelcore_interface::object_consolepurge(t_object *x) { zel::default_zelcore.object_consolepurge(x); }
 t_zel_err zelapp_zelcore_interface::object_parameter_alloc(t_object *x) {
@@ -67,7 +69,7 @@ t_object *zelapp_zelcore_interface::object_reveal(t_object *x, long flag) {
   return zel::default_zelcore.object_reveal(x, flag);
 }
 void zelapp_zelcore_interface::ouchstring(const char *fmt, va_list args) {
-  zel::default_zelcore.ouchstring(fmt, args);
+  ::ouchstring_va(fmt, args);
 }
 void zelapp_zelcore_interface::object_error_obtrusive(t_object *x, const char *fmt, va_list args) {
   zel::default_zelcore.object_error_obtrusive(x, fmt, args);

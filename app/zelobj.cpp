@@ -5,7 +5,9 @@
 // attributes, then the registration hooks of "zel" (zelobj_hooks.cpp keeps
 // their order). The instance is never freed.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
@@ -110,6 +112,23 @@ void patcherFreed(t_zelobj *x, t_object *sender) {
   object_detach_byptr(x, sender);
 }
 
+}  // namespace
+
+namespace zel::app {
+
+t_object *methodObject(t_class *c, t_symbol *selector) {
+  // Until the class registers, its method objects are only in its "methods"
+  // table.
+  auto *table = c ? static_cast<t_hashtab *>(class_extra_lookup(c, sym("methods"))) : nullptr;
+  t_object *mo = nullptr;
+  if (table) hashtab_lookup(table, selector, &mo);
+  return mo;
+}
+
+}  // namespace zel::app
+
+namespace {
+
 // A function bound to a hook symbol, kept once found.
 method hookFunction(const char *name, method &kept) {
   if (!kept) kept = reinterpret_cast<method>(sym(name)->s_thing);
@@ -151,14 +170,29 @@ void setUndocumentedRegion(t_class *c, bool on) {
     class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
 }
 
+std::vector<t_symbol *> documentedMessages(t_class *c) {
+  std::vector<t_symbol *> out;
+  long count = 0;
+  t_symbol **keys = nullptr;
+  auto *table = c ? static_cast<t_hashtab *>(class_extra_lookup(c, sym("methods"))) : nullptr;
+  if (!table || hashtab_getkeys(table, &count, &keys) != KERR_NONE) return out;
+  for (long i = 0; i < count; ++i) {
+    t_object *mo = methodObject(c, keys[i]);
+    if (!object_attr_getlong(mo, sym("undocumented"))) out.push_back(keys[i]);
+  }
+  sysmem_freeptr(keys);
+  std::sort(out.begin(), out.end(), [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+  return out;
+}
+
 void addMessages(t_class *c, const MessageRow *rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const MessageRow &r = rows[i];
     const int *t = r.types;
     class_addmethod(c, r.fn, r.name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0);
-    t_object *mo = class_getmethod_object(c, sym(r.name));
+    t_object *mo = methodObject(c, sym(r.name));
     if (g_undocumentedRegion && r.listed == Listed::yes)
-      object_attr_setlong(mo, sym("undocumented"), 0);
+      object_addattr_parse(mo, "undocumented", sym("long"), 0, "0");
     else if (!g_undocumentedRegion && r.listed == Listed::no)
       object_addattr_parse(mo, "undocumented", sym("long"), 0, "1");
   }
@@ -202,7 +236,7 @@ t_zelobj *zel_new(void) {
 
 t_zel_err zel_attr_setactivewindow(t_zelobj *x, t_object *, long argc, t_atom *argv) {
   if (!x) return KERR_BADPTR;
-  x->activewindow = argc > 0 && argv ? atom_getobj(argv) : nullptr;
+  x->activewindow = argc > 0 && argv ? static_cast<t_object *>(atom_getobj(argv)) : nullptr;
   return KERR_NONE;
 }
 

@@ -50,8 +50,8 @@ void zelobj_register_collective(t_class *c) {
   };
   zel::app::addMessages(c, rows);
   // Marked from the text "0", which the kernel reads as the number 0.
-  object_addattr_parse(class_getmethod_object(c, gensym("buildcollective")), "undocumented", gensym("long"), 0,
-                       "0");
+  object_addattr_parse(zel::app::methodObject(c, gensym("buildcollective")), "undocumented", gensym("long"),
+                       0, "0");
 }
 
 void zelobj_register_defaults(t_class *c) {

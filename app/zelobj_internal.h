@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "zel/zel.h"
 
@@ -39,8 +40,9 @@ struct t_zelobj {
 };
 
 extern "C" {
-// Start-up: the class, the instance and its names (see zelobj.cpp).
-void m_obj_init(void);
+// Start-up: the class, the instance and its names (see zelobj.cpp); the
+// program's early start-up calls m_obj_init once.
+ZEL_API void m_obj_init(void);
 t_class *zel_initclass(void);
 t_zelobj *zel_new(void);
 void zel_notify(t_zelobj *x, t_symbol *s, t_symbol *msg, t_object *sender, void *data);
@@ -80,6 +82,11 @@ void addMessages(t_class *c, const MessageRow (&rows)[N]) {
   addMessages(c, rows, N);
 }
 void setUndocumentedRegion(t_class *c, bool on);
+// The method object of a selector, also before the class registers.
+t_object *methodObject(t_class *c, t_symbol *selector);
+// The messages documentation and completion lists show: those whose
+// "undocumented" is absent or 0, sorted by name.
+std::vector<t_symbol *> documentedMessages(t_class *c);
 
 // Sends "int" or "float" with the value to the object bound to the receiver
 // name; nothing when none is bound.

@@ -1,5 +1,6 @@
 # Debian packages the kernel builds on (scripts/setup.sh installs them).
 find_package(Threads REQUIRED)
+find_package(X11 REQUIRED)  # the key-state layer; XTest for its tests
 find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)
 find_package(spdlog REQUIRED)

@@ -91,7 +91,7 @@ class X11KeySource final : public KeySource {
   void warpPointer(int x, int y) override {
     if (!open()) return;
     XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-    XFlush(display_);
+    XSync(display_, False);
   }
 
   bool roundTrip() {

@@ -2,6 +2,9 @@
 #ifndef ZEL_ZEL_H
 #define ZEL_ZEL_H
 
+#include "zel/alert.h"
+#include "zel/apphooks.h"
+#include "zel/keystate.h"
 #include "zel/zel_api.h"
 #include "zel/zel_types.h"
 

@@ -1,0 +1,96 @@
+// Small application functions that other parts reach by name: the empty
+// stand-alone builder hooks, the box-name and console-window helpers used by
+// the loader's error reports, the install dialog, the dialog-path search
+// test and the settings of the support report.
+
+#include <cstdarg>
+#include <cstring>
+
+#include "app/app_neighbours_internal.h"
+#include "app/zelobj_internal.h"
+#include "zel/apphooks.h"
+
+namespace {
+
+// The install dialog's flags.
+constexpr long kInstallDialogFlags = 0x24;
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+// The patcher of a window object when it is a patcher with a visible first
+// view, else null.
+t_object *visiblePatcherOf(t_object *window) {
+  auto *owner = window ? static_cast<t_object *>(object_method(window, sym("getassoc"))) : nullptr;
+  auto *patcher = owner ? static_cast<t_object *>(object_attr_getobj(owner, sym("patcher"))) : nullptr;
+  if (!patcher || object_classname(patcher) != sym("jpatcher")) return nullptr;
+  auto *view = static_cast<t_object *>(object_attr_getobj(patcher, sym("firstview")));
+  return view && object_attr_getlong(view, sym("visible")) ? patcher : nullptr;
+}
+
+// Support values are kept at 32-bit float precision.
+double asFloat32(double v) { return static_cast<double>(static_cast<float>(v)); }
+
+void appendFloat(t_dictionary *d, const char *key, double v) { dictionary_appendfloat(d, sym(key), asFloat32(v)); }
+void appendOnOff(t_dictionary *d, const char *key, bool on) { dictionary_appendsym(d, sym(key), sym(on ? "on" : "off")); }
+
+}  // namespace
+
+extern "C" {
+
+void appbuilder_register(void) {}
+void appbuilder_keyword(void) {}
+void *appbuilder_logfile_forstandalonecopy(const char *, ...) { return nullptr; }
+
+long patcher_boxname(t_object *, t_object *box, t_symbol **name) {
+  if (!box || !name) return -1;
+  *name = jbox_get_varname(box);
+  return 0;
+}
+
+t_object *jpatcher_frontmost_or_zelwindow(void) {
+  t_zelobj *app = zel::app::instance();
+  if (t_object *p = visiblePatcherOf(app ? app->activewindow : nullptr)) return p;
+  zel::app::neighbours::zelwindowcontroller_showstandalone();
+  return zel::app::neighbours::zelwindowcontroller_getstandalonepatcher();
+}
+
+long install_showtext_withtoggle(const char *title, const char *text, const char *button, const char *toggle) {
+  return zel::app::neighbours::jdialog_showtext_withtoggle(title, text, button, kInstallDialogFlags, nullptr,
+                                                           toggle);
+}
+
+long fileutils_findpathkey(void *entry, void *key, void *) {
+  if (!entry) return 0;
+  int32_t first = 0;
+  std::memcpy(&first, entry, sizeof first);
+  return first == (int32_t)(intptr_t)key;
+}
+
+void zel_makesupportinfo(void) {
+  auto *d = reinterpret_cast<t_dictionary *>(sym("#zel:supportinfo")->s_thing);
+  t_zelobj *app = zel::app::instance();
+  if (!d || !app) return;
+  t_object *x = &app->ob;
+  dictionary_clear(d);
+  dictionary_appendlong(d, sym("eventinterval"), app->eventinterval);
+  appendFloat(d, "schedinterval", object_attr_getfloat(x, sym("setinterval")));
+  appendOnOff(d, "overdrive", zel::app::overdrive().wanted.load() != 0);
+  for (const char *key : {"pollthrottle", "queuethrottle", "sysqelemthrottle"}) {
+    char attr[32] = "set";
+    std::strncat(attr, key, sizeof attr - 4);
+    dictionary_appendlong(d, sym(key), object_attr_getlong(x, sym(attr)));
+  }
+  appendFloat(d, "refreshrate", object_attr_getfloat(x, sym("refreshrate")));
+  appendFloat(d, "schedslop", object_attr_getfloat(x, sym("setslop")));
+  dictionary_appendlong(d, sym("eventprobing"), object_attr_getlong(x, sym("eventprobing")));
+  appendOnOff(d, "mixerparallel", app->mixerparallel != 0);
+  dictionary_appendlong(d, sym("mixercrossfade"), (t_atom_long)app->mixerramptime);
+  appendFloat(d, "mixerlatency", app->mixerlatency);
+  appendFloat(d, "mixerramptime", app->mixerramptime);
+  dictionary_appendsym(d, sym("videoengine"), object_attr_getsym(x, sym("videoengine")));
+  dictionary_appendsym(d, sym("gfxengine"), object_attr_getsym(x, sym("gfxengine")));
+  dictionary_appenddictionary(d, sym("packages"),
+                              reinterpret_cast<t_object *>(zel::app::neighbours::packages_cloneinfo(1)));
+}
+
+}  // extern "C"
