@@ -111,7 +111,7 @@ TEST_F(KeyQueries, MovecursorUnpacksSignedCoordinates) {
   EXPECT_EQ(keys.warps, (std::vector<std::pair<int, int>>{{-5, 300}, {40, -2}}));
 }
 
-TEST_F(KeyQueries, PupdateLikeMessagesAreNotHereButTheTableServesTheKernel) {
+TEST_F(KeyQueries, TheKernelsKeyTableReachesTheQueries) {
   hold({56});
   EXPECT_TRUE(interface_ShiftKeyDown());
   hold({55});

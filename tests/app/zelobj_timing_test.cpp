@@ -228,8 +228,8 @@ void quitFromClock(ZelQuit *test) {
 
 TEST_F(ZelQuit, QuitFromAClockWaitsUntilThePassIsOver) {
   t_clock *c = clock_new(this, zel::asMethod(quitFromClock));
-  clock_fdelay(c, 0);
-  sched_takepoll(1, T(1));
+  clock_fset(c, T(1));
+  sched_takepoll(1, T(10));
   EXPECT_EQ(closeallCalls(), 0);
   zel::test::drainQueues();
   EXPECT_EQ(closeallCalls(), 1);
