@@ -75,21 +75,15 @@ void runTable(const RegistrationStep *steps, size_t count, long *runs) {
   }
 }
 
-// Legacy creators: each is a method of the creation object.
-void *qnewReal(t_object *, double value) { return real_new(value); }
-void *qnewSelect(t_object *, t_symbol *s, long count, t_atom *atoms) { return select_new(s, count, atoms); }
-void *qnewSwap(t_object *, t_symbol *s, long count, t_atom *atoms) { return swap_new(s, count, atoms); }
-void *qnewFswap(t_object *, t_symbol *s, long count, t_atom *atoms) { return fswap_new(s, count, atoms); }
-void *qnewUnpack(t_object *, t_symbol *s, long count, t_atom *atoms) { return unpack_new(s, count, atoms); }
-// A box class made by the kernel itself, when it has been registered.
-void *qnewSetclock(t_object *, t_symbol *, long count, t_atom *atoms) {
+// Legacy creators: methods of the creation object, which the kernel calls
+// as constructors (without the creation object itself).
+void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
   t_symbol *name = gensym("setclock");
   if (!class_getifloaded(syms().box, name)) return nullptr;
   return object_new_typed(syms().box, name, count, atoms);
 }
-void *qnewStripnote(t_object *) { return stripnote_new(); }
 // The class of "seq" is not built yet: it cannot be made.
-void *qnewUnbuilt(t_object *, t_symbol *, long, t_atom *) { return nullptr; }
+void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }
 
 struct HookInstaller {
   HookInstaller() { register_class_registration_hook("#N", qnew_register_internals); }
@@ -128,15 +122,15 @@ void zel_internals_midi_init(void) {
 void qnew_register_internals(t_class *c) {
   if (!c) return;
   class_addmethod(c, fn(qnewUnbuilt), "seq", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewReal), "f", atomtype_deffloat, 0);
-  class_addmethod(c, fn(qnewReal), "float", atomtype_deffloat, 0);
-  class_addmethod(c, fn(qnewSelect), "select", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewSelect), "sel", atomtype_gimme, 0);
+  class_addmethod(c, fn(real_new), "f", atomtype_deffloat, 0);
+  class_addmethod(c, fn(real_new), "float", atomtype_deffloat, 0);
+  class_addmethod(c, fn(select_new), "select", atomtype_gimme, 0);
+  class_addmethod(c, fn(select_new), "sel", atomtype_gimme, 0);
   class_addmethod(c, fn(qnewSetclock), "setclock", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewStripnote), "stripnote", 0);
-  class_addmethod(c, fn(qnewFswap), "fswap", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewSwap), "swap", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewUnpack), "unpack", atomtype_gimme, 0);
+  class_addmethod(c, fn(stripnote_new), "stripnote", 0);
+  class_addmethod(c, fn(fswap_new), "fswap", atomtype_gimme, 0);
+  class_addmethod(c, fn(swap_new), "swap", atomtype_gimme, 0);
+  class_addmethod(c, fn(unpack_new), "unpack", atomtype_gimme, 0);
 }
 
 }  // extern "C"
