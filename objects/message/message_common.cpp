@@ -87,11 +87,6 @@ void addFuzzyAttr(t_class *c, long offset, method setter) {
 
 namespace zel::message {
 
-void setMethodLabel(t_class *c, const char *selector, const char *label) {
-  if (t_object *mo = class_getmethod_object(c, gensym(selector)))
-    object_addattr_format(mo, "label", syms().symbol, 0, "s", gensym(label));
-}
-
 void nothing(t_object *) {}
 
 }  // namespace zel::message

@@ -58,8 +58,6 @@ void outletAtoms(void *outlet, long count, t_atom *atoms);
 
 // Adds a char attribute at offset with style "onoff" and its label.
 void addOnOffAttr(t_class *c, const char *name, long offset, const char *label);
-// Gives the class's method record for the selector the attribute "label".
-void setMethodLabel(t_class *c, const char *selector, const char *label);
 // Sends "int" n to an object, as a message by name would.
 void intTo(t_object *target, t_atom_long n);
 // A method that does nothing (placeholders the editor replaces).

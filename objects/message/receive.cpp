@@ -109,7 +109,6 @@ void receive_initclass() {
   class_addmethod(c, fn(nothing), "objectspecific_enumerate", atomtype_cant, 0);
   class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
   class_addmethod(c, fn(receiveAssist), "assist", atomtype_cant, 0);
-  setMethodLabel(c, "dblclick", "Show Others");
   class_register(syms().box, c);
   class_alias(c, gensym("r"));
   g_class = c;

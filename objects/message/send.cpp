@@ -115,7 +115,6 @@ void send_initclass() {
   class_addmethod(c, fn(nothing), "objectspecific_enumerate", atomtype_cant, 0);
   class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
   class_addmethod(c, fn(sendAssist), "assist", atomtype_cant, 0);
-  setMethodLabel(c, "dblclick", "Show Others");
   class_register(syms().box, c);
   class_alias(c, gensym("s"));
   g_class = c;
