@@ -36,6 +36,8 @@ struct Input {
 };
 
 t_class *g_class = nullptr;
+// Made at load (gensym works before start-up), for the number paths.
+t_symbol *const s_empty = gensym("");
 
 bool isLetter(t_symbol *s, char c) { return s->s_name[0] == c && s->s_name[1] == 0; }
 
@@ -126,6 +128,12 @@ void sendPass(void *out, const Input &in) {
   else if (in.type == atomtype_sym) sendSymbolKind(out, in);
 }
 
+void sendConstant(const Entry &e) {
+  if (e.kind == kConstInt) outlet_int(e.outlet, e.value.a_w.w_long);
+  else if (e.kind == kConstFloat) outlet_float(e.outlet, e.value.a_w.w_float);
+  else outlet_anything(e.outlet, e.value.a_w.w_sym, 0, nullptr);
+}
+
 // Serves the entries from the rightmost to the leftmost.
 void trigger_iterate(t_trigger *x, const Input &in) {
   for (long k = x->count - 1; k >= 0; --k) {
@@ -137,19 +145,38 @@ void trigger_iterate(t_trigger *x, const Input &in) {
       case kList: sendListKind(e.outlet, in); break;
       case kSymbol: sendSymbolKind(e.outlet, in); break;
       case kPass: sendPass(e.outlet, in); break;
-      case kConstInt: outlet_int(e.outlet, e.value.a_w.w_long); break;
-      case kConstFloat: outlet_float(e.outlet, e.value.a_w.w_float); break;
-      case kConstSym: outlet_anything(e.outlet, e.value.a_w.w_sym, 0, nullptr); break;
+      default: sendConstant(e); break;
     }
   }
 }
 
+// Numbers are the common input: served without building an Input, with
+// what every kind makes of an integer (list and pass-through send it on,
+// symbol sends the empty symbol alone).
 void triggerInt(t_trigger *x, t_atom_long n) {
-  trigger_iterate(x, {n, (double)n, syms().empty, syms().empty, -1, nullptr, atomtype_long});
+  for (long k = x->count - 1; k >= 0; --k) {
+    const Entry &e = x->entries[k];
+    switch (e.kind) {
+      case kInt: case kList: case kPass: outlet_int(e.outlet, n); break;
+      case kFloat: outlet_float(e.outlet, (double)n); break;
+      case kBang: outlet_bang(e.outlet); break;
+      case kSymbol: outlet_anything(e.outlet, s_empty, 0, nullptr); break;
+      default: sendConstant(e); break;
+    }
+  }
 }
 
 void triggerFloat(t_trigger *x, double f) {
-  trigger_iterate(x, {truncated(f), f, syms().empty, syms().empty, -2, nullptr, atomtype_float});
+  for (long k = x->count - 1; k >= 0; --k) {
+    const Entry &e = x->entries[k];
+    switch (e.kind) {
+      case kInt: outlet_int(e.outlet, truncated(f)); break;
+      case kFloat: case kList: case kPass: outlet_float(e.outlet, f); break;
+      case kBang: outlet_bang(e.outlet); break;
+      case kSymbol: outlet_anything(e.outlet, s_empty, 0, nullptr); break;
+      default: sendConstant(e); break;
+    }
+  }
 }
 
 void triggerList(t_trigger *x, t_symbol *, long argc, t_atom *argv) {
