@@ -1,7 +1,8 @@
 // The least console: the line every console table hands on, until the
 // console window exists. One entry serves the kernel's least-form table,
-// the application's adapter (which forwards to it) and the tests' console,
-// so every one of them names lines and relays them the same way.
+// the application's adapter (which forwards to it) and the tests' console
+// (which keeps lines instead of writing them), so every one of them names
+// lines and relays them the same way.
 #pragma once
 
 #include "zel/zel_types.h"
@@ -18,5 +19,9 @@ t_symbol *console_postname(t_object *x);
 // then relays a kind-1 line to error_dispatch and a kind-0 line to
 // post_dispatch, on the calling thread. Any thread; one write per line.
 void console_postline(t_object *x, long kind, const char *text);
+
+// Only the relay of console_postline (named as it names lines), for consoles
+// that keep lines themselves instead of writing them (the tests' console).
+void console_relay(t_object *x, long kind, const char *text);
 
 }  // namespace zel

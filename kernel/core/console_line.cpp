@@ -77,15 +77,27 @@ t_symbol *console_postname(t_object *x) {
   return has_text(cls) ? cls : nullptr;
 }
 
-void console_postline(t_object *x, long kind, const char *text) {
-  if (!text) text = "";
-  t_symbol *name = console_postname(x);
-  write_line(kind, name, text);
+namespace {
+
+void relay(t_object *x, t_symbol *name, long kind, const char *text) {
   t_object *source = name ? x : nullptr;
   if (kind == postkind_error)
     error_dispatch(source, name, text);
   else if (kind == postkind_post)
     post_dispatch(source, name, text);
+}
+
+}  // namespace
+
+void console_postline(t_object *x, long kind, const char *text) {
+  if (!text) text = "";
+  t_symbol *name = console_postname(x);
+  write_line(kind, name, text);
+  relay(x, name, kind, text);
+}
+
+void console_relay(t_object *x, long kind, const char *text) {
+  relay(x, console_postname(x), kind, text ? text : "");
 }
 
 }  // namespace zel

@@ -36,7 +36,7 @@ void TestConsole::object_poststring(t_object *x, long kind, long flags, const ch
     lines_.push_back(line);
   }
   // Outside the lock: a listener that hears the line may post again.
-  zel::console_postline(x, kind, line.text.c_str());
+  zel::console_relay(x, kind, line.text.c_str());
 }
 
 std::vector<std::pair<void *, std::string>> TestConsole::popupTexts() const {

@@ -1,7 +1,7 @@
 // A console for tests: while it lives it is the main service table, and it
 // records every console line with its kind, flags and source object, so that
-// tests anywhere can assert on what reached the console; each line then goes
-// on as in the least console (named, written, relayed to error listeners).
+// tests anywhere can assert on what reached the console; each line is then
+// relayed to error listeners as the least console relays it (not written).
 // Message bubbles are recorded too: each new one is a distinct token, and
 // the texts shown and the bubbles freed are kept. Every other operation
 // answers as the least-form table does. Lines may come from any thread.

@@ -131,7 +131,7 @@ TEST_F(Bus, TheReceiveMadeLaterHearsFirst) {
   freeobject(a2);
 }
 
-TEST_F(Bus, WorkerSendsReachItsOwnSchedulerAtOnceAndOthersAtTheSendersTime) {
+TEST_F(Bus, WorkerSendsReachItsOwnSchedulerAtOnceAndOthersWhenTheirSchedulerRuns) {
   t_object *s = makeOn(worker_, "send", "bus3");
   t_object *local = makeOn(worker_, "receive", "bus3");
   t_object *remote = makeOn(other_, "receive", "bus3");

@@ -34,10 +34,13 @@ TEST_F(LeastConsole, PrintLineIsNamedOnStandardErrorAndBareInTheLog) {
   t_object *p = make("print", "p");
   ASSERT_NE(p, nullptr);
   Probe &in = probe(p);
+  // The least console itself, not the tests' one, while the line is posted.
+  zelcore_set_interface(nullptr);
   LogCapture log;
   testing::internal::CaptureStderr();
   in.send(0, "5");
   std::string err = testing::internal::GetCapturedStderr();
+  zelcore_set_interface(&console_);
   EXPECT_NE(err.find("p: 5\n"), std::string::npos) << err;
   std::string logged = log.take();
   EXPECT_NE(logged.find("5"), std::string::npos) << logged;
