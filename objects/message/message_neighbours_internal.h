@@ -20,10 +20,9 @@ void setPresetCaptureBuffer(t_binbuf *buffer);
 
 namespace zel::message {
 
-// Values registered by name ("array", "string", "dictionary" name spaces).
-// The value objects and their registries come with the data objects; until
-// they land no name has a value, so these find nothing and post nothing.
-// A found value is retained; give it back with releaseRegisteredValue.
+// Values registered by name ("array", "string", "dictionary" name spaces),
+// through the kernel's registries. A found value is retained; give it back
+// with releaseRegisteredValue.
 t_object *findRegisteredValueRetain(t_symbol *space, t_symbol *name);
 void releaseRegisteredValue(t_object *value);
 // Posts a value's contents as console lines of the identity and kind.

@@ -141,6 +141,25 @@ TEST_F(Print, ValueMessagesWithoutRegisteredValues) {
   EXPECT_EQ(lines[2].text, "1 2");
 }
 
+TEST_F(Print, RegisteredArraysPostTheirContentsAndBubbleTheirText) {
+  std::vector<t_atom> atoms = atomsOf("1 2 3");
+  t_atomarray *array = atomarray_new((long)atoms.size(), atoms.data());
+  t_symbol *name = gensym("print_test_array");
+  ASSERT_NE(arrayobj_register(reinterpret_cast<t_object *>(array), &name), nullptr);
+  t_object *x = make("print", "@popup 1");
+  Probe &in = probe(x);
+  console_.take();
+  in.send(0, "array print_test_array");
+  auto lines = console_.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text.rfind("array print_test_array = ", 0), 0u) << lines[0].text;
+  auto bubbles = console_.popupTexts();
+  ASSERT_FALSE(bubbles.empty());
+  EXPECT_EQ(bubbles.back().second.rfind("array print_test_array = [", 0), 0u) << bubbles.back().second;
+  arrayobj_unregister(reinterpret_cast<t_object *>(array));
+  freeobject(reinterpret_cast<t_object *>(array));
+}
+
 TEST_F(Print, LongNamesAndSelectorsAreCutNotOverflowed) {
   std::string longName(3000, 'n');
   t_object *x = make("print");
