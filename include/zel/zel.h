@@ -34,6 +34,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/dictionary_compare.h"
+#include "zel/error_relay.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
 #include "zel/fifo.h"
