@@ -51,7 +51,7 @@ struct World {
     path_frompathname(root.c_str(), &folder, name);
     patcherText = R"({"patcher":{"boxes":[)";
     for (int i = 0; i < kObjects; ++i)
-      patcherText += std::string(i ? "," : "") + R"({"box":{"maxclass":"newobj","text":"benchbox )" +
+      patcherText += std::string(i ? "," : "") + R"({"box":{"zelclass":"newobj","text":"benchbox )" +
                      std::to_string(i) + R"("}})";
     patcherText += "]}}";
     writeCollective();
@@ -82,7 +82,7 @@ static void BM_PatcherOf10000BoxesByClassName(benchmark::State &state) {
   World &w = world();
   for (auto _ : state) {
     t_object *p = lowload_jpatcher_frombuffer(w.patcherText.c_str(), (long)w.patcherText.size());
-    if (!p || jpatcher_getboxcount(p) != kObjects) {
+    if (!p || jpatcher_get_count(p) != kObjects) {
       state.SkipWithError("the patcher did not load");
       break;
     }
