@@ -139,7 +139,7 @@ TEST_F(Loader, TextWithoutThePatcherKeyOpensInTheTextEditor) {
 
 TEST_F(Loader, ReferencePageGoesToTheDocumentationBrowser) {
   JedCapture jed;
-  touch("sp/thing.zelref.xml", "<c74object name=\"thing\"/>");
+  touch("sp/thing.zelref.xml", "<zelobject name=\"thing\"/>");
   AppStandIn app;
   EXPECT_EQ(fileload_type("thing.zelref.xml", id("sp"), zel::files::fourcc("TEXT")), nullptr);
   EXPECT_EQ(app.shown, (std::vector<std::string>{pathname(id("sp"), "thing.zelref.xml")}));

@@ -1,0 +1,95 @@
+# JUCE enters the build once: Debian's modules are copied into the build
+# tree, the project's patch series (third_party/juce-patches/*.patch, applied
+# in name order) is applied to the copy, and the copies are registered with
+# juce_add_module. The copy is remade only when the series or Debian's JUCE
+# changes, so reconfiguring does not rebuild JUCE.
+#
+# zel_juce is one position-independent static library holding the modules;
+# libzel links it. Layers that use JUCE link zel_juce for its include paths
+# and definitions; plug-ins never do.
+
+set(ZEL_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
+set(ZEL_JUCE_CMAKE_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH "Debian's JUCE CMake helpers")
+set(ZEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
+
+include("${ZEL_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
+
+function(zel_juce_prepare_modules out_dir)
+  file(GLOB patches "${PROJECT_SOURCE_DIR}/third_party/juce-patches/*.patch")
+  list(SORT patches)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${PROJECT_SOURCE_DIR}/third_party/juce-patches" ${patches})
+
+  # The stamp names everything the copy depends on.
+  file(READ "${ZEL_JUCE_SOURCE_DIR}/juce_core/juce_core.h" juce_header)
+  string(SHA256 stamp "${juce_header}")
+  foreach(p IN LISTS patches)
+    file(SHA256 "${p}" h)
+    string(APPEND stamp ";${h}")
+  endforeach()
+
+  set(root "${PROJECT_BINARY_DIR}/juce")
+  set(stamp_file "${root}/series.stamp")
+  if(EXISTS "${stamp_file}")
+    file(READ "${stamp_file}" old_stamp)
+    if(old_stamp STREQUAL stamp)
+      set(${out_dir} "${root}/modules" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+
+  file(REMOVE_RECURSE "${root}")
+  file(MAKE_DIRECTORY "${root}")
+  file(COPY "${ZEL_JUCE_SOURCE_DIR}" DESTINATION "${root}")
+  find_program(ZEL_PATCH_PROGRAM patch REQUIRED)
+  foreach(p IN LISTS patches)
+    get_filename_component(name "${p}" NAME)
+    execute_process(COMMAND "${ZEL_PATCH_PROGRAM}" -p1 --forward --batch --no-backup-if-mismatch -i "${p}"
+                    WORKING_DIRECTORY "${root}/modules"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      # Never build an unpatched JUCE silently.
+      file(REMOVE_RECURSE "${root}")
+      message(FATAL_ERROR "JUCE patch ${name} does not apply:\n${out}${err}")
+    endif()
+    message(STATUS "JUCE patch applied: ${name}")
+  endforeach()
+  file(WRITE "${stamp_file}" "${stamp}")
+  set(${out_dir} "${root}/modules" PARENT_SCOPE)
+endfunction()
+
+zel_juce_prepare_modules(ZEL_JUCE_MODULES_DIR)
+foreach(m IN LISTS ZEL_JUCE_MODULES)
+  juce_add_module("${ZEL_JUCE_MODULES_DIR}/${m}")
+endforeach()
+
+pkg_check_modules(ZEL_JUCE_SYSTEM REQUIRED IMPORTED_TARGET
+  freetype2 fontconfig libpng libjpeg zlib x11 xext xrandr xinerama xcursor libcurl)
+
+add_library(zel_juce STATIC)
+set_target_properties(zel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON
+                      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+target_compile_definitions(zel_juce PUBLIC
+  JUCE_MODAL_LOOPS_PERMITTED=1   # synchronous popups, dialogs and the modal editor
+  JUCE_USE_CURL=1
+  JUCE_WEB_BROWSER=0             # the browser is our own WebKitGTK layer
+  JUCE_INCLUDE_ZLIB_CODE=0       # Debian leaves the bundled codecs out
+  JUCE_INCLUDE_PNGLIB_CODE=0
+  JUCE_INCLUDE_JPEGLIB_CODE=0
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_USE_XSHM=1
+  JUCE_STRICT_REFCOUNTEDPOINTER=1
+  JUCE_STANDALONE_APPLICATION=1)
+# The modules' sources compile here only; consumers get their headers.
+foreach(m IN LISTS ZEL_JUCE_MODULES)
+  target_link_libraries(zel_juce PRIVATE ${m})
+endforeach()
+target_include_directories(zel_juce SYSTEM PUBLIC "${ZEL_JUCE_MODULES_DIR}")
+target_compile_definitions(zel_juce PUBLIC JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+  $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+foreach(m IN LISTS ZEL_JUCE_MODULES)
+  target_compile_definitions(zel_juce PUBLIC JUCE_MODULE_AVAILABLE_${m}=1)
+endforeach()
+# JUCE's own sources warn under -Wextra; they are not ours to fix.
+target_compile_options(zel_juce PRIVATE -w)
+target_link_libraries(zel_juce PUBLIC PkgConfig::ZEL_JUCE_SYSTEM Threads::Threads ${CMAKE_DL_LIBS} rt)
