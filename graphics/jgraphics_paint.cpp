@@ -77,9 +77,21 @@ void strokeDashed(t_jgraphics *g, juce::Graphics &jg, double alpha) {
 namespace zel::graphics {
 
 bool pathIsFinite(const juce::Path &p) {
-  const auto b = p.getBounds();
-  return std::isfinite(b.getX()) && std::isfinite(b.getY()) && std::isfinite(b.getWidth()) &&
-         std::isfinite(b.getHeight());
+  // JUCE's bounds skip NaN, so every point is looked at.
+  for (juce::Path::Iterator it(p); it.next();) {
+    const float v[6] = {it.x1, it.y1, it.x2, it.y2, it.x3, it.y3};
+    int used = 0;
+    switch (it.elementType) {
+      case juce::Path::Iterator::startNewSubPath:
+      case juce::Path::Iterator::lineTo: used = 2; break;
+      case juce::Path::Iterator::quadraticTo: used = 4; break;
+      case juce::Path::Iterator::cubicTo: used = 6; break;
+      case juce::Path::Iterator::closePath: break;
+    }
+    for (int i = 0; i < used; ++i)
+      if (!std::isfinite(v[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace zel::graphics

@@ -35,6 +35,23 @@ void addInUserSpace(t_jgraphics *g, AddFn add) {
   g->path.applyTransform(g->state->user);
 }
 
+// Turns b up by whole turns until it is no longer below a, and down the
+// same way. Gaps of many turns are closed in one step, so no angle a plug-in
+// passes can keep the loop going.
+constexpr double kManyTurns = 1024 * kTwoPi;
+
+double turnUp(double a, double b) {
+  if (a - b > kManyTurns) b += std::floor((a - b) / kTwoPi) * kTwoPi;
+  while (a > b) {
+    const double next = b + kTwoPi;
+    if (next == b) return a;
+    b = next;
+  }
+  return b;
+}
+
+double turnDown(double a, double b) { return -turnUp(-a, -b); }
+
 void addArcShape(t_jgraphics *g, double x, double y, double w, double h, double a1, double a2) {
   addInUserSpace(g, [&](juce::Path &p) {
     p.addArc((float)x, (float)y, (float)w, (float)h, (float)(a1 + kHalfPi), (float)(a2 + kHalfPi), p.isEmpty());
@@ -157,13 +174,13 @@ void jgraphics_triangle(t_jgraphics *g, double x1, double y1, double x2, double 
 
 void jgraphics_arc(t_jgraphics *g, double xc, double yc, double radius, double angle1, double angle2) {
   if (!g || !std::isfinite(angle1) || !std::isfinite(angle2)) return;
-  while (angle1 > angle2) angle2 += kTwoPi;
+  angle2 = turnUp(angle1, angle2);
   addArcShape(g, xc - radius, yc - radius, radius * 2, radius * 2, angle1, angle2);
 }
 
 void jgraphics_arc_negative(t_jgraphics *g, double xc, double yc, double radius, double angle1, double angle2) {
   if (!g || !std::isfinite(angle1) || !std::isfinite(angle2)) return;
-  while (angle2 > angle1) angle2 -= kTwoPi;
+  angle2 = turnDown(angle1, angle2);
   if (angle1 - angle2 > kTwoPi) angle2 = angle1 - kTwoPi;
   addArcShape(g, xc - radius, yc - radius, radius * 2, radius * 2, angle1, angle2);
 }
@@ -171,7 +188,7 @@ void jgraphics_arc_negative(t_jgraphics *g, double xc, double yc, double radius,
 void jgraphics_ovalarc(t_jgraphics *g, double xc, double yc, double radiusx, double radiusy, double angle1,
                        double angle2) {
   if (!g || !std::isfinite(angle1) || !std::isfinite(angle2)) return;
-  while (angle1 > angle2) angle2 += kTwoPi;
+  angle2 = turnUp(angle1, angle2);
   if (angle2 - angle1 > kTwoPi) angle2 = angle1 + kTwoPi;
   addArcShape(g, xc - radiusx, yc - radiusy, radiusx * 2, radiusy * 2, angle1, angle2);
 }
@@ -179,7 +196,7 @@ void jgraphics_ovalarc(t_jgraphics *g, double xc, double yc, double radiusx, dou
 void jgraphics_piesegment(t_jgraphics *g, double xc, double yc, double radius, double angle1, double angle2,
                           double innercircleproportionalsize) {
   if (!g || !std::isfinite(angle1) || !std::isfinite(angle2)) return;
-  while (angle1 > angle2) angle2 += kTwoPi;
+  angle2 = turnUp(angle1, angle2);
   if (angle2 - angle1 > kPieSpan) angle2 = angle1 + kPieSpan;
   addInUserSpace(g, [&](juce::Path &p) {
     p.addPieSegment((float)(xc - radius), (float)(yc - radius), (float)(radius * 2), (float)(radius * 2),

@@ -75,18 +75,21 @@ juce::MemoryBlock withResolution(const juce::MemoryBlock &png, long dpi) {
 }
 
 bool encode(const juce::Image &image, long fileformat, float quality, long dpi, juce::MemoryBlock &out) {
-  juce::MemoryOutputStream stream(out, false);
-  if (fileformat == 0) {
-    juce::PNGImageFormat png;
-    if (!png.writeImageToStream(image, stream)) return false;
-    stream.flush();
-    out = withResolution(out, dpi);
-    return true;
+  bool ok = false;
+  {
+    // The stream sets the block's size when it goes, so it goes first.
+    juce::MemoryOutputStream stream(out, false);
+    if (fileformat == 0) {
+      ok = juce::PNGImageFormat().writeImageToStream(image, stream);
+    } else {
+      juce::JPEGImageFormat jpeg;
+      if (quality >= 0) jpeg.setQuality(quality);
+      ok = jpeg.writeImageToStream(image.hasAlphaChannel() ? image.convertedToFormat(juce::Image::RGB) : image,
+                                   stream);
+    }
   }
-  juce::JPEGImageFormat jpeg;
-  if (quality >= 0) jpeg.setQuality(quality);
-  const juce::Image rgb = image.hasAlphaChannel() ? image.convertedToFormat(juce::Image::RGB) : image;
-  return jpeg.writeImageToStream(rgb, stream);
+  if (ok && fileformat == 0) out = withResolution(out, dpi);
+  return ok;
 }
 
 long writeFile(t_jsurface *s, const char *name, short path, long fileformat, long dpi) {
