@@ -59,7 +59,9 @@ class Graphics : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(obex_init(), KERR_NONE);
-    jgraphics_initpatterns();
+    // As the start-up of the user-interface classes will: once.
+    static const bool started = (jgraphics_init(), true);
+    (void)started;
   }
   void TearDown() override {
     for (t_jgraphics *g : contexts_) jgraphics_destroy(g);

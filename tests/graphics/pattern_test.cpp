@@ -164,6 +164,17 @@ TEST_F(Graphics, SharedCheckerboardIsEightByEightRgb) {
   EXPECT_EQ(pixel(s, 9, 8), (Rgba8{255, 255, 255, 255})) << "the board tiles";
 }
 
+TEST_F(Graphics, CleanupForgetsTheCheckerboardAndNextUseMakesItAgain) {
+  jgraphics_cleanup();
+  t_jsurface *s = surface(8, 8);
+  t_jgraphics *g = context(s);
+  jgraphics_set_source_shared(g);
+  ASSERT_NE(g->state->pattern, nullptr);
+  jgraphics_paint(g);
+  EXPECT_EQ(pixel(s, 1, 0), (Rgba8{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(s, 0, 0), (Rgba8{0, 0, 0, 255}));
+}
+
 t_fillspec gradientSpec(double angle, double proportion) {
   t_fillspec fs = {};
   fs.type = 1;
