@@ -13,7 +13,7 @@ std::string patcherJson(size_t boxes) {
   std::string s = "{\n\t\"patcher\" : {\n\t\t\"boxes\" : [ ";
   for (size_t i = 0; i < boxes; ++i)
     s += "{\n\t\t\t\t\"box\" : {\n\t\t\t\t\t\"id\" : \"obj-" + std::to_string(i) +
-         "\",\n\t\t\t\t\t\"maxclass\" : \"newobj\",\n\t\t\t\t\t\"patching_rect\" : [ " +
+         "\",\n\t\t\t\t\t\"zelclass\" : \"newobj\",\n\t\t\t\t\t\"patching_rect\" : [ " +
          std::to_string(i * 17 % 900) + ".0, " + std::to_string(i * 29 % 700) +
          ".0, 50.0, 22.0 ],\n\t\t\t\t\t\"text\" : \"metro " + std::to_string(i) + "\"\n\t\t\t\t}\n\t\t\t}, ";
   return s + "{} ]\n\t}\n}\n";

@@ -34,7 +34,7 @@ t_dictionary *box(long i, int depth) {
   t_dictionary *b = dictionary_new();
   std::string id = "obj-" + std::to_string(i);
   dictionary_appendstring(b, gensym("id"), id.c_str());
-  dictionary_appendstring(b, gensym("maxclass"), i % 3 ? "newobj" : "message");
+  dictionary_appendstring(b, gensym("zelclass"), i % 3 ? "newobj" : "message");
   dictionary_appendlong(b, gensym("numinlets"), 2);
   dictionary_appendlong(b, gensym("numoutlets"), 1);
   t_atom types[2];

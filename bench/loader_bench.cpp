@@ -51,7 +51,7 @@ struct World {
     path_frompathname(root.c_str(), &folder, name);
     patcherText = R"({"patcher":{"boxes":[)";
     for (int i = 0; i < kObjects; ++i)
-      patcherText += std::string(i ? "," : "") + R"({"box":{"maxclass":"newobj","text":"benchbox )" +
+      patcherText += std::string(i ? "," : "") + R"({"box":{"zelclass":"newobj","text":"benchbox )" +
                      std::to_string(i) + R"("}})";
     patcherText += "]}}";
     writeCollective();

@@ -14,7 +14,7 @@ namespace {
 // attributes (most in chains).
 const char *const kStaticNames[] = {"int", "bang", "float", "list", "set", "anything", "patcher", "dblclick"};
 const char *const kChainedNames[] = {"patching_rect", "fontsize", "bgcolor", "presentation_rect",
-                                     "attr_modified", "textcolor", "maxclass", "varname"};
+                                     "attr_modified", "textcolor", "zelclass", "varname"};
 
 // Gives a fresh text each call without formatting: a counter written in
 // base 26 after a fixed prefix.

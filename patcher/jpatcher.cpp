@@ -2,8 +2,10 @@
 // a patcher. A "jpatcher" is made from its "patcher" dictionary: it keeps
 // the file name, folder, name space and arguments, and makes one box per
 // entry of "boxes". A box ("newobj") holds the object made from its text by
-// class name (placeholders "#N" take the patcher's arguments) or, when its
-// dictionary has a "patcher" entry, a sub-patcher. While boxes are made "#P"
+// class name (placeholders "#N" take the patcher's arguments), the object
+// of its "zelclass" or, when its dictionary has a "patcher" entry, a
+// sub-patcher. A box whose class cannot be made stays as a placeholder that
+// keeps a copy of its saved dictionary, so nothing of the document is lost. While boxes are made "#P"
 // is bound to the patcher and "#B" to the box, so objects know where they
 // live. A patcher keeps (and references) the collective it came from
 // ("setcoll"). Views, cords, styles and saving belong to the full patcher.
@@ -69,7 +71,9 @@ struct t_jbox {
   t_object *object;
   t_symbol *varname;
   t_symbol *boxid;
-  t_symbol *maxclass;
+  t_symbol *zelclass;
+  t_dictionary *saved;  // a placeholder's own copy of its dictionary
+  char bogus;
 };
 
 t_class *g_patcherClass = nullptr;
@@ -123,13 +127,18 @@ t_object *objectFromText(t_jpatcher *p, t_symbol *text) {
   return made;
 }
 
+void makePlaceholder(t_jbox *b, t_dictionary *d) {
+  b->bogus = 1;
+  b->saved = dictionary_clone(d);
+}
+
 void makeBox(t_jpatcher *p, t_dictionary *d) {
   auto *b = static_cast<t_jbox *>(object_alloc(g_boxClass));
   if (!b) return;
   b->patcher = &p->ob;
   b->varname = dictSym(d, "varname");
   b->boxid = dictSym(d, "id");
-  b->maxclass = dictSym(d, "maxclass");
+  b->zelclass = dictSym(d, "zelclass");
   // Listed first, so objects made later in this patcher find it by name.
   try {
     p->boxes->push_back(b);
@@ -144,10 +153,12 @@ void makeBox(t_jpatcher *p, t_dictionary *d) {
     t_atom a;
     atom_setobj(&a, sub);
     b->object = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-  } else if (b->maxclass == sym("newobj")) {
+  } else if (b->zelclass == sym("newobj")) {
     b->object = objectFromText(p, dictSym(d, "text"));
-  } else if (b->maxclass != gensym("")) {
-    b->object = static_cast<t_object *>(newload(b->maxclass, 0, nullptr));
+  } else if (b->zelclass != gensym("")) {
+    b->object = static_cast<t_object *>(newload(b->zelclass, 0, nullptr));
+    // The loader has already said "no such object" on the box.
+    if (!b->object) makePlaceholder(b, d);
   }
 }
 
@@ -339,6 +350,8 @@ void *jpatcher_getparent(t_jpatcher *x) { return x->parent; }
 void jbox_free(t_jbox *x) {
   if (x->object) freeobject(x->object);
   x->object = nullptr;
+  if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
+  x->saved = nullptr;
 }
 
 t_zel_err jbox_understands(t_jbox *x, t_symbol *, long argc, t_atom *argv, t_atom *result) {
@@ -376,7 +389,7 @@ void jpatcher_initclass(void) {
   class_addmethod(b, asMethod(jbox_understands), "understands", atomtype_gimmeback, 0);
   addAttribute(b, "varname", "symbol", offsetof(t_jbox, varname));
   addAttribute(b, "id", "symbol", offsetof(t_jbox, boxid));
-  addAttribute(b, "maxclass", "symbol", offsetof(t_jbox, maxclass));
+  addAttribute(b, "zelclass", "symbol", offsetof(t_jbox, zelclass));
   addAttribute(b, "patcher", "object", offsetof(t_jbox, patcher));
   class_register(sym("nobox"), b);
 
@@ -471,6 +484,16 @@ t_object *jpatcher_getbox(t_object *patcher, long index) {
 t_object *jbox_get_object(t_object *box) {
   t_jbox *b = asBox(box);
   return b ? b->object : nullptr;
+}
+
+long jbox_get_bogus(t_object *box) {
+  t_jbox *b = asBox(box);
+  return b ? b->bogus : 0;
+}
+
+t_dictionary *jbox_get_saveddictionary(t_object *box) {
+  t_jbox *b = asBox(box);
+  return b ? b->saved : nullptr;
 }
 
 t_symbol *jbox_get_varname(t_object *box) {

@@ -1,7 +1,8 @@
 /* The patcher document in its least form: a "jpatcher" ("nobox") made from
    a "patcher" dictionary holds the boxes of its "boxes" array; each box
-   ("newobj") holds the object made from its text by class name, or a
-   sub-patcher from its own "patcher" dictionary. Every patcher enters the
+   holds the object made from its text ("newobj") or from its "zelclass",
+   or a sub-patcher from its own "patcher" dictionary; a box whose class
+   cannot be made is a placeholder keeping its saved dictionary. Every patcher enters the
    loadbang queue when made and leaves it when freed. Main thread only. */
 #ifndef ZEL_JPATCHER_H
 #define ZEL_JPATCHER_H
@@ -44,6 +45,11 @@ ZEL_API t_object *jpatcher_getbox(t_object *patcher, long index);
 
 /* The object the box holds (null for none). */
 ZEL_API t_object *jbox_get_object(t_object *box);
+/* Nonzero for a placeholder: a box whose "zelclass" names no class. */
+ZEL_API long jbox_get_bogus(t_object *box);
+/* A placeholder's copy of the dictionary it was loaded from (the box owns
+   it), null for other boxes. */
+ZEL_API struct _dictionary *jbox_get_saveddictionary(t_object *box);
 /* The box's scripting name (the empty symbol for none). */
 ZEL_API t_symbol *jbox_get_varname(t_object *box);
 /* Renames the box; the patcher's clients hear "varname_unset" (old name)

@@ -105,6 +105,7 @@
 #include "zel/toolfile.h"
 #include "zel/trelo.h"
 #include "zel/typedmess.h"
+#include "zel/value_registry.h"
 #include "zel/zelcore_interface.h"
 #include "zel/zel_core.h"
 #include "zel/zellogger.h"

@@ -60,6 +60,19 @@ void appendSource(Builder &b, long count, t_atom *got, t_atom *buffer) {
   if (got && got != buffer) sysmem_freeptr(got);
 }
 
+// A message list's atoms, at most a source buffer's worth; a longer list is
+// read into a block of its own and cut.
+void appendList(Builder &b, struct binbuf *list, t_atom *buffer) {
+  long n = kFormatAtoms;
+  t_atom *got = buffer;
+  if (atom_setbinbuf(&n, &got, list) != KERR_NONE) {
+    n = 0;
+    got = nullptr;
+    if (atom_setbinbuf(&n, &got, list) != KERR_NONE) return;
+  }
+  appendSource(b, std::min(n, kFormatAtoms), got, buffer);
+}
+
 }  // namespace
 
 // One case per format letter: the letters are one table, read in one pass,
@@ -106,9 +119,7 @@ t_zel_err atom_setformat_va(long *count, t_atom **atoms, const char *format, va_
         break;
       }
       case 'b':
-        // Message lists are not part of the kernel yet: the argument is
-        // consumed so the letters after it read their own.
-        (void)va_arg(ap, void *);
+        appendList(b, va_arg(ap, struct binbuf *), source);
         break;
       case 'p': {
         long n = kFormatAtoms;

@@ -16,6 +16,7 @@
 #include "zel/legacy.h"
 #include "zel/loadbang.h"
 #include "zel/loader.h"
+#include "zel/object.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/zellogger.h"
@@ -56,14 +57,21 @@ long log_level(long kind) {
   }
 }
 
+// The name a line from the object is shown under: its class name, or none.
+const char *post_name(t_object *x) {
+  t_symbol *name = x && !object_isnogood(x) ? object_classname(x) : nullptr;
+  return name && name->s_name[0] ? name->s_name : nullptr;
+}
+
 // One line per call, in one write, so lines from several threads never mix;
 // the line's own trailing newline (if any) is not doubled.
-void write_console_line(long kind, const char *text) {
+void write_console_line(t_object *x, long kind, const char *text) {
   if (!text) text = "";
   size_t length = std::strlen(text);
   if (length && text[length - 1] == '\n') --length;
   const int shown = static_cast<int>(length);
-  std::fprintf(stderr, "%s%.*s\n", kind_label(kind), shown, text);
+  const char *name = post_name(x);
+  std::fprintf(stderr, "%s%s%s%.*s\n", name ? name : "", name ? ": " : "", kind_label(kind), shown, text);
   // The log mirrors the console: posts at info, warnings at warn, errors at error.
   if (!logging::writesToStandardError())
     zellogger_log(nullptr, log_level(kind), "%.*s", shown, text);
@@ -124,8 +132,8 @@ void DefaultZelcoreInterface::loader_setpath(t_fourcc type, short path) { ::load
 t_zel_err DefaultZelcoreInterface::zel_unlockoverdrive(t_object *, long) { return KERR_NONE; }
 void DefaultZelcoreInterface::object_consolepurge(t_object *) {}
 t_zel_err DefaultZelcoreInterface::object_parameter_alloc(t_object *) { return KERR_NONE; }
-void DefaultZelcoreInterface::object_poststring(t_object *, long kind, long, const char *text) {
-  write_console_line(kind, text);
+void DefaultZelcoreInterface::object_poststring(t_object *x, long kind, long, const char *text) {
+  write_console_line(x, kind, text);
 }
 t_object *DefaultZelcoreInterface::object_refpage_get_class_info_fromclassname(t_symbol *) {
   return nullptr;

@@ -10,12 +10,9 @@
 #include "zel/obex.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/outlet.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
-
-// The outlet family links in beside this one; until it does, there is
-// nothing to send through.
-extern "C" void *outlet_anything(void *outlet, t_symbol *s, short count, t_atom *atoms) __attribute__((weak));
 
 namespace {
 
@@ -32,7 +29,6 @@ t_zel_err object_obex_dumpout(void *x, t_symbol *s, long count, t_atom *atoms) {
   t_object *outlet = nullptr;
   t_zel_err err = object_obex_lookup(x, sym("dumpout"), &outlet);
   if (err != KERR_NONE || !outlet) return err;
-  if (!outlet_anything) return KERR_GENERIC;
   return (t_zel_err)(t_ptr_int)outlet_anything(outlet, s, (short)count, atoms);
 }
 

@@ -1,9 +1,8 @@
 // Senders built on the delivery frame: registered array and string values
 // as references, the senders that choose the message from atoms, a direct
 // call to the owners of connected inlets, and the substitute delivery of
-// the "grab" object. The value objects' own functions belong to the data
-// objects; until they are linked in, a reference that needs converting
-// arrives as its empty form.
+// the "grab" object. A reference whose value is not registered (or holds
+// nothing) arrives as its empty form.
 
 #include <cstring>
 
@@ -20,21 +19,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
-
-// The data objects' registries and conversions, linked in with them.
-extern "C" {
-t_zel_err arrayobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) __attribute__((weak));
-t_zel_err stringobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) __attribute__((weak));
-t_symbol *arrayobj_namefromptr(t_object *x) __attribute__((weak));
-t_symbol *stringobj_namefromptr(t_object *x) __attribute__((weak));
-t_symbol *dictobj_namefromptr(t_object *x) __attribute__((weak));
-t_object *arrayobj_register(t_object *x, t_symbol **name) __attribute__((weak));
-t_object *stringobj_register(t_object *x, t_symbol **name) __attribute__((weak));
-t_object *dictobj_register(t_object *x, t_symbol **name) __attribute__((weak));
-t_zel_err arrayobj_unregister(t_object *x) __attribute__((weak));
-t_zel_err stringobj_unregister(t_object *x) __attribute__((weak));
-t_zel_err dictobj_unregister(t_object *x) __attribute__((weak));
-}
+#include "zel/value_registry.h"
 
 char g_zel_postobjectcasts = 0;
 
@@ -66,7 +51,7 @@ struct Converted {
     if (g_zel_postobjectcasts)
       object_warn(receiver, "casting %s object to %s", s->s_name, isArray ? "list" : "symbol");
     auto convert = isArray ? arrayobj_toatomlist : stringobj_toatomlist;
-    if (convert && convert(name, &count, &atoms) == KERR_NONE && count > 0 && atoms) {
+    if (convert(name, &count, &atoms) == KERR_NONE && count > 0 && atoms) {
       own = true;
     } else {
       if (atoms) sysmem_freeptr(atoms);
@@ -140,15 +125,13 @@ void restoreOutlets(Swap &sw) {
 }
 
 // A value object sent by its registered name, registered for the call when
-// it has none and held by one more reference meanwhile. Nothing is sent
-// while the data objects are not linked in.
+// it has none and held by one more reference meanwhile.
 using NameFn = t_symbol *(*)(t_object *);
 using RegisterFn = t_object *(*)(t_object *, t_symbol **);
 using UnregisterFn = t_zel_err (*)(t_object *);
 
 template <typename Send>
 void *sendByName(t_object *value, NameFn nameOf, RegisterFn reg, UnregisterFn unreg, Send send) {
-  if (!nameOf || !reg || !unreg) return nullptr;
   t_symbol *name = nameOf(value);
   bool registeredHere = !name;
   if (registeredHere) {

@@ -13,6 +13,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/post_internal.h"
 #include "zel/defer.h"
+#include "zel/object.h"
 #include "zel/zelcore_interface.h"
 
 namespace {
@@ -41,11 +42,12 @@ void atom_text(const t_atom *ap, char *text, size_t size) {
     case atomtype_sym:
       std::snprintf(text, size, "%s ", ap->a_w.w_sym ? ap->a_w.w_sym->s_name : "");
       break;
-    case atomtype_obj:
-      // The class name comes with the class layer; until then every object
-      // counts as one without a class name.
-      std::snprintf(text, size, " ");
+    case atomtype_obj: {
+      auto *o = static_cast<t_object *>(ap->a_w.w_obj);
+      t_symbol *name = o && !object_isnogood(o) ? object_classname(o) : nullptr;
+      std::snprintf(text, size, "%s ", name ? name->s_name : "");
       break;
+    }
     case atomtype_dollar:
       std::snprintf(text, size, "$%" PRId64 " ", static_cast<int64_t>(ap->a_w.w_long));
       break;

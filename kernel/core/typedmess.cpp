@@ -54,10 +54,8 @@ bool registeredSelector(const t_symbol *s) {
   return true;
 }
 
-// "obj:<space>:<name>" split and resolved to the object registered there.
-// Stands where the registration family's reg_object_singlesym_split_resolve
-// will, with the same answers: false when the text has no second ":" or
-// nothing is registered there.
+// "obj:<space>:<name>" split and resolved to the object registered there;
+// false when the text is not of that form or nothing is registered there.
 struct Registered {
   t_symbol *space;
   t_symbol *name;
@@ -66,13 +64,7 @@ struct Registered {
 
 bool resolveRegistered(t_symbol *s, Registered &out) {
   if (!registeredSelector(s)) return false;
-  const char *rest = s->s_name + kRegisteredPrefixLength;
-  const char *colon = std::strchr(rest, ':');
-  if (!colon) return false;
-  out.space = gensym(std::string(rest, (size_t)(colon - rest)).c_str());
-  out.name = gensym(colon + 1);
-  out.object = static_cast<t_object *>(object_findregistered(out.space, out.name));
-  return out.object != nullptr;
+  return reg_object_singlesym_split_resolve(s, &out.space, &out.name, &out.object) == KERR_NONE && out.object;
 }
 
 // Look-up step for a registered-object selector: the receiver's method

@@ -186,6 +186,7 @@ void stateTable(Tables &t) {
   t.next[20][C_DIGIT] = 22;
   valueEnd(t.next[21]);
   t.next[21][C_POINT] = 23;
+  fill(t.next[21], {C_LOW_E, C_E}, 24);
   valueEnd(t.next[22]);
   t.next[22][C_POINT] = 23;
   fill(t.next[22], digits, 22);
@@ -646,8 +647,6 @@ bool Parse::step(const unsigned char *text, t_atom_long pos, int8_t cls) {
   unsigned char c = text[pos];
   int current = x_->state;
   int8_t next = tables().next[current][cls];
-  // A zero's exponent is reported as a number error, in state 21.
-  if (current == 21 && (cls == C_LOW_E || cls == C_E)) return false;
   if (isNumberState(current) && !isNumberState(next)) {
     x_->state = next;
     if (!endNumber(current)) return false;

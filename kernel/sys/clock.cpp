@@ -69,14 +69,15 @@ bool unlinkNolock(t_clock *c) {
 
 bool insertNolock(t_scheduler *owner, t_clock *c, double due, double logical) {
   t_clock **link = &owner->s_first;
-  double firstBefore = *link ? (*link)->c_due : 0.0;
   while (*link && (*link)->c_due <= due) link = &(*link)->c_next;
   c->c_next = *link;
   *link = c;
   c->c_slot = &owner->s_first;
   c->c_due = due;
   c->c_logical = logical;
-  return owner->s_first->c_due != firstBefore;
+  // Equal times go after those set before, so the clock is first only when
+  // it is due sooner than the old first, or the list was empty.
+  return owner->s_first == c;
 }
 
 Firing takeFirstNolock(t_scheduler *owner) {

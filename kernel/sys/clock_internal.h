@@ -31,7 +31,8 @@ constexpr double kLatestTime = 3.2e10;
 bool unlinkNolock(t_clock *c);
 
 // Inserts c into owner's list after every clock due at or before `due`;
-// true when the list's first due time changed (an empty list counts as 0).
+// true when c became the list's first clock (due sooner than the old first,
+// or the list was empty), so the timer must look again.
 bool insertNolock(t_scheduler *owner, t_clock *c, double due, double logical);
 
 // What firing a clock needs, read while the mutex is held, so that the

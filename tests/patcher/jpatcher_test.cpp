@@ -34,9 +34,9 @@ class Jpatcher : public ::testing::Test {
   // Three levels: top holds "a" and "b", "a" holds "c".
   t_object *tree() {
     return load(R"({"patcher":{"boxes":[)"
-                R"({"box":{"maxclass":"newobj","text":"p a","varname":"a","patcher":{"boxes":[)"
-                R"({"box":{"maxclass":"newobj","text":"p c","varname":"c","patcher":{"boxes":[]}}}]}}},)"
-                R"({"box":{"maxclass":"newobj","text":"p b","varname":"b","patcher":{"boxes":[]}}}]}})");
+                R"({"box":{"zelclass":"newobj","text":"p a","varname":"a","patcher":{"boxes":[)"
+                R"({"box":{"zelclass":"newobj","text":"p c","varname":"c","patcher":{"boxes":[]}}}]}}},)"
+                R"({"box":{"zelclass":"newobj","text":"p b","varname":"b","patcher":{"boxes":[]}}}]}})");
   }
   std::string nameOf(t_object *top, t_object *p) {
     if (p == top) return "top";
@@ -155,6 +155,63 @@ TEST_F(Jpatcher, EveryPatcherIsQueuedNewestFirst) {
   EXPECT_EQ(next, jbox_get_object(jpatcher_getnamedbox(top, gensym("b"))));
   EXPECT_EQ(jpatcher_getboxcount(top), 2);
   EXPECT_EQ(jpatcher_getbox(top, 2), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct Made {
+  t_object ob;
+};
+
+t_class *madeClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("jpatchertest_made", zel::asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("jpatchertest_made")));
+                           }),
+                           nullptr, sizeof(Made), nullptr, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Jpatcher, BoxesAreMadeByTheirZelclassAndUnknownOnesStayAsPlaceholders) {
+  t_class *made = madeClass();
+  t_object *top = load(R"({"patcher":{"boxes":[)"
+                       R"({"box":{"id":"obj-1","zelclass":"jpatchertest_made","varname":"known"}},)"
+                       R"({"box":{"id":"obj-2","zelclass":"jpatchertest_nosuch","varname":"unknown",)"
+                       R"("patching_rect":[10.0,20.0,30.0,22.0]}}]}})");
+  ASSERT_NE(top, nullptr);
+  ASSERT_EQ(jpatcher_getboxcount(top), 2);
+  t_object *known = jpatcher_getnamedbox(top, gensym("known"));
+  t_object *unknown = jpatcher_getnamedbox(top, gensym("unknown"));
+  ASSERT_TRUE(known && unknown);
+  ASSERT_NE(jbox_get_object(known), nullptr);
+  EXPECT_EQ(object_class(jbox_get_object(known)), made);
+  EXPECT_EQ(jbox_get_bogus(known), 0);
+  EXPECT_EQ(jbox_get_saveddictionary(known), nullptr);
+
+  EXPECT_EQ(jbox_get_object(unknown), nullptr);
+  EXPECT_NE(jbox_get_bogus(unknown), 0);
+  t_dictionary *saved = jbox_get_saveddictionary(unknown);
+  ASSERT_NE(saved, nullptr);
+  t_symbol *cls = nullptr;
+  EXPECT_EQ(dictionary_getsym(saved, gensym("zelclass"), &cls), KERR_NONE);
+  EXPECT_EQ(cls, gensym("jpatchertest_nosuch"));
+  long n = 0;
+  t_atom *rect = nullptr;
+  ASSERT_EQ(dictionary_getatoms(saved, gensym("patching_rect"), &n, &rect), KERR_NONE);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(atom_getfloat(&rect[1]), 20.0);
+
+  bool said = false;
+  for (const auto &line : console_.lines())
+    if (line.kind == postkind_error && line.source == unknown &&
+        line.text.find("jpatchertest_nosuch") != std::string::npos)
+      said = true;
+  EXPECT_TRUE(said) << "the placeholder says which class is missing";
 }
 
 }  // namespace

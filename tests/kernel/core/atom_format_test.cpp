@@ -81,9 +81,26 @@ TEST_F(AtomFormat, SourcesOfAtomsOfTheirOwn) {
   EXPECT_EQ(v[6].a_w.w_sym, gensym("object (attrtester)")) << "the default value of an object";
   v = built("@l", gensym("nosuchattr"), t, 3);
   EXPECT_EQ(textOf(v), "3") << "a missing attribute adds nothing";
-  v = built("bl", static_cast<void *>(nullptr), 9);
-  EXPECT_EQ(textOf(v), "9") << "the message-list letter consumes its argument";
+  v = built("bl", static_cast<t_binbuf *>(nullptr), 9);
+  EXPECT_EQ(textOf(v), "9") << "a null message list adds nothing and consumes its argument";
   freeobject(&t->ob);
+}
+
+TEST_F(AtomFormat, AMessageListGivesItsAtomsInPlace) {
+  t_binbuf *list = binbuf_new();
+  t_atom two[2] = {S("freq"), F(440.5)};
+  binbuf_append(list, nullptr, 2, two);
+  auto v = built("lbs", 3, list, gensym("after"));
+  EXPECT_EQ(types(v), "lsfs");
+  EXPECT_EQ(textOf(v), "3 freq 440.5 after");
+
+  t_binbuf *big = binbuf_new();
+  std::vector<t_atom> many(2100, L(1));
+  binbuf_append(big, nullptr, (long)many.size(), many.data());
+  v = built("bl", big, 5);
+  EXPECT_EQ(v.size(), 2048u) << "a source gives at most 2048 atoms, and the room is then used up";
+  freeobject(reinterpret_cast<t_object *>(big));
+  freeobject(reinterpret_cast<t_object *>(list));
 }
 
 TEST_F(AtomFormat, TheRoomOfTheCallersArrayIsKept) {

@@ -4,6 +4,9 @@
 #include "kernel/core/outlet_send_internal.h"
 #include "kernel/core/target_flags_internal.h"
 #include "tests/kernel/core/outlet_testing.h"
+#include "zel/dictionary.h"
+#include "zel/value_registry.h"
+#include "zel/zelstring.h"
 
 namespace zel::test {
 namespace {
@@ -236,6 +239,58 @@ TEST_F(Senders, ValueReferenceReachesAnArrayMethodOrItsEmptyForm) {
   outlet_array(o2, gensym("nosuch"));
   EXPECT_TRUE(calls().empty());
   EXPECT_EQ(outlet_object(o2, gensym("other"), gensym("x")), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// Registered values reach receivers without a reference method converted.
+TEST_F(Senders, RegisteredValuesReachReceiversConverted) {
+  t_atom three[3];
+  atom_setlong(&three[0], 1);
+  atom_setlong(&three[1], 2);
+  atom_setfloat(&three[2], 2.5);
+  t_atomarray *array = atomarray_new(3, three);
+  t_symbol *arrayName = gensym("outlettest_numbers");
+  ASSERT_NE(arrayobj_register(reinterpret_cast<t_object *>(array), &arrayName), nullptr);
+  EXPECT_EQ(arrayobj_namefromptr(reinterpret_cast<t_object *>(array)), gensym("outlettest_numbers"));
+
+  t_string *text = string_new("hello there");
+  t_symbol *textName = nullptr;
+  ASSERT_NE(stringobj_register(reinterpret_cast<t_object *>(text), &textName), nullptr);
+  ASSERT_NE(textName, nullptr) << "a fresh name is written back";
+  EXPECT_EQ(stringobj_namefromptr(reinterpret_cast<t_object *>(text)), textName);
+  EXPECT_EQ(arrayobj_namefromptr(reinterpret_cast<t_object *>(text)), nullptr) << "another space";
+
+  Recv *lists = recv("lists", "list");
+  outlet_array(connectedOutlet(lists), arrayName);
+  Recv *takes = recv("takes", "anything");
+  outlet_string(connectedOutlet(takes), textName);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"lists list 1 2 2.5", "takes hello there"}));
+
+  arrayobj_unregister(reinterpret_cast<t_object *>(array));
+  stringobj_unregister(reinterpret_cast<t_object *>(text));
+  EXPECT_EQ(arrayobj_namefromptr(reinterpret_cast<t_object *>(array)), nullptr);
+  outlet_array(connectedOutlet(lists), arrayName);
+  EXPECT_TRUE(calls().empty()) << "an unregistered name is the empty array again";
+  freeobject(reinterpret_cast<t_object *>(text));
+  freeobject(reinterpret_cast<t_object *>(array));
+}
+
+TEST_F(Senders, AnUnwrappedDictionaryTravelsByAFreshNameForTheCall) {
+  t_dictionary *d = dictionary_new();
+  Recv *takes = recv("takes", "anything");
+  t_atom a;
+  atom_setobj(&a, d);
+  outlet_atoms_ext(connectedOutlet(takes), 1, &a, 1);
+  auto got = calls();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].rfind("takes dictionary '", 0), 0u) << got[0];
+  EXPECT_EQ(dictobj_namefromptr(reinterpret_cast<t_object *>(d)), nullptr) << "unregistered after the call";
+  freeobject(reinterpret_cast<t_object *>(d));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ const char kPatcherDump[] =
     "{patcher:{fileversion:L1,rect:[F34,F79,F640.5,F-480.25],name:T\"caf\xC3\xA9 \"main\"\tpatch\n\","
     "gain:F9.9999999999999995e-07,big:L-9007199254740993,none:N,"
     "special:[;,,,$1,$$2x,T\",\",T\";\",T\"$1\",T\"$\"],empty:{},nothing:[],"
-    "boxes:[{box:{id:T\"obj-1\",maxclass:T\"newobj\",patching_rect:[F10,F20,F30,F22],text:T\"metro 100\"}},"
+    "boxes:[{box:{id:T\"obj-1\",zelclass:T\"newobj\",patching_rect:[F10,F20,F30,F22],text:T\"metro 100\"}},"
     "{box:{id:T\"obj-2\",outlettype:[T\"\",T\"bang\"]}}],lines:[[T\"obj-1\",L0],[T\"obj-2\",L1]]}}";
 
 TEST_F(JsonRoundTrip, APatcherReadsWritesAndReadsTheSame) {

@@ -82,7 +82,6 @@ TEST_F(JsonReader, ErrorsTellWhereAndWhat) {
       {"{\r\"a\" 1}", "':' character expected after key: line=2, char=6, text='...{ \"a\" 1'"},
       {"[\"a\tb\"]", "parsing string, possible missing quote: line=1, char=5, text='...[\"a '"},
       {"{\"a\tb\":1}", "parsing key, possible missing quote: line=1, char=5, text='...{\"a '"},
-      {"[0e5]", "parsing number: line=1, char=4, text='...[0e'"},
       {"[1}", "'}' character unexpected: line=1, char=4, text='...[1}'"},
       {"[1,]", "value expected in array, possible extra comma or missing ']': line=1, char=5, text='...[1,]'"},
       {"{\"k\":1x}", "syntax error in value for key 'k': line=1, char=8, text='...{\"k\":1x'"},
@@ -138,6 +137,38 @@ TEST_F(JsonReader, StrictJsonIsAcceptedAndRefusedAsElsewhere) {
   }
 }
 
+TEST_F(JsonReader, NumberForms) {
+  struct Row {
+    std::string text;
+    t_zel_err err;
+    std::string dump;
+  } rows[] = {
+      {"[0e1, 0e+1, 0.5e-3, -0, 1E2]", 0, "[F0,F0,F0.00050000000000000001,L0,F100]"},
+      {"[0E1]", 0, "[F0]"},
+      {"[-0e-2]", 0, "[F-0]"},
+      {"[0e1]", 0, "[F0]"},
+      {"{\"a\":0e3}", 0, "{a:F0}"},
+      {"[1.]", 0, "[F1]"},  // the reader's one leniency
+      {"[01]", -1, ""},
+      {"[.5]", -1, ""},
+      {"[1e]", -1, ""},
+      {"[0e]", -1, ""},
+      {"[0e+]", -1, ""},
+      {"[00e1]", -1, ""},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text);
+    Parsed p = parseJson(r.text);
+    EXPECT_EQ(p.err, r.err);
+    if (r.err == 0) {
+      EXPECT_EQ(p.has() ? dump(p.value) : "<none>", r.dump);
+    } else {
+      EXPECT_FALSE(p.has());
+    }
+    p.release();
+  }
+}
+
 TEST_F(JsonReader, DeparturesFromStrictJson) {
   struct Row {
     std::string text;
@@ -153,9 +184,8 @@ TEST_F(JsonReader, DeparturesFromStrictJson) {
       {"[1\x01,\x7f" "2]", 0, "[L1,L2]"},
       {"[\"a\x02" "b\x7f" "c\"]", 0, "[T\"abc\"]"},
       {"[\"a\x1f" "1\"]", 0, "[T\"a1\"]"},
-      // A number may end in a point; zero takes no exponent.
+      // A number may end in a point.
       {"[1.]", 0, "[F1]"},
-      {"[0e1]", -1, ""},
       {"[0.e1]", 0, "[F0]"},
       // A lone non-breaking space is a blank outside strings, an error inside.
       {"{\xA0}", 0, "{}"},
@@ -168,7 +198,9 @@ TEST_F(JsonReader, DeparturesFromStrictJson) {
     SCOPED_TRACE(r.text);
     Parsed p = parseJson(r.text);
     EXPECT_EQ(p.err, r.err);
-    if (r.err == 0) EXPECT_EQ(p.has() ? dump(p.value) : "<none>", r.dump);
+    if (r.err == 0) {
+      EXPECT_EQ(p.has() ? dump(p.value) : "<none>", r.dump);
+    }
     p.release();
   }
 }

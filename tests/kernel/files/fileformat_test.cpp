@@ -228,7 +228,7 @@ TEST_F(FileFormat, SniffingAFileReadsItsFirstBytes) {
 }
 
 TEST_F(FileFormat, AmbiguousSuffixIsSniffedAmongItsTypes) {
-  touch("d/text.PAT", "max v2;\n");
+  touch("d/text.PAT", "zel v2;\n");
   touch("d/bin.pat", std::string("\x02\0binary", 8));
   touch("d/neither.pat", std::string("\x01\x05", 2));
   const short d = id("d");

@@ -258,7 +258,7 @@ TEST_F(Locate, ByTypeList) {
 }
 
 TEST_F(Locate, OlderEntryPoints) {
-  touch("def/text.pat", "max v2;\n");
+  touch("def/text.pat", "zel v2;\n");
   touch("def/bin.pat", std::string("\x02\0bin", 5));
   touch("def/song.zelpat", "{}");
   mkdirs("sp/folder");

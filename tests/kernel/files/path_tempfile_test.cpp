@@ -117,15 +117,15 @@ TEST_F(PathTemp, TempFileNamesAreFreshAndKeepTheName) {
 }
 
 TEST_F(PathTemp, CopiesIntoTheTempFolderGoAtQuit) {
-  touch("src/patch.maxpat", "{}");
+  touch("src/patch.zelpat", "{}");
   touch("src/noext", "x");
   short src = id("src");
   char name[MAX_FILENAME_CHARS], plain[MAX_FILENAME_CHARS];
   short path = 0;
-  ASSERT_EQ(path_copytotempfile(src, "patch.maxpat", &path, name), 0);
+  ASSERT_EQ(path_copytotempfile(src, "patch.zelpat", &path, name), 0);
   EXPECT_EQ(path, path_tempfolder());
   std::string copy = tempFolder() + "/" + name;
-  EXPECT_EQ(fs::path(copy).extension(), ".maxpat");
+  EXPECT_EQ(fs::path(copy).extension(), ".zelpat");
   EXPECT_TRUE(fs::exists(copy));
   ASSERT_EQ(path_copytotempfile(src, "noext", &path, plain), 0);
   EXPECT_EQ(std::string(plain).find('.'), std::string::npos);
@@ -135,7 +135,7 @@ TEST_F(PathTemp, CopiesIntoTheTempFolderGoAtQuit) {
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_FALSE(fs::exists(folder + "/" + plain));
   EXPECT_TRUE(lockFiles(folder).empty());
-  EXPECT_TRUE(exists("src/patch.maxpat"));
+  EXPECT_TRUE(exists("src/patch.zelpat"));
 }
 
 TEST_F(PathTemp, FileTypes) {

@@ -47,7 +47,7 @@ TEST(StringutilsUnicode, ConformComposesToFormC) {
   };
   const Row rows[] = {
       {kDecomposedE, kComposedE, 4},
-      {std::string("caf") + kDecomposedE + ".maxpat", std::string("caf") + kComposedE + ".maxpat", 34},
+      {std::string("caf") + kDecomposedE + ".zelpat", std::string("caf") + kComposedE + ".zelpat", 34},
       {kComposedE, kComposedE, 4},                      // already composed
       {"A\xCC\x8A", "\xC3\x85", 4},                     // A + ring above
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", 7},      // outside the BMP: two units

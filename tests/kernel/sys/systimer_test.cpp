@@ -135,6 +135,15 @@ TEST_F(TimerThread, ItAsksForAPollWhenTheFirstClockIsDue) {
   EXPECT_EQ(fired.n.load(), 1) << "the poll runs at the recorded time";
 }
 
+TEST_F(TimerThread, AClockAtTimeZeroOnAnEmptyListWakesTheTimer) {
+  systhread_sleep(20);  // the thread is in its longest, idle wait
+  ASSERT_EQ(g_asked.load(), 0);
+  clock_fset(c, 0.0);
+  EXPECT_TRUE(waitFor(g_asked, 1, 1000)) << "woken at once, not after the idle wait";
+  sched_poll(1);
+  EXPECT_EQ(fired.n.load(), 1);
+}
+
 TEST_F(TimerThread, AnUnservedDueClockIsAskedForAboutEveryMillisecond) {
   clock_fset(c, systimer_gettime() - 1.0);  // already due
   ASSERT_TRUE(waitFor(g_asked, 1, 3000));

@@ -45,16 +45,16 @@ class Loadbang : public zel::test::LoaderWorld {
   // A patcher with a loadbang box "lb" whose outlet goes to a probe "rx".
   t_object *withLoadbangBox() {
     t_object *p = patcherFrom(
-        R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"loadbang","varname":"lb"}}]}})");
+        R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"loadbang","varname":"lb"}}]}})");
     cord(objectOf(p, "lb"), 0, probe("rx"));
     return p;
   }
   static std::string box(const char *text) {
-    return std::string(R"({"box":{"maxclass":"newobj","text":")") + text + "\"}}";
+    return std::string(R"({"box":{"zelclass":"newobj","text":")") + text + "\"}}";
   }
   static std::string doc(const std::string &boxes) { return R"({"patcher":{"boxes":[)" + boxes + "]}}"; }
   static std::string subpatcherBox(const std::string &boxes) {
-    return R"({"box":{"maxclass":"newobj","text":"p sub","patcher":{"boxes":[)" + boxes + "]}}}";
+    return R"({"box":{"zelclass":"newobj","text":"p sub","patcher":{"boxes":[)" + boxes + "]}}}";
   }
 };
 

@@ -139,7 +139,7 @@ TEST_F(Loader, TextWithoutThePatcherKeyOpensInTheTextEditor) {
 
 TEST_F(Loader, ReferencePageGoesToTheDocumentationBrowser) {
   JedCapture jed;
-  touch("sp/thing.zelref.xml", "<c74object name=\"thing\"/>");
+  touch("sp/thing.zelref.xml", "<zelobject name=\"thing\"/>");
   AppStandIn app;
   EXPECT_EQ(fileload_type("thing.zelref.xml", id("sp"), zel::files::fourcc("TEXT")), nullptr);
   EXPECT_EQ(app.shown, (std::vector<std::string>{pathname(id("sp"), "thing.zelref.xml")}));
@@ -191,8 +191,8 @@ TEST_F(Loader, LoadingWhileSuspendedSendsNoLoadbangUntilTheLastResume) {
 
 TEST_F(Loader, JsonTextLoadsAsAnOutermostLoad) {
   const std::string text =
-      R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe one"}},)"
-      R"({"box":{"maxclass":"newobj","text":"p sub","patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe two"}}]}}}]}})";
+      R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"probe one"}},)"
+      R"({"box":{"zelclass":"newobj","text":"p sub","patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"probe two"}}]}}}]}})";
   auto *patcher = own(lowload_jpatcher_frombuffer(text.c_str(), (long)text.size()));
   ASSERT_NE(patcher, nullptr);
   EXPECT_EQ(probeLog(), (std::vector<std::string>{"two loadbang", "one loadbang"}));
@@ -225,7 +225,7 @@ class LoaderCache : public zel::test::LoaderWorld {
   // Replaces the abstraction's file with one whose probe says "changed".
   void rewriteAbstraction() {
     touch("sp/probeabs.zelpat",
-          R"({ "patcher" : { "boxes" : [ { "box" : { "maxclass" : "newobj", "text" : "probe changed" } } ] } })");
+          R"({ "patcher" : { "boxes" : [ { "box" : { "zelclass" : "newobj", "text" : "probe changed" } } ] } })");
   }
 };
 
@@ -268,7 +268,7 @@ TEST_F(LoaderCache, AnAbstractionUsedTwiceInOneLoadIsParsedOnce) {
   static t_class *rewriter = [] {
     t_class *k = class_new("loadertest_rewriter", zel::asMethod(+[]() -> void * {
                              std::ofstream(g_rewriteTo)
-                                 << R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe changed"}}]}})";
+                                 << R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"probe changed"}}]}})";
                              return object_alloc(class_findbyname(gensym("box"), gensym("loadertest_rewriter")));
                            }),
                            nullptr, sizeof(t_object), nullptr, 0);
@@ -277,9 +277,9 @@ TEST_F(LoaderCache, AnAbstractionUsedTwiceInOneLoadIsParsedOnce) {
   }();
   (void)rewriter;
   g_rewriteTo = real("sp/probeabs.zelpat");
-  touch("sp/twice.zelpat", R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probeabs 1"}},)"
-                           R"({"box":{"maxclass":"newobj","text":"loadertest_rewriter"}},)"
-                           R"({"box":{"maxclass":"newobj","text":"probeabs 2"}}]}})");
+  touch("sp/twice.zelpat", R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"probeabs 1"}},)"
+                           R"({"box":{"zelclass":"newobj","text":"loadertest_rewriter"}},)"
+                           R"({"box":{"zelclass":"newobj","text":"probeabs 2"}}]}})");
   own(static_cast<t_object *>(fileload("twice.zelpat", id("sp"))));
   EXPECT_EQ(probeLog(), (std::vector<std::string>{"abs 1 loadbang", "abs 2 loadbang"}));
 }
@@ -342,7 +342,7 @@ TEST_F(Loader, StartupFileSeesTheApplicationAsCommentReceiver) {
     return k;
   }();
   (void)noter;
-  touch("sp/start.zelpat", R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"loadertest_noter"}}]}})");
+  touch("sp/start.zelpat", R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"loadertest_noter"}}]}})");
   AppStandIn app;
   t_object *was = gensym("//")->s_thing;
   EXPECT_EQ(startupfile("start.zelpat", id("sp"), zel::files::fourcc("JSON")), 1);

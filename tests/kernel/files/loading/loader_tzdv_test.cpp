@@ -25,11 +25,11 @@ using zel::test::tzdvBlock;
 using zel::test::tzdvDocument;
 
 const char kProbeJson[] =
-    "{\"patcher\":{\"boxes\":[{\"box\":{\"maxclass\":\"newobj\",\"text\":\"devprobe top\",\"varname\":\"top\"}}]}}";
+    "{\"patcher\":{\"boxes\":[{\"box\":{\"zelclass\":\"newobj\",\"text\":\"devprobe top\",\"varname\":\"top\"}}]}}";
 
 std::string withVersion(const std::string &appversion) {
   return "{\"patcher\":{\"appversion\":" + appversion +
-         ",\"boxes\":[{\"box\":{\"maxclass\":\"newobj\",\"text\":\"devprobe top\"}}]}}";
+         ",\"boxes\":[{\"box\":{\"zelclass\":\"newobj\",\"text\":\"devprobe top\"}}]}}";
 }
 
 t_fourcc code(const char *text) {

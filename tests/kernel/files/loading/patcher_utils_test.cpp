@@ -26,8 +26,8 @@ long collectAndStop(t_object *patcher, void *arg) {
 class PatcherUtils : public zel::test::LoaderWorld {
  protected:
   t_object *nested() {
-    return patcherFrom(R"({"patcher":{"boxes":[{"box":{"maxclass":"newobj","text":"probe a","varname":"a"}},)"
-                       R"({"box":{"maxclass":"newobj","text":"p sub","varname":"sub","patcher":{"boxes":[]}}}]}})");
+    return patcherFrom(R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"probe a","varname":"a"}},)"
+                       R"({"box":{"zelclass":"newobj","text":"p sub","varname":"sub","patcher":{"boxes":[]}}}]}})");
   }
 };
 

@@ -17,7 +17,7 @@ using zel::test::probeLog;
 class Pvar : public zel::test::LoaderWorld {
  protected:
   static std::string box(const char *text, const char *varname = "") {
-    return std::string(R"({"box":{"maxclass":"newobj","text":")") + text + R"(","varname":")" + varname + "\"}}";
+    return std::string(R"({"box":{"zelclass":"newobj","text":")") + text + R"(","varname":")" + varname + "\"}}";
   }
   static std::string doc(const std::string &boxes) { return R"({"patcher":{"boxes":[)" + boxes + "]}}"; }
 

@@ -1,0 +1,211 @@
+// Costs of the built-in message objects, connected straight with
+// outlet_add: a chain of 100 "+ 0" and of 100 "t i" (per hop), unpack of 8
+// floats into pack of 8 (per list), and route and sel with 1, 8 and 32
+// arguments matching the last one. Each reports nanoseconds and, where the
+// kernel lets us count them, user-space instructions, plus allocations per
+// message after warm-up (a malloc that wraps glibc's counts every call of
+// the kernel allocator).
+#include <benchmark/benchmark.h>
+
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "objects/message/internals.h"
+#include "zel/zel.h"
+
+extern "C" void *__libc_malloc(size_t);
+extern "C" void *__libc_calloc(size_t, size_t);
+extern "C" void *__libc_realloc(void *, size_t);
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+extern "C" void *malloc(size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+extern "C" void *calloc(size_t n, size_t m) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, m);
+}
+extern "C" void *realloc(void *p, size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+
+namespace {
+
+constexpr int kChain = 100;
+
+// A user-space instruction counter; unavailable (-1) where perf events are
+// not allowed.
+class Instructions {
+ public:
+  Instructions() {
+    perf_event_attr attr;
+    std::memset(&attr, 0, sizeof attr);
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    fd_ = (int)syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0);
+  }
+  ~Instructions() {
+    if (fd_ >= 0) close(fd_);
+  }
+  long long read() const {
+    long long v = -1;
+    if (fd_ < 0 || ::read(fd_, &v, sizeof v) != sizeof v) return -1;
+    return v;
+  }
+
+ private:
+  int fd_;
+};
+
+void start() {
+  static bool started = [] {
+    char dir[] = "/tmp/zel-message-bench-XXXXXX";
+    if (mkdtemp(dir)) {
+      setenv("HOME", dir, 1);
+      setenv("XDG_DATA_HOME", dir, 1);
+    }
+    setenv("ZEL_LOGGING", "disabled", 1);
+    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
+    zel_internals_init();
+    return true;
+  }();
+  (void)started;
+}
+
+t_object *make(const char *name, const std::string &args) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  atom_setparse(&count, &atoms, args.c_str());
+  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(name), count, atoms));
+  sysmem_freeptr(atoms);
+  return x;
+}
+
+// Runs the loop; reports per unit (hop or message) after one warm-up call.
+template <typename F>
+void measure(benchmark::State &state, double unitsPerMessage, const char *unit, F send) {
+  send();
+  Instructions counter;
+  long before = g_allocations.load();
+  long long instrBefore = counter.read();
+  for (auto _ : state) send();
+  long long instrAfter = counter.read();
+  long allocations = g_allocations.load() - before;
+  double units = (double)state.iterations() * unitsPerMessage;
+  state.counters["allocs/msg"] = (double)allocations / (double)state.iterations();
+  state.counters[std::string("ns/") + unit] =
+      benchmark::Counter(units, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (instrBefore >= 0 && instrAfter >= 0)
+    state.counters[std::string("instr/") + unit] = (double)(instrAfter - instrBefore) / units;
+}
+
+// A chain of kChain objects of one box, each outlet 0 feeding the next.
+void chain(benchmark::State &state, const char *name, const char *args) {
+  start();
+  std::vector<t_object *> nodes;
+  for (int i = 0; i < kChain; ++i) nodes.push_back(make(name, args));
+  void *head = intout(nullptr);
+  outlet_add(head, nodes[0]);
+  for (int i = 0; i + 1 < kChain; ++i) outlet_add(outlet_nth(nodes[i], 0), nodes[i + 1]);
+  measure(state, kChain, "hop", [&] { outlet_int(head, 1); });
+  freeobject(static_cast<t_object *>(head));
+  for (t_object *n : nodes) freeobject(n);
+}
+
+void PlusChain(benchmark::State &state) { chain(state, "+", "0"); }
+BENCHMARK(PlusChain);
+
+void TriggerChain(benchmark::State &state) { chain(state, "t", "i"); }
+BENCHMARK(TriggerChain);
+
+// A receiver that only counts what arrives.
+struct Sink {
+  t_object ob;
+  long seen;
+};
+void *sinkFloat(Sink *x, double) {
+  ++x->seen;
+  return nullptr;
+}
+void *sinkList(Sink *x, t_symbol *, long count, t_atom *) {
+  x->seen += count;
+  return nullptr;
+}
+t_object *sink() {
+  static t_class *c = [] {
+    t_class *k = class_new("messagebench_sink", nullptr, nullptr, sizeof(Sink), nullptr, 0);
+    class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(sinkFloat)), "float", atomtype_float, 0);
+    class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(sinkList)), "list", atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return static_cast<t_object *>(object_alloc(c));
+}
+
+// unpack of 8 floats: into 8 counting receivers (range 0), or into the 8
+// inlets of a pack whose list goes to one receiver (range 1).
+void UnpackPack8(benchmark::State &state) {
+  start();
+  bool withPack = state.range(0) != 0;
+  t_object *unpack = make("unpack", "f f f f f f f f");
+  t_object *pack = make("pack", "f f f f f f f f");
+  t_object *out = sink();
+  std::vector<t_object *> sinks;
+  for (int k = 0; k < 8; ++k) {
+    if (withPack) {
+      outlet_add(outlet_nth(unpack, k), k == 0 ? static_cast<void *>(pack) : inlet_nth(pack, k));
+    } else {
+      sinks.push_back(sink());
+      outlet_add(outlet_nth(unpack, k), sinks.back());
+    }
+  }
+  outlet_add(outlet_nth(pack, 0), out);
+  void *head = outlet_new(nullptr, nullptr);
+  outlet_add(head, unpack);
+  t_atom list[8];
+  for (int k = 0; k < 8; ++k) atom_setfloat(&list[k], k + 0.5);
+  measure(state, 1, "list", [&] { outlet_list(head, nullptr, 8, list); });
+  freeobject(static_cast<t_object *>(head));
+  for (t_object *s : sinks) freeobject(s);
+  freeobject(out);
+  freeobject(pack);
+  freeobject(unpack);
+}
+BENCHMARK(UnpackPack8)->Arg(0)->Arg(1)->ArgName("pack");
+
+// route or select with n integer arguments, given the last one.
+void matchLast(benchmark::State &state, const char *name) {
+  start();
+  long n = (long)state.range(0);
+  std::string args;
+  for (long i = 0; i < n; ++i) args += std::to_string(i) + " ";
+  t_object *x = make(name, args);
+  void *head = intout(nullptr);
+  outlet_add(head, x);
+  measure(state, 1, "msg", [&] { outlet_int(head, n - 1); });
+  freeobject(static_cast<t_object *>(head));
+  freeobject(x);
+}
+
+void Route(benchmark::State &state) { matchLast(state, "route"); }
+BENCHMARK(Route)->Arg(1)->Arg(8)->Arg(32)->ArgName("args");
+
+void Sel(benchmark::State &state) { matchLast(state, "select"); }
+BENCHMARK(Sel)->Arg(1)->Arg(8)->Arg(32)->ArgName("args");
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The registration tables of the built-in objects and the legacy creators
+// of "#N". Each row names its registering function; a row whose classes are
+// not built yet holds no function and is skipped, so later work only fills
+// its row. zel_internals_init runs the rows once per process, in order.
+
+#include "objects/message/internals.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "objects/message/message_internal.h"
+
+namespace zel::message {
+
+const RegistrationStep kInternalSteps[] = {
+    {"absval_initclass", nullptr},
+    {"accum_initclass", nullptr},
+    {"active_initclass", nullptr},
+    {"arrayobj_initclass", nullptr},
+    {"bag_initclass", nullptr},
+    {"bangbang_initclass", nullptr},
+    {"change_initclass", nullptr},
+    {"closebang_initclass", nullptr},
+    {"dictobj_initclass", nullptr},
+    {"error_initclass", nullptr},
+    {"expr_initclass", nullptr},
+    {"freebang_initclass", nullptr},
+    {"gate_initclass", gate_initclass},
+    {"grab_initclass", nullptr},
+    {"ifthen_initclass", nullptr},
+    {"integer_initclass", nullptr},
+    {"zelpcre_init", nullptr},
+    {"obj2_init", obj2_init},
+    {"pack_initclass", pack_initclass},
+    {"print_initclass", nullptr},
+    {"random_initclass", random_initclass},
+    {"receive_initclass", nullptr},
+    {"route_initclass", route_initclass},
+    {"savebang_initclass", nullptr},
+    {"select_initclass", select_initclass},
+    {"send_initclass", nullptr},
+    {"stringobj_initclass", nullptr},
+    {"stripnote_initclass", nullptr},
+    {"switch_initclass", switch_initclass},
+    {"through_initclass", nullptr},
+    {"trigger_initclass", trigger_initclass},
+    {"unpack_initclass", unpack_initclass},
+    {"value_initclass", nullptr},
+    {"zel_internals_midi_init", zel_internals_midi_init},
+    {"midiseq_initclass", nullptr},
+};
+const size_t kInternalStepCount = sizeof kInternalSteps / sizeof kInternalSteps[0];
+
+const RegistrationStep kMidiSteps[] = {
+    {"bendin_initclass", nullptr},     {"bendout_initclass", nullptr},   {"ctlin_initclass", nullptr},
+    {"ctlout_initclass", nullptr},     {"midiformat_initclass", nullptr}, {"midiin_initclass", nullptr},
+    {"notein_initclass", nullptr},     {"noteout_initclass", nullptr},   {"midiout_initclass", nullptr},
+    {"midiparse_initclass", nullptr},  {"pgmin_initclass", nullptr},     {"pgmout_initclass", nullptr},
+    {"polyin_initclass", nullptr},     {"polyout_initclass", nullptr},   {"rtin_initclass", nullptr},
+    {"sysexin_initclass", nullptr},    {"touchin_initclass", nullptr},   {"touchout_initclass", nullptr},
+};
+const size_t kMidiStepCount = sizeof kMidiSteps / sizeof kMidiSteps[0];
+
+namespace {
+
+// Runs per row, by the row's index in its table (main thread only).
+long g_internalRuns[sizeof kInternalSteps / sizeof kInternalSteps[0]];
+long g_midiRuns[sizeof kMidiSteps / sizeof kMidiSteps[0]];
+
+void runTable(const RegistrationStep *steps, size_t count, long *runs) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!steps[i].run) continue;
+    ++runs[i];
+    steps[i].run();
+  }
+}
+
+// Legacy creators: methods of the creation object, which the kernel calls
+// as constructors (without the creation object itself).
+void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
+  t_symbol *name = gensym("setclock");
+  if (!class_getifloaded(syms().box, name)) return nullptr;
+  return object_new_typed(syms().box, name, count, atoms);
+}
+// The classes of "seq" and "stripnote" are not built yet: they cannot be made.
+void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }
+void *qnewUnbuiltNoArgs() { return nullptr; }
+
+struct HookInstaller {
+  HookInstaller() { register_class_registration_hook("#N", qnew_register_internals); }
+};
+const HookInstaller g_hookInstaller;
+
+}  // namespace
+
+long stepRuns(const char *name) {
+  for (size_t i = 0; i < kInternalStepCount; ++i)
+    if (std::strcmp(kInternalSteps[i].name, name) == 0) return g_internalRuns[i];
+  for (size_t i = 0; i < kMidiStepCount; ++i)
+    if (std::strcmp(kMidiSteps[i].name, name) == 0) return g_midiRuns[i];
+  return 0;
+}
+
+}  // namespace zel::message
+
+using namespace zel::message;
+
+extern "C" {
+
+void zel_internals_init(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  runTable(kInternalSteps, kInternalStepCount, g_internalRuns);
+}
+
+void zel_internals_midi_init(void) {
+  runTable(kMidiSteps, kMidiStepCount, g_midiRuns);
+  // The MIDI input hooks (stdin_sendinput, stdin_handlemapping) come with
+  // the MIDI input objects; until then the scheduler keeps its own.
+}
+
+void qnew_register_internals(t_class *c) {
+  if (!c) return;
+  class_addmethod(c, fn(qnewUnbuilt), "seq", atomtype_gimme, 0);
+  class_addmethod(c, fn(real_new), "f", atomtype_deffloat, 0);
+  class_addmethod(c, fn(real_new), "float", atomtype_deffloat, 0);
+  class_addmethod(c, fn(select_new), "select", atomtype_gimme, 0);
+  class_addmethod(c, fn(select_new), "sel", atomtype_gimme, 0);
+  class_addmethod(c, fn(qnewSetclock), "setclock", atomtype_gimme, 0);
+  class_addmethod(c, fn(qnewUnbuiltNoArgs), "stripnote", 0);
+  class_addmethod(c, fn(fswap_new), "fswap", atomtype_gimme, 0);
+  class_addmethod(c, fn(swap_new), "swap", atomtype_gimme, 0);
+  class_addmethod(c, fn(unpack_new), "unpack", atomtype_gimme, 0);
+}
+
+}  // extern "C"

@@ -1,0 +1,93 @@
+// What the message objects share: the method cast, the symbols they compare
+// by pointer (interned once, before the first class is made), small atom
+// readers, the assistance writer and each class's registering function,
+// called from the tables in internals.cpp.
+#pragma once
+
+#include <cstdio>
+
+#include "zel/zel.h"
+
+namespace zel::message {
+
+template <typename F>
+inline method fn(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+// The symbols of the message objects, interned on first use.
+struct Symbols {
+  t_symbol *empty, *bang, *int_, *float_, *list, *symbol, *anything, *set, *in1, *ft1, *box, *nobox, *atom,
+      *char_, *long_, *atomLong, *epsilon, *connectionschanged, *range, *seed, *matchfloat, *fuzzy, *label,
+      *style, *onoff, *alias, *introduced, *undocumented, *numins, *numouts, *exclusive, *offset, *enablegain,
+      *connections, *in, *out, *gain, *hashB;
+};
+const Symbols &syms();
+
+// The size of the buffer assistance methods are handed.
+constexpr size_t kAssistSize = 500;
+
+template <typename... A>
+inline void assistf(char *dst, const char *fmt, A... args) {
+  if (dst) std::snprintf(dst, kAssistSize, fmt, args...);
+}
+
+inline bool isNumber(const t_atom *a) { return a->a_type == atomtype_long || a->a_type == atomtype_float; }
+
+// A float truncated toward zero, saturated at the integer limits (NaN is 0).
+t_atom_long truncated(double v);
+
+// The integer or float an atom holds; 0 for anything else.
+inline t_atom_long longOf(const t_atom *a) {
+  if (a->a_type == atomtype_long) return a->a_w.w_long;
+  if (a->a_type == atomtype_float) return truncated(a->a_w.w_float);
+  return 0;
+}
+inline double floatOf(const t_atom *a) {
+  if (a->a_type == atomtype_float) return a->a_w.w_float;
+  if (a->a_type == atomtype_long) return (double)a->a_w.w_long;
+  return 0.0;
+}
+
+// Sends one atom alone: a number as "int" or "float", a symbol as a
+// selector without atoms; nothing for any other atom.
+void outletAtom(void *outlet, const t_atom *a);
+// Sends atoms as a message: a number first makes a "list", a symbol first
+// the selector with the rest; nothing when the first is neither.
+void outletAtoms(void *outlet, long count, t_atom *atoms);
+
+// Adds a char attribute at offset with style "onoff" and its label.
+void addOnOffAttr(t_class *c, const char *name, long offset, const char *label);
+// Sets an attribute's label (translated).
+void setAttrLabel(t_class *c, const char *name, const char *label);
+
+// The registering functions of the classes built here, by table row.
+void gate_initclass();
+void obj2_init();
+void pack_initclass();
+void random_initclass();
+void route_initclass();
+void select_initclass();
+void switch_initclass();
+void trigger_initclass();
+void unpack_initclass();
+
+// The legacy creators of "#N" that this folder makes.
+void *real_new(double value);
+void *swap_new(t_symbol *s, long count, t_atom *atoms);
+void *fswap_new(t_symbol *s, long count, t_atom *atoms);
+void *select_new(t_symbol *s, long count, t_atom *atoms);
+void *unpack_new(t_symbol *s, long count, t_atom *atoms);
+
+}  // namespace zel::message
+
+namespace zel::message {
+
+// The "fuzzy" setter shared by select and the fuzzy operators: a number is
+// kept as the atom and becomes the tolerance, "epsilon" gives 1e-6; no atom
+// or another symbol fails (-1) and changes nothing.
+t_zel_err setFuzzy(t_atom *stored, double *tolerance, long argc, t_atom *argv);
+// Adds the atom attribute "fuzzy" at offset with that setter and its label.
+void addFuzzyAttr(t_class *c, long offset, method setter);
+
+}  // namespace zel::message
