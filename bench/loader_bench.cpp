@@ -82,7 +82,7 @@ static void BM_PatcherOf10000BoxesByClassName(benchmark::State &state) {
   World &w = world();
   for (auto _ : state) {
     t_object *p = lowload_jpatcher_frombuffer(w.patcherText.c_str(), (long)w.patcherText.size());
-    if (!p || jpatcher_getboxcount(p) != kObjects) {
+    if (!p || jpatcher_get_count(p) != kObjects) {
       state.SkipWithError("the patcher did not load");
       break;
     }

@@ -1,367 +1,311 @@
-// The least patcher: what the loaders, the loadbang queue and pvar need of
-// a patcher. A "jpatcher" is made from its "patcher" dictionary: it keeps
-// the file name, folder, name space and arguments, and makes one box per
-// entry of "boxes". A box ("newobj") holds the object made from its text by
-// class name (placeholders "#N" take the patcher's arguments), the object
-// of its "zelclass" or, when its dictionary has a "patcher" entry, a
-// sub-patcher. A box whose class cannot be made stays as a placeholder that
-// keeps a copy of its saved dictionary, so nothing of the document is lost. While boxes are made "#P"
-// is bound to the patcher and "#B" to the box, so objects know where they
-// live. A patcher keeps (and references) the collective it came from
-// ("setcoll"). Views, cords, styles and saving belong to the full patcher.
+// The patcher class: its set-up, creation and freeing, and the parent
+// chain. Creation binds "#P" to the new patcher and leaves it bound; every
+// list and table exists before any attribute is set. Freeing runs in a
+// fixed order: cords, then boxes from the back, each out of its list before
+// it is freed; views are told "free" and left alone. The creator patcher is
+// held weakly: the patcher attaches to it and forgets it when it frees.
 
-#include <cstddef>
 #include <cstdio>
-#include <cstring>
-#include <new>
-#include <vector>
 
-#include "kernel/core/atom_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/loader_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
-#include "zel/atomarray.h"
-#include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/class_registration.h"
 #include "zel/collective.h"
-#include "zel/dictionary.h"
-#include "zel/hashtab.h"
+#include "zel/eventcontext.h"
 #include "zel/interface.h"
-#include "zel/jpatcher.h"
 #include "zel/loadbang.h"
-#include "zel/loader.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/path.h"
+#include "zel/qelem.h"
+#include "zel/sched.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
-#include "zel/typedmess.h"
+#include "zel/zel_core.h"
 
+namespace zel::patcher {
 namespace {
 
 using zel::asMethod;
 
-struct t_jbox;
+t_class *g_class = nullptr;
+long g_instances = 0;
+// Global patcher names and patcher ids; both hold references.
+t_hashtab *g_names = nullptr;
+t_hashtab *g_ids = nullptr;
+constexpr long kTableSlots = 497;
+// Target flag 8: subpatchers never open their window.
+bool g_dontshowsubpatchers = false;
 
-struct t_jpatcher {
-  t_object ob;
-  std::vector<t_jbox *> *boxes;  // in the order they were made
-  t_object *parent;
-  t_object *box;
-  t_object *toppatcher;
-  t_object *nextloadbang;
-  t_symbol *filename;
-  t_atom_long vol;
-  t_symbol *classnamespace;
-  t_symbol *filepath;
-  t_atom_long ishelpfile;
-  long argc;
-  t_atom *argv;
-  t_xpcoll *collective;
-  char isclass;
-  char visible;
+constexpr long kPrototypeInheritFlag = 0x200;
+
+// The prototype table a new patcher takes and what this call must undo.
+struct Prototype {
+  t_hashtab *table = nullptr;
+  bool owned = false;
+  bool tookNext = false;
 };
 
-struct t_jbox {
-  t_object ob;
-  t_object *patcher;
-  t_object *object;
-  t_symbol *varname;
-  t_symbol *boxid;
-  t_symbol *zelclass;
-  t_dictionary *saved;  // a placeholder's own copy of its dictionary
-  char bogus;
-};
-
-t_class *g_patcherClass = nullptr;
-t_class *g_boxClass = nullptr;
-
-t_symbol *sym(const char *text) { return gensym(text); }
-
-t_jpatcher *asPatcher(t_object *x) {
-  return x && g_patcherClass && !object_isnogood(x) && object_class(x) == g_patcherClass
-             ? reinterpret_cast<t_jpatcher *>(x)
-             : nullptr;
-}
-
-t_jbox *asBox(t_object *x) {
-  return x && g_boxClass && !object_isnogood(x) && object_class(x) == g_boxClass ? reinterpret_cast<t_jbox *>(x)
-                                                                                  : nullptr;
-}
-
-// Holds a symbol's binding for a scope and puts the old one back.
-class Binding {
- public:
-  Binding(const char *name, t_object *value) : s_(gensym(name)), was_(s_->s_thing) { s_->s_thing = value; }
-  ~Binding() { s_->s_thing = was_; }
-  Binding(const Binding &) = delete;
-  Binding &operator=(const Binding &) = delete;
-
- private:
-  t_symbol *s_;
-  t_object *was_;
-};
-
-t_symbol *dictSym(t_dictionary *d, const char *key) {
-  t_symbol *s = nullptr;
-  if (dictionary_getsym(d, sym(key), &s) != 0 || !s) return gensym("");
-  return s;
-}
-
-// The object made from a box text: its first word is the class name.
-t_object *objectFromText(t_jpatcher *p, t_symbol *text) {
-  long count = 0;
-  t_atom *atoms = nullptr;
-  if (!text || !text->s_name[0] || atom_setparse(&count, &atoms, text->s_name) != 0 || count <= 0) {
-    sysmem_freeptr(atoms);
-    return nullptr;
+Prototype takePrototype(t_object *creator) {
+  Prototype p;
+  t_object *found = nullptr;
+  if (creator) {
+    object_obex_lookup(creator, sym("##obexprototype##"), &found);
+  } else if ((found = sym("##nextobexprototype##")->s_thing)) {
+    sym("##nextobexprototype##")->s_thing = nullptr;
+    p.tookNext = true;
   }
-  for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
-  t_object *made = nullptr;
-  if (atoms[0].a_type == atomtype_sym)
-    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(count - 1), atoms + 1));
-  sysmem_freeptr(atoms);
-  return made;
-}
-
-void makePlaceholder(t_jbox *b, t_dictionary *d) {
-  b->bogus = 1;
-  b->saved = dictionary_clone(d);
-}
-
-void makeBox(t_jpatcher *p, t_dictionary *d) {
-  auto *b = static_cast<t_jbox *>(object_alloc(g_boxClass));
-  if (!b) return;
-  b->patcher = &p->ob;
-  b->varname = dictSym(d, "varname");
-  b->boxid = dictSym(d, "id");
-  b->zelclass = dictSym(d, "zelclass");
-  // Listed first, so objects made later in this patcher find it by name.
-  try {
-    p->boxes->push_back(b);
-  } catch (const std::bad_alloc &) {
-    freeobject(&b->ob);
-    return;
+  p.table = reinterpret_cast<t_hashtab *>(found);
+  if (!p.table) {
+    p.table = hashtab_new(0);
+    p.owned = true;
   }
-  Binding box("#B", &b->ob);
-  Binding fresh("##fresh_#B##", &b->ob);
-  t_object *sub = nullptr;
-  if (dictionary_getdictionary(d, sym("patcher"), &sub) == 0 && sub && object_classname(sub) == sym("dictionary")) {
-    t_atom a;
-    atom_setobj(&a, sub);
-    b->object = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-  } else if (b->zelclass == sym("newobj")) {
-    b->object = objectFromText(p, dictSym(d, "text"));
-  } else if (b->zelclass != gensym("")) {
-    b->object = static_cast<t_object *>(newload(b->zelclass, 0, nullptr));
-    // The loader has already said "no such object" on the box.
-    if (!b->object) makePlaceholder(b, d);
-  }
+  return p;
 }
 
-void copyPrototype(t_jpatcher *p) {
-  t_symbol *next = sym("##nextobexprototype##");
-  auto *table = reinterpret_cast<t_hashtab *>(next->s_thing);
-  if (!table) return;
-  // One patcher takes it: those it contains are not "the next patcher".
-  next->s_thing = nullptr;
+void releasePrototype(const Prototype &p) {
+  if (p.tookNext) sym("##nextobexprototype##")->s_thing = reinterpret_cast<t_object *>(p.table);
+  if (p.owned && p.table) freeobject(reinterpret_cast<t_object *>(p.table));
+}
+
+// Entries of the table reach the patcher's extension store as references;
+// a top-level patcher hands the inheritable ones on to its children.
+void applyPrototype(Patcher *x, const Prototype &p, t_object *creator) {
+  t_object *coll = nullptr;
+  if (hashtab_lookup(p.table, sym("collective"), &coll) == 0 && coll) {
+    xpcoll_reference(reinterpret_cast<t_xpcoll *>(coll));
+    x->collective = reinterpret_cast<t_xpcoll *>(coll);
+    // The loader's callers still look for it in the extension store.
+    object_obex_storeflags(x, sym("collective"), coll, ownflag_reference);
+    hashtab_chuckkey(p.table, sym("collective"));
+  }
+  t_hashtab *inherited = creator ? nullptr : hashtab_new(0);
   long count = 0;
   t_symbol **keys = nullptr;
-  hashtab_getkeys(table, &count, &keys);
+  hashtab_getkeys(p.table, &count, &keys);
   for (long i = 0; i < count; ++i) {
     t_object *value = nullptr;
-    if (hashtab_lookup(table, keys[i], &value) == 0) object_obex_storeflags(p, keys[i], value, 2);
+    long flags = 0;
+    if (hashtab_lookupflags(p.table, keys[i], &value, &flags) != 0) continue;
+    object_obex_storeflags(x, keys[i], value, ownflag_reference);
+    if (inherited && (flags & kPrototypeInheritFlag)) hashtab_storeflags(inherited, keys[i], value, ownflag_reference);
   }
   sysmem_freeptr(keys);
+  if (inherited)
+    object_obex_store(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(inherited));
+  else if (!p.owned)
+    object_obex_storeflags(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(p.table), ownflag_reference);
+}
+
+// The scheduler comes from the creator and stays the creator's; true with
+// the scheduler that was current before.
+bool takeScheduler(Patcher *x, t_object *creator, t_scheduler **previous) {
+  t_object *s = nullptr;
+  if (!creator || object_obex_lookup(creator, sym("#S"), &s) != 0 || !s) return false;
+  object_obex_storeflags(x, sym("#S"), s, ownflag_reference);
+  *previous = scheduler_set(reinterpret_cast<t_scheduler *>(s));
+  return true;
+}
+
+bool makeLists(Patcher *x) {
+  x->boxes = linklist_new();
+  x->lines = linklist_new();
+  x->views = linklist_new();
+  x->boxnames = hashtab_new(0);
+  x->boxids = hashtab_new(0);
+  if (!x->boxes || !x->lines || !x->views || !x->boxnames || !x->boxids) return false;
+  for (t_linklist *l : {x->boxes, x->lines, x->views}) linklist_flags(l, ownflag_reference);
+  for (t_hashtab *h : {x->boxnames, x->boxids}) hashtab_flags(h, ownflag_reference);
+  x->loadrecord = static_cast<LoadRecord *>(sysmem_newptrclear(sizeof(LoadRecord)));
+  if (!x->loadrecord) return false;
+  x->loadrecord->name = empty();
+  x->loadrecord->state = -1;
+  x->redrawqueue = qelem_new(x, nullptr);
+  x->controller = neighbours::controller_new(&x->ob);
+  x->classnamespace = sym("box");
+  return true;
+}
+
+t_dictionary *documentOf(long argc, t_atom *argv) {
+  if (argc < 1 || argv[0].a_type != atomtype_obj) return nullptr;
+  auto *o = static_cast<t_object *>(atom_getobj(&argv[0]));
+  return o && object_classname(o) == sym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+}
+
+struct Opening {
+  t_atom_long visible = 0;
+  t_atom_long locked = 1;
+};
+
+// Step 11: the document, or the legacy creation numbers.
+Opening readContents(Patcher *x, t_dictionary *d, long argc, t_atom *argv, t_object *creator) {
+  Opening open;
+  if (d) {
+    neighbours::fromdictionary(x, d);
+    dictionary_getlong(d, sym("visible"), &open.visible);
+    dictionary_getlong(d, sym("locked"), &open.locked);
+    x->imported = 0;
+    return open;
+  }
+  if (argc <= 0) return open;
+  for (long i = 0; i < argc && i < 4; ++i) x->defrect[i] = atom_getfloat(&argv[i]);
+  if (argc > 4) open.locked = atom_getlong(&argv[4]);
+  if (argc > 5) open.visible = atom_getlong(&argv[5]);
+  x->importing = x->imported = 1;
+  if (!creator) x->path = path_getdefault();
+  return open;
+}
+
+void defineAttributes(Patcher *x, t_dictionary *d) {
+  t_object *definer = nullptr;
+  object_obex_lookup(x, sym("##attributedefiner##"), &definer);
+  t_object *to = definer ? definer : &x->ob;
+  if (zgetfn(to, sym("defineattributes"))) object_method(to, sym("defineattributes"), x, d);
+}
+
+void applyOpening(Patcher *x, const Opening &open, bool topLevelLoad) {
+  object_attr_setchar(x, sym("locked"), open.locked ? 1 : 0);
+  if (x->openinpresentation) object_attr_setchar(x, sym("presentation"), 1);
+  if (!open.visible || g_dontshowsubpatchers || sym("inhibit_subpatcher_vis")->s_thing) return;
+  const char was = x->workspacedisabled;
+  if (!topLevelLoad) x->workspacedisabled = 1;
+  neighbours::vis(x);
+  x->workspacedisabled = was;
 }
 
 void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
-  t_dictionary *d = nullptr;
-  if (argc > 0 && argv[0].a_type == atomtype_obj) {
-    auto *o = static_cast<t_object *>(atom_getobj(&argv[0]));
-    if (o && object_classname(o) == sym("dictionary")) d = reinterpret_cast<t_dictionary *>(o);
-  }
-  auto *x = static_cast<t_jpatcher *>(object_alloc(g_patcherClass));
+  auto *x = static_cast<Patcher *>(object_alloc(g_class));
   if (!x) return nullptr;
-  x->boxes = new (std::nothrow) std::vector<t_jbox *>();
-  if (!x->boxes) {
-    freeobject(&x->ob);
-    return nullptr;
+  // A failed registration has freed the object.
+  if (!object_register(sym("nobox"), symbol_unique(), x)) return nullptr;
+  t_object *creator = asPatcher(sym("#P")->s_thing) ? sym("#P")->s_thing : nullptr;
+  x->creatorpatcher = creator;
+  x->creatorbox = sym("#B")->s_thing;
+  if (creator) object_attach_byptr(x, creator);
+  sym("#P")->s_thing = &x->ob;
+  t_dictionary *d = documentOf(argc, argv);
+  x->constructing = 1;
+  Prototype proto = takePrototype(creator);
+
+  bool opened = false;
+  if (!eventcontext_insideclass(EVENTCONTEXT_CLASS_LOADING)) {
+    eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_CODE_CONSTRUCTION, 0, &x->ob);
+    opened = true;
   }
-  x->filename = gensym("");
-  x->filepath = gensym("");
-  x->classnamespace = sym("box");
-  if (t_jpatcher *parent = asPatcher(sym("#P")->s_thing)) {
-    x->parent = &parent->ob;
-    x->toppatcher = parent->toppatcher;
-    x->box = asBox(sym("#B")->s_thing) ? sym("#B")->s_thing : nullptr;
-  } else {
-    x->toppatcher = &x->ob;
+  t_scheduler *previous = nullptr;
+  const bool tookScheduler = takeScheduler(x, creator, &previous);
+
+  if (makeLists(x)) {
+    initDefaults(x);
+    if (creator) x->boxidprefix = asPatcher(creator)->boxidprefix;
+    applyPrototype(x, proto, creator);
+    const bool topLevelLoad = !creator && opened;
+    if (topLevelLoad) x->snapshots = neighbours::snapshotlist_init(&x->ob, d);
+    Opening open = readContents(x, d, argc, argv, creator);
+    defineAttributes(x, d);
+    applyOpening(x, open, topLevelLoad);
+    // The loader's queue holds every patcher until its loadbang.
+    loadbang_queueobject(&x->ob);
+    object_attach_byptr(x, x);
   }
-  copyPrototype(x);
-  if (d) {
-    x->filename = dictSym(d, "filename");
-    t_atom_long vol = 0;
-    if (dictionary_getlong(d, sym("vol"), &vol) == 0) x->vol = vol;
-    t_symbol *space = dictSym(d, "classnamespace");
-    if (space != gensym("")) x->classnamespace = space;
-    long count = 0;
-    t_atom *args = nullptr;
-    if (dictionary_getatoms(d, sym("arguments"), &count, &args) == 0 && count > 0) {
-      x->argv = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * count));
-      if (x->argv) {
-        std::memcpy(x->argv, args, sizeof(t_atom) * count);
-        x->argc = count;
-      }
-    }
-    t_object *boxes = nullptr;
-    if (dictionary_getatomarray(d, sym("boxes"), &boxes) == 0 && boxes) {
-      long n = 0;
-      t_atom *entries = nullptr;
-      atomarray_getatoms(reinterpret_cast<t_atomarray *>(boxes), &n, &entries);
-      Binding building("#P", &x->ob);
-      for (long i = 0; i < n; ++i) {
-        auto *entry = entries[i].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&entries[i])) : nullptr;
-        t_object *box = nullptr;
-        if (!entry || object_classname(entry) != sym("dictionary")) continue;
-        if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("box"), &box) != 0 || !box ||
-            object_classname(box) != sym("dictionary"))
-          continue;
-        makeBox(x, reinterpret_cast<t_dictionary *>(box));
-      }
-    }
-  }
-  loadbang_queueobject(&x->ob);
+
+  if (tookScheduler) scheduler_set(previous);
+  if (opened) eventcontext_end();
+  x->constructing = 0;
+  ++g_instances;
+  interface_jpatcher_workspace_zft_restore(&x->ob, nullptr);
+  releasePrototype(proto);
   return x;
 }
 
-void jpatcher_free(t_jpatcher *x) {
-  loadbang_deleteobject(&x->ob);
-  if (x->boxes) {
-    // Newest first, so objects go before what they were made after.
-    std::vector<t_jbox *> *boxes = x->boxes;
-    x->boxes = nullptr;
-    for (auto b = boxes->rbegin(); b != boxes->rend(); ++b) freeobject(&(*b)->ob);
-    delete boxes;
+// Step 3 of freeing: cords first, then the boxes from the back.
+void freeContents(Patcher *x) {
+  x->freeing = 1;
+  if (x->lines) {
+    while (auto *line = static_cast<t_object *>(linklist_getindex(x->lines, 0))) {
+      linklist_chuckindex(x->lines, 0);
+      freeobject(line);
+    }
+    freeobject(reinterpret_cast<t_object *>(x->lines));
+    x->lines = nullptr;
   }
-  sysmem_freeptr(x->argv);
-  x->argv = nullptr;
+  if (x->boxes) {
+    while (auto *box = static_cast<t_object *>(linklist_getindex(x->boxes, 0))) {
+      linklist_chuckindex(x->boxes, 0);
+      freeobject(box);
+    }
+    freeobject(reinterpret_cast<t_object *>(x->boxes));
+  }
+  x->lines = x->boxes = nullptr;
+  for (t_hashtab **h : {&x->boxnames, &x->boxids}) {
+    if (*h) hashtab_chuck(*h);
+    *h = nullptr;
+  }
+  x->freeing = 0;
+}
+
+void forgetNames(Patcher *x) {
+  t_object *held = nullptr;
+  if (x->globalpatchername && x->globalpatchername != empty() && globalNames() &&
+      hashtab_lookup(globalNames(), x->globalpatchername, &held) == 0 && held == &x->ob)
+    hashtab_chuckkey(globalNames(), x->globalpatchername);
+  if (x->patcherid && idTable()) hashtab_chuckkey(idTable(), x->patcherid);
+}
+
+void jpatcher_free(Patcher *x) {
+  interface_jpatcher_workspace_remove(&x->ob);
+  neighbours::freebang(x);
+  loadbang_deleteobject(&x->ob);
+  x->freed = 1;
+  if (x->assoc && zgetfn(x->assoc, sym("pclose"))) object_method(x->assoc, sym("pclose"), x);
+  if (x->tab) freeobject(x->tab);
+  x->tab = nullptr;
+  jpatcher_patchernotify(&x->ob, sym("free"));
+  if (x->filewatcher) freeobject(x->filewatcher);
+  x->filewatcher = nullptr;
+  if (x->creatorpatcher) object_detach_byptr(x, x->creatorpatcher);
+  x->creatorpatcher = nullptr;
+  object_detach_byptr(x, x);
+
+  if (x->views) linklist_chuck(x->views);
+  x->views = nullptr;
+  freeContents(x);
+
+  if (x->controller) freeobject(x->controller);
+  x->controller = nullptr;
   if (x->collective) xpcoll_dereference(x->collective);
   x->collective = nullptr;
-}
+  if (x->boxlisteners) linklist_chuck(x->boxlisteners);
+  x->boxlisteners = nullptr;
+  if (x->dspchain && zgetfn(x->dspchain, sym("derefpatcher"))) object_method(x->dspchain, sym("derefpatcher"), x);
+  if (x->redrawqueue) qelem_free(static_cast<t_qelem *>(x->redrawqueue));
+  x->redrawqueue = nullptr;
+  if (sym("#P")->s_thing == &x->ob) sym("#P")->s_thing = nullptr;
+  sysmem_freeptr(x->loadrecord);
+  x->loadrecord = nullptr;
 
-// Keeps (and references) the collective the patcher came from.
-void jpatcher_setcoll(t_jpatcher *x, t_xpcoll *collective) {
-  if (collective) xpcoll_reference(collective);
-  if (x->collective) xpcoll_dereference(x->collective);
-  x->collective = collective;
-}
-
-void jpatcher_getnextloadbang(t_jpatcher *x, t_object **out) {
-  if (out) *out = x->nextloadbang;
-}
-
-void jpatcher_setnextloadbang(t_jpatcher *x, t_object *next) { x->nextloadbang = next; }
-
-void jpatcher_loadbang(t_jpatcher *x) {
-  for (size_t i = 0, n = x->boxes ? x->boxes->size() : 0; i < n && i < x->boxes->size(); ++i) {
-    t_jbox *b = (*x->boxes)[i];
-    t_object *o = b ? b->object : nullptr;
-    // Sub-patchers hear loadbang in their own turn of the dispatch.
-    if (!o || ispatcher(o) || !zgetfn(o, sym("loadbang"))) continue;
-    object_method(o, sym("loadbang"));
-  }
-}
-
-void jpatcher_filename(t_jpatcher *x, t_symbol *name, t_atom_long path, t_atom_long) {
-  x->filename = name ? name : gensym("");
-  x->vol = path;
-  char full[MAX_PATH_CHARS];
-  x->filepath = name && path_topathname((short)path, name->s_name, full) == 0 ? gensym(full) : gensym("");
-}
-
-void jpatcher_setclass(t_jpatcher *x) { x->isclass = 1; }
-void jpatcher_vis(t_jpatcher *x) { x->visible = 1; }
-
-template <typename Visit>
-long eachSubpatcher(t_jpatcher *x, Visit visit) {
-  for (size_t i = 0, n = x->boxes ? x->boxes->size() : 0; i < n && i < x->boxes->size(); ++i) {
-    t_jbox *b = (*x->boxes)[i];
-    if (b && asPatcher(b->object) && visit(b->object)) return 1;
-  }
-  return 0;
-}
-
-long traverseFirst(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object **result) {
-  if (fn(patcher, arg)) {
-    if (result) *result = patcher;
-    return 1;
-  }
-  return eachSubpatcher(asPatcher(patcher), [&](t_object *sub) { return traverseFirst(sub, fn, arg, result); });
-}
-
-long traverseLast(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object **result) {
-  if (eachSubpatcher(asPatcher(patcher), [&](t_object *sub) { return traverseLast(sub, fn, arg, result); }))
-    return 1;
-  if (fn(patcher, arg)) {
-    if (result) *result = patcher;
-    return 1;
-  }
-  return 0;
-}
-
-struct Unique {
-  method fn;
-  void *arg;
-  t_hashtab *visited;
-};
-
-t_symbol *keyOf(t_object *patcher) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%p", static_cast<void *>(patcher));
-  return gensym(text);
-}
-
-long visitUnique(t_object *patcher, void *context) {
-  auto *u = static_cast<Unique *>(context);
-  t_symbol *key = keyOf(patcher);
-  t_object *seen = nullptr;
-  if (hashtab_lookup(u->visited, key, &seen) == 0 && seen) return 0;
-  hashtab_storeflags(u->visited, key, patcher, ownflag_reference);
-  return zel::invoke<long>(u->fn, patcher, u->arg);
-}
-
-void jpatcher_traverseunique(t_jpatcher *x, method fn, void *arg, t_hashtab *visited, long *stop) {
-  if (!fn || !visited) return;
-  Unique u{fn, arg, visited};
-  t_object *stopped = nullptr;
-  const long stoppedAny = traverseFirst(&x->ob, visitUnique, &u, &stopped);
-  if (stop) *stop = stoppedAny;
-}
-
-void *jpatcher_subpatcher(t_jpatcher *x, t_atom_long index, void *) { return index == 0 ? x : nullptr; }
-void *jpatcher_getvnewobj(t_jpatcher *x) { return x->box; }
-void *jpatcher_getparent(t_jpatcher *x) { return x->parent; }
-
-// The box: its object goes with it.
-void jbox_free(t_jbox *x) {
-  if (x->object) freeobject(x->object);
-  x->object = nullptr;
-  if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
-  x->saved = nullptr;
-}
-
-t_zel_err jbox_understands(t_jbox *x, t_symbol *, long argc, t_atom *argv, t_atom *result) {
-  t_symbol *selector = argc > 0 && argv[0].a_type == atomtype_sym ? atom_getsym(&argv[0]) : nullptr;
-  atom_setlong(result, x->object && selector && zgetfn(x->object, selector) ? 1 : 0);
-  return KERR_NONE;
-}
-
-void addAttribute(t_class *c, const char *name, const char *type, long offset) {
-  class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset));
+  forgetNames(x);
+  if (x->pendinginvocations) freeobject(reinterpret_cast<t_object *>(x->pendinginvocations));
+  x->pendinginvocations = nullptr;
+  neighbours::clear_obtrusiveerrors(x);
+  if (x->newobjectlog) linklist_chuck(x->newobjectlog);
+  x->newobjectlog = nullptr;
+  interface_jpatcher_cleardependencies(&x->ob);
+  interface_jpatcher_cleardependencylist(&x->ob);
+  if (x->snippetinfo) freeobject(reinterpret_cast<t_object *>(x->snippetinfo));
+  x->snippetinfo = nullptr;
+  sysmem_freeptr(x->argv);
+  x->argv = nullptr;
+  --g_instances;
+  neighbours::snapshotlist_free(x->snapshots);
+  x->snapshots = nullptr;
 }
 
 const zel::files::loader::PatcherServices kServices = {
@@ -376,74 +320,111 @@ const zel::files::loader::PatcherServices kServices = {
     jpatcher_dictionary_modernui,
 };
 
+void jpatcher_quittask() {
+  if (g_names) {
+    object_unregister(g_names);
+    freeobject(reinterpret_cast<t_object *>(g_names));
+  }
+  g_names = nullptr;
+}
+
+void makeNameTable() {
+  g_names = hashtab_new(kTableSlots);
+  if (!g_names) return;
+  hashtab_flags(g_names, ownflag_reference);
+  object_register(sym("nobox"), sym("__pattr_marker_tab"), g_names);
+  quittask_install(asMethod(jpatcher_quittask), nullptr);
+}
+
+// Steps 2 to 7 of the class set-up.
+t_class *makeClass() {
+  t_class *c = class_new("jpatcher", asMethod(jpatcher_new), asMethod(jpatcher_free), sizeof(Patcher), nullptr,
+                         atomtype_gimme, 0);
+  if (!c) return nullptr;
+  class_obexoffset_set(c, offsetof(Patcher, obex));
+  c->flags |= CLASS_FLAG_VALUEREFERENCE;
+  addAttributes(c);
+  class_sticky(c, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+  addQueryMethods(c);
+  addWalkMethods(c);
+  addNotifyMethods(c);
+  neighbours::addLoaderMethods(c);
+  class_sticky_clear(c, sym("sticky_method"), nullptr);
+  run_class_registration(c);
+  class_register(sym("nobox"), c);
+  return c;
+}
+
 }  // namespace
+
+t_class *patcherClass() { return g_class; }
+
+Patcher *asPatcher(t_object *x) {
+  return x && g_class && !object_isnogood(x) && object_class(x) == g_class ? reinterpret_cast<Patcher *>(x)
+                                                                             : nullptr;
+}
+
+t_hashtab *globalNames() { return g_names; }
+t_hashtab *idTable() { return g_ids; }
+
+bool runtimeMode() { return (zel_target_flags_get() & ZEL_TARGET_RUNTIME) != 0; }
+bool dontShowSubpatchers() { return g_dontshowsubpatchers; }
+long instanceCount() { return g_instances; }
+
+t_object *subpatcherOf(t_object *object, long index) {
+  if (!object || object_isnogood(object) || !zgetfn(object, sym("subpatcher"))) return nullptr;
+  auto *sub = static_cast<t_object *>(object_method(object, sym("subpatcher"), (void *)(t_ptr_int)index, nullptr));
+  return asPatcher(sub) ? sub : nullptr;
+}
+
+t_object *parentOf(Patcher *x) {
+  if (!x) return nullptr;
+  if (Box *b = asBox(x->box)) return b->patcher;
+  if (x->assoc && !object_isnogood(x->assoc) && zgetfn(x->assoc, sym("parentpatcher"))) {
+    auto *p = static_cast<t_object *>(object_method(x->assoc, sym("parentpatcher")));
+    if (asPatcher(p)) return p;
+  }
+  return x->creatorpatcher;
+}
+
+t_object *topOf(Patcher *x) {
+  t_object *top = &x->ob;
+  // A chain that loops (a patcher inside itself) ends at the depth limit.
+  for (int depth = 0; depth < 4096; ++depth) {
+    t_object *up = parentOf(asPatcher(top));
+    if (!up || up == &x->ob) break;
+    top = up;
+  }
+  return top;
+}
+
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
 
 extern "C" {
 
 void jpatcher_initclass(void) {
-  if (g_patcherClass) return;
-  t_class *b = class_new("newobj", nullptr, asMethod(jbox_free), sizeof(t_jbox), nullptr, 0);
-  t_class *c = class_new("jpatcher", asMethod(jpatcher_new), asMethod(jpatcher_free), sizeof(t_jpatcher), nullptr,
-                         atomtype_gimme, 0);
-  if (!b || !c) return;
-  class_addmethod(b, asMethod(jbox_understands), "understands", atomtype_gimmeback, 0);
-  addAttribute(b, "varname", "symbol", offsetof(t_jbox, varname));
-  addAttribute(b, "id", "symbol", offsetof(t_jbox, boxid));
-  addAttribute(b, "zelclass", "symbol", offsetof(t_jbox, zelclass));
-  addAttribute(b, "patcher", "object", offsetof(t_jbox, patcher));
-  class_register(sym("nobox"), b);
-
-  class_addmethod(c, asMethod(jpatcher_getnextloadbang), "getnextloadbang", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_setnextloadbang), "setnextloadbang", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_loadbang), "loadbang", 0);
-  class_addmethod(c, asMethod(jpatcher_filename), "filename", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_setclass), "setclass", 0);
-  class_addmethod(c, asMethod(jpatcher_setcoll), "setcoll", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_vis), "vis", 0);
-  class_addmethod(c, asMethod(jpatcher_vis), "front", 0);
-  class_addmethod(c, asMethod(jpatcher_traverseunique), "traverseunique", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_subpatcher), "subpatcher", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_getvnewobj), "getvnewobj", atomtype_cant, 0);
-  class_addmethod(c, asMethod(jpatcher_getparent), "getparent", atomtype_cant, 0);
-  addAttribute(c, "toppatcher", "object", offsetof(t_jpatcher, toppatcher));
-  addAttribute(c, "patcher", "object", offsetof(t_jpatcher, parent));
-  addAttribute(c, "filename", "symbol", offsetof(t_jpatcher, filename));
-  addAttribute(c, "filepath", "symbol", offsetof(t_jpatcher, filepath));
-  addAttribute(c, "classnamespace", "symbol", offsetof(t_jpatcher, classnamespace));
-  addAttribute(c, "vol", "long", offsetof(t_jpatcher, vol));
-  addAttribute(c, "ishelpfile", "long", offsetof(t_jpatcher, ishelpfile));
-  class_register(sym("nobox"), c);
-  g_boxClass = b;
-  g_patcherClass = c;
+  if (g_class) return;
+  g_dontshowsubpatchers = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) != 0;
+  neighbours::initBoxClasses();
+  t_class *c = makeClass();
+  if (!c) return;
+  makeNameTable();
+  jpatcher_syms_init();
+  g_ids = hashtab_new(kTableSlots);
+  hashtab_flags(g_ids, ownflag_reference);
+  g_class = c;
+  initNotifierClass();
+  initClassFactory();
   zel::files::loader::setPatcherServices(&kServices);
 }
 
-t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name) {
-  t_jpatcher *p = asPatcher(patcher);
-  if (!p || !name || name == gensym("")) return nullptr;
-  if (!p->boxes) return nullptr;  // being freed
-  for (t_jbox *b : *p->boxes)
-    if (b && b->varname == name) return &b->ob;
-  return nullptr;
-}
+t_object *jpatcher_getparentpatcher(t_object *patcher) { return parentOf(asPatcher(patcher)); }
 
-t_zel_err jpatcher_traverse_flags(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object **result,
-                                  long flags) {
-  if (result) *result = nullptr;
-  if (!asPatcher(patcher) || !fn) return KERR_GENERIC;
-  if (flags & 2)
-    traverseLast(patcher, fn, arg, result);
-  else
-    traverseFirst(patcher, fn, arg, result);
-  return KERR_NONE;
-}
-
-void jpatcher_loadbang_parameter(t_object *) {}
-
-void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,
-                              t_symbol *address, t_symbol *noshowkey) {
-  interface_jpatcher_error_obtrusive_owner(patcher, owner, text, nullptr, 0, button,
-                                           address ? address->s_name : nullptr, noshowkey);
+t_object *jpatcher_get_toppatcher(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? topOf(x) : nullptr;
 }
 
 t_object *jpatcher_setnextobexprototype(t_object *table) {
@@ -451,64 +432,6 @@ t_object *jpatcher_setnextobexprototype(t_object *table) {
   t_object *previous = next->s_thing;
   next->s_thing = table;
   return previous;
-}
-
-long jpatcher_dictionary_modernui(t_object *dictionary) {
-  t_object *version = nullptr;
-  if (dictionary) {
-    if (object_classname(dictionary) != sym("dictionary") ||
-        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(dictionary), sym("appversion"), &version) != 0)
-      return 0;
-  } else {
-    // The loader binds the document's "appversion" while its patcher is made.
-    version = sym("##loader_appversion##")->s_thing;
-    if (!version) return 1;
-  }
-  t_atom_long modern = 0;
-  if (!version || object_classname(version) != sym("dictionary") ||
-      dictionary_getlong(reinterpret_cast<t_dictionary *>(version), sym("modernui"), &modern) != 0)
-    return 0;
-  return (long)modern;
-}
-
-long jpatcher_getboxcount(t_object *patcher) {
-  t_jpatcher *p = asPatcher(patcher);
-  return p && p->boxes ? (long)p->boxes->size() : 0;
-}
-
-t_object *jpatcher_getbox(t_object *patcher, long index) {
-  t_jpatcher *p = asPatcher(patcher);
-  return p && p->boxes && index >= 0 && (size_t)index < p->boxes->size() ? &(*p->boxes)[(size_t)index]->ob : nullptr;
-}
-
-t_object *jbox_get_object(t_object *box) {
-  t_jbox *b = asBox(box);
-  return b ? b->object : nullptr;
-}
-
-long jbox_get_bogus(t_object *box) {
-  t_jbox *b = asBox(box);
-  return b ? b->bogus : 0;
-}
-
-t_dictionary *jbox_get_saveddictionary(t_object *box) {
-  t_jbox *b = asBox(box);
-  return b ? b->saved : nullptr;
-}
-
-t_symbol *jbox_get_varname(t_object *box) {
-  t_jbox *b = asBox(box);
-  return b ? b->varname : nullptr;
-}
-
-void jbox_set_varname(t_object *box, t_symbol *name) {
-  t_jbox *b = asBox(box);
-  if (!b) return;
-  if (!name) name = gensym("");
-  if (name == b->varname) return;
-  if (b->varname != gensym("")) object_notify(b->patcher, sym("varname_unset"), b);
-  b->varname = name;
-  if (name != gensym("")) object_notify(b->patcher, sym("varname_set"), b);
 }
 
 }  // extern "C"

@@ -1,48 +1,112 @@
-/* The patcher document in its least form: a "jpatcher" ("nobox") made from
-   a "patcher" dictionary holds the boxes of its "boxes" array; each box
-   holds the object made from its text ("newobj") or from its "zelclass",
-   or a sub-patcher from its own "patcher" dictionary; a box whose class
-   cannot be made is a placeholder keeping its saved dictionary. Every patcher enters the
-   loadbang queue when made and leaves it when freed. Main thread only. */
+/* The patcher document: a "jpatcher" ("nobox") owns its boxes and cords,
+   knows its views, file, parents and settings, and tells its views of every
+   change ("patchernotify", "boxnotify", "linenotify"). Made from a
+   "patcher" dictionary, from legacy creation numbers or empty; "#P" names
+   it after creation. Main thread only: notifications raised on other
+   threads wait for the main queue. */
 #ifndef ZEL_JPATCHER_H
 #define ZEL_JPATCHER_H
 
 #include "zel/zel_types.h"
+
+struct _dictionary;
 
 ZEL_BEGIN_DECLS
 
 /* Visits one patcher; non-zero stops the walk. */
 typedef long (*t_jpatcher_visit_fn)(t_object *patcher, void *arg);
 
-/* Registers "jpatcher" and the box class "newobj" ("nobox") and hands the
-   kernel's loaders the patcher operations they use; start-up. */
+/* Registers "jpatcher", "varname_notifier", "jpatcher_classfactory" and the
+   box and cord classes, and hands the kernel's loaders the patcher
+   operations they use; start-up, once. */
 ZEL_API void jpatcher_initclass(void);
 
+/* ---- attribute reads and writes (null or 0 for a null patcher) ---- */
+ZEL_API t_object *jpatcher_get_firstobject(t_object *patcher);
+ZEL_API t_object *jpatcher_get_lastobject(t_object *patcher);
+ZEL_API t_object *jpatcher_get_firstline(t_object *patcher);
+ZEL_API t_object *jpatcher_get_firstview(t_object *patcher);
+ZEL_API t_atom_long jpatcher_get_count(t_object *patcher);
+ZEL_API char jpatcher_get_locked(t_object *patcher);
+ZEL_API t_zel_err jpatcher_set_locked(t_object *patcher, char locked);
+ZEL_API char jpatcher_get_presentation(t_object *patcher);
+ZEL_API t_zel_err jpatcher_set_presentation(t_object *patcher, char on);
+ZEL_API t_symbol *jpatcher_get_title(t_object *patcher);
+ZEL_API t_zel_err jpatcher_set_title(t_object *patcher, t_symbol *title);
+ZEL_API t_symbol *jpatcher_get_name(t_object *patcher);
+ZEL_API t_symbol *jpatcher_get_filename(t_object *patcher);
+ZEL_API t_symbol *jpatcher_get_filepath(t_object *patcher);
+/* Rectangles are x, y, width, height. */
+ZEL_API t_zel_err jpatcher_get_rect(t_object *patcher, double rect[4]);
+ZEL_API t_zel_err jpatcher_set_rect(t_object *patcher, const double rect[4]);
+ZEL_API t_zel_err jpatcher_get_gridsize(t_object *patcher, double *width, double *height);
+ZEL_API t_zel_err jpatcher_set_gridsize(t_object *patcher, double width, double height);
+ZEL_API t_object *jpatcher_get_controller(t_object *patcher);
+/* The parent: containing box's patcher, else the associated object's
+   "parentpatcher", else the creator while it lives; null at the top. */
+ZEL_API t_object *jpatcher_get_parentpatcher(t_object *patcher);
+ZEL_API t_object *jpatcher_getparentpatcher(t_object *patcher);
+ZEL_API t_object *jpatcher_get_toppatcher(t_object *patcher);
+ZEL_API t_object *jpatcher_get_box(t_object *patcher);
+
+/* ---- notifications ---- */
+/* Tells every view "patchernotify" (message, patcher): at once on the main
+   thread, else through the main queue. */
+ZEL_API void jpatcher_patchernotify(t_object *patcher, t_symbol *message);
+/* The patcher keeps its own tables first (names, cords of a freed box),
+   then tells every view "boxnotify" (message, box). */
+ZEL_API void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *message);
+ZEL_API void jpatcher_linenotify(t_object *patcher, t_object *line, t_symbol *message);
+/* Views link in order; they are never freed by the patcher. */
+ZEL_API void jpatcher_linkview(t_object *patcher, t_object *view);
+ZEL_API void jpatcher_unlinkview(t_object *patcher, t_object *view);
+
+/* ---- boxes, cords, ids ---- */
+/* A cord from outlet to inlet, newest first in the cord list; null when
+   either box is not in the patcher. The patcher owns it. */
+ZEL_API t_object *jpatcher_newline(t_object *patcher, t_object *source, long outlet, t_object *destination,
+                                   long inlet);
 /* The box with that scripting name, or null. */
 ZEL_API t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name);
-/* Visits the patcher and its sub-patchers; flag 2 visits sub-patchers first
+/* The box with that id ("obj-N"), through a cache filled on look-up. */
+ZEL_API t_object *jpatcher_getboxfromid(t_object *patcher, t_symbol *id);
+/* A fresh box id, skipping ids in use. */
+ZEL_API t_symbol *jpatcher_newobjid(t_object *patcher);
+/* The patcher with the run-time id ("pat-N"), or null. */
+ZEL_API t_object *jpatcher_getfromid(t_symbol *id);
+/* The name itself when no other patcher holds it, else "name[N]". */
+ZEL_API t_symbol *jpatcher_uniqueglobalpatchername(t_object *patcher, t_symbol *name);
+
+/* ---- walks and search ---- */
+/* Visits the patcher and its subpatchers in document order (front-most box
+   first); flag 2 visits subpatchers first
    and the patcher last. The patcher at which a visit stopped goes to
    *result (null when none stopped). 0, or -1 for a null patcher. */
 ZEL_API t_zel_err jpatcher_traverse_flags(t_object *patcher, t_jpatcher_visit_fn fn, void *arg,
                                           t_object **result, long flags);
-/* Gives the parameters of the patcher and its sub-patchers their initial
+/* Finds boxes by class (flag 1), text (2) or scripting name (4); 0x10000
+   case-sensitive, 0x20000 whole text. Box ids of the patcher's matches and
+   (patcher id, count) pairs of its subpatchers' go to arrays the caller
+   frees with sysmem_freeptr. 0, or -1 when an argument is null. */
+ZEL_API t_zel_err jpatcher_find(t_object *patcher, const char *text, long flags, long *boxcount,
+                                t_atom **boxes, long *patchercount, t_atom **patchers);
+
+/* ---- loader services ---- */
+/* Gives the parameters of the patcher and its subpatchers their initial
    values (there are none yet). */
 ZEL_API void jpatcher_loadbang_parameter(t_object *patcher);
-/* Shows an error bar in the patcher's window (through the patcher service
-   table); button and address may be null. */
+/* Shows an error bar in the patcher's window; button and address may be null. */
 ZEL_API void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,
                                       t_symbol *address, t_symbol *noshowkey);
-/* Binds the table whose entries the next patcher copies into its extension
-   store; the previous table. */
+/* Binds the table whose entries the next top-level patcher copies into its
+   extension store; the previous table. */
 ZEL_API t_object *jpatcher_setnextobexprototype(t_object *table);
 /* "appversion"::"modernui" of a patcher dictionary (0 when absent); with
    null, of the document being loaded ("modernui" of the dictionary bound
    to "##loader_appversion##"), 1 when none is. */
 ZEL_API long jpatcher_dictionary_modernui(t_object *dictionary);
-/* The number of boxes, and box number index (null past the end). */
-ZEL_API long jpatcher_getboxcount(t_object *patcher);
-ZEL_API t_object *jpatcher_getbox(t_object *patcher, long index);
 
+/* ---- the box, in its least form ---- */
 /* The object the box holds (null for none). */
 ZEL_API t_object *jbox_get_object(t_object *box);
 /* Nonzero for a placeholder: a box whose "zelclass" names no class. */
@@ -50,10 +114,11 @@ ZEL_API long jbox_get_bogus(t_object *box);
 /* A placeholder's copy of the dictionary it was loaded from (the box owns
    it), null for other boxes. */
 ZEL_API struct _dictionary *jbox_get_saveddictionary(t_object *box);
-/* The box's scripting name (the empty symbol for none). */
+/* The box's scripting name (the empty symbol for none), and its id. */
 ZEL_API t_symbol *jbox_get_varname(t_object *box);
-/* Renames the box; the patcher's clients hear "varname_unset" (old name)
-   and "varname_set" (new name) with the box. */
+ZEL_API t_symbol *jbox_get_id(t_object *box);
+/* Renames the box; the patcher hears "varname_unset" (old name) and
+   "varname_set" (new name). */
 ZEL_API void jbox_set_varname(t_object *box, t_symbol *name);
 
 ZEL_END_DECLS

@@ -7,19 +7,17 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kernel/core/console_internal.h"
 #include "kernel/core/post_internal.h"
 #include "kernel/files/loader_internal.h"
-#include "kernel/sys/zellogger_internal.h"
 #include "zel/collective.h"
 #include "zel/devicedoc.h"
 #include "zel/external.h"
 #include "zel/legacy.h"
 #include "zel/loadbang.h"
 #include "zel/loader.h"
-#include "zel/object.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
-#include "zel/zellogger.h"
 #include "zel/zelcore_interface.h"
 
 namespace zel {
@@ -31,51 +29,6 @@ constexpr const char *kDefaultFontName = "Arial";
 constexpr double kDefaultFontSize = 12.0;
 // The alert buffer of the application's ouchstring.
 constexpr size_t kAlertBytes = 256;
-
-const char *kind_label(long kind) {
-  switch (kind) {
-    case postkind_error:
-      return "error: ";
-    case postkind_warning:
-      return "warning: ";
-    case postkind_bug:
-      return "bug: ";
-    default:
-      return "";
-  }
-}
-
-long log_level(long kind) {
-  switch (kind) {
-    case postkind_error:
-    case postkind_bug:
-      return 4;
-    case postkind_warning:
-      return 3;
-    default:
-      return 2;
-  }
-}
-
-// The name a line from the object is shown under: its class name, or none.
-const char *post_name(t_object *x) {
-  t_symbol *name = x && !object_isnogood(x) ? object_classname(x) : nullptr;
-  return name && name->s_name[0] ? name->s_name : nullptr;
-}
-
-// One line per call, in one write, so lines from several threads never mix;
-// the line's own trailing newline (if any) is not doubled.
-void write_console_line(t_object *x, long kind, const char *text) {
-  if (!text) text = "";
-  size_t length = std::strlen(text);
-  if (length && text[length - 1] == '\n') --length;
-  const int shown = static_cast<int>(length);
-  const char *name = post_name(x);
-  std::fprintf(stderr, "%s%s%s%.*s\n", name ? name : "", name ? ": " : "", kind_label(kind), shown, text);
-  // The log mirrors the console: posts at info, warnings at warn, errors at error.
-  if (!logging::writesToStandardError())
-    zellogger_log(nullptr, log_level(kind), "%.*s", shown, text);
-}
 
 // Without a window for an alert or a patcher for an error bar, the message
 // becomes an error line, as it does for an object outside any patcher.
@@ -133,7 +86,7 @@ t_zel_err DefaultZelcoreInterface::zel_unlockoverdrive(t_object *, long) { retur
 void DefaultZelcoreInterface::object_consolepurge(t_object *) {}
 t_zel_err DefaultZelcoreInterface::object_parameter_alloc(t_object *) { return KERR_NONE; }
 void DefaultZelcoreInterface::object_poststring(t_object *x, long kind, long, const char *text) {
-  write_console_line(x, kind, text);
+  console_postline(x, kind, text);
 }
 t_object *DefaultZelcoreInterface::object_refpage_get_class_info_fromclassname(t_symbol *) {
   return nullptr;

@@ -13,39 +13,39 @@
 namespace zel::message {
 
 const RegistrationStep kInternalSteps[] = {
-    {"absval_initclass", nullptr},
-    {"accum_initclass", nullptr},
+    {"absval_initclass", absval_initclass},
+    {"accum_initclass", accum_initclass},
     {"active_initclass", nullptr},
     {"arrayobj_initclass", nullptr},
-    {"bag_initclass", nullptr},
-    {"bangbang_initclass", nullptr},
-    {"change_initclass", nullptr},
+    {"bag_initclass", bag_initclass},
+    {"bangbang_initclass", bangbang_initclass},
+    {"change_initclass", change_initclass},
     {"closebang_initclass", nullptr},
     {"dictobj_initclass", nullptr},
-    {"error_initclass", nullptr},
+    {"error_initclass", error_initclass},
     {"expr_initclass", nullptr},
     {"freebang_initclass", nullptr},
     {"gate_initclass", gate_initclass},
-    {"grab_initclass", nullptr},
+    {"grab_initclass", grab_initclass},
     {"ifthen_initclass", nullptr},
-    {"integer_initclass", nullptr},
+    {"integer_initclass", integer_initclass},
     {"zelpcre_init", nullptr},
     {"obj2_init", obj2_init},
     {"pack_initclass", pack_initclass},
-    {"print_initclass", nullptr},
+    {"print_initclass", print_initclass},
     {"random_initclass", random_initclass},
-    {"receive_initclass", nullptr},
+    {"receive_initclass", receive_initclass},
     {"route_initclass", route_initclass},
     {"savebang_initclass", nullptr},
     {"select_initclass", select_initclass},
-    {"send_initclass", nullptr},
+    {"send_initclass", send_initclass},
     {"stringobj_initclass", nullptr},
-    {"stripnote_initclass", nullptr},
+    {"stripnote_initclass", stripnote_initclass},
     {"switch_initclass", switch_initclass},
-    {"through_initclass", nullptr},
+    {"through_initclass", through_initclass},
     {"trigger_initclass", trigger_initclass},
     {"unpack_initclass", unpack_initclass},
-    {"value_initclass", nullptr},
+    {"value_initclass", value_initclass},
     {"zel_internals_midi_init", zel_internals_midi_init},
     {"midiseq_initclass", nullptr},
 };
@@ -82,9 +82,8 @@ void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
   if (!class_getifloaded(syms().box, name)) return nullptr;
   return object_new_typed(syms().box, name, count, atoms);
 }
-// The classes of "seq" and "stripnote" are not built yet: they cannot be made.
+// The class of "seq" is not built yet: it cannot be made.
 void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }
-void *qnewUnbuiltNoArgs() { return nullptr; }
 
 struct HookInstaller {
   HookInstaller() { register_class_registration_hook("#N", qnew_register_internals); }
@@ -128,7 +127,7 @@ void qnew_register_internals(t_class *c) {
   class_addmethod(c, fn(select_new), "select", atomtype_gimme, 0);
   class_addmethod(c, fn(select_new), "sel", atomtype_gimme, 0);
   class_addmethod(c, fn(qnewSetclock), "setclock", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewUnbuiltNoArgs), "stripnote", 0);
+  class_addmethod(c, fn(stripnote_new), "stripnote", 0);
   class_addmethod(c, fn(fswap_new), "fswap", atomtype_gimme, 0);
   class_addmethod(c, fn(swap_new), "swap", atomtype_gimme, 0);
   class_addmethod(c, fn(unpack_new), "unpack", atomtype_gimme, 0);

@@ -84,3 +84,19 @@ void addFuzzyAttr(t_class *c, long offset, method setter) {
 }
 
 }  // namespace zel::message
+
+namespace zel::message {
+
+void nothing(t_object *) {}
+
+}  // namespace zel::message
+
+namespace zel::message {
+
+void intTo(t_object *target, t_atom_long n) {
+  t_atom a;
+  atom_setlong(&a, n);
+  typedmess(target, syms().int_, 1, &a);
+}
+
+}  // namespace zel::message

@@ -58,6 +58,10 @@ void outletAtoms(void *outlet, long count, t_atom *atoms);
 
 // Adds a char attribute at offset with style "onoff" and its label.
 void addOnOffAttr(t_class *c, const char *name, long offset, const char *label);
+// Sends "int" n to an object, as a message by name would.
+void intTo(t_object *target, t_atom_long n);
+// A method that does nothing (placeholders the editor replaces).
+void nothing(t_object *x);
 // Sets an attribute's label (translated).
 void setAttrLabel(t_class *c, const char *name, const char *label);
 
@@ -71,6 +75,22 @@ void select_initclass();
 void switch_initclass();
 void trigger_initclass();
 void unpack_initclass();
+// Built on the bus and the console relay.
+void absval_initclass();
+void accum_initclass();
+void bag_initclass();
+void bangbang_initclass();
+void change_initclass();
+void error_initclass();
+void grab_initclass();
+void integer_initclass();
+void print_initclass();
+void receive_initclass();
+void send_initclass();
+void stripnote_initclass();
+void through_initclass();
+void value_initclass();
+void *stripnote_new();
 
 // The legacy creators of "#N" that this folder makes.
 void *real_new(double value);

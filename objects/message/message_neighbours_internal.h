@@ -3,7 +3,10 @@
 // set, so objects that add a preset entry add nothing.
 #pragma once
 
+#include <string>
+
 #include "zel/binbuf.h"
+#include "zel/zel_types.h"
 
 namespace zel::message {
 
@@ -12,5 +15,19 @@ namespace zel::message {
 t_binbuf *presetCaptureBuffer();
 // Sets (null clears) the buffer; the preset object's store does this.
 void setPresetCaptureBuffer(t_binbuf *buffer);
+
+}  // namespace zel::message
+
+namespace zel::message {
+
+// Values registered by name ("array", "string", "dictionary" name spaces),
+// through the kernel's registries. A found value is retained; give it back
+// with releaseRegisteredValue.
+t_object *findRegisteredValueRetain(t_symbol *space, t_symbol *name);
+void releaseRegisteredValue(t_object *value);
+// Posts a value's contents as console lines of the identity and kind.
+void postRegisteredValue(t_object *identity, t_symbol *space, t_object *value, long kind);
+// The value's serialised text for a bubble (empty when it has none).
+std::string registeredValueText(t_symbol *space, t_object *value);
 
 }  // namespace zel::message

@@ -51,9 +51,11 @@ TEST_F(Registration, LegacyNamesAreNoBoxClassesAndMakeTheirObjectsThroughTheCrea
   EXPECT_NE(make("float"), nullptr) << "the legacy creator answers once the class exists";
 }
 
-TEST_F(Registration, CreatorsOfClassesNotBuiltYetMakeNothing) {
+TEST_F(Registration, CreatorsMakeTheirObjectsAndThoseOfClassesNotBuiltYetMakeNothing) {
   EXPECT_EQ(legacy("seq"), nullptr);
-  EXPECT_EQ(legacy("stripnote"), nullptr);
+  t_object *strip = legacy("stripnote");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_STREQ(object_classname(strip)->s_name, "stripnote");
   EXPECT_NE(legacy("unpack", "1 2"), nullptr);
   EXPECT_NE(legacy("select", "1"), nullptr);
 }

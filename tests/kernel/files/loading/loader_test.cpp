@@ -198,7 +198,7 @@ TEST_F(Loader, JsonTextLoadsAsAnOutermostLoad) {
   EXPECT_EQ(probeLog(), (std::vector<std::string>{"two loadbang", "one loadbang"}));
   auto *empty = own(lowload_jpatcher_frombuffer(nullptr, 0));
   ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(jpatcher_getboxcount(empty), 0);
+  EXPECT_EQ(jpatcher_get_count(empty), 0);
 }
 
 TEST_F(Loader, UniqueLoadAnswersThePatcherAlreadyShown) {

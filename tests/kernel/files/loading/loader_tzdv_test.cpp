@@ -125,7 +125,7 @@ TEST_F(DeviceDoc, AnnotationChangesNothing) {
   t_object *annotated = loadBytes(tzdvDocument("aaaa", kProbeJson, "some words"), "annotated.tzdv");
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(annotated, nullptr);
-  EXPECT_EQ(jpatcher_getboxcount(annotated), jpatcher_getboxcount(plain));
+  EXPECT_EQ(jpatcher_get_count(annotated), jpatcher_get_count(plain));
   ASSERT_EQ(devSeen().size(), 2u);
   EXPECT_EQ(devSeen()[1].type, devSeen()[0].type);
 }
@@ -270,7 +270,7 @@ TEST_F(DeviceDoc, DataWithoutTableStillGetsTheCollectiveEntries) {
   // No data: an empty patcher.
   auto *empty = own(lowload_jpatcher_fromtzdv_data(gensym("x.tzdv"), nullptr, 0, nullptr));
   ASSERT_NE(empty, nullptr);
-  EXPECT_EQ(jpatcher_getboxcount(empty), 0);
+  EXPECT_EQ(jpatcher_get_count(empty), 0);
 }
 
 TEST_F(DeviceDoc, LoadKeepsAnOuterBulkCache) {

@@ -68,7 +68,8 @@ TEST_F(Pvar, MessageToAMissingBoxIsDropped) {
 TEST_F(Pvar, RenamingTheBoxConnectsAndRemovingTheNameDisconnects) {
   t_object *patcher = patcherFrom(doc(box("pvar x", "p") + "," + box("probe t", "")));
   t_object *pvar = objectOf(patcher, "p");
-  t_object *targetBox = jpatcher_getbox(patcher, 1);
+  // Made last, so the back-most box.
+  t_object *targetBox = jpatcher_get_firstobject(patcher);
   t_object *target = jbox_get_object(targetBox);
   ASSERT_NE(target, nullptr);
   cord(pvar, 0, probe("out"));

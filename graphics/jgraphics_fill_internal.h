@@ -1,0 +1,11 @@
+// Fills from the patcher's fill descriptions, for the program's own code.
+#pragma once
+
+#include "graphics/graphics_neighbours_internal.h"
+#include "graphics/jgraphics_internal.h"
+
+void jgraphics_filltype_from_fillspec(t_fillspec *fs, double x, double y, double width, double height,
+                                      juce::FillType &out);
+void jgraphics_gradient_with_points(t_jgraphics *g, const t_jrgba *c1, const t_jrgba *c2, const t_rect *rect,
+                                    t_jpattern **out, double x1, double y1, double x2, double y2, double proportion);
+t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, t_fillspec *fs, const t_rect *rect);

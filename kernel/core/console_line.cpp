@@ -1,0 +1,103 @@
+// The least console's line (see console_internal.h). The name is looked up
+// once per line from the source's header and methods; nothing is kept
+// between lines and nothing is allocated, so any thread may post.
+
+#include "kernel/core/console_internal.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/core/atom_internal.h"
+#include "kernel/sys/zellogger_internal.h"
+#include "zel/error_relay.h"
+#include "zel/object.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+#include "zel/zellogger.h"
+
+namespace zel {
+
+namespace {
+
+const char *kind_label(long kind) {
+  switch (kind) {
+    case postkind_error:
+      return "error: ";
+    case postkind_warning:
+      return "warning: ";
+    case postkind_bug:
+      return "bug: ";
+    default:
+      return "";
+  }
+}
+
+long log_level(long kind) {
+  switch (kind) {
+    case postkind_error:
+    case postkind_bug:
+      return 4;
+    case postkind_warning:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
+bool has_text(const t_symbol *s) { return s && s->s_name && s->s_name[0]; }
+
+// One line per call, in one write, so lines from several threads never mix;
+// the line's own trailing newline (if any) is not doubled.
+void write_line(long kind, const t_symbol *name, const char *text) {
+  size_t length = std::strlen(text);
+  if (length && text[length - 1] == '\n') --length;
+  const int shown = static_cast<int>(length);
+  if (name)
+    std::fprintf(stderr, "%s%s: %.*s\n", kind_label(kind), name->s_name, shown, text);
+  else
+    std::fprintf(stderr, "%s%.*s\n", kind_label(kind), shown, text);
+  // The log mirrors the console's text: posts at info, warnings at warn,
+  // errors at error.
+  if (!logging::writesToStandardError()) zellogger_log(nullptr, log_level(kind), "%.*s", shown, text);
+}
+
+}  // namespace
+
+t_symbol *console_postname(t_object *x) {
+  if (!atom_objectisliving(x) || !x->o_messlist) return nullptr;
+  static t_symbol *const postname = gensym("postname");
+  if (method m = zgetfn(x, postname)) {
+    auto *name = reinterpret_cast<t_symbol *(*)(t_object *)>(m)(x);
+    if (has_text(name)) return name;
+  }
+  t_symbol *cls = object_classname(x);
+  static t_symbol *const jpatcher = gensym("jpatcher");
+  if (cls == jpatcher) return gensym("patcher");
+  return has_text(cls) ? cls : nullptr;
+}
+
+namespace {
+
+void relay(t_object *x, t_symbol *name, long kind, const char *text) {
+  t_object *source = name ? x : nullptr;
+  if (kind == postkind_error)
+    error_dispatch(source, name, text);
+  else if (kind == postkind_post)
+    post_dispatch(source, name, text);
+}
+
+}  // namespace
+
+void console_postline(t_object *x, long kind, const char *text) {
+  if (!text) text = "";
+  t_symbol *name = console_postname(x);
+  write_line(kind, name, text);
+  relay(x, name, kind, text);
+}
+
+void console_relay(t_object *x, long kind, const char *text) {
+  relay(x, console_postname(x), kind, text ? text : "");
+}
+
+}  // namespace zel

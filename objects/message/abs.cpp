@@ -1,0 +1,59 @@
+// abs: the absolute value, in float mode when created with a float.
+
+#include <cmath>
+
+#include "objects/message/message_internal.h"
+
+namespace zel::message {
+namespace {
+
+struct t_absval {
+  t_object ob;
+  void *outlet;
+  char floatMode;
+};
+
+t_class *g_class = nullptr;
+
+void *absNew(t_symbol *, long argc, t_atom *argv) {
+  auto *x = static_cast<t_absval *>(object_alloc(g_class));
+  if (!x) return nullptr;
+  x->floatMode = argc > 0 && argv->a_type == atomtype_float;
+  x->outlet = outlet_new(x, x->floatMode ? "float" : "int");
+  return x;
+}
+
+void absInt(t_absval *x, t_atom_long n) {
+  t_atom_long m = n < 0 ? (n == INT64_MIN ? INT64_MAX : -n) : n;
+  if (x->floatMode)
+    outlet_float(x->outlet, (double)(float)m);
+  else
+    outlet_int(x->outlet, m);
+}
+
+void absFloat(t_absval *x, double f) {
+  if (x->floatMode) {
+    outlet_float(x->outlet, std::fabs(f));
+    return;
+  }
+  t_atom_long n = truncated(f);
+  outlet_int(x->outlet, n < 0 ? (n == INT64_MIN ? INT64_MAX : -n) : n);
+}
+
+void absAssist(t_absval *, void *, long msg, long, char *dst) {
+  assistf(dst, "%s", msg == 1 ? " Input for Absolute Value" : " Absolute Value of Input");
+}
+
+}  // namespace
+
+void absval_initclass() {
+  t_class *c = class_new("abs", fn(absNew), nullptr, sizeof(t_absval), nullptr, atomtype_gimme, 0);
+  if (!c) return;
+  class_addmethod(c, fn(absInt), "int", atomtype_long, 0);
+  class_addmethod(c, fn(absFloat), "float", atomtype_float, 0);
+  class_addmethod(c, fn(absAssist), "assist", atomtype_cant, 0);
+  class_register(syms().box, c);
+  g_class = c;
+}
+
+}  // namespace zel::message

@@ -1,0 +1,247 @@
+// The patcher record and what the patcher files share. A patcher owns its
+// boxes and cords (both lists free nothing themselves: the patcher frees
+// them in its own order) and references its views. The tables it keeps
+// (box names, box ids) hold references. Everything here runs on the main
+// thread; notifications raised elsewhere are deferred to it.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/core/object_method_internal.h"
+#include "zel/attribute.h"
+#include "zel/dictionary.h"
+#include "zel/geometry.h"
+#include "zel/hashtab.h"
+#include "zel/jpatcher.h"
+#include "zel/linklist.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+
+struct _xpcoll;
+
+namespace zel::patcher {
+
+// The loader's part of the record: a name and three numbers; the first
+// number becomes -1 when a legacy build ends.
+struct LoadRecord {
+  t_symbol *name;
+  t_atom_long state;
+  t_atom_long a;
+  t_atom_long b;
+};
+
+struct Patcher {
+  t_object ob;
+  void *obex;
+  t_linklist *boxes;  // back-most first
+  t_linklist *lines;  // newest first
+  t_linklist *views;
+  t_atom_long visibleviews;
+  t_object *box;
+  t_atom_long loadbangserial;
+  t_object *nextloadbang;
+  double defrect[4];
+  t_symbol *title;
+  t_symbol *name;
+  t_symbol *filename;
+  short path;
+  t_atom_long nextboxnumber;
+  t_jrgba locked_bgcolor;
+  t_object *controller;
+  void *redrawqueue;
+  t_hashtab *boxnames;
+  t_dictionary *pastecontext;
+  t_linklist *newobjectlog;
+  t_object *creatorpatcher;  // cleared when the creator frees (weak)
+  t_object *creatorbox;
+  t_object *lastnewobject;
+  LoadRecord *loadrecord;
+  t_object *lastline;
+  t_atom_long hiddencreation;
+  double offset[2];
+  t_linklist *pendinginvocations;
+  unsigned char freeing;
+  char locked;
+  char noedit;
+  char abstraction;
+  char cansave;
+  char bglocked;
+  char compiled;
+  char freed;
+  t_object *assoc;
+  double gridsize[2];
+  double scale;
+  double fontscale;
+  double inlettargetwidth;
+  double inletscaleratio;
+  double viewvalues[16];
+  t_jrgba locked_iocolor;
+  t_jrgba unlocked_iocolor;
+  int32_t boxanimatetime;
+  char presentation;
+  char enablehscroll;
+  char enablevscroll;
+  char openinpresentation;
+  char toolbarvisible;
+  t_symbol *toolbarid;
+  t_symbol *fontname;
+  double fontsize;
+  int32_t fontface;
+  t_symbol *globalpatchername;
+  t_symbol *patcherid;
+  struct _xpcoll *collective;
+  t_symbol *defaultfocusbox;
+  t_jrgba editing_bgcolor;
+  t_jrgba default_plcolor;
+  char editedabstraction;
+  char dragging;
+  char gridonopen;
+  char gridsnaponopen;
+  char importing;
+  char imported;
+  char visited;
+  char save_frozen_text;
+  char bulkupdate;
+  char outletsdisabled;
+  double inletinset;
+  t_jrgba default_sigplcolor;
+  t_jrgba default_matrixplcolor;
+  t_symbol *sourcefilename;
+  t_linklist *obtrusiveerrors;
+  t_object *savingview;
+  double openrect[4];
+  t_linklist *boxlisteners;
+  t_atom_long fileversion;
+  t_atom_long markmask;
+  t_object *dspchain;
+  double zoomfactor;
+  double devicewidth;
+  double deviceheight;
+  t_object *filewatcher;
+  t_symbol *classnamespace;
+  char showrootpatcherontab;
+  t_object *tab;
+  char lockededit;
+  char statusbarvisible;
+  double viewvalues2[12];
+  t_object *project;
+  char ownsproject;
+  char showcpuusage;
+  t_symbol *description;
+  t_symbol *digest;
+  t_symbol *tags;
+  t_object *saver;
+  short savepath;
+  char ishelpfile;
+  char constructing;
+  char newviewdisabled;
+  char workspacedisabled;
+  t_dictionary *snippetinfo;
+  char textjustification;
+  char isolateaudio;
+  char lefttoolbarpinned;
+  char toptoolbarpinned;
+  char righttoolbarpinned;
+  char bottomtoolbarpinned;
+  char toolbars_unpinned_last_save;
+  char tallnewobj;
+  char objectsnaponopen;
+  t_symbol *subpatcher_template;
+  t_hashtab *boxids;
+  t_jrgba default_multichannelplcolor;
+  t_object *styleoverride;
+  char helpsidebarclosed;
+  char assistshowspatchername;
+  t_symbol *boxidprefix;
+  char enabletransparentbgwithtitlebar;
+  char integercoordinates;
+  // Beyond the documented record: the snapshot list, the legacy line
+  // count, the creation arguments and whether a window was asked for.
+  t_object *snapshots;
+  t_atom_long linecount;
+  long argc;
+  t_atom *argv;
+  char visible;
+};
+
+// The least box: the object it holds, its names, rectangle and marks.
+struct Box {
+  t_object ob;
+  t_object *patcher;
+  t_object *object;
+  t_symbol *varname;
+  t_symbol *boxid;
+  t_symbol *zelclass;
+  t_symbol *text;
+  double patching_rect[4];
+  char background;
+  char hidden;
+  char bogus;            // a placeholder: its class could not be made
+  t_dictionary *saved;   // a placeholder's own copy of its dictionary
+  t_atom_long marks;
+};
+
+// The least cord: its two ends.
+struct Line {
+  t_object ob;
+  t_object *patcher;
+  t_object *source;
+  t_atom_long outlet;
+  t_object *destination;
+  t_atom_long inlet;
+  char hidden;
+};
+
+t_class *patcherClass();
+t_class *boxClass();
+t_class *lineClass();
+
+Patcher *asPatcher(t_object *x);
+Box *asBox(t_object *x);
+Line *asLine(t_object *x);
+
+inline t_symbol *sym(const char *text) { return gensym(text); }
+inline t_symbol *empty() { return gensym(""); }
+inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
+
+// The parent by the chain: containing box, the associated object's
+// "parentpatcher", the creator while it lives; else null.
+t_object *parentOf(Patcher *x);
+t_object *topOf(Patcher *x);
+// True under the runtime flag 4.
+bool runtimeMode();
+// True under the host flag 8: subpatchers never open a window.
+bool dontShowSubpatchers();
+// The subpatchers an object holds ("subpatcher" index 0, 1, ...), at most
+// kMaxSubpatchers of them; a visit's non-zero answer stops and is returned.
+constexpr long kMaxSubpatchers = 4096;
+t_object *subpatcherOf(t_object *object, long index);
+template <typename Visit>
+long eachSubpatcherOf(t_object *object, Visit visit) {
+  for (long i = 0; i < kMaxSubpatchers; ++i) {
+    t_object *sub = subpatcherOf(object, i);
+    if (!sub) return 0;
+    if (long r = visit(sub)) return r;
+  }
+  return 0;
+}
+
+// Class set-up pieces, each in the file of its family.
+void addAttributes(t_class *c);
+void addQueryMethods(t_class *c);
+void addWalkMethods(t_class *c);
+void addNotifyMethods(t_class *c);
+void initNotifierClass();
+void initClassFactory();
+t_hashtab *globalNames();
+t_hashtab *idTable();
+// Applies the defaults of the record (a new id, the old one removed).
+void initDefaults(Patcher *x);
+// The count of live patchers.
+long instanceCount();
+
+// Walks the boxes: non-zero from fn stops and is returned. The list's walk
+// guard keeps a box freed by fn from invalidating the walk.
+long eachBox(Patcher *x, long (*fn)(Box *box, void *arg), void *arg);
+
+}  // namespace zel::patcher

@@ -1,0 +1,208 @@
+// Notifications: the patcher tells its views of every change, and keeps its
+// own tables before a box notification goes on. All of it runs on the main
+// thread: a notification raised elsewhere waits in the main queue, so the
+// lists are never changed from another thread. The "varname_notifier"
+// hears every scripting-name change after a low-priority deferral.
+
+#include <cstring>
+#include <vector>
+
+#include "patcher/jpatcher_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
+#include "zel/defer.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/object_register.h"
+#include "zel/systhread.h"
+
+namespace zel::patcher {
+namespace {
+
+using zel::asMethod;
+
+t_class *g_notifierClass = nullptr;
+t_object *g_notifier = nullptr;
+
+t_object *atomObject(long argc, t_atom *argv) {
+  return argc > 0 && argv[0].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&argv[0])) : nullptr;
+}
+
+// Copies the view list, so a view that unlinks while it hears does not
+// change the walk.
+std::vector<t_object *> viewsOf(Patcher *x) {
+  std::vector<t_object *> out;
+  for (long i = 0; x->views; ++i) {
+    auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
+    if (!v) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+void tellViews(Patcher *x, const char *selector, t_symbol *msg, t_object *about) {
+  for (t_object *v : viewsOf(x))
+    if (!object_isnogood(v) && zgetfn(v, sym(selector))) object_method(v, sym(selector), msg, about);
+}
+
+bool untitled(Patcher *x) {
+  const char *prefix = neighbours::untitledPrefix();
+  return x->filename == empty() && x->name != empty() &&
+         std::strncmp(x->name->s_name, prefix, std::strlen(prefix)) == 0;
+}
+
+void patcherNotifyOnMain(Patcher *x, t_symbol *msg, long, t_atom *) {
+  tellViews(x, "patchernotify", msg, &x->ob);
+  if (x->tab && msg == sym("title") && zgetfn(x->tab, sym("updatename"))) object_method(x->tab, sym("updatename"));
+  if (msg == sym("free") && x->snapshots && untitled(x)) neighbours::snapshotlist_deleteallsnapshots(x->snapshots);
+}
+
+void notifierSend(t_object *notifier, t_symbol *msg, long argc, t_atom *argv) {
+  if (argc > 0) object_notify(notifier, msg, atom_getsym(&argv[0]));
+}
+
+void tellNotifier(t_symbol *msg, t_symbol *name) {
+  if (!g_notifier) return;
+  t_atom a;
+  atom_setsym(&a, name);
+  defer_low(g_notifier, asMethod(notifierSend), msg, 1, &a);
+}
+
+void forgetName(Patcher *x, Box *b) {
+  t_object *held = nullptr;
+  if (!b->varname || b->varname == empty() || !x->boxnames) return;
+  if (hashtab_lookup(x->boxnames, b->varname, &held) != 0 || held != &b->ob) return;
+  hashtab_chuckkey(x->boxnames, b->varname);
+  object_notify(x, sym("varname_unset"), b);
+  tellNotifier(sym("varname_unset"), b->varname);
+}
+
+void keepName(Patcher *x, Box *b) {
+  if (!b->varname || b->varname == empty() || !x->boxnames) return;
+  hashtab_storeflags(x->boxnames, b->varname, &b->ob, ownflag_reference);
+  object_notify(x, sym("varname_set"), b);
+  tellNotifier(sym("varname_set"), b->varname);
+}
+
+void freeCordsOf(Patcher *x, t_object *box) {
+  std::vector<t_object *> attached;
+  for (long i = 0; x->lines; ++i) {
+    Line *l = asLine(static_cast<t_object *>(linklist_getindex(x->lines, i)));
+    if (!l) break;
+    if (l->source == box || l->destination == box) attached.push_back(&l->ob);
+  }
+  for (t_object *l : attached) freeobject(l);
+}
+
+void updateCordsOf(Patcher *x, t_object *box) {
+  for (long i = 0; x->lines; ++i) {
+    Line *l = asLine(static_cast<t_object *>(linklist_getindex(x->lines, i)));
+    if (!l) break;
+    if (l->source == box || l->destination == box) jpatcher_linenotify(&x->ob, &l->ob, sym("linechanged"));
+  }
+}
+
+void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
+  Box *b = asBox(atomObject(argc, argv));
+  if (!b) return;
+  if (msg == sym("free") && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
+  if (msg == sym("varname_unset") || msg == sym("free")) forgetName(x, b);
+  if (msg == sym("varname_set")) keepName(x, b);
+  if (msg == sym("free")) freeCordsOf(x, &b->ob);
+  if (msg == sym("patching_rect")) {
+    if (x->bulkupdate)
+      b->marks |= x->markmask ? x->markmask : 1;
+    else
+      updateCordsOf(x, &b->ob);
+  }
+  tellViews(x, "boxnotify", msg, &b->ob);
+}
+
+void lineNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
+  t_object *line = atomObject(argc, argv);
+  if (!line) return;
+  if (msg == sym("free") && x->lastline == line) x->lastline = nullptr;
+  tellViews(x, "linenotify", msg, line);
+}
+
+void fromViews(Patcher *x, t_symbol *msg, t_object *view) {
+  if (linklist_getsize(x->views) < 2 || linklist_objptr2index(x->views, view) < 0) return;
+  if (msg == sym("startdrag")) x->dragging = 1;
+  if (msg == sym("enddrag")) x->dragging = 0;
+}
+
+void jpatcher_notify(Patcher *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
+  if (!msg) return;
+  if (sender && sender == x->creatorpatcher && sender != &x->ob && msg == sym("free")) {
+    // The creator is going: forget it now, never read it afterwards.
+    x->creatorpatcher = nullptr;
+    return;
+  }
+  if (sender == &x->ob) {
+    if (msg == sym("attr_modified") && data && attrName(static_cast<t_object *>(data)) == sym("title"))
+      if (t_object *first = jpatcher_get_firstview(&x->ob))
+        if (zgetfn(first, sym("commandupdate"))) object_method(first, sym("commandupdate"));
+    return;
+  }
+  if (msg == sym("param_valuechanged") && data == (void *)1) neighbours::snapshotlist_devalidate(x->snapshots);
+  if (x->views) fromViews(x, msg, sender);
+}
+
+void jpatcher_patchernotify_method(Patcher *x, t_symbol *msg) { jpatcher_patchernotify(&x->ob, msg); }
+
+}  // namespace
+
+void addNotifyMethods(t_class *c) {
+  class_addmethod(c, asMethod(jpatcher_notify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(jpatcher_patchernotify_method), "patchernotify", atomtype_cant, 0);
+}
+
+void initNotifierClass() {
+  if (g_notifierClass) return;
+  g_notifierClass = class_new("varname_notifier", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  if (!g_notifierClass) return;
+  class_register(sym("nobox"), g_notifierClass);
+  g_notifier = static_cast<t_object *>(object_alloc(g_notifierClass));
+  if (!g_notifier) return;
+  object_register(sym("nobox"), sym("##varname_notifier##"), g_notifier);
+  sym("##varname_notifier##")->s_thing = g_notifier;
+}
+
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+void jpatcher_patchernotify(t_object *patcher, t_symbol *message) {
+  Patcher *x = asPatcher(patcher);
+  if (x && message) defer(x, asMethod(patcherNotifyOnMain), message, 0, nullptr);
+}
+
+void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *message) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !box || !message) return;
+  t_atom a;
+  atom_setobj(&a, box);
+  defer(x, asMethod(boxNotifyOnMain), message, 1, &a);
+}
+
+void jpatcher_linenotify(t_object *patcher, t_object *line, t_symbol *message) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !line || !message) return;
+  t_atom a;
+  atom_setobj(&a, line);
+  defer(x, asMethod(lineNotifyOnMain), message, 1, &a);
+}
+
+void jpatcher_linkview(t_object *patcher, t_object *view) {
+  if (Patcher *x = asPatcher(patcher); x && view) neighbours::linkview(x, view);
+}
+
+void jpatcher_unlinkview(t_object *patcher, t_object *view) {
+  if (Patcher *x = asPatcher(patcher); x && view) neighbours::unlinkview(x, view);
+}
+
+}  // extern "C"

@@ -1,0 +1,95 @@
+// What the patcher needs of parts of the system that are not built yet,
+// each in its least form (bodies in patcher_neighbours.cpp and
+// patcher_neighbours_box.cpp). When a part arrives its body replaces the
+// least form here and the callers stay as they are.
+//
+//   parameters and snapshots   a snapshot list that records what it is asked
+//   UI toolkit                 the untitled prefix "Untitled"
+//   patcher view               views are any objects; the patcher sends them
+//                              "patchernotify", "boxnotify", "linenotify" and
+//                              reads their "locked", "presentation", "rect",
+//                              "zoomfactor" and "viewownswindow"
+//   patcher editing            "jpatchercontroller" with no-op transactions
+//   inspector                  object_show records its call
+//   projects                   none
+//   patcher model, other share box and cord records, box ids, the walkers,
+//                              unique global names, error bars as error
+//                              lines, the box-by-box document reader
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "patcher/jpatcher_internal.h"
+
+namespace zel::patcher::neighbours {
+
+// Every call a least form below records ("snapshotlist_init", "vis", ...).
+std::vector<std::string> &calls();
+
+// ---- parameters and snapshots ----
+// A snapshot list for a top-level patcher read from the dictionary (may be
+// null); the list object, freed by snapshotlist_free.
+t_object *snapshotlist_init(t_object *patcher, t_dictionary *d);
+void snapshotlist_free(t_object *list);
+void snapshotlist_deleteallsnapshots(t_object *list);
+void snapshotlist_devalidate(t_object *list);
+// The top patcher that holds the parameter hub: the top patcher itself.
+t_object *hubholder(t_object *patcher);
+
+// ---- UI toolkit ----
+const char *untitledPrefix();
+
+// ---- patcher view ----
+void view_set_locked(t_object *view, long locked);
+long view_get_locked(t_object *view);
+void view_set_presentation(t_object *view, long on);
+long view_get_presentation(t_object *view);
+bool view_get_rect(t_object *view, double rect[4]);
+void view_set_rect(t_object *view, const double rect[4]);
+double view_get_zoomfactor(t_object *view);
+void view_set_zoomfactor(t_object *view, double zoom);
+bool view_ownswindow(t_object *view);
+
+// ---- patcher editing ----
+t_object *controller_new(t_object *patcher);
+
+// ---- inspector ----
+void object_show(long count, t_object **objects);
+
+// ---- patcher model, other share ----
+// Box list: a box goes in at index 0 (the back); unlinking leaves the list
+// and the id table alone while the patcher frees its lists.
+void linkbox(Patcher *x, t_object *box);
+void unlinkbox(Patcher *x, t_object *box);
+// Cord list: the newest cord at index 0.
+void linkline(Patcher *x, t_object *line);
+void unlinkline(Patcher *x, t_object *line);
+// Views in the order they link; they hear "linkview" / "unlinkview".
+void linkview(Patcher *x, t_object *view);
+void unlinkview(Patcher *x, t_object *view);
+// A fresh box id "obj-N" (or "obj-<prefix>-N"), skipping ids in use.
+t_symbol *newobjid(Patcher *x);
+// The box with the id: the cache, else a walk of the list that fills it.
+t_object *getboxfromid(Patcher *x, t_symbol *id);
+// The name, or the first free "name[N]" (one this patcher holds counts as free).
+t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name);
+// An error bar: an error line naming the patcher until the window shows bars.
+void error_obtrusive_owner_options(Patcher *x, t_object *owner, const char *text, const char *linktext,
+                                   t_symbol *link, t_symbol *hidekey);
+void clear_obtrusiveerrors(Patcher *x);
+// Reads a "patcher" dictionary into the patcher, box by box.
+void fromdictionary(Patcher *x, t_dictionary *d);
+// Shows the patcher (records "vis" and marks it visible).
+void vis(Patcher *x);
+// Sends "freebang" to every object that understands it.
+void freebang(Patcher *x);
+// The least box and cord.
+t_object *box_new(Patcher *x, t_dictionary *d);
+t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
+void initBoxClasses();
+// The messages the loader sends ("loadbang", "filename", "setclass", "setcoll",
+// "vis", "front", the loadbang queue links).
+void addLoaderMethods(t_class *c);
+
+}  // namespace zel::patcher::neighbours

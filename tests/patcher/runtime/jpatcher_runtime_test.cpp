@@ -1,0 +1,38 @@
+// The patcher under the runtime flags 6 the program starts with: the lock
+// cannot be opened, the editor's toolbar set is absent.
+
+#include <gtest/gtest.h>
+
+#include "tests/patcher/patcher_test_support.h"
+
+namespace {
+
+const auto *const g_env = ::testing::AddGlobalTestEnvironment(
+    new zel::test::KernelEnvironment(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME));
+
+class JpatcherRuntime : public zel::test::PatcherTest {};
+
+TEST_F(JpatcherRuntime, LockedZeroLeavesThePatcherLocked) {
+  ASSERT_EQ(zel_target_flags_get(), 6u);
+  t_object *p = empty();
+  object_attr_setlong(p, gensym("locked"), 0);
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 1);
+  EXPECT_EQ(jpatcher_set_locked(p, 0) == KERR_NONE && jpatcher_get_locked(p) == 0, false);
+  EXPECT_FALSE(object_attr_usercanset(p, gensym("locked"))) << "read-only in this edition";
+  EXPECT_EQ(rec(p)->toolbarid, gensym(""));
+}
+
+TEST_F(JpatcherRuntime, AVisibleDocumentOpensItsWindowUnlessInhibited) {
+  for (bool inhibited : {false, true}) {
+    SCOPED_TRACE(inhibited);
+    zel::patcher::neighbours::calls().clear();
+    gensym("inhibit_subpatcher_vis")->s_thing = inhibited ? reinterpret_cast<t_object *>(1) : nullptr;
+    make(R"({"patcher":{"visible":1,"boxes":[]}})");
+    gensym("inhibit_subpatcher_vis")->s_thing = nullptr;
+    bool shown = false;
+    for (const std::string &c : zel::patcher::neighbours::calls()) shown = shown || c == "vis";
+    EXPECT_EQ(shown, !inhibited);
+  }
+}
+
+}  // namespace
