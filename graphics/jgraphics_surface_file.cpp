@@ -113,7 +113,8 @@ long writeFile(t_jsurface *s, const char *name, short path, long fileformat, lon
         return -1;
       }
     }
-    if (!temp.moveFileTo(file)) {
+    // A short write (a full disk) is no error to the stream: check the size.
+    if (temp.getSize() != (juce::int64)bytes.getSize() || !temp.moveFileTo(file)) {
       temp.deleteFile();
       return -1;
     }

@@ -9,6 +9,7 @@
 #include "graphics/resource_internal.h"
 #include "tests/graphics/graphics_test_support.h"
 #include "tests/kernel/files/path_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_console.h"
 
 namespace {
@@ -271,6 +272,22 @@ TEST_F(SurfaceFiles, FailedWriteAnswersMinusOneAndKeepsTheOldFile) {
   EXPECT_EQ(jgraphics_image_surface_writejpeg(s, "old.png", folder_), -1);
   chmod(real("pics").c_str(), 0755);
   EXPECT_EQ(bytes("pics/old.png"), "old bytes");
+  jgraphics_surface_destroy(s);
+}
+
+TEST_F(SurfaceFiles, WriteCutShortByAFullDiskKeepsTheOldFile) {
+  touch("pics/old.png", "old bytes");
+  t_jsurface *s = jgraphics_image_surface_create(0, 64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) jgraphics_image_surface_set_pixel(s, x, y, {x / 63.0, y / 63.0, 0.5, 1});
+  {
+    zel::test::FileSizeLimit limit(100);
+    EXPECT_EQ(jgraphics_image_surface_writepng(s, "old.png", folder_, 72), -1);
+    EXPECT_EQ(jgraphics_image_surface_writejpeg(s, "old.png", folder_), -1);
+  }
+  EXPECT_EQ(bytes("pics/old.png"), "old bytes");
+  for (const auto &e : std::filesystem::directory_iterator(real("pics")))
+    EXPECT_EQ(e.path().filename(), "old.png") << "no temporary file is left";
   jgraphics_surface_destroy(s);
 }
 
