@@ -4,10 +4,9 @@
 
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interface_defaults.h"
+#include "zel/jmouse.h"
 
-t_object *zelapp_zelpatcher_interface::jmouse_getobject() {
-  return zel::default_zelpatcher.jmouse_getobject();
-}
+t_object *zelapp_zelpatcher_interface::jmouse_getobject() { return ::jmouse_getobject(); }
 void zelapp_zelpatcher_interface::jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) {
   zel::default_zelpatcher.jboxgroup_restorefromdictionary(patcher, d);
 }

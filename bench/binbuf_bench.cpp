@@ -103,6 +103,24 @@ static void BM_BinbufEval(benchmark::State &state) {
 }
 BENCHMARK(BM_BinbufEval)->Unit(benchmark::kMillisecond);
 
+// A list built one message at a time, as the patcher writer and the text
+// readers build theirs.
+void BM_BinbufInsertOneByOne(benchmark::State &state) {
+  const long messages = (long)state.range(0);
+  t_atom atoms[4];
+  atom_setsym(&atoms[0], gensym("#X"));
+  atom_setsym(&atoms[1], gensym("obj"));
+  atom_setlong(&atoms[2], 10);
+  atom_setfloat(&atoms[3], 2.5);
+  for (auto _ : state) {
+    t_binbuf *b = binbuf_new();
+    for (long i = 0; i < messages; ++i) binbuf_insert(b, nullptr, 4, atoms);
+    freeobject(reinterpret_cast<t_object *>(b));
+  }
+  state.SetItemsProcessed((int64_t)state.iterations() * messages);
+}
+BENCHMARK(BM_BinbufInsertOneByOne)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 static void BM_BinbufReadBinaryFile(benchmark::State &state) {
   boundCounter();
   char folder[] = "/tmp/zel-binbuf-bench-XXXXXX";

@@ -25,6 +25,9 @@ void start() {
     }
     setenv("ZEL_LOGGING", "disabled", 1);
     zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
+    jpatcher_initclass();
+    loadbang_initclass();
+    pvar_initclass();
     zel_internals_init();
     return true;
   }();

@@ -73,6 +73,51 @@ void BM_ReadBytes(benchmark::State &state) {
 }
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
 
+// About 1 MB: 300 tracks of notes, the first also holding 30,000 tempo
+// changes, read and timed in seconds (every track under the whole map).
+constexpr int kTempoTracks = 300;
+constexpr int kTempoChanges = 30000;
+
+const Bytes &manyTempoFile() {
+  static const Bytes file = [] {
+    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, (uint8_t)(kTempoTracks >> 8), (uint8_t)kTempoTracks, 0x01, 0xE0};
+    for (int t = 0; t < kTempoTracks; ++t) {
+      Bytes e;
+      if (t == 0) {
+        for (int i = 0; i < kTempoChanges; ++i) {
+          const uint32_t us = 400000 + (uint32_t)(i % 200) * 1000;
+          e.insert(e.end(), {0x10, 0xFF, 0x51, 0x03, (uint8_t)(us >> 16), (uint8_t)(us >> 8), (uint8_t)us});
+        }
+      } else {
+        const uint8_t on = (uint8_t)(0x90 | (t % 16));
+        for (int i = 0; i < 400; ++i) e.insert(e.end(), {0x81, 0x40, on, (uint8_t)(36 + i % 60), 0x40});
+      }
+      e.insert(e.end(), {0x00, 0xFF, 0x2F, 0x00});
+      Bytes chunk = {'M', 'T', 'r', 'k'};
+      put32(chunk, (uint32_t)e.size());
+      chunk.insert(chunk.end(), e.begin(), e.end());
+      out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    return out;
+  }();
+  return file;
+}
+
+void BM_ReadManyTempoChanges(benchmark::State &state) {
+  const Bytes &bytes = manyTempoFile();
+  for (auto _ : state) {
+    zel::midifile::MidiFile file;
+    if (!zel::midifile::readMidiFile(bytes.data(), bytes.size(), &file, nullptr)) {
+      state.SkipWithError("the file did not read");
+      break;
+    }
+    zel::midifile::convertTimestampTicksToSeconds(file);
+    benchmark::DoNotOptimize(file.tracks.data());
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+}
+BENCHMARK(BM_ReadManyTempoChanges)->Unit(benchmark::kMillisecond);
+
 // A temporary folder holding the sample file, removed afterwards.
 class OnDisk {
  public:

@@ -191,7 +191,7 @@ void object_show(long count, t_object **objects) {
 }
 
 // ---- patcher model, other share ----
-void linkbox(Patcher *x, t_object *box) { linklist_insertindex(x->boxes, box, 0); }
+bool linkbox(Patcher *x, t_object *box) { return linklist_insertindex(x->boxes, box, 0) >= 0; }
 
 void unlinkbox(Patcher *x, t_object *box) {
   if (x->freeing) return;
@@ -202,7 +202,7 @@ void unlinkbox(Patcher *x, t_object *box) {
     hashtab_chuckkey(x->boxids, b->boxid);
 }
 
-void linkline(Patcher *x, t_object *line) { linklist_insertindex(x->lines, line, 0); }
+bool linkline(Patcher *x, t_object *line) { return linklist_insertindex(x->lines, line, 0) >= 0; }
 
 void unlinkline(Patcher *x, t_object *line) {
   if (!x->freeing) linklist_chuckobject(x->lines, line);

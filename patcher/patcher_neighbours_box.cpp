@@ -146,7 +146,11 @@ t_object *box_new(Patcher *x, t_dictionary *d) {
     const double values[4] = {r.x, r.y, r.width, r.height};
     std::memcpy(b->patching_rect, values, sizeof values);
   }
-  linkbox(x, &b->ob);
+  if (!linkbox(x, &b->ob)) {
+    b->patcher = nullptr;  // never linked: nothing to tell or unlink
+    freeobject(&b->ob);
+    return nullptr;
+  }
   if (b->varname != empty()) jpatcher_boxnotify(&x->ob, &b->ob, sym("varname_set"));
   makeObject(x, b, d);
   return &b->ob;
@@ -160,7 +164,11 @@ t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destinat
   l->outlet = outlet;
   l->destination = destination;
   l->inlet = inlet;
-  linkline(x, &l->ob);
+  if (!linkline(x, &l->ob)) {
+    l->patcher = nullptr;
+    freeobject(&l->ob);
+    return nullptr;
+  }
   return &l->ob;
 }
 

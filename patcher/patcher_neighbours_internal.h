@@ -60,10 +60,11 @@ void object_show(long count, t_object **objects);
 // ---- patcher model, other share ----
 // Box list: a box goes in at index 0 (the back); unlinking leaves the list
 // and the id table alone while the patcher frees its lists.
-void linkbox(Patcher *x, t_object *box);
+// False when the list could not grow: the caller still owns the box.
+bool linkbox(Patcher *x, t_object *box);
 void unlinkbox(Patcher *x, t_object *box);
 // Cord list: the newest cord at index 0.
-void linkline(Patcher *x, t_object *line);
+bool linkline(Patcher *x, t_object *line);
 void unlinkline(Patcher *x, t_object *line);
 // Views in the order they link; they hear "linkview" / "unlinkview".
 void linkview(Patcher *x, t_object *view);

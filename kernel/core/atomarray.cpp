@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
@@ -203,7 +204,11 @@ t_zel_err reallocNolock(t_atomarray *x, t_atom_long count, bool setCount, bool k
 
 void freeAtomObject(const t_atom &a) {
   t_object *o = a.a_type == atomtype_obj ? a.a_w.w_obj : nullptr;
-  if (o && o->o_messlist) freeobject(o);
+  if (!o || !o->o_messlist) return;
+  if (zel::nesting::isContainer(o))
+    zel::nesting::freeContainer(o);
+  else
+    freeobject(o);
 }
 
 }  // namespace zel::atomarray

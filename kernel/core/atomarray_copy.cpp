@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/nesting_internal.h"
 #include "zel/object.h"
 #include "zel/post.h"
 #include "zel/sysmem.h"
@@ -108,6 +109,8 @@ t_atomarray *atomarray_clone(t_atomarray *x) {
 
 t_zel_err atomarray_clone_to_existing(t_atomarray *source, t_atomarray *destination) {
   if (!source || !destination || source == destination) return KERR_GENERIC;
+  zel::nesting::Level level;
+  if (!level.ok()) return KERR_GENERIC;
   Guard reading(source, Guard::Read);
   // Declared second, so the destination's lock is released first.
   Guard writing(destination, Guard::Write);
@@ -116,6 +119,13 @@ t_zel_err atomarray_clone_to_existing(t_atomarray *source, t_atomarray *destinat
   setLock(destination, (destination->flags & kLocked) != 0);
   if (source->count > 0) std::memcpy(destination->atoms, source->atoms, (size_t)source->count * sizeof(t_atom));
   cloneEach(destination->atoms, source->count, OnFail::Null);
+  if (level.outermost() && level.refused()) {
+    error("atomarray: nested deeper than %ld levels, not copied", zel::nesting::kMaxDepth);
+    // The clones are the destination's: nothing half copied stays.
+    destination->flags |= kOwns;
+    atomarray_dispose_nolock(destination);
+    return KERR_GENERIC;
+  }
   return KERR_NONE;
 }
 

@@ -38,7 +38,7 @@ t_atom_long valueBytes(const t_binbuf *x) { return x->b_used - x->b_typesize; }
 
 // Grows the block for `stored` more atoms with `values` value words; on
 // success the type area has room for them and the value area sits after it.
-bool makeRoom(t_binbuf *x, t_atom_long stored, t_atom_long values, bool extra, bool onlyNeeded) {
+bool makeRoom(t_binbuf *x, t_atom_long stored, t_atom_long values, bool extra) {
   const t_atom_long needed = ((x->b_count + stored) & ~(kWord - 1)) + kWord;
   t_atom_long growth = 0;
   if (x->b_typesize < needed) {
@@ -46,8 +46,12 @@ bool makeRoom(t_binbuf *x, t_atom_long stored, t_atom_long values, bool extra, b
     if (extra) growth += (needed / 4) & ~(kWord - 1);
   }
   const t_atom_long used = x->b_used + values * kWord + growth;
-  if (!onlyNeeded || sysmem_handlesize(x->b_block) <= used) {
-    if (sysmem_resizehandle(x->b_block, used) != KERR_NONE) {
+  // The block grows by half again at least, so that adding messages one by
+  // one costs no copy of the whole list each time.
+  const t_atom_long have = sysmem_handlesize(x->b_block);
+  if (have < used) {
+    const t_atom_long room = used > have + have / 2 ? used : have + have / 2;
+    if (sysmem_resizehandle(x->b_block, room) != KERR_NONE) {
       warn("couldn't grow binbuf to %ld", (long)used);
       g_growthFailed.store(true, std::memory_order_relaxed);
       return false;
@@ -64,7 +68,9 @@ bool makeRoom(t_binbuf *x, t_atom_long stored, t_atom_long values, bool extra, b
 }
 
 // Appends the storable atoms, and a semicolon when asked, in one step.
-long insertAtoms(t_binbuf *x, long n, const t_atom *atoms, bool semi, bool extra, bool onlyNeeded) {
+// The block only ever grows when it must (by half again), so a request to
+// grow only when needed is always met.
+long insertAtoms(t_binbuf *x, long n, const t_atom *atoms, bool semi, bool extra, bool /*onlyNeeded*/) {
   if (!x || !x->b_block || n < 0 || (n > 0 && !atoms)) return -1;
   t_atom_long stored = semi ? 1 : 0, values = 0;
   for (long i = 0; i < n; ++i) {
@@ -73,7 +79,7 @@ long insertAtoms(t_binbuf *x, long n, const t_atom *atoms, bool semi, bool extra
     values += hasValue(atoms[i].a_type);
   }
   if (stored == 0) return 0;
-  if (!makeRoom(x, stored, values, extra, onlyNeeded)) return -1;
+  if (!makeRoom(x, stored, values, extra)) return -1;
   char *b = bytes(x);
   char *types = b + x->b_count;
   char *words = b + x->b_used;

@@ -123,11 +123,27 @@ void retain(t_object *x) {
 
 // Step 7 of registration: a new record under a free name.
 void *enterNew(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x) {
+  // Everything is made first and committed last, so a failure leaves the
+  // object unregistered and nothing behind.
   auto *rec = static_cast<t_reg_object *>(reg_object_new(name, x));
   if (!rec) return x;
+  auto *pointer = static_cast<t_object *>(reg_object_pmap_new(x, name, space));
+  if (!pointer) {
+    error("object_register: could not create pointer map object for %s", name->s_name);
+    freeobject(&rec->ob);
+    return x;
+  }
   t_mobex *m = status(x);
   if (!m) error("reg_object_new: no mobex for %s", name->s_name);
   if (hashtab_storeflags(table, name, &rec->ob, 0) != 0) {
+    freeobject(pointer);
+    freeobject(&rec->ob);
+    return x;
+  }
+  if (hashtab_storeflags(g_pointers, reinterpret_cast<t_symbol *>(x), pointer, 0) != 0) {
+    error("object_register: could not create pointer map object for %s", name->s_name);
+    hashtab_chuckkey(table, name);
+    freeobject(pointer);
     freeobject(&rec->ob);
     return x;
   }
@@ -137,9 +153,6 @@ void *enterNew(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x) {
     m->regobj.store(rec);
     m->flags.fetch_or(OBEX_REGISTERED);
   }
-  auto *pointer = static_cast<t_object *>(reg_object_pmap_new(x, name, space));
-  if (!pointer || hashtab_storeflags(g_pointers, reinterpret_cast<t_symbol *>(x), pointer, 0) != 0)
-    error("object_register: could not create pointer map object for %s", name->s_name);
   return x;
 }
 
@@ -265,7 +278,12 @@ extern "C" {
 
 void *object_register(t_symbol *space, t_symbol *name, void *x) {
   if (!x) return nullptr;
-  if (!object_obex_enforce(x)) cpost("trying to register object, but no obex pointer\n");
+  if (!object_obex_enforce(x)) {
+    cpost("trying to register object, but no obex pointer\n");
+    // Without a status block the registration could never be undone when
+    // the object is freed, and its name would lead to freed memory.
+    if (!status(static_cast<t_object *>(x))) return nullptr;
+  }
   if (name == zel::classes::symEmpty()) {
     object_unregister(x);
     return x;

@@ -28,9 +28,7 @@
 #include "zel/fileformat.h"
 #include "zel/itm.h"
 #include "zel/jsonreader.h"
-#include "zel/jpatcher.h"
 #include "zel/jsonwriter.h"
-#include "zel/loadbang.h"
 #include "zel/midi.h"
 #include "zel/midifile.h"
 #include "zel/msg_stack.h"
@@ -112,9 +110,6 @@ const Step kSteps[] = {
     {"eventreporter_init", eventreporter_init},
     {"eventcontext_end", eventcontextEnd},
     {"jpatcher_kernel_syms_init", jpatcher_kernel_syms_init},
-    {"jpatcher_initclass", jpatcher_initclass},
-    {"loadbang_initclass", loadbang_initclass},
-    {"pvar_initclass", pvar_initclass},
 };
 
 void runLogged(const Step &step) {

@@ -11,6 +11,7 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/nesting_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
@@ -143,6 +144,8 @@ void freeValue(const t_atom &value, t_atom_long flags) {
   t_object *o = value.a_w.w_obj;
   if (flags & ownflag_memory)
     sysmem_freeptr(o);
+  else if (zel::nesting::isContainer(o))
+    zel::nesting::freeContainer(o);
   else if (o->o_messlist)
     freeobject(o);
 }

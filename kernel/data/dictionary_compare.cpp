@@ -8,12 +8,14 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary_compare.h"
 #include "zel/fuzzy.h"
 #include "zel/object.h"
+#include "zel/post.h"
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
 
@@ -87,6 +89,16 @@ bool sameValue(const t_atom &a, const t_atom &b, long unordered) {
   }
 }
 
+// One level of a comparison; the outermost tells when a level past the
+// limit was met, which then counts as a difference.
+struct Depth {
+  zel::nesting::Level level;
+  ~Depth() {
+    if (level.outermost() && level.refused())
+      error("dictionary_compare: nested deeper than %ld levels, taken as different", zel::nesting::kMaxDepth);
+  }
+};
+
 }  // namespace
 
 extern "C" {
@@ -94,6 +106,8 @@ extern "C" {
 long dictionary_compare(t_dictionary *a, t_dictionary *b, long unordered) {
   if (a == b) return kMatch;
   if (!a || !b) return kDiffer;
+  Depth depth;
+  if (!depth.level.ok()) return kDiffer;
   Entries ea, eb;
   if (!ea.take(a) || !eb.take(b) || ea.count != eb.count) return kDiffer;
   for (long i = 0; i < ea.count; ++i)
@@ -137,8 +151,11 @@ long dictionary_atoms_compare_objatom(const t_atom *atom1, const t_atom *atom2, 
   if (name != object_classname(o2)) return kDiffer;
   if (name == symString())
     return sameText(reinterpret_cast<t_string *>(o1), reinterpret_cast<t_string *>(o2)) ? kMatch : kDiffer;
-  if (name == symAtomarray())
+  if (name == symAtomarray()) {
+    Depth depth;
+    if (!depth.level.ok()) return kDiffer;
     return compareArrays(reinterpret_cast<t_atomarray *>(o1), reinterpret_cast<t_atomarray *>(o2), unordered);
+  }
   if (name == symDictionary())
     return dictionary_compare(reinterpret_cast<t_dictionary *>(o1), reinterpret_cast<t_dictionary *>(o2), unordered);
   return kMatch;

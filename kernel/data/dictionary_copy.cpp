@@ -6,6 +6,7 @@
 // keeps its place and new keys follow the source's order.
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
@@ -69,16 +70,26 @@ void *copyEntry(t_dictionary_entry *e, Copy *c) {
   return nullptr;
 }
 
-// Walks the source in order under its lock.
-void copyAll(t_dictionary *source, const Copy &c) {
-  Lock hold(source);
-  linklist_funall(source->order, zel::asMethod(copyEntry), const_cast<Copy *>(&c));
+// Walks the source in order under its lock. False when the source nests
+// too deeply: the level past the limit copies nothing, and the outermost
+// copy reports it and fails as a whole.
+bool copyAll(t_dictionary *source, const Copy &c) {
+  zel::nesting::Level level;
+  if (!level.ok()) return false;
+  {
+    Lock hold(source);
+    linklist_funall(source->order, zel::asMethod(copyEntry), const_cast<Copy *>(&c));
+  }
+  if (level.outermost() && level.refused()) {
+    error("dictionary: nested deeper than %ld levels, not copied", zel::nesting::kMaxDepth);
+    return false;
+  }
+  return true;
 }
 
 t_zel_err copyBetween(t_dictionary *source, t_dictionary *target, Which which, t_symbol **keys = nullptr) {
   if (!source || !target || source == target) return KERR_GENERIC;
-  copyAll(source, Copy{target, which, keys, "dictionary_clone_cb"});
-  return KERR_NONE;
+  return copyAll(source, Copy{target, which, keys, "dictionary_clone_cb"}) ? KERR_NONE : KERR_GENERIC;
 }
 
 }  // namespace
@@ -88,7 +99,10 @@ extern "C" {
 t_dictionary *dictionary_clone(t_dictionary *d) {
   if (!d) return nullptr;
   t_dictionary *copy = dictionary_new_hashsize(0);
-  if (copy) dictionary_clone_to_existing(d, copy);
+  if (copy && dictionary_clone_to_existing(d, copy) != KERR_NONE) {
+    freeobject(&copy->ob);
+    return nullptr;
+  }
   return copy;
 }
 
@@ -103,7 +117,11 @@ t_zel_err dictionary_clone_to_existing(t_dictionary *source, t_dictionary *targe
       hashtab_chuck(old);
     }
   }
-  copyAll(source, Copy{target, Which::All, nullptr, "dictionary_clone_cb"});
+  if (!copyAll(source, Copy{target, Which::All, nullptr, "dictionary_clone_cb"})) {
+    // Nothing half copied stays behind.
+    dictionary_clear(target);
+    return KERR_GENERIC;
+  }
   return KERR_NONE;
 }
 
@@ -121,13 +139,14 @@ t_zel_err dictionary_copy_nonunique_to_existing(t_dictionary *source, t_dictiona
 
 t_zel_err dictionary_copyunique(t_dictionary *target, t_dictionary *source) {
   if (!source || !target) return KERR_GENERIC;
-  if (source != target) copyAll(source, Copy{target, Which::Absent, nullptr, "dictionary_copyunique_cb"});
+  if (source != target && !copyAll(source, Copy{target, Which::Absent, nullptr, "dictionary_copyunique_cb"}))
+    return KERR_GENERIC;
   return KERR_NONE;
 }
 
 t_zel_err dictionary_copyentries(t_dictionary *source, t_dictionary *target, t_symbol **keys) {
   if (!source || !target) return KERR_GENERIC;
-  if (source != target) copyBetween(source, target, Which::Listed, keys);
+  if (source != target) return copyBetween(source, target, Which::Listed, keys);
   return KERR_NONE;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/data/dictionary_access_internal.h"
+#include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atom.h"
@@ -66,6 +67,8 @@ void *stringifyEntry(t_dictionary_entry *e, StringifyWalk *walk) {
 }
 
 void stringifyLevel(t_dictionary *d, long level, std::string &out) {
+  zel::nesting::Level depth;
+  if (!depth.ok()) return;
   dictionary_transaction_lock(d);
   StringifyWalk walk{d, level, &out};
   dictionary_funall(d, zel::asMethod(stringifyEntry), &walk);
@@ -132,7 +135,13 @@ void *dumpEntry(t_dictionary_entry *e, const DumpWalk *how) {
 }
 
 void dumpDictionary(t_dictionary *d, const DumpWalk &how) {
+  zel::nesting::Level depth;
+  if (!depth.ok()) return;
   dictionary_funall(d, zel::asMethod(dumpEntry), const_cast<DumpWalk *>(&how));
+}
+
+void tooDeep(const char *who) {
+  error("%s: nested deeper than %ld levels", who, zel::nesting::kMaxDepth);
 }
 
 }  // namespace
@@ -143,7 +152,14 @@ t_zel_err dictionary_stringify(t_dictionary *d, char **text) {
   if (!d || !text) return KERR_GENERIC;
   std::string out;
   out.reserve(2048);
-  stringifyLevel(d, 0, out);
+  {
+    zel::nesting::Level outer;
+    stringifyLevel(d, 0, out);
+    if (outer.refused()) {
+      tooDeep("dictionary_stringify");
+      return KERR_GENERIC;
+    }
+  }
   while (!out.empty() && out.back() == '\n') out.pop_back();
   auto *block = static_cast<char *>(sysmem_newptr((t_ptr_size)out.size() + 1));
   if (!block) return KERR_OUTOFMEM;
@@ -154,7 +170,9 @@ t_zel_err dictionary_stringify(t_dictionary *d, char **text) {
 
 void dictionary_dump(t_dictionary *d, long recurse, long tolog) {
   if (!d) return;
+  zel::nesting::Level outer;
   dumpDictionary(d, DumpWalk{recurse != 0, tolog != 0});
+  if (outer.refused()) tooDeep("dictionary_dump");
 }
 
 void postdictionary(t_dictionary *d) {

@@ -175,7 +175,6 @@ bool enter(t_jsonwriter *x) {
 
 struct EntryWalk {
   t_jsonwriter *writer;
-  t_zel_err err;
 };
 
 void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
@@ -192,7 +191,9 @@ void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
   put(x, " : ");
   t_atom value;
   dictionary_entry_getvalue(e, &value);
-  if (writeValue(x, &value) != KERR_NONE) walk->err = KERR_GENERIC;
+  // A substitute value (a special atom, an object without text) still
+  // leaves a complete document: its result is not the document's.
+  writeValue(x, &value);
   return nullptr;
 }
 
@@ -202,22 +203,22 @@ t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d) {
   ++x->indent;
   t_atom_long saved = x->separate;
   x->separate = 0;
-  EntryWalk walk{x, KERR_NONE};
+  EntryWalk walk{x};
   dictionary_funall(d, asMethod(writeEntry), &walk);
   x->separate = saved;
   --x->indent;
   lineEnd(x);
   line(x, "}");
   --x->depth;
-  return walk.err;
+  return KERR_NONE;
 }
 
-void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms, t_zel_err *err) {
+void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
   if (!atoms || count <= 0) return;
   ++x->indent;
   for (long i = 0; i < count; ++i) {
     if (i) put(x, ", ");
-    if (writeValue(x, atoms + i) != KERR_NONE) *err = KERR_GENERIC;
+    writeValue(x, atoms + i);
   }
   --x->indent;
 }
@@ -225,22 +226,21 @@ void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms, t_zel_err *err
 t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   if (!enter(x)) return KERR_GENERIC;
   put(x, "[ ");
-  t_zel_err err = KERR_NONE;
   if (atom_objectisliving(array) && object_class(array) == zel::atomarray::arrayClass()) {
     // Its own atoms, read under its lock: the copy "copyatoms" gives, without copying.
     auto *a = reinterpret_cast<t_atomarray *>(array);
     zel::atomarray::Guard reading(a, zel::atomarray::Guard::Read);
-    writeAtoms(x, (long)a->count, a->atoms, &err);
+    writeAtoms(x, (long)a->count, a->atoms);
   } else {
     long count = 0;
     t_atom *atoms = nullptr;
     object_method(array, symCopyatoms(), &count, &atoms);
-    writeAtoms(x, count, atoms, &err);
+    writeAtoms(x, count, atoms);
     sysmem_freeptr(atoms);
   }
   put(x, " ]");
   --x->depth;
-  return err;
+  return KERR_NONE;
 }
 
 // Symbols of one "$", "," or ";" are written escaped; "$" alone would read

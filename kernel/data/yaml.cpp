@@ -8,9 +8,11 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/files/path_file_internal.h"
@@ -20,6 +22,7 @@
 #include "zel/object.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/sysmem.h"
 #include "zel/sysfile.h"
 #include "zel/zelstring.h"
 
@@ -42,7 +45,24 @@ struct Made {
   }
 };
 
-t_dictionary *toDictionary(const YAML::Node &map);
+// What one document may make. An alias stands for its node again wherever
+// it is used, so a short text can name more values than memory holds: the
+// values made are counted and the read stops past the budget, which a
+// document without aliases never reaches (each value takes at least a byte).
+struct Budget {
+  long long left;
+  bool exceeded = false;
+  bool tooDeep = false;
+  bool spend() {
+    if (left-- > 0) return true;
+    exceeded = true;
+    return false;
+  }
+};
+
+constexpr long long kMinValues = 1000000;
+
+t_dictionary *toDictionary(const YAML::Node &map, Budget &budget);
 
 bool plainNumber(const std::string &text, t_atom *a) {
   if (text.empty()) return false;
@@ -81,14 +101,14 @@ void freeAtoms(std::vector<t_atom> &atoms) {
     if (a.a_type == atomtype_obj && a.a_w.w_obj) freeobject(a.a_w.w_obj);
 }
 
-bool toAtom(const YAML::Node &node, t_atom *a);
+bool toAtom(const YAML::Node &node, t_atom *a, Budget &budget);
 
 // A sequence as an atom array that owns the objects among its atoms.
-bool toArray(const YAML::Node &node, t_atom *a) {
+bool toArray(const YAML::Node &node, t_atom *a, Budget &budget) {
   std::vector<t_atom> atoms;
   for (const YAML::Node &item : node) {
     t_atom element;
-    if (!toAtom(item, &element)) {
+    if (!toAtom(item, &element, budget)) {
       freeAtoms(atoms);
       return false;
     }
@@ -106,8 +126,14 @@ bool toArray(const YAML::Node &node, t_atom *a) {
 }
 
 // Any node as one atom; objects belong to the caller. False when a part
-// cannot be made.
-bool toAtom(const YAML::Node &node, t_atom *a) {
+// cannot be made or the document goes past its budget or depth.
+bool toAtom(const YAML::Node &node, t_atom *a, Budget &budget) {
+  if (!budget.spend()) return false;
+  zel::nesting::Level level;
+  if (!level.ok()) {
+    budget.tooDeep = true;
+    return false;
+  }
   switch (node.Type()) {
     case YAML::NodeType::Null:
     case YAML::NodeType::Undefined:
@@ -118,24 +144,24 @@ bool toAtom(const YAML::Node &node, t_atom *a) {
       scalarAtom(node, a);
       return a->a_type != atomtype_obj || a->a_w.w_obj;
     case YAML::NodeType::Map: {
-      t_dictionary *d = toDictionary(node);
+      t_dictionary *d = toDictionary(node, budget);
       atom_setobj(a, d);
       return d != nullptr;
     }
     case YAML::NodeType::Sequence:
-      return toArray(node, a);
+      return toArray(node, a, budget);
   }
   return false;
 }
 
-t_dictionary *toDictionary(const YAML::Node &map) {
+t_dictionary *toDictionary(const YAML::Node &map, Budget &budget) {
   Made d;
   d.ob = reinterpret_cast<t_object *>(dictionary_new());
   if (!d.ob) return nullptr;
   for (const auto &pair : map) {
     if (!pair.first.IsScalar()) return nullptr;
     t_atom value;
-    if (!toAtom(pair.second, &value)) return nullptr;
+    if (!toAtom(pair.second, &value, budget)) return nullptr;
     t_symbol *key = gensym(pair.first.Scalar().c_str());
     if (dictionary_appendatom(reinterpret_cast<t_dictionary *>(d.ob), key, &value) != KERR_NONE) {
       if (value.a_type == atomtype_obj && value.a_w.w_obj) freeobject(value.a_w.w_obj);
@@ -150,6 +176,11 @@ t_dictionary *toDictionary(const YAML::Node &map) {
 void emitDictionary(YAML::Emitter &out, t_dictionary *d);
 
 void emitAtom(YAML::Emitter &out, const t_atom &a) {
+  zel::nesting::Level level;
+  if (!level.ok()) {
+    out << YAML::Null;
+    return;
+  }
   switch (a.a_type) {
     case atomtype_long:
       out << (long long)a.a_w.w_long;
@@ -210,14 +241,21 @@ t_zel_err yamlRead(t_object *, const char *filename, t_atom_long path, t_diction
   if (!filename) return KERR_GENERIC;
   zel::sysmem::Handle text;
   if (t_zel_err err = readTextFile(filename, (short)path, text)) return err;
+  const auto size = (long long)sysmem_handlesize(text.get());
+  Budget budget{std::max(kMinValues, 2 * size)};
   try {
     YAML::Node root = YAML::Load(*text.get());
     if (!root.IsMap()) return KERR_GENERIC;
-    *d = toDictionary(root);
+    *d = toDictionary(root, budget);
   } catch (const std::exception &e) {
     cpost("dictionary_yamlread error in %s: %s\n", filename, e.what());
     return KERR_GENERIC;
   }
+  if (budget.exceeded)
+    error("%s: YAML document makes more than %lld values (aliases repeat their node), not read", filename,
+          std::max(kMinValues, 2 * size));
+  else if (budget.tooDeep)
+    error("%s: YAML document nested deeper than %ld levels, not read", filename, zel::nesting::kMaxDepth);
   return *d ? KERR_NONE : KERR_GENERIC;
 }
 
@@ -226,7 +264,12 @@ t_zel_err yamlWrite(t_object *, t_dictionary *d, const char *filename, t_atom_lo
   std::string text;
   try {
     YAML::Emitter out;
+    zel::nesting::Level outer;
     emitDictionary(out, d);
+    if (outer.refused()) {
+      error("%s: dictionary nested deeper than %ld levels, not written", filename, zel::nesting::kMaxDepth);
+      return KERR_GENERIC;
+    }
     if (!out.good()) return KERR_GENERIC;
     text = std::string(out.c_str()) + "\n";
   } catch (const std::exception &) {

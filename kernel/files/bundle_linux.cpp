@@ -6,6 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include <cstring>
 
 #include "kernel/files/bundle_internal.h"
@@ -42,7 +46,14 @@ std::string executablePath(const Bundle &b) {
   const std::string &name = it->second;
   // The executable lives inside the bundle; a name that leads elsewhere is none.
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
-  return b.folder + "/Contents/Linux/" + name;
+  const std::string path = b.folder + "/Contents/Linux/" + name;
+  // Nor may a link lead out of it: the path is taken as it resolves.
+  char resolved[PATH_MAX], folder[PATH_MAX];
+  if (!::realpath(path.c_str(), resolved)) return errno == ENOENT ? path : std::string();
+  if (!::realpath(b.folder.c_str(), folder)) return {};
+  const std::string inside = std::string(folder) + "/";
+  if (std::strncmp(resolved, inside.c_str(), inside.size()) != 0) return {};
+  return resolved;
 }
 
 std::vector<int32_t> architectures(const Bundle &b) {

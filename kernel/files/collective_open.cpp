@@ -3,6 +3,7 @@
 // the documents they carry and the plug-ins stored in them.
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "kernel/files/collective_volume_internal.h"
@@ -112,13 +113,31 @@ void runLoad(t_xpcoll *x, short loadpath, void *loaddata) {
   letGo(x);
 }
 
+// Adds the entry to the collective's list; false (the entry freed) when
+// the list cannot grow.
+bool keep(t_xpcoll *x, t_xpcentry *entry) {
+  try {
+    x->c.entries.push_back(entry);
+    return true;
+  } catch (const std::bad_alloc &) {
+    freeobject(&entry->ob);
+    return false;
+  }
+}
+
 bool readEntries(t_xpcoll *x) {
   std::vector<Entry> read;
   const Trace trace{x, nameOf(x)};
   const long err = readDirectory(x->c.file, &read, debugging() ? &trace : nullptr);
-  // Entries read before a failure stay until the collective is freed.
-  for (const Entry &e : read)
-    if (t_xpcentry *entry = newEntry(x, e)) x->c.entries.push_back(entry);
+  // Entries read before a failure stay until the collective is freed; an
+  // entry that cannot be made fails the open, which frees what was made.
+  for (const Entry &e : read) {
+    t_xpcentry *entry = newEntry(x, e);
+    if (!entry || !keep(x, entry)) {
+      error("%s: out of memory making directory", nameOf(x));
+      return false;
+    }
+  }
   if (err) {
     error("%s: error %d making directory", nameOf(x), (int)err);
     return false;
@@ -263,7 +282,13 @@ t_xpcoll *xpcoll_opensysfile(const char *name, t_fourcc type, t_filehandle file,
     e.size = length > UINT32_MAX ? UINT32_MAX : (uint32_t)length;
     e.flags = kFlagOpenAsDocument;
     setEntryName(&e, name);
-    if (t_xpcentry *entry = newEntry(x, e)) x->c.entries.push_back(entry);
+    t_xpcentry *entry = newEntry(x, e);
+    if (!entry || !keep(x, entry)) {
+      error("%s: out of memory making directory", name ? name : "");
+      x->c.file = nullptr;  // the caller keeps the file
+      xpcoll_free(x);
+      return nullptr;
+    }
   }
   copyAssets(x);
   if (load) runLoad(x, loadpath, loaddata);

@@ -13,6 +13,7 @@
 #include "kernel/core/binbuf_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/loader_internal.h"
+#include "kernel/sys/systhread_internal.h"
 #include "zel/binbuf.h"
 #include "zel/class.h"
 #include "zel/collective.h"
@@ -44,7 +45,53 @@ long g_dropDepth = 0;
 short g_memIsLow = 0;
 PatcherServices g_services{};
 
+// Patchers that use abstractions load inside one another, one stack frame
+// chain per file: the nesting is bounded per thread, as outlet delivery is,
+// and so is the number of files one outermost load may bring in, since
+// files that each use the next several times multiply.
+thread_local long t_nesting = 0;
+thread_local long t_loads = 0;
+thread_local bool t_toldTooMany = false;
+thread_local char *t_stackLow = nullptr;
+long g_maxLoads = kMaxLoads;
+
 }  // namespace
+
+void setLoadLimitForTests(long limit) { g_maxLoads = limit > 0 ? limit : kMaxLoads; }
+
+// The stack a nested load must find free: a patcher load down to its boxes
+// and their constructors takes far less.
+constexpr size_t kStackReserve = 512 * 1024;
+
+bool roomToNest() {
+  if (t_nesting >= kMaxNesting) return false;
+  if (!t_stackLow) {
+    zel::systhread::StackBounds bounds;
+    // Without bounds only the count holds.
+    t_stackLow = zel::systhread::currentStackBounds(&bounds) ? bounds.low : reinterpret_cast<char *>(1);
+  }
+  auto *here = static_cast<char *>(__builtin_frame_address(0));
+  return t_stackLow == reinterpret_cast<char *>(1) || (size_t)(here - t_stackLow) > kStackReserve;
+}
+
+NestedLoad::NestedLoad(const char *name) {
+  if (!roomToNest()) {
+    error("%s: abstractions nested too deeply", name);
+    return;
+  }
+  if (t_loads >= g_maxLoads) {
+    if (!t_toldTooMany) error("%s: more than %ld patcher files in one load, not loaded", name, g_maxLoads);
+    t_toldTooMany = true;
+    return;
+  }
+  ++t_loads;
+  ++t_nesting;
+  ok_ = true;
+}
+
+NestedLoad::~NestedLoad() {
+  if (ok_) --t_nesting;
+}
 
 void setPatcherServices(const PatcherServices *services) { g_services = services ? *services : PatcherServices{}; }
 const PatcherServices &patcherServices() { return g_services; }
@@ -60,6 +107,9 @@ void freshRecursionList() {
 }
 
 void resetLowLoadForTests() {
+  g_maxLoads = kMaxLoads;
+  t_nesting = 0;
+  t_loads = 0;
   if (g_recursion) freeobject(reinterpret_cast<t_object *>(g_recursion));
   g_recursion = nullptr;
   g_inLoad = 0;
@@ -142,6 +192,8 @@ void finishOutermost(void *made) {
 void beginOutermost() {
   if (zel::files::loadbang::suspensionCount() == 0) loadbang_clearqueue();
   g_inLoad = 1;
+  t_loads = 0;
+  t_toldTooMany = false;
 }
 
 // The patcher types among which names and patchers used as objects are
@@ -201,6 +253,14 @@ void *lowload_type(const char *name, short path, t_fourcc type, short argc, t_at
   } else {
     return nullptr;
   }
+
+  const bool outermostHere = !g_inLoad;
+  if (outermostHere) {
+    t_loads = 0;
+    t_toldTooMany = false;
+  }
+  NestedLoad nested(name);
+  if (!nested.ok()) return nullptr;
 
   t_symbol *file = gensym(name);
   if (!g_recursion) freshRecursionList();

@@ -61,6 +61,26 @@ void endOutermostLoad(void *made);
 // of each top-level window is visited. Nothing without a window class.
 void iterateWindows(PatcherVisit visit, void *arg);
 
+// Patcher files loading inside one another on this thread: at most
+// kMaxNesting deep (fewer when the stack runs short), and at most kMaxLoads
+// files in one outermost load. A load that finds no room posts the error
+// and is refused (ok() false).
+constexpr long kMaxNesting = 256;
+constexpr long kMaxLoads = 100000;
+class NestedLoad {
+ public:
+  explicit NestedLoad(const char *name);
+  ~NestedLoad();
+  NestedLoad(const NestedLoad &) = delete;
+  NestedLoad &operator=(const NestedLoad &) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+// Sets the files one load may bring in (0: kMaxLoads again).
+void setLoadLimitForTests(long limit);
+
 // The load depth: raised while a JSON patcher file loads.
 long loadDepth();
 // Whether a JSON cache exists (a bulk load's or an outermost load's).

@@ -70,8 +70,14 @@ void disconnect(t_pvar *x) {
 void connect(t_pvar *x, t_object *o) {
   if (debugging()) post("pvar_connect %s", x->name ? x->name->s_name : "");
   if (x->target) disconnect(x);
+  // Unattached, the pvar would never hear that the target is freed: it
+  // keeps no target then and tries again at loadbang.
+  if (object_attach_byptr_register(x, o, sym("box")) != 0) {
+    error("pvar: can't connect to %s", x->name ? x->name->s_name : "");
+    x->pending = 1;
+    return;
+  }
   x->target = o;
-  object_attach_byptr_register(x, o, sym("box"));
   for (long i = 0; i < x->outcount; ++i) {
     void *theirs = outlet_nth(o, i);
     if (!theirs) break;
@@ -109,7 +115,8 @@ void *pvar_new(t_symbol *, long argc, t_atom *argv) {
     for (long i = 0; i < x->outcount; ++i) x->outs[i] = outlet_nth(x, i);
   }
   x->patcher = sym("#P")->s_thing;
-  if (x->patcher) object_attach_byptr_register(x, x->patcher, sym("nobox"));
+  // Kept only while attached, so that its freeing is heard.
+  if (x->patcher && object_attach_byptr_register(x, x->patcher, sym("nobox")) != 0) x->patcher = nullptr;
   if (named(x)) {
     if (t_object *o = namedObject(x, x->name))
       connect(x, o);

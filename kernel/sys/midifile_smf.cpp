@@ -160,32 +160,44 @@ bool readHeader(Reader &in, Header &header) {
   return true;
 }
 
-// Seconds of ticks under the tempo events, for the ticks of one track in
-// order: each tempo event before a tick counts once, as the track passes it.
+// Seconds of ticks under the tempo events, merged once for all tracks: each
+// tempo event applies to the ticks after it. A tick is converted from the
+// last change before it, found by binary search, so many tracks under many
+// tempo changes cost events times the logarithm of the changes.
 class TickClock {
  public:
   TickClock(const MidiMessageSequence &tempos, int timeFormat)
-      : tempos_(tempos), timeFormat_(timeFormat), tickLength_(timeFormat > 0 ? 1.0 / timeFormat : 0),
-        secondsPerTick_(0.5 * tickLength_) {}
-
-  double seconds(double tick) {
-    if (timeFormat_ < 0) return tick / (-(timeFormat_ >> 8) * (timeFormat_ & 0xFF));
-    for (; next_ < tempos_.events.size() && tempos_.events[next_].time < tick; ++next_) {
-      const MidiMessage &m = tempos_.events[next_];
-      seconds_ += (m.time - last_) * secondsPerTick_;
-      last_ = m.time;
-      if (const uint32_t us = m.tempoMicroseconds()) secondsPerTick_ = tickLength_ * us / 1000000.0;
+      : timeFormat_(timeFormat), tickLength_(timeFormat > 0 ? 1.0 / timeFormat : 0) {
+    if (timeFormat_ < 0) return;
+    double secondsPerTick = 0.5 * tickLength_, seconds = 0, last = 0;
+    changes_.reserve(tempos.events.size());
+    for (const MidiMessage &m : tempos.events) {
+      seconds += (m.time - last) * secondsPerTick;
+      last = m.time;
+      if (const uint32_t us = m.tempoMicroseconds()) secondsPerTick = tickLength_ * us / 1000000.0;
+      changes_.push_back({m.time, seconds, secondsPerTick});
     }
-    return seconds_ + (tick - last_) * secondsPerTick_;
+    first_ = 0.5 * tickLength_;
+  }
+
+  double seconds(double tick) const {
+    if (timeFormat_ < 0) return tick / (-(timeFormat_ >> 8) * (timeFormat_ & 0xFF));
+    // The first change at or after the tick; the one before it applies.
+    auto after = std::lower_bound(changes_.begin(), changes_.end(), tick,
+                                  [](const Change &c, double t) { return c.tick < t; });
+    if (after == changes_.begin()) return tick * first_;
+    const Change &c = *(after - 1);
+    return c.seconds + (tick - c.tick) * c.secondsPerTick;
   }
 
  private:
-  const MidiMessageSequence &tempos_;
+  struct Change {
+    double tick, seconds, secondsPerTick;
+  };
   const int timeFormat_;
   const double tickLength_;
-  double secondsPerTick_;
-  double last_ = 0, seconds_ = 0;
-  size_t next_ = 0;
+  double first_ = 0;
+  std::vector<Change> changes_;
 };
 
 // ---- Writing
@@ -296,11 +308,9 @@ bool readMidiFile(const uint8_t *bytes, size_t size, MidiFile *out, int *fileTyp
 }
 
 void convertTimestampTicksToSeconds(MidiFile &file) {
-  const MidiMessageSequence tempos = file.tempoEvents();
-  for (MidiMessageSequence &track : file.tracks) {
-    TickClock clock(tempos, file.timeFormat);
+  const TickClock clock(file.tempoEvents(), file.timeFormat);
+  for (MidiMessageSequence &track : file.tracks)
     for (MidiMessage &m : track.events) m.time = clock.seconds(m.time);
-  }
 }
 
 bool writeMidiFile(const MidiFile &file, int type, std::vector<uint8_t> *out) {

@@ -33,6 +33,8 @@ struct HandleRecord {
   unsigned char state;
 };
 
+// Blocks and handles alive, for tests that show a failure left nothing.
+std::atomic<long long> g_live{0};
 std::atomic<int> g_failCount{0};
 // Allocations let through before one fails; -1 when none is planned.
 std::atomic<int> g_failAfter{-1};
@@ -72,6 +74,7 @@ void *newBlock(t_ptr_size size, bool clear) {
   }
   header->size = size;
   header->guard = kGuard;
+  g_live.fetch_add(1, std::memory_order_relaxed);
   if (clear) std::memset(header + 1, 0, (size_t)size);
   return header + 1;
 }
@@ -109,7 +112,8 @@ bool setHandleSize(HandleRecord *rec, int64_t newsize) {
 
 namespace zel::sysmem {
 void failNextAllocations(int count) { g_failCount.store(count < 0 ? 0 : count); }
-void failAllocationAfter(int skip) { g_failAfter.store(skip < 0 ? -1 : skip); }
+int failAllocationAfter(int skip) { return g_failAfter.exchange(skip < 0 ? -1 : skip); }
+long long liveAllocations() { return g_live.load(); }
 }  // namespace zel::sysmem
 
 extern "C" {
@@ -126,6 +130,7 @@ void sysmem_freeptr(void *ptr) {
     return;
   }
   header->guard = 0;
+  g_live.fetch_sub(1, std::memory_order_relaxed);
   std::free(header);
 }
 
@@ -155,6 +160,7 @@ t_handle sysmem_newhandle(t_ptr_size size) {
   }
   rec->size = size;
   rec->state = 0;
+  g_live.fetch_add(1, std::memory_order_relaxed);
   return &rec->data;
 }
 
@@ -171,6 +177,7 @@ t_handle sysmem_newhandleclear(t_ptr_size size) {
 void sysmem_freehandle(t_handle h) {
   if (!h) return;
   HandleRecord *rec = recordOf(h);
+  g_live.fetch_sub(1, std::memory_order_relaxed);
   std::free(rec->data);
   std::free(rec);
 }

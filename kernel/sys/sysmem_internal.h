@@ -13,7 +13,10 @@ namespace zel::sysmem {
 void failNextAllocations(int count);
 // Lets `skip` system allocations through and makes the next one fail, so
 // tests can fail each step of a longer operation in turn; -1 turns it off.
-void failAllocationAfter(int skip);
+// Answers the count it replaces: -1 once the planned failure has happened.
+int failAllocationAfter(int skip);
+// The pointer blocks and handles allocated and not yet freed.
+long long liveAllocations();
 
 // Frees a kernel block or handle when a std::unique_ptr lets it go.
 struct BlockFree {

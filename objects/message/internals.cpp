@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
 
 namespace zel::message {
@@ -23,11 +24,11 @@ const RegistrationStep kInternalSteps[] = {
     {"closebang_initclass", nullptr},
     {"dictobj_initclass", nullptr},
     {"error_initclass", error_initclass},
-    {"expr_initclass", nullptr},
+    {"expr_initclass", expr_initclass},
     {"freebang_initclass", nullptr},
     {"gate_initclass", gate_initclass},
     {"grab_initclass", grab_initclass},
-    {"ifthen_initclass", nullptr},
+    {"ifthen_initclass", ifthen_initclass},
     {"integer_initclass", integer_initclass},
     {"zelpcre_init", nullptr},
     {"obj2_init", obj2_init},

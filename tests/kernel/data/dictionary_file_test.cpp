@@ -89,6 +89,33 @@ TEST_F(DictionaryFileJson, AFailedWriteLeavesTheOldFile) {
   EXPECT_TRUE(onlyFile("d.json"));
 }
 
+TEST_F(DictionaryFileJson, TextsThatReadAsSeparatorsOrPlaceholdersAreWrittenAndReadBack) {
+  // The reader makes special atoms of these texts; the writer writes them
+  // back as the same texts, so the file holds them again.
+  const std::string text = "{ \"semi\" : \";\", \"comma\" : \",\", \"dollar\" : \"$1\", \"list\" : [ 1, \";\", \"$2x\" ] }";
+  touch("docs/in.json", text);
+  t_dictionary *read = nullptr;
+  ASSERT_EQ(dictionary_read("in.json", folder_, &read), 0);
+  t_atom a;
+  ASSERT_EQ(dictionary_getatom(read, gensym("semi"), &a), 0);
+  EXPECT_EQ(a.a_type, atomtype_semi);
+  EXPECT_EQ(dictionary_write(read, "out.json", folder_), 0);
+  t_dictionary *again = nullptr;
+  ASSERT_EQ(dictionary_read("out.json", folder_, &again), 0);
+  EXPECT_EQ(written(again), written(read));
+  long count = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(dictionary_getatoms(again, gensym("list"), &count, &atoms), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(atoms[1].a_type, atomtype_semi);
+  EXPECT_EQ(atoms[2].a_type, atomtype_dollsym);
+  ASSERT_EQ(dictionary_getatom(again, gensym("dollar"), &a), 0);
+  EXPECT_EQ(a.a_type, atomtype_dollar);
+  EXPECT_EQ(a.a_w.w_long, 1);
+  freeobject(reinterpret_cast<t_object *>(again));
+  freeobject(reinterpret_cast<t_object *>(read));
+}
+
 TEST_F(DictionaryFileJson, WriteRefusesNamesOutsideTheFolder) {
   EXPECT_EQ(dictionary_write(d_, "../escape.json", folder_), -1);
   EXPECT_FALSE(exists("escape.json"));
@@ -200,6 +227,57 @@ TEST_F(DictionaryFile, YamlRoundTripKeepsOrderAndValueKinds) {
   dictionary_deleteentry(back, gensym("none"));
   EXPECT_EQ(dictionary_compare(d_, back, 0), 0);
   freeobject(reinterpret_cast<t_object *>(back));
+}
+
+TEST_F(DictionaryFile, YamlAliasesThatMultiplyAreRefusedWithAnErrorNamingTheFile) {
+  // Each level names the one before nine times: 9^9 values from a few
+  // hundred bytes.
+  std::string text = "a: &a [x, x, x, x, x, x, x, x, x]\n";
+  for (char c = 'b'; c <= 'i'; ++c) {
+    const char p = (char)(c - 1);
+    text += std::string(1, c) + ": &" + c + " [*" + p + ", *" + p + ", *" + p + ", *" + p + ", *" + p + ", *" + p +
+            ", *" + p + ", *" + p + ", *" + p + "]\n";
+  }
+  ASSERT_LT(text.size(), 400u);
+  touch("docs/laughs.yaml", text);
+  console_.take();
+  t_dictionary *read = nullptr;
+  EXPECT_EQ(dictionary_read_yaml("laughs.yaml", folder_, &read), -1);
+  EXPECT_EQ(read, nullptr);
+  std::vector<ConsoleLine> lines = console_.take();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().kind, postkind_error);
+  EXPECT_EQ(lines.back().text,
+            "laughs.yaml: YAML document makes more than 1000000 values (aliases repeat their node), not read");
+
+  // Aliases that stay within bounds read as copies of their node, and a
+  // long plain document is no concern of the bound.
+  touch("docs/few.yaml", "base: &b {k: 1}\none: *b\ntwo: [*b, *b]\n");
+  ASSERT_EQ(dictionary_read_yaml("few.yaml", folder_, &read), 0);
+  t_object *one = nullptr;
+  EXPECT_EQ(dictionary_getdictionary(read, gensym("one"), &one), 0);
+  freeobject(reinterpret_cast<t_object *>(read));
+  std::string plain = "list: [";
+  for (int i = 0; i < 1200000; ++i) plain += i ? ",1" : "1";
+  plain += "]\n";
+  touch("docs/plain.yaml", plain);
+  read = nullptr;
+  ASSERT_EQ(dictionary_read_yaml("plain.yaml", folder_, &read), 0);
+  long count = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(dictionary_getatoms(read, gensym("list"), &count, &atoms), 0);
+  EXPECT_EQ(count, 1200000);
+  freeobject(reinterpret_cast<t_object *>(read));
+}
+
+TEST_F(DictionaryFile, YamlNestedTooDeeplyIsRefused) {
+  for (size_t depth : {600u, 100000u}) {
+    SCOPED_TRACE(depth);
+    touch("docs/deep.yaml", "a: " + std::string(depth, '[') + std::string(depth, ']') + "\n");
+    t_dictionary *read = nullptr;
+    EXPECT_EQ(dictionary_read_yaml("deep.yaml", folder_, &read), -1);
+    EXPECT_EQ(read, nullptr);
+  }
 }
 
 TEST_F(DictionaryFile, YamlReadsPlainScalarsByTheirLook) {

@@ -44,7 +44,7 @@ TEST_F(JsonRoundTrip, APatcherReadsWritesAndReadsTheSame) {
   EXPECT_EQ(dump(first.value), kPatcherDump);
   t_zel_err err = 0;
   std::string written = writeJson(first.dict(), 1, &err);
-  EXPECT_EQ(err, -1) << "the special atoms are written as strings";
+  EXPECT_EQ(err, 0) << "the special atoms are written as strings, the document whole";
   EXPECT_EQ(written, text) << "the file is written back byte for byte";
   Parsed second = parseJson(written);
   ASSERT_EQ(second.err, 0);

@@ -120,7 +120,7 @@ TEST_F(JsonWriter, ObjectsByClass) {
   dictionary_appendatomarray(d_, k("a"), reinterpret_cast<t_object *>(a));
   t_zel_err err = 0;
   EXPECT_EQ(writeJson(d_, 0, &err), "{ \"s\" : \"text \\\"quoted\\\"\", \"o\" : \"counted\", \"a\" : [ 1, \"x\" ] } ");
-  EXPECT_EQ(err, -1) << "an object of another class is a substitute";
+  EXPECT_EQ(err, 0) << "an object of another class is a substitute; the document is whole";
   t_atom unsupported = T(atomtype_gimme);
   EXPECT_EQ(writeAtomJson(unsupported, 1, &err), "null");
   EXPECT_EQ(err, -1);
@@ -248,7 +248,7 @@ TEST_F(JsonWriter, NestingBeyondTheLimitBecomesNullEvenForADictionaryHoldingItse
   dictionary_appendobject_flags(d_, k("self"), reinterpret_cast<t_object *>(d_), ownflag_reference);
   t_zel_err err = 0;
   std::string json = writeJson(d_, 0, &err);
-  EXPECT_EQ(err, -1);
+  EXPECT_EQ(err, 0) << "told by the warning; the document itself is whole";
   EXPECT_NE(json.find("\"self\" : null"), std::string::npos);
   size_t opened = 0;
   for (char c : json) opened += c == '{';

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/files/collective_test_support.h"
 #include "tests/kernel/sys/sysfile_test_support.h"
 #include "zel/attribute.h"
@@ -539,6 +540,41 @@ TEST_F(CollectiveVolume, APlugInStoredInPiecesIsRebuiltInTheTemporaryFolderAndLo
                       "/Contents/Linux/zeltestnoentry"),
             so);
   EXPECT_TRUE(saw("zeltestnoentry: unable to load extern, object has no function named 'ext_main' or 'main'"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollectiveVolume, EachFailedAllocationOfAnOpenFailsItWholeOrNotAtAll) {
+  std::vector<EntrySpec> entries = kSong;
+  for (int i = 0; i < 6; ++i) entries.push_back({"part" + std::to_string(i) + ".txt", "TEXT", "part"});
+  write("c", "many.zlf", entries);
+  // Once through, so the names it makes exist before counting.
+  t_xpcoll *warm = open("c", "many.zlf");
+  ASSERT_NE(warm, nullptr);
+  xpcoll_free(warm);
+  console_.take();
+
+  int failedOpens = 0;
+  for (int skip = 0;; ++skip) {
+    SCOPED_TRACE("allocation " + std::to_string(skip) + " fails");
+    const long long before = zel::sysmem::liveAllocations();
+    zel::sysmem::failAllocationAfter(skip);
+    t_xpcoll *x = open("c", "many.zlf");
+    const bool failed = zel::sysmem::failAllocationAfter(-1) < 0;
+    if (x) {
+      EXPECT_EQ(x->c.entries.size(), entries.size()) << "an open collective has every entry";
+      xpcoll_free(x);
+    } else {
+      ++failedOpens;
+      EXPECT_TRUE(zel::collective::openList().empty());
+    }
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "what the open made is gone again";
+    if (!failed) break;  // the open needs fewer allocations than skip
+    ASSERT_LT(skip, 10000);
+  }
+  EXPECT_GT(failedOpens, 0);
 }
 
 }  // namespace

@@ -196,6 +196,30 @@ TEST_F(External, AnExecutableNameThatLeavesTheBundleIsNoExecutable) {
   EXPECT_EQ(external_bundleload_contains_valid_architecture(real("ext/sneaky.zlo").c_str()), 0);
 }
 
+TEST_F(External, AnExecutableThatLinksOutOfTheBundleIsNoExecutable) {
+  // The link names a real plug-in, which would load if the link were followed.
+  writeBundle("linked.zlo", "linked.so", "");
+  const std::string target = kBundles + "/zeltestext.zlo/Contents/Linux/zeltestext.so";
+  std::filesystem::remove(real("ext/linked.zlo/Contents/Linux/linked.so"));
+  std::filesystem::create_symlink(target, real("ext/linked.zlo/Contents/Linux/linked.so"));
+  zel::bundle::Bundle b;
+  ASSERT_TRUE(zel::bundle::open(real("ext/linked.zlo"), b));
+  EXPECT_EQ(zel::bundle::executablePath(b), "");
+  EXPECT_EQ(external_bundleload_contains_valid_architecture(real("ext/linked.zlo").c_str()), 0);
+  std::string why;
+  EXPECT_FALSE(zel::bundle::load(b, why));
+  EXPECT_EQ(why, "the bundle names no executable");
+
+  // A link that stays inside the bundle is followed.
+  copyTestBundle("zeltestext.zlo", "inner.zlo");
+  const std::string linux = real("ext/inner.zlo/Contents/Linux");
+  std::filesystem::rename(linux + "/zeltestext.so", linux + "/real.so");
+  std::filesystem::create_symlink("real.so", linux + "/zeltestext.so");
+  ASSERT_TRUE(zel::bundle::open(real("ext/inner.zlo"), b));
+  EXPECT_EQ(zel::bundle::executablePath(b), std::filesystem::canonical(linux + "/real.so").string());
+  EXPECT_EQ(external_bundleload_contains_valid_architecture(real("ext/inner.zlo").c_str()), 1);
+}
+
 TEST(StrTr, WithoutATranslationTheTextItself) {
   EXPECT_STREQ(str_tr("Open..."), "Open...");
   EXPECT_EQ(str_tr(nullptr), nullptr);

@@ -24,7 +24,6 @@ const char *const kStepOrder[] = {
     "eventcontext_startup", "eventcontext_begin", "sched_init",     "syscrypto_init",
     "itm_initclass",      "sysmidi_initclass", "jmidifile_initclass", "proxy_initclass",
     "sched_start",        "eventreporter_init", "eventcontext_end", "jpatcher_kernel_syms_init",
-    "jpatcher_initclass", "loadbang_initclass", "pvar_initclass",
 };
 
 std::vector<std::string> linesOf(const std::string &path) {
@@ -48,6 +47,12 @@ TEST(KernelStartup, StepsRunAndAreLoggedInOrderThenShutDownCloses) {
   EXPECT_NE(gensym("__takeover")->s_thing, nullptr);
   EXPECT_EQ(reinterpret_cast<void *>(gensym("##b64_encode##")->s_thing), reinterpret_cast<void *>(&b64_encode));
   EXPECT_EQ(eventcontext_get(), nullptr) << "the start-up context is closed";
+  // The patcher library's classes are the application's start-up steps now.
+  for (const char *name : {"loadbang", "pvar"}) EXPECT_EQ(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
+  EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("jpatcher")), nullptr);
+  jpatcher_initclass();
+  loadbang_initclass();
+  pvar_initclass();
   for (const char *name : {"loadbang", "pvar"}) EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
   EXPECT_NE(class_findbyname(gensym("nobox"), gensym("jpatcher")), nullptr);
   zel_core_deinit();

@@ -67,6 +67,9 @@ void startMessageObjects() {
     setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
     setenv("ZEL_LOGGING", "disabled", 1);
     zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
+    jpatcher_initclass();
+    loadbang_initclass();
+    pvar_initclass();
     zel_internals_init();
     return true;
   }();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/object_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/files/loading/loader_test_support.h"
 #include "zel/zel.h"
 
@@ -139,6 +141,55 @@ TEST_F(Pvar, NeverTalksToItself) {
   typedmess(pvar, gensym("bang"), 0, nullptr);
   object_method(pvar, gensym("loadbang"));
   EXPECT_EQ(assist(pvar, 1, 0), "Messages for Object self (Disconnected)");
+}
+
+}  // namespace
+
+namespace {
+
+// The names registered in a name space.
+long registeredIn(const char *space) {
+  long count = 0;
+  t_symbol **names = nullptr;
+  object_register_getnames(gensym(space), &count, &names);
+  sysmem_freeptr(names);
+  return count;
+}
+
+// Each allocation of a load in turn fails: whatever the load made, a pvar
+// that could not attach to its target never keeps it, so freeing the
+// patcher (the target first) touches nothing freed, and no registration is
+// left behind. (Hash tables keep the slot lists they grew, so the count of
+// live blocks is no measure here.)
+TEST_F(Pvar, EachFailedAllocationOfALoadLeavesNothingBehind) {
+  const std::string text = doc(box("probe later 3", "later") + "," + box("pvar later 2", "mirror") + "," +
+                               box("pvar later 1", "second"));
+  auto load = [&] {
+    return lowload_jpatcher_frombuffer(text.c_str(), (long)text.size());
+  };
+  t_object *warm = load();
+  ASSERT_NE(warm, nullptr);
+  freeobject(warm);
+  zel::outlet::reclaim();
+  console.take();
+  for (int skip = 0;; ++skip) {
+    SCOPED_TRACE("allocation " + std::to_string(skip) + " fails");
+    const long boxes = registeredIn("box"), others = registeredIn("nobox");
+    // Freed objects stay readable, so a late touch is told, not undefined.
+    zel::object::holdFreedBlocks(true);
+    zel::sysmem::failAllocationAfter(skip);
+    t_object *p = load();
+    const bool failed = zel::sysmem::failAllocationAfter(-1) < 0;
+    if (p) freeobject(p);
+    for (const zel::test::ConsoleLine &l : console.take())
+      EXPECT_EQ(l.text.find("bad object"), std::string::npos) << l.text;
+    zel::object::holdFreedBlocks(false);
+    zel::object::releaseHeldBlocks();
+    EXPECT_EQ(registeredIn("box"), boxes);
+    EXPECT_EQ(registeredIn("nobox"), others);
+    if (!failed) break;
+    ASSERT_LT(skip, 20000);
+  }
 }
 
 }  // namespace

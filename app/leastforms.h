@@ -1,0 +1,150 @@
+// The start-up and shut-down steps whose owners are not built yet, each in
+// its least form, one file per owning subsystem (leastforms_<owner>.cpp):
+// the change that builds an owner deletes its file and its lines here. The
+// least forms do nothing unless noted in their file.
+#pragma once
+
+#include "zel/zel.h"
+
+extern "C" {
+
+// ---- patcher library (leastforms_patcher.cpp)
+void zel_patcher_early_init(void);     // logs safe mode
+void zel_patcher_init(void);           // jpatcher_initclass
+void zel_patcher_internals_init(void);  // loadbang_initclass, pvar_initclass
+void fontinfo_init(void);
+void boxcolor_init(void);
+void defaults_startup(void);
+void defaults_shutdown(void);
+void jclue_show(void);
+// Records the box's attribute text and makes no box (answers null) until
+// the patcher can make boxes from text.
+t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- built-in message objects (leastforms_objects.cpp)
+void fontmap_init(void);
+void zelpcre_init(void);
+void menubar_initclass(void);
+void follow_initclass(void);
+void key_initclass(void);
+void keyup_initclass(void);
+void midicommon_ui_initclass(t_class *c);
+void pcontrol_initclass(void);
+void send_ui_initclass(void);
+void receive_ui_initclass(void);
+void through_ui_initclass(void);
+
+// ---- parameters (leastforms_parameters.cpp)
+void param_hub_window_initclass(void);
+void param_banks_window_initclass(void);
+void parameter_map_window_initclass(void);
+
+// ---- 2-D graphics (leastforms_graphics.cpp)
+void sketch_image_init(void);
+void bitwrap_init(void);
+void bitwrap_quit(void);
+
+// ---- UI toolkit (leastforms_uikit.cpp)
+void jmenu_startup(void);
+void jwind_close_temporaries(void);   // hides the temporary windows
+void jwind_notifyprocessactive(long active);
+
+// ---- patcher view (leastforms_patcherview.cpp)
+void patcherview_uninitjuce(void);
+
+// ---- patcher editing (leastforms_patcheredit.cpp)
+void jpatcher_api_init(void);
+void patchertabimpl_initclass(void);
+
+// ---- data views (leastforms_dataview.cpp)
+void filldemo_initclass(void);
+
+// ---- tool windows (leastforms_tools.cpp)
+void fontpanel_refresh(void);
+void fontpanel_shutdown(void);
+void swatches_shutdown(void);
+void unibrowser_communicator_shutdown(void);
+void zelwindow_shutdown(void);
+
+// ---- text editor and XML tree (leastforms_texteditor.cpp)
+void xmltree_init(void);
+
+// ---- documentation and learning (leastforms_browser.cpp)
+void object_refpage_init(void);
+void object_refpage_free(void);
+void lesson_open(const char *name, short path, long flags);
+
+// ---- packages and projects (leastforms_packages.cpp)
+// A new list of path ids (t_atom_long atoms... see the file); the caller
+// frees it with linklist_chuck or freeobject.
+t_linklist *packages_createsubpathlist(const char *subfolder, short leading);
+void startup_doload(short path);       // loads a folder's start-up items
+void project_init(void);
+void project_shutdown(void);
+void project_load(const char *name, short path);
+void snippet_init(void);
+void prototype_init5(void);
+void packages_startup(void);
+void db_init(void);
+void zeldb_listener_init(void);
+void zeldb_startup(void);
+void zeldb_new(void);
+
+// ---- web browser (leastforms_web.cpp)
+void zel_cef_preparetoquit(void (*completion)(void));  // completes at once
+void zel_cef_shutdown(void);
+
+// ---- platform services (leastforms_platform.cpp)
+void avauthchecker_init(void);
+
+// ---- the shell's own parts not built yet (leastforms_shell.cpp)
+void filepreferences_initclass(void);
+void remotezelpathsync_initclass(void);
+void translation_init(void);
+void translation_initpaths(void);
+// New texts (sysmem) the caller frees.
+void translation_getpreferredlanguage(char **code, char **name);
+void preferences_defaults(void);
+void preferences_preload(void);
+void preferences_startup(void);
+void preferences_shutdown(void);
+void simpleprefs_init(void);
+void fileutils_init(void);
+void fileutils_saveprefs(void);
+void onecopy_init(void);
+void sysmenu_init(void);
+void interface_init(void);  // finds the "interfaces" folder
+void recent_add(const char *name, short path, t_fourcc type, long flags);
+void recent_save(void);
+void userhistory_save(void);
+void zelupdatechecker_init(void);
+// Keeps the command line and the role for the remote-object server.
+void zelremote_prepare(const char *commandline, long role);
+
+}  // extern "C"
+
+#include <string>
+#include <vector>
+
+// What the least forms were asked, for tests.
+namespace zel::app::leastforms {
+
+long menuStartups();  // jmenu_startup calls
+long fontPanelRefreshes();
+struct RemotePrepared {
+  long calls = 0;
+  bool commandlineNull = true;
+  std::string commandline;
+  long role = 0;
+};
+const RemotePrepared &remotePrepared();
+// "<name>" of every lesson_open (with " (dropped)" during a drop load) and
+// project_load.
+std::vector<std::string> &lessonsOpened();
+std::vector<std::string> &projectsLoaded();
+// Suspend and resume notices to the windows ("active 0", "active 1").
+std::vector<std::string> &windowNotices();
+// The attribute texts given to newobject_sprintf, in order.
+std::vector<std::string> &boxTexts();
+
+}  // namespace zel::app::leastforms

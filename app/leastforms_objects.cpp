@@ -1,0 +1,20 @@
+// Least forms of the built-in objects' editor steps and of the classes the
+// message objects do not hold yet.
+
+#include "app/leastforms.h"
+
+extern "C" {
+
+void fontmap_init(void) {}
+void zelpcre_init(void) {}
+void menubar_initclass(void) {}
+void follow_initclass(void) {}
+void key_initclass(void) {}
+void keyup_initclass(void) {}
+void midicommon_ui_initclass(t_class *) {}
+void pcontrol_initclass(void) {}
+void send_ui_initclass(void) {}
+void receive_ui_initclass(void) {}
+void through_ui_initclass(void) {}
+
+}  // extern "C"

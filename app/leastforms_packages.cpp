@@ -1,0 +1,59 @@
+// Least forms of packages and projects. No package is known, so every list
+// of package subfolders is empty (in safe mode too); the start-up items of
+// one folder are loaded for real; projects are recorded, not loaded.
+
+#include <cstring>
+
+#include "app/leastforms.h"
+#include "app/startupitems.h"
+#include "kernel/files/pathobject_internal.h"
+
+namespace zel::app::leastforms {
+
+std::vector<std::string> &projectsLoaded() {
+  static std::vector<std::string> loaded;
+  return loaded;
+}
+
+}  // namespace zel::app::leastforms
+
+namespace {
+
+using zel::files::fourcc;
+
+constexpr const char *kDisabledFolder = "disabled";
+
+}  // namespace
+
+extern "C" {
+
+t_linklist *packages_createsubpathlist(const char *, short) { return linklist_new(); }
+
+void startup_doload(short path) {
+  t_folderstate *folder = path_openfolder(path);
+  if (!folder) return;
+  char name[MAX_FILENAME_CHARS];
+  t_fourcc type = 0;
+  while (path_foldernextfile(folder, &type, name, 0)) {
+    if (type == fourcc("fold")) {
+      short sub = 0;
+      if (std::strcmp(name, kDisabledFolder) != 0 && path_getpath(path, name, &sub) == 0) startup_doload(sub);
+    } else {
+      zel::app::loadStartupItem(name, path, type);
+    }
+  }
+  path_closefolder(folder);
+}
+
+void project_init(void) {}
+void project_shutdown(void) {}
+void project_load(const char *name, short) { zel::app::leastforms::projectsLoaded().emplace_back(name ? name : ""); }
+void snippet_init(void) {}
+void prototype_init5(void) {}
+void packages_startup(void) {}
+void db_init(void) {}
+void zeldb_listener_init(void) {}
+void zeldb_startup(void) {}
+void zeldb_new(void) {}
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+// Least forms of the shell's own parts that are not built yet: windows and
+// dialogs of preferences, translations, menus, typing history, recent items,
+// the remote-object server. The interface start-up looks for its folder;
+// the remote layer keeps what it was handed; the preferred language comes
+// from the language settings the process was started with.
+
+#include <cstring>
+
+#include "app/leastforms.h"
+#include "app/startup.h"
+
+namespace {
+
+zel::app::leastforms::RemotePrepared g_remote;
+
+char *newText(const std::string &s) {
+  auto *out = static_cast<char *>(sysmem_newptr((t_ptr_size)s.size() + 1));
+  if (out) std::memcpy(out, s.c_str(), s.size() + 1);
+  return out;
+}
+
+// "de" of "de_DE.UTF-8" or of "de:en"; "en" when nothing is set.
+std::string languageCode() {
+  const zel::app::SavedLanguage &saved = zel::app::savedLanguage();
+  std::string text = !saved.language.empty() ? saved.language : saved.lang;
+  size_t end = text.find_first_of(":_.@");
+  text = text.substr(0, end);
+  if (text.empty() || text == "C" || text == "POSIX") return "en";
+  return text;
+}
+
+std::string languageName(const std::string &code) {
+  static const struct {
+    const char *code, *name;
+  } kNames[] = {{"en", "English"}, {"de", "German"},  {"fr", "French"}, {"es", "Spanish"},
+                {"it", "Italian"}, {"ja", "Japanese"}, {"zh", "Chinese"}, {"ko", "Korean"}};
+  for (const auto &row : kNames)
+    if (code == row.code) return row.name;
+  return code;
+}
+
+}  // namespace
+
+namespace zel::app::leastforms {
+const RemotePrepared &remotePrepared() { return g_remote; }
+}  // namespace zel::app::leastforms
+
+extern "C" {
+
+void filepreferences_initclass(void) {}
+void remotezelpathsync_initclass(void) {}
+void translation_init(void) {}
+void translation_initpaths(void) {}
+
+void translation_getpreferredlanguage(char **code, char **name) {
+  std::string c = languageCode();
+  if (code) *code = newText(c);
+  if (name) *name = newText(languageName(c));
+}
+
+void preferences_defaults(void) {}
+void preferences_preload(void) {}
+void preferences_startup(void) {}
+void preferences_shutdown(void) {}
+void simpleprefs_init(void) {}
+void fileutils_init(void) {}
+void fileutils_saveprefs(void) {}
+void onecopy_init(void) {}
+void sysmenu_init(void) {}
+
+void interface_init(void) {
+  short folder = 0;
+  if (path_sysnameinpath("interfaces", &folder) != 0 || !folder)
+    object_error(nullptr, "no interfaces folder, you are in serious trouble!");
+}
+
+void recent_add(const char *, short, t_fourcc, long) {}
+void recent_save(void) {}
+void userhistory_save(void) {}
+void zelupdatechecker_init(void) {}
+
+void zelremote_prepare(const char *commandline, long role) {
+  ++g_remote.calls;
+  g_remote.commandlineNull = commandline == nullptr;
+  g_remote.commandline = commandline ? commandline : "";
+  g_remote.role = role;
+}
+
+}  // extern "C"

@@ -1,0 +1,147 @@
+// Start-up: Zel started with a start-up item that quits ("zel quit;"), waited
+// for to its end, against a bare JUCE GUI application that starts and quits.
+// Both run on one Xvfb the benchmark starts (or on $DISPLAY when set). Goal:
+// Zel within 50 ms of the bare application, and the logged step times of
+// its start-up tables summing to under 50 ms (counter "steps_ms").
+
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One X server for the whole run, killed at exit.
+struct Display {
+  pid_t server = 0;
+  std::string name;
+
+  Display() {
+    if (const char *d = std::getenv("DISPLAY"); d && *d) {
+      name = d;
+      return;
+    }
+    for (int n = 200 + getpid() % 500; n < 1200; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
+      name = ":" + std::to_string(n);
+      server = fork();
+      if (server == 0) {
+        freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1440x900x24", "-nolisten", "tcp", (char *)nullptr);
+        _exit(127);
+      }
+      const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (fs::exists(socket)) return;
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+      server = 0;
+    }
+    name.clear();
+  }
+  ~Display() {
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+};
+
+Display &display() {
+  static Display d;
+  return d;
+}
+
+// A copy of Zel beside its own support folder with the quitting item, and a
+// home of its own, as the launch tests make it.
+struct Sandbox {
+  fs::path root;
+  Sandbox() {
+    char pattern[] = "/tmp/zel_startup_bench_XXXXXX";
+    root = mkdtemp(pattern);
+    fs::create_directories(root / "bin" / "resources" / "init");
+    fs::create_directories(root / "bin" / "resources" / "interfaces");
+    fs::copy_file(ZEL_PROGRAM, root / "bin" / "Zel");
+    std::ofstream(root / "bin" / "resources" / "init" / "quit.txt") << "zel quit;\n";
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path home() const { return root / "home"; }
+  fs::path log() const { return home() / "data" / "Tarvo" / "Zel 8" / "Logs" / "Zel.log"; }
+};
+
+bool runToEnd(const std::string &program, const fs::path &home) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display().name.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    unsetenv("ZEL_LOGGING");
+    freopen("/dev/null", "w", stderr);
+    freopen("/dev/null", "w", stdout);
+    execl(program.c_str(), program.c_str(), (char *)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The sum of the "<- step(arg): ms" lines of the two start-up tables, without
+// the lines of the tables themselves (they hold their steps).
+double loggedStepMilliseconds(const fs::path &log) {
+  std::ifstream in(log);
+  double sum = 0;
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.find("] <- ");
+    if (at == std::string::npos) continue;
+    std::string step = line.substr(at + 5);
+    if (step.rfind("zel_startup", 0) == 0 || step.rfind("zel_early_startup", 0) == 0 ||
+        step.rfind("zel_shutdown", 0) == 0)
+      continue;
+    size_t colon = step.rfind(": ");
+    if (colon != std::string::npos) sum += std::atof(step.c_str() + colon + 2);
+  }
+  return sum;
+}
+
+void BM_BareJuceApplication(benchmark::State &state) {
+  if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
+  Sandbox box;
+  for (auto _ : state)
+    if (!runToEnd(ZEL_BARE_APP, box.home())) return state.SkipWithError("the bare application failed");
+}
+BENCHMARK(BM_BareJuceApplication)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_ZelStartAndQuit(benchmark::State &state) {
+  if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
+  Sandbox box;
+  double steps = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(box.home());  // every start finds a fresh home, as on a new machine
+    state.ResumeTiming();
+    if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
+    state.PauseTiming();
+    steps += loggedStepMilliseconds(box.log());
+    state.ResumeTiming();
+  }
+  state.counters["steps_ms"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ZelStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}  // namespace

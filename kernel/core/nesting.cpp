@@ -1,0 +1,61 @@
+// Deferred frees and the depth count of walks over nested containers.
+
+#include "kernel/core/nesting_internal.h"
+
+#include <new>
+#include <vector>
+
+#include "zel/symbol.h"
+
+namespace zel::nesting {
+namespace {
+
+thread_local bool t_freeing = false;
+thread_local std::vector<t_object *> t_waiting;
+thread_local long t_depth = 0;
+thread_local bool t_refused = false;
+
+}  // namespace
+
+bool isContainer(t_object *o) {
+  static t_symbol *const dictionary = gensym("dictionary");
+  static t_symbol *const atomarray = gensym("atomarray");
+  if (!o || !o->o_messlist) return false;
+  t_symbol *name = object_classname(o);
+  return name == dictionary || name == atomarray;
+}
+
+void freeContainer(t_object *o) {
+  if (!o) return;
+  if (t_freeing) {
+    try {
+      t_waiting.push_back(o);
+      return;
+    } catch (const std::bad_alloc &) {
+      // No room to wait: free it now, one frame deeper.
+      freeobject(o);
+      return;
+    }
+  }
+  t_freeing = true;
+  freeobject(o);
+  while (!t_waiting.empty()) {
+    t_object *next = t_waiting.back();
+    t_waiting.pop_back();
+    freeobject(next);
+  }
+  t_freeing = false;
+  t_waiting.shrink_to_fit();
+}
+
+Level::Level() : ok_(t_depth < kMaxDepth), outermost_(t_depth == 0) {
+  if (outermost_) t_refused = false;
+  ++t_depth;
+  if (!ok_) t_refused = true;
+}
+
+Level::~Level() { --t_depth; }
+
+bool Level::refused() const { return t_refused; }
+
+}  // namespace zel::nesting

@@ -1,0 +1,43 @@
+// Containers inside containers (dictionaries and atom arrays holding each
+// other) nest as deep as code builds them. Freeing them must not use a stack
+// frame per level, and the recursive walks (copy, compare, print) stop at
+// the depth the JSON reader and writer keep, refusing deeper with an error.
+#pragma once
+
+#include "zel/jsonreader.h"
+#include "zel/object.h"
+
+namespace zel::nesting {
+
+constexpr long kMaxDepth = JSON_MAX_DEPTH;
+
+// Whether the object is a dictionary or an atom array.
+bool isContainer(t_object *o);
+
+// Frees the object. Met inside another such free on this thread, it waits
+// on the thread's list, which the outermost free empties before it returns;
+// nested containers are thus freed one after another, not one inside the
+// other.
+void freeContainer(t_object *o);
+
+// One level of a recursive walk on this thread. ok() is false past
+// kMaxDepth; the outermost level then reports through refused() that a
+// level below it was turned away, so the walk as a whole can fail.
+class Level {
+ public:
+  Level();
+  ~Level();
+  Level(const Level &) = delete;
+  Level &operator=(const Level &) = delete;
+
+  bool ok() const { return ok_; }
+  bool outermost() const { return outermost_; }
+  // Whether this level or one below it was refused; marks it.
+  bool refused() const;
+
+ private:
+  bool ok_;
+  bool outermost_;
+};
+
+}  // namespace zel::nesting

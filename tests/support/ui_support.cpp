@@ -1,0 +1,103 @@
+// UI test support; see ui_support.h.
+#include "tests/support/ui_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "kernel/core/obex_internal.h"
+
+namespace zel::test::ui {
+
+namespace {
+
+juce::ComponentPeer &peerOf(juce::Component &c) {
+  auto *peer = c.getPeer();
+  jassert(peer != nullptr);
+  return *peer;
+}
+
+juce::Point<float> peerPoint(juce::Component &c, juce::Point<int> p) {
+  auto &top = peerOf(c).getComponent();
+  return top.getLocalPoint(&c, p).toFloat();
+}
+
+void mouseEvent(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
+  peerOf(c).handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peerPoint(c, p), mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::Time::currentTimeMillis());
+}
+
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> &gui() {
+  static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> instance;
+  return instance;
+}
+
+// JUCE shuts down when the tests are over, before exit runs the destructors
+// of the statics JUCE's shutdown still uses.
+class GuiEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { gui().reset(); }
+};
+
+const bool environmentAdded = (::testing::AddGlobalTestEnvironment(new GuiEnvironment), true);
+
+}  // namespace
+
+void startGui() {
+  if (gui()) return;
+  obex_init();
+  gui() = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+}
+
+void pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
+
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs) {
+  const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+  while (!condition()) {
+    if (juce::Time::getMillisecondCounter() > end) return false;
+    pump(10);
+  }
+  return true;
+}
+
+void showOnDesktop(juce::Component &c, juce::Rectangle<int> screenBounds, int styleFlags) {
+  c.setBounds(screenBounds);
+  c.addToDesktop(styleFlags);
+  c.setVisible(true);
+  pumpUntil([&] { return isViewable(xWindowOf(c)); });
+  pump(50);
+}
+
+void mouseMove(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) { mouseEvent(c, p, mods); }
+void mouseDown(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) { mouseEvent(c, p, mods); }
+void mouseUp(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
+  mouseEvent(c, p, mods.withoutMouseButtons());
+}
+
+void click(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
+  mouseMove(c, p, mods.withoutMouseButtons());
+  mouseDown(c, p, mods);
+  mouseUp(c, p, mods);
+}
+
+bool keyPress(juce::Component &c, const juce::KeyPress &key) { return peerOf(c).handleKeyPress(key); }
+
+juce::Image snapshot(juce::Component &c) { return c.createComponentSnapshot(c.getLocalBounds()); }
+
+void saveSnapshotIfAsked(juce::Component &c, const char *name) {
+  const char *folder = std::getenv("ZEL_UI_SNAPSHOTS");
+  if (!folder || !*folder) return;
+  juce::File file = juce::File(folder).getChildFile(juce::String(name) + ".png");
+  file.deleteFile();
+  juce::FileOutputStream out(file);
+  if (out.openedOk()) juce::PNGImageFormat().writeImageToStream(snapshot(c), out);
+}
+
+unsigned long xWindowOf(juce::Component &c) {
+  auto *peer = c.getPeer();
+  return peer ? (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle() : 0;
+}
+
+}  // namespace zel::test::ui

@@ -1,0 +1,116 @@
+// The mouse: position through JUCE's Desktop (XWarpPointer to move it), the
+// object under the pointer, and cursors given to the components of patcher
+// views, which the views name when asked "boxcomponent" or
+// "patchercontentcomponent".
+#include "zel/jmouse.h"
+
+#include <cmath>
+
+#include "uikit/mousecursor.h"
+#include "uikit/uikit_neighbours_internal.h"
+#include "zel/jgraphics.h"
+#include "zel/jgraphics_surface.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+
+namespace nb = zel::uikit::neighbours;
+
+namespace {
+
+constexpr unsigned long lastCursorNumber = 18;
+
+juce::Component *boxComponent(t_object *view, t_object *box) {
+  static t_symbol *const boxcomponent = gensym("boxcomponent");
+  juce::Component *c = nullptr;
+  object_method(view, boxcomponent, box, &c);
+  return c;
+}
+
+juce::Component *contentComponent(t_object *view) {
+  static t_symbol *const patchercontentcomponent = gensym("patchercontentcomponent");
+  juce::Component *c = nullptr;
+  object_method(view, patchercontentcomponent, &c);
+  return c;
+}
+
+// The surface's pixels as a JUCE image, through the drawing interface.
+bool surfaceImage(t_jsurface *surface, juce::Image &image) {
+  const int w = surface ? jgraphics_image_surface_get_width(surface) : 0;
+  const int h = surface ? jgraphics_image_surface_get_height(surface) : 0;
+  if (w <= 0 || h <= 0) return false;
+  image = juce::Image(juce::Image::ARGB, w, h, true);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      t_jrgba c{};
+      jgraphics_image_surface_get_pixel(surface, x, y, &c);
+      image.setPixelAt(x, y, juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha));
+    }
+  return true;
+}
+
+void moveTo(double sx, double sy) {
+  juce::Desktop::setMousePosition({(int)std::lround(sx), (int)std::lround(sy)});
+}
+
+}  // namespace
+
+namespace zel::uikit {
+
+juce::MouseCursor::StandardCursorType standardCursorForNumber(unsigned long number) {
+  if (number > lastCursorNumber) return juce::MouseCursor::NormalCursor;
+  return (juce::MouseCursor::StandardCursorType)(juce::MouseCursor::ParentCursor + 1 + (int)number);
+}
+
+void jmouse_dosetcursor(t_object *view, t_object *box, const juce::MouseCursor &cursor) {
+  JUCE_ASSERT_MESSAGE_THREAD
+  if (box && view) {
+    if (auto *c = boxComponent(view, box)) c->setMouseCursor(cursor);
+  } else if (box) {
+    for (t_object *v = nb::jpatcher_get_firstview(nb::jbox_get_patcher(box)); v; v = nb::patcherview_get_nextview(v))
+      if (auto *c = boxComponent(v, box)) c->setMouseCursor(cursor);
+  } else if (view) {
+    if (auto *c = contentComponent(view)) {
+      c->setMouseCursor(cursor);
+      c->updateMouseCursor();
+    }
+  }
+}
+
+}  // namespace zel::uikit
+
+void jmouse_getposition_global(int *x, int *y) {
+  const auto p = juce::Desktop::getMousePosition();
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+}
+
+void jmouse_setposition_global(int x, int y) { juce::Desktop::setMousePosition({x, y}); }
+
+void jmouse_setposition_view(t_object *view, double cx, double cy) {
+  long sx = 0, sy = 0;
+  if (view && nb::patcherview_canvas_to_screen(view, cx, cy, &sx, &sy)) moveTo((double)sx, (double)sy);
+}
+
+void jmouse_setposition_box(t_object *view, t_object *box, double bx, double by) {
+  t_rect r;
+  if (!view || !box || !nb::jbox_get_rect_for_view(box, view, &r)) return;
+  jmouse_setposition_view(view, r.x + bx, r.y + by);
+}
+
+t_object *jmouse_getobject(void) {
+  auto *c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+  if (!c) return nullptr;
+  if (t_object *o = nb::box_object_of_component(c)) return o;
+  return nb::patcher_of_content_component(c);
+}
+
+void jmouse_setcursor(t_object *view, t_object *box, t_jmouse_cursortype type) {
+  if (!view && !box) return;
+  zel::uikit::jmouse_dosetcursor(view, box, juce::MouseCursor(zel::uikit::standardCursorForNumber((unsigned long)type)));
+}
+
+void jmouse_setcursor_surface(t_object *view, t_object *box, t_jsurface *surface, int hotx, int hoty) {
+  juce::Image image;
+  if ((!view && !box) || !surfaceImage(surface, image)) return;
+  zel::uikit::jmouse_dosetcursor(view, box, juce::MouseCursor(image, hotx, hoty));
+}
