@@ -9,11 +9,12 @@ using namespace zel::graphics;
 
 namespace {
 
-// The current point in user space: the path's last point mapped back, or
-// the user point that maps to the device origin.
+// The current point in user space (the user point that maps to the device
+// origin when there is no path).
 juce::Point<float> currentUserPoint(t_jgraphics *g) {
-  const juce::Point<float> device = g->path.isEmpty() ? juce::Point<float>() : g->path.getCurrentPosition();
-  return device.transformedBy(g->state->inverse);
+  double x = 0, y = 0;
+  jgraphics_get_current_point(g, &x, &y);
+  return {(float)x, (float)y};
 }
 
 juce::GlyphArrangement lineAt(t_jgraphics *g, const char *text, juce::Point<float> start) {

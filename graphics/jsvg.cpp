@@ -38,7 +38,8 @@ t_jsvg *svgFromText(const juce::String &text) {
 
 t_jsvg *svgFromNativePath(const char *pathname) {
   char native[MAX_PATH_CHARS] = {0};
-  if (path_nameconform(pathname, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != 0) return nullptr;
+  if (path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || !juce::File::isAbsolutePath(native))
+    return nullptr;
   const juce::File file(juce::String::fromUTF8(native));
   if (!file.existsAsFile() || file.getSize() > kMaxSvgBytes) return nullptr;
   return svgFromText(file.loadFileAsString());

@@ -3,10 +3,11 @@
 // destroyed at shut-down.
 
 #include "graphics/jsvg_internal.h"
+#include "zel/atom_text.h"
+#include "zel/fileformat.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
 #include "zel/locatefile.h"
-#include "zel/atom_text.h"
 #include "zel/path.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -28,7 +29,15 @@ t_jsvg *cached(t_symbol *name) {
   return hashtab_lookup(g_cache, name, &value) == 0 ? reinterpret_cast<t_jsvg *>(value) : nullptr;
 }
 
+// The search finds files by type; no format table of the program names
+// SVG files yet, so the suffix is given its type here.
+void ensureSvgFormat() {
+  t_symbol *suffix = gensym(".svg");
+  if (fileformat_suffixtotype(suffix) == 0) fileformat_add(suffix, gensym("svg "), 0, gensym("SVG image"), nullptr);
+}
+
 t_jsvg *loadFile(t_symbol *name) {
+  ensureSvgFormat();
   char filename[MAX_PATH_CHARS];
   strncpy_zero(filename, name->s_name, sizeof filename);
   short path = 0;

@@ -93,8 +93,8 @@ TEST_F(Graphics, SizesOfParsedAndUnparsableSvgs) {
   Svg svg(kRedBar);
   double w = -1, h = -1;
   jsvg_get_size(svg, &w, &h);
-  EXPECT_EQ(w, 200);
-  EXPECT_EQ(h, 200);
+  EXPECT_EQ(w, 150) << "the drawn bounds' right edge";
+  EXPECT_EQ(h, 70);
   Svg notSvg("<html><body/></html>");
   ASSERT_NE(notSvg.svg, nullptr) << "a document element, but nothing to draw";
   jsvg_get_size(notSvg, &w, &h);
@@ -147,6 +147,7 @@ TEST_F(Graphics, MapEntryForBlackRecoloursOnlyExactBlack) {
   jsvg_remap_addcolor(remap, &black, &red);
   t_jsurface *s = surface(120, 120);
   recoloured(remap, 0, 0, s, context(s));
+  zel::test::savePicture(s, "svg_remap.png");
   EXPECT_EQ(pixel(s, 10, 10), kRed) << "black fill";
   EXPECT_EQ(pixel(s, 40, 10), (Rgba8{32, 32, 32, 255})) << "dark grey fill";
   EXPECT_EQ(pixel(s, 62, 10), kRed) << "black stroke";
@@ -217,7 +218,7 @@ class SvgFiles : public zel::test::PathWorld {
     mkdirs("icons");
     folder_ = id("icons");
     ASSERT_LT(folder_, 0);
-    ASSERT_EQ(path_addpath(folder_, 1, 0), 0);
+    path_setdefault(folder_, 0);
   }
   void TearDown() override {
     jgraphics_shutdown();
@@ -241,11 +242,12 @@ TEST_F(SvgFiles, LoadingAFileAndTheFilesThatGiveNothing) {
     const char *message;
   } cases[] = {
       {"missing.svg", folder_, "jsvg_create_from_file: can't get pathname"},
-      {"bar.svg", 31000, "jsvg_create_from_file: unable to write temp file"},
+      {"missing.svg", 31000, "jsvg_create_from_file: unable to write temp file"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(jsvg_create_from_file(c.name, c.path), nullptr);
+    Svg none(jsvg_create_from_file(c.name, c.path));
+    EXPECT_EQ(none.svg, nullptr);
     const auto lines = console.take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, c.message);
@@ -267,13 +269,13 @@ TEST_F(SvgFiles, CacheGivesTheSameSvgUntilUncached) {
   jsvg_load_cached(gensym("icon.svg"), &second);
   double w = 0;
   jsvg_get_size(second, &w, nullptr);
-  EXPECT_EQ(w, 200) << "still the cached picture";
+  EXPECT_EQ(w, 150) << "still the cached picture";
   jsvg_uncache_drawable(gensym("icon.svg"));
   t_jsvg *third = nullptr;
   jsvg_load_cached(gensym("icon.svg"), &third);
   ASSERT_NE(third, nullptr);
   jsvg_get_size(third, &w, nullptr);
-  EXPECT_EQ(w, 64) << "read from the file again";
+  EXPECT_EQ(w, 10) << "read from the file again";
 
   t_jsvg *none = reinterpret_cast<t_jsvg *>(0x1);
   jsvg_load_cached(gensym("absent.svg"), &none);

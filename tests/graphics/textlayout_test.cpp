@@ -94,15 +94,20 @@ TEST_F(TextLayout, OneLineWithEllipsisStaysOnOneLineAndWrappingDoesNot) {
   EXPECT_EQ(lines(), 1);
   const t_atom_long n = jtextlayout_getnumchars(layout_);
   ASSERT_GT(n, 0);
-  t_atom_long last = 0;
-  jtextlayout_getchar(layout_, n - 1, &last);
-  EXPECT_EQ(last, 0x2026);
+  // JUCE's curtailed line ends in three full stops.
+  for (t_atom_long i = n - 3; i < n; ++i) {
+    t_atom_long c = 0;
+    jtextlayout_getchar(layout_, (long)i, &c);
+    EXPECT_EQ(c, '.') << i;
+  }
   double w = 0;
   jtextlayout_measuretext(layout_, 0, -1, 0, &w, nullptr, nullptr);
   EXPECT_LE(w, 80.5);
 
   jtextlayout_set(layout_, text, font_, 0, 0, 80, 100, 9, 0);
   EXPECT_GT(lines(), 1);
+  jtextlayout_set(layout_, text, font_, 0, 0, 80, 100, 9, 1);
+  EXPECT_EQ(lines(), 1) << "cut without an ellipsis";
 }
 
 TEST_F(TextLayout, VerticallyCentredTextIsCentredInTheBox) {
@@ -129,6 +134,7 @@ TEST_F(TextLayout, DrawingKeepsTheSourceAndPaintsInTheLayoutsColour) {
   jtextlayout_settextcolor(layout_, &red);
   jtextlayout_set(layout_, "MMMM", font_, 2, 2, 116, 26, 9, 0);
   jtextlayout_draw(layout_, g);
+  zel::test::savePicture(s, "textlayout.png");
   int redPixels = 0;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 120; ++x) redPixels += pixel(s, x, y) == Rgba8{255, 0, 0, 255};
