@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/zelapp_interfaces.h"
 #include "graphics/jfont_internal.h"
 #include "tests/graphics/graphics_test_support.h"
 #include "tests/support/test_console.h"
@@ -246,6 +247,14 @@ TEST_F(Graphics, FontListNamesRegularStylesByTheirFamily) {
   EXPECT_TRUE(entries.count("Liberation Sans Bold"));
   EXPECT_FALSE(entries.count("Liberation Sans Regular"));
   EXPECT_EQ(jfont_getfontlist(nullptr, &names), -1);
+}
+
+TEST_F(Graphics, ApplicationFontTableMakesRealFonts) {
+  void *f = zelapp::jfont.jfont_create("Liberation Sans", 0, 1, 12);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(jfont_get_weight(static_cast<t_jfont *>(f)), 1);
+  EXPECT_NEAR(zelapp::jfont.jfont_get_heighttocharheightratio(f), 1 / 0.81031, 1e-3);
+  zelapp::jfont.jfont_destroy(f);
 }
 
 TEST_F(Graphics, RetiredRepaintSettingsPostTheirOwnErrors) {
