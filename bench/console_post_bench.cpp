@@ -1,8 +1,11 @@
 // The console's posting road: object_post of a 40-byte line from 1 and 4
 // threads while another thread drains the global model (ns per line, with
-// the allocations per line counted by a malloc wrapper), and one drain pass
-// of 128 rows through the add-rows step. Run with standard error sent to
-// /dev/null: every line is also copied there, as the least console did.
+// the allocations per line counted by a malloc wrapper), with the program
+// log and with a log that drops lines (the console's own cost); one drain
+// pass of 128 rows through the add-rows step; and the anchors: the least
+// console (a write to standard error and the log per line) and spdlog's
+// asynchronous enqueue. Run with standard error sent to /dev/null: every
+// line is also copied there, as the least console did.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,8 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include <spdlog/async.h>
+#include <spdlog/sinks/null_sink.h>
+#include <spdlog/spdlog.h>
+
 #include "app/zelapp_interfaces.h"
+#include "kernel/core/console_internal.h"
 #include "kernel/core/interfaces.h"
+#include "kernel/sys/zellogger_internal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/zel.h"
 
@@ -24,11 +33,13 @@ extern "C" void *__libc_malloc(size_t);
 namespace {
 
 std::atomic<long> g_mallocs{0};
+// The drainer's own allocations (its chunk arrays) are not the posters'.
+thread_local bool t_uncounted = false;
 
 }  // namespace
 
 extern "C" void *malloc(size_t size) {
-  g_mallocs.fetch_add(1, std::memory_order_relaxed);
+  if (!t_uncounted) g_mallocs.fetch_add(1, std::memory_order_relaxed);
   return __libc_malloc(size);
 }
 
@@ -58,7 +69,10 @@ t_zelwindow *start() {
 class Drainer {
  public:
   explicit Drainer(t_zelwindow *m) : thread_([this, m] {
+    t_uncounted = true;
     while (!stop_.load()) {
+      // The program drains when its queue element runs, not in a spin.
+      if (!m->state->queue.hasRows()) std::this_thread::yield();
       zel::console::zelwindow_qfn(m);
       if (m->state->rows.size() > 100000) zel::console::zelwindow_clear(m);
     }
@@ -97,6 +111,34 @@ void BM_Post(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Post)->Threads(1)->Threads(4)->UseRealTime();
+
+// The same with a default log that drops every line.
+void BM_PostNullLog(benchmark::State &state) {
+  static std::shared_ptr<spdlog::logger> quiet =
+      std::make_shared<spdlog::logger>("zel.bench.null", std::make_shared<spdlog::sinks::null_sink_mt>());
+  std::weak_ptr<spdlog::logger> previous;
+  if (state.thread_index() == 0) previous = zel::logging::exchangeDefaultLogger(quiet);
+  BM_Post(state);
+  if (state.thread_index() == 0) zel::logging::exchangeDefaultLogger(previous);
+}
+BENCHMARK(BM_PostNullLog)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_LeastConsole(benchmark::State &state) {
+  start();
+  for (auto _ : state) zel::console_postline(nullptr, 0, "forty bytes of console text, give or ta");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeastConsole)->Threads(1)->Threads(4)->UseRealTime();
+
+void BM_SpdlogAsyncEnqueue(benchmark::State &state) {
+  static std::shared_ptr<spdlog::logger> async = [] {
+    spdlog::init_thread_pool(1 << 16, 1);
+    return spdlog::create_async_nb<spdlog::sinks::null_sink_mt>("zel.bench.async");
+  }();
+  for (auto _ : state) async->info("{}", "forty bytes of console text, give or ta");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpdlogAsyncEnqueue)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_DrainPass(benchmark::State &state) {
   start();

@@ -20,10 +20,12 @@ namespace {
 constexpr long kQueueSize = 10000;
 constexpr long kDequeueSize = 128;
 
-long preference(const char *name, long lowest) {
-  t_object *app = gensym("zel")->s_thing;
-  if (!app || object_isnogood(app) || !object_attr_get(app, gensym(name))) return lowest;
-  const long value = (long)object_attr_getlong(app, gensym(name));
+// The drain reads its chunk size at every pass: the names are made once.
+long preference(t_symbol *name, long lowest) {
+  static t_symbol *const zel = gensym("zel");
+  t_object *app = zel->s_thing;
+  if (!app || object_isnogood(app) || !object_attr_get(app, name)) return lowest;
+  const long value = (long)object_attr_getlong(app, name);
   return value < lowest ? lowest : value;
 }
 
@@ -50,8 +52,15 @@ void zelwindowcontroller_filter_helper(t_object *, long, t_object *) {}
 void zelwindowcontroller_showstandalone() {}
 void zelwindowcontroller_showstandalone_frominterface() {}
 
-long queuesize() { return preference("zelwindow_queuesize", kQueueSize); }
-long dequeuesize() { return preference("zelwindow_dequeuesize", kDequeueSize); }
+long queuesize() {
+  static t_symbol *const name = gensym("zelwindow_queuesize");
+  return preference(name, kQueueSize);
+}
+
+long dequeuesize() {
+  static t_symbol *const name = gensym("zelwindow_dequeuesize");
+  return preference(name, kDequeueSize);
+}
 
 long patcherview_showtab(t_object *) { return -1; }
 

@@ -75,11 +75,13 @@ char *copyText(const char *text, size_t length) {
 }
 
 void findDevice(Postrow *row, t_object *object) {
+  static t_symbol *const plugdevice = gensym("##plugdevice##");
+  static t_symbol *const name = gensym("name");
   t_object *patcher = object_patcher(object);
   t_object *device = nullptr;
-  if (!patcher || object_obex_lookup(patcher, gensym("##plugdevice##"), &device) != 0 || !valid(device)) return;
+  if (!patcher || object_obex_lookup(patcher, plugdevice, &device) != 0 || !valid(device)) return;
   row->device = device;
-  row->devicename = object_attr_getsym(device, gensym("name"));
+  row->devicename = object_attr_getsym(device, name);
 }
 
 }  // namespace
@@ -102,7 +104,8 @@ Postrow *postrow_new(t_object *object, long kind, long flags, const char *text, 
   }
   const bool isObject = valid(object);
   t_symbol *name = isObject ? console_postname(object) : nullptr;
-  row->name = name ? name : gensym("");
+  static t_symbol *const empty = gensym("");
+  row->name = name ? name : empty;
   if (isObject && (row->serial = attach(object))) row->object = object;
   row->kind = (int8_t)kind;
   row->flags = (uint8_t)flags;

@@ -28,14 +28,26 @@ constexpr long kMostTinged = 256;
 
 bool valid(t_object *x) { return x && !object_isnogood(x); }
 
-t_object *lookup(t_object *x, const char *key) {
+// Posting asks for the patcher of every line: the keys are made once.
+t_symbol *keyP() {
+  static t_symbol *const key = gensym("#P");
+  return key;
+}
+
+t_symbol *keyB() {
+  static t_symbol *const key = gensym("#B");
+  return key;
+}
+
+t_object *lookup(t_object *x, t_symbol *key) {
   t_object *value = nullptr;
-  return valid(x) && object_obex_lookup(x, gensym(key), &value) == 0 ? value : nullptr;
+  return valid(x) && object_obex_lookup(x, key, &value) == 0 ? value : nullptr;
 }
 
 bool isBox(t_object *x) {
+  static t_symbol *const newobj = gensym("newobj");
   t_class *c = object_class(x);
-  return object_classname(x) == gensym("newobj") || (c && (c->flags & CLASS_FLAG_UI));
+  return object_classname(x) == newobj || (c && (c->flags & CLASS_FLAG_UI));
 }
 
 t_object *holderOf(t_object *view) {
@@ -122,8 +134,8 @@ extern "C" {
 
 t_object *object_patcher(t_object *x) {
   if (!valid(x)) return nullptr;
-  if (t_object *patcher = lookup(x, "#P")) return patcher;
-  return isBox(x) ? lookup(jbox_get_object(x), "#P") : nullptr;
+  if (t_object *patcher = lookup(x, keyP())) return patcher;
+  return isBox(x) ? lookup(jbox_get_object(x), keyP()) : nullptr;
 }
 
 t_object *object_reveal(t_object *x, long show) {
@@ -148,7 +160,7 @@ void object_show_ifvisible(long count, t_object **objects, t_atom *text) { show(
 void object_select(void *, t_object **objects) {
   if (!objects || !objects[0]) return;
   t_object *view = object_reveal(objects[0], 1);
-  t_object *box = lookup(objects[0], "#B");
+  t_object *box = lookup(objects[0], keyB());
   if (!view || !box) return;
   object_attr_setlong(view, gensym("locked"), 0);
   t_atom a;
@@ -162,7 +174,7 @@ void object_inspect(long count, t_object **objects) {
   if (!view) return;
   std::vector<t_atom> boxes;
   for (long i = 0; i < count; ++i) {
-    if (t_object *box = lookup(objects[i], "#B")) {
+    if (t_object *box = lookup(objects[i], keyB())) {
       boxes.emplace_back();
       atom_setobj(&boxes.back(), box);
     }

@@ -85,11 +85,12 @@ void overflow(t_zelwindow *x, const Postrow *row) {
 }
 
 void relay(t_object *object, t_symbol *name, long kind, const char *text) {
+  static t_symbol *const empty = gensym("");
   t_object *source = valid(object) ? object : nullptr;
   if (kind == postkind_error)
-    error_dispatch(source, name ? name : gensym(""), text);
+    error_dispatch(source, name ? name : empty, text);
   else if (kind == postkind_post)
-    post_dispatch(source, name ? name : gensym(""), text);
+    post_dispatch(source, name ? name : empty, text);
 }
 
 // Into the global model; false when the console has shut down.
