@@ -3,6 +3,7 @@
 #include "tools/console/console_neighbours_internal.h"
 
 #include "kernel/core/object_method_internal.h"
+#include "tools/console/postrow.h"
 
 #include "zel/class.h"
 #include "zel/jpatcher.h"
@@ -24,7 +25,7 @@ constexpr long kDequeueSize = 128;
 long preference(t_symbol *name, long lowest) {
   static t_symbol *const zel = gensym("zel");
   t_object *app = zel->s_thing;
-  if (!app || object_isnogood(app) || !object_attr_get(app, name)) return lowest;
+  if (!valid(app) || !object_attr_get(app, name)) return lowest;
   const long value = (long)object_attr_getlong(app, name);
   return value < lowest ? lowest : value;
 }
@@ -32,12 +33,13 @@ long preference(t_symbol *name, long lowest) {
 void clickNothing(t_object *) {}
 
 bool classNamed(t_object *x, t_symbol *name) {
-  return x && !object_isnogood(x) && object_classname(x) == name;
+  return valid(x) && object_classname(x) == name;
 }
 
 }  // namespace
 
-void zelwindow_initclass_windows() {}
+void zelwindowcontroller_initclass() {}
+void zelviewerbox_initclass() {}
 
 void searchrow_initclass() {
   if (class_findbyname(gensym("nobox"), gensym("searchrow"))) return;
@@ -66,14 +68,14 @@ long patcherview_showtab(t_object *) { return -1; }
 
 t_object *jpatcher_getnthview(t_object *patcher, long index) {
   static t_symbol *const getnthview = gensym("getnthview");
-  if (!patcher || object_isnogood(patcher)) return nullptr;
+  if (!valid(patcher)) return nullptr;
   if (zgetfn(patcher, getnthview))
     return static_cast<t_object *>(object_method(patcher, getnthview, (void *)(t_ptr_int)index));
   return index == 0 ? jpatcher_get_firstview(patcher) : nullptr;
 }
 
 bool jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlydirect) {
-  for (t_object *p = patcher; p && !object_isnogood(p); p = jpatcher_get_parentpatcher(p)) {
+  for (t_object *p = patcher; valid(p); p = jpatcher_get_parentpatcher(p)) {
     t_object *box = jpatcher_get_box(p);
     if (!box) return false;
     if (classNamed(box, classname) || classNamed(jbox_get_object(box), classname)) return true;
@@ -83,7 +85,7 @@ bool jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlyd
 }
 
 t_object *jbox_get_patcher(t_object *object) {
-  if (!object || object_isnogood(object) || !object_attr_get(object, gensym("patcher"))) return nullptr;
+  if (!valid(object) || !object_attr_get(object, gensym("patcher"))) return nullptr;
   return static_cast<t_object *>(object_attr_getobj(object, gensym("patcher")));
 }
 
@@ -91,7 +93,7 @@ t_object *jbox_get_patcher(t_object *object) {
 // to the out-argument instead, and either form is read.
 t_object *jpatcher_getassoc(t_object *patcher) {
   static t_symbol *const getassoc = gensym("getassoc");
-  if (!patcher || object_isnogood(patcher) || !zgetfn(patcher, getassoc)) return nullptr;
+  if (!valid(patcher) || !zgetfn(patcher, getassoc)) return nullptr;
   t_object *out = nullptr;
   auto *answer = static_cast<t_object *>(object_method(patcher, getassoc, &out));
   return out ? out : answer;

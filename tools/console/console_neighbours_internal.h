@@ -21,8 +21,9 @@
 namespace zel::console::neighbours {
 
 // ---- console window and search rows ----
-// zelwindowcontroller_initclass and zelviewerbox_initclass.
-void zelwindow_initclass_windows();
+// The console window's controller and viewer-box classes.
+void zelwindowcontroller_initclass();
+void zelviewerbox_initclass();
 // Registers "searchrow" ("nobox") with "clickscreen_mousedown" and
 // "clickscreen_mouseup".
 void searchrow_initclass();

@@ -21,7 +21,7 @@ namespace {
 constexpr long kCriterionObject = 3;
 
 t_object *patcherForError(t_object *x) {
-  if (!x || object_isnogood(x)) return nullptr;
+  if (!valid(x)) return nullptr;
   if (t_object *patcher = neighbours::jbox_get_patcher(x)) return patcher;
   t_object *box = nullptr;
   if (object_obex_lookup(x, gensym("#B"), &box) != 0) return nullptr;
@@ -44,11 +44,11 @@ void object_error_obtrusive_va(t_object *object, const char *format, va_list arg
 
 void zelwindow_showoutput(t_object *object) {
   t_object *patcher = nullptr;
-  if (!object || object_isnogood(object) || object_obex_lookup(object, gensym("#P"), &patcher) != 0) return;
+  if (!valid(object) || object_obex_lookup(object, gensym("#P"), &patcher) != 0) return;
   t_object *view = jpatcher_get_firstview(patcher);
   if (!view) return;
   auto *console = static_cast<t_object *>(object_method(view, gensym("keepopenzelsidebar")));
-  if (!console || object_isnogood(console)) return;
+  if (!valid(console)) return;
   auto *controller = static_cast<t_object *>(object_attr_getobj(console, gensym("owner")));
   if (controller) zelwindowcontroller_filter_helper(controller, kCriterionObject, object);
 }

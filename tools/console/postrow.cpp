@@ -39,8 +39,6 @@ PostingObjects &postingObjects() {
   return *table;
 }
 
-bool valid(t_object *x) { return x && !object_isnogood(x); }
-
 // Stores the object under a fresh serial unless another thread did first.
 uint64_t enter(t_object *object) {
   PostingObjects &t = postingObjects();

@@ -10,17 +10,17 @@
 
 #include <cstdint>
 
+#include "zel/object.h"
 #include "zel/zel_types.h"
 
 namespace zel::console {
 
-enum : long {
-  postkind_post = 0,
-  postkind_error = 1,
-  postkind_warning = 2,
-  postkind_bug = 3,
-  postkind_onbehalf = 4,
-};
+// A pointer that carries the object magic word (a living object).
+inline bool valid(t_object *x) { return x && !object_isnogood(x); }
+
+// Beside the kernel's kinds (post, error, warning, bug): a line posted on
+// behalf of the object that the poster's "info" names; stored as a post.
+constexpr long postkind_onbehalf = 4;
 
 enum : unsigned {
   postflag_endline = 1,

@@ -26,8 +26,6 @@ namespace {
 // The tinge request carries at most this many objects.
 constexpr long kMostTinged = 256;
 
-bool valid(t_object *x) { return x && !object_isnogood(x); }
-
 // Posting asks for the patcher of every line: the keys are made once.
 t_symbol *keyP() {
   static t_symbol *const key = gensym("#P");

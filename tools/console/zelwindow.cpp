@@ -70,7 +70,8 @@ void registerClasses() {
   if (g_class) class_register(gensym("nobox"), g_class);
   gensym("now");
   gensym("zelwindow_posttext");
-  neighbours::zelwindow_initclass_windows();
+  neighbours::zelwindowcontroller_initclass();
+  neighbours::zelviewerbox_initclass();
   neighbours::searchrow_initclass();
   long major = 0;
   g_hostversion11.store(trelo_major_version(&major) == 0 && major >= 11);
@@ -196,7 +197,7 @@ std::shared_mutex &zelwindow_globallock() {
 
 void zelwindow_mayshow() {
   t_object *app = gensym("zel")->s_thing;
-  if (app && !object_isnogood(app) && object_attr_getlong(app, gensym("zelatstartup")))
+  if (valid(app) && object_attr_getlong(app, gensym("zelatstartup")))
     neighbours::zelwindowcontroller_showstandalone();
 }
 

@@ -33,8 +33,6 @@ constexpr long kLowestQueueSize = 10000;
 // The kernel's lines fit; longer ones are copied.
 constexpr size_t kLineBytes = 2048;
 
-bool valid(t_object *x) { return x && !object_isnogood(x); }
-
 // The text without its trailing carriage returns and line feeds, in the
 // buffer when it fits, else in the spill.
 const char *cutText(const char *text, char (&buffer)[kLineBytes], std::string &spill) {

@@ -322,4 +322,30 @@ class ConsoleTest : public ::testing::Test {
   std::vector<t_object *> views_;
 };
 
+// A fixture with a private model of its own and a client recording what it
+// tells.
+using Heard = std::vector<std::pair<std::string, t_ptr_int>>;
+
+class PrivateModelTest : public ConsoleTest {
+ protected:
+  void SetUp() override {
+    ConsoleTest::SetUp();
+    model_ = zel::console::zelwindow_new();
+    ASSERT_NE(model_, nullptr);
+    client(&model_->ob, &heard_);
+  }
+  void TearDown() override {
+    freeobject(&model_->ob);
+    ConsoleTest::TearDown();
+  }
+  long adds() const {
+    long n = 0;
+    for (const auto &h : heard_) n += h.first == "add";
+    return n;
+  }
+
+  t_zelwindow *model_ = nullptr;
+  Heard heard_;
+};
+
 }  // namespace zel::test

@@ -6,30 +6,11 @@
 namespace zel::test {
 
 using zel::console::zelwindow_poststring;
-using Heard = std::vector<std::pair<std::string, t_ptr_int>>;
 
-class ConsoleModel : public ConsoleTest {
+class ConsoleModel : public PrivateModelTest {
  protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    model_ = zel::console::zelwindow_new();
-    ASSERT_NE(model_, nullptr);
-    client(&model_->ob, &heard_);
-  }
-  void TearDown() override {
-    freeobject(&model_->ob);
-    ConsoleTest::TearDown();
-  }
   // One drain pass of the model, as its queue element runs it.
   void pass() { zel::console::zelwindow_qfn(model_); }
-  long adds() const {
-    long n = 0;
-    for (const auto &h : heard_) n += h.first == "add";
-    return n;
-  }
-
-  t_zelwindow *model_ = nullptr;
-  Heard heard_;
 };
 
 TEST_F(ConsoleModel, JoiningPartialLines) {

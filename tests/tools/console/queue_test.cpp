@@ -8,7 +8,6 @@
 namespace zel::test {
 
 using zel::console::zelwindow_poststring;
-using Heard = std::vector<std::pair<std::string, t_ptr_int>>;
 
 namespace {
 
@@ -34,21 +33,14 @@ t_object *bindPrefs(t_atom_long dequeuesize) {
 
 }  // namespace
 
-class ConsoleQueue : public ConsoleTest {
+class ConsoleQueue : public PrivateModelTest {
  protected:
-  void SetUp() override {
-    ConsoleTest::SetUp();
-    model_ = zel::console::zelwindow_new();
-    ASSERT_NE(model_, nullptr);
-    client(&model_->ob, &heard_);
-  }
   void TearDown() override {
-    freeobject(&model_->ob);
     if (prefs_) {
       gensym("zel")->s_thing = nullptr;
       freeobject(prefs_);
     }
-    ConsoleTest::TearDown();
+    PrivateModelTest::TearDown();
   }
   void post(t_object *from, long n, long kind = 0) {
     for (long i = 0; i < n; ++i) zelwindow_poststring(model_, from, kind, 7, std::to_string(i).c_str());
@@ -64,15 +56,7 @@ class ConsoleQueue : public ConsoleTest {
     }
     return sizes;
   }
-  long adds() const {
-    long n = 0;
-    for (const auto &h : heard_) n += h.first == "add";
-    return n;
-  }
-
-  t_zelwindow *model_ = nullptr;
   t_object *prefs_ = nullptr;
-  Heard heard_;
 };
 
 TEST_F(ConsoleQueue, DrainsInChunksWithOneAddEach) {
@@ -152,6 +136,7 @@ TEST_F(ConsoleQueue, TracingDrainsThroughTheSystemQueue) {
   const unsigned asked = zel::sched::runMainHandlers(0);
   msg_debug_settrace(0);
   EXPECT_TRUE(asked & zel::sched::kWantSysDequeue);
+  EXPECT_FALSE(asked & zel::sched::kWantDequeue);
   EXPECT_EQ(model_->state->rows.size(), 3u);
 }
 
@@ -164,6 +149,44 @@ TEST_F(ConsoleQueue, CapacityChangeKeepsWaitingRows) {
   post(&poster(gensym("q"))->ob, 15000);
   drainMain();
   EXPECT_EQ(model_->state->rows.size(), 15500u);
+}
+
+namespace {
+
+struct ClockPoster {
+  t_object ob;
+  t_clock *clock;
+  t_zelwindow *model;
+  std::atomic<int> posted;
+  std::atomic<int> offMain;
+};
+
+void clockPost(ClockPoster *x) {
+  if (!systhread_ismainthread()) x->offMain.fetch_add(1);
+  const int n = x->posted.fetch_add(1);
+  zelwindow_poststring(x->model, &x->ob, 0, 7, std::to_string(n).c_str());
+  if (n + 1 < 200) clock_delay(x->clock, 0);
+}
+
+}  // namespace
+
+TEST_F(ConsoleQueue, AClockPostsInOrder) {
+  static t_class *c = [] {
+    t_class *k = class_new("testclockposter", nullptr, nullptr, sizeof(ClockPoster), nullptr, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = make<ClockPoster>(c);
+  x->model = model_;
+  x->clock = static_cast<t_clock *>(clock_new(x, asMethod(clockPost)));
+  clock_delay(x->clock, 0);
+  for (int i = 0; i < 5000 && (x->posted.load() < 200 || model_->state->queue.hasRows()); ++i)
+    zel::sched::runMainHandlers(1);
+  drainMain();
+  freeobject(reinterpret_cast<t_object *>(x->clock));
+  ASSERT_EQ(model_->state->rows.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(std::atoi(model_->state->rows[(size_t)i]->text), i);
+  RecordProperty("clock_posts_off_main", x->offMain.load());
 }
 
 TEST_F(ConsoleQueue, ManyThreadsKeepOrderAndCounts) {

@@ -68,6 +68,29 @@ TEST_F(ConsoleReveal, ObjectPatcherFromItsOwnEntryOrItsBox) {
   EXPECT_EQ(object_patcher(nullptr), nullptr);
 }
 
+TEST_F(ConsoleReveal, ObjectPatcherOfABoxInALoadedPatcher) {
+  static t_class *held = [] {
+    t_class *k = class_new("testheld", asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("testheld")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  (void)held;
+  const std::string json = R"({"patcher":{"boxes":[{"box":{"zelclass":"testheld","id":"obj-1"}}]}})";
+  gensym("#P")->s_thing = nullptr;
+  t_object *p = jpatcher_load_frombuffer(nullptr, 0, json.c_str(), (long)json.size(), 0, nullptr);
+  gensym("#P")->s_thing = nullptr;
+  ASSERT_NE(p, nullptr);
+  owned_.push_back(p);
+  t_object *box = jpatcher_getboxfromid(p, gensym("obj-1"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(jbox_get_object(box), nullptr);
+  EXPECT_EQ(object_patcher(box), p);
+  EXPECT_EQ(object_patcher(jbox_get_object(box)), p);
+}
+
 TEST_F(ConsoleReveal, RevealWithoutShowOpensNothing) {
   t_object *p = patcher();
   Poster *x = poster(gensym("x"));
