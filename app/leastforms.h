@@ -64,7 +64,6 @@ void fontpanel_refresh(void);
 void fontpanel_shutdown(void);
 void swatches_shutdown(void);
 void unibrowser_communicator_shutdown(void);
-void zelwindow_shutdown(void);
 
 // ---- text editor and XML tree (leastforms_texteditor.cpp)
 void xmltree_init(void);

@@ -21,6 +21,7 @@
 #include "kernel/sys/toolfile_internal.h"
 #include "objects/message/internals.h"
 #include "platform/keystate_internal.h"
+#include "tools/console/zelwindow.h"
 
 extern "C" {
 
@@ -242,7 +243,7 @@ std::vector<Step> &shutdownSteps() {
       {"path_deletetempfiles", "", pathDeleteTempFiles},
       {"quittask_exec", "", quittask_exec},
       {"systhread_shutdown", "", systhread_shutdown},
-      {"zelwindow_shutdown", "", zelwindow_shutdown},
+      {"zelwindow_shutdown", "", zel::console::zelwindow_shutdown},
       {"patcherview_uninitjuce", "", patcherview_uninitjuce},
       {"xpcoll_close", "", xpcoll_close},
       {"bitwrap_quit", "", bitwrap_quit},

@@ -28,6 +28,7 @@
 #include "zel/collective.h"
 #include "zel/commonsyms.h"
 #include "zel/compression.h"
+#include "zel/console.h"
 #include "zel/critical.h"
 #include "zel/defer.h"
 #include "zel/devicedoc.h"
