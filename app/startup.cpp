@@ -230,6 +230,7 @@ std::vector<Step> &shutdownSteps() {
       {"project_shutdown", "", project_shutdown},
       {"unibrowser_communicator_shutdown", "", unibrowser_communicator_shutdown},
       {"preferences_shutdown", "", preferences_shutdown},
+      {"simpleprefs_shutdown", "", simpleprefs_shutdown},
       {"defaults_shutdown", "", defaults_shutdown},
       {"swatches_shutdown", "", swatches_shutdown},
       {"fontpanel_shutdown", "", fontpanel_shutdown},
