@@ -90,9 +90,9 @@ t_object *defineOption(t_class *c, const char *key, const char *label, const cha
   if (!c || !key) return nullptr;
   t_object *attr = class_attr_get(c, sym(key));
   if (!attr) {
-    method get = option ? asMethod(preferences_attr_getoption) : nullptr;
-    method set = option ? asMethod(preferences_attr_setoption) : nullptr;
-    attr = attribute_new(key, sym("char"), 0, get, set);
+    // Without an option the accessors find no byte and store nothing.
+    attr = attribute_new(key, sym("char"), 0, asMethod(preferences_attr_getoption),
+                         asMethod(preferences_attr_setoption));
     if (!attr || class_addattr(c, attr) != KERR_NONE) return nullptr;
   }
   preferences_addattrattrs(c, key, label, category, "onoff", option, notify, flags);
@@ -115,12 +115,19 @@ void bindOption(t_object *attr, char *option, method notify) {
   options().bindings[attr] = OptionBinding{option, notify};
 }
 
-bool findOption(t_object *attr, OptionBinding &out) {
+bool findOption(t_object *x, t_object *attr, OptionBinding &out) {
+  t_object *shared = nullptr;
+  if (x && attr)
+    if (auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname"))))
+      shared = class_attr_get(object_class(x), name);
   std::lock_guard<std::mutex> hold(options().lock);
-  auto it = options().bindings.find(attr);
-  if (it == options().bindings.end()) return false;
-  out = it->second;
-  return true;
+  for (t_object *key : {attr, shared}) {
+    auto it = key ? options().bindings.find(key) : options().bindings.end();
+    if (it == options().bindings.end()) continue;
+    out = it->second;
+    return true;
+  }
+  return false;
 }
 
 char loadOption(const char *option) { return __atomic_load_n(option, __ATOMIC_ACQUIRE); }
@@ -172,15 +179,15 @@ t_object *preferences_defineoption(const char *key, const char *label, const cha
   return defineOption(preferences_class(), key, label, category, option, notify, flags);
 }
 
-t_zel_err preferences_attr_getoption(t_object *, t_object *attr, long *argc, t_atom **argv) {
+t_zel_err preferences_attr_getoption(t_object *x, t_object *attr, long *argc, t_atom **argv) {
   OptionBinding b;
-  if (!findOption(attr, b)) return KERR_GENERIC;
+  if (!findOption(x, attr, b)) return KERR_GENERIC;
   return answerLong(argc, argv, (unsigned char)loadOption(b.option));
 }
 
-t_zel_err preferences_attr_setoption(t_object *, t_object *attr, long argc, t_atom *argv) {
+t_zel_err preferences_attr_setoption(t_object *x, t_object *attr, long argc, t_atom *argv) {
   OptionBinding b;
-  if (!findOption(attr, b)) return KERR_GENERIC;
+  if (!findOption(x, attr, b)) return KERR_GENERIC;
   if (argc < 1 || !argv) return KERR_NONE;
   auto value = (char)(atom_getlong(argv) & 0xff);
   storeOption(b.option, value);
@@ -213,8 +220,10 @@ t_zel_err preferences_setatoms(const char *key, long argc, t_atom *argv) {
 t_class *preferences_class(void) { return zel::app::zelClass(); }
 
 t_zel_err preferences_getatomforkey(const char *key, t_atom *a) {
-  t_dictionary *d = startupPreferences();
-  if (!d || !key || !a) return -1;
+  t_object *sub = nullptr;
+  t_dictionary *file = startupPreferences();
+  if (!file || !key || !a || dictionary_getdictionary(file, gensym("preferences"), &sub) != KERR_NONE) return -1;
+  auto *d = reinterpret_cast<t_dictionary *>(sub);
   long argc = 0;
   t_atom *argv = nullptr;
   if (dictionary_getatoms_ext(d, gensym(key), 1, &argc, &argv) != KERR_NONE || argc < 1) return -1;

@@ -8,6 +8,9 @@
 
 #include <string>
 
+#include "zel/preferences.h"
+#include "zel/simpleprefs.h"
+#include "zel/userhistory.h"
 #include "zel/zel.h"
 
 namespace zel::app::prefs {
@@ -19,8 +22,9 @@ struct OptionBinding {
   method notify = nullptr;
 };
 void bindOption(t_object *attr, char *option, method notify);
-// False when the attribute has no option.
-bool findOption(t_object *attr, OptionBinding &out);
+// False when the attribute has no option. An object's own copy of an
+// attribute finds the binding of its class's attribute of that name.
+bool findOption(t_object *x, t_object *attr, OptionBinding &out);
 // Option bytes are read and written from any thread.
 char loadOption(const char *option);
 void storeOption(char *option, char value);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/leastforms.h"
+#include "app/preferences_internal.h"
 #include "app/startupitems.h"
 #include "app/sysinfo_internal.h"
 #include "app/zelapp_interfaces.h"
