@@ -99,15 +99,15 @@ t_object *defineOption(t_class *c, const char *key, const char *label, const cha
   return attr;
 }
 
-t_zel_err answerLong(long *argc, t_atom **argv, t_atom_long value) {
+}  // namespace
+
+t_zel_err answerAtom(long *argc, t_atom **argv, const t_atom &value) {
   char allocated = 0;
   if (!argc || !argv || atom_alloc(argc, argv, &allocated) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setlong(*argv, value);
+  **argv = value;
   *argc = 1;
   return KERR_NONE;
 }
-
-}  // namespace
 
 void bindOption(t_object *attr, char *option, method notify) {
   if (!attr || !option) return;
@@ -182,7 +182,9 @@ t_object *preferences_defineoption(const char *key, const char *label, const cha
 t_zel_err preferences_attr_getoption(t_object *x, t_object *attr, long *argc, t_atom **argv) {
   OptionBinding b;
   if (!findOption(x, attr, b)) return KERR_GENERIC;
-  return answerLong(argc, argv, (unsigned char)loadOption(b.option));
+  t_atom a;
+  atom_setlong(&a, (unsigned char)loadOption(b.option));
+  return answerAtom(argc, argv, a);
 }
 
 t_zel_err preferences_attr_setoption(t_object *x, t_object *attr, long argc, t_atom *argv) {

@@ -29,6 +29,8 @@ bool findOption(t_object *x, t_object *attr, OptionBinding &out);
 char loadOption(const char *option);
 void storeOption(char *option, char value);
 
+// A getter's answer of one atom, in the caller's array or a new block.
+t_zel_err answerAtom(long *argc, t_atom **argv, const t_atom &value);
 // The translated label, quoted when it holds blanks.
 std::string quotedLabel(const char *label);
 // Calls every client with the event and the settings folder.
@@ -39,6 +41,8 @@ void tellClients(long event, short path);
 // The class-registration hook of "zel": the preference attributes and the
 // preferences window's methods.
 void zelClass(t_class *c);
+// The preferences window's methods of "zel" (preferences_window.cpp).
+void addWindowMethods(t_class *c);
 // The scan state, the template default name and the other values held
 // here go back to how a new run starts (tests).
 void resetState();

@@ -57,27 +57,20 @@ t_symbol *held(const std::atomic<t_symbol *> &s) {
 
 // ---- answering
 
-t_zel_err answer(long *argc, t_atom **argv, const t_atom &value) {
-  char allocated = 0;
-  if (!argc || !argv || atom_alloc(argc, argv, &allocated) != KERR_NONE) return KERR_OUTOFMEM;
-  **argv = value;
-  *argc = 1;
-  return KERR_NONE;
-}
 t_zel_err answerLong(long *argc, t_atom **argv, t_atom_long v) {
   t_atom a;
   atom_setlong(&a, v);
-  return answer(argc, argv, a);
+  return answerAtom(argc, argv, a);
 }
 t_zel_err answerFloat(long *argc, t_atom **argv, double v) {
   t_atom a;
   atom_setfloat(&a, v);
-  return answer(argc, argv, a);
+  return answerAtom(argc, argv, a);
 }
 t_zel_err answerSym(long *argc, t_atom **argv, t_symbol *v) {
   t_atom a;
   atom_setsym(&a, v ? v : empty());
-  return answer(argc, argv, a);
+  return answerAtom(argc, argv, a);
 }
 bool given(long argc, t_atom *argv) { return argc > 0 && argv; }
 t_symbol *symOr(long argc, t_atom *argv, t_symbol *none) { return given(argc, argv) ? atom_getsym(argv) : none; }
@@ -167,7 +160,8 @@ t_symbol *frontTarget(t_object *attr) {
 }
 t_zel_err getFront(t_object *x, t_object *attr, long *argc, t_atom **argv) {
   t_symbol *target = frontTarget(attr);
-  return target ? object_attr_getvalueof(x, target, argc, argv) : KERR_GENERIC;
+  if (!target) return KERR_GENERIC;
+  return object_attr_getvalueof(x, target, argc, argv);
 }
 t_zel_err setFront(t_object *x, t_object *attr, long argc, t_atom *argv) {
   t_symbol *target = frontTarget(attr);
@@ -411,9 +405,9 @@ struct Row {
   const char *style;
   long flags;
   long attrflags;
-  method get, set;
-  char *option;
-  method notify;
+  method get = nullptr, set = nullptr;
+  char *option = nullptr;
+  method notify = nullptr;
 };
 constexpr long H = PREFERENCES_HIDDEN, N = PREFERENCES_NOTSAVED;
 template <typename F>
@@ -576,56 +570,6 @@ void declareExtras(t_class *c) {
       {"quox_log_level", 4}};
   for (const auto &o : orders) addLong(c, o.first, "order", o.second);
   class_attr_addattr_parse(c, "quox_log_level", "style", sym("symbol"), 0, "enumindex");
-}
-
-// ---- the preferences window's methods
-
-t_zel_err inspectorRect(t_object *, t_rect *r) {
-  if (!r) return KERR_BADPTR;
-  r->width = 640;
-  r->height = 360;
-  return KERR_NONE;
-}
-void inspectorCustomize(t_object *, t_object *inspector) {
-  object_attr_setlong(inspector, sym("name_width"), 336);
-  object_attr_setlong(inspector, sym("cluelookupattr"), 1);
-}
-t_symbol *inspectorTitle(t_object *) { return sym(str_tr("Preferences")); }
-t_symbol *inspectorClueClass(t_object *) { return sym("zel"); }
-void inspectorFontAttr(t_object *, t_symbol **name, t_symbol **size, t_symbol **face) {
-  if (name) *name = sym("default_fontname");
-  if (size) *size = sym("default_fontsize");
-  if (face) *face = sym("default_fontface");
-}
-t_symbol *inspectorToolbarId(t_object *) { return sym("preferenceswindow_group"); }
-long commandEnable(t_object *, t_symbol *command) { return command == sym("showprefsfolder"); }
-t_symbol *inspectorCommonTab(t_object *) { return sym(str_tr("Patching")); }
-
-// Shows the settings folder through a workspace object, when one can be made.
-void showPrefsFolder(t_object *, t_symbol *, long, t_atom *, t_atom *result) {
-  short path = 0;
-  if (result) atom_setlong(result, 0);
-  if (preferences_path(nullptr, 1, &path) != 0 || !path) return;
-  auto *workspace = static_cast<t_object *>(object_new(sym("nobox"), sym("workspace")));
-  if (!workspace) return;
-  object_method(workspace, sym("revealinfinder"), (void *)(t_atom_long)path, (void *)"");
-  object_free(workspace);
-}
-
-void addWindowMethods(t_class *c) {
-  constexpr int C = atomtype_cant;
-  const MessageRow rows[] = {
-      {"inspector_rect", asMethod(inspectorRect), Listed::no, {C}},
-      {"inspector_customize", asMethod(inspectorCustomize), Listed::no, {C}},
-      {"inspector_title", asMethod(inspectorTitle), Listed::no, {C}},
-      {"inspector_clueclass", asMethod(inspectorClueClass), Listed::no, {C}},
-      {"inspector_fontattr", asMethod(inspectorFontAttr), Listed::no, {C}},
-      {"inspector_toolbarid", asMethod(inspectorToolbarId), Listed::no, {C}},
-      {"command_enable", asMethod(commandEnable), Listed::no, {C}},
-      {"showprefsfolder", asMethod(showPrefsFolder), Listed::yes, {atomtype_gimmeback}},
-      {"inspector_getcommontabname", asMethod(inspectorCommonTab), Listed::no, {C}},
-  };
-  addMessages(c, rows);
 }
 
 }  // namespace
