@@ -395,6 +395,19 @@ t_zel_err setDebuggingPort(t_object *x, t_object *, long argc, t_atom *argv) {
   return KERR_NONE;
 }
 
+// ---- the plug-in scan mode
+
+// The stored value's first atom, as an integer.
+t_zel_err getScanMode(t_object *x, t_object *attr, long *argc, t_atom **argv) {
+  auto standard = reinterpret_cast<method>(object_method(attr, sym("get_default")));
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (!standard || zel::invoke<t_zel_err>(standard, x, attr, &n, &atoms) != KERR_NONE) return KERR_GENERIC;
+  t_atom_long first = n > 0 && atoms ? atom_getlong(atoms) : 0;
+  sysmem_freeptr(atoms);
+  return answerLong(argc, argv, first);
+}
+
 // ---- the table
 
 struct Row {
@@ -510,7 +523,7 @@ void declareTable(t_class *c) {
       {"savesingletons", nullptr, "Add Patchers to Search Path on Save", "Files and Folders", nullptr, 0, 0, nullptr,
        nullptr, &o.savesingletons},
       {"wheelzoomfactor", "float32", "Mouse Wheel Zoom Sensitivity", "Patching", nullptr, 0, 0},
-      {"vstscanmode", "long", "Audio Plug-In Scanning", "Audio", "enumindex", 0, 0},
+      {"vstscanmode", "long", "Audio Plug-In Scanning", "Audio", "enumindex", 0, 0, m(getScanMode)},
       {"vstscan", "symbol", "Full Scan", "Audio", "scanbutton", N, attrflag_set_closed, m(getScan), m(setScan)},
       {"constrainduplicates", nullptr, "Keep Duplicated Objects in View", "Patching", nullptr, 0, 0, nullptr,
        nullptr, &o.constrainduplicates},

@@ -178,6 +178,7 @@ TEST_F(Prefs, SettersThatDoMoreThanStore) {
       {"zelurlproxyname", "http://user:pw@proxy:8080", ""},
       {"setscrollbarmode", "1", "1"},
       {"seteventinterval", "7", "7"},
+      {"vstscanmode", "1 0", "1"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.set);

@@ -96,7 +96,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.log = linesOf(home / "data" / "Tarvo" / "Zel 8" / "Logs" / "Zel.log");
   run.err = textOf(err);
-  run.preferences = textOf(home / "data" / "Tarvo" / "Zel 8" / "Settings" / "zelpreferences.zelpref");
+  run.preferences = textOf(home / "data" / "Tarvo" / "Zel" / "Settings" / "zelpreferences.zelpref");
   return run;
 }
 
