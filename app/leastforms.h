@@ -103,11 +103,6 @@ void translation_init(void);
 void translation_initpaths(void);
 // New texts (sysmem) the caller frees.
 void translation_getpreferredlanguage(char **code, char **name);
-void preferences_defaults(void);
-void preferences_preload(void);
-void preferences_startup(void);
-void preferences_shutdown(void);
-void simpleprefs_init(void);
 void fileutils_init(void);
 void fileutils_saveprefs(void);
 void onecopy_init(void);
@@ -115,7 +110,6 @@ void sysmenu_init(void);
 void interface_init(void);  // finds the "interfaces" folder
 void recent_add(const char *name, short path, t_fourcc type, long flags);
 void recent_save(void);
-void userhistory_save(void);
 void zelupdatechecker_init(void);
 // Keeps the command line and the role for the remote-object server.
 void zelremote_prepare(const char *commandline, long role);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/leastforms.h"
+#include "app/preferences_internal.h"
 #include "app/startupitems.h"
 #include "app/sysinfo_internal.h"
 #include "app/zelapp_interfaces.h"
@@ -231,6 +232,7 @@ std::vector<Step> &shutdownSteps() {
       {"project_shutdown", "", project_shutdown},
       {"unibrowser_communicator_shutdown", "", unibrowser_communicator_shutdown},
       {"preferences_shutdown", "", preferences_shutdown},
+      {"simpleprefs_shutdown", "", simpleprefs_shutdown},
       {"defaults_shutdown", "", defaults_shutdown},
       {"swatches_shutdown", "", swatches_shutdown},
       {"fontpanel_shutdown", "", fontpanel_shutdown},

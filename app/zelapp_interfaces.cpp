@@ -4,6 +4,8 @@
 
 #include "app/zelapp_interfaces.h"
 
+#include "app/preferences_internal.h"
+
 #include "kernel/core/interface_defaults.h"
 #include "zel/zel.h"
 
@@ -216,28 +218,21 @@ long zelapp_zeldb::zeldb_search(t_object *query, t_object *results) {
 }
 
 // zelapp_prefs
-t_symbol *zelapp_prefs::preferences_getdefaultfontname() {
-  return zel::default_preferences.preferences_getdefaultfontname();
-}
-t_symbol *zelapp_prefs::preferences_getsystemfontname() {
-  return zel::default_preferences.preferences_getsystemfontname();
-}
-double zelapp_prefs::preferences_getdefaultfontsize() {
-  return zel::default_preferences.preferences_getdefaultfontsize();
-}
+t_symbol *zelapp_prefs::preferences_getdefaultfontname() { return ::preferences_getdefaultfontname(); }
+t_symbol *zelapp_prefs::preferences_getsystemfontname() { return ::preferences_getsystemfontname(); }
+double zelapp_prefs::preferences_getdefaultfontsize() { return ::preferences_getdefaultfontsize(); }
 t_zel_err zelapp_prefs::preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *argc,
                                                           t_atom **argv) {
-  return zel::default_preferences.preferences_attr_gettemplate_enum(x, attr, argc, argv);
+  return ::preferences_attr_gettemplate_enum(x, attr, argc, argv);
 }
 t_object *zelapp_prefs::preferences_define(const char *name, const char *type, const char *label,
                                            const char *style, const char *category, long attrflags,
                                            method get, method set, long flags) {
-  return zel::default_preferences.preferences_define(name, type, label, style, category, attrflags, get, set,
-                                                     flags);
+  return ::preferences_define(name, type, label, style, category, attrflags, get, set, flags);
 }
 t_object *zelapp_prefs::preferences_defineoption(const char *name, const char *label, const char *category,
                                                  char *storage, method fn, long flags) {
-  return zel::default_preferences.preferences_defineoption(name, label, category, storage, fn, flags);
+  return ::preferences_defineoption(name, label, category, storage, fn, flags);
 }
 
 // zelapp_project
