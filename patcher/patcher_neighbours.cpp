@@ -198,8 +198,8 @@ void unlinkbox(Patcher *x, t_object *box) {
   linklist_chuckobject(x->boxes, box);
   Box *b = asBox(box);
   t_object *held = nullptr;
-  if (b && b->boxid && hashtab_lookup(x->boxids, b->boxid, &held) == 0 && held == box)
-    hashtab_chuckkey(x->boxids, b->boxid);
+  if (b && b->id && hashtab_lookup(x->boxids, b->id, &held) == 0 && held == box)
+    hashtab_chuckkey(x->boxids, b->id);
 }
 
 bool linkline(Patcher *x, t_object *line) { return linklist_insertindex(x->lines, line, 0) >= 0; }
@@ -234,7 +234,7 @@ t_symbol *newobjid(Patcher *x) {
 namespace {
 long matchesId(void *box, void *id) {
   Box *b = asBox(static_cast<t_object *>(box));
-  return b && b->boxid == id;
+  return b && b->id == id;
 }
 }  // namespace
 
