@@ -113,8 +113,7 @@ void fillDefaults(Box *b, Patcher *p, t_atom_ulong flags) {
 void takeId(Box *b, Patcher *p, t_dictionary *d) {
   t_symbol *saved = nullptr;
   if (d && dictionary_getsym(d, sym("id"), &saved) == 0 && saved && saved != empty()) {
-    t_object *holder = jpatcher_getboxfromid(&p->ob, saved);
-    if (!holder || holder == &b->ob) {
+    if (!neighbours::idtaken(p, saved)) {
       b->id = saved;
       return;
     }
@@ -397,6 +396,8 @@ void jbox_free(t_object *box) {
   if (!b || !b->patcher) return;
   notifyPatcher(b, "free");
   jpatcher_unlinkbox(b->patcher, box);
+  // The mirror's lists belong to the held object.
+  if (b->object && b->object != box) b->ob.o_inlet = b->ob.o_outlet = nullptr;
   dropEntry(box, "jboxview");
   if (b->textfield) freeobject(b->textfield);
   b->textfield = nullptr;
@@ -415,7 +416,8 @@ t_zel_err jbox_notify(t_object *box, t_symbol *, t_symbol *msg, void *sender, vo
   if (!b || sender != box) return KERR_NONE;
   if (msg == sym("attr_modified")) {
     attrModified(b, static_cast<t_object *>(data));
-  } else if (msg == sym("free") || msg == sym("freecontainedview") || msg == sym("rebuildcontainedview")) {
+  } else if (msg == sym("freecontainedview") || msg == sym("rebuildcontainedview")) {
+    // "free" itself is told by jbox_free, once.
     notifyPatcher(b, msg->s_name);
   }
   return KERR_NONE;

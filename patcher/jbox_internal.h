@@ -25,51 +25,7 @@ constexpr char kStateRevalidating = 4;
 constexpr char kRedrawContents = 1;
 constexpr char kRedrawBox = 2;
 
-struct Box {
-  t_object ob;
-  void *obex;
-  t_object *patcher;
-  double patching_rect[4];
-  double presentation_rect[4];
-  t_symbol *varname;
-  t_symbol *id;
-  t_object *object;     // the held object; null for a box that is its own object
-  t_object *textfield;  // owned
-  t_symbol *fontname;
-  double fontsize;
-  char *hint;  // owned, null when never set
-  t_jrgba color;
-  t_atombuf *textatoms;  // owned
-  t_atom_long marks;
-  char redrawlevel;
-  char hidden;
-  char canhilite;
-  char background;
-  char ignoreclick;
-  char bogus;
-  char drawfirstin;
-  char drawborder;
-  char growy;
-  char growboth;
-  char nogrow;
-  char drawinlast;
-  char paintoverchildren;
-  char mousedragdelta;
-  char presentation;
-  char drawiolocked;
-  char dragover;
-  char drawbackground;
-  char fontface;
-  char *annotation;  // owned, null when never set
-  char opaque;
-  char useimagebuffer;
-  char inspectbox;
-  char editactive;
-  t_symbol *prototypename;
-  char objectboxtext;
-  char state;
-  char textjustification;
-};
+using Box = t_jbox;
 
 // The box of x when x's class was set up by jbox_initclass, else null.
 Box *asBox(t_object *x);

@@ -191,7 +191,19 @@ void object_show(long count, t_object **objects) {
 }
 
 // ---- patcher model, other share ----
-bool linkbox(Patcher *x, t_object *box) { return linklist_insertindex(x->boxes, box, 0) >= 0; }
+bool linkbox(Patcher *x, t_object *box) {
+  if (linklist_insertindex(x->boxes, box, 0) < 0) return false;
+  // The id table learns each box as it links, so a fresh id is checked
+  // without walking the list.
+  Box *b = asBox(box);
+  if (b && b->id && b->id != empty()) hashtab_storeflags(x->boxids, b->id, box, ownflag_reference);
+  return true;
+}
+
+bool idtaken(Patcher *x, t_symbol *id) {
+  t_object *held = nullptr;
+  return x && x->boxids && hashtab_lookup(x->boxids, id, &held) == 0 && held;
+}
 
 void unlinkbox(Patcher *x, t_object *box) {
   if (x->freeing) return;
@@ -227,7 +239,7 @@ t_symbol *newobjid(Patcher *x) {
       std::snprintf(id, sizeof id, "obj-%s-%ld", x->boxidprefix->s_name, n);
     else
       std::snprintf(id, sizeof id, "obj-%ld", n);
-    if (!getboxfromid(x, gensym(id))) return gensym(id);
+    if (!idtaken(x, gensym(id))) return gensym(id);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -188,7 +189,11 @@ void box_applydictionary(t_object *box, t_dictionary *d) {
       atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
       continue;
     }
-    if (keys[i] == sym("id") || !object_attr_attr_getlong(box, keys[i], sym("jboxattr"))) continue;
+    // Only the box's own attributes that may be set ("patcher", "id" and
+    // the other read-only ones are not taken from a dictionary).
+    auto *attr = reinterpret_cast<t_attribute *>(object_attr_get(box, keys[i]));
+    if (!attr || (zel::attr::flagsOf(attr) & attrflag_set_closed) || !object_attr_attr_getlong(box, keys[i], sym("jboxattr")))
+      continue;
     long n = 0;
     t_atom *av = nullptr;
     if (dictionary_getatoms(d, keys[i], &n, &av) == KERR_NONE) object_attr_setvalueof(box, keys[i], n, av);

@@ -75,6 +75,8 @@ void unlinkline(Patcher *x, t_object *line);
 // Views in the order they link; they hear "linkview" / "unlinkview".
 void linkview(Patcher *x, t_object *view);
 void unlinkview(Patcher *x, t_object *view);
+// True when a linked box has the id (the id table only).
+bool idtaken(Patcher *x, t_symbol *id);
 // A fresh box id "obj-N" (or "obj-<prefix>-N"), skipping ids in use.
 t_symbol *newobjid(Patcher *x);
 // The box with the id: the cache, else a walk of the list that fills it.

@@ -53,6 +53,53 @@ typedef struct _jboxdrawparams {
   t_jrgba d_boxfillcolor;
 } t_jboxdrawparams;
 
+/* The box record that begins every box class's struct; its fields are frozen. */
+typedef struct _jbox {
+  t_object ob;
+  void *obex;
+  t_object *patcher;
+  double patching_rect[4];
+  double presentation_rect[4];
+  t_symbol *varname;
+  t_symbol *id;
+  t_object *object;     /* the held object; null for a box that is its own object */
+  t_object *textfield;  /* owned */
+  t_symbol *fontname;
+  double fontsize;
+  char *hint;  /* owned, null when never set */
+  t_jrgba color;
+  struct atombuf *textatoms;  /* owned */
+  t_atom_long marks;
+  char redrawlevel;
+  char hidden;
+  char canhilite;
+  char background;
+  char ignoreclick;
+  char bogus;
+  char drawfirstin;
+  char drawborder;
+  char growy;
+  char growboth;
+  char nogrow;
+  char drawinlast;
+  char paintoverchildren;
+  char mousedragdelta;
+  char presentation;
+  char drawiolocked;
+  char dragover;
+  char drawbackground;
+  char fontface;
+  char *annotation;  /* owned, null when never set */
+  char opaque;
+  char useimagebuffer;
+  char inspectbox;
+  char editactive;
+  t_symbol *prototypename;
+  char objectboxtext;
+  char state; /* 1 ready, 2 layout deferred, 4 rectangles being revalidated */
+  char textjustification;
+} t_jbox;
+
 /* ---- life cycle ---- */
 /* Adds the box attributes and messages to a class; once, before it registers. */
 ZEL_API t_zel_err jbox_initclass(t_class *c, t_atom_ulong flags);
