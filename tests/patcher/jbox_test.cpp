@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/core/typedmess_internal.h"
 #include "tests/patcher/jbox_test_support.h"
 
 namespace {
@@ -71,8 +72,6 @@ TEST_F(Jbox, NewLinksAtTheBackAndHonoursOrderbeforeAndOrderfront) {
 
 TEST_F(Jbox, NewRegistersUniqueNamesAndPutsTheNewestObjectBack) {
   t_object *p = empty();
-  t_object *before = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-  owned_.push_back(before);
   t_object *a = box(p, 0);
   t_symbol *space = nullptr, *name = nullptr;
   EXPECT_EQ(object_findregisteredbyptr(&space, &name, a), KERR_NONE);
@@ -81,6 +80,18 @@ TEST_F(Jbox, NewRegistersUniqueNamesAndPutsTheNewestObjectBack) {
   t_object *objectBox = jpatcher_getboxfromid(held, gensym("obj-1"));
   ASSERT_NE(objectBox, nullptr);
   EXPECT_NE(object_findregisteredbyptr(&space, &name, objectBox), KERR_NONE);
+
+  // The text field made while the box is built does not count as newest.
+  t_class *c = testBoxClass(kText);
+  auto *x = static_cast<t_object *>(object_alloc(c));
+  t_atom arg;
+  atom_setobj(&arg, p);
+  zel::dispatch::newestAddress()->store(p);
+  ASSERT_EQ(jbox_new(x, kText, 1, &arg), KERR_NONE);
+  EXPECT_NE(B(x)->textfield, nullptr);
+  EXPECT_EQ(zel::dispatch::newest(), p);
+  jbox_ready(x);
+  freeobject(x);
 }
 
 TEST_F(Jbox, ReadyAnnouncesTheBoxBindsItAndSetsTheReadyBit) {
