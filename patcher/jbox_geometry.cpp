@@ -219,6 +219,30 @@ void setToDefaultSize(Box *b, t_symbol *, long argc, t_atom *argv) {
   if (cur) jbox_setrect(&b->ob, name, cur[0], cur[1], r.width, r.height);
 }
 
+// An inlet or outlet box that moved inside a subpatcher re-sorts its inlet
+// (outlet) among those of the box holding the subpatcher.
+void resortIoBox(Box *b) {
+  t_symbol *cls = object_classname(&b->ob);
+  const bool in = cls == sym("inlet"), out = cls == sym("outlet");
+  Patcher *p = asPatcher(b->patcher);
+  if ((!in && !out) || !p) return;
+  t_object *holder = jpatcher_get_box(&p->ob);
+  if (!asBox(holder)) return;
+  if (object_attr_get(&b->ob, cls)) {
+    long n = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(&b->ob, cls, &n, &av) == KERR_NONE && n == 1 && av[0].a_type == atomtype_obj) {
+      if (in)
+        jbox_moveinlet(holder, atom_getobj(av));
+      else
+        jbox_moveoutlet(holder, atom_getobj(av));
+    }
+    sysmem_freeptr(av);
+  }
+  jbox_redraw(&b->ob);
+  if (!p->freeing) jbox_redrawpeers(&b->ob);
+}
+
 }  // namespace
 
 // ---- attribute accessors ----
@@ -437,6 +461,7 @@ t_zel_err jbox_setrect(t_object *box, t_symbol *name, double x, double y, double
   std::memcpy(stored, r, sizeof r);
   if (stored == b->patching_rect) jbox_io(box);
   notifyPatcher(b, name->s_name);
+  if (stored == b->patching_rect) resortIoBox(b);
   return 1;
 }
 

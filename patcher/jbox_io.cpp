@@ -142,6 +142,50 @@ bool acceptedBy(Box *s, Box *d, long o, long i, void *outlet, void *inlet) {
 
 void msgIosetup(Box *b, t_object *object) { jbox_iosetup(&b->ob, object); }
 
+// The x of the inlet (outlet) box inside sub whose "inlet" ("outlet")
+// attribute is io; false when no box stands for it.
+bool ioBoxX(Patcher *sub, void *io, const char *kind, double &x) {
+  for (long i = 0; sub && i < linklist_getsize(sub->boxes); ++i) {
+    Box *b = asBox(linklist_getindex(sub->boxes, i));
+    if (!b || object_classname(&b->ob) != sym(kind) || !object_attr_get(&b->ob, sym(kind))) continue;
+    if (object_attr_getobj(&b->ob, sym(kind)) != io) continue;
+    x = b->patching_rect[0];
+    return true;
+  }
+  return false;
+}
+
+// Puts io back into its chain before the first one whose box lies at or
+// right of its own; the chain's links are "next" fields of T.
+template <typename T>
+T *resorted(T *head, T *io, Patcher *sub, const char *kind) {
+  double x = 0;
+  if (!ioBoxX(sub, io, kind, x)) return head;
+  std::vector<T *> chain;
+  for (T *i = head; i; i = i->next)
+    if (i != io) chain.push_back(i);
+  auto at = std::find_if(chain.begin(), chain.end(), [&](T *i) {
+    double other = 0;
+    return ioBoxX(sub, i, kind, other) && other >= x;
+  });
+  chain.insert(at, io);
+  for (size_t k = 0; k < chain.size(); ++k) chain[k]->next = k + 1 < chain.size() ? chain[k + 1] : nullptr;
+  return chain.front();
+}
+
+void afterMove(Box *b, bool inlets) {
+  jbox_io(&b->ob);
+  updateCords(b, inlets, !inlets);
+  notifyPatcher(b, "inletoutlet");
+  jbox_redraw(&b->ob);
+}
+
+bool cordAttachedTo(t_object *cord, t_atom *a, bool destination) {
+  Line *l = asLine(cord);
+  t_object *box = a && a->a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(a)) : nullptr;
+  return l && box && (destination ? l->destination : l->source) == box;
+}
+
 }  // namespace
 
 void addIoMethods(t_class *c) {
@@ -317,6 +361,46 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
   // from the last receiver to the first.
   for (const Receiver &r : sorted) outlet_rm(o, r.object);
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) outlet_doadd(o, it->object);
+}
+
+void jbox_moveinlet(t_object *box, void *inlet) {
+  Box *b = asBox(box);
+  if (!b || !b->object || !inlet) return;
+  t_object *held = b->object;
+  critical_enter(nullptr);
+  t_inlet *head = static_cast<t_inlet *>(held->o_inlet);
+  held->o_inlet = resorted(head, static_cast<t_inlet *>(inlet), asPatcher(held), "inlet");
+  critical_exit(nullptr);
+  afterMove(b, true);
+}
+
+void jbox_moveoutlet(t_object *box, void *outlet) {
+  Box *b = asBox(box);
+  if (!b || !b->object || !outlet) return;
+  t_object *held = b->object;
+  critical_enter(nullptr);
+  t_outlet *head = static_cast<t_outlet *>(held->o_outlet);
+  held->o_outlet = resorted(head, static_cast<t_outlet *>(outlet), asPatcher(held), "outlet");
+  critical_exit(nullptr);
+  afterMove(b, false);
+}
+
+void jbox_inlet(t_object *box, void *inlet) {
+  jbox_io(box);
+  jbox_moveinlet(box, inlet);
+}
+
+void jbox_outlet(t_object *box, void *outlet) {
+  jbox_io(box);
+  jbox_moveoutlet(box, outlet);
+}
+
+void jbox_updatelineifattachedtoinlet(t_object *cord, void *, void *, t_atom *box) {
+  if (cordAttachedTo(cord, box, true)) neighbours::jpatchline_updateinletnum(cord, 1);
+}
+
+void jbox_updatelineifattachedtooutlet(t_object *cord, void *, void *, t_atom *box) {
+  if (cordAttachedTo(cord, box, false)) neighbours::jpatchline_updateoutletnum(cord, 1);
 }
 
 long jbox_outletcanconnecttoinlet(t_object *inletbox, t_object *outletbox, long o, long i) {

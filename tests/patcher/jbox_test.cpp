@@ -522,6 +522,68 @@ TEST_F(Jbox, InletNumberingFollowsDrawfirstin) {
   B(b)->drawfirstin = 1;
 }
 
+// An inlet box stand-in: a box of class "inlet" whose "inlet" attribute
+// is the inlet it stands for.
+struct InletBox {
+  zel::patcher::Box box;
+  t_object *inlet;
+};
+
+t_class *inletBoxClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("inlet",
+                           zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                             auto *x = static_cast<InletBox *>(object_alloc(class_findbyname(gensym("box"), gensym("inlet"))));
+                             jbox_new(&x->box.ob, 0, argc, argv);
+                             x->box.object = &x->box.ob;
+                             jbox_ready(&x->box.ob);
+                             return x;
+                           }),
+                           zel::asMethod(+[](InletBox *x) { jbox_free(&x->box.ob); }), sizeof(InletBox), nullptr,
+                           atomtype_gimme, 0);
+    jbox_initclass(k, 0);
+    class_addattr(k, attr_offset_new("inlet", gensym("object"), 0, nullptr, nullptr, offsetof(InletBox, inlet)));
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Jbox, MovingAnInletBoxLeftOfAnotherSwapsTheHoldersInlets) {
+  inletBoxClass();
+  t_object *outer = make(doc(PatcherTest::box("newobj", "sub", "holder", R"(,"patcher":{"boxes":[]})")));
+  t_object *holder = jpatcher_getboxfromid(outer, gensym("holder"));
+  t_object *sub = jbox_get_object(holder);
+  ASSERT_NE(sub, nullptr);
+  auto inletBox = [&](const char *json) {
+    t_dictionary *d = dictFrom(json);
+    t_atom args[2];
+    atom_setobj(args, sub);
+    atom_setobj(args + 1, d);
+    auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("inlet"), 2, args));
+    freeobject(reinterpret_cast<t_object *>(d));
+    return x;
+  };
+  t_object *first = inletBox(R"({"patching_rect":[10,0,20,20]})");
+  t_object *second = inletBox(R"({"patching_rect":[50,0,20,20]})");
+  ASSERT_TRUE(first && second);
+  void *in1 = inlet_new(sub, nullptr);
+  void *in2 = inlet_new(sub, nullptr);
+  reinterpret_cast<InletBox *>(first)->inlet = static_cast<t_object *>(in1);
+  reinterpret_cast<InletBox *>(second)->inlet = static_cast<t_object *>(in2);
+  jbox_io(holder);
+  ASSERT_EQ(jbox_getinlet(holder, 1), in1);
+  jpatcher_newline(outer, holder, 0, holder, 1);
+  calls().clear();
+  jbox_setrect(second, gensym("patching_rect"), 0, 0, 20, 20);
+  EXPECT_EQ(jbox_getinlet(holder, 1), in2);
+  EXPECT_EQ(jbox_getinlet(holder, 2), in1);
+  EXPECT_EQ(inlet_nth(sub, 1), in2);
+  bool renumbered = false;
+  for (const std::string &c : calls()) renumbered |= c == "jpatchline_updateinletnum";
+  EXPECT_TRUE(renumbered);
+}
+
 // ---- connection order and rules ----
 
 struct Receiver {
