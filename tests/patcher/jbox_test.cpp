@@ -567,18 +567,19 @@ TEST_F(Jbox, MovingAnInletBoxLeftOfAnotherSwapsTheHoldersInlets) {
   t_object *first = inletBox(R"({"patching_rect":[10,0,20,20]})");
   t_object *second = inletBox(R"({"patching_rect":[50,0,20,20]})");
   ASSERT_TRUE(first && second);
-  void *in1 = inlet_new(sub, nullptr);
-  void *in2 = inlet_new(sub, nullptr);
-  reinterpret_cast<InletBox *>(first)->inlet = static_cast<t_object *>(in1);
-  reinterpret_cast<InletBox *>(second)->inlet = static_cast<t_object *>(in2);
+  // A new proxy goes in at the front of the chain: [right, left].
+  void *right = inlet_new(sub, nullptr);
+  void *left = inlet_new(sub, nullptr);
+  reinterpret_cast<InletBox *>(first)->inlet = static_cast<t_object *>(left);
+  reinterpret_cast<InletBox *>(second)->inlet = static_cast<t_object *>(right);
   jbox_io(holder);
-  ASSERT_EQ(jbox_getinlet(holder, 1), in1);
+  ASSERT_EQ(jbox_getinlet(holder, 1), left);
   jpatcher_newline(outer, holder, 0, holder, 1);
   calls().clear();
   jbox_setrect(second, gensym("patching_rect"), 0, 0, 20, 20);
-  EXPECT_EQ(jbox_getinlet(holder, 1), in2);
-  EXPECT_EQ(jbox_getinlet(holder, 2), in1);
-  EXPECT_EQ(inlet_nth(sub, 1), in2);
+  EXPECT_EQ(jbox_getinlet(holder, 1), right);
+  EXPECT_EQ(jbox_getinlet(holder, 2), left);
+  EXPECT_EQ(inlet_nth(sub, 1), right);
   bool renumbered = false;
   for (const std::string &c : calls()) renumbered |= c == "jpatchline_updateinletnum";
   EXPECT_TRUE(renumbered);
