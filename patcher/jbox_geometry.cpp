@@ -479,6 +479,20 @@ t_zel_err jbox_setrect_fromatoms(t_object *box, t_symbol *name, long argc, t_ato
   return fromAtoms(b, name->s_name, 0, 4, argc, argv);
 }
 
+void jbox_setrect_scalefontsize(t_object *box, t_symbol *name, const double rect[4]) {
+  Box *b = asBox(box);
+  const double *r = b ? rectOf(b, name) : nullptr;
+  if (!r || !rect) return;
+  if (!b->textfield || b->growboth) {
+    jbox_setrect(box, name, rect[0], rect[1], rect[2], rect[3]);
+    return;
+  }
+  const long lines = layout(b, r[2], r[3]).lines;
+  if (r[3] > 0) jbox_setfontsize(box, b->fontsize * rect[3] / r[3]);
+  jbox_setrect(box, name, rect[0], rect[1], rect[2], rect[3]);
+  jbox_reline(box, name, lines);
+}
+
 void jbox_validaterects(t_object *box) {
   Box *b = asBox(box);
   if (!b || (b->state & kStateLayoutDeferred)) return;

@@ -111,6 +111,7 @@ t_zel_err jbox_setrect(t_object *box, t_symbol *name, double x, double y, double
 t_zel_err jbox_getrect(t_object *box, t_symbol *name, double rect[4]);
 t_zel_err jbox_setrect_fromatoms(t_object *box, t_symbol *name, long argc, t_atom *argv);
 void jbox_checksize(t_object *box, t_symbol *name, double rect[4]);
+void jbox_setrect_scalefontsize(t_object *box, t_symbol *name, const double rect[4]);
 void jbox_settext(t_object *box, const char *text);
 void jbox_updatetextfield_lock(t_object *box, long lock, void *mutex);
 void jbox_settextjustification(t_object *box, long value);

@@ -85,6 +85,17 @@ bool uniqueName(Patcher *p, Box *b, t_symbol *requested, t_symbol *&out) {
   }
 }
 
+// Moves box just after (offset 1) or just before (0) a box of its patcher.
+t_zel_err placeBeside(t_object *box, t_object *other, long offset) {
+  Box *b = asBox(box), *o = asBox(other);
+  Patcher *p = patcherOf(b);
+  if (!p || !o || o->patcher != b->patcher || o == b) return -1;
+  linklist_chuckobject(p->boxes, b);
+  moveTo(p, b, indexOf(p, o) + offset);
+  zorder(b);
+  return KERR_NONE;
+}
+
 // ---- messages ----
 t_zel_err msgOrderafter(Box *b, t_object *other) { return jbox_orderafter(&b->ob, other); }
 t_zel_err msgOrderbefore(Box *b, t_object *other) { return jbox_orderbefore(&b->ob, other); }
@@ -207,25 +218,11 @@ t_zel_err jbox_sendbackward(t_object *box) {
 }
 
 t_zel_err jbox_orderafter(t_object *box, t_object *other) {
-  Box *b = asBox(box), *o = asBox(other);
-  Patcher *p = patcherOf(b);
-  if (!other) return jbox_sendtoback(box);
-  if (!p || !o || o->patcher != b->patcher || o == b) return -1;
-  linklist_chuckobject(p->boxes, b);
-  moveTo(p, b, indexOf(p, o) + 1);
-  zorder(b);
-  return KERR_NONE;
+  return other ? placeBeside(box, other, 1) : jbox_sendtoback(box);
 }
 
 t_zel_err jbox_orderbefore(t_object *box, t_object *other) {
-  Box *b = asBox(box), *o = asBox(other);
-  Patcher *p = patcherOf(b);
-  if (!other) return jbox_bringtofront(box);
-  if (!p || !o || o->patcher != b->patcher || o == b) return -1;
-  linklist_chuckobject(p->boxes, b);
-  moveTo(p, b, indexOf(p, o));
-  zorder(b);
-  return KERR_NONE;
+  return other ? placeBeside(box, other, 0) : jbox_bringtofront(box);
 }
 
 t_zel_err jbox_orderincrement(t_object *box) {

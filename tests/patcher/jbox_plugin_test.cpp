@@ -24,22 +24,12 @@ class JboxPlugin : public BoxTest {
     ASSERT_EQ(path_frompathname(bundle.c_str(), &path, name), 0);
     ASSERT_EQ(external_bundleload(name, "zeltestbox", path), 0);
   }
-  t_object *pluginBox(t_object *p, const std::string &json) {
-    t_dictionary *d = dictFrom("{" + json + "}");
-    t_atom args[2];
-    atom_setobj(args, p);
-    atom_setobj(args + 1, d);
-    auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("zeltestbox"), 2, args));
-    freeobject(reinterpret_cast<t_object *>(d));
-    return x;
+  static t_object *pluginBox(t_object *p, const std::string &json) {
+    return boxOf(gensym("zeltestbox"), p, "{" + json + "}");
   }
 };
 
-bool heard(const std::vector<std::string> &log, const std::string &line) {
-  for (const std::string &l : log)
-    if (l == line) return true;
-  return false;
-}
+using zel::test::heard;
 
 TEST_F(JboxPlugin, APluginBoxLivesThroughTheExportedLifeCycle) {
   t_object *p = empty();

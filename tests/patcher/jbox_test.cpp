@@ -27,11 +27,7 @@ class Jbox : public BoxTest {};
 
 constexpr t_atom_ulong kText = boxflag_textfield | boxflag_textatoms;
 
-bool heard(const std::vector<std::string> &log, const std::string &line) {
-  for (const std::string &l : log)
-    if (l == line) return true;
-  return false;
-}
+using zel::test::heard;
 
 // ---- life cycle ----
 
@@ -311,10 +307,10 @@ TEST_F(Jbox, ColorTakesPaletteIndicesAndValues) {
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.atoms);
-    EXPECT_EQ(setText(x, "color", r.atoms), r.err);
+    EXPECT_EQ(setAtoms(x, "color", r.atoms), r.err);
     EXPECT_EQ(doubles(x, "color", 4), r.rgba);
   }
-  EXPECT_NE(setText(x, "color", "0.2 0.3"), KERR_NONE);
+  EXPECT_NE(setAtoms(x, "color", "0.2 0.3"), KERR_NONE);
   EXPECT_EQ(doubles(x, "color", 4), (std::vector<double>{1, 0, 0, 0.5}));
 }
 
@@ -376,10 +372,10 @@ TEST_F(Jbox, APainterFileWithoutAScriptEngineLeavesNoPainter) {
 TEST_F(Jbox, SizeGivesAZeroPresentationRectangleTheSizeToo) {
   t_object *p = shown();
   t_object *x = box(p, 0, R"("patching_rect":[10,20,30,40])");
-  EXPECT_EQ(setText(x, "size", "50 60"), KERR_NONE);
+  EXPECT_EQ(setAtoms(x, "size", "50 60"), KERR_NONE);
   EXPECT_EQ(rect(x, "presentation_rect"), (std::vector<double>{0, 0, 50, 60}));
   EXPECT_EQ(rect(x, "patching_rect"), (std::vector<double>{10, 20, 50, 60}));
-  EXPECT_NE(setText(x, "size", "50"), KERR_NONE);
+  EXPECT_NE(setAtoms(x, "size", "50"), KERR_NONE);
 }
 
 TEST_F(Jbox, PresentationCopiesTheRectangleAndOffZeroesIt) {
@@ -476,6 +472,18 @@ TEST_F(Jbox, ALineCountWaitsUntilThePatcherIsFirstShown) {
   EXPECT_EQ(rect(x, "patching_rect"), (std::vector<double>{0, 0, 78, 54}));
 }
 
+TEST_F(Jbox, ScalingTheHeightScalesTheFont) {
+  CaseTextfield table({{"s", -1, 30, 18, 1, 10, 18}});
+  t_object *p = shown();
+  t_object *x = box(p, boxflag_textfield, R"("text":"s","fontsize":12,"patching_rect":[0,0,40,18])");
+  const double taller[4] = {0, 0, 40, 36};
+  jbox_setrect_scalefontsize(x, gensym("patching_rect"), taller);
+  EXPECT_EQ(B(x)->fontsize, 24);
+  t_object *plain = box(p, 0, R"("patching_rect":[0,0,40,18])");
+  jbox_setrect_scalefontsize(plain, gensym("patching_rect"), taller);
+  EXPECT_EQ(rect(plain, "patching_rect"), (std::vector<double>{0, 0, 40, 36}));
+}
+
 // ---- placement and numbering ----
 
 TEST_F(Jbox, InletsAndOutletsArePlacedOnTheEdges) {
@@ -555,15 +563,7 @@ TEST_F(Jbox, MovingAnInletBoxLeftOfAnotherSwapsTheHoldersInlets) {
   t_object *holder = jpatcher_getboxfromid(outer, gensym("holder"));
   t_object *sub = jbox_get_object(holder);
   ASSERT_NE(sub, nullptr);
-  auto inletBox = [&](const char *json) {
-    t_dictionary *d = dictFrom(json);
-    t_atom args[2];
-    atom_setobj(args, sub);
-    atom_setobj(args + 1, d);
-    auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("inlet"), 2, args));
-    freeobject(reinterpret_cast<t_object *>(d));
-    return x;
-  };
+  auto inletBox = [&](const char *json) { return boxOf(gensym("inlet"), sub, json); };
   t_object *first = inletBox(R"({"patching_rect":[10,0,20,20]})");
   t_object *second = inletBox(R"({"patching_rect":[50,0,20,20]})");
   ASSERT_TRUE(first && second);

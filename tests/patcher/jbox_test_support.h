@@ -16,6 +16,12 @@
 
 namespace zel::test {
 
+inline bool heard(const std::vector<std::string> &log, const std::string &line) {
+  for (const std::string &l : log)
+    if (l == line) return true;
+  return false;
+}
+
 struct TestBox {
   zel::patcher::Box box;
   t_atom_long value;
@@ -103,12 +109,15 @@ class BoxTest : public PatcherTest {
   // A box of the test class with those flags, made from JSON attributes
   // (the inside of a box dictionary) in patcher p.
   t_object *box(t_object *p, t_atom_ulong flags, const std::string &json = "") {
-    t_class *c = testBoxClass(flags);
-    t_dictionary *d = dictFrom("{" + json + "}");
+    return boxOf(testBoxClass(flags)->name, p, "{" + json + "}");
+  }
+  // A box of the named class made with (patcher, dictionary from JSON).
+  static t_object *boxOf(t_symbol *cls, t_object *p, const std::string &json) {
+    t_dictionary *d = dictFrom(json);
     t_atom args[2];
     atom_setobj(args, p);
     atom_setobj(args + 1, d);
-    auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), c->name, 2, args));
+    auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), cls, 2, args));
     freeobject(reinterpret_cast<t_object *>(d));
     return x;
   }
@@ -137,19 +146,6 @@ class BoxTest : public PatcherTest {
     double r[4] = {0, 0, 0, 0};
     jbox_getrect(x, gensym(name), r);
     return {r[0], r[1], r[2], r[3]};
-  }
-  static std::vector<double> doubles(t_object *x, const char *attr, long n) {
-    std::vector<double> v((size_t)n);
-    object_attr_getdouble_array(x, gensym(attr), n, v.data());
-    return v;
-  }
-  static t_zel_err setText(t_object *x, const char *attr, const std::string &text) {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    atom_setparse(&n, &atoms, text.c_str());
-    t_zel_err err = object_attr_setvalueof(x, gensym(attr), n, atoms);
-    sysmem_freeptr(atoms);
-    return err;
   }
 };
 
