@@ -141,14 +141,27 @@ void applyText(Box *b, t_dictionary *d) {
   if (b->textfield && text && *text) jbox_settext(&b->ob, text);
 }
 
-void link(Box *b, Patcher *p, t_dictionary *d) {
-  jpatcher_linkbox(&p->ob, &b->ob);
+// False when the patcher's list could not grow.
+bool link(Box *b, Patcher *p, t_dictionary *d) {
+  if (jpatcher_linkbox(&p->ob, &b->ob) != KERR_NONE) return false;
   t_symbol *before = nullptr;
   if (d && dictionary_getsym(d, sym("orderbefore"), &before) == 0 && before && before != empty()) {
     t_object *other = jpatcher_getboxfromid(&p->ob, before);
-    if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return;
+    if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return true;
   }
   if (dictLong(d, "orderfront")) jbox_bringtofront(&b->ob);
+  return true;
+}
+
+// Releases what jbox_new made before it failed; the box is then unusable.
+void releaseParts(Box *b) {
+  if (b->textfield) freeobject(b->textfield);
+  b->textfield = nullptr;
+  atombuf_free(b->textatoms);
+  b->textatoms = nullptr;
+  sysmem_freeptr(b->annotation);
+  sysmem_freeptr(b->hint);
+  b->annotation = b->hint = nullptr;
 }
 
 void registerName(Box *b) {
@@ -368,7 +381,13 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   jbox_settextjustification(&b->ob, b->textjustification);
   applyText(b, src.d);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
-  link(b, src.patcher, src.d);
+  if (!link(b, src.patcher, src.d)) {
+    if (b->varname != empty()) notifyPatcher(b, "varname_unset");
+    releaseParts(b);
+    b->patcher = nullptr;
+    zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
+    return KERR_OUTOFMEM;
+  }
   registerName(b);
   ++g_instances;
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
@@ -399,13 +418,7 @@ void jbox_free(t_object *box) {
   // The mirror's lists belong to the held object.
   if (b->object && b->object != box) b->ob.o_inlet = b->ob.o_outlet = nullptr;
   dropEntry(box, "jboxview");
-  if (b->textfield) freeobject(b->textfield);
-  b->textfield = nullptr;
-  atombuf_free(b->textatoms);
-  b->textatoms = nullptr;
-  sysmem_freeptr(b->annotation);
-  sysmem_freeptr(b->hint);
-  b->annotation = b->hint = nullptr;
+  releaseParts(b);
   if (sym("g_zel_newest_box")->s_thing == box) sym("g_zel_newest_box")->s_thing = nullptr;
   b->patcher = nullptr;
   --g_instances;
@@ -435,9 +448,13 @@ void jbox_redrawpeers(t_object *box) {
   Box *b = asBox(box);
   Patcher *p = b ? asPatcher(b->patcher) : nullptr;
   if (!p || p->freeing) return;
-  t_class *c = object_class(box);
-  for (long i = 0; Box *o = asBox(linklist_getindex(p->boxes, i)); ++i)
-    if (o != b && object_class(&o->ob) == c) jbox_redraw(&o->ob);
+  eachBox(
+      p,
+      [](Box *o, void *self) -> long {
+        if (&o->ob != self && object_class(&o->ob) == object_class(self)) jbox_redraw(&o->ob);
+        return 0;
+      },
+      box);
 }
 
 void jbox_grabfocus(t_object *box) {

@@ -97,25 +97,31 @@ Placement place(Box *b, Patcher *p, long index, long n, bool outlet) {
   return r;
 }
 
-// The receiver's position for the connection order.
-void receiverPosition(Patcher *p, t_object *receiver, double &x, double &y) {
-  x = y = 0;
-  t_object *owner = receiver;
-  if (zel::outlet::isInlet(receiver)) {
-    auto *in = reinterpret_cast<t_inlet *>(receiver);
-    x = in->offset;
-    owner = in->owner;
-  }
-  Box *box = p ? asBox(jpatcher_getjboxfromobj(&p->ob, owner)) : nullptr;
-  if (!box) return;
-  x += box->patching_rect[0];
-  y = box->patching_rect[1];
-}
-
+// A connection's receiver and its position: a proxy inlet's stored offset
+// plus its owner's box x, else its box's x; y is the box's y. A receiver
+// whose box is not found stays at its offset and y 0.
 struct Receiver {
   t_object *object;
+  t_object *owner;
   double x, y;
+  bool placed;
 };
+
+void placeReceivers(Patcher *p, std::vector<Receiver> &receivers) {
+  if (!p) return;
+  eachBox(
+      p,
+      [](Box *b, void *arg) -> long {
+        for (Receiver &r : *static_cast<std::vector<Receiver> *>(arg)) {
+          if (r.placed || (r.owner != &b->ob && r.owner != b->object)) continue;
+          r.x += b->patching_rect[0];
+          r.y = b->patching_rect[1];
+          r.placed = true;
+        }
+        return 0;
+      },
+      &receivers);
+}
 
 bool beats(const Receiver &a, const Receiver &b) {
   const double ax = std::trunc(a.x), bx = std::trunc(b.x);
@@ -145,14 +151,24 @@ void msgIosetup(Box *b, t_object *object) { jbox_iosetup(&b->ob, object); }
 // The x of the inlet (outlet) box inside sub whose "inlet" ("outlet")
 // attribute is io; false when no box stands for it.
 bool ioBoxX(Patcher *sub, void *io, const char *kind, double &x) {
-  for (long i = 0; sub && i < linklist_getsize(sub->boxes); ++i) {
-    Box *b = asBox(linklist_getindex(sub->boxes, i));
-    if (!b || object_classname(&b->ob) != sym(kind) || !object_attr_get(&b->ob, sym(kind))) continue;
-    if (object_attr_getobj(&b->ob, sym(kind)) != io) continue;
-    x = b->patching_rect[0];
-    return true;
-  }
-  return false;
+  struct Find {
+    void *io;
+    t_symbol *kind;
+    double x;
+  } find{io, sym(kind), 0};
+  if (!sub) return false;
+  const long found = eachBox(
+      sub,
+      [](Box *b, void *arg) -> long {
+        auto *f = static_cast<Find *>(arg);
+        if (object_classname(&b->ob) != f->kind || !object_attr_get(&b->ob, f->kind)) return 0;
+        if (object_attr_getobj(&b->ob, f->kind) != f->io) return 0;
+        f->x = b->patching_rect[0];
+        return 1;
+      },
+      &find);
+  x = find.x;
+  return found != 0;
 }
 
 // Puts io back into its chain before the first one whose box lies at or
@@ -336,16 +352,24 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
   Box *b = asBox(box);
   auto *o = static_cast<t_outlet *>(outlet);
   if (!b || !o) return;
-  Patcher *p = asPatcher(b->patcher);
-  std::vector<Receiver> sorted;
+  std::vector<Receiver> current;
   {
     zel::outlet::WalkGuard walk;
     for (t_dll *l = zel::outlet::firstLink(o); l; l = zel::outlet::nextLink(l)) {
-      Receiver r{l->receiver, 0, 0};
-      receiverPosition(p, r.object, r.x, r.y);
-      auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Receiver &s) { return beats(r, s); });
-      sorted.insert(at, r);
+      Receiver r{l->receiver, l->receiver, 0, 0, false};
+      if (zel::outlet::isInlet(l->receiver)) {
+        auto *in = reinterpret_cast<t_inlet *>(l->receiver);
+        r.x = in->offset;
+        r.owner = in->owner;
+      }
+      current.push_back(r);
     }
+  }
+  placeReceivers(asPatcher(b->patcher), current);
+  std::vector<Receiver> sorted;
+  for (const Receiver &r : current) {
+    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Receiver &s) { return beats(r, s); });
+    sorted.insert(at, r);
   }
   bool same = true;
   {

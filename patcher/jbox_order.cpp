@@ -34,7 +34,13 @@ long indexOf(Patcher *p, Box *b) { return linklist_objptr2index(p->boxes, b); }
 
 long bgcount(Patcher *p) {
   long n = 0;
-  for (long i = 0; Box *b = asBox(linklist_getindex(p->boxes, i)); ++i) n += b->background ? 1 : 0;
+  eachBox(
+      p,
+      [](Box *b, void *count) -> long {
+        *static_cast<long *>(count) += b->background ? 1 : 0;
+        return 0;
+      },
+      &n);
   return n;
 }
 

@@ -157,12 +157,14 @@ struct Patcher {
   char enabletransparentbgwithtitlebar;
   char integercoordinates;
   // Beyond the documented record: the snapshot list, the legacy line
-  // count, the creation arguments and whether a window was asked for.
+  // count, the creation arguments, whether a window was asked for and the
+  // id table's size.
   t_object *snapshots;
   t_atom_long linecount;
   long argc;
   t_atom *argv;
   char visible;
+  long boxidslots;  // the id table's slot count, grown with the boxes
 };
 
 // The least cord: its two ends.

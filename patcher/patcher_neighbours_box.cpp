@@ -158,6 +158,24 @@ bool sameAtom(const t_atom &a, const t_atom &b) {
   return atom_getfloat(&a) == atom_getfloat(&b);
 }
 
+// Applies what a box kept aside while its patcher was never shown.
+long showDeferredBox(Box *b, void *) {
+  if (!(b->state & kStateLayoutDeferred)) return 0;
+  b->state &= ~kStateLayoutDeferred;
+  t_object *info = nullptr;
+  if (object_obex_lookup(&b->ob, sym("boxtextinfo"), &info) == 0 && info) {
+    t_atom_long v[3] = {0, 0, 0};
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(info), &n, &av);
+    for (long k = 0; k < n && k < 3; ++k) v[k] = atom_getlong(av + k);
+    applyBoxTextInfo(b, v[0], v[1], v[2]);
+    dropEntry(&b->ob, "boxtextinfo");
+  }
+  jbox_validaterects(&b->ob);
+  return 0;
+}
+
 }  // namespace
 
 t_class *boxClass() { return g_objectBoxClass; }
@@ -318,9 +336,20 @@ void jpatcher_unlinkbox(t_object *patcher, t_object *box) {
 t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *object) {
   Patcher *p = asPatcher(patcher);
   if (!p || !object) return nullptr;
-  for (long i = 0; Box *b = asBox(linklist_getindex(p->boxes, i)); ++i)
-    if (&b->ob == object || b->object == object) return &b->ob;
-  return nullptr;
+  struct Find {
+    t_object *object;
+    Box *box;
+  } find{object, nullptr};
+  eachBox(
+      p,
+      [](Box *b, void *arg) -> long {
+        auto *f = static_cast<Find *>(arg);
+        if (&b->ob != f->object && b->object != f->object) return 0;
+        f->box = b;
+        return 1;
+      },
+      &find);
+  return find.box ? &find.box->ob : nullptr;
 }
 
 void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname) {
@@ -345,22 +374,7 @@ long jpatcher_get_default_fontface(t_object *patcher) {
 
 void jpatcher_update_boxes_before_vis(t_object *patcher) {
   Patcher *p = asPatcher(patcher);
-  if (!p) return;
-  for (long i = 0; Box *b = asBox(linklist_getindex(p->boxes, i)); ++i) {
-    if (!(b->state & kStateLayoutDeferred)) continue;
-    b->state &= ~kStateLayoutDeferred;
-    t_object *info = nullptr;
-    if (object_obex_lookup(&b->ob, sym("boxtextinfo"), &info) == 0 && info) {
-      t_atom_long v[3] = {0, 0, 0};
-      long n = 0;
-      t_atom *av = nullptr;
-      atomarray_getatoms(reinterpret_cast<t_atomarray *>(info), &n, &av);
-      for (long k = 0; k < n && k < 3; ++k) v[k] = atom_getlong(av + k);
-      applyBoxTextInfo(b, v[0], v[1], v[2]);
-      dropEntry(&b->ob, "boxtextinfo");
-    }
-    jbox_validaterects(&b->ob);
-  }
+  if (p) eachBox(p, showDeferredBox, nullptr);
 }
 
 }  // extern "C"
