@@ -4,6 +4,7 @@
 
 #include "app/zelapp_interfaces.h"
 
+#include "app/leastforms.h"
 #include "app/preferences_internal.h"
 
 #include "kernel/core/interface_defaults.h"
@@ -254,15 +255,14 @@ short zelapp_project::project_getpackagepath(const char *name) {
 }
 
 // zelapp_textfield
-t_zel_err zelapp_textfield::textfield_settext(t_object *tf, const char *text) {
-  return zel::default_textfield.textfield_settext(tf, text);
-}
-void zelapp_textfield::textfield_getlayoutinfo(t_object *tf, long a, double *width, double *height,
+// The text field keeps its text itself; its layout is measured afresh.
+t_zel_err zelapp_textfield::textfield_settext(t_object *, const char *) { return KERR_NONE; }
+void zelapp_textfield::textfield_getlayoutinfo(t_object *tf, long, double *width, double *height,
                                                long *lines, double *m1, double *m2) {
-  zel::default_textfield.textfield_getlayoutinfo(tf, a, width, height, lines, m1, m2);
+  zel::app::leastforms::textfieldLayout(tf, width, height, lines, m1, m2);
 }
 void zelapp_textfield::textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double a, double b) {
-  zel::default_textfield.textfield_sizeboxtofittext(tf, rectname, a, b);
+  zel::app::leastforms::textfieldSizeBoxToFit(tf, rectname, a, b);
 }
 
 // zelapp_wind
