@@ -17,11 +17,16 @@ class MenuAdditions : public ::testing::Test {
   void SetUp() override {
     ui::startGui();
     juce::Desktop::setMousePosition({10, 10});
+    // Menus close while no window of the program has focus.
+    ui::showOnDesktop(anchor, {0, 900, 200, 100});
+    anchor.getPeer()->grabFocus();
+    ASSERT_TRUE(ui::pumpUntil([&] { return anchor.getPeer()->isFocused(); }));
   }
   void TearDown() override {
     juce::PopupMenu::dismissAllActiveMenus();
     ui::pump(50);
   }
+  juce::Component anchor;
 };
 
 // The shown menu windows, the first one opened first.
@@ -64,6 +69,16 @@ void hover(juce::Component &window, juce::Point<int> p) {
 
 void hoverItem(juce::Component &window, juce::Component &item) {
   hover(window, item.getBounds().getCentre());
+}
+
+// A real click on an item, through X.
+void clickItem(juce::Component &window, juce::Component &item) {
+  const auto p = window.localPointToGlobal(item.getBounds().getCentre());
+  ui::xtestMoveTo(p.x, p.y);
+  ui::pump(60);
+  ui::xtestButton(1, true);
+  ui::pump(120);
+  ui::xtestButton(1, false);
 }
 
 TEST_F(MenuAdditions, OptionsWithoutZoomHaveFactorOne) {
@@ -237,6 +252,11 @@ struct Model : juce::MenuBarModel, juce::EventContextListener {
       if (h.rfind("highlighted", 0) != 0) out.push_back(h);
     return out;
   }
+  std::string joined() const {
+    std::string out;
+    for (const auto &h : heard) out += h + "; ";
+    return out;
+  }
   bool heardHighlight(int id) const {
     return std::find(heard.begin(), heard.end(), "highlighted " + std::to_string(id)) != heard.end();
   }
@@ -271,10 +291,11 @@ TEST_F(MenuAdditions, MenuBarModelHearsHighlightCloseAndTheAsynchronousChoice) {
   EXPECT_TRUE(model.heardHighlight(2));
   ASSERT_TRUE(model.withoutHighlights().empty());
 
-  const auto p = items[1]->getBounds().getCentre();
-  ui::mouseDown(*menu, p);
-  ui::mouseUp(*menu, p);
-  ASSERT_TRUE(ui::pumpUntil([&] { return model.withoutHighlights().size() >= 4; }));
+  // A menu ignores releases in its first quarter second.
+  ui::pump(300);
+  clickItem(*menu, *items[1]);
+  ASSERT_TRUE(ui::pumpUntil([&] { return model.withoutHighlights().size() >= 4; }))
+      << model.joined();
   ui::pump(50);
   EXPECT_EQ(model.withoutHighlights(),
             (std::vector<std::string>{"closed", "chosen true", "selected 2", "chosen false"}));
@@ -325,8 +346,8 @@ TEST_F(MenuAdditions, PlainMenuBarModelStillGetsItsChoice) {
   const auto items = itemsOf(*menu);
   ASSERT_EQ(items.size(), 1u);
   hoverItem(*menu, *items[0]);
-  ui::mouseDown(*menu, items[0]->getBounds().getCentre());
-  ui::mouseUp(*menu, items[0]->getBounds().getCentre());
+  ui::pump(300);
+  clickItem(*menu, *items[0]);
   EXPECT_TRUE(ui::pumpUntil([&] { return model.selected == 7; }));
 }
 
