@@ -68,8 +68,8 @@ void setAtomListProperty(unsigned long window, const char *property, const std::
   XFlush(xdisplay());
 }
 
-void focusNowhere() {
-  XSetInputFocus(xdisplay(), None, RevertToNone, CurrentTime);
+void setInputFocus(unsigned long window) {
+  XSetInputFocus(xdisplay(), window ? (Window)window : None, window ? RevertToParent : RevertToNone, CurrentTime);
   XFlush(xdisplay());
 }
 

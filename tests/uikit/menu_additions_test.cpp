@@ -59,10 +59,9 @@ std::vector<juce::Component *> itemsOf(juce::Component &window) {
   return items;
 }
 
-// The mouse moved over a point of a menu window, as the menu's own polling
-// of the mouse sees it.
+// The mouse moved over a point of a menu window (through its peer only: the
+// X events of a moved pointer could arrive after later moves).
 void hover(juce::Component &window, juce::Point<int> p) {
-  juce::Desktop::setMousePosition(window.localPointToGlobal(p));
   ui::mouseMove(window, p);
   ui::pump(120);
 }

@@ -116,13 +116,13 @@ TEST_F(Peer, HideOnDeactivateWindowHidesWhileNoWindowOfTheProgramHasFocus) {
 
   // Another program takes the focus: only the palette goes, and the
   // component itself stays visible.
-  ui::focusNowhere();
+  ui::setInputFocus(0);
   EXPECT_TRUE(ui::pumpUntil([&] { return !ui::isViewable(paletteWindow); }));
   EXPECT_TRUE(palette.isVisible());
   EXPECT_TRUE(ui::isViewable(ui::xWindowOf(main)));
   EXPECT_TRUE(ui::isViewable(ui::xWindowOf(other)));
 
-  main.getPeer()->grabFocus();
+  ui::setInputFocus(ui::xWindowOf(main));
   EXPECT_TRUE(ui::pumpUntil([&] { return ui::isViewable(paletteWindow); }));
 }
 
@@ -133,10 +133,10 @@ TEST_F(Peer, HiddenOnDeactivateWindowStaysHiddenWhenTheProgramHidIt) {
   const auto paletteWindow = ui::xWindowOf(palette);
   main.getPeer()->grabFocus();
   ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
-  ui::focusNowhere();
+  ui::setInputFocus(0);
   ASSERT_TRUE(ui::pumpUntil([&] { return !ui::isViewable(paletteWindow); }));
   palette.setVisible(false);
-  main.getPeer()->grabFocus();
+  ui::setInputFocus(ui::xWindowOf(main));
   ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
   ui::pump(150);
   EXPECT_FALSE(ui::isViewable(paletteWindow));
