@@ -94,6 +94,7 @@ TEST_F(MenuAdditions, ZoomedMenuWindowHasTwiceTheDesktopScale) {
   auto *plain = openMenuWindow();
   ASSERT_NE(plain, nullptr);
   EXPECT_FLOAT_EQ(plain->getDesktopScaleFactor(), global);
+  ui::saveSnapshotIfAsked(*plain, "popup_zoom1");
   const int plainWidth = plain->getPeer()->getBounds().getWidth();
   juce::PopupMenu::dismissAllActiveMenus();
   ASSERT_TRUE(ui::pumpUntil([] { return menuWindows().empty(); }));
@@ -102,6 +103,7 @@ TEST_F(MenuAdditions, ZoomedMenuWindowHasTwiceTheDesktopScale) {
   auto *zoomed = openMenuWindow();
   ASSERT_NE(zoomed, nullptr);
   EXPECT_FLOAT_EQ(zoomed->getDesktopScaleFactor(), 2.0f * global);
+  ui::saveSnapshotIfAsked(*zoomed, "popup_zoom2");
   // Everything in the window scales: the native window is twice as wide.
   EXPECT_NEAR(zoomed->getPeer()->getBounds().getWidth(), 2 * plainWidth, 2);
 }
@@ -287,6 +289,7 @@ TEST_F(MenuAdditions, MenuBarModelHearsHighlightCloseAndTheAsynchronousChoice) {
   ASSERT_EQ(items.size(), 2u);
 
   hoverItem(*menu, *items[1]);
+  ui::saveSnapshotIfAsked(*menu, "menubar_menu");
   EXPECT_TRUE(model.heardHighlight(2));
   ASSERT_TRUE(model.withoutHighlights().empty());
 
