@@ -3,6 +3,7 @@
 // seen through real menu windows on the desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,10 @@ void hoverItem(juce::Component &window, juce::Component &item) {
   hover(window, item.getBounds().getCentre());
 }
 
-// A real click on an item, through X.
+// A real click on an item, through X. A menu ignores releases in its first
+// quarter second.
 void clickItem(juce::Component &window, juce::Component &item) {
+  ui::pump(300);
   const auto p = window.localPointToGlobal(item.getBounds().getCentre());
   ui::xtestMoveTo(p.x, p.y);
   ui::pump(60);
@@ -267,24 +270,31 @@ struct Model : juce::MenuBarModel, juce::EventContextListener {
 };
 
 struct BarWindow : juce::Component {
-  explicit BarWindow(Model &m) : bar(&m) {
+  explicit BarWindow(juce::MenuBarModel &m) : bar(&m) {
     addAndMakeVisible(bar);
     bar.setBounds(0, 0, 300, 24);
+    ui::showOnDesktop(*this, {100, 100, 300, 200});
   }
   void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
+
+  // Clicks the bar's first name and gives the menu window that opens.
+  juce::Component *openFirstMenu() {
+    ui::mouseMove(*this, {20, 12});
+    ui::mouseDown(*this, {20, 12});
+    auto *menu = openMenuWindow();
+    ui::mouseUp(*this, {20, 12});
+    ui::pump(50);
+    return menu;
+  }
+
   juce::MenuBarComponent bar;
 };
 
 TEST_F(MenuAdditions, MenuBarModelHearsHighlightCloseAndTheAsynchronousChoice) {
   Model model;
   BarWindow w(model);
-  ui::showOnDesktop(w, {100, 100, 300, 200});
-  ui::mouseMove(w, {20, 12});
-  ui::mouseDown(w, {20, 12});
-  auto *menu = openMenuWindow();
+  auto *menu = w.openFirstMenu();
   ASSERT_NE(menu, nullptr);
-  ui::mouseUp(w, {20, 12});
-  ui::pump(50);
   const auto items = itemsOf(*menu);
   ASSERT_EQ(items.size(), 2u);
 
@@ -293,8 +303,6 @@ TEST_F(MenuAdditions, MenuBarModelHearsHighlightCloseAndTheAsynchronousChoice) {
   EXPECT_TRUE(model.heardHighlight(2));
   ASSERT_TRUE(model.withoutHighlights().empty());
 
-  // A menu ignores releases in its first quarter second.
-  ui::pump(300);
   clickItem(*menu, *items[1]);
   ASSERT_TRUE(ui::pumpUntil([&] { return model.withoutHighlights().size() >= 4; }))
       << model.joined();
@@ -307,12 +315,7 @@ TEST_F(MenuAdditions, MenuBarModelHearsHighlightCloseAndTheAsynchronousChoice) {
 TEST_F(MenuAdditions, MenuBarDismissedWithoutChoiceOnlyCloses) {
   Model model;
   BarWindow w(model);
-  ui::showOnDesktop(w, {100, 100, 300, 200});
-  ui::mouseMove(w, {20, 12});
-  ui::mouseDown(w, {20, 12});
-  ASSERT_NE(openMenuWindow(), nullptr);
-  ui::mouseUp(w, {20, 12});
-  ui::pump(50);
+  ASSERT_NE(w.openFirstMenu(), nullptr);
   juce::PopupMenu::dismissAllActiveMenus();
   ASSERT_TRUE(ui::pumpUntil([&] { return !model.withoutHighlights().empty(); }));
   ui::pump(50);
@@ -334,21 +337,12 @@ struct PlainModel : juce::MenuBarModel {
 
 TEST_F(MenuAdditions, PlainMenuBarModelStillGetsItsChoice) {
   PlainModel model;
-  juce::Component w;
-  juce::MenuBarComponent bar(&model);
-  w.addAndMakeVisible(bar);
-  bar.setBounds(0, 0, 300, 24);
-  ui::showOnDesktop(w, {100, 100, 300, 200});
-  ui::mouseMove(w, {20, 12});
-  ui::mouseDown(w, {20, 12});
-  auto *menu = openMenuWindow();
+  BarWindow w(model);
+  auto *menu = w.openFirstMenu();
   ASSERT_NE(menu, nullptr);
-  ui::mouseUp(w, {20, 12});
-  ui::pump(50);
   const auto items = itemsOf(*menu);
   ASSERT_EQ(items.size(), 1u);
   hoverItem(*menu, *items[0]);
-  ui::pump(300);
   clickItem(*menu, *items[0]);
   EXPECT_TRUE(ui::pumpUntil([&] { return model.selected == 7; }));
 }
