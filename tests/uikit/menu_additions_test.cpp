@@ -71,16 +71,26 @@ void hoverItem(juce::Component &window, juce::Component &item) {
   hover(window, item.getBounds().getCentre());
 }
 
+// Moves the pointer by a pixel now and then for a while: X then sends
+// something new, which gets JUCE to read events that one of its round trips
+// left waiting in Xlib's queue.
+void settleAt(juce::Point<int> p) {
+  for (int i = 0; i < 4; ++i) {
+    ui::xtestMoveTo(p.x + (i & 1), p.y);
+    ui::pump(40);
+  }
+}
+
 // A real click on an item, through X. A menu ignores releases in its first
 // quarter second.
 void clickItem(juce::Component &window, juce::Component &item) {
   ui::pump(300);
   const auto p = window.localPointToGlobal(item.getBounds().getCentre());
-  ui::xtestMoveTo(p.x, p.y);
-  ui::pump(60);
+  settleAt(p);
   ui::xtestButton(1, true);
-  ui::pump(120);
+  settleAt(p);
   ui::xtestButton(1, false);
+  settleAt(p);
 }
 
 TEST_F(MenuAdditions, OptionsWithoutZoomHaveFactorOne) {
