@@ -23,6 +23,9 @@ signed char s_wind_canons[kCascadeSlots] = {0, 0, 0, 0, 0, 0};
 
 juce::MenuBarModel *s_menuModel = nullptr;
 
+// Asking for the focus of a window that X has not mapped yet.
+constexpr int kFocusRetries = 10, kFocusRetryMs = 20;
+
 // Where an owner gives no "windowrect".
 constexpr double kDefaultContent[4] = {0, 0, 640, 480};
 
@@ -348,9 +351,26 @@ void ZelTopLevelWindow::moveIfOffDisplay() {
     setTopLeftPosition(mainUsableArea().getTopLeft() + juce::Point<int>(100, 100));
 }
 
+// X gives focus only to a mapped window, and a window just shown may not be
+// mapped yet: the focus is asked for again a few times until it holds.
 void ZelTopLevelWindow::bringToFrontWithFocus() {
   toFront(true);
   windoworder::raise(*this);
+  retryFocus(kFocusRetries);
+}
+
+void ZelTopLevelWindow::retryFocus(int triesLeft) {
+  auto *peer = getPeer();
+  if (triesLeft <= 0 || !isVisible() || (peer && peer->isFocused())) return;
+  juce::Component::SafePointer<ZelTopLevelWindow> self(this);
+  juce::Timer::callAfterDelay(kFocusRetryMs, [self, triesLeft] {
+    if (!self || !self->isVisible()) return;
+    if (auto *p = self->getPeer(); p && !p->isFocused()) {
+      self->toFront(true);
+      windoworder::raise(*self);
+    }
+    self->retryFocus(triesLeft - 1);
+  });
 }
 
 //==============================================================================

@@ -89,6 +89,7 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   void handleAsyncUpdate() override;
   void releaseCascadeSlot();
   void applyActivation(bool active);
+  void retryFocus(int triesLeft);
   void applyTitleBar();
   void applyMenuBar();
   juce::Component *ownerComponent(const char *message) const;

@@ -272,6 +272,7 @@ TEST_F(Jwind, OwnerTitleAndDirtyNotificationsUpdateTheWindow) {
 
 TEST_F(Jwind, ActivationSetsTheApplicationsActiveWindows) {
   Content content;
+  content.setWantsKeyboardFocus(true);  // as a canvas does; the window itself never wants it
   TestOwner *o = make();
   o->state->component = &content;
   object_method(wind(o), gensym("vis"));
