@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include <cstdlib>
+
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
+#include "tests/support/temp_folder.h"
 
 namespace zel::test::jw {
 namespace {
@@ -63,6 +66,23 @@ void *getfiletypelist(TestOwner *o, t_filetypelist *list) {
   *list = o->state->types;
   return nullptr;
 }
+void *getdeftype(TestOwner *o, t_fourcc *type) {
+  *type = o->state->deftype;
+  return nullptr;
+}
+void *gettypelist(TestOwner *o, short *count, t_fourcc **types) {
+  const auto &a = o->state->typeArray;
+  *count = (short)a.size();
+  *types = nullptr;
+  if (a.empty()) return nullptr;
+  *types = static_cast<t_fourcc *>(sysmem_newptr((t_ptr_size)(a.size() * sizeof(t_fourcc))));
+  std::memcpy(*types, a.data(), a.size() * sizeof(t_fourcc));
+  return nullptr;
+}
+void *getdefext(TestOwner *o, char *ext) {
+  std::strcpy(ext, o->state->defext.c_str());
+  return nullptr;
+}
 void *recreateInvis(TestOwner *o) {
   note(o, "recreate_invis");
   return nullptr;
@@ -102,7 +122,8 @@ t_class *ownerClass(bool hiding) {
               {fn(rawsave), "rawsave"},               {fn(saveto), "saveto"},
               {fn(getfiletypelist), "getfiletypelist"}, {fn(recreateInvis), "recreate_invis"},
               {fn(recreateVis), "recreate_vis"},      {fn(activate), "activate"},
-              {fn(processactive), "processactive"}};
+              {fn(processactive), "processactive"},   {fn(getdeftype), "getdeftype"},
+              {fn(gettypelist), "gettypelist"},       {fn(getdefext), "getdefext"}};
   for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_cant, 0);
   if (hiding) class_addmethod(c, fn(hidewindow), "hidewindow", atomtype_cant, 0);
   class_addmethod(c, fn(anything), "refreshscrollbarmode", atomtype_gimme, 0);
@@ -210,7 +231,20 @@ long count(TestOwner *o, const std::string &m) {
 t_object *app() { return g_app; }
 DialogAnswer &dialog() { return g_dialog; }
 
+void startKernel() {
+  static bool started = [] {
+    static TempFolder home;
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
+    setenv("ZEL_LOGGING", "disabled", 1);
+    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
+    return true;
+  }();
+  (void)started;
+}
+
 void Windows::SetUp() {
+  startKernel();
   zel::test::ui::startGui();
   jwind_initclass();
   makeApp();

@@ -27,6 +27,9 @@ struct OwnerState {
   bool rawsaveHandles = false;
   long rawsaveResult = 0, savetoResult = 0;
   t_filetypelist types{};  // count 0: "getfiletypelist" answers -1
+  t_fourcc deftype = 0;    // "getdeftype", "gettypelist", "getdefext"
+  std::vector<t_fourcc> typeArray;
+  std::string defext;
   bool freeOnClose = true;
 };
 
