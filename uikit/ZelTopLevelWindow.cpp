@@ -166,9 +166,8 @@ void ZelTopLevelWindow::setProxyIcon() {
   short vol = 0;
   char name[MAX_FILENAME_CHARS] = "";
   if (path_frompathname(path->s_name, &vol, name) || !name[0]) return;
-  char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
-  if (path_topathname(vol, name, full)) return;
-  path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT);
+  char native[MAX_PATH_CHARS] = "";
+  if (path_toabsoluteplatformpath(vol, name, native, 0)) return;
   peer->setRepresentedFile(juce::File(juce::String::fromUTF8(native)));
   peer->setDocumentEditedStatus(documentEditedShown);
 }

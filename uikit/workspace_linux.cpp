@@ -49,9 +49,8 @@ void runWithFallback(std::vector<std::string> first, std::vector<std::string> se
 }
 
 std::string nativePath(short vol, const char *name) {
-  char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
-  if (path_topathname(vol, name, full)) return {};
-  if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT)) return full;
+  char native[MAX_PATH_CHARS] = "";
+  if (path_toabsoluteplatformpath(vol, name, native, 0)) return {};
   return native;
 }
 

@@ -20,7 +20,7 @@ constexpr t_fourcc kSaveKey = ('z' << 24) | ('s' << 16) | ('a' << 8) | 'v';
 
 std::string folderText(short id) {
   char text[MAX_PATH_CHARS] = "";
-  path_topathname(id, "", text);
+  path_toabsoluteplatformpath(id, "", text, 0);
   std::string s = text;
   while (!s.empty() && s.back() == '/') s.pop_back();
   return s;
@@ -140,6 +140,8 @@ TEST_F(Save, DeviceDocumentsUseTheirOwnDialogKey) {
 TEST_F(Save, ExamplesAreSavedElsewhere) {
   const std::string examples = folderText(path_appsupport_zelfolder()) + "/Examples";
   const std::string file = touch(examples + "/intro", "tour.zelpat");
+  path_userzelfolder();  // makes Documents, never the user folder
+  ASSERT_NE(path_userdocfolder(), 0);
   const std::string userFolder = folderText(path_userdocfolder()) + "/" + zel::files::path_userfoldername();
   std::filesystem::create_directories(userFolder);
   ASSERT_NE(path_examplesfolder(), 0);

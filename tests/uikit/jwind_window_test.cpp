@@ -173,11 +173,11 @@ TEST_F(Legacy, SaveWindowWritesTheMessagesInOrder) {
   const std::string saved(*h, (size_t)size);
   sysmem_freehandle(h);
   EXPECT_EQ(saved,
-            "#P window flags grow close zoom nofloat menu minimize;\n"
-            "#P window constrain 60 70 800 900;\n"
-            "#P window size 10 20 410 320;\n"
-            "#P window title;\n"
-            "#P window exec;\n");
+            "#P window flags grow close zoom nofloat menu minimize;\r"
+            "#P window constrain 60 70 800 900;\r"
+            "#P window size 10 20 410 320;\r"
+            "#P window title;\r"
+            "#P window exec;\r");
   freeobject(reinterpret_cast<t_object *>(list));
 }
 
