@@ -68,6 +68,7 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   bool wantsClose() const { return hasClose; }
   bool wantsMinimise() const { return hasMinimise; }
   bool isDocumentEditedShown() const { return documentEditedShown; }
+  bool wantsReallyFullScreen() const { return reallyFullScreen; }
   /** The heights the content-to-window conversion takes off. */
   int titleHeight() const;
   int menuHeight() const;

@@ -309,6 +309,16 @@ t_object *application() { return sym("zel")->s_thing; }
 
 void setLong(t_jwind *w, const char *attr, t_atom_long v) { object_attr_setlong(w, sym(attr), v); }
 
+void cutAtCharacter(char *text) {
+  const size_t len = std::strlen(text);
+  if (len == 0) return;
+  size_t lead = len - 1;
+  while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+  const unsigned char c = static_cast<unsigned char>(text[lead]);
+  const size_t need = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+  if (lead + need > len) text[lead] = 0;
+}
+
 }  // namespace zel::uikit
 
 using namespace zel::uikit;

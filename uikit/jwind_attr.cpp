@@ -157,7 +157,10 @@ t_zel_err fullscreenGet(t_jwind *w, t_object *, long *ac, t_atom **av) {
 }
 t_zel_err fullscreenSet(t_jwind *w, t_object *, long ac, t_atom *av) {
   if (!w->window || ac < 1 || !av) return kFail;
-  if (atom_getlong(av)) {
+  // Asking twice would record the lifted look as the one to put back.
+  const bool on = atom_getlong(av) != 0;
+  if (on == w->window->wantsReallyFullScreen()) return KERR_NONE;
+  if (on) {
     jwind_prepareforfullscreen(w);
     w->window->setReallyFullScreen(true);
   } else {

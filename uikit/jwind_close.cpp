@@ -20,17 +20,6 @@ constexpr int kMaxPatcherDepth = 1024;
 
 t_object *s_targetwind = nullptr;
 
-// Drops a last character that the byte limit cut in two.
-void cutAtCharacter(char *text) {
-  size_t len = std::strlen(text);
-  if (len == 0) return;
-  size_t lead = len - 1;
-  while (lead > 0 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
-  const unsigned char c = static_cast<unsigned char>(text[lead]);
-  const size_t need = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-  if (lead + need > len) text[lead] = 0;
-}
-
 const char *displayName(t_object *owner) {
   for (const char *attr : {"filename", "name", "title"})
     if (t_symbol *s = ownerText(owner, attr)) return s->s_name;

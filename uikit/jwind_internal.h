@@ -60,6 +60,8 @@ t_symbol *ownerText(t_object *owner, const char *name);
 bool ownerRect(t_object *owner, const char *name, double r[4]);
 // The application object "zel", or null.
 t_object *application();
+// Drops a last character that a byte limit cut in two.
+void cutAtCharacter(char *text);
 // Applies a window attribute value through the object's own setter.
 void setLong(t_jwind *w, const char *attr, t_atom_long v);
 

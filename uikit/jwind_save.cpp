@@ -25,13 +25,8 @@ constexpr t_fourcc kSaveKey = fourcc("zsav");
 
 // Copies at most size - 1 bytes and ends the text on a whole character.
 void copyBounded(char *dst, size_t size, const char *src) {
-  size_t n = std::strlen(src);
-  if (n >= size) {
-    n = size - 1;
-    while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
-  }
-  std::memcpy(dst, src, n);
-  dst[n] = 0;
+  strncpy_zero(dst, src, (long)size);
+  cutAtCharacter(dst);
 }
 
 t_object *currentProject() { return zelcore_event_getproject(nullptr); }

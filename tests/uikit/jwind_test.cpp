@@ -239,20 +239,23 @@ TEST_F(Jwind, AHalfTransparentOwnerColourIsOpaqueUnderATitleBar) {
 
 TEST_F(Jwind, FullScreenLiftsFloatingPlainBorderAndFixedSizeAndPutsThemBack) {
   TestOwner *o = make();
-  t_object *listener = &make()->ob;
+  TestOwner *listener = make();
   object_attach_byptr_register(listener, &o->ob, gensym("nobox"));
   object_method(wind(o), gensym("vis"));
   object_attr_setlong(wind(o), gensym("floating"), 1);
   object_attr_setlong(wind(o), gensym("hastitlebar"), 0);
   object_attr_setlong(wind(o), gensym("hasgrow"), 0);
   object_attr_setlong(wind(o), gensym("fullscreen"), 1);
+  object_attr_setlong(wind(o), gensym("fullscreen"), 1);  // asked twice: the saved look stays
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("fullscreen")), 1);
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("zoomed")), 1);
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("floating")), 0);
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("hastitlebar")), 8);
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("hasgrow")), 1);
   EXPECT_EQ(jwind_canfullscreen(), 0);
+  EXPECT_TRUE(heard(listener, "notify:fullscreen_entered")) << "the owner's clients hear it";
   object_attr_setlong(wind(o), gensym("fullscreen"), 0);
+  EXPECT_TRUE(heard(listener, "notify:fullscreen_exited"));
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("fullscreen")), 0);
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("floating")), 1);
   EXPECT_EQ(object_attr_getlong(wind(o), gensym("hastitlebar")), 0);
@@ -283,6 +286,21 @@ TEST_F(Jwind, ActivationSetsTheApplicationsActiveWindows) {
   EXPECT_EQ(jwind_getactive(), wind(o));
   ui::saveSnapshotIfAsked(tlw(o), "jwind_active");
 
+  Content second;
+  second.setWantsKeyboardFocus(true);
+  TestOwner *p = make({300, 300, 300, 200});
+  p->state->component = &second;
+  object_attr_setlong(wind(p), gensym("floating"), 1);
+  object_method(wind(p), gensym("vis"));
+  ASSERT_TRUE(ui::pumpUntil([&] { return jw(p)->active == 1; }));
+  EXPECT_EQ(jw(o)->active, 0);
+  EXPECT_TRUE(heard(o, "activate:0"));
+  EXPECT_EQ(object_attr_getobj(app(), gensym("activewindow")), wind(p));
+  EXPECT_EQ(object_attr_getobj(app(), gensym("activenonfloatingwindow")), wind(o)) << "a floating window is not it";
+
+  object_method(wind(p), gensym("invis"));
+  object_method(wind(o), gensym("bringtofront"));
+  ASSERT_TRUE(ui::pumpUntil([&] { return jw(o)->active == 1; }));
   object_method(wind(o), gensym("invis"));
   EXPECT_EQ(object_attr_getobj(app(), gensym("activewindow")), nullptr) << "hiding clears it";
 }

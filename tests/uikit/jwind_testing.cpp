@@ -99,6 +99,10 @@ void *processactive(TestOwner *o, long v) {
   note(o, "processactive:" + std::to_string(v));
   return nullptr;
 }
+void *notify(TestOwner *o, t_symbol *, t_symbol *msg, void *, void *) {
+  if (msg != gensym("attr_modified")) note(o, std::string("notify:") + msg->s_name);
+  return nullptr;
+}
 void *anything(TestOwner *o, t_symbol *s, long, t_atom *) {
   note(o, s->s_name);
   return nullptr;
@@ -123,7 +127,8 @@ t_class *ownerClass(bool hiding) {
               {fn(getfiletypelist), "getfiletypelist"}, {fn(recreateInvis), "recreate_invis"},
               {fn(recreateVis), "recreate_vis"},      {fn(activate), "activate"},
               {fn(processactive), "processactive"},   {fn(getdeftype), "getdeftype"},
-              {fn(gettypelist), "gettypelist"},       {fn(getdefext), "getdefext"}};
+              {fn(gettypelist), "gettypelist"},       {fn(getdefext), "getdefext"},
+              {fn(notify), "notify"}};
   for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_cant, 0);
   if (hiding) class_addmethod(c, fn(hidewindow), "hidewindow", atomtype_cant, 0);
   class_addmethod(c, fn(anything), "refreshscrollbarmode", atomtype_gimme, 0);
