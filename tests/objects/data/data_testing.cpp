@@ -1,0 +1,187 @@
+// The helpers of data_testing.h.
+
+#include "tests/objects/data/data_testing.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/support/temp_folder.h"
+
+namespace zel::test {
+namespace {
+
+struct Recorder {
+  t_object ob;
+  Listener *listener;
+};
+
+template <typename F>
+method asFn(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+void *recBang(Recorder *r) {
+  r->listener->record(gensym("bang"), 0, nullptr);
+  return nullptr;
+}
+void *recInt(Recorder *r, t_atom_long v) {
+  t_atom a;
+  atom_setlong(&a, v);
+  r->listener->record(gensym("int"), 1, &a);
+  return nullptr;
+}
+void *recFloat(Recorder *r, double v) {
+  t_atom a;
+  atom_setfloat(&a, v);
+  r->listener->record(gensym("float"), 1, &a);
+  return nullptr;
+}
+void *recAnything(Recorder *r, t_symbol *s, long count, t_atom *atoms) {
+  r->listener->record(s, count, atoms);
+  return nullptr;
+}
+
+t_class *recorderClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("datatest_recorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
+    class_addmethod(k, asFn(recBang), "bang", 0);
+    class_addmethod(k, asFn(recInt), "int", atomtype_long, 0);
+    class_addmethod(k, asFn(recFloat), "float", atomtype_float, 0);
+    for (const char *s : {"list", "anything", "array", "dictionary", "string"})
+      class_addmethod(k, asFn(recAnything), s, atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+}  // namespace
+
+void startDataObjects() {
+  static bool started = [] {
+    static TempFolder home;
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
+    setenv("ZEL_LOGGING", "disabled", 1);
+    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
+    jpatcher_initclass();
+    loadbang_initclass();
+    pvar_initclass();
+    zel_internals_init();
+    return true;
+  }();
+  (void)started;
+}
+
+std::vector<t_atom> atoms(const std::string &text) {
+  long count = 0;
+  t_atom *a = nullptr;
+  atom_setparse(&count, &a, text.c_str());
+  std::vector<t_atom> out(a, a + count);
+  sysmem_freeptr(a);
+  return out;
+}
+
+std::string text(long count, const t_atom *atoms) {
+  std::string s;
+  for (long i = 0; i < count; ++i) {
+    if (i) s += ' ';
+    const t_atom &a = atoms[i];
+    char buf[64];
+    switch (a.a_type) {
+      case atomtype_long: s += std::to_string((long long)a.a_w.w_long); break;
+      case atomtype_float:
+        std::snprintf(buf, sizeof buf, "%g", a.a_w.w_float);
+        s += buf;
+        if (!std::strpbrk(buf, ".en")) s += ".";
+        break;
+      case atomtype_sym: s += a.a_w.w_sym->s_name; break;
+      case atomtype_obj: s += std::string("<") + object_classname(a.a_w.w_obj)->s_name + ">"; break;
+      default: s += "?";
+    }
+  }
+  return s;
+}
+
+std::string arrayText(t_atomarray *a) {
+  long count = 0;
+  t_atom *p = nullptr;
+  atomarray_getatoms(a, &count, &p);
+  return text(count, p);
+}
+
+Listener::Listener(t_object *x, long outlet) {
+  auto *r = static_cast<Recorder *>(object_alloc(recorderClass()));
+  r->listener = this;
+  recorder_ = &r->ob;
+  EXPECT_EQ(outlet_add(outlet_nth(x, outlet), recorder_), 0) << "outlet " << outlet;
+}
+
+Listener::~Listener() { freeobject(recorder_); }
+
+void Listener::record(t_symbol *s, long count, t_atom *atoms) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    std::string line = s->s_name;
+    if (count > 0) line += " " + text(count, atoms);
+    heard_.push_back(line);
+  }
+  if (onMessage) onMessage(s, count, atoms);
+}
+
+std::vector<std::string> Listener::take() {
+  std::lock_guard<std::mutex> hold(lock_);
+  std::vector<std::string> out;
+  out.swap(heard_);
+  return out;
+}
+
+Sender::Sender(t_object *x, long inlet) {
+  outlet_ = outlet_new(nullptr, nullptr);
+  void *target = inlet == 0 ? static_cast<void *>(x) : inlet_nth(x, inlet);
+  EXPECT_NE(target, nullptr) << "inlet " << inlet;
+  EXPECT_EQ(outlet_add(outlet_, target), 0) << "inlet " << inlet;
+}
+
+Sender::~Sender() { freeobject(static_cast<t_object *>(outlet_)); }
+
+void Sender::send(const std::string &line) {
+  std::vector<t_atom> a = atoms(line);
+  if (a.empty()) {
+    outlet_list(outlet_, nullptr, 0, nullptr);
+    return;
+  }
+  t_atom &first = a[0];
+  if (a.size() == 1 && first.a_type == atomtype_long) outlet_int(outlet_, first.a_w.w_long);
+  else if (a.size() == 1 && first.a_type == atomtype_float) outlet_float(outlet_, first.a_w.w_float);
+  else if (first.a_type != atomtype_sym) outlet_list(outlet_, nullptr, (short)a.size(), a.data());
+  else if (first.a_w.w_sym == gensym("bang") && a.size() == 1) outlet_bang(outlet_);
+  else outlet_anything(outlet_, first.a_w.w_sym, (short)(a.size() - 1), a.data() + 1);
+}
+
+void DataTest::TearDown() {
+  listeners_.clear();
+  senders_.clear();
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) freeobject(*it);
+}
+
+t_object *DataTest::make(const char *name, const std::string &args) {
+  std::vector<t_atom> a = atoms(args);
+  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(name), (long)a.size(), a.data()));
+  if (x) owned_.push_back(x);
+  return x;
+}
+
+Listener &DataTest::listen(t_object *x, long outlet) {
+  listeners_.push_back(std::make_unique<Listener>(x, outlet));
+  return *listeners_.back();
+}
+
+Sender &DataTest::sender(t_object *x, long inlet) {
+  auto &slot = senders_[{x, inlet}];
+  if (!slot) slot = std::make_unique<Sender>(x, inlet);
+  return *slot;
+}
+
+}  // namespace zel::test
