@@ -199,7 +199,7 @@ t_zel_err arrayobj_parse_impl(t_object *x, const t_atom *text, long notify) {
   t_zel_err result = KERR_NONE;
   bool changed = false;
   t_object *value = objectOf(&parsed);
-  if (err != KERR_NONE || parsed.a_type == atomtype_nothing) {
+  if (err != KERR_NONE) {
     // Not JSON: message text, atom by atom.
     atomarray_dispose(array);
     char buffer[kReadBuffer];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "objects/message/internals.h"
 #include "tests/support/temp_folder.h"
 
 namespace zel::test {

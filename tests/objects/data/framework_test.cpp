@@ -112,7 +112,13 @@ TEST_F(Framework, InputPathTurnsEachMessageIntoTheInletsArray) {
     SCOPED_TRACE(c.message);
     t_object *x = pass();
     Listener &out = listen(x, 0);
-    send(x, 0, c.message);
+    send(x, 0, "9 9");
+    out.take();
+    // An empty list never leaves a kernel outlet: it comes as a message.
+    if (!*c.message)
+      typedmess(x, gensym("list"), 0, nullptr);
+    else
+      send(x, 0, c.message);
     EXPECT_EQ(arrayText(inletRecord(x, 0)->array), c.value);
     EXPECT_EQ(out.take().size(), c.sends ? 1u : 0u);
   }
