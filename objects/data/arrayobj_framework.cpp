@@ -23,7 +23,7 @@ const Symbols &syms() {
       gensym("emptyarray"), gensym("nestedarray"),  gensym("emptystring"),   gensym("emptydict"),
       gensym("<empty>"),    gensym("<undefined>"),  gensym("<other-object>"), gensym("<unknown>"),
       gensym("size"),       gensym("name"),         gensym("modified"),      gensym("dumpout"),
-      gensym("get"),        gensym("dictwrap"),     gensym("stringwrap"),    gensym("long"),
+      gensym("get"),        gensym("long"),
       gensym("symbol"),     gensym("float"),        gensym("int"),           gensym("null"),
       gensym("*")};
   return s;

@@ -18,7 +18,7 @@ struct Symbols {
   t_symbol *empty, *array, *arraywrap, *dictionary, *string, *atomarray, *nobox, *box, *atomproc, *bang,
       *atomcache, *atomcacheSetatoms, *arrayobjAtomcache, *inlets, *outlets, *incount, *outcount, *freefn,
       *lock, *emptyarray, *nestedarray, *emptystring, *emptydict, *emptyMarker, *undefined, *otherObject,
-      *unknown, *size, *name, *modified, *dumpout, *get, *dictwrap, *stringwrap, *long_, *symbol, *float_,
+      *unknown, *size, *name, *modified, *dumpout, *get, *long_, *symbol, *float_,
       *int_, *null, *star;
 };
 const Symbols &syms();

@@ -11,15 +11,10 @@ using namespace zel::data;
 
 namespace {
 
-// The value a wrapper holds, or the value itself; null for other objects.
+// The value a wrapper holds, or the value itself. (The dictionary and text
+// wrappers answer here once they exist.)
 t_object *valueOf(t_object *o) {
-  if (!o) return nullptr;
   if (isClass(o, syms().arraywrap)) return reinterpret_cast<t_object *>(arrayOfObject(o));
-  if (isClass(o, syms().dictwrap) || isClass(o, syms().stringwrap)) {
-    t_object *inner = nullptr;
-    object_obex_lookup(o, syms().dictwrap == object_classname(o) ? syms().dictionary : syms().string, &inner);
-    return inner;
-  }
   return o;
 }
 

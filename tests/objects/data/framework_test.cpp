@@ -158,6 +158,18 @@ TEST_F(Framework, TheRightInletStoresAndTheNextBangUsesIt) {
   arrayobj_release(reinterpret_cast<t_object *>(found));
 }
 
+TEST_F(Framework, AnArrayBoxReachesAnOperatorByName) {
+  t_object *box = make("array", "@name fw_by_name");
+  t_object *x = pass();
+  ASSERT_EQ(outlet_add(outlet_nth(box, 0), x), 0);
+  Listener &out = listen(x, 0);
+  send(box, 1, "3 foo emptyarray");
+  send(box, 0, "bang");
+  EXPECT_EQ(arrayText(inletRecord(x, 0)->array), "3 foo <atomarray>");
+  EXPECT_EQ(out.take().size(), 1u);
+  outlet_rm(outlet_nth(box, 0), x);
+}
+
 TEST_F(Framework, NoRecordsMutexOrCacheForNoArrays) {
   bareClass();
   t_object *x = make("test.bare");
