@@ -335,26 +335,14 @@ void *wrapSet(t_arrayobj *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   if (rv) atom_setlong(rv, 0);
   return nullptr;
 }
-void *wrapPrepend(t_arrayobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
-  arrayPrepend(x, s, argc, argv);
+// A box message as a wrapper method: the result atom stays as it is.
+using BoxMessage = void (*)(t_arrayobj *, t_symbol *, long, t_atom *);
+template <BoxMessage M>
+void *wrapped(t_arrayobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
+  M(x, s, argc, argv);
   return nullptr;
 }
-void *wrapAppend(t_arrayobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
-  arrayAppend(x, s, argc, argv);
-  return nullptr;
-}
-void *wrapDelete(t_arrayobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
-  arrayDelete(x, s, argc, argv);
-  return nullptr;
-}
-void *wrapInsert(t_arrayobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
-  arrayInsert(x, s, argc, argv);
-  return nullptr;
-}
-void *wrapReplace(t_arrayobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
-  arrayReplace(x, s, argc, argv);
-  return nullptr;
-}
+
 void *wrapStringify(t_arrayobj *x, t_symbol *, long, t_atom *, t_atom *rv) {
   return (void *)(intptr_t)arraywrap_stringify(&x->ob, rv);
 }
@@ -396,9 +384,9 @@ void arraywrap_initclass() {
     const char *name;
     bool atomex;
   } rows[] = {{fn(wrapClear), "clear", false},     {fn(wrapGet), "get", true},
-              {fn(wrapSet), "set", true},          {fn(wrapPrepend), "prepend", true},
-              {fn(wrapAppend), "append", true},    {fn(wrapDelete), "delete", false},
-              {fn(wrapInsert), "insert", true},    {fn(wrapReplace), "replace", true},
+              {fn(wrapSet), "set", true},          {fn(wrapped<arrayPrepend>), "prepend", true},
+              {fn(wrapped<arrayAppend>), "append", true},    {fn(wrapped<arrayDelete>), "delete", false},
+              {fn(wrapped<arrayInsert>), "insert", true},    {fn(wrapped<arrayReplace>), "replace", true},
               {fn(wrapStringify), "stringify", false}, {fn(wrapParse), "parse", true}};
   for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
   class_addmethod(c, fn(arrayAtomproc), "atomproc", atomtype_cant, 0);
@@ -417,6 +405,7 @@ void arraywrap_initclass() {
 extern "C" {
 
 void *arrayobj_new(t_symbol *classname, long argc, t_atom *argv) {
+  if (argc < 0 || !argv) argc = 0;
   t_symbol *unique = symbol_unique();
   long leading = attr_args_offset(argc, argv);
   bool wrapper = classname == syms().arraywrap;

@@ -158,7 +158,7 @@ TEST_F(ArrayBox, AppendOfANamedArrayAppendsOneNestedCopy) {
 }
 
 TEST_F(ArrayBox, WrapperGetAnswersZeroAndSetDropsUndefined) {
-  auto *w = static_cast<t_object *>(object_new(gensym("nobox"), gensym("arraywrap"), gensym("arraywrap")));
+  auto *w = static_cast<t_object *>(object_new(gensym("nobox"), gensym("arraywrap"), gensym("arraywrap"), (void *)0, (void *)nullptr));
   ASSERT_NE(w, nullptr);
   owned_.push_back(w);
   std::vector<t_atom> in = atoms("1 <undefined> foo");

@@ -3,11 +3,9 @@
 #include "tests/objects/data/data_testing.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "objects/message/internals.h"
-#include "tests/support/temp_folder.h"
+#include "tests/objects/message/message_testing.h"
 
 namespace zel::test {
 namespace {
@@ -59,30 +57,9 @@ t_class *recorderClass() {
 
 }  // namespace
 
-void startDataObjects() {
-  static bool started = [] {
-    static TempFolder home;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    jpatcher_initclass();
-    loadbang_initclass();
-    pvar_initclass();
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
-}
+void startDataObjects() { startMessageObjects(); }
 
-std::vector<t_atom> atoms(const std::string &text) {
-  long count = 0;
-  t_atom *a = nullptr;
-  atom_setparse(&count, &a, text.c_str());
-  std::vector<t_atom> out(a, a + count);
-  sysmem_freeptr(a);
-  return out;
-}
+std::vector<t_atom> atoms(const std::string &text) { return atomsOf(text); }
 
 std::string text(long count, const t_atom *atoms) {
   std::string s;

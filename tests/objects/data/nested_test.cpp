@@ -123,7 +123,7 @@ TEST_F(Nested, AReducedCopyHoldsOnlyPlainAtoms) {
 }
 
 TEST_F(Nested, TextForm) {
-  t_object *w = (t_object *)object_new(gensym("nobox"), gensym("arraywrap"), gensym("arraywrap"));
+  t_object *w = (t_object *)object_new(gensym("nobox"), gensym("arraywrap"), gensym("arraywrap"), (void *)0, (void *)nullptr);
   ASSERT_NE(w, nullptr);
   owned_.push_back(w);
   long count = 1;
