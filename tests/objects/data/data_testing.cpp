@@ -125,17 +125,10 @@ Sender::Sender(t_object *x, long inlet) {
 Sender::~Sender() { freeobject(static_cast<t_object *>(outlet_)); }
 
 void Sender::send(const std::string &line) {
-  std::vector<t_atom> a = atoms(line);
-  if (a.empty()) {
+  if (atoms(line).empty())
     outlet_list(outlet_, nullptr, 0, nullptr);
-    return;
-  }
-  t_atom &first = a[0];
-  if (a.size() == 1 && first.a_type == atomtype_long) outlet_int(outlet_, first.a_w.w_long);
-  else if (a.size() == 1 && first.a_type == atomtype_float) outlet_float(outlet_, first.a_w.w_float);
-  else if (first.a_type != atomtype_sym) outlet_list(outlet_, nullptr, (short)a.size(), a.data());
-  else if (first.a_w.w_sym == gensym("bang") && a.size() == 1) outlet_bang(outlet_);
-  else outlet_anything(outlet_, first.a_w.w_sym, (short)(a.size() - 1), a.data() + 1);
+  else
+    sendText(outlet_, line);
 }
 
 void DataTest::TearDown() {
