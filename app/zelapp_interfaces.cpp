@@ -67,11 +67,11 @@ void zelapp_jed::jed_binbuf(t_object *b) { zel::default_jed.jed_binbuf(b); }
 
 // zelapp_jfont
 void *zelapp_jfont::jfont_create(const char *family, int slant, int weight, double size) {
-  return zel::default_jfont.jfont_create(family, slant, weight, size);
+  return ::jfont_create(family, slant, weight, size);
 }
-void zelapp_jfont::jfont_destroy(void *font) { zel::default_jfont.jfont_destroy(font); }
+void zelapp_jfont::jfont_destroy(void *font) { ::jfont_destroy(static_cast<t_jfont *>(font)); }
 double zelapp_jfont::jfont_get_heighttocharheightratio(void *font) {
-  return zel::default_jfont.jfont_get_heighttocharheightratio(font);
+  return ::jfont_get_heighttocharheightratio(static_cast<t_jfont *>(font));
 }
 
 // zelapp_jpatcher
