@@ -37,6 +37,18 @@ ZEL_API void xsetpost(void);
    5); atoms without text (the nothing type, separators) post nothing. */
 ZEL_API void postatom(const t_atom *ap);
 
+/* Posts of values, each one line of the console flags 23 from the object
+   (may be null) and of the given kind: "string <name> = \"<text>\"",
+   "array <name> = <JSON>" (the registered name, "<unknown>" without one) and
+   a dictionary's text. A null value, or one whose text is empty, posts
+   nothing. These allocate the block their line needs. */
+struct _string;
+struct _atomarray;
+struct _dictionary;
+ZEL_API void object_poststringobj(t_object *x, struct _string *string, long kind);
+ZEL_API void object_postatomarray(t_object *x, struct _atomarray *array, long kind);
+ZEL_API void object_postdictionary(t_object *x, struct _dictionary *d, long kind);
+
 ZEL_END_DECLS
 
 #endif

@@ -128,6 +128,8 @@
 #include "zel/typedmess.h"
 #include "zel/userhistory.h"
 #include "zel/value_registry.h"
+#include "zel/arrayobj.h"
+#include "zel/dictobj.h"
 #include "zel/zelcore_interface.h"
 #include "zel/zel_core.h"
 #include "zel/zellogger.h"

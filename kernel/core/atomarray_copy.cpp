@@ -132,6 +132,10 @@ t_zel_err atomarray_clone_to_existing(t_atomarray *source, t_atomarray *destinat
 t_zel_err atomarray_setatoms_clone(t_atomarray *x, long count, t_atom *atoms) {
   if (!x) return KERR_GENERIC;
   if (count <= 0 || !atoms) return atomarray_setatoms(x, 0, nullptr);
+  // Without objects there is nothing to clone: no scratch block either.
+  bool objects = false;
+  for (long i = 0; i < count && !objects; ++i) objects = atoms[i].a_type == atomtype_obj;
+  if (!objects) return atomarray_setatoms(x, count, atoms);
   auto *clones = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)count * (t_ptr_size)sizeof(t_atom)));
   if (!clones) return KERR_GENERIC;
   std::memcpy(clones, atoms, (size_t)count * sizeof(t_atom));

@@ -5,11 +5,13 @@
 // nothing) arrives as its empty form.
 
 #include <cstring>
+#include <vector>
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_send_internal.h"
 #include "kernel/core/typedmess_internal.h"
+#include "kernel/data/value_registry_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/object.h"
@@ -35,7 +37,9 @@ constexpr int kMaxSubstitutes = 60;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
-// The value converted once for all receivers that need it.
+// The value converted once for all receivers that need it. The clones a
+// reduced array registered to name its nested values are given back once
+// every receiver has had the message.
 struct Converted {
   bool done = false;
   bool numeric = false;
@@ -44,14 +48,16 @@ struct Converted {
   t_atom *atoms = nullptr;
   t_atom one;
   bool own = false;  // atoms is a block to release
+  std::vector<t_object *> made;
 
   void make(t_object *receiver, t_symbol *s, t_symbol *name) {
     done = true;
     bool isArray = s == syms().array;
     if (g_zel_postobjectcasts)
       object_warn(receiver, "casting %s object to %s", s->s_name, isArray ? "list" : "symbol");
-    auto convert = isArray ? arrayobj_toatomlist : stringobj_toatomlist;
-    if (convert(name, &count, &atoms) == KERR_NONE && count > 0 && atoms) {
+    t_zel_err got = isArray ? zel::values::toAtomList(name, &count, &atoms, &made)
+                            : stringobj_toatomlist(name, &count, &atoms);
+    if (got == KERR_NONE && count > 0 && atoms) {
       own = true;
     } else {
       if (atoms) sysmem_freeptr(atoms);
@@ -65,18 +71,8 @@ struct Converted {
   }
 
   ~Converted() {
-    if (!own) return;
-    t_symbol *space = nullptr, *nm = nullptr;
-    t_object *obj = nullptr;
-    for (long i = 0; i < count; ++i) {
-      if (atoms[i].a_type == atomtype_obj && atoms[i].a_w.w_obj) {
-        freeobject(atoms[i].a_w.w_obj);
-      } else if (atoms[i].a_type == atomtype_sym &&
-                 reg_object_singlesym_split_resolve(atoms[i].a_w.w_sym, &space, &nm, &obj) == KERR_NONE && obj) {
-        freeobject(obj);
-      }
-    }
-    sysmem_freeptr(atoms);
+    for (t_object *clone : made) freeobject(clone);
+    if (own) sysmem_freeptr(atoms);
   }
 };
 

@@ -26,11 +26,4 @@ void object_post_va(t_object *x, long kind, const char *fmt, va_list args);
 void post_dosym(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void error_dosym(t_object *x, t_symbol *s, long argc, t_atom *argv);
 
-// Posts of values, each one line of the console flags 23 from the object
-// (may be null) and of the given kind: "string <name> = \"<text>\"",
-// "array <name> = <JSON>" (the registered name, "<unknown>" without one) and
-// a dictionary's text. A null value, or one whose text is empty, posts
-// nothing.
-void object_poststringobj(t_object *x, struct _string *string, long kind);
-void object_postatomarray(t_object *x, struct _atomarray *array, long kind);
-void object_postdictionary(t_object *x, struct _dictionary *d, long kind);
+// The posts of values (object_poststringobj and its kin) are in zel/post.h.

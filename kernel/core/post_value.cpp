@@ -51,6 +51,8 @@ char **arrayJson(t_atomarray *array) {
 
 }  // namespace
 
+extern "C" {
+
 void object_poststringobj(t_object *x, t_string *string, long kind) {
   if (!string) return;
   const char *name = nameOr(stringobj_namefromptr(reinterpret_cast<t_object *>(string)));
@@ -73,3 +75,5 @@ void object_postdictionary(t_object *x, t_dictionary *d, long kind) {
   if (text[0]) zelcore_object_poststring(x, kind, kValueFlags, text);
   sysmem_freeptr(text);
 }
+
+}  // extern "C"

@@ -16,6 +16,7 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
+#include "zel/value_registry.h"
 #include "zel/outlet.h"
 #include "zel/proxy.h"
 #include "zel/symbol.h"
@@ -48,15 +49,12 @@ t_symbol *dictionarySpace() {
 t_dictionary *registered(t_symbol **name) {
   t_dictionary *d = dictionary_new_hashsize(0);
   if (!d) return nullptr;
-  *name = symbol_unique();
-  object_register(dictionarySpace(), *name, d);
-  return d;
+  *name = nullptr;
+  return reinterpret_cast<t_dictionary *>(dictobj_register(reinterpret_cast<t_object *>(d), name));
 }
 
 void release(t_dictionary *d) {
-  if (!d) return;
-  object_unregister(d);
-  freeobject(reinterpret_cast<t_object *>(d));
+  dictobj_release(reinterpret_cast<t_object *>(d));
 }
 
 t_dictionary *findRegistered(t_symbol *name) {

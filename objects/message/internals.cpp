@@ -17,7 +17,7 @@ const RegistrationStep kInternalSteps[] = {
     {"absval_initclass", absval_initclass},
     {"accum_initclass", accum_initclass},
     {"active_initclass", nullptr},
-    {"arrayobj_initclass", nullptr},
+    {"arrayobj_initclass", arrayobj_initclass},
     {"bag_initclass", bag_initclass},
     {"bangbang_initclass", bangbang_initclass},
     {"change_initclass", change_initclass},

@@ -295,3 +295,68 @@ TEST_F(Senders, AnUnwrappedDictionaryTravelsByAFreshNameForTheCall) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// A nested array reaches a plain receiver as the "obj:" name of a clone
+// that lives for the delivery only; a symbol that merely names a registered
+// array is left alone.
+TEST_F(Senders, ConvertedNestedValuesLiveForTheDeliveryOnly) {
+  t_atomarray *kept = atomarray_new(0, nullptr);
+  t_symbol *keptName = gensym("outlettest_kept");
+  ASSERT_NE(arrayobj_register(reinterpret_cast<t_object *>(kept), &keptName), nullptr);
+  t_symbol *keptSingle = reg_object_singlesym(gensym("array"), keptName);
+  ASSERT_NE(keptSingle, nullptr);
+
+  t_atom two[2];
+  atom_setobj(&two[0], atomarray_new(0, nullptr));
+  atom_setsym(&two[1], keptSingle);
+  t_atomarray *outer = atomarray_new(0, nullptr);
+  atomarray_flags(outer, ATOMARRAY_FLAG_FREECHILDREN);
+  atomarray_setatoms(outer, 2, two);
+  t_symbol *outerName = gensym("outlettest_outer");
+  ASSERT_NE(arrayobj_register(reinterpret_cast<t_object *>(outer), &outerName), nullptr);
+
+  Recv *takes = recv("takes", "anything");
+  outlet_array(connectedOutlet(takes), outerName);
+  auto got = calls();
+  ASSERT_EQ(got.size(), 1u);
+  std::string line = got[0];
+  size_t at = line.find("obj:array:u");
+  ASSERT_NE(at, std::string::npos) << line;
+  std::string cloneName = line.substr(at, line.find(' ', at) - at);
+  t_symbol *space = nullptr, *name = nullptr;
+  t_object *found = nullptr;
+  EXPECT_NE(reg_object_singlesym_split_resolve(gensym(cloneName.c_str()), &space, &name, &found), KERR_NONE)
+      << "the clone is gone after the delivery";
+  EXPECT_EQ(arrayobj_findregistered_retain(keptName), reinterpret_cast<t_object *>(kept));
+  arrayobj_release(reinterpret_cast<t_object *>(kept));
+
+  freeobject(reinterpret_cast<t_object *>(outer));
+  freeobject(reinterpret_cast<t_object *>(kept));
+}
+
+TEST_F(Senders, RegistryLookUpsHoldAndCloneTheValue) {
+  t_atom one;
+  atom_setlong(&one, 4);
+  t_atomarray *array = atomarray_new(1, &one);
+  t_symbol *name = nullptr;
+  ASSERT_EQ(arrayobj_register(reinterpret_cast<t_object *>(array), &name), reinterpret_cast<t_object *>(array));
+  ASSERT_NE(name, nullptr);
+  t_object *copy = arrayobj_findregistered_clone(name);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, reinterpret_cast<t_object *>(array));
+  EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(copy)), 1);
+  freeobject(copy);
+  EXPECT_EQ(dictobj_findregistered_retain(name), nullptr) << "another space";
+  EXPECT_EQ(arrayobj_findregistered_clone(gensym("outlettest_none")), nullptr);
+  t_object *held = arrayobj_findregistered_retain(name);
+  freeobject(reinterpret_cast<t_object *>(array));  // the holder keeps it
+  EXPECT_EQ(arrayobj_namefromptr(held), name);
+  arrayobj_release(held);
+  EXPECT_EQ(arrayobj_findregistered_retain(name), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::test

@@ -142,6 +142,10 @@ void Probe::send(long inlet, const std::string &text) {
     EXPECT_NE(target, nullptr) << "inlet " << inlet;
     EXPECT_EQ(outlet_add(source, target), 0) << "inlet " << inlet;
   }
+  sendText(source, text);
+}
+
+void sendText(void *source, const std::string &text) {
   std::vector<t_atom> atoms = atomsOf(text);
   if (atoms.empty()) return;
   t_atom &first = atoms[0];

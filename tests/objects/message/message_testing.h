@@ -25,6 +25,10 @@ std::vector<t_atom> atomsOf(const std::string &text);
 // A float as the tests write it: "%g", with a "." added to whole numbers.
 std::string floatText(double v);
 std::string atomText(const t_atom &a);
+// Sends box text out of a kernel outlet: a number as "int"/"float",
+// several atoms beginning with a number as "list", "bang", or a selector
+// with its atoms; nothing for empty text.
+void sendText(void *outlet, const std::string &text);
 
 // One message that reached a recorder.
 struct Heard {
