@@ -239,6 +239,24 @@ void *paramParammodulate(t_param_object *x, void *d) { return automationNotify(x
 void autoclientAdd(t_param_object *x) { ++x->autoclients; }
 void autoclientRemove(t_param_object *x) { --x->autoclients; }
 
+// Owner and record hear each other, and the record hears the owner's
+// patcher; all or none.
+bool attachAll(t_param_object *x, t_object *owner) {
+  if (object_attach_byptr(owner, x) != 0) return false;
+  if (object_attach_byptr_register(x, owner, S().nobox) != 0) {
+    object_detach_byptr(owner, x);
+    return false;
+  }
+  t_object *p = patcherOf(owner);
+  if (p && object_attach_byptr_register(x, p, S().nobox) != 0) {
+    object_detach_byptr(owner, x);
+    object_detach_byptr(x, owner);
+    return false;
+  }
+  x->hubpatcher = p;
+  return true;
+}
+
 }  // namespace
 
 t_class *param_object_class() { return g_class; }
@@ -276,11 +294,10 @@ t_param_object *param_object_new(t_object *owner) {
     object_free(x);
     return nullptr;
   }
-  object_attach_byptr(owner, x);
-  object_attach_byptr_register(x, owner, S().nobox);
-  if (t_object *p = patcherOf(owner)) {
-    object_attach_byptr_register(x, p, S().nobox);
-    x->hubpatcher = p;
+  if (!attachAll(x, owner)) {
+    x->owner = nullptr;
+    object_free(x);
+    return nullptr;
   }
   return x;
 }
