@@ -54,7 +54,7 @@ t_class *buildOwnerClass(const char *name, long flags) {
   class_addmethod(c, asMethod(setvalueofMethod), "setvalueof", atomtype_cant, 0);
   class_addmethod(c, asMethod(ownerNotify), "notify", atomtype_cant, 0);
   class_register(gensym("nobox"), c);
-  c->flags |= flags;
+  c->flags |= flags | CLASS_FLAG_PARAMETER;  // as registering a box class with these methods does
   return c;
 }
 
