@@ -70,7 +70,7 @@ t_symbol *atomsText(long ac, t_atom *av) {
   if (ac <= 0 || !av) return S().empty;
   char *text = nullptr;
   long size = 0;
-  if (atom_gettext(ac, av, &size, &text, 0) != KERR_NONE || !text) return S().empty;
+  if (atom_gettext(ac, av, &size, &text, atomtext_rawsymbols) != KERR_NONE || !text) return S().empty;
   t_symbol *s = gensym(text);
   sysmem_freeptr(text);
   return s;
@@ -90,7 +90,7 @@ void setItems(t_atom_long *count, t_atom **items, long ac, t_atom *av) {
     char *text = buf;
     long size = sizeof buf;
     buf[0] = 0;
-    atom_gettext(1, &av[i], &size, &text, 0);
+    atom_gettext(1, &av[i], &size, &text, atomtext_rawsymbols);
     atom_setsym(&fresh[i], gensym(buf));
   }
   *items = fresh;
