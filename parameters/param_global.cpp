@@ -34,7 +34,9 @@ struct HostColour {
   const char *name;
   unsigned char rgba[4];
   const char *label;
-  char text[64];
+  // Four "%0.15f" parts need 71 characters: a 64-byte text would cut the
+  // alpha, so the record holds the whole text.
+  char text[80];
 };
 
 // Defaults are exact multiples of 1/255, written as 8-bit values.
@@ -239,10 +241,10 @@ t_param_global *instance() {
     x->defaults = static_cast<t_object *>(object_new(S().nobox, S().defaults));
   for (long i = 0; i < kCount; ++i) {
     t_jrgba c = defaultOf(g_table[i]);
-    // Each part lies in 0..1, so the text always fits the record's 64 bytes.
+    // Each part lies in 0..1, so the whole text fits the record.
     char text[400];
     std::snprintf(text, sizeof text, "%0.15f %0.15f %0.15f %0.15f", c.red, c.green, c.blue, c.alpha);
-    std::snprintf(g_table[i].text, sizeof g_table[i].text, "%.63s", text);
+    std::snprintf(g_table[i].text, sizeof g_table[i].text, "%.79s", text);
   }
   x->apply_modulation = 1;
   g_instance = x;
