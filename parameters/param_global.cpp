@@ -13,6 +13,7 @@
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
 #include "parameters/parameters_neighbours_internal.h"
+#include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary_access.h"
@@ -217,6 +218,18 @@ void *colorsChanged(t_param_global *x, t_dictionary *d) {
   return nullptr;
 }
 
+t_zel_err colorsChangedRemote(t_param_global *x, t_symbol *, long, t_atom *, t_atom *rv) {
+  t_atom_long length = 0;
+  char *bytes = nullptr;
+  if (neighbours::remote_content(&length, &bytes) && bytes && length > 0) {
+    t_dictionary *d = dictionary_new();
+    if (d && dictionary_deserializeblob(d, (long)length, bytes) == KERR_NONE) colorsChanged(x, d);
+    if (d) object_free(d);
+  }
+  if (rv) atom_setlong(rv, 0);
+  return KERR_NONE;
+}
+
 void *indexToName(t_param_global *, t_atom_long i) {
   const HostColour *h = byIndex((long)i);
   return h ? gensym(h->name) : nullptr;
@@ -258,6 +271,7 @@ void param_global_init() {
   if (!g_class) {
     t_class *c = class_new("param_global", nullptr, nullptr, sizeof(t_param_global), nullptr, 0);
     class_addmethod(c, asMethod(colorsChanged), "colors_changed", atomtype_cant, 0);
+    class_addmethod(c, asMethod(colorsChangedRemote), "colors_changed_remote", atomtype_gimmeback, 0);
     class_addmethod(c, asMethod(indexToName), "index_to_colorname", atomtype_cant, 0);
     class_addmethod(c, asMethod(nameToIndex), "colorname_to_index", atomtype_cant, 0);
     class_addmethod(c, asMethod(getDefaults), "getdefaults", atomtype_cant, 0);

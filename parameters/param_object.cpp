@@ -146,6 +146,25 @@ void ownerFreed(t_param_object *x) {
   x->bogus = state;
 }
 
+// An instance inside an abstraction remembers the parameter attributes
+// changed on it, under the attribute's name without the leading "_".
+void recordOverride(t_param_object *x, t_symbol *name) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  if (object_attr_getvalueof(x->owner, name, &count, &atoms) != 0 || count <= 0 || !atoms) {
+    sysmem_freeptr(atoms);
+    return;
+  }
+  if (!x->overrides) x->overrides = dictionary_new();
+  if (x->overrides) {
+    for (long i = 0; i < count; ++i) param_utils_atom_fix_objects(&atoms[i], &atoms[i]);
+    t_symbol *key = gensym(name->s_name + 1);
+    dictionary_deleteentry(x->overrides, key);
+    count == 1 ? dictionary_appendatom(x->overrides, key, atoms) : dictionary_appendatoms(x->overrides, key, count, atoms);
+  }
+  sysmem_freeptr(atoms);
+}
+
 void attrModified(t_param_object *x, t_object *attr) {
   t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, S().getname)) : nullptr;
   if (!name) return;
@@ -160,6 +179,7 @@ void attrModified(t_param_object *x, t_object *attr) {
     x->annotation_name = object_attr_getsym(x->owner, S().annotation_name);
     object_attr_touch(x, S().parameter_annotation_name);
   }
+  if (x->loaded && x->in_abstraction && std::strncmp(name->s_name, "_parameter_", 11) == 0) recordOverride(x, name);
 }
 
 bool isNumber(const t_atom &a) { return a.a_type == atomtype_long || a.a_type == atomtype_float; }

@@ -18,6 +18,7 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/object_register.h"
 #include "zel/post.h"
 #include "zel/sysmem.h"
 
@@ -146,6 +147,37 @@ void reapplyWhenMoved(P *x) {
   if (stepped != x->linear) param_object_reapply(x);
 }
 
+// Enabled items of the modulation, visibility and unit-style menus per type
+// (Float, Int, Enum, Blob, File).
+struct MenuRule {
+  const char *dummy;
+  const char *items[5];
+};
+const MenuRule kMenus[] = {
+    {"_parameter_modmode", {"1 1 1 1 1", "1 0 0 0 1", "1 0 0 0 0", "0 0 0 0 0", "0 0 0 0 0"}},
+    {"_parameter_invisible", {"1 1 1", "1 1 1", "1 1 1", "0 1 1", "0 1 1"}},
+    {"_parameter_unitstyle",
+     {"1 1 1 1 1 1 1 1 1 1 1", "1 1 1 1 1 1 1 1 1 1 1", "0 0 0 0 0 0 0 0 0 1 1", "0 0 0 0 0 0 0 0 0 0 1",
+      "0 0 0 0 0 0 0 0 0 0 1"}},
+};
+
+// The menus live on the owner's dummy attributes (made with the
+// parameter-enabled classes); each one changed is told to the owner's clients.
+void applyMenus(P *x) {
+  if (!param_object_get_valueof(x)) return;
+  for (const MenuRule &m : kMenus) {
+    t_symbol *dummy = gensym(m.dummy);
+    t_object *attr = object_attr_get(x->owner, dummy);
+    if (!attr) continue;
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atom_setparse(&n, &atoms, m.items[x->type]);
+    object_attr_attr_setvalueof(x->owner, dummy, S().enumenabled, n, atoms);
+    sysmem_freeptr(atoms);
+    object_notify(x->owner, S().attr_modified, attr);
+  }
+}
+
 // ---- type ----
 
 t_zel_err setType(P *x, void *, long ac, t_atom *av) {
@@ -171,6 +203,7 @@ t_zel_err setType(P *x, void *, long ac, t_atom *av) {
   if (!x->owner) return KERR_NONE;
   if (x->type == kInt && old != kInt && x->modmode != kModNone) x->modmode = kModAbsolute;
   applyTypeRules(x);
+  applyMenus(x);
   if (old != x->type) {
     long n = 0;
     t_atom *range = nullptr;
@@ -349,6 +382,7 @@ t_zel_err setModrange(P *x, void *, long ac, t_atom *av) {
 t_zel_err setInitialEnable(P *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return KERR_NONE;
   x->initial_enable = atom_getlong(av) != 0;
+  if (x->loaded && x->initial_enable) neighbours::current_to_initial(x);
   return KERR_NONE;
 }
 

@@ -19,6 +19,7 @@ void jcolor_getnames(long *count, t_symbol ***names) __attribute__((weak));
 void *jcolor_lookup(t_symbol *name) __attribute__((weak));
 long jcolor_setcolor(t_symbol *name, const t_jrgba *on, const t_jrgba *off) __attribute__((weak));
 extern char g_loader_inlowload __attribute__((weak));
+t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
 }
 
 namespace zel::parameters::neighbours {
@@ -79,6 +80,10 @@ long holdstzdv(t_object *patcher) { return ::jpatcher_holdstzdv ? ::jpatcher_hol
 long is_in_trelo(t_object *patcher) { return ::jpatcher_is_in_trelo ? ::jpatcher_is_in_trelo(patcher) : 0; }
 long loader_inlowload() { return &::g_loader_inlowload ? ::g_loader_inlowload : 0; }
 
+bool remote_content(t_atom_long *length, char **bytes) {
+  return ::zelserver_getcontent && ::zelserver_getcontent(length, bytes) == 0;
+}
+
 const ThemeColours &theme_colours() { return *g_colours; }
 void set_theme_colours(const ThemeColours *table) { g_colours = table ? table : &kPatcherColours; }
 
@@ -89,5 +94,13 @@ bool hub_is_restoring(t_object *) { return false; }
 void loadfn(t_param_object *x) { x->loaded = 1; }
 
 void value_set_from_owner(t_param_object *x, double value) { x->linear = param_object_real2linear(x, value); }
+
+void current_to_initial(t_param_object *x) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  if (x->owner && object_attr_getvalueof(x->owner, psyms().valueof, &count, &atoms) == 0)
+    object_attr_setvalueof(x, gensym("parameter_initial"), count, atoms);
+  sysmem_freeptr(atoms);
+}
 
 }  // namespace zel::parameters::neighbours

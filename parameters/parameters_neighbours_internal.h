@@ -12,9 +12,11 @@
 //   object defaults             none
 //   device documents, host      0
 //   loader's low-load flag      0
+//   remote request's payload    none
 //   hub look-up and updates     no hub; updates do nothing
 //   load function               sets "loaded"
 //   value set from the owner    the owner's value becomes the linear value
+//   current value to initial    the owner's "valueof" becomes the initial value
 //   "zelpcre"                   a least class over libpcre, registered only
 //                               when no class of that name exists
 #pragma once
@@ -35,6 +37,8 @@ void defaults_getinstance();
 long holdstzdv(t_object *patcher);
 long is_in_trelo(t_object *patcher);
 long loader_inlowload();
+// The payload of the remote request being served; false when none.
+bool remote_content(t_atom_long *length, char **bytes);
 
 // ---- theme colours ----
 struct ThemeColours {
@@ -54,6 +58,7 @@ void hub_update_values_for_param(t_object *hub, t_param_object *x);
 bool hub_is_restoring(t_object *hub);
 void loadfn(t_param_object *x);
 void value_set_from_owner(t_param_object *x, double value);
+void current_to_initial(t_param_object *x);
 
 // ---- regular expressions ----
 void zelpcre_ensure_class();

@@ -101,6 +101,14 @@ TEST_F(HostColours, HostColoursChangeNameThemeNameAndLabel) {
   EXPECT_DOUBLE_EQ(trelo_default_color_rgba_from_symbol(gensym("Surface Background")).red, 135 / 255.0);
 }
 
+TEST_F(HostColours, RemoteColoursWithoutARequestChangeNothing) {
+  t_atom rv;
+  atom_setlong(&rv, -1);
+  EXPECT_EQ(object_method_typed(param_global_getinstance(), gensym("colors_changed_remote"), 0, nullptr, &rv), 0);
+  EXPECT_EQ(atom_getlong(&rv), 0);
+  EXPECT_DOUBLE_EQ(trelo_default_color_rgba(0).red, 135 / 255.0);
+}
+
 TEST_F(HostColours, DeprecatedDefaultColourIsLogged) {
   t_class *c = class_new("paramtestcolourbox", nullptr, nullptr, sizeof(t_object), nullptr, 0);
   class_addattr(c, attribute_new("bgcolor", gensym("float64"), 0, nullptr, nullptr));

@@ -135,5 +135,47 @@ TEST_F(ParamAttr, ReadOnlyAndHiddenAttributes) {
   EXPECT_EQ(getAttr(x, "parameter_learning_mode"), "0");
 }
 
+TEST_F(ParamAttr, TypeKeepsTheOwnersInspectorStateInStep) {
+  Owner *o = nullptr;
+  t_param_object *x = make(&o);
+  setAttr(x, "parameter_type", "1");
+  long n = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(o, gensym("_parameter_modmode"), gensym("enumenabled"), &n, &atoms), 0);
+  EXPECT_EQ(atomsText(n, atoms), "1 0 0 0 1");
+  sysmem_freeptr(atoms);
+  EXPECT_EQ(object_attr_getdisabled(o, gensym("_parameter_steps")), 0);
+  setAttr(x, "parameter_type", "3");
+  EXPECT_NE(object_attr_getdisabled(o, gensym("_parameter_steps")), 0);
+  EXPECT_NE(object_attr_getdisabled(o, gensym("_parameter_modmode")), 0);
+  setAttr(x, "parameter_type", "0");
+  EXPECT_EQ(object_attr_getdisabled(o, gensym("_parameter_steps")), 0);
+}
+
+TEST_F(ParamAttr, InitialEnableTakesTheCurrentValueOnceLoaded) {
+  Owner *o = nullptr;
+  t_param_object *x = make(&o);
+  o->value = 33;
+  setAttr(x, "parameter_initial_enable", "1");
+  EXPECT_EQ(getAttr(x, "parameter_initial"), "");
+  x->loaded = 1;
+  setAttr(x, "parameter_initial_enable", "1");
+  EXPECT_EQ(getAttr(x, "parameter_initial"), "33");
+}
+
+TEST_F(ParamAttr, InstanceInAnAbstractionRecordsItsOverrides) {
+  Owner *o = nullptr;
+  t_param_object *x = make(&o);
+  object_attr_setlong(o, gensym("_parameter_steps"), 4);
+  EXPECT_EQ(x->overrides, nullptr);
+  x->loaded = 1;
+  x->in_abstraction = 1;
+  object_attr_setlong(o, gensym("_parameter_steps"), 9);
+  ASSERT_NE(x->overrides, nullptr);
+  t_atom_long steps = 0;
+  EXPECT_EQ(dictionary_getlong(x->overrides, gensym("parameter_steps"), &steps), 0);
+  EXPECT_EQ(steps, 9);
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -93,7 +93,9 @@ TEST_F(ParamText, DisplayAndEditTexts) {
     SCOPED_TRACE(std::string(c.display) + " " + std::to_string(c.value));
     t_param_object *x = styled(c.type, c.style);
     EXPECT_STREQ(param_object_parameter_string_get(x, nullptr, c.value), c.display);
-    if (c.edit) EXPECT_STREQ(param_object_parameter_editstring_get(x, nullptr, c.value), c.edit);
+    if (c.edit) {
+      EXPECT_STREQ(param_object_parameter_editstring_get(x, nullptr, c.value), c.edit);
+    }
   }
 }
 

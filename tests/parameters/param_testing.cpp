@@ -50,6 +50,11 @@ t_class *buildOwnerClass(const char *name, long flags) {
   class_addattr(c, attr_offset_new("annotation", gensym("symbol"), 0, nullptr, nullptr, offsetof(Owner, annotation)));
   class_addattr(c, attr_offset_new("annotation_name", gensym("symbol"), 0, nullptr, nullptr,
                                    offsetof(Owner, annotation_name)));
+  // Dummy parameter attributes, as parameter-enabled classes have them.
+  class_addattr(c, attr_offset_new("_parameter_steps", gensym("long"), 0, nullptr, nullptr, offsetof(Owner, dummysteps)));
+  class_addattr(c, attr_offset_new("_parameter_modmode", gensym("long"), 0, nullptr, nullptr,
+                                   offsetof(Owner, dummymodmode)));
+  class_attr_addattr_parse(c, "_parameter_modmode", "enumenabled", gensym("atom"), 0, "1 1 1 1 1");
   class_addmethod(c, asMethod(getvalueofMethod), "getvalueof", atomtype_cant, 0);
   class_addmethod(c, asMethod(setvalueofMethod), "setvalueof", atomtype_cant, 0);
   class_addmethod(c, asMethod(ownerNotify), "notify", atomtype_cant, 0);

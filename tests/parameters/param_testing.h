@@ -34,6 +34,8 @@ struct Owner {
   t_symbol *varname;
   t_symbol *annotation;
   t_symbol *annotation_name;
+  t_atom_long dummysteps;
+  t_atom_long dummymodmode;
   std::vector<std::string> *heard;
 };
 
