@@ -308,7 +308,7 @@ void param_global_forget_nametable() {
 
 long object_is_in_device(t_object *x) {
   if (!x) return 0;
-  if (object_classname(x) == gensym("jpatcher")) return neighbours::holdstzdv(x);
+  if (object_classname(x) == S().jpatcher) return neighbours::holdstzdv(x);
   t_object *p = nullptr;
   object_obex_lookup(x, S().patcher, &p);
   t_object *top = p ? jpatcher_get_toppatcher(p) : nullptr;
@@ -322,7 +322,7 @@ long param_plugdevice_is_Trelo(t_object *device) {
 
 long object_is_in_Trelo(t_object *x) {
   if (!x) return 0;
-  if (object_classname(x) == gensym("jpatcher")) return neighbours::is_in_trelo(x);
+  if (object_classname(x) == S().jpatcher) return neighbours::is_in_trelo(x);
   t_object *p = nullptr;
   object_obex_lookup(x, S().patcher, &p);
   t_object *top = p ? jpatcher_get_toppatcher(p) : nullptr;

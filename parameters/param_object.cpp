@@ -27,7 +27,7 @@ namespace {
 t_class *g_class = nullptr;
 const ParamSymbols &S() { return psyms(); }
 
-bool isPatcher(t_object *x) { return x && object_classname(x) == gensym("jpatcher"); }
+bool isPatcher(t_object *x) { return x && object_classname(x) == S().jpatcher; }
 
 t_object *patcherOf(t_object *x) {
   t_object *p = nullptr;

@@ -401,7 +401,7 @@ t_zel_err setInitial(P *x, void *, long ac, t_atom *av) {
   x->initial = nullptr;
   if (ac <= 0 || !av) return KERR_NONE;
   t_object *first = av[0].a_type == atomtype_obj ? static_cast<t_object *>(av[0].a_w.w_obj) : nullptr;
-  if (first && object_classname(first) == gensym("atomarray")) {
+  if (first && object_classname(first) == psyms().atomarray) {
     x->initial = atomarray_clone(reinterpret_cast<t_atomarray *>(first));
     return KERR_NONE;
   }
@@ -411,7 +411,7 @@ t_zel_err setInitial(P *x, void *, long ac, t_atom *av) {
   atomarray_flags(init, 1);
   for (long i = 0; i < keep; ++i) {
     t_atom a = av[i];
-    if (a.a_type == atomtype_obj && a.a_w.w_obj && object_classname(a.a_w.w_obj) == gensym("dictionary"))
+    if (a.a_type == atomtype_obj && a.a_w.w_obj && object_classname(a.a_w.w_obj) == psyms().dictionary)
       atom_setobj(&a, object_clone(static_cast<t_object *>(a.a_w.w_obj)));
     atomarray_appendatom(init, &a);
   }

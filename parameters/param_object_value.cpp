@@ -47,7 +47,7 @@ bool storesBlob(const t_param_object *x) {
 
 bool isCloneable(t_object *o) {
   t_symbol *c = object_classname(o);
-  return c == gensym("string") || c == gensym("atomarray") || c == gensym("dictionary");
+  return c == psyms().string || c == psyms().atomarray || c == psyms().dictionary;
 }
 
 }  // namespace
@@ -68,9 +68,11 @@ double param_object_clip_and_step(const t_param_object *x, double v) {
   return v;
 }
 
-bool param_object_parameter_needs_update(t_param_object *x, double v, double *rounded) {
+namespace {
+
+// With the code of the record's setting state (0 for none).
+bool needsUpdate(t_param_object *x, double v, long code, double *rounded) {
   if (x->type != kInt) return true;
-  long code = param_setting_state_code(x);
   if (code == kStateRestore || code == kStateDefault || code == kStateOwnerUpdate || code == kStateFromRecord)
     return true;
   double r = param_round(param_object_clip_and_step(x, v));
@@ -78,12 +80,18 @@ bool param_object_parameter_needs_update(t_param_object *x, double v, double *ro
   return r != param_round(x->linear);
 }
 
+}  // namespace
+
+bool param_object_parameter_needs_update(t_param_object *x, double v, double *rounded) {
+  return needsUpdate(x, v, param_setting_state_code(x), rounded);
+}
+
 long param_object_parameter_treloval_setter(t_param_object *x, double v) {
   if (!x || x->type >= kBlob || !x->owner) return 0;
   t_eventcontext *state = param_get_setting_state(x);
   long code = state ? (state->ec_code & 0xffff) : 0;
   if (code == kStateOwnerUpdate || code == kStateFromRecord) return 0;
-  if (!param_object_parameter_needs_update(x, v, nullptr)) return 0;
+  if (!needsUpdate(x, v, code, nullptr)) return 0;
   if (x->type == kEnum)
     x->linear = param_round(clampd(v, 0, (double)(x->enum_count - 1)));
   else
@@ -153,11 +161,11 @@ void param_utils_atom_fix_objects_legacy(t_atom *src, t_atom *dst, long freestri
   }
   t_object *o = static_cast<t_object *>(src->a_w.w_obj);
   t_symbol *c = o ? object_classname(o) : nullptr;
-  if (c == gensym("string")) {
+  if (c == psyms().string) {
     const char *text = string_getptr(reinterpret_cast<t_string *>(o));
     atom_setsym(dst, text ? gensym(text) : psyms().empty);
     if (freestrings) object_free(o);
-  } else if (c == gensym("dictionary")) {
+  } else if (c == psyms().dictionary) {
     t_object *copy = object_clone(o);
     copy ? atom_setobj(dst, copy) : atom_setsym(dst, psyms().empty);
   } else {

@@ -116,6 +116,10 @@ void param_symbols_init() {
   s.label = gensym("label");
   s.automappingindexexists = gensym("automappingindexexists");
   s.gethub = gensym("gethub");
+  s.jpatcher = gensym("jpatcher");
+  s.string = gensym("string");
+  s.atomarray = gensym("atomarray");
+  s.dictionary = gensym("dictionary");
   for (const char *name : kOtherNames) gensym(name);
 }
 

@@ -21,7 +21,7 @@ struct ParamSymbols {
   t_symbol *param_object, *param_global, *param_global_instance, *trelo_current_colors, *apply_modulation,
       *thememanager, *trelothemeupdatebegin, *trelothemeupdateend, *js, *treloowner, *zft_device, *defaults,
       *gettransactionname, *transactions, *dynamiccolor_default, *symbol, *label, *automappingindexexists,
-      *gethub;
+      *gethub, *jpatcher, *string, *atomarray, *dictionary;
 };
 
 const ParamSymbols &psyms();
