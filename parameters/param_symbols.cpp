@@ -32,6 +32,13 @@ const char *const kOtherNames[] = {
     "parameter_learning_mode", "parameter_fileref_path", "parameter_fileref_displaypath",
     "parameter_fileref_displayname", "parameter_noblobcache"};
 
+// The menu names of types, unit styles, modulation modes and visibilities,
+// interned through the translation table once.
+const char *const kMenuNames[] = {"Float", "Int", "Enum", "Blob", "File", "Int", "Float", "Time (ms)",
+                                  "Frequency (Hz)", "Loudness (dB)", "Percent (%)", "Pan", "Semitone",
+                                  "Midi Note", "Custom", "Native (Type)", "None", "Unipolar", "Bipolar",
+                                  "Additive", "Absolute", "Automated and Stored", "Stored Only", "Hidden"};
+
 }  // namespace
 
 const ParamSymbols &psyms() { return g_syms; }
@@ -121,6 +128,7 @@ void param_symbols_init() {
   s.atomarray = gensym("atomarray");
   s.dictionary = gensym("dictionary");
   for (const char *name : kOtherNames) gensym(name);
+  for (const char *name : kMenuNames) gensym_tr(name);
 }
 
 }  // namespace zel::parameters
