@@ -71,22 +71,37 @@ void ZelApplication::initialise(const juce::String &) {
   g_zelapp_commandline = zel::app::commandLineText(arguments);
   std::signal(SIGTERM, onTerm);
   g_termWatcher = std::make_unique<TermWatcher>(*this);
-  startupRan = true;
-  if (zel_startup() != 0) {
-    quit();
-  } else {
-    zelapplication_init();
+  if (zel::app::startApplication(startupRan))
     processCommandLine(arguments);
-  }
+  else
+    quit();
   didInitialise();
 }
 
 void ZelApplication::shutdown() {
   g_termWatcher.reset();
   juce::Desktop::getInstance().removeFocusChangeListener(this);
-  zel_cef_shutdown();
-  if (startupRan) zel_shutdown();
-  zelapplication_release();
+  zel::app::stopApplication(startupRan);
+}
+
+zel::app::LifeSteps &zel::app::lifeSteps() {
+  static LifeSteps steps{zel_startup, zel_shutdown, zel_cef_shutdown, zelapplication_init, zelapplication_release};
+  return steps;
+}
+
+bool zel::app::startApplication(bool &startupRan) {
+  const LifeSteps &steps = lifeSteps();
+  startupRan = true;
+  if (steps.startup() != 0) return false;
+  steps.makeRunner();
+  return true;
+}
+
+void zel::app::stopApplication(bool startupRan) {
+  const LifeSteps &steps = lifeSteps();
+  steps.browserShutdown();
+  if (startupRan) steps.shutdown();
+  steps.releaseRunner();
 }
 
 juce::StringArray ZelApplication::splitOpenRequest(const juce::String &commandLine) {

@@ -64,6 +64,23 @@ namespace zel::app {
     changes arrive. */
 void focusChanged(bool &background, bool foreground);
 
+/** The steps initialise and shutdown take; tests swap them. */
+struct LifeSteps {
+  long (*startup)();
+  void (*shutdown)();
+  void (*browserShutdown)();
+  void (*makeRunner)();
+  void (*releaseRunner)();
+};
+LifeSteps &lifeSteps();
+
+/** The main start-up: marks it as run, then runs it; a start-up that
+    fails makes no runner and answers false, so the caller quits. */
+bool startApplication(bool &startupRan);
+/** The shut-down: the browser always, the program's steps only when the
+    start-up ran, then the runner goes. */
+void stopApplication(bool startupRan);
+
 /** The arguments joined by blanks in a kernel block (the caller owns it),
     or null when there are none. */
 char *commandLineText(const juce::StringArray &arguments);

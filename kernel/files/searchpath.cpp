@@ -14,6 +14,7 @@
 #include "kernel/files/path_neighbours_internal.h"
 #include "kernel/files/searchpath_internal.h"
 #include "kernel/files/textpreferences_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/object.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -23,6 +24,26 @@
 namespace zel::files {
 
 namespace {
+
+// The text of a list; false when it cannot be made.
+bool listText(t_binbuf *list, std::string &out) {
+  zel::sysmem::Handle text(sysmem_newhandle(0));
+  t_ptr_size size = 0;
+  if (!list || !text || binbuf_totext(list, text.get(), &size) != 0) return false;
+  out.assign(size ? *text : "", size);
+  return true;
+}
+
+// True when the settings file already holds exactly this list: the file is
+// then left alone, so quitting neither rewrites nor flushes it.
+bool storedAlready(t_binbuf *list) {
+  t_binbuf *stored = textpreferences_load(kSearchPathFile, nullptr);
+  if (!stored) return false;
+  std::string was, now;
+  const bool same = listText(stored, was) && listText(list, now) && was == now;
+  freeobject(reinterpret_cast<t_object *>(stored));
+  return same;
+}
 
 constexpr long kInitialSlots = 16;
 constexpr long kFreeSlotGrowth = 10;
@@ -224,7 +245,13 @@ void path_saveprefpaths(void) {
   if (!searchpath_stored()) return;
   short settings = 0;
   if (preferences_path(nullptr, 1, &settings) != 0 || !settings) return;
-  if (t_binbuf *list = searchpath_tolist()) textpreferences_close(list, kSearchPathFile, settings);
+  t_binbuf *list = searchpath_tolist();
+  if (!list) return;
+  if (storedAlready(list)) {
+    freeobject(reinterpret_cast<t_object *>(list));
+    return;
+  }
+  textpreferences_close(list, kSearchPathFile, settings);
 }
 
 void path_setsearchpath(t_object *, t_symbol *s, long argc, t_atom *argv) {

@@ -271,6 +271,50 @@ class CommandLine : public Spine {
   std::string a, b;
 };
 
+// ---- the application's start and stop
+
+namespace {
+std::vector<std::string> g_life;
+long g_startupAnswer = 0;
+
+class LifeRecording : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = zel::app::lifeSteps();
+    g_life.clear();
+    zel::app::lifeSteps() = {
+        [] { g_life.push_back("startup"); return g_startupAnswer; }, [] { g_life.push_back("shutdown"); },
+        [] { g_life.push_back("browser"); }, [] { g_life.push_back("runner"); },
+        [] { g_life.push_back("release"); }};
+  }
+  void TearDown() override { zel::app::lifeSteps() = saved; }
+  zel::app::LifeSteps saved{};
+};
+}  // namespace
+
+TEST_F(LifeRecording, StartAndStopRunEveryStepInOrder) {
+  g_startupAnswer = 0;
+  bool ran = false;
+  EXPECT_TRUE(zel::app::startApplication(ran));
+  EXPECT_TRUE(ran);
+  zel::app::stopApplication(ran);
+  EXPECT_EQ(g_life, (std::vector<std::string>{"startup", "runner", "browser", "shutdown", "release"}));
+}
+
+TEST_F(LifeRecording, AFailedStartUpMakesNoRunnerYetShutsDown) {
+  g_startupAnswer = 1;
+  bool ran = false;
+  EXPECT_FALSE(zel::app::startApplication(ran));
+  EXPECT_TRUE(ran);
+  zel::app::stopApplication(ran);
+  EXPECT_EQ(g_life, (std::vector<std::string>{"startup", "browser", "shutdown", "release"}));
+}
+
+TEST_F(LifeRecording, WithoutTheStartUpOnlyTheBrowserAndRunnerStop) {
+  zel::app::stopApplication(false);
+  EXPECT_EQ(g_life, (std::vector<std::string>{"browser", "release"}));
+}
+
 TEST(CommandLineText, NoArgumentsGiveNullAndWordsAreJoinedByBlanks) {
   EXPECT_EQ(zel::app::commandLineText({}), nullptr);
   char *text = zel::app::commandLineText(juce::StringArray{"a", "b"});

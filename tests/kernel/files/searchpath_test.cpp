@@ -296,6 +296,21 @@ TEST_F(SearchPath, AskingToSaveStoresTheSlotsAtOnceInAnEditor) {
   EXPECT_EQ(read(settingsFile()), "zel setsearchpath_nonrecursive 2 HD:/kept k;\nzel setsearchpath 3 HD:/more m;\n");
 }
 
+TEST_F(SearchPath, SavingUnchangedSlotsLeavesTheFileAlone) {
+  zel::core::setTargetFlags(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+  path_setprefstring(PATH_PREF_SEARCH, 2, gensym("HD:/kept"), 0, gensym("k"), 0);
+  path_saveprefpaths();
+  const std::string file = settingsFile();
+  // A stamp of our own: rewriting the file would replace it.
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type{});
+  path_saveprefpaths();
+  EXPECT_EQ(std::filesystem::last_write_time(file), std::filesystem::file_time_type{});
+  path_setprefstring(PATH_PREF_SEARCH, 3, gensym("HD:/more"), 1, gensym("m"), 0);
+  path_saveprefpaths();
+  EXPECT_NE(std::filesystem::last_write_time(file), std::filesystem::file_time_type{});
+  EXPECT_EQ(read(file), "zel setsearchpath_nonrecursive 2 HD:/kept k;\nzel setsearchpath 3 HD:/more m;\n");
+}
+
 TEST_F(SearchPath, TheSearchPathFileRunsNoOtherMessage) {
   zel::core::setTargetFlags(ZEL_TARGET_EDITOR);
   mkdirs("lib");

@@ -333,8 +333,8 @@ TEST_F(Clock, AStoppedSchedulerDropsItsClocksUntilRestarted) {
 
 TEST_F(Clock, AClockFunctionRunsWithNoListOrQueueLockHeld) {
   struct Probe {
-    t_clock *other;
-    t_qelem *q;
+    t_clock *other = nullptr;
+    t_qelem *q = nullptr;
     bool free = false;
   } probe;
   ClockHolder other(clock_new(&probe, fn(+[](Probe *) {})));

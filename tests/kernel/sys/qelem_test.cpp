@@ -135,8 +135,8 @@ TEST_F(Qelem, AnElementMaySetItselfForALaterRun) {
 
 TEST_F(Qelem, AnElementRunsWithNoQueueOrListLockHeld) {
   struct Probe {
-    t_qelem *other;
-    t_clock *clock;
+    t_qelem *other = nullptr;
+    t_clock *clock = nullptr;
     bool free = false;
   } probe;
   probe.other = make("other");

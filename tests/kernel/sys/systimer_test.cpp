@@ -81,10 +81,11 @@ void noteAsked() {
   if (g_asked.fetch_add(1) == 0) g_askedAt.store(zel::systimer::recordedTime());
 }
 
-// A clock's owner argument counting its runs (16 bytes or more, as the
+// A clock's owner argument counting its runs (16 bytes or more, all set, as the
 // kernel reads a header from it) and noting the thread it ran on.
 struct Fired {
   std::atomic<int> n{0};
+  int pad = 0;
   std::atomic<long> timerMark{-1};
 };
 
