@@ -306,12 +306,21 @@ void param_global_forget_nametable() {
   g_names = nullptr;
 }
 
+namespace {
+
+// The top patcher of the object's patcher ("#P"), or null.
+t_object *topPatcherOf(t_object *x) {
+  t_object *p = nullptr;
+  object_obex_lookup(x, S().patcher, &p);
+  return p ? jpatcher_get_toppatcher(p) : nullptr;
+}
+
+}  // namespace
+
 long object_is_in_device(t_object *x) {
   if (!x) return 0;
   if (object_classname(x) == S().jpatcher) return neighbours::holdstzdv(x);
-  t_object *p = nullptr;
-  object_obex_lookup(x, S().patcher, &p);
-  t_object *top = p ? jpatcher_get_toppatcher(p) : nullptr;
+  t_object *top = topPatcherOf(x);
   return top ? neighbours::holdstzdv(top) : 0;
 }
 
@@ -323,9 +332,7 @@ long param_plugdevice_is_Trelo(t_object *device) {
 long object_is_in_Trelo(t_object *x) {
   if (!x) return 0;
   if (object_classname(x) == S().jpatcher) return neighbours::is_in_trelo(x);
-  t_object *p = nullptr;
-  object_obex_lookup(x, S().patcher, &p);
-  t_object *top = p ? jpatcher_get_toppatcher(p) : nullptr;
+  t_object *top = topPatcherOf(x);
   if (!top) return 0;
   t_object *device = nullptr;
   object_method(top, S().getplugdevice, &device);

@@ -11,6 +11,7 @@
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/hashtab.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -281,6 +282,11 @@ bool attachAll(t_param_object *x, t_object *owner) {
 
 t_class *param_object_class() { return g_class; }
 
+bool param_answers(t_object *x, t_symbol *selector) {
+  method m = x ? object_getmethod(x, selector) : nullptr;
+  return m && m != reinterpret_cast<method>(method_false);
+}
+
 void param_object_initclass() {
   if (g_class) return;
   t_class *c = class_new("param_object", asMethod(param_object_new), asMethod(param_object_free),
@@ -329,7 +335,7 @@ void param_object_free(t_param_object *x) {
   if (x->owner) {
     object_detach_byptr(x, x->owner);
     object_detach_byptr(x->owner, x);
-    object_obex_storeflags(x->owner, S().parameter_, nullptr, 2);
+    if (t_hashtab *store = object_obex_get(x->owner)) hashtab_chuckkey(store, S().parameter_);
     x->owner = nullptr;
   }
   if (x->hubpatcher) object_detach_byptr(x, x->hubpatcher);

@@ -136,6 +136,9 @@ struct t_param_object {
   TickFinisher finisher;
 };
 
+// True when the object's class has a method for the selector.
+bool param_answers(t_object *x, t_symbol *selector);
+
 // The record class, registered by parameter_init.
 t_class *param_object_class();
 void param_object_initclass();

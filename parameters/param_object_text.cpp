@@ -33,11 +33,6 @@ const char *const kNote = "([0-9]*[A-G,a-g]?#?) *([\\+|-]?\\d|)";
 
 const ParamSymbols &S() { return psyms(); }
 
-bool answers(t_object *x, t_symbol *s) {
-  method m = x ? object_getmethod(x, s) : nullptr;
-  return m && m != reinterpret_cast<method>(method_false);
-}
-
 char *resultBuffer(t_param_object *x, char **result) {
   if (!result) return x->text;
   *result = static_cast<char *>(sysmem_newptrclear(kTextSize));
@@ -248,14 +243,21 @@ double parsedNumber(t_param_object *, const char *text, char unit[4]) {
 
 }  // namespace
 
+namespace {
+
+// The text the owner's own conversion writes, when its class has one.
+bool ownerText(t_param_object *x, t_symbol *conversion, char *buf, double linear) {
+  if (!param_answers(x->owner, conversion)) return false;
+  object_method(x->owner, conversion, buf, (void *)(t_ptr_int)kTextSize, &linear);
+  return true;
+}
+
+}  // namespace
+
 const char *param_object_parameter_string_get(t_param_object *x, char **result, double linear) {
-  if (!x || !x->owner) return "";
-  char *buf = resultBuffer(x, result);
+  char *buf = x && x->owner ? resultBuffer(x, result) : nullptr;
   if (!buf) return "";
-  if (answers(x->owner, S().valuetostring)) {
-    object_method(x->owner, S().valuetostring, buf, (void *)(t_ptr_int)kTextSize, &linear);
-    return buf;
-  }
+  if (ownerText(x, S().valuetostring, buf, linear)) return buf;
   double v = displayValue(x, linear);
   if (!displayText(x, buf, displayStyle(x), v)) return buf;
   if (x->unitstyle == kUnitCustom && x->units != S().empty && !customText(x, buf, v)) appendUnits(buf, x->units);
@@ -263,14 +265,9 @@ const char *param_object_parameter_string_get(t_param_object *x, char **result, 
 }
 
 const char *param_object_parameter_editstring_get(t_param_object *x, char **result, double linear) {
-  if (!x || !x->owner) return "";
-  char *buf = resultBuffer(x, result);
+  char *buf = x && x->owner ? resultBuffer(x, result) : nullptr;
   if (!buf) return "";
-  if (answers(x->owner, S().valuetoeditstring)) {
-    object_method(x->owner, S().valuetoeditstring, buf, (void *)(t_ptr_int)kTextSize, &linear);
-    return buf;
-  }
-  editText(x, buf, displayStyle(x), displayValue(x, linear));
+  if (!ownerText(x, S().valuetoeditstring, buf, linear)) editText(x, buf, displayStyle(x), displayValue(x, linear));
   return buf;
 }
 
@@ -323,7 +320,7 @@ void param_object_parameter_stringtovalue(t_param_object *x, double *out, const 
 double param_object_parameter_value_get(t_param_object *x, const char *text) {
   double v = 0;
   if (!x || !x->owner) return 0;
-  if (answers(x->owner, S().stringtovalue))
+  if (param_answers(x->owner, S().stringtovalue))
     object_method(x->owner, S().stringtovalue, &v, text);
   else
     param_object_parameter_stringtovalue(x, &v, text);
@@ -333,7 +330,7 @@ double param_object_parameter_value_get(t_param_object *x, const char *text) {
 double param_object_parameter_value_get_editstring(t_param_object *x, const char *text) {
   double v = 0;
   if (!x || !x->owner) return 0;
-  if (answers(x->owner, S().editstringtovalue)) {
+  if (param_answers(x->owner, S().editstringtovalue)) {
     object_method(x->owner, S().editstringtovalue, &v, text);
     return v;
   }

@@ -25,11 +25,6 @@ t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__(
 namespace zel::parameters::neighbours {
 namespace {
 
-bool answers(t_object *x, t_symbol *s) {
-  method m = x ? object_getmethod(x, s) : nullptr;
-  return m && m != reinterpret_cast<method>(method_false);
-}
-
 void patcherNames(long *count, t_symbol ***names) {
   *count = 0;
   *names = nullptr;
@@ -62,7 +57,7 @@ t_object *hubholder(t_object *patcher) {
 
 t_symbol *open_transaction_name(t_object *patcher) {
   t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
-  if (!answers(controller, psyms().gettransactionname)) return nullptr;
+  if (!param_answers(controller, psyms().gettransactionname)) return nullptr;
   return static_cast<t_symbol *>(object_method(controller, psyms().gettransactionname));
 }
 

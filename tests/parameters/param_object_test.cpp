@@ -50,8 +50,20 @@ TEST_F(ParamObject, StoresOwnersSchedulerRegistersAndAttachesOwner) {
   o->heard = nullptr;
   object_free(x);
   records_.clear();
-  // Freeing the record leaves the owner's scheduler alone (flag 2).
+  // Freeing the record left the scheduler alone (flag 2); the owner lets it go
+  // before it is freed.
+  hashtab_chuckkey(static_cast<t_hashtab *>(object_obex_get(o)), gensym("#S"));
   object_free(reinterpret_cast<t_object *>(sched));
+}
+
+TEST_F(ParamObject, FreeingTheRecordTakesItOutOfTheOwnersStore) {
+  Owner *o = nullptr;
+  t_param_object *x = make(&o);
+  object_obex_storeflags(o, gensym("_parameter"), &x->ob, 2);
+  records_.clear();
+  object_free(x);
+  t_object *left = nullptr;
+  EXPECT_NE(object_obex_lookup(o, gensym("_parameter"), &left), 0);
 }
 
 TEST_F(ParamObject, NullOwnerGivesNull) { EXPECT_EQ(param_object_new(nullptr), nullptr); }
