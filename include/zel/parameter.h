@@ -5,6 +5,7 @@
 #ifndef ZEL_PARAMETER_H
 #define ZEL_PARAMETER_H
 
+#include "zel/class.h"
 #include "zel/geometry.h"
 #include "zel/zel_types.h"
 
