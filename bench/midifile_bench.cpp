@@ -172,4 +172,24 @@ void BM_WriteTypeOne(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteTypeOne)->Unit(benchmark::kMillisecond);
 
+// The many-tempo file written back: every track retimed under the whole map.
+void BM_WriteManyTempoChanges(benchmark::State &state) {
+  OnDisk disk;
+  const std::string in = disk.path("tempo.mid"), out = disk.path("out.mid");
+  const Bytes &bytes = manyTempoFile();
+  std::ofstream(in, std::ios::binary).write((const char *)bytes.data(), (std::streamsize)bytes.size());
+  t_jmidifile *x = jmidifile_new();
+  jmidifile_includemeta(x, 1);
+  if (jmidifile_read(x, in.c_str(), 0) != 0) state.SkipWithError("the object did not read the file");
+  for (auto _ : state) {
+    if (jmidifile_write(x, out.c_str(), 0, 1) != 0) {
+      state.SkipWithError("the object did not write the file");
+      break;
+    }
+  }
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+  object_free(x);
+}
+BENCHMARK(BM_WriteManyTempoChanges)->Unit(benchmark::kMillisecond);
+
 }  // namespace

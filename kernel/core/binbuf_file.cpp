@@ -14,6 +14,7 @@
 
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/path_file.h"
@@ -134,10 +135,12 @@ short readText(t_binbuf *x, const char *name, short path) {
     error("%s: can't load, error %d", name, err ? err : -1);
     return -1;
   }
+  const unsigned long cut = symbol_cutcount();
   if (binbuf_text(x, text.get(), sysmem_handlesize(text.get())) != 0) {
     error("%s: can't load, out of memory", name);
     return -1;
   }
+  symbol_warnifcut(cut, name);
   return 0;
 }
 

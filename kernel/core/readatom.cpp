@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -38,9 +39,16 @@ class TokenSink {
   TokenSink &operator=(const TokenSink &) = delete;
 
   // Whether one more character fits; a block that cannot grow ends the token.
-  bool room() {
+  bool hasRoom() {
     if (len_ < kTokenLimit) return true;
     return unlimited_ && reserve(len_ + 2);
+  }
+  // As hasRoom, for a character of the token: one that does not fit is a
+  // cut, which the reader of the file reports.
+  bool room() {
+    if (hasRoom()) return true;
+    symbol_notecut();
+    return false;
   }
   void put(char c) {
     if (len_ < kTokenLimit) buf_[len_] = c;
@@ -171,7 +179,7 @@ long readNew(char *buf, Cursor &in, t_atom *atom, long flags) {
   for (; !in.atEnd(); ++in.pos) {
     char c = in.peek();
     if (newlines && (c == '\n' || c == '\r')) {
-      if (tok.room()) {
+      if (tok.hasRoom()) {
         tok.put(c);
         ++in.pos;
       }
@@ -267,6 +275,7 @@ long readOld(char *buf, Cursor &in, t_atom *atom) {
         break;
       }
       if (tok.full()) {
+        symbol_notecut();
         cut = true;
         break;
       }
@@ -289,6 +298,7 @@ long readOld(char *buf, Cursor &in, t_atom *atom) {
     }
     if (!inQuote && isWhite((unsigned char)c)) break;
     if (tok.full()) {
+      symbol_notecut();
       cut = true;
       break;
     }

@@ -159,7 +159,15 @@ t_symbol *makeNolock(uint64_t hash, const char *text) {
   return s;
 }
 
+thread_local unsigned long t_textsCut = 0;
+
+// Short texts are told apart by the first characters the hash reads anyway.
+void noteIfCut(const char *text, size_t limit) {
+  if (strnlen(text, kHashedChars) == kHashedChars && strnlen(text, limit + 1) > limit) ++t_textsCut;
+}
+
 t_symbol *intern(const char *text) {
+  noteIfCut(text, kMaxTextLength);
   uint64_t hash = rawhash(text);
   if (t_symbol *s = lookup(hash, text)) return s;
   std::lock_guard<std::mutex> guard(g_symtab_critical);
@@ -177,6 +185,7 @@ bool rewriteApplies(const char *text) {
 // call; the rest is cut so the whole stays within the text length limit.
 t_symbol *internRewritten(const char *text) {
   const char *rest = text + kContextDigits;
+  noteIfCut(rest, kMaxTextLength - kContextDigits);
   size_t length = strnlen(rest, kMaxTextLength - kContextDigits);
   size_t bytes = kContextDigits + length + 1;
   char onStack[kRewriteStackBytes];
@@ -197,6 +206,18 @@ t_symbol *internRewritten(const char *text) {
 }
 
 }  // namespace
+
+unsigned long symbol_cutcount() { return t_textsCut; }
+
+void symbol_notecut() { ++t_textsCut; }
+
+void symbol_warnifcut(unsigned long before, const char *name) {
+  if (t_textsCut == before) return;
+  // Reported: a reader around this one (a patcher around its abstraction)
+  // says nothing more of the same cuts.
+  t_textsCut = before;
+  object_warn(nullptr, "%s: texts longer than %zu bytes were cut", name ? name : "", kMaxTextLength);
+}
 
 extern "C" t_atom_ulong rawhash(const char *text) {
   if (!text[0]) return 1;

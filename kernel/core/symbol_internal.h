@@ -45,3 +45,13 @@ void symbol_settranslator(t_symbol_translator translator);
 // on, symbol_unique and registration post trace lines.
 extern std::atomic<int16_t> g_zel_debug;
 
+// Texts cut to the longest kept length (32,767 bytes) on this thread and
+// not yet reported. A reader that knows its file or object notes the count
+// before it starts and calls symbol_warnifcut after, so a cut never passes
+// in silence and is reported once per file.
+unsigned long symbol_cutcount();
+// Counts a cut made before gensym (the tokenizer's word buffer is full).
+void symbol_notecut();
+// Posts one warning naming name when texts were cut since before, and takes
+// those cuts off the count, so each is reported once.
+void symbol_warnifcut(unsigned long before, const char *name);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/files/path_file_internal.h"
@@ -80,7 +81,9 @@ t_zel_err dictionary_read(const char *filename, short path, t_dictionary **d) {
   if (t_zel_err err = readTextFile(filename, path, text)) return err;
   char errortext[zel::json::kParseErrorBytes];
   t_object *parsed = nullptr;
+  const unsigned long cut = symbol_cutcount();
   t_zel_err err = zel::json::parse(*text.get(), &parsed, errortext);
+  symbol_warnifcut(cut, filename);
   if (err != KERR_NONE) {
     cpost("dictionary_read error in %s:\n", filename);
     cpost("%s", errortext);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/symbol_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
@@ -115,8 +116,10 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, short path, const
   t_atom result;
   atom_setlong(&result, 0);
   result.a_type = atomtype_nothing;
+  const unsigned long cut = symbol_cutcount();
   const t_zel_err err = text ? jsonreader_parse_len(reader, text, length, &result) : -1;
   if (err != 0) {
+    symbol_warnifcut(cut, name);
     error(str_tr("error parsing patcher file %s"), name ? name : "");
     char why[256];
     why[0] = 0;
@@ -129,6 +132,8 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, short path, const
   t_object *value = result.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&result)) : nullptr;
   t_dictionary *doc = isDictionary(value) ? reinterpret_cast<t_dictionary *>(value) : nullptr;
   t_object *made = jpatcher_load_fromdictionary_namespace(name, path, doc, argc, argv, space);
+  // Box texts are read into words while the boxes are made.
+  symbol_warnifcut(cut, name);
   if (!value) return made;
   t_object *taken = nullptr;
   t_symbol *key = name && doc ? cacheKey(name, path) : nullptr;

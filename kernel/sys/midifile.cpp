@@ -99,9 +99,10 @@ bool allFinite(const MidiMessageSequence *s) {
 
 // ---- Writing
 
-void convertCopy(const MidiMessageSequence &source, const MidiMessageSequence &tempoMap, MidiMessageSequence &out) {
+void convertCopy(const MidiMessageSequence &source, const zel::midifile::SecondsToTicks &ticks,
+                 MidiMessageSequence &out) {
   out = source;
-  zel::midifile::convertSecondsToTicks(out, tempoMap);
+  ticks.convert(out);
 }
 
 // Type 1: the kept file's tracks, then the added events: meta and system
@@ -113,12 +114,15 @@ MidiFile typeOneTracks(const MidiFile *kept, const MidiMessageSequence *build) {
   if (kept) tempoMap = kept->tempoEvents();
   const size_t sources = kept ? kept->tracks.size() : 0;
   out.tracks.resize(sources);
-  for (size_t i = 0; i < sources; ++i) convertCopy(kept->tracks[i], tempoMap, out.tracks[i]);
+  if (sources) {
+    const zel::midifile::SecondsToTicks ticks(tempoMap);
+    for (size_t i = 0; i < sources; ++i) convertCopy(kept->tracks[i], ticks, out.tracks[i]);
+  }
   if (!build) return out;
   build->findTempoEvents(tempoMap);
   tempoMap.sort();
   MidiMessageSequence added;
-  convertCopy(*build, tempoMap, added);
+  convertCopy(*build, zel::midifile::SecondsToTicks(tempoMap), added);
   std::vector<MidiMessageSequence> byChannel(17);
   for (MidiMessage &m : added.events) byChannel[(size_t)m.channel()].events.push_back(std::move(m));
   for (int channel = 0; channel <= 16; ++channel) {
@@ -146,7 +150,7 @@ MidiFile typeZeroTrack(const MidiMessageSequence &main) {
   tempoMap.sort();
   MidiFile out;
   out.tracks.resize(1);
-  convertCopy(main, tempoMap, out.tracks[0]);
+  convertCopy(main, zel::midifile::SecondsToTicks(tempoMap), out.tracks[0]);
   return out;
 }
 

@@ -121,8 +121,23 @@ bool writeMidiFile(const MidiFile &file, int type, std::vector<uint8_t> *out);
 // The tempo of the file's first tempo event in beats per minute; false when
 // that event is no three-byte tempo (or there is none).
 bool ExtractFirstTempoEvent(const MidiFile &file, double *tempo);
-// Seconds to ticks at 960 per quarter note under the tempo map (tempo
-// events timed in seconds, 120 beats per minute before the first).
+// Seconds to ticks at 960 per quarter note under a tempo map (tempo events
+// timed in seconds, 120 beats per minute before the first). Made once for
+// all tracks of a file; each time is found by binary search, so many tracks
+// under many tempo changes cost events times the logarithm of the changes.
+class SecondsToTicks {
+ public:
+  explicit SecondsToTicks(const MidiMessageSequence &tempoMap);
+  // Retimes the events (in order of time) and matches their note pairs.
+  void convert(MidiMessageSequence &sequence) const;
+
+ private:
+  struct Change {
+    double time, ticks, ticksPerSecond;
+  };
+  std::vector<Change> changes_;
+};
+// One sequence under its own tempo map.
 void convertSecondsToTicks(MidiMessageSequence &sequence, const MidiMessageSequence &tempoMap);
 
 // The native path of a MIDI file name (with a path id, or a full path text

@@ -341,25 +341,35 @@ bool ExtractFirstTempoEvent(const MidiFile &file, double *tempo) {
 }
 
 // Gaps that span a tempo change are split at it, so every track lands on
-// the ticks the tempo track gives the same moment.
-void convertSecondsToTicks(MidiMessageSequence &sequence, const MidiMessageSequence &tempoMap) {
-  double position = 0, previous = 0, msPerTick = 500.0 / kTicksPerQuarter;
-  size_t next = 0;
+// the ticks the tempo track gives the same moment. A change applies to the
+// times after it; one at the same time as an event applies after the event.
+SecondsToTicks::SecondsToTicks(const MidiMessageSequence &tempoMap) {
+  double ticks = 0, previous = 0, perSecond = 1000.0 * kTicksPerQuarter / 500.0;
+  changes_.reserve(tempoMap.events.size());
+  for (const MidiMessage &tempo : tempoMap.events) {
+    if (tempo.time > previous) {
+      ticks += (tempo.time - previous) * perSecond;
+      previous = tempo.time;
+    }
+    if (const uint32_t us = tempo.tempoMicroseconds()) perSecond = 1000.0 * kTicksPerQuarter / (us / 1000.0);
+    changes_.push_back({previous, ticks, perSecond});
+  }
+}
+
+void SecondsToTicks::convert(MidiMessageSequence &sequence) const {
+  const double before = 1000.0 * kTicksPerQuarter / 500.0;
   for (MidiMessage &m : sequence.events) {
     const double t = m.time;
-    for (; next < tempoMap.events.size() && tempoMap.events[next].time < t; ++next) {
-      const MidiMessage &tempo = tempoMap.events[next];
-      if (tempo.time > previous) {
-        position += (tempo.time - previous) * 1000.0 / msPerTick;
-        previous = tempo.time;
-      }
-      if (const uint32_t us = tempo.tempoMicroseconds()) msPerTick = us / 1000.0 / kTicksPerQuarter;
-    }
-    position += (t - previous) * 1000.0 / msPerTick;
-    previous = t;
-    m.time = position;
+    // The first change at or after the time; the one before it applies.
+    auto after = std::lower_bound(changes_.begin(), changes_.end(), t,
+                                  [](const Change &c, double at) { return c.time < at; });
+    m.time = after == changes_.begin() ? t * before : (after - 1)->ticks + (t - (after - 1)->time) * (after - 1)->ticksPerSecond;
   }
   sequence.updateMatchedPairs();
+}
+
+void convertSecondsToTicks(MidiMessageSequence &sequence, const MidiMessageSequence &tempoMap) {
+  SecondsToTicks(tempoMap).convert(sequence);
 }
 
 }  // namespace zel::midifile
