@@ -298,7 +298,8 @@ void param_global_free_tables() {
   }
   if (g_names) hashtab_free(g_names);
   g_names = nullptr;
-  S().trelo_current_colors->s_thing = nullptr;
+  // Shut-down may come without a start-up (the symbols are then not made).
+  if (S().trelo_current_colors) S().trelo_current_colors->s_thing = nullptr;
 }
 
 void param_global_forget_nametable() {
