@@ -12,8 +12,8 @@
 //   packages                    an empty table
 //   registries                  font maps, font numbers, substitutions,
 //                               open fronts, file database: kept nowhere
-//   preference attributes       the ones the timing messages and the
-//                               support report read (see preferencesZelclass)
+//   browser engine, projects,   what the preferences hand them is kept
+//   templates, edit recovery    and answered back; nothing else
 #pragma once
 
 #include <atomic>
@@ -100,12 +100,32 @@ void zeldb_user_reset(t_object *x);
 void zeldb_user_purge(t_object *x);
 void zeldb_user_resetvalidated(t_object *x);
 
-// ---- preferences
+// ---- what the preferences reach of parts not built yet
 
-// The class-registration hook of the preference attributes, in its least
-// form: "overdrive", "refreshrate", "setinterval", "setslop", the three
-// throttles, "eventprobing", "videoengine", "gfxengine" and "vstscan", each
-// reaching the setting it fronts, none saved.
-void preferencesZelclass(t_class *c);
+// The browser engine's remote debugging port (kept here) and its proxy
+// file (read as empty).
+void cweb_setremotedebuggingport(t_atom_long port);
+t_atom_long cweb_getremotedebuggingport();
+void cweb_getproxyurlfromfile(char *buffer, long size);
+// Window scroll bars follow "setscrollbarmode" (nothing to refresh yet).
+void jwind_refreshscrollbarmode();
+// The projects' default folders (kept here).
+void project_setdefaultpotentialpath(const char *text, long deviceprojects);
+std::string project_getdefaultpotentialpath(long deviceprojects);
+// Edit recovery after a crash; switched off for "Never" (recorded).
+void editrecovery_setenabled(bool on);
+bool editrecovery_enabled();
+// The preference "translation" comes with the interface translation.
+void translation_initpreferences();
+// The template folders (none until the menus fill the list) and the
+// default template name per name space.
+std::vector<short> &templateFolders();
+t_symbol *template_getdefaultname(t_symbol *space);
+void template_setdefaultname(t_symbol *space, t_symbol *name);
+// Relaunching the program after quitting (counted).
+long cocoa_utils_relaunchzel();
+long relaunchRequests();
+// Forgets what the stand-ins above keep (tests).
+void resetPreferenceNeighbours();
 
 }  // namespace zel::app::neighbours

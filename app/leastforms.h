@@ -64,7 +64,6 @@ void fontpanel_refresh(void);
 void fontpanel_shutdown(void);
 void swatches_shutdown(void);
 void unibrowser_communicator_shutdown(void);
-void zelwindow_shutdown(void);
 
 // ---- text editor and XML tree (leastforms_texteditor.cpp)
 void xmltree_init(void);
@@ -104,11 +103,6 @@ void translation_init(void);
 void translation_initpaths(void);
 // New texts (sysmem) the caller frees.
 void translation_getpreferredlanguage(char **code, char **name);
-void preferences_defaults(void);
-void preferences_preload(void);
-void preferences_startup(void);
-void preferences_shutdown(void);
-void simpleprefs_init(void);
 void fileutils_init(void);
 void fileutils_saveprefs(void);
 void onecopy_init(void);
@@ -116,7 +110,6 @@ void sysmenu_init(void);
 void interface_init(void);  // finds the "interfaces" folder
 void recent_add(const char *name, short path, t_fourcc type, long flags);
 void recent_save(void);
-void userhistory_save(void);
 void zelupdatechecker_init(void);
 // Keeps the command line and the role for the remote-object server.
 void zelremote_prepare(const char *commandline, long role);
@@ -146,5 +139,14 @@ std::vector<std::string> &projectsLoaded();
 std::vector<std::string> &windowNotices();
 // The attribute texts given to newobject_sprintf, in order.
 std::vector<std::string> &boxTexts();
+
+// ---- the text field's layout and its fonts (leastforms_textfield.cpp)
+// The size the text field's text needs in its box's font (margins
+// included), its line count and the smallest useful width and height.
+void textfieldLayout(t_object *tf, double *width, double *height, long *lines, double *minwidth,
+                     double *minheight);
+// Sets the box's named rectangle to its text's width between the limits
+// and the height the text needs there.
+void textfieldSizeBoxToFit(t_object *tf, t_symbol *rectname, double minwidth, double maxwidth);
 
 }  // namespace zel::app::leastforms

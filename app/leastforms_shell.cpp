@@ -58,11 +58,6 @@ void translation_getpreferredlanguage(char **code, char **name) {
   if (name) *name = newText(languageName(c));
 }
 
-void preferences_defaults(void) {}
-void preferences_preload(void) {}
-void preferences_startup(void) {}
-void preferences_shutdown(void) {}
-void simpleprefs_init(void) {}
 void fileutils_init(void) {}
 void fileutils_saveprefs(void) {}
 void onecopy_init(void) {}
@@ -76,7 +71,6 @@ void interface_init(void) {
 
 void recent_add(const char *, short, t_fourcc, long) {}
 void recent_save(void) {}
-void userhistory_save(void) {}
 void zelupdatechecker_init(void) {}
 
 void zelremote_prepare(const char *commandline, long role) {

@@ -1,4 +1,4 @@
-// Least forms of the console, font panel and colour tools.
+// Least forms of the font panel and colour tools.
 
 #include <atomic>
 
@@ -18,6 +18,5 @@ void fontpanel_refresh(void) { g_refreshes.fetch_add(1); }
 void fontpanel_shutdown(void) {}
 void swatches_shutdown(void) {}
 void unibrowser_communicator_shutdown(void) {}
-void zelwindow_shutdown(void) {}
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/leastforms.h"
+#include "app/preferences_internal.h"
 #include "app/startupitems.h"
 #include "app/sysinfo_internal.h"
 #include "app/zelapp_interfaces.h"
@@ -21,6 +22,7 @@
 #include "kernel/sys/toolfile_internal.h"
 #include "objects/message/internals.h"
 #include "platform/keystate_internal.h"
+#include "tools/console/zelwindow.h"
 
 extern "C" {
 
@@ -230,6 +232,7 @@ std::vector<Step> &shutdownSteps() {
       {"project_shutdown", "", project_shutdown},
       {"unibrowser_communicator_shutdown", "", unibrowser_communicator_shutdown},
       {"preferences_shutdown", "", preferences_shutdown},
+      {"simpleprefs_shutdown", "", simpleprefs_shutdown},
       {"defaults_shutdown", "", defaults_shutdown},
       {"swatches_shutdown", "", swatches_shutdown},
       {"fontpanel_shutdown", "", fontpanel_shutdown},
@@ -242,7 +245,7 @@ std::vector<Step> &shutdownSteps() {
       {"path_deletetempfiles", "", pathDeleteTempFiles},
       {"quittask_exec", "", quittask_exec},
       {"systhread_shutdown", "", systhread_shutdown},
-      {"zelwindow_shutdown", "", zelwindow_shutdown},
+      {"zelwindow_shutdown", "", zel::console::zelwindow_shutdown},
       {"patcherview_uninitjuce", "", patcherview_uninitjuce},
       {"xpcoll_close", "", xpcoll_close},
       {"bitwrap_quit", "", bitwrap_quit},

@@ -4,6 +4,9 @@
 
 #include "app/zelapp_interfaces.h"
 
+#include "app/leastforms.h"
+#include "app/preferences_internal.h"
+
 #include "kernel/core/interface_defaults.h"
 #include "zel/zel.h"
 
@@ -67,11 +70,11 @@ void zelapp_jed::jed_binbuf(t_object *b) { zel::default_jed.jed_binbuf(b); }
 
 // zelapp_jfont
 void *zelapp_jfont::jfont_create(const char *family, int slant, int weight, double size) {
-  return zel::default_jfont.jfont_create(family, slant, weight, size);
+  return ::jfont_create(family, slant, weight, size);
 }
-void zelapp_jfont::jfont_destroy(void *font) { zel::default_jfont.jfont_destroy(font); }
+void zelapp_jfont::jfont_destroy(void *font) { ::jfont_destroy(static_cast<t_jfont *>(font)); }
 double zelapp_jfont::jfont_get_heighttocharheightratio(void *font) {
-  return zel::default_jfont.jfont_get_heighttocharheightratio(font);
+  return ::jfont_get_heighttocharheightratio(static_cast<t_jfont *>(font));
 }
 
 // zelapp_jpatcher
@@ -216,28 +219,21 @@ long zelapp_zeldb::zeldb_search(t_object *query, t_object *results) {
 }
 
 // zelapp_prefs
-t_symbol *zelapp_prefs::preferences_getdefaultfontname() {
-  return zel::default_preferences.preferences_getdefaultfontname();
-}
-t_symbol *zelapp_prefs::preferences_getsystemfontname() {
-  return zel::default_preferences.preferences_getsystemfontname();
-}
-double zelapp_prefs::preferences_getdefaultfontsize() {
-  return zel::default_preferences.preferences_getdefaultfontsize();
-}
+t_symbol *zelapp_prefs::preferences_getdefaultfontname() { return ::preferences_getdefaultfontname(); }
+t_symbol *zelapp_prefs::preferences_getsystemfontname() { return ::preferences_getsystemfontname(); }
+double zelapp_prefs::preferences_getdefaultfontsize() { return ::preferences_getdefaultfontsize(); }
 t_zel_err zelapp_prefs::preferences_attr_gettemplate_enum(t_object *x, t_object *attr, long *argc,
                                                           t_atom **argv) {
-  return zel::default_preferences.preferences_attr_gettemplate_enum(x, attr, argc, argv);
+  return ::preferences_attr_gettemplate_enum(x, attr, argc, argv);
 }
 t_object *zelapp_prefs::preferences_define(const char *name, const char *type, const char *label,
                                            const char *style, const char *category, long attrflags,
                                            method get, method set, long flags) {
-  return zel::default_preferences.preferences_define(name, type, label, style, category, attrflags, get, set,
-                                                     flags);
+  return ::preferences_define(name, type, label, style, category, attrflags, get, set, flags);
 }
 t_object *zelapp_prefs::preferences_defineoption(const char *name, const char *label, const char *category,
                                                  char *storage, method fn, long flags) {
-  return zel::default_preferences.preferences_defineoption(name, label, category, storage, fn, flags);
+  return ::preferences_defineoption(name, label, category, storage, fn, flags);
 }
 
 // zelapp_project
@@ -259,15 +255,14 @@ short zelapp_project::project_getpackagepath(const char *name) {
 }
 
 // zelapp_textfield
-t_zel_err zelapp_textfield::textfield_settext(t_object *tf, const char *text) {
-  return zel::default_textfield.textfield_settext(tf, text);
-}
-void zelapp_textfield::textfield_getlayoutinfo(t_object *tf, long a, double *width, double *height,
+// The text field keeps its text itself; its layout is measured afresh.
+t_zel_err zelapp_textfield::textfield_settext(t_object *, const char *) { return KERR_NONE; }
+void zelapp_textfield::textfield_getlayoutinfo(t_object *tf, long, double *width, double *height,
                                                long *lines, double *m1, double *m2) {
-  zel::default_textfield.textfield_getlayoutinfo(tf, a, width, height, lines, m1, m2);
+  zel::app::leastforms::textfieldLayout(tf, width, height, lines, m1, m2);
 }
 void zelapp_textfield::textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double a, double b) {
-  zel::default_textfield.textfield_sizeboxtofittext(tf, rectname, a, b);
+  zel::app::leastforms::textfieldSizeBoxToFit(tf, rectname, a, b);
 }
 
 // zelapp_wind

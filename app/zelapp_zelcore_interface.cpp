@@ -1,5 +1,5 @@
 // The application's main service table. Besides the functions that exist
-// today (style attributes, class defaults, object boxes), every operation
+// today (style attributes, class defaults, object boxes, the console), every operation
 // answers as the kernel's least form, which already loads plug-ins and
 // answers the retired text preferences, until its part of the application
 // is built.
@@ -11,6 +11,7 @@
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/data/dictionary_access_internal.h"
+#include "tools/console/reveal.h"
 #include "zel/object.h"
 #include "zel/parameter.h"
 
@@ -56,24 +57,24 @@ t_zel_err zelapp_zelcore_interface::zel_unlockoverdrive(t_object *x, long flag) 
   (void)x;
   return zel::app::unlockOverdrive(flag);
 }
-void zelapp_zelcore_interface::object_consolepurge(t_object *x) { zel::default_zelcore.object_consolepurge(x); }
+void zelapp_zelcore_interface::object_consolepurge(t_object *x) { ::object_consolepurge(x); }
 t_zel_err zelapp_zelcore_interface::object_parameter_alloc(t_object *x) {
   return zel::default_zelcore.object_parameter_alloc(x);
 }
 void zelapp_zelcore_interface::object_poststring(t_object *x, long kind, long flags, const char *text) {
-  zel::default_zelcore.object_poststring(x, kind, flags, text);
+  ::object_poststring(x, kind, flags, text);
 }
 t_object *zelapp_zelcore_interface::object_refpage_get_class_info_fromclassname(t_symbol *name) {
   return zel::default_zelcore.object_refpage_get_class_info_fromclassname(name);
 }
 t_object *zelapp_zelcore_interface::object_reveal(t_object *x, long flag) {
-  return zel::default_zelcore.object_reveal(x, flag);
+  return ::object_reveal(x, flag);
 }
 void zelapp_zelcore_interface::ouchstring(const char *fmt, va_list args) {
   ::ouchstring_va(fmt, args);
 }
 void zelapp_zelcore_interface::object_error_obtrusive(t_object *x, const char *fmt, va_list args) {
-  zel::default_zelcore.object_error_obtrusive(x, fmt, args);
+  zel::console::object_error_obtrusive_va(x, fmt, args);
 }
 short zelapp_zelcore_interface::packages_getpackagepath_caseinsensitive(const char *name) {
   return zel::default_zelcore.packages_getpackagepath_caseinsensitive(name);
@@ -102,7 +103,7 @@ short zelapp_zelcore_interface::textpreferences_default(short flag) {
 }
 void zelapp_zelcore_interface::wiretap_redraw() { zel::default_zelcore.wiretap_redraw(); }
 void zelapp_zelcore_interface::zelwindow_showoutput(t_object *x) {
-  zel::default_zelcore.zelwindow_showoutput(x);
+  zel::console::zelwindow_showoutput(x);
 }
 void *zelapp_zelcore_interface::popup_new() { return zel::default_zelcore.popup_new(); }
 void zelapp_zelcore_interface::popup_free(void *popup) { zel::default_zelcore.popup_free(popup); }
@@ -110,10 +111,10 @@ void zelapp_zelcore_interface::popup_show(void *popup, t_object *x, const char *
   zel::default_zelcore.popup_show(popup, x, text);
 }
 void zelapp_zelcore_interface::zelwindowcontroller_showstandalone() {
-  zel::default_zelcore.zelwindowcontroller_showstandalone();
+  zel::console::zelwindowcontroller_showstandalone();
 }
 void zelapp_zelcore_interface::zelwindowcontroller_showstandalone_frominterface() {
-  zel::default_zelcore.zelwindowcontroller_showstandalone_frominterface();
+  zel::console::zelwindowcontroller_showstandalone_frominterface();
 }
 t_zel_err zelapp_zelcore_interface::class_attr_dynamiccolor_init(void *c, const char *attrname, int flags) {
   return zel::default_zelcore.class_attr_dynamiccolor_init(c, attrname, flags);

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "app/app_neighbours_internal.h"
+#include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
 
@@ -23,7 +24,7 @@ void zel_lowprioritycollectives(t_zelobj *, t_atom_long on) { g_zel_lowpriorityc
 void zel_listskinfiles(t_zelobj *) {}
 
 const t_class_registration_hook kZelHooks[] = {
-    zel::app::neighbours::preferencesZelclass,  // preference attributes
+    preferences_zelclass,  // preference attributes
     zelobj_register_zeldb,
     // menu commands go here
     // support-information messages go here

@@ -5,13 +5,21 @@
 
 #include <cstring>
 
+#include "zel/dictionary_access.h"
 #include "zel/jgraphics_color.h"
+#include "zel/object_attr.h"
+#include "zel/symbol.h"
 
 extern "C" {
 void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) __attribute__((weak));
 void *jcolor_lookup(t_symbol *name) __attribute__((weak));
 long object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv)
     __attribute__((weak));
+t_symbol *jbox_get_fontname(t_object *box) __attribute__((weak));
+double jbox_get_fontsize(t_object *box) __attribute__((weak));
+t_symbol *fontinfo_getname(short number) __attribute__((weak));
+void set_jrgba_from_boxcolor_index(long index, t_jrgba *out) __attribute__((weak));
+void fillspec_fromdictionary(t_dictionary *d, t_fillspec *out) __attribute__((weak));
 }
 
 namespace zel::graphics::neighbours {
@@ -34,6 +42,36 @@ const t_jcolor_record *jcolor_lookup(t_symbol *name) {
 bool object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv) {
   if (::object_attr_dynamiccolor_setsym_setup) return ::object_attr_dynamiccolor_setsym_setup(o, attr, argc, argv);
   return false;
+}
+
+t_symbol *jbox_get_fontname(t_object *box) {
+  if (::jbox_get_fontname) return ::jbox_get_fontname(box);
+  return object_attr_getsym(box, gensym("fontname"));
+}
+
+double jbox_get_fontsize(t_object *box) {
+  if (::jbox_get_fontsize) return ::jbox_get_fontsize(box);
+  return object_attr_getfloat(box, gensym("fontsize"));
+}
+
+t_symbol *fontinfo_getname(short number) {
+  if (::fontinfo_getname) return ::fontinfo_getname(number);
+  return gensym("");
+}
+
+void set_jrgba_from_boxcolor_index(long index, t_jrgba *out) {
+  if (::set_jrgba_from_boxcolor_index) return ::set_jrgba_from_boxcolor_index(index, out);
+  *out = {0, 0, 0, 1};
+}
+
+void fillspec_fromdictionary(t_dictionary *d, t_fillspec *out) {
+  if (::fillspec_fromdictionary) return ::fillspec_fromdictionary(d, out);
+  std::memset(out, 0, sizeof *out);
+  out->proportion = 0.5;
+  out->angle = 270;
+  const t_jrgba black = {0, 0, 0, 1};
+  dictionary_getdefjrgba(d, gensym("color"), &out->color, &black);
+  out->color1 = out->color2 = out->color;
 }
 
 }  // namespace zel::graphics::neighbours

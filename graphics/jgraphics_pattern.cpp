@@ -4,6 +4,8 @@
 // one drawing (its alpha, an old matrix) carries into the next.
 
 #include "graphics/jgraphics_internal.h"
+#include "graphics/jfont_internal.h"
+#include "graphics/jsvg_internal.h"
 #include "zel/zel_core.h"
 
 using namespace zel::graphics;
@@ -223,11 +225,13 @@ void jgraphics_cleanup() {
 }
 
 static void *cleanupTask(void *, ...) {
+  jgraphics_shutdown();
   jgraphics_cleanup();
   return nullptr;
 }
 
 void jgraphics_init() {
   jgraphics_initpatterns();
+  zel::graphics::installTypefaceResolver();
   quittask_install(cleanupTask, nullptr);
 }

@@ -373,7 +373,7 @@ long instanceCount() { return g_instances; }
 
 t_object *subpatcherOf(t_object *object, long index) {
   if (!object || object_isnogood(object) || !zgetfn(object, sym("subpatcher"))) return nullptr;
-  auto *sub = static_cast<t_object *>(object_method(object, sym("subpatcher"), (void *)(t_ptr_int)index, nullptr));
+  auto *sub = static_cast<t_object *>(object_subpatcher(object, &index, nullptr));
   return asPatcher(sub) ? sub : nullptr;
 }
 

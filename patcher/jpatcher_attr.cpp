@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/jpatcher_internal.h"
+#include "patcher/patcher_attr_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -34,68 +35,7 @@ constexpr size_t kTitleBytes = 511;
 t_jrgba g_boguscolor{0.73, 0.62, 0.52, 0.35};
 
 // ---- helpers ----
-t_atom *out(long *ac, t_atom **av, long n) {
-  char made = 0;
-  return atom_alloc_array(n, ac, av, &made) == 0 ? *av : nullptr;
-}
-
-t_zel_err outObject(long *ac, t_atom **av, t_object *o) {
-  t_atom *a = out(ac, av, 1);
-  if (!a) return KERR_OUTOFMEM;
-  atom_setobj(a, o);
-  return KERR_NONE;
-}
-
-t_zel_err outSym(long *ac, t_atom **av, t_symbol *s) {
-  t_atom *a = out(ac, av, 1);
-  if (!a) return KERR_OUTOFMEM;
-  atom_setsym(a, s ? s : empty());
-  return KERR_NONE;
-}
-
-t_zel_err outLong(long *ac, t_atom **av, t_atom_long v) {
-  t_atom *a = out(ac, av, 1);
-  if (!a) return KERR_OUTOFMEM;
-  atom_setlong(a, v);
-  return KERR_NONE;
-}
-
-t_zel_err outDoubles(long *ac, t_atom **av, const double *v, long n) {
-  t_atom *a = out(ac, av, n);
-  if (!a) return KERR_OUTOFMEM;
-  for (long i = 0; i < n; ++i) atom_setfloat(a + i, v[i]);
-  return KERR_NONE;
-}
-
-void flag(t_class *c, const char *attr, const char *which) {
-  class_attr_addattr_format(c, attr, which, sym("long"), 0, "l", (t_atom_long)1);
-}
-
-void meta(t_class *c, const char *attr, const char *which, const char *text) {
-  class_attr_addattr_format(c, attr, which, sym("symbol"), 0, "s", gensym(text));
-}
-
-void hidden(t_class *c, const char *attr) { flag(c, attr, "invisible"); }
-void saved(t_class *c, const char *attr) { flag(c, attr, "selfsave"); }
-
-void labelled(t_class *c, const char *attr, const char *category, const char *label, const char *style) {
-  if (category) meta(c, attr, "category", category);
-  if (label) meta(c, attr, "label", label);
-  if (style) meta(c, attr, "style", style);
-}
-
-t_object *addAttr(t_class *c, const char *name, const char *type, long flags, method get, method set,
-                  long offset) {
-  t_object *a = attr_offset_new(name, sym(type), flags, get, set, offset);
-  class_addattr(c, a);
-  return a;
-}
-
-t_object *addArray(t_class *c, const char *name, long size, long flags, method get, method set, long offset) {
-  t_object *a = attr_offset_array_new(name, sym("float64"), size, flags, get, set, 0, offset);
-  class_addattr(c, a);
-  return a;
-}
+using namespace zel::patcher::attrs;
 
 long linesChanged(Patcher *x) {
   for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(x->lines, i)); ++i)
@@ -107,14 +47,6 @@ bool toColor(long ac, t_atom *av, t_jrgba &c) {
   if (ac < 3 || !av) return false;
   c = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), ac > 3 ? atom_getfloat(av + 3) : 1.};
   return true;
-}
-
-// Cuts at most `limit` bytes, never inside a UTF-8 sequence.
-std::string cutUtf8(const std::string &text, size_t limit) {
-  if (text.size() <= limit) return text;
-  size_t n = limit;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
 }
 
 std::string atomsText(long ac, t_atom *av) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "kernel/core/object_method_internal.h"
+#include "patcher/jbox_internal.h"
 #include "zel/attribute.h"
 #include "zel/dictionary.h"
 #include "zel/geometry.h"
@@ -156,29 +157,14 @@ struct Patcher {
   char enabletransparentbgwithtitlebar;
   char integercoordinates;
   // Beyond the documented record: the snapshot list, the legacy line
-  // count, the creation arguments and whether a window was asked for.
+  // count, the creation arguments, whether a window was asked for and the
+  // id table's size.
   t_object *snapshots;
   t_atom_long linecount;
   long argc;
   t_atom *argv;
   char visible;
-};
-
-// The least box: the object it holds, its names, rectangle and marks.
-struct Box {
-  t_object ob;
-  t_object *patcher;
-  t_object *object;
-  t_symbol *varname;
-  t_symbol *boxid;
-  t_symbol *zelclass;
-  t_symbol *text;
-  double patching_rect[4];
-  char background;
-  char hidden;
-  char bogus;            // a placeholder: its class could not be made
-  t_dictionary *saved;   // a placeholder's own copy of its dictionary
-  t_atom_long marks;
+  long boxidslots;  // the id table's slot count, grown with the boxes
 };
 
 // The least cord: its two ends.
@@ -197,8 +183,8 @@ t_class *boxClass();
 t_class *lineClass();
 
 Patcher *asPatcher(t_object *x);
-Box *asBox(t_object *x);
 Line *asLine(t_object *x);
+inline Line *asLine(void *x) { return asLine(static_cast<t_object *>(x)); }
 
 inline t_symbol *sym(const char *text) { return gensym(text); }
 inline t_symbol *empty() { return gensym(""); }

@@ -215,15 +215,15 @@ bool matches(const Find &f, const char *side) {
 }
 
 bool boxMatches(const Find &f, Box *b) {
-  if ((f.flags & 1) && matches(f, object_classname(b->object)->s_name)) return true;
-  if ((f.flags & 2) && b->text && matches(f, b->text->s_name)) return true;
+  if ((f.flags & 1) && matches(f, jbox_getclassname(&b->ob)->s_name)) return true;
+  if ((f.flags & 2) && matches(f, boxText(b).c_str())) return true;
   return (f.flags & 4) && b->varname && b->varname != empty() && matches(f, b->varname->s_name);
 }
 
 void countMatch(Find &f, Box *b) {
   if (f.current == f.top) {
     t_atom a;
-    atom_setsym(&a, b->boxid ? b->boxid : empty());
+    atom_setsym(&a, b->id ? b->id : empty());
     f.own.push_back(a);
     return;
   }

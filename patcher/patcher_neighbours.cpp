@@ -5,6 +5,7 @@
 
 #include "patcher/patcher_neighbours_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,8 @@ namespace {
 using zel::asMethod;
 
 t_atom_long g_nextPatcherId = 1;
+// The id table's slots before it first grows (hashtab_new's default).
+constexpr long kIdSlots = 59;
 
 void record(const char *what) { calls().push_back(what); }
 
@@ -89,12 +92,15 @@ void noTransaction(Controller *) {}
 
 // ---- the loader's messages ----
 void patcherLoadbang(Patcher *x) {
-  for (long i = 0; auto *b = asBox(static_cast<t_object *>(linklist_getindex(x->boxes, i))); ++i) {
-    t_object *o = b->object;
-    // Subpatchers hear loadbang in their own turn of the dispatch.
-    if (!o || ispatcher(o) || !zgetfn(o, sym("loadbang"))) continue;
-    object_method(o, sym("loadbang"));
-  }
+  eachBox(
+      x,
+      [](Box *b, void *) -> long {
+        t_object *o = b->object;
+        // Subpatchers hear loadbang in their own turn of the dispatch.
+        if (o && !ispatcher(o) && zgetfn(o, sym("loadbang"))) object_method(o, sym("loadbang"));
+        return 0;
+      },
+      nullptr);
 }
 
 void patcherGetnextloadbang(Patcher *x, t_object **out) {
@@ -191,15 +197,34 @@ void object_show(long count, t_object **objects) {
 }
 
 // ---- patcher model, other share ----
-bool linkbox(Patcher *x, t_object *box) { return linklist_insertindex(x->boxes, box, 0) >= 0; }
+bool linkbox(Patcher *x, t_object *box) {
+  if (linklist_insertindex(x->boxes, box, 0) < 0) return false;
+  // The id table learns each box as it links, so a fresh id is checked
+  // without walking the list.
+  Box *b = asBox(box);
+  if (!b || !b->id || b->id == empty()) return true;
+  hashtab_storeflags(x->boxids, b->id, box, ownflag_reference);
+  // Grown as the boxes come, so a look-up stays a few steps.
+  const long size = (long)linklist_getsize(x->boxes);
+  if (size > 2 * std::max(x->boxidslots, kIdSlots)) {
+    x->boxidslots = 2 * size + 1;
+    hashtab_setslotcount(x->boxids, x->boxidslots);
+  }
+  return true;
+}
+
+bool idtaken(Patcher *x, t_symbol *id) {
+  t_object *held = nullptr;
+  return x && x->boxids && hashtab_lookup(x->boxids, id, &held) == 0 && held;
+}
 
 void unlinkbox(Patcher *x, t_object *box) {
   if (x->freeing) return;
   linklist_chuckobject(x->boxes, box);
   Box *b = asBox(box);
   t_object *held = nullptr;
-  if (b && b->boxid && hashtab_lookup(x->boxids, b->boxid, &held) == 0 && held == box)
-    hashtab_chuckkey(x->boxids, b->boxid);
+  if (b && b->id && hashtab_lookup(x->boxids, b->id, &held) == 0 && held == box)
+    hashtab_chuckkey(x->boxids, b->id);
 }
 
 bool linkline(Patcher *x, t_object *line) { return linklist_insertindex(x->lines, line, 0) >= 0; }
@@ -227,14 +252,14 @@ t_symbol *newobjid(Patcher *x) {
       std::snprintf(id, sizeof id, "obj-%s-%ld", x->boxidprefix->s_name, n);
     else
       std::snprintf(id, sizeof id, "obj-%ld", n);
-    if (!getboxfromid(x, gensym(id))) return gensym(id);
+    if (!idtaken(x, gensym(id))) return gensym(id);
   }
 }
 
 namespace {
 long matchesId(void *box, void *id) {
   Box *b = asBox(static_cast<t_object *>(box));
-  return b && b->boxid == id;
+  return b && b->id == id;
 }
 }  // namespace
 
@@ -293,8 +318,13 @@ void vis(Patcher *x) {
 }
 
 void freebang(Patcher *x) {
-  for (long i = 0; auto *b = asBox(static_cast<t_object *>(linklist_getindex(x->boxes, i))); ++i)
-    if (b->object && zgetfn(b->object, sym("freebang"))) object_method(b->object, sym("freebang"));
+  eachBox(
+      x,
+      [](Box *b, void *) -> long {
+        if (b->object && zgetfn(b->object, sym("freebang"))) object_method(b->object, sym("freebang"));
+        return 0;
+      },
+      nullptr);
 }
 
 void addLoaderMethods(t_class *c) {

@@ -1,19 +1,26 @@
-// The least box ("newobj") and cord ("jpatchline") until the box base and
-// the cord class are built. A box holds the object made from its text by
-// class name (placeholders "#N" take the patcher's arguments) or, when its
-// dictionary has a "patcher" entry, a subpatcher; it is in the patcher's
-// list before its object is made, so objects made later find it by name.
-// Freeing either tells the patcher ("boxnotify"/"linenotify" "free").
+// Least forms around the box base until the box dictionary form, the
+// object box and the cord class are built: the object box "newobj" holds
+// the object made from its text by class name (placeholders "#N" take the
+// patcher's arguments), a subpatcher when its dictionary has a "patcher"
+// entry, or, when its class is missing, nothing (a placeholder that keeps
+// the saved dictionary). A box class named by "zelclass" makes its own box.
+// The cord ("jpatchline") keeps its two ends. Freeing either tells the
+// patcher ("boxnotify"/"linenotify" "free").
 
 #include <cstring>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/attr_internal.h"
+#include "kernel/core/object_attr_internal.h"
+#include "patcher/jbox_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary_access.h"
 #include "zel/loader.h"
+#include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -25,8 +32,15 @@ namespace {
 
 using zel::asMethod;
 
-t_class *g_boxClass = nullptr;
+constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield;
+
+t_class *g_objectBoxClass = nullptr;
 t_class *g_lineClass = nullptr;
+
+struct ObjectBox {
+  Box box;
+  t_dictionary *saved;  // a placeholder's own copy of its dictionary
+};
 
 t_symbol *dictSym(t_dictionary *d, const char *key) {
   t_symbol *s = nullptr;
@@ -62,43 +76,70 @@ t_object *objectFromText(Patcher *p, t_symbol *text) {
   return made;
 }
 
-void makeObject(Patcher *p, Box *b, t_dictionary *d) {
-  Binding box("#B", &b->ob);
-  Binding fresh("##fresh_#B##", &b->ob);
+t_object *makeHeld(Patcher *p, ObjectBox *x, t_dictionary *d) {
+  Binding box("#B", &x->box.ob);
+  Binding fresh("##fresh_#B##", &x->box.ob);
   t_object *sub = nullptr;
+  t_symbol *zelclass = dictSym(d, "zelclass");
   if (dictionary_getdictionary(d, sym("patcher"), &sub) == 0 && sub && object_classname(sub) == sym("dictionary")) {
     t_atom a;
     atom_setobj(&a, sub);
-    b->object = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    if (Patcher *inner = asPatcher(b->object)) inner->box = &b->ob;
-  } else if (b->zelclass == sym("newobj")) {
-    b->object = objectFromText(p, b->text);
-  } else if (b->zelclass != empty()) {
-    b->object = static_cast<t_object *>(newload(b->zelclass, 0, nullptr));
-    // The loader has said "no such object" on the box; the placeholder
-    // keeps the saved dictionary so nothing of the document is lost.
-    if (!b->object) {
-      b->bogus = 1;
-      b->saved = dictionary_clone(d);
-    }
+    auto *held = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+    if (Patcher *inner = asPatcher(held)) inner->box = &x->box.ob;
+    return held;
   }
+  if (zelclass == sym("newobj")) return objectFromText(p, dictSym(d, "text"));
+  if (zelclass == empty()) return nullptr;
+  t_object *held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
+  // The loader has said "no such object" on the box; the placeholder
+  // keeps the saved dictionary so nothing of the document is lost.
+  if (!held) {
+    x->box.bogus = 1;
+    x->saved = dictionary_clone(d);
+  }
+  return held;
 }
 
-void jbox_free(Box *x) {
-  if (Patcher *p = asPatcher(x->patcher)) {
-    jpatcher_boxnotify(&p->ob, &x->ob, sym("free"));
-    neighbours::unlinkbox(p, &x->ob);
-  }
-  if (x->object) freeobject(x->object);
-  x->object = nullptr;
+void objectBoxFree(ObjectBox *x) {
+  t_object *held = x->box.object;
+  jbox_free(&x->box.ob);
+  x->box.object = nullptr;
+  if (held) freeobject(held);
   if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
   x->saved = nullptr;
 }
 
-t_zel_err jbox_understands(Box *x, t_symbol *, long argc, t_atom *argv, t_atom *result) {
-  t_symbol *selector = argc > 0 && argv[0].a_type == atomtype_sym ? atom_getsym(&argv[0]) : nullptr;
-  atom_setlong(result, x->object && selector && zgetfn(x->object, selector) ? 1 : 0);
-  return KERR_NONE;
+t_object *newObjectBox(Patcher *p, t_dictionary *d) {
+  auto *x = static_cast<ObjectBox *>(object_alloc(g_objectBoxClass));
+  if (!x) return nullptr;
+  t_atom args[2];
+  atom_setobj(args, p);
+  atom_setobj(args + 1, d);
+  if (jbox_new(&x->box.ob, kObjectBoxFlags, 2, args) != KERR_NONE) {
+    freeobject(&x->box.ob);
+    return nullptr;
+  }
+  x->box.objectboxtext = 1;
+  jbox_setinlet(&x->box.ob, makeHeld(p, x, d));
+  jbox_ready(&x->box.ob);
+  return &x->box.ob;
+}
+
+// A box class makes its own box: (patcher, dictionary), or for a
+// dictionary-constructor class the dictionary with "#P".
+t_object *newClassBox(Patcher *p, t_class *c, t_dictionary *d) {
+  t_atom args[2];
+  atom_setobj(args, p);
+  atom_setobj(args + 1, d);
+  if (!(c->flags & CLASS_FLAG_NEWDICTIONARY))
+    return static_cast<t_object *>(object_new_typed(sym("box"), c->name, 2, args));
+  t_dictionary *copy = dictionary_clone(d);
+  if (!copy) return nullptr;
+  dictionary_appendobject(copy, sym("#P"), &p->ob);
+  atom_setobj(args, copy);
+  auto *box = static_cast<t_object *>(object_new_typed(sym("box"), c->name, 1, args));
+  freeobject(reinterpret_cast<t_object *>(copy));
+  return box;
 }
 
 void jpatchline_free(Line *x) {
@@ -108,19 +149,37 @@ void jpatchline_free(Line *x) {
   }
 }
 
-void addAttribute(t_class *c, const char *name, const char *type, long offset) {
-  class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset));
+void recordInletnum(t_object *, long) { neighbours::calls().push_back("jpatchline_updateinletnum"); }
+void recordOutletnum(t_object *, long) { neighbours::calls().push_back("jpatchline_updateoutletnum"); }
+
+bool sameAtom(const t_atom &a, const t_atom &b) {
+  if (a.a_type == atomtype_sym || b.a_type == atomtype_sym)
+    return a.a_type == b.a_type && a.a_w.w_sym == b.a_w.w_sym;
+  return atom_getfloat(&a) == atom_getfloat(&b);
+}
+
+// Applies what a box kept aside while its patcher was never shown.
+long showDeferredBox(Box *b, void *) {
+  if (!(b->state & kStateLayoutDeferred)) return 0;
+  b->state &= ~kStateLayoutDeferred;
+  t_object *info = nullptr;
+  if (object_obex_lookup(&b->ob, sym("boxtextinfo"), &info) == 0 && info) {
+    t_atom_long v[3] = {0, 0, 0};
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(info), &n, &av);
+    for (long k = 0; k < n && k < 3; ++k) v[k] = atom_getlong(av + k);
+    applyBoxTextInfo(b, v[0], v[1], v[2]);
+    dropEntry(&b->ob, "boxtextinfo");
+  }
+  jbox_validaterects(&b->ob);
+  return 0;
 }
 
 }  // namespace
 
-t_class *boxClass() { return g_boxClass; }
+t_class *boxClass() { return g_objectBoxClass; }
 t_class *lineClass() { return g_lineClass; }
-
-Box *asBox(t_object *x) {
-  return x && g_boxClass && !object_isnogood(x) && object_class(x) == g_boxClass ? reinterpret_cast<Box *>(x)
-                                                                                  : nullptr;
-}
 
 Line *asLine(t_object *x) {
   return x && g_lineClass && !object_isnogood(x) && object_class(x) == g_lineClass ? reinterpret_cast<Line *>(x)
@@ -130,30 +189,80 @@ Line *asLine(t_object *x) {
 namespace neighbours {
 
 t_object *box_new(Patcher *x, t_dictionary *d) {
-  auto *b = static_cast<Box *>(object_alloc(g_boxClass));
-  if (!b) return nullptr;
-  b->patcher = &x->ob;
-  b->varname = dictSym(d, "varname");
-  b->boxid = dictSym(d, "id");
-  if (b->boxid == empty()) b->boxid = newobjid(x);
-  b->zelclass = dictSym(d, "zelclass");
-  b->text = dictSym(d, "text");
-  t_atom_long flag = 0;
-  if (dictionary_getlong(d, sym("background"), &flag) == 0) b->background = flag ? 1 : 0;
-  if (dictionary_getlong(d, sym("hidden"), &flag) == 0) b->hidden = flag ? 1 : 0;
-  t_rect r{0, 0, 0, 0};
-  if (dictionary_gettrect(d, sym("patching_rect"), &r) == 0) {
-    const double values[4] = {r.x, r.y, r.width, r.height};
-    std::memcpy(b->patching_rect, values, sizeof values);
+  t_symbol *zelclass = dictSym(d, "zelclass");
+  t_class *c = zelclass != empty() ? class_findbyname(sym("box"), zelclass) : nullptr;
+  if (c && boxClassFlags(c) != 0 && c != g_objectBoxClass) return newClassBox(x, c, d);
+  return newObjectBox(x, d);
+}
+
+void box_applydictionary(t_object *box, t_dictionary *d) {
+  Box *b = asBox(box);
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (!b || dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    if (keys[i] == sym("text") && b->textatoms) {
+      t_symbol *text = dictSym(d, "text");
+      char *chars = const_cast<char *>(text->s_name);
+      atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
+      continue;
+    }
+    // Only the box's own attributes that may be set ("patcher", "id" and
+    // the other read-only ones are not taken from a dictionary).
+    auto *attr = reinterpret_cast<t_attribute *>(object_attr_get(box, keys[i]));
+    if (!attr || (zel::attr::flagsOf(attr) & attrflag_set_closed) || !object_attr_attr_getlong(box, keys[i], sym("jboxattr")))
+      continue;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, keys[i], &n, &av) == KERR_NONE) object_attr_setvalueof(box, keys[i], n, av);
   }
-  if (!linkbox(x, &b->ob)) {
-    b->patcher = nullptr;  // never linked: nothing to tell or unlink
-    freeobject(&b->ob);
-    return nullptr;
+  dictionary_freekeys(d, count, keys);
+}
+
+void boxtextinfo_store(t_object *box, const t_atom_long values[3]) {
+  t_atom a[3];
+  for (int i = 0; i < 3; ++i) atom_setlong(a + i, values[i]);
+  if (t_atomarray *info = atomarray_new(3, a)) object_obex_store(box, sym("boxtextinfo"), reinterpret_cast<t_object *>(info));
+}
+
+long object_isdefaultattribute(t_object *x, t_symbol *name) {
+  long n = 0, m = 0;
+  t_atom *value = nullptr, *def = nullptr;
+  long same = 0;
+  if (object_attr_getvalueof(x, name, &n, &value) == KERR_NONE &&
+      object_attr_attr_getvalueof(x, name, sym("default"), &m, &def) == KERR_NONE && n == m) {
+    same = 1;
+    for (long i = 0; i < n && same; ++i) same = sameAtom(value[i], def[i]);
   }
-  if (b->varname != empty()) jpatcher_boxnotify(&x->ob, &b->ob, sym("varname_set"));
-  makeObject(x, b, d);
-  return &b->ob;
+  sysmem_freeptr(value);
+  sysmem_freeptr(def);
+  return same;
+}
+
+bool loader_document() { return sym("##loader_appversion##")->s_thing != nullptr; }
+
+void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d) {
+  long count = 0;
+  t_symbol **names = nullptr;
+  if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &count, &names) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    if (dictionary_hasentry(d, names[i])) continue;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (object_attr_attr_getvalueof(box, names[i], sym("legacydefault"), &n, &av) == KERR_NONE && n > 0)
+      dictionary_appendatoms(d, names[i], n, av);
+    sysmem_freeptr(av);
+  }
+  sysmem_freeptr(names);
+}
+
+void object_attr_setinherited(t_object *, t_symbol *, long) {}
+
+t_symbol *fontinfo_getname(long) { return sym("Arial"); }
+
+CordNumbers &cordNumbers() {
+  static CordNumbers numbers{recordInletnum, recordOutletnum};
+  return numbers;
 }
 
 t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
@@ -173,22 +282,16 @@ t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destinat
 }
 
 void initBoxClasses() {
-  if (g_boxClass) return;
-  t_class *b = class_new("newobj", nullptr, asMethod(jbox_free), sizeof(Box), nullptr, 0);
+  if (g_objectBoxClass) return;
+  initTextfieldClass();
+  t_class *b = class_new("newobj", nullptr, asMethod(objectBoxFree), sizeof(ObjectBox), nullptr, 0);
   t_class *l = class_new("jpatchline", nullptr, asMethod(jpatchline_free), sizeof(Line), nullptr, 0);
   if (!b || !l) return;
-  class_addmethod(b, asMethod(jbox_understands), "understands", atomtype_gimmeback, 0);
-  addAttribute(b, "varname", "symbol", offsetof(Box, varname));
-  addAttribute(b, "id", "symbol", offsetof(Box, boxid));
-  addAttribute(b, "zelclass", "symbol", offsetof(Box, zelclass));
-  addAttribute(b, "text", "symbol", offsetof(Box, text));
-  addAttribute(b, "patcher", "object", offsetof(Box, patcher));
-  class_addattr(b, attr_offset_array_new("patching_rect", sym("float64"), 4, 0, nullptr, nullptr, 0,
-                                         offsetof(Box, patching_rect)));
-  class_register(sym("nobox"), b);
-  addAttribute(l, "patcher", "object", offsetof(Line, patcher));
+  jbox_initclass(b, kObjectBoxFlags);
+  class_register(sym("box"), b);
+  class_addattr(l, attr_offset_new("patcher", sym("object"), 0, nullptr, nullptr, offsetof(Line, patcher)));
   class_register(sym("nobox"), l);
-  g_boxClass = b;
+  g_objectBoxClass = b;
   g_lineClass = l;
 }
 
@@ -204,14 +307,9 @@ t_object *jbox_get_object(t_object *box) {
   return b ? b->object : nullptr;
 }
 
-long jbox_get_bogus(t_object *box) {
-  Box *b = asBox(box);
-  return b ? b->bogus : 0;
-}
-
 t_dictionary *jbox_get_saveddictionary(t_object *box) {
   Box *b = asBox(box);
-  return b ? b->saved : nullptr;
+  return b && object_class(box) == boxClass() ? reinterpret_cast<ObjectBox *>(b)->saved : nullptr;
 }
 
 t_symbol *jbox_get_varname(t_object *box) {
@@ -219,19 +317,64 @@ t_symbol *jbox_get_varname(t_object *box) {
   return b ? b->varname : nullptr;
 }
 
-void jbox_set_varname(t_object *box, t_symbol *name) {
-  Box *b = asBox(box);
-  if (!b) return;
-  if (!name) name = empty();
-  if (name == b->varname) return;
-  if (b->varname != empty()) jpatcher_boxnotify(b->patcher, box, sym("varname_unset"));
-  b->varname = name;
-  if (name != empty()) jpatcher_boxnotify(b->patcher, box, sym("varname_set"));
-}
+void jbox_set_varname(t_object *box, t_symbol *name) { jbox_setname(box, name); }
 
 t_symbol *jbox_get_id(t_object *box) {
   Box *b = asBox(box);
-  return b ? b->boxid : nullptr;
+  return b ? b->id : nullptr;
+}
+
+t_zel_err jpatcher_linkbox(t_object *patcher, t_object *box) {
+  Patcher *p = asPatcher(patcher);
+  return p && neighbours::linkbox(p, box) ? KERR_NONE : KERR_GENERIC;
+}
+
+void jpatcher_unlinkbox(t_object *patcher, t_object *box) {
+  if (Patcher *p = asPatcher(patcher)) neighbours::unlinkbox(p, box);
+}
+
+t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *object) {
+  Patcher *p = asPatcher(patcher);
+  if (!p || !object) return nullptr;
+  struct Find {
+    t_object *object;
+    Box *box;
+  } find{object, nullptr};
+  eachBox(
+      p,
+      [](Box *b, void *arg) -> long {
+        auto *f = static_cast<Find *>(arg);
+        if (&b->ob != f->object && b->object != f->object) return 0;
+        f->box = b;
+        return 1;
+      },
+      &find);
+  return find.box ? &find.box->ob : nullptr;
+}
+
+void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname) {
+  Patcher *p = asPatcher(patcher);
+  if (p && p->pastecontext && oldname && newname) dictionary_appendsym(p->pastecontext, oldname, newname);
+}
+
+t_symbol *jpatcher_get_default_fontname(t_object *patcher) {
+  Patcher *p = asPatcher(patcher);
+  return p && p->fontname ? p->fontname : empty();
+}
+
+float jpatcher_get_default_fontsize(t_object *patcher) {
+  Patcher *p = asPatcher(patcher);
+  return p ? (float)p->fontsize : 0.f;
+}
+
+long jpatcher_get_default_fontface(t_object *patcher) {
+  Patcher *p = asPatcher(patcher);
+  return p ? (long)p->fontface : 0;
+}
+
+void jpatcher_update_boxes_before_vis(t_object *patcher) {
+  Patcher *p = asPatcher(patcher);
+  if (p) eachBox(p, showDeferredBox, nullptr);
 }
 
 }  // extern "C"

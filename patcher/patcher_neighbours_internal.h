@@ -12,9 +12,15 @@
 //   patcher editing            "jpatchercontroller" with no-op transactions
 //   inspector                  object_show records its call
 //   projects                   none
-//   patcher model, other share box and cord records, box ids, the walkers,
-//                              unique global names, error bars as error
-//                              lines, the box-by-box document reader
+//   patcher model, other share the object box "newobj" and the cord record,
+//                              box ids, the walkers, unique global names,
+//                              error bars as error lines, the box-by-box
+//                              document reader, the box dictionary pass,
+//                              cord-number updates that only record
+//   styles                     nothing is inherited; fonts by number "Arial"
+//   text field                 a "textfield" that keeps its text, colour
+//                              and justification; sizes come from the
+//                              interface_textfield table
 #pragma once
 
 #include <string>
@@ -69,6 +75,8 @@ void unlinkline(Patcher *x, t_object *line);
 // Views in the order they link; they hear "linkview" / "unlinkview".
 void linkview(Patcher *x, t_object *view);
 void unlinkview(Patcher *x, t_object *view);
+// True when a linked box has the id (the id table only).
+bool idtaken(Patcher *x, t_symbol *id);
 // A fresh box id "obj-N" (or "obj-<prefix>-N"), skipping ids in use.
 t_symbol *newobjid(Patcher *x);
 // The box with the id: the cache, else a walk of the list that fills it.
@@ -85,8 +93,41 @@ void fromdictionary(Patcher *x, t_dictionary *d);
 void vis(Patcher *x);
 // Sends "freebang" to every object that understands it.
 void freebang(Patcher *x);
-// The least box and cord.
+// A box from its dictionary: a box class of that "zelclass" makes it, any
+// other class is held by an object box ("newobj").
 t_object *box_new(Patcher *x, t_dictionary *d);
+// The part of the box dictionary that jbox_new reads itself: the box
+// attributes present in it and the text atoms.
+void box_applydictionary(t_object *box, t_dictionary *d);
+// Keeps fix width and line counts until the patcher is first shown.
+void boxtextinfo_store(t_object *box, const t_atom_long values[3]);
+// Default when the value equals the attribute's "default".
+long object_isdefaultattribute(t_object *x, t_symbol *name);
+// A patcher document is being read (the loader published it).
+bool loader_document();
+// Adds each attribute of the table missing from d with its "legacydefault".
+void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d);
+// ---- styles, fonts ----
+void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited);
+t_symbol *fontinfo_getname(long number);
+// ---- text field ----
+void textfield_settext(t_object *tf, const char *text);
+const char *textfield_text(t_object *tf);
+long textfield_get_justification(t_object *tf);
+void textfield_set_justification(t_object *tf, long bits);
+t_jrgba textfield_get_textcolor(t_object *tf);
+void textfield_set_textcolor(t_object *tf, t_jrgba c);
+void initTextfieldClass();
+// ---- patch cords ----
+// Recompute a cord's inlet (outlet) number; recorded until the cord class
+// lands. Tests may replace them.
+struct CordNumbers {
+  void (*inletnum)(t_object *cord, long notify);
+  void (*outletnum)(t_object *cord, long notify);
+};
+CordNumbers &cordNumbers();
+inline void jpatchline_updateinletnum(t_object *cord, long n) { cordNumbers().inletnum(cord, n); }
+inline void jpatchline_updateoutletnum(t_object *cord, long n) { cordNumbers().outletnum(cord, n); }
 t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
 void initBoxClasses();
 // The messages the loader sends ("loadbang", "filename", "setclass", "setcoll",

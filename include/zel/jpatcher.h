@@ -106,8 +106,26 @@ ZEL_API t_object *jpatcher_setnextobexprototype(t_object *table);
    to "##loader_appversion##"), 1 when none is. */
 ZEL_API long jpatcher_dictionary_modernui(t_object *dictionary);
 
-/* ---- the box, in its least form ---- */
-/* The object the box holds (null for none). */
+/* ---- what the boxes ask of their patcher ---- */
+/* Inserts the box at index 0 (the back); 0, or -1 when the list can't grow. */
+ZEL_API t_zel_err jpatcher_linkbox(t_object *patcher, t_object *box);
+/* Takes the box off the list and the id table (nothing while the patcher
+   frees its lists). */
+ZEL_API void jpatcher_unlinkbox(t_object *patcher, t_object *box);
+/* The box of the patcher that holds the object (or is it), or null. */
+ZEL_API t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *object);
+/* Records a changed box id or name, kept only while a paste runs. */
+ZEL_API void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname);
+/* The patcher's "fontname", "fontsize" and "fontface". */
+ZEL_API t_symbol *jpatcher_get_default_fontname(t_object *patcher);
+ZEL_API float jpatcher_get_default_fontsize(t_object *patcher);
+ZEL_API long jpatcher_get_default_fontface(t_object *patcher);
+/* Run before the first view shows: applies the sizes boxes kept aside
+   while layout was deferred, then revalidates them. */
+ZEL_API void jpatcher_update_boxes_before_vis(t_object *patcher);
+
+/* ---- the box ---- */
+/* The object the box holds (null for a box that is its own object). */
 ZEL_API t_object *jbox_get_object(t_object *box);
 /* Nonzero for a placeholder: a box whose "zelclass" names no class. */
 ZEL_API long jbox_get_bogus(t_object *box);

@@ -20,6 +20,10 @@ t_symbol *console_postname(t_object *x);
 // post_dispatch, on the calling thread. Any thread; one write per line.
 void console_postline(t_object *x, long kind, const char *text);
 
+// Only the writing of console_postline: standard error and the log, for the
+// console that keeps lines itself and relays them in its own order.
+void console_writeline(long kind, const t_symbol *name, const char *text);
+
 // Only the relay of console_postline (named as it names lines), for consoles
 // that keep lines themselves instead of writing them (the tests' console).
 void console_relay(t_object *x, long kind, const char *text);

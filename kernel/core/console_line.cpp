@@ -47,9 +47,11 @@ long log_level(long kind) {
 
 bool has_text(const t_symbol *s) { return s && s->s_name && s->s_name[0]; }
 
+}  // namespace
+
 // One line per call, in one write, so lines from several threads never mix;
 // the line's own trailing newline (if any) is not doubled.
-void write_line(long kind, const t_symbol *name, const char *text) {
+void console_writeline(long kind, const t_symbol *name, const char *text) {
   size_t length = std::strlen(text);
   if (length && text[length - 1] == '\n') --length;
   const int shown = static_cast<int>(length);
@@ -61,8 +63,6 @@ void write_line(long kind, const t_symbol *name, const char *text) {
   // errors at error.
   if (!logging::writesToStandardError()) zellogger_log(nullptr, log_level(kind), "%.*s", shown, text);
 }
-
-}  // namespace
 
 t_symbol *console_postname(t_object *x) {
   if (!atom_objectisliving(x) || !x->o_messlist) return nullptr;
@@ -92,7 +92,7 @@ void relay(t_object *x, t_symbol *name, long kind, const char *text) {
 void console_postline(t_object *x, long kind, const char *text) {
   if (!text) text = "";
   t_symbol *name = console_postname(x);
-  write_line(kind, name, text);
+  console_writeline(kind, name, text);
   relay(x, name, kind, text);
 }
 

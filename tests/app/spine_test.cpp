@@ -68,7 +68,7 @@ std::vector<std::string> g_shutdownRan;
 TEST(Shutdown, RunsItsStepsInOrderWithFilesWrittenBeforeTheSchedulerStops) {
   const std::vector<std::string> expected = {
       "obex_shutdown",       "object_refpage_free",     "project_shutdown",
-      "unibrowser_communicator_shutdown", "preferences_shutdown", "defaults_shutdown",
+      "unibrowser_communicator_shutdown", "preferences_shutdown", "simpleprefs_shutdown", "defaults_shutdown",
       "swatches_shutdown",   "fontpanel_shutdown",      "fileutils_saveprefs",
       "path_saveprefpaths",  "recent_save",             "userhistory_save",
       "sched_close",         "jwind_close_temporaries", "path_deletetempfiles",

@@ -171,8 +171,9 @@ TEST_F(ZelObject, ScanStatusSetsTheScanState) {
   t_dictionary *d = dictionary_new();
   dictionary_appendsym(d, gensym("status"), gensym("scanning"));
   dictionary_appendlong(d, gensym("progress"), 5);
+  object_attr_setsym(appObject(), gensym("vstscan"), gensym(""));
   zel_notify(app(), gensym("x"), gensym("scanstatus"), nullptr, d);
-  EXPECT_EQ(object_attr_getsym(appObject(), gensym("vstscan")), gensym("inscan"));
+  EXPECT_EQ(object_attr_getsym(appObject(), gensym("vstscan")), gensym("scanning..."));
   dictionary_clear(d);
   dictionary_appendsym(d, gensym("status"), gensym("scanning"));
   zel_notify(app(), gensym("x"), gensym("scanstatus"), nullptr, d);

@@ -44,7 +44,22 @@ TEST_F(Graphics, MainRoadPicture) {
   jgraphics_fill(g);
   jgraphics_restore(g);
 
+  t_jfont *sans = jfont_create(nullptr, 0, 0, 16);
+  t_jtextlayout *word = jtextlayout_create();
+  jtextlayout_set(word, "Zel", sans, 150, 45, 80, 30, 9, 0);
+  jtextlayout_draw(word, g);
+  double textWidth = 0, textHeight = 0;
+  jtextlayout_measuretext(word, 0, -1, 0, &textWidth, &textHeight, nullptr);
+  jtextlayout_destroy(word);
+  jfont_destroy(sans);
+
   zel::test::savePicture(s, "main_road.png");
+
+  int inked = 0;
+  for (int y = 45; y < 45 + (int)textHeight; ++y)
+    for (int x = 150; x < 150 + (int)textWidth; ++x) inked += pixel(s, x, y) == Rgba8{0, 0, 0, 255};
+  EXPECT_GT(textWidth, 20) << "\"Zel\" in the default sans at 16 points";
+  EXPECT_GT(inked, 15) << "black pixels inside the text's box";
 
   const Rgba8 white{255, 255, 255, 255}, blue{0, 0, 255, 255}, red{255, 0, 0, 255};
   EXPECT_EQ(pixel(s, 80, 50), blue) << "inside the rounded rectangle";

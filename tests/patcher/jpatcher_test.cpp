@@ -27,21 +27,6 @@ bool called(const char *what) {
   return false;
 }
 
-std::vector<double> doubles(t_object *x, const char *attr, long n) {
-  std::vector<double> v((size_t)n);
-  object_attr_getdouble_array(x, gensym(attr), n, v.data());
-  return v;
-}
-
-t_zel_err setAtoms(t_object *x, const char *attr, const std::string &text) {
-  long n = 0;
-  t_atom *atoms = nullptr;
-  atom_setparse(&n, &atoms, text.c_str());
-  t_zel_err err = object_attr_setvalueof(x, gensym(attr), n, atoms);
-  sysmem_freeptr(atoms);
-  return err;
-}
-
 // ---- a new patcher ----
 
 TEST_F(Jpatcher, NewEmptyPatcherHasItsDefaultsAndIsBoundToHashP) {

@@ -249,6 +249,20 @@ class PatcherTest : public ::testing::Test {
     return v;
   }
   static zel::patcher::Patcher *rec(t_object *p) { return zel::patcher::asPatcher(p); }
+  static std::vector<double> doubles(t_object *x, const char *attr, long n) {
+    std::vector<double> v((size_t)n);
+    object_attr_getdouble_array(x, gensym(attr), n, v.data());
+    return v;
+  }
+  // Sets an attribute from atoms parsed from text.
+  static t_zel_err setAtoms(t_object *x, const char *attr, const std::string &text) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atom_setparse(&n, &atoms, text.c_str());
+    t_zel_err err = object_attr_setvalueof(x, gensym(attr), n, atoms);
+    sysmem_freeptr(atoms);
+    return err;
+  }
   static t_object *objectOf(t_object *patcher, const char *id) {
     return jbox_get_object(jpatcher_getboxfromid(patcher, gensym(id)));
   }

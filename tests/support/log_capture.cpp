@@ -41,8 +41,8 @@ struct LogCapture::Impl {
   std::weak_ptr<spdlog::logger> previous;
 };
 
-LogCapture::LogCapture() : impl_(std::make_unique<Impl>()) {
-  impl_->logger->set_pattern("%v");
+LogCapture::LogCapture(const char *pattern) : impl_(std::make_unique<Impl>()) {
+  impl_->logger->set_pattern(pattern ? pattern : "%v");
   impl_->logger->set_level(spdlog::level::trace);
   impl_->previous = zel::logging::exchangeDefaultLogger(impl_->logger);
 }

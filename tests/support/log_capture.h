@@ -11,7 +11,8 @@ namespace zel::test {
 
 class LogCapture {
  public:
-  LogCapture();
+  // The pattern is spdlog's ("%v": the message alone; "%l %v" with its level).
+  explicit LogCapture(const char *pattern = "%v");
   ~LogCapture();
   LogCapture(const LogCapture &) = delete;
   LogCapture &operator=(const LogCapture &) = delete;

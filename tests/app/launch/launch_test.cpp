@@ -25,6 +25,7 @@ struct Outcome {
   int status = -1;
   std::vector<std::string> log;
   std::string err;
+  std::string preferences;  // the preferences file after the run
 };
 
 struct Scenario {
@@ -33,6 +34,7 @@ struct Scenario {
   bool quitItem = true;
   std::vector<std::string> args;
   std::string cwd;  // the folder the program starts in ("" keeps the test's)
+  std::vector<std::pair<std::string, std::string>> initItems;  // more start-up items: name, text
 };
 
 std::vector<std::string> linesOf(const fs::path &p) {
@@ -60,6 +62,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   chmod(runtime.c_str(), 0700);
   fs::copy_file(ZEL_PROGRAM, bin / "Zel", fs::copy_options::overwrite_existing);
   if (sc.quitItem) std::ofstream(bin / "resources" / "init" / "quit.txt") << "zel quit;\n";
+  for (const auto &[name, text] : sc.initItems) std::ofstream(bin / "resources" / "init" / name) << text;
   if (!sc.framework.empty())
     fs::copy(fs::path(ZEL_TEST_FRAMEWORKS) / sc.framework, root / "Frameworks",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -93,6 +96,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.log = linesOf(home / "data" / "Tarvo" / "Zel 8" / "Logs" / "Zel.log");
   run.err = textOf(err);
+  run.preferences = textOf(home / "data" / "Tarvo" / "Zel" / "Settings" / "zelpreferences.zelpref");
   return run;
 }
 
@@ -235,6 +239,16 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   EXPECT_LT(quit, run.log.size());
   EXPECT_LT(find(run.log, "zelapplication_finishquit", quit), run.log.size());
   EXPECT_NE(run.log.back().find("Zel is quitting"), std::string::npos) << run.log.back();
+}
+
+TEST_F(Launch, APreferenceChangedByAStartupItemIsInTheFileAfterQuitting) {
+  Scenario sc;
+  sc.initItems = {{"a_prefs.txt", "zel wiggletime 512;\n"}};
+  Outcome run = launch(tmp, sc);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.preferences.find("\"preferences\""), std::string::npos) << run.preferences;
+  EXPECT_NE(run.preferences.find("\"wiggletime\" : 512"), std::string::npos) << run.preferences;
+  EXPECT_NE(run.preferences.find("\"export_dpi\" : 72"), std::string::npos) << run.preferences;
 }
 
 TEST_F(Launch, StartupLogDescribesTheMachine) {

@@ -1,0 +1,132 @@
+// SVG objects: parsed from a file, a text or a named resource into one
+// JUCE drawable, measured, and drawn through the context's transforms or
+// placed into a rectangle of its base coordinates. Parsing never reaches
+// outside the text: no input source resolves external references, and a
+// document that declares entities (which JUCE expands without a limit) is
+// refused.
+
+#include <cstring>
+
+#include "graphics/jgraphics_internal.h"
+#include "graphics/jsvg_internal.h"
+#include "zel/atom.h"
+#include "zel/atom_text.h"
+#include "zel/path.h"
+#include "zel/path_file.h"
+#include "zel/post.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+using namespace zel::graphics;
+
+namespace {
+
+constexpr int kCentredFit = 36;  // RectanglePlacement: centred both ways, no stretching
+constexpr juce::int64 kMaxSvgBytes = 64 * 1024 * 1024;
+
+std::unique_ptr<juce::XmlElement> parseDocument(const juce::String &text) {
+  if (text.containsIgnoreCase("<!ENTITY")) return nullptr;
+  juce::XmlDocument document(text);
+  return document.getDocumentElement();
+}
+
+t_jsvg *svgFromText(const juce::String &text) {
+  const std::unique_ptr<juce::XmlElement> root = parseDocument(text);
+  if (!root) return nullptr;
+  return jsvg_from_drawable(juce::Drawable::createFromSVG(*root));
+}
+
+t_jsvg *svgFromNativePath(const char *pathname) {
+  char native[MAX_PATH_CHARS] = {0};
+  if (path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || !juce::File::isAbsolutePath(native))
+    return nullptr;
+  const juce::File file(juce::String::fromUTF8(native));
+  if (!file.existsAsFile() || file.getSize() > kMaxSvgBytes) return nullptr;
+  return svgFromText(file.loadFileAsString());
+}
+
+}  // namespace
+
+t_jsvg *jsvg_from_drawable(std::unique_ptr<juce::Drawable> drawable) {
+  auto *svg = new _jsvg;
+  svg->drawable = std::move(drawable);
+  return svg;
+}
+
+t_jsvg *jsvg_create_from_file(const char *filename, short path) {
+  if (!filename) return nullptr;
+  char name[MAX_PATH_CHARS];
+  strncpy_zero(name, filename, sizeof name);
+  bool temporary = false;
+  if (path > 0) {
+    short tempPath = 0;
+    char tempName[MAX_PATH_CHARS] = {0};
+    if (path_copytotempfile(path, name, &tempPath, tempName) != 0) {
+      error("jsvg_create_from_file: unable to write temp file");
+      return nullptr;
+    }
+    path = tempPath;
+    strncpy_zero(name, tempName, sizeof name);
+    temporary = true;
+  }
+  t_jsvg *svg = nullptr;
+  char pathname[MAX_PATH_CHARS] = {0};
+  if (path_topathname(path, name, pathname) != 0)
+    error("jsvg_create_from_file: can't get pathname");
+  else
+    svg = svgFromNativePath(pathname);
+  if (temporary) path_deletefile(name, path);
+  return svg;
+}
+
+t_jsvg *jsvg_create_from_xmlstring(const char *text) {
+  return text ? svgFromText(juce::String::fromUTF8(text)) : nullptr;
+}
+
+t_jsvg *jsvg_create_from_resource(const void *module, const char *name) {
+  t_atom type;
+  atom_setsym(&type, gensym("svg"));
+  void *data = nullptr;
+  size_t size = 0;
+  jgraphics_get_resource_data(module, name, 1, &type, &data, &size);
+  if (!data) return nullptr;
+  t_jsvg *svg = size ? svgFromText(juce::String::fromUTF8(static_cast<const char *>(data), (int)size)) : nullptr;
+  sysmem_freeptr(data);
+  return svg;
+}
+
+void jsvg_get_size(t_jsvg *svg, double *width, double *height) {
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!svg || !svg->drawable) return;
+  const juce::Rectangle<int> bounds = svg->drawable->getBounds();
+  if (width) *width = bounds.getRight();
+  if (height) *height = bounds.getBottom();
+}
+
+void jsvg_destroy(t_jsvg *svg) { delete svg; }
+
+void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
+  if (!svg || !g || !svg->drawable || !graphicsOf(g)) return;
+  svg->drawable->draw(*graphicsOf(g), 1.0f, fullTransform(g->state));
+}
+
+void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *rect, int flags, double opacity) {
+  if (!g || !svg || !svg->drawable || !rect || rect->width == 0 || rect->height == 0 || !graphicsOf(g)) return;
+  juce::Graphics &jg = *graphicsOf(g);
+  juce::Drawable &drawable = *svg->drawable;
+  const juce::Rectangle<float> dest((float)rect->x, (float)rect->y, (float)rect->width, (float)rect->height);
+  const juce::RectanglePlacement placement(kCentredFit);
+  if (!(flags & JGRAPHICS_SVG_PLACE_VIEWBOX)) {
+    const auto place = placement.getTransformToFit(drawable.getDrawableBounds(), dest);
+    drawable.draw(jg, (float)opacity, place.followedBy(g->state->base));
+    return;
+  }
+  const auto *composite = dynamic_cast<const juce::DrawableComposite *>(&drawable);
+  const juce::Rectangle<float> area = composite ? composite->getContentArea() : drawable.getDrawableBounds();
+  juce::Graphics::ScopedSaveState saved(jg);
+  jg.addTransform(g->state->base);
+  jg.addTransform(placement.getTransformToFit(area, dest));
+  jg.reduceClipRegion(area.getSmallestIntegerContainer());
+  drawable.draw(jg, (float)opacity);
+}

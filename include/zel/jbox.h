@@ -1,0 +1,154 @@
+/* The box base: the record that begins every object a patcher shows. A box
+   class calls jbox_initclass once with its box flags; each instance calls
+   jbox_new first in its constructor, jbox_ready last, and jbox_free from its
+   destructor. Main thread only, except the jbox_updatetextfield forms (any
+   thread, under the caller's lock) and the dynamic-inlet brackets. */
+#ifndef ZEL_JBOX_H
+#define ZEL_JBOX_H
+
+#include "zel/class.h"
+#include "zel/geometry.h"
+#include "zel/zel_types.h"
+
+struct _dictionary;
+
+ZEL_BEGIN_DECLS
+
+/* Box flags, given to jbox_initclass (class-wide) and jbox_new (instance). */
+enum {
+  boxflag_drawfirstin = 0x1,
+  boxflag_nodrawbox = 0x2,
+  boxflag_drawinlast = 0x4,
+  boxflag_nogrow = 0x10,
+  boxflag_growy = 0x20,
+  boxflag_growboth = 0x40,
+  boxflag_ignoreclick = 0x80,
+  boxflag_hilite = 0x100,
+  boxflag_background = 0x200,
+  boxflag_textfield = 0x800,
+  boxflag_mousedragdelta = 0x1000,
+  boxflag_color = 0x2000,
+  boxflag_textatoms = 0x4000,
+  boxflag_drawiolocked = 0x8000,
+  boxflag_drawbackground = 0x10000,
+  boxflag_inspectbox = 0x20000,
+  boxflag_fontattr = 0x40000,
+  boxflag_fixwidth = 0x80000,
+  boxflag_textjustification = 0x200000,
+  boxflag_legacycolor = 0x400000,
+  boxflag_containedview = 0x800000,
+  boxflag_multitouch = 0x4000000
+};
+
+/* The drawing parameters of a box (jbox_getdrawparams). */
+typedef struct _jboxdrawparams {
+  float d_inletheight;
+  float d_inletvoffset;
+  float d_outletheight;
+  float d_outletvoffset;
+  float d_thickness; /* left as the caller set it */
+  float d_cornersize;
+  float d_borderthickness; /* 0 for a box that draws no border */
+  t_jrgba d_bordercolor;
+  t_jrgba d_boxfillcolor;
+} t_jboxdrawparams;
+
+/* The box record that begins every box class's struct; its fields are frozen. */
+typedef struct _jbox {
+  t_object ob;
+  void *obex;
+  t_object *patcher;
+  double patching_rect[4];
+  double presentation_rect[4];
+  t_symbol *varname;
+  t_symbol *id;
+  t_object *object;     /* the held object; null for a box that is its own object */
+  t_object *textfield;  /* owned */
+  t_symbol *fontname;
+  double fontsize;
+  char *hint;  /* owned, null when never set */
+  t_jrgba color;
+  struct atombuf *textatoms;  /* owned */
+  t_atom_long marks;
+  char redrawlevel;
+  char hidden;
+  char canhilite;
+  char background;
+  char ignoreclick;
+  char bogus;
+  char drawfirstin;
+  char drawborder;
+  char growy;
+  char growboth;
+  char nogrow;
+  char drawinlast;
+  char paintoverchildren;
+  char mousedragdelta;
+  char presentation;
+  char drawiolocked;
+  char dragover;
+  char drawbackground;
+  char fontface;
+  char *annotation;  /* owned, null when never set */
+  char opaque;
+  char useimagebuffer;
+  char inspectbox;
+  char editactive;
+  t_symbol *prototypename;
+  char objectboxtext;
+  char state; /* 1 ready, 2 layout deferred, 4 rectangles being revalidated */
+  char textjustification;
+} t_jbox;
+
+/* ---- life cycle ---- */
+/* Adds the box attributes and messages to a class; once, before it registers. */
+ZEL_API t_zel_err jbox_initclass(t_class *c, t_atom_ulong flags);
+/* Initialises the box part of a fresh object. Arguments: (patcher[, box
+   dictionary]) or, for a dictionary-constructor class, one dictionary atom
+   whose "#P" is the patcher. 0, or -1 when no patcher is found (the box is
+   then unusable and the constructor should fail). */
+ZEL_API t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv);
+/* Finishes a box after its class set its own fields: announces "newobject". */
+ZEL_API void jbox_ready(t_object *box);
+/* Releases what jbox_new made and unlinks the box; the destructor calls it. */
+ZEL_API void jbox_free(t_object *box);
+/* The box's "notify" method; classes pass on what they do not handle. */
+ZEL_API t_zel_err jbox_notify(t_object *box, t_symbol *s, t_symbol *msg, void *sender, void *data);
+
+/* ---- redraw, focus, captions ---- */
+ZEL_API void jbox_redraw(t_object *box);
+ZEL_API void jbox_redrawcontents(t_object *box);
+ZEL_API void jbox_grabfocus(t_object *box);
+ZEL_API void jbox_show_caption(t_object *box);
+ZEL_API void jbox_hide_caption(t_object *box);
+
+/* ---- queries ---- */
+ZEL_API long jbox_isdefaultattribute(t_object *box, t_symbol *name);
+/* The ids of the boxes from the top patcher down, joined by "::" (a box of
+   a multi-instance holder adds ".N"); the id alone at the top. */
+ZEL_API t_symbol *jbox_get_boxpath(t_object *box);
+/* Adds the "legacydefault" values of missing attributes to a dictionary
+   read from an old document; flag 1 forces it. */
+ZEL_API void jbox_processlegacydefaults(t_object *box, struct _dictionary *d, long flags);
+/* The patcher that holds the box. */
+ZEL_API t_object *jbox_get_patcher(t_object *box);
+
+/* ---- geometry and text ---- */
+/* Re-applies the size rules to the rectangles (unless layout is deferred). */
+ZEL_API void jbox_validaterects(t_object *box);
+/* Print the box's text atoms into its text field: directly, under the
+   mutex (lockmutex), or inside the scheduler's timer critical region (safe
+   with flag 1). The text field itself is updated on the main thread. */
+ZEL_API void jbox_updatetextfield(t_object *box);
+ZEL_API void jbox_updatetextfield_lockmutex(t_object *box, void *mutex);
+ZEL_API void jbox_updatetextfield_safe(t_object *box, long lock);
+
+/* ---- inlets and outlets ---- */
+/* Box inlet n (the held object or a proxy), null when out of range. */
+ZEL_API void *jbox_getinlet(t_object *box, long n);
+/* Outlet n, null when out of range or for a null box. */
+ZEL_API void *jbox_getoutlet(t_object *box, long n);
+
+ZEL_END_DECLS
+
+#endif

@@ -1,0 +1,147 @@
+// The box record and what the box files share. The record begins every
+// object a patcher shows: a box class's own struct starts with it. Its
+// header's inlet and outlet lists mirror the held object's (jbox_io), so a
+// box with no held object has empty lists. Main thread only, except the
+// text-field refresh and the dynamic-inlet brackets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zel/atombuf.h"
+#include "zel/dictionary.h"
+#include "zel/geometry.h"
+#include "zel/jbox.h"
+#include "zel/symbol.h"
+
+namespace zel::patcher {
+
+// State bits.
+constexpr char kStateReady = 1;
+constexpr char kStateLayoutDeferred = 2;
+constexpr char kStateRevalidating = 4;
+
+// Redraw levels.
+constexpr char kRedrawContents = 1;
+constexpr char kRedrawBox = 2;
+
+using Box = t_jbox;
+
+// The box of x when x's class was set up by jbox_initclass, else null.
+Box *asBox(t_object *x);
+inline Box *asBox(void *x) { return asBox(static_cast<t_object *>(x)); }
+// Box flags given to jbox_initclass for the class (0 for a class that has none).
+t_atom_ulong boxClassFlags(t_class *c);
+
+// ---- sub-family set-up, each in its file ----
+void addBoxAttributes(t_class *c, t_atom_ulong flags);
+void addGeometryMethods(t_class *c, t_atom_ulong flags);
+void addIoMethods(t_class *c);
+void addOrderMethods(t_class *c);
+
+// ---- text and fonts (jbox_geometry.cpp) ----
+// The text of the box: its text field's, else its text atoms as text.
+std::string boxText(Box *b);
+void applyBoxTextInfo(Box *b, t_atom_long fixwidth, t_atom_long linecount, t_atom_long presentationlines);
+
+// ---- geometry and font accessors of the box attributes ----
+namespace geometry {
+using Get = t_zel_err (*)(Box *, t_object *, long *, t_atom **);
+t_zel_err setRectBoth(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err getPresentationRect(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err setPresentationRect(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err getPatchingRect(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err setPatchingRect(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setPositionBoth(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setPresentationPosition(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setPatchingPosition(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setSizeBoth(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err getPresentationSize(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err setPresentationSize(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err getPatchingSize(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err setPatchingSize(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setPresentation(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setFontname(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setFontface(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err setFontsizeAttr(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err getTextcolor(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err setTextcolor(Box *b, t_object *attr, long ac, t_atom *av);
+t_zel_err getBoxatoms(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err setTextjustification(Box *b, t_object *attr, long ac, t_atom *av);
+}  // namespace geometry
+
+// Takes an entry off the extension store and frees it.
+void dropEntry(t_object *x, const char *key);
+
+// ---- notifications to the patcher ----
+void notifyPatcher(Box *b, const char *message);
+
+}  // namespace zel::patcher
+
+// The box operations internal to the program.
+extern "C" {
+t_object *jbox_getobject(t_object *box);
+t_symbol *jbox_getclassname(t_object *box);
+long jbox_hiddenforview(t_object *box, t_object *view);
+long jbox_intersectspt(t_object *box, t_symbol *rectname, double x, double y);
+void jbox_getdrawparams(t_object *box, t_object *view, t_jboxdrawparams *params);
+long jbox_containsbpatcher(t_object *box);
+long jbox_containsvsttilde(t_object *box);
+long jbox_containszeltilde(t_object *box);
+void jbox_redrawpeers(t_object *box);
+void jbox_swapme(t_object *box, t_dictionary *d);
+t_object *jbox_get_jboxview(t_object *box);
+
+// scripting name and stacking order
+t_zel_err jbox_setname(t_object *box, t_symbol *name);
+t_zel_err jbox_bringtofront(t_object *box);
+t_zel_err jbox_sendtoback(t_object *box);
+t_zel_err jbox_bringforward(t_object *box);
+t_zel_err jbox_sendbackward(t_object *box);
+long jbox_canmoveforward(t_object *box);
+long jbox_canmovebackward(t_object *box);
+t_zel_err jbox_orderafter(t_object *box, t_object *other);
+t_zel_err jbox_orderbefore(t_object *box, t_object *other);
+t_zel_err jbox_orderincrement(t_object *box);
+t_zel_err jbox_orderdecrement(t_object *box);
+t_zel_err jbox_setbackground(t_object *box, long on);
+
+// geometry and text
+t_zel_err jbox_setrect(t_object *box, t_symbol *name, double x, double y, double width, double height);
+t_zel_err jbox_getrect(t_object *box, t_symbol *name, double rect[4]);
+t_zel_err jbox_setrect_fromatoms(t_object *box, t_symbol *name, long argc, t_atom *argv);
+void jbox_checksize(t_object *box, t_symbol *name, double rect[4]);
+void jbox_setrect_scalefontsize(t_object *box, t_symbol *name, const double rect[4]);
+void jbox_settext(t_object *box, const char *text);
+void jbox_updatetextfield_lock(t_object *box, long lock, void *mutex);
+void jbox_settextjustification(t_object *box, long value);
+void jbox_setfontsize(t_object *box, double size);
+void jbox_fontchanged(t_object *box, t_symbol *attrname);
+void jbox_bfixwidth(t_object *box, t_symbol *s, long argc, t_atom *argv);
+void jbox_reline(t_object *box, t_symbol *name, long linecount);
+void jbox_setpresentation(t_object *box, long on);
+
+// inlets and outlets
+void jbox_io(t_object *box);
+void jbox_setinlet(t_object *box, t_object *object);
+void jbox_iosetup(t_object *box, t_object *object);
+long jbox_numinlets(t_object *box);
+long jbox_numoutlets(t_object *box);
+long jbox_getinletindex(t_object *box, void *inlet);
+long jbox_getoutletindex(t_object *box, void *outlet);
+t_zel_err jbox_ioplacement(t_object *box, t_object *view, long index, double rect[4], double *value, long outlet);
+long jbox_io_isconnected(t_object *box, long index, long outlet);
+void jbox_dynlet_begin(t_object *box);
+void jbox_dynlet_end(t_object *box);
+void jbox_dynlet_update(t_object *box);
+void jbox_sort_outlet(t_object *box, void *outlet);
+void jbox_moveinlet(t_object *box, void *inlet);
+void jbox_moveoutlet(t_object *box, void *outlet);
+void jbox_inlet(t_object *box, void *inlet);
+void jbox_outlet(t_object *box, void *outlet);
+void jbox_updatelineifattachedtoinlet(t_object *cord, void *, void *, t_atom *box);
+void jbox_updatelineifattachedtooutlet(t_object *cord, void *, void *, t_atom *box);
+long jbox_outletcanconnecttoinlet(t_object *inletbox, t_object *outletbox, long outletindex, long inletindex);
+long jbox_outletcanconnect(t_object *inletbox, t_object *outletbox, long outletindex);
+long jbox_inletcanconnect(t_object *outletbox, t_object *inletbox, long inletindex);
+}

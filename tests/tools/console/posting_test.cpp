@@ -1,0 +1,178 @@
+// Posting: rows made from lines, the log mirror and the relay.
+
+#include "tests/support/log_capture.h"
+#include "tests/tools/console/console_test_support.h"
+
+static auto *const g_environment = testing::AddGlobalTestEnvironment(new zel::test::ConsoleEnvironment);
+
+namespace zel::test {
+
+namespace {
+
+struct Listener {
+  t_object ob;
+  std::vector<std::string> *heard;
+};
+
+t_class *listenerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("testerrorlistener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+    class_addmethod(k, asMethod(+[](Listener *x, t_symbol *, long argc, t_atom *argv) {
+                      std::string line;
+                      for (long i = 0; i < argc; ++i) {
+                        char *text = nullptr;
+                        long size = 0;
+                        atom_gettext(1, &argv[i], &size, &text, 0);
+                        line += (i ? " " : "") + std::string(text ? text : "");
+                        sysmem_freeptr(text);
+                      }
+                      if (x->heard) x->heard->push_back(line);
+                    }),
+                    "error", atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+}  // namespace
+
+class ConsolePosting : public ConsoleTest {
+ protected:
+  Postrow *postAndDrain(t_object *source, long kind, const char *text) {
+    const size_t before = globalModel()->state->rows.size();
+    object_poststring(source, kind, 7, text);
+    drainMain();
+    return globalModel()->state->rows.size() > before ? lastRow(globalModel()) : nullptr;
+  }
+};
+
+TEST_F(ConsolePosting, RowsTakeNameTextAndObject) {
+  Poster *tagged = poster(gensym("tagged"));
+  Poster *unnamed = poster(gensym(""));
+  t_object *patcherObject = patcher();
+  t_object notAnObject{};
+  struct Case {
+    const char *what;
+    t_object *source;
+    const char *text;
+    std::string name, stored;
+    t_object *object;
+  } cases[] = {
+      {"line breaks cut", &tagged->ob, "abc\r\n\n", "tagged", "abc", &tagged->ob},
+      {"empty text", &tagged->ob, "", "tagged", "", &tagged->ob},
+      {"inner line feeds stay", &tagged->ob, "a\nb\n", "tagged", "a\nb", &tagged->ob},
+      {"empty postname gives the class", &unnamed->ob, "x", "testposter", "x", &unnamed->ob},
+      {"a patcher", patcherObject, "x", "patcher", "x", patcherObject},
+      {"no object", nullptr, "x", "", "x", nullptr},
+      {"not an object", &notAnObject, "x", "", "x", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Postrow *row = postAndDrain(c.source, 0, c.text);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->name->s_name, c.name);
+    EXPECT_EQ(std::string(row->text), c.stored);
+    EXPECT_EQ(row->object, c.object);
+    EXPECT_EQ(row->device, nullptr);
+  }
+}
+
+TEST_F(ConsolePosting, DevicePatcherGivesDeviceAndItsName) {
+  t_object *device = patcher();
+  object_attr_setsym(device, gensym("name"), gensym("Bass Device"));
+  t_object *p = patcher();
+  object_obex_store(p, gensym("##plugdevice##"), device);
+  Poster *inside = poster(gensym("inside"));
+  object_obex_store(inside, gensym("#P"), p);
+  Postrow *row = postAndDrain(&inside->ob, 0, "hello");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->device, device);
+  EXPECT_EQ(row->devicename, gensym("Bass Device"));
+}
+
+TEST_F(ConsolePosting, ReferenceClassAndTime) {
+  Poster *referrer = poster(gensym("r"));
+  Poster *plainPoster = poster(gensym("p"));
+  referrer->reference = plain();
+  double before = 0, after = 0;
+  clock_getftime(&before);
+  Postrow *withReference = postAndDrain(&referrer->ob, 0, "a");
+  Postrow *without = postAndDrain(&plainPoster->ob, 0, "b");
+  clock_getftime(&after);
+  ASSERT_NE(withReference, nullptr);
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(withReference->refclass, gensym("testplain"));
+  EXPECT_EQ(without->refclass, gensym("testposter"));
+  EXPECT_GE(withReference->time, before);
+  EXPECT_LE(without->time, after);
+}
+
+TEST_F(ConsolePosting, LogLevelsAndRelay) {
+  std::vector<std::string> errors;
+  auto *listener = make<Listener>(listenerClass());
+  listener->heard = &errors;
+  error_subscribe(&listener->ob);
+  Poster *source = poster(gensym("src"));
+  struct Case {
+    long kind;
+    const char *level;
+    bool relayed;
+  } cases[] = {{0, "info", false}, {1, "error", true}, {2, "warning", false}, {3, "error", false}, {9, "info", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    errors.clear();
+    LogCapture log("[%l] %v");
+    object_poststring(&source->ob, c.kind, 7, "the line\r\n");
+    const std::string lines = log.take();
+    EXPECT_NE(lines.find(std::string("[") + c.level + "]"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("the line"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("\r"), std::string::npos);
+    if (c.relayed) {
+      EXPECT_EQ(errors, std::vector<std::string>{"src: the line"});
+    } else {
+      EXPECT_TRUE(errors.empty());
+    }
+  }
+  error_unsubscribe(&listener->ob);
+  drainMain();
+}
+
+TEST_F(ConsolePosting, OnBehalfLineTakesInfoObjectAndBadge) {
+  std::vector<std::string> errors;
+  auto *listener = make<Listener>(listenerClass());
+  listener->heard = &errors;
+  error_subscribe(&listener->ob);
+  Poster *watched = poster(gensym("watched"));
+  Poster *watchpoint = poster(gensym("wp"));
+  watchpoint->infoObject = &watched->ob;
+  watchpoint->infoBadge = 7;
+  LogCapture log("[%l] %v");
+  Postrow *row = postAndDrain(&watchpoint->ob, 4, "value 3");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->object, &watched->ob);
+  EXPECT_EQ(row->badge, 7);
+  EXPECT_EQ(row->kind, 0);
+  EXPECT_NE(log.take().find("[info]"), std::string::npos);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(globalModel()->state->errors.load() + globalModel()->state->warnings.load(), 0);
+
+  t_object *silent = plain();
+  row = postAndDrain(silent, 4, "no info");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->object, silent);
+  EXPECT_EQ(row->badge, 0);
+  EXPECT_EQ(row->kind, 0);
+  error_unsubscribe(&listener->ob);
+}
+
+TEST_F(ConsolePosting, KernelPostsReachTheModelThroughTheTable) {
+  Poster *source = poster(gensym("kern"));
+  object_post(&source->ob, "%d apples", 3);
+  object_error(&source->ob, "bad %s", "thing");
+  drainMain();
+  EXPECT_EQ(rowsOf(globalModel()), (std::vector<std::string>{"kern|3 apples|0", "kern|bad thing|1"}));
+  EXPECT_EQ(globalModel()->state->errors.load(), 1);
+}
+
+}  // namespace zel::test

@@ -1,0 +1,102 @@
+// Least forms of the console's neighbours (see console_neighbours_internal.h).
+
+#include "tools/console/console_neighbours_internal.h"
+
+#include "kernel/core/object_method_internal.h"
+#include "tools/console/postrow.h"
+
+#include "zel/class.h"
+#include "zel/jpatcher.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+
+namespace zel::console::neighbours {
+
+namespace {
+
+// The lowest values the console's preferences accept, and their defaults.
+constexpr long kQueueSize = 10000;
+constexpr long kDequeueSize = 128;
+
+// The drain reads its chunk size at every pass: the names are made once.
+long preference(t_symbol *name, long lowest) {
+  static t_symbol *const zel = gensym("zel");
+  t_object *app = zel->s_thing;
+  if (!valid(app) || !object_attr_get(app, name)) return lowest;
+  const long value = (long)object_attr_getlong(app, name);
+  return value < lowest ? lowest : value;
+}
+
+void clickNothing(t_object *) {}
+
+bool classNamed(t_object *x, t_symbol *name) {
+  return valid(x) && object_classname(x) == name;
+}
+
+}  // namespace
+
+void zelwindowcontroller_initclass() {}
+void zelviewerbox_initclass() {}
+
+void searchrow_initclass() {
+  if (class_findbyname(gensym("nobox"), gensym("searchrow"))) return;
+  t_class *c = class_new("searchrow", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  if (!c) return;
+  class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mousedown", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mouseup", atomtype_cant, 0);
+  class_register(gensym("nobox"), c);
+}
+
+void zelwindowcontroller_filter_helper(t_object *, long, t_object *) {}
+void zelwindowcontroller_showstandalone() {}
+void zelwindowcontroller_showstandalone_frominterface() {}
+
+long queuesize() {
+  static t_symbol *const name = gensym("zelwindow_queuesize");
+  return preference(name, kQueueSize);
+}
+
+long dequeuesize() {
+  static t_symbol *const name = gensym("zelwindow_dequeuesize");
+  return preference(name, kDequeueSize);
+}
+
+long patcherview_showtab(t_object *) { return -1; }
+
+t_object *jpatcher_getnthview(t_object *patcher, long index) {
+  static t_symbol *const getnthview = gensym("getnthview");
+  if (!valid(patcher)) return nullptr;
+  if (zgetfn(patcher, getnthview))
+    return static_cast<t_object *>(object_method(patcher, getnthview, (void *)(t_ptr_int)index));
+  return index == 0 ? jpatcher_get_firstview(patcher) : nullptr;
+}
+
+bool jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlydirect) {
+  for (t_object *p = patcher; valid(p); p = jpatcher_get_parentpatcher(p)) {
+    t_object *box = jpatcher_get_box(p);
+    if (!box) return false;
+    if (classNamed(box, classname) || classNamed(jbox_get_object(box), classname)) return true;
+    if (onlydirect) return false;
+  }
+  return false;
+}
+
+t_object *jbox_get_patcher(t_object *object) {
+  if (!valid(object) || !object_attr_get(object, gensym("patcher"))) return nullptr;
+  return static_cast<t_object *>(object_attr_getobj(object, gensym("patcher")));
+}
+
+// The patcher answers its associated object; a later patcher may write it
+// to the out-argument instead, and either form is read.
+t_object *jpatcher_getassoc(t_object *patcher) {
+  static t_symbol *const getassoc = gensym("getassoc");
+  if (!valid(patcher) || !zgetfn(patcher, getassoc)) return nullptr;
+  t_object *out = nullptr;
+  auto *answer = static_cast<t_object *>(object_method(patcher, getassoc, &out));
+  return out ? out : answer;
+}
+
+}  // namespace zel::console::neighbours

@@ -1,0 +1,158 @@
+// Console rows and the table of existing posting objects (see postrow.h).
+// The table is shared by every posting thread and the main thread: one
+// mutex guards it, never held while the kernel is called, so the kernel's
+// registration lock (taken by the attach and by freeing) never nests inside
+// it.
+
+#include "tools/console/postrow.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "kernel/core/console_internal.h"
+#include "tools/console/reveal.h"
+#include "tools/console/zelwindow.h"
+#include "zel/clock.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/object_register.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+
+namespace zel::console {
+
+namespace {
+
+struct PostingObjects {
+  std::mutex lock;
+  std::unordered_map<t_object *, uint64_t> serials;
+  uint64_t next = 0;
+};
+
+PostingObjects &postingObjects() {
+  static PostingObjects *table = new PostingObjects;  // lives until exit: posts may come late
+  return *table;
+}
+
+// Stores the object under a fresh serial unless another thread did first.
+uint64_t enter(t_object *object) {
+  PostingObjects &t = postingObjects();
+  std::lock_guard<std::mutex> hold(t.lock);
+  auto found = t.serials.find(object);
+  if (found != t.serials.end()) return found->second;
+  const uint64_t serial = ++t.next;
+  t.serials.emplace(object, serial);
+  return serial;
+}
+
+// The global model hears the object's "free" from now on.
+uint64_t attach(t_object *object) {
+  if (uint64_t serial = postingobjects_serial(object)) return serial;
+  t_object *model = zelwindow_global();
+  if (!model || object_attach_byptr_register(model, object, gensym("nobox")) != 0) return 0;
+  return enter(object);
+}
+
+size_t textLength(const char *text) {
+  size_t n = text ? std::strlen(text) : 0;
+  while (n && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
+  return n;
+}
+
+char *copyText(const char *text, size_t length) {
+  auto *copy = static_cast<char *>(sysmem_newptr((t_ptr_size)length + 1));
+  if (!copy) return nullptr;
+  if (length) std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
+}
+
+void findDevice(Postrow *row, t_object *object) {
+  static t_symbol *const plugdevice = gensym("##plugdevice##");
+  static t_symbol *const name = gensym("name");
+  t_object *patcher = object_patcher(object);
+  t_object *device = nullptr;
+  if (!patcher || object_obex_lookup(patcher, plugdevice, &device) != 0 || !valid(device)) return;
+  row->device = device;
+  row->devicename = object_attr_getsym(device, name);
+}
+
+}  // namespace
+
+t_object *postreference_target(t_object *object) {
+  static t_symbol *const postreference = gensym("postreference");
+  if (!valid(object) || !zgetfn(object, postreference)) return object;
+  auto *target = static_cast<t_object *>(object_method(object, postreference));
+  return valid(target) ? target : object;
+}
+
+Postrow *postrow_new(t_object *object, long kind, long flags, const char *text, t_atom_long badge,
+                     t_object *loop) {
+  auto *row = static_cast<Postrow *>(sysmem_newptrclear(sizeof(Postrow)));
+  if (!row) return nullptr;
+  row->text = copyText(text, textLength(text));
+  if (!row->text) {
+    sysmem_freeptr(row);
+    return nullptr;
+  }
+  const bool isObject = valid(object);
+  t_symbol *name = isObject ? console_postname(object) : nullptr;
+  static t_symbol *const empty = gensym("");
+  row->name = name ? name : empty;
+  if (isObject && (row->serial = attach(object))) row->object = object;
+  row->kind = (int8_t)kind;
+  row->flags = (uint8_t)flags;
+  if (isObject) findDevice(row, object);
+  row->badge = badge;
+  row->loop = loop;
+  clock_getftime(&row->time);
+  if (row->object) row->refclass = object_classname(postreference_target(row->object));
+  return row;
+}
+
+void postrow_free(Postrow *row) {
+  if (!row) return;
+  sysmem_freeptr(row->text);
+  sysmem_freeptr(row);
+}
+
+bool postrow_appendtext(Postrow *row, const Postrow *other) {
+  const size_t have = std::strlen(row->text), add = std::strlen(other->text);
+  const size_t gap = have ? 1 : 0;
+  auto *joined = static_cast<char *>(sysmem_newptr((t_ptr_size)(have + gap + add + 1)));
+  if (!joined) return false;
+  std::memcpy(joined, row->text, have);
+  if (gap) joined[have] = ' ';
+  std::memcpy(joined + have + gap, other->text, add + 1);
+  sysmem_freeptr(row->text);
+  row->text = joined;
+  return true;
+}
+
+t_object *postrow_existingobject(const Postrow *row) {
+  return row && row->object && postingobjects_exists(row->object, row->serial) ? row->object : nullptr;
+}
+
+uint64_t postingobjects_serial(t_object *object) {
+  PostingObjects &t = postingObjects();
+  std::lock_guard<std::mutex> hold(t.lock);
+  auto found = t.serials.find(object);
+  return found == t.serials.end() ? 0 : found->second;
+}
+
+void postingobjects_remove(t_object *object) {
+  PostingObjects &t = postingObjects();
+  std::lock_guard<std::mutex> hold(t.lock);
+  t.serials.erase(object);
+}
+
+bool postingobjects_exists(t_object *object, uint64_t serial) {
+  return object && serial && postingobjects_serial(object) == serial;
+}
+
+}  // namespace zel::console

@@ -1,0 +1,170 @@
+// Posting and the drain: object_poststring on any thread turns a line into
+// a row, counts it, queues it and sets the main-thread triggers; it then
+// writes the line to standard error and the log and relays it. On the main
+// thread the drain moves the rows into the model in chunks.
+
+#include <cstring>
+#include <string>
+
+#include "kernel/core/console_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/reveal.h"
+#include "tools/console/zelwindow.h"
+#include "zel/defer.h"
+#include "zel/error_relay.h"
+#include "zel/external.h"
+#include "zel/msg_stack.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/object_register.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+
+namespace zel::console {
+
+namespace {
+
+constexpr const char *kOverflowText =
+    "Too many lines (more than %ld) were posted to the Zel Console at once; output truncated.";
+// The lowest capacity the queue takes (the default).
+constexpr long kLowestQueueSize = 10000;
+// The kernel's lines fit; longer ones are copied.
+constexpr size_t kLineBytes = 2048;
+
+// The text without its trailing carriage returns and line feeds, in the
+// buffer when it fits, else in the spill.
+const char *cutText(const char *text, char (&buffer)[kLineBytes], std::string &spill) {
+  size_t n = std::strlen(text);
+  while (n && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
+  if (n < kLineBytes) {
+    std::memcpy(buffer, text, n);
+    buffer[n] = '\0';
+    return buffer;
+  }
+  spill.assign(text, n);
+  return spill.c_str();
+}
+
+// Kind 4 speaks for the object its "info" names, with a badge.
+void onBehalf(t_object **object, long *kind, t_atom_long *badge) {
+  static t_symbol *const info = gensym("info");
+  *kind = postkind_post;
+  if (valid(*object) && zgetfn(*object, info)) object_method(*object, info, object, badge);
+}
+
+void count(ZelwindowState *s, long kind) {
+  if (kind == postkind_error || kind == postkind_bug)
+    s->errors.fetch_add(1);
+  else if (kind == postkind_warning)
+    s->warnings.fetch_add(1);
+}
+
+void trigger(ZelwindowState *s) {
+  static t_symbol *const set = gensym("set");
+  if (msg_debug_gettrace()) {
+    if (s->sysqelem) object_method(s->sysqelem, set);
+    return;
+  }
+  qelem_set(s->drain);
+  qelem_set(s->update);
+}
+
+void overflowLater(t_zelwindow *x, t_symbol *, long, t_atom *) { zelwindow_notifyoverflow(x); }
+
+// One report per overflow episode, for the first row that did not fit.
+void overflow(t_zelwindow *x, const Postrow *row) {
+  ZelwindowState *s = x->state;
+  if (s->overflowPending.exchange(true)) return;
+  s->overflowObject = row->object;
+  s->overflowSerial = row->serial;
+  defer_low(x, zel::asMethod(overflowLater), nullptr, 0, nullptr);
+}
+
+void relay(t_object *object, t_symbol *name, long kind, const char *text) {
+  static t_symbol *const empty = gensym("");
+  t_object *source = valid(object) ? object : nullptr;
+  if (kind == postkind_error)
+    error_dispatch(source, name ? name : empty, text);
+  else if (kind == postkind_post)
+    post_dispatch(source, name ? name : empty, text);
+}
+
+// Into the global model; false when the console has shut down.
+bool postToModel(t_object *object, long kind, long flags, const char *text) {
+  std::shared_lock<std::shared_mutex> hold(zelwindow_globallock());
+  if (zelwindow_isshutdown()) return false;
+  zelwindow_initclass();
+  if (t_object *model = zelwindow_global())
+    zelwindow_poststring(reinterpret_cast<t_zelwindow *>(model), object, kind, flags, text);
+  return true;
+}
+
+}  // namespace
+
+void zelwindow_poststring(t_zelwindow *x, t_object *object, long kind, long flags, const char *text) {
+  ZelwindowState *s = x->state;
+  t_atom_long badge = 0;
+  if (kind == postkind_onbehalf)
+    onBehalf(&object, &kind, &badge);
+  else
+    count(s, kind);
+  Postrow *row = postrow_new(object, kind, flags, text ? text : "", badge, x->loop);
+  if (!row) return;
+  if (s->queue.enqueue(&row, 1)) {
+    overflow(x, row);
+    postrow_free(row);
+  }
+  trigger(s);
+}
+
+void zelwindow_qfn(t_zelwindow *x) {
+  static t_ptr_int zeros[2] = {0, 0};
+  ZelwindowState *s = x->state;
+  Postrow **rows = nullptr;
+  const int n = s->queue.dequeue(&rows, (int)neighbours::dequeuesize());
+  if (n <= 0) return;
+  const bool changed = zelwindow_addrows(x, rows, n);
+  sysmem_freeptr(rows);
+  if (changed) object_notify(x, gensym("add"), zeros);
+  if (s->queue.hasRows()) trigger(s);
+}
+
+void zelwindow_notifyoverflow(t_zelwindow *x) {
+  ZelwindowState *s = x->state;
+  if (postingobjects_exists(s->overflowObject, s->overflowSerial))
+    object_error_obtrusive(s->overflowObject, str_tr(kOverflowText), (long)s->queue.getCapacity());
+  s->overflowObject = nullptr;
+  s->overflowSerial = 0;
+  s->overflowPending.store(false);
+}
+
+bool zelwindow_setqueuesize(t_zelwindow *x, long capacity) {
+  static t_ptr_int zeros[2] = {0, 0};
+  if (capacity < kLowestQueueSize) return false;
+  juce::Array<Postrow *> waiting;
+  if (capacity > INT32_MAX || !x->state->queue.resize((int)capacity, waiting)) return false;
+  if (zelwindow_addrows(x, waiting.getRawDataPointer(), waiting.size())) object_notify(x, gensym("add"), zeros);
+  return true;
+}
+
+}  // namespace zel::console
+
+using namespace zel::console;
+
+extern "C" {
+
+void object_poststring(t_object *x, long kind, long flags, const char *text) {
+  char buffer[kLineBytes];
+  std::string spill;
+  const char *line = cutText(text ? text : "", buffer, spill);
+  t_symbol *name = valid(x) ? zel::console_postname(x) : nullptr;
+  const bool live = postToModel(x, kind, flags, line);
+  zel::console_writeline(kind, name, line);
+  if (live) relay(x, name, kind, line);
+}
+
+void object_consolepurge(t_object *) {}
+
+}  // extern "C"
