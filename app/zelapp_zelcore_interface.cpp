@@ -13,6 +13,7 @@
 #include "kernel/data/dictionary_access_internal.h"
 #include "tools/console/reveal.h"
 #include "zel/object.h"
+#include "zel/parameter.h"
 
 bool zelapp_zelcore_interface::attribute_isstyleattr(t_object *attr) {
   return ::attribute_isstyleattr(attr) != 0;
@@ -89,7 +90,7 @@ long zelapp_zelcore_interface::packages_suspend_startup() {
 void zelapp_zelcore_interface::packages_handlesupportfolder(short path) {
   zel::default_zelcore.packages_handlesupportfolder(path);
 }
-void zelapp_zelcore_interface::parameter_free() { zel::default_zelcore.parameter_free(); }
+void zelapp_zelcore_interface::parameter_free() { ::parameter_free(); }
 void zelapp_zelcore_interface::parameter_map_global_midievent(void *event) {
   zel::default_zelcore.parameter_map_global_midievent(event);
 }

@@ -94,6 +94,7 @@
 #include "zel/object_register.h"
 #include "zel/oldstyle.h"
 #include "zel/outlet.h"
+#include "zel/parameter.h"
 #include "zel/path.h"
 #include "zel/path_file.h"
 #include "zel/path_folder.h"

@@ -1,0 +1,101 @@
+// Least forms of what the parameter code takes from parts not built yet.
+
+#include "parameters/parameters_neighbours_internal.h"
+
+#include "parameters/param_symbols.h"
+#include "zel/jpatcher.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/sysmem.h"
+
+extern "C" {
+t_symbol *jbox_get_boxpath(t_object *box) __attribute__((weak));
+t_object *jpatcher_get_hubholder(t_object *patcher) __attribute__((weak));
+long localize_lookupstring(t_symbol *group, t_symbol *name, const char **text) __attribute__((weak));
+void *defaults_getinstance(void) __attribute__((weak));
+long jpatcher_holdstzdv(t_object *patcher) __attribute__((weak));
+long jpatcher_is_in_trelo(t_object *patcher) __attribute__((weak));
+void jcolor_getnames(long *count, t_symbol ***names) __attribute__((weak));
+void *jcolor_lookup(t_symbol *name) __attribute__((weak));
+long jcolor_setcolor(t_symbol *name, const t_jrgba *on, const t_jrgba *off) __attribute__((weak));
+extern char g_loader_inlowload __attribute__((weak));
+t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
+}
+
+namespace zel::parameters::neighbours {
+namespace {
+
+void patcherNames(long *count, t_symbol ***names) {
+  *count = 0;
+  *names = nullptr;
+  if (::jcolor_getnames) ::jcolor_getnames(count, names);
+}
+
+t_symbol *patcherLabel(t_symbol *name) {
+  t_object *c = ::jcolor_lookup ? static_cast<t_object *>(::jcolor_lookup(name)) : nullptr;
+  return c ? object_attr_getsym(c, psyms().label) : nullptr;
+}
+
+void patcherSetColor(t_symbol *name, const t_jrgba *colour) {
+  if (::jcolor_setcolor) ::jcolor_setcolor(name, colour, nullptr);
+}
+
+const ThemeColours kPatcherColours = {patcherNames, patcherLabel, patcherSetColor};
+const ThemeColours *g_colours = &kPatcherColours;
+
+}  // namespace
+
+t_symbol *boxpath(t_object *box) {
+  if (::jbox_get_boxpath && box) return ::jbox_get_boxpath(box);
+  return psyms().empty;
+}
+
+t_object *hubholder(t_object *patcher) {
+  if (::jpatcher_get_hubholder) return ::jpatcher_get_hubholder(patcher);
+  return patcher;
+}
+
+t_symbol *open_transaction_name(t_object *patcher) {
+  t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
+  if (!param_answers(controller, psyms().gettransactionname)) return nullptr;
+  return static_cast<t_symbol *>(object_method(controller, psyms().gettransactionname));
+}
+
+const char *localize(t_symbol *group, const char *name) {
+  const char *text = nullptr;
+  if (::localize_lookupstring && ::localize_lookupstring(group, gensym(name), &text) == 0 && text) return text;
+  return name;
+}
+
+void defaults_getinstance() {
+  if (::defaults_getinstance) ::defaults_getinstance();
+}
+
+long holdstzdv(t_object *patcher) { return ::jpatcher_holdstzdv ? ::jpatcher_holdstzdv(patcher) : 0; }
+long is_in_trelo(t_object *patcher) { return ::jpatcher_is_in_trelo ? ::jpatcher_is_in_trelo(patcher) : 0; }
+long loader_inlowload() { return &::g_loader_inlowload ? ::g_loader_inlowload : 0; }
+
+bool remote_content(t_atom_long *length, char **bytes) {
+  return ::zelserver_getcontent && ::zelserver_getcontent(length, bytes) == 0;
+}
+
+const ThemeColours &theme_colours() { return *g_colours; }
+void set_theme_colours(const ThemeColours *table) { g_colours = table ? table : &kPatcherColours; }
+
+t_object *hub_for_patcher(t_object *) { return nullptr; }
+void hub_update_values_for_param(t_object *, t_param_object *) {}
+bool hub_is_restoring(t_object *) { return false; }
+
+void loadfn(t_param_object *x) { x->loaded = 1; }
+
+void value_set_from_owner(t_param_object *x, double value) { x->linear = param_object_real2linear(x, value); }
+
+void current_to_initial(t_param_object *x) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  if (x->owner && object_attr_getvalueof(x->owner, psyms().valueof, &count, &atoms) == 0)
+    object_attr_setvalueof(x, gensym("parameter_initial"), count, atoms);
+  sysmem_freeptr(atoms);
+}
+
+}  // namespace zel::parameters::neighbours

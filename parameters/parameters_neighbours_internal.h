@@ -1,0 +1,66 @@
+// What the parameter code needs of parts that are not built yet, each in its
+// least form (parameters_neighbours.cpp, parameters_neighbours_pcre.cpp).
+// The patcher library's functions are reached through weak references, so
+// the real bodies are taken once they are linked; until then
+//
+//   box path                    the empty symbol
+//   hub holder                  the patcher itself
+//   open transaction            asked of the controller as
+//                               "gettransactionname"; none gives none
+//   translation of a name       the name itself
+//   theme colours               none (tests may install a list)
+//   object defaults             none
+//   device documents, host      0
+//   loader's low-load flag      0
+//   remote request's payload    none
+//   hub look-up and updates     no hub; updates do nothing
+//   load function               sets "loaded"
+//   value set from the owner    the owner's value becomes the linear value
+//   current value to initial    the owner's "valueof" becomes the initial value
+//   "zelpcre"                   a least class over libpcre, registered only
+//                               when no class of that name exists
+#pragma once
+
+#include "parameters/param_object_internal.h"
+#include "zel/geometry.h"
+
+namespace zel::parameters::neighbours {
+
+// ---- patcher ----
+t_symbol *boxpath(t_object *box);
+t_object *hubholder(t_object *patcher);
+// The name of the controller's open transaction, or null.
+t_symbol *open_transaction_name(t_object *patcher);
+// The translated text of a name in a group.
+const char *localize(t_symbol *group, const char *name);
+void defaults_getinstance();
+long holdstzdv(t_object *patcher);
+long is_in_trelo(t_object *patcher);
+long loader_inlowload();
+// The payload of the remote request being served; false when none.
+bool remote_content(t_atom_long *length, char **bytes);
+
+// ---- theme colours ----
+struct ThemeColours {
+  // The ids of every theme colour in a new block the caller frees.
+  void (*getnames)(long *count, t_symbol ***names);
+  // The colour's label, or null.
+  t_symbol *(*label)(t_symbol *name);
+  void (*setcolor)(t_symbol *name, const t_jrgba *colour);
+};
+const ThemeColours &theme_colours();
+// Null puts back the default (the patcher's theme colours, else none).
+void set_theme_colours(const ThemeColours *table);
+
+// ---- later parts of the parameter code ----
+t_object *hub_for_patcher(t_object *holder);
+void hub_update_values_for_param(t_object *hub, t_param_object *x);
+bool hub_is_restoring(t_object *hub);
+void loadfn(t_param_object *x);
+void value_set_from_owner(t_param_object *x, double value);
+void current_to_initial(t_param_object *x);
+
+// ---- regular expressions ----
+void zelpcre_ensure_class();
+
+}  // namespace zel::parameters::neighbours
