@@ -12,6 +12,7 @@
 #include "zel/console.h"
 #include "zel/jfont.h"
 #include "zel/jgraphics_color.h"
+#include "zel/keycodes.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -325,7 +326,9 @@ void ZelWindowEventViewerModel::selectionChanged() {
 }
 
 void ZelWindowEventViewerModel::rowClicked(int index, const juce::MouseEvent &e) {
-  if (!e.mods.isPopupMenu() || !valid(owner)) return;
+  // The program's context click: the right button or Super (its control key).
+  const long mods = zel_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0);
+  if (!(e.mods.isPopupMenu() || (mods & ZEL_MODIFIER_CONTEXTCLICK)) || !valid(owner)) return;
   object_method(owner, gensym("contextmenu"), rowAt(index), asArg(e.getScreenX()), asArg(e.getScreenY()));
 }
 
