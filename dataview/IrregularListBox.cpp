@@ -145,6 +145,7 @@ class IrregularListBox::ListViewport : public Viewport {
   void updateVisibleArea(bool makeSureItUpdatesContent) {
     hasUpdated = false;
     owner.rebuildRowTops();
+    topsFresh = true;
     auto &content = *getViewedComponent();
     int newY = content.getY();
     const int newW = jmax(owner.minimumRowWidth, getMaximumVisibleWidth());
@@ -153,12 +154,16 @@ class IrregularListBox::ListViewport : public Viewport {
       newY = getMaximumVisibleHeight() - newH;
     content.setBounds(content.getX(), newY, newW, newH);
     if (makeSureItUpdatesContent && !hasUpdated) updateContents();
+    topsFresh = false;
   }
 
   void updateContents() {
     hasUpdated = true;
     if (owner.lineHeight <= 0) return;
-    owner.rebuildRowTops();
+    // One pass over the heights per layout: the visible-area step has just
+    // read them when it leads here.
+    if (!topsFresh) owner.rebuildRowTops();
+    topsFresh = false;
     auto &content = *getViewedComponent();
     const int y = getViewPositionY();
     const int h = getMaximumVisibleHeight();
@@ -241,6 +246,7 @@ class IrregularListBox::ListViewport : public Viewport {
   std::vector<std::unique_ptr<RowComponent>> rows;
   int firstIndex = 0, firstWholeIndex = 0, lastWholeIndex = 0;
   bool hasUpdated = false;
+  bool topsFresh = false;
 };
 
 // ---- list box ----
