@@ -1,5 +1,7 @@
 #include "tools/console/EventViewerModel.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -26,6 +28,12 @@ namespace zel::console {
 namespace {
 
 const juce::String kSeparator = juce::String(" ") + juce::String::charToString((juce::juce_wchar)0x2022) + " ";
+
+bool isAscii(const char *s) {
+  for (; *s; ++s)
+    if ((unsigned char)*s >= 0x80) return false;
+  return true;
+}
 
 void *asArg(t_atom_long v) { return reinterpret_cast<void *>(v); }
 
@@ -130,7 +138,12 @@ void ZelWindowEventViewerModel::getObjectTextColor(int index, bool hover, juce::
 
 bool ZelWindowEventViewerModel::textMatches(const char *text) {
   if (!text) return false;
-  if (!regularExpression) return juce::String::fromUTF8(text).containsIgnoreCase(textFilter);
+  if (!regularExpression) {
+    // Plain ASCII on both sides needs no conversion; anything else goes
+    // through JUCE's case folding.
+    if (filterIsAscii && isAscii(text)) return strcasestr(text, textFilter.toRawUTF8()) != nullptr;
+    return juce::String::fromUTF8(text).containsIgnoreCase(textFilter);
+  }
   t_atomarray *result = nullptr;
   const long rc = (long)(t_ptr_int)object_method(regularExpression, gensym("execute"), (void *)text, &result,
                                                   nullptr);
@@ -178,10 +191,12 @@ void ZelWindowEventViewerModel::dropStaleMeasurements() {
     it = live.count(it->first) ? std::next(it) : measurements.erase(it);
 }
 
-void ZelWindowEventViewerModel::updateData() {
+void ZelWindowEventViewerModel::updateData() { rebuild(true); }
+
+void ZelWindowEventViewerModel::rebuild(bool dropStale) {
   rows.clear();
   lineCounts.clear();
-  dropStaleMeasurements();
+  if (dropStale) dropStaleMeasurements();
   examined = 0;
   addIncrementally();
 }
@@ -204,8 +219,11 @@ void ZelWindowEventViewerModel::add(Postrow *r) {
 void ZelWindowEventViewerModel::setTextFilter(const juce::String &text) {
   if (text == textFilter) return;
   textFilter = text;
+  filterIsAscii = isAscii(textFilter.toRawUTF8());
   checkForRegularExpression();
-  updateData();
+  // Rows only leave with a rebuild of their own (updateData), so a new
+  // filter keeps every measurement.
+  rebuild(false);
 }
 
 void ZelWindowEventViewerModel::checkForRegularExpression() {
@@ -265,9 +283,10 @@ PRCache ZelWindowEventViewerModel::measureFixedWidth(Postrow *r, PRCache m) {
 
 int ZelWindowEventViewerModel::calculateRowLines(Postrow *r, const PRCache &m) {
   const float reserved = 15.0f + (showTimes ? timeStampWidth + 12.0f : 0.0f);
-  const juce::String text = juce::String::fromUTF8(r->text ? r->text : "");
+  const char *raw = r->text ? r->text : "";
   if ((float)destinationWidth - reserved > (float)m.textWidth + m.titleWidth)
-    return 1 + text.retainCharacters("\n").length();
+    return 1 + (int)std::count(raw, raw + strlen(raw), '\n');
+  const juce::String text = juce::String::fromUTF8(raw);
   juce::GlyphArrangement g;
   g.addJustifiedText(font, text, 0, 20, std::max(1.0f, (float)destinationWidth - (reserved + m.titleWidth)),
                      juce::Justification::left);

@@ -123,7 +123,9 @@ class ZelWindowEventViewerModel : public EventViewerModel {
   void recountLines();
   // Drops the measurements of rows the console model no longer holds.
   void dropStaleMeasurements();
+  void rebuild(bool dropStale);
   bool patternFailed = false;  // the pattern hit the match limits once
+  bool filterIsAscii = true;
 };
 
 // A font of the family as the graphics layer resolves it (fontconfig's
