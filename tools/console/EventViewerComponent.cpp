@@ -5,7 +5,6 @@
 namespace zel::console {
 
 namespace {
-const juce::String kSeparator = juce::String(" ") + juce::String::charToString((juce::juce_wchar)0x2022) + " ";
 const juce::Colour kBadgeColour(95, 173, 210);
 }  // namespace
 
@@ -53,7 +52,7 @@ int EventViewerComponent::getLinesForRow(int row) { return model->getLinesForRow
 void EventViewerComponent::drawTitleColumn(int row, juce::Graphics &g, const juce::String &text, int baseline,
                                            const juce::Font &bold, juce::Colour, float &x) {
   if (text.isEmpty()) return;
-  const juce::String shown = text + kSeparator;
+  const juce::String shown = text + eventviewer_separator();
   const float width = bold.getStringWidthFloat(shown);
   const bool hovered = row == hoveredRow && mouseX >= 0 && x + width > (float)mouseX;
   juce::Colour colour;

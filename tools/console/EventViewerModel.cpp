@@ -27,8 +27,6 @@ namespace zel::console {
 
 namespace {
 
-const juce::String kSeparator = juce::String(" ") + juce::String::charToString((juce::juce_wchar)0x2022) + " ";
-
 bool isAscii(const char *s) {
   for (; *s; ++s)
     if ((unsigned char)*s >= 0x80) return false;
@@ -56,6 +54,11 @@ int laidOutWidth(const juce::Font &f, const juce::String &text) {
 }
 
 }  // namespace
+
+const juce::String &eventviewer_separator() {
+  static const juce::String separator = juce::String(" ") + juce::String::charToString((juce::juce_wchar)0x2022) + " ";
+  return separator;
+}
 
 juce::Font eventviewer_font(const juce::String &family, float pointHeight) {
   const auto match = zel::graphics::fontmatch::match(family, {});
@@ -247,14 +250,14 @@ PRCache ZelWindowEventViewerModel::measure(Postrow *r) {
   auto it = titleWidths.find(key);
   if (it == titleWidths.end()) {
     const float w = r->name ? bold.getStringWidthFloat(juce::String::fromUTF8(r->name->s_name)) +
-                                  bold.getStringWidthFloat(kSeparator)
+                                  bold.getStringWidthFloat(eventviewer_separator())
                             : 0.0f;
     it = titleWidths.emplace(key, w).first;
   }
   m.titleWidth = it->second;
   if (r->devicename)
     m.titleWidth += bold.getStringWidthFloat(juce::String::fromUTF8(r->devicename->s_name)) +
-                    bold.getStringWidthFloat(kSeparator);
+                    bold.getStringWidthFloat(eventviewer_separator());
   if (r->badge)
     m.titleWidth += std::max(bold.getStringWidthFloat(juce::String(r->badge)) + 4.0f,
                              font.getHeight() * 1.5f * 0.7f) +

@@ -128,6 +128,9 @@ class ZelWindowEventViewerModel : public EventViewerModel {
   bool filterIsAscii = true;
 };
 
+// " • ": what follows a device or object name in a row's title.
+const juce::String &eventviewer_separator();
+
 // A font of the family as the graphics layer resolves it (fontconfig's
 // aliases), with its point height.
 juce::Font eventviewer_font(const juce::String &family, float pointHeight);
