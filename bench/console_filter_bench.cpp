@@ -1,0 +1,84 @@
+// Refiltering 100,000 console rows as on a keystroke in the search field:
+// a plain text, a pattern between slashes, the kind filter and an object
+// list. Rows are measured once (the first pass), as in the program. Run
+// under xvfb-run (the model measures with JUCE fonts).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/zelapp_interfaces.h"
+#include "tools/console/EventViewerModel.h"
+#include "tools/console/zelwindow.h"
+#include "zel/zel.h"
+
+namespace zelapp {
+extern zelapp_zelcore_interface zelcore;
+}
+
+namespace {
+
+using zel::console::t_zelwindow;
+using zel::console::ZelWindowEventViewerModel;
+
+t_zelwindow *rows100k() {
+  static juce::ScopedJuceInitialiser_GUI gui;
+  static t_zelwindow *model = [] {
+    char dir[] = "/tmp/zel-filter-bench-XXXXXX";
+    if (mkdtemp(dir)) {
+      setenv("HOME", dir, 1);
+      setenv("XDG_DATA_HOME", dir, 1);
+    }
+    setenv("ZEL_LOGGING", "disabled", 1);
+    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
+    zelcore_set_interface(&zelapp::zelcore);
+    zel::console::zelwindow_initclass();
+    t_zelwindow *m = zel::console::zelwindow_new();
+    for (int i = 0; i < 100000; ++i) {
+      const std::string text = "row " + std::to_string(i) + " of the console, kind " + std::to_string(i % 4);
+      m->state->rows.push_back(zel::console::postrow_new(nullptr, i % 4, 1, text.c_str(), 0, nullptr));
+    }
+    return m;
+  }();
+  return model;
+}
+
+// Alternates two filters so that every iteration rebuilds.
+void refilter(benchmark::State &state, const char *a, const char *b) {
+  ZelWindowEventViewerModel model(rows100k(), nullptr);
+  model.setDestinationWidth(500);
+  model.updateData();
+  bool flip = false;
+  for (auto _ : state) {
+    model.setTextFilter((flip = !flip) ? a : b);
+    benchmark::DoNotOptimize(model.rows.size());
+  }
+}
+
+void BM_FilterPlain(benchmark::State &state) { refilter(state, "row 5", "row 7"); }
+BENCHMARK(BM_FilterPlain)->Unit(benchmark::kMillisecond);
+
+void BM_FilterPattern(benchmark::State &state) { refilter(state, "/^row 5/", "/kind [12]$/"); }
+BENCHMARK(BM_FilterPattern)->Unit(benchmark::kMillisecond);
+
+void BM_FilterKind(benchmark::State &state) {
+  ZelWindowEventViewerModel model(rows100k(), nullptr);
+  model.setDestinationWidth(500);
+  model.updateData();
+  for (auto _ : state) {
+    model.kindFilter = model.kindFilter == 1 ? -1 : 1;
+    model.updateData();
+  }
+}
+BENCHMARK(BM_FilterKind)->Unit(benchmark::kMillisecond);
+
+void BM_FilterObjectList(benchmark::State &state) {
+  ZelWindowEventViewerModel model(rows100k(), nullptr);
+  model.setDestinationWidth(500);
+  model.updateData();
+  model.objectList.push_back(reinterpret_cast<t_object *>(&model));
+  for (auto _ : state) model.updateData();
+}
+BENCHMARK(BM_FilterObjectList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
