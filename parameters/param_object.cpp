@@ -8,6 +8,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
+#include "objects/message/message_neighbours_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -434,7 +435,7 @@ long object_parameter_is_in_Trelo(t_object *x) {
 void parameter_init(void) {
   param_symbols_init();
   param_object_initclass();
-  neighbours::zelpcre_ensure_class();
+  zel::message::neighbours::zelpcre_initclass();
   param_global_init();
   param_data_initclasses();
 }

@@ -15,6 +15,7 @@
 
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
+#include "objects/message/message_neighbours_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
@@ -211,13 +212,11 @@ bool editText(t_param_object *x, char *buf, int32_t style, double v) {
 // The first match's groups through a "zelpcre" object; false for none.
 template <typename Fn>
 bool matchGroups(const char *pattern, const char *text, Fn &&use) {
-  neighbours::zelpcre_ensure_class();
-  t_atom arg;
-  atom_setsym(&arg, gensym(pattern));
-  auto *re = static_cast<t_object *>(object_new_typed(S().nobox, S().zelpcre, 1, &arg));
+  zel::message::neighbours::zelpcre_initclass();
+  auto *re = static_cast<t_object *>(object_new(S().nobox, S().zelpcre, (void *)pattern, nullptr));
   if (!re) return false;
   t_atomarray *result = nullptr;
-  object_method(re, S().execute, text, &result);
+  object_method(re, S().execute, text, &result, nullptr);
   bool found = false;
   long n = 0;
   t_atom *all = nullptr;

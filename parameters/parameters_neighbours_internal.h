@@ -1,5 +1,5 @@
 // What the parameter code needs of parts that are not built yet, each in its
-// least form (parameters_neighbours.cpp, parameters_neighbours_pcre.cpp).
+// least form (parameters_neighbours.cpp).
 // The patcher library's functions are reached through weak references, so
 // the real bodies are taken once they are linked; until then
 //
@@ -17,8 +17,8 @@
 //   load function               sets "loaded"
 //   value set from the owner    the owner's value becomes the linear value
 //   current value to initial    the owner's "valueof" becomes the initial value
-//   "zelpcre"                   a least class over libpcre, registered only
-//                               when no class of that name exists
+//   "zelpcre"                   the message objects' least class
+//                               (objects/message/message_neighbours_internal.h)
 #pragma once
 
 #include "parameters/param_object_internal.h"
@@ -59,8 +59,5 @@ bool hub_is_restoring(t_object *hub);
 void loadfn(t_param_object *x);
 void value_set_from_owner(t_param_object *x, double value);
 void current_to_initial(t_param_object *x);
-
-// ---- regular expressions ----
-void zelpcre_ensure_class();
 
 }  // namespace zel::parameters::neighbours

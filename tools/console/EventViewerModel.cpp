@@ -8,6 +8,7 @@
 
 #include "graphics/font_internal.h"
 #include "graphics/jgraphics_internal.h"
+#include "objects/message/message_neighbours_internal.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "zel/atomarray.h"
 #include "zel/clock.h"
@@ -68,7 +69,7 @@ juce::Font eventviewer_font(const juce::String &family, float pointHeight) {
 
 ZelWindowEventViewerModel::ZelWindowEventViewerModel(t_zelwindow *model, t_object *ownerBox)
     : consoleModel(model), owner(ownerBox) {
-  neighbours::zelpcre_initclass();
+  zel::message::neighbours::zelpcre_initclass();
   measurements.reserve(101);
   titleWidths.reserve(101);
   juce::String family = "Arial";

@@ -2,6 +2,8 @@
 
 #include "tools/console/console_neighbours_internal.h"
 
+#include "app/dropload.h"
+
 #include "kernel/core/object_method_internal.h"
 #include "tools/console/postrow.h"
 
@@ -14,6 +16,8 @@
 #include "zel/typedmess.h"
 
 namespace zel::console::neighbours {
+
+DroploadFunction droploadfn = &::dropload;
 
 namespace {
 

@@ -59,16 +59,6 @@ t_object *jpatcher_getassoc(t_object *patcher);
 
 }  // namespace zel::console::neighbours
 
-// ---- regular expressions ----
-// Registers "zelpcre" ("nobox") unless the class exists already: made with a
-// pattern text (null when it does not compile), "execute" (subject, out
-// t_atomarray * of the whole matches, out t_string * or null) answers 0 on a
-// match, -1 on none, and a negative library code when the match limits are
-// hit. The limits keep a costly pattern from freezing the main thread.
-namespace zel::console::neighbours {
-void zelpcre_initclass();
-}  // namespace zel::console::neighbours
-
 // ---- dropped files ----
 // Opens a dropped file from its folder and name; a test may replace it.
 namespace zel::console::neighbours {

@@ -1,27 +1,57 @@
-// The least form of "zelpcre": compile, and find every whole match with the
-// library's match limits set.
+// The least form of the hidden class "zelpcre", until the regular-expression
+// class is built: made with a pattern text, "execute" finds every match with
+// the library's match limits set and answers, per match, its text and, when a
+// group took part, an atom array of the groups (an unmatched group is the
+// empty symbol). The limits keep a costly pattern from freezing the main
+// thread.
 #include <pcre.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/dropload.h"
 #include "kernel/core/object_method_internal.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "objects/message/message_neighbours_internal.h"
+#include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/class.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 
-namespace zel::console::neighbours {
-
-DroploadFunction droploadfn = &::dropload;
-
+namespace zel::message::neighbours {
 namespace {
 
 constexpr unsigned long kMatchLimit = 200000;
 constexpr unsigned long kRecursionLimit = 5000;
+// Room for the whole match and 15 groups.
+constexpr int kPairs = 16;
+
+// A match or group text as one atom: a number when the whole text reads as
+// one, else a symbol.
+t_atom textAtom(const char *text, int length) {
+  const std::string word(text, (size_t)(length > 32767 ? 32767 : length));
+  t_atom a;
+  char *end = nullptr;
+  const long long whole = std::strtoll(word.c_str(), &end, 10);
+  if (!word.empty() && end && *end == 0) {
+    atom_setlong(&a, (t_atom_long)whole);
+    return a;
+  }
+  const double number = std::strtod(word.c_str(), &end);
+  if (!word.empty() && end && *end == 0) {
+    atom_setfloat(&a, number);
+    return a;
+  }
+  atom_setsym(&a, gensym(word.c_str()));
+  return a;
+}
+
+t_atom emptyAtom() {
+  t_atom a;
+  atom_setsym(&a, gensym(""));
+  return a;
+}
 
 struct Zelpcre {
   t_object ob;
@@ -64,16 +94,26 @@ long zelpcre_execute(Zelpcre *x, const char *subject, t_atomarray **matches, voi
   if (substituted) *substituted = nullptr;
   if (!x->code || !subject) return -1;
   const int length = (int)strlen(subject);
-  int offsets[3 * 16];
+  int offsets[3 * kPairs];
   std::vector<t_atom> found;
   int start = 0;
   while (start <= length) {
-    const int rc = pcre_exec(x->code, x->extra, subject, length, start, 0, offsets, 3 * 16);
+    const int rc = pcre_exec(x->code, x->extra, subject, length, start, 0, offsets, 3 * kPairs);
     if (rc == PCRE_ERROR_NOMATCH) break;
     if (rc < 0) return rc;
-    t_atom a;
-    atom_setsym(&a, gensym(std::string(subject + offsets[0], (size_t)(offsets[1] - offsets[0])).c_str()));
-    if (!(offsets[0] == offsets[1] && offsets[0] == length)) found.push_back(a);
+    if (!(offsets[0] == offsets[1] && offsets[0] == length)) {
+      found.push_back(textAtom(subject + offsets[0], offsets[1] - offsets[0]));
+      const int count = rc == 0 ? kPairs : rc;
+      if (count > 1) {
+        std::vector<t_atom> groups;
+        for (int g = 1; g < count; ++g)
+          groups.push_back(offsets[2 * g] < 0 ? emptyAtom()
+                                              : textAtom(subject + offsets[2 * g], offsets[2 * g + 1] - offsets[2 * g]));
+        t_atom group;
+        atom_setobj(&group, atomarray_new((long)groups.size(), groups.data()));
+        found.push_back(group);
+      }
+    }
     start = offsets[1] > offsets[0] ? offsets[1] : offsets[1] + 1;
   }
   if (found.empty()) return -1;
@@ -91,4 +131,4 @@ void zelpcre_initclass() {
   class_register(gensym("nobox"), s_class);
 }
 
-}  // namespace zel::console::neighbours
+}  // namespace zel::message::neighbours
