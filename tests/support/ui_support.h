@@ -52,6 +52,13 @@ unsigned long transientFor(unsigned long window);
 std::vector<std::string> atomListProperty(unsigned long window, const char *property);
 // The number of rectangles of the window's input shape; -1 without XShape.
 int inputShapeRectangles(unsigned long window);
+// Writes a list of atoms (by name) as the property, as a window manager does
+// with _NET_WM_STATE.
+void setAtomListProperty(unsigned long window, const char *property, const std::vector<std::string> &names);
+// Gives keyboard focus to a window, as a window manager does when the user
+// clicks it; 0 takes focus away from every window, as when another program
+// is activated.
+void setInputFocus(unsigned long window);
 // XTest: a key by X keycode, a pointer move and a button.
 void xtestKey(unsigned keycode, bool press);
 void xtestMoveTo(int x, int y);

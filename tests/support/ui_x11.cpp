@@ -60,6 +60,19 @@ int inputShapeRectangles(unsigned long window) {
   return count;
 }
 
+void setAtomListProperty(unsigned long window, const char *property, const std::vector<std::string> &names) {
+  std::vector<Atom> atoms;
+  for (const auto &n : names) atoms.push_back(XInternAtom(xdisplay(), n.c_str(), False));
+  XChangeProperty(xdisplay(), (Window)window, XInternAtom(xdisplay(), property, False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char *>(atoms.data()), (int)atoms.size());
+  XFlush(xdisplay());
+}
+
+void setInputFocus(unsigned long window) {
+  XSetInputFocus(xdisplay(), window ? (Window)window : None, window ? RevertToParent : RevertToNone, CurrentTime);
+  XFlush(xdisplay());
+}
+
 void xtestKey(unsigned keycode, bool press) {
   XTestFakeKeyEvent(xdisplay(), keycode, press ? True : False, CurrentTime);
   XFlush(xdisplay());

@@ -31,6 +31,34 @@ TEST_F(JuceAdditions, FullScreenChangedRunsAroundSetFullScreen) {
   EXPECT_EQ(w.calls, (std::vector<bool>{true, false}));
 }
 
+TEST_F(JuceAdditions, FullScreenChangedFollowsTheWindowManagersState) {
+  FullScreenWatcher w;
+  ui::showOnDesktop(w, {100, 100, 300, 200});
+  const auto window = ui::xWindowOf(w);
+  // A window manager adds and removes the full-screen state.
+  ui::setAtomListProperty(window, "_NET_WM_STATE", {"_NET_WM_STATE_FULLSCREEN"});
+  ASSERT_TRUE(ui::pumpUntil([&] { return w.calls.size() == 1; }));
+  EXPECT_TRUE(w.getPeer()->isFullScreen());
+  ui::setAtomListProperty(window, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"});
+  ui::pump(100);
+  ui::setAtomListProperty(window, "_NET_WM_STATE", {});
+  ASSERT_TRUE(ui::pumpUntil([&] { return w.calls.size() == 2; }));
+  EXPECT_FALSE(w.getPeer()->isFullScreen());
+  EXPECT_EQ(w.calls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(JuceAdditions, OtherWindowStatesLeaveTheProgramsFullScreen) {
+  FullScreenWatcher w;
+  ui::showOnDesktop(w, {100, 100, 300, 200});
+  w.getPeer()->setFullScreen(true);
+  // Without a window manager the program's full screen sets no state; a
+  // later change of another state must not undo it.
+  ui::setAtomListProperty(ui::xWindowOf(w), "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE"});
+  ui::pump(150);
+  EXPECT_TRUE(w.getPeer()->isFullScreen());
+  EXPECT_EQ(w.calls, (std::vector<bool>{true}));
+}
+
 TEST_F(JuceAdditions, PlainComponentGoesFullScreenAsBefore) {
   juce::Component w;
   ui::showOnDesktop(w, {100, 100, 300, 200});

@@ -99,6 +99,49 @@ TEST_F(Peer, FloatingAndHudWindowsAreUtilityWindowsKeptAbove) {
   EXPECT_FALSE(has(ui::atomListProperty(ui::xWindowOf(plain), "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
 }
 
+TEST_F(Peer, HideOnDeactivateWindowHidesWhileNoWindowOfTheProgramHasFocus) {
+  Window main, other, palette;
+  ui::showOnDesktop(main, {100, 100, 300, 200});
+  ui::showOnDesktop(other, {500, 100, 300, 200});
+  ui::showOnDesktop(palette, {150, 400, 200, 100}, juce::ComponentPeer::windowHidesOnDeactivate);
+  const auto paletteWindow = ui::xWindowOf(palette);
+  main.getPeer()->grabFocus();
+  ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
+
+  // Focus passing between the program's own windows hides nothing.
+  other.getPeer()->grabFocus();
+  ASSERT_TRUE(ui::pumpUntil([&] { return other.getPeer()->isFocused(); }));
+  ui::pump(100);
+  EXPECT_TRUE(ui::isViewable(paletteWindow));
+
+  // Another program takes the focus: only the palette goes, and the
+  // component itself stays visible.
+  ui::setInputFocus(0);
+  EXPECT_TRUE(ui::pumpUntil([&] { return !ui::isViewable(paletteWindow); }));
+  EXPECT_TRUE(palette.isVisible());
+  EXPECT_TRUE(ui::isViewable(ui::xWindowOf(main)));
+  EXPECT_TRUE(ui::isViewable(ui::xWindowOf(other)));
+
+  ui::setInputFocus(ui::xWindowOf(main));
+  EXPECT_TRUE(ui::pumpUntil([&] { return ui::isViewable(paletteWindow); }));
+}
+
+TEST_F(Peer, HiddenOnDeactivateWindowStaysHiddenWhenTheProgramHidIt) {
+  Window main, palette;
+  ui::showOnDesktop(main, {100, 100, 300, 200});
+  ui::showOnDesktop(palette, {150, 400, 200, 100}, juce::ComponentPeer::windowHidesOnDeactivate);
+  const auto paletteWindow = ui::xWindowOf(palette);
+  main.getPeer()->grabFocus();
+  ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
+  ui::setInputFocus(0);
+  ASSERT_TRUE(ui::pumpUntil([&] { return !ui::isViewable(paletteWindow); }));
+  palette.setVisible(false);
+  ui::setInputFocus(ui::xWindowOf(main));
+  ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
+  ui::pump(150);
+  EXPECT_FALSE(ui::isViewable(paletteWindow));
+}
+
 TEST_F(Peer, InhibitedFirstResponderRefusesKeyboardFocus) {
   Window w;
   w.setWantsKeyboardFocus(true);

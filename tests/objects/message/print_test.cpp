@@ -49,23 +49,21 @@ TEST_F(Print, TimeAndDeltaAtOneLogicalTime) {
   t_object *x = make("print", "@time 1 @deltatime 1");
   ASSERT_NE(x, nullptr);
   Probe &in = probe(x);
-  t_scheduler *s = scheduler_new();
-  t_scheduler *previous = scheduler_set(s);
   static Probe *sender;
   static double when;
   sender = &in;
-  t_clock *c = clock_new_withscheduler(x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[](t_object *) {
-                                         clock_getftime(&when);
-                                         sender->send(0, "bang");
-                                         sender->send(0, "bang");
-                                       })),
-                                       s);
+  t_clock *c = clock_new(x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[](t_object *) {
+                           clock_getftime(&when);
+                           sender->send(0, "bang");
+                           sender->send(0, "bang");
+                         })));
   clock_fdelay(c, 250.0);
   console_.take();
-  scheduler_run(s, 1e12);
-  scheduler_set(previous);
+  // One poll: inside it the time stands still, however long the posts take.
+  double now = 0;
+  clock_getftime(&now);
+  sched_takepoll(1, now + 1000.0);
   freeobject(reinterpret_cast<t_object *>(c));
-  freeobject(reinterpret_cast<t_object *>(s));
   auto lines = console_.take();
   ASSERT_EQ(lines.size(), 2u);
   char first[96], second[96];
