@@ -160,6 +160,7 @@ short wind_advise(t_object *window, const char *fmt, ...) {
 
 void wind_nosave(void) { g_noSave.store(true); }
 void wind_nocancel(void) { g_noCancel.store(true); }
+void wind_nocancel_clear(void) { g_noCancel.store(false); }
 
 void wind_quit(void) {
   if (g_quitting.exchange(true)) return;

@@ -107,8 +107,6 @@ void zeldb_user_resetvalidated(t_object *x);
 void cweb_setremotedebuggingport(t_atom_long port);
 t_atom_long cweb_getremotedebuggingport();
 void cweb_getproxyurlfromfile(char *buffer, long size);
-// Window scroll bars follow "setscrollbarmode" (nothing to refresh yet).
-void jwind_refreshscrollbarmode();
 // The projects' default folders (kept here).
 void project_setdefaultpotentialpath(const char *text, long deviceprojects);
 std::string project_getdefaultpotentialpath(long deviceprojects);

@@ -43,8 +43,6 @@ void cweb_getproxyurlfromfile(char *buffer, long size) {
   if (buffer && size > 0) buffer[0] = '\0';
 }
 
-void jwind_refreshscrollbarmode() {}
-
 void project_setdefaultpotentialpath(const char *text, long deviceprojects) {
   std::lock_guard<std::mutex> hold(kept().lock);
   (deviceprojects ? kept().deviceProjectsFolder : kept().projectsFolder) = text ? text : "";

@@ -47,7 +47,6 @@ void bitwrap_quit(void);
 // ---- UI toolkit (leastforms_uikit.cpp)
 void jmenu_startup(void);
 void jwind_close_temporaries(void);   // hides the temporary windows
-void jwind_notifyprocessactive(long active);
 
 // ---- patcher view (leastforms_patcherview.cpp)
 void patcherview_uninitjuce(void);
@@ -135,8 +134,6 @@ const RemotePrepared &remotePrepared();
 // project_load.
 std::vector<std::string> &lessonsOpened();
 std::vector<std::string> &projectsLoaded();
-// Suspend and resume notices to the windows ("active 0", "active 1").
-std::vector<std::string> &windowNotices();
 // The attribute texts given to newobject_sprintf, in order.
 std::vector<std::string> &boxTexts();
 

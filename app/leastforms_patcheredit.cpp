@@ -1,12 +1,16 @@
-// Least forms of the editing layer's class set-ups.
+// Least forms of the editing layer's class set-ups: of the interface
+// classes it starts in order, only the window and the console classes
+// exist yet.
 
 #include "app/leastforms.h"
 #include "tools/console/zelwindow.h"
 
 extern "C" {
 
-// Of the user-interface classes, only the console's exist so far.
-void jpatcher_api_init(void) { zel::console::zelwindow_initclass(); }
+void jpatcher_api_init(void) {
+  jwind_initclass();
+  zel::console::zelwindow_initclass();
+}
 void patchertabimpl_initclass(void) {}
 
 }  // extern "C"

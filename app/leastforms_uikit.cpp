@@ -1,6 +1,5 @@
 // Least forms of the UI toolkit: the menu bar is not built (its start is
-// counted), temporary windows are hidden as the application hides them,
-// and window notices are recorded.
+// counted) and temporary windows are hidden as the application hides them.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,11 +16,6 @@ namespace zel::app::leastforms {
 
 long menuStartups() { return g_menuStartups.load(); }
 
-std::vector<std::string> &windowNotices() {
-  static std::vector<std::string> notices;
-  return notices;
-}
-
 }  // namespace zel::app::leastforms
 
 extern "C" {
@@ -29,10 +23,5 @@ extern "C" {
 void jmenu_startup(void) { g_menuStartups.fetch_add(1); }
 
 void jwind_close_temporaries(void) { ZelApplication::hideAllTemporaryWindows(); }
-
-void jwind_notifyprocessactive(long active) {
-  zel::app::leastforms::windowNotices().push_back("active " + std::to_string(active));
-}
-
 
 }  // extern "C"

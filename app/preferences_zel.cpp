@@ -167,7 +167,7 @@ t_zel_err setFront(t_object *x, t_object *attr, long argc, t_atom *argv) {
   t_symbol *target = frontTarget(attr);
   if (!target || !given(argc, argv)) return KERR_NONE;
   t_zel_err err = object_attr_setvalueof(x, target, 1, argv);
-  if (target == sym("scrollbarmode")) neighbours::jwind_refreshscrollbarmode();
+  if (target == sym("scrollbarmode")) ::jwind_refreshscrollbarmode();
   return err;
 }
 

@@ -98,9 +98,11 @@ void applyPrototype(Patcher *x, const Prototype &p, t_object *creator) {
     if (inherited && (flags & kPrototypeInheritFlag)) hashtab_storeflags(inherited, keys[i], value, ownflag_reference);
   }
   sysmem_freeptr(keys);
-  if (inherited)
-    object_obex_store(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(inherited));
-  else if (!p.owned)
+  if (inherited) {
+    // A store that could not take the table leaves it to us.
+    if (object_obex_store(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(inherited)) != 0)
+      freeobject(reinterpret_cast<t_object *>(inherited));
+  } else if (!p.owned)
     object_obex_storeflags(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(p.table), ownflag_reference);
 }
 

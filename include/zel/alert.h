@@ -35,6 +35,8 @@ ZEL_API short wind_advise(t_object *window, const char *fmt, ...) __attribute__(
 /* Disable "Save" or "Cancel" in the next save-changes alert only. */
 ZEL_API void wind_nosave(void);
 ZEL_API void wind_nocancel(void);
+/* Takes back a wind_nocancel that no alert used. */
+ZEL_API void wind_nocancel_clear(void);
 /* Asks every window to close and quits when none refuses (main thread). */
 ZEL_API void wind_quit(void);
 /* Marks the patcher of every window as having no unsaved changes. */

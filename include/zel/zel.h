@@ -68,6 +68,7 @@
 #include "zel/jkeyboard.h"
 #include "zel/jmonitor.h"
 #include "zel/jmouse.h"
+#include "zel/jwind.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jsonreader.h"

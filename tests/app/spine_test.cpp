@@ -395,21 +395,4 @@ TEST_F(CommandLine, AFileOfUnknownTypeIsIgnored) {
   EXPECT_EQ(dropload("nothing-here.zelpat", path_getdefault()), 0);
 }
 
-// ---- focus
-
-TEST(Focus, EachTransitionNotifiesOnceInItsOrder) {
-  auto &notices = zel::app::leastforms::windowNotices();
-  notices.clear();
-  bool background = false;
-  zel::app::focusChanged(background, true);
-  EXPECT_TRUE(notices.empty()) << "already in front";
-  zel::app::focusChanged(background, false);
-  zel::app::focusChanged(background, false);
-  EXPECT_TRUE(background);
-  zel::app::focusChanged(background, true);
-  zel::app::focusChanged(background, true);
-  EXPECT_FALSE(background);
-  EXPECT_EQ(notices, (std::vector<std::string>{"active 0", "active 1"}));
-}
-
 }  // namespace

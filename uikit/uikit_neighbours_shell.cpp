@@ -1,0 +1,30 @@
+// Least forms of the shell's menus, recent files and preferences, the
+// modal text editor and thispatcher for the window object.
+#include "uikit/uikit_neighbours_shell_internal.h"
+
+namespace zel::uikit::neighbours {
+namespace {
+bool g_insideTitleSet = false;
+t_symbol *g_editor = nullptr;
+void *g_outlet = nullptr;
+short g_savePath = 0;
+}  // namespace
+
+void sysmenu_update() {}
+void interface_menubar_process(long) {}
+void recent_save() {}
+void saveasdialog_pathset(short path, short) { g_savePath = path; }
+short saveasdialog_startpath() { return g_savePath; }
+
+bool insideTitleSet() { return g_insideTitleSet; }
+void setInsideTitleSet(bool inside) { g_insideTitleSet = inside; }
+
+t_symbol *externalEditorPreference() { return g_editor; }
+void setExternalEditorPreference(t_symbol *editor) { g_editor = editor; }
+
+bool isModalEditorWindow(juce::Component *) { return false; }
+
+void *thispatcher_getoutlet1() { return g_outlet; }
+void setThispatcherOutlet(void *outlet) { g_outlet = outlet; }
+
+}  // namespace zel::uikit::neighbours

@@ -1,0 +1,47 @@
+// What the window object needs of the application shell, the message
+// objects and the patcher editor that are not built yet, each in its least
+// form (uikit_neighbours_shell.cpp). The shell's alerts and save dialog are
+// reached through the kernel's service tables and exported functions; what
+// has no table yet is here.
+//
+//   menus and menu bar     sysmenu_update and the window-menu index do nothing
+//   title-set flag         kept here (the menu updater will read it)
+//   recent files           saving the list does nothing
+//   save dialog folder     kept here until the dialog reads it
+//   external editor        the preference tests set (empty at start)
+//   modal text editor      none exists, so no modal component is one
+//   thispatcher            the outlet tests set (none at start)
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "zel/zel_types.h"
+
+namespace zel::uikit::neighbours {
+
+void sysmenu_update();
+void interface_menubar_process(long itemId);
+void recent_save();
+// The folder the next save dialog starts in (kept for the dialog, which
+// has no such setting yet).
+void saveasdialog_pathset(short path, short flag);
+short saveasdialog_startpath();
+
+// g_zel_inside_titleset: raised while a window sets its title.
+bool insideTitleSet();
+void setInsideTitleSet(bool inside);
+
+// The application's external-editor preference (an application name), or
+// null when none is set.
+t_symbol *externalEditorPreference();
+void setExternalEditorPreference(t_symbol *editor);
+
+// True when the component is the modal text-entry window.
+bool isModalEditorWindow(juce::Component *c);
+
+// The first outlet of the thispatcher object whose message this thread
+// handles, or null.
+void *thispatcher_getoutlet1();
+void setThispatcherOutlet(void *outlet);
+
+}  // namespace zel::uikit::neighbours

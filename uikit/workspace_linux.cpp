@@ -1,0 +1,113 @@
+// The nobox class "workspace" on Linux: "revealinfinder" asks the desktop's
+// file manager over D-Bus (gdbus) to show the file, else opens its folder;
+// "open" starts the application's external editor with the file, else opens
+// the file with the desktop's default. Every program gets an argument
+// vector (posix_spawnp, no shell), so a file name with blanks, quotes or
+// "$(...)" stays one argument. Only the application's own editor preference
+// names a program. Children are waited for on a thread of their own.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "uikit/jwind_internal.h"
+#include "uikit/uikit_neighbours_shell_internal.h"
+
+extern char **environ;
+
+namespace zel::uikit {
+namespace {
+
+struct t_workspace {
+  t_object ob;
+};
+
+t_class *s_workspace_class = nullptr;
+
+// Starts the program and waits for it; false when it could not start or
+// did not end with status 0.
+bool run(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs the first program and, when it fails, the second, off the main thread.
+void runWithFallback(std::vector<std::string> first, std::vector<std::string> second) {
+  std::thread([first = std::move(first), second = std::move(second)] {
+    if (!first.empty() && run(first)) return;
+    if (!second.empty()) run(second);
+  }).detach();
+}
+
+std::string nativePath(short vol, const char *name) {
+  char native[MAX_PATH_CHARS] = "";
+  if (path_toabsoluteplatformpath(vol, name, native, 0)) return {};
+  return native;
+}
+
+// A file URI with every byte outside the unreserved set escaped, so that it
+// can sit inside a quoted D-Bus text argument as it is.
+std::string fileUri(const std::string &path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out = "file://";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += (char)c;
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string folderOf(const std::string &path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void revealinfinder(t_workspace *, long vol, const char *name) {
+  if (!name) return;
+  const std::string path = nativePath((short)vol, name);
+  if (path.empty()) return;
+  runWithFallback({"gdbus", "call", "--session", "--dest", "org.freedesktop.FileManager1", "--object-path",
+                   "/org/freedesktop/FileManager1", "--method", "org.freedesktop.FileManager1.ShowItems",
+                   "['" + fileUri(path) + "']", ""},
+                  {"xdg-open", folderOf(path)});
+}
+
+void open(t_workspace *, long vol, const char *name, t_symbol *editor) {
+  if (!name) return;
+  const std::string path = nativePath((short)vol, name);
+  if (path.empty()) return;
+  t_symbol *preference = neighbours::externalEditorPreference();
+  const bool own = editor && preference && editor == preference && editor->s_name[0];
+  std::vector<std::string> first;
+  if (own) first = {editor->s_name, path};
+  runWithFallback(first, {"xdg-open", path});
+}
+
+void *workspace_new() { return object_alloc(s_workspace_class); }
+
+}  // namespace
+
+void workspace_initclass() {
+  if (s_workspace_class || class_findbyname(sym("nobox"), sym("workspace"))) return;
+  t_class *c = class_new("workspace", fn(workspace_new), nullptr, sizeof(t_workspace), nullptr, 0);
+  class_addmethod(c, fn(revealinfinder), "revealinfinder", atomtype_cant, 0);
+  class_addmethod(c, fn(open), "open", atomtype_cant, 0);
+  class_register(sym("nobox"), c);
+  s_workspace_class = c;
+}
+
+}  // namespace zel::uikit
