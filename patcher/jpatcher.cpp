@@ -350,6 +350,7 @@ t_class *makeClass() {
   addQueryMethods(c);
   addWalkMethods(c);
   addNotifyMethods(c);
+  addEditMethods(c);
   neighbours::addLoaderMethods(c);
   class_sticky_clear(c, sym("sticky_method"), nullptr);
   run_class_registration(c);

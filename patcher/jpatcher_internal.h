@@ -176,6 +176,13 @@ struct Line {
   t_object *destination;
   t_atom_long inlet;
   char hidden;
+  // The kernel connection the cord stands for.
+  void *outletp;
+  void *inletp;
+  char colored;
+  t_jrgba color;
+  long midpointcount;
+  double *midpoints;  // owned, x y pairs
 };
 
 t_class *patcherClass();
@@ -225,6 +232,26 @@ t_hashtab *idTable();
 void initDefaults(Patcher *x);
 // The count of live patchers.
 long instanceCount();
+
+// Placeholder classes (jbogus.cpp).
+t_class *bogusClass();
+t_class *uiBogusClass();
+// A "juibogus" box's copy of its saved dictionary, else null.
+t_dictionary *uiBogusSaved(t_object *box);
+// Nonzero while the document reader makes a patcher's boxes: the load owns
+// the loadbang queue then, so a box's making leaves it alone.
+long &documentReads();
+// Creation and editing messages of the patcher (jpatcher_edit.cpp).
+void addEditMethods(t_class *c);
+// A cord between two boxes of the patcher: null when one end is missing or
+// the four ends are taken.
+t_object *connectBoxes(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
+// The cord with exactly these ends, else null.
+t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
+// The "script" message (jpatcher_script.cpp).
+void addScriptMethods(t_class *c);
+// Frees the box after the cords that touch it.
+void removeBox(Patcher *x, t_object *box);
 
 // Walks the boxes: non-zero from fn stops and is returned. The list's walk
 // guard keeps a box freed by fn from invalidating the walk.

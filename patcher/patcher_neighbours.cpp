@@ -20,6 +20,7 @@
 #include "zel/object_register.h"
 #include "zel/path.h"
 #include "zel/interface.h"
+#include "zel/jpatcher.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -76,7 +77,39 @@ void readBoxes(Patcher *x, t_dictionary *d) {
     if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("box"), &box) != 0 || !box ||
         object_classname(box) != sym("dictionary"))
       continue;
-    box_new(x, reinterpret_cast<t_dictionary *>(box));
+    t_atom a, rv;
+    atom_setobj(&a, box);
+    jpatcher_newobject(&x->ob, 1, &a, &rv);
+  }
+}
+
+// A saved cord end: [box id, index].
+t_object *lineEnd(Patcher *x, t_dictionary *d, const char *key, long *index) {
+  long n = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(d, sym(key), &n, &av) != 0 || n < 2 || av[0].a_type != atomtype_sym) return nullptr;
+  *index = (long)atom_getlong(av + 1);
+  return getboxfromid(x, atom_getsym(av));
+}
+
+void readLines(Patcher *x, t_dictionary *d) {
+  t_object *lines = nullptr;
+  if (dictionary_getatomarray(d, sym("lines"), &lines) != 0 || !lines) return;
+  long n = 0;
+  t_atom *entries = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(lines), &n, &entries);
+  for (long i = 0; i < n; ++i) {
+    auto *entry = entries[i].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&entries[i])) : nullptr;
+    t_object *line = nullptr;
+    if (!entry || object_classname(entry) != sym("dictionary")) continue;
+    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("patchline"), &line) != 0 || !line ||
+        object_classname(line) != sym("dictionary"))
+      continue;
+    auto *pl = reinterpret_cast<t_dictionary *>(line);
+    long outlet = 0, inlet = 0;
+    t_object *source = lineEnd(x, pl, "source", &outlet);
+    t_object *destination = lineEnd(x, pl, "destination", &inlet);
+    if (source && destination) connectBoxes(x, source, outlet, destination, inlet);
   }
 }
 
@@ -307,7 +340,10 @@ void fromdictionary(Patcher *x, t_dictionary *d) {
   // "#P" names the patcher while its boxes are made; it stays bound after.
   t_object *was = sym("#P")->s_thing;
   sym("#P")->s_thing = &x->ob;
+  ++documentReads();
   readBoxes(x, d);
+  readLines(x, d);
+  --documentReads();
   sym("#P")->s_thing = was;
   x->fileversion = 1;
 }

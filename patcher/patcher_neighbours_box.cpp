@@ -20,7 +20,9 @@
 #include "zel/class.h"
 #include "zel/dictionary_access.h"
 #include "zel/loader.h"
+#include "zel/jpatcher.h"
 #include "zel/obex.h"
+#include "zel/outlet.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -88,7 +90,13 @@ t_object *makeHeld(Patcher *p, ObjectBox *x, t_dictionary *d) {
     if (Patcher *inner = asPatcher(held)) inner->box = &x->box.ob;
     return held;
   }
-  if (zelclass == sym("newobj")) return objectFromText(p, dictSym(d, "text"));
+  if (zelclass == sym("newobj")) {
+    if (t_object *made = objectFromText(p, dictSym(d, "text"))) return made;
+    // The text names nothing that can be made: a placeholder keeps the
+    // box's place and grows the ends its cords need.
+    x->box.bogus = 1;
+    return static_cast<t_object *>(object_new_typed(sym("box"), sym("jbogus"), 0, nullptr));
+  }
   if (zelclass == empty()) return nullptr;
   t_object *held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
   // The loader has said "no such object" on the box; the placeholder
@@ -138,11 +146,15 @@ t_object *newClassBox(Patcher *p, t_class *c, t_dictionary *d) {
   dictionary_appendobject(copy, sym("#P"), &p->ob);
   atom_setobj(args, copy);
   auto *box = static_cast<t_object *>(object_new_typed(sym("box"), c->name, 1, args));
+  dictionary_chuckentry(copy, sym("#P"));
   freeobject(reinterpret_cast<t_object *>(copy));
   return box;
 }
 
 void jpatchline_free(Line *x) {
+  if (x->outletp && x->inletp) outlet_rm(x->outletp, x->inletp);
+  sysmem_freeptr(x->midpoints);
+  x->midpoints = nullptr;
   if (Patcher *p = asPatcher(x->patcher)) {
     jpatcher_linenotify(&p->ob, &x->ob, sym("free"));
     neighbours::unlinkline(p, &x->ob);
@@ -265,6 +277,15 @@ CordNumbers &cordNumbers() {
   return numbers;
 }
 
+bool cordends(t_object *source, long outlet, t_object *destination, long inlet, void **o, void **i) {
+  // A placeholder grows the ends a saved cord needs.
+  *o = jbox_getoutlet(source, outlet);
+  if (!*o && jbox_get_bogus(source)) *o = jbogus_makeoutlet(source, outlet);
+  *i = jbox_getinlet(destination, inlet);
+  if (!*i && jbox_get_bogus(destination)) *i = jbogus_makeinlet(destination, inlet);
+  return *o && *i;
+}
+
 t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
   auto *l = static_cast<Line *>(object_alloc(g_lineClass));
   if (!l) return nullptr;
@@ -273,6 +294,12 @@ t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destinat
   l->outlet = outlet;
   l->destination = destination;
   l->inlet = inlet;
+  // Ends that do not exist leave the cord a record of its ends only.
+  void *o = nullptr, *i = nullptr;
+  if (cordends(source, outlet, destination, inlet, &o, &i) && outlet_add(o, i) == 0) {
+    l->outletp = o;
+    l->inletp = i;
+  }
   if (!linkline(x, &l->ob)) {
     l->patcher = nullptr;
     freeobject(&l->ob);
@@ -284,6 +311,7 @@ t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destinat
 void initBoxClasses() {
   if (g_objectBoxClass) return;
   initTextfieldClass();
+  jbogus_initclass();
   t_class *b = class_new("newobj", nullptr, asMethod(objectBoxFree), sizeof(ObjectBox), nullptr, 0);
   t_class *l = class_new("jpatchline", nullptr, asMethod(jpatchline_free), sizeof(Line), nullptr, 0);
   if (!b || !l) return;
@@ -309,7 +337,8 @@ t_object *jbox_get_object(t_object *box) {
 
 t_dictionary *jbox_get_saveddictionary(t_object *box) {
   Box *b = asBox(box);
-  return b && object_class(box) == boxClass() ? reinterpret_cast<ObjectBox *>(b)->saved : nullptr;
+  if (!b) return nullptr;
+  return object_class(box) == boxClass() ? reinterpret_cast<ObjectBox *>(b)->saved : uiBogusSaved(box);
 }
 
 t_symbol *jbox_get_varname(t_object *box) {

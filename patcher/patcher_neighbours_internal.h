@@ -128,6 +128,10 @@ struct CordNumbers {
 CordNumbers &cordNumbers();
 inline void jpatchline_updateinletnum(t_object *cord, long n) { cordNumbers().inletnum(cord, n); }
 inline void jpatchline_updateoutletnum(t_object *cord, long n) { cordNumbers().outletnum(cord, n); }
+// The outlet and inlet a cord joins, grown on a placeholder; false when
+// either is missing.
+bool cordends(t_object *source, long outlet, t_object *destination, long inlet, void **o, void **i);
+// A cord; it is a kernel connection when both ends exist.
 t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
 void initBoxClasses();
 // The messages the loader sends ("loadbang", "filename", "setclass", "setcoll",

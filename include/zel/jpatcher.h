@@ -139,6 +139,23 @@ ZEL_API t_symbol *jbox_get_id(t_object *box);
    "varname_set" (new name). */
 ZEL_API void jbox_set_varname(t_object *box, t_symbol *name);
 
+/* ---- making and editing boxes ---- */
+/* Makes one box from a box dictionary (atom 0) or a creation message;
+   the result atom, when given, receives the object. 0, or -1 when nothing
+   was made (a missing class still makes a placeholder and answers 0). */
+ZEL_API t_zel_err jpatcher_newobject(t_object *patcher, long argc, t_atom *argv, t_atom *result);
+/* Frees the box and the cords that touch it. */
+ZEL_API void jpatcher_deleteobj(t_object *patcher, t_object *box);
+
+/* ---- placeholders ---- */
+ZEL_API void jbogus_initclass(void);
+/* The placeholder's inlet (outlet) at the index, grown until it exists;
+   null for a box that is no placeholder. */
+ZEL_API void *jbogus_makeinlet(t_object *box, long index);
+ZEL_API void *jbogus_makeoutlet(t_object *box, long index);
+/* A "juibogus" box keeping the dictionary; posts "<class>: no such object". */
+ZEL_API t_object *jpatcher_makejuibogus(t_object *patcher, t_symbol *realclass, struct _dictionary *d);
+
 ZEL_END_DECLS
 
 #endif

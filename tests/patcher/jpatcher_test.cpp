@@ -742,7 +742,7 @@ TEST_F(Jpatcher, BoxesAreMadeByTheirZelclassAndUnknownOnesStayAsPlaceholders) {
   EXPECT_EQ(jbox_get_bogus(known), 0);
   EXPECT_EQ(jbox_get_saveddictionary(known), nullptr);
 
-  EXPECT_EQ(jbox_get_object(unknown), nullptr);
+  EXPECT_EQ(object_classname(unknown), gensym("juibogus"));
   EXPECT_NE(jbox_get_bogus(unknown), 0);
   t_dictionary *saved = jbox_get_saveddictionary(unknown);
   ASSERT_NE(saved, nullptr);

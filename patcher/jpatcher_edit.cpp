@@ -1,0 +1,575 @@
+// The patcher's operations that make, connect, remove, order and move boxes
+// and cords. Everything changes the model only; views hear of it through
+// the patcher's notifications. Main thread only.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/class.h"
+#include "zel/dictionary.h"
+#include "zel/dictionary_access.h"
+#include "zel/interface.h"
+#include "zel/loadbang.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/outlet.h"
+#include "zel/path.h"
+#include "zel/post.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcher {
+namespace {
+
+using zel::asMethod;
+
+// The legacy box colours, 8-bit components.
+constexpr unsigned char kBoxColors[16][3] = {
+    {170, 170, 170}, {204, 156, 97}, {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
+    {40, 204, 140},  {74, 156, 97},  {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
+    {102, 102, 204}, {153, 102, 153}, {255, 92, 174}, {255, 138, 215}};
+
+t_jrgba boxColor(long n) {
+  if (n < 0) n = 0;
+  if (n > 15) n = 15;
+  return t_jrgba{kBoxColors[n][0] / 255.0, kBoxColors[n][1] / 255.0, kBoxColors[n][2] / 255.0, 1.0};
+}
+
+void setResult(t_atom *rv, long value) {
+  if (rv) atom_setlong(rv, value);
+}
+
+t_symbol *dictSym(t_dictionary *d, const char *key) {
+  t_symbol *s = nullptr;
+  return dictionary_getsym(d, sym(key), &s) == 0 && s ? s : nullptr;
+}
+
+bool isDictionary(t_object *o) { return o && object_classname(o) == sym("dictionary"); }
+
+// ---- "#P", the default path and loadbangs around a box's making ----
+class MakingScope {
+ public:
+  explicit MakingScope(Patcher *x)
+      : was_(sym("#P")->s_thing), path_(path_getdefault()), suspends_(documentReads() == 0) {
+    sym("#P")->s_thing = &x->ob;
+    if (x->path || x->creatorpatcher)
+      path_setdefault(x->path, 0);
+    else
+      path_setdefault(path_getapppath(), 0);
+    if (suspends_) loadbang_suspend();
+  }
+  ~MakingScope() {
+    if (suspends_) loadbang_resume();
+    sym("#P")->s_thing = was_;
+    path_setdefault(path_, 0);
+  }
+  MakingScope(const MakingScope &) = delete;
+  MakingScope &operator=(const MakingScope &) = delete;
+
+ private:
+  t_object *was_;
+  short path_;
+  bool suspends_;
+};
+
+void offsetObject(Patcher *x, t_object *box) {
+  Box *b = asBox(box);
+  if (!b || (x->offset[0] == 0 && x->offset[1] == 0)) return;
+  double r[4];
+  jbox_getrect(box, sym("patching_rect"), r);
+  jbox_setrect(box, sym("patching_rect"), r[0] + x->offset[0], r[1] + x->offset[1], r[2], r[3]);
+  jbox_getrect(box, sym("presentation_rect"), r);
+  if (r[2] != 0 && r[3] != 0)
+    jbox_setrect(box, sym("presentation_rect"), r[0] + x->offset[0], r[1] + x->offset[1], r[2], r[3]);
+}
+
+// Puts back what a dictionary constructor replaced ("#1"-style arguments).
+void restoreReplacedArgs(t_dictionary *d) {
+  t_object *replaced = nullptr;
+  if (dictionary_getdictionary(d, sym("replaced_args"), &replaced) != 0 || !isDictionary(replaced)) return;
+  auto *r = reinterpret_cast<t_dictionary *>(replaced);
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (dictionary_getkeys(r, &count, &keys) == KERR_NONE) {
+    for (long i = 0; i < count; ++i) {
+      long n = 0;
+      t_atom *av = nullptr;
+      if (dictionary_getatoms(r, keys[i], &n, &av) != KERR_NONE) continue;
+      dictionary_deleteentry(d, keys[i]);
+      if (n == 1)
+        dictionary_appendatom(d, keys[i], av);
+      else
+        dictionary_appendatoms(d, keys[i], n, av);
+    }
+    dictionary_freekeys(r, count, keys);
+  }
+  dictionary_deleteentry(d, sym("replaced_args"));
+}
+
+t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
+  t_symbol *zelclass = dictSym(d, "zelclass");
+  if (!zelclass) return nullptr;
+  t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
+  t_class *c = class_findbyname_casefree(space, zelclass);
+  t_object *made = nullptr;
+  if (c == boxClass() || (c && boxClassFlags(c) == 0)) {
+    made = neighbours::box_new(x, d);
+  } else if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
+    dictionary_appendobject(d, sym("#P"), &x->ob);
+    t_atom a;
+    atom_setobj(&a, d);
+    made = static_cast<t_object *>(object_new_typed(space, c->name, 1, &a));
+    dictionary_chuckentry(d, sym("#P"));
+    restoreReplacedArgs(d);
+  } else if (c) {
+    t_atom a[2];
+    atom_setobj(a, &x->ob);
+    atom_setobj(a + 1, d);
+    made = static_cast<t_object *>(object_new_typed(space, c->name, 2, a));
+  }
+  if (!made) {
+    if (!dictionary_hasentry(d, sym("patching_rect"))) {
+      long n = 0;
+      t_atom *pos = nullptr;
+      if (dictionary_getatoms(d, sym("patching_position"), &n, &pos) == KERR_NONE && n >= 2) {
+        t_atom r[4];
+        atom_setfloat(r, atom_getfloat(pos));
+        atom_setfloat(r + 1, atom_getfloat(pos + 1));
+        atom_setfloat(r + 2, 100);
+        atom_setfloat(r + 3, 20);
+        dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+      }
+    }
+    made = jpatcher_makejuibogus(&x->ob, zelclass, d);
+  }
+  if (made) offsetObject(x, made);
+  return made;
+}
+
+void recordNew(Patcher *x, t_object *made, t_atom *rv) {
+  if (!rv) return;
+  atom_setobj(rv, made);
+  x->lastnewobject = made;
+  if (x->newobjectlog && linklist_getindex(x->newobjectlog, (long)linklist_getsize(x->newobjectlog) - 1) != made)
+    linklist_append(x->newobjectlog, made);
+  if (x->hiddencreation && asBox(made)) object_attr_setlong(made, sym("hidden"), 1);
+}
+
+t_zel_err patcherNewobject(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  return jpatcher_newobject(&x->ob, argc, argv, rv);
+}
+
+// ---- box references ----
+t_object *boxFromMoniker(Patcher *x, t_dictionary *d) {
+  t_symbol *type = dictSym(d, "type");
+  t_symbol *id = dictSym(d, "id");
+  if (type != sym("jbox") || !id) return nullptr;
+  t_object *box = neighbours::getboxfromid(x, id);
+  t_atom_long first = 0;
+  if (box && dictionary_getlong(d, sym("isfirstin"), &first) == 0 && first && asBox(box)->object)
+    return asBox(box)->object;
+  return box;
+}
+
+t_object *resolveBox(Patcher *x, const t_atom *a) {
+  if (a->a_type == atomtype_sym) return neighbours::getboxfromid(x, atom_getsym(a));
+  if (a->a_type != atomtype_obj) return nullptr;
+  auto *o = static_cast<t_object *>(atom_getobj(a));
+  if (!o || object_isnogood(o)) return nullptr;
+  if (isDictionary(o)) return boxFromMoniker(x, reinterpret_cast<t_dictionary *>(o));
+  Box *b = asBox(o);
+  return b && b->patcher == &x->ob ? o : nullptr;
+}
+
+std::vector<t_object *> resolveBoxes(Patcher *x, long argc, t_atom *argv) {
+  std::vector<t_object *> boxes;
+  for (long i = 0; i < argc; ++i)
+    if (t_object *b = resolveBox(x, argv + i); b && asBox(b) && asBox(b)->patcher == &x->ob) boxes.push_back(b);
+  return boxes;
+}
+
+// ---- temporary marks ----
+t_atom_long openMark(Patcher *x) {
+  x->markmask = x->markmask ? x->markmask * 2 : 1;
+  const t_atom_long bit = x->markmask;
+  eachBox(
+      x,
+      [](Box *b, void *arg) -> long {
+        b->marks &= ~*static_cast<t_atom_long *>(arg);
+        return 0;
+      },
+      const_cast<t_atom_long *>(&bit));
+  return bit;
+}
+
+void closeMark(Patcher *x) { x->markmask /= 2; }
+
+std::vector<Box *> boxList(Patcher *x) {
+  std::vector<Box *> all;
+  eachBox(
+      x,
+      [](Box *b, void *arg) -> long {
+        static_cast<std::vector<Box *> *>(arg)->push_back(b);
+        return 0;
+      },
+      &all);
+  return all;
+}
+
+// Acts on the marked boxes, front-ward or back-ward.
+t_zel_err markedOrder(Patcher *x, long argc, t_atom *argv, bool forward, void (*act)(t_object *)) {
+  std::vector<t_object *> given = resolveBoxes(x, argc, argv);
+  const t_atom_long bit = openMark(x);
+  for (t_object *b : given) asBox(b)->marks |= bit;
+  std::vector<Box *> all = boxList(x);
+  if (!forward) std::reverse(all.begin(), all.end());
+  for (Box *b : all) {
+    if (!(b->marks & bit)) continue;
+    b->marks &= ~bit;
+    act(&b->ob);
+  }
+  closeMark(x);
+  return KERR_NONE;
+}
+
+t_zel_err patcherBringtofront(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  setResult(rv, 0);
+  return markedOrder(x, ac, av, true, [](t_object *b) { jbox_bringtofront(b); });
+}
+t_zel_err patcherBringforward(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  setResult(rv, 0);
+  return markedOrder(x, ac, av, true, [](t_object *b) { jbox_bringforward(b); });
+}
+t_zel_err patcherSendtoback(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  setResult(rv, 0);
+  return markedOrder(x, ac, av, false, [](t_object *b) { jbox_sendtoback(b); });
+}
+t_zel_err patcherSendbackward(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  setResult(rv, 0);
+  return markedOrder(x, ac, av, false, [](t_object *b) { jbox_sendbackward(b); });
+}
+t_zel_err patcherIncludebg(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  setResult(rv, 0);
+  return markedOrder(x, ac, av, false, [](t_object *b) { jbox_setbackground(b, 1); });
+}
+t_zel_err patcherExcludebg(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  setResult(rv, 0);
+  return markedOrder(x, ac, av, false, [](t_object *b) { jbox_setbackground(b, 0); });
+}
+
+// ---- cords ----
+std::vector<Line *> lineList(Patcher *x) {
+  std::vector<Line *> all;
+  const long n = x->lines ? (long)linklist_getsize(x->lines) : 0;
+  for (long i = 0; i < n; ++i)
+    if (Line *l = asLine(linklist_getindex(x->lines, i))) all.push_back(l);
+  return all;
+}
+
+Line *findLine(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
+  for (Line *l : lineList(x))
+    if (l->source == source && l->outlet == outlet && l->destination == destination && l->inlet == inlet) return l;
+  return nullptr;
+}
+
+// The debugger stepping through a trace holds edits that would change it.
+bool debuggerStepping() {
+  t_object *debugger = sym("#D")->s_thing;
+  return debugger && zgetfn(debugger, sym("stepping")) && object_method(debugger, sym("stepping"));
+}
+
+t_object *connectEnd(Patcher *x, const t_atom *a) {
+  if (a->a_type == atomtype_obj) return resolveBox(x, a);
+  const long index = (long)atom_getlong(a);
+  return index >= 0 ? static_cast<t_object *>(linklist_getindex(x->boxes, index)) : nullptr;
+}
+
+bool connectTypes(long argc, t_atom *argv) {
+  const bool ends = (argv[0].a_type == atomtype_obj || argv[0].a_type == atomtype_long) &&
+                    (argv[2].a_type == atomtype_obj || argv[2].a_type == atomtype_long);
+  return ends && argv[1].a_type == atomtype_long && argv[3].a_type == atomtype_long &&
+         (argc < 5 || argv[4].a_type == atomtype_long);
+}
+
+t_zel_err patcherConnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  setResult(rv, -1);
+  if (argc < 4) return KERR_GENERIC;
+  if (!connectTypes(argc, argv)) {
+    object_error(&x->ob, "patcher: connect: invalid arguments");
+    return KERR_GENERIC;
+  }
+  t_object *line = connectBoxes(x, connectEnd(x, argv), (long)atom_getlong(argv + 1), connectEnd(x, argv + 2),
+                                (long)atom_getlong(argv + 3));
+  if (!line) return KERR_GENERIC;
+  Line *l = asLine(line);
+  x->lastline = line;
+  if (argc == 4) {
+    if (x->hiddencreation) l->hidden = 1;
+  } else if (const long n = (long)atom_getlong(argv + 4); n < 0) {
+    l->hidden = 1;
+  } else if (n > 0) {
+    l->colored = 1;
+    l->color = boxColor(n - 1);
+  }
+  setResult(rv, 0);
+  return KERR_NONE;
+}
+
+void patcherFasten(Patcher *x, t_symbol *s, long argc, t_atom *argv) {
+  x->lastline = nullptr;
+  t_atom rv;
+  patcherConnect(x, s, argc < 4 ? argc : 4, argv, &rv);
+  Line *l = asLine(x->lastline);
+  if (!l || argc <= 4) return;
+  const long count = (argc - 4) & ~1L;
+  sysmem_freeptr(l->midpoints);
+  l->midpoints = count ? static_cast<double *>(sysmem_newptr(sizeof(double) * count)) : nullptr;
+  l->midpointcount = l->midpoints ? count : 0;
+  for (long i = 0; i < l->midpointcount; ++i) l->midpoints[i] = (double)atom_getlong(argv + 4 + i);
+}
+
+void patcherLcolor(Patcher *x, t_atom_long n) {
+  Line *l = asLine(x->lastline);
+  if (!l) return;
+  l->colored = 1;
+  if (n == 1)
+    l->color = t_jrgba{0.6667, 0.6667, 0.6667, 1};
+  else if (n <= 0)
+    l->color = x->default_plcolor;
+  else
+    l->color = boxColor(n);
+}
+
+bool fourEnds(Patcher *x, long argc, t_atom *argv, t_object **s, long *o, t_object **d, long *i) {
+  if (argc < 4) return false;
+  *s = resolveBox(x, argv);
+  *d = resolveBox(x, argv + 2);
+  *o = (long)atom_getlong(argv + 1);
+  *i = (long)atom_getlong(argv + 3);
+  return *s && *d;
+}
+
+t_zel_err patcherDisconnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  setResult(rv, -1);
+  t_object *s = nullptr, *d = nullptr;
+  long o = 0, i = 0;
+  if (debuggerStepping() || !fourEnds(x, argc, argv, &s, &o, &d, &i)) return KERR_GENERIC;
+  Line *l = findLine(x, s, o, d, i);
+  if (!l) return KERR_GENERIC;
+  freeobject(&l->ob);
+  setResult(rv, 0);
+  return KERR_NONE;
+}
+
+t_zel_err patcherSendpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  setResult(rv, -1);
+  t_object *s = nullptr, *d = nullptr;
+  long o = 0, i = 0;
+  if (argc < 5 || debuggerStepping() || !fourEnds(x, argc, argv, &s, &o, &d, &i)) return KERR_GENERIC;
+  Line *l = findLine(x, s, o, d, i);
+  if (!l || argv[4].a_type != atomtype_sym) return KERR_GENERIC;
+  object_method_typed(&l->ob, atom_getsym(argv + 4), argc - 5, argv + 5, nullptr);
+  setResult(rv, 0);
+  return KERR_NONE;
+}
+
+t_zel_err patcherRemove(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  setResult(rv, -1);
+  if (argc < 1 || debuggerStepping()) return KERR_GENERIC;
+  for (t_object *box : resolveBoxes(x, argc, argv))
+    if (!object_isnogood(box)) removeBox(x, box);
+  setResult(rv, 0);
+  return KERR_NONE;
+}
+
+void patcherDeleteobj(Patcher *x, t_object *box) { jpatcher_deleteobj(&x->ob, box); }
+
+// ---- moves ----
+t_zel_err moveOrSize(Patcher *x, long argc, t_atom *argv, t_atom *rv, bool move) {
+  setResult(rv, -1);
+  if (argc < 4 || argv[0].a_type != atomtype_sym) return KERR_GENERIC;
+  t_symbol *name = atom_getsym(argv);
+  const double dx = atom_getfloat(argv + 1), dy = atom_getfloat(argv + 2);
+  std::vector<t_object *> moved = resolveBoxes(x, argc - 3, argv + 3);
+  for (t_object *box : moved) {
+    double r[4];
+    if (jbox_getrect(box, name, r) != KERR_NONE) continue;
+    if (move)
+      jbox_setrect(box, name, r[0] + dx, r[1] + dy, r[2], r[3]);
+    else
+      jbox_setrect(box, name, r[0], r[1], r[2] + dx, r[3] + dy);
+  }
+  if (move && name == sym("patching_rect")) {
+    for (Line *l : lineList(x)) {
+      if (!l->midpointcount) continue;
+      const bool both = std::find(moved.begin(), moved.end(), l->source) != moved.end() &&
+                        std::find(moved.begin(), moved.end(), l->destination) != moved.end();
+      if (!both) continue;
+      for (long i = 0; i + 1 < l->midpointcount; i += 2) {
+        l->midpoints[i] += dx;
+        l->midpoints[i + 1] += dy;
+      }
+    }
+  }
+  setResult(rv, 0);
+  return KERR_NONE;
+}
+
+t_zel_err patcherMoveboxes(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  return moveOrSize(x, ac, av, rv, true);
+}
+t_zel_err patcherSizeboxes(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  return moveOrSize(x, ac, av, rv, false);
+}
+
+// ---- small messages ----
+void patcherBackground(Patcher *x) {
+  if (auto *box = static_cast<t_object *>(linklist_getindex(x->boxes, 0))) jbox_setbackground(box, 1);
+}
+
+void patcherNoclick(Patcher *x) {
+  if (x->lastnewobject && asBox(x->lastnewobject)) object_attr_setlong(x->lastnewobject, sym("ignoreclick"), 1);
+}
+
+void patcherSetclassnamespace(Patcher *x, t_symbol *space) {
+  if (space && space != empty()) x->classnamespace = space;
+}
+
+void patcherSnaptogrid(Patcher *x) { jpatcher_patchernotify(&x->ob, sym("snaptogrid")); }
+
+t_object *patcherLinefromobjects(Patcher *x, t_object *source, t_object *destination, long outlet, long inlet) {
+  for (Line *l : lineList(x)) {
+    Box *s = asBox(l->source), *d = asBox(l->destination);
+    const bool holdsS = s && (s->object == source || &s->ob == source);
+    const bool holdsD = d && (d->object == destination || &d->ob == destination);
+    if (holdsS && holdsD && l->outlet == outlet && l->inlet == inlet) return &l->ob;
+  }
+  return nullptr;
+}
+
+t_object *patcherGetnamedbox(Patcher *x, t_symbol *name) { return jpatcher_getnamedbox(&x->ob, name); }
+
+t_zel_err patcherGetboxnames(Patcher *x, long *count, t_symbol ***names) {
+  if (!count || !names) return KERR_GENERIC;
+  *count = 0;
+  *names = nullptr;
+  return x->boxnames ? hashtab_getkeys(x->boxnames, count, names) : KERR_NONE;
+}
+
+t_zel_err patcherGrabfocus(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  setResult(rv, -1);
+  if (argc < 1 || argv[0].a_type != atomtype_obj) return KERR_GENERIC;
+  jpatcher_boxnotify(&x->ob, static_cast<t_object *>(atom_getobj(argv)), sym("grabfocus"));
+  setResult(rv, 0);
+  return KERR_NONE;
+}
+
+}  // namespace
+
+long &documentReads() {
+  static long reads = 0;
+  return reads;
+}
+
+t_object *connectBoxes(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
+  if (!source || !destination || !asBox(source) || !asBox(destination)) return nullptr;
+  if (findLine(x, source, outlet, destination, inlet)) return nullptr;
+  void *o = nullptr, *i = nullptr;
+  if (!neighbours::cordends(source, outlet, destination, inlet, &o, &i)) return nullptr;
+  t_object *line = jpatcher_newline(&x->ob, source, outlet, destination, inlet);
+  Line *l = asLine(line);
+  if (l && !l->outletp) {
+    // The kernel refused the connection (the types do not meet).
+    freeobject(line);
+    return nullptr;
+  }
+  return line;
+}
+
+t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
+  Line *l = findLine(x, source, outlet, destination, inlet);
+  return l ? &l->ob : nullptr;
+}
+
+void removeBox(Patcher *x, t_object *box) {
+  for (Line *l : lineList(x))
+    if (l->source == box || l->destination == box) freeobject(&l->ob);
+  if (x->lastnewobject == box) x->lastnewobject = nullptr;
+  freeobject(box);
+}
+
+void addEditMethods(t_class *c) {
+  struct Back {
+    const char *name;
+    method fn;
+  };
+  const Back backs[] = {
+      {"newobject", asMethod(patcherNewobject)},       {"connect", asMethod(patcherConnect)},
+      {"disconnect", asMethod(patcherDisconnect)},     {"sendpatchline", asMethod(patcherSendpatchline)},
+      {"remove", asMethod(patcherRemove)},             {"bringtofront", asMethod(patcherBringtofront)},
+      {"sendtoback", asMethod(patcherSendtoback)},     {"bringforward", asMethod(patcherBringforward)},
+      {"sendbackward", asMethod(patcherSendbackward)}, {"includebg", asMethod(patcherIncludebg)},
+      {"excludebg", asMethod(patcherExcludebg)},       {"moveboxes", asMethod(patcherMoveboxes)},
+      {"sizeboxes", asMethod(patcherSizeboxes)},       {"grabfocus", asMethod(patcherGrabfocus)},
+  };
+  for (const Back &b : backs) class_addmethod(c, b.fn, b.name, atomtype_gimmeback, 0);
+  class_addmethod(c, asMethod(patcherFasten), "fasten", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(patcherLcolor), "lcolor", atomtype_long, 0);
+  class_addmethod(c, asMethod(patcherBackground), "background", 0);
+  class_addmethod(c, asMethod(patcherNoclick), "noclick", 0);
+  class_addmethod(c, asMethod(patcherSetclassnamespace), "setclassnamespace", atomtype_sym, 0);
+  class_addmethod(c, asMethod(patcherSnaptogrid), "snaptogrid_notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patcherDeleteobj), "deleteobj", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patcherLinefromobjects), "linefromobjects", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patcherGetnamedbox), "getnamedbox", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patcherGetboxnames), "getboxnames", atomtype_cant, 0);
+  addScriptMethods(c);
+}
+
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+t_zel_err jpatcher_newobject(t_object *patcher, long argc, t_atom *argv, t_atom *result) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || argc < 1) return KERR_GENERIC;
+  t_object *made = nullptr;
+  {
+    MakingScope scope(x);
+    if (argv[0].a_type == atomtype_obj) {
+      auto *d = static_cast<t_object *>(atom_getobj(argv));
+      if (!isDictionary(d)) return KERR_GENERIC;
+      t_object *inner = nullptr;
+      if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(d), sym("box"), &inner) == 0 && isDictionary(inner))
+        d = inner;
+      made = boxFromDictionary(x, reinterpret_cast<t_dictionary *>(d));
+    } else if (argv[0].a_type == atomtype_sym) {
+      t_atom rv;
+      atom_setobj(&rv, nullptr);
+      object_method_typed(patcher, atom_getsym(argv), argc - 1, argv + 1, &rv);
+      if (rv.a_type == atomtype_obj) made = static_cast<t_object *>(atom_getobj(&rv));
+    }
+    if (!made) return KERR_GENERIC;
+    recordNew(x, made, result);
+  }
+  interface_jpatcher_workspace_recoveredits(made);
+  return KERR_NONE;
+}
+
+void jpatcher_deleteobj(t_object *patcher, t_object *box) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !box || !asBox(box)) return;
+  jpatcher_boxnotify(patcher, box, sym("free"));
+  removeBox(x, box);
+}
+
+}  // extern "C"

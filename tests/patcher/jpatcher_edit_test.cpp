@@ -1,0 +1,549 @@
+// Making boxes from dictionaries, placeholders for missing classes, cords
+// that are real kernel connections, and the editing messages that order,
+// move and remove boxes.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/patcher/jbox_test_support.h"
+
+namespace {
+
+using zel::test::BoxTest;
+using zel::test::testBoxClass;
+
+// The kernel environment is the one jpatcher_test.cpp adds to this program.
+
+// "edprobe": one inlet for ints that it records, and one outlet.
+struct EdProbe {
+  t_object ob;
+  void *out;
+};
+
+std::vector<long> &received() {
+  static std::vector<long> r;
+  return r;
+}
+
+t_class *edProbeClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("edprobe", zel::asMethod(+[]() -> void * {
+                             auto *x = static_cast<EdProbe *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("edprobe"))));
+                             x->out = intout(x);
+                             return x;
+                           }),
+                           nullptr, sizeof(EdProbe), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](EdProbe *, t_atom_long v) { received().push_back((long)v); }), "int",
+                    atomtype_long, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+// A plain box class named "toggle", and a dictionary-constructor one that
+// notes whether "#P" was in its dictionary and what the loadbangs were.
+struct Seen {
+  bool hadP = false;
+  bool suspended = false;
+  t_object *boundP = nullptr;
+};
+Seen &seen() {
+  static Seen s;
+  return s;
+}
+
+t_class *toggleClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("toggle", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                             auto *x = static_cast<zel::test::TestBox *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("toggle"))));
+                             seen().boundP = gensym("#P")->s_thing;
+                             seen().suspended = zel::files::loadbang::suspensionCount() > 0;
+                             if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+                               freeobject(&x->box.ob);
+                               return nullptr;
+                             }
+                             x->box.object = &x->box.ob;
+                             jbox_ready(&x->box.ob);
+                             return x;
+                           }),
+                           zel::asMethod(+[](zel::test::TestBox *x) { jbox_free(&x->box.ob); }),
+                           sizeof(zel::test::TestBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_drawfirstin);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+t_class *dictClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("dicttoggle", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                             auto *d = static_cast<t_dictionary *>(atom_getobj(argv));
+                             seen().hadP = dictionary_hasentry(d, gensym("#P"));
+                             // What a "#1" replacement leaves for the patcher to put back.
+                             t_dictionary *r = dictionary_new();
+                             dictionary_appendsym(r, gensym("setting"), gensym("before replacing"));
+                             dictionary_deleteentry(d, gensym("setting"));
+                             dictionary_appendsym(d, gensym("setting"), gensym("replaced"));
+                             dictionary_appendobject(d, gensym("replaced_args"), reinterpret_cast<t_object *>(r));
+                             auto *x = static_cast<zel::test::TestBox *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("dicttoggle"))));
+                             if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+                               freeobject(&x->box.ob);
+                               return nullptr;
+                             }
+                             x->box.object = &x->box.ob;
+                             jbox_ready(&x->box.ob);
+                             return x;
+                           }),
+                           zel::asMethod(+[](zel::test::TestBox *x) { jbox_free(&x->box.ob); }),
+                           sizeof(zel::test::TestBox), nullptr, atomtype_gimme, 0);
+    k->flags |= CLASS_FLAG_NEWDICTIONARY;
+    jbox_initclass(k, boxflag_drawfirstin);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+class Edit : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    edProbeClass();
+    toggleClass();
+    dictClass();
+    received().clear();
+    seen() = Seen{};
+  }
+  // "newobject" with a box dictionary from JSON; the code, the object in *made.
+  long newobject(t_object *p, const std::string &json, t_object **made = nullptr) {
+    t_dictionary *d = dictFrom(json);
+    t_atom a, rv;
+    atom_setobj(&a, d);
+    atom_setobj(&rv, nullptr);
+    const long err = (long)jpatcher_newobject(p, 1, &a, &rv);
+    if (made) *made = rv.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&rv)) : nullptr;
+    last_ = d;
+    dicts_.push_back(d);
+    return err;
+  }
+  void TearDown() override {
+    BoxTest::TearDown();
+    for (t_dictionary *d : dicts_) freeobject(reinterpret_cast<t_object *>(d));
+  }
+  // Sends a message with atoms and a result atom; the result's long.
+  static long send(t_object *p, const char *msg, std::vector<t_atom> atoms) {
+    t_atom rv;
+    atom_setlong(&rv, -99);
+    object_method_typed(p, gensym(msg), (long)atoms.size(), atoms.data(), &rv);
+    return (long)atom_getlong(&rv);
+  }
+  static t_atom O(t_object *o) {
+    t_atom a;
+    atom_setobj(&a, o);
+    return a;
+  }
+  static t_atom L(long v) {
+    t_atom a;
+    atom_setlong(&a, v);
+    return a;
+  }
+  static t_atom S(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+  }
+  bool posted(const std::string &text) {
+    for (const auto &line : console_.lines())
+      if (line.text == text) return true;
+    return false;
+  }
+  static long lineCount(t_object *p) { return (long)linklist_getsize(rec(p)->lines); }
+  t_object *probeBox(t_object *p, const char *id) {
+    t_object *b = nullptr;
+    newobject(p, std::string(R"({"box":{"zelclass":"newobj","text":"edprobe","id":")") + id + "\"}}", &b);
+    return b;
+  }
+
+  t_dictionary *last_ = nullptr;
+  std::vector<t_dictionary *> dicts_;
+};
+
+TEST_F(Edit, NewobjectLooksTheClassUpIgnoringCase) {
+  t_object *p = empty();
+  t_object *made = nullptr;
+  EXPECT_EQ(newobject(p, R"({"box":{"zelclass":"Toggle","patching_rect":[1,2,20,20]}})", &made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(object_classname(made), gensym("toggle"));
+  EXPECT_EQ(rec(p)->lastnewobject, made);
+  // "#P" named the patcher and loadbangs were held while it was made; both come back.
+  EXPECT_EQ(seen().boundP, p);
+  EXPECT_TRUE(seen().suspended);
+  EXPECT_EQ(gensym("#P")->s_thing, nullptr);
+  EXPECT_EQ(zel::files::loadbang::suspensionCount(), 0);
+}
+
+TEST_F(Edit, NewobjectWithoutClassMakesNothing) {
+  t_object *p = empty();
+  EXPECT_EQ(newobject(p, R"({"box":{"patching_rect":[1,2,20,20]}})"), -1);
+  EXPECT_EQ(jpatcher_get_count(p), 0);
+}
+
+TEST_F(Edit, UnknownClassMakesAPlaceholderThatKeepsEverything) {
+  t_object *p = empty();
+  t_object *made = nullptr;
+  EXPECT_EQ(newobject(p, R"({"box":{"zelclass":"foo","patching_position":[30,40],"custom":7,"hint":"h"}})", &made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(object_classname(made), gensym("juibogus"));
+  EXPECT_TRUE(posted("foo: no such object"));
+  EXPECT_EQ(rect(made, "patching_rect"), (std::vector<double>{30, 40, 100, 20}));
+  EXPECT_EQ(jbox_get_bogus(made), 1);
+  EXPECT_EQ(object_attr_getlong(made, gensym("custom")), 7);
+  EXPECT_EQ(object_attr_attr_getlong(made, gensym("custom"), gensym("bogus")), 1);
+  // A key that is already a box attribute sets that attribute, not a copy.
+  EXPECT_EQ(object_attr_attr_getlong(made, gensym("hint"), gensym("bogus")), 0);
+  EXPECT_EQ(object_attr_get(made, gensym("#P")), nullptr);
+  EXPECT_EQ(object_attr_getsym(made, gensym("realclass")), gensym("foo"));
+}
+
+TEST_F(Edit, DictionaryConstructorGetsPatcherOnceAndArgumentsComeBack) {
+  t_object *p = empty();
+  t_object *made = nullptr;
+  EXPECT_EQ(newobject(p, R"({"box":{"zelclass":"dicttoggle","setting":"a"}})", &made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(seen().hadP);
+  t_object *inner = nullptr;
+  dictionary_getdictionary(last_, gensym("box"), &inner);
+  auto *box = reinterpret_cast<t_dictionary *>(inner);
+  EXPECT_FALSE(dictionary_hasentry(box, gensym("#P")));
+  EXPECT_FALSE(dictionary_hasentry(box, gensym("replaced_args")));
+  t_symbol *text = nullptr;
+  dictionary_getsym(box, gensym("setting"), &text);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text->s_name, "before replacing");
+}
+
+TEST_F(Edit, ConnectMakesARealConnectionOnce) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0)}), 0);
+  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0)}), -1);
+  EXPECT_EQ(lineCount(p), 1);
+  outlet_int(jbox_getoutlet(a, 0), 5);
+  EXPECT_EQ(received(), std::vector<long>{5});
+  EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(0)}), 0);
+  EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(0)}), -1);
+  outlet_int(jbox_getoutlet(a, 0), 6);
+  EXPECT_EQ(received(), std::vector<long>{5});
+  EXPECT_EQ(lineCount(p), 0);
+}
+
+TEST_F(Edit, ConnectByIndexNamesTheBoxMadeLast) {
+  t_object *p = empty();
+  t_object *first = probeBox(p, "first"), *second = probeBox(p, "second");
+  ASSERT_EQ(send(p, "connect", {L(0), L(0), L(1), L(0)}), 0);
+  auto *l = zel::patcher::asLine(jpatcher_get_firstline(p));
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->source, second);
+  EXPECT_EQ(l->destination, first);
+}
+
+TEST_F(Edit, ConnectRefusesWrongTypes) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  EXPECT_EQ(send(p, "connect", {O(a), S("x"), O(b), L(0)}), -1);
+  EXPECT_TRUE(posted("patcher: connect: invalid arguments"));
+  EXPECT_EQ(lineCount(p), 0);
+}
+
+TEST_F(Edit, FifthAtomHidesOrColoursAndLcolorSetsColours) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  ASSERT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0), L(-1)}), 0);
+  EXPECT_EQ(zel::patcher::asLine(rec(p)->lastline)->hidden, 1);
+  send(p, "disconnect", {O(a), L(0), O(b), L(0)});
+  ASSERT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0), L(3)}), 0);
+  auto *l = zel::patcher::asLine(rec(p)->lastline);
+  EXPECT_NEAR(l->color.red, 255 / 255.0, 1e-9);
+  EXPECT_NEAR(l->color.green, 189 / 255.0, 1e-9);
+  EXPECT_NEAR(l->color.blue, 156 / 255.0, 1e-9);
+  object_method(p, gensym("lcolor"), (void *)(t_atom_long)1);
+  EXPECT_NEAR(l->color.red, 0.6667, 1e-9);
+  EXPECT_NEAR(l->color.alpha, 1, 1e-9);
+}
+
+TEST_F(Edit, FastenCutsMidpointsToAnEvenCount) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  std::vector<t_atom> atoms = {O(a), L(0), O(b), L(0), L(1), L(2), L(3)};
+  object_method_typed(p, gensym("fasten"), (long)atoms.size(), atoms.data(), nullptr);
+  auto *l = zel::patcher::asLine(rec(p)->lastline);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->midpointcount, 2);
+}
+
+TEST_F(Edit, BringtofrontKeepsTheRelativeOrder) {
+  t_object *p = empty();
+  t_object *x = box(p, 0), *a = box(p, 0), *y = box(p, 0), *b = box(p, 0);
+  // The list is back-most first: new boxes go in at the back.
+  ASSERT_EQ(order(p), (std::vector<t_object *>{b, y, a, x}));
+  // b is behind a here; name them in the other order to show the walk decides.
+  EXPECT_EQ(send(p, "bringtofront", {O(a), O(b)}), 0);
+  EXPECT_EQ(order(p), (std::vector<t_object *>{y, x, b, a}));
+}
+
+TEST_F(Edit, BoxReferencesMayBeIdsAndOtherAtomsAreSkipped) {
+  t_object *p = empty();
+  t_object *a = box(p, 0, R"("id":"one","patching_rect":[10,10,20,20])");
+  t_dictionary *moniker = dictionary_new();
+  dictionary_appendsym(moniker, gensym("type"), gensym("jbox"));
+  dictionary_appendsym(moniker, gensym("id"), gensym("one"));
+  EXPECT_EQ(send(p, "moveboxes", {S("patching_rect"), L(5), L(6), S("one"), L(3)}), 0);
+  EXPECT_EQ(rect(a, "patching_rect"), (std::vector<double>{15, 16, 20, 20}));
+  EXPECT_EQ(send(p, "sizeboxes", {S("patching_rect"), L(5), L(6), O(reinterpret_cast<t_object *>(moniker))}), 0);
+  EXPECT_EQ(rect(a, "patching_rect"), (std::vector<double>{15, 16, 25, 26}));
+  EXPECT_EQ(send(p, "moveboxes", {S("patching_rect"), L(5), L(6)}), -1);
+  freeobject(reinterpret_cast<t_object *>(moniker));
+}
+
+TEST_F(Edit, MoveboxesMovesMidpointsOnlyWhenBothEndsMove) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b"), *c = probeBox(p, "c");
+  std::vector<t_atom> ab = {O(a), L(0), O(b), L(0), L(100), L(100)};
+  object_method_typed(p, gensym("fasten"), 6, ab.data(), nullptr);
+  auto *lab = zel::patcher::asLine(rec(p)->lastline);
+  std::vector<t_atom> ac = {O(a), L(0), O(c), L(0), L(100), L(100)};
+  object_method_typed(p, gensym("fasten"), 6, ac.data(), nullptr);
+  auto *lac = zel::patcher::asLine(rec(p)->lastline);
+  send(p, "moveboxes", {S("patching_rect"), L(10), L(20), O(a), O(b)});
+  EXPECT_EQ(lab->midpoints[0], 110);
+  EXPECT_EQ(lab->midpoints[1], 120);
+  EXPECT_EQ(lac->midpoints[0], 100);
+}
+
+TEST_F(Edit, RemoveFreesTheBoxAndItsCords) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  send(p, "connect", {O(a), L(0), O(b), L(0)});
+  EXPECT_EQ(send(p, "remove", {}), -1);
+  EXPECT_EQ(send(p, "remove", {O(b)}), 0);
+  EXPECT_EQ(lineCount(p), 0);
+  EXPECT_EQ(jpatcher_get_count(p), 1);
+  outlet_int(jbox_getoutlet(a, 0), 1);
+  EXPECT_TRUE(received().empty());
+}
+
+// A debugger bound to "#D" that says it is stepping.
+TEST_F(Edit, StepDebuggerHoldsDisconnectAndRemove) {
+  static t_class *dbg = [] {
+    t_class *k = class_new("teststepper", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](t_object *) -> void * { return (void *)1; }), "stepping", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  send(p, "connect", {O(a), L(0), O(b), L(0)});
+  auto *d = static_cast<t_object *>(object_alloc(dbg));
+  gensym("#D")->s_thing = d;
+  EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(0)}), -1);
+  EXPECT_EQ(send(p, "sendpatchline", {O(a), L(0), O(b), L(0), S("bang")}), -1);
+  EXPECT_EQ(send(p, "remove", {O(b)}), -1);
+  gensym("#D")->s_thing = nullptr;
+  freeobject(d);
+  EXPECT_EQ(lineCount(p), 1);
+  EXPECT_EQ(jpatcher_get_count(p), 2);
+}
+
+TEST_F(Edit, SavedCordsGrowThePlaceholderOutlets) {
+  t_object *p = make(R"({"patcher":{"boxes":[
+    {"box":{"zelclass":"newobj","text":"nothere 1 2","id":"m"}},
+    {"box":{"zelclass":"newobj","text":"edprobe","id":"d"}}],
+    "lines":[{"patchline":{"source":["m",3],"destination":["d",0]}},
+             {"patchline":{"source":["m",1],"destination":["d",0]}}]}})");
+  ASSERT_NE(p, nullptr);
+  t_object *m = jpatcher_getboxfromid(p, gensym("m"));
+  EXPECT_EQ(jbox_numoutlets(m), 4);
+  EXPECT_EQ(lineCount(p), 2);
+  auto *name = static_cast<t_symbol *>(object_method(jbox_get_object(m), gensym("postname")));
+  EXPECT_EQ(name, gensym("nothere"));
+  char help[256] = {0};
+  object_method(jbox_get_object(m), gensym("helpname"), help);
+  EXPECT_STREQ(help, "nothere");
+}
+
+TEST_F(Edit, UiPlaceholderShowsOneInletMoreThanItsCordsNeed) {
+  t_object *p = make(R"({"patcher":{"boxes":[
+    {"box":{"zelclass":"newobj","text":"edprobe","id":"s"}},
+    {"box":{"zelclass":"missingui","id":"u","patching_rect":[0,0,50,50]}}],
+    "lines":[{"patchline":{"source":["s",0],"destination":["u",2]}}]}})");
+  ASSERT_NE(p, nullptr);
+  t_object *u = jpatcher_getboxfromid(p, gensym("u"));
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(jbox_numinlets(u), 4);
+  EXPECT_EQ(lineCount(p), 1);
+}
+
+TEST_F(Edit, EmptyObjectBoxHoldsAPlaceholderWithOneInletAndOutlet) {
+  t_object *p = empty();
+  t_object *e = nullptr;
+  newobject(p, R"({"box":{"zelclass":"newobj","text":"","id":"e"}})", &e);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(object_classname(jbox_get_object(e)), gensym("jbogus"));
+  jbogus_makeinlet(e, 0);
+  jbogus_makeoutlet(e, 0);
+  EXPECT_EQ(jbox_numinlets(e), 1);
+  EXPECT_EQ(jbox_numoutlets(e), 1);
+  auto *name = static_cast<t_symbol *>(object_method(jbox_get_object(e), gensym("postname")));
+  EXPECT_EQ(name, gensym("jbogus"));
+}
+
+TEST_F(Edit, MessagesToPlaceholdersAreDroppedSilently) {
+  t_object *p = empty();
+  t_object *e = nullptr, *u = nullptr;
+  newobject(p, R"({"box":{"zelclass":"newobj","text":"zzz","id":"e"}})", &e);
+  newobject(p, R"({"box":{"zelclass":"zzzui","id":"u"}})", &u);
+  console_.take();
+  for (t_object *o : {jbox_get_object(e), u}) {
+    typedmess(o, gensym("bang"), 0, nullptr);
+    t_atom a[2] = {L(1), L(2)};
+    typedmess(o, gensym("int"), 1, a);
+    typedmess(o, gensym("list"), 2, a);
+    typedmess(o, gensym("whatever"), 2, a);
+  }
+  EXPECT_TRUE(console_.lines().empty());
+}
+
+TEST_F(Edit, ArgumentFaultsArePostedOnceByThePlaceholder) {
+  static t_class *needsInt = [] {
+    t_class *k = class_new("needsint", zel::asMethod(+[](t_atom_long) -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("needsint")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, atomtype_long, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  ASSERT_NE(needsInt, nullptr);
+  t_object *p = empty();
+  console_.take();
+  t_object *e = nullptr, *f = nullptr;
+  newobject(p, R"({"box":{"zelclass":"newobj","text":"needsint word","id":"e"}})", &e);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(object_classname(jbox_get_object(e)), gensym("jbogus"));
+  newobject(p, R"({"box":{"zelclass":"newobj","text":"zzz","id":"f"}})", &f);
+  long count = 0;
+  for (const auto &line : console_.lines()) count += line.text == "bad arguments creating object";
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(Edit, LinefromobjectsAndNamedBoxes) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  send(p, "connect", {O(a), L(0), O(b), L(0)});
+  t_object *oa = jbox_get_object(a), *ob = jbox_get_object(b);
+  EXPECT_EQ(object_method(p, gensym("linefromobjects"), oa, ob, (void *)0, (void *)0), jpatcher_get_firstline(p));
+  EXPECT_EQ(object_method(p, gensym("linefromobjects"), oa, ob, (void *)0, (void *)1), nullptr);
+  jbox_set_varname(a, gensym("fred"));
+  EXPECT_EQ(object_method(p, gensym("getnamedbox"), gensym("fred")), a);
+}
+
+}  // namespace
+
+namespace {
+
+using zel::test::BoxTest;
+
+class Script : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    received().clear();
+  }
+  static void script(t_object *p, const std::string &text) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atom_setparse(&n, &atoms, text.c_str());
+    object_method_typed(p, gensym("script"), n, atoms, nullptr);
+    sysmem_freeptr(atoms);
+  }
+  t_object *named(t_object *p, const char *id, const char *name, const char *text = "edprobe") {
+    t_dictionary *d = dictFrom(std::string(R"({"box":{"zelclass":"newobj","text":")") + text + R"(","id":")" + id +
+                               R"(","varname":")" + name + "\"}}");
+    t_atom a, rv;
+    atom_setobj(&a, d);
+    jpatcher_newobject(p, 1, &a, &rv);
+    freeobject(reinterpret_cast<t_object *>(d));
+    return rv.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&rv)) : nullptr;
+  }
+  bool posted(const std::string &text) {
+    for (const auto &line : console_.lines())
+      if (line.text == text) return true;
+    return false;
+  }
+};
+
+TEST_F(Script, ConnectTwiceMakesOneCordAndDisconnectSaysWhenThereIsNone) {
+  edProbeClass();
+  t_object *p = empty();
+  ASSERT_TRUE(named(p, "a", "src") && named(p, "b", "dst"));
+  script(p, "connect src 0 dst 0");
+  script(p, "connect src 0 dst 0");
+  EXPECT_EQ(linklist_getsize(rec(p)->lines), 1);
+  EXPECT_FALSE(posted("script connect: can't make connection (src 0 -> dst 0)"));
+  script(p, "connect src 0 dst 5");
+  EXPECT_TRUE(posted("script connect: can't make connection (src 0 -> dst 5)"));
+  script(p, "send src 7");
+  script(p, "disconnect src 0 dst 0");
+  EXPECT_EQ(linklist_getsize(rec(p)->lines), 0);
+  script(p, "disconnect src 0 dst 0");
+  EXPECT_TRUE(posted("script disconnect: connection not found"));
+}
+
+TEST_F(Script, SendPicksIntOrListByTheAtoms) {
+  static std::vector<std::string> heardHere;
+  static t_class *k = [] {
+    t_class *c = class_new("scriptear", zel::asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("scriptear")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(c, zel::asMethod(+[](t_object *, t_atom_long) { heardHere.push_back("int"); }), "int",
+                    atomtype_long, 0);
+    class_addmethod(c, zel::asMethod(+[](t_object *, t_symbol *, long, t_atom *) { heardHere.push_back("list"); }),
+                    "list", atomtype_gimme, 0);
+    class_register(gensym("box"), c);
+    return c;
+  }();
+  ASSERT_NE(k, nullptr);
+  heardHere.clear();
+  t_object *p = empty();
+  ASSERT_NE(named(p, "a", "foo", "scriptear"), nullptr);
+  script(p, "send foo 1 2 3");
+  script(p, "send foo 5");
+  EXPECT_EQ(heardHere, (std::vector<std::string>{"list", "int"}));
+}
+
+TEST_F(Script, MoveHideAndDeleteByName) {
+  t_object *p = empty();
+  t_object *a = named(p, "a", "foo", "zzz");
+  ASSERT_NE(a, nullptr);
+  script(p, "move foo 10 20");
+  EXPECT_EQ(rect(a, "patching_rect")[0], 10);
+  EXPECT_EQ(rect(a, "patching_rect")[1], 20);
+  script(p, "move foo 10 20.5");  // a float where a long is wanted
+  EXPECT_EQ(rect(a, "patching_rect")[1], 20);
+  script(p, "hide foo");
+  EXPECT_EQ(B(a)->hidden, 1);
+  script(p, "hidden 5");
+  script(p, "delete foo");
+  EXPECT_EQ(jpatcher_get_count(p), 0);
+  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("foo")), nullptr);
+}
+
+}  // namespace
