@@ -459,7 +459,11 @@ void jbox_redrawpeers(t_object *box) {
 
 void jbox_grabfocus(t_object *box) {
   Box *b = asBox(box);
-  if (b && b->patcher) object_method(b->patcher, sym("grabfocus"), box);
+  if (!b || !b->patcher) return;
+  // The patcher's "grabfocus" takes the box as a typed argument.
+  t_atom target;
+  atom_setobj(&target, box);
+  object_method_typed(b->patcher, sym("grabfocus"), 1, &target, nullptr);
 }
 
 void jbox_show_caption(t_object *box) {
