@@ -20,7 +20,9 @@ struct FontPtr {
   operator t_jfont *() const { return font; }
 };
 
-const juce::String kDefaultFamily = juce::Font().getTypefaceName();
+// Asked when a test runs: a font made by a static initialiser would leave
+// JUCE's typeface cache behind when the program only lists its tests.
+juce::String defaultFamily() { return juce::Font().getTypefaceName(); }
 
 TEST_F(Graphics, FontCreationTable) {
   struct Case {
@@ -39,7 +41,7 @@ TEST_F(Graphics, FontCreationTable) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.family ? c.family : "(null)");
     FontPtr f(jfont_create(c.family, c.slant, c.weight, 12));
-    EXPECT_STREQ(jfont_get_family(f)->s_name, c.expectFamily ? c.expectFamily : kDefaultFamily.toRawUTF8());
+    EXPECT_STREQ(jfont_get_family(f)->s_name, c.expectFamily ? c.expectFamily : defaultFamily().toRawUTF8());
     EXPECT_EQ(jfont_get_slant(f), c.expectSlant);
     EXPECT_EQ(jfont_get_weight(f), c.expectWeight);
   }
