@@ -93,11 +93,15 @@ void writeHelpName(const std::string &name, char *out) {
     std::snprintf(out, 256, "%s", name.c_str());
 }
 
-// The console asks for the name as the answer, with no out argument.
-t_symbol *jbogus_postname(Bogus *x) { return gensym(bogusName(x).c_str()); }
+// The console asks for the name as the answer, with no out argument, and
+// calls the method as a function of an object.
+t_symbol *jbogus_postname(t_object *x) { return gensym(bogusName(reinterpret_cast<Bogus *>(x)).c_str()); }
 void jbogus_helpname(Bogus *x, char *out) { writeHelpName(bogusName(x), out); }
 
-t_symbol *juibogus_postname(UiBogus *x) { return x->realclass ? x->realclass : empty(); }
+t_symbol *juibogus_postname(t_object *o) {
+  auto *x = reinterpret_cast<UiBogus *>(o);
+  return x->realclass ? x->realclass : empty();
+}
 void juibogus_helpname(UiBogus *x, char *out) { writeHelpName(x->realclass ? x->realclass->s_name : "", out); }
 
 }  // namespace

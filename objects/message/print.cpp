@@ -51,7 +51,8 @@ t_symbol *nameSymbol(const t_atom &a) {
 
 // ---- printobj
 
-t_symbol *printobjPostname(t_printobj *p) { return nameSymbol(p->name); }
+// The console calls "postname" as a function of an object.
+t_symbol *printobjPostname(t_object *o) { return nameSymbol(reinterpret_cast<t_printobj *>(o)->name); }
 t_object *printobjPostreference(t_printobj *p) { return p->owner; }
 
 void printobjEnumerate(t_printobj *, t_object *menu) {
@@ -301,7 +302,7 @@ void printString(t_print *x, t_symbol *, long argc, t_atom *argv) {
 
 // ---- the rest
 
-t_symbol *printPostname(t_print *x) { return nameSymbol(x->ids[0]->name); }
+t_symbol *printPostname(t_object *o) { return nameSymbol(reinterpret_cast<t_print *>(o)->ids[0]->name); }
 
 void printDblclick(t_print *) { zelcore_zelwindowcontroller_showstandalone(); }
 
