@@ -36,13 +36,22 @@ t_jsvg *svgFromText(const juce::String &text) {
   return jsvg_from_drawable(juce::Drawable::createFromSVG(*root));
 }
 
+// Text from outside is taken only as valid UTF-8: JUCE's conversion reads
+// past the end of a damaged multibyte sequence.
+t_jsvg *svgFromUtf8(const char *bytes, int size) {
+  if (!bytes || size < 0 || !juce::CharPointer_UTF8::isValidString(bytes, size)) return nullptr;
+  return svgFromText(juce::String::fromUTF8(bytes, size));
+}
+
 t_jsvg *svgFromNativePath(const char *pathname) {
   char native[MAX_PATH_CHARS] = {0};
   if (path_nameconform(pathname, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || !juce::File::isAbsolutePath(native))
     return nullptr;
   const juce::File file(juce::String::fromUTF8(native));
   if (!file.existsAsFile() || file.getSize() > kMaxSvgBytes) return nullptr;
-  return svgFromText(file.loadFileAsString());
+  juce::MemoryBlock bytes;
+  if (!file.loadFileAsData(bytes)) return nullptr;
+  return svgFromUtf8(static_cast<const char *>(bytes.getData()), (int)bytes.getSize());
 }
 
 }  // namespace
@@ -80,7 +89,7 @@ t_jsvg *jsvg_create_from_file(const char *filename, short path) {
 }
 
 t_jsvg *jsvg_create_from_xmlstring(const char *text) {
-  return text ? svgFromText(juce::String::fromUTF8(text)) : nullptr;
+  return text ? svgFromUtf8(text, (int)std::strlen(text)) : nullptr;
 }
 
 t_jsvg *jsvg_create_from_resource(const void *module, const char *name) {
@@ -90,7 +99,7 @@ t_jsvg *jsvg_create_from_resource(const void *module, const char *name) {
   size_t size = 0;
   jgraphics_get_resource_data(module, name, 1, &type, &data, &size);
   if (!data) return nullptr;
-  t_jsvg *svg = size ? svgFromText(juce::String::fromUTF8(static_cast<const char *>(data), (int)size)) : nullptr;
+  t_jsvg *svg = size ? svgFromUtf8(static_cast<const char *>(data), (int)size) : nullptr;
   sysmem_freeptr(data);
   return svg;
 }

@@ -106,6 +106,10 @@ TEST_F(Graphics, SizesOfParsedAndUnparsableSvgs) {
   EXPECT_EQ(pixel(s, 5, 5), kClear);
   EXPECT_EQ(jsvg_create_from_xmlstring("not xml at all"), nullptr);
   EXPECT_EQ(jsvg_create_from_xmlstring(nullptr), nullptr);
+  // A lone continuation byte: damaged UTF-8 is refused before JUCE reads it.
+  EXPECT_EQ(jsvg_create_from_xmlstring("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+                                       "<title>a\x80</title></svg>"),
+            nullptr);
 }
 
 TEST_F(Graphics, DocumentsDeclaringEntitiesOrExternalFilesAreNotExpanded) {
