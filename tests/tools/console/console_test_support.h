@@ -258,8 +258,13 @@ class ConsoleTest : public ::testing::Test {
   }
   void TearDown() override {
     drainMain();
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
-      if (!object_isnogood(*it)) freeobject(*it);
+    // An object may already be gone with another (a patcher frees what its
+    // extension store holds), so each is watched rather than probed.
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+      if (!objectdeletionwatcher_wasobjectdeleted(it->second)) freeobject(it->first);
+      objectdeletionwatcher_free(it->second);
+    }
+    owned_.clear();
     // The patchers have let their views go by now.
     for (t_object *v : views_) freeobject(v);
     drainMain();
@@ -267,7 +272,7 @@ class ConsoleTest : public ::testing::Test {
   template <typename T>
   T *make(t_class *c) {
     auto *x = static_cast<T *>(object_alloc(c));
-    owned_.push_back(&x->ob);
+    own(&x->ob);
     return x;
   }
   Poster *poster(t_symbol *name = nullptr) {
@@ -277,7 +282,7 @@ class ConsoleTest : public ::testing::Test {
   }
   t_object *plain() {
     auto *x = static_cast<t_object *>(object_alloc(plainClass()));
-    owned_.push_back(x);
+    own(x);
     return x;
   }
   // Puts the object in a box of the patcher ("#P", "#B").
@@ -304,7 +309,7 @@ class ConsoleTest : public ::testing::Test {
   }
   t_object *patcher() {
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-    owned_.push_back(p);
+    own(p);
     addGetnthview(p);
     return p;
   }
@@ -318,7 +323,8 @@ class ConsoleTest : public ::testing::Test {
     return model->state->rows.empty() ? nullptr : model->state->rows.back();
   }
 
-  std::vector<t_object *> owned_;
+  void own(t_object *x) { owned_.emplace_back(x, objectdeletionwatcher_new(x)); }
+  std::vector<std::pair<t_object *, t_object *>> owned_;
   std::vector<t_object *> views_;
 };
 

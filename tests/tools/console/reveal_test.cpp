@@ -51,7 +51,7 @@ class ConsoleReveal : public ConsoleTest {
     }();
     t_object *inner = patcher();
     auto *box = static_cast<t_object *>(object_alloc(bpatcher));
-    owned_.insert(owned_.begin(), box);
+    owned_.insert(owned_.begin(), {box, objectdeletionwatcher_new(box)});
     zel::patcher::asPatcher(inner)->box = box;
     return inner;
   }
@@ -83,7 +83,7 @@ TEST_F(ConsoleReveal, ObjectPatcherOfABoxInALoadedPatcher) {
   t_object *p = jpatcher_load_frombuffer(nullptr, 0, json.c_str(), (long)json.size(), 0, nullptr);
   gensym("#P")->s_thing = nullptr;
   ASSERT_NE(p, nullptr);
-  owned_.push_back(p);
+  own(p);
   t_object *box = jpatcher_getboxfromid(p, gensym("obj-1"));
   ASSERT_NE(box, nullptr);
   ASSERT_NE(jbox_get_object(box), nullptr);
@@ -118,10 +118,10 @@ TEST_F(ConsoleReveal, EmbeddedPatcherUsesItsWindowView) {
   std::vector<std::string> heard;
   View *inBox = view(inner, &heard);
   inBox->holder = newHolder("bpatcher_holder");
-  owned_.push_back(inBox->holder);
+  own(inBox->holder);
   View *inWindow = view(inner, &heard);
   inWindow->holder = newHolder("testwindowholder");
-  owned_.push_back(inWindow->holder);
+  own(inWindow->holder);
   Poster *x = poster(gensym("x"));
   object_obex_store(x, gensym("#P"), inner);
   EXPECT_EQ(object_reveal(&x->ob, 1), &inWindow->ob);
@@ -133,7 +133,7 @@ TEST_F(ConsoleReveal, EmbeddedPatcherWithoutWindowOpensOne) {
   std::vector<std::string> heard;
   View *inBox = view(inner, &heard);
   inBox->holder = newHolder("bpatcher_holder");
-  owned_.push_back(inBox->holder);
+  own(inBox->holder);
   Poster *x = poster(gensym("x"));
   object_obex_store(x, gensym("#P"), inner);
   t_object *shown = object_reveal(&x->ob, 1);
@@ -155,6 +155,8 @@ TEST_F(ConsoleReveal, EmbeddedPatcherAssociatedObjectOpensIt) {
   EXPECT_EQ(object_reveal(&x->ob, 1), &answer->ob);
   EXPECT_TRUE(madeViews().empty());
   EXPECT_GE(assoc->opened, 1);
+  // The association is freed first at tear-down; a real owner lets go first.
+  object_method(inner, gensym("setassoc"), nullptr);
 }
 
 TEST_F(ConsoleReveal, ShowTingesAllObjectsOnce) {
