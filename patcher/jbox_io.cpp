@@ -132,9 +132,9 @@ bool beats(const Receiver &a, const Receiver &b) {
 void updateCords(Box *b, bool inlets, bool outlets) {
   Patcher *p = asPatcher(b->patcher);
   if (!p) return;
-  for (long i = 0; Line *l = asLine(linklist_getindex(p->lines, i)); ++i) {
-    if (inlets && l->destination == &b->ob) neighbours::jpatchline_updateinletnum(&l->ob, 1);
-    if (outlets && l->source == &b->ob) neighbours::jpatchline_updateoutletnum(&l->ob, 1);
+  for (long i = 0; Patchline *l = asPatchline(linklist_getindex(p->lines, i)); ++i) {
+    if (inlets && l->box2 == &b->ob) jpatchline_updateinletnum(&l->ob, 1);
+    if (outlets && l->box1 == &b->ob) jpatchline_updateoutletnum(&l->ob, 1);
   }
 }
 
@@ -197,9 +197,9 @@ void afterMove(Box *b, bool inlets) {
 }
 
 bool cordAttachedTo(t_object *cord, t_atom *a, bool destination) {
-  Line *l = asLine(cord);
+  Patchline *l = asPatchline(cord);
   t_object *box = a && a->a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(a)) : nullptr;
-  return l && box && (destination ? l->destination : l->source) == box;
+  return l && box && (destination ? l->box2 : l->box1) == box;
 }
 
 }  // namespace
@@ -325,9 +325,9 @@ long jbox_io_isconnected(t_object *box, long index, long outlet) {
   Box *b = asBox(box);
   Patcher *p = b ? asPatcher(b->patcher) : nullptr;
   if (!p) return 0;
-  for (long i = 0; Line *l = asLine(linklist_getindex(p->lines, i)); ++i) {
-    if (outlet && l->source == box && l->outlet == index) return 1;
-    if (!outlet && l->destination == box && l->inlet == index) return 1;
+  for (long i = 0; Patchline *l = asPatchline(linklist_getindex(p->lines, i)); ++i) {
+    if (outlet && l->box1 == box && l->outletnum == index) return 1;
+    if (!outlet && l->box2 == box && l->inletnum == index) return 1;
   }
   return 0;
 }
@@ -420,11 +420,11 @@ void jbox_outlet(t_object *box, void *outlet) {
 }
 
 void jbox_updatelineifattachedtoinlet(t_object *cord, void *, void *, t_atom *box) {
-  if (cordAttachedTo(cord, box, true)) neighbours::jpatchline_updateinletnum(cord, 1);
+  if (cordAttachedTo(cord, box, true)) jpatchline_updateinletnum(cord, 1);
 }
 
 void jbox_updatelineifattachedtooutlet(t_object *cord, void *, void *, t_atom *box) {
-  if (cordAttachedTo(cord, box, false)) neighbours::jpatchline_updateoutletnum(cord, 1);
+  if (cordAttachedTo(cord, box, false)) jpatchline_updateoutletnum(cord, 1);
 }
 
 long jbox_outletcanconnecttoinlet(t_object *inletbox, t_object *outletbox, long o, long i) {

@@ -129,7 +129,7 @@ bool makeLists(Patcher *x) {
   if (!x->loadrecord) return false;
   x->loadrecord->name = empty();
   x->loadrecord->state = -1;
-  x->redrawqueue = qelem_new(x, nullptr);
+  x->redrawqueue = qelem_new(x, asMethod(redrawQueued));
   x->controller = neighbours::controller_new(&x->ob);
   x->classnamespace = sym("box");
   return true;

@@ -16,6 +16,8 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/interface.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatchline.h"
 #include "zel/loadbang.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -265,19 +267,20 @@ t_zel_err patcherExcludebg(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *
 }
 
 // ---- cords ----
-std::vector<Line *> lineList(Patcher *x) {
-  std::vector<Line *> all;
+std::vector<Patchline *> lineList(Patcher *x) {
+  std::vector<Patchline *> all;
   const long n = x->lines ? (long)linklist_getsize(x->lines) : 0;
   for (long i = 0; i < n; ++i)
-    if (Line *l = asLine(linklist_getindex(x->lines, i))) all.push_back(l);
+    if (Patchline *l = asPatchline(linklist_getindex(x->lines, i))) all.push_back(l);
   return all;
 }
 
-Line *findLine(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
-  for (Line *l : lineList(x))
-    if (l->source == source && l->outlet == outlet && l->destination == destination && l->inlet == inlet) return l;
-  return nullptr;
+Patchline *findLine(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
+  t_object *l = jpatcher_getpatchline(&x->ob, source, outlet, destination, inlet);
+  return l ? asPatchline(l) : nullptr;
 }
+
+void setCordColor(Patchline *l, const t_jrgba &c) { jpatchline_set_color(&l->ob, &c); }
 
 // The debugger stepping through a trace holds edits that would change it.
 bool debuggerStepping() {
@@ -308,15 +311,14 @@ t_zel_err patcherConnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom
   t_object *line = connectBoxes(x, connectEnd(x, argv), (long)atom_getlong(argv + 1), connectEnd(x, argv + 2),
                                 (long)atom_getlong(argv + 3));
   if (!line) return KERR_GENERIC;
-  Line *l = asLine(line);
+  Patchline *l = asPatchline(line);
   x->lastline = line;
   if (argc == 4) {
-    if (x->hiddencreation) l->hidden = 1;
+    if (x->hiddencreation) jpatchline_set_hidden(line, 1);
   } else if (const long n = (long)atom_getlong(argv + 4); n < 0) {
-    l->hidden = 1;
+    jpatchline_set_hidden(line, 1);
   } else if (n > 0) {
-    l->colored = 1;
-    l->color = boxColor(n - 1);
+    setCordColor(l, boxColor(n - 1));
   }
   setResult(rv, 0);
   return KERR_NONE;
@@ -326,25 +328,23 @@ void patcherFasten(Patcher *x, t_symbol *s, long argc, t_atom *argv) {
   x->lastline = nullptr;
   t_atom rv;
   patcherConnect(x, s, argc < 4 ? argc : 4, argv, &rv);
-  Line *l = asLine(x->lastline);
+  Patchline *l = asPatchline(x->lastline);
   if (!l || argc <= 4) return;
-  const long count = (argc - 4) & ~1L;
-  sysmem_freeptr(l->midpoints);
-  l->midpoints = count ? static_cast<double *>(sysmem_newptr(sizeof(double) * count)) : nullptr;
-  l->midpointcount = l->midpoints ? count : 0;
-  for (long i = 0; i < l->midpointcount; ++i) l->midpoints[i] = (double)atom_getlong(argv + 4 + i);
+  // The legacy form gives whole numbers.
+  std::vector<t_atom> points((size_t)((argc - 4) & ~1L));
+  for (size_t i = 0; i < points.size(); ++i) atom_setfloat(&points[i], (double)atom_getlong(argv + 4 + i));
+  object_attr_setvalueof(&l->ob, sym("midpoints"), (long)points.size(), points.data());
 }
 
 void patcherLcolor(Patcher *x, t_atom_long n) {
-  Line *l = asLine(x->lastline);
+  Patchline *l = asPatchline(x->lastline);
   if (!l) return;
-  l->colored = 1;
   if (n == 1)
-    l->color = t_jrgba{0.6667, 0.6667, 0.6667, 1};
+    setCordColor(l, t_jrgba{0.6667, 0.6667, 0.6667, 1});
   else if (n <= 0)
-    l->color = x->default_plcolor;
+    setCordColor(l, x->default_plcolor);
   else
-    l->color = boxColor(n);
+    setCordColor(l, boxColor(n));
 }
 
 bool fourEnds(Patcher *x, long argc, t_atom *argv, t_object **s, long *o, t_object **d, long *i) {
@@ -361,7 +361,7 @@ t_zel_err patcherDisconnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_a
   t_object *s = nullptr, *d = nullptr;
   long o = 0, i = 0;
   if (debuggerStepping() || !fourEnds(x, argc, argv, &s, &o, &d, &i)) return KERR_GENERIC;
-  Line *l = findLine(x, s, o, d, i);
+  Patchline *l = findLine(x, s, o, d, i);
   if (!l) return KERR_GENERIC;
   freeobject(&l->ob);
   setResult(rv, 0);
@@ -373,7 +373,7 @@ t_zel_err patcherSendpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, 
   t_object *s = nullptr, *d = nullptr;
   long o = 0, i = 0;
   if (argc < 5 || debuggerStepping() || !fourEnds(x, argc, argv, &s, &o, &d, &i)) return KERR_GENERIC;
-  Line *l = findLine(x, s, o, d, i);
+  Patchline *l = findLine(x, s, o, d, i);
   if (!l || argv[4].a_type != atomtype_sym) return KERR_GENERIC;
   object_method_typed(&l->ob, atom_getsym(argv + 4), argc - 5, argv + 5, nullptr);
   setResult(rv, 0);
@@ -407,15 +407,10 @@ t_zel_err moveOrSize(Patcher *x, long argc, t_atom *argv, t_atom *rv, bool move)
       jbox_setrect(box, name, r[0], r[1], r[2] + dx, r[3] + dy);
   }
   if (move && name == sym("patching_rect")) {
-    for (Line *l : lineList(x)) {
-      if (!l->midpointcount) continue;
-      const bool both = std::find(moved.begin(), moved.end(), l->source) != moved.end() &&
-                        std::find(moved.begin(), moved.end(), l->destination) != moved.end();
-      if (!both) continue;
-      for (long i = 0; i + 1 < l->midpointcount; i += 2) {
-        l->midpoints[i] += dx;
-        l->midpoints[i + 1] += dy;
-      }
+    for (Patchline *l : lineList(x)) {
+      const bool both = std::find(moved.begin(), moved.end(), l->box1) != moved.end() &&
+                        std::find(moved.begin(), moved.end(), l->box2) != moved.end();
+      if (both) jpatchline_offsetmidpoints(&l->ob, dx, dy);
     }
   }
   setResult(rv, 0);
@@ -445,11 +440,11 @@ void patcherSetclassnamespace(Patcher *x, t_symbol *space) {
 void patcherSnaptogrid(Patcher *x) { jpatcher_patchernotify(&x->ob, sym("snaptogrid")); }
 
 t_object *patcherLinefromobjects(Patcher *x, t_object *source, t_object *destination, long outlet, long inlet) {
-  for (Line *l : lineList(x)) {
-    Box *s = asBox(l->source), *d = asBox(l->destination);
+  for (Patchline *l : lineList(x)) {
+    Box *s = asBox(l->box1), *d = asBox(l->box2);
     const bool holdsS = s && (s->object == source || &s->ob == source);
     const bool holdsD = d && (d->object == destination || &d->ob == destination);
-    if (holdsS && holdsD && l->outlet == outlet && l->inlet == inlet) return &l->ob;
+    if (holdsS && holdsD && l->outletnum == outlet && l->inletnum == inlet) return &l->ob;
   }
   return nullptr;
 }
@@ -473,6 +468,8 @@ t_zel_err patcherGrabfocus(Patcher *x, t_symbol *, long argc, t_atom *argv, t_at
 
 }  // namespace
 
+t_jrgba legacyBoxColor(long index) { return boxColor(index); }
+
 long &documentReads() {
   static long reads = 0;
   return reads;
@@ -480,27 +477,16 @@ long &documentReads() {
 
 t_object *connectBoxes(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
   if (!source || !destination || !asBox(source) || !asBox(destination)) return nullptr;
-  if (findLine(x, source, outlet, destination, inlet)) return nullptr;
-  void *o = nullptr, *i = nullptr;
-  if (!neighbours::cordends(source, outlet, destination, inlet, &o, &i)) return nullptr;
-  t_object *line = jpatcher_newline(&x->ob, source, outlet, destination, inlet);
-  Line *l = asLine(line);
-  if (l && !l->outletp) {
-    // The kernel refused the connection (the types do not meet).
-    freeobject(line);
-    return nullptr;
-  }
-  return line;
+  return jpatcher_doconnectobj(&x->ob, source, outlet, destination, inlet);
 }
 
 t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
-  Line *l = findLine(x, source, outlet, destination, inlet);
-  return l ? &l->ob : nullptr;
+  return jpatcher_getpatchline(&x->ob, source, outlet, destination, inlet);
 }
 
 void removeBox(Patcher *x, t_object *box) {
-  for (Line *l : lineList(x))
-    if (l->source == box || l->destination == box) freeobject(&l->ob);
+  for (Patchline *l : lineList(x))
+    if (l->box1 == box || l->box2 == box) freeobject(&l->ob);
   if (x->lastnewobject == box) x->lastnewobject = nullptr;
   freeobject(box);
 }

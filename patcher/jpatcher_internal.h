@@ -9,6 +9,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatchline_internal.h"
 #include "zel/attribute.h"
 #include "zel/dictionary.h"
 #include "zel/geometry.h"
@@ -167,31 +168,10 @@ struct Patcher {
   long boxidslots;  // the id table's slot count, grown with the boxes
 };
 
-// The least cord: its two ends.
-struct Line {
-  t_object ob;
-  t_object *patcher;
-  t_object *source;
-  t_atom_long outlet;
-  t_object *destination;
-  t_atom_long inlet;
-  char hidden;
-  // The kernel connection the cord stands for.
-  void *outletp;
-  void *inletp;
-  char colored;
-  t_jrgba color;
-  long midpointcount;
-  double *midpoints;  // owned, x y pairs
-};
-
 t_class *patcherClass();
 t_class *boxClass();
-t_class *lineClass();
 
 Patcher *asPatcher(t_object *x);
-Line *asLine(t_object *x);
-inline Line *asLine(void *x) { return asLine(static_cast<t_object *>(x)); }
 
 inline t_symbol *sym(const char *text) { return gensym(text); }
 inline t_symbol *empty() { return gensym(""); }
@@ -252,6 +232,10 @@ t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *desti
 void addScriptMethods(t_class *c);
 // Frees the box after the cords that touch it.
 void removeBox(Patcher *x, t_object *box);
+// The legacy box colour of index 0 to 15 (clamped).
+t_jrgba legacyBoxColor(long index);
+// The redraw queue's task: pending box redraws become box notices.
+void redrawQueued(Patcher *x);
 
 // Walks the boxes: non-zero from fn stops and is returned. The list's walk
 // guard keeps a box freed by fn from invalidating the walk.

@@ -79,28 +79,30 @@ void forgetName(Patcher *x, Box *b) {
   tellNotifier(sym("varname_unset"), b->varname);
 }
 
+// Names set while a patcher is loaded, or before its first loadbang, are
+// kept without a notice to the name notifier.
 void keepName(Patcher *x, Box *b) {
   if (!b->varname || b->varname == empty() || !x->boxnames) return;
   hashtab_storeflags(x->boxnames, b->varname, &b->ob, ownflag_reference);
   object_notify(x, sym("varname_set"), b);
-  tellNotifier(sym("varname_set"), b->varname);
+  if (x->loadbangserial != 0) tellNotifier(sym("varname_set"), b->varname);
 }
 
 void freeCordsOf(Patcher *x, t_object *box) {
   std::vector<t_object *> attached;
   for (long i = 0; x->lines; ++i) {
-    Line *l = asLine(static_cast<t_object *>(linklist_getindex(x->lines, i)));
+    Patchline *l = asPatchline(static_cast<t_object *>(linklist_getindex(x->lines, i)));
     if (!l) break;
-    if (l->source == box || l->destination == box) attached.push_back(&l->ob);
+    if (l->box1 == box || l->box2 == box) attached.push_back(&l->ob);
   }
   for (t_object *l : attached) freeobject(l);
 }
 
 void updateCordsOf(Patcher *x, t_object *box) {
   for (long i = 0; x->lines; ++i) {
-    Line *l = asLine(static_cast<t_object *>(linklist_getindex(x->lines, i)));
+    Patchline *l = asPatchline(static_cast<t_object *>(linklist_getindex(x->lines, i)));
     if (!l) break;
-    if (l->source == box || l->destination == box) jpatcher_linenotify(&x->ob, &l->ob, sym("linechanged"));
+    refreshCord(l, box, false);
   }
 }
 
@@ -110,14 +112,16 @@ void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
   if (msg == sym("free") && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
   if (msg == sym("varname_unset") || msg == sym("free")) forgetName(x, b);
   if (msg == sym("varname_set")) keepName(x, b);
+  tellViews(x, "boxnotify", msg, &b->ob);
+  if (!x->lines) return;
   if (msg == sym("free")) freeCordsOf(x, &b->ob);
   if (msg == sym("patching_rect")) {
+    // A bulk update refreshes the marked boxes' cords when it ends.
     if (x->bulkupdate)
-      b->marks |= x->markmask ? x->markmask : 1;
+      b->marks |= x->markmask;
     else
       updateCordsOf(x, &b->ob);
   }
-  tellViews(x, "boxnotify", msg, &b->ob);
 }
 
 void lineNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {

@@ -421,7 +421,7 @@ t_object *jpatcher_newline(t_object *patcher, t_object *source, long outlet, t_o
   PATCHER_OR(nullptr);
   Box *s = asBox(source), *d = asBox(destination);
   if (!s || !d || s->patcher != patcher || d->patcher != patcher) return nullptr;
-  return neighbours::line_new(x, source, outlet, destination, inlet);
+  return newCord(&x->ob, source, outlet, destination, inlet);
 }
 
 t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name) {

@@ -7,6 +7,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/jpatchline.h"
 #include "zel/atom.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -68,8 +69,8 @@ void scriptConnect(Patcher *x, t_atom *argv, bool hidden, long colour) {
     return;
   }
   x->lastline = line;
-  if (Line *l = asLine(line)) {
-    if (hidden) l->hidden = 1;
+  if (asPatchline(line)) {
+    if (hidden) jpatchline_set_hidden(line, 1);
     if (colour > 0) object_method(&x->ob, gensym("lcolor"), (void *)(t_atom_long)(colour + 1));
   }
   if (!jbox_getoutlet(s, o)) object_error(&x->ob, "script connect: NULL outlet returned");

@@ -4,6 +4,7 @@
 // error bars as error lines, and the box-by-box document reader.
 
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcher/jpatcher_names_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -83,15 +84,6 @@ void readBoxes(Patcher *x, t_dictionary *d) {
   }
 }
 
-// A saved cord end: [box id, index].
-t_object *lineEnd(Patcher *x, t_dictionary *d, const char *key, long *index) {
-  long n = 0;
-  t_atom *av = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &av) != 0 || n < 2 || av[0].a_type != atomtype_sym) return nullptr;
-  *index = (long)atom_getlong(av + 1);
-  return getboxfromid(x, atom_getsym(av));
-}
-
 void readLines(Patcher *x, t_dictionary *d) {
   t_object *lines = nullptr;
   if (dictionary_getatomarray(d, sym("lines"), &lines) != 0 || !lines) return;
@@ -105,11 +97,10 @@ void readLines(Patcher *x, t_dictionary *d) {
     if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("patchline"), &line) != 0 || !line ||
         object_classname(line) != sym("dictionary"))
       continue;
-    auto *pl = reinterpret_cast<t_dictionary *>(line);
-    long outlet = 0, inlet = 0;
-    t_object *source = lineEnd(x, pl, "source", &outlet);
-    t_object *destination = lineEnd(x, pl, "destination", &inlet);
-    if (source && destination) connectBoxes(x, source, outlet, destination, inlet);
+    t_atom a[2];
+    atom_setobj(a, &x->ob);
+    atom_setobj(a + 1, line);
+    object_new_typed(sym("nobox"), sym("jpatchline"), 2, a);
   }
 }
 
@@ -125,6 +116,9 @@ void noTransaction(Controller *) {}
 
 // ---- the loader's messages ----
 void patcherLoadbang(Patcher *x) {
+  // Names set from now on are announced to the name notifier.
+  static t_atom_long serial = 0;
+  x->loadbangserial = ++serial;
   eachBox(
       x,
       [](Box *b, void *) -> long {
@@ -307,15 +301,14 @@ t_object *getboxfromid(Patcher *x, t_symbol *id) {
 }
 
 t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name) {
-  t_hashtab *names = globalNames();
-  t_object *held = nullptr;
-  if (!names || hashtab_lookup(names, name, &held) != 0 || !held || held == &x->ob) return name;
-  char text[MAX_PATH_CHARS + 16];
-  for (int i = 1;; ++i) {
-    std::snprintf(text, sizeof text, "%s[%d]", name->s_name, i);
-    held = nullptr;
-    if (hashtab_lookup(names, gensym(text), &held) != 0 || !held || held == &x->ob) return gensym(text);
-  }
+  if (!globalNames()) return name;
+  return uniqueName(
+      name,
+      [](t_symbol *s, void *self) {
+        t_object *held = nullptr;
+        return hashtab_lookup(globalNames(), s, &held) == 0 && held && held != self;
+      },
+      &x->ob);
 }
 
 void error_obtrusive_owner_options(Patcher *x, t_object *owner, const char *text, const char *, t_symbol *,

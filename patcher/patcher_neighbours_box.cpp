@@ -4,8 +4,6 @@
 // patcher's arguments), a subpatcher when its dictionary has a "patcher"
 // entry, or, when its class is missing, nothing (a placeholder that keeps
 // the saved dictionary). A box class named by "zelclass" makes its own box.
-// The cord ("jpatchline") keeps its two ends. Freeing either tells the
-// patcher ("boxnotify"/"linenotify" "free").
 
 #include <cstring>
 
@@ -21,6 +19,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/loader.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatchline.h"
 #include "zel/obex.h"
 #include "zel/outlet.h"
 #include "zel/object.h"
@@ -37,7 +36,6 @@ using zel::asMethod;
 constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield;
 
 t_class *g_objectBoxClass = nullptr;
-t_class *g_lineClass = nullptr;
 
 struct ObjectBox {
   Box box;
@@ -151,19 +149,6 @@ t_object *newClassBox(Patcher *p, t_class *c, t_dictionary *d) {
   return box;
 }
 
-void jpatchline_free(Line *x) {
-  if (x->outletp && x->inletp) outlet_rm(x->outletp, x->inletp);
-  sysmem_freeptr(x->midpoints);
-  x->midpoints = nullptr;
-  if (Patcher *p = asPatcher(x->patcher)) {
-    jpatcher_linenotify(&p->ob, &x->ob, sym("free"));
-    neighbours::unlinkline(p, &x->ob);
-  }
-}
-
-void recordInletnum(t_object *, long) { neighbours::calls().push_back("jpatchline_updateinletnum"); }
-void recordOutletnum(t_object *, long) { neighbours::calls().push_back("jpatchline_updateoutletnum"); }
-
 bool sameAtom(const t_atom &a, const t_atom &b) {
   if (a.a_type == atomtype_sym || b.a_type == atomtype_sym)
     return a.a_type == b.a_type && a.a_w.w_sym == b.a_w.w_sym;
@@ -191,12 +176,6 @@ long showDeferredBox(Box *b, void *) {
 }  // namespace
 
 t_class *boxClass() { return g_objectBoxClass; }
-t_class *lineClass() { return g_lineClass; }
-
-Line *asLine(t_object *x) {
-  return x && g_lineClass && !object_isnogood(x) && object_class(x) == g_lineClass ? reinterpret_cast<Line *>(x)
-                                                                                    : nullptr;
-}
 
 namespace neighbours {
 
@@ -272,55 +251,16 @@ void object_attr_setinherited(t_object *, t_symbol *, long) {}
 
 t_symbol *fontinfo_getname(long) { return sym("Arial"); }
 
-CordNumbers &cordNumbers() {
-  static CordNumbers numbers{recordInletnum, recordOutletnum};
-  return numbers;
-}
-
-bool cordends(t_object *source, long outlet, t_object *destination, long inlet, void **o, void **i) {
-  // A placeholder grows the ends a saved cord needs.
-  *o = jbox_getoutlet(source, outlet);
-  if (!*o && jbox_get_bogus(source)) *o = jbogus_makeoutlet(source, outlet);
-  *i = jbox_getinlet(destination, inlet);
-  if (!*i && jbox_get_bogus(destination)) *i = jbogus_makeinlet(destination, inlet);
-  return *o && *i;
-}
-
-t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet) {
-  auto *l = static_cast<Line *>(object_alloc(g_lineClass));
-  if (!l) return nullptr;
-  l->patcher = &x->ob;
-  l->source = source;
-  l->outlet = outlet;
-  l->destination = destination;
-  l->inlet = inlet;
-  // Ends that do not exist leave the cord a record of its ends only.
-  void *o = nullptr, *i = nullptr;
-  if (cordends(source, outlet, destination, inlet, &o, &i) && outlet_add(o, i) == 0) {
-    l->outletp = o;
-    l->inletp = i;
-  }
-  if (!linkline(x, &l->ob)) {
-    l->patcher = nullptr;
-    freeobject(&l->ob);
-    return nullptr;
-  }
-  return &l->ob;
-}
-
 void initBoxClasses() {
   if (g_objectBoxClass) return;
   initTextfieldClass();
   jbogus_initclass();
   t_class *b = class_new("newobj", nullptr, asMethod(objectBoxFree), sizeof(ObjectBox), nullptr, 0);
-  t_class *l = class_new("jpatchline", nullptr, asMethod(jpatchline_free), sizeof(Line), nullptr, 0);
-  if (!b || !l) return;
+  jpatchline_initclass();
+  if (!b) return;
   jbox_initclass(b, kObjectBoxFlags);
   class_register(sym("box"), b);
-  class_addattr(l, attr_offset_new("patcher", sym("object"), 0, nullptr, nullptr, offsetof(Line, patcher)));
-  class_register(sym("nobox"), l);
   g_objectBoxClass = b;
-  g_lineClass = l;
 }
 
 }  // namespace neighbours

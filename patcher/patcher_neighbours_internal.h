@@ -12,11 +12,10 @@
 //   patcher editing            "jpatchercontroller" with no-op transactions
 //   inspector                  object_show records its call
 //   projects                   none
-//   patcher model, other share the object box "newobj" and the cord record,
-//                              box ids, the walkers, unique global names,
-//                              error bars as error lines, the box-by-box
-//                              document reader, the box dictionary pass,
-//                              cord-number updates that only record
+//   patcher model, other share the object box "newobj", box ids, the
+//                              walkers, unique global names, error bars as
+//                              error lines, the box-by-box document reader,
+//                              the box dictionary pass
 //   styles                     nothing is inherited; fonts by number "Arial"
 //   text field                 a "textfield" that keeps its text, colour
 //                              and justification; sizes come from the
@@ -118,21 +117,6 @@ void textfield_set_justification(t_object *tf, long bits);
 t_jrgba textfield_get_textcolor(t_object *tf);
 void textfield_set_textcolor(t_object *tf, t_jrgba c);
 void initTextfieldClass();
-// ---- patch cords ----
-// Recompute a cord's inlet (outlet) number; recorded until the cord class
-// lands. Tests may replace them.
-struct CordNumbers {
-  void (*inletnum)(t_object *cord, long notify);
-  void (*outletnum)(t_object *cord, long notify);
-};
-CordNumbers &cordNumbers();
-inline void jpatchline_updateinletnum(t_object *cord, long n) { cordNumbers().inletnum(cord, n); }
-inline void jpatchline_updateoutletnum(t_object *cord, long n) { cordNumbers().outletnum(cord, n); }
-// The outlet and inlet a cord joins, grown on a placeholder; false when
-// either is missing.
-bool cordends(t_object *source, long outlet, t_object *destination, long inlet, void **o, void **i);
-// A cord; it is a kernel connection when both ends exist.
-t_object *line_new(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
 void initBoxClasses();
 // The messages the loader sends ("loadbang", "filename", "setclass", "setcoll",
 // "vis", "front", the loadbang queue links).

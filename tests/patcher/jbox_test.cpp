@@ -574,15 +574,15 @@ TEST_F(Jbox, MovingAnInletBoxLeftOfAnotherSwapsTheHoldersInlets) {
   reinterpret_cast<InletBox *>(second)->inlet = static_cast<t_object *>(right);
   jbox_io(holder);
   ASSERT_EQ(jbox_getinlet(holder, 1), left);
-  jpatcher_newline(outer, holder, 0, holder, 1);
-  calls().clear();
+  // A placeholder source grows the outlet the cord needs.
+  t_object *source = placeholder(outer);
+  t_object *cord = jpatcher_newline(outer, source, 0, holder, 1);
+  ASSERT_NE(cord, nullptr);
   jbox_setrect(second, gensym("patching_rect"), 0, 0, 20, 20);
   EXPECT_EQ(jbox_getinlet(holder, 1), right);
   EXPECT_EQ(jbox_getinlet(holder, 2), left);
   EXPECT_EQ(inlet_nth(sub, 1), right);
-  bool renumbered = false;
-  for (const std::string &c : calls()) renumbered |= c == "jpatchline_updateinletnum";
-  EXPECT_TRUE(renumbered);
+  EXPECT_EQ(jpatchline_get_inletnum(cord), 2) << "the cord follows its inlet";
 }
 
 // ---- connection order and rules ----
@@ -676,8 +676,9 @@ TEST_F(Jbox, DynamicInletsChangeInsideTheBracketsWhileTheMirrorIsWalked) {
   t_object *b = jpatcher_getboxfromid(holder, gensym("dyn"));
   std::vector<std::string> heardHere;
   view(holder, &heardHere);
-  t_object *other = jpatcher_getboxfromid(holder, gensym("dyn"));
-  jpatcher_newline(holder, other, 0, b, 0);
+  t_object *other = placeholder(holder);
+  t_object *cord = jpatcher_newline(holder, other, 0, b, 0);
+  ASSERT_NE(cord, nullptr);
   t_object *held = jbox_get_object(b);
   std::atomic<bool> stop{false};
   std::atomic<long> walks{0};
@@ -708,9 +709,8 @@ TEST_F(Jbox, DynamicInletsChangeInsideTheBracketsWhileTheMirrorIsWalked) {
   EXPECT_EQ(jbox_numinlets(b), 2);
   drain();
   EXPECT_TRUE(heard(heardHere, "boxnotify inletoutlet dyn"));
-  bool renumbered = false;
-  for (const std::string &c : calls()) renumbered |= c == "jpatchline_updateinletnum";
-  EXPECT_TRUE(renumbered);
+  EXPECT_EQ(jpatchline_get_inletnum(cord), 0);
+  EXPECT_TRUE(heard(heardHere, "linenotify linechanged")) << "the cord was renumbered";
 }
 
 struct Instances {

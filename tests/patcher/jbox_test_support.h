@@ -121,6 +121,17 @@ class BoxTest : public PatcherTest {
     freeobject(reinterpret_cast<t_object *>(d));
     return x;
   }
+  // A placeholder box (its text names no class): it grows the inlets and
+  // outlets that cords ask for.
+  static t_object *placeholder(t_object *p) {
+    t_dictionary *d = dictFrom(R"({"zelclass":"newobj","text":"","patching_rect":[0,0,20,20]})");
+    t_atom a, rv;
+    atom_setobj(&a, d);
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject(p, 1, &a, &rv);
+    freeobject(reinterpret_cast<t_object *>(d));
+    return static_cast<t_object *>(atom_getobj(&rv));
+  }
   static t_dictionary *dictFrom(const std::string &json) {
     t_jsonreader *reader = jsonreader_new();
     t_atom result;

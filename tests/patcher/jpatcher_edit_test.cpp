@@ -249,10 +249,10 @@ TEST_F(Edit, ConnectByIndexNamesTheBoxMadeLast) {
   t_object *p = empty();
   t_object *first = probeBox(p, "first"), *second = probeBox(p, "second");
   ASSERT_EQ(send(p, "connect", {L(0), L(0), L(1), L(0)}), 0);
-  auto *l = zel::patcher::asLine(jpatcher_get_firstline(p));
+  t_object *l = jpatcher_get_firstline(p);
   ASSERT_NE(l, nullptr);
-  EXPECT_EQ(l->source, second);
-  EXPECT_EQ(l->destination, first);
+  EXPECT_EQ(jpatchline_get_box1(l), second);
+  EXPECT_EQ(jpatchline_get_box2(l), first);
 }
 
 TEST_F(Edit, ConnectRefusesWrongTypes) {
@@ -267,16 +267,19 @@ TEST_F(Edit, FifthAtomHidesOrColoursAndLcolorSetsColours) {
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
   ASSERT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0), L(-1)}), 0);
-  EXPECT_EQ(zel::patcher::asLine(rec(p)->lastline)->hidden, 1);
+  EXPECT_EQ(jpatchline_get_hidden(rec(p)->lastline), 1);
   send(p, "disconnect", {O(a), L(0), O(b), L(0)});
   ASSERT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0), L(3)}), 0);
-  auto *l = zel::patcher::asLine(rec(p)->lastline);
-  EXPECT_NEAR(l->color.red, 255 / 255.0, 1e-9);
-  EXPECT_NEAR(l->color.green, 189 / 255.0, 1e-9);
-  EXPECT_NEAR(l->color.blue, 156 / 255.0, 1e-9);
+  t_object *l = rec(p)->lastline;
+  t_jrgba c;
+  ASSERT_EQ(jpatchline_get_color(l, &c), 0);
+  EXPECT_NEAR(c.red, 255 / 255.0, 1e-9);
+  EXPECT_NEAR(c.green, 189 / 255.0, 1e-9);
+  EXPECT_NEAR(c.blue, 156 / 255.0, 1e-9);
   object_method(p, gensym("lcolor"), (void *)(t_atom_long)1);
-  EXPECT_NEAR(l->color.red, 0.6667, 1e-9);
-  EXPECT_NEAR(l->color.alpha, 1, 1e-9);
+  ASSERT_EQ(jpatchline_get_color(l, &c), 0);
+  EXPECT_NEAR(c.red, 0.6667, 1e-9);
+  EXPECT_NEAR(c.alpha, 1, 1e-9);
 }
 
 TEST_F(Edit, FastenCutsMidpointsToAnEvenCount) {
@@ -284,9 +287,9 @@ TEST_F(Edit, FastenCutsMidpointsToAnEvenCount) {
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
   std::vector<t_atom> atoms = {O(a), L(0), O(b), L(0), L(1), L(2), L(3)};
   object_method_typed(p, gensym("fasten"), (long)atoms.size(), atoms.data(), nullptr);
-  auto *l = zel::patcher::asLine(rec(p)->lastline);
+  t_object *l = rec(p)->lastline;
   ASSERT_NE(l, nullptr);
-  EXPECT_EQ(l->midpointcount, 2);
+  EXPECT_EQ(jpatchline_get_nummidpoints(l), 1);
 }
 
 TEST_F(Edit, BringtofrontKeepsTheRelativeOrder) {
@@ -318,14 +321,13 @@ TEST_F(Edit, MoveboxesMovesMidpointsOnlyWhenBothEndsMove) {
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b"), *c = probeBox(p, "c");
   std::vector<t_atom> ab = {O(a), L(0), O(b), L(0), L(100), L(100)};
   object_method_typed(p, gensym("fasten"), 6, ab.data(), nullptr);
-  auto *lab = zel::patcher::asLine(rec(p)->lastline);
+  t_object *lab = rec(p)->lastline;
   std::vector<t_atom> ac = {O(a), L(0), O(c), L(0), L(100), L(100)};
   object_method_typed(p, gensym("fasten"), 6, ac.data(), nullptr);
-  auto *lac = zel::patcher::asLine(rec(p)->lastline);
+  t_object *lac = rec(p)->lastline;
   send(p, "moveboxes", {S("patching_rect"), L(10), L(20), O(a), O(b)});
-  EXPECT_EQ(lab->midpoints[0], 110);
-  EXPECT_EQ(lab->midpoints[1], 120);
-  EXPECT_EQ(lac->midpoints[0], 100);
+  EXPECT_EQ(doubles(lab, "midpoints", 2), (std::vector<double>{110, 120}));
+  EXPECT_EQ(doubles(lac, "midpoints", 2), (std::vector<double>{100, 100}));
 }
 
 TEST_F(Edit, RemoveFreesTheBoxAndItsCords) {

@@ -113,9 +113,10 @@ TEST_F(Jpatcher, ExactlyOneLoadContextIsOpenWhileItsContentsAreMade) {
 
 TEST_F(Jpatcher, FreeingFreesCordsThenBoxesFromTheBackAndTellsTheViews) {
   t_object *p = make(doc(box("newobj", "freeprobe front", "obj-1") + "," + box("newobj", "freeprobe mid", "obj-2") +
-                         "," + box("newobj", "freeprobe back", "obj-3")));
+                         "," + box("newobj", "freeprobe back", "obj-3") + "," + box("newobj", "", "obj-4")));
   ASSERT_NE(p, nullptr);
-  ASSERT_NE(jpatcher_newline(p, jpatcher_getboxfromid(p, gensym("obj-3")), 0,
+  // A placeholder source grows the outlet; a probe has none.
+  ASSERT_NE(jpatcher_newline(p, jpatcher_getboxfromid(p, gensym("obj-4")), 0,
                              jpatcher_getboxfromid(p, gensym("obj-1")), 0),
             nullptr);
   std::vector<std::string> heard;
@@ -201,14 +202,17 @@ TEST_F(Jpatcher, VarnameSetFillsTheNameTableAndTellsTheNotifierAfterADeferral) {
   ASSERT_NE(notifier, nullptr);
   ASSERT_EQ(object_attach_byptr(l, notifier), KERR_NONE);
   t_object *p = make(doc(box("newobj", "", "obj-1")));
-  drain();
-  heard.clear();
   t_object *b = jpatcher_getboxfromid(p, gensym("obj-1"));
+  jbox_set_varname(b, gensym("early"));
+  drain();
+  EXPECT_TRUE(heard.empty()) << "a name set before the first loadbang is kept quietly";
+  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("early")), b);
+  object_method(p, gensym("loadbang"));
   jbox_set_varname(b, gensym("foo"));
   EXPECT_EQ(jpatcher_getnamedbox(p, gensym("foo")), b);
   EXPECT_TRUE(heard.empty()) << "low-priority: not yet";
   drain();
-  EXPECT_EQ(heard, (std::vector<std::string>{"varname_set foo"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"varname_unset early", "varname_set foo"}));
   object_detach_byptr(l, notifier);
   freeobject(&l->ob);
 }
@@ -228,7 +232,12 @@ TEST_F(Jpatcher, FreeingABoxFreesEveryCordAttachedToIt) {
   EXPECT_EQ(linklist_getsize(rec(p)->lines), 1);
   EXPECT_EQ(jpatcher_get_firstline(p), kept);
   EXPECT_EQ(jpatcher_get_count(p), 2);
-  EXPECT_EQ(heard, (std::vector<std::string>{"linenotify free", "linenotify free", "boxnotify free obj-2"}));
+  // The views hear of the box first; its cords go after, each unplugged.
+  const std::vector<std::string> unplugged = {"linenotify linedisconnected", "linenotify linechanged",
+                                              "linenotify free"};
+  std::vector<std::string> expected = {"boxnotify free obj-2"};
+  for (int i = 0; i < 2; ++i) expected.insert(expected.end(), unplugged.begin(), unplugged.end());
+  EXPECT_EQ(heard, expected);
 }
 
 TEST_F(Jpatcher, PatchingRectDuringABulkUpdateOnlyMarksTheBox) {
@@ -245,7 +254,7 @@ TEST_F(Jpatcher, PatchingRectDuringABulkUpdateOnlyMarksTheBox) {
   heard.clear();
   rec(p)->bulkupdate = 0;
   jpatcher_boxnotify(p, a, gensym("patching_rect"));
-  EXPECT_EQ(heard, (std::vector<std::string>{"linenotify linechanged", "boxnotify patching_rect obj-1"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"boxnotify patching_rect obj-1", "linenotify linechanged"}));
 }
 
 // ---- attributes ----
