@@ -693,14 +693,15 @@ TEST_F(Jbox, DynamicInletsChangeInsideTheBracketsWhileTheMirrorIsWalked) {
     }
     stop = true;
   });
-  while (!stop) {
+  // At least one walk, even when the changer finishes first.
+  do {
     critical_enter(nullptr);
     long n = 0;
     for (long k = 0; jbox_getinlet(b, k); ++k) ++n;
     EXPECT_GE(n, 1);
     critical_exit(nullptr);
     ++walks;
-  }
+  } while (!stop);
   changer.join();
   EXPECT_GT(walks.load(), 0);
   object_method(b, gensym("dynlet_begin"));
