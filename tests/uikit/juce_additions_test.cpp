@@ -179,15 +179,16 @@ int hoverUntilTip(juce::Component &c, int limitMs) {
 }
 
 TEST_F(JuceAdditions, TooltipClientDelayAndBounds) {
-  juce::TooltipWindow tips(nullptr, 2500);
+  // The window's delay is far longer than the client's, so a loaded machine
+  // cannot blur which of the two was used.
+  juce::TooltipWindow tips(nullptr, 20000);
   const juce::Point<int> where(600, 500);
   Tipped quick;
   quick.delay = 200;
   quick.moveTo = &where;
   ui::showOnDesktop(quick, {100, 100, 200, 100});
-  const int ms = hoverUntilTip(quick, 2000);
-  EXPECT_GE(ms, 100);
-  EXPECT_LT(ms, 1500);
+  const int ms = hoverUntilTip(quick, 15000);
+  ASSERT_GE(ms, 100) << "-1: no tip within the limit, well before the window's own delay";
   EXPECT_EQ(tipWindow()->getScreenPosition(), where);
 }
 
