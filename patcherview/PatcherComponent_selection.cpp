@@ -178,7 +178,7 @@ void PatcherComponent::setSelectedBoxes(long count, t_atom *atoms) {
   const bool presentation = getPresentation();
   juce::Array<SelectableComponent *> wanted;
   for (long i = 0; atoms && i < count; ++i) {
-    auto *v = boxComponentFromBox(jpatcher_boxfromatom(patcher_, &atoms[i]));
+    auto *v = boxComponentFromBox(nb::jpatcher_boxfromatom(patcher_, &atoms[i]));
     if (!v || (presentation && !reinterpret_cast<t_jbox *>(v->getObject())->presentation)) continue;
     wanted.addIfNotAlreadyThere(v);
   }
@@ -188,7 +188,7 @@ void PatcherComponent::setSelectedBoxes(long count, t_atom *atoms) {
 void PatcherComponent::addBoxesToSelection(long count, t_atom *atoms) {
   const bool presentation = getPresentation();
   for (long i = 0; atoms && i < count; ++i) {
-    auto *v = boxComponentFromBox(jpatcher_boxfromatom(patcher_, &atoms[i]));
+    auto *v = boxComponentFromBox(nb::jpatcher_boxfromatom(patcher_, &atoms[i]));
     if (!v || (presentation && !reinterpret_cast<t_jbox *>(v->getObject())->presentation)) continue;
     selectedBoxes_.addToSelection(v);
   }

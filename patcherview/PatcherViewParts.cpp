@@ -69,6 +69,10 @@ void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &) {
 
 PatcherContentComponent::PatcherContentComponent(PatcherComponent &canvas) : canvas_(canvas) {}
 
+void PatcherContentComponent::resized() {
+  for (auto *layer : getChildren()) layer->setBounds(getLocalBounds());
+}
+
 void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { canvas_.mouseMove(e.getEventRelativeTo(&canvas_)); }
 void PatcherContentComponent::mouseEnter(const juce::MouseEvent &e) {
   canvas_.mouseEnter(e.getEventRelativeTo(&canvas_));

@@ -51,6 +51,9 @@ class PatcherContentComponent : public juce::Component, public juce::TooltipClie
  public:
   explicit PatcherContentComponent(PatcherComponent &canvas);
 
+  // Every layer covers the whole content.
+  void resized() override;
+
   void mouseMove(const juce::MouseEvent &e) override;
   void mouseEnter(const juce::MouseEvent &e) override;
   void mouseExit(const juce::MouseEvent &e) override;

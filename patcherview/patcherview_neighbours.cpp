@@ -8,6 +8,7 @@
 #include "zel/atom.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_names.h"
 #include "zel/object_attr.h"
 #include "zel/parameter.h"
 
@@ -39,6 +40,14 @@ bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect) {
 // least form until i33
 t_object *jbox_get_nextobject(t_object *box) {
   return box ? static_cast<t_object *>(object_attr_getobj(box, gensym("nextobject"))) : nullptr;
+}
+
+// least form until i28
+t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
+  if (!patcher || !atom) return nullptr;
+  if (atom->a_type == atomtype_sym)
+    if (t_object *named = jpatcher_getnamedbox(patcher, atom_getsym(atom))) return named;
+  return ::jpatcher_boxfromatom(patcher, atom);
 }
 
 // least form until the editing controller

@@ -56,6 +56,10 @@ bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
 // order, or null.
 t_object *jbox_get_nextobject(t_object *box);
 
+// least form until i28: a box from an atom: an object atom of the
+// patcher's, or a symbol naming a box by scripting name, else by box id.
+t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom);
+
 // least form until the editing controller: the rectangle enclosing the
 // listed boxes (all boxes when count is 0) not hidden in the view; an
 // empty patcher gives (0, 0, 0, 0). -1 for a null patcher or output.

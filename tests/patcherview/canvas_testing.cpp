@@ -32,7 +32,9 @@ t_class *testBoxClass() {
           return x;
         }),
         zel::asMethod(+[](TestBox *x) { jbox_free(&x->box.ob); }), sizeof(TestBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, 0);
+    // Any box flag makes it a box class of its own (flags 0 would be an
+    // object box).
+    jbox_initclass(k, boxflag_drawfirstin);
     class_addmethod(k, zel::asMethod(+[](t_object *x, t_object *v) { boxHeard(x, v, "newpatcherview"); }),
                     "newpatcherview", atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](t_object *x, t_object *v) { boxHeard(x, v, "patcherview_vis"); }),
@@ -50,12 +52,14 @@ t_class *testBoxClass() {
 t_class *clientClass() {
   static t_class *c = [] {
     t_class *k = class_new("cvclient", nullptr, nullptr, sizeof(Client), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](Client *x, t_symbol *, t_symbol *msg, void *, void *data) -> t_zel_err {
+    class_addmethod(k, zel::asMethod(+[](Client *x, t_symbol *, t_symbol *msg, void *sender, void *data) -> t_zel_err {
                       if (!x->heard || !msg) return KERR_NONE;
                       std::string line = msg->s_name;
                       if (msg == gensym("attr_modified") && data) {
                         auto *name = static_cast<t_symbol *>(object_method(data, gensym("getname")));
                         if (name) line += std::string(" ") + name->s_name;
+                        if (name == gensym("hidden") && sender)
+                          line += " " + std::to_string((long)object_attr_getlong(sender, name));
                       }
                       x->heard->push_back(line);
                       return KERR_NONE;
@@ -184,7 +188,7 @@ long CanvasTest::heardCount(const std::string &what) const {
 }
 
 void CanvasTest::settle() {
-  ui::pump(5);
+  ui::pump(40);
   ui::pumpUntil([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }, 5000);
   ui::pump(5);
 }
