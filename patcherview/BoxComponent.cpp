@@ -16,7 +16,17 @@ namespace nb = zel::patcherview::neighbours;
 MyComponentMovementWatcher::MyComponentMovementWatcher(BoxComponent &box)
     : juce::ComponentMovementWatcher(&box), box_(box) {}
 
+void MyComponentMovementWatcher::componentMovedOrResized(juce::Component &c, bool wasMoved, bool wasResized) {
+  reported_ = false;
+  juce::ComponentMovementWatcher::componentMovedOrResized(c, wasMoved, wasResized);
+  const auto screen = box_.isShowing() ? box_.getScreenPosition() : lastScreen_;
+  if (!reported_ && screen != lastScreen_) componentMovedOrResized(true, false);
+  lastScreen_ = screen;
+}
+
 void MyComponentMovementWatcher::componentMovedOrResized(bool, bool) {
+  reported_ = true;
+  if (box_.isShowing()) lastScreen_ = box_.getScreenPosition();
   t_object *o = jbox_get_object(box_.getObject());
   if (o && zgetfn(o, gensym("boxscreenrectchanged")))
     object_method(o, gensym("boxscreenrectchanged"), box_.getCanvas().getView());

@@ -15,12 +15,18 @@ class BoxComponent;
 class MyComponentMovementWatcher : public juce::ComponentMovementWatcher {
  public:
   explicit MyComponentMovementWatcher(BoxComponent &box);
+  // JUCE's watcher reports moves relative to the top-level window only; a
+  // move of the window itself is caught here, since the object needs every
+  // change of the box's screen position.
+  void componentMovedOrResized(juce::Component &c, bool wasMoved, bool wasResized) override;
   void componentMovedOrResized(bool wasMoved, bool wasResized) override;
   void componentPeerChanged() override;
   void componentVisibilityChanged() override;
 
  private:
   BoxComponent &box_;
+  juce::Point<int> lastScreen_;
+  bool reported_ = false;
 };
 
 class BoxComponent : public SelectableComponent {

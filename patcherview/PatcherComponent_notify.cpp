@@ -128,9 +128,9 @@ void PatcherComponent::boxnotify_free(t_object *box) {
   selectedBoxes_.deselect(v);
   auto it = std::find_if(boxViews_.begin(), boxViews_.end(), [v](auto &p) { return p.get() == v; });
   if (it != boxViews_.end()) {
+    // A fade runs on through its proxy image after the view is gone.
     std::unique_ptr<BoxComponent> going = std::move(*it);
     boxViews_.erase(it);
-    animator.cancelAnimation(going.get(), false);
   }
   requestBoundsUpdate();
 }
@@ -281,7 +281,6 @@ void PatcherComponent::linenotify_free(t_object *cord) {
     if (it != cordViews_.end()) {
       std::unique_ptr<PatchlineComponent> going = std::move(*it);
       cordViews_.erase(it);
-      animator.cancelAnimation(going.get(), false);
     }
   }
   requestBoundsUpdate();
