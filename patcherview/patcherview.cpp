@@ -242,8 +242,7 @@ t_patcherview *patcherview_new(t_object *patcher) {
   x->canvas = new PatcherComponent(patcher, &x->ob);
   if (!patcher) return x;
   jpatcher_linkview(patcher, &x->ob);
-  for (t_object *b = jpatcher_get_firstobject(patcher); b; b = neighbours::jbox_get_nextobject(b))
-    x->canvas->boxnotify_newobject(b);
+  for (t_object *b : neighbours::patcher_boxes(patcher)) x->canvas->boxnotify_newobject(b);
   for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l))
     x->canvas->linenotify_newobject(l);
   x->canvas->updateVisibilityOfContent(false);

@@ -4,7 +4,10 @@
 #include <algorithm>
 
 #include "graphics/jgraphics_internal.h"
+#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "zel/linklist.h"
 #include "zel/atom.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
@@ -37,9 +40,24 @@ bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect) {
   return true;
 }
 
-// least form until i33
+// least form until i33. The list remembers the element it found last, so a
+// walk from box to box costs one step each.
 t_object *jbox_get_nextobject(t_object *box) {
-  return box ? static_cast<t_object *>(object_attr_getobj(box, gensym("nextobject"))) : nullptr;
+  auto *b = zel::patcher::asBox(box);
+  auto *p = b ? zel::patcher::asPatcher(b->patcher) : nullptr;
+  if (!p || !p->boxes) return nullptr;
+  void *next = nullptr;
+  linklist_next(p->boxes, box, &next);
+  return static_cast<t_object *>(next);
+}
+
+std::vector<t_object *> patcher_boxes(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->boxes) return out;
+  linklist_funall(
+      p->boxes, zel::asMethod(+[](t_object *box, std::vector<t_object *> *v) { v->push_back(box); }), &out);
+  return out;
 }
 
 // least form until i28
@@ -50,29 +68,41 @@ t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
   return ::jpatcher_boxfromatom(patcher, atom);
 }
 
-// least form until the editing controller
+// least form until the editing controller. One pass over the patcher's box
+// list, with the view's modes read once: it runs after every gesture.
+namespace {
+struct Span {
+  bool locked, presentation, any;
+  double l, t, r, b;
+};
+void takeBox(t_object *box, Span *s) {
+  auto *b = zel::patcher::asBox(box);
+  if (!b) return;
+  // As jbox_hiddenforview says, without asking the view for each box.
+  if ((b->hidden && s->locked) || (s->presentation && !b->presentation)) return;
+  const double *r = s->presentation ? b->presentation_rect : b->patching_rect;
+  if (!s->any) {
+    s->l = r[0], s->t = r[1], s->r = r[0] + r[2], s->b = r[1] + r[3];
+    s->any = true;
+    return;
+  }
+  s->l = std::min(s->l, r[0]), s->t = std::min(s->t, r[1]);
+  s->r = std::max(s->r, r[0] + r[2]), s->b = std::max(s->b, r[1] + r[3]);
+}
+}  // namespace
+
 long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out) {
-  if (!patcher || !out) return -1;
-  bool any = false;
-  double l = 0, t = 0, r = 0, b = 0;
-  auto take = [&](t_object *box) {
-    t_rect rect;
-    if (!box || (view && jbox_hiddenforview(box, view)) || !jbox_get_rect_for_view(box, view, &rect)) return;
-    if (!any) {
-      l = rect.x, t = rect.y, r = rect.x + rect.width, b = rect.y + rect.height;
-      any = true;
-      return;
-    }
-    l = std::min(l, rect.x), t = std::min(t, rect.y);
-    r = std::max(r, rect.x + rect.width), b = std::max(b, rect.y + rect.height);
-  };
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !out) return -1;
+  Span s{view && object_attr_getlong(view, gensym("locked")) != 0,
+         view && object_attr_getlong(view, gensym("presentation")) != 0, false, 0, 0, 0, 0};
   if (count > 0 && boxes) {
     for (long i = 0; i < count; ++i)
-      if (boxes[i].a_type == atomtype_obj) take(static_cast<t_object *>(atom_getobj(&boxes[i])));
-  } else {
-    for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) take(box);
+      if (boxes[i].a_type == atomtype_obj) takeBox(static_cast<t_object *>(atom_getobj(&boxes[i])), &s);
+  } else if (p->boxes) {
+    linklist_funall(p->boxes, zel::asMethod(takeBox), &s);
   }
-  *out = {l, t, r - l, b - t};
+  *out = {s.l, s.t, s.r - s.l, s.b - s.t};
   return 0;
 }
 

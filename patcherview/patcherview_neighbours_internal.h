@@ -3,6 +3,8 @@
 // body replaces the least form here; callers stay as they are.
 #pragma once
 
+#include <vector>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "zel/geometry.h"
@@ -55,6 +57,8 @@ bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
 // least form until i33: the box in front of this one in the patcher's
 // order, or null.
 t_object *jbox_get_nextobject(t_object *box);
+// least form until i33: the patcher's boxes, back-most first.
+std::vector<t_object *> patcher_boxes(t_object *patcher);
 
 // least form until i28: a box from an atom: an object atom of the
 // patcher's, or a symbol naming a box by scripting name, else by box id.

@@ -8,7 +8,7 @@
 namespace zel::test::canvas {
 namespace {
 
-class Notify : public CanvasTest {
+class CanvasNotify : public CanvasTest {
  protected:
   void unlockedView(t_object *p) {
     view(p);
@@ -18,7 +18,7 @@ class Notify : public CanvasTest {
   int depth(t_object *box) { return viewOf(box)->getParentComponent()->getIndexOfChildComponent(viewOf(box)); }
 };
 
-TEST_F(Notify, ViewsStandInThePatchersOrder) {
+TEST_F(CanvasNotify, ViewsStandInThePatchersOrder) {
   t_object *p = patcher();
   t_object *a = box(p, 10, 10, 40, 20);
   unlockedView(p);
@@ -31,7 +31,7 @@ TEST_F(Notify, ViewsStandInThePatchersOrder) {
   EXPECT_EQ(depth(back), canvas().getBoxLayer()->getNumChildComponents() - 1);
 }
 
-TEST_F(Notify, BackgroundMovesTheViewAndASelectedBoxInAHiddenLayerIsDeselected) {
+TEST_F(CanvasNotify, BackgroundMovesTheViewAndASelectedBoxInAHiddenLayerIsDeselected) {
   t_object *p = patcher();
   t_object *a = box(p, 10, 10, 40, 20);
   t_object *b = box(p, 60, 10, 40, 20);
@@ -49,21 +49,21 @@ TEST_F(Notify, BackgroundMovesTheViewAndASelectedBoxInAHiddenLayerIsDeselected) 
   EXPECT_EQ(depth(a) < depth(b), aFirst);
 }
 
-class Counting : public PatcherComponentListener {
+class CanvasCounting : public PatcherComponentListener {
  public:
-  explicit Counting(int *ups) : ups_(ups) {}
+  explicit CanvasCounting(int *ups) : ups_(ups) {}
   void mouseUpOverBox(PatcherComponent *) override { ++*ups_; }
 
  private:
   int *ups_;
 };
 
-TEST_F(Notify, FreeingABoxDuringAPressEndsItWithAReleaseAndNothingDangles) {
+TEST_F(CanvasNotify, FreeingABoxDuringAPressEndsItWithAReleaseAndNothingDangles) {
   t_object *p = patcher();
   t_object *a = box(p, 40, 40, 60, 30);
   unlockedView(p);
   int ups = 0;
-  canvas().addListener(std::make_unique<Counting>(&ups));
+  canvas().addListener(std::make_unique<CanvasCounting>(&ups));
   BoxComponent *v = viewOf(a);
   ui::mouseDown(*v, v->getLocalBounds().getCentre());
   ui::pump(20);
@@ -78,7 +78,7 @@ TEST_F(Notify, FreeingABoxDuringAPressEndsItWithAReleaseAndNothingDangles) {
   EXPECT_EQ(ups, 1);
 }
 
-TEST_F(Notify, FreeingDuringAWorkspaceRestoreRemovesTheViewAtOnce) {
+TEST_F(CanvasNotify, FreeingDuringAWorkspaceRestoreRemovesTheViewAtOnce) {
   t_object *p = patcher();
   t_object *a = box(p, 40, 40, 60, 30);
   t_object *b = box(p, 140, 40, 60, 30);
@@ -96,7 +96,7 @@ TEST_F(Notify, FreeingDuringAWorkspaceRestoreRemovesTheViewAtOnce) {
   EXPECT_EQ(canvas().getBoxLayer()->getNumChildComponents(), 0);
 }
 
-TEST_F(Notify, NewCordsStayHiddenInPresentationAndHiddenCordsInALockedView) {
+TEST_F(CanvasNotify, NewCordsStayHiddenInPresentationAndHiddenCordsInALockedView) {
   t_object *p = patcher();
   t_object *a = placeholder(p, 10, 10), *b = placeholder(p, 10, 100), *c = placeholder(p, 100, 100);
   view(p);
@@ -120,7 +120,7 @@ TEST_F(Notify, NewCordsStayHiddenInPresentationAndHiddenCordsInALockedView) {
   EXPECT_TRUE(viewOfCord(hidden)->isVisible());
 }
 
-TEST_F(Notify, WatchedOrDisabledCordsShowABadge) {
+TEST_F(CanvasNotify, WatchedOrDisabledCordsShowABadge) {
   t_object *p = patcher();
   t_object *cord = connect(p, placeholder(p, 10, 10), placeholder(p, 10, 100));
   unlockedView(p);
@@ -142,7 +142,7 @@ TEST_F(Notify, WatchedOrDisabledCordsShowABadge) {
   EXPECT_EQ(v->getBadge(), nullptr);
 }
 
-TEST_F(Notify, RedrawAndRedrawcontentsRepaintTheSameArea) {
+TEST_F(CanvasNotify, RedrawAndRedrawcontentsRepaintTheSameArea) {
   t_object *p = patcher();
   t_object *a = box(p, 10, 10, 60, 30);
   unlockedView(p);
@@ -153,7 +153,7 @@ TEST_F(Notify, RedrawAndRedrawcontentsRepaintTheSameArea) {
   EXPECT_FALSE(one.isEmpty());
 }
 
-TEST_F(Notify, BoxObjectsHearOfTheViewAndOfEveryScreenMove) {
+TEST_F(CanvasNotify, BoxObjectsHearOfTheViewAndOfEveryScreenMove) {
   t_object *p = patcher();
   box(p, 10, 10, 60, 30);
   unlockedView(p);
@@ -175,7 +175,7 @@ TEST_F(Notify, BoxObjectsHearOfTheViewAndOfEveryScreenMove) {
   EXPECT_GE(std::count(boxLog().begin(), boxLog().end(), "boxscreenrectchanged"), 2);
 }
 
-TEST_F(Notify, ModeChangesAreBracketedForClients) {
+TEST_F(CanvasNotify, ModeChangesAreBracketedForClients) {
   unlockedView(patcher());
   attachClient();
   setLong("locked", 1);
@@ -186,7 +186,7 @@ TEST_F(Notify, ModeChangesAreBracketedForClients) {
   EXPECT_LT(start, end);
 }
 
-TEST_F(Notify, ObjectsWithoutAViewAreIgnored) {
+TEST_F(CanvasNotify, ObjectsWithoutAViewAreIgnored) {
   t_object *p = patcher();
   unlockedView(p);
   t_object *other = patcher();

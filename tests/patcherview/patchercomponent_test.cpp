@@ -10,9 +10,9 @@
 namespace zel::test::canvas {
 namespace {
 
-class Structure : public CanvasTest {};
+class CanvasStructure : public CanvasTest {};
 
-TEST_F(Structure, SixLayersBackToFrontWithTheirMouseInterception) {
+TEST_F(CanvasStructure, SixLayersBackToFrontWithTheirMouseInterception) {
   view(patcher());
   auto &c = canvas();
   auto *content = c.getContentComponent();
@@ -44,7 +44,7 @@ TEST_F(Structure, SixLayersBackToFrontWithTheirMouseInterception) {
   EXPECT_TRUE(c.getViewport()->isVisible());
 }
 
-TEST_F(Structure, ScreensStartHiddenAndFollowTheCanvasSize) {
+TEST_F(CanvasStructure, ScreensStartHiddenAndFollowTheCanvasSize) {
   view(patcher());
   auto &c = canvas();
   for (auto *screen : {c.getDisableScreen(), c.getFrozenScreen()}) {
@@ -61,7 +61,7 @@ TEST_F(Structure, ScreensStartHiddenAndFollowTheCanvasSize) {
   EXPECT_TRUE(c.getDisableScreen()->isVisible());
 }
 
-TEST_F(Structure, ListenersAreMadeInTheirOrder) {
+TEST_F(CanvasStructure, ListenersAreMadeInTheirOrder) {
   view(patcher());
   const auto &l = canvas().getListeners();
   ASSERT_EQ(l.size(), 6u);
@@ -89,7 +89,7 @@ class RecordingPreferences : public zel::DefaultPreferencesInterface {
   method getter = nullptr, setter = nullptr;
 };
 
-TEST_F(Structure, SnapMarginPreferenceIsDefinedOnceAndStoresNoNegative) {
+TEST_F(CanvasStructure, SnapMarginPreferenceIsDefinedOnceAndStoresNoNegative) {
   // The preference comes with the first canvas of the program; this test
   // program makes its first canvas here.
   static RecordingPreferences prefs;
@@ -118,7 +118,7 @@ TEST_F(Structure, SnapMarginPreferenceIsDefinedOnceAndStoresNoNegative) {
   PatcherComponent::s_boxsnapmargin = 2;
 }
 
-TEST_F(Structure, CurrentEditBoxIsTheOutermostCanvasOne) {
+TEST_F(CanvasStructure, CurrentEditBoxIsTheOutermostCanvasOne) {
   t_object *p = patcher();
   t_object *b = box(p, 10, 10, 40, 20);
   view(p);
@@ -133,9 +133,9 @@ TEST_F(Structure, CurrentEditBoxIsTheOutermostCanvasOne) {
 
 // ---- zoom
 
-class Zoom : public CanvasTest {};
+class CanvasZoom : public CanvasTest {};
 
-TEST_F(Zoom, NearOneIsExactlyOneAndTinyChangesDoNothing) {
+TEST_F(CanvasZoom, NearOneIsExactlyOneAndTinyChangesDoNothing) {
   view(patcher());
   attachClient();
   object_attr_setfloat(&view_->ob, gensym("zoomfactor"), 0.996);
@@ -150,7 +150,7 @@ TEST_F(Zoom, NearOneIsExactlyOneAndTinyChangesDoNothing) {
   EXPECT_EQ(view_->commandupdates, updates);
 }
 
-TEST_F(Zoom, SingularFactorsAreRefusedAndTheFactorKept) {
+TEST_F(CanvasZoom, SingularFactorsAreRefusedAndTheFactorKept) {
   view(patcher());
   object_attr_setfloat(&view_->ob, gensym("zoomfactor"), 2.0);
   attachClient();
@@ -164,7 +164,7 @@ TEST_F(Zoom, SingularFactorsAreRefusedAndTheFactorKept) {
   EXPECT_EQ(canvas().getZoomFactor(), 40.0);
 }
 
-TEST_F(Zoom, ViewsFollowTheTransformAndClientsHear) {
+TEST_F(CanvasZoom, ViewsFollowTheTransformAndClientsHear) {
   t_object *p = patcher();
   t_object *b = box(p, 100, 50, 40, 20);
   view(p);
@@ -178,7 +178,7 @@ TEST_F(Zoom, ViewsFollowTheTransformAndClientsHear) {
   EXPECT_EQ(view_->commandupdates, updates + 1);
 }
 
-TEST_F(Zoom, SelectedBoxesStayCentred) {
+TEST_F(CanvasZoom, SelectedBoxesStayCentred) {
   t_object *p = patcher();
   t_object *a = box(p, 500, 400, 40, 20);
   t_object *b = box(p, 700, 600, 60, 20);
@@ -194,7 +194,7 @@ TEST_F(Zoom, SelectedBoxesStayCentred) {
   EXPECT_NEAR(cy, 510, 1);
 }
 
-TEST_F(Zoom, WithoutSelectionTheVisibleCentreStays) {
+TEST_F(CanvasZoom, WithoutSelectionTheVisibleCentreStays) {
   t_object *p = patcher();
   box(p, 0, 0, 40, 20);
   box(p, 1500, 1200, 40, 20);
@@ -221,9 +221,9 @@ struct ConversionCase {
   double zoom;
 };
 
-class Coordinates : public CanvasTest, public ::testing::WithParamInterface<double> {};
+class CanvasCoordinates : public CanvasTest, public ::testing::WithParamInterface<double> {};
 
-TEST_P(Coordinates, RoundTripWithAnOriginOffset) {
+TEST_P(CanvasCoordinates, RoundTripWithAnOriginOffset) {
   t_object *p = patcher();
   box(p, -120, -80, 40, 20);
   box(p, 300, 200, 40, 20);
@@ -252,7 +252,7 @@ TEST_P(Coordinates, RoundTripWithAnOriginOffset) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zooms, Coordinates, ::testing::Values(0.5, 1.0, 2.0));
+INSTANTIATE_TEST_SUITE_P(Zooms,  CanvasCoordinates, ::testing::Values(0.5, 1.0, 2.0));
 
 TEST(CanvasRounding, NearestIntegerOfTheValuePlusATinyBias) {
   EXPECT_EQ(canvasRound(2.5), 3);
@@ -264,9 +264,9 @@ TEST(CanvasRounding, NearestIntegerOfTheValuePlusATinyBias) {
 
 // ---- the scrollable area
 
-class Area : public CanvasTest {};
+class CanvasArea : public CanvasTest {};
 
-TEST_F(Area, NegativeBoxesStartTheAreaAtTheirTopLeft) {
+TEST_F(CanvasArea, NegativeBoxesStartTheAreaAtTheirTopLeft) {
   t_object *p = patcher();
   t_object *b = box(p, -150, -90, 40, 20);
   view(p);
@@ -276,7 +276,7 @@ TEST_F(Area, NegativeBoxesStartTheAreaAtTheirTopLeft) {
   EXPECT_EQ(viewOf(b)->getPosition(), juce::Point<int>(-7, -7));
 }
 
-TEST_F(Area, PositiveBoxesNeverShrinkItBelowTheOrigin) {
+TEST_F(CanvasArea, PositiveBoxesNeverShrinkItBelowTheOrigin) {
   t_object *p = patcher();
   box(p, 150, 90, 40, 20);
   view(p);
@@ -285,7 +285,7 @@ TEST_F(Area, PositiveBoxesNeverShrinkItBelowTheOrigin) {
   EXPECT_GE(canvas().getContentComponent()->getWidth(), 190);
 }
 
-TEST_F(Area, AfterDeletingFarBoxesTheVisibleRegionStaysCoveredUntilARefit) {
+TEST_F(CanvasArea, AfterDeletingFarBoxesTheVisibleRegionStaysCoveredUntilARefit) {
   t_object *p = patcher();
   box(p, 10, 10, 40, 20);
   t_object *far = box(p, 2000, 10, 40, 20);
@@ -305,7 +305,7 @@ TEST_F(Area, AfterDeletingFarBoxesTheVisibleRegionStaysCoveredUntilARefit) {
   EXPECT_LT(canvas().getContentComponent()->getWidth(), 1000);
 }
 
-TEST_F(Area, OnlyAHorizontalBarShowsNoVerticalOne) {
+TEST_F(CanvasArea, OnlyAHorizontalBarShowsNoVerticalOne) {
   t_object *p = patcher();
   box(p, 10, 10, 40, 20);
   box(p, 900, 10, 40, 20);
@@ -319,7 +319,7 @@ TEST_F(Area, OnlyAHorizontalBarShowsNoVerticalOne) {
   EXPECT_FALSE(vp->getVerticalScrollBar().isVisible());
 }
 
-TEST_F(Area, ShowingAVisibleRectangleDoesNotMove) {
+TEST_F(CanvasArea, ShowingAVisibleRectangleDoesNotMove) {
   t_object *p = patcher();
   box(p, 1000, 1000, 40, 20);
   view(p, 300, 200);
@@ -333,7 +333,7 @@ TEST_F(Area, ShowingAVisibleRectangleDoesNotMove) {
   EXPECT_EQ(vp->getViewPosition().x, 750 - vp->getMaximumVisibleWidth());
 }
 
-TEST_F(Area, AnAnimatedScrollReachesItsTarget) {
+TEST_F(CanvasArea, AnAnimatedScrollReachesItsTarget) {
   t_object *p = patcher();
   box(p, 1000, 1000, 40, 20);
   view(p, 300, 200);
@@ -345,7 +345,7 @@ TEST_F(Area, AnAnimatedScrollReachesItsTarget) {
   EXPECT_EQ(vp->getViewPosition(), juce::Point<int>(400, 300));
 }
 
-TEST_F(Area, ManyChangesRunOneUpdateAndGesturesPostponeIt) {
+TEST_F(CanvasArea, ManyChangesRunOneUpdateAndGesturesPostponeIt) {
   t_object *p = patcher();
   std::vector<t_object *> boxes;
   for (int i = 0; i < 5; ++i) boxes.push_back(box(p, 10 + i * 50, 10, 40, 20));

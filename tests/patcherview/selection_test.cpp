@@ -6,9 +6,9 @@
 namespace zel::test::canvas {
 namespace {
 
-class Visibility : public CanvasTest {};
+class CanvasVisibility : public CanvasTest {};
 
-TEST_F(Visibility, LockedHidesHiddenBoxesAndPutsCordsUnderBoxes) {
+TEST_F(CanvasVisibility, LockedHidesHiddenBoxesAndPutsCordsUnderBoxes) {
   t_object *p = patcher();
   t_object *a = placeholder(p, 10, 10);
   t_object *b = placeholder(p, 10, 100);
@@ -29,7 +29,7 @@ TEST_F(Visibility, LockedHidesHiddenBoxesAndPutsCordsUnderBoxes) {
             content->getIndexOfChildComponent(canvas().getBoxLayer()));
 }
 
-TEST_F(Visibility, PresentationShowsOnlyPresentationBoxesAndNoCords) {
+TEST_F(CanvasVisibility, PresentationShowsOnlyPresentationBoxesAndNoCords) {
   t_object *p = patcher();
   t_object *a = placeholder(p, 10, 10);
   t_object *b = placeholder(p, 10, 100);
@@ -52,7 +52,7 @@ TEST_F(Visibility, PresentationShowsOnlyPresentationBoxesAndNoCords) {
   }
 }
 
-TEST_F(Visibility, IgnoreclickAndTheBackgroundLayerTakeClicksAsTheModeSays) {
+TEST_F(CanvasVisibility, IgnoreclickAndTheBackgroundLayerTakeClicksAsTheModeSays) {
   t_object *p = patcher();
   t_object *a = box(p, 10, 10, 40, 20, R"(,"ignoreclick":1)");
   view(p);
@@ -73,7 +73,7 @@ TEST_F(Visibility, IgnoreclickAndTheBackgroundLayerTakeClicksAsTheModeSays) {
   EXPECT_FALSE(children);
 }
 
-TEST_F(Visibility, AnimatedChangesEndWhereImmediateOnesDo) {
+TEST_F(CanvasVisibility, AnimatedChangesEndWhereImmediateOnesDo) {
   t_object *p = patcher();
   t_object *a = box(p, 10, 10, 40, 20, R"(,"presentation":1,"presentation_rect":[200,150,60,30])");
   view(p);
@@ -96,7 +96,7 @@ TEST_F(Visibility, AnimatedChangesEndWhereImmediateOnesDo) {
 
 // ---- the selection
 
-class Selection : public CanvasTest {
+class CanvasSelection : public CanvasTest {
  protected:
   void SetUp() override {
     CanvasTest::SetUp();
@@ -113,7 +113,7 @@ class Selection : public CanvasTest {
   t_object *p_, *a_, *b_, *c_;
 };
 
-TEST_F(Selection, KeepingASelectedBoxSendsNothingForIt) {
+TEST_F(CanvasSelection, KeepingASelectedBoxSendsNothingForIt) {
   select({a_});
   ASSERT_TRUE(selected(a_));
   clearHeard();
@@ -127,7 +127,7 @@ TEST_F(Selection, KeepingASelectedBoxSendsNothingForIt) {
   EXPECT_EQ(heardCount("attr_modified selectedboxes"), 1);  // a only
 }
 
-TEST_F(Selection, ByObjectScriptingNameOrId) {
+TEST_F(CanvasSelection, ByObjectScriptingNameOrId) {
   t_atom list[2];
   atom_setsym(&list[0], gensym("alpha"));
   atom_setsym(&list[1], jbox_get_id(b_));
@@ -149,7 +149,7 @@ class Unselectable : public BoxComponent {
   bool canSelect() override { return false; }
 };
 
-TEST_F(Selection, AViewThatCannotBeSelectedNeverStays) {
+TEST_F(CanvasSelection, AViewThatCannotBeSelectedNeverStays) {
   Unselectable v(canvas(), b_);
   clearHeard();
   canvas().getSelectedBoxSet().addToSelection(&v);
@@ -158,7 +158,7 @@ TEST_F(Selection, AViewThatCannotBeSelectedNeverStays) {
   EXPECT_EQ(heardCount("attr_modified selectedboxes"), 0);
 }
 
-TEST_F(Selection, LockingEmptiesBoth) {
+TEST_F(CanvasSelection, LockingEmptiesBoth) {
   t_object *cord = connect(p_, placeholder(p_, 10, 200), placeholder(p_, 10, 260));
   settle();
   select({a_, b_});
@@ -170,7 +170,7 @@ TEST_F(Selection, LockingEmptiesBoth) {
   EXPECT_EQ(canvas().getSelectedLineSet().getNumSelected(), 0);
 }
 
-TEST_F(Selection, PresentationKeepsOnlyPresentationBoxes) {
+TEST_F(CanvasSelection, PresentationKeepsOnlyPresentationBoxes) {
   t_object *cord = connect(p_, placeholder(p_, 10, 200), placeholder(p_, 10, 260));
   settle();
   select({a_, c_});
@@ -189,7 +189,7 @@ TEST_F(Selection, PresentationKeepsOnlyPresentationBoxes) {
   EXPECT_TRUE(selected(c_));
 }
 
-TEST_F(Selection, ASelectedCordComesToTheFrontAndUpdatesBadges) {
+TEST_F(CanvasSelection, ASelectedCordComesToTheFrontAndUpdatesBadges) {
   t_object *x = placeholder(p_, 10, 200), *y = placeholder(p_, 10, 260), *z = placeholder(p_, 100, 260);
   t_object *first = connect(p_, x, y);
   t_object *second = connect(p_, x, z);
@@ -213,9 +213,9 @@ TEST_F(Selection, ASelectedCordComesToTheFrontAndUpdatesBadges) {
 
 // ---- atom lists
 
-class Lists : public Selection {};
+class CanvasLists : public CanvasSelection {};
 
-TEST_F(Lists, LeadingAndTrailingEmptyAtomsInANewBlock) {
+TEST_F(CanvasLists, LeadingAndTrailingEmptyAtomsInANewBlock) {
   select({a_, b_});
   long n = 0;
   t_atom *atoms = nullptr;
@@ -228,7 +228,7 @@ TEST_F(Lists, LeadingAndTrailingEmptyAtomsInANewBlock) {
   sysmem_freeptr(atoms);
 }
 
-TEST_F(Lists, ACapacityTooSmallWritesNothing) {
+TEST_F(CanvasLists, ACapacityTooSmallWritesNothing) {
   select({a_, b_});
   t_atom room[3];
   for (auto &r : room) atom_setlong(&r, 77);
@@ -242,7 +242,7 @@ TEST_F(Lists, ACapacityTooSmallWritesNothing) {
   EXPECT_EQ(atom_getobj(&room[2]), b_);
 }
 
-TEST_F(Lists, MappingModeGivesNothing) {
+TEST_F(CanvasLists, MappingModeGivesNothing) {
   select({a_});
   setLong("ismappingenabled", 1);
   long n = 5;
@@ -258,7 +258,7 @@ TEST_F(Lists, MappingModeGivesNothing) {
   EXPECT_EQ(atoms, nullptr);
 }
 
-TEST_F(Lists, HiddenBoxes) {
+TEST_F(CanvasLists, HiddenBoxes) {
   long n = 9;
   t_atom *atoms = nullptr;
   EXPECT_EQ(canvas().getHiddenBoxes(&n, &atoms), KERR_GENERIC);
@@ -280,7 +280,7 @@ TEST_F(Lists, HiddenBoxes) {
   EXPECT_EQ(canvas().getHiddenBoxes(&n, &atoms), KERR_GENERIC);
 }
 
-TEST_F(Lists, AutoLockUnselectedFollowsTheViewTheBoxAndTheObject) {
+TEST_F(CanvasLists, AutoLockUnselectedFollowsTheViewTheBoxAndTheObject) {
   EXPECT_FALSE(canvas().getAutoLockUnselected(nullptr));
   EXPECT_FALSE(canvas().getAutoLockUnselected(viewOf(a_)));
   setLong("autolockunselected", 1);
@@ -294,9 +294,9 @@ TEST_F(Lists, AutoLockUnselectedFollowsTheViewTheBoxAndTheObject) {
 
 // ---- snapshots
 
-class Snapshot : public CanvasTest {};
+class CanvasSnapshot : public CanvasTest {};
 
-TEST_F(Snapshot, SelectedOnlyDrawsTheSelectionWithoutHighlightAndRestoresEverything) {
+TEST_F(CanvasSnapshot, SelectedOnlyDrawsTheSelectionWithoutHighlightAndRestoresEverything) {
   t_object *p = patcher();
   t_object *a = box(p, 20, 20, 40, 20);
   t_object *b = box(p, 120, 20, 40, 20);
@@ -327,7 +327,7 @@ TEST_F(Snapshot, SelectedOnlyDrawsTheSelectionWithoutHighlightAndRestoresEveryth
             canvas().getContentComponent()->getLocalBounds());
 }
 
-TEST_F(Snapshot, ACordIsHiddenOnlyWhenOneEndIsUnselected) {
+TEST_F(CanvasSnapshot, ACordIsHiddenOnlyWhenOneEndIsUnselected) {
   t_object *p = patcher();
   t_object *x = placeholder(p, 20, 20), *y = placeholder(p, 20, 100), *z = placeholder(p, 120, 100);
   t_object *inside = connect(p, x, y);
