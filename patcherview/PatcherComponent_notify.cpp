@@ -79,11 +79,9 @@ void PatcherComponent::boxnotify_zorder(t_object *box) {
   } else if (next && !rec(next)->background) {
     next = nullptr;
   }
-  // A next box without a view yet (it is being made) is passed over.
-  while (next && !(behind = boxComponentFromBox(next))) {
-    next = nb::jbox_get_nextobject(next);
-    if (next && (rec(next)->background != 0) != background) next = nullptr;
-  }
+  // A next box without a view (a view opening walks the boxes back to
+  // front) leaves this one at the front for now.
+  behind = next ? boxComponentFromBox(next) : nullptr;
 
   if (v->getParentComponent() != layer) {
     layer->addChildComponent(v);

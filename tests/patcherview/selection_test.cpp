@@ -327,6 +327,23 @@ TEST_F(CanvasSnapshot, SelectedOnlyDrawsTheSelectionWithoutHighlightAndRestoresE
             canvas().getContentComponent()->getLocalBounds());
 }
 
+TEST_F(CanvasSnapshot, AFailedImageStillRestoresEverything) {
+  t_object *p = patcher();
+  t_object *a = box(p, 20, 20, 40, 20);
+  t_object *b = box(p, 120, 20, 40, 20);
+  view(p);
+  setLong("locked", 1);
+  settle();
+  select({a});
+  // An area that lies wholly outside the content gives no image.
+  const t_rect outside{50000, 50000, 10, 10};
+  juce::Image image = canvas().createPatcherSnapshot(&outside, true, true);
+  EXPECT_FALSE(image.isValid() && image.getPixelAt(0, 0).getAlpha() > 0);
+  EXPECT_TRUE(viewOf(a)->isSelected());
+  EXPECT_EQ(object_attr_getlong(b, gensym("hidden")), 0);
+  EXPECT_TRUE(viewOf(b)->isVisible());
+}
+
 TEST_F(CanvasSnapshot, ACordIsHiddenOnlyWhenOneEndIsUnselected) {
   t_object *p = patcher();
   t_object *x = placeholder(p, 20, 20), *y = placeholder(p, 20, 100), *z = placeholder(p, 120, 100);
