@@ -203,7 +203,15 @@ t_object *nextBox(t_object *patcher, t_object *box) {
   return static_cast<t_object *>(linklist_getindex(p->boxes, (long)i + 1));
 }
 
+std::pair<std::string, t_symbol *> &errorBarRecord() {
+  static std::pair<std::string, t_symbol *> last;
+  return last;
+}
+
+const std::pair<std::string, t_symbol *> &lastErrorBar() { return errorBarRecord(); }
+
 void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier) {
+  errorBarRecord() = {text ? text : "", identifier};
   jpatcher_error_obtrusive(patcher, nullptr, text, nullptr, nullptr, identifier);
 }
 

@@ -17,6 +17,9 @@
 //   application shell      the "crashrecovery" preference of "zel"
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "zel/zel.h"
 
 namespace zel::patcheredit::neighbours {
@@ -60,6 +63,8 @@ void sortBoxesByY(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxe
 // The box that follows in drawing order (null for the last).
 t_object *nextBox(t_object *patcher, t_object *box);
 void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier);
+// The text and identifier of the last error bar shown (tests).
+const std::pair<std::string, t_symbol *> &lastErrorBar();
 // Attribute inheritance of styles: nothing is a style attribute yet.
 bool isStyleAttr(t_object *x, t_symbol *attr);
 long getInherited(t_object *x, t_symbol *attr);
