@@ -1,0 +1,5 @@
+#include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_internal.h"
+namespace zel::patcheredit {
+void addArrangementEdits(t_class *) {}
+}
