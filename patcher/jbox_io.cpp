@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/core/outlet_internal.h"
@@ -17,6 +18,7 @@
 #include "zel/interface.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
+#include "zel/obex.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "patcher/jpatcher_internal.h"
@@ -107,17 +109,39 @@ struct Receiver {
   bool placed;
 };
 
+void place(Receiver &r, Box *b) {
+  r.x += b->patching_rect[0];
+  r.y = b->patching_rect[1];
+  r.placed = true;
+}
+
+// The box of the patcher whose object the receiver's owner is, found
+// without walking: the owner itself, or the box it was made in.
+Box *holderOf(Patcher *p, t_object *owner) {
+  if (!owner || object_isnogood(owner)) return nullptr;
+  Box *b = asBox(owner);
+  if (b && b->patcher == &p->ob) return b;
+  t_object *box = nullptr;
+  if (object_obex_lookup(owner, sym("#B"), &box) != 0 || !box) return nullptr;
+  b = asBox(box);
+  return b && b->patcher == &p->ob && b->object == owner ? b : nullptr;
+}
+
 void placeReceivers(Patcher *p, std::vector<Receiver> &receivers) {
   if (!p) return;
+  bool missing = false;
+  for (Receiver &r : receivers) {
+    if (Box *b = holderOf(p, r.owner))
+      place(r, b);
+    else
+      missing = true;
+  }
+  if (!missing) return;
   eachBox(
       p,
       [](Box *b, void *arg) -> long {
-        for (Receiver &r : *static_cast<std::vector<Receiver> *>(arg)) {
-          if (r.placed || (r.owner != &b->ob && r.owner != b->object)) continue;
-          r.x += b->patching_rect[0];
-          r.y = b->patching_rect[1];
-          r.placed = true;
-        }
+        for (Receiver &r : *static_cast<std::vector<Receiver> *>(arg))
+          if (!r.placed && (r.owner == &b->ob || r.owner == b->object)) place(r, b);
         return 0;
       },
       &receivers);
@@ -127,6 +151,55 @@ bool beats(const Receiver &a, const Receiver &b) {
   const double ax = std::trunc(a.x), bx = std::trunc(b.x);
   if (ax != bx) return std::trunc(a.x - b.x) >= 1;
   return std::trunc(a.y - b.y) >= 1;
+}
+
+// True when no receiver of the list beats one before it. Checked against
+// the earlier receiver most easily beaten: of those with another whole x
+// the one of least x, of those with the same whole x the one of least y.
+bool inOrder(std::vector<Receiver>::const_iterator from, std::vector<Receiver>::const_iterator to) {
+  const Receiver *least = nullptr, *leastOther = nullptr;  // least x; least x of another whole x
+  std::unordered_map<double, const Receiver *> leastY;
+  for (auto it = from; it != to; ++it) {
+    const Receiver &r = *it;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) return false;
+    const double whole = std::trunc(r.x) + 0.0;
+    const Receiver *other = least && std::trunc(least->x) != whole ? least : leastOther;
+    if (other && beats(r, *other)) return false;
+    const Receiver *&same = leastY[whole];
+    if (same && beats(r, *same)) return false;
+    if (!same || r.y < same->y) same = &r;
+    if (!least || r.x < least->x) {
+      if (least && std::trunc(least->x) != whole) leastOther = least;
+      least = &r;
+    } else if (std::trunc(least->x) != whole && (!leastOther || r.x < leastOther->x)) {
+      leastOther = &r;
+    }
+  }
+  return true;
+}
+
+// The order the insertion rebuild gives: each receiver, in the current
+// order, goes before the first placed one it beats, else at the end. When
+// all but the first are already in order (a cord just plugged in goes in
+// at the front), each of them beats none placed before it but perhaps the
+// first, so the result is found in one pass.
+std::vector<Receiver> byInsertion(const std::vector<Receiver> &current) {
+  std::vector<Receiver> sorted;
+  sorted.reserve(current.size());
+  if (current.size() > 2 && inOrder(current.begin() + 1, current.end())) {
+    const Receiver &first = current.front();
+    for (auto it = current.begin() + 1; it != current.end(); ++it)
+      if (beats(*it, first)) sorted.push_back(*it);
+    sorted.push_back(first);
+    for (auto it = current.begin() + 1; it != current.end(); ++it)
+      if (!beats(*it, first)) sorted.push_back(*it);
+    return sorted;
+  }
+  for (const Receiver &r : current) {
+    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Receiver &s) { return beats(r, s); });
+    sorted.insert(at, r);
+  }
+  return sorted;
 }
 
 void updateCords(Box *b, bool inlets, bool outlets) {
@@ -366,11 +439,7 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
     }
   }
   placeReceivers(asPatcher(b->patcher), current);
-  std::vector<Receiver> sorted;
-  for (const Receiver &r : current) {
-    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Receiver &s) { return beats(r, s); });
-    sorted.insert(at, r);
-  }
+  std::vector<Receiver> sorted = byInsertion(current);
   bool same = true;
   {
     zel::outlet::WalkGuard walk;
@@ -381,9 +450,9 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
     }
   }
   if (same) return;
-  // A connection goes in at the front: take them all out and put them back
-  // from the last receiver to the first.
-  for (const Receiver &r : sorted) outlet_rm(o, r.object);
+  // A connection goes in at the front: take them all out (each from the
+  // front) and put them back from the last receiver to the first.
+  for (const Receiver &r : current) outlet_rm(o, r.object);
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) outlet_doadd(o, it->object);
 }
 
