@@ -450,10 +450,15 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
     }
   }
   if (same) return;
-  // A connection goes in at the front: take them all out (each from the
-  // front) and put them back from the last receiver to the first.
-  for (const Receiver &r : current) outlet_rm(o, r.object);
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) outlet_doadd(o, it->object);
+  // A connection goes in at the front: the tail both orders share stays;
+  // the rest comes out (each from the front) and goes back from its last
+  // receiver to its first.
+  size_t keep = 0;
+  while (keep < sorted.size() && current[current.size() - 1 - keep].object == sorted[sorted.size() - 1 - keep].object)
+    ++keep;
+  const size_t moved = sorted.size() - keep;
+  for (size_t i = 0; i < moved; ++i) outlet_rm(o, current[i].object);
+  for (size_t i = moved; i-- > 0;) outlet_doadd(o, sorted[i].object);
 }
 
 void jbox_moveinlet(t_object *box, void *inlet) {
