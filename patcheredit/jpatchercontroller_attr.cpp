@@ -233,9 +233,9 @@ void attributeToDefault(Controller *x, t_atom *boxAtom, t_object *box, t_symbol 
     sysmem_freeptr(value);
     return;
   }
-  auto *attr = reinterpret_cast<t_attribute *>(object_attr_get(box, name));
+  t_object *attr = object_attr_get(box, name);
   if (!attr || attrAttrLong(box, name, "jboxattr") || !object_attr_attr_get(box, name, sym("default")) ||
-      !(attr->flags & attrflag_modified))
+      !neighbours::attrChanged(box, name))
     return;
   long n = 0;
   t_atom *value = nullptr;
