@@ -404,6 +404,20 @@ TEST_F(Edits, RemovedFromPresentationComesBackWithItsRectangle) {
   EXPECT_EQ(rectOf(p, "a", "presentation_rect"), (std::vector<double>{300, 40, 50, 20}));
 }
 
+TEST_F(Edits, AligningAChainPutsEachBoxUnderTheOneAbove) {
+  t_object *p = patcherOf({cell("a", 10, 10), cell("b", 100, 60), cell("c", 200, 120)});
+  jpatcher_connectobj(p, boxOf(p, "b"), 0, boxOf(p, "c"), 0, 0, 0, 0);
+  jpatcher_connectobj(p, boxOf(p, "a"), 0, boxOf(p, "b"), 0, 0, 0, 0);
+  EXPECT_EQ(send(p, "alignconnections", "a b c"), 0);
+  EXPECT_EQ(rectOf(p, "a")[0], 10);
+  EXPECT_EQ(rectOf(p, "b")[0], 10);
+  EXPECT_EQ(rectOf(p, "c")[0], 10);
+  EXPECT_EQ(undoCount(p), 1);
+  undo(p);
+  EXPECT_EQ(rectOf(p, "b")[0], 100);
+  EXPECT_EQ(rectOf(p, "c")[0], 200);
+}
+
 TEST_F(Edits, HideAndShowAreOneStepEach) {
   t_object *p = patcherOf({cell("a", 0, 0), cell("b", 0, 30)});
   send(p, "hide", "a b");

@@ -187,9 +187,11 @@ TEST_F(Controller, FreeingWithAnOpenTransactionFreesTheCommand) {
   atom_setobj(&token, newToken());
   linklist_append(rec(p)->opencommand->do_invocations, invocation_new(nullptr, gensym("none"), 1, &token));
   freedTokens() = 0;
+  const long suspended = zel::files::loadbang::suspensionCount();
   freeobject(p);
   owned_.clear();
   EXPECT_EQ(freedTokens(), 1);
+  EXPECT_EQ(zel::files::loadbang::suspensionCount(), suspended - 1);
 }
 
 TEST_F(Controller, NamesFromTablesAndEmptyStacks) {
