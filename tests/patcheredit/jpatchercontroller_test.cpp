@@ -84,8 +84,10 @@ TEST_F(Controller, MergeReopensTheLastCommandWithinTheWindow) {
     jpatchercontroller_begintransaction(ctl(p), "Color");
     setrect(p, "a", 20, 20, 50, 20);
     jpatchercontroller_endtransaction(ctl(p));
+    // An edit undone at once leaves a redo step and "Color" on top.
+    push(p, "Undone");
     jpatchercontroller_undo(ctl(p));
-    jpatchercontroller_redo(ctl(p));
+    ASSERT_EQ(redoCount(p), 1);
     zel::systimer::holdClockForTests(10000 + c.after);
     if (c.ask) jpatchercontroller_coalesce_next_transaction(ctl(p));
     jpatchercontroller_begintransaction(ctl(p), c.name);
@@ -93,7 +95,7 @@ TEST_F(Controller, MergeReopensTheLastCommandWithinTheWindow) {
     setrect(p, "a", 30, 30, 50, 20);
     jpatchercontroller_endtransaction(ctl(p));
     EXPECT_EQ(undoCount(p), c.commands);
-    EXPECT_EQ(serialAt(mgr(p)->undostack, 0), 2);
+    EXPECT_EQ(serialAt(mgr(p)->undostack, 0), 3);
     EXPECT_EQ(redoCount(p), 0);
     // The merged command undoes to the state before the first change.
     jpatchercontroller_undo(ctl(p));
