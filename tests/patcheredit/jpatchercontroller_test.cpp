@@ -233,6 +233,33 @@ TEST_F(Controller, WrapperNestsAndDiscards) {
   EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
 }
 
+TEST_F(Controller, AFreedBoxLosesItsPendingLoadbang) {
+  t_object *p = patcherOf({cell("a", 10, 10), cell("b", 10, 40)});
+  t_atom boxes[2];
+  atom_setobj(&boxes[0], boxOf(p, "a"));
+  atom_setobj(&boxes[1], boxOf(p, "b"));
+  rec(p)->pendingloadbangs = atomarray_new(2, boxes);
+  jpatchercontroller_notify(ctl(p), gensym("nobox"), gensym("free"), boxOf(p, "a"), nullptr);
+  long n = 0;
+  t_atom *atoms = nullptr;
+  atomarray_getatoms(rec(p)->pendingloadbangs, &n, &atoms);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(atom_getobj(&atoms[0]), nullptr);
+  EXPECT_EQ(atom_getobj(&atoms[1]), boxOf(p, "b"));
+  jpatchercontroller_begintransaction(ctl(p), "x");
+  jpatchercontroller_endtransaction(ctl(p));
+  EXPECT_EQ(rec(p)->pendingloadbangs, nullptr);
+}
+
+TEST_F(Controller, FixwidthWithoutTheMethodKeepsTheWidthAndRecords) {
+  t_object *p = patcherOf({cell("a", 10, 10, 80, 20)});
+  EXPECT_EQ(send(p, "fixwidth", "patching_rect a"), 0);
+  EXPECT_EQ(rectOf(p, "a")[2], 80);
+  EXPECT_EQ(undoCount(p), 1);
+  EXPECT_EQ(send(p, "fixwidth", "patching_rect"), 0);
+  EXPECT_EQ(undoCount(p), 1);
+}
+
 TEST_F(Controller, ViewsHearTransactions) {
   std::vector<std::string> heard;
   t_object *p = patcherOf({cell("a", 10, 10)});
