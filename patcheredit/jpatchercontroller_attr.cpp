@@ -164,15 +164,16 @@ long methodSetglobalattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
 // ---- parameters ----
 t_object *parameterattrInvocation(Controller *x, t_symbol *param, t_symbol *attr, long count, t_atom *values,
                                   bool clone) {
-  long cn = count;
-  t_atom *copy = values;
-  if (clone && count > 0 && cloneatoms(count, values, &cn, &copy) != 0) return nullptr;
+  const bool cloned = clone && count > 0;
+  long cn = cloned ? 0 : count;
+  t_atom *copy = cloned ? nullptr : values;  // a given block would be cloned into
+  if (cloned && cloneatoms(count, values, &cn, &copy) != 0) return nullptr;
   std::vector<t_atom> atoms((size_t)(3 + cn));
   atom_setsym(&atoms[0], param);
   atom_setsym(&atoms[1], attr);
   atom_setlong(&atoms[2], cn);
   for (long i = 0; i < cn; ++i) atoms[(size_t)(3 + i)] = copy[i];
-  if (clone) sysmem_freeptr(copy);
+  if (cloned) sysmem_freeptr(copy);
   return invocationOf(x, "setparameterattr", (long)atoms.size(), atoms.data());
 }
 
