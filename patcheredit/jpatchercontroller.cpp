@@ -44,7 +44,11 @@ void freeBlock(t_atom *&atoms, long &count) {
 }
 
 void controllerFree(Controller *x) {
-  if (x->opencommand) freeobject(&x->opencommand->ob);
+  // An open transaction suspended loadbangs for its span; that span ends here.
+  if (x->opencommand) {
+    freeobject(&x->opencommand->ob);
+    loadbang_resume();
+  }
   x->opencommand = nullptr;
   x->nesting = 0;
   if (x->pendingtextcommand) freeobject(&x->pendingtextcommand->ob);
@@ -241,7 +245,10 @@ t_zel_err jpatchercontroller_begintransaction(t_object *controller, const char *
   }
   const char *text = name ? name : "";
   if (shouldReopen(x, text)) x->opencommand = static_cast<Command *>(linklist_getindex(x->undomanager->undostack, 0));
-  if (x->opencommand) linklist_chuckindex(x->undomanager->undostack, 0);
+  if (x->opencommand) {
+    linklist_chuckindex(x->undomanager->undostack, 0);
+    dropJson(x->opencommand);
+  }
   x->coalescenext = 0;
   if (!x->opencommand) x->opencommand = asCommand(undoable_command_new(text));
   if (!x->opencommand) return -1;
@@ -292,9 +299,7 @@ t_zel_err jpatchercontroller_endtransaction(t_object *controller) {
   Command *c = x->opencommand;
   x->opencommand = nullptr;
   if (c && linklist_getsize(c->do_invocations) > 0) {
-    if (c->domatchtable) hashtab_chuck(c->domatchtable);
-    if (c->undomatchtable) hashtab_chuck(c->undomatchtable);
-    c->domatchtable = c->undomatchtable = nullptr;
+    dropMatchTables(c);
     undomanager_pushundoablecommand(&x->undomanager->ob, &c->ob);
     x->lastendtime = systimer_gettime();
     if (x->patcher) jpatcher_updatedirty(x->patcher);

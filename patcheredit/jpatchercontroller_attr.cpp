@@ -164,15 +164,16 @@ long methodSetglobalattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
 // ---- parameters ----
 t_object *parameterattrInvocation(Controller *x, t_symbol *param, t_symbol *attr, long count, t_atom *values,
                                   bool clone) {
-  long cn = count;
-  t_atom *copy = values;
-  if (clone && count > 0 && cloneatoms(count, values, &cn, &copy) != 0) return nullptr;
+  const bool cloned = clone && count > 0;
+  long cn = cloned ? 0 : count;
+  t_atom *copy = cloned ? nullptr : values;  // a given block would be cloned into
+  if (cloned && cloneatoms(count, values, &cn, &copy) != 0) return nullptr;
   std::vector<t_atom> atoms((size_t)(3 + cn));
   atom_setsym(&atoms[0], param);
   atom_setsym(&atoms[1], attr);
   atom_setlong(&atoms[2], cn);
   for (long i = 0; i < cn; ++i) atoms[(size_t)(3 + i)] = copy[i];
-  if (clone) sysmem_freeptr(copy);
+  if (cloned) sysmem_freeptr(copy);
   return invocationOf(x, "setparameterattr", (long)atoms.size(), atoms.data());
 }
 
@@ -233,9 +234,9 @@ void attributeToDefault(Controller *x, t_atom *boxAtom, t_object *box, t_symbol 
     sysmem_freeptr(value);
     return;
   }
-  auto *attr = reinterpret_cast<t_attribute *>(object_attr_get(box, name));
+  t_object *attr = object_attr_get(box, name);
   if (!attr || attrAttrLong(box, name, "jboxattr") || !object_attr_attr_get(box, name, sym("default")) ||
-      !(attr->flags & attrflag_modified))
+      !neighbours::attrChanged(box, name))
     return;
   long n = 0;
   t_atom *value = nullptr;

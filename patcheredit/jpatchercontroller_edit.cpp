@@ -9,8 +9,14 @@
 namespace zel::patcheredit {
 
 t_object *resolve(Controller *x, t_atom *a) {
-  if (!x || !a || (a->a_type != atomtype_obj && a->a_type != atomtype_sym)) return nullptr;
-  t_object *o = jpatcher_boxfromatom(x->patcher, a);
+  if (!x || !a) return nullptr;
+  t_object *o = nullptr;
+  if (a->a_type == atomtype_sym) {
+    o = jpatcher_boxfromatom(x->patcher, a);
+  } else if (a->a_type == atomtype_obj && atom_getobj(a)) {
+    // A moniker names a box or a cord; any other object stands for itself.
+    o = jpatcher_objectformoniker(x->patcher, static_cast<t_object *>(atom_getobj(a)));
+  }
   return o && !object_isnogood(o) ? o : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/core/object_method_internal.h"
 #include "zel/zel.h"
@@ -30,6 +31,13 @@ struct Command {
   t_hashtab *domatchtable;
   t_hashtab *undomatchtable;
   t_symbol *category;
+  // Beyond the documented record: the match tables' slot and key counts, and the
+  // command's JSON text for the log, kept while the command is unchanged.
+  long domatchslots;
+  long undomatchslots;
+  long domatchkeys;
+  long undomatchkeys;
+  char *jsontext;
 };
 
 struct Controller;
@@ -81,6 +89,15 @@ struct Controller {
 
 Controller *asController(t_object *x);
 Command *asCommand(void *x);
+// Frees a command's match tables (not their values), as a push does.
+void dropMatchTables(Command *c);
+// The command's dictionary form (new), and its JSON text, kept until the
+// command changes (dropJson).
+t_dictionary *commandDictionary(Command *c);
+const char *commandJson(Command *c);
+void dropJson(Command *c);
+// The commands of a stack, index 0 first.
+std::vector<Command *> stackCommands(t_linklist *stack);
 bool recording(const Controller *x);
 bool restoring(const Controller *x);
 

@@ -171,6 +171,10 @@ long cordMoveSegment(t_object *cord, long segment, double dx, double dy) {
   return object_attr_setdouble_array(cord, sym("midpoints"), n, points) == 0 ? 0 : -1;
 }
 
+void ioPlacement(t_object *box, long index, bool outlet, double rect[4]) {
+  jbox_ioplacement(box, nullptr, index, rect, nullptr, outlet ? 1 : 0);
+}
+
 bool boxRect(t_object *box, t_symbol *rectsym, double rect[4]) {
   return box && rectsym && object_attr_getdouble_array(box, rectsym, 4, rect) == 4;
 }
@@ -219,6 +223,26 @@ bool isStyleAttr(t_object *, t_symbol *) { return false; }
 long getInherited(t_object *, t_symbol *) { return 0; }
 void setInherited(t_object *x, t_symbol *attr, long inherited) {
   zel::patcher::neighbours::object_attr_setinherited(x, attr, inherited);
+}
+
+bool attrChanged(t_object *x, t_symbol *attr) {
+  auto *a = reinterpret_cast<t_attribute *>(object_attr_get(x, attr));
+  if (!a) return false;
+  if (a->flags & attrflag_modified) return true;
+  long dn = 0, vn = 0;
+  t_atom *def = nullptr, *val = nullptr;
+  object_attr_attr_getvalueof(x, attr, sym("default"), &dn, &def);
+  object_attr_getvalueof(x, attr, &vn, &val);
+  bool changed = dn <= 0 || dn != vn;
+  for (long i = 0; !changed && i < dn; ++i) {
+    if (def[i].a_type == atomtype_sym || val[i].a_type == atomtype_sym)
+      changed = atom_getsym(&def[i]) != atom_getsym(&val[i]);
+    else
+      changed = atom_getfloat(&def[i]) != atom_getfloat(&val[i]);
+  }
+  sysmem_freeptr(def);
+  sysmem_freeptr(val);
+  return changed;
 }
 
 // ---- application shell ----

@@ -54,6 +54,8 @@ t_zel_err newPatchline(t_object *patcher, t_object *dictionary, t_atom *rv);
 // The cord's "movesegment" answer; until cords move segments themselves,
 // the bend point at that index moves.
 long cordMoveSegment(t_object *cord, long segment, double dx, double dy);
+// The rectangle of an inlet or outlet relative to its box.
+void ioPlacement(t_object *box, long index, bool outlet, double rect[4]);
 bool boxRect(t_object *box, t_symbol *rectsym, double rect[4]);
 t_zel_err setBoxRect(t_object *box, t_symbol *rectsym, const double rect[4]);
 t_zel_err setBoxRectScaleFont(t_object *box, t_symbol *rectsym, const double rect[4]);
@@ -69,6 +71,10 @@ const std::pair<std::string, t_symbol *> &lastErrorBar();
 bool isStyleAttr(t_object *x, t_symbol *attr);
 long getInherited(t_object *x, t_symbol *attr);
 void setInherited(t_object *x, t_symbol *attr, long inherited);
+
+// Whether an attribute was changed: its modified flag, else a value that
+// differs from its "default" (a default without a value counts as changed).
+bool attrChanged(t_object *x, t_symbol *attr);
 
 // ---- application shell ----
 bool crashRecoveryOff();

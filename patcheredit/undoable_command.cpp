@@ -4,6 +4,7 @@
 // state and the newest do state of one thing, found through a match table
 // so that a long gesture costs one look-up per step.
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -12,6 +13,9 @@
 
 namespace zel::patcheredit {
 namespace {
+
+// The match tables' first slot count (hashtab_new's default).
+constexpr long kMatchSlots = 59;
 
 t_class *g_invocationClass = nullptr;
 t_class *g_commandClass = nullptr;
@@ -34,14 +38,34 @@ Invocation *invocationAlloc() {
   return static_cast<Invocation *>(object_alloc(g_invocationClass));
 }
 
+void dropTable(t_hashtab *&t, long &slots, long &keys) {
+  if (t) hashtab_chuck(t);
+  t = nullptr;
+  slots = keys = 0;
+}
+
+// One more key: the table grows with its keys, so a look-up stays a few
+// steps however long the gesture.
+void grow(t_hashtab *table, long &slots, long &keys) {
+  if (++keys > 2 * slots && hashtab_setslotcount(table, 2 * keys + 1) == 0) slots = 2 * keys + 1;
+}
+
+}  // namespace
+
+void dropMatchTables(Command *c) {
+  dropTable(c->domatchtable, c->domatchslots, c->domatchkeys);
+  dropTable(c->undomatchtable, c->undomatchslots, c->undomatchkeys);
+}
+
+namespace {
+
 void commandFree(Command *x) {
   if (x->do_invocations) freeobject(reinterpret_cast<t_object *>(x->do_invocations));
   if (x->undo_invocations) freeobject(reinterpret_cast<t_object *>(x->undo_invocations));
-  if (x->domatchtable) hashtab_chuck(x->domatchtable);
-  if (x->undomatchtable) hashtab_chuck(x->undomatchtable);
+  dropMatchTables(x);
+  dropJson(x);
   sysmem_freeptr(x->name);
   x->do_invocations = x->undo_invocations = nullptr;
-  x->domatchtable = x->undomatchtable = nullptr;
   x->name = nullptr;
 }
 
@@ -80,6 +104,32 @@ Command *asCommand(void *x) {
   auto *o = static_cast<t_object *>(x);
   return o && g_commandClass && !object_isnogood(o) && object_class(o) == g_commandClass ? static_cast<Command *>(x)
                                                                                          : nullptr;
+}
+
+
+void dropJson(Command *c) {
+  sysmem_freeptr(c->jsontext);
+  c->jsontext = nullptr;
+}
+
+const char *commandJson(Command *c) {
+  if (c->jsontext) return c->jsontext;
+  t_dictionary *d = commandDictionary(c);
+  t_handle blob = nullptr;
+  if (d && dictionary_serializeblob(d, &blob) == 0 && blob && *blob) {
+    const size_t n = std::strlen(*blob);
+    c->jsontext = static_cast<char *>(sysmem_newptr((t_ptr_size)n + 1));
+    if (c->jsontext) std::memcpy(c->jsontext, *blob, n + 1);
+  }
+  if (blob) sysmem_freehandle(blob);
+  if (d) freeobject(reinterpret_cast<t_object *>(d));
+  return c->jsontext;
+}
+
+std::vector<Command *> stackCommands(t_linklist *stack) {
+  std::vector<Command *> out((size_t)linklist_getsize(stack));
+  if (!out.empty()) out.resize((size_t)std::max<t_atom_long>(0, linklist_makearray(stack, reinterpret_cast<void **>(out.data()), (long)out.size())));
+  return out;
 }
 
 void initCommandClasses() {
@@ -173,21 +223,22 @@ void undoable_command_add_invocation(t_object *command, t_linklist *list, long f
   if (key) {
     t_hashtab *&slot = isDo ? x->domatchtable : x->undomatchtable;
     if (!slot) {
-      slot = hashtab_new(0);
-      if (slot) hashtab_flags(slot, ownflag_reference);
+      slot = hashtab_new(kMatchSlots);
+      // Silent: the keys are addresses, never symbols a listener could read.
+      if (slot) hashtab_flags(slot, ownflag_reference | ownflag_silent);
+      (isDo ? x->domatchslots : x->undomatchslots) = kMatchSlots;
     }
     table = slot;
     k = key(invocation);
   }
   const bool newestWins = (flags & 2) || ((flags & 1) && isDo);
   Invocation *found = nullptr;
-  if (key && matchFn && k && table) {
-    t_object *stored = nullptr;
-    if (hashtab_lookup(table, asKey(k), &stored) == 0 && stored) {
-      auto *s = reinterpret_cast<Invocation *>(stored);
-      found = matchFn(s, incoming) ? s : findMatch(list, incoming, matchFn);
-    }
-  } else if (matchFn) {
+  t_object *stored = nullptr;
+  const bool keyed = key && matchFn && k && table;
+  if (keyed && hashtab_lookup(table, asKey(k), &stored) == 0 && stored) {
+    auto *s = reinterpret_cast<Invocation *>(stored);
+    found = matchFn(s, incoming) ? s : findMatch(list, incoming, matchFn);
+  } else if (!keyed && matchFn) {
     found = findMatch(list, incoming, matchFn);
   }
   if (found) {
@@ -199,7 +250,10 @@ void undoable_command_add_invocation(t_object *command, t_linklist *list, long f
     linklist_append(list, invocation);
   else
     linklist_insertindex(list, invocation, 0);
-  if (k && table) hashtab_storeflags(table, asKey(k), invocation, ownflag_reference);
+  if (k && table) {
+    hashtab_storeflags(table, asKey(k), invocation, ownflag_reference);
+    if (!stored) grow(table, isDo ? x->domatchslots : x->undomatchslots, isDo ? x->domatchkeys : x->undomatchkeys);
+  }
 }
 
 }  // extern "C"

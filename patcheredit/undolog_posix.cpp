@@ -48,7 +48,9 @@ int replaceFile(const std::string &native, const char *bytes, size_t length) {
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);  // made owner-only
   if (fd < 0) return -1;
   fchmod(fd, kUserOnly);
-  const bool ok = writeAll(fd, bytes, length) && fsync(fd) == 0;
+  // No fsync: the log guards against the program ending, not the system; the
+  // rename alone keeps a whole old or new file, within a frame.
+  const bool ok = writeAll(fd, bytes, length);
   if (close(fd) != 0 || !ok || rename(pattern.data(), native.c_str()) != 0) {
     unlink(pattern.data());
     return -1;

@@ -90,7 +90,9 @@ void appendList(t_linklist *list, t_symbol *key, t_dictionary *d) {
   sysmem_freeptr(atoms);
 }
 
-t_dictionary *commandToDictionary(Command *c) {
+}  // namespace
+
+t_dictionary *commandDictionary(Command *c) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   dictionary_appendstring(d, sym("name"), c->name ? c->name : "");
@@ -99,6 +101,8 @@ t_dictionary *commandToDictionary(Command *c) {
   appendList(c->undo_invocations, sym("undo_invocations"), d);
   return d;
 }
+
+namespace {
 
 // The commands of the stack with lo < serial <= hi (all with whole); the
 // number written.
@@ -109,7 +113,7 @@ long appendStack(t_linklist *stack, t_symbol *key, t_dictionary *d, bool whole, 
   for (long i = 0; atoms && i < n; ++i) {
     auto *c = static_cast<Command *>(linklist_getindex(stack, i));
     if (!whole && !(c->serialnumber > lo && c->serialnumber <= hi)) continue;
-    if (t_dictionary *one = commandToDictionary(c)) atom_setobj(&atoms[written++], one);
+    if (t_dictionary *one = commandDictionary(c)) atom_setobj(&atoms[written++], one);
   }
   if (written > 0) dictionary_appendatoms(d, key, written, atoms);
   sysmem_freeptr(atoms);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
@@ -50,17 +51,35 @@ void deleteLog(Controller *c) {
   tellWorkspace(c);
 }
 
-void writeLog(Controller *c, t_dictionary *d) {
-  t_handle blob = nullptr;
-  std::string native;
-  if (dictionary_serializeblob(d, &blob) != 0 || !blob || !*blob) {
-    if (blob) sysmem_freehandle(blob);
-    return;
+// The log's text: the "undo" dictionary of the unsaved part, assembled
+// from each command's kept JSON so a rewrite costs little per command.
+// False when no command lies between the saved and the current state.
+bool unsavedText(UndoManager *x, std::string &text) {
+  const t_atom_long a = x->controller->patchersavedserial, b = managerTopSerial(x);
+  const t_atom_long lo = a < b ? a : b, hi = a < b ? b : a;
+  text = "{\"undo\":{\"savedserialnumber\":" + std::to_string((long long)x->savedserialnumber);
+  bool any = false;
+  for (auto [key, stack] : {std::pair<const char *, t_linklist *>{"undostack", x->undostack}, {"redostack", x->redostack}}) {
+    bool first = true;
+    for (Command *c : stackCommands(stack)) {
+      if (!(c->serialnumber > lo && c->serialnumber <= hi)) continue;
+      const char *json = commandJson(c);
+      if (!json) continue;
+      text += first ? std::string(",\"") + key + "\":[" : ",";
+      text += json;
+      first = false;
+      any = true;
+    }
+    if (!first) text += "]";
   }
-  const char *text = *blob;
-  if (nativePath(c->logfilename, native) && undolog::replaceFile(native, text, std::char_traits<char>::length(text)))
+  text += "}}";
+  return any;
+}
+
+void writeLog(Controller *c, const std::string &text) {
+  std::string native;
+  if (!nativePath(c->logfilename, native) || undolog::replaceFile(native, text.data(), text.size()))
     object_error(&c->ob, "undomanager_doupdatelogfile: cannot write %s", c->logfilename);
-  sysmem_freehandle(blob);
 }
 
 std::string logName(const t_datetime &t, int clash) {
@@ -139,15 +158,13 @@ void undomanager_doupdatelogfile(t_object *manager) {
   UndoManager *x = managerOf(manager);
   if (!x || !x->controller || logOff(x)) return;
   Controller *c = x->controller;
-  t_dictionary *d = dictionary_new();
-  if (!d) return;
-  if (undomanager_appendtodictionary(manager, d, 0) != 0) {
+  std::string text;
+  if (!unsavedText(x, text)) {
     if (c->logfilename[0]) deleteLog(c);
-  } else {
-    if (!c->logfilename[0]) jpatchercontroller_createlogfile(&c->ob);
-    if (c->logfilename[0]) writeLog(c, d);
+    return;
   }
-  freeobject(reinterpret_cast<t_object *>(d));
+  if (!c->logfilename[0]) jpatchercontroller_createlogfile(&c->ob);
+  if (c->logfilename[0]) writeLog(c, text);
 }
 
 void jpatchercontroller_createlogfile(t_object *controller) {

@@ -182,6 +182,10 @@ TEST_F(Lines, ConnectionCountsOfABox) {
   ASSERT_EQ(jpatcher_getboxconnectioncounts(p, B(p, "Q"), &in, &out), 0);
   EXPECT_EQ(in, 2);
   EXPECT_EQ(out, 1);
+  EXPECT_EQ(jbox_io_isconnected(B(p, "Q"), 0, 1), 1);
+  EXPECT_EQ(jbox_io_isconnected(B(p, "Q"), 0, 0), 1);
+  EXPECT_EQ(jbox_io_isconnected(B(p, "P"), 0, 0), 0) << "nothing ends at P";
+  EXPECT_EQ(jbox_io_isconnected(B(p, "R"), 0, 1), 0) << "nothing starts at R";
 }
 
 TEST_F(Lines, FindconnectedGivesEachDownstreamBoxOnceInBoxListOrder) {

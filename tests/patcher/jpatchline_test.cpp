@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,93 @@ TEST_F(Cord, SavedOrderIsNeverReadBack) {
   send(p, "obj-1", 0, 3);
   EXPECT_EQ(arrivals(), (std::vector<std::string>{"b:0 3", "a:0 3"}));
 }
+
+// An outlet fanned out to many receivers: after every plug-in (and after a
+// receiver moves) its connections are in exactly the order that rebuilding
+// the list by insertion gives, ties and the cut-to-whole-number comparison
+// included.
+struct Key {
+  t_object *receiver;
+  double x, y;
+};
+
+bool keyBeats(const Key &a, const Key &b) {
+  if (std::trunc(a.x) != std::trunc(b.x)) return std::trunc(a.x - b.x) >= 1;
+  return std::trunc(a.y - b.y) >= 1;
+}
+
+std::vector<Key> rebuilt(const std::vector<Key> &current) {
+  std::vector<Key> out;
+  for (const Key &k : current) {
+    size_t at = 0;
+    while (at < out.size() && !keyBeats(k, out[at])) ++at;
+    out.insert(out.begin() + (long)at, k);
+  }
+  return out;
+}
+
+struct FanCase {
+  const char *name;
+  std::vector<double> xs, ys;
+  unsigned seed;
+};
+
+class FanOut : public Cord, public ::testing::WithParamInterface<FanCase> {};
+
+TEST_P(FanOut, EveryPlugInGivesTheRebuiltOrder) {
+  const FanCase &c = GetParam();
+  constexpr int kReceivers = 48;
+  std::mt19937 random(c.seed);
+  std::vector<std::string> boxes = {obj("src", "cordtest_recv src 1 1", 0, 0)};
+  std::vector<Key> keys;
+  for (int i = 0; i < kReceivers; ++i) {
+    const double x = c.xs[random() % c.xs.size()], y = c.ys[random() % c.ys.size()];
+    boxes.push_back(obj("r" + std::to_string(i), "cordtest_recv r" + std::to_string(i), x, y));
+    keys.push_back(Key{nullptr, x, y});
+  }
+  t_object *p = make(docWith(join(boxes), ""));
+  void *outlet = jbox_getoutlet(B(p, "src"), 0);
+  const auto actual = [&](const std::vector<Key> &expected) {
+    std::vector<t_object *> want, got(expected.size(), nullptr);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      want.push_back(expected[i].receiver);
+      const t_atom_long at = outlet_getorder(outlet, expected[i].receiver);
+      if (at >= 0 && at < (t_atom_long)got.size()) got[(size_t)at] = expected[i].receiver;
+    }
+    return got == want;
+  };
+  std::vector<Key> expected;
+  for (int i = 0; i < kReceivers; ++i) {
+    t_object *box = B(p, ("r" + std::to_string(i)).c_str());
+    keys[(size_t)i].receiver = jbox_get_object(box);
+    ASSERT_NE(jpatcher_doconnectobj(p, B(p, "src"), 0, box, 0), nullptr);
+    std::vector<Key> current = {keys[(size_t)i]};
+    current.insert(current.end(), expected.begin(), expected.end());
+    expected = rebuilt(current);
+    ASSERT_TRUE(actual(expected)) << "after plugging in receiver " << i;
+  }
+  for (int move = 0; move < 8; ++move) {
+    const size_t which = random() % keys.size();
+    const double x = c.xs[random() % c.xs.size()];
+    t_object *box = B(p, ("r" + std::to_string(which)).c_str());
+    double r[4];
+    jbox_getrect(box, gensym("patching_rect"), r);
+    jbox_setrect(box, gensym("patching_rect"), x, r[1], r[2], r[3]);
+    for (Key &k : expected)
+      if (k.receiver == keys[which].receiver) k.x = x;
+    expected = rebuilt(expected);
+    ASSERT_TRUE(actual(expected)) << "after moving receiver " << which;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FanOut,
+    ::testing::Values(FanCase{"WholePositionsWithTies", {10, 30, 30, 200, 450}, {100, 100, 160}, 1},
+                      FanCase{"DistinctPositions", {5, 17, 29, 41, 53, 65, 77, 89, 101, 113, 125, 137}, {90, 120, 150}, 2},
+                      FanCase{"FractionsThatCutDifferently", {10.5, 11.2, 11.9, 12, 40, 40.7}, {50, 50.5, 51.2, 80}, 3},
+                      FanCase{"FractionsOtherSeed", {10.5, 11.2, 11.9, 12, 40, 40.7}, {50, 50.5, 51.2, 80}, 4},
+                      FanCase{"AllTheSame", {60}, {100}, 5}),
+    [](const ::testing::TestParamInfo<FanCase> &info) { return std::string(info.param.name); });
 
 // ---- making cords ----
 

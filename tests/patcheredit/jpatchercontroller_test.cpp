@@ -84,8 +84,10 @@ TEST_F(Controller, MergeReopensTheLastCommandWithinTheWindow) {
     jpatchercontroller_begintransaction(ctl(p), "Color");
     setrect(p, "a", 20, 20, 50, 20);
     jpatchercontroller_endtransaction(ctl(p));
+    // An edit undone at once leaves a redo step and "Color" on top.
+    push(p, "Undone");
     jpatchercontroller_undo(ctl(p));
-    jpatchercontroller_redo(ctl(p));
+    ASSERT_EQ(redoCount(p), 1);
     zel::systimer::holdClockForTests(10000 + c.after);
     if (c.ask) jpatchercontroller_coalesce_next_transaction(ctl(p));
     jpatchercontroller_begintransaction(ctl(p), c.name);
@@ -93,7 +95,7 @@ TEST_F(Controller, MergeReopensTheLastCommandWithinTheWindow) {
     setrect(p, "a", 30, 30, 50, 20);
     jpatchercontroller_endtransaction(ctl(p));
     EXPECT_EQ(undoCount(p), c.commands);
-    EXPECT_EQ(serialAt(mgr(p)->undostack, 0), 2);
+    EXPECT_EQ(serialAt(mgr(p)->undostack, 0), 3);
     EXPECT_EQ(redoCount(p), 0);
     // The merged command undoes to the state before the first change.
     jpatchercontroller_undo(ctl(p));
@@ -187,9 +189,11 @@ TEST_F(Controller, FreeingWithAnOpenTransactionFreesTheCommand) {
   atom_setobj(&token, newToken());
   linklist_append(rec(p)->opencommand->do_invocations, invocation_new(nullptr, gensym("none"), 1, &token));
   freedTokens() = 0;
+  const long suspended = zel::files::loadbang::suspensionCount();
   freeobject(p);
   owned_.clear();
   EXPECT_EQ(freedTokens(), 1);
+  EXPECT_EQ(zel::files::loadbang::suspensionCount(), suspended - 1);
 }
 
 TEST_F(Controller, NamesFromTablesAndEmptyStacks) {
@@ -227,6 +231,33 @@ TEST_F(Controller, WrapperNestsAndDiscards) {
   EXPECT_EQ(undoCount(p), 1);
   EXPECT_EQ(jpatchercontroller_wrapper_end(ctl(p), 1), 0);
   EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
+}
+
+TEST_F(Controller, AFreedBoxLosesItsPendingLoadbang) {
+  t_object *p = patcherOf({cell("a", 10, 10), cell("b", 10, 40)});
+  t_atom boxes[2];
+  atom_setobj(&boxes[0], boxOf(p, "a"));
+  atom_setobj(&boxes[1], boxOf(p, "b"));
+  rec(p)->pendingloadbangs = atomarray_new(2, boxes);
+  jpatchercontroller_notify(ctl(p), gensym("nobox"), gensym("free"), boxOf(p, "a"), nullptr);
+  long n = 0;
+  t_atom *atoms = nullptr;
+  atomarray_getatoms(rec(p)->pendingloadbangs, &n, &atoms);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(atom_getobj(&atoms[0]), nullptr);
+  EXPECT_EQ(atom_getobj(&atoms[1]), boxOf(p, "b"));
+  jpatchercontroller_begintransaction(ctl(p), "x");
+  jpatchercontroller_endtransaction(ctl(p));
+  EXPECT_EQ(rec(p)->pendingloadbangs, nullptr);
+}
+
+TEST_F(Controller, FixwidthWithoutTheMethodKeepsTheWidthAndRecords) {
+  t_object *p = patcherOf({cell("a", 10, 10, 80, 20)});
+  EXPECT_EQ(send(p, "fixwidth", "patching_rect a"), 0);
+  EXPECT_EQ(rectOf(p, "a")[2], 80);
+  EXPECT_EQ(undoCount(p), 1);
+  EXPECT_EQ(send(p, "fixwidth", "patching_rect"), 0);
+  EXPECT_EQ(undoCount(p), 1);
 }
 
 TEST_F(Controller, ViewsHearTransactions) {
