@@ -27,6 +27,7 @@
 #include "zel/object_register.h"
 #include "zel/obex.h"
 #include "zel/outlet.h"
+#include "tools/textfield.h"
 #include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/sysmem.h"
@@ -376,6 +377,7 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   if (flags & boxflag_textfield) {
     t_atom a;
     atom_setobj(&a, b);
+    textfield_initclass();  // a box may come before the ordered start-up
     b->textfield = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("textfield"), 1, &a));
   }
   jbox_settextjustification(&b->ob, b->textjustification);
