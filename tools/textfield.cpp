@@ -106,6 +106,20 @@ t_zel_err rebuild(t_textfield *x, const char *first, const char *second, bool ex
   return KERR_NONE;
 }
 
+// The owner's rectangle of that name: a box's own accessors, else the
+// attribute.
+bool getRect(t_textfield *x, t_symbol *name, double r[4]) {
+  if (zel::patcher::asBox(x->owner)) return jbox_getrect(x->owner, name, r) == KERR_NONE;
+  return object_attr_getdouble_array(x->owner, name, 4, r) == 4;
+}
+
+void setRect(t_textfield *x, t_symbol *name, const double r[4]) {
+  if (zel::patcher::asBox(x->owner))
+    jbox_setrect(x->owner, name, r[0], r[1], r[2], r[3]);
+  else
+    object_attr_setdouble_array(x->owner, name, 4, r);
+}
+
 void tellViews(t_textfield *x, t_symbol *what) {
   if (t_object *p = patcherOf(x)) jpatcher_boxnotify(p, x->owner, what);
 }
@@ -316,7 +330,7 @@ void addAttributes(t_class *c) {
 // width and the limit.
 void fitOn(t_textfield *x, const char *name, double limit, bool growing) {
   double r[4] = {0, 0, 0, 0};
-  if (object_attr_getdouble_array(x->owner, sym(name), 4, r) != 4) return;
+  if (!getRect(x, sym(name), r)) return;
   textfield_sizeboxtofittext(&x->ob, sym(name), r[2], growing ? std::max(limit, r[2]) : r[2]);
 }
 
@@ -396,16 +410,20 @@ void textfield_getlayoutinfo(t_object *tf, long whitespace, double *width, doubl
     textfield_dropcache(x);
   }
   const t_atom_long extra = extraLines(text);
-  double emw = 0, emh = 0;
-  jfont_get_em_dimensions(font, &emw, &emh);
-  x->emwidth = roundUp(emw);
-  x->emheight = roundUp(emh);
+  // The cached font's em is the em of an equal font: measured only anew.
+  const bool sameFont = x->font && jfont_isequalto(x->font, font);
+  if (!sameFont) {
+    double emw = 0, emh = 0;
+    jfont_get_em_dimensions(font, &emw, &emh);
+    x->emwidth = roundUp(emw);
+    x->emheight = roundUp(emh);
+  }
   *width = std::max(*width, x->emwidth);
   *height = std::max(*height, x->emheight);
   const double *m = x->textmargins;
   const double wrap = x->wordwrap ? *width - m[0] - m[2] : kNoWrap;
   const t_atom_long ws = whitespace ? 1 : 0;
-  if (x->font && x->whitespace == ws && jfont_isequalto(x->font, font) && x->wrapwidth == wrap) {
+  if (sameFont && x->whitespace == ws && x->wrapwidth == wrap) {
     jfont_destroy(font);
   } else {
     textfield_dropcache(x);
@@ -439,7 +457,7 @@ void textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double minwidt
   t_textfield *x = field(tf);
   if (!x || !x->owner || !rectname) return;
   double r[4] = {0, 0, 0, 0};
-  if (object_attr_getdouble_array(x->owner, rectname, 4, r) != 4) return;
+  if (!getRect(x, rectname, r)) return;
   double w = maxwidth, h = r[3], mw = 0, mh = 0;
   t_atom_long lines = 0;
   textfield_getlayoutinfo(tf, 1, &w, &h, &lines, &mw, &mh);
@@ -457,7 +475,7 @@ void textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double minwidt
   }
   r[2] = width;
   r[3] = std::max(h, mh);
-  object_attr_setdouble_array(x->owner, rectname, 4, r);
+  setRect(x, rectname, r);
 }
 
 void textfield_textchanged(t_object *tf) {
