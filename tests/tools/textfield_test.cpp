@@ -754,3 +754,16 @@ TEST_F(Textfield, AppendtodictionaryStoresTheTextAsAString) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box's saved text colour reaches its field, though the box reads its
+// dictionary before it makes the field.
+TEST_F(Textfield, TheSavedTextColourReachesTheField) {
+  t_object *x = tfBox(R"("textcolor":[1,0,0,0.5])");
+  double c[4] = {0, 0, 0, 0};
+  EXPECT_EQ(object_attr_getdouble_array(tf(x), gensym("textcolor"), 4, c), 4);
+  EXPECT_EQ(std::vector<double>(c, c + 4), (std::vector<double>{1, 0, 0, 0.5}));
+}
+
+}  // namespace
