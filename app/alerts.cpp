@@ -14,6 +14,7 @@
 #include "kernel/core/msg_stack_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "platform/cocoa_utils.h"
+#include "tools/zelworkspace.h"
 #include "zel/alert.h"
 
 namespace {
@@ -62,7 +63,7 @@ void deferredWarning(t_object *, t_symbol *, long, t_atom *) { warn_exec(); }
 void askWindowsAndQuit(t_zelobj *app) {
   using namespace zel::app::neighbours;
   if (app) object_attr_setlong(app, sym("quitting"), 1);
-  zelworkspace_notifymightquit();
+  zelworkspace_notifymightquit(zelworkspace_getglobal());
   t_class *windows = class_findbyname(sym("nobox"), sym("jwind"));
   t_object *closeall = windows ? class_getmethod_object(windows, sym("closeall")) : nullptr;
   method fn = closeall ? method_object_getmethod(closeall) : nullptr;
@@ -72,7 +73,7 @@ void askWindowsAndQuit(t_zelobj *app) {
     return;
   }
   zel::msgdebug::state().quitting.store(1);
-  zelworkspace_notifywillquit();
+  zelworkspace_notifywillquit(zelworkspace_getglobal());
   if (t_object *runner = sym("zelapplication")->s_thing) {
     t_atom one;
     atom_setlong(&one, 1);
@@ -170,7 +171,7 @@ void wind_quit(void) {
          nullptr);
   else
     askWindowsAndQuit(zel::app::instance());
-  if (!debugger.quitting.load()) zel::app::neighbours::zelworkspace_notifyquitcancelled();
+  if (!debugger.quitting.load()) zelworkspace_notifyquitcancelled(zelworkspace_getglobal());
   g_quitting.store(false);
 }
 

@@ -21,13 +21,6 @@ t_symbol *sym(const char *s) { return gensym(s); }
 WindowStandIn g_windows;
 std::mutex g_recordLock;
 std::vector<MenuCall> g_menuCalls;
-std::vector<std::string> g_notices;
-
-void record(std::vector<std::string> &to, const char *what) {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  to.emplace_back(what);
-}
-
 void *jwindNew() { return nullptr; }
 long jwindCloseall() {
   g_windows.closeallCalls.fetch_add(1);
@@ -72,14 +65,6 @@ long jdialog_getnameandpassword(const char *, char **, char **) { return 0; }
 long jdialog_getnameandpasswordandremember(const char *, char **, char **, char *) { return 0; }
 
 void jmouse_setposition_global(int x, int y) { zel::platform::warpPointer(x, y); }
-
-void zelworkspace_notifymightquit() { record(g_notices, "mightquit"); }
-void zelworkspace_notifywillquit() { record(g_notices, "willquit"); }
-void zelworkspace_notifyquitcancelled() { record(g_notices, "quitcancelled"); }
-std::vector<std::string> takeWorkspaceNotices() {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  return std::exchange(g_notices, {});
-}
 
 void zelwindowcontroller_showstandalone() {}
 t_object *zelwindowcontroller_getstandalonepatcher() { return nullptr; }

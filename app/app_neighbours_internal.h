@@ -7,7 +7,6 @@
 //                               "iterate" visits the test's windows (none)
 //   menu commands               recorded, nothing else
 //   dialogs                     cancelled
-//   workspace quit notices      recorded, nothing else
 //   console window controller   none (null)
 //   packages                    an empty table
 //   registries                  font maps, font numbers, substitutions,
@@ -59,14 +58,6 @@ long jdialog_getnameandpasswordandremember(const char *prompt, char **name, char
 
 // Moves the real pointer.
 void jmouse_setposition_global(int x, int y);
-
-// ---- workspace store
-
-void zelworkspace_notifymightquit();
-void zelworkspace_notifywillquit();
-void zelworkspace_notifyquitcancelled();
-// "mightquit", "willquit", "quitcancelled" in the order heard, then forgotten.
-std::vector<std::string> takeWorkspaceNotices();
 
 // ---- console window
 

@@ -137,13 +137,4 @@ std::vector<std::string> &projectsLoaded();
 // The attribute texts given to newobject_sprintf, in order.
 std::vector<std::string> &boxTexts();
 
-// ---- the text field's layout and its fonts (leastforms_textfield.cpp)
-// The size the text field's text needs in its box's font (margins
-// included), its line count and the smallest useful width and height.
-void textfieldLayout(t_object *tf, double *width, double *height, long *lines, double *minwidth,
-                     double *minheight);
-// Sets the box's named rectangle to its text's width between the limits
-// and the height the text needs there.
-void textfieldSizeBoxToFit(t_object *tf, t_symbol *rectname, double minwidth, double maxwidth);
-
 }  // namespace zel::app::leastforms

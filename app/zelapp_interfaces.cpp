@@ -9,6 +9,7 @@
 #include "patcheredit/jpatchercontroller.h"
 
 #include "kernel/core/interface_defaults.h"
+#include "tools/textfield.h"
 #include "zel/zel.h"
 
 // zelapp_dialog
@@ -256,14 +257,17 @@ short zelapp_project::project_getpackagepath(const char *name) {
 }
 
 // zelapp_textfield
-// The text field keeps its text itself; its layout is measured afresh.
-t_zel_err zelapp_textfield::textfield_settext(t_object *, const char *) { return KERR_NONE; }
-void zelapp_textfield::textfield_getlayoutinfo(t_object *tf, long, double *width, double *height,
+t_zel_err zelapp_textfield::textfield_settext(t_object *tf, const char *text) {
+  return ::textfield_settext(tf, text);
+}
+void zelapp_textfield::textfield_getlayoutinfo(t_object *tf, long a, double *width, double *height,
                                                long *lines, double *m1, double *m2) {
-  zel::app::leastforms::textfieldLayout(tf, width, height, lines, m1, m2);
+  t_atom_long n = lines ? *lines : 0;
+  ::textfield_getlayoutinfo(tf, a, width, height, &n, m1, m2);
+  if (lines) *lines = (long)n;
 }
 void zelapp_textfield::textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double a, double b) {
-  zel::app::leastforms::textfieldSizeBoxToFit(tf, rectname, a, b);
+  ::textfield_sizeboxtofittext(tf, rectname, a, b);
 }
 
 // zelapp_wind

@@ -27,6 +27,7 @@
 #include "zel/object_register.h"
 #include "zel/obex.h"
 #include "zel/outlet.h"
+#include "tools/textfield.h"
 #include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/sysmem.h"
@@ -128,6 +129,15 @@ t_atom_long dictLong(t_dictionary *d, const char *key) {
   t_atom_long v = 0;
   if (d) dictionary_getlong(d, sym(key), &v);
   return v;
+}
+
+// The dictionary is read before the box has its text field, so the saved
+// text colour, which the field keeps, goes in once the field is there.
+void applySavedTextcolor(Box *b, t_dictionary *d) {
+  long n = 0;
+  t_atom *av = nullptr;
+  if (b->textfield && d && dictionary_getatoms(d, sym("textcolor"), &n, &av) == KERR_NONE && n >= 4)
+    object_attr_setvalueof(&b->ob, sym("textcolor"), n, av);
 }
 
 void applyText(Box *b, t_dictionary *d) {
@@ -376,7 +386,9 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   if (flags & boxflag_textfield) {
     t_atom a;
     atom_setobj(&a, b);
+    textfield_initclass();  // a box may come before the ordered start-up
     b->textfield = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("textfield"), 1, &a));
+    applySavedTextcolor(b, src.d);
   }
   jbox_settextjustification(&b->ob, b->textjustification);
   applyText(b, src.d);

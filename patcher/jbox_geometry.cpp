@@ -134,7 +134,7 @@ struct TextHandOver {
 
 void giveText(Box *b, const char *text) {
   if (!b->textfield) return;
-  neighbours::textfield_settext(b->textfield, text);
+  object_method(b->textfield, sym("settext"), text);
   if (b->useimagebuffer) jbox_redraw(&b->ob);
 }
 
@@ -330,16 +330,15 @@ t_zel_err getTextcolor(Box *b, t_object *, long *ac, t_atom **av) {
     *ac = 0;
     return KERR_NONE;
   }
-  t_jrgba c = neighbours::textfield_get_textcolor(b->textfield);
-  const double v[4] = {c.red, c.green, c.blue, c.alpha};
+  double v[4] = {0, 0, 0, 1};
+  object_attr_getdouble_array(b->textfield, sym("textcolor"), 4, v);
   return outDoubles(ac, av, v, 4);
 }
 
 t_zel_err setTextcolor(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 4 || !b->textfield) return KERR_NONE;
-  neighbours::textfield_set_textcolor(b->textfield,
-                                      t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2),
-                                              atom_getfloat(av + 3)});
+  const double v[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+  object_attr_setdouble_array(b->textfield, sym("textcolor"), 4, v);
   return KERR_NONE;
 }
 
@@ -382,7 +381,10 @@ t_zel_err setTextjustification(Box *b, t_object *, long ac, t_atom *av) {
 }  // namespace geometry
 
 std::string boxText(Box *b) {
-  if (b->textfield) return neighbours::textfield_text(b->textfield);
+  if (b->textfield) {
+    const char *text = static_cast<const char *>(object_method(b->textfield, sym("getptr")));
+    return text ? text : "";
+  }
   if (!b->textatoms) return std::string();
   char *text = printAtoms(b);
   std::string s = text ? text : "";
@@ -563,8 +565,8 @@ void jbox_settextjustification(t_object *box, long value) {
   b->textjustification = (char)(value >= 0 && value <= 2 ? value : 0);
   if (!b->textfield) return;
   static const long kBits[3] = {1, 4, 2};
-  const long j = neighbours::textfield_get_justification(b->textfield);
-  neighbours::textfield_set_justification(b->textfield, (j & ~7L) | kBits[(int)b->textjustification]);
+  const long j = (long)object_attr_getlong(b->textfield, sym("justification"));
+  object_attr_setlong(b->textfield, sym("justification"), (j & ~7L) | kBits[(int)b->textjustification]);
   if (isEditing(b)) object_method(b->textfield, sym("textchanged"));
 }
 

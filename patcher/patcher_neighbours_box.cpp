@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/core/atom_internal.h"
+#include "tools/textfield.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "patcher/jbox_internal.h"
@@ -253,7 +254,7 @@ t_symbol *fontinfo_getname(long) { return sym("Arial"); }
 
 void initBoxClasses() {
   if (g_objectBoxClass) return;
-  initTextfieldClass();
+  textfield_initclass();
   jbogus_initclass();
   t_class *b = class_new("newobj", nullptr, asMethod(objectBoxFree), sizeof(ObjectBox), nullptr, 0);
   jpatchline_initclass();

@@ -17,9 +17,6 @@
 //                              error lines, the box-by-box document reader,
 //                              the box dictionary pass
 //   styles                     nothing is inherited; fonts by number "Arial"
-//   text field                 a "textfield" that keeps its text, colour
-//                              and justification; sizes come from the
-//                              interface_textfield table
 #pragma once
 
 #include <string>
@@ -109,14 +106,8 @@ void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d);
 // ---- styles, fonts ----
 void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited);
 t_symbol *fontinfo_getname(long number);
-// ---- text field ----
-void textfield_settext(t_object *tf, const char *text);
-const char *textfield_text(t_object *tf);
-long textfield_get_justification(t_object *tf);
-void textfield_set_justification(t_object *tf, long bits);
-t_jrgba textfield_get_textcolor(t_object *tf);
-void textfield_set_textcolor(t_object *tf, t_jrgba c);
-void initTextfieldClass();
+// The box classes; the text field's class too, for boxes made before the
+// ordered start-up registered it.
 void initBoxClasses();
 // The messages the loader sends ("loadbang", "filename", "setclass", "setcoll",
 // "vis", "front", the loadbang queue links).

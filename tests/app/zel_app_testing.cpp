@@ -5,6 +5,7 @@
 
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/object_method_internal.h"
+#include "tools/zelworkspace.h"
 
 namespace zel::test {
 namespace {
@@ -104,7 +105,9 @@ void ZelApp::SetUp() {
   set_input_state_interface(&zelapp::input_state);
   zel::app::resetOverdrive();
   zel::app::neighbours::takeMenuCalls();
-  zel::app::neighbours::takeWorkspaceNotices();
+  // Each quit test starts with the store marked as quitting, so that the
+  // end of the sequence shows in its flag.
+  zelworkspace_getglobal()->quitting = 1;
   zel::app::neighbours::windows().closeallAnswer = 0;
   zel::app::neighbours::windows().owners.clear();
   zel::platform::setAlertHook([this](const zel::platform::AlertRequest &r) {

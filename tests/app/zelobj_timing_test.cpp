@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "kernel/core/msg_stack_internal.h"
+#include "tools/zelworkspace.h"
 #include "tests/app/zel_app_testing.h"
 
 namespace {
@@ -254,7 +255,7 @@ TEST_F(ZelQuit, DuringTheTraceLoopQuittingIsRefusedWithAnAlert) {
   EXPECT_EQ(alerts[0].buttonCount(), 1);
   EXPECT_EQ(closeallCalls(), 0);
   EXPECT_TRUE(zel::test::heard(runner).empty());
-  EXPECT_EQ(zel::app::neighbours::takeWorkspaceNotices(), std::vector<std::string>{"quitcancelled"});
+  EXPECT_EQ(zelworkspace_getglobal()->quitting, 0);
 }
 
 TEST_F(ZelQuit, AWindowThatRefusesKeepsTheProgramRunning) {
@@ -269,8 +270,7 @@ TEST_F(ZelQuit, AWindowThatRefusesKeepsTheProgramRunning) {
   std::vector<std::string> heard;
   for (const Heard &h : zel::test::heard(client)) heard.push_back(h.selector);
   EXPECT_EQ(heard, (std::vector<std::string>{"notify:attr_modified:quitting", "notify:attr_modified:quitting"}));
-  EXPECT_EQ(zel::app::neighbours::takeWorkspaceNotices(),
-            (std::vector<std::string>{"mightquit", "quitcancelled"}));
+  EXPECT_EQ(zelworkspace_getglobal()->quitting, 0);
   EXPECT_EQ(zel::msgdebug::state().quitting.load(), 0);
   EXPECT_TRUE(zel::test::heard(runner).empty());
 }
@@ -278,7 +278,7 @@ TEST_F(ZelQuit, AWindowThatRefusesKeepsTheProgramRunning) {
 TEST_F(ZelQuit, WhenAllWindowsAgreeTheRunnerIsToldToQuit) {
   wind_quit();
   EXPECT_EQ(zel::msgdebug::state().quitting.load(), 1);
-  EXPECT_EQ(zel::app::neighbours::takeWorkspaceNotices(), (std::vector<std::string>{"mightquit", "willquit"}));
+  EXPECT_EQ(zelworkspace_getglobal()->quitting, 0);
   ASSERT_EQ(zel::test::heard(runner).size(), 1u);
   EXPECT_EQ(zel::test::heard(runner)[0].selector, "quit");
   EXPECT_EQ(zel::test::heard(runner)[0].args, std::vector<std::string>{"1"});

@@ -93,7 +93,8 @@ TEST_F(JboxPlugin, RectanglesAreValidatedAndTextFieldsRefreshed) {
     object_method(x, gensym("updatetext"), (void *)(t_ptr_int)how, mutex);
     systhread_mutex_free(mutex);
     object_method(b->textfield, gensym("gettextptr"), &text, &size);
-    EXPECT_EQ(std::string(text, (size_t)size), word);
+    EXPECT_EQ(std::string(text), word);
+    EXPECT_GE(size, (long)word.size());
   }
 }
 

@@ -401,7 +401,7 @@ TEST_F(Jbox, FontSizeAndJustificationAreKeptInRange) {
   object_attr_setlong(x, gensym("textjustification"), 7);
   EXPECT_EQ(B(x)->textjustification, 0);
   object_attr_setlong(x, gensym("textjustification"), 1);
-  EXPECT_EQ(zel::patcher::neighbours::textfield_get_justification(B(x)->textfield) & 7, 4);
+  EXPECT_EQ(object_attr_getlong(B(x)->textfield, gensym("justification")) & 7, 4);
 }
 
 TEST_F(Jbox, BoxatomsShowSeparatorsAndDollarArguments) {
@@ -770,14 +770,14 @@ TEST_F(Jbox, ANegativeViewCountIsReportedAndNothingElse) {
 TEST_F(Jbox, TextAtomsFromAnotherThreadReachTheFieldOnTheMainThread) {
   t_object *p = empty();
   t_object *x = box(p, kText, R"("text":"one")");
-  EXPECT_STREQ(zel::patcher::neighbours::textfield_text(B(x)->textfield), "one");
+  EXPECT_STREQ(static_cast<const char *>(object_method(B(x)->textfield, gensym("getptr"))), "one");
   t_atom a;
   atom_setsym(&a, gensym("two"));
   atombuf_replace(&B(x)->textatoms, nullptr, 1, &a);
   std::thread([&] { jbox_updatetextfield_safe(x, 1); }).join();
-  EXPECT_STREQ(zel::patcher::neighbours::textfield_text(B(x)->textfield), "one");
+  EXPECT_STREQ(static_cast<const char *>(object_method(B(x)->textfield, gensym("getptr"))), "one");
   drain();
-  EXPECT_STREQ(zel::patcher::neighbours::textfield_text(B(x)->textfield), "two");
+  EXPECT_STREQ(static_cast<const char *>(object_method(B(x)->textfield, gensym("getptr"))), "two");
 }
 
 }  // namespace

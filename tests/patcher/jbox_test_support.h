@@ -77,9 +77,8 @@ class CaseTextfield : public zel::DefaultTextfieldInterface {
                                double *m2) override {
     ++calls;
     char *text = nullptr;
-    long size = 0;
-    object_method(tf, gensym("gettextptr"), &text, &size);
-    const std::string t = text ? std::string(text, (size_t)size) : "";
+    object_method(tf, gensym("gettextptr"), &text, nullptr);
+    const std::string t = text ? text : "";
     const LayoutCase *any = nullptr;
     for (const LayoutCase &c : cases_) {
       if (c.text != t) continue;

@@ -1,0 +1,51 @@
+// The text field: the object ("textfield" in "nobox") that owns a box's
+// visible text, its margins, wrapping and editing flags; it lays the text
+// out with the box's font, measures it through a per-field cache, paints
+// it into a view and fits its box around it. Main thread only.
+#pragma once
+
+#include "zel/geometry.h"
+#include "zel/jfont.h"
+#include "zel/zel_types.h"
+
+struct _dictionary;
+
+struct t_textfield {
+  t_object ob;
+  t_object *owner;
+  char *text;  // owned, NUL-terminated UTF-8
+  t_atom_long capacity;
+  double textcolor[4];
+  double textmargins[4];  // left, top, right, bottom
+  double emwidth, emheight;
+  t_symbol *emptytext;
+  t_object *editview;
+  // The layout cache: nothing is cached while font is null.
+  t_jfont *font;
+  t_atom_long whitespace;
+  double wrapwidth, width, height;
+  t_atom_long lines;
+  double minwidth, minheight;
+  char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis, autoscroll,
+      wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready, justification,
+      ownertextcolor;
+};
+
+// Registers the class; again is harmless. Boxes made before it ran still
+// get their field: the box base calls it on first use too.
+void textfield_initclass();
+t_textfield *textfield_cast(t_object *x);
+
+t_zel_err textfield_settext(t_object *tf, const char *text);
+t_zel_err textfield_appendtext(t_object *tf, const char *text);
+t_zel_err textfield_prependtext(t_object *tf, const char *text);
+char *textfield_getptr(t_object *tf);
+const char *textfield_getptr_forview(t_object *tf, t_object *view);
+void textfield_getlayoutinfo(t_object *tf, long whitespace, double *width, double *height, t_atom_long *lines,
+                             double *minwidth, double *minheight);
+void textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double minwidth, double maxwidth);
+void textfield_textchanged(t_object *tf);
+void textfield_paint(t_object *tf, t_object *view);
+void textfield_seteditview(t_object *tf, t_object *view);
+// Drops the layout cache.
+void textfield_dropcache(t_textfield *x);
