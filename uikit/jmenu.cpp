@@ -96,11 +96,14 @@ void freeSubmenuOf(_jmenuitem *item, _jcommand *c, bool withPlaceholders);
 void clearItem(_jmenu *m, _jmenuitem *item, _jcommand *c) {
   if (item->kind == 2 && item->command == c) {
     removeItem(m, item);
-    if (_jmenu *sub = item->submenu) {
+    _jmenu *sub = item->submenu;
+    if (sub) {
       unregisterMenu(sub);
       jmenu_clearcommands(sub, c);
     }
     freeItem(item);
+    // A generated submenu (a folder's) has no other holder: it goes too.
+    if (sub && (sub->flags & 0x1) && sub->holders->empty()) freeobject(&sub->ob);
     renumber(m);
   } else if (item->kind == 1 && item->command == c && item->submenu) {
     freeSubmenuOf(item, c, true);

@@ -568,3 +568,32 @@ TEST_F(Menus, TheShippedInterfaceFileLoadsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Menus, AWatchedFolderThatChangesIsEnumeratedAgain) {
+  auto *enumer = newEnumerator({"f"});
+  TempFolder folder;
+  TempFolder watched;
+  ASSERT_TRUE(watched.write("a.txt", "x"));
+  readInterface(folder, R"({"interface": {
+      "commands": [{"message": "folder", "enumtarget": "enumer", "enummsg": "fill"}],
+      "menus": [{"id": "m", "commands": ["folder"]}]}})");
+  short path = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(watched.file("a.txt").c_str(), &path, name), 0);
+  jcommand_watchpath(command("folder"), path, nullptr);
+  EXPECT_EQ(jcommand_iswatchingpath(command("folder"), path), 1);
+  const long before = enumer->fills;
+  // What the kernel's watcher sends a second after the folder changed.
+  t_object *watcher = command("folder")->pathwatchers->front();
+  object_method(watcher, gensym("filechanged"), const_cast<char *>(""), (void *)(intptr_t)path);
+  EXPECT_EQ(enumer->fills, before + 1);
+  EXPECT_EQ(texts(menu("m")->native), (std::vector<std::string>{"f"}));
+  jmenu_inhibitupdates(1);  // a choice is pending: the items stay
+  object_method(watcher, gensym("filechanged"), const_cast<char *>(""), (void *)(intptr_t)path);
+  jmenu_inhibitupdates(0);
+  EXPECT_EQ(enumer->fills, before + 1);
+}
+
+}  // namespace
