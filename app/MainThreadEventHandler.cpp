@@ -6,6 +6,7 @@
 
 #include "app/MainThreadEventHandler.h"
 
+#include "app/interface.h"
 #include "app/leastforms.h"
 #include "kernel/core/msg_stack_internal.h"
 #include "kernel/sys/sched_internal.h"

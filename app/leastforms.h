@@ -45,7 +45,6 @@ void bitwrap_init(void);
 void bitwrap_quit(void);
 
 // ---- UI toolkit (leastforms_uikit.cpp)
-void jmenu_startup(void);
 void jwind_close_temporaries(void);   // hides the temporary windows
 
 // ---- patcher view (leastforms_patcherview.cpp)
@@ -105,8 +104,6 @@ void translation_getpreferredlanguage(char **code, char **name);
 void fileutils_init(void);
 void fileutils_saveprefs(void);
 void onecopy_init(void);
-void sysmenu_init(void);
-void interface_init(void);  // finds the "interfaces" folder
 void recent_add(const char *name, short path, t_fourcc type, long flags);
 void recent_save(void);
 void zelupdatechecker_init(void);
@@ -121,7 +118,6 @@ void zelremote_prepare(const char *commandline, long role);
 // What the least forms were asked, for tests.
 namespace zel::app::leastforms {
 
-long menuStartups();  // jmenu_startup calls
 long fontPanelRefreshes();
 struct RemotePrepared {
   long calls = 0;

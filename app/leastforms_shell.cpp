@@ -61,14 +61,6 @@ void translation_getpreferredlanguage(char **code, char **name) {
 void fileutils_init(void) {}
 void fileutils_saveprefs(void) {}
 void onecopy_init(void) {}
-void sysmenu_init(void) {}
-
-void interface_init(void) {
-  short folder = 0;
-  if (path_sysnameinpath("interfaces", &folder) != 0 || !folder)
-    object_error(nullptr, "no interfaces folder, you are in serious trouble!");
-}
-
 void recent_add(const char *, short, t_fourcc, long) {}
 void recent_save(void) {}
 void zelupdatechecker_init(void) {}

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "app/interface.h"
 #include "app/leastforms.h"
 #include "app/preferences_internal.h"
 #include "app/startupitems.h"

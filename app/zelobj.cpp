@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/app_neighbours_internal.h"
+#include "app/interface.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -253,6 +254,7 @@ t_class *zel_initclass(void) {
   if (!c) return nullptr;
   setUndocumentedRegion(c, true);
   addTimingMessages(c);
+  addMenuMessages(c);
   // Family 2 (files, documents and links) goes here.
   // Family 3 (diagnostics and developer messages) goes here.
   addRegistryMessages(c);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "uikit/jwind_internal.h"
+#include "uikit/sysmenu.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "uikit/windoworder_internal.h"
 
@@ -22,6 +23,7 @@ constexpr int kNoSlot = 127;
 signed char s_wind_canons[kCascadeSlots] = {0, 0, 0, 0, 0, 0};
 
 juce::MenuBarModel *s_menuModel = nullptr;
+juce::KeyListener *s_menuKeys = nullptr;
 
 // Asking for the focus of a window that X has not mapped yet.
 constexpr int kFocusRetries = 10, kFocusRetryMs = 20;
@@ -72,6 +74,7 @@ ZelTopLevelWindow::ZelTopLevelWindow(t_jwind *w, t_object *owner)
   juce::Rectangle<int> content((int)std::lround(r[0]), (int)std::lround(r[1]), (int)std::lround(r[2]),
                                (int)std::lround(r[3]));
   const bool cascade = r[0] == 0 && r[1] == 0;
+  applyMenuBar();
   int slot = kNoSlot;
   if (cascade) {
     slot = smallestSlot();
@@ -246,7 +249,13 @@ void ZelTopLevelWindow::applyTitleBar() {
   setTitleBarButtonsRequired(buttons, false);
 }
 
-void ZelTopLevelWindow::applyMenuBar() { setMenuBar(wantsMenu() ? s_menuModel : nullptr); }
+void ZelTopLevelWindow::applyMenuBar() {
+  const bool want = wantsMenu() && s_menuModel;
+  setMenuBar(want ? s_menuModel : nullptr);
+  if (menuKeys) removeKeyListener(menuKeys);
+  menuKeys = want ? s_menuKeys : nullptr;
+  if (menuKeys) addKeyListener(menuKeys);
+}
 
 void ZelTopLevelWindow::recreateDesktopWindow() {
   if (!isOnDesktop()) return;
@@ -285,7 +294,9 @@ int ZelTopLevelWindow::titleHeight() const { return isUsingNativeTitleBar() ? 0 
 
 int ZelTopLevelWindow::menuHeight() const {
   auto *bar = getMenuBarComponent();
-  return bar ? bar->getHeight() : 0;
+  if (!bar) return 0;
+  // Before the first layout the bar has no height yet; it gets the default.
+  return bar->getHeight() > 0 ? bar->getHeight() : const_cast<ZelTopLevelWindow *>(this)->getLookAndFeel().getDefaultMenuBarHeight();
 }
 
 juce::Rectangle<int> ZelTopLevelWindow::getBoundsForContentComponentBounds(juce::Rectangle<int> r) const {
@@ -315,6 +326,7 @@ void ZelTopLevelWindow::updateUserWantsMenu() {
 }
 
 void ZelTopLevelWindow::setApplicationMenuBarModel(juce::MenuBarModel *model) { s_menuModel = model; }
+void ZelTopLevelWindow::setApplicationMenuKeys(juce::KeyListener *keys) { s_menuKeys = keys; }
 juce::MenuBarModel *ZelTopLevelWindow::getApplicationMenuBarModel() { return s_menuModel; }
 int ZelTopLevelWindow::cascadeCount(int slot) {
   return slot >= 0 && slot < kCascadeSlots ? s_wind_canons[slot] : 0;
@@ -383,7 +395,7 @@ void ZelTopLevelWindow::applyActivation(bool active) {
     if (app) object_attr_setobj(app, sym("activewindow"), w);
     if (target) object_method(target, sym("activate"), (void *)(intptr_t)-1);
     if (app && !floating) object_attr_setobj(app, sym("activenonfloatingwindow"), w);
-    neighbours::sysmenu_update();
+    sysmenu_update();
   } else if (target) {
     object_method(target, sym("activate"), (void *)0);
   }

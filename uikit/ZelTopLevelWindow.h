@@ -55,6 +55,8 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   juce::Colour getOwnerBackgroundColor() const;
   bool wantsMenu() const;
   void updateUserWantsMenu();
+  /** Puts the application menu bar on the window, or takes it off. */
+  void refreshMenuBar() { applyMenuBar(); }
   bool externalEditorEnabled() const;
   /** Brings the window to front with keyboard focus (and raises it on a
       server without window manager). */
@@ -82,6 +84,8 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   /** The application menu bar each window that wants a menu carries (Linux has
       no global menu bar); null until the menus exist. */
   static void setApplicationMenuBarModel(juce::MenuBarModel *model);
+  /** The key mappings that run the bar's shortcuts in each window with a bar. */
+  static void setApplicationMenuKeys(juce::KeyListener *keys);
   static juce::MenuBarModel *getApplicationMenuBarModel();
   /** How many windows hold each cascade slot. */
   static int cascadeCount(int slot);
@@ -104,6 +108,7 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   bool hasZoom = true, hasClose = true, hasMinimise = true;
   int nativeTitleBarHeight = 0;
   int nativeWindows = 0;
+  juce::KeyListener *menuKeys = nullptr;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelTopLevelWindow)
 };

@@ -7,6 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <string>
+#include <utility>
+
 #include "zel/geometry.h"
 #include "zel/zel_types.h"
 
@@ -28,4 +31,16 @@ t_object *box_object_of_component(juce::Component *c);
 // The patcher whose canvas holds the component, or null.
 t_object *patcher_of_content_component(juce::Component *c);
 
+}  // namespace zel::uikit::neighbours
+
+// The Clue window and its texts (not built yet): the texts tests set are
+// answered, the last text written is kept.
+namespace zel::uikit::neighbours {
+// The title and text of the Clue entry, or false when there is none.
+bool jclue_getmessage(t_symbol *category, t_symbol *name, t_symbol **title, t_symbol **text);
+void jclue_writetext(long kind, const char *title, const char *text);
+void jclue_clear();
+void setClueMessage(t_symbol *category, t_symbol *name, t_symbol *title, t_symbol *text);
+// What the Clue window shows now (empty texts when cleared).
+std::pair<std::string, std::string> clueShown();
 }  // namespace zel::uikit::neighbours

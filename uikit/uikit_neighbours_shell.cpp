@@ -2,6 +2,8 @@
 // modal text editor and thispatcher for the window object.
 #include "uikit/uikit_neighbours_shell_internal.h"
 
+#include "uikit/jmenu_internal.h"
+
 namespace zel::uikit::neighbours {
 namespace {
 bool g_insideTitleSet = false;
@@ -10,8 +12,11 @@ void *g_outlet = nullptr;
 short g_savePath = 0;
 }  // namespace
 
-void sysmenu_update() {}
-void interface_menubar_process(long) {}
+void interface_menubar_process(long itemId) {
+  _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(itemId);
+  t_object *menubar = gensym("menubar")->s_thing;
+  if (item && menubar) object_method(menubar, gensym("windowmenuindex"), (void *)(intptr_t)item->index);
+}
 void recent_save() {}
 void saveasdialog_pathset(short path, short) { g_savePath = path; }
 short saveasdialog_startpath() { return g_savePath; }

@@ -4,7 +4,6 @@
 // reached through the kernel's service tables and exported functions; what
 // has no table yet is here.
 //
-//   menus and menu bar     sysmenu_update and the window-menu index do nothing
 //   title-set flag         kept here (the menu updater will read it)
 //   recent files           saving the list does nothing
 //   save dialog folder     kept here until the dialog reads it
@@ -19,7 +18,6 @@
 
 namespace zel::uikit::neighbours {
 
-void sysmenu_update();
 void interface_menubar_process(long itemId);
 void recent_save();
 // The folder the next save dialog starts in (kept for the dialog, which

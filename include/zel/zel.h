@@ -69,6 +69,7 @@
 #include "zel/jmonitor.h"
 #include "zel/jmouse.h"
 #include "zel/jwind.h"
+#include "zel/jmenu.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchercontroller.h"

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "app/interface.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "tests/support/temp_folder.h"
@@ -161,6 +162,11 @@ struct TestApp {
 };
 
 void *showunibrowser(TestApp *) { return nullptr; }
+// Menus are prepared as the shell prepares them.
+void *updatemenu(TestApp *, void *, t_jm *menu) {
+  zel_updatemenu(nullptr, menu);
+  return nullptr;
+}
 
 void makeApp() {
   if (g_app) return;
@@ -170,6 +176,7 @@ void makeApp() {
   class_addattr(c, attr_offset_new("activenonfloatingwindow", gensym("object"), 0, nullptr, nullptr,
                                    offsetof(TestApp, activenonfloatingwindow)));
   class_addmethod(c, fn(showunibrowser), "showunibrowser", atomtype_cant, 0);
+  class_addmethod(c, fn(updatemenu), "updatemenu", atomtype_cant, 0);
   class_register(gensym("nobox"), c);
   g_appClass = c;
   g_app = static_cast<t_object *>(object_alloc(c));

@@ -11,6 +11,7 @@
 #include "app/ZelApplication.h"
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
+#include "uikit/jmenu_internal.h"
 #include "kernel/core/msg_stack_internal.h"
 #include "tests/kernel/sys/sched_testing.h"
 
@@ -93,30 +94,30 @@ void deferred(t_object *, t_symbol *, short, t_atom *) { ++g_deferred; }
 TEST_F(Runner, WorkQueuedBeforeTheRunnerRunsAfterItsStartAndTheMenuBarIsBuiltOnce) {
   zelapplication_release();
   g_deferred = 0;
-  const long menus = zel::app::leastforms::menuStartups();
+  const long menus = zel::uikit::menus::startupCount();
   defer_low(zel::app::instance(), zel::asMethod(deferred), nullptr, 0, nullptr);
   zelapplication_triggerscheddequeue();  // dropped: no runner yet
   zelapplication_init();
   runner = zelapplication_get();
   EXPECT_TRUE(pumpUntil([] { return g_deferred == 1; }));
-  EXPECT_EQ(zel::app::leastforms::menuStartups(), menus + 1);
+  EXPECT_EQ(zel::uikit::menus::startupCount(), menus + 1);
   zelapplication_triggerscheddequeue();
   juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-  EXPECT_EQ(zel::app::leastforms::menuStartups(), menus + 1);
+  EXPECT_EQ(zel::uikit::menus::startupCount(), menus + 1);
 }
 
 TEST_F(Runner, InTheTraceLoopTheFirstQueueRunBuildsTheMenuBarButSkipsTheQueue) {
   zelapplication_release();
   g_deferred = 0;
-  const long menus = zel::app::leastforms::menuStartups();
+  const long menus = zel::uikit::menus::startupCount();
   defer_low(zel::app::instance(), zel::asMethod(deferred), nullptr, 0, nullptr);
   zel::msgdebug::state().inTraceLoop.store(1);
   zelapplication_init();
   runner = zelapplication_get();
-  EXPECT_TRUE(pumpUntil([&] { return zel::app::leastforms::menuStartups() == menus + 1; }));
+  EXPECT_TRUE(pumpUntil([&] { return zel::uikit::menus::startupCount() == menus + 1; }));
   juce::MessageManager::getInstance()->runDispatchLoopUntil(30);
   zel::msgdebug::state().inTraceLoop.store(0);
-  EXPECT_EQ(zel::app::leastforms::menuStartups(), menus + 1);
+  EXPECT_EQ(zel::uikit::menus::startupCount(), menus + 1);
   EXPECT_EQ(g_deferred, 0);
   zel::test::drainQueues();
 }
