@@ -13,6 +13,7 @@
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "patcher/jbox_internal.h"
+#include "zel/jpatcher_document.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -223,6 +224,7 @@ void addMessages(t_class *c) {
   class_addmethod(c, asMethod(jbox_notify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(boxStartprogress), "startprogress", atomtype_cant, 0);
   class_addmethod(c, asMethod(boxStopprogress), "stopprogress", atomtype_cant, 0);
+  addBoxDictionaryMethods(c);
 }
 
 // ---- notifications ----
@@ -367,7 +369,7 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   fillDefaults(b, src.patcher, flags);
   t_atom_long fixwidth = 0, linecount = 0, plinecount = 0;
   if (src.d) {
-    neighbours::box_applydictionary(&b->ob, src.d);
+    readBoxDictionary(b, src.d);
     fixwidth = dictLong(src.d, "fixwidth");
     linecount = dictLong(src.d, "linecount");
     plinecount = dictLong(src.d, "presentation_linecount");
@@ -380,6 +382,7 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   }
   jbox_settextjustification(&b->ob, b->textjustification);
   applyText(b, src.d);
+  readBoxDictionaryLate(b, src.d);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
   if (!link(b, src.patcher, src.d)) {
     if (b->varname != empty()) notifyPatcher(b, "varname_unset");
@@ -398,6 +401,7 @@ void jbox_ready(t_object *box) {
   Box *b = asBox(box);
   if (!b || !b->patcher) return;
   jbox_io(box);
+  readyBoxDictionary(b);
   if (b->textfield) object_attr_setlong(b->textfield, sym("ready"), 1);
   object_obex_autostimulate_set(box, 1);
   if (!(b->state & kStateLayoutDeferred)) {
@@ -480,7 +484,7 @@ void jbox_swapme(t_object *box, t_dictionary *d) {
 }
 
 long jbox_isdefaultattribute(t_object *box, t_symbol *name) {
-  return neighbours::object_isdefaultattribute(box, name);
+  return object_isdefaultattribute(box, name);
 }
 
 t_object *jbox_get_jboxview(t_object *box) {
