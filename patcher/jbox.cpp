@@ -368,8 +368,9 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   if (!findSources(b, argc, argv, src)) return KERR_GENERIC;
   fillDefaults(b, src.patcher, flags);
   t_atom_long fixwidth = 0, linecount = 0, plinecount = 0;
+  t_dictionary *replaced = src.d ? readBoxDictionary(b, src.d) : nullptr;
+  if (replaced) src.d = replaced;
   if (src.d) {
-    readBoxDictionary(b, src.d);
     fixwidth = dictLong(src.d, "fixwidth");
     linecount = dictLong(src.d, "linecount");
     plinecount = dictLong(src.d, "presentation_linecount");
@@ -389,9 +390,11 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
     releaseParts(b);
     b->patcher = nullptr;
     zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
+    if (replaced) freeobject(reinterpret_cast<t_object *>(replaced));
     return KERR_OUTOFMEM;
   }
   registerName(b);
+  if (replaced) freeobject(reinterpret_cast<t_object *>(replaced));
   ++g_instances;
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
   return KERR_NONE;

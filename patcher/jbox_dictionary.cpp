@@ -134,13 +134,8 @@ void appendText(Box *b, t_dictionary *d) {
 
 // ---- reading ----
 
-// The arguments "#n" names: "#0" stays, "#1" is the patcher's first argument.
-std::vector<t_atom> poundArgs(Patcher *p) {
-  std::vector<t_atom> args((size_t)p->argc + 1);
-  atom_setsym(&args[0], sym("#0"));
-  for (long i = 0; i < p->argc; ++i) args[(size_t)i + 1] = p->argv[i];
-  return args;
-}
+// The arguments "#n" names: the patcher's "arguments" begin with its "#0".
+std::vector<t_atom> poundArgs(Patcher *p) { return std::vector<t_atom>(p->argv, p->argv + p->argc); }
 
 // Step 1: the text as atoms with "#n" replaced; the written text is kept.
 void readText(Box *b, Patcher *p, t_dictionary *d) {
@@ -165,8 +160,8 @@ void readText(Box *b, Patcher *p, t_dictionary *d) {
     }
     return;
   }
-  // An object box keeps its text in its field: the field shows the
-  // replaced text, the written one is kept for saving.
+  // An object box keeps its text in its field, which shows the text as
+  // written; its maker replaces the arguments of the object it makes.
   if (!objectBox || p->argc <= 0) return;
   long n = 0;
   t_atom *atoms = nullptr;
@@ -179,19 +174,30 @@ void readText(Box *b, Patcher *p, t_dictionary *d) {
   for (long i = 0; i < n; ++i)
     changed = atom_replacearg(&atoms[i], (long)args.size(), args.data(), '#', true, false) || changed;
   if (changed) {
-    char *replaced = nullptr;
-    long size = 0;
-    if (atom_gettext(n, atoms, &size, &replaced, 0) == KERR_NONE && replaced) {
-      t_atom a;
-      atom_setsym(&a, text);
-      object_addattr_atoms(&b->ob, "frozen_text", sym("symbol"), 0, 1, &a);
-      object_attr_setinvisible(&b->ob, sym("frozen_text"), 1);
-      dictionary_deleteentry(d, sym("text"));
-      dictionary_appendstring(d, sym("text"), replaced);
-    }
-    sysmem_freeptr(replaced);
+    t_atom a;
+    atom_setsym(&a, text);
+    object_addattr_atoms(&b->ob, "frozen_text", sym("symbol"), 0, 1, &a);
+    object_attr_setinvisible(&b->ob, sym("frozen_text"), 1);
   }
   sysmem_freeptr(atoms);
+}
+
+// True when a value other than the text names a "#n" argument.
+bool hasArguments(t_dictionary *d) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return false;
+  bool found = false;
+  for (long i = 0; i < count && !found; ++i) {
+    if (keys[i] == sym("text") || dictionary_entryisdictionary(d, keys[i])) continue;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, keys[i], &n, &av) != KERR_NONE) continue;
+    for (long k = 0; k < n && !found; ++k)
+      found = av[k].a_type == atomtype_sym && atom_getsym(av + k)->s_name[0] == '#';
+  }
+  dictionary_freekeys(d, count, keys);
+  return found;
 }
 
 // Step 3: "#n" in the other values, recorded under "replaced_args" and
@@ -287,11 +293,15 @@ long freezePending(void *name, void *box) {
 
 }  // namespace
 
-void readBoxDictionary(Box *b, t_dictionary *d) {
+t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
   Patcher *p = asPatcher(b->patcher);
-  if (!p || !d) return;
-  readText(b, p, d);
-  replaceArguments(b, p, d);
+  if (!p || !given) return nullptr;
+  readText(b, p, given);
+  // Arguments are replaced in a copy: the given dictionary may be a cached
+  // document that other instances read with their own arguments.
+  t_dictionary *own = p->argc > 0 && hasArguments(given) ? dictionary_clone(given) : nullptr;
+  t_dictionary *d = own ? own : given;
+  if (own) replaceArguments(b, p, d);
   rectFallback(b, d);
   for (const char *k : {"patching_rect", "patching_position", "presentation"}) apply(b, d, k);
   Atoms pr;
@@ -306,6 +316,7 @@ void readBoxDictionary(Box *b, t_dictionary *d) {
   readInstanceAttributes(b, d);
   readFrozen(b, d);
   jbox_cache_saved_attr_attributes(&b->ob, d);
+  return own;
 }
 
 // The later part of step 9: values the text field and the colours need.

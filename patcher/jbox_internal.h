@@ -74,7 +74,9 @@ t_zel_err setTextjustification(Box *b, t_object *attr, long ac, t_atom *av);
 // The reading side of jbox_new: texts, "#n" arguments, the rectangle and the
 // box attributes in their order; the late values after the text field; and
 // jbox_ready's frozen attributes and saved attribute attributes.
-void readBoxDictionary(Box *b, t_dictionary *d);
+// readBoxDictionary answers the copy it read when arguments were replaced
+// (the caller reads on from it and frees it), else null.
+t_dictionary *readBoxDictionary(Box *b, t_dictionary *d);
 void readBoxDictionaryLate(Box *b, t_dictionary *d);
 void readyBoxDictionary(Box *b);
 void addBoxDictionaryMethods(t_class *c);

@@ -355,7 +355,7 @@ TEST_F(JpatcherWrite, OutlettypeOfOneOutletIsAnArrayOfOneSymbol) {
 
 TEST_F(JpatcherWrite, PoundArgumentsAreReplacedOnReadAndWrittenBack) {
   t_object *outer = make(R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"p","id":"obj-9",)"
-                         R"("patcher":{"arguments":[440,"courier"],"boxes":[)"
+                         R"("patcher":{"arguments":[1001,440,"courier"],"boxes":[)"
                          R"({"box":{"zelclass":"newobj","text":"cycle~ #1","id":"obj-1"}},)"
                          R"({"box":{"zelclass":"comment","text":"x","id":"obj-2","fontname":"#2"}}]}}}]}})");
   ASSERT_TRUE(outer);
