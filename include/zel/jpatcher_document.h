@@ -4,6 +4,8 @@
 #ifndef ZEL_JPATCHER_DOCUMENT_H
 #define ZEL_JPATCHER_DOCUMENT_H
 
+#include "zel/class.h"
+#include "zel/geometry.h"
 #include "zel/zel_types.h"
 
 ZEL_BEGIN_DECLS
@@ -103,6 +105,35 @@ ZEL_API long jpatcher_aftersnapshotrestorefun(t_object *box);
 ZEL_API t_object *jpatcher_get_snapshotlist(t_object *patcher);
 ZEL_API void jpatcher_snapshot_appendtodictionary(t_object *patcher, struct _dictionary *d);
 ZEL_API void jpatcher_applysnapshotpayload(t_object *patcher, struct _dictionary *payload);
+
+/* ---- class prototypes, colours and small queries ---- */
+
+/* Sends the patcher "newobject" with the box dictionary; the box or null. */
+ZEL_API t_object *newobject_fromdictionary(t_object *patcher, struct _dictionary *d);
+/* Fills the class prototype from each attribute's "default" (else
+   "defaultname"); 0. */
+ZEL_API t_zel_err class_buildprototype(t_class *c);
+ZEL_API t_zel_err class_attr_prototype_cb(t_object *attr, t_class *c);
+/* A read-only copy of the prototype (empty for a class without one). */
+ZEL_API struct _dictionary *class_cloneprototype(t_class *c);
+/* Colour attributes as t_jrgba: 0, -1 for a null output or a value that is
+   not 4 atoms. */
+ZEL_API t_zel_err object_attr_getcolor(t_object *x, t_symbol *name, t_jrgba *out);
+ZEL_API t_zel_err object_attr_setcolor(t_object *x, t_symbol *name, const t_jrgba *color);
+/* 4 atoms into the colour; -1 (colour unchanged) for fewer. */
+ZEL_API t_zel_err jrgba_attr_set(t_jrgba *out, long argc, t_atom *argv);
+ZEL_API void jrgbatoatoms(const t_jrgba *color, t_atom *out);
+/* Up to 4 atoms; missing red, green, blue are 0, a missing alpha 1. */
+ZEL_API void atomstojrgba(long argc, t_atom *argv, t_jrgba *out);
+/* The legacy box colour numbered 1 to 16 (any other number gives 1). */
+ZEL_API void set_jrgba_from_boxcolor_index(long number, t_jrgba *out);
+/* The zero-based index of the box colour equal in red, green and blue, or -1. */
+ZEL_API long get_boxcolor_index_from_jrgba(const t_jrgba *color);
+ZEL_API long jpatcher_is_box_namespace(t_object *patcher);
+ZEL_API long jpatcher_wantsquickref(t_object *patcher);
+ZEL_API t_object *jbox_get_dragtarget(t_object *box, char flag);
+/* The next send-context number (the first call gives 1). */
+ZEL_API t_atom_long jpatcher_inc_zelsendcontext(void);
 
 ZEL_END_DECLS
 
