@@ -443,6 +443,88 @@ TEST_F(JpatcherSaveFile, AFailedWriteKeepsTheOldFileAndTheIdentity) {
   EXPECT_EQ(jpatcher_get_filename(p), gensym(""));
 }
 
+TEST_F(JpatcherSaveFile, TheHelloExampleSavesAsTheDocumentItLoadsFrom) {
+  const char *root = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string source = readFile(std::string(root ? root : "fixtures") + "/../../examples/hello.zelpat");
+  ASSERT_FALSE(source.empty());
+  t_object *p = make(source);
+  ASSERT_TRUE(p);
+  const short folder = path();
+  ASSERT_EQ(jpatcher_saveto(p, nullptr, "hello.zelpat", folder, 0), KERR_NONE);
+  const std::string bytes = readFile(folder_.path() + "/hello.zelpat");
+  EXPECT_EQ(bytes, saved(p));
+  EXPECT_EQ(bytes.rfind("{\n\t\"patcher\" : \t{\n\t\t\"fileversion\" : 1,\n", 0), 0u) << bytes;
+  t_dictionary *a = parse(source), *b = parse(bytes);
+  ASSERT_TRUE(a && b);
+  auto summary = [](t_dictionary *doc) {
+    std::vector<std::string> out;
+    for (t_dictionary *e : entries(doc, "boxes", "box")) out.push_back(symOf(e, "id") + " " + symOf(e, "text"));
+    std::sort(out.begin(), out.end());
+    std::vector<std::string> cords;
+    for (t_dictionary *l : entries(doc, "lines", "patchline"))
+      cords.push_back(atomsOf(l, "source") + ">" + atomsOf(l, "destination"));
+    std::sort(cords.begin(), cords.end());
+    out.insert(out.end(), cords.begin(), cords.end());
+    return out;
+  };
+  EXPECT_EQ(summary(b), summary(a));
+  freeobject(reinterpret_cast<t_object *>(a));
+  freeobject(reinterpret_cast<t_object *>(b));
+}
+
+// A stand-in application object and project for device documents.
+struct Recorder {
+  t_object ob;
+  t_symbol *tzdvtype;
+};
+
+t_class *recorderClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("testrecorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Recorder *, t_symbol *s, long argc, t_atom *argv) {
+                      char *t = nullptr;
+                      long size = 0;
+                      atom_gettext(argc, argv, &size, &t, 0);
+                      heard().push_back(std::string(s->s_name) + " " + (t ? t : ""));
+                      sysmem_freeptr(t);
+                    }),
+                    "maketzdv", atomtype_gimme, 0);
+    class_addattr(k, attr_offset_new("tzdvtype", gensym("symbol"), 0, nullptr, nullptr, offsetof(Recorder, tzdvtype)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(JpatcherSaveFile, ADeviceDocumentAsksTheApplicationToMakeIt) {
+  const short folder = path();
+  auto *app = static_cast<Recorder *>(object_alloc(recorderClass()));
+  auto *project = static_cast<Recorder *>(object_alloc(recorderClass()));
+  project->tzdvtype = gensym("mmmm");
+  t_object *p = make(doc(""));
+  rec(p)->project = &project->ob;
+  object_obex_store(p, gensym("##tzdv##"), &project->ob);
+  EXPECT_EQ(jpatcher_getfiletype(p), gensym("tzdv"));
+  t_object *was = gensym("zel")->s_thing;
+  gensym("zel")->s_thing = &app->ob;
+  heard().clear();
+  EXPECT_EQ(jpatcher_saveto(p, nullptr, "dev.tzdv", folder, 0), KERR_NONE);
+  ASSERT_EQ(heard().size(), 1u);
+  EXPECT_EQ(heard()[0].rfind("maketzdv midi dev.tzdv", 0), 0u) << heard()[0];
+  // Frozen without a project that can build: an error, the file as it was.
+  const std::string before = readFile(folder_.path() + "/dev.tzdv");
+  object_obex_store(p, gensym("frozen"), &app->ob);
+  EXPECT_NE(jpatcher_saveto(p, nullptr, "dev.tzdv", folder, 0), KERR_NONE);
+  EXPECT_EQ(readFile(folder_.path() + "/dev.tzdv"), before);
+  EXPECT_TRUE(heardLine(console_, "jpatcher_saveto"));
+  object_obex_chuck(p, gensym("frozen"));
+  object_obex_chuck(p, gensym("##tzdv##"));
+  rec(p)->project = nullptr;
+  gensym("zel")->s_thing = was;
+  freeobject(&app->ob);
+  freeobject(&project->ob);
+}
+
 // ---- loading ----
 struct Client {
   t_object ob;
@@ -526,6 +608,19 @@ TEST_F(JpatcherWrite, HelpnameOpenoriginalImportedAndListfiles) {
   EXPECT_EQ(w.title, "File List (patcher)") << "an imported patcher has no file name of its own";
   EXPECT_EQ(w.text.rfind("Externals and subpatcher files for patcher:\n", 0), 0u) << w.text;
   EXPECT_TRUE(w.clean);
+}
+
+TEST_F(JpatcherWrite, ApplyingASnapshotWithoutAHubStillRunsTheAfterSteps) {
+  t_object *p = make(doc(box("newobj", "other", "obj-1")));
+  auto *client = static_cast<Client *>(object_alloc(clientClass()));
+  object_attach_byptr(client, p);
+  object_addmethod(objectOf(p, "obj-1"), zel::asMethod(+[](t_object *) { heard().push_back("box restored"); }),
+                   "aftersnapshotrestore", 0);
+  heard().clear();
+  jpatcher_applysnapshotpayload(p, nullptr);
+  EXPECT_EQ(heard(), (std::vector<std::string>{"aftersnapshotrestore", "box restored"}));
+  object_detach_byptr(client, p);
+  freeobject(&client->ob);
 }
 
 TEST_F(JpatcherWrite, VersionsOutsideAReadAreTheProgramsOwn) {
