@@ -1,7 +1,9 @@
 // Saving a patcher of 10,000 boxes and 10,000 cords to a handle, with and
 // without the canonical sort, beside the JSON writer alone on the same
 // dictionary; the default test over every attribute of the boxes. The
-// sorted save at twice the boxes shows the sort stays O(n log n).
+// sorted save at twice the boxes shows the sort stays O(n log n). Making
+// the cords of the 10,000-box patcher takes minutes: connecting looks for an
+// existing cord by index in the cord list (see the report on patch cords).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -60,7 +62,7 @@ void BM_SaveToHandle(benchmark::State &state) {
   jpatcher_set_sortpatcherdictonsave(0);
   freeobject(p);
 }
-BENCHMARK(BM_SaveToHandle)->Args({10000, 0})->Args({10000, 1})->Args({20000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToHandle)->Args({1000, 0})->Args({1000, 1})->Args({2000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_JsonWriterAlone(benchmark::State &state) {
   t_object *p = patcherOf(state.range(0));
@@ -77,7 +79,7 @@ void BM_JsonWriterAlone(benchmark::State &state) {
   freeobject(reinterpret_cast<t_object *>(d));
   freeobject(p);
 }
-BENCHMARK(BM_JsonWriterAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWriterAlone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_IsDefaultAttribute(benchmark::State &state) {
   t_object *p = patcherOf(state.range(0));
@@ -98,6 +100,6 @@ void BM_IsDefaultAttribute(benchmark::State &state) {
   state.counters["attributes"] = (double)pairs.size();
   freeobject(p);
 }
-BENCHMARK(BM_IsDefaultAttribute)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsDefaultAttribute)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
