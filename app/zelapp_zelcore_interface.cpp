@@ -12,6 +12,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "tools/console/reveal.h"
+#include "zel/jpatcher_document.h"
 #include "zel/object.h"
 #include "zel/parameter.h"
 
@@ -19,10 +20,10 @@ bool zelapp_zelcore_interface::attribute_isstyleattr(t_object *attr) {
   return ::attribute_isstyleattr(attr) != 0;
 }
 t_zel_err zelapp_zelcore_interface::class_buildprototype(void *c) {
-  return zel::default_zelcore.class_buildprototype(c);
+  return ::class_buildprototype(static_cast<t_class *>(c));
 }
 t_object *zelapp_zelcore_interface::class_cloneprototype(void *c) {
-  return zel::default_zelcore.class_cloneprototype(c);
+  return reinterpret_cast<t_object *>(::class_cloneprototype(static_cast<t_class *>(c)));
 }
 t_zel_err zelapp_zelcore_interface::class_parameter_init(void *c) {
   return zel::default_zelcore.class_parameter_init(c);

@@ -13,6 +13,7 @@
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "patcher/jbox_internal.h"
+#include "zel/jpatcher_document.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -233,6 +234,7 @@ void addMessages(t_class *c) {
   class_addmethod(c, asMethod(jbox_notify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(boxStartprogress), "startprogress", atomtype_cant, 0);
   class_addmethod(c, asMethod(boxStopprogress), "stopprogress", atomtype_cant, 0);
+  addBoxDictionaryMethods(c);
 }
 
 // ---- notifications ----
@@ -376,8 +378,9 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   if (!findSources(b, argc, argv, src)) return KERR_GENERIC;
   fillDefaults(b, src.patcher, flags);
   t_atom_long fixwidth = 0, linecount = 0, plinecount = 0;
+  t_dictionary *replaced = src.d ? readBoxDictionary(b, src.d) : nullptr;
+  if (replaced) src.d = replaced;
   if (src.d) {
-    neighbours::box_applydictionary(&b->ob, src.d);
     fixwidth = dictLong(src.d, "fixwidth");
     linecount = dictLong(src.d, "linecount");
     plinecount = dictLong(src.d, "presentation_linecount");
@@ -392,15 +395,18 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   }
   jbox_settextjustification(&b->ob, b->textjustification);
   applyText(b, src.d);
+  readBoxDictionaryLate(b, src.d);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
   if (!link(b, src.patcher, src.d)) {
     if (b->varname != empty()) notifyPatcher(b, "varname_unset");
     releaseParts(b);
     b->patcher = nullptr;
     zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
+    if (replaced) freeobject(reinterpret_cast<t_object *>(replaced));
     return KERR_OUTOFMEM;
   }
   registerName(b);
+  if (replaced) freeobject(reinterpret_cast<t_object *>(replaced));
   ++g_instances;
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
   return KERR_NONE;
@@ -410,6 +416,7 @@ void jbox_ready(t_object *box) {
   Box *b = asBox(box);
   if (!b || !b->patcher) return;
   jbox_io(box);
+  readyBoxDictionary(b);
   if (b->textfield) object_attr_setlong(b->textfield, sym("ready"), 1);
   object_obex_autostimulate_set(box, 1);
   if (!(b->state & kStateLayoutDeferred)) {
@@ -492,7 +499,7 @@ void jbox_swapme(t_object *box, t_dictionary *d) {
 }
 
 long jbox_isdefaultattribute(t_object *box, t_symbol *name) {
-  return neighbours::object_isdefaultattribute(box, name);
+  return object_isdefaultattribute(box, name);
 }
 
 t_object *jbox_get_jboxview(t_object *box) {

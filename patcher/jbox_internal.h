@@ -70,6 +70,17 @@ t_zel_err getBoxatoms(Box *b, t_object *attr, long *ac, t_atom **av);
 t_zel_err setTextjustification(Box *b, t_object *attr, long ac, t_atom *av);
 }  // namespace geometry
 
+// ---- the dictionary form (jbox_dictionary.cpp) ----
+// The reading side of jbox_new: texts, "#n" arguments, the rectangle and the
+// box attributes in their order; the late values after the text field; and
+// jbox_ready's frozen attributes and saved attribute attributes.
+// readBoxDictionary answers the copy it read when arguments were replaced
+// (the caller reads on from it and frees it), else null.
+t_dictionary *readBoxDictionary(Box *b, t_dictionary *d);
+void readBoxDictionaryLate(Box *b, t_dictionary *d);
+void readyBoxDictionary(Box *b);
+void addBoxDictionaryMethods(t_class *c);
+
 // Takes an entry off the extension store and frees it.
 void dropEntry(t_object *x, const char *key);
 

@@ -351,7 +351,8 @@ t_class *makeClass() {
   addWalkMethods(c);
   addNotifyMethods(c);
   addEditMethods(c);
-  neighbours::addLoaderMethods(c);
+  addLoadMethods(c);
+  addWriteMethods(c);
   class_sticky_clear(c, sym("sticky_method"), nullptr);
   run_class_registration(c);
   class_register(sym("nobox"), c);

@@ -11,6 +11,7 @@
 #include "patcher/patcher_attr_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/jpatcher_document.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/collective.h"
@@ -174,7 +175,9 @@ t_symbol *filepathOf(Patcher *x) {
   return path_topathname(x->path, x->filename->s_name, full) == 0 ? gensym(full) : empty();
 }
 
-t_zel_err getFilepath(Patcher *x, t_object *, long *ac, t_atom **av) { return outSym(ac, av, filepathOf(x)); }
+t_zel_err getFilepath(Patcher *x, t_object *, long *ac, t_atom **av) {
+  return outSym(ac, av, jpatcher_getfilepath(&x->ob));
+}
 t_zel_err getVol(Patcher *x, t_object *, long *ac, t_atom **av) { return outLong(ac, av, x->path); }
 
 t_zel_err getSavefilepath(Patcher *x, t_object *, long *ac, t_atom **av) {
@@ -269,8 +272,7 @@ t_zel_err getParentclass(Patcher *x, t_object *, long *ac, t_atom **av) {
 }
 
 t_zel_err getFiletype(Patcher *x, t_object *, long *ac, t_atom **av) {
-  (void)x;
-  return outSym(ac, av, sym("JSON"));
+  return outSym(ac, av, jpatcher_getfiletype(&x->ob));
 }
 
 t_zel_err setColorAttr(Patcher *x, t_object *attr, long ac, t_atom *av) {

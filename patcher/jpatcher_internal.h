@@ -237,6 +237,10 @@ t_jrgba legacyBoxColor(long index);
 // The redraw queue's task: pending box redraws become box notices.
 void redrawQueued(Patcher *x);
 
+// Loading, files and windows (jpatcher_load.cpp); writing (jpatcher_write.cpp).
+void addLoadMethods(t_class *c);
+void addWriteMethods(t_class *c);
+
 // Walks the boxes: non-zero from fn stops and is returned. The list's walk
 // guard keeps a box freed by fn from invalidating the walk.
 long eachBox(Patcher *x, long (*fn)(Box *box, void *arg), void *arg);

@@ -5,6 +5,7 @@
 
 #include "patcher/patcher_neighbours_internal.h"
 #include "patcher/jpatcher_names_internal.h"
+#include "zel/jpatcher_document.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/eventcontext.h"
 
 namespace zel::patcher::neighbours {
 namespace {
@@ -113,47 +115,6 @@ struct Controller {
 t_class *g_controllerClass = nullptr;
 
 void noTransaction(Controller *) {}
-
-// ---- the loader's messages ----
-void patcherLoadbang(Patcher *x) {
-  // Names set from now on are announced to the name notifier.
-  static t_atom_long serial = 0;
-  x->loadbangserial = ++serial;
-  eachBox(
-      x,
-      [](Box *b, void *) -> long {
-        t_object *o = b->object;
-        // Subpatchers hear loadbang in their own turn of the dispatch.
-        if (o && !ispatcher(o) && zgetfn(o, sym("loadbang"))) object_method(o, sym("loadbang"));
-        return 0;
-      },
-      nullptr);
-}
-
-void patcherGetnextloadbang(Patcher *x, t_object **out) {
-  if (out) *out = x->nextloadbang;
-}
-void patcherSetnextloadbang(Patcher *x, t_object *next) { x->nextloadbang = next; }
-
-void patcherFilename(Patcher *x, t_symbol *name, t_atom_long path, t_atom_long) {
-  x->filename = name ? name : empty();
-  x->path = (short)path;
-  char base[MAX_PATH_CHARS];
-  std::snprintf(base, sizeof base, "%s", x->filename->s_name);
-  if (char *dot = std::strrchr(base, '.')) *dot = 0;
-  x->name = gensym(base);
-}
-
-void patcherSetclass(Patcher *x) { x->abstraction = 1; }
-void patcherClearclass(Patcher *x) { x->abstraction = 0; }
-
-void patcherSetcoll(Patcher *x, t_xpcoll *collective) {
-  if (collective) xpcoll_reference(collective);
-  if (x->collective) xpcoll_dereference(x->collective);
-  x->collective = collective;
-}
-
-void patcherVis(Patcher *x) { vis(x); }
 
 }  // namespace
 
@@ -333,7 +294,7 @@ void fromdictionary(Patcher *x, t_dictionary *d) {
   x->filename = dictSym(d, "filename");
   t_atom_long vol = 0;
   if (dictionary_getlong(d, sym("vol"), &vol) == 0) x->path = (short)vol;
-  patcherFilename(x, x->filename, x->path, 0);
+  jpatcher_filename(&x->ob, x->filename->s_name, x->path);
   t_symbol *space = dictSym(d, "classnamespace");
   if (space != empty()) x->classnamespace = space;
   readArguments(x, d);
@@ -361,18 +322,6 @@ void freebang(Patcher *x) {
         return 0;
       },
       nullptr);
-}
-
-void addLoaderMethods(t_class *c) {
-  class_addmethod(c, asMethod(patcherGetnextloadbang), "getnextloadbang", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patcherSetnextloadbang), "setnextloadbang", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patcherLoadbang), "loadbang", 0);
-  class_addmethod(c, asMethod(patcherFilename), "filename", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patcherSetclass), "setclass", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patcherClearclass), "clearclass", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patcherSetcoll), "setcoll", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patcherVis), "vis", 0);
-  class_addmethod(c, asMethod(patcherVis), "front", 0);
 }
 
 }  // namespace zel::patcher::neighbours
@@ -420,3 +369,128 @@ void initDefaults(Patcher *x) {
 }
 
 }  // namespace zel::patcher
+
+namespace zel::patcher::neighbours {
+
+// least form until i28
+namespace {
+void savebangObjects(Patcher *x) {
+  eachBox(
+      x,
+      [](Box *b, void *) -> long {
+        t_object *o = b->object;
+        if (o && !object_isnogood(o) && zgetfn(o, sym("savebang"))) object_method(o, sym("savebang"));
+        return 0;
+      },
+      nullptr);
+}
+
+void savebangTree(Patcher *x, int depth) {
+  if (!x || depth > 256) return;
+  eachBox(
+      x,
+      [](Box *b, void *arg) -> long {
+        const int d = (int)(t_ptr_int)arg;
+        eachSubpatcherOf(b->object, [d](t_object *sub) -> long {
+          savebangTree(asPatcher(sub), d + 1);
+          savebangObjects(asPatcher(sub));
+          return 0;
+        });
+        return 0;
+      },
+      (void *)(t_ptr_int)depth);
+}
+}  // namespace
+
+void savebang(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  if (!x) return;
+  savebangTree(x, 0);
+  savebangObjects(x);
+}
+
+// least form until i35
+void boxstyles_appendtodictionary(t_object *, t_dictionary *) {}
+long object_attr_isstyleattr(t_object *, t_symbol *) { return 0; }
+long object_attr_getinherited(t_object *, t_symbol *) { return 0; }
+long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *) { return 0; }
+void dynamiccolor_process_saved_attr_attributes(t_object *, t_dictionary *) {}
+
+// least form until object defaults
+long defaults_comparevalue(t_object *x, t_symbol *name) {
+  long n = 0, m = 0;
+  t_atom *value = nullptr, *def = nullptr;
+  long same = 0;
+  if (object_attr_getvalueof(x, name, &n, &value) == KERR_NONE &&
+      object_attr_attr_getvalueof(x, name, sym("defaultname"), &m, &def) == KERR_NONE && n == m) {
+    same = 1;
+    for (long i = 0; i < n && same; ++i)
+      same = value[i].a_type == def[i].a_type && (value[i].a_type == atomtype_sym
+                                                      ? value[i].a_w.w_sym == def[i].a_w.w_sym
+                                                      : atom_getfloat(value + i) == atom_getfloat(def + i));
+  }
+  sysmem_freeptr(value);
+  sysmem_freeptr(def);
+  return same;
+}
+
+// least form until the snapshot system
+void snapshotlist_setorigin(t_object *list, t_symbol *) {
+  if (list) record("snapshotlist_setorigin");
+}
+void snapshotlist_appendtodictionary(t_object *, t_dictionary *) {}
+long snapshotlist_restoreinitial(t_object *list) {
+  if (list) record("snapshotlist_restoreinitial");
+  return 0;
+}
+
+// least form until the kernel keeps a load serial
+t_atom_long loadserial() {
+  static t_atom_long outside = 0;
+  t_atom_long id = 0;
+  for (t_eventcontext *ec = eventcontext_get(); ec; ec = ec->ec_previous)
+    if (ec->ec_class == EVENTCONTEXT_CLASS_LOADING) id = ec->ec_id;
+  return id ? id : -(++outside);
+}
+
+}  // namespace zel::patcher::neighbours
+
+namespace zel::patcher::neighbours {
+
+// least form until i28
+void loadbangfun(t_object *box, long phase) {
+  t_object *o = jbox_get_object(box);
+  if (!o || object_isnogood(o) || subpatcherOf(o, 0)) return;
+  t_symbol *cls = object_classname(o);
+  const bool preset = cls == sym("preset");
+  const bool last = cls == sym("loadbang") || cls == sym("loadmess") || cls == sym("patcherargs");
+  if ((phase == 0 && !preset) || (phase == 1 && (preset || last)) || (phase == 2 && !last)) return;
+  if (o != box && zgetfn(box, sym("loadbang")))
+    object_method(box, sym("loadbang"));
+  else if (zgetfn(o, sym("loadbang")))
+    object_method(o, sym("loadbang"));
+}
+
+// least form until the code editor
+std::vector<TextWindow> &textwindows() {
+  static std::vector<TextWindow> windows;
+  return windows;
+}
+
+t_object *textwindow_new(const char *title) {
+  textwindows().push_back(TextWindow{title ? title : "", "", false});
+  record("jed");
+  return reinterpret_cast<t_object *>(textwindows().size());
+}
+
+void textwindow_append(t_object *window, const char *text) {
+  const auto i = (size_t)reinterpret_cast<t_ptr_int>(window);
+  if (i >= 1 && i <= textwindows().size() && text) textwindows()[i - 1].text += text;
+}
+
+void textwindow_clean(t_object *window) {
+  const auto i = (size_t)reinterpret_cast<t_ptr_int>(window);
+  if (i >= 1 && i <= textwindows().size()) textwindows()[i - 1].clean = true;
+}
+
+}  // namespace zel::patcher::neighbours

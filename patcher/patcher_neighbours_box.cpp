@@ -150,12 +150,6 @@ t_object *newClassBox(Patcher *p, t_class *c, t_dictionary *d) {
   return box;
 }
 
-bool sameAtom(const t_atom &a, const t_atom &b) {
-  if (a.a_type == atomtype_sym || b.a_type == atomtype_sym)
-    return a.a_type == b.a_type && a.a_w.w_sym == b.a_w.w_sym;
-  return atom_getfloat(&a) == atom_getfloat(&b);
-}
-
 // Applies what a box kept aside while its patcher was never shown.
 long showDeferredBox(Box *b, void *) {
   if (!(b->state & kStateLayoutDeferred)) return 0;
@@ -187,48 +181,10 @@ t_object *box_new(Patcher *x, t_dictionary *d) {
   return newObjectBox(x, d);
 }
 
-void box_applydictionary(t_object *box, t_dictionary *d) {
-  Box *b = asBox(box);
-  long count = 0;
-  t_symbol **keys = nullptr;
-  if (!b || dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
-  for (long i = 0; i < count; ++i) {
-    if (keys[i] == sym("text") && b->textatoms) {
-      t_symbol *text = dictSym(d, "text");
-      char *chars = const_cast<char *>(text->s_name);
-      atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
-      continue;
-    }
-    // Only the box's own attributes that may be set ("patcher", "id" and
-    // the other read-only ones are not taken from a dictionary).
-    auto *attr = reinterpret_cast<t_attribute *>(object_attr_get(box, keys[i]));
-    if (!attr || (zel::attr::flagsOf(attr) & attrflag_set_closed) || !object_attr_attr_getlong(box, keys[i], sym("jboxattr")))
-      continue;
-    long n = 0;
-    t_atom *av = nullptr;
-    if (dictionary_getatoms(d, keys[i], &n, &av) == KERR_NONE) object_attr_setvalueof(box, keys[i], n, av);
-  }
-  dictionary_freekeys(d, count, keys);
-}
-
 void boxtextinfo_store(t_object *box, const t_atom_long values[3]) {
   t_atom a[3];
   for (int i = 0; i < 3; ++i) atom_setlong(a + i, values[i]);
   if (t_atomarray *info = atomarray_new(3, a)) object_obex_store(box, sym("boxtextinfo"), reinterpret_cast<t_object *>(info));
-}
-
-long object_isdefaultattribute(t_object *x, t_symbol *name) {
-  long n = 0, m = 0;
-  t_atom *value = nullptr, *def = nullptr;
-  long same = 0;
-  if (object_attr_getvalueof(x, name, &n, &value) == KERR_NONE &&
-      object_attr_attr_getvalueof(x, name, sym("default"), &m, &def) == KERR_NONE && n == m) {
-    same = 1;
-    for (long i = 0; i < n && same; ++i) same = sameAtom(value[i], def[i]);
-  }
-  sysmem_freeptr(value);
-  sysmem_freeptr(def);
-  return same;
 }
 
 bool loader_document() { return sym("##loader_appversion##")->s_thing != nullptr; }

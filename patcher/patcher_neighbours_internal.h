@@ -92,13 +92,8 @@ void freebang(Patcher *x);
 // A box from its dictionary: a box class of that "zelclass" makes it, any
 // other class is held by an object box ("newobj").
 t_object *box_new(Patcher *x, t_dictionary *d);
-// The part of the box dictionary that jbox_new reads itself: the box
-// attributes present in it and the text atoms.
-void box_applydictionary(t_object *box, t_dictionary *d);
 // Keeps fix width and line counts until the patcher is first shown.
 void boxtextinfo_store(t_object *box, const t_atom_long values[3]);
-// Default when the value equals the attribute's "default".
-long object_isdefaultattribute(t_object *x, t_symbol *name);
 // A patcher document is being read (the loader published it).
 bool loader_document();
 // Adds each attribute of the table missing from d with its "legacydefault".
@@ -109,8 +104,53 @@ t_symbol *fontinfo_getname(long number);
 // The box classes; the text field's class too, for boxes made before the
 // ordered start-up registered it.
 void initBoxClasses();
-// The messages the loader sends ("loadbang", "filename", "setclass", "setcoll",
-// "vis", "front", the loadbang queue links).
-void addLoaderMethods(t_class *c);
+
+// least form until i28
+// The savebang walk: the objects of every subpatcher, deepest first, then
+// the patcher's own; each object with a "savebang" method hears it.
+void savebang(t_object *patcher);
+
+// One box's share of a loadbang phase: phase 0 "preset", phase 1 all but
+// "preset", "loadbang", "loadmess", "patcherargs", phase 2 those three;
+// boxes holding a subpatcher are left to their own loadbang.
+void loadbangfun(t_object *box, long phase);
+
+// least form until i35
+// No patcher defines styles yet: "styles" is not written, no attribute is a
+// style attribute, none is inherited, no colour follows a theme.
+void boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d);
+long object_attr_isstyleattr(t_object *x, t_symbol *name);
+long object_attr_getinherited(t_object *x, t_symbol *name);
+long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *name);
+void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
+
+// least form until object defaults
+// A named default compares with the attribute's "default" as any other.
+long defaults_comparevalue(t_object *x, t_symbol *name);
+
+// least form until the snapshot system
+// The list's origin takes the patcher's name; the list writes nothing.
+void snapshotlist_setorigin(t_object *list, t_symbol *name);
+void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d);
+// The initial snapshot's restore: 0 (not handled, so the patcher goes on).
+long snapshotlist_restoreinitial(t_object *list);
+
+// least form until the code editor
+// A text window that records its title and text ("jed" stand-in).
+t_object *textwindow_new(const char *title);
+void textwindow_append(t_object *window, const char *text);
+void textwindow_clean(t_object *window);
+struct TextWindow {
+  std::string title;
+  std::string text;
+  bool clean = false;
+};
+// Every window opened so far, oldest first.
+std::vector<TextWindow> &textwindows();
+
+// least form until the kernel keeps a load serial
+// The id of the outermost load context on this thread, or a fresh number
+// outside any load.
+t_atom_long loadserial();
 
 }  // namespace zel::patcher::neighbours

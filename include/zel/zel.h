@@ -72,6 +72,7 @@
 #include "zel/jmenu.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
 #include "zel/jpatchercontroller.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"

@@ -15,6 +15,7 @@
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/zelcore_interface.h"
 
 namespace zel::classes {
 namespace {
@@ -147,6 +148,8 @@ t_zel_err class_doregister(t_symbol *space, t_class *c) {
   }
   class_extra_storeflags(c, sym("namespace"), reinterpret_cast<t_object *>(space), ownflag_data);
   if (short volume = zel::oldstyle::currentVolume()) class_setpath(c, volume);
+  // The application fills the class's prototype from its attribute defaults.
+  zelcore_class_buildprototype(c);
   return KERR_NONE;
 }
 

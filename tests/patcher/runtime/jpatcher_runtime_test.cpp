@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "tests/patcher/patcher_test_support.h"
+#include "zel/jpatcher_document.h"
 
 namespace {
 
@@ -33,6 +37,30 @@ TEST_F(JpatcherRuntime, AVisibleDocumentOpensItsWindowUnlessInhibited) {
     for (const std::string &c : zel::patcher::neighbours::calls()) shown = shown || c == "vis";
     EXPECT_EQ(shown, !inhibited);
   }
+}
+
+TEST_F(JpatcherRuntime, NothingIsWrittenAndAnExistingFileKeepsItsBytes) {
+  t_object *p = make(doc(box("newobj", "loadbang", "obj-1")));
+  ASSERT_TRUE(p);
+  t_handle h = nullptr;
+  EXPECT_EQ(jpatcher_savetohandle(p, &h), KERR_NONE);
+  EXPECT_EQ(h, nullptr) << "the handle stays unset";
+  EXPECT_EQ(jpatcher_dosavetohandle(p, &h), KERR_NONE);
+  EXPECT_EQ(h, nullptr);
+  zel::test::TempFolder folder;
+  const std::string file = folder.path() + "/snippet.zelpat";
+  std::ofstream(file) << "snippet bytes";
+  short path = 0;
+  char name[MAX_PATH_CHARS];
+  ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
+  // The snippet converter and a project's new file call the save directly.
+  EXPECT_NE(jpatcher_saveto(p, nullptr, "snippet.zelpat", path, 0), KERR_NONE);
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "snippet bytes");
+  EXPECT_EQ(jpatcher_get_filename(p), gensym("")) << "the file identity is kept";
+  EXPECT_FALSE(zgetfn(p, gensym("saveto"))) << "not a message in this edition";
 }
 
 }  // namespace

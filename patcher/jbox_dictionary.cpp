@@ -1,0 +1,463 @@
+// The box as a dictionary: what a box writes when its patcher is saved (its
+// class, texts, rectangles and the saved attributes that differ from their
+// defaults) and what jbox_new reads back, with "#n" arguments replaced on
+// the way in and kept in their written form for the way out.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/core/atom_internal.h"
+#include "kernel/core/object_attr_internal.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "zel/jpatcher_document.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/atombuf.h"
+#include "zel/dictionary_access.h"
+#include "zel/interface.h"
+#include "zel/linklist.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcher {
+namespace {
+
+using zel::asMethod;
+
+struct Atoms {
+  long n = 0;
+  t_atom *av = nullptr;
+  ~Atoms() { sysmem_freeptr(av); }
+};
+
+t_symbol *textSym(t_dictionary *d, const char *key) {
+  t_symbol *s = nullptr;
+  return d && dictionary_getsym(d, sym(key), &s) == KERR_NONE && s ? s : nullptr;
+}
+
+long attrLong(t_object *x, t_symbol *name, const char *aa) {
+  return object_attr_attr_get(x, name, sym(aa)) ? (long)object_attr_attr_getlong(x, name, sym(aa)) : 0;
+}
+
+bool imprintOf(Box *b) {
+  return b->patcher && object_attr_get(b->patcher, sym("imprint")) && object_attr_getlong(b->patcher, sym("imprint"));
+}
+
+// Names of the class's attributes, and of the box's own ones not in the class.
+std::vector<t_symbol *> classNames(t_object *box) {
+  long n = 0;
+  t_symbol **names = nullptr;
+  std::vector<t_symbol *> out;
+  if (class_attr_getnames(object_class(box), &n, &names) == KERR_NONE && names) out.assign(names, names + n);
+  sysmem_freeptr(names);
+  return out;
+}
+
+std::vector<t_symbol *> instanceNames(t_object *box) {
+  t_object *table = nullptr;
+  std::vector<t_symbol *> out;
+  if (object_obex_lookup(box, sym("attributes"), &table) != 0 || !table) return out;
+  long n = 0;
+  t_symbol **names = nullptr;
+  if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &names) != KERR_NONE || !names) return out;
+  t_class *c = object_class(box);
+  for (long i = 0; i < n; ++i)
+    if (!class_attr_get(c, names[i])) out.push_back(names[i]);
+  sysmem_freeptr(names);
+  return out;
+}
+
+// One attribute of the attribute pass; its name goes to frozen when frozen by hand.
+void appendOne(Box *b, t_dictionary *d, t_symbol *name, const char *mark, bool imprint,
+               std::vector<t_symbol *> &frozen) {
+  t_object *box = &b->ob;
+  const bool isFrozen = attrLong(box, name, "frozen") != 0;
+  if (!isFrozen && !attrLong(box, name, mark)) return;
+  if (isFrozen) {
+    dictionary_appendattribute_frozen(d, name, name, 1, box);
+    if (!attrLong(box, name, "autofrozen")) frozen.push_back(name);
+    return;
+  }
+  if (!imprint && (object_isdefaultattribute(box, name) || neighbours::object_attr_dynamiccolor_equalsdefault(box, name)))
+    return;
+  // An outlet's types stay a list even for one outlet.
+  if (name == sym("outlettype")) {
+    Atoms v;
+    if (object_attr_getvalueof(box, name, &v.n, &v.av) == KERR_NONE && v.n > 0) dictionary_appendatoms(d, name, v.n, v.av);
+    return;
+  }
+  dictionary_appendattribute(d, name, name, box);
+}
+
+void appendText(Box *b, t_dictionary *d) {
+  t_object *box = &b->ob;
+  Patcher *p = asPatcher(b->patcher);
+  if (object_attr_get(box, sym("frozen_text")) && (!p || p->save_frozen_text)) {
+    t_symbol *written = object_attr_getsym(box, sym("frozen_text"));
+    if (written && written != empty()) {
+      dictionary_appendstring(d, sym("text"), written->s_name);
+      return;
+    }
+  }
+  if (b->textatoms) {
+    std::string text = boxText(b);
+    if (b->textfield) {
+      // The text field shows the atoms; their own print is the saved form.
+      char *printed = nullptr;
+      long size = 0;
+      if (atom_gettext((long)atombuf_count(b->textatoms), b->textatoms->a_argv, &size, &printed, 0) == KERR_NONE &&
+          printed)
+        text = printed;
+      sysmem_freeptr(printed);
+    }
+    if (!text.empty()) dictionary_appendstring(d, sym("text"), text.c_str());
+    return;
+  }
+  if (!b->textfield || object_attr_getlong(b->textfield, sym("dontsave"))) return;
+  const char *text = neighbours::textfield_text(b->textfield);
+  if (text && *text) dictionary_appendstring(d, sym("text"), text);
+  double w = 0, h = 0, m1 = 0, m2 = 0;
+  long lines = 0;
+  interface_textfield_getlayoutinfo(b->textfield, 0, &w, &h, &lines, &m1, &m2);
+  if (lines > 1) dictionary_appendlong(d, sym("linecount"), lines);
+  if (b->presentation_rect[2] > 0 && b->presentation_rect[3] > 0) {
+    lines = 0;
+    interface_textfield_getlayoutinfo(b->textfield, 2, &w, &h, &lines, &m1, &m2);
+    if (lines > 1) dictionary_appendlong(d, sym("presentation_linecount"), lines);
+  }
+}
+
+// ---- reading ----
+
+// The arguments "#n" names: the patcher's "arguments" begin with its "#0".
+std::vector<t_atom> poundArgs(Patcher *p) { return std::vector<t_atom>(p->argv, p->argv + p->argc); }
+
+// Step 1: the text as atoms with "#n" replaced; the written text is kept.
+void readText(Box *b, Patcher *p, t_dictionary *d) {
+  t_symbol *text = textSym(d, "text");
+  if (!text) {
+    t_object *tf = nullptr;
+    if (dictionary_getdictionary(d, sym("textfield"), &tf) == KERR_NONE && tf)
+      text = textSym(reinterpret_cast<t_dictionary *>(tf), "text");
+  }
+  if (!text) return;
+  const bool objectBox = textSym(d, "zelclass") == sym("newobj");
+  if (b->textatoms) {
+    char *chars = const_cast<char *>(text->s_name);
+    atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
+    if (objectBox) b->objectboxtext = 1;
+    std::vector<t_atom> args = poundArgs(p);
+    if (p->argc > 0 && atombuf_replacepoundargs(b->textatoms, (long)args.size(), args.data())) {
+      t_atom a;
+      atom_setsym(&a, text);
+      object_addattr_atoms(&b->ob, "frozen_text", sym("symbol"), 0, 1, &a);
+      object_attr_setinvisible(&b->ob, sym("frozen_text"), 1);
+    }
+    return;
+  }
+  // An object box keeps its text in its field, which shows the text as
+  // written; its maker replaces the arguments of the object it makes.
+  if (!objectBox || p->argc <= 0) return;
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (atom_setparse(&n, &atoms, text->s_name) != KERR_NONE || n <= 0) {
+    sysmem_freeptr(atoms);
+    return;
+  }
+  bool changed = false;
+  const std::vector<t_atom> args = poundArgs(p);
+  for (long i = 0; i < n; ++i)
+    changed = atom_replacearg(&atoms[i], (long)args.size(), args.data(), '#', true, false) || changed;
+  if (changed) {
+    t_atom a;
+    atom_setsym(&a, text);
+    object_addattr_atoms(&b->ob, "frozen_text", sym("symbol"), 0, 1, &a);
+    object_attr_setinvisible(&b->ob, sym("frozen_text"), 1);
+  }
+  sysmem_freeptr(atoms);
+}
+
+// True when a value other than the text names a "#n" argument.
+bool hasArguments(t_dictionary *d) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return false;
+  bool found = false;
+  for (long i = 0; i < count && !found; ++i) {
+    if (keys[i] == sym("text") || dictionary_entryisdictionary(d, keys[i])) continue;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, keys[i], &n, &av) != KERR_NONE) continue;
+    for (long k = 0; k < n && !found; ++k)
+      found = av[k].a_type == atomtype_sym && atom_getsym(av + k)->s_name[0] == '#';
+  }
+  dictionary_freekeys(d, count, keys);
+  return found;
+}
+
+// Step 3: "#n" in the other values, recorded under "replaced_args" and
+// auto-frozen at the written value.
+void replaceArguments(Box *b, Patcher *p, t_dictionary *d) {
+  if (p->argc <= 0) return;
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
+  t_dictionary *replaced = nullptr;
+  const std::vector<t_atom> args = poundArgs(p);
+  for (long i = 0; i < count; ++i) {
+    t_symbol *key = keys[i];
+    if (key == sym("text") || key == sym("replaced_args") || key == sym("#P")) continue;
+    if (dictionary_entryisdictionary(d, key)) continue;
+    Atoms old;
+    if (dictionary_copyatoms(d, key, &old.n, &old.av) != KERR_NONE || old.n <= 0) continue;
+    bool hasPound = false;
+    for (long k = 0; k < old.n; ++k)
+      hasPound = hasPound || (old.av[k].a_type == atomtype_sym && atom_getsym(old.av + k)->s_name[0] == '#');
+    if (!hasPound) continue;
+    std::vector<t_atom> now(old.av, old.av + old.n);
+    bool changed = false;
+    for (t_atom &a : now) changed = atom_replacearg(&a, (long)args.size(), args.data(), '#', true, false) || changed;
+    if (!changed) continue;
+    if (!replaced) {
+      replaced = dictionary_new();
+      if (!replaced) break;
+      dictionary_appenddictionary(d, sym("replaced_args"), reinterpret_cast<t_object *>(replaced));
+    }
+    dictionary_appendatoms(replaced, key, old.n, old.av);
+    dictionary_deleteentry(d, key);
+    dictionary_appendatoms(d, key, (long)now.size(), now.data());
+    if (object_attr_get(&b->ob, key) && object_attr_freeze(&b->ob, key, 1) == KERR_NONE) {
+      object_attr_attr_setvalueof(&b->ob, key, sym("freezevalue"), old.n, old.av);
+      object_attr_addattr_parse(&b->ob, key->s_name, "autofrozen", sym("long"), 0, "1");
+    }
+  }
+  dictionary_freekeys(d, count, keys);
+}
+
+// Step 4: "patching_rect" from "rect", else the class prototype's "rect".
+void rectFallback(Box *b, t_dictionary *d) {
+  if (dictionary_hasentry(d, sym("patching_rect"))) return;
+  Atoms r;
+  if (dictionary_copyatoms(d, sym("rect"), &r.n, &r.av) != KERR_NONE || r.n < 4) {
+    t_dictionary *proto = dictionary_prototypefromclass(object_class(&b->ob));
+    sysmem_freeptr(r.av);
+    r.av = nullptr;
+    if (!proto || dictionary_copyatoms(proto, sym("rect"), &r.n, &r.av) != KERR_NONE || r.n < 4) return;
+  }
+  dictionary_appendatoms(d, sym("patching_rect"), r.n, r.av);
+}
+
+void apply(Box *b, t_dictionary *d, const char *key) {
+  if (object_attr_get(&b->ob, sym(key))) dictionary_getattribute(d, sym(key), sym(key), &b->ob);
+}
+
+// Step 6: per-instance attributes that nobody may read or set.
+void readInstanceAttributes(Box *b, t_dictionary *d) {
+  t_object *found = nullptr;
+  if (dictionary_getdictionary(d, sym("instance_attributes"), &found) != KERR_NONE || !found) return;
+  jbox_getinstanceattributes(&b->ob, reinterpret_cast<t_dictionary *>(found));
+}
+
+void readFrozen(Box *b, t_dictionary *d) {
+  Atoms names;
+  if (dictionary_getatoms_ext(d, sym("frozen_box_attributes"), 1, &names.n, &names.av) != KERR_NONE) {
+    names.av = nullptr;
+    return;
+  }
+  t_linklist *pending = nullptr;
+  t_object *held = nullptr;
+  if (object_obex_lookup(&b->ob, sym("frozen_pendingattrs"), &held) == 0 && held)
+    pending = reinterpret_cast<t_linklist *>(held);
+  for (long i = 0; i < names.n; ++i) {
+    if (names.av[i].a_type != atomtype_sym) continue;
+    if (!pending) {
+      pending = linklist_new();
+      if (!pending) break;
+      linklist_flags(pending, ownflag_data);
+      object_obex_store(&b->ob, sym("frozen_pendingattrs"), reinterpret_cast<t_object *>(pending));
+    }
+    linklist_append(pending, atom_getsym(names.av + i));
+  }
+  names.av = nullptr;  // borrowed from the dictionary
+}
+
+long freezePending(void *name, void *box) {
+  object_attr_freeze(box, static_cast<t_symbol *>(name), 1);
+  return 0;
+}
+
+}  // namespace
+
+t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
+  Patcher *p = asPatcher(b->patcher);
+  if (!p || !given) return nullptr;
+  readText(b, p, given);
+  // Arguments are replaced in a copy: the given dictionary may be a cached
+  // document that other instances read with their own arguments.
+  t_dictionary *own = p->argc > 0 && hasArguments(given) ? dictionary_clone(given) : nullptr;
+  t_dictionary *d = own ? own : given;
+  if (own) replaceArguments(b, p, d);
+  rectFallback(b, d);
+  for (const char *k : {"patching_rect", "patching_position", "presentation"}) apply(b, d, k);
+  Atoms pr;
+  if (dictionary_copyatoms(d, sym("presentation_rect"), &pr.n, &pr.av) == KERR_NONE && pr.n >= 4 &&
+      atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
+    object_attr_setvalueof(&b->ob, sym("presentation_rect"), pr.n, pr.av);
+  for (const char *k : {"presentation_position", "hint", "hidden", "fontname", "fontface", "fontsize", "color",
+                        "varname", "background", "ignoreclick", "boxalpha", "annotation", "hinttrack"})
+    apply(b, d, k);
+  if (t_symbol *proto = textSym(d, "prototypename")) b->prototypename = proto;
+  for (const char *k : {"nextfocus", "prevfocus"}) apply(b, d, k);
+  readInstanceAttributes(b, d);
+  readFrozen(b, d);
+  jbox_cache_saved_attr_attributes(&b->ob, d);
+  return own;
+}
+
+// The later part of step 9: values the text field and the colours need.
+void readBoxDictionaryLate(Box *b, t_dictionary *d) {
+  if (!d) return;
+  for (const char *k : {"textjustification", "textcolor", "jspainterfile"}) apply(b, d, k);
+}
+
+void addBoxDictionaryMethods(t_class *c) {
+  class_addmethod(c, asMethod(jbox_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
+}
+
+// jbox_ready's share: frozen attributes and saved attribute attributes.
+void readyBoxDictionary(Box *b) {
+  t_object *held = nullptr;
+  if (object_obex_lookup(&b->ob, sym("frozen_pendingattrs"), &held) == 0 && held) {
+    linklist_funall(reinterpret_cast<t_linklist *>(held), reinterpret_cast<method>(freezePending), &b->ob);
+    dropEntry(&b->ob, "frozen_pendingattrs");
+  }
+  jbox_process_saved_attr_attributes(&b->ob);
+}
+
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+void jbox_appendtodictionary(t_object *box, t_dictionary *d) {
+  Box *b = asBox(box);
+  if (!b || !d) return;
+  t_symbol *real = object_attr_get(box, sym("realclass")) ? object_attr_getsym(box, sym("realclass")) : nullptr;
+  dictionary_appendsym(d, sym("zelclass"), real && real != empty() ? real : object_classname(box));
+  if (b->hint) dictionary_appendsym(d, sym("hint"), gensym(b->hint));
+  if (b->annotation) dictionary_appendsym(d, sym("annotation"), gensym(b->annotation));
+  if (b->varname && b->varname != empty()) dictionary_appendsym(d, sym("varname"), b->varname);
+  if (b->prototypename && b->prototypename != empty()) dictionary_appendsym(d, sym("prototypename"), b->prototypename);
+  jbox_append_boxview_attributes(box, d);
+  appendText(b, d);
+  if (b->presentation) {
+    t_atom a[4];
+    for (int i = 0; i < 4; ++i) atom_setfloat(a + i, b->presentation_rect[i]);
+    dictionary_appendatoms(d, sym("presentation_rect"), 4, a);
+  }
+  jbox_appendattributes(box, d);
+  if (object_attr_get(box, sym("jspainterfile"))) {
+    t_symbol *file = object_attr_getsym(box, sym("jspainterfile"));
+    if (file && file != empty()) dictionary_appendsym(d, sym("jspainterfile"), file);
+  }
+  if (zgetfn(box, sym("jsave"))) object_method(box, sym("jsave"), d);
+}
+
+void jbox_append_boxview_attributes(t_object *box, t_dictionary *d) {
+  if (jbox_get_jboxview(box)) interface_jboxview_dictionary_appendattributes(box, reinterpret_cast<t_object *>(d));
+}
+
+void jbox_appendattributes(t_object *box, t_dictionary *d) {
+  Box *b = asBox(box);
+  if (!b || !d) return;
+  const bool imprint = imprintOf(b);
+  std::vector<t_symbol *> frozen;
+  for (t_symbol *name : classNames(box)) appendOne(b, d, name, "save", imprint, frozen);
+  const std::vector<t_symbol *> own = instanceNames(box);
+  bool anyInstance = false;
+  for (t_symbol *name : own) anyInstance = anyInstance || attrLong(box, name, "instanceattr");
+  if (anyInstance) {
+    if (t_dictionary *inst = dictionary_new()) {
+      dictionary_readonly(inst, 1);
+      for (t_symbol *name : own)
+        if (attrLong(box, name, "instanceattr")) appendOne(b, inst, name, "instanceattr", imprint, frozen);
+      dictionary_appenddictionary(d, sym("instance_attributes"), reinterpret_cast<t_object *>(inst));
+    }
+  }
+  if (b->bogus)
+    for (t_symbol *name : own)
+      if (attrLong(box, name, "bogus")) appendOne(b, d, name, "bogus", imprint, frozen);
+  if (!frozen.empty()) {
+    std::vector<t_atom> names(frozen.size());
+    for (size_t i = 0; i < frozen.size(); ++i) atom_setsym(&names[i], frozen[i]);
+    dictionary_appendatoms(d, sym("frozen_box_attributes"), (long)names.size(), names.data());
+  }
+  if (object_attr_get(box, sym("valueof")) && attrLong(box, sym("valueof"), "save"))
+    dictionary_appendattribute(d, sym("valueof"), sym("valueof"), box);
+  object_append_saved_attr_attributes(box, d);
+}
+
+void jbox_getinstanceattributes(t_object *box, t_dictionary *d) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (!box || !d || dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    Atoms v;
+    if (dictionary_copyatoms(d, keys[i], &v.n, &v.av) != KERR_NONE) continue;
+    if (!object_attr_get(box, keys[i])) object_addattr_atoms(box, keys[i]->s_name, sym("atom"), 0x303, v.n, v.av);
+    object_attr_addattr_parse(box, keys[i]->s_name, "instanceattr", sym("long"), 0, "1");
+    object_attr_setvalueof_imp(box, keys[i], v.n, v.av, 0);
+  }
+  dictionary_freekeys(d, count, keys);
+}
+
+void jbox_cache_saved_attr_attributes(t_object *box, t_dictionary *d) {
+  t_object *found = nullptr;
+  Box *b = asBox(box);
+  if (!b || !d || dictionary_getdictionary(d, sym("saved_attribute_attributes"), &found) != KERR_NONE || !found) return;
+  t_dictionary *clone = dictionary_clone(reinterpret_cast<t_dictionary *>(found));
+  if (!clone) return;
+  Patcher *p = asPatcher(b->patcher);
+  t_object *valueof = nullptr;
+  if (p && p->argc > 0 && dictionary_getdictionary(clone, sym("valueof"), &valueof) == KERR_NONE && valueof) {
+    auto *v = reinterpret_cast<t_dictionary *>(valueof);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(v, &n, &keys) == KERR_NONE) {
+      for (long i = 0; i < n; ++i) {
+        Atoms a;
+        if (dictionary_copyatoms(v, keys[i], &a.n, &a.av) != KERR_NONE) continue;
+        const std::vector<t_atom> args = poundArgs(p);
+        for (long k = 0; k < a.n; ++k) atom_replacearg(a.av + k, (long)args.size(), args.data(), '#', true, false);
+        dictionary_deleteentry(v, keys[i]);
+        dictionary_appendatoms(v, keys[i], a.n, a.av);
+      }
+      dictionary_freekeys(v, n, keys);
+    }
+  }
+  dropEntry(box, "saved_attribute_attributes");
+  if (object_obex_store(box, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(clone)) != 0)
+    freeobject(reinterpret_cast<t_object *>(clone));
+}
+
+void jbox_process_saved_attr_attributes(t_object *box) {
+  t_object *cached = nullptr;
+  if (!box || object_obex_lookup(box, sym("saved_attribute_attributes"), &cached) != 0 || !cached) return;
+  t_dictionary *holder = dictionary_new();
+  if (holder) {
+    // The reader takes the entry from a document-shaped dictionary.
+    dictionary_appenddictionary(holder, sym("saved_attribute_attributes"), cached);
+    object_process_saved_attr_attributes(box, holder);
+    dictionary_chuckentry(holder, sym("saved_attribute_attributes"));
+    freeobject(reinterpret_cast<t_object *>(holder));
+  }
+  dropEntry(box, "saved_attribute_attributes");
+}
+
+}  // extern "C"

@@ -1,0 +1,176 @@
+// Class prototypes (every attribute's "default" or "defaultname" value, read
+// by boxes that lack a key), the exported colour conversions with the
+// legacy box palette, and small patcher queries.
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+#include "patcher/jpatcher_internal.h"
+#include "zel/jpatcher_document.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/dictionary_access.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcher {
+namespace {
+
+std::atomic<int64_t> g_sendContext{0};
+
+// The legacy box palette numbered 1 to 16 (8-bit components).
+constexpr unsigned char kPalette[16][3] = {
+    {255, 255, 255}, {204, 156, 97}, {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
+    {40, 204, 140},  {74, 156, 97},  {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
+    {102, 102, 204}, {153, 102, 153}, {255, 92, 174}, {255, 138, 215}};
+
+t_jrgba paletteColor(long i) {
+  return t_jrgba{kPalette[i][0] / 255.0, kPalette[i][1] / 255.0, kPalette[i][2] / 255.0, 1.0};
+}
+
+uint16_t component16(double v) {
+  const double scaled = v * 65535. + 0.5;
+  if (!(scaled > 0)) return 0;
+  return scaled >= 65535. ? 65535 : (uint16_t)scaled;
+}
+
+}  // namespace
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+t_object *newobject_fromdictionary(t_object *patcher, t_dictionary *d) {
+  if (!patcher || !d) return nullptr;
+  t_atom a, rv;
+  atom_setobj(&a, d);
+  atom_setobj(&rv, nullptr);
+  if (object_method_typed(patcher, sym("newobject"), 1, &a, &rv) != KERR_NONE) return nullptr;
+  return rv.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&rv)) : nullptr;
+}
+
+t_zel_err class_attr_prototype_cb(t_object *attr, t_class *c) {
+  if (!attr || !c) return KERR_NONE;
+  t_symbol *name = attrName(attr);
+  if (!name) return KERR_NONE;
+  t_symbol *which = nullptr;
+  if (object_attr_get(attr, sym("default")))
+    which = sym("default");
+  else if (object_attr_get(attr, sym("defaultname")))
+    which = sym("defaultname");
+  if (!which) return KERR_NONE;
+  long n = 0;
+  t_atom *av = nullptr;
+  // A default that cannot be read stores nothing; the class still registers.
+  if (object_attr_getvalueof(attr, which, &n, &av) != KERR_NONE || n <= 0 || !av) {
+    sysmem_freeptr(av);
+    return KERR_NONE;
+  }
+  if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
+    dictionary_deleteentry(proto, name);
+    if (n > 1 || object_classname(attr) == sym("attr_offset_array"))
+      dictionary_appendatoms(proto, name, n, av);
+    else
+      dictionary_appendatom(proto, name, av);
+  }
+  sysmem_freeptr(av);
+  return KERR_NONE;
+}
+
+t_zel_err class_buildprototype(t_class *c) {
+  if (!c) return KERR_NONE;
+  long n = 0;
+  t_symbol **names = nullptr;
+  if (class_attr_getnames(c, &n, &names) != KERR_NONE || !names) return KERR_NONE;
+  for (long i = 0; i < n; ++i) class_attr_prototype_cb(class_attr_get(c, names[i]), c);
+  sysmem_freeptr(names);
+  return KERR_NONE;
+}
+
+t_dictionary *class_cloneprototype(t_class *c) {
+  t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
+  t_dictionary *copy = proto ? dictionary_clone(proto) : dictionary_new();
+  if (copy) dictionary_readonly(copy, 1);
+  return copy;
+}
+
+t_zel_err object_attr_getcolor(t_object *x, t_symbol *name, t_jrgba *out) {
+  if (!out) return KERR_GENERIC;
+  long n = 0;
+  t_atom *av = nullptr;
+  t_zel_err err = object_attr_getvalueof(x, name, &n, &av);
+  if (err == KERR_NONE && n != 4) err = KERR_GENERIC;
+  if (err == KERR_NONE) *out = t_jrgba{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+  sysmem_freeptr(av);
+  return err;
+}
+
+t_zel_err object_attr_setcolor(t_object *x, t_symbol *name, const t_jrgba *color) {
+  if (!x || !color) return KERR_GENERIC;
+  t_atom a[4];
+  jrgbatoatoms(color, a);
+  return object_attr_setvalueof(x, name, 4, a);
+}
+
+t_zel_err jrgba_attr_set(t_jrgba *out, long argc, t_atom *argv) {
+  if (!out || argc < 4 || !argv) return KERR_GENERIC;
+  *out = t_jrgba{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
+  return KERR_NONE;
+}
+
+void jrgbatoatoms(const t_jrgba *color, t_atom *out) {
+  if (!color || !out) return;
+  atom_setfloat(out, color->red);
+  atom_setfloat(out + 1, color->green);
+  atom_setfloat(out + 2, color->blue);
+  atom_setfloat(out + 3, color->alpha);
+}
+
+void atomstojrgba(long argc, t_atom *argv, t_jrgba *out) {
+  if (!out) return;
+  double v[4] = {0, 0, 0, 1};
+  for (long i = 0; i < argc && i < 4 && argv; ++i) v[i] = atom_getfloat(argv + i);
+  *out = t_jrgba{v[0], v[1], v[2], v[3]};
+}
+
+void set_jrgba_from_boxcolor_index(long number, t_jrgba *out) {
+  if (!out) return;
+  *out = paletteColor(number >= 1 && number <= 16 ? number - 1 : 0);
+}
+
+long get_boxcolor_index_from_jrgba(const t_jrgba *color) {
+  if (!color) return -1;
+  const uint16_t r = component16(color->red), g = component16(color->green), b = component16(color->blue);
+  for (long i = 0; i < 16; ++i) {
+    const t_jrgba t = paletteColor(i);
+    if (component16(t.red) == r && component16(t.green) == g && component16(t.blue) == b) return i;
+  }
+  return -1;
+}
+
+long jpatcher_is_box_namespace(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  if (!x) return 0;
+  t_symbol *space = x->classnamespace;
+  return !space || space == empty() || space == sym("box") ? 1 : 0;
+}
+
+long jpatcher_wantsquickref(t_object *patcher) {
+  if (jpatcher_is_box_namespace(patcher)) return 1;
+  return patcher && zgetfn(patcher, sym("wantsquickref")) && object_method(patcher, sym("wantsquickref")) ? 1 : 0;
+}
+
+t_object *jbox_get_dragtarget(t_object *box, char flag) {
+  if (!box) return nullptr;
+  if (zgetfn(box, sym("dragtarget")))
+    return static_cast<t_object *>(object_method(box, sym("dragtarget"), (void *)(t_ptr_int)flag));
+  return jbox_getobject(box);
+}
+
+t_atom_long jpatcher_inc_zelsendcontext(void) { return (t_atom_long)(++g_sendContext); }
+
+}  // extern "C"

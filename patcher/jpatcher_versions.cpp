@@ -1,0 +1,129 @@
+// Which version wrote the document being read, the fallback for documents
+// that do not say, the patcher's snapshot methods and the interface font.
+
+#include <cstring>
+#include <string>
+
+#include "patcher/jpatcher_internal.h"
+#include "zel/jpatcher_document.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/defer.h"
+#include "zel/dictionary_access.h"
+#include "zel/interface.h"
+#include "zel/object.h"
+#include "zel/object_register.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/oldstyle.h"
+#include "zel/preferences.h"
+#include "zel/zel_core.h"
+
+namespace zel::patcher {
+namespace {
+
+// The "appversion" of the document being read, else null.
+t_dictionary *readingVersion(bool *reading) {
+  *reading = false;
+  t_object *version = sym("##loader_appversion##")->s_thing;
+  if (version) *reading = true;
+  t_object *doc = sym("#PD")->s_thing;
+  if (!version && doc && !object_isnogood(doc) && object_classname(doc) == sym("dictionary")) {
+    *reading = true;
+    dictionary_getdictionary(reinterpret_cast<t_dictionary *>(doc), sym("appversion"), &version);
+  }
+  return version && !object_isnogood(version) && object_classname(version) == sym("dictionary")
+             ? reinterpret_cast<t_dictionary *>(version)
+             : nullptr;
+}
+
+void setValid(Patcher *x, t_symbol *, short, t_atom *) {
+  if (object_attr_get(&x->ob, sym("snapshotvalid"))) object_attr_setlong(&x->ob, sym("snapshotvalid"), 1);
+}
+
+}  // namespace
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+t_dictionary *jpatcher_fallback_version(void) {
+  t_dictionary *d = dictionary_new();
+  if (!d) return nullptr;
+  dictionary_appendlong(d, sym("major"), 5);
+  dictionary_appendlong(d, sym("minor"), 0);
+  dictionary_appendlong(d, sym("revision"), 0);
+  dictionary_appendsym(d, sym("architecture"), sym("x86"));
+  return d;
+}
+
+long jpatcher_dictionary_version(void) {
+  bool reading = false;
+  t_dictionary *version = readingVersion(&reading);
+  t_atom_long major = 0;
+  if (version && dictionary_getlong(version, sym("major"), &major) == KERR_NONE) return (long)major;
+  // A document without "appversion" counts as the fallback version.
+  if (reading) return 5;
+  return (zelversion() >> 8) & 0xf;
+}
+
+const char *systemfontname(void) {
+  static thread_local std::string text;
+  t_symbol *name = preferences_getsystemfontname();
+  text = name ? name->s_name : "";
+  if (text.find_first_of(" \t\"\\;,{}[]") != std::string::npos) {
+    std::string quoted = "\"";
+    for (char c : text) {
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
+    }
+    text = quoted + "\"";
+  }
+  return text.c_str();
+}
+
+t_symbol *systemfontsym(void) {
+  t_symbol *name = preferences_getsystemfontname();
+  return name ? name : gensym("");
+}
+
+long jpatcher_aftersnapshotrestorefun(t_object *box) {
+  if (!box || object_isnogood(box)) return 0;
+  if (zgetfn(box, sym("aftersnapshotrestore"))) {
+    object_method(box, sym("aftersnapshotrestore"));
+    return 1;
+  }
+  t_object *o = jbox_get_object(box);
+  if (o && o != box && !object_isnogood(o) && zgetfn(o, sym("aftersnapshotrestore"))) {
+    object_method(o, sym("aftersnapshotrestore"));
+    return 1;
+  }
+  return 0;
+}
+
+t_object *jpatcher_get_snapshotlist(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? x->snapshots : nullptr;
+}
+
+void jpatcher_snapshot_appendtodictionary(t_object *patcher, t_dictionary *d) {
+  Patcher *x = asPatcher(patcher);
+  if (x && d && x->snapshots) neighbours::snapshotlist_appendtodictionary(x->snapshots, d);
+}
+
+void jpatcher_applysnapshotpayload(t_object *patcher, t_dictionary *payload) {
+  Patcher *x = asPatcher(patcher);
+  if (!x) return;
+  (void)payload;  // without a parameter hub there is nothing to restore into
+  object_notify(x, sym("aftersnapshotrestore"), nullptr);
+  eachBox(
+      x,
+      [](Box *b, void *) -> long {
+        jpatcher_aftersnapshotrestorefun(&b->ob);
+        return 0;
+      },
+      nullptr);
+  defer_low(x, zel::asMethod(setValid), nullptr, 0, nullptr);
+}
+
+}  // extern "C"

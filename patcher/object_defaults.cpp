@@ -1,0 +1,183 @@
+// Default values and saved attribute attributes: whether an attribute still
+// holds its default, stripping defaults from a dictionary before it is
+// saved, and writing and reading the changed attribute attributes under
+// "saved_attribute_attributes". Main thread.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "kernel/core/object_attr_internal.h"
+#include "kernel/data/dictionary_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "zel/jpatcher_document.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/dictionary_access.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcher {
+namespace {
+
+struct Atoms {
+  long n = 0;
+  t_atom *av = nullptr;
+  ~Atoms() { sysmem_freeptr(av); }
+};
+
+// Atoms equal in type and value (a long 0 is not the float 0).
+bool sameAtom(const t_atom &a, const t_atom &b) {
+  if (a.a_type != b.a_type) return false;
+  switch (a.a_type) {
+    case atomtype_long:
+      return a.a_w.w_long == b.a_w.w_long;
+    case atomtype_float:
+      return a.a_w.w_float == b.a_w.w_float;
+    case atomtype_sym:
+      return a.a_w.w_sym == b.a_w.w_sym;
+    case atomtype_obj:
+      return a.a_w.w_obj == b.a_w.w_obj;
+    default:
+      return true;
+  }
+}
+
+// The names of x's attributes, sorted.
+std::vector<t_symbol *> sortedNames(t_object *x) {
+  long count = 0;
+  t_symbol **names = nullptr;
+  std::vector<t_symbol *> out;
+  if (object_attr_getnames(x, &count, &names) != KERR_NONE || !names) return out;
+  out.assign(names, names + count);
+  sysmem_freeptr(names);
+  std::sort(out.begin(), out.end(),
+            [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+  return out;
+}
+
+void sortKeysOf(t_dictionary *d) {
+  zel::dictionary::Lock lock(d);
+  linklist_sort(d->order, reinterpret_cast<t_cmpfn>(object_sortdictionary_bykeys_cmpfn));
+}
+
+}  // namespace
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+long object_isdefaultattribute(t_object *x, t_symbol *name) {
+  if (!x || !name || !object_attr_get(x, name)) return 0;
+  if (neighbours::object_attr_isstyleattr(x, name) && neighbours::object_attr_getinherited(x, name)) return 1;
+  t_symbol *alias = object_attr_attr_get(x, name, sym("stylealias")) ? object_attr_attr_getsym(x, name, sym("stylealias"))
+                                                                     : nullptr;
+  if (alias && alias != empty() && neighbours::object_attr_getinherited(x, alias)) return 1;
+  if (object_attr_attr_get(x, name, sym("defaultname"))) return neighbours::defaults_comparevalue(x, name);
+  Atoms def, value;
+  if (!object_attr_attr_get(x, name, sym("default")) ||
+      object_attr_attr_getvalueof(x, name, sym("default"), &def.n, &def.av) != KERR_NONE)
+    return 0;
+  if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
+  if (def.n != value.n) return 0;
+  for (long i = 0; i < def.n; ++i)
+    if (!sameAtom(def.av[i], value.av[i])) return 0;
+  return 1;
+}
+
+void object_removedefaultattributes(t_object *x, t_dictionary *d) {
+  if (!x || !d) return;
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    t_object *inner = nullptr;
+    t_object *attr = object_attr_get(x, keys[i]);
+    if (dictionary_entryisdictionary(d, keys[i]) && attr &&
+        dictionary_getdictionary(d, keys[i], &inner) == KERR_NONE && inner) {
+      auto *sub = reinterpret_cast<t_dictionary *>(inner);
+      long n = 0;
+      t_symbol **subkeys = nullptr;
+      if (dictionary_getkeys_ordered(sub, &n, &subkeys) == KERR_NONE) {
+        for (long k = 0; k < n; ++k)
+          if (object_attr_get(attr, subkeys[k]) && object_isdefaultattribute(attr, subkeys[k]))
+            dictionary_deleteentry(sub, subkeys[k]);
+        dictionary_freekeys(sub, n, subkeys);
+      }
+      if (dictionary_getentrycount(sub) == 0) dictionary_deleteentry(d, keys[i]);
+    } else if (object_isdefaultattribute(x, keys[i])) {
+      dictionary_deleteentry(d, keys[i]);
+    }
+  }
+  dictionary_freekeys(d, count, keys);
+}
+
+void object_appendobjectattributes(t_object *x, t_dictionary *d, t_symbol *flag, long frozen, t_symbol *key) {
+  if (!x || !d || !flag || !key) return;
+  t_dictionary *own = dictionary_new();
+  if (!own) return;
+  for (t_symbol *name : sortedNames(x)) {
+    if (!object_attr_attr_get(x, name, flag) || !object_attr_attr_getlong(x, name, flag)) continue;
+    dictionary_appendattribute_frozen(own, name, name, frozen, x);
+  }
+  object_removedefaultattributes(x, own);
+  if (dictionary_getentrycount(own) == 0) {
+    freeobject(reinterpret_cast<t_object *>(own));
+    return;
+  }
+  sortKeysOf(own);
+  dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(own));
+}
+
+void object_append_saved_attr_attributes(t_object *x, t_dictionary *d) {
+  if (!x || !d) return;
+  t_dictionary *saved = dictionary_new();
+  if (!saved) return;
+  for (t_symbol *name : sortedNames(x)) {
+    if (!object_attr_attr_get(x, name, sym("attr_attr_save")) || !object_attr_attr_getlong(x, name, sym("attr_attr_save")))
+      continue;
+    if (t_object *attr = object_attr_get(x, name)) object_appendobjectattributes(attr, saved, sym("save"), 0, name);
+  }
+  object_removedefaultattributes(x, saved);
+  if (dictionary_getentrycount(saved) == 0) {
+    freeobject(reinterpret_cast<t_object *>(saved));
+    return;
+  }
+  dictionary_appenddictionary(d, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(saved));
+}
+
+long object_process_saved_attr_attributes(t_object *x, t_dictionary *d) {
+  t_object *found = nullptr;
+  if (!x || !d || dictionary_getdictionary(d, sym("saved_attribute_attributes"), &found) != KERR_NONE || !found)
+    return 0;
+  auto *saved = reinterpret_cast<t_dictionary *>(found);
+  neighbours::dynamiccolor_process_saved_attr_attributes(x, saved);
+  long count = 0;
+  t_symbol **names = nullptr;
+  if (dictionary_getkeys_ordered(saved, &count, &names) != KERR_NONE) return 1;
+  for (long i = 0; i < count; ++i) {
+    t_object *inner = nullptr;
+    if (dictionary_getdictionary(saved, names[i], &inner) != KERR_NONE || !inner || !object_attr_get(x, names[i]))
+      continue;
+    // The object's own copy takes the values, never its class's attribute.
+    if (object_attr_enforcelocal(x, names[i]) != KERR_NONE) continue;
+    t_object *attr = object_attr_get(x, names[i]);
+    auto *entries = reinterpret_cast<t_dictionary *>(inner);
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(entries, &n, &keys) != KERR_NONE) continue;
+    for (long k = 0; k < n; ++k) dictionary_getattribute(entries, keys[k], keys[k], attr);
+    dictionary_freekeys(entries, n, keys);
+  }
+  dictionary_freekeys(saved, count, names);
+  return 1;
+}
+
+long object_sortdictionary_bykeys_cmpfn(void *a, void *b) {
+  auto *ea = static_cast<t_dictionary_entry *>(a), *eb = static_cast<t_dictionary_entry *>(b);
+  return jpatcher_string_cmpfn(ea->key->s_name, eb->key->s_name);
+}
+
+}  // extern "C"

@@ -1,0 +1,636 @@
+// Writing patchers (editor flags): the document's key order and omissions,
+// the box dictionaries, "#n" arguments written back, the canonical sort,
+// saving to files, and the loadbang phases and file messages.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/patcher/patcher_test_support.h"
+#include "zel/jpatcher_document.h"
+
+namespace {
+
+using zel::test::PatcherTest;
+
+// The handle's text without the writer's closing zero byte.
+std::string text(t_handle h) {
+  std::string s = h ? std::string(*h, (size_t)sysmem_handlesize(h)) : std::string();
+  while (!s.empty() && s.back() == 0) s.pop_back();
+  return s;
+}
+
+std::string saved(t_object *p) {
+  t_handle h = nullptr;
+  EXPECT_EQ(jpatcher_savetohandle(p, &h), KERR_NONE);
+  std::string s = text(h);
+  if (h) sysmem_freehandle(h);
+  return s;
+}
+
+t_dictionary *written(t_object *p) {
+  t_dictionary *d = dictionary_new();
+  EXPECT_EQ(jpatcher_appendtodictionary(p, d), KERR_NONE);
+  return d;
+}
+
+t_dictionary *sub(t_dictionary *d, const char *key) {
+  t_object *o = nullptr;
+  dictionary_getdictionary(d, gensym(key), &o);
+  return reinterpret_cast<t_dictionary *>(o);
+}
+
+std::vector<std::string> keys(t_dictionary *d) {
+  long n = 0;
+  t_symbol **k = nullptr;
+  dictionary_getkeys_ordered(d, &n, &k);
+  std::vector<std::string> out;
+  for (long i = 0; i < n; ++i) out.push_back(k[i]->s_name);
+  if (k) dictionary_freekeys(d, n, k);
+  return out;
+}
+
+// The entries (under key) of an array of the "patcher" dictionary.
+std::vector<t_dictionary *> entries(t_dictionary *doc, const char *array, const char *key) {
+  t_object *a = nullptr;
+  dictionary_getatomarray(sub(doc, "patcher"), gensym(array), &a);
+  long n = 0;
+  t_atom *av = nullptr;
+  if (a) atomarray_getatoms(reinterpret_cast<t_atomarray *>(a), &n, &av);
+  std::vector<t_dictionary *> out;
+  for (long i = 0; i < n; ++i) out.push_back(sub(reinterpret_cast<t_dictionary *>(atom_getobj(av + i)), key));
+  return out;
+}
+
+std::string symOf(t_dictionary *d, const char *key) {
+  t_symbol *s = nullptr;
+  dictionary_getsym(d, gensym(key), &s);
+  return s ? s->s_name : "";
+}
+
+std::string atomsOf(t_dictionary *d, const char *key) {
+  long n = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(d, gensym(key), &n, &av) != KERR_NONE) return "<none>";
+  char *t = nullptr;
+  long size = 0;
+  atom_gettext(n, av, &size, &t, 0);
+  std::string s = t ? t : "";
+  sysmem_freeptr(t);
+  return s;
+}
+
+t_dictionary *parse(const std::string &t) {
+  t_jsonreader *r = jsonreader_new();
+  t_atom result;
+  atom_setobj(&result, nullptr);
+  jsonreader_parse(r, t.c_str(), &result);
+  jsonreader_free(r);
+  return reinterpret_cast<t_dictionary *>(atom_getobj(&result));
+}
+
+bool heardLine(const zel::test::TestConsole &c, const std::string &part) {
+  for (const auto &l : c.lines())
+    if (l.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string fixture(const char *name) {
+  const char *root = std::getenv("ZEL_TEST_FIXTURES");
+  return readFile(std::string(root ? root : "tests/fixtures") + "/patchers/" + name);
+}
+
+// ---- test classes: a "comment" box with a text field, a "cycle~" that
+// keeps its arguments, and recording loadbang classes ----
+struct TextBox {
+  t_jbox box;
+};
+
+t_class *commentClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "comment", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<TextBox *>(object_alloc(class_findbyname(gensym("box"), gensym("comment"))));
+          if (jbox_new(&x->box.ob, boxflag_textfield, argc, argv) != KERR_NONE) return nullptr;
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](TextBox *x) { jbox_free(&x->box.ob); }), sizeof(TextBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_textfield);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+std::vector<std::string> &heard() {
+  static std::vector<std::string> h;
+  return h;
+}
+
+struct Arguments {
+  t_object ob;
+  std::string args;
+};
+
+t_class *argsClass(const char *name) {
+  t_class *k = class_findbyname(gensym("box"), gensym(name));
+  if (k) return k;
+  k = class_new(
+      name, zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+        auto *x = static_cast<Arguments *>(object_alloc(class_findbyname(gensym("box"), s)));
+        new (&x->args) std::string();
+        char *t = nullptr;
+        long size = 0;
+        if (argc > 0 && atom_gettext(argc, argv, &size, &t, 0) == KERR_NONE && t) x->args = t;
+        sysmem_freeptr(t);
+        outlet_new(x, nullptr);
+        if (s != gensym("cycle~")) outlet_new(x, nullptr);
+        return x;
+      }),
+      zel::asMethod(+[](Arguments *x) { x->args.~basic_string(); }), sizeof(Arguments), nullptr, atomtype_gimme, 0);
+  class_addmethod(k, zel::asMethod(+[](Arguments *x) { heard().push_back(std::string(object_classname(&x->ob)->s_name)); }),
+                  "loadbang", 0);
+  class_addmethod(k, zel::asMethod(+[](Arguments *x) { heard().push_back(std::string("savebang ") + x->args); }),
+                  "savebang", 0);
+  class_register(gensym("box"), k);
+  return k;
+}
+
+class JpatcherWrite : public PatcherTest {
+ protected:
+  void SetUp() override {
+    PatcherTest::SetUp();
+    commentClass();
+    for (const char *n : {"cycle~", "preset", "loadmess", "patcherargs", "other"}) argsClass(n);
+    heard().clear();
+    jpatcher_set_sortpatcherdictonsave(0);
+  }
+  void TearDown() override {
+    jpatcher_set_sortpatcherdictonsave(0);
+    PatcherTest::TearDown();
+  }
+  std::vector<std::string> boxIds(t_dictionary *doc) {
+    std::vector<std::string> ids;
+    for (t_dictionary *b : entries(doc, "boxes", "box")) ids.push_back(symOf(b, "id"));
+    return ids;
+  }
+};
+
+TEST_F(JpatcherWrite, AnEmptyPatcherWritesTheGoldenDocument) {
+  t_object *p = empty();
+  ASSERT_TRUE(p);
+  const std::string doc = saved(p);
+  EXPECT_EQ(doc, fixture("empty_written.json"));
+  for (const char *absent : {"\"openrect\"", "\"title\"", "\"globalpatchername\"", "\"defaultfocusbox\""})
+    EXPECT_EQ(doc.find(absent), std::string::npos) << absent;
+}
+
+TEST_F(JpatcherWrite, TheOpenRectangleChoosesRectOpenrectOrBoth) {
+  struct Row {
+    const char *openrect;
+    bool rect, open;
+  } rows[] = {{"100 100 0 0", true, true}, {"0 0 0 0", true, false}, {"100 100 400 300", false, true}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.openrect);
+    t_object *p = empty();
+    setAtoms(p, "openrect", r.openrect);
+    t_dictionary *d = written(p);
+    t_dictionary *pd = sub(d, "patcher");
+    EXPECT_EQ(dictionary_hasentry(pd, gensym("rect")) != 0, r.rect);
+    EXPECT_EQ(dictionary_hasentry(pd, gensym("openrect")) != 0, r.open);
+    if (r.rect) EXPECT_EQ(atomsOf(pd, "rect"), "0. 0. 640. 480.");
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+}
+
+TEST_F(JpatcherWrite, BoxesAreWrittenFromTheEndOfTheListAndReadBackInTheSameList) {
+  t_object *p = make(doc(box("comment", "a", "obj-a") + "," + box("comment", "b", "obj-b") + "," +
+                         box("comment", "c", "obj-c")));
+  ASSERT_TRUE(p);
+  auto listed = [](t_object *patcher) {
+    std::vector<std::string> ids;
+    for (long i = 0; auto *b = static_cast<t_object *>(linklist_getindex(rec(patcher)->boxes, i)); ++i)
+      ids.push_back(zel::test::nameOfBox(b));
+    return ids;
+  };
+  const std::vector<std::string> before = listed(p);
+  t_dictionary *d = written(p);
+  std::vector<std::string> ids = boxIds(d);
+  std::vector<std::string> reversed(before.rbegin(), before.rend());
+  EXPECT_EQ(ids, reversed) << "the last box of the list is written first";
+  const std::string text = saved(p);
+  t_object *again = make(text);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(listed(again), before);
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, ABoxThatWritesNothingIsLeftOut) {
+  t_object *p = make(doc(box("comment", "a", "obj-1") + "," + box("comment", "b", "obj-2")));
+  t_object *mute = jpatcher_getboxfromid(p, gensym("obj-1"));
+  object_addmethod(mute, zel::asMethod(+[](t_object *, t_dictionary *) {}), "appendtodictionary", atomtype_cant, 0);
+  t_dictionary *d = written(p);
+  EXPECT_EQ(boxIds(d), std::vector<std::string>{"obj-2"});
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, AppversionAndClassnamespace) {
+  t_dictionary *d = written(empty());
+  t_dictionary *pd = sub(d, "patcher");
+  t_dictionary *v = sub(pd, "appversion");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(keys(v), (std::vector<std::string>{"major", "minor", "revision", "architecture", "modernui"}));
+  EXPECT_EQ(atomsOf(v, "major") + " " + atomsOf(v, "minor") + " " + atomsOf(v, "revision"), "8 6 0");
+  EXPECT_EQ(symOf(v, "architecture"), "x64");
+  EXPECT_EQ(symOf(pd, "classnamespace"), "box");
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, SortingOrdersCordsAndBoxKeysButNotThePatcherKeys) {
+  const std::string boxes = box("other", "", "obj-1", R"(,"text":"other")") + "," +
+                            box("newobj", "other", "obj-2") + "," + box("newobj", "other", "obj-10") + "," +
+                            R"({"box":{"zelclass":"newobj","id":"obj-3","text":"testsub","patcher":{"boxes":[)" +
+                            box("comment", "x", "obj-1") + "]}}}";
+  const std::string lines =
+      R"({"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},)"
+      R"({"patchline":{"source":["obj-1",1],"destination":["obj-2",0]}},)"
+      R"({"patchline":{"source":["obj-10",0],"destination":["obj-2",0]}},)"
+      R"({"patchline":{"source":["obj-2",0],"destination":["obj-10",0]}})";
+  t_object *p = make(R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}");
+  ASSERT_TRUE(p);
+  for (long sort : {0, 1}) {
+    SCOPED_TRACE(sort);
+    jpatcher_set_sortpatcherdictonsave(sort);
+    t_dictionary *d = nullptr;
+    const std::string t = saved(p);
+    d = parse(t);
+    ASSERT_TRUE(d);
+    std::vector<std::string> order;
+    for (t_dictionary *l : entries(d, "lines", "patchline"))
+      order.push_back(atomsOf(l, "source") + ">" + atomsOf(l, "destination"));
+    if (sort) {
+      EXPECT_EQ(order, (std::vector<std::string>{"obj-1 1>obj-2 0", "obj-1 0>obj-2 0", "obj-10 0>obj-2 0",
+                                                 "obj-2 0>obj-10 0"}));
+      for (t_dictionary *b : entries(d, "boxes", "box")) {
+        std::vector<std::string> k = keys(b), s = k;
+        std::sort(s.begin(), s.end());
+        EXPECT_EQ(k, s);
+        if (t_dictionary *inner = sub(b, "patcher")) {
+          std::vector<std::string> ik = keys(entries(b, "boxes", "box").at(0)), is = ik;
+          std::sort(is.begin(), is.end());
+          EXPECT_EQ(ik, is) << "a subpatcher is sorted too";
+          (void)inner;
+        }
+      }
+      EXPECT_EQ(keys(sub(d, "patcher")).at(0), "fileversion") << "the patcher keys keep the writer's order";
+    } else {
+      t_dictionary *w = written(p);
+      std::vector<std::string> plain;
+      for (t_dictionary *l : entries(w, "lines", "patchline"))
+        plain.push_back(atomsOf(l, "source") + ">" + atomsOf(l, "destination"));
+      EXPECT_EQ(order, plain);
+      EXPECT_EQ(keys(entries(d, "boxes", "box").at(0)).at(0), "zelclass");
+      freeobject(reinterpret_cast<t_object *>(w));
+    }
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+}
+
+TEST_F(JpatcherWrite, TheComparisonsFollowByteOrderWithPrefixesFirst) {
+  struct Row {
+    const char *a, *b;
+    long before;
+  } rows[] = {{"obj-10", "obj-2", 1}, {"obj-2", "obj-10", 0}, {"ab", "abc", 1}, {"abc", "ab", 0}, {"x", "x", 1}};
+  for (const Row &r : rows) EXPECT_EQ(jpatcher_string_cmpfn(r.a, r.b), r.before) << r.a << " " << r.b;
+}
+
+TEST_F(JpatcherWrite, ACommentBoxWritesItsClassTextAndSavedAttributes) {
+  t_object *p = make(doc(R"({"box":{"zelclass":"comment","text":"hello","id":"obj-1",)"
+                         R"("patching_rect":[100,50,80,20]}})"));
+  t_dictionary *d = written(p);
+  std::vector<t_dictionary *> b = entries(d, "boxes", "box");
+  ASSERT_EQ(b.size(), 1u);
+  std::vector<std::string> k = keys(b[0]);
+  ASSERT_GE(k.size(), 3u);
+  EXPECT_EQ(k[0], "zelclass");
+  EXPECT_EQ(k[1], "text");
+  EXPECT_EQ(symOf(b[0], "zelclass"), "comment");
+  EXPECT_EQ(symOf(b[0], "text"), "hello");
+  EXPECT_EQ(atomsOf(b[0], "patching_rect"), "100. 50. 80. 20.");
+  EXPECT_EQ(symOf(b[0], "id"), "obj-1");
+  EXPECT_FALSE(dictionary_hasentry(b[0], gensym("hidden"))) << "a default value is not written";
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, ImprintModeWritesDefaultsToo) {
+  t_object *p = make(doc(box("comment", "hello", "obj-1")));
+  object_addattr_parse(p, "imprint", gensym("long"), 0, "1");
+  t_dictionary *d = written(p);
+  t_dictionary *b = entries(d, "boxes", "box").at(0);
+  EXPECT_EQ(atomsOf(b, "hidden"), "0");
+  EXPECT_EQ(atomsOf(sub(d, "patcher"), "imprint"), "1");
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, OutlettypeOfOneOutletIsAnArrayOfOneSymbol) {
+  t_object *p = make(doc(box("newobj", "cycle~", "obj-1")));
+  t_dictionary *d = written(p);
+  t_dictionary *b = entries(d, "boxes", "box").at(0);
+  EXPECT_EQ(atomsOf(b, "numoutlets"), "1");
+  EXPECT_TRUE(dictionary_entryisatomarray(b, gensym("outlettype")));
+  t_object *types = nullptr;
+  dictionary_getatomarray(b, gensym("outlettype"), &types);
+  EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(types)), 1);
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, PoundArgumentsAreReplacedOnReadAndWrittenBack) {
+  t_object *outer = make(R"({"patcher":{"boxes":[{"box":{"zelclass":"newobj","text":"p","id":"obj-9",)"
+                         R"("patcher":{"arguments":[1001,440,"courier"],"boxes":[)"
+                         R"({"box":{"zelclass":"newobj","text":"cycle~ #1","id":"obj-1"}},)"
+                         R"({"box":{"zelclass":"comment","text":"x","id":"obj-2","fontname":"#2"}}]}}}]}})");
+  ASSERT_TRUE(outer);
+  t_object *p = objectOf(outer, "obj-9");
+  ASSERT_TRUE(zel::patcher::asPatcher(p));
+  auto *held = reinterpret_cast<Arguments *>(objectOf(p, "obj-1"));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->args, "440");
+  t_object *comment = jpatcher_getboxfromid(p, gensym("obj-2"));
+  EXPECT_EQ(object_attr_getsym(comment, gensym("fontname")), gensym("courier"));
+  t_dictionary *d = written(p);
+  std::vector<t_dictionary *> b = entries(d, "boxes", "box");
+  ASSERT_EQ(b.size(), 2u);
+  for (t_dictionary *e : b) {
+    if (symOf(e, "id") == "obj-1") EXPECT_EQ(symOf(e, "text"), "cycle~ #1");
+    if (symOf(e, "id") == "obj-2") {
+      EXPECT_EQ(symOf(e, "fontname"), "#2");
+      EXPECT_FALSE(dictionary_hasentry(e, gensym("frozen_box_attributes")));
+    }
+  }
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, APlaceholderWritesBackItsClassAndCustomKeys) {
+  t_object *p = make(doc(R"({"box":{"zelclass":"foo","id":"obj-1","patching_rect":[1,2,30,40],)"
+                         R"("custom":"value","level":7}})"));
+  ASSERT_TRUE(p);
+  t_dictionary *d = written(p);
+  t_dictionary *b = entries(d, "boxes", "box").at(0);
+  EXPECT_EQ(symOf(b, "zelclass"), "foo");
+  EXPECT_EQ(symOf(b, "custom"), "value");
+  EXPECT_EQ(atomsOf(b, "level"), "7");
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(JpatcherWrite, SavebangReachesSubpatchersFirst) {
+  t_object *p = make(doc(box("newobj", "other outer", "obj-1") + "," +
+                         R"({"box":{"zelclass":"newobj","id":"obj-2","text":"p","patcher":{"boxes":[)" +
+                         box("newobj", "other inner", "obj-1") + "]}}}"));
+  ASSERT_TRUE(p);
+  saved(p);
+  EXPECT_EQ(heard(), (std::vector<std::string>{"savebang inner", "savebang outer"}));
+}
+
+// ---- files ----
+class JpatcherSaveFile : public JpatcherWrite {
+ protected:
+  zel::test::TempFolder folder_;
+  short path() {
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    path_frompathname(folder_.path().c_str(), &path, name);
+    return path;
+  }
+};
+
+TEST_F(JpatcherSaveFile, SavingWritesTheDocumentAndTakesTheFile) {
+  const short folder = path();
+  ASSERT_NE(folder, 0);
+  t_object *p = make(doc(box("comment", "hello", "obj-1")));
+  EXPECT_EQ(jpatcher_saveto(p, nullptr, "saved.zelpat", folder, 0), KERR_NONE);
+  const std::string bytes = readFile(folder_.path() + "/saved.zelpat");
+  EXPECT_EQ(bytes, saved(p));
+  EXPECT_EQ(jpatcher_get_name(p), gensym("saved"));
+  EXPECT_EQ(jpatcher_get_filename(p), gensym("saved.zelpat"));
+  char help[256];
+  jpatcher_helpname(p, help);
+  EXPECT_STREQ(help, "saved");
+  char full[MAX_PATH_CHARS];
+  ASSERT_EQ(path_topathname(folder, "saved.zelpat", full), 0);
+  EXPECT_STREQ(jpatcher_getfilepath(p)->s_name, full);
+  EXPECT_NE(std::string(full).find(folder_.path() + "/saved.zelpat"), std::string::npos);
+}
+
+TEST_F(JpatcherSaveFile, AFailedWriteKeepsTheOldFileAndTheIdentity) {
+  const short folder = path();
+  t_object *p = make(doc(box("comment", "hello", "obj-1")));
+  {
+    std::ofstream(folder_.path() + "/old.zelpat") << "old bytes";
+  }
+  // A name that climbs out of its folder cannot be written.
+  EXPECT_NE(jpatcher_saveto(p, nullptr, "../x/../../nowhere/old.zelpat", folder, 0), KERR_NONE);
+  EXPECT_TRUE(heardLine(console_, "jpatcher_saveto: error"));
+  EXPECT_EQ(readFile(folder_.path() + "/old.zelpat"), "old bytes");
+  EXPECT_EQ(jpatcher_get_filename(p), gensym(""));
+}
+
+TEST_F(JpatcherSaveFile, TheHelloExampleSavesAsTheDocumentItLoadsFrom) {
+  const char *root = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string source = readFile(std::string(root ? root : "fixtures") + "/../../examples/hello.zelpat");
+  ASSERT_FALSE(source.empty());
+  t_object *p = make(source);
+  ASSERT_TRUE(p);
+  const short folder = path();
+  ASSERT_EQ(jpatcher_saveto(p, nullptr, "hello.zelpat", folder, 0), KERR_NONE);
+  const std::string bytes = readFile(folder_.path() + "/hello.zelpat");
+  EXPECT_EQ(bytes, saved(p));
+  EXPECT_EQ(bytes.rfind("{\n\t\"patcher\" : \t{\n\t\t\"fileversion\" : 1,\n", 0), 0u) << bytes;
+  t_dictionary *a = parse(source), *b = parse(bytes);
+  ASSERT_TRUE(a && b);
+  auto summary = [](t_dictionary *doc) {
+    std::vector<std::string> out;
+    for (t_dictionary *e : entries(doc, "boxes", "box")) out.push_back(symOf(e, "id") + " " + symOf(e, "text"));
+    std::sort(out.begin(), out.end());
+    std::vector<std::string> cords;
+    for (t_dictionary *l : entries(doc, "lines", "patchline"))
+      cords.push_back(atomsOf(l, "source") + ">" + atomsOf(l, "destination"));
+    std::sort(cords.begin(), cords.end());
+    out.insert(out.end(), cords.begin(), cords.end());
+    return out;
+  };
+  EXPECT_EQ(summary(b), summary(a));
+  freeobject(reinterpret_cast<t_object *>(a));
+  freeobject(reinterpret_cast<t_object *>(b));
+}
+
+// A stand-in application object and project for device documents.
+struct Recorder {
+  t_object ob;
+  t_symbol *tzdvtype;
+};
+
+t_class *recorderClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("testrecorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Recorder *, t_symbol *s, long argc, t_atom *argv) {
+                      char *t = nullptr;
+                      long size = 0;
+                      atom_gettext(argc, argv, &size, &t, 0);
+                      heard().push_back(std::string(s->s_name) + " " + (t ? t : ""));
+                      sysmem_freeptr(t);
+                    }),
+                    "maketzdv", atomtype_gimme, 0);
+    class_addattr(k, attr_offset_new("tzdvtype", gensym("symbol"), 0, nullptr, nullptr, offsetof(Recorder, tzdvtype)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(JpatcherSaveFile, ADeviceDocumentAsksTheApplicationToMakeIt) {
+  const short folder = path();
+  auto *app = static_cast<Recorder *>(object_alloc(recorderClass()));
+  auto *project = static_cast<Recorder *>(object_alloc(recorderClass()));
+  project->tzdvtype = gensym("mmmm");
+  t_object *p = make(doc(""));
+  rec(p)->project = &project->ob;
+  object_obex_store(p, gensym("##tzdv##"), &project->ob);
+  EXPECT_EQ(jpatcher_getfiletype(p), gensym("tzdv"));
+  t_object *was = gensym("zel")->s_thing;
+  gensym("zel")->s_thing = &app->ob;
+  heard().clear();
+  EXPECT_EQ(jpatcher_saveto(p, nullptr, "dev.tzdv", folder, 0), KERR_NONE);
+  ASSERT_EQ(heard().size(), 1u);
+  EXPECT_EQ(heard()[0].rfind("maketzdv midi dev.tzdv", 0), 0u) << heard()[0];
+  // Frozen without a project that can build: an error, the file as it was.
+  const std::string before = readFile(folder_.path() + "/dev.tzdv");
+  object_obex_store(p, gensym("frozen"), &app->ob);
+  EXPECT_NE(jpatcher_saveto(p, nullptr, "dev.tzdv", folder, 0), KERR_NONE);
+  EXPECT_EQ(readFile(folder_.path() + "/dev.tzdv"), before);
+  EXPECT_TRUE(heardLine(console_, "jpatcher_saveto"));
+  object_obex_chuck(p, gensym("frozen"));
+  object_obex_chuck(p, gensym("##tzdv##"));
+  rec(p)->project = nullptr;
+  gensym("zel")->s_thing = was;
+  freeobject(&app->ob);
+  freeobject(&project->ob);
+}
+
+// ---- loading ----
+struct Client {
+  t_object ob;
+};
+
+t_class *clientClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("testloadclient", nullptr, nullptr, sizeof(Client), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Client *, t_symbol *, t_symbol *msg, void *, void *) -> t_zel_err {
+                      const std::string m = msg->s_name;
+                      if (m.rfind("loadbang_", 0) == 0 || m == "aftersnapshotrestore") heard().push_back(m);
+                      return KERR_NONE;
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(JpatcherWrite, LoadbangRunsItsPhasesOncePerLoad) {
+  t_object *p = make(doc(box("newobj", "loadmess", "obj-1") + "," + box("newobj", "other", "obj-2") + "," +
+                         box("newobj", "preset", "obj-3") + "," + box("newobj", "patcherargs", "obj-4")));
+  ASSERT_TRUE(p);
+  auto *client = static_cast<Client *>(object_alloc(clientClass()));
+  object_attach_byptr(client, p);
+  heard().clear();
+  eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_CODE_LOADBANG, 0, p);
+  object_method(p, gensym("loadbang"));
+  object_method(p, gensym("loadbang"));
+  eventcontext_end();
+  std::vector<std::string> once = heard();
+  ASSERT_EQ(once.size(), 10u);
+  EXPECT_EQ(once[0], "loadbang_start");
+  EXPECT_EQ(once[1], "loadbang_pattr");
+  EXPECT_EQ(once[2], "preset");
+  EXPECT_EQ(once[3], "loadbang_internal");
+  EXPECT_EQ(once[4], "other");
+  EXPECT_EQ(once[5], "loadbang_loadbang");
+  std::vector<std::string> last(once.begin() + 6, once.begin() + 8);
+  std::sort(last.begin(), last.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"loadmess", "patcherargs"}));
+  EXPECT_EQ(once[8], "loadbang_end");
+  EXPECT_EQ(once[9], "aftersnapshotrestore");
+  heard().clear();
+  eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, EVENTCONTEXT_CODE_LOADBANG, 0, p);
+  object_method(p, gensym("loadbang"));
+  eventcontext_end();
+  EXPECT_EQ(heard().size(), 10u) << "a new load runs them again";
+  object_detach_byptr(client, p);
+  freeobject(&client->ob);
+}
+
+TEST_F(JpatcherWrite, ScaleIsClampedToOneToTen) {
+  t_object *p = make(doc(R"({"box":{"zelclass":"comment","text":"a","id":"obj-1","patching_rect":[10,10,100,20]}})"));
+  t_object *b = jpatcher_getboxfromid(p, gensym("obj-1"));
+  object_method_float(p, gensym("scale"), 0.5, nullptr);
+  EXPECT_EQ(rec(p)->scale, 1);
+  EXPECT_EQ(doubles(b, "patching_rect", 4)[2], 100);
+  object_method_float(p, gensym("scale"), 20, nullptr);
+  EXPECT_EQ(rec(p)->scale, 10);
+  EXPECT_EQ(doubles(b, "patching_rect", 4)[2], 1000);
+}
+
+TEST_F(JpatcherWrite, HelpnameOpenoriginalImportedAndListfiles) {
+  t_object *p = empty();
+  char help[256];
+  jpatcher_helpname(p, help);
+  EXPECT_STREQ(help, "patcher");
+  EXPECT_EQ(jpatcher_openoriginal(p), -1);
+  rec(p)->imported = 1;
+  jpatcher_filename(p, "legacy.pat", -1);
+  EXPECT_EQ(rec(p)->sourcefilename, gensym("legacy.pat"));
+  EXPECT_EQ(rec(p)->filename, gensym(""));
+  rec(p)->imported = 0;
+  rec(p)->sourcefilename = gensym("");
+  zel::patcher::neighbours::textwindows().clear();
+  object_method(p, gensym("listfiles"));
+  ASSERT_EQ(zel::patcher::neighbours::textwindows().size(), 1u);
+  const auto &w = zel::patcher::neighbours::textwindows()[0];
+  EXPECT_EQ(w.title, "File List (patcher)") << "an imported patcher has no file name of its own";
+  EXPECT_EQ(w.text.rfind("Externals and subpatcher files for patcher:\n", 0), 0u) << w.text;
+  EXPECT_TRUE(w.clean);
+}
+
+TEST_F(JpatcherWrite, ApplyingASnapshotWithoutAHubStillRunsTheAfterSteps) {
+  t_object *p = make(doc(box("newobj", "other", "obj-1")));
+  auto *client = static_cast<Client *>(object_alloc(clientClass()));
+  object_attach_byptr(client, p);
+  object_addmethod(objectOf(p, "obj-1"), zel::asMethod(+[](t_object *) { heard().push_back("box restored"); }),
+                   "aftersnapshotrestore", 0);
+  heard().clear();
+  jpatcher_applysnapshotpayload(p, nullptr);
+  EXPECT_EQ(heard(), (std::vector<std::string>{"aftersnapshotrestore", "box restored"}));
+  object_detach_byptr(client, p);
+  freeobject(&client->ob);
+}
+
+TEST_F(JpatcherWrite, VersionsOutsideAReadAreTheProgramsOwn) {
+  EXPECT_EQ(jpatcher_dictionary_version(), 8);
+  EXPECT_EQ(jpatcher_dictionary_modernui(nullptr), 1);
+  t_dictionary *v = jpatcher_fallback_version();
+  EXPECT_EQ(keys(v), (std::vector<std::string>{"major", "minor", "revision", "architecture"}));
+  EXPECT_EQ(atomsOf(v, "major"), "5");
+  EXPECT_EQ(symOf(v, "architecture"), "x86");
+  freeobject(reinterpret_cast<t_object *>(v));
+}
+
+}  // namespace
