@@ -119,7 +119,7 @@ void appendText(Box *b, t_dictionary *d) {
     return;
   }
   if (!b->textfield || object_attr_getlong(b->textfield, sym("dontsave"))) return;
-  const char *text = neighbours::textfield_text(b->textfield);
+  const char *text = static_cast<const char *>(object_method(b->textfield, sym("getptr")));
   if (text && *text) dictionary_appendstring(d, sym("text"), text);
   double w = 0, h = 0, m1 = 0, m2 = 0;
   long lines = 0;
