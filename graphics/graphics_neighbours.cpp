@@ -11,7 +11,7 @@
 #include "zel/symbol.h"
 
 extern "C" {
-void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) __attribute__((weak));
+t_zel_err object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) __attribute__((weak));
 void *jcolor_lookup(t_symbol *name) __attribute__((weak));
 long object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv)
     __attribute__((weak));
@@ -25,7 +25,9 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *out) __attribute__((we
 namespace zel::graphics::neighbours {
 
 void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) {
-  if (::object_attr_getfillspec) return ::object_attr_getfillspec(o, attr, out);
+  if (::object_attr_getfillspec) {
+    if (::object_attr_getfillspec(o, attr, out) == KERR_NONE) return;
+  }
   std::memset(out, 0, sizeof *out);
   out->proportion = 0.5;
   out->angle = 270;

@@ -14,19 +14,8 @@
 
 #include "zel/geometry.h"
 #include "zel/dictionary.h"
+#include "zel/style.h"
 #include "zel/zel_types.h"
-
-// A fill description as the patcher keeps it.
-typedef struct _fillspec {
-  long type;       // 0 solid, otherwise a gradient
-  long pointsgiven;
-  t_pt pt1, pt2;   // fractions of the box
-  double angle;    // degrees
-  double proportion;
-  t_jrgba color1, color2;
-  t_jrgba color;   // the solid colour
-  double autogradient;
-} t_fillspec;
 
 // A named theme colour: two colours; bit 0 of flags marks one without a
 // second colour.

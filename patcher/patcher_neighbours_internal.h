@@ -16,7 +16,7 @@
 //                              walkers, unique global names, error bars as
 //                              error lines, the box-by-box document reader,
 //                              the box dictionary pass
-//   styles                     nothing is inherited; fonts by number "Arial"
+//   fonts                      fonts by number "Arial"
 //   text field                 a "textfield" that keeps its text, colour
 //                              and justification; sizes come from the
 //                              interface_textfield table
