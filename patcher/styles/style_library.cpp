@@ -63,7 +63,7 @@ void loadFolder(short path, long factory, long greenroom, int depth) {
 
 std::string systemPath(short path, const char *name) {
   char text[MAX_PATH_CHARS] = "";
-  if (path_toabsolutesystempath(path, name, text) != 0) return {};
+  if (path_toabsoluteplatformpath(path, name, text, 1) != 0) return {};
   return text;
 }
 
