@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/leastforms.h"
+#include "zel/jcolor.h"
 #include "app/startup.h"
 
 namespace {
@@ -65,8 +66,12 @@ void sysmenu_init(void) {}
 
 void interface_init(void) {
   short folder = 0;
-  if (path_sysnameinpath("interfaces", &folder) != 0 || !folder)
+  if (path_sysnameinpath("interfaces", &folder) != 0 || !folder) {
     object_error(nullptr, "no interfaces folder, you are in serious trouble!");
+    return;
+  }
+  jcolor_interface_fromfile("zelcolors.json", folder);
+  jcolor_initthemes(folder);
 }
 
 void recent_add(const char *, short, t_fourcc, long) {}

@@ -10,6 +10,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/jcolor.h"
 #include "zel/style.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -415,6 +416,8 @@ extern "C" {
 void jpatcher_initclass(void) {
   if (g_class) return;
   g_dontshowsubpatchers = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) != 0;
+  jcolor_initclass();
+  jcolorlistener_initclass();
   style_initclass();
   neighbours::initBoxClasses();
   t_class *c = makeClass();

@@ -132,6 +132,17 @@ ZEL_API void jpatcher_styleconflicts_free(void);
 /* Writes "styles": the patcher's own styles, sorted by name. */
 ZEL_API void jpatcher_boxstyles_appendtodictionary(t_object *patcher, struct _dictionary *d);
 
+/* ---- colour attributes that follow theme colours ---- */
+/* 0, or -1 when the class has no such attribute or it is an alias. */
+ZEL_API t_zel_err class_attr_dynamiccolor_init(t_class *c, const char *attrname, long options);
+ZEL_API long object_attr_dynamiccolor_supported(t_object *x, t_symbol *attr);
+ZEL_API long object_attr_dynamiccolor_geton(t_object *x, t_symbol *attr);
+ZEL_API t_symbol *object_attr_dynamiccolor_getname(t_object *x, t_symbol *attr);
+/* Nonzero when the value (one symbol) bound the attribute to a theme colour. */
+ZEL_API long object_attr_dynamiccolor_setsym_setup(t_object *x, t_symbol *attr, long count, t_atom *atoms);
+ZEL_API long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *attr);
+ZEL_API void object_dynamiccolor_postprocess(t_object *x, struct _dictionary *d);
+
 /* ---- the style library ---- */
 ZEL_API void style_restorelibrary(void);
 ZEL_API void style_loadstylesfromfolder(short path, long factory, long greenroom);

@@ -60,8 +60,8 @@ const TableColour kTable[kTableColours] = {
 // ---- the inheritance table ----
 
 void inheritab_free(Inheritab *x) {
-  if (x->flags) hashtab_free(x->flags);
-  if (x->fills) hashtab_free(x->fills);
+  if (x->flags) freeobject(reinterpret_cast<t_object *>(x->flags));
+  if (x->fills) freeobject(reinterpret_cast<t_object *>(x->fills));
   x->flags = x->fills = nullptr;
 }
 
@@ -188,7 +188,7 @@ t_hashtab *patcherTable(t_object *patcher, bool create) {
   if (table || !create) return reinterpret_cast<t_hashtab *>(table);
   t_hashtab *made = hashtab_new(0);
   if (made && object_obex_store(patcher, sym("__styletab__"), reinterpret_cast<t_object *>(made)) != KERR_NONE) {
-    hashtab_free(made);
+    freeobject(reinterpret_cast<t_object *>(made));
     made = nullptr;
   }
   return made;

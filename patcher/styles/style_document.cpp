@@ -16,6 +16,7 @@
 #include "zel/atomarray.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/obex.h"
@@ -362,7 +363,7 @@ void jpatcher_stylecolors_appendtodictionary(t_object *patcher, t_dictionary *d)
   for (int i = 0; i < kTableColours; ++i) {
     t_symbol *name = sym(table[i].name);
     if (!(inheritab_getflags(patcher, name) & 1)) continue;
-    if (neighbours::object_attr_dynamiccolor_equalsdefault(patcher, name)) continue;
+    if (object_attr_dynamiccolor_equalsdefault(patcher, name)) continue;
     double v[4] = {0, 0, 0, 1};
     if (object_attr_getdouble_array(patcher, name, 4, v) != 4) continue;
     appendColour(d, savedKey(name), v);
@@ -406,7 +407,7 @@ void style_defaultcolors_fromdictionary(t_dictionary *d) {
     double *parts[4] = {&c.red, &c.green, &c.blue, &c.alpha};
     for (long k = 0; k < 4 && k < n; ++k) *parts[k] = atom_getfloat(a + k);
     const std::string id = std::string("theme_") + t.name;
-    neighbours::jcolor_newnotify(gensym(id.c_str()), &c, &c, 1, sym(t.label), sym("Zel Theme Colors"),
+    jcolor_newnotify(gensym(id.c_str()), &c, &c, 1, sym(t.label), sym("Zel Theme Colors"),
                                  sym("essential"));
   }
   t_dictionary *fill = dictionary_new();

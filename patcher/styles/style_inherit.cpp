@@ -213,7 +213,7 @@ t_zel_err setStyleAttr(t_object *x, t_object *, long count, t_atom *atoms) {
 void style_setter_defer(t_object *x, t_symbol *name, short count, t_atom *atoms) {
   t_object *attr = object_attr_get(x, name);
   t_dictionary *cloned = singleDictionary(count, atoms);
-  if (attr && !dynamiccolorSetsymSetup(x, name, count, atoms)) {
+  if (attr && !object_attr_dynamiccolor_setsym_setup(x, name, count, atoms)) {
     if (attrAttrFlag(attr, "fill")) {
       object_style_fill_setvalueof(x, name, count, atoms);
     } else if (inheritab_getflags(x, name) & 1) {
@@ -489,7 +489,10 @@ void class_attr_stylemap(t_class *c, const char *attrname, const char *stylename
 void class_addstyleattr(t_class *c) {
   if (!c) return;
   const bool patcher = class_nameget(c) == sym("jpatcher");
-  class_addattr(c, attribute_new("style", sym("symbol"), 0, zel::asMethod(getStyleAttr),
+  // A box applies "style" itself before its other attributes; the box bit
+  // keeps the generic dictionary pass from applying it again afterwards.
+  const long boxBit = class_is_ui(c) ? attrflag_box : 0;
+  class_addattr(c, attribute_new("style", sym("symbol"), boxBit, zel::asMethod(getStyleAttr),
                                  zel::asMethod(setStyleAttr)));
   symAttrAttr(c, "style", "style", "style");
   longAttrAttr(c, "style", "paint", 1);

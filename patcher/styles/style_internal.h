@@ -96,7 +96,4 @@ bool isPatcher(t_object *x);
 // Moves the shared folder's "Packages/Zel/styles" files into the library.
 void migrateSharedStyles(short shared, short library);
 
-// Dynamic colours until the theme-colour work lands.
-long dynamiccolorSetsymSetup(t_object *x, t_symbol *attr, long count, t_atom *atoms);
-
 }  // namespace zel::styles

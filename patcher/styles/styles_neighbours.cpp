@@ -19,18 +19,5 @@ long jpatcher_string_cmpfn(void *a, void *b) {
   return std::strcmp(x->s_name, y->s_name) < 0 ? 1 : 0;
 }
 
-long object_attr_dynamiccolor_setsym_setup(t_object *, t_symbol *, long, t_atom *) { return 0; }
-
-void jcolor_newnotify(t_symbol *, const t_jrgba *, const t_jrgba *, long, t_symbol *, t_symbol *, t_symbol *) {}
-
-long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *) { return 0; }
 
 }  // namespace zel::styles::neighbours
-
-namespace zel::styles {
-
-long dynamiccolorSetsymSetup(t_object *x, t_symbol *attr, long count, t_atom *atoms) {
-  return neighbours::object_attr_dynamiccolor_setsym_setup(x, attr, count, atoms);
-}
-
-}  // namespace zel::styles
