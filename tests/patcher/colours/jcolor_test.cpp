@@ -141,8 +141,9 @@ TEST_F(Colours, CategorisedLabelsPutTheThemeColoursLast) {
   t_dictionary *essential = jcolor_get_categorized_labels(1);
   EXPECT_FALSE(dictionary_hasentry(essential, gensym("Zzz Other")));
   t_object *toolbar = nullptr;
-  if (dictionary_getdictionary(essential, gensym("Toolbar"), &toolbar) == KERR_NONE)
+  if (dictionary_getdictionary(essential, gensym("Toolbar"), &toolbar) == KERR_NONE) {
     EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(toolbar), gensym("C")));
+  }
   freeobject(reinterpret_cast<t_object *>(essential));
 }
 
@@ -227,6 +228,23 @@ TEST_F(Colours, TheInstalledColourFileDefinesTheTable) {
                          "patcher_box_selection", "inspector_background", "jed_background", "browser_background",
                          "clue_text", "local_audiocolor", "theme_bgcolor"})
     EXPECT_NE(jcolor_lookup(gensym(id)), nullptr) << id;
+}
+
+TEST_F(Colours, AHostileThemeChangesOnlyWhatItValidlyNames) {
+  fromJson(R"({"id":"t_keep","oncolor":[0.3,0.3,0.3,1.0]})", 1);
+  TempFolder folder;
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += R"(,{"id":"t_many)" + std::to_string(i) + R"(","oncolor":[1,2,3]})";
+  folder.write("hostile.zeltheme",
+               R"({"colors":[{"oncolor":[1,1,1,1]},{"id":"t_dup","oncolor":[0.1,0.1,0.1,1]},)"
+               R"({"id":"t_dup","oncolor":[0.2,0.2,0.2,1.0]},{"id":"t_str","oncolor":["a","b","c"],"flags":"x"},)"
+               R"({"id":5},"not a colour",7)" +
+                   many + "]}");
+  EXPECT_EQ(jcolor_loadtheme("hostile.zeltheme", folderId(folder.path()), 0), KERR_NONE);
+  expectColour(on("t_keep"), {0.3, 0.3, 0.3, 1});
+  expectColour(on("t_dup"), {0.2, 0.2, 0.2, 1});
+  expectColour(on("t_str"), {0, 0, 0, 1});
+  EXPECT_NE(jcolor_lookup(gensym("t_many2999")), nullptr);
 }
 
 TEST_F(Colours, RecordFunctions) {
