@@ -184,7 +184,7 @@ t_symbol *plainName(t_symbol *key) {
 
 t_hashtab *patcherTable(t_object *patcher, bool create) {
   t_object *table = nullptr;
-  object_obex_lookup(patcher, sym("__styletab__"), &table);
+  object_obex_lookup(patcher, syms().styletab, &table);
   if (table || !create) return reinterpret_cast<t_hashtab *>(table);
   t_hashtab *made = hashtab_new(0);
   if (made && object_obex_store(patcher, sym("__styletab__"), reinterpret_cast<t_object *>(made)) != KERR_NONE) {
@@ -270,7 +270,7 @@ Style *asStyle(t_object *x) {
 Inheritab *inheritabOf(t_object *x, bool create) {
   if (!x) return nullptr;
   t_object *found = nullptr;
-  object_obex_lookup(x, sym("inheritab"), &found);
+  object_obex_lookup(x, syms().inheritab, &found);
   if (found || !create || !g_inheritabClass) return reinterpret_cast<Inheritab *>(found);
   auto *made = static_cast<Inheritab *>(object_alloc(g_inheritabClass));
   if (!made) return nullptr;
@@ -405,10 +405,33 @@ t_zel_err style_getvalueof(t_object *style, t_symbol *key, t_symbol *name, t_sym
 
 t_symbol *style_hash(t_object *context, t_symbol *name) {
   if (!name || !context) return name;
+  // The key is a function of the two pointers alone, so a small cache of
+  // recent keys answers what views ask at every paint without formatting.
+  struct Slot {
+    t_object *context;
+    t_symbol *name;
+    t_symbol *key;
+  };
+  thread_local Slot recent[64] = {};
+  Slot &slot = recent[((reinterpret_cast<uintptr_t>(context) >> 4) ^ (reinterpret_cast<uintptr_t>(name) >> 3)) & 63];
+  if (slot.context == context && slot.name == name) return slot.key;
+  slot = {context, name, hashKey(context, name)};
+  return slot.key;
+}
+
+}  // extern "C"
+
+namespace zel::styles {
+
+t_symbol *hashKey(t_object *context, t_symbol *name) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%p|||", static_cast<void *>(context));
   return gensym((std::string(buf) + name->s_name).c_str());
 }
+
+}  // namespace zel::styles
+
+extern "C" {
 
 t_object *style_context(t_object *x) {
   if (!x || asStyle(x)) return nullptr;

@@ -73,7 +73,7 @@ t_hashtab *classTable(t_object *x, const char *key) {
 t_symbol *styleNameOf(t_object *holder) {
   if (Style *s = asStyle(holder)) return s->parent;
   t_symbol *name = nullptr;
-  object_obex_lookupsym(holder, sym("style"), &name);
+  object_obex_lookupsym(holder, syms().style, &name);
   return name;
 }
 
@@ -91,7 +91,7 @@ t_zel_err produce(t_object *holder, t_object *holderAttr, t_symbol *key, t_symbo
                   long *count, t_atom **atoms) {
   if (asStyle(holder))
     return style_getvalueof(holder, key, name, object_classname(reader), count, atoms, reader);
-  if (attrAttrFlag(holderAttr, "fill")) return object_style_fill_getvalueof(holder, key, count, atoms);
+  if (attrAttrFlag(holderAttr, syms().fill)) return object_style_fill_getvalueof(holder, key, count, atoms);
   return invokeGetter(holder, holderAttr, count, atoms);
 }
 
@@ -259,19 +259,23 @@ void longAttrAttr(t_class *c, const char *attr, const char *which, t_atom_long v
 
 t_symbol *attrNameOf(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
 
-t_symbol *attrAttrSym(t_object *attr, const char *which) {
-  if (!attr || !object_attr_get(attr, sym(which))) return nullptr;
-  t_symbol *s = object_attr_getsym(attr, sym(which));
+t_symbol *attrAttrSym(t_object *attr, t_symbol *which) {
+  if (!attr || !object_attr_get(attr, which)) return nullptr;
+  t_symbol *s = object_attr_getsym(attr, which);
   return s && s != empty() ? s : nullptr;
 }
 
-bool attrAttrFlag(t_object *attr, const char *which) {
-  return attr && object_attr_get(attr, sym(which)) && object_attr_getlong(attr, sym(which)) != 0;
+t_symbol *attrAttrSym(t_object *attr, const char *which) { return attrAttrSym(attr, gensym(which)); }
+
+bool attrAttrFlag(t_object *attr, t_symbol *which) {
+  return attr && object_attr_get(attr, which) && object_attr_getlong(attr, which) != 0;
 }
+
+bool attrAttrFlag(t_object *attr, const char *which) { return attrAttrFlag(attr, gensym(which)); }
 
 method keptGetter(t_object *attr) {
   const Kept k = keptOf(attr);
-  return k.getKept ? k.get : defaultAccessor(attr, "get_default");
+  return k.getKept ? k.get : zel::asMethod(object_method(attr, syms().getdefault));
 }
 
 method keptSetter(t_object *attr, bool *nullKept) {
@@ -378,7 +382,7 @@ t_zel_err object_style_getter(t_object *o, t_object *attr, long *count, t_atom *
   t_symbol *n = attrNameOf(attr);
   t_symbol *k = n;
   if (!(inheritab_getflags(o, n) & 1))
-    if (t_symbol *mapped = attrAttrSym(attr, "stylemap")) k = mapped;
+    if (t_symbol *mapped = attrAttrSym(attr, syms().stylemap)) k = mapped;
   t_object *h = o, *p = o;
   for (int depth = 0; depth < kMaxChain; ++depth) {
     if (t_object *ha = object_attr_get(h, k)) {
@@ -391,7 +395,7 @@ t_zel_err object_style_getter(t_object *o, t_object *attr, long *count, t_atom *
       continue;
     }
     t_object *next = nullptr;
-    const auto r = reinterpret_cast<t_ptr_int>(object_method(p, sym("style_getparent"), o, &next));
+    const auto r = reinterpret_cast<t_ptr_int>(object_method(p, syms().getparent, o, &next));
     if (r) return static_cast<t_zel_err>(r);
     if (!next || next == p) return KERR_GENERIC;
     p = h = next;

@@ -30,6 +30,23 @@ struct Inheritab {
 };
 
 inline t_symbol *sym(const char *text) { return gensym(text); }
+// Pre-made symbols of the read path.
+struct Syms {
+  t_symbol *inheritab = gensym("inheritab");
+  t_symbol *style = gensym("style");
+  t_symbol *stylemap = gensym("stylemap");
+  t_symbol *fill = gensym("fill");
+  t_symbol *getparent = gensym("style_getparent");
+  t_symbol *getdefault = gensym("get_default");
+  t_symbol *styletab = gensym("__styletab__");
+  t_symbol *defaultattr = gensym("defaultattr");
+};
+inline const Syms &syms() {
+  static const Syms s;
+  return s;
+}
+// The text of a patcher table key, "%p|||%s".
+t_symbol *hashKey(t_object *context, t_symbol *name);
 inline t_symbol *empty() { return gensym(""); }
 
 t_class *styleClass();
@@ -63,7 +80,9 @@ void appendColour(t_dictionary *d, t_symbol *key, const double rgba[4]);
 t_symbol *attrNameOf(t_object *attr);
 // The attribute-attribute symbol, or null.
 t_symbol *attrAttrSym(t_object *attr, const char *which);
+t_symbol *attrAttrSym(t_object *attr, t_symbol *which);
 bool attrAttrFlag(t_object *attr, const char *which);
+bool attrAttrFlag(t_object *attr, t_symbol *which);
 // The kept or default accessor of an attribute object.
 method keptGetter(t_object *attr);
 method keptSetter(t_object *attr, bool *nullKept);
