@@ -5,6 +5,7 @@
 #ifndef ZEL_DEFAULTS_H
 #define ZEL_DEFAULTS_H
 
+#include "zel/class.h"
 #include "zel/zel_types.h"
 
 ZEL_BEGIN_DECLS
