@@ -1,0 +1,226 @@
+// The editing surface of one patcher view: a viewport onto a content
+// component of six stacked layers, one view per box and per patch cord, the
+// box and cord selections, zoom, scrolling and the size of the scrollable
+// area, and the model's notifications turned into view updates. It never
+// changes the model itself. Message thread only.
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "patcherview/BoxComponent.h"
+#include "patcherview/PatchlineComponent.h"
+#include "patcherview/PatcherViewParts.h"
+#include "patcherview/ZoomableComponent.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/geometry.h"
+#include "zel/qelem.h"
+
+// Covers the canvas in one colour, catching every click; follows the
+// canvas's size.
+class PatcherComponentDisableScreen : public juce::Component, private juce::ComponentListener {
+ public:
+  PatcherComponentDisableScreen(juce::Component &canvas, juce::Colour colour);
+  ~PatcherComponentDisableScreen() override;
+  void paint(juce::Graphics &g) override { g.fillAll(colour_); }
+  juce::Colour getColour() const { return colour_; }
+
+ private:
+  void componentMovedOrResized(juce::Component &c, bool, bool) override;
+  juce::Component &canvas_;
+  juce::Colour colour_;
+};
+
+class PatcherComponent : public juce::Component,
+                         public DragRecipient,
+                         public juce::DragAndDropContainer,
+                         public juce::TooltipClient,
+                         public juce::ChangeListener {
+ public:
+  static const juce::Identifier PROP_SELECTED;
+  static const juce::Identifier PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT,
+      PROP_START_FONTSIZE, PROP_SELECTED_AT_DRAG_START;
+
+  static int s_boxfadetime;
+  static int s_scrollanimatetime;
+  static long s_boxsnapmargin;
+  static juce::Colour s_assistance_bgcolor, s_assistance_textcolor, s_box_selectioncolor,
+      s_box_activeselectioncolor;
+
+  PatcherComponent(t_object *patcher, t_object *view);
+  ~PatcherComponent() override;
+
+  // ---- members
+  t_object *getPatcher() const { return patcher_; }
+  t_object *getView() const { return view_; }
+  t_object *getController() const { return controller_; }
+  PatcherViewport *getViewport() const { return viewport_.get(); }
+  PatcherContentComponent *getContentComponent() const { return content_.get(); }
+  juce::Component *getBoxLayer() const { return boxLayer_.get(); }
+  juce::Component *getBackgroundLayer() const { return backgroundLayer_.get(); }
+  juce::Component *getCordLayer() const { return cordLayer_.get(); }
+  juce::Component *getHideWhenDraggingLayer() const { return hideWhenDraggingLayer_.get(); }
+  juce::Component *getToolsLayer() const { return toolsLayer_.get(); }
+  juce::Component *getPatchingToolsLayer() const { return patchingToolsLayer_.get(); }
+  PatcherComponentDisableScreen *getDisableScreen() const { return disableScreen_.get(); }
+  PatcherComponentDisableScreen *getFrozenScreen() const { return frozenScreen_.get(); }
+  ZoomController &getZoomController() const { return *zoom_; }
+  double getZoomFactor() const { return zoom_->getZoomFactor(); }
+  bool getLocked() const;
+  bool getPresentation() const;
+  const std::vector<std::unique_ptr<PatcherComponentListener>> &getListeners() const { return listeners_; }
+  void addListener(std::unique_ptr<PatcherComponentListener> l) { listeners_.push_back(std::move(l)); }
+  SelectedComponentSet &getSelectedBoxSet() { return selectedBoxes_; }
+  SelectedComponentSet &getSelectedLineSet() { return selectedLines_; }
+  const std::vector<std::unique_ptr<BoxComponent>> &getBoxViews() const { return boxViews_; }
+  const std::vector<std::unique_ptr<PatchlineComponent>> &getCordViews() const { return cordViews_; }
+  bool isBoundsPending() const { return boundsPending_ != 0; }
+  void setPatcherNotifying(bool on) { patcherNotifying_ = on ? 1 : 0; }
+  void setSuspendBounds(bool on) { suspendBounds_ = on ? 1 : 0; }
+  // Counts the runs of doUpdateBounds that changed or checked the area.
+  int getBoundsUpdateCount() const { return boundsUpdates_; }
+  // Sets the bounds updater: doUpdateBounds(false) runs once on the main
+  // thread.
+  void requestBoundsUpdate();
+
+  BoxComponent *getCurrentEditBox();
+  void setCurrentEditBox(BoxComponent *b) { editBox_ = b; }
+
+  // ---- juce::Component
+  void resized() override;
+  void paint(juce::Graphics &) override {}
+  void paintOverChildren(juce::Graphics &) override {}
+  bool hitTest(int x, int y) override;
+  void mouseMove(const juce::MouseEvent &) override {}
+  void mouseEnter(const juce::MouseEvent &) override {}
+  void mouseExit(const juce::MouseEvent &) override {}
+  void mouseDown(const juce::MouseEvent &e) override { mouseDown(e, nullptr); }
+  void mouseDrag(const juce::MouseEvent &) override {}
+  void mouseUp(const juce::MouseEvent &e) override { mouseUp(e, nullptr); }
+  void mouseDoubleClick(const juce::MouseEvent &) override {}
+  bool keyPressed(const juce::KeyPress &) override { return false; }
+  bool keyStateChanged(bool) override { return false; }
+  // A press on a view of the canvas (or on the canvas itself, view null).
+  void mouseDown(const juce::MouseEvent &e, juce::Component *on);
+  void mouseUp(const juce::MouseEvent &e, juce::Component *on);
+  juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
+
+  // ---- drag recipient, tooltips, animator
+  t_object *getDragReceiver() override { return patcher_; }
+  t_object *getDragReference() override { return view_; }
+  juce::String getTooltip() override { return {}; }
+  void changeListenerCallback(juce::ChangeBroadcaster *source) override;
+
+  // ---- content, bounds, zoom and scrolling
+  void freeCachedImages();
+  void updateVisibilityOfContent(bool animate);
+  void doUpdateBounds(bool force);
+  // False when the factor is refused (0, negative or not finite).
+  bool ZoomTo(double factor);
+  void scrollViewportTo(const t_pt *point, bool animate);
+  void scrollViewportToShow(const t_rect *rect, bool animate);
+
+  // ---- coordinates
+  void worldToCanvas(int x, int y, double &cx, double &cy) const;
+  void screenToCanvas(int x, int y, double &cx, double &cy) const;
+  void canvasToScreen(double cx, double cy, int &x, int &y) const;
+  void componentPositionToCanvas(juce::Component *c, int x, int y, double &cx, double &cy) const;
+
+  // ---- selection, hidden objects, snapshots
+  t_zel_err getSelectedBoxes(long *count, t_atom **atoms, long before = 0, long after = 0);
+  t_zel_err getSelectedLines(long *count, t_atom **atoms);
+  void setSelectedBoxes(long count, t_atom *atoms);
+  void setSelectedLines(long count, t_atom *atoms);
+  void addBoxesToSelection(long count, t_atom *atoms);
+  BoxComponent *boxComponentFromBox(t_object *box) const;
+  PatchlineComponent *lineComponentFromLine(t_object *cord) const;
+  t_zel_err getHiddenBoxes(long *count, t_atom **atoms);
+  t_zel_err getHiddenLines(long *count, t_atom **atoms);
+  t_zel_err setHiddenBoxes(long count, t_atom *atoms);
+  t_zel_err setHiddenLines(long count, t_atom *atoms);
+  bool getAutoLockUnselected(BoxComponent *box);
+  juce::Image createPatcherSnapshot(const t_rect *area, bool selectedOnly, bool noFade);
+  // What a selection change resets.
+  void selectionChanged();
+  void forgetDuplicateOffset() { hasDuplicateOffset_ = false; }
+  bool getPressHandled() const { return pressHandled_; }
+
+  // ---- model notifications (argument: the box or the cord)
+  void boxnotify_newobject(t_object *box);
+  void boxnotify_free(t_object *box);
+  void boxnotify_hidden(t_object *box);
+  void boxnotify_presentation(t_object *box);
+  void boxnotify_presentation_rect(t_object *box);
+  void boxnotify_rect(t_object *box);
+  void boxnotify_zorder(t_object *box);
+  void boxnotify_canhilite(t_object *box);
+  void boxnotify_ignoreclick(t_object *box);
+  void boxnotify_redraw(t_object *box);
+  void boxnotify_redrawcontents(t_object *box);
+  void boxnotify_color(t_object *box);
+  void boxnotify_grabfocus(t_object *box);
+  void boxnotify_inletoutlet(t_object *box);
+  void boxnotify_annotation(t_object *box);
+  void boxnotify_opaque(t_object *box);
+  void boxnotify_useimagebuffer(t_object *box);
+  // The text notifications, by name; false for a name that is none of them.
+  bool boxnotify_text(t_symbol *name, t_object *box);
+  void linenotify_newobject(t_object *cord);
+  void linenotify_hidden(t_object *cord);
+  void linenotify_free(t_object *cord);
+  void linenotify_linechanged(t_object *cord);
+  void linenotify_color(t_object *cord);
+  void linenotify_addwiretap(t_object *cord);
+  void linenotify_removewiretap(t_object *cord);
+  void linenotify_pulsate(t_object *cord);
+  void linenotify_watchpoint_gotmessage(t_object *cord);
+  void patcherviewnotify_mappingenabled(bool enabled, t_symbol *kind, juce::Colour colour);
+  BoxComponent *getLearningFocusBox() const { return learningFocus_; }
+
+  // Called by a box view's destructor.
+  void notifyBoxComponentIsAboutToDie(BoxComponent *b);
+
+ private:
+  void defineStatics();
+  juce::Point<int> viewPosition() const;
+  void setViewPositionOrTarget(juce::Point<int> p);
+  void boxVisibleOrDeselect(BoxComponent *view);
+  void fadeOut(juce::Component &c, bool painted);
+  void eachViewUpdate();
+  static void boundsUpdaterRun(PatcherComponent *x);
+
+  t_object *patcher_;
+  t_object *view_;
+  t_object *controller_ = nullptr;
+  std::unique_ptr<PatcherContentComponent> content_;
+  std::unique_ptr<ZoomController> zoom_;
+  std::unique_ptr<juce::Component> backgroundLayer_, boxLayer_, cordLayer_, toolsLayer_, hideWhenDraggingLayer_,
+      patchingToolsLayer_;
+  std::unique_ptr<PatcherViewport> viewport_;
+  std::unordered_map<t_object *, BoxComponent *> boxViewsByBox_;
+  std::unordered_map<t_object *, PatchlineComponent *> cordViewsByCord_;
+  std::vector<std::unique_ptr<BoxComponent>> boxViews_;
+  std::vector<std::unique_ptr<PatchlineComponent>> cordViews_;
+  SelectedComponentSet selectedBoxes_;
+  SelectedComponentSet selectedLines_;
+  std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;
+  t_sysqelem *boundsUpdater_ = nullptr;
+  char suspendBounds_ = 0;
+  char patcherNotifying_ = 0;
+  char boundsPending_ = 0;
+  char refitBounds_ = 0;
+  std::unique_ptr<PatcherComponentDisableScreen> disableScreen_, frozenScreen_;
+  BoxComponent *editBox_ = nullptr;
+  BoxComponent *learningFocus_ = nullptr;
+  bool hasDuplicateOffset_ = false;
+  bool dragging_ = false;
+  bool pressHandled_ = false;
+  juce::Component::SafePointer<juce::Component> pressed_;
+  juce::Point<int> pressPosition_;
+  juce::ModifierKeys pressMods_;
+  int pressSourceIndex_ = 0;
+  int boundsUpdates_ = 0;
+};

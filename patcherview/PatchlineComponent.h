@@ -1,0 +1,74 @@
+// The view of one patch cord, its badge and its message animation. Its
+// bounds come from the cord's "getbounds" when the cord answers it, else
+// from the cord's end and mid points; its painting and routing come with
+// the cord-drawing issue.
+#pragma once
+
+#include <memory>
+
+#include "patcherview/ZoomableComponent.h"
+
+class PatchlineComponent;
+
+// The badge of a watched or disabled cord, in the patching-tools layer.
+class PatchlineBadgeComponent : public ZoomableComponent {
+ public:
+  explicit PatchlineBadgeComponent(PatchlineComponent &cord);
+  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+  using ZoomableComponent::paint;
+  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
+  void setLastMessageTime(juce::uint32 t) { lastMessage_ = t; }
+  juce::uint32 getLastMessageTime() const { return lastMessage_; }
+
+ private:
+  PatchlineComponent &cord_;
+  juce::uint32 lastMessage_ = 0;
+};
+
+// The pulse shown along a cord.
+class PatchlineMessageAnimation : public juce::Component {
+ public:
+  PatchlineMessageAnimation(PatchlineComponent &cord, PatchlineBadgeComponent *badge) : cord_(cord), badge_(badge) {
+    setInterceptsMouseClicks(false, false);
+  }
+  void triggerBreakpointAnimation() { ++breakpoints_; }
+  void triggerContinueAnimation() { ++continues_; }
+  int getBreakpointCount() const { return breakpoints_; }
+  int getContinueCount() const { return continues_; }
+
+ private:
+  PatchlineComponent &cord_;
+  PatchlineBadgeComponent *badge_;
+  int breakpoints_ = 0, continues_ = 0;
+};
+
+class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadcaster {
+ public:
+  PatchlineComponent(PatcherComponent &canvas, t_object *cord);
+  ~PatchlineComponent() override;
+
+  t_object *getObject() override { return cord_; }
+  t_symbol *getType() override;
+  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+  using ZoomableComponent::paint;
+  void paint(juce::Graphics &g, const juce::AffineTransform &t) override;
+
+  // Whether the cord passes through the rectangle (content pixels relative
+  // to this view), and which segment.
+  bool intersects(const juce::Rectangle<int> &r, int *segment);
+  bool hitTest(int, int) override { return false; }
+
+  void updateBadge();
+  void updatePulsation();
+  void watchpointGotMessage();
+  PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
+  PatchlineMessageAnimation *getMessageAnimation() const { return animation_.get(); }
+
+ private:
+  // The cord's points in canvas coordinates: start, mid points, end.
+  juce::Array<juce::Point<double>> points();
+
+  t_object *cord_;
+  std::unique_ptr<PatchlineBadgeComponent> badge_;
+  std::unique_ptr<PatchlineMessageAnimation> animation_;
+};

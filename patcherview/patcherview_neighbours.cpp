@@ -1,0 +1,131 @@
+// Least forms of the canvas's neighbours; see patcherview_neighbours_internal.h.
+#include "patcherview/patcherview_neighbours_internal.h"
+
+#include <algorithm>
+
+#include "graphics/jgraphics_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "zel/linklist.h"
+#include "zel/atom.h"
+#include "zel/interface.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_names.h"
+#include "zel/object_attr.h"
+#include "zel/parameter.h"
+
+void ParameterMappingOverlay::enableMapping(bool enabled, t_symbol *, juce::Colour) { enabled_ = enabled; }
+
+namespace zel::patcherview::neighbours {
+
+namespace {
+bool g_insideRestore = false;
+}
+
+// least form until i35
+juce::Colour theme_colour(const char *name, juce::Colour fallback) {
+  juce::Colour c = fallback;
+  jcolor_getjucecolor(gensym(name), c);
+  return c;
+}
+
+// least form until i33
+bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect) {
+  auto *b = zel::patcher::asBox(box);
+  if (!b || !rect) return false;
+  const bool presentation = view && object_attr_getlong(view, gensym("presentation")) != 0;
+  const double *r = presentation ? b->presentation_rect : b->patching_rect;
+  *rect = {r[0], r[1], r[2], r[3]};
+  return true;
+}
+
+// least form until i33. The list remembers the element it found last, so a
+// walk from box to box costs one step each.
+t_object *jbox_get_nextobject(t_object *box) {
+  auto *b = zel::patcher::asBox(box);
+  auto *p = b ? zel::patcher::asPatcher(b->patcher) : nullptr;
+  if (!p || !p->boxes) return nullptr;
+  void *next = nullptr;
+  linklist_next(p->boxes, box, &next);
+  return static_cast<t_object *>(next);
+}
+
+std::vector<t_object *> patcher_boxes(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->boxes) return out;
+  linklist_funall(
+      p->boxes, zel::asMethod(+[](t_object *box, std::vector<t_object *> *v) { v->push_back(box); }), &out);
+  return out;
+}
+
+// least form until i28
+t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
+  if (!patcher || !atom) return nullptr;
+  if (atom->a_type == atomtype_sym)
+    if (t_object *named = jpatcher_getnamedbox(patcher, atom_getsym(atom))) return named;
+  return ::jpatcher_boxfromatom(patcher, atom);
+}
+
+// least form until the editing controller. One pass over the patcher's box
+// list, with the view's modes read once: it runs after every gesture.
+namespace {
+struct Span {
+  bool locked, presentation, any;
+  double l, t, r, b;
+};
+void takeBox(t_object *box, Span *s) {
+  auto *b = zel::patcher::asBox(box);
+  if (!b) return;
+  // As jbox_hiddenforview says, without asking the view for each box.
+  if ((b->hidden && s->locked) || (s->presentation && !b->presentation)) return;
+  const double *r = s->presentation ? b->presentation_rect : b->patching_rect;
+  if (!s->any) {
+    s->l = r[0], s->t = r[1], s->r = r[0] + r[2], s->b = r[1] + r[3];
+    s->any = true;
+    return;
+  }
+  s->l = std::min(s->l, r[0]), s->t = std::min(s->t, r[1]);
+  s->r = std::max(s->r, r[0] + r[2]), s->b = std::max(s->b, r[1] + r[3]);
+}
+}  // namespace
+
+long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !out) return -1;
+  Span s{view && object_attr_getlong(view, gensym("locked")) != 0,
+         view && object_attr_getlong(view, gensym("presentation")) != 0, false, 0, 0, 0, 0};
+  if (count > 0 && boxes) {
+    for (long i = 0; i < count; ++i)
+      if (boxes[i].a_type == atomtype_obj) takeBox(static_cast<t_object *>(atom_getobj(&boxes[i])), &s);
+  } else if (p->boxes) {
+    linklist_funall(p->boxes, zel::asMethod(takeBox), &s);
+  }
+  *out = {s.l, s.t, s.r - s.l, s.b - s.t};
+  return 0;
+}
+
+// least form until the editing controller
+bool jboxview_display_containingview(t_object *) { return false; }
+
+// least form until the tool windows
+void colorpanel_notify_selection_changed(PatcherComponent *) {}
+long zelworkspace_inside_restore() { return g_insideRestore ? 1 : 0; }
+void set_inside_restore_for_testing(bool inside) { g_insideRestore = inside; }
+
+// least form until the application's "buffercordstoimage"
+bool buffer_cords_to_image() { return false; }
+
+juce::Colour freeze_colour() {
+  const t_jrgba c = trelo_default_color_rgba(42);
+  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0); };
+  return juce::Colour(byte(c.red), byte(c.green), byte(c.blue), (juce::uint8)100);
+}
+
+t_object *preferences_define(const char *name, const char *type, const char *label, const char *category,
+                             method get, method set) {
+  return interface_preferences_define(name, type, label, "", category, 0, get, set, 0);
+}
+
+}  // namespace zel::patcherview::neighbours
