@@ -8,6 +8,7 @@
 #include "app/interface.h"
 #include "app/leastforms.h"
 #include "app/sysabout.h"
+#include "zel/jcolor.h"
 #include "app/zelobj_internal.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
@@ -105,6 +106,8 @@ void interface_init(void) {
   jmenu_command_setid(gensym("quit"), zel::app::fourcc("quit"));
   jmenu_command_setid(gensym("about"), zel::app::fourcc("abou"));
   jmenu_command_setid(gensym("preferences"), zel::app::fourcc("pref"));
+  jcolor_interface_fromfile("zelcolors.json", folder);
+  jcolor_initthemes(folder);
 }
 
 short interface_process(long id, t_object *window) {

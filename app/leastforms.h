@@ -14,8 +14,6 @@ void zel_patcher_init(void);           // jpatcher_initclass
 void zel_patcher_internals_init(void);  // loadbang_initclass, pvar_initclass
 void fontinfo_init(void);
 void boxcolor_init(void);
-void defaults_startup(void);
-void defaults_shutdown(void);
 void jclue_show(void);
 // Records the box's attribute text and makes no box (answers null) until
 // the patcher can make boxes from text.

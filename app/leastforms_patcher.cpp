@@ -36,8 +36,6 @@ void zel_patcher_internals_init(void) {
 
 void fontinfo_init(void) {}
 void boxcolor_init(void) {}
-void defaults_startup(void) {}
-void defaults_shutdown(void) {}
 void jclue_show(void) {}
 
 t_object *newobject_sprintf(t_object *, const char *format, ...) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/leastforms.h"
+#include "zel/jcolor.h"
 #include "app/startup.h"
 
 namespace {

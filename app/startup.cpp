@@ -24,6 +24,7 @@
 #include "objects/message/internals.h"
 #include "platform/keystate_internal.h"
 #include "tools/console/zelwindow.h"
+#include "zel/defaults.h"
 
 extern "C" {
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "app/zelapp_interfaces.h"
+#include "zel/style.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/interface_defaults.h"
@@ -118,8 +119,8 @@ void zelapp_zelcore_interface::zelwindowcontroller_showstandalone_frominterface(
   zel::console::zelwindowcontroller_showstandalone_frominterface();
 }
 t_zel_err zelapp_zelcore_interface::class_attr_dynamiccolor_init(void *c, const char *attrname, int flags) {
-  return zel::default_zelcore.class_attr_dynamiccolor_init(c, attrname, flags);
+  return ::class_attr_dynamiccolor_init(static_cast<t_class *>(c), attrname, flags);
 }
 void zelapp_zelcore_interface::object_dynamiccolor_postprocess(t_object *x, t_object *d) {
-  zel::default_zelcore.object_dynamiccolor_postprocess(x, d);
+  ::object_dynamiccolor_postprocess(x, reinterpret_cast<t_dictionary *>(d));
 }

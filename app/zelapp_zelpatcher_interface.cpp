@@ -5,6 +5,7 @@
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interface_defaults.h"
 #include "zel/jmouse.h"
+#include "zel/style.h"
 
 t_object *zelapp_zelpatcher_interface::jmouse_getobject() { return ::jmouse_getobject(); }
 void zelapp_zelpatcher_interface::jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) {
@@ -17,7 +18,7 @@ t_zel_err zelapp_zelpatcher_interface::jbox_invalidate_layer(t_object *box, t_ob
   return zel::default_zelpatcher.jbox_invalidate_layer(box, view, layer);
 }
 void zelapp_zelpatcher_interface::fillspec_getfillcolor_atposition(void *fill, double position, void *color) {
-  zel::default_zelpatcher.fillspec_getfillcolor_atposition(fill, position, color);
+  ::fillspec_getfillcolor_atposition(static_cast<const t_fillspec *>(fill), static_cast<t_jrgba *>(color), position);
 }
 void *zelapp_zelpatcher_interface::appbuilder_logfile_forstandalonecopy(const char *name, short path,
                                                                         t_fourcc type) {

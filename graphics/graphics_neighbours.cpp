@@ -11,8 +11,8 @@
 #include "zel/symbol.h"
 
 extern "C" {
-void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) __attribute__((weak));
-void *jcolor_lookup(t_symbol *name) __attribute__((weak));
+t_zel_err object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) __attribute__((weak));
+t_zel_err jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off) __attribute__((weak));
 long object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv)
     __attribute__((weak));
 t_symbol *jbox_get_fontname(t_object *box) __attribute__((weak));
@@ -25,7 +25,9 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *out) __attribute__((we
 namespace zel::graphics::neighbours {
 
 void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) {
-  if (::object_attr_getfillspec) return ::object_attr_getfillspec(o, attr, out);
+  if (::object_attr_getfillspec) {
+    if (::object_attr_getfillspec(o, attr, out) == KERR_NONE) return;
+  }
   std::memset(out, 0, sizeof *out);
   out->proportion = 0.5;
   out->angle = 270;
@@ -34,9 +36,8 @@ void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out) {
   out->color = out->color1 = out->color2 = c;
 }
 
-const t_jcolor_record *jcolor_lookup(t_symbol *name) {
-  if (::jcolor_lookup) return static_cast<const t_jcolor_record *>(::jcolor_lookup(name));
-  return nullptr;
+bool jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off) {
+  return ::jcolor_getcolor && ::jcolor_getcolor(name, on, off) == KERR_NONE;
 }
 
 bool object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv) {

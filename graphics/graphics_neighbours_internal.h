@@ -4,7 +4,6 @@
 // the patcher library defines them, its bodies are taken; until then
 //
 //   fill description       a solid fill of the attribute's rgba value
-//   theme colour look-up   none found
 //   theme colour binding   a symbol is never taken as a theme colour
 //   box font attributes    "fontname", "fontsize" read by attribute name
 //   legacy font number     names no font
@@ -14,34 +13,16 @@
 
 #include "zel/geometry.h"
 #include "zel/dictionary.h"
+#include "zel/style.h"
 #include "zel/zel_types.h"
-
-// A fill description as the patcher keeps it.
-typedef struct _fillspec {
-  long type;       // 0 solid, otherwise a gradient
-  long pointsgiven;
-  t_pt pt1, pt2;   // fractions of the box
-  double angle;    // degrees
-  double proportion;
-  t_jrgba color1, color2;
-  t_jrgba color;   // the solid colour
-  double autogradient;
-} t_fillspec;
-
-// A named theme colour: two colours; bit 0 of flags marks one without a
-// second colour.
-typedef struct _jcolor_record {
-  t_jrgba color;
-  t_jrgba color2;
-  long flags;
-} t_jcolor_record;
 
 namespace zel::graphics::neighbours {
 
 // The object's fill description of the attribute.
 void object_attr_getfillspec(t_object *o, t_symbol *attr, t_fillspec *out);
-// The theme colour of that name, or null.
-const t_jcolor_record *jcolor_lookup(t_symbol *name);
+// The theme colour of that name: false when there is none; off is left
+// as it was for a colour without an off variant.
+bool jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off);
 // True when the value names a theme colour and the attribute now follows it.
 bool object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv);
 // The box's "fontname" (null when it has none) and "fontsize".

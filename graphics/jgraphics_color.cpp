@@ -27,19 +27,16 @@ t_jrgba jrgba_from_juce_color(juce::Colour c) {
 }
 
 void jcolor_getjucecolor(t_symbol *name, juce::Colour &out) {
-  const t_jcolor_record *r = zel::graphics::neighbours::jcolor_lookup(name);
-  if (!r) return;
-  out = juce::Colour((juce::uint8)(r->color.red * 255), (juce::uint8)(r->color.green * 255),
-                     (juce::uint8)(r->color.blue * 255), (float)r->color.alpha);
+  t_jrgba on;
+  if (zel::graphics::neighbours::jcolor_getcolor(name, &on, nullptr)) out = juce_color_from_jrgba(&on);
 }
 
 void jcolor_getjucecolors(t_symbol *name, juce::Colour &first, juce::Colour &second) {
-  const t_jcolor_record *r = zel::graphics::neighbours::jcolor_lookup(name);
-  if (!r) return;
-  jcolor_getjucecolor(name, first);
-  if (r->flags & 1) return;
-  second = juce::Colour((juce::uint8)(r->color2.red * 255), (juce::uint8)(r->color2.green * 255),
-                        (juce::uint8)(r->color2.blue * 255), (float)r->color2.alpha);
+  // A colour without an off variant leaves the off record as it is.
+  t_jrgba on, off = {-1, -1, -1, -1};
+  if (!zel::graphics::neighbours::jcolor_getcolor(name, &on, &off)) return;
+  first = juce_color_from_jrgba(&on);
+  if (off.red >= 0) second = juce_color_from_jrgba(&off);
 }
 
 t_jrgba jgraphics_jrgba_brighter(const t_jrgba *c, double amount) {

@@ -14,6 +14,7 @@
 #include "kernel/core/typedmess_internal.h"
 #include "patcher/jbox_internal.h"
 #include "zel/jpatcher_document.h"
+#include "zel/style.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -377,6 +378,8 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   Sources src;
   if (!findSources(b, argc, argv, src)) return KERR_GENERIC;
   fillDefaults(b, src.patcher, flags);
+  object_style_init(&b->ob);
+  object_attr_style_process(&b->ob, src.d);
   t_atom_long fixwidth = 0, linecount = 0, plinecount = 0;
   t_dictionary *replaced = src.d ? readBoxDictionary(b, src.d) : nullptr;
   if (replaced) src.d = replaced;

@@ -11,6 +11,7 @@
 #include "kernel/core/object_attr_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -83,7 +84,7 @@ void appendOne(Box *b, t_dictionary *d, t_symbol *name, const char *mark, bool i
     if (!attrLong(box, name, "autofrozen")) frozen.push_back(name);
     return;
   }
-  if (!imprint && (object_isdefaultattribute(box, name) || neighbours::object_attr_dynamiccolor_equalsdefault(box, name)))
+  if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))
     return;
   // An outlet's types stay a list even for one outlet.
   if (name == sym("outlettype")) {

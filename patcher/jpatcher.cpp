@@ -10,6 +10,8 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/jcolor.h"
+#include "zel/style.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -206,6 +208,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
 
   if (makeLists(x)) {
     initDefaults(x);
+    jpatcher_initstyle(&x->ob);
     if (creator) x->boxidprefix = asPatcher(creator)->boxidprefix;
     applyPrototype(x, proto, creator);
     const bool topLevelLoad = !creator && opened;
@@ -346,6 +349,9 @@ t_class *makeClass() {
   class_obexoffset_set(c, offsetof(Patcher, obex));
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   addAttributes(c);
+  jpatcher_class_style_init(c);
+  for (const char *n : {"locked_bgcolor", "editing_bgcolor"})
+    class_attr_addattr_format(c, n, "selfsave", sym("long"), 0, "l", (t_atom_long)1);
   class_sticky(c, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
   addQueryMethods(c);
   addWalkMethods(c);
@@ -411,6 +417,9 @@ extern "C" {
 void jpatcher_initclass(void) {
   if (g_class) return;
   g_dontshowsubpatchers = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) != 0;
+  jcolor_initclass();
+  jcolorlistener_initclass();
+  style_initclass();
   neighbours::initBoxClasses();
   t_class *c = makeClass();
   if (!c) return;

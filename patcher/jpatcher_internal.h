@@ -166,6 +166,10 @@ struct Patcher {
   t_atom *argv;
   char visible;
   long boxidslots;  // the id table's slot count, grown with the boxes
+  // The style colours of the default colour table (locked and editing
+  // backgrounds use their own fields above) and the background fill.
+  t_jrgba stylecolors[16];
+  t_jrgba bgfillcolor;
 };
 
 t_class *patcherClass();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/style.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -151,6 +152,8 @@ void jpatcher_notify(Patcher *x, t_symbol *, t_symbol *msg, t_object *sender, vo
     return;
   }
   if (sender == &x->ob) {
+    if (msg == sym("attr_modified") && data && object_attr_isstyleattr(&x->ob, attrName(static_cast<t_object *>(data))))
+      jpatcher_style_attrchanged(&x->ob, attrName(static_cast<t_object *>(data)));
     if (msg == sym("attr_modified") && data && attrName(static_cast<t_object *>(data)) == sym("title"))
       if (t_object *first = jpatcher_get_firstview(&x->ob))
         if (zgetfn(first, sym("commandupdate"))) object_method(first, sym("commandupdate"));

@@ -13,6 +13,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -205,7 +206,7 @@ void appendLater(t_dictionary *d, Patcher *x) {
   appendSnippet(d, x);
   jpatcher_snapshot_appendtodictionary(&x->ob, d);
   zelpatcher_jboxgroup_appendtodictionary(&x->ob, reinterpret_cast<t_object *>(d));
-  neighbours::boxstyles_appendtodictionary(&x->ob, d);
+  jpatcher_boxstyles_appendtodictionary(&x->ob, d);
   interface_jpatcher_toolbarmods_appendtodictionary(&x->ob, reinterpret_cast<t_object *>(d));
   object_append_saved_attr_attributes(&x->ob, d);
 }

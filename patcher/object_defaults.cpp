@@ -10,6 +10,8 @@
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/defaults.h"
+#include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -71,11 +73,11 @@ extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *name) {
   if (!x || !name || !object_attr_get(x, name)) return 0;
-  if (neighbours::object_attr_isstyleattr(x, name) && neighbours::object_attr_getinherited(x, name)) return 1;
+  if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
   t_symbol *alias = object_attr_attr_get(x, name, sym("stylealias")) ? object_attr_attr_getsym(x, name, sym("stylealias"))
                                                                      : nullptr;
-  if (alias && alias != empty() && neighbours::object_attr_getinherited(x, alias)) return 1;
-  if (object_attr_attr_get(x, name, sym("defaultname"))) return neighbours::defaults_comparevalue(x, name);
+  if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
+  if (object_attr_attr_get(x, name, sym("defaultname"))) return defaults_comparevalue(x, name);
   Atoms def, value;
   if (!object_attr_attr_get(x, name, sym("default")) ||
       object_attr_attr_getvalueof(x, name, sym("default"), &def.n, &def.av) != KERR_NONE)

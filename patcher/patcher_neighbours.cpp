@@ -409,30 +409,8 @@ void savebang(t_object *patcher) {
   savebangObjects(x);
 }
 
-// least form until i35
-void boxstyles_appendtodictionary(t_object *, t_dictionary *) {}
-long object_attr_isstyleattr(t_object *, t_symbol *) { return 0; }
-long object_attr_getinherited(t_object *, t_symbol *) { return 0; }
-long object_attr_dynamiccolor_equalsdefault(t_object *, t_symbol *) { return 0; }
+// least form until dynamic colours restore saved attribute attributes
 void dynamiccolor_process_saved_attr_attributes(t_object *, t_dictionary *) {}
-
-// least form until object defaults
-long defaults_comparevalue(t_object *x, t_symbol *name) {
-  long n = 0, m = 0;
-  t_atom *value = nullptr, *def = nullptr;
-  long same = 0;
-  if (object_attr_getvalueof(x, name, &n, &value) == KERR_NONE &&
-      object_attr_attr_getvalueof(x, name, sym("defaultname"), &m, &def) == KERR_NONE && n == m) {
-    same = 1;
-    for (long i = 0; i < n && same; ++i)
-      same = value[i].a_type == def[i].a_type && (value[i].a_type == atomtype_sym
-                                                      ? value[i].a_w.w_sym == def[i].a_w.w_sym
-                                                      : atom_getfloat(value + i) == atom_getfloat(def + i));
-  }
-  sysmem_freeptr(value);
-  sysmem_freeptr(def);
-  return same;
-}
 
 // least form until the snapshot system
 void snapshotlist_setorigin(t_object *list, t_symbol *) {

@@ -13,6 +13,7 @@
 #include "kernel/core/object_attr_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/style.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
@@ -204,7 +205,9 @@ void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d) {
   sysmem_freeptr(names);
 }
 
-void object_attr_setinherited(t_object *, t_symbol *, long) {}
+void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited) {
+  ::object_attr_setinherited(x, attr, inherited, 0);
+}
 
 t_symbol *fontinfo_getname(long) { return sym("Arial"); }
 

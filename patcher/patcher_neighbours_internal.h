@@ -16,7 +16,7 @@
 //                              walkers, unique global names, error bars as
 //                              error lines, the box-by-box document reader,
 //                              the box dictionary pass
-//   styles                     nothing is inherited; fonts by number "Arial"
+//   fonts                      fonts by number "Arial"
 #pragma once
 
 #include <string>
@@ -115,18 +115,8 @@ void savebang(t_object *patcher);
 // boxes holding a subpatcher are left to their own loadbang.
 void loadbangfun(t_object *box, long phase);
 
-// least form until i35
-// No patcher defines styles yet: "styles" is not written, no attribute is a
-// style attribute, none is inherited, no colour follows a theme.
-void boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d);
-long object_attr_isstyleattr(t_object *x, t_symbol *name);
-long object_attr_getinherited(t_object *x, t_symbol *name);
-long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *name);
+// least form until dynamic colours restore saved attribute attributes
 void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
-
-// least form until object defaults
-// A named default compares with the attribute's "default" as any other.
-long defaults_comparevalue(t_object *x, t_symbol *name);
 
 // least form until the snapshot system
 // The list's origin takes the patcher's name; the list writes nothing.

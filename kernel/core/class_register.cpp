@@ -11,6 +11,7 @@
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/object.h"
+#include "zel/zelcore_interface.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -54,6 +55,28 @@ void markParameterClass(t_class *c) {
   t_object *enable = nullptr;
   if (c->attributes) hashtab_lookup(c->attributes, sym("parameter_enable"), &enable);
   if (!enable) c->flags |= CLASS_FLAG_PARAMETER;
+}
+
+// The names of a box class's style-driven attributes, kept in "stylenames".
+void recordStylenames(t_class *c) {
+  if (!c->attributes) return;
+  long n = 0;
+  t_symbol **names = nullptr;
+  hashtab_getkeys(c->attributes, &n, &names);
+  t_hashtab *found = nullptr;
+  for (long i = 0; i < n; ++i) {
+    if (names[i] == sym("style") || names[i] == sym("parentstyle")) continue;
+    t_object *attr = nullptr;
+    if (hashtab_lookup(c->attributes, names[i], &attr) != KERR_NONE || !attr) continue;
+    if (!zelcore_attribute_isstyleattr(attr)) continue;
+    if (!found && !(found = static_cast<t_hashtab *>(class_extra_lookup(c, sym("stylenames"))))) {
+      found = hashtab_new(0);
+      if (!found) break;
+      class_extra_store(c, sym("stylenames"), reinterpret_cast<t_object *>(found));
+    }
+    hashtab_storelong(found, names[i], 1);
+  }
+  sysmem_freeptr(names);
 }
 
 // Registration freezes the tables: from now on they are read without locks.
@@ -108,6 +131,7 @@ t_zel_err class_register(t_symbol *space, t_class *c) {
   if (!space) space = symNobox();
   bool box = space == symBox();
   if (box) markParameterClass(c);
+  if (box) recordStylenames(c);
   freezeTables(c);
   if (!box) return class_doregister(space, c);
   c->flags |= CLASS_FLAG_BOX;

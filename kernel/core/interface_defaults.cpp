@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kernel/core/attr_internal.h"
 #include "kernel/core/console_internal.h"
 #include "kernel/core/post_internal.h"
 #include "kernel/files/loader_internal.h"
@@ -48,7 +49,8 @@ void zero_measures(double *width, double *height, long *lines, double *m1, doubl
 }  // namespace
 
 // DefaultZelcoreInterface
-bool DefaultZelcoreInterface::attribute_isstyleattr(t_object *) { return false; }
+// The style getters are named by the patcher layer; until then none match.
+bool DefaultZelcoreInterface::attribute_isstyleattr(t_object *attr) { return ::attribute_isstyleattr(attr) != 0; }
 t_zel_err DefaultZelcoreInterface::class_buildprototype(void *) { return KERR_NONE; }
 t_object *DefaultZelcoreInterface::class_cloneprototype(void *) { return nullptr; }
 t_zel_err DefaultZelcoreInterface::class_parameter_init(void *) { return KERR_NONE; }

@@ -1,0 +1,29 @@
+// The theme colour record and the tables the colour files share.
+#pragma once
+
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
+#include "zel/hashtab.h"
+#include "zel/jcolor.h"
+#include "zel/object.h"
+#include "zel/style.h"
+#include "zel/symbol.h"
+
+namespace zel::colours {
+
+struct JColor {
+  t_object ob;
+  t_symbol *id;
+  t_jrgba on;
+  t_jrgba off;  // not valid when flag bit 0 (single) is set
+  t_atom_long flags;
+  t_symbol *label;
+  t_symbol *category;
+  t_symbol *visibility;
+};
+
+JColor *asColour(t_object *x);
+// The id table, also the notifier of every change.
+t_hashtab *idTable();
+
+}  // namespace zel::colours

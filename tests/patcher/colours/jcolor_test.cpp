@@ -1,0 +1,268 @@
+// Theme colours: reading colour dictionaries, themes in and out, the
+// announcements, bindings of colour attributes and the categorised labels.
+
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "patcher/colours/jcolor_internal.h"
+#include "tests/patcher/styles/style_support.h"
+#include "zel/jcolor.h"
+#include "zel/path.h"
+
+namespace zel::test {
+namespace {
+
+const auto *const g_env =
+    ::testing::AddGlobalTestEnvironment(new KernelEnvironment(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2));
+
+// A client of the id table that notes every "color_modified".
+struct Ear {
+  t_object ob;
+  std::vector<std::string> *heard;
+};
+
+t_class *earClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("testcolourear", nullptr, nullptr, sizeof(Ear), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Ear *x, t_symbol *, t_symbol *msg, void *, void *data) -> void * {
+                      if (x->heard && msg == gensym("color_modified"))
+                        x->heard->push_back(static_cast<t_symbol *>(data)->s_name);
+                      return nullptr;
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+short folderId(const std::string &text) {
+  short path = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  return path_frompathname(text.c_str(), &path, name) == 0 ? path : 0;
+}
+
+class Colours : public StyleTest {
+ protected:
+  void SetUp() override {
+    StyleTest::SetUp();
+    ear_ = static_cast<Ear *>(object_alloc(earClass()));
+    ear_->heard = &heard_;
+    object_attach_byptr(ear_, gensym("jcolor_id2color")->s_thing);
+  }
+  void TearDown() override {
+    object_detach_byptr(ear_, gensym("jcolor_id2color")->s_thing);
+    freeobject(&ear_->ob);
+    StyleTest::TearDown();
+  }
+  static void fromJson(const std::string &json, long create) {
+    t_dictionary *d = dictFrom(json);
+    jcolor_fromdictionary(d, create);
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+  static std::vector<double> on(const char *id) {
+    t_jrgba c{-1, -1, -1, -1};
+    jcolor_getcolor(gensym(id), &c, nullptr);
+    return {c.red, c.green, c.blue, c.alpha};
+  }
+  Ear *ear_ = nullptr;
+  std::vector<std::string> heard_;
+};
+
+TEST_F(Colours, OncolorForms) {
+  struct Row {
+    const char *value;
+    std::vector<double> want;
+  };
+  const Row rows[] = {
+      {"[255, 128, 0]", {1.0, 128 * 0.00392156862745098, 0, 1}},
+      {"[1.0, 0.5, 0.0, 0.5]", {1.0, 0.5, 0.0, 0.5}},
+      {"[1, 1]", {0, 0, 0, 1}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.value);
+    fromJson(std::string(R"({"id":"t_form","oncolor":)") + r.value + "}", 1);
+    expectColour(on("t_form"), r.want);
+  }
+}
+
+TEST_F(Colours, ASingleColourHasNoOffVariant) {
+  fromJson(R"({"id":"t_single","oncolor":[0.1,0.2,0.3,1.0]})", 1);
+  t_jrgba onc, off{9, 9, 9, 9};
+  ASSERT_EQ(jcolor_getcolor(gensym("t_single"), &onc, &off), KERR_NONE);
+  expectColour({off.red, off.green, off.blue, off.alpha}, {9, 9, 9, 9});
+  const t_jrgba newOn{0.5, 0.5, 0.5, 1}, newOff{0.7, 0.7, 0.7, 1};
+  EXPECT_EQ(jcolor_setcolor(gensym("t_single"), &newOn, &newOff), KERR_NONE);
+  EXPECT_EQ(jcolor_getcolor(gensym("t_single"), nullptr, &off), KERR_NONE);
+  EXPECT_EQ(off.red, 9);
+  expectColour(on("t_single"), {0.5, 0.5, 0.5, 1});
+  EXPECT_EQ(jcolor_getcolor(gensym("t_nosuch"), &onc, &off), KERR_GENERIC);
+  EXPECT_EQ(jcolor_setcolor(gensym("t_nosuch"), &newOn, nullptr), KERR_GENERIC);
+}
+
+TEST_F(Colours, ThemesCreateUnknownIdsHiddenAndAnnounceUpdatesTwice) {
+  fromJson(R"({"id":"t_known","oncolor":[0.1,0.1,0.1,1.0],"label":"Known","category":"Patching",)"
+           R"("visibility":"essential"})",
+           1);
+  heard_.clear();
+  fromJson(R"({"id":"t_known","oncolor":[0.9,0.9,0.9,1.0]})", 0);
+  EXPECT_EQ(heard_, (std::vector<std::string>{"t_known", "t_known"}));
+  expectColour(on("t_known"), {0.9, 0.9, 0.9, 1});
+  fromJson(R"({"id":"t_unknown","oncolor":[0.2,0.2,0.2,1.0],"label":"Unknown","category":"Patching"})", 0);
+  EXPECT_EQ(jcolor_getvisibility(jcolor_lookup(gensym("t_unknown"))), gensym("hidden"));
+  for (long essential : {0L, 1L}) {
+    t_dictionary *labels = jcolor_get_categorized_labels(essential);
+    ASSERT_NE(labels, nullptr);
+    t_object *patching = nullptr;
+    dictionary_getdictionary(labels, gensym("Patching"), &patching);
+    ASSERT_NE(patching, nullptr);
+    EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(patching), gensym("Unknown")));
+    EXPECT_TRUE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(patching), gensym("Known")));
+    freeobject(reinterpret_cast<t_object *>(labels));
+  }
+}
+
+TEST_F(Colours, CategorisedLabelsPutTheThemeColoursLast) {
+  fromJson(R"({"id":"t_a","oncolor":[0,0,0,1],"label":"A","category":"Zel Theme Colors","visibility":"essential"})",
+           1);
+  fromJson(R"({"id":"t_b","oncolor":[0,0,0,1],"label":"B","category":"Zzz Other","visibility":"essential"})", 1);
+  fromJson(R"({"id":"t_c","oncolor":[0,0,0,1],"label":"C","category":"Toolbar","visibility":"normal"})", 1);
+  t_dictionary *all = jcolor_get_categorized_labels(0);
+  long n = 0;
+  t_symbol **keys = nullptr;
+  dictionary_getkeys_ordered(all, &n, &keys);
+  ASSERT_GT(n, 1);
+  EXPECT_EQ(keys[n - 1], gensym("Zel Theme Colors"));
+  EXPECT_TRUE(dictionary_hasentry(all, gensym("Zzz Other")));
+  dictionary_freekeys(all, n, keys);
+  freeobject(reinterpret_cast<t_object *>(all));
+  t_dictionary *essential = jcolor_get_categorized_labels(1);
+  EXPECT_FALSE(dictionary_hasentry(essential, gensym("Zzz Other")));
+  t_object *toolbar = nullptr;
+  if (dictionary_getdictionary(essential, gensym("Toolbar"), &toolbar) == KERR_NONE) {
+    EXPECT_FALSE(dictionary_hasentry(reinterpret_cast<t_dictionary *>(toolbar), gensym("C")));
+  }
+  freeobject(reinterpret_cast<t_object *>(essential));
+}
+
+TEST_F(Colours, ASavedThemeIsSortedAndLoadsBackKeepingFlags) {
+  TempFolder folder;
+  fromJson(R"({"id":"t_z","oncolor":[0.3,0.3,0.3,1.0],"offcolor":[0.1,0.1,0.1,1.0],"flags":8,"visibility":"essential"})",
+           1);
+  fromJson(R"({"id":"t_y","oncolor":[0.4,0.4,0.4,1.0],"label":"Theme Y","category":"Zel Theme Colors"})", 1);
+  ASSERT_EQ(jcolor_savetheme("saved.zeltheme", folderId(folder.path()), 4), KERR_NONE);
+  t_dictionary *d = nullptr;
+  ASSERT_EQ(dictionary_read("saved.zeltheme", folderId(folder.path()), &d), KERR_NONE);
+  t_object *colors = nullptr;
+  ASSERT_EQ(dictionary_getatomarray(d, gensym("colors"), &colors), KERR_NONE);
+  long n = 0;
+  t_atom *a = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(colors), &n, &a);
+  std::string previous;
+  bool sawZ = false;
+  for (long i = 0; i < n; ++i) {
+    auto *e = static_cast<t_dictionary *>(atom_getobj(a + i));
+    t_symbol *id = nullptr;
+    dictionary_getsym(e, gensym("id"), &id);
+    EXPECT_LT(previous, id->s_name);
+    previous = id->s_name;
+    EXPECT_FALSE(dictionary_hasentry(e, gensym("flags")));
+    EXPECT_FALSE(dictionary_hasentry(e, gensym("visibility")));
+    EXPECT_NE(id, gensym("t_y"));
+    sawZ |= id == gensym("t_z");
+  }
+  EXPECT_TRUE(sawZ);
+  freeobject(reinterpret_cast<t_object *>(d));
+  ASSERT_EQ(jcolor_loadtheme("saved.zeltheme", folderId(folder.path()), 0), KERR_NONE);
+  EXPECT_EQ(jcolor_getflags(jcolor_lookup(gensym("t_z"))), 8);
+}
+
+TEST_F(Colours, ThemesAreDiscoveredInOrderWithBackupNames) {
+  TempFolder interfaces;
+  ASSERT_TRUE(std::filesystem::create_directory(interfaces.path() + "/themes"));
+  interfaces.write("themes/default.zeltheme", R"({"colors":[{"id":"t_theme","oncolor":[0.6,0.6,0.6,1.0]}]})");
+  interfaces.write("themes/dark.zeltheme.bak", R"({"colors":[]})");
+  interfaces.write("themes/notes.txt", "");
+  fromJson(R"({"id":"t_theme","oncolor":[0.1,0.1,0.1,1.0]})", 1);
+  jcolor_initthemes(folderId(interfaces.path()));
+  char *names = nullptr;
+  jcolor_theme_getenumstring(&names);
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(names, "dark.zeltheme default");
+  sysmem_freeptr(names);
+  EXPECT_EQ(jcolor_gettheme(), gensym("default"));
+  expectColour(on("t_theme"), {0.6, 0.6, 0.6, 1});
+}
+
+TEST_F(Colours, LinkedAttributesFollowTheirColour) {
+  t_object *p = empty();
+  t_object *b = styled(p);
+  fromJson(R"({"id":"t_link","oncolor":[0.2,0.3,0.4,1.0]})", 1);
+  jcolor_linkcolor(b, gensym("t_link"), gensym("accentcolor"));
+  drain();
+  expectColour(colour(b, "accentcolor"), {0.2, 0.3, 0.4, 1});
+  const t_jrgba next{0.5, 0.6, 0.7, 1};
+  jcolor_setcolor(gensym("t_link"), &next, nullptr);
+  drain();
+  expectColour(colour(b, "accentcolor"), {0.5, 0.6, 0.7, 1});
+  // A binding to a colour that does not exist yet waits for it.
+  jcolor_linkcolor(b, gensym("t_later"), gensym("bgcolor"));
+  const t_jrgba later{0.9, 0.1, 0.1, 1};
+  jcolor_newnotify(gensym("t_later"), &later, nullptr, 1, nullptr, nullptr, nullptr);
+  drain();
+  expectColour(colour(b, "bgcolor"), {0.9, 0.1, 0.1, 1});
+  // Replacing a colour under its id leaves the binding working.
+  const t_jrgba again{0.1, 0.9, 0.1, 1};
+  jcolor_newnotify(gensym("t_later"), &again, nullptr, 1, gensym("Later"), nullptr, nullptr);
+  drain();
+  expectColour(colour(b, "bgcolor"), {0.1, 0.9, 0.1, 1});
+  EXPECT_EQ(jcolor_lookup_label(gensym("Later")), jcolor_lookup(gensym("t_later")));
+}
+
+TEST_F(Colours, TheInstalledColourFileDefinesTheTable) {
+  const std::string interfaces = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+  ASSERT_EQ(jcolor_interface_fromfile("zelcolors.json", folderId(interfaces)), KERR_NONE);
+  for (const char *id : {"patcher_active_tab", "toolbar_background_active", "menu_background", "zelwindow_posttext",
+                         "patcher_box_selection", "inspector_background", "jed_background", "browser_background",
+                         "clue_text", "local_audiocolor", "theme_bgcolor"})
+    EXPECT_NE(jcolor_lookup(gensym(id)), nullptr) << id;
+}
+
+TEST_F(Colours, AHostileThemeChangesOnlyWhatItValidlyNames) {
+  fromJson(R"({"id":"t_keep","oncolor":[0.3,0.3,0.3,1.0]})", 1);
+  TempFolder folder;
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += R"(,{"id":"t_many)" + std::to_string(i) + R"(","oncolor":[1,2,3]})";
+  folder.write("hostile.zeltheme",
+               R"({"colors":[{"oncolor":[1,1,1,1]},{"id":"t_dup","oncolor":[0.1,0.1,0.1,1]},)"
+               R"({"id":"t_dup","oncolor":[0.2,0.2,0.2,1.0]},{"id":"t_str","oncolor":["a","b","c"],"flags":"x"},)"
+               R"({"id":5},"not a colour",7)" +
+                   many + "]}");
+  EXPECT_EQ(jcolor_loadtheme("hostile.zeltheme", folderId(folder.path()), 0), KERR_NONE);
+  expectColour(on("t_keep"), {0.3, 0.3, 0.3, 1});
+  expectColour(on("t_dup"), {0.2, 0.2, 0.2, 1});
+  expectColour(on("t_str"), {0, 0, 0, 1});
+  EXPECT_NE(jcolor_lookup(gensym("t_many2999")), nullptr);
+}
+
+TEST_F(Colours, RecordFunctions) {
+  t_atom a[4];
+  const t_jrgba c{0.1, 0.2, 0.3, 0.4};
+  jrgba_to_atoms(&c, a);
+  t_jrgba back;
+  EXPECT_EQ(atoms_to_jrgba(4, a, &back), KERR_NONE);
+  EXPECT_EQ(jrgba_compare(&c, &back), 1);
+  EXPECT_EQ(atoms_to_jrgba(2, a, &back), KERR_GENERIC);
+  atom_setlong(a, 2);
+  EXPECT_EQ(atoms_to_jrgba(3, a, &back), KERR_NONE);
+  EXPECT_EQ(back.red, 2);
+  EXPECT_EQ(back.alpha, 1);
+  t_jrgba nan{std::nan(""), 0, 0, 0};
+  EXPECT_EQ(jrgba_compare(&nan, &nan), 0);
+  EXPECT_EQ(jrgba_compare(&c, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace zel::test
