@@ -120,7 +120,9 @@ long jpatcher_freebang_traversefn(t_object *patcher, void *) {
 
 void jpatcher_freebang(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
-  if (!x) return;
+  // Closing already: freed from above (the object box marks it), so its
+  // freebang has come or will come from there.
+  if (!x || x->closing) return;
   // A tree freed from above has had (or will have) its freebang from there.
   Patcher *up = asPatcher(parentOf(x));
   for (int i = 0; up && i < kMaxClimb; ++i) {

@@ -60,24 +60,15 @@ void noTransaction(Controller *) {}
 void patcherLoadbang(Patcher *x) {
   static t_atom_long serial = 0;
   x->loadbangserial = ++serial;
-  // Each phase over the whole tree, the patcher's own boxes before its
-  // subpatchers' (a subpatcher's box hears nothing from its parent's phase).
-  for (long phase = 0; phase < 3; ++phase) {
-    t_object *stopped = nullptr;
-    jpatcher_traverse_flags(
-        &x->ob,
-        [](t_object *patcher, void *arg) -> long {
-          eachBox(
-              asPatcher(patcher),
-              [](Box *b, void *phase) -> long {
-                jpatcher_loadbangfun(&b->ob, (long)(t_ptr_int)phase);
-                return 0;
-              },
-              arg);
+  // Subpatchers hear "loadbang" in their own turn of the loader's walk.
+  for (long phase = 0; phase < 3; ++phase)
+    eachBox(
+        x,
+        [](Box *b, void *arg) -> long {
+          jpatcher_loadbangfun(&b->ob, (long)(t_ptr_int)arg);
           return 0;
         },
-        (void *)(t_ptr_int)phase, &stopped, 0);
-  }
+        (void *)(t_ptr_int)phase);
 }
 
 void patcherGetnextloadbang(Patcher *x, t_object **out) {

@@ -131,12 +131,19 @@ t_object *makeHeld(Patcher *p, ObjectBox *x, t_dictionary *d) {
 }
 
 void objectBoxFree(ObjectBox *x) {
-  // The held object goes first, while the box still knows its patcher: a
-  // subpatcher freed with its parent sees the parent closing (no freebang).
   t_object *held = x->box.object;
-  x->box.object = nullptr;
-  if (held && held != &x->box.ob) freeobject(held);
+  // A subpatcher freed while a patcher above it closes is marked closing
+  // too, since its box forgets the patcher first: it sends no freebang.
+  if (Patcher *inner = asPatcher(held)) {
+    Patcher *up = asPatcher(x->box.patcher);
+    for (int i = 0; up && i < 4096 && !inner->closing; ++i) {
+      if (up->closing) inner->closing = 1;
+      up = asPatcher(parentOf(up));
+    }
+  }
   jbox_free(&x->box.ob);
+  x->box.object = nullptr;
+  if (held) freeobject(held);
   if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
   x->saved = nullptr;
 }

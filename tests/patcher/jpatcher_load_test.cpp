@@ -493,6 +493,51 @@ TEST_F(Tree, ParentsAndTopAndContainment) {
   EXPECT_EQ(jpatcher_get_hubholder(V), T) << "no device: the root";
 }
 
+// An owner object that names its patcher's parent.
+struct Owner {
+  t_object ob;
+  t_object *parent;
+};
+
+t_class *ownerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("load_owner", zel::asMethod(+[]() -> void * { return nullptr; }), nullptr, sizeof(Owner),
+                           nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Owner *x) -> void * { return x->parent; }), "parentpatcher", 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Tree, OwnersAndCreatorsNameTheParent) {
+  auto *owner = static_cast<Owner *>(object_alloc(ownerClass()));
+  owner->parent = W;
+  t_object *held = empty();
+  rec(held)->assoc = &owner->ob;
+  EXPECT_EQ(jpatcher_get_parentpatcher(held), W);
+  rec(held)->assoc = nullptr;
+  // Made while R was loading ("#P" bound), with no box or owner.
+  t_object *R = empty();
+  owned_.pop_back();
+  gensym("#P")->s_thing = R;
+  auto *made = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  gensym("#P")->s_thing = nullptr;
+  ASSERT_NE(made, nullptr);
+  owned_.push_back(made);
+  EXPECT_EQ(jpatcher_get_parentpatcher(made), R);
+  freeobject(R);
+  EXPECT_EQ(jpatcher_get_parentpatcher(made), nullptr) << "the creator is forgotten when it goes";
+  freeobject(&owner->ob);
+}
+
+TEST_F(Tree, ThePrototypeForTheNextPatcherIsSwapped) {
+  t_object *table = reinterpret_cast<t_object *>(hashtab_new(0));
+  jpatcher_setnextobexprototype(table);
+  EXPECT_EQ(jpatcher_setnextobexprototype(nullptr), table);
+  freeobject(table);
+}
+
 TEST_F(Tree, TheHubHolderIsTheTopOfTheDevice) {
   t_object *device = empty();
   object_obex_storeflags(U, gensym("##plugdevice##"), device, ownflag_reference);
@@ -554,15 +599,16 @@ TEST_F(Load, FreebangComesOnceFromTheTopAndALoadbangMayDeleteItsBox) {
                              R"(,"varname":"sub","patcher":{"boxes":[)" + box("newobj", "life inner", "obj-1") + "]}") +
                          "," + box("newobj", "life outer", "obj-2") + "," + box("newobj", "life next", "obj-3")));
   ASSERT_NE(p, nullptr);
-  deleteOnLoadbang() = jpatcher_getboxfromid(p, gensym("obj-2"));
+  // The front-most box hears first and deletes itself.
+  deleteOnLoadbang() = jpatcher_getboxfromid(p, gensym("obj-3"));
   lifeLog().clear();
   object_method(p, gensym("loadbang"));
-  EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-2")), nullptr);
-  EXPECT_EQ(lifeLog().size(), 2u) << "both boxes heard, the walk intact" << testing::PrintToString(lifeLog());
+  EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-3")), nullptr);
+  EXPECT_EQ(lifeLog(), (std::vector<std::string>{"next loadbang", "outer loadbang"})) << "the walk intact";
   lifeLog().clear();
   owned_.clear();
   freeobject(p);
-  EXPECT_EQ(lifeLog(), (std::vector<std::string>{"inner freebang", "next freebang"}))
+  EXPECT_EQ(lifeLog(), (std::vector<std::string>{"inner freebang", "outer freebang"}))
       << "the subpatcher freed with its parent sends none of its own";
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/patcher_test_support.h"
 
 namespace {
@@ -33,6 +34,18 @@ TEST_F(JpatcherRuntime, AVisibleDocumentOpensItsWindowUnlessInhibited) {
     for (const std::string &c : zel::patcher::neighbours::calls()) shown = shown || c == "vis";
     EXPECT_EQ(shown, !inhibited);
   }
+}
+
+TEST_F(JpatcherRuntime, LockdownLeavesTheLockAndStillForbidsEditing) {
+  t_object *p = make(doc(box("newobj", "p sub", "obj-1", R"(,"varname":"sub","patcher":{"boxes":[]})")));
+  ASSERT_NE(p, nullptr);
+  t_object *sub = jbox_get_object(jpatcher_getnamedbox(p, gensym("sub")));
+  ASSERT_NE(sub, nullptr);
+  const char before = rec(p)->locked;
+  jpatcher_lockdown(p);
+  EXPECT_EQ(rec(p)->locked, before);
+  EXPECT_EQ(rec(p)->noedit, 1);
+  EXPECT_EQ(rec(sub)->noedit, 1);
 }
 
 }  // namespace
