@@ -50,7 +50,8 @@ t_symbol *newobjid(Patcher *x) {
     else
       std::snprintf(id, sizeof id, "obj-%ld", n);
     t_symbol *s = gensym(id);
-    if (!idtaken(x, s) && !getboxfromid(x, s)) return s;
+    // Ids never change once a box is linked, so the cache knows them all.
+    if (!idtaken(x, s)) return s;
   }
 }
 

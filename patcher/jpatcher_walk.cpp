@@ -177,16 +177,33 @@ long traverseBox(t_object *box, Traversal &t) {
 }
 
 // In document order (front-most box first) over a copy of the list, taking
-// only boxes still in the patcher: a visit may free boxes.
+// only boxes still in the patcher: a visit may free boxes. A box with an id
+// is still there when the id cache still holds it (the cache learns every
+// box as it links and forgets it as it leaves), so the walk stays linear;
+// only a miss searches the list. A freed box is never read.
 long traverseBoxes(Patcher *x, Traversal &t) {
-  std::vector<t_object *> boxes;
-  for (long i = 0; x && x->boxes; ++i) {
-    auto *b = static_cast<t_object *>(linklist_getindex(x->boxes, i));
-    if (!b) break;
-    boxes.push_back(b);
+  struct Entry {
+    t_object *box;
+    t_symbol *id;
+  };
+  std::vector<Entry> boxes;
+  if (x && x->boxes) {
+    boxes.reserve((size_t)linklist_getsize(x->boxes));
+    linklist_funall(
+        x->boxes,
+        reinterpret_cast<method>(+[](t_object *b, std::vector<Entry> *out) {
+          Box *box = asBox(b);
+          out->push_back({b, box && box->id != empty() ? box->id : nullptr});
+        }),
+        &boxes);
   }
-  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it)
-    if (linklist_objptr2index(x->boxes, *it) >= 0 && traverseBox(*it, t)) return 1;
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    t_object *held = nullptr;
+    // A miss (no id, or a cache someone cleared) asks the list itself.
+    const bool present = (it->id && x->boxids && hashtab_lookup(x->boxids, it->id, &held) == 0 && held == it->box) ||
+                         linklist_objptr2index(x->boxes, it->box) >= 0;
+    if (present && traverseBox(it->box, t)) return 1;
+  }
   return 0;
 }
 
