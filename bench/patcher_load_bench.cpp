@@ -1,6 +1,6 @@
 // Patchers from documents: a document of 1,000 or 10,000 object boxes
 // without cords loaded through the kernel loader and freed again (timed
-// apart); a new box id after pasting 10,000 boxes; a box found by its id
+// apart), beside reading the same JSON text alone; a new box id after pasting 10,000 boxes; a box found by its id
 // with a warm cache and an id that no box has.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -81,6 +81,23 @@ void BM_FreeBoxes(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FreeBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The JSON reading alone, for comparison with the whole load.
+void BM_ReadDocumentOnly(benchmark::State &state) {
+  setUp();
+  const std::string text = documentOf(state.range(0));
+  for (auto _ : state) {
+    t_jsonreader *reader = jsonreader_new();
+    t_atom result;
+    atom_setobj(&result, nullptr);
+    jsonreader_parse(reader, text.c_str(), &result);
+    jsonreader_free(reader);
+    state.PauseTiming();
+    freeobject(static_cast<t_object *>(atom_getobj(&result)));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ReadDocumentOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 struct Pasted {
   t_object *patcher = nullptr;
