@@ -6,6 +6,7 @@
 
 #include "app/leastforms.h"
 #include "app/preferences_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 
 #include "kernel/core/interface_defaults.h"
 #include "zel/zel.h"
@@ -152,13 +153,13 @@ void zelapp_jpatchercontroller::jpatchercontroller_autosavesnapshot(t_object *c,
   zel::default_jpatchercontroller.jpatchercontroller_autosavesnapshot(c, x, flag);
 }
 bool zelapp_jpatchercontroller::jpatchercontroller_insidetransaction(t_object *c) {
-  return zel::default_jpatchercontroller.jpatchercontroller_insidetransaction(c);
+  return ::jpatchercontroller_insidetransaction(c) != 0;
 }
 t_zel_err zelapp_jpatchercontroller::jpatchercontroller_wrapper_begin(t_object *c, const char *name) {
-  return zel::default_jpatchercontroller.jpatchercontroller_wrapper_begin(c, name);
+  return ::jpatchercontroller_wrapper_begin(c, name);
 }
 t_zel_err zelapp_jpatchercontroller::jpatchercontroller_wrapper_end(t_object *c, long discard) {
-  return zel::default_jpatchercontroller.jpatchercontroller_wrapper_end(c, discard);
+  return ::jpatchercontroller_wrapper_end(c, discard);
 }
 void zelapp_jpatchercontroller::jpatchercontroller_mapping_state(t_object *c, t_object *d) {
   zel::default_jpatchercontroller.jpatchercontroller_mapping_state(c, d);

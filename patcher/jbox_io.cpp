@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/core/outlet_internal.h"
@@ -17,6 +18,7 @@
 #include "zel/interface.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
+#include "zel/obex.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "patcher/jpatcher_internal.h"
@@ -107,17 +109,39 @@ struct Receiver {
   bool placed;
 };
 
+void place(Receiver &r, Box *b) {
+  r.x += b->patching_rect[0];
+  r.y = b->patching_rect[1];
+  r.placed = true;
+}
+
+// The box of the patcher whose object the receiver's owner is, found
+// without walking: the owner itself, or the box it was made in.
+Box *holderOf(Patcher *p, t_object *owner) {
+  if (!owner || object_isnogood(owner)) return nullptr;
+  Box *b = asBox(owner);
+  if (b && b->patcher == &p->ob) return b;
+  t_object *box = nullptr;
+  if (object_obex_lookup(owner, sym("#B"), &box) != 0 || !box) return nullptr;
+  b = asBox(box);
+  return b && b->patcher == &p->ob && b->object == owner ? b : nullptr;
+}
+
 void placeReceivers(Patcher *p, std::vector<Receiver> &receivers) {
   if (!p) return;
+  bool missing = false;
+  for (Receiver &r : receivers) {
+    if (Box *b = holderOf(p, r.owner))
+      place(r, b);
+    else
+      missing = true;
+  }
+  if (!missing) return;
   eachBox(
       p,
       [](Box *b, void *arg) -> long {
-        for (Receiver &r : *static_cast<std::vector<Receiver> *>(arg)) {
-          if (r.placed || (r.owner != &b->ob && r.owner != b->object)) continue;
-          r.x += b->patching_rect[0];
-          r.y = b->patching_rect[1];
-          r.placed = true;
-        }
+        for (Receiver &r : *static_cast<std::vector<Receiver> *>(arg))
+          if (!r.placed && (r.owner == &b->ob || r.owner == b->object)) place(r, b);
         return 0;
       },
       &receivers);
@@ -129,10 +153,69 @@ bool beats(const Receiver &a, const Receiver &b) {
   return std::trunc(a.y - b.y) >= 1;
 }
 
+// True when no receiver of the list beats one before it. Checked against
+// the earlier receiver most easily beaten: of those with another whole x
+// the one of least x, of those with the same whole x the one of least y.
+bool inOrder(std::vector<Receiver>::const_iterator from, std::vector<Receiver>::const_iterator to) {
+  const Receiver *least = nullptr, *leastOther = nullptr;  // least x; least x of another whole x
+  std::unordered_map<double, const Receiver *> leastY;
+  for (auto it = from; it != to; ++it) {
+    const Receiver &r = *it;
+    if (!std::isfinite(r.x) || !std::isfinite(r.y)) return false;
+    const double whole = std::trunc(r.x) + 0.0;
+    const Receiver *other = least && std::trunc(least->x) != whole ? least : leastOther;
+    if (other && beats(r, *other)) return false;
+    const Receiver *&same = leastY[whole];
+    if (same && beats(r, *same)) return false;
+    if (!same || r.y < same->y) same = &r;
+    if (!least || r.x < least->x) {
+      if (least && std::trunc(least->x) != whole) leastOther = least;
+      least = &r;
+    } else if (std::trunc(least->x) != whole && (!leastOther || r.x < leastOther->x)) {
+      leastOther = &r;
+    }
+  }
+  return true;
+}
+
+// The order the insertion rebuild gives: each receiver, in the current
+// order, goes before the first placed one it beats, else at the end. When
+// all but the first are already in order (a cord just plugged in goes in
+// at the front), each of them beats none placed before it but perhaps the
+// first, so the result is found in one pass.
+std::vector<Receiver> byInsertion(const std::vector<Receiver> &current) {
+  std::vector<Receiver> sorted;
+  sorted.reserve(current.size());
+  if (current.size() > 2 && inOrder(current.begin() + 1, current.end())) {
+    const Receiver &first = current.front();
+    for (auto it = current.begin() + 1; it != current.end(); ++it)
+      if (beats(*it, first)) sorted.push_back(*it);
+    sorted.push_back(first);
+    for (auto it = current.begin() + 1; it != current.end(); ++it)
+      if (!beats(*it, first)) sorted.push_back(*it);
+    return sorted;
+  }
+  for (const Receiver &r : current) {
+    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Receiver &s) { return beats(r, s); });
+    sorted.insert(at, r);
+  }
+  return sorted;
+}
+
+// The patcher's cords in list order, taken in one walk.
+std::vector<Patchline *> cordsOf(Patcher *p) {
+  std::vector<Patchline *> out;
+  if (p && p->lines)
+    linklist_funall(
+        p->lines, asMethod(+[](void *cord, std::vector<Patchline *> *all) {
+          if (Patchline *l = asPatchline(static_cast<t_object *>(cord))) all->push_back(l);
+        }),
+        &out);
+  return out;
+}
+
 void updateCords(Box *b, bool inlets, bool outlets) {
-  Patcher *p = asPatcher(b->patcher);
-  if (!p) return;
-  for (long i = 0; Patchline *l = asPatchline(linklist_getindex(p->lines, i)); ++i) {
+  for (Patchline *l : cordsOf(asPatcher(b->patcher))) {
     if (inlets && l->box2 == &b->ob) jpatchline_updateinletnum(&l->ob, 1);
     if (outlets && l->box1 == &b->ob) jpatchline_updateoutletnum(&l->ob, 1);
   }
@@ -325,7 +408,7 @@ long jbox_io_isconnected(t_object *box, long index, long outlet) {
   Box *b = asBox(box);
   Patcher *p = b ? asPatcher(b->patcher) : nullptr;
   if (!p) return 0;
-  for (long i = 0; Patchline *l = asPatchline(linklist_getindex(p->lines, i)); ++i) {
+  for (Patchline *l : cordsOf(p)) {
     if (outlet && l->box1 == box && l->outletnum == index) return 1;
     if (!outlet && l->box2 == box && l->inletnum == index) return 1;
   }
@@ -366,11 +449,7 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
     }
   }
   placeReceivers(asPatcher(b->patcher), current);
-  std::vector<Receiver> sorted;
-  for (const Receiver &r : current) {
-    auto at = std::find_if(sorted.begin(), sorted.end(), [&](const Receiver &s) { return beats(r, s); });
-    sorted.insert(at, r);
-  }
+  std::vector<Receiver> sorted = byInsertion(current);
   bool same = true;
   {
     zel::outlet::WalkGuard walk;
@@ -381,10 +460,15 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
     }
   }
   if (same) return;
-  // A connection goes in at the front: take them all out and put them back
-  // from the last receiver to the first.
-  for (const Receiver &r : sorted) outlet_rm(o, r.object);
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) outlet_doadd(o, it->object);
+  // A connection goes in at the front: the tail both orders share stays;
+  // the rest comes out (each from the front) and goes back from its last
+  // receiver to its first.
+  size_t keep = 0;
+  while (keep < sorted.size() && current[current.size() - 1 - keep].object == sorted[sorted.size() - 1 - keep].object)
+    ++keep;
+  const size_t moved = sorted.size() - keep;
+  for (size_t i = 0; i < moved; ++i) outlet_rm(o, current[i].object);
+  for (size_t i = moved; i-- > 0;) outlet_doadd(o, sorted[i].object);
 }
 
 void jbox_moveinlet(t_object *box, void *inlet) {

@@ -44,11 +44,26 @@ template <typename Fn>
 void eachCord(Patcher *x, Fn fn) {
   if (!x || !x->lines) return;
   std::vector<Patchline *> all;
-  const long n = (long)linklist_getsize(x->lines);
-  all.reserve((size_t)n);
-  for (long i = 0; i < n; ++i)
-    if (Patchline *l = asPatchline(linklist_getindex(x->lines, i))) all.push_back(l);
+  all.reserve((size_t)linklist_getsize(x->lines));
+  linklist_funall(
+      x->lines, zel::asMethod(+[](void *cord, std::vector<Patchline *> *out) {
+        if (Patchline *l = asPatchline(cord)) out->push_back(l);
+      }),
+      &all);
   for (Patchline *l : all) fn(l);
+}
+
+struct Ends {
+  t_object *source;
+  long outlet;
+  t_object *destination;
+  long inlet;
+};
+
+long sameEnds(void *cord, void *key) {
+  Patchline *l = asPatchline(cord);
+  auto *e = static_cast<Ends *>(key);
+  return l && l->box1 == e->source && l->outletnum == e->outlet && l->box2 == e->destination && l->inletnum == e->inlet;
 }
 
 t_atom *objectAtoms(const std::vector<t_object *> &objects) {
@@ -185,13 +200,10 @@ void jpatcher_unlinkline(t_object *patcher, t_object *cord) {
 t_object *jpatcher_getpatchline(t_object *patcher, t_object *source, long outlet, t_object *destination, long inlet) {
   Patcher *x = asPatcher(patcher);
   if (!x || !x->lines) return nullptr;
-  const long n = (long)linklist_getsize(x->lines);
-  for (long i = 0; i < n; ++i) {
-    Patchline *l = asPatchline(linklist_getindex(x->lines, i));
-    if (l && l->box1 == source && l->outletnum == outlet && l->box2 == destination && l->inletnum == inlet)
-      return &l->ob;
-  }
-  return nullptr;
+  Ends key{source, outlet, destination, inlet};
+  void *found = nullptr;
+  linklist_findfirst(x->lines, &found, sameEnds, &key);
+  return static_cast<t_object *>(found);
 }
 
 long jpatcher_findline(t_object *cord, t_atom *atoms) {

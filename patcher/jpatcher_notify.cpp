@@ -88,22 +88,28 @@ void keepName(Patcher *x, Box *b) {
   if (x->loadbangserial != 0) tellNotifier(sym("varname_set"), b->varname);
 }
 
+// The cords with the box at an end, in cord-list order, in one walk.
+std::vector<Patchline *> cordsOf(Patcher *x, t_object *box) {
+  struct Found {
+    t_object *box;
+    std::vector<Patchline *> cords;
+  } found{box, {}};
+  if (x->lines)
+    linklist_funall(
+        x->lines, asMethod(+[](void *cord, Found *f) {
+          Patchline *l = asPatchline(static_cast<t_object *>(cord));
+          if (l && (l->box1 == f->box || l->box2 == f->box)) f->cords.push_back(l);
+        }),
+        &found);
+  return found.cords;
+}
+
 void freeCordsOf(Patcher *x, t_object *box) {
-  std::vector<t_object *> attached;
-  for (long i = 0; x->lines; ++i) {
-    Patchline *l = asPatchline(static_cast<t_object *>(linklist_getindex(x->lines, i)));
-    if (!l) break;
-    if (l->box1 == box || l->box2 == box) attached.push_back(&l->ob);
-  }
-  for (t_object *l : attached) freeobject(l);
+  for (Patchline *l : cordsOf(x, box)) freeobject(&l->ob);
 }
 
 void updateCordsOf(Patcher *x, t_object *box) {
-  for (long i = 0; x->lines; ++i) {
-    Patchline *l = asPatchline(static_cast<t_object *>(linklist_getindex(x->lines, i)));
-    if (!l) break;
-    refreshCord(l, box, false);
-  }
+  for (Patchline *l : cordsOf(x, box)) refreshCord(l, box, false);
 }
 
 void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {

@@ -148,6 +148,13 @@ bool view_ownswindow(t_object *view) {
 
 // ---- patcher editing ----
 t_object *controller_new(t_object *patcher) {
+  // The editing layer registers the real class at start-up.
+  t_class *real = class_findbyname(sym("nobox"), sym("jpatchercontroller"));
+  if (real && real != g_controllerClass) {
+    t_atom a;
+    atom_setobj(&a, patcher);
+    return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatchercontroller"), 1, &a));
+  }
   if (!g_controllerClass) {
     g_controllerClass = class_new("jpatchercontroller", nullptr, nullptr, sizeof(Controller), nullptr, 0);
     for (const char *name : {"begintransaction", "canceltransaction", "endtransaction"})

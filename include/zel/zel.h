@@ -71,6 +71,7 @@
 #include "zel/jwind.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatchercontroller.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 #include "zel/keycodes.h"

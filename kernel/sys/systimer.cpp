@@ -24,6 +24,9 @@ constexpr double kTakeActionDriftMs = 100.0;
 
 std::atomic<double> g_recorded{0.0};
 std::atomic<double> g_interval{0.0};
+// Test hook: while held, the timer clock reads this time.
+std::atomic<bool> g_held{false};
+std::atomic<double> g_heldAt{0.0};
 std::mutex g_startLock;
 bool g_started = false;
 
@@ -39,6 +42,13 @@ namespace zel::systimer {
 double recordedTime() { return g_recorded.load(std::memory_order_relaxed); }
 
 void setRecordedTime(double t) { g_recorded.store(t, std::memory_order_relaxed); }
+
+void holdClockForTests(double t) {
+  g_heldAt.store(t);
+  g_held.store(true);
+}
+
+void releaseClockForTests() { g_held.store(false); }
 
 void ensureInterval() {
   double zero = 0.0;
@@ -65,7 +75,7 @@ void systimer_stop(void) {
   g_started = false;
 }
 
-double systimer_gettime(void) { return mactimer_gettime(); }
+double systimer_gettime(void) { return g_held.load(std::memory_order_relaxed) ? g_heldAt.load() : mactimer_gettime(); }
 
 void systimer_settime(double time) {
   zel::systimer::setRecordedTime(time);

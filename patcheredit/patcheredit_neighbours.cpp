@@ -1,0 +1,255 @@
+// Least forms of what the editing layer calls in parts not built yet (see
+// patcheredit_neighbours_internal.h).
+
+#include "patcheredit/patcheredit_neighbours_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "patcher/jpatcher_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatcher_names.h"
+
+namespace zel::patcheredit::neighbours {
+namespace {
+
+t_symbol *sym(const char *text) { return gensym(text); }
+
+std::map<t_symbol *, std::string> &labels() {
+  static std::map<t_symbol *, std::string> table;
+  return table;
+}
+
+const char *labelOf(t_symbol *name) {
+  auto it = name ? labels().find(name) : labels().end();
+  return it == labels().end() ? nullptr : it->second.c_str();
+}
+
+void sendIfUnderstood(t_object *x, const char *message, t_object *arg) {
+  if (x && !object_isnogood(x) && zgetfn(x, sym(message))) object_method(x, sym(message), arg);
+}
+
+double rectCoordinate(t_object *patcher, t_symbol *rectsym, t_atom *a, int index) {
+  double r[4] = {0, 0, 0, 0};
+  boxRect(jpatcher_boxfromatom(patcher, a), rectsym, r);
+  return r[index];
+}
+
+void sortBy(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes, int index) {
+  if (count <= 1 || !boxes) return;
+  std::stable_sort(boxes, boxes + count, [&](const t_atom &a, const t_atom &b) {
+    return rectCoordinate(patcher, rectsym, const_cast<t_atom *>(&a), index) <
+           rectCoordinate(patcher, rectsym, const_cast<t_atom *>(&b), index);
+  });
+}
+
+}  // namespace
+
+// ---- names ----
+const char *localizedTransaction(t_symbol *key) { return key ? key->s_name : ""; }
+const char *commandLabel(t_symbol *command) { return labelOf(command); }
+const char *menuLabel(t_symbol *menu) { return labelOf(menu); }
+
+void setLabel(t_symbol *name, const char *label) {
+  if (!name) return;
+  if (label)
+    labels()[name] = label;
+  else
+    labels().erase(name);
+}
+
+// ---- patcher view ----
+void view_selectbox(t_object *view, t_object *box) { sendIfUnderstood(view, "selectbox", box); }
+void view_selectline(t_object *view, t_object *cord) { sendIfUnderstood(view, "selectline", cord); }
+
+void view_clearselection(t_object *view) {
+  if (!view || object_isnogood(view)) return;
+  object_attr_setvalueof(view, sym("selectedboxes"), 0, nullptr);
+  object_attr_setvalueof(view, sym("selectedlines"), 0, nullptr);
+}
+
+// ---- parameters ----
+t_object *parameterHub(t_object *patcher) {
+  t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
+  if (!top || !zgetfn(top, sym("gethub"))) return nullptr;
+  return static_cast<t_object *>(object_method(top, sym("gethub")));
+}
+
+t_object *parameterObject(t_object *patcher, t_symbol *name) {
+  t_object *hub = parameterHub(patcher);
+  if (!hub || !name || !zgetfn(hub, sym("getparameterobject"))) return nullptr;
+  return static_cast<t_object *>(object_method(hub, sym("getparameterobject"), name));
+}
+
+// ---- patcher model ----
+void notifyTransaction(t_object *patcher, t_object *view, bool begin) {
+  t_symbol *what = sym(begin ? "begintransaction" : "endtransaction");
+  if (view && !object_isnogood(view)) {
+    if (zgetfn(view, sym("patchernotify"))) object_method(view, sym("patchernotify"), what, patcher);
+    return;
+  }
+  if (patcher) jpatcher_patchernotify(patcher, what);
+}
+
+t_object *patcherAssoc(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  return p && p->assoc && !object_isnogood(p->assoc) ? p->assoc : nullptr;
+}
+
+t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long *outcount, t_atom **out) {
+  *outcount = 0;
+  *out = nullptr;
+  if (count <= 0 || !cords) return 0;
+  auto *atoms = static_cast<t_atom *>(sysmem_newptrclear(sizeof(t_atom) * count));
+  if (!atoms) return -1;
+  long n = 0;
+  for (long i = 0; i < count; ++i) {
+    t_object *cord = cords[i].a_type == atomtype_obj
+                         ? jpatcher_objectformoniker(patcher, static_cast<t_object *>(atom_getobj(&cords[i])))
+                         : nullptr;
+    if (!cord || object_isnogood(cord) || object_classname(cord) != sym("jpatchline")) continue;
+    t_dictionary *entry = dictionary_new();
+    t_dictionary *outer = dictionary_new();
+    if (!entry || !outer) {
+      if (entry) freeobject(reinterpret_cast<t_object *>(entry));
+      if (outer) freeobject(reinterpret_cast<t_object *>(outer));
+      continue;
+    }
+    object_method(cord, sym("appendtodictionary"), entry);
+    dictionary_appenddictionary(outer, sym("patchline"), reinterpret_cast<t_object *>(entry));
+    atom_setobj(&atoms[n++], outer);
+  }
+  if (!n) {
+    sysmem_freeptr(atoms);
+    return 0;
+  }
+  *outcount = n;
+  *out = atoms;
+  return 0;
+}
+
+t_zel_err newPatchline(t_object *patcher, t_object *dictionary, t_atom *rv) {
+  atom_setobj(rv, nullptr);
+  if (zgetfn(patcher, sym("newpatchline"))) {
+    t_atom a;
+    atom_setobj(&a, dictionary);
+    return object_method_typed(patcher, sym("newpatchline"), 1, &a, rv);
+  }
+  // Until the patcher answers "newpatchline": the document reader's way.
+  t_object *entry = nullptr;
+  if (!dictionary || object_classname(dictionary) != sym("dictionary") ||
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(dictionary), sym("patchline"), &entry) != 0 || !entry)
+    return -1;
+  t_atom a[2];
+  atom_setobj(a, patcher);
+  atom_setobj(a + 1, entry);
+  auto *cord = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatchline"), 2, a));
+  if (!cord) return -1;
+  atom_setobj(rv, cord);
+  return 0;
+}
+
+long cordMoveSegment(t_object *cord, long segment, double dx, double dy) {
+  if (zgetfn(cord, sym("movesegment"))) {
+    t_atom a[3], rv;
+    atom_setlong(&a[0], segment);
+    atom_setfloat(&a[1], dx);
+    atom_setfloat(&a[2], dy);
+    atom_setlong(&rv, 0);
+    object_method_typed(cord, sym("movesegment"), 3, a, &rv);
+    return (long)atom_getlong(&rv);
+  }
+  double points[512];
+  const long n = object_attr_getdouble_array(cord, sym("midpoints"), 512, points);
+  if (segment < 0 || 2 * segment + 1 >= n) return -1;
+  points[2 * segment] += dx;
+  points[2 * segment + 1] += dy;
+  return object_attr_setdouble_array(cord, sym("midpoints"), n, points) == 0 ? 0 : -1;
+}
+
+void ioPlacement(t_object *box, long index, bool outlet, double rect[4]) {
+  jbox_ioplacement(box, nullptr, index, rect, nullptr, outlet ? 1 : 0);
+}
+
+bool boxRect(t_object *box, t_symbol *rectsym, double rect[4]) {
+  return box && rectsym && object_attr_getdouble_array(box, rectsym, 4, rect) == 4;
+}
+
+t_zel_err setBoxRect(t_object *box, t_symbol *rectsym, const double rect[4]) {
+  return object_attr_setdouble_array(box, rectsym, 4, rect);
+}
+
+t_zel_err setBoxRectScaleFont(t_object *box, t_symbol *rectsym, const double rect[4]) {
+  double old[4];
+  if (boxRect(box, rectsym, old) && old[3] > 0 && object_attr_get(box, sym("fontsize"))) {
+    const double size = object_attr_getfloat(box, sym("fontsize"));
+    if (size > 0) object_attr_setfloat(box, sym("fontsize"), size * rect[3] / old[3]);
+  }
+  return setBoxRect(box, rectsym, rect);
+}
+
+void sortBoxesByX(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes) {
+  sortBy(patcher, rectsym, count, boxes, 0);
+}
+void sortBoxesByY(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes) {
+  sortBy(patcher, rectsym, count, boxes, 1);
+}
+
+t_object *nextBox(t_object *patcher, t_object *box) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->boxes) return nullptr;
+  const t_atom_long i = linklist_objptr2index(p->boxes, box);
+  if (i < 0) return nullptr;
+  return static_cast<t_object *>(linklist_getindex(p->boxes, (long)i + 1));
+}
+
+std::pair<std::string, t_symbol *> &errorBarRecord() {
+  static std::pair<std::string, t_symbol *> last;
+  return last;
+}
+
+const std::pair<std::string, t_symbol *> &lastErrorBar() { return errorBarRecord(); }
+
+void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier) {
+  errorBarRecord() = {text ? text : "", identifier};
+  jpatcher_error_obtrusive(patcher, nullptr, text, nullptr, nullptr, identifier);
+}
+
+bool isStyleAttr(t_object *, t_symbol *) { return false; }
+long getInherited(t_object *, t_symbol *) { return 0; }
+void setInherited(t_object *x, t_symbol *attr, long inherited) {
+  zel::patcher::neighbours::object_attr_setinherited(x, attr, inherited);
+}
+
+bool attrChanged(t_object *x, t_symbol *attr) {
+  auto *a = reinterpret_cast<t_attribute *>(object_attr_get(x, attr));
+  if (!a) return false;
+  if (a->flags & attrflag_modified) return true;
+  long dn = 0, vn = 0;
+  t_atom *def = nullptr, *val = nullptr;
+  object_attr_attr_getvalueof(x, attr, sym("default"), &dn, &def);
+  object_attr_getvalueof(x, attr, &vn, &val);
+  bool changed = dn <= 0 || dn != vn;
+  for (long i = 0; !changed && i < dn; ++i) {
+    if (def[i].a_type == atomtype_sym || val[i].a_type == atomtype_sym)
+      changed = atom_getsym(&def[i]) != atom_getsym(&val[i]);
+    else
+      changed = atom_getfloat(&def[i]) != atom_getfloat(&val[i]);
+  }
+  sysmem_freeptr(def);
+  sysmem_freeptr(val);
+  return changed;
+}
+
+// ---- application shell ----
+bool crashRecoveryOff() {
+  t_object *app = sym("zel")->s_thing;
+  if (!app || object_isnogood(app) || !object_attr_get(app, sym("crashrecovery"))) return false;
+  return object_attr_getsym(app, sym("crashrecovery")) == sym("Never");
+}
+
+}  // namespace zel::patcheredit::neighbours

@@ -1,0 +1,82 @@
+// What the editing layer needs of parts of the system that are not built
+// yet, each in its least form (bodies in patcheredit_neighbours.cpp):
+//
+//   element descriptions   no "transactions" table: a key names itself
+//   UI toolkit             no command table: labels only from setLabel
+//                          (tests), else missing
+//   patcher view           the controller's view stays null in the program;
+//                          selecting and scrolling go to a view's
+//                          "selectbox" / "selectline" when it has them
+//   parameters             the top patcher's "gethub"; its hub answers
+//                          "getparameterobject" (name) and
+//                          "backtodefault_selected"
+//   patcher model          transaction notifications, the associated
+//                          object, cord dictionaries, making a cord from
+//                          one, box rectangles with font scaling, sorting
+//                          boxes by position, error bars as error lines
+//   application shell      the "crashrecovery" preference of "zel"
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "zel/zel.h"
+
+namespace zel::patcheredit::neighbours {
+
+// ---- names ----
+// The text of the key in the "transactions" table, else the key's own.
+const char *localizedTransaction(t_symbol *key);
+// The label of a menu command or a menu title; null when missing.
+const char *commandLabel(t_symbol *command);
+const char *menuLabel(t_symbol *menu);
+// Test hook: gives a command or menu a label (null removes it).
+void setLabel(t_symbol *name, const char *label);
+
+// ---- patcher view ----
+void view_selectbox(t_object *view, t_object *box);
+void view_selectline(t_object *view, t_object *cord);
+void view_clearselection(t_object *view);
+
+// ---- parameters ----
+t_object *parameterHub(t_object *patcher);
+t_object *parameterObject(t_object *patcher, t_symbol *name);
+
+// ---- patcher model ----
+void notifyTransaction(t_object *patcher, t_object *view, bool begin);
+t_object *patcherAssoc(t_object *patcher);
+// For each cord (or cord moniker) a read-only {"patchline": entry}; the
+// caller owns the atoms' dictionaries and frees the block. -1 when memory
+// cannot be had; a count of 0 when nothing names a cord.
+t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long *outcount, t_atom **out);
+// Makes a cord from {"patchline": entry}; 0 and the cord in *rv, else -1.
+t_zel_err newPatchline(t_object *patcher, t_object *dictionary, t_atom *rv);
+// The cord's "movesegment" answer; until cords move segments themselves,
+// the bend point at that index moves.
+long cordMoveSegment(t_object *cord, long segment, double dx, double dy);
+// The rectangle of an inlet or outlet relative to its box.
+void ioPlacement(t_object *box, long index, bool outlet, double rect[4]);
+bool boxRect(t_object *box, t_symbol *rectsym, double rect[4]);
+t_zel_err setBoxRect(t_object *box, t_symbol *rectsym, const double rect[4]);
+t_zel_err setBoxRectScaleFont(t_object *box, t_symbol *rectsym, const double rect[4]);
+// Sorts box atoms in place by the x (y) of their rectangle.
+void sortBoxesByX(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes);
+void sortBoxesByY(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes);
+// The box that follows in drawing order (null for the last).
+t_object *nextBox(t_object *patcher, t_object *box);
+void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier);
+// The text and identifier of the last error bar shown (tests).
+const std::pair<std::string, t_symbol *> &lastErrorBar();
+// Attribute inheritance of styles: nothing is a style attribute yet.
+bool isStyleAttr(t_object *x, t_symbol *attr);
+long getInherited(t_object *x, t_symbol *attr);
+void setInherited(t_object *x, t_symbol *attr, long inherited);
+
+// Whether an attribute was changed: its modified flag, else a value that
+// differs from its "default" (a default without a value counts as changed).
+bool attrChanged(t_object *x, t_symbol *attr);
+
+// ---- application shell ----
+bool crashRecoveryOff();
+
+}  // namespace zel::patcheredit::neighbours
