@@ -9,9 +9,6 @@
 extern "C" {
 
 // ---- patcher library (leastforms_patcher.cpp)
-void zel_patcher_early_init(void);     // logs safe mode
-void zel_patcher_init(void);           // jpatcher_initclass
-void zel_patcher_internals_init(void);  // loadbang_initclass, pvar_initclass
 void fontinfo_init(void);
 void boxcolor_init(void);
 void jclue_show(void);

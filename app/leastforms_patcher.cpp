@@ -23,17 +23,6 @@ std::vector<std::string> &boxTexts() {
 
 extern "C" {
 
-void zel_patcher_early_init(void) {
-  if (g_zel_safemode) zellogger_log(nullptr, 2, "Zel: safemode enabled");
-}
-
-void zel_patcher_init(void) { jpatcher_initclass(); }
-
-void zel_patcher_internals_init(void) {
-  loadbang_initclass();
-  pvar_initclass();
-}
-
 void fontinfo_init(void) {}
 void boxcolor_init(void) {}
 void jclue_show(void) {}

@@ -22,6 +22,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "objects/message/internals.h"
+#include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/defaults.h"
@@ -274,6 +275,7 @@ void zel_early_startup(void) {
   zel_core_init(g_targetFlags);
   if (g_localeFellBack) cpost("Zel: locale %s is missing, using %s\n", kLocale, kFallbackLocale);
   runLogged({"eventcontext_begin", "", eventcontextBegin});
+  zel::patcher::neighbours::safemode() = g_zel_safemode;
   zel_patcher_early_init();
   earlySettings();
   for (const Step &step : kEarlySteps) runLogged(step);

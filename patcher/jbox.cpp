@@ -24,6 +24,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/class_registration.h"
 #include "zel/object_register.h"
@@ -116,7 +117,7 @@ void fillDefaults(Box *b, Patcher *p, t_atom_ulong flags) {
 void takeId(Box *b, Patcher *p, t_dictionary *d) {
   t_symbol *saved = nullptr;
   if (d && dictionary_getsym(d, sym("id"), &saved) == 0 && saved && saved != empty()) {
-    if (!neighbours::idtaken(p, saved)) {
+    if (!idtaken(p, saved)) {
       b->id = saved;
       return;
     }

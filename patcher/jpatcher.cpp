@@ -12,6 +12,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -152,7 +153,7 @@ struct Opening {
 Opening readContents(Patcher *x, t_dictionary *d, long argc, t_atom *argv, t_object *creator) {
   Opening open;
   if (d) {
-    neighbours::fromdictionary(x, d);
+    jpatcher_fromdictionary(&x->ob, d);
     dictionary_getlong(d, sym("visible"), &open.visible);
     dictionary_getlong(d, sym("locked"), &open.locked);
     x->imported = 0;
@@ -180,7 +181,7 @@ void applyOpening(Patcher *x, const Opening &open, bool topLevelLoad) {
   if (!open.visible || g_dontshowsubpatchers || sym("inhibit_subpatcher_vis")->s_thing) return;
   const char was = x->workspacedisabled;
   if (!topLevelLoad) x->workspacedisabled = 1;
-  neighbours::vis(x);
+  visPatcher(x, 1);
   x->workspacedisabled = was;
 }
 
@@ -207,7 +208,8 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   const bool tookScheduler = takeScheduler(x, creator, &previous);
 
   if (makeLists(x)) {
-    initDefaults(x);
+    // Reading a dictionary gives the defaults itself.
+    if (!d) initDefaults(x);
     jpatcher_initstyle(&x->ob);
     if (creator) x->boxidprefix = asPatcher(creator)->boxidprefix;
     applyPrototype(x, proto, creator);
@@ -266,9 +268,10 @@ void forgetNames(Patcher *x) {
 
 void jpatcher_free(Patcher *x) {
   interface_jpatcher_workspace_remove(&x->ob);
-  neighbours::freebang(x);
-  loadbang_deleteobject(&x->ob);
   x->freed = 1;
+  jpatcher_freebang(&x->ob);
+  x->closing = 1;
+  loadbang_deleteobject(&x->ob);
   if (x->assoc && zgetfn(x->assoc, sym("pclose"))) object_method(x->assoc, sym("pclose"), x);
   if (x->tab) freeobject(x->tab);
   x->tab = nullptr;
@@ -359,6 +362,7 @@ t_class *makeClass() {
   addEditMethods(c);
   addLoadMethods(c);
   addWriteMethods(c);
+  jpatcher_registerinternals(c);
   class_sticky_clear(c, sym("sticky_method"), nullptr);
   run_class_registration(c);
   class_register(sym("nobox"), c);
@@ -433,18 +437,8 @@ void jpatcher_initclass(void) {
   zel::files::loader::setPatcherServices(&kServices);
 }
 
-t_object *jpatcher_getparentpatcher(t_object *patcher) { return parentOf(asPatcher(patcher)); }
+char jpatcher_get_dontshowsubpatcher(void) { return g_dontshowsubpatchers ? 1 : 0; }
 
-t_object *jpatcher_get_toppatcher(t_object *patcher) {
-  Patcher *x = asPatcher(patcher);
-  return x ? topOf(x) : nullptr;
-}
-
-t_object *jpatcher_setnextobexprototype(t_object *table) {
-  t_symbol *next = sym("##nextobexprototype##");
-  t_object *previous = next->s_thing;
-  next->s_thing = table;
-  return previous;
-}
+void jpatcher_set_dontshowsubpatcher(void *, char flag) { g_dontshowsubpatchers = flag != 0; }
 
 }  // extern "C"

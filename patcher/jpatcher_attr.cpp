@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_attr_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -473,6 +474,10 @@ void addColorAttributes(t_class *c) {
     class_attr_addattr_parse(c, r.name, r.key, sym("atom"), 0, r.value);
     hidden(c, r.name);
   }
+  addArray(c, "locked_bgcolor", 4, 0, nullptr, asMethod(setLockedBgcolor), OFF(locked_bgcolor));
+  labelled(c, "locked_bgcolor", "Color", "Locked Background Color", "rgba");
+  addArray(c, "editing_bgcolor", 4, 0, nullptr, asMethod(setEditingBgcolor), OFF(editing_bgcolor));
+  labelled(c, "editing_bgcolor", "Color", "Unlocked Background Color", "rgba");
   addArray(c, "boguscolor", 4, 0, asMethod(getBoguscolor), asMethod(setBoguscolor), 0);
   labelled(c, "boguscolor", nullptr, "Bogus Object Color", nullptr);
   class_attr_addattr_parse(c, "boguscolor", "defaultname", sym("atom"), 0, "0.73 0.62 0.52 0.35");

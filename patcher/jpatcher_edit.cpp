@@ -9,6 +9,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -81,16 +82,6 @@ class MakingScope {
   bool suspends_;
 };
 
-void offsetObject(Patcher *x, t_object *box) {
-  Box *b = asBox(box);
-  if (!b || (x->offset[0] == 0 && x->offset[1] == 0)) return;
-  double r[4];
-  jbox_getrect(box, sym("patching_rect"), r);
-  jbox_setrect(box, sym("patching_rect"), r[0] + x->offset[0], r[1] + x->offset[1], r[2], r[3]);
-  jbox_getrect(box, sym("presentation_rect"), r);
-  if (r[2] != 0 && r[3] != 0)
-    jbox_setrect(box, sym("presentation_rect"), r[0] + x->offset[0], r[1] + x->offset[1], r[2], r[3]);
-}
 
 // Puts back what a dictionary constructor replaced ("#1"-style arguments).
 void restoreReplacedArgs(t_dictionary *d) {
@@ -151,16 +142,13 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
     }
     made = jpatcher_makejuibogus(&x->ob, zelclass, d);
   }
-  if (made) offsetObject(x, made);
+  if (made) jpatcher_offsetobject(&x->ob, made);
   return made;
 }
 
 void recordNew(Patcher *x, t_object *made, t_atom *rv) {
-  if (!rv) return;
-  atom_setobj(rv, made);
-  x->lastnewobject = made;
-  if (x->newobjectlog && linklist_getindex(x->newobjectlog, (long)linklist_getsize(x->newobjectlog) - 1) != made)
-    linklist_append(x->newobjectlog, made);
+  if (rv) atom_setobj(rv, made);
+  logNewObject(x, made);
   if (x->hiddencreation && asBox(made)) object_attr_setlong(made, sym("hidden"), 1);
 }
 
@@ -173,7 +161,7 @@ t_object *boxFromMoniker(Patcher *x, t_dictionary *d) {
   t_symbol *type = dictSym(d, "type");
   t_symbol *id = dictSym(d, "id");
   if (type != sym("jbox") || !id) return nullptr;
-  t_object *box = neighbours::getboxfromid(x, id);
+  t_object *box = getboxfromid(x, id);
   t_atom_long first = 0;
   if (box && dictionary_getlong(d, sym("isfirstin"), &first) == 0 && first && asBox(box)->object)
     return asBox(box)->object;
@@ -181,7 +169,7 @@ t_object *boxFromMoniker(Patcher *x, t_dictionary *d) {
 }
 
 t_object *resolveBox(Patcher *x, const t_atom *a) {
-  if (a->a_type == atomtype_sym) return neighbours::getboxfromid(x, atom_getsym(a));
+  if (a->a_type == atomtype_sym) return getboxfromid(x, atom_getsym(a));
   if (a->a_type != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(a));
   if (!o || object_isnogood(o)) return nullptr;

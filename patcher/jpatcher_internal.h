@@ -32,6 +32,14 @@ struct LoadRecord {
   t_atom_long b;
 };
 
+// The legacy font record: name, number (-1 none) and size index.
+struct LegacyFont {
+  t_symbol *name;
+  short number;
+  double size;
+  t_atom_long words[2];
+};
+
 struct Patcher {
   t_object ob;
   void *obex;
@@ -170,6 +178,10 @@ struct Patcher {
   // backgrounds use their own fields above) and the background fill.
   t_jrgba stylecolors[16];
   t_jrgba bgfillcolor;
+  LegacyFont legacyfont;
+  char afterhidden;  // the member after the hide-new-boxes flag
+  char closing;      // set before the owner hears "pclose"
+  t_symbol *editorclass;
 };
 
 t_class *patcherClass();

@@ -12,6 +12,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "zel/jpatcher_document.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "zel/atom.h"
@@ -56,7 +57,7 @@ void notifyClients(Patcher *x, const char *what) { object_notify(x, sym(what), n
 
 void runPhase(Patcher *x, long phase) {
   for (t_object *box : boxesOf(x))
-    if (!object_isnogood(box)) neighbours::loadbangfun(box, phase);
+    if (!object_isnogood(box)) jpatcher_loadbangfun(box, phase);
 }
 
 long afterRestore(Box *b, void *) {
@@ -449,39 +450,6 @@ void jpatcher_filename(t_object *patcher, const char *name, short path) {
   if (x->filewatcher && zgetfn(x->filewatcher, sym("start"))) object_method(x->filewatcher, sym("start"));
   jpatcher_patchernotify(patcher, sym("filepath"));
   jpatcher_patchernotify(patcher, sym("title"));
-}
-
-void jpatcher_vis_imp(t_object *patcher, long moveonscreen) {
-  Patcher *x = asPatcher(patcher);
-  if (!x) return;
-  bool windowed = false;
-  for (long i = 0; x->views; ++i) {
-    auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
-    if (!v) break;
-    windowed = windowed || neighbours::view_ownswindow(v);
-  }
-  if (!windowed) jpatcher_makeview(patcher, nullptr);
-  if (x->pendinginvocations) {
-    t_linklist *pending = x->pendinginvocations;
-    x->pendinginvocations = nullptr;
-    linklist_funall(pending, reinterpret_cast<method>(+[](t_object *o, void *) -> long {
-                      if (o && !object_isnogood(o) && zgetfn(o, sym("invoke"))) object_method(o, sym("invoke"));
-                      return 0;
-                    }),
-                    nullptr);
-    freeobject(reinterpret_cast<t_object *>(pending));
-  }
-  for (long i = 0; x->views; ++i) {
-    auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
-    if (!v) break;
-    if (moveonscreen && !(object_attr_get(v, sym("inhibitosboundsconstraints")) &&
-                          object_attr_getlong(v, sym("inhibitosboundsconstraints"))) &&
-        zgetfn(v, sym("moveifoffdisplay")))
-      object_method(v, sym("moveifoffdisplay"));
-    if (zgetfn(v, sym("vis"))) object_method(v, sym("vis"));
-  }
-  neighbours::vis(x);
-  interface_jpatcher_workspace_add(patcher);
 }
 
 t_object *jpatcher_makeview(t_object *patcher, t_object *owner) {

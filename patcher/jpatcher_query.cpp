@@ -8,6 +8,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -71,7 +72,7 @@ void pop(Patcher *x, t_atom_long show) {
   x->creatorbox = nullptr;
   if (show && !(zel_target_flags_get() & ZEL_TARGET_NOTBUNDLE) && !dontShowSubpatchers() &&
       !sym("inhibit_subpatcher_vis")->s_thing)
-    neighbours::vis(x);
+    visPatcher(x, 1);
   x->importing = 0;
   if (x->loadrecord) x->loadrecord->state = -1;
   loadbang_queueobject(&x->ob);
@@ -410,8 +411,6 @@ t_object *jpatcher_get_controller(t_object *patcher) {
   return x->controller;
 }
 
-t_object *jpatcher_get_parentpatcher(t_object *patcher) { return parentOf(asPatcher(patcher)); }
-
 t_object *jpatcher_get_box(t_object *patcher) {
   PATCHER_OR(nullptr);
   return x->box;
@@ -431,16 +430,6 @@ t_object *jpatcher_getnamedbox(t_object *patcher, t_symbol *name) {
   return hashtab_lookup(x->boxnames, name, &box) == 0 ? box : nullptr;
 }
 
-t_object *jpatcher_getboxfromid(t_object *patcher, t_symbol *id) {
-  PATCHER_OR(nullptr);
-  return neighbours::getboxfromid(x, id);
-}
-
-t_symbol *jpatcher_newobjid(t_object *patcher) {
-  PATCHER_OR(nullptr);
-  return neighbours::newobjid(x);
-}
-
 t_object *jpatcher_getfromid(t_symbol *id) {
   t_object *p = nullptr;
   return id && idTable() && hashtab_lookup(idTable(), id, &p) == 0 ? p : nullptr;
@@ -450,8 +439,6 @@ t_symbol *jpatcher_uniqueglobalpatchername(t_object *patcher, t_symbol *name) {
   PATCHER_OR(name);
   return name ? neighbours::uniqueglobalpatchername(x, name) : nullptr;
 }
-
-void jpatcher_loadbang_parameter(t_object *) {}
 
 void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,
                               t_symbol *address, t_symbol *noshowkey) {

@@ -131,35 +131,78 @@ long traverseFirst(t_object *patcher, VisitFn fn, void *arg, t_object **stopped,
   return traverseChildren(asPatcher(patcher), fn, arg, stopped, seen, depth);
 }
 
-// The loader's walk goes in document order (front-most box first) over a
-// copy of the list, taking only boxes still in the patcher.
-template <typename Visit>
-long eachBoxInDocumentOrder(Patcher *x, Visit visit) {
-  std::vector<t_object *> boxes;
-  for (long i = 0; x && x->boxes; ++i) {
-    auto *b = static_cast<t_object *>(linklist_getindex(x->boxes, i));
-    if (!b) break;
-    boxes.push_back(b);
-  }
-  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-    Box *b = linklist_objptr2index(x->boxes, *it) >= 0 ? asBox(*it) : nullptr;
-    if (b && eachSubpatcherOf(b->object, visit)) return 1;
-  }
-  return 0;
+// The traversal state: its flags are 1 (skip subpatchers loaded from their
+// own file), 2 (post-order) and 4 (a pre-order visit's non-zero answer only
+// prunes that subpatcher).
+struct Traversal {
+  VisitFn fn;
+  void *arg;
+  long flags;
+  t_hashtab *visited;
+  t_object **stopped;
+  int depth;
+};
+
+long traverseBoxes(Patcher *x, Traversal &t);
+
+long traverseBox(t_object *box, Traversal &t) {
+  Box *b = asBox(box);
+  if (!b || t.depth >= kMaxDepth) return 0;
+  return eachSubpatcherOf(b->object, [&](t_object *sub) -> long {
+    Patcher *p = asPatcher(sub);
+    if ((t.flags & 1) && p->path != 0) return 0;
+    if (t.visited) {
+      t_object *held = nullptr;
+      if (hashtab_lookup(t.visited, keyOf(sub), &held) == 0 && held) return 0;
+      hashtab_storeflags(t.visited, keyOf(sub), sub, ownflag_reference);
+    }
+    const bool post = (t.flags & 2) != 0;
+    if (!post) {
+      if (zel::invoke<long>(t.fn, sub, t.arg)) {
+        if (t.flags & 4) return 0;
+        if (t.stopped) *t.stopped = sub;
+        return 1;
+      }
+    }
+    ++t.depth;
+    const long stop = traverseBoxes(p, t);
+    --t.depth;
+    if (stop) return 1;
+    if (post && zel::invoke<long>(t.fn, sub, t.arg)) {
+      if (t.stopped) *t.stopped = sub;
+      return 1;
+    }
+    return 0;
+  });
 }
 
-long loaderWalk(t_object *patcher, VisitFn fn, void *arg, t_object **stopped, bool last, int depth) {
-  if (!last && zel::invoke<long>(fn, patcher, arg)) {
-    if (stopped) *stopped = patcher;
-    return 1;
+// In document order (front-most box first) over a copy of the list, taking
+// only boxes still in the patcher: a visit may free boxes. A box with an id
+// is still there when the id cache still holds it (the cache learns every
+// box as it links and forgets it as it leaves), so the walk stays linear;
+// only a miss searches the list. A freed box is never read.
+long traverseBoxes(Patcher *x, Traversal &t) {
+  struct Entry {
+    t_object *box;
+    t_symbol *id;
+  };
+  std::vector<Entry> boxes;
+  if (x && x->boxes) {
+    boxes.reserve((size_t)linklist_getsize(x->boxes));
+    linklist_funall(
+        x->boxes,
+        reinterpret_cast<method>(+[](t_object *b, std::vector<Entry> *out) {
+          Box *box = asBox(b);
+          out->push_back({b, box && box->id != empty() ? box->id : nullptr});
+        }),
+        &boxes);
   }
-  if (depth < kMaxDepth && eachBoxInDocumentOrder(asPatcher(patcher), [&](t_object *sub) {
-        return loaderWalk(sub, fn, arg, stopped, last, depth + 1);
-      }))
-    return 1;
-  if (last && zel::invoke<long>(fn, patcher, arg)) {
-    if (stopped) *stopped = patcher;
-    return 1;
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    t_object *held = nullptr;
+    // A miss (no id, or a cache someone cleared) asks the list itself.
+    const bool present = (it->id && x->boxids && hashtab_lookup(x->boxids, it->id, &held) == 0 && held == it->box) ||
+                         linklist_objptr2index(x->boxes, it->box) >= 0;
+    if (present && traverseBox(it->box, t)) return 1;
   }
   return 0;
 }
@@ -285,9 +328,21 @@ extern "C" {
 t_zel_err jpatcher_traverse_flags(t_object *patcher, t_jpatcher_visit_fn fn, void *arg, t_object **result,
                                   long flags) {
   if (result) *result = nullptr;
-  if (!asPatcher(patcher) || !fn) return KERR_GENERIC;
-  loaderWalk(patcher, fn, arg, result, (flags & 2) != 0, 0);
+  Patcher *x = asPatcher(patcher);
+  if (!x || !fn) return KERR_GENERIC;
+  if (!(flags & 2) && fn(patcher, arg)) {
+    if (result) *result = patcher;
+    return KERR_NONE;
+  }
+  Traversal t{fn, arg, flags, nullptr, result, 0};
+  if (traverseBoxes(x, t)) return KERR_NONE;
+  // The patcher's own visit comes last; its answer stops nothing more.
+  if (flags & 2) fn(patcher, arg);
   return KERR_NONE;
+}
+
+long jpatcher_traverse_iterfun(t_object *box, void *state) {
+  return state ? traverseBox(box, *static_cast<Traversal *>(state)) : 0;
 }
 
 t_zel_err jpatcher_find(t_object *patcher, const char *text, long flags, long *boxcount, t_atom **boxes,

@@ -6,6 +6,7 @@
 // it is made is never told to views that never saw it.
 
 #include "patcher/jpatchline_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 
 #include <cstring>
 
@@ -59,11 +60,7 @@ void *maybeSend(Patchline *x, const char *selector, void *a = nullptr, void *b =
 }
 
 // ---- ends ----
-t_symbol *renamed(Patcher *p, t_symbol *id) {
-  t_symbol *to = nullptr;
-  if (p->pastecontext && dictionary_getsym(p->pastecontext, id, &to) == 0 && to) return to;
-  return id;
-}
+t_symbol *renamed(Patcher *p, t_symbol *id) { return jpatcher_getnamechange(&p->ob, id); }
 
 t_object *endBox(Patcher *p, const t_atom *a) {
   if (a->a_type == atomtype_sym) {

@@ -6,6 +6,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "patcher/jpatcher_names_internal.h"
 #include "zel/jpatcher_document.h"
+#include "patcher/jpatcher_load_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,8 @@
 
 #include "zel/atom.h"
 #include "zel/atomarray.h"
+#include "zel/atom_text.h"
+#include "kernel/core/atom_internal.h"
 #include "zel/class.h"
 #include "zel/collective.h"
 #include "zel/loadbang.h"
@@ -33,78 +36,14 @@ namespace {
 
 using zel::asMethod;
 
-t_atom_long g_nextPatcherId = 1;
-// The id table's slots before it first grows (hashtab_new's default).
-constexpr long kIdSlots = 59;
 
 void record(const char *what) { calls().push_back(what); }
 
-t_symbol *dictSym(t_dictionary *d, const char *key) {
-  t_symbol *s = nullptr;
-  if (dictionary_getsym(d, sym(key), &s) != 0 || !s) return empty();
-  return s;
-}
 
-void setColor(t_jrgba &c, double r, double g, double b, double a) { c = t_jrgba{r, g, b, a}; }
 
-void newId(Patcher *x) {
-  if (x->patcherid && idTable()) hashtab_chuckkey(idTable(), x->patcherid);
-  char id[32];
-  std::snprintf(id, sizeof id, "pat-%ld", (long)g_nextPatcherId++);
-  x->patcherid = gensym(id);
-  if (idTable()) hashtab_storeflags(idTable(), x->patcherid, &x->ob, ownflag_reference);
-}
 
-void readArguments(Patcher *x, t_dictionary *d) {
-  long count = 0;
-  t_atom *args = nullptr;
-  if (dictionary_getatoms(d, sym("arguments"), &count, &args) != 0 || count <= 0) return;
-  auto *copy = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * count));
-  if (!copy) return;
-  std::memcpy(copy, args, sizeof(t_atom) * count);
-  sysmem_freeptr(x->argv);
-  x->argv = copy;
-  x->argc = count;
-}
 
-void readBoxes(Patcher *x, t_dictionary *d) {
-  t_object *boxes = nullptr;
-  if (dictionary_getatomarray(d, sym("boxes"), &boxes) != 0 || !boxes) return;
-  long n = 0;
-  t_atom *entries = nullptr;
-  atomarray_getatoms(reinterpret_cast<t_atomarray *>(boxes), &n, &entries);
-  for (long i = 0; i < n; ++i) {
-    auto *entry = entries[i].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&entries[i])) : nullptr;
-    t_object *box = nullptr;
-    if (!entry || object_classname(entry) != sym("dictionary")) continue;
-    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("box"), &box) != 0 || !box ||
-        object_classname(box) != sym("dictionary"))
-      continue;
-    t_atom a, rv;
-    atom_setobj(&a, box);
-    jpatcher_newobject(&x->ob, 1, &a, &rv);
-  }
-}
 
-void readLines(Patcher *x, t_dictionary *d) {
-  t_object *lines = nullptr;
-  if (dictionary_getatomarray(d, sym("lines"), &lines) != 0 || !lines) return;
-  long n = 0;
-  t_atom *entries = nullptr;
-  atomarray_getatoms(reinterpret_cast<t_atomarray *>(lines), &n, &entries);
-  for (long i = 0; i < n; ++i) {
-    auto *entry = entries[i].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&entries[i])) : nullptr;
-    t_object *line = nullptr;
-    if (!entry || object_classname(entry) != sym("dictionary")) continue;
-    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("patchline"), &line) != 0 || !line ||
-        object_classname(line) != sym("dictionary"))
-      continue;
-    t_atom a[2];
-    atom_setobj(a, &x->ob);
-    atom_setobj(a + 1, line);
-    object_new_typed(sym("nobox"), sym("jpatchline"), 2, a);
-  }
-}
 
 // ---- the controller ----
 struct Controller {
@@ -192,36 +131,6 @@ void object_show(long count, t_object **objects) {
 }
 
 // ---- patcher model, other share ----
-bool linkbox(Patcher *x, t_object *box) {
-  if (linklist_insertindex(x->boxes, box, 0) < 0) return false;
-  // The id table learns each box as it links, so a fresh id is checked
-  // without walking the list.
-  Box *b = asBox(box);
-  if (!b || !b->id || b->id == empty()) return true;
-  hashtab_storeflags(x->boxids, b->id, box, ownflag_reference);
-  // Grown as the boxes come, so a look-up stays a few steps.
-  const long size = (long)linklist_getsize(x->boxes);
-  if (size > 2 * std::max(x->boxidslots, kIdSlots)) {
-    x->boxidslots = 2 * size + 1;
-    hashtab_setslotcount(x->boxids, x->boxidslots);
-  }
-  return true;
-}
-
-bool idtaken(Patcher *x, t_symbol *id) {
-  t_object *held = nullptr;
-  return x && x->boxids && hashtab_lookup(x->boxids, id, &held) == 0 && held;
-}
-
-void unlinkbox(Patcher *x, t_object *box) {
-  if (x->freeing) return;
-  linklist_chuckobject(x->boxes, box);
-  Box *b = asBox(box);
-  t_object *held = nullptr;
-  if (b && b->id && hashtab_lookup(x->boxids, b->id, &held) == 0 && held == box)
-    hashtab_chuckkey(x->boxids, b->id);
-}
-
 bool linkline(Patcher *x, t_object *line) { return linklist_insertindex(x->lines, line, 0) >= 0; }
 
 void unlinkline(Patcher *x, t_object *line) {
@@ -237,35 +146,6 @@ void linkview(Patcher *x, t_object *view) {
 void unlinkview(Patcher *x, t_object *view) {
   if (!x->views || linklist_chuckobject(x->views, view) != 0) return;
   object_notify(x, sym("unlinkview"), view);
-}
-
-t_symbol *newobjid(Patcher *x) {
-  char id[256];
-  for (;;) {
-    const long n = (long)x->nextboxnumber++;
-    if (x->boxidprefix && x->boxidprefix != empty())
-      std::snprintf(id, sizeof id, "obj-%s-%ld", x->boxidprefix->s_name, n);
-    else
-      std::snprintf(id, sizeof id, "obj-%ld", n);
-    if (!idtaken(x, gensym(id))) return gensym(id);
-  }
-}
-
-namespace {
-long matchesId(void *box, void *id) {
-  Box *b = asBox(static_cast<t_object *>(box));
-  return b && b->id == id;
-}
-}  // namespace
-
-t_object *getboxfromid(Patcher *x, t_symbol *id) {
-  if (!x || !id || !x->boxids) return nullptr;
-  t_object *box = nullptr;
-  if (hashtab_lookup(x->boxids, id, &box) == 0 && box) return box;
-  void *found = nullptr;
-  if (linklist_findfirst(x->boxes, &found, matchesId, id) < 0 || !found) return nullptr;
-  hashtab_storeflags(x->boxids, id, static_cast<t_object *>(found), ownflag_reference);
-  return static_cast<t_object *>(found);
 }
 
 t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name) {
@@ -289,90 +169,79 @@ void clear_obtrusiveerrors(Patcher *x) {
   x->obtrusiveerrors = nullptr;
 }
 
-void fromdictionary(Patcher *x, t_dictionary *d) {
-  initDefaults(x);
-  x->filename = dictSym(d, "filename");
-  t_atom_long vol = 0;
-  if (dictionary_getlong(d, sym("vol"), &vol) == 0) x->path = (short)vol;
-  jpatcher_filename(&x->ob, x->filename->s_name, x->path);
-  t_symbol *space = dictSym(d, "classnamespace");
-  if (space != empty()) x->classnamespace = space;
-  readArguments(x, d);
-  // "#P" names the patcher while its boxes are made; it stays bound after.
-  t_object *was = sym("#P")->s_thing;
-  sym("#P")->s_thing = &x->ob;
-  ++documentReads();
-  readBoxes(x, d);
-  readLines(x, d);
-  --documentReads();
-  sym("#P")->s_thing = was;
-  x->fileversion = 1;
+bool &safemode() {
+  static bool on = false;
+  return on;
 }
 
-void vis(Patcher *x) {
-  record("vis");
-  x->visible = 1;
+bool &imprint_setdefaults() {
+  static bool on = false;
+  return on;
 }
 
-void freebang(Patcher *x) {
-  eachBox(
-      x,
-      [](Box *b, void *) -> long {
-        if (b->object && zgetfn(b->object, sym("freebang"))) object_method(b->object, sym("freebang"));
-        return 0;
-      },
-      nullptr);
+t_zel_err defaults_attr_getvalueof(t_object *, t_symbol *, long *argc, t_atom **argv, char *allocated) {
+  if (argc) *argc = 0;
+  if (argv) *argv = nullptr;
+  if (allocated) *allocated = 0;
+  return KERR_GENERIC;
+}
+
+void stylecolors_fromdictionary(Patcher *, t_dictionary *) {}
+
+void *vpreset_new(t_atom_long) { return nullptr; }
+
+
+void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (!d || dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    if (dictionary_getatoms(d, keys[i], &n, &atoms) != KERR_NONE || n <= 0) continue;
+    // The entry's own atoms, changed in place.
+    for (long k = 0; k < n; ++k)
+      if (atoms[k].a_type == atomtype_sym) atom_replacearg(&atoms[k], argc, argv, placeholder, true, false);
+  }
+  dictionary_freekeys(d, count, keys);
+}
+
+void parameter_map_fromdictionary_direct(t_object *, t_dictionary *, long) {}
+
+long object_process_saved_attr_attributes(t_object *, t_dictionary *) { return 0; }
+
+
+t_object *parameter_get_hub_for_patcher(t_object *, long) { return nullptr; }
+
+t_object *&preset_capture() {
+  static t_object *buffer = nullptr;
+  return buffer;
+}
+
+void jnewobj_stdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
+  if (!d) return;
+  // The legacy line: x y width flags text...
+  if (argc >= 2) {
+    t_atom r[4];
+    atom_setfloat(r, atom_getfloat(argv));
+    atom_setfloat(r + 1, atom_getfloat(argv + 1));
+    atom_setfloat(r + 2, argc > 2 ? atom_getfloat(argv + 2) : 100);
+    atom_setfloat(r + 3, 20);
+    dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+  }
+  const long skip = argc > 4 ? 4 : argc;
+  char *text = nullptr;
+  long size = 0;
+  if (argc > skip && atom_gettext(argc - skip, argv + skip, &size, &text, 0) == 0 && text)
+    dictionary_appendsym(d, sym("text"), gensym(text));
+  sysmem_freeptr(text);
+  dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
 }
 
 }  // namespace zel::patcher::neighbours
 
-namespace zel::patcher {
-
-// The defaults of the record; a new id replaces the old one.
-void initDefaults(Patcher *x) {
-  static const double kViewValues[16] = {3, 8, 0, 8, 0, 0, 1, 0, 146 / 255.0, 146 / 255.0, 146 / 255.0, 1, 1, 1, 1, 0};
-  static const double kViewValues2[12] = {0, 0.3, 1, 0.9, 0.4, 0.6, 1, 0.9, 0.4, 0.3, 3, 0.5};
-  const double rect[4] = {0, 0, 640, 480};
-  std::memcpy(x->defrect, rect, sizeof rect);
-  std::memset(x->openrect, 0, sizeof x->openrect);
-  x->title = x->name = x->filename = x->sourcefilename = empty();
-  x->defaultfocusbox = x->globalpatchername = x->description = x->digest = x->tags = empty();
-  x->subpatcher_template = empty();
-  x->toolbarid = runtimeMode() ? empty() : sym("patchereditor");
-  x->nextboxnumber = 1;
-  x->locked = 1;
-  x->cansave = x->collective ? 0 : 1;
-  x->gridsize[0] = x->gridsize[1] = 15;
-  x->scale = x->fontscale = x->zoomfactor = 1;
-  x->inlettargetwidth = 7;
-  x->inletscaleratio = 0.85;
-  x->inletinset = 6;
-  std::memcpy(x->viewvalues, kViewValues, sizeof kViewValues);
-  std::memcpy(x->viewvalues2, kViewValues2, sizeof kViewValues2);
-  x->boxanimatetime = 200;
-  x->enablehscroll = x->enablevscroll = x->toolbarvisible = x->save_frozen_text = 1;
-  x->showrootpatcherontab = x->objectsnaponopen = 1;
-  x->statusbarvisible = 2;
-  x->fileversion = 1;
-  x->fontname = interface_preferences_getdefaultfontname();
-  x->fontsize = interface_preferences_getdefaultfontsize();
-  x->fontface = 0;
-  neighbours::setColor(x->default_plcolor, .8, .8, .8, .9);
-  neighbours::setColor(x->default_sigplcolor, 0.854, 1., 0.514, 1.);
-  neighbours::setColor(x->default_matrixplcolor, 0.5, 0.9, .5, 1.);
-  neighbours::setColor(x->default_multichannelplcolor, 0.43, 0.85, 1., 1.);
-  neighbours::setColor(x->locked_iocolor, .45, .45, .45, 1.);
-  neighbours::setColor(x->unlocked_iocolor, .33, .33, .33, 1.);
-  neighbours::setColor(x->locked_bgcolor, 1, 1, 1, 1);
-  neighbours::setColor(x->editing_bgcolor, 1, 1, 1, 1);
-  neighbours::newId(x);
-}
-
-}  // namespace zel::patcher
-
 namespace zel::patcher::neighbours {
 
-// least form until i28
 namespace {
 void savebangObjects(Patcher *x) {
   eachBox(
@@ -434,20 +303,6 @@ t_atom_long loadserial() {
 }  // namespace zel::patcher::neighbours
 
 namespace zel::patcher::neighbours {
-
-// least form until i28
-void loadbangfun(t_object *box, long phase) {
-  t_object *o = jbox_get_object(box);
-  if (!o || object_isnogood(o) || subpatcherOf(o, 0)) return;
-  t_symbol *cls = object_classname(o);
-  const bool preset = cls == sym("preset");
-  const bool last = cls == sym("loadbang") || cls == sym("loadmess") || cls == sym("patcherargs");
-  if ((phase == 0 && !preset) || (phase == 1 && (preset || last)) || (phase == 2 && !last)) return;
-  if (o != box && zgetfn(box, sym("loadbang")))
-    object_method(box, sym("loadbang"));
-  else if (zgetfn(o, sym("loadbang")))
-    object_method(o, sym("loadbang"));
-}
 
 // least form until the code editor
 std::vector<TextWindow> &textwindows() {

@@ -5,13 +5,16 @@
 // entry, or, when its class is missing, nothing (a placeholder that keeps
 // the saved dictionary). A box class named by "zelclass" makes its own box.
 
+#include <atomic>
 #include <cstring>
 
 #include "kernel/core/atom_internal.h"
 #include "tools/textfield.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
+#include "kernel/core/typedmess_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/style.h"
 #include "zel/atom.h"
@@ -28,6 +31,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/sysmem.h"
+#include "zel/post.h"
 #include "zel/typedmess.h"
 
 namespace zel::patcher {
@@ -63,17 +67,37 @@ class Binding {
   t_object *was_;
 };
 
-t_object *objectFromText(Patcher *p, t_symbol *text) {
+// The object box's text, evaluated with the patcher's class factory as the
+// receiver (for the "box" space the creation object "#N"); the object is the
+// kernel's newest one.
+t_object *objectFromText(Patcher *p, ObjectBox *x, t_symbol *text) {
+  if (!text || !text->s_name[0]) return nullptr;
+  if (std::strpbrk(text->s_name, ",;")) {
+    object_error(&x->box.ob, "object box has comma or semicolon");
+    return nullptr;
+  }
   long count = 0;
   t_atom *atoms = nullptr;
-  if (!text || !text->s_name[0] || atom_setparse(&count, &atoms, text->s_name) != 0 || count <= 0) {
+  if (atom_setparse(&count, &atoms, text->s_name) != 0 || count <= 0) {
     sysmem_freeptr(atoms);
     return nullptr;
   }
   for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
   t_object *made = nullptr;
-  if (atoms[0].a_type == atomtype_sym)
+  t_object *factory = jpatcher_getclassfactory(p->classnamespace ? p->classnamespace : sym("box"));
+  if (!factory && atoms[0].a_type == atomtype_sym) {
+    // Without the kernel's creation object (a kernel not started in full)
+    // the class is made by name.
     made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(count - 1), atoms + 1));
+  } else if (factory && atoms[0].a_type == atomtype_sym) {
+    std::atomic<void *> *newest = zel::dispatch::newestAddress();
+    newest->store(nullptr, std::memory_order_relaxed);
+    void *answer = typedmess(factory, atom_getsym(&atoms[0]), count - 1, atoms + 1);
+    made = static_cast<t_object *>(newest->load(std::memory_order_relaxed));
+    // Factories of other name spaces answer with what they made.
+    if (!made && factory != sym("#N")->s_thing) made = static_cast<t_object *>(answer);
+    if (made && object_isnogood(made)) made = nullptr;
+  }
   sysmem_freeptr(atoms);
   return made;
 }
@@ -91,7 +115,7 @@ t_object *makeHeld(Patcher *p, ObjectBox *x, t_dictionary *d) {
     return held;
   }
   if (zelclass == sym("newobj")) {
-    if (t_object *made = objectFromText(p, dictSym(d, "text"))) return made;
+    if (t_object *made = objectFromText(p, x, dictSym(d, "text"))) return made;
     // The text names nothing that can be made: a placeholder keeps the
     // box's place and grows the ends its cords need.
     x->box.bogus = 1;
@@ -110,6 +134,15 @@ t_object *makeHeld(Patcher *p, ObjectBox *x, t_dictionary *d) {
 
 void objectBoxFree(ObjectBox *x) {
   t_object *held = x->box.object;
+  // A subpatcher freed while a patcher above it closes is marked closing
+  // too, since its box forgets the patcher first: it sends no freebang.
+  if (Patcher *inner = asPatcher(held)) {
+    Patcher *up = asPatcher(x->box.patcher);
+    for (int i = 0; up && i < 4096 && !inner->closing; ++i) {
+      if (up->closing) inner->closing = 1;
+      up = asPatcher(parentOf(up));
+    }
+  }
   jbox_free(&x->box.ob);
   x->box.object = nullptr;
   if (held) freeobject(held);
@@ -211,6 +244,15 @@ void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited) {
 
 t_symbol *fontinfo_getname(long) { return sym("Arial"); }
 
+double fontinfo_getsize(short index) { return index; }
+
+void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c) {
+  if (!c) return;
+  double v[4] = {0, 0, 0, 1};
+  for (long i = 0; argv && i < argc && i < 4; ++i) v[i] = atom_getfloat(argv + i);
+  *c = t_jrgba{v[0], v[1], v[2], v[3]};
+}
+
 void initBoxClasses() {
   if (g_objectBoxClass) return;
   textfield_initclass();
@@ -248,11 +290,6 @@ t_symbol *jbox_get_varname(t_object *box) {
 
 void jbox_set_varname(t_object *box, t_symbol *name) { jbox_setname(box, name); }
 
-t_symbol *jbox_get_id(t_object *box) {
-  Box *b = asBox(box);
-  return b ? b->id : nullptr;
-}
-
 t_zel_err jpatcher_linkbox(t_object *patcher, t_object *box) {
   Patcher *p = asPatcher(patcher);
   return p && neighbours::linkbox(p, box) ? KERR_NONE : KERR_GENERIC;
@@ -262,29 +299,6 @@ void jpatcher_unlinkbox(t_object *patcher, t_object *box) {
   if (Patcher *p = asPatcher(patcher)) neighbours::unlinkbox(p, box);
 }
 
-t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *object) {
-  Patcher *p = asPatcher(patcher);
-  if (!p || !object) return nullptr;
-  struct Find {
-    t_object *object;
-    Box *box;
-  } find{object, nullptr};
-  eachBox(
-      p,
-      [](Box *b, void *arg) -> long {
-        auto *f = static_cast<Find *>(arg);
-        if (&b->ob != f->object && b->object != f->object) return 0;
-        f->box = b;
-        return 1;
-      },
-      &find);
-  return find.box ? &find.box->ob : nullptr;
-}
-
-void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname) {
-  Patcher *p = asPatcher(patcher);
-  if (p && p->pastecontext && oldname && newname) dictionary_appendsym(p->pastecontext, oldname, newname);
-}
 
 t_symbol *jpatcher_get_default_fontname(t_object *patcher) {
   Patcher *p = asPatcher(patcher);

@@ -71,24 +71,40 @@ void unlinkline(Patcher *x, t_object *line);
 // Views in the order they link; they hear "linkview" / "unlinkview".
 void linkview(Patcher *x, t_object *view);
 void unlinkview(Patcher *x, t_object *view);
-// True when a linked box has the id (the id table only).
-bool idtaken(Patcher *x, t_symbol *id);
-// A fresh box id "obj-N" (or "obj-<prefix>-N"), skipping ids in use.
-t_symbol *newobjid(Patcher *x);
-// The box with the id: the cache, else a walk of the list that fills it.
-t_object *getboxfromid(Patcher *x, t_symbol *id);
 // The name, or the first free "name[N]" (one this patcher holds counts as free).
 t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name);
 // An error bar: an error line naming the patcher until the window shows bars.
 void error_obtrusive_owner_options(Patcher *x, t_object *owner, const char *text, const char *linktext,
                                    t_symbol *link, t_symbol *hidekey);
 void clear_obtrusiveerrors(Patcher *x);
-// Reads a "patcher" dictionary into the patcher, box by box.
-void fromdictionary(Patcher *x, t_dictionary *d);
-// Shows the patcher (records "vis" and marks it visible).
-void vis(Patcher *x);
-// Sends "freebang" to every object that understands it.
-void freebang(Patcher *x);
+// ---- application shell ----
+// Safe mode and the preference "imprint_setdefaults": off unless set.
+bool &safemode();
+bool &imprint_setdefaults();
+// ---- styles and object defaults ----
+// The object defaults' value of a named default: none yet.
+t_zel_err defaults_attr_getvalueof(t_object *x, t_symbol *name, long *argc, t_atom **argv, char *allocated);
+// Style colours from a patcher dictionary: none are kept yet.
+void stylecolors_fromdictionary(Patcher *x, t_dictionary *d);
+// ---- containers ----
+// Replaces argument placeholders ("#1"...) in every entry's atoms.
+void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder);
+// ---- writing ----
+// Saved attribute attributes: none yet (answers 0).
+long object_process_saved_attr_attributes(t_object *x, t_dictionary *d);
+// ---- parameters ----
+// No parameter hub until subsystem 9 has one for patchers.
+t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
+// The legacy "vpreset" line: no preset object yet, so nothing is made.
+void *vpreset_new(t_atom_long count);
+// Parameter mappings: none until the hub exists.
+void parameter_map_fromdictionary_direct(t_object *patcher, t_dictionary *d, long flags);
+// The preset capture buffer: unset unless a test sets it.
+t_object *&preset_capture();
+// ---- patcher editing ----
+// Fills a "newobj"/"newex" box dictionary from legacy creation arguments:
+// "text" from the arguments after x and y, "patching_rect" from x and y.
+void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv);
 // A box from its dictionary: a box class of that "zelclass" makes it, any
 // other class is held by an object box ("newobj").
 t_object *box_new(Patcher *x, t_dictionary *d);
@@ -101,19 +117,17 @@ void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d);
 // ---- styles, fonts ----
 void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited);
 t_symbol *fontinfo_getname(long number);
+// The size of a legacy size index: the index itself.
+double fontinfo_getsize(short index);
+// Up to four atoms to a colour; a missing part is 0, a missing alpha 1.
+void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c);
 // The box classes; the text field's class too, for boxes made before the
 // ordered start-up registered it.
 void initBoxClasses();
 
-// least form until i28
 // The savebang walk: the objects of every subpatcher, deepest first, then
 // the patcher's own; each object with a "savebang" method hears it.
 void savebang(t_object *patcher);
-
-// One box's share of a loadbang phase: phase 0 "preset", phase 1 all but
-// "preset", "loadbang", "loadmess", "patcherargs", phase 2 those three;
-// boxes holding a subpatcher are left to their own loadbang.
-void loadbangfun(t_object *box, long phase);
 
 // least form until dynamic colours restore saved attribute attributes
 void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);

@@ -149,6 +149,34 @@ ZEL_API void *jbox_getinlet(t_object *box, long n);
 /* Outlet n, null when out of range or for a null box. */
 ZEL_API void *jbox_getoutlet(t_object *box, long n);
 
+/* ---- accessors: each reads or writes the attribute of its name through
+   the kernel's attribute calls; null objects give 0 or -1 ---- */
+/* 4 values (rectangles) or 2 (points and sizes): -1 for a null argument or
+   a value of another count, the kernel's error when the read fails. */
+ZEL_API t_zel_err object_attr_get_rect(t_object *x, t_symbol *name, t_rect *out);
+ZEL_API t_zel_err object_attr_set_rect(t_object *x, t_symbol *name, const t_rect *r);
+ZEL_API void object_attr_set_xywh(t_object *x, t_symbol *name, double px, double py, double width, double height);
+ZEL_API t_zel_err object_attr_getpt(t_object *x, t_symbol *name, t_pt *out);
+ZEL_API t_zel_err object_attr_setpt(t_object *x, t_symbol *name, const t_pt *pt);
+ZEL_API t_zel_err object_attr_getsize(t_object *x, t_symbol *name, t_pt *out);
+ZEL_API t_zel_err object_attr_setsize(t_object *x, t_symbol *name, const t_pt *size);
+ZEL_API char jbox_get_hidden(t_object *box);
+ZEL_API t_zel_err jbox_set_hidden(t_object *box, char hidden);
+ZEL_API char jbox_get_background(t_object *box);
+ZEL_API t_zel_err jbox_set_background(t_object *box, char on);
+ZEL_API double jbox_get_fontsize(t_object *box);
+ZEL_API t_zel_err jbox_set_fontsize(t_object *box, double size);
+ZEL_API t_symbol *jbox_get_fontname(t_object *box);
+ZEL_API t_symbol *jbox_get_zelclass(t_object *box);
+ZEL_API t_object *jbox_get_nextobject(t_object *box);
+ZEL_API t_object *jbox_get_prevobject(t_object *box);
+ZEL_API t_zel_err jbox_get_patching_rect(t_object *box, t_rect *out);
+ZEL_API t_zel_err jbox_set_patching_rect(t_object *box, const t_rect *r);
+ZEL_API t_zel_err jbox_get_presentation_rect(t_object *box, t_rect *out);
+ZEL_API t_zel_err jbox_set_presentation_rect(t_object *box, const t_rect *r);
+/* "presentation_rect", then (when that succeeded) "patching_rect". */
+ZEL_API t_zel_err jbox_set_rect(t_object *box, const t_rect *r);
+
 ZEL_END_DECLS
 
 #endif

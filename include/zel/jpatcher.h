@@ -20,6 +20,20 @@ typedef long (*t_jpatcher_visit_fn)(t_object *patcher, void *arg);
    box and cord classes, and hands the kernel's loaders the patcher
    operations they use; start-up, once. */
 ZEL_API void jpatcher_initclass(void);
+/* The patcher library's start-up steps, in this order, once each: early
+   (safe-mode line, parameters), main (styles, the patcher classes) and
+   internals (placeholders, colours, loadbang, pvar). */
+ZEL_API void zel_patcher_early_init(void);
+ZEL_API void zel_patcher_init(void);
+ZEL_API void zel_patcher_internals_init(void);
+/* The patcher that holds the parameter hub for this one: the top patcher of
+   its device, else the root of its tree. */
+ZEL_API t_object *jpatcher_get_hubholder(t_object *patcher);
+/* The prototype table for the next patcher made. */
+ZEL_API t_object *jpatcher_getnextobexprototype(void);
+/* The font name (and size) a legacy box of the patcher uses. */
+ZEL_API long jpatcher_getboxfont(t_object *patcher, short number, double *size, t_symbol **name);
+ZEL_API t_object *jpatcher_gettoppatcher(t_object *patcher);
 
 /* ---- attribute reads and writes (null or 0 for a null patcher) ---- */
 ZEL_API t_object *jpatcher_get_firstobject(t_object *patcher);

@@ -82,7 +82,7 @@ ZEL_API long object_sortdictionary_bykeys_cmpfn(void *a, void *b);
 ZEL_API void jpatcher_loadbang(t_object *patcher);
 /* Sets the file identity (name without suffix, file name, path id). */
 ZEL_API void jpatcher_filename(t_object *patcher, const char *name, short path);
-ZEL_API void jpatcher_vis_imp(t_object *patcher, long moveonscreen);
+ZEL_API t_object *jpatcher_vis_imp(t_object *patcher, long check);
 ZEL_API t_object *jpatcher_makeview(t_object *patcher, t_object *owner);
 /* The file name without suffix, else the title, else "patcher". */
 ZEL_API t_symbol *jpatcher_namestring(t_object *patcher);

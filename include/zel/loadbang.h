@@ -39,6 +39,9 @@ ZEL_API long noloadbangdisable_get(void);
 /* Register "loadbang" and "pvar" in the "box" name space; start-up. */
 ZEL_API void loadbang_initclass(void);
 ZEL_API void pvar_initclass(void);
+/* A new "opened" object for files of the type (four characters; any other
+   text: every type) that, when given a file, also opens toopen. */
+ZEL_API void *opened_new(t_symbol *filter, t_symbol *toopen);
 /* Offers a file to the opened objects; 1 when one took it, else 0. */
 ZEL_API long opened_load(const char *name, short path, t_fourcc type);
 

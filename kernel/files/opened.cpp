@@ -145,6 +145,16 @@ void resetForTests() {
 
 extern "C" {
 
+void *opened_new(t_symbol *filter, t_symbol *toopen) {
+  // A filter of other than four characters takes every type.
+  t_fourcc type = zel::files::fourcc("----");
+  if (filter && std::strlen(filter->s_name) == 4) {
+    const auto *c = reinterpret_cast<const unsigned char *>(filter->s_name);
+    type = (t_fourcc)c[0] << 24 | (t_fourcc)c[1] << 16 | (t_fourcc)c[2] << 8 | (t_fourcc)c[3];
+  }
+  return makeOpened(type, toopen ? toopen : gensym(""));
+}
+
 long opened_load(const char *name, short path, t_fourcc type) {
   if (!name) return 0;
   const t_fourcc any = zel::files::fourcc("----");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
@@ -46,8 +47,19 @@ t_zel_err setPatchlinecolor(t_object *x, t_object *attr, long count, t_atom *ato
   return err;
 }
 
-t_zel_err setBackground(t_object *x, t_object *attr, long count, t_atom *atoms) {
-  const t_zel_err err = jgraphics_attr_setrgba(x, attr, count, atoms);
+// The patcher's own setters fill missing parts and tell the views.
+t_zel_err setLockedBackground(t_object *x, t_object *attr, long count, t_atom *atoms) {
+  Patcher *p = asPatcher(x);
+  const t_zel_err err =
+      p ? zel::patcher::setLockedBgcolor(p, attr, count, atoms) : jgraphics_attr_setrgba(x, attr, count, atoms);
+  jpatcher_patchernotify(x, sym("redraw"));
+  return err;
+}
+
+t_zel_err setEditingBackground(t_object *x, t_object *attr, long count, t_atom *atoms) {
+  Patcher *p = asPatcher(x);
+  const t_zel_err err =
+      p ? zel::patcher::setEditingBgcolor(p, attr, count, atoms) : jgraphics_attr_setrgba(x, attr, count, atoms);
   jpatcher_patchernotify(x, sym("redraw"));
   return err;
 }
@@ -62,8 +74,8 @@ void longMeta(t_class *c, const char *attr, const char *which, t_atom_long value
 
 method setterFor(const char *name) {
   if (!std::strcmp(name, "patchlinecolor")) return zel::asMethod(setPatchlinecolor);
-  if (!std::strcmp(name, "locked_bgcolor") || !std::strcmp(name, "editing_bgcolor"))
-    return zel::asMethod(setBackground);
+  if (!std::strcmp(name, "locked_bgcolor")) return zel::asMethod(setLockedBackground);
+  if (!std::strcmp(name, "editing_bgcolor")) return zel::asMethod(setEditingBackground);
   return zel::asMethod(jgraphics_attr_setrgba);
 }
 

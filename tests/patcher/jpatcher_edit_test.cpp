@@ -44,6 +44,55 @@ t_class *edProbeClass() {
   return c;
 }
 
+// "edprobe2": an "edprobe" with a second inlet whose ints it records
+// negated, so the two inlets can be told apart.
+t_class *edProbe2Class() {
+  static t_class *c = [] {
+    t_class *k = class_new("edprobe2", zel::asMethod(+[]() -> void * {
+                             auto *x = static_cast<EdProbe *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("edprobe2"))));
+                             intin(x, 1);
+                             x->out = intout(x);
+                             return x;
+                           }),
+                           nullptr, sizeof(EdProbe), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](EdProbe *, t_atom_long v) { received().push_back((long)v); }), "int",
+                    atomtype_long, 0);
+    class_addmethod(k, zel::asMethod(+[](EdProbe *, t_atom_long v) { received().push_back(-(long)v); }), "in1",
+                    atomtype_long, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+// "edprobe3": the same with a proxy for its second inlet.
+struct EdProbe3 {
+  t_object ob;
+  void *out;
+  t_atom_long in;
+};
+
+t_class *edProbe3Class() {
+  static t_class *c = [] {
+    t_class *k = class_new("edprobe3", zel::asMethod(+[]() -> void * {
+                             auto *x = static_cast<EdProbe3 *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("edprobe3"))));
+                             proxy_new(x, 1, &x->in);
+                             x->out = intout(x);
+                             return x;
+                           }),
+                           nullptr, sizeof(EdProbe3), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](EdProbe3 *x, t_atom_long v) {
+                      received().push_back(proxy_getinlet(&x->ob) ? -(long)v : (long)v);
+                    }),
+                    "int", atomtype_long, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
 // A plain box class named "toggle", and a dictionary-constructor one that
 // notes whether "#P" was in its dictionary and what the loadbangs were.
 struct Seen {
@@ -243,6 +292,42 @@ TEST_F(Edit, ConnectMakesARealConnectionOnce) {
   outlet_int(jbox_getoutlet(a, 0), 6);
   EXPECT_EQ(received(), std::vector<long>{5});
   EXPECT_EQ(lineCount(p), 0);
+}
+
+TEST_F(Edit, OneOutletConnectsToBothInletsOfTheSameBox) {
+  edProbe2Class();
+  edProbe3Class();
+  for (const char *receiver : {"edprobe2", "edprobe3"}) {
+  SCOPED_TRACE(receiver);
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = nullptr;
+  newobject(p, std::string(R"({"box":{"zelclass":"newobj","text":")") + receiver + R"(","id":"b"}})", &b);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0)}), 0);
+  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(1)}), 0);
+  EXPECT_EQ(lineCount(p), 2);
+  received().clear();
+  outlet_int(jbox_getoutlet(a, 0), 5);
+  // The same box: the higher inlet number counts as further right.
+  EXPECT_EQ(received(), (std::vector<long>{-5, 5}));
+  EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(1)}), 0);
+  received().clear();
+  outlet_int(jbox_getoutlet(a, 0), 6);
+  EXPECT_EQ(received(), std::vector<long>{6});
+  }
+  // The same from a document's saved cords.
+  for (const char *receiver : {"edprobe2", "edprobe3"}) {
+    SCOPED_TRACE(receiver);
+    const std::string line0 = R"({"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}})";
+    const std::string line1 = R"({"patchline":{"source":["obj-1",0],"destination":["obj-2",1]}})";
+    t_object *p = make(R"({"patcher":{"boxes":[)" + PatcherTest::box("newobj", "edprobe", "obj-1") + "," +
+                       PatcherTest::box("newobj", receiver, "obj-2") + R"(],"lines":[)" + line0 + "," + line1 + "]}}");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(lineCount(p), 2);
+    received().clear();
+    outlet_int(jbox_getoutlet(jpatcher_getboxfromid(p, gensym("obj-1")), 0), 7);
+    EXPECT_EQ(received(), (std::vector<long>{-7, 7}));
+  }
 }
 
 TEST_F(Edit, ConnectByIndexNamesTheBoxMadeLast) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/patcher_test_support.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(Jpatcher, ReadingADocumentGivesANewIdAndTheOldOneFindsNothing) {
   t_object *p = empty();
   t_symbol *old = rec(p)->patcherid;
   t_dictionary *d = dictionary_new();
-  zel::patcher::neighbours::fromdictionary(rec(p), d);
+  jpatcher_fromdictionary(p, d);
   freeobject(reinterpret_cast<t_object *>(d));
   EXPECT_NE(rec(p)->patcherid, old);
   EXPECT_EQ(jpatcher_getfromid(old), nullptr);

@@ -28,10 +28,10 @@ class KernelEnvironment : public ::testing::Environment {
     setenv("HOME", home_.path().c_str(), 1);
     setenv("XDG_DATA_HOME", (home_.path() + "/data").c_str(), 1);
     zel_core_init(flags_);
-    // The application's start-up registers these in the program.
-    jpatcher_initclass();
-    loadbang_initclass();
-    pvar_initclass();
+    // The application's start-up runs these in the program.
+    zel_patcher_early_init();
+    zel_patcher_init();
+    zel_patcher_internals_init();
   }
 
  private:

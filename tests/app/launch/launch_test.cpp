@@ -216,20 +216,17 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   size_t at = find(run.log, "<- jpatcher_kernel_syms_init(): ");
   ASSERT_LT(at, run.log.size());
   ++at;
+  // Each step opens and closes in this order; a step may log timed steps of
+  // its own in between.
   for (const auto &[name, arg] : kLoggedSteps) {
     SCOPED_TRACE(name);
     const std::string open = std::string("-> ") + name + "(" + arg + ")";
     const std::string close = std::string("<- ") + name + "(" + arg + "): ";
-    while (at < run.log.size() && run.log[at].find("] -> ") == std::string::npos) ++at;
+    at = find(run.log, open.c_str(), at);
     ASSERT_LT(at, run.log.size());
-    if (run.log[at].find("-> zel_startup") != std::string::npos) ++at;  // the sequence's own line
-    while (at < run.log.size() && run.log[at].find("] -> ") == std::string::npos) ++at;
-    ASSERT_LT(at, run.log.size());
-    EXPECT_NE(run.log[at].find(open), std::string::npos) << run.log[at];
     EXPECT_NE(run.log[at].find(" trace]"), std::string::npos) << run.log[at];
-    while (at < run.log.size() && run.log[at].find("] <- ") == std::string::npos) ++at;
+    at = find(run.log, close.c_str(), at);
     ASSERT_LT(at, run.log.size());
-    EXPECT_NE(run.log[at].find(close), std::string::npos) << run.log[at];
     ++at;
   }
   EXPECT_TRUE(has(run.log, "-> zel_startup"));

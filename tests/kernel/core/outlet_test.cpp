@@ -270,5 +270,40 @@ TEST_F(Outlets, DeleteAsksThePatcherToFreeItsCords) {
   EXPECT_EQ(outlet_count(x), 0);
 }
 
+// One outlet may feed several inlets of the same receiver: each is its own
+// connection, delivered newest first like any other.
+TEST_F(Outlets, OneOutletReachesTwoInletsOfTheSameReceiver) {
+  struct Case {
+    const char *name;
+    void *(*second)(Recv *x);
+    const char *heard;
+  };
+  static t_atom_long where = 0;
+  const Case cases[] = {
+      {"inlet", [](Recv *x) { return inlet_new(x, nullptr); }, "x int 5"},
+      {"intin", [](Recv *x) { return intin(x, 1); }, "x in1 5"},
+      {"proxy", [](Recv *x) { return proxy_new(x, 1, &where); }, "x int 5"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    Recv *src = recv("src");
+    void *o = outlet_new(src, nullptr);
+    Recv *x = recv("x");
+    void *second = k.second(x);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(outlet_add(o, x), 0);
+    EXPECT_EQ(outlet_add(o, second), 0);
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(outlet_getorder(o, second), 0);
+    EXPECT_EQ(outlet_getorder(o, x), 1);
+    outlet_int(o, 5);
+    EXPECT_EQ(calls(), (std::vector<std::string>{k.heard, "x int 5"}));
+    // Taking one away leaves the other.
+    outlet_rm(o, second);
+    outlet_int(o, 5);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"x int 5"}));
+  }
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/patcher_test_support.h"
 #include "zel/jpatcher_document.h"
 
@@ -61,6 +62,18 @@ TEST_F(JpatcherRuntime, NothingIsWrittenAndAnExistingFileKeepsItsBytes) {
   EXPECT_EQ(bytes.str(), "snippet bytes");
   EXPECT_EQ(jpatcher_get_filename(p), gensym("")) << "the file identity is kept";
   EXPECT_FALSE(zgetfn(p, gensym("saveto"))) << "not a message in this edition";
+}
+
+TEST_F(JpatcherRuntime, LockdownLeavesTheLockAndStillForbidsEditing) {
+  t_object *p = make(doc(box("newobj", "p sub", "obj-1", R"(,"varname":"sub","patcher":{"boxes":[]})")));
+  ASSERT_NE(p, nullptr);
+  t_object *sub = jbox_get_object(jpatcher_getnamedbox(p, gensym("sub")));
+  ASSERT_NE(sub, nullptr);
+  const char before = rec(p)->locked;
+  jpatcher_lockdown(p);
+  EXPECT_EQ(rec(p)->locked, before);
+  EXPECT_EQ(rec(p)->noedit, 1);
+  EXPECT_EQ(rec(sub)->noedit, 1);
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+// The patcher's functions for loading and keeping its boxes: reading a
+// patcher dictionary, pasting boxes and cords, box ids and small queries,
+// the lifecycle bangs over the patcher tree, the tree itself and the
+// library's start-up. Main thread only. Exported ones are in zel/jpatcher.h.
+#pragma once
+
+#include "patcher/jpatcher_internal.h"
+#include "zel/atom.h"
+#include "zel/binbuf.h"
+#include "zel/geometry.h"
+
+struct _dictionary;
+
+namespace zel::patcher {
+
+// ---- box ids (jpatcher_boxids.cpp) ----
+// True when the id cache holds a box of that id.
+bool idtaken(Patcher *x, t_symbol *id);
+t_symbol *newobjid(Patcher *x);
+t_object *getboxfromid(Patcher *x, t_symbol *id);
+
+// The setters of "locked_bgcolor" and "editing_bgcolor".
+t_zel_err setLockedBgcolor(Patcher *x, t_object *attr, long argc, t_atom *argv);
+t_zel_err setEditingBgcolor(Patcher *x, t_object *attr, long argc, t_atom *argv);
+
+// ---- pasting (jpatcher_paste.cpp) ----
+// Records a box made through the patcher: the last box made and the log.
+void logNewObject(Patcher *x, t_object *box);
+
+// ---- reading (jpatcher_dictionary.cpp) ----
+// Every member of the record gets its default (a new patcher id too).
+void initDefaults(Patcher *x);
+
+// ---- the tree (jpatcher_tree.cpp) ----
+// Shows the patcher, making its view when none owns a window.
+t_object *visPatcher(Patcher *x, long check);
+
+}  // namespace zel::patcher
+
+extern "C" {
+
+// ---- reading a patcher dictionary ----
+void jpatcher_initdefaults(t_object *patcher);
+long jpatcher_fromdictionary(t_object *patcher, struct _dictionary *d);
+void jpatcher_getdefaultcolor(t_object *patcher, t_symbol *name, t_jrgba *out);
+void jpatcher_defineattributes(t_object *patcher, t_object *object, struct _dictionary *d);
+void jpatcher_saveattributes(t_object *patcher, t_object *object, struct _dictionary *d);
+void jpatcher_unfreeze(t_object *patcher);
+
+// ---- pasting ----
+long jpatcher_pastefromdictionary(t_object *patcher, struct _dictionary *d);
+long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long flag);
+long jpatcher_pastefrompatcher(t_object *patcher, t_object *source);
+t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc, t_atom *argv);
+long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, long argc, t_atom *argv, long *count,
+                                      t_atom **atoms);
+// The legacy creation messages of the patcher class ("newex", "user", ...).
+void jpatcher_registerinternals(t_class *c);
+void jpatcher_offsetobject(t_object *patcher, t_object *box);
+void jpatcher_setoffset(t_object *patcher, double x, double y);
+void jpatcher_getoffset(t_object *patcher, double *xy);
+t_symbol *jpatcher_getnamechange(t_object *patcher, t_symbol *id);
+long jpatcher_beginlognewobjects(t_object *patcher);
+long jpatcher_endlognewobjects(t_object *patcher);
+long jpatcher_getnewobjects(t_object *patcher, long *count, t_atom **atoms);
+long jpatcher_getnewobjectssize(t_object *patcher);
+long jpatcher_imbedboxes(t_object *object, t_object *patcher);
+
+// ---- box ids, box order and small queries ----
+typedef long (*t_jbox_cmpfn)(void *a, void *b);
+long jpatcher_findboxfromid(void *box, void *id);
+long jpatcher_sortboxes(t_object *patcher, long count, t_atom *atoms, t_jbox_cmpfn cmp);
+long jpatcher_sortboxes_byxpos_sym(t_object *patcher, t_symbol *rectname, long ascending, long count, t_atom *atoms);
+long jpatcher_sortboxes_byypos_sym(t_object *patcher, t_symbol *rectname, long ascending, long count, t_atom *atoms);
+long jbox_cmpfn_patching_rect_leftright(void *a, void *b);
+long jbox_cmpfn_patching_rect_rightleft(void *a, void *b);
+long jbox_cmpfn_presentation_rect_leftright(void *a, void *b);
+long jbox_cmpfn_presentation_rect_rightleft(void *a, void *b);
+long jbox_cmpfn_patching_rect_topbottom(void *a, void *b);
+long jbox_cmpfn_patching_rect_bottomtop(void *a, void *b);
+long jbox_cmpfn_presentation_rect_topbottom(void *a, void *b);
+long jbox_cmpfn_presentation_rect_bottomtop(void *a, void *b);
+void jpatcher_scalebox(t_object *box, double factor);
+void jpatcher_scaleboxfont(t_object *box, double factor);
+t_object *jpatcher_getnthobject(t_object *patcher, long n);
+long jpatcher_getboxes(t_object *patcher, long *count, t_atom **atoms);
+long jpatcher_countfgboxes(t_object *box, long *count);
+long jpatcher_countbgboxes(t_object *box, long *count);
+void jpatcher_clearifunlocked(t_object *view, long *flag);
+long jpatcher_allowmod_fun(t_object *patcher);
+
+// ---- lifecycle bangs ----
+long jpatcher_traverse_iterfun(t_object *box, void *state);
+void jpatcher_loadbangfun(t_object *box, long phase);
+void jpatcher_loadbang_parameter_prepare(t_object *patcher);
+void jpatcher_closebangfun(void *user, t_object *object);
+void jpatcher_freebang(t_object *patcher);
+long jpatcher_freebang_traversefn(t_object *patcher, void *arg);
+long jpatcher_savebang_traversefn(t_object *patcher, void *arg);
+void jpatcher_notifypreview(t_object *patcher, long value);
+void jpatcher_notifypreview_fun(long value, t_object *object);
+long jpatcher_in_toplevel_load(t_object *patcher);
+long jpatcher_loading_eventcontext(void);
+long jpatcher_clearvisited(t_object *patcher);
+
+// ---- the tree, views and device context ----
+long jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlydirect);
+t_object *jpatcher_getview(t_object *patcher, long flags);
+t_object *jpatcher_vis_imp(t_object *patcher, long check);
+t_object *jpatcher_dofront(t_object *patcher);
+t_object *jpatcher_dofrontnocheck(t_object *patcher);
+long jpatcher_canbevisible(t_object *patcher);
+long jpatcher_getrect_imp(t_object *patcher, double *rect, long forsaving);
+void jpatcher_lockdown(t_object *patcher);
+long jpatcher_setabstraction_fun(t_object *patcher, long flag);
+long jpatcher_noedit_fun(t_object *patcher, void *arg);
+long jpatcher_allowedit_fun(t_object *patcher, void *arg);
+char jpatcher_get_dontshowsubpatcher(void);
+void jpatcher_set_dontshowsubpatcher(void *ignored, char flag);
+t_object *jpatcher_gethub(t_object *patcher, long create);
+t_object *jpatcher_get_plugdevice(t_object *patcher, t_object **device);
+long jpatcher_is_in_trelo(t_object *patcher);
+long jpatcher_is_in_zeltilde(t_object *patcher);
+long jpatcher_holdstzdv(t_object *object);
+
+// The class factory of a name space (for "box" the creation object).
+t_object *jpatcher_getclassfactory(t_symbol *space);
+
+// ---- start-up and the legacy creators of "#N" ----
+void qnew_register_zelpatcher(t_class *c);
+void *vpatcher_new(t_atom_long left, t_atom_long top, t_atom_long right, t_atom_long bottom);
+void *qpicture_new(t_symbol *s, long argc, t_atom *argv);
+void *comlet_new(t_symbol *s, long argc, t_atom *argv);
+void *vtable_new(t_symbol *s, long argc, t_atom *argv);
+
+}  // extern "C"

@@ -1,0 +1,395 @@
+// Every way boxes and cords enter an existing patcher: a patcher dictionary
+// (loading, the clipboard, snippets), the legacy text form (messages to
+// "#P" that end in jpatcher_newinstance), and legacy creation messages. A
+// box whose saved id is taken gets a fresh one, and the cords of the same
+// paste follow it through the name-change table, which lives only while the
+// outermost paste runs. "#P", "#PD" and "#PO" are process-wide: each path
+// puts back (or unbinds) what it bound, failures included.
+
+#include <cstring>
+
+#include "patcher/jpatcher_load_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "zel/jpatcher_document.h"
+#include "zel/style.h"
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/class.h"
+#include "zel/dictionary.h"
+#include "zel/eventcontext.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/path.h"
+#include "zel/sysmem.h"
+#include "zel/zelpatcher_interface.h"
+
+namespace zel::patcher {
+namespace {
+
+bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
+
+t_dictionary *dictionaryAt(const t_atom &a) {
+  if (a.a_type != atomtype_obj) return nullptr;
+  auto *o = static_cast<t_object *>(atom_getobj(&a));
+  return isDictionary(o) ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+}
+
+// The atoms of an atom array entry, or none.
+long arrayAtoms(t_dictionary *d, const char *key, t_atom **atoms) {
+  t_object *array = nullptr;
+  *atoms = nullptr;
+  if (dictionary_getatomarray(d, sym(key), &array) != KERR_NONE || !array) return 0;
+  long n = 0;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, atoms);
+  return n;
+}
+
+// Holds a symbol's binding for a scope and puts the old one back.
+class Binding {
+ public:
+  Binding(t_symbol *s, t_object *value) : s_(s), was_(s->s_thing) { s_->s_thing = value; }
+  ~Binding() { s_->s_thing = was_; }
+  Binding(const Binding &) = delete;
+  Binding &operator=(const Binding &) = delete;
+
+ private:
+  t_symbol *s_;
+  t_object *was_;
+};
+
+void restoreParameters(Patcher *x, t_dictionary *P) {
+  t_object *params = nullptr;
+  if (dictionary_getdictionary(P, sym("parameters"), &params) != KERR_NONE || !isDictionary(params)) return;
+  if (jpatcher_get_hubholder(&x->ob) != &x->ob) return;
+  t_dictionary *clone = dictionary_clone(reinterpret_cast<t_dictionary *>(params));
+  if (!clone) return;
+  long argc = 0;
+  t_atom *argv = nullptr;
+  if (object_attr_get(&x->ob, sym("arguments")) &&
+      object_attr_getvalueof(&x->ob, sym("arguments"), &argc, &argv) == KERR_NONE && argc > 0) {
+    long count = 0;
+    t_symbol **keys = nullptr;
+    if (dictionary_getkeys(clone, &count, &keys) == KERR_NONE) {
+      for (long i = 0; i < count; ++i) {
+        t_object *entry = nullptr;
+        if (dictionary_getdictionary(clone, keys[i], &entry) == KERR_NONE && isDictionary(entry))
+          neighbours::dictionary_replaceargs(reinterpret_cast<t_dictionary *>(entry), argc, argv, '#');
+      }
+      dictionary_freekeys(clone, count, keys);
+    }
+  }
+  sysmem_freeptr(argv);
+  if (t_object *hub = neighbours::parameter_get_hub_for_patcher(&x->ob, 1)) {
+    object_method(hub, sym("restorefromdictionary"), clone);
+    neighbours::parameter_map_fromdictionary_direct(&x->ob, P, 0);
+  }
+  freeobject(reinterpret_cast<t_object *>(clone));
+}
+
+void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
+  t_atom *entries = nullptr;
+  const long n = arrayAtoms(P, "boxes", &entries);
+  for (long i = 0; i < n; ++i) {
+    if (!dictionaryAt(entries[i])) continue;
+    t_atom result;
+    atom_setobj(&result, nullptr);
+    if (jpatcher_newobject(&x->ob, 1, &entries[i], &result) != KERR_NONE || !conflicted) continue;
+    auto *box = static_cast<t_object *>(atom_getobj(&result));
+    t_symbol *style = box ? object_attr_getsym(box, sym("style")) : nullptr;
+    if (style && style != empty())
+      if (t_dictionary *entry = jpatcher_styleconflict_lookup(style)) style_applydifferences(&x->ob, box, style, entry);
+  }
+}
+
+void pasteLines(Patcher *x, t_dictionary *P) {
+  t_atom *entries = nullptr;
+  const long n = arrayAtoms(P, "lines", &entries);
+  for (long i = 0; i < n; ++i) {
+    t_dictionary *entry = dictionaryAt(entries[i]);
+    t_object *line = nullptr;
+    if (!entry || dictionary_getdictionary(entry, sym("patchline"), &line) != KERR_NONE || !isDictionary(line))
+      continue;
+    t_atom a[2];
+    atom_setobj(a, &x->ob);
+    atom_setobj(a + 1, line);
+    object_new_typed(sym("nobox"), sym("jpatchline"), 2, a);
+  }
+}
+
+void recordMade(Patcher *x, t_object *box) {
+  x->lastnewobject = box;
+  if (!x->newobjectlog) return;
+  const long n = (long)linklist_getsize(x->newobjectlog);
+  if (n == 0 || linklist_getindex(x->newobjectlog, n - 1) != box) linklist_append(x->newobjectlog, box);
+}
+
+}  // namespace
+
+void logNewObject(Patcher *x, t_object *box) { recordMade(x, box); }
+
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+long jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !d) return 0;
+  t_symbol *hashPD = sym("#PD");
+  t_object *wasPD = hashPD->s_thing;
+  const bool inCollective = x->path > 0;
+  if (inCollective) eventcontext_begin(EVENTCONTEXT_CLASS_PASTE, 0, 0, &x->ob);
+  const bool madeTable = !x->pastecontext;
+  if (madeTable) x->pastecontext = dictionary_new();
+  t_object *inner = nullptr;
+  t_dictionary *P = dictionary_getdictionary(d, sym("patcher"), &inner) == KERR_NONE && isDictionary(inner)
+                        ? reinterpret_cast<t_dictionary *>(inner)
+                        : d;
+  hashPD->s_thing = reinterpret_cast<t_object *>(P);
+  t_object *version = nullptr;
+  if (dictionary_getdictionary(P, sym("appversion"), &version) != KERR_NONE || !isDictionary(version)) {
+    if (t_dictionary *fallback = jpatcher_fallback_version()) {
+      dictionary_deleteentry(P, sym("appversion"));
+      dictionary_appenddictionary(P, sym("appversion"), reinterpret_cast<t_object *>(fallback));
+    }
+  }
+  long conflicted = 0;
+  jpatcher_definestylesfromdictionary(patcher, P, &conflicted);
+  restoreParameters(x, P);
+  pasteBoxes(x, P, conflicted != 0);
+  if (conflicted) jpatcher_styleconflicts_free();
+  pasteLines(x, P);
+  zelpatcher_jboxgroup_restorefromdictionary(patcher, reinterpret_cast<t_object *>(P));
+  if (madeTable && x->pastecontext) {
+    freeobject(reinterpret_cast<t_object *>(x->pastecontext));
+    x->pastecontext = nullptr;
+  }
+  hashPD->s_thing = wasPD;
+  if (inCollective) eventcontext_end();
+  return 0;
+}
+
+long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long flag) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !b) return 0;
+  const short path = path_getdefault();
+  path_setdefault(x->path, 0);
+  // Argument placeholders keep their text.
+  t_atom frame[10];
+  for (int i = 0; i < 10; ++i) {
+    char name[4] = {'#', (char)('0' + i), 0, 0};
+    atom_setsym(&frame[i], gensym(name));
+  }
+  sym("patcher")->s_thing = &x->ob;
+  sym("#P")->s_thing = &x->ob;
+  x->legacyfont.number = -1;
+  x->afterhidden = 0;
+  if (flag) sym("#PO")->s_thing = &x->ob;
+  binbuf_make(b, 10, frame, nullptr);
+  sym("#P")->s_thing = nullptr;
+  sym("#PO")->s_thing = nullptr;
+  if (Patcher *still = asPatcher(patcher)) {
+    still->legacyfont.number = -1;
+    still->afterhidden = 0;
+  }
+  path_setdefault(path, 0);
+  return 0;
+}
+
+long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, long argc, t_atom *argv, long *count,
+                                      t_atom **atoms) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !classname || !*classname || !count || !atoms) return -1;
+  *count = 0;
+  *atoms = nullptr;
+  t_symbol *name = *classname;
+  bool twobyte = false;
+  if (name == sym("user")) {
+    if (argc < 1 || argv[0].a_type != atomtype_sym) return -1;
+    name = atom_getsym(argv);
+    ++argv;
+    --argc;
+    if (name == sym("com")) {
+      name = sym("comment");
+      twobyte = true;
+    }
+  } else if (name == sym("preset") && neighbours::preset_capture()) {
+    return -1;
+  }
+  sym("#P")->s_thing = &x->ob;
+  if (x->path) path_setdefault(x->path, 0);
+  const long n = 1 + (twobyte ? 1 : 0) + argc;
+  auto *list = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
+  if (!list) return -1;
+  atom_setobj(list, &x->ob);
+  long at = 1;
+  if (twobyte) atom_setsym(&list[at++], sym("twobytecomment"));
+  if (argc > 0) std::memcpy(list + at, argv, sizeof(t_atom) * argc);
+  if (name == sym("vpicture")) name = sym("fpic");
+  t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
+  t_class *c = class_findbyname_casefree(space, name);
+  if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
+    name = c->name;
+    t_dictionary *d = dictionary_new();
+    if (!d) {
+      sysmem_freeptr(list);
+      return -1;
+    }
+    dictionary_appendobject(d, sym("#P"), &x->ob);  // taken out before it is freed
+    if (name == sym("newex") || name == sym("newobj")) {
+      neighbours::jnewobj_stdargs(d, name, n - 1, list + 1);
+      atom_setobj(list, d);
+      *count = 1;
+      *atoms = list;
+      *classname = name;
+      return 0;
+    }
+    atom_setobj(list, d);
+  }
+  *classname = name;
+  *count = n;
+  *atoms = list;
+  return 0;
+}
+
+t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc, t_atom *argv) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !classname) return nullptr;
+  t_symbol *hashP = sym("#P");
+  t_object *wasP = hashP->s_thing;
+  const short path = path_getdefault();
+  t_symbol *name = classname;
+  long count = 0;
+  t_atom *atoms = nullptr;
+  if (jpatcher_newinstance_prepareargs(patcher, &name, argc, argv, &count, &atoms) != 0) {
+    hashP->s_thing = wasP;
+    path_setdefault(path, 0);
+    return nullptr;
+  }
+  // A dictionary in the first place was made by the preparation.
+  t_dictionary *made = count > 0 ? dictionaryAt(atoms[0]) : nullptr;
+  t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
+  auto *box = static_cast<t_object *>(object_new_typed_flags(space, name, count, atoms, 1));
+  if (box && !asBox(box)) box = nullptr;  // only boxes go into a patcher
+  if (!box) {
+    t_dictionary *d = dictionary_new();
+    if (d) {
+      t_atom r[4];
+      atom_setfloat(r, count > 1 ? atom_getfloat(atoms + 1) : 0);
+      atom_setfloat(r + 1, count > 2 ? atom_getfloat(atoms + 2) : 0);
+      atom_setfloat(r + 2, 100);
+      atom_setfloat(r + 3, 20);
+      dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+      box = jpatcher_makejuibogus(patcher, name, d);
+      freeobject(reinterpret_cast<t_object *>(d));
+    }
+  }
+  sysmem_freeptr(atoms);
+  if (box) {
+    jpatcher_offsetobject(patcher, box);
+    recordMade(x, box);
+  }
+  if (made) {
+    dictionary_chuckentry(made, sym("#P"));
+    freeobject(reinterpret_cast<t_object *>(made));
+  }
+  if (box && x->hiddencreation) jbox_set_hidden(box, 1);
+  hashP->s_thing = wasP;
+  path_setdefault(path, 0);
+  return box;
+}
+
+void jpatcher_offsetobject(t_object *patcher, t_object *box) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !box || (x->offset[0] == 0 && x->offset[1] == 0)) return;
+  t_rect r;
+  if (jbox_get_patching_rect(box, &r) == KERR_NONE) {
+    r.x += x->offset[0];
+    r.y += x->offset[1];
+    jbox_set_patching_rect(box, &r);
+  }
+  if (jbox_get_presentation_rect(box, &r) == KERR_NONE && r.width != 0 && r.height != 0) {
+    r.x += x->offset[0];
+    r.y += x->offset[1];
+    jbox_set_presentation_rect(box, &r);
+  }
+}
+
+void jpatcher_setoffset(t_object *patcher, double px, double py) {
+  if (Patcher *x = asPatcher(patcher)) {
+    x->offset[0] = px;
+    x->offset[1] = py;
+  }
+}
+
+void jpatcher_getoffset(t_object *patcher, double *xy) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !xy) return;
+  xy[0] = x->offset[0];
+  xy[1] = x->offset[1];
+}
+
+void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname) {
+  Patcher *x = asPatcher(patcher);
+  if (x && x->pastecontext && oldname && newname) dictionary_appendsym(x->pastecontext, oldname, newname);
+}
+
+t_symbol *jpatcher_getnamechange(t_object *patcher, t_symbol *id) {
+  Patcher *x = asPatcher(patcher);
+  t_symbol *to = nullptr;
+  if (x && x->pastecontext && id && dictionary_getsym(x->pastecontext, id, &to) == KERR_NONE && to) return to;
+  return id;
+}
+
+long jpatcher_beginlognewobjects(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  if (x && !x->newobjectlog) {
+    x->newobjectlog = linklist_new();
+    if (x->newobjectlog) linklist_flags(x->newobjectlog, ownflag_reference);
+  }
+  return 0;
+}
+
+long jpatcher_endlognewobjects(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  if (x && x->newobjectlog) {
+    linklist_chuck(x->newobjectlog);
+    x->newobjectlog = nullptr;
+  }
+  return 0;
+}
+
+long jpatcher_getnewobjects(t_object *patcher, long *count, t_atom **atoms) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !count || !atoms || !x->newobjectlog) return -1;
+  const long n = (long)linklist_getsize(x->newobjectlog);
+  if (n == 0) return -1;
+  auto *out = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
+  if (!out) return -1;
+  for (long i = 0; i < n; ++i) atom_setobj(&out[i], linklist_getindex(x->newobjectlog, i));
+  *count = n;
+  *atoms = out;
+  return 0;
+}
+
+long jpatcher_getnewobjectssize(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x && x->newobjectlog ? (long)linklist_getsize(x->newobjectlog) : 0;
+}
+
+void jpatcher_registerinternals(t_class *c) {
+  for (const char *name : {"button", "toggle", "slider", "message", "newobj", "newex", "comment", "number", "flonum",
+                           "inlet", "outlet", "user", "bpatcher", "vpicture", "preset"})
+    class_addmethod(c, zel::asMethod(jpatcher_newinstance), name, atomtype_gimme, 0);
+}
+
+long jpatcher_imbedboxes(t_object *object, t_object *patcher) {
+  if (!object || !zgetfn(object, sym("imbed"))) return 0;
+  return (long)(t_ptr_int)object_method(object, sym("imbed"), patcher);
+}
+
+}  // extern "C"
