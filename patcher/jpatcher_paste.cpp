@@ -154,7 +154,8 @@ long jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d) {
   if (dictionary_getdictionary(P, sym("appversion"), &version) != KERR_NONE || !isDictionary(version)) {
     if (t_dictionary *fallback = jpatcher_fallback_version()) {
       dictionary_deleteentry(P, sym("appversion"));
-      dictionary_appenddictionary(P, sym("appversion"), reinterpret_cast<t_object *>(fallback));
+      if (dictionary_appenddictionary(P, sym("appversion"), reinterpret_cast<t_object *>(fallback)) != KERR_NONE)
+        freeobject(reinterpret_cast<t_object *>(fallback));
     }
   }
   long conflicted = 0;

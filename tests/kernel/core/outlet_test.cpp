@@ -302,6 +302,8 @@ TEST_F(Outlets, OneOutletReachesTwoInletsOfTheSameReceiver) {
     outlet_rm(o, second);
     outlet_int(o, 5);
     EXPECT_EQ(calls(), (std::vector<std::string>{"x int 5"}));
+    // A proxy is an object of its own; inlets go with their owner.
+    if (std::string(k.name) == "proxy") freeobject(static_cast<t_object *>(second));
   }
 }
 
