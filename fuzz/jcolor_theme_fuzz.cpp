@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
+#include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
 #include "zel/jcolor.h"
