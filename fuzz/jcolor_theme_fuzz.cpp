@@ -33,9 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t_atom result;
   atom_setobj(&result, nullptr);
   jsonreader_parse_len(reader, text.data(), (t_atom_long)text.size(), &result);
-  jsonreader_free(reader);
+  freeobject(reinterpret_cast<t_object *>(reader));
+  // A document that is not an object holds no theme.
+  if (!atomisdictionary(&result)) {
+    if (atom_gettype(&result) == atomtype_obj && atom_getobj(&result)) freeobject(static_cast<t_object *>(atom_getobj(&result)));
+    return 0;
+  }
   auto *d = static_cast<t_dictionary *>(atom_getobj(&result));
-  if (!d) return 0;
   bool namesUntouched = false;
   t_object *colors = nullptr;
   if (dictionary_getatomarray(d, gensym("colors"), &colors) == KERR_NONE && colors) {

@@ -36,7 +36,7 @@ t_dictionary *pasteSource(const std::vector<char> &text, t_dictionary **whole) {
   t_atom result;
   atom_setobj(&result, nullptr);
   jsonreader_parse(reader, terminated.data(), &result);
-  jsonreader_free(reader);
+  freeobject(reinterpret_cast<t_object *>(reader));
   auto *d = static_cast<t_object *>(atom_getobj(&result));
   if (!d) return nullptr;
   if (object_classname(d) != gensym("dictionary")) {

@@ -112,7 +112,11 @@ extern "C" void object_addattrs_fromdictionary_cb(t_dictionary_entry *entry, voi
   t_symbol *key = dictionary_entry_getkey(entry);
   if (!key || key == gensym("arguments") || key == gensym("#P") || object_attr_get(box, key)) return;
   t_object *attr = attribute_new(key->s_name, gensym("atom"), 0, nullptr, nullptr);
-  if (!attr || object_addattr(box, attr) != KERR_NONE) return;
+  if (!attr) return;
+  if (object_addattr(box, attr) != KERR_NONE) {
+    freeobject(attr);
+    return;
+  }
   long n = 0;
   t_atom *av = nullptr;
   dictionary_entry_getvalues(entry, &n, &av);

@@ -174,11 +174,12 @@ t_zel_err object_addattr(void *x, t_object *attr) {
   if (!table) {
     if (!(table = hashtab_new(kObjectTableSlots))) return KERR_GENERIC;
     if (object_obex_storeflags(x, syms().attributes, reinterpret_cast<t_object *>(table), 0) != KERR_NONE) {
-      freeobject(reinterpret_cast<t_object *>(table));
+      // A store that failed part-way may still hold the table: free it only when nothing does.
+      if (storedTable(x, syms().attributes) != table) freeobject(reinterpret_cast<t_object *>(table));
       return KERR_GENERIC;
     }
   }
-  hashtab_storeflags(table, name, attr, 0);
+  if (hashtab_storeflags(table, name, attr, 0) != KERR_NONE) return KERR_GENERIC;
   object_notify(x, syms().attr_added, attr);
   return KERR_NONE;
 }
