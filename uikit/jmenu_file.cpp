@@ -2,7 +2,8 @@
 // commands, menus, menubar, controls, commandgroups, toolbars,
 // toolbargroups, so each can refer to what came before; an element that
 // is not an object is skipped. Names that vary by platform try "_runtime",
-// "_runtime_linux", the key and "_linux", in that order.
+// "_runtime_mac", the key and "_mac", in that order: the file format's own
+// suffixes, so files written for either platform read the same.
 #include <strings.h>
 
 #include <cstdio>
@@ -65,7 +66,7 @@ t_symbol *readSym(t_dictionary *d, const char *key, t_symbol *dflt, bool variant
   if (d && dictionary_getsym(d, sym(key), &s) == 0 && s) return s;
   if (variant && d) {
     char buf[kSubmenuIdBytes];
-    std::snprintf(buf, sizeof buf, "%s_linux", key);
+    std::snprintf(buf, sizeof buf, "%s_mac", key);
     if (dictionary_getsym(d, sym(buf), &s) == 0 && s) return s;
   }
   return dflt;
@@ -76,7 +77,7 @@ t_atom_long readLong(t_dictionary *d, const char *key, t_atom_long dflt, bool va
   if (d && dictionary_getlong(d, sym(key), &v) == 0) return v;
   if (variant && d) {
     char buf[kSubmenuIdBytes];
-    std::snprintf(buf, sizeof buf, "%s_linux", key);
+    std::snprintf(buf, sizeof buf, "%s_mac", key);
     if (dictionary_getlong(d, sym(buf), &v) == 0) return v;
   }
   return dflt;
@@ -84,13 +85,13 @@ t_atom_long readLong(t_dictionary *d, const char *key, t_atom_long dflt, bool va
 
 long jmenu_platform_getatomarray(t_dictionary *d, t_symbol *key, t_atomarray **out) {
   if (!d || !key) return -1;
-  char runtime[kSubmenuIdBytes], runtimeLinux[kTextBytes], linux[kTextBytes];
+  char runtime[kSubmenuIdBytes], runtimeMac[kTextBytes], mac[kTextBytes];
   std::snprintf(runtime, sizeof runtime, "%s_runtime", key->s_name);
-  std::snprintf(runtimeLinux, sizeof runtimeLinux, "%s_linux", runtime);
-  std::snprintf(linux, sizeof linux, "%s_linux", key->s_name);
+  std::snprintf(runtimeMac, sizeof runtimeMac, "%s_mac", runtime);
+  std::snprintf(mac, sizeof mac, "%s_mac", key->s_name);
   long err = -1;
-  for (const char *k : {static_cast<const char *>(runtime), static_cast<const char *>(runtimeLinux), key->s_name,
-                        static_cast<const char *>(linux)}) {
+  for (const char *k : {static_cast<const char *>(runtime), static_cast<const char *>(runtimeMac), key->s_name,
+                        static_cast<const char *>(mac)}) {
     if (!dictionary_hasentry(d, sym(k))) continue;
     t_object *array = nullptr;
     err = dictionary_getatomarray(d, sym(k), &array);

@@ -183,7 +183,7 @@ long jmenu_interface_fromdictionary(t_dictionary *d);
 void jmenu_init();
 // The symbol of a text object (its "getptr"), or the atom's symbol, or null.
 t_symbol *atomName(const t_atom *a);
-// A string key of the record, or the default; keyed names try key + "_linux"
+// A string key of the record, or the default; keyed names try key + "_mac"
 // when the key itself is absent.
 t_symbol *readSym(t_dictionary *d, const char *key, t_symbol *dflt, bool variant = false);
 t_atom_long readLong(t_dictionary *d, const char *key, t_atom_long dflt, bool variant = false);

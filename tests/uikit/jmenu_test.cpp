@@ -91,7 +91,7 @@ TEST_F(Menus, ReadingBuildsCommandsMenusAndTheBarInOrderAndKeepsTheDictionary) {
   EXPECT_NE(command("open"), nullptr);
   // "-", "open", then the enumerated items; the placeholder of "templates".
   EXPECT_EQ(texts(menu("filemenu")->native), (std::vector<std::string>{"-", "Open", "one", "two", "Templates"}));
-  // "commands_linux" loses to "commands"; "commands_runtime" wins over it.
+  // "commands_mac" loses to "commands"; "commands_runtime" wins over it.
   EXPECT_EQ(texts(menu("editmenu")->native), (std::vector<std::string>{"Copy", "-", "Dark", "Quiet", "Play"}));
   EXPECT_EQ(texts(menu("runmenu")->native), (std::vector<std::string>{"Copy", "standin", "Nowhere"}));
   t_dictionary *kept = jmenu_interface_getdictionary();
