@@ -15,6 +15,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -562,7 +563,8 @@ t_zel_err jpatcher_dosavetohandle(t_object *patcher, t_handle *out) {
   Patcher *x = asPatcher(patcher);
   if (!x || !out) return KERR_GENERIC;
   eventcontext_begin(EVENTCONTEXT_CLASS_SAVE, 0, 0, patcher);
-  neighbours::savebang(patcher);
+  // Every subpatcher deepest first, then the patcher's own boxes.
+  jpatcher_traverse_flags(patcher, jpatcher_savebang_traversefn, nullptr, nullptr, 2);
   t_jsonwriter *writer = jsonwriter_new();
   t_dictionary *d = dictionary_new();
   t_zel_err err = writer && d ? (t_zel_err)KERR_NONE : (t_zel_err)KERR_OUTOFMEM;

@@ -242,42 +242,6 @@ void jnewobj_stdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
 
 namespace zel::patcher::neighbours {
 
-namespace {
-void savebangObjects(Patcher *x) {
-  eachBox(
-      x,
-      [](Box *b, void *) -> long {
-        t_object *o = b->object;
-        if (o && !object_isnogood(o) && zgetfn(o, sym("savebang"))) object_method(o, sym("savebang"));
-        return 0;
-      },
-      nullptr);
-}
-
-void savebangTree(Patcher *x, int depth) {
-  if (!x || depth > 256) return;
-  eachBox(
-      x,
-      [](Box *b, void *arg) -> long {
-        const int d = (int)(t_ptr_int)arg;
-        eachSubpatcherOf(b->object, [d](t_object *sub) -> long {
-          savebangTree(asPatcher(sub), d + 1);
-          savebangObjects(asPatcher(sub));
-          return 0;
-        });
-        return 0;
-      },
-      (void *)(t_ptr_int)depth);
-}
-}  // namespace
-
-void savebang(t_object *patcher) {
-  Patcher *x = asPatcher(patcher);
-  if (!x) return;
-  savebangTree(x, 0);
-  savebangObjects(x);
-}
-
 // least form until dynamic colours restore saved attribute attributes
 void dynamiccolor_process_saved_attr_attributes(t_object *, t_dictionary *) {}
 

@@ -125,9 +125,6 @@ void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c);
 // ordered start-up registered it.
 void initBoxClasses();
 
-// The savebang walk: the objects of every subpatcher, deepest first, then
-// the patcher's own; each object with a "savebang" method hears it.
-void savebang(t_object *patcher);
 
 // least form until dynamic colours restore saved attribute attributes
 void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
