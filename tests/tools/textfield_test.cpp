@@ -81,7 +81,9 @@ TEST_F(Textfield, AFailedFirstBufferPostsAndGivesNull) {
     EXPECT_EQ(zel::sysmem::liveAllocations(), before) << skip;
     const std::vector<std::string> posted = errors();
     bufferFailed = posted == std::vector<std::string>{"textfield_new: can't allocate text buffer."};
-    if (!bufferFailed) EXPECT_TRUE(posted.empty()) << skip;
+    if (!bufferFailed) {
+      EXPECT_TRUE(posted.empty()) << skip;
+    }
   }
   EXPECT_TRUE(bufferFailed);
 }
