@@ -194,7 +194,11 @@ class Replay : public UndoLog {
     jpatchercontroller_setlogfilename(ctl(p), "");  // keep the file for the reopened patcher
     return text;
   }
-  t_object *reopened(const std::string &logtext, const char *name = "stack-replay.log") {
+  // Each test has its own file: ctest runs the tests of this suite side by side.
+  t_object *reopened(const std::string &logtext) {
+    const std::string file = std::string("replay-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    const char *name = gensym(file.c_str())->s_name;
     std::ofstream(native(name)) << logtext;
     t_object *q = patcherOf({cell("a", 5, 10)});
     jpatchercontroller_setlogfilename(ctl(q), name);
