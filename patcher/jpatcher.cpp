@@ -188,6 +188,11 @@ void applyOpening(Patcher *x, const Opening &open, bool topLevelLoad) {
 void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Patcher *>(object_alloc(g_class));
   if (!x) return nullptr;
+  x->outlinedcords = 1;
+  x->curveamount = 0.3;
+  x->cordwidth = 3.0;
+  x->outlinewidth = 0.5;
+  x->outlinecontrast = 0.4;
   // A failed registration has freed the object.
   if (!object_register(sym("nobox"), symbol_unique(), x)) return nullptr;
   t_object *creator = asPatcher(sym("#P")->s_thing) ? sym("#P")->s_thing : nullptr;

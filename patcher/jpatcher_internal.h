@@ -182,6 +182,12 @@ struct Patcher {
   char afterhidden;  // the member after the hide-new-boxes flag
   char closing;      // set before the owner hears "pclose"
   t_symbol *editorclass;
+  // The cord-drawing parameters, fixed when the patcher is made.
+  char outlinedcords;
+  double curveamount;
+  double cordwidth;
+  double outlinewidth;
+  double outlinecontrast;
 };
 
 t_class *patcherClass();

@@ -227,7 +227,9 @@ t_atom_long completeConnection(Patchline *x, t_object *box, long) {
   return jpatchline_plugin(&x->ob);
 }
 
+// The patcher view's own completion, when its hook ran first, stays.
 void addCompletion(t_class *c) {
+  if (class_getmethod_object(c, sym("completeconnection"))) return;
   class_addmethod(c, asMethod(completeConnection), "completeconnection", atomtype_cant, 0);
 }
 

@@ -33,21 +33,25 @@ struct Patchline {
   t_atom_long wpid;
   t_object *wiretap;
   Trail *trail;
-  void *context;   // the view layer's drawing context
-  void *paths[2];  // the view layer's cached paths
-  t_atom_long pathstate[6];
-  void *paintfn;
+  // The drawing state, kept by the view layer (zero until it draws):
+  void *context;           // private context the path is built in
+  void *paths[2];          // the cached path and stroked path
+  double curveused;        // curve amount the cached path was built with
+  t_atom_long curvedused;  // 1 when it was built curved
+  double bounds[4];        // the cached path's bounds, margin included
+  void *paintfn;           // the paint-method record; null: base painting
   t_atom_long mark;
-  t_atom_long viewword;
+  void *routedata;  // obstacle lists while routing
   t_jrgba color;
   char disabled;
   char connected;
   char straightstart;
   char straightend;
   char hidden;
-  char viewflags[2];
+  char probing;       // a value probe is open
+  char probecounter;  // 0..31, phase of the probe stripes
   char owncolor;
-  char spare;
+  char pulsate;
   char editactive;
   double straightthresh;
   t_symbol *paintmethod;

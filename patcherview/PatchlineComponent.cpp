@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "patcherview/PatcherComponent.h"
+#include "graphics/jgraphics_internal.h"
+#include "patcher/jpatchline_internal.h"
+#include "zel/atom.h"
+#include "zel/jgraphics.h"
 #include "zel/jpatchline.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -13,6 +17,7 @@
 #include "zel/typedmess.h"
 
 namespace {
+namespace nb = zel::patcherview::neighbours;
 constexpr double kCordMargin = 4.0;
 constexpr double kBadgeSize = 12.0;
 }  // namespace
@@ -64,61 +69,64 @@ juce::Array<juce::Point<double>> PatchlineComponent::points() {
 }
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
+  t_rect r{0, 0, 0, 0};
+  if (zgetfn(cord_, gensym("getbounds"))) {
+    object_method(cord_, gensym("getbounds"), &r);
+    x = r.x, y = r.y, width = r.width, height = r.height;
+    return;
+  }
   const auto pts = points();
   if (pts.isEmpty()) {
     x = y = width = height = 0;
     return;
   }
-  double l = pts[0].x, t = pts[0].y, r = l, b = t;
+  double l = pts[0].x, t = pts[0].y, rt = l, b = t;
   for (auto &p : pts) {
     l = std::min(l, p.x), t = std::min(t, p.y);
-    r = std::max(r, p.x), b = std::max(b, p.y);
+    rt = std::max(rt, p.x), b = std::max(b, p.y);
   }
   x = l - kCordMargin;
   y = t - kCordMargin;
-  width = r - l + 2 * kCordMargin;
+  width = rt - l + 2 * kCordMargin;
   height = b - t + 2 * kCordMargin;
 }
 
+juce::AffineTransform PatchlineComponent::canvasToLocal() const {
+  const ZoomController &z = getZoomController();
+  const auto at = z.getContentComponent().getLocalPoint(this, juce::Point<int>());
+  return z.getTransform().translated((float)(z.getOriginOffset().x - at.x), (float)(z.getOriginOffset().y - at.y));
+}
+
 void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
-  // Until cords draw themselves: a plain line through the cord's points.
-  const auto pts = points();
-  if (pts.size() < 2) return;
-  juce::Path path;
-  for (int i = 0; i < pts.size(); ++i) {
-    const auto c = getZoomController().canvasToContent(pts[i].x, pts[i].y);
-    const auto p = getLocalPoint(&getZoomController().getContentComponent(), c).toFloat();
-    if (i == 0)
-      path.startNewSubPath(p);
-    else
-      path.lineTo(p);
-  }
-  t_jrgba colour{0.2, 0.2, 0.2, 1};
-  jpatchline_getcolor(cord_, &colour);
-  g.setColour(juce::Colour::fromFloatRGBA((float)colour.red, (float)colour.green, (float)colour.blue,
-                                          (float)colour.alpha));
-  g.strokePath(path, juce::PathStrokeType((float)(1.5 * getZoomController().getZoomFactor())));
+  t_object *view = getCanvas().getView();
+  if (!view || !zgetfn(cord_, gensym("paint"))) return;
+  t_jgraphics *jg = jgraphics_create_internal(g, canvasToLocal(), getWidth(), getHeight());
+  if (!jg) return;
+  t_jgraphics *was = nb::patcherview_get_jgraphics(view);
+  nb::patcherview_set_jgraphics(view, jg);
+  object_method(cord_, gensym("paint"), view, (void *)(t_ptr_int)(isSelected() ? 1 : 0), nullptr);
+  nb::patcherview_set_jgraphics(view, was);
+  jgraphics_destroy(jg);
 }
 
 bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment) {
-  const auto pts = points();
-  const auto area = r.toFloat();
-  for (int i = 0; i + 1 < pts.size(); ++i) {
-    auto a = getLocalPoint(&getZoomController().getContentComponent(),
-                           getZoomController().canvasToContent(pts[i].x, pts[i].y))
-                 .toFloat();
-    auto b = getLocalPoint(&getZoomController().getContentComponent(),
-                           getZoomController().canvasToContent(pts[i + 1].x, pts[i + 1].y))
-                 .toFloat();
-    const juce::Line<float> line(a, b);
-    bool hit = area.contains(a) || area.contains(b) || area.intersects(line);
-    if (hit) {
-      if (segment) *segment = i;
-      return true;
-    }
-  }
   if (segment) *segment = -1;
-  return false;
+  if (!zgetfn(cord_, gensym("hittest"))) return false;
+  // The path is built on demand by a bounds query; hit tests never build.
+  t_rect bounds{};
+  object_method(cord_, gensym("getbounds"), &bounds);
+  const auto inverse = canvasToLocal().inverted();
+  const auto area = r.toFloat().transformedBy(inverse);
+  t_atom av[4], rv;
+  atom_setfloat(av, area.getX());
+  atom_setfloat(av + 1, area.getY());
+  atom_setfloat(av + 2, area.getWidth());
+  atom_setfloat(av + 3, area.getHeight());
+  atom_setlong(&rv, -1);
+  if (object_method_typed(cord_, gensym("hittest"), 4, av, &rv) != KERR_NONE) return false;
+  const long hit = (long)atom_getlong(&rv);
+  if (segment) *segment = (int)hit;
+  return hit >= 0;
 }
 
 void PatchlineComponent::updateBadge() {
@@ -138,7 +146,8 @@ void PatchlineComponent::updateBadge() {
 }
 
 void PatchlineComponent::updatePulsation() {
-  const bool pulse = object_attr_getlong(cord_, gensym("pulsate")) != 0;
+  auto *x = zel::patcher::asPatchline(cord_);
+  const bool pulse = x && x->pulsate != 0;
   if (pulse) {
     if (!animation_) {
       animation_ = std::make_unique<PatchlineMessageAnimation>(*this, badge_.get());

@@ -1,7 +1,7 @@
 // The view of one patch cord, its badge and its message animation. Its
 // bounds come from the cord's "getbounds" when the cord answers it, else
-// from the cord's end and mid points; its painting and routing come with
-// the cord-drawing issue.
+// from the cord's end and mid points; it paints through the cord's "paint"
+// with the view's graphics context set to one over its own Graphics.
 #pragma once
 
 #include <memory>
@@ -65,6 +65,8 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   PatchlineMessageAnimation *getMessageAnimation() const { return animation_.get(); }
 
  private:
+  // Canvas coordinates to this view's pixels.
+  juce::AffineTransform canvasToLocal() const;
   // The cord's points in canvas coordinates: start, mid points, end.
   juce::Array<juce::Point<double>> points();
 

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "zel/geometry.h"
+#include "zel/jgraphics.h"
 #include "zel/zel_types.h"
 
 // least form until the drag-and-drop issue: a drop target that names its
@@ -86,5 +87,31 @@ juce::Colour freeze_colour();
 // Defines a preference through the application's service table.
 t_object *preferences_define(const char *name, const char *type, const char *label, const char *category,
                              method get, method set);
+
+
+// least form until i51: the graphics context a view is painting with, set
+// by the painting view around its paint and null outside it.
+t_jgraphics *patcherview_get_jgraphics(t_object *view);
+void patcherview_set_jgraphics(t_object *view, t_jgraphics *g);
+
+// least form until the patcher animator: one animator per patcher, made on
+// first use, that calls each task's object "animate" (record, finished,
+// progress) every 33 ms on the main thread until the task's duration has
+// passed; it goes when its last task ends.
+t_object *jpatcheranimator_get(t_object *patcher);
+void jpatcheranimator_addtask(t_object *animator, t_object *owner, void *record, double duration);
+void jpatcheranimator_canceltasks(t_object *animator, t_object *owner);
+// The animators' tick, as their clocks run it (for tests that drive time).
+void jpatcheranimator_tick_all();
+
+// least form until the watchpoint tools: a watch tap on an outlet, with an
+// id (the requested one when free, else the lowest free one below 1000) and
+// flags; freeing it removes it.
+t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
+                      t_object *cord, long id, long flags);
+void wiretap_remove(t_object *tap);
+long wiretap_get_id(t_object *tap);
+long wiretap_get_flags(t_object *tap);
+void wiretap_set_flags(t_object *tap, long flags);
 
 }  // namespace zel::patcherview::neighbours

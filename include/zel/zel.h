@@ -9,6 +9,7 @@
 #include "zel/zel_types.h"
 
 /* Families, in alphabetical order. */
+#include "zel/astar.h"
 #include "zel/asyncfile.h"
 #include "zel/atom.h"
 #include "zel/atom_format.h"
@@ -74,6 +75,7 @@
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatchercontroller.h"
+#include "zel/jpatchline_draw.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 #include "zel/keycodes.h"

@@ -1,0 +1,85 @@
+// What the files of the cords' drawing and editing side share: the cord's
+// animation record, the paint-method registry, the patcher's drawing
+// parameters and the curved-cords setting and animator.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatchline_internal.h"
+#include "zel/jgraphics.h"
+#include "zel/jpatchline_draw.h"
+
+namespace zel::patcherview::cords {
+
+using zel::patcher::Patcher;
+using zel::patcher::Patchline;
+
+inline Patchline *cordOf(t_object *o) { return zel::patcher::asPatchline(o); }
+
+// A cord's own running animation (the connection wiggle or retraction).
+struct Animation {
+  double progress;
+  double split;
+  double savedx, savedy;
+  char startside;
+  char endside;
+  char freewhendone;
+};
+
+struct PaintMethod {
+  t_jpatchline_paintmethod fn;
+  double value1, value2;
+};
+
+// The registered method of a type, or null.
+PaintMethod *findPaintMethod(t_symbol *type);
+PaintMethod *signalMethod();
+PaintMethod *multichannelMethod();
+
+// The patcher's five drawing parameters (the fixed values without one).
+struct DrawParams {
+  bool outlined = true;
+  double curve = 0.3;
+  double width = 3.0;
+  double outlinewidth = 0.5;
+  double contrast = 0.4;
+  double strokeWidth() const { return width > 1 ? width - 1 : width; }
+};
+DrawParams paramsOf(const Patchline *x);
+
+// The curved-cords setting and its animator's progress; running is false
+// while the animator is idle.
+bool curvedSetting();
+struct AnimatorState {
+  bool running;
+  double progress;
+};
+AnimatorState curvedAnimator();
+// The preference's setter body: v is the new value, shift the modifier.
+void setCurvedSetting(long v, bool shift);
+// Runs one step of the curved-cords animator, as its clock does.
+void curvedAnimatorTickForTesting();
+
+// The curve amount the cord's path is built with: the patcher's, reduced
+// for a nearly horizontal cord without mid points.
+double curveAmountFor(Patchline *x);
+
+// The dash array of probe stripes for counter c (32 entries).
+void probeDashes(long counter, double *out);
+
+// Colours: JUCE's conversion and contrasting colour back to rgba.
+t_jrgba contrasting(const t_jrgba &c, float amount);
+
+// Registration of each half.
+void addPathMethods(t_class *c);
+void addPaintMethods(t_class *c);
+void addAnimationMethods(t_class *c);
+void addEditMethods(t_class *c);
+void addRouteMethods(t_class *c);
+void addProbeMethods(t_class *c);
+
+// Test hook: the route search's time limit in ms (1500).
+void setRouteTimeLimitForTesting(double ms);
+
+}  // namespace zel::patcherview::cords

@@ -1,0 +1,250 @@
+// Painting a cord into its view's graphics context: the base body (a band
+// filled in the cord colour and outlined in its contrasting colour), the
+// built-in paint methods per cord type, the dot at a loose end and the
+// selection highlight.
+
+#include <cmath>
+
+#include "graphics/jgraphics_internal.h"
+#include "patcherview/jpatchline_gui_internal.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/class.h"
+#include "zel/jgraphics_path.h"
+#include "zel/jgraphics_pattern.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "zel/jpatcher.h"
+#include "zel/object_method.h"
+#include "zel/jpatchline.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcherview::cords {
+namespace {
+
+namespace nb = zel::patcherview::neighbours;
+using zel::asMethod;
+
+// Colours and sizes of the painting.
+constexpr t_jrgba kLooseDot{0.7, 0.7, 0.7, 1};
+constexpr double kLooseDotSize = 6;
+constexpr t_jrgba kHighlight{0, 0.2, 0.8, 0.35};
+constexpr double kHighlightWidth = 5;
+constexpr t_jrgba kSignalOutline{180 / 255.0, 180 / 255.0, 180 / 255.0, 1};
+constexpr float kTypeContrast = 0.75f;
+constexpr double kMultichannelExtra = 1.5;
+constexpr int kProbeDashCount = 32;
+
+t_jgraphics *contextOf(t_object *view) { return nb::patcherview_get_jgraphics(view); }
+
+void strokeKeeping(t_jgraphics *g) { jgraphics_stroke_preserve_with_alpha(g, 1); }
+
+// The body colour of a typed cord: its own, else the patcher's default of
+// that name (or the given colour when the patcher has no such name).
+t_jrgba bodyColour(Patchline *x, const char *defaultName, t_jrgba fallback) {
+  if (x->owncolor) return x->color;
+  if (defaultName && x->patcher) jpatcher_getdefaultcolor(x->patcher, gensym(defaultName), &fallback);
+  return fallback;
+}
+
+t_jrgba patcherDefault(Patchline *x, t_jrgba Patcher::*field) {
+  const Patcher *p = zel::patcher::asPatcher(x->patcher);
+  return p ? p->*field : t_jrgba{0, 0, 0, 1};
+}
+
+// The dashes of a signal cord: [4, 4], or the probe stripes while probed.
+void setSignalDashes(Patchline *x, t_jgraphics *g) {
+  if (x->probecounter == 0) {
+    const double dashes[2] = {4, 4};
+    jgraphics_set_dash(g, dashes, 2, 0);
+    return;
+  }
+  auto *dashes = static_cast<double *>(sysmem_newptr((long)(sizeof(double) * kProbeDashCount)));
+  if (!dashes) return;
+  probeDashes(x->probecounter, dashes);
+  jgraphics_set_dash(g, dashes, kProbeDashCount, 0);
+  sysmem_freeptr(dashes);
+}
+
+void strokeOutline(t_jgraphics *g, t_jpath *outline, double width, const t_jrgba &colour) {
+  if (!outline) return;
+  jgraphics_new_path(g);
+  jgraphics_append_path(g, outline);
+  jgraphics_set_line_width(g, width);
+  jgraphics_set_source_jrgba(g, &colour);
+  strokeKeeping(g);
+}
+
+void paintSignalLike(Patchline *x, t_jgraphics *g, const t_jrgba &body, bool multichannel) {
+  const DrawParams d = paramsOf(x);
+  const double cw = d.strokeWidth();
+  t_jpath *path = jpatchline_getpath(&x->ob);
+  if (!path) return;
+  jgraphics_append_path(g, path);
+  jgraphics_set_line_width(g, multichannel ? kMultichannelExtra + cw : cw);
+  jgraphics_set_source_jrgba(g, &body);
+  strokeKeeping(g);
+  setSignalDashes(x, g);
+  const t_jrgba dash = contrasting(body, kTypeContrast);
+  jgraphics_set_source_jrgba(g, &dash);
+  strokeKeeping(g);
+  jgraphics_set_dash(g, nullptr, 0, 0);
+  if (d.outlined) {
+    if (multichannel) {
+      t_jpath *wide =
+          jgraphics_path_createstroked(path, kMultichannelExtra * cw, JGRAPHICS_LINE_JOIN_MITER, JGRAPHICS_LINE_CAP_BUTT);
+      strokeOutline(g, wide, d.outlinewidth, kSignalOutline);
+      jgraphics_path_destroy(wide);
+    } else {
+      strokeOutline(g, jpatchline_getstrokedpath(&x->ob), d.outlinewidth, kSignalOutline);
+    }
+  }
+  jgraphics_new_path(g);
+}
+
+void paintMatrixLike(Patchline *x, t_jgraphics *g, const t_jrgba &body) {
+  const DrawParams d = paramsOf(x);
+  t_jpath *path = jpatchline_getpath(&x->ob);
+  if (!path) return;
+  const t_jrgba other = contrasting(body, kTypeContrast);
+  jgraphics_append_path(g, path);
+  jgraphics_set_line_width(g, d.strokeWidth());
+  jgraphics_set_source_jrgba(g, &other);
+  strokeKeeping(g);
+  const double dashes[2] = {4, 2};
+  jgraphics_set_dash(g, dashes, 2, 0);
+  jgraphics_set_source_jrgba(g, &body);
+  strokeKeeping(g);
+  jgraphics_set_dash(g, nullptr, 0, 0);
+  if (d.outlined) strokeOutline(g, jpatchline_getstrokedpath(&x->ob), d.outlinewidth, other);
+  jgraphics_new_path(g);
+}
+
+void paintBase(Patchline *x, t_jgraphics *g) {
+  const DrawParams d = paramsOf(x);
+  t_jrgba c{0, 0, 0, 1};
+  jpatchline_getcolor(&x->ob, &c);
+  jgraphics_set_line_width(g, 1);
+  jgraphics_set_source_jrgba(g, &c);
+  if (d.outlined) {
+    t_jpath *band = jpatchline_getstrokedpath(&x->ob);
+    if (!band) return;
+    jgraphics_append_path(g, band);
+    jgraphics_fill_preserve(g);
+    const t_jrgba edge = contrasting(c, (float)d.contrast);
+    jgraphics_set_source_jrgba(g, &edge);
+    jgraphics_set_line_width(g, d.outlinewidth);
+    jgraphics_stroke(g);
+  } else if (t_jpath *path = jpatchline_getpath(&x->ob)) {
+    jgraphics_append_path(g, path);
+    jgraphics_stroke(g);
+  }
+  jgraphics_new_path(g);
+}
+
+void paintLooseDot(Patchline *x, t_jgraphics *g) {
+  double px = 0, py = 0;
+  bool found = false;
+  if (x->box1 && !x->box2) found = jpatchline_getendpoint(&x->ob, &px, &py) == KERR_NONE;
+  if (x->box2 && !x->box1) found = jpatchline_getstartpoint(&x->ob, &px, &py) == KERR_NONE;
+  if (!found) return;
+  jgraphics_new_path(g);
+  jgraphics_ellipse(g, px - kLooseDotSize / 2, py - kLooseDotSize / 2, kLooseDotSize, kLooseDotSize);
+  jgraphics_set_source_jrgba(g, &kLooseDot);
+  jgraphics_fill(g);
+}
+
+void paintHighlight(Patchline *x, t_jgraphics *g) {
+  t_jpath *path = jpatchline_getpath(&x->ob);
+  if (!path) return;
+  jgraphics_new_path(g);
+  jgraphics_append_path(g, path);
+  jgraphics_set_line_cap(g, JGRAPHICS_LINE_CAP_BUTT);
+  jgraphics_set_line_width(g, kHighlightWidth);
+  jgraphics_set_source_jrgba(g, &kHighlight);
+  jgraphics_stroke(g);
+}
+
+// Whether the cached path no longer matches how the cord would be built
+// now. The amount is compared with the one this cord gets (reduced for
+// nearly horizontal cords), not the patcher's, so those keep their cache.
+bool pathIsStale(Patchline *x) {
+  return x->curveused != curveAmountFor(x) || x->curvedused != (curvedSetting() ? 1 : 0) ||
+         curvedAnimator().running || x->animation;
+}
+
+void paint(Patchline *x, t_object *view, long highlight, long shadow) {
+  t_jgraphics *g = contextOf(view);
+  if (!g) return;
+  if (x->paths[0] && pathIsStale(x)) jpatchline_freepath(&x->ob);
+  if (!jpatchline_getpath(&x->ob)) return;
+  jgraphics_save(g);
+  jgraphics_new_path(g);
+  auto *m = static_cast<PaintMethod *>(x->paintfn);
+  if (m && m->fn)
+    m->fn(&x->ob, view, highlight, shadow);
+  else
+    paintBase(x, g);
+  paintLooseDot(x, g);
+  if (highlight && !x->editactive) paintHighlight(x, g);
+  jgraphics_new_path(g);
+  jgraphics_restore(g);
+}
+
+// ---- the built-in paint methods
+void paintSignal(t_object *cord, t_object *view, long, long) {
+  Patchline *x = cordOf(cord);
+  t_jgraphics *g = contextOf(view);
+  if (!x || !g) return;
+  paintSignalLike(x, g, bodyColour(x, "default_sigplcolor", patcherDefault(x, &Patcher::default_sigplcolor)), false);
+}
+
+void paintMultichannel(t_object *cord, t_object *view, long, long) {
+  Patchline *x = cordOf(cord);
+  t_jgraphics *g = contextOf(view);
+  if (!x || !g) return;
+  paintSignalLike(
+      x, g, bodyColour(x, "default_multichannelplcolor", patcherDefault(x, &Patcher::default_multichannelplcolor)),
+      true);
+}
+
+void paintMatrix(t_object *cord, t_object *view, long, long) {
+  Patchline *x = cordOf(cord);
+  t_jgraphics *g = contextOf(view);
+  if (!x || !g) return;
+  paintMatrixLike(x, g, bodyColour(x, "default_matrixplcolor", patcherDefault(x, &Patcher::default_matrixplcolor)));
+}
+
+void paintTexture(t_object *cord, t_object *view, long, long) {
+  Patchline *x = cordOf(cord);
+  t_jgraphics *g = contextOf(view);
+  if (x && g) paintMatrixLike(x, g, bodyColour(x, nullptr, t_jrgba{142 / 255.0, 198 / 255.0, 243 / 255.0, 1}));
+}
+
+void paintGeometry(t_object *cord, t_object *view, long, long) {
+  Patchline *x = cordOf(cord);
+  t_jgraphics *g = contextOf(view);
+  if (x && g) paintMatrixLike(x, g, bodyColour(x, nullptr, t_jrgba{240 / 255.0, 74 / 255.0, 90 / 255.0, 1}));
+}
+
+}  // namespace
+
+void probeDashes(long counter, double *out) {
+  double h = (double)(counter % 16) / 16;
+  if (h == 0) h = 0.01;
+  out[0] = 8 * h;
+  for (int i = 1; i <= 30; ++i) out[i] = 4;
+  out[31] = 8 * (1 - h);
+}
+
+void addPaintMethods(t_class *c) {
+  class_addmethod(c, asMethod(paint), "paint", atomtype_cant, 0);
+  constexpr double kStored = 3.0;
+  jpatchline_addpaintmethod(gensym("signal"), paintSignal, kStored, kStored);
+  jpatchline_addpaintmethod(gensym("rvx_matrix"), paintMatrix, kStored, kStored);
+  jpatchline_addpaintmethod(gensym("rvx_gl_texture"), paintTexture, kStored, kStored);
+  jpatchline_addpaintmethod(gensym("rvx_geometry"), paintGeometry, kStored, kStored);
+  jpatchline_addpaintmethod(gensym("multichannelsignal"), paintMultichannel, kStored, kStored);
+}
+
+}  // namespace zel::patcherview::cords

@@ -1,0 +1,179 @@
+// Routing a cord around the patcher's boxes: an A* search over 3-px cells
+// from just below the outlet to just above the inlet, whose steps cost more
+// for turns, near boxes and inside them; the corners of the found path
+// become the cord's mid points. The obstacle lists live in the cord's route
+// data for the one call and are freed on every way out.
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "patcherview/jpatchline_gui_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "zel/astar.h"
+#include "zel/atom.h"
+#include "zel/class.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatchline.h"
+#include "zel/object_attr.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcherview::cords {
+namespace {
+
+using zel::asMethod;
+
+constexpr double kDefaultLimitMs = 1500;
+double g_limitMs = kDefaultLimitMs;
+constexpr t_atom_long kCell = 3;
+constexpr int kMargin = 10;
+// Step-cost factors: negative cells, inside a box, inside a margin.
+constexpr t_atom_long kNegative = 10;
+constexpr t_atom_long kInBox = 50;
+constexpr t_atom_long kInMargin = 2;
+
+struct IRect {
+  int32_t x, y, w, h;
+};
+
+struct RouteData {
+  std::vector<IRect> boxes;
+  std::vector<IRect> margins;
+};
+
+struct Pt {
+  double x, y;
+};
+
+bool contains(const t_rect &outer, const t_rect &inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+bool rectOf(t_object *box, t_rect &r) { return box && jbox_get_patching_rect(box, &r) == KERR_NONE; }
+
+void collect(Patchline *x, RouteData &d) {
+  long n = 0;
+  t_atom *boxes = nullptr;
+  if (jpatcher_getboxes(x->patcher, &n, &boxes) != KERR_NONE) return;
+  t_rect src{}, dst{};
+  const bool hasSrc = rectOf(x->box1, src), hasDst = rectOf(x->box2, dst);
+  for (long i = 0; i < n; ++i) {
+    auto *b = static_cast<t_object *>(atom_getobj(boxes + i));
+    t_rect r{};
+    if (!rectOf(b, r)) continue;
+    if (b != x->box1 && hasSrc && contains(r, src)) continue;
+    if (b != x->box2 && hasDst && contains(r, dst)) continue;
+    const IRect ir{(int32_t)r.x, (int32_t)r.y, (int32_t)r.width, (int32_t)r.height};
+    if (ir.w > 0 && ir.h > 0) d.boxes.push_back(ir);
+    if (ir.w >= -19 && ir.h >= -19)
+      d.margins.push_back(IRect{ir.x - kMargin, ir.y - kMargin, ir.w + 2 * kMargin, ir.h + 2 * kMargin});
+  }
+  sysmem_freeptr(boxes);
+}
+
+bool overlapsAny(const std::vector<IRect> &list, t_atom_long px, t_atom_long py) {
+  for (const IRect &r : list)
+    if (r.w > 0 && r.h > 0 && px < r.x + r.w && px + kCell > r.x && py < r.y + r.h && py + kCell > r.y) return true;
+  return false;
+}
+
+t_atom_long movementCost(Patchline *x, t_astar *search, t_astarnode *node, t_atom_long cx, t_atom_long cy,
+                         t_atom_long dir) {
+  t_atom_long cost = astar_movementcost(search, node, cx, cy);
+  if (!node || !node->parent || node->direction != dir) cost *= 2;
+  if (cx < 0 || cy < 0) return cost * kNegative;
+  const auto *d = static_cast<const RouteData *>(x->routedata);
+  if (!d) return cost;
+  if (overlapsAny(d->boxes, cx * kCell, cy * kCell)) return cost * kInBox;
+  if (overlapsAny(d->margins, cx * kCell, cy * kCell)) return cost * kInMargin;
+  return cost;
+}
+
+// The found cells' corners in pixels: the first cell, each cell where the
+// step direction changes, and the last.
+std::vector<Pt> corners(const t_atom_long *cells, long n) {
+  std::vector<Pt> out;
+  const auto px = [&](long i) { return Pt{(double)(cells[2 * i] * kCell), (double)(cells[2 * i + 1] * kCell)}; };
+  out.push_back(px(0));
+  for (long i = 1; i + 1 < n; ++i) {
+    const t_atom_long dx0 = cells[2 * i] - cells[2 * i - 2], dy0 = cells[2 * i + 1] - cells[2 * i - 1];
+    const t_atom_long dx1 = cells[2 * i + 2] - cells[2 * i], dy1 = cells[2 * i + 3] - cells[2 * i + 1];
+    if (dx0 != dx1 || dy0 != dy1) out.push_back(px(i));
+  }
+  out.push_back(px(n - 1));
+  return out;
+}
+
+void fixEnds(std::vector<Pt> &pts, const Pt &s, const Pt &e) {
+  if (pts.size() == 2) {
+    pts[1].y = pts[0].y;
+  } else {
+    if (pts.size() >= 2 && pts[pts.size() - 1].x == pts[pts.size() - 2].x) pts.pop_back();
+    if (pts.size() >= 2 && pts[0].x == pts[1].x) pts.erase(pts.begin());
+  }
+  pts.front().x = s.x;
+  pts.back().x = e.x;
+}
+
+bool search(Patchline *x, const Pt &s, const Pt &e, std::vector<Pt> &out) {
+  t_astar *a = astar_new(&x->ob, g_limitMs);
+  if (!a) return false;
+  astar_setorthogonal(a, 1);
+  const t_atom_long sx = (t_atom_long)s.x / kCell, sy = (t_atom_long)s.y / kCell + 1;
+  const t_atom_long ex = (t_atom_long)e.x / kCell, ey = (t_atom_long)e.y / kCell - 1;
+  long n = 0;
+  t_atom_long *cells = nullptr;
+  if (astar_process(a, sx, sy, ex, ey) == 0) astar_getpath(a, &n, &cells);
+  astar_free(a);
+  if (n == 0) return false;
+  const t_atom_long one[4] = {cells[0], cells[1], cells[0], cells[1]};
+  out = corners(n == 1 ? one : cells, n == 1 ? 2 : n);
+  sysmem_freeptr(cells);
+  return true;
+}
+
+t_atom_long route(Patchline *x) {
+  Pt s{0, 0}, e{0, 0};
+  jpatchline_getstartpoint(&x->ob, &s.x, &s.y);
+  jpatchline_getendpoint(&x->ob, &e.x, &e.y);
+  auto *data = new (std::nothrow) RouteData;
+  if (!data) return -1;
+  x->routedata = data;
+  std::vector<Pt> pts;
+  bool found = false;
+  try {
+    collect(x, *data);
+    found = search(x, s, e, pts);
+  } catch (const std::bad_alloc &) {
+    found = false;
+  }
+  x->routedata = nullptr;
+  delete data;
+  if (!found) {
+    jpatchline_lineup(&x->ob);
+    return -1;
+  }
+  fixEnds(pts, s, e);
+  std::vector<t_atom> av(2 * pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) {
+    atom_setfloat(&av[2 * i], pts[i].x);
+    atom_setfloat(&av[2 * i + 1], pts[i].y);
+  }
+  object_attr_setvalueof(&x->ob, gensym("midpoints"), (long)av.size(), av.data());
+  return 0;
+}
+
+}  // namespace
+
+void setRouteTimeLimitForTesting(double ms) { g_limitMs = ms; }
+
+void addRouteMethods(t_class *c) {
+  class_addmethod(c, asMethod(route), "route", 0);
+  class_addmethod(c, asMethod(movementCost), "movementcost", atomtype_cant, 0);
+}
+
+}  // namespace zel::patcherview::cords
