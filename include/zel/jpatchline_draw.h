@@ -5,6 +5,7 @@
 #ifndef ZEL_JPATCHLINE_DRAW_H
 #define ZEL_JPATCHLINE_DRAW_H
 
+#include "zel/class.h"
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
 #include "zel/zel_types.h"
