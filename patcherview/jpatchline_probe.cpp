@@ -12,6 +12,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
+#include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_register.h"
@@ -52,6 +53,9 @@ struct Presented {
 bool presented(Patchline *x, long n, Presented &p) {
   p = Presented{};
   outlet_gets2_nth(x->outlet, n, &p.owner, &p.type, &p.ordinal, 0);
+  // An outlet that feeds no "inlet" object presents itself and names no
+  // owner: the owner is then the source box's object.
+  if (p.type && !p.owner && x->box1) p.owner = jbox_get_object(x->box1);
   return p.type != nullptr;
 }
 

@@ -5,7 +5,9 @@
 // data for the one call and are freed on every way out.
 
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "patcherview/jpatchline_gui_internal.h"
@@ -39,9 +41,43 @@ struct IRect {
   int32_t x, y, w, h;
 };
 
+// The rectangles of one list, with a bucket index so that a cell is
+// compared only with the rectangles near it.
+class RectList {
+ public:
+  void add(const IRect &r) {
+    const auto index = (uint32_t)rects_.size();
+    rects_.push_back(r);
+    if (r.w <= 0 || r.h <= 0) return;
+    for (int32_t by = bucketOf(r.y); by <= bucketOf(r.y + r.h - 1); ++by)
+      for (int32_t bx = bucketOf(r.x); bx <= bucketOf(r.x + r.w - 1); ++bx) buckets_[key(bx, by)].push_back(index);
+  }
+  // Whether the 3-px cell at (px, py) overlaps a rectangle.
+  bool overlaps(t_atom_long px, t_atom_long py) const {
+    for (int32_t by = bucketOf(py); by <= bucketOf(py + kCell - 1); ++by)
+      for (int32_t bx = bucketOf(px); bx <= bucketOf(px + kCell - 1); ++bx) {
+        auto found = buckets_.find(key(bx, by));
+        if (found == buckets_.end()) continue;
+        for (uint32_t i : found->second)
+          if (hit(rects_[i], px, py)) return true;
+      }
+    return false;
+  }
+
+ private:
+  static constexpr int32_t kBucket = 64;
+  static int32_t bucketOf(t_atom_long v) { return (int32_t)(v >= 0 ? v / kBucket : (v - kBucket + 1) / kBucket); }
+  static int64_t key(int32_t bx, int32_t by) { return ((int64_t)by << 32) ^ (uint32_t)bx; }
+  static bool hit(const IRect &r, t_atom_long px, t_atom_long py) {
+    return px < r.x + r.w && px + kCell > r.x && py < r.y + r.h && py + kCell > r.y;
+  }
+  std::vector<IRect> rects_;
+  std::unordered_map<int64_t, std::vector<uint32_t>> buckets_;
+};
+
 struct RouteData {
-  std::vector<IRect> boxes;
-  std::vector<IRect> margins;
+  RectList boxes;
+  RectList margins;
 };
 
 struct Pt {
@@ -68,17 +104,11 @@ void collect(Patchline *x, RouteData &d) {
     if (b != x->box1 && hasSrc && contains(r, src)) continue;
     if (b != x->box2 && hasDst && contains(r, dst)) continue;
     const IRect ir{(int32_t)r.x, (int32_t)r.y, (int32_t)r.width, (int32_t)r.height};
-    if (ir.w > 0 && ir.h > 0) d.boxes.push_back(ir);
+    if (ir.w > 0 && ir.h > 0) d.boxes.add(ir);
     if (ir.w >= -19 && ir.h >= -19)
-      d.margins.push_back(IRect{ir.x - kMargin, ir.y - kMargin, ir.w + 2 * kMargin, ir.h + 2 * kMargin});
+      d.margins.add(IRect{ir.x - kMargin, ir.y - kMargin, ir.w + 2 * kMargin, ir.h + 2 * kMargin});
   }
   sysmem_freeptr(boxes);
-}
-
-bool overlapsAny(const std::vector<IRect> &list, t_atom_long px, t_atom_long py) {
-  for (const IRect &r : list)
-    if (r.w > 0 && r.h > 0 && px < r.x + r.w && px + kCell > r.x && py < r.y + r.h && py + kCell > r.y) return true;
-  return false;
 }
 
 t_atom_long movementCost(Patchline *x, t_astar *search, t_astarnode *node, t_atom_long cx, t_atom_long cy,
@@ -88,8 +118,8 @@ t_atom_long movementCost(Patchline *x, t_astar *search, t_astarnode *node, t_ato
   if (cx < 0 || cy < 0) return cost * kNegative;
   const auto *d = static_cast<const RouteData *>(x->routedata);
   if (!d) return cost;
-  if (overlapsAny(d->boxes, cx * kCell, cy * kCell)) return cost * kInBox;
-  if (overlapsAny(d->margins, cx * kCell, cy * kCell)) return cost * kInMargin;
+  if (d->boxes.overlaps(cx * kCell, cy * kCell)) return cost * kInBox;
+  if (d->margins.overlaps(cx * kCell, cy * kCell)) return cost * kInMargin;
   return cost;
 }
 
