@@ -1,19 +1,21 @@
 // The A* grid search (see zel/astar.h). The open list is ordered by total
 // cost, a node going before the first one whose total is greater or equal,
-// so among equal totals the node inserted last is taken first; the order
-// map's second key, a falling insertion counter, keeps exactly that order
-// in logarithmic time. The open and closed tables are keyed by the cell
-// key, so two cells whose x differ by 65536 are one cell to the search.
-// Nodes live in the search's arena until astar_free.
+// so among equal totals the node inserted last is taken first. It is kept
+// as a binary heap on (total, insertion count) with lazy removal: a node
+// that improves is pushed again under a new count and its old entry is
+// passed over when it surfaces. One table keyed by the cell key holds each
+// cell's node and whether it is open or closed, so two cells whose x differ
+// by 65536 are one cell to the search. Nodes live in the search's arena
+// until astar_free.
 
 #include "zel/astar.h"
 
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <new>
+#include <queue>
 #include <unordered_map>
-#include <utility>
+#include <vector>
 
 #include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
@@ -28,16 +30,38 @@ namespace {
 // The step costs of the built-in estimate and movement.
 constexpr t_atom_long kStraight = 10;
 constexpr t_atom_long kDiagonal = 14;
+// Cells a table is made ready for; it grows past them.
+constexpr size_t kReservedCells = 4096;
 
-using OrderKey = std::pair<t_atom_long, long long>;  // (f, -insertion)
+enum : char { kFresh = 0, kOpen = 1, kClosed = 2 };
+
+// A node and its place in the open list; the owner sees only the node.
+struct Slot {
+  t_astarnode n;
+  long long inserted;
+  char state;
+};
+
+struct Entry {
+  t_atom_long f;
+  long long inserted;
+  Slot *slot;
+};
+
+// Lower priority: a greater total, or an equal one inserted earlier.
+struct Later {
+  bool operator()(const Entry &a, const Entry &b) const {
+    return a.f > b.f || (a.f == b.f && a.inserted < b.inserted);
+  }
+};
 
 struct Peer {
-  std::deque<t_astarnode> nodes;
-  std::map<OrderKey, t_astarnode *> open;
-  std::unordered_map<t_atom_long, std::pair<t_astarnode *, OrderKey>> openTable;
-  std::unordered_map<t_atom_long, t_astarnode *> closed;
+  std::deque<Slot> slots;
+  std::priority_queue<Entry, std::vector<Entry>, Later> open;
+  std::unordered_map<t_atom_long, Slot *> cells;
   long long inserted = 0;
-  t_astarnode *found = nullptr;
+  Slot *found = nullptr;
+  Peer() { cells.reserve(kReservedCells); }
 };
 
 }  // namespace
@@ -96,38 +120,34 @@ Costs ownerCosts(t_astar *x) {
   return c;
 }
 
-void pushOpen(Peer &p, t_astarnode *n) {
-  const OrderKey k{n->f, -(++p.inserted)};
-  p.open.emplace(k, n);
-  p.openTable[astar_cellkey(n->x, n->y)] = {n, k};
+void pushOpen(Peer &p, Slot *slot) {
+  slot->inserted = ++p.inserted;
+  slot->state = kOpen;
+  p.open.push(Entry{slot->n.f, slot->inserted, slot});
 }
 
-t_astarnode *popOpen(Peer &p) {
-  auto first = p.open.begin();
-  t_astarnode *n = first->second;
-  p.open.erase(first);
-  p.openTable.erase(astar_cellkey(n->x, n->y));
-  return n;
+// The first open node, or null when none is left.
+Slot *popOpen(Peer &p) {
+  while (!p.open.empty()) {
+    const Entry e = p.open.top();
+    p.open.pop();
+    if (e.slot->state == kOpen && e.slot->inserted == e.inserted) return e.slot;
+  }
+  return nullptr;
 }
 
 // Opens or improves the neighbour of n in direction dir.
-void visit(t_astar *x, const Costs &costs, t_astarnode *n, t_atom_long dir) {
+void visit(t_astar *x, const Costs &costs, Slot *from, t_atom_long dir) {
   Peer &p = *x->peer;
+  t_astarnode *n = &from->n;
   const t_atom_long cx = n->x + kDx[dir], cy = n->y + kDy[dir];
-  const t_atom_long key = astar_cellkey(cx, cy);
-  if (p.closed.count(key)) return;
+  Slot *&cell = p.cells[astar_cellkey(cx, cy)];
+  if (cell && cell->state == kClosed) return;
   const bool goal = cx == x->goalx && cy == x->goaly;
   const t_atom_long g = n->g + (goal ? 0 : costs.step(x, n, cx, cy, dir));
-  t_astarnode *m = nullptr;
-  auto known = p.openTable.find(key);
-  if (known != p.openTable.end()) {
-    if (g >= known->second.first->g) return;
-    m = known->second.first;
-    p.open.erase(known->second.second);
-    p.openTable.erase(known);
-  } else {
-    m = &p.nodes.emplace_back();
-  }
+  if (cell && g >= cell->n.g) return;
+  if (!cell) cell = &p.slots.emplace_back();
+  t_astarnode *m = &cell->n;
   m->g = g;
   m->h = costs.guess(x, cx, cy);
   m->f = m->g + m->h;
@@ -135,26 +155,28 @@ void visit(t_astar *x, const Costs &costs, t_astarnode *n, t_atom_long dir) {
   m->direction = dir;
   m->x = cx;
   m->y = cy;
-  pushOpen(p, m);
+  pushOpen(p, cell);
 }
 
 long run(t_astar *x) {
   const double started = systimer_gettime();
   const Costs costs = ownerCosts(x);
   Peer &p = *x->peer;
-  t_astarnode *start = &p.nodes.emplace_back();
-  start->x = x->startx;
-  start->y = x->starty;
-  if (!p.closed.count(astar_cellkey(start->x, start->y))) pushOpen(p, start);
-  while (!p.open.empty()) {
-    t_astarnode *n = popOpen(p);
+  Slot *&first = p.cells[astar_cellkey(x->startx, x->starty)];
+  if (!first) {
+    first = &p.slots.emplace_back();
+    first->n.x = x->startx;
+    first->n.y = x->starty;
+  }
+  if (first->state != kClosed) pushOpen(p, first);
+  while (Slot *s = popOpen(p)) {
     if (systimer_gettime() > started + x->timelimit) return -1;
-    p.closed[astar_cellkey(n->x, n->y)] = n;
-    if (n->x == x->goalx && n->y == x->goaly) {
-      p.found = n;
+    s->state = kClosed;
+    if (s->n.x == x->goalx && s->n.y == x->goaly) {
+      p.found = s;
       return 0;
     }
-    for (t_atom_long dir = x->orthogonal ? 1 : 0; dir < 8; dir += x->orthogonal ? 2 : 1) visit(x, costs, n, dir);
+    for (t_atom_long dir = x->orthogonal ? 1 : 0; dir < 8; dir += x->orthogonal ? 2 : 1) visit(x, costs, s, dir);
   }
   return -1;
 }
@@ -198,7 +220,7 @@ long astar_getpath(t_astar *x, long *count, t_atom_long **points) {
   if (!x || !count || !points) return -1;
   *count = 0;
   *points = nullptr;
-  t_astarnode *goal = x->peer ? x->peer->found : nullptr;
+  t_astarnode *goal = x->peer && x->peer->found ? &x->peer->found->n : nullptr;
   long n = 0;
   for (t_astarnode *m = goal; m; m = m->parent) ++n;
   if (n == 0) return -1;

@@ -177,6 +177,44 @@ TEST_F(CordTest, SignalCordDashesItsBodyInTheContrastingColour) {
   EXPECT_GT(dashes, 20);
 }
 
+// The non-white run across a horizontal scan line, and whether the body
+// colour shows on the cord's centre line.
+struct Scan {
+  int width;
+  bool body;
+};
+
+TEST_F(CordTest, TypedCordsPaintTheirBodyColourAndWidth) {
+  t_object *c = twoBoxes(100, 20, 100, 220);
+  zel::patcher::Patcher *p = zel::patcher::asPatcher(p_);
+  struct Case {
+    const char *type;
+    t_jrgba body;
+  };
+  const Case cases[] = {
+      {"signal", p->default_sigplcolor},
+      {"multichannelsignal", p->default_multichannelplcolor},
+      {"rvx_matrix", p->default_matrixplcolor},
+      {"rvx_gl_texture", {142 / 255.0, 198 / 255.0, 243 / 255.0, 1}},
+      {"rvx_geometry", {240 / 255.0, 74 / 255.0, 90 / 255.0, 1}},
+  };
+  double sx, sy;
+  jpatchline_getstartpoint(c, &sx, &sy);
+  int signalWidth = 0, multiWidth = 0;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.type);
+    object_attr_setsym(c, gensym("defpaintmethod"), gensym(k.type));
+    paintCord(c);
+    Scan scan{0, false};
+    for (int x = (int)sx - 10; x <= (int)sx + 10; ++x) scan.width += !near(pixel(x, 123), t_jrgba{1, 1, 1, 1}, 0.01);
+    for (int y = 60; y < 180 && !scan.body; ++y) scan.body = near(pixel((int)sx, y), k.body, 0.03);
+    EXPECT_TRUE(scan.body);
+    if (std::string(k.type) == "signal") signalWidth = scan.width;
+    if (std::string(k.type) == "multichannelsignal") multiWidth = scan.width;
+  }
+  EXPECT_GT(multiWidth, signalWidth);
+}
+
 TEST(CordProbeStripes, DashArrayTable) {
   struct Case {
     long counter;
