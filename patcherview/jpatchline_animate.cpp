@@ -13,6 +13,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/clock.h"
+#include "zel/defer.h"
 #include "zel/eventcontext.h"
 #include "zel/jkeyboard.h"
 #include "zel/jpatchline.h"
@@ -143,6 +144,13 @@ void animate(Patchline *x, void *record, long finished, double progress) {
   jpatchline_notifychanged(&x->ob);
 }
 
+bool definePreference() {
+  return preferences_define("patchline_curved", "long", "Curved Patch Cords", "onoff", "Patching", 0,
+                            asMethod(curvedGet), asMethod(curvedSet), 0) != nullptr;
+}
+
+void defineLater(void *, t_symbol *, long, t_atom *) { definePreference(); }
+
 }  // namespace
 
 bool curvedSetting() { return g_curved != 0; }
@@ -174,10 +182,11 @@ void curvedAnimatorTickForTesting() {
 void addAnimationMethods(t_class *c) {
   class_addmethod(c, asMethod(animate), "animate", atomtype_cant, 0);
   class_addmethod(c, asMethod(cancelAnimations), "cancelanimations", atomtype_cant, 0);
-  // "zel" may not exist yet (tests, early start-up): then there is no
-  // preference to define and the setting keeps its start value.
-  preferences_define("patchline_curved", "long", "Curved Patch Cords", "onoff", "Patching", 0, asMethod(curvedGet),
-                     asMethod(curvedSet), 0);
+  // The cord class registers with the patcher library, before the
+  // application object exists: then the preference is defined from the
+  // main queue, once start-up has made it. Without one (tests) the setting
+  // keeps its start value.
+  if (!definePreference()) defer_low(nullptr, asMethod(defineLater), nullptr, 0, nullptr);
 }
 
 }  // namespace zel::patcherview::cords
