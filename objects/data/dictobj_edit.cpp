@@ -64,7 +64,7 @@ bool storeOne(t_dictionary *d, t_symbol *key, const t_atom &v, long argc, const 
 bool setElement(t_dictobj *x, const Path &p, const t_atom &v, const std::string &keytext) {
   long count = 0;
   t_atom *stored = nullptr;
-  if (dictionary_getatoms(p.dict, p.key, &count, &stored) != KERR_NONE || count <= 0 || !stored) return false;
+  if (dictionary_getatoms_ext(p.dict, p.key, 0, &count, &stored) != KERR_NONE || count <= 0 || !stored) return false;
   if (p.index >= count) {
     if (!threadQuiet()) object_error(&x->ob, "index out of range for key %s", keytext.c_str());
     return false;
@@ -133,7 +133,7 @@ void dictAppend(t_dictobj *x, long argc, t_atom *argv) {
   long count = 0;
   t_atom *stored = nullptr;
   bool resolved = resolve(x, argv, true, false, &p);
-  if (!resolved || dictionary_getatoms(p.dict, p.key, &count, &stored) != KERR_NONE || count <= 0) {
+  if (!resolved || dictionary_getatoms_ext(p.dict, p.key, 0, &count, &stored) != KERR_NONE || count <= 0) {
     dictSet(x, argc, argv, false);
     return;
   }
@@ -229,7 +229,7 @@ bool dictSize(t_dictobj *x, const t_atom *key, long *size) {
   long count = 0;
   t_atom *stored = nullptr;
   *size = 0;
-  if (dictionary_getatoms(p.dict, p.key, &count, &stored) != KERR_NONE || !stored) return true;
+  if (dictionary_getatoms_ext(p.dict, p.key, 0, &count, &stored) != KERR_NONE || !stored) return true;
   if (p.index < 0) {
     *size = count;
   } else if (p.index < count && isDictionaryValue(objectOf(&stored[p.index]))) {
@@ -244,7 +244,7 @@ t_symbol *dictType(t_dictobj *x, const t_atom *key) {
   if (!resolve(x, const_cast<t_atom *>(key), false, true, &p)) return nullptr;
   long count = 0;
   t_atom *stored = nullptr;
-  if (dictionary_getatoms(p.dict, p.key, &count, &stored) != KERR_NONE || !stored || count <= 0) return nullptr;
+  if (dictionary_getatoms_ext(p.dict, p.key, 0, &count, &stored) != KERR_NONE || !stored || count <= 0) return nullptr;
   if (p.index >= 0) return p.index < count ? dictobj_atomtotype(&stored[p.index]) : nullptr;
   return count == 1 ? dictobj_atomtotype(stored) : gensym("array");
 }

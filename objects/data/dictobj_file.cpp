@@ -284,7 +284,7 @@ void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
   for (long i = 0; i < n; ++i) {
     long count = 0;
     t_atom *values = nullptr;
-    if (dictionary_getatoms(x->dict, keys[i], &count, &values) != KERR_NONE || count <= 0 || !values) continue;
+    if (dictionary_getatoms_ext(x->dict, keys[i], 0, &count, &values) != KERR_NONE || count <= 0 || !values) continue;
     std::vector<t_atom> out;
     t_atom k;
     atom_setsym(&k, keys[i]);

@@ -224,6 +224,9 @@ void writeValue(std::string &out, const std::vector<Token> &t, size_t begin, siz
 
 std::string convert(const char *text) {
   std::vector<Token> t = tokenize(text ? text : "");
+  // A text wrapped in braces as a whole loses them, so that its last
+  // entry's nested dictionary still ends with its own "}".
+  if (isOneGroup(t, 0, t.size())) t = std::vector<Token>(t.begin() + 1, t.end() - 1);
   // The colons that start entries.
   std::vector<size_t> colons;
   long depth = 0;
@@ -302,7 +305,7 @@ void appendAtoms(t_dictionary *d, std::vector<t_atom> &out) {
   for (long i = 0; i < n; ++i) {
     long count = 0;
     t_atom *values = nullptr;
-    if (dictionary_getatoms(d, keys[i], &count, &values) != KERR_NONE || count <= 0 || !values) continue;
+    if (dictionary_getatoms_ext(d, keys[i], 0, &count, &values) != KERR_NONE || count <= 0 || !values) continue;
     t_atom key;
     atom_setsym(&key, keys[i]);
     out.push_back(key);

@@ -68,7 +68,7 @@ void *wrapGet(t_dictobj *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   if (dictobj_key_parse(&x->ob, x->dict, argv, 0, &d, &key, &index) != 0) return result(-1);
   long count = 0;
   t_atom *values = nullptr;
-  if (dictionary_getatoms(d, key, &count, &values) != KERR_NONE || count <= 0 || !values) return result(-1);
+  if (dictionary_getatoms_ext(d, key, 0, &count, &values) != KERR_NONE || count <= 0 || !values) return result(-1);
   bool array = dictionary_entryisatomarray(d, key) != 0;
   if (index >= 0) {
     if (index >= count) return result(-1);
