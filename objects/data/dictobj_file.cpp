@@ -152,6 +152,12 @@ long exportNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) {
   short path = 0;
   t_fourcc type = 0;
   t_symbol *arg = argText(argc, argv);
+  if (arg && climbs(arg->s_name)) {
+    forget(x);
+    object_error(&x->ob, "file name leaves its folder: %s", arg->s_name);
+    report(x, s, arg->s_name, false);
+    return -1;
+  }
   if (arg && arg != gensym("")) {
     splitTarget(arg->s_name, &path, name);
   } else {
@@ -295,10 +301,13 @@ void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
         out.push_back(values[j]);
         continue;
       }
+      // A nested dictionary goes by name: one without gets a fresh one.
       t_atom a;
       atom_setsym(&a, gensym("dictionary"));
       out.push_back(a);
-      if (t_symbol *registered = dictobj_namefromptr(o)) {
+      t_symbol *registered = dictobj_namefromptr(o);
+      if (!registered && dictobj_register(o, &registered) != o) registered = nullptr;
+      if (registered) {
         atom_setsym(&a, registered);
         out.push_back(a);
       }
