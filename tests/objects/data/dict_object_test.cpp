@@ -1,6 +1,9 @@
 // The "dict" box: key paths, storing and reading values, output forms,
 // sharing by name, embedding and the saved output form.
 
+#include <thread>
+
+#include "objects/data/dictobj_internal.h"
 #include "tests/objects/data/dict_testing.h"
 
 namespace zel::test {
@@ -298,6 +301,53 @@ TEST_F(DictBox, RetypingTheBoxChangesTheName) {
   send(x, 0, "dict");
   name = object_attr_getsym(x, gensym("name"));
   EXPECT_TRUE(symbol_is_unique(name));
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(DictBox, QuietIsPerThread) {
+  t_object *x = make("dict", "quiet_thread");
+  std::thread other;
+  {
+    // This thread is inside a quiet box's message...
+    zel::data::QuietScope quiet(true);
+    // ...while another thread's message to a box that is not quiet fails.
+    other = std::thread([&] {
+      t_atom a[2];
+      atom_setsym(&a[0], gensym("a::b"));
+      atom_setlong(&a[1], 1);
+      object_method_typed(x, gensym("set"), 2, a, nullptr);
+    });
+    other.join();
+  }
+  EXPECT_EQ(linesWith("no dictionary named a, cannot access values"), 1);
+}
+
+TEST_F(DictBox, MessagesFromTwoThreadsDoNotInterleave) {
+  t_object *x = make("dict", "two_threads");
+  send(x, 0, "set k 0 0");
+  auto run = [&](const char *selector, const char *value) {
+    for (int i = 0; i < 2000; ++i) {
+      t_atom a[3];
+      atom_setsym(&a[0], gensym("k"));
+      atom_setsym(&a[1], gensym(value));
+      atom_setsym(&a[2], gensym(value));
+      object_method_typed(x, gensym(selector), 3, a, nullptr);
+    }
+  };
+  // One appends to the array while the other replaces it.
+  std::thread appender(run, "append", "a");
+  std::thread setter(run, "set", "s");
+  appender.join();
+  setter.join();
+  t_dictionary *d = dictNamed("two_threads");
+  EXPECT_TRUE(isArray(d, "k"));
+  std::string values = valuesOf(d, "k");
+  EXPECT_EQ(values.rfind("s s", 0), 0u) << values;
 }
 
 }  // namespace
