@@ -145,7 +145,11 @@ void appendEscaped(std::string &out, const std::string &s) {
   out += '"';
 }
 
-std::string convert(const char *text);
+std::string convert(const char *text, int depth);
+
+// Nested dictionaries deeper than this are written as text: the JSON reader
+// refuses deeper nesting, and each level converts its own text again.
+constexpr int kMaxNesting = 400;
 
 // Tokens [begin, end) that form one group from a "{" to its "}".
 bool isOneGroup(const std::vector<Token> &t, size_t begin, size_t end) {
@@ -173,7 +177,7 @@ std::string rejoin(const std::vector<Token> &t, size_t begin, size_t end) {
   return s;
 }
 
-void writeValue(std::string &out, const std::vector<Token> &t, size_t begin, size_t end, bool *nested) {
+void writeValue(std::string &out, const std::vector<Token> &t, size_t begin, size_t end, int depth, bool *nested) {
   *nested = false;
   if (begin >= end) {
     out += "\"*\"";
@@ -187,8 +191,12 @@ void writeValue(std::string &out, const std::vector<Token> &t, size_t begin, siz
       appendEscaped(out, s);
     return;
   }
+  if (isOneGroup(t, begin, end) && depth >= kMaxNesting) {
+    out += "\"(dictionary)\"";
+    return;
+  }
   if (isOneGroup(t, begin, end)) {
-    std::string inner = convert(rejoin(t, begin, end).c_str());
+    std::string inner = convert(rejoin(t, begin, end).c_str(), depth + 1);
     if (inner.empty())
       out += "\"(dictionary)\"";
     else
@@ -222,18 +230,18 @@ void writeValue(std::string &out, const std::vector<Token> &t, size_t begin, siz
   out += "]";
 }
 
-std::string convert(const char *text) {
+std::string convert(const char *text, int depth) {
   std::vector<Token> t = tokenize(text ? text : "");
   // A text wrapped in braces as a whole loses them, so that its last
   // entry's nested dictionary still ends with its own "}".
   if (isOneGroup(t, 0, t.size())) t = std::vector<Token>(t.begin() + 1, t.end() - 1);
   // The colons that start entries.
   std::vector<size_t> colons;
-  long depth = 0;
+  long level = 0;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (is(t[i], '{') && i > 0) ++depth;
-    if (is(t[i], '}') && depth > 0) --depth;
-    if (is(t[i], ':') && depth == 0) colons.push_back(i);
+    if (is(t[i], '{') && i > 0) ++level;
+    if (is(t[i], '}') && level > 0) --level;
+    if (is(t[i], ':') && level == 0) colons.push_back(i);
   }
   std::string out = "{\n";
   bool first = true, lastNested = false;
@@ -248,7 +256,7 @@ std::string convert(const char *text) {
     const std::string &key = t[colon - 1].text;
     appendEscaped(out, key);
     out += " : ";
-    writeValue(out, t, colon + 1, end, &lastNested);
+    writeValue(out, t, colon + 1, end, depth, &lastNested);
   }
   out += "\n}\n";
   return out;
@@ -330,7 +338,7 @@ void appendAtoms(t_dictionary *d, std::vector<t_atom> &out) {
 extern "C" {
 
 t_zel_err dictobj_jsonfromstring(long *length, char **json, const char *text) {
-  std::string s = convert(text);
+  std::string s = convert(text, 0);
   char *block = static_cast<char *>(sysmem_newptr((t_ptr_size)s.size() + 1));
   if (!block) return KERR_OUTOFMEM;
   std::memcpy(block, s.c_str(), s.size() + 1);

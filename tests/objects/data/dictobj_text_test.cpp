@@ -86,6 +86,18 @@ TEST_F(DictText, AControlByteIsEscaped) {
   freeobject((t_object *)d);
 }
 
+TEST_F(DictText, DeepNestingStillReads) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "a : { ";
+  text += "leaf : 1";
+  for (int i = 0; i < 1000; ++i) text += " }";
+  t_dictionary *d = nullptr;
+  ASSERT_EQ(dictobj_dictionaryfromstring(&d, text.c_str(), 0, nullptr), KERR_NONE);
+  t_object *sub = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(d, gensym("a"), &sub), KERR_NONE);
+  freeobject((t_object *)d);
+}
+
 TEST_F(DictText, FailedParseWritesTheLogOnlyWithoutErrorText) {
   // The program log is off in these tests; on for this one.
   unsetenv("ZEL_LOGGING");
