@@ -1,6 +1,7 @@
 // Dictionary text from outside (a "parse" message, a typed box): every text
-// must convert into JSON that the JSON reader accepts as a dictionary, and
-// the dictionary must turn into its atom form and back without failing.
+// of valid UTF-8 must convert into JSON that the JSON reader accepts as a
+// dictionary (other bytes may be refused, never crash), and the dictionary
+// must turn into its atom form and back.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,25 @@ bool started() {
   return true;
 }
 
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool validUtf8(const std::string &s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = (unsigned char)s[i];
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (!n || i + n > s.size()) return false;
+    uint32_t v = n == 1 ? c : c & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) {
+      unsigned char d = (unsigned char)s[i + k];
+      if ((d & 0xc0) != 0x80) return false;
+      v = (v << 6) | (d & 0x3f);
+    }
+    static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < least[n] || v > 0x10ffff || (v >= 0xd800 && v <= 0xdfff)) return false;
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -29,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (dictobj_jsonfromstring(&length, &json, text.c_str()) != KERR_NONE) abort();
   t_dictionary *d = nullptr;
   char error[512] = "";
-  if (dictobj_dictionaryfromstring(&d, json, 1, error) != KERR_NONE || !d) {
+  bool read = dictobj_dictionaryfromstring(&d, json, 1, error) == KERR_NONE && d;
+  if (!read && !validUtf8(text)) {
+    sysmem_freeptr(json);
+    return 0;
+  }
+  if (!read) {
     fprintf(stderr, "refused: %s\n%s\n", error, json);
     abort();
   }

@@ -269,7 +269,8 @@ void pullNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
     t_symbol *key = e ? entryKey(e) : nullptr;
     if (!key) continue;
     dictionary_deleteentry(x->dict, key);
-    dictionary_appendatoms(x->dict, key, (long)e->count, e->atoms);
+    // The coll keeps its objects: the dictionary owns copies.
+    dictionary_appendatoms_flags(x->dict, key, (long)e->count, e->atoms, dictflag_clone);
   }
   dictobj_modify(&x->ob, nullptr);
 }

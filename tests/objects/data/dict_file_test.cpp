@@ -99,6 +99,12 @@ TEST_F(DictFiles, ReadFollowsTheSuffixRule) {
   }
 }
 
+TEST_F(DictFiles, AFileArgumentIsReadAtCreation) {
+  folder_.write("initial.json", R"({"v": 5})");
+  make("dict", "files_initial initial");
+  EXPECT_EQ(valuesOf(dictNamed("files_initial"), "v"), "5");
+}
+
 TEST_F(DictFiles, FailedReadsKeepTheContents) {
   folder_.write("bad.json", "{\"v\": ");
   t_object *x = make("dict", "files_fail");

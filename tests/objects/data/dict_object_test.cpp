@@ -293,6 +293,41 @@ TEST_F(DictBox, ParseAndSetparse) {
   EXPECT_EQ(dictionary_getentrycount(d), 0);
 }
 
+TEST_F(DictBox, ADictionaryArgumentNamesTheBox) {
+  t_dictionary *d = dictionary_new();
+  t_symbol *name = gensym("given_by_value");
+  ASSERT_EQ(dictobj_register((t_object *)d, &name), (t_object *)d);
+  dictionary_appendlong(d, gensym("k"), 3);
+  t_atom a;
+  atom_setobj(&a, d);
+  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("dict"), 1, &a));
+  ASSERT_NE(x, nullptr);
+  owned_.push_back(x);
+  EXPECT_EQ(object_attr_getsym(x, gensym("name")), name);
+  dictobj_release((t_object *)d);  // the box keeps it
+  EXPECT_EQ(valuesOf(dictNamed("given_by_value"), "k"), "3");
+}
+
+TEST_F(DictBox, ValueOfIsTheDictionary) {
+  t_object *x = make("dict", "value_of");
+  t_object *src = make("dict", "value_src");
+  send(src, 0, "set k 9");
+  long count = 0;
+  t_atom *out = nullptr;
+  ASSERT_EQ((long)object_method(x, gensym("getvalueof"), &count, &out), 0);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(atom_getobj(out), (void *)dictNamed("value_of"));
+  sysmem_freeptr(out);
+  Listener &dict = listen(x, 0);
+  ModifiedClient client(x);
+  t_atom a;
+  atom_setobj(&a, dictNamed("value_src"));
+  object_method(x, gensym("setvalueof"), (void *)1, &a);
+  EXPECT_EQ(valuesOf(dictNamed("value_of"), "k"), "9");
+  EXPECT_EQ(dict.take(), std::vector<std::string>{"dictionary value_of"});
+  EXPECT_EQ(client.count(), 0);
+}
+
 TEST_F(DictBox, RetypingTheBoxChangesTheName) {
   t_object *x = make("dict", "retyped_a");
   send(x, 0, "dict retyped_b");
