@@ -11,6 +11,22 @@ namespace {
 
 using DictBox = DictTest;
 
+// A registration hook for "dict", installed before the kernel starts.
+t_class *g_hooked = nullptr;
+bool g_registeredWhenHooked = true;
+void dictHook(t_class *c) {
+  g_hooked = c;
+  g_registeredWhenHooked = class_findbyname(gensym("box"), gensym("dict")) != nullptr;
+}
+const bool g_hookInstalled = (register_class_registration_hook("dict", dictHook), true);
+
+TEST_F(DictBox, RegistrationHooksRunJustBeforeTheClassRegisters) {
+  ASSERT_TRUE(g_hookInstalled);
+  EXPECT_EQ(g_hooked, class_findbyname(gensym("box"), gensym("dict")));
+  EXPECT_FALSE(g_registeredWhenHooked);
+  EXPECT_NE(class_findbyname(gensym("nobox"), gensym("dictwrap")), nullptr);
+}
+
 void sendTyped(t_object *x, const char *selector, std::vector<t_atom> args) {
   object_method_typed(x, gensym(selector), (long)args.size(), args.data(), nullptr);
 }
