@@ -108,6 +108,26 @@ TEST_F(Dictwrap, Stringify) {
   sysmem_freeptr(textOut);
 }
 
+TEST_F(Dictwrap, CompressedTextParsesBack) {
+  t_object *w = wrap();
+  t_atom rv;
+  call(w, "set", "k 1 2", &rv);
+  call(w, "replace", "n::m word", &rv);
+  ASSERT_EQ(call(w, "stringify_compressed", "", &rv), 0);
+  std::string packed = string_getptr((t_string *)atom_getobj(&rv));
+  EXPECT_EQ(packed.find('{'), std::string::npos) << packed;
+  t_object *other = wrap();
+  t_atom text;
+  atom_setsym(&text, gensym(packed.c_str()));
+  object_method_typed(other, gensym("parse"), 1, &text, &rv);
+  auto *a = (t_dictionary *)dictobj_findregistered_clone(object_attr_getsym(w, gensym("name")));
+  auto *b = (t_dictionary *)dictobj_findregistered_clone(object_attr_getsym(other, gensym("name")));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(dictionary_compare(a, b, 0), 0);
+  freeobject((t_object *)a);
+  freeobject((t_object *)b);
+}
+
 TEST_F(Dictwrap, ExportYamlWithoutSuffixWritesJson) {
   TempFolder folder;
   t_object *w = wrap();
