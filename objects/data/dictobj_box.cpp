@@ -205,10 +205,13 @@ void addAttributes(t_class *c) {
   attrText(c, "legacy", "introduced", "8.6.0");
 }
 
-void markMethod(t_class *c, const char *name, const char *attr, t_object *value) {
-  if (t_object *m = class_getmethod_object(c, gensym(name))) object_addattr(m, value);
-  (void)attr;
+void markMethod(t_class *c, const char *name, t_object *(*make)()) {
+  t_object *m = class_getmethod_object(c, gensym(name));
+  t_object *attr = m ? make() : nullptr;
+  if (attr && object_addattr(m, attr) != KERR_NONE) freeobject(attr);
 }
+t_object *undocumented() { return attribute_new_long("undocumented", syms().long_, 0, 1); }
+t_object *introduced7() { return attribute_new_sym("introduced", syms().symbol, 0, gensym("7.0.0")); }
 
 void addMessages(t_class *c) {
   class_addmethod(c, fn(dictBang), "bang", 0);
@@ -234,10 +237,8 @@ void addMessages(t_class *c) {
   class_addmethod(c, fn(dictSetvalueof), "setvalueof", atomtype_cant, 0);
   class_addmethod(c, fn(dictAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  markMethod(c, "dict", "undocumented", attribute_new_long("undocumented", syms().long_, 0, 1));
-  for (const char *m : {"gettype", "parse", "readany", "setparse"})
-    if (t_object *o = class_getmethod_object(c, gensym(m)))
-      object_addattr(o, attribute_new_sym("introduced", syms().symbol, 0, gensym("7.0.0")));
+  markMethod(c, "dict", undocumented);
+  for (const char *m : {"gettype", "parse", "readany", "setparse"}) markMethod(c, m, introduced7);
 }
 
 }  // namespace

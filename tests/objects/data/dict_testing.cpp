@@ -42,6 +42,13 @@ ModifiedClient::~ModifiedClient() {
 
 long ModifiedClient::count() const { return reinterpret_cast<Client *>(client_)->modified; }
 
+void DictTest::TearDown() {
+  senders_.clear();
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) freeobject(*it);
+  owned_.clear();
+  listeners_.clear();
+}
+
 t_dictionary *DictTest::dictNamed(const char *name) {
   t_object *d = dictobj_findregistered_retain(gensym(name));
   if (d) dictobj_release(d);

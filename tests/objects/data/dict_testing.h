@@ -24,6 +24,9 @@ class ModifiedClient {
 
 class DictTest : public DataTest {
  protected:
+  // Senders, then boxes, then listeners: nothing is freed while a cord from
+  // a living outlet still leads to it.
+  void TearDown() override;
   // The dictionary registered under the name (not retained: boxes hold it).
   static t_dictionary *dictNamed(const char *name);
   // The values stored under a key as text ("" when missing).
