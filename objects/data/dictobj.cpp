@@ -286,6 +286,7 @@ void *dictobj_new(t_symbol *classname, long argc, t_atom *argv) {
   auto *x = static_cast<t_dictobj *>(object_alloc(c));
   if (!x) return nullptr;
   if (!wrapper) makeOutlets(x);
+  dictobj_fileinit(x);
   x->legacy = initialLegacy(saved);
   Leading l = readLeading(leading, argv);
   attr_args_process(x, argc, argv);

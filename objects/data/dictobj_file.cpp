@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -70,9 +72,58 @@ t_symbol *argText(long argc, t_atom *argv) {
   return nullptr;
 }
 
-bool readsFromMain(t_dictobj *x, method fn, t_symbol *s, long argc, t_atom *argv) {
-  if (systhread_ismainthread()) return true;
-  defer_low(x, fn, s, (short)argc, argv);
+// File work that arrives on another thread waits in the object's own queue
+// for the main thread, so freeing the object drops it instead of leaving a
+// call to a freed object behind.
+enum class Job { Import, Export, Pull, Push };
+struct Work {
+  Job job;
+  t_symbol *s;
+  std::vector<t_atom> args;
+};
+struct WorkQueue {
+  std::mutex lock;
+  std::vector<Work> items;
+  t_qelem *qelem = nullptr;
+};
+WorkQueue *queueOf(t_dictobj *x) { return static_cast<WorkQueue *>(x->work); }
+
+long importNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv);
+long exportNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv);
+void pullNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv);
+void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv);
+
+void runQueued(t_dictobj *x) {
+  std::vector<Work> items;
+  {
+    std::lock_guard<std::mutex> hold(queueOf(x)->lock);
+    items.swap(queueOf(x)->items);
+  }
+  for (Work &w : items) {
+    long n = (long)w.args.size();
+    t_atom *a = w.args.data();
+    switch (w.job) {
+      case Job::Import: importNow(x, w.s, n, a); break;
+      case Job::Export: exportNow(x, w.s, n, a); break;
+      case Job::Pull: pullNow(x, w.s, (short)n, a); break;
+      case Job::Push: pushNow(x, w.s, (short)n, a); break;
+    }
+  }
+}
+
+// True when the work may run now; otherwise it is queued (texts given as
+// their symbols, which outlive the message).
+bool onMain(t_dictobj *x, Job job, t_symbol *s, long argc, t_atom *argv) {
+  WorkQueue *q = queueOf(x);
+  if (systhread_ismainthread() || !q || !q->qelem) return true;
+  Work w{job, s, std::vector<t_atom>(argv, argv + (argc > 0 && argv ? argc : 0))};
+  for (t_atom &a : w.args)
+    if (isTextValue(objectOf(&a))) atom_setsym(&a, gensym(textOf(&a)));
+  {
+    std::lock_guard<std::mutex> hold(q->lock);
+    q->items.push_back(std::move(w));
+  }
+  qelem_set(q->qelem);
   return false;
 }
 
@@ -188,8 +239,6 @@ long exportNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) {
   return err == KERR_NONE ? 0 : -1;
 }
 
-void importDeferred(t_dictobj *x, t_symbol *s, short argc, t_atom *argv) { importNow(x, s, argc, argv); }
-void exportDeferred(t_dictobj *x, t_symbol *s, short argc, t_atom *argv) { exportNow(x, s, argc, argv); }
 
 void remembered(t_dictobj *x, t_atom *a) { atom_setsym(a, x->filePath); }
 
@@ -319,15 +368,14 @@ void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
   freeobject(coll);
 }
 
-bool fromMain(t_dictobj *x, void (*work)(t_dictobj *, t_symbol *, short, t_atom *), t_symbol *name) {
+void collNow(t_dictobj *x, Job job, t_symbol *name) {
   t_atom a;
   atom_setsym(&a, name);
-  if (systhread_ismainthread()) {
-    work(x, nullptr, 1, &a);
-    return true;
-  }
-  defer_low(x, fn(work), nullptr, 1, &a);
-  return false;
+  if (!onMain(x, job, nullptr, 1, &a)) return;
+  if (job == Job::Pull)
+    pullNow(x, nullptr, 1, &a);
+  else
+    pushNow(x, nullptr, 1, &a);
 }
 
 }  // namespace
@@ -346,9 +394,20 @@ void dictobj_fileclass(t_class *c, bool wrapper) {
   class_addmethod(c, fn(dictFilechanged), "filechanged", atomtype_cant, 0);
 }
 
+void dictobj_fileinit(t_dictobj *x) {
+  auto *q = new (std::nothrow) WorkQueue;
+  if (q) q->qelem = qelem_new(x, fn(runQueued));
+  x->work = q;
+}
+
 void dictobj_filefree(t_dictobj *x) {
   if (x->watcher) object_free(x->watcher);
   x->watcher = nullptr;
+  if (WorkQueue *q = queueOf(x)) {
+    if (q->qelem) qelem_free(q->qelem);
+    delete q;
+  }
+  x->work = nullptr;
 }
 
 void dictobj_readnamed(t_dictobj *x, t_symbol *file) {
@@ -367,8 +426,8 @@ void dictobj_writeagain(t_dictobj *x) {
   dictobj_doexport(&x->ob, gensym("write"), 1, &a);
 }
 
-void dictobj_pullcoll(t_dictobj *x, t_symbol *name) { fromMain(x, pullNow, name); }
-void dictobj_pushcoll(t_dictobj *x, t_symbol *name) { fromMain(x, pushNow, name); }
+void dictobj_pullcoll(t_dictobj *x, t_symbol *name) { collNow(x, Job::Pull, name); }
+void dictobj_pushcoll(t_dictobj *x, t_symbol *name) { collNow(x, Job::Push, name); }
 
 }  // namespace zel::data
 
@@ -394,14 +453,14 @@ void dictobj_enforce_filesuffix(char *name, long size, t_fourcc *type) {
 long dictobj_doimport(t_object *ob, t_symbol *s, long argc, t_atom *argv) {
   if (!isDictObject(ob)) return -1;
   t_dictobj *x = asDict(ob);
-  if (!readsFromMain(x, fn(importDeferred), s, argc, argv)) return 0;
+  if (!onMain(x, Job::Import, s, argc, argv)) return 0;
   return importNow(x, s, argc, argv);
 }
 
 long dictobj_doexport(t_object *ob, t_symbol *s, long argc, t_atom *argv) {
   if (!isDictObject(ob)) return -1;
   t_dictobj *x = asDict(ob);
-  if (!readsFromMain(x, fn(exportDeferred), s, argc, argv)) return 0;
+  if (!onMain(x, Job::Export, s, argc, argv)) return 0;
   return exportNow(x, s, argc, argv);
 }
 

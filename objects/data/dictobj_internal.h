@@ -30,6 +30,7 @@ struct t_dictobj {
   short filePathId;
   t_symbol *fileName;
   t_object *watcher;
+  void *work;  // file work queued for the main thread (dictobj_file.cpp)
 };
 
 inline t_dictobj *asDict(void *x) { return static_cast<t_dictobj *>(x); }
@@ -89,6 +90,7 @@ bool dictContains(t_dictobj *x, const t_atom *key);
 
 // The file side (box and wrapper).
 void dictobj_fileclass(t_class *c, bool wrapper);
+void dictobj_fileinit(t_dictobj *x);
 void dictobj_filefree(t_dictobj *x);
 // Reads the file named at creation, at once on the main thread.
 void dictobj_readnamed(t_dictobj *x, t_symbol *file);

@@ -221,6 +221,28 @@ TEST_F(DictFiles, FileWorkFromAnotherThreadRunsOnTheMainThread) {
   EXPECT_EQ(file.take(), std::vector<std::string>{"read settings.json 1"});
 }
 
+TEST_F(DictFiles, QueuedFileWorkIsDroppedWithItsBox) {
+  folder_.write("settings.json", R"({"v": 4})");
+  t_object *box = nullptr;
+  {
+    t_atom name;
+    atom_setsym(&name, gensym("files_dropped"));
+    box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("dict"), 1, &name));
+  }
+  ASSERT_NE(box, nullptr);
+  std::thread other([&] {
+    t_atom a;
+    atom_setsym(&a, gensym("settings"));
+    object_method_typed(box, gensym("read"), 1, &a, nullptr);
+    object_method_typed(box, gensym("pull_from_coll"), 1, &a, nullptr);
+  });
+  other.join();
+  freeobject(box);
+  drainQueues();  // nothing runs for the freed box
+  EXPECT_EQ(dictNamed("files_dropped"), nullptr);
+  EXPECT_EQ(linesWith("settings"), 0);
+}
+
 TEST_F(DictFiles, SuffixRule) {
   constexpr t_fourcc kJson = ('J' << 24) | ('S' << 16) | ('O' << 8) | 'N';
   constexpr t_fourcc kDict = ('D' << 24) | ('I' << 16) | ('C' << 8) | 'T';
