@@ -383,14 +383,13 @@ t_zel_err dictobj_dictionaryfromatoms_extended(t_dictionary **d, const t_symbol 
   std::string text = first ? first : "";
   if (!text.empty() && std::isdigit((unsigned char)text[0])) {
     t_handle h = sysmem_newhandle(0);
+    // Compressed JSON decodes to an object; anything else was plain text
+    // that merely begins with a digit ("1st : x") and is read as it is.
     if (h && compression_decompressjson_headless(text.c_str(), (t_ptr_size)text.size(), h) == KERR_NONE) {
       std::string decoded = *h ? std::string(*h) : std::string();
-      sysmem_freehandle(h);
-      if (decoded.empty()) return KERR_GENERIC;
-      text = decoded;
-    } else if (h) {
-      sysmem_freehandle(h);
+      if (!decoded.empty() && decoded[0] == '{') text = decoded;
     }
+    if (h) sysmem_freehandle(h);
   }
   if (*d) freeobject(reinterpret_cast<t_object *>(*d));
   *d = nullptr;

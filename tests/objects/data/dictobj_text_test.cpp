@@ -133,6 +133,8 @@ TEST_F(DictText, ExtendedReadsJsonTextOrSyntax) {
       // Several atoms after a lone "{": only "{" is read as JSON, and fails.
       {"{ a : 1 }", KERR_NONE, nullptr},
       {"a : 1 2", KERR_NONE, R"({"a": [1, 2]})"},
+      // A first text that begins with a digit but is no compressed text.
+      {"1st : x", KERR_NONE, R"({"1st": "x"})"},
       {"5 : x", KERR_GENERIC, nullptr},
       {"", KERR_GENERIC, nullptr},
   };
