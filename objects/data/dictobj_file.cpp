@@ -157,7 +157,7 @@ long importNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) {
     return -1;
   }
   // A YAML file read again (or read without the suffix rule) is still YAML.
-  bool yaml = type == kYaml || found == kYaml || (type == 0 && isYamlSuffix(suffixOf(name)));
+  bool yaml = type ? type == kYaml : found == kYaml || isYamlSuffix(suffixOf(name));
   t_dictionary *d = nullptr;
   t_zel_err err = yaml ? dictionary_read_yaml(name, path, &d) : dictionary_read(name, path, &d);
   if (err != KERR_NONE || !d) {

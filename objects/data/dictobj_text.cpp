@@ -415,10 +415,10 @@ t_zel_err dictobj_dictionarytoatoms(t_dictionary *d, long *count, t_atom **atoms
   appendAtoms(d, out);
   if (out.empty()) return KERR_GENERIC;
   t_atom *block = *count && *atoms ? *atoms : nullptr;
-  size_t capacity = block ? sysmem_ptrsize(block) / sizeof(t_atom) : 0;
+  size_t capacity = block ? (size_t)sysmem_ptrsize(block) / sizeof(t_atom) : 0;
   if (!block) capacity = 4 * (size_t)dictionary_getentrycount(d);
   while (capacity < out.size()) capacity = capacity ? capacity * 2 : 4;
-  if (!block || sysmem_ptrsize(block) < capacity * sizeof(t_atom)) {
+  if (!block || (size_t)sysmem_ptrsize(block) < capacity * sizeof(t_atom)) {
     auto *grown = static_cast<t_atom *>(block ? sysmem_resizeptr(block, capacity * sizeof(t_atom))
                                                : sysmem_newptr(capacity * sizeof(t_atom)));
     if (!grown) return KERR_OUTOFMEM;

@@ -136,6 +136,10 @@ TEST_F(DictFiles, WriteChoosesTheFormatBySuffix) {
   t_object *y = make("dict", "files_write_back");
   send(y, 0, "read out.yml");
   EXPECT_EQ(valuesOf(dictNamed("files_write_back"), "k"), "5");
+  // Read again by its path, the file is still read as YAML.
+  send(y, 0, "clear");
+  send(y, 0, "readagain");
+  EXPECT_EQ(valuesOf(dictNamed("files_write_back"), "k"), "5");
   send(y, 0, "clear");
   send(y, 0, "read out");
   EXPECT_EQ(valuesOf(dictNamed("files_write_back"), "k"), "5");
