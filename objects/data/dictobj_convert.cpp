@@ -6,6 +6,7 @@
 
 #include "kernel/data/value_registry_internal.h"
 #include "objects/data/data_internal.h"
+#include "objects/data/dictobj_internal.h"
 
 using namespace zel::data;
 
@@ -15,6 +16,7 @@ namespace {
 // wrappers answer here once they exist.)
 t_object *valueOf(t_object *o) {
   if (isClass(o, syms().arraywrap)) return reinterpret_cast<t_object *>(arrayOfObject(o));
+  if (isClass(o, gensym("dictwrap"))) return reinterpret_cast<t_object *>(asDict(o)->dict);
   return o;
 }
 

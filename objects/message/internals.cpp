@@ -22,7 +22,7 @@ const RegistrationStep kInternalSteps[] = {
     {"bangbang_initclass", bangbang_initclass},
     {"change_initclass", change_initclass},
     {"closebang_initclass", nullptr},
-    {"dictobj_initclass", nullptr},
+    {"dictobj_initclass", dictobj_initclass},
     {"error_initclass", error_initclass},
     {"expr_initclass", expr_initclass},
     {"freebang_initclass", nullptr},
