@@ -68,7 +68,12 @@ void PatcherFrameComponent::dividerBarDragStart() {
     if (t->isShowing() && t->isRevealed() && !t->isPinned() && t->getHoldCount() == 0) t->hideDynamicToolbar();
 }
 
-void PatcherFrameComponent::dividerBarDragged(int width, int) { layout(width); }
+void PatcherFrameComponent::dividerBarDragged(int width, int) {
+  // layout takes 0 as "keep the drawer's width", yet a drag may narrow the
+  // drawer to nothing.
+  if (width == 0 && drawer) drawer->setSize(0, drawer->getHeight());
+  layout(width);
+}
 
 void PatcherFrameComponent::dividerBarDragStop(juce::Rectangle<int>) {
   if (!drawer) return;
