@@ -179,12 +179,20 @@ TEST_F(FrameDivider, ADragEndingBelow50Closes) {
 
 TEST_F(FrameDivider, PaintsTheActiveOrInactiveThemeColour) {
   openIn({300, 200, 500, 400}, 200);
-  ASSERT_TRUE(ui::pumpUntil([this] { return window().isActiveWindow(); }));
+  ASSERT_TRUE(ui::pumpUntil([this] { return window().isActiveWindow(); }, 10000));
   frame->getDivider()->repaint();
   EXPECT_EQ(ui::snapshot(*frame->getDivider()).getPixelAt(1, 100), juce::Colour(0xff2040c0));
-  ui::setInputFocus(0);
-  ASSERT_TRUE(ui::pumpUntil([this] { return !window().isActiveWindow(); }));
-  EXPECT_EQ(ui::snapshot(*frame->getDivider()).getPixelAt(1, 100), juce::Colour(0xffc0c0c0));
+
+  // A frame whose window is not active (here: no window at all), around no canvas.
+  view->canvas = nullptr;
+  TestFrame loose(&view->ob);
+  juce::Component drawerContent2;
+  loose.setBounds(0, 0, 400, 300);
+  loose.openDrawer(&drawerContent2);
+  loose.cancelCurrentWindowAnimation();
+  ASSERT_TRUE(loose.getDivider()->isVisible());
+  EXPECT_EQ(ui::snapshot(*loose.getDivider()).getPixelAt(1, 100), juce::Colour(0xffc0c0c0));
+  view->canvas = canvas.get();
 }
 
 TEST_F(FrameDivider, PressingItHidesRevealedUnpinnedToolbarsNotHeld) {

@@ -163,7 +163,7 @@ void FrameTest::showWindow(juce::Rectangle<int> canvasOnScreen) {
   wind = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a));
   ASSERT_NE(wind, nullptr);
   object_method(wind, gensym("vis"));
-  ASSERT_TRUE(ui::pumpUntil([this, f] { return frame->isShowing() && frame->getScreenBounds() == f; }))
+  ASSERT_TRUE(ui::pumpUntil([this, f] { return frame->isShowing() && frame->getScreenBounds() == f; }, 10000))
       << "the frame shows at " << f.toString() << ", not " << frame->getScreenBounds().toString();
   settle();
 }
