@@ -2,6 +2,7 @@
 // items, the progress line, and hiding a revealed toolbar when its window
 // is not in front. The rest of the toolbar is a least form.
 #include "patcherframe/PatcherFrameComponent.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -11,6 +12,12 @@ PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Posit
   setSize(isVerticalPosition() ? thickness : 0, isVerticalPosition() ? 0 : thickness);
   setWantsKeyboardFocus(false);
   toolbarId = gensym("");
+  // Opaque, so the bars hidden behind the top toolbar never show through.
+  t_jrgba c{};
+  const bool themed = jcolor_getcolor(gensym("toolbar_background_active"), &c, nullptr) == 0;
+  setColour(juce::Toolbar::backgroundColourId,
+            themed ? juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, 1.0f)
+                   : juce::Colour(0xff3a3d40));
 }
 
 PatcherToolbarComponent::~PatcherToolbarComponent() = default;

@@ -71,6 +71,8 @@ TEST_F(FrameBars, TheFindBarSlidesDownFromBehindTheTopToolbar) {
   EXPECT_GT(frame->getFocusContainer()->getIndexOfChildComponent(frame->getTopToolbar()),
             frame->getFocusContainer()->getIndexOfChildComponent(find))
       << "the top toolbar covers it";
+  EXPECT_EQ(ui::snapshot(*frame).getPixelAt(100, 20), ui::snapshot(*frame->getTopToolbar()).getPixelAt(100, 20))
+      << "and none of it shows through";
 
   frame->setFindVisible(true, false);
   EXPECT_EQ(animator().getComponentDestination(find), juce::Rectangle<int>(34, 34, 600, 26));

@@ -17,26 +17,36 @@ class FrameDrawer : public FrameTest {
     makeFrame("other", false, storedWidth);
     showWindow({area().getRight() - room - 500, 200, 500, 400});
   }
-  juce::Component drawerContent;
+  // What the drawer shows: a painted panel.
+  struct Panel : juce::Component {
+    void paint(juce::Graphics &g) override {
+      g.fillAll(juce::Colour(0xffe4ecf4));
+      g.setColour(juce::Colours::black);
+      g.drawText("drawer", getLocalBounds().removeFromTop(30), juce::Justification::centred);
+    }
+  } drawerContent;
 };
 
 TEST_F(FrameDrawer, OpeningGrowsTheWindowToTheRight) {
-  makeFrame("other", false, 250);
+  makeFrame("other", true, 250);
+  for (auto *t : {frame->getTopToolbar(), frame->getLeftToolbar()}) showToolbar(t);
   showWindow({300, 200, 500, 400});
   const juce::Rectangle<int> before = canvasOnScreen();
+  ASSERT_EQ(window().getBounds(), juce::Rectangle<int>(266, 166, 534, 434));
   frame->openDrawer(&drawerContent);
-  EXPECT_EQ(animator().getComponentDestination(&window()), juce::Rectangle<int>(300, 200, 753, 400));
+  EXPECT_EQ(animator().getComponentDestination(&window()), juce::Rectangle<int>(266, 166, 787, 434));
   settle();
-  EXPECT_EQ(window().getBounds(), juce::Rectangle<int>(300, 200, 753, 400));
+  EXPECT_EQ(window().getBounds(), juce::Rectangle<int>(266, 166, 787, 434));
   EXPECT_EQ(canvasOnScreen(), before);
-  EXPECT_EQ(frame->getDivider()->getBounds(), juce::Rectangle<int>(500, 0, 3, 400));
-  EXPECT_EQ(frame->getDrawer()->getBounds(), juce::Rectangle<int>(503, 0, 250, 400));
-  EXPECT_EQ(drawerContent.getBounds(), juce::Rectangle<int>(0, 0, 250, 400));
+  EXPECT_EQ(frame->getDivider()->getBounds(), juce::Rectangle<int>(534, 0, 3, 434));
+  EXPECT_EQ(frame->getDrawer()->getBounds(), juce::Rectangle<int>(537, 0, 250, 434));
+  EXPECT_EQ(drawerContent.getBounds(), juce::Rectangle<int>(0, 0, 250, 434));
   ui::saveSnapshotIfAsked(window(), "frame_drawer");
+  holdIfAsked();
 
   frame->closeDrawer();
   settle();
-  EXPECT_EQ(window().getBounds(), juce::Rectangle<int>(300, 200, 500, 400));
+  EXPECT_EQ(window().getBounds(), juce::Rectangle<int>(266, 166, 534, 434));
   EXPECT_FALSE(frame->getDrawer()->isVisible()) << "hidden when the closing ends";
   EXPECT_FALSE(frame->getDivider()->isVisible());
   EXPECT_EQ(canvasOnScreen(), before);

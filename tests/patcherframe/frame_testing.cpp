@@ -91,7 +91,31 @@ void setColour(const char *name, juce::Colour c) {
 
 }  // namespace
 
-TestCanvas::TestCanvas() : content(std::make_unique<juce::Component>()) {
+namespace {
+
+// The scrolled content: a light grid with a few boxes, so a screenshot
+// shows where the canvas is.
+class GridContent : public juce::Component {
+ public:
+  void paint(juce::Graphics &g) override {
+    g.fillAll(juce::Colour(0xfff4f4f0));
+    g.setColour(juce::Colour(0xffdcdcd8));
+    for (int x = 0; x < getWidth(); x += 15) g.drawVerticalLine(x, 0.0f, (float)getHeight());
+    for (int y = 0; y < getHeight(); y += 15) g.drawHorizontalLine(y, 0.0f, (float)getWidth());
+    g.setColour(juce::Colour(0xff505058));
+    for (const auto &r : {juce::Rectangle<int>(60, 60, 90, 22), juce::Rectangle<int>(200, 150, 120, 22),
+                          juce::Rectangle<int>(400, 100, 80, 50)})
+      g.drawRect(r, 2);
+  }
+};
+
+}  // namespace
+
+void FrameTest::holdIfAsked() {
+  if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
+}
+
+TestCanvas::TestCanvas() : content(std::make_unique<GridContent>()) {
   content->setSize(4000, 4000);
   content->setWantsKeyboardFocus(true);
   viewport.setViewedComponent(content.get(), false);

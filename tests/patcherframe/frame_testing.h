@@ -58,6 +58,7 @@ class TestCanvas : public juce::Component, public FramedCanvas {
   void doUpdateBounds(bool) override { ++boundsUpdates; }
   void scrollSelectedObjectsIntoView(bool) override;
   void resized() override { viewport.setBounds(getLocalBounds()); }
+  void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
 
   juce::Viewport viewport;
   std::unique_ptr<juce::Component> content;
@@ -94,6 +95,9 @@ class FrameTest : public ::testing::Test {
   // Runs the message loop until the desktop's animator is idle.
   static void settle();
   juce::Rectangle<int> canvasOnScreen() const { return canvas->getScreenBounds(); }
+  // Keeps the window up for ZEL_UI_HOLD_MS milliseconds when that is set,
+  // so that a screenshot can be taken of it.
+  static void holdIfAsked();
 
   TestView *view = nullptr;
   DrawerController *controller = nullptr;
