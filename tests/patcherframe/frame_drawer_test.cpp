@@ -84,6 +84,7 @@ TEST_F(FrameDrawer, TooLittleRoomSqueezesTheCanvasAndClosingGivesItBack) {
   EXPECT_EQ(frame->getDrawer()->getBounds(), juce::Rectangle<int>(253, 0, 247, 400));
   EXPECT_TRUE(canvas->viewport.getViewArea().contains(canvas->selection)) << "the selection scrolled into view";
   EXPECT_NE(canvas->getFramedViewPosition().x, 0);
+  const juce::Point<int> squeezed = canvas->getFramedViewPosition();
 
   frame->closeDrawer();
   settle();
@@ -91,6 +92,12 @@ TEST_F(FrameDrawer, TooLittleRoomSqueezesTheCanvasAndClosingGivesItBack) {
   EXPECT_EQ(canvas->getWidth(), 500);
   EXPECT_EQ(canvas->getFramedViewPosition(), juce::Point<int>(0, 0)) << "the scroll position comes back";
   EXPECT_FALSE(frame->getDrawer()->isVisible());
+
+  // Only once: a later window change leaves a scroll to the same place.
+  canvas->setFramedViewPosition(squeezed);
+  frame->setToolbarMode(2, true);
+  settle();
+  EXPECT_EQ(canvas->getFramedViewPosition(), squeezed);
 }
 
 TEST_F(FrameDrawer, AScrollMadeMeanwhileIsKept) {
