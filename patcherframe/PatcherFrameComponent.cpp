@@ -149,6 +149,51 @@ bool PatcherFrameComponent::peerIsFullScreen() const {
 bool PatcherFrameComponent::isUserSizing(juce::ComponentPeer &peer) const { return peer.isUserSizing(); }
 
 //==============================================================================
+bool PatcherFrameComponent::updateKioskMode() {
+  auto *kiosk = juce::Desktop::getInstance().getKioskModeComponent();
+  const bool k = kiosk && (kiosk == this || kiosk->isParentOf(this));
+  if (k != inKioskMode) {
+    if (divider) divider->setVisible(!k && drawerOpen);
+    if (drawer) drawer->setVisible(!k && drawerOpen);
+    inKioskMode = k;
+  }
+  return k;
+}
+
+juce::Rectangle<int> PatcherFrameComponent::contentBounds(Insets &in, int &W, int D, bool open,
+                                                          bool drawerSizing) const {
+  juce::Component *content = getContentComponent();
+  const int F = getWidth(), H = getHeight();
+  const juce::Rectangle<int> r = content ? content->getBounds() : juce::Rectangle<int>();
+  int w = r.getWidth(), h = r.getHeight();
+  if (animatingWindowBounds) {
+    // The window is on its way: the content keeps its size.
+    if (open) {
+      if (animatedComponent == leftToolbar.get())
+        in.left = F - (W + D + in.right + w);
+      else if (animatedComponent == rightToolbar.get())
+        in.right = F - (W + D + in.left + w);
+      else if (toolbarModeChanged)
+        in.left = in.right = (int)((F - (W + D + w)) * 0.5);
+    }
+  } else if (animatingPatcherBounds || drawerSizing) {
+    // The content keeps its width and the drawer takes the rest, unless a
+    // user resize would make the drawer too narrow.
+    const int c = F - (in.right + D + in.left + w);
+    W = c;
+    if (!animatingPatcherBounds && c <= minimumDrawerWidth - 1 && drawer && c < drawer->getWidth()) {
+      W = drawer->getWidth();
+      w = F - in.left - in.right - (open ? W + D : 0);
+    }
+    h = H - (in.bottom + in.bars + in.top);
+  } else {
+    w = F - in.left - in.right - (open ? W + D : 0);
+    h = H - (in.bottom + in.bars + in.top);
+  }
+  W = std::max(0, W);
+  return {in.left, in.top + in.bars, std::max(0, w), std::max(0, h)};
+}
+
 void PatcherFrameComponent::layout(int drawerWidth) {
   if (!focusContainer) return;
   Insets in = insets();
@@ -160,69 +205,27 @@ void PatcherFrameComponent::layout(int drawerWidth) {
     W = drawerWidth ? drawerWidth : drawer->getWidth();
   }
   focusContainer->setBounds(getLocalBounds());
-
-  auto *kiosk = juce::Desktop::getInstance().getKioskModeComponent();
-  const bool k = kiosk && (kiosk == this || kiosk->isParentOf(this));
-  if (k != inKioskMode) {
-    if (divider) divider->setVisible(!k && drawerOpen);
-    if (drawer) drawer->setVisible(!k && drawerOpen);
-    inKioskMode = k;
-  }
-  if (k) in.top = in.left = in.right = in.bottom = 0;
-  const bool open = drawerOpen && !k;
+  const bool kiosk = updateKioskMode();
+  if (kiosk) in.top = in.left = in.right = in.bottom = 0;
+  const bool open = drawerOpen && !kiosk;
 
   bool drawerSizing = false;
   if (auto *peer = getPeer(); peer && open && isUserSizing(*peer))
     drawerSizing = juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
 
-  const int F = getWidth(), H = getHeight();
-  juce::Rectangle<int> r = content ? content->getBounds() : juce::Rectangle<int>();
-  int x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
-  const int drawerSpace = open ? W + D : 0;
-  if (animatingWindowBounds) {
-    x = in.left;
-    y = in.top + in.bars;
-    if (open) {
-      if (animatedComponent == leftToolbar.get()) {
-        in.left = F - (W + D + in.right + w);
-        x = in.left;
-      } else if (animatedComponent == rightToolbar.get()) {
-        in.right = F - (W + D + in.left + w);
-      } else if (toolbarModeChanged) {
-        in.left = in.right = (int)((F - (W + D + w)) * 0.5);
-        x = in.left;
-      }
-    }
-  } else if (animatingPatcherBounds || drawerSizing) {
-    const int c = F - (in.right + D + in.left + w);
-    W = c;
-    if (!animatingPatcherBounds && c <= minimumDrawerWidth - 1 && drawer && c < drawer->getWidth()) {
-      W = drawer->getWidth();
-      w = F - in.left - in.right - (open ? W + D : 0);
-    }
-    h = H - (in.bottom + in.bars + in.top);
-    x = in.left;
-    y = in.top + in.bars;
-  } else {
-    w = F - in.left - in.right - drawerSpace;
-    h = H - (in.bottom + in.bars + in.top);
-    x = in.left;
-    y = in.top + in.bars;
-  }
-  w = std::max(0, w);
-  h = std::max(0, h);
-  W = std::max(0, W);
-  if (content) content->setBounds(x, y, w, h);
-
+  const juce::Rectangle<int> c = contentBounds(in, W, D, open, drawerSizing);
+  if (content) content->setBounds(c);
   if (animatingWindowBounds && animatedComponent != drawer.get() && content) {
+    // Keep the content where it was on the screen while the window moves.
     const juce::Point<int> d = content->getScreenPosition() - savedPatcherScreenBounds.getPosition();
     const auto fc = focusContainer->getBounds();
     focusContainer->setBounds(-d.x, -d.y, fc.getWidth() + d.x, fc.getHeight() + d.y);
   }
-  if (divider) divider->setBounds(in.left + w + in.right, 0, D, H);
-  if (drawer) drawer->setBounds(in.left + w + in.right + D, 0, W, H);
+  const int H = getHeight(), dividerX = in.left + c.getWidth() + in.right;
+  if (divider) divider->setBounds(dividerX, 0, D, H);
+  if (drawer) drawer->setBounds(dividerX + D, 0, W, H);
   if (drawerSizing && drawer) drawer->storeWidth(drawer->getWidth());
-  layoutToolbars(in, {x, y, w, h});
+  layoutToolbars(in, c);
 }
 
 void PatcherFrameComponent::placeToolbar(Toolbar *t, juce::Rectangle<int> bounds) {

@@ -129,6 +129,9 @@ class PatcherFrameComponent : public juce::Component,
   FramedCanvas *framedCanvas() const;
   juce::Component *topLevel() const;
   bool peerIsFullScreen() const;
+  bool updateKioskMode();
+  juce::Rectangle<int> contentBounds(Insets &in, int &drawerWidth, int dividerWidth, bool open,
+                                     bool drawerSizing) const;
   void layoutToolbars(const Insets &in, juce::Rectangle<int> content);
   void placeToolbar(PatcherToolbarComponent *t, juce::Rectangle<int> bounds);
   void animateWindowTo(juce::Rectangle<int> frameScreenBounds);
