@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
+#include "graphics/jgraphics_internal.h"
 #include "patcherframe/patcherframe_neighbours_internal.h"
-#include "zel/jcolor.h"
 #include "zel/symbol.h"
-
-namespace {
-
-juce::Colour themeColour(const char *name) {
-  t_jrgba c{};
-  if (jcolor_getcolor(gensym(name), &c, nullptr) != 0) return juce::Colours::grey;
-  return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
-}
-
-}  // namespace
 
 DividerComponent::DividerComponent(juce::Component *d, DividerComponentListener *l) : drawer(d), listener(l) {
   setSize(width, 0);
@@ -47,5 +37,7 @@ void DividerComponent::mouseUp(const juce::MouseEvent &) {
 
 void DividerComponent::paint(juce::Graphics &g) {
   const bool active = zel::patcherframe::windowLooksActive(*this);
-  g.fillAll(themeColour(active ? "toolbar_divider_active" : "toolbar_divider_inactive"));
+  juce::Colour c = juce::Colours::grey;
+  jcolor_getjucecolor(gensym(active ? "toolbar_divider_active" : "toolbar_divider_inactive"), c);
+  g.fillAll(c);
 }

@@ -1,8 +1,8 @@
 // The toolbar operations that hang on the frame: which view decides the
 // items, the progress line, and hiding a revealed toolbar when its window
 // is not in front. The rest of the toolbar is a least form.
+#include "graphics/jgraphics_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
-#include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -13,11 +13,9 @@ PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Posit
   setWantsKeyboardFocus(false);
   toolbarId = gensym("");
   // Opaque, so the bars hidden behind the top toolbar never show through.
-  t_jrgba c{};
-  const bool themed = jcolor_getcolor(gensym("toolbar_background_active"), &c, nullptr) == 0;
-  setColour(juce::Toolbar::backgroundColourId,
-            themed ? juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, 1.0f)
-                   : juce::Colour(0xff3a3d40));
+  juce::Colour background(0xff3a3d40);
+  jcolor_getjucecolor(gensym("toolbar_background_active"), background);
+  setColour(juce::Toolbar::backgroundColourId, background.withAlpha(1.0f));
 }
 
 PatcherToolbarComponent::~PatcherToolbarComponent() = default;
