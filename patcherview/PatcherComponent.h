@@ -11,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcherframe/FramedCanvas.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
@@ -38,7 +39,8 @@ class PatcherComponent : public juce::Component,
                          public DragRecipient,
                          public juce::DragAndDropContainer,
                          public juce::TooltipClient,
-                         public juce::ChangeListener {
+                         public juce::ChangeListener,
+                         public FramedCanvas {
  public:
   static const juce::Identifier PROP_SELECTED;
   static const juce::Identifier PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT,
@@ -117,7 +119,7 @@ class PatcherComponent : public juce::Component,
   // ---- content, bounds, zoom and scrolling
   void freeCachedImages();
   void updateVisibilityOfContent(bool animate);
-  void doUpdateBounds(bool force);
+  void doUpdateBounds(bool force) override;
   // False when the factor is refused (0, negative or not finite).
   bool ZoomTo(double factor);
   void scrollViewportTo(const t_pt *point, bool animate);
@@ -179,6 +181,14 @@ class PatcherComponent : public juce::Component,
   void linenotify_watchpoint_gotmessage(t_object *cord);
   void patcherviewnotify_mappingenabled(bool enabled, t_symbol *kind, juce::Colour colour);
   BoxComponent *getLearningFocusBox() const { return learningFocus_; }
+
+  // ---- the frame's view of the canvas
+  juce::Component *getFramedContentComponent() const override;
+  juce::Point<int> getFramedViewPosition() const override;
+  void setFramedViewPosition(juce::Point<int> position) override;
+  // Scrolls the span of the selected boxes, grown by 20 on every side, into
+  // view; nothing when mapping is on or nothing is selected.
+  void scrollSelectedObjectsIntoView(bool animate) override;
 
   // Called by a box view's destructor.
   void notifyBoxComponentIsAboutToDie(BoxComponent *b);

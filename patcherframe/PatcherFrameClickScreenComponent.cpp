@@ -1,0 +1,13 @@
+#include "patcherframe/PatcherFrameClickScreenComponent.h"
+
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+
+PatcherFrameClickScreenComponent::PatcherFrameClickScreenComponent(PatcherFrameComponent &f, t_object *o)
+    : frame(f), owner(o) {
+  setInterceptsMouseClicks(true, false);
+}
+
+void PatcherFrameClickScreenComponent::mouseDown(const juce::MouseEvent &) {
+  if (owner) object_method(owner, gensym("clickinscreen"));
+}
