@@ -103,6 +103,8 @@ void addShowMethods(t_class *c);
 void addMouseListenerMethods(t_class *c);
 // Deletes the view's mouse listeners (before its canvas goes).
 void freeMouseListeners(t_patcherview *x);
+// How many mouse listeners exist in all views.
+int liveMouseListeners();
 // The limit of deferred paint rectangles last set, 0 for none.
 int maxDeferredPaintRects();
 

@@ -45,10 +45,12 @@ class PatcherviewEventContextListener : public juce::EventContextListener {
 // in canvas coordinates.
 class PatcherviewMouseListener : public juce::MouseListener {
  public:
-  PatcherviewMouseListener(t_patcherview *view, t_object *client) : view_(view), client_(client) {}
+  PatcherviewMouseListener(t_patcherview *view, t_object *client) : view_(view), client_(client) { ++s_live; }
   ~PatcherviewMouseListener() override {
     if (view_ && view_->canvas) view_->canvas->removeMouseListener(this);
+    --s_live;
   }
+  static inline int s_live = 0;
 
   void mouseMove(const juce::MouseEvent &e) override { send("mousemove", e); }
   void mouseEnter(const juce::MouseEvent &e) override { send("mouseenter", e); }
@@ -157,6 +159,8 @@ void freeMouseListeners(t_patcherview *x) {
   x->mouselisteners = nullptr;
   for (auto *l : all) delete l;
 }
+
+int liveMouseListeners() { return PatcherviewMouseListener::s_live; }
 
 int maxDeferredPaintRects() { return neighbours::max_deferred_paint_rects(); }
 

@@ -24,6 +24,14 @@ ZEL_API void patcherview_invis(t_object *view);
 ZEL_API void patcherview_initjuce(void);
 ZEL_API void patcherview_uninitjuce(void);
 
+/* Behind the application's "setmaxdeferredpaintrects": posts the limit and
+   sets the desktop-wide limit of deferred paint rectangles. */
+ZEL_API void zel_set_maxdeferredpaintrects(long n);
+/* Behind "enablefontfallback": the program-wide font-fallback switch (0 or
+   1; on at start). */
+ZEL_API void zel_set_enablefontfallback(long flag);
+ZEL_API long zel_get_enablefontfallback(void);
+
 ZEL_END_DECLS
 
 #endif
