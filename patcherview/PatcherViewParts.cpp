@@ -173,7 +173,6 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
   }
   juce::Colour bg = editingBackground();
   if (forced) bg = bg.withAlpha(1.0f);
-  g.fillAll(bg);
 
   const bool presentation = canvas_.getPresentation();
   const bool opens = patcher && object_attr_getlong(patcher, gensym("openinpresentation")) != 0;
@@ -181,6 +180,7 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
   const auto &zoom = canvas_.getZoomController();
   const auto origin = zoom.canvasToContent(0, 0);
   juce::Point<int> corner(getWidth(), getHeight());
+  juce::RectangleList<int> outside;
   if (sameMode) {
     const double dw = patcher ? object_attr_getfloat(patcher, gensym("devicewidth")) : 0;
     const double dh = patcher ? object_attr_getfloat(patcher, gensym("deviceheight")) : 0;
@@ -191,8 +191,23 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
       const double H = dh != 0 ? dh : open[3];
       corner = zoom.canvasToContent(W, H);
     }
-    juce::RectangleList<int> outside(getLocalBounds());
+    outside.add(getLocalBounds());
     outside.subtract(juce::Rectangle<int>::leftTopRightBottom(origin.x, origin.y, corner.x, corner.y));
+  }
+  // Without shading to show through, an opaque tile paints the background
+  // of the area it covers as well.
+  wantOpaqueTile_ = bg.isOpaque() && outside.isEmpty() && bg == editingBackground();
+  makeGridBrushImageCurrent();
+  const bool tileCovers = wantOpaqueTile_ && tile_.isValid() && cellW_ > 0 && cellH_ > 0 && canvas_.getViewport();
+  if (tileCovers) {
+    juce::RectangleList<int> rest(getLocalBounds());
+    rest.subtract(gridArea());
+    g.setColour(bg);
+    g.fillRectList(rest);
+  } else {
+    g.fillAll(bg);
+  }
+  if (!outside.isEmpty()) {
     g.setColour(bg.contrasting(0.05f));
     g.fillRectList(outside);
   }
@@ -216,7 +231,9 @@ void PatcherContentComponent::makeGridBrushImageCurrent() {
   }
   t_object *view = canvas_.getView();
   const bool lines = view && object_attr_getlong(view, gensym("grid")) != 0;
-  if (tile_.isValid() && cw == cellW_ && ch == cellH_ && lines == tileLines_ && bg == tileBackground_) return;
+  if (tile_.isValid() && cw == cellW_ && ch == cellH_ && lines == tileLines_ && bg == tileBackground_ &&
+      (wantOpaqueTile_ && bg.isOpaque()) == tileOpaque_)
+    return;
 
   auto tileSize = [](double cell, double &residue) {
     if (cell < 512) {
@@ -230,10 +247,14 @@ void PatcherContentComponent::makeGridBrushImageCurrent() {
     return size;
   };
   const int tw = std::max(1, tileSize(cw, residueX_)), th = std::max(1, tileSize(ch, residueY_));
-  tile_ = juce::Image(juce::Image::ARGB, tw, th, true);
-  cellW_ = cw, cellH_ = ch, tileLines_ = lines, tileBackground_ = bg;
+  // An opaque tile carries the background too: filling with it copies
+  // pixels instead of blending each one.
+  const bool opaque = wantOpaqueTile_ && bg.isOpaque();
+  tile_ = juce::Image(opaque ? juce::Image::RGB : juce::Image::ARGB, tw, th, true);
+  cellW_ = cw, cellH_ = ch, tileLines_ = lines, tileBackground_ = bg, tileOpaque_ = opaque;
 
   juce::Graphics t(tile_);
+  if (opaque) t.fillAll(bg);
   if (lines) {
     t.setColour(bg.contrasting(0.1f));
     double sum = 0;
@@ -248,6 +269,13 @@ void PatcherContentComponent::makeGridBrushImageCurrent() {
       for (int x = 0; x < tw; x = roundHalfUp(sx += cw)) t.fillRect(x, y, 1, 1);
     }
   }
+}
+
+juce::Rectangle<int> PatcherContentComponent::gridArea() const {
+  PatcherViewport *vp = canvas_.getViewport();
+  if (!vp) return {};
+  const auto pos = vp->isSmoothScrolling() ? vp->getSmoothScrollTarget() : vp->getViewPosition();
+  return {pos.x, pos.y, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight()};
 }
 
 void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
@@ -267,7 +295,7 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
   const int ay = anchor(origin.y, cellH_, pos.y, tile_.getHeight(), residueY_);
   g.setFillType(juce::FillType(tile_, juce::AffineTransform::translation((float)ax, (float)ay)));
   g.setOpacity(1.0f);
-  g.fillRect(pos.x, pos.y, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight());
+  g.fillRect(gridArea());
 }
 
 void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {

@@ -101,6 +101,8 @@ class PatcherContentComponent : public juce::Component, public juce::TooltipClie
 
  private:
   juce::Colour editingBackground() const;
+  // The rectangle the grid fills: the visible area (or the scroll target).
+  juce::Rectangle<int> gridArea() const;
 
   PatcherComponent &canvas_;
   juce::Image tile_;
@@ -108,6 +110,8 @@ class PatcherContentComponent : public juce::Component, public juce::TooltipClie
   double residueX_ = 0, residueY_ = 0;
   juce::Colour tileBackground_ = juce::Colours::white;
   bool tileLines_ = false;
+  bool tileOpaque_ = false;
+  bool wantOpaqueTile_ = false;
 };
 
 // Moves the keyboard focus of a locked patcher from box to box along the

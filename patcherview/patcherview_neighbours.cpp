@@ -64,6 +64,15 @@ std::vector<t_object *> patcher_boxes(t_object *patcher) {
   return out;
 }
 
+std::vector<t_object *> patcher_lines(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->lines) return out;
+  linklist_funall(
+      p->lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) { v->push_back(cord); }), &out);
+  return out;
+}
+
 // least form until i28
 t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
   if (!patcher || !atom) return nullptr;

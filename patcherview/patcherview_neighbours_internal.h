@@ -112,6 +112,9 @@ bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
 t_object *jbox_get_nextobject(t_object *box);
 // least form until i33: the patcher's boxes, back-most first.
 std::vector<t_object *> patcher_boxes(t_object *patcher);
+// The patcher's cords in one walk of its list (asking each cord for the
+// next one searches the list from its start).
+std::vector<t_object *> patcher_lines(t_object *patcher);
 
 // least form until i28: a box from an atom: an object atom of the
 // patcher's, or a symbol naming a box by scripting name, else by box id.

@@ -55,7 +55,7 @@ void patcherview_init(t_patcherview *x) {
   PatcherComponent *c = x->canvas;
   if (!c || !x->patcher) return;
   for (t_object *b : nb::patcher_boxes(x->patcher)) c->boxnotify_newobject(b);
-  for (t_object *l = jpatcher_get_firstline(x->patcher); l; l = jpatchline_get_nextline(l)) c->linenotify_newobject(l);
+  for (t_object *l : nb::patcher_lines(x->patcher)) c->linenotify_newobject(l);
   c->doUpdateBounds(true);
   if (auto *layer = c->getBackgroundLayer())
     layer->setInterceptsMouseClicks(false, x->locked || !object_attr_getlong(x->patcher, S("bglocked")));
