@@ -8,6 +8,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -56,6 +57,12 @@ void updatelookandfeel(t_patcherview *x) {
 long wclose(t_patcherview *x) {
   if (!x->window) return 0;
   if (rootPatcherView(x) != &x->ob) return 0;
+  // A window class may take "close" with an atom list ("jwind" does) or
+  // with plain arguments.
+  t_atom answer;
+  atom_setlong(&answer, 0);
+  if (object_method_typed(x->window, S("close"), 0, nullptr, &answer) == KERR_NONE)
+    return atom_gettype(&answer) == atomtype_long ? (long)atom_getlong(&answer) : 0;
   return (long)(t_ptr_int)object_method(x->window, S("close"));
 }
 
