@@ -422,6 +422,26 @@ TEST_F(ViewTest, ClicksAndCommandsRunInTheirContexts) {
   EXPECT_EQ(target.seen.code, 256);
 }
 
+TEST_F(ViewTest, AClickInAViewWindowCarriesItsWindowObject) {
+  t_patcherview *v = shown(patcher());
+  struct Pad : juce::Component {
+    t_object *object = nullptr;
+    t_atom_long code = -1;
+    void mouseDown(const juce::MouseEvent &) override {
+      if (t_eventcontext *c = eventcontext_get()) object = c->ec_object, code = c->ec_code;
+    }
+  } pad;
+  pad.setBounds(5, 5, 40, 40);
+  object_method(&v->ob, gensym("setchildcomponent"), &pad);
+  EXPECT_EQ(pad.getParentComponent(), v->canvas);
+  EXPECT_TRUE(pad.isVisible());
+  ui::click(pad, {10, 10});
+  ui::pump(20);
+  EXPECT_EQ(pad.code, 512);
+  EXPECT_EQ(pad.object, v->window);
+  v->canvas->removeChildComponent(&pad);
+}
+
 TEST_F(ViewTest, ShutDownTakesTheJuceSideAway) {
   ASSERT_NE(dynamic_cast<ZelLookAndFeel *>(&juce::Desktop::getInstance().getDefaultLookAndFeel()), nullptr);
   Seen before;
