@@ -42,8 +42,7 @@ void bitwrap_quit(void);
 // ---- UI toolkit (leastforms_uikit.cpp)
 void jwind_close_temporaries(void);   // hides the temporary windows
 
-// ---- patcher view (leastforms_patcherview.cpp)
-void patcherview_uninitjuce(void);
+// ---- patcher view: patcherview_uninitjuce is the view's own (zel/patcherview.h)
 
 // ---- patcher editing (leastforms_patcheredit.cpp)
 void jpatcher_api_init(void);

@@ -4,6 +4,7 @@
 
 #include "app/leastforms.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "patcherview/patcherview_internal.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
 
@@ -14,6 +15,8 @@ void jpatcher_api_init(void) {
   jwind_initclass();
   zel::console::zelwindow_initclass();
   textfield_initclass();
+  patcherview_initjuce();
+  zel::patcherview::patcherview_initclass();
 }
 void patchertabimpl_initclass(void) {}
 

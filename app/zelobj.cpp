@@ -266,6 +266,12 @@ t_class *zel_initclass(void) {
   // The rest of families 2 to 4 ("dspstatus", "sendtonamed", ... ) go here.
   const MessageRow notify[] = {{"notify", asMethod(zel_notify), Listed::no, {atomtype_cant}}};
   addMessages(c, notify);
+  const MessageRow window[] = {
+      {"setmaxdeferredpaintrects", asMethod(+[](t_zelobj *, long n) { zel_set_maxdeferredpaintrects(n); }),
+       Listed::no, {atomtype_long}},
+      {"enablefontfallback", asMethod(+[](t_zelobj *, long flag) { zel_set_enablefontfallback(flag); }), Listed::no,
+       {atomtype_long}}};
+  addMessages(c, window);
   addAttributes(c);
   run_class_registration(c);
   class_register(sym("nobox"), c);

@@ -89,6 +89,9 @@ class PatcherComponent : public juce::Component,
   void requestBoundsUpdate();
 
   BoxComponent *getCurrentEditBox();
+  // The component that takes the keyboard focus when the canvas gains it.
+  juce::Component *getFocusComponent() const { return focusComponent_.getComponent(); }
+  void setFocusComponent(juce::Component *c) { focusComponent_ = c; }
   void setCurrentEditBox(BoxComponent *b) { editBox_ = b; }
 
   // ---- juce::Component
@@ -229,6 +232,7 @@ class PatcherComponent : public juce::Component,
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;
+  juce::Component::SafePointer<juce::Component> focusComponent_;
   juce::Point<int> pressPosition_;
   juce::ModifierKeys pressMods_;
   int pressSourceIndex_ = 0;

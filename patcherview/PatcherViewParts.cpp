@@ -1,19 +1,57 @@
-// The viewport, content component and listeners around the canvas.
+// The viewport and content component around the canvas.
 #include "patcherview/PatcherViewParts.h"
 
+#include <cmath>
+
+#include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "zel/jpatcher.h"
 #include "zel/object.h"
-#include "zel/symbol.h"
+#include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/symbol.h"
 #include "zel/typedmess.h"
+
+namespace {
+
+namespace nb = zel::patcherview::neighbours;
+
+// A colour attribute of the patcher; false when it cannot be read.
+bool patcherColour(t_object *patcher, const char *name, juce::Colour &out) {
+  double c[4] = {0, 0, 0, 1};
+  if (!patcher || object_attr_getdouble_array(patcher, gensym(name), 4, c) < 3) return false;
+  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0); };
+  out = juce::Colour(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]));
+  return true;
+}
+
+t_object *application() { return gensym("zel")->s_thing; }
+
+// Colours are made opaque when the window is opaque and this canvas is the
+// one its frame shows.
+bool forcedOpaque(const juce::Component &c, PatcherComponent &canvas) {
+  const juce::Component *top = c.getTopLevelComponent();
+  if (!top || !top->isOpaque()) return false;
+  auto *frame = c.findParentComponentOfClass<PatcherFrameComponent>();
+  return frame && nb::frame_getActivePatcherComponent(frame) == &canvas;
+}
+
+}  // namespace
 
 // ---- the viewport
 
-PatcherViewport::PatcherViewport(PatcherComponent &canvas) : canvas_(canvas) {
-  addChildComponent(overlay_);
+PatcherViewport::PatcherViewport(PatcherComponent &canvas) : juce::Viewport(juce::String()), canvas_(canvas) {
+  setWantsKeyboardFocus(false);
+  repaint();
+  addAndMakeVisible(overlay_);
+  overlay_.setAlwaysOnTop(true);
 }
 
-PatcherViewport::~PatcherViewport() { stopTimer(); }
+PatcherViewport::~PatcherViewport() {
+  stopTimer();
+  // The canvas owns the content component.
+  setViewedComponent(nullptr, false);
+}
 
 juce::Point<int> PatcherViewport::clamp(juce::Point<int> p) {
   auto *c = getViewedComponent();
@@ -35,9 +73,10 @@ void PatcherViewport::constrainVisibleArea() {
 }
 
 void PatcherViewport::startSmoothScroll(juce::uint32 endTime, juce::Point<int> target) {
+  stopTimer();
   smoothEnd_ = endTime == 0 ? 1 : endTime;
   target_ = target;
-  startTimer(33);
+  startTimer(kTickMs);
 }
 
 void PatcherViewport::stopSmoothScroll() {
@@ -45,32 +84,243 @@ void PatcherViewport::stopSmoothScroll() {
   stopTimer();
 }
 
-void PatcherViewport::timerCallback() {
-  const auto now = juce::Time::getMillisecondCounter();
-  if (now >= smoothEnd_) {
-    const auto t = target_;
-    stopSmoothScroll();
-    setViewPosition(t);
-    constrainVisibleArea();
-    return;
+void PatcherViewport::timerCallback() { stepSmoothScroll(juce::Time::getMillisecondCounter()); }
+
+// Each tick covers the remaining distance over the whole periods left; the
+// last one lands on the target.
+void PatcherViewport::stepSmoothScroll(juce::uint32 now) {
+  const int period = getTimerInterval() > 0 ? getTimerInterval() : kTickMs;
+  const long steps = smoothEnd_ > now ? (long)((smoothEnd_ - now) / (juce::uint32)period) : 0;
+  if (steps >= 1) {
+    const auto pos = getViewPosition();
+    const int dx = juce::roundToInt((target_.x - pos.x) / (double)steps);
+    const int dy = juce::roundToInt((target_.y - pos.y) / (double)steps);
+    if (dx != 0 || dy != 0) {
+      setViewPosition(pos + juce::Point<int>(dx, dy));
+      return;
+    }
   }
-  // Equal steps: the remaining distance over the remaining ticks.
-  const auto pos = getViewPosition();
-  const int ticks = std::max(1, (int)((smoothEnd_ - now + 32) / 33));
-  setViewPosition(pos + (target_ - pos) / ticks);
+  const auto t = target_;
+  stopSmoothScroll();
+  setViewPosition(t);
+}
+
+void PatcherViewport::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) {
+  juce::Viewport::mouseWheelMove(e, wheel);
+}
+
+void PatcherViewport::paint(juce::Graphics &g) {
+  t_object *patcher = canvas_.getPatcher();
+  juce::Colour c = juce::Colours::white;
+  patcherColour(patcher, canvas_.getLocked() ? "locked_bgcolor" : "editing_bgcolor", c);
+  if (const auto *top = getTopLevelComponent(); top && top->isOpaque()) c = c.withAlpha(1.0f);
+  g.setColour(c);
+  if (getWidth() > getMaximumVisibleWidth())
+    g.fillRect(getMaximumVisibleWidth(), 0, getWidth() - getMaximumVisibleWidth(), getHeight());
+  if (getHeight() > getMaximumVisibleHeight())
+    g.fillRect(0, getMaximumVisibleHeight(), getWidth(), getHeight() - getMaximumVisibleHeight());
+}
+
+bool PatcherViewport::keyPressed(const juce::KeyPress &key) {
+  t_object *app = application();
+  if (app && object_attr_getlong(app, gensym("arrowkeysscrollpatcher"))) return juce::Viewport::keyPressed(key);
+  return false;
 }
 
 void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &) {
+  overlay_.setBounds(getLocalBounds());
   t_object *view = canvas_.getView();
   if (view && zgetfn(view, gensym("visiblecanvasrectnotify"))) object_method(view, gensym("visiblecanvasrectnotify"));
+  if (auto *c = getViewedComponent()) c->repaint();
+}
+
+void PatcherViewport::resized() {
+  juce::Viewport::resized();
+  overlay_.setBounds(getLocalBounds());
 }
 
 // ---- the content component
 
-PatcherContentComponent::PatcherContentComponent(PatcherComponent &canvas) : canvas_(canvas) {}
+PatcherContentComponent::PatcherContentComponent(PatcherComponent &canvas) : canvas_(canvas) {
+  setWantsKeyboardFocus(true);
+  setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+}
 
 void PatcherContentComponent::resized() {
-  for (auto *layer : getChildren()) layer->setBounds(getLocalBounds());
+  for (juce::Component *layer : {canvas_.getBackgroundLayer(), canvas_.getBoxLayer(), canvas_.getCordLayer(),
+                                 canvas_.getToolsLayer(), canvas_.getHideWhenDraggingLayer(),
+                                 canvas_.getPatchingToolsLayer()})
+    if (layer && layer->getParentComponent() == this) layer->setBounds(getLocalBounds());
+}
+
+juce::Colour PatcherContentComponent::editingBackground() const {
+  juce::Colour c = juce::Colours::white;
+  if (!patcherColour(canvas_.getPatcher(), "editing_bgcolor", c)) c = juce::Colours::white;
+  return c;
+}
+
+void PatcherContentComponent::paint(juce::Graphics &g) {
+  t_object *patcher = canvas_.getPatcher();
+  t_object *view = canvas_.getView();
+  const bool forced = forcedOpaque(*this, canvas_);
+  if (canvas_.getLocked()) {
+    juce::Colour c = juce::Colours::white;
+    patcherColour(patcher, "locked_bgcolor", c);
+    const bool held = view && zgetfn(view, gensym("getholder")) && object_method(view, gensym("getholder"));
+    if (!held) c = nb::jpatcher_bgcolor_override(patcher, c);
+    g.fillAll(forced ? c.withAlpha(1.0f) : c);
+    return;
+  }
+  juce::Colour bg = editingBackground();
+  if (forced) bg = bg.withAlpha(1.0f);
+
+  const bool presentation = canvas_.getPresentation();
+  const bool opens = patcher && object_attr_getlong(patcher, gensym("openinpresentation")) != 0;
+  const bool sameMode = presentation == opens;
+  const auto &zoom = canvas_.getZoomController();
+  const auto origin = zoom.canvasToContent(0, 0);
+  juce::Point<int> corner(getWidth(), getHeight());
+  juce::RectangleList<int> outside;
+  if (sameMode) {
+    const double dw = patcher ? object_attr_getfloat(patcher, gensym("devicewidth")) : 0;
+    const double dh = patcher ? object_attr_getfloat(patcher, gensym("deviceheight")) : 0;
+    double open[4] = {0, 0, 0, 0};
+    if (!patcher || object_attr_getdouble_array(patcher, gensym("openrect"), 4, open) < 4) open[2] = open[3] = 0;
+    if (dw != 0 || open[2] > 0 || dh != 0 || open[3] > 0) {
+      const double W = dw != 0 ? dw : open[2];
+      const double H = dh != 0 ? dh : open[3];
+      corner = zoom.canvasToContent(W, H);
+    }
+    outside.add(getLocalBounds());
+    outside.subtract(juce::Rectangle<int>::leftTopRightBottom(origin.x, origin.y, corner.x, corner.y));
+  }
+  // Without shading to show through, an opaque tile paints the background
+  // of the area it covers as well.
+  wantOpaqueTile_ = bg.isOpaque() && outside.isEmpty() && bg == editingBackground();
+  makeGridBrushImageCurrent();
+  const bool tileCovers = wantOpaqueTile_ && tile_.isValid() && cellW_ > 0 && cellH_ > 0 && canvas_.getViewport();
+  if (tileCovers) {
+    juce::RectangleList<int> rest(getLocalBounds());
+    rest.subtract(gridArea());
+    g.setColour(bg);
+    g.fillRectList(rest);
+  } else {
+    g.fillAll(bg);
+  }
+  if (!outside.isEmpty()) {
+    g.setColour(bg.contrasting(0.05f));
+    g.fillRectList(outside);
+  }
+  paintGridWithTiledImage(g);
+  if (sameMode) {
+    g.setColour(bg.contrasting(0.7f));
+    const int w = std::max(0, corner.x - origin.x), h = std::max(0, corner.y - origin.y);
+    g.drawRect(origin.x - 1, origin.y - 1, w + 2, h + 2, 1);
+  }
+}
+
+void PatcherContentComponent::makeGridBrushImageCurrent() {
+  const juce::Colour bg = editingBackground();
+  double gx = 0, gy = 0;
+  jpatcher_get_gridsize(canvas_.getPatcher(), &gx, &gy);
+  const double zoom = canvas_.getZoomFactor();
+  const double cw = gx * zoom, ch = gy * zoom;
+  if (gx == 0 || gy == 0 || !(cw > 0) || !(ch > 0)) {
+    cellW_ = cellH_ = 0;
+    return;
+  }
+  t_object *view = canvas_.getView();
+  const bool lines = view && object_attr_getlong(view, gensym("grid")) != 0;
+  if (tile_.isValid() && cw == cellW_ && ch == cellH_ && lines == tileLines_ && bg == tileBackground_ &&
+      (wantOpaqueTile_ && bg.isOpaque()) == tileOpaque_)
+    return;
+
+  auto tileSize = [](double cell, double &residue) {
+    if (cell < 512) {
+      const int k = roundHalfUp(512.0 / cell);
+      const int size = roundHalfUp(k * cell);
+      residue = size - k * cell;
+      return size;
+    }
+    const int size = roundHalfUp(cell);
+    residue = size - cell;
+    return size;
+  };
+  const int tw = std::max(1, tileSize(cw, residueX_)), th = std::max(1, tileSize(ch, residueY_));
+  // An opaque tile carries the background too: filling with it copies
+  // pixels instead of blending each one.
+  const bool opaque = wantOpaqueTile_ && bg.isOpaque();
+  tile_ = juce::Image(opaque ? juce::Image::RGB : juce::Image::ARGB, tw, th, true);
+  cellW_ = cw, cellH_ = ch, tileLines_ = lines, tileBackground_ = bg, tileOpaque_ = opaque;
+
+  juce::Graphics t(tile_);
+  if (opaque) t.fillAll(bg);
+  if (lines) {
+    t.setColour(bg.contrasting(0.1f));
+    double sum = 0;
+    for (int x = 0; x < tw; x = roundHalfUp(sum += cw)) t.fillRect(x, 0, 1, th);
+    sum = 0;
+    for (int y = 0; y < th; y = roundHalfUp(sum += ch)) t.fillRect(0, y, tw, 1);
+  } else {
+    t.setColour(bg.contrasting(0.2f));
+    double sy = 0;
+    for (int y = 0; y < th; y = roundHalfUp(sy += ch)) {
+      double sx = 0;
+      for (int x = 0; x < tw; x = roundHalfUp(sx += cw)) t.fillRect(x, y, 1, 1);
+    }
+  }
+}
+
+juce::Rectangle<int> PatcherContentComponent::gridArea() const {
+  PatcherViewport *vp = canvas_.getViewport();
+  if (!vp) return {};
+  const auto pos = vp->isSmoothScrolling() ? vp->getSmoothScrollTarget() : vp->getViewPosition();
+  return {pos.x, pos.y, vp->getMaximumVisibleWidth(), vp->getMaximumVisibleHeight()};
+}
+
+void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
+  PatcherViewport *vp = canvas_.getViewport();
+  if (!vp) return;
+  const auto pos = vp->isSmoothScrolling() ? vp->getSmoothScrollTarget() : vp->getViewPosition();
+  makeGridBrushImageCurrent();
+  if (!(cellW_ > 0) || !(cellH_ > 0) || !tile_.isValid()) return;
+  const auto origin = canvas_.getZoomController().canvasToContent(0, 0);
+  auto anchor = [](double o, double cell, double v, int tile, double residue) {
+    const double r = o / cell;
+    const double frac = r - std::trunc(r);
+    const double tiles = std::trunc(v / tile);
+    return roundHalfUp(frac * cell) - roundHalfUp(tiles * residue);
+  };
+  const int ax = anchor(origin.x, cellW_, pos.x, tile_.getWidth(), residueX_);
+  const int ay = anchor(origin.y, cellH_, pos.y, tile_.getHeight(), residueY_);
+  g.setFillType(juce::FillType(tile_, juce::AffineTransform::translation((float)ax, (float)ay)));
+  g.setOpacity(1.0f);
+  g.fillRect(gridArea());
+}
+
+void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
+  juce::Rectangle<int> band;
+  if (nb::canvas_selection_rect(&canvas_, band)) {
+    g.setColour(juce::Colours::white);
+    g.drawRect(band, 1);
+    g.setColour(nb::theme_colour("box_selection_background", juce::Colour(0x40a0a0ff)));
+    g.fillRect(band);
+  }
+  t_object *view = canvas_.getView();
+  if (view && nb::canvas_drag_active(&canvas_)) {
+    double r[4] = {0, 0, 0, 0};
+    if (object_attr_getdouble_array(view, gensym("visiblecanvasrect"), 4, r) == 4) {
+      const auto &zoom = canvas_.getZoomController();
+      const auto a = zoom.canvasToContent(r[0], r[1]);
+      const auto b = zoom.canvasToContent(r[0] + r[2], r[1] + r[3]);
+      g.setColour(juce::Colour((juce::uint8)0, (juce::uint8)0, (juce::uint8)205, 0.25f));
+      g.drawRect(juce::Rectangle<int>::leftTopRightBottom(a.x, a.y, b.x, b.y), 6);
+    }
+  }
+}
+
+std::unique_ptr<juce::ComponentTraverser> PatcherContentComponent::createKeyboardFocusTraverser() {
+  return std::make_unique<PatcherKeyboardFocusTraverser>(canvas_);
 }
 
 void PatcherContentComponent::mouseMove(const juce::MouseEvent &e) { canvas_.mouseMove(e.getEventRelativeTo(&canvas_)); }
@@ -85,5 +335,33 @@ void PatcherContentComponent::mouseDoubleClick(const juce::MouseEvent &e) {
   canvas_.mouseDoubleClick(e.getEventRelativeTo(&canvas_));
 }
 bool PatcherContentComponent::keyPressed(const juce::KeyPress &key) { return canvas_.keyPressed(key); }
-bool PatcherContentComponent::keyStateChanged(bool isKeyDown) { return canvas_.keyStateChanged(isKeyDown); }
+bool PatcherContentComponent::keyStateChanged(bool) {
+  canvas_.keyStateChanged(false);
+  return false;
+}
 juce::String PatcherContentComponent::getTooltip() { return canvas_.getTooltip(); }
+
+// ---- focus traversal
+
+juce::Component *PatcherKeyboardFocusTraverser::named(juce::Component *current, const char *attr) {
+  if (!current || !canvas_.getLocked()) return nullptr;
+  auto *view = dynamic_cast<BoxComponent *>(current);
+  t_object *box = view ? view->getObject() : nullptr;
+  if (!box) return nullptr;
+  t_symbol *name = object_attr_getsym(box, gensym(attr));
+  if (!name || !name->s_name[0]) return nullptr;
+  t_object *target = jpatcher_getnamedbox(canvas_.getPatcher(), name);
+  if (!target) target = jpatcher_getboxfromid(canvas_.getPatcher(), name);
+  BoxComponent *targetView = target ? canvas_.boxComponentFromBox(target) : nullptr;
+  return targetView && targetView->getWantsKeyboardFocus() ? targetView : nullptr;
+}
+
+juce::Component *PatcherKeyboardFocusTraverser::getNextComponent(juce::Component *current) {
+  if (juce::Component *c = named(current, "nextfocus")) return c;
+  return canvas_.getContentComponent();
+}
+
+juce::Component *PatcherKeyboardFocusTraverser::getPreviousComponent(juce::Component *current) {
+  if (juce::Component *c = named(current, "prevfocus")) return c;
+  return &canvas_;
+}

@@ -1,8 +1,10 @@
 // The parts around the canvas that belong to the view object: the scrolling
 // viewport, the scrolled content component that holds the layers, and the
-// gesture listeners. Each is the least form the canvas needs until the view
-// object's own issues build them out.
+// gesture listeners (empty until their own work lands).
 #pragma once
+
+#include <cmath>
+#include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,11 +13,16 @@
 class PatcherComponent;
 class PatchlineComponent;
 
-// A viewport with a constrain flag and a smooth scroll toward a target:
-// every 33 ms the view moves toward it in equal steps and jumps there once
-// the end time has passed.
+// The scrolling viewport of a canvas: it animates the scrolls the canvas
+// asks for (33 ms ticks toward a target), paints the gutters beside the
+// content in the patcher's background, lets arrow keys scroll only when the
+// preference "arrowkeysscrollpatcher" asks for it, holds the mapping
+// overlay over its whole area and tells the view when the visible area
+// changes.
 class PatcherViewport : public juce::Viewport, private juce::Timer {
  public:
+  static constexpr int kTickMs = 33;
+
   explicit PatcherViewport(PatcherComponent &canvas);
   ~PatcherViewport() override;
 
@@ -28,31 +35,48 @@ class PatcherViewport : public juce::Viewport, private juce::Timer {
   bool isSmoothScrolling() const { return smoothEnd_ != 0; }
   juce::Point<int> getSmoothScrollTarget() const { return target_; }
   void setSmoothScrollTarget(juce::Point<int> p) { target_ = p; }
+  // Starts an animation ending at endTime (millisecond counter).
   void startSmoothScroll(juce::uint32 endTime, juce::Point<int> target);
   void stopSmoothScroll();
+  // One animation step as if the millisecond counter read now.
+  void stepSmoothScroll(juce::uint32 now);
 
   ParameterMappingOverlay &getMappingOverlay() { return overlay_; }
+
+  void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override;
+  void paint(juce::Graphics &g) override;
+  bool keyPressed(const juce::KeyPress &key) override;
   void visibleAreaChanged(const juce::Rectangle<int> &newVisibleArea) override;
+  void resized() override;
 
  private:
   void timerCallback() override;
   juce::Point<int> clamp(juce::Point<int> p);
 
   PatcherComponent &canvas_;
-  bool constrain_ = true;
   juce::uint32 smoothEnd_ = 0;
   juce::Point<int> target_;
+  bool constrain_ = true;
+  int spare_ = 0;
   ParameterMappingOverlay overlay_;
 };
 
-// The component the viewport scrolls; it holds the layers and hands its
-// mouse, key and tooltip events to the canvas.
+// The component the viewport scrolls: it holds the canvas's layers, paints
+// the background, device area and grid under them and the rubber band and
+// drop highlight over them, and hands its mouse, key and tooltip events to
+// the canvas.
 class PatcherContentComponent : public juce::Component, public juce::TooltipClient {
  public:
   explicit PatcherContentComponent(PatcherComponent &canvas);
 
   // Every layer covers the whole content.
   void resized() override;
+  void paint(juce::Graphics &g) override;
+  void paintOverChildren(juce::Graphics &g) override;
+  void paintGridWithTiledImage(juce::Graphics &g);
+  // Remakes the grid tile when its cell, lines flag or background changed.
+  void makeGridBrushImageCurrent();
+  std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
   void mouseMove(const juce::MouseEvent &e) override;
   void mouseEnter(const juce::MouseEvent &e) override;
@@ -65,7 +89,41 @@ class PatcherContentComponent : public juce::Component, public juce::TooltipClie
   bool keyStateChanged(bool isKeyDown) override;
   juce::String getTooltip() override;
 
+  // The tile as last made (invalid when there is none), for inspection.
+  const juce::Image &getGridTile() const { return tile_; }
+  double getCellWidth() const { return cellW_; }
+  double getCellHeight() const { return cellH_; }
+  double getResidueX() const { return residueX_; }
+  double getResidueY() const { return residueY_; }
+
+  // Half-way values round upward (16.5 -> 17, -16.5 -> -16).
+  static int roundHalfUp(double v) { return (int)std::floor(v + 0.5); }
+
  private:
+  juce::Colour editingBackground() const;
+  // The rectangle the grid fills: the visible area (or the scroll target).
+  juce::Rectangle<int> gridArea() const;
+
+  PatcherComponent &canvas_;
+  juce::Image tile_;
+  double cellW_ = 0, cellH_ = 0;
+  double residueX_ = 0, residueY_ = 0;
+  juce::Colour tileBackground_ = juce::Colours::white;
+  bool tileLines_ = false;
+  bool tileOpaque_ = false;
+  bool wantOpaqueTile_ = false;
+};
+
+// Moves the keyboard focus of a locked patcher from box to box along the
+// boxes' "nextfocus" and "prevfocus".
+class PatcherKeyboardFocusTraverser : public juce::KeyboardFocusTraverser {
+ public:
+  explicit PatcherKeyboardFocusTraverser(PatcherComponent &canvas) : canvas_(canvas) {}
+  juce::Component *getNextComponent(juce::Component *current) override;
+  juce::Component *getPreviousComponent(juce::Component *current) override;
+
+ private:
+  juce::Component *named(juce::Component *current, const char *attr);
   PatcherComponent &canvas_;
 };
 

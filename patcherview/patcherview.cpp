@@ -1,105 +1,51 @@
-// The view object's least form; see patcherview_internal.h.
+// The view object's life: registration of its messages, creation in its
+// five forms, freeing, and the notifications it hands to the canvas.
 #include "patcherview/patcherview_internal.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "patcherview/PatcherComponent.h"
 #include "kernel/core/object_method_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
+#include "zel/obex.h"
 #include "zel/object.h"
-#include "zel/symbol.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
-#include "zel/typedmess.h"
 #include "zel/object_register.h"
+#include "zel/patcherview.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/typedmess.h"
 
 namespace zel::patcherview {
 namespace {
 
 using zel::asMethod;
+namespace nb = neighbours;
 
 t_class *g_class = nullptr;
+long g_instances = 0;
 
 t_symbol *S(const char *s) { return gensym(s); }
-
-// Copies a new block of atoms into the getter's answer.
-t_zel_err answerList(long n, t_atom *list, long *ac, t_atom **av) {
-  char made = 0;
-  if (!ac || !av) return KERR_GENERIC;
-  if (n == 0) {
-    *ac = 0;
-    return KERR_NONE;
-  }
-  if (atom_alloc_array(n, ac, av, &made) != KERR_NONE) return KERR_OUTOFMEM;
-  std::memcpy(*av, list, (size_t)n * sizeof(t_atom));
-  *ac = n;
-  return KERR_NONE;
-}
-
-t_zel_err selectedGet(t_patcherview *x, t_object *attr, long *ac, t_atom **av) {
-  if (!x->canvas) return KERR_GENERIC;
-  auto *name = static_cast<t_symbol *>(object_method(attr, S("getname")));
-  long n = 0;
-  t_atom *list = nullptr;
-  if (name == S("selectedboxes"))
-    x->canvas->getSelectedBoxes(&n, &list);
-  else
-    x->canvas->getSelectedLines(&n, &list);
-  const t_zel_err err = answerList(n, list, ac, av);
-  if (list) sysmem_freeptr(list);
-  return err;
-}
-
-t_zel_err selectedSet(t_patcherview *x, t_object *attr, long ac, t_atom *av) {
-  if (!x->canvas) return KERR_GENERIC;
-  auto *name = static_cast<t_symbol *>(object_method(attr, S("getname")));
-  if (name == S("selectedboxes"))
-    x->canvas->setSelectedBoxes(ac, av);
-  else
-    x->canvas->setSelectedLines(ac, av);
-  return KERR_NONE;
-}
-
-t_zel_err modeSet(t_patcherview *x, t_object *attr, long ac, t_atom *av) {
-  if (ac < 1 || !av) return KERR_GENERIC;
-  auto *name = static_cast<t_symbol *>(object_method(attr, S("getname")));
-  (name == S("locked") ? x->locked : x->presentation) = atom_getlong(av) != 0;
-  if (x->canvas) x->canvas->updateVisibilityOfContent(true);
-  return KERR_NONE;
-}
-
-t_zel_err zoomGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
-  char made = 0;
-  if (!ac || !av || atom_alloc(ac, av, &made) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setfloat(*av, x->canvas ? x->canvas->getZoomFactor() : 1.0);
-  *ac = 1;
-  return KERR_NONE;
-}
-
-// The canvas refuses a factor that would make its transform singular.
-t_zel_err zoomSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
-  if (ac < 1 || !av || !x->canvas) return KERR_GENERIC;
-  return x->canvas->ZoomTo(atom_getfloat(av)) ? KERR_NONE : KERR_GENERIC;
-}
 
 void tellClients(t_patcherview *x, const char *what, t_object *about) { object_notify(&x->ob, S(what), about); }
 
 void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
   PatcherComponent *c = x->canvas;
   if (!c || !msg || !box) return;
-  const char *m = msg->s_name;
   if (msg == S("newobject")) {
     c->boxnotify_newobject(box);
     tellClients(x, "boxnotify_newobject", box);
-    ++x->commandupdates;
+    commandUpdate(x);
   } else if (msg == S("free")) {
     c->boxnotify_free(box);
     tellClients(x, "boxnotify_freeobject", box);
@@ -144,7 +90,6 @@ void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
   } else {
     c->boxnotify_text(msg, box);
   }
-  (void)m;
 }
 
 void linenotify(t_patcherview *x, t_symbol *msg, t_object *cord) {
@@ -172,10 +117,22 @@ void linenotify(t_patcherview *x, t_symbol *msg, t_object *cord) {
     tellClients(x, msg->s_name, cord);
 }
 
-void patchernotify(t_patcherview *x, t_symbol *, t_object *) {
-  // Bounds wait while the view handles a patcher notification.
-  if (!x->canvas) return;
+// The patcher notifications that showing, hiding, titles and freeing need;
+// bounds wait while the view handles one.
+void patchernotify(t_patcherview *x, t_symbol *msg, t_object *) {
+  if (!x->canvas || !msg) return;
+  if (msg == S("free")) {
+    // The patcher goes: so does every view of it.
+    object_free(&x->ob);
+    return;
+  }
   x->canvas->setPatcherNotifying(true);
+  if (msg == S("vis"))
+    patcherview_dovisible(x, 1);
+  else if (msg == S("invis"))
+    patcherview_doinvis(x);
+  else if (msg == S("title") || msg == S("filepath"))
+    patcherview_updatetitle(x);
   x->canvas->setPatcherNotifying(false);
 }
 
@@ -187,66 +144,292 @@ void patchercontentcomponent(t_patcherview *x, juce::Component **out) {
   if (out) *out = x->canvas ? x->canvas->getContentComponent() : nullptr;
 }
 
+// What a window shows of the view: the frame, else the canvas.
+void getcomponent(t_patcherview *x, juce::Component **out) {
+  if (!out) return;
+  if (x->frame)
+    *out = x->frame;
+  else
+    *out = x->canvas;
+}
+
+void getframecomponent(t_patcherview *x, juce::Component **out) {
+  if (!out) return;
+  auto *root = reinterpret_cast<t_patcherview *>(rootPatcherView(x));
+  *out = x->frame ? x->frame : (root ? root->frame : nullptr);
+}
+
+void getframecomponent_nosearch(t_patcherview *x, juce::Component **out) {
+  if (out) *out = x->frame;
+}
+
+void *getholder(t_patcherview *x) { return x->window; }
+void *rootpatcherview(t_patcherview *x) { return rootPatcherView(x); }
+
 void disableui(t_patcherview *x, t_atom_long on) {
   if (x->canvas) x->canvas->getDisableScreen()->setVisible(on != 0);
 }
 
-void commandupdate(t_patcherview *x) { ++x->commandupdates; }
+void commandupdateMessage(t_patcherview *x) { commandUpdate(x); }
 
-void patcherviewFree(t_patcherview *x) {
-  if (x->patcher) jpatcher_unlinkview(x->patcher, &x->ob);
-  delete x->canvas;
-  x->canvas = nullptr;
-}
+// Messages whose bodies come with later work answer nothing until then.
+long answerNothing(t_patcherview *) { return 0; }
+void answerNothingList(t_patcherview *, t_symbol *, long, t_atom *) {}
+t_zel_err commandNothing(t_patcherview *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
+long enabledNever(t_patcherview *, t_symbol *) { return 0; }
+
+const char *const kDirectLater[] = {
+    "gettoolbaritemcanvasboundsandbar", "gettoolbaritemscreenboundsandbar", "gettoolbaritemcanvasbounds",
+    "gettoolbaritemscreenbounds", "gettypelist", "getdefext", "getdeftype", "rawsave", "saveto",
+    "refcountoverride", "okclose", "forbidclose", "close", "hidewindow", "activate", "makefrontmost",
+    "moveifoffdisplay", "invalidatetoolbar", "toolbarclick", "popupmenu", "subpatcher", "getimage",
+    "getzoomedimage", "getboximage", "notify", "screentocanvas", "canvastoscreen", "quantizetozoom",
+    "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
+    "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
+    "listparents", "insertboxtext", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
+    "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "setcontainedcomponent",
+    "setcontainedcomponentnotransform", "getcontainedcomponent", "forgetcontainedcomponent", "startprogress",
+    "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
+    "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
+    "topmost", "savewindow", "extension", "getwind", "getsyswind", "ownerdrawsresizer", "getsaverect",
+    "getassoc", "seteventcontextparam", "updateoffset", "updatecommand", "toolbarcommandvisible",
+    "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable", "tinge", "fadetinge",
+    "atbclick", "showtarget", "invalidateboxlayer", "removeboxlayer", "getboxlayer", "invalidateallboxlayers",
+    "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
+    "opendrawerwithpatcherview", "deactivatedrawerview", "tabmenu", "tabmenu_result", "setprogress",
+    "setprogresscolor", "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind",
+    "executefind", "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged",
+    "findreturnkeypressed", "findresults1clicked", "findresults2clicked", "finddoneclicked",
+    "find_enableselectall", "find_active", "getfindtext", "setfindtext", "getfindflags", "setfindflags",
+    "setfindresult1text", "setfindresult2text", "setfindenablement", "mappingenabled", "getlearningfocusbox",
+    "setlearningfocusbox", "repaintlearningfocusbox"};
+
+const char *const kListLater[] = {"begineditbox", "endeditbox", "seteditboxhighlightedregion",
+                                  "seteditboxcaretposition", "command", "anything"};
+
+const char *const kCommandsLater[] = {"transform_object", "cut", "copy", "copycompressed", "copyattributes",
+                                      "paste", "clr", "dup", "showmappings", "showsidebarsearch",
+                                      "enablemidimapping", "enablekeymapping", "midimap", "keymap",
+                                      "enableformapping", "deletemapping"};
 
 template <typename F>
 void add(t_class *c, F fn, const char *name) {
   class_addmethod(c, asMethod(fn), name, atomtype_cant, 0);
 }
 
+void *patcherviewNew(t_symbol *, long argc, t_atom *argv);
+void patcherviewFree(t_patcherview *x);
+
+}  // namespace
+
+t_object *rootPatcherView(t_patcherview *x) {
+  if (!x) return nullptr;
+  if (x->window && zgetfn(x->window, S("getassoc")))
+    if (auto *assoc = static_cast<t_object *>(object_method(x->window, S("getassoc"))))
+      if (assoc != &x->ob && object_classname(assoc) == S("patcherview")) return assoc;
+  return &x->ob;
+}
+
+void notifyAttr(t_patcherview *x, const char *name) {
+  if (t_object *attr = object_attr_get(&x->ob, S(name))) object_notify(&x->ob, S("attr_modified"), attr);
+}
+
+void commandUpdate(t_patcherview *x) {
+  ++x->commandupdates;
+  if (x->commandupdate) sysqelem_set(x->commandupdate);
+}
+
+PatcherComponent *outermostCanvas(t_patcherview *x) {
+  PatcherComponent *outer = x ? x->canvas : nullptr;
+  for (juce::Component *c = outer; c; c = c->getParentComponent())
+    if (auto *p = dynamic_cast<PatcherComponent *>(c)) outer = p;
+  return outer;
+}
+
+namespace {
+
+void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
+  if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj || !atom_getobj(argv)) return nullptr;
+  auto *patcher = static_cast<t_object *>(atom_getobj(argv));
+  t_symbol *windowClass = S("jwind");
+  long windowArgc = 1;
+  t_object *owner = nullptr;
+  if (argc >= 2) {
+    if (atom_gettype(argv + 1) == atomtype_obj) {
+      owner = static_cast<t_object *>(atom_getobj(argv + 1));
+    } else if (atom_gettype(argv + 1) == atomtype_sym) {
+      windowClass = atom_getsym(argv + 1);
+      windowArgc = argc - 1;
+    }
+  }
+  auto *windowArgv = static_cast<t_atom *>(sysmem_newptrclear(windowArgc * (long)sizeof(t_atom)));
+  auto *x = static_cast<t_patcherview *>(object_alloc(g_class));
+  if (!x) {
+    sysmem_freeptr(windowArgv);
+    return nullptr;
+  }
+  object_register(S("nobox"), symbol_unique(), x);
+  object_attach_byptr(patcher, x);
+  object_attach_byptr(x, x);
+  x->patcher = patcher;
+  object_obex_store(x, S("#P"), patcher);
+  x->owner = owner;
+
+  x->locked = jpatcher_get_locked(patcher) ? 1 : 0;
+  x->operateselected = 1;
+  x->listwindow = 1;
+  x->presentation = jpatcher_get_presentation(patcher) ? 1 : 0;
+  x->enablehscroll = object_attr_getlong(patcher, S("enablehscroll")) ? 1 : 0;
+  x->enablevscroll = object_attr_getlong(patcher, S("enablevscroll")) ? 1 : 0;
+  x->grid = object_attr_getlong(patcher, S("gridonopen")) ? 1 : 0;
+  x->gridsnap = object_attr_getlong(patcher, S("gridsnaponopen")) ? 1 : 0;
+  x->snaptoobjects = object_attr_getlong(patcher, S("objectsnaponopen")) ? 1 : 0;
+  x->toolbarvisible = object_attr_getlong(patcher, S("toolbarvisible")) ? 1 : 0;
+  x->toolbarid = object_attr_getsym(patcher, S("toolbarid"));
+  x->findindex = -1;
+
+  x->canvas = new PatcherComponent(patcher, &x->ob);
+  if (auto *vp = x->canvas->getViewport()) vp->setScrollBarsShown(x->enablevscroll, x->enablehscroll, false, false);
+
+  x->findqelem = qelem_new(x, asMethod(+[](t_patcherview *) {}));
+  x->commandupdate = sysqelem_new(x, asMethod(+[](t_patcherview *, t_sysqelem *) {}), nullptr, nullptr);
+
+  if (!x->locked) {
+    if (t_object *assoc = nb::jpatcher_getassoc(patcher))
+      if (zgetfn(assoc, S("adjustlocked")) && object_method(assoc, S("adjustlocked"), nullptr, nullptr)) x->locked = 1;
+  }
+  x->autolockunselected = nb::simplepref_long("autolockunselected", 0) ? 1 : 0;
+
+  double r[4] = {0, 0, 0, 0};
+  nb::jpatcher_get_defrect(patcher, r);
+  if (object_attr_getlong(patcher, S("ishelpfile"))) {
+    r[0] = std::min(r[0], 100.0);
+    r[1] = std::min(r[1], 100.0);
+  }
+  const juce::Rectangle<int> canvasBounds((int)std::lround(r[0]), (int)std::lround(r[1]), (int)std::lround(r[2]),
+                                          (int)std::lround(r[3]));
+  x->canvas->setBounds(canvasBounds);
+
+  if ((windowClass == S("jwind") && windowArgc < 2) || windowClass == S("trelowind")) {
+    x->frame = nb::frame_new(&x->ob, x->canvas);
+    if (x->frame) {
+      auto fb = x->frame->getBoundsForPatcherComponentBounds(canvasBounds);
+      if (canvasBounds.getPosition().isOrigin()) fb.setPosition(0, 0);
+      x->frame->setBounds(fb);
+    }
+  }
+
+  atom_setobj(windowArgv, x);
+  for (long i = 1; i < windowArgc; ++i) windowArgv[i] = argv[i + 1];
+  if (windowClass == S("jwind") && windowArgc >= 2) {
+    x->window = atom_gettype(argv + 2) == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv + 2)) : nullptr;
+    x->ownswindow = 0;
+  } else if (windowClass != S("")) {
+    auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), windowClass, windowArgc, windowArgv));
+    if (w) {
+      x->window = w;
+      x->ownswindow = 1;
+      if (jpatcher_get_parentpatcher(patcher)) object_method(w, S("retain"));
+      object_obex_store(w, S("#P"), patcher);
+      juce::ComponentPeer *peer = nullptr;
+      if (zgetfn(w, S("getcomponentpeer"))) object_method(w, S("getcomponentpeer"), &peer);
+      if (peer) peer->eventContextParam = w;
+    }
+  }
+  sysmem_freeptr(windowArgv);
+
+  jpatcher_linkview(patcher, &x->ob);
+  patcherview_init(x);
+  x->canvas->resized();
+  x->canvas->updateVisibilityOfContent(false);
+  if (x->frame) nb::frame_updateTabs(x->frame);
+  ++g_instances;
+  return x;
+}
+
+void patcherviewFree(t_patcherview *x) {
+  x->closing = 1;
+  patcherview_doinvis(x);
+  if (x->drawercontroller) object_free(x->drawercontroller);
+  x->drawercontroller = nullptr;
+  if (x->findqelem) qelem_free(x->findqelem);
+  x->findqelem = nullptr;
+  if (x->commandupdate) object_free(reinterpret_cast<t_object *>(x->commandupdate));
+  x->commandupdate = nullptr;
+  sysmem_freeptr(x->findboxes);
+  sysmem_freeptr(x->findsubboxes);
+  x->findboxes = x->findsubboxes = nullptr;
+  x->findcount = x->findsubcount = 0;
+  // The listeners point at the canvas and the view: they go first.
+  freeMouseListeners(x);
+  if (x->frame && x->canvas) x->frame->removeChildComponent(x->canvas);
+  delete x->canvas;
+  x->canvas = nullptr;
+  delete x->frame;
+  x->frame = nullptr;
+  if (x->patcher) jpatcher_unlinkview(x->patcher, &x->ob);
+  if (x->patcher) object_detach_byptr(x->patcher, x);
+  object_detach_byptr(x, x);
+  if (x->window && x->ownswindow) object_free(x->window);
+  x->window = nullptr;
+  if (x->tempwindows) linklist_chuck(x->tempwindows);
+  x->tempwindows = nullptr;
+  --g_instances;
+  object_unregister(x);
+}
+
 }  // namespace
 
 void patcherview_initclass() {
   if (g_class) return;
-  t_class *c = class_new("patcherview", nullptr, asMethod(patcherviewFree), sizeof(t_patcherview), nullptr, 0);
-  add(c, boxnotify, "boxnotify");
-  add(c, linenotify, "linenotify");
-  add(c, patchernotify, "patchernotify");
-  add(c, patchercomponent, "patchercomponent");
-  add(c, patchercontentcomponent, "patchercontentcomponent");
+  t_class *c = class_new("patcherview", asMethod(patcherviewNew), asMethod(patcherviewFree), sizeof(t_patcherview),
+                         nullptr, atomtype_gimme, 0);
+  class_obexoffset_set(c, offsetof(t_patcherview, obex));
+  addAttributes(c);
+  for (const char *name : kDirectLater) add(c, answerNothing, name);
+  for (const char *name : kListLater) class_addmethod(c, asMethod(answerNothingList), name, atomtype_gimme, 0);
+  for (const char *name : kCommandsLater)
+    class_addcommand(c, asMethod(commandNothing), asMethod(enabledNever), nullptr, name);
+  // Those with bodies here replace the placeholders.
+  class_addmethod(c, asMethod(boxnotify), "boxnotify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(linenotify), "linenotify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patchernotify), "patchernotify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patchercontentcomponent), "patchercontentcomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getcomponent), "getcomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getframecomponent), "getframecomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getframecomponent_nosearch), "getframecomponent_nosearch", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getholder), "getholder", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rootpatcherview), "rootpatcherview", atomtype_cant, 0);
   class_addmethod(c, asMethod(disableui), "disableui", atomtype_long, 0);
-  class_addmethod(c, asMethod(commandupdate), "commandupdate", 0);
-  class_addattr(c, attr_offset_new("locked", S("long"), 0, nullptr, asMethod(modeSet),
-                                   offsetof(t_patcherview, locked)));
-  class_addattr(c, attr_offset_new("presentation", S("long"), 0, nullptr, asMethod(modeSet),
-                                   offsetof(t_patcherview, presentation)));
-  class_addattr(c, attribute_new("zoomfactor", S("float64"), 0, asMethod(zoomGet), asMethod(zoomSet)));
-  class_addattr(c, attr_offset_new("ismappingenabled", S("long"), 0, nullptr, nullptr,
-                                   offsetof(t_patcherview, ismappingenabled)));
-  class_addattr(c, attr_offset_new("autolockunselected", S("long"), 0, nullptr, nullptr,
-                                   offsetof(t_patcherview, autolockunselected)));
-  class_addattr(c, attr_offset_array_new("minimumviewspan", S("float64"), 4, 0, nullptr, nullptr, 0,
-                                         offsetof(t_patcherview, minimumviewspan)));
-  class_addattr(c, attribute_new("selectedboxes", S("atom"), 0, asMethod(selectedGet), asMethod(selectedSet)));
-  class_addattr(c, attribute_new("selectedlines", S("atom"), 0, asMethod(selectedGet), asMethod(selectedSet)));
+  class_addmethod(c, asMethod(commandupdateMessage), "commandupdate", 0);
+  addShowMethods(c);
+  addMouseListenerMethods(c);
+  addServiceMethods(c);
   class_register(S("nobox"), c);
   g_class = c;
 }
 
 t_patcherview *patcherview_new(t_object *patcher) {
   patcherview_initclass();
-  auto *x = static_cast<t_patcherview *>(object_alloc(g_class));
-  if (!x) return nullptr;
-  x->patcher = patcher;
-  x->locked = patcher ? jpatcher_get_locked(patcher) : 0;
-  x->canvas = new PatcherComponent(patcher, &x->ob);
-  if (!patcher) return x;
-  jpatcher_linkview(patcher, &x->ob);
-  for (t_object *b : neighbours::patcher_boxes(patcher)) x->canvas->boxnotify_newobject(b);
-  for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l))
-    x->canvas->linenotify_newobject(l);
-  x->canvas->updateVisibilityOfContent(false);
-  return x;
+  t_atom a[2];
+  atom_setobj(a, patcher);
+  atom_setsym(a + 1, S(""));
+  return static_cast<t_patcherview *>(object_new_typed(S("nobox"), S("patcherview"), 2, a));
 }
 
 }  // namespace zel::patcherview
+
+extern "C" {
+
+t_jgraphics *patcherview_get_jgraphics(t_object *view) {
+  return view ? reinterpret_cast<t_patcherview *>(view)->jgraphics : nullptr;
+}
+
+t_zel_err patcherview_set_jgraphics(t_object *view, t_jgraphics *g) {
+  if (!view) return KERR_GENERIC;
+  reinterpret_cast<t_patcherview *>(view)->jgraphics = g;
+  return KERR_NONE;
+}
+
+}  // extern "C"

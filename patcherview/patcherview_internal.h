@@ -1,23 +1,82 @@
-// The view object of a patcher, in the least form the canvas needs: it makes
-// the canvas, keeps the view state the canvas reads ("locked",
-// "presentation", "zoomfactor", "ismappingenabled", "autolockunselected",
-// "minimumviewspan") and hands "boxnotify" and "linenotify" to the canvas.
-// Its window, frame and commands come with the view object's own issues.
+// The view object of a patcher: it owns the canvas, for window views the
+// frame, and usually the window object that shows them; it carries the view
+// state that is not part of the document as attributes. Main thread only.
 #pragma once
 
+#include <string>
+
+#include "zel/class.h"
+#include "zel/geometry.h"
+#include "zel/jgraphics.h"
+#include "zel/linklist.h"
+#include "zel/qelem.h"
 #include "zel/zel_types.h"
 
 class PatcherComponent;
+class PatcherFrameComponent;
+
+// What the canvas's selection summary holds for menu enabling.
+struct _pvselinfo {
+  long boxes;
+  long lines;
+  long sameclass;
+};
 
 struct t_patcherview {
   t_object ob;
+  void *obex;
   t_object *patcher;
+  t_object *owner;
+  t_object *window;
+  t_atom_long ownswindow;
   PatcherComponent *canvas;
-  t_atom_long locked;
-  t_atom_long presentation;
-  t_atom_long ismappingenabled;
-  t_atom_long autolockunselected;
+  PatcherFrameComponent *frame;
+  t_jgraphics *jgraphics;
+  t_symbol *title;
+  char visible;
+  char locked;
+  char autolockunselected;
+  char operateselected;
+  char unlockedinteraction;
+  char presentation;
+  char ismappingenabled;
+  char enablehscroll;
+  char enablevscroll;
+  char skipnextactivation;
+  char listwindow;
+  char windowrebuild;
+  char grid;
+  char gridsnap;
+  char snaptoobjects;
+  char toolbarvisible;
+  char active;
+  char closing;
+  char showcpuusage;
+  t_symbol *toolbarid;
+  t_object *findmaster;
+  t_qelem *findqelem;
+  char findactive_unlocked, findactive_locked;
+  long findcount;
+  t_atom *findboxes;
+  long findsubcount;
+  t_atom *findsubboxes;
+  t_atom_long findindex;
+  t_atom_long drawerwidth;
   double minimumviewspan[4];
+  t_linklist *mouselisteners;
+  t_object *drawercontroller;
+  t_object *keydelegate;
+  t_linklist *tempwindows;
+  t_object *captionowner;
+  char fitinwindow;
+  char overridelockedcommandenable;
+  t_sysqelem *commandupdate;
+  t_atom_long selinfocontext;
+  _pvselinfo selinfo;
+  char consolebadge[3];
+  t_object *mapping_ctx_box;
+  char inhibitosboundsconstraints;
+  // How many command updates the view asked for.
   t_atom_long commandupdates;
 };
 
@@ -25,11 +84,49 @@ namespace zel::patcherview {
 
 // Registers the nobox class "patcherview" once.
 void patcherview_initclass();
-// A new view of the patcher with its canvas; it shows the boxes and cords
-// the patcher holds already.
+// A view of the patcher without a window (made with the empty symbol): its
+// canvas shows the boxes and cords the patcher holds already.
 t_patcherview *patcherview_new(t_object *patcher);
 inline PatcherComponent *canvasOf(t_object *view) {
   return view ? reinterpret_cast<t_patcherview *>(view)->canvas : nullptr;
 }
+
+// ---- showing and filling (patcherview_show.cpp)
+void patcherview_init(t_patcherview *x);
+void patcherview_dovisible(t_patcherview *x, long focus);
+void patcherview_doinvis(t_patcherview *x);
+void patcherview_setpresentation(t_patcherview *x, long flag);
+void patcherview_updatetitle(t_patcherview *x);
+void addShowMethods(t_class *c);
+
+// ---- JUCE listeners (patcherview_juce.cpp)
+void addMouseListenerMethods(t_class *c);
+// Deletes the view's mouse listeners (before its canvas goes).
+void freeMouseListeners(t_patcherview *x);
+// How many mouse listeners exist in all views.
+int liveMouseListeners();
+// The limit of deferred paint rectangles last set, 0 for none.
+int maxDeferredPaintRects();
+
+// ---- small services (patcherview_services.cpp)
+void addServiceMethods(t_class *c);
+
+// ---- attributes (patcherview_attr.cpp)
+void addAttributes(t_class *c);
+// The view's main view: the window's "assoc", else the view itself.
+t_object *rootPatcherView(t_patcherview *x);
+// Notifies the view's clients "attr_modified" with the named attribute.
+void notifyAttr(t_patcherview *x, const char *name);
+// Schedules the view's command update.
+void commandUpdate(t_patcherview *x);
+// The outermost canvas holding this view's canvas.
+PatcherComponent *outermostCanvas(t_patcherview *x);
+// The computed title when neither the owner nor the override gives one.
+std::string patcherview_title_text(t_patcherview *x);
+// The view's rectangle: on screen while shown, else in its parent.
+void patcherview_get_rect(t_patcherview *x, double r[4]);
+void patcherview_set_rect(t_patcherview *x, const double r[4]);
+// The canvas area the viewport shows, in canvas coordinates.
+void patcherview_visiblecanvasrect(t_patcherview *x, t_rect *r);
 
 }  // namespace zel::patcherview

@@ -4,6 +4,10 @@
 #include <algorithm>
 
 #include "graphics/jgraphics_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "zel/dictionary.h"
+#include "zel/simpleprefs.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -57,6 +61,15 @@ std::vector<t_object *> patcher_boxes(t_object *patcher) {
   if (!p || !p->boxes) return out;
   linklist_funall(
       p->boxes, zel::asMethod(+[](t_object *box, std::vector<t_object *> *v) { v->push_back(box); }), &out);
+  return out;
+}
+
+std::vector<t_object *> patcher_lines(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->lines) return out;
+  linklist_funall(
+      p->lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) { v->push_back(cord); }), &out);
   return out;
 }
 
@@ -127,5 +140,111 @@ t_object *preferences_define(const char *name, const char *type, const char *lab
                              method get, method set) {
   return interface_preferences_define(name, type, label, "", category, 0, get, set, 0);
 }
+
+}  // namespace zel::patcherview::neighbours
+
+namespace zel::patcherview::neighbours {
+
+namespace {
+
+// least form until i47
+class LeastFrame : public PatcherFrameComponent {
+ public:
+  LeastFrame(t_object *view, PatcherComponent *canvas) : view_(view), canvas_(canvas) {
+    addAndMakeVisible(canvas);
+  }
+  void resized() override {
+    if (canvas_ && canvas_->getParentComponent() == this)
+      canvas_->setBounds(getPatcherComponentBoundsForPatcherFrameComponentBounds(getLocalBounds()));
+  }
+  t_object *view() const { return view_; }
+  PatcherComponent *canvas() const { return canvas_; }
+
+ private:
+  t_object *view_;
+  PatcherComponent *canvas_;
+};
+
+int g_maxDeferredPaintRects = 0;
+
+}  // namespace
+
+PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *canvas) { return new LeastFrame(view, canvas); }
+
+PatcherComponent *frame_getActivePatcherComponent(PatcherFrameComponent *frame) {
+  auto *f = dynamic_cast<LeastFrame *>(frame);
+  return f ? f->canvas() : nullptr;
+}
+
+void frame_updateTabs(PatcherFrameComponent *) {}
+void frame_updateObtrusiveErrors(PatcherFrameComponent *) {}
+void frame_setToolbarMode(PatcherFrameComponent *, int) {}
+void frame_toolbarsChanged(PatcherFrameComponent *) {}
+
+t_object *frame_shownview(PatcherFrameComponent *frame) {
+  auto *f = dynamic_cast<LeastFrame *>(frame);
+  return f ? f->view() : nullptr;
+}
+
+WindowTitle patcher_windowtitle(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p) return {"", false};
+  auto text = [](t_symbol *s) { return s && s->s_name[0] ? std::string(s->s_name) : std::string(); };
+  if (!text(p->title).empty()) return {text(p->title), true};
+  if (!text(p->filename).empty()) return {text(p->filename), false};
+  return {text(p->name), false};
+}
+
+t_object *jpatcher_getassoc(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  return p ? p->assoc : nullptr;
+}
+
+void jpatcher_get_defrect(t_object *patcher, double r[4]) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p) return;
+  for (int i = 0; i < 4; ++i) r[i] = p->defrect[i];
+}
+
+void patcher_visibleviews_add(t_object *patcher, int delta) {
+  if (auto *p = zel::patcher::asPatcher(patcher)) __atomic_add_fetch(&p->visibleviews, delta, __ATOMIC_SEQ_CST);
+}
+
+long patcher_visibleviews(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  return p ? (long)__atomic_load_n(&p->visibleviews, __ATOMIC_SEQ_CST) : 0;
+}
+
+long jpatcher_obtrusiveerror_count(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  return p && p->obtrusiveerrors ? (long)linklist_getsize(p->obtrusiveerrors) : 0;
+}
+
+t_object *next_view(t_object *patcher, t_object *view) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->views) return nullptr;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(p->views, i)); ++i)
+    if (v == view) return static_cast<t_object *>(linklist_getindex(p->views, i + 1));
+  return nullptr;
+}
+
+t_atom_long simplepref_long(const char *name, t_atom_long fallback) {
+  t_dictionary *d = simpleprefs_dictionary();
+  t_atom_long v = fallback;
+  if (d && dictionary_getlong(d, gensym(name), &v) != KERR_NONE) v = fallback;
+  return v;
+}
+
+void end_text_edit(PatcherComponent *canvas) {
+  if (canvas) canvas->setCurrentEditBox(nullptr);
+}
+
+void set_max_deferred_paint_rects(int n) { g_maxDeferredPaintRects = n; }
+int max_deferred_paint_rects() { return g_maxDeferredPaintRects; }
+
+juce::Colour jpatcher_bgcolor_override(t_object *, juce::Colour c) { return c; }
+
+bool canvas_selection_rect(PatcherComponent *, juce::Rectangle<int> &) { return false; }
+bool canvas_drag_active(PatcherComponent *) { return false; }
 
 }  // namespace zel::patcherview::neighbours

@@ -3,6 +3,7 @@
 // body replaces the least form here; callers stay as they are.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,8 +46,60 @@ class ParameterMappingOverlay : public juce::Component {
 };
 
 class PatcherComponent;
+class PatcherFrameComponent;
+
+// least form until the look-and-feel issue: JUCE's own look under the
+// program's name.
+class ZelLookAndFeel : public juce::LookAndFeel_V4 {};
 
 namespace zel::patcherview::neighbours {
+
+// least form until i47: a frame that holds the canvas and lays it out at
+// the frame's canvas rectangle, with nothing around it.
+PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *canvas);
+// least form until i47: the frame's active canvas is its own.
+PatcherComponent *frame_getActivePatcherComponent(PatcherFrameComponent *frame);
+// least form until i47: no tabs, no error bar, no toolbars.
+void frame_updateTabs(PatcherFrameComponent *frame);
+void frame_updateObtrusiveErrors(PatcherFrameComponent *frame);
+void frame_setToolbarMode(PatcherFrameComponent *frame, int mode);
+void frame_toolbarsChanged(PatcherFrameComponent *frame);
+// least form until i47: the view the frame shows (no tabs: its own view).
+t_object *frame_shownview(PatcherFrameComponent *frame);
+
+// The patcher's window title and whether it was given explicitly: its
+// "title", else its file name, else its name.
+struct WindowTitle {
+  std::string text;
+  bool isExplicit;
+};
+WindowTitle patcher_windowtitle(t_object *patcher);
+// The patcher's associated object, or null.
+t_object *jpatcher_getassoc(t_object *patcher);
+// The patcher's default window rectangle.
+void jpatcher_get_defrect(t_object *patcher, double r[4]);
+// The patcher's count of visible views, changed atomically.
+void patcher_visibleviews_add(t_object *patcher, int delta);
+long patcher_visibleviews(t_object *patcher);
+// How many obtrusive errors the patcher holds.
+long jpatcher_obtrusiveerror_count(t_object *patcher);
+// The view after this one in the patcher's list of views, or null.
+t_object *next_view(t_object *patcher, t_object *view);
+// A simple preference's integer, or the default.
+t_atom_long simplepref_long(const char *name, t_atom_long fallback);
+// least form until the in-box text editing issue: ends the canvas's text
+// edit by forgetting the edited box.
+void end_text_edit(PatcherComponent *canvas);
+// least form until the toolkit's peer patch: the desktop-wide limit of
+// deferred paint rectangles is kept here, and no peer reads it yet.
+void set_max_deferred_paint_rects(int n);
+int max_deferred_paint_rects();
+// least form until the canvas's rubber band and drop feedback: no
+// selection rectangle, no drag over the view.
+bool canvas_selection_rect(PatcherComponent *canvas, juce::Rectangle<int> &rect);
+bool canvas_drag_active(PatcherComponent *canvas);
+// least form until the patcher's background override: the colour as it is.
+juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
 
 // least form until i35: a theme colour by name, the fallback when the
 // theme has none.
@@ -60,6 +113,9 @@ bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
 t_object *jbox_get_nextobject(t_object *box);
 // least form until i33: the patcher's boxes, back-most first.
 std::vector<t_object *> patcher_boxes(t_object *patcher);
+// The patcher's cords in one walk of its list (asking each cord for the
+// next one searches the list from its start).
+std::vector<t_object *> patcher_lines(t_object *patcher);
 
 // least form until i28: a box from an atom: an object atom of the
 // patcher's, or a symbol naming a box by scripting name, else by box id.

@@ -100,6 +100,7 @@
 #include "zel/oldstyle.h"
 #include "zel/outlet.h"
 #include "zel/parameter.h"
+#include "zel/patcherview.h"
 #include "zel/path.h"
 #include "zel/path_file.h"
 #include "zel/path_folder.h"

@@ -311,10 +311,12 @@ TEST_F(CanvasSnapshot, SelectedOnlyDrawsTheSelectionWithoutHighlightAndRestoresE
   ASSERT_TRUE(image.isValid());
   EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(0, 0, 200, 80));
   // The selected box's border is drawn, the other box is not, and there is
-  // no selection outline around the selected one.
-  EXPECT_GT(image.getPixelAt(20, 30).getAlpha(), 0);
-  EXPECT_EQ(image.getPixelAt(120, 30).getAlpha(), 0);
-  EXPECT_EQ(image.getPixelAt(17, 30).getAlpha(), 0);
+  // no selection outline around the selected one: those pixels show the
+  // content's background, as a spot far from every box does.
+  const juce::Colour background = image.getPixelAt(190, 75);
+  EXPECT_NE(image.getPixelAt(20, 30), background);
+  EXPECT_EQ(image.getPixelAt(120, 30), background);
+  EXPECT_EQ(image.getPixelAt(17, 30), background);
   // Everything as before.
   EXPECT_TRUE(viewOf(a)->isSelected());
   EXPECT_FALSE(viewOf(b)->isSelected());

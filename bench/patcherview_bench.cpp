@@ -1,0 +1,132 @@
+// The view object at scale: making a view (no window) of a patcher with
+// 1,000 and 10,000 boxes and as many cords, which fills its canvas (goal:
+// linear, 10,000 + 10,000 within 1 s); and painting the content component
+// at 1920 x 1080 into an image with the tiled grid at 100 % and 110 %,
+// against drawing every grid line (goal: within a 16.7 ms frame, the tile
+// at least 5 times faster). Run under xvfb-run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_internal.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/zel.h"
+
+namespace {
+
+struct World {
+  World() {
+    setenv("ZEL_LOGGING", "disabled", 1);
+    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
+    jpatcher_initclass();
+    parameter_init();
+    zel::patcherview::patcherview_initclass();
+  }
+  juce::ScopedJuceInitialiser_GUI gui;
+};
+
+World &world() {
+  static World *w = new World;
+  return *w;
+}
+
+t_object *newBox(t_object *p, double x, double y) {
+  t_dictionary *d = dictionary_new();
+  t_dictionary *b = dictionary_new();
+  dictionary_appendsym(b, gensym("zelclass"), gensym("newobj"));
+  dictionary_appendsym(b, gensym("text"), gensym(""));
+  t_atom r[4];
+  atom_setfloat(r, x);
+  atom_setfloat(r + 1, y);
+  atom_setfloat(r + 2, 40);
+  atom_setfloat(r + 3, 20);
+  dictionary_appendatoms(b, gensym("patching_rect"), 4, r);
+  dictionary_appenddictionary(d, gensym("box"), reinterpret_cast<t_object *>(b));
+  t_atom a, rv;
+  atom_setobj(&a, d);
+  atom_setobj(&rv, nullptr);
+  jpatcher_newobject(p, 1, &a, &rv);
+  freeobject(reinterpret_cast<t_object *>(d));
+  return static_cast<t_object *>(atom_getobj(&rv));
+}
+
+t_object *patcherOf(long n) {
+  static auto &made = *new std::map<long, t_object *>;
+  if (t_object *p = made[n]) return p;
+  world();
+  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  std::vector<t_object *> boxes;
+  for (long i = 0; i < n; ++i) boxes.push_back(newBox(p, (i % 100) * 60.0, (i / 100) * 40.0));
+  for (long i = 0; i < n; ++i) jpatcher_doconnectobj(p, boxes[(size_t)i], 0, boxes[(size_t)((i + 1) % n)], 0);
+  made[n] = p;
+  return p;
+}
+
+t_patcherview *viewOf(t_object *p) {
+  t_atom a[2];
+  atom_setobj(a, p);
+  atom_setsym(a + 1, gensym(""));
+  return static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+}
+
+void BM_ViewCreateAndFill(benchmark::State &state) {
+  t_object *p = patcherOf(state.range(0));
+  for (auto _ : state) {
+    t_patcherview *v = viewOf(p);
+    benchmark::DoNotOptimize(v);
+    state.PauseTiming();
+    freeobject(&v->ob);
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ViewCreateAndFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// An unlocked, empty view at 1920 x 1080 with grid lines of 15 at the zoom.
+t_patcherview *gridView(double zoom) {
+  static auto &views = *new std::map<int, t_patcherview *>;
+  const int key = (int)(zoom * 100);
+  if (t_patcherview *v = views[key]) return v;
+  world();
+  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  jpatcher_set_gridsize(p, 15, 15);
+  t_patcherview *v = viewOf(p);
+  object_attr_setlong(&v->ob, gensym("locked"), 0);
+  object_attr_setlong(&v->ob, gensym("grid"), 1);
+  v->canvas->setBounds(0, 0, 1920, 1080);
+  object_attr_setfloat(&v->ob, gensym("zoomfactor"), zoom);
+  v->canvas->getContentComponent()->setSize(4000, 3000);
+  views[key] = v;
+  return v;
+}
+
+void BM_PaintContentTiled(benchmark::State &state) {
+  t_patcherview *v = gridView(state.range(0) / 100.0);
+  auto *content = v->canvas->getContentComponent();
+  juce::Image image(juce::Image::ARGB, 1920, 1080, true);
+  for (auto _ : state) {
+    juce::Graphics g(image);
+    content->paint(g);
+  }
+}
+BENCHMARK(BM_PaintContentTiled)->Arg(100)->Arg(110)->Unit(benchmark::kMillisecond);
+
+// The same grid drawn line by line, as painting without a tile would.
+void BM_PaintEveryLine(benchmark::State &state) {
+  const double cell = 15 * state.range(0) / 100.0;
+  juce::Image image(juce::Image::ARGB, 1920, 1080, true);
+  const juce::Colour bg = juce::Colours::white, line = bg.contrasting(0.1f);
+  for (auto _ : state) {
+    juce::Graphics g(image);
+    g.fillAll(bg);
+    g.setColour(line);
+    for (double x = 0; x < 1920; x += cell) g.drawLine((float)x, 0, (float)x, 1080, 1.0f);
+    for (double y = 0; y < 1080; y += cell) g.drawLine(0, (float)y, 1920, (float)y, 1.0f);
+  }
+}
+BENCHMARK(BM_PaintEveryLine)->Arg(100)->Arg(110)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,565 @@
+// The view's attributes: registration, and the accessors that compute their
+// value from the canvas, the frame, the owner or the patcher.
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/core/object_method_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_internal.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
+#include "zel/external.h"
+#include "zel/jmonitor.h"
+#include "zel/jpatcher.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+#include "zel/zel_core.h"
+
+namespace zel::patcherview {
+namespace {
+
+using zel::asMethod;
+namespace nb = neighbours;
+
+constexpr long kReadOnly = attrflag_set_closed | attrflag_user_set_closed;
+
+t_symbol *S(const char *s) { return gensym(s); }
+t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, S("getname"))); }
+
+// Room for n atoms in the getter's answer: the caller's array when it is
+// big enough, else a new one. Null when n is 0 or nothing can be had.
+t_atom *room(long n, long *ac, t_atom **av) {
+  if (!ac || !av) return nullptr;
+  if (n == 0) {
+    *ac = 0;
+    return nullptr;
+  }
+  char made = 0;
+  if (atom_alloc_array(n, ac, av, &made) != KERR_NONE) return nullptr;
+  *ac = n;
+  return *av;
+}
+
+t_zel_err answerObject(long *ac, t_atom **av, void *o) {
+  t_atom *a = room(1, ac, av);
+  if (!a) return KERR_OUTOFMEM;
+  atom_setobj(a, o);
+  return KERR_NONE;
+}
+
+t_zel_err answerLong(long *ac, t_atom **av, t_atom_long v) {
+  t_atom *a = room(1, ac, av);
+  if (!a) return KERR_OUTOFMEM;
+  atom_setlong(a, v);
+  return KERR_NONE;
+}
+
+t_zel_err answerRect(long *ac, t_atom **av, const double r[4]) {
+  t_atom *a = room(4, ac, av);
+  if (!a) return KERR_OUTOFMEM;
+  for (int i = 0; i < 4; ++i) atom_setfloat(a + i, r[i]);
+  return KERR_NONE;
+}
+
+bool ownerHasAttr(t_patcherview *x, t_symbol *name) { return x->owner && object_attr_get(x->owner, name); }
+
+// ---- the selection, the edited box, the font target
+
+BoxComponent *editedBoxView(t_patcherview *x) {
+  PatcherComponent *outer = outermostCanvas(x);
+  return outer ? outer->getCurrentEditBox() : nullptr;
+}
+
+t_zel_err selectedboxesAs(t_patcherview *x, t_symbol *name, long *ac, t_atom **av) {
+  if (!ac || !av) return KERR_GENERIC;
+  const bool font = name == S("fonttarget");
+  if (!font && ownerHasAttr(x, name)) return object_attr_getvalueof(x->owner, name, ac, av);
+  t_zel_err err = KERR_NONE;
+  if (x->ismappingenabled) {
+    *ac = 0;
+    err = KERR_GENERIC;
+  } else if (x->canvas) {
+    long n = 0;
+    t_atom *list = nullptr;
+    x->canvas->getSelectedBoxes(&n, &list);
+    if (*ac != 0 && *av && *ac < n) {
+      sysmem_freeptr(list);
+      return KERR_GENERIC;
+    }
+    if (n > 0) {
+      if (*ac == 0 || !*av) {
+        *av = static_cast<t_atom *>(sysmem_newptr(n * (long)sizeof(t_atom)));
+        if (!*av) {
+          sysmem_freeptr(list);
+          return KERR_OUTOFMEM;
+        }
+      }
+      std::memcpy(*av, list, (size_t)n * sizeof(t_atom));
+    }
+    *ac = n;
+    sysmem_freeptr(list);
+  } else {
+    *ac = 0;
+  }
+  if (font && *ac == 0) return answerObject(ac, av, x->patcher);
+  return font ? KERR_NONE : err;
+}
+
+t_zel_err selectedboxesGet(t_patcherview *x, t_object *attr, long *ac, t_atom **av) {
+  return selectedboxesAs(x, nameOf(attr), ac, av);
+}
+
+t_zel_err selectedboxesSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (!x->canvas) return KERR_GENERIC;
+  x->canvas->setSelectedBoxes(ac, av);
+  return KERR_NONE;
+}
+
+t_zel_err selectedlinesGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  if (!x->canvas || !ac || !av) return KERR_GENERIC;
+  long n = 0;
+  t_atom *list = nullptr;
+  x->canvas->getSelectedLines(&n, &list);
+  t_atom *a = room(n, ac, av);
+  if (a) std::memcpy(a, list, (size_t)n * sizeof(t_atom));
+  sysmem_freeptr(list);
+  return n && !a ? KERR_OUTOFMEM : KERR_NONE;
+}
+
+t_zel_err selectedlinesSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (!x->canvas) return KERR_GENERIC;
+  x->canvas->setSelectedLines(ac, av);
+  return KERR_NONE;
+}
+
+t_zel_err editboxGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  BoxComponent *b = editedBoxView(x);
+  if (b && b->getObject()) return answerObject(ac, av, b->getObject());
+  if (ac) *ac = 0;
+  return KERR_NONE;
+}
+
+t_zel_err fonttargetGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  if (editedBoxView(x)) return editboxGet(x, nullptr, ac, av);
+  return selectedboxesAs(x, S("fonttarget"), ac, av);
+}
+
+t_zel_err topviewGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  PatcherComponent *outer = outermostCanvas(x);
+  return answerObject(ac, av, outer ? outer->getView() : nullptr);
+}
+
+// ---- titles
+
+t_zel_err titleGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_atom *a = nullptr;
+  if (x->owner && object_attr_get(x->owner, S("title"))) {
+    if (t_symbol *t = object_attr_getsym(x->owner, S("title"))) {
+      if (!(a = room(1, ac, av))) return KERR_OUTOFMEM;
+      atom_setsym(a, t);
+      return KERR_NONE;
+    }
+  }
+  if (x->title) {
+    if (!(a = room(1, ac, av))) return KERR_OUTOFMEM;
+    atom_setsym(a, x->title);
+    return KERR_NONE;
+  }
+  if (!(a = room(1, ac, av))) return KERR_OUTOFMEM;
+  atom_setsym(a, S(patcherview_title_text(x).c_str()));
+  return KERR_NONE;
+}
+
+t_zel_err titleoverrideGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_atom_long v;
+  if (x->owner && zgetfn(x->owner, S("enableproxyicon")) && object_method(x->owner, S("enableproxyicon")))
+    v = 0;
+  else if (ownerHasAttr(x, S("title")))
+    v = 1;
+  else if (x->title)
+    v = 1;
+  else
+    v = nb::patcher_windowtitle(x->patcher).isExplicit ? 1 : 0;
+  return answerLong(ac, av, v);
+}
+
+// The owner's answer for a name, else the patcher's.
+t_zel_err ownerOrPatcherGet(t_patcherview *x, t_object *attr, long *ac, t_atom **av) {
+  t_symbol *name = nameOf(attr);
+  if (ownerHasAttr(x, name) && object_attr_getvalueof(x->owner, name, ac, av) == KERR_NONE) return KERR_NONE;
+  return object_attr_getvalueof(x->patcher, name, ac, av);
+}
+
+t_zel_err dirtySet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  if (ownerHasAttr(x, S("dirty")) && object_attr_setvalueof(x->owner, S("dirty"), ac, av) == KERR_NONE)
+    return KERR_NONE;
+  return object_attr_setvalueof(x->patcher, S("dirty"), ac, av);
+}
+
+// ---- the shown view, its background
+
+t_patcherview *shownView(t_patcherview *x) {
+  if (!x->frame) return x;
+  t_object *v = nb::frame_shownview(x->frame);
+  return v ? reinterpret_cast<t_patcherview *>(v) : nullptr;
+}
+
+t_zel_err bgcolorGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_patcherview *shown = x->patcher ? shownView(x) : nullptr;
+  if (!shown || !shown->patcher) return KERR_GENERIC;
+  return object_attr_getvalueof(shown->patcher, S(shown->locked ? "locked_bgcolor" : "editing_bgcolor"), ac, av);
+}
+
+t_zel_err transparentbgGet(t_patcherview *x, t_object *attr, long *ac, t_atom **av) {
+  t_patcherview *shown = x->patcher ? shownView(x) : nullptr;
+  if (!shown || !shown->patcher) return KERR_GENERIC;
+  return object_attr_getvalueof(shown->patcher, nameOf(attr), ac, av);
+}
+
+t_zel_err refuse(t_patcherview *, t_object *, long, t_atom *) { return KERR_GENERIC; }
+
+// ---- modes
+
+// The editor edition lets the lock change after creation; with the
+// run-time bit set the view keeps the lock it took at creation.
+t_zel_err lockedSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  if (zel_target_flags_get() & 0x10) return KERR_NONE;
+  const char v = atom_getlong(av) != 0;
+  if (v == x->locked) return KERR_NONE;
+  x->locked = v;
+  if (x->canvas) {
+    if (PatcherComponent *outer = outermostCanvas(x)) nb::end_text_edit(outer);
+    x->canvas->updateVisibilityOfContent(true);
+    x->canvas->getSelectedBoxSet().updateSelectionForView();
+    x->canvas->getSelectedLineSet().updateSelectionForView();
+    if (auto *content = x->canvas->getContentComponent()) content->repaint();
+    if (auto *vp = x->canvas->getViewport()) vp->repaint();
+  }
+  commandUpdate(x);
+  return KERR_NONE;
+}
+
+t_zel_err visibleSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  if (atom_getlong(av))
+    patcherview_dovisible(x, 1);
+  else
+    patcherview_doinvis(x);
+  return KERR_NONE;
+}
+
+t_zel_err presentationSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  patcherview_setpresentation(x, atom_getlong(av));
+  return KERR_NONE;
+}
+
+t_zel_err zoomGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_atom *a = room(1, ac, av);
+  if (!a) return KERR_OUTOFMEM;
+  atom_setfloat(a, x->canvas ? x->canvas->getZoomFactor() : 1.0);
+  return KERR_NONE;
+}
+
+// The canvas refuses a factor that would make its transform singular.
+t_zel_err zoomSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av || !x->canvas) return KERR_GENERIC;
+  return x->canvas->ZoomTo(atom_getfloat(av)) ? KERR_NONE : KERR_GENERIC;
+}
+
+t_zel_err nextviewGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  return answerObject(ac, av, nb::next_view(x->patcher, &x->ob));
+}
+
+t_zel_err viewownswindowGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  return answerLong(ac, av, x->ownswindow && x->window && object_classname(x->window) == S("jwind") ? 1 : 0);
+}
+
+t_zel_err ownerSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  x->owner = static_cast<t_object *>(atom_getobj(av));
+  return KERR_NONE;
+}
+
+// Only a single integer atom: a float 1.0 is refused.
+t_zel_err scrollSet(t_patcherview *x, t_object *attr, long ac, t_atom *av) {
+  if (ac != 1 || !av || atom_gettype(av) != atomtype_long) return KERR_GENERIC;
+  t_symbol *name = nameOf(attr);
+  const char v = atom_getlong(av) != 0;
+  if (name == S("enablehscroll") || name == S("hashorizscroll"))
+    x->enablehscroll = v;
+  else
+    x->enablevscroll = v;
+  x->enablehscroll = x->enablehscroll != 0;
+  x->enablevscroll = x->enablevscroll != 0;
+  if (x->canvas)
+    if (auto *vp = x->canvas->getViewport()) vp->setScrollBarsShown(x->enablevscroll, x->enablehscroll, false, false);
+  return KERR_NONE;
+}
+
+t_zel_err gridSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  const char v = atom_getlong(av) != 0;
+  if (v == x->grid) return KERR_NONE;
+  x->grid = v;
+  if (x->canvas)
+    if (auto *content = x->canvas->getContentComponent()) content->repaint();
+  return KERR_NONE;
+}
+
+t_zel_err toolbaridGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_atom *a = room(1, ac, av);
+  if (!a) return KERR_OUTOFMEM;
+  atom_setsym(a, x->toolbarid ? x->toolbarid : S(""));
+  return KERR_NONE;
+}
+
+t_zel_err toolbaridSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  t_symbol *previous = x->toolbarid;
+  x->toolbarid = atom_getsym(av);
+  if (previous && previous != x->toolbarid && x->toolbarvisible && x->frame) nb::frame_toolbarsChanged(x->frame);
+  return KERR_NONE;
+}
+
+t_zel_err toolbarvisibleSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  // A full-screen kiosk window keeps its toolbars as they are.
+  if (auto *kiosk = juce::Desktop::getInstance().getKioskModeComponent())
+    if (x->canvas && (kiosk == x->canvas || kiosk->isParentOf(x->canvas))) return KERR_NONE;
+  const char v = atom_getlong(av) != 0;
+  if (v == x->toolbarvisible) return KERR_NONE;
+  if (x->frame) {
+    nb::frame_setToolbarMode(x->frame, v ? 2 : 0);
+    if (v) nb::frame_toolbarsChanged(x->frame);
+  }
+  x->toolbarvisible = v;
+  return KERR_NONE;
+}
+
+t_zel_err fitinwindowSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_GENERIC;
+  x->fitinwindow = atom_getlong(av) != 0;
+  return KERR_NONE;
+}
+
+t_zel_err drawerwidthGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_atom_long width = x->drawerwidth;
+  t_object *w = &x->ob;
+  if (x->window) w = zgetfn(x->window, S("getwind")) ? static_cast<t_object *>(object_method(x->window, S("getwind")))
+                                                   : nullptr;
+  if (w && object_attr_get(w, S("hasgrow")) && object_attr_getlong(w, S("hasgrow")) == 0) {
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(&x->ob, S("rect"), 4, r);
+    const t_atom_long right = (t_atom_long)(r[0] + r[2]);
+    t_rect display{0, 0, 0, 0};
+    jmonitor_getdisplayrect_forpoint(1, &display, (double)right, r[1]);
+    width = (t_atom_long)(display.x + display.width - (double)(right + 40));
+  }
+  return answerLong(ac, av, width);
+}
+
+t_zel_err inhibitSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  if (ac != 1 || !av || atom_gettype(av) != atomtype_long) return KERR_GENERIC;
+  x->inhibitosboundsconstraints = atom_getlong(av) != 0;
+  if (x->frame)
+    if (auto *peer = x->frame->getPeer()) peer->setInhibitOsBoundsConstraints(x->inhibitosboundsconstraints);
+  return KERR_NONE;
+}
+
+t_zel_err patcherframeGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  PatcherFrameComponent *f = x->frame;
+  if (!f) {
+    auto *root = reinterpret_cast<t_patcherview *>(rootPatcherView(x));
+    f = root ? root->frame : nullptr;
+  }
+  return answerObject(ac, av, f);
+}
+
+// ---- rectangles
+
+bool readRect(long ac, t_atom *av, double r[4]) {
+  if (ac < 4 || !av) return false;
+  for (int i = 0; i < 4; ++i) r[i] = atom_getfloat(av + i);
+  return true;
+}
+
+t_zel_err rectGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  double r[4] = {0, 0, 0, 0};
+  patcherview_get_rect(x, r);
+  return answerRect(ac, av, r);
+}
+
+t_zel_err rectSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  double r[4];
+  if (!readRect(ac, av, r)) return KERR_GENERIC;
+  patcherview_set_rect(x, r);
+  return KERR_NONE;
+}
+
+t_zel_err visiblecanvasrectGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_rect r{0, 0, 0, 0};
+  patcherview_visiblecanvasrect(x, &r);
+  const double d[4] = {r.x, r.y, r.width, r.height};
+  return answerRect(ac, av, d);
+}
+
+t_zel_err visiblecanvasrectSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  double r[4];
+  if (!readRect(ac, av, r) || !x->canvas) return KERR_GENERIC;
+  const t_pt p{r[0], r[1]};
+  x->canvas->scrollViewportTo(&p, false);
+  return KERR_NONE;
+}
+
+t_zel_err viewspanGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  t_rect span{0, 0, 0, 0};
+  nb::jpatcher_boxspan(x->patcher, &x->ob, 0, nullptr, &span);
+  const double d[4] = {span.x, span.y, span.width, span.height};
+  return answerRect(ac, av, d);
+}
+
+// ---- registration
+
+struct Row {
+  const char *name;
+  const char *type;
+  long flags;
+  method get;
+  method set;
+  long offset;  // -1: computed
+  long size;    // > 0: an array of that many
+};
+
+#define OFF(f) (long)offsetof(t_patcherview, f)
+#define M(f) asMethod(f)
+
+}  // namespace
+
+std::string patcherview_title_text(t_patcherview *x) {
+  const nb::WindowTitle t = nb::patcher_windowtitle(x->patcher);
+  const std::string fallback = str_tr("sub patch");
+  const std::string title = t.text.empty() ? fallback : t.text;
+  t_object *box = jpatcher_get_box(x->patcher);
+  // Built in a string of its own size: a long title is never cut.
+  if (!t.isExplicit && box && !object_attr_getlong(x->patcher, S("editedabstraction"))) return "[" + title + "]";
+  if (x->locked && !x->presentation) return t.text;
+  return title;
+}
+
+void patcherview_get_rect(t_patcherview *x, double r[4]) {
+  juce::Component *c = x->frame ? static_cast<juce::Component *>(x->frame) : x->canvas;
+  if (!c) return;
+  const auto b = c->isShowing() ? c->getScreenBounds() : c->getBounds();
+  r[0] = b.getX(), r[1] = b.getY(), r[2] = b.getWidth(), r[3] = b.getHeight();
+}
+
+void patcherview_set_rect(t_patcherview *x, const double r[4]) {
+  const juce::Rectangle<int> b((int)std::lround(r[0]), (int)std::lround(r[1]), (int)std::lround(r[2]),
+                               (int)std::lround(r[3]));
+  juce::Component *c = x->frame ? static_cast<juce::Component *>(x->frame) : x->canvas;
+  if (!c) return;
+  if (auto *top = c->getTopLevelComponent(); top && top != c && c->isShowing()) {
+    const auto delta = b.getPosition() - c->getScreenPosition();
+    top->setBounds(top->getBounds().translated(delta.x, delta.y).withSizeKeepingCentre(
+        top->getWidth() + b.getWidth() - c->getWidth(), top->getHeight() + b.getHeight() - c->getHeight()));
+    c->setSize(b.getWidth(), b.getHeight());
+  } else {
+    c->setBounds(b);
+  }
+}
+
+void patcherview_visiblecanvasrect(t_patcherview *x, t_rect *r) {
+  PatcherViewport *vp = x->canvas ? x->canvas->getViewport() : nullptr;
+  if (!vp) return;
+  const auto pos = vp->getViewPosition();
+  const auto &zoom = x->canvas->getZoomController();
+  const auto tl = zoom.contentToCanvas(pos.x, pos.y);
+  const auto br = zoom.contentToCanvas(pos.x + vp->getMaximumVisibleWidth(), pos.y + vp->getMaximumVisibleHeight());
+  *r = {tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+}
+
+void addAttributes(t_class *c) {
+  const Row rows[] = {
+      {"visible", "char", 0, nullptr, M(visibleSet), OFF(visible), 0},
+      {"locked", "char", 0, nullptr, M(lockedSet), OFF(locked), 0},
+      {"autolockunselected", "char", 0, nullptr, nullptr, OFF(autolockunselected), 0},
+      {"operateselected", "char", 0, nullptr, nullptr, OFF(operateselected), 0},
+      {"unlockedinteraction", "char", 0, nullptr, nullptr, OFF(unlockedinteraction), 0},
+      {"presentation", "char", 0, nullptr, M(presentationSet), OFF(presentation), 0},
+      {"zoomfactor", "float64", 0, M(zoomGet), M(zoomSet), -1, 0},
+      {"nextview", "object", kReadOnly, M(nextviewGet), nullptr, -1, 0},
+      {"rect", "float64", 0, M(rectGet), M(rectSet), -1, 4},
+      {"windowrect", "float64", 0, M(rectGet), M(rectSet), -1, 4},
+      {"viewspan", "float64", kReadOnly, M(viewspanGet), nullptr, -1, 4},
+      {"minimumviewspan", "float64", 0, nullptr, nullptr, OFF(minimumviewspan), 4},
+      {"visiblecanvasrect", "float64", 0, M(visiblecanvasrectGet), M(visiblecanvasrectSet), -1, 4},
+      {"unclippedcanvasrect", "float64", kReadOnly, M(visiblecanvasrectGet), nullptr, -1, 4},
+      {"patcher", "object", kReadOnly, nullptr, nullptr, OFF(patcher), 0},
+      {"topview", "object", kReadOnly, M(topviewGet), nullptr, -1, 0},
+      {"viewownswindow", "object", kReadOnly, M(viewownswindowGet), nullptr, -1, 0},
+      {"owner", "object", 0, nullptr, M(ownerSet), OFF(owner), 0},
+      {"listwindow", "char", 0, nullptr, nullptr, OFF(listwindow), 0},
+      {"enablehscroll", "char", 0, nullptr, M(scrollSet), OFF(enablehscroll), 0},
+      {"enablevscroll", "char", 0, nullptr, M(scrollSet), OFF(enablevscroll), 0},
+      {"hashorizscroll", "char", 0, nullptr, M(scrollSet), OFF(enablehscroll), 0},
+      {"hasvertscroll", "char", 0, nullptr, M(scrollSet), OFF(enablevscroll), 0},
+      {"selectedboxes", "object", 0, M(selectedboxesGet), M(selectedboxesSet), -1, 0},
+      {"fonttarget", "object", kReadOnly, M(fonttargetGet), nullptr, -1, 0},
+      {"selectedlines", "object", 0, M(selectedlinesGet), M(selectedlinesSet), -1, 0},
+      {"editbox", "object", kReadOnly, M(editboxGet), nullptr, -1, 0},
+      {"dirty", "char", 0, M(ownerOrPatcherGet), M(dirtySet), -1, 0},
+      {"title", "symbol", 0, M(titleGet), nullptr, OFF(title), 0},
+      {"titleoverride", "char", kReadOnly, M(titleoverrideGet), nullptr, -1, 0},
+      {"name", "symbol", kReadOnly, M(ownerOrPatcherGet), nullptr, -1, 0},
+      {"filepath", "symbol", kReadOnly, M(ownerOrPatcherGet), nullptr, -1, 0},
+      {"savefilepath", "symbol", kReadOnly, M(ownerOrPatcherGet), nullptr, -1, 0},
+      {"filename", "symbol", kReadOnly, M(ownerOrPatcherGet), nullptr, -1, 0},
+      {"enabletransparentbgwithtitlebar", "char", kReadOnly, M(transparentbgGet), nullptr, -1, 0},
+      {"bgcolor", "float64", kReadOnly, M(bgcolorGet), M(refuse), -1, 4},
+      {"active", "char", 0, nullptr, nullptr, OFF(active), 0},
+      {"showcpuusage", "char", 0, nullptr, nullptr, OFF(showcpuusage), 0},
+      {"grid", "char", 0, nullptr, M(gridSet), OFF(grid), 0},
+      {"gridsnap", "char", 0, nullptr, nullptr, OFF(gridsnap), 0},
+      {"snaptoobjects", "char", 0, nullptr, nullptr, OFF(snaptoobjects), 0},
+      {"toolbarid", "symbol", 0, M(toolbaridGet), M(toolbaridSet), OFF(toolbarid), 0},
+      {"toolbarvisible", "char", 0, nullptr, M(toolbarvisibleSet), OFF(toolbarvisible), 0},
+      {"keydelegate", "object", 0, nullptr, nullptr, OFF(keydelegate), 0},
+      {"captionowner", "object", 0, nullptr, nullptr, OFF(captionowner), 0},
+      {"fitinwindow", "char", 0, nullptr, M(fitinwindowSet), OFF(fitinwindow), 0},
+      {"drawerwidth", "long", 0, M(drawerwidthGet), nullptr, OFF(drawerwidth), 0},
+      {"overridelockedcommandenable", "char", 0, nullptr, nullptr, OFF(overridelockedcommandenable), 0},
+      {"inhibitosboundsconstraints", "char", 0, nullptr, M(inhibitSet), OFF(inhibitosboundsconstraints), 0},
+      {"ismappingenabled", "char", kReadOnly, nullptr, nullptr, OFF(ismappingenabled), 0},
+      {"mapping_ctx_box", "object", kReadOnly, nullptr, nullptr, OFF(mapping_ctx_box), 0},
+      {"findmaster", "object", 0, nullptr, nullptr, OFF(findmaster), 0},
+      // The view owns and frees both: a set would leak one and free a
+      // stranger later.
+      {"drawercontroller", "object", 0, nullptr, M(refuse), OFF(drawercontroller), 0},
+      {"patcherframe", "object", 0, M(patcherframeGet), M(refuse), -1, 0},
+  };
+  for (const Row &r : rows) {
+    t_object *attr;
+    if (r.offset >= 0 && r.size > 0)
+      attr = attr_offset_array_new(r.name, S(r.type), r.size, r.flags, r.get, r.set, 0, r.offset);
+    else if (r.offset >= 0)
+      attr = attr_offset_new(r.name, S(r.type), r.flags, r.get, r.set, r.offset);
+    else
+      attr = attribute_new(r.name, S(r.type), r.flags, r.get, r.set);
+    class_addattr(c, attr);
+  }
+}
+
+}  // namespace zel::patcherview

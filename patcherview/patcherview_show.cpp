@@ -1,0 +1,137 @@
+// Filling a fresh view's canvas, showing and hiding the view, switching
+// presentation and announcing the title.
+#include "kernel/core/object_method_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_internal.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/class.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatchline.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/patcherview.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+
+namespace zel::patcherview {
+namespace {
+
+using zel::asMethod;
+namespace nb = neighbours;
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+void eachBox(t_object *patcher, const char *message, t_object *view) {
+  for (t_object *b : nb::patcher_boxes(patcher))
+    if (zgetfn(b, S(message))) object_method(b, S(message), view);
+}
+
+// The candidate for the keyboard focus when the window has none to give.
+juce::Component *focusCandidate(t_patcherview *x) {
+  juce::Component *candidate = x->canvas;
+  t_symbol *name = object_attr_getsym(x->patcher, S("defaultfocusbox"));
+  if (name && name->s_name[0]) {
+    t_object *box = jpatcher_getnamedbox(x->patcher, name);
+    if (!box) box = jpatcher_getboxfromid(x->patcher, name);
+    if (BoxComponent *view = box ? x->canvas->boxComponentFromBox(box) : nullptr) candidate = view;
+  }
+  return candidate;
+}
+
+void vis(t_patcherview *x) { patcherview_dovisible(x, 1); }
+void makevisible(t_patcherview *x) { patcherview_dovisible(x, 1); }
+void invis(t_patcherview *x) { patcherview_doinvis(x); }
+void recreateVis(t_patcherview *x) { eachBox(x->patcher, "recreate_vis", &x->ob); }
+void recreateInvis(t_patcherview *x) { eachBox(x->patcher, "recreate_invis", &x->ob); }
+
+}  // namespace
+
+void patcherview_init(t_patcherview *x) {
+  PatcherComponent *c = x->canvas;
+  if (!c || !x->patcher) return;
+  for (t_object *b : nb::patcher_boxes(x->patcher)) c->boxnotify_newobject(b);
+  for (t_object *l : nb::patcher_lines(x->patcher)) c->linenotify_newobject(l);
+  c->doUpdateBounds(true);
+  if (auto *layer = c->getBackgroundLayer())
+    layer->setInterceptsMouseClicks(false, x->locked || !object_attr_getlong(x->patcher, S("bglocked")));
+}
+
+void patcherview_dovisible(t_patcherview *x, long focus) {
+  if (!x || !x->canvas) return;
+  if (!x->visible) {
+    x->visible = 1;
+    nb::patcher_visibleviews_add(x->patcher, 1);
+  }
+  jpatcher_update_boxes_before_vis(x->patcher);
+  jpatcher_redrawpendingnow(x->patcher);
+  juce::Component *given = nullptr;
+  if (x->window) {
+    object_method(x->window, S("vis"), (void *)(t_ptr_int)focus);
+    if (focus && zgetfn(x->window, S("getdefaultfocuscomponent")))
+      object_method(x->window, S("getdefaultfocuscomponent"), &given);
+    if (x->inhibitosboundsconstraints && x->frame)
+      if (auto *peer = x->frame->getPeer()) peer->setInhibitOsBoundsConstraints(true);
+  }
+  eachBox(x->patcher, "patcherview_vis", &x->ob);
+  x->canvas->doUpdateBounds(true);
+  if (focus && x->window) {
+    if (given) {
+      if (given->isShowing()) given->grabKeyboardFocus();
+    } else {
+      const bool wants = zgetfn(x->window, S("focusonvis")) && object_method(x->window, S("focusonvis"));
+      if (!wants) return;
+      juce::Component *candidate = focusCandidate(x);
+      if (candidate && candidate->isShowing()) candidate->grabKeyboardFocus();
+    }
+  }
+  if (x->frame && nb::jpatcher_obtrusiveerror_count(x->patcher) > 0) nb::frame_updateObtrusiveErrors(x->frame);
+  notifyAttr(x, "visible");
+  if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
+  commandUpdate(x);
+}
+
+void patcherview_doinvis(t_patcherview *x) {
+  if (!x) return;
+  if (x->visible) {
+    x->visible = 0;
+    nb::patcher_visibleviews_add(x->patcher, -1);
+  }
+  if (x->window) object_method(x->window, S("invis"), (void *)(t_ptr_int)x->closing);
+  // The temporary windows belong to one showing.
+  if (x->tempwindows) linklist_chuck(x->tempwindows);
+  x->tempwindows = nullptr;
+}
+
+void patcherview_setpresentation(t_patcherview *x, long flag) {
+  if (!x || !x->patcher) return;
+  x->presentation = flag != 0;
+  if (x->canvas) x->canvas->updateVisibilityOfContent(true);
+  notifyAttr(x, "title");
+  if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
+  commandUpdate(x);
+}
+
+void patcherview_updatetitle(t_patcherview *x) {
+  notifyAttr(x, "title");
+  if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
+}
+
+void addShowMethods(t_class *c) {
+  class_addmethod(c, asMethod(vis), "vis", atomtype_cant, 0);
+  class_addmethod(c, asMethod(makevisible), "makevisible", atomtype_cant, 0);
+  class_addmethod(c, asMethod(invis), "invis", atomtype_cant, 0);
+  class_addmethod(c, asMethod(recreateVis), "recreate_vis", atomtype_cant, 0);
+  class_addmethod(c, asMethod(recreateInvis), "recreate_invis", atomtype_cant, 0);
+}
+
+}  // namespace zel::patcherview
+
+extern "C" void patcherview_invis(t_object *view) {
+  if (view && object_classname(view) == gensym("patcherview"))
+    zel::patcherview::patcherview_doinvis(reinterpret_cast<t_patcherview *>(view));
+}
