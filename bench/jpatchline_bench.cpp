@@ -14,6 +14,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "patcherview/jpatchline_gui_internal.h"
+#include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/jpatchline_draw.h"
 #include "zel/zel.h"
@@ -21,7 +22,6 @@
 namespace {
 
 namespace cords = zel::patcherview::cords;
-namespace nb = zel::patcherview::neighbours;
 
 void setUp() {
   static bool done = [] {
@@ -106,16 +106,24 @@ void repaint(benchmark::State &state, bool drop) {
   const auto all = cordsOf(p);
   t_jsurface *image = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 1000, 1000);
   t_jgraphics *g = jgraphics_create(image);
-  nb::patcherview_set_jgraphics(p, g);
-  for (t_object *c : all) object_method(c, gensym("paint"), p, nullptr, nullptr);
+  // A view without a window paints into the image.
+  patcherview_initjuce();
+  zel::patcherview::patcherview_initclass();
+  t_atom a[2];
+  atom_setobj(a, p);
+  atom_setsym(a + 1, gensym(""));
+  auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+  patcherview_set_jgraphics(view, g);
+  for (t_object *c : all) object_method(c, gensym("paint"), view, nullptr, nullptr);
   for (auto _ : state) {
     for (t_object *c : all) {
       if (drop) jpatchline_freepath(c);
-      object_method(c, gensym("paint"), p, nullptr, nullptr);
+      object_method(c, gensym("paint"), view, nullptr, nullptr);
     }
   }
   state.counters["cords"] = (double)all.size();
-  nb::patcherview_set_jgraphics(p, nullptr);
+  patcherview_set_jgraphics(view, nullptr);
+  freeobject(view);
   jgraphics_destroy(g);
   jgraphics_surface_destroy(image);
   freeobject(p);

@@ -10,6 +10,7 @@
 #include "zel/atom.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatchline.h"
+#include "zel/patcherview.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/object_attr.h"
@@ -102,10 +103,10 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
   if (!view || !zgetfn(cord_, gensym("paint"))) return;
   t_jgraphics *jg = jgraphics_create_internal(g, canvasToLocal(), getWidth(), getHeight());
   if (!jg) return;
-  t_jgraphics *was = nb::patcherview_get_jgraphics(view);
-  nb::patcherview_set_jgraphics(view, jg);
+  t_jgraphics *was = patcherview_get_jgraphics(view);
+  patcherview_set_jgraphics(view, jg);
   object_method(cord_, gensym("paint"), view, (void *)(t_ptr_int)(isSelected() ? 1 : 0), nullptr);
-  nb::patcherview_set_jgraphics(view, was);
+  patcherview_set_jgraphics(view, was);
   jgraphics_destroy(jg);
 }
 

@@ -9,6 +9,7 @@
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"
+#include "zel/patcherview.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -35,7 +36,7 @@ constexpr float kTypeContrast = 0.75f;
 constexpr double kMultichannelExtra = 1.5;
 constexpr int kProbeDashCount = 32;
 
-t_jgraphics *contextOf(t_object *view) { return nb::patcherview_get_jgraphics(view); }
+t_jgraphics *contextOf(t_object *view) { return patcherview_get_jgraphics(view); }
 
 void strokeKeeping(t_jgraphics *g) { jgraphics_stroke_preserve_with_alpha(g, 1); }
 

@@ -418,17 +418,26 @@ t_patcherview *patcherview_new(t_object *patcher) {
   return static_cast<t_patcherview *>(object_new_typed(S("nobox"), S("patcherview"), 2, a));
 }
 
+t_patcherview *asView(t_object *view) {
+  return view && g_class && !object_isnogood(view) && object_class(view) == g_class
+             ? reinterpret_cast<t_patcherview *>(view)
+             : nullptr;
+}
+
 }  // namespace zel::patcherview
 
 extern "C" {
 
+// Only a view's own record holds a context: any other object answers none.
 t_jgraphics *patcherview_get_jgraphics(t_object *view) {
-  return view ? reinterpret_cast<t_patcherview *>(view)->jgraphics : nullptr;
+  t_patcherview *x = zel::patcherview::asView(view);
+  return x ? x->jgraphics : nullptr;
 }
 
 t_zel_err patcherview_set_jgraphics(t_object *view, t_jgraphics *g) {
-  if (!view) return KERR_GENERIC;
-  reinterpret_cast<t_patcherview *>(view)->jgraphics = g;
+  t_patcherview *x = zel::patcherview::asView(view);
+  if (!x) return KERR_GENERIC;
+  x->jgraphics = g;
   return KERR_NONE;
 }
 

@@ -87,8 +87,11 @@ void patcherview_initclass();
 // A view of the patcher without a window (made with the empty symbol): its
 // canvas shows the boxes and cords the patcher holds already.
 t_patcherview *patcherview_new(t_object *patcher);
+// The view record of an object of the class "patcherview", else null.
+t_patcherview *asView(t_object *view);
 inline PatcherComponent *canvasOf(t_object *view) {
-  return view ? reinterpret_cast<t_patcherview *>(view)->canvas : nullptr;
+  t_patcherview *x = asView(view);
+  return x ? x->canvas : nullptr;
 }
 
 // ---- showing and filling (patcherview_show.cpp)

@@ -147,44 +147,29 @@ namespace zel::patcherview::neighbours {
 
 namespace {
 
-// least form until i47
-class LeastFrame : public PatcherFrameComponent {
- public:
-  LeastFrame(t_object *view, PatcherComponent *canvas) : view_(view), canvas_(canvas) {
-    addAndMakeVisible(canvas);
-  }
-  void resized() override {
-    if (canvas_ && canvas_->getParentComponent() == this)
-      canvas_->setBounds(getPatcherComponentBoundsForPatcherFrameComponentBounds(getLocalBounds()));
-  }
-  t_object *view() const { return view_; }
-  PatcherComponent *canvas() const { return canvas_; }
-
- private:
-  t_object *view_;
-  PatcherComponent *canvas_;
-};
-
 int g_maxDeferredPaintRects = 0;
 
 }  // namespace
 
-PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *canvas) { return new LeastFrame(view, canvas); }
+PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *) { return new PatcherFrameComponent(view); }
 
 PatcherComponent *frame_getActivePatcherComponent(PatcherFrameComponent *frame) {
-  auto *f = dynamic_cast<LeastFrame *>(frame);
-  return f ? f->canvas() : nullptr;
+  return frame ? dynamic_cast<PatcherComponent *>(frame->getActivePatcherComponent()) : nullptr;
 }
 
-void frame_updateTabs(PatcherFrameComponent *) {}
-void frame_updateObtrusiveErrors(PatcherFrameComponent *) {}
-void frame_setToolbarMode(PatcherFrameComponent *, int) {}
+void frame_updateTabs(PatcherFrameComponent *frame) {
+  if (frame) frame->updateTabs();
+}
+void frame_updateObtrusiveErrors(PatcherFrameComponent *frame) {
+  if (frame) frame->updateObtrusiveErrors();
+}
+void frame_setToolbarMode(PatcherFrameComponent *frame, int mode) {
+  if (frame) frame->setToolbarMode(mode, true);
+}
+// least form until the toolbar issue: no toolbar holds items yet.
 void frame_toolbarsChanged(PatcherFrameComponent *) {}
 
-t_object *frame_shownview(PatcherFrameComponent *frame) {
-  auto *f = dynamic_cast<LeastFrame *>(frame);
-  return f ? f->view() : nullptr;
-}
+t_object *frame_shownview(PatcherFrameComponent *frame) { return frame ? frame->getCurrentTabPatcherView() : nullptr; }
 
 WindowTitle patcher_windowtitle(t_object *patcher) {
   auto *p = zel::patcher::asPatcher(patcher);

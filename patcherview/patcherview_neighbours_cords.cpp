@@ -23,11 +23,6 @@ namespace {
 // The animator's step.
 constexpr double kAnimationStepMs = 33;
 
-std::unordered_map<t_object *, t_jgraphics *> &viewContexts() {
-  static std::unordered_map<t_object *, t_jgraphics *> table;
-  return table;
-}
-
 struct Task {
   long id;
   t_object *owner;
@@ -121,19 +116,6 @@ long freeTapId(long requested) {
 Tap *asTap(t_object *o) { return o && g_tap && object_class(o) == g_tap ? reinterpret_cast<Tap *>(o) : nullptr; }
 
 }  // namespace
-
-t_jgraphics *patcherview_get_jgraphics(t_object *view) {
-  auto found = viewContexts().find(view);
-  return found == viewContexts().end() ? nullptr : found->second;
-}
-
-void patcherview_set_jgraphics(t_object *view, t_jgraphics *g) {
-  if (!view) return;
-  if (g)
-    viewContexts()[view] = g;
-  else
-    viewContexts().erase(view);
-}
 
 t_object *jpatcheranimator_get(t_object *patcher) {
   if (!patcher) return nullptr;

@@ -54,17 +54,14 @@ class ZelLookAndFeel : public juce::LookAndFeel_V4 {};
 
 namespace zel::patcherview::neighbours {
 
-// least form until i47: a frame that holds the canvas and lays it out at
-// the frame's canvas rectangle, with nothing around it.
+// The window frame around the canvas, which asks the view for its canvas.
 PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *canvas);
-// least form until i47: the frame's active canvas is its own.
 PatcherComponent *frame_getActivePatcherComponent(PatcherFrameComponent *frame);
-// least form until i47: no tabs, no error bar, no toolbars.
 void frame_updateTabs(PatcherFrameComponent *frame);
 void frame_updateObtrusiveErrors(PatcherFrameComponent *frame);
 void frame_setToolbarMode(PatcherFrameComponent *frame, int mode);
 void frame_toolbarsChanged(PatcherFrameComponent *frame);
-// least form until i47: the view the frame shows (no tabs: its own view).
+// The view the frame shows (its current tab's, else its own).
 t_object *frame_shownview(PatcherFrameComponent *frame);
 
 // The patcher's window title and whether it was given explicitly: its
@@ -145,10 +142,6 @@ t_object *preferences_define(const char *name, const char *type, const char *lab
                              method get, method set);
 
 
-// least form until i51: the graphics context a view is painting with, set
-// by the painting view around its paint and null outside it.
-t_jgraphics *patcherview_get_jgraphics(t_object *view);
-void patcherview_set_jgraphics(t_object *view, t_jgraphics *g);
 
 // least form until the patcher animator: one animator per patcher, made on
 // first use, that calls each task's object "animate" (record, finished,

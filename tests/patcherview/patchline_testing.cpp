@@ -55,10 +55,16 @@ void CordTest::paintCord(t_object *cord, long highlight, int w, int h) {
   t_jgraphics *g = jgraphics_create(image_);
   jgraphics_set_source_rgba(g, 1, 1, 1, 1);
   jgraphics_paint(g);
-  t_object *view = p_;  // any object stands for the view while it paints
-  zel::patcherview::neighbours::patcherview_set_jgraphics(view, g);
+  // A view without a window paints into the image.
+  t_atom a[2];
+  atom_setobj(a, p_);
+  atom_setsym(a + 1, gensym(""));
+  auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+  ASSERT_NE(view, nullptr);
+  patcherview_set_jgraphics(view, g);
   object_method(cord, gensym("paint"), view, (void *)(t_ptr_int)highlight, nullptr);
-  zel::patcherview::neighbours::patcherview_set_jgraphics(view, nullptr);
+  patcherview_set_jgraphics(view, nullptr);
+  freeobject(view);
   jgraphics_destroy(g);
 }
 
