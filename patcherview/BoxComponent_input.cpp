@@ -382,7 +382,7 @@ bool BoxComponent::keyPressed(const juce::KeyPress &key) {
   if (!known) keys.push_back({this, key});
   juce::Component::SafePointer<BoxComponent> self(this);
   if (nb::canvas_send_key(canvas, heldObject(box_), key, gensym("key"))) return true;
-  if (self && key.getKeyCode() == juce::KeyPress::escapeKey) canvas.grabKeyboardFocus();
+  if (self && key.getKeyCode() == juce::KeyPress::escapeKey) canvas.getContentComponent()->grabKeyboardFocus();
   return false;
 }
 
@@ -753,8 +753,13 @@ void BoxComponentMouseListener::mouseEnter(const juce::MouseEvent &e) {
 }
 
 void BoxComponentMouseListener::mouseExit(const juce::MouseEvent &e) {
+  // Moving between children of the view is no leave.
   auto *t = target_.getComponent();
-  if (t && t->isMouseOver(true)) return;
+  if (t) {
+    const auto screen = e.source.getScreenPosition().roundToInt();
+    auto *under = t->getComponentAt(t->getLocalPoint(nullptr, screen));
+    if (under && (under == t || t->isParentOf(under))) return;
+  }
   entered_ = false;
   tell(e, "boxmouseleave");
 }
