@@ -756,7 +756,7 @@ void BoxComponentMouseListener::mouseExit(const juce::MouseEvent &e) {
   // Moving between children of the view is no leave.
   auto *t = target_.getComponent();
   if (t) {
-    const auto screen = e.source.getScreenPosition().roundToInt();
+    const auto screen = e.getScreenPosition();
     auto *under = t->getComponentAt(t->getLocalPoint(nullptr, screen));
     if (under && (under == t || t->isParentOf(under))) return;
   }

@@ -624,6 +624,48 @@ TEST_F(BoxViews, AnOperatedPressOpensAGestureAndTheReleaseClosesIt) {
   EXPECT_EQ(nb::usergesture_log(), std::vector<long>({1, 0}));
 }
 
+// A second input source: JUCE on Linux makes pen sources (its touch
+// sources need a touch screen), a source of its own beside the mouse.
+TEST_F(BoxViews, ASecondSourceIsNotSentWhileTheFirstHoldsThePress) {
+  t_object *p = patcher();
+  t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+  t_object *t = make(p, "bxtouch", 140, 40, 60, 30);
+  view(p);
+  mode(true);
+  auto pen = [&](BoxComponent &v, juce::Point<int> at, bool down) {
+    auto *peer = v.getPeer();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::pen,
+                           peer->getComponent().getLocalPoint(&v, at).toFloat(),
+                           down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(), 1.0f, 0.0f,
+                           juce::Time::currentTimeMillis());
+  };
+  BoxComponent &v = *viewOf(b);
+  // JUCE makes the pen source on its first event and drops that event.
+  pen(v, pixelOf(v, 30, 10), false);
+  ui::mouseDown(v, pixelOf(v, 10, 10));
+  pen(v, pixelOf(v, 30, 10), true);
+  ASSERT_EQ(juce::Desktop::getInstance().getNumDraggingMouseSources(), 2);
+  pen(v, pixelOf(v, 38, 12), true);
+  pen(v, pixelOf(v, 38, 12), false);
+  ui::mouseUp(v, pixelOf(v, 10, 10));
+  EXPECT_EQ(count("mousedown"), 1) << joined();
+  EXPECT_EQ(count("mousedrag"), 0);
+  EXPECT_EQ(count("mouseup"), 1);
+  EXPECT_EQ(v.getActiveSourceCount(), 0u);
+
+  // A multitouch class hears both, each with its record.
+  BoxComponent &w = *viewOf(t);
+  heard().clear();
+  ui::mouseDown(w, pixelOf(w, 10, 10));
+  pen(w, pixelOf(w, 30, 10), true);
+  EXPECT_EQ(w.getActiveSourceCount(), 2u);
+  pen(w, pixelOf(w, 30, 10), false);
+  ui::mouseUp(w, pixelOf(w, 10, 10));
+  EXPECT_TRUE(has("mt_mousedown 1 0")) << joined();
+  EXPECT_TRUE(has("mt_mousedown 3 0")) << joined();
+  EXPECT_EQ(w.getActiveSourceCount(), 0u);
+}
+
 TEST_F(BoxViews, DragDeltaModeSendsRealMovementAndPutsThePointerBack) {
   t_object *p = patcher();
   t_object *b = make(p, "bxplain", 40, 40, 60, 30);
@@ -680,7 +722,12 @@ class ContextClick : public BoxViews, public ::testing::WithParamInterface<Conte
 
 TEST_P(ContextClick, InALockedViewAsksTheBoxFirst) {
   const auto c = GetParam();
-  preferences_setlong("helpinlockedpatchers", c.help ? 1 : 0);
+  static char helpOption = 0;
+  static t_object *defined =
+      preferences_defineoption("helpinlockedpatchers", "Help In Locked Patchers", "Assistance", &helpOption, nullptr, 0);
+  if (c.help && !defined) GTEST_SKIP() << "no preferences in this program";
+  helpOption = c.help ? 1 : 0;
+  if (defined) ASSERT_EQ(preferences_getlong("helpinlockedpatchers"), c.help ? 1 : 0);
   behaviour().contextAnswer = c.answer;
   t_object *p = patcher();
   t_object *b = make(p, "bxplain", 40, 40, 60, 30);
@@ -692,7 +739,7 @@ TEST_P(ContextClick, InALockedViewAsksTheBoxFirst) {
   EXPECT_EQ(count("boxcontextmenu") == 1, c.contextSent);
   EXPECT_EQ(count("mousedown") == 1, c.downSent);
   EXPECT_EQ(v.getActiveSourceCount(), 0u);
-  preferences_setlong("helpinlockedpatchers", 0);
+  helpOption = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -700,6 +747,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ContextCase{"handled", false, juce::ModifierKeys::rightButtonModifier, 1, true, false},
         ContextCase{"notHandled", false, juce::ModifierKeys::rightButtonModifier, 0, true, true},
+        ContextCase{"helpWithOption", true,
+                    juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::altModifier), 1,
+                    false, true},
         ContextCase{"plainPress", false, juce::ModifierKeys::leftButtonModifier, 1, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -760,10 +810,15 @@ TEST_F(BoxViews, BoxListenersHearEnterPressAndLeaveWithBoxPoints) {
   view(p);
   mode(true);
   BoxComponent &v = *viewOf(b);
+  auto *left = new juce::Component(), *right = new juce::Component();
+  v.addAndMakeVisible(left);
+  v.addAndMakeVisible(right);
+  left->setBounds(pixelOf(v, 0, 0).x, pixelOf(v, 0, 0).y, 30, 30);
+  right->setBounds(pixelOf(v, 30, 0).x, pixelOf(v, 30, 0).y, 30, 30);
   ui::mouseMove(v, pixelOf(v, 10, 10));
   ui::mouseMove(v, pixelOf(v, 40, 10));
   ui::mouseMove(v, pixelOf(v, 45, 10));
-  EXPECT_EQ(lines, std::vector<std::string>({"10 10 0"})) << "one enter";
+  EXPECT_EQ(lines, std::vector<std::string>({"10 10 0"})) << "one enter, no leave between children";
   ui::mouseDown(v, pixelOf(v, 45, 12));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "45 12 16");
@@ -771,6 +826,8 @@ TEST_F(BoxViews, BoxListenersHearEnterPressAndLeaveWithBoxPoints) {
   ui::mouseMove(*v.getTopLevelComponent(), {2, 2});
   EXPECT_EQ(lines.size(), 3u) << "leave at last";
   nb::jpatcher_removeboxlistener(p, listener);
+  delete left;
+  delete right;
   freeobject(listener);
 }
 
