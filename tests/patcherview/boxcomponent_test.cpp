@@ -432,6 +432,32 @@ TEST_F(BoxViews, InALockedViewOnlyBoxesMadeToShowThemDrawInletsAndOutlets) {
   }
 }
 
+TEST_F(BoxViews, UnlockedBoxesShowConnectedAndUnconnectedCapsInTheirColours) {
+  const t_jrgba outColour{0.1, 0.3, 0.9, 1}, inside{0.95, 0.9, 0.2, 1};
+  themeColour("patcher_outlet", outColour);
+  themeColour("patcher_io_connected_inside", inside);
+  jcolor_setcolor(gensym("patcher_outlet"), &outColour, &outColour);
+  jcolor_setcolor(gensym("patcher_io_connected_inside"), &inside, &inside);
+  t_object *p = patcher();
+  t_object *from = make(p, "bxplain", 40, 40, 60, 30);
+  t_object *to = make(p, "bxplain", 40, 140, 60, 30);
+  connect(p, from, to);
+  view(p);
+  mode(false);
+  BoxComponent &v = *viewOf(from);
+  const auto img = shot(v);
+  double io[4];
+  jbox_ioplacement(from, nullptr, 0, io, nullptr, 1);
+  // The connected outlet: the outer ring of its cap in the outlet colour,
+  // the middle in the inside colour.
+  const auto ring = at(v, img, io[0] + 0.8, io[1] + 3.5), middle = at(v, img, io[0] + 3.5, io[1] + 3);
+  EXPECT_TRUE(near(ring, juceOf(outColour), 40)) << hex(ring);
+  EXPECT_TRUE(near(middle, juceOf(inside), 40)) << hex(middle);
+  // The unconnected inlet's cap differs from the fill.
+  const auto cp = capPoint(from, false);
+  EXPECT_NE(hex(at(v, img, cp.x, cp.y)), hex(at(v, img, 30, 20)));
+}
+
 struct HiliteCase {
   double zoom;
   bool outerRingAt3;  // the pixel 3 units above the centre is the outer colour
