@@ -311,9 +311,10 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
       return;
     }
   }
-  const bool operated = nb::canvas_mouse_operated(canvas, this);
   nb::canvas_mouse_up(canvas, e, this);
-  if (!self || !operated || !inActiveSources(e)) return;
+  // A source that pressed is always released, so that no entry outlives
+  // its press.
+  if (!self || !inActiveSources(e)) return;
   if (rec(box_)->mousedragdelta) {
     e.source.enableUnboundedMouseMovement(false, false);
     juce::Desktop::setMousePosition(pressScreenPosition_);
@@ -694,7 +695,7 @@ void BoxComponent::showAnnotation() {
     return;
   }
   t_object *view = getCanvas().getView();
-  if (view && object_attr_getobj(view, gensym("owner"))) return;
+  if (view && object_attr_get(view, gensym("owner")) && object_attr_getobj(view, gensym("owner"))) return;
   t_symbol *cls = object_classname(o);
   const t_symbol *boxclass = object_classname(box_);
   if (boxclass == gensym("newobj") || boxclass == gensym("jbogus")) {

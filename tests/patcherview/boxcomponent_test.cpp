@@ -652,6 +652,20 @@ TEST_F(BoxViews, AnOperatedPressOpensAGestureAndTheReleaseClosesIt) {
 
 // A second input source: JUCE on Linux makes pen sources (its touch
 // sources need a touch screen), a source of its own beside the mouse.
+TEST_F(BoxViews, AReleaseAfterTheViewWasUnlockedStillEndsThePress) {
+  t_object *p = patcher();
+  t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+  view(p);
+  mode(true);
+  BoxComponent &v = *viewOf(b);
+  ui::mouseDown(v, pixelOf(v, 20, 10));
+  setLong("locked", 0);
+  ui::mouseUp(v, pixelOf(v, 20, 10));
+  EXPECT_EQ(v.getActiveSourceCount(), 0u);
+  EXPECT_EQ(nb::usergesture_log(), std::vector<long>({1, 0}));
+  EXPECT_EQ(count("mouseup"), 1);
+}
+
 TEST_F(BoxViews, ASecondSourceIsNotSentWhileTheFirstHoldsThePress) {
   t_object *p = patcher();
   t_object *b = make(p, "bxplain", 40, 40, 60, 30);
