@@ -340,6 +340,8 @@ struct OutlineCase {
   double alpha;  // 0: no outline
 };
 
+void PrintTo(const OutlineCase &c, std::ostream *os) { *os << c.name; }
+
 class BoxOutline : public BoxViews, public ::testing::WithParamInterface<OutlineCase> {};
 
 TEST_P(BoxOutline, ShowsTheOutlineInTheSelectionColour) {
@@ -462,6 +464,8 @@ struct HiliteCase {
   double zoom;
   bool outerRingAt3;  // the pixel 3 units above the centre is the outer colour
 };
+
+void PrintTo(const HiliteCase &c, std::ostream *os) { *os << "zoom " << c.zoom; }
 
 class InletHighlight : public BoxViews, public ::testing::WithParamInterface<HiliteCase> {};
 
@@ -757,6 +761,8 @@ struct ContextCase {
   long answer;
   bool contextSent, downSent;
 };
+
+void PrintTo(const ContextCase &c, std::ostream *os) { *os << c.name; }
 
 class ContextClick : public BoxViews, public ::testing::WithParamInterface<ContextCase> {};
 
