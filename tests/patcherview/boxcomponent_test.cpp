@@ -516,6 +516,65 @@ TEST_F(BoxViews, InPresentationModeNoInletsOutletsOrPresentationFrameAreDrawn) {
   EXPECT_NE(hex(at(v, patching, cp.x, cp.y)), hex(at(v, patching, 30, 20)));
 }
 
+TEST_F(BoxViews, AnAutoLockedBoxHearsFocusAsItsSelectionChanges) {
+  t_object *p = patcher();
+  t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+  view(p);
+  mode(false);
+  setLong("autolockunselected", 1);
+  BoxComponent &v = *viewOf(b);
+  select({b});
+  v.getTopLevelComponent()->toFront(true);
+  v.grabKeyboardFocus();
+  ASSERT_TRUE(ui::pumpUntil([&] { return v.hasKeyboardFocus(false); }));
+  heard().clear();
+  select({});
+  EXPECT_TRUE(v.isFocusMessageSent());
+  select({b});
+  std::vector<std::string> focus;
+  for (auto &l : heard())
+    if (l.rfind("focus", 0) == 0) focus.push_back(l);
+  EXPECT_EQ(focus, std::vector<std::string>({"focusgained", "focuslost"}));
+}
+
+// The marks over the frame, each at a point of its own, over the fill.
+struct MarkCase {
+  const char *name;
+  bool locked, dragover, annotation;
+  double bx, by;
+  juce::Colour colour;  // 0: the fill shows
+  double alpha;
+};
+
+void PrintTo(const MarkCase &c, std::ostream *os) { *os << c.name; }
+
+class BoxMarks : public BoxViews, public ::testing::WithParamInterface<MarkCase> {};
+
+TEST_P(BoxMarks, AreDrawnOverTheBoxInTheirColours) {
+  const auto c = GetParam();
+  t_object *p = patcher();
+  t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+  auto *rec = reinterpret_cast<t_jbox *>(b);
+  rec->dragover = c.dragover;
+  if (c.annotation) object_attr_setsym(b, gensym("annotation"), gensym("a note"));
+  view(p);
+  mode(c.locked);
+  BoxComponent &v = *viewOf(b);
+  const auto img = shot(v);
+  const juce::Colour fill(0xffe5e5e5);  // 0.9 grey
+  const auto px = at(v, img, c.bx, c.by);
+  const auto want = c.alpha == 0 ? at(v, img, 30, 20) : fill.overlaidWith(c.colour.withAlpha((float)c.alpha));
+  EXPECT_TRUE(near(px, want, 8)) << hex(px) << " want " << hex(want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxMarks,
+    ::testing::Values(MarkCase{"dropTarget", true, true, false, 4, 15, juce::Colour(0xff0000cd), 0.25},
+                      MarkCase{"noDrop", true, false, false, 4, 15, {}, 0},
+                      MarkCase{"annotationUnlocked", false, false, true, 54, 6, juce::Colour(0xffeee8aa), 0.7},
+                      MarkCase{"annotationLocked", true, false, true, 54, 6, {}, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // ---- layers and buffering
 
 TEST_F(BoxViews, LayersAreInvalidatedByResizeLockAndFrameChangesOnly) {
