@@ -4,7 +4,12 @@
 // ("cached") and invalidated before every frame ("uncached"). Goal: one
 // frame of the visible canvas in under 16.7 ms (60 Hz). Run under xvfb-run.
 // The visible canvas is the 1,400 x 900 pixel area a window shows; the
-// whole canvas (1,000 boxes) is measured too.
+// whole canvas (1,000 boxes) is measured too. On the shared 8-core machine
+// (RelWithDebInfo, under load): visible canvas 6.9 ms at zoom 1 (500 views)
+// and 6.1 ms at zoom 2 (140 views), the same uncached, since the box layers
+// are still in their least form and draw every time; whole canvas 11 ms at
+// zoom 1 and about 390 ms at zoom 2, where most of the time goes to
+// filling and copying the 10-megapixel image rather than to the views.
 //
 // With ZEL_BOXVIEW_SHOW=<seconds> set, the program instead shows a small
 // patcher in a window for that long (a selected box, a highlighted inlet,
