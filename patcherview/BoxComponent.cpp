@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/hashtab.h"
@@ -41,7 +42,7 @@ t_symbol *sFrameLayer() {
 method zel::patcherview::box_direct_method(t_object *x, t_symbol *s, t_object **self) {
   if (!x || !s) return nullptr;
   method m = object_method_direct_getmethod(x, s);
-  if (!m || m == reinterpret_cast<method>(nullfn)) return nullptr;
+  if (!m || m == zel::asMethod(nullfn)) return nullptr;
   if (self) {
     *self = static_cast<t_object *>(object_method_direct_getobject(x, s));
     if (!*self) *self = x;

@@ -266,6 +266,11 @@ namespace zel::patcherview {
 // The object's method for a message to call directly, and the object to
 // call it on; null when it has none.
 method box_direct_method(t_object *x, t_symbol *s, t_object **self);
+// The same, as a function of the method's own type.
+template <typename F>
+F box_direct_fn(t_object *x, t_symbol *s, t_object **self) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(box_direct_method(x, s, self)));
+}
 // The in-box text editor's selection and insertion, kept inside the text.
 void select_text_region(juce::TextEditor &editor, int start, int length);
 void insert_editor_text(juce::TextEditor &editor, const char *text);

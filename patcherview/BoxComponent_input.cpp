@@ -123,15 +123,13 @@ long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message
     endGestureIfIdle();
   }
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, double, double)>(
-      box_direct_method(o, message, &self));
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, message, &self);
   return fn ? (long)fn(self, getCanvas().getView(), mods, p.x, p.y) : 0;
 }
 
 long BoxComponent::sendMultitouchMouseMessage(const juce::MouseEvent &e, t_symbol *message) {
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, TouchRecord *)>(
-      box_direct_method(heldObject(box_), message, &self));
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, TouchRecord *)>(heldObject(box_), message, &self);
   if (!fn) return 0;
   const auto p = boxCoordinates(e);
   TouchRecord t{sourceType(e.source), (int64_t)e.source.getIndex(), p.x, p.y, (int32_t)modifierBits(e),
@@ -141,8 +139,7 @@ long BoxComponent::sendMultitouchMouseMessage(const juce::MouseEvent &e, t_symbo
 
 long BoxComponent::sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy) {
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, double, double, double, double)>(
-      box_direct_method(heldObject(box_), gensym("mousewheel"), &self));
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double, double, double)>(heldObject(box_), gensym("mousewheel"), &self);
   if (!fn) return 0;
   const auto p = boxCoordinates(e);
   return (long)fn(self, getCanvas().getView(), modifierBits(e), p.x, p.y, dx, dy);
@@ -210,8 +207,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
   if (!locked && !nb::canvas_cords_pending(canvas)) {
     t_object *o = heldObject(box_);
     t_object *me = nullptr;
-    auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, double, double)>(
-        box_direct_method(o, gensym("wantsunlockedinteraction"), &me));
+    auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, gensym("wantsunlockedinteraction"), &me);
     const auto p = boxCoordinates(e);
     if (fn && fn(me, view, mods, p.x, p.y) && hit != 2 && hit != 3) {
       canvas.getSelectedBoxSet().deselectAll();
@@ -287,8 +283,7 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
   const auto d = p - dragDeltaPosition_;
   dragDeltaPosition_ = p;
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, double, double)>(
-      box_direct_method(heldObject(box_), gensym("mousedragdelta"), &self));
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(heldObject(box_), gensym("mousedragdelta"), &self);
   if (fn) fn(self, getCanvas().getView(), modifierBits(e), (double)d.x, (double)d.y);
 }
 
@@ -340,13 +335,11 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
   if (!canvas.getLocked() && !nb::canvas_cords_pending(canvas) && o &&
       zgetfn(o, gensym("wantsunlockedinteraction"))) {
     t_object *me = nullptr;
-    auto want = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, double, double)>(
-        box_direct_method(o, gensym("wantsunlockedinteraction"), &me));
+    auto want = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, gensym("wantsunlockedinteraction"), &me);
     const auto p = boxCoordinates(e);
     t_object *wself = nullptr;
-    auto direct = reinterpret_cast<void (*)(t_object *, t_object *, const juce::MouseEvent *,
-                                            const juce::MouseWheelDetails *)>(
-        box_direct_method(o, gensym("mousewheeldirect"), &wself));
+    auto direct = zel::patcherview::box_direct_fn<void (*)(t_object *, t_object *, const juce::MouseEvent *,
+                                            const juce::MouseWheelDetails *)>(o, gensym("mousewheeldirect"), &wself);
     if (want && want(me, canvas.getView(), modifierBits(e), p.x, p.y) && direct) {
       direct(wself, canvas.getView(), &e, &wheel);
       return;
@@ -412,8 +405,7 @@ void BoxComponent::focusLost(FocusChangeType) {
 
 bool BoxComponent::keyPressedFilter(juce::KeyPress &key) {
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long *, long *, long *)>(
-      box_direct_method(heldObject(box_), gensym("keyfilter"), &self));
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long *, long *, long *)>(heldObject(box_), gensym("keyfilter"), &self);
   if (!fn) return true;
   long code = zel_keycode_from_juce_keycode(key.getKeyCode());
   long mods = zel_modifiers_from_juce_modifier_keys(key.getModifiers().getRawFlags(), 0) +
@@ -641,8 +633,7 @@ int BoxComponent::getDelayBeforeTipAppears() {
   if (!c) return 0;
   if (c != this) return c->getDelayBeforeTipAppears();
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<void (*)(t_object *, t_atom_long *)>(
-      box_direct_method(heldObject(box_), gensym("gethintdelay"), &self));
+  auto fn = zel::patcherview::box_direct_fn<void (*)(t_object *, t_atom_long *)>(heldObject(box_), gensym("gethintdelay"), &self);
   t_atom_long delay = 0;
   if (fn) fn(self, &delay);
   return (int)delay;
@@ -736,8 +727,7 @@ void BoxComponentMouseListener::tell(const juce::MouseEvent &e, const char *mess
   t_object *view = box_.getCanvas().getView();
   for (t_object *l : listeners) {
     t_object *self = nullptr;
-    auto fn = reinterpret_cast<void (*)(t_object *, t_object *, t_object *, double *, long)>(
-        box_direct_method(l, s, &self));
+    auto fn = zel::patcherview::box_direct_fn<void (*)(t_object *, t_object *, t_object *, double *, long)>(l, s, &self);
     if (fn) fn(self, box, view, pt, mods);
   }
 }

@@ -102,7 +102,7 @@ void BoxComponent::callPaintMethod(juce::Graphics &g, t_symbol *name) {
   g.reduceClipRegion(m, m, getWidth() - 2 * m + 1, getHeight() - 2 * m + 1);
   jgraphics_new_path(ctx);
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<void (*)(t_object *, t_object *)>(zel::patcherview::box_direct_method(target, name, &self));
+  auto fn = zel::patcherview::box_direct_fn<void (*)(t_object *, t_object *)>(target, name, &self);
   if (fn) fn(self, getCanvas().getView());
   jgraphics_new_path(ctx);
   g.restoreState();

@@ -232,8 +232,7 @@ void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxCom
 
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector) {
   t_object *self = nullptr;
-  auto fn = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, long, long)>(
-      zel::patcherview::box_direct_method(object, selector, &self));
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, long, long)>(object, selector, &self);
   if (!fn) return false;
   t_object *view = canvas.getView();
   if (view) object_notify(view, gensym("keymessage_begin"), object);

@@ -832,7 +832,9 @@ TEST_P(ContextClick, InALockedViewAsksTheBoxFirst) {
       preferences_defineoption("helpinlockedpatchers", "Help In Locked Patchers", "Assistance", &helpOption, nullptr, 0);
   if (c.help && !defined) GTEST_SKIP() << "no preferences in this program";
   helpOption = c.help ? 1 : 0;
-  if (defined) ASSERT_EQ(preferences_getlong("helpinlockedpatchers"), c.help ? 1 : 0);
+  if (defined) {
+    ASSERT_EQ(preferences_getlong("helpinlockedpatchers"), c.help ? 1 : 0);
+  }
   behaviour().contextAnswer = c.answer;
   t_object *p = patcher();
   t_object *b = make(p, "bxplain", 40, 40, 60, 30);
