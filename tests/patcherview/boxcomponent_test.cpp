@@ -133,6 +133,8 @@ void addMethods(t_class *k) {
     return 1;
   }, "keyfilter");
   add(k, +[](Box *, t_object *) { heard().push_back("focusgained"); }, "focusgained");
+  add(k, +[](Box *, t_object *view) { heard().push_back(view ? "notify_locked" : "notify_locked (no view)"); },
+      "patcherview_notify_locked");
   add(k, +[](Box *, t_object *) { heard().push_back("focuslost"); }, "focuslost");
   add(k, +[](Box *, t_atom_long *delay) { *delay = behaviour().hintDelay; }, "gethintdelay");
 }
@@ -610,6 +612,24 @@ TEST_F(BoxViews, LayersAreInvalidatedByResizeLockAndFrameChangesOnly) {
     settle();
     EXPECT_GT(frame->invalidations, n);
   }
+}
+
+TEST_F(BoxViews, LockingTellsTheObjectAndSetsTheFocusRules) {
+  t_object *p = patcher();
+  t_object *plain = make(p, "bxplain", 40, 40, 60, 30);
+  t_object *hilite = make(p, "bxplain", 140, 40, 60, 30);
+  reinterpret_cast<t_jbox *>(hilite)->canhilite = 1;
+  view(p);
+  mode(false);
+  EXPECT_TRUE(viewOf(plain)->getWantsKeyboardFocus());
+  heard().clear();
+  setLong("locked", 1);
+  settle();
+  EXPECT_EQ(count("notify_locked"), 2) << "once for each box";
+  EXPECT_EQ(count("notify_locked (no view)"), 0);
+  EXPECT_FALSE(viewOf(plain)->getWantsKeyboardFocus());
+  EXPECT_FALSE(viewOf(plain)->getMouseClickGrabsKeyboardFocus());
+  EXPECT_TRUE(viewOf(hilite)->getWantsKeyboardFocus());
 }
 
 TEST_F(BoxViews, ABoxWithoutBorderDrawsItsFrameWithoutALayer) {
