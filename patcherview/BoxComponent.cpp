@@ -1,17 +1,56 @@
-// The box view's construction, its rectangle on the canvas and the watcher
-// that tells a box object where its view is on screen.
+// The box view's construction and destruction, its rectangle on the canvas,
+// its box layers, image buffering, the contained component, the progress
+// bar, the canvas's notifications and the watcher that tells a box object
+// where its view is on screen.
 #include "patcherview/BoxComponent.h"
 
-#include "patcherview/PatcherComponent.h"
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcherview/PatcherComponent.h"
+#include "zel/hashtab.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
-#include "zel/symbol.h"
+#include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/symbol.h"
 #include "zel/typedmess.h"
 
 namespace nb = zel::patcherview::neighbours;
+
+const juce::Identifier BoxComponent::PROP_BOXCOMPONENT("BoxComponent");
+
+namespace {
+
+t_jbox *rec(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
+
+t_symbol *sBgLayer() {
+  static t_symbol *s = gensym("#bglayer");
+  return s;
+}
+
+t_symbol *sFrameLayer() {
+  static t_symbol *s = gensym("#framelayer");
+  return s;
+}
+
+}  // namespace
+
+method zel::patcherview::box_direct_method(t_object *x, t_symbol *s, t_object **self) {
+  if (!x || !s) return nullptr;
+  method m = object_method_direct_getmethod(x, s);
+  if (!m || m == zel::asMethod(nullfn)) return nullptr;
+  if (self) {
+    *self = static_cast<t_object *>(object_method_direct_getobject(x, s));
+    if (!*self) *self = x;
+  }
+  return m;
+}
+
+// ---- the movement watcher
 
 MyComponentMovementWatcher::MyComponentMovementWatcher(BoxComponent &box)
     : juce::ComponentMovementWatcher(&box), box_(box) {}
@@ -41,59 +80,279 @@ void MyComponentMovementWatcher::componentVisibilityChanged() {
                   (void *)(t_ptr_int)(box_.isShowing() ? 1 : 0));
 }
 
+// ---- construction
+
 BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box) : SelectableComponent(canvas), box_(box) {
+  t_jbox *b = rec(box);
+  if (b->opaque) setOpaque(true);
+  if (b->useimagebuffer) {
+    useImageBuffer_ = true;
+    applyBuffering();
+  }
+  mouseListener_ = std::make_unique<BoxComponentMouseListener>(*this);
+  getProperties().set(PatcherComponent::PROP_SELECTED, false);
+  getProperties().set(PROP_BOXCOMPONENT, true);
+  // The text field's view comes with the text field component; until then
+  // no box makes one (see TextfieldComponent).
   t_object *o = jbox_get_object(box);
   if (o && (zgetfn(o, gensym("boxscreenrectchanged")) || zgetfn(o, gensym("boxvisibilitychanged"))))
     watcher_ = std::make_unique<MyComponentMovementWatcher>(*this);
+  notify_locked(canvas.getLocked());
 }
 
 BoxComponent::~BoxComponent() {
+  if (textField_ && textField_->isEditing()) textField_->endEdit();
+  invalidateLayer(sFrameLayer());
+  invalidateLayer(sBgLayer());
+  if (layers_) {
+    hashtab_clear(layers_);
+    freeobject(reinterpret_cast<t_object *>(layers_));
+  }
+  layers_ = nullptr;
+  selectionPath_.reset();
   watcher_.reset();
+  mouseListener_.reset();
+  t_object *view = getCanvas().getView();
+  t_object *o = jbox_get_object(box_);
+  if (view && o && zgetfn(o, gensym("freepatcherview"))) object_method(o, gensym("freepatcherview"), view);
+  if (auto *c = contained_.getComponent()) delete c;
+  if (nb::canvas_current_use_box(getCanvas()) == this) nb::canvas_current_use_box(getCanvas()) = nullptr;
+  // Held keys of a view that goes are forgotten: no keyup can reach it.
+  auto &held = const_cast<std::vector<std::pair<BoxComponent *, juce::KeyPress>> &>(heldKeys());
+  held.erase(std::remove_if(held.begin(), held.end(), [this](auto &k) { return k.first == this; }), held.end());
+  if (gestureOpen_) nb::usergesture_end();
+  activeSources_.clear();
+  textField_.reset();
   getCanvas().notifyBoxComponentIsAboutToDie(this);
+  progressBar_.reset();
 }
 
 t_symbol *BoxComponent::getType() { return gensym("box"); }
 
-void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
+t_object *BoxComponent::getDragReference() { return getCanvas().getView(); }
+
+// ---- geometry
+
+t_rect BoxComponent::getBoxRect() const {
   t_rect r{0, 0, 0, 0};
-  nb::jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
+  if (rec(box_)->presentation)
+    nb::jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
+  else
+    jbox_get_patching_rect(box_, &r);
+  return r;
+}
+
+void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
+  const t_rect r = getBoxRect();
   x = r.x - kMargin;
   y = r.y - kMargin;
   width = r.width + 2 * kMargin;
   height = r.height + 2 * kMargin;
 }
 
-void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
-  // Until boxes paint themselves: the box's fill and border.
-  t_jboxdrawparams params{};
-  jbox_getdrawparams(box_, getCanvas().getView(), &params);
-  const float zoom = t.mat00;
-  const float m = (float)kMargin * zoom;
-  const auto area = getLocalBounds().toFloat().reduced(m);
-  auto colour = [](const t_jrgba &c) {
-    return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
-  };
-  g.setColour(colour(params.d_boxfillcolor));
-  g.fillRect(area);
-  if (params.d_borderthickness > 0) {
-    g.setColour(colour(params.d_bordercolor));
-    g.drawRect(area, params.d_borderthickness * zoom);
-  }
-  if (isSelected()) {
-    g.setColour(PatcherComponent::s_box_selectioncolor);
-    g.drawRect(area.expanded(2 * zoom), 2 * zoom);
-  }
+int BoxComponent::getMarginForScreen() const { return canvasRound(kMargin * getZoomController().getZoomFactor()); }
+
+juce::Point<double> BoxComponent::boxCoordinates(const juce::MouseEvent &e) const {
+  auto &zoom = getZoomController();
+  const auto p = e.getEventRelativeTo(&zoom.getContentComponent()).position;
+  const auto c = zoom.contentToCanvas(p.x, p.y);
+  t_rect r{0, 0, 0, 0};
+  nb::jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
+  return {c.x - r.x, c.y - r.y};
 }
 
-void BoxComponent::repaintCanvasInset(double d) {
-  double x, y, w, h;
-  getBoundsCanvasRelative(x, y, w, h);
+void BoxComponent::repaintCanvasInset(double inset) {
   const double z = getZoomController().getZoomFactor();
-  const int inset = canvasRound((kMargin - d) * z);
-  lastRepaint_ = getLocalBounds().reduced(std::max(0, inset));
+  const int b = (int)(z * inset) + getMarginForScreen();
+  lastRepaint_ = getLocalBounds().reduced(std::max(0, b));
   repaint(lastRepaint_);
 }
 
-void BoxComponent::mouseDown(const juce::MouseEvent &e) { getCanvas().mouseDown(e, this); }
-void BoxComponent::mouseDrag(const juce::MouseEvent &) {}
-void BoxComponent::mouseUp(const juce::MouseEvent &e) { getCanvas().mouseUp(e, this); }
+// ---- layers
+
+t_object *BoxComponent::getLayer(t_symbol *name, bool create) {
+  if (!layers_) layers_ = hashtab_new(0);
+  if (!layers_ || !name) return nullptr;
+  t_object *layer = nullptr;
+  if (hashtab_lookup(layers_, name, &layer) == KERR_NONE && layer) return layer;
+  if (!create) return nullptr;
+  layer = nb::boxlayer_new(name);
+  if (layer) hashtab_store(layers_, name, layer);
+  return layer;
+}
+
+long BoxComponent::removeLayer(t_symbol *name) {
+  if (!layers_) return -1;
+  return hashtab_delete(layers_, name);
+}
+
+long BoxComponent::invalidateLayer(t_symbol *name) {
+  t_object *layer = layers_ && name ? getLayer(name, false) : nullptr;
+  if (!layer) return -1;
+  object_method(layer, gensym("invalidate"));
+  return 0;
+}
+
+void BoxComponent::invalidateAllLayers() {
+  if (layers_) hashtab_methodall(layers_, gensym("invalidate"));
+}
+
+void BoxComponent::invalidateFrame() {
+  nb::jbox_invalidate_layer(box_, getCanvas().getView(), sFrameLayer());
+  nb::jbox_invalidate_layer(box_, getCanvas().getView(), sBgLayer());
+}
+
+// ---- buffering
+
+void BoxComponent::applyBuffering() {
+  const int limit = nb::max_buffer_to_image_size();
+  const bool buffer = useImageBuffer_ && getZoomController().getZoomFactor() <= 4 && getWidth() < limit &&
+                      getHeight() < limit;
+  if (buffer != (getCachedComponentImage() != nullptr)) juce::Component::setBufferedToImage(buffer);
+}
+
+void BoxComponent::setBufferedToImage(bool on) {
+  if (on == useImageBuffer_) return;
+  useImageBuffer_ = on;
+  applyBuffering();
+}
+
+void BoxComponent::setHilitedInletOutlet(int index, bool outlet) {
+  (outlet ? hilitedOutlet_ : hilitedInlet_) = index < 0 ? -1 : index;
+  repaint();
+}
+
+void BoxComponent::setInspectorButtonShown(bool shown) {
+  if (inspectorButtonShown_ == shown) return;
+  inspectorButtonShown_ = shown;
+  repaint();
+}
+
+// ---- contained component and progress
+
+void BoxComponent::setContainedComponent(juce::Component *c, bool useCanvasTransform) {
+  contained_ = c;
+  containedUsesCanvasTransform_ = useCanvasTransform;
+  if (!c) return;
+  c->getInterceptsMouseClicks(containedInterceptsClicks_, containedInterceptsChildClicks_);
+  addAndMakeVisible(c);
+  if (!getCanvas().getLocked()) c->setInterceptsMouseClicks(false, false);
+  resized();
+  if (watcher_) watcher_->componentMovedOrResized(true, true);
+}
+
+void BoxComponent::moved() {
+  const int m = getMarginForScreen();
+  const auto inner = juce::Rectangle<int>(m, m, std::max(0, getWidth() - 2 * m), std::max(0, getHeight() - 2 * m));
+  if (auto *c = contained_.getComponent()) {
+    if (containedUsesCanvasTransform_) {
+      const t_rect r = getBoxRect();
+      c->setTransform(getZoomController().getTransform());
+      c->setBounds((int)kMargin, (int)kMargin, canvasRound(r.width), canvasRound(r.height));
+    } else {
+      c->setTransform({});
+      c->setBounds(inner);
+    }
+  }
+  if (progressBar_) progressBar_->setBounds(inner);
+}
+
+void BoxComponent::resized() {
+  applyBuffering();
+  invalidateLayer(sFrameLayer());
+  invalidateLayer(sBgLayer());
+  if (textField_) textField_->updateComponentBounds();
+  moved();
+}
+
+namespace {
+
+// The box's "bgcolor", else the patcher's; boxes and patchers without one
+// use a fixed light grey, so that the contrasting colours come out dark.
+juce::Colour boxBackground(t_object *box) {
+  double c[4];
+  for (t_object *o : {box, jbox_get_patcher(box)}) {
+    if (o && object_attr_getdouble_array(o, gensym("bgcolor"), 4, c) == 4)
+      return juce::Colour::fromFloatRGBA((float)c[0], (float)c[1], (float)c[2], (float)c[3]);
+  }
+  return juce::Colour(0xffe5e5e5);
+}
+
+}  // namespace
+
+void BoxComponent::startProgress(double *value) {
+  if (progressBar_ || !value) return;
+  progressBar_ = std::make_unique<juce::ProgressBar>(*value);
+  progressBar_->setPercentageDisplay(false);
+  progressBar_->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0x00ffffff));
+  progressBar_->setColour(juce::ProgressBar::foregroundColourId,
+                          boxBackground(box_).contrasting(1.0f).withAlpha(0.5f));
+  addAndMakeVisible(*progressBar_);
+  resized();
+}
+
+void BoxComponent::stopProgress() { progressBar_.reset(); }
+
+// ---- notifications
+
+void BoxComponent::takeFocusRules(bool locked) {
+  const bool wants = !locked || rec(box_)->canhilite;
+  setWantsKeyboardFocus(wants);
+  setMouseClickGrabsKeyboardFocus(wants);
+}
+
+void BoxComponent::notify_canhilite(bool locked) { takeFocusRules(locked); }
+
+void BoxComponent::notify_locked(bool locked) {
+  takeFocusRules(locked);
+  invalidateLayer(sFrameLayer());
+  invalidateLayer(sBgLayer());
+  t_object *o = jbox_get_object(box_);
+  t_object *view = getCanvas().getView();
+  if (o && view && zgetfn(o, gensym("patcherview_notify_locked")))
+    object_method(o, gensym("patcherview_notify_locked"), view);
+  if (auto *c = contained_.getComponent()) {
+    if (locked)
+      c->setInterceptsMouseClicks(containedInterceptsClicks_, containedInterceptsChildClicks_);
+    else
+      c->setInterceptsMouseClicks(false, false);
+  }
+  if (textField_ && !doesDisplayPatcherView()) {
+    if (locked && textField_->isEditing()) textField_->endEdit();
+    textField_->updateMouseInterception();
+  }
+}
+
+void BoxComponent::notify_presentation() {
+  t_object *o = jbox_get_object(box_);
+  t_object *view = getCanvas().getView();
+  if (o && view && zgetfn(o, gensym("patcherview_notify_presentation")))
+    object_method(o, gensym("patcherview_notify_presentation"), view);
+  setVisible(!(view && jbox_hiddenforview(box_, view)));
+  setAlpha(1.0f);
+  invalidateLayer(sFrameLayer());
+  invalidateLayer(sBgLayer());
+  repaint();
+}
+
+void BoxComponent::notify_presentation_rect() {
+  invalidateLayer(sFrameLayer());
+  invalidateLayer(sBgLayer());
+  updateComponentBounds();
+}
+
+void BoxComponent::notify_rect() { updateComponentBounds(); }
+
+void BoxComponent::textSomethingChanged() {
+  if (textField_) textField_->somethingChanged();
+}
+
+void BoxComponent::notify_textchanged() { textSomethingChanged(); }
+
+void BoxComponent::notify_textmargins() {
+  if (textField_) textField_->updateComponentBounds();
+}
+
+void BoxComponent::notify_editonclick() {
+  if (textField_) textField_->updateMouseInterception();
+}

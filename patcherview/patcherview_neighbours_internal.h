@@ -97,6 +97,100 @@ bool canvas_selection_rect(PatcherComponent *canvas, juce::Rectangle<int> &rect)
 bool canvas_drag_active(PatcherComponent *canvas);
 // least form until the patcher's background override: the colour as it is.
 juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
+}  // namespace zel::patcherview::neighbours
+
+class BoxComponent;
+
+// least form until the text field component: no box view makes one, so
+// boxes show no text and every text operation of a box view does nothing.
+class TextfieldComponent : public juce::Component {
+ public:
+  bool isEditing() const { return false; }
+  void beginEdit(const juce::KeyPress *) {}
+  void endEdit() {}
+  bool canCutOrCopy() const { return false; }
+  juce::TextEditor *getEditor() const { return nullptr; }
+  void somethingChanged() {}
+  void updateComponentBounds() {}
+  void updateMouseInterception() {}
+  void editorMouseDown(const juce::MouseEvent &) {}
+  bool editorKeyPressed(const juce::KeyPress &) { return false; }
+  void showAutocompletion() {}
+};
+
+namespace zel::patcherview::neighbours {
+
+
+// least form until the box layers of the drawing interface: a start always
+// answers a fresh context that draws straight into the view's current
+// context, shifted to the layer's origin; painting has nothing left to do.
+// The layer objects ("boxlayer") keep their invalid flag and count their
+// invalidations, so the views' own cache logic can be seen.
+t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height);
+long jbox_end_layer(t_object *box, t_object *view, t_symbol *name);
+long jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y);
+long jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name);
+struct BoxLayer {
+  t_object ob;
+  t_symbol *name;
+  t_jgraphics *open;
+  t_atom_long invalid;
+  t_atom_long invalidations;
+  t_atom_long starts;
+};
+BoxLayer *boxlayer_cast(t_object *layer);
+t_object *boxlayer_new(t_symbol *name);
+
+// least form until the box hit test of the editing controller: the box
+// rectangle, and its inlet and outlet strips (the placements' rectangles).
+// Codes: 0 nothing, 1 box, 2 inlet, 3 outlet (index set).
+long jbox_hittest(t_object *box, t_object *view, long modifiers, long *area, long *index, double x, double y);
+// least form until the assistance texts: no inlet is cold.
+bool inlet_is_cold(t_object *box, long inlet);
+
+// least form until the user gestures of the parameters: one open gesture
+// kind per thread, with a record of what was begun and ended.
+void usergesture_begin(long kind);
+bool usergesture_isopen(long kind);
+void usergesture_end();
+std::vector<long> &usergesture_log();
+
+// least form until the patcher's box listeners: a listener is an object
+// whose "boxmousedown" and kin methods are called.
+void jpatcher_addboxlistener(t_object *patcher, t_object *listener);
+void jpatcher_removeboxlistener(t_object *patcher, t_object *listener);
+std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher);
+
+// least form until the canvas's mouse dispatch for boxes: the canvas keeps
+// its press bookkeeping and answers that a box is operated exactly when
+// the view is locked or the box asked for unlocked interaction.
+bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long hit,
+                       long detail, bool unlockedInteraction);
+bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box);
+void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box);
+// least form until the canvas's keys and focus: a box view takes keys and
+// focus exactly when it is operated as above; a key goes to an object's
+// method for the selector with (view, key code, modifier bits with the
+// repeat flag, character), between "keymessage_begin" and
+// "keymessage_end" notifications of the view.
+bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector);
+// The box view the canvas treats as in use (an unlocked interaction).
+BoxComponent *&canvas_current_use_box(PatcherComponent &canvas);
+// least form until the canvas's moving and sizing of boxes and its cords
+// being connected: none under way.
+inline bool canvas_moving_or_sizing(PatcherComponent &) { return false; }
+inline bool canvas_cords_pending(PatcherComponent &) { return false; }
+// least form until the canvas's hover tracking: a press-free point on the
+// box's frame zone (within 3 units of its edge).
+bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e);
+
+// The process-wide limit of a buffered view's width and height in pixels
+// ("maxbuffertoimagesize"), 4096 at start.
+int &max_buffer_to_image_size();
+
+// least form until the reference pages: no class has reference
+// information.
+inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
 
 // least form until i35: a theme colour by name, the fallback when the
 // theme has none.

@@ -156,6 +156,12 @@ t_object *CanvasTest::box(t_object *p, double x, double y, double w, double h, c
   return newObject(p, R"({"box":{"zelclass":"cvbox","patching_rect":)" + rect(x, y, w, h) + extra + "}}");
 }
 
+t_object *CanvasTest::boxOfClass(t_object *p, const char *zelclass, double x, double y, double w, double h,
+                                 const std::string &extra) {
+  return newObject(p, std::string(R"({"box":{"zelclass":")") + zelclass + R"(","patching_rect":)" +
+                          rect(x, y, w, h) + extra + "}}");
+}
+
 t_object *CanvasTest::placeholder(t_object *p, double x, double y, double w, double h) {
   return newObject(p, R"({"box":{"zelclass":"newobj","text":"","patching_rect":)" + rect(x, y, w, h) + "}}");
 }

@@ -40,6 +40,9 @@ class CanvasTest : public ::testing::Test {
   t_object *patcher();
   // A box of the test class with the rectangle and further JSON entries.
   t_object *box(t_object *p, double x, double y, double w, double h, const std::string &extra = "");
+  // A box of any registered box class.
+  t_object *boxOfClass(t_object *p, const char *zelclass, double x, double y, double w, double h,
+                       const std::string &extra = "");
   // A placeholder box, which grows the inlets and outlets cords ask for.
   t_object *placeholder(t_object *p, double x, double y, double w = 40, double h = 20);
   t_object *connect(t_object *p, t_object *from, t_object *to);

@@ -1,0 +1,250 @@
+// Least forms the box views need of parts not built yet; see
+// patcherview_neighbours_internal.h.
+#include <algorithm>
+#include <unordered_map>
+
+#include "graphics/jgraphics_internal.h"
+#include "kernel/core/object_method_internal.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/patcherview.h"
+#include "zel/atom.h"
+#include "zel/class.h"
+#include "zel/object_register.h"
+#include "uikit/keycodes.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
+#include "zel/object_attr.h"
+#include "zel/linklist.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+#include "zel/typedmess.h"
+
+namespace zel::patcherview::neighbours {
+namespace {
+
+PatcherComponent *canvasFor(t_object *view) {
+  PatcherComponent *c = nullptr;
+  if (view && zgetfn(view, gensym("patchercomponent"))) object_method(view, gensym("patchercomponent"), &c);
+  return c;
+}
+
+BoxComponent *boxViewFor(t_object *box, t_object *view) {
+  PatcherComponent *c = canvasFor(view);
+  return c ? c->boxComponentFromBox(box) : nullptr;
+}
+
+t_class *boxlayerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "boxlayer", zel::asMethod(+[](t_symbol *name) -> void * {
+          static t_class *self = class_findbyname(gensym("nobox"), gensym("boxlayer"));
+          auto *x = static_cast<BoxLayer *>(object_alloc(self));
+          if (!x) return nullptr;
+          x->name = name;
+          x->open = nullptr;
+          x->invalid = 1;
+          x->invalidations = 0;
+          x->starts = 0;
+          return x;
+        }),
+        zel::asMethod(+[](BoxLayer *x) {
+          if (x->open) jgraphics_destroy(x->open);
+          x->open = nullptr;
+        }),
+        sizeof(BoxLayer), nullptr, atomtype_sym, 0);
+    class_addmethod(k, zel::asMethod(+[](BoxLayer *x) {
+                      x->invalid = 1;
+                      ++x->invalidations;
+                    }),
+                    "invalidate", 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+thread_local long t_gestureKind = 0;
+
+}  // namespace
+
+BoxLayer *boxlayer_cast(t_object *layer) {
+  return layer && object_classname(layer) == gensym("boxlayer") ? reinterpret_cast<BoxLayer *>(layer) : nullptr;
+}
+
+t_object *boxlayer_new(t_symbol *name) {
+  boxlayerClass();
+  t_atom a;
+  atom_setsym(&a, name);
+  return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("boxlayer"), 1, &a));
+}
+
+t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height) {
+  BoxComponent *v = box && name ? boxViewFor(box, view) : nullptr;
+  t_jgraphics *current = patcherview_get_jgraphics(view);
+  BoxLayer *layer = v ? boxlayer_cast(v->getLayer(name, true)) : nullptr;
+  if (!layer || !current || width <= 0 || height <= 0) return nullptr;
+  if (layer->open) jgraphics_destroy(layer->open);
+  layer->invalid = 0;
+  ++layer->starts;
+  const auto shifted = juce::AffineTransform::translation(-(float)BoxComponent::kMargin, -(float)BoxComponent::kMargin)
+                           .followedBy(zel::graphics::fullTransform(current->state));
+  layer->open = jgraphics_create_internal(*zel::graphics::graphicsOf(current), shifted, width, height);
+  return layer->open;
+}
+
+long jbox_end_layer(t_object *box, t_object *view, t_symbol *name) {
+  BoxComponent *v = box && name ? boxViewFor(box, view) : nullptr;
+  BoxLayer *layer = v ? boxlayer_cast(v->getLayer(name, false)) : nullptr;
+  if (!layer || !layer->open) return -1;
+  jgraphics_destroy(layer->open);
+  layer->open = nullptr;
+  return 0;
+}
+
+long jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double, double) {
+  BoxComponent *v = box && name ? boxViewFor(box, view) : nullptr;
+  if (!v || !v->getLayer(name, false) || !patcherview_get_jgraphics(view)) return -1;
+  return 0;
+}
+
+long jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
+  if (!box) return -1;
+  auto invalidateIn = [&](t_object *w) {
+    if (BoxComponent *v = boxViewFor(box, w)) {
+      if (name)
+        v->invalidateLayer(name);
+      else
+        v->invalidateAllLayers();
+    }
+  };
+  if (view) {
+    invalidateIn(view);
+    return 0;
+  }
+  t_object *p = jbox_get_patcher(box);
+  for (t_object *w = p ? jpatcher_get_firstview(p) : nullptr; w;) {
+    invalidateIn(w);
+    w = zgetfn(w, gensym("getnextview")) ? static_cast<t_object *>(object_method(w, gensym("getnextview"))) : nullptr;
+  }
+  return 0;
+}
+
+long jbox_hittest(t_object *box, t_object *view, long, long *area, long *index, double x, double y) {
+  long code = 0, which = -1;
+  t_rect r{0, 0, 0, 0};
+  BoxComponent *v = boxViewFor(box, view);
+  if (v) r = v->getBoxRect();
+  else if (jbox_get_patching_rect(box, &r) != KERR_NONE)
+    r = t_rect{0, 0, 0, 0};
+  const double bx = x - r.x, by = y - r.y;
+  if (bx >= 0 && by >= 0 && bx < r.width && by < r.height) code = 1;
+  if (code == 1 && !(view && object_attr_getlong(view, gensym("locked")))) {
+    for (int outlet = 0; outlet < 2 && code == 1; ++outlet) {
+      const long n = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
+      for (long i = 0; i < n; ++i) {
+        double io[4];
+        if (jbox_ioplacement(box, view, i, io, nullptr, outlet) != KERR_NONE) continue;
+        if (bx >= io[0] && bx < io[0] + io[2] && by >= io[1] && by < io[1] + io[3]) {
+          code = outlet ? 3 : 2;
+          which = i;
+          break;
+        }
+      }
+    }
+  }
+  if (area) *area = code;
+  if (index && which >= 0) *index = which;
+  return code;
+}
+
+bool inlet_is_cold(t_object *, long) { return false; }
+
+void usergesture_begin(long kind) {
+  t_gestureKind = kind;
+  usergesture_log().push_back(kind);
+}
+
+bool usergesture_isopen(long kind) { return t_gestureKind != 0 && t_gestureKind == kind; }
+
+void usergesture_end() {
+  t_gestureKind = 0;
+  usergesture_log().push_back(0);
+}
+
+std::vector<long> &usergesture_log() {
+  static std::vector<long> log;
+  return log;
+}
+
+void jpatcher_addboxlistener(t_object *patcher, t_object *listener) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !listener) return;
+  if (!p->boxlisteners) p->boxlisteners = linklist_new();
+  linklist_append_unique(p->boxlisteners, listener);
+}
+
+void jpatcher_removeboxlistener(t_object *patcher, t_object *listener) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (p && p->boxlisteners) linklist_chuckobject(p->boxlisteners, listener);
+}
+
+std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->boxlisteners) return out;
+  for (long i = 0, n = (long)linklist_getsize(p->boxlisteners); i < n; ++i)
+    out.push_back(static_cast<t_object *>(linklist_getindex(p->boxlisteners, i)));
+  return out;
+}
+
+bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long, long,
+                       bool unlockedInteraction) {
+  canvas.mouseDown(e, box);
+  return canvas.getLocked() || unlockedInteraction || canvas_current_use_box(canvas) == box;
+}
+
+bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {
+  return canvas.getLocked() || (box && canvas_current_use_box(canvas) == box);
+}
+
+void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box) { canvas.mouseUp(e, box); }
+
+bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector) {
+  t_object *self = nullptr;
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, long, long)>(object, selector, &self);
+  if (!fn) return false;
+  t_object *view = canvas.getView();
+  if (view) object_notify(view, gensym("keymessage_begin"), object);
+  const long code = zel_keycode_from_juce_keycode(key.getKeyCode());
+  const long mods = zel::uikit::zel_modifiers_from_keypress(key);
+  const long character = zel::uikit::zel_character_from_juce_keypress(key);
+  const bool handled = fn(self, view, code, mods, character) != 0;
+  if (view) object_notify(view, gensym("keymessage_end"), object);
+  return handled;
+}
+
+BoxComponent *&canvas_current_use_box(PatcherComponent &canvas) {
+  static std::unordered_map<PatcherComponent *, BoxComponent *> useBoxes;
+  return useBoxes[&canvas];
+}
+
+bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e) {
+  if (!box) return false;
+  const auto p = box->boxCoordinates(e);
+  const t_rect r = box->getBoxRect();
+  (void)canvas;
+  const double zone = 3;
+  const bool inside = p.x >= 0 && p.y >= 0 && p.x < r.width && p.y < r.height;
+  return inside && (p.x < zone || p.y < zone || p.x >= r.width - zone || p.y >= r.height - zone);
+}
+
+int &max_buffer_to_image_size() {
+  static int limit = 4096;
+  return limit;
+}
+
+}  // namespace zel::patcherview::neighbours
