@@ -92,6 +92,39 @@ t_class *rootClass() {
   return c;
 }
 
+// ---- a window with a command target whose root view has a sidebar ----
+struct Target {
+  t_object ob;
+  t_object *root;  // answered by "rootpatcherview"
+  t_object *commandtarget;  // as a window: its command target
+  std::vector<std::string> *heard;
+};
+
+std::string objectText(t_object *o) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%p", (void *)o);
+  return b;
+}
+
+t_class *targetClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("testconsoletarget", nullptr, nullptr, sizeof(Target), nullptr, 0);
+    class_addmethod(k, asMethod(+[](Target *x) -> void * { return x->root; }), "rootpatcherview", atomtype_cant, 0);
+    class_addmethod(k, asMethod(+[](Target *x, t_symbol *, long argc, t_atom *argv, t_atom *) -> t_zel_err {
+                      std::string line = "inspector";
+                      for (long i = 0; i < argc; ++i) line += " " + objectText(static_cast<t_object *>(atom_getobj(argv + i)));
+                      x->heard->push_back(line);
+                      return KERR_NONE;
+                    }),
+                    "inspector", atomtype_gimmeback, 0);
+    class_addattr(k, attr_offset_new("commandtarget", sym("object"), 0, nullptr, nullptr,
+                                     offsetof(Target, commandtarget)));
+    class_register(sym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
 class ConsoleEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -162,6 +195,11 @@ class ConsoleWindow : public ::testing::Test {
     juce::SystemClipboard::copyTextToClipboard("");
     neighbours::popupchooser = nullptr;
     object_attr_setlong(app(), sym("zelatstartup"), 0);
+    // Each test starts with no saved place (a moved window saves one).
+    const double place[4] = {730, 100, 575, 480};
+    std::copy(place, place + 4, controller::g_settings.rect);
+    ASSERT_EQ(controller::g_settings.onlyerrors, 0);
+    ASSERT_EQ(controller::g_settings.showtime, 0);
   }
   void TearDown() override {
     neighbours::popupchooser = nullptr;
@@ -385,24 +423,88 @@ TEST_F(ConsoleWindow, TheQuitTaskKeepsAtStartup) {
   EXPECT_EQ(object_attr_getlong(app(), sym("zelatstartup")), 1);
 }
 
-TEST_F(ConsoleWindow, RowsShowInTheWindowAndTheListFollowsThem) {
+TEST_F(ConsoleWindow, RowsShowInTheWindowAndTheListFollowsThemWhenAsked) {
   t_zelwindowcontroller *x = showStandalone();
   ASSERT_NE(x, nullptr);
   Poster *p = poster("hello");
-  for (int i = 0; i < 80; ++i) postLine(&p->ob, ("line " + std::to_string(i)).c_str());
-  EXPECT_EQ(x->viewer->model->rows.size(), 80u);
+  for (int i = 0; i < 80; ++i) object_post(&p->ob, "line %d", i);
+  drainMain();
+  ASSERT_EQ(x->viewer->model->rows.size(), 80u);
   ui::pump(50);
-  // With "now" the list shows its last row; without it, the list stays.
+  // "now" is set in a new console: the list shows its last row.
   EXPECT_NE(listOf(x).getRowComponentIfOnscreen(79), nullptr);
   EXPECT_EQ(listOf(x).getRowComponentIfOnscreen(0), nullptr);
-  command(x, "now");
-  EXPECT_EQ(x->now, 0);
-  listOf(x).scrollToEnsureRowIsOnscreen(0);
-  for (int i = 0; i < 5; ++i) postLine(&p->ob, "more");
-  ui::pump(50);
-  EXPECT_NE(listOf(x).getRowComponentIfOnscreen(0), nullptr);
-  EXPECT_EQ(listOf(x).getRowComponentIfOnscreen(84), nullptr);
   ui::saveSnapshotIfAsked(*windowOf(x), "console_window");
+  struct Row {
+    t_atom_long now, autoscroll;
+    bool follows;
+  };
+  const Row rows[] = {{0, 0, false}, {1, 0, true}, {0, 1, true}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::to_string(r.now) + " " + std::to_string(r.autoscroll));
+    x->now = r.now;
+    x->viewer->autoscroll = r.autoscroll;
+    listOf(x).scrollToEnsureRowIsOnscreen(0);
+    ui::pump(20);
+    postLine(&p->ob, "arrives");
+    ui::pump(20);
+    const int last = (int)x->viewer->model->rows.size() - 1;
+    EXPECT_EQ(listOf(x).getRowComponentIfOnscreen(last) != nullptr, r.follows);
+    EXPECT_EQ(listOf(x).getRowComponentIfOnscreen(0) != nullptr, !r.follows);
+  }
+  // Only rows that pass the filters arrive.
+  command(x, "showonlyerrors");
+  const size_t before = x->viewer->model->rows.size();
+  postLine(&p->ob, "plain");
+  errorLine(&p->ob, "bad");
+  EXPECT_EQ(x->viewer->model->rows.size(), before + 1);
+  EXPECT_STREQ(x->viewer->model->rows.back()->text, "bad");
+  command(x, "showonlyerrors");
+}
+
+TEST_F(ConsoleWindow, ClearEmptiesTheSelectionAndTheList) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  postLine(&poster("print")->ob, "one");
+  listOf(x).selectRow(0, true, true);
+  ASSERT_EQ(listOf(x).getNumSelectedRows(), 1);
+  zelwindowcontroller_clearall();
+  drainMain();
+  EXPECT_EQ(listOf(x).getNumSelectedRows(), 0);
+  EXPECT_EQ(x->viewer->list->getNumRows(), 0);
+}
+
+TEST_F(ConsoleWindow, ASelectionChangeAsksTheViewForItsCommandsAgain) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  postLine(&poster("print")->ob, "one");
+  auto *view = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(x->patcher));
+  ASSERT_NE(view, nullptr);
+  const t_atom_long before = view->commandupdates;
+  listOf(x).selectRow(0, true, true);
+  ui::pump(20);
+  EXPECT_GT(view->commandupdates, before);
+}
+
+TEST_F(ConsoleWindow, AltWithTheInterfaceEntryMovesTheWindowToTheMainScreen) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  ZelTopLevelWindow *w = windowOf(x);
+  const auto main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+  w->setTopLeftPosition(main.getRight() + 500, main.getBottom() + 500);
+  ui::pump(20);
+  ASSERT_FALSE(main.intersects(w->getBounds()));
+  // Without Alt, or through the plain entry, it stays.
+  zelwindowcontroller_showstandalone_frominterface();
+  EXPECT_FALSE(main.intersects(w->getBounds()));
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::altModifier);
+  zelwindowcontroller_showstandalone();
+  EXPECT_FALSE(main.intersects(w->getBounds()));
+  zelwindowcontroller_showstandalone_frominterface();
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+  ui::pump(20);
+  EXPECT_TRUE(main.intersects(w->getBounds()));
+  EXPECT_EQ(zelwindowcontroller_standalone(), x);
 }
 
 TEST_F(ConsoleWindow, FontChangesMeasureRowsAgain) {
@@ -533,6 +635,69 @@ TEST_F(ConsoleWindow, SaveToWritesTheShownRows) {
   EXPECT_EQ((t_ptr_int)object_method(&x->ob, sym("getdefext"), nullptr), -1);
   EXPECT_EQ((t_ptr_int)object_method(&x->ob, sym("getdeftype"), nullptr), -1);
   EXPECT_EQ((t_ptr_int)object_method(&x->ob, sym("gettypelist"), nullptr, &types), -1);
+}
+
+TEST_F(ConsoleWindow, DialogInspectsTheSelectedRowsBoxInTheSidebar) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  std::vector<std::string> heard;
+  auto make = [&] {
+    auto *t = static_cast<Target *>(object_alloc(targetClass()));
+    t->heard = &heard;
+    owned_.push_back(&t->ob);
+    return t;
+  };
+  Target *window = make(), *target = make(), *root = make();
+  window->commandtarget = &target->ob;
+  target->root = &root->ob;
+  // No active window: disabled.
+  ui::pump(50);
+  object_attr_setobj(app(), sym("activewindow"), nullptr);
+  EXPECT_EQ(enabled(x, "dialog"), 0);
+  object_attr_setobj(app(), sym("activewindow"), &window->ob);
+  Poster *inBox = poster("print");
+  Poster *gone = poster("print");
+  t_object *box = &poster("box")->ob;
+  object_obex_store(inBox, sym("#B"), box);
+  postLine(&inBox->ob, "boxed");
+  postLine(&gone->ob, "gone");
+  owned_.erase(std::find(owned_.begin(), owned_.end(), &gone->ob));
+  freeobject(&gone->ob);
+  drainMain();
+  struct Row {
+    int selected;  // -1 none
+    std::vector<std::string> heard;
+  };
+  const Row rows[] = {{-1, {"inspector"}}, {0, {"inspector " + objectText(box)}}, {1, {}}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.selected);
+    heard.clear();
+    listOf(x).deselectAllRows();
+    if (r.selected >= 0) listOf(x).selectRow(r.selected, true, true);
+    // The console's own window may have become the active one meanwhile.
+    ui::pump(20);
+    object_attr_setobj(app(), sym("activewindow"), &window->ob);
+    EXPECT_EQ(enabled(x, "dialog"), 1);
+    command(x, "dialog");
+    EXPECT_EQ(root->heard->size(), r.heard.size());
+    EXPECT_EQ(heard, r.heard);
+  }
+  // A console that is its own window: enabled only as "reveal" is, and
+  // nothing is sent to a sidebar.
+  target->root = &target->ob;
+  object_attr_setobj(app(), sym("activewindow"), &window->ob);
+  heard.clear();
+  listOf(x).deselectAllRows();
+  EXPECT_EQ(enabled(x, "dialog"), 0);
+  t_atom result;
+  atom_setlong(&result, 0);
+  EXPECT_EQ(command(x, "dialog", &result), KERR_GENERIC);
+  listOf(x).selectRow(1, true, true);
+  EXPECT_EQ(enabled(x, "dialog"), 0);
+  listOf(x).selectRow(0, true, true);
+  EXPECT_EQ(enabled(x, "dialog"), 1);
+  EXPECT_TRUE(heard.empty());
+  object_attr_setobj(app(), sym("activewindow"), nullptr);
 }
 
 // ---- the row menu ----
