@@ -774,6 +774,10 @@ TEST_F(ConsoleWindow, HoverTingesBoxesOfTheSidebarsCurrentTab) {
   std::snprintf(expected, sizeof expected, "tinge 1 %p keep 1", (void *)&inTab->ob);
   EXPECT_EQ(heard, (std::vector<std::string>{expected, "fadetinge 1 -1"}));
   x->rootpatcherview = nullptr;
+  // A stand-alone console has no root view: hovering tinges nothing.
+  heard.clear();
+  object_method(x->viewer, sym("tinge"), &inTab->ob);
+  EXPECT_TRUE(heard.empty());
   freeSidebar(view);
 }
 
@@ -798,6 +802,89 @@ TEST_F(ConsoleWindow, TheLayoutLeavesRoomForSearchRows) {
 }
 
 // ---- preferences and the window's place ----
+
+// An attribute attribute of a preference, as text ("" when missing).
+std::string attrAttr(t_object *x, const char *key, const char *name) {
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (object_attr_attr_getvalueof(x, sym(key), sym(name), &ac, &av) != KERR_NONE || ac < 1) return "";
+  std::string out;
+  if (atom_gettype(av) == atomtype_sym)
+    out = atom_getsym(av)->s_name;
+  else
+    out = std::to_string(atom_getlong(av));
+  sysmem_freeptr(av);
+  if (out.size() > 1 && out.front() == '"') out = out.substr(1, out.size() - 2);
+  return out;
+}
+
+TEST_F(ConsoleWindow, TheConsolePreferencesAreDefinedOnZel) {
+  const struct {
+    const char *key, *label, *value;
+    bool shown;
+  } rows[] = {{"zelwindow_rect", "Zel Console Location", "730 100 575 480", false},
+              {"zelwindow_fontname", "Zel Console Font Name", "Arial", true},
+              {"zelwindow_fontsize", "Zel Console Font Size", "12", true},
+              {"zelwindow_dequeuesize", "Zel Console Dequeue Chunk Size", "128", true},
+              {"zelwindow_queuesize", "Zel Console Queue Size", "10000", true},
+              {"zelwindow_showtime", "Zel Console Show Message Time", "0", false},
+              {"zelwindow_showonlyerrors", "Zel Console Show Only Errors", "0", false}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.key);
+    EXPECT_EQ(attrAttr(app(), r.key, "label"), r.label);
+    EXPECT_EQ(attrAttr(app(), r.key, "category"), "Console");
+    EXPECT_EQ(attrAttr(app(), r.key, "invisible") == "1", !r.shown);
+    EXPECT_EQ(attrAttr(app(), r.key, "save"), "1");
+    long ac = 0;
+    t_atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(app(), sym(r.key), &ac, &av), KERR_NONE);
+    std::string value;
+    for (long i = 0; i < ac; ++i) {
+      if (i) value += " ";
+      if (atom_gettype(av + i) == atomtype_sym) {
+        value += atom_getsym(av + i)->s_name;
+      } else {
+        char b[32];
+        std::snprintf(b, sizeof b, "%g", atom_getfloat(av + i));
+        value += b;
+      }
+    }
+    sysmem_freeptr(av);
+    EXPECT_EQ(value, r.value);
+  }
+}
+
+TEST_F(ConsoleWindow, TheModelHearsWhenTheConsoleWindowBecomesActive) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  t_object *window = neighbours::patcherview_getwind(x->patcherview);
+  ASSERT_NE(window, nullptr);
+  // A client of the model counting its update notices.
+  struct Counter {
+    t_object ob;
+    long updates;
+  };
+  static t_class *counter = [] {
+    t_class *k = class_new("testconsolecounter", nullptr, nullptr, sizeof(Counter), nullptr, 0);
+    class_addmethod(k, asMethod(+[](Counter *c, t_symbol *, t_symbol *msg, void *, void *) {
+                      if (msg == gensym("zelwindow_updated")) ++c->updates;
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(sym("nobox"), k);
+    return k;
+  }();
+  auto *c = static_cast<Counter *>(object_alloc(counter));
+  owned_.push_back(&c->ob);
+  object_attach_byptr(c, globalModel());
+  const long start = c->updates;
+  object_attr_setobj(app(), sym("activewindow"), &poster("other window")->ob);
+  EXPECT_EQ(c->updates, start);
+  const long before = c->updates;
+  object_attr_setobj(app(), sym("activewindow"), window);
+  EXPECT_GT(c->updates, before);
+  object_detach_byptr(c, globalModel());
+  object_attr_setobj(app(), sym("activewindow"), nullptr);
+}
 
 TEST_F(ConsoleWindow, PreferenceLimitsRefuseAndChangeNothing) {
   t_object *zel = app();
