@@ -250,10 +250,8 @@ t_object *show(t_zelwindowcontroller *x, bool sidebar) {
   return view;
 }
 
-bool withoutInterface() {
-  t_object *app = application();
-  return app && object_attr_get(app, sym("testmode")) && object_attr_getlong(app, sym("testmode")) != 0;
-}
+// A run without JUCE's message loop has no user interface to show in.
+bool withoutInterface() { return juce::MessageManager::getInstanceWithoutCreating() == nullptr; }
 
 void showStandalone(bool fromInterface) {
   if (withoutInterface()) return;
