@@ -90,6 +90,9 @@ t_object *patcherview_getowner(t_object *view);
 void patcherview_setcontainedcomponent(t_object *view, t_object *box, juce::Component *component);
 // The box is being freed: views that still hold its components let them go.
 void patcherview_boxfreed(t_object *box);
+// The controller lets its view go before freeing the patcher: the view
+// and its window are freed (the real view goes with its patcher).
+void patcherview_release(t_object *view);
 // Shows the view's window (the patcher's "vis").
 void patcherview_vis(t_object *view);
 // The view's window object ("getwind"), null for a sidebar view.

@@ -233,19 +233,26 @@ void holderComponent(WindowHolder *x, juce::Component **out) {
   if (out) *out = valid(x->view) ? canvasOf(x->view) : nullptr;
 }
 
+// Frees the window, then the view.
+void freeWindowAndView(t_object *view) {
+  auto it = g_windows.find(view);
+  WindowHolder *x = it == g_windows.end() ? nullptr : it->second;
+  g_windows.erase(view);
+  g_owners.erase(view);
+  if (x && x->wind) {
+    object_method(x->wind, sym("invis"));
+    freeobject(x->wind);
+  }
+  if (valid(view)) freeobject(view);
+  if (x) freeobject(&x->ob);
+}
+
 // The window, the view, then the patcher go once the close is over.
 void teardown(WindowHolder *x, t_symbol *, long, t_atom *) {
   t_object *view = x->view;
   t_object *patcher = valid(view) ? reinterpret_cast<t_patcherview *>(view)->patcher : nullptr;
-  g_windows.erase(view);
-  g_owners.erase(view);
-  if (x->wind) object_method(x->wind, sym("invis"));
-  if (x->wind) freeobject(x->wind);
-  x->wind = nullptr;
-  x->view = nullptr;
-  if (valid(view)) freeobject(view);
+  freeWindowAndView(view);
   if (valid(patcher)) freeobject(patcher);
-  freeobject(&x->ob);
 }
 
 void holderClose(WindowHolder *x) { defer_low(x, fn(teardown), nullptr, 0, nullptr); }
@@ -338,6 +345,10 @@ void patcherview_boxfreed(t_object *box) {
     if (it == g_contained.end()) return;
     it->second->release();
   }
+}
+
+void patcherview_release(t_object *view) {
+  if (isLeastView(view)) freeWindowAndView(view);
 }
 
 void patcherview_vis(t_object *view) {

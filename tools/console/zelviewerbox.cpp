@@ -364,9 +364,14 @@ void contextmenu(t_zelviewerbox *x, Postrow *row, t_atom_long sx, t_atom_long sy
                                const bool alive = !objectdeletionwatcher_wasobjectdeleted(watcher);
                                objectdeletionwatcher_free(watcher);
                                if (!alive) return;
-                               const bool rowAlive = object && postingobjects_exists(object, serial);
-                               if (id != viewermenu_copyselected && !rowAlive) return;
-                               runMenuChoice(x, row, object, text, id);
+                               // The row and its object may have gone meanwhile.
+                               const bool objectAlive = object && postingobjects_exists(object, serial);
+                               const auto &shown = x->model->rows;
+                               const bool rowShown = std::find(shown.begin(), shown.end(), row) != shown.end();
+                               if (id == viewermenu_copyselected)
+                                 runMenuChoice(x, nullptr, nullptr, text, id);
+                               else if (objectAlive && (rowShown || (id != viewermenu_show && id != viewermenu_select)))
+                                 runMenuChoice(x, row, object, text, id);
                              });
 }
 

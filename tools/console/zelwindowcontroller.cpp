@@ -141,11 +141,8 @@ void *controllerNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 void removeListener(t_zelwindowcontroller *x) {
-  if (!x->listener) return;
-  if (x->listened) x->listened->removeComponentListener(x->listener);
   delete x->listener;
   x->listener = nullptr;
-  x->listened = nullptr;
 }
 
 void controllerFree(t_zelwindowcontroller *x) {
@@ -156,7 +153,11 @@ void controllerFree(t_zelwindowcontroller *x) {
   if (x->searchrows) freeobject(reinterpret_cast<t_object *>(x->searchrows));
   x->searchrows = nullptr;
   if (x->rootpatcherview) object_detach_byptr(x, x->rootpatcherview);
-  if (x->patcherview) object_detach_byptr(x, x->patcherview);
+  if (t_object *view = x->patcherview) {
+    x->patcherview = nullptr;
+    object_detach_byptr(x, view);
+    neighbours::patcherview_release(view);
+  }
   if (t_object *p = x->patcher) {
     x->patcher = nullptr;
     if (x->viewer) x->viewer->controller = nullptr;
@@ -191,6 +192,15 @@ bool isStandaloneWindow(t_object *window) {
 t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (msg == sym("free") && sender && sender == x->patcher) {
     forgetPatcher(x);
+    return KERR_NONE;
+  }
+  if (msg == sym("free") && sender && sender == x->patcherview) {
+    removeListener(x);
+    x->patcherview = nullptr;
+    return KERR_NONE;
+  }
+  if (msg == sym("free") && sender && sender == x->rootpatcherview) {
+    x->rootpatcherview = nullptr;
     return KERR_NONE;
   }
   if (msg == sym("attr_modified") && data) {
@@ -240,11 +250,7 @@ t_object *show(t_zelwindowcontroller *x, bool sidebar) {
     t_object *window = neighbours::patcherview_getwind(view);
     juce::Component *c = nullptr;
     if (window && zgetfn(window, sym("getcomponent"))) object_method(window, sym("getcomponent"), &c);
-    if (c && !x->listener) {
-      x->listener = new ZelWindowControllerComponentListener(x);
-      x->listened = c;
-      c->addComponentListener(x->listener);
-    }
+    if (c && !x->listener) x->listener = new ZelWindowControllerComponentListener(x, *c);
   }
   zelwindowcontroller_layout(x);
   return view;

@@ -36,17 +36,23 @@ struct t_zelwindowcontroller {
   t_linklist *searchrows;
   ZelWindowControllerComponentListener *listener;  // stand-alone form only
   char sidebar;
-  juce::Component *listened;  // the component the listener is on
   neighbours::FontClient font;
 };
 
 class ZelWindowControllerComponentListener : public juce::ComponentListener {
  public:
-  explicit ZelWindowControllerComponentListener(t_zelwindowcontroller *controller) : controller(controller) {}
+  ZelWindowControllerComponentListener(t_zelwindowcontroller *controller, juce::Component &window)
+      : controller(controller), window(&window) {
+    window.addComponentListener(this);
+  }
+  ~ZelWindowControllerComponentListener() override {
+    if (juce::Component *c = window.getComponent()) c->removeComponentListener(this);
+  }
   void componentMovedOrResized(juce::Component &component, bool wasMoved, bool wasResized) override;
 
  private:
   t_zelwindowcontroller *controller;
+  juce::Component::SafePointer<juce::Component> window;  // the window may go first
 };
 
 void zelwindowcontroller_initclass();
