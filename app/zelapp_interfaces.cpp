@@ -83,7 +83,12 @@ double zelapp_jfont::jfont_get_heighttocharheightratio(void *font) {
 void zelapp_jpatcher::jpatcher_error_obtrusive_owner(t_object *patcher, t_object *owner, const char *text,
                                                      t_object *client, long a, const char *text2,
                                                      const char *text3, t_symbol *s) {
-  zel::default_jpatcher.jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
+  // The kernel's "owner" is the object posting; its "client" hears the dismissal.
+  // Without a patcher to keep it, the error goes to the console.
+  if (!patcher)
+    zel::default_jpatcher.jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
+  else
+    ::jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
 }
 char zelapp_jpatcher::jpatcher_get_outletsdisabled(t_object *patcher) {
   return zel::default_jpatcher.jpatcher_get_outletsdisabled(patcher);

@@ -10,6 +10,8 @@
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -125,3 +127,173 @@ t_symbol *jbox_get_id(t_object *box) {
 }
 
 }  // extern "C"
+
+// ---- the rest of the family: one attribute each, by the same rule ----
+namespace {
+
+char getChar(t_object *x, const char *name) { return x ? object_attr_getchar(x, sym(name)) : 0; }
+t_zel_err setChar(t_object *x, const char *name, char v) {
+  return x ? object_attr_setchar(x, sym(name), v) : KERR_GENERIC;
+}
+
+t_zel_err getTwo(t_object *x, const char *name, double *a, double *b) {
+  double v[2];
+  t_zel_err err = getValues(x, sym(name), 2, v);
+  if (err != KERR_NONE) return KERR_GENERIC;
+  if (a) *a = v[0];
+  if (b) *b = v[1];
+  return KERR_NONE;
+}
+
+t_zel_err setTwo(t_object *x, const char *name, const t_pt *p) {
+  if (!p) return KERR_GENERIC;
+  const double v[2] = {p->x, p->y};
+  return setValues(x, sym(name), 2, v);
+}
+
+}  // namespace
+
+namespace zel::patcher {
+
+t_zel_err getColourAttr(t_object *x, const char *name, t_jrgba *out) {
+  double v[4];
+  if (!out) return KERR_GENERIC;
+  t_zel_err err = getValues(x, sym(name), 4, v);
+  if (err == KERR_NONE) *out = t_jrgba{v[0], v[1], v[2], v[3]};
+  return err;
+}
+
+t_zel_err setColourAttr(t_object *x, const char *name, const t_jrgba *c) {
+  if (!x || !c) return KERR_GENERIC;
+  const double v[4] = {c->red, c->green, c->blue, c->alpha};
+  return setValues(x, sym(name), 4, v);
+}
+
+}  // namespace zel::patcher
+
+using zel::patcher::getColourAttr;
+using zel::patcher::setColourAttr;
+
+#define ZEL_BOX_CHAR_GET(attr) \
+  char jbox_get_##attr(t_object *box) { return getChar(box, #attr); }
+#define ZEL_BOX_CHAR_SET(attr) \
+  t_zel_err jbox_set_##attr(t_object *box, char v) { return setChar(box, #attr, v); }
+
+extern "C" {
+
+ZEL_BOX_CHAR_GET(canhilite)
+ZEL_BOX_CHAR_GET(ignoreclick)
+ZEL_BOX_CHAR_SET(ignoreclick)
+ZEL_BOX_CHAR_GET(drawfirstin)
+ZEL_BOX_CHAR_GET(outline)
+ZEL_BOX_CHAR_SET(outline)
+ZEL_BOX_CHAR_GET(growy)
+ZEL_BOX_CHAR_GET(growboth)
+ZEL_BOX_CHAR_GET(nogrow)
+ZEL_BOX_CHAR_GET(drawinlast)
+ZEL_BOX_CHAR_GET(mousedragdelta)
+ZEL_BOX_CHAR_SET(mousedragdelta)
+ZEL_BOX_CHAR_GET(presentation)
+
+t_zel_err jbox_set_fontname(t_object *box, t_symbol *name) {
+  return box ? object_attr_setsym(box, sym("fontname"), name) : KERR_GENERIC;
+}
+t_symbol *jbox_get_hint(t_object *box) { return box ? object_attr_getsym(box, sym("hint")) : nullptr; }
+t_object *jbox_get_textfield(t_object *box) {
+  return box ? static_cast<t_object *>(object_attr_getobj(box, sym("textfield"))) : nullptr;
+}
+t_zel_err jbox_get_color(t_object *box, t_jrgba *out) { return box ? getColourAttr(box, "color", out) : KERR_GENERIC; }
+t_zel_err jbox_set_color(t_object *box, const t_jrgba *c) { return setColourAttr(box, "color", c); }
+
+t_zel_err jbox_set_patching_position(t_object *box, const t_pt *p) { return setTwo(box, "patching_position", p); }
+t_zel_err jbox_set_presentation_position(t_object *box, const t_pt *p) {
+  return setTwo(box, "presentation_position", p);
+}
+t_zel_err jbox_set_patching_size(t_object *box, const t_pt *s) { return setTwo(box, "patching_size", s); }
+t_zel_err jbox_set_presentation_size(t_object *box, const t_pt *s) { return setTwo(box, "presentation_size", s); }
+t_zel_err jbox_get_patching_position(t_object *box, double *x, double *y) {
+  return getTwo(box, "patching_position", x, y);
+}
+t_zel_err jbox_get_presentation_position(t_object *box, double *x, double *y) {
+  return getTwo(box, "presentation_position", x, y);
+}
+t_zel_err jbox_get_patching_size(t_object *box, double *w, double *h) { return getTwo(box, "patching_size", w, h); }
+t_zel_err jbox_get_presentation_size(t_object *box, double *w, double *h) {
+  return getTwo(box, "presentation_size", w, h);
+}
+
+static t_symbol *rectNameForView(t_object *view) {
+  return view && object_attr_getlong(view, sym("presentation")) ? sym("presentation_rect") : sym("patching_rect");
+}
+t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) {
+  return object_attr_get_rect(box, rectNameForView(view), out);
+}
+t_zel_err jbox_set_rect_for_view(t_object *box, t_object *view, const t_rect *r) {
+  return box && r ? object_attr_set_rect(box, rectNameForView(view), r) : KERR_GENERIC;
+}
+t_zel_err jbox_get_rect_for_sym(t_object *box, t_symbol *name, t_rect *out) {
+  return object_attr_get_rect(box, name, out);
+}
+t_zel_err jbox_set_rect_for_sym(t_object *box, t_symbol *name, const t_rect *r) {
+  return object_attr_set_rect(box, name, r);
+}
+t_zel_err jbox_set_position(t_object *box, const t_pt *p) {
+  t_zel_err err = jbox_set_presentation_position(box, p);
+  return err != KERR_NONE ? err : jbox_set_patching_position(box, p);
+}
+t_zel_err jbox_set_size(t_object *box, const t_pt *s) {
+  t_zel_err err = jbox_set_presentation_size(box, s);
+  return err != KERR_NONE ? err : jbox_set_patching_size(box, s);
+}
+
+const char *jbox_get_hintstring(t_object *box) {
+  zel::patcher::Box *b = zel::patcher::asBox(box);
+  return b && b->hint ? b->hint : "";
+}
+void jbox_set_hintstring(t_object *box, const char *text) {
+  zel::patcher::Box *b = zel::patcher::asBox(box);
+  if (b && text) zel::patcher::keepBoxText(b->hint, text);
+}
+const char *jbox_get_annotation(t_object *box) {
+  zel::patcher::Box *b = zel::patcher::asBox(box);
+  return b && b->annotation ? b->annotation : "";
+}
+void jbox_set_annotation(t_object *box, const char *text) {
+  zel::patcher::Box *b = zel::patcher::asBox(box);
+  if (b && text) zel::patcher::keepBoxText(b->annotation, text);
+}
+
+long jbox_get_hinttrack(void) {
+  post("jbox_get_hintrack: no longer supported");
+  return 0;
+}
+t_zel_err jbox_set_hinttrack(t_object *, char flag) {
+  if (!flag) return KERR_NONE;
+  post("jbox_set_hintrack: no longer supported");
+  return KERR_GENERIC;
+}
+
+long jbox_get_understanding(t_object *object, t_symbol *selector) {
+  if (!object || !selector) return 0;
+  t_atom arg, result;
+  atom_setsym(&arg, selector);
+  atom_setlong(&result, 0);
+  object_method_typed(object, sym("understands"), 1, &arg, &result);
+  return atom_getlong(&result) ? 1 : 0;
+}
+
+void *jbox_get_autocompletion(t_object *object) {
+  if (!object || !zgetfn(object, sym("autocompletion"))) return nullptr;
+  void *result = nullptr;
+  object_method(object, sym("autocompletion"), &result);
+  return result;
+}
+
+void jbox_set_prototypename(t_object *box, t_symbol *name) {
+  if (zel::patcher::Box *b = zel::patcher::asBox(box)) b->prototypename = name ? name : gensym("");
+}
+
+}  // extern "C"
+
+#undef ZEL_BOX_CHAR_GET
+#undef ZEL_BOX_CHAR_SET

@@ -23,6 +23,16 @@
 #include "zel/sysmem.h"
 
 namespace zel::patcher {
+
+void keepBoxText(char *&field, const char *text) {
+  const size_t n = std::strlen(text) + 1;
+  auto *copy = static_cast<char *>(sysmem_newptr((long)n));
+  if (!copy) return;
+  std::memcpy(copy, text, n);
+  sysmem_freeptr(field);
+  field = copy;
+}
+
 namespace {
 
 using namespace zel::patcher::attrs;
@@ -86,19 +96,11 @@ t_zel_err setHidden(Box *b, t_object *, long ac, t_atom *av) {
 // Copied texts: the empty symbol when never set.
 t_zel_err outText(long *ac, t_atom **av, const char *text) { return outSym(ac, av, gensym(text ? text : "")); }
 
-void keepText(char *&field, const char *text) {
-  const size_t n = std::strlen(text) + 1;
-  auto *copy = static_cast<char *>(sysmem_newptr((long)n));
-  if (!copy) return;
-  std::memcpy(copy, text, n);
-  sysmem_freeptr(field);
-  field = copy;
-}
 
 t_zel_err getHint(Box *b, t_object *, long *ac, t_atom **av) { return outText(ac, av, b->hint); }
 
 t_zel_err setHint(Box *b, t_object *, long ac, t_atom *av) {
-  keepText(b->hint, ac > 0 && av[0].a_type == atomtype_sym ? atom_getsym(av)->s_name : "");
+  keepBoxText(b->hint, ac > 0 && av[0].a_type == atomtype_sym ? atom_getsym(av)->s_name : "");
   return KERR_NONE;
 }
 
@@ -106,7 +108,7 @@ t_zel_err getAnnotation(Box *b, t_object *, long *ac, t_atom **av) { return outT
 
 t_zel_err setAnnotation(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 1 || av[0].a_type != atomtype_sym) return KERR_GENERIC;
-  keepText(b->annotation, atom_getsym(av)->s_name);
+  keepBoxText(b->annotation, atom_getsym(av)->s_name);
   notifyPatcher(b, "annotation");
   return KERR_NONE;
 }
@@ -265,10 +267,11 @@ void addRectAttributes(t_class *c) {
   flag(c, "patching_rect", "save");
   labelled(c, "patching_rect", "Appearance", "Patching Rectangle", "rect");
   boxAttr(c, "position", "float64", kSetOnly, nullptr, geometry::setPositionBoth, -1, 2);
-  boxAttr(c, "presentation_position", "float64", kRw, geometry::getPresentationRect,
+  boxAttr(c, "presentation_position", "float64", kRw, geometry::getPresentationPosition,
           geometry::setPresentationPosition, -1, 2);
   meta(c, "presentation_position", "alias", "presentation_rect");
-  boxAttr(c, "patching_position", "float64", kRw, geometry::getPatchingRect, geometry::setPatchingPosition, -1, 2);
+  boxAttr(c, "patching_position", "float64", kRw, geometry::getPatchingPosition, geometry::setPatchingPosition, -1,
+          2);
   meta(c, "patching_position", "alias", "patching_rect");
   boxAttr(c, "size", "float64", kSetOnly, nullptr, geometry::setSizeBoth, -1, 2);
   boxAttr(c, "presentation_size", "float64", kRw, geometry::getPresentationSize, geometry::setPresentationSize, -1,

@@ -265,6 +265,13 @@ t_zel_err setPresentationRect(Box *b, t_object *, long ac, t_atom *av) {
 t_zel_err getPatchingRect(Box *b, t_object *, long *ac, t_atom **av) { return outDoubles(ac, av, b->patching_rect, 4); }
 t_zel_err setPatchingRect(Box *b, t_object *, long ac, t_atom *av) { return fromAtoms(b, "patching_rect", 0, 4, ac, av); }
 
+// The positions are the first two values of their rectangles.
+t_zel_err getPresentationPosition(Box *b, t_object *, long *ac, t_atom **av) {
+  return outDoubles(ac, av, b->presentation ? b->presentation_rect : b->patching_rect, 2);
+}
+t_zel_err getPatchingPosition(Box *b, t_object *, long *ac, t_atom **av) {
+  return outDoubles(ac, av, b->patching_rect, 2);
+}
 t_zel_err setPositionBoth(Box *b, t_object *, long ac, t_atom *av) {
   fromAtoms(b, "presentation_rect", 0, 2, ac, av);
   return fromAtoms(b, "patching_rect", 0, 2, ac, av);

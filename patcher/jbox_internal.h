@@ -59,6 +59,8 @@ t_zel_err setSizeBoth(Box *b, t_object *attr, long ac, t_atom *av);
 t_zel_err getPresentationSize(Box *b, t_object *attr, long *ac, t_atom **av);
 t_zel_err setPresentationSize(Box *b, t_object *attr, long ac, t_atom *av);
 t_zel_err getPatchingSize(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err getPresentationPosition(Box *b, t_object *attr, long *ac, t_atom **av);
+t_zel_err getPatchingPosition(Box *b, t_object *attr, long *ac, t_atom **av);
 t_zel_err setPatchingSize(Box *b, t_object *attr, long ac, t_atom *av);
 t_zel_err setPresentation(Box *b, t_object *attr, long ac, t_atom *av);
 t_zel_err setFontname(Box *b, t_object *attr, long ac, t_atom *av);
@@ -86,6 +88,10 @@ void dropEntry(t_object *x, const char *key);
 
 // ---- notifications to the patcher ----
 void notifyPatcher(Box *b, const char *message);
+
+// Replaces a box's own text (hint, annotation) with a copy; the old one is
+// freed. A failed copy keeps the old text.
+void keepBoxText(char *&field, const char *text);
 
 }  // namespace zel::patcher
 

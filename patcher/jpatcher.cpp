@@ -307,7 +307,7 @@ void jpatcher_free(Patcher *x) {
   forgetNames(x);
   if (x->pendinginvocations) freeobject(reinterpret_cast<t_object *>(x->pendinginvocations));
   x->pendinginvocations = nullptr;
-  neighbours::clear_obtrusiveerrors(x);
+  clearObtrusiveErrors(x);
   if (x->newobjectlog) linklist_chuck(x->newobjectlog);
   x->newobjectlog = nullptr;
   interface_jpatcher_cleardependencies(&x->ob);

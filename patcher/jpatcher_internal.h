@@ -203,6 +203,12 @@ inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_att
 // "parentpatcher", the creator while it lives; else null.
 t_object *parentOf(Patcher *x);
 t_object *topOf(Patcher *x);
+// A colour attribute as 4 float atoms: -1 for a null object or colour, or a
+// value of another count; else the kernel's result.
+t_zel_err getColourAttr(t_object *x, const char *name, t_jrgba *out);
+t_zel_err setColourAttr(t_object *x, const char *name, const t_jrgba *c);
+// Dismisses every obtrusive error (owners are told) and frees the list.
+void clearObtrusiveErrors(Patcher *x);
 // True under the runtime flag 4.
 bool runtimeMode();
 // True under the host flag 8: subpatchers never open a window.

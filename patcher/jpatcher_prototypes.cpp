@@ -152,6 +152,16 @@ long get_boxcolor_index_from_jrgba(const t_jrgba *color) {
   return -1;
 }
 
+// JSON files open as patchers.
+void jpatcher_registerfileformats(void) {
+  t_object *app = sym("zel")->s_thing;
+  if (!app || object_isnogood(app)) return;
+  t_atom a[2];
+  atom_setsym(a, sym(".json"));
+  atom_setsym(a + 1, sym("JSON"));
+  object_method_typed(app, sym("fileformat"), 2, a, nullptr);
+}
+
 long jpatcher_is_box_namespace(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return 0;

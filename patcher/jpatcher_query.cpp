@@ -41,20 +41,20 @@ std::string atomsText(long argc, t_atom *argv) {
 
 // ---- error bars ----
 void errorMessage(Patcher *x, t_symbol *, long argc, t_atom *argv) {
-  neighbours::error_obtrusive_owner_options(x, nullptr, atomsText(argc, argv).c_str(), nullptr, nullptr, nullptr);
+  jpatcher_error_obtrusive(&x->ob, nullptr, atomsText(argc, argv).c_str(), nullptr, nullptr, nullptr);
 }
 
 void errorHideable(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   t_symbol *key = argv[argc - 1].a_type == atomtype_sym ? atom_getsym(&argv[argc - 1]) : nullptr;
-  neighbours::error_obtrusive_owner_options(x, nullptr, atomsText(argc - 1, argv).c_str(), nullptr, nullptr, key);
+  jpatcher_error_obtrusive(&x->ob, nullptr, atomsText(argc - 1, argv).c_str(), nullptr, nullptr, key);
 }
 
 void errorWithLink(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   const std::string link = atomsText(1, &argv[argc - 1]);
-  neighbours::error_obtrusive_owner_options(x, nullptr, atomsText(argc - 1, argv).c_str(), link.c_str(),
-                                            gensym(link.c_str()), nullptr);
+  jpatcher_error_obtrusive(&x->ob, nullptr, atomsText(argc - 1, argv).c_str(), link.c_str(),
+                           gensym(link.c_str()), nullptr);
 }
 
 // ---- the table of queries ----
@@ -442,8 +442,8 @@ t_symbol *jpatcher_uniqueglobalpatchername(t_object *patcher, t_symbol *name) {
 
 void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,
                               t_symbol *address, t_symbol *noshowkey) {
-  interface_jpatcher_error_obtrusive_owner(patcher, owner, text, nullptr, 0, button,
-                                           address ? address->s_name : nullptr, noshowkey);
+  jpatcher_error_obtrusive_owner_options(patcher, owner, text, nullptr, 0, button,
+                                         address ? address->s_name : nullptr, noshowkey, 0);
 }
 
 long jpatcher_dictionary_modernui(t_object *dictionary) {

@@ -381,10 +381,12 @@ void addToSearchPath(Patcher *x, const char *name, short path) {
   char file[MAX_PATH_CHARS];
   if (path_insearchpath(path) || path_topathname(path, name, file) != 0) return;
   if (path_addfile(file) != 0) return;
+  short settings = 0;
+  if (preferences_path(nullptr, 0, &settings) == 0 && settings && path_inpath(path, settings)) return;
   char text[MAX_PATH_CHARS + 64];
   std::snprintf(text, sizeof text, "%s added to the search path.", name);
-  neighbours::error_obtrusive_owner_options(x, nullptr, text, "Click to modify this setting",
-                                            sym("zel:savesingletonspref"), sym("savesingletons_noshow"));
+  jpatcher_error_obtrusive(&x->ob, nullptr, text, "Click to modify this setting", sym("zel:savesingletonspref"),
+                           sym("savesingletons_noshow"));
 }
 
 }  // namespace

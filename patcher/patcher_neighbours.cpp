@@ -159,16 +159,6 @@ t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name) {
       &x->ob);
 }
 
-void error_obtrusive_owner_options(Patcher *x, t_object *owner, const char *text, const char *, t_symbol *,
-                                   t_symbol *) {
-  object_error(owner ? owner : &x->ob, "%s", text ? text : "");
-}
-
-void clear_obtrusiveerrors(Patcher *x) {
-  if (x->obtrusiveerrors) freeobject(reinterpret_cast<t_object *>(x->obtrusiveerrors));
-  x->obtrusiveerrors = nullptr;
-}
-
 bool &safemode() {
   static bool on = false;
   return on;

@@ -73,10 +73,6 @@ void linkview(Patcher *x, t_object *view);
 void unlinkview(Patcher *x, t_object *view);
 // The name, or the first free "name[N]" (one this patcher holds counts as free).
 t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name);
-// An error bar: an error line naming the patcher until the window shows bars.
-void error_obtrusive_owner_options(Patcher *x, t_object *owner, const char *text, const char *linktext,
-                                   t_symbol *link, t_symbol *hidekey);
-void clear_obtrusiveerrors(Patcher *x);
 // ---- application shell ----
 // Safe mode and the preference "imprint_setdefaults": off unless set.
 bool &safemode();

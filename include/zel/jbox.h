@@ -176,6 +176,55 @@ ZEL_API t_zel_err jbox_get_presentation_rect(t_object *box, t_rect *out);
 ZEL_API t_zel_err jbox_set_presentation_rect(t_object *box, const t_rect *r);
 /* "presentation_rect", then (when that succeeded) "patching_rect". */
 ZEL_API t_zel_err jbox_set_rect(t_object *box, const t_rect *r);
+ZEL_API char jbox_get_canhilite(t_object *box);
+ZEL_API char jbox_get_ignoreclick(t_object *box);
+ZEL_API t_zel_err jbox_set_ignoreclick(t_object *box, char v);
+ZEL_API char jbox_get_drawfirstin(t_object *box);
+ZEL_API char jbox_get_outline(t_object *box);
+ZEL_API t_zel_err jbox_set_outline(t_object *box, char v);
+ZEL_API char jbox_get_growy(t_object *box);
+ZEL_API char jbox_get_growboth(t_object *box);
+ZEL_API char jbox_get_nogrow(t_object *box);
+ZEL_API char jbox_get_drawinlast(t_object *box);
+ZEL_API char jbox_get_mousedragdelta(t_object *box);
+ZEL_API t_zel_err jbox_set_mousedragdelta(t_object *box, char v);
+ZEL_API char jbox_get_presentation(t_object *box);
+ZEL_API t_zel_err jbox_set_fontname(t_object *box, t_symbol *name);
+ZEL_API t_symbol *jbox_get_hint(t_object *box);
+ZEL_API t_object *jbox_get_textfield(t_object *box);
+/* "color": -1 for a null colour or a value that is not 4 numbers. */
+ZEL_API t_zel_err jbox_get_color(t_object *box, t_jrgba *out);
+ZEL_API t_zel_err jbox_set_color(t_object *box, const t_jrgba *c);
+/* Points and sizes: 2 values; the getters answer -1 for any other count. */
+ZEL_API t_zel_err jbox_set_patching_position(t_object *box, const t_pt *p);
+ZEL_API t_zel_err jbox_set_presentation_position(t_object *box, const t_pt *p);
+ZEL_API t_zel_err jbox_set_patching_size(t_object *box, const t_pt *size);
+ZEL_API t_zel_err jbox_set_presentation_size(t_object *box, const t_pt *size);
+ZEL_API t_zel_err jbox_get_patching_position(t_object *box, double *x, double *y);
+ZEL_API t_zel_err jbox_get_presentation_position(t_object *box, double *x, double *y);
+ZEL_API t_zel_err jbox_get_patching_size(t_object *box, double *width, double *height);
+ZEL_API t_zel_err jbox_get_presentation_size(t_object *box, double *width, double *height);
+/* "presentation_rect" for a view in presentation, else "patching_rect". */
+ZEL_API t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out);
+ZEL_API t_zel_err jbox_set_rect_for_view(t_object *box, t_object *view, const t_rect *r);
+ZEL_API t_zel_err jbox_get_rect_for_sym(t_object *box, t_symbol *name, t_rect *out);
+ZEL_API t_zel_err jbox_set_rect_for_sym(t_object *box, t_symbol *name, const t_rect *r);
+/* The presentation value, then (when that succeeded) the patching one. */
+ZEL_API t_zel_err jbox_set_position(t_object *box, const t_pt *p);
+ZEL_API t_zel_err jbox_set_size(t_object *box, const t_pt *size);
+/* The box's own texts: never null (a shared empty text); setting copies. */
+ZEL_API const char *jbox_get_hintstring(t_object *box);
+ZEL_API void jbox_set_hintstring(t_object *box, const char *text);
+ZEL_API const char *jbox_get_annotation(t_object *box);
+ZEL_API void jbox_set_annotation(t_object *box, const char *text);
+/* Obsolete: they post that they are no longer supported. */
+ZEL_API long jbox_get_hinttrack(void);
+ZEL_API t_zel_err jbox_set_hinttrack(t_object *box, char flag);
+/* 1 when the object answers "understands" for the selector. */
+ZEL_API long jbox_get_understanding(t_object *object, t_symbol *selector);
+/* The object's "autocompletion" result, null when it has none. */
+ZEL_API void *jbox_get_autocompletion(t_object *object);
+ZEL_API void jbox_set_prototypename(t_object *box, t_symbol *name);
 
 ZEL_END_DECLS
 

@@ -7,6 +7,7 @@
 #ifndef ZEL_JPATCHER_H
 #define ZEL_JPATCHER_H
 
+#include "zel/geometry.h"
 #include "zel/zel_types.h"
 
 struct _dictionary;
@@ -112,6 +113,59 @@ ZEL_API void jpatcher_loadbang_parameter(t_object *patcher);
 /* Shows an error bar in the patcher's window; button and address may be null. */
 ZEL_API void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,
                                       t_symbol *address, t_symbol *noshowkey);
+
+/* ---- more accessors: one patcher attribute each ---- */
+/* 1 when the object's class is "jpatcher". */
+ZEL_API long jpatcher_is_patcher(t_object *object);
+ZEL_API char jpatcher_get_noedit(t_object *patcher);
+ZEL_API char jpatcher_get_dirty(t_object *patcher);
+ZEL_API t_zel_err jpatcher_set_dirty(t_object *patcher, char dirty);
+ZEL_API char jpatcher_get_bglocked(t_object *patcher);
+ZEL_API char jpatcher_get_imprint(t_object *patcher);
+ZEL_API t_object *jpatcher_get_collective(t_object *patcher);
+ZEL_API t_symbol *jpatcher_get_zelclass(t_object *patcher);
+ZEL_API t_symbol *jpatcher_get_parentclass(t_object *patcher);
+ZEL_API t_zel_err jpatcher_get_defrect(t_object *patcher, double rect[4]);
+ZEL_API t_zel_err jpatcher_set_defrect(t_object *patcher, const double rect[4]);
+/* "bgcolor" is the locked background colour. */
+ZEL_API t_zel_err jpatcher_get_locked_bgcolor(t_object *patcher, t_jrgba *out);
+ZEL_API t_zel_err jpatcher_get_editing_bgcolor(t_object *patcher, t_jrgba *out);
+ZEL_API t_zel_err jpatcher_get_bgcolor(t_object *patcher, t_jrgba *out);
+ZEL_API t_zel_err jpatcher_set_bgcolor(t_object *patcher, const t_jrgba *c);
+/* The saved format version the patcher holds; the program's own is 1. */
+ZEL_API long jpatcher_get_fileversion(t_object *patcher);
+ZEL_API long jpatcher_get_currentfileversion(void);
+/* The holding box, also while it is still being made. */
+ZEL_API t_object *jpatcher_get_box_loadsafe(t_object *patcher);
+/* Tells the application object that ".json" files are patcher documents. */
+ZEL_API void jpatcher_registerfileformats(void);
+/* What a "clipboard" object answers to "datatypes". */
+ZEL_API void *jclipboard_datatypes(void);
+
+/* ---- obtrusive errors ----
+   Kept in posting order by the patcher whose window shows them (the nearest
+   one up the tree with a visible framed view), until dismissed. A text
+   already listed is not posted again. Bit 0 of options: do not bring the
+   window forward. The owner hears "errordismissed" (param) on dismissal. */
+ZEL_API void jpatcher_error_obtrusive_owner_options(t_object *patcher, t_object *object, const char *message,
+                                                    t_object *owner, long param, const char *linktext,
+                                                    const char *hyperlink, t_symbol *dontshowid, long options);
+ZEL_API void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message,
+                                            t_object *owner, long param, const char *linktext,
+                                            const char *hyperlink, t_symbol *dontshowid);
+ZEL_API void jpatcher_clear_obtrusiveerror(t_object *patcher, long index);
+/* 0 when an entry with that id was dismissed, else -1. */
+ZEL_API long jpatcher_clear_obtrusiveerror_matching_dontshowid(t_object *patcher, t_symbol *dontshowid);
+ZEL_API long jpatcher_obtrusiveerror_count(t_object *patcher);
+/* Any output may be null; a freed object or owner reads as null. Owner and
+   param are filled only when object is asked for. 0, or -1 without entry. */
+ZEL_API long jpatcher_get_obtrusiveerror(t_object *patcher, long index, t_object **object, const char **message,
+                                         t_object **owner, long *param, const char **linktext,
+                                         const char **hyperlink, t_symbol **dontshowid);
+/* Runs a "zel:" link as a message to the application object. */
+ZEL_API void jpatcher_obtrusiveerror_linkclicked(t_object *patcher, const char *linktext, const char *hyperlink);
+ZEL_API long jpatcher_match_msg_obstrusive_cb(void *entry, void *text);
+ZEL_API long jpatcher_match_dontshowid_obstrusive_cb(void *entry, void *symbol);
 /* Binds the table whose entries the next top-level patcher copies into its
    extension store; the previous table. */
 ZEL_API t_object *jpatcher_setnextobexprototype(t_object *table);
