@@ -301,7 +301,7 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   x->autolockunselected = nb::simplepref_long("autolockunselected", 0) ? 1 : 0;
 
   double r[4] = {0, 0, 0, 0};
-  nb::jpatcher_get_defrect(patcher, r);
+  jpatcher_get_defrect(patcher, r);
   if (object_attr_getlong(patcher, S("ishelpfile"))) {
     r[0] = std::min(r[0], 100.0);
     r[1] = std::min(r[1], 100.0);

@@ -185,12 +185,6 @@ t_object *jpatcher_getassoc(t_object *patcher) {
   return p ? p->assoc : nullptr;
 }
 
-void jpatcher_get_defrect(t_object *patcher, double r[4]) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p) return;
-  for (int i = 0; i < 4; ++i) r[i] = p->defrect[i];
-}
-
 void patcher_visibleviews_add(t_object *patcher, int delta) {
   if (auto *p = zel::patcher::asPatcher(patcher)) __atomic_add_fetch(&p->visibleviews, delta, __ATOMIC_SEQ_CST);
 }
@@ -198,11 +192,6 @@ void patcher_visibleviews_add(t_object *patcher, int delta) {
 long patcher_visibleviews(t_object *patcher) {
   auto *p = zel::patcher::asPatcher(patcher);
   return p ? (long)__atomic_load_n(&p->visibleviews, __ATOMIC_SEQ_CST) : 0;
-}
-
-long jpatcher_obtrusiveerror_count(t_object *patcher) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  return p && p->obtrusiveerrors ? (long)linklist_getsize(p->obtrusiveerrors) : 0;
 }
 
 t_object *next_view(t_object *patcher, t_object *view) {

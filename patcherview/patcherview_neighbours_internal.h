@@ -73,13 +73,9 @@ struct WindowTitle {
 WindowTitle patcher_windowtitle(t_object *patcher);
 // The patcher's associated object, or null.
 t_object *jpatcher_getassoc(t_object *patcher);
-// The patcher's default window rectangle.
-void jpatcher_get_defrect(t_object *patcher, double r[4]);
 // The patcher's count of visible views, changed atomically.
 void patcher_visibleviews_add(t_object *patcher, int delta);
 long patcher_visibleviews(t_object *patcher);
-// How many obtrusive errors the patcher holds.
-long jpatcher_obtrusiveerror_count(t_object *patcher);
 // The view after this one in the patcher's list of views, or null.
 t_object *next_view(t_object *patcher, t_object *view);
 // A simple preference's integer, or the default.

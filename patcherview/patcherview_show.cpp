@@ -89,7 +89,7 @@ void patcherview_dovisible(t_patcherview *x, long focus) {
       if (candidate && candidate->isShowing()) candidate->grabKeyboardFocus();
     }
   }
-  if (x->frame && nb::jpatcher_obtrusiveerror_count(x->patcher) > 0) nb::frame_updateObtrusiveErrors(x->frame);
+  if (x->frame && jpatcher_obtrusiveerror_count(x->patcher) > 0) nb::frame_updateObtrusiveErrors(x->frame);
   notifyAttr(x, "visible");
   if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
   commandUpdate(x);
