@@ -291,3 +291,29 @@ void textwindow_clean(t_object *window) {
 }
 
 }  // namespace zel::patcher::neighbours
+
+namespace zel::patcher::neighbours {
+
+// least form until typing history and collections
+std::vector<std::string> &collectionCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text) {
+  collectionCalls().push_back(std::string("history ") + (owner ? owner->s_name : "") + " " +
+                              (kind ? kind->s_name : "") + " " + (text ? text : ""));
+}
+void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text) {
+  collectionCalls().push_back(std::string("addtext ") + (space ? space->s_name : "") + " " +
+                              (owner ? owner->s_name : "") + " " + (list ? list->s_name : "") + " " +
+                              (text ? text : ""));
+}
+void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box) {
+  t_object *o = box ? jbox_get_object(box) : nullptr;
+  t_symbol *name = o ? object_classname(o) : (box ? object_classname(box) : nullptr);
+  collectionCalls().push_back(std::string("addobject ") + (space ? space->s_name : "") + " " +
+                              (list ? list->s_name : "") + " " + (name ? name->s_name : ""));
+}
+long zeldb_object_typed(t_symbol *) { return 0; }
+
+}  // namespace zel::patcher::neighbours

@@ -13,6 +13,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
+#include "zel/jpatchline.h"
 
 namespace zel::patcheredit::neighbours {
 namespace {
@@ -251,5 +252,83 @@ bool crashRecoveryOff() {
   if (!app || object_isnogood(app) || !object_attr_get(app, sym("crashrecovery"))) return false;
   return object_attr_getsym(app, sym("crashrecovery")) == sym("Never");
 }
+
+}  // namespace zel::patcheredit::neighbours
+
+namespace zel::patcheredit::neighbours {
+
+// least form until i51 (the patcher view object)
+bool view_presentation(t_object *view) {
+  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("presentation")) != 0;
+}
+bool view_locked(t_object *view) {
+  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("locked")) != 0;
+}
+bool view_gridsnap(t_object *view) {
+  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("gridsnap")) != 0;
+}
+
+bool view_visiblecanvasrect(t_object *view, t_rect *rect) {
+  if (!view || !rect || object_isnogood(view) || !zgetfn(view, gensym("getvisiblecanvasrect"))) return false;
+  object_method(view, gensym("getvisiblecanvasrect"), rect);
+  return true;
+}
+
+long view_selection(t_object *view, const char *attr, t_atom **out) {
+  *out = nullptr;
+  if (!view || object_isnogood(view)) return 0;
+  long n = 0;
+  t_atom *av = nullptr;
+  if (object_attr_getvalueof(view, gensym(attr), &n, &av) != KERR_NONE || n <= 0) {
+    sysmem_freeptr(av);
+    return 0;
+  }
+  *out = av;
+  return n;
+}
+
+void view_scrollviewtoshow(t_object *view, const t_rect *rect) {
+  if (view && !object_isnogood(view) && zgetfn(view, gensym("scrollviewtoshow")))
+    object_method(view, gensym("scrollviewtoshow"), rect, (void *)1);
+}
+
+void view_begineditbox(t_object *view, t_object *box) { sendIfUnderstood(view, "begineditbox", box); }
+
+bool box_hiddenforview(t_object *box, t_object *view) {
+  if (!box || !view) return false;
+  if (view_presentation(view) && !object_attr_getlong(box, gensym("presentation"))) return true;
+  return view_locked(view) && jbox_get_hidden(box);
+}
+
+t_symbol *rectSymForView(t_object *view) {
+  return gensym(view_presentation(view) ? "presentation_rect" : "patching_rect");
+}
+
+bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
+  double r[4] = {0, 0, 0, 0};
+  if (!box || !rect || !boxRect(box, rectSymForView(view), r)) return false;
+  *rect = t_rect{r[0], r[1], r[2], r[3]};
+  return true;
+}
+
+bool cordBounds(t_object *cord, t_rect *rect) {
+  long n = 0;
+  t_atom *av = nullptr;
+  if (!cord || !rect || object_attr_getvalueof(cord, gensym("allpoints"), &n, &av) != KERR_NONE || n < 2) {
+    sysmem_freeptr(av);
+    return false;
+  }
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  for (long i = 0; i + 1 < n; i += 2)
+    for (int k = 0; k < 2; ++k) {
+      const double v = atom_getfloat(av + i + k);
+      lo[k] = std::min(lo[k], v);
+      hi[k] = std::max(hi[k], v);
+    }
+  sysmem_freeptr(av);
+  *rect = t_rect{lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
+  return true;
+}
+
 
 }  // namespace zel::patcheredit::neighbours
