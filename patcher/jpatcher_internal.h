@@ -246,6 +246,8 @@ t_object *connectBoxes(Patcher *x, t_object *source, long outlet, t_object *dest
 t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
 // The "script" message (jpatcher_script.cpp).
 void addScriptMethods(t_class *c);
+// The "replace" message (jpatcher_replace.cpp).
+void addReplaceMethod(t_class *c);
 // Frees the box after the cords that touch it.
 void removeBox(Patcher *x, t_object *box);
 // The legacy box colour of index 0 to 15 (clamped).

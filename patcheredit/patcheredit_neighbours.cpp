@@ -332,3 +332,36 @@ bool cordBounds(t_object *cord, t_rect *rect) {
 
 
 }  // namespace zel::patcheredit::neighbours
+
+#include "tools/zelworkspace.h"
+#include "zel/jmouse.h"
+
+namespace zel::patcheredit::neighbours {
+
+void pointerOnCanvas(t_object *view, double *x, double *y) {
+  int sx = 0, sy = 0;
+  jmouse_getposition_global(&sx, &sy);
+  *x = sx;
+  *y = sy;
+  if (view && !object_isnogood(view) && zgetfn(view, gensym("screen_to_canvas")))
+    object_method(view, gensym("screen_to_canvas"), x, y);
+}
+
+namespace {
+bool appFlag(const char *name) {
+  t_object *app = gensym("zel")->s_thing;
+  if (!app || object_isnogood(app) || !object_attr_get(app, gensym(name))) return false;
+  return object_attr_getlong(app, gensym(name)) != 0;
+}
+}  // namespace
+
+bool autoconnectUsesMouse() { return appFlag("autoconnectusesmouseposition"); }
+bool loadbangOnPaste() { return appFlag("loadbangonpaste"); }
+
+bool insideWorkspaceRestore() {
+  t_zelworkspace *store = zelworkspace_getglobal();
+  char flag = 0;
+  return store && zelworkspace_inside_restore(store, &flag) && flag;
+}
+
+}  // namespace zel::patcheredit::neighbours

@@ -101,6 +101,18 @@ t_symbol *rectSymForView(t_object *view);
 // The smallest rectangle around a cord's start, bend and end points.
 bool cordBounds(t_object *cord, t_rect *rect);
 
+// The pointer in canvas coordinates: the global position through the
+// view's "screen_to_canvas" (x, y in and out) when it has one.
+void pointerOnCanvas(t_object *view, double *x, double *y);
+
+// least form until the preferences reach the editing layer
+// The application object's "autoconnectusesmouseposition" and
+// "loadbangonpaste"; off without them.
+bool autoconnectUsesMouse();
+bool loadbangOnPaste();
+// The workspace store is restoring with its restore flag set.
+bool insideWorkspaceRestore();
+
 // Typing history and collections: see patcher_neighbours_internal.h.
 
 }  // namespace zel::patcheredit::neighbours

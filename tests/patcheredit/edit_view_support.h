@@ -25,6 +25,7 @@ struct EditView {
   long selectedlinecount;
   t_atom selectedlines[kEditViewSelection];
   double visible[4];
+  double pointer[2];  // where "screen_to_canvas" puts any point
   std::vector<std::string> *log;
 };
 
@@ -47,6 +48,16 @@ inline t_class *editViewClass() {
                       if (x->log) x->log->push_back(std::string("begineditbox ") + (id ? id->s_name : "?"));
                     }),
                     "begineditbox", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](EditView *x, t_object *box) {
+                      if (x->selectedboxcount < kEditViewSelection)
+                        atom_setobj(x->selectedboxes + x->selectedboxcount++, box);
+                    }),
+                    "selectbox", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](EditView *x, double *px, double *py) {
+                      *px = x->pointer[0];
+                      *py = x->pointer[1];
+                    }),
+                    "screen_to_canvas", atomtype_cant, 0);
     for (const char *name : {"presentation", "locked", "gridsnap"})
       class_addattr(k, attr_offset_new(name, gensym("long"), 0, nullptr, nullptr,
                                        name[0] == 'p'   ? offsetof(EditView, presentation)
