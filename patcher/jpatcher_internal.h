@@ -234,6 +234,17 @@ t_class *bogusClass();
 t_class *uiBogusClass();
 // A "juibogus" box's copy of its saved dictionary, else null.
 t_dictionary *uiBogusSaved(t_object *box);
+// The object box "newobj" (jnewobj.cpp): its class, made once; a new box
+// from a box dictionary; a placeholder's copy of its saved dictionary.
+void initObjectBoxClass();
+t_object *newObjectBox(Patcher *p, t_dictionary *d);
+t_dictionary *objectBoxSaved(t_object *box);
+}  // namespace zel::patcher
+extern "C" {
+// Stores the text of the atoms as the whole text typed for a first word.
+void substitute_set(t_symbol *name, long argc, t_atom *argv);
+}
+namespace zel::patcher {
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();
