@@ -503,7 +503,8 @@ void jbox_swapme(t_object *box, t_dictionary *d) {
   t_atom args[2];
   atom_setobj(args, d);
   atom_setobj(args + 1, box);
-  object_method_typed(b->patcher, sym("replace"), 2, args, nullptr);
+  t_atom rv;
+  object_method_typed(b->patcher, sym("replace"), 2, args, &rv);
 }
 
 long jbox_isdefaultattribute(t_object *box, t_symbol *name) {

@@ -46,7 +46,7 @@ namespace {
 
 using zel::asMethod;
 
-constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield;
+constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield | boxflag_color;
 // A class whose box may keep its object when the same name is typed again.
 constexpr long kClassFlagRetype = 0x80000;
 // The first-word look-up reads at most this much of the text.
@@ -208,7 +208,12 @@ t_object *uiBoxInstead(Patcher *p, t_class *c, t_dictionary *d, const std::vecto
   };
   copyPosition("patching_position", "patching_rect");
   copyPosition("presentation_position", "presentation_rect");
-  for (const char *key : {"id", "varname", "hidden", "orderfront", "orderbefore", "presentation"}) {
+  for (const char *key : {"id", "varname", "orderbefore"}) {
+    t_symbol *v = nullptr;
+    if (!dictionary_hasentry(u, sym(key)) && dictionary_getsym(d, sym(key), &v) == KERR_NONE && v)
+      dictionary_appendsym(u, sym(key), v);
+  }
+  for (const char *key : {"hidden", "orderfront", "presentation"}) {
     if (dictionary_hasentry(u, sym(key)) || !dictionary_hasentry(d, sym(key))) continue;
     long n = 0;
     t_atom *av = nullptr;
@@ -216,6 +221,18 @@ t_object *uiBoxInstead(Patcher *p, t_class *c, t_dictionary *d, const std::vecto
   }
   if (!dictionary_hasentry(u, sym("boxtext"))) dictionary_appendsym(u, sym("boxtext"), gensym(text.c_str()));
   t_object *box = neighbours::box_new(p, u);
+  // The box keeps its own size at the object box's place.
+  for (const char *which : {"patching", "presentation"}) {
+    long n = 0;
+    t_atom *av = nullptr;
+    double r[4];
+    const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
+    if (!box || dictionary_getatoms(u, sym(position.c_str()), &n, &av) != KERR_NONE || n < 2 ||
+        jbox_getrect(box, sym(rect.c_str()), r) != KERR_NONE)
+      continue;
+    if (r[2] <= 0 && r[3] <= 0 && std::string(which) == "presentation") continue;
+    jbox_setrect(box, sym(rect.c_str()), atom_getfloat(av), atom_getfloat(av + 1), r[2], r[3]);
+  }
   freeobject(reinterpret_cast<t_object *>(u));
   return box;
 }
@@ -397,7 +414,9 @@ void objectBoxPaint(ObjectBox *x, t_object *view) {
   const double top = m[1] > 4 ? m[1] - 1 : m[1];
   const double bottom = m[3] > 4 ? m[3] - 1 : m[3];
   t_jrgba fill{x->bgcolor[0], x->bgcolor[1], x->bgcolor[2], x->bgcolor[3]};
-  t_jrgba band = x->box.color;
+  double c[4] = {x->box.color.red, x->box.color.green, x->box.color.blue, x->box.color.alpha};
+  object_attr_getdouble_array(&x->box.ob, sym("color"), 4, c);
+  t_jrgba band{c[0], c[1], c[2], c[3]};
   if (x->box.bogus) {
     t_jrgba bogus{0.8, 0.3, 0.3, 1};
     jcolor_getcolor(sym("object_bogus_color"), &bogus, nullptr);
@@ -444,6 +463,19 @@ t_dictionary *objectBoxSaved(t_object *box) {
 }
 
 t_object *newObjectBox(Patcher *p, t_dictionary *d) {
+  {
+    // A first word naming a user-interface class makes that box instead
+    // (not while a document loads, which says what each box is).
+    const std::string text = dictSym(d, "text")->s_name;
+    const std::vector<t_atom> atoms = parse(text);
+    const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
+    t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+    if (documentReads() == 0 && !neighbours::loader_document() && !word.empty() && !isSubpatcherWord(word) &&
+        !dictLongOf(d, "donewobj")) {
+      t_class *c = class_findbyname_casefree(space, gensym(word.c_str()));
+      if (isUiClass(c)) return uiBoxInstead(p, c, d, atoms, text);
+    }
+  }
   auto *x = static_cast<ObjectBox *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->bgcolor[0] = x->bgcolor[1] = x->bgcolor[2] = x->bgcolor[3] = 1;
@@ -470,13 +502,6 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   const std::string text = dictSym(d, "text")->s_name;
   const std::vector<t_atom> atoms = parse(text);
   const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
-  if (documentReads() == 0 && !neighbours::loader_document() && !word.empty() && !isSubpatcherWord(word)) {
-    t_class *c = class_findbyname_casefree(space, gensym(word.c_str()));
-    if (isUiClass(c)) {
-      freeobject(&x->box.ob);
-      return uiBoxInstead(p, c, d, atoms, text);
-    }
-  }
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;

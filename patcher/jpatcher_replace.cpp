@@ -75,6 +75,18 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model) {
     dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(next));
   else
     dictionary_appendlong(d, sym("orderfront"), 1);
+  // A replacement that names no place goes where the old box was.
+  for (const char *which : {"patching", "presentation"}) {
+    const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
+    double r[4];
+    if (dictionary_hasentry(d, sym(position.c_str())) || dictionary_hasentry(d, sym(rect.c_str())) ||
+        jbox_getrect(old, sym(rect.c_str()), r) != KERR_NONE)
+      continue;
+    t_atom at[2];
+    atom_setfloat(at, r[0]);
+    atom_setfloat(at + 1, r[1]);
+    dictionary_appendatoms(d, sym(position.c_str()), 2, at);
+  }
   jpatcher_deleteobj(&x->ob, old);
   t_atom a, rv;
   atom_setobj(&a, d);

@@ -20,6 +20,7 @@ void addGeometryEdits(t_class *c);
 void addArrangementEdits(t_class *c);
 void addLineEdits(t_class *c);
 void addBoxEdits(t_class *c);
+void addTextEdits(t_class *c);
 
 namespace {
 
@@ -197,6 +198,7 @@ void jpatchercontroller_initclass(void) {
   addArrangementEdits(c);
   addLineEdits(c);
   addBoxEdits(c);
+  addTextEdits(c);
   class_register(gensym("nobox"), c);
   g_class = c;
 }

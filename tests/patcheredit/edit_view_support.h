@@ -26,6 +26,7 @@ struct EditView {
   t_atom selectedlines[kEditViewSelection];
   double visible[4];
   double pointer[2];  // where "screen_to_canvas" puts any point
+  t_jgraphics *g;     // what "getjgraphics" answers
   std::vector<std::string> *log;
 };
 
@@ -53,6 +54,7 @@ inline t_class *editViewClass() {
                         atom_setobj(x->selectedboxes + x->selectedboxcount++, box);
                     }),
                     "selectbox", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](EditView *x) -> void * { return x->g; }), "getjgraphics", atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](EditView *x, double *px, double *py) {
                       *px = x->pointer[0];
                       *py = x->pointer[1];
