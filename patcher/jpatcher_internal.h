@@ -5,6 +5,8 @@
 // thread; notifications raised elsewhere are deferred to it.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "kernel/core/object_method_internal.h"
@@ -239,6 +241,12 @@ t_dictionary *uiBogusSaved(t_object *box);
 void initObjectBoxClass();
 t_object *newObjectBox(Patcher *p, t_dictionary *d);
 t_dictionary *objectBoxSaved(t_object *box);
+// The placeholder user-interface box's painting (juibogus_paint.cpp): its
+// label, the label's font size in a w by h box (0: it does not fit), and
+// the "paint" method.
+std::string juibogusLabel(t_object *box);
+double juibogusLabelSize(const std::string &label, double w, double h);
+void juibogusPaint(t_object *box, t_object *view);
 }  // namespace zel::patcher
 extern "C" {
 // Stores the text of the atoms as the whole text typed for a first word.

@@ -14,6 +14,8 @@
 
 #include "zel/eventcontext.h"
 #include "zel/jcolor.h"
+#include "zel/jfont.h"
+#include "zel/jpatcher_document.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/jpatchline.h"
@@ -446,6 +448,77 @@ TEST_F(ObjectBoxTest, BadEntertextArgumentsAnswerMinusOne) {
   EXPECT_EQ(send(p, "entertext", "nosuchbox 0"), -1);
   EXPECT_EQ(send(p, "settext", "a"), -1);
   EXPECT_EQ(undoCount(p), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the placeholder user-interface box ----
+
+class UiPlaceholder : public ObjectBoxTest {
+ protected:
+  t_object *placeholder(t_object *p, const char *realclass, double w, double h) {
+    t_dictionary *d = dictionary_new();
+    t_atom r[4];
+    atom_setfloat(r, 0);
+    atom_setfloat(r + 1, 0);
+    atom_setfloat(r + 2, w);
+    atom_setfloat(r + 3, h);
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    t_object *box = jpatcher_makejuibogus(p, realclass ? gensym(realclass) : nullptr, d);
+    freeobject(reinterpret_cast<t_object *>(d));
+    return box;
+  }
+  long greyPixels(int w, int h) {
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const t_jrgba c = pixel(x, y);
+        if (c.alpha > 0.9 && std::fabs(c.red - 0.4) < 0.08 && std::fabs(c.green - 0.4) < 0.08 &&
+            std::fabs(c.blue - 0.4) < 0.08)
+          ++n;
+      }
+    return n;
+  }
+};
+
+TEST_F(UiPlaceholder, TheLabelNamesTheMissingClassOrItself) {
+  t_object *p = empty();
+  EXPECT_EQ(zel::patcher::juibogusLabel(placeholder(p, nullptr, 100, 40)), "(juibogus)");
+  EXPECT_EQ(zel::patcher::juibogusLabel(placeholder(p, "gone", 100, 40)), "(gone)");
+}
+
+TEST_F(UiPlaceholder, TheLabelTakesTheLargestSizeThatFitsOrNone) {
+  const std::string label = "(juibogus)";
+  EXPECT_EQ(zel::patcher::juibogusLabelSize(label, 20, 10), 0);
+  EXPECT_EQ(zel::patcher::juibogusLabelSize(label, 1000, 500), 24);
+  for (double w : {90.0, 120.0, 160.0}) {
+    const double size = zel::patcher::juibogusLabelSize(label, w, 60);
+    ASSERT_GE(size, 10) << w;
+    t_jfont *font = jfont_create(systemfontsym()->s_name, 0, 1, size);
+    double tw = 0, th = 0;
+    jfont_text_measure(font, label.c_str(), &tw, &th);
+    EXPECT_LT(tw, 0.9 * w);
+    if (size < 24) {
+      jfont_set_font_size(font, size + 1);
+      jfont_text_measure(font, label.c_str(), &tw, &th);
+      EXPECT_FALSE(tw < 0.9 * w && th < 0.9 * 60) << w;
+    }
+    jfont_destroy(font);
+  }
+}
+
+TEST_F(UiPlaceholder, ASmallPlaceholderShowsOnlyTheHatching) {
+  t_object *p = empty();
+  t_object *small = placeholder(p, "gone", 24, 12);
+  EditView *v = paintView(30, 20);
+  object_method(small, gensym("paint"), v);
+  EXPECT_EQ(greyPixels(30, 20), 0);
+  t_object *big = placeholder(p, "gone", 200, 60);
+  EditView *w = paintView(210, 70);
+  object_method(big, gensym("paint"), w);
+  EXPECT_GT(greyPixels(210, 70), 0);
 }
 
 }  // namespace
