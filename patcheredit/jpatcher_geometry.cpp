@@ -44,17 +44,15 @@ void compact(long *count, t_atom *boxes, Keep keep) {
 
 // Every box of the patcher, back to front, as a new block.
 t_atom *allBoxes(t_object *patcher, long *count) {
-  *count = (long)jpatcher_get_count(patcher);
+  const std::vector<t_object *> boxes = nb::boxesInOrder(patcher);
+  *count = (long)boxes.size();
   if (*count <= 0) return nullptr;
   auto *atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(*count * (long)sizeof(t_atom))));
   if (!atoms) {
     *count = 0;
     return nullptr;
   }
-  long i = 0;
-  for (t_object *b = jpatcher_get_firstobject(patcher); b && i < *count; b = jbox_get_nextobject(b))
-    atom_setobj(atoms + i++, b);
-  *count = i;
+  for (long i = 0; i < *count; ++i) atom_setobj(atoms + i, boxes[(size_t)i]);
   return atoms;
 }
 
@@ -168,7 +166,7 @@ t_zel_err jpatcher_snapobjecttoconnection(t_object *patcher, t_object *box, long
   bool haveMatch = false;
   const long lastIn = (long)jbox_numinlets(box) - 1;
   const long lastOut = (long)jbox_numoutlets(box) - 1;
-  for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l)) {
+  for (t_object *l : nb::cordsOf(patcher)) {
     const bool inSide = jpatchline_get_box2(l) == box;
     if (!inSide && jpatchline_get_box1(l) != box) continue;
     if (jpatchline_get_nummidpoints(l) > 0) continue;
@@ -279,7 +277,7 @@ t_zel_err jpatcher_sortboxes_byzorder(t_object *patcher, long frontfirst, long c
   jpatcher_box_cleartemp(patcher);
   jpatcher_box_marktemp(patcher, count, boxes);
   std::vector<t_object *> order;
-  for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b))
+  for (t_object *b : nb::boxesInOrder(patcher))
     if (jpatcher_box_checktemp(patcher, b)) order.push_back(b);
   if (frontfirst) std::reverse(order.begin(), order.end());
   for (size_t i = 0; i < order.size() && (long)i < count; ++i) atom_setobj(boxes + i, order[i]);
@@ -357,18 +355,20 @@ t_zel_err jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom
     take(r);
   }
   if (!nb::view_presentation(view)) {
-    long n = 0;
-    t_atom *cords = nullptr;
-    if (jpatcher_getfullyconnectedlines(patcher, count, boxes, &n, &cords) == 0) {
-      const bool locked = nb::view_locked(view);
-      for (long i = 0; i < n; ++i) {
-        t_object *l = boxAt(cords + i);
-        t_rect r;
-        if (!l || (locked && jpatchline_get_hidden(l)) || !nb::cordBounds(l, &r)) continue;
-        take(r);
-      }
+    // Cords with both ends among the boxes: one pass over marked boxes.
+    const bool locked = nb::view_locked(view);
+    jpatcher_box_pushtemp(patcher);
+    jpatcher_box_cleartemp(patcher);
+    jpatcher_box_marktemp(patcher, count, boxes);
+    for (t_object *l : nb::cordsOf(patcher)) {
+      t_rect r;
+      if (!jpatcher_box_checktemp(patcher, jpatchline_get_box1(l)) ||
+          !jpatcher_box_checktemp(patcher, jpatchline_get_box2(l)))
+        continue;
+      if ((locked && jpatchline_get_hidden(l)) || !nb::cordBounds(l, &r)) continue;
+      take(r);
     }
-    sysmem_freeptr(cords);
+    jpatcher_box_poptemp(patcher);
   }
   if (any) *out = t_rect{lx, ly, hx - lx, hy - ly};
   sysmem_freeptr(fetched);
@@ -378,7 +378,7 @@ t_zel_err jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom
 t_zel_err jpatcher_hittest_line(t_object *patcher, t_object *, t_object **cord, long *part, double x, double y) {
   if (!patcher) return -1;
   if (cord) *cord = nullptr;
-  for (t_object *l = jpatcher_get_firstline(patcher); l; l = jpatchline_get_nextline(l)) {
+  for (t_object *l : nb::cordsOf(patcher)) {
     t_atom args[4];
     atom_setfloat(args, x - 2);
     atom_setfloat(args + 1, y - 2);

@@ -140,11 +140,12 @@ void movetoavoidcollision(Controller *x, t_object *view, long count, t_atom *box
   t_rect test{span.x - 3, span.y - 3, span.width + 6, span.height + 6};
   const double startx = test.x;
   std::vector<t_object *> others;
-  for (t_object *b = jpatcher_get_firstobject(x->patcher); b; b = jbox_get_nextobject(b)) {
-    bool isNew = false;
-    for (long i = 0; i < count && !isNew; ++i) isNew = boxAt(boxes + i) == b;
-    if (!isNew) others.push_back(b);
-  }
+  jpatcher_box_pushtemp(x->patcher);
+  jpatcher_box_cleartemp(x->patcher);
+  jpatcher_box_marktemp(x->patcher, count, boxes);
+  for (t_object *b : nb::boxesInOrder(x->patcher))
+    if (!jpatcher_box_checktemp(x->patcher, b)) others.push_back(b);
+  jpatcher_box_poptemp(x->patcher);
   double shift = 0;
   for (;;) {
     double right = -1e300;
@@ -302,7 +303,9 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
   jpatcher_box_marktemp(p, count, boxes);
   std::vector<t_atom> args(1);
   atom_setlong(&args[0], flags);
-  for (t_object *b = jpatcher_get_lastobject(p); b; b = jbox_get_prevobject(b)) {
+  const std::vector<t_object *> order = nb::boxesInOrder(p);
+  for (size_t k = order.size(); k-- > 0;) {
+    t_object *b = order[k];
     if (!jpatcher_box_checktemp(p, b)) continue;
     t_dictionary *d = dictionary_new();
     t_dictionary *entry = dictionary_new();
@@ -314,8 +317,8 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
     jbox_appendtodictionary(b, d);
     dictionary_deleteentry(d, sym("orderbefore"));
     dictionary_deleteentry(d, sym("orderfront"));
-    if (t_object *next = jbox_get_nextobject(b))
-      dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(next));
+    if (k + 1 < order.size())
+      dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(order[k + 1]));
     else
       dictionary_appendlong(d, sym("orderfront"), 1);
     dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/jpatcher_lines.h"
@@ -304,7 +305,38 @@ t_symbol *rectSymForView(t_object *view) {
   return gensym(view_presentation(view) ? "presentation_rect" : "patching_rect");
 }
 
+std::vector<t_object *> boxesInOrder(t_object *patcher) {
+  std::vector<t_object *> out;
+  zel::patcher::eachBox(
+      zel::patcher::asPatcher(patcher),
+      [](zel::patcher::Box *b, void *arg) -> long {
+        static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
+        return 0;
+      },
+      &out);
+  return out;
+}
+
+std::vector<t_object *> cordsOf(t_object *patcher) {
+  std::vector<t_object *> out;
+  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->lines) return out;
+  linklist_funall(p->lines, reinterpret_cast<method>(+[](t_object *cord, std::vector<t_object *> *v) {
+                    v->push_back(cord);
+                    return (void *)nullptr;
+                  }),
+                  &out);
+  return out;
+}
+
 bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
+  if (box && rect && !view_presentation(view)) {
+    // The box's own record, read without the attribute machinery.
+    if (zel::patcher::Box *b = zel::patcher::asBox(box)) {
+      *rect = t_rect{b->patching_rect[0], b->patching_rect[1], b->patching_rect[2], b->patching_rect[3]};
+      return true;
+    }
+  }
   double r[4] = {0, 0, 0, 0};
   if (!box || !rect || !boxRect(box, rectSymForView(view), r)) return false;
   *rect = t_rect{r[0], r[1], r[2], r[3]};

@@ -98,6 +98,9 @@ bool box_hiddenforview(t_object *box, t_object *view);
 // The rectangle for the view's mode ("patching_rect" without a view).
 bool boxRectForView(t_object *box, t_object *view, t_rect *rect);
 t_symbol *rectSymForView(t_object *view);
+// The patcher's boxes back to front, and its cords, in one walk each.
+std::vector<t_object *> boxesInOrder(t_object *patcher);
+std::vector<t_object *> cordsOf(t_object *patcher);
 // The smallest rectangle around a cord's start, bend and end points.
 bool cordBounds(t_object *cord, t_rect *rect);
 
