@@ -70,6 +70,34 @@ double reference(const t_rect &r, long kind) {
 
 bool kindMovesX(long kind) { return kind == 1 || kind == 3 || kind == 6; }
 
+double cross(double px, double py, const double *l) { return (l[2] - l[0]) * (py - l[1]) - (l[3] - l[1]) * (px - l[0]); }
+
+// Strictly on the same side: the product of the cross products is positive.
+bool sameSide(double ax, double ay, double bx, double by, const double *line) {
+  return cross(ax, ay, line) * cross(bx, by, line) > 0;
+}
+
+t_zel_err betweenLines(t_object *patcher, t_object *view, t_object *other, long iolet, bool inlets, long *count,
+                       t_atom *boxes, double refx, double refy, const double *l1, const double *l2) {
+  if (!patcher || !other || !count || !boxes || !l1 || !l2) return -1;
+  compact(count, boxes, [&](t_object *b) {
+    t_rect r;
+    if (!rectOf(b, view, r)) return false;
+    const long n = inlets ? (long)jbox_numinlets(b) : (long)jbox_numoutlets(b);
+    for (long k = 0; k < n; ++k) {
+      const bool connects = inlets ? jbox_outletcanconnecttoinlet(b, other, iolet, k) != 0
+                                   : jbox_outletcanconnecttoinlet(other, b, k, iolet) != 0;
+      if (!connects) continue;
+      double io[4] = {0, 0, 0, 0};
+      nb::ioPlacement(b, k, !inlets, io);
+      const double cx = r.x + io[0] + io[2] / 2, cy = r.y + io[1] + io[3] / 2;
+      if (sameSide(cx, cy, refx, refy, l1) && sameSide(cx, cy, refx, refy, l2)) return true;
+    }
+    return false;
+  });
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -220,6 +248,18 @@ t_zel_err jpatcher_boxverticalposition(t_object *patcher, long above, long useto
     return above ? y > v : v >= y;
   });
   return 0;
+}
+
+t_zel_err jpatcher_hasconnectableinletbetweenlines(t_object *patcher, t_object *view, t_object *other, long outlet,
+                                                   long *count, t_atom *boxes, double refx, double refy,
+                                                   const double line1[4], const double line2[4]) {
+  return betweenLines(patcher, view, other, outlet, true, count, boxes, refx, refy, line1, line2);
+}
+
+t_zel_err jpatcher_hasconnectableoutletbetweenlines(t_object *patcher, t_object *view, t_object *other, long inlet,
+                                                    long *count, t_atom *boxes, double refx, double refy,
+                                                    const double line1[4], const double line2[4]) {
+  return betweenLines(patcher, view, other, inlet, false, count, boxes, refx, refy, line1, line2);
 }
 
 t_zel_err jpatcher_queryattr(t_object *patcher, t_symbol *attr, long op, long negate, long valuecount,

@@ -23,6 +23,15 @@ t_zel_err jpatcher_outletcanconnect(t_object *patcher, t_object *box, long outle
 t_zel_err jpatcher_inletcanconnect(t_object *patcher, t_object *box, long inlet, long *count, t_atom *boxes);
 t_zel_err jpatcher_boxverticalposition(t_object *patcher, long above, long usetop, long *count, t_atom *boxes,
                                        double y);
+// Keeps the boxes with an inlet (outlet) that can take a cord from (give
+// one to) the other box's iolet and whose centre lies strictly on the
+// reference point's side of both lines (x1, y1, x2, y2 each).
+t_zel_err jpatcher_hasconnectableinletbetweenlines(t_object *patcher, t_object *view, t_object *other, long outlet,
+                                                   long *count, t_atom *boxes, double refx, double refy,
+                                                   const double line1[4], const double line2[4]);
+t_zel_err jpatcher_hasconnectableoutletbetweenlines(t_object *patcher, t_object *view, t_object *other, long inlet,
+                                                    long *count, t_atom *boxes, double refx, double refy,
+                                                    const double line1[4], const double line2[4]);
 // op 0 equal, 1 greater or equal, -1 less (single values).
 t_zel_err jpatcher_queryattr(t_object *patcher, t_symbol *attr, long op, long negate, long valuecount,
                              t_atom *values, long *count, t_atom *boxes);

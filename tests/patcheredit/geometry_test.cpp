@@ -268,3 +268,26 @@ TEST_F(Geometry, LineHitTestAsksEachCordWithAFiveByFiveSquare) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Geometry, ConnectableInletsBetweenTwoLinesKeepOnlyBoxesInTheWedge) {
+  t_object *p = patcherOf({cell("src", 100, 0, 50, 20), cell("in", 100, 100, 50, 20), cell("out", 400, 100, 50, 20),
+                           cell("above", 100, -200, 50, 20)});
+  // Two lines fanning down from the source: x = 50 and x = 250 bound the wedge.
+  const double left[4] = {50, 0, 50, 1000};
+  const double right[4] = {250, 0, 250, 1000};
+  std::vector<t_atom> list = atomsOf(p, {"in", "out", "src"});
+  long n = 3;
+  ASSERT_EQ(jpatcher_hasconnectableinletbetweenlines(p, nullptr, boxOf(p, "src"), 0, &n, list.data(), 125, 500, left,
+                                                     right),
+            0);
+  // The source itself cannot feed its own inlet.
+  EXPECT_EQ(idsOf(n, list.data()), (std::vector<std::string>{"in"}));
+  list = atomsOf(p, {"in", "out", "above"});
+  n = 3;
+  jpatcher_hasconnectableoutletbetweenlines(p, nullptr, boxOf(p, "src"), 0, &n, list.data(), 125, 500, left, right);
+  EXPECT_EQ(idsOf(n, list.data()), (std::vector<std::string>{"in", "above"}));
+}
+
+}  // namespace
