@@ -36,6 +36,29 @@ t_class *testAppClass() {
   return c;
 }
 
+// A box object counting the loadbangs it hears.
+struct EdBang {
+  t_object ob;
+};
+
+long &bangsHeard() {
+  static long n = 0;
+  return n;
+}
+
+t_class *edBangClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("edbang", zel::asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("edbang")));
+                           }),
+                           nullptr, sizeof(EdBang), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](EdBang *) { ++bangsHeard(); }), "loadbang", 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
 class Boxes : public EditTest {
  protected:
   void SetUp() override {
@@ -44,6 +67,8 @@ class Boxes : public EditTest {
     wasApp = gensym("zel")->s_thing;
     gensym("zel")->s_thing = &app->ob;
     zel::patcher::neighbours::collectionCalls().clear();
+    edBangClass();
+    bangsHeard() = 0;
   }
   void TearDown() override {
     EditTest::TearDown();
@@ -386,6 +411,28 @@ TEST_F(Boxes, CreateObjectAnswersTheNewBox) {
   EXPECT_EQ(box, boxOf(p, "made"));
   EXPECT_EQ(jpatcher_getnewobjectssize(p), 0);
   freeobject(static_cast<t_object *>(atom_getobj(&e)));
+}
+
+TEST_F(Boxes, PastedBoxesHearLoadbangWhenTheStepEndsIfThePreferenceAsks) {
+  struct Row {
+    long preference;
+    bool freedBeforeTheEnd;
+    long heardInside, heardAfter;
+  };
+  for (const Row &row : {Row{0, false, 0, 0}, Row{1, false, 0, 1}, Row{1, true, 0, 0}}) {
+    SCOPED_TRACE(row.preference * 10 + row.freedBeforeTheEnd);
+    bangsHeard() = 0;
+    app->loadbang = row.preference;
+    t_object *p = empty();
+    jpatchercontroller_begintransaction(ctl(p), "paste");
+    ASSERT_EQ(make(p, 0x10, {entry("n", 10, 10, 50, 20, "edbang")}), 0);
+    ASSERT_NE(boxOf(p, "n"), nullptr);
+    if (row.freedBeforeTheEnd) jpatcher_deleteobj(p, boxOf(p, "n"));
+    EXPECT_EQ(bangsHeard(), row.heardInside);
+    jpatchercontroller_endtransaction(ctl(p));
+    EXPECT_EQ(bangsHeard(), row.heardAfter);
+    EXPECT_EQ(rec(p)->pendingloadbangs, nullptr);
+  }
 }
 
 }  // namespace
