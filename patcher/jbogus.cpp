@@ -212,6 +212,7 @@ void jbogus_initclass(void) {
   class_addmethod(u, zel::asMethod(doNothing), "mousedown", atomtype_cant, 0);
   class_addmethod(u, zel::asMethod(juibogus_postname), "postname", atomtype_cant, 0);
   class_addmethod(u, zel::asMethod(juibogus_helpname), "helpname", atomtype_cant, 0);
+  class_addmethod(u, zel::asMethod(juibogusPaint), "paint", atomtype_cant, 0);
   class_addattr(u, attr_offset_new("realclass", gensym("symbol"), 0, nullptr, nullptr, offsetof(UiBogus, realclass)));
   run_class_registration_with_name(u, "juibogus");
   class_register(gensym("box"), u);

@@ -499,7 +499,12 @@ void jbox_hide_caption(t_object *box) {
 
 void jbox_swapme(t_object *box, t_dictionary *d) {
   Box *b = asBox(box);
-  if (b && b->patcher) object_method(b->patcher, sym("replace"), d, box);
+  if (!b || !b->patcher || !d) return;
+  t_atom args[2];
+  atom_setobj(args, d);
+  atom_setobj(args + 1, box);
+  t_atom rv;
+  object_method_typed(b->patcher, sym("replace"), 2, args, &rv);
 }
 
 long jbox_isdefaultattribute(t_object *box, t_symbol *name) {

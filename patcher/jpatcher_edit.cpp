@@ -505,6 +505,7 @@ void addEditMethods(t_class *c) {
   class_addmethod(c, asMethod(patcherGetnamedbox), "getnamedbox", atomtype_cant, 0);
   class_addmethod(c, asMethod(patcherGetboxnames), "getboxnames", atomtype_cant, 0);
   addScriptMethods(c);
+  addReplaceMethod(c);
 }
 
 }  // namespace zel::patcher

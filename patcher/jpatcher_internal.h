@@ -5,6 +5,8 @@
 // thread; notifications raised elsewhere are deferred to it.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "kernel/core/object_method_internal.h"
@@ -246,6 +248,23 @@ t_class *bogusClass();
 t_class *uiBogusClass();
 // A "juibogus" box's copy of its saved dictionary, else null.
 t_dictionary *uiBogusSaved(t_object *box);
+// The object box "newobj" (jnewobj.cpp): its class, made once; a new box
+// from a box dictionary; a placeholder's copy of its saved dictionary.
+void initObjectBoxClass();
+t_object *newObjectBox(Patcher *p, t_dictionary *d);
+t_dictionary *objectBoxSaved(t_object *box);
+// The placeholder user-interface box's painting (juibogus_paint.cpp): its
+// label, the label's font size in a w by h box (0: it does not fit), and
+// the "paint" method.
+std::string juibogusLabel(t_object *box);
+double juibogusLabelSize(const std::string &label, double w, double h);
+void juibogusPaint(t_object *box, t_object *view);
+}  // namespace zel::patcher
+extern "C" {
+// Stores the text of the atoms as the whole text typed for a first word.
+void substitute_set(t_symbol *name, long argc, t_atom *argv);
+}
+namespace zel::patcher {
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();
@@ -258,6 +277,8 @@ t_object *connectBoxes(Patcher *x, t_object *source, long outlet, t_object *dest
 t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *destination, long inlet);
 // The "script" message (jpatcher_script.cpp).
 void addScriptMethods(t_class *c);
+// The "replace" message (jpatcher_replace.cpp).
+void addReplaceMethod(t_class *c);
 // Frees the box after the cords that touch it.
 void removeBox(Patcher *x, t_object *box);
 // The legacy box colour of index 0 to 15 (clamped).

@@ -371,8 +371,17 @@ long jpatcher_getnewobjects(t_object *patcher, long *count, t_atom **atoms) {
   if (n == 0) return -1;
   auto *out = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
   if (!out) return -1;
-  for (long i = 0; i < n; ++i) atom_setobj(&out[i], linklist_getindex(x->newobjectlog, i));
-  *count = n;
+  // One walk: reading by index would cost the list's length each time.
+  struct Fill {
+    t_atom *out;
+    long n, i;
+  } fill{out, n, 0};
+  linklist_funall(x->newobjectlog, reinterpret_cast<method>(+[](t_object *box, Fill *f) -> void * {
+                    if (f->i < f->n) atom_setobj(&f->out[f->i++], box);
+                    return nullptr;
+                  }),
+                  &fill);
+  *count = fill.i;
   *atoms = out;
   return 0;
 }

@@ -208,22 +208,27 @@ t_object *&preset_capture() {
   return buffer;
 }
 
-void jnewobj_stdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
+void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv) {
   if (!d) return;
-  // The legacy line: x y width flags text...
-  if (argc >= 2) {
-    t_atom r[4];
-    atom_setfloat(r, atom_getfloat(argv));
-    atom_setfloat(r + 1, atom_getfloat(argv + 1));
-    atom_setfloat(r + 2, argc > 2 ? atom_getfloat(argv + 2) : 100);
-    atom_setfloat(r + 3, 20);
-    dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+  // The old line: x y width font, then the text.
+  if (classname == sym("newobj")) dictionary_appendlong(d, sym("donewobj"), 1);
+  t_atom r[4];
+  for (long i = 0; i < 3; ++i) atom_setfloat(r + i, i < argc ? atom_getfloat(argv + i) : 0);
+  atom_setfloat(r + 3, 0);
+  dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+  if (argc > 3) {
+    const auto font = (t_atom_long)atom_getlong(argv + 3);
+    const auto size = (short)(font & 0xffff);
+    const auto number = (short)((font >> 16) & 0xffff);
+    dictionary_appendsym(d, sym("fontname"), fontinfo_getname(number));
+    dictionary_appendfloat(d, sym("fontsize"), fontinfo_getsize(size));
   }
-  const long skip = argc > 4 ? 4 : argc;
+  if (Patcher *p = asPatcher(sym("#P")->s_thing); p && p->linecount > 0)
+    dictionary_appendlong(d, sym("linecount"), p->linecount);
   char *text = nullptr;
   long size = 0;
-  if (argc > skip && atom_gettext(argc - skip, argv + skip, &size, &text, 0) == 0 && text)
-    dictionary_appendsym(d, sym("text"), gensym(text));
+  if (argc > 4 && atom_gettext(argc - 4, argv + 4, &size, &text, 0) == 0 && text)
+    dictionary_appendstring(d, sym("text"), text);
   sysmem_freeptr(text);
   dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
 }
@@ -279,5 +284,31 @@ void textwindow_clean(t_object *window) {
   const auto i = (size_t)reinterpret_cast<t_ptr_int>(window);
   if (i >= 1 && i <= textwindows().size()) textwindows()[i - 1].clean = true;
 }
+
+}  // namespace zel::patcher::neighbours
+
+namespace zel::patcher::neighbours {
+
+// least form until typing history and collections
+std::vector<std::string> &collectionCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text) {
+  collectionCalls().push_back(std::string("history ") + (owner ? owner->s_name : "") + " " +
+                              (kind ? kind->s_name : "") + " " + (text ? text : ""));
+}
+void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text) {
+  collectionCalls().push_back(std::string("addtext ") + (space ? space->s_name : "") + " " +
+                              (owner ? owner->s_name : "") + " " + (list ? list->s_name : "") + " " +
+                              (text ? text : ""));
+}
+void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box) {
+  t_object *o = box ? jbox_get_object(box) : nullptr;
+  t_symbol *name = o ? object_classname(o) : (box ? object_classname(box) : nullptr);
+  collectionCalls().push_back(std::string("addobject ") + (space ? space->s_name : "") + " " +
+                              (list ? list->s_name : "") + " " + (name ? name->s_name : ""));
+}
+long zeldb_object_typed(t_symbol *) { return 0; }
 
 }  // namespace zel::patcher::neighbours

@@ -39,131 +39,10 @@ namespace {
 
 using zel::asMethod;
 
-constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield;
-
-t_class *g_objectBoxClass = nullptr;
-
-struct ObjectBox {
-  Box box;
-  t_dictionary *saved;  // a placeholder's own copy of its dictionary
-};
-
 t_symbol *dictSym(t_dictionary *d, const char *key) {
   t_symbol *s = nullptr;
   if (dictionary_getsym(d, sym(key), &s) != 0 || !s) return empty();
   return s;
-}
-
-// Holds a symbol's binding for a scope and puts the old one back.
-class Binding {
- public:
-  Binding(const char *name, t_object *value) : s_(gensym(name)), was_(s_->s_thing) { s_->s_thing = value; }
-  ~Binding() { s_->s_thing = was_; }
-  Binding(const Binding &) = delete;
-  Binding &operator=(const Binding &) = delete;
-
- private:
-  t_symbol *s_;
-  t_object *was_;
-};
-
-// The object box's text, evaluated with the patcher's class factory as the
-// receiver (for the "box" space the creation object "#N"); the object is the
-// kernel's newest one.
-t_object *objectFromText(Patcher *p, ObjectBox *x, t_symbol *text) {
-  if (!text || !text->s_name[0]) return nullptr;
-  if (std::strpbrk(text->s_name, ",;")) {
-    object_error(&x->box.ob, "object box has comma or semicolon");
-    return nullptr;
-  }
-  long count = 0;
-  t_atom *atoms = nullptr;
-  if (atom_setparse(&count, &atoms, text->s_name) != 0 || count <= 0) {
-    sysmem_freeptr(atoms);
-    return nullptr;
-  }
-  for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
-  t_object *made = nullptr;
-  t_object *factory = jpatcher_getclassfactory(p->classnamespace ? p->classnamespace : sym("box"));
-  if (!factory && atoms[0].a_type == atomtype_sym) {
-    // Without the kernel's creation object (a kernel not started in full)
-    // the class is made by name.
-    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(count - 1), atoms + 1));
-  } else if (factory && atoms[0].a_type == atomtype_sym) {
-    std::atomic<void *> *newest = zel::dispatch::newestAddress();
-    newest->store(nullptr, std::memory_order_relaxed);
-    void *answer = typedmess(factory, atom_getsym(&atoms[0]), count - 1, atoms + 1);
-    made = static_cast<t_object *>(newest->load(std::memory_order_relaxed));
-    // Factories of other name spaces answer with what they made.
-    if (!made && factory != sym("#N")->s_thing) made = static_cast<t_object *>(answer);
-    if (made && object_isnogood(made)) made = nullptr;
-  }
-  sysmem_freeptr(atoms);
-  return made;
-}
-
-t_object *makeHeld(Patcher *p, ObjectBox *x, t_dictionary *d) {
-  Binding box("#B", &x->box.ob);
-  Binding fresh("##fresh_#B##", &x->box.ob);
-  t_object *sub = nullptr;
-  t_symbol *zelclass = dictSym(d, "zelclass");
-  if (dictionary_getdictionary(d, sym("patcher"), &sub) == 0 && sub && object_classname(sub) == sym("dictionary")) {
-    t_atom a;
-    atom_setobj(&a, sub);
-    auto *held = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-    if (Patcher *inner = asPatcher(held)) inner->box = &x->box.ob;
-    return held;
-  }
-  if (zelclass == sym("newobj")) {
-    if (t_object *made = objectFromText(p, x, dictSym(d, "text"))) return made;
-    // The text names nothing that can be made: a placeholder keeps the
-    // box's place and grows the ends its cords need.
-    x->box.bogus = 1;
-    return static_cast<t_object *>(object_new_typed(sym("box"), sym("jbogus"), 0, nullptr));
-  }
-  if (zelclass == empty()) return nullptr;
-  t_object *held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
-  // The loader has said "no such object" on the box; the placeholder
-  // keeps the saved dictionary so nothing of the document is lost.
-  if (!held) {
-    x->box.bogus = 1;
-    x->saved = dictionary_clone(d);
-  }
-  return held;
-}
-
-void objectBoxFree(ObjectBox *x) {
-  t_object *held = x->box.object;
-  // A subpatcher freed while a patcher above it closes is marked closing
-  // too, since its box forgets the patcher first: it sends no freebang.
-  if (Patcher *inner = asPatcher(held)) {
-    Patcher *up = asPatcher(x->box.patcher);
-    for (int i = 0; up && i < 4096 && !inner->closing; ++i) {
-      if (up->closing) inner->closing = 1;
-      up = asPatcher(parentOf(up));
-    }
-  }
-  jbox_free(&x->box.ob);
-  x->box.object = nullptr;
-  if (held) freeobject(held);
-  if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
-  x->saved = nullptr;
-}
-
-t_object *newObjectBox(Patcher *p, t_dictionary *d) {
-  auto *x = static_cast<ObjectBox *>(object_alloc(g_objectBoxClass));
-  if (!x) return nullptr;
-  t_atom args[2];
-  atom_setobj(args, p);
-  atom_setobj(args + 1, d);
-  if (jbox_new(&x->box.ob, kObjectBoxFlags, 2, args) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.objectboxtext = 1;
-  jbox_setinlet(&x->box.ob, makeHeld(p, x, d));
-  jbox_ready(&x->box.ob);
-  return &x->box.ob;
 }
 
 // A box class makes its own box: (patcher, dictionary), or for a
@@ -204,14 +83,12 @@ long showDeferredBox(Box *b, void *) {
 
 }  // namespace
 
-t_class *boxClass() { return g_objectBoxClass; }
-
 namespace neighbours {
 
 t_object *box_new(Patcher *x, t_dictionary *d) {
   t_symbol *zelclass = dictSym(d, "zelclass");
   t_class *c = zelclass != empty() ? class_findbyname(sym("box"), zelclass) : nullptr;
-  if (c && boxClassFlags(c) != 0 && c != g_objectBoxClass) return newClassBox(x, c, d);
+  if (c && boxClassFlags(c) != 0 && c != boxClass()) return newClassBox(x, c, d);
   return newObjectBox(x, d);
 }
 
@@ -254,15 +131,11 @@ void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c) {
 }
 
 void initBoxClasses() {
-  if (g_objectBoxClass) return;
+  if (boxClass()) return;
   textfield_initclass();
   jbogus_initclass();
-  t_class *b = class_new("newobj", nullptr, asMethod(objectBoxFree), sizeof(ObjectBox), nullptr, 0);
   jpatchline_initclass();
-  if (!b) return;
-  jbox_initclass(b, kObjectBoxFlags);
-  class_register(sym("box"), b);
-  g_objectBoxClass = b;
+  initObjectBoxClass();
 }
 
 }  // namespace neighbours
@@ -280,7 +153,7 @@ t_object *jbox_get_object(t_object *box) {
 t_dictionary *jbox_get_saveddictionary(t_object *box) {
   Box *b = asBox(box);
   if (!b) return nullptr;
-  return object_class(box) == boxClass() ? reinterpret_cast<ObjectBox *>(b)->saved : uiBogusSaved(box);
+  return object_class(box) == boxClass() ? objectBoxSaved(box) : uiBogusSaved(box);
 }
 
 t_symbol *jbox_get_varname(t_object *box) {

@@ -150,4 +150,12 @@ std::vector<TextWindow> &textwindows();
 // outside any load.
 t_atom_long loadserial();
 
+// least form until typing history and collections
+// Each call is kept in memory as "<what> <arguments>" (collectionCalls).
+void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text);
+void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text);
+void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box);
+long zeldb_object_typed(t_symbol *word);
+std::vector<std::string> &collectionCalls();
+
 }  // namespace zel::patcher::neighbours

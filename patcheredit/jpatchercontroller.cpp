@@ -19,6 +19,8 @@ void addAttributeEdits(t_class *c);
 void addGeometryEdits(t_class *c);
 void addArrangementEdits(t_class *c);
 void addLineEdits(t_class *c);
+void addBoxEdits(t_class *c);
+void addTextEdits(t_class *c);
 
 namespace {
 
@@ -195,6 +197,8 @@ void jpatchercontroller_initclass(void) {
   addGeometryEdits(c);
   addArrangementEdits(c);
   addLineEdits(c);
+  addBoxEdits(c);
+  addTextEdits(c);
   class_register(gensym("nobox"), c);
   g_class = c;
 }

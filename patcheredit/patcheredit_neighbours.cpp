@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
+#include "zel/jpatchline.h"
 
 namespace zel::patcheredit::neighbours {
 namespace {
@@ -250,6 +252,148 @@ bool crashRecoveryOff() {
   t_object *app = sym("zel")->s_thing;
   if (!app || object_isnogood(app) || !object_attr_get(app, sym("crashrecovery"))) return false;
   return object_attr_getsym(app, sym("crashrecovery")) == sym("Never");
+}
+
+}  // namespace zel::patcheredit::neighbours
+
+namespace zel::patcheredit::neighbours {
+
+// least form until i51 (the patcher view object)
+bool view_presentation(t_object *view) {
+  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("presentation")) != 0;
+}
+bool view_locked(t_object *view) {
+  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("locked")) != 0;
+}
+bool view_gridsnap(t_object *view) {
+  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("gridsnap")) != 0;
+}
+
+bool view_visiblecanvasrect(t_object *view, t_rect *rect) {
+  if (!view || !rect || object_isnogood(view) || !zgetfn(view, gensym("getvisiblecanvasrect"))) return false;
+  object_method(view, gensym("getvisiblecanvasrect"), rect);
+  return true;
+}
+
+long view_selection(t_object *view, const char *attr, t_atom **out) {
+  *out = nullptr;
+  if (!view || object_isnogood(view)) return 0;
+  long n = 0;
+  t_atom *av = nullptr;
+  if (object_attr_getvalueof(view, gensym(attr), &n, &av) != KERR_NONE || n <= 0) {
+    sysmem_freeptr(av);
+    return 0;
+  }
+  *out = av;
+  return n;
+}
+
+void view_scrollviewtoshow(t_object *view, const t_rect *rect) {
+  if (view && !object_isnogood(view) && zgetfn(view, gensym("scrollviewtoshow")))
+    object_method(view, gensym("scrollviewtoshow"), rect, (void *)1);
+}
+
+void view_begineditbox(t_object *view, t_object *box) { sendIfUnderstood(view, "begineditbox", box); }
+
+bool box_hiddenforview(t_object *box, t_object *view) {
+  if (!box || !view) return false;
+  if (view_presentation(view) && !object_attr_getlong(box, gensym("presentation"))) return true;
+  return view_locked(view) && jbox_get_hidden(box);
+}
+
+t_symbol *rectSymForView(t_object *view) {
+  return gensym(view_presentation(view) ? "presentation_rect" : "patching_rect");
+}
+
+std::vector<t_object *> boxesInOrder(t_object *patcher) {
+  std::vector<t_object *> out;
+  zel::patcher::eachBox(
+      zel::patcher::asPatcher(patcher),
+      [](zel::patcher::Box *b, void *arg) -> long {
+        static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
+        return 0;
+      },
+      &out);
+  return out;
+}
+
+std::vector<t_object *> cordsOf(t_object *patcher) {
+  std::vector<t_object *> out;
+  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->lines) return out;
+  linklist_funall(p->lines, reinterpret_cast<method>(+[](t_object *cord, std::vector<t_object *> *v) {
+                    v->push_back(cord);
+                    return (void *)nullptr;
+                  }),
+                  &out);
+  return out;
+}
+
+bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
+  if (box && rect && !view_presentation(view)) {
+    // The box's own record, read without the attribute machinery.
+    if (zel::patcher::Box *b = zel::patcher::asBox(box)) {
+      *rect = t_rect{b->patching_rect[0], b->patching_rect[1], b->patching_rect[2], b->patching_rect[3]};
+      return true;
+    }
+  }
+  double r[4] = {0, 0, 0, 0};
+  if (!box || !rect || !boxRect(box, rectSymForView(view), r)) return false;
+  *rect = t_rect{r[0], r[1], r[2], r[3]};
+  return true;
+}
+
+bool cordBounds(t_object *cord, t_rect *rect) {
+  long n = 0;
+  t_atom *av = nullptr;
+  if (!cord || !rect || object_attr_getvalueof(cord, gensym("allpoints"), &n, &av) != KERR_NONE || n < 2) {
+    sysmem_freeptr(av);
+    return false;
+  }
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  for (long i = 0; i + 1 < n; i += 2)
+    for (int k = 0; k < 2; ++k) {
+      const double v = atom_getfloat(av + i + k);
+      lo[k] = std::min(lo[k], v);
+      hi[k] = std::max(hi[k], v);
+    }
+  sysmem_freeptr(av);
+  *rect = t_rect{lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
+  return true;
+}
+
+
+}  // namespace zel::patcheredit::neighbours
+
+#include "tools/zelworkspace.h"
+#include "zel/jmouse.h"
+
+namespace zel::patcheredit::neighbours {
+
+void pointerOnCanvas(t_object *view, double *x, double *y) {
+  int sx = 0, sy = 0;
+  jmouse_getposition_global(&sx, &sy);
+  *x = sx;
+  *y = sy;
+  if (view && !object_isnogood(view) && zgetfn(view, gensym("screen_to_canvas")))
+    object_method(view, gensym("screen_to_canvas"), x, y);
+}
+
+namespace {
+bool appFlag(const char *name) {
+  t_object *app = gensym("zel")->s_thing;
+  if (!app || object_isnogood(app) || !object_attr_get(app, gensym(name))) return false;
+  return object_attr_getlong(app, gensym(name)) != 0;
+}
+}  // namespace
+
+bool autoconnectUsesMouse() { return appFlag("autoconnectusesmouseposition"); }
+bool loadbangOnPaste() { return appFlag("loadbangonpaste"); }
+
+bool insideWorkspaceRestore() {
+  t_zelworkspace *store = zelworkspace_getglobal();
+  char flag = 0;
+  return store && zelworkspace_inside_restore(store, &flag) && flag;
 }
 
 }  // namespace zel::patcheredit::neighbours

@@ -19,6 +19,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "zel/zel.h"
 
@@ -78,5 +79,43 @@ bool attrChanged(t_object *x, t_symbol *attr);
 
 // ---- application shell ----
 bool crashRecoveryOff();
+
+// least form until i51 (the patcher view object)
+// Read from the view's attributes "presentation", "locked", "gridsnap",
+// "selectedboxes" and "selectedlines"; the rest are the view's messages.
+bool view_presentation(t_object *view);
+bool view_locked(t_object *view);
+bool view_gridsnap(t_object *view);
+// "getvisiblecanvasrect" (view, t_rect *); false without an answer.
+bool view_visiblecanvasrect(t_object *view, t_rect *rect);
+// A new block of the view's selected boxes (cords); the caller frees it.
+long view_selection(t_object *view, const char *attr, t_atom **out);
+void view_scrollviewtoshow(t_object *view, const t_rect *rect);
+void view_begineditbox(t_object *view, t_object *box);
+// Hidden in a locked view when "hidden", in a presentation view when not
+// in the presentation.
+bool box_hiddenforview(t_object *box, t_object *view);
+// The rectangle for the view's mode ("patching_rect" without a view).
+bool boxRectForView(t_object *box, t_object *view, t_rect *rect);
+t_symbol *rectSymForView(t_object *view);
+// The patcher's boxes back to front, and its cords, in one walk each.
+std::vector<t_object *> boxesInOrder(t_object *patcher);
+std::vector<t_object *> cordsOf(t_object *patcher);
+// The smallest rectangle around a cord's start, bend and end points.
+bool cordBounds(t_object *cord, t_rect *rect);
+
+// The pointer in canvas coordinates: the global position through the
+// view's "screen_to_canvas" (x, y in and out) when it has one.
+void pointerOnCanvas(t_object *view, double *x, double *y);
+
+// least form until the preferences reach the editing layer
+// The application object's "autoconnectusesmouseposition" and
+// "loadbangonpaste"; off without them.
+bool autoconnectUsesMouse();
+bool loadbangOnPaste();
+// The workspace store is restoring with its restore flag set.
+bool insideWorkspaceRestore();
+
+// Typing history and collections: see patcher_neighbours_internal.h.
 
 }  // namespace zel::patcheredit::neighbours

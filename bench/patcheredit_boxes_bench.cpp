@@ -1,0 +1,200 @@
+// Box edits and queries: the nearest box, snapping a point and the span
+// of 100, 1,000 and 10,000 boxes (us per call); "newobjects" of 1,000 and
+// 10,000 boxes with cords (a paste) and its undo and redo, against loading
+// the same boxes from a document (goal: linear, within 2x of the load,
+// and the load under 0.2 s at 10,000); and making one object box ("bcell
+// 1", "p sub", a placeholder).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kernel/core/object_method_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "patcheredit/jpatcher_geometry.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_boxes.h"
+#include "zel/zel.h"
+
+namespace {
+
+struct BenchCell {
+  t_object ob;
+  void *out;
+};
+
+struct BenchView {
+  t_object ob;
+};
+
+void setUp() {
+  static bool done = [] {
+    char home[] = "/tmp/zel-boxbench-XXXXXX";
+    if (mkdtemp(home)) setenv("HOME", home, 1);
+    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+    zel_patcher_early_init();
+    zel_patcher_init();
+    zel_patcher_internals_init();
+    jpatchercontroller_initclass();
+    t_class *k = class_new("bcell", zel::asMethod(+[]() -> void * {
+                             auto *x = static_cast<BenchCell *>(object_alloc(class_findbyname(gensym("box"), gensym("bcell"))));
+                             x->out = intout(x);
+                             return x;
+                           }),
+                           nullptr, sizeof(BenchCell), nullptr, atomtype_gimme, 0);
+    class_addmethod(k, zel::asMethod(+[](BenchCell *, t_atom_long) {}), "int", atomtype_long, 0);
+    class_register(gensym("box"), k);
+    t_class *v = class_new("benchview", nullptr, nullptr, sizeof(BenchView), nullptr, 0);
+    class_addmethod(v, zel::asMethod(+[](BenchView *, t_rect *r) { *r = t_rect{0, 0, 1e6, 1e6}; }),
+                    "getvisiblecanvasrect", atomtype_cant, 0);
+    class_register(gensym("nobox"), v);
+    return true;
+  }();
+  (void)done;
+}
+
+// A document of n "bcell" boxes in a grid, each fed by the one before.
+std::string document(long n) {
+  std::string boxes, lines;
+  for (long i = 0; i < n; ++i) {
+    const double x = 10 + (double)(i % 100) * 70, y = 10 + (double)(i / 100) * 40;
+    boxes += (i ? "," : "") + std::string(R"({"box":{"zelclass":"newobj","text":"bcell","id":"b-)") +
+             std::to_string(i) + R"(","patching_rect":[)" + std::to_string(x) + "," + std::to_string(y) +
+             ",50,20]}}";
+    if (i)
+      lines += (i > 1 ? "," : "") + std::string(R"({"patchline":{"source":["b-)") + std::to_string(i - 1) +
+               R"(",0],"destination":["b-)" + std::to_string(i) + R"(",0]}})";
+  }
+  return R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}";
+}
+
+t_object *load(const std::string &json) {
+  gensym("#P")->s_thing = nullptr;
+  t_object *p = jpatcher_load_frombuffer(nullptr, 0, json.c_str(), (long)json.size(), 0, nullptr);
+  gensym("#P")->s_thing = nullptr;
+  return p;
+}
+
+std::vector<t_atom> allBoxes(t_object *p) {
+  std::vector<t_atom> out;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+    t_atom a;
+    atom_setobj(&a, b);
+    out.push_back(a);
+  }
+  return out;
+}
+
+void BM_NearestBox(benchmark::State &state) {
+  setUp();
+  t_object *p = load(document(state.range(0)));
+  std::vector<t_atom> boxes = allBoxes(p);
+  for (auto _ : state) {
+    t_object *found = nullptr;
+    jpatcher_nearestbox(p, nullptr, (long)boxes.size(), boxes.data(), &found, 3000, 3000);
+    benchmark::DoNotOptimize(found);
+  }
+  freeobject(p);
+}
+BENCHMARK(BM_NearestBox)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_SnapPoint(benchmark::State &state) {
+  setUp();
+  t_object *p = load(document(state.range(0)));
+  auto *view = static_cast<t_object *>(object_alloc(class_findbyname(gensym("nobox"), gensym("benchview"))));
+  for (auto _ : state) {
+    double x = 82, y = 500;
+    benchmark::DoNotOptimize(jpatcher_snappointtoobject(p, view, &x, &y, 0, nullptr, 3, 0, nullptr, 1));
+  }
+  freeobject(view);
+  freeobject(p);
+}
+BENCHMARK(BM_SnapPoint)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_BoxSpan(benchmark::State &state) {
+  setUp();
+  t_object *p = load(document(state.range(0)));
+  for (auto _ : state) {
+    t_rect r;
+    jpatcher_boxspan(p, nullptr, 0, nullptr, &r);
+    benchmark::DoNotOptimize(r);
+  }
+  freeobject(p);
+}
+BENCHMARK(BM_BoxSpan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The box entries and cords of a document, as a paste hands them over.
+void BM_LoadDocument(benchmark::State &state) {
+  setUp();
+  const std::string json = document(state.range(0));
+  for (auto _ : state) {
+    t_object *p = load(json);
+    state.PauseTiming();
+    freeobject(p);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadDocument)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// "newobjects" of every box of a loaded document with its cords, then the
+// command's undo and redo.
+void BM_NewobjectsUndoRedo(benchmark::State &state) {
+  setUp();
+  t_object *source = load(document(state.range(0)));
+  std::vector<t_atom> boxes = allBoxes(source);
+  t_object *c = jpatcher_get_controller(source);
+  // The recorded re-creation of the boxes with their cords is the paste.
+  jpatchercontroller_begintransaction(c, "Bench");
+  t_object *cmd = &zel::patcheredit::asController(c)->opencommand->ob;
+  jpatchercontroller_saveboxes(c, cmd, zel::patcheredit::asController(c)->opencommand->do_invocations, 0x10,
+                               (long)boxes.size(), boxes.data());
+  auto *made = static_cast<zel::patcheredit::Invocation *>(
+      linklist_getindex(zel::patcheredit::asController(c)->opencommand->do_invocations, 0));
+  std::vector<t_atom> entries(made->arguments + 1, made->arguments + made->argcount);
+  const long flags = 0x10;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t_object *p = load("");
+    t_object *pc = jpatcher_get_controller(p);
+    state.ResumeTiming();
+    jpatchercontroller_newobjects(pc, flags, (long)entries.size(), entries.data());
+    jpatchercontroller_undo(pc);
+    jpatchercontroller_redo(pc);
+    state.PauseTiming();
+    freeobject(p);
+    state.ResumeTiming();
+  }
+  jpatchercontroller_canceltransaction(c, 0);
+  freeobject(source);
+}
+BENCHMARK(BM_NewobjectsUndoRedo)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ObjectBox(benchmark::State &state, const char *text) {
+  setUp();
+  t_object *p = load("");
+  t_dictionary *d = dictionary_new();
+  dictionary_appendsym(d, gensym("zelclass"), gensym("newobj"));
+  dictionary_appendsym(d, gensym("text"), gensym(text));
+  t_atom r[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(r + i, i < 2 ? 10 : (i == 2 ? 100 : 22));
+  dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+  t_atom a;
+  atom_setobj(&a, d);
+  for (auto _ : state) {
+    t_atom rv;
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject(p, 1, &a, &rv);
+    state.PauseTiming();
+    if (t_object *box = static_cast<t_object *>(atom_getobj(&rv))) jpatcher_deleteobj(p, box);
+    state.ResumeTiming();
+  }
+  if (d) freeobject(reinterpret_cast<t_object *>(d));
+  freeobject(p);
+}
+BENCHMARK_CAPTURE(BM_ObjectBox, object, "bcell 1")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ObjectBox, subpatcher, "p sub")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ObjectBox, placeholder, "nosuchthing 1 2")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,618 @@
+// The object box "newobj" (also "newex"): its text names a class (or "p" /
+// "patcher" for a new subpatcher) with arguments; the box makes that object
+// and shows its inlets and outlets as its own. A text that makes nothing
+// gives a placeholder ("jbogus") that keeps the text. The first word of a
+// user-interface class makes that box instead. Entering a new text keeps
+// the object when its class allows retyping, else asks the patcher to
+// replace the box by one made from a fresh box dictionary.
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kernel/core/atom_internal.h"
+#include "kernel/core/typedmess_internal.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
+#include "tools/textfield.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
+#include "zel/dictionary.h"
+#include "zel/dictionary_access.h"
+#include "zel/jbox.h"
+#include "zel/jcolor.h"
+#include "zel/jgraphics.h"
+#include "zel/jgraphics_path.h"
+#include "zel/jgraphics_pattern.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
+#include "zel/loader.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+#include "zel/zelstring.h"
+
+namespace zel::patcher {
+namespace {
+
+using zel::asMethod;
+
+constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield | boxflag_color;
+// A class whose box may keep its object when the same name is typed again.
+constexpr long kClassFlagRetype = 0x80000;
+// The first-word look-up reads at most this much of the text.
+constexpr size_t kWordBuffer = 1024;
+
+t_class *g_class = nullptr;
+
+struct ObjectBox {
+  Box box;
+  t_dictionary *saved;  // a placeholder's own copy of its dictionary
+  double bgcolor[4];
+};
+
+ObjectBox *asObjectBox(t_object *o) {
+  return o && g_class && !object_isnogood(o) && object_class(o) == g_class ? reinterpret_cast<ObjectBox *>(o)
+                                                                           : nullptr;
+}
+
+t_symbol *dictSym(t_dictionary *d, const char *key) {
+  t_symbol *s = nullptr;
+  if (!d || dictionary_getsym(d, sym(key), &s) != 0 || !s) return empty();
+  return s;
+}
+
+t_atom_long dictLongOf(t_dictionary *d, const char *key) {
+  t_atom_long v = 0;
+  if (d) dictionary_getlong(d, sym(key), &v);
+  return v;
+}
+
+std::map<t_symbol *, std::string> &substitutions() {
+  static std::map<t_symbol *, std::string> table;
+  return table;
+}
+
+// Holds a symbol's binding for a scope and puts the old one back.
+class Binding {
+ public:
+  Binding(const char *name, t_object *value) : s_(gensym(name)), was_(s_->s_thing) { s_->s_thing = value; }
+  ~Binding() { s_->s_thing = was_; }
+  Binding(const Binding &) = delete;
+  Binding &operator=(const Binding &) = delete;
+
+ private:
+  t_symbol *s_;
+  t_object *was_;
+};
+
+bool isSubpatcherWord(const std::string &w) { return w == "p" || w == "patcher"; }
+
+std::string firstWord(const char *text) {
+  std::string buffer(text ? text : "");
+  if (buffer.size() > kWordBuffer - 1) buffer.resize(kWordBuffer - 1);
+  const size_t start = buffer.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return "";
+  const size_t end = buffer.find_first_of(" \t\r\n", start);
+  return buffer.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool isUiClass(t_class *c) {
+  return c && c != g_class && ((c->flags & CLASS_FLAG_UI) || boxClassFlags(c) != 0);
+}
+
+std::vector<t_atom> parse(const std::string &text) {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  std::vector<t_atom> out;
+  if (atom_setparse(&n, &atoms, text.c_str()) == KERR_NONE && atoms) out.assign(atoms, atoms + n);
+  sysmem_freeptr(atoms);
+  return out;
+}
+
+std::string fieldText(Box *b) {
+  if (!b->textfield) return "";
+  char *text = nullptr;
+  long size = 0;
+  object_method(b->textfield, sym("gettextptr"), &text, &size);
+  return text ? text : "";
+}
+
+void setFieldText(Box *b, const char *text) {
+  if (b->textfield) object_method(b->textfield, sym("settext"), text);
+}
+
+std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
+
+// The object the text makes through the class factory, or null. A comma or
+// semicolon makes nothing.
+t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text) {
+  if (text.find_first_of(",;") != std::string::npos) {
+    object_error(&x->box.ob, "object box has comma or semicolon");
+    return nullptr;
+  }
+  std::vector<t_atom> atoms = parse(text);
+  if (atoms.empty() || atoms[0].a_type != atomtype_sym) return nullptr;
+  for (t_atom &a : atoms) atom_replacearg(&a, p->argc, p->argv, '#', true, false);
+  t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+  t_object *factory = jpatcher_getclassfactory(space);
+  t_object *made = nullptr;
+  x->box.bogus = 1;
+  if (!factory) {
+    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(atoms.size() - 1), atoms.data() + 1));
+  } else {
+    newest()->store(nullptr, std::memory_order_relaxed);
+    void *answer = typedmess(factory, atom_getsym(&atoms[0]), (long)atoms.size() - 1, atoms.data() + 1);
+    made = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
+    if (!made && factory != sym("#N")->s_thing) made = static_cast<t_object *>(answer);
+  }
+  x->box.bogus = 0;
+  if (made && object_isnogood(made)) made = nullptr;
+  return made;
+}
+
+// A new subpatcher: the saved one, or a visible, unlocked, empty one.
+t_object *subpatcher(Patcher *p, ObjectBox *x, t_dictionary *d) {
+  t_object *saved = nullptr;
+  t_dictionary *doc = nullptr;
+  bool made = false;
+  if (dictionary_getdictionary(d, sym("patcher"), &saved) == KERR_NONE && saved &&
+      object_classname(saved) == sym("dictionary")) {
+    doc = reinterpret_cast<t_dictionary *>(saved);
+    if (p->argc > 0) dictionary_appendatoms(doc, sym("arguments"), p->argc, p->argv);
+    dictionary_appendlong(doc, sym("vol"), 0);
+  } else {
+    doc = dictionary_new();
+    if (!doc) return nullptr;
+    made = true;
+    dictionary_appendlong(doc, sym("visible"), 1);
+    dictionary_appendlong(doc, sym("locked"), 0);
+    t_symbol *tpl = object_attr_getsym(&p->ob, sym("subpatcher_template"));
+    if (tpl && tpl != empty()) dictionary_appendsym(doc, sym("newobj_subpatcher_template"), tpl);
+  }
+  dictionary_appendobject(doc, sym("###box###"), &x->box.ob);
+  t_atom a;
+  atom_setobj(&a, doc);
+  auto *held = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+  if (Patcher *inner = asPatcher(held)) inner->box = &x->box.ob;
+  dictionary_chuckentry(doc, sym("###box###"));
+  dictionary_deleteentry(doc, sym("arguments"));
+  if (made) freeobject(reinterpret_cast<t_object *>(doc));
+  return held;
+}
+
+// The user-interface box a first word names, made at the object box's place.
+t_object *uiBoxInstead(Patcher *p, t_class *c, t_dictionary *d, const std::vector<t_atom> &atoms,
+                       const std::string &text) {
+  t_dictionary *u = dictionary_new();
+  if (!u) return nullptr;
+  dictionary_appendsym(u, sym("zelclass"), c->name);
+  if (atoms.size() > 1) attr_args_dictionary(u, (long)atoms.size() - 1, const_cast<t_atom *>(atoms.data()) + 1);
+  auto copyPosition = [&](const char *position, const char *rect) {
+    if (dictionary_hasentry(u, sym(position))) return;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym(position), &n, &av) == KERR_NONE && n >= 2)
+      dictionary_appendatoms(u, sym(position), 2, av);
+    else if (dictionary_getatoms(d, sym(rect), &n, &av) == KERR_NONE && n >= 2)
+      dictionary_appendatoms(u, sym(position), 2, av);
+  };
+  copyPosition("patching_position", "patching_rect");
+  copyPosition("presentation_position", "presentation_rect");
+  for (const char *key : {"id", "varname", "orderbefore"}) {
+    t_symbol *v = nullptr;
+    if (!dictionary_hasentry(u, sym(key)) && dictionary_getsym(d, sym(key), &v) == KERR_NONE && v)
+      dictionary_appendsym(u, sym(key), v);
+  }
+  for (const char *key : {"hidden", "orderfront", "presentation"}) {
+    if (dictionary_hasentry(u, sym(key)) || !dictionary_hasentry(d, sym(key))) continue;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym(key), &n, &av) == KERR_NONE && n > 0) dictionary_appendatoms(u, sym(key), n, av);
+  }
+  if (!dictionary_hasentry(u, sym("boxtext"))) dictionary_appendsym(u, sym("boxtext"), gensym(text.c_str()));
+  t_object *box = neighbours::box_new(p, u);
+  // The box keeps its own size at the object box's place.
+  for (const char *which : {"patching", "presentation"}) {
+    long n = 0;
+    t_atom *av = nullptr;
+    double r[4];
+    const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
+    if (!box || dictionary_getatoms(u, sym(position.c_str()), &n, &av) != KERR_NONE || n < 2 ||
+        jbox_getrect(box, sym(rect.c_str()), r) != KERR_NONE)
+      continue;
+    if (r[2] <= 0 && r[3] <= 0 && std::string(which) == "presentation") continue;
+    jbox_setrect(box, sym(rect.c_str()), atom_getfloat(av), atom_getfloat(av + 1), r[2], r[3]);
+  }
+  freeobject(reinterpret_cast<t_object *>(u));
+  return box;
+}
+
+void setMargins(ObjectBox *x) {
+  t_object *tf = x->box.textfield;
+  if (!tf) return;
+  Patcher *p = asPatcher(x->box.patcher);
+  const double t = p && p->tallnewobj ? 6 : 4;
+  const double m[4] = {4, t, 4, t};
+  object_attr_setdouble_array(tf, sym("textmargins"), 4, m);
+  object_attr_setlong(tf, sym("editwhenunlocked"), 1);
+  object_attr_setlong(tf, sym("autofixwidth"), 1);
+  object_attr_setlong(tf, sym("editonclick"), 0);
+  object_attr_setlong(tf, sym("wantsreturn"), 0);
+}
+
+void objectBoxFree(ObjectBox *x) {
+  t_object *held = x->box.object;
+  // A subpatcher freed while a patcher above it closes is marked closing
+  // too, since its box forgets the patcher first: it sends no freebang.
+  if (Patcher *inner = asPatcher(held)) {
+    Patcher *up = asPatcher(x->box.patcher);
+    for (int i = 0; up && i < 4096 && !inner->closing; ++i) {
+      if (up->closing) inner->closing = 1;
+      up = asPatcher(parentOf(up));
+    }
+  }
+  jbox_free(&x->box.ob);
+  x->box.object = nullptr;
+  if (held) freeobject(held);
+  if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
+  x->saved = nullptr;
+}
+
+// ---- methods ----
+
+bool hasSubpatcherText(const std::string &text) { return isSubpatcherWord(firstWord(text.c_str())); }
+
+// Carries the old box's look into the new box dictionary.
+void carryAppearance(ObjectBox *x, t_dictionary *d) {
+  t_object *box = &x->box.ob;
+  auto copyAttr = [&](const char *name) {
+    long n = 0;
+    t_atom *av = nullptr;
+    if (object_attr_getvalueof(box, sym(name), &n, &av) == KERR_NONE && n > 0) dictionary_appendatoms(d, sym(name), n, av);
+    sysmem_freeptr(av);
+  };
+  copyAttr("patching_rect");
+  copyAttr("presentation_rect");
+  dictionary_appendlong(d, sym("linecount"), -1);
+  dictionary_appendlong(d, sym("presentation_linecount"), -1);
+  for (const char *name : {"fontname", "fontsize", "fontface", "textjustification", "color", "bgcolor", "textcolor",
+                           "style"})
+    if (object_attr_get(box, sym(name)) && !jbox_isdefaultattribute(box, sym(name))) copyAttr(name);
+  for (const char *name : {"background", "hidden", "ignoreclick"}) copyAttr(name);
+  for (const char *name : {"varname", "annotation", "hint"}) {
+    if (!object_attr_get(box, sym(name))) continue;
+    t_symbol *s = object_attr_getsym(box, sym(name));
+    if (s && s != empty()) dictionary_appendsym(d, sym(name), s);
+  }
+  jbox_append_boxview_attributes(box, d);
+}
+
+void objectBoxEnter(ObjectBox *x) {
+  Box *b = &x->box;
+  if (!b->textfield) {
+    object_error(&b->ob, "jnewobj_enter: no textfield!");
+    return;
+  }
+  char *ptr = nullptr;
+  long size = 0;
+  object_method(b->textfield, sym("gettextptr"), &ptr, &size);
+  if (!ptr) {
+    object_error(&b->ob, "jnewobj_enter: textPtr is NULL!");
+    return;
+  }
+  const std::string text(ptr);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos && !b->object) return;
+  Patcher *p = asPatcher(b->patcher);
+  t_symbol *space = p && p->classnamespace ? p->classnamespace : sym("box");
+  const std::string word = firstWord(text.c_str());
+  neighbours::zeldb_object_typed(gensym(word.c_str()));
+  neighbours::userhistory_add(sym("newobj"), sym("object"), word.c_str());
+  neighbours::objectcollection_addtext(space, sym("newobj"), sym("recent"), text.c_str());
+  bool ui = false;
+  if (!isSubpatcherWord(word) && !word.empty()) ui = isUiClass(class_findbyname(sym("box"), gensym(word.c_str())));
+  t_object *held = b->object;
+  if (held && !b->bogus) {
+    t_class *hc = object_class(held);
+    bool keep = false;
+    if (hc && (hc->flags & kClassFlagRetype) && object_classname(held) == gensym(word.c_str())) {
+      long refuse = 0;
+      if (zgetfn(held, sym("noretype"))) refuse = (long)(t_ptr_int)object_method(held, sym("noretype"), gensym(text.c_str()));
+      keep = refuse == 0;
+    }
+    // The stored text of a kept subpatcher still begins with its word.
+    if (!keep && asPatcher(held) && isSubpatcherWord(word)) keep = true;
+    if (keep) {
+      if (object_attr_get(&b->ob, sym("frozen_text"))) object_deleteattr(&b->ob, sym("frozen_text"));
+      std::vector<t_atom> atoms = parse(text);
+      if (!atoms.empty() && atoms[0].a_type == atomtype_sym) {
+        t_atom rv;
+        if (zgetfn(held, atom_getsym(&atoms[0])))
+          object_method_typed(held, atom_getsym(&atoms[0]), (long)atoms.size() - 1, atoms.data() + 1, &rv);
+      }
+      return;
+    }
+  }
+  t_dictionary *d = dictionary_new();
+  if (!d) return;
+  dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
+  t_dictionary *published = nullptr;
+  t_dictionary *olddict = nullptr;
+  if (held && !b->bogus && zgetfn(held, sym("appendtodictionary"))) {
+    olddict = dictionary_new();
+    published = dictionary_new();
+    if (olddict && published) {
+      object_method(held, sym("appendtodictionary"), olddict);
+      dictionary_appendsym(published, sym("newobj_old_object_classname"), object_classname(held));
+      dictionary_appenddictionary(published, sym("newobj_old_object_dictionary"), reinterpret_cast<t_object *>(olddict));
+    }
+  }
+  if (!ui) carryAppearance(x, d);
+  auto sub = substitutions().find(gensym(word.c_str()));
+  const std::string finalText = sub != substitutions().end() ? sub->second : text;
+  dictionary_appendstring(d, sym("text"), finalText.c_str());
+  t_dictionary *entry = dictionary_new();
+  t_dictionary *wrapper = dictionary_new();
+  if (!entry || !wrapper) {
+    for (t_dictionary *o : {d, entry, wrapper, published})
+      if (o) freeobject(reinterpret_cast<t_object *>(o));
+    return;
+  }
+  dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+  t_atom e;
+  atom_setobj(&e, entry);
+  dictionary_appendatoms(wrapper, sym("boxes"), 1, &e);
+  jpatcher_appendappversiontodictionary(wrapper);
+  {
+    Binding old("__newobj_old_object__", reinterpret_cast<t_object *>(published));
+    // The patcher frees this box; nothing of it may be touched after.
+    jbox_swapme(&b->ob, wrapper);
+  }
+  sym("__newobj_old_object__")->s_thing = nullptr;
+  freeobject(reinterpret_cast<t_object *>(wrapper));
+  if (published) freeobject(reinterpret_cast<t_object *>(published));
+}
+
+void objectBoxPupdate(ObjectBox *x) {
+  t_object *frozen = nullptr;
+  if (object_attr_get(&x->box.ob, sym("frozen_text"))) {
+    t_symbol *s = object_attr_getsym(&x->box.ob, sym("frozen_text"));
+    if (s && s != empty()) setFieldText(&x->box, s->s_name);
+  }
+  (void)frozen;
+  objectBoxEnter(x);
+}
+
+t_symbol *objectBoxPostname(ObjectBox *x) {
+  if (x->box.bogus || !x->box.object) {
+    std::vector<t_atom> atoms = parse(fieldText(&x->box));
+    return !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0]) : empty();
+  }
+  return object_classname(x->box.object);
+}
+
+void objectBoxPaint(ObjectBox *x, t_object *view) {
+  t_jgraphics *g = view && zgetfn(view, sym("getjgraphics"))
+                       ? static_cast<t_jgraphics *>(object_method(view, sym("getjgraphics")))
+                       : nullptr;
+  if (!g) return;
+  const bool presentation = view && object_attr_get(view, sym("presentation")) &&
+                            object_attr_getlong(view, sym("presentation"));
+  double r[4] = {0, 0, 0, 0};
+  jbox_getrect(&x->box.ob, sym(presentation ? "presentation_rect" : "patching_rect"), r);
+  double m[4] = {4, 4, 4, 4};
+  if (x->box.textfield) object_attr_getdouble_array(x->box.textfield, sym("textmargins"), 4, m);
+  const double top = m[1] > 4 ? m[1] - 1 : m[1];
+  const double bottom = m[3] > 4 ? m[3] - 1 : m[3];
+  t_jrgba fill{x->bgcolor[0], x->bgcolor[1], x->bgcolor[2], x->bgcolor[3]};
+  double c[4] = {x->box.color.red, x->box.color.green, x->box.color.blue, x->box.color.alpha};
+  object_attr_getdouble_array(&x->box.ob, sym("color"), 4, c);
+  t_jrgba band{c[0], c[1], c[2], c[3]};
+  if (x->box.bogus) {
+    t_jrgba bogus{0.8, 0.3, 0.3, 1};
+    jcolor_getcolor(sym("object_bogus_color"), &bogus, nullptr);
+    fill = band = bogus;
+  }
+  const double w = r[2], h = r[3];
+  jgraphics_set_source_jrgba(g, &fill);
+  jgraphics_rectangle(g, 0, 0, w, h);
+  jgraphics_fill(g);
+  jgraphics_set_source_jrgba(g, &band);
+  jgraphics_rectangle(g, 0, 0, w, top);
+  jgraphics_fill(g);
+  jgraphics_rectangle(g, 0, h - bottom, w, bottom);
+  jgraphics_fill(g);
+  if (x->box.textfield) object_method(x->box.textfield, sym("paint"), view);
+}
+
+void objectBoxDoubleclick(ObjectBox *x, t_object *view, double px, double py, long modifiers) {
+  t_object *o = x->box.object;
+  if (!o) return;
+  if (zgetfn(o, sym("dblclick")))
+    object_method(o, sym("dblclick"));
+  else if (zgetfn(o, sym("mousedoubleclick")))
+    object_method(o, sym("mousedoubleclick"), view, &px, &py, (void *)(t_ptr_int)modifiers);
+  (void)py;
+}
+
+void objectBoxNothing(ObjectBox *) {}
+long objectBoxZero(ObjectBox *) { return 0; }
+void objectBoxUpdateMargins(ObjectBox *x) { setMargins(x); }
+long objectBoxNoautolock(ObjectBox *x) {
+  t_object *view = nullptr;
+  return object_obex_lookup(&x->box.ob, sym("jboxview"), &view) == 0 && view ? 0 : 1;
+}
+void objectBoxPassOn(ObjectBox *x, t_symbol *s, long argc, t_atom *argv) {
+  if (x->box.object && zgetfn(x->box.object, s)) object_method_typed(x->box.object, s, argc, argv, nullptr);
+}
+
+}  // namespace
+
+t_dictionary *objectBoxSaved(t_object *box) {
+  ObjectBox *x = asObjectBox(box);
+  return x ? x->saved : nullptr;
+}
+
+t_object *newObjectBox(Patcher *p, t_dictionary *d) {
+  {
+    // A first word naming a user-interface class makes that box instead
+    // (not while a document loads, which says what each box is).
+    const std::string text = dictSym(d, "text")->s_name;
+    const std::vector<t_atom> atoms = parse(text);
+    const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
+    t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+    if (documentReads() == 0 && !neighbours::loader_document() && !word.empty() && !isSubpatcherWord(word) &&
+        !dictLongOf(d, "donewobj")) {
+      t_class *c = class_findbyname_casefree(space, gensym(word.c_str()));
+      if (isUiClass(c)) return uiBoxInstead(p, c, d, atoms, text);
+    }
+  }
+  auto *x = static_cast<ObjectBox *>(object_alloc(g_class));
+  if (!x) return nullptr;
+  x->bgcolor[0] = x->bgcolor[1] = x->bgcolor[2] = x->bgcolor[3] = 1;
+  t_atom args[2];
+  atom_setobj(args, p);
+  atom_setobj(args + 1, d);
+  if (jbox_new(&x->box.ob, kObjectBoxFlags, 2, args) != KERR_NONE) {
+    freeobject(&x->box.ob);
+    return nullptr;
+  }
+  x->box.objectboxtext = 1;
+  {
+    long n = 0;
+    t_atom *av = nullptr;
+    if (dictionary_getatoms(d, sym("bgcolor"), &n, &av) == KERR_NONE)
+      for (long i = 0; i < n && i < 4; ++i) x->bgcolor[i] = atom_getfloat(av + i);
+  }
+  Binding hashB("#B", &x->box.ob);
+  Binding fresh("##fresh_#B##", reinterpret_cast<t_object *>(1));
+  const bool donewobj = dictLongOf(d, "donewobj") != 0;
+  const bool noeval = dictLongOf(d, "noeval") != 0;
+  t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+  if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
+  const std::string text = dictSym(d, "text")->s_name;
+  const std::vector<t_atom> atoms = parse(text);
+  const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
+  t_object *held = nullptr;
+  bool ends = false;  // a placeholder that needs one inlet and one outlet
+  t_object *saved = nullptr;
+  const bool savedPatcher = dictionary_getdictionary(d, sym("patcher"), &saved) == KERR_NONE && saved;
+  t_symbol *zelclass = dictSym(d, "zelclass");
+  if (!donewobj && space == sym("box") && (isSubpatcherWord(word) || savedPatcher)) {
+    held = subpatcher(p, x, d);
+  } else if (zelclass != empty() && zelclass != sym("newobj") && zelclass != sym("newex")) {
+    // A plain class named as the box class is held by an object box; when
+    // it is missing, the placeholder keeps the whole saved dictionary.
+    held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
+    if (!held) x->saved = dictionary_clone(d);
+  } else if (donewobj) {
+    held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
+  } else if (noeval || text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    held = static_cast<t_object *>(object_new_typed(sym("box"), sym("jbogus"), 0, nullptr));
+    ends = true;
+    x->box.bogus = 1;
+  } else {
+    held = evaluate(p, x, text);
+  }
+  if (held && isUiClass(object_class(held))) {
+    freeobject(held);
+    held = nullptr;
+  }
+  if (!held) {
+    // Nothing could be made: the placeholder keeps the text for saving.
+    held = static_cast<t_object *>(object_new_typed(sym("box"), sym("jbogus"), 0, nullptr));
+    x->box.bogus = 1;
+  }
+  if (held) {
+    object_obex_store(held, sym("#B"), &x->box.ob);
+    jbox_setinlet(&x->box.ob, held);
+    if (ends) {
+      jbogus_makeinlet(&x->box.ob, 0);
+      jbogus_makeoutlet(&x->box.ob, 0);
+    }
+  }
+  newest()->store(nullptr, std::memory_order_relaxed);
+  setMargins(x);
+  jbox_ready(&x->box.ob);
+  return &x->box.ob;
+}
+
+namespace {
+
+// The class's constructor: the box dictionary, holding its patcher as "#P".
+void *objectBoxNew(t_symbol *, long argc, t_atom *argv) {
+  t_object *d = argc > 0 && argv[argc - 1].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv + argc - 1))
+                                                                  : nullptr;
+  if (!d || object_classname(d) != sym("dictionary")) return nullptr;
+  t_object *patcher = nullptr;
+  dictionary_getobject(reinterpret_cast<t_dictionary *>(d), sym("#P"), &patcher);
+  Patcher *p = asPatcher(patcher);
+  if (!p) {
+    object_error(nullptr, "no patcher in box dictionary constructor");
+    return nullptr;
+  }
+  return newObjectBox(p, reinterpret_cast<t_dictionary *>(d));
+}
+
+}  // namespace
+
+void initObjectBoxClass() {
+  if (g_class) return;
+  t_class *c = class_new("newobj", asMethod(objectBoxNew), asMethod(objectBoxFree), sizeof(ObjectBox), nullptr,
+                         atomtype_gimme, 0);
+  if (!c) return;
+
+  jbox_initclass(c, kObjectBoxFlags);
+  class_addmethod(c, asMethod(objectBoxEnter), "enter", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxPupdate), "pupdate", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxPostname), "postname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxDoubleclick), "mousedoubleclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxNothing), "preset", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxZero), "getimage", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxNothing), "setimage", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxUpdateMargins), "updatetextmargins", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxNoautolock), "noautolockunselected", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxPassOn), "objectspecific_enumerate", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(objectBoxPassOn), "objectspecific_itemchosen", atomtype_gimme, 0);
+  t_object *bg = attr_offset_array_new("bgcolor", sym("float64"), 4, 0, nullptr, nullptr, 0, offsetof(ObjectBox, bgcolor));
+  if (bg) {
+    class_addattr(c, bg);
+    class_attr_addattr_parse(c, "bgcolor", "style", sym("symbol"), 0, "rgba");
+    class_attr_addattr_parse(c, "bgcolor", "save", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, "bgcolor", "paint", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, "bgcolor", "label", sym("symbol"), 0, "\"Background Color\"");
+    class_attr_addattr_parse(c, "bgcolor", "category", sym("symbol"), 0, "Color");
+    class_attr_addattr_parse(c, "bgcolor", "legacydefault", sym("atom"), 0, "1. 1. 1. 1.");
+    class_attr_addattr_parse(c, "bgcolor", "default", sym("atom"), 0, "1. 1. 1. 1.");
+  }
+  class_register(sym("box"), c);
+  class_copy(sym("box"), sym("newobj"), sym("box"), sym("newex"));
+  g_class = c;
+}
+
+t_class *boxClass() { return g_class; }
+
+}  // namespace zel::patcher
+
+extern "C" {
+
+void substitute_set(t_symbol *name, long argc, t_atom *argv) {
+  if (!name) return;
+  char *text = nullptr;
+  long size = 0;
+  if (argc > 0 && atom_gettext(argc, argv, &size, &text, 0) == KERR_NONE && text && text[0])
+    zel::patcher::substitutions()[name] = text;
+  sysmem_freeptr(text);
+}
+
+}  // extern "C"

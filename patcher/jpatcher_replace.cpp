@@ -1,0 +1,137 @@
+// The patcher's "replace": each named box gives way to a box made from the
+// replacement dictionary's first "boxes" entry. The new box takes the old
+// one's id, scripting name and place in the drawing order, and every cord
+// of the old box is made again where the new box has that inlet or outlet,
+// with the cord's look. The new boxes go to the new-object log.
+
+#include <string>
+#include <vector>
+
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "zel/atom.h"
+#include "zel/dictionary.h"
+#include "zel/dictionary_access.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatcher_names.h"
+#include "zel/jpatchline.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcher {
+namespace {
+
+using zel::asMethod;
+
+struct Cord {
+  t_symbol *source;  // box ids, one of them the replaced box's
+  long outlet;
+  t_symbol *destination;
+  long inlet;
+  t_dictionary *format;
+};
+
+bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
+
+// The "box" dictionary of the first entry of "boxes" (or d's own "box").
+t_dictionary *replacementBox(t_dictionary *d) {
+  long n = 0;
+  t_atom *av = nullptr;
+  t_object *entry = nullptr;
+  if (dictionary_getatoms(d, sym("boxes"), &n, &av) == KERR_NONE && n > 0 && av[0].a_type == atomtype_obj)
+    entry = static_cast<t_object *>(atom_getobj(av));
+  else
+    entry = reinterpret_cast<t_object *>(d);
+  if (!isDictionary(entry)) return nullptr;
+  t_object *box = nullptr;
+  if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("box"), &box) != KERR_NONE ||
+      !isDictionary(box))
+    return nullptr;
+  return reinterpret_cast<t_dictionary *>(box);
+}
+
+t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model) {
+  t_symbol *id = jbox_get_id(old);
+  t_symbol *varname = jbox_get_varname(old);
+  std::vector<Cord> cords;
+  for (t_object *l = jpatcher_get_firstline(&x->ob); l; l = jpatchline_get_nextline(l)) {
+    t_object *s = jpatchline_get_box1(l), *d = jpatchline_get_box2(l);
+    if (s != old && d != old) continue;
+    cords.push_back(Cord{jbox_get_id(s), jpatchline_get_outletnum(l), jbox_get_id(d), jpatchline_get_inletnum(l),
+                         jpatchline_getformatting(l)});
+  }
+  t_object *next = jbox_get_nextobject(old);
+  t_dictionary *d = dictionary_clone(model);
+  if (!d) return nullptr;
+  dictionary_deleteentry(d, sym("id"));
+  dictionary_appendsym(d, sym("id"), id);
+  if (varname && varname != empty() && !dictionary_hasentry(d, sym("varname")))
+    dictionary_appendsym(d, sym("varname"), varname);
+  dictionary_deleteentry(d, sym("orderbefore"));
+  dictionary_deleteentry(d, sym("orderfront"));
+  if (next)
+    dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(next));
+  else
+    dictionary_appendlong(d, sym("orderfront"), 1);
+  // A replacement that names no place goes where the old box was.
+  for (const char *which : {"patching", "presentation"}) {
+    const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
+    double r[4];
+    if (dictionary_hasentry(d, sym(position.c_str())) || dictionary_hasentry(d, sym(rect.c_str())) ||
+        jbox_getrect(old, sym(rect.c_str()), r) != KERR_NONE)
+      continue;
+    t_atom at[2];
+    atom_setfloat(at, r[0]);
+    atom_setfloat(at + 1, r[1]);
+    dictionary_appendatoms(d, sym(position.c_str()), 2, at);
+  }
+  jpatcher_deleteobj(&x->ob, old);
+  t_atom a, rv;
+  atom_setobj(&a, d);
+  atom_setobj(&rv, nullptr);
+  t_object *made = nullptr;
+  if (jpatcher_newobject(&x->ob, 1, &a, &rv) == KERR_NONE && rv.a_type == atomtype_obj)
+    made = static_cast<t_object *>(atom_getobj(&rv));
+  freeobject(reinterpret_cast<t_object *>(d));
+  for (Cord &c : cords) {
+    t_object *s = getboxfromid(x, c.source), *e = getboxfromid(x, c.destination);
+    if (made && s && e) jpatcher_connectobj_withlineformat(&x->ob, s, c.outlet, e, c.inlet, c.format);
+    if (c.format) freeobject(reinterpret_cast<t_object *>(c.format));
+  }
+  return made;
+}
+
+// (dictionary, [flags], boxes...): 0 when every box was replaced.
+t_zel_err patcherReplace(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  if (rv) atom_setlong(rv, -1);
+  if (argc < 2 || argv[0].a_type != atomtype_obj) return KERR_GENERIC;
+  auto *d = static_cast<t_object *>(atom_getobj(argv));
+  if (!isDictionary(d)) return KERR_GENERIC;
+  t_dictionary *model = replacementBox(reinterpret_cast<t_dictionary *>(d));
+  if (!model) return KERR_GENERIC;
+  long first = 1;
+  if (argv[1].a_type == atomtype_long) ++first;
+  // Ids, since each replacement frees a box the list may name by pointer.
+  std::vector<t_symbol *> ids;
+  for (long i = first; i < argc; ++i) {
+    t_object *b = jpatcher_boxfromatom(&x->ob, argv + i);
+    if (!b && argv[i].a_type == atomtype_obj && asBox(static_cast<t_object *>(atom_getobj(argv + i))))
+      b = static_cast<t_object *>(atom_getobj(argv + i));
+    if (b && asBox(b) && asBox(b)->patcher == &x->ob) ids.push_back(jbox_get_id(b));
+  }
+  bool all = !ids.empty();
+  for (t_symbol *id : ids) {
+    t_object *old = getboxfromid(x, id);
+    if (!old || !replaceOne(x, old, model)) all = false;
+  }
+  if (rv) atom_setlong(rv, all ? 0 : -1);
+  return all ? KERR_NONE : KERR_GENERIC;
+}
+
+}  // namespace
+
+void addReplaceMethod(t_class *c) { class_addmethod(c, asMethod(patcherReplace), "replace", atomtype_gimmeback, 0); }
+
+}  // namespace zel::patcher
