@@ -8,6 +8,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
@@ -140,6 +141,30 @@ void patchercomponent(t_patcherview *x, PatcherComponent **out) {
   if (out) *out = x->canvas;
 }
 
+// Components a box shows inside its box view: placed through the canvas's
+// zoom, or in plain pixels.
+BoxComponent *boxViewOf(t_patcherview *x, t_object *box) {
+  return x->canvas && box ? x->canvas->boxComponentFromBox(box) : nullptr;
+}
+
+void setcontainedcomponent(t_patcherview *x, t_object *box, juce::Component *component) {
+  if (BoxComponent *b = boxViewOf(x, box)) b->setContainedComponent(component, true);
+}
+
+void setcontainedcomponentnotransform(t_patcherview *x, t_object *box, juce::Component *component) {
+  if (BoxComponent *b = boxViewOf(x, box)) b->setContainedComponent(component, false);
+}
+
+void getcontainedcomponent(t_patcherview *x, t_object *box, juce::Component **out) {
+  if (!out) return;
+  BoxComponent *b = boxViewOf(x, box);
+  *out = b ? b->getContainedComponent() : nullptr;
+}
+
+void forgetcontainedcomponent(t_patcherview *x, t_object *box) {
+  if (BoxComponent *b = boxViewOf(x, box)) b->forgetContainedComponent();
+}
+
 void patchercontentcomponent(t_patcherview *x, juce::Component **out) {
   if (out) *out = x->canvas ? x->canvas->getContentComponent() : nullptr;
 }
@@ -187,8 +212,7 @@ const char *const kDirectLater[] = {
     "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
     "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
     "listparents", "insertboxtext", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
-    "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "setcontainedcomponent",
-    "setcontainedcomponentnotransform", "getcontainedcomponent", "forgetcontainedcomponent", "startprogress",
+    "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "startprogress",
     "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
     "topmost", "savewindow", "extension", "getwind", "getsyswind", "ownerdrawsresizer", "getsaverect",
@@ -395,6 +419,11 @@ void patcherview_initclass() {
   class_addmethod(c, asMethod(linenotify), "linenotify", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchernotify), "patchernotify", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(setcontainedcomponent), "setcontainedcomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(setcontainedcomponentnotransform), "setcontainedcomponentnotransform", atomtype_cant,
+                  0);
+  class_addmethod(c, asMethod(getcontainedcomponent), "getcontainedcomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(forgetcontainedcomponent), "forgetcontainedcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchercontentcomponent), "patchercontentcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(getcomponent), "getcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(getframecomponent), "getframecomponent", atomtype_cant, 0);
