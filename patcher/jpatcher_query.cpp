@@ -442,8 +442,10 @@ t_symbol *jpatcher_uniqueglobalpatchername(t_object *patcher, t_symbol *name) {
 
 void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,
                               t_symbol *address, t_symbol *noshowkey) {
-  jpatcher_error_obtrusive_owner_options(patcher, owner, text, nullptr, 0, button,
-                                         address ? address->s_name : nullptr, noshowkey, 0);
+  // Through the service table: the application keeps the error in the patcher's
+  // list; a kernel without it shows the text in the console.
+  interface_jpatcher_error_obtrusive_owner(patcher, owner, text, nullptr, 0, button,
+                                           address ? address->s_name : nullptr, noshowkey);
 }
 
 long jpatcher_dictionary_modernui(t_object *dictionary) {

@@ -141,6 +141,11 @@ void patchercomponent(t_patcherview *x, PatcherComponent **out) {
   if (out) *out = x->canvas;
 }
 
+// The window object's own window, for menus and sizes; null without one.
+void *getwind(t_patcherview *x) {
+  return x->window && zgetfn(x->window, S("getwind")) ? object_method(x->window, S("getwind")) : nullptr;
+}
+
 // Components a box shows inside its box view: placed through the canvas's
 // zoom, or in plain pixels.
 BoxComponent *boxViewOf(t_patcherview *x, t_object *box) {
@@ -215,7 +220,7 @@ const char *const kDirectLater[] = {
     "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "startprogress",
     "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
-    "topmost", "savewindow", "extension", "getwind", "getsyswind", "ownerdrawsresizer", "getsaverect",
+    "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
     "getassoc", "seteventcontextparam", "updateoffset", "updatecommand", "toolbarcommandvisible",
     "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable", "tinge", "fadetinge",
     "atbclick", "showtarget", "invalidateboxlayer", "removeboxlayer", "getboxlayer", "invalidateallboxlayers",
@@ -419,6 +424,7 @@ void patcherview_initclass() {
   class_addmethod(c, asMethod(linenotify), "linenotify", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchernotify), "patchernotify", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getwind), "getwind", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponent), "setcontainedcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponentnotransform), "setcontainedcomponentnotransform", atomtype_cant,
                   0);

@@ -8,7 +8,6 @@
 #include "patcher/jbox_internal.h"
 #include "tools/tools_neighbours_internal.h"
 #include "kernel/core/object_method_internal.h"
-#include "zel/patcherview.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -192,7 +191,7 @@ t_zel_err fieldNewtextlayout(t_textfield *x, t_object *view, t_jtextlayout **out
     text = textfield_getptr_forview(&x->ob, view);
   if (!text || !*text) text = x->emptytext ? x->emptytext->s_name : "";
   if (!out) return KERR_GENERIC;
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = nb::patcherview_get_jgraphics(view);
   *out = g ? jtextlayout_withbgcolor(g, nullptr) : nullptr;
   if (!*out) return KERR_GENERIC;
   t_jfont *font = makeFont(x);
@@ -509,7 +508,7 @@ void textfield_textchanged(t_object *tf) {
 void textfield_paint(t_object *tf, t_object *view) {
   t_textfield *x = field(tf);
   if (!x || !view || view == x->editview) return;
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = nb::patcherview_get_jgraphics(view);
   if (!g) return;
   t_jtextlayout *layout = nullptr;
   if (fieldNewtextlayout(x, view, &layout) == KERR_NONE) {

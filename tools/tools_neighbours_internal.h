@@ -22,6 +22,7 @@ t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
 long patcherview_get_locked(t_object *view);
 long patcherview_get_presentation(t_object *view);
 t_zel_err patcherview_getvisiblecanvasrect(t_object *view, t_rect *rect);
+t_jgraphics *patcherview_get_jgraphics(t_object *view);
 
 // ---- least form until i35 (theme colours)
 t_zel_err jcolor_getcolor(t_symbol *name, t_jrgba *color, t_jrgba *off);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "kernel/core/interface_defaults.h"
 #include "kernel/files/searchpath_internal.h"
 #include "tests/patcher/patcher_test_support.h"
 #include "zel/searchpath.h"
@@ -93,8 +94,21 @@ t_class *appClass() {
   return c;
 }
 
+// The application's service table: errors go to the patcher's list.
+class ListedErrors : public zel::DefaultJpatcherInterface {
+ public:
+  ListedErrors() { set_jpatcher_interface(this); }
+  ~ListedErrors() { set_jpatcher_interface(nullptr); }
+  void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *text, t_object *owner,
+                                      long param, const char *linktext, const char *hyperlink,
+                                      t_symbol *id) override {
+    ::jpatcher_error_obtrusive_owner(patcher, object, text, owner, param, linktext, hyperlink, id);
+  }
+};
+
 class Obtrusive : public PatcherTest {
  protected:
+  ListedErrors listed_;
   void TearDown() override {
     if (app_) {
       gensym("zel")->s_thing = nullptr;

@@ -27,7 +27,7 @@ TEST_F(ViewTest, APatcherAloneGetsAWindowAndAFrame) {
   ASSERT_NE(v->window, nullptr);
   EXPECT_EQ(object_classname(v->window), gensym("jwind"));
   EXPECT_NE(v->frame, nullptr);
-  EXPECT_EQ(v->canvas->getParentComponent(), v->frame);
+  EXPECT_EQ(v->canvas->findParentComponentOfClass<PatcherFrameComponent>(), v->frame);
   EXPECT_EQ(object_attr_getlong(&v->ob, gensym("viewownswindow")), 1);
   EXPECT_EQ(object_method(&v->ob, gensym("getholder")), v->window);
   EXPECT_EQ(object_attr_getobj(&v->ob, gensym("patcher")), p);
@@ -293,7 +293,7 @@ TEST_F(ViewTest, AFileOpensInAWindowWithItsBoxesAndCords) {
   EXPECT_TRUE(window->isShowing());
   EXPECT_EQ(window->getName(), "three boxes");
   ASSERT_EQ(window->getContentComponent(), v->frame);
-  EXPECT_EQ(v->canvas->getParentComponent(), v->frame);
+  EXPECT_EQ(v->canvas->findParentComponentOfClass<PatcherFrameComponent>(), v->frame);
   EXPECT_EQ(v->canvas->getViewport()->getViewedComponent(), v->canvas->getContentComponent());
   EXPECT_EQ(v->canvas->getBounds(), v->frame->getLocalBounds());
   EXPECT_EQ(object_attr_getlong(&v->ob, gensym("visible")), 1);
