@@ -10,8 +10,6 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "tools/console/console_neighbours_internal.h"
-#include "tools/console/zelviewerbox.h"
-#include "tools/console/zelwindowcontroller.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -72,8 +70,8 @@ void registerClasses() {
   if (g_class) class_register(gensym("nobox"), g_class);
   gensym("now");
   gensym("zelwindow_posttext");
-  zelwindowcontroller_initclass();
-  zelviewerbox_initclass();
+  neighbours::zelwindowcontroller_initclass();
+  neighbours::zelviewerbox_initclass();
   neighbours::searchrow_initclass();
   long major = 0;
   g_hostversion11.store(trelo_major_version(&major) == 0 && major >= 11);
@@ -200,7 +198,7 @@ std::shared_mutex &zelwindow_globallock() {
 void zelwindow_mayshow() {
   t_object *app = gensym("zel")->s_thing;
   if (valid(app) && object_attr_getlong(app, gensym("zelatstartup")))
-    zelwindowcontroller_showstandalone();
+    neighbours::zelwindowcontroller_showstandalone();
 }
 
 void zelwindow_getsize(t_zelwindow *x, t_atom_long *size) {
