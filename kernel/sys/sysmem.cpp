@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/post.h"
@@ -38,8 +39,14 @@ std::atomic<long long> g_live{0};
 std::atomic<int> g_failCount{0};
 // Allocations let through before one fails; -1 when none is planned.
 std::atomic<int> g_failAfter{-1};
+// Planned failures hit only the thread that planned them: the other threads
+// of a test program (watchers, workers, the scheduler) allocate as usual.
+std::atomic<std::thread::id> g_failThread{};
 
 bool injectedFailure() {
+  if (g_failAfter.load(std::memory_order_relaxed) < 0 && g_failCount.load(std::memory_order_relaxed) <= 0)
+    return false;
+  if (std::this_thread::get_id() != g_failThread.load()) return false;
   int skip = g_failAfter.load(std::memory_order_relaxed);
   while (skip >= 0) {
     if (g_failAfter.compare_exchange_weak(skip, skip - 1)) return skip == 0;
@@ -111,8 +118,14 @@ bool setHandleSize(HandleRecord *rec, int64_t newsize) {
 }  // namespace
 
 namespace zel::sysmem {
-void failNextAllocations(int count) { g_failCount.store(count < 0 ? 0 : count); }
-int failAllocationAfter(int skip) { return g_failAfter.exchange(skip < 0 ? -1 : skip); }
+void failNextAllocations(int count) {
+  g_failThread.store(std::this_thread::get_id());
+  g_failCount.store(count < 0 ? 0 : count);
+}
+int failAllocationAfter(int skip) {
+  g_failThread.store(std::this_thread::get_id());
+  return g_failAfter.exchange(skip < 0 ? -1 : skip);
+}
 long long liveAllocations() { return g_live.load(); }
 }  // namespace zel::sysmem
 

@@ -8,6 +8,7 @@
 
 namespace zel::sysmem {
 
+// Planned failures hit only the calling thread's allocations.
 // Makes the next `count` system allocations of this layer fail, so tests can
 // show that a failure leaves every structure as it was. 0 turns it off.
 void failNextAllocations(int count);
