@@ -97,8 +97,12 @@ TEST_F(Dictobj, ANamingThatFailsIsReported) {
         reported = true;
         EXPECT_EQ(std::string(x.a_w.w_sym->s_name).rfind("obj:dictionary:u", 0), 0u);
       }
+    // A registration holds the dictionary once more; a failed one does not,
+    // and a second free would reach freed memory.
+    t_symbol *space = nullptr, *name = nullptr;
+    const bool registered = object_findregisteredbyptr(&space, &name, d) == 0;
     freeobject((t_object *)d);
-    freeobject((t_object *)d);
+    if (registered) freeobject((t_object *)d);
   }
   EXPECT_TRUE(reported);
 }
