@@ -207,6 +207,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 }
 
 PatcherComponent::~PatcherComponent() {
+  destroying_ = true;
   editBox_ = nullptr;
   selectedLines_.deselectAll();
   selectedLines_.setOwner(nullptr);
@@ -216,6 +217,7 @@ PatcherComponent::~PatcherComponent() {
   cordViews_.clear();
   selectedBoxes_.deselectAll();
   selectedBoxes_.setOwner(nullptr);
+  sizingComponents_.clear();
   boxViewsByBox_.clear();
   for (auto &v : boxViews_) juce::Desktop::getInstance().getAnimator().cancelAnimation(v.get(), false);
   boxViews_.clear();

@@ -35,6 +35,8 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
   juce::Colour colour_;
 };
 
+class PatchlineHandleComponent;
+
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
                          public juce::DragAndDropContainer,
@@ -196,6 +198,18 @@ class PatcherComponent : public juce::Component,
   // Called by a box view's destructor.
   void notifyBoxComponentIsAboutToDie(BoxComponent *b);
 
+  // ---- cord handles and box sizing handles
+  // The cord handle under the pointer (a weak reference), or null.
+  PatchlineHandleComponent *getPatchlineHandleUnderMouse() const;
+  void setPatchlineHandleUnderMouse(PatchlineHandleComponent *h);
+  // True from the start of the destructor on: views dying with the canvas
+  // must not call into it.
+  bool isBeingDestroyed() const { return destroying_; }
+  // A sizing handle of a box view (compass codes 0 top-left to 7 left), in
+  // the hide-when-dragging layer; the canvas owns it.
+  BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int behaviour, int position);
+  std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() { return sizingComponents_; }
+
  private:
   void defineStatics();
   juce::Point<int> viewPosition() const;
@@ -237,4 +251,7 @@ class PatcherComponent : public juce::Component,
   juce::ModifierKeys pressMods_;
   int pressSourceIndex_ = 0;
   int boundsUpdates_ = 0;
+  juce::Component::SafePointer<juce::Component> handleUnderMouse_;
+  std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+  bool destroying_ = false;
 };

@@ -90,9 +90,41 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *c) {
 }
 
 void SelectedComponentSet::updateComponent(SelectableComponent *c) {
-  // Box sizing handles come with the moving-and-sizing issue; until then a
-  // selected box gets none.
-  (void)c;
+  if (!owner_ || !isBox(c)) return;
+  auto *view = dynamic_cast<BoxComponent *>(c);
+  if (!view) return;
+  const bool presentation = owner_->getPresentation();
+  t_object *box = c->getObject();
+  const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
+
+  auto &handles = owner_->getBoxSizingComponents();
+  for (size_t i = handles.size(); i-- > 0;)
+    if (&handles[i]->getBoxComponent() == view) handles.erase(handles.begin() + (long)i);
+
+  if (!c->isSelected()) return;
+  const int scale = nb::canvas_box_scale_mode(*owner_);
+  if (scale == 0 || scale == 1) return;
+  if (nb::jboxgroup_boxisgrouped(box) && nb::canvas_group_selected_box(*owner_) != box) return;
+
+  // (behaviour, position) pairs, compass codes 0 top-left to 7 left.
+  using Pairs = std::vector<std::pair<int, int>>;
+  static const Pairs kWidthOnly{{7, 0}, {3, 2}, {3, 4}, {7, 6}};
+  static const Pairs kCorners{{0, 0}, {2, 2}, {4, 4}, {6, 6}};
+  static const Pairs kSides{{3, 3}, {7, 7}};
+  static const Pairs kAll{{3, 3}, {7, 7}, {1, 1}, {5, 5}, {0, 0}, {2, 2}, {4, 4}, {6, 6}};
+  static const Pairs kNoSides{{1, 1}, {5, 5}, {0, 0}, {2, 2}, {4, 4}, {6, 6}};
+  const Pairs *made;
+  if (!presentation)
+    made = growy || growboth ? &kCorners : &kWidthOnly;
+  else if (!growy && !growboth)
+    made = &kSides;
+  else if (growboth && !growy)
+    made = &kAll;
+  else if (growboth)
+    made = &kNoSides;
+  else
+    made = &kCorners;
+  for (auto [behaviour, position] : *made) owner_->createBoxSizingComponent(view, behaviour, position);
 }
 
 void SelectedComponentSet::setSelectedComponents(const juce::Array<SelectableComponent *> &wanted) {

@@ -3,6 +3,8 @@
 #include "patcherview/PatchlineComponent.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "patcherview/PatcherComponent.h"
 #include "graphics/jgraphics_internal.h"
@@ -10,6 +12,8 @@
 #include "zel/atom.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatchline.h"
+#include "zel/jpatchline_draw.h"
+#include "zel/sysmem.h"
 #include "zel/patcherview.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -43,6 +47,8 @@ void PatchlineBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransfo
 
 PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, t_object *cord)
     : SelectableComponent(canvas), cord_(cord) {
+  getProperties().set("PatchlineComponent", true);
+  getProperties().set(PatcherComponent::PROP_SELECTED, false);
   setInterceptsMouseClicks(false, false);
 }
 
@@ -51,6 +57,7 @@ PatchlineComponent::~PatchlineComponent() {
     if (auto *p = badge_->getParentComponent()) p->removeChildComponent(badge_.get());
   if (animation_)
     if (auto *p = animation_->getParentComponent()) p->removeChildComponent(animation_.get());
+  while (!handles_.empty()) handles_.pop_back();
 }
 
 t_symbol *PatchlineComponent::getType() { return gensym("patchline"); }
@@ -98,16 +105,112 @@ juce::AffineTransform PatchlineComponent::canvasToLocal() const {
   return z.getTransform().translated((float)(z.getOriginOffset().x - at.x), (float)(z.getOriginOffset().y - at.y));
 }
 
-void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
+void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
   t_object *view = getCanvas().getView();
   if (!view || !zgetfn(cord_, gensym("paint"))) return;
+  if (mouseOver_) {
+    if (t_jpath *stroked = jpatchline_getstrokedpath(cord_)) {
+      juce::Path shadow(jgraphics_juce_path_from_path(stroked));
+      shadow.applyTransform(canvasToLocal());
+      const int radius = (int)std::nearbyint(2.0 * t.getScaleFactor());
+      juce::DropShadow(juce::Colours::black, radius, {0, 0}).drawForPath(g, shadow);
+    }
+  }
   t_jgraphics *jg = jgraphics_create_internal(g, canvasToLocal(), getWidth(), getHeight());
   if (!jg) return;
+  // Cords are drawn unselected while boxes are being moved.
+  const long selected = isSelected() && !nb::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
   t_jgraphics *was = patcherview_get_jgraphics(view);
   patcherview_set_jgraphics(view, jg);
-  object_method(cord_, gensym("paint"), view, (void *)(t_ptr_int)(isSelected() ? 1 : 0), nullptr);
+  object_method(cord_, gensym("paint"), view, (void *)(t_ptr_int)selected, (void *)(t_ptr_int)(mouseOver_ ? 1 : 0));
   patcherview_set_jgraphics(view, was);
   jgraphics_destroy(jg);
+}
+
+int PatchlineComponent::hitSquareSide(double zoom) {
+  const int side = (int)std::nearbyint((float)zoom * 3.5f);
+  return side < 2 ? 1 : side;
+}
+
+bool PatchlineComponent::hitTest(int x, int y) {
+  const int side = hitSquareSide(getZoomController().getZoomFactor());
+  return intersects({x - side / 2, y - side / 2, side, side}, nullptr);
+}
+
+void PatchlineComponent::resized() {
+  for (auto &h : handles_)
+    if (h->isShowing()) h->updateComponentBounds();
+}
+
+namespace {
+// The cord's "allpoints" as points.
+std::vector<juce::Point<double>> allPoints(t_object *cord) {
+  std::vector<juce::Point<double>> out;
+  long n = 0;
+  t_atom *av = nullptr;
+  if (object_attr_getvalueof(cord, gensym("allpoints"), &n, &av) != KERR_NONE) return out;
+  for (long i = 0; i + 1 < n; i += 2) out.push_back({atom_getfloat(av + i), atom_getfloat(av + i + 1)});
+  if (av) sysmem_freeptr(av);
+  return out;
+}
+}  // namespace
+
+void PatchlineComponent::getLongestSegmentCanvasRelative(double &x1, double &y1, double &x2, double &y2) {
+  x1 = y1 = x2 = y2 = 0;
+  const auto pts = allPoints(cord_);
+  double best = 0;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) {
+    const double d = pts[i].getDistanceSquaredFrom(pts[i + 1]);
+    if (d > best) {
+      best = d;
+      x1 = pts[i].x, y1 = pts[i].y, x2 = pts[i + 1].x, y2 = pts[i + 1].y;
+    }
+  }
+}
+
+void PatchlineComponent::selectionStatusChanged(bool selected) {
+  if (selected) {
+    const int n = (int)allPoints(cord_).size();
+    handles_.push_back(std::make_unique<PatchlineHandleComponent>(&getCanvas(), this, 0));
+    handles_.push_back(std::make_unique<PatchlineHandleComponent>(&getCanvas(), this, n - 1));
+    return;
+  }
+  // The handle under the pointer may be the one whose drag deselects the
+  // cord: it stays.
+  std::unique_ptr<PatchlineHandleComponent> kept;
+  if (auto *under = getCanvas().getPatchlineHandleUnderMouse())
+    for (auto it = handles_.begin(); it != handles_.end(); ++it)
+      if (it->get() == under) {
+        kept = std::move(*it);
+        handles_.erase(it);
+        break;
+      }
+  while (!handles_.empty()) handles_.pop_back();
+  handles_.shrink_to_fit();
+  if (kept) handles_.push_back(std::move(kept));
+}
+
+void PatchlineComponent::movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle) {
+  if (!handle) return;
+  PatchlineComponent *from = handle->getPatchlineComponent();
+  std::unique_ptr<PatchlineHandleComponent> owned;
+  if (from)
+    for (auto it = from->handles_.begin(); it != from->handles_.end(); ++it)
+      if (it->get() == handle) {
+        owned = std::move(*it);
+        from->handles_.erase(it);
+        break;
+      }
+  if (!owned) return;
+  handle->setPatchlineComponent(this);
+  handles_.push_back(std::move(owned));
+  handle->updateComponentBounds();
+}
+
+void PatchlineComponent::setMouseIsOver(bool over) {
+  mouseOver_ = over;
+  updateBadge();
+  repaint();
 }
 
 bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "patcherview/PatchlineHandleComponent.h"
 #include "patcherview/ZoomableComponent.h"
 
 class PatchlineComponent;
@@ -56,7 +58,24 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   // Whether the cord passes through the rectangle (content pixels relative
   // to this view), and which segment.
   bool intersects(const juce::Rectangle<int> &r, int *segment);
-  bool hitTest(int, int) override { return false; }
+  // Whether the cord passes through a small square around the point; the
+  // canvas asks this, the view itself takes no clicks.
+  bool hitTest(int x, int y) override;
+  // The side of that square in pixels at a zoom factor.
+  static int hitSquareSide(double zoom);
+  void resized() override;
+
+  // A selected cord shows its start and end handles.
+  void selectionStatusChanged(bool selected) override;
+  const std::vector<std::unique_ptr<PatchlineHandleComponent>> &getHandles() const { return handles_; }
+  // Takes a handle over from the cord view holding it (the canvas moves a
+  // dragged handle to the pending cord that replaces its cord).
+  void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);
+  // End points of the longest straight segment (the first of equals);
+  // zeros for fewer than two points.
+  void getLongestSegmentCanvasRelative(double &x1, double &y1, double &x2, double &y2);
+  void setMouseIsOver(bool over);
+  bool getMouseIsOver() const { return mouseOver_; }
 
   void updateBadge();
   void updatePulsation();
@@ -71,6 +90,8 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   juce::Array<juce::Point<double>> points();
 
   t_object *cord_;
+  bool mouseOver_ = false;
+  std::vector<std::unique_ptr<PatchlineHandleComponent>> handles_;
   std::unique_ptr<PatchlineBadgeComponent> badge_;
   std::unique_ptr<PatchlineMessageAnimation> animation_;
 };

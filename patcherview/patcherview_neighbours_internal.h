@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcherview/ZoomableComponent.h"
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
 #include "zel/zel_types.h"
@@ -173,9 +174,44 @@ bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::Key
 // The box view the canvas treats as in use (an unlocked interaction).
 BoxComponent *&canvas_current_use_box(PatcherComponent &canvas);
 // least form until the canvas's moving and sizing of boxes and its cords
-// being connected: none under way.
-inline bool canvas_moving_or_sizing(PatcherComponent &) { return false; }
+// being connected: none under way (a test may say boxes are moving).
+bool canvas_moving_or_sizing(PatcherComponent &canvas);
+void set_canvas_moving_for_testing(bool moving);
 inline bool canvas_cords_pending(PatcherComponent &) { return false; }
+}  // namespace zel::patcherview::neighbours
+
+// least form until the canvas's moving and sizing of boxes: a box sizing
+// handle that shows where it sits (a 6-unit square centred on the compass
+// point of the box's rectangle: 0 top-left, 1 top, ... 7 left) and keeps
+// its resize direction; it takes no clicks yet.
+class BoxSizingComponent : public ZoomableComponent {
+ public:
+  BoxSizingComponent(BoxComponent &box, int behaviour, int position);
+  BoxComponent &getBoxComponent() const { return box_; }
+  int getBehaviour() const { return behaviour_; }
+  int getPosition() const { return position_; }
+  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+  using ZoomableComponent::paint;
+  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
+
+ private:
+  BoxComponent &box_;
+  int behaviour_, position_;
+};
+
+namespace zel::patcherview::neighbours {
+
+// least form until the canvas's box scaling: no scaling component, so no
+// scale mode (-1).
+inline int canvas_box_scale_mode(PatcherComponent &) { return -1; }
+// least form until the box groups: a box is in a group only when a test
+// puts it in one; the canvas's individually selected group member is kept
+// per canvas.
+bool jboxgroup_boxisgrouped(t_object *box);
+void jboxgroup_set_grouped_for_testing(t_object *box, bool grouped);
+t_object *canvas_group_selected_box(PatcherComponent &canvas);
+void canvas_set_group_selected_box(PatcherComponent &canvas, t_object *box);
+
 // least form until the canvas's hover tracking: a press-free point on the
 // box's frame zone (within 3 units of its edge).
 bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e);
