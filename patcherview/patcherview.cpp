@@ -38,112 +38,8 @@ long g_instances = 0;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-void tellClients(t_patcherview *x, const char *what, t_object *about) { object_notify(&x->ob, S(what), about); }
-
-void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
-  PatcherComponent *c = x->canvas;
-  if (!c || !msg || !box) return;
-  if (msg == S("newobject")) {
-    c->boxnotify_newobject(box);
-    tellClients(x, "boxnotify_newobject", box);
-    commandUpdate(x);
-  } else if (msg == S("free")) {
-    c->boxnotify_free(box);
-    tellClients(x, "boxnotify_freeobject", box);
-  } else if (msg == S("hidden")) {
-    c->boxnotify_hidden(box);
-  } else if (msg == S("presentation")) {
-    c->boxnotify_presentation(box);
-  } else if (msg == S("presentation_rect")) {
-    c->boxnotify_presentation_rect(box);
-    object_notify(box, S("moved_or_resized"), x);
-  } else if (msg == S("patching_rect")) {
-    c->boxnotify_rect(box);
-    object_notify(box, S("moved_or_resized"), x);
-  } else if (msg == S("zorder")) {
-    c->boxnotify_zorder(box);
-    tellClients(x, "boxnotify_zorder", box);
-  } else if (msg == S("background")) {
-    c->boxnotify_zorder(box);
-    c->requestBoundsUpdate();
-  } else if (msg == S("canhilite")) {
-    c->boxnotify_canhilite(box);
-  } else if (msg == S("ignoreclick")) {
-    c->boxnotify_ignoreclick(box);
-  } else if (msg == S("redraw")) {
-    c->boxnotify_redraw(box);
-  } else if (msg == S("redrawcontents")) {
-    c->boxnotify_redrawcontents(box);
-  } else if (msg == S("color")) {
-    c->boxnotify_color(box);
-  } else if (msg == S("grabfocus")) {
-    c->boxnotify_grabfocus(box);
-  } else if (msg == S("inletoutlet")) {
-    c->boxnotify_inletoutlet(box);
-  } else if (msg == S("annotation")) {
-    c->boxnotify_annotation(box);
-  } else if (msg == S("opaque")) {
-    c->boxnotify_opaque(box);
-  } else if (msg == S("useimagebuffer")) {
-    c->boxnotify_useimagebuffer(box);
-  } else if (msg == S("outline")) {
-    jbox_redraw(box);
-  } else {
-    c->boxnotify_text(msg, box);
-  }
-}
-
-void linenotify(t_patcherview *x, t_symbol *msg, t_object *cord) {
-  PatcherComponent *c = x->canvas;
-  if (!c || !msg || !cord) return;
-  if (msg == S("newobject"))
-    c->linenotify_newobject(cord);
-  else if (msg == S("hidden"))
-    c->linenotify_hidden(cord);
-  else if (msg == S("free"))
-    c->linenotify_free(cord);
-  else if (msg == S("linechanged"))
-    c->linenotify_linechanged(cord);
-  else if (msg == S("color"))
-    c->linenotify_color(cord);
-  else if (msg == S("addwiretap"))
-    c->linenotify_addwiretap(cord);
-  else if (msg == S("removewiretap"))
-    c->linenotify_removewiretap(cord);
-  else if (msg == S("pulsate"))
-    c->linenotify_pulsate(cord);
-  else if (msg == S("watchpoint_gotmessage"))
-    c->linenotify_watchpoint_gotmessage(cord);
-  else if (msg == S("lineconnected") || msg == S("linedisconnected"))
-    tellClients(x, msg->s_name, cord);
-}
-
-// The patcher notifications that showing, hiding, titles and freeing need;
-// bounds wait while the view handles one.
-void patchernotify(t_patcherview *x, t_symbol *msg, t_object *) {
-  if (!x->canvas || !msg) return;
-  if (msg == S("free")) {
-    // The patcher goes: so does every view of it.
-    object_free(&x->ob);
-    return;
-  }
-  x->canvas->setPatcherNotifying(true);
-  if (msg == S("vis"))
-    patcherview_dovisible(x, 1);
-  else if (msg == S("invis"))
-    patcherview_doinvis(x);
-  else if (msg == S("title") || msg == S("filepath"))
-    patcherview_updatetitle(x);
-  x->canvas->setPatcherNotifying(false);
-}
-
 void patchercomponent(t_patcherview *x, PatcherComponent **out) {
   if (out) *out = x->canvas;
-}
-
-// The window object's own window, for menus and sizes; null without one.
-void *getwind(t_patcherview *x) {
-  return x->window && zgetfn(x->window, S("getwind")) ? object_method(x->window, S("getwind")) : nullptr;
 }
 
 // Components a box shows inside its box view: placed through the canvas's
@@ -174,10 +70,13 @@ void patchercontentcomponent(t_patcherview *x, juce::Component **out) {
   if (out) *out = x->canvas ? x->canvas->getContentComponent() : nullptr;
 }
 
-// What a window shows of the view: the frame, else the canvas.
+// What a window shows of the view: the owner's answer, else the frame,
+// else the canvas.
 void getcomponent(t_patcherview *x, juce::Component **out) {
   if (!out) return;
-  if (x->frame)
+  if (x->owner && zgetfn(x->owner, S("getcomponent")))
+    object_method(x->owner, S("getcomponent"), out);
+  else if (x->frame)
     *out = x->frame;
   else
     *out = x->canvas;
@@ -420,11 +319,7 @@ void patcherview_initclass() {
   for (const char *name : kCommandsLater)
     class_addcommand(c, asMethod(commandNothing), asMethod(enabledNever), nullptr, name);
   // Those with bodies here replace the placeholders.
-  class_addmethod(c, asMethod(boxnotify), "boxnotify", atomtype_cant, 0);
-  class_addmethod(c, asMethod(linenotify), "linenotify", atomtype_cant, 0);
-  class_addmethod(c, asMethod(patchernotify), "patchernotify", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
-  class_addmethod(c, asMethod(getwind), "getwind", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponent), "setcontainedcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponentnotransform), "setcontainedcomponentnotransform", atomtype_cant,
                   0);
@@ -441,6 +336,9 @@ void patcherview_initclass() {
   addShowMethods(c);
   addMouseListenerMethods(c);
   addServiceMethods(c);
+  addNotifyMethods(c);
+  addCoordinateMethods(c);
+  addGeometryMethods(c);
   class_register(S("nobox"), c);
   g_class = c;
 }

@@ -419,16 +419,29 @@ t_zel_err visiblecanvasrectGet(t_patcherview *x, t_object *, long *ac, t_atom **
 t_zel_err visiblecanvasrectSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
   double r[4];
   if (!readRect(ac, av, r) || !x->canvas) return KERR_GENERIC;
-  const t_pt p{r[0], r[1]};
-  x->canvas->scrollViewportTo(&p, false);
+  const t_rect rect{r[0], r[1], r[2], r[3]};
+  patcherview_zoomtofit(x, &rect);
   return KERR_NONE;
 }
 
 t_zel_err viewspanGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   t_rect span{0, 0, 0, 0};
-  nb::jpatcher_boxspan(x->patcher, &x->ob, 0, nullptr, &span);
+  patcherview_viewspan(x, &span);
   const double d[4] = {span.x, span.y, span.width, span.height};
   return answerRect(ac, av, d);
+}
+
+t_zel_err windowrectGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
+  double r[4] = {0, 0, 0, 0};
+  patcherview_get_windowrect(x, r);
+  return answerRect(ac, av, r);
+}
+
+t_zel_err windowrectSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
+  double r[4];
+  if (!readRect(ac, av, r)) return KERR_GENERIC;
+  patcherview_set_windowrect(x, r);
+  return KERR_NONE;
 }
 
 // ---- registration
@@ -459,38 +472,6 @@ std::string patcherview_title_text(t_patcherview *x) {
   return title;
 }
 
-void patcherview_get_rect(t_patcherview *x, double r[4]) {
-  juce::Component *c = x->frame ? static_cast<juce::Component *>(x->frame) : x->canvas;
-  if (!c) return;
-  const auto b = c->isShowing() ? c->getScreenBounds() : c->getBounds();
-  r[0] = b.getX(), r[1] = b.getY(), r[2] = b.getWidth(), r[3] = b.getHeight();
-}
-
-void patcherview_set_rect(t_patcherview *x, const double r[4]) {
-  const juce::Rectangle<int> b((int)std::lround(r[0]), (int)std::lround(r[1]), (int)std::lround(r[2]),
-                               (int)std::lround(r[3]));
-  juce::Component *c = x->frame ? static_cast<juce::Component *>(x->frame) : x->canvas;
-  if (!c) return;
-  if (auto *top = c->getTopLevelComponent(); top && top != c && c->isShowing()) {
-    const auto delta = b.getPosition() - c->getScreenPosition();
-    top->setBounds(top->getBounds().translated(delta.x, delta.y).withSizeKeepingCentre(
-        top->getWidth() + b.getWidth() - c->getWidth(), top->getHeight() + b.getHeight() - c->getHeight()));
-    c->setSize(b.getWidth(), b.getHeight());
-  } else {
-    c->setBounds(b);
-  }
-}
-
-void patcherview_visiblecanvasrect(t_patcherview *x, t_rect *r) {
-  PatcherViewport *vp = x->canvas ? x->canvas->getViewport() : nullptr;
-  if (!vp) return;
-  const auto pos = vp->getViewPosition();
-  const auto &zoom = x->canvas->getZoomController();
-  const auto tl = zoom.contentToCanvas(pos.x, pos.y);
-  const auto br = zoom.contentToCanvas(pos.x + vp->getMaximumVisibleWidth(), pos.y + vp->getMaximumVisibleHeight());
-  *r = {tl.x, tl.y, br.x - tl.x, br.y - tl.y};
-}
-
 void addAttributes(t_class *c) {
   const Row rows[] = {
       {"visible", "char", 0, nullptr, M(visibleSet), OFF(visible), 0},
@@ -502,7 +483,7 @@ void addAttributes(t_class *c) {
       {"zoomfactor", "float64", 0, M(zoomGet), M(zoomSet), -1, 0},
       {"nextview", "object", kReadOnly, M(nextviewGet), nullptr, -1, 0},
       {"rect", "float64", 0, M(rectGet), M(rectSet), -1, 4},
-      {"windowrect", "float64", 0, M(rectGet), M(rectSet), -1, 4},
+      {"windowrect", "float64", 0, M(windowrectGet), M(windowrectSet), -1, 4},
       {"viewspan", "float64", kReadOnly, M(viewspanGet), nullptr, -1, 4},
       {"minimumviewspan", "float64", 0, nullptr, nullptr, OFF(minimumviewspan), 4},
       {"visiblecanvasrect", "float64", 0, M(visiblecanvasrectGet), M(visiblecanvasrectSet), -1, 4},

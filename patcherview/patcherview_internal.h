@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "zel/class.h"
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
@@ -126,10 +128,37 @@ void commandUpdate(t_patcherview *x);
 PatcherComponent *outermostCanvas(t_patcherview *x);
 // The computed title when neither the owner nor the override gives one.
 std::string patcherview_title_text(t_patcherview *x);
-// The view's rectangle: on screen while shown, else in its parent.
+// The view's rectangle on screen (the owner's when it answers), and setting
+// it through the window object (patcherview_geometry.cpp).
 void patcherview_get_rect(t_patcherview *x, double r[4]);
 void patcherview_set_rect(t_patcherview *x, const double r[4]);
-// The canvas area the viewport shows, in canvas coordinates.
+// The part of the canvas that every enclosing component leaves visible, in
+// canvas coordinates (patcherview_coords.cpp).
 void patcherview_visiblecanvasrect(t_patcherview *x, t_rect *r);
 
+// ---- coordinates, zoom, components and images (patcherview_coords.cpp)
+void addCoordinateMethods(t_class *c);
+// A screen point in canvas coordinates and back, through the canvas's
+// conversion layer and zoom.
+juce::Point<double> screenPointToCanvas(PatcherComponent *c, juce::Point<int> screen);
+juce::Point<int> canvasPointToScreen(PatcherComponent *c, double x, double y);
+
+// ---- geometry, scrolling and window messages (patcherview_geometry.cpp)
+void addGeometryMethods(t_class *c);
+// The rectangle stored with the document as the patcher's window.
+void patcherview_getsaverect(t_patcherview *x, t_rect *r);
+// The native window's rectangle, read and set.
+void patcherview_get_windowrect(t_patcherview *x, double r[4]);
+void patcherview_set_windowrect(t_patcherview *x, const double r[4]);
+// The whole scrollable canvas in canvas coordinates.
+void patcherview_viewspan(t_patcherview *x, t_rect *r);
+// Zooms so that the canvas rectangle fills the viewport, and scrolls to it.
+void patcherview_zoomtofit(t_patcherview *x, const t_rect *r);
+
+// ---- model notifications (patcherview_notify.cpp)
+void addNotifyMethods(t_class *c);
+
 }  // namespace zel::patcherview
+
+extern "C" void patcherview_getvisiblecanvasrect(t_object *view, t_rect *r);
+extern "C" void patcherview_getsaverect(t_object *view, t_rect *r);

@@ -250,6 +250,11 @@ t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom);
 long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out);
 // least form until the editing controller: no box shows a contained view.
 bool jboxview_display_containingview(t_object *box);
+// least form until the boxes that show a patcher view: no box can show the
+// patcher that contains it, and a change of what a box shows needs no
+// further work.
+inline bool jboxview_can_display_containingview(t_object *) { return false; }
+inline void jboxview_viewvisibilitychanged(t_object *) {}
 
 // least form until the tool windows: the colour panel hears nothing, and a
 // workspace restore runs only when a test says so.

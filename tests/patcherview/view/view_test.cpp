@@ -159,6 +159,7 @@ TEST_F(ViewTest, AKioskWindowKeepsItsToolbars) {
 TEST_F(ViewTest, DrawerWidthOfAFixedSizeWindowReachesTheDisplayEdge) {
   TestWindow *w = testWindow();
   t_patcherview *v = make(patcher(), {sym("jwind"), obj(w)});
+  w->view = &v->ob;
   object_attr_setlong(&v->ob, gensym("drawerwidth"), 222);
   const double r[4] = {100, 50, 300, 200};
   object_attr_setdouble_array(&v->ob, gensym("rect"), 4, const_cast<double *>(r));

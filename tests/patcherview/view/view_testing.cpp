@@ -96,6 +96,15 @@ t_class *windowClass() {
     class_addmethod(k, zel::asMethod(+[](TestWindow *w) -> long { return (long)w->focusonvis; }), "focusonvis",
                     atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](TestWindow *w) -> void * { return w; }), "getwind", atomtype_cant, 0);
+    // Places what its view shows, as a real window places its content.
+    class_addmethod(k, zel::asMethod(+[](TestWindow *w, t_rect *r) {
+                      juce::Component *shown = nullptr;
+                      if (w->view && r) object_method(w->view, gensym("getcomponent"), &shown);
+                      if (shown)
+                        shown->setBounds(juce::roundToInt(r->x), juce::roundToInt(r->y), juce::roundToInt(r->width),
+                                         juce::roundToInt(r->height));
+                    }),
+                    "setrect", atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](TestWindow *w) -> void * { return w->assoc; }), "getassoc", atomtype_cant,
                     0);
     class_addmethod(k, zel::asMethod(+[](TestWindow *w) -> long { return (long)++w->closes; }), "close",
