@@ -33,6 +33,9 @@ struct Affine {
   juce::Point<double> apply(double x, double y) const { return {m00 * x + m01 * y + m02, m10 * x + m11 * y + m12}; }
 };
 
+// Nearest whole pixel, exact halves upward (also for negative halves).
+int rnd(double v) { return (int)std::floor(v + 0.5); }
+
 // Screen and canvas points go through the first layer of the content.
 juce::Component *conversionLayer(PatcherComponent *c) { return c->getBackgroundLayer(); }
 
@@ -47,7 +50,7 @@ juce::Point<double> screenPointToCanvas(PatcherComponent *c, juce::Point<int> sc
 juce::Point<int> canvasPointToScreen(PatcherComponent *c, double x, double y) {
   const auto &z = c->getZoomController();
   const auto f = Affine(z.getTransform()).apply(x, y);
-  const juce::Point<int> q(juce::roundToInt(f.x) + z.getOriginOffset().x, juce::roundToInt(f.y) + z.getOriginOffset().y);
+  const juce::Point<int> q(rnd(f.x) + z.getOriginOffset().x, rnd(f.y) + z.getOriginOffset().y);
   return conversionLayer(c)->localPointToGlobal(q);
 }
 
@@ -92,7 +95,7 @@ void quantizetozoom(t_patcherview *x, double *px, double *py) {
   if (!x || !x->canvas || !px || !py) return;
   const auto &z = x->canvas->getZoomController();
   const auto f = Affine(z.getTransform()).apply(*px, *py);
-  const auto q = Affine(z.getInverseTransform()).apply(juce::roundToInt(f.x), juce::roundToInt(f.y));
+  const auto q = Affine(z.getInverseTransform()).apply(rnd(f.x), rnd(f.y));
   *px = q.x;
   *py = q.y;
 }
