@@ -96,6 +96,14 @@ t_class *windowClass() {
     class_addmethod(k, zel::asMethod(+[](TestWindow *w) -> long { return (long)w->focusonvis; }), "focusonvis",
                     atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](TestWindow *w) -> void * { return w; }), "getwind", atomtype_cant, 0);
+    // Logs "window" with the first atom and the view's re-creation mark.
+    class_addmethod(k, zel::asMethod(+[](TestWindow *w, t_symbol *, long argc, t_atom *argv) {
+                      if (!w->log || argc < 1) return;
+                      auto *view = reinterpret_cast<t_patcherview *>(w->view);
+                      w->log->push_back(std::string("window ") + atom_getsym(argv)->s_name +
+                                        (view && view->windowrebuild ? " rebuild" : ""));
+                    }),
+                    "window", atomtype_gimme, 0);
     // Places what its view shows, as a real window places its content.
     class_addmethod(k, zel::asMethod(+[](TestWindow *w, t_rect *r) {
                       juce::Component *shown = nullptr;
