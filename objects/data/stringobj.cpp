@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "kernel/data/string_internal.h"
 #include "objects/data/stringobj_internal.h"
 
 using namespace zel::data;
@@ -337,10 +338,9 @@ t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **a
   t_stringobj *x = asBox(ob);
   t_atom_long n = 0;
   if (x->value) {
-    string_rdlock(x->value);
-    const char *text = string_getptr(x->value);
+    zel::string::Guard read(x->value, zel::string::Guard::Read);
+    const char *text = x->value->text;
     n = text ? (t_atom_long)charset_utf8_count(text, nullptr) : 0;
-    string_rdunlock(x->value);
   }
   *count = 1;
   atom_setlong(*atoms, n);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernel/data/string_internal.h"
 #include "objects/data/stringobj_internal.h"
 
 using namespace zel::data;
@@ -100,8 +101,9 @@ void Locked::unlock() {
 }
 
 const char *Locked::text(long i) const {
+  // The read lock is held already; taking it again could wait on a writer.
   t_string *s = in(i);
-  return s ? string_getptr(s) : nullptr;
+  return s ? s->text : nullptr;
 }
 
 void Locked::replaceInput(long i, const char *text) {

@@ -257,12 +257,14 @@ void *iterNew(t_symbol *s, long, t_atom *) {
 }
 
 void iterBang(t_strop *x) {
-  char *copy = nullptr;
+  std::string text;
   {
     Locked l(&x->ob);
-    if (l.in(0)) copy = string_copycstr(l.in(0));
+    const char *t = l.text(0);
+    if (!t) return;
+    text = t;
   }
-  if (!copy) return;
+  const char *copy = text.c_str();
   std::vector<size_t> st;
   charStarts(copy, st);
   if (x->mode == 1) {
@@ -282,7 +284,6 @@ void iterBang(t_strop *x) {
     }
     if (x->mode == 2) outlet_int(x->outlet, 0);
   }
-  sysmem_freeptr(copy);
 }
 
 void iterAssist(t_strop *, void *, long msg, long, char *dst) {
@@ -450,16 +451,17 @@ void *indexofNew() {
 }
 
 void indexofBang(t_strop *x) {
-  char *pattern = nullptr, *text = nullptr;
+  std::string pattern, text;
+  bool present = false;
   {
     Locked l(&x->ob);
-    if (l.in(0)) pattern = string_copycstr(l.in(0));
-    if (l.in(1)) text = string_copycstr(l.in(1));
+    present = l.text(0) && l.text(1);
+    if (present) {
+      pattern = l.text(0);
+      text = l.text(1);
+    }
   }
-  t_atom_long p = stringobj_indexof_impl(text, pattern, 0);
-  if (pattern) sysmem_freeptr(pattern);
-  if (text) sysmem_freeptr(text);
-  outlet_int(x->outlet, p);
+  outlet_int(x->outlet, present ? stringobj_indexof_impl(text.c_str(), pattern.c_str(), 0) : -1);
 }
 
 void indexofAssist(t_strop *, void *, long msg, long, char *dst) {

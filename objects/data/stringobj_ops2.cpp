@@ -404,10 +404,9 @@ t_zel_err prependGetSeparator(t_strop *x, void *, long *count, t_atom **atoms) {
   t_stringobj_inlet *r = inletRecord(&x->ob, 2);
   if (!r || !r->string) return KERR_GENERIC;
   if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
-  string_rdlock(r->string);
-  const char *t = string_getptr(r->string);
+  zel::string::Guard read(r->string, zel::string::Guard::Read);
+  const char *t = r->string->text;
   atom_setsym(*atoms, t && *t ? gensym(t) : syms().emptystring);
-  string_rdunlock(r->string);
   *count = 1;
   return KERR_NONE;
 }

@@ -320,10 +320,12 @@ bool onlyWords(const std::string &t) {
 TEST_F(StringBox, TwoWritersAndAReaderByName) {
   t_object *a = make("string", "@name shared_tsan");
   t_object *b = make("string", "@name shared_tsan");
-  std::atomic<bool> stop{false};
+  std::atomic<bool> readerDone{false};
   std::atomic<long> reads{0};
+  // The writers keep going until the reader has made all its reads, so the
+  // three overlap however the threads are scheduled.
   auto writer = [&](t_object *box, const char *word) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 300 || !readerDone.load(); ++i) {
       t_atom atom;
       atom_setsym(&atom, gensym(word));
       object_method_typed(box, gensym("list"), 1, &atom, nullptr);
@@ -331,18 +333,18 @@ TEST_F(StringBox, TwoWritersAndAReaderByName) {
     }
   };
   std::thread reader([&] {
-    while (!stop.load()) {
+    for (int i = 0; i < 2000; ++i) {
       std::string t = textNamed(gensym("shared_tsan"));
       EXPECT_TRUE(onlyWords(t)) << t;
       ++reads;
     }
+    readerDone = true;
   });
   std::thread w1(writer, a, "one"), w2(writer, b, "two");
   w1.join();
   w2.join();
-  stop = true;
   reader.join();
-  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(reads.load(), 2000);
   std::string last = textNamed(gensym("shared_tsan"));
   EXPECT_TRUE(onlyWords(last) && last.size() >= 6) << last;
 }
