@@ -163,9 +163,12 @@ using AtomProc = t_atom_long (*)(t_object *, long, t_atom *, long);
 using StringProc = t_atom_long (*)(t_object *, const char *);
 using ValueProc = void (*)(t_object *, t_object *);
 
-method hookOf(t_object *x, t_symbol *name) {
+// The class's hook of that name, as the function type its callers use.
+template <typename F>
+F hookOf(t_object *x, t_symbol *name) {
   if (t_class *c = x ? object_class(x) : nullptr)
-    if (t_object *m = class_getmethod_object(c, name)) return method_object_getmethod(m);
+    if (t_object *m = class_getmethod_object(c, name))
+      if (method f = method_object_getmethod(m)) return reinterpret_cast<F>(reinterpret_cast<void (*)()>(f));
   return nullptr;
 }
 
@@ -199,7 +202,7 @@ void stringobj_anything(t_object *x, t_symbol *s, long argc, t_atom *argv) {
 // "dictionary" or "array" naming a registered value: the value, held, to
 // the class's hook; nothing without a hook or a value.
 void valueToHook(t_object *x, t_symbol *s, long argc, t_atom *argv, t_symbol *space, t_symbol *hook) {
-  auto proc = reinterpret_cast<ValueProc>(hookOf(x, hook));
+  auto proc = hookOf<ValueProc>(x, hook);
   if (!proc) return;
   t_symbol *name = nullptr;
   if (argc == 1 && argv && argv->a_type == atomtype_sym)
@@ -411,7 +414,7 @@ void stringobj_unlock(t_object *x, t_string **record) {
 
 t_atom_long stringobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *atoms, long kind) {
   if (!x) return -1;
-  auto proc = reinterpret_cast<AtomProc>(hookOf(x, syms().atomproc));
+  auto proc = hookOf<AtomProc>(x, syms().atomproc);
   if (!proc) proc = stringobj_atomproc_default;
   gensym("emptystring");
   t_string *empty = sharedEmpty();
@@ -435,7 +438,7 @@ t_atom_long stringobj_atomproc_default(t_object *x, long count, t_atom *atoms, l
   long size = 0;
   char *text = nullptr;
   if (count > 0 && atoms) atom_gettext(count, atoms, &size, &text, 0x182);
-  auto proc = reinterpret_cast<StringProc>(hookOf(x, tsyms().stringproc));
+  auto proc = hookOf<StringProc>(x, tsyms().stringproc);
   if (!proc) proc = stringobj_stringproc_default;
   t_atom_long result = proc(x, text && size > 0 ? text : "");
   if (text) sysmem_freeptr(text);

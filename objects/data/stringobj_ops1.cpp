@@ -544,19 +544,20 @@ void indexBang(t_strop *x) {
     const char *t = l.text(0);
     t_string *o = l.out(0);
     if (t && o) {
-      std::vector<size_t> st;
-      charStarts(t, st);
-      long n = (long)st.size() - 1;
+      // One walk to the character: no table of positions for a long text.
+      long n = x->a < 0 ? (long)charset_utf8_count(t, nullptr) : 0;
       long i = (long)(x->a < 0 ? x->a + n : x->a);
-      std::string rest;
-      rest.reserve(st.back());
-      for (long k = 0; k < n; ++k) {
-        if (k == i)
-          element = charSymbol(t + st[k], (long)(st[k + 1] - st[k]));
-        else
-          rest.append(t + st[k], st[k + 1] - st[k]);
+      size_t at = 0;
+      long k = 0;
+      while (k < i && t[at] && charset_utf8_char_bytelength(t + at) > 0) {
+        at += (size_t)charLength(t + at);
+        ++k;
       }
-      string_replace_nolock(o, rest.c_str());
+      long bytes = k == i && i >= 0 && charset_utf8_char_bytelength(t + at) > 0 ? charLength(t + at) : 0;
+      if (bytes > 0) element = charSymbol(t + at, bytes);
+      string_clear_nolock(o);
+      string_append_len_nolock(o, t, (t_atom_long)at);
+      string_append_nolock(o, t + at + bytes);
     }
   }
   sendOutput(&x->ob, 0);
