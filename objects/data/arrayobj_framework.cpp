@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "objects/data/array_ops_internal.h"
 #include "objects/data/data_internal.h"
 
 namespace zel::data {
@@ -520,7 +521,9 @@ void arrayobj_freeobject(t_object *x) {
 
 void array_internals_init(void) {
   for (const char *s : {"emptystring", "emptyarray", "emptydict", "<empty>"}) gensym(s);
-  // The operator classes register here, in their order, as they are built.
+  array_join_init();
+  array_select_init();
+  array_restructure_init();
 }
 
 }  // extern "C"
