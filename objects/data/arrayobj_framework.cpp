@@ -523,6 +523,9 @@ void array_internals_init(void) {
   for (const char *s : {"emptystring", "emptyarray", "emptydict", "<empty>"}) gensym(s);
   array_join_init();
   array_select_init();
+  array_sort_init();
+  array_filter_init();
+  array_map_init();
   array_wrap_init();
   array_push_init();
   array_stream_init();

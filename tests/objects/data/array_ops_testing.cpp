@@ -25,10 +25,10 @@ std::string valueText(long count, const t_atom *atoms) {
   return s;
 }
 
-void ArrayOpsTest::watch(t_object *x, long outlets) {
+void ArrayOpsTest::watch(t_object *x, long outlets, React react) {
   for (long k = 0; k < outlets; ++k) {
     Listener &l = listen(x, k);
-    l.onMessage = [this, k](t_symbol *s, long count, t_atom *a) {
+    l.onMessage = [this, k, react](t_symbol *s, long count, t_atom *a) {
       std::string line = std::to_string(k) + ": ";
       t_object *v = s == gensym("array") && count == 1 && a->a_type == atomtype_sym
                         ? arrayobj_findregistered_retain(a->a_w.w_sym)
@@ -46,8 +46,11 @@ void ArrayOpsTest::watch(t_object *x, long outlets) {
         line += s->s_name;
         if (count > 0) line += " " + valueText(count, a);
       }
-      std::lock_guard<std::mutex> hold(logLock_);
-      log_.push_back(line);
+      {
+        std::lock_guard<std::mutex> hold(logLock_);
+        log_.push_back(line);
+      }
+      if (react) react(k, s, count, a);
     };
   }
 }

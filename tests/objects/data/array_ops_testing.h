@@ -3,6 +3,7 @@
 // delivered and nested arrays written in brackets.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,7 +39,9 @@ class ArrayOpsTest : public DataTest {
   void runTable(const std::vector<OpCase> &cases);
   // Watches outlets 0..outlets-1: each message logged as
   // "<outlet>: <selector> <atoms>", an "array" message as "<outlet>: [..]".
-  void watch(t_object *x, long outlets);
+  // Then react runs (on the delivering thread), as a patch would.
+  using React = std::function<void(long outlet, t_symbol *s, long count, t_atom *atoms)>;
+  void watch(t_object *x, long outlets, React react = nullptr);
   std::vector<std::string> heard();
   // Box text into an inlet; brackets make nested arrays; "" an empty list.
   void input(t_object *x, long inlet, const std::string &line);
