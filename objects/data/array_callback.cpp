@@ -10,6 +10,8 @@
 // generation number: a loop that finds it changed after a send stops, so
 // an operation replaced or cancelled during a send sends nothing more.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -291,6 +293,35 @@ long simpleDescending(void *a, void *b) {
   return !simpleBefore(static_cast<const t_atom *>(a), static_cast<const t_atom *>(b));
 }
 
+// Numbers, symbols and texts are totally ordered by the comparison: then a
+// stable sort gives what the kernel's list sort gives (which puts equal
+// elements of the second run first in ascending order, so reverses the
+// order of equal elements, and keeps it in descending order), at a
+// fraction of its cost. False when another object (or a NaN) is present.
+bool sortSimply(Run &r, bool descending) {
+  std::vector<t_atom *> order;
+  order.reserve(r.nodes.size());
+  for (Node &n : r.nodes) {
+    const t_atom *a = n.atom;
+    bool ok = a->a_type == atomtype_long || a->a_type == atomtype_sym ||
+              (a->a_type == atomtype_float && !std::isnan(a->a_w.w_float)) ||
+              (a->a_type == atomtype_obj && isTextValue(objectOf(a)));
+    if (!ok) return false;
+    order.push_back(n.atom);
+  }
+  if (descending) {
+    std::stable_sort(order.begin(), order.end(), [](t_atom *a, t_atom *b) { return simpleBefore(b, a) != 0; });
+  } else {
+    std::reverse(order.begin(), order.end());
+    std::stable_sort(order.begin(), order.end(), [](t_atom *a, t_atom *b) { return simpleBefore(a, b) != 0; });
+  }
+  for (size_t i = 0; i < order.size(); ++i) {
+    r.nodes[i].atom = order[i];
+    r.nodes[i].next = i + 1 < order.size() ? &r.nodes[i + 1] : nullptr;
+  }
+  return true;
+}
+
 void *sortBang(t_sort *x) {
   Engine &e = *x->e;
   Hold h(e);
@@ -313,14 +344,26 @@ void *sortBang(t_sort *x) {
     sortRun(x);
     return nullptr;
   }
+  if (sortSimply(r, x->simple == 2)) {
+    sortFinish(x);
+    return nullptr;
+  }
   t_linklist *chain = linklist_new();
   if (chain) {
     for (Node &node : r.nodes) linklist_append(chain, node.atom);
     linklist_sort(chain, x->simple == 2 ? simpleDescending : simpleAscending);
-    for (long i = 0; i < n; ++i) {
-      r.nodes[i].atom = static_cast<t_atom *>(linklist_getindex(chain, i));
-      r.nodes[i].next = i + 1 < n ? &r.nodes[i + 1] : nullptr;
-    }
+    struct Relink {
+      Run *run;
+      long i;
+    } relink = {&r, 0};
+    linklist_funall(chain, fn(+[](void *atom, Relink *k) {
+                      if (k->i >= (long)k->run->nodes.size()) return;
+                      Node &node = k->run->nodes[(size_t)k->i];
+                      node.atom = static_cast<t_atom *>(atom);
+                      node.next = k->i + 1 < (long)k->run->nodes.size() ? &node + 1 : nullptr;
+                      ++k->i;
+                    }),
+                    &relink);
     linklist_chuck(chain);
   }
   sortFinish(x);

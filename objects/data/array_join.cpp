@@ -323,11 +323,11 @@ void *tolistBang(t_tolist *x) {
   if (n == 1)
     sendElement(x->outlet, a[0]);
   else if (n > 1 && (a[0].a_type == atomtype_long || a[0].a_type == atomtype_float))
-    outlet_list(x->outlet, nullptr, (short)n, a);
+    outlet_list(x->outlet, nullptr, messageCount(n), a);
   else if (n > 1 && a[0].a_type == atomtype_sym)
-    outlet_anything(x->outlet, a[0].a_w.w_sym, (short)(n - 1), a + 1);
+    outlet_anything(x->outlet, a[0].a_w.w_sym, messageCount(n - 1), a + 1);
   else if (n > 1)
-    outlet_anything(x->outlet, syms().unknown, (short)n, a);
+    outlet_anything(x->outlet, syms().unknown, messageCount(n), a);
   for (t_object *o : w.retained) object_release(o);
   return nullptr;
 }

@@ -61,6 +61,9 @@ inline long atomsOf(t_atomarray *a, t_atom **atoms) {
   *atoms = a ? a->atoms : nullptr;
   return a ? (long)a->count : 0;
 }
+// A message carries at most this many atoms; longer lists are cut.
+constexpr long kMaxMessageAtoms = 0x7fff;
+inline short messageCount(long n) { return (short)(n > kMaxMessageAtoms ? kMaxMessageAtoms : n < 0 ? 0 : n); }
 // The scratch block of the "atomcache" cache, given back at scope end.
 class Scratch {
  public:

@@ -172,7 +172,7 @@ void *shuffleBang(t_shuffle *x) {
   }
   fillHeld(out, n, b + n);
   l.release();
-  outlet_list(x->listOutlet, nullptr, (short)n, b);
+  outlet_list(x->listOutlet, nullptr, messageCount(n), b);
   sendOutput(&x->ob, 0);
   return nullptr;
 }

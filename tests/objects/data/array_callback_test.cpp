@@ -229,6 +229,11 @@ TEST_F(ArrayCallback, SimpleSortAndWhatItIgnores) {
       {"array.sort", "@simple 2", 3, {{0, "b 2 a 1.5"}}, {"0: [2 1.5 b a]"}},
       {"array.sort", "@simple 1", 3, {{0, "3 1"}, {1, "1"}}, {"0: [1 3]"}},
       {"array.sort", "@simple 5", 3, {{0, "3 1"}}, {"0: [3 1]"}},  // clipped to 2
+      // Equal keys: ascending puts the later one first, descending keeps them.
+      {"array.sort", "@simple 1", 3, {{0, "2 1 2. 1. b"}}, {"0: [b 1. 1 2. 2]"}},
+      {"array.sort", "@simple 2", 3, {{0, "2 1 2. 1. b"}}, {"0: [2 2. 1 1. b]"}},
+      // With an object other than a text the kernel's list sort decides.
+      {"array.sort", "@simple 1", 3, {{0, "2 [7] 1"}}, {"0: [1 [7] 2]"}},
   });
   t_object *x = make("array.sort", "@simple 1");
   char text[500] = "";
