@@ -206,5 +206,16 @@ TEST_F(GeometryTest, WindowExecCarriesTheRecreationMarkOnlyForAVisibleView) {
   }
 }
 
+TEST_F(GeometryTest, ARectangleWrittenThroughTheWindowReadsBack) {
+  t_patcherview *v = shown(patcher());
+  const double r[4] = {200, 150, 300, 200};
+  ASSERT_EQ(object_attr_setdouble_array(&v->ob, gensym("rect"), 4, const_cast<double *>(r)), KERR_NONE);
+  settle();
+  double back[4] = {0, 0, 0, 0};
+  object_attr_getdouble_array(&v->ob, gensym("rect"), 4, back);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], r[i]) << i;
+  EXPECT_EQ(v->canvas->getScreenBounds(), juce::Rectangle<int>(200, 150, 300, 200));
+}
+
 }  // namespace
 }  // namespace zel::test::view
