@@ -14,6 +14,7 @@
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/data/value_registry_internal.h"
 #include "objects/data/data_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 using namespace zel::data;
 
@@ -424,11 +425,7 @@ void *arrayobj_new(t_symbol *classname, long argc, t_atom *argv) {
     object_obex_store(x, syms().atomcacheSetatoms, static_cast<t_object *>(cache));
   if (leading > 0) arrayobj_setatoms(&x->ob, nullptr, leading, argv, ARRAYOBJ_KIND_ANYTHING);
   if (wrapper) return x;
-  void *dump = outlet_new(x, nullptr);
-  if (dump) object_obex_storeflags(x, syms().dumpout, static_cast<t_object *>(dump), 2);
-  x->atomsOutlet = outlet_new(x, nullptr);
-  x->arrayOutlet = outlet_new(x, nullptr);
-  x->proxy = proxy_new(x, 1, &x->inletnum);
+  value::addBoxOutlets(x, &t_arrayobj::arrayOutlet);
   return x;
 }
 

@@ -9,6 +9,7 @@
 
 #include "kernel/data/string_internal.h"
 #include "objects/data/stringobj_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
@@ -288,11 +289,7 @@ void *stringobj_new(t_symbol *classname, long argc, t_atom *argv) {
   }
   if (leading > 0) stringobj_setatoms(&x->ob, nullptr, leading, argv, STRINGOBJ_KIND_LIST);
   if (wrapper) return x;
-  void *dump = outlet_new(x, nullptr);
-  if (dump) object_obex_storeflags(x, syms().dumpout, static_cast<t_object *>(dump), 2);
-  x->atomsOutlet = outlet_new(x, nullptr);
-  x->stringOutlet = outlet_new(x, nullptr);
-  x->proxy = proxy_new(x, 1, &x->inletnum);
+  value::addBoxOutlets(x, &t_stringobj::stringOutlet);
   return x;
 }
 
