@@ -93,11 +93,7 @@ void stringAtoms(t_stringobj *x) {
 }
 
 t_zel_err stringGetvalueof(t_stringobj *x, long *count, t_atom **atoms) {
-  if (!count || !atoms) return KERR_GENERIC;
-  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
-  *count = 1;
-  atom_setobj(*atoms, x->value);
-  return KERR_NONE;
+  return value::getValueOf(x, count, atoms);
 }
 
 t_zel_err stringSetvalueof(t_stringobj *x, long count, t_atom *atoms) {
@@ -114,10 +110,7 @@ t_zel_err stringSetvalueof(t_stringobj *x, long count, t_atom *atoms) {
 }
 
 void stringAssist(t_stringobj *, void *, long msg, long arg, char *dst) {
-  if (msg == 1)
-    assistf(dst, "%s", arg == 0 ? "messages in" : "set string value, messages in");
-  else
-    assistf(dst, "%s", arg == 0 ? "string out" : arg == 1 ? "atoms out" : "dumpout");
+  value::boxAssist(msg, arg, dst, "set string value, messages in", "string out");
 }
 
 // ---- the wrapper's methods (result atom last)
@@ -233,11 +226,6 @@ void *wrapParse(t_stringobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
   return (void *)result;
 }
 
-void markAtomex(t_class *c, const char *name) {
-  if (t_object *m = class_getmethod_object(c, gensym(name)))
-    object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
-}
-
 void addNameAndLength(t_class *c) {
   class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(stringobj_setattr_name),
                                    offsetof(t_stringobj, name)));
@@ -259,7 +247,7 @@ void stringwrap_initclass() {
               {fn(wrapParse), "parse", true}};
   for (const Row &r : rows) {
     class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
-    if (r.atomex) markAtomex(c, r.name);
+    if (r.atomex) value::markAtomex(c, r.name);
   }
   class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
   addNameAndLength(c);
@@ -278,15 +266,8 @@ void *stringobj_new(t_symbol *classname, long argc, t_atom *argv) {
   long leading = attr_args_offset(argc, argv);
   bool wrapper = classname == tsyms().stringwrap;
   t_class *c = wrapper ? g_wrapClass : g_stringClass;
-  if (!c) return nullptr;
-  auto *x = static_cast<t_stringobj *>(object_alloc(c));
+  auto *x = value::newBox<t_stringobj>(c, argc, argv, unique, stringobj_setattr_name);
   if (!x) return nullptr;
-  attr_args_process(x, argc, argv);
-  if (!x->name) {
-    t_atom a;
-    atom_setsym(&a, unique);
-    stringobj_setattr_name(&x->ob, nullptr, 1, &a);
-  }
   if (leading > 0) stringobj_setatoms(&x->ob, nullptr, leading, argv, STRINGOBJ_KIND_LIST);
   if (wrapper) return x;
   value::addBoxOutlets(x, &t_stringobj::stringOutlet);
@@ -294,11 +275,7 @@ void *stringobj_new(t_symbol *classname, long argc, t_atom *argv) {
 }
 
 void stringobj_free(t_object *ob) {
-  t_stringobj *x = asBox(ob);
-  if (x->value) stringobj_release(reinterpret_cast<t_object *>(x->value));
-  x->value = nullptr;
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->proxy = nullptr;
+  value::freeBoxValue(asBox(ob), stringobj_release);
 }
 
 t_zel_err stringobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) {
@@ -330,8 +307,7 @@ t_zel_err stringobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) 
 }
 
 t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **atoms) {
-  if (!count || !atoms) return KERR_GENERIC;
-  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  if (t_zel_err err = value::oneAtom(count, atoms)) return err;
   t_stringobj *x = asBox(ob);
   t_atom_long n = 0;
   if (x->value) {
@@ -339,7 +315,6 @@ t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **a
     const char *text = x->value->text;
     n = text ? (t_atom_long)charset_utf8_count(text, nullptr) : 0;
   }
-  *count = 1;
   atom_setlong(*atoms, n);
   return KERR_NONE;
 }

@@ -83,4 +83,23 @@ t_atom_long bangAfterInput(t_object *x, bool found, long inlet) {
   return (t_atom_long)(intptr_t)bang(x);
 }
 
+t_zel_err oneAtom(long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_GENERIC;
+  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  *count = 1;
+  return KERR_NONE;
+}
+
+void markAtomex(t_class *c, const char *name) {
+  if (t_object *m = class_getmethod_object(c, gensym(name)))
+    object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
+}
+
+void boxAssist(long msg, long arg, char *dst, const char *secondInlet, const char *firstOutlet) {
+  if (msg == 1)
+    assistf(dst, "%s", arg == 0 ? "messages in" : secondInlet);
+  else
+    assistf(dst, "%s", arg == 0 ? firstOutlet : arg == 1 ? "atoms out" : "dumpout");
+}
+
 }  // namespace zel::data::value

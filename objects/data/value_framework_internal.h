@@ -156,6 +156,49 @@ class LockRecord {
   bool held_ = false;
 };
 
+// A box of class c (null without one): its attributes from the arguments,
+// then unique as its name when they gave none.
+template <typename Box>
+Box *newBox(t_class *c, long argc, t_atom *argv, t_symbol *unique,
+            t_zel_err (*setName)(t_object *, void *, long, t_atom *)) {
+  if (!c) return nullptr;
+  auto *x = static_cast<Box *>(object_alloc(c));
+  if (!x) return nullptr;
+  attr_args_process(x, argc, argv);
+  if (!x->name) {
+    t_atom a;
+    atom_setsym(&a, unique);
+    setName(&x->ob, nullptr, 1, &a);
+  }
+  return x;
+}
+
+// Gives back the box's value and frees its proxy.
+template <typename Box>
+void freeBoxValue(Box *x, void (*release)(t_object *)) {
+  if (x->value) release(reinterpret_cast<t_object *>(x->value));
+  x->value = nullptr;
+  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
+  x->proxy = nullptr;
+}
+
+// Room for one result atom (the caller's, or a new one); *count set to 1.
+t_zel_err oneAtom(long *count, t_atom **atoms);
+
+// "getvalueof": the box's value as one object atom.
+template <typename Box>
+t_zel_err getValueOf(Box *x, long *count, t_atom **atoms) {
+  t_zel_err err = oneAtom(count, atoms);
+  if (err == KERR_NONE) atom_setobj(*atoms, x->value);
+  return err;
+}
+
+// Marks the wrapper method as taking atoms with "atomex".
+void markAtomex(t_class *c, const char *name);
+
+// The box's assistance: the second inlet's and the first outlet's texts.
+void boxAssist(long msg, long arg, char *dst, const char *secondInlet, const char *firstOutlet);
+
 // The box's last outlets and its second inlet, made after its value: the
 // "dumpout" outlet, the atoms outlet, the value's outlet and the proxy.
 template <typename Box>
