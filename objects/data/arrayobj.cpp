@@ -362,28 +362,25 @@ namespace zel::data {
 t_atomarray *arrayOfObject(t_object *x) { return isFamily(x) ? asBox(x)->value : nullptr; }
 
 void arraywrap_initclass() {
-  t_class *c = class_new("arraywrap", fn(arrayobj_new), fn(arrayobj_free), sizeof(t_arrayobj), nullptr,
-                         atomtype_gimme, 0);
+  const value::WrapperMethod methods[] = {
+      {fn(wrapClear), "clear", false},
+      {fn(wrapGet), "get", true},
+      {fn(wrapSet), "set", true},
+      {fn(wrapped<arrayPrepend>), "prepend", true},
+      {fn(wrapped<arrayAppend>), "append", true},
+      {fn(wrapped<arrayDelete>), "delete", false},
+      {fn(wrapped<arrayInsert>), "insert", true},
+      {fn(wrapped<arrayReplace>), "replace", true},
+      {fn(wrapStringify), "stringify", false},
+      {fn(wrapParse), "parse", true}};
+  t_class *c = value::wrapperClass("arraywrap", fn(arrayobj_new), fn(arrayobj_free), sizeof(t_arrayobj),
+                                   methods, (long)(sizeof methods / sizeof methods[0]));
   if (!c) return;
-  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
-  struct Row {
-    method m;
-    const char *name;
-    bool atomex;
-  } rows[] = {{fn(wrapClear), "clear", false},     {fn(wrapGet), "get", true},
-              {fn(wrapSet), "set", true},          {fn(wrapped<arrayPrepend>), "prepend", true},
-              {fn(wrapped<arrayAppend>), "append", true},    {fn(wrapped<arrayDelete>), "delete", false},
-              {fn(wrapped<arrayInsert>), "insert", true},    {fn(wrapped<arrayReplace>), "replace", true},
-              {fn(wrapStringify), "stringify", false}, {fn(wrapParse), "parse", true}};
-  for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
   class_addmethod(c, fn(arrayAtomproc), "atomproc", atomtype_cant, 0);
   class_addmethod(c, fn(arrayGetvalueof), "getvalueof", atomtype_cant, 0);
   class_addmethod(c, fn(arraySetvalueof), "setvalueof", atomtype_cant, 0);
-  for (const Row &r : rows)
-    if (r.atomex) value::markAtomex(c, r.name);
   addNameAndSize(c, true);
-  c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().nobox, c);
+  value::registerWrapper(c);
   g_wrapClass = c;
 }
 

@@ -233,26 +233,17 @@ void addNameAndLength(t_class *c) {
 }
 
 void stringwrap_initclass() {
-  t_class *c = class_new("stringwrap", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj), nullptr,
-                         atomtype_gimme, 0);
+  const value::WrapperMethod methods[] = {
+      {fn(wrapGet), "get", true},         {fn(wrapSet), "set", true},
+      {fn(wrapClear), "clear", false},    {fn(wrapPrepend), "prepend", true},
+      {fn(wrapAppend), "append", true},   {fn(wrapStringify), "stringify", false},
+      {fn(wrapParse), "parse", true}};
+  t_class *c = value::wrapperClass("stringwrap", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj),
+                                   methods, (long)(sizeof methods / sizeof methods[0]));
   if (!c) return;
-  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
-  struct Row {
-    method m;
-    const char *name;
-    bool atomex;
-  } rows[] = {{fn(wrapGet), "get", true},         {fn(wrapSet), "set", true},
-              {fn(wrapClear), "clear", false},    {fn(wrapPrepend), "prepend", true},
-              {fn(wrapAppend), "append", true},   {fn(wrapStringify), "stringify", false},
-              {fn(wrapParse), "parse", true}};
-  for (const Row &r : rows) {
-    class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
-    if (r.atomex) value::markAtomex(c, r.name);
-  }
   class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
   addNameAndLength(c);
-  c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().nobox, c);
+  value::registerWrapper(c);
   g_wrapClass = c;
 }
 

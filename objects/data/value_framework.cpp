@@ -95,6 +95,23 @@ void markAtomex(t_class *c, const char *name) {
     object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
 }
 
+t_class *wrapperClass(const char *name, method ctor, method dtor, long size, const WrapperMethod *methods,
+                      long count) {
+  t_class *c = class_new(name, ctor, dtor, size, nullptr, atomtype_gimme, 0);
+  if (!c) return nullptr;
+  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
+  for (long i = 0; i < count; ++i) {
+    class_addmethod(c, methods[i].m, methods[i].name, atomtype_gimmeback, 0);
+    if (methods[i].atomex) markAtomex(c, methods[i].name);
+  }
+  return c;
+}
+
+void registerWrapper(t_class *c) {
+  c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
+  class_register(syms().nobox, c);
+}
+
 void boxAssist(long msg, long arg, char *dst, const char *secondInlet, const char *firstOutlet) {
   if (msg == 1)
     assistf(dst, "%s", arg == 0 ? "messages in" : secondInlet);

@@ -196,6 +196,19 @@ t_zel_err getValueOf(Box *x, long *count, t_atom **atoms) {
 // Marks the wrapper method as taking atoms with "atomex".
 void markAtomex(t_class *c, const char *name);
 
+// A method of a box's wrapper class, its result atom last.
+struct WrapperMethod {
+  method m;
+  const char *name;
+  bool atomex;
+};
+// The wrapper class (null when it cannot be made): made from its arguments
+// like the box, with "atomex_constructor" and the methods given.
+t_class *wrapperClass(const char *name, method ctor, method dtor, long size, const WrapperMethod *methods,
+                      long count);
+// Registers the finished wrapper class in "nobox", holding values by reference.
+void registerWrapper(t_class *c);
+
 // The box's assistance: the second inlet's and the first outlet's texts.
 void boxAssist(long msg, long arg, char *dst, const char *secondInlet, const char *firstOutlet);
 
