@@ -56,6 +56,19 @@ class Locked : public value::LockRecord<TextKind> {
 // Sends outlet record i's name from its outlet (after the locks are gone).
 void sendOutput(t_object *x, long i);
 
+// The "bang" of an operator that makes output 0 from input 0: fill(out,
+// text) under the locks when both are there, then output 0 sent.
+template <typename Fill>
+void fillFromText(t_object *x, Fill fill) {
+  {
+    Locked l(x);
+    const char *t = l.text(0);
+    t_string *o = l.out(0);
+    if (t && o) fill(o, t);
+  }
+  sendOutput(x, 0);
+}
+
 // The text of atoms as the input path renders them (flags 0x182); empty
 // when there are none.
 std::string render(long count, const t_atom *atoms);
