@@ -160,6 +160,18 @@ void arrayobj_arrayobj(t_object *x, t_symbol *, long argc, t_atom *argv) {
   arrayobj_release(found);
 }
 
+// A record's array: it frees its atoms' objects and locks.
+t_atomarray *recordArray() {
+  t_atomarray *a = atomarray_new(0, nullptr);
+  if (a) atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
+  return a;
+}
+
+t_atomarray *registeredArray(t_symbol **name) {
+  t_atomarray *a = recordArray();
+  return a ? reinterpret_cast<t_atomarray *>(arrayobj_register(reinterpret_cast<t_object *>(a), name)) : nullptr;
+}
+
 void *arrayobj_inlet_new_c(t_object *owner, t_atom_long index) { return arrayobj_inlet_new(owner, index); }
 void *arrayobj_outlet_new_c(t_object *owner, t_atom_long index) { return arrayobj_outlet_new(owner, index); }
 
@@ -214,45 +226,14 @@ void arrayobj_setupobject_direct(t_object *x, long in, long out) {
 
 void *arrayobj_inlet_new(t_object *owner, t_atom_long index) {
   arrayobj_support_init();
-  auto *r = static_cast<t_arrayobj_inlet *>(object_alloc(g_inletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->array = atomarray_new(0, nullptr);
-  if (r->array) atomarray_flags(r->array, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
-  r->proxy = r->index > 0 ? proxy_new(owner, r->index, nullptr) : nullptr;
-  if (!r->array || (r->index > 0 && !r->proxy)) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newInletRecord(g_inletClass, owner, index, &t_arrayobj_inlet::array, recordArray);
 }
 
-void arrayobj_inlet_free(t_arrayobj_inlet *x) {
-  if (x->array) freeobject(reinterpret_cast<t_object *>(x->array));
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->array = nullptr;
-  x->proxy = nullptr;
-}
+void arrayobj_inlet_free(t_arrayobj_inlet *x) { value::freeInletRecord(x, &t_arrayobj_inlet::array); }
 
 void *arrayobj_outlet_new(t_object *owner, t_atom_long index) {
   arrayobj_support_init();
-  auto *r = static_cast<t_arrayobj_outlet *>(object_alloc(g_outletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->name = nullptr;
-  t_atomarray *a = atomarray_new(0, nullptr);
-  if (a) {
-    atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
-    r->array = reinterpret_cast<t_atomarray *>(arrayobj_register(reinterpret_cast<t_object *>(a), &r->name));
-  }
-  r->outlet = outlet_new(owner, nullptr);
-  if (!r->array || !r->outlet) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newOutletRecord(g_outletClass, owner, index, &t_arrayobj_outlet::array, registeredArray);
 }
 
 void arrayobj_outlet_free(t_arrayobj_outlet *x) {

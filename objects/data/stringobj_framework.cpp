@@ -179,6 +179,18 @@ void stringobj_stringobj(t_object *x, t_symbol *s, long argc, t_atom *argv) {
   stringobj_setatoms(x, nullptr, argc, argv, STRINGOBJ_KIND_STRING);
 }
 
+t_string *recordText() { return string_new_lock(""); }
+
+// A record's text registered under a name of its own.
+t_string *registeredText(t_symbol **name) {
+  *name = symbol_unique();
+  t_string *s = recordText();
+  if (!s) return nullptr;
+  auto *got = (t_object *)object_register(gensym("string"), *name, reinterpret_cast<t_object *>(s));
+  if (!got) freeobject(reinterpret_cast<t_object *>(s));
+  return reinterpret_cast<t_string *>(got);
+}
+
 void *stringobj_inlet_new_c(t_object *owner, t_atom_long index) { return stringobj_inlet_new(owner, index); }
 void *stringobj_outlet_new_c(t_object *owner, t_atom_long index) { return stringobj_outlet_new(owner, index); }
 
@@ -232,44 +244,14 @@ void stringobj_setupobject_direct(t_object *x, long in, long out) {
 
 void *stringobj_inlet_new(t_object *owner, t_atom_long index) {
   stringobj_support_init();
-  auto *r = static_cast<t_stringobj_inlet *>(object_alloc(g_inletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->string = string_new_lock("");
-  r->proxy = r->index > 0 ? proxy_new(owner, r->index, nullptr) : nullptr;
-  if (!r->string || (r->index > 0 && !r->proxy)) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newInletRecord(g_inletClass, owner, index, &t_stringobj_inlet::string, recordText);
 }
 
-void stringobj_inlet_free(t_stringobj_inlet *x) {
-  if (x->string) freeobject(reinterpret_cast<t_object *>(x->string));
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->string = nullptr;
-  x->proxy = nullptr;
-}
+void stringobj_inlet_free(t_stringobj_inlet *x) { value::freeInletRecord(x, &t_stringobj_inlet::string); }
 
 void *stringobj_outlet_new(t_object *owner, t_atom_long index) {
   stringobj_support_init();
-  auto *r = static_cast<t_stringobj_outlet *>(object_alloc(g_outletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->name = symbol_unique();
-  if (t_string *s = string_new_lock("")) {
-    auto *got = (t_object *)object_register(gensym("string"), r->name, reinterpret_cast<t_object *>(s));
-    r->string = reinterpret_cast<t_string *>(got);
-    if (!got) freeobject(reinterpret_cast<t_object *>(s));
-  }
-  r->outlet = outlet_new(owner, nullptr);
-  if (!r->string || !r->outlet) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newOutletRecord(g_outletClass, owner, index, &t_stringobj_outlet::string, registeredText);
 }
 
 void stringobj_outlet_free(t_stringobj_outlet *x) {

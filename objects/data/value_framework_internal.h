@@ -27,6 +27,52 @@ t_class *recordClass(const char *name, method ctor, method dtor, long size);
 // Builds n records by newRecord(x, i) into a list stored under key.
 void storeRecords(t_object *x, t_symbol *key, long n, void *(*newRecord)(t_object *, t_atom_long));
 
+// An inlet record of class c for owner's input index, holding the value
+// make() gives and, past the first input, a proxy; null when a part
+// cannot be had.
+template <typename Record, typename Value>
+Record *newInletRecord(t_class *c, t_object *owner, t_atom_long index, Value *Record::*value, Value *(*make)()) {
+  auto *r = static_cast<Record *>(object_alloc(c));
+  if (!r) return nullptr;
+  r->owner = owner;
+  r->index = index < 0 ? 0 : index;
+  r->*value = make();
+  r->proxy = r->index > 0 ? proxy_new(owner, r->index, nullptr) : nullptr;
+  if (!(r->*value) || (r->index > 0 && !r->proxy)) {
+    freeobject(&r->ob);
+    return nullptr;
+  }
+  return r;
+}
+
+template <typename Record, typename Value>
+void freeInletRecord(Record *x, Value *Record::*value) {
+  if (x->*value) freeobject(reinterpret_cast<t_object *>(x->*value));
+  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
+  x->*value = nullptr;
+  x->proxy = nullptr;
+}
+
+// An outlet record of class c for owner's output index: the value
+// make(&name) registers under the name it sets, and an outlet; null when
+// a part cannot be had.
+template <typename Record, typename Value>
+Record *newOutletRecord(t_class *c, t_object *owner, t_atom_long index, Value *Record::*value,
+                        Value *(*make)(t_symbol **name)) {
+  auto *r = static_cast<Record *>(object_alloc(c));
+  if (!r) return nullptr;
+  r->owner = owner;
+  r->index = index < 0 ? 0 : index;
+  r->name = nullptr;
+  r->*value = make(&r->name);
+  r->outlet = outlet_new(owner, nullptr);
+  if (!(r->*value) || !r->outlet) {
+    freeobject(&r->ob);
+    return nullptr;
+  }
+  return r;
+}
+
 // One row of the class set-up's input table: left out when flags has bit.
 struct Input {
   long bit;
