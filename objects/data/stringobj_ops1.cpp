@@ -44,6 +44,15 @@ t_strop *opAlloc(t_symbol *classname) {
   return c ? static_cast<t_strop *>(object_alloc(c)) : nullptr;
 }
 
+t_strop *numberOpAlloc(t_symbol *classname, t_atom_long n, long outs) {
+  t_strop *x = opAlloc(classname);
+  if (!x) return nullptr;
+  x->a = n;
+  intin(x, 1);
+  stringobj_setupobject_direct(&x->ob, 1, outs);
+  return x;
+}
+
 void opClassRegister(t_class *c, std::initializer_list<const char *> names) {
   for (const char *n : names) classes()[gensym(n)] = c;
 }
@@ -108,14 +117,7 @@ void concatAssist(t_strop *, void *, long msg, long arg, char *dst) {
 
 // ---- string.rotate
 
-void *rotateNew(t_atom_long n) {
-  t_strop *x = opAlloc(sym("string.rotate"));
-  if (!x) return nullptr;
-  x->a = n;
-  intin(x, 1);
-  stringobj_setupobject_direct(&x->ob, 1, 1);
-  return x;
-}
+void *rotateNew(t_atom_long n) { return numberOpAlloc(sym("string.rotate"), n, 1); }
 
 void rotateBang(t_strop *x) {
   fillFromText(&x->ob, [&](t_string *o, const char *t) {
@@ -198,14 +200,7 @@ void lengthAssist(t_strop *, void *, long msg, long, char *dst) {
 
 // ---- string.split
 
-void *splitNew(t_atom_long n) {
-  t_strop *x = opAlloc(sym("string.split"));
-  if (!x) return nullptr;
-  x->a = n;
-  intin(x, 1);
-  stringobj_setupobject_direct(&x->ob, 1, 2);
-  return x;
-}
+void *splitNew(t_atom_long n) { return numberOpAlloc(sym("string.split"), n, 2); }
 
 void splitBang(t_strop *x) {
   {
@@ -516,11 +511,8 @@ void compareAssist(t_strop *x, void *, long msg, long arg, char *dst) {
 // ---- string.index, string.at
 
 void *indexNew(t_symbol *s, long argc, t_atom *argv) {
-  t_strop *x = opAlloc(s);
+  t_strop *x = numberOpAlloc(s, argc > 0 ? atom_getlong(argv) : 0, 1);
   if (!x) return nullptr;
-  x->a = argc > 0 ? atom_getlong(argv) : 0;
-  intin(x, 1);
-  stringobj_setupobject_direct(&x->ob, 1, 1);
   x->outlet = outlet_new(x, nullptr);
   return x;
 }
