@@ -6,52 +6,16 @@
 // (a malloc that wraps glibc's counts every call of the kernel allocator).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_support.h"
 #include "kernel/core/atomarray_internal.h"
 #include "objects/message/internals.h"
 #include "zel/zel.h"
 
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
 namespace {
-std::atomic<long> g_allocations{0};
-}
-
-extern "C" void *malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-
-namespace {
-
-template <typename F>
-method asFn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
-void start() {
-  static bool started = [] {
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    jpatcher_initclass();
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
-}
 
 struct t_pass {
   t_object ob;
@@ -79,7 +43,7 @@ t_class *passClass() {
   static t_class *c = [] {
     t_class *k = class_new("bench.pass", nullptr, nullptr, sizeof(t_pass), nullptr, 0);
     arrayobj_setupclass(k, 1, 1, 0);
-    class_addmethod(k, asFn(passBang), "bang", 0);
+    class_addmethod(k, zel_bench::asMethod(passBang), "bang", 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -101,9 +65,9 @@ t_object *newSink(bool takesArrays) {
   t_class *&c = takesArrays ? arrays : plain;
   if (!c) {
     c = class_new(takesArrays ? "bench.arraysink" : "bench.plainsink", nullptr, nullptr, sizeof(t_sink), nullptr, 0);
-    class_addmethod(c, asFn(sinkAnything), "list", atomtype_gimme, 0);
-    class_addmethod(c, asFn(sinkAnything), "anything", atomtype_gimme, 0);
-    if (takesArrays) class_addmethod(c, asFn(sinkAnything), "array", atomtype_gimme, 0);
+    class_addmethod(c, zel_bench::asMethod(sinkAnything), "list", atomtype_gimme, 0);
+    class_addmethod(c, zel_bench::asMethod(sinkAnything), "anything", atomtype_gimme, 0);
+    if (takesArrays) class_addmethod(c, zel_bench::asMethod(sinkAnything), "array", atomtype_gimme, 0);
     class_register(gensym("nobox"), c);
   }
   return static_cast<t_object *>(object_alloc(c));
@@ -116,20 +80,20 @@ std::vector<t_atom> numbers(long n) {
 }
 
 void BM_PassThrough(benchmark::State &state) {
-  start();
+  zel_bench::startRuntime();
   t_object *x = newPass();
   std::vector<t_atom> in = numbers(state.range(0));
   for (int i = 0; i < 3; ++i) arrayobj_setatoms(x, nullptr, (long)in.size(), in.data(), ARRAYOBJ_KIND_LIST);
-  long before = g_allocations.load();
+  long before = zel_bench::allocations();
   for (auto _ : state) arrayobj_setatoms(x, nullptr, (long)in.size(), in.data(), ARRAYOBJ_KIND_LIST);
   state.counters["allocs/op"] =
-      benchmark::Counter((double)(g_allocations.load() - before) / (double)state.iterations());
+      benchmark::Counter((double)(zel_bench::allocations() - before) / (double)state.iterations());
   freeobject(x);
 }
 BENCHMARK(BM_PassThrough)->Arg(10)->Arg(1000)->Arg(100000);
 
 void BM_OutletArray(benchmark::State &state) {
-  start();
+  zel_bench::startRuntime();
   std::vector<t_atom> in = numbers(100);
   t_atomarray *array = atomarray_new((long)in.size(), in.data());
   t_symbol *name = nullptr;
@@ -138,10 +102,10 @@ void BM_OutletArray(benchmark::State &state) {
   void *out = outlet_new(nullptr, nullptr);
   outlet_add(out, sink);
   outlet_array(out, name);
-  long before = g_allocations.load();
+  long before = zel_bench::allocations();
   for (auto _ : state) outlet_array(out, name);
   state.counters["allocs/op"] =
-      benchmark::Counter((double)(g_allocations.load() - before) / (double)state.iterations());
+      benchmark::Counter((double)(zel_bench::allocations() - before) / (double)state.iterations());
   state.SetLabel(state.range(0) ? "array receiver (by name)" : "plain receiver (converted)");
   freeobject(static_cast<t_object *>(out));
   freeobject(sink);
@@ -150,7 +114,7 @@ void BM_OutletArray(benchmark::State &state) {
 BENCHMARK(BM_OutletArray)->Arg(0)->Arg(1);
 
 void BM_DictobjOutletNested(benchmark::State &state) {
-  start();
+  zel_bench::startRuntime();
   t_dictionary *d = dictionary_new();
   t_dictionary *inner = dictionary_new();
   dictionary_appendlong(inner, gensym("n"), 1);

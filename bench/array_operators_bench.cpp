@@ -7,61 +7,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_support.h"
 #include "objects/message/internals.h"
 #include "zel/zel.h"
 
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
 namespace {
-std::atomic<long> g_allocations{0};
-}
-
-extern "C" void *malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-
-namespace {
-
-template <typename F>
-method asFn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
-void start() {
-  static bool started = [] {
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    jpatcher_initclass();
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
-}
-
-t_object *make(const char *name, const char *args = "") {
-  long argc = 0;
-  t_atom *argv = nullptr;
-  atom_setparse(&argc, &argv, args);
-  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(name), argc, argv));
-  sysmem_freeptr(argv);
-  return x;
-}
 
 // 0..n-1 as numbers, with every third a symbol: the mixed atoms.
 std::vector<t_atom> mixed(long n) {
@@ -100,8 +55,8 @@ bool before(const t_atom &a, const t_atom &b) {
 }
 
 void BM_SimpleSort(benchmark::State &state) {
-  start();
-  t_object *x = make("array.sort", "@simple 1");
+  zel_bench::startRuntime();
+  t_object *x = zel_bench::makeBox("array.sort", "@simple 1");
   std::vector<t_atom> in = mixed(100000);
   setInput(x, in);
   for (auto _ : state) object_method(x, gensym("bang"));
@@ -166,8 +121,8 @@ t_class *answererClass(bool keeper) {
   t_class *&c = keeper ? keeps : answers;
   if (!c) {
     c = class_new(keeper ? "bench.keeper" : "bench.answerer", nullptr, nullptr, sizeof(t_answerer), nullptr, 0);
-    class_addmethod(c, keeper ? asFn(keeperInt) : asFn(answererInt), "int", atomtype_long, 0);
-    class_addmethod(c, asFn(answererFloat), "float", atomtype_float, 0);
+    class_addmethod(c, keeper ? zel_bench::asMethod(keeperInt) : zel_bench::asMethod(answererInt), "int", atomtype_long, 0);
+    class_addmethod(c, zel_bench::asMethod(answererFloat), "float", atomtype_float, 0);
     class_register(gensym("nobox"), c);
   }
   return c;
@@ -194,8 +149,8 @@ std::vector<t_atom> numbers(long n) {
 }
 
 void BM_CallbackSortPerComparison(benchmark::State &state) {
-  start();
-  t_object *x = make("array.sort");
+  zel_bench::startRuntime();
+  t_object *x = zel_bench::makeBox("array.sort");
   t_answerer *left = newAnswerer(x, 0, false);
   t_answerer *right = newAnswerer(x, 0, true);
   outlet_add(outlet_nth(x, 1), left);
@@ -214,9 +169,9 @@ BENCHMARK(BM_CallbackSortPerComparison)->Unit(benchmark::kMicrosecond);
 
 // map and filter: the value outlet feeds a patch that answers into inlet 1.
 void BM_PerElement(benchmark::State &state) {
-  start();
+  zel_bench::startRuntime();
   bool map = state.range(0) == 1;
-  t_object *x = make(map ? "array.map" : "array.filter");
+  t_object *x = zel_bench::makeBox(map ? "array.map" : "array.filter");
   t_answerer *patch = newAnswerer(x, map ? 1 : 2, false);
   patch->reply = outlet_new(patch, nullptr);
   outlet_add(patch->reply, inlet_nth(x, 1));
@@ -233,17 +188,17 @@ void BM_PerElement(benchmark::State &state) {
 BENCHMARK(BM_PerElement)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_Reorder(benchmark::State &state) {
-  start();
+  zel_bench::startRuntime();
   static const char *const names[][2] = {{"array.rotate", "3"}, {"array.reverse", ""}, {"array.slice", "10 -10"}};
   const char *const *which = names[state.range(0)];
-  t_object *x = make(which[0], which[1]);
+  t_object *x = zel_bench::makeBox(which[0], which[1]);
   std::vector<t_atom> in = numbers(100000);
   setInput(x, in);
   for (int i = 0; i < 3; ++i) object_method(x, gensym("bang"));
-  long before = g_allocations.load();
+  long before = zel_bench::allocations();
   for (auto _ : state) object_method(x, gensym("bang"));
   state.counters["allocs/op"] =
-      benchmark::Counter((double)(g_allocations.load() - before) / (double)state.iterations());
+      benchmark::Counter((double)(zel_bench::allocations() - before) / (double)state.iterations());
   state.SetItemsProcessed(state.iterations() * (long)in.size());
   state.SetLabel(which[0]);
   freeobject(x);

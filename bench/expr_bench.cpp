@@ -5,35 +5,15 @@
 // 100 "+ 0" boxes. Allocations are counted by a malloc that wraps glibc's.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_support.h"
 #include "objects/message/expr_internal.h"
 #include "objects/message/internals.h"
 #include "zel/zel.h"
-
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-extern "C" void *malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
@@ -42,26 +22,15 @@ using namespace zel::expr;
 constexpr int kChain = 100;
 
 void start() {
-  static bool started = [] {
-    char dir[] = "/tmp/zel-expr-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
+  zel_bench::startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, "/tmp/zel-expr-bench-XXXXXX");
 }
 
 template <typename F>
 void measure(benchmark::State &state, double units, const char *unit, F run) {
   run();
-  const long before = g_allocations.load();
+  const long before = zel_bench::allocations();
   for (auto _ : state) run();
-  state.counters["allocs/iter"] = (double)(g_allocations.load() - before) / (double)state.iterations();
+  state.counters["allocs/iter"] = (double)(zel_bench::allocations() - before) / (double)state.iterations();
   state.counters[std::string("ns/") + unit] = benchmark::Counter((double)state.iterations() * units,
                                                                  benchmark::Counter::kIsRate |
                                                                      benchmark::Counter::kInvert);
@@ -145,19 +114,10 @@ void CompileTwentyTokens(benchmark::State &state) {
 }
 BENCHMARK(CompileTwentyTokens);
 
-t_object *make(const char *name, const std::string &args) {
-  long count = 0;
-  t_atom *atoms = nullptr;
-  atom_setparse(&count, &atoms, args.c_str());
-  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(name), count, atoms));
-  sysmem_freeptr(atoms);
-  return x;
-}
-
 void chain(benchmark::State &state, const char *name, const char *args) {
   start();
   std::vector<t_object *> nodes;
-  for (int i = 0; i < kChain; ++i) nodes.push_back(make(name, args));
+  for (int i = 0; i < kChain; ++i) nodes.push_back(zel_bench::makeBox(name, args));
   void *head = intout(nullptr);
   outlet_add(head, nodes[0]);
   for (int i = 0; i + 1 < kChain; ++i) outlet_add(outlet_nth(nodes[i], 0), nodes[i + 1]);

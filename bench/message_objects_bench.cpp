@@ -11,35 +11,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_support.h"
 #include "objects/message/internals.h"
 #include "zel/zel.h"
-
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-extern "C" void *malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
@@ -72,43 +52,18 @@ class Instructions {
   int fd_;
 };
 
-void start() {
-  static bool started = [] {
-    char dir[] = "/tmp/zel-message-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    jpatcher_initclass();
-    loadbang_initclass();
-    pvar_initclass();
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
-}
-
-t_object *make(const char *name, const std::string &args) {
-  long count = 0;
-  t_atom *atoms = nullptr;
-  atom_setparse(&count, &atoms, args.c_str());
-  auto *x = static_cast<t_object *>(object_new_typed(gensym("box"), gensym(name), count, atoms));
-  sysmem_freeptr(atoms);
-  return x;
-}
+void start() { zel_bench::startRuntimeInHome("/tmp/zel-message-bench-XXXXXX"); }
 
 // Runs the loop; reports per unit (hop or message) after one warm-up call.
 template <typename F>
 void measure(benchmark::State &state, double unitsPerMessage, const char *unit, F send) {
   send();
   Instructions counter;
-  long before = g_allocations.load();
+  long before = zel_bench::allocations();
   long long instrBefore = counter.read();
   for (auto _ : state) send();
   long long instrAfter = counter.read();
-  long allocations = g_allocations.load() - before;
+  long allocations = zel_bench::allocations() - before;
   double units = (double)state.iterations() * unitsPerMessage;
   state.counters["allocs/msg"] = (double)allocations / (double)state.iterations();
   state.counters[std::string("ns/") + unit] =
@@ -121,7 +76,7 @@ void measure(benchmark::State &state, double unitsPerMessage, const char *unit, 
 void chain(benchmark::State &state, const char *name, const char *args) {
   start();
   std::vector<t_object *> nodes;
-  for (int i = 0; i < kChain; ++i) nodes.push_back(make(name, args));
+  for (int i = 0; i < kChain; ++i) nodes.push_back(zel_bench::makeBox(name, args));
   void *head = intout(nullptr);
   outlet_add(head, nodes[0]);
   for (int i = 0; i + 1 < kChain; ++i) outlet_add(outlet_nth(nodes[i], 0), nodes[i + 1]);
@@ -165,8 +120,8 @@ t_object *sink() {
 void UnpackPack8(benchmark::State &state) {
   start();
   bool withPack = state.range(0) != 0;
-  t_object *unpack = make("unpack", "f f f f f f f f");
-  t_object *pack = make("pack", "f f f f f f f f");
+  t_object *unpack = zel_bench::makeBox("unpack", "f f f f f f f f");
+  t_object *pack = zel_bench::makeBox("pack", "f f f f f f f f");
   t_object *out = sink();
   std::vector<t_object *> sinks;
   for (int k = 0; k < 8; ++k) {
@@ -197,7 +152,7 @@ void matchLast(benchmark::State &state, const char *name) {
   long n = (long)state.range(0);
   std::string args;
   for (long i = 0; i < n; ++i) args += std::to_string(i) + " ";
-  t_object *x = make(name, args);
+  t_object *x = zel_bench::makeBox(name, args);
   void *head = intout(nullptr);
   outlet_add(head, x);
   measure(state, 1, "msg", [&] { outlet_int(head, n - 1); });

@@ -5,10 +5,10 @@
 // message after warm-up, counted by a malloc that wraps glibc's.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -18,27 +18,6 @@
 #include "zel/outlet.h"
 #include "zel/proxy.h"
 #include "zel/symbol.h"
-
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-extern "C" void *malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
@@ -82,9 +61,9 @@ Node *node() { return static_cast<Node *>(object_alloc(nodeClass())); }
 template <typename F>
 void measure(benchmark::State &state, double hopsPerMessage, F send) {
   send();
-  long before = g_allocations.load();
+  long before = zel_bench::allocations();
   for (auto _ : state) send();
-  long allocations = g_allocations.load() - before;
+  long allocations = zel_bench::allocations() - before;
   state.counters["allocs/msg"] = (double)allocations / (double)state.iterations();
   state.counters["ns/hop"] =
       benchmark::Counter((double)state.iterations() * hopsPerMessage, benchmark::Counter::kIsRate |

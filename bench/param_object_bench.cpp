@@ -5,34 +5,14 @@
 // 48 kHz), at most 50 ns on the unchanged-Int path, and no allocation.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_support.h"
 #include "kernel/core/object_method_internal.h"
 #include "parameters/param_object_internal.h"
 #include "zel/zel.h"
-
-extern "C" void *__libc_malloc(size_t);
-extern "C" void *__libc_calloc(size_t, size_t);
-extern "C" void *__libc_realloc(void *, size_t);
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-extern "C" void *malloc(size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void *calloc(size_t n, size_t m) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, m);
-}
-extern "C" void *realloc(void *p, size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
 
 namespace {
 
@@ -56,19 +36,10 @@ t_class *ownerClass() {
 }
 
 void start() {
-  static bool started = [] {
-    char dir[] = "/tmp/zel-param-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+  zel_bench::startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, "/tmp/zel-param-bench-XXXXXX", [] {
     jpatcher_initclass();
     parameter_init();
-    return true;
-  }();
-  (void)started;
+  }, false);
 }
 
 struct Record {
@@ -92,10 +63,10 @@ struct Record {
 template <typename F>
 void measure(benchmark::State &state, F run) {
   run();  // anything made once is made before counting
-  long before = g_allocations.load();
+  long before = zel_bench::allocations();
   for (auto _ : state) run();
   state.counters["allocs/call"] =
-      benchmark::Counter(double(g_allocations.load() - before) / double(state.iterations()));
+      benchmark::Counter(double(zel_bench::allocations() - before) / double(state.iterations()));
 }
 
 void SetLinearFloat(benchmark::State &state) {

@@ -7,28 +7,13 @@
 #include <cstdlib>
 #include <thread>
 
+#include "bench/bench_support.h"
 #include "objects/message/internals.h"
 #include "zel/zel.h"
 
 namespace {
 
-void start() {
-  static bool started = [] {
-    char dir[] = "/tmp/zel-print-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    jpatcher_initclass();
-    loadbang_initclass();
-    pvar_initclass();
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
-}
+void start() { zel_bench::startRuntimeInHome("/tmp/zel-print-bench-XXXXXX"); }
 
 void BM_PrintLinesFromAnotherThread(benchmark::State &state) {
   start();

@@ -6,77 +6,20 @@
 
 namespace zel::data {
 
-namespace {
-
-t_linklist *records(t_object *x, t_symbol *key) {
-  t_object *list = nullptr;
-  object_obex_lookup(x, key, &list);
-  return reinterpret_cast<t_linklist *>(list);
-}
-
-long classCount(t_object *x, t_symbol *key) {
-  t_class *c = x ? object_class(x) : nullptr;
-  return c ? (long)(intptr_t)class_extra_lookup(c, key) : 0;
-}
-
-}  // namespace
-
-long classInCount(t_object *x) { return classCount(x, syms().incount); }
-long classOutCount(t_object *x) { return classCount(x, syms().outcount); }
+long classInCount(t_object *x) { return value::classCount(x, syms().incount); }
+long classOutCount(t_object *x) { return value::classCount(x, syms().outcount); }
 
 t_arrayobj_inlet *inletRecord(t_object *x, long i) {
-  t_linklist *l = records(x, syms().inlets);
-  return l && i >= 0 && i < (long)linklist_getsize(l) ? static_cast<t_arrayobj_inlet *>(linklist_getindex(l, i))
-                                                       : nullptr;
+  return static_cast<t_arrayobj_inlet *>(value::recordAt(x, syms().inlets, i));
 }
 
 t_arrayobj_outlet *outletRecord(t_object *x, long i) {
-  t_linklist *l = records(x, syms().outlets);
-  return l && i >= 0 && i < (long)linklist_getsize(l) ? static_cast<t_arrayobj_outlet *>(linklist_getindex(l, i))
-                                                       : nullptr;
+  return static_cast<t_arrayobj_outlet *>(value::recordAt(x, syms().outlets, i));
 }
 
 long currentInlet(t_object *x) { return (long)proxy_getinlet(x); }
 
-LockedArrays::LockedArrays(t_object *x) : x_(x) { take(classInCount(x), classOutCount(x)); }
-
-LockedArrays::LockedArrays(t_object *x, long in, long out) : x_(x) { take(in, out); }
-
-void LockedArrays::take(long in, long out) {
-  in_ = std::max<long>(in, 0);
-  out_ = std::max<long>(out, 0);
-  base_ = arrayobj_lockrecord_outbase(x_);
-  size_ = arrayobj_lockrecord_size(x_);
-  if (size_ > ARRAYOBJ_LOCK_SLOTS) {
-    slots_ = static_cast<t_atomarray **>(sysmem_newptrclear(size_ * (long)sizeof(t_atomarray *)));
-    if (!slots_) {
-      // Without a record only the mutex is held; the arrays read as missing.
-      slots_ = local_;
-      size_ = ARRAYOBJ_LOCK_SLOTS;
-      in_ = std::min<long>(in_, base_);
-      out_ = std::min<long>(out_, size_ - base_);
-    }
-  }
-  arrayobj_lock_direct(x_, slots_, in_, out_);
-  held_ = true;
-}
-
-LockedArrays::~LockedArrays() {
-  release();
-  if (slots_ != local_) sysmem_freeptr(slots_);
-}
-
-void LockedArrays::release() {
-  if (!held_) return;
-  held_ = false;
-  arrayobj_unlock(x_, slots_);
-}
-
-t_atomarray *LockedArrays::in(long i) const { return held_ && i >= 0 && i < in_ ? slots_[i] : nullptr; }
-
-t_atomarray *LockedArrays::out(long i) const {
-  return held_ && i >= 0 && i < out_ && base_ + i < size_ ? slots_[base_ + i] : nullptr;
-}
+LockedArrays::LockedArrays(t_object *x) : LockRecord(x, classInCount(x), classOutCount(x)) {}
 
 void appendHeld(t_atomarray *out, long count, const t_atom *atoms) {
   if (!out || count <= 0 || !atoms) return;

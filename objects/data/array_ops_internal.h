@@ -10,36 +10,31 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "objects/data/data_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 namespace zel::data {
 
-// The lock record of one object, sized for it: a record on the stack for
-// the usual counts, a kernel block beyond them. Released at the end of the
+// The array family's lock record, for the shared lock and its holder.
+struct ArrayKind {
+  using Value = t_atomarray;
+  static constexpr long Slots = ARRAYOBJ_LOCK_SLOTS;
+  static void rdlock(t_atomarray *a) { atomarray_rdlock(a); }
+  static void wrlock(t_atomarray *a) { atomarray_wrlock(a); }
+  static void rdunlock(t_atomarray *a) { atomarray_rdunlock(a); }
+  static void wrunlock(t_atomarray *a) { atomarray_wrunlock(a); }
+  static long outbase(t_object *x) { return arrayobj_lockrecord_outbase(x); }
+  static long size(t_object *x) { return arrayobj_lockrecord_size(x); }
+  static void lock(t_object *x, t_atomarray **r, long in, long out) { arrayobj_lock_direct(x, r, in, out); }
+  static void unlock(t_object *x, t_atomarray **r) { arrayobj_unlock(x, r); }
+};
+
+// The lock record of one object, sized for it, released at the end of the
 // scope unless release() ran first.
-class LockedArrays {
+class LockedArrays : public value::LockRecord<ArrayKind> {
  public:
   // With the class's counts.
   explicit LockedArrays(t_object *x);
-  LockedArrays(t_object *x, long in, long out);
-  ~LockedArrays();
-  LockedArrays(const LockedArrays &) = delete;
-  LockedArrays &operator=(const LockedArrays &) = delete;
-
-  // Null when the object has no such array.
-  t_atomarray *in(long i) const;
-  t_atomarray *out(long i) const;
-  void release();
-  bool held() const { return held_; }
-
- private:
-  void take(long in, long out);
-  t_object *x_;
-  long base_ = ARRAYOBJ_LOCK_OUTBASE;
-  long size_ = ARRAYOBJ_LOCK_SLOTS;
-  long in_ = 0, out_ = 0;
-  t_atomarray *local_[ARRAYOBJ_LOCK_SLOTS] = {};
-  t_atomarray **slots_ = local_;
-  bool held_ = false;
+  LockedArrays(t_object *x, long in, long out) : LockRecord(x, in, out) {}
 };
 
 long classInCount(t_object *x);

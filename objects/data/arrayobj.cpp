@@ -14,6 +14,7 @@
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/data/value_registry_internal.h"
 #include "objects/data/data_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 using namespace zel::data;
 
@@ -272,13 +273,7 @@ void arrayGet(t_arrayobj *x, t_symbol *, long argc, t_atom *argv) {
 
 // ---- saving and restoring
 
-t_zel_err arrayGetvalueof(t_arrayobj *x, long *count, t_atom **atoms) {
-  if (!count || !atoms) return KERR_GENERIC;
-  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
-  *count = 1;
-  atom_setobj(*atoms, x->value);
-  return KERR_NONE;
-}
+t_zel_err arrayGetvalueof(t_arrayobj *x, long *count, t_atom **atoms) { return value::getValueOf(x, count, atoms); }
 
 t_zel_err arraySetvalueof(t_arrayobj *x, long count, t_atom *atoms) {
   if (!x->value || count <= 0 || !atoms) return KERR_NONE;
@@ -314,10 +309,7 @@ t_atom_long arrayAtomproc(t_arrayobj *x, long count, t_atom *atoms, long) {
 }
 
 void arrayAssist(t_arrayobj *, void *, long msg, long arg, char *dst) {
-  if (msg == 1)
-    assistf(dst, "%s", arg == 0 ? "messages in" : "set array value, messages in");
-  else
-    assistf(dst, "%s", arg == 0 ? "arrayobj out" : arg == 1 ? "atoms out" : "dumpout");
+  value::boxAssist(msg, arg, dst, "set array value, messages in", "arrayobj out");
 }
 
 // ---- the wrapper's methods (result atom last)
@@ -363,11 +355,6 @@ void addNameAndSize(t_class *c, bool wrapper) {
   class_attr_addattr_format(c, "length", "alias", syms().symbol, 0, "s", syms().size);
 }
 
-void markAtomex(t_class *c, const char *name) {
-  if (t_object *m = class_getmethod_object(c, gensym(name)))
-    object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
-}
-
 }  // namespace
 
 namespace zel::data {
@@ -375,28 +362,25 @@ namespace zel::data {
 t_atomarray *arrayOfObject(t_object *x) { return isFamily(x) ? asBox(x)->value : nullptr; }
 
 void arraywrap_initclass() {
-  t_class *c = class_new("arraywrap", fn(arrayobj_new), fn(arrayobj_free), sizeof(t_arrayobj), nullptr,
-                         atomtype_gimme, 0);
+  const value::WrapperMethod methods[] = {
+      {fn(wrapClear), "clear", false},
+      {fn(wrapGet), "get", true},
+      {fn(wrapSet), "set", true},
+      {fn(wrapped<arrayPrepend>), "prepend", true},
+      {fn(wrapped<arrayAppend>), "append", true},
+      {fn(wrapped<arrayDelete>), "delete", false},
+      {fn(wrapped<arrayInsert>), "insert", true},
+      {fn(wrapped<arrayReplace>), "replace", true},
+      {fn(wrapStringify), "stringify", false},
+      {fn(wrapParse), "parse", true}};
+  t_class *c = value::wrapperClass("arraywrap", fn(arrayobj_new), fn(arrayobj_free), sizeof(t_arrayobj),
+                                   methods, (long)(sizeof methods / sizeof methods[0]));
   if (!c) return;
-  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
-  struct Row {
-    method m;
-    const char *name;
-    bool atomex;
-  } rows[] = {{fn(wrapClear), "clear", false},     {fn(wrapGet), "get", true},
-              {fn(wrapSet), "set", true},          {fn(wrapped<arrayPrepend>), "prepend", true},
-              {fn(wrapped<arrayAppend>), "append", true},    {fn(wrapped<arrayDelete>), "delete", false},
-              {fn(wrapped<arrayInsert>), "insert", true},    {fn(wrapped<arrayReplace>), "replace", true},
-              {fn(wrapStringify), "stringify", false}, {fn(wrapParse), "parse", true}};
-  for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
   class_addmethod(c, fn(arrayAtomproc), "atomproc", atomtype_cant, 0);
   class_addmethod(c, fn(arrayGetvalueof), "getvalueof", atomtype_cant, 0);
   class_addmethod(c, fn(arraySetvalueof), "setvalueof", atomtype_cant, 0);
-  for (const Row &r : rows)
-    if (r.atomex) markAtomex(c, r.name);
   addNameAndSize(c, true);
-  c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().nobox, c);
+  value::registerWrapper(c);
   g_wrapClass = c;
 }
 
@@ -410,34 +394,20 @@ void *arrayobj_new(t_symbol *classname, long argc, t_atom *argv) {
   long leading = attr_args_offset(argc, argv);
   bool wrapper = classname == syms().arraywrap;
   t_class *c = wrapper ? g_wrapClass : g_arrayClass;
-  if (!c) return nullptr;
-  auto *x = static_cast<t_arrayobj *>(object_alloc(c));
+  auto *x = value::newBox<t_arrayobj>(c, argc, argv, unique, arrayobj_setattr_name);
   if (!x) return nullptr;
   x->kept = new (std::nothrow) Kept;
-  attr_args_process(x, argc, argv);
-  if (!x->name) {
-    t_atom a;
-    atom_setsym(&a, unique);
-    arrayobj_setattr_name(&x->ob, nullptr, 1, &a);
-  }
   if (void *cache = arrayobj_atomcache_new())
     object_obex_store(x, syms().atomcacheSetatoms, static_cast<t_object *>(cache));
   if (leading > 0) arrayobj_setatoms(&x->ob, nullptr, leading, argv, ARRAYOBJ_KIND_ANYTHING);
   if (wrapper) return x;
-  void *dump = outlet_new(x, nullptr);
-  if (dump) object_obex_storeflags(x, syms().dumpout, static_cast<t_object *>(dump), 2);
-  x->atomsOutlet = outlet_new(x, nullptr);
-  x->arrayOutlet = outlet_new(x, nullptr);
-  x->proxy = proxy_new(x, 1, &x->inletnum);
+  value::addBoxOutlets(x, &t_arrayobj::arrayOutlet);
   return x;
 }
 
 void arrayobj_free(t_object *ob) {
   t_arrayobj *x = asBox(ob);
-  if (x->value) arrayobj_release(reinterpret_cast<t_object *>(x->value));
-  x->value = nullptr;
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->proxy = nullptr;
+  value::freeBoxValue(x, arrayobj_release);
   if (x->kept) {
     releaseClones(x->kept->clones);
     delete x->kept;
@@ -467,10 +437,8 @@ t_zel_err arrayobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) {
 }
 
 t_zel_err arrayobj_getattr_size(t_object *ob, void *, long *count, t_atom **atoms) {
-  if (!count || !atoms) return KERR_GENERIC;
-  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  if (t_zel_err err = value::oneAtom(count, atoms)) return err;
   t_arrayobj *x = asBox(ob);
-  *count = 1;
   atom_setlong(*atoms, x->value ? atomarray_getsize(x->value) : 0);
   return KERR_NONE;
 }

@@ -11,6 +11,7 @@
 #include "kernel/core/atomarray_internal.h"
 #include "objects/data/array_ops_internal.h"
 #include "objects/data/data_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 namespace zel::data {
 
@@ -55,29 +56,11 @@ t_class *g_inletClass = nullptr;
 t_class *g_outletClass = nullptr;
 t_class *g_cacheClass = nullptr;
 
+using value::objectMutex;
+using value::recordCount;
+using value::records;
+
 t_class *classOf(t_object *x) { return object_class(x); }
-
-long classCount(t_object *x, t_symbol *key) {
-  t_class *c = classOf(x);
-  return c ? (long)(t_atom_long)(intptr_t)class_extra_lookup(c, key) : 0;
-}
-
-t_linklist *records(t_object *x, t_symbol *key) {
-  t_object *list = nullptr;
-  object_obex_lookup(x, key, &list);
-  return reinterpret_cast<t_linklist *>(list);
-}
-
-long recordCount(t_object *x, t_symbol *key) {
-  t_linklist *l = records(x, key);
-  return l ? (long)linklist_getsize(l) : 0;
-}
-
-t_systhread_mutex objectMutex(t_object *x) {
-  t_object *m = nullptr;
-  object_obex_lookup(x, syms().lock, &m);
-  return reinterpret_cast<t_systhread_mutex>(m);
-}
 
 t_arrayobj_atomcache *cacheOf(t_object *x, t_symbol *key) {
   if (!key || key == syms().empty) key = syms().atomcache;
@@ -116,25 +99,8 @@ bool readsAs(const t_atom &a, t_symbol *s) {
 
 // ---- input methods
 
-void arrayobj_int(t_object *x, t_atom_long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  arrayobj_setatoms(x, nullptr, 1, &a, ARRAYOBJ_KIND_INT);
-}
-
-void arrayobj_float(t_object *x, double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  arrayobj_setatoms(x, nullptr, 1, &a, ARRAYOBJ_KIND_FLOAT);
-}
-
-void arrayobj_list(t_object *x, t_symbol *, long argc, t_atom *argv) {
-  arrayobj_setatoms(x, nullptr, argc, argv, ARRAYOBJ_KIND_LIST);
-}
-
-void arrayobj_anything(t_object *x, t_symbol *s, long argc, t_atom *argv) {
-  arrayobj_setatoms(x, s, argc, argv, s ? ARRAYOBJ_KIND_ANYTHING : ARRAYOBJ_KIND_LIST);
-}
+using Plain = value::PlainInputs<arrayobj_setatoms, ARRAYOBJ_KIND_INT, ARRAYOBJ_KIND_FLOAT, ARRAYOBJ_KIND_LIST,
+                                 ARRAYOBJ_KIND_ANYTHING>;
 
 // "dictionary" or "string" with one registered name: the value as one
 // object atom, held while it is taken in.
@@ -194,6 +160,18 @@ void arrayobj_arrayobj(t_object *x, t_symbol *, long argc, t_atom *argv) {
   arrayobj_release(found);
 }
 
+// A record's array: it frees its atoms' objects and locks.
+t_atomarray *recordArray() {
+  t_atomarray *a = atomarray_new(0, nullptr);
+  if (a) atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
+  return a;
+}
+
+t_atomarray *registeredArray(t_symbol **name) {
+  t_atomarray *a = recordArray();
+  return a ? reinterpret_cast<t_atomarray *>(arrayobj_register(reinterpret_cast<t_object *>(a), name)) : nullptr;
+}
+
 void *arrayobj_inlet_new_c(t_object *owner, t_atom_long index) { return arrayobj_inlet_new(owner, index); }
 void *arrayobj_outlet_new_c(t_object *owner, t_atom_long index) { return arrayobj_outlet_new(owner, index); }
 
@@ -207,12 +185,10 @@ void arrayobj_support_init(void) {
                           "arrayobj_outlets", "arrayobj_freefn", "emptyarray", "nestedarray", "emptystring",
                           "emptydict", "atomproc"})
       gensym(s);
-    g_inletClass = class_new("arrayobj_inlet", fn(arrayobj_inlet_new_c), fn(arrayobj_inlet_free),
-                             sizeof(t_arrayobj_inlet), nullptr, atomtype_cant, 0);
-    if (g_inletClass) class_register(syms().nobox, g_inletClass);
-    g_outletClass = class_new("arrayobj_outlet", fn(arrayobj_outlet_new_c), fn(arrayobj_outlet_free),
-                              sizeof(t_arrayobj_outlet), nullptr, atomtype_cant, 0);
-    if (g_outletClass) class_register(syms().nobox, g_outletClass);
+    g_inletClass = value::recordClass("arrayobj_inlet", fn(arrayobj_inlet_new_c), fn(arrayobj_inlet_free),
+                                      sizeof(t_arrayobj_inlet));
+    g_outletClass = value::recordClass("arrayobj_outlet", fn(arrayobj_outlet_new_c), fn(arrayobj_outlet_free),
+                                       sizeof(t_arrayobj_outlet));
     constants();
     return true;
   }();
@@ -222,46 +198,25 @@ void arrayobj_support_init(void) {
 void arrayobj_setupclass(t_class *c, long in, long out, long flags) {
   if (!c) return;
   arrayobj_support_init();
-  c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  struct Input {
-    long bit;
-    method m;
-    const char *name;
-    short type;
-  } inputs[] = {
-      {ARRAYOBJ_NO_INT, fn(arrayobj_int), "int", atomtype_long},
-      {ARRAYOBJ_NO_FLOAT, fn(arrayobj_float), "float", atomtype_float},
-      {ARRAYOBJ_NO_LIST, fn(arrayobj_list), "list", atomtype_gimme},
-      {ARRAYOBJ_NO_ANYTHING, fn(arrayobj_anything), "anything", atomtype_gimme},
+  const value::Input inputs[] = {
+      {ARRAYOBJ_NO_INT, fn(Plain::int_), "int", atomtype_long},
+      {ARRAYOBJ_NO_FLOAT, fn(Plain::float_), "float", atomtype_float},
+      {ARRAYOBJ_NO_LIST, fn(Plain::list), "list", atomtype_gimme},
+      {ARRAYOBJ_NO_ANYTHING, fn(Plain::anything), "anything", atomtype_gimme},
       {ARRAYOBJ_NO_DICTIONARY, fn(arrayobj_dictionary), "dictionary", atomtype_gimme},
       {ARRAYOBJ_NO_ARRAY, fn(arrayobj_arrayobj), "array", atomtype_gimme},
       {ARRAYOBJ_NO_STRING, fn(arrayobj_stringobj), "string", atomtype_gimme},
       {ARRAYOBJ_NO_INLETINFO, fn(stdinletinfo), "inletinfo", atomtype_cant},
   };
-  for (const Input &i : inputs)
-    if (!(flags & i.bit)) class_addmethod(c, i.m, i.name, i.type, 0);
-  if (in > 0) class_extra_storeflags(c, syms().incount, reinterpret_cast<t_object *>((intptr_t)in), 2);
-  if (out > 0) class_extra_storeflags(c, syms().outcount, reinterpret_cast<t_object *>((intptr_t)out), 2);
-  if (c->destructor != fn(arrayobj_freeobject)) {
-    class_extra_storeflags(c, syms().freefn, reinterpret_cast<t_object *>(c->destructor), 2);
-    c->destructor = fn(arrayobj_freeobject);
-  }
+  value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, syms().incount,
+                    syms().outcount, syms().freefn, fn(arrayobj_freeobject), nullptr, nullptr);
 }
 
 void arrayobj_setupobject_direct(t_object *x, long in, long out) {
   if (!x || (in <= 0 && out <= 0)) return;
   arrayobj_support_init();
-  for (int which = 0; which < 2; ++which) {
-    long n = which == 0 ? in : out;
-    if (n <= 0) continue;
-    t_linklist *list = linklist_new();
-    if (!list) continue;
-    for (long i = n - 1; i >= 0; --i) {
-      void *rec = which == 0 ? arrayobj_inlet_new(x, i) : arrayobj_outlet_new(x, i);
-      if (rec) linklist_insertindex(list, rec, 0);
-    }
-    object_obex_store(x, which == 0 ? syms().inlets : syms().outlets, reinterpret_cast<t_object *>(list));
-  }
+  value::storeRecords(x, syms().inlets, in, arrayobj_inlet_new_c);
+  value::storeRecords(x, syms().outlets, out, arrayobj_outlet_new_c);
   t_systhread_mutex m = nullptr;
   if (systhread_mutex_new(&m, 0) == 0 && m)
     object_obex_storeflags(x, syms().lock, reinterpret_cast<t_object *>(m), 2);
@@ -271,45 +226,14 @@ void arrayobj_setupobject_direct(t_object *x, long in, long out) {
 
 void *arrayobj_inlet_new(t_object *owner, t_atom_long index) {
   arrayobj_support_init();
-  auto *r = static_cast<t_arrayobj_inlet *>(object_alloc(g_inletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->array = atomarray_new(0, nullptr);
-  if (r->array) atomarray_flags(r->array, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
-  r->proxy = r->index > 0 ? proxy_new(owner, r->index, nullptr) : nullptr;
-  if (!r->array || (r->index > 0 && !r->proxy)) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newInletRecord(g_inletClass, owner, index, &t_arrayobj_inlet::array, recordArray);
 }
 
-void arrayobj_inlet_free(t_arrayobj_inlet *x) {
-  if (x->array) freeobject(reinterpret_cast<t_object *>(x->array));
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->array = nullptr;
-  x->proxy = nullptr;
-}
+void arrayobj_inlet_free(t_arrayobj_inlet *x) { value::freeInletRecord(x, &t_arrayobj_inlet::array); }
 
 void *arrayobj_outlet_new(t_object *owner, t_atom_long index) {
   arrayobj_support_init();
-  auto *r = static_cast<t_arrayobj_outlet *>(object_alloc(g_outletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->name = nullptr;
-  t_atomarray *a = atomarray_new(0, nullptr);
-  if (a) {
-    atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
-    r->array = reinterpret_cast<t_atomarray *>(arrayobj_register(reinterpret_cast<t_object *>(a), &r->name));
-  }
-  r->outlet = outlet_new(owner, nullptr);
-  if (!r->array || !r->outlet) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newOutletRecord(g_outletClass, owner, index, &t_arrayobj_outlet::array, registeredArray);
 }
 
 void arrayobj_outlet_free(t_arrayobj_outlet *x) {
@@ -357,43 +281,19 @@ long arrayobj_lockrecord_size(t_object *x) {
 
 t_zel_err arrayobj_lock_direct(t_object *x, t_atomarray **record, long in, long out) {
   if (!x) return KERR_GENERIC;
-  if (t_systhread_mutex m = objectMutex(x)) systhread_mutex_lock(m);
-  if (!record) return KERR_NONE;
-  t_linklist *inlets = records(x, syms().inlets);
-  t_linklist *outlets = records(x, syms().outlets);
-  long base = arrayobj_lockrecord_outbase(x);
-  in = std::min<long>(in, inlets ? (long)linklist_getsize(inlets) : 0);
-  out = std::min<long>(out, outlets ? (long)linklist_getsize(outlets) : 0);
-  for (long i = 0; i < in; ++i) {
-    auto *r = static_cast<t_arrayobj_inlet *>(linklist_getindex(inlets, i));
-    if (!r || !r->array) continue;
-    atomarray_rdlock(r->array);
-    record[i] = r->array;
-  }
-  for (long i = 0; i < out; ++i) {
-    auto *r = static_cast<t_arrayobj_outlet *>(linklist_getindex(outlets, i));
-    if (!r || !r->array) continue;
-    atomarray_wrlock(r->array);
-    record[base + i] = r->array;
-  }
-  return KERR_NONE;
+  auto held = [](void *r, bool inlet) {
+    if (!r) return (t_atomarray *)nullptr;
+    return inlet ? static_cast<t_arrayobj_inlet *>(r)->array : static_cast<t_arrayobj_outlet *>(r)->array;
+  };
+  return value::lockRecords<ArrayKind>(
+      x, record, arrayobj_lockrecord_outbase(x), in, out, recordCount(x, syms().inlets),
+      recordCount(x, syms().outlets), [&](long i) { return held(value::recordAt(x, syms().inlets, i), true); },
+      [&](long i) { return held(value::recordAt(x, syms().outlets, i), false); });
 }
 
 void arrayobj_unlock(t_object *x, t_atomarray **record) {
   if (!x) return;
-  long base = arrayobj_lockrecord_outbase(x);
-  long size = arrayobj_lockrecord_size(x);
-  if (t_systhread_mutex m = objectMutex(x)) systhread_mutex_unlock(m);
-  if (!record) return;
-  // Only what the lock filled is non-null: the record came in zeroed.
-  for (long i = 0; i < size; ++i) {
-    if (!record[i]) continue;
-    if (i < base)
-      atomarray_rdunlock(record[i]);
-    else
-      atomarray_wrunlock(record[i]);
-    record[i] = nullptr;
-  }
+  value::unlockRecords<ArrayKind>(x, record, arrayobj_lockrecord_outbase(x), arrayobj_lockrecord_size(x));
 }
 
 t_atom *arrayobj_acquireatomcache_ext(t_object *x, long n, t_symbol *key) {
@@ -501,18 +401,11 @@ t_atom_long arrayobj_atomproc_default(t_object *x, long count, t_atom *atoms, lo
       atomarray_setatoms_clone(r->array, count, atoms);
   }
   if (m) systhread_mutex_unlock(m);
-  if (!r) return 0;
-  if (inlet != 0) return 1;
-  method bang = object_getmethod(x, syms().bang);
-  if (!bang || bang == fn(method_false)) return 0;
-  return (t_atom_long)(intptr_t)bang(x);
+  return value::bangAfterInput(x, r != nullptr, (long)inlet);
 }
 
 void arrayobj_freeobject(t_object *x) {
-  if (t_class *c = classOf(x)) {
-    auto own = reinterpret_cast<method>(class_extra_lookup(c, syms().freefn));
-    if (own && own != fn(arrayobj_freeobject)) own(x);
-  }
+  value::runOwnDestructor(x, syms().freefn, fn(arrayobj_freeobject));
   if (t_systhread_mutex m = objectMutex(x)) {
     if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, syms().lock);
     systhread_mutex_free(m);

@@ -9,6 +9,7 @@
 
 #include "kernel/data/string_internal.h"
 #include "objects/data/stringobj_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
@@ -92,11 +93,7 @@ void stringAtoms(t_stringobj *x) {
 }
 
 t_zel_err stringGetvalueof(t_stringobj *x, long *count, t_atom **atoms) {
-  if (!count || !atoms) return KERR_GENERIC;
-  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
-  *count = 1;
-  atom_setobj(*atoms, x->value);
-  return KERR_NONE;
+  return value::getValueOf(x, count, atoms);
 }
 
 t_zel_err stringSetvalueof(t_stringobj *x, long count, t_atom *atoms) {
@@ -113,10 +110,7 @@ t_zel_err stringSetvalueof(t_stringobj *x, long count, t_atom *atoms) {
 }
 
 void stringAssist(t_stringobj *, void *, long msg, long arg, char *dst) {
-  if (msg == 1)
-    assistf(dst, "%s", arg == 0 ? "messages in" : "set string value, messages in");
-  else
-    assistf(dst, "%s", arg == 0 ? "string out" : arg == 1 ? "atoms out" : "dumpout");
+  value::boxAssist(msg, arg, dst, "set string value, messages in", "string out");
 }
 
 // ---- the wrapper's methods (result atom last)
@@ -232,11 +226,6 @@ void *wrapParse(t_stringobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
   return (void *)result;
 }
 
-void markAtomex(t_class *c, const char *name) {
-  if (t_object *m = class_getmethod_object(c, gensym(name)))
-    object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
-}
-
 void addNameAndLength(t_class *c) {
   class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(stringobj_setattr_name),
                                    offsetof(t_stringobj, name)));
@@ -244,26 +233,17 @@ void addNameAndLength(t_class *c) {
 }
 
 void stringwrap_initclass() {
-  t_class *c = class_new("stringwrap", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj), nullptr,
-                         atomtype_gimme, 0);
+  const value::WrapperMethod methods[] = {
+      {fn(wrapGet), "get", true},         {fn(wrapSet), "set", true},
+      {fn(wrapClear), "clear", false},    {fn(wrapPrepend), "prepend", true},
+      {fn(wrapAppend), "append", true},   {fn(wrapStringify), "stringify", false},
+      {fn(wrapParse), "parse", true}};
+  t_class *c = value::wrapperClass("stringwrap", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj),
+                                   methods, (long)(sizeof methods / sizeof methods[0]));
   if (!c) return;
-  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
-  struct Row {
-    method m;
-    const char *name;
-    bool atomex;
-  } rows[] = {{fn(wrapGet), "get", true},         {fn(wrapSet), "set", true},
-              {fn(wrapClear), "clear", false},    {fn(wrapPrepend), "prepend", true},
-              {fn(wrapAppend), "append", true},   {fn(wrapStringify), "stringify", false},
-              {fn(wrapParse), "parse", true}};
-  for (const Row &r : rows) {
-    class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
-    if (r.atomex) markAtomex(c, r.name);
-  }
   class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
   addNameAndLength(c);
-  c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().nobox, c);
+  value::registerWrapper(c);
   g_wrapClass = c;
 }
 
@@ -277,31 +257,16 @@ void *stringobj_new(t_symbol *classname, long argc, t_atom *argv) {
   long leading = attr_args_offset(argc, argv);
   bool wrapper = classname == tsyms().stringwrap;
   t_class *c = wrapper ? g_wrapClass : g_stringClass;
-  if (!c) return nullptr;
-  auto *x = static_cast<t_stringobj *>(object_alloc(c));
+  auto *x = value::newBox<t_stringobj>(c, argc, argv, unique, stringobj_setattr_name);
   if (!x) return nullptr;
-  attr_args_process(x, argc, argv);
-  if (!x->name) {
-    t_atom a;
-    atom_setsym(&a, unique);
-    stringobj_setattr_name(&x->ob, nullptr, 1, &a);
-  }
   if (leading > 0) stringobj_setatoms(&x->ob, nullptr, leading, argv, STRINGOBJ_KIND_LIST);
   if (wrapper) return x;
-  void *dump = outlet_new(x, nullptr);
-  if (dump) object_obex_storeflags(x, syms().dumpout, static_cast<t_object *>(dump), 2);
-  x->atomsOutlet = outlet_new(x, nullptr);
-  x->stringOutlet = outlet_new(x, nullptr);
-  x->proxy = proxy_new(x, 1, &x->inletnum);
+  value::addBoxOutlets(x, &t_stringobj::stringOutlet);
   return x;
 }
 
 void stringobj_free(t_object *ob) {
-  t_stringobj *x = asBox(ob);
-  if (x->value) stringobj_release(reinterpret_cast<t_object *>(x->value));
-  x->value = nullptr;
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->proxy = nullptr;
+  value::freeBoxValue(asBox(ob), stringobj_release);
 }
 
 t_zel_err stringobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) {
@@ -333,8 +298,7 @@ t_zel_err stringobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) 
 }
 
 t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **atoms) {
-  if (!count || !atoms) return KERR_GENERIC;
-  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  if (t_zel_err err = value::oneAtom(count, atoms)) return err;
   t_stringobj *x = asBox(ob);
   t_atom_long n = 0;
   if (x->value) {
@@ -342,7 +306,6 @@ t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **a
     const char *text = x->value->text;
     n = text ? (t_atom_long)charset_utf8_count(text, nullptr) : 0;
   }
-  *count = 1;
   atom_setlong(*atoms, n);
   return KERR_NONE;
 }

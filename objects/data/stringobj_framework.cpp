@@ -25,80 +25,34 @@ const Symbols &tsyms() {
   return s;
 }
 
-namespace {
-
-t_linklist *records(t_object *x, t_symbol *key) {
-  t_object *list = nullptr;
-  if (x) object_obex_lookup(x, key, &list);
-  return reinterpret_cast<t_linklist *>(list);
+t_stringobj_inlet *inletRecord(t_object *x, long index) {
+  return static_cast<t_stringobj_inlet *>(value::recordAt(x, tsyms().inlets, index));
 }
 
-long classCount(t_object *x, t_symbol *key) {
-  t_class *c = x ? object_class(x) : nullptr;
-  return c ? (long)(intptr_t)class_extra_lookup(c, key) : 0;
+t_stringobj_outlet *outletRecord(t_object *x, long index) {
+  return static_cast<t_stringobj_outlet *>(value::recordAt(x, tsyms().outlets, index));
+}
+
+long inletCount(t_object *x) { return value::recordCount(x, tsyms().inlets); }
+long outletCount(t_object *x) { return value::recordCount(x, tsyms().outlets); }
+long classIncount(t_object *x) { return value::classCount(x, tsyms().incount); }
+long classOutcount(t_object *x) { return value::classCount(x, tsyms().outcount); }
+
+namespace {
+
+// Classes that store no counts (string.passcmp) lock all their records.
+long lockedIns(t_object *x) {
+  long in = classIncount(x), out = classOutcount(x);
+  return in == 0 && out == 0 ? inletCount(x) : in;
+}
+long lockedOuts(t_object *x) {
+  long in = classIncount(x), out = classOutcount(x);
+  return in == 0 && out == 0 ? outletCount(x) : out;
 }
 
 }  // namespace
 
-t_stringobj_inlet *inletRecord(t_object *x, long index) {
-  t_linklist *l = records(x, tsyms().inlets);
-  if (!l || index < 0 || index >= (long)linklist_getsize(l)) return nullptr;
-  return static_cast<t_stringobj_inlet *>(linklist_getindex(l, index));
-}
-
-t_stringobj_outlet *outletRecord(t_object *x, long index) {
-  t_linklist *l = records(x, tsyms().outlets);
-  if (!l || index < 0 || index >= (long)linklist_getsize(l)) return nullptr;
-  return static_cast<t_stringobj_outlet *>(linklist_getindex(l, index));
-}
-
-long inletCount(t_object *x) {
-  t_linklist *l = records(x, tsyms().inlets);
-  return l ? (long)linklist_getsize(l) : 0;
-}
-
-long outletCount(t_object *x) {
-  t_linklist *l = records(x, tsyms().outlets);
-  return l ? (long)linklist_getsize(l) : 0;
-}
-
-long classIncount(t_object *x) { return classCount(x, tsyms().incount); }
-long classOutcount(t_object *x) { return classCount(x, tsyms().outcount); }
-
-t_systhread_mutex objectMutex(t_object *x) {
-  t_object *m = nullptr;
-  if (x) object_obex_lookup(x, syms().lock, &m);
-  return reinterpret_cast<t_systhread_mutex>(m);
-}
-
-Locked::Locked(t_object *x) : x_(x), slots_(fixed_) {
-  base_ = stringobj_lockrecord_outbase(x);
-  size_ = stringobj_lockrecord_size(x);
-  if (size_ > STRINGOBJ_LOCK_SLOTS) {
-    slots_ = static_cast<t_string **>(sysmem_newptrclear(size_ * (long)sizeof(t_string *)));
-    if (!slots_) {
-      // Without room for every output, lock what the fixed record holds.
-      slots_ = fixed_;
-      size_ = STRINGOBJ_LOCK_SLOTS;
-      base_ = std::min<long>(base_, STRINGOBJ_LOCK_OUTBASE);
-    }
-  }
-  // Classes that store no counts (string.passcmp) lock all their records.
-  long in = classIncount(x), out = classOutcount(x);
-  if (in == 0 && out == 0) {
-    in = inletCount(x);
-    out = outletCount(x);
-  }
-  stringobj_lock_direct(x, slots_, std::min(in, base_), std::min(out, size_ - base_));
-}
-
-void Locked::unlock() {
-  if (!held_) return;
-  held_ = false;
-  stringobj_unlock(x_, slots_);
-  if (slots_ != fixed_) sysmem_freeptr(slots_);
-  slots_ = fixed_;
-}
+Locked::Locked(t_object *x) : LockRecord(x, lockedIns(x), lockedOuts(x)) {}
 
 const char *Locked::text(long i) const {
   // The read lock is held already; taking it again could wait on a writer.
@@ -179,24 +133,13 @@ t_string *sharedEmpty() {
   return s;
 }
 
-void stringobj_int(t_object *x, t_atom_long n) {
-  t_atom a;
-  atom_setlong(&a, n);
-  stringobj_setatoms(x, nullptr, 1, &a, STRINGOBJ_KIND_INT);
-}
+using Plain = value::PlainInputs<stringobj_setatoms, STRINGOBJ_KIND_INT, STRINGOBJ_KIND_FLOAT, STRINGOBJ_KIND_LIST,
+                                 STRINGOBJ_KIND_ANYTHING>;
 
-void stringobj_float(t_object *x, double f) {
-  t_atom a;
-  atom_setfloat(&a, f);
-  stringobj_setatoms(x, nullptr, 1, &a, STRINGOBJ_KIND_FLOAT);
-}
-
-void stringobj_list(t_object *x, t_symbol *, long argc, t_atom *argv) {
-  stringobj_setatoms(x, nullptr, argc, argv, STRINGOBJ_KIND_LIST);
-}
-
-void stringobj_anything(t_object *x, t_symbol *s, long argc, t_atom *argv) {
-  stringobj_setatoms(x, s, argc, argv, s ? STRINGOBJ_KIND_ANYTHING : STRINGOBJ_KIND_LIST);
+// The string box's "dictionary" and "array", answered as unsupported.
+bool refusedInput(long bit, long flags) {
+  return (bit == STRINGOBJ_NO_DICTIONARY && (flags & STRINGOBJ_REFUSE_DICTIONARY)) ||
+         (bit == STRINGOBJ_NO_ARRAY && (flags & STRINGOBJ_REFUSE_ARRAY));
 }
 
 // "dictionary" or "array" naming a registered value: the value, held, to
@@ -236,6 +179,18 @@ void stringobj_stringobj(t_object *x, t_symbol *s, long argc, t_atom *argv) {
   stringobj_setatoms(x, nullptr, argc, argv, STRINGOBJ_KIND_STRING);
 }
 
+t_string *recordText() { return string_new_lock(""); }
+
+// A record's text registered under a name of its own.
+t_string *registeredText(t_symbol **name) {
+  *name = symbol_unique();
+  t_string *s = recordText();
+  if (!s) return nullptr;
+  auto *got = (t_object *)object_register(gensym("string"), *name, reinterpret_cast<t_object *>(s));
+  if (!got) freeobject(reinterpret_cast<t_object *>(s));
+  return reinterpret_cast<t_string *>(got);
+}
+
 void *stringobj_inlet_new_c(t_object *owner, t_atom_long index) { return stringobj_inlet_new(owner, index); }
 void *stringobj_outlet_new_c(t_object *owner, t_atom_long index) { return stringobj_outlet_new(owner, index); }
 
@@ -249,12 +204,10 @@ void stringobj_support_init(void) {
                           "stringobj_outlets", "stringobj_freefn", "atomproc", "dictproc", "arrayproc",
                           "stringproc"})
       gensym(s);
-    g_inletClass = class_new("stringobj_inlet", fn(stringobj_inlet_new_c), fn(stringobj_inlet_free),
-                             sizeof(t_stringobj_inlet), nullptr, atomtype_cant, 0);
-    if (g_inletClass) class_register(syms().nobox, g_inletClass);
-    g_outletClass = class_new("stringobj_outlet", fn(stringobj_outlet_new_c), fn(stringobj_outlet_free),
-                              sizeof(t_stringobj_outlet), nullptr, atomtype_cant, 0);
-    if (g_outletClass) class_register(syms().nobox, g_outletClass);
+    g_inletClass = value::recordClass("stringobj_inlet", fn(stringobj_inlet_new_c), fn(stringobj_inlet_free),
+                                      sizeof(t_stringobj_inlet));
+    g_outletClass = value::recordClass("stringobj_outlet", fn(stringobj_outlet_new_c),
+                                       fn(stringobj_outlet_free), sizeof(t_stringobj_outlet));
     tsyms();
     return true;
   }();
@@ -264,55 +217,26 @@ void stringobj_support_init(void) {
 void stringobj_setupclass(t_class *c, long in, long out, long flags) {
   if (!c) return;
   stringobj_support_init();
-  c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  struct Input {
-    long bit;
-    method m;
-    const char *name;
-    short type;
-  } inputs[] = {
-      {STRINGOBJ_NO_INT, fn(stringobj_int), "int", atomtype_long},
-      {STRINGOBJ_NO_FLOAT, fn(stringobj_float), "float", atomtype_float},
-      {STRINGOBJ_NO_LIST, fn(stringobj_list), "list", atomtype_gimme},
-      {STRINGOBJ_NO_ANYTHING, fn(stringobj_anything), "anything", atomtype_gimme},
+  const value::Input inputs[] = {
+      {STRINGOBJ_NO_INT, fn(Plain::int_), "int", atomtype_long},
+      {STRINGOBJ_NO_FLOAT, fn(Plain::float_), "float", atomtype_float},
+      {STRINGOBJ_NO_LIST, fn(Plain::list), "list", atomtype_gimme},
+      {STRINGOBJ_NO_ANYTHING, fn(Plain::anything), "anything", atomtype_gimme},
       {STRINGOBJ_NO_DICTIONARY, fn(stringobj_dictionary), "dictionary", atomtype_gimme},
       {STRINGOBJ_NO_ARRAY, fn(stringobj_arrayobj), "array", atomtype_gimme},
       {STRINGOBJ_NO_STRING, fn(stringobj_stringobj), "string", atomtype_gimme},
       {STRINGOBJ_NO_INLETINFO, fn(stdinletinfo), "inletinfo", atomtype_cant},
   };
-  for (const Input &i : inputs) {
-    bool refused = (i.bit == STRINGOBJ_NO_DICTIONARY && (flags & STRINGOBJ_REFUSE_DICTIONARY)) ||
-                   (i.bit == STRINGOBJ_NO_ARRAY && (flags & STRINGOBJ_REFUSE_ARRAY));
-    if (refused) {
-      class_addmethod(c, fn(stringobj_method_unsupported), i.name, atomtype_gimme, 0);
-      if (t_object *m = class_getmethod_object(c, gensym(i.name)))
-        object_addattr(m, attribute_new_long("undocumented", syms().long_, 0, 1));
-    } else if (!(flags & i.bit)) {
-      class_addmethod(c, i.m, i.name, i.type, 0);
-    }
-  }
-  if (in > 0) class_extra_storeflags(c, tsyms().incount, reinterpret_cast<t_object *>((intptr_t)in), 2);
-  if (out > 0) class_extra_storeflags(c, tsyms().outcount, reinterpret_cast<t_object *>((intptr_t)out), 2);
-  if (c->destructor != fn(stringobj_freeobject)) {
-    class_extra_storeflags(c, tsyms().freefn, reinterpret_cast<t_object *>(c->destructor), 2);
-    c->destructor = fn(stringobj_freeobject);
-  }
+  value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, tsyms().incount,
+                    tsyms().outcount, tsyms().freefn, fn(stringobj_freeobject), refusedInput,
+                    fn(stringobj_method_unsupported));
 }
 
 void stringobj_setupobject_direct(t_object *x, long in, long out) {
   if (!x) return;
   stringobj_support_init();
-  for (int which = 0; which < 2; ++which) {
-    long n = which == 0 ? in : out;
-    if (n <= 0) continue;
-    t_linklist *list = linklist_new();
-    if (!list) continue;
-    for (long i = n - 1; i >= 0; --i) {
-      void *rec = which == 0 ? stringobj_inlet_new(x, i) : stringobj_outlet_new(x, i);
-      if (rec) linklist_insertindex(list, rec, 0);
-    }
-    object_obex_store(x, which == 0 ? tsyms().inlets : tsyms().outlets, reinterpret_cast<t_object *>(list));
-  }
+  value::storeRecords(x, tsyms().inlets, in, stringobj_inlet_new_c);
+  value::storeRecords(x, tsyms().outlets, out, stringobj_outlet_new_c);
   t_systhread_mutex m = nullptr;
   if (!objectMutex(x) && systhread_mutex_new(&m, 0) == 0 && m)
     object_obex_storeflags(x, syms().lock, reinterpret_cast<t_object *>(m), 2);
@@ -320,44 +244,14 @@ void stringobj_setupobject_direct(t_object *x, long in, long out) {
 
 void *stringobj_inlet_new(t_object *owner, t_atom_long index) {
   stringobj_support_init();
-  auto *r = static_cast<t_stringobj_inlet *>(object_alloc(g_inletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->string = string_new_lock("");
-  r->proxy = r->index > 0 ? proxy_new(owner, r->index, nullptr) : nullptr;
-  if (!r->string || (r->index > 0 && !r->proxy)) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newInletRecord(g_inletClass, owner, index, &t_stringobj_inlet::string, recordText);
 }
 
-void stringobj_inlet_free(t_stringobj_inlet *x) {
-  if (x->string) freeobject(reinterpret_cast<t_object *>(x->string));
-  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
-  x->string = nullptr;
-  x->proxy = nullptr;
-}
+void stringobj_inlet_free(t_stringobj_inlet *x) { value::freeInletRecord(x, &t_stringobj_inlet::string); }
 
 void *stringobj_outlet_new(t_object *owner, t_atom_long index) {
   stringobj_support_init();
-  auto *r = static_cast<t_stringobj_outlet *>(object_alloc(g_outletClass));
-  if (!r) return nullptr;
-  r->owner = owner;
-  r->index = index < 0 ? 0 : index;
-  r->name = symbol_unique();
-  if (t_string *s = string_new_lock("")) {
-    auto *got = (t_object *)object_register(gensym("string"), r->name, reinterpret_cast<t_object *>(s));
-    r->string = reinterpret_cast<t_string *>(got);
-    if (!got) freeobject(reinterpret_cast<t_object *>(s));
-  }
-  r->outlet = outlet_new(owner, nullptr);
-  if (!r->string || !r->outlet) {
-    freeobject(&r->ob);
-    return nullptr;
-  }
-  return r;
+  return value::newOutletRecord(g_outletClass, owner, index, &t_stringobj_outlet::string, registeredText);
 }
 
 void stringobj_outlet_free(t_stringobj_outlet *x) {
@@ -375,41 +269,21 @@ long stringobj_lockrecord_size(t_object *x) {
 
 t_zel_err stringobj_lock_direct(t_object *x, t_string **record, long in, long out) {
   if (!x) return KERR_GENERIC;
-  if (t_systhread_mutex m = objectMutex(x)) systhread_mutex_lock(m);
-  if (!record) return KERR_NONE;
-  long base = stringobj_lockrecord_outbase(x);
-  in = std::min<long>(in, inletCount(x));
-  out = std::min<long>(out, outletCount(x));
-  for (long i = 0; i < in; ++i) {
-    t_stringobj_inlet *r = inletRecord(x, i);
-    if (!r || !r->string) continue;
-    string_rdlock(r->string);
-    record[i] = r->string;
-  }
-  for (long i = 0; i < out; ++i) {
-    t_stringobj_outlet *r = outletRecord(x, i);
-    if (!r || !r->string) continue;
-    string_wrlock(r->string);
-    record[base + i] = r->string;
-  }
-  return KERR_NONE;
+  return value::lockRecords<TextKind>(
+      x, record, stringobj_lockrecord_outbase(x), in, out, inletCount(x), outletCount(x),
+      [&](long i) {
+        t_stringobj_inlet *r = inletRecord(x, i);
+        return r ? r->string : nullptr;
+      },
+      [&](long i) {
+        t_stringobj_outlet *r = outletRecord(x, i);
+        return r ? r->string : nullptr;
+      });
 }
 
 void stringobj_unlock(t_object *x, t_string **record) {
   if (!x) return;
-  long base = stringobj_lockrecord_outbase(x);
-  long size = stringobj_lockrecord_size(x);
-  if (t_systhread_mutex m = objectMutex(x)) systhread_mutex_unlock(m);
-  if (!record) return;
-  // Only what the lock filled is non-null: the record came in zeroed.
-  for (long i = 0; i < size; ++i) {
-    if (!record[i]) continue;
-    if (i < base)
-      string_rdunlock(record[i]);
-    else
-      string_wrunlock(record[i]);
-    record[i] = nullptr;
-  }
+  value::unlockRecords<TextKind>(x, record, stringobj_lockrecord_outbase(x), stringobj_lockrecord_size(x));
 }
 
 t_atom_long stringobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *atoms, long kind) {
@@ -452,11 +326,7 @@ t_atom_long stringobj_stringproc_default(t_object *x, const char *text) {
   if (m) systhread_mutex_lock(m);
   if (r && r->string) string_replace(r->string, text);
   if (m) systhread_mutex_unlock(m);
-  if (!r) return 0;
-  if (inlet != 0) return 1;
-  method bang = object_getmethod(x, syms().bang);
-  if (!bang || bang == fn(method_false)) return 0;
-  return (t_atom_long)(intptr_t)bang(x);
+  return value::bangAfterInput(x, r != nullptr, inlet);
 }
 
 void stringobj_method_unsupported(t_object *x, t_symbol *s, long, t_atom *) {
@@ -464,10 +334,7 @@ void stringobj_method_unsupported(t_object *x, t_symbol *s, long, t_atom *) {
 }
 
 void stringobj_freeobject(t_object *x) {
-  if (t_class *c = object_class(x)) {
-    auto own = reinterpret_cast<method>(class_extra_lookup(c, tsyms().freefn));
-    if (own && own != fn(stringobj_freeobject)) own(x);
-  }
+  value::runOwnDestructor(x, tsyms().freefn, fn(stringobj_freeobject));
   if (t_systhread_mutex m = objectMutex(x)) {
     object_obex_chuck(x, syms().lock);
     systhread_mutex_free(m);

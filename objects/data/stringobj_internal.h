@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/data/data_internal.h"
+#include "objects/data/value_framework_internal.h"
 
 namespace zel::data::text {
 
@@ -22,37 +23,51 @@ long inletCount(t_object *x);
 long outletCount(t_object *x);
 long classIncount(t_object *x);
 long classOutcount(t_object *x);
-t_systhread_mutex objectMutex(t_object *x);
+using value::objectMutex;
+
+// The text family's lock record, for the shared lock and its holder.
+struct TextKind {
+  using Value = t_string;
+  static constexpr long Slots = STRINGOBJ_LOCK_SLOTS;
+  static void rdlock(t_string *s) { string_rdlock(s); }
+  static void wrlock(t_string *s) { string_wrlock(s); }
+  static void rdunlock(t_string *s) { string_rdunlock(s); }
+  static void wrunlock(t_string *s) { string_wrunlock(s); }
+  static long outbase(t_object *x) { return stringobj_lockrecord_outbase(x); }
+  static long size(t_object *x) { return stringobj_lockrecord_size(x); }
+  static void lock(t_object *x, t_string **r, long in, long out) { stringobj_lock_direct(x, r, in, out); }
+  static void unlock(t_object *x, t_string **r) { stringobj_unlock(x, r); }
+};
 
 // The framework's locks over the class's counts (or the object's own
 // records when the class stores none), taken for one scope; released early
 // with unlock(). Slots past the counts stay null.
-class Locked {
+class Locked : public value::LockRecord<TextKind> {
  public:
   explicit Locked(t_object *x);
-  ~Locked() { unlock(); }
-  void unlock();
-  t_string *in(long i) const { return i < base_ ? slots_[i] : nullptr; }
-  t_string *out(long i) const { return base_ + i < size_ ? slots_[base_ + i] : nullptr; }
+  void unlock() { release(); }
   // Text of input i, or null when the inlet is missing or holds no text.
   const char *text(long i) const;
   // Replaces input i's text while the other locks stay held: its read lock
   // is let go for the write and taken again (the object mutex is held).
   void replaceInput(long i, const char *text);
-
-  Locked(const Locked &) = delete;
-  Locked &operator=(const Locked &) = delete;
-
- private:
-  t_object *x_;
-  t_string *fixed_[STRINGOBJ_LOCK_SLOTS] = {};
-  t_string **slots_;
-  long base_, size_;
-  bool held_ = true;
 };
 
 // Sends outlet record i's name from its outlet (after the locks are gone).
 void sendOutput(t_object *x, long i);
+
+// The "bang" of an operator that makes output 0 from input 0: fill(out,
+// text) under the locks when both are there, then output 0 sent.
+template <typename Fill>
+void fillFromText(t_object *x, Fill fill) {
+  {
+    Locked l(x);
+    const char *t = l.text(0);
+    t_string *o = l.out(0);
+    if (t && o) fill(o, t);
+  }
+  sendOutput(x, 0);
+}
 
 // The text of atoms as the input path renders them (flags 0x182); empty
 // when there are none.

@@ -44,6 +44,9 @@ t_class *opClass(const OpClass &spec);
 t_class *opClassNamed(t_symbol *name);
 // A new operator of the class registered under name (or alias).
 t_strop *opAlloc(t_symbol *classname);
+// One of one input text and a number (a) at the second inlet, with outs
+// output texts.
+t_strop *numberOpAlloc(t_symbol *classname, t_atom_long n, long outs);
 
 // Records a class made by hand under its names, for opAlloc.
 void opClassRegister(t_class *c, std::initializer_list<const char *> names);

@@ -44,6 +44,15 @@ t_strop *opAlloc(t_symbol *classname) {
   return c ? static_cast<t_strop *>(object_alloc(c)) : nullptr;
 }
 
+t_strop *numberOpAlloc(t_symbol *classname, t_atom_long n, long outs) {
+  t_strop *x = opAlloc(classname);
+  if (!x) return nullptr;
+  x->a = n;
+  intin(x, 1);
+  stringobj_setupobject_direct(&x->ob, 1, outs);
+  return x;
+}
+
 void opClassRegister(t_class *c, std::initializer_list<const char *> names) {
   for (const char *n : names) classes()[gensym(n)] = c;
 }
@@ -108,34 +117,21 @@ void concatAssist(t_strop *, void *, long msg, long arg, char *dst) {
 
 // ---- string.rotate
 
-void *rotateNew(t_atom_long n) {
-  t_strop *x = opAlloc(sym("string.rotate"));
-  if (!x) return nullptr;
-  x->a = n;
-  intin(x, 1);
-  stringobj_setupobject_direct(&x->ob, 1, 1);
-  return x;
-}
+void *rotateNew(t_atom_long n) { return numberOpAlloc(sym("string.rotate"), n, 1); }
 
 void rotateBang(t_strop *x) {
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      string_clear_nolock(o);
-      std::vector<size_t> st;
-      charStarts(t, st);
-      long n = (long)st.size() - 1;
-      if (n > 0) {
-        long m = (long)(x->a % n);
-        long cut = m > 0 ? n - m : -m;  // the character the output begins with
-        string_append_len_nolock(o, t + st[cut], (t_atom_long)(st[n] - st[cut]));
-        string_append_len_nolock(o, t, (t_atom_long)st[cut]);
-      }
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    string_clear_nolock(o);
+    std::vector<size_t> st;
+    charStarts(t, st);
+    long n = (long)st.size() - 1;
+    if (n > 0) {
+      long m = (long)(x->a % n);
+      long cut = m > 0 ? n - m : -m;  // the character the output begins with
+      string_append_len_nolock(o, t + st[cut], (t_atom_long)(st[n] - st[cut]));
+      string_append_len_nolock(o, t, (t_atom_long)st[cut]);
     }
-  }
-  sendOutput(&x->ob, 0);
+  });
 }
 
 void rotateAssist(t_strop *, void *, long msg, long arg, char *dst) {
@@ -154,20 +150,14 @@ void *reverseNew() {
 }
 
 void reverseBang(t_strop *x) {
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      std::vector<size_t> st;
-      charStarts(t, st);
-      std::string r;
-      r.reserve(st.back());
-      for (size_t k = st.size() - 1; k > 0; --k) r.append(t + st[k - 1], st[k] - st[k - 1]);
-      string_replace_nolock(o, r.c_str());
-    }
-  }
-  sendOutput(&x->ob, 0);
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    std::vector<size_t> st;
+    charStarts(t, st);
+    std::string r;
+    r.reserve(st.back());
+    for (size_t k = st.size() - 1; k > 0; --k) r.append(t + st[k - 1], st[k] - st[k - 1]);
+    string_replace_nolock(o, r.c_str());
+  });
 }
 
 void reverseAssist(t_strop *, void *, long msg, long, char *dst) {
@@ -210,14 +200,7 @@ void lengthAssist(t_strop *, void *, long msg, long, char *dst) {
 
 // ---- string.split
 
-void *splitNew(t_atom_long n) {
-  t_strop *x = opAlloc(sym("string.split"));
-  if (!x) return nullptr;
-  x->a = n;
-  intin(x, 1);
-  stringobj_setupobject_direct(&x->ob, 1, 2);
-  return x;
-}
+void *splitNew(t_atom_long n) { return numberOpAlloc(sym("string.split"), n, 2); }
 
 void splitBang(t_strop *x) {
   {
@@ -528,39 +511,30 @@ void compareAssist(t_strop *x, void *, long msg, long arg, char *dst) {
 // ---- string.index, string.at
 
 void *indexNew(t_symbol *s, long argc, t_atom *argv) {
-  t_strop *x = opAlloc(s);
+  t_strop *x = numberOpAlloc(s, argc > 0 ? atom_getlong(argv) : 0, 1);
   if (!x) return nullptr;
-  x->a = argc > 0 ? atom_getlong(argv) : 0;
-  intin(x, 1);
-  stringobj_setupobject_direct(&x->ob, 1, 1);
   x->outlet = outlet_new(x, nullptr);
   return x;
 }
 
 void indexBang(t_strop *x) {
   t_symbol *element = nullptr;
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      // One walk to the character: no table of positions for a long text.
-      long n = x->a < 0 ? (long)charset_utf8_count(t, nullptr) : 0;
-      long i = (long)(x->a < 0 ? x->a + n : x->a);
-      size_t at = 0;
-      long k = 0;
-      while (k < i && t[at] && charset_utf8_char_bytelength(t + at) > 0) {
-        at += (size_t)charLength(t + at);
-        ++k;
-      }
-      long bytes = k == i && i >= 0 && charset_utf8_char_bytelength(t + at) > 0 ? charLength(t + at) : 0;
-      if (bytes > 0) element = charSymbol(t + at, bytes);
-      string_clear_nolock(o);
-      string_append_len_nolock(o, t, (t_atom_long)at);
-      string_append_nolock(o, t + at + bytes);
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    // One walk to the character: no table of positions for a long text.
+    long n = x->a < 0 ? (long)charset_utf8_count(t, nullptr) : 0;
+    long i = (long)(x->a < 0 ? x->a + n : x->a);
+    size_t at = 0;
+    long k = 0;
+    while (k < i && t[at] && charset_utf8_char_bytelength(t + at) > 0) {
+      at += (size_t)charLength(t + at);
+      ++k;
     }
-  }
-  sendOutput(&x->ob, 0);
+    long bytes = k == i && i >= 0 && charset_utf8_char_bytelength(t + at) > 0 ? charLength(t + at) : 0;
+    if (bytes > 0) element = charSymbol(t + at, bytes);
+    string_clear_nolock(o);
+    string_append_len_nolock(o, t, (t_atom_long)at);
+    string_append_nolock(o, t + at + bytes);
+  });
   if (element) outlet_anything(x->outlet, element, 0, nullptr);
 }
 

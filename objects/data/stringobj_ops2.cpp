@@ -107,34 +107,28 @@ t_atom_long substringAtomproc(t_strop *x, long count, t_atom *atoms, long kind) 
 }
 
 void substringBang(t_strop *x) {
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      string_clear_nolock(o);
-      Chars c(t);
-      long n = c.count();
-      if (n > 0) {
-        bool slice = x->mode == 1;
-        long s = (long)std::min<t_atom_long>(x->a, n - 1);
-        long i = s >= 0 ? s : n + std::max<long>(s, -n);
-        long e = n - 1;
-        if (x->flag) {
-          long f = (long)std::min<t_atom_long>(x->b, n - 1);
-          long m = slice && f == 0 ? n : f >= 0 ? f : n + std::max<long>(f, -n);
-          e = slice ? m - 1 : m;
-        }
-        if (i > e) {
-          if (!slice)
-            for (long k = i; k >= e; --k) string_append_len_nolock(o, c.at(k), (t_atom_long)c.bytes(k));
-        } else {
-          string_append_len_nolock(o, c.at(i), (t_atom_long)c.span(i, e + 1));
-        }
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    string_clear_nolock(o);
+    Chars c(t);
+    long n = c.count();
+    if (n > 0) {
+      bool slice = x->mode == 1;
+      long s = (long)std::min<t_atom_long>(x->a, n - 1);
+      long i = s >= 0 ? s : n + std::max<long>(s, -n);
+      long e = n - 1;
+      if (x->flag) {
+        long f = (long)std::min<t_atom_long>(x->b, n - 1);
+        long m = slice && f == 0 ? n : f >= 0 ? f : n + std::max<long>(f, -n);
+        e = slice ? m - 1 : m;
+      }
+      if (i > e) {
+        if (!slice)
+          for (long k = i; k >= e; --k) string_append_len_nolock(o, c.at(k), (t_atom_long)c.bytes(k));
+      } else {
+        string_append_len_nolock(o, c.at(i), (t_atom_long)c.span(i, e + 1));
       }
     }
-  }
-  sendOutput(&x->ob, 0);
+  });
 }
 
 void substringAssist(t_strop *x, void *, long msg, long arg, char *dst) {
@@ -163,24 +157,18 @@ void *removeNew(t_atom_long start, t_atom_long end) {
 }
 
 void removeBang(t_strop *x) {
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      string_clear_nolock(o);
-      Chars c(t);
-      long n = c.count();
-      if (n > 0) {
-        long s = x->a <= 0 ? 0 : (long)std::min<t_atom_long>(x->a, n - 1);
-        long e = x->b == 0 ? s : x->b < 0 ? 0 : (long)std::min<t_atom_long>(x->b, n - 1);
-        long lo = std::min(s, e), hi = std::max(s, e);
-        string_append_len_nolock(o, t, (t_atom_long)c.span(0, lo));
-        string_append_nolock(o, c.at(hi + 1));
-      }
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    string_clear_nolock(o);
+    Chars c(t);
+    long n = c.count();
+    if (n > 0) {
+      long s = x->a <= 0 ? 0 : (long)std::min<t_atom_long>(x->a, n - 1);
+      long e = x->b == 0 ? s : x->b < 0 ? 0 : (long)std::min<t_atom_long>(x->b, n - 1);
+      long lo = std::min(s, e), hi = std::max(s, e);
+      string_append_len_nolock(o, t, (t_atom_long)c.span(0, lo));
+      string_append_nolock(o, c.at(hi + 1));
     }
-  }
-  sendOutput(&x->ob, 0);
+  });
 }
 
 void removeAssist(t_strop *, void *, long msg, long arg, char *dst) {
@@ -249,22 +237,16 @@ void *modeNew(t_symbol *s, const char *one, const char *two, long in, long out) 
 void *trimNew(t_symbol *s, long, t_atom *) { return modeNew(s, "string.trimstart", "string.trimend", 1, 1); }
 
 void trimBang(t_strop *x) {
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      size_t begin = 0, end = std::strlen(t);
-      auto space = [](char ch) { return (unsigned char)ch < 0x80 && charset_isspace((unsigned char)ch); };
-      if (x->mode != 2)
-        while (begin < end && space(t[begin])) ++begin;
-      if (x->mode != 1)
-        while (end > begin && space(t[end - 1])) --end;
-      string_clear_nolock(o);
-      string_append_len_nolock(o, t + begin, (t_atom_long)(end - begin));
-    }
-  }
-  sendOutput(&x->ob, 0);
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    size_t begin = 0, end = std::strlen(t);
+    auto space = [](char ch) { return (unsigned char)ch < 0x80 && charset_isspace((unsigned char)ch); };
+    if (x->mode != 2)
+      while (begin < end && space(t[begin])) ++begin;
+    if (x->mode != 1)
+      while (end > begin && space(t[end - 1])) --end;
+    string_clear_nolock(o);
+    string_append_len_nolock(o, t + begin, (t_atom_long)(end - begin));
+  });
 }
 
 void trimAssist(t_strop *, void *, long msg, long, char *dst) {
@@ -280,20 +262,14 @@ void trimHelpname(t_strop *x, char *dst) {
 void *toupperNew(t_symbol *s, long, t_atom *) { return modeNew(s, "string.tolower", nullptr, 1, 1); }
 
 void toupperBang(t_strop *x) {
-  {
-    Locked l(&x->ob);
-    const char *t = l.text(0);
-    t_string *o = l.out(0);
-    if (t && o) {
-      std::string s = t;
-      for (char &ch : s) {
-        if (x->mode == 0 && ch >= 'a' && ch <= 'z') ch = (char)(ch - 'a' + 'A');
-        if (x->mode == 1 && ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
-      }
-      string_replace_nolock(o, s.c_str());
+  fillFromText(&x->ob, [&](t_string *o, const char *t) {
+    std::string s = t;
+    for (char &ch : s) {
+      if (x->mode == 0 && ch >= 'a' && ch <= 'z') ch = (char)(ch - 'a' + 'A');
+      if (x->mode == 1 && ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
     }
-  }
-  sendOutput(&x->ob, 0);
+    string_replace_nolock(o, s.c_str());
+  });
 }
 
 void toupperAssist(t_strop *x, void *, long msg, long, char *dst) {
