@@ -13,6 +13,7 @@
 #include "app/zelobj_internal.h"
 #include "kernel/core/msg_stack_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/files/loader_internal.h"
 #include "platform/cocoa_utils.h"
 #include "tools/zelworkspace.h"
 #include "zel/alert.h"
@@ -184,10 +185,7 @@ void wind_clean(t_object *window) {
 }
 
 void wind_allclean(void) {
-  t_class *windows = class_findbyname(sym("nobox"), sym("jwind"));
-  t_object *iterate = windows ? class_getmethod_object(windows, sym("iterate")) : nullptr;
-  method fn = iterate ? method_object_getmethod(iterate) : nullptr;
-  if (fn) zel::invoke(fn, asMethod(cleanVisit), nullptr);
+  zel::files::loader::iterateWindows(cleanVisit, nullptr);
 }
 
 }  // extern "C"

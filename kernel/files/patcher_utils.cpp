@@ -82,7 +82,9 @@ void iterateWindows(PatcherVisit visit, void *arg) {
   t_class *windows = class_getifloaded(sym("nobox"), sym("jwind"));
   t_object *iterate = windows ? class_getmethod_object(windows, sym("iterate")) : nullptr;
   method fn = iterate ? method_object_getmethod(iterate) : nullptr;
-  if (fn) zel::invoke(fn, visit, arg);
+  // The method's first argument is the window object that received it,
+  // which it does not use.
+  if (fn) zel::invoke(fn, static_cast<t_object *>(nullptr), visit, arg);
 }
 
 }  // namespace zel::files::loader

@@ -4,9 +4,11 @@
 // untitled names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/ZelApplication.h"
+#include "kernel/files/loader_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "tests/uikit/jwind_testing.h"
 
@@ -338,6 +340,19 @@ TEST_F(Jwind, ListAndOrderFollowTheScreen) {
   EXPECT_EQ(visited.front(), jwind_getat(2)) << "last index first";
   auto stop = +[](t_object *owner, void *arg, t_object *) -> long { return owner == arg ? 7 : 0; };
   EXPECT_EQ(jwind_iterate(nullptr, stop, &b->ob), 7);
+
+  // The kernel's loader walks the same windows through the class's method.
+  std::vector<t_object *> owners;
+  zel::files::loader::iterateWindows(
+      +[](t_object *owner, void *arg) -> long {
+        static_cast<std::vector<t_object *> *>(arg)->push_back(owner);
+        return 0;
+      },
+      &owners);
+  std::sort(owners.begin(), owners.end());
+  std::vector<t_object *> made{&a->ob, &b->ob, &c->ob};
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(owners, made);
 }
 
 TEST_F(Jwind, ANativeHandleOfAnotherKindOfWindowFindsNothing) {

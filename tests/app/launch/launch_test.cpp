@@ -339,6 +339,17 @@ TEST_F(Launch, ARelativeFileIsFoundInTheCurrentFolder) {
   EXPECT_TRUE(has(run.log, "Zel: unable to open missing.zelpat"));
 }
 
+// The second request finds the first one's window and brings it forward
+// instead of loading the document again.
+TEST_F(Launch, APatcherGivenTwiceOpensOnce) {
+  Scenario sc;
+  const std::string file = probePatcher(fs::path(tmp.path()) / "docs", "twice.zelpat", "zelprobetwice");
+  sc.args = {file, file};
+  Outcome run = launch(tmp, sc);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(count(run.err, "zelprobetwice: No such object"), 1u) << run.err;
+}
+
 TEST_F(Launch, AStandaloneProgramReportsAVersion0x4000Higher) {
   auto versionOf = [](const std::string &err) {
     size_t at = err.find("version ");
