@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "app/startup.h"
 #include "app/startupitems.h"
 #include "app/zelobj_internal.h"
+#include "kernel/files/loader_internal.h"
 #include "kernel/files/path_internal.h"
 #include "platform/keystate_internal.h"
 #include "tests/app/zel_app_testing.h"
@@ -103,6 +106,28 @@ class FakeKeys : public zel::platform::KeySource {
   bool foreground() override { return true; }
   void warpPointer(int, int) override {}
 };
+
+// Step 3 keeps the language the user started with for the preferred-language
+// query before it removes LANG, and leaves numbers with a "." decimal point.
+TEST(ProgramLocale, KeepsLangAndLanguageBeforeRemovingLang) {
+  const char *lang = std::getenv("LANG");
+  const char *language = std::getenv("LANGUAGE");
+  const std::string savedLang = lang ? lang : "", savedLanguage = language ? language : "";
+  setenv("LANG", "de_DE.UTF-8", 1);
+  setenv("LANGUAGE", "de:fr", 1);
+  const std::string chosen = zel::app::setProgramLocale();
+  EXPECT_EQ(zel::app::savedLanguage().lang, "de_DE.UTF-8");
+  EXPECT_EQ(zel::app::savedLanguage().language, "de:fr");
+  EXPECT_EQ(std::getenv("LANG"), nullptr);
+  ASSERT_NE(std::getenv("LC_ALL"), nullptr);
+  EXPECT_EQ(std::getenv("LC_ALL"), chosen);
+  EXPECT_TRUE(chosen == "en_US.UTF-8" || chosen == "C.UTF-8") << chosen;
+  char number[32];
+  std::snprintf(number, sizeof number, "%.1f", 2.5);
+  EXPECT_STREQ(number, "2.5");
+  if (lang) setenv("LANG", savedLang.c_str(), 1);
+  if (language) setenv("LANGUAGE", savedLanguage.c_str(), 1); else unsetenv("LANGUAGE");
+}
 
 TEST(SafeMode, NeedsControlOptionAndShiftTogether) {
   using namespace zel::platform;
@@ -385,10 +410,28 @@ TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {
   EXPECT_EQ(dropload(name, path), 0);
   EXPECT_EQ(zel::app::leastforms::lessonsOpened(), (std::vector<std::string>{"intro.zelspinelesson (dropped)"}));
   EXPECT_EQ(loader_in_dropload(), 0);
+  // The lesson also reaches the opened object, which reports the last file
+  // it took from its name outlet.
+  t_object *opened = zel::files::opened::newest();
+  ASSERT_NE(opened, nullptr);
+  t_object *names = zel::test::newRecorder();
+  outlet_add(outlet_nth(opened, 1), names);
+  auto lastName = [&] {
+    zel::test::heard(names).clear();
+    object_method(opened, gensym("bang"));
+    return zel::test::heard(names).empty() || zel::test::heard(names).back().args.empty()
+               ? std::string()
+               : zel::test::heard(names).back().args[0];
+  };
+  EXPECT_EQ(lastName(), "intro.zelspinelesson");
   ASSERT_EQ(path_frompathname(pack.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 0);
   EXPECT_EQ(zel::app::leastforms::lessonsOpened().size(), 1u) << "a package archive is no lesson";
   EXPECT_TRUE(zel::app::leastforms::projectsLoaded().empty());
+  EXPECT_EQ(lastName(), "stuff.zelspinepack") << "only the opened object takes a package archive";
+  outlet_rm(outlet_nth(opened, 1), names);
+  zel::files::opened::resetForTests();
+  object_free(names);
 }
 
 TEST_F(CommandLine, AFileOfUnknownTypeIsIgnored) {

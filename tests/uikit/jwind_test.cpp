@@ -366,8 +366,13 @@ TEST_F(Jwind, ANativeHandleOfAnotherKindOfWindowFindsNothing) {
 
 TEST_F(Jwind, ProcessActiveReachesEveryOwner) {
   TestOwner *a = make(), *b = make();
+  juce::Component popup;
+  popup.setBounds(10, 10, 40, 40);
+  popup.setVisible(true);
+  popup.addToDesktop(juce::ComponentPeer::windowIsTemporary);
   bool background = false;
   zel::app::focusChanged(background, false);
+  EXPECT_FALSE(popup.isVisible()) << "temporary windows hide when the program goes to the background";
   zel::app::focusChanged(background, false);
   zel::app::focusChanged(background, true);
   for (TestOwner *o : {a, b}) {
