@@ -285,6 +285,8 @@ extern "C" {
 void substitute_set(t_symbol *name, long argc, t_atom *argv);
 }
 namespace zel::patcher {
+// The text stored for a first word, or null.
+const char *substitute_find(t_symbol *name);
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();
