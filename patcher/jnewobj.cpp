@@ -400,12 +400,10 @@ void objectBoxEnter(ObjectBox *x) {
 }
 
 void objectBoxPupdate(ObjectBox *x) {
-  t_object *frozen = nullptr;
   if (object_attr_get(&x->box.ob, sym("frozen_text"))) {
     t_symbol *s = object_attr_getsym(&x->box.ob, sym("frozen_text"));
     if (s && s != empty()) setFieldText(&x->box, s->s_name);
   }
-  (void)frozen;
   objectBoxEnter(x);
 }
 

@@ -291,9 +291,15 @@ TEST_F(ObjectBoxTest, PMakesAVisibleUnlockedEmptySubpatcherThatARetypeKeeps) {
   ASSERT_NE(zel::patcher::asPatcher(sub), nullptr);
   EXPECT_EQ(object_attr_getlong(sub, gensym("locked")), 0);
   EXPECT_EQ(jpatcher_get_count(sub), 0);
+  // The subpatcher reads its name from the text, made or retyped.
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("foo"));
   type(p, "s", "p bar");
   EXPECT_EQ(objectOf(p, "s"), sub);
   EXPECT_EQ(textOf(boxOf(p, "s")), "p bar");
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("bar"));
+  type(p, "s", "patcher two words");
+  EXPECT_EQ(objectOf(p, "s"), sub);
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("two words"));
 }
 
 TEST_F(ObjectBoxTest, RetypingTheSameRetypableClassKeepsTheObject) {
@@ -322,6 +328,27 @@ TEST_F(ObjectBoxTest, AnotherClassNameReplacesTheBoxKeepingIdAndCords) {
   // The old object's state was published for the constructor and is gone.
   EXPECT_TRUE(zel::test::heardLine(seen(), "old edadd 42"));
   EXPECT_EQ(gensym("__newobj_old_object__")->s_thing, nullptr);
+}
+
+TEST_F(ObjectBoxTest, PupdateEntersTheFrozenTextAndAKeptObjectDropsIt) {
+  t_object *p = patcherWith({boxJson("a", "edadd 1"), boxJson("b", "edadd 2")});
+  auto freeze = [&](const char *id, const char *text) {
+    t_atom a;
+    atom_setsym(&a, gensym(text));
+    object_addattr_atoms(boxOf(p, id), "frozen_text", gensym("symbol"), 0, 1, &a);
+  };
+  freeze("a", "edadd #1 5");
+  t_object *obj = objectOf(p, "a");
+  object_method(boxOf(p, "a"), gensym("pupdate"));
+  EXPECT_EQ(objectOf(p, "a"), obj);
+  EXPECT_TRUE(zel::test::heardLine(seen(), "edadd retyped 2"));
+  EXPECT_EQ(textOf(boxOf(p, "a")), "edadd #1 5");
+  EXPECT_EQ(object_attr_get(boxOf(p, "a"), gensym("frozen_text")), nullptr);
+  // Another class in the frozen text remakes the box.
+  freeze("b", "edreader");
+  object_method(boxOf(p, "b"), gensym("pupdate"));
+  ASSERT_NE(objectOf(p, "b"), nullptr);
+  EXPECT_EQ(object_classname(objectOf(p, "b")), gensym("edreader"));
 }
 
 TEST_F(ObjectBoxTest, AUserInterfaceClassNameGivesThatBoxWithTheAttribute) {
