@@ -563,14 +563,7 @@ void objectBoxJsave(ObjectBox *x, t_dictionary *d) {
   object_appendobjectattributes(held, d, sym("save"), 0, sym("saved_object_attributes"));
   object_appendobjectattributes(held, d, sym("save"), 1, sym("frozen_object_attributes"));
   object_append_saved_attr_attributes(held, d);
-  t_dictionary *own = dictionary_new();
-  if (!own) return;
-  object_append_saved_attr_attributes(&x->box.ob, own);
-  if (t_dictionary *s = subDictionary(own, "saved_attribute_attributes")) {
-    dictionary_appenddictionary(d, sym("saved_newobj_attribute_attributes"), reinterpret_cast<t_object *>(s));
-    dictionary_chuckentry(own, sym("saved_attribute_attributes"));
-  }
-  freeobject(reinterpret_cast<t_object *>(own));
+  appendSavedAttrAttributes(&x->box.ob, d, sym("saved_newobj_attribute_attributes"));
 }
 
 }  // namespace

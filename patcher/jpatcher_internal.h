@@ -287,6 +287,8 @@ void substitute_set(t_symbol *name, long argc, t_atom *argv);
 namespace zel::patcher {
 // The text stored for a first word, or null.
 const char *substitute_find(t_symbol *name);
+// Writes the saved attribute attributes of x under key, when there are any.
+void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key);
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();
