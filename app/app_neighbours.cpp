@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/zelobj_internal.h"
+#include "patcher/jpatcher_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "platform/keystate_internal.h"
@@ -83,7 +84,7 @@ t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom 
 }
 
 bool openfronts_remove(t_symbol *) { return false; }
-void substitution_define(t_symbol *, long, t_atom *) {}
+void substitution_define(t_symbol *classname, long argc, t_atom *argv) { substitute_set(classname, argc, argv); }
 void fontmap_add(t_symbol *, t_symbol *, bool, bool) {}
 void fontinfo_add(t_atom_long, t_symbol *) {}
 void zeldb_reset(t_object *) {}

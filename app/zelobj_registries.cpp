@@ -87,6 +87,8 @@ void addRegistryMessages(t_class *c) {
       {"setactionpath", asMethod(ignored), Listed::no, {DS}},
       {"objectfile", asMethod(zel_objectfile), Listed::yes, {S, S, DS, DS}},
       {"definesubstitution", asMethod(zel_definesubstitution), Listed::no, {G}},
+      // An old border setting of object boxes: one or two numbers, accepted and left alone.
+      {"newobj_border", asMethod(ignored), Listed::no, {G}},
       {"fileformat", asMethod(zel_fileformat), Listed::yes, {G}},
       {"definesniffer", asMethod(zel_definesniffer), Listed::no, {G}},
       {"definekind", asMethod(zel_definekind), Listed::no, {G}},

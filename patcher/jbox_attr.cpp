@@ -133,14 +133,12 @@ t_zel_err setColor(Box *b, t_object *, long ac, t_atom *av) {
 
 t_zel_err getNext(Box *b, t_object *, long *ac, t_atom **av) {
   Patcher *p = asPatcher(b->patcher);
-  long i = p ? linklist_objptr2index(p->boxes, b) : -1;
-  return outObject(ac, av, i >= 0 ? static_cast<t_object *>(linklist_getindex(p->boxes, i + 1)) : nullptr);
+  return outObject(ac, av, p ? boxlist::next(p, &b->ob) : nullptr);
 }
 
 t_zel_err getPrev(Box *b, t_object *, long *ac, t_atom **av) {
   Patcher *p = asPatcher(b->patcher);
-  long i = p ? linklist_objptr2index(p->boxes, b) : -1;
-  return outObject(ac, av, i > 0 ? static_cast<t_object *>(linklist_getindex(p->boxes, i - 1)) : nullptr);
+  return outObject(ac, av, p ? boxlist::prev(p, &b->ob) : nullptr);
 }
 
 t_zel_err setVarname(Box *b, t_object *, long ac, t_atom *av) {

@@ -41,8 +41,19 @@ t_symbol *textSym(t_dictionary *d, const char *key) {
   return d && dictionary_getsym(d, sym(key), &s) == KERR_NONE && s ? s : nullptr;
 }
 
-long attrLong(t_object *x, t_symbol *name, const char *aa) {
-  return object_attr_attr_get(x, name, sym(aa)) ? (long)object_attr_attr_getlong(x, name, sym(aa)) : 0;
+long attrLong(t_object *x, t_symbol *name, t_symbol *aa) {
+  return object_attr_attr_get(x, name, aa) ? (long)object_attr_attr_getlong(x, name, aa) : 0;
+}
+long attrLong(t_object *x, t_symbol *name, const char *aa) { return attrLong(x, name, sym(aa)); }
+
+// Attribute marks read for every attribute of every saved box.
+t_symbol *markSym(const char *which) {
+  static t_symbol *const save = gensym("save"), *const instanceattr = gensym("instanceattr"),
+                         *const bogus = gensym("bogus");
+  if (!std::strcmp(which, "save")) return save;
+  if (!std::strcmp(which, "instanceattr")) return instanceattr;
+  if (!std::strcmp(which, "bogus")) return bogus;
+  return sym(which);
 }
 
 bool imprintOf(Box *b) {
@@ -74,20 +85,22 @@ std::vector<t_symbol *> instanceNames(t_object *box) {
 }
 
 // One attribute of the attribute pass; its name goes to frozen when frozen by hand.
-void appendOne(Box *b, t_dictionary *d, t_symbol *name, const char *mark, bool imprint,
+void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imprint,
                std::vector<t_symbol *> &frozen) {
+  static t_symbol *const frozenMark = gensym("frozen"), *const autofrozen = gensym("autofrozen");
+  static t_symbol *const outlettype = gensym("outlettype");
   t_object *box = &b->ob;
-  const bool isFrozen = attrLong(box, name, "frozen") != 0;
+  const bool isFrozen = attrLong(box, name, frozenMark) != 0;
   if (!isFrozen && !attrLong(box, name, mark)) return;
   if (isFrozen) {
     dictionary_appendattribute_frozen(d, name, name, 1, box);
-    if (!attrLong(box, name, "autofrozen")) frozen.push_back(name);
+    if (!attrLong(box, name, autofrozen)) frozen.push_back(name);
     return;
   }
   if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))
     return;
   // An outlet's types stay a list even for one outlet.
-  if (name == sym("outlettype")) {
+  if (name == outlettype) {
     Atoms v;
     if (object_attr_getvalueof(box, name, &v.n, &v.av) == KERR_NONE && v.n > 0) dictionary_appendatoms(d, name, v.n, v.av);
     return;
@@ -254,7 +267,8 @@ void rectFallback(Box *b, t_dictionary *d) {
 }
 
 void apply(Box *b, t_dictionary *d, const char *key) {
-  if (object_attr_get(&b->ob, sym(key))) dictionary_getattribute(d, sym(key), sym(key), &b->ob);
+  t_symbol *name = sym(key);
+  if (object_attr_get(&b->ob, name)) dictionary_getattribute(d, name, name, &b->ob);
 }
 
 // Step 6: per-instance attributes that nobody may read or set.
@@ -379,21 +393,21 @@ void jbox_appendattributes(t_object *box, t_dictionary *d) {
   if (!b || !d) return;
   const bool imprint = imprintOf(b);
   std::vector<t_symbol *> frozen;
-  for (t_symbol *name : classNames(box)) appendOne(b, d, name, "save", imprint, frozen);
+  for (t_symbol *name : classNames(box)) appendOne(b, d, name, markSym("save"), imprint, frozen);
   const std::vector<t_symbol *> own = instanceNames(box);
   bool anyInstance = false;
-  for (t_symbol *name : own) anyInstance = anyInstance || attrLong(box, name, "instanceattr");
+  for (t_symbol *name : own) anyInstance = anyInstance || attrLong(box, name, markSym("instanceattr"));
   if (anyInstance) {
     if (t_dictionary *inst = dictionary_new()) {
       dictionary_readonly(inst, 1);
       for (t_symbol *name : own)
-        if (attrLong(box, name, "instanceattr")) appendOne(b, inst, name, "instanceattr", imprint, frozen);
+        if (attrLong(box, name, markSym("instanceattr"))) appendOne(b, inst, name, markSym("instanceattr"), imprint, frozen);
       dictionary_appenddictionary(d, sym("instance_attributes"), reinterpret_cast<t_object *>(inst));
     }
   }
   if (b->bogus)
     for (t_symbol *name : own)
-      if (attrLong(box, name, "bogus")) appendOne(b, d, name, "bogus", imprint, frozen);
+      if (attrLong(box, name, markSym("bogus"))) appendOne(b, d, name, markSym("bogus"), imprint, frozen);
   if (!frozen.empty()) {
     std::vector<t_atom> names(frozen.size());
     for (size_t i = 0; i < frozen.size(); ++i) atom_setsym(&names[i], frozen[i]);

@@ -48,13 +48,8 @@ void zorder(Box *b) { notifyPatcher(b, "zorder"); }
 
 // Moves the box to index at (counted after its removal).
 void moveTo(Patcher *p, Box *b, long at) {
-  linklist_chuckobject(p->boxes, b);
-  const long n = linklist_getsize(p->boxes);
-  if (at < 0) at = 0;
-  if (at >= n)
-    linklist_append(p->boxes, b);
-  else
-    linklist_insertindex(p->boxes, b, at);
+  boxlist::chuck(p, &b->ob);
+  boxlist::insertAt(p, &b->ob, at);
 }
 
 bool walking(Patcher *p) { return linklist_isiterating(p->boxes) != 0; }
@@ -96,8 +91,8 @@ t_zel_err placeBeside(t_object *box, t_object *other, long offset) {
   Box *b = asBox(box), *o = asBox(other);
   Patcher *p = patcherOf(b);
   if (!p || !o || o->patcher != b->patcher || o == b) return -1;
-  linklist_chuckobject(p->boxes, b);
-  moveTo(p, b, indexOf(p, o) + offset);
+  boxlist::chuck(p, &b->ob);
+  if (!boxlist::insertBeside(p, &b->ob, &o->ob, offset != 0)) boxlist::insertFirst(p, &b->ob);
   zorder(b);
   return KERR_NONE;
 }
@@ -162,13 +157,13 @@ t_zel_err jbox_setbackground(t_object *box, long on) {
 t_zel_err jbox_bringtofront(t_object *box) {
   Box *b = asBox(box);
   Patcher *p = patcherOf(b);
-  if (!p || indexOf(p, b) < 0) return KERR_GENERIC;
+  if (!p || !boxlist::element(p, &b->ob)) return KERR_GENERIC;
   if (deferIfWalking(p, box, jbox_bringtofront)) return KERR_NONE;
-  linklist_chuckobject(p->boxes, b);
+  boxlist::chuck(p, &b->ob);
   if (b->background)
     moveTo(p, b, bgcount(p));
   else
-    linklist_append(p->boxes, b);
+    boxlist::append(p, &b->ob);
   zorder(b);
   return KERR_NONE;
 }
@@ -176,9 +171,8 @@ t_zel_err jbox_bringtofront(t_object *box) {
 t_zel_err jbox_sendtoback(t_object *box) {
   Box *b = asBox(box);
   Patcher *p = patcherOf(b);
-  if (!p || indexOf(p, b) < 0) return KERR_GENERIC;
+  if (!p || !boxlist::element(p, &b->ob)) return KERR_GENERIC;
   if (deferIfWalking(p, box, jbox_sendtoback)) return KERR_NONE;
-  linklist_chuckobject(p->boxes, b);
   moveTo(p, b, b->background ? 0 : bgcount(p));
   zorder(b);
   return KERR_NONE;
@@ -204,7 +198,7 @@ long jbox_canmovebackward(t_object *box) {
 t_zel_err jbox_bringforward(t_object *box) {
   Box *b = asBox(box);
   Patcher *p = patcherOf(b);
-  if (!p || indexOf(p, b) < 0) return KERR_GENERIC;
+  if (!p || !boxlist::element(p, &b->ob)) return KERR_GENERIC;
   if (deferIfWalking(p, box, jbox_bringforward)) return KERR_NONE;
   if (jbox_canmoveforward(box)) moveTo(p, b, indexOf(p, b) + 1);
   zorder(b);
@@ -234,8 +228,7 @@ t_zel_err jbox_orderbefore(t_object *box, t_object *other) {
 t_zel_err jbox_orderincrement(t_object *box) {
   Box *b = asBox(box);
   Patcher *p = patcherOf(b);
-  const long i = p ? indexOf(p, b) : -1;
-  Box *next = i >= 0 ? asBox(linklist_getindex(p->boxes, i + 1)) : nullptr;
+  Box *next = p ? asBox(boxlist::next(p, &b->ob)) : nullptr;
   if (!next || next->patcher != b->patcher) return -1;
   return jbox_orderafter(box, &next->ob);
 }
@@ -243,8 +236,7 @@ t_zel_err jbox_orderincrement(t_object *box) {
 t_zel_err jbox_orderdecrement(t_object *box) {
   Box *b = asBox(box);
   Patcher *p = patcherOf(b);
-  const long i = p ? indexOf(p, b) : -1;
-  Box *prev = i > 0 ? asBox(linklist_getindex(p->boxes, i - 1)) : nullptr;
+  Box *prev = p ? asBox(boxlist::prev(p, &b->ob)) : nullptr;
   if (!prev || prev->patcher != b->patcher) return -1;
   return jbox_orderbefore(box, &prev->ob);
 }

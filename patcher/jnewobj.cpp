@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/atombuf_internal.h"
+#include "kernel/core/object_attr_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -20,6 +22,9 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "tools/textfield.h"
 #include "zel/atom.h"
+#include "zel/atombuf.h"
+#include "zel/binbuf.h"
+#include "zel/eventcontext.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
@@ -272,6 +277,14 @@ void objectBoxFree(ObjectBox *x) {
 
 bool hasSubpatcherText(const std::string &text) { return isSubpatcherWord(firstWord(text.c_str())); }
 
+// The box's stored text begins with "p" or "patcher".
+bool storedSubpatcherText(Box *b) {
+  if (!b->textatoms) return hasSubpatcherText(fieldText(b));
+  if (atombuf_count(b->textatoms) <= 0) return false;
+  const t_atom *a = b->textatoms->a_argv;
+  return a->a_type == atomtype_sym && isSubpatcherWord(atom_getsym(a)->s_name);
+}
+
 // Carries the old box's look into the new box dictionary.
 void carryAppearance(ObjectBox *x, t_dictionary *d) {
   t_object *box = &x->box.ob;
@@ -333,6 +346,10 @@ void objectBoxEnter(ObjectBox *x) {
     if (!keep && asPatcher(held) && isSubpatcherWord(word)) keep = true;
     if (keep) {
       if (object_attr_get(&b->ob, sym("frozen_text"))) object_deleteattr(&b->ob, sym("frozen_text"));
+      if (b->textatoms) {
+        char *chars = const_cast<char *>(text.c_str());
+        atombuf_text_flags(&b->textatoms, &chars, (t_atom_long)text.size(), 3);
+      }
       std::vector<t_atom> atoms = parse(text);
       if (!atoms.empty() && atoms[0].a_type == atomtype_sym) {
         t_atom rv;
@@ -357,8 +374,8 @@ void objectBoxEnter(ObjectBox *x) {
     }
   }
   if (!ui) carryAppearance(x, d);
-  auto sub = substitutions().find(gensym(word.c_str()));
-  const std::string finalText = sub != substitutions().end() ? sub->second : text;
+  const char *sub = substitute_find(gensym(word.c_str()));
+  const std::string finalText = sub ? sub : text;
   dictionary_appendstring(d, sym("text"), finalText.c_str());
   t_dictionary *entry = dictionary_new();
   t_dictionary *wrapper = dictionary_new();
@@ -383,12 +400,10 @@ void objectBoxEnter(ObjectBox *x) {
 }
 
 void objectBoxPupdate(ObjectBox *x) {
-  t_object *frozen = nullptr;
   if (object_attr_get(&x->box.ob, sym("frozen_text"))) {
     t_symbol *s = object_attr_getsym(&x->box.ob, sym("frozen_text"));
     if (s && s != empty()) setFieldText(&x->box, s->s_name);
   }
-  (void)frozen;
   objectBoxEnter(x);
 }
 
@@ -455,6 +470,102 @@ void objectBoxPassOn(ObjectBox *x, t_symbol *s, long argc, t_atom *argv) {
   if (x->box.object && zgetfn(x->box.object, s)) object_method_typed(x->box.object, s, argc, argv, nullptr);
 }
 
+// ---- saved state ----
+
+t_dictionary *subDictionary(t_dictionary *d, const char *key) {
+  t_object *o = nullptr;
+  if (!d || dictionary_getdictionary(d, sym(key), &o) != KERR_NONE || !o || object_classname(o) != sym("dictionary"))
+    return nullptr;
+  return reinterpret_cast<t_dictionary *>(o);
+}
+
+// The messages of an old saved form, evaluated as a message list.
+void evalAtoms(t_dictionary *d, const char *key, Patcher *p) {
+  long n = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(d, sym(key), &n, &av) != KERR_NONE || n <= 0) return;
+  t_atombuf *buf = atombuf_new(n, av);
+  if (!buf) return;
+  if (p && p->argc > 0) atombuf_replaceargs(buf, p->argc, p->argv, '$', 0);
+  atombuf_eval(buf, 0, nullptr, nullptr);
+  atombuf_free(buf);
+}
+
+void restoreAttributes(t_object *held, t_dictionary *entries, bool frozen) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (!held || !entries || dictionary_getkeys_ordered(entries, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    if (keys[i] == sym("parameter_enable") || !object_attr_get(held, keys[i])) continue;
+    if (!frozen && object_attr_attr_get(held, keys[i], sym("dontsave")) &&
+        object_attr_attr_getlong(held, keys[i], sym("dontsave")))
+      continue;
+    dictionary_getattribute(entries, keys[i], keys[i], held);
+    if (frozen) object_attr_freeze(held, keys[i], 1);
+  }
+  dictionary_freekeys(entries, count, keys);
+}
+
+// Reads attribute attributes stored under key onto target.
+void restoreAttrAttributes(t_object *target, t_dictionary *d, const char *key) {
+  t_dictionary *saved = subDictionary(d, key);
+  if (!target || !saved) return;
+  t_dictionary *wrap = dictionary_new();
+  if (!wrap) return;
+  dictionary_appenddictionary(wrap, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(saved));
+  object_process_saved_attr_attributes(target, wrap);
+  dictionary_chuckentry(wrap, sym("saved_attribute_attributes"));
+  freeobject(reinterpret_cast<t_object *>(wrap));
+}
+
+void restoreSaved(ObjectBox *x, t_dictionary *d) {
+  t_object *held = x->box.bogus ? nullptr : x->box.object;
+  evalAtoms(d, "save2", nullptr);
+  eventcontext_begin(8, 0x2000, 0, &x->box.ob);
+  restoreAttributes(held, subDictionary(d, "saved_object_attributes"), false);
+  eventcontext_end();
+  restoreAttributes(held, subDictionary(d, "frozen_object_attributes"), true);
+  t_atom_long enable = 0;
+  for (const char *key : {"saved_object_attributes", "frozen_object_attributes"})
+    if (t_dictionary *s = subDictionary(d, key)) dictionary_getlong(s, sym("parameter_enable"), &enable);
+  restoreAttrAttributes(held, d, "saved_attribute_attributes");
+  restoreAttrAttributes(&x->box.ob, d, "saved_newobj_attribute_attributes");
+  if (enable) {
+    t_object *target = held ? held : &x->box.ob;
+    if (object_attr_get(target, sym("parameter_enable"))) object_attr_setlong(target, sym("parameter_enable"), 1);
+  }
+}
+
+// The message list a "save" or "save2" method writes, as atoms.
+std::vector<t_atom> savedMessages(t_object *held, const char *selector) {
+  std::vector<t_atom> out;
+  t_binbuf *bb = binbuf_new();
+  if (!bb) return out;
+  object_method(held, sym(selector), bb);
+  t_atom_long type = 0, value = 0;
+  t_atom a;
+  while (binbuf_getatom(bb, &type, &value, &a) == 0) out.push_back(a);
+  freeobject(reinterpret_cast<t_object *>(bb));
+  return out;
+}
+
+void objectBoxJsave(ObjectBox *x, t_dictionary *d) {
+  t_object *held = x->box.object;
+  if (!held || !d || x->box.bogus) return;
+  for (const char *selector : {"save", "save2"}) {
+    if (!zgetfn(held, sym(selector))) continue;
+    std::vector<t_atom> atoms = savedMessages(held, selector);
+    if (!atoms.empty()) dictionary_appendatoms(d, sym(selector), (long)atoms.size(), atoms.data());
+  }
+  // A subpatcher loaded by its file name is not written into the box.
+  const bool fileLoaded = asPatcher(held) && !storedSubpatcherText(&x->box);
+  if (!fileLoaded && zgetfn(held, sym("appendtodictionary"))) object_method(held, sym("appendtodictionary"), d);
+  object_appendobjectattributes(held, d, sym("save"), 0, sym("saved_object_attributes"));
+  object_appendobjectattributes(held, d, sym("save"), 1, sym("frozen_object_attributes"));
+  object_append_saved_attr_attributes(held, d);
+  appendSavedAttrAttributes(&x->box.ob, d, sym("saved_newobj_attribute_attributes"));
+}
+
 }  // namespace
 
 t_dictionary *objectBoxSaved(t_object *box) {
@@ -514,6 +625,11 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     // it is missing, the placeholder keeps the whole saved dictionary.
     held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
     if (!held) x->saved = dictionary_clone(d);
+  } else if (!donewobj && dictionary_hasentry(d, sym("save"))) {
+    // The old saved form makes its object by its own messages.
+    newest()->store(nullptr, std::memory_order_relaxed);
+    evalAtoms(d, "save", p);
+    held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
   } else if (donewobj) {
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
   } else if (noeval || text.find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -541,7 +657,13 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     }
   }
   newest()->store(nullptr, std::memory_order_relaxed);
+  restoreSaved(x, d);
   setMargins(x);
+  // A new subpatcher reads its name from the text.
+  if (asPatcher(x->box.object) && isSubpatcherWord(word) && !atoms.empty()) {
+    std::vector<t_atom> rest(atoms.begin() + 1, atoms.end());
+    typedmess(x->box.object, atom_getsym(&atoms[0]), (short)rest.size(), rest.data());
+  }
   jbox_ready(&x->box.ob);
   return &x->box.ob;
 }
@@ -574,6 +696,7 @@ void initObjectBoxClass() {
   jbox_initclass(c, kObjectBoxFlags);
   class_addmethod(c, asMethod(objectBoxEnter), "enter", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxPupdate), "pupdate", atomtype_cant, 0);
+  class_addmethod(c, asMethod(objectBoxJsave), "jsave", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxPostname), "postname", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxPaint), "paint", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxDoubleclick), "mousedoubleclick", atomtype_cant, 0);
@@ -601,6 +724,11 @@ void initObjectBoxClass() {
 }
 
 t_class *boxClass() { return g_class; }
+
+const char *substitute_find(t_symbol *name) {
+  auto it = substitutions().find(name);
+  return it != substitutions().end() ? it->second.c_str() : nullptr;
+}
 
 }  // namespace zel::patcher
 

@@ -248,6 +248,7 @@ void freeContents(Patcher *x) {
     freeobject(reinterpret_cast<t_object *>(x->lines));
     x->lines = nullptr;
   }
+  boxlist::drop(x);
   if (x->boxes) {
     while (auto *box = static_cast<t_object *>(linklist_getindex(x->boxes, 0))) {
       linklist_chuckindex(x->boxes, 0);
@@ -256,6 +257,7 @@ void freeContents(Patcher *x) {
     freeobject(reinterpret_cast<t_object *>(x->boxes));
   }
   x->lines = x->boxes = nullptr;
+  boxlist::drop(x);
   for (t_hashtab **h : {&x->boxnames, &x->boxids}) {
     if (*h) hashtab_chuck(*h);
     *h = nullptr;

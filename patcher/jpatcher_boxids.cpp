@@ -58,11 +58,10 @@ t_symbol *newobjid(Patcher *x) {
 t_object *getboxfromid(Patcher *x, t_symbol *id) {
   if (!x || !id || !x->boxids || !x->boxes) return nullptr;
   t_object *box = nullptr;
+  // Every linked box is in the table (ids never change once linked), so a
+  // miss is an answer, not a reason to walk the boxes.
   if (hashtab_lookup(x->boxids, id, &box) == 0 && box) return box;
-  void *found = nullptr;
-  if (linklist_findfirst(x->boxes, &found, matchesId, id) < 0 || !found) return nullptr;
-  hashtab_storeflags(x->boxids, id, static_cast<t_object *>(found), ownflag_reference);
-  return static_cast<t_object *>(found);
+  return nullptr;
 }
 
 t_zel_err setLockedBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
@@ -81,7 +80,7 @@ t_zel_err setEditingBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
 namespace neighbours {
 
 bool linkbox(Patcher *x, t_object *box) {
-  if (linklist_insertindex(x->boxes, box, 0) < 0) return false;
+  if (!boxlist::insertFirst(x, box)) return false;
   Box *b = asBox(box);
   if (!b || !b->id || b->id == empty()) return true;
   hashtab_storeflags(x->boxids, b->id, box, ownflag_reference);
@@ -96,7 +95,7 @@ bool linkbox(Patcher *x, t_object *box) {
 
 void unlinkbox(Patcher *x, t_object *box) {
   if (x->freeing) return;
-  linklist_chuckobject(x->boxes, box);
+  boxlist::chuck(x, box);
   Box *b = asBox(box);
   t_object *held = nullptr;
   if (b && b->id && hashtab_lookup(x->boxids, b->id, &held) == 0 && held == box) hashtab_chuckkey(x->boxids, b->id);

@@ -176,6 +176,7 @@ struct Patcher {
   t_atom *argv;
   char visible;
   long boxidslots;  // the id table's slot count, grown with the boxes
+  void *boxelements;  // each linked box's element of the box list (jpatcher_boxlist.cpp)
   // The style colours of the default colour table (locked and editing
   // backgrounds use their own fields above) and the background fill.
   t_jrgba stylecolors[16];
@@ -194,6 +195,25 @@ struct Patcher {
 
 t_class *patcherClass();
 t_class *boxClass();
+
+// The box list's changes, each keeping the index from a box to its element
+// so that finding, removing and placing a box next to another take a step
+// instead of a walk. Every change to a patcher's box list goes through here.
+namespace boxlist {
+t_llelem *element(Patcher *x, t_object *box);
+bool insertFirst(Patcher *x, t_object *box);
+bool append(Patcher *x, t_object *box);
+bool insertAt(Patcher *x, t_object *box, long index);
+// Just before (after = false) or after the anchor; false when the anchor is
+// not in the list.
+bool insertBeside(Patcher *x, t_object *box, t_object *anchor, bool after);
+void chuck(Patcher *x, t_object *box);
+// The neighbours in the list (emptied elements skipped), or null.
+t_object *next(Patcher *x, t_object *box);
+t_object *prev(Patcher *x, t_object *box);
+// Drops the index; the patcher frees its list itself.
+void drop(Patcher *x);
+}  // namespace boxlist
 
 Patcher *asPatcher(t_object *x);
 
@@ -265,6 +285,10 @@ extern "C" {
 void substitute_set(t_symbol *name, long argc, t_atom *argv);
 }
 namespace zel::patcher {
+// The text stored for a first word, or null.
+const char *substitute_find(t_symbol *name);
+// Writes the saved attribute attributes of x under key, when there are any.
+void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key);
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();

@@ -122,8 +122,9 @@ void pasteLines(Patcher *x, t_dictionary *P) {
 void recordMade(Patcher *x, t_object *box) {
   x->lastnewobject = box;
   if (!x->newobjectlog) return;
-  const long n = (long)linklist_getsize(x->newobjectlog);
-  if (n == 0 || linklist_getindex(x->newobjectlog, n - 1) != box) linklist_append(x->newobjectlog, box);
+  void *last = nullptr;
+  linklist_last(x->newobjectlog, &last);
+  if (last != box) linklist_append(x->newobjectlog, box);
 }
 
 }  // namespace

@@ -65,6 +65,26 @@ void sortKeysOf(t_dictionary *d) {
 }
 
 }  // namespace
+
+void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
+  if (!x || !d || !key) return;
+  static t_symbol *const mark = gensym("attr_attr_save");
+  std::vector<t_symbol *> marked;
+  for (t_symbol *name : sortedNames(x))
+    if (object_attr_attr_get(x, name, mark) && object_attr_attr_getlong(x, name, mark)) marked.push_back(name);
+  if (marked.empty()) return;
+  t_dictionary *saved = dictionary_new();
+  if (!saved) return;
+  for (t_symbol *name : marked)
+    if (t_object *attr = object_attr_get(x, name)) object_appendobjectattributes(attr, saved, sym("save"), 0, name);
+  object_removedefaultattributes(x, saved);
+  if (dictionary_getentrycount(saved) == 0) {
+    freeobject(reinterpret_cast<t_object *>(saved));
+    return;
+  }
+  dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(saved));
+}
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -73,14 +93,14 @@ extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *name) {
   if (!x || !name || !object_attr_get(x, name)) return 0;
+  static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
+                         *const deflt = gensym("default");
   if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
-  t_symbol *alias = object_attr_attr_get(x, name, sym("stylealias")) ? object_attr_attr_getsym(x, name, sym("stylealias"))
-                                                                     : nullptr;
+  t_symbol *alias = object_attr_attr_get(x, name, stylealias) ? object_attr_attr_getsym(x, name, stylealias) : nullptr;
   if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
-  if (object_attr_attr_get(x, name, sym("defaultname"))) return defaults_comparevalue(x, name);
+  if (object_attr_attr_get(x, name, defaultname)) return defaults_comparevalue(x, name);
   Atoms def, value;
-  if (!object_attr_attr_get(x, name, sym("default")) ||
-      object_attr_attr_getvalueof(x, name, sym("default"), &def.n, &def.av) != KERR_NONE)
+  if (!object_attr_attr_get(x, name, deflt) || object_attr_attr_getvalueof(x, name, deflt, &def.n, &def.av) != KERR_NONE)
     return 0;
   if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
   if (def.n != value.n) return 0;
@@ -118,12 +138,14 @@ void object_removedefaultattributes(t_object *x, t_dictionary *d) {
 
 void object_appendobjectattributes(t_object *x, t_dictionary *d, t_symbol *flag, long frozen, t_symbol *key) {
   if (!x || !d || !flag || !key) return;
+  // Most objects mark nothing: no dictionary is made for them.
+  std::vector<t_symbol *> marked;
+  for (t_symbol *name : sortedNames(x))
+    if (object_attr_attr_get(x, name, flag) && object_attr_attr_getlong(x, name, flag)) marked.push_back(name);
+  if (marked.empty()) return;
   t_dictionary *own = dictionary_new();
   if (!own) return;
-  for (t_symbol *name : sortedNames(x)) {
-    if (!object_attr_attr_get(x, name, flag) || !object_attr_attr_getlong(x, name, flag)) continue;
-    dictionary_appendattribute_frozen(own, name, name, frozen, x);
-  }
+  for (t_symbol *name : marked) dictionary_appendattribute_frozen(own, name, name, frozen, x);
   object_removedefaultattributes(x, own);
   if (dictionary_getentrycount(own) == 0) {
     freeobject(reinterpret_cast<t_object *>(own));
@@ -134,20 +156,7 @@ void object_appendobjectattributes(t_object *x, t_dictionary *d, t_symbol *flag,
 }
 
 void object_append_saved_attr_attributes(t_object *x, t_dictionary *d) {
-  if (!x || !d) return;
-  t_dictionary *saved = dictionary_new();
-  if (!saved) return;
-  for (t_symbol *name : sortedNames(x)) {
-    if (!object_attr_attr_get(x, name, sym("attr_attr_save")) || !object_attr_attr_getlong(x, name, sym("attr_attr_save")))
-      continue;
-    if (t_object *attr = object_attr_get(x, name)) object_appendobjectattributes(attr, saved, sym("save"), 0, name);
-  }
-  object_removedefaultattributes(x, saved);
-  if (dictionary_getentrycount(saved) == 0) {
-    freeobject(reinterpret_cast<t_object *>(saved));
-    return;
-  }
-  dictionary_appenddictionary(d, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(saved));
+  zel::patcher::appendSavedAttrAttributes(x, d, sym("saved_attribute_attributes"));
 }
 
 long object_process_saved_attr_attributes(t_object *x, t_dictionary *d) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/core/typedmess_internal.h"
+#include "patcher/jpatcher_internal.h"
 #include "tests/app/zel_app_testing.h"
 
 namespace {
@@ -144,6 +145,18 @@ TEST_F(ZelObject, RegistryMessagesReachTheirRegistries) {
   char file[512];
   EXPECT_EQ(nametab_filename(file, gensym("zelapptestobject")), 1);
   EXPECT_STREQ(file, "zelapptestfile");
+}
+
+TEST_F(ZelObject, DefinesubstitutionStoresTheTextForTheObjectBox) {
+  send("definesubstitution zelappword zelappclass 3");
+  ASSERT_NE(zel::patcher::substitute_find(gensym("zelappword")), nullptr);
+  EXPECT_STREQ(zel::patcher::substitute_find(gensym("zelappword")), "zelappclass 3");
+  // Without a text after the word, or with a number first, nothing changes.
+  send("definesubstitution zelappword");
+  send("definesubstitution 5 other");
+  EXPECT_STREQ(zel::patcher::substitute_find(gensym("zelappword")), "zelappclass 3");
+  send("definesubstitution zelappword zelappclass 4");
+  EXPECT_STREQ(zel::patcher::substitute_find(gensym("zelappword")), "zelappclass 4");
 }
 
 TEST_F(ZelObject, MidiMessagesGoToTheMidiSystemObject) {

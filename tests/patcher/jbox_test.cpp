@@ -269,6 +269,45 @@ TEST_F(Jbox, OrderingAgainstABoxOfAnotherPatcherIsRefused) {
   EXPECT_EQ(order(p), (std::vector<t_object *>{a, b}));
 }
 
+// The neighbours each box reports follow the list after every kind of
+// move and removal (boxes find their places through an index of their own).
+TEST_F(Jbox, NeighboursFollowTheListAfterEveryMoveAndRemoval) {
+  t_object *p = empty();
+  std::vector<t_object *> boxes;
+  for (int i = 0; i < 6; ++i) boxes.push_back(box(p, 0));
+  auto check = [&](const char *step) {
+    const std::vector<t_object *> list = order(p);
+    for (size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(jbox_get_nextobject(list[i]), i + 1 < list.size() ? list[i + 1] : nullptr) << step << " " << i;
+      EXPECT_EQ(jbox_get_prevobject(list[i]), i > 0 ? list[i - 1] : nullptr) << step << " " << i;
+    }
+  };
+  check("made");
+  jbox_orderbefore(boxes[0], boxes[5]);
+  check("orderbefore");
+  jbox_orderafter(boxes[1], boxes[4]);
+  check("orderafter");
+  jbox_bringtofront(boxes[5]);
+  check("bringtofront");
+  jbox_sendtoback(boxes[2]);
+  check("sendtoback");
+  jbox_bringforward(boxes[3]);
+  check("bringforward");
+  jbox_sendbackward(boxes[4]);
+  check("sendbackward");
+  jbox_orderincrement(boxes[0]);
+  check("orderincrement");
+  jbox_orderdecrement(boxes[1]);
+  check("orderdecrement");
+  t_object *gone = boxes[4];
+  freeobject(gone);
+  boxes.erase(boxes.begin() + 4);
+  EXPECT_EQ(order(p).size(), 5u);
+  check("freed");
+  jbox_orderbefore(boxes[2], boxes[0]);
+  check("orderbefore after a removal");
+}
+
 TEST_F(Jbox, AReorderDuringAWalkWaitsForTheMainQueue) {
   t_object *p = empty();
   t_object *a = box(p, 0), *b = box(p, 0);

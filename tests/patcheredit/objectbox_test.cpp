@@ -91,12 +91,56 @@ t_class *edReaderClass() {
   return c;
 }
 
+
+// "edsaver": saves itself in the old message form ("save", "save2") and has
+// two saved attributes, "depth" marked "dontsave".
+struct EdSaver {
+  t_object ob;
+  t_atom_long value, level, depth;
+};
+
+t_class *edSaverClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("edsaver", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                             auto *x = static_cast<EdSaver *>(object_alloc(class_findbyname(gensym("box"), gensym("edsaver"))));
+                             x->value = argc > 0 ? atom_getlong(argv) : 0;
+                             outlet_new(x, nullptr);
+                             gensym("edsaver_last")->s_thing = &x->ob;
+                             seen().push_back("edsaver new " + std::to_string(x->value));
+                             return x;
+                           }),
+                           zel::asMethod(+[](EdSaver *x) {
+                             if (gensym("edsaver_last")->s_thing == &x->ob) gensym("edsaver_last")->s_thing = nullptr;
+                           }),
+                           sizeof(EdSaver), nullptr, atomtype_gimme, 0);
+    class_addmethod(k, zel::asMethod(+[](EdSaver *x, t_binbuf *bb) {
+                      binbuf_vinsert(bb, "ssl", gensym("#N"), gensym("edsaver"), (long)x->value + 1);
+                    }),
+                    "save", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](EdSaver *x, t_binbuf *bb) {
+                      binbuf_vinsert(bb, "ssl", gensym("edsaver_last"), gensym("note"), (long)x->value * 10);
+                    }),
+                    "save2", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](EdSaver *, t_atom_long n) { seen().push_back("edsaver note " + std::to_string(n)); }),
+                    "note", atomtype_long, 0);
+    class_addattr(k, attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, offsetof(EdSaver, level)));
+    class_addattr(k, attr_offset_new("depth", gensym("long"), 0, nullptr, nullptr, offsetof(EdSaver, depth)));
+    class_attr_addattr_parse(k, "level", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(k, "depth", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(k, "depth", "dontsave", gensym("long"), 0, "1");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
 class ObjectBoxTest : public EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
     edAddClass();
     edReaderClass();
+    edSaverClass();
     seen().clear();
     g_refuseRetype = 0;
   }
@@ -118,6 +162,14 @@ class ObjectBoxTest : public EditTest {
     return make(R"({"patcher":{)" + attrs + R"("boxes":[)" + joined + "]}}");
   }
   static t_object *field(t_object *box) { return zel::patcher::asBox(box)->textfield; }
+  static t_dictionary *parsed(const std::string &json) {
+    t_jsonreader *reader = jsonreader_new();
+    t_atom result;
+    atom_setobj(&result, nullptr);
+    jsonreader_parse(reader, json.c_str(), &result);
+    jsonreader_free(reader);
+    return reinterpret_cast<t_dictionary *>(atom_getobj(&result));
+  }
   static std::string textOf(t_object *box) {
     const char *t = static_cast<const char *>(object_method(field(box), gensym("getptr")));
     return t ? t : "";
@@ -239,9 +291,15 @@ TEST_F(ObjectBoxTest, PMakesAVisibleUnlockedEmptySubpatcherThatARetypeKeeps) {
   ASSERT_NE(zel::patcher::asPatcher(sub), nullptr);
   EXPECT_EQ(object_attr_getlong(sub, gensym("locked")), 0);
   EXPECT_EQ(jpatcher_get_count(sub), 0);
+  // The subpatcher reads its name from the text, made or retyped.
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("foo"));
   type(p, "s", "p bar");
   EXPECT_EQ(objectOf(p, "s"), sub);
   EXPECT_EQ(textOf(boxOf(p, "s")), "p bar");
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("bar"));
+  type(p, "s", "patcher two words");
+  EXPECT_EQ(objectOf(p, "s"), sub);
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("two words"));
 }
 
 TEST_F(ObjectBoxTest, RetypingTheSameRetypableClassKeepsTheObject) {
@@ -270,6 +328,27 @@ TEST_F(ObjectBoxTest, AnotherClassNameReplacesTheBoxKeepingIdAndCords) {
   // The old object's state was published for the constructor and is gone.
   EXPECT_TRUE(zel::test::heardLine(seen(), "old edadd 42"));
   EXPECT_EQ(gensym("__newobj_old_object__")->s_thing, nullptr);
+}
+
+TEST_F(ObjectBoxTest, PupdateEntersTheFrozenTextAndAKeptObjectDropsIt) {
+  t_object *p = patcherWith({boxJson("a", "edadd 1"), boxJson("b", "edadd 2")});
+  auto freeze = [&](const char *id, const char *text) {
+    t_atom a;
+    atom_setsym(&a, gensym(text));
+    object_addattr_atoms(boxOf(p, id), "frozen_text", gensym("symbol"), 0, 1, &a);
+  };
+  freeze("a", "edadd #1 5");
+  t_object *obj = objectOf(p, "a");
+  object_method(boxOf(p, "a"), gensym("pupdate"));
+  EXPECT_EQ(objectOf(p, "a"), obj);
+  EXPECT_TRUE(zel::test::heardLine(seen(), "edadd retyped 2"));
+  EXPECT_EQ(textOf(boxOf(p, "a")), "edadd #1 5");
+  EXPECT_EQ(object_attr_get(boxOf(p, "a"), gensym("frozen_text")), nullptr);
+  // Another class in the frozen text remakes the box.
+  freeze("b", "edreader");
+  object_method(boxOf(p, "b"), gensym("pupdate"));
+  ASSERT_NE(objectOf(p, "b"), nullptr);
+  EXPECT_EQ(object_classname(objectOf(p, "b")), gensym("edreader"));
 }
 
 TEST_F(ObjectBoxTest, AUserInterfaceClassNameGivesThatBoxWithTheAttribute) {
@@ -366,6 +445,90 @@ TEST_F(ObjectBoxTest, OldFormatArgumentsBecomeBoxKeys) {
   dictionary_getlong(d, gensym("donewobj"), &donewobj);
   EXPECT_EQ(donewobj, 1);
   freeobject(reinterpret_cast<t_object *>(d));
+}
+
+// ---- saving ----
+
+TEST_F(ObjectBoxTest, SavingWritesTheOldMessagesAndAttributesThatARemakeRestores) {
+  t_object *p = patcherWith({boxJson("a", "edsaver 4")});
+  t_object *obj = objectOf(p, "a");
+  ASSERT_EQ(object_classname(obj), gensym("edsaver"));
+  object_attr_setlong(obj, gensym("level"), 3);
+  object_attr_setlong(obj, gensym("depth"), 8);
+  object_attr_freeze(obj, gensym("depth"), 1);
+  t_dictionary *d = dictionary_new();
+  jbox_appendtodictionary(boxOf(p, "a"), d);
+  for (const char *key : {"save", "save2", "saved_object_attributes", "frozen_object_attributes"})
+    EXPECT_NE(dictionary_hasentry(d, gensym(key)), 0) << key;
+  // The saved messages make the object, whatever the text says.
+  dictionary_appendsym(d, gensym("text"), gensym("nosuchthing"));
+  seen().clear();
+  t_object *q = patcherWith({});
+  t_atom a;
+  atom_setobj(&a, d);
+  ASSERT_EQ(jpatcher_newobject(q, 1, &a, nullptr), KERR_NONE);
+  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *again = objectOf(q, "a");
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(object_classname(again), gensym("edsaver"));
+  EXPECT_EQ(jbox_get_bogus(boxOf(q, "a")), 0);
+  EXPECT_EQ(seen(), (std::vector<std::string>{"edsaver new 5", "edsaver note 40"}));
+  EXPECT_EQ(object_attr_getlong(again, gensym("level")), 3);
+  // A frozen attribute comes back, frozen, though it is marked "dontsave".
+  EXPECT_EQ(object_attr_getlong(again, gensym("depth")), 8);
+  object_attr_setlong(again, gensym("depth"), 2);
+  t_dictionary *resaved = dictionary_new();
+  jbox_appendtodictionary(boxOf(q, "a"), resaved);
+  t_object *frozen = nullptr;
+  t_atom_long depth = 0;
+  ASSERT_EQ(dictionary_getdictionary(resaved, gensym("frozen_object_attributes"), &frozen), KERR_NONE);
+  EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(frozen), gensym("depth"), &depth), KERR_NONE);
+  EXPECT_EQ(depth, 8);
+  freeobject(reinterpret_cast<t_object *>(resaved));
+}
+
+TEST_F(ObjectBoxTest, SavedAttributesSkipDontsaveAndParameterEnable) {
+  t_object *p = patcherWith({boxJson("a", "edsaver 1",
+                                     R"(,"saved_object_attributes":{"level":6,"depth":7,"parameter_enable":1})")});
+  t_object *obj = objectOf(p, "a");
+  ASSERT_EQ(object_classname(obj), gensym("edsaver"));
+  EXPECT_EQ(object_attr_getlong(obj, gensym("level")), 6);
+  EXPECT_EQ(object_attr_getlong(obj, gensym("depth")), 0);
+}
+
+TEST_F(ObjectBoxTest, APlaceholderWritesNoObjectState) {
+  t_object *p = patcherWith({boxJson("u", "nosuchthing 1")});
+  t_dictionary *d = dictionary_new();
+  jbox_appendtodictionary(boxOf(p, "u"), d);
+  for (const char *key : {"save", "save2", "saved_object_attributes"})
+    EXPECT_EQ(dictionary_hasentry(d, gensym(key)), 0) << key;
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(ObjectBoxTest, ASubpatcherIsSavedInsideItsBoxAndComesBackWithItsBoxes) {
+  t_object *p = patcherWith({boxJson("s", "p inner")});
+  t_object *sub = objectOf(p, "s");
+  ASSERT_NE(zel::patcher::asPatcher(sub), nullptr);
+  t_dictionary *entry = parsed(boxJson("i", "edadd 2"));
+  ASSERT_NE(entry, nullptr);
+  t_object *inner = nullptr;
+  dictionary_getdictionary(entry, gensym("box"), &inner);
+  t_atom a;
+  atom_setobj(&a, inner);
+  ASSERT_EQ(jpatcher_newobject(sub, 1, &a, nullptr), KERR_NONE);
+  freeobject(reinterpret_cast<t_object *>(entry));
+  t_dictionary *d = dictionary_new();
+  jbox_appendtodictionary(boxOf(p, "s"), d);
+  t_object *saved = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(d, gensym("patcher"), &saved), KERR_NONE);
+  t_object *q = patcherWith({});
+  atom_setobj(&a, d);
+  ASSERT_EQ(jpatcher_newobject(q, 1, &a, nullptr), KERR_NONE);
+  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *copy = objectOf(q, "s");
+  ASSERT_NE(zel::patcher::asPatcher(copy), nullptr);
+  ASSERT_EQ(jpatcher_get_count(copy), 1);
+  EXPECT_EQ(object_classname(jbox_get_object(jpatcher_getboxfromid(copy, gensym("i")))), gensym("edadd"));
 }
 
 // ---- text entry edits ----
