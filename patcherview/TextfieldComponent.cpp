@@ -62,6 +62,14 @@ juce::Justification editorJustification(long bits) {
 
 bool isLetterOrDigit(juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit(c); }
 
+// The canvas that holds the edit box: the outermost one above the box.
+PatcherComponent &outermost(BoxComponent *box) {
+  PatcherComponent *outer = &box->getCanvas();
+  for (auto *p = outer->getParentComponent(); p; p = p->getParentComponent())
+    if (auto *c = dynamic_cast<PatcherComponent *>(p)) outer = c;
+  return *outer;
+}
+
 }  // namespace
 
 // ---- the editor
@@ -338,14 +346,31 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key) {
   if (key && key->getKeyCode() != juce::KeyPress::returnKey) editor_->keyPressed(*key);
   if (!self || !editor_) return;
   if (field_) object_method(field_, S("seteditview"), view());
-  PatcherComponent *outer = &box_->getCanvas();
-  for (auto *p = outer->getParentComponent(); p; p = p->getParentComponent())
-    if (auto *c = dynamic_cast<PatcherComponent *>(p)) outer = c;
-  if (BoxComponent *current = outer->getCurrentEditBox(); current && current != box_) {
+  PatcherComponent &outer = outermost(box_);
+  if (BoxComponent *current = outer.getCurrentEditBox(); current && current != box_) {
     current->endEdit();
     if (!self) return;
   }
-  box_->getCanvas().setCurrentEditBox(box_);
+  outer.setCurrentEditBox(box_);
+}
+
+void TextfieldComponent::closeEditor(bool giveFocusBack) {
+  completion_.reset();
+  const bool hadFocus = editor_->hasKeyboardFocus(true);
+  editor_->removeListener(this);
+  editor_.reset();
+  if (giveFocusBack && hadFocus && box_->isShowing()) box_->grabKeyboardFocus();
+  PatcherComponent &outer = outermost(box_);
+  if (outer.getCurrentEditBox() == box_) outer.setCurrentEditBox(nullptr);
+  if (field_) object_method(field_, S("seteditview"), nullptr);
+  updateMouseInterception();
+  repaint();
+}
+
+void TextfieldComponent::abandonEdit() {
+  if (!editor_) return;
+  changed_ = false;
+  closeEditor(false);
 }
 
 void TextfieldComponent::endEdit() {
@@ -360,18 +385,10 @@ void TextfieldComponent::endEdit() {
     }
     completion_.reset();
   }
-  BoxComponent *box = box_;
-  t_object *boxObject = box->getObject();
+  t_object *boxObject = box_->getObject();
   t_object *v = view();
-  const bool locked = box->getCanvas().getLocked();
-  const bool hadFocus = editor_->hasKeyboardFocus(true);
-  editor_->removeListener(this);
-  editor_.reset();
-  if (hadFocus && box->isShowing()) box->grabKeyboardFocus();
-  box->getCanvas().setCurrentEditBox(nullptr);
-  if (field_) object_method(field_, S("seteditview"), nullptr);
-  updateMouseInterception();
-  repaint();
+  const bool locked = box_->getCanvas().getLocked();
+  closeEditor(true);
 
   t_object *o = heldObject(boxObject);
   if (!changed_) {

@@ -49,6 +49,8 @@ class TextfieldComponent : public ZoomableComponent, public juce::TextEditor::Li
   // May replace the box (an object box rebuilds from its text), and so
   // delete this component and its box view.
   void endEdit();
+  // Ends an edit without handing the text on (the box is going).
+  void abandonEdit();
   bool editorKeyPressed(const juce::KeyPress &key);
   void editorMouseDown();
   void editorMouseDown(const juce::MouseEvent &) { editorMouseDown(); }
@@ -85,6 +87,8 @@ class TextfieldComponent : public ZoomableComponent, public juce::TextEditor::Li
 
  private:
   void createEditor();
+  // Deletes the editor and the completion window and clears the edit box.
+  void closeEditor(bool giveFocusBack);
   void applySettings();
   void applyFont();
   void applyColours();

@@ -9,6 +9,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/jpatchline.h"
+#include "kernel/core/object_method_internal.h"
 #include "objects/message/internals.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/TextfieldComponent.h"
@@ -34,12 +35,56 @@ std::string textOf(t_object *box) {
 
 t_object *boxById(t_object *p, const char *id) { return jpatcher_getboxfromid(p, gensym(id)); }
 
+// A user-interface box with a text field: it counts "enter" and
+// "entertext", and its key filter refuses "z" and turns "a" into "b".
+struct UiTextBox {
+  t_jbox box;
+};
+long &enters() {
+  static long n = 0;
+  return n;
+}
+long &entertexts() {
+  static long n = 0;
+  return n;
+}
+t_class *uiTextBoxClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "tcuibox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<UiTextBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+          if (jbox_new(&x->box.ob, boxflag_textfield, argc, argv) != KERR_NONE) {
+            freeobject(&x->box.ob);
+            return nullptr;
+          }
+          x->box.object = &x->box.ob;
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](UiTextBox *x) { jbox_free(&x->box.ob); }), sizeof(UiTextBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_textfield);
+    class_addmethod(k, zel::asMethod(+[](UiTextBox *) { ++enters(); }), "enter", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](UiTextBox *) { ++entertexts(); }), "entertext", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](UiTextBox *, t_object *, long *code, long *, long *character) -> t_atom_long {
+                      if (*character == 'z') return 0;
+                      if (*character == 'a') *code = *character = 'b';
+                      return 1;
+                    }),
+                    "keyfilter", atomtype_cant, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
 class BoxTexts : public CanvasTest {
  protected:
   void SetUp() override {
     CanvasTest::SetUp();
-    // The built-in classes, so that object boxes hold real objects.
+    // The built-in classes, so that object boxes hold real objects, and the
+    // editing layer, so that patchers get a real controller to commit through.
     zel_internals_init();
+    jpatchercontroller_initclass();
   }
   // The fixture's patcher, unlocked, shown in a window.
   t_object *loaded() {
@@ -79,6 +124,21 @@ class BoxTexts : public CanvasTest {
       const int code = c == ' ' ? juce::KeyPress::spaceKey : (int)c;
       ui::keyPress(canvas(), juce::KeyPress(code, {}, c));
     }
+  }
+  // A user-interface text box in a locked view whose window has the focus
+  // (or an unlocked one, its field editing unlocked).
+  BoxComponent *lockedUiBox(t_object **box, bool locked = true) {
+    uiTextBoxClass();
+    enters() = entertexts() = 0;
+    t_object *p = patcher();
+    *box = boxOfClass(p, "tcuibox", 40, 40, 120, 40, R"(,"text":"ab")");
+    if (!locked) object_attr_setlong(jbox_get_textfield(*box), gensym("editwhenunlocked"), 1);
+    view(p);
+    setLong("locked", locked);
+    settle();
+    ui::setInputFocus(ui::xWindowOf(*window_));
+    ui::pumpUntil([&] { return window_->getPeer() && window_->getPeer()->isFocused(); }, 5000);
+    return viewOf(*box);
   }
   static long cordCount(t_object *p) {
     long n = 0;
@@ -227,6 +287,108 @@ TEST_F(BoxTexts, LockingTheViewEndsTheEdit) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->getTextField()->getEditor(), nullptr);
   EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+}
+
+// A text box that edits unlocked commits through the controller, which
+// calls its "enter"; a box freed while edited gets nothing entered.
+class EditedUnlocked : public BoxTexts {
+ protected:
+  void run(bool freed) {
+    t_object *box = nullptr;
+    BoxComponent *b = lockedUiBox(&box, false);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->getTextField()->getEditWhenUnlocked());
+    ASSERT_TRUE(b->beginEdit(nullptr));
+    ASSERT_TRUE(b->getTextField()->getEditor()->hasKeyboardFocus(false));
+    type("xy");
+    if (freed) {
+      freeobject(box);
+      settle();
+      EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+      EXPECT_EQ(enters(), 0);
+    } else {
+      b->endEdit();
+      EXPECT_EQ(enters(), 1);
+      EXPECT_EQ(textOf(box), "xy");
+    }
+  }
+};
+
+TEST_F(EditedUnlocked, EndingTheEditEntersTheText) { run(false); }
+TEST_F(EditedUnlocked, ABoxFreedWhileEditedIsNotEnteredAndTakesItsViewAlong) { run(true); }
+
+TEST_F(BoxTexts, ALockedUserInterfaceBoxEndsInItsEnterMethodBetweenKeyMessageNotices) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  attachClient();
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  ASSERT_TRUE(b->getTextField()->getEditor()->hasKeyboardFocus(false));
+  type("cd");
+  EXPECT_EQ(textOf(box), "cd");
+  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::tabKey));
+  settle();
+  EXPECT_EQ(b->getTextField()->getEditor(), nullptr);
+  EXPECT_EQ(enters(), 1);
+  EXPECT_EQ(entertexts(), 0);
+  EXPECT_EQ(heardCount("keymessage_begin"), 1);
+  EXPECT_EQ(heardCount("keymessage_end"), 1);
+  // Ending without a change calls "entertext" alone.
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  b->endEdit();
+  EXPECT_EQ(enters(), 1);
+  EXPECT_EQ(entertexts(), 1);
+}
+
+TEST_F(BoxTexts, TheKeyFilterRefusesOrRewritesKeysAndShiftReturnEndsWhereReturnIsALine) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  juce::TextEditor *ed = b->getTextField()->getEditor();
+  ASSERT_TRUE(ed->hasKeyboardFocus(false));
+  type("azc");
+  EXPECT_EQ(ed->getText(), "bc");
+  // The field wants return: Return types a line, Shift+Return ends.
+  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey));
+  ASSERT_EQ(b->getTextField()->getEditor(), ed);
+  EXPECT_EQ(ed->getText(), "bc\n");
+  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0));
+  settle();
+  EXPECT_EQ(b->getTextField()->getEditor(), nullptr);
+  EXPECT_EQ(enters(), 1);
+  EXPECT_EQ(textOf(box), "bc\n");
+}
+
+TEST_F(BoxTexts, SettingsChangedWhileEditingReachTheEditorAndAHiddenFieldPaintsNothing) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  t_object *field = jbox_get_textfield(box);
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  juce::TextEditor *ed = b->getTextField()->getEditor();
+  EXPECT_FALSE(ed->isReadOnly());
+  EXPECT_TRUE(b->canCutOrCopyTextEditing());
+  object_attr_setlong(field, gensym("readonly"), 1);
+  EXPECT_TRUE(ui::pumpUntil([&] { return ed->isReadOnly(); }, 5000));
+  ed->setCaretPosition(0);
+  EXPECT_FALSE(b->canCutOrCopyTextEditing());
+  b->endEdit();
+  settle();
+  const juce::Rectangle<int> area = textArea(box);
+  auto pixelsUnlikeFill = [&] {
+    const juce::Image img = shot();
+    const juce::Colour fill = img.getPixelAt(area.getX() - 2, area.getCentreY());
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+      for (int x = area.getX(); x < area.getRight(); ++x) n += img.getPixelAt(x, y) != fill;
+    return n;
+  };
+  EXPECT_GT(pixelsUnlikeFill(), 20);
+  object_attr_setlong(field, gensym("visible"), 0);
+  b->getTextField()->repaint();
+  settle();
+  EXPECT_EQ(pixelsUnlikeFill(), 0);
 }
 
 }  // namespace
