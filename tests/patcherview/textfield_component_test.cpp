@@ -7,13 +7,21 @@
 #include <sstream>
 #include <string>
 
+#include "kernel/core/interfaces.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/jpatchline.h"
 #include "kernel/core/object_method_internal.h"
+#include "app/zelapp_interfaces.h"
 #include "objects/message/internals.h"
+#include "patcherview/patcherview_neighbours_internal.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/TextfieldComponent.h"
 #include "tests/patcherview/canvas_testing.h"
+
+namespace juce {
+using GetTypefaceForFont = Typeface::Ptr (*)(const Font &);
+extern GetTypefaceForFont juce_getTypefaceForFont;
+}  // namespace juce
 
 namespace zel::test::canvas {
 namespace {
@@ -140,6 +148,14 @@ class BoxTexts : public CanvasTest {
     ui::pumpUntil([&] { return window_->getPeer() && window_->getPeer()->isFocused(); }, 5000);
     return viewOf(*box);
   }
+  // Whether the patcher commits edits through the editing layer's
+  // controller. A program registers that class before it makes patchers;
+  // in a test program where earlier cases made patchers first, patchers
+  // keep the least controller, which has no text edits.
+  static bool editsThroughController(t_object *p) {
+    t_object *c = jpatcher_get_controller(p);
+    return c && zgetfn(c, gensym("entertext"));
+  }
   static long cordCount(t_object *p) {
     long n = 0;
     for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
@@ -152,6 +168,7 @@ TEST_F(BoxTexts, LoadedBoxesPaintTheirTextInTheTextColourInsideTheTextArea) {
   ASSERT_NE(p, nullptr);
   view(p);
   settle();
+  ui::saveSnapshotIfAsked(canvas(), "box_texts");
   const juce::Image img = shot();
   for (const char *id : {"obj-1", "obj-2"}) {
     t_object *box = boxById(p, id);
@@ -219,30 +236,155 @@ TEST_F(BoxTexts, BeginEditOnAnUnlockedBoxOpensAnEditorWithTheBoxTextOverTheTextA
   EXPECT_EQ(object_attr_getlong(field, gensym("isediting")), 0);
 }
 
-TEST_F(BoxTexts, TypingAndReturnRetypeTheObjectBoxThroughTheController) {
+// The boxes as the program shows them: its look-and-feel answers which
+// typeface draws a font (looked up afresh, as in a program that made its
+// look-and-feel first), and its text field service fits boxes to their text.
+class ProgramBoxTexts : public BoxTexts {
+ protected:
+  void SetUp() override {
+    BoxTexts::SetUp();
+    hook_ = juce::juce_getTypefaceForFont;
+    lookAndFeel_ = std::make_unique<ZelLookAndFeel>();
+    juce::Desktop::getInstance().setDefaultLookAndFeel(lookAndFeel_.get());
+    juce::Typeface::clearTypefaceCache();
+    set_textfield_interface(&zelapp::textfield);
+  }
+  void TearDown() override {
+    BoxTexts::TearDown();
+    set_textfield_interface(nullptr);
+    juce::Desktop::getInstance().setDefaultLookAndFeel(nullptr);
+    lookAndFeel_.reset();
+    juce::juce_getTypefaceForFont = hook_;
+    juce::Typeface::clearTypefaceCache();
+  }
+  // The rows of a box's inside that hold text ink, from the box's top, and
+  // whether all ink lies in the text area.
+  struct Ink {
+    int top = -1, bottom = -1, left = 1 << 20;
+    bool insideTextArea = true;
+  };
+  // Looks inside the box's frame, or only in its text area (an unlocked
+  // view also draws inlets, outlets and the grid there).
+  Ink inkOf(const juce::Image &img, t_object *box, bool textAreaOnly = false) {
+    BoxComponent *b = viewOf(box);
+    const int m = b->getMarginForScreen();
+    const juce::Rectangle<int> rect = canvas().getLocalArea(b, b->getLocalBounds().reduced(m));
+    const juce::Rectangle<int> area = textArea(box), inside = textAreaOnly ? area : rect.reduced(2);
+    const juce::Colour fill = img.getPixelAt(rect.getX() + 2, rect.getCentreY());
+    Ink ink;
+    for (int y = inside.getY(); y < inside.getBottom(); ++y)
+      for (int x = inside.getX(); x < inside.getRight(); ++x) {
+        const juce::Colour c = img.getPixelAt(x, y);
+        const int d = std::abs(c.getRed() - fill.getRed()) + std::abs(c.getGreen() - fill.getGreen()) +
+                      std::abs(c.getBlue() - fill.getBlue());
+        if (d < 90) continue;
+        if (ink.top < 0) ink.top = y - rect.getY();
+        ink.bottom = y - rect.getY();
+        ink.left = std::min(ink.left, x - rect.getX());
+        ink.insideTextArea = ink.insideTextArea && area.contains(x, y);
+      }
+    return ink;
+  }
+  juce::GetTypefaceForFont hook_ = nullptr;
+  std::unique_ptr<ZelLookAndFeel> lookAndFeel_;
+};
+
+// "print" reaches below the baseline where "+ 10" does not: with a typeface
+// that has no descent the text sits on the bottom of its area and the
+// descender of "p" is cut away.
+TEST_F(ProgramBoxTexts, TextSitsInsideItsBoxWithDescendersShown) {
+  t_object *p = loaded();
+  ASSERT_NE(p, nullptr);
+  // What showing a patcher does first: its boxes fit their text.
+  jpatcher_update_boxes_before_vis(p);
+  view(p);
+  settle();
+  ui::saveSnapshotIfAsked(canvas(), "program_box_texts");
+  const juce::Image img = shot();
+  const Ink plus = inkOf(img, boxById(p, "obj-1")), print = inkOf(img, boxById(p, "obj-2"));
+  ASSERT_GE(plus.top, 0);
+  ASSERT_GE(print.top, 0);
+  EXPECT_TRUE(plus.insideTextArea);
+  EXPECT_TRUE(print.insideTextArea);
+  EXPECT_GE(print.bottom - plus.bottom, 2);
+}
+
+// Opening the editor leaves the text where the box painted it: the same
+// rows and the same left edge, so nothing jumps as editing begins.
+TEST_F(ProgramBoxTexts, TheEditorShowsTheTextWhereTheBoxPaintedIt) {
+  t_object *p = loaded();
+  ASSERT_NE(p, nullptr);
+  jpatcher_update_boxes_before_vis(p);
+  view(p);
+  setLong("locked", 0);
+  settle();
+  t_object *box = boxById(p, "obj-2");
+  const Ink painted = inkOf(shot(), box, true);
+  ASSERT_GE(painted.top, 0);
+  BoxComponent *b = viewOf(box);
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  juce::TextEditor *ed = b->getTextField()->getEditor();
+  ASSERT_NE(ed, nullptr);
+  // Without the selection's highlight and the caret, only the text shows.
+  ed->setCaretPosition(ed->getTotalNumChars());
+  ed->setCaretVisible(false);
+  settle();
+  ui::saveSnapshotIfAsked(canvas(), "editing");
+  const Ink edited = inkOf(shot(), box, true);
+  ASSERT_GE(edited.top, 0);
+  EXPECT_NEAR(edited.top, painted.top, 1);
+  EXPECT_NEAR(edited.bottom, painted.bottom, 1);
+  EXPECT_NEAR(edited.left, painted.left, 1);
+}
+
+// How a user ends an edit of a retyped object box: Return, or a click on
+// the empty canvas, which takes the keyboard focus from the editor.
+enum class EndBy { returnKey, clickAway };
+
+class Retyped : public BoxTexts, public ::testing::WithParamInterface<EndBy> {};
+
+TEST_P(Retyped, TheObjectBoxIsRemadeFromItsTextAndShowsTheNewText) {
   t_object *p = nullptr;
   BoxComponent *b = shownWithFocus(&p);
   ASSERT_NE(b, nullptr);
+  if (!editsThroughController(p)) GTEST_SKIP() << "patchers here were made before the editing layer's controller";
+  const juce::Rectangle<int> area = textArea(b->getObject());
+  const juce::Image before = shot().getClippedImage(area);
   ASSERT_TRUE(b->beginEdit(nullptr));
   ASSERT_TRUE(b->getTextField()->getEditor()->hasKeyboardFocus(false));
-  type("+ 20");
+  type("* 3");
   // Every key reaches the box's text field at once.
-  EXPECT_EQ(textOf(boxById(p, "obj-1")), "+ 20");
+  EXPECT_EQ(textOf(boxById(p, "obj-1")), "* 3");
   ASSERT_NE(b->getTextField()->getEditor(), nullptr);
-  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey));
+  if (GetParam() == EndBy::returnKey)
+    ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey));
+  else
+    ui::click(canvas(), {300, 250});
   settle();
+  // The box keeps its id; what it holds is made anew from the text, and its
+  // cord to "print" survives.
   t_object *box = boxById(p, "obj-1");
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(textOf(box), "+ 20");
+  EXPECT_EQ(textOf(box), "* 3");
   t_object *held = jbox_get_object(box);
   ASSERT_NE(held, nullptr);
-  EXPECT_EQ(object_classname(held), gensym("+"));
+  EXPECT_EQ(object_classname(held), gensym("*"));
   EXPECT_EQ(cordCount(p), 1);
   EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
   BoxComponent *now = viewOf(box);
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->getTextField()->getEditor(), nullptr);
+  // The view paints the new text where the old one was.
+  const juce::Image after = shot().getClippedImage(textArea(box));
+  ASSERT_EQ(after.getBounds(), before.getBounds());
+  int changed = 0;
+  for (int y = 0; y < after.getHeight(); ++y)
+    for (int x = 0; x < after.getWidth(); ++x) changed += after.getPixelAt(x, y) != before.getPixelAt(x, y);
+  EXPECT_GT(changed, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(EndingTheEdit, Retyped, ::testing::Values(EndBy::returnKey, EndBy::clickAway),
+                         [](const auto &info) { return info.param == EndBy::returnKey ? "Return" : "ClickAway"; });
 
 TEST_F(BoxTexts, EndEditWithoutAChangeKeepsTheObject) {
   t_object *p = nullptr;
@@ -297,6 +439,8 @@ class EditedUnlocked : public BoxTexts {
     t_object *box = nullptr;
     BoxComponent *b = lockedUiBox(&box, false);
     ASSERT_NE(b, nullptr);
+    if (!freed && !editsThroughController(jbox_get_patcher(box)))
+      GTEST_SKIP() << "patchers here were made before the editing layer's controller";
     ASSERT_TRUE(b->getTextField()->getEditWhenUnlocked());
     ASSERT_TRUE(b->beginEdit(nullptr));
     ASSERT_TRUE(b->getTextField()->getEditor()->hasKeyboardFocus(false));
