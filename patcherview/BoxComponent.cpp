@@ -92,8 +92,12 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box) : Selectable
   mouseListener_ = std::make_unique<BoxComponentMouseListener>(*this);
   getProperties().set(PatcherComponent::PROP_SELECTED, false);
   getProperties().set(PROP_BOXCOMPONENT, true);
-  // The text field's view comes with the text field component; until then
-  // no box makes one (see TextfieldComponent).
+  if (t_object *field = jbox_get_textfield(box)) {
+    textField_ = std::make_unique<TextfieldComponent>(this);
+    textField_->setEditWhenUnlocked(object_attr_getlong(field, gensym("editwhenunlocked")) != 0);
+    addAndMakeVisible(*textField_);
+    textField_->updateComponentBounds();
+  }
   t_object *o = jbox_get_object(box);
   if (o && (zgetfn(o, gensym("boxscreenrectchanged")) || zgetfn(o, gensym("boxvisibilitychanged"))))
     watcher_ = std::make_unique<MyComponentMovementWatcher>(*this);

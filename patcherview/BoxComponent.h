@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "patcherview/TextfieldComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/jbox.h"

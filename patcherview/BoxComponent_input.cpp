@@ -19,6 +19,7 @@
 #include "zel/object_method.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
+#include "zel/textfield.h"
 #include "zel/typedmess.h"
 
 namespace nb = zel::patcherview::neighbours;
@@ -451,7 +452,11 @@ void BoxComponent::handleFocusGained(FocusChangeType) {
     focusMessageSent_ = true;
     if (zgetfn(o, gensym("focusgained"))) object_method(o, gensym("focusgained"), getCanvas().getView());
   }
-  if (textField_ && !doesDisplayPatcherView()) textField_->beginEdit(nullptr);
+  // Only a field that activates and edits when locked begins on focus.
+  t_object *field = rec(box_)->textfield;
+  if (textField_ && !doesDisplayPatcherView() && field && !textfield_get_noactivate(field) &&
+      !object_attr_getlong(field, gensym("editwhenunlocked")))
+    textField_->beginEdit(nullptr);
 }
 
 void BoxComponent::handleFocusLost(FocusChangeType) {
@@ -572,8 +577,13 @@ void BoxComponent::showAutocompletion() {
 }
 
 void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
+  // A box's own "settext" takes the text as a symbol, as the controller
+  // sends it; an object of another kind gets the text itself.
   t_object *o = heldObject(box_);
-  if (zgetfn(o, gensym("settext"))) object_method(o, gensym("settext"), text);
+  if (zgetfn(box_, gensym("settext")))
+    object_method(box_, gensym("settext"), gensym(text ? text : ""));
+  else if (zgetfn(o, gensym("settext")))
+    object_method(o, gensym("settext"), text);
   updateComponentBounds();
   if (annotationShown_) showAnnotation();
 }

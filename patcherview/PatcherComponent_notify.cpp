@@ -100,6 +100,8 @@ void PatcherComponent::boxnotify_free(t_object *box) {
     requestBoundsUpdate();
     return;
   }
+  // A box that goes takes its unfinished text with it.
+  if (TextfieldComponent *t = v->getTextField()) t->abandonEdit();
   if (pressed_.getComponent() == v) {
     // End the gesture on this view before it goes, so nothing keeps it.
     auto &desktop = juce::Desktop::getInstance();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "graphics/jfont_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
@@ -20,6 +21,10 @@
 #include "zel/parameter.h"
 
 void ParameterMappingOverlay::enableMapping(bool enabled, t_symbol *, juce::Colour) { enabled_ = enabled; }
+
+juce::Typeface::Ptr ZelLookAndFeel::getTypefaceForFont(const juce::Font &font) {
+  return zel::graphics::typefaceForFont(font);
+}
 
 namespace zel::patcherview::neighbours {
 

@@ -50,8 +50,13 @@ class PatcherComponent;
 class PatcherFrameComponent;
 
 // least form until the look-and-feel issue: JUCE's own look under the
-// program's name.
-class ZelLookAndFeel : public juce::LookAndFeel_V4 {};
+// program's name. A look-and-feel takes JUCE's typeface hook, so it answers
+// which installed typeface draws a font: without that "Arial" gets a face
+// with no metrics, and boxes fitted to it cut their descenders off.
+class ZelLookAndFeel : public juce::LookAndFeel_V4 {
+ public:
+  juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override;
+};
 
 namespace zel::patcherview::neighbours {
 
@@ -98,21 +103,29 @@ juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
 
 class BoxComponent;
 
-// least form until the text field component: no box view makes one, so
-// boxes show no text and every text operation of a box view does nothing.
-class TextfieldComponent : public juce::Component {
+// least form until the object-box auto-completion: a window that is never
+// shown, completes nothing and takes no key.
+class AutoCompletionComponent : public juce::Component {
  public:
-  bool isEditing() const { return false; }
-  void beginEdit(const juce::KeyPress *) {}
-  void endEdit() {}
-  bool canCutOrCopy() const { return false; }
-  juce::TextEditor *getEditor() const { return nullptr; }
-  void somethingChanged() {}
-  void updateComponentBounds() {}
-  void updateMouseInterception() {}
-  void editorMouseDown(const juce::MouseEvent &) {}
-  bool editorKeyPressed(const juce::KeyPress &) { return false; }
-  void showAutocompletion() {}
+  AutoCompletionComponent(BoxComponent *box, juce::TextEditor *editor, t_object *completer, double bottomMargin)
+      : box_(box), editor_(editor), completer_(completer), bottomMargin_(bottomMargin) {}
+  bool handleSpaceBar() { return false; }
+  bool isListVisible() const { return false; }
+  void notifyKeyPressed(const juce::KeyPress &) {}
+  void notifyMouseDown() {}
+  void notifyTextChanged() {}
+  void tryToComplete(bool) {}
+  juce::String getActualText() const { return {}; }
+  BoxComponent *getBox() const { return box_; }
+  juce::TextEditor *getEditor() const { return editor_; }
+  t_object *getCompleter() const { return completer_; }
+  double getBottomMargin() const { return bottomMargin_; }
+
+ private:
+  BoxComponent *box_;
+  juce::TextEditor *editor_;
+  t_object *completer_;
+  double bottomMargin_;
 };
 
 namespace zel::patcherview::neighbours {

@@ -19,6 +19,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/patcherview.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -191,7 +192,7 @@ t_zel_err fieldNewtextlayout(t_textfield *x, t_object *view, t_jtextlayout **out
     text = textfield_getptr_forview(&x->ob, view);
   if (!text || !*text) text = x->emptytext ? x->emptytext->s_name : "";
   if (!out) return KERR_GENERIC;
-  t_jgraphics *g = nb::patcherview_get_jgraphics(view);
+  t_jgraphics *g = patcherview_get_jgraphics(view);
   *out = g ? jtextlayout_withbgcolor(g, nullptr) : nullptr;
   if (!*out) return KERR_GENERIC;
   t_jfont *font = makeFont(x);
@@ -508,7 +509,7 @@ void textfield_textchanged(t_object *tf) {
 void textfield_paint(t_object *tf, t_object *view) {
   t_textfield *x = field(tf);
   if (!x || !view || view == x->editview) return;
-  t_jgraphics *g = nb::patcherview_get_jgraphics(view);
+  t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g) return;
   t_jtextlayout *layout = nullptr;
   if (fieldNewtextlayout(x, view, &layout) == KERR_NONE) {

@@ -32,11 +32,6 @@ t_zel_err patcherview_getvisiblecanvasrect(t_object *view, t_rect *rect) {
   return KERR_NONE;
 }
 
-t_jgraphics *patcherview_get_jgraphics(t_object *view) {
-  if (!view || !zgetfn(view, gensym("getjgraphics"))) return nullptr;
-  return static_cast<t_jgraphics *>(object_method(view, gensym("getjgraphics")));
-}
-
 t_zel_err jcolor_getcolor(t_symbol *name, t_jrgba *color, t_jrgba *off) {
   if (!name || std::strcmp(name->s_name, "toolbar_searchbar_emptytext") != 0) return KERR_GENERIC;
   const t_jrgba grey{0.5, 0.5, 0.5, 1};

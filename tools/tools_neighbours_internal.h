@@ -4,8 +4,7 @@
 //   box geometry      the rectangle for a view: presentation_rect in a
 //                     view in presentation, else patching_rect
 //   patcher view      lock, presentation and visible canvas read from the
-//                     view's attributes; the painting context from its
-//                     "getjgraphics" answer
+//                     view's attributes
 //   theme colours     "toolbar_searchbar_emptytext" as a fixed grey
 #pragma once
 
@@ -22,7 +21,6 @@ t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
 long patcherview_get_locked(t_object *view);
 long patcherview_get_presentation(t_object *view);
 t_zel_err patcherview_getvisiblecanvasrect(t_object *view, t_rect *rect);
-t_jgraphics *patcherview_get_jgraphics(t_object *view);
 
 // ---- least form until i35 (theme colours)
 t_zel_err jcolor_getcolor(t_symbol *name, t_jrgba *color, t_jrgba *off);

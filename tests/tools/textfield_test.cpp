@@ -33,7 +33,7 @@ class Textfield : public TextfieldTest {
   long boxNotices(std::vector<std::string> &heard, const std::string &what) {
     drain();
     long n = 0;
-    for (const std::string &h : heard) n += h == "boxnotify " + what;
+    for (const std::string &h : heard) n += h.rfind("boxnotify " + what + " ", 0) == 0;
     heard.clear();
     return n;
   }
@@ -320,7 +320,7 @@ TEST_F(Textfield, WhatDropsTheCacheAndWhatKeepsIt) {
   std::vector<std::string> heard;
   t_object *x = tfBox();
   TfView *v = view(x, &heard);
-  v->locked = 1;
+  v->setLong("locked", 1);
   settext(x, "cached text");
   struct Case {
     const char *what;
@@ -334,7 +334,7 @@ TEST_F(Textfield, WhatDropsTheCacheAndWhatKeepsIt) {
       {"prependtext", [&] { textfield_prependtext(tf(x), "!"); }, true},
       {"getptr", [&] { textfield_getptr(tf(x)); }, true},
       {"gettextptr", [&] { char *t; object_method(tf(x), gensym("gettextptr"), &t, nullptr); }, true},
-      {"getptr_forview", [&] { textfield_getptr_forview(tf(x), &v->ob); }, true},
+      {"getptr_forview", [&] { textfield_getptr_forview(tf(x), v->ob()); }, true},
       {"textmargins", [&] { object_attr_setdouble_array(tf(x), gensym("textmargins"), 4, margins); }, true},
       {"wordwrap", [&] { object_attr_setlong(tf(x), gensym("wordwrap"), 0); }, true},
       {"useellipsis", [&] { object_attr_setlong(tf(x), gensym("useellipsis"), 1); }, true},
@@ -468,16 +468,14 @@ TEST_F(Textfield, WithoutAPatcherOnlyTheOwnerHears) {
 
 class TextfieldGrow : public Textfield {
  protected:
-  // A box being edited in a view whose visible canvas ends at x 400.
+  // A box being edited in a view 400 pixels wide.
   t_object *edited(long preference, long own, TfView **out = nullptr) {
     zel::test::setAutofixwidthPreference(preference);
     t_object *x = tfBox(R"("patching_rect":[100,10,40,20])");
-    TfView *v = view(x);
-    const double visible[4] = {0, 0, 400, 300};
-    std::copy(visible, visible + 4, v->visiblecanvasrect);
+    TfView *v = view(x, nullptr, 400, 300);
     object_attr_setlong(tf(x), gensym("editwhenunlocked"), 1);
     object_attr_setlong(tf(x), gensym("autofixwidth"), own);
-    textfield_seteditview(tf(x), &v->ob);
+    textfield_seteditview(tf(x), v->ob());
     if (out) *out = v;
     return x;
   }
@@ -485,7 +483,10 @@ class TextfieldGrow : public Textfield {
 
 // What typing does, one key at a time.
 TEST_F(TextfieldGrow, TypingWidensUpToTheVisibleEdgeAndNeverNarrows) {
-  t_object *x = edited(1, 1);
+  TfView *v = nullptr;
+  t_object *x = edited(1, 1, &v);
+  const double right = v->visibleRight();
+  ASSERT_GT(right, 360);
   double last = 40;
   std::string typed;
   for (char c : std::string("a sentence typed into the box, long enough to reach the edge of the canvas")) {
@@ -497,8 +498,8 @@ TEST_F(TextfieldGrow, TypingWidensUpToTheVisibleEdgeAndNeverNarrows) {
   }
   EXPECT_EQ(text(x), typed);
   // The text wraps at the limit, and the box takes the wrapped width.
-  EXPECT_LE(last, 400 - 100 - 5);
-  EXPECT_GE(last, layout(x, 400 - 100 - 5, 0).width);
+  EXPECT_LE(last, right - 100 - 5);
+  EXPECT_GE(last, layout(x, right - 100 - 5, 0).width);
   EXPECT_GT(last, 250);
   settext(x, "a");
   EXPECT_EQ(rect(x, "patching_rect")[2], last);
@@ -518,16 +519,16 @@ TEST_F(TextfieldGrow, ABoxInPresentationFitsWithThePresentationViewsLimit) {
   TfView *v = nullptr;
   zel::test::setAutofixwidthPreference(1);
   t_object *x = tfBox(R"("patching_rect":[100,10,40,20],"presentation":1,"presentation_rect":[200,10,40,20])");
-  v = view(x);
-  v->presentation = 1;
-  const double visible[4] = {0, 0, 500, 300};
-  std::copy(visible, visible + 4, v->visiblecanvasrect);
+  v = view(x, nullptr, 500, 300);
+  v->setLong("presentation", 1);
+  const double right = v->visibleRight();
+  ASSERT_GT(right, 460);
   object_attr_setlong(tf(x), gensym("editwhenunlocked"), 1);
   object_attr_setlong(tf(x), gensym("autofixwidth"), 1);
-  textfield_seteditview(tf(x), &v->ob);
+  textfield_seteditview(tf(x), v->ob());
   settext(x, "a sentence typed into the box, long enough to reach the edge of the canvas and more");
   const double w = rect(x, "presentation_rect")[2];
-  EXPECT_LE(w, 500 - 200 - 5);
+  EXPECT_LE(w, right - 200 - 5);
   EXPECT_GT(w, 250);
   EXPECT_EQ(rect(x, "patching_rect")[2], 40);
 }
@@ -540,11 +541,11 @@ TEST_F(Textfield, ViewsGetTheTextOrTheFrozenText) {
   settext(x, "1 2");
   tb(x)->frozen = reinterpret_cast<t_object *>(string_new("#1 #2"));
   EXPECT_STREQ(textfield_getptr_forview(tf(x), nullptr), "1 2");
-  v->locked = 1;
-  EXPECT_STREQ(textfield_getptr_forview(tf(x), &v->ob), "1 2");
-  v->locked = 0;
+  v->setLong("locked", 1);
+  EXPECT_STREQ(textfield_getptr_forview(tf(x), v->ob()), "1 2");
+  v->setLong("locked", 0);
   layout(x, 300);
-  EXPECT_STREQ(textfield_getptr_forview(tf(x), &v->ob), "#1 #2");
+  EXPECT_STREQ(textfield_getptr_forview(tf(x), v->ob()), "#1 #2");
   EXPECT_TRUE(cached(x));
 }
 
@@ -562,7 +563,8 @@ TEST_F(Textfield, LayoutFlagsFollowWrapAndEllipsisAndEditviewSetsEditing) {
     object_attr_setlong(tf(x), gensym("useellipsis"), c.useellipsis);
     object_attr_setlong(tf(x), gensym("wordwrap"), c.wordwrap);
     t_jtextlayout *l = nullptr;
-    EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(tf(x), gensym("newtextlayout"), v, &l), KERR_NONE);
+    v->useContext();
+    EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(tf(x), gensym("newtextlayout"), v->ob(), &l), KERR_NONE);
     double w = 0, h = 0;
     t_atom_long lines = 0, last = 0;
     jtextlayout_measuretext(l, 0, -1, 1, &w, &h, &lines);
@@ -571,11 +573,12 @@ TEST_F(Textfield, LayoutFlagsFollowWrapAndEllipsisAndEditviewSetsEditing) {
     EXPECT_EQ(last == '.', c.ellipsis) << c.useellipsis << c.wordwrap;
     jtextlayout_destroy(l);
   }
-  textfield_seteditview(tf(x), &v->ob);
+  textfield_seteditview(tf(x), v->ob());
   EXPECT_EQ(object_attr_getlong(tf(x), gensym("isediting")), 1);
-  EXPECT_EQ(object_attr_getobj(tf(x), gensym("editview")), v);
+  EXPECT_EQ(object_attr_getobj(tf(x), gensym("editview")), v->ob());
   textfield_seteditview(tf(x), nullptr);
   EXPECT_EQ(object_attr_getlong(tf(x), gensym("isediting")), 0);
+  patcherview_set_jgraphics(v->ob(), nullptr);
   jgraphics_destroy(v->g);
   v->g = nullptr;
   jgraphics_surface_destroy(s);
@@ -589,6 +592,7 @@ class TextfieldPaint : public Textfield {
   }
   void TearDown() override {
     for (TfView *v : painted_) {
+      patcherview_set_jgraphics(v->ob(), nullptr);
       jgraphics_destroy(v->g);
       v->g = nullptr;
     }
@@ -601,10 +605,11 @@ class TextfieldPaint : public Textfield {
       v->g = jgraphics_create(surface_);
       painted_.push_back(v);
     }
+    v->useContext();
     // The box's text component paints with its origin at the margins.
     jgraphics_save(v->g);
     jgraphics_translate(v->g, 4, 3);
-    object_method(tf(x), gensym("paint"), v);
+    object_method(tf(x), gensym("paint"), v->ob());
     jgraphics_restore(v->g);
   }
   struct Count {
@@ -670,7 +675,7 @@ TEST_F(TextfieldPaint, TheEditingViewDrawsNothing) {
   t_object *x = redBox();
   TfView *v = view(x);
   settext(x, "MMMM WWWW");
-  textfield_seteditview(tf(x), &v->ob);
+  textfield_seteditview(tf(x), v->ob());
   paintIn(x, v);
   const Count red = count(t_jrgba{1, 0, 0, 1}, 120, 40);
   EXPECT_EQ(red.inside + red.outside, 0);

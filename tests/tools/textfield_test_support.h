@@ -1,23 +1,28 @@
 // The world of the text field tests: boxes of a test class that keep a
 // text field (with an optional "frozen_text" and owner methods), a plain
-// owner that is no box, a stand-in patcher view that answers lock,
-// presentation, visible canvas and painting context and records what its
-// patcher tells it, and a stand-in "zel" with the "autofixwidth"
-// preference when the application object is not there.
+// owner that is no box, real patcher views shown in windows on Xvfb (their
+// lock, presentation, visible canvas and painting context), a recording
+// view beside them for what the patcher tells its views, and a stand-in
+// "zel" with the "autofixwidth" preference when the application object is
+// not there.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/zelapp_interfaces.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_internal.h"
 #include "tests/patcher/jbox_test_support.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/textfield.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/jtextlayout.h"
+#include "zel/patcherview.h"
 #include "zel/zelstring.h"
 
 namespace zel::test {
@@ -94,36 +99,23 @@ inline t_class *plainOwnerClass() {
   return c;
 }
 
-// ---- the stand-in patcher view ----
+// ---- a real patcher view in a window ----
 struct TfView {
-  t_object ob;
-  std::vector<std::string> *heard;
-  t_atom_long locked;
-  t_atom_long presentation;
-  double visiblecanvasrect[4];
-  t_jgraphics *g;
-};
+  t_patcherview *view = nullptr;
+  std::unique_ptr<juce::Component> window;
+  t_jgraphics *g = nullptr;  // the context painting goes to, made by a test
 
-inline t_class *tfViewClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("tftestview", nullptr, nullptr, sizeof(TfView), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](TfView *x, t_symbol *msg, t_object *) {
-                      if (x->heard) x->heard->push_back(std::string("boxnotify ") + msg->s_name);
-                    }),
-                    "boxnotify", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](TfView *, t_symbol *, t_object *) {}), "patchernotify", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](TfView *, t_symbol *, t_object *) {}), "linenotify", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](TfView *x) -> void * { return x->g; }), "getjgraphics", atomtype_cant, 0);
-    class_addattr(k, attr_offset_new("locked", gensym("long"), 0, nullptr, nullptr, offsetof(TfView, locked)));
-    class_addattr(
-        k, attr_offset_new("presentation", gensym("long"), 0, nullptr, nullptr, offsetof(TfView, presentation)));
-    class_addattr(k, attr_offset_array_new("visiblecanvasrect", gensym("float64"), 4, 0, nullptr, nullptr, 0,
-                                           offsetof(TfView, visiblecanvasrect)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+  t_object *ob() const { return &view->ob; }
+  void setLong(const char *attr, long v) const { object_attr_setlong(ob(), gensym(attr), v); }
+  // The right edge of the visible canvas.
+  double visibleRight() const {
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(ob(), gensym("visiblecanvasrect"), 4, r);
+    return r[0] + r[2];
+  }
+  // Makes the test's context the view's current one, as a paint does.
+  void useContext() const { patcherview_set_jgraphics(ob(), g); }
+};
 
 // ---- a stand-in "zel" with the preference ----
 struct ZelStandIn {
@@ -153,14 +145,21 @@ class TextfieldTest : public BoxTest {
     textfield_initclass();
     tfBoxClass(false);
     tfBoxClass(true);
-    tfViewClass();
+    zel::patcherview::patcherview_initclass();
     // The program measures boxes through the application's table.
     set_textfield_interface(&zelapp::textfield);
   }
   void TearDown() override {
+    // The views go before their patchers.
+    for (auto &v : tfViews_) {
+      if (v->g) jgraphics_destroy(v->g);
+      v->window->removeChildComponent(v->view->canvas);
+      freeobject(v->ob());
+      v->window.reset();
+    }
+    tfViews_.clear();
     BoxTest::TearDown();
     set_textfield_interface(nullptr);
-    for (t_object *v : tfViews_) freeobject(v);
     for (t_object *o : loose_) freeobject(o);
   }
 
@@ -215,17 +214,27 @@ class TextfieldTest : public BoxTest {
     return e.height;
   }
 
-  // A stand-in view linked to the box's patcher, first of its views.
-  TfView *view(t_object *box, std::vector<std::string> *heard = nullptr) {
-    auto *v = static_cast<TfView *>(object_alloc(tfViewClass()));
-    v->heard = heard;
-    tfViews_.push_back(&v->ob);
-    jpatcher_linkview(jbox_get_patcher(box), &v->ob);
-    return v;
+  // A real view of the box's patcher, first of its views, its canvas shown
+  // in a window of the size; with heard, a recording view after it hears
+  // what the patcher tells its views.
+  TfView *view(t_object *box, std::vector<std::string> *heard = nullptr, int width = 400, int height = 300) {
+    t_object *p = jbox_get_patcher(box);
+    auto v = std::make_unique<TfView>();
+    v->view = zel::patcherview::patcherview_new(p);
+    v->window = std::make_unique<juce::Component>();
+    v->window->setOpaque(true);
+    v->window->addAndMakeVisible(v->view->canvas);
+    v->view->canvas->setBounds(0, 0, width, height);
+    zel::test::ui::showOnDesktop(*v->window, {50, 50, width, height});
+    zel::test::ui::pump(20);
+    v->setLong("locked", 0);
+    if (heard) PatcherTest::view(p, heard);
+    tfViews_.push_back(std::move(v));
+    return tfViews_.back().get();
   }
   void loose(t_object *o) { loose_.push_back(o); }
 
-  std::vector<t_object *> tfViews_;
+  std::vector<std::unique_ptr<TfView>> tfViews_;
   std::vector<t_object *> loose_;
 };
 
