@@ -370,7 +370,11 @@ void PatcherComponent::abandonPendingLine(bool immediate) {
   while (!g_.pendingLines.empty()) {
     t_object *cord = g_.pendingLines.front().cord;
     g_.pendingLines.erase(g_.pendingLines.begin());
-    jpatchline_free_animated(cord, ms);
+    // An immediate abandon leaves nothing on the canvas to retract.
+    if (immediate)
+      object_free(cord);
+    else
+      jpatchline_free_animated(cord, ms);
   }
   notifyListeners(&PatcherComponentListener::mouseConnectEnd);
   if (g_.transactionOpen) {

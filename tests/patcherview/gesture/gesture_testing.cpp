@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -88,6 +89,9 @@ void startKernel() {
     setenv("ZEL_LOGGING", "disabled", 1);
     zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
     jpatcher_initclass();
+    jpatchercontroller_initclass();
+    // The application object holds the preferences a gesture reads.
+    m_obj_init();
     parameter_init();
     return true;
   }();
@@ -192,8 +196,10 @@ juce::Point<double> GestureTest::ioCentre(t_object *b, long index, bool outlet) 
   jbox_ioplacement(b, viewObject(), index, r, nullptr, outlet ? 1 : 0);
   t_rect br{};
   jbox_get_rect_for_view(b, viewObject(), &br);
-  // Placements are in box coordinates.
-  return {br.x + r[0] + r[2] / 2, br.y + r[1] + r[3] / 2};
+  // Placements are in box coordinates and reach past the box's edge; the
+  // point is kept 2 units inside it, where a press hits the box.
+  const double y = std::clamp(br.y + r[1] + r[3] / 2, br.y + 2, br.y + br.height - 2);
+  return {br.x + r[0] + r[2] / 2, y};
 }
 
 // JUCE takes the keys of an event from the current modifiers and only the
@@ -272,6 +278,8 @@ long GestureTest::heardCount(const std::string &what) const {
 void GestureTest::settle() {
   ui::pump(30);
   ui::pumpUntil([&] {
+    // The retraction runs on the main scheduler's clocks.
+    sched_poll(1);
     long n = 0;
     for (t_object *c = jpatcher_get_firstline(patcher_); c; c = jpatchline_get_nextline(c))
       if (!jpatchline_get_box1(c) || !jpatchline_get_box2(c)) ++n;

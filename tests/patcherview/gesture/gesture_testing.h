@@ -73,7 +73,7 @@ class GestureTest : public ::testing::Test {
 
   // Content pixel of a patcher point.
   juce::Point<int> px(double x, double y);
-  // The centre of an inlet or outlet in patcher coordinates.
+  // The middle of an inlet or outlet in patcher coordinates, inside the box.
   juce::Point<double> ioCentre(t_object *b, long index, bool outlet);
   // Mouse through the window's peer at patcher points; the component under
   // the point gets the event, as with a real mouse.
