@@ -78,6 +78,10 @@ struct PatcherGesture {
   // Whether this press told the view's clients "startdrag".
   bool startdragSent = false;
 
+  // Ends the gesture when the canvas's window loses the keyboard focus
+  // (deactivated) while cords are pending or a transaction is open.
+  std::unique_ptr<juce::Timer> deactivationWatch;
+
   // The deleter of a cord hovered in a locked view with locked editing.
   std::unique_ptr<PatchlineDeleterComponent> deleter;
 

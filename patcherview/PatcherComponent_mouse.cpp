@@ -40,7 +40,41 @@ void PatcherComponent::endTransaction() {
   if (controller_) jpatchercontroller_endtransaction(controller_);
 }
 
+namespace {
+
+// Watches the window's focus while cords are pending or a transaction is
+// open, and ends the gesture when a focused window loses it.
+class DeactivationWatch : public juce::Timer {
+ public:
+  explicit DeactivationWatch(PatcherComponent &canvas) : canvas_(canvas) {}
+  void watch() {
+    auto *peer = canvas_.getPeer();
+    focused_ = peer && peer->isFocused();
+    if (!isTimerRunning()) startTimer(50);
+  }
+  void timerCallback() override {
+    const auto &g = canvas_.getGesture();
+    if (g.pendingLines.empty() && !g.transactionOpen && !canvas_.isMouseButtonDownAnywhere()) {
+      stopTimer();
+      return;
+    }
+    auto *peer = canvas_.getPeer();
+    const bool focused = peer && peer->isFocused();
+    const bool lost = focused_ && !focused;
+    focused_ = focused;
+    if (lost && (!g.pendingLines.empty() || g.transactionOpen)) canvas_.cancelGesture();
+  }
+
+ private:
+  PatcherComponent &canvas_;
+  bool focused_ = false;
+};
+
+}  // namespace
+
 void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component *component) {
+  if (!g_.deactivationWatch) g_.deactivationWatch = std::make_unique<DeactivationWatch>(*this);
+  static_cast<DeactivationWatch &>(*g_.deactivationWatch).watch();
   dragging_ = true;
   pressed_ = component;
   g_.pressSourceType = gs::sourceType(e.source);

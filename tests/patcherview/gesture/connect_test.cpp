@@ -202,6 +202,61 @@ TEST_F(Connect, APendingCordFreedElsewhereLeavesNothingDangling) {
   EXPECT_TRUE(cords().empty());
 }
 
+// Gives the canvas's window the keyboard focus, then takes it away, as when
+// another program is activated.
+class Deactivation : public Connect {
+ protected:
+  void focusWindow() {
+    auto *peer = canvas().getPeer();
+    ASSERT_NE(peer, nullptr);
+    ui::setInputFocus((unsigned long)(juce::pointer_sized_int)peer->getNativeHandle());
+    ASSERT_TRUE(ui::pumpUntil([&] { return peer->isFocused(); }, 5000));
+  }
+  void deactivate() { ui::setInputFocus(0); }
+};
+
+TEST_F(Deactivation, APendingCordIsFreedAtOnce) {
+  twoBoxes();
+  show();
+  focusWindow();
+  const auto out = ioCentre(a_, 0, true);
+  click(out.x, out.y);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  deactivate();
+  ASSERT_TRUE(ui::pumpUntil([&] { return !canvas().hasPendingLines(); }, 5000));
+  EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr) << "no retraction";
+}
+
+TEST_F(Deactivation, ASegmentDragEndsItsTransactionOnceAsOneStep) {
+  a_ = box(40, 40, 60, 30);
+  b_ = box(300, 300, 60, 30);
+  t_object *cord = connect(a_, 0, b_, 0);
+  t_atom pts[4];
+  atom_setfloat(pts, 70);
+  atom_setfloat(pts + 1, 150);
+  atom_setfloat(pts + 2, 330);
+  atom_setfloat(pts + 3, 150);
+  object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
+  show();
+  focusWindow();
+  press(200, 150);
+  dragPath(200, 150, 200, 170, 4);
+  ASSERT_TRUE(g().transactionOpen);
+  deactivate();
+  ASSERT_TRUE(ui::pumpUntil([&] { return !g().transactionOpen; }, 5000));
+  dragPath(200, 170, 200, 190, 2);
+  release(200, 190);
+  EXPECT_EQ(undoName(), "movesegment");
+  jpatchercontroller_undo(controller());
+  EXPECT_EQ(undoName(), "") << "one step";
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(cord, gensym("midpoints"), &n, &av);
+  ASSERT_EQ(n, 4);
+  EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 150);
+  sysmem_freeptr(av);
+}
+
 // ---- reconnecting by a handle
 
 class Reconnect : public Connect {
