@@ -228,13 +228,13 @@ t_zel_err jpatcher_snapobjecttoconnection(t_object *patcher, t_object *box, long
 
 t_zel_err jpatcher_outletcanconnect(t_object *patcher, t_object *box, long outlet, long *count, t_atom *boxes) {
   if (!patcher || !box || !count || !boxes) return -1;
-  compact(count, boxes, [&](t_object *b) { return jbox_outletcanconnecttoinlet(box, b, outlet, -1) != 0; });
+  compact(count, boxes, [&](t_object *b) { return jbox_outletcanconnecttoinlet(b, box, outlet, -1) != 0; });
   return 0;
 }
 
 t_zel_err jpatcher_inletcanconnect(t_object *patcher, t_object *box, long inlet, long *count, t_atom *boxes) {
   if (!patcher || !box || !count || !boxes) return -1;
-  compact(count, boxes, [&](t_object *b) { return jbox_outletcanconnecttoinlet(b, box, -1, inlet) != 0; });
+  compact(count, boxes, [&](t_object *b) { return jbox_outletcanconnecttoinlet(box, b, -1, inlet) != 0; });
   return 0;
 }
 

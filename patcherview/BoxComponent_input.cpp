@@ -160,11 +160,11 @@ bool BoxComponent::hitTest(int x, int y) {
 
 void BoxComponent::mouseEnter(const juce::MouseEvent &e) {
   showAnnotation();
-  if (nb::canvas_mouse_operated(getCanvas(), this)) sendMouseMessage(e, gensym("mouseenter"));
+  if (getCanvas().mouseEnter(e, this)) sendMouseMessage(e, gensym("mouseenter"));
 }
 
 void BoxComponent::mouseMove(const juce::MouseEvent &e) {
-  if (nb::canvas_mouse_operated(getCanvas(), this)) sendMouseMessage(e, gensym("mousemove"));
+  if (getCanvas().mouseMove(e, this)) sendMouseMessage(e, gensym("mousemove"));
   if (getCanvas().getLocked()) return;
   const bool hover = pressedChild_ == nullptr &&
                      (nb::canvas_hover_on_frame(getCanvas(), this, e) || e.mods.isShiftDown());
@@ -177,7 +177,7 @@ void BoxComponent::mouseMove(const juce::MouseEvent &e) {
 void BoxComponent::mouseExit(const juce::MouseEvent &e) {
   annotationShown_ = false;
   zel::uikit::neighbours::jclue_clear();
-  if (nb::canvas_mouse_operated(getCanvas(), this)) sendMouseMessage(e, gensym("mouseleave"));
+  if (getCanvas().mouseExit(e, this)) sendMouseMessage(e, gensym("mouseleave"));
   if (frameHover_) {
     frameHover_ = false;
     repaint();
@@ -273,7 +273,7 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
     if (pressedChild_) setMouseCursor(pressedChild_->getMouseCursor());
     return;
   }
-  if (!nb::canvas_mouse_operated(getCanvas(), this)) return;
+  if (!getCanvas().mouseDrag(e, this)) return;
   if (!rec(box_)->mousedragdelta) {
     sendMouseMessage(e, gensym("mousedrag"));
     return;
@@ -323,7 +323,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
 }
 
 void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e) {
-  if (nb::canvas_mouse_operated(getCanvas(), this)) sendMouseMessage(e, gensym("mousedoubleclick"));
+  if (getCanvas().mouseDoubleClick(e, this)) sendMouseMessage(e, gensym("mousedoubleclick"));
 }
 
 void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) {

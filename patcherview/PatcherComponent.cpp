@@ -268,25 +268,6 @@ void PatcherComponent::freeCachedImages() {
   viewport_->setBufferedToImage(false);
 }
 
-// ---- mouse presses
-
-void PatcherComponent::mouseDown(const juce::MouseEvent &e, juce::Component *on) {
-  pressed_ = on;
-  pressPosition_ = on ? e.getEventRelativeTo(on).getPosition() : e.getPosition();
-  pressMods_ = e.mods;
-  pressSourceIndex_ = e.source.getIndex();
-  pressHandled_ = false;
-  dragging_ = true;
-  for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseDownOverBox(this);
-}
-
-void PatcherComponent::mouseUp(const juce::MouseEvent &, juce::Component *) {
-  if (!dragging_) return;
-  dragging_ = false;
-  pressed_ = nullptr;
-  for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseUpOverBox(this);
-}
-
 // ---- the bounds updater and the animator
 
 void PatcherComponent::boundsUpdaterRun(PatcherComponent *x) { x->doUpdateBounds(false); }

@@ -13,6 +13,7 @@
 
 #include "patcherframe/FramedCanvas.h"
 #include "patcherview/BoxComponent.h"
+#include "patcherview/PatcherComponent_gesture.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
 #include "patcherview/ZoomableComponent.h"
@@ -101,19 +102,72 @@ class PatcherComponent : public juce::Component,
   void paint(juce::Graphics &) override {}
   void paintOverChildren(juce::Graphics &) override {}
   bool hitTest(int x, int y) override;
-  void mouseMove(const juce::MouseEvent &) override {}
-  void mouseEnter(const juce::MouseEvent &) override {}
-  void mouseExit(const juce::MouseEvent &) override {}
-  void mouseDown(const juce::MouseEvent &e) override { mouseDown(e, nullptr); }
-  void mouseDrag(const juce::MouseEvent &) override {}
-  void mouseUp(const juce::MouseEvent &e) override { mouseUp(e, nullptr); }
+  void mouseMove(const juce::MouseEvent &e) override;
+  void mouseEnter(const juce::MouseEvent &e) override;
+  void mouseExit(const juce::MouseEvent &e) override;
+  void mouseDown(const juce::MouseEvent &e) override;
+  void mouseDrag(const juce::MouseEvent &e) override;
+  void mouseUp(const juce::MouseEvent &e) override;
+  // Double clicks are recognised at the release.
   void mouseDoubleClick(const juce::MouseEvent &) override {}
+  void mouseMagnify(const juce::MouseEvent &e, float scale) override;
   bool keyPressed(const juce::KeyPress &) override { return false; }
   bool keyStateChanged(bool) override { return false; }
-  // A press on a view of the canvas (or on the canvas itself, view null).
-  void mouseDown(const juce::MouseEvent &e, juce::Component *on);
-  void mouseUp(const juce::MouseEvent &e, juce::Component *on);
   juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
+
+  // ---- gestures on boxes (PatcherComponent_mouse_box.cpp): true tells the
+  // box view to hand the event to its object, as in a locked view.
+  bool mouseEnter(const juce::MouseEvent &e, BoxComponent *box);
+  bool mouseMove(const juce::MouseEvent &e, BoxComponent *box);
+  bool mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long hitDetail, bool allowEditOnClick,
+                 bool wantsUnlockedInteraction);
+  bool mouseDrag(const juce::MouseEvent &e, BoxComponent *box);
+  bool mouseUp(const juce::MouseEvent &e, BoxComponent *box);
+  bool mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box);
+  bool mouseWheelMoveOverBox(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel, BoxComponent *box);
+  bool mouseExit(const juce::MouseEvent &e, BoxComponent *box);
+
+  // ---- canvas gestures (PatcherComponent_mouse.cpp)
+  void beginMouseDown(const juce::MouseEvent &e, juce::Component *component);
+  bool canSizeOpenRect(const juce::MouseEvent &e, bool &canWidth, bool &canHeight, bool &isDevice);
+  void selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle);
+  void repaintDragRect();
+  void handleDragScroll(const juce::MouseEvent &e);
+  void handleDragAutoScroll(const juce::MouseEvent &e);
+  void showObjectPalette(const juce::MouseEvent &e);
+  bool getLockedLineEdit() const;
+  void lockedLineEditMouseMove(const juce::MouseEvent &e);
+  void setCurrentUseBox(BoxComponent *box);
+  BoxComponent *getCurrentUseBox();
+  void setLearningFocusBox(BoxComponent *box, bool reveal);
+  // Content-component point to patcher coordinates.
+  juce::Point<double> contentToPatcher(juce::Point<int> p) const;
+  juce::Point<int> contentPosition(const juce::MouseEvent &e) const;
+  bool isMouseDown() const { return dragging_; }
+  bool getMarquee(juce::Rectangle<int> &rect) const;
+  const PatcherGesture &getGesture() const { return g_; }
+  // Ends what a gesture holds at once (deactivation, Escape).
+  void cancelGesture();
+
+  // ---- connecting cords (PatcherComponent_connect.cpp)
+  t_object *startConnecting(t_object *box, long index, bool fromOutlet);
+  void insertPendingLineEndpoint(t_object *cord, const juce::Point<int> &p);
+  void updatePendingLinesEndpoint(const juce::Point<int> &p);
+  void updateHighlightedInletOrOutlet(double x, double y);
+  void finishPendingLine(const juce::MouseEvent &e);
+  void abandonPendingLine(bool immediate);
+  void handleDragConnection(const juce::MouseEvent &e);
+  void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *cord, int segment);
+  void handleDragPatchline(const juce::MouseEvent &e);
+  void updateMouseNearParameters(long hit, juce::Component *component, long detail);
+  PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment);
+  PatchlineComponent *getPatchLineAt(juce::Point<int> contentPoint, int *segment);
+  void addMousePositionToHistory(const juce::MouseEvent &e);
+  bool hasPendingLines() const { return !g_.pendingLines.empty(); }
+  std::vector<t_object *> getPendingLines() const;
+  void setDraggedHandle(PatchlineHandleComponent *handle);
+  // A cord going away leaves the gesture state.
+  void forgetLine(t_object *cord);
 
   // ---- drag recipient, tooltips, animator
   t_object *getDragReceiver() override { return patcher_; }
@@ -254,4 +308,11 @@ class PatcherComponent : public juce::Component,
   juce::Component::SafePointer<juce::Component> handleUnderMouse_;
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
   bool destroying_ = false;
+  PatcherGesture g_;
+  void endTransaction();
+  void notifyListeners(void (PatcherComponentListener::*fn)(PatcherComponent *));
+  void marqueeStep(const juce::MouseEvent &e);
+  void openRectStep(const juce::MouseEvent &e);
+  void clearPress();
+  void updateOpenRectCursor(const juce::MouseEvent &e);
 };

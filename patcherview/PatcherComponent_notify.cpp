@@ -262,6 +262,7 @@ void PatcherComponent::linenotify_hidden(t_object *cord) {
 }
 
 void PatcherComponent::linenotify_free(t_object *cord) {
+  forgetLine(cord);
   PatchlineComponent *v = lineComponentFromLine(cord);
   if (v) {
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->freeingLine(this, v);

@@ -182,14 +182,20 @@ void PatchlineHandleComponent::mouseMove(const juce::MouseEvent &e) {
 void PatchlineHandleComponent::mouseDown(const juce::MouseEvent &e) {
   pressed_ = true;
   pressTime_ = e.eventTime;
+  // The canvas reconnects the cord from this end while the press lasts.
+  canvas_->setDraggedHandle(this);
   canvas_->mouseDown(e.getEventRelativeTo(canvas_));
 }
 
 void PatchlineHandleComponent::mouseDrag(const juce::MouseEvent &e) { canvas_->mouseDrag(e.getEventRelativeTo(canvas_)); }
 
 void PatchlineHandleComponent::mouseUp(const juce::MouseEvent &e) {
-  canvas_->mouseUp(e.getEventRelativeTo(canvas_));
-  pressed_ = false;
+  // The release may hand this handle to another cord or free it.
+  juce::Component::SafePointer<PatchlineHandleComponent> self(this);
+  PatcherComponent *canvas = canvas_;
+  canvas->mouseUp(e.getEventRelativeTo(canvas));
+  canvas->setDraggedHandle(nullptr);
+  if (self) pressed_ = false;
 }
 
 void PatchlineHandleComponent::visibilityChanged() {

@@ -223,7 +223,7 @@ int max_deferred_paint_rects() { return g_maxDeferredPaintRects; }
 
 juce::Colour jpatcher_bgcolor_override(t_object *, juce::Colour c) { return c; }
 
-bool canvas_selection_rect(PatcherComponent *, juce::Rectangle<int> &) { return false; }
+bool canvas_selection_rect(PatcherComponent *canvas, juce::Rectangle<int> &rect) { return canvas && canvas->getMarquee(rect); }
 bool canvas_drag_active(PatcherComponent *) { return false; }
 
 }  // namespace zel::patcherview::neighbours

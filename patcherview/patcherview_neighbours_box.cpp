@@ -11,6 +11,7 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/patcherview.h"
 #include "zel/atom.h"
+#include "zel/object_attr.h"
 #include "zel/class.h"
 #include "zel/object_register.h"
 #include "uikit/keycodes.h"
@@ -201,14 +202,15 @@ std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher) {
   return out;
 }
 
-bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long, long,
+bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long hit, long detail,
                        bool unlockedInteraction) {
-  canvas.mouseDown(e, box);
-  return canvas.getLocked() || unlockedInteraction || canvas_current_use_box(canvas) == box;
+  return canvas.mouseDown(e, box, hit, detail, true, unlockedInteraction);
 }
 
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {
-  return canvas.getLocked() || (box && canvas_current_use_box(canvas) == box);
+  t_object *view = canvas.getView();
+  return canvas.getLocked() || (box && canvas_current_use_box(canvas) == box) ||
+         (view && object_attr_getchar(view, gensym("unlockedinteraction")));
 }
 
 void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box) { canvas.mouseUp(e, box); }

@@ -93,8 +93,8 @@ void end_text_edit(PatcherComponent *canvas);
 // deferred paint rectangles is kept here, and no peer reads it yet.
 void set_max_deferred_paint_rects(int n);
 int max_deferred_paint_rects();
-// least form until the canvas's rubber band and drop feedback: no
-// selection rectangle, no drag over the view.
+// The marquee being drawn; least form until the canvas's drop feedback:
+// no drag over the view.
 bool canvas_selection_rect(PatcherComponent *canvas, juce::Rectangle<int> &rect);
 bool canvas_drag_active(PatcherComponent *canvas);
 // least form until the patcher's background override: the colour as it is.
@@ -171,9 +171,9 @@ void jpatcher_addboxlistener(t_object *patcher, t_object *listener);
 void jpatcher_removeboxlistener(t_object *patcher, t_object *listener);
 std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher);
 
-// least form until the canvas's mouse dispatch for boxes: the canvas keeps
-// its press bookkeeping and answers that a box is operated exactly when
-// the view is locked or the box asked for unlocked interaction.
+// The canvas's handlers for a press on a box (true: the box is operated)
+// and its release; a box is operated for keys and focus while the view is
+// locked, the box is in use or an unlocked interaction runs.
 bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long hit,
                        long detail, bool unlockedInteraction);
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box);
@@ -190,7 +190,8 @@ BoxComponent *&canvas_current_use_box(PatcherComponent &canvas);
 // being connected: none under way (a test may say boxes are moving).
 bool canvas_moving_or_sizing(PatcherComponent &canvas);
 void set_canvas_moving_for_testing(bool moving);
-inline bool canvas_cords_pending(PatcherComponent &) { return false; }
+// Whether cords are being connected.
+bool canvas_cords_pending(PatcherComponent &canvas);
 }  // namespace zel::patcherview::neighbours
 
 // least form until the canvas's moving and sizing of boxes: a box sizing
@@ -307,4 +308,59 @@ long wiretap_get_id(t_object *tap);
 long wiretap_get_flags(t_object *tap);
 void wiretap_set_flags(t_object *tap, long flags);
 
+}  // namespace zel::patcherview::neighbours
+
+class PatchlineComponent;
+class PatchlineHandleComponent;
+// The button that deletes the cord under it in a locked view.
+class PatchlineDeleterComponent : public juce::Component {
+ public:
+  explicit PatchlineDeleterComponent(PatchlineComponent *cord) : cord_(cord) {}
+  PatchlineComponent *getPatchlineComponent() const { return cord_; }
+
+ private:
+  PatchlineComponent *cord_;
+};
+// The round button over a hovered box.
+class InspectorButtonComponent : public juce::Component {
+ public:
+  explicit InspectorButtonComponent(BoxComponent *box) : box_(box) { setInterceptsMouseClicks(false, false); }
+  BoxComponent *getBox() const { return box_; }
+
+ private:
+  BoxComponent *box_;
+};
+namespace zel::patcherview::neighbours {
+// Gives the handle to another cord view (nothing when it is that view's).
+void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *cord);
+// What lies at a patcher point: kind (0 nothing, 1 box, 2 inlet, 3
+// outlet), the front-most box and the inlet or outlet number.
+long jpatcher_hittest(t_object *patcher, t_object *view, long *kind, t_object **box, long *detail, double x,
+                      double y);
+// Snaps the point to the patcher's grid.
+void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y);
+// Opens a new object box at the point; each call is recorded.
+struct InsertTextObjCall {
+  t_object *view;
+  double x, y;
+};
+void patcherview_inserttextobj_autocomplete(t_object *view, long flags, t_symbol *text, long count, double x,
+                                            double y);
+std::vector<InsertTextObjCall> &inserttextobj_calls();
+}  // namespace zel::patcherview::neighbours
+
+namespace zel::patcherview::neighbours {
+// least form until the box groups: no box is grouped, so every box is
+// selected alone; no group individual selection exists.
+// Adds what selecting the box selects (the box itself) to the list.
+void handleBoxGroup(BoxComponent *box, juce::Array<class SelectableComponent *> &into);
+void clear_group_individual_selection(PatcherComponent *canvas);
+// least form until the text-edit box: editing begins on the box view and
+// ends through end_text_edit; endEditBox answers the box it ended, or null.
+void begin_edit_box(PatcherComponent *canvas, BoxComponent *box);
+BoxComponent *end_edit_box(PatcherComponent *canvas);
+// least form until the scaling tool: each toggle is recorded with the
+// scaling mode.
+void handle_scale_menu(PatcherComponent *canvas, long mode);
+std::vector<long> &scale_menu_calls();
 }  // namespace zel::patcherview::neighbours

@@ -147,15 +147,15 @@ TEST_F(HandleTest, DeselectingKeepsExactlyTheHandleUnderThePointer) {
 
 TEST_F(HandleTest, AHandleDeletedDuringADragReleasesTheCanvas) {
   PatchlineComponent *v = selectedCord(80);
-  int ups = 0;
-  canvas().addListener(std::make_unique<Ups>(&ups));
   PatchlineHandleComponent *start = handle(v, 0);
   ui::mouseDown(*start, centreOf(start));
   ui::pump(20);
   ASSERT_TRUE(start->isPressed());
+  ASSERT_TRUE(canvas().isMouseDown());
   object_free(cord_);
   EXPECT_EQ(viewOfCord(cord_), nullptr);
-  EXPECT_EQ(ups, 1);
+  EXPECT_FALSE(canvas().isMouseDown()) << "the press the handle began has ended";
+  EXPECT_EQ(canvas().getPressedComponent(), nullptr);
   EXPECT_EQ(canvas().getPatchlineHandleUnderMouse(), nullptr);
   ui::mouseUp(canvas(), {5, 5});
   ui::pump(20);

@@ -1,0 +1,314 @@
+// The canvas's handlers for the mouse on a box: whether a press operates
+// the box, selection by click, shift-click and triple click, cords started
+// from inlets and outlets, text editing armed for the release, hover,
+// leaving, double clicks and the wheel. Moving and sizing boxes by a drag
+// are not done here.
+#include "patcher/jbox_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/PatcherComponent_mouse_internal.h"
+#include "patcherview/patcherview_internal.h"
+#include "zel/jpatcher_document.h"
+#include "zel/keycodes.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/preferences.h"
+#include "zel/symbol.h"
+
+namespace nb = zel::patcherview::neighbours;
+namespace gs = zel::patcherview::gesture;
+
+namespace {
+
+bool ignoresClicks(BoxComponent *box) { return reinterpret_cast<t_jbox *>(box->getObject())->ignoreclick != 0; }
+
+bool samePress(const juce::MouseEvent &e, int type, int index) {
+  return gs::sourceType(e.source) == type && e.source.getIndex() == index;
+}
+
+PatcherComponent *outermost(t_object *view, PatcherComponent *self) {
+  auto *v = zel::patcherview::asView(view);
+  PatcherComponent *outer = v ? zel::patcherview::outermostCanvas(v) : nullptr;
+  return outer ? outer : self;
+}
+
+}  // namespace
+
+bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box) {
+  if (getLocked()) return true;
+  if (getAutoLockUnselected(box) && !box->isSelected()) return true;
+  if (!dragging_) {
+    g_.hoverBox = box;
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseEnterBox(box->getObject());
+  }
+  return false;
+}
+
+bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
+  if (dragging_) return getLocked();
+  if (!g_.pendingLines.empty()) {
+    updatePendingLinesEndpoint(contentPosition(e));
+    return false;
+  }
+  if (getLocked()) return true;
+  const auto c = contentToPatcher(contentPosition(e));
+  long hit = 0, detail = 0;
+  nb::jbox_hittest(box->getObject(), view_, zel_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0), &hit,
+                   &detail, c.x, c.y);
+  int segment = -1;
+  PatchlineComponent *cord = getPatchLineForMouseEvent(e, &segment);
+  if (cord && hit != HIT_INLET && hit != HIT_OUTLET) hit = HIT_LINE;
+  // The circle-menu button the inspector button sits on is not built yet,
+  // so no point lies over it and the button never shows.
+  g_.inspectorButton.reset();
+  if (hit == HIT_LINE)
+    updateMouseNearParameters(hit, cord, segment);
+  else
+    updateMouseNearParameters(hit, box, detail);
+  t_object *o = jbox_get_object(box->getObject());
+  return getAutoLockUnselected(box) && o && zgetfn(o, gensym("mousemove")) && (hit == HIT_BOX || hit == HIT_FRAME);
+}
+
+bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long hitDetail,
+                                 bool allowEditOnClick, bool wantsUnlockedInteraction) {
+  const bool locked = getLocked();
+  if (dragging_) return locked || getAutoLockUnselected(box);
+  juce::Component::SafePointer<BoxComponent> self(box);
+  beginMouseDown(e, box);
+  g_.lockedAtPress = locked;
+  pressPosition_ = contentPosition(e);
+  g_.contextClickPending = false;
+  g_.startdragSent = false;
+
+  int segment = -1;
+  PatchlineComponent *cordUnder = locked ? nullptr : getPatchLineForMouseEvent(e, &segment);
+  const bool pending = !g_.pendingLines.empty();
+  bool operated = false;
+  if (locked)
+    operated = true;
+  else if (hit == HIT_SIZE || pending)
+    operated = false;
+  else if ((gs::command(e.mods) || wantsUnlockedInteraction) && !ignoresClicks(box))
+    operated = true;
+  else if (hit == HIT_INLET || hit == HIT_OUTLET || hit == HIT_FRAME)
+    operated = false;
+  else if (box == getCurrentUseBox())
+    operated = true;
+  else
+    operated = hit == HIT_BOX && getAutoLockUnselected(box) &&
+               (object_attr_getlong(view_, gensym("operateselected")) != 0 || !box->isSelected()) &&
+               !gs::shift(e.mods) && !gs::option(e.mods);
+  if (!locked && cordUnder) operated = false;
+  if (operated && view_) object_attr_setlong(view_, gensym("unlockedinteraction"), 1);
+
+  PatcherComponent *outer = outermost(view_, this);
+  if (hit != HIT_SIZE)
+    if (BoxComponent *edited = outer->getCurrentEditBox()) edited->endEdit();
+  if (!self) return false;
+  if (operated) return true;
+
+  g_.pressHit = hit;
+  g_.pressHitDetail = hitDetail;
+  g_.inspectorButton.reset();
+
+  auto finish = [&]() {
+    g_.lastMousePosition = pressPosition_;
+    g_.mouseHistory.clear();
+    addMousePositionToHistory(e);
+    g_.startdragSent = true;
+    if (view_) object_notify(view_, gensym("startdrag"), nullptr);
+    return false;
+  };
+
+  if (pending) {
+    g_.pressEndedCords = true;
+    if (gs::command(e.mods) || box == getCurrentUseBox()) {
+      abandonPendingLine(true);
+    } else {
+      updatePendingLinesEndpoint(pressPosition_);
+      auto *target = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
+      if (target && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
+        finishPendingLine(e);
+      } else if (g_.segmentedConnection) {
+        g_.pressEndedCords = false;
+        insertPendingLineEndpoint(g_.pendingLines.front().cord, pressPosition_);
+      } else {
+        abandonPendingLine(false);
+      }
+    }
+    return finish();
+  }
+
+  const bool cordsShown = cordLayer_->isVisible();
+  if (!cordsShown && (hit == HIT_INLET || hit == HIT_OUTLET)) g_.pressHit = HIT_BOX;
+  if (cordUnder && hit != HIT_SIZE && !(cordsShown && (hit == HIT_INLET || hit == HIT_OUTLET))) {
+    handleClickOnPatchline(e, cordUnder, segment);
+    return finish();
+  }
+  if (BoxComponent *edited = outer->getCurrentEditBox()) {
+    if (edited != box) {
+      nb::end_edit_box(this);
+    } else if (hit != HIT_SIZE && hit != HIT_OUTLET) {
+      if (!nb::end_edit_box(this) || !self) return self ? finish() : false;
+    }
+  }
+
+  updateMouseNearParameters(g_.pressHit, box, hitDetail);
+  pressMods_ = e.mods;
+  g_.duplicatedByDrag = false;
+
+  const bool context = gs::contextClick(e.mods);
+  const long ph = g_.pressHit;
+  if (ph == HIT_OUTLET || (ph == HIT_INLET && !context)) {
+    selectedBoxes_.deselectAll();
+    selectedLines_.deselectAll();
+    nb::clear_group_individual_selection(this);
+    g_.segmentedConnection = (preferences_getlong("segpatchcords") != 0) != gs::shift(e.mods);
+    startConnecting(box->getObject(), hitDetail, ph == HIT_OUTLET);
+    return finish();
+  }
+  if (ph == HIT_INLET && context && jpatcher_wantsquickref(patcher_)) {
+    box->showInletMenu(hitDetail, 0);
+    if (!self) return false;
+    return finish();
+  }
+  if (ph == HIT_NOTHING) return finish();
+  notifyListeners(&PatcherComponentListener::mouseDownOverBox);
+  if (ph != HIT_BOX && ph != HIT_FRAME) return finish();
+
+  if (gs::shift(e.mods) && !gs::option(e.mods)) {
+    if (!box->isSelected()) {
+      juce::Array<SelectableComponent *> group;
+      nb::handleBoxGroup(box, group);
+      for (auto *c : group) selectedBoxes_.addToSelection(c);
+      g_.selectionExtendedAtPress = true;
+    }
+    return finish();
+  }
+  const bool wasSelected = box->isSelected();
+  if (!wasSelected || e.getNumberOfClicks() == 3) {
+    juce::Array<SelectableComponent *> group;
+    nb::handleBoxGroup(box, group);
+    selectedLines_.deselectAll();
+    nb::clear_group_individual_selection(this);
+    selectedBoxes_.setSelectedComponents(group);
+  }
+  const bool textOnClick = preferences_getlong("selecttextonclick_patching") != 0;
+  const bool grouped = nb::jboxgroup_boxisgrouped(box->getObject());
+  g_.editOnMouseUp = box->canEdit() && (wasSelected || textOnClick) && allowEditOnClick && !gs::anyKey(e.mods) &&
+                     !grouped &&
+                     (e.getNumberOfClicks() == 1 || object_attr_getlong(view_, gensym("autolockunselected")) == 0 ||
+                      !box->boxWantsDoubleClick());
+  return finish();
+}
+
+bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {
+  if (isCurrentlyBlockedByAnotherModalComponent()) return false;
+  if (!dragging_ || !samePress(e, g_.pressSourceType, pressSourceIndex_)) return getLocked() || getAutoLockUnselected(box);
+  if (view_ && object_attr_getchar(view_, gensym("unlockedinteraction"))) return true;
+  handleDragAutoScroll(e);
+  const auto p = contentPosition(e);
+  if (p == g_.lastMousePosition) return false;
+  if (!g_.pendingLines.empty())
+    updatePendingLinesEndpoint(p);
+  else if (g_.draggedSegmentLine)
+    handleDragPatchline(e);
+  // Moving, duplicating and resizing boxes by a drag come later.
+  g_.lastMousePosition = p;
+  addMousePositionToHistory(e);
+  return false;
+}
+
+bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
+  if (!dragging_ || !samePress(e, g_.pressSourceType, pressSourceIndex_)) return getLocked();
+  juce::Component::SafePointer<BoxComponent> self(box);
+  auto release = [&]() {
+    if (g_.startdragSent && view_) object_notify(view_, gensym("enddrag"), nullptr);
+    g_.startdragSent = false;
+    clearPress();
+  };
+  if (view_ && object_attr_getchar(view_, gensym("unlockedinteraction"))) {
+    object_attr_setlong(view_, gensym("unlockedinteraction"), 0);
+    release();
+    return true;
+  }
+  const bool context = gs::contextClick(e.mods) || gs::contextClick(pressMods_);
+  const bool boxHit = g_.pressHit == HIT_BOX || g_.pressHit == HIT_FRAME;
+  if (g_.pendingLines.empty()) {
+    const bool stillPressed = self && pressed_.getComponent() == box;
+    if (stillPressed && boxHit && !g_.movingBoxes && !g_.sizingBoxes && !g_.duplicatedByDrag && !getLocked()) {
+      if (gs::shift(e.mods)) {
+        if (!g_.selectionExtendedAtPress) selectedBoxes_.deselect(box);
+      } else if (gs::option(e.mods)) {
+        box->help(true);
+      } else if (!context && g_.editOnMouseUp) {
+        nb::begin_edit_box(this, box);
+      }
+    }
+  } else if (e.mouseWasDraggedSinceMouseDown() && !g_.segmentedConnection && !g_.connectionRestarted) {
+    finishPendingLine(e);
+  }
+  if (context && boxHit && !gs::option(e.mods) && g_.pendingLines.empty())
+    g_.contextClickPending = !g_.contextClickPending;
+  g_.previousPressHit = g_.pressHit;
+  g_.pressHit = HIT_NOTHING;
+  g_.pressHitDetail = 0;
+  g_.editOnMouseUp = false;
+  g_.selectionExtendedAtPress = false;
+  g_.duplicatedByDrag = false;
+  g_.marqueeActive = false;
+  suspendBounds_ = 0;
+  g_.draggedSegmentLine = nullptr;
+  g_.draggedSegment = 0;
+  endTransaction();
+  if (g_.pendingLines.empty()) notifyListeners(&PatcherComponentListener::mouseUpOverBox);
+  if (boundsPending_) doUpdateBounds(false);
+  release();
+  return false;
+}
+
+bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box) {
+  if (!e.source.isMouse()) return getLocked();
+  if (getLocked()) {
+    if (getAutoLockUnselected(nullptr)) box->boxWantsDoubleClick();
+    return true;
+  }
+  if (!gs::command(e.mods)) {
+    if (nb::jboxgroup_boxisgrouped(box->getObject())) {
+      selectedBoxes_.deselectAll();
+      selectedBoxes_.addToSelection(box);
+      return false;
+    }
+    nb::clear_group_individual_selection(this);
+  }
+  if (gs::command(e.mods)) return true;
+  if (getAutoLockUnselected(box) && box->boxWantsDoubleClick()) return true;
+  return box == getCurrentUseBox();
+}
+
+bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juce::MouseWheelDetails &, BoxComponent *) {
+  return getLocked();
+}
+
+bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box) {
+  if (dragging_ && samePress(e, g_.pressSourceType, pressSourceIndex_) && !e.mods.isAnyMouseButtonDown())
+    mouseUp(e, box);
+  const bool answer = (view_ && object_attr_getchar(view_, gensym("unlockedinteraction"))) ||
+                      getAutoLockUnselected(box) || getLocked();
+  if (dragging_) return answer;
+  if (g_.hoverHit == HIT_OUTLET || g_.hoverHit == HIT_INLET) {
+    const bool outlet = g_.hoverHit == HIT_OUTLET;
+    if (auto *b = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent())) b->setHilitedInletOutlet(-1, outlet);
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+      outlet ? (*it)->mouseExitOutletArea(this) : (*it)->mouseExitInletArea(this);
+  }
+  g_.hoverHit = HIT_NOTHING;
+  g_.hoverComponent = nullptr;
+  g_.hoverDetail = -1;
+  if (auto *h = g_.hoverBox.getComponent()) {
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseExitBox(h->getObject());
+    g_.hoverBox = nullptr;
+  }
+  if (!answer) box->setMouseCursor(juce::MouseCursor::NormalCursor);
+  return answer;
+}

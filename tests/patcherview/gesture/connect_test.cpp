@@ -1,0 +1,450 @@
+// Drawing, finishing, abandoning and reconnecting patch cords, and clicks on
+// cords.
+#include "tests/patcherview/gesture/gesture_testing.h"
+
+#include <algorithm>
+
+#include "patcheredit/jpatchercontroller.h"
+#include "zel/jpatchline.h"
+#include "zel/object_attr.h"
+
+namespace zel::test::gesture {
+namespace {
+
+using Sel = std::vector<t_object *>;
+
+class Connect : public GestureTest {
+ protected:
+  // A above B, one outlet and two inlets.
+  void twoBoxes(int inletsOfB = 2) {
+    a_ = box(40, 40, 60, 30, 1, 1);
+    b_ = box(40, 250, 80, 30, inletsOfB, 1);
+  }
+  const PatcherGesture &g() { return canvas().getGesture(); }
+  bool hovering(long hit, t_object *b, long detail) {
+    return g().hoverHit == hit && g().hoverComponent.getComponent() == viewOf(b) && g().hoverDetail == detail;
+  }
+  t_object *a_ = nullptr, *b_ = nullptr;
+};
+
+TEST_F(Connect, ANearInletLightsUpBeforeTheMouseGetsThereAndAReleaseOnItConnects) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 0, false);
+  press(out.x, out.y);
+  EXPECT_TRUE(canvas().hasPendingLines());
+  dragPath(out.x, out.y, in.x, in.y - 80, 8);
+  EXPECT_TRUE(hovering(HIT_INLET, b_, 0)) << "offered 80 units before the box";
+  EXPECT_EQ(viewOf(b_)->getHilitedInlet(), 0);
+  dragPath(in.x, in.y - 80, in.x, in.y, 4);
+  release(in.x, in.y);
+  ASSERT_EQ(cords().size(), 1u);
+  t_object *cord = cords()[0];
+  EXPECT_EQ(jpatchline_get_box1(cord), a_);
+  EXPECT_EQ(jpatchline_get_box2(cord), b_);
+  EXPECT_EQ(selectedLines(), Sel{cord});
+  EXPECT_EQ(undoName(), "connect");
+  EXPECT_FALSE(canvas().hasPendingLines());
+}
+
+TEST_F(Connect, OverTheFirstBoxNothingLightsUp) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true);
+  press(out.x, out.y);
+  dragPath(out.x, out.y, out.x + 20, out.y - 15, 4);
+  EXPECT_EQ(g().hoverHit, HIT_BOX);
+  EXPECT_EQ(g().hoverComponent.getComponent(), viewOf(a_));
+  release(out.x + 20, out.y - 15);
+  settle();
+  EXPECT_TRUE(cords().empty());
+}
+
+TEST_F(Connect, BackgroundBoxesAreNeverOfferedWhileTheBackgroundIsLocked) {
+  a_ = box(40, 40, 60, 30);
+  b_ = box(40, 250, 80, 30, 2, 1, R"(,"background":1)");
+  object_attr_setlong(patcher_, gensym("bglocked"), 1);
+  show();
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 0, false);
+  press(out.x, out.y);
+  dragPath(out.x, out.y, in.x, in.y - 40, 8);
+  EXPECT_NE(g().hoverHit, HIT_INLET);
+  release(in.x, in.y - 40);
+}
+
+TEST_F(Connect, AClickOnAnOutletLeavesTheCordFollowingUntilAClickOnAnInlet) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 1, false);
+  click(out.x, out.y);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  move(in.x, in.y - 30);
+  move(in.x, in.y);
+  EXPECT_TRUE(hovering(HIT_INLET, b_, 1));
+  ui::pump(500);
+  click(in.x, in.y);
+  EXPECT_FALSE(canvas().hasPendingLines());
+  ASSERT_EQ(cords().size(), 1u);
+  EXPECT_EQ(jpatchline_get_inletnum(cords()[0]), 1);
+}
+
+TEST_F(Connect, AClickOnEmptyCanvasAbandonsThePendingCord) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true);
+  click(out.x, out.y);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  move(300, 150);
+  ui::pump(500);
+  click(300, 150);
+  EXPECT_FALSE(canvas().hasPendingLines());
+  settle();
+  EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr) << "the retracted cord is freed";
+}
+
+TEST_F(Connect, SegmentedCordsTakeCornersAndOptionRemovesTheLast) {
+  twoBoxes();
+  preferences_setlong("segpatchcords", 1);
+  show();
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 0, false);
+  click(out.x, out.y);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  t_object *cord = canvas().getPendingLines()[0];
+  const long free = jpatchline_get_nummidpoints(cord);
+  move(300, 150);
+  click(300, 150);
+  ASSERT_TRUE(canvas().hasPendingLines()) << "a click adds a corner";
+  EXPECT_EQ(jpatchline_get_nummidpoints(cord), free + 1);
+  ui::pump(500);
+  click(300, 150, mods(OPTION));
+  EXPECT_EQ(jpatchline_get_nummidpoints(cord), free);
+  ui::pump(500);
+  move(in.x, in.y);
+  click(in.x, in.y);
+  ASSERT_EQ(cords().size(), 1u);
+  EXPECT_EQ(cords()[0], cord);
+}
+
+TEST_F(Connect, ShiftAtThePressInvertsTheSegmentedPreference) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true);
+  click(out.x, out.y, mods(SHIFT));
+  EXPECT_TRUE(g().segmentedConnection);
+  canvas().cancelGesture();
+  ui::pump(500);
+  preferences_setlong("segpatchcords", 1);
+  click(out.x, out.y, mods(SHIFT));
+  EXPECT_FALSE(g().segmentedConnection);
+  canvas().cancelGesture();
+}
+
+TEST_F(Connect, ACordIsDrawnBackwardsFromAnInlet) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 1, false);
+  press(in.x, in.y);
+  dragPath(in.x, in.y, out.x, out.y, 10);
+  EXPECT_TRUE(hovering(HIT_OUTLET, a_, 0));
+  release(out.x, out.y);
+  ASSERT_EQ(cords().size(), 1u);
+  EXPECT_EQ(jpatchline_get_box1(cords()[0]), a_);
+  EXPECT_EQ(jpatchline_get_inletnum(cords()[0]), 1);
+}
+
+TEST_F(Connect, AShiftReleaseConnectsAndKeepsDrawingFromTheSameOutlet) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 0, false);
+  press(out.x, out.y);
+  dragPath(out.x, out.y, in.x, in.y, 8);
+  release(in.x, in.y, mods(SHIFT));
+  EXPECT_EQ(cords().size(), 1u);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  t_object *again = canvas().getPendingLines()[0];
+  EXPECT_EQ(jpatchline_get_box1(again), a_);
+  EXPECT_EQ(jpatchline_get_outletnum(again), 0);
+  EXPECT_TRUE(selectedLines().empty()) << "a shift connection selects nothing";
+  move(300, 150);
+  ui::pump(500);
+  click(300, 150);
+  EXPECT_FALSE(canvas().hasPendingLines());
+  settle();
+  EXPECT_EQ(cords().size(), 1u);
+}
+
+TEST_F(Connect, AnImmediateAbandonFreesTheCordAtOnceAndAnOrdinaryOneLater) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true);
+  click(out.x, out.y);
+  canvas().abandonPendingLine(false);
+  EXPECT_NE(jpatcher_get_firstline(patcher_), nullptr) << "still retracting";
+  settle();
+  EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr);
+  ui::pump(500);
+  click(out.x, out.y);
+  canvas().abandonPendingLine(true);
+  ui::pump(1);
+  EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr);
+}
+
+TEST_F(Connect, APendingCordFreedElsewhereLeavesNothingDangling) {
+  twoBoxes();
+  show();
+  const auto out = ioCentre(a_, 0, true);
+  click(out.x, out.y);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  object_free(canvas().getPendingLines()[0]);
+  EXPECT_FALSE(canvas().hasPendingLines());
+  move(300, 150);
+  click(300, 150);
+  EXPECT_TRUE(cords().empty());
+}
+
+// Gives the canvas's window the keyboard focus, then takes it away, as when
+// another program is activated.
+class Deactivation : public Connect {
+ protected:
+  void focusWindow() {
+    auto *peer = canvas().getPeer();
+    ASSERT_NE(peer, nullptr);
+    ui::setInputFocus((unsigned long)(juce::pointer_sized_int)peer->getNativeHandle());
+    ASSERT_TRUE(ui::pumpUntil([&] { return peer->isFocused(); }, 5000));
+  }
+  void deactivate() { ui::setInputFocus(0); }
+};
+
+TEST_F(Deactivation, APendingCordIsFreedAtOnce) {
+  twoBoxes();
+  show();
+  focusWindow();
+  const auto out = ioCentre(a_, 0, true);
+  click(out.x, out.y);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  deactivate();
+  ASSERT_TRUE(ui::pumpUntil([&] { return !canvas().hasPendingLines(); }, 5000));
+  EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr) << "no retraction";
+}
+
+TEST_F(Deactivation, ASegmentDragEndsItsTransactionOnceAsOneStep) {
+  a_ = box(40, 40, 60, 30);
+  b_ = box(300, 300, 60, 30);
+  t_object *cord = connect(a_, 0, b_, 0);
+  t_atom pts[4];
+  atom_setfloat(pts, 70);
+  atom_setfloat(pts + 1, 150);
+  atom_setfloat(pts + 2, 330);
+  atom_setfloat(pts + 3, 150);
+  object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
+  show();
+  focusWindow();
+  press(200, 150);
+  dragPath(200, 150, 200, 170, 4);
+  ASSERT_TRUE(g().transactionOpen);
+  deactivate();
+  ASSERT_TRUE(ui::pumpUntil([&] { return !g().transactionOpen; }, 5000));
+  dragPath(200, 170, 200, 190, 2);
+  release(200, 190);
+  EXPECT_EQ(undoName(), "movesegment");
+  jpatchercontroller_undo(controller());
+  EXPECT_EQ(undoName(), "") << "one step";
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(cord, gensym("midpoints"), &n, &av);
+  ASSERT_EQ(n, 4);
+  EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 150);
+  sysmem_freeptr(av);
+}
+
+// ---- reconnecting by a handle
+
+class Reconnect : public Connect {
+ protected:
+  // Three selected cords from A to inlets 0, 1 and 2 of B; C has the given
+  // inlets; the destination handle of the inlet-1 cord is pressed.
+  void build(int inletsOfC) {
+    a_ = box(40, 40, 60, 30, 1, 1);
+    b_ = box(40, 250, 120, 30, 3, 1);
+    c_ = box(300, 250, 200, 30, inletsOfC, 1);
+    for (long i = 0; i < 3; ++i) old_.push_back(connect(a_, 0, b_, i));
+    show();
+    for (t_object *o : old_) canvas().getSelectedLineSet().addToSelection(viewOfCord(o));
+    // The end handle the selected cord shows, as its press would name it.
+    ASSERT_FALSE(viewOfCord(old_[1])->getHandles().empty());
+    handle_ = viewOfCord(old_[1])->getHandles().back().get();
+    ASSERT_FALSE(handle_->isStartHandle());
+    canvas().setDraggedHandle(handle_);
+    move(250, 160);
+    press(250, 160, mods(LEFT));
+  }
+  std::vector<long> inletsInto(t_object *b) {
+    std::vector<long> out;
+    for (t_object *c : cords())
+      if (jpatchline_get_box2(c) == b) out.push_back(jpatchline_get_inletnum(c));
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  void TearDown() override {
+    canvas().setDraggedHandle(nullptr);
+    handle_ = nullptr;
+    Connect::TearDown();
+  }
+  t_object *c_ = nullptr;
+  std::vector<t_object *> old_;
+  PatchlineHandleComponent *handle_ = nullptr;
+};
+
+TEST_F(Reconnect, DroppingTheMiddleHandleOnInletThreeSpreadsTheCordsOverTwoToFour) {
+  build(5);
+  const auto in = ioCentre(c_, 3, false);
+  dragPath(250, 160, in.x, in.y, 8);
+  EXPECT_TRUE(hovering(HIT_INLET, c_, 3));
+  release(in.x, in.y);
+  EXPECT_EQ(inletsInto(c_), (std::vector<long>{2, 3, 4}));
+  EXPECT_TRUE(inletsInto(b_).empty());
+  EXPECT_EQ(undoName(), "movelines");
+  jpatchercontroller_undo(controller());
+  EXPECT_EQ(inletsInto(b_), (std::vector<long>{0, 1, 2})) << "one undo step";
+}
+
+TEST_F(Reconnect, WithOnlyFourInletsNoTargetIsOffered) {
+  build(4);
+  const auto in = ioCentre(c_, 3, false);
+  dragPath(250, 160, in.x, in.y, 8);
+  // The point is over an inlet, but no box is offered and none lights up.
+  EXPECT_EQ(g().hoverComponent.getComponent(), nullptr);
+  EXPECT_EQ(viewOf(c_)->getHilitedInlet(), -1);
+  release(in.x, in.y);
+  settle();
+  EXPECT_TRUE(inletsInto(c_).empty());
+}
+
+TEST_F(Reconnect, DroppingBackWhereItCameFromChangesNothingAndLeavesNothingToUndo) {
+  build(5);
+  const std::string before = undoName();
+  const auto in = ioCentre(b_, 1, false);
+  dragPath(250, 160, in.x, in.y, 8);
+  release(in.x, in.y);
+  EXPECT_EQ(inletsInto(b_), (std::vector<long>{0, 1, 2}));
+  EXPECT_EQ(undoName(), before);
+}
+
+TEST_F(Reconnect, DroppingOnEmptyCanvasDeletesTheCordsUnderRemoveline) {
+  build(5);
+  dragPath(250, 160, 600, 120, 8);
+  release(600, 120);
+  settle();
+  EXPECT_TRUE(cords().empty());
+  EXPECT_EQ(undoName(), "removeline");
+}
+
+TEST_F(Reconnect, OptionDuplicatesTheCordsAndTheDraggedOnesStayConnected) {
+  build(5);
+  const auto in = ioCentre(c_, 3, false);
+  dragPath(250, 160, in.x, in.y, 8, mods(LEFT | OPTION));
+  release(in.x, in.y, mods(OPTION));
+  EXPECT_EQ(inletsInto(b_), (std::vector<long>{0, 1, 2}));
+  EXPECT_EQ(inletsInto(c_), (std::vector<long>{2, 3, 4}));
+}
+
+// ---- clicks on cords
+
+class CordClicks : public Connect {
+ protected:
+  // A cord from A down to B with two corners: its segment 1 runs level at
+  // y = 150 from x = 70 to x = 330.
+  t_object *cornered() {
+    a_ = box(40, 40, 60, 30);
+    b_ = box(300, 300, 60, 30);
+    t_object *cord = connect(a_, 0, b_, 0);
+    t_atom pts[4];
+    atom_setfloat(pts, 70);
+    atom_setfloat(pts + 1, 150);
+    atom_setfloat(pts + 2, 330);
+    atom_setfloat(pts + 3, 150);
+    object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
+    return cord;
+  }
+};
+
+TEST_F(CordClicks, CommandClickOnTheSecondSegmentRemovesTheFirstCorner) {
+  t_object *cord = cornered();
+  show();
+  click(200, 150, mods(COMMAND));
+  EXPECT_EQ(jpatchline_get_nummidpoints(cord), 1);
+}
+
+TEST_F(CordClicks, DraggingAnInnerSegmentIsOneMovesegmentStep) {
+  t_object *cord = cornered();
+  show();
+  press(200, 150);
+  dragPath(200, 150, 200, 170, 4);
+  release(200, 170);
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(cord, gensym("midpoints"), &n, &av);
+  ASSERT_EQ(n, 4);
+  EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 170);
+  EXPECT_DOUBLE_EQ(atom_getfloat(av + 3), 170);
+  sysmem_freeptr(av);
+  EXPECT_EQ(undoName(), "movesegment");
+  jpatchercontroller_undo(controller());
+  object_attr_getvalueof(cord, gensym("midpoints"), &n, &av);
+  EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 150);
+  sysmem_freeptr(av);
+  EXPECT_EQ(selectedLines(), Sel{cord});
+}
+
+TEST_F(CordClicks, AShiftClickAddsACordAndASecondRemovesItAtTheRelease) {
+  t_object *cord = cornered();
+  show();
+  click(200, 150, mods(SHIFT));
+  EXPECT_EQ(selectedLines(), Sel{cord});
+  ui::pump(500);
+  press(200, 150, mods(LEFT | SHIFT));
+  EXPECT_EQ(selectedLines(), Sel{cord});
+  release(200, 150, mods(SHIFT));
+  EXPECT_TRUE(selectedLines().empty());
+}
+
+TEST_F(CordClicks, TheHitSquareFollowsTheZoom) {
+  t_object *cord = cornered();
+  show();
+  // The level segment lies at y = 150; each point is a whole pixel at its
+  // zoom, the offset in pixels below it.
+  struct Case {
+    double zoom, y;
+    int offset;
+    bool hit;
+  };
+  for (const Case c : {Case{2, 150, 3, true}, Case{2, 150, 6, false}, Case{0.25, 148, 0, true},
+                       Case{0.25, 148, 2, false}}) {
+    canvas().ZoomTo(c.zoom);
+    ui::pump(50);
+    int segment = -1;
+    const auto p = px(200, c.y) + juce::Point<int>(0, c.offset);
+    PatchlineComponent *found = canvas().getPatchLineAt(p, &segment);
+    EXPECT_EQ(found == viewOfCord(cord), c.hit) << c.zoom << " " << c.offset;
+  }
+}
+
+TEST_F(CordClicks, ALockedViewWithLockedEditingShowsTheDeleterOverAHoveredCord) {
+  cornered();
+  object_attr_setlong(patcher_, gensym("lockededit"), 1);
+  show(true);
+  auto deleters = [&] {
+    int n = 0;
+    for (auto *c : canvas().getChildren()) n += dynamic_cast<PatchlineDeleterComponent *>(c) != nullptr;
+    return n;
+  };
+  move(200, 220);
+  EXPECT_EQ(deleters(), 0);
+  move(200, 150);
+  EXPECT_EQ(deleters(), 1);
+  move(200, 220);
+  EXPECT_EQ(deleters(), 0);
+}
+
+}  // namespace
+}  // namespace zel::test::gesture

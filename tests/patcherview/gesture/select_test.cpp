@@ -1,0 +1,210 @@
+// Selecting boxes by clicks and by the marquee, and operating boxes.
+#include "tests/patcherview/gesture/gesture_testing.h"
+
+#include "zel/object_attr.h"
+
+namespace zel::test::gesture {
+namespace {
+
+using Sel = std::vector<t_object *>;
+
+class Clicks : public GestureTest {};
+
+TEST_F(Clicks, AClickOnAnUnselectedBoxMakesItTheOnlySelectionAndClearsTheCords) {
+  t_object *a = box(40, 40, 60, 30), *b = box(200, 40, 60, 30);
+  t_object *cord = connect(a, 0, b, 0);
+  show();
+  canvas().getSelectedBoxSet().addToSelection(viewOf(b));
+  canvas().getSelectedLineSet().addToSelection(viewOfCord(cord));
+  click(60, 55);
+  EXPECT_EQ(selectedBoxes(), Sel{a});
+  EXPECT_TRUE(selectedLines().empty());
+}
+
+TEST_F(Clicks, ShiftAddsAnUnselectedBoxAndDeselectsASelectedOneOnlyAtTheRelease) {
+  t_object *a = box(40, 40, 60, 30), *b = box(200, 40, 60, 30);
+  show();
+  click(60, 55);
+  click(220, 55, mods(SHIFT));
+  EXPECT_EQ(sorted(selectedBoxes()), sorted({a, b})) << "the shift-click that added the box keeps it";
+  ui::pump(500);  // no double click with the next press
+  press(60, 55, mods(LEFT | SHIFT));
+  EXPECT_EQ(sorted(selectedBoxes()), sorted({a, b})) << "still selected while pressed";
+  release(60, 55, mods(SHIFT));
+  EXPECT_EQ(selectedBoxes(), Sel{b});
+}
+
+TEST_F(Clicks, ATripleClickOnOneOfSeveralSelectedBoxesMakesItTheOnlySelection) {
+  t_object *a = box(40, 40, 60, 30), *b = box(200, 40, 60, 30), *c = box(40, 150, 60, 30);
+  show();
+  canvas().getSelectedBoxSet().addToSelection(viewOf(a));
+  canvas().getSelectedBoxSet().addToSelection(viewOf(b));
+  canvas().getSelectedBoxSet().addToSelection(viewOf(c));
+  click(220, 55);
+  click(220, 55);
+  EXPECT_EQ(selectedBoxes().size(), 3u) << "a click on a selected box keeps the selection";
+  click(220, 55);
+  EXPECT_EQ(selectedBoxes(), Sel{b});
+}
+
+TEST_F(Clicks, CommandClickOperatesTheBoxOfAnUnlockedViewUnlessItIgnoresClicks) {
+  t_object *a = box(40, 40, 60, 30);
+  t_object *deaf = box(200, 40, 60, 30, 1, 1, R"(,"ignoreclick":1)");
+  show();
+  click(60, 55, mods(COMMAND));
+  EXPECT_EQ(objectLog(), (std::vector<std::string>{"mousedown", "mouseup"}));
+  EXPECT_TRUE(selectedBoxes().empty()) << "an operated box is not selected";
+  objectLog().clear();
+  ui::pump(500);
+  click(220, 55, mods(COMMAND));
+  EXPECT_TRUE(objectLog().empty());
+  (void)a;
+  (void)deaf;
+}
+
+TEST_F(Clicks, InALockedViewEveryPressOperatesTheBox) {
+  box(40, 40, 60, 30);
+  show(true);
+  for (int m : {0, SHIFT, OPTION}) {
+    objectLog().clear();
+    click(60, 55, mods(m));
+    EXPECT_EQ(objectLog(), (std::vector<std::string>{"mousedown", "mouseup"})) << m;
+    EXPECT_TRUE(selectedBoxes().empty());
+    ui::pump(500);
+  }
+}
+
+TEST_F(Clicks, APlainClickOnAnUnselectedBoxDoesNotOperateIt) {
+  box(40, 40, 60, 30);
+  show();
+  click(60, 55);
+  EXPECT_TRUE(objectLog().empty());
+}
+
+TEST_F(Clicks, EveryUnlockedPressIsBracketedByStartdragAndEnddrag) {
+  box(40, 40, 60, 30);
+  show();
+  click(60, 55);
+  ui::pump(500);
+  click(300, 200);
+  EXPECT_EQ(heardCount("startdrag"), 2);
+  EXPECT_EQ(heardCount("enddrag"), 2);
+}
+
+TEST_F(Clicks, ListenersAreToldFromTheLastAddedToTheFirst) {
+  box(40, 40, 60, 30);
+  show();
+  canvas().addListener(std::make_unique<RecordingListener>(told_, "second"));
+  told_.clear();
+  click(60, 55);
+  ASSERT_GE(told_.size(), 2u);
+  EXPECT_EQ(told_[0], "second downoverbox");
+  EXPECT_EQ(told_[1], "downoverbox");
+}
+
+TEST_F(Clicks, ABoxFreedDuringItsOwnPressLeavesNothingBehind) {
+  t_object *a = box(40, 40, 60, 30);
+  show();
+  press(60, 55);
+  jpatcher_deleteobj(patcher_, a);
+  ui::pump(20);
+  EXPECT_FALSE(canvas().isMouseDown());
+  release(60, 55);
+  drag(80, 80);
+  EXPECT_EQ(heardCount("enddrag"), 1);
+}
+
+// ---- the marquee
+
+class Marquee : public GestureTest {};
+
+TEST_F(Marquee, TouchingABoxIsEnoughToSelectIt) {
+  t_object *a = box(40, 40, 60, 30);
+  box(200, 40, 60, 30);
+  show();
+  press(20, 20);
+  dragPath(20, 20, 50, 50, 4);
+  juce::Rectangle<int> band;
+  EXPECT_TRUE(canvas().getMarquee(band)) << "the marquee is drawn while dragging";
+  release(50, 50);
+  EXPECT_EQ(selectedBoxes(), Sel{a});
+  EXPECT_FALSE(canvas().getMarquee(band));
+}
+
+TEST_F(Marquee, AShiftMarqueeTogglesAgainstTheSelectionAtItsStartAtEveryStep) {
+  t_object *a = box(40, 40, 60, 30), *b = box(140, 40, 60, 30);
+  show();
+  canvas().getSelectedBoxSet().addToSelection(viewOf(a));
+  press(20, 20, mods(LEFT | SHIFT));
+  dragPath(20, 20, 60, 60, 3, mods(LEFT | SHIFT));
+  EXPECT_TRUE(selectedBoxes().empty()) << "a toggled off";
+  dragPath(60, 60, 160, 60, 4, mods(LEFT | SHIFT));
+  EXPECT_EQ(selectedBoxes(), Sel{b});
+  release(160, 60, mods(SHIFT));
+  EXPECT_EQ(selectedBoxes(), Sel{b});
+}
+
+TEST_F(Marquee, OnlyOptionTakesCordsAndNeverInPresentation) {
+  t_object *a = box(40, 40, 60, 30), *b = box(40, 200, 60, 30);
+  t_object *cord = connect(a, 0, b, 0);
+  show();
+  canvas().getSelectedLineSet().addToSelection(viewOfCord(cord));
+  // Across the cord only, between the boxes; shift keeps the press from
+  // clearing the cords.
+  press(10, 120, mods(LEFT | SHIFT));
+  dragPath(10, 120, 150, 130, 4, mods(LEFT | SHIFT));
+  release(150, 130, mods(SHIFT));
+  EXPECT_EQ(selectedLines(), Sel{cord}) << "without option the cord selection stays as it was";
+  press(10, 120, mods(LEFT | SHIFT));
+  dragPath(10, 120, 150, 130, 4, mods(LEFT | SHIFT | OPTION));
+  EXPECT_TRUE(selectedLines().empty()) << "with option the cord toggles";
+  release(150, 130, mods(SHIFT | OPTION));
+  canvas().getSelectedLineSet().deselectAll();
+  ui::pump(500);
+  press(10, 120, mods(LEFT | OPTION));
+  dragPath(10, 120, 150, 130, 4, mods(LEFT | OPTION));
+  release(150, 130, mods(OPTION));
+  EXPECT_EQ(selectedLines(), Sel{cord});
+  canvas().getSelectedLineSet().deselectAll();
+  canvas().selectWithin(false, true, nullptr, false);
+  EXPECT_EQ(selectedLines(), Sel{cord}) << "without a rectangle every cord is taken";
+  canvas().getSelectedLineSet().deselectAll();
+  object_attr_setlong(viewObject(), gensym("presentation"), 1);
+  ui::pump(50);
+  canvas().selectWithin(false, true, nullptr, false);
+  EXPECT_TRUE(selectedLines().empty());
+}
+
+TEST_F(Marquee, InPresentationOnlyBoxesInPresentationAreTaken) {
+  t_object *in = box(40, 40, 60, 30, 1, 1, R"(,"presentation":1,"presentation_rect":[40,40,60,30])");
+  box(140, 40, 60, 30, 1, 1, R"(,"presentation_rect":[140,40,60,30])");
+  show();
+  object_attr_setlong(viewObject(), gensym("presentation"), 1);
+  ui::pump(100);
+  canvas().selectWithin(true, false, nullptr, false);
+  EXPECT_EQ(selectedBoxes(), Sel{in});
+}
+
+TEST_F(Marquee, BackgroundBoxesOnlyWhileTheBackgroundIsUnlocked) {
+  t_object *bg = box(40, 40, 60, 30, 1, 1, R"(,"background":1)");
+  t_object *fg = box(140, 40, 60, 30);
+  show();
+  canvas().selectWithin(true, false, nullptr, false);
+  EXPECT_EQ(sorted(selectedBoxes()), sorted({bg, fg}));
+  object_attr_setlong(patcher_, gensym("bglocked"), 1);
+  ui::pump(50);
+  canvas().selectWithin(true, false, nullptr, false);
+  EXPECT_EQ(selectedBoxes(), Sel{fg});
+}
+
+TEST_F(Marquee, ACommandMarqueeTogglesTheScalingToolOnce) {
+  box(40, 40, 60, 30);
+  show();
+  press(20, 20, mods(LEFT | COMMAND));
+  dragPath(20, 20, 60, 60, 3, mods(LEFT | COMMAND));
+  release(60, 60, mods(COMMAND));
+  EXPECT_EQ(zel::patcherview::neighbours::scale_menu_calls(), std::vector<long>{0});
+}
+
+}  // namespace
+}  // namespace zel::test::gesture
