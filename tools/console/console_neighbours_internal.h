@@ -2,10 +2,14 @@
 // in its least form (console_neighbours.cpp). When a part arrives its body
 // replaces the least form here and the callers stay as they are.
 //
-//   console window         the controller and viewer-box classes: none yet;
-//                          the filter helper does nothing
 //   console search rows    the class "searchrow" with click methods that do
+//                          nothing; the controller's row operations change
 //                          nothing
+//   font panel             the client-window attributes and commands
+//   popup menus, clipboard a juce::PopupMenu in place of style-1 menus (tests
+//                          answer through a hook); the clipboard is JUCE's
+//   boxes from text        attribute text parsed into a box dictionary
+//   patcher view           (least form until i51) see below
 //   console preferences    "zelwindow_queuesize" and "zelwindow_dequeuesize"
 //                          read from the application object when it has
 //                          them, else their defaults
@@ -16,24 +20,91 @@
 //   patcher view           "keepopenzelsidebar" answered by the view, if at all
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "zel/class.h"
 #include "zel/zel_types.h"
 
 namespace zel::console::neighbours {
 
-// ---- console window and search rows ----
-// The console window's controller and viewer-box classes.
-void zelwindowcontroller_initclass();
-void zelviewerbox_initclass();
+// ---- console search rows ----
 // Registers "searchrow" ("nobox") with "clickscreen_mousedown" and
 // "clickscreen_mouseup".
 void searchrow_initclass();
-// Replaces the controller's search rows by one row of the criterion with
-// the object as its value, and runs the search.
-void zelwindowcontroller_filter_helper(t_object *controller, long criterion, t_object *object);
-// Shows the stand-alone console (with or without the move to the main
-// screen).
-void zelwindowcontroller_showstandalone();
-void zelwindowcontroller_showstandalone_frominterface();
+// The controller's search-row methods: "addsearchrow", "insertsearchrow"
+// and "searchchanged" change nothing, "deletesearchrow" answers -1.
+void searchrow_addcontrollermethods(t_class *controller);
+// Search rows are 30 pixels high; each lays itself out in the view's width.
+constexpr double kSearchRowHeight = 30;
+void searchrow_layout(t_object *row, double width, double y);
+
+// ---- font panel ----
+// The font a client window shows; the window keeps one in its record.
+struct FontClient {
+  t_object *target;
+  t_symbol *fontname;
+  t_atom_long fontface;
+  double fontsize;
+  long colorcount;
+  double fontcolor[4];
+  t_atom_long isclientwindow;
+  t_atom_long isfixedwidth;
+};
+// Adds "fonttarget" (read-only, the window), "fontname", "fontface",
+// "fontsize", "fontcolor", "fontpanel_isclientwindow" (read-only 1),
+// "fontpanel_isfixedwidth" and the commands "showfontpanel" and
+// "hidefontpanel" (always enabled; nothing to show yet) to the class whose
+// records hold a FontClient at the offset.
+void fontpanel_clientwindow_initclass(t_class *c, long offset);
+void fontpanel_clientwindow_setfontinfo(t_object *x, FontClient *f, t_symbol *name, t_atom_long face, double size);
+void fontpanel_clientwindow_getfontinfo(const FontClient *f, t_symbol **name, t_atom_long *face, double *size);
+
+// ---- popup menus and the clipboard ----
+struct MenuItem {
+  int id;
+  juce::String text;
+};
+// Opens the items below the screen rectangle and calls chosen with the id
+// picked (nothing when the menu is dismissed). A test may answer instead.
+using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
+extern PopupChooser popupchooser;
+void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen);
+void systemclip_puttext_open(const juce::String &text);
+
+// ---- boxes from text ----
+// A box made in the patcher from "@name value ..." text ("@zelclass" names
+// its class); null when it could not be made.
+t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- least form until i51: the patcher view object ----
+// A view of the patcher; a sidebar view has no window of its own. The view
+// tells the boxes that answer "newpatcherview" about itself.
+t_object *patcherview_make(t_object *patcher, bool sidebar);
+void patcherview_setowner(t_object *view, t_object *owner);
+t_object *patcherview_getowner(t_object *view);
+// The view owns and places the box's component from now on; the box hears
+// "freepatcherview" before the component goes.
+void patcherview_setcontainedcomponent(t_object *view, t_object *box, juce::Component *component);
+// The box is being freed: views that still hold its components let them go.
+void patcherview_boxfreed(t_object *box);
+// The controller lets its view go before freeing the patcher: the view
+// and its window are freed (the real view goes with its patcher).
+void patcherview_release(t_object *view);
+// Shows the view's window (the patcher's "vis").
+void patcherview_vis(t_object *view);
+// The view's window object ("getwind"), null for a sidebar view.
+t_object *patcherview_getwind(t_object *view);
+// The view's "rect": x, y, width, height.
+bool patcherview_getrect(t_object *view, double rect[4]);
+// The view's "hasfocus".
+bool patcherview_hasfocus(t_object *view);
+// The view's patcher.
+t_object *patcherview_get_patcher(t_object *view);
+// The component a sidebar hosts ("getcomponent" of a view without window).
+juce::Component *patcherview_getcomponent(t_object *view);
 
 // ---- console preferences ----
 // The post queue's capacity, read when a model is made (at least 10000).
