@@ -64,7 +64,9 @@ t_symbol *singleSymbol(t_symbol *where, t_symbol *name) {
   if (t_symbol *s = reg_object_singlesym(where, name)) return s;
   error("could not create registered object single symbol for %s", name->s_name);
   std::string text = std::string("obj:") + where->s_name + ":" + name->s_name;
-  return gensym(text.c_str());
+  // Out of memory for the symbol table too: the bare name still finds the object.
+  t_symbol *s = gensym(text.c_str());
+  return s ? s : name;
 }
 
 void textToSymbol(t_atom &a) {
@@ -210,7 +212,14 @@ long dictobj_atom_safety_flags_regob(t_atom *a, long flags) {
     atom_setsym(a, gensym(text.c_str()));
     return 0;
   }
+  // Out of memory for even the fresh name: the atom gets the empty symbol
+  // (a static one) and no hold.
   name = symbol_unique();
+  if (!name) {
+    error("could not name %s object", object_classname(o)->s_name);
+    atom_setsym(a, gensym(""));
+    return 1;
+  }
   object_register(where, name, o);
   object_retain(o);
   atom_setsym(a, singleSymbol(where, name));

@@ -80,31 +80,51 @@ TEST_F(Dictobj, TypeNamesAndSafety) {
   }
 }
 
+// Names a fresh dictionary with the allocation after `skip` failing; true
+// when the naming reported a failed single symbol.
+bool nameWithFailure(TestConsole &console, int skip) {
+  t_dictionary *d = dictionary_new();
+  t_atom x;
+  atom_setobj(&x, d);
+  console.take();
+  zel::sysmem::failAllocationAfter(skip);
+  long r = dictobj_atom_safety_flags_regob(&x, 1);
+  zel::sysmem::failAllocationAfter(-1);
+  EXPECT_EQ(x.a_type, atomtype_sym);
+  t_symbol *space = nullptr, *name = nullptr;
+  const bool registered = object_findregisteredbyptr(&space, &name, d) == 0;
+  // Named, or refused with the empty symbol when not even a fresh name
+  // could be made.
+  if (r != 0) {
+    EXPECT_EQ(r, 1) << skip;
+    EXPECT_FALSE(registered) << skip;
+    EXPECT_EQ(x.a_w.w_sym, gensym("")) << skip;
+  }
+  bool reported = false;
+  for (const ConsoleLine &l : console.take())
+    if (l.text.find("could not create registered object single symbol for u") != std::string::npos) {
+      reported = true;
+      EXPECT_EQ(std::string(x.a_w.w_sym->s_name).rfind("obj:dictionary:u", 0), 0u);
+    }
+  // A registration holds the dictionary once more; a failed one does not,
+  // and a second free would reach freed memory.
+  freeobject((t_object *)d);
+  if (registered) freeobject((t_object *)d);
+  return reported;
+}
+
 TEST_F(Dictobj, ANamingThatFailsIsReported) {
   bool reported = false;
-  for (int skip = 0; skip < 40 && !reported; ++skip) {
-    t_dictionary *d = dictionary_new();
-    t_atom x;
-    atom_setobj(&x, d);
-    console_.take();
-    zel::sysmem::failAllocationAfter(skip);
-    long r = dictobj_atom_safety_flags_regob(&x, 1);
-    zel::sysmem::failAllocationAfter(-1);
-    EXPECT_EQ(r, 0);
-    EXPECT_EQ(x.a_type, atomtype_sym);
-    for (const ConsoleLine &l : console_.take())
-      if (l.text.find("could not create registered object single symbol for u") != std::string::npos) {
-        reported = true;
-        EXPECT_EQ(std::string(x.a_w.w_sym->s_name).rfind("obj:dictionary:u", 0), 0u);
-      }
-    // A registration holds the dictionary once more; a failed one does not,
-    // and a second free would reach freed memory.
-    t_symbol *space = nullptr, *name = nullptr;
-    const bool registered = object_findregisteredbyptr(&space, &name, d) == 0;
-    freeobject((t_object *)d);
-    if (registered) freeobject((t_object *)d);
-  }
+  for (int skip = 0; skip < 40; ++skip) reported |= nameWithFailure(console_, skip);
   EXPECT_TRUE(reported);
+}
+
+// The symbol table takes a new block every so many names; a failure just
+// there left the fresh name null. Every naming shifts the table's fill, so
+// the early failure points are tried at every fill of a block.
+TEST_F(Dictobj, ANamingSurvivesTheSymbolTableRunningOutAtAnyFill) {
+  for (int round = 0; round < 400; ++round)
+    for (int skip = 0; skip < 3; ++skip) nameWithFailure(console_, skip);
 }
 
 TEST_F(Dictobj, OneUnregisteredDictionaryIsSentByAFreshName) {
