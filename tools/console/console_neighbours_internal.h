@@ -9,7 +9,6 @@
 //   popup menus, clipboard a juce::PopupMenu in place of style-1 menus (tests
 //                          answer through a hook); the clipboard is JUCE's
 //   boxes from text        attribute text parsed into a box dictionary
-//   patcher view           (least form until i51) see below
 //   console preferences    "zelwindow_queuesize" and "zelwindow_dequeuesize"
 //                          read from the application object when it has
 //                          them, else their defaults
@@ -17,7 +16,10 @@
 //   patcher document       a patcher without "getnthview" shows its first view
 //                          only; the containing-box walk and a box's
 //                          "patcher" read with the public accessors
-//   patcher view           "keepopenzelsidebar" answered by the view, if at all
+//   patcher view           "keepopenzelsidebar" answered by the view, if at all;
+//                          the console's own view closes through a "close"
+//                          of its own (zelwindowcontroller.cpp) until the
+//                          view's "close" frees the patcher of its only view
 #pragma once
 
 #include <functional>
@@ -78,33 +80,6 @@ void systemclip_puttext_open(const juce::String &text);
 // A box made in the patcher from "@name value ..." text ("@zelclass" names
 // its class); null when it could not be made.
 t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
-
-// ---- least form until i51: the patcher view object ----
-// A view of the patcher; a sidebar view has no window of its own. The view
-// tells the boxes that answer "newpatcherview" about itself.
-t_object *patcherview_make(t_object *patcher, bool sidebar);
-void patcherview_setowner(t_object *view, t_object *owner);
-t_object *patcherview_getowner(t_object *view);
-// The view owns and places the box's component from now on; the box hears
-// "freepatcherview" before the component goes.
-void patcherview_setcontainedcomponent(t_object *view, t_object *box, juce::Component *component);
-// The box is being freed: views that still hold its components let them go.
-void patcherview_boxfreed(t_object *box);
-// The controller lets its view go before freeing the patcher: the view
-// and its window are freed (the real view goes with its patcher).
-void patcherview_release(t_object *view);
-// Shows the view's window (the patcher's "vis").
-void patcherview_vis(t_object *view);
-// The view's window object ("getwind"), null for a sidebar view.
-t_object *patcherview_getwind(t_object *view);
-// The view's "rect": x, y, width, height.
-bool patcherview_getrect(t_object *view, double rect[4]);
-// The view's "hasfocus".
-bool patcherview_hasfocus(t_object *view);
-// The view's patcher.
-t_object *patcherview_get_patcher(t_object *view);
-// The component a sidebar hosts ("getcomponent" of a view without window).
-juce::Component *patcherview_getcomponent(t_object *view);
 
 // ---- console preferences ----
 // The post queue's capacity, read when a model is made (at least 10000).

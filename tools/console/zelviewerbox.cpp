@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "kernel/core/object_method_internal.h"
+#include "tools/console/consoleview.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindowcontroller.h"
@@ -126,7 +127,6 @@ void *viewerNew(t_symbol *, long argc, t_atom *argv) {
 // draw from.
 void viewerFree(t_zelviewerbox *x) {
   jbox_free(&x->box.ob);
-  neighbours::patcherview_boxfreed(&x->box.ob);
   delete x->model;
   x->model = nullptr;
   x->list = nullptr;
@@ -146,7 +146,7 @@ void newpatcherview(t_zelviewerbox *x, t_object *view) {
   auto *list = new EventViewerComponent(x->model);
   x->list = list;
   x->listview = view;
-  neighbours::patcherview_setcontainedcomponent(view, &x->box.ob, list);
+  view::setcontainedcomponent(view, &x->box.ob, list);
   zelviewerbox_setfont(x, nullptr, 0);
   if (!x->controller) return;
   const int32_t kind = zelwindowcontroller_onlyerrors(x->controller) ? 1 : -1;
@@ -388,7 +388,7 @@ void tinge(t_zelviewerbox *x, t_object *object) {
     x->highlight = nullptr;
     return;
   }
-  t_object *patcher = neighbours::patcherview_get_patcher(view);
+  t_object *patcher = view::patcher(view);
   if (x->highlight) {
     object_method(view, sym("fadetinge"), x->highlight, (void *)(t_ptr_int)-1);
     x->highlight = nullptr;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "kernel/core/object_method_internal.h"
+#include "tools/console/consoleview.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/atom.h"
@@ -145,6 +146,26 @@ void removeListener(t_zelwindowcontroller *x) {
   x->listener = nullptr;
 }
 
+// The controller lets its view go: the view keeps no owner that is about
+// to be freed.
+void forgetView(t_zelwindowcontroller *x) {
+  t_object *v = x->patcherview;
+  if (!v) return;
+  x->patcherview = nullptr;
+  removeListener(x);
+  object_detach_byptr(x, v);
+  if (view::owner(v) == &x->ob) view::setowner(v, nullptr);
+}
+
+// The stand-alone console is closed: a later show makes a new controller.
+void stopBeingStandalone(t_zelwindowcontroller *x) {
+  if (g_standalone != x) return;
+  removeListener(x);
+  if (t_object *app = application()) object_detach_byptr(x, app);
+  g_standalone = nullptr;
+  if (!quitting()) setAtStartup(0);
+}
+
 void controllerFree(t_zelwindowcontroller *x) {
   if (g_standalone == x) g_standalone = nullptr;
   removeListener(x);
@@ -153,11 +174,9 @@ void controllerFree(t_zelwindowcontroller *x) {
   if (x->searchrows) freeobject(reinterpret_cast<t_object *>(x->searchrows));
   x->searchrows = nullptr;
   if (x->rootpatcherview) object_detach_byptr(x, x->rootpatcherview);
-  if (t_object *view = x->patcherview) {
-    x->patcherview = nullptr;
-    object_detach_byptr(x, view);
-    neighbours::patcherview_release(view);
-  }
+  x->rootpatcherview = nullptr;
+  // Freeing the patcher frees its views, and each view its window.
+  forgetView(x);
   if (t_object *p = x->patcher) {
     x->patcher = nullptr;
     if (x->viewer) x->viewer->controller = nullptr;
@@ -169,24 +188,37 @@ void controllerFree(t_zelwindowcontroller *x) {
 
 void forgetPatcher(t_zelwindowcontroller *x) {
   object_detach_byptr(x, x->patcher);
-  if (x->patcherview) object_detach_byptr(x, x->patcherview);
+  forgetView(x);
   x->patcher = nullptr;
-  x->patcherview = nullptr;
   if (x->viewer) x->viewer->controller = nullptr;
   x->viewer = nullptr;
-  if (g_standalone == x) {
-    removeListener(x);
-    if (t_object *app = application()) object_detach_byptr(x, app);
-    // Cleared before the free, so a later show makes a new controller.
-    g_standalone = nullptr;
-    if (!quitting()) setAtStartup(0);
-  }
+  // Cleared before the free, so a later show makes a new controller.
+  stopBeingStandalone(x);
   freeobject(&x->ob);
 }
 
 bool isStandaloneWindow(t_object *window) {
   if (!g_standalone || !g_standalone->patcherview || !window) return false;
-  return neighbours::patcherview_getwind(g_standalone->patcherview) == window;
+  return view::window(g_standalone->patcherview) == window;
+}
+
+void freePatcherLater(t_object *patcher, t_symbol *, long, t_atom *) { freeobject(patcher); }
+
+// Until the view's own "close" frees the patcher of its only view, the
+// console's view closes through this one (the window's close protocol sends
+// its owner, the view, "close"). The window hides now; the patcher, its
+// view and the view's window go once the close is over, as the close may
+// come from the window's own title bar or a command the view is running.
+void consoleViewClose(t_object *v) {
+  auto *x = reinterpret_cast<t_zelwindowcontroller *>(view::owner(v));
+  if (!x || !valid(&x->ob) || object_class(&x->ob) != g_class || x->patcherview != v) {
+    object_method(v, sym("invis"));
+    return;
+  }
+  stopBeingStandalone(x);
+  object_method(v, sym("invis"));
+  // Dropped when the patcher goes first (the quit task).
+  if (x->patcher) defer_low(x->patcher, fn(freePatcherLater), nullptr, 0, nullptr);
 }
 
 t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
@@ -196,6 +228,8 @@ t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, 
   }
   if (msg == sym("free") && sender && sender == x->patcherview) {
     removeListener(x);
+    // A view outside a window is its own root.
+    if (x->rootpatcherview == x->patcherview) x->rootpatcherview = nullptr;
     x->patcherview = nullptr;
     return KERR_NONE;
   }
@@ -216,8 +250,10 @@ t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, 
   }
   if (msg == sym("indrawer")) {
     x->rootpatcher = static_cast<t_object *>(data);
-    x->rootpatcherview = x->patcherview && object_attr_get(x->patcherview, sym("rootpatcherview"))
-                             ? static_cast<t_object *>(object_attr_getobj(x->patcherview, sym("rootpatcherview")))
+    if (x->rootpatcherview) object_detach_byptr(x, x->rootpatcherview);
+    // The view answers "rootpatcherview" as a message.
+    x->rootpatcherview = x->patcherview && zgetfn(x->patcherview, sym("rootpatcherview"))
+                             ? static_cast<t_object *>(object_method(x->patcherview, sym("rootpatcherview")))
                              : nullptr;
     if (x->rootpatcherview) object_attach_byptr(x, x->rootpatcherview);
     zelwindowcontroller_layout(x);
@@ -227,33 +263,28 @@ t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, 
 
 // ---- showing ----
 
+// Showing again shows the view the controller has (its window comes to the
+// front); the patcher's own "vis" would make it a second window view.
 t_object *show(t_zelwindowcontroller *x, bool sidebar) {
   if (x->patcherview) {
-    if (sidebar)
-      object_method(x->patcher, sym("vis"));
-    else
-      neighbours::patcherview_vis(x->patcherview);
+    view::show(x->patcherview);
     return x->patcherview;
   }
   if (!x->patcher) return nullptr;
-  t_object *view = neighbours::patcherview_make(x->patcher, sidebar);
-  if (!view) return nullptr;
-  x->patcherview = view;
-  neighbours::patcherview_setowner(view, &x->ob);
-  if (object_attr_get(view, sym("listwindow"))) object_attr_setlong(view, sym("listwindow"), 0);
-  if (object_attach_byptr(x, view) != KERR_NONE) {
-    object_register(sym("nobox"), symbol_unique(), view);
-    object_attach_byptr(x, view);
-  }
+  t_object *v = view::make(x->patcher, sidebar);
+  if (!v) return nullptr;
+  x->patcherview = v;
+  view::setowner(v, &x->ob);
+  object_attr_setlong(v, sym("listwindow"), 0);
+  object_attach_byptr(x, v);
   if (!sidebar) {
-    neighbours::patcherview_vis(view);
-    t_object *window = neighbours::patcherview_getwind(view);
-    juce::Component *c = nullptr;
-    if (window && zgetfn(window, sym("getcomponent"))) object_method(window, sym("getcomponent"), &c);
+    object_addmethod(v, fn(consoleViewClose), "close", atomtype_cant, 0);
+    view::show(v);
+    juce::Component *c = view::windowcomponent(v);
     if (c && !x->listener) x->listener = new ZelWindowControllerComponentListener(x, *c);
   }
   zelwindowcontroller_layout(x);
-  return view;
+  return v;
 }
 
 // A run without JUCE's message loop has no user interface to show in.
@@ -270,8 +301,7 @@ void showStandalone(bool fromInterface) {
   }
   t_zelwindowcontroller *x = g_standalone;
   if (fromInterface && x->patcherview && juce::ModifierKeys::currentModifiers.isAltDown())
-    if (t_object *window = neighbours::patcherview_getwind(x->patcherview))
-      object_method(window, sym("movetomainscreen"));
+    if (t_object *window = view::window(x->patcherview)) object_method(window, sym("movetomainscreen"));
   show(x, false);
   setAtStartup(1);
 }
@@ -322,7 +352,7 @@ t_object *selectedObject(t_zelwindowcontroller *x) {
 
 void ZelWindowControllerComponentListener::componentMovedOrResized(juce::Component &, bool, bool wasResized) {
   if (wasResized) zelwindowcontroller_layout(controller);
-  if (controller->patcherview) neighbours::patcherview_getrect(controller->patcherview, g_settings.rect);
+  if (controller->patcherview) view::rect(controller->patcherview, g_settings.rect);
   if (controller->saveclock) clock_fdelay(controller->saveclock, 500);
 }
 
@@ -384,7 +414,7 @@ void zelwindowcontroller_shutdown() {
 void zelwindowcontroller_layout(t_zelwindowcontroller *x) {
   if (!x || !x->patcherview || !x->viewer) return;
   double r[4] = {0, 0, 0, 0};
-  if (!neighbours::patcherview_getrect(x->patcherview, r) || r[3] < 1) return;
+  if (!view::rect(x->patcherview, r) || r[3] < 1) return;
   const long n = x->searchrows ? (long)linklist_getsize(x->searchrows) : 0;
   for (long i = 0; i < n; ++i)
     neighbours::searchrow_layout(static_cast<t_object *>(linklist_getindex(x->searchrows, i)), r[2],

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/core/object_method_internal.h"
+#include "tools/console/consoleview.h"
 #include "kernel/files/path_file_internal.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
@@ -94,7 +95,7 @@ t_zel_err selectallCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *) 
   return KERR_NONE;
 }
 
-t_object *window(Controller *x) { return x->patcherview ? neighbours::patcherview_getwind(x->patcherview) : nullptr; }
+t_object *window(Controller *x) { return x->patcherview ? view::window(x->patcherview) : nullptr; }
 
 t_zel_err windsaveasCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *result) {
   if (t_object *w = window(x)) object_method(w, sym("saveas"));
@@ -179,7 +180,7 @@ t_zel_err sidebarpatcherCommand(Controller *x, t_symbol *, long, t_atom *, t_ato
   if (zgetfn(x->rootpatcherview, sym("currenttabpatcherview")))
     object_method(x->rootpatcherview, sym("currenttabpatcherview"), &tab);
   if (!tab) return KERR_NONE;
-  v->model->sidebarPatcher = x->sidebarpatcher ? neighbours::patcherview_get_patcher(tab) : nullptr;
+  v->model->sidebarPatcher = x->sidebarpatcher ? view::patcher(tab) : nullptr;
   zelviewerbox_rebuild(v);
   return KERR_NONE;
 }
@@ -221,7 +222,7 @@ long sidebarpatcherEnabler(Controller *x, t_symbol *s) { return checked(s, x->si
 long nowEnabler(Controller *x, t_symbol *s) { return checked(s, x->now); }
 long showtimestampsEnabler(Controller *x, t_symbol *s) { return checked(s, x->showtimestamps); }
 long titleEnabler(Controller *x, t_symbol *s) {
-  return checked(s, x->patcherview && neighbours::patcherview_hasfocus(x->patcherview));
+  return checked(s, x->patcherview && view::hasfocus(x->patcherview));
 }
 
 long dialogEnabler(Controller *x, t_symbol *s) {

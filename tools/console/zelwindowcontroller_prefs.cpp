@@ -3,6 +3,7 @@
 // are refused with -1 and change nothing.
 
 #include "kernel/core/object_method_internal.h"
+#include "tools/console/consoleview.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/atom.h"
@@ -46,7 +47,7 @@ void tellFont(t_symbol *name, double size) {
 t_zel_err rectGet(t_object *, t_object *, long *argc, t_atom **argv) {
   double r[4];
   zelwindowcontroller_savedrect(r);
-  if (g_standalone && g_standalone->patcherview) neighbours::patcherview_getrect(g_standalone->patcherview, r);
+  if (g_standalone && g_standalone->patcherview) view::rect(g_standalone->patcherview, r);
   t_atom a[4];
   for (int i = 0; i < 4; ++i) atom_setfloat(a + i, r[i]);
   return answer(argc, argv, 4, a);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/console/console_neighbours_internal.h"
+#include "tools/console/consoleview.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindow.h"
 #include "tools/console/zelwindowcontroller.h"
@@ -33,6 +35,14 @@
 namespace zelapp {
 extern zelapp_zelcore_interface zelcore;
 }
+
+// The desktop as X shows it (console_window_x11.cpp).
+namespace zel::test::console {
+std::vector<unsigned long> viewableTopLevelWindows();
+unsigned long topmostViewableWindow();
+void raiseWindow(unsigned long window);
+void sendWindowManagerClose(unsigned long window);
+}  // namespace zel::test::console
 
 namespace {
 
@@ -237,12 +247,12 @@ class ConsoleWindow : public ::testing::Test {
   void closeStandalone() {
     t_zelwindowcontroller *x = zelwindowcontroller_standalone();
     if (!x) return;
-    if (t_object *w = neighbours::patcherview_getwind(x->patcherview)) jwind_close(w);
+    if (t_object *w = view::window(x->patcherview)) jwind_close(w);
     drainMain();
     ui::pumpUntil([] { return zelwindowcontroller_standalone() == nullptr; });
   }
   static ZelTopLevelWindow *windowOf(t_zelwindowcontroller *x) {
-    t_object *w = x ? neighbours::patcherview_getwind(x->patcherview) : nullptr;
+    t_object *w = x ? view::window(x->patcherview) : nullptr;
     return w ? reinterpret_cast<t_jwind *>(w)->window : nullptr;
   }
   static juce::IrregularListBox &listOf(t_zelwindowcontroller *x) { return x->viewer->list->getListBox(); }
@@ -260,7 +270,7 @@ class ConsoleWindow : public ::testing::Test {
 
   // The sidebar's host frees the view, then the console patcher goes.
   static void freeSidebar(t_object *view) {
-    auto *x = reinterpret_cast<t_zelwindowcontroller *>(neighbours::patcherview_getowner(view));
+    auto *x = reinterpret_cast<t_zelwindowcontroller *>(view::owner(view));
     t_object *patcher = x->patcher;
     freeobject(view);
     freeobject(patcher);
@@ -384,7 +394,7 @@ TEST_F(ConsoleWindow, TheStandaloneConsoleOpensWhereTheDefaultsSay) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(w->getName(), "Zel Console");
-  juce::Component *canvas = neighbours::patcherview_getcomponent(x->patcherview);
+  juce::Component *canvas = view::component(x->patcherview);
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->getScreenBounds(), juce::Rectangle<int>(730, 100, 575, 480));
   EXPECT_EQ(jpatcher_get_locked(x->patcher), 1);
@@ -413,6 +423,147 @@ TEST_F(ConsoleWindow, ClosingTheConsoleForgetsItAndClearsAtStartup) {
   EXPECT_EQ(object_attr_getlong(app(), sym("zelatstartup")), 0);
   // A later show makes a new controller.
   EXPECT_NE(showStandalone(), nullptr);
+}
+
+// ---- the stand-alone window on the desktop ----
+
+namespace desk = zel::test::console;
+
+// The top-level windows X shows (mapped) whose window is titled "Zel Console".
+size_t consoleWindowsOnDesktop() {
+  const std::vector<unsigned long> viewable = desk::viewableTopLevelWindows();
+  size_t n = 0;
+  auto &desktop = juce::Desktop::getInstance();
+  for (int i = 0; i < desktop.getNumComponents(); ++i) {
+    auto *w = dynamic_cast<ZelTopLevelWindow *>(desktop.getComponent(i));
+    if (w && w->getName() == "Zel Console" &&
+        std::find(viewable.begin(), viewable.end(), ui::xWindowOf(*w)) != viewable.end())
+      ++n;
+  }
+  return n;
+}
+
+// Runs the main thread's tasks (the close frees the console there) and
+// JUCE's messages until the condition holds.
+bool pumpMainUntil(const std::function<bool()> &condition) {
+  return ui::pumpUntil([&] {
+    for (int i = 0; i < 100 && zel::sched::runMainHandlers(0); ++i) {
+    }
+    return condition();
+  });
+}
+
+TEST_F(ConsoleWindow, ShowingAgainBringsTheOneWindowToTheFront) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  ZelTopLevelWindow *w = windowOf(x);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
+  const long windows = jwind_getcount();
+  const int desktop = juce::Desktop::getInstance().getNumComponents();
+  // Another window covers it.
+  juce::Component other;
+  ui::showOnDesktop(other, {700, 80, 640, 540}, juce::ComponentPeer::windowHasTitleBar);
+  desk::raiseWindow(ui::xWindowOf(other));
+  ASSERT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(other); }));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    zelwindowcontroller_showstandalone();
+    drainMain();
+    EXPECT_EQ(zelwindowcontroller_standalone(), x);
+    EXPECT_EQ(windowOf(x), w);
+    EXPECT_EQ(jwind_getcount(), windows);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop + 1);
+    EXPECT_EQ(consoleWindowsOnDesktop(), 1u);
+    EXPECT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(*w); }));
+    desk::raiseWindow(ui::xWindowOf(other));
+    ASSERT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(other); }));
+  }
+}
+
+TEST_F(ConsoleWindow, ClosingTheWindowFreesItsViewAndWindow) {
+  const long windows = jwind_getcount();
+  const int desktop = juce::Desktop::getInstance().getNumComponents();
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  juce::Component::SafePointer<ZelTopLevelWindow> w = windowOf(x);
+  ASSERT_NE(w.getComponent(), nullptr);
+  ASSERT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
+  EXPECT_EQ(jwind_getcount(), windows + 1);
+  EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop + 1);
+  t_object *watched[] = {x->patcherview, view::window(x->patcherview), x->patcher, &x->ob};
+  std::vector<t_object *> watchers;
+  for (t_object *o : watched) {
+    ASSERT_NE(o, nullptr);
+    watchers.push_back(objectdeletionwatcher_new(o));
+  }
+  // The user closes it through the window manager.
+  desk::sendWindowManagerClose(ui::xWindowOf(*w));
+  EXPECT_TRUE(pumpMainUntil([&] { return w == nullptr; }));
+  EXPECT_EQ(zelwindowcontroller_standalone(), nullptr);
+  for (size_t i = 0; i < watchers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watchers[i]));
+    objectdeletionwatcher_free(watchers[i]);
+  }
+  EXPECT_EQ(jwind_getcount(), windows);
+  EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop);
+  EXPECT_EQ(consoleWindowsOnDesktop(), 0u);
+  EXPECT_EQ(object_attr_getlong(app(), sym("zelatstartup")), 0);
+}
+
+TEST_F(ConsoleWindow, ShowingAfterACloseMakesAFreshWindowThatShowsNewLines) {
+  Poster *p = poster("after");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    t_zelwindowcontroller *x = showStandalone();
+    ASSERT_NE(x, nullptr);
+    ZelTopLevelWindow *w = windowOf(x);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
+    const std::string line = "fresh line " + std::to_string(round);
+    postLine(&p->ob, line.c_str());
+    ASSERT_FALSE(x->viewer->model->rows.empty());
+    EXPECT_EQ(std::string(x->viewer->model->rows.back()->text), line);
+    const int last = (int)x->viewer->model->rows.size() - 1;
+    EXPECT_TRUE(pumpMainUntil([&] {
+      juce::Component *row = listOf(x).getRowComponentIfOnscreen(last);
+      return row && row->isShowing();
+    }));
+    ui::saveSnapshotIfAsked(*w, ("console_reshown_" + std::to_string(round)).c_str());
+    juce::Component::SafePointer<ZelTopLevelWindow> gone = w;
+    desk::sendWindowManagerClose(ui::xWindowOf(*w));
+    ASSERT_TRUE(pumpMainUntil([&] { return gone == nullptr && zelwindowcontroller_standalone() == nullptr; }));
+    EXPECT_EQ(consoleWindowsOnDesktop(), 0u);
+  }
+}
+
+TEST_F(ConsoleWindow, AShowOrAQuitWhileACloseIsUnderwayLeavesOneWindow) {
+  const long windows = jwind_getcount();
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  t_object *watcher = objectdeletionwatcher_new(x->patcher);
+  // Closed and shown again before the main thread has run the close's end.
+  ASSERT_EQ(jwind_close(view::window(x->patcherview)), 0);
+  EXPECT_EQ(zelwindowcontroller_standalone(), nullptr);
+  zelwindowcontroller_showstandalone();
+  t_zelwindowcontroller *again = zelwindowcontroller_standalone();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(pumpMainUntil([&] { return objectdeletionwatcher_wasobjectdeleted(watcher) != 0; }));
+  objectdeletionwatcher_free(watcher);
+  EXPECT_EQ(zelwindowcontroller_standalone(), again);
+  EXPECT_EQ(jwind_getcount(), windows + 1);
+  EXPECT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
+  EXPECT_EQ(object_attr_getlong(app(), sym("zelatstartup")), 1);
+  // A quit while the close is underway: the patcher still goes, once.
+  watcher = objectdeletionwatcher_new(again->patcher);
+  ASSERT_EQ(jwind_close(view::window(again->patcherview)), 0);
+  zelwindowcontroller_shutdown();
+  EXPECT_TRUE(pumpMainUntil([&] { return objectdeletionwatcher_wasobjectdeleted(watcher) != 0; }));
+  objectdeletionwatcher_free(watcher);
+  EXPECT_EQ(jwind_getcount(), windows);
+  EXPECT_EQ(consoleWindowsOnDesktop(), 0u);
 }
 
 TEST_F(ConsoleWindow, TheQuitTaskKeepsAtStartup) {
@@ -752,10 +903,10 @@ TEST_F(ConsoleWindow, TheRowMenuOffersWhatTheRowAllows) {
 TEST_F(ConsoleWindow, HoverTingesBoxesOfTheSidebarsCurrentTab) {
   t_object *view = zelwindowcontroller_drawer();
   ASSERT_NE(view, nullptr);
-  auto *x = reinterpret_cast<t_zelwindowcontroller *>(neighbours::patcherview_getowner(view));
+  auto *x = reinterpret_cast<t_zelwindowcontroller *>(view::owner(view));
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(object_attr_getsym(x->patcher, sym("title")), sym("zel console"));
-  EXPECT_EQ(neighbours::patcherview_getwind(view), nullptr);
+  EXPECT_EQ(view::window(view), nullptr);
   t_object *tabPatcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
   owned_.push_back(tabPatcher);
   std::vector<std::string> heard;
@@ -784,8 +935,8 @@ TEST_F(ConsoleWindow, HoverTingesBoxesOfTheSidebarsCurrentTab) {
 TEST_F(ConsoleWindow, TheLayoutLeavesRoomForSearchRows) {
   t_object *view = zelwindowcontroller_drawer();
   ASSERT_NE(view, nullptr);
-  auto *x = reinterpret_cast<t_zelwindowcontroller *>(neighbours::patcherview_getowner(view));
-  juce::Component *c = neighbours::patcherview_getcomponent(view);
+  auto *x = reinterpret_cast<t_zelwindowcontroller *>(view::owner(view));
+  juce::Component *c = view::component(view);
   ASSERT_NE(c, nullptr);
   c->setSize(300, 400);
   zelwindowcontroller_layout(x);
@@ -857,7 +1008,7 @@ TEST_F(ConsoleWindow, TheConsolePreferencesAreDefinedOnZel) {
 TEST_F(ConsoleWindow, TheModelHearsWhenTheConsoleWindowBecomesActive) {
   t_zelwindowcontroller *x = showStandalone();
   ASSERT_NE(x, nullptr);
-  t_object *window = neighbours::patcherview_getwind(x->patcherview);
+  t_object *window = view::window(x->patcherview);
   ASSERT_NE(window, nullptr);
   // A client of the model counting its update notices.
   struct Counter {
@@ -939,7 +1090,7 @@ TEST_F(ConsoleWindow, TheSavedRectangleIsCheckedAndRaised) {
   EXPECT_EQ(object_attr_setvalueof(zel, sym("zelwindow_rect"), 4, r), 0);
   t_zelwindowcontroller *x = showStandalone();
   ASSERT_NE(x, nullptr);
-  juce::Component *canvas = neighbours::patcherview_getcomponent(x->patcherview);
+  juce::Component *canvas = view::component(x->patcherview);
   EXPECT_EQ(canvas->getScreenBounds(), juce::Rectangle<int>(200, 150, 100, 100));
   object_attr_getdouble_array(zel, sym("zelwindow_rect"), 4, got);
   EXPECT_EQ(std::vector<double>(got, got + 4), (std::vector<double>{200, 150, 100, 100}));
@@ -959,7 +1110,7 @@ TEST_F(ConsoleWindow, MovingTheWindowSavesItsPlace) {
   ui::pump(50);
   double got[4] = {0, 0, 0, 0};
   zelwindowcontroller_savedrect(got);
-  juce::Component *canvas = neighbours::patcherview_getcomponent(x->patcherview);
+  juce::Component *canvas = view::component(x->patcherview);
   EXPECT_EQ(got[0], canvas->getScreenX());
   EXPECT_EQ(got[2], canvas->getWidth());
   // A resize lays the viewer box out again.
