@@ -566,6 +566,32 @@ TEST_F(ConsoleWindow, AShowOrAQuitWhileACloseIsUnderwayLeavesOneWindow) {
   EXPECT_EQ(consoleWindowsOnDesktop(), 0u);
 }
 
+TEST_F(ConsoleWindow, AViewFreedByOthersIsForgottenAndAShowMakesANewOne) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  juce::Component::SafePointer<ZelTopLevelWindow> w = windowOf(x);
+  ASSERT_NE(w.getComponent(), nullptr);
+  const long windows = jwind_getcount();
+  // The view (and with it its window) goes while the console patcher stays.
+  freeobject(x->patcherview);
+  drainMain();
+  EXPECT_EQ(w.getComponent(), nullptr);
+  EXPECT_EQ(x->patcherview, nullptr);
+  EXPECT_EQ(x->listener, nullptr);
+  EXPECT_EQ(x->viewer->list, nullptr);
+  EXPECT_EQ(jwind_getcount(), windows - 1);
+  // Moving nothing and laying out nothing is safe now.
+  zelwindowcontroller_layout(x);
+  EXPECT_EQ(zelwindowcontroller_standalone(), x);
+  ASSERT_EQ(showStandalone(), x);
+  ASSERT_NE(windowOf(x), nullptr);
+  EXPECT_EQ(jwind_getcount(), windows);
+  EXPECT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
+  postLine(&poster("again")->ob, "still here");
+  ASSERT_NE(x->viewer->list, nullptr);
+  EXPECT_EQ(x->viewer->list->getNumRows(), (int)x->viewer->model->rows.size());
+}
+
 TEST_F(ConsoleWindow, TheQuitTaskKeepsAtStartup) {
   ASSERT_NE(showStandalone(), nullptr);
   zelwindowcontroller_shutdown();
