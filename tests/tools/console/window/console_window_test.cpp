@@ -592,6 +592,25 @@ TEST_F(ConsoleWindow, AViewFreedByOthersIsForgottenAndAShowMakesANewOne) {
   EXPECT_EQ(x->viewer->list->getNumRows(), (int)x->viewer->model->rows.size());
 }
 
+// The loader and the alerts walk the windows through the window class's
+// "iterate", with no window object: the console's window is one of them.
+TEST_F(ConsoleWindow, WalkingTheWindowsThroughTheirClassReachesTheConsole) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  t_class *windows = class_findbyname(sym("nobox"), sym("jwind"));
+  ASSERT_NE(windows, nullptr);
+  t_object *iterate = class_getmethod_object(windows, sym("iterate"));
+  ASSERT_NE(iterate, nullptr);
+  std::vector<std::pair<t_object *, t_object *>> seen;
+  auto visit = +[](t_object *owner, void *arg, t_object *window) -> long {
+    static_cast<std::vector<std::pair<t_object *, t_object *>> *>(arg)->push_back({owner, window});
+    return 0;
+  };
+  zel::invoke(method_object_getmethod(iterate), asMethod(visit), &seen);
+  const std::pair<t_object *, t_object *> console{x->patcherview, view::window(x->patcherview)};
+  EXPECT_NE(std::find(seen.begin(), seen.end(), console), seen.end());
+}
+
 TEST_F(ConsoleWindow, TheQuitTaskKeepsAtStartup) {
   ASSERT_NE(showStandalone(), nullptr);
   zelwindowcontroller_shutdown();
