@@ -29,12 +29,15 @@ ZEL_API t_symbol *dictobj_namefromptr(t_object *x);
    (also for a value of another kind); the release drops one reference. */
 ZEL_API t_object *arrayobj_findregistered_retain(t_symbol *name);
 ZEL_API t_object *dictobj_findregistered_retain(t_symbol *name);
+ZEL_API t_object *stringobj_findregistered_retain(t_symbol *name);
 ZEL_API void arrayobj_release(t_object *x);
 ZEL_API void dictobj_release(t_object *x);
+ZEL_API void stringobj_release(t_object *x);
 /* A new copy of the value registered under the name, owned by the caller;
    null when none is there. */
 ZEL_API t_object *arrayobj_findregistered_clone(t_symbol *name);
 ZEL_API t_object *dictobj_findregistered_clone(t_symbol *name);
+ZEL_API t_object *stringobj_findregistered_clone(t_symbol *name);
 
 /* A reduced copy of the array's atoms in a new block the caller frees: only
    integers, floats and symbols. A nested text becomes the symbol of its
@@ -60,7 +63,9 @@ ZEL_API long dictobj_atom_safety_flags_regob(t_atom *a, long flags);
 /* Releases the dictionary or atom array an object atom holds. */
 ZEL_API void dictobj_atom_release(t_atom *a);
 /* One symbol atom of the whole text registered under the name (the empty
-   symbol for an empty text), in a new block; -1 when none has the name. */
+   symbol for an empty text), held while it is read, in the caller's atom
+   (*count 1 or more and *atoms given) or a new block; -1 when none has the
+   name. */
 ZEL_API t_zel_err stringobj_toatomlist(t_symbol *name, long *count, t_atom **atoms);
 
 ZEL_END_DECLS

@@ -138,6 +138,7 @@
 #include "zel/value_registry.h"
 #include "zel/arrayobj.h"
 #include "zel/dictobj.h"
+#include "zel/stringobj.h"
 #include "zel/zelcore_interface.h"
 #include "zel/zel_core.h"
 #include "zel/zellogger.h"

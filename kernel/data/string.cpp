@@ -5,7 +5,9 @@
 
 #include "kernel/data/string_internal.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <mutex>
 
 #include "kernel/core/atom_internal.h"
@@ -18,6 +20,27 @@
 #include "zel/sysmem.h"
 
 namespace zel::string {
+
+#ifndef NDEBUG
+namespace {
+// The strings this thread holds for writing; a few at a time.
+thread_local std::vector<const t_string *> t_writeLocked;
+}  // namespace
+
+void noteWriteLock(const t_string *x, bool held) {
+  if (held) {
+    t_writeLocked.push_back(x);
+    return;
+  }
+  auto it = std::find(t_writeLocked.begin(), t_writeLocked.end(), x);
+  if (it != t_writeLocked.end()) t_writeLocked.erase(it);
+}
+
+bool writeLockedHere(const t_string *x) {
+  return std::find(t_writeLocked.begin(), t_writeLocked.end(), x) != t_writeLocked.end();
+}
+#endif
+
 namespace {
 
 using zel::asMethod;
@@ -80,7 +103,11 @@ void hookGetvaluetext(t_object *x, long *count, char **text) {
 // One of the lock calls on the string's lock while locking is on; the lock, or null.
 t_systhread_rwlock lockCall(t_string *x, long (*call)(t_systhread_rwlock)) {
   if (!x || !lockingOn(x)) return nullptr;
+  bool taking = call == systhread_rwlock_rdlock || call == systhread_rwlock_wrlock;
+  if (taking) ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x);
+  if (call == systhread_rwlock_wrunlock) noteWriteLock(x, false);
   call(x->lock);
+  if (call == systhread_rwlock_wrlock) noteWriteLock(x, true);
   return x->lock;
 }
 

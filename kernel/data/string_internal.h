@@ -2,6 +2,8 @@
 // (dictionaries, the JSON layer) and for tests of its growth rule.
 #pragma once
 
+#include <cassert>
+
 #include "zel/class.h"
 #include "zel/zelstring.h"
 
@@ -30,6 +32,20 @@ bool isKernelString(const t_object *x);
 
 inline bool lockingOn(const t_string *x) { return (x->flags & kLocking) && x->lock; }
 
+// The write lock is not recursive: a locking reader or writer on a string
+// whose write lock this thread holds would never return. Debug builds keep
+// the strings each thread holds for writing and assert the rule.
+#ifndef NDEBUG
+void noteWriteLock(const t_string *x, bool held);
+bool writeLockedHere(const t_string *x);
+#define ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x)                                                     \
+  assert(!zel::string::writeLockedHere(x) &&                                                      \
+         "locking string call while this thread holds its write lock: use the _nolock forms")
+#else
+inline void noteWriteLock(const t_string *, bool) {}
+#define ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x) ((void)0)
+#endif
+
 // Holds a string's lock for one operation when locking is on, and releases
 // what it took.
 class Guard {
@@ -37,18 +53,24 @@ class Guard {
   enum Kind { Read, Write };
   Guard(t_string *x, Kind kind) : kind_(kind) {
     if (!x || !lockingOn(x)) return;
+    ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x);
     taken_ = x->lock;
-    if (kind_ == Read)
+    if (kind_ == Read) {
       systhread_rwlock_rdlock(taken_);
-    else
+    } else {
       systhread_rwlock_wrlock(taken_);
+      string_ = x;
+      noteWriteLock(x, true);
+    }
   }
   ~Guard() {
     if (!taken_) return;
-    if (kind_ == Read)
+    if (kind_ == Read) {
       systhread_rwlock_rdunlock(taken_);
-    else
+    } else {
+      noteWriteLock(string_, false);
       systhread_rwlock_wrunlock(taken_);
+    }
   }
   Guard(const Guard &) = delete;
   Guard &operator=(const Guard &) = delete;
@@ -56,6 +78,7 @@ class Guard {
  private:
   Kind kind_;
   t_systhread_rwlock taken_ = nullptr;
+  const t_string *string_ = nullptr;
 };
 
 }  // namespace zel::string

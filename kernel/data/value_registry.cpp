@@ -25,6 +25,7 @@ t_symbol *space(const char *name) { return gensym(name); }
 
 bool isArray(t_object *o) { return o && object_classname(o) == gensym("atomarray"); }
 bool isDictionary(t_object *o) { return o && object_classname(o) == gensym("dictionary"); }
+bool isText(t_object *o) { return o && zel::string::isKernelString(o); }
 
 t_object *registerIn(const char *where, t_object *x, t_symbol **name) {
   if (!x || !name) return nullptr;
@@ -151,6 +152,7 @@ t_symbol *dictobj_namefromptr(t_object *x) { return nameIn("dictionary", x); }
 
 t_object *arrayobj_findregistered_retain(t_symbol *name) { return findRetain("array", name, isArray); }
 t_object *dictobj_findregistered_retain(t_symbol *name) { return findRetain("dictionary", name, isDictionary); }
+t_object *stringobj_findregistered_retain(t_symbol *name) { return findRetain("string", name, isText); }
 
 void arrayobj_release(t_object *x) {
   if (x) object_release(x);
@@ -158,9 +160,13 @@ void arrayobj_release(t_object *x) {
 void dictobj_release(t_object *x) {
   if (x) object_release(x);
 }
+void stringobj_release(t_object *x) {
+  if (x) object_release(x);
+}
 
 t_object *arrayobj_findregistered_clone(t_symbol *name) { return findClone("array", name, isArray); }
 t_object *dictobj_findregistered_clone(t_symbol *name) { return findClone("dictionary", name, isDictionary); }
+t_object *stringobj_findregistered_clone(t_symbol *name) { return findClone("string", name, isText); }
 
 t_zel_err arrayobj_cloneatoms_reducing(t_atomarray *x, long *count, t_atom **atoms) {
   return zel::values::cloneAtomsReducing(x, count, atoms, nullptr);
@@ -172,19 +178,18 @@ t_zel_err arrayobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) {
 
 t_zel_err stringobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) {
   if (!name || !count || !atoms) return KERR_GENERIC;
-  auto *o = static_cast<t_object *>(object_findregistered(space("string"), name));
-  if (!o || !zel::string::isKernelString(o)) return KERR_GENERIC;
-  auto *one = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
-  if (!one) return KERR_OUTOFMEM;
-  auto *s = reinterpret_cast<t_string *>(o);
-  {
+  t_object *o = findRetain("string", name, isText);
+  if (!o) return KERR_GENERIC;
+  t_zel_err err = atom_alloc(count, atoms, nullptr);
+  if (err == KERR_NONE) {
+    auto *s = reinterpret_cast<t_string *>(o);
     zel::string::Guard read(s, zel::string::Guard::Read);
     const char *text = string_getptr(s);
-    atom_setsym(one, gensym(text ? text : ""));
+    atom_setsym(*atoms, gensym(text ? text : ""));
+    *count = 1;
   }
-  *count = 1;
-  *atoms = one;
-  return KERR_NONE;
+  object_release(o);
+  return err;
 }
 
 long dictobj_atom_safety(t_atom *a) { return dictobj_atom_safety_flags(a, 0); }

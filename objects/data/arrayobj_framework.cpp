@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "objects/data/array_ops_internal.h"
 #include "objects/data/data_internal.h"
 
 namespace zel::data {
@@ -520,7 +521,15 @@ void arrayobj_freeobject(t_object *x) {
 
 void array_internals_init(void) {
   for (const char *s : {"emptystring", "emptyarray", "emptydict", "<empty>"}) gensym(s);
-  // The operator classes register here, in their order, as they are built.
+  array_join_init();
+  array_select_init();
+  array_sort_init();
+  array_filter_init();
+  array_map_init();
+  array_wrap_init();
+  array_push_init();
+  array_stream_init();
+  array_restructure_init();
 }
 
 }  // extern "C"

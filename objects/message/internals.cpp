@@ -40,7 +40,7 @@ const RegistrationStep kInternalSteps[] = {
     {"savebang_initclass", nullptr},
     {"select_initclass", select_initclass},
     {"send_initclass", send_initclass},
-    {"stringobj_initclass", nullptr},
+    {"stringobj_initclass", stringobj_initclass},
     {"stripnote_initclass", stripnote_initclass},
     {"switch_initclass", switch_initclass},
     {"through_initclass", through_initclass},

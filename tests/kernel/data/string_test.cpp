@@ -384,6 +384,22 @@ TEST_F(String, LocksOnlyWhenLockingIsOn) {
   freeobject(asObject(plain));
 }
 
+#ifndef NDEBUG
+// The write lock is not recursive: a locking call while the thread holds it
+// would hang, so debug builds stop there; the _nolock forms are the way.
+TEST(StringDeathTest, LockingWriterUnderItsOwnWriteLockAsserts) {
+  t_string *x = string_new_lock("a");
+  ASSERT_NE(string_wrlock(x), nullptr);
+  string_append_nolock(x, "b");
+  EXPECT_DEATH(string_append(x, "c"), "write lock");
+  EXPECT_DEATH(string_getptr(x), "write lock");
+  string_wrunlock(x);
+  string_append(x, "c");
+  EXPECT_STREQ(string_getptr(x), "abc");
+  freeobject(reinterpret_cast<t_object *>(x));
+}
+#endif
+
 TEST_F(String, LockedStringUnderConcurrentWriters) {
   t_string *x = string_new_lock("");
   constexpr int kPerThread = 2000;

@@ -1,0 +1,499 @@
+// Operators that join, split and iterate arrays: array.concat, .rotate,
+// .reverse, .length, .split, .iter (and .foreach), .tolist, .thin and
+// .indexof. Each computes under its locks and sends after them, rightmost
+// outlet first.
+
+#include <cstring>
+#include <vector>
+
+#include "objects/data/array_ops_internal.h"
+
+using namespace zel::data;
+
+namespace {
+
+// ---- array.concat, array.reverse: no fields
+
+struct t_plain {
+  t_object ob;
+};
+
+t_class *g_concat, *g_rotate, *g_reverse, *g_length, *g_split, *g_iter, *g_tolist, *g_thin, *g_indexof;
+
+void *concatNew() {
+  auto *x = static_cast<t_plain *>(object_alloc(g_concat));
+  if (x) arrayobj_setupobject_direct(&x->ob, 2, 1);
+  return x;
+}
+
+void *concatBang(t_plain *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *out = l.out(0);
+  if (out) {
+    atomarray_dispose_nolock(out);
+    for (long i = 0; i < 2; ++i)
+      if (t_atomarray *in = l.in(i)) appendHeld(out, (long)in->count, in->atoms);
+  }
+  l.release();
+  sendOutput(&x->ob, 0);
+  return nullptr;
+}
+
+void concatAssist(t_plain *, void *, long io, long index, char *s) {
+  if (io == 1)
+    assistf(s, "%s", index == 0 ? "left array in will be concatenated with the right array" : "set right array");
+  else
+    assistf(s, "array out");
+}
+
+void *reverseNew() {
+  auto *x = static_cast<t_plain *>(object_alloc(g_reverse));
+  if (x) {
+    arrayobj_setupobject_direct(&x->ob, 1, 1);
+    addScratchCache(&x->ob);
+  }
+  return x;
+}
+
+void *reverseBang(t_plain *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *in = l.in(0), *out = l.out(0);
+  if (in && out) {
+    long n = (long)in->count;
+    Scratch s(&x->ob, n);
+    if (t_atom *b = s.get()) {
+      for (long i = 0; i < n; ++i) b[i] = in->atoms[n - 1 - i];
+      fillHeld(out, n, b);
+    } else {
+      atomarray_dispose_nolock(out);
+    }
+  }
+  l.release();
+  sendOutput(&x->ob, 0);
+  return nullptr;
+}
+
+void reverseAssist(t_plain *, void *, long io, long, char *s) {
+  assistf(s, "%s", io == 1 ? "array in" : "reversed array out");
+}
+
+// ---- array.rotate, array.split: one number set by "in1"
+
+struct t_positioned {
+  t_object ob;
+  t_atom_long value;
+};
+
+void *rotateNew(t_atom_long r) {
+  auto *x = static_cast<t_positioned *>(object_alloc(g_rotate));
+  if (!x) return nullptr;
+  x->value = r;
+  intin(x, 1);
+  arrayobj_setupobject_direct(&x->ob, 1, 1);
+  return x;
+}
+
+void *rotateBang(t_positioned *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *in = l.in(0), *out = l.out(0);
+  if (in && out) {
+    atomarray_dispose_nolock(out);
+    long n = (long)in->count;
+    if (n > 0) {
+      long i = (long)(x->value % n);
+      long head = i > 0 ? n - i : -i;  // where the output begins
+      appendHeld(out, n - head, in->atoms + head);
+      appendHeld(out, head, in->atoms);
+    }
+  }
+  l.release();
+  sendOutput(&x->ob, 0);
+  return nullptr;
+}
+
+void positionIn1(t_positioned *x, t_atom_long v) { x->value = v; }
+
+void rotateAssist(t_positioned *, void *, long io, long index, char *s) {
+  if (io == 1)
+    assistf(s, "%s", index == 0 ? "array to rotate" : "positions to rotate (negative to rotate left)");
+  else
+    assistf(s, "array out");
+}
+
+void *splitNew(t_atom_long p) {
+  auto *x = static_cast<t_positioned *>(object_alloc(g_split));
+  if (!x) return nullptr;
+  x->value = p;
+  intin(x, 1);
+  arrayobj_setupobject_direct(&x->ob, 1, 2);
+  return x;
+}
+
+void *splitBang(t_positioned *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *in = l.in(0), *before = l.out(0), *after = l.out(1);
+  if (in && before && after) {
+    long n = (long)in->count;
+    long c = x->value < 0 ? 0 : x->value > n ? n : (long)x->value;
+    fillHeld(before, c, in->atoms);
+    fillHeld(after, n - c, in->atoms + c);
+  }
+  l.release();
+  sendOutput(&x->ob, 1);
+  sendOutput(&x->ob, 0);
+  return nullptr;
+}
+
+void splitAssist(t_positioned *, void *, long io, long index, char *s) {
+  if (io == 1)
+    assistf(s, "position in array to split");
+  else
+    assistf(s, "%s", index == 0 ? "array < of split point" : "array >= of split point");
+}
+
+// ---- array.length
+
+struct t_length {
+  t_object ob;
+  void *outlet;
+};
+
+void *lengthNew() {
+  auto *x = static_cast<t_length *>(object_alloc(g_length));
+  if (!x) return nullptr;
+  arrayobj_setupobject_direct(&x->ob, 1, 0);
+  x->outlet = intout(x);
+  return x;
+}
+
+void *lengthBang(t_length *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *in = l.in(0);
+  t_atom_long n = in ? in->count : 0;
+  l.release();
+  outlet_int(x->outlet, n);
+  return nullptr;
+}
+
+// Empties the stored input under the object mutex; nothing is sent.
+void clearInput(t_object *x) {
+  arrayobj_lock_direct(x, nullptr, 0, 0);
+  if (t_arrayobj_inlet *r = inletRecord(x, 0)) atomarray_dispose(r->array);
+  arrayobj_unlock(x, nullptr);
+}
+
+void lengthClear(t_length *x) { clearInput(&x->ob); }
+
+void lengthAssist(t_length *, void *, long io, long, char *s) {
+  assistf(s, "%s", io == 1 ? "array in" : "length out");
+}
+
+// ---- array.iter, array.foreach
+
+struct t_iter {
+  t_object ob;
+  char foreach;
+  void *indexOutlet;
+  void *valueOutlet;
+  void *bangOutlet;
+};
+
+void *iterNew(t_symbol *s, long, t_atom *) {
+  auto *x = static_cast<t_iter *>(object_alloc(g_iter));
+  if (!x) return nullptr;
+  x->foreach = s == gensym("array.foreach");
+  arrayobj_setupobject_direct(&x->ob, 1, 0);
+  addScratchCache(&x->ob);
+  x->indexOutlet = x->foreach ? intout(x) : nullptr;
+  x->valueOutlet = outlet_new(x, nullptr);
+  x->bangOutlet = x->foreach ? bangout(x) : nullptr;
+  return x;
+}
+
+void *iterBang(t_iter *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *in = l.in(0);
+  long n = in ? (long)in->count : 0;
+  Scratch s(&x->ob, 2 * n);
+  t_atom *b = s.get();
+  if (n == 0 || !b) return nullptr;
+  for (long j = 0; j < n; ++j) {
+    t_object *kept = nullptr;
+    arrayobj_prep_atom_for_output(&in->atoms[j], &b[j], &kept, 0);
+    if (kept)
+      atom_setobj(&b[n + j], kept);
+    else
+      atom_setlong(&b[n + j], 0);
+  }
+  l.release();
+  for (long j = 0; j < n; ++j) {
+    if (x->foreach) outlet_int(x->indexOutlet, j);
+    sendElement(x->valueOutlet, b[j]);
+    if (t_object *o = objectOf(&b[n + j])) object_release(o);
+  }
+  if (x->foreach) outlet_bang(x->bangOutlet);
+  return nullptr;
+}
+
+void iterAssist(t_iter *x, void *, long io, long index, char *s) {
+  if (io == 1) {
+    assistf(s, "array in");
+  } else if (!x->foreach) {
+    assistf(s, "iterated array elements");
+  } else {
+    static const char *const texts[] = {"bang when finished", "element value", "element index"};
+    if (index >= 0 && index < 3) assistf(s, "%s", texts[index]);
+  }
+}
+
+void iterHelpname(t_iter *x, char *s) { std::snprintf(s, kAssistSize, "%s", x->foreach ? "array.foreach" : "array.iter"); }
+
+// ---- array.tolist
+
+struct t_tolist {
+  t_object ob;
+  void *outlet;
+  char flatten;
+  char prefersym;
+};
+
+void *tolistNew(t_symbol *, long argc, t_atom *argv) {
+  auto *x = static_cast<t_tolist *>(object_alloc(g_tolist));
+  if (!x) return nullptr;
+  arrayobj_setupobject_direct(&x->ob, 1, 0);
+  x->outlet = outlet_new(x, nullptr);
+  x->flatten = 0;
+  x->prefersym = 1;
+  attr_args_process(x, argc, argv);
+  return x;
+}
+
+struct ListWalk {
+  std::vector<t_atom> atoms;
+  std::vector<t_object *> retained;
+  bool flatten, prefersym;
+  int depth = 0;
+};
+
+// Nested arrays in nested arrays: deeper than this they are named instead.
+constexpr int kMaxFlattenDepth = 256;
+
+void walkInto(ListWalk &w, t_atomarray *a) {
+  atomarray_rdlock(a);
+  for (t_atom_long i = 0; i < a->count; ++i) {
+    t_atom out;
+    t_object *kept = nullptr;
+    arrayobj_prep_atom_for_output(&a->atoms[i], &out, &kept, w.prefersym);
+    if (kept) w.retained.push_back(kept);
+    if (w.flatten && kept && isArrayValue(kept) && w.depth < kMaxFlattenDepth && kept != &a->ob) {
+      ++w.depth;
+      walkInto(w, reinterpret_cast<t_atomarray *>(kept));
+      --w.depth;
+    } else {
+      w.atoms.push_back(out);
+    }
+  }
+  atomarray_rdunlock(a);
+}
+
+void *tolistBang(t_tolist *x) {
+  ListWalk w;
+  w.flatten = x->flatten != 0;
+  w.prefersym = x->prefersym != 0;
+  {
+    LockedArrays l(&x->ob);
+    t_atomarray *in = l.in(0);
+    if (in) {
+      w.atoms.reserve((size_t)in->count);
+      // The input's read lock is held already; walk its atoms directly.
+      for (t_atom_long i = 0; i < in->count; ++i) {
+        t_atom out;
+        t_object *kept = nullptr;
+        arrayobj_prep_atom_for_output(&in->atoms[i], &out, &kept, w.prefersym);
+        if (kept) w.retained.push_back(kept);
+        if (w.flatten && kept && isArrayValue(kept))
+          walkInto(w, reinterpret_cast<t_atomarray *>(kept));
+        else
+          w.atoms.push_back(out);
+      }
+    }
+  }
+  long n = (long)w.atoms.size();
+  t_atom *a = w.atoms.data();
+  if (n == 1)
+    sendElement(x->outlet, a[0]);
+  else if (n > 1 && (a[0].a_type == atomtype_long || a[0].a_type == atomtype_float))
+    outlet_list(x->outlet, nullptr, messageCount(n), a);
+  else if (n > 1 && a[0].a_type == atomtype_sym)
+    outlet_anything(x->outlet, a[0].a_w.w_sym, messageCount(n - 1), a + 1);
+  else if (n > 1)
+    outlet_anything(x->outlet, syms().unknown, messageCount(n), a);
+  for (t_object *o : w.retained) object_release(o);
+  return nullptr;
+}
+
+void tolistAssist(t_tolist *, void *, long io, long, char *s) { assistf(s, "%s", io == 1 ? "array in" : "list out"); }
+
+// ---- array.thin
+
+struct t_thin {
+  t_object ob;
+  HeldNames *names;
+};
+
+void *thinNew() {
+  auto *x = static_cast<t_thin *>(object_alloc(g_thin));
+  if (!x) return nullptr;
+  x->names = new HeldNames;
+  arrayobj_setupobject_direct(&x->ob, 1, 1);
+  addScratchCache(&x->ob);
+  return x;
+}
+
+void thinFree(t_thin *x) { delete x->names; }
+
+bool sameAtom(const t_atom &a, const t_atom &b) {
+  if (a.a_type != b.a_type) return false;
+  if (std::memcmp(&a.a_w, &b.a_w, sizeof a.a_w) == 0) return true;
+  return a.a_type == atomtype_float && fuzzy_floatcmp(a.a_w.w_float, b.a_w.w_float, 1e-6);
+}
+
+void *thinBang(t_thin *x) {
+  HeldNames previous;
+  LockedArrays l(&x->ob);
+  t_atomarray *in = l.in(0), *out = l.out(0);
+  if (in && out) {
+    long n = (long)in->count, kept = 0;
+    Scratch s(&x->ob, n);
+    previous.swap(*x->names);
+    if (t_atom *b = s.get()) {
+      for (long i = 0; i < n; ++i) {
+        t_atom e;
+        t_object *held = nullptr;
+        arrayobj_prep_atom_for_output(&in->atoms[i], &e, &held, 0);
+        // The output names the value; it stays named until the next result.
+        x->names->add(held);
+        bool dup = false;
+        for (long k = 0; k < kept && !dup; ++k) dup = sameAtom(b[k], e);
+        if (!dup) b[kept++] = e;
+      }
+      fillHeld(out, kept, b);
+    } else {
+      atomarray_dispose_nolock(out);
+    }
+  }
+  l.release();
+  sendOutput(&x->ob, 0);
+  return nullptr;
+}
+
+void thinAssist(t_thin *, void *, long io, long, char *s) { assistf(s, "%s", io == 1 ? "array in" : "thinned array out"); }
+
+// ---- array.indexof
+
+struct t_indexof {
+  t_object ob;
+  void *outlet;
+  t_atom_long found;
+};
+
+void *indexofNew() {
+  auto *x = static_cast<t_indexof *>(object_alloc(g_indexof));
+  if (!x) return nullptr;
+  arrayobj_setupobject_direct(&x->ob, 2, 0);
+  x->outlet = intout(x);
+  x->found = -1;
+  return x;
+}
+
+bool namesArrayLike(const t_atom &a, long n, const t_atom *needle, t_atomarray *a0, t_atomarray *a1) {
+  if (a.a_type != atomtype_sym || std::strncmp(a.a_w.w_sym->s_name, "obj:array:", 10) != 0) return false;
+  t_object *o = arrayobj_findregistered_retain(a.a_w.w_sym);
+  if (!o) return false;
+  auto *named = reinterpret_cast<t_atomarray *>(o);
+  // The inputs are read-locked already.
+  bool ours = named == a0 || named == a1;
+  if (!ours) atomarray_rdlock(named);
+  bool same = dictionary_atoms_compare(n, needle, (long)named->count, named->atoms, 0) == 0;
+  if (!ours) atomarray_rdunlock(named);
+  arrayobj_release(o);
+  return same;
+}
+
+void *indexofBang(t_indexof *x) {
+  LockedArrays l(&x->ob);
+  t_atomarray *needle = l.in(0), *hay = l.in(1);
+  t_atom_long result = -1;
+  if (needle && hay) {
+    long n = (long)needle->count;
+    for (t_atom_long i = 0; i < hay->count && result < 0; ++i) {
+      bool hit = n == 1 ? arrayobj_compare_atoms_complex(&hay->atoms[i], &needle->atoms[0]) == 0
+                        : namesArrayLike(hay->atoms[i], n, needle->atoms, needle, hay);
+      if (hit) result = i;
+    }
+  }
+  x->found = result;
+  l.release();
+  outlet_int(x->outlet, result);
+  return nullptr;
+}
+
+void indexofAssist(t_indexof *, void *, long io, long, char *s) { assistf(s, "%s", io == 1 ? "array in" : "index out"); }
+
+t_class *setup(const char *name, method ctor, method dtor, long size, short arg, long in, long out, method bang,
+               method assist) {
+  t_class *c = operatorClass(name, ctor, dtor, size, arg);
+  if (!c) return nullptr;
+  arrayobj_setupclass(c, in, out, 0);
+  class_addmethod(c, bang, "bang", 0);
+  class_addmethod(c, assist, "assist", atomtype_cant, 0);
+  return c;
+}
+
+}  // namespace
+
+namespace zel::data {
+
+void array_join_init() {
+  g_concat = setup("array.concat", fn(concatNew), nullptr, sizeof(t_plain), 0, 2, 1, fn(concatBang), fn(concatAssist));
+  registerOperator(g_concat);
+  g_rotate = setup("array.rotate", fn(rotateNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 1,
+                   fn(rotateBang), fn(rotateAssist));
+  if (g_rotate) class_addmethod(g_rotate, fn(positionIn1), "in1", atomtype_long, 0);
+  registerOperator(g_rotate);
+  g_reverse = setup("array.reverse", fn(reverseNew), nullptr, sizeof(t_plain), 0, 1, 1, fn(reverseBang),
+                    fn(reverseAssist));
+  registerOperator(g_reverse);
+  g_length = setup("array.length", fn(lengthNew), nullptr, sizeof(t_length), 0, 1, 0, fn(lengthBang),
+                   fn(lengthAssist));
+  if (g_length) class_addmethod(g_length, fn(lengthClear), "clear", 0);
+  registerOperator(g_length);
+  g_split = setup("array.split", fn(splitNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 2,
+                  fn(splitBang), fn(splitAssist));
+  if (g_split) class_addmethod(g_split, fn(positionIn1), "in1", atomtype_long, 0);
+  registerOperator(g_split);
+  g_iter = setup("array.iter", fn(iterNew), nullptr, sizeof(t_iter), atomtype_gimme, 1, 0, fn(iterBang),
+                 fn(iterAssist));
+  if (g_iter) class_addmethod(g_iter, fn(iterHelpname), "helpname", atomtype_cant, 0);
+  registerOperator(g_iter, {"array.foreach"});
+  g_tolist = setup("array.tolist", fn(tolistNew), nullptr, sizeof(t_tolist), atomtype_gimme, 1, 0, fn(tolistBang),
+                   fn(tolistAssist));
+  if (g_tolist) {
+    class_addattr(g_tolist, attr_offset_new("flatten", gensym("char"), 0, nullptr, nullptr,
+                                            offsetof(t_tolist, flatten)));
+    attrText(g_tolist, "flatten", "style", "onoff");
+    attrLabel(g_tolist, "flatten", "Flatten subarrays");
+    class_addattr(g_tolist, attr_offset_new("prefersym", gensym("char"), 0, nullptr, nullptr,
+                                            offsetof(t_tolist, prefersym)));
+    attrText(g_tolist, "prefersym", "style", "onoff");
+    attrLabel(g_tolist, "prefersym", "Output strings as symbols if possible");
+  }
+  registerOperator(g_tolist);
+  g_thin = setup("array.thin", fn(thinNew), fn(thinFree), sizeof(t_thin), 0, 1, 1, fn(thinBang), fn(thinAssist));
+  registerOperator(g_thin);
+  g_indexof = setup("array.indexof", fn(indexofNew), nullptr, sizeof(t_indexof), 0, 2, 0, fn(indexofBang),
+                    fn(indexofAssist));
+  registerOperator(g_indexof);
+}
+
+}  // namespace zel::data

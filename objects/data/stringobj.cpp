@@ -1,0 +1,385 @@
+// The "string" box and its wrapper class "stringwrap": one text shared by
+// every box of the same name through the "string" registry, set from any
+// message and sent by name. The box has no mutex of its own: its only lock
+// is the text's read-write lock, and nothing is sent while it is held.
+// Invariant: value is the text registered under name, and the box holds one
+// reference to it.
+
+#include <cstring>
+
+#include "kernel/data/string_internal.h"
+#include "objects/data/stringobj_internal.h"
+
+using namespace zel::data;
+using namespace zel::data::text;
+
+namespace {
+
+struct t_stringobj {
+  t_object ob;
+  t_string *value;
+  t_symbol *name;
+  void *atomsOutlet;
+  void *stringOutlet;
+  void *proxy;
+  t_atom_long inletnum;
+};
+
+t_class *g_stringClass = nullptr;
+t_class *g_wrapClass = nullptr;
+
+constexpr size_t kReadBuffer = 32768;
+
+t_stringobj *asBox(t_object *x) { return reinterpret_cast<t_stringobj *>(x); }
+
+void textChanged(t_object *x) {
+  object_attr_touch(x, tsyms().length);
+  object_notify(x, syms().modified, nullptr);
+}
+
+void stringBang(t_stringobj *x) {
+  if (x->stringOutlet) outlet_string(x->stringOutlet, x->name);
+}
+
+void stringClear(t_stringobj *x) {
+  if (!x->value) return;
+  string_clear(x->value);
+  textChanged(&x->ob);
+}
+
+void stringAppend(t_stringobj *x, t_symbol *, long argc, t_atom *argv) {
+  if (!x->value || argc <= 0) return;
+  std::string text = render(argc, argv);
+  if (text.empty()) return;
+  string_append(x->value, text.c_str());
+  textChanged(&x->ob);
+}
+
+void stringPrepend(t_stringobj *x, t_symbol *, long argc, t_atom *argv) {
+  if (!x->value || argc <= 0) return;
+  std::string text = render(argc, argv);
+  if (text.empty()) return;
+  char *current = string_copycstr(x->value);
+  t_string *joined = string_new(text.c_str());
+  if (joined && current) {
+    string_append(joined, current);
+    string_replace(x->value, string_getptr(joined));
+  }
+  if (joined) freeobject(reinterpret_cast<t_object *>(joined));
+  if (current) sysmem_freeptr(current);
+  textChanged(&x->ob);
+}
+
+// The text read atom by atom; commas and semicolons stay in their symbols.
+void stringAtoms(t_stringobj *x) {
+  if (!x->value || !x->atomsOutlet) return;
+  char *copy = string_copycstr(x->value);
+  if (!copy) return;
+  t_atomarray *read = atomarray_new(0, nullptr);
+  if (read) {
+    std::string buffer(kReadBuffer, '\0');
+    char *cursor = copy;
+    t_atom_long pos = 0, length = (t_atom_long)std::strlen(copy);
+    t_atom a;
+    while (readatom_flags(&buffer[0], &cursor, &pos, length, &a, 3)) atomarray_appendatom(read, &a);
+    long count = 0;
+    t_atom *atoms = nullptr;
+    atomarray_getatoms(read, &count, &atoms);
+    if (count > 0) dictobj_outlet_atoms_prefix_ext(x->atomsOutlet, nullptr, count, atoms, 0);
+    freeobject(reinterpret_cast<t_object *>(read));
+  }
+  sysmem_freeptr(copy);
+}
+
+t_zel_err stringGetvalueof(t_stringobj *x, long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_GENERIC;
+  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  *count = 1;
+  atom_setobj(*atoms, x->value);
+  return KERR_NONE;
+}
+
+t_zel_err stringSetvalueof(t_stringobj *x, long count, t_atom *atoms) {
+  if (!x->value || count <= 0 || !atoms) return KERR_NONE;
+  if (atomisstring(atoms) && isTextValue(objectOf(atoms))) {
+    auto *source = reinterpret_cast<t_string *>(objectOf(atoms));
+    if (source != x->value) string_clone_to_existing(source, x->value);
+    textChanged(&x->ob);
+    stringBang(x);
+    return KERR_NONE;
+  }
+  stringobj_setatoms(&x->ob, nullptr, count, atoms, STRINGOBJ_KIND_LIST);
+  return KERR_NONE;
+}
+
+void stringAssist(t_stringobj *, void *, long msg, long arg, char *dst) {
+  if (msg == 1)
+    assistf(dst, "%s", arg == 0 ? "messages in" : "set string value, messages in");
+  else
+    assistf(dst, "%s", arg == 0 ? "string out" : arg == 1 ? "atoms out" : "dumpout");
+}
+
+// ---- the wrapper's methods (result atom last)
+
+void *wrapGet(t_stringobj *x, t_symbol *, long, t_atom *, t_atom *rv) {
+  if (!x->value) return (void *)(intptr_t)-1;
+  char *copy = string_copycstr(x->value);
+  t_string *s = copy ? string_new(copy) : nullptr;
+  if (copy) sysmem_freeptr(copy);
+  if (!s) return (void *)(intptr_t)-1;
+  if (rv) atom_setobj(rv, s);
+  else freeobject(reinterpret_cast<t_object *>(s));
+  return nullptr;
+}
+
+void *wrapSet(t_stringobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
+  if (!x->value || argc <= 0) return (void *)(intptr_t)-1;
+  t_atom_long r = stringobj_setatoms(&x->ob, nullptr, argc, argv, STRINGOBJ_KIND_LIST);
+  textChanged(&x->ob);
+  return (void *)(intptr_t)r;
+}
+
+void *wrapClear(t_stringobj *x, t_symbol *, long, t_atom *, t_atom *) {
+  stringClear(x);
+  return nullptr;
+}
+
+void *wrapPrepend(t_stringobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
+  stringPrepend(x, s, argc, argv);
+  return nullptr;
+}
+
+void *wrapAppend(t_stringobj *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
+  stringAppend(x, s, argc, argv);
+  return nullptr;
+}
+
+void *wrapStringify(t_stringobj *x, t_symbol *, long, t_atom *, t_atom *rv) {
+  if (!x->value) return (void *)(intptr_t)-1;
+  t_string *text = nullptr;
+  if (t_jsonwriter *w = jsonwriter_new()) {
+    object_retain(reinterpret_cast<t_object *>(x->value));
+    t_atom a;
+    atom_setobj(&a, x->value);
+    t_handle out = nullptr;
+    jsonwriter_writeatom(w, &a);
+    object_release(reinterpret_cast<t_object *>(x->value));
+    if (jsonwriter_getoutput(w, &out) == KERR_NONE && out && *out) {
+      std::string json = *out;
+      if (json.size() >= 2 && json.front() == '"' && json.back() == '"') json = json.substr(1, json.size() - 2);
+      text = string_new(json.c_str());
+    }
+    freeobject(reinterpret_cast<t_object *>(w));
+  }
+  if (!text) text = string_new("");
+  if (rv && text) atom_setobj(rv, text);
+  else if (text) freeobject(reinterpret_cast<t_object *>(text));
+  return nullptr;
+}
+
+void *wrapParse(t_stringobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
+  if (!x->value) return (void *)(intptr_t)-1;
+  std::string src = "\"\"";
+  if (argc > 0 && argv->a_type == atomtype_sym) {
+    src = argv->a_w.w_sym->s_name;
+  } else if (argc > 0 && isTextValue(objectOf(argv))) {
+    char *copy = string_copycstr(reinterpret_cast<t_string *>(objectOf(argv)));
+    if (copy) {
+      src = copy;
+      sysmem_freeptr(copy);
+    }
+  }
+  // The kernel's reader takes only containers at the top, so the text is
+  // read as the one element of an array.
+  std::string wrapped = "[" + src + "]";
+  t_atom parsed;
+  parsed.a_type = atomtype_nothing;
+  parsed.a_w.w_obj = nullptr;
+  t_jsonreader *reader = jsonreader_new();
+  t_zel_err err = reader ? jsonreader_parse(reader, wrapped.c_str(), &parsed) : KERR_GENERIC;
+  if (reader) freeobject(reinterpret_cast<t_object *>(reader));
+  t_object *holder = parsed.a_type == atomtype_obj ? objectOf(&parsed) : nullptr;
+  long count = 0;
+  t_atom *elements = nullptr;
+  if (err == KERR_NONE && isArrayValue(holder))
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(holder), &count, &elements);
+  else
+    err = KERR_GENERIC;
+  // More than one value is not one JSON value either.
+  if (count > 1) err = KERR_GENERIC;
+  t_atom one;
+  one.a_type = atomtype_nothing;
+  if (count == 1) one = elements[0];
+  intptr_t result = 0;
+  if (err != KERR_NONE) {
+    // Not JSON: the text itself.
+    string_replace(x->value, src.c_str());
+    result = -1;
+  } else if (one.a_type == atomtype_long || one.a_type == atomtype_float || one.a_type == atomtype_sym) {
+    long kind = one.a_type == atomtype_long ? STRINGOBJ_KIND_INT
+                : one.a_type == atomtype_float ? STRINGOBJ_KIND_FLOAT
+                                               : STRINGOBJ_KIND_ANYTHING;
+    stringobj_setatoms(&x->ob, nullptr, 1, &one, kind);
+  } else if (one.a_type == atomtype_obj && isTextValue(objectOf(&one))) {
+    string_clone_to_existing(reinterpret_cast<t_string *>(objectOf(&one)), x->value);
+  } else {
+    if (holder) freeobject(holder);
+    object_error(nullptr, "could not parse text to stringobj");
+    return (void *)(intptr_t)-1;
+  }
+  if (holder) freeobject(holder);
+  textChanged(&x->ob);
+  return (void *)result;
+}
+
+void markAtomex(t_class *c, const char *name) {
+  if (t_object *m = class_getmethod_object(c, gensym(name)))
+    object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
+}
+
+void addNameAndLength(t_class *c) {
+  class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(stringobj_setattr_name),
+                                   offsetof(t_stringobj, name)));
+  class_addattr(c, attribute_new("length", syms().long_, 514, fn(stringobj_getattr_length), nullptr));
+}
+
+void stringwrap_initclass() {
+  t_class *c = class_new("stringwrap", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj), nullptr,
+                         atomtype_gimme, 0);
+  if (!c) return;
+  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
+  struct Row {
+    method m;
+    const char *name;
+    bool atomex;
+  } rows[] = {{fn(wrapGet), "get", true},         {fn(wrapSet), "set", true},
+              {fn(wrapClear), "clear", false},    {fn(wrapPrepend), "prepend", true},
+              {fn(wrapAppend), "append", true},   {fn(wrapStringify), "stringify", false},
+              {fn(wrapParse), "parse", true}};
+  for (const Row &r : rows) {
+    class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
+    if (r.atomex) markAtomex(c, r.name);
+  }
+  class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
+  addNameAndLength(c);
+  c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
+  class_register(syms().nobox, c);
+  g_wrapClass = c;
+}
+
+}  // namespace
+
+extern "C" {
+
+void *stringobj_new(t_symbol *classname, long argc, t_atom *argv) {
+  if (argc < 0 || !argv) argc = 0;
+  t_symbol *unique = symbol_unique();
+  long leading = attr_args_offset(argc, argv);
+  bool wrapper = classname == tsyms().stringwrap;
+  t_class *c = wrapper ? g_wrapClass : g_stringClass;
+  if (!c) return nullptr;
+  auto *x = static_cast<t_stringobj *>(object_alloc(c));
+  if (!x) return nullptr;
+  attr_args_process(x, argc, argv);
+  if (!x->name) {
+    t_atom a;
+    atom_setsym(&a, unique);
+    stringobj_setattr_name(&x->ob, nullptr, 1, &a);
+  }
+  if (leading > 0) stringobj_setatoms(&x->ob, nullptr, leading, argv, STRINGOBJ_KIND_LIST);
+  if (wrapper) return x;
+  void *dump = outlet_new(x, nullptr);
+  if (dump) object_obex_storeflags(x, syms().dumpout, static_cast<t_object *>(dump), 2);
+  x->atomsOutlet = outlet_new(x, nullptr);
+  x->stringOutlet = outlet_new(x, nullptr);
+  x->proxy = proxy_new(x, 1, &x->inletnum);
+  return x;
+}
+
+void stringobj_free(t_object *ob) {
+  t_stringobj *x = asBox(ob);
+  if (x->value) stringobj_release(reinterpret_cast<t_object *>(x->value));
+  x->value = nullptr;
+  if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
+  x->proxy = nullptr;
+}
+
+t_zel_err stringobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) {
+  t_stringobj *x = asBox(ob);
+  t_symbol *name = argc > 0 && argv && argv->a_type == atomtype_sym ? argv->a_w.w_sym : nullptr;
+  if (!name || name == syms().empty) name = symbol_unique();
+  if (name == x->name) return KERR_NONE;
+  t_systhread_mutex m = objectMutex(ob);
+  if (m) systhread_mutex_lock(m);
+  t_string *old = x->value;
+  t_object *found = stringobj_findregistered_retain(name);
+  if (!found) {
+    t_string *fresh = string_new_lock("");
+    if (fresh) {
+      found = stringobj_register(reinterpret_cast<t_object *>(fresh), &name);
+      if (!found) freeobject(reinterpret_cast<t_object *>(fresh));
+    }
+  }
+  if (!found) {
+    if (m) systhread_mutex_unlock(m);
+    return KERR_GENERIC;
+  }
+  x->value = reinterpret_cast<t_string *>(found);
+  x->name = name;
+  if (m) systhread_mutex_unlock(m);
+  if (old) stringobj_release(reinterpret_cast<t_object *>(old));
+  textChanged(ob);
+  return KERR_NONE;
+}
+
+t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_GENERIC;
+  if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
+  t_stringobj *x = asBox(ob);
+  t_atom_long n = 0;
+  if (x->value) {
+    zel::string::Guard read(x->value, zel::string::Guard::Read);
+    const char *text = x->value->text;
+    n = text ? (t_atom_long)charset_utf8_count(text, nullptr) : 0;
+  }
+  *count = 1;
+  atom_setlong(*atoms, n);
+  return KERR_NONE;
+}
+
+t_atom_long stringobj_stringproc(t_object *ob, const char *text) {
+  t_stringobj *x = asBox(ob);
+  if (!x->value) return 0;
+  string_replace(x->value, text);
+  textChanged(ob);
+  if (isClass(ob, syms().string) && proxy_getinlet(ob) == 0) stringBang(x);
+  return 0;
+}
+
+void stringobj_initclass(void) {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  t_class *c = class_new("string", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj), nullptr,
+                         atomtype_gimme, 0);
+  if (!c) return;
+  stringobj_setupclass(c, 0, 0, STRINGOBJ_REFUSE_DICTIONARY | STRINGOBJ_REFUSE_ARRAY);
+  class_addmethod(c, fn(stringBang), "bang", 0);
+  class_addmethod(c, fn(stringAtoms), "atoms", 0);
+  class_addmethod(c, fn(stringClear), "clear", 0);
+  class_addmethod(c, fn(stringPrepend), "prepend", atomtype_gimme, 0);
+  class_addmethod(c, fn(stringAppend), "append", atomtype_gimme, 0);
+  class_addmethod(c, fn(stringGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, fn(stringSetvalueof), "setvalueof", atomtype_cant, 0);
+  class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
+  class_addmethod(c, fn(object_obex_dumpout), "dumpout", atomtype_cant, 0);
+  class_addmethod(c, fn(stringAssist), "assist", atomtype_cant, 0);
+  addNameAndLength(c);
+  class_register(syms().box, c);
+  g_stringClass = c;
+  gensym("stringwrap");
+  stringwrap_initclass();
+  string_internals_init();
+}
+
+}  // extern "C"

@@ -1,0 +1,68 @@
+// The record and registration helpers of the "string." operators and
+// "array.join": one record for the family (each class uses its own fields),
+// made by class name so that aliases choose their form.
+#pragma once
+
+#include <initializer_list>
+
+#include "kernel/data/string_internal.h"
+#include "objects/data/stringobj_internal.h"
+
+namespace zel::data::text {
+
+struct t_strop {
+  t_object ob;
+  t_atom_long a;     // rotation, split point, index, start
+  t_atom_long b;     // end
+  t_atom_long mode;  // the form chosen by the class name
+  char flag;         // end given, change flag, whole text, append
+  char cmpmode;
+  char casemode;
+  void *outlet;      // the class's own outlet (integer, value, symbol, element)
+  t_atomarray *result;
+  t_symbol *name;
+  t_linklist *patterns;
+  t_atom_long npatterns;
+  t_atomarray *elements;
+  t_systhread_mutex elementsLock;
+};
+
+inline t_strop *asOp(t_object *x) { return reinterpret_cast<t_strop *>(x); }
+
+// The class registered under name with the framework set up.
+struct OpClass {
+  const char *name;
+  method ctor;
+  method dtor;    // the class's own destructor, run before the framework's
+  short argtype;  // atomtype_gimme, atomtype_deflong or 0 (none)
+  long in, out;
+  long flags;
+  std::initializer_list<const char *> aliases;
+};
+t_class *opClass(const OpClass &spec);
+// The class an object of the family is made of (by its primary name).
+t_class *opClassNamed(t_symbol *name);
+// A new operator of the class registered under name (or alias).
+t_strop *opAlloc(t_symbol *classname);
+
+// Records a class made by hand under its names, for opAlloc.
+void opClassRegister(t_class *c, std::initializer_list<const char *> names);
+
+// Methods added after the framework's, then the class registered in "box"
+// with its aliases. A type of -1 means no arguments.
+struct Extra {
+  method m;
+  const char *name;
+  short type;
+};
+constexpr short kNoArgs = -1;
+void finish(t_class *c, std::initializer_list<Extra> methods, std::initializer_list<const char *> aliases);
+
+// "in1" and "in2": the integer inlets' fields a and b.
+void opIn1(t_strop *x, t_atom_long n);
+void opIn2(t_strop *x, t_atom_long n);
+
+// A character's text as a symbol.
+t_symbol *charSymbol(const char *p, long bytes);
+
+}  // namespace zel::data::text
