@@ -92,7 +92,14 @@ t_object *makePatcher(t_zelwindowcontroller *x, bool sidebar) {
   if (!d) return nullptr;
   t_atom a;
   atom_setobj(&a, d);
+  // The console is a top-level patcher: never a child of whichever patcher
+  // "#P" was left bound to by the last load or box.
+  t_symbol *const hashP = sym("#P"), *const hashB = sym("#B");
+  t_object *const wasP = hashP->s_thing, *const wasB = hashB->s_thing;
+  hashP->s_thing = hashB->s_thing = nullptr;
   auto *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+  hashP->s_thing = wasP;
+  hashB->s_thing = wasB;
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
   object_attr_setlong(p, sym("locked"), 1);

@@ -17,12 +17,14 @@
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "kernel/sys/sched_internal.h"
+#include "objects/message/message_internal.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/consoleview.h"
+#include "tools/console/reveal.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindow.h"
 #include "tools/console/zelwindowcontroller.h"
@@ -778,6 +780,62 @@ TEST_F(ConsoleWindow, ToggleCommandsFlipTheirFlagsAndPreferences) {
   EXPECT_TRUE(x->viewer->model->rows.empty());
 }
 
+// The commands' check marks, as menus and toolbars read them.
+TEST_F(ConsoleWindow, CheckMarksFollowTheTogglesAndTheFocus) {
+  static const bool registered = [] {
+    zel::test::TempFolder folder;
+    std::ofstream(folder.path() + "/consolecommands.json")
+        << R"({ "interface" : { "commands" : [)"
+           R"({ "message" : "showonlyerrors", "label" : "Only Errors", "target" : "owner" },)"
+           R"({ "message" : "now", "label" : "Newest", "target" : "owner" },)"
+           R"({ "message" : "showtimestamps", "label" : "Times", "target" : "owner" },)"
+           R"({ "message" : "titleenabler", "label" : "Title", "target" : "owner" } ] } })";
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    return path_frompathname(folder.path().c_str(), &path, name) == 0 &&
+           jmenu_interface_fromfile("consolecommands.json", path) == 0;
+  }();
+  ASSERT_TRUE(registered);
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  auto state = [&](const char *name) {
+    long s = -2;
+    EXPECT_EQ(enabled(x, name), 1) << name;
+    EXPECT_EQ(jmenu_command_getstate(sym(name), &s), 0) << name;
+    return s;
+  };
+  struct Row {
+    const char *command;
+    std::function<long(t_zelwindowcontroller *)> flag;
+  };
+  const Row rows[] = {{"showonlyerrors", [](t_zelwindowcontroller *c) -> long { return c->onlyerrors; }},
+                      {"now", [](t_zelwindowcontroller *c) -> long { return (long)c->now; }},
+                      {"showtimestamps", [](t_zelwindowcontroller *c) -> long { return (long)c->showtimestamps; }}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.command);
+    const long before = r.flag(x);
+    EXPECT_EQ(state(r.command), before ? 1 : 0);
+    command(x, r.command);
+    EXPECT_EQ(r.flag(x), before ? 0 : 1);
+    EXPECT_EQ(state(r.command), before ? 0 : 1);
+    command(x, r.command);
+    EXPECT_EQ(state(r.command), before ? 1 : 0);
+  }
+  // The title is checked while the console's canvas has the keyboard.
+  juce::Component *canvas = view::canvas(x->patcherview);
+  ASSERT_NE(canvas, nullptr);
+  juce::TextEditor elsewhere;
+  windowOf(x)->addAndMakeVisible(elsewhere);
+  elsewhere.setBounds(0, 0, 10, 10);
+  elsewhere.grabKeyboardFocus();
+  ui::pump(20);
+  EXPECT_EQ(state("titleenabler"), 0);
+  canvas->grabKeyboardFocus();
+  ASSERT_TRUE(ui::pumpUntil([&] { return canvas->hasKeyboardFocus(true); }));
+  EXPECT_EQ(state("titleenabler"), 1);
+  windowOf(x)->removeChildComponent(&elsewhere);
+}
+
 TEST_F(ConsoleWindow, CopyPutsTheConsoleTextOnTheClipboard) {
   t_zelwindowcontroller *x = showStandalone();
   ASSERT_NE(x, nullptr);
@@ -943,6 +1001,59 @@ TEST_F(ConsoleWindow, TheRowMenuOffersWhatTheRowAllows) {
   EXPECT_TRUE(offered.empty());
 }
 
+// A view's tinges, heard through a "tinge" of the view's own.
+std::vector<std::pair<t_object *, std::string>> g_tinges;
+
+void *recordTinge(t_object *, t_atom_long n, t_atom *objects, t_atom *text, t_atom_long, t_atom_long, t_atom_long) {
+  t_object *first = n > 0 ? static_cast<t_object *>(atom_getobj(objects)) : nullptr;
+  auto *s = text ? reinterpret_cast<t_string *>(atom_getobj(text)) : nullptr;
+  g_tinges.push_back({first, s ? string_getptr(s) : ""});
+  return nullptr;
+}
+
+TEST_F(ConsoleWindow, ADoubleClickBringsTheRowsPatcherForwardAndTingesItsBox) {
+  static const bool printReady = [] {
+    zel::message::print_initclass();
+    return true;
+  }();
+  ASSERT_TRUE(printReady);
+  t_object *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+  ASSERT_NE(p, nullptr);
+  owned_.push_back(p);
+  t_object *box = neighbours::newobject_sprintf(p, "@zelclass newobj @text \"print hello\" @patching_rect 40 40 80 22");
+  ASSERT_NE(box, nullptr);
+  t_object *printer = jbox_get_object(box);
+  ASSERT_NE(printer, nullptr);
+  object_method(p, sym("vis"));
+  drainMain();
+  t_object *patcherView = jpatcher_get_firstview(p);
+  ASSERT_NE(patcherView, nullptr);
+  t_object *patcherWindow = view::window(patcherView);
+  ASSERT_NE(patcherWindow, nullptr);
+  g_tinges.clear();
+  object_addmethod(patcherView, asMethod(recordTinge), "tinge", atomtype_cant, 0);
+  // The console comes up over the patcher's window, a top-level patcher
+  // though the user's patcher was made last.
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(jpatcher_get_parentpatcher(x->patcher), nullptr);
+  ASSERT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(*windowOf(x)); }));
+  object_method(printer, sym("bang"));
+  drainMain();
+  ASSERT_EQ(shownTexts(x->viewer), (std::vector<std::string>{"bang"}));
+  EXPECT_EQ(postreference_target(x->viewer->model->rows[0]->object), printer);
+  juce::Component *row = listOf(x).getRowComponentIfOnscreen(0);
+  ASSERT_NE(row, nullptr);
+  const juce::Point<int> at = row->getBounds().getCentre().withX(40);
+  ui::click(*x->viewer->list, at);
+  ui::click(*x->viewer->list, at);
+  EXPECT_TRUE(pumpMainUntil(
+      [&] { return desk::topmostViewableWindow() == ui::xWindowOf(*reinterpret_cast<t_jwind *>(patcherWindow)->window); }));
+  ASSERT_EQ(g_tinges.size(), 1u);
+  EXPECT_EQ(g_tinges[0].first, printer);
+  EXPECT_EQ(g_tinges[0].second, "bang");
+}
+
 // ---- the sidebar form ----
 
 TEST_F(ConsoleWindow, HoverTingesBoxesOfTheSidebarsCurrentTab) {
@@ -994,6 +1105,25 @@ TEST_F(ConsoleWindow, TheLayoutLeavesRoomForSearchRows) {
   object_attr_getdouble_array(&x->viewer->box.ob, sym("patching_rect"), 4, r);
   EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, 300, 400}));
   EXPECT_EQ((t_ptr_int)object_method(&x->ob, sym("deletesearchrow"), nullptr), -1);
+  // Placed in a drawer, the controller learns its root and lays out again.
+  t_object *root = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+  owned_.push_back(root);
+  c->setSize(250, 350);
+  object_method(&x->ob, sym("notify"), nullptr, sym("indrawer"), view, root);
+  EXPECT_EQ(x->rootpatcher, root);
+  EXPECT_EQ(x->rootpatcherview, object_method(view, sym("rootpatcherview")));
+  EXPECT_NE(x->rootpatcherview, nullptr);
+  object_attr_getdouble_array(&x->viewer->box.ob, sym("patching_rect"), 4, r);
+  EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, 250, 350}));
+  // A change of the view's "rect" lays out again.
+  const double moved[4] = {0, 0, 220, 330};
+  object_attr_setdouble_array(view, sym("rect"), 4, const_cast<double *>(moved));
+  drainMain();
+  double now[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(view::rect(view, now));
+  object_attr_getdouble_array(&x->viewer->box.ob, sym("patching_rect"), 4, r);
+  EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, now[2], now[3]}));
+  EXPECT_EQ(std::vector<double>(now + 2, now + 4), (std::vector<double>{220, 330}));
   freeSidebar(view);
 }
 
