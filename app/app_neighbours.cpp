@@ -8,6 +8,7 @@
 
 #include "app/zelobj_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "tools/console/zelwindowcontroller.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "platform/keystate_internal.h"
@@ -67,8 +68,8 @@ long jdialog_getnameandpasswordandremember(const char *, char **, char **, char 
 
 void jmouse_setposition_global(int x, int y) { zel::platform::warpPointer(x, y); }
 
-void zelwindowcontroller_showstandalone() {}
-t_object *zelwindowcontroller_getstandalonepatcher() { return nullptr; }
+void zelwindowcontroller_showstandalone() { zel::console::zelwindowcontroller_showstandalone(); }
+t_object *zelwindowcontroller_getstandalonepatcher() { return zel::console::zelwindowcontroller_getstandalonepatcher(); }
 
 t_dictionary *packages_cloneinfo(long) { return dictionary_new(); }
 

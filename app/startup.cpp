@@ -162,6 +162,8 @@ const Row kMainSteps[] = {
 // Steps 40 to 46, skipped by a standalone program.
 const Row kNonStandaloneSteps[] = {
     {{"jclue_show", "", clueWindow}, false},  // logs itself when the preference is set
+    // The console opens at start when "Zel Console at Startup" is set.
+    {{"zelwindow_mayshow", "", zel::console::zelwindow_mayshow}, true},
     {{"zeldb_new", "", zeldb_new}, true},
     {{"zelupdatechecker_init", "", zelupdatechecker_init}, true},
     {{"avauthchecker_init", "", avauthchecker_init}, true},

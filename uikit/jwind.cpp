@@ -204,9 +204,9 @@ void topmost(t_jwind *w, long flag) {
 }
 long closeall(t_jwind *) { return jwind_closeall(); }
 void *withnativehandle(t_jwind *w, void *handle) { return jwind_withnativehandle(&w->ob, handle); }
-long iterate(t_jwind *w, long (*f)(t_object *, void *, t_object *), void *arg) {
-  return jwind_iterate(&w->ob, f, arg);
-}
+// Its callers (the loader, the alerts) call it through the class as
+// (visit, arg), with no window object.
+long iterate(long (*f)(t_object *, void *, t_object *), void *arg) { return jwind_iterate(nullptr, f, arg); }
 void movetomainscreen(t_jwind *w) {
   if (w->window) jwind_movecomponenttomainscreen(w->window, nullptr, nullptr);
 }

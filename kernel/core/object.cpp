@@ -279,7 +279,8 @@ void *object_new_typed(t_symbol *space, t_symbol *name, long count, t_atom *atom
 
 void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count, t_atom *atoms, long flags) {
   t_class *c = class_findbyname(space, name);
-  if (!c || !c->constructor) return nullptr;
+  // A class registered without a constructor makes nothing, as object_new.
+  if (!c || !c->constructor || !c->constructor->function) return nullptr;
   t_messlist *record = c->constructor;
   if (record->argtypes[0] == atomtype_cant) {
     if (t_messlist *wrapper = class_typedwrapper_get(c, sym("new"))) record = wrapper;

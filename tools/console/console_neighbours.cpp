@@ -42,9 +42,6 @@ bool classNamed(t_object *x, t_symbol *name) {
 
 }  // namespace
 
-void zelwindowcontroller_initclass() {}
-void zelviewerbox_initclass() {}
-
 void searchrow_initclass() {
   if (class_findbyname(gensym("nobox"), gensym("searchrow"))) return;
   t_class *c = class_new("searchrow", nullptr, nullptr, sizeof(t_object), nullptr, 0);
@@ -53,10 +50,6 @@ void searchrow_initclass() {
   class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mouseup", atomtype_cant, 0);
   class_register(gensym("nobox"), c);
 }
-
-void zelwindowcontroller_filter_helper(t_object *, long, t_object *) {}
-void zelwindowcontroller_showstandalone() {}
-void zelwindowcontroller_showstandalone_frominterface() {}
 
 long queuesize() {
   static t_symbol *const name = gensym("zelwindow_queuesize");

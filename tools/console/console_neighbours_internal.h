@@ -2,10 +2,13 @@
 // in its least form (console_neighbours.cpp). When a part arrives its body
 // replaces the least form here and the callers stay as they are.
 //
-//   console window         the controller and viewer-box classes: none yet;
-//                          the filter helper does nothing
 //   console search rows    the class "searchrow" with click methods that do
+//                          nothing; the controller's row operations change
 //                          nothing
+//   font panel             the client-window attributes and commands
+//   popup menus, clipboard a juce::PopupMenu in place of style-1 menus (tests
+//                          answer through a hook); the clipboard is JUCE's
+//   boxes from text        attribute text parsed into a box dictionary
 //   console preferences    "zelwindow_queuesize" and "zelwindow_dequeuesize"
 //                          read from the application object when it has
 //                          them, else their defaults
@@ -13,27 +16,70 @@
 //   patcher document       a patcher without "getnthview" shows its first view
 //                          only; the containing-box walk and a box's
 //                          "patcher" read with the public accessors
-//   patcher view           "keepopenzelsidebar" answered by the view, if at all
+//   patcher view           "keepopenzelsidebar" answered by the view, if at all;
+//                          the console's own view closes through a "close"
+//                          of its own (zelwindowcontroller.cpp) until the
+//                          view's "close" frees the patcher of its only view
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "zel/class.h"
 #include "zel/zel_types.h"
 
 namespace zel::console::neighbours {
 
-// ---- console window and search rows ----
-// The console window's controller and viewer-box classes.
-void zelwindowcontroller_initclass();
-void zelviewerbox_initclass();
+// ---- console search rows ----
 // Registers "searchrow" ("nobox") with "clickscreen_mousedown" and
 // "clickscreen_mouseup".
 void searchrow_initclass();
-// Replaces the controller's search rows by one row of the criterion with
-// the object as its value, and runs the search.
-void zelwindowcontroller_filter_helper(t_object *controller, long criterion, t_object *object);
-// Shows the stand-alone console (with or without the move to the main
-// screen).
-void zelwindowcontroller_showstandalone();
-void zelwindowcontroller_showstandalone_frominterface();
+// The controller's search-row methods: "addsearchrow", "insertsearchrow"
+// and "searchchanged" change nothing, "deletesearchrow" answers -1.
+void searchrow_addcontrollermethods(t_class *controller);
+// Search rows are 30 pixels high; each lays itself out in the view's width.
+constexpr double kSearchRowHeight = 30;
+void searchrow_layout(t_object *row, double width, double y);
+
+// ---- font panel ----
+// The font a client window shows; the window keeps one in its record.
+struct FontClient {
+  t_object *target;
+  t_symbol *fontname;
+  t_atom_long fontface;
+  double fontsize;
+  long colorcount;
+  double fontcolor[4];
+  t_atom_long isclientwindow;
+  t_atom_long isfixedwidth;
+};
+// Adds "fonttarget" (read-only, the window), "fontname", "fontface",
+// "fontsize", "fontcolor", "fontpanel_isclientwindow" (read-only 1),
+// "fontpanel_isfixedwidth" and the commands "showfontpanel" and
+// "hidefontpanel" (always enabled; nothing to show yet) to the class whose
+// records hold a FontClient at the offset.
+void fontpanel_clientwindow_initclass(t_class *c, long offset);
+void fontpanel_clientwindow_setfontinfo(t_object *x, FontClient *f, t_symbol *name, t_atom_long face, double size);
+void fontpanel_clientwindow_getfontinfo(const FontClient *f, t_symbol **name, t_atom_long *face, double *size);
+
+// ---- popup menus and the clipboard ----
+struct MenuItem {
+  int id;
+  juce::String text;
+};
+// Opens the items below the screen rectangle and calls chosen with the id
+// picked (nothing when the menu is dismissed). A test may answer instead.
+using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
+extern PopupChooser popupchooser;
+void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen);
+void systemclip_puttext_open(const juce::String &text);
+
+// ---- boxes from text ----
+// A box made in the patcher from "@name value ..." text ("@zelclass" names
+// its class); null when it could not be made.
+t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- console preferences ----
 // The post queue's capacity, read when a model is made (at least 10000).

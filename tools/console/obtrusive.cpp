@@ -53,16 +53,6 @@ void zelwindow_showoutput(t_object *object) {
   if (controller) zelwindowcontroller_filter_helper(controller, kCriterionObject, object);
 }
 
-void zelwindowcontroller_showstandalone() { neighbours::zelwindowcontroller_showstandalone(); }
-
-void zelwindowcontroller_showstandalone_frominterface() {
-  neighbours::zelwindowcontroller_showstandalone_frominterface();
-}
-
-void zelwindowcontroller_filter_helper(t_object *controller, long criterion, t_object *object) {
-  neighbours::zelwindowcontroller_filter_helper(controller, criterion, object);
-}
-
 }  // namespace zel::console
 
 extern "C" void object_error_obtrusive(t_object *x, const char *fmt, ...) {

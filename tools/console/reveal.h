@@ -7,6 +7,7 @@
 
 #include "tools/console/postrow.h"
 #include "zel/console.h"
+#include "tools/console/zelwindowcontroller.h"
 
 namespace zel::console {
 
@@ -23,8 +24,5 @@ void postrow_select(const Postrow *row);
 void object_error_obtrusive_va(t_object *object, const char *format, va_list args);
 // Opens the console sidebar of the object's patcher window, filtered to it.
 void zelwindow_showoutput(t_object *object);
-void zelwindowcontroller_showstandalone();
-void zelwindowcontroller_showstandalone_frominterface();
-void zelwindowcontroller_filter_helper(t_object *controller, long criterion, t_object *object);
 
 }  // namespace zel::console

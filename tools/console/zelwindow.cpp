@@ -10,6 +10,8 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "tools/console/console_neighbours_internal.h"
+#include "tools/console/zelviewerbox.h"
+#include "tools/console/zelwindowcontroller.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -70,8 +72,8 @@ void registerClasses() {
   if (g_class) class_register(gensym("nobox"), g_class);
   gensym("now");
   gensym("zelwindow_posttext");
-  neighbours::zelwindowcontroller_initclass();
-  neighbours::zelviewerbox_initclass();
+  zelwindowcontroller_initclass();
+  zelviewerbox_initclass();
   neighbours::searchrow_initclass();
   long major = 0;
   g_hostversion11.store(trelo_major_version(&major) == 0 && major >= 11);
@@ -198,7 +200,7 @@ std::shared_mutex &zelwindow_globallock() {
 void zelwindow_mayshow() {
   t_object *app = gensym("zel")->s_thing;
   if (valid(app) && object_attr_getlong(app, gensym("zelatstartup")))
-    neighbours::zelwindowcontroller_showstandalone();
+    zelwindowcontroller_showstandalone();
 }
 
 void zelwindow_getsize(t_zelwindow *x, t_atom_long *size) {
