@@ -84,31 +84,6 @@ bool legacyReplace(Patcher *x, t_object *old, t_symbol *name, t_symbol *message,
   return done;
 }
 
-// The replacement's rectangle moves to the old box's place, keeping its size.
-void keepPlace(t_dictionary *d, t_object *old) {
-  long n = 0;
-  t_atom *entries = nullptr;
-  t_object *box = nullptr;
-  if (dictionary_getatoms(d, sym("boxes"), &n, &entries) != KERR_NONE || n < 1 ||
-      entries[0].a_type != atomtype_obj ||
-      dictionary_getdictionary(static_cast<t_dictionary *>(atom_getobj(entries)), sym("box"), &box) != KERR_NONE ||
-      !box)
-    return;
-  auto *bd = reinterpret_cast<t_dictionary *>(box);
-  double was[4];
-  if (jbox_getrect(old, sym("patching_rect"), was) != KERR_NONE) return;
-  long m = 0;
-  t_atom *r = nullptr;
-  t_atom next[4];
-  const bool sized = dictionary_getatoms(bd, sym("patching_rect"), &m, &r) == KERR_NONE && m >= 4;
-  atom_setfloat(next, was[0]);
-  atom_setfloat(next + 1, was[1]);
-  atom_setfloat(next + 2, sized ? atom_getfloat(r + 2) : was[2]);
-  atom_setfloat(next + 3, sized ? atom_getfloat(r + 3) : was[3]);
-  dictionary_deleteentry(bd, sym("patching_rect"));
-  dictionary_appendatoms(bd, sym("patching_rect"), 4, next);
-}
-
 }  // namespace
 
 t_object *newobjectFromAttributes(t_object *patcher, const char *text) {
@@ -182,7 +157,6 @@ long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv) {
     jpatcher_box_marktemp(patcher, n - before, made + before);
     jpatcher_doappendboxestodictionary(patcher, d, 1);
     jpatcher_box_poptemp(patcher);
-    keepPlace(d, old);
     for (long i = before; i < n; ++i) {
       t_object *box = static_cast<t_object *>(atom_getobj(made + i));
       if (box == first) jpatcher_deleteobj(patcher, box);

@@ -315,3 +315,79 @@ TEST_F(ScriptVerbs, DuplicateGoesToTheControllerInsideACancelledTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+using zel::test::BoxTest;
+
+class PatcherReplace : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    scriptProbeClass();
+  }
+  // "replace" with the fragment {"boxes":[{"box":json}]}, the flag (none
+  // when negative) and the box.
+  static long replace(t_object *p, const std::string &json, long keep, t_object *old) {
+    t_dictionary *d = dictFrom(R"({"boxes":[{"box":)" + json + "}]}");
+    std::vector<t_atom> av(1);
+    atom_setobj(&av[0], d);
+    t_atom a;
+    if (keep >= 0) {
+      atom_setlong(&a, keep);
+      av.push_back(a);
+    }
+    atom_setobj(&a, old);
+    av.push_back(a);
+    t_atom rv;
+    atom_setlong(&rv, -1);
+    object_method_typed(p, gensym("replace"), (long)av.size(), av.data(), &rv);
+    freeobject(reinterpret_cast<t_object *>(d));
+    return (long)atom_getlong(&rv);
+  }
+};
+
+TEST_F(PatcherReplace, KeepAttributesCarriesTheOldBoxSettingsOnlyWhenAsked) {
+  for (long keep : {1L, 0L, -1L}) {
+    t_object *p = empty();
+    t_object *a = newobject_fromboxtext(p, "newobj @text scriptprobe @varname a");
+    t_object *old = newobject_fromboxtext(
+        p, "newobj @text scriptprobe @varname old @patching_rect 30 40 60 22 @hint tip @annotation note");
+    t_object *c = newobject_fromboxtext(p, "newobj @text scriptprobe @varname c");
+    ASSERT_TRUE(a && old && c);
+    object_attr_setlong(old, gensym("hidden"), 1);
+    object_attr_setlong(old, gensym("background"), 1);
+    object_attr_setlong(old, gensym("ignoreclick"), 1);
+    t_atom ends[4];
+    atom_setobj(ends, a);
+    atom_setlong(ends + 1, 0);
+    atom_setobj(ends + 2, old);
+    atom_setlong(ends + 3, 0);
+    t_atom crv;
+    object_method_typed(p, gensym("connect"), 4, ends, &crv);
+    atom_setobj(ends, old);
+    atom_setobj(ends + 2, c);
+    object_method_typed(p, gensym("connect"), 4, ends, &crv);
+    ASSERT_EQ(linklist_getsize(rec(p)->lines), 2);
+    t_symbol *id = jbox_get_id(old);
+    std::vector<t_object *> expected = order(p);
+    ASSERT_EQ(replace(p, R"({"zelclass":"newobj","text":"scriptprobe 1","patching_rect":[0,0,90,30]})", keep, old),
+              0);
+    t_object *made = jpatcher_getnamedbox(p, gensym("old"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(jbox_get_id(made), id);
+    for (t_object *&o : expected)
+      if (o == old) o = made;
+    EXPECT_EQ(order(p), expected);
+    EXPECT_EQ(rect(made, "patching_rect"), (std::vector<double>{30, 40, 90, 30}));
+    EXPECT_EQ(linklist_getsize(rec(p)->lines), 2);
+    const bool kept = keep == 1;
+    EXPECT_EQ(jbox_get_hidden(made), kept ? 1 : 0) << keep;
+    EXPECT_EQ(B(made)->background, kept ? 1 : 0) << keep;
+    EXPECT_EQ(B(made)->ignoreclick, kept ? 1 : 0) << keep;
+    EXPECT_EQ(std::string(B(made)->hint ? B(made)->hint : ""), kept ? "tip" : "") << keep;
+    EXPECT_EQ(std::string(B(made)->annotation ? B(made)->annotation : ""), kept ? "note" : "") << keep;
+  }
+}
+
+}  // namespace
