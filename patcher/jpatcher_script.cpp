@@ -157,9 +157,7 @@ bool sameText(Box *b, long argc, const t_atom *argv) {
   return true;
 }
 
-bool holdsSubpatcher(t_object *o) {
-  return o && zgetfn(o, sym("subpatcher")) && object_method(o, sym("subpatcher"), (void *)0, (void *)0);
-}
+bool holdsSubpatcher(t_object *o) { return o && subpatcherOf(o, 0) != nullptr; }
 
 // "new", "newobject", "newdefault", "class" and "nth": true when one ran.
 bool creationVerbs(Patcher *x, const std::string &verb, long argc, t_atom *argv, bool hidden) {

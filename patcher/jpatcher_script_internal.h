@@ -18,3 +18,8 @@ t_object *newobjectFromAttributes(t_object *patcher, const char *text);
 // Gives the box the scripting name, taking it away from any box that has it.
 void forceBoxName(t_object *patcher, t_object *box, t_symbol *name);
 }  // namespace zel::patcher
+
+namespace zel::patcher {
+// "imbed" and "allowmod" (jpatcher_allowmod.cpp).
+void addAllowmodMethods(t_class *c);
+}  // namespace zel::patcher

@@ -391,3 +391,77 @@ TEST_F(PatcherReplace, KeepAttributesCarriesTheOldBoxSettingsOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+using zel::test::BoxTest;
+
+class PatcherImbed : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    scriptProbeClass();
+    zel::test::subHolderClass();
+  }
+  bool posted(const std::string &line) {
+    for (const auto &l : console_.lines())
+      if (l.text == line) return true;
+    return false;
+  }
+};
+
+TEST_F(PatcherImbed, ASecondBoxIsRefusedUnlessTheAbstractionIsEdited) {
+  t_object *outer = empty();
+  t_object *one = newobject_fromboxtext(outer, "scriptprobe");
+  t_object *two = newobject_fromboxtext(outer, "scriptprobe");
+  t_object *inner = empty();
+  object_method(inner, gensym("imbed"), one);
+  EXPECT_EQ(rec(inner)->box, one);
+  EXPECT_FALSE(posted("patcher: already in a box"));
+  object_method(inner, gensym("imbed"), two);
+  EXPECT_EQ(rec(inner)->box, one);
+  EXPECT_TRUE(posted("patcher: already in a box"));
+  rec(inner)->editedabstraction = 1;
+  object_method(inner, gensym("imbed"), two);
+  EXPECT_EQ(rec(inner)->box, two);
+  rec(inner)->box = nullptr;  // the test frees the patchers apart
+}
+
+TEST_F(PatcherImbed, AllowmodMarksTheNearestFileAndItsSubpatchersWithoutOne) {
+  t_object *top = empty();
+  t_object *holder = newobject_fromboxtext(top, "testsub");
+  ASSERT_NE(holder, nullptr);
+  t_object *sub = zel::patcher::subpatcherOf(jbox_get_object(holder), 0);
+  ASSERT_NE(sub, nullptr);
+  object_method(sub, gensym("imbed"), holder);
+  t_object *deeper = newobject_fromboxtext(sub, "testsub");
+  ASSERT_NE(deeper, nullptr);
+  t_object *leaf = zel::patcher::subpatcherOf(jbox_get_object(deeper), 0);
+  object_method(leaf, gensym("imbed"), deeper);
+  ASSERT_EQ(jpatcher_get_parentpatcher(leaf), sub);
+  rec(top)->path = 7;
+  rec(sub)->path = 0;
+  rec(leaf)->path = 0;
+  object_method(leaf, gensym("allowmod"));
+  EXPECT_EQ(rec(top)->editedabstraction, 1);
+  EXPECT_EQ(rec(sub)->editedabstraction, 1);
+  EXPECT_EQ(rec(leaf)->editedabstraction, 1);
+  rec(top)->path = 0;
+}
+
+TEST_F(PatcherImbed, AllowmodStopsAtTheFirstPatcherWithAFile) {
+  t_object *top = empty();
+  t_object *holder = newobject_fromboxtext(top, "testsub");
+  ASSERT_NE(holder, nullptr);
+  t_object *sub = zel::patcher::subpatcherOf(jbox_get_object(holder), 0);
+  object_method(sub, gensym("imbed"), holder);
+  rec(top)->path = 7;
+  rec(sub)->path = 9;
+  object_method(sub, gensym("allowmod"));
+  EXPECT_EQ(rec(sub)->editedabstraction, 1);
+  EXPECT_EQ(rec(top)->editedabstraction, 0);
+  rec(top)->path = 0;
+  rec(sub)->path = 0;
+}
+
+}  // namespace
