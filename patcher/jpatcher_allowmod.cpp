@@ -16,7 +16,7 @@ using zel::asMethod;
 
 void patcherImbed(Patcher *x, t_object *box) {
   if (!box) return;
-  if (x->box && !x->editedabstraction) {
+  if (x->box && x->box != box && !x->editedabstraction) {
     object_error(&x->ob, "patcher: already in a box");
     return;
   }
@@ -29,6 +29,9 @@ void patcherImbed(Patcher *x, t_object *box) {
         return 0;
       },
       box);
+  // The box skipped its own inlet set-up for a held patcher: do it now the
+  // inlet and outlet boxes have spoken.
+  if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);
   jpatcher_patchernotify(&x->ob, sym("imbed"));
   if (Box *b = asBox(box); b && b->patcher)
     if (Patcher *outer = asPatcher(b->patcher)) {
