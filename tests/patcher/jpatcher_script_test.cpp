@@ -465,3 +465,30 @@ TEST_F(PatcherImbed, AllowmodStopsAtTheFirstPatcherWithAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+class LegacyCreation : public zel::test::BoxTest {};
+
+// The class a box saves as its "zelclass".
+std::string savedClass(t_object *box) {
+  t_dictionary *d = dictionary_new();
+  object_method(box, gensym("appendtodictionary"), d);
+  t_symbol *cls = nullptr;
+  dictionary_getsym(d, gensym("zelclass"), &cls);
+  freeobject(reinterpret_cast<t_object *>(d));
+  return cls ? cls->s_name : "";
+}
+
+TEST_F(LegacyCreation, APictureIsMadeUnderItsNewClassName) {
+  t_object *p = empty();
+  t_atom av[2];
+  atom_setlong(av, 10);
+  atom_setlong(av + 1, 20);
+  auto *made = static_cast<t_object *>(typedmess(p, gensym("vpicture"), 2, av));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(savedClass(made), "fpic");
+  EXPECT_EQ(rect(made, "patching_rect"), (std::vector<double>{10, 20, 100, 20}));
+}
+
+}  // namespace
