@@ -14,6 +14,7 @@
 #include "zel/style.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcher/jpatcher_script_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/class_registration.h"
@@ -367,6 +368,7 @@ t_class *makeClass() {
   addWalkMethods(c);
   addNotifyMethods(c);
   addEditMethods(c);
+  addAllowmodMethods(c);
   addLoadMethods(c);
   addWriteMethods(c);
   jpatcher_registerinternals(c);

@@ -52,7 +52,17 @@ t_dictionary *replacementBox(t_dictionary *d) {
   return reinterpret_cast<t_dictionary *>(box);
 }
 
-t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model) {
+// The old box's own settings, when the caller keeps them.
+void keepAttributes(Box *b, t_dictionary *d) {
+  for (const char *key : {"hint", "annotation", "hidden", "background", "ignoreclick"}) dictionary_deleteentry(d, sym(key));
+  if (b->hint && *b->hint) dictionary_appendsym(d, sym("hint"), gensym(b->hint));
+  if (b->annotation && *b->annotation) dictionary_appendsym(d, sym("annotation"), gensym(b->annotation));
+  dictionary_appendlong(d, sym("hidden"), b->hidden ? 1 : 0);
+  dictionary_appendlong(d, sym("background"), b->background ? 1 : 0);
+  dictionary_appendlong(d, sym("ignoreclick"), b->ignoreclick ? 1 : 0);
+}
+
+t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) {
   t_symbol *id = jbox_get_id(old);
   t_symbol *varname = jbox_get_varname(old);
   std::vector<Cord> cords;
@@ -69,23 +79,41 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model) {
   dictionary_appendsym(d, sym("id"), id);
   if (varname && varname != empty() && !dictionary_hasentry(d, sym("varname")))
     dictionary_appendsym(d, sym("varname"), varname);
+  if (keep) keepAttributes(asBox(old), d);
   dictionary_deleteentry(d, sym("orderbefore"));
   dictionary_deleteentry(d, sym("orderfront"));
   if (next)
     dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(next));
   else
     dictionary_appendlong(d, sym("orderfront"), 1);
-  // A replacement that names no place goes where the old box was.
+  // The new box goes where the old one was, with the replacement's size.
   for (const char *which : {"patching", "presentation"}) {
     const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
     double r[4];
-    if (dictionary_hasentry(d, sym(position.c_str())) || dictionary_hasentry(d, sym(rect.c_str())) ||
-        jbox_getrect(old, sym(rect.c_str()), r) != KERR_NONE)
+    if (std::string(which) == "presentation" && !asBox(old)->presentation) {
+      dictionary_deleteentry(d, sym("presentation"));
+      dictionary_deleteentry(d, sym(rect.c_str()));
       continue;
-    t_atom at[2];
+    }
+    if (jbox_getrect(old, sym(rect.c_str()), r) != KERR_NONE) continue;
+    long n = 0;
+    t_atom *size = nullptr;
+    double w = 0, h = 0;
+    if (dictionary_getatoms(d, sym(rect.c_str()), &n, &size) == KERR_NONE && n >= 4) {
+      w = atom_getfloat(size + 2);
+      h = atom_getfloat(size + 3);
+    }
+    dictionary_deleteentry(d, sym(rect.c_str()));
+    dictionary_deleteentry(d, sym(position.c_str()));
+    t_atom at[4];
     atom_setfloat(at, r[0]);
     atom_setfloat(at + 1, r[1]);
-    dictionary_appendatoms(d, sym(position.c_str()), 2, at);
+    atom_setfloat(at + 2, w);
+    atom_setfloat(at + 3, h);
+    if (w != 0 && h != 0)
+      dictionary_appendatoms(d, sym(rect.c_str()), 4, at);
+    else
+      dictionary_appendatoms(d, sym(position.c_str()), 2, at);
   }
   jpatcher_deleteobj(&x->ob, old);
   t_atom a, rv;
@@ -112,7 +140,11 @@ t_zel_err patcherReplace(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom
   t_dictionary *model = replacementBox(reinterpret_cast<t_dictionary *>(d));
   if (!model) return KERR_GENERIC;
   long first = 1;
-  if (argv[1].a_type == atomtype_long) ++first;
+  bool keep = false;
+  if (argv[1].a_type == atomtype_long) {
+    keep = atom_getlong(argv + 1) != 0;
+    ++first;
+  }
   // Ids, since each replacement frees a box the list may name by pointer.
   std::vector<t_symbol *> ids;
   for (long i = first; i < argc; ++i) {
@@ -124,7 +156,7 @@ t_zel_err patcherReplace(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom
   bool all = !ids.empty();
   for (t_symbol *id : ids) {
     t_object *old = getboxfromid(x, id);
-    if (!old || !replaceOne(x, old, model)) all = false;
+    if (!old || !replaceOne(x, old, model, keep)) all = false;
   }
   if (rv) atom_setlong(rv, all ? 0 : -1);
   return all ? KERR_NONE : KERR_GENERIC;

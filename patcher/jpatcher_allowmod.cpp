@@ -1,0 +1,66 @@
+// "imbed" puts the patcher into a box; "allowmod" lets an abstraction be
+// edited, marking the file that holds it and its subpatchers.
+
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_script_internal.h"
+#include "zel/jpatcher.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/post.h"
+
+namespace zel::patcher {
+namespace {
+
+using zel::asMethod;
+
+void patcherImbed(Patcher *x, t_object *box) {
+  if (!box) return;
+  if (x->box && x->box != box && !x->editedabstraction) {
+    object_error(&x->ob, "patcher: already in a box");
+    return;
+  }
+  x->box = box;
+  eachBox(
+      x,
+      [](Box *b, void *to) -> long {
+        t_object *o = b->object ? b->object : &b->ob;
+        if (o != &b->ob && zgetfn(o, sym("imbed"))) object_method(o, sym("imbed"), to);
+        return 0;
+      },
+      box);
+  // The box skipped its own inlet set-up for a held patcher: do it now the
+  // inlet and outlet boxes have spoken.
+  if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);
+  jpatcher_patchernotify(&x->ob, sym("imbed"));
+  if (Box *b = asBox(box); b && b->patcher)
+    if (Patcher *outer = asPatcher(b->patcher)) {
+      if (!x->noedit) x->noedit = outer->noedit;
+      if (!x->abstraction) x->abstraction = outer->abstraction;
+      if (!x->editedabstraction) x->editedabstraction = outer->editedabstraction;
+    }
+}
+
+void patcherAllowmod(Patcher *x) {
+  t_object *p = &x->ob;
+  while (p && asPatcher(p)->path == 0) p = jpatcher_get_parentpatcher(p);
+  if (!p) return;
+  asPatcher(p)->editedabstraction = 1;
+  // Subpatchers without a file of their own are part of that file.
+  jpatcher_traverse_flags(
+      p,
+      [](t_object *sub, void *) -> long {
+        if (Patcher *s = asPatcher(sub); s && s->path == 0) s->editedabstraction = 1;
+        return 0;
+      },
+      nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+void addAllowmodMethods(t_class *c) {
+  class_addmethod(c, asMethod(patcherImbed), "imbed", atomtype_cant, 0);
+  class_addmethod(c, asMethod(patcherAllowmod), "allowmod", atomtype_cant, 0);
+}
+
+}  // namespace zel::patcher

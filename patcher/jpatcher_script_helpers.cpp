@@ -1,0 +1,178 @@
+// Boxes from text, forced scripting names and the scripted replacement.
+
+#include <cstring>
+#include <string>
+
+#include "kernel/data/dictionary_access_internal.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "patcher/jpatcher_script_internal.h"
+#include "zel/atom.h"
+#include "zel/dictionary.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+
+namespace zel::patcher {
+namespace {
+
+// Wraps d under "box" (the wrapper owns it) and makes the box.
+t_object *newobjectFromDictionary(t_object *patcher, t_dictionary *d) {
+  t_dictionary *wrapper = dictionary_new();
+  if (!wrapper) {
+    freeobject(reinterpret_cast<t_object *>(d));
+    return nullptr;
+  }
+  dictionary_appenddictionary(wrapper, sym("box"), reinterpret_cast<t_object *>(d));
+  t_atom a, rv;
+  atom_setobj(&a, wrapper);
+  atom_setobj(&rv, nullptr);
+  t_object *made = nullptr;
+  if (object_method_typed(patcher, sym("newobject"), 1, &a, &rv) == KERR_NONE && rv.a_type == atomtype_obj)
+    made = static_cast<t_object *>(atom_getobj(&rv));
+  freeobject(reinterpret_cast<t_object *>(wrapper));
+  return made;
+}
+
+// A legacy creation message whose arguments prepare into one box dictionary
+// replaces the box without making a box first.
+bool legacyReplace(Patcher *x, t_object *old, t_symbol *name, t_symbol *message, long argc, t_atom *argv) {
+  if (zgetfn(&x->ob, message) != zel::asMethod(jpatcher_newinstance)) return false;
+  t_object *wasP = sym("#P")->s_thing;
+  t_symbol *cls = message;
+  long count = 0;
+  t_atom *atoms = nullptr;
+  bool done = false;
+  if (jpatcher_newinstance_prepareargs(&x->ob, &cls, argc, argv, &count, &atoms) == 0 && count == 1 &&
+      atoms[0].a_type == atomtype_obj && object_classname(static_cast<t_object *>(atom_getobj(atoms))) ==
+                                             sym("dictionary")) {
+    auto *d = static_cast<t_dictionary *>(atom_getobj(atoms));
+    dictionary_deleteentry(d, sym("#P"));
+    dictionary_deleteentry(d, sym("zelclass"));
+    dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
+    dictionary_deleteentry(d, sym("varname"));
+    dictionary_appendsym(d, sym("varname"), name);
+    t_dictionary *entry = dictionary_new(), *whole = dictionary_new();
+    if (entry && whole) {
+      dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+      t_atom e;
+      atom_setobj(&e, entry);
+      dictionary_appendatoms(whole, sym("boxes"), 1, &e);
+      jbox_set_varname(old, empty());
+      t_atom av[3], rv;
+      atom_setobj(av, whole);
+      atom_setlong(av + 1, 0);
+      atom_setobj(av + 2, old);
+      object_method_typed(&x->ob, sym("replace"), 3, av, &rv);
+      d = nullptr;
+    }
+    if (whole) freeobject(reinterpret_cast<t_object *>(whole));
+    else if (entry) freeobject(reinterpret_cast<t_object *>(entry));
+    if (d) freeobject(reinterpret_cast<t_object *>(d));
+    done = true;
+  } else if (count > 0 && atoms[0].a_type == atomtype_obj &&
+             object_classname(static_cast<t_object *>(atom_getobj(atoms))) == sym("dictionary")) {
+    freeobject(static_cast<t_object *>(atom_getobj(atoms)));
+  }
+  if (atoms) sysmem_freeptr(atoms);
+  sym("#P")->s_thing = wasP;
+  return done;
+}
+
+}  // namespace
+
+t_object *newobjectFromAttributes(t_object *patcher, const char *text) {
+  if (!patcher || !text) return nullptr;
+  t_dictionary *d = dictionary_fromtext(text);
+  return d ? newobjectFromDictionary(patcher, d) : nullptr;
+}
+
+void forceBoxName(t_object *patcher, t_object *box, t_symbol *name) {
+  t_object *holder = jpatcher_getnamedbox(patcher, name);
+  if (holder && holder != box) jbox_set_varname(holder, empty());
+  jbox_set_varname(box, name);
+}
+
+}  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+t_object *newobject_fromboxtext(t_object *patcher, const char *text) {
+  if (!patcher || !text) return nullptr;
+  char buffer[4096];
+  size_t used = 0;
+  auto put = [&](char c) {
+    if (used + 1 < sizeof buffer) buffer[used++] = c;
+  };
+  auto puts = [&](const char *s) {
+    for (; *s; ++s) put(*s);
+  };
+  if (std::strncmp(text, "newobj", 6) == 0) {
+    puts("@zelclass ");
+    puts(text);
+  } else {
+    puts("@zelclass newobj @text \"");
+    size_t copied = 0;
+    for (const char *s = text; *s && copied < 4093 && used + 3 < sizeof buffer; ++s, ++copied) {
+      if (*s == '"') put('\\');
+      put(*s);
+    }
+    put('"');
+  }
+  buffer[used] = 0;
+  return newobjectFromAttributes(patcher, buffer);
+}
+
+long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || argc < 2 || argv[0].a_type != atomtype_sym || argv[1].a_type != atomtype_sym) return 0;
+  t_symbol *name = atom_getsym(argv);
+  t_object *old = jpatcher_getnamedbox(patcher, name);
+  if (!old) return 0;
+  if (legacyReplace(x, old, name, atom_getsym(argv + 1), argc - 2, argv + 2)) return 0;
+  const bool ownLog = !x->newobjectlog;
+  const long before = x->newobjectlog ? (long)linklist_getsize(x->newobjectlog) : 0;
+  jpatcher_beginlognewobjects(patcher);
+  t_object *was = sym("#P")->s_thing;
+  sym("#P")->s_thing = patcher;
+  t_atom result;
+  object_method_typed(patcher, atom_getsym(argv + 1), argc - 2, argv + 2, &result);
+  sym("#P")->s_thing = was;
+  long n = 0;
+  t_atom *made = nullptr;
+  if (jpatcher_getnewobjects(patcher, &n, &made) == 0 && n > before) {
+    t_object *first = static_cast<t_object *>(atom_getobj(made + before));
+    jbox_set_varname(old, empty());
+    forceBoxName(patcher, first, name);
+    t_dictionary *d = dictionary_new();
+    jpatcher_box_pushtemp(patcher);
+    jpatcher_box_cleartemp(patcher);
+    jpatcher_box_marktemp(patcher, n - before, made + before);
+    jpatcher_doappendboxestodictionary(patcher, d, 1);
+    jpatcher_box_poptemp(patcher);
+    for (long i = before; i < n; ++i) {
+      t_object *box = static_cast<t_object *>(atom_getobj(made + i));
+      if (box == first) jpatcher_deleteobj(patcher, box);
+    }
+    sysmem_freeptr(made);
+    t_atom av[3], rv;
+    atom_setobj(av, d);
+    atom_setlong(av + 1, 0);
+    atom_setobj(av + 2, old);
+    object_method_typed(patcher, sym("replace"), 3, av, &rv);
+    freeobject(reinterpret_cast<t_object *>(d));
+  } else if (made) {
+    sysmem_freeptr(made);
+  }
+  if (ownLog) jpatcher_endlognewobjects(patcher);
+  return 0;
+}
+
+}  // extern "C"

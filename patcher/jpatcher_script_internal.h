@@ -1,0 +1,25 @@
+// Boxes from text and the scripted replacement, used by "script".
+#pragma once
+
+#include "zel/zel.h"
+
+extern "C" {
+// A box from the text typed into an object box; null when the text does not
+// parse or the patcher's "newobject" fails.
+ZEL_API t_object *newobject_fromboxtext(t_object *patcher, const char *text);
+// argv: a scripting name, then a creation message and its arguments. The
+// named box gives way to what the message makes. Always 0.
+ZEL_API long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv);
+}
+
+namespace zel::patcher {
+// A box from attribute text ("@zelclass ... @text ..."); null on failure.
+t_object *newobjectFromAttributes(t_object *patcher, const char *text);
+// Gives the box the scripting name, taking it away from any box that has it.
+void forceBoxName(t_object *patcher, t_object *box, t_symbol *name);
+}  // namespace zel::patcher
+
+namespace zel::patcher {
+// "imbed" and "allowmod" (jpatcher_allowmod.cpp).
+void addAllowmodMethods(t_class *c);
+}  // namespace zel::patcher
