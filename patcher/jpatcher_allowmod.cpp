@@ -21,14 +21,16 @@ void patcherImbed(Patcher *x, t_object *box) {
     return;
   }
   x->box = box;
+  // Each box's object is put into its own box again (a subpatcher inside
+  // keeps its box; handing it the outer one would refuse it).
   eachBox(
       x,
-      [](Box *b, void *to) -> long {
+      [](Box *b, void *) -> long {
         t_object *o = b->object ? b->object : &b->ob;
-        if (o != &b->ob && zgetfn(o, sym("imbed"))) object_method(o, sym("imbed"), to);
+        if (o != &b->ob && zgetfn(o, sym("imbed"))) object_method(o, sym("imbed"), &b->ob);
         return 0;
       },
-      box);
+      nullptr);
   // The box skipped its own inlet set-up for a held patcher: do it now the
   // inlet and outlet boxes have spoken.
   if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);

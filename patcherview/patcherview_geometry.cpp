@@ -69,7 +69,12 @@ void patcherview_get_rect(t_patcherview *x, double r[4]) {
 void patcherview_set_rect(t_patcherview *x, const double r[4]) {
   t_rect in{r[0], r[1], r[2], r[3]};
   if (ownerTakes(x, "setrect", &in)) return;
-  if (!x->window) return;
+  if (!x->window) {
+    // A view held by something else (a drawer, a box) keeps its place
+    // there; only its size follows.
+    if (juce::Component *c = frameOrCanvas(x)) c->setSize(juce::roundToInt(in.width), juce::roundToInt(in.height));
+    return;
+  }
   if (x->frame) {
     const juce::Rectangle<int> b(juce::roundToInt(in.x), juce::roundToInt(in.y), juce::roundToInt(in.width),
                                  juce::roundToInt(in.height));

@@ -82,9 +82,7 @@ void iterateWindows(PatcherVisit visit, void *arg) {
   t_class *windows = class_getifloaded(sym("nobox"), sym("jwind"));
   t_object *iterate = windows ? class_getmethod_object(windows, sym("iterate")) : nullptr;
   method fn = iterate ? method_object_getmethod(iterate) : nullptr;
-  // The method's first argument is the window object that received it,
-  // which it does not use.
-  if (fn) zel::invoke(fn, static_cast<t_object *>(nullptr), visit, arg);
+  if (fn) zel::invoke(fn, visit, arg);
 }
 
 }  // namespace zel::files::loader

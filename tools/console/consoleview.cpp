@@ -64,7 +64,9 @@ void show(t_object *view) {
 }
 
 t_object *window(t_object *view) {
-  return answers(view, "getwind") ? static_cast<t_object *>(object_method(view, sym("getwind"))) : nullptr;
+  t_object *w = answers(view, "getwind") ? static_cast<t_object *>(object_method(view, sym("getwind"))) : nullptr;
+  // A view without a window of its own answers itself.
+  return w == view ? nullptr : w;
 }
 
 juce::Component *windowcomponent(t_object *view) { return componentFrom(window(view), "getcomponent"); }

@@ -126,7 +126,7 @@ class Windows {
     shown_() = std::move(shown);
     static bool made = [] {
       t_class *k = class_new("jwind", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-      class_addmethod(k, zel::asMethod(+[](t_object *, zel::files::loader::PatcherVisit visit, void *arg) {
+      class_addmethod(k, zel::asMethod(+[](zel::files::loader::PatcherVisit visit, void *arg) {
                         for (t_object *x : shown_())
                           if (visit(x, arg)) break;
                       }),
