@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/filewatcher.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -431,21 +432,15 @@ void jpatcher_filename(t_object *patcher, const char *name, short path) {
     x->sourcefilename = gensym(given.c_str());
   else
     x->filename = gensym(given.c_str());
-  t_atom match;
-  atom_setlong(&match, 0);
   if (x->filewatcher && zgetfn(x->filewatcher, sym("matchkeyforpath")) &&
-      object_method(x->filewatcher, sym("matchkeyforpath"), (void *)(t_ptr_int)path, gensym(given.c_str()))) {
+      object_method(x->filewatcher, sym("matchkeyforpath"), (void *)(t_ptr_int)path, given.c_str())) {
     // Still watching this file.
   } else if (x->filewatcher) {
     freeobject(x->filewatcher);
     x->filewatcher = nullptr;
   }
   if (!x->filewatcher && path < 0 && !given.empty()) {
-    t_atom a[3];
-    atom_setobj(a, patcher);
-    atom_setlong(a + 1, path);
-    atom_setsym(a + 2, gensym(given.c_str()));
-    x->filewatcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("filewatcherclient"), 3, a));
+    x->filewatcher = filewatcherclient_new(patcher, path, given.c_str());
   }
   if (x->filewatcher && zgetfn(x->filewatcher, sym("start"))) object_method(x->filewatcher, sym("start"));
   jpatcher_patchernotify(patcher, sym("filepath"));

@@ -589,6 +589,16 @@ TEST_F(JpatcherWrite, ScaleIsClampedToOneToTen) {
   EXPECT_EQ(doubles(b, "patching_rect", 4)[2], 1000);
 }
 
+TEST_F(JpatcherWrite, AFileNameGivesThePatcherAWatcherOfThatFile) {
+  t_object *p = empty();
+  EXPECT_EQ(rec(p)->filewatcher, nullptr);
+  jpatcher_filename(p, "watched.zelpat", -1);
+  t_object *watcher = rec(p)->filewatcher;
+  ASSERT_NE(watcher, nullptr) << "the watcher is made from the patcher, the path and the name";
+  jpatcher_filename(p, "watched.zelpat", -1);
+  EXPECT_EQ(rec(p)->filewatcher, watcher) << "the same file keeps its watcher";
+}
+
 TEST_F(JpatcherWrite, HelpnameOpenoriginalImportedAndListfiles) {
   t_object *p = empty();
   char help[256];
