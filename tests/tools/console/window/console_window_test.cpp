@@ -825,7 +825,7 @@ TEST_F(ConsoleWindow, CheckMarksFollowTheTogglesAndTheFocus) {
   juce::Component *canvas = view::canvas(x->patcherview);
   ASSERT_NE(canvas, nullptr);
   juce::TextEditor elsewhere;
-  windowOf(x)->addAndMakeVisible(elsewhere);
+  static_cast<juce::Component *>(windowOf(x))->addAndMakeVisible(elsewhere);
   elsewhere.setBounds(0, 0, 10, 10);
   elsewhere.grabKeyboardFocus();
   ui::pump(20);
