@@ -407,7 +407,9 @@ void objectBoxPupdate(ObjectBox *x) {
   objectBoxEnter(x);
 }
 
-t_symbol *objectBoxPostname(ObjectBox *x) {
+// Called as a "postname" method through the console's (t_object *) form.
+t_symbol *objectBoxPostname(t_object *ob) {
+  auto *x = reinterpret_cast<ObjectBox *>(ob);
   if (x->box.bogus || !x->box.object) {
     std::vector<t_atom> atoms = parse(fieldText(&x->box));
     return !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0]) : empty();
