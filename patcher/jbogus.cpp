@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -26,6 +27,7 @@
 #include "zel/outlet.h"
 #include "zel/post.h"
 #include "zel/proxy.h"
+#include "kernel/core/outlet_internal.h"
 #include "zel/sysmem.h"
 
 namespace zel::patcher {
@@ -151,7 +153,18 @@ void *juibogus_new(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
+// The proxies grown for saved cords belong to the placeholder.
+void freeProxies(t_object *held) {
+  std::vector<t_object *> proxies;
+  for (t_atom_long n = 1; auto *in = static_cast<t_inlet *>(inlet_nth(held, n)); ++n)
+    if (in->target && in->target != held) proxies.push_back(in->target);
+  for (t_object *p : proxies) freeobject(p);
+}
+
+void jbogus_free(Bogus *x) { freeProxies(&x->ob); }
+
 void juibogus_free(UiBogus *x) {
+  freeProxies(&x->box.ob);
   jbox_free(&x->box.ob);
   if (x->saved) freeobject(reinterpret_cast<t_object *>(x->saved));
   x->saved = nullptr;
@@ -194,7 +207,7 @@ extern "C" {
 
 void jbogus_initclass(void) {
   if (g_bogus) return;
-  t_class *c = class_new("jbogus", zel::asMethod(jbogus_new), nullptr, sizeof(Bogus), nullptr, 0);
+  t_class *c = class_new("jbogus", zel::asMethod(jbogus_new), zel::asMethod(jbogus_free), sizeof(Bogus), nullptr, 0);
   class_obexoffset_set(c, offsetof(Bogus, obex));
   c->no_inlet = 1;
   addDoNothing(c);
