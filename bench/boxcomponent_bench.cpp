@@ -24,6 +24,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "zel/patcherview.h"
 #include "zel/jpatcher_lines.h"
+#include "bench/bench_views.h"
 #include "zel/zel.h"
 
 namespace {
@@ -67,41 +68,10 @@ t_class *uiBoxClass() {
   return c;
 }
 
-struct World {
-  World() {
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
-    jpatcher_initclass();
-    parameter_init();
-    uiBoxClass();
-    zel::patcherview::patcherview_initclass();
-  }
-  juce::ScopedJuceInitialiser_GUI gui;
-};
-
-World &world() {
-  static World *w = new World;
-  return *w;
-}
+void world() { zel_bench::startViews([] { uiBoxClass(); }); }
 
 t_object *newBox(t_object *p, const char *cls, double x, double y) {
-  t_dictionary *d = dictionary_new();
-  t_dictionary *b = dictionary_new();
-  dictionary_appendsym(b, gensym("zelclass"), gensym(cls));
-  dictionary_appendsym(b, gensym("text"), gensym("metro 100"));
-  t_atom r[4];
-  atom_setfloat(r, x);
-  atom_setfloat(r + 1, y);
-  atom_setfloat(r + 2, 60);
-  atom_setfloat(r + 3, 22);
-  dictionary_appendatoms(b, gensym("patching_rect"), 4, r);
-  dictionary_appenddictionary(d, gensym("box"), reinterpret_cast<t_object *>(b));
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  jpatcher_newobject(p, 1, &a, &rv);
-  freeobject(reinterpret_cast<t_object *>(d));
-  return static_cast<t_object *>(atom_getobj(&rv));
+  return zel_bench::placeBox(p, cls, "metro 100", x, y, 60, 22);
 }
 
 // 1,000 boxes on a 40 x 25 grid, every other one a user-interface box.

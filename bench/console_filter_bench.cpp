@@ -4,17 +4,11 @@
 // under xvfb-run (the model measures with JUCE fonts).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "app/zelapp_interfaces.h"
+#include "bench/bench_console.h"
 #include "tools/console/EventViewerModel.h"
-#include "tools/console/zelwindow.h"
 #include "zel/zel.h"
-
-namespace zelapp {
-extern zelapp_zelcore_interface zelcore;
-}
 
 namespace {
 
@@ -22,17 +16,12 @@ using zel::console::t_zelwindow;
 using zel::console::ZelWindowEventViewerModel;
 
 t_zelwindow *rows100k() {
-  static juce::ScopedJuceInitialiser_GUI gui;
+  // Kept to the end of the run: JUCE shut down among the statics at exit
+  // would free its shut-down list twice.
+  static auto *gui = new juce::ScopedJuceInitialiser_GUI;
+  (void)gui;
   static t_zelwindow *model = [] {
-    char dir[] = "/tmp/zel-filter-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    zelcore_set_interface(&zelapp::zelcore);
-    zel::console::zelwindow_initclass();
+    zel_bench::startConsole("/tmp/zel-filter-bench-XXXXXX");
     t_zelwindow *m = zel::console::zelwindow_new();
     for (int i = 0; i < 100000; ++i) {
       const std::string text = "row " + std::to_string(i) + " of the console, kind " + std::to_string(i % 4);

@@ -17,16 +17,11 @@
 #include <spdlog/sinks/null_sink.h>
 #include <spdlog/spdlog.h>
 
-#include "app/zelapp_interfaces.h"
+#include "bench/bench_console.h"
 #include "kernel/core/console_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/sys/zellogger_internal.h"
-#include "tools/console/zelwindow.h"
 #include "zel/zel.h"
-
-namespace zelapp {
-extern zelapp_zelcore_interface zelcore;
-}
 
 extern "C" void *__libc_malloc(size_t);
 
@@ -49,15 +44,7 @@ using zel::console::t_zelwindow;
 
 t_zelwindow *start() {
   static t_zelwindow *model = [] {
-    char dir[] = "/tmp/zel-console-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    zelcore_set_interface(&zelapp::zelcore);
-    zel::console::zelwindow_initclass();
+    zel_bench::startConsole("/tmp/zel-console-bench-XXXXXX");
     auto *m = reinterpret_cast<t_zelwindow *>(zel::console::zelwindow_global());
     zel::console::zelwindow_setqueuesize(m, 1 << 20);
     return m;

@@ -5,18 +5,12 @@
 // number of earlier rows. Run under xvfb-run (JUCE fonts and a window).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "app/zelapp_interfaces.h"
+#include "bench/bench_console.h"
 #include "tools/console/EventViewerComponent.h"
 #include "tools/console/EventViewerModel.h"
-#include "tools/console/zelwindow.h"
 #include "zel/zel.h"
-
-namespace zelapp {
-extern zelapp_zelcore_interface zelcore;
-}
 
 namespace {
 
@@ -32,19 +26,7 @@ void startOnce() {
   // would free its shut-down list twice.
   static auto *gui = new juce::ScopedJuceInitialiser_GUI;
   (void)gui;
-  static bool started = [] {
-    char dir[] = "/tmp/zel-view-bench-XXXXXX";
-    if (mkdtemp(dir)) {
-      setenv("HOME", dir, 1);
-      setenv("XDG_DATA_HOME", dir, 1);
-    }
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-    zelcore_set_interface(&zelapp::zelcore);
-    zel::console::zelwindow_initclass();
-    return true;
-  }();
-  (void)started;
+  zel_bench::startConsole("/tmp/zel-view-bench-XXXXXX");
 }
 
 Postrow *newRow(int i) {

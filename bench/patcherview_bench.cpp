@@ -13,45 +13,14 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/jpatcher_lines.h"
+#include "bench/bench_views.h"
 #include "zel/zel.h"
 
 namespace {
 
-struct World {
-  World() {
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
-    jpatcher_initclass();
-    parameter_init();
-    zel::patcherview::patcherview_initclass();
-  }
-  juce::ScopedJuceInitialiser_GUI gui;
-};
+void world() { zel_bench::startViews(); }
 
-World &world() {
-  static World *w = new World;
-  return *w;
-}
-
-t_object *newBox(t_object *p, double x, double y) {
-  t_dictionary *d = dictionary_new();
-  t_dictionary *b = dictionary_new();
-  dictionary_appendsym(b, gensym("zelclass"), gensym("newobj"));
-  dictionary_appendsym(b, gensym("text"), gensym(""));
-  t_atom r[4];
-  atom_setfloat(r, x);
-  atom_setfloat(r + 1, y);
-  atom_setfloat(r + 2, 40);
-  atom_setfloat(r + 3, 20);
-  dictionary_appendatoms(b, gensym("patching_rect"), 4, r);
-  dictionary_appenddictionary(d, gensym("box"), reinterpret_cast<t_object *>(b));
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  jpatcher_newobject(p, 1, &a, &rv);
-  freeobject(reinterpret_cast<t_object *>(d));
-  return static_cast<t_object *>(atom_getobj(&rv));
-}
+t_object *newBox(t_object *p, double x, double y) { return zel_bench::placeBox(p, "newobj", "", x, y, 40, 20); }
 
 t_object *patcherOf(long n) {
   static auto &made = *new std::map<long, t_object *>;

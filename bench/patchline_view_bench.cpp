@@ -14,44 +14,15 @@
 #include "patcherview/patcherview_internal.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
+#include "bench/bench_views.h"
 #include "zel/zel.h"
 
 namespace {
 
-struct World {
-  World() {
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
-    jpatcher_initclass();
-    parameter_init();
-    zel::patcherview::patcherview_initclass();
-  }
-  juce::ScopedJuceInitialiser_GUI gui;
-};
-
-World &world() {
-  static World *w = new World;
-  return *w;
-}
+void world() { zel_bench::startViews(); }
 
 t_object *newBox(t_object *p, double x, double y, double w = 40, double h = 20) {
-  t_dictionary *d = dictionary_new();
-  t_dictionary *b = dictionary_new();
-  dictionary_appendsym(b, gensym("zelclass"), gensym("newobj"));
-  dictionary_appendsym(b, gensym("text"), gensym(""));
-  t_atom r[4];
-  atom_setfloat(r, x);
-  atom_setfloat(r + 1, y);
-  atom_setfloat(r + 2, w);
-  atom_setfloat(r + 3, h);
-  dictionary_appendatoms(b, gensym("patching_rect"), 4, r);
-  dictionary_appenddictionary(d, gensym("box"), reinterpret_cast<t_object *>(b));
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  jpatcher_newobject(p, 1, &a, &rv);
-  freeobject(reinterpret_cast<t_object *>(d));
-  return static_cast<t_object *>(atom_getobj(&rv));
+  return zel_bench::placeBox(p, "newobj", "", x, y, w, h);
 }
 
 t_object *newPatcher() {

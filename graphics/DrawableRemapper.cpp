@@ -83,9 +83,9 @@ juce::FillType DrawableRemapper::remapFill(const juce::FillType &fill) const {
     if (single_ && fill.colour.getAlpha() != 0) {
       result.setColour(singleColour_);
     } else if (t_dictionary *d = entryFor(fill.colour)) {
-      t_fillspec spec;
-      nb::fillspec_fromdictionary(d, &spec);
-      jgraphics_filltype_from_fillspec(&spec, 0, 0, sizeOf(d, "width"), sizeOf(d, "height"), result);
+      t_fillspec fill;
+      nb::fillspec_fromdictionary(d, &fill);
+      jgraphics_filltype_from_fillspec(&fill, 0, 0, sizeOf(d, "width"), sizeOf(d, "height"), result);
     }
   }
   return result;

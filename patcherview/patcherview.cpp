@@ -140,11 +140,6 @@ const char *const kCommandsLater[] = {"transform_object", "cut", "copy", "copyco
                                       "enablemidimapping", "enablekeymapping", "midimap", "keymap",
                                       "enableformapping", "deletemapping"};
 
-template <typename F>
-void add(t_class *c, F fn, const char *name) {
-  class_addmethod(c, asMethod(fn), name, atomtype_cant, 0);
-}
-
 void *patcherviewNew(t_symbol *, long argc, t_atom *argv);
 void patcherviewFree(t_patcherview *x);
 
@@ -314,7 +309,7 @@ void patcherview_initclass() {
                          nullptr, atomtype_gimme, 0);
   class_obexoffset_set(c, offsetof(t_patcherview, obex));
   addAttributes(c);
-  for (const char *name : kDirectLater) add(c, answerNothing, name);
+  for (const char *name : kDirectLater) addPrivateMethod(c, answerNothing, name);
   for (const char *name : kListLater) class_addmethod(c, asMethod(answerNothingList), name, atomtype_gimme, 0);
   for (const char *name : kCommandsLater)
     class_addcommand(c, asMethod(commandNothing), asMethod(enabledNever), nullptr, name);

@@ -269,32 +269,27 @@ void refreshscrollbarmode(t_patcherview *x) {
     if (auto *vp = x->canvas->getViewport()) vp->lookAndFeelChanged();
 }
 
-template <typename F>
-void add(t_class *c, F fn, const char *name) {
-  class_addmethod(c, asMethod(fn), name, atomtype_cant, 0);
-}
-
 }  // namespace
 
 void addCoordinateMethods(t_class *c) {
-  add(c, screentocanvas, "screentocanvas");
-  add(c, canvastoscreen, "canvastoscreen");
-  add(c, quantizetozoom, "quantizetozoom");
-  add(c, getvisiblecanvasrect, "getvisiblecanvasrect");
-  add(c, gettoolbaritemscreenboundsandbar, "gettoolbaritemscreenboundsandbar");
-  add(c, gettoolbaritemscreenbounds, "gettoolbaritemscreenbounds");
-  add(c, gettoolbaritemcanvasboundsandbar, "gettoolbaritemcanvasboundsandbar");
-  add(c, gettoolbaritemcanvasbounds, "gettoolbaritemcanvasbounds");
-  add(c, mappingoverlaycomponent, "mappingoverlaycomponent");
-  add(c, nativewindow, "nativewindow");
-  add(c, getdevicescalefactor, "getdevicescalefactor");
-  add(c, currenttabpatcherview, "currenttabpatcherview");
-  add(c, boxcomponent, "boxcomponent");
-  add(c, startprogress, "startprogress");
-  add(c, stopprogress, "stopprogress");
-  add(c, getboximage, "getboximage");
-  add(c, scrollto, "scrollto");
-  add(c, refreshscrollbarmode, "refreshscrollbarmode");
+  addPrivateMethod(c, screentocanvas, "screentocanvas");
+  addPrivateMethod(c, canvastoscreen, "canvastoscreen");
+  addPrivateMethod(c, quantizetozoom, "quantizetozoom");
+  addPrivateMethod(c, getvisiblecanvasrect, "getvisiblecanvasrect");
+  addPrivateMethod(c, gettoolbaritemscreenboundsandbar, "gettoolbaritemscreenboundsandbar");
+  addPrivateMethod(c, gettoolbaritemscreenbounds, "gettoolbaritemscreenbounds");
+  addPrivateMethod(c, gettoolbaritemcanvasboundsandbar, "gettoolbaritemcanvasboundsandbar");
+  addPrivateMethod(c, gettoolbaritemcanvasbounds, "gettoolbaritemcanvasbounds");
+  addPrivateMethod(c, mappingoverlaycomponent, "mappingoverlaycomponent");
+  addPrivateMethod(c, nativewindow, "nativewindow");
+  addPrivateMethod(c, getdevicescalefactor, "getdevicescalefactor");
+  addPrivateMethod(c, currenttabpatcherview, "currenttabpatcherview");
+  addPrivateMethod(c, boxcomponent, "boxcomponent");
+  addPrivateMethod(c, startprogress, "startprogress");
+  addPrivateMethod(c, stopprogress, "stopprogress");
+  addPrivateMethod(c, getboximage, "getboximage");
+  addPrivateMethod(c, scrollto, "scrollto");
+  addPrivateMethod(c, refreshscrollbarmode, "refreshscrollbarmode");
 }
 
 }  // namespace zel::patcherview

@@ -282,34 +282,29 @@ void seteventcontextparam(t_patcherview *, t_object *o) {
   if (o) takeEventContext(o, o);
 }
 
-template <typename F>
-void add(t_class *c, F fn, const char *name) {
-  class_addmethod(c, asMethod(fn), name, atomtype_cant, 0);
-}
-
 }  // namespace
 
 void addGeometryMethods(t_class *c) {
-  add(c, getrect, "getrect");
-  add(c, setrect, "setrect");
-  add(c, getwindowrect, "getwindowrect");
-  add(c, setwindowrect, "setwindowrect");
-  add(c, getsaverect, "getsaverect");
-  add(c, scrollviewtoshow, "scrollviewtoshow");
-  add(c, scrollselectedobjectsintoview, "scrollselectedobjectsintoview");
-  add(c, updateoffset, "updateoffset");
-  add(c, resizenotify, "resizenotify");
-  add(c, visiblecanvasrectnotify, "visiblecanvasrectnotify");
-  add(c, window, "window");
-  add(c, fullscreen, "fullscreen");
-  add(c, topmost, "topmost");
-  add(c, savewindow, "savewindow");
-  add(c, extension, "extension");
-  add(c, getwind, "getwind");
-  add(c, getsyswind, "getsyswind");
-  add(c, getassoc, "getassoc");
-  add(c, ownerdrawsresizer, "ownerdrawsresizer");
-  add(c, seteventcontextparam, "seteventcontextparam");
+  addPrivateMethod(c, getrect, "getrect");
+  addPrivateMethod(c, setrect, "setrect");
+  addPrivateMethod(c, getwindowrect, "getwindowrect");
+  addPrivateMethod(c, setwindowrect, "setwindowrect");
+  addPrivateMethod(c, getsaverect, "getsaverect");
+  addPrivateMethod(c, scrollviewtoshow, "scrollviewtoshow");
+  addPrivateMethod(c, scrollselectedobjectsintoview, "scrollselectedobjectsintoview");
+  addPrivateMethod(c, updateoffset, "updateoffset");
+  addPrivateMethod(c, resizenotify, "resizenotify");
+  addPrivateMethod(c, visiblecanvasrectnotify, "visiblecanvasrectnotify");
+  addPrivateMethod(c, window, "window");
+  addPrivateMethod(c, fullscreen, "fullscreen");
+  addPrivateMethod(c, topmost, "topmost");
+  addPrivateMethod(c, savewindow, "savewindow");
+  addPrivateMethod(c, extension, "extension");
+  addPrivateMethod(c, getwind, "getwind");
+  addPrivateMethod(c, getsyswind, "getsyswind");
+  addPrivateMethod(c, getassoc, "getassoc");
+  addPrivateMethod(c, ownerdrawsresizer, "ownerdrawsresizer");
+  addPrivateMethod(c, seteventcontextparam, "seteventcontextparam");
 }
 
 }  // namespace zel::patcherview

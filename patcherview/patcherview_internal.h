@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
@@ -84,6 +85,12 @@ struct t_patcherview {
 
 namespace zel::patcherview {
 
+// Registers fn as a method the view's callers reach with C arguments.
+template <typename F>
+void addPrivateMethod(t_class *c, F fn, const char *name) {
+  class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0);
+}
+
 // Registers the nobox class "patcherview" once.
 void patcherview_initclass();
 // A view of the patcher without a window (made with the empty symbol): its
@@ -132,7 +139,7 @@ std::string patcherview_title_text(t_patcherview *x);
 // it through the window object (patcherview_geometry.cpp).
 void patcherview_get_rect(t_patcherview *x, double r[4]);
 void patcherview_set_rect(t_patcherview *x, const double r[4]);
-// The part of the canvas that every enclosing component leaves visible, in
+// The area of the canvas that every enclosing component leaves visible, in
 // canvas coordinates (patcherview_coords.cpp).
 void patcherview_visiblecanvasrect(t_patcherview *x, t_rect *r);
 

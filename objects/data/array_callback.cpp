@@ -132,6 +132,18 @@ class Hold {
   Engine &e_;
 };
 
+// Frees an operation's engine, first letting go of what its run still holds.
+void freeEngine(Engine *&e) {
+  if (!e) return;
+  {
+    Hold h(*e);
+    discard(*e);
+  }
+  systhread_mutex_free(e->mutex);
+  delete e;
+  e = nullptr;
+}
+
 // ---- array.sort
 
 struct t_sort {
@@ -157,14 +169,7 @@ void *sortNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 void sortFree(t_sort *x) {
-  if (!x->e) return;
-  {
-    Hold h(*x->e);
-    discard(*x->e);
-  }
-  systhread_mutex_free(x->e->mutex);
-  delete x->e;
-  x->e = nullptr;
+  freeEngine(x->e);
 }
 
 void sortTake(Run &r, bool first) {
@@ -423,14 +428,7 @@ void *filterNew(t_symbol *s, long, t_atom *) {
 }
 
 void filterFree(t_filter *x) {
-  if (!x->e) return;
-  {
-    Hold h(*x->e);
-    discard(*x->e);
-  }
-  systhread_mutex_free(x->e->mutex);
-  delete x->e;
-  x->e = nullptr;
+  freeEngine(x->e);
 }
 
 void filterFinish(t_filter *x) {
@@ -561,15 +559,7 @@ void *mapNew(t_symbol *s, long argc, t_atom *argv) {
 }
 
 void mapFree(t_map *x) {
-  if (x->e) {
-    {
-      Hold h(*x->e);
-      discard(*x->e);
-    }
-    systhread_mutex_free(x->e->mutex);
-    delete x->e;
-    x->e = nullptr;
-  }
+  freeEngine(x->e);
   if (x->proxy) freeobject(static_cast<t_object *>(x->proxy));
   x->proxy = nullptr;
 }
@@ -738,10 +728,13 @@ t_zel_err initialSet(t_map *x, void *, long argc, t_atom *argv) {
   return KERR_NONE;
 }
 
-void addMethods(t_class *c, method bang, method cancel, method assist) {
-  class_addmethod(c, bang, "bang", 0);
-  class_addmethod(c, cancel, "cancel", 0);
-  class_addmethod(c, assist, "assist", atomtype_cant, 0);
+// A callback operator's class: one array inlet, the given outlets, and its
+// "bang", "cancel" and "assist". Null when the class cannot be made.
+t_class *callbackClass(const char *name, method make, method free, long size, long outlets, method bang,
+                       method cancel, method assist) {
+  t_class *c = bangOperatorClass(name, make, free, size, atomtype_gimme, 1, outlets, bang, assist);
+  if (c) class_addmethod(c, cancel, "cancel", 0);
+  return c;
 }
 
 }  // namespace
@@ -749,10 +742,9 @@ void addMethods(t_class *c, method bang, method cancel, method assist) {
 namespace zel::data {
 
 void array_sort_init() {
-  g_sort = operatorClass("array.sort", fn(sortNew), fn(sortFree), sizeof(t_sort), atomtype_gimme);
+  g_sort = callbackClass("array.sort", fn(sortNew), fn(sortFree), sizeof(t_sort), 1, fn(sortBang), fn(sortCancel),
+                         fn(sortAssist));
   if (!g_sort) return;
-  arrayobj_setupclass(g_sort, 1, 1, 0);
-  addMethods(g_sort, fn(sortBang), fn(sortCancel), fn(sortAssist));
   class_addmethod(g_sort, fn(sortIn1), "in1", atomtype_long, 0);
   t_object *simple = attr_offset_new("simple", syms().long_, 0, nullptr, nullptr, offsetof(t_sort, simple));
   if (simple) attr_addfilter_clip(simple, 0, 2, 1, 1);
@@ -765,17 +757,13 @@ void array_sort_init() {
 }
 
 void array_filter_init() {
-  g_filter = operatorClass("array.filter", fn(filterNew), fn(filterFree), sizeof(t_filter), atomtype_gimme);
-  if (g_filter) {
-    arrayobj_setupclass(g_filter, 1, 1, 0);
-    addMethods(g_filter, fn(filterBang), fn(filterCancel), fn(filterAssist));
-    class_addmethod(g_filter, fn(filterIn1), "in1", atomtype_long, 0);
-  }
+  g_filter = callbackClass("array.filter", fn(filterNew), fn(filterFree), sizeof(t_filter), 1, fn(filterBang),
+                           fn(filterCancel), fn(filterAssist));
+  if (g_filter) class_addmethod(g_filter, fn(filterIn1), "in1", atomtype_long, 0);
   registerOperator(g_filter);
-  g_some = operatorClass("array.some", fn(filterNew), fn(filterFree), sizeof(t_filter), atomtype_gimme);
+  g_some = callbackClass("array.some", fn(filterNew), fn(filterFree), sizeof(t_filter), 0, fn(filterBang),
+                         fn(filterCancel), fn(filterAssist));
   if (g_some) {
-    arrayobj_setupclass(g_some, 1, 0, 0);
-    addMethods(g_some, fn(filterBang), fn(filterCancel), fn(filterAssist));
     class_addmethod(g_some, fn(filterIn1), "in1", atomtype_long, 0);
     class_addmethod(g_some, fn(filterHelpname), "helpname", atomtype_cant, 0);
   }
@@ -783,17 +771,13 @@ void array_filter_init() {
 }
 
 void array_map_init() {
-  g_map = operatorClass("array.map", fn(mapNew), fn(mapFree), sizeof(t_map), atomtype_gimme);
-  if (g_map) {
-    arrayobj_setupclass(g_map, 1, 1, 0);
-    addMethods(g_map, fn(mapBang), fn(mapCancel), fn(mapAssist));
-    class_addmethod(g_map, fn(mapAtomproc), "atomproc", atomtype_cant, 0);
-  }
+  g_map = callbackClass("array.map", fn(mapNew), fn(mapFree), sizeof(t_map), 1, fn(mapBang), fn(mapCancel),
+                        fn(mapAssist));
+  if (g_map) class_addmethod(g_map, fn(mapAtomproc), "atomproc", atomtype_cant, 0);
   registerOperator(g_map);
-  g_reduce = operatorClass("array.reduce", fn(mapNew), fn(mapFree), sizeof(t_map), atomtype_gimme);
+  g_reduce = callbackClass("array.reduce", fn(mapNew), fn(mapFree), sizeof(t_map), 0, fn(mapBang), fn(mapCancel),
+                           fn(mapAssist));
   if (g_reduce) {
-    arrayobj_setupclass(g_reduce, 1, 0, 0);
-    addMethods(g_reduce, fn(mapBang), fn(mapCancel), fn(mapAssist));
     class_addmethod(g_reduce, fn(mapAtomproc), "atomproc", atomtype_cant, 0);
     class_addattr(g_reduce, attr_offset_new("initial", gensym("atom"), 0, nullptr, fn(initialSet),
                                             offsetof(t_map, initial)));

@@ -440,59 +440,51 @@ void *indexofBang(t_indexof *x) {
 
 void indexofAssist(t_indexof *, void *, long io, long, char *s) { assistf(s, "%s", io == 1 ? "array in" : "index out"); }
 
-t_class *setup(const char *name, method ctor, method dtor, long size, short arg, long in, long out, method bang,
-               method assist) {
-  t_class *c = operatorClass(name, ctor, dtor, size, arg);
-  if (!c) return nullptr;
-  arrayobj_setupclass(c, in, out, 0);
-  class_addmethod(c, bang, "bang", 0);
-  class_addmethod(c, assist, "assist", atomtype_cant, 0);
-  return c;
-}
-
 }  // namespace
 
 namespace zel::data {
 
 void array_join_init() {
-  g_concat = setup("array.concat", fn(concatNew), nullptr, sizeof(t_plain), 0, 2, 1, fn(concatBang), fn(concatAssist));
+  g_concat = bangOperatorClass("array.concat", fn(concatNew), nullptr, sizeof(t_plain), 0, 2, 1, fn(concatBang),
+                               fn(concatAssist));
   registerOperator(g_concat);
-  g_rotate = setup("array.rotate", fn(rotateNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 1,
-                   fn(rotateBang), fn(rotateAssist));
+  g_rotate = bangOperatorClass("array.rotate", fn(rotateNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 1,
+                               fn(rotateBang), fn(rotateAssist));
   if (g_rotate) class_addmethod(g_rotate, fn(positionIn1), "in1", atomtype_long, 0);
   registerOperator(g_rotate);
-  g_reverse = setup("array.reverse", fn(reverseNew), nullptr, sizeof(t_plain), 0, 1, 1, fn(reverseBang),
-                    fn(reverseAssist));
+  g_reverse = bangOperatorClass("array.reverse", fn(reverseNew), nullptr, sizeof(t_plain), 0, 1, 1, fn(reverseBang),
+                                fn(reverseAssist));
   registerOperator(g_reverse);
-  g_length = setup("array.length", fn(lengthNew), nullptr, sizeof(t_length), 0, 1, 0, fn(lengthBang),
-                   fn(lengthAssist));
+  g_length = bangOperatorClass("array.length", fn(lengthNew), nullptr, sizeof(t_length), 0, 1, 0, fn(lengthBang),
+                               fn(lengthAssist));
   if (g_length) class_addmethod(g_length, fn(lengthClear), "clear", 0);
   registerOperator(g_length);
-  g_split = setup("array.split", fn(splitNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 2,
-                  fn(splitBang), fn(splitAssist));
+  g_split = bangOperatorClass("array.split", fn(splitNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 2,
+                              fn(splitBang), fn(splitAssist));
   if (g_split) class_addmethod(g_split, fn(positionIn1), "in1", atomtype_long, 0);
   registerOperator(g_split);
-  g_iter = setup("array.iter", fn(iterNew), nullptr, sizeof(t_iter), atomtype_gimme, 1, 0, fn(iterBang),
-                 fn(iterAssist));
+  g_iter = bangOperatorClass("array.iter", fn(iterNew), nullptr, sizeof(t_iter), atomtype_gimme, 1, 0, fn(iterBang),
+                             fn(iterAssist));
   if (g_iter) class_addmethod(g_iter, fn(iterHelpname), "helpname", atomtype_cant, 0);
   registerOperator(g_iter, {"array.foreach"});
-  g_tolist = setup("array.tolist", fn(tolistNew), nullptr, sizeof(t_tolist), atomtype_gimme, 1, 0, fn(tolistBang),
-                   fn(tolistAssist));
+  g_tolist = bangOperatorClass("array.tolist", fn(tolistNew), nullptr, sizeof(t_tolist), atomtype_gimme, 1, 0,
+                               fn(tolistBang), fn(tolistAssist));
   if (g_tolist) {
-    class_addattr(g_tolist, attr_offset_new("flatten", gensym("char"), 0, nullptr, nullptr,
-                                            offsetof(t_tolist, flatten)));
+    class_addattr(g_tolist,
+                  attr_offset_new("flatten", gensym("char"), 0, nullptr, nullptr, offsetof(t_tolist, flatten)));
     attrText(g_tolist, "flatten", "style", "onoff");
     attrLabel(g_tolist, "flatten", "Flatten subarrays");
-    class_addattr(g_tolist, attr_offset_new("prefersym", gensym("char"), 0, nullptr, nullptr,
-                                            offsetof(t_tolist, prefersym)));
+    class_addattr(g_tolist,
+                  attr_offset_new("prefersym", gensym("char"), 0, nullptr, nullptr, offsetof(t_tolist, prefersym)));
     attrText(g_tolist, "prefersym", "style", "onoff");
     attrLabel(g_tolist, "prefersym", "Output strings as symbols if possible");
   }
   registerOperator(g_tolist);
-  g_thin = setup("array.thin", fn(thinNew), fn(thinFree), sizeof(t_thin), 0, 1, 1, fn(thinBang), fn(thinAssist));
+  g_thin =
+      bangOperatorClass("array.thin", fn(thinNew), fn(thinFree), sizeof(t_thin), 0, 1, 1, fn(thinBang), fn(thinAssist));
   registerOperator(g_thin);
-  g_indexof = setup("array.indexof", fn(indexofNew), nullptr, sizeof(t_indexof), 0, 2, 0, fn(indexofBang),
-                    fn(indexofAssist));
+  g_indexof = bangOperatorClass("array.indexof", fn(indexofNew), nullptr, sizeof(t_indexof), 0, 2, 0, fn(indexofBang),
+                                fn(indexofAssist));
   registerOperator(g_indexof);
 }
 

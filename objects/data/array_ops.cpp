@@ -71,6 +71,16 @@ t_class *operatorClass(const char *name, method ctor, method dtor, long size, sh
   return class_new(name, ctor, dtor, size, nullptr, t1, t2, 0);
 }
 
+t_class *bangOperatorClass(const char *name, method ctor, method dtor, long size, short arg, long in, long out,
+                           method bang, method assist) {
+  t_class *c = operatorClass(name, ctor, dtor, size, arg);
+  if (!c) return nullptr;
+  arrayobj_setupclass(c, in, out, 0);
+  class_addmethod(c, bang, "bang", 0);
+  class_addmethod(c, assist, "assist", atomtype_cant, 0);
+  return c;
+}
+
 void registerOperator(t_class *c, std::initializer_list<const char *> aliases) {
   if (!c) return;
   class_register(syms().box, c);

@@ -98,6 +98,11 @@ namespace zel::data {
 // A new operator class (constructor argument types t1, t2; 0 for none),
 // not yet registered.
 t_class *operatorClass(const char *name, method ctor, method dtor, long size, short t1 = 0, short t2 = 0);
+// An operator class that answers "bang" and "assist", with in array inlets
+// and out outlets (one constructor argument type, 0 for none); null when
+// the class cannot be made.
+t_class *bangOperatorClass(const char *name, method ctor, method dtor, long size, short arg, long in, long out,
+                           method bang, method assist);
 // Registers in "box" with the aliases.
 void registerOperator(t_class *c, std::initializer_list<const char *> aliases = {});
 

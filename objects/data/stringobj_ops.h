@@ -39,7 +39,7 @@ struct OpClass {
   long flags;
   std::initializer_list<const char *> aliases;
 };
-t_class *opClass(const OpClass &spec);
+t_class *opClass(const OpClass &op);
 // The class an object of the family is made of (by its primary name).
 t_class *opClassNamed(t_symbol *name);
 // A new operator of the class registered under name (or alias).

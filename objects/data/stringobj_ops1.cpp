@@ -23,14 +23,13 @@ std::map<t_symbol *, t_class *> &classes() {
 
 }  // namespace
 
-t_class *opClass(const OpClass &spec) {
-  t_class *c = spec.argtype == 0 ? class_new(spec.name, spec.ctor, spec.dtor, sizeof(t_strop), nullptr, 0)
-                                 : class_new(spec.name, spec.ctor, spec.dtor, sizeof(t_strop), nullptr,
-                                             spec.argtype, 0);
+t_class *opClass(const OpClass &op) {
+  // An argument type of 0 is a class without arguments.
+  t_class *c = class_new(op.name, op.ctor, op.dtor, sizeof(t_strop), nullptr, op.argtype, 0);
   if (!c) return nullptr;
-  stringobj_setupclass(c, spec.in, spec.out, spec.flags);
-  classes()[gensym(spec.name)] = c;
-  for (const char *alias : spec.aliases) classes()[gensym(alias)] = c;
+  stringobj_setupclass(c, op.in, op.out, op.flags);
+  classes()[gensym(op.name)] = c;
+  for (const char *alias : op.aliases) classes()[gensym(alias)] = c;
   return c;
 }
 

@@ -4,6 +4,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "tests/support/json_fixture.h"
 #include "zel/parameter.h"
 
 namespace zel::test::frame {
@@ -31,17 +32,7 @@ class FrameAroundCanvas : public FrameTest {
   t_object *placeholder(double x, double y) {
     const std::string json = R"({"box":{"zelclass":"newobj","text":"","patching_rect":[)" + std::to_string(x) + "," +
                              std::to_string(y) + ",60,20]}}";
-    t_jsonreader *reader = jsonreader_new();
-    t_atom result, a, rv;
-    atom_setobj(&result, nullptr);
-    jsonreader_parse(reader, json.c_str(), &result);
-    freeobject(reinterpret_cast<t_object *>(reader));
-    auto *d = static_cast<t_object *>(atom_getobj(&result));
-    atom_setobj(&a, d);
-    atom_setobj(&rv, nullptr);
-    jpatcher_newobject(patcher, 1, &a, &rv);
-    freeobject(d);
-    return static_cast<t_object *>(atom_getobj(&rv));
+    return zel::test::newObjectFromJson(patcher, json);
   }
 
   t_object *patcher = nullptr;

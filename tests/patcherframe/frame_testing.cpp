@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/scratch_kernel.h"
 #include "zel/jcolor.h"
 #include "zel/jwind.h"
 
@@ -72,17 +72,7 @@ void makeClasses() {
   g_clickClass = c;
 }
 
-void startKernel() {
-  static bool started = [] {
-    static TempFolder home;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
-    return true;
-  }();
-  (void)started;
-}
+void startKernel() { zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2); }
 
 void setColour(const char *name, juce::Colour c) {
   t_jrgba rgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};

@@ -4,8 +4,11 @@
 #include <cstdlib>
 
 #include "kernel/core/object_method_internal.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/json_fixture.h"
+#include "tests/support/scratch_kernel.h"
 #include "zel/jpatcher_lines.h"
+
+using zel::test::newObjectFromJson;
 
 namespace zel::test::canvas {
 namespace {
@@ -72,37 +75,11 @@ t_class *clientClass() {
 }
 
 void startKernel() {
-  static bool started = [] {
-    static TempFolder home;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | 0x20);
+  zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] {
     jpatcher_initclass();
     // The host colour table ("freeze_color") lives in the parameters.
     parameter_init();
-    return true;
-  }();
-  (void)started;
-}
-
-t_dictionary *dictFrom(const std::string &json) {
-  t_jsonreader *reader = jsonreader_new();
-  t_atom result;
-  atom_setobj(&result, nullptr);
-  jsonreader_parse(reader, json.c_str(), &result);
-  freeobject(reinterpret_cast<t_object *>(reader));
-  return static_cast<t_dictionary *>(atom_getobj(&result));
-}
-
-t_object *newObject(t_object *p, const std::string &json) {
-  t_dictionary *d = dictFrom(json);
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  jpatcher_newobject(p, 1, &a, &rv);
-  freeobject(reinterpret_cast<t_object *>(d));
-  return static_cast<t_object *>(atom_getobj(&rv));
+  });
 }
 
 std::string rect(double x, double y, double w, double h) {
@@ -153,17 +130,17 @@ t_object *CanvasTest::patcher() {
 }
 
 t_object *CanvasTest::box(t_object *p, double x, double y, double w, double h, const std::string &extra) {
-  return newObject(p, R"({"box":{"zelclass":"cvbox","patching_rect":)" + rect(x, y, w, h) + extra + "}}");
+  return newObjectFromJson(p, R"({"box":{"zelclass":"cvbox","patching_rect":)" + rect(x, y, w, h) + extra + "}}");
 }
 
 t_object *CanvasTest::boxOfClass(t_object *p, const char *zelclass, double x, double y, double w, double h,
                                  const std::string &extra) {
-  return newObject(p, std::string(R"({"box":{"zelclass":")") + zelclass + R"(","patching_rect":)" +
+  return newObjectFromJson(p, std::string(R"({"box":{"zelclass":")") + zelclass + R"(","patching_rect":)" +
                           rect(x, y, w, h) + extra + "}}");
 }
 
 t_object *CanvasTest::placeholder(t_object *p, double x, double y, double w, double h) {
-  return newObject(p, R"({"box":{"zelclass":"newobj","text":"","patching_rect":)" + rect(x, y, w, h) + "}}");
+  return newObjectFromJson(p, R"({"box":{"zelclass":"newobj","text":"","patching_rect":)" + rect(x, y, w, h) + "}}");
 }
 
 t_object *CanvasTest::connect(t_object *p, t_object *from, t_object *to) {

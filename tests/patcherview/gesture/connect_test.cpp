@@ -20,6 +20,20 @@ class Connect : public GestureTest {
     a_ = box(40, 40, 60, 30, 1, 1);
     b_ = box(40, 250, 80, 30, inletsOfB, 1);
   }
+  // A cord from A down to B with two corners: its segment 1 runs level at
+  // y = 150 from x = 70 to x = 330.
+  t_object *cornered() {
+    a_ = box(40, 40, 60, 30);
+    b_ = box(300, 300, 60, 30);
+    t_object *cord = connect(a_, 0, b_, 0);
+    t_atom pts[4];
+    atom_setfloat(pts, 70);
+    atom_setfloat(pts + 1, 150);
+    atom_setfloat(pts + 2, 330);
+    atom_setfloat(pts + 3, 150);
+    object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
+    return cord;
+  }
   const PatcherGesture &g() { return canvas().getGesture(); }
   bool hovering(long hit, t_object *b, long detail) {
     return g().hoverHit == hit && g().hoverComponent.getComponent() == viewOf(b) && g().hoverDetail == detail;
@@ -228,15 +242,7 @@ TEST_F(Deactivation, APendingCordIsFreedAtOnce) {
 }
 
 TEST_F(Deactivation, ASegmentDragEndsItsTransactionOnceAsOneStep) {
-  a_ = box(40, 40, 60, 30);
-  b_ = box(300, 300, 60, 30);
-  t_object *cord = connect(a_, 0, b_, 0);
-  t_atom pts[4];
-  atom_setfloat(pts, 70);
-  atom_setfloat(pts + 1, 150);
-  atom_setfloat(pts + 2, 330);
-  atom_setfloat(pts + 3, 150);
-  object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
+  t_object *cord = cornered();
   show();
   focusWindow();
   press(200, 150);
@@ -350,23 +356,7 @@ TEST_F(Reconnect, OptionDuplicatesTheCordsAndTheDraggedOnesStayConnected) {
 
 // ---- clicks on cords
 
-class CordClicks : public Connect {
- protected:
-  // A cord from A down to B with two corners: its segment 1 runs level at
-  // y = 150 from x = 70 to x = 330.
-  t_object *cornered() {
-    a_ = box(40, 40, 60, 30);
-    b_ = box(300, 300, 60, 30);
-    t_object *cord = connect(a_, 0, b_, 0);
-    t_atom pts[4];
-    atom_setfloat(pts, 70);
-    atom_setfloat(pts + 1, 150);
-    atom_setfloat(pts + 2, 330);
-    atom_setfloat(pts + 3, 150);
-    object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
-    return cord;
-  }
-};
+class CordClicks : public Connect {};
 
 TEST_F(CordClicks, CommandClickOnTheSecondSegmentRemovesTheFirstCorner) {
   t_object *cord = cornered();

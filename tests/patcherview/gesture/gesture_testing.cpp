@@ -8,10 +8,13 @@
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/json_fixture.h"
+#include "tests/support/scratch_kernel.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/patcherview.h"
+
+using zel::test::newObjectFromJson;
 
 namespace zel::test::gesture {
 namespace {
@@ -82,35 +85,13 @@ t_class *clientClass() {
 }
 
 void startKernel() {
-  static bool started = [] {
-    static TempFolder home;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+  zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] {
     jpatcher_initclass();
     jpatchercontroller_initclass();
     // The application object holds the preferences a gesture reads.
     m_obj_init();
     parameter_init();
-    return true;
-  }();
-  (void)started;
-}
-
-t_object *newObject(t_object *p, const std::string &json) {
-  t_jsonreader *reader = jsonreader_new();
-  t_atom result;
-  atom_setobj(&result, nullptr);
-  jsonreader_parse(reader, json.c_str(), &result);
-  freeobject(reinterpret_cast<t_object *>(reader));
-  auto *d = static_cast<t_dictionary *>(atom_getobj(&result));
-  t_atom a, rv;
-  atom_setobj(&a, d);
-  atom_setobj(&rv, nullptr);
-  jpatcher_newobject(p, 1, &a, &rv);
-  freeobject(reinterpret_cast<t_object *>(d));
-  return static_cast<t_object *>(atom_getobj(&rv));
+  });
 }
 
 }  // namespace
@@ -160,7 +141,7 @@ t_object *GestureTest::box(double x, double y, double w, double h, int inlets, i
   nextOutlets() = outlets;
   const std::string r = "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                         std::to_string(h) + "]";
-  t_object *b = newObject(patcher_, R"({"box":{"zelclass":"gsbox","patching_rect":)" + r + extra + "}}");
+  t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsbox","patching_rect":)" + r + extra + "}}");
   nextInlets() = nextOutlets() = 1;
   return b;
 }

@@ -1,5 +1,5 @@
 // Coordinates and zoom of a view in a window: screen and canvas points, the
-// zoom factor's snapping, pictures of one box, progress bars, the part of
+// zoom factor's snapping, pictures of one box, progress bars, the area of
 // the canvas that enclosing components leave visible and the component
 // getters.
 #include "graphics/jgraphics_internal.h"

@@ -1,0 +1,13 @@
+// Starting the kernel for tests that edit patchers and show them: once per
+// test program, with HOME and XDG_DATA_HOME in a scratch folder kept to the
+// end of the program (no user files are read or written) and logging off.
+#pragma once
+
+#include <cstdint>
+
+namespace zel::test {
+
+// classes, when given, sets up the classes the tests need after the core.
+void startKernelInScratchHome(uint32_t targets, void (*classes)() = nullptr);
+
+}  // namespace zel::test
