@@ -366,7 +366,8 @@ t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long f
     return KERR_NONE;
   }
   t_zel_err err = hashtab_storeflags(store, key, value, flags);
-  if (m && q != Quick::None) *quickSlot(m, q) = value;
+  // A refused store must not be answered by the quick slot: the caller frees what it offered.
+  if (m && q != Quick::None && err == KERR_NONE) *quickSlot(m, q) = value;
   return err;
 }
 

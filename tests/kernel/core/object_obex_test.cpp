@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
 
 namespace {
@@ -62,6 +63,32 @@ TEST_F(ObjectObex, TheStoreFreesWhatItOwns) {
   EXPECT_EQ(count(events(), "free owned"), 1);
   EXPECT_EQ(count(events(), "free kept"), 0);
   freeobject(ob(kept));
+}
+
+TEST_F(ObjectObex, AStoreThatRunsOutOfMemoryLeavesTheQuickKeyEmpty) {
+  bool refused = false, stored = false;
+  for (int n = 0; n < 16 && !stored; ++n) {
+    Probe *p = newProbe("owner");
+    ASSERT_NE(object_obex_enforce(ob(p)), nullptr);
+    t_hashtab *table = hashtab_new(0);
+    ASSERT_NE(table, nullptr);
+    zel::sysmem::failAllocationAfter(n);
+    t_zel_err err = object_obex_store(ob(p), gensym("attributes"), reinterpret_cast<t_object *>(table));
+    zel::sysmem::failAllocationAfter(-1);
+    t_object *found = nullptr;
+    object_obex_lookup(ob(p), gensym("attributes"), &found);
+    if (err == KERR_NONE) {
+      EXPECT_EQ(found, reinterpret_cast<t_object *>(table));
+      stored = true;
+    } else {
+      EXPECT_EQ(found, nullptr) << "the caller still owns the table it offered";
+      freeobject(reinterpret_cast<t_object *>(table));
+      refused = true;
+    }
+    freeobject(ob(p));
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(stored);
 }
 
 TEST_F(ObjectObex, WithoutAnOffsetTheStoreSitsInAContainerInlet) {
