@@ -12,9 +12,6 @@ extern "C" {
 void fontinfo_init(void);
 void boxcolor_init(void);
 void jclue_show(void);
-// Records the box's attribute text and makes no box (answers null) until
-// the patcher can make boxes from text.
-t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- built-in message objects (leastforms_objects.cpp)
 void fontmap_init(void);
@@ -124,7 +121,5 @@ const RemotePrepared &remotePrepared();
 // project_load.
 std::vector<std::string> &lessonsOpened();
 std::vector<std::string> &projectsLoaded();
-// The attribute texts given to newobject_sprintf, in order.
-std::vector<std::string> &boxTexts();
 
 }  // namespace zel::app::leastforms

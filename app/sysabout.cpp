@@ -7,6 +7,7 @@
 
 #include "app/leastforms.h"
 #include "kernel/core/object_method_internal.h"
+#include "patcher/jpatcher_script_internal.h"
 #include "zel/zel.h"
 #include "zel_version.h"
 

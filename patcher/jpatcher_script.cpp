@@ -197,7 +197,7 @@ bool creationVerbs(Patcher *x, const std::string &verb, long argc, t_atom *argv,
       object_error(&x->ob, "script newdefault: text too long");
       return true;
     }
-    newobjectFromAttributes(&x->ob, text.c_str());
+    newobject_sprintf(&x->ob, "%s", text.c_str());
     return true;
   }
   if (verb == "class" && typed(argc, argv, "ss")) {

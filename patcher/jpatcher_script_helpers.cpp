@@ -1,5 +1,7 @@
 // Boxes from text, forced scripting names and the scripted replacement.
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -128,6 +130,24 @@ t_object *newobject_fromboxtext(t_object *patcher, const char *text) {
   }
   buffer[used] = 0;
   return newobjectFromAttributes(patcher, buffer);
+}
+
+t_object *newobject_sprintf(t_object *patcher, const char *format, ...) {
+  if (!patcher || !format) return nullptr;
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (n > 0) {
+    text.resize((size_t)n + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize((size_t)n);
+  }
+  va_end(again);
+  if (n < 0) return nullptr;
+  return newobjectFromAttributes(patcher, text.c_str());
 }
 
 long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_script_internal.h"
+#include "zel/class_registration.h"
 #include "tests/patcher/jbox_test_support.h"
 
 namespace {
@@ -489,6 +490,57 @@ TEST_F(LegacyCreation, APictureIsMadeUnderItsNewClassName) {
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(savedClass(made), "fpic");
   EXPECT_EQ(rect(made, "patching_rect"), (std::vector<double>{10, 20, 100, 20}));
+}
+
+}  // namespace
+
+namespace {
+
+using zel::test::BoxTest;
+
+// ---- boxes from formatted attribute text ----
+
+class SprintfBoxes : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    scriptProbeClass();
+  }
+  static std::string text(t_object *box) {
+    t_object *tf = jbox_get_textfield(box);
+    char *chars = nullptr;
+    if (tf) object_method(tf, gensym("gettextptr"), &chars, nullptr);
+    return chars ? chars : "";
+  }
+};
+
+TEST_F(SprintfBoxes, MakesTheBoxTheFormattedTextNames) {
+  t_object *p = empty();
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @varname %s @patching_rect %d %d 60 22 @text \"scriptprobe %d\"",
+                                  "made", 15, 25, 3);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("made")), b);
+  EXPECT_EQ(text(b), "scriptprobe 3");
+  EXPECT_EQ(object_classname(jbox_get_object(b)), gensym("scriptprobe"));
+  EXPECT_EQ(rect(b, "patching_rect"), (std::vector<double>{15, 25, 60, 22}));
+}
+
+TEST_F(SprintfBoxes, ALongTextIsFormattedWholeNotCut) {
+  // Cut at a fixed size the text would end inside its quoted value and lose
+  // the attributes after it.
+  t_object *p = empty();
+  const std::string word(5000, 'w');
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text \"scriptprobe %s\" @varname after", word.c_str());
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(text(b), "scriptprobe " + word);
+  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("after")), b);
+}
+
+TEST_F(SprintfBoxes, TextWithoutAClassMakesNothing) {
+  t_object *p = empty();
+  EXPECT_EQ(newobject_sprintf(p, "@varname %s", "nothing"), nullptr);
+  EXPECT_EQ(jpatcher_get_count(p), 0);
+  EXPECT_EQ(newobject_sprintf(nullptr, "@zelclass newobj"), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The about window: its place on the main display, the patcher it is made
-// from, the boxes it asks for (through the recording box maker until the
-// patcher makes boxes from text), and the holder that forgets a closed
-// patcher and makes a new one on the next request.
+// from, the boxes made in it from their attribute texts, and the holder
+// that forgets a closed patcher and makes a new one on the next request.
 
 #include "app/sysabout.h"
 
@@ -11,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/leastforms.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "zel/zel.h"
 #include "zel_version.h"
@@ -23,7 +21,6 @@ class About : public zel::test::SchedTest {
   void SetUp() override {
     SchedTest::SetUp();
     jpatcher_initclass();
-    zel::app::leastforms::boxTexts().clear();
   }
   void TearDown() override {
     zel::app::about::release();
@@ -67,24 +64,68 @@ TEST_F(About, ItsPatcherIsLockedUneditableAndUntitled) {
   EXPECT_EQ(object_attr_getsym(p, gensym("title")), gensym(""));
 }
 
-TEST_F(About, ItAsksForItsBoxesInOrder) {
+// What a box writes of itself (its class name, rectangle, name, text).
+struct Saved {
+  std::string zelclass, varname, text;
+  std::vector<double> rect;
+  long hidden = 0;
+};
+
+Saved saved(t_object *box) {
+  Saved out;
+  t_dictionary *d = dictionary_new();
+  object_method(box, gensym("appendtodictionary"), d);
+  t_symbol *s = nullptr;
+  if (dictionary_getsym(d, gensym("zelclass"), &s) == KERR_NONE && s) out.zelclass = s->s_name;
+  if (dictionary_getsym(d, gensym("varname"), &s) == KERR_NONE && s) out.varname = s->s_name;
+  long n = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(d, gensym("text"), &n, &av) == KERR_NONE && n == 1 && av[0].a_type == atomtype_sym)
+    out.text = atom_getsym(av)->s_name;
+  if (dictionary_getatoms(d, gensym("patching_rect"), &n, &av) == KERR_NONE)
+    for (long i = 0; i < n; ++i) out.rect.push_back(atom_getfloat(av + i));
+  t_atom_long hidden = 0;
+  if (dictionary_getlong(d, gensym("hidden"), &hidden) == KERR_NONE) out.hidden = (long)hidden;
+  freeobject(reinterpret_cast<t_object *>(d));
+  return out;
+}
+
+long boxCount(t_object *p) { return p ? (long)jpatcher_get_count(p) : 0; }
+
+TEST_F(About, ItsBoxesAreMadeInOrderFromTheirAttributeTexts) {
   ASSERT_NE(sysabout_show(), nullptr);
-  const std::vector<std::string> &texts = zel::app::leastforms::boxTexts();
-  ASSERT_EQ(texts.size(), 5u);
-  const std::vector<std::string> starts = {
-      "@zelclass comment @patching_rect 8 0 220 12 @fixwidth 1",
-      "@zelclass textbutton @varname about_tb @patching_rect 257. 0. 227. 20.",
-      "@zelclass message @varname about_mm @hidden 1 @patching_rect 301. 239. 180. 32.",
-      "@zelclass comment @patching_rect 24 364 464 60 @fontsize 11",
-      "@zelclass svgcolor @patching_rect 0. 0. 492. 444. @file aboutbox.svg @draggable 0 @freesize 1",
+  t_object *p = zel::app::about::heldPatcher();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(boxCount(p), 5);
+  struct Expected {
+    const char *zelclass;
+    std::vector<double> rect;
+    const char *varname;
+    std::string text;
   };
-  for (size_t i = 0; i < starts.size(); ++i) {
-    SCOPED_TRACE(texts[i]);
-    EXPECT_EQ(texts[i].rfind(starts[i], 0), 0u);
+  const std::vector<Expected> expected = {
+      {"comment", {8, 0, 220, 12}, "", ZEL_VERSION_TEXT},
+      {"textbutton", {257, 0, 227, 20}, "about_tb", "Copy support information to clipboard"},
+      {"message", {301, 239, 180, 32}, "about_mm", ";zel copysupportinfotoclipboard"},
+      {"comment", {24, 364, 464, 60}, "", ""},
+      {"svgcolor", {0, 0, 492, 444}, "", ""},
+  };
+  // Box ids count up in the order the boxes were made.
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string id = "obj-" + std::to_string(i + 1);
+    SCOPED_TRACE(id);
+    t_object *box = jpatcher_getboxfromid(p, gensym(id.c_str()));
+    ASSERT_NE(box, nullptr);
+    const Saved got = saved(box);
+    EXPECT_EQ(got.zelclass, expected[i].zelclass);
+    EXPECT_EQ(got.rect, expected[i].rect);
+    EXPECT_EQ(got.varname, expected[i].varname);
+    if (!expected[i].text.empty()) EXPECT_EQ(got.text, expected[i].text);
   }
-  EXPECT_NE(texts[0].find(std::string("\"") + ZEL_VERSION_TEXT + "\""), std::string::npos);
-  EXPECT_NE(texts[1].find("\"Copy support information to clipboard\""), std::string::npos);
-  EXPECT_NE(texts[2].find("\";zel copysupportinfotoclipboard\""), std::string::npos);
+  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("about_mm")), jpatcher_getboxfromid(p, gensym("obj-3")));
+  EXPECT_EQ(saved(jpatcher_getboxfromid(p, gensym("obj-3"))).hidden, 1);
+  EXPECT_EQ(saved(jpatcher_getboxfromid(p, gensym("obj-4"))).text.rfind("Zel: a visual programming environment", 0),
+            0u);
 }
 
 TEST_F(About, AClosedPatcherIsForgottenAndMadeAgainByTheNextRequest) {
@@ -95,12 +136,12 @@ TEST_F(About, AClosedPatcherIsForgottenAndMadeAgainByTheNextRequest) {
   // Asked again while it exists: the same patcher, no new boxes.
   EXPECT_EQ(sysabout_show(), holder);
   EXPECT_EQ(zel::app::about::heldPatcher(), first);
-  EXPECT_EQ(zel::app::leastforms::boxTexts().size(), 5u);
+  EXPECT_EQ(boxCount(first), 5);
   freeobject(first);  // the window was closed
   EXPECT_EQ(zel::app::about::heldPatcher(), nullptr);
   EXPECT_EQ(sysabout_show(), holder);
-  EXPECT_NE(zel::app::about::heldPatcher(), nullptr);
-  EXPECT_EQ(zel::app::leastforms::boxTexts().size(), 10u);
+  ASSERT_NE(zel::app::about::heldPatcher(), nullptr);
+  EXPECT_EQ(boxCount(zel::app::about::heldPatcher()), 5);
 }
 
 TEST_F(About, EveryMenuCommandStaysAvailable) {
