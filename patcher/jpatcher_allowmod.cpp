@@ -7,6 +7,7 @@
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
+#include "zel/object_register.h"
 #include "zel/post.h"
 
 namespace zel::patcher {
@@ -35,11 +36,14 @@ void patcherImbed(Patcher *x, t_object *box) {
   // inlet and outlet boxes have spoken.
   if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);
   jpatcher_patchernotify(&x->ob, sym("imbed"));
+  object_notify(&x->ob, sym("imbed"), box);
   if (Box *b = asBox(box); b && b->patcher)
     if (Patcher *outer = asPatcher(b->patcher)) {
       if (!x->noedit) x->noedit = outer->noedit;
       if (!x->abstraction) x->abstraction = outer->abstraction;
       if (!x->editedabstraction) x->editedabstraction = outer->editedabstraction;
+      // Shown as a tab: the tab joins the outer patcher's tabs.
+      if (x->tab && zgetfn(x->tab, sym("addtab"))) object_method(x->tab, sym("addtab"), b->patcher);
     }
 }
 

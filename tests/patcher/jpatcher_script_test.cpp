@@ -543,4 +543,76 @@ TEST_F(SprintfBoxes, TextWithoutAClassMakesNothing) {
   EXPECT_EQ(newobject_sprintf(nullptr, "@zelclass newobj"), nullptr);
 }
 
+// ---- "imbed" tells the patcher's clients and its tab ----
+
+struct Heard {
+  t_object ob;
+};
+
+std::vector<std::string> &heardLog() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+t_class *clientClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("scripttestclient", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Heard *, t_symbol *, t_symbol *msg, void *sender, void *data) {
+                      if (msg == gensym("imbed"))
+                        heardLog().push_back(std::string("notify imbed ") +
+                                             (data == jpatcher_get_box(static_cast<t_object *>(sender)) ? "box" : "?"));
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Heard *, t_object *patcher) {
+                      heardLog().push_back(std::string("addtab ") + (patcher ? object_classname(patcher)->s_name : "null"));
+                    }),
+                    "addtab", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Heard *) { heardLog().push_back("logdeletions"); }), "logdeletions",
+                    atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Heard *) { heardLog().push_back("prunedeletions"); }), "prunedeletions",
+                    atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+class ImbedTells : public BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    scriptProbeClass();
+    heardLog().clear();
+  }
+};
+
+TEST_F(ImbedTells, ClientsHearImbedWithTheBoxAndATabJoinsTheOuterPatcher) {
+  t_object *outer = empty();
+  t_object *holder = newobject_fromboxtext(outer, "scriptprobe");
+  ASSERT_NE(holder, nullptr);
+  t_object *inner = empty();
+  auto *client = static_cast<t_object *>(object_alloc(clientClass()));
+  ASSERT_EQ(object_attach_byptr(client, inner), KERR_NONE);
+  // The patcher frees its tab with itself.
+  rec(inner)->tab = static_cast<t_object *>(object_alloc(clientClass()));
+  object_method(inner, gensym("imbed"), holder);
+  EXPECT_EQ(heardLog(), (std::vector<std::string>{"notify imbed box", "addtab jpatcher"}));
+  object_detach_byptr(client, inner);
+  freeobject(client);
+  rec(inner)->box = nullptr;
+}
+
+TEST_F(ImbedTells, WithoutATabOnlyTheClientsHear) {
+  t_object *outer = empty();
+  t_object *holder = newobject_fromboxtext(outer, "scriptprobe");
+  t_object *inner = empty();
+  auto *client = static_cast<t_object *>(object_alloc(clientClass()));
+  object_attach_byptr(client, inner);
+  object_method(inner, gensym("imbed"), holder);
+  EXPECT_EQ(heardLog(), (std::vector<std::string>{"notify imbed box"}));
+  object_detach_byptr(client, inner);
+  freeobject(client);
+  rec(inner)->box = nullptr;
+}
+
 }  // namespace
