@@ -62,6 +62,36 @@ void keepAttributes(Box *b, t_dictionary *d) {
   dictionary_appendlong(d, sym("ignoreclick"), b->ignoreclick ? 1 : 0);
 }
 
+// The size of a rectangle entry; 0, 0 when there is none.
+void rectSize(t_dictionary *d, const char *key, double &w, double &h) {
+  long n = 0;
+  t_atom *av = nullptr;
+  w = h = 0;
+  if (dictionary_getatoms(d, sym(key), &n, &av) == KERR_NONE && n >= 4) {
+    w = atom_getfloat(av + 2);
+    h = atom_getfloat(av + 3);
+  }
+}
+
+// "<which>_rect" at the old box's place with the size, or only
+// "<which>_position" when the size is zero in either member.
+void placeAt(t_object *old, t_dictionary *d, const char *which, double w, double h) {
+  const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
+  double r[4];
+  if (jbox_getrect(old, sym(rect.c_str()), r) != KERR_NONE) return;
+  dictionary_deleteentry(d, sym(rect.c_str()));
+  dictionary_deleteentry(d, sym(position.c_str()));
+  t_atom at[4];
+  atom_setfloat(at, r[0]);
+  atom_setfloat(at + 1, r[1]);
+  atom_setfloat(at + 2, w);
+  atom_setfloat(at + 3, h);
+  if (w != 0 && h != 0)
+    dictionary_appendatoms(d, sym(rect.c_str()), 4, at);
+  else
+    dictionary_appendatoms(d, sym(position.c_str()), 2, at);
+}
+
 t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) {
   t_symbol *id = jbox_get_id(old);
   t_symbol *varname = jbox_get_varname(old);
@@ -86,34 +116,24 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
     dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(next));
   else
     dictionary_appendlong(d, sym("orderfront"), 1);
-  // The new box goes where the old one was, with the replacement's size.
-  for (const char *which : {"patching", "presentation"}) {
-    const std::string position = std::string(which) + "_position", rect = std::string(which) + "_rect";
-    double r[4];
-    if (std::string(which) == "presentation" && !asBox(old)->presentation) {
-      dictionary_deleteentry(d, sym("presentation"));
-      dictionary_deleteentry(d, sym(rect.c_str()));
-      continue;
-    }
-    if (jbox_getrect(old, sym(rect.c_str()), r) != KERR_NONE) continue;
-    long n = 0;
-    t_atom *size = nullptr;
-    double w = 0, h = 0;
-    if (dictionary_getatoms(d, sym(rect.c_str()), &n, &size) == KERR_NONE && n >= 4) {
-      w = atom_getfloat(size + 2);
-      h = atom_getfloat(size + 3);
-    }
-    dictionary_deleteentry(d, sym(rect.c_str()));
-    dictionary_deleteentry(d, sym(position.c_str()));
-    t_atom at[4];
-    atom_setfloat(at, r[0]);
-    atom_setfloat(at + 1, r[1]);
-    atom_setfloat(at + 2, w);
-    atom_setfloat(at + 3, h);
-    if (w != 0 && h != 0)
-      dictionary_appendatoms(d, sym(rect.c_str()), 4, at);
-    else
-      dictionary_appendatoms(d, sym(position.c_str()), 2, at);
+  // The new box goes where the old one was, with the replacement's size;
+  // a replacement without a presentation size takes its patching size.
+  double w = 0, h = 0, pw = 0, ph = 0;
+  rectSize(d, "patching_rect", w, h);
+  rectSize(d, "presentation_rect", pw, ph);
+  if (pw == 0 && ph == 0) {
+    pw = w;
+    ph = h;
+  }
+  placeAt(old, d, "patching", w, h);
+  if (asBox(old)->presentation) {
+    placeAt(old, d, "presentation", pw, ph);
+    dictionary_deleteentry(d, sym("presentation"));
+    dictionary_appendlong(d, sym("presentation"), 1);
+  } else {
+    dictionary_deleteentry(d, sym("presentation"));
+    dictionary_deleteentry(d, sym("presentation_rect"));
+    dictionary_deleteentry(d, sym("presentation_position"));
   }
   jpatcher_deleteobj(&x->ob, old);
   t_atom a, rv;

@@ -615,4 +615,55 @@ TEST_F(ImbedTells, WithoutATabOnlyTheClientsHear) {
   rec(inner)->box = nullptr;
 }
 
+// ---- "replace": presentation and the parameter hub ----
+
+class ReplaceMore : public PatcherReplace {
+ protected:
+  void SetUp() override {
+    PatcherReplace::SetUp();
+    heardLog().clear();
+  }
+  static long presentation(t_object *b) { return object_attr_getlong(b, gensym("presentation")); }
+};
+
+TEST_F(ReplaceMore, APresentationBoxTakesThePatchingSizeWhenTheReplacementHasNoPresentationSize) {
+  struct Case {
+    std::string fragment;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {R"({"zelclass":"newobj","text":"scriptprobe 1","patching_rect":[0,0,90,30]})", {200, 210, 90, 30}},
+      {R"({"zelclass":"newobj","text":"scriptprobe 1","patching_rect":[0,0,90,30],"presentation_rect":[0,0,0,0]})",
+       {200, 210, 90, 30}},
+      {R"({"zelclass":"newobj","text":"scriptprobe 1","patching_rect":[0,0,90,30],"presentation_rect":[5,5,40,15]})",
+       {200, 210, 40, 15}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fragment);
+    t_object *p = empty();
+    t_object *old = newobject_fromboxtext(
+        p, "newobj @text scriptprobe @varname old @patching_rect 30 40 60 22 @presentation 1 "
+           "@presentation_rect 200 210 50 20");
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(presentation(old), 1);
+    ASSERT_EQ(replace(p, c.fragment, 0, old), 0);
+    t_object *made = jpatcher_getnamedbox(p, gensym("old"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(presentation(made), 1);
+    EXPECT_EQ(rect(made, "presentation_rect"), c.expected);
+    EXPECT_EQ(rect(made, "patching_rect"), (std::vector<double>{30, 40, 90, 30}));
+  }
+}
+
+TEST_F(ReplaceMore, ABoxOutsideThePresentationStaysOutside) {
+  t_object *p = empty();
+  t_object *old = newobject_fromboxtext(p, "newobj @text scriptprobe @varname old @patching_rect 30 40 60 22");
+  ASSERT_EQ(replace(p, R"({"zelclass":"newobj","text":"scriptprobe","presentation":1,"presentation_rect":[1,2,3,4]})",
+                    0, old),
+            0);
+  t_object *made = jpatcher_getnamedbox(p, gensym("old"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(presentation(made), 0);
+}
+
 }  // namespace
