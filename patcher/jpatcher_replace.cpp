@@ -10,11 +10,13 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
+#include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -135,6 +137,12 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
     dictionary_deleteentry(d, sym("presentation_rect"));
     dictionary_deleteentry(d, sym("presentation_position"));
   }
+  // The hub keeps the parameters of subpatchers that go, for the new box to
+  // take over; what is not taken over is pruned afterwards.
+  t_object *hub = neighbours::parameter_get_hub_for_patcher(jpatcher_get_toppatcher(&x->ob), 0);
+  t_object *held = jbox_get_object(old);
+  const bool logged = hub && held && subpatcherOf(held, 0);
+  if (logged) object_method(hub, sym("logdeletions"));
   jpatcher_deleteobj(&x->ob, old);
   t_atom a, rv;
   atom_setobj(&a, d);
@@ -148,6 +156,7 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
     if (made && s && e) jpatcher_connectobj_withlineformat(&x->ob, s, c.outlet, e, c.inlet, c.format);
     if (c.format) freeobject(reinterpret_cast<t_object *>(c.format));
   }
+  if (logged) object_method(hub, sym("prunedeletions"));
   return made;
 }
 

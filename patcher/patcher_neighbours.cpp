@@ -19,6 +19,7 @@
 #include "zel/class.h"
 #include "zel/collective.h"
 #include "zel/loadbang.h"
+#include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -201,7 +202,11 @@ void parameter_map_fromdictionary_direct(t_object *, t_dictionary *, long) {}
 long object_process_saved_attr_attributes(t_object *, t_dictionary *) { return 0; }
 
 
-t_object *parameter_get_hub_for_patcher(t_object *, long) { return nullptr; }
+t_object *parameter_get_hub_for_patcher(t_object *patcher, long) {
+  t_object *hub = nullptr;
+  if (!patcher || object_obex_lookup(patcher, gensym("##parameterhub##"), &hub) != KERR_NONE) return nullptr;
+  return hub;
+}
 
 t_object *&preset_capture() {
   static t_object *buffer = nullptr;

@@ -89,7 +89,10 @@ void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char place
 // Saved attribute attributes: none yet (answers 0).
 long object_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 // ---- parameters ----
-// No parameter hub until subsystem 9 has one for patchers.
+// least form until the parameter hub
+// No hub is made; a top patcher's hub is the object kept in its extension
+// store under "##parameterhub##" (stored there by whoever stands in for the
+// hub), else none.
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
 // The legacy "vpreset" line: no preset object yet, so nothing is made.
 void *vpreset_new(t_atom_long count);

@@ -666,4 +666,37 @@ TEST_F(ReplaceMore, ABoxOutsideThePresentationStaysOutside) {
   EXPECT_EQ(presentation(made), 0);
 }
 
+TEST_F(ReplaceMore, TheHubLogsDeletionsAroundReplacingABoxThatHoldsASubpatcher) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"testsub", {"logdeletions", "prunedeletions"}},
+      {"scriptprobe", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    heardLog().clear();
+    t_object *p = empty();
+    auto *hub = static_cast<t_object *>(object_alloc(clientClass()));
+    object_obex_storeflags(p, gensym("##parameterhub##"), hub, 2);
+    t_object *old = newobject_fromboxtext(p, (std::string("newobj @varname old @text ") + c.text).c_str());
+    ASSERT_NE(old, nullptr);
+    ASSERT_EQ(replace(p, R"({"zelclass":"newobj","text":"scriptprobe"})", -1, old), 0);
+    EXPECT_EQ(heardLog(), c.heard);
+    hashtab_chuckkey(object_obex_get(p), gensym("##parameterhub##"));
+    freeobject(hub);
+  }
+}
+
+TEST_F(ReplaceMore, WithoutAHubNothingIsLogged) {
+  t_object *p = empty();
+  t_object *old = newobject_fromboxtext(p, "newobj @varname old @text testsub");
+  ASSERT_NE(old, nullptr);
+  ASSERT_EQ(replace(p, R"({"zelclass":"newobj","text":"scriptprobe"})", -1, old), 0);
+  EXPECT_TRUE(heardLog().empty());
+  EXPECT_NE(jpatcher_getnamedbox(p, gensym("old")), nullptr);
+}
+
 }  // namespace
