@@ -77,40 +77,65 @@ void scriptConnect(Patcher *x, t_atom *argv, bool hidden, long colour) {
   }
   x->lastline = line;
   if (asPatchline(line)) {
-    if (hidden) jpatchline_set_hidden(line, 1);
-    if (colour > 0) object_method(&x->ob, gensym("lcolor"), (void *)(t_atom_long)(colour + 1));
+    // The colour number of the patcher's "connect": n names box colour n - 1.
+    if (hidden || colour < 0) jpatchline_set_hidden(line, 1);
+    if (colour > 0) {
+      const t_jrgba c = legacyBoxColor(colour - 1);
+      jpatchline_set_color(line, &c);
+    }
   }
   if (!jbox_getoutlet(s, o)) object_error(&x->ob, "script connect: NULL outlet returned");
 }
 
-// Makes what the creation message makes, with "#P" bound to the patcher.
-t_object *create(Patcher *x, t_symbol *message, long argc, t_atom *argv, bool hidden) {
+struct Made {
+  t_object *box = nullptr;  // a box of this patcher, or null
+  bool invalid = false;     // something came of the message that is not one
+};
+
+// Makes what the creation message makes, with "#P" bound to the patcher:
+// the box a creation message answers, else the first box the new-object log
+// gained, else the newest box made anywhere meanwhile.
+Made create(Patcher *x, t_symbol *message, long argc, t_atom *argv, bool hidden) {
   const bool ownLog = !x->newobjectlog;
   const long before = x->newobjectlog ? (long)linklist_getsize(x->newobjectlog) : 0;
   jpatcher_beginlognewobjects(&x->ob);
+  t_symbol *newestBox = sym("g_zel_newest_box");
+  t_object *wasNewest = newestBox->s_thing;
   t_object *was = sym("#P")->s_thing;
   const t_atom_long wasHidden = x->hiddencreation;
   sym("#P")->s_thing = &x->ob;
   if (hidden) x->hiddencreation = 1;
   // Only the creation messages answer with the box; others go by the log.
   const bool answersBox = zgetfn(&x->ob, message) == asMethod(jpatcher_newinstance);
-  t_object *made = nullptr;
+  Made made;
   if (answersBox) {
-    made = static_cast<t_object *>(typedmess(&x->ob, message, (short)argc, argv));
+    made.box = static_cast<t_object *>(typedmess(&x->ob, message, (short)argc, argv));
   } else {
     t_atom rv;
     object_method_typed(&x->ob, message, argc, argv, &rv);
   }
   x->hiddencreation = wasHidden;
   sym("#P")->s_thing = was;
-  if (!made || !asBox(made)) {
-    made = nullptr;
+  if (made.box && (object_isnogood(made.box) || !asBox(made.box) || asBox(made.box)->patcher != &x->ob)) {
+    made.box = nullptr;
+    made.invalid = true;
+  }
+  if (!made.box && !made.invalid) {
     long n = 0;
     t_atom *log = nullptr;
     if (jpatcher_getnewobjects(&x->ob, &n, &log) == 0) {
-      if (n > before) made = static_cast<t_object *>(atom_getobj(log + before));
+      if (n > before) made.box = static_cast<t_object *>(atom_getobj(log + before));
       sysmem_freeptr(log);
     }
+  }
+  // A box made elsewhere (the newest box is cleared when it is freed) is
+  // not one this patcher may name.
+  if (!made.box && !made.invalid && newestBox->s_thing && newestBox->s_thing != wasNewest) {
+    t_object *other = newestBox->s_thing;
+    if (asBox(other) && asBox(other)->patcher == &x->ob)
+      made.box = other;
+    else
+      made.invalid = true;
   }
   if (ownLog) jpatcher_endlognewobjects(&x->ob);
   return made;
@@ -163,13 +188,12 @@ bool holdsSubpatcher(t_object *o) { return o && subpatcherOf(o, 0) != nullptr; }
 bool creationVerbs(Patcher *x, const std::string &verb, long argc, t_atom *argv, bool hidden) {
   if (verb == "new" && typed(argc, argv, "ss")) {
     t_symbol *name = atom_getsym(argv);
-    t_object *made = create(x, atom_getsym(argv + 1), argc - 2, argv + 2, hidden);
-    if (!made) return true;
-    if (object_isnogood(made) || !asBox(made)) {
+    const Made made = create(x, atom_getsym(argv + 1), argc - 2, argv + 2, hidden);
+    if (made.invalid) {
       object_error(&x->ob, "instantiating object via scripting: name=%s", name->s_name);
       return true;
     }
-    forceBoxName(&x->ob, made, name);
+    if (made.box) forceBoxName(&x->ob, made.box, name);
     return true;
   }
   if (verb == "newobject" && typed(argc, argv, "s")) {

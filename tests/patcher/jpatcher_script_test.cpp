@@ -699,4 +699,150 @@ TEST_F(ReplaceMore, WithoutAHubNothingIsLogged) {
   EXPECT_NE(jpatcher_getnamedbox(p, gensym("old")), nullptr);
 }
 
+// ---- "script" posts ----
+
+// "dropper": a box that is its own object and takes its one outlet away
+// once a cord has connected to it (the outlet is kept for the test to put
+// back before the cord goes).
+struct Dropper {
+  zel::patcher::Box box;
+  void *taken;
+};
+
+t_class *dropperClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("scriptdropper", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                             auto *x = static_cast<Dropper *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("scriptdropper"))));
+                             if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+                               freeobject(&x->box.ob);
+                               return nullptr;
+                             }
+                             x->box.object = &x->box.ob;
+                             outlet_new(x, nullptr);
+                             jbox_ready(&x->box.ob);
+                             return x;
+                           }),
+                           zel::asMethod(+[](Dropper *x) { jbox_free(&x->box.ob); }), sizeof(Dropper), nullptr,
+                           atomtype_gimme, 0);
+    class_addmethod(k,
+                    zel::asMethod(+[](Dropper *x, t_object *, long type, t_object *src, long, t_object *, long) {
+                      if (type != 1 || src != &x->box.ob || x->taken) return;
+                      x->taken = x->box.ob.o_outlet;
+                      x->box.ob.o_outlet = nullptr;
+                    }),
+                    "patchlineupdate", atomtype_cant, 0);
+    jbox_initclass(k, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+class ScriptPosts : public ScriptVerbs {
+ protected:
+  void SetUp() override {
+    ScriptVerbs::SetUp();
+    dropperClass();
+  }
+};
+
+TEST_F(ScriptPosts, AConnectionWhoseSourceOutletIsGoneAfterwardsPostsNullOutlet) {
+  t_object *p = empty();
+  t_object *src = boxOf(gensym("scriptdropper"), p, R"({"varname":"src","patching_rect":[0,0,40,20]})");
+  ASSERT_NE(src, nullptr);
+  newobject_fromboxtext(p, "newobj @text scriptprobe @varname dst");
+  script(p, "connect src 0 dst 0");
+  EXPECT_EQ(lines(p), 1);
+  EXPECT_TRUE(posted("script connect: NULL outlet returned"));
+  EXPECT_FALSE(posted("script connect: can't make connection (src 0 -> dst 0)"));
+  // Put the outlet back so that the cord can leave it.
+  auto *d = reinterpret_cast<Dropper *>(src);
+  d->box.ob.o_outlet = d->taken;
+  script(p, "disconnect src 0 dst 0");
+  EXPECT_EQ(lines(p), 0);
+}
+
+TEST_F(ScriptPosts, ConnectcolorColoursWithTheBoxColourBeforeItsNumberAndANegativeNumberHides) {
+  struct Case {
+    long colour;
+    bool hidden;
+    long boxColour;  // -1: the patcher's cord colour
+  };
+  for (const Case &c : std::vector<Case>{{3, false, 2}, {1, false, 0}, {-1, true, -1}, {0, false, -1}}) {
+    SCOPED_TRACE(c.colour);
+    t_object *p = empty();
+    newobject_fromboxtext(p, "newobj @text scriptprobe @varname a");
+    newobject_fromboxtext(p, "newobj @text scriptprobe @varname b");
+    scriptAtoms(p, {S("connectcolor"), S("a"), L(0), S("b"), L(0), L(c.colour)});
+    t_object *line = jpatcher_get_firstline(p);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(jpatchline_get_hidden(line) != 0, c.hidden);
+    t_jrgba got, want;
+    jpatchline_get_color(line, &got);
+    if (c.boxColour >= 0) {
+      want = zel::patcher::legacyBoxColor(c.boxColour);
+    } else {
+      script(p, "connect b 0 a 0");  // a plain cord has the patcher's colour
+      ASSERT_NE(jpatcher_get_firstline(p), line);
+      jpatchline_get_color(jpatcher_get_firstline(p), &want);
+    }
+    EXPECT_NEAR(got.red, want.red, 1e-6);
+    EXPECT_NEAR(got.green, want.green, 1e-6);
+    EXPECT_NEAR(got.blue, want.blue, 1e-6);
+  }
+}
+
+// A patcher message that makes a box in another patcher.
+t_object *&elsewhere() {
+  static t_object *p = nullptr;
+  return p;
+}
+
+TEST_F(ScriptPosts, NewPostsWhenWhatCameOfTheMessageIsNoBoxOfThePatcher) {
+  t_object *p = empty();
+  elsewhere() = empty();
+  t_class *k = object_class(p);
+  if (!zgetfn(p, gensym("scriptmakeelsewhere")))
+    class_addmethod(k, zel::asMethod(+[](t_object *, t_symbol *, long, t_atom *) {
+                      newobject_fromboxtext(elsewhere(), "scriptprobe");
+                    }),
+                    "scriptmakeelsewhere", atomtype_gimme, 0);
+  script(p, "new foo scriptmakeelsewhere");
+  EXPECT_TRUE(posted("instantiating object via scripting: name=foo"));
+  EXPECT_EQ(box(p, "foo"), nullptr);
+  EXPECT_EQ(jpatcher_get_count(elsewhere()), 1);
+  EXPECT_EQ(jpatcher_getnamedbox(elsewhere(), gensym("foo")), nullptr);
+  elsewhere() = nullptr;
+}
+
+TEST_F(ScriptPosts, NewThatMakesNothingPostsNothing) {
+  t_object *p = empty();
+  script(p, "new foo setclassnamespace box");
+  EXPECT_FALSE(posted("instantiating object via scripting: name=foo"));
+  EXPECT_EQ(jpatcher_get_count(p), 0);
+}
+
+// ---- the placeholder box's registration hook ----
+
+std::vector<t_class *> &hookedClasses() {
+  static std::vector<t_class *> classes;
+  return classes;
+}
+
+// The hook table is complete before any class is set up.
+const bool g_juibogusHooked = [] {
+  register_class_registration_hook("juibogus", [](t_class *c) { hookedClasses().push_back(c); });
+  return true;
+}();
+
+TEST_F(ScriptPosts, ThePlaceholderClassRunsTheHooksFiledUnderItsName) {
+  ASSERT_TRUE(g_juibogusHooked);
+  jbogus_initclass();
+  t_class *c = class_findbyname(gensym("box"), gensym("juibogus"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(hookedClasses().size(), 1u);
+  EXPECT_EQ(hookedClasses()[0], c);
+}
+
 }  // namespace
