@@ -141,16 +141,13 @@ Made create(Patcher *x, t_symbol *message, long argc, t_atom *argv, bool hidden)
   return made;
 }
 
-// The text of the atoms, with a backslash before every double quote.
+// The text of the atoms, ready to stand inside a double-quoted value.
 std::string escapedText(long argc, t_atom *argv) {
   long size = 0;
   char *text = nullptr;
   std::string out;
   if (argc > 0 && atom_gettext(argc, argv, &size, &text, atomtext_noescapes) == KERR_NONE && text) {
-    for (const char *c = text; *c; ++c) {
-      if (*c == '"') out += '\\';
-      out += *c;
-    }
+    for (const char *c = text; *c; ++c) appendQuoted(out, *c);
   }
   if (text) sysmem_freeptr(text);
   return out;

@@ -94,6 +94,11 @@ t_object *newobjectFromAttributes(t_object *patcher, const char *text) {
   return d ? newobjectFromDictionary(patcher, d) : nullptr;
 }
 
+void appendQuoted(std::string &out, char c) {
+  if (c == '"' || c == '\\') out += '\\';
+  out += c;
+}
+
 void forceBoxName(t_object *patcher, t_object *box, t_symbol *name) {
   t_object *holder = jpatcher_getnamedbox(patcher, name);
   if (holder && holder != box) jbox_set_varname(holder, empty());
@@ -123,8 +128,9 @@ t_object *newobject_fromboxtext(t_object *patcher, const char *text) {
     puts("@zelclass newobj @text \"");
     size_t copied = 0;
     for (const char *s = text; *s && copied < 4093 && used + 3 < sizeof buffer; ++s, ++copied) {
-      if (*s == '"') put('\\');
-      put(*s);
+      std::string quoted;
+      appendQuoted(quoted, *s);
+      puts(quoted.c_str());
     }
     put('"');
   }

@@ -846,3 +846,49 @@ TEST_F(ScriptPosts, ThePlaceholderClassRunsTheHooksFiledUnderItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+class BoxTextEscapes : public zel::test::BoxTest {
+ protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    scriptProbeClass();
+  }
+  static std::string text(t_object *box) {
+    t_object *tf = jbox_get_textfield(box);
+    char *chars = nullptr;
+    if (tf) object_method(tf, gensym("gettextptr"), &chars, nullptr);
+    return chars ? chars : "";
+  }
+};
+
+TEST_F(BoxTextEscapes, ABackslashInTheTextCannotEndTheQuotedValue) {
+  for (const char *typed : {"scriptprobe a\\\" @varname evil", "scriptprobe a\\", "scriptprobe a\\\\b"}) {
+    SCOPED_TRACE(typed);
+    t_object *p = empty();
+    t_object *b = newobject_fromboxtext(p, typed);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(jpatcher_getnamedbox(p, gensym("evil")), nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(b)), gensym("scriptprobe")) << text(b);
+    EXPECT_EQ(text(b), typed);
+  }
+}
+
+TEST_F(BoxTextEscapes, NewdefaultKeepsABackslashInsideTheTextValue) {
+  t_object *p = empty();
+  t_atom av[6];
+  atom_setsym(av, gensym("newdefault"));
+  atom_setsym(av + 1, gensym("q"));
+  atom_setlong(av + 2, 0);
+  atom_setlong(av + 3, 0);
+  atom_setsym(av + 4, gensym("scriptprobe"));
+  atom_setsym(av + 5, gensym("x\\\" @varname evil"));
+  object_method_typed(p, gensym("script"), 6, av, nullptr);
+  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("evil")), nullptr);
+  t_object *b = jpatcher_getnamedbox(p, gensym("q"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(text(b).find("@varname evil"), std::string::npos) << text(b);
+}
+
+}  // namespace
