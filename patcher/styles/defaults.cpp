@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
+#include "patcher/styles/defaults_internal.h"
 #include "patcher/styles/style_internal.h"
+#include "zel/class_registration.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/defaults.h"
@@ -142,6 +144,8 @@ t_class *defaultsClass() {
   class_addmethod(c, zel::asMethod(defaultsInitnameddefault), "initnameddefault", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(defaultsNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(defaultsCommandEnable), "command_enable", atomtype_cant, 0);
+  addInspectorHooks(c);
+  run_class_registration(c);
   class_register(sym("nobox"), c);
   g_defaultsClass = c;
   return c;

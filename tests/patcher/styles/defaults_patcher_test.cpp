@@ -1,0 +1,255 @@
+// Object defaults as a user meets them: boxes in patchers follow a changed
+// default, a patcher's own defaults shadow the global ones, saved sets are
+// written to and read from "default-settings", and the inspector's hooks.
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kernel/core/interface_defaults.h"
+#include "kernel/core/interfaces.h"
+#include "patcher/styles/defaults_internal.h"
+#include "tests/patcher/styles/style_support.h"
+#include "tests/support/temp_folder.h"
+#include "zel/defaults.h"
+#include "zel/geometry.h"
+#include "zel/obex.h"
+#include "zel/path.h"
+
+namespace zel::test {
+namespace {
+
+// "defbox": a box whose "size" has the user default "defbox_size" (12).
+struct DefBox {
+  zel::patcher::Box box;
+  t_atom_long size;
+};
+
+t_class *defClass() {
+  static t_class *c = [] {
+    auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
+      auto *x = static_cast<DefBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+      if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+        freeobject(&x->box.ob);
+        return nullptr;
+      }
+      x->box.object = &x->box.ob;
+      x->size = 12;
+      jbox_ready(&x->box.ob);
+      return x;
+    };
+    t_class *k = class_new("defbox", zel::asMethod(make), zel::asMethod(+[](DefBox *x) { jbox_free(&x->box.ob); }),
+                           sizeof(DefBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, 0);
+    class_addattr(k, attr_offset_new("size", gensym("long"), 0, nullptr, nullptr, offsetof(DefBox, size)));
+    class_attr_addattr_parse(k, "size", "defaultname", gensym("long"), 0, "12");
+    class_attr_addattr_parse(k, "size", "label", gensym("symbol"), 0, "Size");
+    class_register(gensym("box"), k);
+    defaults_register(k, class_attr_get(k, gensym("size")));
+    return k;
+  }();
+  return c;
+}
+
+// Answers the text dialog with a chosen text, noting what it was asked.
+class Dialogs : public zel::DefaultZelpatcherInterface {
+ public:
+  Dialogs() : previous_(zel::zelpatcher_get_interface()) { zelpatcher_set_interface(this); }
+  ~Dialogs() { zelpatcher_set_interface(previous_); }
+  long jdialog_showtext(const char *prompt, const char *deftext, long, char **text) override {
+    asked.push_back(std::string(prompt) + "|" + deftext);
+    if (answer.empty()) return 0;
+    *text = static_cast<char *>(sysmem_newptr((t_ptr_size)answer.size() + 1));
+    std::memcpy(*text, answer.c_str(), answer.size() + 1);
+    return 1;
+  }
+  std::string answer;
+  std::vector<std::string> asked;
+
+ private:
+  zelpatcher_interface *previous_;
+};
+
+class DefaultsInPatchers : public StyleTest {
+ protected:
+  void SetUp() override {
+    StyleTest::SetUp();
+    defClass();
+    defs_ = defaults_getinstance();
+    object_attr_setlong(defs_, gensym("defbox_size"), 12);
+  }
+  void TearDown() override {
+    object_attr_setlong(defs_, gensym("defbox_size"), 12);
+    zel::styles::setSkinFolder(0);
+    StyleTest::TearDown();
+  }
+  t_object *defbox(t_object *p, t_atom_long size) {
+    t_object *b = boxOf(defClass()->name, p, "{}");
+    object_attr_setlong(b, gensym("size"), size);
+    return b;
+  }
+  static t_atom_long size(t_object *b) { return object_attr_getlong(b, gensym("size")); }
+  static short folderId(const std::string &text) {
+    short path = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    return path_frompathname(text.c_str(), &path, name) == 0 ? path : 0;
+  }
+  static std::string read(const std::string &file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  t_object *defs_ = nullptr;
+};
+
+TEST_F(DefaultsInPatchers, BoxesHoldingTheOldDefaultFollowAChange) {
+  t_object *p = empty();
+  t_object *holding = defbox(p, 12), *other = defbox(p, 7);
+  t_object *sub = empty();
+  t_object *elsewhere = defbox(sub, 12);
+  object_attr_setlong(defs_, gensym("defbox_size"), 20);
+  EXPECT_EQ(size(holding), 20);
+  EXPECT_EQ(size(other), 7);
+  EXPECT_EQ(size(elsewhere), 20);
+  // One transaction: 20 to 30 to 40 is one change from 20 to 40.
+  defaults_update_transaction_begin(defs_);
+  object_attr_setlong(defs_, gensym("defbox_size"), 30);
+  EXPECT_EQ(size(holding), 20);
+  object_attr_setlong(defs_, gensym("defbox_size"), 40);
+  defaults_update_transaction_end(defs_);
+  EXPECT_EQ(size(holding), 40);
+  EXPECT_EQ(size(other), 7);
+  // Every default back to the built-in value; boxes holding 40 follow.
+  object_method(defs_, gensym("defaultdefaults"), 0, nullptr);
+  EXPECT_EQ(object_attr_getlong(defs_, gensym("defbox_size")), 12);
+  EXPECT_EQ(size(holding), 12);
+  EXPECT_EQ(size(elsewhere), 12);
+  EXPECT_EQ(size(other), 7);
+}
+
+TEST_F(DefaultsInPatchers, APatchersOwnDefaultShadowsTheGlobalOne) {
+  t_object *p = empty();
+  t_object *own = defaults_new();
+  object_method(own, gensym("initnameddefault"), gensym("defbox"), gensym("size"));
+  object_obex_store(p, gensym("defaults"), own);
+  t_object *shadowed = defbox(p, 12);
+  t_object *q = empty();
+  t_object *follows = defbox(q, 12);
+  object_attr_setlong(defs_, gensym("defbox_size"), 20);
+  EXPECT_EQ(size(shadowed), 12);
+  EXPECT_EQ(size(follows), 20);
+  // A transaction of the global object is ignored there too.
+  defaults_update_transaction_begin(defs_);
+  object_attr_setlong(defs_, gensym("defbox_size"), 25);
+  defaults_update_transaction_end(defs_);
+  EXPECT_EQ(size(shadowed), 12);
+  EXPECT_EQ(size(follows), 25);
+}
+
+TEST_F(DefaultsInPatchers, SaveskinAsksForANameAndWritesTheSet) {
+  TempFolder folder;
+  zel::styles::setSkinFolder(folderId(folder.path()));
+  Dialogs dialogs;
+  dialogs.answer = "myset";
+  object_attr_setlong(defs_, gensym("defbox_size"), 17);
+  object_method(defs_, gensym("saveskin"));
+  EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"Settings Filename|untitled"}));
+  const std::string file = folder.path() + "/myset.zeldefaults";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  t_dictionary *d = dictFrom(read(file));
+  ASSERT_NE(d, nullptr);
+  t_object *inner = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(d, gensym("defaults"), &inner), KERR_NONE);
+  t_atom_long v = 0;
+  EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(inner), gensym("defbox_size"), &v), KERR_NONE);
+  EXPECT_EQ(v, 17);
+  freeobject(reinterpret_cast<t_object *>(d));
+  // Nothing is written beside it, and a cancelled dialog writes nothing.
+  dialogs.answer.clear();
+  object_method(defs_, gensym("saveskin"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST_F(DefaultsInPatchers, LoadskinChangesTheDefaultsAndSkipsObsoleteKeys) {
+  TempFolder folder;
+  zel::styles::setSkinFolder(folderId(folder.path()));
+  folder.write("big.zeldefaults", R"({"defaults":{"defbox_size":44,"fallback_fontname":"Old"}})");
+  t_object *p = empty();
+  t_object *b = defbox(p, 12);
+  object_method(defs_, gensym("loadskin"), gensym("big"));
+  EXPECT_EQ(object_attr_getlong(defs_, gensym("defbox_size")), 44);
+  EXPECT_EQ(size(b), 44);
+  EXPECT_EQ(object_attr_get(defs_, gensym("fallback_fontname")), nullptr);
+  // A missing set changes nothing.
+  object_method(defs_, gensym("loadskin"), gensym("missing"));
+  EXPECT_EQ(object_attr_getlong(defs_, gensym("defbox_size")), 44);
+}
+
+TEST_F(DefaultsInPatchers, SetNamesThatLeaveTheFolderAreRefused) {
+  TempFolder root;
+  std::filesystem::create_directory(root.path() + "/default-settings");
+  zel::styles::setSkinFolder(folderId(root.path() + "/default-settings"));
+  root.write("outside.zeldefaults", R"({"defaults":{"defbox_size":99}})");
+  object_method(defs_, gensym("loadskin"), gensym("../outside"));
+  EXPECT_EQ(object_attr_getlong(defs_, gensym("defbox_size")), 12);
+  Dialogs dialogs;
+  for (const char *name : {"../escape", "a/b", "a\\b"}) {
+    dialogs.answer = name;
+    object_method(defs_, gensym("saveskin"));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path() + "/default-settings"), {}), 0);
+  EXPECT_FALSE(std::filesystem::exists(root.path() + "/escape.zeldefaults"));
+  long refusals = 0;
+  for (const ConsoleLine &l : console_.take()) refusals += l.text.find("is not a settings name") != std::string::npos;
+  EXPECT_EQ(refusals, 4);
+}
+
+// An object with the inspector's "name_width".
+struct Inspector {
+  t_object ob;
+  t_atom_long name_width;
+};
+
+TEST_F(DefaultsInPatchers, TheInspectorHooks) {
+  EXPECT_EQ(static_cast<t_symbol *>(object_method(defs_, gensym("inspector_title"))), gensym("Object Defaults"));
+  t_jrgba c{};
+  object_method(defs_, gensym("inspector_color"), &c);
+  EXPECT_EQ(std::vector<double>({c.red, c.green, c.blue, c.alpha}), std::vector<double>({0.9, 0.9, 0.9, 1.0}));
+  t_rect r{};
+  object_method(defs_, gensym("inspector_rect"), &r);
+  EXPECT_EQ(r.width, 500);
+  EXPECT_EQ(r.height, 400);
+  EXPECT_EQ(static_cast<t_symbol *>(object_method(defs_, gensym("inspector_toolbarid"))), gensym("defaultswindow"));
+  static t_class *k = [] {
+    t_class *made = class_new("definspector", nullptr, nullptr, sizeof(Inspector), nullptr, 0);
+    class_addattr(made, attr_offset_new("name_width", gensym("long"), 0, nullptr, nullptr,
+                                        offsetof(Inspector, name_width)));
+    class_register(gensym("nobox"), made);
+    return made;
+  }();
+  auto *inspector = static_cast<Inspector *>(object_alloc(k));
+  object_method(defs_, gensym("inspector_customize"), inspector);
+  EXPECT_EQ(inspector->name_width, 240);
+  freeobject(&inspector->ob);
+}
+
+TEST_F(DefaultsInPatchers, AKeyedValueTellsItsCountBeforeItIsCopied) {
+  t_object *top = empty();
+  t_symbol *key = gensym("defaults_count_key");
+  t_atom v[3];
+  for (int i = 0; i < 3; ++i) atom_setlong(v + i, i);
+  patcher_setdefault(top, key, 3, v);
+  long count = 0;
+  ASSERT_EQ(patcher_getdefault(top, key, &count, nullptr), KERR_NONE);
+  EXPECT_EQ(count, 3);
+  std::vector<t_atom> out((size_t)count);
+  ASSERT_EQ(patcher_getdefault(top, key, &count, out.data()), KERR_NONE);
+  EXPECT_EQ(atom_getlong(&out[2]), 2);
+  patcher_removedefault(top, key);
+}
+
+}  // namespace
+}  // namespace zel::test
