@@ -13,7 +13,9 @@
 #include "patcher/styles/defaults_internal.h"
 #include "tests/patcher/styles/style_support.h"
 #include "tests/support/temp_folder.h"
+#include "zel/atomarray.h"
 #include "zel/defaults.h"
+#include "zel/dictionary_access.h"
 #include "zel/geometry.h"
 #include "zel/obex.h"
 #include "zel/path.h"
@@ -249,6 +251,96 @@ TEST_F(DefaultsInPatchers, AKeyedValueTellsItsCountBeforeItIsCopied) {
   ASSERT_EQ(patcher_getdefault(top, key, &count, out.data()), KERR_NONE);
   EXPECT_EQ(atom_getlong(&out[2]), 2);
   patcher_removedefault(top, key);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// "defobj": "points" (a list kept in an atom array) and "look" (a
+// dictionary); their built-in defaults are objects in the class prototype.
+struct DefObj {
+  t_object ob;
+  t_atom_long unused;
+};
+
+t_class *defObjClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("defobj", nullptr, nullptr, sizeof(DefObj), nullptr, 0);
+    for (const char *name : {"points", "look"}) {
+      class_addattr(k, attr_offset_new(name, gensym("long"), 0, nullptr, nullptr, offsetof(DefObj, unused)));
+      class_attr_addattr_parse(k, name, "defaultname", gensym("long"), 0, "0");
+    }
+    class_register(gensym("nobox"), k);
+    t_dictionary *proto = dictionary_prototypefromclass(k);
+    dictionary_readonly(proto, 0);
+    t_atom list[3];
+    for (int i = 0; i < 3; ++i) atom_setlong(list + i, i + 1);
+    dictionary_appendatomarray(proto, gensym("points"), reinterpret_cast<t_object *>(atomarray_new(3, list)));
+    t_dictionary *look = dictionary_new();
+    dictionary_appendsym(look, gensym("type"), gensym("gradient"));
+    dictionary_appenddictionary(proto, gensym("look"), reinterpret_cast<t_object *>(look));
+    dictionary_readonly(proto, 1);
+    defaults_register(k, class_attr_get(k, gensym("points")));
+    defaults_register(k, class_attr_get(k, gensym("look")));
+    return k;
+  }();
+  return c;
+}
+
+using ObjectDefaults = StyleTest;
+
+TEST_F(ObjectDefaults, ObjectValuesAreTheirOwnCopies) {
+  t_class *k = defObjClass();
+  t_object *defs = defaults_getinstance();
+  auto *x = static_cast<t_object *>(object_alloc(k));
+  // The list reads as its atoms, handed out without a copy to free.
+  long n = 0;
+  t_atom *a = nullptr;
+  char allocated = 1;
+  ASSERT_EQ(defaults_attr_getvalueof(x, gensym("points"), &n, &a, &allocated), KERR_NONE);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(allocated, 0);
+  EXPECT_EQ(atom_getlong(a + 2), 3);
+  // A new list goes into the same array.
+  t_atom next[2];
+  atom_setlong(next, 7);
+  atom_setlong(next + 1, 8);
+  object_attr_setvalueof(defs, gensym("defobj_points"), 2, next);
+  ASSERT_EQ(defaults_attr_getvalueof(x, gensym("points"), &n, &a, &allocated), KERR_NONE);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(atom_getlong(a + 1), 8);
+  // A dictionary given as a value stays readable after its giver frees it.
+  t_dictionary *given = dictionary_new();
+  dictionary_appendsym(given, gensym("type"), gensym("color"));
+  t_atom d;
+  atom_setobj(&d, given);
+  object_attr_setvalueof(defs, gensym("defobj_look"), 1, &d);
+  freeobject(reinterpret_cast<t_object *>(given));
+  ASSERT_EQ(defaults_attr_getvalueof(x, gensym("look"), &n, &a, &allocated), KERR_NONE);
+  ASSERT_EQ(n, 1);
+  auto *kept = static_cast<t_dictionary *>(atom_getobj(a));
+  EXPECT_NE(reinterpret_cast<t_object *>(kept), reinterpret_cast<t_object *>(given));
+  t_symbol *type = nullptr;
+  EXPECT_EQ(dictionary_getsym(kept, gensym("type"), &type), KERR_NONE);
+  EXPECT_EQ(type, gensym("color"));
+  if (allocated) sysmem_freeptr(a);
+  // A further defaults object's copy is independent of the global one.
+  t_object *own = defaults_new();
+  object_method(own, gensym("initnameddefault"), gensym("defobj"), gensym("points"));
+  atom_setlong(next, 9);
+  object_attr_setvalueof(own, gensym("defobj_points"), 1, next);
+  ASSERT_EQ(defaults_attr_getvalueof(x, gensym("points"), &n, &a, &allocated), KERR_NONE);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(atom_getlong(a), 7);
+  // And the built-in values come back whole.
+  object_method(defs, gensym("defaultdefaults"), 0, nullptr);
+  ASSERT_EQ(defaults_attr_getvalueof(x, gensym("points"), &n, &a, &allocated), KERR_NONE);
+  EXPECT_EQ(n, 3);
+  freeobject(own);
+  freeobject(x);
 }
 
 }  // namespace
