@@ -182,6 +182,36 @@ void defaultsInitnameddefault(Defaults *x, t_symbol *classname, t_symbol *attrna
   defaults_class_addattr(&x->ob, classname, copy);
 }
 
+// The class's prototype with this object's defaults of that class in place
+// of the built-in values; a new read-only dictionary, or null.
+void *defaultsCreateoverriddenprototype(Defaults *x, t_class *c) {
+  t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
+  if (!proto) return nullptr;
+  t_dictionary *d = dictionary_new();
+  if (!d) return nullptr;
+  dictionary_clone_to_existing(proto, d);
+  t_object *table = nullptr;
+  hashtab_lookup(x->classes, class_nameget(c), &table);
+  long n = 0;
+  t_symbol **keys = nullptr;
+  if (table) hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &keys);
+  for (long i = 0; i < n; ++i) {
+    t_object *attr = nullptr;
+    hashtab_lookup(reinterpret_cast<t_hashtab *>(table), keys[i], &attr);
+    Atoms v = attr ? listOf(attr) : Atoms();
+    t_symbol *name = attr ? object_attr_getsym(attr, sym("attrname")) : nullptr;
+    if (v.empty() || !name) continue;
+    dictionary_deleteentry(d, name);
+    if (v.size() == 1)
+      dictionary_appendatom(d, name, v.data());
+    else
+      dictionary_appendatoms(d, name, static_cast<long>(v.size()), v.data());
+  }
+  if (keys) sysmem_freeptr(keys);
+  dictionary_readonly(d, 1);
+  return d;
+}
+
 void *defaultsCommandEnable(Defaults *) { return reinterpret_cast<void *>(1); }
 void defaultsNotify(Defaults *, t_symbol *, t_symbol *, void *, void *) {}
 
@@ -192,6 +222,7 @@ t_class *defaultsClass() {
   class_addmethod(c, zel::asMethod(defaultsDefaultdefaults), "defaultdefaults", atomtype_gimme, 0);
   class_addmethod(c, zel::asMethod(defaultsInitnameddefault), "initnameddefault", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(defaultsNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(defaultsCreateoverriddenprototype), "createoverriddenprototype", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(defaultsCommandEnable), "command_enable", atomtype_cant, 0);
   addInspectorHooks(c);
   run_class_registration(c);

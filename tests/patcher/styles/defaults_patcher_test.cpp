@@ -151,6 +151,29 @@ TEST_F(DefaultsInPatchers, APatchersOwnDefaultShadowsTheGlobalOne) {
   EXPECT_EQ(size(follows), 25);
 }
 
+TEST_F(DefaultsInPatchers, NewBoxesOfAPatcherWithItsOwnDefaultsStartFromThem) {
+  t_object *p = empty();
+  EXPECT_EQ(object_method(p, gensym("getoverriddenprototype"), defClass()), nullptr);
+  t_object *own = defaults_new();
+  object_method(own, gensym("initnameddefault"), gensym("defbox"), gensym("size"));
+  object_attr_setlong(own, gensym("defbox_size"), 33);
+  object_obex_store(p, gensym("defaults"), own);
+  auto proto = [&] {
+    auto *d = static_cast<t_dictionary *>(object_method(p, gensym("getoverriddenprototype"), defClass()));
+    t_atom_long v = -1;
+    if (d) dictionary_getlong(d, gensym("size"), &v);
+    return v;
+  };
+  EXPECT_EQ(proto(), 33);
+  // The patcher hears its own defaults change and forgets what it kept.
+  object_attach_byptr(p, own);
+  object_attr_setlong(own, gensym("defbox_size"), 40);
+  EXPECT_EQ(proto(), 40);
+  object_detach_byptr(p, own);
+  // The global default stays as it was.
+  EXPECT_EQ(object_attr_getlong(defs_, gensym("defbox_size")), 12);
+}
+
 TEST_F(DefaultsInPatchers, SaveskinAsksForANameAndWritesTheSet) {
   TempFolder folder;
   zel::styles::setSkinFolder(folderId(folder.path()));
