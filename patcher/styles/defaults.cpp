@@ -277,7 +277,12 @@ t_object *defaults_new(void) {
   return static_cast<t_object *>(defaultsNew());
 }
 
-void defaults_startup(void) { defaults_getinstance(); }
+void defaults_startup(void) {
+  // Main thread only: the instance's own attribute table needs no locks.
+  t_object *table = nullptr;
+  if (t_object *x = defaults_getinstance(); x && object_obex_lookup(x, sym("attributes"), &table) == KERR_NONE && table)
+    hashtab_readonly(reinterpret_cast<t_hashtab *>(table), 1);
+}
 
 void defaults_shutdown(void) {
   // Unsaved changes persist only through a saved set; nothing to do here.

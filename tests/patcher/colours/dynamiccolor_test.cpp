@@ -237,6 +237,23 @@ TEST_F(Dynamic, ASavedBindingIsRestored) {
   EXPECT_EQ(object_attr_dynamiccolor_geton(stopped, gensym("fgcolor")), 0);
 }
 
+TEST_F(Dynamic, QuickThemeChangesKeepAStyledColourFollowing) {
+  t_object *b = styled(empty());
+  setName(b, "accentcolor", "t_fg");
+  drain();
+  // Two changes before the deferred sets have run.
+  const t_jrgba one{0.1, 0.1, 0.1, 1}, two{0.9, 0.9, 0.9, 1};
+  jcolor_setcolor(gensym("t_fg"), &one, nullptr);
+  jcolor_setcolor(gensym("t_fg"), &two, nullptr);
+  drain();
+  EXPECT_EQ(object_attr_dynamiccolor_geton(b, gensym("accentcolor")), 1);
+  expectColour(colour(b, "accentcolor"), {0.9, 0.9, 0.9, 1});
+  const t_jrgba three{0.5, 0.5, 0.5, 1};
+  jcolor_setcolor(gensym("t_fg"), &three, nullptr);
+  drain();
+  expectColour(colour(b, "accentcolor"), {0.5, 0.5, 0.5, 1});
+}
+
 TEST_F(Dynamic, ExtendedAccessorsAndInspectorCells) {
   t_object *b = loaded(empty(), "");
   t_object *classattr = class_attr_get(dynClass(), gensym("fgcolor"));
