@@ -261,6 +261,32 @@ TEST_F(DefaultsInPatchers, TheInspectorHooks) {
   freeobject(&inspector->ob);
 }
 
+TEST_F(DefaultsInPatchers, AKeyedValueComesFromTheParentThenFromEvery) {
+  t_object *top = make(doc(PatcherTest::box("newobj", "testsub", "obj-1")));
+  ASSERT_NE(top, nullptr);
+  auto *sub = static_cast<t_object *>(object_method(objectOf(top, "obj-1"), gensym("subpatcher"), 0, nullptr));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_EQ(jpatcher_get_parentpatcher(sub), top);
+  t_symbol *key = gensym("defaults_chain_key");
+  t_atom v;
+  atom_setlong(&v, 5);
+  patcher_setdefault(reinterpret_cast<t_object *>(-1), key, 1, &v);
+  long count = 0;
+  t_atom out;
+  ASSERT_EQ(patcher_getdefault(sub, key, &count, &out), KERR_NONE);
+  EXPECT_EQ(atom_getlong(&out), 5);
+  atom_setlong(&v, 6);
+  patcher_setdefault(top, key, 1, &v);
+  ASSERT_EQ(patcher_getdefault(sub, key, &count, &out), KERR_NONE);
+  EXPECT_EQ(atom_getlong(&out), 6);
+  atom_setlong(&v, 7);
+  patcher_setdefault(sub, key, 1, &v);
+  ASSERT_EQ(patcher_getdefault(sub, key, &count, &out), KERR_NONE);
+  EXPECT_EQ(atom_getlong(&out), 7);
+  for (t_object *p : {sub, top, reinterpret_cast<t_object *>(-1)}) patcher_removedefault(p, key);
+  EXPECT_EQ(patcher_getdefault(sub, key, &count, &out), -1);
+}
+
 TEST_F(DefaultsInPatchers, AKeyedValueTellsItsCountBeforeItIsCopied) {
   t_object *top = empty();
   t_symbol *key = gensym("defaults_count_key");
