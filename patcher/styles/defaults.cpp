@@ -431,9 +431,9 @@ long defaults_comparevalue(t_object *x, t_symbol *attrname) {
 
 t_zel_err defaults_setdefaultvalue(t_object *x, t_defaults_change *change) {
   if (!x || !change || !change->attrname) return KERR_NONE;
+  // A colour that may follow a theme colour takes its binding again.
   if (object_attr_dynamiccolor_supported(x, change->attrname)) {
-    if (t_symbol *bound = object_attr_dynamiccolor_getname(x, change->attrname))
-      object_attr_setsym(x, change->attrname, bound);
+    object_attr_dynamiccolor_apply(x, change->attrname);
     return KERR_NONE;
   }
   long vc = 0;

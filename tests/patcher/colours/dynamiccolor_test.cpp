@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "zel/defaults.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_document.h"
@@ -252,6 +253,25 @@ TEST_F(Dynamic, QuickThemeChangesKeepAStyledColourFollowing) {
   jcolor_setcolor(gensym("t_fg"), &three, nullptr);
   drain();
   expectColour(colour(b, "accentcolor"), {0.5, 0.5, 0.5, 1});
+}
+
+TEST_F(Dynamic, AChangedDefaultLeavesAStoppedColourAlone) {
+  t_object *p = empty();
+  t_object *following = loaded(p, "");
+  t_object *stopped = loaded(p, R"("fgcolor":[0.9,0.0,0.0,1.0])");
+  ASSERT_EQ(object_attr_dynamiccolor_geton(stopped, gensym("fgcolor")), 0);
+  t_atom before[4], after[4];
+  for (int i = 0; i < 4; ++i) {
+    atom_setfloat(before + i, 0.9 * (i == 0) + (i == 3));
+    atom_setfloat(after + i, 0.5);
+  }
+  t_defaults_change change{nullptr, 4, before, gensym("fgcolor"), gensym("dynbox"), 4, after, gensym("dynbox_fgcolor")};
+  for (t_object *b : {following, stopped}) defaults_setdefaultvalue(b, &change);
+  drain();
+  EXPECT_EQ(object_attr_dynamiccolor_geton(stopped, gensym("fgcolor")), 0);
+  expectColour(colour(stopped, "fgcolor"), {0.9, 0, 0, 1});
+  EXPECT_EQ(object_attr_dynamiccolor_geton(following, gensym("fgcolor")), 1);
+  expectColour(colour(following, "fgcolor"), {0.2, 0.4, 0.6, 1});
 }
 
 TEST_F(Dynamic, ExtendedAccessorsAndInspectorCells) {
