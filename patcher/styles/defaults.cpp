@@ -45,6 +45,8 @@ struct Defaults {
   t_atom_long transaction;
   // Class name → its records, oldest value first; null outside a transaction.
   std::map<t_symbol *, std::map<t_symbol *, Change>> *records;
+  // Values replaced during a transaction: its records still name them.
+  std::vector<t_object *> *retired;
 };
 
 t_class *g_defaultsClass = nullptr;
@@ -125,6 +127,7 @@ void *defaultsNew() {
   hashtab_readonly(x->classes, 1);
   x->transaction = 0;
   x->records = nullptr;
+  x->retired = nullptr;
   // Attached to itself so it hears (and ignores) its own announcements.
   object_register_unique(sym("nobox"), symbol_unique(), x);
   object_attach_byptr(x, x);
@@ -157,6 +160,10 @@ void defaultsFree(Defaults *x) {
   }
   delete x->records;
   x->records = nullptr;
+  if (x->retired)
+    for (t_object *o : *x->retired) freeobject(o);
+  delete x->retired;
+  x->retired = nullptr;
 }
 
 void defaultsDefaultdefaults(Defaults *x, t_symbol *, long, t_atom *) {
@@ -485,7 +492,12 @@ t_zel_err defaults_attr_set(t_object *defaults, t_object *attr, long count, t_at
   } else {
     Atoms kept = owned(after);
     object_attr_setvalueof(attr, sym("value"), static_cast<long>(kept.size()), kept.data());
-    release(current);
+    if (t_object *old = objectValue(current); old && x->transaction) {
+      if (!x->retired) x->retired = new std::vector<t_object *>();
+      x->retired->push_back(old);
+    } else {
+      release(current);
+    }
   }
   if (x == g_global) g_unsaved = true;
   return KERR_NONE;
@@ -505,6 +517,10 @@ t_zel_err defaults_update_transaction_end(t_object *defaults) {
   object_notify(x, sym("defaultupdatetransaction"), nullptr);
   delete x->records;
   x->records = nullptr;
+  if (x->retired)
+    for (t_object *o : *x->retired) freeobject(o);
+  delete x->retired;
+  x->retired = nullptr;
   x->transaction = 0;
   return KERR_NONE;
 }

@@ -376,6 +376,21 @@ TEST_F(ObjectDefaults, ObjectValuesAreTheirOwnCopies) {
   EXPECT_EQ(dictionary_getsym(kept, gensym("type"), &type), KERR_NONE);
   EXPECT_EQ(type, gensym("color"));
   if (allocated) sysmem_freeptr(a);
+  // Within a transaction a replaced dictionary lives on, as its record names it.
+  ASSERT_EQ(defaults_attr_getvalueof(x, gensym("look"), &n, &a, &allocated), KERR_NONE);
+  t_object *held = static_cast<t_object *>(atom_getobj(a));
+  if (allocated) sysmem_freeptr(a);
+  defaults_update_transaction_begin(defs);
+  for (const char *type : {"one", "two"}) {
+    t_dictionary *next = dictionary_new();
+    dictionary_appendsym(next, gensym("type"), gensym(type));
+    atom_setobj(&d, next);
+    object_attr_setvalueof(defs, gensym("defobj_look"), 1, &d);
+    freeobject(reinterpret_cast<t_object *>(next));
+  }
+  EXPECT_EQ(dictionary_getsym(reinterpret_cast<t_dictionary *>(held), gensym("type"), &type), KERR_NONE);
+  EXPECT_EQ(type, gensym("color"));
+  defaults_update_transaction_end(defs);
   // A further defaults object's copy is independent of the global one.
   t_object *own = defaults_new();
   object_method(own, gensym("initnameddefault"), gensym("defobj"), gensym("points"));
