@@ -153,9 +153,9 @@ void defaultsFree(Defaults *x) {
         if (attr) release(valueOf(attr));
       }
       if (names) sysmem_freeptr(names);
-      freeobject(table);
     }
     if (keys) sysmem_freeptr(keys);
+    // The class table owns the per-class tables (each was freed twice).
     freeobject(reinterpret_cast<t_object *>(x->classes));
   }
   delete x->records;
