@@ -10,6 +10,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/defaults.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -227,6 +228,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
     // The loader's queue holds every patcher until its loadbang.
     loadbang_queueobject(&x->ob);
     object_attach_byptr(x, x);
+    jpatcher_defaults_attach(&x->ob);
   }
 
   if (tookScheduler) scheduler_set(previous);
@@ -289,6 +291,7 @@ void jpatcher_free(Patcher *x) {
   if (x->creatorpatcher) object_detach_byptr(x, x->creatorpatcher);
   x->creatorpatcher = nullptr;
   object_detach_byptr(x, x);
+  jpatcher_defaults_detach(&x->ob);
 
   if (x->views) linklist_chuck(x->views);
   x->views = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/defaults.h"
 #include "zel/style.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -159,6 +160,7 @@ void jpatcher_notify(Patcher *x, t_symbol *, t_symbol *msg, t_object *sender, vo
         if (zgetfn(first, sym("commandupdate"))) object_method(first, sym("commandupdate"));
     return;
   }
+  if (jpatcher_defaults_notify(&x->ob, msg, sender, data)) return;
   if (msg == sym("param_valuechanged") && data == (void *)1) neighbours::snapshotlist_devalidate(x->snapshots);
   if (x->views) fromViews(x, msg, sender);
 }

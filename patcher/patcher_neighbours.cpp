@@ -29,6 +29,7 @@
 #include "zel/jpatcher.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/style.h"
 #include "zel/sysmem.h"
 #include "zel/eventcontext.h"
 
@@ -242,8 +243,10 @@ void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *ar
 
 namespace zel::patcher::neighbours {
 
-// least form until dynamic colours restore saved attribute attributes
-void dynamiccolor_process_saved_attr_attributes(t_object *, t_dictionary *) {}
+// The dynamic colours make the binding attribute-attributes first.
+void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d) {
+  ::dynamiccolor_process_saved_attr_attributes(x, d);
+}
 
 // least form until the snapshot system
 void snapshotlist_setorigin(t_object *list, t_symbol *) {

@@ -125,7 +125,7 @@ void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c);
 void initBoxClasses();
 
 
-// least form until dynamic colours restore saved attribute attributes
+// Hands saved attribute-attributes to the dynamic colours first.
 void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 
 // least form until the snapshot system

@@ -42,9 +42,20 @@ ZEL_API t_zel_err defaults_update_transaction_object_apply(t_object *defaults, t
 ZEL_API t_zel_err defaults_attr_get(t_object *defaults, t_object *attr, long *count, t_atom **atoms);
 ZEL_API t_zel_err defaults_attr_set(t_object *defaults, t_object *attr, long count, t_atom *atoms);
 
+/* The patcher's side: it listens to the global defaults object and its own
+   (stored under "defaults"); the notify hook answers 1 when it handled the
+   message. The change goes to every box (or box's object) of its class whose
+   attribute has "defaultname". */
+ZEL_API void jpatcher_defaults_attach(t_object *patcher);
+ZEL_API void jpatcher_defaults_detach(t_object *patcher);
+ZEL_API long jpatcher_defaults_notify(t_object *patcher, t_symbol *msg, t_object *sender, void *data);
+ZEL_API void jpatcher_box_updatedefaultvalue(t_object *patcher, t_defaults_change *change);
+
 /* Per-patcher values by key; the patcher (t_object *)-1 stands for all. */
 ZEL_API t_zel_err patcher_setdefault(t_object *patcher, t_symbol *key, long count, t_atom *atoms);
-/* The buffer must have room for the value. */
+/* Copies the count and the atoms into the buffer, which must hold as many
+   atoms as were stored: ask with a null buffer first, which answers only
+   the count. */
 ZEL_API t_zel_err patcher_getdefault(t_object *patcher, t_symbol *key, long *count, t_atom *atoms);
 ZEL_API t_zel_err patcher_removedefault(t_object *patcher, t_symbol *key);
 

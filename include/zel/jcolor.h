@@ -61,8 +61,22 @@ ZEL_API void jcolor_initthemes(short interfaces);
 ZEL_API void jcolor_theme_getenumstring(char **out);
 /* Category -> { label -> id }, or null when there is no colour. */
 ZEL_API struct _dictionary *jcolor_get_categorized_labels(long essentialonly);
-/* The current theme name ("default" after discovery). */
+/* The current theme name ("default" after discovery); setting it only
+   stores the name (loading a theme is "loadtheme" of zel). */
 ZEL_API t_symbol *jcolor_gettheme(void);
+ZEL_API void jcolor_settheme(t_symbol *name);
+
+/* ---- the theme preferences of zel */
+ZEL_API void jcolor_theme_initpreferences(void);
+ZEL_API t_zel_err jcolor_attr_gettheme(t_object *x, t_object *attr, long *argc, t_atom **argv);
+ZEL_API t_zel_err jcolor_attr_settheme(t_object *x, t_object *attr, long argc, t_atom *argv);
+ZEL_API t_zel_err jcolor_attr_getfollowtrelotheme(t_object *x, t_object *attr, long *argc, t_atom **argv);
+/* Stores the setting; 2 or more loads "followtrelotheme.zeltheme" from the
+   settings folder and sends "refresh" to zel. */
+ZEL_API t_zel_err jcolor_attr_setfollowtrelotheme(t_object *x, t_object *attr, long argc, t_atom *argv);
+
+/* ---- the box "themecolor" */
+ZEL_API void themecolor_initclass(void);
 
 ZEL_END_DECLS
 

@@ -141,7 +141,38 @@ ZEL_API t_symbol *object_attr_dynamiccolor_getname(t_object *x, t_symbol *attr);
 /* Nonzero when the value (one symbol) bound the attribute to a theme colour. */
 ZEL_API long object_attr_dynamiccolor_setsym_setup(t_object *x, t_symbol *attr, long count, t_atom *atoms);
 ZEL_API long object_attr_dynamiccolor_equalsdefault(t_object *x, t_symbol *attr);
+/* The post-processing after the dictionary's attributes were applied: the
+   saved colour or the theme binding wins, per attribute. */
 ZEL_API void object_dynamiccolor_postprocess(t_object *x, struct _dictionary *d);
+/* The default theme colour for the object (context -1 asks the object
+   whether it is inside the host, 1 inside, 0 outside): null without one,
+   the empty symbol when it does not follow by default. */
+ZEL_API t_symbol *object_attr_dynamiccolor_getdefault_ext_plus(t_object *x, t_symbol *attr, long *hasdefault,
+                                                               long *hostonly, long context);
+/* The rest of the family: -1 for an attribute without a default theme
+   colour, -4 when memory runs out. */
+ZEL_API t_zel_err object_attr_dynamiccolor_seton(t_object *x, t_symbol *attr, long on);
+ZEL_API t_zel_err object_attr_dynamiccolor_setname(t_object *x, t_symbol *attr, t_symbol *name);
+ZEL_API t_zel_err object_attr_dynamiccolor_getregular(t_object *x, t_symbol *attr, long *count, t_atom **atoms);
+ZEL_API t_zel_err object_attr_dynamiccolor_setregular(t_object *x, t_symbol *attr, long count, t_atom *atoms);
+ZEL_API t_zel_err object_attr_dynamiccolor_getregularrgba(t_object *x, t_symbol *attr, t_jrgba *c);
+ZEL_API t_zel_err object_attr_dynamiccolor_setregularrgba(t_object *x, t_symbol *attr, const t_jrgba *c);
+ZEL_API t_symbol *object_attr_dynamiccolor_gethumanname(t_object *x, t_symbol *attr);
+ZEL_API t_zel_err object_attr_dynamiccolor_apply(t_object *x, t_symbol *attr);
+/* One symbol binds and follows; other values become the regular colour. */
+ZEL_API t_zel_err object_attr_dynamiccolor_setter_override(t_object *x, t_symbol *attr, long count, t_atom *atoms);
+/* Regular colour, default name, 1; -1 without a default that follows. */
+ZEL_API t_zel_err object_attr_dynamiccolor_getdefaultatoms(t_object *x, t_symbol *attr, long *count, t_atom **atoms);
+/* The inspector's cell: 4 atoms without a default, value and "dynamiccolor"
+   before binding, 12 once bound. */
+ZEL_API t_zel_err object_attr_dynamiccolor_getatomsforinspector(t_object *x, t_symbol *attr, long *count,
+                                                                t_atom **atoms);
+ZEL_API t_symbol *dynamiccolor_humanname_to_colorname(t_symbol *label);
+ZEL_API t_symbol *dynamiccolor_colorname_to_humanname(t_symbol *name);
+ZEL_API void dynamiccolor_rgba_from_colorname(t_jrgba *c, t_symbol *name);
+/* Before saved attribute-attributes are restored: the binding
+   attribute-attributes of each saved attribute that has a default. */
+ZEL_API void dynamiccolor_process_saved_attr_attributes(t_object *x, struct _dictionary *saved);
 
 /* ---- the style library ---- */
 ZEL_API void style_restorelibrary(void);

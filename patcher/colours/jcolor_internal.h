@@ -1,6 +1,8 @@
 // The theme colour record and the tables the colour files share.
 #pragma once
 
+#include <vector>
+
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
@@ -25,5 +27,7 @@ struct JColor {
 JColor *asColour(t_object *x);
 // The id table, also the notifier of every change.
 t_hashtab *idTable();
+// The discovered theme names, in discovery order.
+std::vector<t_symbol *> themeNames();
 
 }  // namespace zel::colours

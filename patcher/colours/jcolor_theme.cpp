@@ -73,6 +73,13 @@ void scanThemes(short interfaces) {
 }
 
 }  // namespace
+
+std::vector<t_symbol *> themeNames() {
+  std::vector<t_symbol *> names;
+  for (const Theme &t : themes()) names.push_back(t.name);
+  return names;
+}
+
 }  // namespace zel::colours
 
 using namespace zel::colours;
@@ -84,6 +91,7 @@ t_zel_err jcolor_loadtheme(const char *filename, short path, long flags) { retur
 t_zel_err jcolor_interface_fromfile(const char *filename, short path) { return loadFile(filename, path, 2, 1); }
 
 void jcolor_initthemes(short interfaces) {
+  themecolor_initclass();
   themes().clear();
   scanThemes(interfaces);
   if (t_linklist *packages = zel::styles::neighbours::packages_createsubpathlist("interfaces", 0)) {
@@ -95,6 +103,7 @@ void jcolor_initthemes(short interfaces) {
   short folder = 0;
   if (interfaces && path_getpath(interfaces, "themes", &folder) == 0 && folder)
     jcolor_loadtheme("default.zeltheme", folder, 2);
+  jcolor_theme_initpreferences();
 }
 
 void jcolor_theme_getenumstring(char **out) {
@@ -108,5 +117,9 @@ void jcolor_theme_getenumstring(char **out) {
 }
 
 t_symbol *jcolor_gettheme(void) { return g_current ? g_current : gensym("default"); }
+
+void jcolor_settheme(t_symbol *name) {
+  if (name) g_current = name;
+}
 
 }  // extern "C"

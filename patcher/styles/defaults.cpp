@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
+#include "patcher/styles/defaults_internal.h"
 #include "patcher/styles/style_internal.h"
+#include "zel/class_registration.h"
+#include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/defaults.h"
@@ -42,6 +45,8 @@ struct Defaults {
   t_atom_long transaction;
   // Class name → its records, oldest value first; null outside a transaction.
   std::map<t_symbol *, std::map<t_symbol *, Change>> *records;
+  // Values replaced during a transaction: its records still name them.
+  std::vector<t_object *> *retired;
 };
 
 t_class *g_defaultsClass = nullptr;
@@ -73,6 +78,44 @@ Atoms valueOf(t_object *attr) {
   return v;
 }
 
+// A default whose value is one object (a list in an atom array, a
+// dictionary) holds its own copy of it.
+t_object *objectValue(const Atoms &v) {
+  if (v.size() != 1 || atom_gettype(&v[0]) != atomtype_obj) return nullptr;
+  auto *o = static_cast<t_object *>(atom_getobj(&v[0]));
+  return o && !object_isnogood(o) ? o : nullptr;
+}
+
+t_atomarray *arrayOf(t_object *o) {
+  return o && object_classname(o) == sym("atomarray") ? reinterpret_cast<t_atomarray *>(o) : nullptr;
+}
+
+// The value's atoms: those of an atom array, else the value itself.
+Atoms listOf(t_object *attr) {
+  Atoms v = valueOf(attr);
+  if (t_atomarray *array = arrayOf(objectValue(v))) {
+    long n = 0;
+    t_atom *a = nullptr;
+    atomarray_getatoms(array, &n, &a);
+    return copyOf(n, a);
+  }
+  return v;
+}
+
+// A value to keep: an object is cloned (nothing when it cannot be).
+Atoms owned(Atoms v) {
+  if (t_object *o = objectValue(v)) {
+    t_object *copy = object_clone(o);
+    if (!copy) return {};
+    atom_setobj(&v[0], copy);
+  }
+  return v;
+}
+
+void release(const Atoms &v) {
+  if (t_object *o = objectValue(v)) freeobject(o);
+}
+
 Defaults *asDefaults(t_object *x) {
   return x && g_defaultsClass && object_class(x) == g_defaultsClass ? reinterpret_cast<Defaults *>(x) : nullptr;
 }
@@ -84,6 +127,7 @@ void *defaultsNew() {
   hashtab_readonly(x->classes, 1);
   x->transaction = 0;
   x->records = nullptr;
+  x->retired = nullptr;
   // Attached to itself so it hears (and ignores) its own announcements.
   object_register_unique(sym("nobox"), symbol_unique(), x);
   object_attach_byptr(x, x);
@@ -99,13 +143,27 @@ void defaultsFree(Defaults *x) {
     for (long i = 0; i < count; ++i) {
       t_object *table = nullptr;
       hashtab_lookup(x->classes, keys[i], &table);
-      if (table) freeobject(table);
+      if (!table) continue;
+      long n = 0;
+      t_symbol **names = nullptr;
+      hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &names);
+      for (long k = 0; k < n; ++k) {
+        t_object *attr = nullptr;
+        hashtab_lookup(reinterpret_cast<t_hashtab *>(table), names[k], &attr);
+        if (attr) release(valueOf(attr));
+      }
+      if (names) sysmem_freeptr(names);
     }
     if (keys) sysmem_freeptr(keys);
+    // The class table owns the per-class tables (each was freed twice).
     freeobject(reinterpret_cast<t_object *>(x->classes));
   }
   delete x->records;
   x->records = nullptr;
+  if (x->retired)
+    for (t_object *o : *x->retired) freeobject(o);
+  delete x->retired;
+  x->retired = nullptr;
 }
 
 void defaultsDefaultdefaults(Defaults *x, t_symbol *, long, t_atom *) {
@@ -122,13 +180,43 @@ void defaultsInitnameddefault(Defaults *x, t_symbol *classname, t_symbol *attrna
   std::snprintf(name, sizeof name, "%s_%s", classname->s_name, attrname->s_name);
   t_object *copy = attribute_new(name, sym("atom"), 0, zel::asMethod(defaults_attr_get), zel::asMethod(defaults_attr_set));
   if (!copy) return;
-  Atoms v = valueOf(global);
+  Atoms v = owned(valueOf(global));
   object_addattr_atoms(copy, "value", sym("atom"), 0, static_cast<long>(v.size()), v.data());
   for (const char *which : {"label", "style", "classname", "attrname", "category"}) {
     t_symbol *s = object_attr_getsym(global, sym(which));
     object_addattr_format(copy, which, sym("symbol"), 0, "s", s ? s : empty());
   }
   defaults_class_addattr(&x->ob, classname, copy);
+}
+
+// The class's prototype with this object's defaults of that class in place
+// of the built-in values; a new read-only dictionary, or null.
+void *defaultsCreateoverriddenprototype(Defaults *x, t_class *c) {
+  t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
+  if (!proto) return nullptr;
+  t_dictionary *d = dictionary_new();
+  if (!d) return nullptr;
+  dictionary_clone_to_existing(proto, d);
+  t_object *table = nullptr;
+  hashtab_lookup(x->classes, class_nameget(c), &table);
+  long n = 0;
+  t_symbol **keys = nullptr;
+  if (table) hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &keys);
+  for (long i = 0; i < n; ++i) {
+    t_object *attr = nullptr;
+    hashtab_lookup(reinterpret_cast<t_hashtab *>(table), keys[i], &attr);
+    Atoms v = attr ? listOf(attr) : Atoms();
+    t_symbol *name = attr ? object_attr_getsym(attr, sym("attrname")) : nullptr;
+    if (v.empty() || !name) continue;
+    dictionary_deleteentry(d, name);
+    if (v.size() == 1)
+      dictionary_appendatom(d, name, v.data());
+    else
+      dictionary_appendatoms(d, name, static_cast<long>(v.size()), v.data());
+  }
+  if (keys) sysmem_freeptr(keys);
+  dictionary_readonly(d, 1);
+  return d;
 }
 
 void *defaultsCommandEnable(Defaults *) { return reinterpret_cast<void *>(1); }
@@ -141,7 +229,10 @@ t_class *defaultsClass() {
   class_addmethod(c, zel::asMethod(defaultsDefaultdefaults), "defaultdefaults", atomtype_gimme, 0);
   class_addmethod(c, zel::asMethod(defaultsInitnameddefault), "initnameddefault", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(defaultsNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(defaultsCreateoverriddenprototype), "createoverriddenprototype", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(defaultsCommandEnable), "command_enable", atomtype_cant, 0);
+  addInspectorHooks(c);
+  run_class_registration(c);
   class_register(sym("nobox"), c);
   g_defaultsClass = c;
   return c;
@@ -193,7 +284,12 @@ t_object *defaults_new(void) {
   return static_cast<t_object *>(defaultsNew());
 }
 
-void defaults_startup(void) { defaults_getinstance(); }
+void defaults_startup(void) {
+  // Main thread only: the instance's own attribute table needs no locks.
+  t_object *table = nullptr;
+  if (t_object *x = defaults_getinstance(); x && object_obex_lookup(x, sym("attributes"), &table) == KERR_NONE && table)
+    hashtab_readonly(reinterpret_cast<t_hashtab *>(table), 1);
+}
 
 void defaults_shutdown(void) {
   // Unsaved changes persist only through a saved set; nothing to do here.
@@ -241,8 +337,16 @@ void defaults_register(t_class *c, t_object *classattr) {
   if (t_dictionary *proto = dictionary_prototypefromclass(c); proto && dictionary_hasentry(proto, attrname)) {
     long count = 0;
     t_atom *atoms = nullptr;
-    dictionary_getatoms(proto, attrname, &count, &atoms);
-    builtin = copyOf(count, atoms);
+    t_object *array = nullptr;
+    // A list is kept as an object: the prototype's atom array, cloned below.
+    if (dictionary_entryisatomarray(proto, attrname) &&
+        dictionary_getatomarray(proto, attrname, &array) == KERR_NONE && array) {
+      builtin.resize(1);
+      atom_setobj(&builtin[0], array);
+    } else {
+      dictionary_getatoms(proto, attrname, &count, &atoms);
+      builtin = copyOf(count, atoms);
+    }
   }
   if (builtin.empty() && object_attr_get(classattr, sym("defaultname"))) {
     long count = 0;
@@ -262,11 +366,18 @@ void defaults_register(t_class *c, t_object *classattr) {
     }
     if (style) object_attr_setsym(known, sym("style"), style);
     object_attr_setsym(known, sym("category"), category);
-    if (valueOf(known).size() != builtin.size())
-      object_attr_setvalueof(known, sym("value"), static_cast<long>(builtin.size()), builtin.data());
+    const size_t have = listOf(known).size();
+    size_t want = builtin.size();
+    if (t_atomarray *array = arrayOf(objectValue(builtin))) want = static_cast<size_t>(atomarray_getsize(array));
+    if (have != want) {
+      Atoms kept = owned(builtin);
+      release(valueOf(known));
+      object_attr_setvalueof(known, sym("value"), static_cast<long>(kept.size()), kept.data());
+    }
     return;
   }
   if (attrAttrFlag(classattr, "nodefaultname")) return;
+  builtin = owned(builtin);
   if (builtin.empty()) {
     builtin.resize(1);
     atom_setlong(&builtin[0], 0);
@@ -289,7 +400,7 @@ void defaults_register(t_class *c, t_object *classattr) {
     object_addattr_atoms(attr, "enumvals", sym("atom"), 0, count, atoms);
     if (atoms) sysmem_freeptr(atoms);
   }
-  builtins()[gensym(name)] = builtin;
+  builtins()[gensym(name)] = owned(builtin);
   defaults_class_addattr(&g_global->ob, classname, attr);
 }
 
@@ -299,6 +410,12 @@ t_zel_err defaults_attr_getvalueof(t_object *x, t_symbol *attrname, long *count,
   if (!attr) return -1;
   Atoms v = valueOf(attr);
   if (v.empty()) return -1;
+  // A list kept in an atom array is handed out as it is, not to be freed.
+  if (t_atomarray *array = arrayOf(objectValue(v))) {
+    atomarray_getatoms(array, count, atoms);
+    if (allocated) *allocated = 0;
+    return *count > 0 ? KERR_NONE : -1;
+  }
   *count = static_cast<long>(v.size());
   *atoms = toKernel(v);
   if (allocated) *allocated = 1;
@@ -321,9 +438,9 @@ long defaults_comparevalue(t_object *x, t_symbol *attrname) {
 
 t_zel_err defaults_setdefaultvalue(t_object *x, t_defaults_change *change) {
   if (!x || !change || !change->attrname) return KERR_NONE;
+  // A colour that may follow a theme colour takes its binding again.
   if (object_attr_dynamiccolor_supported(x, change->attrname)) {
-    if (t_symbol *bound = object_attr_dynamiccolor_getname(x, change->attrname))
-      object_attr_setsym(x, change->attrname, bound);
+    object_attr_dynamiccolor_apply(x, change->attrname);
     return KERR_NONE;
   }
   long vc = 0;
@@ -337,7 +454,7 @@ t_zel_err defaults_setdefaultvalue(t_object *x, t_defaults_change *change) {
 
 t_zel_err defaults_attr_get(t_object *, t_object *attr, long *count, t_atom **atoms) {
   if (!count || !atoms) return KERR_GENERIC;
-  Atoms v = valueOf(attr);
+  Atoms v = listOf(attr);
   *count = static_cast<long>(v.size());
   *atoms = toKernel(v);
   return KERR_NONE;
@@ -346,8 +463,13 @@ t_zel_err defaults_attr_get(t_object *, t_object *attr, long *count, t_atom **at
 t_zel_err defaults_attr_set(t_object *defaults, t_object *attr, long count, t_atom *atoms) {
   Defaults *x = asDefaults(defaults);
   if (!x || !attr) return KERR_NONE;
-  Atoms before = valueOf(attr);
-  if (before.empty()) return KERR_NONE;
+  const Atoms current = valueOf(attr);
+  if (current.empty()) return KERR_NONE;
+  t_atomarray *array = arrayOf(objectValue(current));
+  // A list given in an atom array is its atoms.
+  if (t_atomarray *given = array ? arrayOf(objectValue(copyOf(count, atoms))) : nullptr)
+    atomarray_getatoms(given, &count, &atoms);
+  Atoms before = listOf(attr);
   Atoms after = copyOf(count, atoms);
   t_symbol *attrname = object_attr_getsym(attr, sym("attrname"));
   t_symbol *classname = object_attr_getsym(attr, sym("classname"));
@@ -365,7 +487,18 @@ t_zel_err defaults_attr_set(t_object *defaults, t_object *attr, long count, t_at
                              static_cast<t_atom_long>(after.size()), after.data(), name};
     object_notify(x, sym("defaultvaluechanged"), &change);
   }
-  object_attr_setvalueof(attr, sym("value"), static_cast<long>(after.size()), after.data());
+  if (array) {
+    atomarray_setatoms(array, count, atoms);
+  } else {
+    Atoms kept = owned(after);
+    object_attr_setvalueof(attr, sym("value"), static_cast<long>(kept.size()), kept.data());
+    if (t_object *old = objectValue(current); old && x->transaction) {
+      if (!x->retired) x->retired = new std::vector<t_object *>();
+      x->retired->push_back(old);
+    } else {
+      release(current);
+    }
+  }
   if (x == g_global) g_unsaved = true;
   return KERR_NONE;
 }
@@ -384,6 +517,10 @@ t_zel_err defaults_update_transaction_end(t_object *defaults) {
   object_notify(x, sym("defaultupdatetransaction"), nullptr);
   delete x->records;
   x->records = nullptr;
+  if (x->retired)
+    for (t_object *o : *x->retired) freeobject(o);
+  delete x->retired;
+  x->retired = nullptr;
   x->transaction = 0;
   return KERR_NONE;
 }

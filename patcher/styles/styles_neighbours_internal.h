@@ -2,6 +2,7 @@
 // (styles_neighbours.cpp):
 //
 //   packages          no package has a "styles" folder
+//   parameters        the legacy host colours: none
 #pragma once
 
 #include "zel/geometry.h"
@@ -12,6 +13,13 @@ namespace zel::styles::neighbours {
 
 // The "styles" folders of the started packages: none.
 t_linklist *packages_createsubpathlist(const char *subfolder, short leading);
+
+// Inside the host application, or inside one of its devices.
+long object_is_in_Trelo(t_object *x);
+long object_is_in_device(t_object *x);
+
+// least form until the parameters keep the legacy host colours: none.
+const t_jrgba *param_global_get_legacy_rgba(t_symbol *name);
 
 
 }  // namespace zel::styles::neighbours

@@ -230,6 +230,41 @@ TEST_F(Colours, TheInstalledColourFileDefinesTheTable) {
     EXPECT_NE(jcolor_lookup(gensym(id)), nullptr) << id;
 }
 
+TEST_F(Colours, EveryColourTheEnvironmentDrawsWithIsInstalled) {
+  const std::string interfaces = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+  ASSERT_EQ(jcolor_interface_fromfile("zelcolors.json", folderId(interfaces)), KERR_NONE);
+  const char *const drawn[] = {
+      "toolbar_active_unique", "toolbar_background_active", "toolbar_background_inactive", "toolbar_badge",
+      "toolbar_disabled_active", "toolbar_disabled_inactive", "toolbar_divider_active",
+      "toolbar_divider_inactive", "toolbar_enabled_modified", "toolbar_enabled_off", "toolbar_enabled_on",
+      "toolbar_overlay_background", "toolbar_searchbar_background", "toolbar_searchbar_emptytext",
+      "toolbar_searchbar_hilite", "toolbar_searchbar_text", "menu_background", "menu_text",
+      "menu_headertext", "menu_highlighted_background", "menu_highlighted_text", "zelwindow_posttext",
+      "zelwindow_postobject", "zelwindow_postobject_hilite", "zelwindow_bugtext", "zelwindow_errortext",
+      "zelwindow_errorbackground", "zelwindow_errorbackground2", "zelwindow_warningtext",
+      "zelwindow_warningbackground1", "zelwindow_warningbackground2", "zelwindow_selection_background",
+      "patcher_box_selection", "box_selection_background", "patcher_hot_inlet", "patcher_cool_inlet",
+      "patcher_outlet", "patcher_io_connected_inside", "patcher_io_connected_outside",
+      "patcher_io_unconnected", "patcher_tinge_hilite", "patcher_tinge_object", "patcher_circle_fill",
+      "patcher_circle_outline", "presentation_frame", "object_bogus_color", "text_editingcolor",
+      "patchline_badge_break", "patchline_badge_disabled", "patchline_badge_monitor", "patchline_badge_post",
+      "formatpalette_background", "formatpalette_inherited", "inspector_background",
+      "inspector_disabled_text", "inspector_header_background", "inspector_headerline",
+      "inspector_menuheader", "inspector_selectedrow", "inspector_selection", "inspector_tab",
+      "inspector_texteditor_background", "refbar_stripe2", "refbar_headerline", "refbar_details_background",
+      "refbar_details_linkcolor", "jed_background", "jed_defaulttext", "jed_hilite", "jed_linenumber_text",
+      "browser_background", "patcherbrowser_results_darkrowbg", "patcherbrowser_results_lightrowbg",
+      "patcherbrowser_results_selected", "patcherbrowser_results_textcolor",
+      "objectsearch_results_darkrowbg", "objectsearch_results_lightrowbg", "objectsearch_results_textcolor",
+      "lesson_button_background", "lesson_range", "lesson_step_border", "lesson_step_bottomgradient",
+      "lesson_step_circle", "lesson_step_titlebar", "lesson_step_topgradient",
+      "lessonbrowser_row1_background", "lessonbrowser_row2_background", "calendar_activity",
+      "calendar_success", "clue_system_background", "clue_user_background", "clue_text",
+      "assistance_background", "assistance_text", "projectwindow_background", "standardappletexthilite",
+      "transport_green", "audiocolor", "local_audiocolor"};
+  for (const char *id : drawn) EXPECT_NE(jcolor_lookup(gensym(id)), nullptr) << id;
+}
+
 TEST_F(Colours, AHostileThemeChangesOnlyWhatItValidlyNames) {
   fromJson(R"({"id":"t_keep","oncolor":[0.3,0.3,0.3,1.0]})", 1);
   TempFolder folder;

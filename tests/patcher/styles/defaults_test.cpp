@@ -152,7 +152,8 @@ TEST_F(Defaults, AnObjectsOwnDefaultsShadowTheGlobalOnes) {
   object_attr_setlong(own, gensym("defsized_size"), 99);
   Sized *x = makeSized(0);
   EXPECT_EQ(sizeDefault(&x->ob), object_attr_getlong(defs, gensym("defsized_size")));
-  object_obex_store(x, gensym("defaults"), own);
+  // Kept by reference: the test frees it (a plain store freed it twice).
+  object_obex_storeflags(x, gensym("defaults"), own, 2);
   EXPECT_EQ(sizeDefault(&x->ob), 99);
   object_obex_store(x, gensym("defaults"), nullptr);
   freeobject(&x->ob);
