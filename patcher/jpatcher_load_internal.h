@@ -51,6 +51,12 @@ void jpatcher_unfreeze(t_object *patcher);
 long jpatcher_pastefromdictionary(t_object *patcher, struct _dictionary *d);
 long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long flag);
 long jpatcher_pastefrompatcher(t_object *patcher, t_object *source);
+// "boxes" of the boxes the atoms name (monikers or ids); the writer's result.
+long jpatcher_appendboxestodictionary(t_object *patcher, struct _dictionary *d, long count, t_atom *atoms);
+// A new array of new {"patchline": ...} dictionaries, one per atom naming a
+// cord (other slots hold nothing); -1 when an argument is missing or memory
+// fails. The caller frees the array and the dictionaries.
+long jpatcher_linestodictionaries(t_object *patcher, long count, t_atom *atoms, t_atom **out);
 t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc, t_atom *argv);
 long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, long argc, t_atom *argv, long *count,
                                       t_atom **atoms);
