@@ -9,6 +9,7 @@
 #include "tests/patcher/jbox_test_support.h"
 #include "tests/patcheredit/edit_view_support.h"
 #include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/support/scratch_kernel.h"
 #include <cmath>
 #include <cstdlib>
 
@@ -244,14 +245,7 @@ TEST_F(ObjectBoxTest, PlaceholdersForEmptyUnknownAndPunctuatedTexts) {
 
 TEST_F(ObjectBoxTest, APlaceholderPaintsInThePlaceholderColour) {
   t_object *p = patcherWith({boxJson("u", "nosuchthing 1 2", R"(,"bgcolor":[0,0,1,1])")});
-  // The theme's colours, from the program's own table.
-  short folder = 0;
-  char name[MAX_FILENAME_CHARS] = "";
-  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
-  ASSERT_NE(fixtures, nullptr);
-  const std::string interfaces = std::string(fixtures) + "/../../resources/interfaces";
-  ASSERT_EQ(path_frompathname(interfaces.c_str(), &folder, name), 0);
-  ASSERT_EQ(jcolor_interface_fromfile("zelcolors.json", folder), KERR_NONE);
+  ASSERT_TRUE(zel::test::loadProgramColours());
   EditView *v = paintView(120, 40);
   object_method(boxOf(p, "u"), gensym("paint"), v);
   t_jrgba bogus{};

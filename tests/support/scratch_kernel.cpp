@@ -1,8 +1,10 @@
 #include "tests/support/scratch_kernel.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "tests/support/temp_folder.h"
+#include "zel/jcolor.h"
 #include "zel/zel.h"
 
 namespace zel::test {
@@ -18,6 +20,16 @@ void startKernelInScratchHome(uint32_t targets, void (*classes)()) {
     return true;
   }();
   (void)started;
+}
+
+bool loadProgramColours() {
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  if (!fixtures) return false;
+  const std::string interfaces = std::string(fixtures) + "/../../resources/interfaces";
+  short folder = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  if (path_frompathname(interfaces.c_str(), &folder, name) != 0) return false;
+  return jcolor_interface_fromfile("zelcolors.json", folder) == KERR_NONE;
 }
 
 }  // namespace zel::test

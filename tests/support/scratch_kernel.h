@@ -10,4 +10,8 @@ namespace zel::test {
 // classes, when given, sets up the classes the tests need after the core.
 void startKernelInScratchHome(uint32_t targets, void (*classes)() = nullptr);
 
+// Reads the program's own theme colour table from the source tree, as the
+// program's start-up does; false when it cannot be read.
+bool loadProgramColours();
+
 }  // namespace zel::test

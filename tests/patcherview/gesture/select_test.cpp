@@ -1,5 +1,9 @@
 // Selecting boxes by clicks and by the marquee, and operating boxes.
+#include <cstdlib>
+
+#include "graphics/jgraphics_internal.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/support/scratch_kernel.h"
 
 #include "zel/object_attr.h"
 
@@ -129,6 +133,33 @@ TEST_F(Marquee, TouchingABoxIsEnoughToSelectIt) {
   release(50, 50);
   EXPECT_EQ(selectedBoxes(), Sel{a});
   EXPECT_FALSE(canvas().getMarquee(band));
+}
+
+TEST_F(Marquee, TheBandIsTranslucentSoTheCanvasShowsThrough) {
+  ASSERT_TRUE(zel::test::loadProgramColours());
+  show();
+  auto &c = content();
+  const juce::Point<int> inside = px(70, 70);
+  const juce::Colour before = c.createComponentSnapshot(c.getLocalBounds(), false).getPixelAt(inside.x, inside.y);
+  press(20, 20);
+  dragPath(20, 20, 120, 120, 4);
+  const juce::Image during = c.createComponentSnapshot(c.getLocalBounds(), false);
+  release(120, 120);
+  juce::Colour fill = juce::Colours::transparentBlack;
+  jcolor_getjucecolor(gensym("box_selection_background"), fill);
+  ASSERT_NE(fill, juce::Colours::transparentBlack) << "the theme names the band's fill";
+  EXPECT_LT(fill.getAlpha(), 255);
+  // Channels within rounding of the colour a translucent fill gives.
+  auto near = [](juce::Colour a, juce::Colour b) {
+    return std::abs(a.getRed() - b.getRed()) <= 3 && std::abs(a.getGreen() - b.getGreen()) <= 3 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 3;
+  };
+  const juce::Colour seen = during.getPixelAt(inside.x, inside.y);
+  EXPECT_NE(seen.getARGB(), before.getARGB()) << "the band is drawn";
+  EXPECT_TRUE(near(seen, before.overlaidWith(fill))) << seen.toString() << " over " << before.toString();
+  const juce::Point<int> edge = px(20, 50);
+  EXPECT_TRUE(near(during.getPixelAt(edge.x, edge.y), juce::Colours::white.overlaidWith(fill)))
+      << "the white outline under the fill";
 }
 
 TEST_F(Marquee, AShiftMarqueeTogglesAgainstTheSelectionAtItsStartAtEveryStep) {

@@ -19,6 +19,7 @@
 #include "kernel/sys/sched_internal.h"
 #include "objects/message/message_internal.h"
 #include "patcherview/patcherview_internal.h"
+#include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
@@ -157,11 +158,7 @@ class ConsoleEnvironment : public ::testing::Environment {
     jwind_initclass();
     zel::patcherview::patcherview_initclass();
     ui::startGui();
-    const std::string interfaces = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
-    short path = 0;
-    char name[MAX_FILENAME_CHARS];
-    if (path_frompathname((interfaces + "/zelcolors.json").c_str(), &path, name) == 0)
-      jcolor_interface_fromfile("zelcolors.json", path);
+    zel::test::loadProgramColours();
     zelwindow_initclass();
   }
 
