@@ -191,6 +191,7 @@ struct Patcher {
   double cordwidth;
   double outlinewidth;
   double outlinecontrast;
+  void *mixerownerqueue;  // made on the first "makemixerpatcherowner"
 };
 
 t_class *patcherClass();
