@@ -142,6 +142,7 @@ long jpatcher_updatepathids(t_object *patcher);
 // The class's prototype as the patcher's object defaults override it,
 // made once per class and kept with the patcher; null without defaults.
 struct _dictionary *jpatcher_getoverriddenprototype(t_object *patcher, t_class *c);
+t_object *jpatcher_getfirstview(t_object *patcher);
 long jpatcher_candisplayview(t_object *patcher);
 t_object *jpatcher_getboxview(t_object *patcher);
 void jpatcher_release_resources(t_object *patcher);

@@ -188,6 +188,11 @@ t_dictionary *jpatcher_getoverriddenprototype(t_object *patcher, t_class *c) {
   return d;
 }
 
+t_object *jpatcher_getfirstview(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x && x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr;
+}
+
 long jpatcher_candisplayview(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   return x && asBox(x->box) && jbox_containsbpatcher(x->box) ? 1 : 0;
