@@ -185,5 +185,23 @@ TEST_F(PatcherViews, TheWindowRectangleComesFromTheShownViewsHolder) {
   EXPECT_EQ(jpatcher_canbevisible(p), 1);
 }
 
+TEST_F(PatcherViews, LockdownLocksTheShownViewsAndForbidsEditingBelow) {
+  t_object *sub = nullptr;
+  t_object *top = withSubpatcher(&sub);
+  ASSERT_TRUE(top && sub);
+  jpatcher_vis_imp(top, 0);
+  settle();
+  ASSERT_EQ(patcherviews(top).size(), 1u);
+  t_object *v = patcherviews(top)[0];
+  object_attr_setlong(v, gensym("locked"), 0);
+  ASSERT_EQ(object_attr_getlong(v, gensym("locked")), 0);
+  object_method(top, gensym("lockdown"));
+  settle();
+  EXPECT_EQ(object_attr_getlong(v, gensym("locked")), 1) << "the view is locked";
+  EXPECT_NE((unsigned char)zel::patcher::asPatcher(top)->locked, 255) << "the views take the lock, not the record";
+  EXPECT_EQ(zel::patcher::asPatcher(top)->noedit, 1);
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->noedit, 1);
+}
+
 }  // namespace
 }  // namespace zel::test
