@@ -576,15 +576,15 @@ t_dictionary *objectBoxSaved(t_object *box) {
 }
 
 t_object *newObjectBox(Patcher *p, t_dictionary *d) {
-  {
-    // A first word naming a user-interface class makes that box instead
-    // (not while a document loads, which says what each box is).
+  // A first word naming a user-interface class makes that box instead
+  // (not while a document loads, which says what each box is, so the text
+  // is read twice only outside a load).
+  if (documentReads() == 0 && !neighbours::loader_document() && !dictLongOf(d, "donewobj")) {
     const std::string text = dictSym(d, "text")->s_name;
     const std::vector<t_atom> atoms = parse(text);
     const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
     t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
-    if (documentReads() == 0 && !neighbours::loader_document() && !word.empty() && !isSubpatcherWord(word) &&
-        !dictLongOf(d, "donewobj")) {
+    if (!word.empty() && !isSubpatcherWord(word)) {
       t_class *c = class_findbyname_casefree(space, gensym(word.c_str()));
       if (isUiClass(c)) return uiBoxInstead(p, c, d, atoms, text);
     }

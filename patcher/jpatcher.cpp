@@ -306,6 +306,8 @@ void jpatcher_free(Patcher *x) {
   if (x->dspchain && zgetfn(x->dspchain, sym("derefpatcher"))) object_method(x->dspchain, sym("derefpatcher"), x);
   if (x->redrawqueue) qelem_free(static_cast<t_qelem *>(x->redrawqueue));
   x->redrawqueue = nullptr;
+  if (x->mixerownerqueue) qelem_free(static_cast<t_qelem *>(x->mixerownerqueue));
+  x->mixerownerqueue = nullptr;
   if (sym("#P")->s_thing == &x->ob) sym("#P")->s_thing = nullptr;
   sysmem_freeptr(x->loadrecord);
   x->loadrecord = nullptr;
@@ -374,6 +376,7 @@ t_class *makeClass() {
   addAllowmodMethods(c);
   addLoadMethods(c);
   addWriteMethods(c);
+  addTreeMethods(c);
   jpatcher_registerinternals(c);
   class_sticky_clear(c, sym("sticky_method"), nullptr);
   run_class_registration(c);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <cstdint>
+#include <cstring>
 
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
@@ -191,6 +192,7 @@ struct Patcher {
   double cordwidth;
   double outlinewidth;
   double outlinecontrast;
+  void *mixerownerqueue;  // made on the first "makemixerpatcherowner"
 };
 
 t_class *patcherClass();
@@ -217,7 +219,23 @@ void drop(Patcher *x);
 
 Patcher *asPatcher(t_object *x);
 
-inline t_symbol *sym(const char *text) { return gensym(text); }
+// Symbols by text, with a small per-thread cache keyed by the text's address:
+// the patcher names most symbols through literals, and a hit is checked
+// against the symbol's own text, so a reused buffer never gives a stale
+// symbol. Texts that gensym rewrites by context ("---") always go to it.
+inline t_symbol *sym(const char *text) {
+  if (!text || text[0] == '-') return gensym(text);
+  struct Slot {
+    const char *text;
+    t_symbol *symbol;
+  };
+  thread_local Slot cache[512];
+  Slot &slot = cache[(reinterpret_cast<uintptr_t>(text) >> 2) & 511];
+  if (slot.text == text && std::strcmp(slot.symbol->s_name, text) == 0) return slot.symbol;
+  t_symbol *s = gensym(text);
+  if (s) slot = {text, s};
+  return s;
+}
 inline t_symbol *empty() { return gensym(""); }
 inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
 

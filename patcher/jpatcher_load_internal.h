@@ -34,6 +34,8 @@ void initDefaults(Patcher *x);
 // ---- the tree (jpatcher_tree.cpp) ----
 // Shows the patcher, making its view when none owns a window.
 t_object *visPatcher(Patcher *x, long check);
+// The tree's messages and the loading, pasting and tree methods (jpatcher_tree_methods.cpp).
+void addTreeMethods(t_class *c);
 
 }  // namespace zel::patcher
 
@@ -51,6 +53,12 @@ void jpatcher_unfreeze(t_object *patcher);
 long jpatcher_pastefromdictionary(t_object *patcher, struct _dictionary *d);
 long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long flag);
 long jpatcher_pastefrompatcher(t_object *patcher, t_object *source);
+// "boxes" of the boxes the atoms name (monikers or ids); the writer's result.
+long jpatcher_appendboxestodictionary(t_object *patcher, struct _dictionary *d, long count, t_atom *atoms);
+// A new array of new {"patchline": ...} dictionaries, one per atom naming a
+// cord (other slots hold nothing); -1 when an argument is missing or memory
+// fails. The caller frees the array and the dictionaries.
+long jpatcher_linestodictionaries(t_object *patcher, long count, t_atom *atoms, t_atom **out);
 t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc, t_atom *argv);
 long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, long argc, t_atom *argv, long *count,
                                       t_atom **atoms);
@@ -122,6 +130,24 @@ t_object *jpatcher_get_plugdevice(t_object *patcher, t_object **device);
 long jpatcher_is_in_trelo(t_object *patcher);
 long jpatcher_is_in_zeltilde(t_object *patcher);
 long jpatcher_holdstzdv(t_object *object);
+// Tells the tree's parameter hub the patcher is going; its answer or null.
+t_object *jpatcher_preparetofree(t_object *patcher);
+t_object *jpatcher_getproject(t_object *patcher);
+void jpatcher_showproject(t_object *patcher);
+// Sets the patcher's queue element; its run makes the tree's mixer owner.
+void jpatcher_makemixerpatcherowner(t_object *patcher);
+void jpatcher_domakemixerpatcherowner(t_object *patcher);
+t_atom_long jpatcher_signal_getcpuusage(t_object *patcher, void *a, void *b, void *c);
+long jpatcher_updatepathids(t_object *patcher);
+// The class's prototype as the patcher's object defaults override it,
+// made once per class and kept with the patcher; null without defaults.
+struct _dictionary *jpatcher_getoverriddenprototype(t_object *patcher, t_class *c);
+t_object *jpatcher_getfirstview(t_object *patcher);
+long jpatcher_candisplayview(t_object *patcher);
+t_object *jpatcher_getboxview(t_object *patcher);
+void jpatcher_release_resources(t_object *patcher);
+long jpatcher_checkviewclass_cb(t_object *view, long *count);
+void jpatcher_dosetviewzoomfactor(t_object *view, double factor);
 
 // The class factory of a name space (for "box" the creation object).
 t_object *jpatcher_getclassfactory(t_symbol *space);

@@ -104,7 +104,11 @@ double view_get_zoomfactor(t_object *view) { return object_attr_getfloat(view, s
 void view_set_zoomfactor(t_object *view, double zoom) { object_attr_setfloat(view, sym("zoomfactor"), zoom); }
 
 bool view_ownswindow(t_object *view) {
-  return view && zgetfn(view, sym("viewownswindow")) && object_method(view, sym("viewownswindow")) != nullptr;
+  if (!view || object_isnogood(view)) return false;
+  // The patcher view answers through its attribute; a view of another
+  // class may answer the message instead.
+  if (object_attr_get(view, sym("viewownswindow"))) return object_attr_getlong(view, sym("viewownswindow")) != 0;
+  return zgetfn(view, sym("viewownswindow")) && object_method(view, sym("viewownswindow")) != nullptr;
 }
 
 // ---- patcher editing ----

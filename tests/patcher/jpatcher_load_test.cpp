@@ -198,7 +198,11 @@ TEST_F(Load, ANewPatcherHasItsDefaults) {
 
 TEST_F(Load, DeviceAttributesAreSavedOnlyWhereDefined) {
   t_object *p = empty();
-  t_object *other = empty();
+  // A patcher without a definer defines them on itself as it is made.
+  EXPECT_NE(object_attr_get(p, gensym("latency")), nullptr);
+  t_object *host = make(doc(box("newobj", "", "obj-1")));
+  t_object *other = jpatcher_getboxfromid(host, gensym("obj-1"));
+  ASSERT_NE(other, nullptr);
   t_dictionary *out = dictionary_new();
   jpatcher_saveattributes(p, other, out);
   EXPECT_EQ(dictionary_getentrycount(out), 0) << "never defined: nothing written";
