@@ -4,7 +4,8 @@
 // again once the patcher is gone. The same text read as a dictionary (its
 // "patcher" entry when it has one) is also pasted into a patcher that already
 // holds a box obj-1: ids, classes and nested "patcher" dictionaries of any
-// shape paste without a crash, and the patcher frees afterwards.
+// shape paste without a crash, and the patcher frees afterwards. A loaded
+// patcher is also pasted into itself, as duplicating all of it does.
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     long patchers = 0;
     t_object *stopped = nullptr;
     if (jpatcher_traverse_flags(p, count, &patchers, &stopped, 2) != 0 || patchers < 1 || stopped) __builtin_trap();
+    jpatcher_pastefrompatcher(p, p);
     freeobject(p);
   }
   t_dictionary *whole = nullptr;

@@ -287,13 +287,13 @@ method keptSetter(t_object *attr, bool *nullKept) {
 t_zel_err invokeGetter(t_object *owner, t_object *attr, long *count, t_atom **atoms) {
   method f = keptGetter(attr);
   if (!f) return KERR_GENERIC;
-  return static_cast<t_zel_err>(reinterpret_cast<intptr_t>(f(owner, attr, count, atoms)));
+  return zel::invoke<t_zel_err>(f, owner, attr, count, atoms);
 }
 
 t_zel_err object_attr_invoke_setter(t_object *owner, t_object *attr, long count, t_atom *atoms) {
   method f = keptSetter(attr, nullptr);
   if (!f) return KERR_NONE;
-  return static_cast<t_zel_err>(reinterpret_cast<intptr_t>(f(owner, attr, count, atoms)));
+  return zel::invoke<t_zel_err>(f, owner, attr, count, atoms);
 }
 
 t_dictionary *singleDictionary(long count, const t_atom *atoms) {
