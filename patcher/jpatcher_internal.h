@@ -305,8 +305,10 @@ void addScriptMethods(t_class *c);
 void addReplaceMethod(t_class *c);
 // Frees the box after the cords that touch it.
 void removeBox(Patcher *x, t_object *box);
-// The legacy box colour of index 0 to 15 (clamped).
+// The legacy box colour of index 0 to 15 (clamped), and the same table
+// numbered 1 to 16 with white as number 1 (any other number gives 1).
 t_jrgba legacyBoxColor(long index);
+t_jrgba boxPaletteColor(long number);
 // The redraw queue's task: pending box redraws become box notices.
 void redrawQueued(Patcher *x);
 

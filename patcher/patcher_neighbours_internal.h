@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/qd.h"
 
 namespace zel::patcher::neighbours {
 
@@ -157,5 +158,14 @@ void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, 
 void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box);
 long zeldb_object_typed(t_symbol *word);
 std::vector<std::string> &collectionCalls();
+
+// least form until box colours and font information
+// The legacy box colour table (16 entries, 16-bit components, entry 0 grey)
+// and the fixed 256-colour palette (patcher_neighbours_colours.cpp). An
+// index outside the table leaves the output as it was and answers false.
+bool box_getcolor(long index, t_qd_rgbcolor *out);
+// The lowest index whose entry equals the colour, else -1.
+long boxcolor_rgb2index(const t_qd_rgbcolor &color);
+bool palette_getcolor(long index, t_qd_rgbcolor *out);
 
 }  // namespace zel::patcher::neighbours

@@ -129,6 +129,9 @@ ZEL_API void atomstojrgba(long argc, t_atom *argv, t_jrgba *out);
 ZEL_API void set_jrgba_from_boxcolor_index(long number, t_jrgba *out);
 /* The zero-based index of the box colour equal in red, green and blue, or -1. */
 ZEL_API long get_boxcolor_index_from_jrgba(const t_jrgba *color);
+/* Entry 0 to 255 of the legacy 256-colour palette, alpha 1; another index
+   leaves the colour as it was. */
+ZEL_API void set_jrgba_from_palette_index(long index, t_jrgba *out);
 ZEL_API long jpatcher_is_box_namespace(t_object *patcher);
 ZEL_API long jpatcher_wantsquickref(t_object *patcher);
 ZEL_API t_object *jbox_get_dragtarget(t_object *box, char flag);
