@@ -289,6 +289,7 @@ void jpatcher_free(Patcher *x) {
   if (x->creatorpatcher) object_detach_byptr(x, x->creatorpatcher);
   x->creatorpatcher = nullptr;
   object_detach_byptr(x, x);
+  setHoldingBox(x, nullptr);
 
   if (x->views) linklist_chuck(x->views);
   x->views = nullptr;

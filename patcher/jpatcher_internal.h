@@ -50,6 +50,7 @@ struct Patcher {
   t_linklist *views;
   t_atom_long visibleviews;
   t_object *box;
+  t_object *boxwatcher;  // tells whether box was freed (setHoldingBox)
   t_atom_long loadbangserial;
   t_object *nextloadbang;
   double defrect[4];
@@ -225,6 +226,11 @@ inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_att
 // "parentpatcher", the creator while it lives; else null.
 t_object *parentOf(Patcher *x);
 t_object *topOf(Patcher *x);
+// Puts the patcher into a box and watches the box, so that a freed box is
+// never answered as the patcher's (null clears both).
+void setHoldingBox(Patcher *x, t_object *box);
+// The box while its watcher says it lives, else null.
+t_object *liveHoldingBox(Patcher *x);
 // A colour attribute as 4 float atoms: -1 for a null object or colour, or a
 // value of another count; else the kernel's result.
 t_zel_err getColourAttr(t_object *x, const char *name, t_jrgba *out);
