@@ -328,6 +328,7 @@ TEST_F(AccessPlugin, CordAccessorsReadAndWriteTheCordTheHostSees) {
   EXPECT_EQ(number("jpatchline_issignaltype"), 0);
   EXPECT_EQ(number("jpatchline_ismultichannelsignal"), 0);
   EXPECT_EQ(number("jpatchline_lineintersectsrect"), 1);
+  EXPECT_EQ(filled("jpatchline_curveto"), withCode({40, 50})) << "the curve ends at its end point";
   EXPECT_NE(object("jpatchline_getformatting"), nullptr);
   EXPECT_GT(number("jpatchline_appendtodictionary"), 0) << "the saved entry was written";
   // The cord still joins the two boxes at run time.

@@ -328,6 +328,19 @@ static void runCord(t_object *cord, t_dictionary *d) {
     L(jpatchline_lineintersectsrect, jpatchline_lineintersectsrect(p, q, r));
   }
   {
+    /* one cord curve drawn into an image, read back as the path's end */
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 64, 64);
+    t_jgraphics *g = surface ? jgraphics_create(surface) : NULL;
+    if (g) {
+      jgraphics_move_to(g, 0, 0);
+      jpatchline_curveto(g, 0.5, 0, 0, 0, 0, 40, 50);
+      jgraphics_get_current_point(g, &x, &y);
+      appendPair(d, KEY(jpatchline_curveto), 0, x, y);
+      jgraphics_destroy(g);
+    }
+    if (surface) jgraphics_surface_destroy(surface);
+  }
+  {
     /* the look, copied out and applied back */
     t_dictionary *look = jpatchline_getformatting(cord);
     P(jpatchline_getformatting, look);
