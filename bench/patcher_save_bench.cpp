@@ -1,7 +1,12 @@
 // Saving a patcher of 10,000 boxes and 10,000 cords to a handle, with and
 // without the canonical sort, beside the JSON writer alone on the same
 // dictionary; the default test over every attribute of the boxes. The
-// sorted save at twice the boxes shows the sort stays O(n log n). Making
+// sorted save at twice the boxes shows the sort stays O(n log n), and the
+// unsorted save at 1,000, 2,000 and 4,000 boxes how it grows: the work is
+// linear (callgrind counts 378 and 1,519 million instructions for 1,000 and
+// 4,000 boxes), while a single timed save of a big patcher also pays the
+// first touch of the heap it grows. Run with --benchmark_min_time=3 so
+// each size saves several times. Making
 // the cords of the 10,000-box patcher takes minutes: connecting looks for an
 // existing cord by index in the cord list (see the report on patch cords).
 #include <benchmark/benchmark.h>
@@ -62,7 +67,7 @@ void BM_SaveToHandle(benchmark::State &state) {
   jpatcher_set_sortpatcherdictonsave(0);
   freeobject(p);
 }
-BENCHMARK(BM_SaveToHandle)->Args({1000, 0})->Args({1000, 1})->Args({2000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToHandle)->Args({1000, 0})->Args({1000, 1})->Args({2000, 0})->Args({2000, 1})->Args({4000, 0})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 
 void BM_JsonWriterAlone(benchmark::State &state) {
   t_object *p = patcherOf(state.range(0));

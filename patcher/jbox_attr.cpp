@@ -45,16 +45,8 @@ constexpr long kInternalRo = 0x302;
 constexpr long kInternal = 0x300;
 constexpr long kRo = 0x202;
 
-// The legacy palette, 8-bit red, green, blue.
-constexpr unsigned char kPalette[16][3] = {
-    {255, 255, 255}, {204, 156, 97},  {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
-    {40, 204, 140},  {74, 156, 97},   {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
-    {102, 102, 204}, {153, 102, 153}, {255, 92, 174},  {255, 138, 215}};
-
-t_jrgba paletteEntry(t_atom_long i) {
-  if (i < 0 || i > 15) i = 0;
-  return t_jrgba{kPalette[i][0] / 255.0, kPalette[i][1] / 255.0, kPalette[i][2] / 255.0, 1.0};
-}
+// The legacy palette, index 0 to 15 (another index gives 0).
+t_jrgba paletteEntry(t_atom_long i) { return boxPaletteColor(i < 0 || i > 15 ? 1 : (long)i + 1); }
 
 using Getter = t_zel_err (*)(Box *, t_object *, long *, t_atom **);
 using Setter = t_zel_err (*)(Box *, t_object *, long, t_atom *);

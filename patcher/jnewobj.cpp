@@ -188,7 +188,7 @@ t_object *subpatcher(Patcher *p, ObjectBox *x, t_dictionary *d) {
   t_atom a;
   atom_setobj(&a, doc);
   auto *held = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
-  if (Patcher *inner = asPatcher(held)) inner->box = &x->box.ob;
+  if (Patcher *inner = asPatcher(held)) setHoldingBox(inner, &x->box.ob);
   dictionary_chuckentry(doc, sym("###box###"));
   dictionary_deleteentry(doc, sym("arguments"));
   if (made) freeobject(reinterpret_cast<t_object *>(doc));

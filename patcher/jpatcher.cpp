@@ -221,7 +221,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
     if (creator) x->boxidprefix = asPatcher(creator)->boxidprefix;
     applyPrototype(x, proto, creator);
     const bool topLevelLoad = !creator && opened;
-    if (topLevelLoad) x->snapshots = neighbours::snapshotlist_init(&x->ob, d);
+    if (topLevelLoad) jpatcher_init_snapshotlist(&x->ob, d);
     Opening open = readContents(x, d, argc, argv, creator);
     defineAttributes(x, d);
     applyOpening(x, open, topLevelLoad);
@@ -292,6 +292,7 @@ void jpatcher_free(Patcher *x) {
   x->creatorpatcher = nullptr;
   object_detach_byptr(x, x);
   jpatcher_defaults_detach(&x->ob);
+  setHoldingBox(x, nullptr);
 
   if (x->views) linklist_chuck(x->views);
   x->views = nullptr;
@@ -325,8 +326,7 @@ void jpatcher_free(Patcher *x) {
   sysmem_freeptr(x->argv);
   x->argv = nullptr;
   --g_instances;
-  neighbours::snapshotlist_free(x->snapshots);
-  x->snapshots = nullptr;
+  jpatcher_free_snapshotlist(&x->ob);
 }
 
 const zel::files::loader::PatcherServices kServices = {

@@ -12,6 +12,25 @@
 
 using namespace zel::patcher;
 
+namespace zel::patcher {
+
+void setHoldingBox(Patcher *x, t_object *box) {
+  if (!x) return;
+  if (x->boxwatcher) freeobject(x->boxwatcher);
+  x->boxwatcher = box ? objectdeletionwatcher_new(box) : nullptr;
+  x->box = box;
+}
+
+t_object *liveHoldingBox(Patcher *x) {
+  if (!x || !x->box || !x->boxwatcher) return nullptr;
+  if (!objectdeletionwatcher_wasobjectdeleted(x->boxwatcher)) return x->box;
+  // Gone: forget it, so nothing reads it later.
+  setHoldingBox(x, nullptr);
+  return nullptr;
+}
+
+}  // namespace zel::patcher
+
 namespace {
 
 char patcherChar(t_object *patcher, const char *name) {
@@ -76,14 +95,15 @@ t_zel_err jpatcher_set_bgcolor(t_object *patcher, const t_jrgba *c) {
 long jpatcher_get_fileversion(t_object *patcher) { return (long)(signed char)patcherChar(patcher, "fileversion"); }
 long jpatcher_get_currentfileversion(void) { return 1; }
 
-// The holding box even while that box is still being made.
+// The holding box even while that box is still being made: the box its
+// watcher says lives, else the box the document being read names. A freed
+// box is never read, not even for its magic word.
 t_object *jpatcher_get_box_loadsafe(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return nullptr;
-  if (auto *box = static_cast<t_object *>(object_attr_getobj(patcher, sym("box")))) return box;
+  if (t_object *box = liveHoldingBox(x)) return box;
   t_object *stored = nullptr;
   if (object_obex_lookup(patcher, sym("###box###"), &stored) == KERR_NONE && stored) return stored;
-  if (parentOf(x) && x->box && !object_isnogood(x->box)) return x->box;
   return nullptr;
 }
 

@@ -21,7 +21,7 @@ void patcherImbed(Patcher *x, t_object *box) {
     object_error(&x->ob, "patcher: already in a box");
     return;
   }
-  x->box = box;
+  setHoldingBox(x, box);
   // Each box's object is put into its own box again (a subpatcher inside
   // keeps its box; handing it the outer one would refuse it).
   eachBox(

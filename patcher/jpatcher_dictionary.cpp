@@ -216,7 +216,7 @@ void initDefaults(Patcher *x) {
   x->freed = x->closing = 0;
   x->noedit = x->abstraction = x->editedabstraction = 0;
   x->fileversion = 1;
-  x->box = nullptr;
+  setHoldingBox(x, nullptr);
   x->loadbangserial = 0;
   x->offset[0] = x->offset[1] = 0;
   // The stored default colours are what remains when the object defaults

@@ -33,18 +33,6 @@ namespace {
 
 using zel::asMethod;
 
-// The legacy box colours, 8-bit components.
-constexpr unsigned char kBoxColors[16][3] = {
-    {170, 170, 170}, {204, 156, 97}, {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
-    {40, 204, 140},  {74, 156, 97},  {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
-    {102, 102, 204}, {153, 102, 153}, {255, 92, 174}, {255, 138, 215}};
-
-t_jrgba boxColor(long n) {
-  if (n < 0) n = 0;
-  if (n > 15) n = 15;
-  return t_jrgba{kBoxColors[n][0] / 255.0, kBoxColors[n][1] / 255.0, kBoxColors[n][2] / 255.0, 1.0};
-}
-
 void setResult(t_atom *rv, long value) {
   if (rv) atom_setlong(rv, value);
 }
@@ -306,7 +294,7 @@ t_zel_err patcherConnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom
   } else if (const long n = (long)atom_getlong(argv + 4); n < 0) {
     jpatchline_set_hidden(line, 1);
   } else if (n > 0) {
-    setCordColor(l, boxColor(n - 1));
+    setCordColor(l, legacyBoxColor(n - 1));
   }
   setResult(rv, 0);
   return KERR_NONE;
@@ -332,7 +320,7 @@ void patcherLcolor(Patcher *x, t_atom_long n) {
   else if (n <= 0)
     setCordColor(l, x->default_plcolor);
   else
-    setCordColor(l, boxColor(n));
+    setCordColor(l, legacyBoxColor(n));
 }
 
 bool fourEnds(Patcher *x, long argc, t_atom *argv, t_object **s, long *o, t_object **d, long *i) {
@@ -455,8 +443,6 @@ t_zel_err patcherGrabfocus(Patcher *x, t_symbol *, long argc, t_atom *argv, t_at
 }
 
 }  // namespace
-
-t_jrgba legacyBoxColor(long index) { return boxColor(index); }
 
 long &documentReads() {
   static long reads = 0;

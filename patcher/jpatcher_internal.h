@@ -51,6 +51,7 @@ struct Patcher {
   t_linklist *views;
   t_atom_long visibleviews;
   t_object *box;
+  t_object *boxwatcher;  // tells whether box was freed (setHoldingBox)
   t_atom_long loadbangserial;
   t_object *nextloadbang;
   double defrect[4];
@@ -243,6 +244,11 @@ inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_att
 // "parentpatcher", the creator while it lives; else null.
 t_object *parentOf(Patcher *x);
 t_object *topOf(Patcher *x);
+// Puts the patcher into a box and watches the box, so that a freed box is
+// never answered as the patcher's (null clears both).
+void setHoldingBox(Patcher *x, t_object *box);
+// The box while its watcher says it lives, else null.
+t_object *liveHoldingBox(Patcher *x);
 // A colour attribute as 4 float atoms: -1 for a null object or colour, or a
 // value of another count; else the kernel's result.
 t_zel_err getColourAttr(t_object *x, const char *name, t_jrgba *out);
@@ -323,8 +329,10 @@ void addScriptMethods(t_class *c);
 void addReplaceMethod(t_class *c);
 // Frees the box after the cords that touch it.
 void removeBox(Patcher *x, t_object *box);
-// The legacy box colour of index 0 to 15 (clamped).
+// The legacy box colour of index 0 to 15 (clamped), and the same table
+// numbered 1 to 16 with white as number 1 (any other number gives 1).
 t_jrgba legacyBoxColor(long index);
+t_jrgba boxPaletteColor(long number);
 // The redraw queue's task: pending box redraws become box notices.
 void redrawQueued(Patcher *x);
 

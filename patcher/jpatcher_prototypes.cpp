@@ -21,16 +21,6 @@ namespace {
 
 std::atomic<int64_t> g_sendContext{0};
 
-// The legacy box palette numbered 1 to 16 (8-bit components).
-constexpr unsigned char kPalette[16][3] = {
-    {255, 255, 255}, {204, 156, 97}, {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
-    {40, 204, 140},  {74, 156, 97},  {97, 156, 156},  {156, 179, 255}, {194, 181, 207}, {153, 153, 255},
-    {102, 102, 204}, {153, 102, 153}, {255, 92, 174}, {255, 138, 215}};
-
-t_jrgba paletteColor(long i) {
-  return t_jrgba{kPalette[i][0] / 255.0, kPalette[i][1] / 255.0, kPalette[i][2] / 255.0, 1.0};
-}
-
 uint16_t component16(double v) {
   const double scaled = v * 65535. + 0.5;
   if (!(scaled > 0)) return 0;
@@ -38,6 +28,20 @@ uint16_t component16(double v) {
 }
 
 }  // namespace
+
+// Old documents give 8-bit colours: the high byte of each component.
+t_jrgba legacyBoxColor(long index) {
+  t_qd_rgbcolor c{0, 0, 0};
+  neighbours::box_getcolor(index < 0 ? 0 : index > 15 ? 15 : index, &c);
+  return t_jrgba{(c.red >> 8) / 255.0, (c.green >> 8) / 255.0, (c.blue >> 8) / 255.0, 1.0};
+}
+
+// The palette numbered 1 to 16 is the box colour table with white first.
+t_jrgba boxPaletteColor(long number) {
+  if (number < 2 || number > 16) return t_jrgba{1.0, 1.0, 1.0, 1.0};
+  return legacyBoxColor(number - 1);
+}
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -139,17 +143,23 @@ void atomstojrgba(long argc, t_atom *argv, t_jrgba *out) {
 
 void set_jrgba_from_boxcolor_index(long number, t_jrgba *out) {
   if (!out) return;
-  *out = paletteColor(number >= 1 && number <= 16 ? number - 1 : 0);
+  *out = boxPaletteColor(number);
 }
 
 long get_boxcolor_index_from_jrgba(const t_jrgba *color) {
   if (!color) return -1;
   const uint16_t r = component16(color->red), g = component16(color->green), b = component16(color->blue);
   for (long i = 0; i < 16; ++i) {
-    const t_jrgba t = paletteColor(i);
+    const t_jrgba t = boxPaletteColor(i + 1);
     if (component16(t.red) == r && component16(t.green) == g && component16(t.blue) == b) return i;
   }
   return -1;
+}
+
+void set_jrgba_from_palette_index(long index, t_jrgba *out) {
+  t_qd_rgbcolor c{0, 0, 0};
+  if (!out || !neighbours::palette_getcolor(index, &c)) return;
+  *out = t_jrgba{c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0, 1.0};
 }
 
 // JSON files open as patchers.

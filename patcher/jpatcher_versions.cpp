@@ -1,5 +1,5 @@
 // Which version wrote the document being read, the fallback for documents
-// that do not say, the patcher's snapshot methods and the interface font.
+// that do not say, and the interface font.
 
 #include <cstring>
 #include <string>
@@ -7,7 +7,6 @@
 #include "patcher/jpatcher_internal.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "zel/defer.h"
 #include "zel/dictionary_access.h"
 #include "zel/interface.h"
 #include "zel/object.h"
@@ -34,10 +33,6 @@ t_dictionary *readingVersion(bool *reading) {
   return version && !object_isnogood(version) && object_classname(version) == sym("dictionary")
              ? reinterpret_cast<t_dictionary *>(version)
              : nullptr;
-}
-
-void setValid(Patcher *x, t_symbol *, short, t_atom *) {
-  if (object_attr_get(&x->ob, sym("snapshotvalid"))) object_attr_setlong(&x->ob, sym("snapshotvalid"), 1);
 }
 
 }  // namespace
@@ -85,45 +80,6 @@ const char *systemfontname(void) {
 t_symbol *systemfontsym(void) {
   t_symbol *name = preferences_getsystemfontname();
   return name ? name : gensym("");
-}
-
-long jpatcher_aftersnapshotrestorefun(t_object *box) {
-  if (!box || object_isnogood(box)) return 0;
-  if (zgetfn(box, sym("aftersnapshotrestore"))) {
-    object_method(box, sym("aftersnapshotrestore"));
-    return 1;
-  }
-  t_object *o = jbox_get_object(box);
-  if (o && o != box && !object_isnogood(o) && zgetfn(o, sym("aftersnapshotrestore"))) {
-    object_method(o, sym("aftersnapshotrestore"));
-    return 1;
-  }
-  return 0;
-}
-
-t_object *jpatcher_get_snapshotlist(t_object *patcher) {
-  Patcher *x = asPatcher(patcher);
-  return x ? x->snapshots : nullptr;
-}
-
-void jpatcher_snapshot_appendtodictionary(t_object *patcher, t_dictionary *d) {
-  Patcher *x = asPatcher(patcher);
-  if (x && d && x->snapshots) neighbours::snapshotlist_appendtodictionary(x->snapshots, d);
-}
-
-void jpatcher_applysnapshotpayload(t_object *patcher, t_dictionary *payload) {
-  Patcher *x = asPatcher(patcher);
-  if (!x) return;
-  (void)payload;  // without a parameter hub there is nothing to restore into
-  object_notify(x, sym("aftersnapshotrestore"), nullptr);
-  eachBox(
-      x,
-      [](Box *b, void *) -> long {
-        jpatcher_aftersnapshotrestorefun(&b->ob);
-        return 0;
-      },
-      nullptr);
-  defer_low(x, zel::asMethod(setValid), nullptr, 0, nullptr);
 }
 
 }  // extern "C"

@@ -65,8 +65,11 @@ std::vector<std::string> &calls() {
 }
 
 // ---- parameters and snapshots ----
-t_object *snapshotlist_init(t_object *, t_dictionary *) {
+t_object *snapshotlist_init(t_object *patcher, t_dictionary *) {
   record("snapshotlist_init");
+  // The list's attributes go on its object, as the snapshot system's do.
+  for (const char *name : {"autosave", "snapshotvalid"})
+    if (!object_attr_get(patcher, gensym(name))) object_addattr_parse(patcher, name, gensym("long"), 0, "0");
   return reinterpret_cast<t_object *>(linklist_new());
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/qd.h"
 
 namespace zel::patcher::neighbours {
 
@@ -165,5 +166,14 @@ std::vector<std::string> &collectionCalls();
 // Sends "updatepath" to each box that has it, else to its object; answers 0
 // (no file moved).
 long jpatcher_updateobjectpaths(t_object *patcher);
+
+// least form until box colours and font information
+// The legacy box colour table (16 entries, 16-bit components, entry 0 grey)
+// and the fixed 256-colour palette (patcher_neighbours_colours.cpp). An
+// index outside the table leaves the output as it was and answers false.
+bool box_getcolor(long index, t_qd_rgbcolor *out);
+// The lowest index whose entry equals the colour, else -1.
+long boxcolor_rgb2index(const t_qd_rgbcolor &color);
+bool palette_getcolor(long index, t_qd_rgbcolor *out);
 
 }  // namespace zel::patcher::neighbours

@@ -101,10 +101,32 @@ ZEL_API struct _dictionary *jpatcher_fallback_version(void);
 ZEL_API long jpatcher_dictionary_version(void);
 ZEL_API const char *systemfontname(void);
 ZEL_API t_symbol *systemfontsym(void);
+/* The box's "aftersnapshotrestore", else its object's; 1 when one ran. */
 ZEL_API long jpatcher_aftersnapshotrestorefun(t_object *box);
+/* Gives the patcher its snapshot methods ("cansnapshot", "snapshotname",
+   "createsnapshotpayload", "applysnapshotpayload", "getsearchdata",
+   "getsnapshotlist") and its list, kept under "jpatcher_snapshotlist";
+   nothing in the device edition. */
+ZEL_API void jpatcher_init_snapshotlist(t_object *patcher, struct _dictionary *d);
+ZEL_API void jpatcher_free_snapshotlist(t_object *patcher);
 ZEL_API t_object *jpatcher_get_snapshotlist(t_object *patcher);
 ZEL_API void jpatcher_snapshot_appendtodictionary(t_object *patcher, struct _dictionary *d);
+/* The parameter hub's "hasparameters"; null without a hub. */
+ZEL_API void *jpatcher_cansnapshot(t_object *patcher);
+ZEL_API t_symbol *jpatcher_snapshotname(t_object *patcher);
+/* The name and the type "patcher"; first is not written. */
+ZEL_API void jpatcher_getsearchdata(t_object *patcher, t_object **first, t_symbol **name, t_symbol **type);
+/* Without a hub the payload is null; else "patcher", "Undefined", the name
+   and a new {"valuedictionary": the hub's values} the caller frees. 0. */
+ZEL_API t_zel_err jpatcher_createsnapshotpayload(t_object *patcher, t_symbol **type, t_symbol **subtype,
+                                                 t_symbol **name, struct _dictionary **payload);
+/* The hub's values and each child snapshot with a "boxpath" (to that box
+   as "applysnapshot"); then always "aftersnapshotrestore" to the clients
+   and every box, and later "snapshotvalid" 1. */
 ZEL_API void jpatcher_applysnapshotpayload(t_object *patcher, struct _dictionary *payload);
+/* Registration hook of "jpatcher": the message "backtodefault". */
+ZEL_API void jpatcher_register_snapshotlist(t_class *c);
+ZEL_API void jpatcher_backtodefault(t_object *patcher);
 
 /* ---- class prototypes, colours and small queries ---- */
 
@@ -129,6 +151,9 @@ ZEL_API void atomstojrgba(long argc, t_atom *argv, t_jrgba *out);
 ZEL_API void set_jrgba_from_boxcolor_index(long number, t_jrgba *out);
 /* The zero-based index of the box colour equal in red, green and blue, or -1. */
 ZEL_API long get_boxcolor_index_from_jrgba(const t_jrgba *color);
+/* Entry 0 to 255 of the legacy 256-colour palette, alpha 1; another index
+   leaves the colour as it was. */
+ZEL_API void set_jrgba_from_palette_index(long index, t_jrgba *out);
 ZEL_API long jpatcher_is_box_namespace(t_object *patcher);
 ZEL_API long jpatcher_wantsquickref(t_object *patcher);
 ZEL_API t_object *jbox_get_dragtarget(t_object *box, char flag);

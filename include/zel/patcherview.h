@@ -32,6 +32,27 @@ ZEL_API void zel_set_maxdeferredpaintrects(long n);
 ZEL_API void zel_set_enablefontfallback(long flag);
 ZEL_API long zel_get_enablefontfallback(void);
 
+/* ---- accessors: one view attribute each (0 or null for a null view;
+   setters answer the kernel's result, -1 for a null view) ---- */
+ZEL_API char patcherview_get_presentation(t_object *view);
+ZEL_API t_zel_err patcherview_set_presentation(t_object *view, char on);
+ZEL_API char patcherview_get_visible(t_object *view);
+ZEL_API t_zel_err patcherview_set_visible(t_object *view, char on);
+ZEL_API char patcherview_get_locked(t_object *view);
+ZEL_API t_zel_err patcherview_set_locked(t_object *view, char on);
+ZEL_API double patcherview_get_zoomfactor(t_object *view);
+ZEL_API t_zel_err patcherview_set_zoomfactor(t_object *view, double zoom);
+ZEL_API t_object *patcherview_get_nextview(t_object *view);
+ZEL_API t_object *patcherview_get_patcher(t_object *view);
+ZEL_API t_object *patcherview_get_topview(t_object *view);
+/* "rect": -1 (output untouched) unless the value is 4 numbers. */
+ZEL_API t_zel_err patcherview_get_rect(t_object *view, t_rect *out);
+ZEL_API t_zel_err patcherview_set_rect(t_object *view, const t_rect *r);
+/* Through the view's "canvastoscreen" and "screentocanvas"; the outputs
+   stay as they were for a view without the method. */
+ZEL_API void patcherview_canvas_to_screen(t_object *view, double x, double y, long *sx, long *sy);
+ZEL_API void patcherview_screen_to_canvas(t_object *view, long x, long y, double *cx, double *cy);
+
 ZEL_END_DECLS
 
 #endif

@@ -118,6 +118,20 @@ TEST_F(Accessors, PatcherKindsVersionsAndFlags) {
   EXPECT_EQ(jpatcher_get_box_loadsafe(p), nullptr);
 }
 
+TEST_F(Accessors, TheHoldingBoxIsAnsweredWhileItLivesAndNeverOnceFreed) {
+  t_object *outer = empty();
+  t_object *x = box(outer, 0);
+  auto *inner = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  ASSERT_NE(inner, nullptr);
+  owned_.push_back(inner);
+  object_method(inner, gensym("imbed"), x);
+  EXPECT_EQ(jpatcher_get_box_loadsafe(inner), x);
+  // The patcher outlives its box (as one shown by several boxes does).
+  freeobject(x);
+  EXPECT_EQ(jpatcher_get_box_loadsafe(inner), nullptr);
+  EXPECT_EQ(jpatcher_get_box_loadsafe(inner), nullptr);
+}
+
 TEST_F(Accessors, BoxFlagsGoThroughTheirAttributes) {
   t_object *p = empty();
   t_object *x = box(p, 0);
