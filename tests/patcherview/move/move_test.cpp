@@ -1,6 +1,7 @@
 // Moving and resizing boxes with the mouse on a real canvas: the rectangles
 // the boxes end with, the cords' mid points, and one undo step per press.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,9 @@ TEST_F(MoveTest, MidPointsOfCordsBetweenMovedBoxesMoveOncePerStep) {
   press(110, 110);
   dragPath(110, 110, 130, 120, 4);
   release(130, 120);
+  ui::saveSnapshotIfAsked(canvas(), "move_after_drag");
+  // Lets a person look at the window after the drag (never set in CI).
+  if (const char *hold = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(hold));
   EXPECT_EQ(midpointsOf(inside), (std::vector<double>{70, 160, 80, 170}));
   EXPECT_EQ(midpointsOf(across), (std::vector<double>{200, 150}));
   EXPECT_EQ(undoDepth(), 1);
