@@ -268,6 +268,8 @@ class PatcherComponent : public juce::Component,
   static void constrainAspectRatio(int mode, double &left, double &top, double &right, double &bottom,
                                    const t_rect &start);
   bool isMovingBoxes() const { return g_.movingBoxes; }
+  // The last press, in content pixels.
+  juce::Point<int> getPressPosition() const { return pressPosition_; }
   bool isSizingBoxes() const { return g_.sizingBoxes; }
   int getSizingMode() const { return mv_.sizingMode; }
   t_symbol *getRectAttribute() const;
