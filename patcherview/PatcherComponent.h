@@ -358,6 +358,7 @@ class PatcherComponent : public juce::Component,
   MoveGestureState mv_;
   std::unique_ptr<juce::KeyListener> keyForwarder_;
   void installKeyForwarding();
+  bool walkCords(int code);
   void endTransaction();
   void notifyListeners(void (PatcherComponentListener::*fn)(PatcherComponent *));
   void marqueeStep(const juce::MouseEvent &e);

@@ -13,6 +13,8 @@
 #include "patcherview/patcherview_internal.h"
 #include "uikit/keycodes.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatchline.h"
 #include "zel/jpatcher_names.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -69,6 +71,61 @@ bool isOutermost(PatcherComponent &c) {
 }
 
 }  // namespace
+
+// Option with an arrow walks from a box to its cords and along them.
+bool PatcherComponent::walkCords(int code) {
+  const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+  auto cordsOf = [&](t_object *box, bool outlets) {
+    std::vector<t_object *> out;
+    t_atom a;
+    atom_setobj(&a, box);
+    long n = 0;
+    t_atom *av = nullptr;
+    if ((outlets ? jpatcher_getoutletlines : jpatcher_getinletlines)(patcher_, 1, &a, &n, &av) == KERR_NONE)
+      for (long i = 0; i < n; ++i) out.push_back(static_cast<t_object *>(atom_getobj(&av[i])));
+    sysmem_freeptr(av);
+    return out;
+  };
+  auto selectCord = [&](t_object *cord) {
+    t_atom a;
+    atom_setobj(&a, cord);
+    selectedBoxes_.deselectAll();
+    setSelectedLines(1, &a);
+  };
+  auto selectBox = [&](t_object *box) {
+    t_atom a;
+    atom_setobj(&a, box);
+    selectedLines_.deselectAll();
+    setSelectedBoxes(1, &a);
+  };
+  if (selectedBoxes_.getNumSelected() == 1) {
+    if (up || down) {
+      auto cords = cordsOf(selectedBoxes_.getSelectedItem(0)->getObject(), down);
+      if (!cords.empty()) {
+        nb::jpatcher_sortlines(cords);
+        selectCord(cords.front());
+      }
+    }
+    return true;
+  }
+  if (selectedLines_.getNumSelected() != 1) return false;
+  t_object *cord = selectedLines_.getSelectedItem(0)->getObject();
+  t_object *from = jpatchline_get_box1(cord), *to = jpatchline_get_box2(cord);
+  if (up || down) {
+    if (t_object *b = up ? from : to) selectBox(b);
+    return true;
+  }
+  std::vector<t_object *> around = from ? cordsOf(from, true) : std::vector<t_object *>{};
+  if (to)
+    for (t_object *c : cordsOf(to, false))
+      if (std::find(around.begin(), around.end(), c) == around.end()) around.push_back(c);
+  nb::jpatcher_sortlines(around);
+  auto it = std::find(around.begin(), around.end(), cord);
+  if (it == around.end()) return true;
+  if (code == juce::KeyPress::leftKey && it != around.begin()) selectCord(*(it - 1));
+  if (code == juce::KeyPress::rightKey && it + 1 != around.end()) selectCord(*(it + 1));
+  return true;
+}
 
 void PatcherComponent::installKeyForwarding() {
   keyForwarder_ = std::make_unique<ContentKeyForwarder>(*this);
@@ -127,6 +184,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       scrollSelectedObjectsIntoView(true);
       return true;
     }
+    if (option && !getPresentation() && isArrow(code) && walkCords(code)) return true;
     if (code == juce::KeyPress::tabKey) {
       selectedBoxes_.deselectAll();
       selectedLines_.deselectAll();

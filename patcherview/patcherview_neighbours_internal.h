@@ -353,6 +353,9 @@ namespace zel::patcherview::neighbours {
 // follow it at once, so beginning and finishing change nothing.
 void jpatcher_beginbulkupdate(t_object *patcher);
 void jpatcher_finishbulkupdate(t_object *patcher);
+// least form until the patcher's cord sorting: by source box position (top
+// to bottom, left to right), outlet, then destination position and inlet.
+void jpatcher_sortlines(std::vector<t_object *> &cords);
 // least form until the edit commands: duplicating the selection in place
 // makes no copy; each call is recorded.
 void menu_dup(PatcherComponent *canvas);

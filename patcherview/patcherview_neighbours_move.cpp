@@ -1,7 +1,9 @@
 // Least forms the moving, sizing and key handling of the canvas need: bulk
 // updates, duplication and deletion of the selection, the Clue window, the
 // kernel's key objects and the drag-over badge.
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "patcheredit/jpatchercontroller.h"
@@ -9,12 +11,24 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/jbox.h"
 #include "zel/jpatcher_document.h"
+#include "zel/jpatchline.h"
 
 namespace zel::patcherview::neighbours {
 
 void jpatcher_beginbulkupdate(t_object *) {}
 void jpatcher_finishbulkupdate(t_object *) {}
+
+void jpatcher_sortlines(std::vector<t_object *> &cords) {
+  auto key = [](t_object *c) {
+    t_rect a{0, 0, 0, 0}, b{0, 0, 0, 0};
+    if (t_object *s = jpatchline_get_box1(c)) jbox_get_patching_rect(s, &a);
+    if (t_object *d = jpatchline_get_box2(c)) jbox_get_patching_rect(d, &b);
+    return std::make_tuple(a.y, a.x, jpatchline_get_outletnum(c), b.y, b.x, jpatchline_get_inletnum(c));
+  };
+  std::stable_sort(cords.begin(), cords.end(), [&](t_object *l, t_object *r) { return key(l) < key(r); });
+}
 
 long &menu_dup_calls() {
   static long n = 0;

@@ -195,5 +195,36 @@ TEST_F(KeysTest, PendingCordsSwallowKeysButTheZoomLetters) {
   canvas().abandonPendingLine(true);
 }
 
+
+TEST_F(KeysTest, OptionArrowsWalkFromABoxAlongItsCords) {
+  t_object *src = box(100, 100, 40, 20, 1, 1);
+  t_object *a = box(50, 250, 40, 20);
+  t_object *b = box(150, 250, 40, 20);
+  t_object *c = box(250, 250, 40, 20);
+  t_object *toC = connect(src, 0, c, 0);
+  t_object *toA = connect(src, 0, a, 0);
+  t_object *toB = connect(src, 0, b, 0);
+  show();
+  click(110, 110);
+  focus();
+  // The first in sorted order (by destination, left to right).
+  EXPECT_TRUE(key(juce::KeyPress::downKey, OPTION));
+  EXPECT_TRUE(selectedBoxes().empty());
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toA});
+  EXPECT_TRUE(key(juce::KeyPress::rightKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toB});
+  EXPECT_TRUE(key(juce::KeyPress::rightKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toC});
+  // It stops at the last.
+  EXPECT_TRUE(key(juce::KeyPress::rightKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toC});
+  EXPECT_TRUE(key(juce::KeyPress::leftKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toB});
+  // Up from a cord: its source box alone.
+  EXPECT_TRUE(key(juce::KeyPress::upKey, OPTION));
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{src});
+  EXPECT_TRUE(selectedLines().empty());
+}
+
 }  // namespace
 }  // namespace zel::test::gesture
