@@ -275,6 +275,28 @@ TEST_F(MoveTest, AnOptionClickWithoutTravelLeavesNoUndoEntry) {
   EXPECT_EQ(undoDepth(), 1);
 }
 
+TEST_F(MoveTest, ABoxThatGoesDuringAMoveLeavesTheRestOfTheGestureWhole) {
+  t_object *a = box(100, 100, 40, 20);
+  t_object *b = box(200, 100, 40, 20);
+  show();
+  t_atom two[2];
+  atom_setobj(&two[0], a);
+  atom_setobj(&two[1], b);
+  canvas().setSelectedBoxes(2, two);
+  canvas().beginMoveSelectedBoxes(true);
+  canvas().moveBoxes(10, 5);
+  freeobject(b);
+  ui::pump(20);
+  ASSERT_EQ(viewOf(b), nullptr);
+  canvas().moveBoxes(20, 5);
+  canvas().endMoveBoxes(false);
+  EXPECT_RECT(a, 120, 105, 40, 20);
+  EXPECT_FALSE(viewOf(a)->getProperties().contains(PatcherComponent::PROP_START_X));
+  EXPECT_FALSE(viewOf(a)->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE));
+  EXPECT_FALSE(jpatchercontroller_insidetransaction(controller()));
+  EXPECT_TRUE(jpatchercontroller_canundo(controller()));
+}
+
 // ---- resizing through the handles
 
 TEST_F(MoveTest, HandlesSitOnTheBorderLineWithTheirCursors) {
