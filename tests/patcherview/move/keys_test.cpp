@@ -226,5 +226,45 @@ TEST_F(KeysTest, OptionArrowsWalkFromABoxAlongItsCords) {
   EXPECT_TRUE(selectedLines().empty());
 }
 
+struct Delegate {
+  t_object ob;
+  long keys, ups;
+};
+
+t_class *delegateClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("mvdelegate", nullptr, nullptr, sizeof(Delegate), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Delegate *x, t_object *, long, long, long) -> t_atom_long {
+                      ++x->keys;
+                      return 1;
+                    }),
+                    "key", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Delegate *x, t_object *, long, long, long) -> t_atom_long {
+                      ++x->ups;
+                      return 1;
+                    }),
+                    "keyup", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(KeysTest, ALockedViewGivesKeysToItsDelegate) {
+  box(100, 100, 40, 20);
+  show(true);
+  auto *d = static_cast<Delegate *>(object_alloc(delegateClass()));
+  d->keys = d->ups = 0;
+  object_attr_setobj(viewObject(), gensym("keydelegate"), &d->ob);
+  ASSERT_EQ(object_attr_getobj(viewObject(), gensym("keydelegate")), &d->ob);
+  focus();
+  EXPECT_TRUE(key('x', 0, 'x'));
+  EXPECT_EQ(d->keys, 1);
+  releaseKeys();
+  EXPECT_EQ(d->ups, 1);
+  object_attr_setobj(viewObject(), gensym("keydelegate"), nullptr);
+  freeobject(&d->ob);
+}
+
 }  // namespace
 }  // namespace zel::test::gesture
