@@ -204,10 +204,13 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
   viewport_->setLookAndFeel(&patcherLookAndFeel());
   viewport_->setViewedComponent(content_.get(), false);
   freeCachedImages();
+  installKeyForwarding();
 }
 
 PatcherComponent::~PatcherComponent() {
   destroying_ = true;
+  releaseHeldKeys();
+  if (keyForwarder_) content_->removeKeyListener(keyForwarder_.get());
   editBox_ = nullptr;
   selectedLines_.deselectAll();
   selectedLines_.setOwner(nullptr);

@@ -14,6 +14,7 @@
 #include "patcherframe/FramedCanvas.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent_gesture.h"
+#include "patcherview/PatcherComponent_move.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
 #include "patcherview/ZoomableComponent.h"
@@ -249,6 +250,51 @@ class PatcherComponent : public juce::Component,
   // view; nothing when mapping is on or nothing is selected.
   void scrollSelectedObjectsIntoView(bool animate) override;
 
+
+  // ---- moving and sizing boxes (PatcherComponent_move.cpp); rectangles are
+  // those of the view's mode. notify is true for mouse gestures.
+  void beginMoveSelectedBoxes(bool notify);
+  void beginMoveBoxes(long count, t_atom *boxes, const char *name, bool notify);
+  // Every box of the gesture at its start position plus (dx, dy).
+  void moveBoxes(double dx, double dy);
+  void endMoveBoxes(bool cancel);
+  void beginSizeSelectedBoxes(bool notify, int mode);
+  void beginSizeBoxes(long count, t_atom *boxes, bool notify, int mode);
+  void sizeBoxes(double dx, double dy);
+  // Ends a resize under way (the release of its press).
+  void endSizeBoxes();
+  // Hands the gesture to the controller as one undoable step and clears it.
+  void finishMoveOrSizeObjects(bool cancel);
+  static void constrainAspectRatio(int mode, double &left, double &top, double &right, double &bottom,
+                                   const t_rect &start);
+  bool isMovingBoxes() const { return g_.movingBoxes; }
+  // The last press, in content pixels.
+  juce::Point<int> getPressPosition() const { return pressPosition_; }
+  bool isSizingBoxes() const { return g_.sizingBoxes; }
+  int getSizingMode() const { return mv_.sizingMode; }
+  t_symbol *getRectAttribute() const;
+  // The drag step of a press on a box or a handle, and what its release
+  // ends (PatcherComponent_move.cpp).
+  void dragBoxesStep(const juce::MouseEvent &e);
+  void releaseBoxesGesture();
+  void handleDragBoxOverLineHitTest();
+  void clearDragBoxOverLineState();
+  bool handleDragBoxOverLineMouseUp();
+  PatchlineComponent *getDragoverCord() const { return mv_.dragoverCord.getComponent(); }
+  void updateDragoverFeedback(bool final);
+  void addDragoverFeedbackBadge(BoxComponent *view, t_object *object);
+
+  // ---- keys (PatcherComponent_keys.cpp)
+  bool keyPressedFromContentComponent(const juce::KeyPress &key);
+  bool keyStateChangedFromContentComponent(bool isDown);
+  bool sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector);
+  void beginEditBox(t_object *box, const char *text);
+  // The view on this canvas of the box that editing ended with, or null.
+  BoxComponent *endEditBox();
+  void setCurrentEditBoxNotifying(BoxComponent *b);
+  // Reports every key this canvas holds down as released.
+  void releaseHeldKeys();
+
   // Called by a box view's destructor.
   void notifyBoxComponentIsAboutToDie(BoxComponent *b);
 
@@ -309,6 +355,10 @@ class PatcherComponent : public juce::Component,
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
   bool destroying_ = false;
   PatcherGesture g_;
+  MoveGestureState mv_;
+  std::unique_ptr<juce::KeyListener> keyForwarder_;
+  void installKeyForwarding();
+  bool walkCords(int code);
   void endTransaction();
   void notifyListeners(void (PatcherComponentListener::*fn)(PatcherComponent *));
   void marqueeStep(const juce::MouseEvent &e);

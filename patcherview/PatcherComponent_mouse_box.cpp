@@ -2,7 +2,7 @@
 // the box, selection by click, shift-click and triple click, cords started
 // from inlets and outlets, text editing armed for the release, hover,
 // leaving, double clicks and the wheel. Moving and sizing boxes by a drag
-// are not done here.
+// are handed to PatcherComponent_move.cpp.
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
@@ -213,7 +213,8 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {
     updatePendingLinesEndpoint(p);
   else if (g_.draggedSegmentLine)
     handleDragPatchline(e);
-  // Moving, duplicating and resizing boxes by a drag come later.
+  else if (g_.pressHit == HIT_BOX || g_.pressHit == HIT_FRAME || g_.pressHit == HIT_SIZE)
+    dragBoxesStep(e);
   g_.lastMousePosition = p;
   addMousePositionToHistory(e);
   return false;
@@ -234,7 +235,9 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
   }
   const bool context = gs::contextClick(e.mods) || gs::contextClick(pressMods_);
   const bool boxHit = g_.pressHit == HIT_BOX || g_.pressHit == HIT_FRAME;
-  if (g_.pendingLines.empty()) {
+  if (g_.pendingLines.empty() && getDragoverCord()) {
+    handleDragBoxOverLineMouseUp();
+  } else if (g_.pendingLines.empty()) {
     const bool stillPressed = self && pressed_.getComponent() == box;
     if (stillPressed && boxHit && !g_.movingBoxes && !g_.sizingBoxes && !g_.duplicatedByDrag && !getLocked()) {
       if (gs::shift(e.mods)) {
@@ -255,6 +258,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
   g_.pressHitDetail = 0;
   g_.editOnMouseUp = false;
   g_.selectionExtendedAtPress = false;
+  releaseBoxesGesture();
   g_.duplicatedByDrag = false;
   g_.marqueeActive = false;
   suspendBounds_ = 0;

@@ -194,24 +194,7 @@ void set_canvas_moving_for_testing(bool moving);
 bool canvas_cords_pending(PatcherComponent &canvas);
 }  // namespace zel::patcherview::neighbours
 
-// least form until the canvas's moving and sizing of boxes: a box sizing
-// handle that shows where it sits (a 6-unit square centred on the compass
-// point of the box's rectangle: 0 top-left, 1 top, ... 7 left) and keeps
-// its resize direction; it takes no clicks yet.
-class BoxSizingComponent : public ZoomableComponent {
- public:
-  BoxSizingComponent(BoxComponent &box, int behaviour, int position);
-  BoxComponent &getBoxComponent() const { return box_; }
-  int getBehaviour() const { return behaviour_; }
-  int getPosition() const { return position_; }
-  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
-  using ZoomableComponent::paint;
-  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
-
- private:
-  BoxComponent &box_;
-  int behaviour_, position_;
-};
+#include "patcherview/SizingHandle.h"
 
 namespace zel::patcherview::neighbours {
 
@@ -364,3 +347,51 @@ BoxComponent *end_edit_box(PatcherComponent *canvas);
 void handle_scale_menu(PatcherComponent *canvas, long mode);
 std::vector<long> &scale_menu_calls();
 }  // namespace zel::patcherview::neighbours
+
+namespace zel::patcherview::neighbours {
+// least form until the patcher's bulk updates: the cords of each moved box
+// follow it at once, so beginning and finishing change nothing.
+void jpatcher_beginbulkupdate(t_object *patcher);
+void jpatcher_finishbulkupdate(t_object *patcher);
+// least form until the patcher's cord sorting: by source box position (top
+// to bottom, left to right), outlet, then destination position and inlet.
+void jpatcher_sortlines(std::vector<t_object *> &cords);
+// least form until the edit commands: duplicating the selection in place
+// makes no copy; each call is recorded.
+void menu_dup(PatcherComponent *canvas);
+long &menu_dup_calls();
+// least form until the edit commands: the selected boxes and cords are
+// removed through the controller as one step.
+void delete_selection(PatcherComponent *canvas);
+// least form until the message debugger: it never holds execution.
+inline bool debugger_holding_execution() { return false; }
+// least form until the Clue window: what it was last asked to show.
+void jclue_writemessage(const char *topic, const char *name);
+void jclue_writetext(const char *title, const char *text);
+void jclue_clear();
+std::string &clue_shown();
+// least form until the key objects: what the kernel was told of keys, one
+// line each ("down <character> <keycode> <modifiers>", "up ...",
+// "downflags ...").
+void zel_unicodekeydown(long character, long platformcode, long modifiers, long keycode);
+void zel_unicodekeydown_flags(long character, long platformcode, long modifiers, long keycode, long flags);
+void zel_unicodekeyup(long character, long platformcode, long modifiers, long keycode);
+std::vector<std::string> &kernel_key_log();
+}  // namespace zel::patcherview::neighbours
+
+class BoxComponent;
+// least form until the drop feedback of the view: a badge of the given size
+// at the top-right corner of its box view, naming the other box.
+class DragoverFeedbackBadgeComponent : public ZoomableComponent {
+ public:
+  DragoverFeedbackBadgeComponent(BoxComponent &box, t_object *other, int size);
+  t_object *getOther() const { return other_; }
+  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
+  using ZoomableComponent::paint;
+  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
+
+ private:
+  BoxComponent &box_;
+  t_object *other_;
+  int size_;
+};

@@ -1,47 +1,10 @@
-// Least forms the selection set needs: box sizing handles that only show
-// where they sit, and box groups that exist only in tests.
+// Least forms the selection set needs: box groups that exist only in tests.
 #include <map>
 #include <set>
 
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
-
-namespace {
-constexpr double kSizingSide = 6.0;
-}
-
-BoxSizingComponent::BoxSizingComponent(BoxComponent &box, int behaviour, int position)
-    : ZoomableComponent(box.getZoomController()), box_(box), behaviour_(behaviour), position_(position) {
-  setInterceptsMouseClicks(false, false);
-}
-
-void BoxSizingComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
-  t_rect r{0, 0, 0, 0};
-  zel::patcherview::neighbours::jbox_get_rect_for_view(box_.getObject(), box_.getCanvas().getView(), &r);
-  // Compass points clockwise from the top-left corner.
-  static const double kX[8] = {0, 0.5, 1, 1, 1, 0.5, 0, 0};
-  static const double kY[8] = {0, 0, 0, 0.5, 1, 1, 1, 0.5};
-  const int p = position_ >= 0 && position_ < 8 ? position_ : 0;
-  x = r.x + r.width * kX[p] - kSizingSide / 2;
-  y = r.y + r.height * kY[p] - kSizingSide / 2;
-  width = height = kSizingSide;
-}
-
-void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
-  g.setColour(PatcherComponent::s_box_selectioncolor);
-  g.fillRect(getLocalBounds());
-}
-
-BoxSizingComponent *PatcherComponent::createBoxSizingComponent(BoxComponent *box, int behaviour, int position) {
-  if (!box) return nullptr;
-  auto made = std::make_unique<BoxSizingComponent>(*box, behaviour, position);
-  BoxSizingComponent *c = made.get();
-  sizingComponents_.push_back(std::move(made));
-  hideWhenDraggingLayer_->addAndMakeVisible(c);
-  c->updateComponentBounds();
-  return c;
-}
 
 namespace zel::patcherview::neighbours {
 namespace {
@@ -58,7 +21,9 @@ std::map<PatcherComponent *, t_object *> &groupSelected() {
 namespace {
 bool g_moving = false;
 }
-bool canvas_moving_or_sizing(PatcherComponent &) { return g_moving; }
+bool canvas_moving_or_sizing(PatcherComponent &canvas) {
+  return g_moving || canvas.isMovingBoxes() || canvas.isSizingBoxes();
+}
 void set_canvas_moving_for_testing(bool moving) { g_moving = moving; }
 
 bool jboxgroup_boxisgrouped(t_object *box) { return box && grouped().count(box) != 0; }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "patcher/jbox_internal.h"
 #include "tests/patcherview/canvas_testing.h"
 
 namespace zel::test::canvas {
@@ -64,8 +65,13 @@ TEST_F(SizingHandles, HandlesSitOnTheBoxAndGoWithTheSelection) {
     EXPECT_EQ(h->getParentComponent(), canvas().getHideWhenDraggingLayer());
     EXPECT_TRUE(h->isShowing());
   }
-  // The top-left one is centred on the box's corner.
-  EXPECT_EQ(canvas().getBoxSizingComponents()[0]->getBounds().getCentre(), juce::Point<int>(40, 40));
+  // The top-left one is centred on the border line at the box's corner.
+  double x, y, w, h;
+  canvas().getBoxSizingComponents()[0]->getBoundsCanvasRelative(x, y, w, h);
+  t_jboxdrawparams params{};
+  jbox_getdrawparams(a_, &view_->ob, &params);
+  EXPECT_DOUBLE_EQ(x + w / 2, 40 + params.d_borderthickness / 2);
+  EXPECT_DOUBLE_EQ(y + h / 2, 40 + params.d_borderthickness / 2);
   select({});
   EXPECT_TRUE(canvas().getBoxSizingComponents().empty());
   EXPECT_EQ(canvas().getHideWhenDraggingLayer()->getNumChildComponents(), 0);

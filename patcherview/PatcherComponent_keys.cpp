@@ -1,0 +1,308 @@
+// Keys typed into the canvas: selecting, moving and deleting boxes,
+// starting text editing, Escape, the view's key delegate, and the keys held
+// down that the kernel's key objects hear about (once per window: only the
+// outermost canvas reports them). Also beginning and ending the text edit of
+// a box. Message thread only.
+#include <algorithm>
+#include <vector>
+
+#include "patcher/jbox_internal.h"
+#include "patcheredit/jpatcher_geometry.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/PatcherComponent_mouse_internal.h"
+#include "patcherview/patcherview_internal.h"
+#include "uikit/keycodes.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatchline.h"
+#include "zel/jpatcher_names.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/preferences.h"
+#include "zel/symbol.h"
+
+namespace nb = zel::patcherview::neighbours;
+
+namespace {
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+class ContentKeyForwarder : public juce::KeyListener {
+ public:
+  explicit ContentKeyForwarder(PatcherComponent &canvas) : canvas_(canvas) {}
+  bool keyPressed(const juce::KeyPress &key, juce::Component *) override {
+    return canvas_.keyPressedFromContentComponent(key);
+  }
+  bool keyStateChanged(bool isDown, juce::Component *) override {
+    return canvas_.keyStateChangedFromContentComponent(isDown);
+  }
+
+ private:
+  PatcherComponent &canvas_;
+};
+
+// A key reported to the kernel as down and not yet as up, with the canvas
+// that reported it.
+struct HeldKey {
+  juce::KeyPress key;
+  PatcherComponent *canvas;
+};
+
+std::vector<HeldKey> &held() {
+  static std::vector<HeldKey> keys;
+  return keys;
+}
+
+long kernelCode(const juce::KeyPress &k) { return zel_keycode_from_juce_keycode(k.getKeyCode()); }
+long kernelMods(const juce::KeyPress &k) { return zel::uikit::zel_modifiers_from_keypress(k); }
+long kernelChar(const juce::KeyPress &k) { return zel::uikit::zel_character_from_juce_keypress(k); }
+
+void reportUp(const juce::KeyPress &k) {
+  nb::zel_unicodekeyup(kernelChar(k), k.getNativeKeyCode(), kernelMods(k), kernelCode(k));
+}
+
+bool isArrow(int code) {
+  return code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey ||
+         code == juce::KeyPress::rightKey;
+}
+
+bool isOutermost(PatcherComponent &c) {
+  return c.findParentComponentOfClass<PatcherComponent>() == nullptr;
+}
+
+}  // namespace
+
+// Option with an arrow walks from a box to its cords and along them.
+bool PatcherComponent::walkCords(int code) {
+  const bool up = code == juce::KeyPress::upKey, down = code == juce::KeyPress::downKey;
+  auto cordsOf = [&](t_object *box, bool outlets) {
+    std::vector<t_object *> out;
+    t_atom a;
+    atom_setobj(&a, box);
+    long n = 0;
+    t_atom *av = nullptr;
+    if ((outlets ? jpatcher_getoutletlines : jpatcher_getinletlines)(patcher_, 1, &a, &n, &av) == KERR_NONE)
+      for (long i = 0; i < n; ++i) out.push_back(static_cast<t_object *>(atom_getobj(&av[i])));
+    sysmem_freeptr(av);
+    return out;
+  };
+  auto selectCord = [&](t_object *cord) {
+    t_atom a;
+    atom_setobj(&a, cord);
+    selectedBoxes_.deselectAll();
+    setSelectedLines(1, &a);
+  };
+  auto selectBox = [&](t_object *box) {
+    t_atom a;
+    atom_setobj(&a, box);
+    selectedLines_.deselectAll();
+    setSelectedBoxes(1, &a);
+  };
+  if (selectedBoxes_.getNumSelected() == 1) {
+    if (up || down) {
+      auto cords = cordsOf(selectedBoxes_.getSelectedItem(0)->getObject(), down);
+      if (!cords.empty()) {
+        nb::jpatcher_sortlines(cords);
+        selectCord(cords.front());
+      }
+    }
+    return true;
+  }
+  if (selectedLines_.getNumSelected() != 1) return false;
+  t_object *cord = selectedLines_.getSelectedItem(0)->getObject();
+  t_object *from = jpatchline_get_box1(cord), *to = jpatchline_get_box2(cord);
+  if (up || down) {
+    if (t_object *b = up ? from : to) selectBox(b);
+    return true;
+  }
+  std::vector<t_object *> around = from ? cordsOf(from, true) : std::vector<t_object *>{};
+  if (to)
+    for (t_object *c : cordsOf(to, false))
+      if (std::find(around.begin(), around.end(), c) == around.end()) around.push_back(c);
+  nb::jpatcher_sortlines(around);
+  auto it = std::find(around.begin(), around.end(), cord);
+  if (it == around.end()) return true;
+  if (code == juce::KeyPress::leftKey && it != around.begin()) selectCord(*(it - 1));
+  if (code == juce::KeyPress::rightKey && it + 1 != around.end()) selectCord(*(it + 1));
+  return true;
+}
+
+void PatcherComponent::installKeyForwarding() {
+  keyForwarder_ = std::make_unique<ContentKeyForwarder>(*this);
+  content_->addKeyListener(keyForwarder_.get());
+}
+
+void PatcherComponent::releaseHeldKeys() {
+  auto &h = held();
+  for (size_t i = h.size(); i-- > 0;)
+    if (h[i].canvas == this) {
+      const juce::KeyPress k = h[i].key;
+      h.erase(h.begin() + (long)i);
+      reportUp(k);
+    }
+}
+
+bool PatcherComponent::sendKeyMessageToObject(t_object *object, const juce::KeyPress &key, t_symbol *selector) {
+  return object && nb::canvas_send_key(*this, object, key, selector);
+}
+
+bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key) {
+  const auto mods = key.getModifiers();
+  const int code = key.getKeyCode();
+  const bool command = mods.isCommandDown(), shift = mods.isShiftDown(), option = mods.isAltDown();
+  const bool escape = code == juce::KeyPress::escapeKey;
+  const juce::juce_wchar ch = key.getTextCharacter();
+  bool handled = false;
+
+  // Cords being drawn take every key but the ones that zoom; Escape on them
+  // is left to the content component, which abandons them.
+  if (hasPendingLines()) {
+    if (escape) return false;
+    if (ch != 'h' && ch != 'z' && ch != 'H' && ch != 'Z') return true;
+  }
+
+  bool delegate = getLocked() || dragging_;
+  if (!delegate) {
+    if (command) {
+      if (!isArrow(code)) return false;
+      const long direction = code == juce::KeyPress::upKey     ? 1
+                             : code == juce::KeyPress::downKey ? 2
+                             : code == juce::KeyPress::leftKey ? 3
+                                                               : 4;
+      t_object *found = nullptr;
+      if (selectedBoxes_.getNumSelected() > 0) {
+        jpatcher_findnextbox(patcher_, view_, selectedBoxes_.getSelectedItem(0)->getObject(), direction, 0, nullptr,
+                             &found);
+      } else {
+        found = jpatcher_get_firstobject(patcher_);
+      }
+      if (!found) return false;
+      t_atom a;
+      atom_setobj(&a, found);
+      selectedLines_.deselectAll();
+      setSelectedBoxes(1, &a);
+      scrollSelectedObjectsIntoView(true);
+      return true;
+    }
+    if (option && !getPresentation() && isArrow(code) && walkCords(code)) return true;
+    if (code == juce::KeyPress::tabKey) {
+      selectedBoxes_.deselectAll();
+      selectedLines_.deselectAll();
+      nb::clear_group_individual_selection(this);
+      grabKeyboardFocus();
+      return true;
+    }
+    if (isArrow(code)) {
+      const bool snap = view_ && object_attr_getchar(view_, sym("gridsnap")) != 0;
+      double sx = 1, sy = 1;
+      if (snap != shift) jpatcher_get_gridsize(patcher_, &sx, &sy);
+      if (selectedBoxes_.getNumSelected() > 0 && !g_.movingBoxes) {
+        beginMoveSelectedBoxes(false);
+        if (code == juce::KeyPress::upKey) moveBoxes(0, -sy);
+        if (code == juce::KeyPress::downKey) moveBoxes(0, sy);
+        if (code == juce::KeyPress::leftKey) moveBoxes(-sx, 0);
+        if (code == juce::KeyPress::rightKey) moveBoxes(sx, 0);
+        endMoveBoxes(false);
+      }
+      handled = true;
+    } else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) {
+      if (!nb::debugger_holding_execution()) nb::delete_selection(this);
+      handled = true;
+    } else if (selectedBoxes_.getNumSelected() == 1 && selectedLines_.getNumSelected() == 0 && !escape && !option &&
+               !nb::debugger_holding_execution() &&
+               (code == juce::KeyPress::returnKey || preferences_getlong("autoboxedit_patching") != 0)) {
+      auto *box = dynamic_cast<BoxComponent *>(selectedBoxes_.getSelectedItem(0));
+      const juce::KeyPress *given = code == juce::KeyPress::returnKey ? nullptr : &key;
+      if (box && box->canEdit() && box->beginEdit(given)) {
+        selectedBoxes_.deselectAll();
+        nb::clear_group_individual_selection(this);
+        handled = true;
+      }
+    }
+    if (!handled && escape && g_.inspectorButton) {
+      g_.inspectorButton.reset();
+      handled = true;
+    }
+  }
+  if (!handled && view_) {
+    if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, sym("keydelegate"))))
+      handled = sendKeyMessageToObject(d, key, sym("key"));
+  }
+
+  if (!nb::debugger_holding_execution()) {
+    auto &h = held();
+    auto it = std::find_if(h.begin(), h.end(), [&](const HeldKey &k) { return k.key.getKeyCode() == code; });
+    bool report = true;
+    if (it != h.end()) {
+      if (key.isRepeat()) {
+        report = false;
+      } else {
+        const juce::KeyPress old = it->key;
+        h.erase(it);
+        reportUp(old);
+      }
+    }
+    if (report && isOutermost(*this)) {
+      nb::zel_unicodekeydown(kernelChar(key), key.getNativeKeyCode(), kernelMods(key), kernelCode(key));
+      h.push_back({key, this});
+    }
+  }
+  if (!handled && escape && view_) object_method(view_, sym("finddoneclicked"));
+  return handled;
+}
+
+bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
+  auto &h = held();
+  for (size_t i = h.size(); i-- > 0;) {
+    const juce::KeyPress k = h[i].key;
+    if (juce::KeyPress::isKeyCurrentlyDown(k.getKeyCode()) || k.isCurrentlyDown()) continue;
+    h.erase(h.begin() + (long)i);
+    reportUp(k);
+    if (view_)
+      if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, sym("keydelegate")))) sendKeyMessageToObject(d, k, sym("keyup"));
+  }
+  return false;
+}
+
+// ---- text editing
+
+void PatcherComponent::beginEditBox(t_object *box, const char *text) {
+  if (nb::debugger_holding_execution()) return;
+  BoxComponent *v = boxComponentFromBox(box);
+  if (!v) return;
+  selectedBoxes_.deselectAll();
+  selectedLines_.deselectAll();
+  nb::clear_group_individual_selection(this);
+  v->beginEdit(nullptr);
+  if (text && *text) v->insertText(text);
+}
+
+BoxComponent *PatcherComponent::endEditBox() {
+  auto *x = zel::patcherview::asView(view_);
+  PatcherComponent *outer = x ? zel::patcherview::outermostCanvas(x) : nullptr;
+  if (!outer) outer = this;
+  BoxComponent *edited = outer->getCurrentEditBox();
+  if (!edited) return nullptr;
+  t_object *moniker = jpatcher_monikerforobject(patcher_, edited->getObject());
+  edited->endEdit();
+  t_object *box = moniker ? jpatcher_objectformoniker(patcher_, moniker) : nullptr;
+  if (moniker) freeobject(moniker);
+  return box ? boxComponentFromBox(box) : nullptr;
+}
+
+void PatcherComponent::setCurrentEditBoxNotifying(BoxComponent *b) {
+  auto *x = zel::patcherview::asView(view_);
+  PatcherComponent *outer = x ? zel::patcherview::outermostCanvas(x) : nullptr;
+  if (outer && outer != this) {
+    outer->setCurrentEditBoxNotifying(b);
+    return;
+  }
+  BoxComponent *previous = getCurrentEditBox();
+  if (previous && previous != b) {
+    previous->invalidateFrame();
+    previous->repaint();
+  }
+  setCurrentEditBox(b);
+  if (view_)
+    if (t_object *attr = object_attr_get(view_, sym("editbox"))) object_notify(view_, sym("attr_modified"), attr);
+}

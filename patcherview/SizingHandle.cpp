@@ -1,0 +1,130 @@
+// See SizingHandle.h.
+#include "patcherview/SizingHandle.h"
+
+#include "patcher/jbox_internal.h"
+#include "patcherview/BoxComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/PatcherComponent_gesture.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/preferences.h"
+
+namespace nb = zel::patcherview::neighbours;
+
+namespace {
+
+constexpr double kMargin = 7;
+
+juce::MouseCursor::StandardCursorType cursorFor(int mode) {
+  switch (mode) {
+    case 1:
+    case 5:
+      return juce::MouseCursor::UpDownResizeCursor;
+    case 2:
+    case 6:
+      return juce::MouseCursor::BottomLeftCornerResizeCursor;
+    case 3:
+    case 7:
+      return juce::MouseCursor::LeftRightResizeCursor;
+    default:
+      return juce::MouseCursor::BottomRightCornerResizeCursor;
+  }
+}
+
+// Small zoom factors keep the handle 2 pixels wide.
+double sideFor(double zoom) { return 8 * zoom < 2 && zoom > 0 ? 2 / zoom : 8; }
+
+}  // namespace
+
+BoxSizingComponent::BoxSizingComponent(BoxComponent &box, int sizingMode, int position)
+    : ZoomableComponent(box.getZoomController()), box_(box), sizingMode_(sizingMode), position_(position) {
+  setWantsKeyboardFocus(false);
+  box_.addComponentListener(this);
+  setMouseCursor(cursorFor(sizingMode_));
+}
+
+BoxSizingComponent::~BoxSizingComponent() { box_.removeComponentListener(this); }
+
+void BoxSizingComponent::getBoundsCanvasRelativeForBox(BoxComponent &box, int position, double &x, double &y,
+                                                       double &w, double &h) {
+  auto &zoom = box.getZoomController();
+  const double a = sideFor(zoom.getZoomFactor());
+  // The box view covers the box plus a margin on every side.
+  const auto b = box.getBoundsInParent();
+  const auto tl = zoom.contentToCanvas(b.getX(), b.getY());
+  const auto br = zoom.contentToCanvas(b.getRight(), b.getBottom());
+  const double bx = tl.x + kMargin, by = tl.y + kMargin;
+  const double bw = br.x - tl.x - 2 * kMargin, bh = br.y - tl.y - 2 * kMargin;
+  t_jboxdrawparams params{};
+  jbox_getdrawparams(box.getObject(), box.getCanvas().getView(), &params);
+  const double t = params.d_borderthickness / 2, half = a / 2;
+  switch (position) {
+    case 0:
+    case 6:
+    case 7:
+      x = bx + t - half;
+      break;
+    case 1:
+    case 5:
+      x = bx + bw / 2 - half;
+      break;
+    default:
+      x = bx + bw - t - half;
+  }
+  switch (position) {
+    case 0:
+    case 1:
+    case 2:
+      y = by + t - half;
+      break;
+    case 3:
+    case 7:
+      y = by + bh / 2 - half;
+      break;
+    default:
+      y = by + bh - t - half;
+  }
+  w = h = a;
+}
+
+void BoxSizingComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
+  getBoundsCanvasRelativeForBox(box_, position_, x, y, width, height);
+}
+
+void BoxSizingComponent::componentMovedOrResized(juce::Component &, bool, bool) { updateComponentBounds(); }
+
+void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform) {
+  const double zoom = getZoomController().getZoomFactor();
+  const float s = (float)(8 * zoom < 2 && zoom > 0 ? 2 / zoom - 1 : 7);
+  juce::Path square;
+  square.addRectangle(0.5f, 0.5f, s, s);
+  square.applyTransform(transform);
+  g.setColour(juce::Colours::white.withAlpha(0.7f));
+  g.fillPath(square);
+  const bool presentation = box_.getCanvas().getPresentation();
+  g.setColour(juce::Colours::black.withAlpha(presentation ? 1.0f : 0.5f));
+  g.strokePath(square, juce::PathStrokeType(1.0f));
+}
+
+void BoxSizingComponent::mouseEnter(const juce::MouseEvent &) {
+  if (preferences_getlong("layoutbubbles")) nb::jclue_writemessage("jpatcher", "growbox");
+}
+
+void BoxSizingComponent::mouseExit(const juce::MouseEvent &) { nb::jclue_clear(); }
+
+void BoxSizingComponent::mouseDown(const juce::MouseEvent &e) {
+  box_.getCanvas().mouseDown(e, &box_, HIT_SIZE, sizingMode_, false, false);
+}
+
+void BoxSizingComponent::mouseDrag(const juce::MouseEvent &e) { box_.getCanvas().mouseDrag(e, &box_); }
+
+void BoxSizingComponent::mouseUp(const juce::MouseEvent &e) { box_.getCanvas().mouseUp(e, &box_); }
+
+BoxSizingComponent *PatcherComponent::createBoxSizingComponent(BoxComponent *box, int behaviour, int position) {
+  if (!box) return nullptr;
+  auto made = std::make_unique<BoxSizingComponent>(*box, behaviour, position);
+  BoxSizingComponent *c = made.get();
+  sizingComponents_.push_back(std::move(made));
+  hideWhenDraggingLayer_->addAndMakeVisible(c);
+  c->updateComponentBounds();
+  return c;
+}

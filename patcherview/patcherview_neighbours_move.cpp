@@ -1,0 +1,104 @@
+// Least forms the moving, sizing and key handling of the canvas need: bulk
+// updates, duplication and deletion of the selection, the Clue window, the
+// kernel's key objects and the drag-over badge.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_boxes.h"
+#include "patcherview/BoxComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher_document.h"
+#include "zel/jpatchline.h"
+
+namespace zel::patcherview::neighbours {
+
+void jpatcher_beginbulkupdate(t_object *) {}
+void jpatcher_finishbulkupdate(t_object *) {}
+
+void jpatcher_sortlines(std::vector<t_object *> &cords) {
+  auto key = [](t_object *c) {
+    t_rect a{0, 0, 0, 0}, b{0, 0, 0, 0};
+    if (t_object *s = jpatchline_get_box1(c)) jbox_get_patching_rect(s, &a);
+    if (t_object *d = jpatchline_get_box2(c)) jbox_get_patching_rect(d, &b);
+    return std::make_tuple(a.y, a.x, jpatchline_get_outletnum(c), b.y, b.x, jpatchline_get_inletnum(c));
+  };
+  std::stable_sort(cords.begin(), cords.end(), [&](t_object *l, t_object *r) { return key(l) < key(r); });
+}
+
+long &menu_dup_calls() {
+  static long n = 0;
+  return n;
+}
+void menu_dup(PatcherComponent *) { ++menu_dup_calls(); }
+
+void delete_selection(PatcherComponent *canvas) {
+  t_object *controller = canvas ? canvas->getController() : nullptr;
+  if (!controller) return;
+  long nb = 0, nl = 0;
+  t_atom *boxes = nullptr, *cords = nullptr;
+  canvas->getSelectedBoxes(&nb, &boxes);
+  canvas->getSelectedLines(&nl, &cords);
+  if (nb > 0 || nl > 0) {
+    jpatchercontroller_begintransaction_command(controller, gensym("clear"));
+    if (nl > 0) jpatchercontroller_removelines(controller, nl, cords);
+    if (nb > 0) jpatchercontroller_removeobjects(controller, nb, boxes);
+    jpatchercontroller_endtransaction(controller);
+  }
+  sysmem_freeptr(boxes);
+  sysmem_freeptr(cords);
+}
+
+std::string &clue_shown() {
+  static std::string s;
+  return s;
+}
+void jclue_writemessage(const char *topic, const char *name) {
+  clue_shown() = std::string(topic ? topic : "") + " " + (name ? name : "");
+}
+void jclue_writetext(const char *title, const char *text) {
+  clue_shown() = std::string(title ? title : "") + "|" + (text ? text : "");
+}
+void jclue_clear() { clue_shown().clear(); }
+
+std::vector<std::string> &kernel_key_log() {
+  static std::vector<std::string> log;
+  return log;
+}
+namespace {
+void put(const char *what, long character, long modifiers, long keycode) {
+  kernel_key_log().push_back(std::string(what) + " " + std::to_string(character) + " " + std::to_string(keycode) +
+                             " " + std::to_string(modifiers));
+}
+}  // namespace
+void zel_unicodekeydown(long character, long, long modifiers, long keycode) {
+  put("down", character, modifiers, keycode);
+}
+void zel_unicodekeydown_flags(long character, long, long modifiers, long keycode, long) {
+  put("downflags", character, modifiers, keycode);
+}
+void zel_unicodekeyup(long character, long, long modifiers, long keycode) { put("up", character, modifiers, keycode); }
+
+}  // namespace zel::patcherview::neighbours
+
+DragoverFeedbackBadgeComponent::DragoverFeedbackBadgeComponent(BoxComponent &box, t_object *other, int size)
+    : ZoomableComponent(box.getZoomController()), box_(box), other_(other), size_(size) {
+  setInterceptsMouseClicks(false, false);
+}
+
+void DragoverFeedbackBadgeComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
+  t_rect r{0, 0, 0, 0};
+  zel::patcherview::neighbours::jbox_get_rect_for_view(box_.getObject(), box_.getCanvas().getView(), &r);
+  x = r.x + r.width - size_ / 2.0;
+  y = r.y - size_ / 2.0;
+  width = height = size_;
+}
+
+void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
+  g.setColour(PatcherComponent::s_box_selectioncolor);
+  g.fillEllipse(getLocalBounds().toFloat());
+}

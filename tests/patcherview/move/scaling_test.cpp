@@ -1,0 +1,182 @@
+// The box scaling tool on a real canvas: dragging its handles scales the
+// boxes and their cords' mid points as one undoable step.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "patcher/jbox_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcherview/BoxScalingComponent.h"
+#include "tests/patcherview/gesture/gesture_testing.h"
+
+namespace zel::test::gesture {
+namespace {
+
+struct Rect {
+  double x, y, w, h;
+};
+
+Rect rectOf(t_object *b) {
+  double r[4] = {0, 0, 0, 0};
+  jbox_getrect(b, gensym("patching_rect"), r);
+  return {r[0], r[1], r[2], r[3]};
+}
+
+std::vector<double> midpointsOf(t_object *cord) {
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(cord, gensym("midpoints"), &n, &av);
+  std::vector<double> out;
+  for (long i = 0; i < n; ++i) out.push_back(atom_getfloat(av + i));
+  sysmem_freeptr(av);
+  return out;
+}
+
+class ScalingTest : public GestureTest {
+ protected:
+  std::unique_ptr<BoxScalingComponent> tool(BoxScalingComponent::Mode mode, std::vector<t_object *> boxes) {
+    std::vector<t_atom> av(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) atom_setobj(&av[i], boxes[i]);
+    auto t = std::make_unique<BoxScalingComponent>(&canvas(), mode, (long)av.size(), av.data(), true);
+    ui::pump(10);
+    return t;
+  }
+  long undoDepth() {
+    long n = 0;
+    while (jpatchercontroller_canundo(controller())) {
+      jpatchercontroller_undo(controller());
+      ++n;
+    }
+    for (long i = 0; i < n; ++i) jpatchercontroller_redo(controller());
+    return n;
+  }
+  // Drags from one patcher point to another with the given keys held.
+  void dragTool(double x0, double y0, double x1, double y1, int keys = 0) {
+    press(x0, y0, mods(LEFT | keys));
+    dragPath(x0, y0, x1, y1, 4, mods(LEFT | keys));
+    release(x1, y1, mods(keys));
+  }
+};
+
+TEST_F(ScalingTest, TheRightHandleScalesSizesAndOffsetsFromTheLeftEdge) {
+  // The frame spans x 100..200 and y 100..160.
+  t_object *plain = box(100, 100, 40, 20);
+  t_object *toggle = box(150, 140, 20, 20);
+  t_object *fill = box(160, 100, 40, 20);
+  t_object *fixed = box(100, 140, 30, 20);
+  object_attr_setlong(toggle, gensym("growy"), 1);
+  object_attr_setlong(fill, gensym("growboth"), 1);
+  reinterpret_cast<t_jbox *>(fixed)->nogrow = 1;
+  t_object *cord = connect(plain, 0, toggle, 0);
+  const double mids[2] = {180, 130};
+  t_atom ma[2];
+  atom_setfloat(&ma[0], mids[0]);
+  atom_setfloat(&ma[1], mids[1]);
+  object_attr_setvalueof(cord, gensym("midpoints"), 2, ma);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {plain, toggle, fill, fixed});
+  ASSERT_DOUBLE_EQ(t->getSpan().width, 100);
+  ASSERT_DOUBLE_EQ(t->getSpan().height, 60);
+  ASSERT_EQ(t->getCords().size(), 1u);
+  dragTool(200, 130, 250, 130);
+  const struct {
+    t_object *box;
+    Rect want;
+  } rows[] = {
+      {plain, {100, 100, 60, 30}},   // keeps its own aspect
+      {toggle, {175, 140, 30, 30}},  // stays square
+      {fill, {190, 100, 60, 20}},    // takes the frame's height
+      {fixed, {100, 140, 30, 20}},   // keeps its size
+  };
+  for (const auto &row : rows) {
+    const Rect r = rectOf(row.box);
+    EXPECT_DOUBLE_EQ(r.x, row.want.x);
+    EXPECT_DOUBLE_EQ(r.y, row.want.y);
+    EXPECT_DOUBLE_EQ(r.w, row.want.w);
+    EXPECT_DOUBLE_EQ(r.h, row.want.h);
+  }
+  EXPECT_EQ(midpointsOf(cord), (std::vector<double>{220, 130}));
+  EXPECT_EQ(undoDepth(), 1);
+  jpatchercontroller_undo(controller());
+  EXPECT_DOUBLE_EQ(rectOf(plain).w, 40);
+  EXPECT_DOUBLE_EQ(rectOf(toggle).x, 150);
+  EXPECT_EQ(midpointsOf(cord), (std::vector<double>{180, 130}));
+}
+
+TEST_F(ScalingTest, CommandTogglesBetweenScalingSizesAndSpacing) {
+  const struct {
+    BoxScalingComponent::Mode mode;
+    int keys;
+    double width;
+  } rows[] = {{BoxScalingComponent::SCALE_OBJECTS, COMMAND, 50},
+              {BoxScalingComponent::SCALE_SPACING, 0, 50},
+              {BoxScalingComponent::SCALE_SPACING, COMMAND, 75}};
+  t_object *a = box(100, 100, 50, 20);
+  t_object *b = box(150, 100, 50, 20);
+  show();
+  for (const auto &row : rows) {
+    const t_rect ra{100, 100, 50, 20}, rb{150, 100, 50, 20};
+    jbox_set_rect_for_sym(a, gensym("patching_rect"), &ra);
+    jbox_set_rect_for_sym(b, gensym("patching_rect"), &rb);
+    auto t = tool(row.mode, {a, b});
+    dragTool(200, 110, 250, 110, row.keys);
+    // Positions always scale.
+    EXPECT_DOUBLE_EQ(rectOf(b).x, 175) << row.mode << " " << row.keys;
+    EXPECT_DOUBLE_EQ(rectOf(b).w, row.width) << row.mode << " " << row.keys;
+  }
+}
+
+TEST_F(ScalingTest, ShiftKeepsTheFrameAspectAndTheDisplayShowsPercentages) {
+  t_object *a = box(100, 100, 50, 50);
+  t_object *b = box(150, 150, 50, 50);
+  show();
+  preferences_setlong("layoutbubbles", 0);
+  auto t = tool(BoxScalingComponent::SCALE_SPACING, {a, b});
+  press(200, 200, mods(LEFT | SHIFT));
+  dragPath(200, 200, 300, 220, 3, mods(LEFT | SHIFT));
+  EXPECT_EQ(t->getDisplayText(), "width=150.0% height=150.0%");
+  release(300, 220, mods(SHIFT));
+  EXPECT_DOUBLE_EQ(rectOf(b).x, 200);
+  EXPECT_DOUBLE_EQ(rectOf(b).y, 200);
+}
+
+TEST_F(ScalingTest, MovingBelowAndRightTakesTheBoxesPastThePressAndMovesThem) {
+  t_object *taken = box(80, 90, 40, 20);
+  t_object *left = box(50, 150, 60, 20);
+  show();
+  click(100, 100);
+  auto t = std::make_unique<BoxScalingComponent>(&canvas(), BoxScalingComponent::MOVE_BELOW_RIGHT, 0, nullptr, true);
+  ui::pump(10);
+  EXPECT_EQ(t->getBoxes(), std::vector<t_object *>{taken});
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{taken});
+  dragTool(110, 110, 140, 130);
+  EXPECT_DOUBLE_EQ(rectOf(taken).x, 110);
+  EXPECT_DOUBLE_EQ(rectOf(taken).y, 110);
+  EXPECT_DOUBLE_EQ(rectOf(left).x, 50);
+  EXPECT_EQ(undoName(), "Move box");
+}
+
+TEST_F(ScalingTest, AFrameWithoutHeightLeavesTheBoxesWhereTheyAre) {
+  t_object *a = box(100, 100, 50, 20);
+  t_atom none[2];
+  atom_setfloat(&none[0], 0);
+  atom_setfloat(&none[1], 0);
+  object_attr_attr_setvalueof(a, gensym("patching_size"), gensym("min"), 2, none);
+  const t_rect flat{100, 100, 50, 0};
+  jbox_set_rect_for_sym(a, gensym("patching_rect"), &flat);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
+  const Rect before = rectOf(a);
+  ASSERT_DOUBLE_EQ(t->getSpan().height, before.h);
+  ASSERT_DOUBLE_EQ(before.h, 0);
+  press(150, 100);
+  dragPath(150, 100, 190, 100, 3);
+  // The drag took the handle.
+  EXPECT_TRUE(canvas().isMovingBoxes());
+  release(190, 100);
+  EXPECT_DOUBLE_EQ(rectOf(a).x, before.x);
+  EXPECT_DOUBLE_EQ(rectOf(a).w, before.w);
+}
+
+}  // namespace
+}  // namespace zel::test::gesture
