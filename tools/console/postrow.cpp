@@ -30,12 +30,21 @@ namespace zel::console {
 namespace {
 
 // Posters read it at every line; it changes only at an object's first line
-// and at its "free".
+// and at its "free". Each change bumps the generation, so a thread may keep
+// its last answer while the generation it read it under is current.
 struct PostingObjects {
   std::shared_mutex lock;
   std::unordered_map<t_object *, uint64_t> serials;
   uint64_t next = 0;
+  std::atomic<uint64_t> generation{0};
 };
+
+struct LastAnswer {
+  t_object *object = nullptr;
+  uint64_t serial = 0;
+  uint64_t generation = ~uint64_t{0};
+};
+thread_local LastAnswer t_last;
 
 PostingObjects &postingObjects() {
   static PostingObjects *table = new PostingObjects;  // lives until exit: posts may come late
@@ -50,6 +59,7 @@ uint64_t enter(t_object *object) {
   if (found != t.serials.end()) return found->second;
   const uint64_t serial = ++t.next;
   t.serials.emplace(object, serial);
+  t.generation.fetch_add(1);
   return serial;
 }
 
@@ -141,15 +151,24 @@ t_object *postrow_existingobject(const Postrow *row) {
 
 uint64_t postingobjects_serial(t_object *object) {
   PostingObjects &t = postingObjects();
-  std::shared_lock<std::shared_mutex> hold(t.lock);
-  auto found = t.serials.find(object);
-  return found == t.serials.end() ? 0 : found->second;
+  // Read before the table: a change after this read makes the answer stale
+  // at the next call.
+  const uint64_t generation = t.generation.load();
+  if (t_last.object == object && t_last.generation == generation) return t_last.serial;
+  uint64_t serial = 0;
+  {
+    std::shared_lock<std::shared_mutex> hold(t.lock);
+    auto found = t.serials.find(object);
+    if (found != t.serials.end()) serial = found->second;
+  }
+  t_last = {object, serial, generation};
+  return serial;
 }
 
 void postingobjects_remove(t_object *object) {
   PostingObjects &t = postingObjects();
   std::lock_guard<std::shared_mutex> hold(t.lock);
-  t.serials.erase(object);
+  if (t.serials.erase(object)) t.generation.fetch_add(1);
 }
 
 bool postingobjects_exists(t_object *object, uint64_t serial) {
