@@ -1,8 +1,8 @@
 // The console's log writer (see consolelog.h). Posters append to the front
 // buffer under one mutex; the writer swaps it with the back buffer and
-// writes the back one without the lock. After a batch it waits a little for
-// more before it sleeps, and posters wake it only once it sleeps, so a burst
-// of lines costs them no system call.
+// writes the back one without the lock. After a batch it pauses a little
+// before it looks again and sleeps, and posters wake it only once it
+// sleeps, so a burst of lines costs them no system call.
 
 #include "tools/console/consolelog.h"
 
@@ -118,7 +118,12 @@ class Writer {
     for (;;) {
       if (frontUsed_ == 0) {
         if (stopping_) break;
-        work_.wait_for(hold, kLinger, [&] { return frontUsed_ || stopping_; });
+        // A timed wait on the condition would lose wake-ups under the
+        // thread sanitizer (it mixes two kinds of wait), so the writer
+        // lingers asleep without the lock.
+        hold.unlock();
+        std::this_thread::sleep_for(kLinger);
+        hold.lock();
         if (frontUsed_ || stopping_) continue;
         sleeping_ = true;
         work_.wait(hold, [&] { return frontUsed_ || stopping_; });
