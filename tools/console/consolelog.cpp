@@ -70,7 +70,7 @@ class Writer {
   void flush() {
     std::unique_lock<std::mutex> hold(lock_);
     const uint64_t target = handed_;
-    wake();
+    if (written_ < target) wake();
     room_.wait(hold, [&] { return stopped_ || written_ >= target; });
   }
 
@@ -118,15 +118,17 @@ class Writer {
     for (;;) {
       if (frontUsed_ == 0) {
         if (stopping_) break;
-        // A timed wait on the condition would lose wake-ups under the
-        // thread sanitizer (it mixes two kinds of wait), so the writer
-        // lingers asleep without the lock.
+        // Lines that come meanwhile wait for the next look, unannounced.
         hold.unlock();
         std::this_thread::sleep_for(kLinger);
         hold.lock();
-        if (frontUsed_ || stopping_) continue;
-        sleeping_ = true;
-        work_.wait(hold, [&] { return frontUsed_ || stopping_; });
+        // Asleep until a line or the stop; every wake-up without one (a
+        // flush wakes it too) announces the sleep again, else the next
+        // line would not wake it.
+        while (!frontUsed_ && !stopping_) {
+          sleeping_ = true;
+          work_.wait(hold);
+        }
         sleeping_ = false;
         continue;
       }
