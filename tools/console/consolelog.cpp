@@ -2,7 +2,8 @@
 // buffer under one mutex; the writer swaps it with the back buffer and
 // writes the back one without the lock. After a batch it pauses a little
 // before it looks again and sleeps, and posters wake it only once it
-// sleeps, so a burst of lines costs them no system call.
+// sleeps (or the buffer is full), so a burst of lines costs them no system
+// call.
 
 #include "tools/console/consolelog.h"
 
@@ -49,7 +50,8 @@ class Writer {
       return;
     }
     while (frontUsed_ + kHeader + length > kBufferBytes) {
-      wake();
+      sleeping_ = false;
+      work_.notify_one();
       room_.wait(hold);
       if (stopped_) {  // the writer is gone: nothing waits any more
         hold.unlock();
@@ -118,10 +120,10 @@ class Writer {
     for (;;) {
       if (frontUsed_ == 0) {
         if (stopping_) break;
-        // Lines that come meanwhile wait for the next look, unannounced.
-        hold.unlock();
-        std::this_thread::sleep_for(kLinger);
-        hold.lock();
+        // A pause for more lines, which come unannounced; a poster that
+        // finds the buffer full cuts it short.
+        work_.wait_for(hold, kLinger);
+        if (frontUsed_ || stopping_) continue;
         // Asleep until a line or the stop; every wake-up without one (a
         // flush wakes it too) announces the sleep again, else the next
         // line would not wake it.
