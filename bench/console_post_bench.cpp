@@ -4,8 +4,11 @@
 // log and with a log that drops lines (the console's own cost); one drain
 // pass of 128 rows through the add-rows step; and the anchors: the least
 // console (a write to standard error and the log per line) and spdlog's
-// asynchronous enqueue. Run with standard error sent to /dev/null: every
-// line is also copied there, as the least console did.
+// asynchronous enqueue. Run with standard error sent to /dev/null: the
+// least console writes every line there (the console does not, once its
+// classes are registered). The log copy is written by the console's log
+// writer thread; with the program log, whose file is flushed at every line,
+// posting runs at the pace of that file.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

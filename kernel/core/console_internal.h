@@ -24,6 +24,14 @@ void console_postline(t_object *x, long kind, const char *text);
 // console that keeps lines itself and relays them in its own order.
 void console_writeline(long kind, const t_symbol *name, const char *text);
 
+// Only the standard-error half of console_writeline, for a console that
+// writes its log copy elsewhere.
+void console_writestderr(long kind, const t_symbol *name, const char *text);
+
+// The log level of a line of that kind: errors and bugs at 4, warnings at 3,
+// everything else at 2.
+long console_loglevel(long kind);
+
 // Only the relay of console_postline (named as it names lines), for consoles
 // that keep lines themselves instead of writing them (the tests' console).
 void console_relay(t_object *x, long kind, const char *text);

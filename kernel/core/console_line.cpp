@@ -33,7 +33,11 @@ const char *kind_label(long kind) {
   }
 }
 
-long log_level(long kind) {
+bool has_text(const t_symbol *s) { return s && s->s_name && s->s_name[0]; }
+
+}  // namespace
+
+long console_loglevel(long kind) {
   switch (kind) {
     case postkind_error:
     case postkind_bug:
@@ -45,13 +49,9 @@ long log_level(long kind) {
   }
 }
 
-bool has_text(const t_symbol *s) { return s && s->s_name && s->s_name[0]; }
-
-}  // namespace
-
 // One line per call, in one write, so lines from several threads never mix;
 // the line's own trailing newline (if any) is not doubled.
-void console_writeline(long kind, const t_symbol *name, const char *text) {
+void console_writestderr(long kind, const t_symbol *name, const char *text) {
   size_t length = std::strlen(text);
   if (length && text[length - 1] == '\n') --length;
   const int shown = static_cast<int>(length);
@@ -59,9 +59,16 @@ void console_writeline(long kind, const t_symbol *name, const char *text) {
     std::fprintf(stderr, "%s%s: %.*s\n", kind_label(kind), name->s_name, shown, text);
   else
     std::fprintf(stderr, "%s%.*s\n", kind_label(kind), shown, text);
+}
+
+void console_writeline(long kind, const t_symbol *name, const char *text) {
+  console_writestderr(kind, name, text);
   // The log mirrors the console's text: posts at info, warnings at warn,
   // errors at error.
-  if (!logging::writesToStandardError()) zellogger_log(nullptr, log_level(kind), "%.*s", shown, text);
+  size_t length = std::strlen(text);
+  if (length && text[length - 1] == '\n') --length;
+  if (!logging::writesToStandardError())
+    zellogger_log(nullptr, console_loglevel(kind), "%.*s", static_cast<int>(length), text);
 }
 
 t_symbol *console_postname(t_object *x) {

@@ -1,5 +1,7 @@
 #include "tools/console/Postqueue.h"
 
+#include "tools/console/console_spin.h"
+
 #include "zel/sysmem.h"
 
 namespace zel::console {
@@ -21,7 +23,7 @@ Postqueue::Postqueue(int size) : fifo(size > 1 ? size : 1), slots(newSlots(size)
 Postqueue::~Postqueue() { sysmem_freeptr(slots); }
 
 bool Postqueue::enqueue(Postrow *const *rows, int count) {
-  const juce::ScopedLock hold(lock);
+  const SpinningScopedLock hold(lock);
   if (!slots || count <= 0) return count > 0;
   int start1, size1, start2, size2;
   fifo.prepareToWrite(count, start1, size1, start2, size2);

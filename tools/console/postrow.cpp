@@ -1,6 +1,6 @@
 // Console rows and the table of existing posting objects (see postrow.h).
 // The table is shared by every posting thread and the main thread: one
-// mutex guards it, never held while the kernel is called, so the kernel's
+// reader-writer lock guards it, never held while the kernel is called, so the kernel's
 // registration lock (taken by the attach and by freeing) never nests inside
 // it.
 
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "kernel/core/console_internal.h"
@@ -28,11 +29,22 @@ namespace zel::console {
 
 namespace {
 
+// Posters read it at every line; it changes only at an object's first line
+// and at its "free". Each change bumps the generation, so a thread may keep
+// its last answer while the generation it read it under is current.
 struct PostingObjects {
-  std::mutex lock;
+  std::shared_mutex lock;
   std::unordered_map<t_object *, uint64_t> serials;
   uint64_t next = 0;
+  std::atomic<uint64_t> generation{0};
 };
+
+struct LastAnswer {
+  t_object *object = nullptr;
+  uint64_t serial = 0;
+  uint64_t generation = ~uint64_t{0};
+};
+thread_local LastAnswer t_last;
 
 PostingObjects &postingObjects() {
   static PostingObjects *table = new PostingObjects;  // lives until exit: posts may come late
@@ -42,11 +54,12 @@ PostingObjects &postingObjects() {
 // Stores the object under a fresh serial unless another thread did first.
 uint64_t enter(t_object *object) {
   PostingObjects &t = postingObjects();
-  std::lock_guard<std::mutex> hold(t.lock);
+  std::lock_guard<std::shared_mutex> hold(t.lock);
   auto found = t.serials.find(object);
   if (found != t.serials.end()) return found->second;
   const uint64_t serial = ++t.next;
   t.serials.emplace(object, serial);
+  t.generation.fetch_add(1);
   return serial;
 }
 
@@ -64,12 +77,10 @@ size_t textLength(const char *text) {
   return n;
 }
 
-char *copyText(const char *text, size_t length) {
-  auto *copy = static_cast<char *>(sysmem_newptr((t_ptr_size)length + 1));
-  if (!copy) return nullptr;
-  if (length) std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
+// The text a row is made with sits right after it, in the row's own block,
+// so a line costs one allocation; a joined text gets a block of its own.
+char *inlineText(const Postrow *row) {
+  return reinterpret_cast<char *>(const_cast<Postrow *>(row) + 1);
 }
 
 void findDevice(Postrow *row, t_object *object) {
@@ -93,13 +104,13 @@ t_object *postreference_target(t_object *object) {
 
 Postrow *postrow_new(t_object *object, long kind, long flags, const char *text, t_atom_long badge,
                      t_object *loop) {
-  auto *row = static_cast<Postrow *>(sysmem_newptrclear(sizeof(Postrow)));
+  const size_t length = textLength(text);
+  auto *row = static_cast<Postrow *>(sysmem_newptr((t_ptr_size)(sizeof(Postrow) + length + 1)));
   if (!row) return nullptr;
-  row->text = copyText(text, textLength(text));
-  if (!row->text) {
-    sysmem_freeptr(row);
-    return nullptr;
-  }
+  std::memset(row, 0, sizeof(Postrow));
+  row->text = inlineText(row);
+  if (length) std::memcpy(row->text, text, length);
+  row->text[length] = '\0';
   const bool isObject = valid(object);
   t_symbol *name = isObject ? console_postname(object) : nullptr;
   static t_symbol *const empty = gensym("");
@@ -117,7 +128,7 @@ Postrow *postrow_new(t_object *object, long kind, long flags, const char *text, 
 
 void postrow_free(Postrow *row) {
   if (!row) return;
-  sysmem_freeptr(row->text);
+  if (row->text != inlineText(row)) sysmem_freeptr(row->text);
   sysmem_freeptr(row);
 }
 
@@ -129,7 +140,7 @@ bool postrow_appendtext(Postrow *row, const Postrow *other) {
   std::memcpy(joined, row->text, have);
   if (gap) joined[have] = ' ';
   std::memcpy(joined + have + gap, other->text, add + 1);
-  sysmem_freeptr(row->text);
+  if (row->text != inlineText(row)) sysmem_freeptr(row->text);
   row->text = joined;
   return true;
 }
@@ -140,15 +151,24 @@ t_object *postrow_existingobject(const Postrow *row) {
 
 uint64_t postingobjects_serial(t_object *object) {
   PostingObjects &t = postingObjects();
-  std::lock_guard<std::mutex> hold(t.lock);
-  auto found = t.serials.find(object);
-  return found == t.serials.end() ? 0 : found->second;
+  // Read before the table: a change after this read makes the answer stale
+  // at the next call.
+  const uint64_t generation = t.generation.load();
+  if (t_last.object == object && t_last.generation == generation) return t_last.serial;
+  uint64_t serial = 0;
+  {
+    std::shared_lock<std::shared_mutex> hold(t.lock);
+    auto found = t.serials.find(object);
+    if (found != t.serials.end()) serial = found->second;
+  }
+  t_last = {object, serial, generation};
+  return serial;
 }
 
 void postingobjects_remove(t_object *object) {
   PostingObjects &t = postingObjects();
-  std::lock_guard<std::mutex> hold(t.lock);
-  t.serials.erase(object);
+  std::lock_guard<std::shared_mutex> hold(t.lock);
+  if (t.serials.erase(object)) t.generation.fetch_add(1);
 }
 
 bool postingobjects_exists(t_object *object, uint64_t serial) {

@@ -34,7 +34,7 @@ struct Postrow {
   t_symbol *name;         // the empty symbol without a valid object
   t_object *device;       // "##plugdevice##" of the object's patcher
   t_symbol *devicename;   // null without a device
-  char *text;             // owned, zero-terminated, no trailing line breaks
+  char *text;             // owned, zero-terminated, no trailing line breaks (at first in the row's block)
   t_object *loop;         // the model's "loop" when the row was made
   int8_t kind;
   uint8_t flags;
@@ -45,8 +45,8 @@ struct Postrow {
   uint64_t serial;        // the object's serial in the table
 };
 
-// A new row (see the posting Part of the console); null when memory runs
-// out. May attach the global model to the object. Any thread.
+// A new row, its text in the same block (one allocation); null when memory
+// runs out. May attach the global model to the object. Any thread.
 Postrow *postrow_new(t_object *object, long kind, long flags, const char *text, t_atom_long badge,
                      t_object *loop);
 // Frees the row and its text; null is ignored.

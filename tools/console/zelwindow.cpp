@@ -10,6 +10,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "tools/console/console_neighbours_internal.h"
+#include "tools/console/consolelog.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "zel/atom.h"
@@ -185,12 +186,16 @@ void zelwindow_shutdown() {
     g_shutdown.store(true);
     x = g_global.exchange(nullptr);
   }
+  // Later lines are written to the log at once, after every earlier one.
+  consolelog_stop();
   if (!x) return;
   if (gensym("__zelwindow__")->s_thing == &x->ob) gensym("__zelwindow__")->s_thing = nullptr;
   freeobject(&x->ob);
 }
 
 bool zelwindow_isshutdown() { return g_shutdown.load(); }
+
+bool zelwindow_canshow() { return g_registered.load() && !g_shutdown.load() && g_global.load(); }
 
 std::shared_mutex &zelwindow_globallock() {
   static std::shared_mutex *lock = new std::shared_mutex;  // posts may come after exit starts

@@ -29,6 +29,7 @@ struct ZelwindowState {
   t_object *sysqelem = nullptr;  // drains while message tracing is on
   t_qelem *drain = nullptr;
   t_qelem *update = nullptr;
+  std::atomic<bool> triggered{false};  // the drain is set and has not started yet
   std::atomic<bool> overflowPending{false};
   t_object *overflowObject = nullptr;  // of the first row that did not fit
   uint64_t overflowSerial = 0;
@@ -59,10 +60,14 @@ t_object *zelwindow_global();
 t_zelwindow *zelwindow_new();
 // The class destructor.
 void zelwindow_free(t_zelwindow *x);
-// Frees the global model; later posts reach only the log and standard error.
+// Frees the global model and writes what the log writer holds; later posts
+// reach only the log and standard error.
 void zelwindow_shutdown();
 // True once zelwindow_shutdown has begun.
 bool zelwindow_isshutdown();
+// True while a console window can show the global model's rows: its classes
+// are registered (on the main thread) and it has not shut down.
+bool zelwindow_canshow();
 // Held shared by posters while they use the global model, alone by shut-down.
 std::shared_mutex &zelwindow_globallock();
 // Shows the stand-alone console when "zelatstartup" is set.

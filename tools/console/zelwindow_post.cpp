@@ -1,14 +1,18 @@
 // Posting and the drain: object_poststring on any thread turns a line into
 // a row, counts it, queues it and sets the main-thread triggers; it then
-// writes the line to standard error and the log and relays it. On the main
-// thread the drain moves the rows into the model in chunks.
+// hands the line to the log writer and relays it. Standard error gets a copy
+// only while no console window can show the line (before the console's
+// classes are registered, after shut-down). On the main thread the drain
+// moves the rows into the model in chunks.
 
 #include <cstring>
 #include <string>
 
 #include "kernel/core/console_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/sys/zellogger_internal.h"
 #include "tools/console/console_neighbours_internal.h"
+#include "tools/console/consolelog.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/defer.h"
@@ -34,10 +38,11 @@ constexpr long kLowestQueueSize = 10000;
 constexpr size_t kLineBytes = 2048;
 
 // The text without its trailing carriage returns and line feeds, in the
-// buffer when it fits, else in the spill.
-const char *cutText(const char *text, char (&buffer)[kLineBytes], std::string &spill) {
+// buffer when it fits, else in the spill; length is its byte count.
+const char *cutText(const char *text, char (&buffer)[kLineBytes], std::string &spill, size_t &length) {
   size_t n = std::strlen(text);
   while (n && (text[n - 1] == '\r' || text[n - 1] == '\n')) --n;
+  length = n;
   if (n < kLineBytes) {
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
@@ -63,6 +68,7 @@ void count(ZelwindowState *s, long kind) {
 
 void trigger(ZelwindowState *s) {
   static t_symbol *const set = gensym("set");
+  s->triggered.store(true);
   if (msg_debug_gettrace()) {
     if (s->sysqelem) object_method(s->sysqelem, set);
     return;
@@ -91,14 +97,18 @@ void relay(t_object *object, t_symbol *name, long kind, const char *text) {
     post_dispatch(source, name ? name : empty, text);
 }
 
-// Into the global model; false when the console has shut down.
-bool postToModel(t_object *object, long kind, long flags, const char *text) {
+enum class Reached { closed, unshown, shown };
+
+// Into the global model: closed after shut-down, shown when a console window
+// can show the model, else unshown (also when no model could be made).
+Reached postToModel(t_object *object, long kind, long flags, const char *text) {
   std::shared_lock<std::shared_mutex> hold(zelwindow_globallock());
-  if (zelwindow_isshutdown()) return false;
+  if (zelwindow_isshutdown()) return Reached::closed;
   zelwindow_initclass();
-  if (t_object *model = zelwindow_global())
-    zelwindow_poststring(reinterpret_cast<t_zelwindow *>(model), object, kind, flags, text);
-  return true;
+  t_object *model = zelwindow_global();
+  if (!model) return Reached::unshown;
+  zelwindow_poststring(reinterpret_cast<t_zelwindow *>(model), object, kind, flags, text);
+  return zelwindow_canshow() ? Reached::shown : Reached::unshown;
 }
 
 }  // namespace
@@ -116,12 +126,15 @@ void zelwindow_poststring(t_zelwindow *x, t_object *object, long kind, long flag
     overflow(x, row);
     postrow_free(row);
   }
-  trigger(s);
+  // Until the drain runs, later posts need not set its triggers again.
+  if (!s->triggered.load(std::memory_order_relaxed) && !s->triggered.exchange(true)) trigger(s);
 }
 
 void zelwindow_qfn(t_zelwindow *x) {
   static t_ptr_int zeros[2] = {0, 0};
   ZelwindowState *s = x->state;
+  // Before the rows are read: a post from now on sets the triggers again.
+  s->triggered.store(false);
   Postrow **rows = nullptr;
   const int n = s->queue.dequeue(&rows, (int)neighbours::dequeuesize());
   if (n <= 0) return;
@@ -158,11 +171,17 @@ extern "C" {
 void object_poststring(t_object *x, long kind, long flags, const char *text) {
   char buffer[kLineBytes];
   std::string spill;
-  const char *line = cutText(text ? text : "", buffer, spill);
+  size_t length = 0;
+  const char *line = cutText(text ? text : "", buffer, spill, length);
   t_symbol *name = valid(x) ? zel::console_postname(x) : nullptr;
-  const bool live = postToModel(x, kind, flags, line);
-  zel::console_writeline(kind, name, line);
-  if (live) relay(x, name, kind, line);
+  const Reached reached = postToModel(x, kind, flags, line);
+  // A terminal shows what no console window can; the stand-in log before
+  // the program's log exists writes there itself.
+  const bool toStderr = reached != Reached::shown;
+  if (toStderr) zel::console_writestderr(kind, name, line);
+  if (!toStderr || !zel::logging::writesToStandardError())
+    consolelog_write(zel::console_loglevel(kind), line, length);
+  if (reached != Reached::closed) relay(x, name, kind, line);
 }
 
 void object_consolepurge(t_object *) {}

@@ -1,6 +1,7 @@
 // Zel as a program: each scenario starts its own copy of Zel, beside its own
 // support folder, under its own Xvfb, with a start-up item that quits, and
-// reads the program log and standard error (start-up runs once per process).
+// reads the program log (where console lines are kept once the console
+// window can show them) and standard error (start-up runs once per process).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@ namespace {
 struct Outcome {
   int status = -1;
   std::vector<std::string> log;
+  std::string logText;  // the log's lines in one text: console lines are there, not on standard error
   std::string err;
   std::string preferences;  // the preferences file after the run
 };
@@ -95,6 +97,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.log = linesOf(home / "data" / "Tarvo" / "Zel 8" / "Logs" / "Zel.log");
+  for (const auto &line : run.log) run.logText += line + "\n";
   run.err = textOf(err);
   run.preferences = textOf(home / "data" / "Tarvo" / "Zel" / "Settings" / "zelpreferences.zelpref");
   return run;
@@ -263,23 +266,23 @@ TEST_F(Launch, StartupLogDescribesTheMachine) {
 TEST_F(Launch, WithoutTheAudioFrameworkStartupCompletes) {
   Outcome run = launch(tmp, {});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("unable to create bundle for audio lib!"), std::string::npos) << run.err;
+  EXPECT_NE(run.logText.find("unable to create bundle for audio lib!"), std::string::npos) << run.logText;
   EXPECT_TRUE(has(run.log, "<- zel_startup: "));
 }
 
 TEST_F(Launch, AFrameworkWithoutItsEntryIsReported) {
   Outcome run = launch(tmp, framework("noinit"));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("unable to get init function from audio lib!"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("unable to create bundle"), std::string::npos) << run.err;
+  EXPECT_NE(run.logText.find("unable to get init function from audio lib!"), std::string::npos) << run.logText;
+  EXPECT_EQ(run.logText.find("unable to create bundle"), std::string::npos) << run.logText;
 }
 
 TEST_F(Launch, TheAudioFrameworkEntryIsCalledOnceWithZeroAndSeesThePluginOptions) {
   Outcome run = launch(tmp, framework("withinit"));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("z_sysinit call 1 with 0 (options 1 1 0, version "), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("z_sysinit call 2"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("audio lib!"), std::string::npos) << run.err;
+  EXPECT_NE(run.logText.find("z_sysinit call 1 with 0 (options 1 1 0, version "), std::string::npos) << run.logText;
+  EXPECT_EQ(run.logText.find("z_sysinit call 2"), std::string::npos) << run.logText;
+  EXPECT_EQ(run.logText.find("audio lib!"), std::string::npos) << run.logText;
 }
 
 TEST_F(Launch, AStandaloneProgramSkipsTheLaterSteps) {
@@ -323,8 +326,8 @@ TEST_F(Launch, ADeepLinkEndsTheCommandLine) {
              probePatcher(docs, "b.zelpat", "zelprobeb")};
   Outcome run = launch(tmp, sc);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(count(run.err, "zelprobea: No such object"), 1u) << run.err;
-  EXPECT_EQ(count(run.err, "zelprobeb"), 0u) << run.err;
+  EXPECT_EQ(count(run.logText, "zelprobea: No such object"), 1u) << run.logText;
+  EXPECT_EQ(count(run.logText, "zelprobeb"), 0u) << run.logText;
 }
 
 TEST_F(Launch, ARelativeFileIsFoundInTheCurrentFolder) {
@@ -335,7 +338,7 @@ TEST_F(Launch, ARelativeFileIsFoundInTheCurrentFolder) {
   sc.cwd = docs.string();
   Outcome run = launch(tmp, sc);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(count(run.err, "zelprobec: No such object"), 1u) << run.err;
+  EXPECT_EQ(count(run.logText, "zelprobec: No such object"), 1u) << run.logText;
   EXPECT_TRUE(has(run.log, "Zel: unable to open missing.zelpat"));
 }
 
@@ -347,13 +350,14 @@ TEST_F(Launch, APatcherGivenTwiceOpensOnce) {
   sc.args = {file, file};
   Outcome run = launch(tmp, sc);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(count(run.err, "zelprobetwice: No such object"), 1u) << run.err;
+  EXPECT_EQ(count(run.logText, "zelprobetwice: No such object"), 1u) << run.logText;
 }
 
 TEST_F(Launch, AStandaloneProgramReportsAVersion0x4000Higher) {
-  auto versionOf = [](const std::string &err) {
-    size_t at = err.find("version ");
-    return at == std::string::npos ? -1L : std::stol(err.substr(at + 8));
+  auto versionOf = [](const std::string &text) {
+    size_t at = text.find("z_sysinit call 1 with 0");
+    at = at == std::string::npos ? at : text.find("version ", at);
+    return at == std::string::npos ? -1L : std::stol(text.substr(at + 8));
   };
   Outcome normal = launch(tmp, framework("withinit"));
   zel::test::TempFolder other;
@@ -362,8 +366,8 @@ TEST_F(Launch, AStandaloneProgramReportsAVersion0x4000Higher) {
   Outcome standalone = launch(other, sc);
   ASSERT_EQ(normal.status, 0);
   ASSERT_EQ(standalone.status, 0);
-  ASSERT_GT(versionOf(normal.err), 0) << normal.err;
-  EXPECT_EQ(versionOf(standalone.err), versionOf(normal.err) + 0x4000) << standalone.err;
+  ASSERT_GT(versionOf(normal.logText), 0) << normal.logText;
+  EXPECT_EQ(versionOf(standalone.logText), versionOf(normal.logText) + 0x4000) << standalone.logText;
 }
 
 TEST_F(Launch, OptionsAndUnknownFilesOnTheCommandLine) {

@@ -1,6 +1,8 @@
 // The console model: joining partial lines, its methods, counts, tables and
 // notifications.
 
+#include <thread>
+
 #include "tests/tools/console/console_test_support.h"
 
 namespace zel::test {
@@ -106,6 +108,19 @@ TEST_F(ConsoleModel, NewObjectAtAFreedAddressIsNotTheOldRowsObject) {
   pass();
   EXPECT_NE(lastRow(model_)->serial, was);
   if (&fresh->ob == address) EXPECT_EQ(zel::console::postrow_existingobject(row), nullptr);
+}
+
+// Freed on another thread: the object stops existing for the main thread's
+// rows at once, though the main thread asked about it just before.
+TEST_F(ConsoleModel, AnObjectFreedOnAnotherThreadStopsExistingAtOnce) {
+  auto *source = static_cast<Poster *>(object_alloc(posterClass()));
+  zelwindow_poststring(model_, &source->ob, 0, 7, "soon gone");
+  pass();
+  Postrow *row = lastRow(model_);
+  ASSERT_EQ(zel::console::postrow_existingobject(row), &source->ob);
+  std::thread([source] { freeobject(&source->ob); }).join();
+  EXPECT_EQ(zel::console::postrow_existingobject(row), nullptr);
+  drainMain();
 }
 
 TEST_F(ConsoleModel, ClearNotifiesUpdatedThenClearAndKeepsClassTable) {

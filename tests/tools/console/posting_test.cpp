@@ -1,7 +1,10 @@
 // Posting: rows made from lines, the log mirror and the relay.
 
+#include <thread>
+
 #include "tests/support/log_capture.h"
 #include "tests/tools/console/console_test_support.h"
+#include "tools/console/consolelog.h"
 
 static auto *const g_environment = testing::AddGlobalTestEnvironment(new zel::test::ConsoleEnvironment);
 
@@ -122,8 +125,10 @@ TEST_F(ConsolePosting, LogLevelsAndRelay) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);
     errors.clear();
+    zel::console::consolelog_flush();
     LogCapture log("[%l] %v");
     object_poststring(&source->ob, c.kind, 7, "the line\r\n");
+    zel::console::consolelog_flush();
     const std::string lines = log.take();
     EXPECT_NE(lines.find(std::string("[") + c.level + "]"), std::string::npos) << lines;
     EXPECT_NE(lines.find("the line"), std::string::npos) << lines;
@@ -147,12 +152,14 @@ TEST_F(ConsolePosting, OnBehalfLineTakesInfoObjectAndBadge) {
   Poster *watchpoint = poster(gensym("wp"));
   watchpoint->infoObject = &watched->ob;
   watchpoint->infoBadge = 7;
+  zel::console::consolelog_flush();
   LogCapture log("[%l] %v");
   Postrow *row = postAndDrain(&watchpoint->ob, 4, "value 3");
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->object, &watched->ob);
   EXPECT_EQ(row->badge, 7);
   EXPECT_EQ(row->kind, 0);
+  zel::console::consolelog_flush();
   EXPECT_NE(log.take().find("[info]"), std::string::npos);
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(globalModel()->state->errors.load() + globalModel()->state->warnings.load(), 0);
@@ -173,6 +180,52 @@ TEST_F(ConsolePosting, KernelPostsReachTheModelThroughTheTable) {
   drainMain();
   EXPECT_EQ(rowsOf(globalModel()), (std::vector<std::string>{"kern|3 apples|0", "kern|bad thing|1"}));
   EXPECT_EQ(globalModel()->state->errors.load(), 1);
+}
+
+// The log copy is written by a thread of its own: every line of every
+// posting thread reaches it once and in its thread's order, also when the
+// lines outrun the writer's buffers and the console's queue (nothing drains
+// it meanwhile, so the console drops lines the log keeps).
+TEST_F(ConsolePosting, LogKeepsEveryLineOfEveryThreadInOrder) {
+  constexpr int kThreads = 4, kLines = 3000;
+  const std::string padding(100, '.');
+  zel::console::consolelog_flush();
+  LogCapture log;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kLines; ++i)
+        object_poststring(nullptr, 0, 7, ("t" + std::to_string(t) + " " + std::to_string(i) + padding).c_str());
+    });
+  for (auto &t : threads) t.join();
+  zel::console::consolelog_flush();
+  const std::string lines = log.take();
+  std::vector<int> next(kThreads, 0);
+  size_t at = 0;
+  for (size_t end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = lines.substr(at, end - at);
+    if (line.size() < 2 || line[0] != 't') continue;
+    const int t = line[1] - '0';
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(std::atoi(line.c_str() + 3), next[t]) << line;
+    EXPECT_EQ(line.substr(line.size() - padding.size()), padding);
+    ++next[t];
+  }
+  EXPECT_EQ(next, std::vector<int>(kThreads, kLines));
+  drainMain();
+}
+
+// The console window shows what is posted once the console has started: the
+// terminal gets no copy.
+TEST_F(ConsolePosting, StandardErrorGetsNoCopyOnceTheConsoleShowsLines) {
+  Poster *source = poster(gensym("quiet"));
+  ASSERT_TRUE(zel::console::zelwindow_canshow());
+  testing::internal::CaptureStderr();
+  object_poststring(&source->ob, 1, 7, "shown in the console");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("shown in the console"), std::string::npos) << err;
+  drainMain();
+  EXPECT_EQ(rowsOf(globalModel()), std::vector<std::string>{"quiet|shown in the console|1"});
 }
 
 }  // namespace zel::test
