@@ -154,10 +154,12 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
   const juce::juce_wchar ch = key.getTextCharacter();
   bool handled = false;
 
-  // Cords being drawn take every key but the ones that zoom; Escape on them
-  // is left to the content component, which abandons them.
+  // Cords being drawn take every key but the ones that zoom; Escape drops them.
   if (hasPendingLines()) {
-    if (escape) return false;
+    if (escape) {
+      abandonPendingLine(true);
+      return true;
+    }
     if (ch != 'h' && ch != 'z' && ch != 'H' && ch != 'Z') return true;
   }
 

@@ -195,6 +195,20 @@ TEST_F(KeysTest, PendingCordsSwallowKeysButTheZoomLetters) {
   canvas().abandonPendingLine(true);
 }
 
+TEST_F(KeysTest, EscapeDropsTheCordsBeingDrawnAndKeepsTheSelection) {
+  t_object *a = box(100, 100, 40, 20);
+  box(300, 100, 40, 20);
+  show();
+  click(120, 110);
+  focus();
+  const size_t before = cords().size();
+  canvas().startConnecting(a, 0, true);
+  ASSERT_TRUE(canvas().hasPendingLines());
+  EXPECT_TRUE(key(juce::KeyPress::escapeKey));
+  EXPECT_FALSE(canvas().hasPendingLines());
+  EXPECT_EQ(cords().size(), before) << "no cord is left behind";
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{a}) << "the Escape went to the cords only";
+}
 
 TEST_F(KeysTest, OptionArrowsWalkFromABoxAlongItsCords) {
   t_object *src = box(100, 100, 40, 20, 1, 1);
