@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "bench/bench_support.h"
+#include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/zel.h"
 
@@ -48,6 +49,23 @@ inline t_object *placeBox(t_object *patcher, const char *cls, const char *text, 
   jpatcher_newobject(patcher, 1, &a, &made);
   freeobject(reinterpret_cast<t_object *>(d));
   return static_cast<t_object *>(atom_getobj(&made));
+}
+
+// A view of the patcher, as showing it makes one.
+inline t_patcherview *newView(t_object *patcher) {
+  t_atom a[2];
+  atom_setobj(a, patcher);
+  atom_setsym(a + 1, gensym(""));
+  return static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
+}
+
+// An unlocked view of the patcher whose canvas is w by h pixels.
+inline t_patcherview *unlockedView(t_object *patcher, int w, int h) {
+  t_patcherview *v = newView(patcher);
+  if (!v) return nullptr;
+  object_attr_setlong(&v->ob, gensym("locked"), 0);
+  v->canvas->setBounds(0, 0, w, h);
+  return v;
 }
 
 }  // namespace zel_bench

@@ -39,12 +39,7 @@ Grid grid(int boxes, int cords) {
         zel_bench::placeBox(g.patcher, "newobj", "t b", 10 + (i % kColumns) * 30, 10 + (i / kColumns) * 60, 24, 20));
   for (int i = 0; i < cords && i + kColumns < boxes; ++i)
     if (!jpatcher_doconnectobj(g.patcher, made_boxes[i], 0, made_boxes[i + kColumns], 0)) return g;
-  t_atom a[2];
-  atom_setobj(a, g.patcher);
-  atom_setsym(a + 1, gensym(""));
-  g.view = static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
-  object_attr_setlong(&g.view->ob, gensym("locked"), 0);
-  g.view->canvas->setBounds(0, 0, 3200, 2000);
+  g.view = zel_bench::unlockedView(g.patcher, 3200, 2000);
   return g;
 }
 

@@ -5,13 +5,12 @@
 // the same size from a document is BM_LoadBoxesAndCords in
 // patcher_cords_bench.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/zel.h"
 
@@ -28,24 +27,17 @@ void *cellNew(t_symbol *, long, t_atom *) {
 }
 
 void setUp() {
-  static bool done = [] {
-    static std::string home = [] {
-      std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
-      return std::string(mkdtemp(pattern.data()));
-    }();
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
-    jpatcher_initclass();
-    loadbang_initclass();
-    t_class *c =
-        class_new("benchnewcell", zel::asMethod(cellNew), nullptr, sizeof(Cell), nullptr, atomtype_gimme, 0);
-    class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "int", atomtype_long, 0);
-    class_register(gensym("box"), c);
-    return true;
-  }();
-  (void)done;
+  zel_bench::startKernel(
+      ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, "/tmp/zelbench-XXXXXX",
+      [] {
+        jpatcher_initclass();
+        loadbang_initclass();
+        t_class *c =
+            class_new("benchnewcell", zel::asMethod(cellNew), nullptr, sizeof(Cell), nullptr, atomtype_gimme, 0);
+        class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "int", atomtype_long, 0);
+        class_register(gensym("box"), c);
+      },
+      false);
 }
 
 t_object *emptyPatcher() {

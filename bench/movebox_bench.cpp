@@ -41,12 +41,7 @@ Scene &scene() {
     atom_setfloat(&m[3], 55 + (i / 10) * 60);
     object_attr_setvalueof(cord, gensym("midpoints"), 4, m);
   }
-  t_atom a[2];
-  atom_setobj(a, s.patcher);
-  atom_setsym(a + 1, gensym(""));
-  s.view = static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
-  object_attr_setlong(&s.view->ob, gensym("locked"), 0);
-  s.view->canvas->setBounds(0, 0, 1000, 800);
+  s.view = zel_bench::unlockedView(s.patcher, 1000, 800);
   std::vector<t_atom> av(s.boxes.size());
   for (size_t i = 0; i < av.size(); ++i) atom_setobj(&av[i], s.boxes[i]);
   s.view->canvas->setSelectedBoxes((long)av.size(), av.data());

@@ -34,12 +34,7 @@ t_object *patcherOf(long n) {
   return p;
 }
 
-t_patcherview *viewOf(t_object *p) {
-  t_atom a[2];
-  atom_setobj(a, p);
-  atom_setsym(a + 1, gensym(""));
-  return static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
-}
+t_patcherview *viewOf(t_object *p) { return zel_bench::newView(p); }
 
 void BM_ViewCreateAndFill(benchmark::State &state) {
   t_object *p = patcherOf(state.range(0));

@@ -30,15 +30,7 @@ t_object *newPatcher() {
   return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
 }
 
-t_patcherview *viewOf(t_object *p) {
-  t_atom a[2];
-  atom_setobj(a, p);
-  atom_setsym(a + 1, gensym(""));
-  auto *v = static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
-  object_attr_setlong(&v->ob, gensym("locked"), 0);
-  v->canvas->setBounds(0, 0, 1200, 900);
-  return v;
-}
+t_patcherview *viewOf(t_object *p) { return zel_bench::unlockedView(p, 1200, 900); }
 
 enum Shape { straight = 0, segmented = 1, curved = 2 };
 
