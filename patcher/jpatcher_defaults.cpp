@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "zel/class.h"
-#include "zel/class_registration.h"
 #include "zel/hashtab.h"
 #include "zel/object.h"
 #include "zel/defaults.h"
@@ -34,50 +33,13 @@ bool takesDefault(t_object *x, t_symbol *attr) {
   return a && object_attr_get(a, sym("defaultname"));
 }
 
-// The patcher's cache of overridden prototypes, class name -> dictionary.
-t_hashtab *prototypeCache(t_object *patcher, bool create) {
-  t_object *found = nullptr;
-  object_obex_lookup(patcher, sym("__overriddenprototypes__"), &found);
-  if (found || !create) return reinterpret_cast<t_hashtab *>(found);
-  t_hashtab *made = hashtab_new(0);
-  if (made && object_obex_store(patcher, sym("__overriddenprototypes__"), reinterpret_cast<t_object *>(made)) != 0) {
-    freeobject(reinterpret_cast<t_object *>(made));
-    return nullptr;
-  }
-  return made;
+// A changed own default makes the patcher's overridden prototypes stale;
+// they are made again on the next ask.
+void forgetPrototypes(t_object *patcher) {
+  t_object *cache = nullptr;
+  if (object_obex_lookup(patcher, sym("overriddenprototypes"), &cache) == 0 && cache)
+    hashtab_clear(reinterpret_cast<t_hashtab *>(cache));
 }
-
-// New boxes of a patcher with its own defaults take their first values
-// from them; null sends them to the class's own prototype.
-void *getOverriddenPrototype(t_object *patcher, t_class *c) {
-  t_object *own = ownDefaults(patcher);
-  if (!own || !c) return nullptr;
-  t_hashtab *cache = prototypeCache(patcher, true);
-  t_object *d = nullptr;
-  if (cache && hashtab_lookup(cache, class_nameget(c), &d) == 0 && d) return d;
-  d = static_cast<t_object *>(object_method(own, sym("createoverriddenprototype"), c));
-  if (d && cache) hashtab_store(cache, class_nameget(c), d);
-  return d;
-}
-
-// A changed own default makes the cached prototype of its class stale.
-void forgetPrototype(t_object *patcher, t_symbol *classname) {
-  t_hashtab *cache = prototypeCache(patcher, false);
-  if (!cache) return;
-  if (classname)
-    hashtab_delete(cache, classname);
-  else
-    hashtab_clear(cache);
-}
-
-void addPatcherMethods(t_class *c) {
-  class_addmethod(c, reinterpret_cast<method>(reinterpret_cast<void (*)()>(getOverriddenPrototype)),
-                  "getoverriddenprototype", atomtype_cant, 0);
-}
-
-struct HookInstaller {
-  HookInstaller() { register_class_registration_hook("jpatcher", addPatcherMethods); }
-} g_installer;
 
 }  // namespace
 
@@ -111,7 +73,7 @@ long jpatcher_defaults_notify(t_object *patcher, t_symbol *msg, t_object *sender
   if (msg == sym("defaultvaluechanged")) {
     auto *change = static_cast<t_defaults_change *>(data);
     if (!change) return 1;
-    if (own && sender == own) forgetPrototype(patcher, change->classname);
+    if (own && sender == own) forgetPrototypes(patcher);
     // Its own default shadows the global one.
     if (own && sender != own && defaults_class_attr_get(own, change->classname, change->attrname)) return 1;
     if (object_classname(patcher) == change->classname && takesDefault(patcher, change->attrname))
@@ -121,7 +83,7 @@ long jpatcher_defaults_notify(t_object *patcher, t_symbol *msg, t_object *sender
   }
   if (msg == sym("defaultupdatetransaction")) {
     if (own && sender != own) return 1;
-    if (own) forgetPrototype(patcher, nullptr);
+    if (own) forgetPrototypes(patcher);
     defaults_update_transaction_object_apply(sender, patcher);
     for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
       defaults_update_transaction_object_apply(sender, box);
