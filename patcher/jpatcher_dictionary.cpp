@@ -398,7 +398,11 @@ void jpatcher_defineattributes(t_object *, t_object *object, t_dictionary *d) {
   for (const Row &r : rows) {
     if (object_attr_get(object, sym(r.name))) continue;
     t_object *attr = attribute_new(r.name, sym(r.type), 0, zel::asMethod(getDeviceAttr), zel::asMethod(setDeviceAttr));
-    if (!attr || object_addattr(object, attr) != KERR_NONE) continue;
+    if (!attr) continue;
+    if (object_addattr(object, attr) != KERR_NONE) {
+      freeobject(attr);
+      continue;
+    }
     object_attr_addattr_format(object, r.name, "label", sym("symbol"), 0, "s", sym(r.label));
     object_attr_addattr_format(object, r.name, "category", sym("symbol"), 0, "s", sym("Zel for Trelo"));
     object_attr_addattr_parse(object, r.name, "save", sym("long"), 0, "1");
