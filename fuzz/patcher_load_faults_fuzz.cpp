@@ -4,6 +4,7 @@
 // walked and freed or none, and nothing it made is touched after its free
 // (the sanitizer tells) or left registered.
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
@@ -33,6 +34,17 @@ long registeredIn(const char *space) {
   return n;
 }
 
+// Names what is registered, so a failing input says what it left behind.
+void printRegistered(const char *space) {
+  long n = 0;
+  t_symbol **names = nullptr;
+  object_register_getnames(gensym(space), &n, &names);
+  for (long i = 0; i < n; ++i)
+    std::fprintf(stderr, "registered in %s: %s (%s)\n", space, names[i]->s_name,
+                 object_classname(object_findregistered(gensym(space), names[i]))->s_name);
+  sysmem_freeptr(names);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -42,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     jpatcher_initclass();
     loadbang_initclass();
     pvar_initclass();
+    // The first load makes the process-wide tables (defaults, attribute marks,
+    // the name notifier) that stay registered for good; later loads must add nothing.
+    static const char warm[] = R"({ "patcher" : { "boxes" : [
+      { "box" : { "id" : "obj-1", "zelclass" : "newobj", "text" : "pvar later 2", "varname" : "mirror" } },
+      { "box" : { "id" : "obj-2", "zelclass" : "newobj", "text" : "missing later 3", "varname" : "later" } },
+      { "box" : { "id" : "obj-3", "zelclass" : "missing.ui", "varname" : "gone" } } ] } })";
+    if (t_object *p = lowload_jpatcher_frombuffer(warm, (long)sizeof(warm) - 1)) freeobject(p);
     return true;
   }();
   (void)ready;
@@ -58,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (jpatcher_traverse_flags(p, count, &patchers, &stopped, 2) != 0 || patchers < 1 || stopped) __builtin_trap();
     freeobject(p);
   }
-  if (registeredIn("box") != boxes || registeredIn("nobox") != others) __builtin_trap();
+  if (registeredIn("box") != boxes || registeredIn("nobox") != others) {
+    printRegistered("box");
+    printRegistered("nobox");
+    __builtin_trap();
+  }
   loadbang_suspend();
   loadbang_resume();
   return 0;
