@@ -272,28 +272,31 @@ struct ListWalk {
   std::vector<t_atom> atoms;
   std::vector<t_object *> retained;
   bool flatten, prefersym;
-  int depth = 0;
+  int depth = 0;  // nested arrays walked into, counting from the input
 };
 
-// Nested arrays in nested arrays: deeper than this they are named instead.
-constexpr int kMaxFlattenDepth = 256;
+void walkAtoms(ListWalk &w, const t_object *self, t_atom_long count, t_atom *atoms);
 
 void walkInto(ListWalk &w, t_atomarray *a) {
+  ++w.depth;
   atomarray_rdlock(a);
-  for (t_atom_long i = 0; i < a->count; ++i) {
+  walkAtoms(w, &a->ob, a->count, a->atoms);
+  atomarray_rdunlock(a);
+  --w.depth;
+}
+
+// Appends each element's output form, or walks a nested array in its place.
+void walkAtoms(ListWalk &w, const t_object *self, t_atom_long count, t_atom *atoms) {
+  for (t_atom_long i = 0; i < count; ++i) {
     t_atom out;
     t_object *kept = nullptr;
-    arrayobj_prep_atom_for_output(&a->atoms[i], &out, &kept, w.prefersym);
+    arrayobj_prep_atom_for_output(&atoms[i], &out, &kept, w.prefersym);
     if (kept) w.retained.push_back(kept);
-    if (w.flatten && kept && isArrayValue(kept) && w.depth < kMaxFlattenDepth && kept != &a->ob) {
-      ++w.depth;
+    if (w.flatten && kept && isArrayValue(kept) && w.depth < kMaxNestingExpanded && kept != self)
       walkInto(w, reinterpret_cast<t_atomarray *>(kept));
-      --w.depth;
-    } else {
+    else
       w.atoms.push_back(out);
-    }
   }
-  atomarray_rdunlock(a);
 }
 
 void *tolistBang(t_tolist *x) {
@@ -302,20 +305,10 @@ void *tolistBang(t_tolist *x) {
   w.prefersym = x->prefersym != 0;
   {
     LockedArrays l(&x->ob);
-    t_atomarray *in = l.in(0);
-    if (in) {
+    // The input's read lock is held already; its atoms are walked directly.
+    if (t_atomarray *in = l.in(0)) {
       w.atoms.reserve((size_t)in->count);
-      // The input's read lock is held already; walk its atoms directly.
-      for (t_atom_long i = 0; i < in->count; ++i) {
-        t_atom out;
-        t_object *kept = nullptr;
-        arrayobj_prep_atom_for_output(&in->atoms[i], &out, &kept, w.prefersym);
-        if (kept) w.retained.push_back(kept);
-        if (w.flatten && kept && isArrayValue(kept))
-          walkInto(w, reinterpret_cast<t_atomarray *>(kept));
-        else
-          w.atoms.push_back(out);
-      }
+      walkAtoms(w, &in->ob, in->count, in->atoms);
     }
   }
   long n = (long)w.atoms.size();

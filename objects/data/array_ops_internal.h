@@ -59,6 +59,9 @@ inline long atomsOf(t_atomarray *a, t_atom **atoms) {
 // A message carries at most this many atoms; longer lists are cut.
 constexpr long kMaxMessageAtoms = 0x7fff;
 inline short messageCount(long n) { return (short)(n > kMaxMessageAtoms ? kMaxMessageAtoms : n < 0 ? 0 : n); }
+// Nested arrays that array.tolist and array.flatten expand in place: deeper
+// ones stay elements, so their walks' stacks stay bounded.
+constexpr int kMaxNestingExpanded = 256;
 // The scratch block of the "atomcache" cache, given back at scope end.
 class Scratch {
  public:

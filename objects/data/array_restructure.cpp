@@ -29,9 +29,6 @@ void *flattenNew(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
-// Deeper nesting than this is kept as elements.
-constexpr int kMaxDepth = 256;
-
 // Appends the elements, expanding nested arrays down to depth levels.
 void expand(t_atomarray *out, t_atomarray *a, int depth, int limit) {
   for (t_atom_long i = 0; i < a->count; ++i) {
@@ -52,7 +49,7 @@ void *flattenBang(t_flatten *x) {
   t_atomarray *in = l.in(0), *out = l.out(0);
   if (in && out) {
     atomarray_dispose_nolock(out);
-    expand(out, in, 0, x->mode == 0 ? kMaxDepth : 1);
+    expand(out, in, 0, x->mode == 0 ? kMaxNestingExpanded : 1);
   }
   l.release();
   sendOutput(&x->ob, 0);

@@ -267,6 +267,9 @@ TEST_F(ArrayCallback, FilterSomeEvery) {
       {"array.some", "1 3 4", {"0: int 1"}, 3},
       {"array.some", "1 3", {"0: int 0"}, 2},
       {"array.some", "", {"0: int 0"}, 0},
+      // Decided by the first element: the rest are still sent.
+      {"array.some", "2 1 3", {"0: int 1"}, 3},
+      {"array.every", "1 2 4", {"0: int 0"}, 3},
       {"array.every", "2 4 1", {"0: int 0"}, 3},
       {"array.every", "4 2", {"0: int 1"}, 2},
       {"array.every", "", {"0: int 1"}, 0},
@@ -416,6 +419,65 @@ TEST_F(ArrayCallback, ANewInputDuringASendStartsOver) {
     input(x, 0, "4 2 1");
     std::vector<std::string> out = outletLines(heard(), "0: ");
     EXPECT_EQ(out, std::vector<std::string>{"0: [6 8]"});
+  }
+}
+
+// What a patch answers for each class: even values pass, map multiplies by
+// ten, sort asks whether outlet 1's value is the greater, reduce adds.
+std::string answerFor(const std::string &name, long outlet, const std::string &w, std::string &kept) {
+  if (name == "array.sort" || name == "array.reduce") {
+    if (outlet == 2) kept = w;
+    if (outlet != 1) return "";
+    if (name == "array.sort") return number(w) > number(kept) ? "1" : "0";
+    return std::to_string((long)(number(w) + number(kept)));
+  }
+  if (outlet != 1) return "";
+  if (name == "array.map") return std::to_string((long)number(w) * 10);
+  return (long)number(w) % 2 == 0 ? "1" : "0";
+}
+
+// The patch bangs the object from inside a send and then answers: the
+// restarted operation runs through the same input to its end, the replaced
+// one sends nothing after that send, and the answer finds no operation.
+TEST_F(ArrayCallback, ABangDuringASendStartsOverWithTheSameInput) {
+  struct Case {
+    const char *name, *input;
+    long outlets, trigger, nth;  // the nth message of outlet trigger bangs
+    std::vector<std::string> log;
+  } cases[] = {
+      {"array.filter", "4 2 1", 3, 1, 2,
+       {"2: int 0", "1: int 4", "2: int 1", "1: int 2", "2: int 0", "1: int 4", "2: int 1", "1: int 2", "2: int 2",
+        "1: int 1", "0: [4 2]"}},
+      {"array.map", "4 2 1", 3, 1, 2,
+       {"2: int 0", "1: int 4", "2: int 1", "1: int 2", "2: int 0", "1: int 4", "2: int 1", "1: int 2", "2: int 2",
+        "1: int 1", "0: [40 20 10]"}},
+      {"array.some", "1 2 3", 3, 1, 2,
+       {"2: int 0", "1: int 1", "2: int 1", "1: int 2", "2: int 0", "1: int 1", "2: int 1", "1: int 2", "2: int 2",
+        "1: int 3", "0: int 1"}},
+      {"array.every", "4 2 1", 3, 1, 2,
+       {"2: int 0", "1: int 4", "2: int 1", "1: int 2", "2: int 0", "1: int 4", "2: int 1", "1: int 2", "2: int 2",
+        "1: int 1", "0: int 0"}},
+      {"array.sort", "3 1 2", 3, 1, 1,
+       {"2: int 1", "1: int 3", "2: int 1", "1: int 3", "2: int 2", "1: int 1", "2: int 2", "1: int 3",
+        "0: [1 2 3]"}},
+      {"array.reduce", "1 2 3", 4, 1, 2,
+       {"3: int 0", "2: int 1", "1: int 0", "3: int 1", "2: int 2", "1: int 1", "3: int 0", "2: int 1", "1: int 0",
+        "3: int 1", "2: int 2", "1: int 1", "3: int 2", "2: int 3", "1: int 3", "0: int 6"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.input);
+    t_object *x = make(c.name);
+    Sender &in1 = sender(x, 1);
+    long seen = 0;
+    std::string kept;
+    watch(x, c.outlets, [&](long k, t_symbol *s, long n, t_atom *a) {
+      std::string w = word(s, n, a);
+      if (k == c.trigger && ++seen == c.nth) input(x, 0, "bang");
+      std::string reply = answerFor(c.name, k, w, kept);
+      if (!reply.empty()) in1.send(reply);
+    });
+    input(x, 0, c.input);
+    EXPECT_EQ(heard(), c.log);
   }
 }
 

@@ -66,6 +66,31 @@ TEST_F(ArrayJoin, ToListNamesANestedArrayUnlessFlattening) {
   EXPECT_EQ(lines[0].rfind("list 1 obj:array:", 0), 0u) << lines[0];
 }
 
+// 300 levels: the first 256 nested arrays are walked into, the next one is
+// sent by its name, which reaches the rest while the list is delivered.
+TEST_F(ArrayJoin, ToListFlattensDownTo256LevelsAndNamesWhatLiesDeeper) {
+  t_object *x = make("array.tolist", "@flatten 1");
+  long count = 0;
+  std::string deeper = "<not found>";
+  watch(x, 1, [&](long, t_symbol *, long n, t_atom *a) {
+    count = n;
+    t_symbol *last = n > 0 && a[n - 1].a_type == atomtype_sym ? a[n - 1].a_w.w_sym : nullptr;
+    if (t_object *v = last ? arrayobj_findregistered_retain(last) : nullptr) {
+      long k = 0;
+      t_atom *p = nullptr;
+      atomarray_getatoms(reinterpret_cast<t_atomarray *>(v), &k, &p);
+      deeper = valueText(k, p);
+      arrayobj_release(v);
+    }
+  });
+  input(x, 0, chainText(0, 299));
+  std::vector<std::string> lines = heard();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("0: list " + numbersText(0, 256) + " obj:array:", 0), 0u) << lines[0].substr(0, 200);
+  EXPECT_EQ(count, 258);
+  EXPECT_EQ(deeper, chainText(257, 299));
+}
+
 TEST_F(ArrayJoin, ToListSendsANestedTextAsAPlainSymbol) {
   t_object *x = make("array.tolist");
   watch(x, 1);

@@ -114,6 +114,18 @@ void freeAtoms(std::vector<t_atom> &list) {
   list.clear();
 }
 
+std::string chainText(long from, long to) {
+  std::string s = std::to_string(to);
+  for (long i = to - 1; i >= from; --i) s = std::to_string(i) + " [" + s + "]";
+  return s;
+}
+
+std::string numbersText(long from, long to) {
+  std::string s;
+  for (long i = from; i <= to; ++i) s += (i > from ? " " : "") + std::to_string(i);
+  return s;
+}
+
 void ArrayOpsTest::input(t_object *x, long inlet, const std::string &line) {
   if (line.find('[') == std::string::npos) {
     // An empty list never leaves a kernel outlet; the symbol stands for it.

@@ -19,6 +19,10 @@ std::string valueText(long count, const t_atom *atoms);
 // (freeAtoms).
 std::vector<t_atom> nestedAtoms(const std::string &text);
 void freeAtoms(std::vector<t_atom> &list);
+// "from [from+1 [... [to]]]": each number one level deeper than the last.
+std::string chainText(long from, long to);
+// "from from+1 ... to".
+std::string numbersText(long from, long to);
 
 struct OpStep {
   long inlet;

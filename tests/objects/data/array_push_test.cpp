@@ -70,15 +70,35 @@ TEST_F(ArrayPushByName, AnArrayIntoTheRightInletSetsByWrapmode) {
   }
 }
 
-TEST_F(ArrayPush, PopWarnsOfAValueInItsLeftInlet) {
-  t_object *x = make("array.pop");
-  watch(x, 3);
-  console_.take();
-  input(x, 0, "5");
-  EXPECT_TRUE(heard().empty());
-  auto lines = console_.take();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].text.find("only accepts bang or 'clear' in left inlet"), std::string::npos) << lines[0].text;
+// A value in the left inlet is dropped, with a warning from array.pop only;
+// the kept array is as it was, empty or not.
+TEST_F(ArrayPush, PopWarnsOfAValueInItsLeftInletAndShiftDropsItSilently) {
+  struct Case {
+    const char *name, *kept;
+    size_t warnings;
+    std::vector<std::string> afterBang;
+  } cases[] = {
+      {"array.pop", "", 1, {"2: []", "0: bang"}},
+      {"array.shift", "", 0, {"2: []", "0: bang"}},
+      {"array.pop", "a b", 1, {"2: [a]", "1: b"}},
+      {"array.shift", "a b", 0, {"2: [b]", "1: a"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " [" + c.kept + "]");
+    t_object *x = make(c.name);
+    watch(x, 3);
+    if (*c.kept) input(x, 1, c.kept);
+    console_.take();
+    input(x, 0, "5");
+    EXPECT_TRUE(heard().empty());
+    std::vector<ConsoleLine> lines = console_.take();
+    ASSERT_EQ(lines.size(), c.warnings);
+    if (c.warnings)
+      EXPECT_NE(lines[0].text.find("only accepts bang or 'clear' in left inlet"), std::string::npos) << lines[0].text;
+    input(x, 0, "bang");
+    EXPECT_EQ(heard(), c.afterBang);
+    EXPECT_TRUE(console_.take().empty());
+  }
 }
 
 }  // namespace

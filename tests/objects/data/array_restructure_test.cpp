@@ -26,6 +26,15 @@ TEST_F(ArrayRestructure, FlattenRoutepassGroup) {
   });
 }
 
+// 300 levels: the first 256 nested arrays are expanded, the next one stays
+// an element holding the rest.
+TEST_F(ArrayRestructure, FlattenExpandsDownTo256Levels) {
+  t_object *x = make("array.flatten");
+  watch(x, 1);
+  input(x, 0, chainText(0, 299));
+  EXPECT_EQ(heard(), std::vector<std::string>{"0: [" + numbersText(0, 256) + " [" + chainText(257, 299) + "]]"});
+}
+
 TEST_F(ArrayRestructure, RoutepassWithTenMatchValuesLocksEveryOutput) {
   t_object *x = make("array.routepass", "a b c d e f g h i j");
   ASSERT_NE(x, nullptr);

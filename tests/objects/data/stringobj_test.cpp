@@ -59,11 +59,11 @@ TEST_F(StringBox, EditingMessagesChangeTheTextWithoutSending) {
 TEST_F(StringBox, AtomsKeepCommasInTheirSymbols) {
   t_object *x = make("string");
   Listener &heard = listen(x, 1);
+  std::vector<std::string> typed;
+  heard.onMessage = [&](t_symbol *s, long count, t_atom *a) { typed.push_back(typedText(s, count, a)); };
   send(x, 1, "1 2.5 foo, bar");
   send(x, 0, "atoms");
-  std::vector<std::string> got = heard.take();
-  ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0], "list 1 2.5 foo, bar");
+  EXPECT_EQ(typed, std::vector<std::string>{"sel=[list] n=4 long:1 float:2.5 sym:[foo,] sym:[bar]"});
 }
 
 TEST_F(StringBox, LengthCountsCharacters) {
@@ -189,14 +189,26 @@ TEST_F(StringWrap, GetGivesANewCopy) {
 
 class TextFramework : public StringTest {};
 
+// A kernel outlet drops an empty list before it arrives, so the bare "list"
+// goes straight to the object's own method.
 TEST_F(TextFramework, ABareListChangesNothingAndSendsNothing) {
-  t_object *x = make("string.concat", "R");
-  Listener &heard = listen(x, 0);
-  send(x, 0, "L");
-  EXPECT_EQ(texts(heard.take()), std::vector<std::string>{"LR"});
-  send(x, 0, "");
-  EXPECT_TRUE(heard.take().empty());
-  EXPECT_EQ(inputText(x, 0), "L");
+  t_object *op = make("string.concat", "R");
+  t_object *box = make("string", "kept");
+  Listener &fromOp = listen(op, 0);
+  Listener &fromBox = listen(box, 0);
+  t_atom left;
+  atom_setsym(&left, gensym("L"));
+  typedmess(op, gensym("list"), 1, &left);
+  EXPECT_EQ(texts(fromOp.take()), std::vector<std::string>{"LR"}) << "the direct path reaches the object";
+  typedmess(op, gensym("list"), 0, nullptr);
+  typedmess(box, gensym("list"), 0, nullptr);
+  EXPECT_TRUE(fromOp.take().empty());
+  EXPECT_TRUE(fromBox.take().empty());
+  EXPECT_EQ(inputText(op, 0), "L");
+  EXPECT_EQ(boxText(box), "kept");
+  EXPECT_EQ(stringobj_setatoms(op, nullptr, 0, nullptr, STRINGOBJ_KIND_LIST), -1);
+  EXPECT_TRUE(fromOp.take().empty());
+  EXPECT_EQ(inputText(op, 0), "L");
 }
 
 TEST_F(TextFramework, EmptystringOnTheLeftEmptiesTheInputAndBangs) {

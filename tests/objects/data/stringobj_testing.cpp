@@ -26,6 +26,22 @@ std::vector<std::string> texts(const std::vector<std::string> &lines) {
   return out;
 }
 
+std::string typedText(t_symbol *s, long count, const t_atom *atoms) {
+  std::string out = "sel=[" + std::string(s ? s->s_name : "") + "] n=" + std::to_string(count);
+  for (long i = 0; i < count; ++i) {
+    const t_atom &a = atoms[i];
+    if (a.a_type == atomtype_long)
+      out += " long:" + text(1, &a);
+    else if (a.a_type == atomtype_float)
+      out += " float:" + text(1, &a);
+    else if (a.a_type == atomtype_sym)
+      out += " sym:[" + std::string(a.a_w.w_sym->s_name) + "]";
+    else
+      out += " other";
+  }
+  return out;
+}
+
 std::string StringTest::boxText(t_object *x) {
   t_symbol *name = object_attr_getsym(x, gensym("name"));
   return name ? textNamed(name) : "<no name>";

@@ -15,6 +15,10 @@ std::string textNamed(t_symbol *name);
 // Each "string <name>" line as the text of the name; other lines as they are.
 std::vector<std::string> texts(const std::vector<std::string> &lines);
 
+// The selector, the count and each atom with its type, symbols bracketed so
+// that spaces show: sel=[x y] n=2 long:2 sym:[a b].
+std::string typedText(t_symbol *s, long count, const t_atom *atoms);
+
 class StringTest : public DataTest {
  protected:
   // The text of a "string" box or "stringwrap".

@@ -191,6 +191,32 @@ TEST_F(StringOps, EditingTestingConvertingAndJoining) {
   });
 }
 
+// Each piece is one atom: what it reads as when that is exactly one atom,
+// else the whole piece as one symbol.
+TEST_F(StringOps, ToListGivesEachPieceOneAtom) {
+  struct Case {
+    const char *separator;  // null: the default, one space
+    const char *text;
+    const char *heard;
+  } cases[] = {
+      {nullptr, "1 foo 2.5", "sel=[list] n=3 long:1 sym:[foo] float:2.5"},
+      {",", "foo,1", "sel=[foo] n=1 long:1"},
+      {",", "x y,2", "sel=[x y] n=1 long:2"},
+      {",", "2,x y,3.5", "sel=[list] n=3 long:2 sym:[x y] float:3.5"},
+      {";", "a;b,c", "sel=[a] n=1 sym:[b,c]"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    t_object *x = make("string.tolist");
+    ASSERT_NE(x, nullptr);
+    std::vector<std::string> typed;
+    listen(x, 0).onMessage = [&](t_symbol *s, long count, t_atom *a) { typed.push_back(typedText(s, count, a)); };
+    if (c.separator) outlet_anything(sender(x, 1).outlet(), gensym(c.separator), 0, nullptr);
+    outlet_anything(sender(x, 0).outlet(), gensym(c.text), 0, nullptr);
+    EXPECT_EQ(typed, std::vector<std::string>{c.heard});
+  }
+}
+
 TEST_F(StringOps, ArrayJoinTakesAnArrayByName) {
   make("array", "x 2 @name joinme");
   t_object *x = make("array.join");
