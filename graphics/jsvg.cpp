@@ -5,6 +5,7 @@
 // document that declares entities (which JUCE expands without a limit) is
 // refused.
 
+#include <cmath>
 #include <cstring>
 
 #include "graphics/jgraphics_internal.h"
@@ -120,6 +121,17 @@ void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
   svg->drawable->draw(*graphicsOf(g), 1.0f, fullTransform(g->state));
 }
 
+namespace {
+
+bool clippable(const juce::Rectangle<float> &r) {
+  constexpr float kLimit = 1.0e9f;
+  for (float v : {r.getX(), r.getY(), r.getRight(), r.getBottom()})
+    if (!std::isfinite(v) || std::abs(v) > kLimit) return false;
+  return true;
+}
+
+}  // namespace
+
 void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *rect, int flags, double opacity) {
   if (!g || !svg || !svg->drawable || !rect || rect->width == 0 || rect->height == 0 || !graphicsOf(g)) return;
   juce::Graphics &jg = *graphicsOf(g);
@@ -133,6 +145,9 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *rect, int flags, d
   }
   const auto *composite = dynamic_cast<const juce::DrawableComposite *>(&drawable);
   const juce::Rectangle<float> area = composite ? composite->getContentArea() : drawable.getDrawableBounds();
+  // A view box no whole-pixel rectangle can hold (a file's huge or broken
+  // numbers) cannot be clipped to, so nothing is drawn.
+  if (!clippable(area)) return;
   juce::Graphics::ScopedSaveState saved(jg);
   jg.addTransform(g->state->base);
   jg.addTransform(placement.getTransformToFit(area, dest));

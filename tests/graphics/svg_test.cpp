@@ -89,6 +89,16 @@ TEST_F(Graphics, ViewBoxPlacementUsesAndClipsToTheViewBox) {
   EXPECT_EQ(pixel(byViewBox, 70, 20), kClear);
 }
 
+TEST_F(Graphics, AViewBoxNoPixelRectangleHoldsDrawsNothing) {
+  Svg svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
+          "viewBox=\"0 5555555555555555555555 20 20\"><rect width=\"20\" height=\"20\" fill=\"#ff0000\"/></svg>");
+  ASSERT_NE(svg.svg, nullptr);
+  t_jsurface *s = surface(20, 20);
+  t_rect r = {0, 0, 20, 20};
+  jgraphics_draw_jsvg(context(s), svg, &r, 2, 1);
+  EXPECT_EQ(pixel(s, 10, 10), kClear);
+}
+
 TEST_F(Graphics, SizesOfParsedAndUnparsableSvgs) {
   Svg svg(kRedBar);
   double w = -1, h = -1;
