@@ -25,9 +25,34 @@ namespace {
 constexpr int kCentredFit = 36;  // RectanglePlacement: centred both ways, no stretching
 constexpr juce::int64 kMaxSvgBytes = 64 * 1024 * 1024;
 
+// JUCE's reader never returns from a processing instruction that text
+// follows inside an element ("<svg><?x?>b"). Drawing needs none of them, so
+// those after the document element's start are dropped; an unclosed one
+// ends the text there.
+juce::String withoutInnerInstructions(const juce::String &text) {
+  int root = -1;
+  for (int i = text.indexOfChar('<'); i >= 0; i = text.indexOfChar(i + 1, '<')) {
+    const juce::juce_wchar next = text[i + 1];
+    if (next != '?' && next != '!') {
+      root = i;
+      break;
+    }
+  }
+  if (root < 0 || text.indexOf(root, "<?") < 0) return text;
+  juce::String out = text.substring(0, root);
+  for (int from = root;;) {
+    const int open = text.indexOf(from, "<?");
+    if (open < 0) return out + text.substring(from);
+    out += text.substring(from, open);
+    const int close = text.indexOf(open + 2, "?>");
+    if (close < 0) return out;
+    from = close + 2;
+  }
+}
+
 std::unique_ptr<juce::XmlElement> parseDocument(const juce::String &text) {
   if (text.containsIgnoreCase("<!ENTITY")) return nullptr;
-  juce::XmlDocument document(text);
+  juce::XmlDocument document(withoutInnerInstructions(text));
   return document.getDocumentElement();
 }
 

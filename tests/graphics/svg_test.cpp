@@ -89,6 +89,25 @@ TEST_F(Graphics, ViewBoxPlacementUsesAndClipsToTheViewBox) {
   EXPECT_EQ(pixel(byViewBox, 70, 20), kClear);
 }
 
+TEST_F(Graphics, ProcessingInstructionsInsideTheDocumentAreSkipped) {
+  // JUCE's own reader does not return from the first two.
+  for (const char *inner : {"<?x?>", "<?x y?>\n", "<?x"}) {
+    SCOPED_TRACE(inner);
+    const std::string text = "<?xml version=\"1.0\"?>" +
+                             svgText(std::string(inner) + "text<rect width=\"200\" height=\"200\" fill=\"#ff0000\"/>");
+    Svg svg(text);
+    if (std::string(inner) == "<?x") {
+      EXPECT_EQ(svg.svg, nullptr) << "an unclosed instruction ends the text inside the element";
+      continue;
+    }
+    ASSERT_NE(svg.svg, nullptr);
+    t_jsurface *s = surface(10, 10);
+    t_rect r = {0, 0, 10, 10};
+    jgraphics_draw_jsvg(context(s), svg, &r, 0, 1);
+    EXPECT_EQ(pixel(s, 5, 5), kRed);
+  }
+}
+
 TEST_F(Graphics, AViewBoxNoPixelRectangleHoldsDrawsNothing) {
   Svg svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
           "viewBox=\"0 5555555555555555555555 20 20\"><rect width=\"20\" height=\"20\" fill=\"#ff0000\"/></svg>");
