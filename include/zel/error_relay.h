@@ -3,8 +3,8 @@
    which gets the typed message "error" with the line as atoms (the source's
    console name and a colon first, when the line has a source). Post lines
    go the same way to a second list, whose listeners get the typed message
-   "postname". A line posted while its thread relays a line of the same list
-   (a listener's own answer) is not relayed again. */
+   "postname". A post line posted while its thread relays a post line (a
+   listener's own answer) is not relayed again. */
 #ifndef ZEL_ERROR_RELAY_H
 #define ZEL_ERROR_RELAY_H
 

@@ -2,9 +2,10 @@
 // listener list is a locked kernel list made by its first subscription and
 // never freed; a relay walks it with the lock released, so a listener may
 // post, subscribe or unsubscribe while it hears a line (removals wait for
-// the walk's end). A line posted while the same thread relays a line of the
-// same list is not relayed again: a listener whose answer posts such a line
-// would otherwise hear it again without end.
+// the walk's end). A post line posted while the same thread relays a post
+// line is not relayed again: a listener whose answer posts would otherwise
+// hear its own line without end. (An error loop through outlets is cut by
+// the outlets' stack guard.)
 
 #include "zel/error_relay.h"
 
@@ -37,9 +38,8 @@ Listeners g_errorListeners{{nullptr}, "error"};
 Listeners g_postListeners{{nullptr}, "postname"};
 std::mutex g_makeLock;
 
-// The list this thread is relaying a line of, per list.
-thread_local bool t_relayingErrors = false;
-thread_local bool t_relayingPosts = false;
+// Set while this thread relays a post line.
+thread_local bool t_relayingPost = false;
 
 t_linklist *listeners_make(Listeners &l) {
   std::lock_guard<std::mutex> lock(g_makeLock);
@@ -107,13 +107,9 @@ void relay_line(t_linklist *list, t_symbol *selector, t_object *x, t_symbol *nam
   if (atoms != stack) sysmem_freeptr(atoms);
 }
 
-// Relays the line unless this thread is relaying one of the list already.
-void dispatch(Listeners &l, bool &relaying, t_object *x, t_symbol *name, const char *text) {
+void dispatch(Listeners &l, t_object *x, t_symbol *name, const char *text) {
   t_linklist *list = l.list.load(std::memory_order_acquire);
-  if (!list || !text || relaying) return;
-  relaying = true;
-  relay_line(list, gensym(l.selector), x, name, text);
-  relaying = false;
+  if (list && text) relay_line(list, gensym(l.selector), x, name, text);
 }
 
 }  // namespace
@@ -125,7 +121,7 @@ void error_subscribe(t_object *x) { subscribe(g_errorListeners, x); }
 void error_unsubscribe(t_object *x) { unsubscribe(g_errorListeners, x); }
 
 void error_dispatch(t_object *x, t_symbol *name, const char *text) {
-  dispatch(g_errorListeners, t_relayingErrors, x, name, text);
+  dispatch(g_errorListeners, x, name, text);
 }
 
 void post_subscribe(t_object *x) { subscribe(g_postListeners, x); }
@@ -133,7 +129,10 @@ void post_subscribe(t_object *x) { subscribe(g_postListeners, x); }
 void post_unsubscribe(t_object *x) { unsubscribe(g_postListeners, x); }
 
 void post_dispatch(t_object *x, t_symbol *name, const char *text) {
-  dispatch(g_postListeners, t_relayingPosts, x, name, text);
+  if (t_relayingPost) return;
+  t_relayingPost = true;
+  dispatch(g_postListeners, x, name, text);
+  t_relayingPost = false;
 }
 
 }  // extern "C"
