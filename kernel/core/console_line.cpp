@@ -74,8 +74,11 @@ void console_writeline(long kind, const t_symbol *name, const char *text) {
 t_symbol *console_postname(t_object *x) {
   if (!atom_objectisliving(x) || !x->o_messlist) return nullptr;
   static t_symbol *const postname = gensym("postname");
-  if (method m = zgetfn(x, postname)) {
-    auto *name = reinterpret_cast<t_symbol *(*)(t_object *)>(m)(x);
+  // Only the untyped question: a post listener's typed "postname" takes
+  // the relayed atoms instead.
+  t_messlist *m = object_mess(x, postname);
+  if (m && m->function && m->argtypes[0] == atomtype_cant) {
+    auto *name = reinterpret_cast<t_symbol *(*)(t_object *)>(m->function)(x);
     if (has_text(name)) return name;
   }
   t_symbol *cls = object_classname(x);

@@ -1,7 +1,11 @@
-// The console relay of error lines (zel/error_relay.h). The listener list is
-// a locked kernel list made by the first subscription and never freed; a
-// relay walks it with the lock released, so a listener may post, subscribe
-// or unsubscribe while it hears a line (removals wait for the walk's end).
+// The console relay of error and post lines (zel/error_relay.h). Each
+// listener list is a locked kernel list made by its first subscription and
+// never freed; a relay walks it with the lock released, so a listener may
+// post, subscribe or unsubscribe while it hears a line (removals wait for
+// the walk's end). A post line posted while the same thread relays a post
+// line is not relayed again: a listener whose answer posts would otherwise
+// hear its own line without end. (An error loop through outlets is cut by
+// the outlets' stack guard.)
 
 #include "zel/error_relay.h"
 
@@ -24,18 +28,40 @@ constexpr size_t kNameAtomBytes = 512;
 // Lines of up to this many atoms are parsed on the stack.
 constexpr long kStackAtoms = 64;
 
-std::atomic<t_linklist *> g_errorListeners{nullptr};
+// One list of listeners and the selector they hear lines with.
+struct Listeners {
+  std::atomic<t_linklist *> list{nullptr};
+  const char *selector;
+};
+
+Listeners g_errorListeners{{nullptr}, "error"};
+Listeners g_postListeners{{nullptr}, "postname"};
 std::mutex g_makeLock;
 
-t_linklist *listeners_make() {
+// Set while this thread relays a post line.
+thread_local bool t_relayingPost = false;
+
+t_linklist *listeners_make(Listeners &l) {
   std::lock_guard<std::mutex> lock(g_makeLock);
-  t_linklist *list = g_errorListeners.load(std::memory_order_acquire);
+  t_linklist *list = l.list.load(std::memory_order_acquire);
   if (!list) {
     list = linklist_new();
     if (list) linklist_flags(list, ownflag_reference);
-    g_errorListeners.store(list, std::memory_order_release);
+    l.list.store(list, std::memory_order_release);
   }
   return list;
+}
+
+void subscribe(Listeners &l, t_object *x) {
+  if (!x) return;
+  t_linklist *list = l.list.load(std::memory_order_acquire);
+  if (!list) list = listeners_make(l);
+  if (list) linklist_append(list, x);
+}
+
+void unsubscribe(Listeners &l, t_object *x) {
+  t_linklist *list = l.list.load(std::memory_order_acquire);
+  if (list && x) linklist_chuckobject(list, x);
 }
 
 // The console name and a colon, cut to fit the buffer at a character start.
@@ -50,17 +76,20 @@ t_symbol *name_atom(t_symbol *name) {
 }
 
 struct Relay {
+  t_symbol *selector;
   long count;
   t_atom *atoms;
 };
 
+// A typed message: a listener's answer never meets a method of the same
+// name that takes other arguments (the console's "postname" question is an
+// untyped method, which a typed message does not reach).
 long tell_listener(t_object *listener, Relay *relay) {
-  static t_symbol *const error = gensym("error");
-  object_method_typed(listener, error, relay->count, relay->atoms, nullptr);
+  object_method_typed(listener, relay->selector, relay->count, relay->atoms, nullptr);
   return 0;
 }
 
-void relay_line(t_linklist *list, t_object *x, t_symbol *name, const char *text) {
+void relay_line(t_linklist *list, t_symbol *selector, t_object *x, t_symbol *name, const char *text) {
   long parsed = text_toatomcount(text);
   if (parsed > SHRT_MAX) parsed = SHRT_MAX;
   long named = x && name ? 1 : 0;
@@ -73,33 +102,37 @@ void relay_line(t_linklist *list, t_object *x, t_symbol *name, const char *text)
   short count = 0;
   text_toatoms(text, &count, atoms + named);
   if (named) atom_setsym(atoms, name_atom(name));
-  Relay relay{count + named, atoms};
+  Relay relay{selector, count + named, atoms};
   linklist_funall(list, reinterpret_cast<method>(tell_listener), &relay);
   if (atoms != stack) sysmem_freeptr(atoms);
+}
+
+void dispatch(Listeners &l, t_object *x, t_symbol *name, const char *text) {
+  t_linklist *list = l.list.load(std::memory_order_acquire);
+  if (list && text) relay_line(list, gensym(l.selector), x, name, text);
 }
 
 }  // namespace
 
 extern "C" {
 
-void error_subscribe(t_object *x) {
-  if (!x) return;
-  t_linklist *list = g_errorListeners.load(std::memory_order_acquire);
-  if (!list) list = listeners_make();
-  linklist_append(list, x);
-}
+void error_subscribe(t_object *x) { subscribe(g_errorListeners, x); }
 
-void error_unsubscribe(t_object *x) {
-  t_linklist *list = g_errorListeners.load(std::memory_order_acquire);
-  if (list && x) linklist_chuckobject(list, x);
-}
+void error_unsubscribe(t_object *x) { unsubscribe(g_errorListeners, x); }
 
 void error_dispatch(t_object *x, t_symbol *name, const char *text) {
-  t_linklist *list = g_errorListeners.load(std::memory_order_acquire);
-  if (!list || !text) return;
-  relay_line(list, x, name, text);
+  dispatch(g_errorListeners, x, name, text);
 }
 
-void post_dispatch(t_object *, t_symbol *, const char *) {}
+void post_subscribe(t_object *x) { subscribe(g_postListeners, x); }
+
+void post_unsubscribe(t_object *x) { unsubscribe(g_postListeners, x); }
+
+void post_dispatch(t_object *x, t_symbol *name, const char *text) {
+  if (t_relayingPost) return;
+  t_relayingPost = true;
+  dispatch(g_postListeners, x, name, text);
+  t_relayingPost = false;
+}
 
 }  // extern "C"

@@ -8,22 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/zelapp_interfaces.h"
-#include "kernel/core/interface_defaults.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "tests/support/temp_folder.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
+#include "zel/jpatcher.h"
 #include "zel/zel.h"
 
-namespace zelapp {
-extern zelapp_zelcore_interface zelcore;
-}
 
 namespace zel::test {
 
@@ -182,27 +180,30 @@ inline void addGetnthview(t_object *anyPatcher) {
 }
 
 // ---- error bars ----
-// The patcher's list of obtrusive errors, until the patcher keeps one: while
-// it lives, the patcher table records every error bar asked for.
-class RecordObtrusive : public zel::DefaultJpatcherInterface {
- public:
-  RecordObtrusive() : previous_(zel::get_jpatcher_interface()) { set_jpatcher_interface(this); }
-  ~RecordObtrusive() { set_jpatcher_interface(previous_); }
-  void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *owner, const char *text, t_object *, long,
-                                      const char *, const char *, t_symbol *) override {
-    patchers_.push_back(patcher);
-    owners_.push_back(owner);
-    texts_.push_back(text ? text : "");
-  }
-  const std::vector<std::string> &texts() const { return texts_; }
-  const std::vector<t_object *> &owners() const { return owners_; }
-  const std::vector<t_object *> &patchers() const { return patchers_; }
-
- private:
-  interface_jpatcher *previous_;
-  std::vector<std::string> texts_;
-  std::vector<t_object *> owners_, patchers_;
+// What the patcher's list of obtrusive errors holds: the text and the
+// object each entry is for, oldest first.
+struct ErrorBar {
+  std::string text;
+  t_object *object;
+  bool operator==(const ErrorBar &o) const { return text == o.text && object == o.object; }
 };
+
+inline std::ostream &operator<<(std::ostream &out, const ErrorBar &b) {
+  return out << "{\"" << b.text << "\", " << (void *)b.object << "}";
+}
+
+inline std::vector<ErrorBar> errorBars(t_object *patcher) {
+  std::vector<ErrorBar> bars;
+  const long n = jpatcher_obtrusiveerror_count(patcher);
+  for (long i = 0; i < n; ++i) {
+    t_object *object = nullptr;
+    const char *message = nullptr;
+    if (jpatcher_get_obtrusiveerror(patcher, i, &object, &message, nullptr, nullptr, nullptr, nullptr, nullptr) != 0)
+      continue;
+    bars.push_back({message ? message : "", object});
+  }
+  return bars;
+}
 
 // A box of a patcher: what a box answers to the console ("patcher").
 struct BoxStub {
@@ -230,6 +231,8 @@ class ConsoleEnvironment : public ::testing::Environment {
     zel_core_init(0x21);
     jpatcher_initclass();
     zelcore_set_interface(&zelapp::zelcore);
+    // The application keeps obtrusive errors in their patcher's list.
+    set_jpatcher_interface(&zelapp::jpatcher);
     zel::console::zelwindow_initclass();
   }
 

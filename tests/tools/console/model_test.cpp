@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/tools/console/console_test_support.h"
 
 namespace zel::test {
@@ -145,6 +146,46 @@ TEST_F(ConsoleModel, ClearNotifiesUpdatedThenClearAndKeepsClassTable) {
   EXPECT_EQ(count, 5);
 }
 
+// A client that reads the rows it was shown while it hears "clear".
+struct RowReader {
+  t_object ob;
+  const std::vector<Postrow *> *rows;
+  std::vector<std::string> *texts;  // read during "clear"
+  long long live;                   // the kernel's live blocks then
+};
+
+TEST_F(ConsoleModel, ClearedRowsLiveUntilTheClearNoticeReturns) {
+  static t_class *c = [] {
+    t_class *k = class_new("testrowreader", nullptr, nullptr, sizeof(RowReader), nullptr, 0);
+    class_addmethod(k, asMethod(+[](RowReader *x, t_symbol *, t_symbol *msg, t_object *, void *) {
+                      if (msg != gensym("clear")) return;
+                      x->live = zel::sysmem::liveAllocations();
+                      for (Postrow *r : *x->rows) x->texts->push_back(r->text);
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  Poster *source = poster(gensym("print"));
+  constexpr int kRows = 40;
+  for (int i = 0; i < kRows; ++i) zelwindow_poststring(model_, &source->ob, 0, 7, ("row " + std::to_string(i)).c_str());
+  pass();
+  ASSERT_EQ(model_->state->rows.size(), (size_t)kRows);
+  const std::vector<Postrow *> shown = model_->state->rows;
+  std::vector<std::string> texts;
+  auto *reader = make<RowReader>(c);
+  reader->rows = &shown;
+  reader->texts = &texts;
+  object_attach_byptr(reader, model_);
+  zel::console::zelwindow_clear(model_);
+  const long long after = zel::sysmem::liveAllocations();
+  object_detach_byptr(reader, model_);
+  ASSERT_EQ(texts.size(), (size_t)kRows);
+  for (int i = 0; i < kRows; ++i) EXPECT_EQ(texts[(size_t)i], "row " + std::to_string(i));
+  // The rows (one block each) went after the notice.
+  EXPECT_GE(reader->live - after, kRows);
+}
+
 TEST_F(ConsoleModel, DeletingRowsCountsDownTheClassTable) {
   Poster *printer = poster(gensym("print"));
   for (int i = 0; i < 3; ++i) zelwindow_poststring(model_, &printer->ob, 0, 7, "p");
@@ -230,6 +271,36 @@ TEST_F(ConsoleModel, NamedPatcherEntersTableOnlyWhenAttached) {
   EXPECT_EQ(hashtab_lookuplong(model_->state->patchers, reinterpret_cast<t_symbol *>(named), &v), 0);
   EXPECT_NE(hashtab_lookuplong(model_->state->patchers, reinterpret_cast<t_symbol *>(unnamed), &v), 0);
   EXPECT_EQ(hashtab_lookuplong(model_->state->objects, reinterpret_cast<t_symbol *>(&inNamed->ob), &v), 0);
+}
+
+// A named patcher the model cannot attach to (it keeps no extension store,
+// so it cannot be registered) would never tell the model of its "free".
+TEST_F(ConsoleModel, ANamedPatcherThatCannotBeAttachedStaysOutOfTheTable) {
+  struct Storeless {
+    t_object ob;
+    t_symbol *name;
+  };
+  static t_class *c = [] {
+    t_class *k = class_new("teststorelesspatcher", nullptr, nullptr, sizeof(Storeless), nullptr, 0);
+    class_addattr(k, attr_offset_new("name", gensym("symbol"), 0, nullptr, nullptr, offsetof(Storeless, name)));
+    class_obexoffset_set(k, -1);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *storeless = make<Storeless>(c);
+  storeless->name = gensym("unattachable");
+  ASSERT_NE(object_attach_byptr_register(model_, storeless, gensym("nobox")), 0);
+  Poster *inside = poster(gensym("a"));
+  object_obex_store(inside, gensym("#P"), &storeless->ob);
+  ASSERT_EQ(object_patcher(&inside->ob), &storeless->ob);
+  zelwindow_poststring(model_, &inside->ob, 0, 7, "x");
+  pass();
+  ASSERT_EQ(rowsOf(model_), std::vector<std::string>{"a|x|0"});
+  t_atom_long v = 0;
+  EXPECT_NE(hashtab_lookuplong(model_->state->patchers, reinterpret_cast<t_symbol *>(&storeless->ob), &v), 0);
+  EXPECT_EQ(hashtab_getsize(model_->state->patchers), 0);
+  // The row's own object still entered the object table.
+  EXPECT_EQ(hashtab_lookuplong(model_->state->objects, reinterpret_cast<t_symbol *>(&inside->ob), &v), 0);
 }
 
 }  // namespace zel::test

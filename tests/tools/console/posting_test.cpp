@@ -12,26 +12,40 @@ namespace zel::test {
 
 namespace {
 
+// Hears both relays; each line as "selector atoms...". With echo set, its
+// answer to a post line posts a line itself.
 struct Listener {
   t_object ob;
   std::vector<std::string> *heard;
+  char echo;
 };
+
+void hear(Listener *x, t_symbol *s, long argc, t_atom *argv) {
+  std::string line = s->s_name;
+  for (long i = 0; i < argc; ++i) {
+    char *text = nullptr;
+    long size = 0;
+    atom_gettext(1, &argv[i], &size, &text, 0);
+    line += " " + std::string(text ? text : "");
+    sysmem_freeptr(text);
+  }
+  if (x->heard) x->heard->push_back(line);
+}
 
 t_class *listenerClass() {
   static t_class *c = [] {
-    t_class *k = class_new("testerrorlistener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
-    class_addmethod(k, asMethod(+[](Listener *x, t_symbol *, long argc, t_atom *argv) {
-                      std::string line;
-                      for (long i = 0; i < argc; ++i) {
-                        char *text = nullptr;
-                        long size = 0;
-                        atom_gettext(1, &argv[i], &size, &text, 0);
-                        line += (i ? " " : "") + std::string(text ? text : "");
-                        sysmem_freeptr(text);
-                      }
-                      if (x->heard) x->heard->push_back(line);
+    // A listener leaves both lists when freed, also after a failed check.
+    t_class *k = class_new("testrelaylistener", nullptr, asMethod(+[](Listener *x) {
+                             error_unsubscribe(&x->ob);
+                             post_unsubscribe(&x->ob);
+                           }),
+                           sizeof(Listener), nullptr, 0);
+    class_addmethod(k, asMethod(hear), "error", atomtype_gimme, 0);
+    class_addmethod(k, asMethod(+[](Listener *x, t_symbol *s, long argc, t_atom *argv) {
+                      hear(x, s, argc, argv);
+                      if (x->echo) object_post(&x->ob, "echo of %ld atoms", argc);
                     }),
-                    "error", atomtype_gimme, 0);
+                    "postname", atomtype_gimme, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -112,19 +126,24 @@ TEST_F(ConsolePosting, ReferenceClassAndTime) {
 }
 
 TEST_F(ConsolePosting, LogLevelsAndRelay) {
-  std::vector<std::string> errors;
+  std::vector<std::string> heard;
   auto *listener = make<Listener>(listenerClass());
-  listener->heard = &errors;
+  listener->heard = &heard;
   error_subscribe(&listener->ob);
+  post_subscribe(&listener->ob);
   Poster *source = poster(gensym("src"));
   struct Case {
     long kind;
     const char *level;
-    bool relayed;
-  } cases[] = {{0, "info", false}, {1, "error", true}, {2, "warning", false}, {3, "error", false}, {9, "info", false}};
+    std::vector<std::string> relayed;
+  } cases[] = {{0, "info", {"postname src: the line"}},
+               {1, "error", {"error src: the line"}},
+               {2, "warning", {}},
+               {3, "error", {}},
+               {9, "info", {}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);
-    errors.clear();
+    heard.clear();
     zel::console::consolelog_flush();
     LogCapture log("[%l] %v");
     object_poststring(&source->ob, c.kind, 7, "the line\r\n");
@@ -133,14 +152,43 @@ TEST_F(ConsolePosting, LogLevelsAndRelay) {
     EXPECT_NE(lines.find(std::string("[") + c.level + "]"), std::string::npos) << lines;
     EXPECT_NE(lines.find("the line"), std::string::npos) << lines;
     EXPECT_EQ(lines.find("\r"), std::string::npos);
-    if (c.relayed) {
-      EXPECT_EQ(errors, std::vector<std::string>{"src: the line"});
-    } else {
-      EXPECT_TRUE(errors.empty());
-    }
+    EXPECT_EQ(heard, c.relayed);
   }
+  // A line without an object comes without the name atom; after leaving,
+  // the listener hears nothing.
+  heard.clear();
+  object_poststring(nullptr, 0, 7, "nameless");
+  EXPECT_EQ(heard, std::vector<std::string>{"postname nameless"});
+  post_unsubscribe(&listener->ob);
   error_unsubscribe(&listener->ob);
+  heard.clear();
+  object_poststring(&source->ob, 0, 7, "unheard");
+  object_poststring(&source->ob, 1, 7, "unheard");
+  EXPECT_TRUE(heard.empty());
   drainMain();
+}
+
+// A listener that posts while it hears a post line: its line reaches the
+// console under its class name (its typed "postname" is not the console's
+// question) and is not relayed to it again.
+TEST_F(ConsolePosting, APostListenersOwnLineIsNotRelayedAgain) {
+  std::vector<std::string> heard;
+  auto *listener = make<Listener>(listenerClass());
+  listener->heard = &heard;
+  listener->echo = 1;
+  post_subscribe(&listener->ob);
+  object_poststring(&poster(gensym("src"))->ob, 0, 7, "one two");
+  post_unsubscribe(&listener->ob);
+  drainMain();
+  EXPECT_EQ(heard, std::vector<std::string>{"postname src: one two"});
+  EXPECT_EQ(rowsOf(globalModel()),
+            (std::vector<std::string>{"src|one two|0", "testrelaylistener|echo of 3 atoms|0"}));
+  // Later lines are relayed again.
+  post_subscribe(&listener->ob);
+  listener->echo = 0;
+  object_poststring(nullptr, 0, 7, "later");
+  post_unsubscribe(&listener->ob);
+  EXPECT_EQ(heard.back(), "postname later");
 }
 
 TEST_F(ConsolePosting, OnBehalfLineTakesInfoObjectAndBadge) {
@@ -148,6 +196,7 @@ TEST_F(ConsolePosting, OnBehalfLineTakesInfoObjectAndBadge) {
   auto *listener = make<Listener>(listenerClass());
   listener->heard = &errors;
   error_subscribe(&listener->ob);
+  post_subscribe(&listener->ob);
   Poster *watched = poster(gensym("watched"));
   Poster *watchpoint = poster(gensym("wp"));
   watchpoint->infoObject = &watched->ob;
@@ -170,6 +219,8 @@ TEST_F(ConsolePosting, OnBehalfLineTakesInfoObjectAndBadge) {
   EXPECT_EQ(row->object, silent);
   EXPECT_EQ(row->badge, 0);
   EXPECT_EQ(row->kind, 0);
+  EXPECT_TRUE(errors.empty());
+  post_unsubscribe(&listener->ob);
   error_unsubscribe(&listener->ob);
 }
 

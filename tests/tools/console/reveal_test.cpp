@@ -258,19 +258,17 @@ TEST_F(ConsoleReveal, ObtrusiveErrorOnBoxGoesToItsPatcher) {
   t_object *p = patcher();
   Poster *x = poster(gensym("boxed"));
   inBox(&x->ob, p);
-  RecordObtrusive bars;
+  const size_t rows = globalModel()->state->rows.size();
   object_error_obtrusive(&x->ob, "%d missing %s", 2, "files");
-  EXPECT_EQ(bars.texts(), std::vector<std::string>{"2 missing files"});
-  EXPECT_EQ(bars.owners(), std::vector<t_object *>{&x->ob});
-  EXPECT_EQ(bars.patchers(), std::vector<t_object *>{p});
+  drainMain();
+  EXPECT_EQ(errorBars(p), (std::vector<ErrorBar>{{"2 missing files", &x->ob}}));
+  EXPECT_EQ(globalModel()->state->rows.size(), rows);
 }
 
 TEST_F(ConsoleReveal, ObtrusiveErrorWithoutPatcherIsAnErrorRow) {
   Poster *x = poster(gensym("alone"));
-  RecordObtrusive bars;
   object_error_obtrusive(&x->ob, "%s", "no window");
   drainMain();
-  EXPECT_TRUE(bars.texts().empty());
   EXPECT_EQ(rowsOf(globalModel()), std::vector<std::string>{"alone|no window|1"});
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZelApplication.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -31,8 +34,11 @@
 #include "tools/console/zelwindowcontroller.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "uikit/ZelTopLevelWindow.h"
+#include "uikit/jmenu_internal.h"
 #include "uikit/jwind_internal.h"
+#include "objects/message/internals.h"
 #include "zel/jcolor.h"
+#include "zel/loadbang.h"
 #include "zel/zel.h"
 
 namespace zelapp {
@@ -353,8 +359,20 @@ TEST_F(ConsoleWindow, AGlobalBoxShowsTheGlobalModel) {
 TEST_F(ConsoleWindow, RowColoursFollowKindAndParity) {
   t_zelviewerbox *v = userBox(nullptr, "@globalzelwindow 1");
   ASSERT_NE(v, nullptr);
+  // Every colour differs, so each answer names the one attribute it came from.
+  const char *const colours[] = {"bgcolor",  "stripe2",  "errorbg1", "errorbg2",  "warntext",   "bugtext",   "errortext",
+                                 "warnbg1",  "warnbg2",  "posttext", "postobject", "selectionbg", "hilitetext"};
+  for (size_t i = 0; i < std::size(colours); ++i) {
+    t_atom c[4];
+    atom_setfloat(c + 0, 0.05 * (double)i);
+    atom_setfloat(c + 1, 0.5);
+    atom_setfloat(c + 2, 1 - 0.05 * (double)i);
+    atom_setfloat(c + 3, 1);
+    ASSERT_EQ(object_attr_setvalueof(&v->box.ob, sym(colours[i]), 4, c), KERR_NONE);
+  }
   Poster *p = poster("print");
-  // Kinds by index: 0 post, 1 post, 2 error, 3 post, 4 error, 5 error, 6 warning, 7 warning.
+  // Kinds by index: 0 post, 1 post, 2 error, 3 post, 4 error, 5 error,
+  // 6 warning, 7 warning, 8 bug, 9 bug.
   for (const char *t : {"a", "b"}) postLine(&p->ob, t);
   errorLine(&p->ob, "c");
   postLine(&p->ob, "d");
@@ -362,14 +380,19 @@ TEST_F(ConsoleWindow, RowColoursFollowKindAndParity) {
   errorLine(&p->ob, "f");
   object_warn(&p->ob, "g");
   object_warn(&p->ob, "h");
+  object_bug(&p->ob, "i");
+  object_bug(&p->ob, "j");
   drainMain();
-  ASSERT_EQ(v->model->rows.size(), 8u);
+  ASSERT_EQ(v->model->rows.size(), 10u);
+  ASSERT_EQ(v->model->rows[8]->kind, 3);
+  ASSERT_EQ(v->model->rows[9]->kind, 3);
   const struct {
     long index;
     const char *background, *text, *name;
   } rows[] = {{0, "bgcolor", "posttext", "postobject"}, {1, "stripe2", "posttext", "postobject"},
               {4, "errorbg1", "errortext", "errortext"}, {5, "errorbg2", "errortext", "errortext"},
               {6, "warnbg1", "warntext", "warntext"},   {7, "warnbg2", "warntext", "warntext"},
+              {8, "warnbg1", "bugtext", "bugtext"},     {9, "warnbg2", "bugtext", "bugtext"},
               {20, "bgcolor", "posttext", "postobject"}, {21, "stripe2", "posttext", "postobject"}};
   for (const auto &r : rows) {
     SCOPED_TRACE(r.index);
@@ -751,6 +774,28 @@ TEST_F(ConsoleWindow, CommandsFollowTheSelection) {
   t_atom_long out = 0;
   object_method(&x->ob, sym("updatecommand"), sym("copy"), &out);
   EXPECT_EQ(out, 1);
+  // "reveal" wants the one selected row's object to exist still.
+  Poster *gone = poster("print");
+  postLine(&gone->ob, "three");
+  listOf(x).deselectAllRows();
+  listOf(x).selectRow(2, true, true);
+  EXPECT_EQ(enabled(x, "reveal"), 1);
+  owned_.erase(std::find(owned_.begin(), owned_.end(), &gone->ob));
+  freeobject(&gone->ob);
+  drainMain();
+  ASSERT_EQ(listOf(x).getNumSelectedRows(), 1);
+  EXPECT_EQ(enabled(x, "reveal"), 0);
+  EXPECT_EQ(enabled(x, "copy"), 1);
+  // "cut" copies the selected rows, deletes them and answers that it
+  // handled the command.
+  listOf(x).deselectAllRows();
+  listOf(x).selectRow(0, true, true);
+  atom_setlong(&result, 0);
+  command(x, "cut", &result);
+  EXPECT_EQ(atom_getlong(&result), 1);
+  EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard().toStdString(), "print: one\n");
+  drainMain();
+  EXPECT_EQ(shownTexts(x->viewer), (std::vector<std::string>{"two", "three"}));
 }
 
 TEST_F(ConsoleWindow, ToggleCommandsFlipTheirFlagsAndPreferences) {
@@ -998,6 +1043,16 @@ TEST_F(ConsoleWindow, TheRowMenuOffersWhatTheRowAllows) {
   EXPECT_TRUE(offered.empty());
 }
 
+// The message boxes a patcher file uses (print, t, +, loadbang), once.
+bool messageObjectsReady() {
+  static const bool ready = [] {
+    zel_internals_init();
+    loadbang_initclass();
+    return class_findbyname(sym("box"), sym("print")) && class_findbyname(sym("box"), sym("t"));
+  }();
+  return ready;
+}
+
 // A view's tinges, heard through a "tinge" of the view's own.
 std::vector<std::pair<t_object *, std::string>> g_tinges;
 
@@ -1009,11 +1064,7 @@ void *recordTinge(t_object *, t_atom_long n, t_atom *objects, t_atom *text, t_at
 }
 
 TEST_F(ConsoleWindow, ADoubleClickBringsTheRowsPatcherForwardAndTingesItsBox) {
-  static const bool printReady = [] {
-    zel::message::print_initclass();
-    return true;
-  }();
-  ASSERT_TRUE(printReady);
+  ASSERT_TRUE(messageObjectsReady());
   t_object *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
   ASSERT_NE(p, nullptr);
   owned_.push_back(p);
@@ -1299,6 +1350,377 @@ TEST_F(ConsoleWindow, MovingTheWindowSavesItsPlace) {
       },
       5000));
   EXPECT_NE(readFile(file).find(width), std::string::npos) << file << " " << readFile(file).size();
+}
+
+// ---- the row menu's switch ----
+
+TEST_F(ConsoleWindow, ARightClickOpensTheRowMenuOnlyWithShowContextMenu) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  postLine(&poster("print")->ob, "a1");
+  listOf(x).selectRow(0, true, true);
+  int opened = 0;
+  neighbours::popupchooser = [&](const std::vector<neighbours::MenuItem> &) {
+    ++opened;
+    return 0;
+  };
+  juce::Component *row = listOf(x).getRowComponentIfOnscreen(0);
+  ASSERT_NE(row, nullptr);
+  const juce::Point<int> at = row->getBounds().getCentre().withX(40);
+  const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+  for (t_atom_long on : {0, 1, 0}) {
+    SCOPED_TRACE(on);
+    object_attr_setlong(&x->viewer->box.ob, sym("showcontextmenu"), on);
+    opened = 0;
+    ui::click(*x->viewer->list, at, right);
+    ui::pump(20);
+    EXPECT_EQ(opened, on);
+  }
+}
+
+// ---- hovering from row to row in a sidebar ----
+
+TEST_F(ConsoleWindow, HoverMovesTheTingeFromRowToRowOfTheCurrentTab) {
+  t_object *view = zelwindowcontroller_drawer();
+  ASSERT_NE(view, nullptr);
+  auto *x = reinterpret_cast<t_zelwindowcontroller *>(view::owner(view));
+  ASSERT_NE(x, nullptr);
+  t_object *tabPatcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+  owned_.push_back(tabPatcher);
+  std::vector<std::string> heard;
+  auto *root = static_cast<RootView *>(object_alloc(rootClass()));
+  owned_.push_back(&root->ob);
+  root->current = &root->ob;
+  root->patcher = tabPatcher;
+  root->heard = &heard;
+  x->rootpatcherview = &root->ob;
+  Poster *first = poster("print");
+  Poster *second = poster("print");
+  Poster *elsewhere = poster("print");
+  object_obex_store(first, sym("#P"), tabPatcher);
+  object_obex_store(second, sym("#P"), tabPatcher);
+  postLine(&first->ob, "one");
+  postLine(&second->ob, "two");
+  postLine(&elsewhere->ob, "three");
+  ASSERT_EQ(shownTexts(x->viewer), (std::vector<std::string>{"one", "two", "three"}));
+  auto tinged = [](Poster *p) {
+    char b[96];
+    std::snprintf(b, sizeof b, "tinge 1 %p keep 1", (void *)&p->ob);
+    return std::string(b);
+  };
+  // The list reports the row under the mouse through its model.
+  for (int row : {0, 0, 1, 2, 0}) x->viewer->model->mouseIsOverRow(row);
+  EXPECT_EQ(heard, (std::vector<std::string>{tinged(first), "fadetinge 1 -1", tinged(second), "fadetinge 2 -1",
+                                             tinged(first)}));
+  x->rootpatcherview = nullptr;
+  freeSidebar(view);
+}
+
+// ---- the console at start-up ----
+
+TEST_F(ConsoleWindow, TheConsoleOpensAtStartOnlyWhenItWasOpenAtQuit) {
+  // A quit: the quit task, then the preferences file is written; a start:
+  // the file is read, then the start-up step.
+  auto quitAndStart = [&] {
+    zelwindowcontroller_shutdown();
+    drainMain();
+    ASSERT_EQ(zelwindowcontroller_standalone(), nullptr);
+    preferences_savenow();
+    // Only the file can tell the next start.
+    const t_atom_long kept = object_attr_getlong(app(), sym("zelatstartup"));
+    object_attr_setlong(app(), sym("zelatstartup"), kept ? 0 : 1);
+    preferences_startup();
+    EXPECT_EQ(object_attr_getlong(app(), sym("zelatstartup")), kept);
+    zelwindow_mayshow();
+    drainMain();
+  };
+  ASSERT_NE(showStandalone(), nullptr);
+  quitAndStart();
+  t_zelwindowcontroller *x = zelwindowcontroller_standalone();
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(windowOf(x), nullptr);
+  EXPECT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
+  // Closed before the quit: the next start shows no console.
+  closeStandalone();
+  ASSERT_EQ(object_attr_getlong(app(), sym("zelatstartup")), 0);
+  quitAndStart();
+  EXPECT_EQ(zelwindowcontroller_standalone(), nullptr);
+  ui::pump(50);
+  EXPECT_EQ(consoleWindowsOnDesktop(), 0u);
+}
+
+// ---- what the console patchers are made with ----
+
+// (The "@toolbarid" of the dictionary is not asserted: the patcher class
+// gets its "toolbarid" attribute from the editor's class additions.)
+TEST_F(ConsoleWindow, TheConsolePatchersAreLockedWithoutScrollBars) {
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  t_object *view = zelwindowcontroller_drawer();
+  ASSERT_NE(view, nullptr);
+  auto *side = reinterpret_cast<t_zelwindowcontroller *>(view::owner(view));
+  ASSERT_NE(side, nullptr);
+  const struct {
+    t_object *patcher;
+    const char *form;
+  } rows[] = {{x->patcher, "stand-alone"}, {side->patcher, "sidebar"}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.form);
+    EXPECT_EQ(object_attr_getlong(r.patcher, sym("enablehscroll")), 0);
+    EXPECT_EQ(object_attr_getlong(r.patcher, sym("enablevscroll")), 0);
+    EXPECT_EQ(jpatcher_get_locked(r.patcher), 1);
+    EXPECT_EQ(object_attr_getlong(r.patcher, sym("noedit")), 1);
+    EXPECT_EQ(object_attr_getsym(r.patcher, sym("defaultfocusbox")), sym("thezelviewer"));
+  }
+  freeSidebar(view);
+}
+
+// The toolbar items of a group of the interface that was read, by name.
+std::vector<std::string> groupItems(const char *group) {
+  std::vector<std::string> names;
+  t_dictionary *interface = zel::uikit::menus::jmenu_interface_getdictionary();
+  t_atomarray *groups = nullptr;
+  if (!interface || dictionary_getatomarray(interface, sym("toolbargroups"), reinterpret_cast<t_object **>(&groups)))
+    return names;
+  long n = 0;
+  t_atom *records = nullptr;
+  atomarray_getatoms(groups, &n, &records);
+  for (long i = 0; i < n; ++i) {
+    auto *record = reinterpret_cast<t_dictionary *>(atom_getobj(records + i));
+    t_symbol *id = nullptr, *toolbar = nullptr;
+    if (!record || dictionary_getsym(record, sym("id"), &id) || id != sym(group)) continue;
+    if (dictionary_getsym(record, sym("toolbar"), &toolbar) || !toolbar) continue;
+    jtoolbar_funall(jtoolbar_lookup(toolbar), [](_jtoolbaritem *item, void *out) {
+      static_cast<std::vector<std::string> *>(out)->push_back(item->name ? item->name->s_name : "");
+      return 0L;
+    }, &names);
+  }
+  return names;
+}
+
+TEST_F(ConsoleWindow, TheShippedToolbarGroupsHoldTheConsoleCommands) {
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string file =
+      std::string(fixtures ? fixtures : "tests/fixtures") + "/../../resources/interfaces/zelinterface.json";
+  short path = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0) << file;
+  ASSERT_EQ(jmenu_interface_fromfile(name, path), 0);
+  const std::vector<std::string> common{"zelclearall", "showonlyerrors", "now", "showtimestamps"};
+  const struct {
+    const char *group;
+    std::vector<std::string> items;
+  } rows[] = {{"standalonezelwindow", common},
+              {"sidebarzelwindow", {"zelclearall", "showonlyerrors", "now", "showtimestamps", "closesidebar"}}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.group);
+    const std::vector<std::string> items = groupItems(r.group);
+    for (const std::string &item : r.items)
+      EXPECT_NE(std::find(items.begin(), items.end(), item), items.end()) << item;
+  }
+  const std::vector<std::string> standalone = groupItems("standalonezelwindow");
+  EXPECT_EQ(std::find(standalone.begin(), standalone.end(), "closesidebar"), standalone.end());
+}
+
+// ---- when the place is saved ----
+
+// The saved place in the preferences file, or nothing.
+std::vector<double> savedPlace(const std::string &file) {
+  const std::string text = readFile(file);
+  const size_t key = text.find("\"zelwindow_rect\"");
+  if (key == std::string::npos) return {};
+  const size_t open = text.find('[', key), close = text.find(']', key);
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  std::vector<double> out;
+  std::stringstream in(text.substr(open + 1, close - open - 1));
+  for (std::string part; std::getline(in, part, ',');) out.push_back(std::atof(part.c_str()));
+  return out;
+}
+
+TEST_F(ConsoleWindow, ThePlaceIsSavedHalfASecondAfterTheLastMoveAndNotBefore) {
+  using Clock = std::chrono::steady_clock;
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  ZelTopLevelWindow *w = windowOf(x);
+  ASSERT_NE(w, nullptr);
+  juce::Component *canvas = view::component(x->patcherview);
+  ASSERT_NE(canvas, nullptr);
+  const std::string file = std::string(std::getenv("XDG_DATA_HOME")) + "/Tarvo/Zel/Settings/zelpreferences.zelpref";
+  // Runs the main thread until the time is up or look says it has seen enough.
+  auto pumpFor = [&](Clock::time_point from, int ms, const std::function<bool(double)> &look) {
+    for (;;) {
+      const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+      if (look(elapsed) || elapsed >= ms) return;
+      ui::pump(5);
+      for (int i = 0; i < 100 && zel::sched::runMainHandlers(0); ++i) {
+      }
+    }
+  };
+  // The save the opening window asked for goes first; then there is no file.
+  pumpFor(Clock::now(), 1500, [&](double) { return !savedPlace(file).empty(); });
+  pumpFor(Clock::now(), 100, [](double) { return false; });
+  std::filesystem::remove(file);
+  const auto before = w->getBounds();
+  // A first move, and a second one 250 ms later, which restarts the delay.
+  const Clock::time_point first = Clock::now();
+  w->setBounds(before.translated(17, 11).withWidth(before.getWidth() + 37));
+  bool early = false;
+  pumpFor(first, 250, [&](double) { return early = !savedPlace(file).empty(); });
+  EXPECT_FALSE(early);
+  const Clock::time_point last = Clock::now();
+  w->setBounds(before.translated(29, 13).withWidth(before.getWidth() + 53));
+  const std::vector<double> place{(double)canvas->getScreenX(), (double)canvas->getScreenY(),
+                                  (double)canvas->getWidth(), (double)canvas->getHeight()};
+  double lastUnsaved = -1, firstSaved = -1;
+  pumpFor(last, 5000, [&](double elapsed) {
+    if (savedPlace(file).empty()) {
+      lastUnsaved = elapsed;
+      return false;
+    }
+    firstSaved = elapsed;
+    return true;
+  });
+  ASSERT_GE(firstSaved, 0) << "never saved";
+  EXPECT_GE(firstSaved, 500);
+  // Looked at shortly before the save was due, and nothing was saved then.
+  EXPECT_GE(lastUnsaved, 400);
+  EXPECT_EQ(savedPlace(file), place);
+}
+
+// ---- the console sidebar filtered to one object ----
+
+t_object *g_sidebarAnswer = nullptr;
+
+TEST_F(ConsoleWindow, ShowOutputFiltersTheSidebarConsoleToTheObject) {
+  t_object *sidebar = zelwindowcontroller_drawer();
+  ASSERT_NE(sidebar, nullptr);
+  auto *side = reinterpret_cast<t_zelwindowcontroller *>(view::owner(sidebar));
+  ASSERT_NE(side, nullptr);
+  t_object *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+  ASSERT_NE(p, nullptr);
+  owned_.push_back(p);
+  object_method(p, sym("vis"));
+  drainMain();
+  t_object *patcherView = jpatcher_get_firstview(p);
+  ASSERT_NE(patcherView, nullptr);
+  // The window's sidebar answers its console view, whose owner is its controller.
+  g_sidebarAnswer = sidebar;
+  object_addmethod(patcherView, asMethod(+[](t_object *) -> void * { return g_sidebarAnswer; }),
+                   "keepopenzelsidebar", atomtype_cant, 0);
+  Poster *mine = poster("print");
+  Poster *other = poster("print");
+  object_obex_store(mine, sym("#P"), p);
+  postLine(&mine->ob, "mine");
+  postLine(&other->ob, "other");
+  postLine(&mine->ob, "mine again");
+  ASSERT_EQ(shownTexts(side->viewer), (std::vector<std::string>{"mine", "other", "mine again"}));
+  side->viewer->model->classList.push_back(sym("print"));
+  zelwindow_showoutput(&mine->ob);
+  EXPECT_EQ(side->viewer->model->objectList, (std::vector<t_object *>{&mine->ob}));
+  EXPECT_TRUE(side->viewer->model->classList.empty());
+  EXPECT_EQ(shownTexts(side->viewer), (std::vector<std::string>{"mine", "mine again"}));
+  // An object outside any patcher changes nothing.
+  zelwindow_showoutput(&other->ob);
+  EXPECT_EQ(side->viewer->model->objectList, (std::vector<t_object *>{&mine->ob}));
+  g_sidebarAnswer = nullptr;
+  freeSidebar(sidebar);
+}
+
+// ---- the newcomer's run ----
+
+// Pixels of the image that differ from the reference by more than a little.
+long differentPixels(const juce::Image &a, const juce::Image &b, juce::Rectangle<int> area) {
+  long n = 0;
+  for (int y = area.getY(); y < area.getBottom(); ++y)
+    for (int x = area.getX(); x < area.getRight(); ++x) {
+      const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+      if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+              std::abs(p.getBlue() - q.getBlue()) >
+          24)
+        ++n;
+    }
+  return n;
+}
+
+TEST_F(ConsoleWindow, TheHelloExampleShowsItsLineAndLeadsBackToItsPatcher) {
+  ASSERT_TRUE(messageObjectsReady());
+  // The console was open at the last quit: the start-up shows it.
+  object_attr_setlong(app(), sym("zelatstartup"), 1);
+  zelwindow_mayshow();
+  drainMain();
+  t_zelwindowcontroller *x = zelwindowcontroller_standalone();
+  ASSERT_NE(x, nullptr);
+  ASSERT_TRUE(pumpMainUntil([&] { return x->viewer->list && x->viewer->list->isShowing(); }));
+  // The file given on the command line.
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string file = std::string(fixtures ? fixtures : "tests/fixtures") + "/../../examples/hello.zelpat";
+  short path = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0) << file;
+  ZelApplication::processCommandLine({juce::String(std::filesystem::absolute(file).string())});
+  drainMain();
+  ASSERT_TRUE(pumpMainUntil([&] { return !x->viewer->model->rows.empty(); }));
+  ASSERT_EQ(shownTexts(x->viewer), std::vector<std::string>{"7"});
+  Postrow *line = x->viewer->model->rows[0];
+  EXPECT_STREQ(line->name->s_name, "hello");
+  // The row leads to the example's "print hello" box.
+  t_object *printer = postreference_target(postrow_existingobject(line));
+  ASSERT_NE(printer, nullptr);
+  t_object *hello = object_patcher(printer);
+  ASSERT_NE(hello, nullptr);
+  owned_.push_back(hello);
+  t_object *printBox = nullptr;
+  for (t_object *box = jpatcher_get_firstobject(hello); box; box = jbox_get_nextobject(box))
+    if (jbox_get_object(box) == printer) printBox = box;
+  ASSERT_NE(printBox, nullptr);
+  EXPECT_EQ(object_classname(printer), sym("print"));
+  const std::string opened = object_attr_getsym(hello, sym("filepath"))->s_name;
+  EXPECT_EQ(opened.substr(opened.rfind('/') + 1), "hello.zelpat") << opened;
+  // The row as a person sees it: the name in bold before the text.
+  juce::Component *row = nullptr;
+  ASSERT_TRUE(pumpMainUntil([&] { return (row = listOf(x).getRowComponentIfOnscreen(0)) && row->isShowing(); }));
+  ui::pump(50);
+  const juce::Image shown = ui::snapshot(*row);
+  ui::saveSnapshotIfAsked(*row, "console_hello_row");
+  auto *model = x->viewer->model;
+  const juce::Font font = model->getFont(), bold = font.withStyle(juce::Font::bold);
+  const juce::String title = juce::String("hello") + eventviewer_separator();
+  auto drawn = [&](const juce::Font &f) {
+    juce::Image image(juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
+    juce::Graphics g(image);
+    juce::Colour background, name;
+    model->getBackgroundRowColor(0, background);
+    model->getObjectTextColor(0, false, name);
+    g.fillAll(background);
+    g.setColour(name);
+    g.setFont(f);
+    const float L = font.getHeight();
+    const int R = (int)(L * 1.5f);
+    g.drawSingleLineText(title, 10, (int)std::lround(font.getAscent() + (R - L) / 2.0f));
+    return image;
+  };
+  const juce::Rectangle<int> nameArea(0, 0, 10 + (int)font.getStringWidthFloat(title), shown.getHeight());
+  const long asBold = differentPixels(shown, drawn(bold), nameArea);
+  const long asPlain = differentPixels(shown, drawn(font), nameArea);
+  EXPECT_LT(asBold * 4, asPlain) << asBold << " " << asPlain;
+  // A double click brings the patcher's window forward and tinges the box.
+  t_object *patcherView = jpatcher_get_firstview(hello);
+  ASSERT_NE(patcherView, nullptr);
+  t_object *patcherWindow = view::window(patcherView);
+  ASSERT_NE(patcherWindow, nullptr);
+  ZelTopLevelWindow *helloWindow = reinterpret_cast<t_jwind *>(patcherWindow)->window;
+  EXPECT_EQ(helloWindow->getName(), "hello.zelpat");
+  g_tinges.clear();
+  object_addmethod(patcherView, asMethod(recordTinge), "tinge", atomtype_cant, 0);
+  desk::raiseWindow(ui::xWindowOf(*windowOf(x)));
+  ASSERT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(*windowOf(x)); }));
+  const juce::Point<int> at = row->getBounds().getCentre().withX(40);
+  ui::click(*x->viewer->list, at);
+  ui::click(*x->viewer->list, at);
+  EXPECT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(*helloWindow); }));
+  ASSERT_EQ(g_tinges.size(), 1u);
+  EXPECT_EQ(g_tinges[0].first, printer);
+  EXPECT_EQ(g_tinges[0].second, "7");
 }
 
 }  // namespace
