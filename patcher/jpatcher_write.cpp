@@ -389,6 +389,21 @@ void addToSearchPath(Patcher *x, const char *name, short path) {
                            sym("savesingletons_noshow"));
 }
 
+// The file now holds the patcher and its embedded subpatchers as they are:
+// each takes its controller's top serial number as the saved one, so that
+// it reads clean until the next edit, and its views hear "dirty".
+long markSaved(t_object *patcher, void *root) {
+  Patcher *p = asPatcher(patcher);
+  if (p && p->controller && zgetfn(p->controller, sym("marksaved"))) object_method(p->controller, sym("marksaved"));
+  if (patcher != root) jpatcher_patchernotify(patcher, sym("dirty"));
+  return 0;
+}
+
+void markTreeSaved(Patcher *x) {
+  jpatcher_traverse_flags(&x->ob, markSaved, &x->ob, nullptr, 1);
+  jpatcher_updatedirty(&x->ob);
+}
+
 }  // namespace
 
 void addWriteMethods(t_class *c) {
@@ -658,6 +673,7 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
     object_method(patcher, sym("filename"), gensym(name), (void *)(t_ptr_int)path, (void *)0);
     object_method(patcher, sym("clean"));
   }
+  markTreeSaved(x);
   if (own) {
     neighbours::snapshotlist_setorigin(x->snapshots, x->name != empty() ? x->name : x->title);
   } else {

@@ -137,6 +137,7 @@ void addPlainMethods(t_class *c) {
       {"topundoname", asMethod(jpatchercontroller_topundoname)},
       {"topredoname", asMethod(jpatchercontroller_topredoname)},
       {"topserialnumber", asMethod(jpatchercontroller_topserialnumber)},
+      {"marksaved", asMethod(jpatchercontroller_marksaved)},
       {"topundocategory", asMethod(jpatchercontroller_topundocategory)},
       {"topredocategory", asMethod(jpatchercontroller_topredocategory)},
       {"undo", asMethod(jpatchercontroller_undo)},
@@ -431,6 +432,13 @@ t_atom_long jpatchercontroller_getsavedserialnumber(t_object *controller) {
 
 void jpatchercontroller_setsavedserialnumber(t_object *controller, t_atom_long serial) {
   if (Controller *x = asController(controller)) x->patchersavedserial = serial;
+}
+
+void jpatchercontroller_marksaved(t_object *controller) {
+  Controller *x = asController(controller);
+  if (!x) return;
+  x->patchersavedserial = jpatchercontroller_topserialnumber(controller);
+  scheduleLogUpdate(x->undomanager);
 }
 
 long jpatchercontroller_haschanges(t_object *controller) {

@@ -56,6 +56,9 @@ void jpatchercontroller_restoreundofromdictionary(t_object *controller, t_dictio
 t_atom_long jpatchercontroller_getsavedserialnumber(t_object *controller);
 void jpatchercontroller_setsavedserialnumber(t_object *controller, t_atom_long serial);
 long jpatchercontroller_haschanges(t_object *controller);
+// After a save: the top serial number becomes the saved one, and the
+// crash-recovery log is brought up to date (deleted, as nothing is unsaved).
+void jpatchercontroller_marksaved(t_object *controller);
 // The crash-recovery log's file name ("" when none).
 const char *jpatchercontroller_logfilename(t_object *controller);
 void jpatchercontroller_setlogfilename(t_object *controller, const char *name);

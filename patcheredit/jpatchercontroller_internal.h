@@ -100,6 +100,8 @@ void dropJson(Command *c);
 std::vector<Command *> stackCommands(t_linklist *stack);
 bool recording(const Controller *x);
 bool restoring(const Controller *x);
+// Asks for the crash-recovery log to be rewritten soon (undomanager_log.cpp).
+void scheduleLogUpdate(UndoManager *x);
 
 // Match and key functions for undoable_command_add_invocation.
 typedef long (*t_invocation_match)(Invocation *existing, Invocation *incoming);

@@ -11,7 +11,6 @@
 namespace zel::patcheredit {
 
 void initCommandClasses();
-void scheduleLogUpdate(UndoManager *x);
 
 namespace {
 

@@ -109,9 +109,8 @@ long enabledNever(t_patcherview *, t_symbol *) { return 0; }
 
 const char *const kDirectLater[] = {
     "gettoolbaritemcanvasboundsandbar", "gettoolbaritemscreenboundsandbar", "gettoolbaritemcanvasbounds",
-    "gettoolbaritemscreenbounds", "gettypelist", "getdefext", "getdeftype", "rawsave", "saveto",
-    "refcountoverride", "okclose", "forbidclose", "close", "hidewindow", "activate", "makefrontmost",
-    "moveifoffdisplay", "invalidatetoolbar", "toolbarclick", "popupmenu", "subpatcher", "getimage",
+    "gettoolbaritemscreenbounds", "refcountoverride", "okclose", "forbidclose", "close", "hidewindow", "activate",
+    "makefrontmost", "moveifoffdisplay", "invalidatetoolbar", "toolbarclick", "popupmenu", "subpatcher", "getimage",
     "getzoomedimage", "getboximage", "notify", "screentocanvas", "canvastoscreen", "quantizetozoom",
     "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
     "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
@@ -331,6 +330,7 @@ void patcherview_initclass() {
   addShowMethods(c);
   addMouseListenerMethods(c);
   addServiceMethods(c);
+  addDocumentMethods(c);
   addNotifyMethods(c);
   addCoordinateMethods(c);
   addGeometryMethods(c);

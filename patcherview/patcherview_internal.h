@@ -123,6 +123,9 @@ int maxDeferredPaintRects();
 // ---- small services (patcherview_services.cpp)
 void addServiceMethods(t_class *c);
 
+// ---- the document its window saves (patcherview_document.cpp)
+void addDocumentMethods(t_class *c);
+
 // ---- attributes (patcherview_attr.cpp)
 void addAttributes(t_class *c);
 // The view's main view: the window's "assoc", else the view itself.

@@ -110,11 +110,18 @@ void proposeName(t_jwind *w, const SaveTypes &t, char (&name)[kNameBytes]) {
   std::strcat(name, ext);
 }
 
+// The menu's "Save" and "Save As..." (and their shortcuts) send the
+// command with its id as an atom list; the C methods cannot take that.
+void saveTyped(t_object *x, t_symbol *, long, t_atom *) { jwind_save(x); }
+void saveasTyped(t_object *x, t_symbol *, long, t_atom *) { jwind_saveas(x); }
+
 }  // namespace
 
 void jwind_addsavemethods(t_class *c) {
   class_addmethod(c, fn(jwind_save), "save", atomtype_cant, 0);
   class_addmethod(c, fn(jwind_saveas), "saveas", atomtype_cant, 0);
+  class_addtypedwrapper(c, fn(saveTyped), "save", atomtype_gimme, 0);
+  class_addtypedwrapper(c, fn(saveasTyped), "saveas", atomtype_gimme, 0);
 }
 
 }  // namespace zel::uikit

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "kernel/core/object_method_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/jpatcher_lines.h"
@@ -128,8 +129,11 @@ t_class *windowClass() {
 }
 
 void startKernel() {
+  // The editing controller registers before the first patcher, as at the
+  // program's start-up: a patcher made earlier would get the stand-in.
   zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] {
     jpatcher_initclass();
+    jpatchercontroller_initclass();
     parameter_init();
   });
 }
