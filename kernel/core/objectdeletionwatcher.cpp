@@ -49,7 +49,9 @@ t_object *objectdeletionwatcher_new(t_object *x) {
   if (x) {
     t_symbol *space = object_namespace(x);
     if (space == gensym("")) space = gensym("nobox");
-    object_attach_byptr_register(w, x, space);
+    // A watcher that could not attach hears no "free": it must never detach
+    // from (and so read) an object that may be gone by then.
+    if (object_attach_byptr_register(w, x, space) != KERR_NONE) w->watched = nullptr;
   }
   return &w->ob;
 }

@@ -375,6 +375,24 @@ TEST_F(Object, DeletionWatcherTellsWhetherItsObjectIsGone) {
   freeobject(none);
 }
 
+TEST_F(Object, AWatcherThatCouldNotAttachNeverTouchesItsObjectAgain) {
+  // Without an extension store nothing can attach to the object.
+  static t_class *storeless = [] {
+    t_class *k = class_new("teststorelesswatched", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_obexoffset_set(k, -1);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = static_cast<t_object *>(object_alloc(storeless));
+  ASSERT_NE(x, nullptr);
+  t_object *w = objectdeletionwatcher_new(x);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(objectdeletionwatcher_wasobjectdeleted(w), 0);
+  freeobject(x);
+  // The sanitizer build tells if freeing the watcher reads the freed object.
+  freeobject(w);
+}
+
 TEST_F(Object, DictionaryArgumentNeedsADictionary) {
   t_atom a = along(3);
   EXPECT_EQ(object_dictionaryarg(1, &a), nullptr);
