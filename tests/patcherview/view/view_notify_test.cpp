@@ -14,10 +14,6 @@ t_object *ctl(t_object *p) { return jpatcher_get_controller(p); }
 
 class ViewNotify : public ViewTest {
  protected:
-  void SetUp() override {
-    ViewTest::SetUp();
-    jpatchercontroller_initclass();
-  }
   t_patcherview *unlocked(t_object *p) {
     t_patcherview *v = shown(p);
     object_attr_setlong(&v->ob, gensym("locked"), 0);

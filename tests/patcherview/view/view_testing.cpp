@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "kernel/core/object_method_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/jpatcher_lines.h"
@@ -131,6 +132,8 @@ void startKernel() {
   zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] {
     jpatcher_initclass();
     parameter_init();
+    // Before any patcher, which would otherwise take the least controller.
+    jpatchercontroller_initclass();
   });
 }
 
