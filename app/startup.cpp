@@ -285,7 +285,7 @@ void zel_early_startup(void) {
 
 long zel_startup(void) {
   sysinfo_init();
-  zelremote_prepare(g_zelapp_commandline, kApplicationRole);
+  zel::app::prepareRemote();
   const double start = systimer_gettime();
   cpost("-> zel_startup\n");
   runRows(kMainSteps);
@@ -341,6 +341,8 @@ void zft_guiidle(void) {}
 void zft_idle(void) { sched_dequeue(); }
 
 }  // extern "C"
+
+void zel::app::prepareRemote() { zelremote_prepare(g_zelapp_commandline, kApplicationRole); }
 
 void zel::app::loadInitItems() {
   g_zel_startupload_init = true;

@@ -54,6 +54,10 @@ struct Step {
   void (*run)();
 };
 
+// Step 2 of the main start-up: the remote layer gets the command line (null
+// when the program had no arguments) and the application's role.
+void prepareRemote();
+
 // The start-up step that loads the application's "init" items, with
 // g_zel_startupload_init set while they load.
 void loadInitItems();

@@ -52,6 +52,8 @@ namespace {
 using zel::asMethod;
 
 constexpr t_atom_ulong kObjectBoxFlags = boxflag_textfield | boxflag_color;
+// The class also answers "bfixwidth", so that typed boxes fit their text.
+constexpr t_atom_ulong kObjectBoxClassFlags = kObjectBoxFlags | boxflag_fixwidth;
 // A class whose box may keep its object when the same name is typed again.
 constexpr long kClassFlagRetype = 0x80000;
 // The first-word look-up reads at most this much of the text.
@@ -592,10 +594,14 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   auto *x = static_cast<ObjectBox *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->bgcolor[0] = x->bgcolor[1] = x->bgcolor[2] = x->bgcolor[3] = 1;
-  t_atom args[2];
-  atom_setobj(args, p);
-  atom_setobj(args + 1, d);
-  if (jbox_new(&x->box.ob, kObjectBoxFlags, 2, args) != KERR_NONE) {
+  // Made from a dictionary, the box base finds its patcher under "#P".
+  const bool lendPatcher = !dictionary_hasentry(d, sym("#P"));
+  if (lendPatcher) dictionary_appendobject(d, sym("#P"), &p->ob);
+  t_atom arg;
+  atom_setobj(&arg, d);
+  const t_zel_err made = jbox_new(&x->box.ob, kObjectBoxFlags, 1, &arg);
+  if (lendPatcher) dictionary_chuckentry(d, sym("#P"));
+  if (made != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
   }
@@ -694,8 +700,9 @@ void initObjectBoxClass() {
   t_class *c = class_new("newobj", asMethod(objectBoxNew), asMethod(objectBoxFree), sizeof(ObjectBox), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
-
-  jbox_initclass(c, kObjectBoxFlags);
+  // Made from a dictionary, also by the old creation messages ("#P newex").
+  c->flags |= CLASS_FLAG_NEWDICTIONARY;
+  jbox_initclass(c, kObjectBoxClassFlags);
   class_addmethod(c, asMethod(objectBoxEnter), "enter", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxPupdate), "pupdate", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxJsave), "jsave", atomtype_cant, 0);

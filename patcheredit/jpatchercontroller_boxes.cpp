@@ -531,6 +531,43 @@ t_object *methodCreateobject(Controller *x, t_dictionary *d, long flags) {
   return jpatchercontroller_createobject(&x->ob, d, flags);
 }
 
+// ---- prototypes ----
+
+// The first box a message list makes, written as a replacement dictionary
+// by a hidden patcher; null when it makes none.
+t_dictionary *replacementFromList(t_binbuf *list) {
+  t_object *was = sym("#P")->s_thing;
+  sym("#P")->s_thing = nullptr;
+  auto *hidden = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+  sym("#P")->s_thing = was;
+  if (!hidden) return nullptr;
+  jpatcher_pastefrombinbuf(hidden, list, 0);
+  t_dictionary *d = nullptr;
+  if (t_object *first = jpatcher_get_firstobject(hidden)) {
+    d = dictionary_new();
+    t_atom a;
+    atom_setobj(&a, first);
+    long n = 0;
+    t_atom *entries = nullptr;
+    if (d && (jpatcher_appendboxestodictionary(hidden, d, 1, &a) != 0 ||
+              dictionary_getatoms(d, sym("boxes"), &n, &entries) != KERR_NONE || n < 1)) {
+      freeobject(reinterpret_cast<t_object *>(d));
+      d = nullptr;
+    }
+  }
+  freeobject(hidden);
+  return d;
+}
+
+t_dictionary *prototypeReplacement(t_symbol *classname, t_symbol *name) {
+  if (t_dictionary *d = nb::prototypeDictionary(classname, name)) return d;
+  t_binbuf *list = nb::prototypeBinbuf(classname, name);
+  if (!list) return nullptr;
+  t_dictionary *d = replacementFromList(list);
+  freeobject(reinterpret_cast<t_object *>(list));
+  return d;
+}
+
 }  // namespace
 
 void addBoxEdits(t_class *c) {
@@ -635,6 +672,24 @@ t_zel_err jpatchercontroller_saveboxes(t_object *controller, t_object *command, 
   Controller *x = asController(controller);
   if (!x) return -1;
   return saveBoxes(x, asCommand(command), list, flags, count, boxes, true);
+}
+
+long jpatchercontroller_applyboxprototype(t_object *controller, t_object *box, t_symbol *name, long flags) {
+  Controller *x = asController(controller);
+  if (!x || !box || !name) return -1;
+  t_dictionary *d = prototypeReplacement(jbox_get_zelclass(box), name);
+  if (!d) return -1;
+  const bool open = recording(x);
+  if (open) {
+    const std::string title = std::string(nb::localizedTransaction(sym("applyprototype"))) + " (" + name->s_name + ")";
+    jpatchercontroller_begintransaction(&x->ob, title.c_str());
+  }
+  t_atom a;
+  atom_setobj(&a, box);
+  jpatchercontroller_replace(controller, flags, d, 1, &a);
+  if (open) jpatchercontroller_endtransaction(&x->ob);
+  freeobject(reinterpret_cast<t_object *>(d));
+  return -1;
 }
 
 t_object *jpatchercontroller_createobject(t_object *controller, t_dictionary *d, long flags) {

@@ -25,6 +25,9 @@ t_zel_err jpatchercontroller_saveboxes(t_object *controller, t_object *command, 
                                        long count, t_atom *boxes);
 // One box from a box dictionary (the caller keeps it), or null.
 t_object *jpatchercontroller_createobject(t_object *controller, t_dictionary *d, long flags);
+// Replaces the box by the named prototype of its class, as one undoable
+// step named after the prototype; -1 in every case.
+long jpatchercontroller_applyboxprototype(t_object *controller, t_object *box, t_symbol *name, long flags);
 
 }  // extern "C"
 

@@ -397,3 +397,55 @@ bool insideWorkspaceRestore() {
 }
 
 }  // namespace zel::patcheredit::neighbours
+
+namespace zel::patcheredit::neighbours {
+
+// least form until object prototypes (packages and collections)
+namespace {
+
+struct Prototype {
+  t_dictionary *d = nullptr;
+  std::string text;
+};
+
+std::map<std::pair<t_symbol *, t_symbol *>, Prototype> &prototypes() {
+  static std::map<std::pair<t_symbol *, t_symbol *>, Prototype> table;
+  return table;
+}
+
+const Prototype *prototypeOf(t_symbol *classname, t_symbol *name) {
+  auto it = prototypes().find({classname, name});
+  return it == prototypes().end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name) {
+  const Prototype *p = prototypeOf(classname, name);
+  return p && p->d ? dictionary_clone(p->d) : nullptr;
+}
+
+t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name) {
+  const Prototype *p = prototypeOf(classname, name);
+  if (!p || p->d) return nullptr;
+  t_binbuf *b = binbuf_new();
+  if (!b) return nullptr;
+  char *text = const_cast<char *>(p->text.c_str());
+  binbuf_text(b, &text, (t_atom_long)p->text.size());
+  return b;
+}
+
+void setPrototype(t_symbol *classname, t_symbol *name, t_dictionary *d, const char *text) {
+  auto it = prototypes().find({classname, name});
+  if (it != prototypes().end()) {
+    if (it->second.d) freeobject(reinterpret_cast<t_object *>(it->second.d));
+    prototypes().erase(it);
+  }
+  if (!d && !text) return;
+  Prototype p;
+  p.d = d ? dictionary_clone(d) : nullptr;
+  if (!d) p.text = text;
+  prototypes()[{classname, name}] = p;
+}
+
+}  // namespace zel::patcheredit::neighbours

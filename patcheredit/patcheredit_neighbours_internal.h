@@ -15,6 +15,7 @@
 //                          one, box rectangles with font scaling, sorting
 //                          boxes by position, error bars as error lines
 //   application shell      the "crashrecovery" preference of "zel"
+//   prototypes             none gathered: only those tests give
 #pragma once
 
 #include <string>
@@ -117,5 +118,14 @@ bool loadbangOnPaste();
 bool insideWorkspaceRestore();
 
 // Typing history and collections: see patcher_neighbours_internal.h.
+
+// least form until object prototypes (packages and collections)
+// No prototype folders are gathered yet, so nothing is found unless a test
+// gave one with setPrototype. The results are new: the caller frees them.
+t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name);
+t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name);
+// Test hook: a prototype read as the dictionary (kept as a copy) or, when
+// that is null, as the message list of the text; both null remove it.
+void setPrototype(t_symbol *classname, t_symbol *name, t_dictionary *d, const char *text);
 
 }  // namespace zel::patcheredit::neighbours

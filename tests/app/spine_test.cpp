@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/utsname.h>
+
 #include "app/ZelApplication.h"
 #include "app/dropload.h"
 #include "app/leastforms.h"
@@ -21,10 +23,12 @@
 #include "app/zelobj_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/path_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "zel/sysinfo.h"
 
 namespace fs = std::filesystem;
 
@@ -389,13 +393,26 @@ TEST_F(CommandLine, AQuotedPathWithBlanksFromAnotherLaunchIsOneWord) {
   EXPECT_EQ(words[1].toStdString(), a);
 }
 
-TEST_F(CommandLine, ADroppedPluginLoadsAndAnswersOne) {
+TEST_F(CommandLine, ADroppedPluginLoadsWithoutAWindowAndAnswersOne) {
+  auto shown = [] {
+    const auto &calls = zel::patcher::neighbours::calls();
+    return std::count(calls.begin(), calls.end(), std::string("vis"));
+  };
+  const auto before = shown();
   short path = 0;
   char name[MAX_FILENAME_CHARS];
   const std::string bundle = std::string(ZEL_TEST_BUNDLES) + "/zeltestext.zlo";
   ASSERT_EQ(path_frompathname(bundle.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 1);
   EXPECT_NE(class_findbyname(gensym("box"), gensym("zeltestext")), nullptr);
+  EXPECT_EQ(shown(), before) << "no patcher was shown";
+  EXPECT_EQ(loader_findtoplevelwindow(name, path), nullptr);
+  // A dropped patcher, by contrast, is shown.
+  fileformat_init();
+  jpatcher_initclass();
+  ASSERT_EQ(path_frompathname(a.c_str(), &path, name), 0);
+  EXPECT_EQ(dropload(name, path), 1);
+  EXPECT_EQ(shown(), before + 1);
 }
 
 TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {
@@ -432,6 +449,16 @@ TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {
   outlet_rm(outlet_nth(opened, 1), names);
   zel::files::opened::resetForTests();
   object_free(names);
+}
+
+// ---- system information
+
+TEST(SystemInformation, TheArchitectureIsX64AndTheVersionTextNamesLinux) {
+  EXPECT_STREQ(sysinfo_getarchitecture(), "x64");
+  utsname machine{};
+  ASSERT_EQ(uname(&machine), 0);
+  EXPECT_EQ(std::string(sysinfo_getosversionstring()),
+            std::string("Linux ") + machine.release + " " + machine.machine);
 }
 
 TEST_F(CommandLine, AFileOfUnknownTypeIsIgnored) {

@@ -297,10 +297,13 @@ TEST_F(Load, LegacyCreationMessages) {
     sysmem_freeptr(atoms);
     return made;
   };
+  // An object box whose object is missing: a placeholder that keeps the
+  // line's place and width (its height comes with its text layout).
   t_object *bogus = send("newex", "10 20 50 0 nosuchclass");
   ASSERT_NE(bogus, nullptr);
   EXPECT_TRUE(jbox_get_bogus(bogus));
-  EXPECT_EQ(rect(bogus), "10 20 100 20");
+  EXPECT_EQ(object_classname(bogus), gensym("newobj"));
+  EXPECT_EQ(rect(bogus), "10 20 50 0");
   EXPECT_EQ(send("user", ""), nullptr) << "no class name: nothing";
   // "user com" asks for a comment with "twobytecomment" after the patcher.
   t_symbol *name = gensym("user");

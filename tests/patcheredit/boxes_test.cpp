@@ -2,6 +2,7 @@
 // flags, connection to the selection, undo and redo of making, removing
 // and replacing boxes, and the refresh of saved boxes.
 
+#include "app/zelapp_interfaces.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -129,12 +130,21 @@ class Boxes : public EditTest {
 // ---- new objects and their flags ----
 
 TEST_F(Boxes, TypedBoxFlagsSelectFrontFixAndRemember) {
+  struct ProgramTextLayout {
+    zelapp_textfield table;
+    ProgramTextLayout() { set_textfield_interface(&table); }
+    ~ProgramTextLayout() { set_textfield_interface(nullptr); }
+  } layout;  // what fitting measures the text with
   t_object *p = patcherOf({cell("a", 10, 10), cell("b", 300, 300)});
   EditView *v = viewFor(p);
-  ASSERT_EQ(make(p, 0x859, {entry("n", 100, 100)}), 0);
+  // Far too wide for its text, so fitting narrows it.
+  ASSERT_EQ(make(p, 0x859, {entry("n", 100, 100, 400)}), 0);
   t_object *n = boxOf(p, "n");
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(jpatcher_get_lastobject(p), n);
+  const double fitted = rectOf(p, "n")[2];
+  EXPECT_GT(fitted, 10);
+  EXPECT_LT(fitted, 200);
   ASSERT_EQ(v->selectedboxcount, 1);
   EXPECT_EQ(atom_getobj(v->selectedboxes), n);
   EXPECT_TRUE(heardLine(zel::patcher::neighbours::collectionCalls(), "addobject box recent edcell"));
@@ -144,7 +154,11 @@ TEST_F(Boxes, TypedBoxFlagsSelectFrontFixAndRemember) {
   redo(p);
   ASSERT_NE(boxOf(p, "n"), nullptr);
   EXPECT_EQ(rectOf(p, "n")[0], 100);
+  EXPECT_EQ(rectOf(p, "n")[2], fitted) << "redo makes the box at its fitted width";
   EXPECT_EQ(jpatcher_get_lastobject(p), boxOf(p, "n"));
+  // Without 0x8 the same box keeps the width it was given.
+  make(p, 0x859 & ~0x8, {entry("wide", 100, 200, 400)});
+  EXPECT_EQ(rectOf(p, "wide")[2], 400);
 }
 
 TEST_F(Boxes, AutoEditOpensTheOneNewObjectBox) {
@@ -400,6 +414,77 @@ TEST_F(Boxes, AReplacementWithoutATransactionRecordsItsOwn) {
   ASSERT_EQ(undoCount(p), 1);
   undo(p);
   EXPECT_EQ(rectOf(p, "b")[2], 50);
+}
+
+// ---- prototypes ----
+
+class Prototypes : public Boxes {
+ protected:
+  void TearDown() override {
+    for (const char *name : {"wide", "old", "empty"})
+      zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym(name), nullptr, nullptr);
+    Boxes::TearDown();
+  }
+  static zel::patcheredit::Command *topCommand(t_object *p) {
+    return static_cast<zel::patcheredit::Command *>(linklist_getindex(mgr(p)->undostack, 0));
+  }
+};
+
+TEST_F(Prototypes, ADictionaryPrototypeReplacesTheBoxInPlaceAsOneStep) {
+  t_object *p = patcherOf({cell("a", 10, 10), cell("b", 100, 100), cell("c", 10, 200)});
+  jpatcher_connectobj(p, boxOf(p, "a"), 0, boxOf(p, "b"), 0, 0, 0, 0);
+  jpatcher_connectobj(p, boxOf(p, "b"), 0, boxOf(p, "c"), 0, 0, 0, 0);
+  t_atom e = entry(nullptr, 0, 0, 120, 20, "edcell 2");
+  t_dictionary *proto = dictionary_new();
+  dictionary_appendatoms(proto, gensym("boxes"), 1, &e);
+  zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym("wide"), proto, nullptr);
+  freeobject(reinterpret_cast<t_object *>(proto));
+  t_object *oldObject = objectOf(p, "b");
+  EXPECT_EQ(jpatchercontroller_applyboxprototype(ctl(p), boxOf(p, "b"), gensym("wide"), 0), -1);
+  ASSERT_NE(boxOf(p, "b"), nullptr);
+  EXPECT_NE(objectOf(p, "b"), oldObject);
+  EXPECT_EQ(rectOf(p, "b"), (std::vector<double>{100, 100, 120, 20})) << "at the old place, the prototype's size";
+  EXPECT_TRUE(connected(p, "a", 0, "b", 0));
+  EXPECT_TRUE(connected(p, "b", 0, "c", 0));
+  ASSERT_EQ(undoCount(p), 1);
+  EXPECT_STREQ(topCommand(p)->name, "applyprototype (wide)");
+  undo(p);
+  EXPECT_EQ(rectOf(p, "b")[2], 50);
+  EXPECT_TRUE(connected(p, "b", 0, "c", 0));
+  redo(p);
+  EXPECT_EQ(rectOf(p, "b")[2], 120);
+}
+
+TEST_F(Prototypes, AnOldMessageListPrototypeGivesTheBoxItMakes) {
+  t_object *p = patcherOf({cell("b", 100, 100)});
+  zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym("old"), nullptr,
+                                             "#P newex 0 0 90 0 edcell 3;");
+  t_object *oldObject = objectOf(p, "b");
+  EXPECT_EQ(jpatchercontroller_applyboxprototype(ctl(p), boxOf(p, "b"), gensym("old"), 0), -1);
+  ASSERT_NE(boxOf(p, "b"), nullptr);
+  EXPECT_NE(objectOf(p, "b"), oldObject);
+  EXPECT_EQ(ids(p).size(), 1u);
+  EXPECT_EQ(rectOf(p, "b")[0], 100);
+  auto *text = static_cast<const char *>(object_method(jbox_get_textfield(boxOf(p, "b")), gensym("getptr")));
+  EXPECT_STREQ(text, "edcell 3");
+  ASSERT_EQ(undoCount(p), 1);
+  undo(p);
+  EXPECT_EQ(ids(p).size(), 1u);
+  text = static_cast<const char *>(object_method(jbox_get_textfield(boxOf(p, "b")), gensym("getptr")));
+  EXPECT_STREQ(text, "edcell");
+}
+
+TEST_F(Prototypes, WithoutAPrototypeOrAnyBoxFromItNothingHappens) {
+  t_object *p = patcherOf({cell("b", 100, 100)});
+  zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym("empty"), nullptr, "");
+  t_object *oldObject = objectOf(p, "b");
+  for (const char *name : {"nosuchprototype", "empty"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(jpatchercontroller_applyboxprototype(ctl(p), boxOf(p, "b"), gensym(name), 0), -1);
+    EXPECT_EQ(objectOf(p, "b"), oldObject);
+    EXPECT_EQ(undoCount(p), 0);
+    EXPECT_EQ(rec(p)->opencommand, nullptr);
+  }
 }
 
 TEST_F(Boxes, CreateObjectAnswersTheNewBox) {

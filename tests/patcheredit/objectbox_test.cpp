@@ -3,6 +3,7 @@
 // text entry edits that commit typed text as one undoable step.
 
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_text.h"
@@ -12,6 +13,7 @@
 #include "tests/support/scratch_kernel.h"
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "zel/eventcontext.h"
 #include "zel/jcolor.h"
@@ -283,12 +285,14 @@ TEST_F(ObjectBoxTest, PMakesAVisibleUnlockedEmptySubpatcherThatARetypeKeeps) {
   t_object *p = patcherWith({boxJson("s", "p foo")});
   t_object *sub = objectOf(p, "s");
   ASSERT_NE(zel::patcher::asPatcher(sub), nullptr);
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->visible, 1) << "a new subpatcher is shown";
   EXPECT_EQ(object_attr_getlong(sub, gensym("locked")), 0);
   EXPECT_EQ(jpatcher_get_count(sub), 0);
   // The subpatcher reads its name from the text, made or retyped.
   EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("foo"));
   type(p, "s", "p bar");
   EXPECT_EQ(objectOf(p, "s"), sub);
+  EXPECT_EQ(zel::patcher::asPatcher(sub)->visible, 1);
   EXPECT_EQ(textOf(boxOf(p, "s")), "p bar");
   EXPECT_EQ(zel::patcher::asPatcher(sub)->name, gensym("bar"));
   type(p, "s", "patcher two words");
@@ -443,6 +447,24 @@ TEST_F(ObjectBoxTest, OldFormatArgumentsBecomeBoxKeys) {
 
 // ---- saving ----
 
+TEST_F(ObjectBoxTest, AnOldCreationLineMakesAnObjectBoxWithItsObject) {
+  t_object *p = patcherWith({});
+  t_binbuf *b = binbuf_new();
+  char *text = const_cast<char *>("#P newex 10 20 70 0 edadd 5;");
+  binbuf_text(b, &text, (t_atom_long)std::strlen(text));
+  jpatcher_pastefrombinbuf(p, b, 0);
+  freeobject(reinterpret_cast<t_object *>(b));
+  ASSERT_EQ(jpatcher_get_count(p), 1);
+  t_object *box = jpatcher_get_firstobject(p);
+  EXPECT_EQ(object_classname(box), gensym("newobj"));
+  ASSERT_NE(jbox_get_object(box), nullptr);
+  EXPECT_EQ(object_classname(jbox_get_object(box)), gensym("edadd"));
+  EXPECT_EQ(textOf(box), "edadd 5");
+  double r[4] = {0, 0, 0, 0};
+  jbox_getrect(box, gensym("patching_rect"), r);
+  EXPECT_EQ(std::vector<double>(r, r + 3), (std::vector<double>{10, 20, 70}));
+}
+
 TEST_F(ObjectBoxTest, SavingWritesTheOldMessagesAndAttributesThatARemakeRestores) {
   t_object *p = patcherWith({boxJson("a", "edsaver 4")});
   t_object *obj = objectOf(p, "a");
@@ -569,6 +591,34 @@ TEST_F(ObjectBoxTest, ChangingATextOnlyRestoresTextAndRectangles) {
   EXPECT_EQ(boxOf(p, "t"), t);
   EXPECT_EQ(textOf(t), "hello");
   jpatchercontroller_redo(ctl(p));
+  EXPECT_EQ(textOf(t), "goodbye");
+}
+
+TEST_F(ObjectBoxTest, SettextWithoutATransactionIsItsOwnTypingStep) {
+  t_class *textBox = zel::test::testBoxClass(boxflag_textfield);
+  const std::string json = R"({"box":{"zelclass":")" + std::string(textBox->name->s_name) +
+                           R"(","id":"t","text":"hello","patching_rect":[5,5,80,20]}})";
+  t_object *p = patcherWith({json});
+  t_object *t = boxOf(p, "t");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(rec(p)->opencommand, nullptr);
+  EXPECT_EQ(send(p, "settext", "t 1 goodbye"), 0);
+  EXPECT_EQ(textOf(t), "goodbye");
+  EXPECT_EQ(rec(p)->opencommand, nullptr) << "the step it opened is closed again";
+  ASSERT_EQ(undoCount(p), 1);
+  auto *top = static_cast<zel::patcheredit::Command *>(linklist_getindex(mgr(p)->undostack, 0));
+  EXPECT_STREQ(top->name, "typing");
+  jpatchercontroller_undo(ctl(p));
+  EXPECT_EQ(textOf(t), "hello");
+  jpatchercontroller_redo(ctl(p));
+  EXPECT_EQ(textOf(t), "goodbye");
+  // Inside an open transaction it adds to that one instead.
+  jpatchercontroller_begintransaction(ctl(p), "outer");
+  send(p, "settext", "t 0 first");
+  send(p, "settext", "t 0 second");
+  jpatchercontroller_endtransaction(ctl(p));
+  ASSERT_EQ(undoCount(p), 2);
+  jpatchercontroller_undo(ctl(p));
   EXPECT_EQ(textOf(t), "goodbye");
 }
 

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,6 +235,23 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   }
   EXPECT_TRUE(has(run.log, "-> zel_startup"));
   EXPECT_TRUE(has(run.log, "<- zel_startup: "));
+  // Every logged step, listed above or not, has an empty argument except
+  // the start-up item loads of "init" and "extensions".
+  std::vector<std::string> withArgument;
+  size_t steps = 0;
+  for (const std::string &line : run.log) {
+    const size_t at = line.find("] -> ");
+    if (line.find(" trace] ") == std::string::npos || at == std::string::npos) continue;
+    const std::string step = line.substr(at + 5);
+    const size_t open = step.find('('), close = step.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    ++steps;
+    if (close > open + 1) withArgument.push_back(step);
+  }
+  EXPECT_GE(steps, std::size(kLoggedSteps));
+  EXPECT_EQ(withArgument, (std::vector<std::string>{"startup_load(init)", "startup_load_from_packages(init)",
+                                                     "startup_load(extensions)",
+                                                     "startup_load_from_packages(extensions)"}));
   EXPECT_TRUE(has(run.log, "translation_getpreferredlanguage-> code: "));
   const size_t quit = find(run.log, "zelapplication_quit");
   EXPECT_LT(quit, run.log.size());

@@ -5,13 +5,17 @@
 #include "app/zelapplication.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/MainThreadEventHandler.h"
 #include "app/ZelApplication.h"
 #include "app/leastforms.h"
+#include "app/startup.h"
 #include "app/zelobj_internal.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/jwind.h"
 #include "kernel/core/msg_stack_internal.h"
 #include "tests/kernel/sys/sched_testing.h"
 
@@ -186,6 +190,122 @@ TEST(WindowHelpers, AcceptableComponentNeedsAVisibleChainAndAPointInside) {
   EXPECT_EQ(getAcceptableComponentAt(&parent, 99, 79, any), &parent);
   parent.setVisible(false);
   EXPECT_EQ(getAcceptableComponentAt(&parent, 15, 15, any), nullptr) << "an invisible parent hides its child";
+}
+
+// ---- focus
+
+// What the focus steps did, in order: a temporary window hidden, the windows
+// told, each with whether the kernel had been told of a suspension by then.
+std::vector<std::string> g_focus;
+std::string kernelState() { return zel::sched::stopKeyState().suspended ? "suspended" : "running"; }
+
+struct FocusOwner {
+  t_object ob;
+};
+void *focusProcessactive(FocusOwner *, long active) {
+  g_focus.push_back("windows " + std::to_string(active) + " " + kernelState());
+  return nullptr;
+}
+
+struct NotingPopup : juce::Component {
+  void visibilityChanged() override {
+    if (!isVisible()) g_focus.push_back("popup hidden " + kernelState());
+  }
+};
+
+// Hears the kernel's suspend reports (0 suspended, 1 resumed).
+struct SuspendHeard {
+  t_object ob;
+  std::vector<t_atom_long> *heard;
+};
+
+class Focus : public zel::test::SchedTest {
+ protected:
+  void SetUp() override {
+    SchedTest::SetUp();
+    jwind_initclass();
+    sched_ui_init();
+    g_focus.clear();
+  }
+  juce::ScopedJuceInitialiser_GUI gui;
+};
+
+TEST_F(Focus, AwayAndBackGiveOneSuspendAndOneResumeInTheirOrders) {
+  static t_class *ownerClass = [] {
+    t_class *c = class_new("apptestfocusowner", nullptr, nullptr, sizeof(FocusOwner), nullptr, 0);
+    class_addmethod(c, zel::asMethod(focusProcessactive), "processactive", atomtype_cant, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  static t_class *listenerClass = [] {
+    t_class *c = class_new("apptestsuspendheard", nullptr, nullptr, sizeof(SuspendHeard), nullptr, 0);
+    class_addmethod(c, zel::asMethod(+[](SuspendHeard *x, t_atom_long v) { x->heard->push_back(v); }), "int",
+                    atomtype_long, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  auto *owner = static_cast<t_object *>(object_alloc(ownerClass));
+  t_atom a;
+  atom_setobj(&a, owner);
+  auto *window = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a));
+  ASSERT_NE(window, nullptr);
+  NotingPopup popup;
+  popup.setBounds(10, 10, 40, 40);
+  popup.setVisible(true);
+  popup.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+  std::vector<t_atom_long> reports;
+  auto *listener = static_cast<SuspendHeard *>(object_alloc(listenerClass));
+  listener->heard = &reports;
+  auto *source = static_cast<t_object *>(object_alloc(listenerClass));
+  void *out = outlet_new(source, nullptr);
+  outlet_add(out, listener);
+  auto **slot = reinterpret_cast<void **>(gensym("##suspend##")->s_thing);
+  ASSERT_NE(slot, nullptr);
+  *slot = out;
+
+  bool background = false;
+  zel::app::focusChanged(background, false);
+  zel::app::focusChanged(background, false);
+  EXPECT_EQ(g_focus, (std::vector<std::string>{"popup hidden running", "windows 0 suspended"}));
+  g_focus.clear();
+  zel::app::focusChanged(background, true);
+  zel::app::focusChanged(background, true);
+  EXPECT_EQ(g_focus, (std::vector<std::string>{"windows 1 suspended"}));
+  EXPECT_EQ(kernelState(), "running") << "the kernel hears of the resumption last";
+  zel::test::drainQueues();
+  EXPECT_EQ(reports, (std::vector<t_atom_long>{0, 1})) << "one suspension and one resumption";
+
+  *slot = nullptr;
+  outlet_rm(out, listener);
+  freeobject(source);
+  freeobject(&listener->ob);
+  freeobject(window);
+  freeobject(owner);
+}
+
+// ---- the command line handed to the remote layer
+
+TEST(RemoteLayer, AProgramWithoutArgumentsPreparesItWithNull) {
+  juce::ScopedJuceInitialiser_GUI gui;
+  const zel::app::LifeSteps saved = zel::app::lifeSteps();
+  zel::app::lifeSteps() = {[] {
+                             zel::app::prepareRemote();
+                             return 0L;
+                           },
+                           [] {}, [] {}, [] {}, [] {}};
+  const long before = zel::app::leastforms::remotePrepared().calls;
+  {
+    ZelApplication app;
+    app.initialise({});
+    EXPECT_EQ(g_zelapp_commandline, nullptr);
+    app.shutdown();
+  }
+  std::signal(SIGTERM, SIG_DFL);
+  zel::app::lifeSteps() = saved;
+  const auto &remote = zel::app::leastforms::remotePrepared();
+  EXPECT_EQ(remote.calls, before + 1);
+  EXPECT_TRUE(remote.commandlineNull);
+  EXPECT_EQ(remote.role, 2);
 }
 
 }  // namespace

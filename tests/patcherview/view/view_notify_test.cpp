@@ -14,10 +14,6 @@ t_object *ctl(t_object *p) { return jpatcher_get_controller(p); }
 
 class ViewNotify : public ViewTest {
  protected:
-  void SetUp() override {
-    ViewTest::SetUp();
-    jpatchercontroller_initclass();
-  }
   t_patcherview *unlocked(t_object *p) {
     t_patcherview *v = shown(p);
     object_attr_setlong(&v->ob, gensym("locked"), 0);
@@ -27,6 +23,44 @@ class ViewNotify : public ViewTest {
   // Runs the system queue, where the bounds updater waits.
   static void runQueue() { sysqelem_dequeue(); }
 };
+
+TEST_F(ViewNotify, ABoxMadeThroughTheControllerAppearsAndUndoAndRedoFollow) {
+  t_object *p = patcher();
+  t_patcherview *v = unlocked(p);
+  client(v);
+  ASSERT_EQ(v->canvas->getBoxViews().size(), 0u);
+  t_dictionary *b = dictionary_new();
+  dictionary_appendsym(b, gensym("zelclass"), gensym("pvbox"));
+  dictionary_appendsym(b, gensym("id"), gensym("made"));
+  t_atom r[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(r + i, i < 2 ? 50 : 40);
+  dictionary_appendatoms(b, gensym("patching_rect"), 4, r);
+  t_dictionary *entry = dictionary_new();
+  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(b));
+  t_atom e = obj(entry);
+  jpatchercontroller_newobjects(ctl(p), 0x10, 1, &e);
+  freeobject(reinterpret_cast<t_object *>(entry));
+  settle();
+  t_object *made = jpatcher_getboxfromid(p, gensym("made"));
+  ASSERT_NE(made, nullptr);
+  BoxComponent *view = v->canvas->boxComponentFromBox(made);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isShowing());
+  EXPECT_TRUE(view->getBounds().contains(juce::Rectangle<int>(50, 50, 40, 40))) << view->getBounds().toString();
+  EXPECT_EQ(heardCount("boxnotify_newobject"), 1);
+  jpatchercontroller_undo(ctl(p));
+  settle();
+  EXPECT_EQ(jpatcher_getboxfromid(p, gensym("made")), nullptr);
+  EXPECT_EQ(v->canvas->getBoxViews().size(), 0u);
+  EXPECT_EQ(heardCount("boxnotify_freeobject"), 1);
+  jpatchercontroller_redo(ctl(p));
+  settle();
+  made = jpatcher_getboxfromid(p, gensym("made"));
+  ASSERT_NE(made, nullptr);
+  ASSERT_NE(v->canvas->boxComponentFromBox(made), nullptr);
+  EXPECT_TRUE(v->canvas->boxComponentFromBox(made)->isShowing());
+  EXPECT_EQ(heardCount("boxnotify_newobject"), 2);
+}
 
 TEST_F(ViewNotify, BoxesRemovedThroughTheControllerLoseTheirViewsAndUndoMakesThemAgain) {
   t_object *p = patcher();
@@ -151,14 +185,21 @@ TEST_F(ViewNotify, AnAnimationEndSchedulesBoundsOnlyWhenSomeWerePutOff) {
 TEST_F(ViewNotify, TransactionsWithoutAnyFrameDoNothing) {
   t_object *p = patcher();
   t_patcherview *v = make(p, {sym("")});
-  const auto before = v->commandupdates;
-  object_method(&v->ob, gensym("notify"), gensym("nobox"), gensym("endtransaction"), p, nullptr);
-  EXPECT_EQ(v->commandupdates, before);
-  // A framed view restarts its toolbars' timers and schedules an update.
   t_patcherview *w = shown(patcher());
-  const auto framed = w->commandupdates;
-  object_method(&w->ob, gensym("notify"), gensym("nobox"), gensym("endtransaction"), p, nullptr);
-  EXPECT_EQ(w->commandupdates, framed + 1);
+  // (message, updates of the frameless view, of a framed one): a framed view
+  // restarts its toolbars' timers on both and schedules an update at the end.
+  const struct {
+    const char *message;
+    long frameless, framed;
+  } rows[] = {{"begintransaction", 0, 0}, {"endtransaction", 0, 1}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.message);
+    const auto before = v->commandupdates, framed = w->commandupdates;
+    object_method(&v->ob, gensym("notify"), gensym("nobox"), gensym(row.message), p, nullptr);
+    object_method(&w->ob, gensym("notify"), gensym("nobox"), gensym(row.message), p, nullptr);
+    EXPECT_EQ(v->commandupdates - before, row.frameless);
+    EXPECT_EQ(w->commandupdates - framed, row.framed);
+  }
 }
 
 TEST_F(ViewNotify, ConsoleUpdatesKeepTheBadgeFlags) {
