@@ -135,8 +135,6 @@ void startKernel() {
     jpatcher_initclass();
     jpatchercontroller_initclass();
     parameter_init();
-    // Before any patcher, which would otherwise take the least controller.
-    jpatchercontroller_initclass();
   });
 }
 
