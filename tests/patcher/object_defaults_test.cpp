@@ -247,5 +247,29 @@ TEST_F(ObjectDefaultsTest, ChangedAttributeAttributesSurviveASaveAndALoadInNameO
   EXPECT_EQ(saved(again), text) << "a second save writes the same document";
 }
 
+TEST_F(ObjectDefaultsTest, APatchersOwnSavedAttributeAttributesComeBack) {
+  // The patcher class's "title" saves a changed "label" (unchanged, it is
+  // never written, so the rest of this program is not affected).
+  t_class *c = object_class(empty());
+  ASSERT_NE(c, nullptr);
+  t_object *title = class_attr_get(c, gensym("title"));
+  ASSERT_NE(title, nullptr);
+  if (!object_attr_get(title, gensym("attr_attr_save"))) {
+    class_attr_addattr_parse(c, "title", "attr_attr_save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "title", "label", gensym("symbol"), 0, "Title");
+    object_attr_addattr_parse(title, "label", "save", gensym("long"), 0, "1");
+    object_attr_addattr_parse(title, "label", "default", gensym("symbol"), 0, "Title");
+  }
+  t_object *p = empty();
+  EXPECT_EQ(saved(p).find("saved_attribute_attributes"), std::string::npos);
+  ASSERT_EQ(setAttrAttr(p, "title", "label", "Heading"), KERR_NONE);
+  const std::string text = saved(p);
+  ASSERT_NE(text.find("saved_attribute_attributes"), std::string::npos) << text;
+  t_object *again = make(text);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(attrAttrText(again, "title", "label"), "Heading");
+  EXPECT_EQ(attrAttrText(empty(), "title", "label"), "Title") << "only the loaded patcher changed";
+}
+
 }  // namespace
 }  // namespace zel::test
