@@ -125,6 +125,7 @@ TEST_F(ObjectDefaultsTest, TheValueAgainstTheDefaultByCountTypeAndValue) {
       {"0.5", "0", 0},      // a float default against a long of another value
       {"0.5", "0.5", 1},    // the same float
       {"0", "0.", 0},       // a long against a float of the same value
+      {"3", "3.0005", 0},   // within the kernel's loose number equality, yet not the default: kept when saved
       {"1 2", "1", 0},      // two atoms against one
       {"1 2", "1 2", 1},    // the same two
       {"1", "1 2", 0},      // one against two
