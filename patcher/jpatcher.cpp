@@ -22,6 +22,7 @@
 #include "zel/collective.h"
 #include "zel/eventcontext.h"
 #include "zel/interface.h"
+#include "zel/jpatcher_document.h"
 #include "zel/loadbang.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -339,6 +340,7 @@ const zel::files::loader::PatcherServices kServices = {
     },
     jpatcher_setnextobexprototype,
     jpatcher_dictionary_modernui,
+    class_buildprototype,
 };
 
 void jpatcher_quittask() {
@@ -435,6 +437,8 @@ extern "C" {
 
 void jpatcher_initclass(void) {
   if (g_class) return;
+  // First, so that the classes registered below get their prototypes.
+  zel::files::loader::setPatcherServices(&kServices);
   g_dontshowsubpatchers = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) != 0;
   jcolor_initclass();
   jcolorlistener_initclass();
@@ -449,7 +453,6 @@ void jpatcher_initclass(void) {
   g_class = c;
   initNotifierClass();
   initClassFactory();
-  zel::files::loader::setPatcherServices(&kServices);
 }
 
 char jpatcher_get_dontshowsubpatcher(void) { return g_dontshowsubpatchers ? 1 : 0; }

@@ -367,7 +367,7 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
   readSnippetInfo(x, d);
   neighbours::stylecolors_fromdictionary(x, d);
   interface_jpatcher_toolbarmods_fromdictionary(patcher, reinterpret_cast<t_object *>(d));
-  neighbours::object_process_saved_attr_attributes(patcher, d);
+  object_process_saved_attr_attributes(patcher, d);
   zelcore_object_dynamiccolor_postprocess(patcher, reinterpret_cast<t_object *>(d));
   if (d) {
     // The load owns the loadbang queue while its boxes are made.

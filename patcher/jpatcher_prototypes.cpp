@@ -10,6 +10,7 @@
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/defaults.h"
 #include "zel/dictionary_access.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -70,18 +71,19 @@ t_zel_err class_attr_prototype_cb(t_object *attr, t_class *c) {
   long n = 0;
   t_atom *av = nullptr;
   // A default that cannot be read stores nothing; the class still registers.
-  if (object_attr_getvalueof(attr, which, &n, &av) != KERR_NONE || n <= 0 || !av) {
-    sysmem_freeptr(av);
-    return KERR_NONE;
-  }
-  if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
-    dictionary_deleteentry(proto, name);
-    if (n > 1 || object_classname(attr) == sym("attr_offset_array"))
-      dictionary_appendatoms(proto, name, n, av);
-    else
-      dictionary_appendatom(proto, name, av);
+  if (object_attr_getvalueof(attr, which, &n, &av) == KERR_NONE && n > 0 && av) {
+    if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
+      dictionary_deleteentry(proto, name);
+      if (n > 1 || object_classname(attr) == sym("attr_offset_array"))
+        dictionary_appendatoms(proto, name, n, av);
+      else
+        dictionary_appendatom(proto, name, av);
+    }
   }
   sysmem_freeptr(av);
+  // Only a named default is one the user may change; it reads the value
+  // just stored as its built-in one.
+  if (which == sym("defaultname")) defaults_register(c, attr);
   return KERR_NONE;
 }
 

@@ -234,11 +234,6 @@ struct Accumulator {
   t_atom *atoms;
 };
 
-long appendLine(void *cord, void *acc) {
-  jpatcher_appendobjtoatomarray(static_cast<t_object *>(cord), acc);
-  return 0;
-}
-
 t_zel_err appendArray(t_dictionary *d, const char *key, Accumulator &acc) {
   t_zel_err err = dictionary_appendatoms(d, sym(key), acc.count, acc.atoms);
   sysmem_freeptr(acc.atoms);
@@ -436,10 +431,14 @@ t_zel_err jpatcher_appendtodictionary(t_object *patcher, t_dictionary *d) {
   dictionary_appenddictionary(d, sym("patcher"), reinterpret_cast<t_object *>(p));
   appendSettings(p, x, visible);
   jpatcher_doappendboxestodictionary(patcher, p, 0);
-  Accumulator lines{x, sym("patchline"), 0, (long)linklist_getsize(x->lines), nullptr};
+  // From the last cord to the first, as for boxes: the reader links each
+  // cord at the front, so loading rebuilds the same list and the same order
+  // of connections (which decides between receivers at the same place).
+  const std::vector<t_object *> cords = items(x->lines);
+  Accumulator lines{x, sym("patchline"), 0, (long)cords.size(), nullptr};
   lines.atoms = lines.capacity > 0 ? static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * lines.capacity)) : nullptr;
   if (!lines.atoms) lines.capacity = 0;
-  linklist_funall(x->lines, asMethod(appendLine), &lines);
+  for (auto it = cords.rbegin(); it != cords.rend(); ++it) jpatcher_appendobjtoatomarray(*it, &lines);
   appendArray(p, "lines", lines);
   appendLater(p, x);
   if (top) g_saveTop = nullptr;

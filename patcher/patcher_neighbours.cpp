@@ -207,7 +207,6 @@ void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char place
 
 void parameter_map_fromdictionary_direct(t_object *, t_dictionary *, long) {}
 
-long object_process_saved_attr_attributes(t_object *, t_dictionary *) { return 0; }
 
 
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long) {

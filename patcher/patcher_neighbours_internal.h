@@ -86,9 +86,6 @@ void stylecolors_fromdictionary(Patcher *x, t_dictionary *d);
 // ---- containers ----
 // Replaces argument placeholders ("#1"...) in every entry's atoms.
 void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder);
-// ---- writing ----
-// Saved attribute attributes: none yet (answers 0).
-long object_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 // ---- parameters ----
 // least form until the parameter hub
 // No hub is made; a top patcher's hub is the object kept in its extension

@@ -10,6 +10,7 @@
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/console_internal.h"
 #include "kernel/core/post_internal.h"
+#include "kernel/data/dictionary_access_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/collective.h"
 #include "zel/devicedoc.h"
@@ -51,11 +52,17 @@ void zero_measures(double *width, double *height, long *lines, double *m1, doubl
 // DefaultZelcoreInterface
 // The style getters are named by the patcher layer; until then none match.
 bool DefaultZelcoreInterface::attribute_isstyleattr(t_object *attr) { return ::attribute_isstyleattr(attr) != 0; }
-t_zel_err DefaultZelcoreInterface::class_buildprototype(void *) { return KERR_NONE; }
+// Prototypes are the patcher library's; without it there is nothing to build.
+t_zel_err DefaultZelcoreInterface::class_buildprototype(void *c) {
+  const auto &services = zel::files::loader::patcherServices();
+  return services.buildprototype ? services.buildprototype(static_cast<t_class *>(c)) : KERR_NONE;
+}
 t_object *DefaultZelcoreInterface::class_cloneprototype(void *) { return nullptr; }
 t_zel_err DefaultZelcoreInterface::class_parameter_init(void *) { return KERR_NONE; }
-t_zel_err DefaultZelcoreInterface::dictionary_copyunique_defaults(t_object *, void *) {
-  return KERR_NONE;
+// The prototypes live in the kernel's class records (empty until the patcher
+// library fills them), so the copy needs nothing of the application.
+t_zel_err DefaultZelcoreInterface::dictionary_copyunique_defaults(t_object *d, void *c) {
+  return ::dictionary_copyunique_defaults(reinterpret_cast<t_dictionary *>(d), static_cast<t_class *>(c));
 }
 t_object *DefaultZelcoreInterface::event_getproject(t_object **toppatcher) {
   if (toppatcher) *toppatcher = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kernel/files/pathobject_internal.h"  // fourcc
+#include "zel/class.h"
 #include "zel/zel_types.h"
 
 namespace zel::files::loader {
@@ -29,6 +30,8 @@ struct PatcherServices {
   // "appversion"::"modernui" of a patcher dictionary (null: of the document
   // being loaded; 1 when none is).
   long (*dictionarymodernui)(t_object *dictionary);
+  // Fills a newly registered class's prototype from its attribute defaults.
+  t_zel_err (*buildprototype)(t_class *c);
 };
 
 // Null puts back the least form (no patcher: nothing found, nothing visited).

@@ -74,7 +74,10 @@ void *zelpcre_new(const char *pattern) {
   }
   x->code = code;
   x->extra = pcre_study(code, 0, &message);
-  if (!x->extra) x->extra = static_cast<pcre_extra *>(pcre_malloc(sizeof(pcre_extra)));
+  // A pattern study cannot speed up gives no block: make a cleared one, as
+  // the limits below go in it and the matcher reads its flags.
+  if (!x->extra && (x->extra = static_cast<pcre_extra *>(pcre_malloc(sizeof(pcre_extra)))))
+    std::memset(x->extra, 0, sizeof(pcre_extra));
   if (x->extra) {
     if (!(x->extra->flags & PCRE_EXTRA_STUDY_DATA)) x->extra->flags = 0;
     x->extra->flags |= PCRE_EXTRA_MATCH_LIMIT | PCRE_EXTRA_MATCH_LIMIT_RECURSION;

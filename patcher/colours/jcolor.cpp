@@ -28,6 +28,8 @@ namespace {
 t_class *g_class = nullptr;
 t_hashtab *g_ids = nullptr;
 t_hashtab *g_labels = nullptr;
+// True while an updated colour is announced the second time.
+bool g_repeat = false;
 
 constexpr double kByte = 0.00392156862745098;  // 1/255 for integer components
 
@@ -92,6 +94,8 @@ JColor *asColour(t_object *x) {
 }
 
 t_hashtab *idTable() { return g_ids; }
+
+bool announcingAgain() { return g_repeat; }
 
 }  // namespace zel::colours
 
@@ -229,7 +233,10 @@ void jcolor_fromdictionary(t_dictionary *d, long create) {
   } else {
     jcolor_new(id, &on, &off, flags, label, category, visibility ? visibility : sym("hidden"));
   }
+  const bool was = g_repeat;
+  g_repeat = existing != nullptr;
   object_notify(g_ids, sym("color_modified"), id);
+  g_repeat = was;
 }
 
 t_dictionary *jcolor_create_current_theme_dictionary(long flags) {

@@ -27,6 +27,9 @@ struct JColor {
 JColor *asColour(t_object *x);
 // The id table, also the notifier of every change.
 t_hashtab *idTable();
+// True while an updated colour read from a colour dictionary is announced a
+// second time (every listener hears both; a box need not act twice).
+bool announcingAgain();
 // The discovered theme names, in discovery order.
 std::vector<t_symbol *> themeNames();
 

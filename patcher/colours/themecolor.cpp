@@ -101,7 +101,8 @@ void themecolorAnything(ThemeColor *x, t_symbol *s, long argc, t_atom *argv) {
 }
 
 void *themecolorNotify(ThemeColor *x, t_symbol *, t_symbol *msg, void *, void *data) {
-  if (msg != sym("color_modified") || !data) return nullptr;
+  // A colour a theme updates is announced twice: one bang per theme change.
+  if (msg != sym("color_modified") || !data || announcingAgain()) return nullptr;
   auto *id = static_cast<t_symbol *>(data);
   t_symbol *mine = x->color ? x->color : gensym("");
   bool ours = id == mine || (mine == gensym("") && id == sym("toolbar_background_active"));

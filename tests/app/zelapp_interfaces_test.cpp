@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,35 @@ TEST_F(AppInterfaces, AnOperationReachesItsFunction) {
   freeobject(styled);
   freeobject(plain);
   freeobject(box);
+}
+
+struct Levelled {
+  t_object ob;
+  double level;
+  t_atom_long size;
+};
+
+TEST_F(AppInterfaces, RegisteringAClassBuildsItsPrototypeThroughTheApplication) {
+  register_zelcore_interface();
+  t_class *c = class_new("appprototest", nullptr, nullptr, sizeof(Levelled), nullptr, 0);
+  class_addattr(c, attr_offset_new("level", gensym("float64"), 0, nullptr, nullptr, offsetof(Levelled, level)));
+  class_attr_addattr_parse(c, "level", "default", gensym("float64"), 0, "0.5");
+  class_addattr(c, attr_offset_new("size", gensym("long"), 0, nullptr, nullptr, offsetof(Levelled, size)));
+  class_attr_addattr_parse(c, "size", "defaultname", gensym("long"), 0, "12");
+  ASSERT_EQ(class_register(gensym("nobox"), c), KERR_NONE);
+  auto *proto = reinterpret_cast<t_dictionary *>(zelcore_class_cloneprototype(c));
+  ASSERT_NE(proto, nullptr);
+  double level = 0;
+  t_atom_long size = 0;
+  EXPECT_EQ(dictionary_getfloat(proto, gensym("level"), &level), KERR_NONE);
+  EXPECT_EQ(level, 0.5);
+  EXPECT_EQ(dictionary_getlong(proto, gensym("size"), &size), KERR_NONE);
+  EXPECT_EQ(size, 12);
+  freeobject(reinterpret_cast<t_object *>(proto));
+  t_object *defs = gensym("defs")->s_thing;
+  ASSERT_NE(defs, nullptr);
+  EXPECT_EQ(object_attr_getlong(defs, gensym("appprototest_size")), 12);
+  EXPECT_EQ(object_attr_get(defs, gensym("appprototest_level")), nullptr);
 }
 
 TEST_F(AppInterfaces, ConstantOperationsAnswerTheirConstants) {

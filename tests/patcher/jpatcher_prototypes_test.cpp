@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/patcher/patcher_test_support.h"
+#include "zel/defaults.h"
 #include "zel/jpatcher_document.h"
 
 namespace {
@@ -99,6 +100,125 @@ TEST_F(JpatcherPrototypes, PrototypesHoldTheDefaults) {
   EXPECT_EQ(x->level, 0.5);
   freeobject(reinterpret_cast<t_object *>(d));
   freeobject(&x->ob);
+}
+
+// Registration alone builds the prototype: nothing here calls the builder.
+struct Named {
+  t_object ob;
+  t_atom_long size, both, quiet, plain, none, blank, broken, brokenname;
+};
+
+t_zel_err unreadable(t_object *, t_object *, long *, t_atom **) { return KERR_GENERIC; }
+
+TEST_F(JpatcherPrototypes, RegisteringAClassFillsItsPrototypeAndItsNamedDefaults) {
+  t_class *c = class_new("prototest_named", nullptr, nullptr, sizeof(Named), nullptr, 0);
+  const std::pair<const char *, size_t> fields[] = {
+      {"size", offsetof(Named, size)},   {"both", offsetof(Named, both)},   {"quiet", offsetof(Named, quiet)},
+      {"plain", offsetof(Named, plain)}, {"none", offsetof(Named, none)},   {"blank", offsetof(Named, blank)},
+      {"broken", offsetof(Named, broken)}, {"brokenname", offsetof(Named, brokenname)}};
+  for (const auto &[name, offset] : fields)
+    class_addattr(c, attr_offset_new(name, gensym("long"), 0, nullptr, nullptr, (long)offset));
+  class_attr_addattr_parse(c, "size", "defaultname", gensym("long"), 0, "12");
+  class_attr_addattr_parse(c, "size", "label", gensym("symbol"), 0, "Size");
+  class_attr_addattr_parse(c, "both", "default", gensym("long"), 0, "3");
+  class_attr_addattr_parse(c, "both", "defaultname", gensym("long"), 0, "4");
+  class_attr_addattr_parse(c, "quiet", "defaultname", gensym("long"), 0, "5");
+  class_attr_addattr_parse(c, "quiet", "nodefaultname", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "plain", "default", gensym("long"), 0, "7");
+  class_attr_addattr_atoms(c, "blank", "defaultname", gensym("atom"), 0, 0, nullptr);
+  class_attr_addattr(c, gensym("broken"),
+                     attribute_new("default", gensym("long"), 0, zel::asMethod(unreadable), nullptr));
+  class_attr_addattr(c, gensym("brokenname"),
+                     attribute_new("defaultname", gensym("long"), 0, zel::asMethod(unreadable), nullptr));
+  ASSERT_EQ(class_register(gensym("nobox"), c), KERR_NONE) << "a default that cannot be read still registers";
+
+  t_object *defs = gensym("defs")->s_thing;
+  ASSERT_NE(defs, nullptr);
+  EXPECT_EQ(defs, defaults_getinstance());
+  t_dictionary *proto = class_cloneprototype(c);
+  ASSERT_NE(proto, nullptr);
+  struct Row {
+    const char *attr;
+    bool inPrototype;
+    t_atom_long prototype;
+    bool objectDefault;
+  } rows[] = {
+      {"size", true, 12, true},         // "defaultname" alone: both
+      {"both", true, 3, false},         // "default" wins and is no object default
+      {"quiet", true, 5, false},        // "nodefaultname" keeps it out of the defaults
+      {"plain", true, 7, false},        // "default" alone
+      {"none", false, 0, false},        // neither
+      {"blank", false, 0, true},        // an empty value is not stored, still a default
+      {"broken", false, 0, false},      // nothing stored, no crash
+      {"brokenname", false, 0, true},   // nothing stored, still a default
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.attr);
+    t_atom_long v = -1;
+    EXPECT_EQ(dictionary_getlong(proto, gensym(r.attr), &v) == KERR_NONE, r.inPrototype);
+    if (r.inPrototype) {
+      EXPECT_EQ(v, r.prototype);
+    }
+    const std::string name = std::string("prototest_named_") + r.attr;
+    EXPECT_EQ(object_attr_get(defs, gensym(name.c_str())) != nullptr, r.objectDefault);
+    EXPECT_EQ(defaults_class_attr_get(defs, gensym("prototest_named"), gensym(r.attr)) != nullptr, r.objectDefault);
+  }
+  freeobject(reinterpret_cast<t_object *>(proto));
+  EXPECT_EQ(object_attr_getlong(defs, gensym("prototest_named_size")), 12) << "starts at the built-in value";
+  t_object *size = defaults_class_attr_get(defs, gensym("prototest_named"), gensym("size"));
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(object_attr_getsym(size, gensym("label")), gensym("Size"));
+  EXPECT_EQ(object_attr_getsym(size, gensym("category")), gensym("prototest_named"));
+  // An object of the class holding the built-in value holds its default.
+  auto *x = static_cast<Named *>(object_alloc(c));
+  x->size = 12;
+  EXPECT_EQ(defaults_comparevalue(&x->ob, gensym("size")), 1);
+  x->size = 11;
+  EXPECT_EQ(defaults_comparevalue(&x->ob, gensym("size")), 0);
+  freeobject(&x->ob);
+}
+
+// A user-interface box made from its dictionary (a dictionary constructor).
+struct Levelled {
+  zel::patcher::Box box;
+  double level;
+};
+
+t_class *levelBoxClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "prototest_levelbox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<Levelled *>(object_alloc(class_findbyname(gensym("box"), s)));
+          if (jbox_new(&x->box.ob, boxflag_nogrow, argc, argv) != KERR_NONE) return nullptr;
+          x->box.object = &x->box.ob;
+          attr_dictionary_process(x, reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv)));
+
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](Levelled *x) { jbox_free(&x->box.ob); }), sizeof(Levelled), nullptr, atomtype_gimme, 0);
+    k->flags |= CLASS_FLAG_NEWDICTIONARY;
+    // Any box flag: a class without one is held by an object box.
+    jbox_initclass(k, boxflag_nogrow);
+    class_addattr(k, attr_offset_new("level", gensym("float64"), 0, nullptr, nullptr, offsetof(Levelled, level)));
+    class_attr_addattr_parse(k, "level", "default", gensym("float64"), 0, "0.5");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(JpatcherPrototypes, ALoadedBoxWithoutAKeyTakesTheRegisteredDefault) {
+  levelBoxClass();
+  t_object *p = make(doc(R"({"box":{"zelclass":"prototest_levelbox","id":"obj-1"}},)"
+                         R"({"box":{"zelclass":"prototest_levelbox","id":"obj-2","level":0.25}})"));
+  ASSERT_NE(p, nullptr);
+  auto *plain = reinterpret_cast<Levelled *>(objectOf(p, "obj-1"));
+  auto *given = reinterpret_cast<Levelled *>(objectOf(p, "obj-2"));
+  ASSERT_TRUE(plain && given);
+  ASSERT_EQ(object_classname(&plain->box.ob), gensym("prototest_levelbox"));
+  EXPECT_EQ(plain->level, 0.5);
+  EXPECT_EQ(given->level, 0.25);
 }
 
 TEST_F(JpatcherPrototypes, SmallQueries) {

@@ -9,6 +9,7 @@
 
 #include "tests/patcher/patcher_test_support.h"
 #include "zel/jpatcher_document.h"
+#include "zel/jpatcher_lines.h"
 
 namespace {
 
@@ -400,6 +401,190 @@ TEST_F(JpatcherWrite, SavebangReachesSubpatchersFirst) {
   EXPECT_EQ(heard(), (std::vector<std::string>{"savebang inner", "savebang outer"}));
 }
 
+// "wtrelay tag": records "tag value" for every number and passes it on
+// from its one outlet.
+struct Relay {
+  t_object ob;
+  t_symbol *tag;
+  void *out;
+};
+
+t_class *relayClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "wtrelay", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<Relay *>(object_alloc(class_findbyname(gensym("box"), s)));
+          x->tag = argc > 0 && argv[0].a_type == atomtype_sym ? atom_getsym(argv) : gensym("?");
+          x->out = intout(x);
+          return x;
+        }),
+        nullptr, sizeof(Relay), nullptr, atomtype_gimme, 0);
+    class_addmethod(k, zel::asMethod(+[](Relay *x, t_atom_long v) {
+                      heard().push_back(std::string(x->tag->s_name) + " " + std::to_string((long)v));
+                      outlet_int(x->out, v);
+                    }),
+                    "int", atomtype_long, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(JpatcherWrite, APlaceholderWithACordFromItsThirdOutletSurvivesARoundTrip) {
+  relayClass();
+  const std::string boxes = box("foo", "", "obj-1", R"(,"patching_rect":[10,10,60,22],"custom":"kept","level":7)") +
+                            "," + box("newobj", "wtrelay src", "obj-2", R"(,"patching_rect":[50,10,60,22])") + "," +
+                            box("newobj", "wtrelay a", "obj-3", R"(,"patching_rect":[50,100,60,22])") + "," +
+                            box("newobj", "wtrelay b", "obj-4", R"(,"patching_rect":[50,100,60,22])") + "," +
+                            box("newobj", "wtrelay c", "obj-5", R"(,"patching_rect":[200,100,60,22])");
+  // The fan-out from obj-2 reaches c first (furthest right); a and b stand at
+  // the same place, so between them the order the cords were made decides.
+  // The cords are listed in an order that is neither the box order nor its
+  // reverse.
+  const std::string lines = R"({"patchline":{"source":["obj-2",0],"destination":["obj-4",0]}},)"
+                            R"({"patchline":{"source":["obj-1",2],"destination":["obj-5",0]}},)"
+                            R"({"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}},)"
+                            R"({"patchline":{"source":["obj-2",0],"destination":["obj-5",0]}})";
+  t_object *p = make(R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}");
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(jbox_get_bogus(jpatcher_getboxfromid(p, gensym("obj-1"))));
+
+  struct Snapshot {
+    std::vector<std::string> ids, cords, order;
+  };
+  auto snapshot = [&](t_object *patcher) {
+    Snapshot s;
+    for (long i = 0; auto *b = static_cast<t_object *>(linklist_getindex(rec(patcher)->boxes, i)); ++i)
+      s.ids.push_back(zel::test::nameOfBox(b));
+    for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(rec(patcher)->lines, i)); ++i)
+      s.cords.push_back(zel::test::nameOfBox(jpatchline_get_box1(l)) + ":" +
+                        std::to_string((long)jpatchline_get_outletnum(l)) + ">" +
+                        zel::test::nameOfBox(jpatchline_get_box2(l)) + ":" +
+                        std::to_string((long)jpatchline_get_inletnum(l)));
+    heard().clear();
+    t_atom seven;
+    atom_setlong(&seven, 7);
+    object_method_typed(objectOf(patcher, "obj-2"), gensym("int"), 1, &seven, nullptr);
+    s.order = heard();
+    return s;
+  };
+  const Snapshot before = snapshot(p);
+  ASSERT_EQ(before.cords.size(), 4u);
+  ASSERT_EQ(before.order.size(), 4u) << "the source and its three receivers";
+  EXPECT_EQ(before.order[1], "c 7") << "the receiver furthest right first";
+
+  const std::string text = saved(p);
+  t_dictionary *d = parse(text);
+  ASSERT_TRUE(d);
+  t_dictionary *kept = nullptr;
+  for (t_dictionary *b : entries(d, "boxes", "box"))
+    if (symOf(b, "id") == "obj-1") kept = b;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(symOf(kept, "zelclass"), "foo");
+  EXPECT_EQ(symOf(kept, "custom"), "kept");
+  EXPECT_EQ(atomsOf(kept, "level"), "7");
+  freeobject(reinterpret_cast<t_object *>(d));
+
+  t_object *again = make(text);
+  ASSERT_TRUE(again);
+  t_object *placeholder = jpatcher_getboxfromid(again, gensym("obj-1"));
+  ASSERT_NE(placeholder, nullptr);
+  EXPECT_TRUE(jbox_get_bogus(placeholder));
+  t_dictionary *saveddict = jbox_get_saveddictionary(placeholder);
+  ASSERT_NE(saveddict, nullptr);
+  EXPECT_EQ(symOf(saveddict, "custom"), "kept");
+  const Snapshot after = snapshot(again);
+  EXPECT_EQ(after.ids, before.ids);
+  EXPECT_EQ(after.cords, before.cords);
+  EXPECT_EQ(after.order, before.order);
+  EXPECT_EQ(saved(again), text) << "a second save writes the same document";
+}
+
+TEST_F(JpatcherWrite, AnOverfullAccumulatorPostsAndKeepsTheArrayWellFormed) {
+  t_object *p = make(doc(box("comment", "a", "obj-1") + "," + box("comment", "b", "obj-2")));
+  ASSERT_TRUE(p);
+  // The walk goes from the last box of the list to the first.
+  auto *second = static_cast<t_object *>(linklist_getindex(rec(p)->boxes, 1));
+  auto *first = static_cast<t_object *>(linklist_getindex(rec(p)->boxes, 0));
+  ASSERT_TRUE(first && second);
+  // Only the box written first is marked when the boxes are counted;
+  // writing it marks the other, which the walk reaches next with no room
+  // left for it.
+  jpatcher_box_pushtemp(p);
+  jpatcher_box_cleartemp(p);
+  jpatcher_box_settemp(p, second, 1);
+  static t_object *s_p, *s_first;
+  s_p = p;
+  s_first = first;
+  object_addmethod(second, zel::asMethod(+[](t_object *, t_dictionary *d) {
+                     dictionary_appendsym(d, gensym("id"), gensym("written"));
+                     jpatcher_box_settemp(s_p, s_first, 1);
+                   }),
+                   "appendtodictionary", atomtype_cant, 0);
+  console_.take();
+  t_dictionary *d = dictionary_new();
+  jpatcher_doappendboxestodictionary(p, d, 1);
+  EXPECT_TRUE(heardLine(console_, "jpatcher_appendobjtoatomarray: overflow"));
+  t_object *array = nullptr;
+  ASSERT_EQ(dictionary_getatomarray(d, gensym("boxes"), &array), KERR_NONE);
+  long n = 0;
+  t_atom *av = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, &av);
+  ASSERT_EQ(n, 1);
+  ASSERT_EQ(atom_gettype(av), atomtype_obj);
+  t_dictionary *only = sub(static_cast<t_dictionary *>(atom_getobj(av)), "box");
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(symOf(only, "id"), "written");
+  freeobject(reinterpret_cast<t_object *>(d));
+  jpatcher_box_cleartemp(p);
+  jpatcher_box_poptemp(p);
+}
+
+TEST_F(JpatcherWrite, SortingOrdersCordsByDestinationTextAndKeepsTheBoxes) {
+  const std::string boxes = box("newobj", "other", "obj-1") + "," + box("newobj", "other", "obj-2") + "," +
+                            box("newobj", "other", "obj-10");
+  // Made in this order, the cord to obj-2 is the older one.
+  const std::string lines = R"({"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},)"
+                            R"({"patchline":{"source":["obj-1",0],"destination":["obj-10",0]}})";
+  t_object *p = make(R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}");
+  ASSERT_TRUE(p);
+  jpatcher_set_sortpatcherdictonsave(0);
+  t_dictionary *plain = parse(saved(p));
+  jpatcher_set_sortpatcherdictonsave(1);
+  t_dictionary *sorted = parse(saved(p));
+  ASSERT_TRUE(plain && sorted);
+  std::vector<std::string> order;
+  for (t_dictionary *l : entries(sorted, "lines", "patchline")) order.push_back(atomsOf(l, "destination"));
+  EXPECT_EQ(order, (std::vector<std::string>{"obj-10 0", "obj-2 0"})) << "obj-10 sorts before obj-2";
+  EXPECT_EQ(boxIds(sorted), boxIds(plain)) << "the boxes keep the writer's order";
+  freeobject(reinterpret_cast<t_object *>(plain));
+  freeobject(reinterpret_cast<t_object *>(sorted));
+}
+
+TEST_F(JpatcherWrite, SortingLeavesAnElementWithoutAnEntryWhereItIs) {
+  t_dictionary *d = parse(R"({"patcher":{"lines":[)"
+                          R"({"patchline":{"source":["obj-2",0],"destination":["obj-3",0]}},)"
+                          R"({"note":"no entry"},)"
+                          R"({"patchline":{"source":["obj-1",0],"destination":["obj-3",0]}}]}})");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(jpatcher_sortnameddictionary(d, gensym("lines")), KERR_NONE);
+  t_object *a = nullptr;
+  dictionary_getatomarray(sub(d, "patcher"), gensym("lines"), &a);
+  long n = 0;
+  t_atom *av = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(a), &n, &av);
+  ASSERT_EQ(n, 3);
+  std::vector<std::string> order;
+  for (long i = 0; i < n; ++i) {
+    auto *e = static_cast<t_dictionary *>(atom_getobj(av + i));
+    t_dictionary *l = sub(e, "patchline");
+    order.push_back(l ? atomsOf(l, "source") : symOf(e, "note"));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"obj-1 0", "no entry", "obj-2 0"}));
+  EXPECT_EQ(jpatcher_sortnameddictionary(d, gensym("other")), -1);
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
 // ---- files ----
 class JpatcherSaveFile : public JpatcherWrite {
  protected:
@@ -470,6 +655,42 @@ TEST_F(JpatcherSaveFile, TheHelloExampleSavesAsTheDocumentItLoadsFrom) {
   EXPECT_EQ(summary(b), summary(a));
   freeobject(reinterpret_cast<t_object *>(a));
   freeobject(reinterpret_cast<t_object *>(b));
+}
+
+TEST_F(JpatcherSaveFile, WriteSavesToTheFileOrAsksTheWindowAndWithoutAFileDoesNothing) {
+  const short folder = path();
+  ASSERT_NE(folder, 0);
+  // No file and no window: nothing is written and nothing is posted.
+  t_object *loose = make(doc(box("comment", "hello", "obj-1")));
+  console_.take();
+  object_method(loose, gensym("write"));
+  drain();
+  jpatcher_dowrite(loose);
+  EXPECT_TRUE(console_.take().empty());
+  EXPECT_EQ(jpatcher_get_filename(loose), gensym(""));
+  // A file: "write" saves there.
+  t_object *filed = make(doc(box("comment", "hello", "obj-1")));
+  {
+    std::ofstream(folder_.path() + "/w.zelpat") << "old bytes";
+  }
+  jpatcher_filename(filed, "w.zelpat", folder);
+  object_method(filed, gensym("write"));
+  drain();
+  EXPECT_EQ(readFile(folder_.path() + "/w.zelpat"), saved(filed));
+  // A window: it saves through its window, for "write" and "writeas".
+  t_object *shown = make(doc(box("comment", "hello", "obj-1")));
+  auto *v = view(shown, nullptr);
+  ASSERT_EQ(object_addmethod(&v->ob, zel::asMethod(+[](t_object *) { heard().push_back("rawwindsave"); }),
+                             "rawwindsave", 0),
+            KERR_NONE);
+  ASSERT_EQ(object_addmethod(&v->ob, zel::asMethod(+[](t_object *) { heard().push_back("rawwindsaveas"); }),
+                             "rawwindsaveas", 0),
+            KERR_NONE);
+  heard().clear();
+  object_method(shown, gensym("write"));
+  object_method(shown, gensym("writeas"));
+  drain();
+  EXPECT_EQ(heard(), (std::vector<std::string>{"rawwindsave", "rawwindsaveas"}));
 }
 
 // A stand-in application object and project for device documents.
@@ -549,6 +770,10 @@ TEST_F(JpatcherWrite, LoadbangRunsItsPhasesOncePerLoad) {
   t_object *p = make(doc(box("newobj", "loadmess", "obj-1") + "," + box("newobj", "other", "obj-2") + "," +
                          box("newobj", "preset", "obj-3") + "," + box("newobj", "patcherargs", "obj-4")));
   ASSERT_TRUE(p);
+  // Another fixture of this program may have registered "preset" first:
+  // this box records its loadbang whichever class it is.
+  object_addmethod(objectOf(p, "obj-3"), zel::asMethod(+[](t_object *) { heard().push_back("preset"); }),
+                   "loadbang", 0);
   auto *client = static_cast<Client *>(object_alloc(clientClass()));
   object_attach_byptr(client, p);
   heard().clear();

@@ -282,6 +282,53 @@ TEST_F(Colours, AHostileThemeChangesOnlyWhatItValidlyNames) {
   EXPECT_NE(jcolor_lookup(gensym("t_many2999")), nullptr);
 }
 
+TEST_F(Colours, WithNoColourAtAllThereAreNoLabelsAndNoTheme) {
+  fromJson(R"({"id":"t_any","oncolor":[0,0,0,1],"label":"Any","category":"Patching"})", 1);
+  // Every colour leaves the table for a moment, unfreed, and comes back.
+  long n = 0;
+  t_symbol **ids = nullptr;
+  jcolor_getnames(&n, &ids);
+  ASSERT_GT(n, 0);
+  std::vector<std::pair<t_symbol *, t_object *>> held;
+  for (long i = 0; i < n; ++i) {
+    held.emplace_back(ids[i], jcolor_lookup(ids[i]));
+    hashtab_chuckkey(zel::colours::idTable(), ids[i]);
+  }
+  sysmem_freeptr(ids);
+  EXPECT_EQ(jcolor_get_categorized_labels(0), nullptr);
+  EXPECT_EQ(jcolor_get_categorized_labels(1), nullptr);
+  EXPECT_EQ(jcolor_create_current_theme_dictionary(2), nullptr);
+  TempFolder folder;
+  EXPECT_EQ(jcolor_savetheme("none.zeltheme", folderId(folder.path()), 0), KERR_GENERIC);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() + "/none.zeltheme"));
+  for (const auto &[id, colour] : held) hashtab_store(zel::colours::idTable(), id, colour);
+  t_dictionary *back = jcolor_get_categorized_labels(0);
+  ASSERT_NE(back, nullptr);
+  freeobject(reinterpret_cast<t_object *>(back));
+}
+
+TEST_F(Colours, StyleDefaultsTravelWithFlagTwo) {
+  fromJson(R"({"id":"t_plain","oncolor":[0.5,0.5,0.5,1.0]})", 1);
+  struct Row {
+    long flags;
+    bool styledefaults;
+  } rows[] = {{0, false}, {2, true}, {4, false}, {6, true}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.flags);
+    t_dictionary *d = jcolor_create_current_theme_dictionary(r.flags);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(dictionary_entryisdictionary(d, gensym("styledefaults")) != 0, r.styledefaults);
+    EXPECT_TRUE(dictionary_hasentry(d, gensym("colors")));
+    freeobject(reinterpret_cast<t_object *>(d));
+    TempFolder folder;
+    ASSERT_EQ(jcolor_savetheme("flags.zeltheme", folderId(folder.path()), r.flags), KERR_NONE);
+    t_dictionary *file = nullptr;
+    ASSERT_EQ(dictionary_read("flags.zeltheme", folderId(folder.path()), &file), KERR_NONE);
+    EXPECT_EQ(dictionary_entryisdictionary(file, gensym("styledefaults")) != 0, r.styledefaults);
+    freeobject(reinterpret_cast<t_object *>(file));
+  }
+}
+
 TEST_F(Colours, RecordFunctions) {
   t_atom a[4];
   const t_jrgba c{0.1, 0.2, 0.3, 0.4};

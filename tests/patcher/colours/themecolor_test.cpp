@@ -161,9 +161,25 @@ TEST_F(ThemeColorBox, ABoxWithoutANameBangsOncePerThemeChange) {
   char name[MAX_FILENAME_CHARS] = "";
   ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
   ASSERT_EQ(jcolor_loadtheme("t.zeltheme", path, 0), KERR_NONE);
-  // Each updated colour is announced twice; the toolbar colour stands for
-  // the theme change.
-  EXPECT_EQ(received(), (std::vector<std::string>{"right bang", "right bang"}));
+  // The toolbar colour stands for the theme change; though announced twice,
+  // it bangs once.
+  EXPECT_EQ(received(), (std::vector<std::string>{"right bang"}));
+  received().clear();
+  ASSERT_EQ(jcolor_loadtheme("t.zeltheme", path, 0), KERR_NONE);
+  EXPECT_EQ(received(), (std::vector<std::string>{"right bang"})) << "and again at the next theme change";
+}
+
+TEST_F(ThemeColorBox, ANamedBoxReactsOncePerThemeChangeOfItsColour) {
+  t_object *p = patch("themecolor tc_a");
+  ASSERT_NE(objectOf(p, "tc"), nullptr);
+  TempFolder folder;
+  folder.write("t.zeltheme", R"({"colors":[{"id":"tc_a","oncolor":[0.3,0.3,0.3,1.0]},)"
+                             R"({"id":"toolbar_background_active","oncolor":[0.2,0.2,0.2,1.0]}]})");
+  short path = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
+  ASSERT_EQ(jcolor_loadtheme("t.zeltheme", path, 0), KERR_NONE);
+  EXPECT_EQ(received(), (std::vector<std::string>{"right bang", "left list 0.3 0.3 0.3 1"}));
 }
 
 TEST_F(ThemeColorBox, ABoxNamedByALabelFollowsThatColour) {

@@ -64,6 +64,46 @@ TEST_F(JpatcherRuntime, NothingIsWrittenAndAnExistingFileKeepsItsBytes) {
   EXPECT_FALSE(zgetfn(p, gensym("saveto"))) << "not a message in this edition";
 }
 
+std::vector<std::string> &windowCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+TEST_F(JpatcherRuntime, WriteAndWriteasDoNothing) {
+  zel::test::TempFolder folder;
+  const std::string file = folder.path() + "/kept.zelpat";
+  std::ofstream(file) << "kept bytes";
+  short path = 0;
+  char name[MAX_PATH_CHARS];
+  ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
+  for (bool withView : {false, true}) {
+    SCOPED_TRACE(withView);
+    t_object *p = make(doc(box("newobj", "loadbang", "obj-1")));
+    ASSERT_TRUE(p);
+    jpatcher_filename(p, "kept.zelpat", path);
+    if (withView) {
+      auto *v = view(p, nullptr);
+      for (const char *m : {"rawwindsave", "rawwindsaveas"})
+        ASSERT_EQ(object_addmethod(&v->ob, zel::asMethod(+[](t_object *) { windowCalls().push_back("window"); }), m, 0),
+                  KERR_NONE);
+    }
+    windowCalls().clear();
+    console_.take();
+    object_method(p, gensym("write"));
+    object_method(p, gensym("writeas"));
+    drain();
+    jpatcher_dowrite(p);
+    jpatcher_dowriteas(p);
+    drain();
+    EXPECT_TRUE(windowCalls().empty()) << "the window is never asked to save";
+    EXPECT_TRUE(console_.take().empty());
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "kept bytes");
+  }
+}
+
 TEST_F(JpatcherRuntime, LockdownLeavesTheLockAndStillForbidsEditing) {
   t_object *p = make(doc(box("newobj", "p sub", "obj-1", R"(,"varname":"sub","patcher":{"boxes":[]})")));
   ASSERT_NE(p, nullptr);

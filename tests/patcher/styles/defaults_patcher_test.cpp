@@ -318,9 +318,12 @@ struct DefObj {
 t_class *defObjClass() {
   static t_class *c = [] {
     t_class *k = class_new("defobj", nullptr, nullptr, sizeof(DefObj), nullptr, 0);
+    // Registering the class registers both defaults, "points" with its list
+    // (kept in an atom array); "look" becomes a dictionary when the
+    // registration is refreshed below.
     for (const char *name : {"points", "look"}) {
       class_addattr(k, attr_offset_new(name, gensym("long"), 0, nullptr, nullptr, offsetof(DefObj, unused)));
-      class_attr_addattr_parse(k, name, "defaultname", gensym("long"), 0, "0");
+      class_attr_addattr_parse(k, name, "defaultname", gensym("long"), 0, name == std::string("points") ? "1 2 3" : "0");
     }
     class_register(gensym("nobox"), k);
     t_dictionary *proto = dictionary_prototypefromclass(k);
