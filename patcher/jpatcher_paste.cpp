@@ -89,6 +89,17 @@ void restoreParameters(Patcher *x, t_dictionary *P) {
   freeobject(reinterpret_cast<t_object *>(clone));
 }
 
+// Classes made from one dictionary holding "#P": those with the class
+// flag, and the object box ("newobj", also registered as "newex"), whose
+// constructor reads the dictionary the same way.
+bool takesDictionary(t_class *c) {
+  if (!c) return false;
+  if (c->flags & CLASS_FLAG_NEWDICTIONARY) return true;
+  t_class *objectBox = boxClass();
+  return objectBox && objectBox->constructor && c->constructor &&
+         c->constructor->function == objectBox->constructor->function;
+}
+
 void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
   t_atom *entries = nullptr;
   const long n = arrayAtoms(P, "boxes", &entries);
@@ -108,14 +119,9 @@ void pasteLines(Patcher *x, t_dictionary *P) {
   t_atom *entries = nullptr;
   const long n = arrayAtoms(P, "lines", &entries);
   for (long i = 0; i < n; ++i) {
-    t_dictionary *entry = dictionaryAt(entries[i]);
-    t_object *line = nullptr;
-    if (!entry || dictionary_getdictionary(entry, sym("patchline"), &line) != KERR_NONE || !isDictionary(line))
-      continue;
-    t_atom a[2];
-    atom_setobj(a, &x->ob);
-    atom_setobj(a + 1, line);
-    object_new_typed(sym("nobox"), sym("jpatchline"), 2, a);
+    if (!dictionaryAt(entries[i])) continue;
+    t_atom made;
+    jpatcher_newpatchline(&x->ob, 1, &entries[i], &made);
   }
 }
 
@@ -234,7 +240,7 @@ long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, l
   if (name == sym("vpicture")) name = sym("fpic");
   t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
   t_class *c = class_findbyname_casefree(space, name);
-  if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
+  if (takesDictionary(c)) {
     name = c->name;
     t_dictionary *d = dictionary_new();
     if (!d) {
