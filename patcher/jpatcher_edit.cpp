@@ -42,7 +42,7 @@ t_symbol *dictSym(t_dictionary *d, const char *key) {
   return dictionary_getsym(d, sym(key), &s) == 0 && s ? s : nullptr;
 }
 
-bool isDictionary(t_object *o) { return o && object_classname(o) == sym("dictionary"); }
+bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
 
 // ---- "#P", the default path and loadbangs around a box's making ----
 class MakingScope {
@@ -142,6 +142,10 @@ void recordNew(Patcher *x, t_object *made, t_atom *rv) {
 
 t_zel_err patcherNewobject(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   return jpatcher_newobject(&x->ob, argc, argv, rv);
+}
+
+t_zel_err patcherNewpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  return jpatcher_newpatchline(&x->ob, argc, argv, rv);
 }
 
 // ---- box references ----
@@ -277,8 +281,9 @@ bool connectTypes(long argc, t_atom *argv) {
          (argc < 5 || argv[4].a_type == atomtype_long);
 }
 
-t_zel_err patcherConnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  setResult(rv, -1);
+// A plain message, so that old text documents can send it through "#P";
+// code reads the answer as the method's result (object_method).
+t_zel_err patcherConnect(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 4) return KERR_GENERIC;
   if (!connectTypes(argc, argv)) {
     object_error(&x->ob, "patcher: connect: invalid arguments");
@@ -296,14 +301,12 @@ t_zel_err patcherConnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom
   } else if (n > 0) {
     setCordColor(l, legacyBoxColor(n - 1));
   }
-  setResult(rv, 0);
   return KERR_NONE;
 }
 
 void patcherFasten(Patcher *x, t_symbol *s, long argc, t_atom *argv) {
   x->lastline = nullptr;
-  t_atom rv;
-  patcherConnect(x, s, argc < 4 ? argc : 4, argv, &rv);
+  patcherConnect(x, s, argc < 4 ? argc : 4, argv);
   Patchline *l = asPatchline(x->lastline);
   if (!l || argc <= 4) return;
   // The legacy form gives whole numbers.
@@ -471,7 +474,7 @@ void addEditMethods(t_class *c) {
     method fn;
   };
   const Back backs[] = {
-      {"newobject", asMethod(patcherNewobject)},       {"connect", asMethod(patcherConnect)},
+      {"newobject", asMethod(patcherNewobject)},       {"newpatchline", asMethod(patcherNewpatchline)},
       {"disconnect", asMethod(patcherDisconnect)},     {"sendpatchline", asMethod(patcherSendpatchline)},
       {"remove", asMethod(patcherRemove)},             {"bringtofront", asMethod(patcherBringtofront)},
       {"sendtoback", asMethod(patcherSendtoback)},     {"bringforward", asMethod(patcherBringforward)},
@@ -480,6 +483,7 @@ void addEditMethods(t_class *c) {
       {"sizeboxes", asMethod(patcherSizeboxes)},       {"grabfocus", asMethod(patcherGrabfocus)},
   };
   for (const Back &b : backs) class_addmethod(c, b.fn, b.name, atomtype_gimmeback, 0);
+  class_addmethod(c, asMethod(patcherConnect), "connect", atomtype_gimme, 0);
   class_addmethod(c, asMethod(patcherFasten), "fasten", atomtype_gimme, 0);
   class_addmethod(c, asMethod(patcherLcolor), "lcolor", atomtype_long, 0);
   class_addmethod(c, asMethod(patcherBackground), "background", 0);
@@ -514,15 +518,39 @@ t_zel_err jpatcher_newobject(t_object *patcher, long argc, t_atom *argv, t_atom 
         d = inner;
       made = boxFromDictionary(x, reinterpret_cast<t_dictionary *>(d));
     } else if (argv[0].a_type == atomtype_sym) {
-      t_atom rv;
-      atom_setobj(&rv, nullptr);
-      object_method_typed(patcher, atom_getsym(argv), argc - 1, argv + 1, &rv);
-      if (rv.a_type == atomtype_obj) made = static_cast<t_object *>(atom_getobj(&rv));
+      t_symbol *message = atom_getsym(argv);
+      if (zgetfn(patcher, message) == asMethod(jpatcher_newinstance)) {
+        // The legacy creation messages answer with the box they made.
+        made = static_cast<t_object *>(typedmess(patcher, message, (short)(argc - 1), argv + 1));
+      } else {
+        t_atom rv;
+        atom_setobj(&rv, nullptr);
+        object_method_typed(patcher, message, argc - 1, argv + 1, &rv);
+        if (rv.a_type == atomtype_obj) made = static_cast<t_object *>(atom_getobj(&rv));
+      }
+      if (made && (object_isnogood(made) || !asBox(made) || asBox(made)->patcher != patcher)) made = nullptr;
     }
     if (!made) return KERR_GENERIC;
     recordNew(x, made, result);
   }
   interface_jpatcher_workspace_recoveredits(made);
+  return KERR_NONE;
+}
+
+t_zel_err jpatcher_newpatchline(t_object *patcher, long argc, t_atom *argv, t_atom *result) {
+  if (result) atom_setobj(result, nullptr);
+  if (!asPatcher(patcher) || argc < 1 || !argv || argv[0].a_type != atomtype_obj) return KERR_NONE;
+  auto *d = static_cast<t_object *>(atom_getobj(argv));
+  t_object *entry = nullptr;
+  if (!isDictionary(d) ||
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(d), sym("patchline"), &entry) != KERR_NONE ||
+      !isDictionary(entry))
+    return KERR_NONE;
+  t_atom a[2];
+  atom_setobj(a, patcher);
+  atom_setobj(a + 1, entry);
+  auto *cord = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatchline"), 2, a));
+  if (result) atom_setobj(result, cord);
   return KERR_NONE;
 }
 

@@ -297,13 +297,10 @@ t_zel_err jpatcher_baglines(t_object *patcher, t_object *box, long *count, t_obj
 t_zel_err jpatcher_restorelines(t_object *patcher, long count, t_object **dictionaries) {
   if (!asPatcher(patcher) || !dictionaries || count <= 0) return -1;
   for (long i = 0; i < count; ++i) {
-    t_object *entry = nullptr;
-    auto *d = reinterpret_cast<t_dictionary *>(dictionaries[i]);
-    if (!d || dictionary_getdictionary(d, gensym("patchline"), &entry) != 0 || !entry) continue;
-    t_atom a[2];
-    atom_setobj(a, patcher);
-    atom_setobj(a + 1, entry);
-    object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, a);
+    if (!dictionaries[i]) continue;
+    t_atom a, made;
+    atom_setobj(&a, dictionaries[i]);
+    jpatcher_newpatchline(patcher, 1, &a, &made);
   }
   return KERR_NONE;
 }

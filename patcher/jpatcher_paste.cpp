@@ -108,14 +108,9 @@ void pasteLines(Patcher *x, t_dictionary *P) {
   t_atom *entries = nullptr;
   const long n = arrayAtoms(P, "lines", &entries);
   for (long i = 0; i < n; ++i) {
-    t_dictionary *entry = dictionaryAt(entries[i]);
-    t_object *line = nullptr;
-    if (!entry || dictionary_getdictionary(entry, sym("patchline"), &line) != KERR_NONE || !isDictionary(line))
-      continue;
-    t_atom a[2];
-    atom_setobj(a, &x->ob);
-    atom_setobj(a + 1, line);
-    object_new_typed(sym("nobox"), sym("jpatchline"), 2, a);
+    if (!dictionaryAt(entries[i])) continue;
+    t_atom made;
+    jpatcher_newpatchline(&x->ob, 1, &entries[i], &made);
   }
 }
 

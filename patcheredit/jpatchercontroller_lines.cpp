@@ -48,7 +48,8 @@ long methodNewlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
   for (long i = 0; i < argc; ++i) {
     if (!isObj(&argv[i])) continue;
     t_atom rv;
-    result = neighbours::newPatchline(x->patcher, static_cast<t_object *>(atom_getobj(&argv[i])), &rv);
+    atom_setobj(&rv, nullptr);
+    result = object_method_typed(x->patcher, sym("newpatchline"), 1, &argv[i], &rv);
     if (result == 0 && isCord(static_cast<t_object *>(atom_getobj(&rv)))) made.push_back(rv);
   }
   if (x->view && !restoring(x))

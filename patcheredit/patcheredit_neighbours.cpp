@@ -134,27 +134,6 @@ t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long
   return 0;
 }
 
-t_zel_err newPatchline(t_object *patcher, t_object *dictionary, t_atom *rv) {
-  atom_setobj(rv, nullptr);
-  if (zgetfn(patcher, sym("newpatchline"))) {
-    t_atom a;
-    atom_setobj(&a, dictionary);
-    return object_method_typed(patcher, sym("newpatchline"), 1, &a, rv);
-  }
-  // Until the patcher answers "newpatchline": the document reader's way.
-  t_object *entry = nullptr;
-  if (!dictionary || object_classname(dictionary) != sym("dictionary") ||
-      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(dictionary), sym("patchline"), &entry) != 0 || !entry)
-    return -1;
-  t_atom a[2];
-  atom_setobj(a, patcher);
-  atom_setobj(a + 1, entry);
-  auto *cord = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatchline"), 2, a));
-  if (!cord) return -1;
-  atom_setobj(rv, cord);
-  return 0;
-}
-
 long cordMoveSegment(t_object *cord, long segment, double dx, double dy) {
   if (zgetfn(cord, sym("movesegment"))) {
     t_atom a[3], rv;

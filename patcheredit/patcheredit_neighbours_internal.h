@@ -51,8 +51,6 @@ t_object *patcherAssoc(t_object *patcher);
 // caller owns the atoms' dictionaries and frees the block. -1 when memory
 // cannot be had; a count of 0 when nothing names a cord.
 t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long *outcount, t_atom **out);
-// Makes a cord from {"patchline": entry}; 0 and the cord in *rv, else -1.
-t_zel_err newPatchline(t_object *patcher, t_object *dictionary, t_atom *rv);
 // The cord's "movesegment" answer; until cords move segments themselves,
 // the bend point at that index moves.
 long cordMoveSegment(t_object *cord, long segment, double dx, double dy);

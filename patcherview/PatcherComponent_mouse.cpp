@@ -226,7 +226,8 @@ void PatcherComponent::handleDragAutoScroll(const juce::MouseEvent &e) {
   beginDragAutoRepeat(50);
   const int ex = p.x < 0 ? p.x : (p.x > W ? p.x - W : 0);
   const int ey = p.y < 0 ? p.y : (p.y > H ? p.y - H : 0);
-  const int dx = std::min(ex / 5, 100), dy = std::min(ey / 5, 100);
+  // At most 100 a step in every direction, past the left and top edges too.
+  const int dx = std::clamp(ex / 5, -100, 100), dy = std::clamp(ey / 5, -100, 100);
   if (dx == 0 && dy == 0) return;
   auto target = viewPosition() + juce::Point<int>(dx, dy);
   target.x = std::min(target.x, content_->getWidth() - viewport_->getViewWidth());

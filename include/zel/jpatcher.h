@@ -212,6 +212,11 @@ ZEL_API void jbox_set_varname(t_object *box, t_symbol *name);
    the result atom, when given, receives the object. 0, or -1 when nothing
    was made (a missing class still makes a placeholder and answers 0). */
 ZEL_API t_zel_err jpatcher_newobject(t_object *patcher, long argc, t_atom *argv, t_atom *result);
+/* Makes one cord from its saved form: atom 0 a dictionary holding a
+   "patchline" dictionary. Answers 0; the result atom, when given, receives
+   the cord, or null when none was made (no such entry, ends that name no
+   box, a refused connection). */
+ZEL_API t_zel_err jpatcher_newpatchline(t_object *patcher, long argc, t_atom *argv, t_atom *result);
 /* Frees the box and the cords that touch it. */
 ZEL_API void jpatcher_deleteobj(t_object *patcher, t_object *box);
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/jbox_test_support.h"
 
 namespace {
@@ -99,6 +101,7 @@ struct Seen {
   bool hadP = false;
   bool suspended = false;
   t_object *boundP = nullptr;
+  short path = 0;
 };
 Seen &seen() {
   static Seen s;
@@ -112,6 +115,7 @@ t_class *toggleClass() {
                                  object_alloc(class_findbyname(gensym("box"), gensym("toggle"))));
                              seen().boundP = gensym("#P")->s_thing;
                              seen().suspended = zel::files::loadbang::suspensionCount() > 0;
+                             seen().path = path_getdefault();
                              if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
                                freeobject(&x->box.ob);
                                return nullptr;
@@ -193,6 +197,11 @@ class Edit : public BoxTest {
     object_method_typed(p, gensym(msg), (long)atoms.size(), atoms.data(), &rv);
     return (long)atom_getlong(&rv);
   }
+  // "connect" is a plain message; its answer is the method's result.
+  static long connect(t_object *p, std::vector<t_atom> atoms) {
+    return (long)(t_ptr_int)object_method(p, gensym("connect"), gensym("connect"), (void *)(t_ptr_int)atoms.size(),
+                                          atoms.data());
+  }
   static t_atom O(t_object *o) {
     t_atom a;
     atom_setobj(&a, o);
@@ -236,6 +245,30 @@ TEST_F(Edit, NewobjectLooksTheClassUpIgnoringCase) {
   EXPECT_TRUE(seen().suspended);
   EXPECT_EQ(gensym("#P")->s_thing, nullptr);
   EXPECT_EQ(zel::files::loadbang::suspensionCount(), 0);
+}
+
+TEST_F(Edit, NewobjectMakesTheBoxInThePatchersFolderAndPutsTheDefaultPathBack) {
+  zel::test::TempFolder before, own;
+  short beforeId = 0, ownId = 0;
+  char name[512] = {0};
+  ASSERT_EQ(path_frompathname(before.path().c_str(), &beforeId, name), 0);
+  ASSERT_EQ(path_frompathname(own.path().c_str(), &ownId, name), 0);
+  ASSERT_NE(beforeId, ownId);
+  const short was = path_getdefault();
+  path_setdefault(beforeId, 0);
+  ASSERT_EQ(path_getdefault(), beforeId);
+  t_object *p = empty();
+  rec(p)->path = ownId;
+  t_object *made = nullptr;
+  EXPECT_EQ(newobject(p, R"({"box":{"zelclass":"toggle"}})", &made), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(seen().path, ownId) << "made with the patcher's folder as the default path";
+  EXPECT_EQ(path_getdefault(), beforeId);
+  // A failed making puts it back too.
+  EXPECT_EQ(newobject(p, R"({"box":{}})"), -1);
+  EXPECT_EQ(path_getdefault(), beforeId);
+  rec(p)->path = 0;
+  path_setdefault(was, 0);
 }
 
 TEST_F(Edit, NewobjectWithoutClassMakesNothing) {
@@ -282,8 +315,10 @@ TEST_F(Edit, ConnectMakesARealConnectionOnce) {
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0)}), 0);
-  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0)}), -1);
+  EXPECT_EQ(connect(p, {O(a), L(0), O(b), L(0)}), 0);
+  console_.take();
+  EXPECT_EQ(connect(p, {O(a), L(0), O(b), L(0)}), -1);
+  EXPECT_TRUE(console_.lines().empty()) << "a cord that exists already is refused silently";
   EXPECT_EQ(lineCount(p), 1);
   outlet_int(jbox_getoutlet(a, 0), 5);
   EXPECT_EQ(received(), std::vector<long>{5});
@@ -303,8 +338,8 @@ TEST_F(Edit, OneOutletConnectsToBothInletsOfTheSameBox) {
   t_object *a = probeBox(p, "a"), *b = nullptr;
   newobject(p, std::string(R"({"box":{"zelclass":"newobj","text":")") + receiver + R"(","id":"b"}})", &b);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0)}), 0);
-  EXPECT_EQ(send(p, "connect", {O(a), L(0), O(b), L(1)}), 0);
+  EXPECT_EQ(connect(p, {O(a), L(0), O(b), L(0)}), 0);
+  EXPECT_EQ(connect(p, {O(a), L(0), O(b), L(1)}), 0);
   EXPECT_EQ(lineCount(p), 2);
   received().clear();
   outlet_int(jbox_getoutlet(a, 0), 5);
@@ -333,17 +368,55 @@ TEST_F(Edit, OneOutletConnectsToBothInletsOfTheSameBox) {
 TEST_F(Edit, ConnectByIndexNamesTheBoxMadeLast) {
   t_object *p = empty();
   t_object *first = probeBox(p, "first"), *second = probeBox(p, "second");
-  ASSERT_EQ(send(p, "connect", {L(0), L(0), L(1), L(0)}), 0);
+  ASSERT_EQ(connect(p, {L(0), L(0), L(1), L(0)}), 0);
   t_object *l = jpatcher_get_firstline(p);
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(jpatchline_get_box1(l), second);
   EXPECT_EQ(jpatchline_get_box2(l), first);
 }
 
+// Old text documents name the ends by their place in the box list, where
+// each new box goes in at index 0.
+TEST_F(Edit, ConnectInALegacyTextJoinsTheBoxMadeLastToTheOneBefore) {
+  t_object *p = empty();
+  t_binbuf *b = binbuf_new();
+  char *text = const_cast<char *>(
+      "#P newex 10 20 50 0 edprobe;\n#P newex 10 60 50 0 edprobe;\n#P connect 0 0 1 0;");
+  ASSERT_EQ(binbuf_text(b, &text, (t_atom_long)std::strlen(text)), 0);
+  jpatcher_pastefrombinbuf(p, b, 1);
+  freeobject(reinterpret_cast<t_object *>(b));
+  ASSERT_EQ(jpatcher_get_count(p), 2);
+  ASSERT_EQ(lineCount(p), 1);
+  t_object *l = jpatcher_get_firstline(p);
+  EXPECT_EQ(rect(jpatchline_get_box1(l), "patching_rect")[1], 60) << "from the second line's box";
+  EXPECT_EQ(rect(jpatchline_get_box2(l), "patching_rect")[1], 20) << "into the first line's box";
+  received().clear();
+  outlet_int(jbox_getoutlet(jpatchline_get_box1(l), 0), 4);
+  EXPECT_EQ(received(), std::vector<long>{4}) << "a real connection";
+}
+
+TEST_F(Edit, UserComMakesACommentBoxMarkedTwoByte) {
+  zel::test::commentClass();
+  zel::test::commentArguments().clear();
+  t_object *p = empty();
+  std::vector<t_atom> atoms = {S("user"), S("com"), L(10), L(20), L(80), S("hello")};
+  t_atom rv;
+  atom_setobj(&rv, nullptr);
+  ASSERT_EQ(jpatcher_newobject(p, (long)atoms.size(), atoms.data(), &rv), 0);
+  auto *made = static_cast<t_object *>(atom_getobj(&rv));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(object_classname(made), gensym("comment"));
+  EXPECT_FALSE(jbox_get_bogus(made));
+  EXPECT_EQ(jpatcher_get_count(p), 1);
+  EXPECT_EQ(jpatcher_get_firstobject(p), made);
+  EXPECT_EQ(rec(p)->lastnewobject, made);
+  EXPECT_EQ(zel::test::commentArguments(), std::vector<std::string>{"twobytecomment 10 20 80 hello"});
+}
+
 TEST_F(Edit, ConnectRefusesWrongTypes) {
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
-  EXPECT_EQ(send(p, "connect", {O(a), S("x"), O(b), L(0)}), -1);
+  EXPECT_EQ(connect(p, {O(a), S("x"), O(b), L(0)}), -1);
   EXPECT_TRUE(posted("patcher: connect: invalid arguments"));
   EXPECT_EQ(lineCount(p), 0);
 }
@@ -351,10 +424,10 @@ TEST_F(Edit, ConnectRefusesWrongTypes) {
 TEST_F(Edit, FifthAtomHidesOrColoursAndLcolorSetsColours) {
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
-  ASSERT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0), L(-1)}), 0);
+  ASSERT_EQ(connect(p, {O(a), L(0), O(b), L(0), L(-1)}), 0);
   EXPECT_EQ(jpatchline_get_hidden(rec(p)->lastline), 1);
   send(p, "disconnect", {O(a), L(0), O(b), L(0)});
-  ASSERT_EQ(send(p, "connect", {O(a), L(0), O(b), L(0), L(3)}), 0);
+  ASSERT_EQ(connect(p, {O(a), L(0), O(b), L(0), L(3)}), 0);
   t_object *l = rec(p)->lastline;
   t_jrgba c;
   ASSERT_EQ(jpatchline_get_color(l, &c), 0);
@@ -375,6 +448,58 @@ TEST_F(Edit, FastenCutsMidpointsToAnEvenCount) {
   t_object *l = rec(p)->lastline;
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(jpatchline_get_nummidpoints(l), 1);
+}
+
+TEST_F(Edit, NewpatchlineMakesACordFromItsSavedFormOrAnswersNull) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
+  ASSERT_TRUE(a && b);
+  auto newpatchline = [&](const t_atom &in, t_object **cord) {
+    t_atom rv;
+    atom_setlong(&rv, -99);
+    t_atom arg = in;
+    const long err = (long)object_method_typed(p, gensym("newpatchline"), 1, &arg, &rv);
+    *cord = rv.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&rv)) : reinterpret_cast<t_object *>(-1);
+    return err;
+  };
+  t_object *cord = nullptr;
+  t_dictionary *saved = dictFrom(
+      R"({"patchline":{"source":["a",0],"destination":["b",0],"midpoints":[100,100,120,130],"hidden":1}})");
+  dicts_.push_back(saved);
+  ASSERT_EQ(newpatchline(O(reinterpret_cast<t_object *>(saved)), &cord), 0);
+  ASSERT_NE(cord, nullptr);
+  ASSERT_NE(cord, reinterpret_cast<t_object *>(-1));
+  EXPECT_EQ(jpatchline_get_box1(cord), a);
+  EXPECT_EQ(jpatchline_get_box2(cord), b);
+  EXPECT_EQ(jpatchline_get_nummidpoints(cord), 2);
+  EXPECT_EQ(jpatchline_get_hidden(cord), 1);
+  EXPECT_EQ(lineCount(p), 1);
+  outlet_int(jbox_getoutlet(a, 0), 3);
+  EXPECT_EQ(received(), std::vector<long>{3});
+
+  // Nothing to make a cord from: the answer is still 0, the result null.
+  struct Case {
+    const char *what;
+    std::string json;  // empty: a long atom instead of a dictionary
+  };
+  const Case cases[] = {
+      {"not a dictionary", ""},
+      {"no \"patchline\" entry", R"({"source":["a",0],"destination":["b",0]})"},
+      {"\"patchline\" is no dictionary", R"({"patchline":5})"},
+      {"an end that names no box", R"({"patchline":{"source":["a",0],"destination":["nobody",0]}})"},
+      {"the cord exists already", R"({"patchline":{"source":["a",0],"destination":["b",0]}})"},
+  };
+  for (const Case &c : cases) {
+    t_atom in = L(7);
+    if (!c.json.empty()) {
+      t_dictionary *d = dictFrom(c.json);
+      dicts_.push_back(d);
+      in = O(reinterpret_cast<t_object *>(d));
+    }
+    EXPECT_EQ(newpatchline(in, &cord), 0) << c.what;
+    EXPECT_EQ(cord, nullptr) << c.what;
+    EXPECT_EQ(lineCount(p), 1) << c.what;
+  }
 }
 
 TEST_F(Edit, BringtofrontKeepsTheRelativeOrder) {
@@ -418,7 +543,7 @@ TEST_F(Edit, MoveboxesMovesMidpointsOnlyWhenBothEndsMove) {
 TEST_F(Edit, RemoveFreesTheBoxAndItsCords) {
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
-  send(p, "connect", {O(a), L(0), O(b), L(0)});
+  connect(p, {O(a), L(0), O(b), L(0)});
   EXPECT_EQ(send(p, "remove", {}), -1);
   EXPECT_EQ(send(p, "remove", {O(b)}), 0);
   EXPECT_EQ(lineCount(p), 0);
@@ -437,7 +562,7 @@ TEST_F(Edit, StepDebuggerHoldsDisconnectAndRemove) {
   }();
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
-  send(p, "connect", {O(a), L(0), O(b), L(0)});
+  connect(p, {O(a), L(0), O(b), L(0)});
   auto *d = static_cast<t_object *>(object_alloc(dbg));
   gensym("#D")->s_thing = d;
   EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(0)}), -1);
@@ -518,22 +643,36 @@ TEST_F(Edit, ArgumentFaultsArePostedOnceByThePlaceholder) {
     return k;
   }();
   ASSERT_NE(needsInt, nullptr);
-  t_object *p = empty();
-  console_.take();
-  t_object *e = nullptr, *f = nullptr;
-  newobject(p, R"({"box":{"zelclass":"newobj","text":"needsint word","id":"e"}})", &e);
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(object_classname(jbox_get_object(e)), gensym("jbogus"));
-  newobject(p, R"({"box":{"zelclass":"newobj","text":"zzz","id":"f"}})", &f);
-  long count = 0;
-  for (const auto &line : console_.lines()) count += line.text == "bad arguments creating object";
-  EXPECT_EQ(count, 1);
+  const std::string bad = "bad arguments creating object", missing = "missing required arguments creating object";
+  struct Case {
+    const char *text;
+    std::string posted, notPosted;
+  };
+  const Case cases[] = {{"needsint word", bad, missing}, {"needsint", missing, bad}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    t_object *p = empty();
+    console_.take();
+    t_object *e = nullptr, *f = nullptr;
+    newobject(p, std::string(R"({"box":{"zelclass":"newobj","text":")") + c.text + R"(","id":"e"}})", &e);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(object_classname(jbox_get_object(e)), gensym("jbogus"));
+    // The next placeholder has nothing to report.
+    newobject(p, R"({"box":{"zelclass":"newobj","text":"zzz","id":"f"}})", &f);
+    long count = 0, other = 0;
+    for (const auto &line : console_.lines()) {
+      count += line.text == c.posted;
+      other += line.text == c.notPosted;
+    }
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(other, 0);
+  }
 }
 
 TEST_F(Edit, LinefromobjectsAndNamedBoxes) {
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
-  send(p, "connect", {O(a), L(0), O(b), L(0)});
+  connect(p, {O(a), L(0), O(b), L(0)});
   t_object *oa = jbox_get_object(a), *ob = jbox_get_object(b);
   EXPECT_EQ(object_method(p, gensym("linefromobjects"), oa, ob, (void *)0, (void *)0), jpatcher_get_firstline(p));
   EXPECT_EQ(object_method(p, gensym("linefromobjects"), oa, ob, (void *)0, (void *)1), nullptr);

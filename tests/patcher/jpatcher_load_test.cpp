@@ -297,13 +297,19 @@ TEST_F(Load, LegacyCreationMessages) {
     sysmem_freeptr(atoms);
     return made;
   };
-  // An object box whose object is missing: a placeholder that keeps the
-  // line's place and width (its height comes with its text layout).
-  t_object *bogus = send("newex", "10 20 50 0 nosuchclass");
+  // A class that cannot be made leaves a placeholder at the first two
+  // arguments.
+  t_object *bogus = send("user", "nosuchui 10 20 50");
   ASSERT_NE(bogus, nullptr);
-  EXPECT_TRUE(jbox_get_bogus(bogus));
-  EXPECT_EQ(object_classname(bogus), gensym("newobj"));
-  EXPECT_EQ(rect(bogus), "10 20 50 0");
+  EXPECT_EQ(object_classname(bogus), gensym("juibogus"));
+  EXPECT_EQ(rect(bogus), "10 20 100 20");
+  // An old object box is an object box, whatever its text names.
+  t_object *objectBox = send("newex", "10 20 50 0 nosuchclass");
+  ASSERT_NE(objectBox, nullptr);
+  EXPECT_EQ(object_classname(objectBox), gensym("newobj"));
+  EXPECT_TRUE(jbox_get_bogus(objectBox));
+  EXPECT_EQ(object_classname(jbox_get_object(objectBox)), gensym("jbogus"));
+  EXPECT_EQ(rect(objectBox).substr(0, 9), "10 20 50 ");
   EXPECT_EQ(send("user", ""), nullptr) << "no class name: nothing";
   // "user com" asks for a comment with "twobytecomment" after the patcher.
   t_symbol *name = gensym("user");

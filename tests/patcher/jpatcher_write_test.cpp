@@ -109,28 +109,9 @@ std::string fixture(const char *name) {
   return readFile(std::string(root ? root : "tests/fixtures") + "/patchers/" + name);
 }
 
-// ---- test classes: a "comment" box with a text field, a "cycle~" that
-// keeps its arguments, and recording loadbang classes ----
-struct TextBox {
-  t_jbox box;
-};
-
-t_class *commentClass() {
-  static t_class *c = [] {
-    t_class *k = class_new(
-        "comment", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
-          auto *x = static_cast<TextBox *>(object_alloc(class_findbyname(gensym("box"), gensym("comment"))));
-          if (jbox_new(&x->box.ob, boxflag_textfield, argc, argv) != KERR_NONE) return nullptr;
-          jbox_ready(&x->box.ob);
-          return x;
-        }),
-        zel::asMethod(+[](TextBox *x) { jbox_free(&x->box.ob); }), sizeof(TextBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, boxflag_textfield);
-    class_register(gensym("box"), k);
-    return k;
-  }();
-  return c;
-}
+// ---- test classes: a "cycle~" that keeps its arguments, and recording
+// loadbang classes (the "comment" box is the shared one) ----
+using zel::test::commentClass;
 
 std::vector<std::string> &heard() {
   static std::vector<std::string> h;

@@ -202,6 +202,45 @@ inline t_class *freeProbeClass() {
   return c;
 }
 
+// ---- a "comment" box with a text field; the atoms it was made with after
+// the patcher (a legacy creation gives them; a dictionary gives none) ----
+struct CommentBox {
+  t_jbox box;
+};
+
+inline std::vector<std::string> &commentArguments() {
+  static std::vector<std::string> made;
+  return made;
+}
+
+inline t_class *commentClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "comment", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<CommentBox *>(object_alloc(class_findbyname(gensym("box"), gensym("comment"))));
+          std::string args;
+          for (long i = 1; i < argc; ++i) {
+            if (argv[i].a_type == atomtype_obj) continue;
+            char *text = nullptr;
+            long size = 0;
+            if (atom_gettext(1, argv + i, &size, &text, 0) == KERR_NONE && text)
+              args += (args.empty() ? "" : " ") + std::string(text);
+            sysmem_freeptr(text);
+          }
+          if (jbox_new(&x->box.ob, boxflag_textfield, argc, argv) != KERR_NONE) return nullptr;
+          commentArguments().push_back(args);
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](CommentBox *x) { jbox_free(&x->box.ob); }), sizeof(CommentBox), nullptr, atomtype_gimme,
+        0);
+    jbox_initclass(k, boxflag_textfield);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
 class PatcherTest : public ::testing::Test {
  protected:
   void SetUp() override {

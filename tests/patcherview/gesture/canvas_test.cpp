@@ -125,6 +125,58 @@ TEST_F(Canvas, TheCornerSizesBothAndNeverBelowFive) {
   EXPECT_EQ(openRect(), (std::vector<double>{0, 0, 5, 5}));
 }
 
+// An owner of the view that lets the width be sized but not the height, as
+// the owner of a device does.
+t_class *widthOnlyOwnerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("gswidthonlyowner", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](t_object *, long *width, long *height) {
+                      *width = 1;
+                      *height = 0;
+                    }),
+                    "cansizeopenrect", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Canvas, WithoutHeightSizingTheRightEdgeSizesTheDeviceWidthNeverBelowFive) {
+  patcher();
+  const double r[4] = {10, 20, 400, 250};
+  object_attr_setdouble_array(patcher_, gensym("openrect"), 4, r);
+  object_attr_setfloat(patcher_, gensym("devicewidth"), 300);
+  object_attr_setfloat(patcher_, gensym("deviceheight"), 200);
+  show();
+  auto *owner = static_cast<t_object *>(object_alloc(widthOnlyOwnerClass()));
+  t_atom a;
+  atom_setobj(&a, owner);
+  ASSERT_EQ(object_attr_setvalueof(viewObject(), gensym("owner"), 1, &a), 0);
+  move(301, 100);
+  EXPECT_TRUE(content().getMouseCursor() == juce::MouseCursor(juce::MouseCursor::RightEdgeResizeCursor));
+  move(150, 199);
+  EXPECT_TRUE(content().getMouseCursor() == juce::MouseCursor(juce::MouseCursor::NormalCursor))
+      << "the bottom edge may not be sized";
+  press(301, 100);
+  dragPath(301, 100, 341, 130, 4);
+  release(341, 130);
+  EXPECT_DOUBLE_EQ(object_attr_getfloat(patcher_, gensym("devicewidth")), 340);
+  EXPECT_DOUBLE_EQ(object_attr_getfloat(patcher_, gensym("deviceheight")), 200);
+  EXPECT_EQ(openRect(), (std::vector<double>{10, 20, 400, 250})) << "the open rectangle is left alone";
+  EXPECT_EQ(undoName(), "Change Device Width");
+  jpatchercontroller_undo(controller());
+  EXPECT_DOUBLE_EQ(object_attr_getfloat(patcher_, gensym("devicewidth")), 300);
+  EXPECT_EQ(undoName(), "") << "one step";
+  forgetClicks();
+  press(300, 100);
+  dragPath(300, 100, 2, 100, 6);
+  release(2, 100);
+  EXPECT_DOUBLE_EQ(object_attr_getfloat(patcher_, gensym("devicewidth")), 5);
+  atom_setobj(&a, nullptr);
+  object_attr_setvalueof(viewObject(), gensym("owner"), 1, &a);
+  freeobject(owner);
+}
+
 TEST_F(Canvas, APressFarFromTheEdgesIsAMarqueeNotASizing) {
   patcher();
   const double r[4] = {0, 0, 300, 200};
@@ -156,6 +208,34 @@ TEST_F(Canvas, HoveringTheEdgesShowsTheSizingCursors) {
     move(c.x, c.y);
     EXPECT_TRUE(content().getMouseCursor() == juce::MouseCursor(c.cursor)) << c.x << ", " << c.y;
   }
+}
+
+// ---- a second input source
+
+TEST_F(Canvas, ASecondInputSourceIsOnlyAnsweredWhileAPressIsTracked) {
+  t_object *a = box(40, 40, 60, 30);
+  box(300, 200, 60, 30);
+  show();
+  press(20, 20);
+  // A touch on the other box and one dragged across empty canvas, while the
+  // mouse press is tracked.
+  touch(1, 320, 215, true);
+  touch(1, 340, 230, true);
+  touch(1, 340, 230, false);
+  touch(2, 500, 400, true);
+  touch(2, 250, 150, true);
+  touch(2, 250, 150, false);
+  EXPECT_TRUE(selectedBoxes().empty());
+  juce::Rectangle<int> band;
+  EXPECT_FALSE(canvas().getMarquee(band)) << "no marquee from the touch";
+  EXPECT_TRUE(canvas().isMouseDown()) << "the mouse press is still tracked";
+  EXPECT_EQ(heardCount("startdrag"), 1);
+  EXPECT_EQ(heardCount("enddrag"), 0);
+  dragPath(20, 20, 50, 50, 4);
+  release(50, 50);
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{a}) << "the mouse's marquee";
+  EXPECT_FALSE(canvas().isMouseDown());
+  EXPECT_EQ(heardCount("enddrag"), 1);
 }
 
 // ---- scrolling
@@ -199,6 +279,119 @@ struct DragCounter : juce::MouseListener {
   void mouseDrag(const juce::MouseEvent &) override { ++drags; }
   int drags = 0;
 };
+
+// The view position after every drag the content gets (the canvas has
+// handled it by then): the moves and the automatic repeats.
+struct ScrollRecorder : juce::MouseListener {
+  explicit ScrollRecorder(PatcherComponent &c) : canvas(c) {}
+  void mouseDrag(const juce::MouseEvent &) override { at.push_back(canvas.getViewport()->getViewPosition()); }
+  PatcherComponent &canvas;
+  std::vector<juce::Point<int>> at;
+};
+
+class AutoScroll : public Scrolling {
+ protected:
+  // Puts the window's top left corner at a screen point.
+  void placeWindow(int x, int y) {
+    canvas().getTopLevelComponent()->setTopLeftPosition(x, y);
+    ui::pump(200);
+  }
+  juce::Point<int> viewportOrigin() { return canvas().getViewport()->localPointToGlobal(juce::Point<int>(0, 0)); }
+  // Presses the real pointer at a screen point and moves it to another.
+  void pressAndMove(juce::Point<int> from, juce::Point<int> to) {
+    ui::xtestMoveTo(from.x, from.y);
+    ui::pump(100);
+    ui::xtestButton(1, true);
+    ASSERT_TRUE(ui::pumpUntil([&] { return canvas().isMouseDown(); }, 5000));
+    ui::xtestMoveTo(to.x, to.y);
+  }
+  void releasePointer() {
+    ui::xtestButton(1, false);
+    ui::pumpUntil([&] { return !canvas().isMouseDown(); }, 5000);
+  }
+};
+
+TEST_F(AutoScroll, EachRepeatScrollsAtMostAHundredPastEveryEdge) {
+  struct Case {
+    const char *edge;
+    juce::Point<int> window;  // the window's top left corner on the screen
+    juce::Point<int> start;   // the view position before the drag
+    juce::Point<int> step;    // the direction the view scrolls in
+  };
+  const Case cases[] = {
+      {"right", {20, 100}, {0, 0}, {1, 0}},
+      {"left", {1100, 100}, {2000, 0}, {-1, 0}},
+      {"bottom", {20, 0}, {0, 0}, {0, 1}},
+      {"top", {20, 700}, {0, 2000}, {0, -1}},
+  };
+  show();
+  auto &vp = *canvas().getViewport();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.edge);
+    placeWindow(c.window.x, c.window.y);
+    vp.setViewPosition(c.start);
+    ui::pump(200);
+    ASSERT_EQ(at(), c.start);
+    const auto o = viewportOrigin();
+    const int W = vp.getMaximumVisibleWidth(), H = vp.getMaximumVisibleHeight();
+    // 1000 beyond the edge, or as far as the screen goes; from 500 beyond
+    // a repeat would scroll more than 100 without the limit.
+    const juce::Point<int> inside(o.x + W / 2, o.y + 50);
+    juce::Point<int> beyond = inside;
+    if (c.step.x > 0) beyond.x = o.x + W + std::min(1000, 1919 - (o.x + W));
+    if (c.step.x < 0) beyond.x = o.x - std::min(1000, o.x);
+    if (c.step.y > 0) beyond.y = o.y + H + std::min(1000, 1079 - (o.y + H));
+    if (c.step.y < 0) beyond.y = o.y - std::min(1000, o.y);
+    const int past = std::max({beyond.x - (o.x + W), o.x - beyond.x, beyond.y - (o.y + H), o.y - beyond.y});
+    ASSERT_GE(past, 500);
+    ScrollRecorder rec(canvas());
+    content().addMouseListener(&rec, true);
+    pressAndMove(inside, beyond);
+    ASSERT_TRUE(ui::pumpUntil(
+        [&] {
+          const auto moved = at() - c.start;
+          return moved.x * c.step.x + moved.y * c.step.y >= 500;
+        },
+        10000));
+    releasePointer();
+    content().removeMouseListener(&rec);
+    juce::Point<int> previous = c.start;
+    int full = 0;
+    for (const auto &p : rec.at) {
+      const auto d = p - previous;
+      EXPECT_LE(std::abs(d.x), 100) << p.toString();
+      EXPECT_LE(std::abs(d.y), 100) << p.toString();
+      EXPECT_EQ(d.x * c.step.y + d.y * c.step.x, 0) << "only along the edge's direction";
+      full += (d.x * c.step.x + d.y * c.step.y) == 100;
+      previous = p;
+    }
+    EXPECT_GE(full, 4) << "the repeats scroll by the whole 100";
+  }
+}
+
+TEST_F(AutoScroll, APointExactlyOnTheLeftEdgeStartsTheRepeatWithoutMoving) {
+  show();
+  placeWindow(300, 100);
+  const juce::Point<int> start(500, 500);
+  canvas().getViewport()->setViewPosition(start);
+  ui::pump(200);
+  const auto o = viewportOrigin();
+  DragCounter counter;
+  content().addMouseListener(&counter, true);
+  // One unit inside: no repeat.
+  pressAndMove({o.x + 100, o.y + 100}, {o.x + 1, o.y + 100});
+  ui::pumpUntil([&] { return counter.drags >= 1; }, 2000);
+  ui::pump(300);
+  const int inside = counter.drags;
+  ui::pump(300);
+  EXPECT_EQ(counter.drags, inside) << "no repeat one unit inside the edge";
+  // Exactly on the edge: the drag repeats, and the view stays.
+  ui::xtestMoveTo(o.x, o.y + 100);
+  EXPECT_TRUE(ui::pumpUntil([&] { return counter.drags >= inside + 6; }, 5000)) << "repeats";
+  releasePointer();
+  content().removeMouseListener(&counter);
+  EXPECT_EQ(at(), start);
+}
 
 TEST_F(Scrolling, ADragFarBeyondTheRightEdgeScrollsAHundredAtEachRepeat) {
   show();

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 #include "patcheredit/jpatchercontroller.h"
+#include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
+#include "zel/jpatchline_draw.h"
+#include "zel/preferences.h"
 #include "zel/object_attr.h"
 
 namespace zel::test::gesture {
@@ -72,6 +75,52 @@ TEST_F(Connect, OverTheFirstBoxNothingLightsUp) {
   release(out.x + 20, out.y - 15);
   settle();
   EXPECT_TRUE(cords().empty());
+}
+
+// Only boxes meeting the square around the point, with an inlet in the
+// wedge ahead of the motion, are offered: 200 x 200 units, 2 x 2 while the
+// cord is segmented. B's rectangle spans x 200 to 260, y 200 to 230; each
+// case ends at its point after ten steps in one direction along y = 190.
+TEST_F(Connect, OnlyBoxesInTheSquareAheadOfTheMotionAreOffered) {
+  struct Case {
+    const char *what;
+    bool segmented;
+    double x, y;
+    double from;  // x where the last ten steps begin
+    bool offered;
+  };
+  const Case cases[] = {
+      {"ahead, the square reaches the box", false, 355, 190, 505, true},
+      {"ahead, the square ends 5 units short", false, 365, 190, 515, false},
+      {"in the square, behind the motion", false, 300, 190, 150, false},
+      {"segmented: the 2 x 2 square misses it", true, 300, 190, 450, false},
+      {"segmented: the 2 x 2 square meets it", true, 259, 201, 409, true},
+  };
+  a_ = box(40, 40, 60, 30);
+  b_ = box(200, 200, 60, 30);
+  show();
+  const auto out = ioCentre(a_, 0, true);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    preferences_setlong("segpatchcords", c.segmented);
+    ui::pump(500);
+    if (c.segmented) {
+      // A click leaves the cord following the mouse.
+      click(out.x, out.y);
+      ASSERT_TRUE(canvas().hasPendingLines());
+      for (int i = 1; i <= 4; ++i) move(out.x + (c.from - out.x) * i / 4, out.y + (c.y - out.y) * i / 4);
+      for (int i = 1; i <= 10; ++i) move(c.from + (c.x - c.from) * i / 10, c.y);
+    } else {
+      press(out.x, out.y);
+      dragPath(out.x, out.y, c.from, c.y, 4);
+      dragPath(c.from, c.y, c.x, c.y, 10);
+    }
+    EXPECT_EQ(hovering(HIT_INLET, b_, 0), c.offered);
+    if (!c.segmented) release(c.x, c.y);
+    canvas().cancelGesture();
+    settle();
+    for (t_object *cord : cords()) object_free(cord);
+  }
 }
 
 TEST_F(Connect, BackgroundBoxesAreNeverOfferedWhileTheBackgroundIsLocked) {
@@ -201,6 +250,47 @@ TEST_F(Connect, AnImmediateAbandonFreesTheCordAtOnceAndAnOrdinaryOneLater) {
   canvas().abandonPendingLine(true);
   ui::pump(1);
   EXPECT_EQ(jpatcher_get_firstline(patcher_), nullptr);
+}
+
+TEST_F(Connect, ListenersAreToldFromTheLastAddedToTheFirst) {
+  twoBoxes();
+  t_object *cord = nullptr;
+  show();
+  canvas().addListener(std::make_unique<RecordingListener>(told_, "second"));
+  // The first of the pair is the later listener's, right before the other.
+  auto toldInOrder = [&](const std::string &what) {
+    for (size_t i = 0; i < told_.size(); ++i) {
+      if (told_[i] == what) return false;
+      if (told_[i] == "second " + what) return i + 1 < told_.size() && told_[i + 1] == what;
+    }
+    return false;
+  };
+  const auto out = ioCentre(a_, 0, true), in = ioCentre(b_, 0, false);
+  told_.clear();
+  move(out.x, out.y);
+  EXPECT_TRUE(toldInOrder("enteroutlet"));
+  move(300, 150);
+  EXPECT_TRUE(toldInOrder("exitoutlet"));
+  move(in.x, in.y);
+  EXPECT_TRUE(toldInOrder("enterinlet"));
+  move(300, 150);
+  EXPECT_TRUE(toldInOrder("exitinlet"));
+  told_.clear();
+  press(out.x, out.y);
+  EXPECT_TRUE(toldInOrder("connectbegin"));
+  dragPath(out.x, out.y, in.x, in.y, 8);
+  release(in.x, in.y);
+  EXPECT_TRUE(toldInOrder("connectend"));
+  ASSERT_EQ(cords().size(), 1u);
+  cord = cords()[0];
+  // Up over the cord, half way down between the boxes.
+  ui::pump(500);
+  told_.clear();
+  const double mid = (out.y + in.y) / 2;
+  int segment = -1;
+  ASSERT_EQ(canvas().getPatchLineAt(px(out.x + (in.x - out.x) / 2, mid), &segment), viewOfCord(cord));
+  click(out.x + (in.x - out.x) / 2, mid);
+  EXPECT_TRUE(toldInOrder("upoverline"));
 }
 
 TEST_F(Connect, APendingCordFreedElsewhereLeavesNothingDangling) {
@@ -345,6 +435,69 @@ TEST_F(Reconnect, DroppingOnEmptyCanvasDeletesTheCordsUnderRemoveline) {
   EXPECT_EQ(undoName(), "removeline");
 }
 
+// Two selected cords from A's signal outlet to inlets 1 and 2 of B (inlet 0,
+// the object itself, takes no signal); before the handle of the inlet-1
+// cord is dragged, that cord gets corners, its own colour, the disabled
+// mark and a watch tap.
+TEST_F(Reconnect, CornersPaintMethodFormattingAndTheWatchTapMoveWithTheNewCords) {
+  outletType = "signal";
+  a_ = box(40, 40, 60, 30, 1, 1);
+  outletType = nullptr;
+  b_ = box(40, 250, 120, 30, 3, 1);
+  c_ = box(300, 250, 200, 30, 5, 1);
+  for (long i = 1; i < 3; ++i) old_.push_back(connect(a_, 0, b_, i));
+  ASSERT_TRUE(old_[0] && old_[1]);
+  t_object *middle = old_[0];
+  t_atom pts[4];
+  atom_setfloat(pts, 100);
+  atom_setfloat(pts + 1, 150);
+  atom_setfloat(pts + 2, 140);
+  atom_setfloat(pts + 3, 200);
+  ASSERT_EQ(object_attr_setvalueof(middle, gensym("midpoints"), 4, pts), 0);
+  const t_jrgba colour{0.25, 0.5, 0.75, 1};
+  jpatchline_set_color(middle, &colour);
+  object_attr_setlong(middle, gensym("disabled"), 1);
+  const t_atom_long tap[2] = {5, 2};
+  object_attr_setlong_array(middle, gensym("wiretap_info"), 2, tap);
+  ASSERT_NE(jpatchline_get_wiretap(middle), nullptr);
+  ASSERT_EQ(jpatchline_gettype(middle), gensym("signal"));
+  show();
+  for (t_object *o : old_) canvas().getSelectedLineSet().addToSelection(viewOfCord(o));
+  ASSERT_FALSE(viewOfCord(middle)->getHandles().empty());
+  handle_ = viewOfCord(middle)->getHandles().back().get();
+  ASSERT_FALSE(handle_->isStartHandle());
+  canvas().setDraggedHandle(handle_);
+  move(250, 160);
+  press(250, 160, mods(LEFT));
+  const auto in = ioCentre(c_, 3, false);
+  dragPath(250, 160, in.x, in.y, 8);
+  release(in.x, in.y);
+  ASSERT_EQ(inletsInto(c_), (std::vector<long>{3, 4}));
+  t_object *moved = jpatcher_getpatchline(patcher_, a_, 0, c_, 3);
+  ASSERT_NE(moved, nullptr);
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(moved, gensym("midpoints"), &n, &av);
+  std::vector<double> got;
+  for (long i = 0; i < n; ++i) got.push_back(atom_getfloat(av + i));
+  sysmem_freeptr(av);
+  EXPECT_EQ(got, (std::vector<double>{100, 150, 140, 200})) << "the corners came along";
+  EXPECT_EQ(object_attr_getsym(moved, gensym("defpaintmethod")), gensym("signal"));
+  t_jrgba c{0, 0, 0, 0};
+  ASSERT_EQ(jpatchline_get_color(moved, &c), 0);
+  EXPECT_DOUBLE_EQ(c.red, 0.25);
+  EXPECT_DOUBLE_EQ(c.green, 0.5);
+  EXPECT_DOUBLE_EQ(c.blue, 0.75);
+  EXPECT_EQ(jpatchline_get_disabled(moved), 1);
+  t_atom_long info[2] = {0, 0};
+  object_attr_getlong_array(moved, gensym("wiretap_info"), 2, info);
+  EXPECT_EQ(info[0], 5);
+  EXPECT_EQ(info[1], 2);
+  EXPECT_NE(jpatchline_get_wiretap(moved), nullptr) << "the watch tap is on the new cord";
+  // The neighbours had no corners and keep none.
+  EXPECT_EQ(jpatchline_get_nummidpoints(jpatcher_getpatchline(patcher_, a_, 0, c_, 4)), 0);
+}
+
 TEST_F(Reconnect, OptionDuplicatesTheCordsAndTheDraggedOnesStayConnected) {
   build(5);
   const auto in = ioCentre(c_, 3, false);
@@ -384,6 +537,34 @@ TEST_F(CordClicks, DraggingAnInnerSegmentIsOneMovesegmentStep) {
   EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 150);
   sysmem_freeptr(av);
   EXPECT_EQ(selectedLines(), Sel{cord});
+}
+
+// Two cords share the corners (70, 150) and (330, 150), so their segments 1
+// lie on each other; a press there takes a selected cord before the others.
+TEST_F(CordClicks, SelectedCordsAreHitBeforeTheOthers) {
+  t_object *first = cornered();
+  t_object *c = box(400, 400, 60, 30);
+  t_object *second = connect(a_, 0, c, 0);
+  t_atom pts[4];
+  atom_setfloat(pts, 70);
+  atom_setfloat(pts + 1, 150);
+  atom_setfloat(pts + 2, 330);
+  atom_setfloat(pts + 3, 150);
+  object_attr_setvalueof(second, gensym("midpoints"), 4, pts);
+  show();
+  click(200, 150);
+  ASSERT_EQ(selectedLines().size(), 1u);
+  // The cord the press takes among unselected ones; the other one, once
+  // selected, comes first.
+  t_object *other = selectedLines()[0] == first ? second : first;
+  ui::pump(500);
+  canvas().getSelectedLineSet().deselectAll();
+  canvas().getSelectedLineSet().addToSelection(viewOfCord(other));
+  click(200, 150);
+  EXPECT_EQ(selectedLines(), Sel{other});
+  int segment = -1;
+  EXPECT_EQ(canvas().getPatchLineAt(px(200, 150), &segment), viewOfCord(other));
+  EXPECT_EQ(segment, 1);
 }
 
 TEST_F(CordClicks, AShiftClickAddsACordAndASecondRemovesItAtTheRelease) {

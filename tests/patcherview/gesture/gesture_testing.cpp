@@ -8,6 +8,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "patcherview/TextfieldComponent.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/jpatcher_lines.h"
@@ -31,6 +32,10 @@ int &nextOutlets() {
   static int n = 1;
   return n;
 }
+const char *&nextOutletType() {
+  static const char *type = nullptr;
+  return type;
+}
 
 template <typename F>
 void add(t_class *c, F fn, const char *name) {
@@ -49,7 +54,7 @@ t_class *testBoxClass() {
           }
           x->box.object = &x->box.ob;
           for (int i = 1; i < nextInlets(); ++i) inlet_new(&x->box.ob, nullptr);
-          for (int i = 0; i < nextOutlets(); ++i) outlet_new(&x->box.ob, nullptr);
+          for (int i = 0; i < nextOutlets(); ++i) outlet_new(&x->box.ob, nextOutletType());
           jbox_ready(&x->box.ob);
           return x;
         }),
@@ -68,6 +73,38 @@ t_class *testBoxClass() {
     return k;
   }();
   return c;
+}
+
+// Text boxes: "gstext", and "gstextdbl" that wants double clicks.
+t_class *textBoxClass(bool wantsDoubleClicks) {
+  auto make = [](const char *name, bool dbl) {
+    t_class *k = class_new(
+        name, zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          t_class *own = class_findbyname(gensym("box"), s);
+          auto *x = static_cast<TestBox *>(object_alloc(own));
+          if (jbox_new(&x->box.ob, zel::patcher::boxClassFlags(own), argc, argv) != KERR_NONE) {
+            freeobject(&x->box.ob);
+            return nullptr;
+          }
+          x->box.object = &x->box.ob;
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](TestBox *x) { jbox_free(&x->box.ob); }), sizeof(TestBox), nullptr, atomtype_gimme, 0);
+    // Sized freely: these tests have no text measuring to fit them.
+    jbox_initclass(k, boxflag_textfield | boxflag_growboth);
+    add(k, +[](TestBox *) -> void * { return (void *)1; }, "noautolockunselected");
+    if (dbl)
+      add(k, +[](TestBox *, t_object *, long, double, double) -> t_atom_long {
+            objectLog().push_back("mousedoubleclick");
+            return 0;
+          }, "mousedoubleclick");
+    class_register(gensym("box"), k);
+    return k;
+  };
+  static t_class *plain = make("gstext", false);
+  static t_class *dbl = make("gstextdbl", true);
+  return wantsDoubleClicks ? dbl : plain;
 }
 
 t_class *clientClass() {
@@ -139,11 +176,28 @@ t_object *GestureTest::box(double x, double y, double w, double h, int inlets, i
   if (!patcher_) patcher();
   nextInlets() = inlets;
   nextOutlets() = outlets;
+  nextOutletType() = outletType;
   const std::string r = "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                         std::to_string(h) + "]";
   t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsbox","patching_rect":)" + r + extra + "}}");
   nextInlets() = nextOutlets() = 1;
+  nextOutletType() = nullptr;
   return b;
+}
+
+t_object *GestureTest::textBox(double x, double y, double w, bool wantsDoubleClicks) {
+  if (!patcher_) patcher();
+  t_class *c = textBoxClass(wantsDoubleClicks);
+  t_object *b = newObjectFromJson(patcher_, std::string(R"({"box":{"zelclass":")") + c->name->s_name +
+                                                R"(","text":"hello","patching_rect":[)" + std::to_string(x) + "," +
+                                                std::to_string(y) + "," + std::to_string(w) + ",20]}}");
+  if (b && jbox_get_textfield(b)) object_attr_setlong(jbox_get_textfield(b), gensym("editwhenunlocked"), 1);
+  return b;
+}
+
+bool GestureTest::editing(t_object *b) {
+  auto *tf = viewOf(b) ? viewOf(b)->getTextField() : nullptr;
+  return tf && tf->isEditing();
 }
 
 t_object *GestureTest::connect(t_object *from, long outlet, t_object *to, long inlet) {
@@ -207,6 +261,15 @@ void GestureTest::release(double x, double y, juce::ModifierKeys m) {
 void GestureTest::click(double x, double y, juce::ModifierKeys m) {
   press(x, y, m.withFlags(LEFT));
   release(x, y, m);
+}
+
+void GestureTest::touch(int index, double x, double y, bool down) {
+  auto *peer = content().getPeer();
+  ASSERT_NE(peer, nullptr);
+  const auto at = peer->getComponent().getLocalPoint(&content(), px(x, y)).toFloat();
+  const auto mods = down ? juce::ModifierKeys(LEFT) : juce::ModifierKeys();
+  peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::touch, at, mods, 1.0f,
+                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis(), {}, index);
 }
 
 void GestureTest::dragPath(double x0, double y0, double x1, double y1, int steps, juce::ModifierKeys m) {

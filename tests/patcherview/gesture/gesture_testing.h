@@ -61,6 +61,12 @@ class GestureTest : public ::testing::Test {
   // A box of the test class with that many inlets and outlets.
   t_object *box(double x, double y, double w, double h, int inlets = 1, int outlets = 1,
                 const std::string &extra = "");
+  // A box showing "hello" in a text field that can be edited while the view
+  // is unlocked. Its object opts out of the auto-lock, so that a click in
+  // an auto-locked view selects it; with wantsDoubleClicks its class has a
+  // "mousedoubleclick" method (recorded in objectLog()).
+  t_object *textBox(double x, double y, double w, bool wantsDoubleClicks = false);
+  bool editing(t_object *b);
   t_object *connect(t_object *from, long outlet, t_object *to, long inlet);
   // Shows the patcher in a view of its own window.
   void show(bool locked = false);
@@ -82,6 +88,9 @@ class GestureTest : public ::testing::Test {
   void drag(double x, double y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
   void release(double x, double y, juce::ModifierKeys mods = {});
   void click(double x, double y, juce::ModifierKeys mods = {});
+  // A second input source: touch number index at a patcher point, down
+  // (pressed) or up.
+  void touch(int index, double x, double y, bool down);
   // Moves in steps from one point to another with the button held.
   void dragPath(double x0, double y0, double x1, double y1, int steps,
                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier);
@@ -102,6 +111,9 @@ class GestureTest : public ::testing::Test {
   static constexpr int OPTION = juce::ModifierKeys::altModifier;
 
   t_object *patcher_ = nullptr;
+  // The type of the outlets of the boxes box() makes ("signal"), none when
+  // null.
+  const char *outletType = nullptr;
   t_patcherview *view_ = nullptr;
   Client *client_ = nullptr;
   std::vector<std::string> heard_;

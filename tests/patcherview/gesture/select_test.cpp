@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "graphics/jgraphics_internal.h"
+#include "zel/preferences.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/support/scratch_kernel.h"
 
@@ -83,6 +84,81 @@ TEST_F(Clicks, APlainClickOnAnUnselectedBoxDoesNotOperateIt) {
   show();
   click(60, 55);
   EXPECT_TRUE(objectLog().empty());
+}
+
+// ---- text editing armed at the press, started at the release
+
+class EditOnClick : public GestureTest {
+ protected:
+  // JUCE counts a press into a multiple click up to 800 ms after an
+  // earlier one; this wait makes the next press a first click.
+  static void forgetClicks() { ui::pump(1000); }
+  void stopEditing(t_object *b) {
+    if (editing(b)) viewOf(b)->endEdit();
+    canvas().setCurrentEditBox(nullptr);
+    ui::pump(20);
+  }
+};
+
+TEST_F(EditOnClick, AClickOnASelectedBoxStartsEditingAtTheReleaseWhenNothingWasDragged) {
+  t_object *b = textBox(100, 100, 80);
+  ASSERT_NE(b, nullptr);
+  show();
+  click(120, 110);
+  ASSERT_EQ(selectedBoxes(), Sel{b});
+  EXPECT_FALSE(editing(b)) << "the click that selected it does not edit";
+  forgetClicks();
+  press(120, 110);
+  EXPECT_FALSE(editing(b)) << "not at the press";
+  release(120, 110);
+  EXPECT_TRUE(editing(b));
+  stopEditing(b);
+  forgetClicks();
+  canvas().getSelectedBoxSet().addToSelection(viewOf(b));
+  press(120, 110);
+  dragPath(120, 110, 150, 140, 4);
+  release(150, 140);
+  EXPECT_FALSE(editing(b)) << "a drag moved the box instead";
+}
+
+TEST_F(EditOnClick, AnUnselectedBoxIsEditedAtOnceOnlyWithSelectTextOnClick) {
+  for (long textOnClick : {0L, 1L}) {
+    SCOPED_TRACE(textOnClick);
+    preferences_setlong("selecttextonclick_patching", textOnClick);
+    t_object *b = textBox(100, 100 + 60 * textOnClick, 80);
+    if (!view_) show();
+    forgetClicks();
+    click(120, 110 + 60 * textOnClick);
+    EXPECT_EQ(editing(b), textOnClick == 1);
+    if (!editing(b)) EXPECT_EQ(selectedBoxes(), Sel{b}) << "a plain click only selects it";
+    stopEditing(b);
+  }
+}
+
+TEST_F(EditOnClick, ADoubleClickOnABoxThatWantsItInAnAutoLockedViewStartsNoEditing) {
+  struct Case {
+    bool autolock, wantsDoubleClicks, edits;
+  };
+  const Case cases[] = {{false, true, true}, {true, false, true}, {true, true, false}};
+  show();
+  // A selected box is not operated, so that the press can arm editing.
+  object_attr_setlong(viewObject(), gensym("operateselected"), 0);
+  double y = 40;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "autolock " << c.autolock << ", wants " << c.wantsDoubleClicks);
+    object_attr_setlong(viewObject(), gensym("autolockunselected"), c.autolock);
+    t_object *b = textBox(100, y, 80, c.wantsDoubleClicks);
+    ui::pump(50);
+    forgetClicks();
+    // The first click selects the box, the second is a double click on a
+    // selected box.
+    click(120, y + 10);
+    click(120, y + 10);
+    EXPECT_EQ(editing(b), c.edits);
+    stopEditing(b);
+    canvas().getSelectedBoxSet().deselectAll();
+    y += 60;
+  }
 }
 
 TEST_F(Clicks, EveryUnlockedPressIsBracketedByStartdragAndEnddrag) {

@@ -11,43 +11,8 @@
 namespace zel::test::gesture {
 namespace {
 
-struct TextBox {
-  t_jbox box;
-};
-
-t_class *textBoxClass() {
-  static t_class *c = [] {
-    t_class *k = class_new(
-        "mvtext", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
-          t_class *own = class_findbyname(gensym("box"), s);
-          auto *x = static_cast<TextBox *>(object_alloc(own));
-          if (jbox_new(&x->box.ob, zel::patcher::boxClassFlags(own), argc, argv) != KERR_NONE) {
-            freeobject(&x->box.ob);
-            return nullptr;
-          }
-          x->box.object = &x->box.ob;
-          jbox_ready(&x->box.ob);
-          return x;
-        }),
-        zel::asMethod(+[](TextBox *x) { jbox_free(&x->box.ob); }), sizeof(TextBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, boxflag_textfield | boxflag_fontattr);
-    class_register(gensym("box"), k);
-    return k;
-  }();
-  return c;
-}
-
 class TextBoxTest : public GestureTest {
  protected:
-  t_object *textBox(double x, double y, double w) {
-    textBoxClass();
-    if (!patcher_) patcher();
-    t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"mvtext","text":"hello","patching_rect":[)" +
-                                                  std::to_string(x) + "," + std::to_string(y) + "," +
-                                                  std::to_string(w) + ",20]}}");
-    if (b && jbox_get_textfield(b)) object_attr_setlong(jbox_get_textfield(b), gensym("editwhenunlocked"), 1);
-    return b;
-  }
   bool key(int code, int mods = 0, juce::juce_wchar ch = 0) {
     return ui::keyPress(content(), juce::KeyPress(code, juce::ModifierKeys(mods), ch, false, 0));
   }
@@ -55,10 +20,6 @@ class TextBoxTest : public GestureTest {
     t_atom a;
     atom_setobj(&a, b);
     canvas().setSelectedBoxes(1, &a);
-  }
-  bool editing(t_object *b) {
-    auto *tf = viewOf(b) ? viewOf(b)->getTextField() : nullptr;
-    return tf && tf->isEditing();
   }
   double rect(t_object *b, int i) {
     double r[4] = {0, 0, 0, 0};
