@@ -135,15 +135,18 @@ void appendText(Box *b, t_dictionary *d) {
   if (!b->textfield || object_attr_getlong(b->textfield, sym("dontsave"))) return;
   const char *text = static_cast<const char *>(object_method(b->textfield, sym("getptr")));
   if (text && *text) dictionary_appendstring(d, sym("text"), text);
-  double w = 0, h = 0, m1 = 0, m2 = 0;
-  long lines = 0;
-  interface_textfield_getlayoutinfo(b->textfield, 0, &w, &h, &lines, &m1, &m2);
-  if (lines > 1) dictionary_appendlong(d, sym("linecount"), lines);
-  if (b->presentation_rect[2] > 0 && b->presentation_rect[3] > 0) {
-    lines = 0;
-    interface_textfield_getlayoutinfo(b->textfield, 2, &w, &h, &lines, &m1, &m2);
-    if (lines > 1) dictionary_appendlong(d, sym("presentation_linecount"), lines);
-  }
+  // The field wraps at the width it is given: each count is asked at its
+  // rectangle's width (at width 0 every character would be a line).
+  auto linesAt = [b](const double *rect) {
+    double w = rect[2], h = rect[3], m1 = 0, m2 = 0;
+    long lines = 0;
+    interface_textfield_getlayoutinfo(b->textfield, 0, &w, &h, &lines, &m1, &m2);
+    return lines;
+  };
+  if (long lines = linesAt(b->patching_rect); lines > 1) dictionary_appendlong(d, sym("linecount"), lines);
+  if (b->presentation_rect[2] > 0 && b->presentation_rect[3] > 0)
+    if (long lines = linesAt(b->presentation_rect); lines > 1)
+      dictionary_appendlong(d, sym("presentation_linecount"), lines);
 }
 
 // ---- reading ----

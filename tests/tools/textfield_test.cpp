@@ -12,6 +12,7 @@
 #include "app/zelapp_interfaces.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/tools/textfield_test_support.h"
+#include "zel/jpatcher_document.h"
 
 namespace {
 
@@ -744,6 +745,32 @@ TEST_F(Textfield, ABoxFromAPatcherFileGetsItsTextAndSize) {
   t_object *f = reinterpret_cast<t_jbox *>(x)->textfield;
   ASSERT_NE(f, nullptr);
   EXPECT_STREQ(textfield_getptr(f), "hello there");
+  set_textfield_interface(nullptr);
+}
+
+TEST_F(Textfield, ASavedBoxCountsItsLinesAtItsOwnWidth) {
+  set_textfield_interface(&zelapp::textfield);
+  struct Case {
+    const char *rect;
+    bool wrapped;
+  };
+  // One short line fits a wide box: no count at all. A box narrower than
+  // the text wraps it onto several lines, but not one a character.
+  for (const Case &c : {Case{R"("patching_rect":[0,0,300,20])", false}, Case{R"("patching_rect":[0,0,60,20])", true}}) {
+    SCOPED_TRACE(c.rect);
+    t_object *x = tfBox(c.rect);
+    settext(x, "loadbang and more");
+    t_dictionary *d = dictionary_new();
+    jbox_appendtodictionary(x, d);
+    t_atom_long lines = 0;
+    const bool counted = dictionary_getlong(d, gensym("linecount"), &lines) == KERR_NONE;
+    EXPECT_EQ(counted, c.wrapped);
+    if (c.wrapped) {
+      EXPECT_GT(lines, 1);
+      EXPECT_LT(lines, 6) << "wrapped at the box's width, not at width 0";
+    }
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
   set_textfield_interface(nullptr);
 }
 
