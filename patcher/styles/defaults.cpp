@@ -53,9 +53,12 @@ t_class *g_defaultsClass = nullptr;
 Defaults *g_global = nullptr;
 bool g_unsaved = false;
 // Default name → the class's built-in value, for "defaultdefaults".
+// It lives for the process: the objects its values hold are never freed, so
+// the table is never destroyed either (a destroyed table would leave them
+// unreachable at exit).
 std::map<t_symbol *, Atoms> &builtins() {
-  static std::map<t_symbol *, Atoms> table;
-  return table;
+  static auto *table = new std::map<t_symbol *, Atoms>;
+  return *table;
 }
 
 Atoms copyOf(long count, const t_atom *atoms) {
@@ -400,7 +403,9 @@ void defaults_register(t_class *c, t_object *classattr) {
     object_addattr_atoms(attr, "enumvals", sym("atom"), 0, count, atoms);
     if (atoms) sysmem_freeptr(atoms);
   }
-  builtins()[gensym(name)] = owned(builtin);
+  Atoms &kept = builtins()[gensym(name)];
+  release(kept);
+  kept = owned(builtin);
   defaults_class_addattr(&g_global->ob, classname, attr);
 }
 
