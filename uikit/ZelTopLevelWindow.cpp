@@ -251,7 +251,14 @@ void ZelTopLevelWindow::applyTitleBar() {
 
 void ZelTopLevelWindow::applyMenuBar() {
   const bool want = wantsMenu() && s_menuModel;
+  // A bar that comes or goes keeps the content where it was: the window
+  // grows or shrinks around it (else a patcher's saved rectangle moved
+  // down by the bar's height at every save).
+  juce::Component *content = getContentComponent();
+  const bool changes = content && want != (getMenuBarComponent() != nullptr);
+  const juce::Rectangle<int> kept = changes ? content->getScreenBounds() : juce::Rectangle<int>();
   setMenuBar(want ? s_menuModel : nullptr);
+  if (changes) setBounds(getBoundsForContentComponentBounds(kept));
   if (menuKeys) removeKeyListener(menuKeys);
   menuKeys = want ? s_menuKeys : nullptr;
   if (menuKeys) addKeyListener(menuKeys);

@@ -63,6 +63,27 @@ TEST_F(MenuBar, EachWindowCarriesTheBarWithTheApplicationMenuFirst) {
   ui::saveSnapshotIfAsked(tlw(o), "menubar");
 }
 
+TEST_F(MenuBar, TheContentKeepsItsPlaceOnScreenWhenTheBarComesOrGoes) {
+  TestOwner *o = make();
+  tlw(o).makeVisible();
+  ASSERT_TRUE(ui::pumpUntil([&] { return barOf(o) != nullptr && tlw(o).isShowing(); }));
+  auto *content = new juce::Component;
+  content->setSize(300, 200);
+  tlw(o).setContentOwned(content, true);
+  ui::pump(50);
+  const juce::Rectangle<int> before = content->getScreenBounds();
+  for (char wants : {0, 1}) {
+    SCOPED_TRACE(int(wants));
+    jw(o)->userwantsmenu = wants;
+    tlw(o).recreateDesktopWindow();
+    ASSERT_TRUE(ui::pumpUntil([&] { return (barOf(o) != nullptr) == (wants != 0) && tlw(o).isShowing(); }));
+    ui::pump(100);
+    // The window grows or shrinks around the content; a saved rectangle
+    // read back from it is the one it was given.
+    EXPECT_EQ(content->getScreenBounds(), before);
+  }
+}
+
 TEST_F(MenuBar, OpeningAMenuAsksTheReceiversAndShowsTheirAnswers) {
   TestOwner *o = make();
   tlw(o).makeVisible();
