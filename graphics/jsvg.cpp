@@ -25,6 +25,14 @@ namespace {
 constexpr int kCentredFit = 36;  // RectanglePlacement: centred both ways, no stretching
 constexpr juce::int64 kMaxSvgBytes = 64 * 1024 * 1024;
 
+// A rectangle some whole-pixel rectangle can hold.
+bool clippable(const juce::Rectangle<float> &r) {
+  constexpr float kLimit = 1.0e9f;
+  for (float v : {r.getX(), r.getY(), r.getRight(), r.getBottom()})
+    if (!std::isfinite(v) || std::abs(v) > kLimit) return false;
+  return true;
+}
+
 // JUCE's reader never returns from a processing instruction that text
 // follows inside an element ("<svg><?x?>b"). Drawing needs none of them, so
 // those after the document element's start are dropped; an unclosed one
@@ -145,17 +153,6 @@ void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
   if (!svg || !g || !svg->drawable || !graphicsOf(g)) return;
   svg->drawable->draw(*graphicsOf(g), 1.0f, fullTransform(g->state));
 }
-
-namespace {
-
-bool clippable(const juce::Rectangle<float> &r) {
-  constexpr float kLimit = 1.0e9f;
-  for (float v : {r.getX(), r.getY(), r.getRight(), r.getBottom()})
-    if (!std::isfinite(v) || std::abs(v) > kLimit) return false;
-  return true;
-}
-
-}  // namespace
 
 void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *rect, int flags, double opacity) {
   if (!g || !svg || !svg->drawable || !rect || rect->width == 0 || rect->height == 0 || !graphicsOf(g)) return;

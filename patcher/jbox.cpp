@@ -54,8 +54,6 @@ t_object *argObject(long argc, t_atom *argv, long i) {
   return argc > i && argv[i].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&argv[i])) : nullptr;
 }
 
-bool isDictionary(t_object *x) { return x && !object_isnogood(x) && object_classname(x) == sym("dictionary"); }
-
 // ---- creation steps ----
 
 struct Sources {

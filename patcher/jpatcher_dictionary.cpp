@@ -290,6 +290,8 @@ void initDefaults(Patcher *x) {
   x->boxidprefix = creator && creator->boxidprefix ? creator->boxidprefix : empty();
 }
 
+bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;

@@ -42,8 +42,6 @@ t_symbol *dictSym(t_dictionary *d, const char *key) {
   return dictionary_getsym(d, sym(key), &s) == 0 && s ? s : nullptr;
 }
 
-bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
-
 // ---- "#P", the default path and loadbangs around a box's making ----
 class MakingScope {
  public:

@@ -219,6 +219,8 @@ void drop(Patcher *x);
 }  // namespace boxlist
 
 Patcher *asPatcher(t_object *x);
+// A living kernel dictionary (a document, a box or cord entry).
+bool isDictionary(t_object *o);
 
 // Symbols by text, with a small per-thread cache keyed by the text's address:
 // the patcher names most symbols through literals, and a hit is checked

@@ -41,7 +41,6 @@ t_symbol *dsym(t_dictionary *d, const char *key) {
   return d && dictionary_getsym(d, sym(key), &s) == 0 ? s : nullptr;
 }
 
-bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
 t_dictionary *asDict(t_object *o) { return isDictionary(o) ? reinterpret_cast<t_dictionary *>(o) : nullptr; }
 
 t_object *boxObject(t_object *box) {

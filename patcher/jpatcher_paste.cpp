@@ -29,8 +29,6 @@
 namespace zel::patcher {
 namespace {
 
-bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
-
 t_dictionary *dictionaryAt(const t_atom &a) {
   if (a.a_type != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(&a));

@@ -35,8 +35,6 @@ struct Cord {
   t_dictionary *format;
 };
 
-bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
-
 // The "box" dictionary of the first entry of "boxes" (or d's own "box").
 t_dictionary *replacementBox(t_dictionary *d) {
   long n = 0;

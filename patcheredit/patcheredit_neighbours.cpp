@@ -375,11 +375,7 @@ bool insideWorkspaceRestore() {
   return store && zelworkspace_inside_restore(store, &flag) && flag;
 }
 
-}  // namespace zel::patcheredit::neighbours
-
-namespace zel::patcheredit::neighbours {
-
-// least form until object prototypes (packages and collections)
+// ---- object prototypes: a least form until packages and collections ----
 namespace {
 
 struct Prototype {

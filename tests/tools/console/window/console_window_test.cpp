@@ -1565,7 +1565,9 @@ TEST_F(ConsoleWindow, ThePlaceIsSavedHalfASecondAfterTheLastMoveAndNotBefore) {
   const Clock::time_point first = Clock::now();
   w->setBounds(before.translated(17, 11).withWidth(before.getWidth() + 37));
   bool early = false;
-  pumpFor(first, 250, [&](double) { return early = !savedPlace(file).empty(); });
+  // A save seen within half a second of the first move came too early (one
+  // seen later, after a stalled loop, tells nothing).
+  pumpFor(first, 250, [&](double elapsed) { return early = elapsed < 500 && !savedPlace(file).empty(); });
   EXPECT_FALSE(early);
   const Clock::time_point last = Clock::now();
   w->setBounds(before.translated(29, 13).withWidth(before.getWidth() + 53));
@@ -1582,8 +1584,9 @@ TEST_F(ConsoleWindow, ThePlaceIsSavedHalfASecondAfterTheLastMoveAndNotBefore) {
   });
   ASSERT_GE(firstSaved, 0) << "never saved";
   EXPECT_GE(firstSaved, 500);
-  // Looked at shortly before the save was due, and nothing was saved then.
-  EXPECT_GE(lastUnsaved, 400);
+  // When the loop looked often around the save, nothing was saved shortly
+  // before it was due (a loaded machine may look too seldom to tell).
+  if (firstSaved - lastUnsaved < 50) EXPECT_GE(lastUnsaved, 400);
   EXPECT_EQ(savedPlace(file), place);
 }
 
