@@ -6,6 +6,8 @@
 
 #include "app/leastforms.h"
 #include "app/preferences_internal.h"
+#include "patcheredit/jpatcher_editor.h"
+#include "patcheredit/jpatcher_workspace.h"
 #include "patcheredit/jpatchercontroller.h"
 
 #include "kernel/core/interface_defaults.h"
@@ -106,16 +108,16 @@ void zelapp_jpatcher::jpatcher_workspace_recoveredits(t_object *box) {
   zel::default_jpatcher.jpatcher_workspace_recoveredits(box);
 }
 void zelapp_jpatcher::jpatcher_workspace_add(t_object *patcher) {
-  zel::default_jpatcher.jpatcher_workspace_add(patcher);
+  ::jpatcher_workspace_add(patcher);
 }
 void zelapp_jpatcher::jpatcher_workspace_remove(t_object *patcher) {
-  zel::default_jpatcher.jpatcher_workspace_remove(patcher);
+  ::jpatcher_workspace_remove(patcher);
 }
 void zelapp_jpatcher::jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d) {
-  zel::default_jpatcher.jpatcher_toolbarmods_appendtodictionary(patcher, d);
+  ::jpatcher_toolbarmods_appendtodictionary(patcher, d);
 }
 void zelapp_jpatcher::jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) {
-  zel::default_jpatcher.jpatcher_toolbarmods_fromdictionary(patcher, d);
+  ::jpatcher_toolbarmods_fromdictionary(patcher, d);
 }
 void zelapp_jpatcher::jpatcher_cleardependencies(t_object *patcher) {
   zel::default_jpatcher.jpatcher_cleardependencies(patcher);

@@ -305,6 +305,10 @@ void jpatcher_free(Patcher *x) {
   x->collective = nullptr;
   if (x->boxlisteners) linklist_chuck(x->boxlisteners);
   x->boxlisteners = nullptr;
+  for (t_linklist **list : {&x->toolbaradditions, &x->toolbarexclusions}) {
+    if (*list) linklist_chuck(*list);
+    *list = nullptr;
+  }
   if (x->dspchain && zgetfn(x->dspchain, sym("derefpatcher"))) object_method(x->dspchain, sym("derefpatcher"), x);
   if (x->redrawqueue) qelem_free(static_cast<t_qelem *>(x->redrawqueue));
   x->redrawqueue = nullptr;

@@ -194,6 +194,10 @@ struct Patcher {
   double outlinewidth;
   double outlinecontrast;
   void *mixerownerqueue;  // made on the first "makemixerpatcherowner"
+  // The editor's toolbar changes of this patcher's window: symbols in
+  // insertion order, made on first use.
+  t_linklist *toolbaradditions;
+  t_linklist *toolbarexclusions;
 };
 
 t_class *patcherClass();

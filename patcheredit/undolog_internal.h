@@ -15,5 +15,7 @@ int createFile(const std::string &native);
 int replaceFile(const std::string &native, const char *bytes, size_t length);
 // The whole file; false when it cannot be read.
 bool readFile(const std::string &native, std::string &text);
+// The native path of a log name in the default folder, where logs live.
+bool nativePath(const char *name, std::string &native);
 
 }  // namespace zel::patcheredit::undolog

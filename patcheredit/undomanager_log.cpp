@@ -19,6 +19,15 @@ UndoManager *managerOf(t_object *x);
 t_atom_long managerTopSerial(UndoManager *x);
 void moveTop(t_linklist *from, t_linklist *to);
 
+bool undolog::nativePath(const char *name, std::string &native) {
+  char folder[MAX_PATH_CHARS];
+  char conformed[MAX_PATH_CHARS];
+  if (path_topathname(0, "", folder) != 0) return false;
+  if (path_nameconform(folder, conformed, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0) return false;
+  native = std::string(conformed) + "/" + name;
+  return true;
+}
+
 namespace {
 
 t_symbol *sym(const char *text) { return gensym(text); }
@@ -30,14 +39,6 @@ bool logOff(UndoManager *x) {
   return assoc && zgetfn(assoc, sym("nosave")) && object_method(assoc, sym("nosave")) != nullptr;
 }
 
-bool nativePath(const char *name, std::string &native) {
-  char folder[MAX_PATH_CHARS];
-  char conformed[MAX_PATH_CHARS];
-  if (path_topathname(0, "", folder) != 0) return false;
-  if (path_nameconform(folder, conformed, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0) return false;
-  native = std::string(conformed) + "/" + name;
-  return true;
-}
 
 void tellWorkspace(Controller *c) {
   if (c->patcher && zgetfn(c->patcher, sym("notifyzelworkspacechange")))
@@ -46,7 +47,7 @@ void tellWorkspace(Controller *c) {
 
 void deleteLog(Controller *c) {
   std::string native;
-  if (nativePath(c->logfilename, native)) std::remove(native.c_str());
+  if (undolog::nativePath(c->logfilename, native)) std::remove(native.c_str());
   c->logfilename[0] = 0;
   tellWorkspace(c);
 }
@@ -78,7 +79,7 @@ bool unsavedText(UndoManager *x, std::string &text) {
 
 void writeLog(Controller *c, const std::string &text) {
   std::string native;
-  if (!nativePath(c->logfilename, native) || undolog::replaceFile(native, text.data(), text.size()))
+  if (!undolog::nativePath(c->logfilename, native) || undolog::replaceFile(native, text.data(), text.size()))
     object_error(&c->ob, "undomanager_doupdatelogfile: cannot write %s", c->logfilename);
 }
 
@@ -126,7 +127,7 @@ bool readLog(UndoManager *x) {
   Controller *c = x->controller;
   std::string native, text;
   if (!c->logfilename[0] || linklist_getsize(x->undostack) || linklist_getsize(x->redostack)) return false;
-  if (!nativePath(c->logfilename, native) || !undolog::readFile(native, text)) return false;
+  if (!undolog::nativePath(c->logfilename, native) || !undolog::readFile(native, text)) return false;
   t_dictionary *d = dictionary_new();
   if (!d) return false;
   if (dictionary_deserializeblob(d, (long)text.size(), text.c_str()) == 0) undomanager_fromdictionary(&x->ob, d);
@@ -144,7 +145,7 @@ void scheduleLogUpdate(UndoManager *x) {
 void dropLog(Controller *c) {
   if (!c->logfilename[0]) return;
   std::string native;
-  if (nativePath(c->logfilename, native)) std::remove(native.c_str());
+  if (undolog::nativePath(c->logfilename, native)) std::remove(native.c_str());
   c->logfilename[0] = 0;
 }
 
@@ -177,7 +178,7 @@ void jpatchercontroller_createlogfile(t_object *controller) {
   std::snprintf(c->logfilename, sizeof c->logfilename, "%s", name.c_str());
   c->logpath = 0;
   std::string native;
-  if (nativePath(c->logfilename, native) && undolog::createFile(native) == 0) tellWorkspace(c);
+  if (undolog::nativePath(c->logfilename, native) && undolog::createFile(native) == 0) tellWorkspace(c);
 }
 
 void undomanager_loadfromlogfile(t_object *manager) {

@@ -109,12 +109,11 @@ long enabledNever(t_patcherview *, t_symbol *) { return 0; }
 
 const char *const kDirectLater[] = {
     "gettoolbaritemcanvasboundsandbar", "gettoolbaritemscreenboundsandbar", "gettoolbaritemcanvasbounds",
-    "gettoolbaritemscreenbounds", "refcountoverride", "okclose", "forbidclose", "close", "hidewindow", "activate",
-    "makefrontmost", "moveifoffdisplay", "invalidatetoolbar", "toolbarclick", "popupmenu", "subpatcher", "getimage",
+    "gettoolbaritemscreenbounds", "invalidatetoolbar", "toolbarclick", "getimage",
     "getzoomedimage", "getboximage", "notify", "screentocanvas", "canvastoscreen", "quantizetozoom",
     "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
     "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
-    "listparents", "insertboxtext", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
+    "insertboxtext", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
     "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "startprogress",
     "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
@@ -328,6 +327,7 @@ void patcherview_initclass() {
   class_addmethod(c, asMethod(disableui), "disableui", atomtype_long, 0);
   class_addmethod(c, asMethod(commandupdateMessage), "commandupdate", 0);
   addShowMethods(c);
+  addCloseMethods(c);
   addMouseListenerMethods(c);
   addServiceMethods(c);
   addDocumentMethods(c);

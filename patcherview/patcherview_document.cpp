@@ -2,9 +2,15 @@
 // extension a save-as proposes, the owner's own save, and the save itself,
 // which the patcher's writer does. The window takes 0 from "saveto" as a
 // written file, so every path that writes nothing answers non-zero.
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "uikit/jmenu_internal.h"
+#include "zel/jpatcher.h"
+#include "zel/stringutils.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/atom_text.h"
 #include "zel/class.h"
@@ -88,6 +94,48 @@ long windowSave(t_patcherview *x, const char *message) {
   return answerOf(object_method(x->window, S(message)));
 }
 
+// A parent's item text: its name, else its window title, without leading
+// brackets; cut to the item buffer.
+void parentText(t_object *patcher, char (&text)[256]) {
+  t_symbol *name = jpatcher_get_name(patcher);
+  if (!name || !name->s_name[0]) name = object_attr_getsym(patcher, S("title"));
+  std::snprintf(text, sizeof text, "%s", name ? name->s_name : "");
+  debracket(text);
+}
+
+void listparents(t_patcherview *x, _jmenu *menu, _jcommand *command) {
+  if (!x || !x->patcher || !menu) return;
+  std::vector<t_object *> chain;
+  for (t_object *p = jpatcher_get_parentpatcher(x->patcher); p && chain.size() < 1024; p = jpatcher_get_parentpatcher(p))
+    chain.push_back(p);
+  if (chain.empty()) {
+    _jmenuitem *item = nullptr;
+    zel::uikit::menus::jmenu_addenum2(menu, command, "Parent", &item);
+    if (item) zel::uikit::menus::jmenuitem_enable(item, 0);
+    return;
+  }
+  // The top-level patcher first; each item keeps its levels above the direct parent.
+  for (long level = (long)chain.size() - 1; level >= 0; --level) {
+    char text[256];
+    parentText(chain[level], text);
+    _jmenuitem *item = nullptr;
+    zel::uikit::menus::jmenu_addenum3(menu, command, text, &item, jpatcher_canbevisible(chain[level]) ? 1 : 0);
+    if (item) item->value = level;
+  }
+}
+
+void popupmenu(t_patcherview *x, _jmenu *menu, long px, long py) {
+  if (!x || !menu) return;
+  t_object *target = &x->ob;
+  if (x->window) {
+    auto *wind = zgetfn(x->window, S("getwind")) ? static_cast<t_object *>(object_method(x->window, S("getwind"))) : nullptr;
+    target = wind ? wind : x->window;
+  }
+  zel::uikit::menus::jmenu_popup(menu, target, px, py, nullptr);
+}
+
+t_object *subpatcher(t_patcherview *x, long index, void *) { return index == 0 && x ? x->patcher : nullptr; }
+
 long rawwindsave(t_patcherview *x) { return windowSave(x, "save"); }
 long rawwindsaveas(t_patcherview *x) { return windowSave(x, "saveas"); }
 
@@ -101,6 +149,9 @@ void addDocumentMethods(t_class *c) {
   addPrivateMethod(c, saveto, "saveto");
   addPrivateMethod(c, rawwindsave, "rawwindsave");
   addPrivateMethod(c, rawwindsaveas, "rawwindsaveas");
+  addPrivateMethod(c, listparents, "listparents");
+  addPrivateMethod(c, popupmenu, "popupmenu");
+  addPrivateMethod(c, subpatcher, "subpatcher");
 }
 
 }  // namespace zel::patcherview

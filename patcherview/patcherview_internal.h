@@ -110,6 +110,11 @@ void patcherview_doinvis(t_patcherview *x);
 void patcherview_setpresentation(t_patcherview *x, long flag);
 void patcherview_updatetitle(t_patcherview *x);
 void addShowMethods(t_class *c);
+// Closing, hiding on request and activation (patcherview_close.cpp).
+void addCloseMethods(t_class *c);
+// The bits of the frame's unpinned toolbars: left 1, top 2, right 4,
+// bottom 8; a missing toolbar counts as pinned.
+long unpinnedToolbarBits(PatcherFrameComponent *frame);
 
 // ---- JUCE listeners (patcherview_juce.cpp)
 void addMouseListenerMethods(t_class *c);

@@ -71,6 +71,8 @@ void patchernotify(t_patcherview *x, t_symbol *msg, t_object *) {
     c->requestBoundsUpdate();
   } else if (msg == S("obtrusiveerror")) {
     if (x->frame) nb::frame_updateObtrusiveErrors(x->frame);
+  } else if (msg == S("dirty")) {
+    object_attr_touch(&x->ob, S("dirty"));  // the window shows the edited mark from it
   } else if (msg == S("toolbarid")) {
     object_attr_setsym(&x->ob, S("toolbarid"), object_attr_getsym(x->patcher, S("toolbarid")));
   } else if (msg == S("tabschanged")) {

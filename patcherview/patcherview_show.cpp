@@ -44,7 +44,7 @@ juce::Component *focusCandidate(t_patcherview *x) {
 }
 
 void vis(t_patcherview *x) { patcherview_dovisible(x, 1); }
-void makevisible(t_patcherview *x) { patcherview_dovisible(x, 1); }
+void makevisible(t_patcherview *x) { patcherview_dovisible(x, 0); }
 void invis(t_patcherview *x) { patcherview_doinvis(x); }
 void recreateVis(t_patcherview *x) { eachBox(x->patcher, "recreate_vis", &x->ob); }
 void recreateInvis(t_patcherview *x) { eachBox(x->patcher, "recreate_invis", &x->ob); }
@@ -96,15 +96,36 @@ void patcherview_dovisible(t_patcherview *x, long focus) {
 }
 
 void patcherview_doinvis(t_patcherview *x) {
-  if (!x) return;
-  if (x->visible) {
-    x->visible = 0;
-    nb::patcher_visibleviews_add(x->patcher, -1);
+  if (!x || !x->visible) return;
+  if (x->patcher && object_attr_getlong(x->patcher, S("numwindowviews")) == 1) {
+    t_rect r{};
+    patcherview_getsaverect(x, &r);
+    const double rect[4] = {r.x, r.y, r.width, r.height};
+    jpatcher_set_defrect(x->patcher, rect);
   }
-  if (x->window) object_method(x->window, S("invis"), (void *)(t_ptr_int)x->closing);
+  if (x->owner && zgetfn(x->owner, S("patcherview_invis"))) object_method(x->owner, S("patcherview_invis"), &x->ob);
+  const bool trelowind = x->window && object_classname(x->window) == S("trelowind");
+  // A window being rebuilt comes straight back: its patcher is not closing.
+  if (x->patcher && !x->windowrebuild && !trelowind) object_method(x->patcher, S("closebang"));
+  x->visible = 0;
+  nb::patcher_visibleviews_add(x->patcher, -1);
+  eachBox(x->patcher, "patcherview_will_invis", &x->ob);
+  if (x->window && x->ownswindow) {
+    juce::Component *top = x->canvas ? x->canvas->getTopLevelComponent() : nullptr;
+    const juce::Rectangle<int> bounds = top && !trelowind ? top->getScreenBounds() : juce::Rectangle<int>();
+    object_method(x->window, S("invis"), (void *)(t_ptr_int)x->closing);
+    // Hiding neither moves nor resizes the window.
+    if (top && !trelowind && !bounds.isEmpty()) top->setBounds(bounds);
+  }
+  eachBox(x->patcher, "patcherview_invis", &x->ob);
+  notifyAttr(x, "visible");
   // The temporary windows belong to one showing.
   if (x->tempwindows) linklist_chuck(x->tempwindows);
   x->tempwindows = nullptr;
+  if (x->frame && x->patcher)
+    object_attr_setlong(x->patcher, S("toolbars_unpinned_last_save"), unpinnedToolbarBits(x->frame));
+  if (x->patcher && zgetfn(x->patcher, S("notifyzelworkspacechange")))
+    object_method(x->patcher, S("notifyzelworkspacechange"));
 }
 
 void patcherview_setpresentation(t_patcherview *x, long flag) {

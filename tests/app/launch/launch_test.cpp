@@ -235,6 +235,17 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   }
   EXPECT_TRUE(has(run.log, "-> zel_startup"));
   EXPECT_TRUE(has(run.log, "<- zel_startup: "));
+  // The user-interface classes start inside their own step, 98 pairs from
+  // jboxview_init to chooser_initclass.
+  const size_t uiOpen = find(run.log, "-> jpatcher_api_init()"), uiClose = find(run.log, "<- jpatcher_api_init(): ");
+  ASSERT_LT(uiClose, run.log.size());
+  std::vector<std::string> uiSteps;
+  for (size_t i = uiOpen + 1; i < uiClose; ++i)
+    if (const size_t at = run.log[i].find("] -> "); at != std::string::npos) uiSteps.push_back(run.log[i].substr(at + 5));
+  ASSERT_EQ(uiSteps.size(), 98u);
+  EXPECT_EQ(uiSteps.front(), "jboxview_init()");
+  EXPECT_EQ(uiSteps.back(), "chooser_initclass()");
+  EXPECT_NE(run.log[uiClose - 1].find("<- chooser_initclass(): "), std::string::npos) << run.log[uiClose - 1];
   // Every logged step, listed above or not, has an empty argument except
   // the start-up item loads of "init" and "extensions".
   std::vector<std::string> withArgument;

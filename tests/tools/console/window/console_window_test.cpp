@@ -1663,10 +1663,10 @@ TEST_F(ConsoleWindow, TheHelloExampleShowsItsLineAndLeadsBackToItsPatcher) {
   ZelApplication::processCommandLine({juce::String(std::filesystem::absolute(file).string())});
   drainMain();
   ASSERT_TRUE(pumpMainUntil([&] { return !x->viewer->model->rows.empty(); }));
-  ASSERT_EQ(shownTexts(x->viewer), std::vector<std::string>{"7"});
+  ASSERT_EQ(shownTexts(x->viewer), std::vector<std::string>{"1"});
   Postrow *line = x->viewer->model->rows[0];
-  EXPECT_STREQ(line->name->s_name, "hello");
-  // The row leads to the example's "print hello" box.
+  EXPECT_STREQ(line->name->s_name, "sum");
+  // The row leads to the example's "print sum" box.
   t_object *printer = postreference_target(postrow_existingobject(line));
   ASSERT_NE(printer, nullptr);
   t_object *hello = object_patcher(printer);
@@ -1687,7 +1687,7 @@ TEST_F(ConsoleWindow, TheHelloExampleShowsItsLineAndLeadsBackToItsPatcher) {
   ui::saveSnapshotIfAsked(*row, "console_hello_row");
   auto *model = x->viewer->model;
   const juce::Font font = model->getFont(), bold = font.withStyle(juce::Font::bold);
-  const juce::String title = juce::String("hello") + eventviewer_separator();
+  const juce::String title = juce::String("sum") + eventviewer_separator();
   auto drawn = [&](const juce::Font &f) {
     juce::Image image(juce::Image::ARGB, shown.getWidth(), shown.getHeight(), true);
     juce::Graphics g(image);
@@ -1723,7 +1723,7 @@ TEST_F(ConsoleWindow, TheHelloExampleShowsItsLineAndLeadsBackToItsPatcher) {
   EXPECT_TRUE(pumpMainUntil([&] { return desk::topmostViewableWindow() == ui::xWindowOf(*helloWindow); }));
   ASSERT_EQ(g_tinges.size(), 1u);
   EXPECT_EQ(g_tinges[0].first, printer);
-  EXPECT_EQ(g_tinges[0].second, "7");
+  EXPECT_EQ(g_tinges[0].second, "1");
 }
 
 }  // namespace

@@ -1,0 +1,287 @@
+// The editing side of the patcher document class, added when the class
+// registers: the "dirty" reading of a patcher tree, the toolbar set and the
+// per-patcher toolbar changes with their saved form, scripting messages
+// that need a view (held until one exists), progress forwarding, the new
+// untitled patcher and the look-up of an open patcher file.
+
+#include "patcheredit/jpatcher_editor.h"
+
+#include <cstring>
+#include <vector>
+
+#include "patcher/jpatcher_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "zel/class_registration.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_names.h"
+#include "zel/loadbang.h"
+#include "zel/jwind.h"
+
+namespace zel::patcheredit {
+namespace {
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+using zel::patcher::Patcher;
+
+Patcher *patcherOf(t_object *o) {
+  return o && object_classname(o) == sym("jpatcher") ? reinterpret_cast<Patcher *>(o) : nullptr;
+}
+
+t_object *firstView(Patcher *x) {
+  return x && x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr;
+}
+
+// A message kept for the first view, replayed by the document model when
+// the patcher first shows.
+void holdForView(Patcher *x, t_symbol *msg, long ac, t_atom *av) {
+  t_object *inv = invocation_new(&x->ob, msg, ac, av);
+  if (!inv) return;
+  if (!x->pendinginvocations) x->pendinginvocations = linklist_new();
+  linklist_append(x->pendinginvocations, inv);
+}
+
+// ---- dirty
+
+long visitDirty(t_object *patcher, void *found) {
+  Patcher *p = patcherOf(patcher);
+  if (p && p->controller && jpatchercontroller_haschanges(p->controller)) {
+    *static_cast<bool *>(found) = true;
+    return 1;
+  }
+  return 0;
+}
+
+t_zel_err dirtyGet(t_object *patcher, t_object *, long *ac, t_atom **av) {
+  char allocated = 0;
+  if (!ac || !av || atom_alloc(ac, av, &allocated) != KERR_NONE) return KERR_GENERIC;
+  atom_setlong(*av, jpatcher_editor_isdirty(patcher));
+  return KERR_NONE;
+}
+
+t_zel_err ignoreSet(t_object *, t_object *, long, t_atom *) { return KERR_NONE; }
+
+// ---- the toolbar set
+
+t_zel_err toolbaridSet(t_object *patcher, t_object *, long ac, t_atom *av) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || ac < 1 || !av) return KERR_GENERIC;
+  t_symbol *id = atom_getsym(av);
+  if (id == x->toolbarid) return KERR_NONE;
+  x->toolbarid = id;
+  // A window without its own toolbar set shows no status bar unless chosen.
+  if ((!id || id == sym("")) && x->statusbarvisible == 2) x->statusbarvisible = 0;
+  jpatcher_patchernotify(&x->ob, sym("toolbarid"));
+  return KERR_NONE;
+}
+
+t_linklist *listOf(t_linklist **slot) {
+  if (!*slot) {
+    *slot = linklist_new();
+    linklist_flags(*slot, ownflag_reference);  // symbols are not freed
+  }
+  return *slot;
+}
+
+// Takes the item out of one list when it is there, else adds it to the other.
+void moveToolbarItem(Patcher *x, t_symbol *item, t_linklist **from, t_linklist **to) {
+  if (!x || !item) return;
+  if (*from && linklist_objptr2index(*from, item) >= 0) {
+    linklist_chuckobject(*from, item);
+    return;
+  }
+  linklist_append(listOf(to), item);
+}
+
+void excludeToolbarItem(t_object *patcher, t_symbol *item) {
+  Patcher *x = patcherOf(patcher);
+  if (x) moveToolbarItem(x, item, &x->toolbaradditions, &x->toolbarexclusions);
+}
+
+void includeToolbarItem(t_object *patcher, t_symbol *item) {
+  Patcher *x = patcherOf(patcher);
+  if (x) moveToolbarItem(x, item, &x->toolbarexclusions, &x->toolbaradditions);
+}
+
+void appendList(t_dictionary *d, const char *key, t_linklist *list) {
+  const long n = list ? (long)linklist_getsize(list) : 0;
+  if (n == 0) return;
+  std::vector<t_atom> atoms(n);
+  for (long i = 0; i < n; ++i) atom_setsym(&atoms[i], static_cast<t_symbol *>(linklist_getindex(list, i)));
+  dictionary_appendatoms(d, sym(key), n, atoms.data());
+}
+
+void readList(t_dictionary *d, const char *key, t_linklist **slot) {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (dictionary_getatoms(d, sym(key), &n, &atoms) != KERR_NONE) return;
+  for (long i = 0; i < n; ++i)
+    if (atom_gettype(&atoms[i]) == atomtype_sym) linklist_append(listOf(slot), atom_getsym(&atoms[i]));
+}
+
+// ---- progress and scripting
+
+void startProgress(t_object *patcher, t_object *box, double *value) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || !x->views) return;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
+    if (zgetfn(v, sym("startprogress"))) object_method(v, sym("startprogress"), box, value);
+}
+
+void stopProgress(t_object *patcher, t_object *box) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || !x->views) return;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
+    if (zgetfn(v, sym("stopprogress"))) object_method(v, sym("stopprogress"), box);
+}
+
+long nothing(t_object *) { return 0; }
+void setUndoRedoPos(t_object *, long) {}
+
+void objectName(t_object *, t_symbol *, long ac, t_atom *av) {
+  if (ac < 1 || atom_gettype(av) != atomtype_sym) return;
+  t_object *newest = static_cast<t_object *>(sym("g_zel_newest_box")->s_thing);
+  if (newest && !object_isnogood(newest)) jbox_set_varname(newest, atom_getsym(av));
+}
+
+void selectBox(t_object *patcher, t_symbol *, long ac, t_atom *av) {
+  Patcher *x = patcherOf(patcher);
+  // A box, or the id a request held for the first view names it by.
+  t_object *box = x && ac > 0 ? jpatcher_boxfromatom(&x->ob, av) : nullptr;
+  if (!box) return;
+  if (t_object *view = firstView(x)) {
+    object_method(view, sym("begineditbox"), box);
+    t_atom range[2];
+    atom_setlong(range, 0);
+    atom_setlong(range + 1, -1);
+    object_method_typed(view, sym("seteditboxhighlightedregion"), 2, range, nullptr);
+    return;
+  }
+  t_atom id;
+  atom_setsym(&id, jbox_get_id(box));
+  holdForView(x, sym("selectbox"), 1, &id);
+}
+
+void windowMessage(t_object *patcher, t_symbol *, long ac, t_atom *av) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || ac < 1 || atom_gettype(av) != atomtype_sym) return;
+  t_symbol *word = atom_getsym(av);
+  if (word == sym("linecount")) {
+    if (ac > 1) x->linecount = atom_getlong(av + 1);
+    return;
+  }
+  if (t_object *view = firstView(x)) {
+    std::vector<t_atom> args(ac + 1);
+    atom_setobj(&args[0], &x->ob);
+    std::copy(av, av + ac, args.begin() + 1);
+    object_method_typed(view, sym("window"), (long)args.size(), args.data(), nullptr);
+    return;
+  }
+  holdForView(x, sym("window"), ac, av);
+  for (long i = 1; i < ac; ++i)
+    if (x->argv && atom_gettype(av + i) == atomtype_sym && atom_getsym(av + i) == sym("nogrow")) {
+      x->statusbarvisible = 0;
+      x->toolbarvisible = 0;
+    }
+}
+
+void doSelect(t_object *patcher, t_symbol *, long, t_atom *) {
+  t_object *w = jwind_gettopwindow();
+  t_object *view = w ? jwind_getassoc(w) : nullptr;
+  if (!view || object_attr_getlong(w, sym("active")) == 0) return;
+  if (object_attr_getobj(view, sym("patcher")) == patcher && zgetfn(view, sym("select")))
+    object_method(view, sym("select"));
+}
+
+void selectLater(t_object *patcher) { defer_low(patcher, reinterpret_cast<method>(doSelect), nullptr, 0, nullptr); }
+
+void registerEditor(t_class *c) {
+  t_object *dirty = attribute_new("dirty", sym("char"), zel_target_flags_get() & 4 ? 514 : 0,
+                                  reinterpret_cast<method>(dirtyGet), reinterpret_cast<method>(ignoreSet));
+  class_addattr(c, dirty);
+  object_attr_setinvisible(dirty, sym("dirty"), 1);
+  t_object *toolbarid = attr_offset_new("toolbarid", sym("symbol"), 0, nullptr, reinterpret_cast<method>(toolbaridSet),
+                                        offsetof(Patcher, toolbarid));
+  class_addattr(c, toolbarid);
+  class_addmethod(c, reinterpret_cast<method>(excludeToolbarItem), "excludetoolbaritem", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(includeToolbarItem), "includetoolbaritem", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(nothing), "buildtohandle", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(startProgress), "startprogress", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(stopProgress), "stopprogress", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(setUndoRedoPos), "setundoredopos", atomtype_long, 0);
+  class_addmethod(c, reinterpret_cast<method>(objectName), "objectname", atomtype_gimme, 0);
+  class_addmethod(c, reinterpret_cast<method>(selectBox), "selectbox", atomtype_gimme, 0);
+  class_addmethod(c, reinterpret_cast<method>(windowMessage), "window", atomtype_gimme, 0);
+  class_addmethod(c, reinterpret_cast<method>(selectLater), "select", 0);
+}
+
+const bool g_hooked = [] {
+  register_class_registration_hook("jpatcher", registerEditor);
+  return true;
+}();
+
+// ---- open files
+
+struct OpenFile {
+  const char *name;
+  short path;
+  t_object *found;
+};
+
+long matchOpenFile(t_object *, void *arg, t_object *window) {
+  auto *want = static_cast<OpenFile *>(arg);
+  t_object *view = jwind_getassoc(window);
+  auto *p = view ? patcherOf(static_cast<t_object *>(object_attr_getobj(view, sym("patcher")))) : nullptr;
+  if (!p || p->box || !p->filename || std::strcmp(p->filename->s_name, want->name) != 0) return 0;
+  if (want->path != 0 && p->path != want->path) return 0;
+  want->found = &p->ob;
+  return 1;
+}
+
+}  // namespace
+}  // namespace zel::patcheredit
+
+using namespace zel::patcheredit;
+
+extern "C" {
+
+long jpatcher_editor_isdirty(t_object *patcher) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || !x->cansave || x->collective) return 0;
+  bool found = false;
+  jpatcher_traverse_flags(&x->ob, visitDirty, &found, nullptr, 1);
+  return found ? 1 : 0;
+}
+
+void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || !d) return;
+  appendList(reinterpret_cast<t_dictionary *>(d), "toolbaradditions", x->toolbaradditions);
+  appendList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", x->toolbarexclusions);
+}
+
+void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || !d) return;
+  readList(reinterpret_cast<t_dictionary *>(d), "toolbaradditions", &x->toolbaradditions);
+  readList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", &x->toolbarexclusions);
+}
+
+t_object *jpatcher_newdefault(void) {
+  t_object *p = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+  if (!p) return nullptr;
+  object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
+  object_attr_setchar(p, gensym("locked"), 0);
+  object_method(p, gensym("vis"));
+  loadbang_patcher(p);
+  return p;
+}
+
+t_object *jpatcher_windowalreadyopen(const char *filename, short path) {
+  if (!filename) return nullptr;
+  OpenFile want{filename, path, nullptr};
+  jwind_iterate(nullptr, matchOpenFile, &want);
+  return want.found;
+}
+
+}  // extern "C"

@@ -1,0 +1,22 @@
+// The editing side of the patcher document class (the methods and
+// attributes its class-registration hook adds) and the patcher operations
+// of the editing layer that other layers call directly.
+#pragma once
+
+#include "zel/zel.h"
+
+extern "C" {
+
+// 1 when the patcher can be saved, is no collective's and it or one of its
+// subpatchers has edits since its last save.
+long jpatcher_editor_isdirty(t_object *patcher);
+// The patcher's toolbar changes under "toolbaradditions" and
+// "toolbarexclusions" (each written only when not empty); reading appends.
+void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d);
+void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d);
+// A new untitled, unlocked and shown patcher, or null.
+t_object *jpatcher_newdefault(void);
+// The open top-level patcher of the file (path 0: any folder), or null.
+t_object *jpatcher_windowalreadyopen(const char *filename, short path);
+
+}  // extern "C"

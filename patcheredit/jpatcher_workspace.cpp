@@ -1,0 +1,385 @@
+// What a top-level patcher tells the workspace store about itself and its
+// subpatchers (file, untitled name, crash-recovery logs, saved serial
+// numbers, window views), and the restore that opens a patcher again from
+// that data after an abnormal end.
+
+#include "patcheredit/jpatcher_workspace.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "patcher/jpatcher_internal.h"
+#include "patcheredit/jpatcher_editor.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_internal.h"
+#include "patcheredit/undolog_internal.h"
+#include "tools/zelworkspace.h"
+#include "zel/class_registration.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
+#include "zel/jwind.h"
+#include "zel/loader.h"
+#include "zel/obex.h"
+#include "zel/path.h"
+#include "zel/loadbang.h"
+#include "zel/object_attr.h"
+#include "zel/post.h"
+
+namespace zel::patcheredit {
+namespace {
+
+t_symbol *sym(const char *s) { return gensym(s); }
+using zel::patcher::Patcher;
+
+Patcher *patcherOf(t_object *o) {
+  return o && object_classname(o) == sym("jpatcher") ? reinterpret_cast<Patcher *>(o) : nullptr;
+}
+
+bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
+
+bool appQuitting() {
+  t_object *app = sym("zel")->s_thing;
+  return app && object_attr_getlong(app, sym("quitting")) != 0;
+}
+
+// ---- writing
+
+t_object *boxOfAssoc(t_object *assoc) {
+  t_object *box = nullptr;
+  if (object_obex_lookup(assoc, sym("#B"), &box) == KERR_NONE && box) return box;
+  auto *owner = static_cast<t_object *>(object_attr_getobj(assoc, sym("owner")));
+  if (owner && object_obex_lookup(owner, sym("#B"), &box) == KERR_NONE) return box;
+  return nullptr;
+}
+
+t_dictionary *viewData(t_object *view) {
+  t_dictionary *d = dictionary_new();
+  dictionary_appendlong(d, sym("visible"), object_attr_getlong(view, sym("visible")));
+  t_rect r{};
+  if (zgetfn(view, sym("getsaverect"))) object_method(view, sym("getsaverect"), &r);
+  t_atom rect[4];
+  atom_setfloat(rect, r.x);
+  atom_setfloat(rect + 1, r.y);
+  atom_setfloat(rect + 2, r.width);
+  atom_setfloat(rect + 3, r.height);
+  dictionary_appendatoms(d, sym("rect"), 4, rect);
+  dictionary_appendlong(d, sym("presentation"), object_attr_getlong(view, sym("presentation")));
+  dictionary_appendlong(d, sym("locked"), object_attr_getlong(view, sym("locked")));
+  t_symbol *title = object_attr_getsym(view, sym("title"));
+  dictionary_appendsym(d, sym("title"), title ? title : sym(""));
+  return d;
+}
+
+// Root views shown in their own "jwind" window.
+std::vector<t_object *> windowViews(Patcher *x) {
+  std::vector<t_object *> out;
+  if (!x->views) return out;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i) {
+    auto *window = static_cast<t_object *>(object_attr_getobj(v, sym("window")));
+    if (window && object_classname(window) == sym("jwind") && object_method(v, sym("rootpatcherview")) == v)
+      out.push_back(v);
+  }
+  return out;
+}
+
+void writePerPatcher(Patcher *x, t_dictionary *d, bool quitting) {
+  if (!quitting) {
+    const char *log = jpatchercontroller_logfilename(x->controller);
+    if (log && log[0]) dictionary_appendsym(d, sym("logfilename"), sym(log));
+    dictionary_appendlong(d, sym("savedserialnumber"), jpatchercontroller_getsavedserialnumber(x->controller));
+  }
+  if (x->editedabstraction) dictionary_appendlong(d, sym("allowmod"), 1);
+  if (!isEmpty(x->title)) dictionary_appendsym(d, sym("title"), x->title);
+  std::vector<t_object *> views = windowViews(x);
+  if (views.empty()) return;
+  std::vector<t_atom> atoms(views.size());
+  for (size_t i = 0; i < views.size(); ++i) atom_setobj(&atoms[i], viewData(views[i]));
+  dictionary_appendatoms(d, sym("views"), (long)atoms.size(), atoms.data());
+}
+
+struct WriteWalk {
+  t_object *top;
+  t_dictionary *data;
+  t_dictionary *subpatchers;
+  bool quitting;
+};
+
+long writeOne(t_object *patcher, void *arg) {
+  auto *w = static_cast<WriteWalk *>(arg);
+  Patcher *x = patcherOf(patcher);
+  if (!x || !x->controller) return 0;
+  if (patcher == w->top) {
+    writePerPatcher(x, w->data, w->quitting);
+    return 0;
+  }
+  if (!w->subpatchers) {
+    w->subpatchers = dictionary_new();
+    dictionary_appenddictionary(w->data, sym("subpatchers"), reinterpret_cast<t_object *>(w->subpatchers));
+  }
+  t_dictionary *entry = dictionary_new();
+  writePerPatcher(x, entry, w->quitting);
+  dictionary_appenddictionary(w->subpatchers, jpatcher_get_boxpath(patcher), reinterpret_cast<t_object *>(entry));
+  return 0;
+}
+
+void getWorkspaceData(t_object *patcher, t_dictionary *d) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || !d || x->assoc || !x->views || linklist_getsize(x->views) == 0) return;
+  auto *first = static_cast<t_object *>(linklist_getindex(x->views, 0));
+  auto *owner = static_cast<t_object *>(object_attr_getobj(first, sym("owner")));
+  if (owner && zgetfn(owner, sym("allowsavetozelworkspace")) && !object_method(owner, sym("allowsavetozelworkspace")))
+    return;
+  const bool quitting = appQuitting();
+  t_symbol *filepath = object_attr_getsym(patcher, sym("filepath"));
+  if (!isEmpty(filepath)) {
+    dictionary_appendsym(d, sym("filepath"), filepath);
+  } else {
+    t_object *tmpl = nullptr;
+    if (object_obex_lookup(patcher, sym("##template_file_pathname##"), &tmpl) == KERR_NONE && tmpl)
+      dictionary_appendsym(d, sym("template_file_pathname"), reinterpret_cast<t_symbol *>(tmpl));
+    if (quitting || !jpatcher_editor_isdirty(patcher)) return;
+    dictionary_appendsym(d, sym("name"), x->name ? x->name : sym(""));
+  }
+  WriteWalk walk{patcher, d, nullptr, quitting};
+  jpatcher_traverse_flags(patcher, writeOne, &walk, nullptr, 1);
+}
+
+// ---- restoring
+
+// Crash logs live in the default folder under names the undo manager makes;
+// a stored name that could reach anywhere else is refused.
+bool isLogName(const char *name) {
+  const size_t n = name ? std::strlen(name) : 0;
+  return n > 10 && std::strncmp(name, "stack-", 6) == 0 && std::strcmp(name + n - 4, ".log") == 0 &&
+         !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..");
+}
+
+void deleteLog(t_symbol *name) {
+  if (isEmpty(name)) return;
+  if (!isLogName(name->s_name)) {
+    object_error(nullptr, "crash recovery: refusing the log name [%s]", name->s_name);
+    return;
+  }
+  std::string native;
+  if (undolog::nativePath(name->s_name, native)) std::remove(native.c_str());
+}
+
+bool logExists(const char *name) {
+  std::string native;
+  std::string text;
+  return undolog::nativePath(name, native) && undolog::readFile(native, text);
+}
+
+void deleteLogs(t_dictionary *d) {
+  t_symbol *log = nullptr;
+  if (dictionary_getsym(d, sym("logfilename"), &log) == KERR_NONE) deleteLog(log);
+  t_object *subs = nullptr;
+  if (dictionary_getdictionary(d, sym("subpatchers"), &subs) != KERR_NONE || !subs) return;
+  long n = 0;
+  t_symbol **keys = nullptr;
+  dictionary_getkeys(reinterpret_cast<t_dictionary *>(subs), &n, &keys);
+  for (long i = 0; i < n; ++i) {
+    t_object *entry = nullptr;
+    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(subs), keys[i], &entry) == KERR_NONE && entry &&
+        dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), sym("logfilename"), &log) == KERR_NONE)
+      deleteLog(log);
+  }
+  if (keys) dictionary_freekeys(reinterpret_cast<t_dictionary *>(subs), n, keys);
+}
+
+t_object *newView(Patcher *x) {
+  t_atom a;
+  atom_setobj(&a, &x->ob);
+  return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &a));
+}
+
+void applyViews(Patcher *x, t_dictionary *d) {
+  long n = 0;
+  t_atom *views = nullptr;
+  if (dictionary_getatoms(d, sym("views"), &n, &views) != KERR_NONE) return;
+  bool first = true;
+  for (long i = 0; i < n; ++i) {
+    if (atom_gettype(views + i) != atomtype_obj) continue;
+    auto *v = reinterpret_cast<t_dictionary *>(atom_getobj(views + i));
+    if (!v || !object_classname(v) || object_classname(v) != sym("dictionary")) continue;
+    t_object *view = first ? jpatcher_get_firstview(&x->ob) : newView(x);
+    first = false;
+    if (!view) continue;
+    long count = 0;
+    t_atom *rect = nullptr;
+    if (dictionary_getatoms(v, sym("rect"), &count, &rect) == KERR_NONE && count == 4)
+      object_attr_setvalueof(view, sym("rect"), 4, rect);
+    for (const char *flag : {"presentation", "locked"}) {
+      t_atom_long value = 0;
+      if (dictionary_getlong(v, sym(flag), &value) == KERR_NONE) object_attr_setlong(view, sym(flag), value);
+    }
+    t_atom_long visible = 1;
+    dictionary_getlong(v, sym("visible"), &visible);
+    if (visible) object_method(&x->ob, sym("vis"));
+  }
+}
+
+void initPerPatcher(Patcher *x, t_dictionary *d) {
+  if (!x || !d || !x->controller) return;
+  t_symbol *log = nullptr;
+  if (dictionary_getsym(d, sym("logfilename"), &log) == KERR_NONE && !isEmpty(log) && isLogName(log->s_name) &&
+      logExists(log->s_name))
+    jpatchercontroller_setlogfilename(x->controller, log->s_name);
+  t_atom_long saved = 0;
+  if (dictionary_getlong(d, sym("savedserialnumber"), &saved) == KERR_NONE)
+    jpatchercontroller_setsavedserialnumber(x->controller, saved);
+  if (dictionary_hasentry(d, sym("allowmod"))) x->editedabstraction = 1;
+  applyViews(x, d);
+  jpatchercontroller_setpatcherview(x->controller, jpatcher_get_firstview(&x->ob));
+  if (Controller *c = asController(x->controller); c && c->undomanager) undomanager_loadfromlogfile(&c->undomanager->ob);
+  jpatchercontroller_setpatcherview(x->controller, nullptr);
+  jpatcher_updatedirty(&x->ob);
+}
+
+// An untitled name of the form "<prefix><n>" keeps n from being given again.
+void markUntitledInUse(t_symbol *name) {
+  const char *prefix = jwind_getuntitledprefix();
+  const size_t n = prefix ? std::strlen(prefix) : 0;
+  if (!prefix || std::strncmp(name->s_name, prefix, n) != 0) return;
+  char *end = nullptr;
+  const long number = std::strtol(name->s_name + n, &end, 10);
+  if (end && *end == 0 && number > 0) jwind_setuntitlednum_inuse(number);
+}
+
+t_object *openFile(t_symbol *filepath) {
+  char name[MAX_FILENAME_CHARS] = "";
+  short path = 0;
+  if (path_frompathname(filepath->s_name, &path, name) != 0) return nullptr;
+  auto *p = static_cast<t_object *>(fileload(name, path));
+  return p;
+}
+
+void restore(t_dictionary *d) {
+  t_symbol *filepath = nullptr;
+  t_object *patcher = nullptr;
+  if (dictionary_getsym(d, sym("filepath"), &filepath) == KERR_NONE && !isEmpty(filepath)) {
+    char name[MAX_FILENAME_CHARS] = "";
+    short path = 0;
+    if (path_frompathname(filepath->s_name, &path, name) != 0) {
+      object_post(nullptr, "crash recovery: patcher no longer exists at path [%s]", filepath->s_name);
+      return;
+    }
+    patcher = openFile(filepath);
+    if (!patcher) {
+      object_error(nullptr, "Unable to load patcher %s", filepath->s_name);
+      return;
+    }
+  } else {
+    patcher = static_cast<t_object *>(object_new(sym("nobox"), sym("jpatcher")));
+    if (!patcher) return;
+    loadbang_patcher(patcher);
+  }
+  Patcher *x = patcherOf(patcher);
+  if (!x) return;
+  t_symbol *name = nullptr;
+  if (dictionary_getsym(d, sym("name"), &name) == KERR_NONE && !isEmpty(name)) {
+    object_attr_setsym(patcher, sym("name"), name);
+    markUntitledInUse(name);
+  }
+  initPerPatcher(x, d);
+}
+
+t_dictionary *g_restoring = nullptr;
+
+void restoreFromWorkspace(t_object *, t_dictionary *d, long flag) {
+  if (!d) return;
+  if (flag == 0) {
+    deleteLogs(d);
+    return;
+  }
+  t_dictionary *was = g_restoring;
+  g_restoring = d;
+  restore(d);
+  g_restoring = was;
+}
+
+void initSubpatcher(t_object *patcher) {
+  if (!g_restoring) return;
+  t_object *subs = nullptr, *entry = nullptr;
+  if (dictionary_getdictionary(g_restoring, sym("subpatchers"), &subs) == KERR_NONE && subs &&
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(subs), jpatcher_get_boxpath(patcher), &entry) ==
+          KERR_NONE)
+    initPerPatcher(patcherOf(patcher), reinterpret_cast<t_dictionary *>(entry));
+}
+
+void notifyChange(t_object *patcher) {
+  t_zelworkspace *store = zelworkspace_getglobal();
+  if (store && zelworkspace_hasclient(store, patcher)) zelworkspace_notifychange(store, patcher);
+}
+
+t_zel_err workspacedisabledSet(t_object *patcher, t_object *, long ac, t_atom *av) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || ac < 1 || !av) return KERR_GENERIC;
+  t_zelworkspace *store = zelworkspace_getglobal();
+  if (atom_getlong(av)) {
+    if (store) zelworkspace_removeclient(store, patcher);
+    x->workspacedisabled = 1;
+  } else {
+    if (store) zelworkspace_addclient(store, patcher);
+    x->workspacedisabled = 0;
+  }
+  return KERR_NONE;
+}
+
+void registerWorkspace(t_class *c) {
+  if (t_object *attr = class_attr_get(c, sym("workspacedisabled")))
+    object_method(attr, sym("setmethod"), sym("set"), reinterpret_cast<method>(workspacedisabledSet));
+  class_addmethod(c, reinterpret_cast<method>(getWorkspaceData), "getzelworkspacedata", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(restoreFromWorkspace), "restorefromzelworkspace", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(initSubpatcher), "restorefromzelworkspace_initsubpatcher",
+                  atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(notifyChange), "notifyzelworkspacechange", atomtype_cant, 0);
+}
+
+const bool g_hooked = [] {
+  register_class_registration_hook("jpatcher", registerWorkspace);
+  return true;
+}();
+
+}  // namespace
+}  // namespace zel::patcheredit
+
+using namespace zel::patcheredit;
+
+extern "C" {
+
+void jpatcher_workspace_add(t_object *patcher) {
+  Patcher *x = patcherOf(patcher);
+  if (!x || x->box || x->workspacedisabled) return;
+  if (t_zelworkspace *store = zelworkspace_getglobal()) zelworkspace_addclient(store, patcher);
+}
+
+void jpatcher_workspace_remove(t_object *patcher) {
+  if (!patcherOf(patcher)) return;
+  if (t_zelworkspace *store = zelworkspace_getglobal()) zelworkspace_removeclient_sync(store, patcher);
+}
+
+long jpatcher_workspace_islogname(const char *name) { return isLogName(name) ? 1 : 0; }
+
+t_symbol *jpatcher_get_boxpath(t_object *patcher) {
+  Patcher *x = patcherOf(patcher);
+  if (!x) return gensym("");
+  if (x->box) return jbox_get_boxpath(x->box);
+  t_object *assoc = x->assoc;
+  t_object *box = assoc ? boxOfAssoc(assoc) : nullptr;
+  if (!box) return gensym("");
+  t_symbol *path = jbox_get_boxpath(box);
+  // One entry per instance of an object that holds several patchers.
+  if (zgetfn(assoc, gensym("getindex"))) {
+    const long long index = (long long)(t_ptr_int)object_method(assoc, gensym("getindex"), patcher);
+    if (index >= 0) {
+      char text[MAX_PATH_CHARS];
+      std::snprintf(text, sizeof text, "%s.%lld", path ? path->s_name : "", index);
+      return gensym(text);
+    }
+  }
+  return path ? path : gensym("");
+}
+
+}  // extern "C"

@@ -1,0 +1,167 @@
+// The editing side of the patcher class: "dirty" read from the serial
+// numbers, the toolbar changes and their saved form, "toolbarid", messages
+// held for the first view, and the new untitled patcher.
+
+#include "patcheredit/jpatcher_editor.h"
+
+#include <string>
+#include <vector>
+
+#include "patcher/jpatcher_internal.h"
+#include "tests/patcheredit/patcheredit_test_support.h"
+#include "zel/jwind.h"
+
+namespace zel::test {
+namespace {
+
+
+// Stands in for a patcher's view: records what the patcher tells it.
+struct FakeView {
+  t_object ob;
+  std::vector<std::string> *heard;
+};
+
+t_class *fakeViewClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("editortestview", nullptr, nullptr, sizeof(FakeView), nullptr, 0);
+    class_addmethod(
+        k, zel::asMethod(+[](FakeView *x, t_symbol *msg, t_object *) { x->heard->push_back(msg->s_name); }),
+        "patchernotify", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](FakeView *x, t_symbol *, long ac, t_atom *av) {
+                      std::string line = "window";
+                      for (long i = 1; i < ac; ++i) line += std::string(" ") + atom_getsym(av + i)->s_name;
+                      x->heard->push_back(line + (ac > 0 && atom_gettype(av) == atomtype_obj ? " (patcher first)" : ""));
+                    }),
+                    "window", atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+class PatcherEditor : public EditTest {
+ protected:
+  void TearDown() override {
+    for (t_object *p : made_)
+      if (auto *x = reinterpret_cast<zel::patcher::Patcher *>(p); x->views) linklist_clear(x->views);
+    for (FakeView *v : views_) object_free(&v->ob);
+    EditTest::TearDown();
+  }
+  // Adds a stand-in view to the patcher's view list.
+  void addView(t_object *p) {
+    auto *v = static_cast<FakeView *>(object_alloc(fakeViewClass()));
+    v->heard = &heard;
+    views_.push_back(v);
+    auto *x = reinterpret_cast<zel::patcher::Patcher *>(p);
+    if (!x->views) x->views = linklist_new();
+    linklist_flags(x->views, ownflag_reference);
+    linklist_append(x->views, v);
+    made_.push_back(p);
+  }
+  static std::vector<std::string> listOf(t_object *p, const char *key) {
+    t_dictionary *d = dictionary_new();
+    jpatcher_toolbarmods_appendtodictionary(p, reinterpret_cast<t_object *>(d));
+    long n = 0;
+    t_atom *atoms = nullptr;
+    std::vector<std::string> out;
+    if (dictionary_getatoms(d, gensym(key), &n, &atoms) == KERR_NONE)
+      for (long i = 0; i < n; ++i) out.push_back(atom_getsym(atoms + i)->s_name);
+    object_free(d);
+    return out;
+  }
+  std::vector<std::string> heard;
+
+ private:
+  std::vector<FakeView *> views_;
+  std::vector<t_object *> made_;
+};
+
+TEST_F(PatcherEditor, DirtyFollowsTheSerialNumbersAndWritingItDoesNothing) {
+  t_object *p = patcherOf({cell("a", 10, 10)});
+  EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 0);
+  setrect(p, "a", 40, 10, 50, 20);
+  EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 1);
+  object_attr_setlong(p, gensym("dirty"), 0);
+  EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 1);
+  jpatchercontroller_undo(ctl(p));
+  EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 0);  // undone back to the saved state, without a save
+  setrect(p, "a", 60, 10, 50, 20);
+  jpatchercontroller_marksaved(ctl(p));
+  EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 0);
+  jpatchercontroller_undo(ctl(p));
+  EXPECT_EQ(object_attr_getlong(p, gensym("dirty")), 1);
+}
+
+TEST_F(PatcherEditor, ToolbarChangesCancelEachOtherAndAreSavedOnlyWhenThere) {
+  t_object *p = empty();
+  EXPECT_TRUE(listOf(p, "toolbaradditions").empty());
+  object_method(p, gensym("includetoolbaritem"), gensym("mixer"));
+  EXPECT_EQ(listOf(p, "toolbaradditions"), std::vector<std::string>{"mixer"});
+  object_method(p, gensym("excludetoolbaritem"), gensym("mixer"));  // only removes the addition
+  EXPECT_TRUE(listOf(p, "toolbaradditions").empty());
+  EXPECT_TRUE(listOf(p, "toolbarexclusions").empty());
+  object_method(p, gensym("excludetoolbaritem"), gensym("mixer"));
+  EXPECT_EQ(listOf(p, "toolbarexclusions"), std::vector<std::string>{"mixer"});
+
+  // Reading appends: the same dictionary read twice gives every item twice.
+  t_dictionary *d = dictionary_new();
+  jpatcher_toolbarmods_appendtodictionary(p, reinterpret_cast<t_object *>(d));
+  t_object *q = empty();
+  jpatcher_toolbarmods_fromdictionary(q, reinterpret_cast<t_object *>(d));
+  jpatcher_toolbarmods_fromdictionary(q, reinterpret_cast<t_object *>(d));
+  EXPECT_EQ(listOf(q, "toolbarexclusions"), (std::vector<std::string>{"mixer", "mixer"}));
+  object_free(d);
+}
+
+TEST_F(PatcherEditor, ToolbaridNotifiesTheViewsOnlyWhenItChanges) {
+  t_object *p = empty();
+  addView(p);
+  object_attr_setsym(p, gensym("toolbarid"), gensym("mine"));
+  object_attr_setsym(p, gensym("toolbarid"), gensym("mine"));
+  EXPECT_EQ(object_attr_getsym(p, gensym("toolbarid")), gensym("mine"));
+  long notices = 0;
+  for (const std::string &h : heard) notices += h == "toolbarid";
+  EXPECT_EQ(notices, 1);
+  EXPECT_NE(object_attr_setvalueof(p, gensym("toolbarid"), 0, nullptr), KERR_NONE);
+}
+
+TEST_F(PatcherEditor, AWindowMessageWithoutAViewIsHeldUntilOneExists) {
+  t_object *p = empty();
+  t_atom a[2];
+  atom_setsym(a, gensym("flags"));
+  atom_setsym(a + 1, gensym("noclose"));
+  object_method_typed(p, gensym("window"), 2, a, nullptr);
+  auto *x = reinterpret_cast<zel::patcher::Patcher *>(p);
+  ASSERT_NE(x->pendinginvocations, nullptr);
+  ASSERT_EQ(linklist_getsize(x->pendinginvocations), 1);
+  addView(p);
+  invocation_invoke(static_cast<t_object *>(linklist_getindex(x->pendinginvocations, 0)));
+  EXPECT_EQ(heard, std::vector<std::string>{"window flags noclose (patcher first)"});
+  heard.clear();
+  object_method_typed(p, gensym("window"), 2, a, nullptr);  // with a view: straight to it
+  EXPECT_EQ(heard, std::vector<std::string>{"window flags noclose (patcher first)"});
+  EXPECT_EQ(linklist_getsize(x->pendinginvocations), 1);
+}
+
+TEST_F(PatcherEditor, ALinecountIsKeptByThePatcher) {
+  t_object *p = empty();
+  t_atom a[2];
+  atom_setsym(a, gensym("linecount"));
+  atom_setlong(a + 1, 7);
+  object_method_typed(p, gensym("window"), 2, a, nullptr);
+  EXPECT_EQ(reinterpret_cast<zel::patcher::Patcher *>(p)->linecount, 7);
+  EXPECT_EQ(reinterpret_cast<zel::patcher::Patcher *>(p)->pendinginvocations, nullptr);
+}
+
+TEST_F(PatcherEditor, ANewDefaultPatcherIsUntitledUnlockedAndShown) {
+  t_object *p = jpatcher_newdefault();
+  ASSERT_NE(p, nullptr);
+  const std::string name = object_attr_getsym(p, gensym("name"))->s_name;
+  EXPECT_EQ(name.rfind(jwind_getuntitledprefix(), 0), 0u) << name;
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 0);
+  EXPECT_EQ(reinterpret_cast<zel::patcher::Patcher *>(p)->visible, 1);
+  object_free(p);
+}
+
+}  // namespace
+}  // namespace zel::test
