@@ -227,7 +227,7 @@ void zel_openhelp(t_object *x, t_symbol *s, long argc, t_atom *argv) {
 }
 
 void zel_gfxengine(t_object *, t_symbol *, long argc, t_atom *argv) { setEngine("gfxengine", argc, argv, false); }
-void zel_glengine(t_object *, t_symbol *, long argc, t_atom *argv) { setEngine("glengine", argc, argv, true); }
+void zel_glengine(t_object *, t_symbol *, long argc, t_atom *argv) { setEngine("gfxengine", argc, argv, true); }
 void zel_defaultglcontext(t_object *, t_symbol *, long argc, t_atom *argv) {
   setEngine("defaultglcontext", argc, argv, false);
 }

@@ -9,6 +9,7 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
+#include "kernel/files/loader_internal.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/keystate.h"
 
@@ -35,11 +36,25 @@ void freeList() {
   g_windowList.clear();
 }
 
-long isOwner(t_object *owner, void *wanted, t_object *) { return owner == wanted ? 1 : 0; }
+struct Seek {
+  t_object *wanted;
+  bool found;
+};
+long seekOwner(t_object *owner, void *arg) {
+  auto *seek = static_cast<Seek *>(arg);
+  if (owner == seek->wanted) seek->found = true;
+  return 0;
+}
 
 // The owner is asked only while it still owns an open window: the menu item
 // may outlive it.
-bool stillOpen(t_object *owner) { return owner && jwind_iterate(nullptr, isOwner, owner) != 0; }
+bool stillOpen(t_object *owner) {
+  Seek seek{owner, false};
+  if (owner) zel::files::loader::iterateWindows(seekOwner, &seek);
+  return seek.found;
+}
+
+long addWindow(t_object *owner, void *list) { return interface_addwindow(owner, list, nullptr); }
 
 }  // namespace
 
@@ -83,7 +98,7 @@ void interface_enumerate(t_object *item, _jmenu *menu, _jcommand *command) {
 void interface_listwindows(_jmenu *menu, _jcommand *command) {
   freeList();
   jmenu_clearenums(menu, command);
-  jwind_iterate(nullptr, interface_addwindow, &g_windowList);
+  zel::files::loader::iterateWindows(addWindow, &g_windowList);
   std::stable_sort(g_windowList.begin(), g_windowList.end(), [](t_windowitem *a, t_windowitem *b) {
     return std::strncmp(titleOf(a->owner), titleOf(b->owner), 511) < 0;
   });

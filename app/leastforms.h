@@ -142,5 +142,7 @@ std::vector<std::string> &projectsLoaded();
 // <location> <category> <new>", "singleinspector <row>", "jed_open",
 // "showtour <name>", "classname_openhelp <name>", "magnifier_toggle".
 std::vector<std::string> &menuRequests();
+// Every editor object jed_new made.
+std::vector<t_object *> &editorsMade();
 
 }  // namespace zel::app::leastforms

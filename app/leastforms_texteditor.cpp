@@ -20,6 +20,13 @@ struct t_jedstandin {
 t_class *g_jedClass = nullptr;
 }  // namespace
 
+namespace zel::app::leastforms {
+std::vector<t_object *> &editorsMade() {
+  static std::vector<t_object *> made;
+  return made;
+}
+}  // namespace zel::app::leastforms
+
 extern "C" {
 
 t_object *jed_new(void) {
@@ -30,8 +37,10 @@ t_object *jed_new(void) {
     g_jedClass = c;
   }
   auto *x = static_cast<t_jedstandin *>(object_alloc(g_jedClass));
-  if (x) x->title = gensym("");
-  return x ? &x->ob : nullptr;
+  if (!x) return nullptr;
+  x->title = gensym("");
+  zel::app::leastforms::editorsMade().push_back(&x->ob);
+  return &x->ob;
 }
 
 void jed_open(void) { zel::app::leastforms::menuRequests().push_back("jed_open"); }
