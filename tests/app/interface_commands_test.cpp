@@ -25,8 +25,22 @@ class MenuCommands : public zel::test::PrefsTest {
     PrefsTest::SetUp();
     flags = zel::core::targetFlags();
     zel::app::leastforms::menuRequests().clear();
+    // The engine messages change class-wide state: kept and put back.
+    for (Kept &k : kept) {
+      long n = 0;
+      t_atom *v = nullptr;
+      if (object_attr_attr_getvalueof(appObject(), gensym(k.key), gensym("enumvals"), &n, &v) == KERR_NONE)
+        k.enumvals.assign(v, v + n);
+      sysmem_freeptr(v);
+      k.value = preferences_getsym(k.key);
+    }
   }
   void TearDown() override {
+    for (Kept &k : kept) {
+      object_attr_attr_setvalueof(appObject(), gensym(k.key), gensym("enumvals"), (long)k.enumvals.size(),
+                                  k.enumvals.data());
+      if (k.value) preferences_setsym(k.key, k.value);
+    }
     zel::core::setTargetFlags(flags);
     for (t_object *o : owned) object_free(o);
     owned.clear();
@@ -68,6 +82,11 @@ class MenuCommands : public zel::test::PrefsTest {
     return seen;
   }
   long flags = 0;
+  struct Kept {
+    const char *key;
+    std::vector<t_atom> enumvals;
+    t_symbol *value = nullptr;
+  } kept[3] = {{"videoengine", {}, nullptr}, {"gfxengine", {}, nullptr}, {"defaultglcontext", {}, nullptr}};
 };
 
 TEST_F(MenuCommands, NewTablePostsTheBugLine) {

@@ -59,6 +59,11 @@ class KeyCommands : public ZelApp {
     }
     return out;
   }
+  // A context no earlier run of the test defined in.
+  static std::string fresh(const char *base) {
+    static long run = 0;
+    return std::string(base) + "_" + std::to_string(++run);
+  }
   bool isEmptySymbol(const t_atom &a) { return atom_gettype(&a) == atomtype_sym && atom_getsym(&a) == gensym(""); }
 };
 
@@ -71,13 +76,14 @@ TEST_F(KeyCommands, RecordIsAnAtomArrayOfCountReservedKindAndArguments) {
 }
 
 TEST_F(KeyCommands, TooFewAtomsDefineNothingAndLookupsAnswerTheEmptySymbol) {
-  send("definecommand q kc_short");
-  EXPECT_TRUE(isEmptySymbol(lookup({"kc_short", "q"})));
-  send("definecommand q kc_short zoomkey");
-  EXPECT_NE(record("kc_short", "q"), nullptr);
+  const std::string context = fresh("kc_short");
+  send("definecommand q " + context);
+  EXPECT_TRUE(isEmptySymbol(lookup({context.c_str(), "q"})));
+  send("definecommand q " + context + " zoomkey");
+  EXPECT_NE(record(context.c_str(), "q"), nullptr);
   struct Case {
     std::vector<const char *> args;
-  } cases[] = {{{"kc_short"}}, {{}}, {{"kc_short", "w"}}, {{"kc_unknown", "q"}}};
+  } cases[] = {{{context.c_str()}}, {{}}, {{context.c_str(), "w"}}, {{"kc_unknown", "q"}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.args.size());
     EXPECT_TRUE(isEmptySymbol(lookup(c.args)));
@@ -98,18 +104,20 @@ TEST_F(KeyCommands, InsertObjectKeyStaysWhenTheKeyIsRedefinedWithAnotherKind) {
 }
 
 TEST_F(KeyCommands, InstructionsAnswerTheStoredTextAndLeaveWithARedefinedRecord) {
-  send("definecommandinstructions kc_text t \"too early\"");
-  EXPECT_TRUE(isEmptySymbol(lookup({"kc_text", "t"}, "lookupcommandinstructions")));
-  send("definecommand t kc_text insertobj toggle");
-  send("definecommandinstructions kc_text t \"Places a toggle\"");
-  t_atom rv = lookup({"kc_text", "t"}, "lookupcommandinstructions");
+  const std::string context = fresh("kc_text");
+  const char *kc_text = context.c_str();
+  send("definecommandinstructions " + context + " t \"too early\"");
+  EXPECT_TRUE(isEmptySymbol(lookup({kc_text, "t"}, "lookupcommandinstructions")));
+  send("definecommand t " + context + " insertobj toggle");
+  send("definecommandinstructions " + context + " t \"Places a toggle\"");
+  t_atom rv = lookup({kc_text, "t"}, "lookupcommandinstructions");
   ASSERT_EQ(atom_gettype(&rv), atomtype_sym);
   EXPECT_EQ(atom_getsym(&rv), gensym("Places a toggle"));
   // Only two atoms attach nothing.
-  send("definecommandinstructions kc_text t");
-  EXPECT_EQ(atom_getsym(&(rv = lookup({"kc_text", "t"}, "lookupcommandinstructions"))), gensym("Places a toggle"));
-  send("definecommand t kc_text insertobj button");
-  EXPECT_TRUE(isEmptySymbol(lookup({"kc_text", "t"}, "lookupcommandinstructions")));
+  send("definecommandinstructions " + context + " t");
+  EXPECT_EQ(atom_getsym(&(rv = lookup({kc_text, "t"}, "lookupcommandinstructions"))), gensym("Places a toggle"));
+  send("definecommand t " + context + " insertobj button");
+  EXPECT_TRUE(isEmptySymbol(lookup({kc_text, "t"}, "lookupcommandinstructions")));
 }
 
 TEST_F(KeyCommands, NumberKeysAreStoredUnderTheirText) {
