@@ -33,6 +33,10 @@ void interface_editmenuoverride_enable(long on);
 // The Window menu.
 void interface_listwindows(_jmenu *menu, _jcommand *command);
 long interface_addwindow(t_object *owner, void *list, t_object *window);
+t_object *windowitem_new(t_object *owner, void *spare);
+// 1 when the first item's title sorts before or equal to the second's.
+long windowitem_comparetitles(t_object *a, t_object *b);
+void interface_enumerate(t_object *item, _jmenu *menu, _jcommand *command);
 void interface_selectwindow_fromcmd(long id);
 void interface_menubar_process(long id);
 // Window-wide commands.
