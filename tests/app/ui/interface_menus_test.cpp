@@ -50,6 +50,8 @@ const char *const kInterface = R"({"interface": {
     {"message": "selectwindow", "label": "Select Window", "target": "window"},
     {"message": "showmatrixprobe", "label": "Matrix Probe", "target": "zel"},
     {"message": "snaptogrid", "label": "Snap to Grid", "target": "zel", "flags": 1},
+    {"message": "helpinlockedpatchers", "label": "Help in Locked Patchers", "target": "zel", "flags": 1},
+    {"message": "default_template", "label": "Default Template", "target": "zel", "flags": 1},
     {"message": "window", "label": "Windows", "target": "zel", "enumtarget": "zel", "enummsg": "listwindows"},
     {"message": "pastefrom_box", "label": "Paste From", "target": "zel", "enumtarget": "menutest_counter",
      "enummsg": "fill"},
@@ -59,7 +61,8 @@ const char *const kInterface = R"({"interface": {
     {"id": "applemenu", "label": "<apple>", "commands": ["about", "-", "preferences", "-", "quit"]},
     {"id": "editmenu", "label": "Edit", "commands": ["undo", "redo", "-", "cut", "copy", "paste", "clear", "selectall"]},
     {"id": "windowmenu", "label": "Window", "commands": ["close", "zoomwindow", "selectwindow", "showmatrixprobe",
-                                                          "snaptogrid", "-", "window"]},
+                                                          "snaptogrid", "helpinlockedpatchers", "default_template",
+                                                          "-", "window"]},
     {"id": "patchercontextmenu_box", "label": "Box", "commands": ["pastefrom_box"]},
     {"id": "colormenu", "label": "Colours", "commands": ["colors"]}
   ],
@@ -302,6 +305,21 @@ TEST_F(MenuState, APreferenceThatIsACommandShowsItsValueAsTheTick) {
   EXPECT_FALSE(find(open("Window"), "Snap to Grid").ticked);
 }
 
+TEST_F(MenuState, LongPreferencesTickTheirCommandAndSymbolOnesLeaveItAlone) {
+  preferences_setlong("helpinlockedpatchers", 1);
+  EXPECT_TRUE(find(open("Window"), "Help in Locked Patchers").ticked);
+  preferences_setlong("helpinlockedpatchers", 0);
+  EXPECT_FALSE(find(open("Window"), "Help in Locked Patchers").ticked);
+  EXPECT_EQ(zel_updatecommand(app(), gensym("helpinlockedpatchers"), nullptr), -1);
+  // A symbol value says nothing about the tick.
+  for (long state : {1L, 0L}) {
+    SCOPED_TRACE(state);
+    jmenu_command_setstate(gensym("default_template"), state);
+    EXPECT_EQ(find(open("Window"), "Default Template").ticked, state == 1);
+    EXPECT_EQ(zel_updatecommand(app(), gensym("default_template"), nullptr), -1);
+  }
+}
+
 TEST_F(MenuState, ThePasteFromListIsRebuiltOnceUntilTheDatabaseChanges) {
   _jmenu *box = jmenu_lookup(gensym("patchercontextmenu_box"));
   ASSERT_NE(box, nullptr);
@@ -332,7 +350,7 @@ std::vector<std::string> listed(const std::vector<Item> &items) {
   bool after = false;
   for (const Item &i : items) {
     if (after) out.push_back(i.text);
-    if (i.text == "Snap to Grid") after = true;
+    if (i.text == "Default Template") after = true;
   }
   return out;
 }
