@@ -16,6 +16,8 @@
 #include "app/interface.h"
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
+#include "kernel/core/interface_defaults.h"
+#include "kernel/core/interfaces.h"
 #include "kernel/core/object_method_internal.h"
 #include "platform/keystate_internal.h"
 #include "tests/support/scratch_kernel.h"
@@ -428,6 +430,86 @@ class InterfaceStart : public testing::Test {
  protected:
   void SetUp() override { startKernel(); }
 };
+
+// An open dialog the test answers: what it was asked, and the file it
+// chooses (none: cancelled).
+class AnsweringDialog : public zel::DefaultDialogInterface {
+ public:
+  std::vector<uint32_t> keys;
+  std::vector<std::vector<std::string>> typeLists;
+  std::string name;
+  short path = 0;
+  t_fourcc type = 0;
+  short open_dialog(char *outName, short *outPath, t_fourcc *outType, const t_fourcc *typelist,
+                    short count) override {
+    std::vector<std::string> types;
+    for (short i = 0; i < count; ++i) {
+      const t_fourcc t = typelist[i];
+      types.push_back({(char)(t >> 24), (char)(t >> 16 & 0xff), (char)(t >> 8 & 0xff), (char)(t & 0xff)});
+    }
+    typeLists.push_back(types);
+    if (name.empty()) return 1;
+    std::snprintf(outName, MAX_PATH_CHARS, "%s", name.c_str());
+    *outPath = path;
+    *outType = type;
+    return 0;
+  }
+  void dialog_setkey(uint32_t key) override { keys.push_back(key); }
+};
+
+constexpr t_fourcc fourcc(const char (&s)[5]) {
+  return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
+                    (uint32_t)(uint8_t)s[3]);
+}
+
+class OpenFromMenu : public MenuState {
+ protected:
+  void SetUp() override {
+    MenuState::SetUp();
+    was = zel::get_dialog_interface();
+    set_dialog_interface(&dialog);
+    ASSERT_EQ(path_frompathname(folder.path().c_str(), &dialog.path, scratch), 0);
+  }
+  void TearDown() override {
+    set_dialog_interface(was);
+    MenuState::TearDown();
+  }
+  AnsweringDialog dialog;
+  interface_dialog *was = nullptr;
+  zel::test::TempFolder folder;
+  char scratch[MAX_FILENAME_CHARS];
+};
+
+TEST_F(OpenFromMenu, TheDialogRemembersItsFolderUnderItsKeyAndOffersTheDocumentTypes) {
+  object_method_typed(app(), gensym("open"), 0, nullptr, nullptr);
+  EXPECT_EQ(dialog.keys, (std::vector<uint32_t>{fourcc("mopn")}));
+  ASSERT_EQ(dialog.typeLists.size(), 1u);
+  EXPECT_EQ(dialog.typeLists[0], (std::vector<std::string>{"JSON", "zelb", "TEXT", "KelX", "mPrj", "mZip", "mLsn",
+                                                            "mPak", "zl@c", "tzdv", "mSnp"}));
+}
+
+TEST_F(OpenFromMenu, AProjectIsLoadedAndNothingIsShown) {
+  folder.write("song.zelproj", R"({"patcher": {"boxes": [], "lines": []}})");
+  dialog.name = "song.zelproj";
+  dialog.type = fourcc("mPrj");
+  const size_t before = zel::app::leastforms::projectsLoaded().size();
+  const long windows = jwind_getcount();
+  object_method_typed(app(), gensym("open"), 0, nullptr, nullptr);
+  zel::test::ui::pump(100);
+  ASSERT_EQ(zel::app::leastforms::projectsLoaded().size(), before + 1);
+  EXPECT_EQ(zel::app::leastforms::projectsLoaded().back(), "song.zelproj");
+  EXPECT_EQ(jwind_getcount(), windows);
+}
+
+TEST_F(OpenFromMenu, APatcherIsLoadedByItsTypeAndShownInItsWindow) {
+  folder.write("tune.zelpat", R"({"patcher": {"rect": [40, 60, 320, 240], "boxes": [], "lines": []}})");
+  dialog.name = "tune.zelpat";
+  dialog.type = fourcc("JSON");
+  object_method_typed(app(), gensym("jopen"), 0, nullptr, nullptr);
+  t_object *shown = nullptr;
+  EXPECT_TRUE(zel::test::ui::pumpUntil([&] { return (shown = loader_findtoplevelwindow("tune.zelpat", dialog.path)); }));
+  if (shown) patchers.push_back(shown);
+}
 
 TEST_F(InterfaceStart, WithoutAnInterfacesFolderThereAreNoMenus) {
   short found = 0;
