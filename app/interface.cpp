@@ -49,6 +49,9 @@ const char *const kEditCommands[] = {"cut", "copy", "paste", "undo", "redo", "se
 void refreshPasteFrom(t_jm *menu) {
   _jmenu *reference = menu ? jm_getreference(menu) : nullptr;
   if (!reference || !reference->id) return;
+  // The listing keeps its items while a key press is handled, and a rebuild
+  // clears them first: wait for the next opening.
+  if (eventcontext_insideclass(1)) return;
   for (PasteFrom &p : g_pasteFrom) {
     if (reference->id != sym(p.menu) || p.fresh) continue;
     p.fresh = true;

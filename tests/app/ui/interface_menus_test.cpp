@@ -19,6 +19,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/files/path_internal.h"
 #include "platform/keystate_internal.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"
@@ -57,7 +58,9 @@ const char *const kInterface = R"({"interface": {
     {"message": "window", "label": "Windows", "target": "zel", "enumtarget": "zel", "enummsg": "listwindows"},
     {"message": "pastefrom_box", "label": "Paste From", "target": "zel", "enumtarget": "menutest_counter",
      "enummsg": "fill"},
-    {"message": "colors", "label": "Colours", "target": "zel", "enumtarget": "zel", "enummsg": "listcolors"}
+    {"message": "colors", "label": "Colours", "target": "zel", "enumtarget": "zel", "enummsg": "listcolors"},
+    {"message": "clippings_box", "label": "Clippings", "target": "zel", "enumtarget": "zel",
+     "enummsg": "listclippings_box"}
   ],
   "menus": [
     {"id": "applemenu", "label": "<apple>", "commands": ["about", "-", "preferences", "-", "quit"]},
@@ -66,7 +69,8 @@ const char *const kInterface = R"({"interface": {
                                                           "snaptogrid", "helpinlockedpatchers", "default_template",
                                                           "-", "window"]},
     {"id": "patchercontextmenu_box", "label": "Box", "commands": ["pastefrom_box"]},
-    {"id": "colormenu", "label": "Colours", "commands": ["colors"]}
+    {"id": "colormenu", "label": "Colours", "commands": ["colors"]},
+    {"id": "clipmenu", "label": "Clippings", "commands": ["clippings_box"]}
   ],
   "menubar": {"id": "testbar", "menus_runtime": ["applemenu", "editmenu", "windowmenu"]}
 }})";
@@ -344,6 +348,59 @@ TEST_F(MenuState, ListedColoursAreSeventeenEmptyItems) {
   std::vector<std::string> texts;
   for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) texts.push_back(it.getItem().text.toStdString());
   EXPECT_EQ(texts, std::vector<std::string>(17, ""));
+}
+
+// Every item text of a menu and its submenus, submenus as "name/".
+void collect(const juce::PopupMenu &menu, const std::string &prefix, std::vector<std::string> &out) {
+  for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) {
+    const auto &i = it.getItem();
+    if (i.subMenu) {
+      out.push_back(prefix + i.text.toStdString() + "/");
+      collect(*i.subMenu, prefix + i.text.toStdString() + "/", out);
+    } else {
+      out.push_back(prefix + i.text.toStdString());
+    }
+  }
+}
+
+TEST_F(MenuState, ClippingsListedWhileAKeyPressIsHandledKeepTheirOldItems) {
+  // The user's snippets folder with one clipping.
+  ASSERT_NE(std::getenv("HOME"), nullptr);
+  const fs::path snippets = fs::path(std::getenv("HOME")) / "Documents" / zel::files::path_userfoldername() / "snippets";
+  fs::create_directories(snippets);
+  std::ofstream(snippets / "first.zelpat") << R"({"patcher": {"boxes": [], "lines": []}})";
+  _jmenu *clips = jmenu_lookup(gensym("clipmenu"));
+  ASSERT_NE(clips, nullptr);
+  jmenu_command_invalidate(gensym("clippings_box"), clips, nullptr);
+  std::vector<std::string> before;
+  collect(jm_jucemenu(clips->native, jm_getbar(), false), "", before);
+  ASSERT_EQ(before, (std::vector<std::string>{"User Snippets/", "User Snippets/first"}));
+  std::ofstream(snippets / "second.zelpat") << R"({"patcher": {"boxes": [], "lines": []}})";
+  _jcommand *command = jcommand_lookup(gensym("clippings_box"));
+  eventcontext_begin(1, 0, 'v', nullptr);
+  object_method(app(), gensym("listclippings_box"), clips, command);
+  eventcontext_end();
+  std::vector<std::string> during;
+  collect(jm_jucemenu(clips->native, jm_getbar(), false), "", during);
+  EXPECT_EQ(during, before);
+  jmenu_command_invalidate(gensym("clippings_box"), clips, nullptr);
+  std::vector<std::string> after;
+  collect(jm_jucemenu(clips->native, jm_getbar(), false), "", after);
+  EXPECT_EQ(after, (std::vector<std::string>{"User Snippets/", "User Snippets/first", "User Snippets/second"}));
+  fs::remove_all(snippets);
+}
+
+TEST_F(MenuState, APasteFromMenuOpenedByAKeyKeepsItsListUntilTheNextOpening) {
+  _jmenu *box = jmenu_lookup(gensym("patchercontextmenu_box"));
+  ASSERT_NE(box, nullptr);
+  zel_handle_dbupdated(app());
+  const long start = g_counter->fills;
+  eventcontext_begin(1, 0, 'c', nullptr);
+  zel_updatemenu(app(), box->native);
+  eventcontext_end();
+  EXPECT_EQ(g_counter->fills, start);
+  zel_updatemenu(app(), box->native);
+  EXPECT_EQ(g_counter->fills, start + 1);
 }
 
 // The texts of the Window menu after its fixed items.
