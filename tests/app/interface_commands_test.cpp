@@ -10,6 +10,7 @@
 #include "app/interface.h"
 #include "app/interface_commands_internal.h"
 #include "app/leastforms.h"
+#include "app/relaunch.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/target_flags_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -346,6 +347,28 @@ TEST_F(MenuCommands, UpdateCommandFollowsSchedulerDebuggerAndPreferences) {
   // With no front window "reference" is enabled.
   EXPECT_EQ(zel_updatecommand(appObject(), gensym("reference"), nullptr), 1);
   EXPECT_EQ(zel_updatecommand(appObject(), gensym("no_such_message_or_preference"), nullptr), 0);
+}
+
+TEST_F(MenuCommands, RelaunchExecsOnlyThisProgramOnceTheShutDownHasRun) {
+  std::vector<std::string> execs;
+  zel::app::relaunch::setExecHook([&](const char *path, char **argv) {
+    std::string line = path;
+    for (char **a = argv; *a; ++a) line += std::string(" ") + *a;
+    execs.push_back(line);
+    return 0;
+  });
+  std::string name = "Zel", flag = "--safe", file = "a b.zelpat";
+  char *argv[] = {name.data(), flag.data(), file.data(), nullptr};
+  EXPECT_EQ(zel::app::relaunch::afterShutdown(argv), 0);
+  EXPECT_TRUE(execs.empty()) << "nothing asked for a relaunch";
+  send("relaunchzel");
+  EXPECT_TRUE(zel::app::relaunch::pending());
+  EXPECT_TRUE(execs.empty()) << "the program runs on until its shut-down";
+  zel::app::relaunch::afterShutdown(argv);
+  EXPECT_EQ(execs, (std::vector<std::string>{"/proc/self/exe Zel --safe a b.zelpat"}));
+  zel::app::relaunch::afterShutdown(argv);
+  EXPECT_EQ(execs.size(), 1u);
+  zel::app::relaunch::setExecHook(nullptr);
 }
 
 }  // namespace
