@@ -483,6 +483,40 @@ TEST_F(MenuState, AWindowMenuItemOfAClosedWindowDoesNothing) {
   object_free(&menubar->ob);
 }
 
+// The patcher of the shown window titled so, or null.
+t_object *shownPatcher(const char *title) {
+  for (long i = 0; i < jwind_getcount(); ++i) {
+    t_object *w = jwind_getat(i);
+    t_object *owner = w ? jwind_getowner(w) : nullptr;
+    auto *p = owner ? static_cast<t_object *>(object_attr_getobj(owner, gensym("patcher"))) : nullptr;
+    if (p && jpatcher_get_title(p) == gensym(title)) return p;
+  }
+  return nullptr;
+}
+
+TEST_F(MenuState, AWebPageAddressIsOneValueOfItsBoxWhateverItHolds) {
+  const char *address = "https://x.test/?q=1 @title Evil @presentation 1";
+  t_atom a;
+  atom_setsym(&a, gensym(address));
+  object_method_typed(app(), gensym("openweb"), 1, &a, nullptr);
+  t_object *p = nullptr;
+  ASSERT_TRUE(zel::test::ui::pumpUntil([&] { return (p = shownPatcher("Web Page")) != nullptr; }));
+  patchers.push_back(p);
+  EXPECT_EQ(shownPatcher("Evil"), nullptr);
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 1);
+  t_object *box = jpatcher_get_firstobject(p);
+  ASSERT_NE(box, nullptr);
+  t_dictionary *d = dictionary_new();
+  object_method(box, gensym("appendtodictionary"), d);
+  t_symbol *url = nullptr;
+  EXPECT_EQ(dictionary_getsym(d, gensym("url"), &url), KERR_NONE);
+  EXPECT_EQ(url, gensym(address));
+  t_atom_long presentation = 0;
+  dictionary_getlong(d, gensym("presentation"), &presentation);
+  EXPECT_EQ(presentation, 0);
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
 class InterfaceStart : public testing::Test {
  protected:
   void SetUp() override { startKernel(); }
