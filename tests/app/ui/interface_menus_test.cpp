@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -600,6 +603,53 @@ TEST_F(OpenFromMenu, APatcherIsLoadedByItsTypeAndShownInItsWindow) {
   t_object *shown = nullptr;
   EXPECT_TRUE(zel::test::ui::pumpUntil([&] { return (shown = loader_findtoplevelwindow("tune.zelpat", dialog.path)); }));
   if (shown) patchers.push_back(shown);
+}
+
+// The files opened in the watched folders, in the order they were opened.
+std::vector<std::string> openedFiles(int fd) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char buffer[8192];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+      if (!(e->mask & IN_ISDIR) && e->len) names.push_back(e->name);
+      at += (ssize_t)sizeof(inotify_event) + e->len;
+    }
+  }
+  return names;
+}
+
+TEST_F(InterfaceStart, TheFolderGivesColoursThenCommandsThenThemes) {
+  short found = 0;
+  if (path_sysnameinpath("interfaces", &found) == 0)
+    GTEST_SKIP() << "this process already has an interfaces folder (run the case on its own)";
+  zel::test::TempFolder root;
+  const fs::path folder = fs::path(root.path()) / "interfaces";
+  fs::create_directories(folder / "themes");
+  std::ofstream(folder / "zelinterface.json") << kInterface;
+  std::ofstream(folder / "zelcolors.json") << R"({"colors": [{"id": "menutest_order", "oncolor": [0.1, 0.2, 0.3, 1.0]}]})";
+  // The default theme gives the colour another value: read last, it wins.
+  std::ofstream(folder / "themes" / "default.zeltheme")
+      << R"({"colors": [{"id": "menutest_order", "oncolor": [0.7, 0.7, 0.7, 1.0]}]})";
+  const int fd = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  inotify_add_watch(fd, folder.c_str(), IN_OPEN);
+  inotify_add_watch(fd, (folder / "themes").c_str(), IN_OPEN);
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  ASSERT_EQ(path_addpath(id, 1, 0), 0);
+  interface_init();
+  std::vector<std::string> opened = openedFiles(fd);
+  close(fd);
+  opened.erase(std::unique(opened.begin(), opened.end()), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{"zelcolors.json", "zelinterface.json", "default.zeltheme"}));
+  EXPECT_NE(jcommand_lookup(gensym("quit")), nullptr);
+  t_jrgba on{}, off{};
+  ASSERT_EQ(jcolor_getcolor(gensym("menutest_order"), &on, &off), KERR_NONE);
+  EXPECT_DOUBLE_EQ(on.red, 0.7);
 }
 
 TEST_F(InterfaceStart, WithoutAnInterfacesFolderThereAreNoMenus) {
