@@ -8,6 +8,7 @@
 
 #include "app/dropload.h"
 #include "app/leastforms.h"
+#include "app/relaunch.h"
 #include "app/startup.h"
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
@@ -205,7 +206,9 @@ void zelapplication_addpackagefonts(void) {
 int zel_application_main(int argc, char **argv, uint32_t targetflags) {
   zel::app::setTargetFlags(targetflags);
   juce::JUCEApplicationBase::createInstance = &createApplication;
-  return juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
+  const int status = juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
+  zel::app::relaunch::afterShutdown(argv);
+  return status;
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "app/app_neighbours_internal.h"
+#include "app/relaunch.h"
 
 namespace zel::app::neighbours {
 namespace {
@@ -75,8 +76,11 @@ void template_setdefaultname(t_symbol *space, t_symbol *name) {
 }
 
 long cocoa_utils_relaunchzel() {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  ++kept().relaunches;
+  {
+    std::lock_guard<std::mutex> hold(kept().lock);
+    ++kept().relaunches;
+  }
+  zel::app::relaunch::request();
   return 0;
 }
 long relaunchRequests() {

@@ -1,22 +1,26 @@
-// The shell's side of the menus: start-up reads the interface definition
-// file from the "interfaces" folder and gives the application commands
-// their fixed ids; the application object prepares menus before they open
-// ("updatemenu"), answers for its own commands ("updatecommand") and fills
-// the window list. Main thread only.
+// The application side of the menus: start-up reads the interface
+// definitions from the "interfaces" folder and gives three commands their
+// fixed ids; before a menu shows, the commands are enabled and checked for
+// the front window ("updatemenu"); "zel" answers for its own commands
+// ("updatecommand"). Main thread only.
 #include <cstdio>
+#include <string>
 
 #include "app/interface.h"
-#include "app/leastforms.h"
-#include "app/sysabout.h"
-#include "zel/jcolor.h"
+#include "app/interface_internal.h"
 #include "app/zelobj_internal.h"
+#include "kernel/sys/sched_internal.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/jcolor.h"
 
-namespace zel::app {
+short g_zel_snaptogrid = 0;
+
+namespace zel::app::menus {
 namespace {
 
+using zel::uikit::menus::hasMethod;
 using zel::uikit::menus::sym;
 
 constexpr long fourcc(const char (&s)[5]) {
@@ -24,90 +28,85 @@ constexpr long fourcc(const char (&s)[5]) {
                 (uint32_t)(uint8_t)s[3]);
 }
 
-// The application object's "activewindow".
-t_object *frontWindow() {
-  t_object *app = sym("zel")->s_thing;
-  return app ? static_cast<t_object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
-}
+bool g_editMenuOverride = false;
+bool g_linked = false;
 
-bool isWindow(t_object *w) { return w && object_classname(w) == sym("jwind"); }
+// The patcher context menus with a paste-from list, the command that
+// lists it, and whether it was rebuilt since the last "dbupdated".
+struct PasteFrom {
+  const char *menu;
+  const char *command;
+  bool fresh;
+};
+PasteFrom g_pasteFrom[] = {
+    {"patchercontextmenu_box", "pastefrom_box", false},
+    {"patchercontextmenu_dsp.kel", "pastefrom_dsp.kel", false},
+    {"patchercontextmenu_rvx.kel", "pastefrom_rvx.kel", false},
+};
 
-// "updatecommand": the application's own commands are enabled only while
-// it understands their messages.
-long zel_updatecommand(t_object *x, t_symbol *message, t_atom_long *) {
-  return zel::uikit::menus::hasMethod(x, message) ? -1 : 0;
-}
+const char *const kEditCommands[] = {"cut", "copy", "paste", "undo", "redo", "selectall"};
 
-void *zel_updatemenu_method(t_object *, void *, t_jm *menu) {
-  zel_updatemenu(nullptr, menu);
-  return nullptr;
-}
-
-void zel_optionsdirty(t_object *) { optionsChanged().store(1); }
-
-void zel_about(t_object *, t_symbol *, long, t_atom *) { sysabout_show(); }
-
-// The window list: one item per window with a title, front-most first;
-// the item's value is the window's index.
-void zel_enumwindows(t_object *, _jmenu *menu, _jcommand *command) {
-  jmenu_clearenums(menu, command);
-  const long count = jwind_getcount();
-  for (long i = 0; i < count; ++i) {
-    t_object *w = jwind_getat(i);
-    t_symbol *title = w ? object_attr_getsym(w, sym("title")) : nullptr;
-    if (!title || !title->s_name[0]) continue;
-    _jmenuitem *item = nullptr;
-    zel::uikit::menus::jmenu_addenum2(menu, command, title->s_name, &item);
-    if (item) item->value = i;
+void refreshPasteFrom(t_jm *menu) {
+  _jmenu *reference = menu ? jm_getreference(menu) : nullptr;
+  if (!reference || !reference->id) return;
+  // The listing keeps its items while a key press is handled, and a rebuild
+  // clears them first: wait for the next opening.
+  if (eventcontext_insideclass(1)) return;
+  for (PasteFrom &p : g_pasteFrom) {
+    if (reference->id != sym(p.menu) || p.fresh) continue;
+    p.fresh = true;
+    jmenu_command_invalidate(sym(p.command), nullptr, sym("zel")->s_thing);
   }
 }
 
-void zel_showwindow(t_object *, t_symbol *, long argc, t_atom *argv) {
-  const long index = argc >= 3 ? (long)atom_getlong(argv + argc - 1) : -1;
-  if (t_object *w = index >= 0 ? jwind_getat(index) : nullptr) object_method(w, sym("bringtofront"));
-}
-
-// Nothing remembers recent files yet, so the list is empty.
-void zel_enumrecent(t_object *, _jmenu *menu, _jcommand *command) { jmenu_clearenums(menu, command); }
-
 }  // namespace
 
-void addMenuMessages(t_class *c) {
-  constexpr int C = atomtype_cant;
-  const MessageRow rows[] = {
-      {"updatemenu", zel::uikit::menus::fn(zel_updatemenu_method), Listed::no, {C}},
-      {"updatecommand", zel::uikit::menus::fn(zel_updatecommand), Listed::no, {C}},
-      {"optionsdirty", zel::uikit::menus::fn(zel_optionsdirty), Listed::no, {}},
-      {"about", zel::uikit::menus::fn(zel_about), Listed::yes, {atomtype_gimme}},
-      {"enumwindows", zel::uikit::menus::fn(zel_enumwindows), Listed::no, {C}},
-      {"enumrecent", zel::uikit::menus::fn(zel_enumrecent), Listed::no, {C}},
-      {"showwindow", zel::uikit::menus::fn(zel_showwindow), Listed::no, {atomtype_gimme}},
-  };
-  addMessages(c, rows);
-}
+bool editMenuOverride() { return g_editMenuOverride; }
 
-}  // namespace zel::app
+long watchpointCount() { return 0; }  // no watchpoints exist yet
 
-using namespace zel::uikit::menus;
+}  // namespace zel::app::menus
+
+using namespace zel::app::menus;
+using zel::uikit::menus::sym;
 
 extern "C" {
 
-void sysmenu_init(void) { jmenu_init(); }
+void interface_linkfunctions(void) {
+  if (g_linked) return;
+  g_linked = true;
+  for (const char *name : {"openrecent", "tracestep", "tracecontinue", "traceabort", "tracepause", "traceenable",
+                           "tracedisable", "stopscheduler", "resume", "removeallwiretaps", "movetomainscreen", "prev",
+                           "openrecentproject", "newproj", "kelaudio", "kelruvex", "snippetinfo"})
+    gensym(name);
+}
 
 void interface_init(void) {
+  gensym("g_zel_snaptogrid")->s_thing = reinterpret_cast<t_object *>(&g_zel_snaptogrid);
+  interface_linkfunctions();
   short folder = 0;
   if (path_sysnameinpath("interfaces", &folder) != 0 || !folder) {
     object_error(nullptr, "no interfaces folder, you are in serious trouble!");
     return;
   }
-  jmenu_init();
+  zel::uikit::menus::jmenu_init();
+  jcolor_interface_fromfile("zelcolors.json", folder);
   if (jmenu_interface_fromfile("zelinterface.json", folder) != 0)
     object_error(nullptr, "interface: cannot read zelinterface.json");
-  jmenu_command_setid(gensym("quit"), zel::app::fourcc("quit"));
-  jmenu_command_setid(gensym("about"), zel::app::fourcc("abou"));
-  jmenu_command_setid(gensym("preferences"), zel::app::fourcc("pref"));
-  jcolor_interface_fromfile("zelcolors.json", folder);
   jcolor_initthemes(folder);
+  jmenu_command_setid(gensym("quit"), fourcc("quit"));
+  jmenu_command_setid(gensym("about"), fourcc("abou"));
+  jmenu_command_setid(gensym("preferences"), fourcc("pref"));
+}
+
+t_object *interface_gettopwindow(void) {
+  t_object *app = sym("zel")->s_thing;
+  return app ? static_cast<t_object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
+}
+
+t_object *interface_gettopnonfloatingwindow(void) {
+  t_object *app = sym("zel")->s_thing;
+  return app ? static_cast<t_object *>(object_attr_getobj(app, sym("activenonfloatingwindow"))) : nullptr;
 }
 
 short interface_process(long id, t_object *window) {
@@ -116,21 +115,95 @@ short interface_process(long id, t_object *window) {
   return result;
 }
 
-void zel_updatemenu(t_object *, t_jm *menu) {
-  if (zel::uikit::neighbours::insideTitleSet()) return;
-  t_object *front = zel::app::frontWindow();
-  if (zel::app::isWindow(front)) {
-    jmenu_command_enableall_fortarget(gensym("window"), 1);
-    jmenu_command_enableall_fortarget(gensym("owner"), 1);
-  } else {
-    jmenu_command_enableall_fortarget(gensym("owner"), 0);
-    jmenu_command_enableall_fortarget(gensym("window"), 0);
+void interface_editmenuoverride_enable(long on) { g_editMenuOverride = on != 0; }
+
+void interface_setmenus_default(void) {
+  jmenu_command_enableall_fortarget(gensym("owner"), 0);
+  jmenu_command_enableall_fortarget(gensym("window"), 0);
+  if (g_editMenuOverride)
+    for (const char *name : kEditCommands) jmenu_command_enable(gensym(name), 1);
+}
+
+void interface_setmenus_forwindow(t_object *window, t_jm *menu) {
+  if (g_editMenuOverride) {
+    interface_setmenus_default();
+    return;
   }
-  jmenu_command_enable(gensym("close"), front ? 1 : 0);
-  jmenu_command_enable(gensym("selectwindow"), front ? 1 : 0);
-  if (_jmenu *reference = jm_getreference(menu)) jmenu_update(reference, front ? jwind_getassoc(front) : nullptr);
-  for (const char *id : {"windowmenu", "windowsubmenu"})
-    if (_jmenu *m = jmenu_lookup(gensym(id))) jmenu_command_invalidate(gensym("showwindow"), m, nullptr);
+  if (t_object *target = jmenu_gettargetwind()) window = target;
+  _jmenu *reference = nullptr;
+  if (menu) {
+    reference = jm_getreference(menu);
+    if (!reference) return;
+  }
+  t_object *assoc = nullptr;
+  if (window) {
+    if (object_classname(window) == sym("jwind"))
+      jmenu_command_enableall_fortarget(gensym("window"), 1);
+    else
+      interface_setmenus_default();
+    assoc = static_cast<t_object *>(object_method(window, sym("getassoc")));
+    t_object *closer = sym("closetarget")->s_thing;
+    if (closer)
+      jmenu_command_enable(gensym("close"), object_method(closer, sym("enableclose")) ? 1 : 0);
+    else
+      jmenu_command_enable(gensym("close"), object_method(window, sym("canclose")) ? 1 : 0);
+    jmenu_command_enable(gensym("selectwindow"), window != jwind_gettopwindow() ? 1 : 0);
+  } else {
+    interface_setmenus_default();
+  }
+  if (reference) {
+    if (zel::uikit::menus::hasMethod(&reference->ob, sym("update")))
+      object_method(&reference->ob, sym("update"), assoc);
+    if (reference->id == sym("windowmenu") || reference->id == sym("windowsubmenu"))
+      jmenu_command_invalidate(gensym("window"), nullptr, nullptr);
+  }
+  jmenu_command_setstate(gensym("showmatrixprobe"), sym("__rvx_matrix_probe_receive")->s_thing ? 1 : 0);
+}
+
+void zel_updatemenu(t_object *, t_jm *menu) {
+  refreshPasteFrom(menu);
+  if (zel::uikit::neighbours::insideTitleSet()) return;
+  interface_setmenus_forwindow(interface_gettopwindow(), menu);
+}
+
+void zel_refreshmenu(t_object *, t_symbol *command) {
+  if (command) jmenu_command_invalidate(command, nullptr, nullptr);
+}
+
+void zel_handle_dbupdated(t_object *) {
+  for (PasteFrom &p : g_pasteFrom) p.fresh = false;
+}
+
+long zel_updatecommand(t_object *x, t_symbol *name, t_atom_long *) {
+  if (!name) return -1;
+  const std::string n = name->s_name;
+  if (n == "openrecent" || n == "openrecentproject") jmenu_command_invalidate(name, nullptr, nullptr);
+  if (n == "tracestep" || n == "tracecontinue" || n == "traceabort") return msg_debug_canstep() ? 1 : 0;
+  if (n == "tracepause") return msg_debug_canpause() ? 1 : 0;
+  if (n == "stopscheduler") {
+    if (preferences_getlong("disableschedstop")) return 0;
+    return zel::sched::stopped() ? 0 : 1;
+  }
+  if (n == "resume") return zel::sched::stopped() ? 1 : 0;
+  if (n == "removeallwiretaps") return watchpointCount() > 0 ? 1 : 0;
+  if (n == "subwindow" || n == "subwindow2") jmenu_command_invalidate(name, nullptr, nullptr);
+  if (n == "reference") {
+    t_object *front = interface_gettopwindow();
+    if (!front) return 1;
+    return (long)(intptr_t)object_method(front, sym("reference_enable"), name);
+  }
+  if (n == "newproj") return 1;
+  if (x && object_attr_get(x, name)) {
+    long argc = 0;
+    t_atom *argv = nullptr;
+    if (object_attr_getvalueof(x, name, &argc, &argv) == KERR_NONE && argc > 0 &&
+        atom_gettype(argv) == atomtype_long)
+      jmenu_command_setstate(name, (long)atom_getlong(argv));
+    sysmem_freeptr(argv);
+    return -1;
+  }
+  // An entry for a message "zel" does not understand would do nothing.
+  return x && !hasMethod(x, name) ? 0 : -1;
 }
 
 }  // extern "C"

@@ -44,7 +44,11 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 // ---- patcher editing (leastforms_patcheredit.cpp)
 void jpatcher_api_init(void);
 void patchertabimpl_initclass(void);
+void classname_openhelp(const char *classname);  // recorded
+short openhelp(const char *name);  // 0 when the help file is in the search path
 
+// ---- patcher frame (leastforms_patcherframe.cpp)
+void magnifier_toggle(void);  // recorded
 // ---- data views (leastforms_dataview.cpp)
 void filldemo_initclass(void);
 
@@ -53,14 +57,22 @@ void fontpanel_refresh(void);
 void fontpanel_shutdown(void);
 void swatches_shutdown(void);
 void unibrowser_communicator_shutdown(void);
+// The Preferences window on the object, with a row selected (or null);
+// recorded, nothing shown.
+void singleinspector_show(t_object *target, t_symbol *row);
+// Registers the browser window class once: it records each request.
+void unibrowser_initclass(void);
 
 // ---- text editor and XML tree (leastforms_texteditor.cpp)
 void xmltree_init(void);
+t_object *jed_new(void);  // an editor object with a "title", not shown
+void jed_open(void);      // recorded
 
 // ---- documentation and learning (leastforms_browser.cpp)
 void object_refpage_init(void);
 void object_refpage_free(void);
 void lesson_open(const char *name, short path, long flags);
+void zel_showtour(const char *name);  // recorded
 
 // ---- packages and projects (leastforms_packages.cpp)
 // A new list of path ids (t_atom_long atoms... see the file); the caller
@@ -73,6 +85,9 @@ void project_load(const char *name, short path);
 void snippet_init(void);
 void prototype_init5(void);
 void packages_startup(void);
+void extras_enumerate(struct _jmenu *menu, struct _jcommand *command);  // lists nothing
+void extras_packages_enumerate(struct _jmenu *menu, struct _jcommand *command);
+void extras_openfile(long id);
 void db_init(void);
 void zeldb_listener_init(void);
 void zeldb_startup(void);
@@ -84,6 +99,8 @@ void zel_cef_shutdown(void);
 
 // ---- platform services (leastforms_platform.cpp)
 void avauthchecker_init(void);
+void cocoa_utils_miniaturizeall(void);  // minimises every window peer
+void cocoa_utils_updatewindowsmenu(void);
 
 // ---- the shell's own parts not built yet (leastforms_shell.cpp)
 void filepreferences_initclass(void);
@@ -121,5 +138,11 @@ const RemotePrepared &remotePrepared();
 // project_load.
 std::vector<std::string> &lessonsOpened();
 std::vector<std::string> &projectsLoaded();
+// What the menu commands asked of least forms, one line each: "unibrowser
+// <location> <category> <new>", "singleinspector <row>", "jed_open",
+// "showtour <name>", "classname_openhelp <name>", "magnifier_toggle".
+std::vector<std::string> &menuRequests();
+// Every editor object jed_new made.
+std::vector<t_object *> &editorsMade();
 
 }  // namespace zel::app::leastforms

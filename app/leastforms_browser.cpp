@@ -23,3 +23,7 @@ void lesson_open(const char *name, short, long) {
 }
 
 }  // extern "C"
+
+extern "C" void zel_showtour(const char *name) {
+  zel::app::leastforms::menuRequests().push_back(std::string("showtour ") + (name ? name : ""));
+}

@@ -57,3 +57,10 @@ void zeldb_startup(void) {}
 void zeldb_new(void) {}
 
 }  // extern "C"
+
+// No package brings extras, so their listings stay empty.
+extern "C" {
+void extras_enumerate(struct _jmenu *, struct _jcommand *) {}
+void extras_packages_enumerate(struct _jmenu *, struct _jcommand *) {}
+void extras_openfile(long) {}
+}

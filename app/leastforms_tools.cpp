@@ -1,6 +1,7 @@
 // Least forms of the font panel and colour tools.
 
 #include <atomic>
+#include <string>
 
 #include "app/leastforms.h"
 
@@ -10,7 +11,26 @@ std::atomic<long> g_refreshes{0};
 
 namespace zel::app::leastforms {
 long fontPanelRefreshes() { return g_refreshes.load(); }
+std::vector<std::string> &menuRequests() {
+  static std::vector<std::string> requests;
+  return requests;
+}
 }  // namespace zel::app::leastforms
+
+// The browser window class: its constructor records the request and makes
+// nothing.
+namespace {
+std::string atomText(const t_atom &a) {
+  if (atom_gettype(&a) == atomtype_long) return std::to_string((long long)atom_getlong(&a));
+  return atom_getsym(&a)->s_name;
+}
+void *unibrowserNew(t_symbol *, long argc, t_atom *argv) {
+  std::string line = "unibrowser";
+  for (long i = 0; i < argc; ++i) line += " " + atomText(argv[i]);
+  zel::app::leastforms::menuRequests().push_back(line);
+  return nullptr;
+}
+}  // namespace
 
 extern "C" {
 
@@ -18,5 +38,16 @@ void fontpanel_refresh(void) { g_refreshes.fetch_add(1); }
 void fontpanel_shutdown(void) {}
 void swatches_shutdown(void) {}
 void unibrowser_communicator_shutdown(void) {}
+
+void unibrowser_initclass(void) {
+  if (class_findbyname(gensym("nobox"), gensym("unibrowser"))) return;
+  t_class *c = class_new("unibrowser", reinterpret_cast<method>(unibrowserNew), nullptr, sizeof(t_object), nullptr,
+                         atomtype_gimme, 0);
+  class_register(gensym("nobox"), c);
+}
+
+void singleinspector_show(t_object *, t_symbol *row) {
+  zel::app::leastforms::menuRequests().push_back(std::string("singleinspector") + (row ? " " + std::string(row->s_name) : ""));
+}
 
 }  // extern "C"

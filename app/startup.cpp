@@ -25,6 +25,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
 #include "tools/console/zelwindow.h"
+#include "uikit/sysmenu.h"
 #include "zel/defaults.h"
 
 extern "C" {

@@ -254,7 +254,6 @@ t_class *zel_initclass(void) {
   if (!c) return nullptr;
   setUndocumentedRegion(c, true);
   addTimingMessages(c);
-  addMenuMessages(c);
   // Family 2 (files, documents and links) goes here.
   // Family 3 (diagnostics and developer messages) goes here.
   addRegistryMessages(c);

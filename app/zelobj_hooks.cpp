@@ -26,7 +26,7 @@ void zel_listskinfiles(t_zelobj *) {}
 const t_class_registration_hook kZelHooks[] = {
     preferences_zelclass,  // preference attributes
     zelobj_register_zeldb,
-    // menu commands go here
+    zelobj_register_interface,  // menu commands
     // support-information messages go here
     // recent items go here
     zelobj_register_collective,

@@ -49,6 +49,7 @@ void zel_notify(t_zelobj *x, t_symbol *s, t_symbol *msg, t_object *sender, void 
 t_zel_err zel_attr_setactivewindow(t_zelobj *x, t_object *attr, long argc, t_atom *argv);
 // The registration hooks of "zel" this folder owns.
 void zelobj_register_zeldb(t_class *c);
+void zelobj_register_interface(t_class *c);  // zelobj_interface.cpp
 void zelobj_register_collective(t_class *c);
 void zelobj_register_defaults(t_class *c);
 // Set by "lowprioritycollectives".

@@ -463,7 +463,10 @@ short jmenuitem_process(_jcommand *c, _jmenuitem *item, long id, t_object *windo
     atom_setlong(argv + argc++, id);
     if (c->argument) atom_setsym(argv + argc++, c->argument);
     atom_setlong(argv + argc++, item ? item->value : 0);
-    object_method_typed(receiver, c->message, argc, argv, nullptr);
+    // Handlers of listed items may answer through a result atom, and the
+    // kernel calls those only when one is given.
+    t_atom answer;
+    object_method_typed(receiver, c->message, argc, argv, &answer);
   }
   jmenu_settargetwind(nullptr);
   return 0;

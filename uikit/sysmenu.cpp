@@ -1,7 +1,34 @@
 // The native menu layer over the low-level menus.
 #include "uikit/sysmenu.h"
 
+#include <cctype>
+#include <string>
+
 #include "uikit/ZelMenuModel.h"
+
+extern "C" {
+
+void sysmenu_init(void) {}
+
+long sysmenu_appenditem(t_jm *menu, const char *text) {
+  const std::string t = text ? text : "";
+  const size_t n = t.size();
+  if (n >= 2 && t[n - 2] == '/' && !std::isdigit((unsigned char)t[0])) {
+    jm_appenditem(menu, t.c_str());
+    return 0;
+  }
+  jm_appenditem(menu, "C");
+  std::string shown = t;
+  if (n >= 2 && t[0] == '-') shown = " " + t;
+  if (shown.empty()) shown = " ";
+  jm_settext(menu, jm_itemcount(menu), shown.c_str());
+  return 0;
+}
+
+short sysmenu_getid(t_jm *menu) { return (short)jm_getid(menu); }
+short sysmenu_gethelp(void) { return (short)jm_gethelp(); }
+void sysmenu_insertsubmenu(t_jm *menu) { jm_insertmenu(menu, -1); }
+void sysmenu_copyitems(t_jm *, long, long, t_jm *, long) {}
 
 t_jm *sysmenu_new(void *ignored, const char *title) { return jm_new(ignored, title); }
 void sysmenu_dispose(t_jm *menu) { jm_delete(menu); }
@@ -21,12 +48,12 @@ void sysmenu_cmdid_set(t_jm *menu, long index, long id) { jm_setcmdid(menu, inde
 void sysmenu_assignsubmenu(t_jm *menu, long index, t_jm *submenu) { jm_assignsubmenu(menu, index, submenu); }
 void sysmenu_setreference(t_jm *menu, long, _jmenu *reference) { jm_setreference(menu, reference); }
 void sysmenu_insert(t_jm *menu, long position) { jm_insertmenu(menu, position); }
-ZelMenuModel *sysmenu_getbar() { return jm_getbar(); }
+ZelMenuModel *sysmenu_getbar(void) { return jm_getbar(); }
 void sysmenu_setbar(ZelMenuModel *model) { jm_setbar(model); }
-void sysmenu_clearbar() { jm_setbar(nullptr); }
+void sysmenu_clearbar(void) { jm_setbar(nullptr); }
 void sysmenu_destroybar(ZelMenuModel *model) { jm_destroybar(model); }
-void sysmenu_update() { jm_update(); }
-void sysmenu_shutdown() { jm_shutdown(); }
+void sysmenu_update(void) { jm_update(); }
+void sysmenu_shutdown(void) { jm_shutdown(); }
 
 void sysmenu_setshortcut(t_jm *, long id, long, long kind, long key, long modifiers, long function) {
   if (kind == 1 || kind == 2) jm_setshortcut(nullptr, id, kind, key, modifiers, function);
@@ -37,3 +64,5 @@ long sysmenu_cmdid_popup(t_jm *menu, long top, long left, long marked) {
   t_object *window = app ? static_cast<t_object *>(object_attr_getobj(app, gensym("activewindow"))) : nullptr;
   return jm_popup(menu, window, top, left, marked);
 }
+
+}  // extern "C"

@@ -55,6 +55,7 @@
 #include "zel/hashtab.h"
 #include "zel/inlet.h"
 #include "zel/interface.h"
+#include "zel/interface_keycommand.h"
 #include "zel/itm.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_color.h"
