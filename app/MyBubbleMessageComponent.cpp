@@ -11,6 +11,25 @@ constexpr int kTextStartWithLight = 19;
 constexpr int kTextStart = 8;
 constexpr float kMaxLineWidth = 250.f;
 
+// Balanced lines: the narrowest width that needs no more lines than the
+// widest does. (JUCE's own balancing keeps the least balanced width it
+// tries.)
+void layoutBalanced(juce::TextLayout &layout, const juce::AttributedString &s, float maxWidth) {
+  layout.createLayout(s, maxWidth);
+  const int lines = layout.getNumLines();
+  if (lines < 2) return;
+  float lo = 1.f, hi = maxWidth;
+  while (hi - lo > 0.5f) {
+    const float mid = (lo + hi) / 2;
+    layout.createLayout(s, mid);
+    if (layout.getNumLines() > lines)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  layout.createLayout(s, hi);
+}
+
 }  // namespace
 
 MyBubbleMessageComponent::MyBubbleMessageComponent()
@@ -37,7 +56,7 @@ void MyBubbleMessageComponent::updateTextLayout(const juce::String &text) {
   juce::AttributedString s;
   s.setJustification(juce::Justification::centredLeft);
   s.append(text, font, textColour);
-  layout.createLayoutWithBalancedLineLengths(s, kMaxLineWidth);
+  layoutBalanced(layout, s, kMaxLineWidth);
 }
 
 void MyBubbleMessageComponent::paintContent(juce::Graphics &g, int width, int height) {
