@@ -16,6 +16,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/object.h"
 #include "zel/parameter.h"
+#include "zel/popup.h"
 
 bool zelapp_zelcore_interface::attribute_isstyleattr(t_object *attr) {
   return ::attribute_isstyleattr(attr) != 0;
@@ -107,10 +108,10 @@ void zelapp_zelcore_interface::wiretap_redraw() { zel::default_zelcore.wiretap_r
 void zelapp_zelcore_interface::zelwindow_showoutput(t_object *x) {
   zel::console::zelwindow_showoutput(x);
 }
-void *zelapp_zelcore_interface::popup_new() { return zel::default_zelcore.popup_new(); }
-void zelapp_zelcore_interface::popup_free(void *popup) { zel::default_zelcore.popup_free(popup); }
+void *zelapp_zelcore_interface::popup_new() { return ::popup_new(); }
+void zelapp_zelcore_interface::popup_free(void *popup) { ::popup_free(popup); }
 void zelapp_zelcore_interface::popup_show(void *popup, t_object *x, const char *text) {
-  zel::default_zelcore.popup_show(popup, x, text);
+  ::popup_show(popup, x, text);
 }
 void zelapp_zelcore_interface::zelwindowcontroller_showstandalone() {
   zel::console::zelwindowcontroller_showstandalone();

@@ -18,6 +18,7 @@
 #include "zel/object_register.h"
 #include "zel/symbol.h"
 #include "kernel/core/object_method_internal.h"
+#include "uikit/lookandfeels.h"
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -132,11 +133,6 @@ t_zel_err snapMarginSet(t_object *, t_object *, long ac, t_atom *av) {
   return KERR_NONE;
 }
 
-juce::LookAndFeel_V4 &patcherLookAndFeel() {
-  static juce::LookAndFeel_V4 *shared = new juce::LookAndFeel_V4();
-  return *shared;
-}
-
 std::unique_ptr<juce::Component> layer() {
   auto c = std::make_unique<juce::Component>();
   c->setInterceptsMouseClicks(false, true);
@@ -201,7 +197,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
   viewport_ = std::make_unique<PatcherViewport>(*this);
   addAndMakeVisible(*viewport_);
-  viewport_->setLookAndFeel(&patcherLookAndFeel());
+  viewport_->setLookAndFeel(&zel::uikit::patcherLookAndFeel());
   viewport_->setViewedComponent(content_.get(), false);
   freeCachedImages();
   installKeyForwarding();

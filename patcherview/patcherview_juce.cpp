@@ -8,6 +8,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/lookandfeels.h"
 #include "uikit/sysmenu.h"
 #include "zel/class.h"
 #include "zel/eventcontext.h"
@@ -176,7 +177,7 @@ void patcherview_initjuce(void) {
   juce::initialiseJuce_GUI();
   jfont_copy_juce_platform_fontname(nullptr, 0);
   if (!g_lookAndFeel) {
-    g_lookAndFeel = new ZelLookAndFeel();
+    g_lookAndFeel = zel::uikit::newApplicationLookAndFeel();
     juce::Desktop::getInstance().setDefaultLookAndFeel(g_lookAndFeel);
   }
   if (!g_eventListener) {

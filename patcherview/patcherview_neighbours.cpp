@@ -22,10 +22,6 @@
 
 void ParameterMappingOverlay::enableMapping(bool enabled, t_symbol *, juce::Colour) { enabled_ = enabled; }
 
-juce::Typeface::Ptr ZelLookAndFeel::getTypefaceForFont(const juce::Font &font) {
-  return zel::graphics::typefaceForFont(font);
-}
-
 namespace zel::patcherview::neighbours {
 
 namespace {

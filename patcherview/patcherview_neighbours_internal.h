@@ -49,15 +49,6 @@ class ParameterMappingOverlay : public juce::Component {
 class PatcherComponent;
 class PatcherFrameComponent;
 
-// least form until the look-and-feel issue: JUCE's own look under the
-// program's name. A look-and-feel takes JUCE's typeface hook, so it answers
-// which installed typeface draws a font: without that "Arial" gets a face
-// with no metrics, and boxes fitted to it cut their descenders off.
-class ZelLookAndFeel : public juce::LookAndFeel_V4 {
- public:
-  juce::Typeface::Ptr getTypefaceForFont(const juce::Font &font) override;
-};
-
 namespace zel::patcherview::neighbours {
 
 // The window frame around the canvas, which asks the view for its canvas.

@@ -18,6 +18,14 @@ int cocoa_utils_cmdperioddown(void);
 int cocoa_utils_keydown(short key);
 int cocoa_utils_leftmousebuttondown(void);
 
+// 1 when the system prefers scroll bars that stay visible or cannot tell
+// (always on Linux), 0 when it prefers overlay bars.
+int cocoa_utils_getscrollbarpreference(void);
+// Hide and show the mouse pointer in every window of the program (main
+// thread; paired).
+void cocoa_utils_hidecursor(void);
+void cocoa_utils_showcursor(void);
+
 // The alert: a message (required), an explanation or null, the first
 // button's title and the second's and third's or null (left out), and one
 // enabled flag per button. 1 first, 3 second, 2 third (without a third

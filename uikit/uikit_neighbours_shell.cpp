@@ -27,7 +27,8 @@ void setInsideTitleSet(bool inside) { g_insideTitleSet = inside; }
 t_symbol *externalEditorPreference() { return g_editor; }
 void setExternalEditorPreference(t_symbol *editor) { g_editor = editor; }
 
-bool isModalEditorWindow(juce::Component *) { return false; }
+// The shell's modal text editor marks its window with this property.
+bool isModalEditorWindow(juce::Component *c) { return c && (bool)c->getProperties()["zelModalEditorWindow"]; }
 
 void *thispatcher_getoutlet1() { return g_outlet; }
 void setThispatcherOutlet(void *outlet) { g_outlet = outlet; }

@@ -8,7 +8,7 @@
 //   recent files           saving the list does nothing
 //   save dialog folder     kept here until the dialog reads it
 //   external editor        the preference tests set (empty at start)
-//   modal text editor      none exists, so no modal component is one
+//   modal text editor      known by the property its window sets
 //   thispatcher            the outlet tests set (none at start)
 #pragma once
 

@@ -108,6 +108,7 @@
 #include "zel/path_folder.h"
 #include "zel/pathcache.h"
 #include "zel/plugoptions.h"
+#include "zel/popup.h"
 #include "zel/post.h"
 #include "zel/preferences.h"
 #include "zel/proxy.h"

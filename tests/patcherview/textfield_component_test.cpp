@@ -13,6 +13,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "objects/message/internals.h"
+#include "app/ZelLookAndFeel.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/TextfieldComponent.h"

@@ -2,6 +2,7 @@
 // window on the desktop, event contexts, mouse listeners and small services.
 #include <algorithm>
 
+#include "app/ZelLookAndFeel.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherViewParts.h"
 #include "patcher/jpatcher_internal.h"

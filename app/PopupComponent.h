@@ -1,0 +1,18 @@
+// The bubble of the pop-up service: a message with an activity light, next
+// to a box's view, closing 1.5 s after it appeared unless the mouse rests on
+// it.
+#pragma once
+
+#include "app/MyBubbleMessageComponent.h"
+
+class BoxComponent;
+
+class PopupComponent : public MyBubbleMessageComponent {
+ public:
+  explicit PopupComponent(BoxComponent *box);
+  BoxComponent *getBoxComponent() const { return box_; }
+
+ private:
+  BoxComponent *box_;
+  JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PopupComponent)
+};

@@ -1,0 +1,25 @@
+// The program's look-and-feel classes belong to the application shell, above
+// the canvas that makes them when JUCE starts. The shell gives its factories
+// here before main; the canvas and the toolkit ask for the instances here.
+// Without factories (a test program that links no shell) JUCE's own look
+// stands in, keeping the program's typeface resolver.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zel::uikit {
+
+using LookAndFeelFactory = juce::LookAndFeel *(*)();
+
+/** Sets the makers of the application look-and-feel and of the patcher
+    viewport's; either may be null (the stand-in). Call before JUCE starts. */
+void setLookAndFeelFactories(LookAndFeelFactory application, LookAndFeelFactory patcher);
+
+/** A new application look-and-feel, owned by the caller (main thread). */
+juce::LookAndFeel *newApplicationLookAndFeel();
+
+/** The patcher viewport's single look-and-feel, made on first use and
+    deleted when JUCE shuts down (main thread). */
+juce::LookAndFeel &patcherLookAndFeel();
+
+}  // namespace zel::uikit
