@@ -92,8 +92,6 @@ void translation_init(void);
 void translation_initpaths(void);
 // New texts (sysmem) the caller frees.
 void translation_getpreferredlanguage(char **code, char **name);
-void fileutils_init(void);
-void fileutils_saveprefs(void);
 void onecopy_init(void);
 void recent_add(const char *name, short path, t_fourcc type, long flags);
 void recent_save(void);

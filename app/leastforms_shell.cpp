@@ -59,8 +59,6 @@ void translation_getpreferredlanguage(char **code, char **name) {
   if (name) *name = newText(languageName(c));
 }
 
-void fileutils_init(void) {}
-void fileutils_saveprefs(void) {}
 void onecopy_init(void) {}
 void recent_add(const char *, short, t_fourcc, long) {}
 void recent_save(void) {}

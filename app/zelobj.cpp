@@ -262,8 +262,10 @@ t_class *zel_initclass(void) {
   bindDialogs();
   // Family 4 (environment, interface and service messages) goes here, up to
   // and including "setbadgeforcategory".
+  addDialogSettingMessages(c);
   setUndocumentedRegion(c, false);
   // The rest of families 2 to 4 ("dspstatus", "sendtonamed", ... ) go here.
+  addDialogSuppressMessage(c);
   const MessageRow notify[] = {{"notify", asMethod(zel_notify), Listed::no, {atomtype_cant}}};
   addMessages(c, notify);
   const MessageRow window[] = {
