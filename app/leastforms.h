@@ -119,5 +119,8 @@ const RemotePrepared &remotePrepared();
 // project_load.
 std::vector<std::string> &lessonsOpened();
 std::vector<std::string> &projectsLoaded();
+// The package folders packages_createsubpathlist looks in (none unless a
+// test names some).
+std::vector<short> &packageFolders();
 
 }  // namespace zel::app::leastforms
