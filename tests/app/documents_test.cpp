@@ -39,6 +39,8 @@ class Documents : public LoaderWorld {
     drain();
     jdialog_setsuppress(0);
     zel::app::leastforms::packageFolders().clear();
+    zel::app::leastforms::projectsLoaded().clear();
+    zel::app::leastforms::lessonsOpened().clear();
     LoaderWorld::TearDown();
   }
   static void drain() {
