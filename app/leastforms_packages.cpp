@@ -64,6 +64,9 @@ void startup_doload(short path) {
 void project_init(void) {}
 void project_shutdown(void) {}
 void project_load(const char *name, short) { zel::app::leastforms::projectsLoaded().emplace_back(name ? name : ""); }
+void project_unpack(const char *name, short) {
+  zel::app::leastforms::projectsLoaded().push_back(std::string("unpack ") + (name ? name : ""));
+}
 void snippet_init(void) {}
 void prototype_init5(void) {}
 void packages_startup(void) {}

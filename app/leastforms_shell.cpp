@@ -60,8 +60,6 @@ void translation_getpreferredlanguage(char **code, char **name) {
 }
 
 void onecopy_init(void) {}
-void recent_add(const char *, short, t_fourcc, long) {}
-void recent_save(void) {}
 void zelupdatechecker_init(void) {}
 
 void zelremote_prepare(const char *commandline, long role) {
