@@ -17,7 +17,7 @@ constexpr int kMaxSuffixes = 32;
 
 juce::File folderOf(short path) {
   char native[MAX_PATH_CHARS] = "";
-  if (path && path_toabsolutesystempath(path, "", native) == 0 && native[0]) return juce::File(native);
+  if (path && path_toabsoluteplatformpath(path, "", native, 0) == 0 && native[0]) return juce::File(native);
   return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
