@@ -2,6 +2,7 @@
 // target, replacing an older document, and what is refused.
 #include "app/fileutils_internal.h"
 #include "app/zelobj_internal.h"
+#include "patcher/patcher_neighbours_internal.h"
 #include "tests/kernel/files/loading/loader_test_support.h"
 #include "tests/support/test_console.h"
 #include "uikit/jdialog.h"
@@ -108,6 +109,16 @@ TEST_F(MakeTzdv, ATargetThatCannotBeWrittenIsSaidAndWhatIsThereKept) {
     said |= line.text.find("Could not open Foo.tzdv for writing") != std::string::npos;
   EXPECT_TRUE(said);
   EXPECT_EQ(read("ro/Foo.tzdv/inside"), "old");
+}
+
+TEST_F(MakeTzdv, OpentzdvMakesATestDeviceOfTheDocument) {
+  make({s("midi"), s("Foo.zelpat")});
+  ASSERT_TRUE(exists("sp/Foo.tzdv"));
+  zel::patcher::neighbours::calls().clear();
+  t_atom a = s("Foo.tzdv");
+  object_method_typed(&zel::app::instance()->ob, gensym("opentzdv"), 1, &a, nullptr);
+  const auto &calls = zel::patcher::neighbours::calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "vis"), 1) << "a patcher made of it and shown";
 }
 
 TEST_F(MakeTzdv, ACancelledDialogWritesNothing) {

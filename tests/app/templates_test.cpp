@@ -2,6 +2,7 @@
 // template's patcher settings, and saving a patcher as a template.
 #include "app/app_neighbours_internal.h"
 #include "app/templates.h"
+#include "kernel/core/target_flags_internal.h"
 #include "tests/kernel/files/loading/loader_test_support.h"
 #include "tests/support/test_console.h"
 
@@ -117,6 +118,16 @@ TEST_F(Templates, SavingWithAndWithoutTheSuffixWritesOneFileAndCanMakeItTheDefau
   EXPECT_FALSE(exists(folder + "/Templates/mine.zelpat.zelpat"));
   t_symbol *space = object_attr_getsym(p, gensym("classnamespace"));
   EXPECT_EQ(zel::app::neighbours::template_getdefaultname(space ? space : gensym("box")), gensym("mine.zelpat"));
+}
+
+TEST_F(Templates, WhereNoPatcherTextIsWrittenNoEmptyTemplateIs) {
+  mkdirs(kUserFolder);
+  t_object *p = patcher();
+  const long flags = zel::core::g_targetFlags.load();
+  zel::core::g_targetFlags.store(6);
+  templates_savepatcher(p, gensym("runtime"), 0);
+  zel::core::g_targetFlags.store(flags);
+  EXPECT_FALSE(exists(std::string(kUserFolder) + "/Templates/runtime.zelpat"));
 }
 
 TEST_F(Templates, LoadingAnswersNoPatcher) {
