@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/pathobject_internal.h"
 #include "app/zelobj_documents.h"
 #include "kernel/files/path_file_internal.h"
 #include "zel/filedialog.h"
@@ -20,11 +21,8 @@ namespace {
 constexpr size_t kNameBytes = 2048;
 constexpr uint64_t kLargestSource = UINT32_MAX;
 
-constexpr t_fourcc code(const char (&s)[5]) {
-  return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
-                    (uint32_t)(uint8_t)s[3]);
-}
-const t_fourcc kSourceTypes[] = {code("JSON"), code("zelb"), code("TEXT")};
+using zel::files::fourcc;
+const t_fourcc kSourceTypes[] = {fourcc("JSON"), fourcc("zelb"), fourcc("TEXT")};
 
 struct TypeWord {
   const char *word;

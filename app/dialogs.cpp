@@ -4,6 +4,7 @@
 // key is written by every dialog but only open dialogs start in it.
 #include <memory>
 
+#include "kernel/files/pathobject_internal.h"
 #include "app/fileutils_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "zel/zel.h"
@@ -11,10 +12,7 @@
 namespace zel::app::dialogs {
 namespace {
 
-constexpr t_fourcc fourcc(const char (&s)[5]) {
-  return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
-                    (uint32_t)(uint8_t)s[3]);
-}
+using zel::files::fourcc;
 constexpr t_fourcc kText = fourcc("TEXT");
 constexpr t_fourcc kBinary = fourcc("zelb");
 

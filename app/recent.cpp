@@ -10,6 +10,7 @@
 
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
+#include "kernel/files/pathobject_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/textpreferences.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 using zel::asMethod;
 
-constexpr t_fourcc code(const char (&s)[5]) {
-  return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
-                    (uint32_t)(uint8_t)s[3]);
-}
+using zel::files::fourcc;
 
 struct Item {
   std::string name;
@@ -131,13 +129,13 @@ void recent_project_getlist(long *count, t_atom **atoms) { getList(g_projects, c
 
 void recent_openfile(const char *name, short path, t_fourcc type) {
   if (!name || type == 0) return;
-  if (type == code("mLsn")) {
+  if (type == fourcc("mLsn")) {
     lesson_open(name, path, 1);
-  } else if (type == code("mPrj")) {
+  } else if (type == fourcc("mPrj")) {
     project_load(name, path);
-  } else if (type == code("mZip")) {
+  } else if (type == fourcc("mZip")) {
     project_unpack(name, path);
-  } else if (type == code("zelc") || type == code("zl@c")) {
+  } else if (type == fourcc("zelc") || type == fourcc("zl@c")) {
     xpcoll_open(name, path, type, 1, 0, nullptr);
   } else if (isLesson(name)) {
     lesson_open(name, path, 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/files/pathobject_internal.h"
 #include "app/zelobj_documents.h"
 #include "zel/filedialog.h"
 #include "zel/zel.h"
@@ -16,10 +17,7 @@ namespace {
 
 constexpr const char *kFolderName = "Converted Snippets";
 
-constexpr t_fourcc code(const char (&s)[5]) {
-  return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
-                    (uint32_t)(uint8_t)s[3]);
-}
+using zel::files::fourcc;
 
 std::string snippetName(const char *name) {
   std::string out = name;
@@ -43,11 +41,11 @@ void convertFolder(short source, short target) {
   char name[MAX_FILENAME_CHARS];
   t_fourcc type = 0;
   while (path_foldernextfile(folder, &type, name, 0)) {
-    if (type == code("JSON")) {
+    if (type == fourcc("JSON")) {
       const std::string copy = snippetName(name);
       path_copyfile(source, name, target, copy.c_str());
       if (path_exists(target, copy.c_str())) resave(copy.c_str(), target);
-    } else if (type == code("fold")) {
+    } else if (type == fourcc("fold")) {
       short from = 0, to = 0;
       if (path_getpath(source, name, &from) == 0 && path_createfolder(target, name, &to) == 0)
         convertFolder(from, to);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/files/pathobject_internal.h"
 #include "app/app_neighbours_internal.h"
 #include "app/dropload.h"
 #include "app/launch.h"
@@ -30,13 +31,10 @@ constexpr size_t kNameBytes = 2048;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-constexpr t_fourcc code(const char (&s)[5]) {
-  return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
-                    (uint32_t)(uint8_t)s[3]);
-}
+using zel::files::fourcc;
 
-const t_fourcc kOpenTypes[] = {code("zelb"), code("TEXT"), code("JSON"), code("mPrj"),
-                               code("mZip"), code("mLsn"), code("mPak")};
+const t_fourcc kOpenTypes[] = {fourcc("zelb"), fourcc("TEXT"), fourcc("JSON"), fourcc("mPrj"),
+                               fourcc("mZip"), fourcc("mLsn"), fourcc("mPak")};
 
 t_object *application() { return sym("zel")->s_thing; }
 t_object *self() { t_zelobj *z = instance(); return z ? &z->ob : nullptr; }
@@ -93,7 +91,7 @@ void openStep(t_symbol *name, t_symbol *file, short path) {
       object_error(nullptr, "openfile: %s: file not found", filename);
       return;
     }
-    if (type == code("mLsn") || type == code("mPak") || type == code("mPrj") || type == code("mZip")) {
+    if (type == fourcc("mLsn") || type == fourcc("mPak") || type == fourcc("mPrj") || type == fourcc("mZip")) {
       dropload(filename, path);
       return;
     }
@@ -339,7 +337,7 @@ void zel_reveal_resources(t_zelobj *, t_symbol *, long, t_atom *) {
 void zel_opentzdv(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   char name[kNameBytes] = "";
   short path = 0;
-  t_fourcc type = code("tzdv");
+  t_fourcc type = fourcc("tzdv");
   bool found = false;
   if (argc > 0 && atom_gettype(argv) == atomtype_sym && atom_getsym(argv)->s_name[0]) {
     copyName(name, atom_getsym(argv)->s_name);
@@ -393,7 +391,7 @@ void zel_savetheme(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   if (argc > 0 && atom_gettype(argv) == atomtype_sym) {
     if (!themeTarget(atom_getsym(argv)->s_name, name, &path)) return;
   } else {
-    t_fourcc type = code("zlCT");
+    t_fourcc type = fourcc("zlCT");
     if (saveasdialog_extended(name, &path, &type, &type, 1) != 0) return;
   }
   if (path == 0) path = systemThemes();
