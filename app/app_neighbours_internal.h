@@ -10,7 +10,8 @@
 //   console window controller   none (null)
 //   packages                    an empty table
 //   registries                  font maps, font numbers, substitutions,
-//                               open fronts, file database: kept nowhere
+//                               file database: kept nowhere
+//   image export                recorded
 //   browser engine, projects,   what the preferences hand them is kept
 //   templates, edit recovery    and answered back; nothing else
 #pragma once
@@ -77,8 +78,17 @@ t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom 
 
 // ---- registries of parts not built yet (each accepts and keeps nothing)
 
-// The open-fronts table of "openfilefront": true when the name was there.
-bool openfronts_remove(t_symbol *name);
+// A patcher view's image export (recorded) and the package manager (shows
+// nothing).
+struct ImageExport {
+  t_object *view;
+  t_symbol *file;
+  long dpi;
+  t_rect rect;
+};
+void patcherview_doexportimage(t_object *view, t_symbol *file, long dpi, const t_rect *rect);
+std::vector<ImageExport> takeImageExports();
+void packagemanager_show(t_symbol *package);
 // The editor's class-name substitutions.
 void substitution_define(t_symbol *classname, long argc, t_atom *argv);
 // Font-name maps for reading or saving, for one name or a generic family.

@@ -5,6 +5,7 @@
 #include "app/dropload.h"
 
 #include "app/leastforms.h"
+#include "app/recent.h"
 #include "kernel/files/pathobject_internal.h"
 #include "kernel/files/loader_internal.h"
 

@@ -82,6 +82,7 @@ void startup_doload(short path);       // loads a folder's start-up items
 void project_init(void);
 void project_shutdown(void);
 void project_load(const char *name, short path);
+void project_unpack(const char *name, short path);  // recorded as "unpack <name>"
 void snippet_init(void);
 void prototype_init5(void);
 void packages_startup(void);
@@ -109,11 +110,7 @@ void translation_init(void);
 void translation_initpaths(void);
 // New texts (sysmem) the caller frees.
 void translation_getpreferredlanguage(char **code, char **name);
-void fileutils_init(void);
-void fileutils_saveprefs(void);
 void onecopy_init(void);
-void recent_add(const char *name, short path, t_fourcc type, long flags);
-void recent_save(void);
 void zelupdatechecker_init(void);
 // Keeps the command line and the role for the remote-object server.
 void zelremote_prepare(const char *commandline, long role);
@@ -144,5 +141,8 @@ std::vector<std::string> &projectsLoaded();
 std::vector<std::string> &menuRequests();
 // Every editor object jed_new made.
 std::vector<t_object *> &editorsMade();
+// The package folders packages_createsubpathlist looks in (none unless a
+// test names some).
+std::vector<short> &packageFolders();
 
 }  // namespace zel::app::leastforms

@@ -1,6 +1,7 @@
 // Least forms of documentation and learning: lessons are recorded, not shown.
 
 #include "app/leastforms.h"
+#include "app/templates.h"
 
 namespace zel::app::leastforms {
 
@@ -13,7 +14,8 @@ std::vector<std::string> &lessonsOpened() {
 
 extern "C" {
 
-void object_refpage_init(void) {}
+// The documentation start-up registers the save-as-template panel.
+void object_refpage_init(void) { saveastemplatewindow_initclass(); }
 void object_refpage_free(void) {}
 void lesson_open(const char *name, short, long) {
   // Whether it came through a drop load is part of the record.

@@ -1,5 +1,6 @@
-// Least forms of packages and projects. No package is known, so every list
-// of package subfolders is empty (in safe mode too); the start-up items of
+// Least forms of packages and projects. No package is known unless a test
+// names package folders, so every list of package subfolders is empty (in
+// safe mode too); the start-up items of
 // one folder are loaded for real; projects are recorded, not loaded.
 
 #include <cstring>
@@ -9,6 +10,11 @@
 #include "kernel/files/pathobject_internal.h"
 
 namespace zel::app::leastforms {
+
+std::vector<short> &packageFolders() {
+  static std::vector<short> folders;
+  return folders;
+}
 
 std::vector<std::string> &projectsLoaded() {
   static std::vector<std::string> loaded;
@@ -27,7 +33,17 @@ constexpr const char *kDisabledFolder = "disabled";
 
 extern "C" {
 
-t_linklist *packages_createsubpathlist(const char *, short) { return linklist_new(); }
+t_linklist *packages_createsubpathlist(const char *subfolder, short) {
+  t_linklist *list = linklist_new();
+  if (!list) return nullptr;
+  linklist_flags(list, ownflag_reference);
+  for (short package : zel::app::leastforms::packageFolders()) {
+    short sub = 0;
+    if (subfolder && path_getpath(package, subfolder, &sub) == 0 && sub)
+      linklist_append(list, reinterpret_cast<void *>((t_ptr_int)sub));
+  }
+  return list;
+}
 
 void startup_doload(short path) {
   t_folderstate *folder = path_openfolder(path);
@@ -48,6 +64,9 @@ void startup_doload(short path) {
 void project_init(void) {}
 void project_shutdown(void) {}
 void project_load(const char *name, short) { zel::app::leastforms::projectsLoaded().emplace_back(name ? name : ""); }
+void project_unpack(const char *name, short) {
+  zel::app::leastforms::projectsLoaded().push_back(std::string("unpack ") + (name ? name : ""));
+}
 void snippet_init(void) {}
 void prototype_init5(void) {}
 void packages_startup(void) {}

@@ -59,11 +59,7 @@ void translation_getpreferredlanguage(char **code, char **name) {
   if (name) *name = newText(languageName(c));
 }
 
-void fileutils_init(void) {}
-void fileutils_saveprefs(void) {}
 void onecopy_init(void) {}
-void recent_add(const char *, short, t_fourcc, long) {}
-void recent_save(void) {}
 void zelupdatechecker_init(void) {}
 
 void zelremote_prepare(const char *commandline, long role) {

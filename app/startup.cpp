@@ -12,6 +12,7 @@
 #include "app/interface.h"
 #include "app/leastforms.h"
 #include "app/preferences_internal.h"
+#include "app/recent.h"
 #include "app/startupitems.h"
 #include "app/sysinfo_internal.h"
 #include "app/zelapp_interfaces.h"

@@ -17,22 +17,21 @@
 // zelapp_dialog
 short zelapp_dialog::open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
                                  short count) {
-  return zel::default_dialog.open_dialog(name, path, type, typelist, count);
+  return ::open_dialog(name, path, type, typelist, count);
 }
-void zelapp_dialog::saveas_promptset(const char *prompt) { zel::default_dialog.saveas_promptset(prompt); }
-void zelapp_dialog::saveas_autoextension(bool on) { zel::default_dialog.saveas_autoextension(on); }
-void zelapp_dialog::saveas_setselectedtype(t_fourcc type) {
-  zel::default_dialog.saveas_setselectedtype(type);
-}
+void zelapp_dialog::saveas_promptset(const char *prompt) { ::saveas_promptset(prompt); }
+void zelapp_dialog::saveas_autoextension(bool on) { ::saveas_autoextension(on ? 1 : 0); }
+void zelapp_dialog::saveas_setselectedtype(t_fourcc type) { ::saveas_setselectedtype(type); }
 short zelapp_dialog::saveasdialog_extended(char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
                                            short count) {
-  return zel::default_dialog.saveasdialog_extended(name, path, type, typelist, count);
+  return ::saveasdialog_extended(name, path, type, typelist, count);
 }
 short zelapp_dialog::saveasdialog_extended_filetypelist(char *name, short *path, void *type, void *typelist) {
-  return zel::default_dialog.saveasdialog_extended_filetypelist(name, path, type, typelist);
+  return ::saveasdialog_extended_filetypelist(name, path, static_cast<t_filetypelist_entry *>(type),
+                                              static_cast<const t_filetypelist *>(typelist));
 }
-short zelapp_dialog::getfolder(short *path) { return zel::default_dialog.getfolder(path); }
-void zelapp_dialog::dialog_setkey(uint32_t key) { zel::default_dialog.dialog_setkey(key); }
+short zelapp_dialog::getfolder(short *path) { return ::getfolder(path); }
+void zelapp_dialog::dialog_setkey(uint32_t key) { ::dialog_setkey(key); }
 
 // zelapp_input_state
 bool zelapp_input_state::CmdPeriodDown() { return ::CmdPeriodDown(); }

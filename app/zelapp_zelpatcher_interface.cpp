@@ -3,6 +3,8 @@
 // default template and the recent files answer nothing in this system.
 
 #include "app/zelapp_interfaces.h"
+#include "app/recent.h"
+#include "app/templates.h"
 #include "kernel/core/interface_defaults.h"
 #include "zel/jmouse.h"
 #include "zel/style.h"
@@ -31,13 +33,13 @@ void *zelapp_zelpatcher_interface::snippet_file_to_dbid(const char *name, short 
   return zel::default_zelpatcher.snippet_file_to_dbid(name, path);
 }
 void zelapp_zelpatcher_interface::templates_applyattributes(t_object *patcher, t_symbol *name) {
-  zel::default_zelpatcher.templates_applyattributes(patcher, name);
+  ::templates_applyattributes(patcher, name);
 }
 t_object *zelapp_zelpatcher_interface::templates_loaddefault(t_symbol *name) {
-  return zel::default_zelpatcher.templates_loaddefault(name);
+  return ::templates_loaddefault(name);
 }
 void zelapp_zelpatcher_interface::recent_add(const char *name, short path, t_fourcc type, short flags) {
-  zel::default_zelpatcher.recent_add(name, path, type, flags);
+  ::recent_add(name, path, type, flags);
 }
 void zelapp_zelpatcher_interface::jgraphics_path_destroy(void *path) {
   zel::default_zelpatcher.jgraphics_path_destroy(path);

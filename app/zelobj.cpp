@@ -12,6 +12,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/interface.h"
 #include "app/zelobj_internal.h"
+#include "app/zelobj_documents.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 
@@ -105,13 +106,8 @@ void bindDialogs() {
       reinterpret_cast<t_object *>(zel::app::neighbours::jdialog_getnameandpasswordandremember);
 }
 
-// The "free" notice of a patcher opened by "openfilefront".
-void patcherFreed(t_zelobj *x, t_object *sender) {
-  t_symbol *name = object_attr_getsym(sender, sym("openfrontname"));
-  if (!name || name == sym("")) return;
-  zel::app::neighbours::openfronts_remove(name);
-  object_detach_byptr(x, sender);
-}
+// The "free" notice of a patcher opened by name.
+void patcherFreed(t_zelobj *, t_object *sender) { zel::app::documentFreed(sender); }
 
 }  // namespace
 
@@ -254,15 +250,18 @@ t_class *zel_initclass(void) {
   if (!c) return nullptr;
   setUndocumentedRegion(c, true);
   addTimingMessages(c);
-  // Family 2 (files, documents and links) goes here.
+  addDocumentMessages(c);
   // Family 3 (diagnostics and developer messages) goes here.
   addRegistryMessages(c);
   addOldDatabaseMessages(c);
   bindDialogs();
   // Family 4 (environment, interface and service messages) goes here, up to
   // and including "setbadgeforcategory".
+  addDialogSettingMessages(c);
   setUndocumentedRegion(c, false);
   // The rest of families 2 to 4 ("dspstatus", "sendtonamed", ... ) go here.
+  addDialogSuppressMessage(c);
+  addLateDocumentMessages(c);
   const MessageRow notify[] = {{"notify", asMethod(zel_notify), Listed::no, {atomtype_cant}}};
   addMessages(c, notify);
   const MessageRow window[] = {

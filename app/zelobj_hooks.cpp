@@ -8,6 +8,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
+#include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
 
@@ -28,7 +29,7 @@ const t_class_registration_hook kZelHooks[] = {
     zelobj_register_zeldb,
     zelobj_register_interface,  // menu commands
     // support-information messages go here
-    // recent items go here
+    zelobj_register_recent,
     zelobj_register_collective,
     zelobj_register_defaults,
 };

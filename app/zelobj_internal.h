@@ -98,6 +98,8 @@ void replyFloat(t_symbol *receiver, double value);
 void addTimingMessages(t_class *c);     // family 1: scheduler, timing, quitting
 void addRegistryMessages(t_class *c);   // family 5: registries of other parts
 void addOldDatabaseMessages(t_class *c);  // family 6
+void addDialogSettingMessages(t_class *c);  // family 4: "setdialogpath" and kin
+void addDialogSuppressMessage(t_class *c);  // family 3: "testing_dialogsuppress"
 
 // ---- timing state (zelobj_timing.cpp)
 

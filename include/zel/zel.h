@@ -44,6 +44,7 @@
 #include "zel/filekind.h"
 #include "zel/fileformat.h"
 #include "zel/filetypelist.h"
+#include "zel/filedialog.h"
 #include "zel/fileusage.h"
 #include "zel/filewatcher.h"
 #include "zel/finder.h"

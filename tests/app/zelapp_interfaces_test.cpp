@@ -4,6 +4,7 @@
 // the least-form tables back afterwards.
 
 #include "app/zelapp_interfaces.h"
+#include "uikit/jdialog.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,9 @@ TEST_F(AppInterfaces, OperationsOfPartsNotBuiltAnswerAsTheKernelDoesAlone) {
   char name[MAX_PATH_CHARS] = "a.txt";
   short path = 0;
   t_fourcc type = 0;
-  EXPECT_NE(interface_open_dialog(name, &path, &type, nullptr, 0), 0) << "cancelled";
+  jdialog_setsuppress(1);
+  EXPECT_EQ(interface_open_dialog(name, &path, &type, nullptr, 0), 1) << "suppressed";
+  jdialog_setsuppress(0);
   EXPECT_EQ(interface_xpcoll_filesearch("a.txt", 0, &path, &type, nullptr, 0, name), -1);
   EXPECT_EQ(interface_xpcoll_extload("a.zlo", gensym("a"), 0), -1);
   EXPECT_EQ(interface_jfont_get_heighttocharheightratio(nullptr), 1.0);

@@ -1,0 +1,132 @@
+// The open, save and folder panels of jdialog.h. Each turns the folder id
+// into a native folder, runs JUCE's own chooser modally (never the native
+// helper programs), and turns the chosen file back into a folder id and a
+// name; a file that has no path id counts as cancelled.
+#include <cstring>
+
+#include "uikit/jdialog.h"
+#include "zel/fileformat.h"
+#include "zel/path.h"
+#include "zel/zel.h"
+
+namespace zel::uikit::dialogs {
+namespace {
+
+long g_suppress = 0;
+constexpr int kMaxSuffixes = 32;
+
+juce::File folderOf(short path) {
+  char native[MAX_PATH_CHARS] = "";
+  if (path && path_toabsoluteplatformpath(path, "", native, 0) == 0 && native[0]) return juce::File(native);
+  return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+// The chosen file as a folder id and a name; false when it has none.
+bool toPath(const juce::File &f, short *path, char *name) {
+  short folder = 0;
+  char ignored[MAX_FILENAME_CHARS] = "";
+  if (path_frompathname(f.getParentDirectory().getFullPathName().toRawUTF8(), &folder, ignored) != 0) return false;
+  *path = folder;
+  std::strncpy(name, f.getFileName().toRawUTF8(), MAX_FILENAME_CHARS - 1);
+  name[MAX_FILENAME_CHARS - 1] = 0;
+  return true;
+}
+
+void addPatterns(juce::StringArray &out, const t_filetypelist_entry &e) {
+  if (e.kind == FILETYPELIST_SUFFIX) {
+    if (e.value.suffix) out.addIfNotAlreadyThere(juce::String("*") + e.value.suffix->s_name);
+    return;
+  }
+  t_symbol *suffixes[kMaxSuffixes] = {};
+  long count = 0;
+  if (fileformat_typetosuffix(e.value.type, nullptr, &count) > kMaxSuffixes) return;
+  fileformat_typetosuffix(e.value.type, suffixes, &count);
+  for (long i = 0; i < count && i < kMaxSuffixes; ++i)
+    if (suffixes[i]) out.addIfNotAlreadyThere(juce::String("*") + suffixes[i]->s_name);
+}
+
+// The first suffix of the selected entry (else of the list's first type).
+juce::String firstSuffix(const t_filetypelist_entry *selected, const t_filetypelist *list) {
+  juce::StringArray patterns;
+  if (selected) addPatterns(patterns, *selected);
+  if (patterns.isEmpty() && list && list->count > 0) addPatterns(patterns, list->entries[0]);
+  return patterns.isEmpty() ? juce::String() : patterns[0].substring(1);
+}
+
+// The entry that describes the chosen file for the caller.
+void describe(const char *name, const t_filetypelist *list, t_filetypelist_entry *type) {
+  if (!type) return;
+  t_filetypelist_entry found{};
+  if (fileformat_filetypelist_containsfiletype(name, &found, list)) *type = found;
+}
+
+// Runs one chooser with the edit-menu override held.
+template <typename Run>
+bool runPanel(Run run) {
+  interface_editmenuoverride_enable(1);
+  const bool chosen = run();
+  interface_editmenuoverride_enable(0);
+  return chosen;
+}
+
+}  // namespace
+
+juce::String patternsOf(const t_filetypelist *list) {
+  juce::StringArray patterns;
+  for (long i = 0; list && i < list->count && i < FILETYPELIST_MAX; ++i) addPatterns(patterns, list->entries[i]);
+  return patterns.isEmpty() ? juce::String("*") : patterns.joinIntoString(";");
+}
+
+}  // namespace zel::uikit::dialogs
+
+using namespace zel::uikit::dialogs;
+
+extern "C" {
+
+void jdialog_setsuppress(long on) { g_suppress = on; }
+long jdialog_getsuppress(void) { return g_suppress; }
+
+short jdialog_getfile_filetypelist(char *name, short *path, t_filetypelist_entry *type, const t_filetypelist *list,
+                                   short initial, void *, const char *prompt) {
+  if (g_suppress) return -1;
+  if (!name || !path) return 1;
+  JUCE_ASSERT_MESSAGE_THREAD
+  juce::FileChooser chooser(prompt && *prompt ? prompt : kOpenTitle, folderOf(initial), patternsOf(list), false);
+  if (!runPanel([&] { return chooser.browseForFileToOpen(); })) return 1;
+  if (!toPath(chooser.getResult(), path, name)) return 1;
+  describe(name, list, type);
+  return 0;
+}
+
+short jdialog_choosefolder(short *path, short initial) {
+  if (g_suppress) return -1;
+  if (!path) return 1;
+  JUCE_ASSERT_MESSAGE_THREAD
+  juce::FileChooser chooser(kFolderTitle, folderOf(initial), "*", false);
+  if (!runPanel([&] { return chooser.browseForDirectory(); })) return 1;
+  char name[MAX_FILENAME_CHARS] = "";
+  short folder = 0;
+  if (path_frompathname(chooser.getResult().getFullPathName().toRawUTF8(), &folder, name) != 0) return 1;
+  *path = folder;
+  return 0;
+}
+
+short jdialog_savefile_filetypelist(char *name, short *path, t_filetypelist_entry *type, const t_filetypelist *list,
+                                    short initial, const char *defaultname, const char *prompt, short autoextension) {
+  if (g_suppress) return -1;
+  if (!name || !path) return -1;
+  JUCE_ASSERT_MESSAGE_THREAD
+  const juce::File start = folderOf(initial).getChildFile(defaultname ? defaultname : "");
+  juce::FileChooser chooser(prompt && *prompt ? prompt : kSaveTitle, start, patternsOf(list), false);
+  if (!runPanel([&] { return chooser.browseForFileToSave(true); })) return -1;
+  juce::File chosen = chooser.getResult();
+  if (autoextension && chosen.getFileExtension().isEmpty()) {
+    const juce::String suffix = firstSuffix(type, list);
+    if (suffix.isNotEmpty()) chosen = chosen.withFileExtension(suffix);
+  }
+  if (!toPath(chosen, path, name)) return -1;
+  describe(name, list, type);
+  return 0;
+}
+
+}  // extern "C"
