@@ -148,6 +148,19 @@ bool PatcherFrameComponent::peerIsFullScreen() const {
 
 bool PatcherFrameComponent::isUserSizing(juce::ComponentPeer &peer) const { return peer.isUserSizing(); }
 
+bool PatcherFrameComponent::isWindowBeingResized() const {
+  auto *peer = getPeer();
+  return peer && isUserSizing(*peer);
+}
+
+bool PatcherFrameComponent::showsBarUnderTopToolbar() const { return barHeightUnderTopToolbar(false) > 0; }
+
+int PatcherFrameComponent::barHeightUnderTopToolbar(bool allShown) const {
+  const int find = findBarContainer ? findBarContainer->getVisibleHeight() : 0;
+  if (!allShown) return find;
+  return find + (messageBarContainer ? messageBarContainer->getVisibleHeight() : 0);
+}
+
 //==============================================================================
 bool PatcherFrameComponent::updateKioskMode() {
   auto *kiosk = juce::Desktop::getInstance().getKioskModeComponent();
