@@ -92,8 +92,10 @@ std::unique_ptr<juce::Drawable> PatcherToolbarItemComponent::createDrawableForIc
     found = locatefile_extended(name, &path, &type, nullptr, 0) == 0;
   }
   if (!found) return nullptr;
-  char full[MAX_PATH_CHARS] = "";
-  if (path_toabsolutesystempath(path, name, full) != 0) return nullptr;
+  char text[MAX_PATH_CHARS] = "", full[MAX_PATH_CHARS] = "";
+  if (path_topathname(path, name, text) != 0) return nullptr;
+  if (path_nameconform(text, full, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0) return nullptr;
+  if (!juce::File::isAbsolutePath(full)) return nullptr;
   const juce::File file(juce::String::fromUTF8(full));
   if (path < 0) return juce::Drawable::createFromImageFile(file);
   juce::MemoryBlock data;
