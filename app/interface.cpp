@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/interface.h"
+#include "app/app_neighbours_internal.h"
 #include "app/leastforms.h"
 #include "app/sysabout.h"
 #include "zel/jcolor.h"
@@ -67,6 +68,9 @@ void zel_showwindow(t_object *, t_symbol *, long argc, t_atom *argv) {
   if (t_object *w = index >= 0 ? jwind_getat(index) : nullptr) object_method(w, sym("bringtofront"));
 }
 
+// The toolbar's console button: the standalone console comes to the front.
+void zel_zelwindow(t_object *, t_symbol *, long, t_atom *) { zel::app::neighbours::zelwindowcontroller_showstandalone(); }
+
 // Nothing remembers recent files yet, so the list is empty.
 void zel_enumrecent(t_object *, _jmenu *menu, _jcommand *command) { jmenu_clearenums(menu, command); }
 
@@ -82,6 +86,7 @@ void addMenuMessages(t_class *c) {
       {"enumwindows", zel::uikit::menus::fn(zel_enumwindows), Listed::no, {C}},
       {"enumrecent", zel::uikit::menus::fn(zel_enumrecent), Listed::no, {C}},
       {"showwindow", zel::uikit::menus::fn(zel_showwindow), Listed::no, {atomtype_gimme}},
+      {"zelwindow", zel::uikit::menus::fn(zel_zelwindow), Listed::no, {atomtype_gimme}},
   };
   addMessages(c, rows);
 }

@@ -38,13 +38,13 @@ int PatcherToolbarComponent::runPopup(const juce::PopupMenu &menu, const juce::P
 }
 
 PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Position p) : frame(f), position(p) {
+  toolbarId = gensym("");
   setVertical(isVerticalPosition());
   setSize(isVerticalPosition() ? thickness : 0, isVerticalPosition() ? 0 : thickness);
   setMouseClickGrabsKeyboardFocus(true);
   setWantsKeyboardFocus(false);
   setInterceptsMouseClicks(true, true);
   setStyle(juce::Toolbar::iconsOnly);
-  toolbarId = gensym("");
   toolbarChanged();
   patcherListener = std::make_unique<PatcherToolbarPatcherComponentMouseListener>(*this);
   frame.addMouseListener(patcherListener.get(), true);

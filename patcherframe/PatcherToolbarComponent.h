@@ -31,6 +31,12 @@ class ToolbarProgressComponent : public juce::Component {
   void setProgress(float p);
   float getProgress() const { return progress; }
   const juce::String &getColourName() const { return colourName; }
+  /** Repaints when the name changes. */
+  void setColourName(const juce::String &name) {
+    if (name == colourName) return;
+    colourName = name;
+    repaint();
+  }
   juce::Component &getOwner() const { return owner; }
   /** Lays itself out inside its toolbar. */
   void layoutInToolbar();
