@@ -10,6 +10,8 @@
 #include "patcherframe/PatcherFrameBarContainerComponent.h"
 #include "patcherframe/PatcherFrameClickScreenComponent.h"
 #include "patcherframe/PatcherFrameComponentFocusContainer.h"
+#include "patcherframe/PatcherToolbarItemComponent.h"
+#include "uikit/jmenu_internal.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -147,6 +149,19 @@ bool PatcherFrameComponent::peerIsFullScreen() const {
 }
 
 bool PatcherFrameComponent::isUserSizing(juce::ComponentPeer &peer) const { return peer.isUserSizing(); }
+
+bool PatcherFrameComponent::isWindowBeingResized() const {
+  auto *peer = getPeer();
+  return peer && isUserSizing(*peer);
+}
+
+bool PatcherFrameComponent::showsBarUnderTopToolbar() const { return barHeightUnderTopToolbar(false) > 0; }
+
+int PatcherFrameComponent::barHeightUnderTopToolbar(bool allShown) const {
+  const int find = findBarContainer ? findBarContainer->getVisibleHeight() : 0;
+  if (!allShown) return find;
+  return find + (messageBarContainer ? messageBarContainer->getVisibleHeight() : 0);
+}
 
 //==============================================================================
 bool PatcherFrameComponent::updateKioskMode() {
@@ -320,8 +335,14 @@ juce::Component *PatcherFrameComponent::getActivePatcherComponent() const {
 
 t_object *PatcherFrameComponent::getCurrentTabPatcherView() const { return patcherView; }
 
-juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *) const {
-  // The toolbars have no item components before the toolbar issue.
+juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *command) const {
+  if (!command) return nullptr;
+  for (const auto *t : {bottomToolbar.get(), topToolbar.get(), leftToolbar.get(), rightToolbar.get()})
+    for (int i = 0; t && i < t->getNumItems(); ++i)
+      if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(t->getItemComponent(i)))
+        if (_jtoolbaritem *d = item->getDefinition();
+            d && (d->name == command || (d->command && d->command->message == command)))
+          return item;
   return nullptr;
 }
 

@@ -115,6 +115,17 @@ class PatcherFrameComponent : public juce::Component,
   bool isDrawerOpen() const { return drawerOpen; }
   bool isAnimatingWindowBounds() const { return animatingWindowBounds; }
   bool isAnimatingPatcherBounds() const { return animatingPatcherBounds; }
+  /** The toolbar or drawer whose change the next layout or window update is for. */
+  void setAnimatedComponent(juce::Component *c) { animatedComponent = c; }
+  juce::Component *getAnimatedComponent() const { return animatedComponent; }
+  /** Whether the user is dragging the window's size now. */
+  bool isWindowBeingResized() const;
+  /** Whether a bar shows directly under the top toolbar. */
+  bool showsBarUnderTopToolbar() const;
+  /** The height of the first bar under the top toolbar when it shows, or of
+      every shown one. */
+  int barHeightUnderTopToolbar(bool allShown) const;
+  bool isFullScreen() const { return peerIsFullScreen(); }
 
  protected:
   /** Whether the user is dragging the window's size (the peer's answer). */

@@ -1,36 +1,32 @@
 // The toolbar operations that hang on the frame: which view decides the
-// items, the progress line, and hiding a revealed toolbar when its window
-// is not in front. The rest of the toolbar is a least form.
+// items, the progress line, the dynamic bounds, revealing and hiding, and
+// hiding a revealed toolbar when its window is not in front.
 #include "graphics/jgraphics_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
+#include "patcherframe/PatcherToolbarItemFactory.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
-PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Position p) : frame(f), position(p) {
-  setVertical(isVerticalPosition());
-  setSize(isVerticalPosition() ? thickness : 0, isVerticalPosition() ? 0 : thickness);
-  setWantsKeyboardFocus(false);
-  toolbarId = gensym("");
-  // Opaque, so the bars hidden behind the top toolbar never show through.
-  juce::Colour background(0xff3a3d40);
-  jcolor_getjucecolor(gensym("toolbar_background_active"), background);
-  setColour(juce::Toolbar::backgroundColourId, background.withAlpha(1.0f));
-}
-
-PatcherToolbarComponent::~PatcherToolbarComponent() = default;
-
 t_object *PatcherToolbarComponent::deciderView() const { return frame.getCurrentTabPatcherView(); }
-
-void PatcherToolbarComponent::init() {
-  // The item factory is not built yet: no items, so the toolbar stays hidden.
-}
 
 void PatcherToolbarComponent::toolbarChanged() {
   t_object *view = deciderView();
   t_symbol *id = view ? object_attr_getsym(view, gensym("toolbarid")) : nullptr;
   toolbarId = id ? id : gensym("");
+  // The old items may still be on the stack (a click that rebuilt the
+  // toolbar); juce::Toolbar deletes them here, and every item guards itself.
+  clear();
+  pin.reset();
+  factory.reset();
   init();
+  if (getNumItems() == 0) pinned = revealed = true;
+  // During construction the frame sets the visibility itself.
+  if (!patcherListener) return;
+  const bool wasVisible = isVisible();
+  setVisible(getNumItems() > 0);
+  if (wasVisible != isVisible()) frame.layout(0);
+  resized();
 }
 
 void PatcherToolbarComponent::updateTimer() {
@@ -41,8 +37,10 @@ void PatcherToolbarComponent::updateTimer() {
   const bool front = isVisible() && getTopLevelComponent() != this && zel::patcherframe::windowLooksActive(*this);
   if (front) {
     if (!inTransaction) return;
+  } else if (!inTransaction && factory) {
+    factory->updateToolbar();
   } else if (!inTransaction) {
-    ++itemRefreshes;
+    noteItemRefresh();
   }
   const int mode = frame.getToolbarMode();
   const bool kept = !(mode == toolbarsOff || (!pinned && mode != toolbarsFixed));
@@ -52,7 +50,7 @@ void PatcherToolbarComponent::updateTimer() {
 void PatcherToolbarComponent::addProgressBar() {
   progress = std::make_unique<ToolbarProgressComponent>(*this, "toolbar_active_unique");
   addAndMakeVisible(*progress);
-  progress->setBounds(0, getHeight() - 2, getWidth(), 2);
+  progress->layoutInToolbar();
 }
 
 juce::Rectangle<int> PatcherToolbarComponent::getBoundsForDynamicLayout() const {
@@ -62,7 +60,7 @@ juce::Rectangle<int> PatcherToolbarComponent::getBoundsForDynamicLayout() const 
     case bottomPosition:
       return {a.getX(), revealed ? a.getBottom() - t : a.getBottom(), a.getWidth(), t};
     case topPosition:
-      return {a.getX(), revealed ? a.getY() : a.getY() - t, a.getWidth(), t};
+      return {a.getX(), revealed ? a.getY() : a.getY() - t - frame.barHeightUnderTopToolbar(false), a.getWidth(), t};
     case leftPosition:
       return {revealed ? a.getX() : a.getX() - t, a.getY(), t, a.getHeight()};
     default:
@@ -70,7 +68,85 @@ juce::Rectangle<int> PatcherToolbarComponent::getBoundsForDynamicLayout() const 
   }
 }
 
+void PatcherToolbarComponent::showDynamicToolbar(bool animate) {
+  if (revealed || !isVisible()) return;
+  if (!findParentComponentOfClass<juce::TopLevelWindow>() || !isWindowActive()) return;
+  revealed = true;
+  if (animate)
+    zel::patcherframe::slideTo(*this, getBoundsForDynamicLayout(), slideMs);
+  else
+    setBounds(getBoundsForDynamicLayout());
+  toFront(false);
+}
+
 void PatcherToolbarComponent::hideDynamicToolbar() {
   revealed = false;
-  zel::patcherframe::slideTo(*this, getBoundsForDynamicLayout(), 250);
+  zel::patcherframe::slideTo(*this, getBoundsForDynamicLayout(), slideMs);
+}
+
+bool PatcherToolbarComponent::isScreenPositionInActivationArea(juce::Point<int> screen) const {
+  if (frame.getToolbarMode() != toolbarsPinnable || pinned) return false;
+  juce::Rectangle<int> r = getBoundsForDynamicLayout().expanded(activationMargin);
+  if (position == topPosition) r.setHeight(r.getHeight() + frame.barHeightUnderTopToolbar(revealed));
+  const juce::Rectangle<int> area = frame.getBoundsForPatcherAndVisibleBars().expanded(activationMargin);
+  return r.getIntersection(area).contains(frame.getLocalPoint(nullptr, screen));
+}
+
+//==============================================================================
+void PatcherToolbarPatcherComponentMouseListener::activateIfMouseEventIsInRange(const juce::MouseEvent &e) {
+  PatcherFrameComponent &frame = toolbar.getFrame();
+  if (toolbar.isPinned() || frame.isAnimatingWindowBounds() || toolbar.isBeingAnimated()) return;
+  if (toolbar.isScreenPositionInActivationArea(e.getScreenPosition())) {
+    if (toolbar.isRevealed()) {
+      stopTimer();
+      return;
+    }
+    if (e.mods.isLeftButtonDown() || isTimerRunning()) return;
+    pendingReveal = true;
+    startTimer(revealDelayMs);
+    return;
+  }
+  if (!toolbar.isRevealed() || isTimerRunning()) return;
+  auto *focused = juce::Component::getCurrentlyFocusedComponent();
+  if (focused && (focused == &toolbar || toolbar.isParentOf(focused))) return;
+  if (frame.anyTopBarsHaveFocus()) return;
+  pendingReveal = false;
+  startTimer(hideDelayMs);
+}
+
+void PatcherToolbarPatcherComponentMouseListener::timerCallback() {
+  stopTimer();
+  if (pendingReveal) {
+    const juce::Point<int> mouse =
+        juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    if (toolbar.isScreenPositionInActivationArea(mouse)) toolbar.showDynamicToolbar(true);
+    return;
+  }
+  const int mode = toolbar.getFrame().getToolbarMode();
+  const bool hides = mode == PatcherToolbarComponent::toolbarsOff ||
+                     (!toolbar.isPinned() && mode != PatcherToolbarComponent::toolbarsFixed);
+  if (toolbar.isRevealed() && hides && toolbar.getHoldCount() == 0) toolbar.hideDynamicToolbar();
+}
+
+void PatcherToolbarPatcherComponentMouseListener::updateHover(const juce::MouseEvent &e) {
+  toolbar.setHover(toolbar.getScreenBounds().contains(e.getScreenPosition()));
+}
+
+void PatcherToolbarPatcherComponentMouseListener::mouseMove(const juce::MouseEvent &e) {
+  activateIfMouseEventIsInRange(e);
+}
+
+void PatcherToolbarPatcherComponentMouseListener::mouseEnter(const juce::MouseEvent &e) {
+  updateHover(e);
+  activateIfMouseEventIsInRange(e);
+}
+
+void PatcherToolbarPatcherComponentMouseListener::mouseExit(const juce::MouseEvent &e) { updateHover(e); }
+
+void PatcherToolbarPatcherComponentMouseListener::componentMovedOrResized(juce::Component &, bool, bool resized) {
+  PatcherFrameComponent &frame = toolbar.getFrame();
+  if (!resized || frame.getToolbarMode() != PatcherToolbarComponent::toolbarsPinnable ||
+      frame.isAnimatingWindowBounds())
+    return;
+  if (toolbar.isRevealed() && !toolbar.isPinned() && toolbar.getHoldCount() == 0) toolbar.hideDynamicToolbar();
 }

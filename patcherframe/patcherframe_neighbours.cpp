@@ -1,6 +1,7 @@
 #include "patcherframe/patcherframe_neighbours_internal.h"
 
 #include "uikit/ZelTopLevelWindow.h"
+#include "uikit/jmenu_internal.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
@@ -10,7 +11,6 @@ void slideTo(juce::Component &c, juce::Rectangle<int> bounds, int milliseconds) 
   juce::Desktop::getInstance().getAnimator().animateComponent(&c, bounds, 1.0f, milliseconds, false, 3.0, 0.0);
 }
 
-// least form until the toolbar issue
 bool windowLooksActive(const juce::Component &c) {
   auto *top = c.findParentComponentOfClass<juce::TopLevelWindow>();
   if (!top) return false;
@@ -26,5 +26,20 @@ bool windowLooksActive(const juce::Component &c) {
 
 // least form until the editing controller exports it
 bool controllerInsideTransaction(t_object *) { return false; }
+
+namespace {
+t_symbol *noInsertObject(t_symbol *) { return nullptr; }
+InsertObjectLookup g_insertObjectLookup = noInsertObject;
+}  // namespace
+
+// least form until the menus and commands issue
+t_symbol *interfaceLookupInsertObj(t_symbol *message) { return message ? g_insertObjectLookup(message) : nullptr; }
+void setInsertObjectLookup(InsertObjectLookup lookup) { g_insertObjectLookup = lookup ? lookup : noInsertObject; }
+
+// least form until the drag-and-drop issue
+juce::String toolbarItemDragText(_jtoolbaritem *item) {
+  if (!item || !item->name || !item->name->s_name[0]) return {};
+  return "toolbaritem " + juce::String::fromUTF8(item->name->s_name);
+}
 
 }  // namespace zel::patcherframe

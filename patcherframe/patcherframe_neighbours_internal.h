@@ -1,93 +1,41 @@
-// Least forms of what the frame uses of parts not built yet: the four
-// toolbars (no items, so each stays hidden and 0 thick), the message bar
-// (never shows), the find bar, the save-by-name bar (never shown), the
-// window-activity queries and the controller's transaction query. The real
-// ones replace these in place.
+// Least forms of what the frame uses of parts not built yet: the message
+// bar (never shows), the find bar, the save-by-name bar (never shown), the
+// controller's transaction query, the insert-object keys of commands and
+// the drag text of toolbar items. The real ones replace these in place.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcherframe/PatcherToolbarComponent.h"
 #include "zel/zel_types.h"
 
 class PatcherFrameComponent;
+struct _jtoolbaritem;
 
 namespace zel::patcherframe {
 
 // The animation the toolbars and bars slide with.
 void slideTo(juce::Component &c, juce::Rectangle<int> bounds, int milliseconds);
 
-// least form until the toolbar issue: whether a top-level window counts as
-// active for toolbars and the divider (active, the active non-floating
-// window, or floating).
+// Whether the nearest top-level window counts as active for toolbars and
+// the divider: active, the active non-floating window, or floating.
 bool windowLooksActive(const juce::Component &c);
 
 // least form until the editing controller exports it: no transaction.
 bool controllerInsideTransaction(t_object *controller);
 
+// least form until the menus and commands issue: the insert-object key of a
+// command's message, null for none. The lookup can be replaced, as the
+// commands issue will.
+using InsertObjectLookup = t_symbol *(*)(t_symbol *message);
+t_symbol *interfaceLookupInsertObj(t_symbol *message);
+void setInsertObjectLookup(InsertObjectLookup lookup);
+
+// least form until the drag-and-drop issue: the drag text of a toolbar item
+// (its definition's kind and symbol), empty for none.
+juce::String toolbarItemDragText(_jtoolbaritem *item);
+
 }  // namespace zel::patcherframe
-
-// least form until the toolbar issue: keeps its progress value only.
-class ToolbarProgressComponent : public juce::Component {
- public:
-  ToolbarProgressComponent(juce::Component &owner, const char *colourName) : owner(owner), colourName(colourName) {}
-  void setProgress(float p) { progress = p; }
-  float getProgress() const { return progress; }
-  const juce::String &getColourName() const { return colourName; }
-  juce::Component &getOwner() const { return owner; }
-
- private:
-  juce::Component &owner;
-  juce::String colourName;
-  float progress = 0.0f;
-};
-
-// least form until the toolbar issue: a 34-pixel toolbar whose init adds no
-// item. The frame-side operations (toolbarChanged, updateTimer,
-// addProgressBar) are real and live in PatcherToolbarComponent_frame.cpp.
-class PatcherToolbarComponent : public juce::Toolbar {
- public:
-  enum Position { bottomPosition = 0, topPosition = 1, leftPosition = 2, rightPosition = 3 };
-  enum PatcherToolbarMode { toolbarsOff = 0, toolbarsFixed = 1, toolbarsPinnable = 2 };
-  static constexpr int thickness = 34;
-
-  PatcherToolbarComponent(PatcherFrameComponent &frame, Position position);
-  ~PatcherToolbarComponent() override;
-
-  Position getPosition() const { return position; }
-  bool isVerticalPosition() const { return position == leftPosition || position == rightPosition; }
-  t_symbol *getToolbarId() const { return toolbarId; }
-  bool isPinned() const { return pinned; }
-  void setPinned(bool p) { pinned = p; }
-  bool isRevealed() const { return revealed; }
-  void setRevealed(bool r) { revealed = r; }
-  int getHoldCount() const { return holdCount; }
-  void setHoldCount(int c) { holdCount = c; }
-  ToolbarProgressComponent *getProgressComponent() const { return progress.get(); }
-
-  /** Fills the toolbar from its toolbar id: no items until the factory exists. */
-  void init();
-  /** Where the toolbar lies in its current revealed state. */
-  juce::Rectangle<int> getBoundsForDynamicLayout() const;
-  /** Unreveals it and slides it to its hidden place. */
-  void hideDynamicToolbar();
-
-  void toolbarChanged();
-  void updateTimer();
-  void addProgressBar();
-  /** How often the items were refreshed (the item factory's update). */
-  int getItemRefreshCount() const { return itemRefreshes; }
-
- private:
-  t_object *deciderView() const;
-
-  PatcherFrameComponent &frame;
-  Position position;
-  t_symbol *toolbarId = nullptr;
-  bool pinned = true, revealed = true;
-  int holdCount = 0;
-  int itemRefreshes = 0;
-  std::unique_ptr<ToolbarProgressComponent> progress;
-};
 
 // least form until the message bar issue: 26 pixels high; it stores its
 // texts and answers that it stays hidden.

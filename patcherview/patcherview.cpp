@@ -334,6 +334,7 @@ void patcherview_initclass() {
   addNotifyMethods(c);
   addCoordinateMethods(c);
   addGeometryMethods(c);
+  addToolbarMethods(c);
   class_register(S("nobox"), c);
   g_class = c;
 }

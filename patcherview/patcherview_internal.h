@@ -172,8 +172,12 @@ void patcherview_zoomtofit(t_patcherview *x, const t_rect *r);
 
 // ---- model notifications (patcherview_notify.cpp)
 void addNotifyMethods(t_class *c);
+// The toolbars' questions and the progress line (patcherview_toolbar.cpp).
+void addToolbarMethods(t_class *c);
 
 }  // namespace zel::patcherview
 
 extern "C" void patcherview_getvisiblecanvasrect(t_object *view, t_rect *r);
 extern "C" void patcherview_getsaverect(t_object *view, t_rect *r);
+// Clamps to 0..1 and shows it in the bottom toolbar's progress line.
+extern "C" void patcherview_setprogress(t_object *view, double value);

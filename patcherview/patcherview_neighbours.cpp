@@ -167,8 +167,12 @@ void frame_updateObtrusiveErrors(PatcherFrameComponent *frame) {
 void frame_setToolbarMode(PatcherFrameComponent *frame, int mode) {
   if (frame) frame->setToolbarMode(mode, true);
 }
-// least form until the toolbar issue: no toolbar holds items yet.
-void frame_toolbarsChanged(PatcherFrameComponent *) {}
+void frame_toolbarsChanged(PatcherFrameComponent *frame) {
+  if (!frame) return;
+  for (PatcherToolbarComponent *t :
+       {frame->getBottomToolbar(), frame->getTopToolbar(), frame->getLeftToolbar(), frame->getRightToolbar()})
+    t->toolbarChanged();
+}
 
 t_object *frame_shownview(PatcherFrameComponent *frame) { return frame ? frame->getCurrentTabPatcherView() : nullptr; }
 

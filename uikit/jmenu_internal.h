@@ -230,6 +230,8 @@ void jtoolbaritem_processclick(_jtoolbaritem *item, t_object *window, t_object *
 long jtoolbaritem_getstatus(_jtoolbaritem *item, t_object *owner, long *checked, long *enabled);
 t_object *jtoolbargroup_new(t_symbol *id, t_symbol *toolbar, t_symbol *top, t_symbol *left, t_symbol *right);
 t_object *jtoolbargroup_lookup(t_symbol *id);
+// The group's toolbar for an edge: 0 bottom, 1 top, 2 left, 3 right.
+t_symbol *jtoolbargroup_getbar(t_object *group, long position);
 _jcontrol *jcontrol_new(t_symbol *id, t_symbol *label, t_symbol *classname, t_symbol *updatemessage,
                         t_symbol *target, long length, double initial, double min, double max, long minlength,
                         t_symbol *enabler, t_symbol *color, long flags, t_symbol *extra);

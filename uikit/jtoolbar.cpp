@@ -233,6 +233,18 @@ t_object *jtoolbargroup_new(t_symbol *id, t_symbol *toolbar, t_symbol *top, t_sy
 
 t_object *jtoolbargroup_lookup(t_symbol *id) { return lookup(s_jmenu_sym2toolbargroup, id); }
 
+t_symbol *jtoolbargroup_getbar(t_object *group, long position) {
+  auto *g = reinterpret_cast<t_toolbargroup *>(group);
+  if (!g) return nullptr;
+  switch (position) {
+    case 0: return g->toolbar;
+    case 1: return g->toptoolbar;
+    case 2: return g->lefttoolbar;
+    case 3: return g->righttoolbar;
+    default: return nullptr;
+  }
+}
+
 _jcontrol *jcontrol_new(t_symbol *id, t_symbol *label, t_symbol *classname, t_symbol *updatemessage, t_symbol *target,
                         long length, double initial, double min, double max, long minlength, t_symbol *enabler,
                         t_symbol *color, long flags, t_symbol *extra) {

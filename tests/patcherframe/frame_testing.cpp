@@ -30,6 +30,21 @@ void *activate(TestView *v, long on) {
   if (v->activations) v->activations->push_back(on);
   return nullptr;
 }
+void *getwind(TestView *v) { return v->wind; }
+t_atom_long toolbarcommandvisible(TestView *v, t_symbol *item, t_atom_long filter) {
+  if (v->hiddenForKind && v->hiddenForKind->count(item)) return 0;
+  if (filter && v->hiddenForPatcher && v->hiddenForPatcher->count(item)) return 0;
+  return 1;
+}
+void *paintovericon(TestView *v, t_symbol *, t_atom_long active, t_atom_long enabled, juce::Graphics *,
+                    t_atom_long w, t_atom_long h) {
+  if (v->paintovers) v->paintovers->push_back({active, enabled, w, h});
+  return nullptr;
+}
+t_zel_err recordCommand(TestView *v, t_symbol *s, long, t_atom *) {
+  if (v->received) v->received->push_back(s->s_name);
+  return KERR_NONE;
+}
 void *clickinscreen(ClickOwner *o) {
   ++o->clicks;
   return nullptr;
@@ -46,6 +61,14 @@ void makeClasses() {
   class_addmethod(c, fn(getcomponent), "getcomponent", atomtype_cant, 0);
   class_addmethod(c, fn(getcomponent), "getframecomponent", atomtype_cant, 0);
   class_addmethod(c, fn(activate), "activate", atomtype_cant, 0);
+  class_addmethod(c, fn(getwind), "getwind", atomtype_cant, 0);
+  class_addmethod(c, fn(toolbarcommandvisible), "toolbarcommandvisible", atomtype_cant, 0);
+  class_addmethod(c, fn(paintovericon), "paintovericon", atomtype_cant, 0);
+  class_addmethod(c, fn(recordCommand), "tb_owner", atomtype_gimme, 0);
+  class_addmethod(c, fn(recordCommand), "tb_hold", atomtype_gimme, 0);
+  class_addattr(c, attr_offset_new("owner", gensym("object"), 0, nullptr, nullptr, offsetof(TestView, owner)));
+  class_addattr(c, attr_offset_new("captionowner", gensym("object"), 0, nullptr, nullptr,
+                                   offsetof(TestView, captionowner)));
   class_addattr(c, attr_offset_new("toolbarid", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestView, toolbarid)));
   class_addattr(c, attr_offset_new("toolbarvisible", gensym("char"), 0, nullptr, nullptr,
                                    offsetof(TestView, toolbarvisible)));
@@ -137,6 +160,7 @@ void FrameTest::SetUp() {
 
 void FrameTest::TearDown() {
   settle();
+  if (view) view->wind = nullptr;
   if (wind) object_free(wind);
   wind = nullptr;
   frame.reset();
@@ -153,6 +177,11 @@ TestFrame &FrameTest::makeFrame(const char *toolbarid, bool toolbarvisible, long
   view->toolbarid = gensym(toolbarid);
   view->toolbarvisible = toolbarvisible ? 1 : 0;
   view->activations = &activations;
+  view->hiddenForKind = &hiddenForKind;
+  view->hiddenForPatcher = &hiddenForPatcher;
+  view->paintovers = &paintovers;
+  view->received = &received;
+  view->patcher = patcherForViews;
   const double white[4] = {1, 1, 1, 1};
   std::memcpy(view->bgcolor, white, sizeof white);
   if (drawerwidth >= 0) {
@@ -176,6 +205,7 @@ void FrameTest::showWindow(juce::Rectangle<int> canvasOnScreen) {
   atom_setobj(&a, &view->ob);
   wind = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jwind"), 1, &a));
   ASSERT_NE(wind, nullptr);
+  view->wind = wind;
   object_method(wind, gensym("vis"));
   ASSERT_TRUE(ui::pumpUntil([this, f] { return frame->isShowing() && frame->getScreenBounds() == f; }, 10000))
       << "the frame shows at " << f.toString() << ", not " << frame->getScreenBounds().toString();

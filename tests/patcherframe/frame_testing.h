@@ -1,6 +1,8 @@
 // The world of the frame tests: a stand-in patcher view that answers what
 // the frame asks ("patchercomponent", "toolbarid", "toolbarvisible",
-// "drawercontroller", "active", "activate") and owns a real window object,
+// "drawercontroller", "active", "activate", and for the toolbars "getwind",
+// "toolbarcommandvisible", "paintovericon", "owner", "captionowner", and the
+// commands "tb_owner" and "tb_hold" it records) and owns a real window object,
 // a stand-in canvas implementing FramedCanvas (a viewport onto a large
 // content), a drawer controller with its "drawerwidth", and a click-screen
 // owner that counts "clickinscreen".
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "patcherframe/DrawerComponent.h"
@@ -35,6 +39,13 @@ struct TestView {
   juce::Component *canvas;
   juce::Component *frame;
   std::vector<long> *activations;
+  // What the toolbars ask and tell the view.
+  t_object *wind;
+  t_object *owner, *captionowner;
+  std::set<t_symbol *> *hiddenForKind;     // "toolbarcommandvisible" with 0
+  std::set<t_symbol *> *hiddenForPatcher;  // and with 1
+  std::vector<std::vector<t_atom_long>> *paintovers;
+  std::vector<std::string> *received;  // commands run on the view
 };
 
 struct DrawerController {
@@ -105,6 +116,11 @@ class FrameTest : public ::testing::Test {
   std::unique_ptr<TestFrame> frame;
   t_object *wind = nullptr;
   std::vector<long> activations;
+  std::set<t_symbol *> hiddenForKind, hiddenForPatcher;
+  // The patcher the next view made answers with ("patcher").
+  t_object *patcherForViews = nullptr;
+  std::vector<std::vector<t_atom_long>> paintovers;
+  std::vector<std::string> received;
 };
 
 ClickOwner *newClickOwner();

@@ -10,13 +10,10 @@ class FrameToolbars : public FrameTest {};
 TEST_F(FrameToolbars, ToolbarChangedTakesTheViewsToolbarId) {
   makeFrame("patchereditor", true);
   auto *top = frame->getTopToolbar();
-  EXPECT_EQ(top->getToolbarId(), gensym(""));
-  top->toolbarChanged();
-  EXPECT_EQ(top->getToolbarId(), gensym("patchereditor"));
+  EXPECT_EQ(top->getToolbarId(), gensym("patchereditor")) << "the constructor reads it";
   view->toolbarid = gensym("snapshots");
   top->toolbarChanged();
   EXPECT_EQ(top->getToolbarId(), gensym("snapshots"));
-  EXPECT_EQ(top->getNumItems(), 0) << "no items before the item factory";
 }
 
 struct HideRow {
