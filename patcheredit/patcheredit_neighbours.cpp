@@ -368,6 +368,7 @@ bool appFlag(const char *name) {
 
 bool autoconnectUsesMouse() { return appFlag("autoconnectusesmouseposition"); }
 bool loadbangOnPaste() { return appFlag("loadbangonpaste"); }
+bool patchingMechanics() { return appFlag("patchingmechanics"); }
 
 bool insideWorkspaceRestore() {
   t_zelworkspace *store = zelworkspace_getglobal();

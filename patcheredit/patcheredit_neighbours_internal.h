@@ -112,6 +112,7 @@ void pointerOnCanvas(t_object *view, double *x, double *y);
 // "loadbangonpaste"; off without them.
 bool autoconnectUsesMouse();
 bool loadbangOnPaste();
+bool patchingMechanics();
 // The workspace store is restoring with its restore flag set.
 bool insideWorkspaceRestore();
 
