@@ -40,9 +40,11 @@ struct Cache {
   t_atom_long own = 0;
 };
 Cache s_types, s_count;
+long s_reads = 0;
 
 // Reads the clipboard text; empty when there is none.
 std::string clipText(t_zel_err *err = nullptr) {
+  ++s_reads;
   t_handle h = sysmem_newhandle(0);
   if (!h) {
     if (err) *err = -1;
@@ -87,7 +89,7 @@ bool isCompressed(const std::string &t) {
   return !t.empty() && compression_istextcompressedjson(t.c_str(), (t_ptr_size)t.size());
 }
 
-// Long form of the counting helpers so that a short text is never read past.
+// The decimal number at a position; 0 past the end of the text.
 long numberAt(const std::string &t, size_t at) {
   if (at >= t.size()) return 0;
   return std::strtol(t.c_str() + at, nullptr, 10);
@@ -168,7 +170,12 @@ long clipboardObjectcount() {
   return remember(s_count, answer);
 }
 
-void clipboardResetCaches() { s_types = Cache(); s_count = Cache(); }
+void clipboardResetCaches() {
+  s_types = Cache();
+  s_count = Cache();
+}
+
+long clipboardTextReads() { return s_reads; }
 
 namespace {
 

@@ -16,5 +16,7 @@ long clipboardObjectcount();
 // Forgets both cached answers (tests that change the clipboard behind the
 // layer's back).
 void clipboardResetCaches();
+// How often the clipboard text was read (tests of the caches).
+long clipboardTextReads();
 
 }  // namespace zel::patcheredit

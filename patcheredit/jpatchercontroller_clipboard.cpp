@@ -152,6 +152,7 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
   if (!d) return 0;
   jpatcher_appendappversiontodictionary(d);
   jpatcher_boxstyles_appendtodictionary(x->patcher, d);
+  if (!dictionary_hasentry(d, S("styles"))) dictionary_appendatoms(d, S("styles"), 0, nullptr);
   jpatcher_appendclassnamespacetodictionary(x->patcher, d);
   {
     ClipboardScope clip(x->patcher);

@@ -4,6 +4,7 @@
 // still holds what it held at the private put (its marker).
 #include "zel/systemclip.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -170,7 +171,13 @@ t_zel_err systemclip_getimage(t_jsurface **out) {
   return *out ? 0 : -1;
 }
 
-t_atom_long systemclip_changenumber(void) { return (t_atom_long)ownerChangeCount() + s_puts; }
+// While this program owns the clipboard, a copy through JUCE directly (a text
+// editor's) moves no count; the text's hash stands in for it then.
+t_atom_long systemclip_changenumber(void) {
+  uint64_t n = (uint64_t)ownerChangeCount() + (uint64_t)s_puts;
+  if (ownedByThisProgram()) n = (n * 0x9E3779B97F4A7C15ULL) ^ (uint64_t)systemText().hashCode64();
+  return (t_atom_long)(n & 0x7fffffffffffffffULL);
+}
 
 t_atom_long systemclip_privatechangenumber(void) {
   if (s_context)

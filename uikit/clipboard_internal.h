@@ -8,6 +8,9 @@ namespace zel::uikit::clipboard {
 
 // Owner changes of CLIPBOARD seen so far (0 without a display or XFixes).
 int64_t ownerChangeCount();
+// True when a window of this program owns CLIPBOARD, as far as the
+// notifications tell.
+bool ownedByThisProgram();
 // True when some client owns CLIPBOARD now (true as well when that cannot
 // be told).
 bool clipboardHasOwner();

@@ -1,10 +1,17 @@
 // Counts the owner changes of CLIPBOARD. The connection is our own, so the
 // notifications never reach JUCE's event loop; they are drained without
-// blocking whenever the count is asked for.
+// blocking whenever the count is asked for. The server does not notify when
+// an owner takes the selection again, so while this program owns it the
+// count cannot see a new copy; JUCE's message window is that owner.
 #include "uikit/clipboard_internal.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+
+namespace juce {
+// The window JUCE owns selections with (juce_linux_XWindowSystem.cpp).
+extern ::Window juce_messageWindowHandle;
+}  // namespace juce
 
 namespace zel::uikit::clipboard {
 namespace {
@@ -14,6 +21,7 @@ struct Watch {
   Atom clipboard = None;
   int eventBase = 0;
   int64_t changes = 0;
+  Window owner = None;
 
   Watch() {
     display = XOpenDisplay(nullptr);
@@ -25,6 +33,7 @@ struct Watch {
       return;
     }
     clipboard = XInternAtom(display, "CLIPBOARD", False);
+    owner = XGetSelectionOwner(display, clipboard);
     XFixesSelectSelectionInput(display, DefaultRootWindow(display), clipboard,
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
@@ -36,7 +45,10 @@ struct Watch {
     while (XPending(display) > 0) {
       XEvent e;
       XNextEvent(display, &e);
-      if (e.type == eventBase + XFixesSelectionNotify) ++changes;
+      if (e.type != eventBase + XFixesSelectionNotify) continue;
+      ++changes;
+      const auto &n = reinterpret_cast<const XFixesSelectionNotifyEvent &>(e);
+      owner = n.subtype == XFixesSetSelectionOwnerNotify ? n.owner : None;
     }
   }
 };
@@ -52,6 +64,12 @@ int64_t ownerChangeCount() {
   Watch &w = watch();
   w.drain();
   return w.changes;
+}
+
+bool ownedByThisProgram() {
+  Watch &w = watch();
+  w.drain();
+  return w.display && w.owner != None && w.owner == juce::juce_messageWindowHandle;
 }
 
 bool clipboardHasOwner() {
