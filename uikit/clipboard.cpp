@@ -93,6 +93,10 @@ void putSystem(const char *text, t_ptr_size length) {
   ++s_puts;
   juce::SystemClipboard::copyTextToClipboard(text && length > 0 ? juce::String::fromUTF8(text, (int)length)
                                                                  : juce::String());
+  // A read is a round trip on the toolkit's connection: the new owner is
+  // known to the server before the next question.
+  systemText();
+  syncOwnerNotifications();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ namespace zel::uikit::clipboard {
 
 // Owner changes of CLIPBOARD seen so far (0 without a display or XFixes).
 int64_t ownerChangeCount();
+// Waits until the server has sent every notification so far.
+void syncOwnerNotifications();
 // True when a window of this program owns CLIPBOARD, as far as the
 // notifications tell.
 bool ownedByThisProgram();

@@ -33,11 +33,12 @@ struct Watch {
       return;
     }
     clipboard = XInternAtom(display, "CLIPBOARD", False);
-    owner = XGetSelectionOwner(display, clipboard);
+    // Listening first, so that no change falls between the question and the
+    // first notification.
     XFixesSelectSelectionInput(display, DefaultRootWindow(display), clipboard,
                                XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
-    XSync(display, False);
+    owner = XGetSelectionOwner(display, clipboard);
   }
 
   void drain() {
@@ -64,6 +65,13 @@ int64_t ownerChangeCount() {
   Watch &w = watch();
   w.drain();
   return w.changes;
+}
+
+void syncOwnerNotifications() {
+  Watch &w = watch();
+  if (!w.display) return;
+  XSync(w.display, False);
+  w.drain();
 }
 
 bool ownedByThisProgram() {

@@ -53,12 +53,18 @@ t_class *prefAppClass() {
 
 std::string clipboardText() { return juce::SystemClipboard::getTextFromClipboard().toStdString(); }
 
-// Puts the text as a program does and waits until the layer saw the owner
-// change.
+// Puts the text as a program's text field does, through JUCE, and lets the
+// owner notification arrive (JUCE's next read sends the request).
 void put(const std::string &text) {
-  const t_atom_long before = systemclip_changenumber();
   juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.c_str()));
-  ui::pumpUntil([&] { return systemclip_changenumber() != before; }, 2000);
+  juce::SystemClipboard::getTextFromClipboard();
+  t_atom_long last = systemclip_changenumber();
+  for (int i = 0; i < 50; ++i) {
+    ui::pump(20);
+    const t_atom_long now = systemclip_changenumber();
+    if (now == last && i >= 1) break;
+    last = now;
+  }
 }
 
 class ClipboardFormats : public EditTest {
