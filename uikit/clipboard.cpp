@@ -31,6 +31,10 @@ struct PrivateClip {
   t_handle text;
   t_atom_long changecount;
   t_handle marker;
+  // Beyond the documented record: the owner changes seen at the private put.
+  // JUCE reads the PRIMARY selection when CLIPBOARD gives no text, so an
+  // image copied elsewhere can leave the marker's text readable.
+  int64_t ownerchanges;
 };
 
 t_object *s_context = nullptr;
@@ -130,6 +134,7 @@ t_zel_err systemclip_puttext(const char *text, t_ptr_size length) {
       if (err != KERR_NONE) return err;
       const juce::String now = systemText();
       store(clip->marker, now.toRawUTF8(), (t_ptr_size)now.getNumBytesAsUTF8());
+      clip->ownerchanges = ownerChangeCount();
       ++clip->changecount;
       return err;
     }
@@ -152,7 +157,7 @@ t_zel_err systemclip_gettext(t_ptr_size *length, t_handle handle) {
     // An empty answer while someone owns the clipboard is a failed read:
     // it counts as a change, so the private text is not handed out.
     const bool readFailed = n == 0 && clipboardHasOwner();
-    if (clip && clip->text && clip->marker && !readFailed) {
+    if (clip && clip->text && clip->marker && !readFailed && ownerChangeCount() == clip->ownerchanges) {
       const t_ptr_size m = (t_ptr_size)std::strlen(*clip->marker);
       if (m == n && std::memcmp(*clip->marker, bytes, (size_t)n) == 0) {
         bytes = *clip->text;
