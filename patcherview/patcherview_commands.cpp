@@ -445,6 +445,20 @@ long toolbarcommandvisible(t_patcherview *x, t_symbol *c, long uselists) {
   return p && inList(p, "toolbarexclusions", c) ? 0 : 1;
 }
 
+// ---- what the processing of pasted boxes selects through
+
+void selectbox(t_patcherview *x, t_object *box) {
+  if (!x->canvas || !box) return;
+  t_atom a;
+  atom_setobj(&a, box);
+  x->canvas->addBoxesToSelection(1, &a);
+}
+
+void selectline(t_patcherview *x, t_object *cord) {
+  if (!x->canvas || !cord) return;
+  if (PatchlineComponent *c = x->canvas->lineComponentFromLine(cord)) x->canvas->getSelectedLineSet().addToSelection(c);
+}
+
 struct Command {
   const char *name;
   method handler;
@@ -475,6 +489,8 @@ void addCommandMethods(t_class *c) {
   addPrivateMethod(c, updatecommand, "updatecommand");
   addPrivateMethod(c, toolbarcommandvisible, "toolbarcommandvisible");
   addPrivateMethod(c, insertboxtext, "insertboxtext");
+  addPrivateMethod(c, selectbox, "selectbox");
+  addPrivateMethod(c, selectline, "selectline");
   class_addmethod(c, asMethod(begineditbox), "begineditbox", atomtype_gimme, 0);
   class_addmethod(c, asMethod(endeditbox), "endeditbox", atomtype_gimme, 0);
   class_addmethod(c, asMethod(seteditboxhighlightedregion), "seteditboxhighlightedregion", atomtype_gimme, 0);
