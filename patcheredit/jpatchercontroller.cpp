@@ -21,6 +21,8 @@ void addArrangementEdits(t_class *c);
 void addLineEdits(t_class *c);
 void addBoxEdits(t_class *c);
 void addTextEdits(t_class *c);
+void addClipboardEdits(t_class *c);
+void clipboard_initclass();
 
 namespace {
 
@@ -200,8 +202,10 @@ void jpatchercontroller_initclass(void) {
   addLineEdits(c);
   addBoxEdits(c);
   addTextEdits(c);
+  addClipboardEdits(c);
   class_register(gensym("nobox"), c);
   g_class = c;
+  clipboard_initclass();
 }
 
 t_object *jpatchercontroller_new(t_object *patcher) {

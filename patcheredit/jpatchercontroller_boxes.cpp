@@ -133,6 +133,15 @@ void intoView(Controller *x, t_object *view, long flags, long count, t_atom *box
 
 }  // namespace
 
+void releaseCapturedSelection(Controller *x) { freeSelection(x); }
+
+void captureSelection(Controller *x) {
+  freeSelection(x);
+  if (!x->view) return;
+  x->savedselectedboxcount = nb::view_selection(x->view, "selectedboxes", &x->savedselectedboxes);
+  x->savedselectedlinecount = nb::view_selection(x->view, "selectedlines", &x->savedselectedlines);
+}
+
 void movetoavoidcollision(Controller *x, t_object *view, long count, t_atom *boxes) {
   t_symbol *rectsym = nb::rectSymForView(view);
   t_rect span{0, 0, 0, 0};
@@ -424,11 +433,7 @@ void refreshBoxes(Controller *x, Command *command, bool intodo, long count, t_at
 long methodNewobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return -1;
   const long flags = (long)atom_getlong(argv);
-  if (flags & kConnect) {
-    freeSelection(x);
-    x->savedselectedboxcount = nb::view_selection(x->view, "selectedboxes", &x->savedselectedboxes);
-    x->savedselectedlinecount = nb::view_selection(x->view, "selectedlines", &x->savedselectedlines);
-  }
+  if (flags & kConnect) captureSelection(x);
   Transaction tx(x, argc - 1 < 2 ? "insertobject" : "insertobjects");
   jpatcher_beginlognewobjects(x->patcher);
   for (long i = 1; i < argc; ++i) {

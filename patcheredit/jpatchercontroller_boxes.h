@@ -34,6 +34,10 @@ long jpatchercontroller_applyboxprototype(t_object *controller, t_object *box, t
 namespace zel::patcheredit {
 
 void addBoxEdits(t_class *c);
+// The view's selected boxes and cords into the controller, which the
+// connecting of new boxes reads; and their release.
+void captureSelection(Controller *x);
+void releaseCapturedSelection(Controller *x);
 void movetoavoidcollision(Controller *x, t_object *view, long count, t_atom *boxes);
 t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_atom *boxes);
 // refresh < 0: no flag.

@@ -12,6 +12,8 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "uikit/jmenu_internal.h"
+#include "zel/jmenu.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/jpatchline.h"
@@ -53,7 +55,11 @@ void sortBy(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes, int
 
 // ---- names ----
 const char *localizedTransaction(t_symbol *key) { return key ? key->s_name : ""; }
-const char *commandLabel(t_symbol *command) { return labelOf(command); }
+const char *commandLabel(t_symbol *command) {
+  if (const char *label = labelOf(command)) return label;
+  _jcommand *c = command ? jcommand_lookup(command) : nullptr;
+  return c && c->label ? c->label->s_name : nullptr;
+}
 const char *menuLabel(t_symbol *menu) { return labelOf(menu); }
 
 void setLabel(t_symbol *name, const char *label) {
@@ -368,6 +374,7 @@ bool appFlag(const char *name) {
 
 bool autoconnectUsesMouse() { return appFlag("autoconnectusesmouseposition"); }
 bool loadbangOnPaste() { return appFlag("loadbangonpaste"); }
+bool patchingMechanics() { return appFlag("patchingmechanics"); }
 
 bool insideWorkspaceRestore() {
   t_zelworkspace *store = zelworkspace_getglobal();

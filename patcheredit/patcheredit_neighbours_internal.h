@@ -2,8 +2,8 @@
 // yet, each in its least form (bodies in patcheredit_neighbours.cpp):
 //
 //   element descriptions   no "transactions" table: a key names itself
-//   UI toolkit             no command table: labels only from setLabel
-//                          (tests), else missing
+//   UI toolkit             command labels from setLabel (tests), else
+//                          the command table's
 //   patcher view           the controller's view stays null in the program;
 //                          selecting and scrolling go to a view's
 //                          "selectbox" / "selectline" when it has them
@@ -112,6 +112,7 @@ void pointerOnCanvas(t_object *view, double *x, double *y);
 // "loadbangonpaste"; off without them.
 bool autoconnectUsesMouse();
 bool loadbangOnPaste();
+bool patchingMechanics();
 // The workspace store is restoring with its restore flag set.
 bool insideWorkspaceRestore();
 

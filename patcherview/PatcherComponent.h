@@ -298,6 +298,17 @@ class PatcherComponent : public juce::Component,
   // Called by a box view's destructor.
   void notifyBoxComponentIsAboutToDie(BoxComponent *b);
 
+  // ---- edit commands (PatcherComponent_edit.cpp): the text being edited,
+  // else a focused box that keeps the keyboard, else the selection.
+  void menu_cut();
+  void menu_copy(bool compressed);
+  // atPress: at the last press point (a context menu's paste).
+  void menu_paste(bool atPress);
+  void menu_clear();
+  void menu_dup();
+  // Removes the selected boxes and cords, as one step when both go.
+  void deleteSelection();
+
   // ---- cord handles and box sizing handles
   // The cord handle under the pointer (a weak reference), or null.
   PatchlineHandleComponent *getPatchlineHandleUnderMouse() const;

@@ -10,6 +10,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_commands.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -103,7 +104,6 @@ void commandupdateMessage(t_patcherview *x) { commandUpdate(x); }
 
 // Messages whose bodies come with later work answer nothing until then.
 long answerNothing(t_patcherview *) { return 0; }
-void answerNothingList(t_patcherview *, t_symbol *, long, t_atom *) {}
 t_zel_err commandNothing(t_patcherview *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
 long enabledNever(t_patcherview *, t_symbol *) { return 0; }
 
@@ -113,12 +113,12 @@ const char *const kDirectLater[] = {
     "getzoomedimage", "getboximage", "notify", "screentocanvas", "canvastoscreen", "quantizetozoom",
     "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
     "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
-    "insertboxtext", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
+    "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
     "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "startprogress",
     "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
     "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
-    "getassoc", "seteventcontextparam", "updateoffset", "updatecommand", "toolbarcommandvisible",
+    "getassoc", "seteventcontextparam", "updateoffset",
     "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable", "tinge", "fadetinge",
     "atbclick", "showtarget", "invalidateboxlayer", "removeboxlayer", "getboxlayer", "invalidateallboxlayers",
     "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
@@ -130,12 +130,8 @@ const char *const kDirectLater[] = {
     "setfindresult1text", "setfindresult2text", "setfindenablement", "mappingenabled", "getlearningfocusbox",
     "setlearningfocusbox", "repaintlearningfocusbox"};
 
-const char *const kListLater[] = {"begineditbox", "endeditbox", "seteditboxhighlightedregion",
-                                  "seteditboxcaretposition", "command", "anything"};
 
-const char *const kCommandsLater[] = {"transform_object", "cut", "copy", "copycompressed", "copyattributes",
-                                      "paste", "clr", "dup", "showmappings", "showsidebarsearch",
-                                      "enablemidimapping", "enablekeymapping", "midimap", "keymap",
+const char *const kCommandsLater[] = {"enablemidimapping", "enablekeymapping", "midimap", "keymap",
                                       "enableformapping", "deletemapping"};
 
 void *patcherviewNew(t_symbol *, long argc, t_atom *argv);
@@ -308,7 +304,6 @@ void patcherview_initclass() {
   class_obexoffset_set(c, offsetof(t_patcherview, obex));
   addAttributes(c);
   for (const char *name : kDirectLater) addPrivateMethod(c, answerNothing, name);
-  for (const char *name : kListLater) class_addmethod(c, asMethod(answerNothingList), name, atomtype_gimme, 0);
   for (const char *name : kCommandsLater)
     class_addcommand(c, asMethod(commandNothing), asMethod(enabledNever), nullptr, name);
   // Those with bodies here replace the placeholders.
@@ -328,6 +323,7 @@ void patcherview_initclass() {
   class_addmethod(c, asMethod(commandupdateMessage), "commandupdate", 0);
   addShowMethods(c);
   addCloseMethods(c);
+  addCommandMethods(c);
   addMouseListenerMethods(c);
   addServiceMethods(c);
   addDocumentMethods(c);

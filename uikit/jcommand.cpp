@@ -442,12 +442,15 @@ short jmenuitem_process(_jcommand *c, _jmenuitem *item, long id, t_object *windo
   if (!receiver) return -1;
   jmenu_settargetwind(window);
   t_atom argv[4];
+  // Commands a class registers answer through a result atom.
+  t_atom result;
+  atom_setlong(&result, 0);
   if (c->flags & 0x1) {
     if (item) {
       short checked = 0;
       if (t_jm *native = nativeMenu(item)) sysmenu_getcheck(native, item->index, &checked);
       atom_setlong(argv, checked ? 0 : 1);
-      object_method_typed(receiver, c->message, 1, argv, nullptr);
+      object_method_typed(receiver, c->message, 1, argv, &result);
       if (!(c->flags & 0x2))
         if (t_object *app = boundObject(sym("zel"))) object_method_typed(app, sym("optionsdirty"), 0, nullptr, nullptr);
     }
@@ -456,17 +459,14 @@ short jmenuitem_process(_jcommand *c, _jmenuitem *item, long id, t_object *windo
     if (!isEmpty(c->invmsg) && !isEmpty(c->invlabel) && std::strcmp(text, c->invlabel->s_name) == 0)
       selector = c->invmsg;
     atom_setlong(argv, id);
-    object_method_typed(receiver, selector, 1, argv, nullptr);
+    object_method_typed(receiver, selector, 1, argv, &result);
   } else {
     long argc = 0;
     atom_setsym(argv + argc++, gensym(text));
     atom_setlong(argv + argc++, id);
     if (c->argument) atom_setsym(argv + argc++, c->argument);
     atom_setlong(argv + argc++, item ? item->value : 0);
-    // Handlers of listed items may answer through a result atom, and the
-    // kernel calls those only when one is given.
-    t_atom answer;
-    object_method_typed(receiver, c->message, argc, argv, &answer);
+    object_method_typed(receiver, c->message, argc, argv, &result);
   }
   jmenu_settargetwind(nullptr);
   return 0;

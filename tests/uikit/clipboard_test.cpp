@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/clipboard_owner_client.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
 
@@ -16,36 +17,7 @@ namespace {
 
 namespace ui = zel::test::ui;
 
-// Runs the owner program until destroyed; ready once it printed "ready".
-class ClipboardOwner {
- public:
-  ClipboardOwner(const char *kind, const std::string &arg) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      execl(ZEL_CLIPBOARD_OWNER, ZEL_CLIPBOARD_OWNER, kind, arg.c_str(), (char *)nullptr);
-      _exit(127);
-    }
-    close(fds[1]);
-    char line[16] = {};
-    ready_ = pid_ > 0 && read(fds[0], line, 5) == 5 && std::string(line, 5) == "ready";
-    close(fds[0]);
-  }
-  ~ClipboardOwner() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  bool ready_ = false;
-};
+using zel::test::ClipboardOwner;
 
 class Clipboard : public ::testing::Test {
  protected:

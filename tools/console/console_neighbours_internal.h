@@ -64,7 +64,7 @@ void fontpanel_clientwindow_initclass(t_class *c, long offset);
 void fontpanel_clientwindow_setfontinfo(t_object *x, FontClient *f, t_symbol *name, t_atom_long face, double size);
 void fontpanel_clientwindow_getfontinfo(const FontClient *f, t_symbol **name, t_atom_long *face, double *size);
 
-// ---- popup menus and the clipboard ----
+// ---- popup menus ----
 struct MenuItem {
   int id;
   juce::String text;
@@ -74,7 +74,6 @@ struct MenuItem {
 using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
 extern PopupChooser popupchooser;
 void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen);
-void systemclip_puttext_open(const juce::String &text);
 
 // ---- boxes from text ----
 // A box made in the patcher from "@name value ..." text ("@zelclass" names

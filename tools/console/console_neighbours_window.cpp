@@ -108,7 +108,7 @@ void fontpanel_clientwindow_getfontinfo(const FontClient *f, t_symbol **name, t_
   if (size) *size = f ? f->fontsize : 0;
 }
 
-// ---- popup menus and the clipboard ----
+// ---- popup menus ----
 
 PopupChooser popupchooser;
 
@@ -124,8 +124,6 @@ void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> bel
     if (id > 0) chosen(id);
   });
 }
-
-void systemclip_puttext_open(const juce::String &text) { juce::SystemClipboard::copyTextToClipboard(text); }
 
 // ---- boxes from text ----
 

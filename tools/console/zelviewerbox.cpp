@@ -26,6 +26,7 @@
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/symbol.h"
+#include "zel/systemclip.h"
 #include "zel/typedmess.h"
 #include "zel/sysmem.h"
 
@@ -330,7 +331,7 @@ void runMenuChoice(t_zelviewerbox *x, Postrow *row, t_object *object, const juce
       if (!rows.empty() && x->console) zelwindow_delete(x->console, rows.data(), (long)rows.size());
       break;
     case viewermenu_copyselected:
-      neighbours::systemclip_puttext_open(selected);
+      systemclip_puttext_open(selected.toRawUTF8(), (t_ptr_size)selected.getNumBytesAsUTF8());
       break;
     default:
       break;
@@ -555,7 +556,7 @@ juce::String zelviewerbox_text(const std::vector<Postrow *> &rows) {
 
 void zelviewerbox_copyfromrows(t_zelviewerbox *, const std::vector<Postrow *> &rows) {
   const juce::String text = zelviewerbox_text(rows);
-  if (text.isNotEmpty()) neighbours::systemclip_puttext_open(text);
+  if (text.isNotEmpty()) systemclip_puttext_open(text.toRawUTF8(), (t_ptr_size)text.getNumBytesAsUTF8());
 }
 
 void zelviewerbox_linkcolors(t_zelviewerbox *x) {

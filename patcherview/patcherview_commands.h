@@ -1,0 +1,14 @@
+// The view's commands and their enable rules (patcherview_commands.cpp).
+#pragma once
+
+#include "zel/zel_types.h"
+
+namespace zel::patcherview {
+// Registers the commands, their dispatch, "updatecommand",
+// "toolbarcommandvisible" and the text-edit messages.
+void addCommandMethods(t_class *c);
+}  // namespace zel::patcherview
+
+// The focused-box rule: *decided is set when a focused box (or a locked
+// view without one) decides the command; the answer is its enabled state.
+extern "C" long patcherview_focusedbox_menu_enable(t_object *view, t_symbol *command, long *decided);

@@ -1,0 +1,453 @@
+// The Edit menu in a patcher window: cut, copy, paste, clear, duplicate,
+// undo, redo and lock through the window's keys and the view's commands,
+// with the bytes on the X clipboard, and the rules that enable them.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <string>
+
+#include "patcher/jbox_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcherview/TextfieldComponent.h"
+#include "patcherview/patcherview_commands.h"
+#include "tests/patcherview/view/view_testing.h"
+#include "tests/support/json_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "uikit/ZelMenuModel.h"
+#include "uikit/ZelTopLevelWindow.h"
+#include "uikit/jmenu_internal.h"
+#include "uikit/jwind_internal.h"
+#include "zel/jmenu.h"
+#include "zel/jpatchline.h"
+#include "zel/jsonreader.h"
+#include "zel/loader.h"
+#include "zel/systemclip.h"
+
+namespace {
+
+using namespace zel::test::view;
+namespace ui = zel::test::ui;
+
+short folderId(const std::string &folder) {
+  short path = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  return path_frompathname(folder.c_str(), &path, name) == 0 ? path : 0;
+}
+
+std::string clipboardText() { return juce::SystemClipboard::getTextFromClipboard().toStdString(); }
+
+// Puts the text as another part of the program does, through JUCE.
+void put(const std::string &text) {
+  juce::SystemClipboard::copyTextToClipboard(juce::String::fromUTF8(text.c_str()));
+  juce::SystemClipboard::getTextFromClipboard();
+  ui::pump(40);
+}
+
+t_dictionary *parsed(const std::string &text) {
+  t_jsonreader *r = jsonreader_new();
+  t_atom v;
+  atom_setlong(&v, 0);
+  jsonreader_parse(r, text.c_str(), &v);
+  freeobject(reinterpret_cast<t_object *>(r));
+  return v.a_type == atomtype_obj ? static_cast<t_dictionary *>(atom_getobj(&v)) : nullptr;
+}
+
+long arraySize(t_dictionary *d, const char *key) {
+  t_object *array = nullptr;
+  if (!d || dictionary_getatomarray(d, gensym(key), &array) != KERR_NONE || !array) return -1;
+  return (long)atomarray_getsize(reinterpret_cast<t_atomarray *>(array));
+}
+
+struct Cell {
+  t_jbox box;
+};
+
+t_class *cellClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "pvcell", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<Cell *>(object_alloc(class_findbyname(gensym("box"), s)));
+          if (jbox_new(&x->box.ob, zel::patcher::boxClassFlags(class_findbyname(gensym("box"), s)), argc, argv) !=
+              KERR_NONE) {
+            freeobject(&x->box.ob);
+            return nullptr;
+          }
+          x->box.object = &x->box.ob;
+          outlet_new(&x->box.ob, nullptr);
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](Cell *x) { jbox_free(&x->box.ob); }), sizeof(Cell), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_drawfirstin);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+class EditMenu : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+    const std::string interfaces = std::string(fixtures ? fixtures : "tests/fixtures") + "/../../resources/interfaces";
+    zel::uikit::menus::jmenu_init();
+    ASSERT_EQ(jmenu_interface_fromfile("zelinterface.json", folderId(interfaces)), 0);
+    jmenu_startup();
+  }
+  void TearDown() override {
+    ViewTest::TearDown();
+    jm_shutdown();
+  }
+  // An unlocked patcher with two placeholder boxes joined by a cord, shown.
+  t_patcherview *twoJoined() {
+    t_object *p = patcher();
+    a = cell(p, "obj-1", 100, 100);
+    b = cell(p, "obj-2", 100, 200);
+    connect(p, a, b);
+    object_attr_setlong(p, gensym("locked"), 0);
+    t_patcherview *v = shown(p);
+    if (v) ui::pumpUntil([&] { return windowOf(v)->isShowing(); });
+    return v;
+  }
+  // A box of one inlet and one outlet at a fixed size.
+  static t_object *cell(t_object *p, const char *id, double x, double y) {
+    cellClass();
+    char json[256];
+    std::snprintf(json, sizeof json, R"({"box":{"zelclass":"pvcell","id":"%s","patching_rect":[%g,%g,60,30]}})", id,
+                  x, y);
+    return zel::test::newObjectFromJson(p, json);
+  }
+  static ZelTopLevelWindow *windowOf(t_patcherview *v) { return reinterpret_cast<t_jwind *>(v->window)->window; }
+  static juce::Component &content(t_patcherview *v) { return *v->canvas->getContentComponent(); }
+  static juce::Point<int> at(t_patcherview *v, double x, double y) {
+    return v->canvas->getZoomController().canvasToContent(x, y);
+  }
+  // A press on empty canvas, a drag in steps with the button held, a release.
+  static void marquee(t_patcherview *v, double x1, double y1, double x2, double y2) {
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    ui::mouseMove(content(v), at(v, x1, y1));
+    ui::mouseDown(content(v), at(v, x1, y1), left);
+    for (int i = 1; i <= 4; ++i)
+      ui::mouseDown(content(v), at(v, x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4), left);
+    ui::mouseUp(content(v), at(v, x2, y2));
+    settle();
+  }
+  static void key(t_patcherview *v, char c, int mods = juce::ModifierKeys::commandModifier) {
+    ui::keyPress(*windowOf(v), juce::KeyPress(c, mods, (juce::juce_wchar)c));
+    settle();
+  }
+  static long enabled(t_patcherview *v, const char *command) {
+    t_atom_long scratch = 0;
+    return (long)(intptr_t)object_method(&v->ob, gensym("updatecommand"), gensym(command), &scratch);
+  }
+  // A command as the command layer sends it.
+  static void send(t_patcherview *v, const char *command) {
+    t_atom rv;
+    object_method_typed(&v->ob, gensym(command), 0, nullptr, &rv);
+    settle();
+  }
+  static long boxCount(t_object *p) {
+    long n = 0;
+    for (t_object *x = jpatcher_get_firstobject(p); x; x = jbox_get_nextobject(x)) ++n;
+    return n;
+  }
+  static long cordCount(t_object *p) {
+    long n = 0;
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l)) ++n;
+    return n;
+  }
+  static std::vector<std::string> ids(t_object *p) {
+    std::vector<std::string> out;
+    for (t_object *x = jpatcher_get_firstobject(p); x; x = jbox_get_nextobject(x)) out.push_back(jbox_get_id(x)->s_name);
+    return out;
+  }
+  static long selectedBoxes(t_patcherview *v) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    v->canvas->getSelectedBoxes(&n, &atoms);
+    sysmem_freeptr(atoms);
+    return n;
+  }
+  static void select(t_patcherview *v, std::vector<t_object *> boxes) {
+    std::vector<t_atom> atoms;
+    for (t_object *x : boxes) atoms.push_back(obj(x));
+    v->canvas->setSelectedBoxes((long)atoms.size(), atoms.data());
+  }
+  static std::string itemText(const char *command) {
+    _jcommand *c = jcommand_lookup(gensym(command));
+    if (!c || !c->menus) return "?";
+    for (_jmenu *m : *c->menus)
+      for (_jmenuitem *item : *m->items)
+        if (item->command == c && item->menu && item->menu->native)
+          if (t_jm *shown = jm_getitem(item->menu->native, item->index)) return shown->text ? shown->text->s_name : "";
+    return "?";
+  }
+  // An object box with a text, "obj-9".
+  static t_object *words(t_patcherview *v) {
+    t_object *made = zel::test::newObjectFromJson(
+        v->patcher, R"({"box":{"zelclass":"newobj","text":"hello world","id":"obj-9","patching_rect":[300,300,80,20]}})");
+    settle();
+    return made;
+  }
+  t_object *a = nullptr;
+  t_object *b = nullptr;
+};
+
+TEST_F(EditMenu, CopyPasteUndoAndRedoThroughTheWindowsKeys) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  t_object *p = v->patcher;
+  marquee(v, 80, 80, 180, 240);
+  ASSERT_EQ(selectedBoxes(v), 2);
+  put("nothing yet");
+  key(v, 'c');
+  t_dictionary *d = parsed(clipboardText());
+  ASSERT_NE(d, nullptr) << clipboardText();
+  EXPECT_EQ(arraySize(d, "boxes"), 2);
+  EXPECT_EQ(arraySize(d, "lines"), 1);
+  EXPECT_TRUE(dictionary_hasentry(d, gensym("appversion")));
+  EXPECT_TRUE(dictionary_hasentry(d, gensym("styles")));
+  t_symbol *space = nullptr;
+  dictionary_getsym(d, gensym("classnamespace"), &space);
+  EXPECT_EQ(space, gensym("box"));
+  freeobject(reinterpret_cast<t_object *>(d));
+
+  const std::vector<std::string> before = ids(p);
+  key(v, 'v');
+  ASSERT_EQ(boxCount(p), 4);
+  EXPECT_EQ(cordCount(p), 2);
+  std::vector<std::string> pasted;
+  for (const std::string &id : ids(p))
+    if (std::find(before.begin(), before.end(), id) == before.end()) pasted.push_back(id);
+  ASSERT_EQ(pasted.size(), 2u);
+  std::vector<double> ys;
+  for (const std::string &id : pasted) {
+    t_object *x = jpatcher_getboxfromid(p, gensym(id.c_str()));
+    t_rect r;
+    jbox_get_patching_rect(x, &r);
+    EXPECT_EQ(r.x, 115);
+    ys.push_back(r.y);
+    EXPECT_TRUE(v->canvas->boxComponentFromBox(x)->isSelected()) << id;
+  }
+  std::sort(ys.begin(), ys.end());
+  EXPECT_EQ(ys, (std::vector<double>{115, 215}));
+  EXPECT_EQ(selectedBoxes(v), 2);
+
+  key(v, 'z');
+  EXPECT_EQ(ids(p), before);
+  EXPECT_EQ(cordCount(p), 1);
+  key(v, 'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+  std::vector<std::string> again = ids(p);
+  EXPECT_EQ(again.size(), 4u);
+  for (const std::string &id : pasted) EXPECT_NE(std::find(again.begin(), again.end(), id), again.end()) << id;
+  EXPECT_EQ(cordCount(p), 2);
+}
+
+TEST_F(EditMenu, CutDuplicateAndClearFromTheKeys) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  t_object *p = v->patcher;
+  select(v, {a});
+  key(v, 'd');
+  EXPECT_EQ(boxCount(p), 3) << "duplicate";
+  select(v, {a});
+  key(v, 'x');
+  EXPECT_EQ(boxCount(p), 2) << "cut";
+  EXPECT_EQ(jpatcher_getboxfromid(p, gensym("obj-1")), nullptr);
+  select(v, {b});
+  send(v, "clr");
+  settle();
+  EXPECT_EQ(boxCount(p), 1) << "clear";
+}
+
+TEST_F(EditMenu, UndoIsDisabledWithAnEmptyStackAndNamesTheTopStep) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(enabled(v, "undo"), 0);
+  EXPECT_EQ(itemText("undo"), "Undo");
+  select(v, {a});
+  key(v, 'c');
+  key(v, 'v');
+  EXPECT_EQ(enabled(v, "undo"), 1);
+  EXPECT_EQ(itemText("undo"), "Undo Paste");
+  EXPECT_EQ(enabled(v, "redo"), 0);
+}
+
+TEST_F(EditMenu, EnableRulesOfTheCanvas) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  select(v, {a});
+  EXPECT_EQ(enabled(v, "copy"), 1);
+  EXPECT_EQ(enabled(v, "cut"), 1);
+  EXPECT_EQ(enabled(v, "copyattributes"), 1);
+  EXPECT_EQ(enabled(v, "clr"), 1);
+  select(v, {a, b});
+  EXPECT_EQ(enabled(v, "copyattributes"), 0) << "the copy rule answers 2";
+  EXPECT_EQ(enabled(v, "transform_object"), 1) << "both of one class";
+  t_object *other = box(v->patcher, 300, 100, 40, 20);
+  settle();
+  select(v, {a, other});
+  EXPECT_EQ(enabled(v, "transform_object"), 0);
+  select(v, {});
+  EXPECT_EQ(enabled(v, "copy"), 0);
+  EXPECT_EQ(enabled(v, "clr"), 0);
+
+  put("{\"attributes\" : {\"color\" : 1}}");
+  EXPECT_EQ(enabled(v, "paste"), 0) << "attributes alone do not paste on the canvas";
+  put("{\"boxes\" : []}");
+  EXPECT_EQ(enabled(v, "paste"), 1);
+}
+
+TEST_F(EditMenu, WhileABoxsTextIsEdited) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(words(v), nullptr);
+  t_atom id = sym("obj-9");
+  object_method_typed(&v->ob, gensym("begineditbox"), 1, &id, nullptr);
+  settle();
+  ASSERT_NE(v->canvas->getCurrentEditBox(), nullptr);
+  t_atom caret;
+  atom_setlong(&caret, 0);
+  object_method_typed(&v->ob, gensym("seteditboxcaretposition"), 1, &caret, nullptr);
+  EXPECT_EQ(enabled(v, "cut"), 0);
+  EXPECT_EQ(enabled(v, "copy"), 0);
+  EXPECT_EQ(enabled(v, "clr"), 1);
+  EXPECT_EQ(enabled(v, "dup"), 1);
+  put("{\"attributes\" : {\"color\" : 1}}");
+  EXPECT_EQ(enabled(v, "paste"), 1) << "text pastes into the box";
+  put("{\"boxes\" : []}");
+  EXPECT_EQ(enabled(v, "paste"), 0) << "a fragment does not";
+}
+
+TEST_F(EditMenu, TextEditMessages) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(words(v), nullptr);
+  select(v, {a});
+  t_atom missing = sym("obj-99");
+  object_method_typed(&v->ob, gensym("begineditbox"), 1, &missing, nullptr);
+  EXPECT_EQ(v->canvas->getCurrentEditBox(), nullptr);
+  EXPECT_EQ(selectedBoxes(v), 1) << "the selection stays";
+
+  t_atom id = sym("obj-9");
+  object_method_typed(&v->ob, gensym("begineditbox"), 1, &id, nullptr);
+  settle();
+  BoxComponent *edited = v->canvas->getCurrentEditBox();
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(selectedBoxes(v), 0);
+  juce::TextEditor *ed = edited->getTextField()->getEditor();
+  ASSERT_NE(ed, nullptr);
+  t_atom caret;
+  atom_setlong(&caret, 2);
+  object_method_typed(&v->ob, gensym("seteditboxcaretposition"), 1, &caret, nullptr);
+  EXPECT_EQ(ed->getCaretPosition(), 2);
+  t_atom region[2];
+  atom_setlong(region, 0);
+  atom_setlong(region + 1, -1);
+  object_method_typed(&v->ob, gensym("seteditboxhighlightedregion"), 2, region, nullptr);
+  EXPECT_EQ(ed->getHighlightedRegion(), juce::Range<int>(0, ed->getTotalNumChars()));
+  EXPECT_GT(ed->getTotalNumChars(), 0);
+}
+
+TEST_F(EditMenu, AFocusedDialogTextFieldDisablesCopyAndPaste) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  select(v, {a});
+  put("{\"boxes\" : []}");
+  ASSERT_EQ(enabled(v, "copy"), 1);
+  ASSERT_EQ(enabled(v, "paste"), 1);
+  juce::TextEditor field;
+  ui::showOnDesktop(field, {600, 600, 200, 30});
+  field.grabKeyboardFocus();
+  ui::pumpUntil([&] { return field.hasKeyboardFocus(false); });
+  EXPECT_EQ(enabled(v, "copy"), 0);
+  EXPECT_EQ(enabled(v, "paste"), 0);
+}
+
+TEST_F(EditMenu, ALockedViewWithoutAFocusedBoxDisablesCut) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  select(v, {a});
+  ASSERT_EQ(enabled(v, "cut"), 1);
+  object_attr_setlong(v->patcher, gensym("locked"), 1);
+  settle();
+  select(v, {a});
+  EXPECT_EQ(enabled(v, "cut"), 0);
+  long decided = 0;
+  patcherview_focusedbox_menu_enable(&v->ob, gensym("bcut"), &decided);
+  EXPECT_EQ(decided, 1);
+}
+
+TEST_F(EditMenu, ACommandDuringATransactionDoesNothing) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  t_object *p = v->patcher;
+  select(v, {a});
+  t_object *controller = jpatcher_get_controller(p);
+  jpatchercontroller_begintransaction(controller, "drag");
+  const t_atom_long updates = v->commandupdates;
+  send(v, "dup");
+  EXPECT_EQ(boxCount(p), 2);
+  EXPECT_EQ(v->commandupdates, updates) << "no update scheduled";
+  jpatchercontroller_endtransaction(controller);
+  send(v, "dup");
+  EXPECT_EQ(boxCount(p), 3);
+  EXPECT_GT(v->commandupdates, updates);
+}
+
+// An owner that handles "copy" successfully but leaves the result 0.
+struct QuietOwner {
+  t_object ob;
+  long heard;
+};
+
+t_class *quietOwnerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("pvquietowner", nullptr, nullptr, sizeof(QuietOwner), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](QuietOwner *x, t_symbol *, long, t_atom *, t_atom *rv) -> t_zel_err {
+                      ++x->heard;
+                      if (rv) atom_setlong(rv, 0);
+                      return KERR_NONE;
+                    }),
+                    "copy", atomtype_gimmeback, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(EditMenu, AnOwnerLeavingTheResultZeroDoesNotStopTheView) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  auto *owner = static_cast<QuietOwner *>(object_alloc(quietOwnerClass()));
+  v->owner = &owner->ob;
+  select(v, {a});
+  put("before");
+  send(v, "copy");
+  EXPECT_EQ(owner->heard, 1);
+  EXPECT_NE(clipboardText(), "before") << "the view's own copy ran";
+  v->owner = nullptr;
+  freeobject(&owner->ob);
+}
+
+TEST_F(EditMenu, LockTogglesEditingAndEmptiesTheSelection) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  object_attr_setlong(v->patcher, gensym("locked"), 1);
+  settle();
+  ASSERT_EQ(v->locked, 1);
+  marquee(v, 80, 80, 180, 240);
+  EXPECT_EQ(selectedBoxes(v), 0) << "a locked canvas takes no marquee";
+  key(v, 'e');
+  EXPECT_EQ(v->locked, 0);
+  marquee(v, 80, 80, 180, 240);
+  EXPECT_EQ(selectedBoxes(v), 2);
+  key(v, 'e');
+  EXPECT_EQ(v->locked, 1);
+  EXPECT_EQ(selectedBoxes(v), 0);
+  object_attr_setlong(v->patcher, gensym("noedit"), 1);
+  EXPECT_EQ(enabled(v, "lock"), 0);
+}
+
+}  // namespace
