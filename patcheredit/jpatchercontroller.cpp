@@ -200,6 +200,7 @@ void jpatchercontroller_initclass(void) {
   addLineEdits(c);
   addBoxEdits(c);
   addTextEdits(c);
+  addGroupEdits(c);
   class_register(gensym("nobox"), c);
   g_class = c;
 }
