@@ -207,6 +207,25 @@ class PatcherComponent : public juce::Component,
   juce::Image createPatcherSnapshot(const t_rect *area, bool selectedOnly, bool noFade);
   // What a selection change resets.
   void selectionChanged();
+
+  // ---- deleting (PatcherComponent_delete.cpp): the selected boxes and
+  // cords through the controller, one "delete" step when both go; with
+  // shift and a single box that can be extracted, its neighbours stay
+  // connected. Nothing while mapping is on.
+  void deleteSelection();
+
+  // ---- box groups (PatcherComponent_groups.cpp)
+  // True when the view's box is in a group: then the group, or the box alone
+  // as the group individual selection, is appended to the array (or, without
+  // one, becomes the box selection). False leaves all to the caller.
+  bool handleBoxGroup(BoxComponent *view, juce::Array<SelectableComponent *> *array);
+  // handleBoxGroup, or the box itself when it is in no group.
+  void addBoxOrGroup(BoxComponent *view, juce::Array<SelectableComponent *> &array);
+  BoxComponent *getGroupIndividualSelection() const { return groupIndividual_.getComponent(); }
+  t_object *getGroupIndividualBox() const;
+  void setGroupIndividualSelection(BoxComponent *view) { groupIndividual_ = view; }
+  void clearGroupIndividualSelection() { groupIndividual_ = nullptr; }
+  void updateSelectedBoxesForView() { selectedBoxes_.updateSelectionForView(); }
   void forgetDuplicateOffset() { hasDuplicateOffset_ = false; }
   bool getPressHandled() const { return pressHandled_; }
 
@@ -343,6 +362,7 @@ class PatcherComponent : public juce::Component,
   BoxComponent *editBox_ = nullptr;
   BoxComponent *learningFocus_ = nullptr;
   bool hasDuplicateOffset_ = false;
+  juce::Component::SafePointer<BoxComponent> groupIndividual_;
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;
@@ -366,3 +386,12 @@ class PatcherComponent : public juce::Component,
   void clearPress();
   void updateOpenRectCursor(const juce::MouseEvent &e);
 };
+
+// A box can be taken out of its chain when it has inlets and outlets, cords
+// arrive only at inlet 0 and leave only from outlet 0 (at least one each),
+// and every arriving source can connect to every leaving destination.
+bool canBoxBeExtracted(t_object *patcher, t_object *box);
+// Joins each arriving cord's source to each leaving cord's destination (its
+// colour and both cords' corners kept) and removes the old cords; the
+// caller holds the transaction.
+void extractBox(t_object *patcher, t_object *box);

@@ -52,14 +52,7 @@ void patcherview_inserttextobj_autocomplete(t_object *view, long, t_symbol *, lo
   inserttextobj_calls().push_back({view, x, y});
 }
 
-// ---- least form until the box groups, the text-edit box and the scaling
-// tool
-
-void handleBoxGroup(BoxComponent *box, juce::Array<SelectableComponent *> &into) {
-  if (box) into.addIfNotAlreadyThere(box);
-}
-
-void clear_group_individual_selection(PatcherComponent *) {}
+// ---- least form until the text-edit box and the scaling tool
 
 void begin_edit_box(PatcherComponent *canvas, BoxComponent *box) {
   if (!canvas || !box) return;
