@@ -121,7 +121,7 @@ void addBox(BoxGroup *g, t_object *box) {
 void attachView(BoxGroup *g, t_object *view) {
   if (!view || contains(g->peer->views, view)) return;
   g->peer->views.push_back(view);
-  object_attach_byptr(&g->ob, view);
+  object_attach_byptr_register(&g->ob, view, gensym("nobox"));
 }
 
 void detachView(BoxGroup *g, t_object *view) {
