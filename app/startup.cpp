@@ -200,7 +200,7 @@ void setTargetFlags(uint32_t flags) { g_targetFlags = flags; }
 void runLogged(const Step &step) {
   const double start = systimer_gettime();
   zellogger_log(nullptr, kTraceLevel, "-> %s(%s)", step.name, step.arg);
-  step.run();
+  if (step.run) step.run();  // a step not built yet keeps its log pair
   zellogger_log(nullptr, kTraceLevel, "<- %s(%s): %0.3f\n", step.name, step.arg, systimer_gettime() - start);
 }
 

@@ -280,3 +280,5 @@ void qd_FrameRgn(t_qd *x, t_jpath *rgn) {
 }
 
 void qd_DisposeRgn(t_qd *, t_jpath *rgn) { jgraphics_path_destroy(rgn); }
+
+void qd_initclass(void) { qdClass(); }

@@ -752,4 +752,6 @@ void substitute_set(t_symbol *name, long argc, t_atom *argv) {
   sysmem_freeptr(text);
 }
 
+void jnewobj_initclass(void) { zel::patcher::initObjectBoxClass(); }
+
 }  // extern "C"

@@ -15,6 +15,8 @@ extern "C" {
 // Registers "jpatchercontroller", "undomanager", "undoable_command" and
 // "invocation" in "nobox" (once).
 void jpatchercontroller_initclass(void);
+// "undomanager", "undoable_command" and "invocation" alone (once).
+void undomanager_initclass(void);
 
 // ---- the controller ----
 t_object *jpatchercontroller_new(t_object *patcher);

@@ -202,6 +202,8 @@ using namespace zel::patcheredit;
 
 extern "C" {
 
+void undomanager_initclass(void) { initManagerClass(); }
+
 t_object *undomanager_new(t_object *controller) {
   initManagerClass();
   auto *x = static_cast<UndoManager *>(object_alloc(g_managerClass));

@@ -222,6 +222,8 @@ ZEL_API void jpatcher_deleteobj(t_object *patcher, t_object *box);
 
 /* ---- placeholders ---- */
 ZEL_API void jbogus_initclass(void);
+/* The object box class "newobj" (once). */
+ZEL_API void jnewobj_initclass(void);
 /* The placeholder's inlet (outlet) at the index, grown until it exists;
    null for a box that is no placeholder. */
 ZEL_API void *jbogus_makeinlet(t_object *box, long index);

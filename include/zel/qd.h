@@ -96,6 +96,9 @@ ZEL_API void qd_PaintRgn(t_qd *x, t_jpath *rgn);
 ZEL_API void qd_FrameRgn(t_qd *x, t_jpath *rgn);
 ZEL_API void qd_DisposeRgn(t_qd *x, t_jpath *rgn);
 
+/* Registers the class "qd" in "nobox" (once). */
+ZEL_API void qd_initclass(void);
+
 ZEL_END_DECLS
 
 #endif

@@ -1,0 +1,142 @@
+// The start-up of the editing environment's classes: one fixed table,
+// run once, each step timed in the log at trace level. A step whose
+// subsystem is not built yet keeps its place and its log pair and registers
+// nothing, so the log always shows the whole sequence in its order.
+
+#include "app/jpatcher_api_init.h"
+
+#include "app/leastforms.h"
+#include "app/startup.h"
+#include "graphics/jgraphics_internal.h"
+#include "kernel/core/common_symbols_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcherview/patcherview_internal.h"
+#include "tools/console/zelwindow.h"
+#include "tools/textfield.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatchline.h"
+#include "zel/jwind.h"
+#include "zel/midifile.h"
+#include "zel/patcherview.h"
+#include "zel/qd.h"
+
+namespace zel::app {
+namespace {
+
+void patcherviewInitclass() { zel::patcherview::patcherview_initclass(); }
+void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
+
+const Step kSteps[] = {
+    {"jboxview_init", "", nullptr},
+    {"jpatcher_syms_init", "", jpatcher_syms_init},
+    {"mgraphics_initclass", "", nullptr},
+    {"jgraphics_init", "", jgraphics_init},
+    {"patcherview_initjuce", "", patcherview_initjuce},
+    {"patcherview_initclass", "", patcherviewInitclass},
+    {"jwind_initclass", "", jwind_initclass},
+    {"jpatchline_initclass", "", jpatchline_initclass},
+    {"jpatchercontroller_initclass", "", jpatchercontroller_initclass},
+    {"undomanager_initclass", "", undomanager_initclass},
+    {"jsoundfile_initclass", "", nullptr},
+    {"localize_init", "", nullptr},
+    {"jnewobj_initclass", "", jnewobj_initclass},
+    {"textfield_initclass", "", textfield_initclass},
+    {"jinlet_initclass", "", nullptr},
+    {"joutlet_initclass", "", nullptr},
+    {"clipboard_initclass", "", nullptr},
+    {"zelwindow_initclass", "", zelwindowInitclass},
+    {"cweb_initclass", "", nullptr},
+    {"jglbox_initclass", "", nullptr},
+    {"qd_initclass", "", qd_initclass},
+    {"jbpatcher_initclass", "", nullptr},
+    {"jpopupholder_initclass", "", nullptr},
+    {"jgraphics_tester_initclass", "", nullptr},
+    {"jdatatest_initclass", "", nullptr},
+    {"indexmap_initclass", "", nullptr},
+    {"jdataview_initclass", "", nullptr},
+    {"jdatatree_initclass", "", nullptr},
+    {"jinspector_initclass", "", nullptr},
+    {"jdrag_initclass", "", nullptr},
+    {"wiretap_initclass", "", nullptr},
+    {"unibrowser_initclass", "", nullptr},
+    {"unibrowser_search_initclass", "", nullptr},
+    {"unibrowser_communicator_initclass", "", nullptr},
+    {"refbarwindow_initclass", "", nullptr},
+    {"snapshotwindow_initclass", "", nullptr},
+    {"jed_initclass", "", nullptr},
+    {"drawercontroller_initclass", "", nullptr},
+    {"jpreset_initclass", "", nullptr},
+    {"boxlayer_initclass", "", nullptr},
+    {"trelowind_initclass", "", nullptr},
+    {"dependencylist_initclass", "", nullptr},
+    {"dependency_initclass", "", nullptr},
+    {"objdata_init", "", nullptr},
+    {"querykind_initclass", "", nullptr},
+    {"querylist_initclass", "", nullptr},
+    {"refbar_initclass", "", nullptr},
+    {"obc_initclass", "", nullptr},
+    {"parameter_map_init", "", nullptr},
+    {"projectview_initclass", "", nullptr},
+    {"jpluginwrapper_initclass", "", nullptr},
+    {"jaudiowrapper_initclass", "", nullptr},
+    {"jipcwrapper_initclass", "", nullptr},
+    {"colorpanel_initclass", "", nullptr},
+    {"markup_initclass", "", nullptr},
+    {"dictionaryview_initclass", "", nullptr},
+    {"helpover_initclass", "", nullptr},
+    {"draglist_initclass", "", nullptr},
+    {"toolbarmeterslider_initclass", "", nullptr},
+    {"toolbarquoxstatus_initclass", "", nullptr},
+    {"toolbarsearchbar_initclass", "", nullptr},
+    {"toolbartitle_initclass", "", nullptr},
+    {"viewzoommenu_initclass", "", nullptr},
+    {"patcherbrowser_initclass", "", nullptr},
+    {"toolbartransport_initclass", "", nullptr},
+    {"toolbarcalendar_initclass", "", nullptr},
+    {"browsermodel_initclass", "", nullptr},
+    {"results_initclass", "", nullptr},
+    {"browsercategories_initclass", "", nullptr},
+    {"playcircle_initclass", "", nullptr},
+    {"photogrid2_initclass", "", nullptr},
+    {"colorwell_initclass", "", nullptr},
+    {"favoritesave_initclass", "", nullptr},
+    {"projectsave_initclass", "", nullptr},
+    {"svgcolor_initclass", "", nullptr},
+    {"palettepopup_initclass", "", nullptr},
+    {"collection_initclass", "", nullptr},
+    {"lesson_initclass", "", nullptr},
+    {"lessonwindow_initclass", "", nullptr},
+    {"lessonbrowser_initclass", "", nullptr},
+    {"closebutton_initclass", "", nullptr},
+    {"calendargrid_initclass", "", nullptr},
+    {"calendar_init", "", nullptr},
+    {"calendarstream_initclass", "", nullptr},
+    {"coloreditor_initclass", "", nullptr},
+    {"colorpopup_initclass", "", nullptr},
+    {"objectsearch_initclass", "", nullptr},
+    {"objectcollection_initclass", "", nullptr},
+    {"caption_initclass", "", nullptr},
+    {"rectbar_initclass", "", nullptr},
+    {"toolbarautosavesnapshot_initclass", "", nullptr},
+    {"toolbarsnapshotmenu_initclass", "", nullptr},
+    {"toolbaraudiopower_initclass", "", nullptr},
+    {"jpatcher_registerfileformats", "", jpatcher_registerfileformats},
+    {"jboxgroup_initclass", "", nullptr},
+    {"tourguide_initclass", "", nullptr},
+    {"jmidifile_initclass", "", jmidifile_initclass},
+    {"chooser_initclass", "", nullptr},
+};
+
+bool g_done = false;
+
+}  // namespace
+
+std::vector<Step> uiClassSteps() { return {std::begin(kSteps), std::end(kSteps)}; }
+
+}  // namespace zel::app
+
+extern "C" void jpatcher_api_init(void) {
+  if (zel::app::g_done) return;
+  zel::app::g_done = true;
+  for (const zel::app::Step &step : zel::app::kSteps) zel::app::runLogged(step);
+}
