@@ -38,6 +38,15 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
+class BoxScalingComponent;
+
+// The selection summary the menus read: counts of selected boxes and cords
+// with each property; oneclass and editing are 0/1 flags.
+struct t_pvselinfo {
+  t_atom_long boxes, lines, hiddenboxes, hiddenlines, clickableboxes, settableignoreclickboxes, backgroundboxes,
+      styledcolorboxes, infoboxes, fixwidthboxes, subpatcherboxes, presentationboxes, tappedlines, tapflag1lines,
+      tapflag2lines, flaggedtaplines, oneclass, editing, cornerlines, disabledlines, signallines, dblclickboxes;
+};
 
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
@@ -214,6 +223,19 @@ class PatcherComponent : public juce::Component,
   // connected. Nothing while mapping is on.
   void deleteSelection();
 
+  // ---- the selection summary and colour (PatcherComponent_selectioninfo.cpp)
+  void menu_selectioninfo(t_pvselinfo *info);
+  // The colour of the first selected cord, else of the first selected box;
+  // false when nothing is selected (or mapping is on).
+  bool getColorOfSelection(t_jrgba *colour);
+
+  // ---- the box scaling tool (PatcherComponent_scale.cpp): toggles a tool
+  // of the mode (BoxScalingComponent::Mode) around the selected boxes.
+  void handle_scale_menu(int mode);
+  BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
+  // The shown tool's mode, -1 without one.
+  int getScaleMode() const;
+
   // ---- box groups (PatcherComponent_groups.cpp)
   // True when the view's box is in a group: then the group, or the box alone
   // as the group individual selection, is appended to the array (or, without
@@ -227,6 +249,14 @@ class PatcherComponent : public juce::Component,
   void clearGroupIndividualSelection() { groupIndividual_ = nullptr; }
   void updateSelectedBoxesForView() { selectedBoxes_.updateSelectionForView(); }
   void forgetDuplicateOffset() { hasDuplicateOffset_ = false; }
+  // ---- duplicating (PatcherComponent_duplicate.cpp). Before the copies
+  // are made: repeats the distance the previous copies were moved by
+  // (the patcher's offset set, the controller's own offset off); false
+  // keeps the controller's default. After: remembers what was duplicated.
+  bool applyDuplicateOffset(const t_rect &span);
+  void rememberDuplicateSpan(const t_rect &span);
+  // The part of the canvas the viewport shows, in patcher coordinates.
+  t_rect visibleCanvasRect();
   bool getPressHandled() const { return pressHandled_; }
 
   // ---- model notifications (argument: the box or the cord)
@@ -362,7 +392,9 @@ class PatcherComponent : public juce::Component,
   BoxComponent *editBox_ = nullptr;
   BoxComponent *learningFocus_ = nullptr;
   bool hasDuplicateOffset_ = false;
+  t_rect lastDuplicateSpan_{0, 0, 0, 0};
   juce::Component::SafePointer<BoxComponent> groupIndividual_;
+  std::unique_ptr<BoxScalingComponent> scalingComponent_;
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;
