@@ -13,6 +13,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
+#include "zel/jboxgroup.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
 #include "zel/jwind.h"
@@ -121,7 +122,7 @@ const Step kSteps[] = {
     {"toolbarsnapshotmenu_initclass", "", nullptr},
     {"toolbaraudiopower_initclass", "", nullptr},
     {"jpatcher_registerfileformats", "", jpatcher_registerfileformats},
-    {"jboxgroup_initclass", "", nullptr},
+    {"jboxgroup_initclass", "", jboxgroup_initclass},
     {"tourguide_initclass", "", nullptr},
     {"jmidifile_initclass", "", jmidifile_initclass},
     {"chooser_initclass", "", nullptr},

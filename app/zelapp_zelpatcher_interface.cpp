@@ -1,4 +1,5 @@
-// The patcher library's service table. The editor's parts it reaches are
+// The patcher library's service table: box groups are saved and restored
+// by the patcher library's group family. The other editor parts it reaches are
 // not built yet; the server packages, snippets, the standalone log, the
 // default template and the recent files answer nothing in this system.
 
@@ -6,15 +7,17 @@
 #include "app/recent.h"
 #include "app/templates.h"
 #include "kernel/core/interface_defaults.h"
+#include "zel/jboxgroup.h"
+#include "zel/dictionary.h"
 #include "zel/jmouse.h"
 #include "zel/style.h"
 
 t_object *zelapp_zelpatcher_interface::jmouse_getobject() { return ::jmouse_getobject(); }
 void zelapp_zelpatcher_interface::jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) {
-  zel::default_zelpatcher.jboxgroup_restorefromdictionary(patcher, d);
+  ::jboxgroup_restorefromdictionary(patcher, reinterpret_cast<t_dictionary *>(d));
 }
 t_zel_err zelapp_zelpatcher_interface::jboxgroup_appendtodictionary(t_object *patcher, t_object *d) {
-  return zel::default_zelpatcher.jboxgroup_appendtodictionary(patcher, d);
+  return ::jboxgroup_appendtodictionary(patcher, reinterpret_cast<t_dictionary *>(d));
 }
 t_zel_err zelapp_zelpatcher_interface::jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) {
   return zel::default_zelpatcher.jbox_invalidate_layer(box, view, layer);

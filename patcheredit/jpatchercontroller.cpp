@@ -203,6 +203,7 @@ void jpatchercontroller_initclass(void) {
   addBoxEdits(c);
   addTextEdits(c);
   addClipboardEdits(c);
+  addGroupEdits(c);
   class_register(gensym("nobox"), c);
   g_class = c;
   clipboard_initclass();

@@ -141,4 +141,26 @@ long jpatchercontroller_movesegment(t_object *controller, t_object *cord, long f
                                     double dy);
 long jpatchercontroller_removesegment(t_object *controller, t_object *cord, long segment);
 
+// ---- box groups (jpatchercontroller_groups.cpp) ----
+// At least 2 boxes to create or append, 1 to delete or remove; -1 (nothing
+// recorded) when too few or when the groups refuse the change.
+long jpatchercontroller_jboxgroup_create(t_object *controller, long count, t_atom *boxes);
+long jpatchercontroller_jboxgroup_delete(t_object *controller, long count, t_atom *boxes);
+long jpatchercontroller_jboxgroup_append(t_object *controller, long count, t_atom *boxes);
+long jpatchercontroller_jboxgroup_remove(t_object *controller, long count, t_atom *boxes);
+long jpatchercontroller_jboxgroup_create_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_jboxgroup_delete_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_jboxgroup_append_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_jboxgroup_remove_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+// An invocation of the controller's message with the boxes' monikers.
+t_object *jpatchercontroller_jboxgroup_newinvocation(t_object *controller, t_symbol *message, long count,
+                                                     t_atom *boxes);
+// Records a group's creation (do "boxgroup_create", undo "boxgroup_delete")
+// into the open command; -1 without one or with fewer than 2 boxes.
+t_zel_err jpatchercontroller_jboxgroup_newcreateinvocations(t_object *controller, long count, t_atom *boxes);
+// Before boxes go: deletes the groups they would leave with fewer than 2
+// members (several inside one "boxgroup_delete_wrapper"), else removes the
+// boxes from their groups; then numbers the groups 1 .. n. 0.
+t_zel_err jpatchercontroller_freegroups_forboxes(t_object *controller, long count, t_atom *boxes);
+
 }  // extern "C"

@@ -475,6 +475,7 @@ long methodRemoveobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (boxes.empty()) return -1;
   Transaction tx(x, name);
   const long n = (long)boxes.size();
+  if (recording(x)) jpatchercontroller_freegroups_forboxes(&x->ob, n, boxes.data());
   if (recording(x)) {
     record(x, true, createRemoveobjectsInvocation(x, -1, n, boxes.data()));
     if (saveBoxes(x, x->opencommand, undoList(x), kSelect, n, boxes.data(), true) != 0) return -1;

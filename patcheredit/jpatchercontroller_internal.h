@@ -123,6 +123,9 @@ bool isSym(const t_atom *a);
 bool isObj(const t_atom *a);
 bool isNumber(const t_atom *a);
 
+// Registers the box-group edits (jpatchercontroller_groups.cpp).
+void addGroupEdits(t_class *c);
+
 // The selectors edits record; the only ones a stored history may replay.
 bool isReplayable(t_symbol *selector);
 

@@ -3,6 +3,8 @@
 // modes.
 #include "patcherview/PatcherComponent.h"
 
+#include "patcherview/BoxScalingComponent.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -205,6 +207,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
 PatcherComponent::~PatcherComponent() {
   destroying_ = true;
+  scalingComponent_.reset();
   releaseHeldKeys();
   if (keyForwarder_) content_->removeKeyListener(keyForwarder_.get());
   editBox_ = nullptr;

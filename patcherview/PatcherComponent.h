@@ -38,6 +38,15 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
+class BoxScalingComponent;
+
+// The selection summary the menus read: counts of selected boxes and cords
+// with each property; oneclass and editing are 0/1 flags.
+struct t_pvselinfo {
+  t_atom_long boxes, lines, hiddenboxes, hiddenlines, clickableboxes, settableignoreclickboxes, backgroundboxes,
+      styledcolorboxes, infoboxes, fixwidthboxes, subpatcherboxes, presentationboxes, tappedlines, tapflag1lines,
+      tapflag2lines, flaggedtaplines, oneclass, editing, cornerlines, disabledlines, signallines, dblclickboxes;
+};
 
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
@@ -207,7 +216,47 @@ class PatcherComponent : public juce::Component,
   juce::Image createPatcherSnapshot(const t_rect *area, bool selectedOnly, bool noFade);
   // What a selection change resets.
   void selectionChanged();
+
+  // ---- deleting (PatcherComponent_delete.cpp): the selected boxes and
+  // cords through the controller, one "delete" step when both go; with
+  // shift and a single box that can be extracted, its neighbours stay
+  // connected. Nothing while mapping is on.
+  void deleteSelection();
+
+  // ---- the selection summary and colour (PatcherComponent_selectioninfo.cpp)
+  void menu_selectioninfo(t_pvselinfo *info);
+  // The colour of the first selected cord, else of the first selected box;
+  // false when nothing is selected (or mapping is on).
+  bool getColorOfSelection(t_jrgba *colour);
+
+  // ---- the box scaling tool (PatcherComponent_scale.cpp): toggles a tool
+  // of the mode (BoxScalingComponent::Mode) around the selected boxes.
+  void handle_scale_menu(int mode);
+  BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
+  // The shown tool's mode, -1 without one.
+  int getScaleMode() const;
+
+  // ---- box groups (PatcherComponent_groups.cpp)
+  // True when the view's box is in a group: then the group, or the box alone
+  // as the group individual selection, is appended to the array (or, without
+  // one, becomes the box selection). False leaves all to the caller.
+  bool handleBoxGroup(BoxComponent *view, juce::Array<SelectableComponent *> *array);
+  // handleBoxGroup, or the box itself when it is in no group.
+  void addBoxOrGroup(BoxComponent *view, juce::Array<SelectableComponent *> &array);
+  BoxComponent *getGroupIndividualSelection() const { return groupIndividual_.getComponent(); }
+  t_object *getGroupIndividualBox() const;
+  void setGroupIndividualSelection(BoxComponent *view) { groupIndividual_ = view; }
+  void clearGroupIndividualSelection() { groupIndividual_ = nullptr; }
+  void updateSelectedBoxesForView() { selectedBoxes_.updateSelectionForView(); }
   void forgetDuplicateOffset() { hasDuplicateOffset_ = false; }
+  // ---- duplicating (PatcherComponent_duplicate.cpp). Before the copies
+  // are made: repeats the distance the previous copies were moved by
+  // (the patcher's offset set, the controller's own offset off); false
+  // keeps the controller's default. After: remembers what was duplicated.
+  bool applyDuplicateOffset(const t_rect &span);
+  void rememberDuplicateSpan(const t_rect &span);
+  // The part of the canvas the viewport shows, in patcher coordinates.
+  t_rect visibleCanvasRect();
   bool getPressHandled() const { return pressHandled_; }
 
   // ---- model notifications (argument: the box or the cord)
@@ -354,6 +403,9 @@ class PatcherComponent : public juce::Component,
   BoxComponent *editBox_ = nullptr;
   BoxComponent *learningFocus_ = nullptr;
   bool hasDuplicateOffset_ = false;
+  t_rect lastDuplicateSpan_{0, 0, 0, 0};
+  juce::Component::SafePointer<BoxComponent> groupIndividual_;
+  std::unique_ptr<BoxScalingComponent> scalingComponent_;
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;
@@ -377,3 +429,12 @@ class PatcherComponent : public juce::Component,
   void clearPress();
   void updateOpenRectCursor(const juce::MouseEvent &e);
 };
+
+// A box can be taken out of its chain when it has inlets and outlets, cords
+// arrive only at inlet 0 and leave only from outlet 0 (at least one each),
+// and every arriving source can connect to every leaving destination.
+bool canBoxBeExtracted(t_object *patcher, t_object *box);
+// Joins each arriving cord's source to each leaving cord's destination (its
+// colour and both cords' corners kept) and removes the old cords; the
+// caller holds the transaction.
+void extractBox(t_object *patcher, t_object *box);

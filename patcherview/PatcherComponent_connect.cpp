@@ -509,7 +509,7 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
   if (!cord->isSelected()) {
     selectedBoxes_.deselectAll();
     selectedLines_.deselectAll();
-    nb::clear_group_individual_selection(this);
+    clearGroupIndividualSelection();
   }
   selectedLines_.addToSelection(cord);
   if (context) {

@@ -190,7 +190,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
     if (code == juce::KeyPress::tabKey) {
       selectedBoxes_.deselectAll();
       selectedLines_.deselectAll();
-      nb::clear_group_individual_selection(this);
+      clearGroupIndividualSelection();
       grabKeyboardFocus();
       return true;
     }
@@ -208,7 +208,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       }
       handled = true;
     } else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) {
-      if (!nb::debugger_holding_execution()) nb::delete_selection(this);
+      if (!nb::debugger_holding_execution()) deleteSelection();
       handled = true;
     } else if (selectedBoxes_.getNumSelected() == 1 && selectedLines_.getNumSelected() == 0 && !escape && !option &&
                !nb::debugger_holding_execution() &&
@@ -217,7 +217,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       const juce::KeyPress *given = code == juce::KeyPress::returnKey ? nullptr : &key;
       if (box && box->canEdit() && box->beginEdit(given)) {
         selectedBoxes_.deselectAll();
-        nb::clear_group_individual_selection(this);
+        clearGroupIndividualSelection();
         handled = true;
       }
     }
@@ -274,7 +274,7 @@ void PatcherComponent::beginEditBox(t_object *box, const char *text) {
   if (!v) return;
   selectedBoxes_.deselectAll();
   selectedLines_.deselectAll();
-  nb::clear_group_individual_selection(this);
+  clearGroupIndividualSelection();
   v->beginEdit(nullptr);
   if (text && *text) v->insertText(text);
 }

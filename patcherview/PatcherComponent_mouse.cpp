@@ -286,7 +286,7 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
         const auto common = area.getIntersection(*rect);
         touched = area.getWidth() > 0 && area.getHeight() > 0 && common.getWidth() > 0 && common.getHeight() > 0;
       }
-      if (taken(*v, touched)) nb::handleBoxGroup(v.get(), wanted);
+      if (taken(*v, touched)) addBoxOrGroup(v.get(), wanted);
     }
     selectedBoxes_.setSelectedComponents(wanted);
   }
@@ -379,7 +379,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
   }
   if (!gs::shift(e.mods) && !gs::contextClick(e.mods)) {
     selectedBoxes_.deselectAll();
-    nb::clear_group_individual_selection(this);
+    clearGroupIndividualSelection();
   }
   bool w = false, h = false, device = false;
   if (canSizeOpenRect(e, w, h, device)) {
@@ -472,7 +472,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     auto *cord = dynamic_cast<PatchlineComponent *>(pressed_.getComponent());
     if (cord && cord->isSelected() && !g_.lineSelectedAtPress) selectedLines_.deselect(cord);
   }
-  if (marquee && gs::command(e.mods)) nb::handle_scale_menu(this, 0);
+  if (marquee && gs::command(e.mods)) handle_scale_menu(0);
   if (g_.openRectWidth || g_.openRectHeight) {
     g_.openRectWidth = g_.openRectHeight = false;
     notifyListeners(&PatcherComponentListener::sizeOpenRectEnd);

@@ -14,6 +14,7 @@
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
+#include "zel/jboxgroup.h"
 
 namespace nb = zel::patcherview::neighbours;
 namespace gs = zel::patcherview::gesture;
@@ -162,7 +163,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   if (ph == HIT_OUTLET || (ph == HIT_INLET && !context)) {
     selectedBoxes_.deselectAll();
     selectedLines_.deselectAll();
-    nb::clear_group_individual_selection(this);
+    clearGroupIndividualSelection();
     g_.segmentedConnection = (preferences_getlong("segpatchcords") != 0) != gs::shift(e.mods);
     startConnecting(box->getObject(), hitDetail, ph == HIT_OUTLET);
     return finish();
@@ -179,7 +180,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   if (gs::shift(e.mods) && !gs::option(e.mods)) {
     if (!box->isSelected()) {
       juce::Array<SelectableComponent *> group;
-      nb::handleBoxGroup(box, group);
+      addBoxOrGroup(box, group);
       for (auto *c : group) selectedBoxes_.addToSelection(c);
       g_.selectionExtendedAtPress = true;
     }
@@ -188,13 +189,14 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   const bool wasSelected = box->isSelected();
   if (!wasSelected || e.getNumberOfClicks() == 3) {
     juce::Array<SelectableComponent *> group;
-    nb::handleBoxGroup(box, group);
+    const bool inGroup = handleBoxGroup(box, &group);
+    if (!inGroup) group.addIfNotAlreadyThere(box);
     selectedLines_.deselectAll();
-    nb::clear_group_individual_selection(this);
+    if (!inGroup) clearGroupIndividualSelection();
     selectedBoxes_.setSelectedComponents(group);
   }
   const bool textOnClick = preferences_getlong("selecttextonclick_patching") != 0;
-  const bool grouped = nb::jboxgroup_boxisgrouped(box->getObject());
+  const bool grouped = jboxgroup_boxisgrouped(box->getObject());
   g_.editOnMouseUp = box->canEdit() && (wasSelected || textOnClick) && allowEditOnClick && !gs::anyKey(e.mods) &&
                      !grouped &&
                      (e.getNumberOfClicks() == 1 || object_attr_getlong(view_, gensym("autolockunselected")) == 0 ||
@@ -278,12 +280,13 @@ bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent 
     return true;
   }
   if (!gs::command(e.mods)) {
-    if (nb::jboxgroup_boxisgrouped(box->getObject())) {
+    if (jboxgroup_boxisgrouped(box->getObject())) {
+      setGroupIndividualSelection(box);
       selectedBoxes_.deselectAll();
       selectedBoxes_.addToSelection(box);
       return false;
     }
-    nb::clear_group_individual_selection(this);
+    clearGroupIndividualSelection();
   }
   if (gs::command(e.mods)) return true;
   if (getAutoLockUnselected(box) && box->boxWantsDoubleClick()) return true;

@@ -17,6 +17,7 @@
 #include "zel/typedmess.h"
 #include "zel/object_register.h"
 #include "zel/sysmem.h"
+#include "zel/jboxgroup.h"
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -102,9 +103,9 @@ void SelectedComponentSet::updateComponent(SelectableComponent *c) {
     if (&handles[i]->getBoxComponent() == view) handles.erase(handles.begin() + (long)i);
 
   if (!c->isSelected()) return;
-  const int scale = nb::canvas_box_scale_mode(*owner_);
+  const int scale = owner_->getScaleMode();
   if (scale == 0 || scale == 1) return;
-  if (nb::jboxgroup_boxisgrouped(box) && nb::canvas_group_selected_box(*owner_) != box) return;
+  if (jboxgroup_boxisgrouped(box) && owner_->getGroupIndividualBox() != box) return;
 
   // (behaviour, position) pairs, compass codes 0 top-left to 7 left.
   using Pairs = std::vector<std::pair<int, int>>;

@@ -9,11 +9,13 @@
 #include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/BoxComponent.h"
+#include "patcherview/BoxGroupComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_commands.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/jboxgroup.h"
 #include "zel/class.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
@@ -260,6 +262,7 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   x->canvas->resized();
   x->canvas->updateVisibilityOfContent(false);
   if (x->frame) nb::frame_updateTabs(x->frame);
+  jboxgroup_attach_patcherview(&x->ob);
   ++g_instances;
   return x;
 }
@@ -331,6 +334,7 @@ void patcherview_initclass() {
   addCoordinateMethods(c);
   addGeometryMethods(c);
   addToolbarMethods(c);
+  BoxGroupComponent::installFrameHooks();
   class_register(S("nobox"), c);
   g_class = c;
 }

@@ -52,14 +52,7 @@ void patcherview_inserttextobj_autocomplete(t_object *view, long, t_symbol *, lo
   inserttextobj_calls().push_back({view, x, y});
 }
 
-// ---- least form until the box groups, the text-edit box and the scaling
-// tool
-
-void handleBoxGroup(BoxComponent *box, juce::Array<SelectableComponent *> &into) {
-  if (box) into.addIfNotAlreadyThere(box);
-}
-
-void clear_group_individual_selection(PatcherComponent *) {}
+// ---- least form until the text-edit box and the scaling tool
 
 void begin_edit_box(PatcherComponent *canvas, BoxComponent *box) {
   if (!canvas || !box) return;
@@ -73,12 +66,5 @@ BoxComponent *end_edit_box(PatcherComponent *canvas) {
   end_text_edit(canvas);
   return b;
 }
-
-std::vector<long> &scale_menu_calls() {
-  static std::vector<long> calls;
-  return calls;
-}
-
-void handle_scale_menu(PatcherComponent *, long mode) { scale_menu_calls().push_back(mode); }
 
 }  // namespace zel::patcherview::neighbours

@@ -189,16 +189,6 @@ bool canvas_cords_pending(PatcherComponent &canvas);
 
 namespace zel::patcherview::neighbours {
 
-// least form until the canvas's box scaling: no scaling component, so no
-// scale mode (-1).
-inline int canvas_box_scale_mode(PatcherComponent &) { return -1; }
-// least form until the box groups: a box is in a group only when a test
-// puts it in one; the canvas's individually selected group member is kept
-// per canvas.
-bool jboxgroup_boxisgrouped(t_object *box);
-void jboxgroup_set_grouped_for_testing(t_object *box, bool grouped);
-t_object *canvas_group_selected_box(PatcherComponent &canvas);
-void canvas_set_group_selected_box(PatcherComponent &canvas, t_object *box);
 
 // least form until the canvas's hover tracking: a press-free point on the
 // box's frame zone (within 3 units of its edge).
@@ -324,19 +314,10 @@ std::vector<InsertTextObjCall> &inserttextobj_calls();
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {
-// least form until the box groups: no box is grouped, so every box is
-// selected alone; no group individual selection exists.
-// Adds what selecting the box selects (the box itself) to the list.
-void handleBoxGroup(BoxComponent *box, juce::Array<class SelectableComponent *> &into);
-void clear_group_individual_selection(PatcherComponent *canvas);
 // least form until the text-edit box: editing begins on the box view and
 // ends through end_text_edit; endEditBox answers the box it ended, or null.
 void begin_edit_box(PatcherComponent *canvas, BoxComponent *box);
 BoxComponent *end_edit_box(PatcherComponent *canvas);
-// least form until the scaling tool: each toggle is recorded with the
-// scaling mode.
-void handle_scale_menu(PatcherComponent *canvas, long mode);
-std::vector<long> &scale_menu_calls();
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {
@@ -351,9 +332,6 @@ void jpatcher_sortlines(std::vector<t_object *> &cords);
 // makes no copy; each call is recorded.
 void menu_dup(PatcherComponent *canvas);
 long &menu_dup_calls();
-// least form until the edit commands: the selected boxes and cords are
-// removed through the controller as one step.
-void delete_selection(PatcherComponent *canvas);
 // least form until the message debugger: it never holds execution.
 inline bool debugger_holding_execution() { return false; }
 // least form until the Clue window: what it was last asked to show.

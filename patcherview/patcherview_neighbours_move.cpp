@@ -1,5 +1,5 @@
 // Least forms the moving, sizing and key handling of the canvas need: bulk
-// updates, duplication and deletion of the selection, the Clue window, the
+// updates, duplication of the selection, the Clue window, the
 // kernel's key objects and the drag-over badge.
 #include <algorithm>
 #include <string>
@@ -35,23 +35,6 @@ long &menu_dup_calls() {
   return n;
 }
 void menu_dup(PatcherComponent *) { ++menu_dup_calls(); }
-
-void delete_selection(PatcherComponent *canvas) {
-  t_object *controller = canvas ? canvas->getController() : nullptr;
-  if (!controller) return;
-  long nb = 0, nl = 0;
-  t_atom *boxes = nullptr, *cords = nullptr;
-  canvas->getSelectedBoxes(&nb, &boxes);
-  canvas->getSelectedLines(&nl, &cords);
-  if (nb > 0 || nl > 0) {
-    jpatchercontroller_begintransaction_command(controller, gensym("clear"));
-    if (nl > 0) jpatchercontroller_removelines(controller, nl, cords);
-    if (nb > 0) jpatchercontroller_removeobjects(controller, nb, boxes);
-    jpatchercontroller_endtransaction(controller);
-  }
-  sysmem_freeptr(boxes);
-  sysmem_freeptr(cords);
-}
 
 std::string &clue_shown() {
   static std::string s;

@@ -74,6 +74,7 @@
 #include "zel/jwind.h"
 #include "zel/jmenu.h"
 #include "zel/jbox.h"
+#include "zel/jboxgroup.h"
 #include "zel/textfield.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"

@@ -5,11 +5,11 @@
 
 #include "patcher/jbox_internal.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "zel/jboxgroup.h"
 
 namespace zel::test::canvas {
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
 using Pairs = std::vector<std::pair<int, int>>;
 
 class SizingHandles : public CanvasTest {
@@ -78,15 +78,19 @@ TEST_F(SizingHandles, HandlesSitOnTheBoxAndGoWithTheSelection) {
 }
 
 TEST_F(SizingHandles, AGroupedBoxGetsHandlesOnlyAsTheGroupsOwnSelectedBox) {
-  nb::jboxgroup_set_grouped_for_testing(a_, true);
+  t_object *b = box(p_, 140, 40, 60, 30);
+  settle();
+  t_atom members[2];
+  atom_setobj(&members[0], a_);
+  atom_setobj(&members[1], b);
+  ASSERT_EQ(jboxgroup_newforpatcherview(&view_->ob, p_, 2, members), 0);
   select({a_});
   EXPECT_TRUE(handlesOf(a_).empty());
   select({});
-  nb::canvas_set_group_selected_box(canvas(), a_);
+  canvas().setGroupIndividualSelection(viewOf(a_));
   select({a_});
   EXPECT_EQ(handlesOf(a_).size(), 4u);
-  nb::canvas_set_group_selected_box(canvas(), nullptr);
-  nb::jboxgroup_set_grouped_for_testing(a_, false);
+  canvas().clearGroupIndividualSelection();
 }
 
 }  // namespace
