@@ -294,6 +294,10 @@ class PatcherComponent : public juce::Component,
   void setCurrentEditBoxNotifying(BoxComponent *b);
   // Reports every key this canvas holds down as released.
   void releaseHeldKeys();
+  // Keys while parameter mapping is on, and the application's key
+  // commands: true when handled (PatcherComponent_keycommands.cpp).
+  bool mappingKeyPressed(const juce::KeyPress &key);
+  bool runKeyCommand(const juce::KeyPress &key);
 
   // Called by a box view's destructor.
   void notifyBoxComponentIsAboutToDie(BoxComponent *b);

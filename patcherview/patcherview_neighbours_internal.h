@@ -395,3 +395,18 @@ class DragoverFeedbackBadgeComponent : public ZoomableComponent {
   t_object *other_;
   int size_;
 };
+
+namespace zel::patcherview::neighbours {
+// least form until the application's key commands reach the canvas: the
+// command record (atom 2 its message, atom 3 on its arguments) may run in a
+// patcher of that class name space when its message is "keycommandmenu" or
+// "zoomkey", the name space is "box", or it is "insertobj" of a class that
+// exists there.
+bool interface_keycommand_enabled(t_atom *record, t_symbol *classnamespace);
+// least form until the parameter API: an object is a parameter when its
+// "parameter_enable" attribute is on.
+bool parameter_api_objectisparameter(t_object *object);
+// least form until the parameter mapping: switches the mapping mode of
+// every view of the patcher (kind names the mapping, empty when off).
+void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);
+}  // namespace zel::patcherview::neighbours

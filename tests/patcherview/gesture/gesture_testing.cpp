@@ -2,6 +2,7 @@
 #include "tests/patcherview/gesture/gesture_testing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "app/zelobj_internal.h"
@@ -22,6 +23,8 @@ namespace {
 
 struct TestBox {
   t_jbox box;
+  // On for boxes that stand for parameters.
+  t_atom_long parameter_enable;
 };
 
 int &nextInlets() {
@@ -60,6 +63,8 @@ t_class *testBoxClass() {
         }),
         zel::asMethod(+[](TestBox *x) { jbox_free(&x->box.ob); }), sizeof(TestBox), nullptr, atomtype_gimme, 0);
     jbox_initclass(k, boxflag_drawfirstin);
+    class_addattr(k, attr_offset_new("parameter_enable", gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(TestBox, parameter_enable)));
     // Each mouse method records its own name.
     add(k, +[](TestBox *, t_object *, long, double, double) -> t_atom_long {
       objectLog().push_back("mousedown");
