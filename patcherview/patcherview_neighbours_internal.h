@@ -356,10 +356,10 @@ void jpatcher_finishbulkupdate(t_object *patcher);
 // least form until the patcher's cord sorting: by source box position (top
 // to bottom, left to right), outlet, then destination position and inlet.
 void jpatcher_sortlines(std::vector<t_object *> &cords);
-// least form until the edit commands: duplicating the selection in place
-// makes no copy; each call is recorded.
+// least form until the edit commands: duplicates the selected boxes and the
+// cords between them in place through the controller (inside the caller's
+// transaction) and selects the copies; nothing in a locked view.
 void menu_dup(PatcherComponent *canvas);
-long &menu_dup_calls();
 // least form until the edit commands: the selected boxes and cords are
 // removed through the controller as one step.
 void delete_selection(PatcherComponent *canvas);

@@ -266,13 +266,47 @@ TEST_F(MoveTest, AnOptionClickWithoutTravelLeavesNoUndoEntry) {
   EXPECT_FALSE(jpatchercontroller_insidetransaction(controller()));
   EXPECT_RECT(b, 100, 100, 40, 20);
 
-  // A real option-drag duplicates first, inside one step.
-  const long dups = nb::menu_dup_calls();
+  EXPECT_EQ(jpatcher_get_firstobject(patcher_), b);
+  EXPECT_EQ(jbox_get_nextobject(b), nullptr) << "the copy went again";
+}
+
+TEST_F(MoveTest, AnOptionDragDuplicatesInPlaceAndMovesTheCopiesWithBothRectanglesAsOneStep) {
+  t_object *a = box(100, 100, 40, 20);
+  t_object *b = box(100, 200, 40, 20);
+  connect(a, 0, b, 0);
+  show();
+  press(110, 110);
+  release(110, 110);
+  press(110, 210, mods(LEFT | SHIFT));
+  release(110, 210, mods(SHIFT));
+  ASSERT_EQ(selectedBoxes().size(), 2u);
   press(110, 110, mods(LEFT | OPTION));
   dragPath(110, 110, 140, 110, 3, mods(LEFT | OPTION));
   release(140, 110, mods(OPTION));
-  EXPECT_EQ(nb::menu_dup_calls(), dups + 1);
+  settle();
+  // The originals stay; the selected copies moved, in both rectangles.
+  EXPECT_RECT(a, 100, 100, 40, 20);
+  EXPECT_RECT(b, 100, 200, 40, 20);
+  const auto copies = selectedBoxes();
+  ASSERT_EQ(copies.size(), 2u);
+  for (t_object *c : copies) {
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    const Rect r = rectOf(c), p = rectOf(c, "presentation_rect");
+    EXPECT_DOUBLE_EQ(r.x, 130);
+    EXPECT_DOUBLE_EQ(p.x, 130);
+    EXPECT_DOUBLE_EQ(p.y, r.y);
+  }
+  EXPECT_EQ(cords().size(), 2u) << "the cord between the copies is copied too";
+  // One step: the move went into the duplicate's transaction.
   EXPECT_EQ(undoDepth(), 1);
+  EXPECT_NE(undoName(), "Move boxes");
+  jpatchercontroller_undo(controller());
+  settle();
+  EXPECT_EQ(cords().size(), 1u);
+  int boxes = 0;
+  for (t_object *o = jpatcher_get_firstobject(patcher_); o; o = jbox_get_nextobject(o)) ++boxes;
+  EXPECT_EQ(boxes, 2);
 }
 
 TEST_F(MoveTest, ABoxThatGoesDuringAMoveLeavesTheRestOfTheGestureWhole) {
