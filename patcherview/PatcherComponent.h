@@ -38,6 +38,7 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
+class BoxScalingComponent;
 
 class PatcherComponent : public juce::Component,
                          public DragRecipient,
@@ -313,6 +314,10 @@ class PatcherComponent : public juce::Component,
   // the hide-when-dragging layer; the canvas owns it.
   BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int behaviour, int position);
   std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() { return sizingComponents_; }
+  // The box scaling tool (PatcherComponent_scale.cpp): shows it in the
+  // mode, or removes it when it shows in that mode already.
+  void handle_scale_menu(long mode);
+  BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
 
  private:
   void defineStatics();
@@ -357,6 +362,8 @@ class PatcherComponent : public juce::Component,
   int boundsUpdates_ = 0;
   juce::Component::SafePointer<juce::Component> handleUnderMouse_;
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+  std::unique_ptr<BoxScalingComponent> scalingComponent_;
+  void dropScalingComponent();
   bool destroying_ = false;
   PatcherGesture g_;
   MoveGestureState mv_;

@@ -198,9 +198,6 @@ bool canvas_cords_pending(PatcherComponent &canvas);
 
 namespace zel::patcherview::neighbours {
 
-// least form until the canvas's box scaling: no scaling component, so no
-// scale mode (-1).
-inline int canvas_box_scale_mode(PatcherComponent &) { return -1; }
 // least form until the box groups: a box is in a group only when a test
 // puts it in one; the canvas's individually selected group member is kept
 // per canvas.
@@ -342,10 +339,6 @@ void clear_group_individual_selection(PatcherComponent *canvas);
 // ends through end_text_edit; endEditBox answers the box it ended, or null.
 void begin_edit_box(PatcherComponent *canvas, BoxComponent *box);
 BoxComponent *end_edit_box(PatcherComponent *canvas);
-// least form until the scaling tool: each toggle is recorded with the
-// scaling mode.
-void handle_scale_menu(PatcherComponent *canvas, long mode);
-std::vector<long> &scale_menu_calls();
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {
@@ -410,3 +403,18 @@ bool parameter_api_objectisparameter(t_object *object);
 // every view of the patcher (kind names the mapping, empty when off).
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);
 }  // namespace zel::patcherview::neighbours
+
+// least form until the application's message bubble: a plain temporary
+// window showing one line of text beside a screen rectangle; it takes no
+// clicks and no keys.
+class MyBubbleMessageComponent : public juce::Component {
+ public:
+  MyBubbleMessageComponent();
+  // Shows the text just above the target rectangle (screen pixels).
+  void showAt(juce::Rectangle<int> target, const juce::String &text);
+  const juce::String &getText() const { return text_; }
+  void paint(juce::Graphics &g) override;
+
+ private:
+  juce::String text_;
+};

@@ -2,6 +2,7 @@
 // updates, duplication in place and deletion of the selection, the Clue window, the
 // kernel's key objects and the drag-over badge.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -157,4 +158,25 @@ void DragoverFeedbackBadgeComponent::getBoundsCanvasRelative(double &x, double &
 void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
   g.setColour(PatcherComponent::s_box_selectioncolor);
   g.fillEllipse(getLocalBounds().toFloat());
+}
+
+MyBubbleMessageComponent::MyBubbleMessageComponent() { setInterceptsMouseClicks(false, false); }
+
+void MyBubbleMessageComponent::showAt(juce::Rectangle<int> target, const juce::String &text) {
+  text_ = text;
+  const juce::Font font(12.0f);
+  const int w = font.getStringWidth(text) + 12, h = (int)std::ceil(font.getHeight()) + 8;
+  setBounds(target.getCentreX() - w / 2, target.getY() - h, w, h);
+  if (!isOnDesktop())
+    addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                 juce::ComponentPeer::windowIgnoresKeyPresses);
+  setVisible(true);
+  repaint();
+}
+
+void MyBubbleMessageComponent::paint(juce::Graphics &g) {
+  g.fillAll(PatcherComponent::s_assistance_bgcolor);
+  g.setColour(PatcherComponent::s_assistance_textcolor);
+  g.setFont(12.0f);
+  g.drawText(text_, getLocalBounds().reduced(6, 4), juce::Justification::centred, false);
 }

@@ -45,10 +45,11 @@ void add(t_class *c, F fn, const char *name) {
   class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0);
 }
 
-t_class *testBoxClass() {
-  static t_class *c = [] {
+// "gsbox", and "gsfontbox" with the font attributes.
+t_class *makeTestBoxClass(const char *name, long flags) {
+  {
     t_class *k = class_new(
-        "gsbox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+        name, zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
           t_class *own = class_findbyname(gensym("box"), s);
           auto *x = static_cast<TestBox *>(object_alloc(own));
           if (jbox_new(&x->box.ob, zel::patcher::boxClassFlags(own), argc, argv) != KERR_NONE) {
@@ -62,7 +63,7 @@ t_class *testBoxClass() {
           return x;
         }),
         zel::asMethod(+[](TestBox *x) { jbox_free(&x->box.ob); }), sizeof(TestBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, boxflag_drawfirstin);
+    jbox_initclass(k, flags);
     class_addattr(k, attr_offset_new("parameter_enable", gensym("long"), 0, nullptr, nullptr,
                                      offsetof(TestBox, parameter_enable)));
     // Each mouse method records its own name.
@@ -76,7 +77,16 @@ t_class *testBoxClass() {
     }, "mouseup");
     class_register(gensym("box"), k);
     return k;
-  }();
+  }
+}
+
+t_class *testBoxClass() {
+  static t_class *c = makeTestBoxClass("gsbox", boxflag_drawfirstin);
+  return c;
+}
+
+t_class *fontBoxClass() {
+  static t_class *c = makeTestBoxClass("gsfontbox", boxflag_drawfirstin | boxflag_fontattr);
   return c;
 }
 
@@ -156,7 +166,6 @@ void GestureTest::SetUp() {
   preferences_setlong("segpatchcords", 0);
   preferences_setlong("selecttextonclick_patching", 0);
   zel::patcherview::neighbours::inserttextobj_calls().clear();
-  zel::patcherview::neighbours::scale_menu_calls().clear();
 }
 
 void GestureTest::TearDown() {
@@ -187,6 +196,17 @@ t_object *GestureTest::box(double x, double y, double w, double h, int inlets, i
   t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsbox","patching_rect":)" + r + extra + "}}");
   nextInlets() = nextOutlets() = 1;
   nextOutletType() = nullptr;
+  return b;
+}
+
+t_object *GestureTest::fontBox(double x, double y, double w, double h, double fontsize) {
+  if (!patcher_) patcher();
+  fontBoxClass();
+  nextInlets() = nextOutlets() = 1;
+  const std::string r = "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h) + "]";
+  t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsfontbox","patching_rect":)" + r + "}}");
+  if (b) jbox_set_fontsize(b, fontsize);
   return b;
 }
 
