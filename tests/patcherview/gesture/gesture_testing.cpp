@@ -85,9 +85,10 @@ t_class *testBoxClass() {
   return c;
 }
 
-t_class *fontBoxClass() {
+t_class *fontBoxClass(bool textOnly) {
   static t_class *c = makeTestBoxClass("gsfontbox", boxflag_drawfirstin | boxflag_fontattr);
-  return c;
+  static t_class *text = makeTestBoxClass("gstextonly", boxflag_drawfirstin | boxflag_fontattr | boxflag_textfield);
+  return textOnly ? text : c;
 }
 
 // Text boxes: "gstext", and "gstextdbl" that wants double clicks.
@@ -199,13 +200,14 @@ t_object *GestureTest::box(double x, double y, double w, double h, int inlets, i
   return b;
 }
 
-t_object *GestureTest::fontBox(double x, double y, double w, double h, double fontsize) {
+t_object *GestureTest::fontBox(double x, double y, double w, double h, double fontsize, bool textOnly) {
   if (!patcher_) patcher();
-  fontBoxClass();
+  t_class *c = fontBoxClass(textOnly);
   nextInlets() = nextOutlets() = 1;
   const std::string r = "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
                         std::to_string(h) + "]";
-  t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsfontbox","patching_rect":)" + r + "}}");
+  t_object *b = newObjectFromJson(patcher_, std::string(R"({"box":{"zelclass":")") + c->name->s_name +
+                                                R"(","text":"hello","patching_rect":)" + r + "}}");
   if (b) jbox_set_fontsize(b, fontsize);
   return b;
 }

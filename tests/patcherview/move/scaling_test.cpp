@@ -288,5 +288,27 @@ TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
   preferences_setlong("layoutbubbles", 0);
 }
 
+TEST_F(ScalingTest, AnOddMidPointListLosesItsLastAtom) {
+  t_object *a = box(100, 100, 40, 20);
+  t_object *b = box(160, 160, 40, 20);
+  t_object *cord = connect(a, 0, b, 0);
+  t_atom ma[3];
+  atom_setfloat(&ma[0], 150);
+  atom_setfloat(&ma[1], 140);
+  atom_setfloat(&ma[2], 999);
+  object_attr_setvalueof(cord, gensym("midpoints"), 3, ma);
+  const auto saved = midpointsOf(cord);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_SPACING, {a, b});
+  // The right handle of the frame (x 100..200, y 100..180).
+  dragTool(200, 140, 250, 140);
+  // 150 is at half of the frame's width and moves to 175.
+  const auto now = midpointsOf(cord);
+  ASSERT_EQ(now.size() % 2, 0u) << "saved as " << saved.size() << " atoms";
+  ASSERT_GE(now.size(), 2u);
+  EXPECT_DOUBLE_EQ(now[0], 175);
+  EXPECT_DOUBLE_EQ(now[1], 140);
+}
+
 }  // namespace
 }  // namespace zel::test::gesture
