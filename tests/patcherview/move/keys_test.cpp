@@ -281,6 +281,37 @@ TEST_F(KeysTest, ALockedViewGivesKeysToItsDelegate) {
 }
 
 
+long &findDoneClicks() {
+  static long n = 0;
+  return n;
+}
+
+TEST_F(KeysTest, AnEscapeNobodyTakesClosesTheFindBarAndADelegateMayTakeIt) {
+  t_class *view = class_findbyname(gensym("nobox"), gensym("patcherview"));
+  class_addmethod(view, zel::asMethod(+[](t_object *) -> void * {
+                    ++findDoneClicks();
+                    return nullptr;
+                  }),
+                  "finddoneclicked", atomtype_cant, 0);
+  findDoneClicks() = 0;
+  box(100, 100, 40, 20);
+  show();
+  focus();
+  EXPECT_FALSE(key(juce::KeyPress::escapeKey));
+  EXPECT_EQ(findDoneClicks(), 1);
+  releaseKeys();
+  // A delegate that takes the key keeps the find bar.
+  auto *d = static_cast<Delegate *>(object_alloc(delegateClass()));
+  d->keys = d->ups = 0;
+  object_attr_setobj(viewObject(), gensym("keydelegate"), &d->ob);
+  EXPECT_TRUE(key(juce::KeyPress::escapeKey));
+  EXPECT_EQ(d->keys, 1);
+  EXPECT_EQ(findDoneClicks(), 1);
+  releaseKeys();
+  object_attr_setobj(viewObject(), gensym("keydelegate"), nullptr);
+  freeobject(&d->ob);
+}
+
 TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMapping) {
   t_object *second = box(100, 100, 40, 20);
   t_object *first = box(300, 50, 40, 20);

@@ -367,6 +367,41 @@ TEST_F(MoveTest, HandlesSitOnTheBorderLineWithTheirCursors) {
   EXPECT_DOUBLE_EQ(w, 10);
 }
 
+TEST_F(MoveTest, AHandleIsWhiteAtPointSevenWithAnOutlineOpaqueOnlyInPresentation) {
+  t_object *b = growing(box(100, 50, 80, 20, 1, 1, R"(,"presentation":1,"presentation_rect":[100,50,80,20])"));
+  show();
+  const struct {
+    bool presentation;
+    int position;
+  } rows[] = {{false, 0}, {true, 0}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.presentation ? "presentation" : "patching");
+    object_attr_setlong(viewObject(), gensym("presentation"), row.presentation ? 1 : 0);
+    ui::pump(50);
+    t_atom sel;
+    atom_setobj(&sel, b);
+    canvas().setSelectedBoxes(1, &sel);
+    BoxSizingComponent *h = handleAt(b, row.position);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->getWidth(), 8);
+    const juce::Image img = ui::snapshot(*h);
+    // Inside: white at 0.7.
+    const juce::Colour inside = img.getPixelAt(4, 4);
+    EXPECT_NEAR(inside.getAlpha(), 178, 3);
+    EXPECT_GE(inside.getRed(), 250);
+    // The outline: black, opaque in presentation, half transparent else.
+    const juce::Colour edge = img.getPixelAt(0, 4);
+    if (row.presentation) {
+      EXPECT_EQ(edge.getAlpha(), 255);
+      EXPECT_LT(edge.getRed(), 10);
+    } else {
+      EXPECT_LT(edge.getAlpha(), 200);
+      EXPECT_GT(edge.getAlpha(), 140);
+    }
+    canvas().setSelectedBoxes(0, nullptr);
+  }
+}
+
 TEST_F(MoveTest, EnteringAHandleWithLayoutBubblesShowsTheGrowMessage) {
   growing(box(100, 50, 80, 20));
   show();
