@@ -97,7 +97,10 @@ class PatcherComponent : public juce::Component,
   // The component that takes the keyboard focus when the canvas gains it.
   juce::Component *getFocusComponent() const { return focusComponent_.getComponent(); }
   void setFocusComponent(juce::Component *c) { focusComponent_ = c; }
-  void setCurrentEditBox(BoxComponent *b) { editBox_ = b; }
+  // The box view being edited (the outermost canvas holds it): the one it
+  // replaces gets its frame back, and the view's clients hear "editbox"
+  // change (PatcherComponent_keys.cpp).
+  void setCurrentEditBox(BoxComponent *b);
 
   // ---- juce::Component
   void resized() override;
@@ -292,7 +295,6 @@ class PatcherComponent : public juce::Component,
   void beginEditBox(t_object *box, const char *text);
   // The view on this canvas of the box that editing ended with, or null.
   BoxComponent *endEditBox();
-  void setCurrentEditBoxNotifying(BoxComponent *b);
   // Reports every key this canvas holds down as released.
   void releaseHeldKeys();
   // Keys while parameter mapping is on, and the application's key

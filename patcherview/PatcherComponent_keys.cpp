@@ -297,19 +297,20 @@ BoxComponent *PatcherComponent::endEditBox() {
   return box ? boxComponentFromBox(box) : nullptr;
 }
 
-void PatcherComponent::setCurrentEditBoxNotifying(BoxComponent *b) {
+void PatcherComponent::setCurrentEditBox(BoxComponent *b) {
   auto *x = zel::patcherview::asView(view_);
   PatcherComponent *outer = x ? zel::patcherview::outermostCanvas(x) : nullptr;
   if (outer && outer != this) {
-    outer->setCurrentEditBoxNotifying(b);
+    outer->setCurrentEditBox(b);
     return;
   }
-  BoxComponent *previous = getCurrentEditBox();
+  BoxComponent *previous = editBox_;
   if (previous && previous != b) {
     previous->invalidateFrame();
     previous->repaint();
   }
-  setCurrentEditBox(b);
+  editBox_ = b;
+  if (destroying_) return;
   if (view_)
     if (t_object *attr = object_attr_get(view_, sym("editbox"))) object_notify(view_, sym("attr_modified"), attr);
 }
