@@ -1,6 +1,7 @@
 // See BoxScalingComponent.h.
 #include "patcherview/BoxScalingComponent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "patcher/jbox_internal.h"
@@ -120,6 +121,7 @@ void BoxScalingComponent::updateDisplay() {
   if (preferences_getlong("layoutbubbles")) {
     const char *label = dragMode_ == 8 ? str_tr("move") : resizing() ? str_tr("scale") : str_tr("scale spacing");
     display_ = std::string(label) + ": " + values;
+    showScaleAssistanceComponentAt(&span_, display_.c_str());
   } else {
     const char *title = dragMode_ == 8 ? str_tr("Move Objects")
                         : resizing()   ? str_tr("Scale Objects")
@@ -127,6 +129,19 @@ void BoxScalingComponent::updateDisplay() {
     display_ = values;
     nb::jclue_writetext(title, values);
   }
+}
+
+void BoxScalingComponent::makeScaleAssistanceComponent() {
+  bubble_ = std::make_unique<MyBubbleMessageComponent>();
+}
+
+void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, const char *text) {
+  int x0, y0, x1, y1;
+  canvas_->canvasToScreen(rect->x, rect->y, x0, y0);
+  canvas_->canvasToScreen(rect->x + rect->width, rect->y + rect->height, x1, y1);
+  const auto target = juce::Rectangle<int>(x0, y0, std::max(x1 - x0, -20), std::max(y1 - y0, -20)).expanded(10);
+  if (!bubble_) makeScaleAssistanceComponent();
+  bubble_->showAt(target, juce::String::fromUTF8(text));
 }
 
 juce::Point<float> BoxScalingComponent::zoneOf(int mode) const {
@@ -316,6 +331,7 @@ void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
     started_ = false;
     canvas_->endMoveBoxes(false);
   }
+  bubble_.reset();
   savedMidpoints_.clear();
   midpointsRead_ = false;
   dragMode_ = 9;

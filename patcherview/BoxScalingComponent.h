@@ -6,12 +6,14 @@
 // the frame. The whole drag is one undoable step.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "patcherview/ZoomableComponent.h"
+#include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/geometry.h"
 
 class PatcherComponent;
@@ -33,6 +35,11 @@ class BoxScalingComponent : public ZoomableComponent {
   // The size or offset display of a drag as last shown.
   const std::string &getDisplayText() const { return display_; }
   void setBodyMoves(bool on) { bodyMoves_ = on; }
+  // The bubble showing the display during a drag with "layoutbubbles" on.
+  MyBubbleMessageComponent *getAssistanceBubble() const { return bubble_.get(); }
+  void makeScaleAssistanceComponent();
+  // Shows the text by the canvas rectangle, making the bubble when needed.
+  void showScaleAssistanceComponentAt(const t_rect *rect, const char *text);
 
   void getBoundsCanvasRelative(double &x, double &y, double &w, double &h) override;
   // What a point of the tool's pixels grabs: a handle 0..7, 8 the inside
@@ -69,4 +76,5 @@ class BoxScalingComponent : public ZoomableComponent {
   bool bodyMoves_ = true;
   juce::Point<int> pressPosition_;
   std::string display_;
+  std::unique_ptr<MyBubbleMessageComponent> bubble_;
 };

@@ -220,6 +220,7 @@ PatcherComponent::~PatcherComponent() {
   selectedBoxes_.deselectAll();
   selectedBoxes_.setOwner(nullptr);
   sizingComponents_.clear();
+  scalingComponent_.reset();
   boxViewsByBox_.clear();
   for (auto &v : boxViews_) juce::Desktop::getInstance().getAnimator().cancelAnimation(v.get(), false);
   boxViews_.clear();
@@ -297,6 +298,7 @@ void PatcherComponent::setViewPositionOrTarget(juce::Point<int> p) {
 // ---- the scrollable area
 
 void PatcherComponent::doUpdateBounds(bool force) {
+  if (scalingComponent_) scalingComponent_->updateComponentBounds();
   if (!force && (suspendBounds_ || patcherNotifying_ || juce::Desktop::getInstance().getAnimator().isAnimating())) {
     boundsPending_ = 1;
     return;

@@ -105,7 +105,10 @@ class PatcherComponent : public juce::Component,
   // The component that takes the keyboard focus when the canvas gains it.
   juce::Component *getFocusComponent() const { return focusComponent_.getComponent(); }
   void setFocusComponent(juce::Component *c) { focusComponent_ = c; }
-  void setCurrentEditBox(BoxComponent *b) { editBox_ = b; }
+  // The box view being edited (the outermost canvas holds it): the one it
+  // replaces gets its frame back, and the view's clients hear "editbox"
+  // change (PatcherComponent_keys.cpp).
+  void setCurrentEditBox(BoxComponent *b);
 
   // ---- juce::Component
   void resized() override;
@@ -229,11 +232,7 @@ class PatcherComponent : public juce::Component,
   // false when nothing is selected (or mapping is on).
   bool getColorOfSelection(t_jrgba *colour);
 
-  // ---- the box scaling tool (PatcherComponent_scale.cpp): toggles a tool
-  // of the mode (BoxScalingComponent::Mode) around the selected boxes.
-  void handle_scale_menu(int mode);
-  BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
-  // The shown tool's mode, -1 without one.
+  // The shown scaling tool's mode, -1 without one.
   int getScaleMode() const;
 
   // ---- box groups (PatcherComponent_groups.cpp)
@@ -340,9 +339,12 @@ class PatcherComponent : public juce::Component,
   void beginEditBox(t_object *box, const char *text);
   // The view on this canvas of the box that editing ended with, or null.
   BoxComponent *endEditBox();
-  void setCurrentEditBoxNotifying(BoxComponent *b);
   // Reports every key this canvas holds down as released.
   void releaseHeldKeys();
+  // Keys while parameter mapping is on, and the application's key
+  // commands: true when handled (PatcherComponent_keycommands.cpp).
+  bool mappingKeyPressed(const juce::KeyPress &key);
+  bool runKeyCommand(const juce::KeyPress &key);
 
   // Called by a box view's destructor.
   void notifyBoxComponentIsAboutToDie(BoxComponent *b);
@@ -369,6 +371,10 @@ class PatcherComponent : public juce::Component,
   // the hide-when-dragging layer; the canvas owns it.
   BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int behaviour, int position);
   std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() { return sizingComponents_; }
+  // The box scaling tool (PatcherComponent_scale.cpp): shows it in the
+  // mode, or removes it when it shows in that mode already.
+  void handle_scale_menu(long mode);
+  BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
 
  private:
   void defineStatics();
@@ -416,6 +422,8 @@ class PatcherComponent : public juce::Component,
   int boundsUpdates_ = 0;
   juce::Component::SafePointer<juce::Component> handleUnderMouse_;
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+  std::unique_ptr<BoxScalingComponent> scalingComponent_;
+  void dropScalingComponent();
   bool destroying_ = false;
   PatcherGesture g_;
   MoveGestureState mv_;

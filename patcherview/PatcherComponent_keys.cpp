@@ -154,6 +154,10 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
   const juce::juce_wchar ch = key.getTextCharacter();
   bool handled = false;
 
+  // While parameters are mapped keys pick the box to learn, end mapping or
+  // go to the kernel; command keys are left to the menus.
+  if (view_ && object_attr_getchar(view_, sym("ismappingenabled"))) return !command && mappingKeyPressed(key);
+
   // Cords being drawn take every key but the ones that zoom; Escape drops them.
   if (hasPendingLines()) {
     if (escape) {
@@ -225,6 +229,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       g_.inspectorButton.reset();
       handled = true;
     }
+    if (!handled && runKeyCommand(key)) handled = true;
   }
   if (!handled && view_) {
     if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, sym("keydelegate"))))
@@ -292,19 +297,20 @@ BoxComponent *PatcherComponent::endEditBox() {
   return box ? boxComponentFromBox(box) : nullptr;
 }
 
-void PatcherComponent::setCurrentEditBoxNotifying(BoxComponent *b) {
+void PatcherComponent::setCurrentEditBox(BoxComponent *b) {
   auto *x = zel::patcherview::asView(view_);
   PatcherComponent *outer = x ? zel::patcherview::outermostCanvas(x) : nullptr;
   if (outer && outer != this) {
-    outer->setCurrentEditBoxNotifying(b);
+    outer->setCurrentEditBox(b);
     return;
   }
-  BoxComponent *previous = getCurrentEditBox();
+  BoxComponent *previous = editBox_;
   if (previous && previous != b) {
     previous->invalidateFrame();
     previous->repaint();
   }
-  setCurrentEditBox(b);
+  editBox_ = b;
+  if (destroying_) return;
   if (view_)
     if (t_object *attr = object_attr_get(view_, sym("editbox"))) object_notify(view_, sym("attr_modified"), attr);
 }

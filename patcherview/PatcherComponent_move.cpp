@@ -367,7 +367,16 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
     }
     const t_rect nr{out[0], out[1], out[2], out[3]};
     if (scaleFont) {
-      if (prop(*v, PROP_START_FONTSIZE, 0) <= 0) v->getProperties().set(PROP_START_FONTSIZE, jbox_get_fontsize(box));
+      const double startFont = prop(*v, PROP_START_FONTSIZE, 0);
+      if (startFont <= 0) {
+        v->getProperties().set(PROP_START_FONTSIZE, jbox_get_fontsize(box));
+      } else {
+        // Each step scales from the press: scaling from the last step's
+        // text-fitted height would let the font drift with the number of
+        // steps.
+        jbox_set_fontsize(box, startFont);
+        jbox_set_rect_for_sym(box, attr, &s);
+      }
       jbox_setrect_scalefontsize(box, attr, out);
     } else {
       const double startFont = prop(*v, PROP_START_FONTSIZE, 0);

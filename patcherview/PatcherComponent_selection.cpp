@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "patcherview/BoxScalingComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/atom.h"
 #include "zel/jpatcher.h"
@@ -103,8 +104,8 @@ void SelectedComponentSet::updateComponent(SelectableComponent *c) {
     if (&handles[i]->getBoxComponent() == view) handles.erase(handles.begin() + (long)i);
 
   if (!c->isSelected()) return;
-  const int scale = owner_->getScaleMode();
-  if (scale == 0 || scale == 1) return;
+  if (auto *tool = owner_->getScalingComponent())
+    if (tool->getScaleMode() != BoxScalingComponent::MOVE_BELOW_RIGHT) return;
   if (jboxgroup_boxisgrouped(box) && owner_->getGroupIndividualBox() != box) return;
 
   // (behaviour, position) pairs, compass codes 0 top-left to 7 left.
@@ -176,6 +177,7 @@ t_zel_err SelectedComponentSet::getSelectedObjects(long *count, t_atom **atoms, 
 
 void PatcherComponent::selectionChanged() {
   hasDuplicateOffset_ = false;
+  dropScalingComponent();
   if (dragging_) pressHandled_ = true;
 }
 

@@ -328,10 +328,10 @@ void jpatcher_finishbulkupdate(t_object *patcher);
 // least form until the patcher's cord sorting: by source box position (top
 // to bottom, left to right), outlet, then destination position and inlet.
 void jpatcher_sortlines(std::vector<t_object *> &cords);
-// least form until the edit commands: duplicating the selection in place
-// makes no copy; each call is recorded.
+// least form until the edit commands: duplicates the selected boxes and the
+// cords between them in place through the controller (inside the caller's
+// transaction) and selects the copies; nothing in a locked view.
 void menu_dup(PatcherComponent *canvas);
-long &menu_dup_calls();
 // least form until the message debugger: it never holds execution.
 inline bool debugger_holding_execution() { return false; }
 // least form until the Clue window: what it was last asked to show.
@@ -363,4 +363,34 @@ class DragoverFeedbackBadgeComponent : public ZoomableComponent {
   BoxComponent &box_;
   t_object *other_;
   int size_;
+};
+
+namespace zel::patcherview::neighbours {
+// least form until the application's key commands reach the canvas: the
+// command record (atom 2 its message, atom 3 on its arguments) may run in a
+// patcher of that class name space when its message is "keycommandmenu" or
+// "zoomkey", the name space is "box", or it is "insertobj" of a class that
+// exists there.
+bool interface_keycommand_enabled(t_atom *record, t_symbol *classnamespace);
+// least form until the parameter API: an object is a parameter when its
+// "parameter_enable" attribute is on.
+bool parameter_api_objectisparameter(t_object *object);
+// least form until the parameter mapping: switches the mapping mode of
+// every view of the patcher (kind names the mapping, empty when off).
+void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);
+}  // namespace zel::patcherview::neighbours
+
+// least form until the application's message bubble: a plain temporary
+// window showing one line of text beside a screen rectangle; it takes no
+// clicks and no keys.
+class MyBubbleMessageComponent : public juce::Component {
+ public:
+  MyBubbleMessageComponent();
+  // Shows the text just above the target rectangle (screen pixels).
+  void showAt(juce::Rectangle<int> target, const juce::String &text);
+  const juce::String &getText() const { return text_; }
+  void paint(juce::Graphics &g) override;
+
+ private:
+  juce::String text_;
 };

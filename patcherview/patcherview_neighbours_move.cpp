@@ -1,7 +1,8 @@
 // Least forms the moving, sizing and key handling of the canvas need: bulk
-// updates, duplication of the selection, the Clue window, the
+// updates, duplication of the selection in place, the Clue window, the
 // kernel's key objects and the drag-over badge.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher_document.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "zel/dictionary.h"
+#include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 
 namespace zel::patcherview::neighbours {
@@ -30,11 +34,64 @@ void jpatcher_sortlines(std::vector<t_object *> &cords) {
   std::stable_sort(cords.begin(), cords.end(), [&](t_object *l, t_object *r) { return key(l) < key(r); });
 }
 
-long &menu_dup_calls() {
-  static long n = 0;
-  return n;
+namespace {
+
+// A copy of the box's saved form without what names the original.
+t_atom boxEntry(t_object *box) {
+  t_dictionary *d = dictionary_new();
+  jbox_appendtodictionary(box, d);
+  for (const char *key : {"id", "varname"})
+    if (dictionary_hasentry(d, gensym(key))) dictionary_deleteentry(d, gensym(key));
+  t_dictionary *entry = dictionary_new();
+  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(d));
+  t_atom a;
+  atom_setobj(&a, entry);
+  return a;
 }
-void menu_dup(PatcherComponent *) { ++menu_dup_calls(); }
+
+}  // namespace
+
+void menu_dup(PatcherComponent *canvas) {
+  t_object *controller = canvas ? canvas->getController() : nullptr;
+  t_object *patcher = canvas ? canvas->getPatcher() : nullptr;
+  if (!controller || canvas->getLocked()) return;
+  long n = 0;
+  t_atom *boxes = nullptr;
+  if (canvas->getSelectedBoxes(&n, &boxes) != KERR_NONE || n <= 0) {
+    sysmem_freeptr(boxes);
+    return;
+  }
+  std::vector<t_atom> entries;
+  for (long i = 0; i < n; ++i) entries.push_back(boxEntry(static_cast<t_object *>(atom_getobj(&boxes[i]))));
+  jpatchercontroller_setkeepnewobjects(controller, 1);
+  jpatchercontroller_newobjects(controller, 0x1, (long)entries.size(), entries.data());
+  long made = 0;
+  t_atom *copies = nullptr;
+  jpatcher_getnewobjects(patcher, &made, &copies);
+  jpatchercontroller_setkeepnewobjects(controller, 0);
+  jpatcher_endlognewobjects(patcher);
+  for (t_atom &e : entries) freeobject(static_cast<t_object *>(atom_getobj(&e)));
+  // The cords between the originals join the copies alike.
+  auto copyOf = [&](t_object *original) -> t_object * {
+    for (long i = 0; i < n && i < made; ++i)
+      if (atom_getobj(&boxes[i]) == original) return static_cast<t_object *>(atom_getobj(&copies[i]));
+    return nullptr;
+  };
+  long nc = 0;
+  t_atom *cords = nullptr;
+  if (made == n && jpatcher_getfullyconnectedlines(patcher, n, boxes, &nc, &cords) == KERR_NONE)
+    for (long i = 0; i < nc; ++i) {
+      t_object *c = static_cast<t_object *>(atom_getobj(&cords[i]));
+      t_object *from = copyOf(jpatchline_get_box1(c)), *to = copyOf(jpatchline_get_box2(c));
+      if (from && to)
+        jpatchercontroller_connectobjects(controller, from, jpatchline_get_outletnum(c), to, jpatchline_get_inletnum(c),
+                                          nullptr);
+    }
+  sysmem_freeptr(cords);
+  if (made > 0) canvas->setSelectedBoxes(made, copies);
+  sysmem_freeptr(copies);
+  sysmem_freeptr(boxes);
+}
 
 std::string &clue_shown() {
   static std::string s;
@@ -84,4 +141,25 @@ void DragoverFeedbackBadgeComponent::getBoundsCanvasRelative(double &x, double &
 void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
   g.setColour(PatcherComponent::s_box_selectioncolor);
   g.fillEllipse(getLocalBounds().toFloat());
+}
+
+MyBubbleMessageComponent::MyBubbleMessageComponent() { setInterceptsMouseClicks(false, false); }
+
+void MyBubbleMessageComponent::showAt(juce::Rectangle<int> target, const juce::String &text) {
+  text_ = text;
+  const juce::Font font(12.0f);
+  const int w = font.getStringWidth(text) + 12, h = (int)std::ceil(font.getHeight()) + 8;
+  setBounds(target.getCentreX() - w / 2, target.getY() - h, w, h);
+  if (!isOnDesktop())
+    addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                 juce::ComponentPeer::windowIgnoresKeyPresses);
+  setVisible(true);
+  repaint();
+}
+
+void MyBubbleMessageComponent::paint(juce::Graphics &g) {
+  g.fillAll(PatcherComponent::s_assistance_bgcolor);
+  g.setColour(PatcherComponent::s_assistance_textcolor);
+  g.setFont(12.0f);
+  g.drawText(text_, getLocalBounds().reduced(6, 4), juce::Justification::centred, false);
 }

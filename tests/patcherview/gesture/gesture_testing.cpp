@@ -2,6 +2,7 @@
 #include "tests/patcherview/gesture/gesture_testing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "app/zelobj_internal.h"
@@ -22,6 +23,8 @@ namespace {
 
 struct TestBox {
   t_jbox box;
+  // On for boxes that stand for parameters.
+  t_atom_long parameter_enable;
 };
 
 int &nextInlets() {
@@ -42,10 +45,11 @@ void add(t_class *c, F fn, const char *name) {
   class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0);
 }
 
-t_class *testBoxClass() {
-  static t_class *c = [] {
+// "gsbox", and "gsfontbox" with the font attributes.
+t_class *makeTestBoxClass(const char *name, long flags) {
+  {
     t_class *k = class_new(
-        "gsbox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+        name, zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
           t_class *own = class_findbyname(gensym("box"), s);
           auto *x = static_cast<TestBox *>(object_alloc(own));
           if (jbox_new(&x->box.ob, zel::patcher::boxClassFlags(own), argc, argv) != KERR_NONE) {
@@ -59,7 +63,9 @@ t_class *testBoxClass() {
           return x;
         }),
         zel::asMethod(+[](TestBox *x) { jbox_free(&x->box.ob); }), sizeof(TestBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, boxflag_drawfirstin);
+    jbox_initclass(k, flags);
+    class_addattr(k, attr_offset_new("parameter_enable", gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(TestBox, parameter_enable)));
     // Each mouse method records its own name.
     add(k, +[](TestBox *, t_object *, long, double, double) -> t_atom_long {
       objectLog().push_back("mousedown");
@@ -71,8 +77,18 @@ t_class *testBoxClass() {
     }, "mouseup");
     class_register(gensym("box"), k);
     return k;
-  }();
+  }
+}
+
+t_class *testBoxClass() {
+  static t_class *c = makeTestBoxClass("gsbox", boxflag_drawfirstin);
   return c;
+}
+
+t_class *fontBoxClass(bool textOnly) {
+  static t_class *c = makeTestBoxClass("gsfontbox", boxflag_drawfirstin | boxflag_fontattr);
+  static t_class *text = makeTestBoxClass("gstextonly", boxflag_drawfirstin | boxflag_fontattr | boxflag_textfield);
+  return textOnly ? text : c;
 }
 
 // Text boxes: "gstext", and "gstextdbl" that wants double clicks.
@@ -181,6 +197,18 @@ t_object *GestureTest::box(double x, double y, double w, double h, int inlets, i
   t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsbox","patching_rect":)" + r + extra + "}}");
   nextInlets() = nextOutlets() = 1;
   nextOutletType() = nullptr;
+  return b;
+}
+
+t_object *GestureTest::fontBox(double x, double y, double w, double h, double fontsize, bool textOnly) {
+  if (!patcher_) patcher();
+  t_class *c = fontBoxClass(textOnly);
+  nextInlets() = nextOutlets() = 1;
+  const std::string r = "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h) + "]";
+  t_object *b = newObjectFromJson(patcher_, std::string(R"({"box":{"zelclass":")") + c->name->s_name +
+                                                R"(","text":"hello","patching_rect":)" + r + "}}");
+  if (b) jbox_set_fontsize(b, fontsize);
   return b;
 }
 

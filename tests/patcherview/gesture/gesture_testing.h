@@ -61,6 +61,9 @@ class GestureTest : public ::testing::Test {
   // A box of the test class with that many inlets and outlets.
   t_object *box(double x, double y, double w, double h, int inlets = 1, int outlets = 1,
                 const std::string &extra = "");
+  // A box of a class with the font attributes, at that font size; with
+  // textOnly a text box whose height follows its text.
+  t_object *fontBox(double x, double y, double w, double h, double fontsize, bool textOnly = false);
   // A box showing "hello" in a text field that can be edited while the view
   // is unlocked. Its object opts out of the auto-lock, so that a click in
   // an auto-locked view selects it; with wantsDoubleClicks its class has a

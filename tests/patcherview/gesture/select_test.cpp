@@ -3,6 +3,7 @@
 
 #include "graphics/jgraphics_internal.h"
 #include "zel/preferences.h"
+#include "patcherview/BoxScalingComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/support/scratch_kernel.h"
 
@@ -311,7 +312,8 @@ TEST_F(Marquee, ACommandMarqueeTogglesTheScalingToolOnce) {
   dragPath(20, 20, 60, 60, 3, mods(LEFT | COMMAND));
   release(60, 60, mods(COMMAND));
   ASSERT_NE(canvas().getScalingComponent(), nullptr);
-  EXPECT_EQ(canvas().getScaleMode(), 0);
+  EXPECT_EQ(canvas().getScalingComponent()->getScaleMode(), BoxScalingComponent::SCALE_OBJECTS);
+  EXPECT_TRUE(canvas().getScalingComponent()->isShowing());
 }
 
 }  // namespace

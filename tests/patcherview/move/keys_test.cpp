@@ -280,5 +280,232 @@ TEST_F(KeysTest, ALockedViewGivesKeysToItsDelegate) {
   freeobject(&d->ob);
 }
 
+
+long &findDoneClicks() {
+  static long n = 0;
+  return n;
+}
+
+TEST_F(KeysTest, AnEscapeNobodyTakesClosesTheFindBarAndADelegateMayTakeIt) {
+  t_class *view = class_findbyname(gensym("nobox"), gensym("patcherview"));
+  class_addmethod(view, zel::asMethod(+[](t_object *) -> void * {
+                    ++findDoneClicks();
+                    return nullptr;
+                  }),
+                  "finddoneclicked", atomtype_cant, 0);
+  findDoneClicks() = 0;
+  box(100, 100, 40, 20);
+  show();
+  focus();
+  EXPECT_FALSE(key(juce::KeyPress::escapeKey));
+  EXPECT_EQ(findDoneClicks(), 1);
+  releaseKeys();
+  // A delegate that takes the key keeps the find bar.
+  auto *d = static_cast<Delegate *>(object_alloc(delegateClass()));
+  d->keys = d->ups = 0;
+  object_attr_setobj(viewObject(), gensym("keydelegate"), &d->ob);
+  EXPECT_TRUE(key(juce::KeyPress::escapeKey));
+  EXPECT_EQ(d->keys, 1);
+  EXPECT_EQ(findDoneClicks(), 1);
+  releaseKeys();
+  object_attr_setobj(viewObject(), gensym("keydelegate"), nullptr);
+  freeobject(&d->ob);
+}
+
+TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMapping) {
+  t_object *second = box(100, 100, 40, 20);
+  t_object *first = box(300, 50, 40, 20);
+  box(50, 50, 40, 20);  // not a parameter: never taken
+  t_object *third = box(200, 100, 40, 20);
+  for (t_object *p : {first, second, third}) object_attr_setlong(p, gensym("parameter_enable"), 1);
+  show();
+  focus();
+  nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);
+  ASSERT_TRUE(object_attr_getchar(viewObject(), gensym("ismappingenabled")));
+  auto focusBox = [&] {
+    BoxComponent *b = canvas().getLearningFocusBox();
+    return b ? b->getObject() : nullptr;
+  };
+  const struct {
+    int mods;
+    t_object *want;
+  } steps[] = {{0, first}, {0, second}, {0, third}, {0, first}, {SHIFT, third}, {SHIFT, second}};
+  for (const auto &step : steps) {
+    EXPECT_TRUE(key(juce::KeyPress::tabKey, step.mods));
+    EXPECT_EQ(focusBox(), step.want);
+  }
+  // Other keys go to the kernel's key objects with the flags form only.
+  EXPECT_TRUE(key('a', 0, 'a'));
+  EXPECT_EQ(kernelHeard("downflags"), 1);
+  EXPECT_EQ(kernelHeard("down "), 0);
+  EXPECT_FALSE(key('z', COMMAND, 'z'));
+  EXPECT_TRUE(key(juce::KeyPress::escapeKey));
+  EXPECT_FALSE(object_attr_getchar(viewObject(), gensym("ismappingenabled")));
+  EXPECT_EQ(canvas().getLearningFocusBox(), nullptr);
+}
+
+// The application's key-command table as the canvas reaches it: the
+// object bound to "zel" answers "lookupcommand" with a record (atom 0 the
+// argument count, atom 2 the message, atom 3 on the arguments). This
+// stand-in takes the place of "zel" while a test runs.
+struct CommandTable {
+  t_object ob;
+};
+
+struct CommandEntry {
+  std::string key;
+  std::vector<t_atom> record;
+};
+
+std::vector<CommandEntry> &commandEntries() {
+  static std::vector<CommandEntry> entries;
+  return entries;
+}
+
+void *commandLookup(CommandTable *, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
+  atom_setsym(rv, gensym(""));
+  if (argc < 2 || atom_getsym(&argv[0]) != gensym("patcher")) return nullptr;
+  for (auto &e : commandEntries())
+    if (e.key == atom_getsym(&argv[1])->s_name) atom_setobj(rv, e.record.data());
+  return nullptr;
+}
+
+t_class *commandTableClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("mvcommandtable", nullptr, nullptr, sizeof(CommandTable), nullptr, 0);
+    class_addmethod(k, zel::asMethod(commandLookup), "lookupcommand", atomtype_gimmeback, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+struct KeyCommandCall {
+  long count;
+  std::string argument;
+  double x, y;
+};
+std::vector<KeyCommandCall> &keyCommandCalls() {
+  static std::vector<KeyCommandCall> calls;
+  return calls;
+}
+
+class KeyCommandsTest : public KeysTest {
+ protected:
+  void SetUp() override {
+    KeysTest::SetUp();
+    keyCommandCalls().clear();
+    commandEntries().clear();
+    table_ = static_cast<CommandTable *>(object_alloc(commandTableClass()));
+    app_ = gensym("zel")->s_thing;
+    gensym("zel")->s_thing = &table_->ob;
+    // The view method the test commands name.
+    t_class *view = class_findbyname(gensym("nobox"), gensym("patcherview"));
+    if (!class_getmethod_object(view, gensym("mvkeycmd")))
+      class_addmethod(view, zel::asMethod(+[](t_object *, long count, t_atom *args, double x, double y) {
+                        keyCommandCalls().push_back({count, count > 0 ? atom_getsym(args)->s_name : "", x, y});
+                      }),
+                      "mvkeycmd", atomtype_cant, 0);
+  }
+  void TearDown() override {
+    gensym("zel")->s_thing = app_;
+    freeobject(&table_->ob);
+    KeysTest::TearDown();
+  }
+  void define(const char *key, const char *kind, const char *argument) {
+    std::vector<t_atom> r(4);
+    atom_setlong(&r[0], 1);
+    atom_setlong(&r[1], 0);
+    atom_setsym(&r[2], gensym(kind));
+    atom_setsym(&r[3], gensym(argument));
+    commandEntries().push_back({key, r});
+  }
+  CommandTable *table_ = nullptr;
+  t_object *app_ = nullptr;
+  // Puts the system's pointer over a patcher point.
+  void pointAt(double x, double y) {
+    const auto screen = content().localPointToGlobal(px(x, y));
+    ui::xtestMoveTo(screen.x, screen.y);
+    ui::pumpUntil([&] { return content().getMouseXYRelative() == px(x, y); }, 2000);
+  }
+};
+
+TEST_F(KeyCommandsTest, AKeyCommandCallsTheViewWithItsArgumentsAndTheMousePoint) {
+  define("m", "mvkeycmd", "newobj");
+  box(300, 300, 40, 20);
+  show();
+  focus();
+  pointAt(150, 120);
+  EXPECT_TRUE(key('m', 0, 'm'));
+  ASSERT_EQ(keyCommandCalls().size(), 1u);
+  EXPECT_EQ(keyCommandCalls()[0].count, 1);
+  EXPECT_EQ(keyCommandCalls()[0].argument, "newobj");
+  EXPECT_DOUBLE_EQ(keyCommandCalls()[0].x, 150);
+  EXPECT_DOUBLE_EQ(keyCommandCalls()[0].y, 120);
+  // A repeat runs nothing; the other case of the letter finds the command.
+  EXPECT_FALSE(key('m', 0, 'm', true));
+  EXPECT_EQ(keyCommandCalls().size(), 1u);
+  releaseKeys();
+  EXPECT_TRUE(key('M', SHIFT, 'M'));
+  EXPECT_EQ(keyCommandCalls().size(), 2u);
+  releaseKeys();
+  // With gridsnap the point snaps to the grid.
+  jpatcher_set_gridsize(patcher_, 15, 15);
+  object_attr_setlong(viewObject(), gensym("gridsnap"), 1);
+  EXPECT_TRUE(key('m', 0, 'm'));
+  ASSERT_EQ(keyCommandCalls().size(), 3u);
+  EXPECT_DOUBLE_EQ(keyCommandCalls()[2].x, 150);
+  EXPECT_DOUBLE_EQ(keyCommandCalls()[2].y, 120);
+  releaseKeys();
+  pointAt(157, 124);
+  EXPECT_TRUE(key('m', 0, 'm'));
+  ASSERT_EQ(keyCommandCalls().size(), 4u);
+  EXPECT_DOUBLE_EQ(keyCommandCalls()[3].x, 150);
+  EXPECT_DOUBLE_EQ(keyCommandCalls()[3].y, 120);
+}
+
+TEST_F(KeyCommandsTest, OnlyEnabledCommandsRunAndNothingRunsNothing) {
+  define("q", "nothing", "x");
+  define("w", "mvkeycmd", "nosuchclass");
+  box(300, 300, 40, 20);
+  show();
+  focus();
+  EXPECT_FALSE(key('q', 0, 'q'));
+  releaseKeys();
+  // In another class name space only "insertobj" of a class there, or the
+  // menu and zoom commands, may run.
+  object_attr_setsym(patcher_, gensym("classnamespace"), gensym("dsp.kel"));
+  EXPECT_FALSE(key('w', 0, 'w'));
+  releaseKeys();
+  EXPECT_TRUE(keyCommandCalls().empty());
+  object_attr_setsym(patcher_, gensym("classnamespace"), gensym("box"));
+  // Command letters reach the menus, not the command table.
+  define("e", "mvkeycmd", "x");
+  EXPECT_FALSE(key('e', COMMAND, 'e'));
+  EXPECT_TRUE(keyCommandCalls().empty());
+}
+
+TEST_F(KeysTest, KeyCommandsRunInOtherNameSpacesOnlyForMenusZoomsAndTheirOwnClasses) {
+  auto record = [](const char *kind, const char *argument) {
+    std::vector<t_atom> r(4);
+    atom_setlong(&r[0], 1);
+    atom_setlong(&r[1], 0);
+    atom_setsym(&r[2], gensym(kind));
+    atom_setsym(&r[3], gensym(argument));
+    return r;
+  };
+  const struct {
+    const char *kind, *argument, *space;
+    bool enabled;
+  } rows[] = {{"zoomkey", "in", "dsp.kel", true},      {"keycommandmenu", "m", "dsp.kel", true},
+              {"mvkeycmd", "x", "box", true},          {"mvkeycmd", "x", "dsp.kel", false},
+              {"insertobj", "jpatcher", "dsp.kel", false}, {"insertobj", "jpatcher", "nobox", true}};
+  for (const auto &row : rows) {
+    auto r = record(row.kind, row.argument);
+    EXPECT_EQ(nb::interface_keycommand_enabled(r.data(), gensym(row.space)), row.enabled)
+        << row.kind << " " << row.argument << " " << row.space;
+  }
+}
+
 }  // namespace
 }  // namespace zel::test::gesture

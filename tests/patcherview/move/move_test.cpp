@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zelapp_interfaces.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/SizingHandle.h"
@@ -266,13 +267,47 @@ TEST_F(MoveTest, AnOptionClickWithoutTravelLeavesNoUndoEntry) {
   EXPECT_FALSE(jpatchercontroller_insidetransaction(controller()));
   EXPECT_RECT(b, 100, 100, 40, 20);
 
-  // A real option-drag duplicates first, inside one step.
-  const long dups = nb::menu_dup_calls();
+  EXPECT_EQ(jpatcher_get_firstobject(patcher_), b);
+  EXPECT_EQ(jbox_get_nextobject(b), nullptr) << "the copy went again";
+}
+
+TEST_F(MoveTest, AnOptionDragDuplicatesInPlaceAndMovesTheCopiesWithBothRectanglesAsOneStep) {
+  t_object *a = box(100, 100, 40, 20);
+  t_object *b = box(100, 200, 40, 20);
+  connect(a, 0, b, 0);
+  show();
+  press(110, 110);
+  release(110, 110);
+  press(110, 210, mods(LEFT | SHIFT));
+  release(110, 210, mods(SHIFT));
+  ASSERT_EQ(selectedBoxes().size(), 2u);
   press(110, 110, mods(LEFT | OPTION));
   dragPath(110, 110, 140, 110, 3, mods(LEFT | OPTION));
   release(140, 110, mods(OPTION));
-  EXPECT_EQ(nb::menu_dup_calls(), dups + 1);
+  settle();
+  // The originals stay; the selected copies moved, in both rectangles.
+  EXPECT_RECT(a, 100, 100, 40, 20);
+  EXPECT_RECT(b, 100, 200, 40, 20);
+  const auto copies = selectedBoxes();
+  ASSERT_EQ(copies.size(), 2u);
+  for (t_object *c : copies) {
+    EXPECT_NE(c, a);
+    EXPECT_NE(c, b);
+    const Rect r = rectOf(c), p = rectOf(c, "presentation_rect");
+    EXPECT_DOUBLE_EQ(r.x, 130);
+    EXPECT_DOUBLE_EQ(p.x, 130);
+    EXPECT_DOUBLE_EQ(p.y, r.y);
+  }
+  EXPECT_EQ(cords().size(), 2u) << "the cord between the copies is copied too";
+  // One step: the move went into the duplicate's transaction.
   EXPECT_EQ(undoDepth(), 1);
+  EXPECT_NE(undoName(), "Move boxes");
+  jpatchercontroller_undo(controller());
+  settle();
+  EXPECT_EQ(cords().size(), 1u);
+  int boxes = 0;
+  for (t_object *o = jpatcher_get_firstobject(patcher_); o; o = jbox_get_nextobject(o)) ++boxes;
+  EXPECT_EQ(boxes, 2);
 }
 
 TEST_F(MoveTest, ABoxThatGoesDuringAMoveLeavesTheRestOfTheGestureWhole) {
@@ -330,6 +365,41 @@ TEST_F(MoveTest, HandlesSitOnTheBorderLineWithTheirCursors) {
   double x, y, w, hh;
   handleAt(b, 0)->getBoundsCanvasRelative(x, y, w, hh);
   EXPECT_DOUBLE_EQ(w, 10);
+}
+
+TEST_F(MoveTest, AHandleIsWhiteAtPointSevenWithAnOutlineOpaqueOnlyInPresentation) {
+  t_object *b = growing(box(100, 50, 80, 20, 1, 1, R"(,"presentation":1,"presentation_rect":[100,50,80,20])"));
+  show();
+  const struct {
+    bool presentation;
+    int position;
+  } rows[] = {{false, 0}, {true, 0}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.presentation ? "presentation" : "patching");
+    object_attr_setlong(viewObject(), gensym("presentation"), row.presentation ? 1 : 0);
+    ui::pump(50);
+    t_atom sel;
+    atom_setobj(&sel, b);
+    canvas().setSelectedBoxes(1, &sel);
+    BoxSizingComponent *h = handleAt(b, row.position);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->getWidth(), 8);
+    const juce::Image img = ui::snapshot(*h);
+    // Inside: white at 0.7.
+    const juce::Colour inside = img.getPixelAt(4, 4);
+    EXPECT_NEAR(inside.getAlpha(), 178, 3);
+    EXPECT_GE(inside.getRed(), 250);
+    // The outline: black, opaque in presentation, half transparent else.
+    const juce::Colour edge = img.getPixelAt(0, 4);
+    if (row.presentation) {
+      EXPECT_EQ(edge.getAlpha(), 255);
+      EXPECT_LT(edge.getRed(), 10);
+    } else {
+      EXPECT_LT(edge.getAlpha(), 200);
+      EXPECT_GT(edge.getAlpha(), 140);
+    }
+    canvas().setSelectedBoxes(0, nullptr);
+  }
 }
 
 TEST_F(MoveTest, EnteringAHandleWithLayoutBubblesShowsTheGrowMessage) {
@@ -406,6 +476,45 @@ TEST_F(MoveTest, ANoGrowBoxKeepsItsSizeAndAWidthFixedBoxKeepsItsAspect) {
   EXPECT_GT(s.w, 20);
   EXPECT_EQ(undoName(), "sizeboxes");
   EXPECT_EQ(undoDepth(), 1);
+}
+
+TEST_F(MoveTest, ShiftResizingATextOnlyBoxScalesItsFontUntilShiftIsReleased) {
+  // Neither "growy" nor "growboth": the height follows the text, measured
+  // by the application's text fields.
+  register_zelcore_interface();
+  t_object *b = fontBox(100, 50, 80, 20, 12, true);
+  ASSERT_DOUBLE_EQ(jbox_get_fontsize(b), 12);
+  ASSERT_NE(jbox_get_textfield(b), nullptr);
+  show();
+  const Rect start = rectOf(b);
+  ASSERT_GT(start.h, 0) << "the text sets the height";
+  t_atom sel;
+  atom_setobj(&sel, b);
+  canvas().setSelectedBoxes(1, &sel);
+  BoxSizingComponent *h = handleAt(b, 4);
+  ASSERT_NE(h, nullptr);
+  const auto c = handleCentre(h);
+  press(c.x, c.y, mods(LEFT | SHIFT));
+  dragPath(c.x, c.y, c.x + 40, c.y, 3, mods(LEFT | SHIFT));
+  EXPECT_DOUBLE_EQ(rectOf(b).w, 120);
+  // The font grows with the height the aspect gives (on whole pixels),
+  // however many steps the drag took.
+  const double scaled = 12 * std::round(start.h * 1.5) / start.h;
+  EXPECT_DOUBLE_EQ(jbox_get_fontsize(b), scaled);
+  // Shift let go during the same drag: the font size of the press again.
+  dragPath(c.x + 40, c.y, c.x + 30, c.y, 2, mods(LEFT));
+  EXPECT_DOUBLE_EQ(jbox_get_fontsize(b), 12);
+  EXPECT_DOUBLE_EQ(rectOf(b).w, 110);
+  EXPECT_DOUBLE_EQ(rectOf(b).h, start.h);
+  // Shift again, then the release: one step records rectangle and font.
+  dragPath(c.x + 30, c.y, c.x + 40, c.y, 2, mods(LEFT | SHIFT));
+  release(c.x + 40, c.y, mods(SHIFT));
+  EXPECT_DOUBLE_EQ(jbox_get_fontsize(b), scaled);
+  EXPECT_EQ(undoName(), "sizebox");
+  EXPECT_EQ(undoDepth(), 1);
+  jpatchercontroller_undo(controller());
+  EXPECT_RECT(b, start.x, start.y, start.w, start.h);
+  EXPECT_DOUBLE_EQ(jbox_get_fontsize(b), 12);
 }
 
 TEST_F(MoveTest, ASizeTheBoxRefusesKeepsTheFixedEdge) {
@@ -526,22 +635,45 @@ TEST_F(MoveTest, AShiftDraggedBoxDropsIntoACordKeepingItsCornersAndColour) {
   EXPECT_RECT(loose, 400, 400, 40, 20);
 }
 
-TEST_F(MoveTest, AConnectedBoxIsNeverDroppedIntoACord) {
-  t_object *a = box(100, 50, 40, 20);
-  t_object *b = box(100, 300, 40, 20);
-  t_object *loose = box(400, 400, 40, 20);
-  t_object *other = box(500, 500, 40, 20);
-  connect(a, 0, b, 0);
-  connect(loose, 0, other, 0);
-  show();
-  click(410, 410);
-  const auto in = inletOffset(loose);
-  const double tx = 120 - in.x + 10, ty = 175 - in.y + 10;
-  press(410, 410, mods(LEFT | SHIFT));
-  dragPath(410, 410, tx, ty, 4, mods(LEFT | SHIFT));
-  EXPECT_EQ(canvas().getDragoverCord(), nullptr);
-  release(tx, ty, mods(SHIFT));
-  EXPECT_EQ(cords().size(), 2u);
+TEST_F(MoveTest, AConnectedBoxOrOneWithoutAnInletOrOutletIsNeverDroppedIntoACord) {
+  const struct {
+    const char *what;
+    int inlets, outlets;
+    bool connected, inserted;
+  } rows[] = {{"free, the control", 1, 1, false, true},
+              {"connected", 1, 1, true, false},
+              {"no outlet", 1, 0, false, false}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.what);
+    if (client_) {
+      object_detach_byptr(client_, view_);
+      client_->heard = nullptr;
+      freeobject(&client_->ob);
+      client_ = nullptr;
+    }
+    if (view_) freeobject(&view_->ob);
+    view_ = nullptr;
+    if (patcher_) freeobject(patcher_);
+    patcher_ = nullptr;
+    t_object *a = box(100, 50, 40, 20);
+    t_object *b = box(100, 300, 40, 20);
+    t_object *loose = box(400, 400, 40, 20, row.inlets, row.outlets);
+    connect(a, 0, b, 0);
+    if (row.connected) connect(loose, 0, box(500, 500, 40, 20), 0);
+    show();
+    click(410, 410);
+    ASSERT_EQ(selectedBoxes(), std::vector<t_object *>{loose});
+    // Where a box's inlet 0 lands on the straight cord below a's outlet.
+    const auto in = inletOffset(a);
+    const double tx = ioCentre(a, 0, true).x - in.x + 10, ty = 175 - in.y + 10;
+    press(410, 410, mods(LEFT | SHIFT));
+    dragPath(410, 410, tx, ty, 4, mods(LEFT | SHIFT));
+    EXPECT_EQ(canvas().getDragoverCord() != nullptr, row.inserted);
+    release(tx, ty, mods(SHIFT));
+    settle();
+    const size_t before = row.connected ? 2u : 1u;
+    EXPECT_EQ(cords().size(), row.inserted ? 2u : before);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The box scaling tool on a real canvas: dragging its handles scales the
 // boxes and their cords' mid points as one undoable step.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace zel::test::gesture {
 namespace {
+
+namespace nb = zel::patcherview::neighbours;
 
 struct Rect {
   double x, y, w, h;
@@ -176,6 +179,135 @@ TEST_F(ScalingTest, AFrameWithoutHeightLeavesTheBoxesWhereTheyAre) {
   release(190, 100);
   EXPECT_DOUBLE_EQ(rectOf(a).x, before.x);
   EXPECT_DOUBLE_EQ(rectOf(a).w, before.w);
+}
+
+TEST_F(ScalingTest, TheScaleCommandTogglesTheCanvasToolAndASelectionChangeRemovesIt) {
+  t_object *a = box(100, 100, 50, 20);
+  t_object *b = box(150, 100, 50, 20);
+  show();
+  // Nothing selected: no tool.
+  canvas().handle_scale_menu(BoxScalingComponent::SCALE_OBJECTS);
+  EXPECT_EQ(canvas().getScalingComponent(), nullptr);
+  click(110, 110);
+  click(160, 110, mods(SHIFT));
+  ASSERT_EQ(selectedBoxes().size(), 2u);
+  canvas().handle_scale_menu(BoxScalingComponent::SCALE_OBJECTS);
+  BoxScalingComponent *t = canvas().getScalingComponent();
+  ASSERT_NE(t, nullptr);
+  ui::pump(10);
+  EXPECT_TRUE(t->isShowing());
+  EXPECT_EQ(t->getParentComponent(), canvas().getHideWhenDraggingLayer());
+  // The frame sits around the boxes with its margin.
+  const auto frame = t->getBounds();
+  EXPECT_EQ(frame.getX(), px(100, 100).x - 6);
+  EXPECT_EQ(frame.getRight(), px(200, 100).x + 6);
+  // Its right handle scales through the canvas, as one step.
+  dragTool(200, 110, 250, 110);
+  EXPECT_DOUBLE_EQ(rectOf(b).x, 175);
+  EXPECT_DOUBLE_EQ(rectOf(b).w, 75);
+  EXPECT_EQ(undoDepth(), 1);
+  // Another mode replaces it; the same mode again removes it.
+  canvas().handle_scale_menu(BoxScalingComponent::SCALE_SPACING);
+  ASSERT_NE(canvas().getScalingComponent(), nullptr);
+  EXPECT_EQ(canvas().getScalingComponent()->getScaleMode(), BoxScalingComponent::SCALE_SPACING);
+  canvas().handle_scale_menu(BoxScalingComponent::SCALE_SPACING);
+  EXPECT_EQ(canvas().getScalingComponent(), nullptr);
+  // Any selection change takes it away.
+  canvas().handle_scale_menu(BoxScalingComponent::SCALE_OBJECTS);
+  ASSERT_NE(canvas().getScalingComponent(), nullptr);
+  click(300, 300);
+  ui::pump(10);
+  EXPECT_EQ(canvas().getScalingComponent(), nullptr);
+  EXPECT_DOUBLE_EQ(rectOf(a).x, 100);
+}
+
+TEST_F(ScalingTest, ReleasingCommandDuringAScaleGivesEachBoxItsFontSizeBack) {
+  t_object *a = fontBox(100, 100, 50, 20, 12);
+  t_object *b = fontBox(150, 100, 50, 20, 10);
+  ASSERT_DOUBLE_EQ(jbox_get_fontsize(a), 12);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_SPACING, {a, b});
+  press(200, 110, mods(LEFT | COMMAND));
+  dragPath(200, 110, 300, 110, 3, mods(LEFT | COMMAND));
+  // Command makes the spacing mode resize: the fonts grow with the boxes.
+  EXPECT_DOUBLE_EQ(rectOf(a).w, 100);
+  EXPECT_GT(jbox_get_fontsize(a), 12);
+  EXPECT_GT(jbox_get_fontsize(b), 10);
+  dragPath(300, 110, 310, 110, 2, mods(LEFT));
+  EXPECT_DOUBLE_EQ(jbox_get_fontsize(a), 12);
+  EXPECT_DOUBLE_EQ(jbox_get_fontsize(b), 10);
+  EXPECT_DOUBLE_EQ(rectOf(a).w, 50);
+  release(310, 110);
+  EXPECT_EQ(undoDepth(), 1);
+}
+
+TEST_F(ScalingTest, TheMiddleHandlesOfOddSidesSitOnTheHalfRoundedToEven) {
+  // A 41 by 41 frame: the halves 20.5 round to 20 for the right and the
+  // bottom middle handles, but not for the top and left ones.
+  t_object *a = box(100, 100, 41, 41);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
+  ASSERT_DOUBLE_EQ(t->getSpan().width, 41);
+  const int m = 6;  // the tool's margin at zoom 1
+  const struct {
+    int x, y;  // frame units from the frame's top-left corner
+    int mode;
+  } rows[] = {
+      {17, 41, 5}, {22, 41, 5}, {23, 41, 8},  // bottom: [17, 23)
+      {41, 17, 3}, {41, 22, 3}, {41, 23, 8},  // right: [17, 23)
+      {17, 0, 8},  {18, 0, 1},  {23, 0, 1},   // top: [17.5, 23.5)
+      {0, 17, 8},  {0, 23, 7},                // left: [17.5, 23.5)
+  };
+  for (const auto &row : rows)
+    EXPECT_EQ(t->sizingModeForPosition(row.x + m, row.y + m), row.mode) << row.x << " " << row.y;
+}
+
+TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
+  t_object *a = box(100, 100, 50, 50);
+  show();
+  preferences_setlong("layoutbubbles", 0);
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
+  press(125, 125);
+  dragPath(125, 125, 155, 145, 3);
+  EXPECT_EQ(t->getDisplayText(), "Δx=30 Δy=20");
+  EXPECT_EQ(nb::clue_shown(), "Move Objects|Δx=30 Δy=20");
+  EXPECT_EQ(t->getAssistanceBubble(), nullptr);
+  release(155, 145);
+  EXPECT_DOUBLE_EQ(rectOf(a).x, 130);
+  EXPECT_DOUBLE_EQ(rectOf(a).y, 120);
+
+  preferences_setlong("layoutbubbles", 1);
+  press(150, 140);
+  dragPath(150, 140, 160, 140, 3);
+  EXPECT_EQ(t->getDisplayText(), "move: Δx=10 Δy=0");
+  ASSERT_NE(t->getAssistanceBubble(), nullptr);
+  EXPECT_TRUE(t->getAssistanceBubble()->isOnDesktop());
+  EXPECT_EQ(t->getAssistanceBubble()->getText(), juce::String::fromUTF8("move: Δx=10 Δy=0"));
+  release(160, 140);
+  EXPECT_EQ(t->getAssistanceBubble(), nullptr) << "the bubble goes with the release";
+  preferences_setlong("layoutbubbles", 0);
+}
+
+TEST_F(ScalingTest, AnOddMidPointListLosesItsLastAtom) {
+  t_object *a = box(100, 100, 40, 20);
+  t_object *b = box(160, 160, 40, 20);
+  t_object *cord = connect(a, 0, b, 0);
+  t_atom ma[3];
+  atom_setfloat(&ma[0], 150);
+  atom_setfloat(&ma[1], 140);
+  atom_setfloat(&ma[2], 999);
+  object_attr_setvalueof(cord, gensym("midpoints"), 3, ma);
+  const auto saved = midpointsOf(cord);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_SPACING, {a, b});
+  // The right handle of the frame (x 100..200, y 100..180).
+  dragTool(200, 140, 250, 140);
+  // 150 is at half of the frame's width and moves to 175.
+  const auto now = midpointsOf(cord);
+  ASSERT_EQ(now.size() % 2, 0u) << "saved as " << saved.size() << " atoms";
+  ASSERT_GE(now.size(), 2u);
+  EXPECT_DOUBLE_EQ(now[0], 175);
+  EXPECT_DOUBLE_EQ(now[1], 140);
 }
 
 }  // namespace

@@ -48,11 +48,64 @@ TEST_F(TextBoxTest, ReturnStartsEditingAndALetterOnlyWithAutoEdit) {
     key(row.code, 0, row.ch);
     ui::pump(20);
     EXPECT_EQ(editing(b), row.edits) << row.code << " " << row.autoedit;
-    if (row.edits) EXPECT_TRUE(selectedBoxes().empty());
+    if (row.edits) {
+      EXPECT_TRUE(selectedBoxes().empty());
+    }
     if (editing(b)) viewOf(b)->endEdit();
     ui::pump(20);
   }
   preferences_setlong("autoboxedit_patching", 0);
+}
+
+// Counts the view's "attr_modified" notifications for its "editbox".
+struct EditboxWatcher {
+  t_object ob;
+  t_object *attr;
+  long heard;
+};
+
+t_class *watcherClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("mveditboxwatcher", nullptr, nullptr, sizeof(EditboxWatcher), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](EditboxWatcher *x, t_symbol *, t_symbol *msg, void *, void *data) -> t_zel_err {
+                      if (msg == gensym("attr_modified") && data == x->attr) ++x->heard;
+                      return KERR_NONE;
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(TextBoxTest, EditingBeginsWithTheGivenTextAndEndingAnswersTheBoxsViewHere) {
+  t_object *b = textBox(100, 100, 80);
+  show();
+  auto *w = static_cast<EditboxWatcher *>(object_alloc(watcherClass()));
+  w->attr = object_attr_get(viewObject(), gensym("editbox"));
+  w->heard = 0;
+  ASSERT_NE(w->attr, nullptr);
+  object_attach_byptr_register(w, viewObject(), gensym("nobox"));
+  EXPECT_EQ(canvas().endEditBox(), nullptr) << "nothing is being edited";
+  select(b);
+  canvas().beginEditBox(b, "xy");
+  ui::pump(20);
+  ASSERT_TRUE(editing(b));
+  EXPECT_TRUE(selectedBoxes().empty());
+  EXPECT_EQ(canvas().getCurrentEditBox(), viewOf(b));
+  EXPECT_GE(w->heard, 1) << "the view's clients hear the edit box change";
+  auto *tf = viewOf(b)->getTextField();
+  ASSERT_NE(tf, nullptr);
+  ASSERT_NE(tf->getEditor(), nullptr);
+  EXPECT_TRUE(tf->getEditor()->getText().contains("xy"));
+  const long before = w->heard;
+  EXPECT_EQ(canvas().endEditBox(), viewOf(b));
+  ui::pump(20);
+  EXPECT_FALSE(editing(b));
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+  EXPECT_GT(w->heard, before);
+  object_detach_byptr(w, viewObject());
+  freeobject(&w->ob);
 }
 
 }  // namespace
