@@ -272,7 +272,13 @@ void view_scrollviewtoshow(t_object *view, const t_rect *rect) {
     object_method(view, gensym("scrollviewtoshow"), rect, (void *)1);
 }
 
-void view_begineditbox(t_object *view, t_object *box) { sendIfUnderstood(view, "begineditbox", box); }
+// The view's message takes atoms naming the box.
+void view_begineditbox(t_object *view, t_object *box) {
+  if (!view || !box || object_isnogood(view) || !zgetfn(view, gensym("begineditbox"))) return;
+  t_atom a;
+  atom_setobj(&a, box);
+  object_method_typed(view, gensym("begineditbox"), 1, &a, nullptr);
+}
 
 bool box_hiddenforview(t_object *box, t_object *view) {
   if (!box || !view) return false;

@@ -15,6 +15,7 @@
 #include "zel/jpatchline.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
+#include "zel/patcherview.h"
 #include "zel/symbol.h"
 
 namespace nb = zel::patcherview::neighbours;
@@ -318,7 +319,7 @@ void PatcherComponent::showObjectPalette(const juce::MouseEvent &e) {
     x = r.x + r.width / 2;
     y = r.y + r.height / 2;
   }
-  nb::patcherview_inserttextobj_autocomplete(view_, 0, nullptr, 0, x, y);
+  patcherview_inserttextobj_autocomplete(view_, 0, nullptr, t_pt{x, y}, 0);
 }
 
 // ---- JUCE callbacks of the canvas

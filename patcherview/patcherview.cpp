@@ -114,14 +114,14 @@ const char *const kDirectLater[] = {
     "getzoomedimage", "getboximage", "notify", "screentocanvas", "canvastoscreen", "quantizetozoom",
     "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
     "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
-    "listparents", "insertboxtext", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
+    "listparents", "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
     "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "startprogress",
     "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
     "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
     "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
     "getassoc", "seteventcontextparam", "updateoffset", "updatecommand", "toolbarcommandvisible",
     "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable", "tinge", "fadetinge",
-    "atbclick", "showtarget", "invalidateboxlayer", "removeboxlayer", "getboxlayer", "invalidateallboxlayers",
+    "showtarget",
     "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
     "opendrawerwithpatcherview", "deactivatedrawerview", "tabmenu", "tabmenu_result", "setprogress",
     "setprogresscolor", "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind",
@@ -131,8 +131,7 @@ const char *const kDirectLater[] = {
     "setfindresult1text", "setfindresult2text", "setfindenablement", "mappingenabled", "getlearningfocusbox",
     "setlearningfocusbox", "repaintlearningfocusbox"};
 
-const char *const kListLater[] = {"begineditbox", "endeditbox", "seteditboxhighlightedregion",
-                                  "seteditboxcaretposition", "command", "anything"};
+const char *const kListLater[] = {"command", "anything"};
 
 const char *const kCommandsLater[] = {"transform_object", "cut", "copy", "copycompressed", "copyattributes",
                                       "paste", "clr", "dup", "showmappings", "showsidebarsearch",
@@ -334,6 +333,8 @@ void patcherview_initclass() {
   addNotifyMethods(c);
   addCoordinateMethods(c);
   addGeometryMethods(c);
+  addSelectionMethods(c);
+  addEditBoxMethods(c);
   class_register(S("nobox"), c);
   g_class = c;
 }

@@ -168,6 +168,12 @@ void patcherview_zoomtofit(t_patcherview *x, const t_rect *r);
 // ---- model notifications (patcherview_notify.cpp)
 void addNotifyMethods(t_class *c);
 
+// ---- box layers and selection services (patcherview_selection.cpp)
+void addSelectionMethods(t_class *c);
+
+// ---- starting, steering and ending box text edits (patcherview_editbox.cpp)
+void addEditBoxMethods(t_class *c);
+
 }  // namespace zel::patcherview
 
 extern "C" void patcherview_getvisiblecanvasrect(t_object *view, t_rect *r);

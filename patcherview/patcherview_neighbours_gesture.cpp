@@ -43,15 +43,6 @@ void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y) {
   if (y && gh > 0) *y = std::round(*y / gh) * gh;
 }
 
-std::vector<InsertTextObjCall> &inserttextobj_calls() {
-  static std::vector<InsertTextObjCall> calls;
-  return calls;
-}
-
-void patcherview_inserttextobj_autocomplete(t_object *view, long, t_symbol *, long, double x, double y) {
-  inserttextobj_calls().push_back({view, x, y});
-}
-
 // ---- least form until the box groups, the text-edit box and the scaling
 // tool
 

@@ -322,14 +322,6 @@ long jpatcher_hittest(t_object *patcher, t_object *view, long *kind, t_object **
                       double y);
 // Snaps the point to the patcher's grid.
 void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y);
-// Opens a new object box at the point; each call is recorded.
-struct InsertTextObjCall {
-  t_object *view;
-  double x, y;
-};
-void patcherview_inserttextobj_autocomplete(t_object *view, long flags, t_symbol *text, long count, double x,
-                                            double y);
-std::vector<InsertTextObjCall> &inserttextobj_calls();
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {

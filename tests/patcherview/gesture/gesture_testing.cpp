@@ -150,7 +150,6 @@ void GestureTest::SetUp() {
   objectLog().clear();
   preferences_setlong("segpatchcords", 0);
   preferences_setlong("selecttextonclick_patching", 0);
-  zel::patcherview::neighbours::inserttextobj_calls().clear();
   zel::patcherview::neighbours::scale_menu_calls().clear();
 }
 
