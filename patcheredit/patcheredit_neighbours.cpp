@@ -66,6 +66,11 @@ void setLabel(t_symbol *name, const char *label) {
 
 // ---- patcher view ----
 void view_selectbox(t_object *view, t_object *box) { sendIfUnderstood(view, "selectbox", box); }
+
+bool view_isboxselected(t_object *view, t_object *box) {
+  static t_symbol *const s = gensym("isboxselected");
+  return view && box && zgetfn(view, s) && object_method(view, s, box) != nullptr;
+}
 void view_selectline(t_object *view, t_object *cord) { sendIfUnderstood(view, "selectline", cord); }
 
 void view_clearselection(t_object *view) {

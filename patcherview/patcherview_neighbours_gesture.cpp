@@ -15,34 +15,6 @@ void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *c
   if (handle && cord && handle->getPatchlineComponent() != cord) cord->movePatchlineHandleComponentToThisLine(handle);
 }
 
-long jpatcher_hittest(t_object *patcher, t_object *view, long *kind, t_object **box, long *detail, double x,
-                      double y) {
-  long k = 0, d = 0;
-  t_object *found = nullptr;
-  const auto boxes = patcher_boxes(patcher);
-  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-    if (view && jbox_hiddenforview(*it, view)) continue;
-    long area = 0, index = 0;
-    jbox_hittest(*it, view, 0, &area, &index, x, y);
-    if (area == 0) continue;
-    k = area;
-    d = index;
-    found = *it;
-    break;
-  }
-  if (kind) *kind = k;
-  if (box) *box = found;
-  if (detail) *detail = d;
-  return k;
-}
-
-void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y) {
-  double gw = 0, gh = 0;
-  if (!patcher || jpatcher_get_gridsize(patcher, &gw, &gh) != KERR_NONE) return;
-  if (x && gw > 0) *x = std::round(*x / gw) * gw;
-  if (y && gh > 0) *y = std::round(*y / gh) * gh;
-}
-
 // ---- least form until the box groups, the text-edit box and the scaling
 // tool
 

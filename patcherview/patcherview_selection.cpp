@@ -68,6 +68,11 @@ long invalidateallboxlayers(t_patcherview *x, t_object *box) {
   return 0;
 }
 
+// For the box hit test, which sits below the view.
+void *isboxselected(t_patcherview *x, t_object *box) {
+  return (void *)(t_ptr_int)patcherview_isboxselected(&x->ob, box);
+}
+
 // Answered for outside objects; nothing in the view reacts to it.
 void atbclick(t_patcherview *, long, long) {}
 
@@ -105,6 +110,7 @@ void addSelectionMethods(t_class *c) {
   addPrivateMethod(c, removeboxlayer, "removeboxlayer");
   addPrivateMethod(c, invalidateallboxlayers, "invalidateallboxlayers");
   addPrivateMethod(c, atbclick, "atbclick");
+  addPrivateMethod(c, isboxselected, "isboxselected");
 }
 
 }  // namespace zel::patcherview
