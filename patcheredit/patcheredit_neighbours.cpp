@@ -72,6 +72,11 @@ void setLabel(t_symbol *name, const char *label) {
 
 // ---- patcher view ----
 void view_selectbox(t_object *view, t_object *box) { sendIfUnderstood(view, "selectbox", box); }
+
+bool view_isboxselected(t_object *view, t_object *box) {
+  static t_symbol *const s = gensym("isboxselected");
+  return view && box && zgetfn(view, s) && object_method(view, s, box) != nullptr;
+}
 void view_selectline(t_object *view, t_object *cord) { sendIfUnderstood(view, "selectline", cord); }
 
 void view_clearselection(t_object *view) {
@@ -278,7 +283,13 @@ void view_scrollviewtoshow(t_object *view, const t_rect *rect) {
     object_method(view, gensym("scrollviewtoshow"), rect, (void *)1);
 }
 
-void view_begineditbox(t_object *view, t_object *box) { sendIfUnderstood(view, "begineditbox", box); }
+// The view's message takes atoms naming the box.
+void view_begineditbox(t_object *view, t_object *box) {
+  if (!view || !box || object_isnogood(view) || !zgetfn(view, gensym("begineditbox"))) return;
+  t_atom a;
+  atom_setobj(&a, box);
+  object_method_typed(view, gensym("begineditbox"), 1, &a, nullptr);
+}
 
 bool box_hiddenforview(t_object *box, t_object *view) {
   if (!box || !view) return false;

@@ -37,6 +37,9 @@ void setLabel(t_symbol *name, const char *label);
 
 // ---- patcher view ----
 void view_selectbox(t_object *view, t_object *box);
+// Whether the box's view in the view's canvas is selected (the view's
+// "isboxselected"); false for a view without it.
+bool view_isboxselected(t_object *view, t_object *box);
 void view_selectline(t_object *view, t_object *cord);
 void view_clearselection(t_object *view);
 

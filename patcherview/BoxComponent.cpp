@@ -105,7 +105,8 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box) : Selectable
 }
 
 BoxComponent::~BoxComponent() {
-  if (textField_ && textField_->isEditing()) textField_->endEdit();
+  // Committing now would rebuild the box under a canvas being torn down.
+  if (textField_ && textField_->isEditing()) textField_->abandonEdit();
   invalidateLayer(sFrameLayer());
   invalidateLayer(sBgLayer());
   if (layers_) {

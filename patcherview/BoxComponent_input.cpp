@@ -7,6 +7,7 @@
 
 #include "kernel/core/object_attr_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "uikit/keycodes.h"
@@ -154,7 +155,7 @@ bool BoxComponent::hitTest(int x, int y) {
   getCanvas().worldToCanvas(getX() + x, getY() + y, cx, cy);
   const long mods = juce::ModifierKeys::getCurrentModifiers().isAltDown() ? 8 : 0;
   long area = 0, index = 0;
-  nb::jbox_hittest(box_, getCanvas().getView(), mods, &area, &index, cx, cy);
+  jbox_hittest(box_, getCanvas().getView(), mods, &area, &index, cx, cy);
   return area != 0;
 }
 
@@ -202,7 +203,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
     cy = c.y;
   }
   long hit = 0, detail = 0;
-  nb::jbox_hittest(box_, view, mods, &hit, &detail, cx, cy);
+  jbox_hittest(box_, view, mods, &hit, &detail, cx, cy);
 
   bool unlocked = false;
   if (!locked && !nb::canvas_cords_pending(canvas)) {
@@ -622,7 +623,7 @@ juce::TooltipClient *BoxComponent::getTooltipClientUnderMouse() {
     double cx = 0, cy = 0;
     canvas.screenToCanvas(screen.x, screen.y, cx, cy);
     long area = 0, index = 0;
-    nb::jbox_hittest(box_, canvas.getView(), 0, &area, &index, cx, cy);
+    jbox_hittest(box_, canvas.getView(), 0, &area, &index, cx, cy);
     if (area != 1) return nullptr;
   } else if (!canvas.getLocked()) {
     return nullptr;

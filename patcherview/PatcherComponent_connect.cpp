@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
@@ -211,7 +212,7 @@ void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
 
   long kind = 0, hitDetail = 0;
   t_object *hitBox = nullptr;
-  nb::jpatcher_hittest(patcher_, view_, &kind, &hitBox, &hitDetail, x, y);
+  jpatcher_hittest(patcher_, view_, &kind, &hitBox, &hitDetail, x, y);
   if (hitBox && hitBox == fixed.box) {
     updateMouseNearParameters(HIT_BOX, boxComponentFromBox(hitBox), 0);
     return;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
@@ -15,6 +16,7 @@
 #include "zel/jpatchline.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
+#include "zel/patcherview.h"
 #include "zel/symbol.h"
 
 namespace nb = zel::patcherview::neighbours;
@@ -306,7 +308,7 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
 void PatcherComponent::showObjectPalette(const juce::MouseEvent &e) {
   auto p = contentToPatcher(contentPosition(e));
   double x = p.x, y = p.y;
-  if (view_ && object_attr_getchar(view_, gensym("gridsnap"))) nb::jpatcher_snappointtogrid(patcher_, &x, &y);
+  if (view_ && object_attr_getchar(view_, gensym("gridsnap"))) jpatcher_snappointtogrid(patcher_, &x, &y);
   if (patcher_ && object_attr_getchar(patcher_, gensym("integercoordinates"))) {
     // std::round takes halves away from zero.
     x = std::round(x);
@@ -318,7 +320,7 @@ void PatcherComponent::showObjectPalette(const juce::MouseEvent &e) {
     x = r.x + r.width / 2;
     y = r.y + r.height / 2;
   }
-  nb::patcherview_inserttextobj_autocomplete(view_, 0, nullptr, 0, x, y);
+  patcherview_inserttextobj_autocomplete(view_, 0, nullptr, t_pt{x, y}, 0);
 }
 
 // ---- JUCE callbacks of the canvas

@@ -4,6 +4,7 @@
 // leaving, double clicks and the wheel. Moving and sizing boxes by a drag
 // are handed to PatcherComponent_move.cpp.
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
@@ -54,7 +55,7 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
   if (getLocked()) return true;
   const auto c = contentToPatcher(contentPosition(e));
   long hit = 0, detail = 0;
-  nb::jbox_hittest(box->getObject(), view_, zel_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0), &hit,
+  jbox_hittest(box->getObject(), view_, zel_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0), &hit,
                    &detail, c.x, c.y);
   int segment = -1;
   PatchlineComponent *cord = getPatchLineForMouseEvent(e, &segment);

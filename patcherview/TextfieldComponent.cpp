@@ -177,7 +177,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &received) {
     if (!canvasAlive) return true;
     if (preference("patchingmechanics") && !canvas.getPresentation() && cls == S("newobj") &&
         received.getModifiers().isShiftDown()) {
-      canvas.keyPressed(juce::KeyPress('N', juce::ModifierKeys::shiftModifier, 'N'));
+      canvas.keyPressedFromContentComponent(juce::KeyPress('N', juce::ModifierKeys::shiftModifier, 'N'));
       return true;
     }
     if (canvas.hasKeyboardFocus(true) && !canvas.hasKeyboardFocus(false)) canvas.grabKeyboardFocus();

@@ -122,7 +122,7 @@ const char *const kDirectLater[] = {
     "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
     "getassoc", "seteventcontextparam", "updateoffset",
     "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable", "tinge", "fadetinge",
-    "atbclick", "showtarget", "invalidateboxlayer", "removeboxlayer", "getboxlayer", "invalidateallboxlayers",
+    "showtarget",
     "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
     "opendrawerwithpatcherview", "deactivatedrawerview", "tabmenu", "tabmenu_result", "setprogress",
     "setprogresscolor", "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind",
@@ -335,6 +335,8 @@ void patcherview_initclass() {
   addGeometryMethods(c);
   addToolbarMethods(c);
   BoxGroupComponent::installFrameHooks();
+  addSelectionMethods(c);
+  addEditBoxMethods(c);
   class_register(S("nobox"), c);
   g_class = c;
 }

@@ -175,6 +175,12 @@ void addNotifyMethods(t_class *c);
 // The toolbars' questions and the progress line (patcherview_toolbar.cpp).
 void addToolbarMethods(t_class *c);
 
+// ---- box layers and selection services (patcherview_selection.cpp)
+void addSelectionMethods(t_class *c);
+
+// ---- starting, steering and ending box text edits (patcherview_editbox.cpp)
+void addEditBoxMethods(t_class *c);
+
 }  // namespace zel::patcherview
 
 extern "C" void patcherview_getvisiblecanvasrect(t_object *view, t_rect *r);

@@ -134,34 +134,6 @@ long jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
   return 0;
 }
 
-long jbox_hittest(t_object *box, t_object *view, long, long *area, long *index, double x, double y) {
-  long code = 0, which = -1;
-  t_rect r{0, 0, 0, 0};
-  BoxComponent *v = boxViewFor(box, view);
-  if (v) r = v->getBoxRect();
-  else if (jbox_get_patching_rect(box, &r) != KERR_NONE)
-    r = t_rect{0, 0, 0, 0};
-  const double bx = x - r.x, by = y - r.y;
-  if (bx >= 0 && by >= 0 && bx < r.width && by < r.height) code = 1;
-  if (code == 1 && !(view && object_attr_getlong(view, gensym("locked")))) {
-    for (int outlet = 0; outlet < 2 && code == 1; ++outlet) {
-      const long n = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
-      for (long i = 0; i < n; ++i) {
-        double io[4];
-        if (jbox_ioplacement(box, view, i, io, nullptr, outlet) != KERR_NONE) continue;
-        if (bx >= io[0] && bx < io[0] + io[2] && by >= io[1] && by < io[1] + io[3]) {
-          code = outlet ? 3 : 2;
-          which = i;
-          break;
-        }
-      }
-    }
-  }
-  if (area) *area = code;
-  if (index && which >= 0) *index = which;
-  return code;
-}
-
 bool inlet_is_cold(t_object *, long) { return false; }
 
 void usergesture_begin(long kind) {

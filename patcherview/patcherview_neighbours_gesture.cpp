@@ -15,44 +15,7 @@ void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *c
   if (handle && cord && handle->getPatchlineComponent() != cord) cord->movePatchlineHandleComponentToThisLine(handle);
 }
 
-long jpatcher_hittest(t_object *patcher, t_object *view, long *kind, t_object **box, long *detail, double x,
-                      double y) {
-  long k = 0, d = 0;
-  t_object *found = nullptr;
-  const auto boxes = patcher_boxes(patcher);
-  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-    if (view && jbox_hiddenforview(*it, view)) continue;
-    long area = 0, index = 0;
-    jbox_hittest(*it, view, 0, &area, &index, x, y);
-    if (area == 0) continue;
-    k = area;
-    d = index;
-    found = *it;
-    break;
-  }
-  if (kind) *kind = k;
-  if (box) *box = found;
-  if (detail) *detail = d;
-  return k;
-}
-
-void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y) {
-  double gw = 0, gh = 0;
-  if (!patcher || jpatcher_get_gridsize(patcher, &gw, &gh) != KERR_NONE) return;
-  if (x && gw > 0) *x = std::round(*x / gw) * gw;
-  if (y && gh > 0) *y = std::round(*y / gh) * gh;
-}
-
-std::vector<InsertTextObjCall> &inserttextobj_calls() {
-  static std::vector<InsertTextObjCall> calls;
-  return calls;
-}
-
-void patcherview_inserttextobj_autocomplete(t_object *view, long, t_symbol *, long, double x, double y) {
-  inserttextobj_calls().push_back({view, x, y});
-}
-
-// ---- least form until the text-edit box and the scaling tool
+// ---- least form until the text-edit box
 
 void begin_edit_box(PatcherComponent *canvas, BoxComponent *box) {
   if (!canvas || !box) return;

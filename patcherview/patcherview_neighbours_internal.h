@@ -142,10 +142,6 @@ struct BoxLayer {
 BoxLayer *boxlayer_cast(t_object *layer);
 t_object *boxlayer_new(t_symbol *name);
 
-// least form until the box hit test of the editing controller: the box
-// rectangle, and its inlet and outlet strips (the placements' rectangles).
-// Codes: 0 nothing, 1 box, 2 inlet, 3 outlet (index set).
-long jbox_hittest(t_object *box, t_object *view, long modifiers, long *area, long *index, double x, double y);
 // least form until the assistance texts: no inlet is cold.
 bool inlet_is_cold(t_object *box, long inlet);
 
@@ -297,20 +293,6 @@ class InspectorButtonComponent : public juce::Component {
 namespace zel::patcherview::neighbours {
 // Gives the handle to another cord view (nothing when it is that view's).
 void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *cord);
-// What lies at a patcher point: kind (0 nothing, 1 box, 2 inlet, 3
-// outlet), the front-most box and the inlet or outlet number.
-long jpatcher_hittest(t_object *patcher, t_object *view, long *kind, t_object **box, long *detail, double x,
-                      double y);
-// Snaps the point to the patcher's grid.
-void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y);
-// Opens a new object box at the point; each call is recorded.
-struct InsertTextObjCall {
-  t_object *view;
-  double x, y;
-};
-void patcherview_inserttextobj_autocomplete(t_object *view, long flags, t_symbol *text, long count, double x,
-                                            double y);
-std::vector<InsertTextObjCall> &inserttextobj_calls();
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {

@@ -8,6 +8,8 @@
 #include "zel/jgraphics.h"
 #include "zel/zel_types.h"
 
+struct _dictionary;
+
 ZEL_BEGIN_DECLS
 
 /* The drawing context of the paint in progress; null outside a paint and
@@ -52,6 +54,25 @@ ZEL_API t_zel_err patcherview_set_rect(t_object *view, const t_rect *r);
    stay as they were for a view without the method. */
 ZEL_API void patcherview_canvas_to_screen(t_object *view, double x, double y, long *sx, long *sy);
 ZEL_API void patcherview_screen_to_canvas(t_object *view, long x, long y, double *cx, double *cy);
+
+/* ---- selection and box insertion */
+
+/* 1 when the box's view in this view's canvas is selected, else 0 (also
+   for a null box and a box the view does not show). */
+ZEL_API long patcherview_isboxselected(t_object *view, t_object *box);
+/* Boxes and cords are atoms naming them (object, scripting name or id);
+   one that names nothing is skipped. In presentation boxes not shown in
+   presentation are left out; cords have no such filter. */
+ZEL_API void patcherview_addboxestoselection(t_object *view, long count, t_atom *boxes);
+ZEL_API void patcherview_addlinestoselection(t_object *view, long count, t_atom *cords);
+ZEL_API void patcherview_deselectall(t_object *view);
+/* One box from a box dictionary as an undoable edit, its text editor to be
+   opened; the caller keeps the dictionary. */
+ZEL_API void patcherview_doinsert(t_object *view, struct _dictionary *box);
+/* An object box at the canvas point with its editor open, holding the
+   first atom's text (empty without atoms); the new box, or null. */
+ZEL_API t_object *patcherview_inserttextobj_autocomplete(t_object *view, long count, t_atom *atoms, t_pt point,
+                                                         long completion);
 
 ZEL_END_DECLS
 

@@ -44,11 +44,13 @@ inline t_class *editViewClass() {
                       if (x->log) x->log->push_back(line);
                     }),
                     "scrollviewtoshow", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](EditView *x, t_object *box) {
+    class_addmethod(k, zel::asMethod(+[](EditView *x, t_symbol *, long ac, t_atom *av) {
+                      auto *box = ac > 0 && atom_gettype(av) == atomtype_obj ? static_cast<t_object *>(atom_getobj(av))
+                                                                             : nullptr;
                       t_symbol *id = box ? jbox_get_id(box) : nullptr;
                       if (x->log) x->log->push_back(std::string("begineditbox ") + (id ? id->s_name : "?"));
                     }),
-                    "begineditbox", atomtype_cant, 0);
+                    "begineditbox", atomtype_gimme, 0);
     class_addmethod(k, zel::asMethod(+[](EditView *x, t_object *box) {
                       if (x->selectedboxcount < kEditViewSelection)
                         atom_setobj(x->selectedboxes + x->selectedboxcount++, box);

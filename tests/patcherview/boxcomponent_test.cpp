@@ -11,6 +11,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "zel/patcherview.h"
 #include "zel/attribute.h"
 #include "patcherview/BoxComponent.h"
@@ -828,7 +829,7 @@ TEST_F(BoxViews, UnlockedInteractionOperatesTheBoxButNotOnItsInletsOrOutlets) {
   jbox_ioplacement(b, nullptr, 0, io, nullptr, 0);
   const juce::Point<double> on{io[0] + io[2] / 2, std::max(0.5, io[1] + io[3] / 2)};
   long area = 0, index = -1;
-  nb::jbox_hittest(b, &view_->ob, 0, &area, &index, 40 + on.x, 40 + on.y);
+  jbox_hittest(b, &view_->ob, 0, &area, &index, 40 + on.x, 40 + on.y);
   ASSERT_EQ(area, 2) << io[0] << " " << io[1] << " " << io[2] << " " << io[3];
   ui::click(v, pixelOf(v, on.x, on.y));
   EXPECT_EQ(count("mousedown"), 0) << "the inlet goes to the canvas";

@@ -18,6 +18,9 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/TextfieldComponent.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "zel/eventcontext.h"
+#include "zel/jgraphics_color.h"
+#include "zel/textfield.h"
 
 namespace juce {
 using GetTypefaceForFont = Typeface::Ptr (*)(const Font &);
@@ -534,6 +537,105 @@ TEST_F(BoxTexts, SettingsChangedWhileEditingReachTheEditorAndAHiddenFieldPaintsN
   b->getTextField()->repaint();
   settle();
   EXPECT_EQ(pixelsUnlikeFill(), 0);
+}
+
+
+// Text from the system's text input during a key event goes through the
+// key handling one character at a time (the key filter turns "a" into "b"
+// and refuses "z"); pasted text is inserted as it is.
+TEST_F(BoxTexts, TextTypedPastTheKeyHandlerIsRedispatchedAndPastedTextIsNot) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  juce::TextEditor *ed = b->getTextField()->getEditor();
+  ed->selectAll();
+  eventcontext_begin(EVENTCONTEXT_CLASS_UI, EVENTCONTEXT_CODE_KEYBOARD, 0, nullptr);
+  ed->insertTextAtCaret("azc");
+  eventcontext_end();
+  EXPECT_EQ(ed->getText(), "bc");
+  ed->insertTextAtCaret("az");
+  EXPECT_EQ(ed->getText(), "bcaz");
+  EXPECT_EQ(textOf(box), "bcaz");
+}
+
+// With "editonclick" and "selectallonedit" a click opens the editor with
+// the whole text selected when the button goes up; a drag keeps the
+// selection the drag made.
+TEST_F(BoxTexts, AClickSelectsTheWholeTextOnReleaseUnlessTheMouseWasDragged) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  t_object *field = jbox_get_textfield(box);
+  textfield_set_editonclick(field, 1);
+  textfield_set_selectallonedit(field, 1);
+  b->getTextField()->updateMouseInterception();
+  settle();
+  const juce::Rectangle<int> area = textArea(box);
+  const juce::Point<int> at = area.getCentre(), left{area.getX() + 1, area.getCentreY()};
+  for (bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged);
+    ui::mouseDown(canvas(), at);
+    if (dragged) {
+      ui::mouseMove(canvas(), at.translated(-1, 0), juce::ModifierKeys::leftButtonModifier);
+      ui::mouseMove(canvas(), left, juce::ModifierKeys::leftButtonModifier);
+    }
+    ui::mouseUp(canvas(), dragged ? left : at);
+    settle();
+    juce::TextEditor *ed = b->getTextField()->getEditor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->getHighlightedRegion() == juce::Range<int>(0, ed->getTotalNumChars()), !dragged);
+    b->endEdit();
+    settle();
+  }
+}
+
+// The editor sits inside the text margins; a right margin of 3 or more
+// gives 3 back to the text.
+TEST_F(BoxTexts, ARightMarginOfTwoStaysTwoAndOneOfFiveCountsAsTwo) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  t_object *field = jbox_get_textfield(box);
+  double bx = 0, by = 0, bw = 0, bh = 0;
+  b->getBoundsCanvasRelative(bx, by, bw, bh);
+  const double m = b->getMargin();
+  for (const auto &[right, counted] : {std::pair<double, double>{2, 2}, {5, 2}, {0, 0}}) {
+    SCOPED_TRACE(right);
+    textfield_set_textmargins(field, 1, 1, right, 1);
+    double x = 0, y = 0, w = 0, h = 0;
+    b->getTextField()->getBoundsCanvasRelative(x, y, w, h);
+    EXPECT_DOUBLE_EQ(x, bx + m + 1);
+    EXPECT_DOUBLE_EQ(w, bw - (1 + counted + 2 * m));
+  }
+}
+
+// The editor's font is the box's (Courier when the box names none) at
+// zoom x size x the drawing API's font scale.
+TEST_F(BoxTexts, TheEditorFontIsTheBoxFontAtZoomTimesSizeTimesTheFontScale) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box);
+  ASSERT_NE(b, nullptr);
+  const struct {
+    const char *name, *want;
+    double zoom;
+  } rows[] = {{"Arial", "Arial", 1}, {"", "Courier", 2}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.want);
+    object_attr_setsym(box, gensym("fontname"), gensym(row.name));
+    object_attr_setfloat(box, gensym("fontsize"), 13);
+    object_attr_setfloat(&view_->ob, gensym("zoomfactor"), row.zoom);
+    settle();
+    ASSERT_TRUE(b->beginEdit(nullptr));
+    juce::TextEditor *ed = b->getTextField()->getEditor();
+    ASSERT_NE(ed, nullptr);
+    EXPECT_EQ(ed->getFont().getTypefaceName(), row.want);
+    const juce::Font expected = juce::Font(row.want, 12.0f, juce::Font::plain)
+                                    .withPointHeight((float)(row.zoom * 13 * jgraphics_getfontscale()));
+    EXPECT_FLOAT_EQ(ed->getFont().getHeight(), expected.getHeight());
+    b->endEdit();
+    settle();
+  }
 }
 
 }  // namespace

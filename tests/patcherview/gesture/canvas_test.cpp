@@ -2,15 +2,17 @@
 // patcher's open rectangle at its edges, and scrolling by hand or by
 // dragging past the viewport.
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/patcherview/gesture/program_text.h"
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 
 namespace zel::test::gesture {
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
 
 class Canvas : public GestureTest {
  protected:
@@ -30,7 +32,36 @@ class Canvas : public GestureTest {
 
 // ---- a new object box
 
-TEST_F(Canvas, APlainDoubleClickPlacesAnObjectBoxAtThePointSnappedAndRounded) {
+// Where a double click placed each new object box, in the order made.
+struct Placed {
+  t_object *box;
+  double x, y;
+};
+
+class NewBoxes : public Canvas {
+ protected:
+  void SetUp() override {
+    Canvas::SetUp();
+    text_ = std::make_unique<ProgramText>();
+  }
+  void TearDown() override {
+    Canvas::TearDown();
+    text_.reset();
+  }
+  std::vector<Placed> placed() {
+    std::vector<Placed> out;
+    for (t_object *b = jpatcher_get_firstobject(patcher_); b; b = jbox_get_nextobject(b)) {
+      if (object_classname(b) != gensym("newobj")) continue;
+      double x = 0, y = 0;
+      jbox_get_patching_position(b, &x, &y);
+      out.push_back({b, x, y});
+    }
+    return out;
+  }
+  std::unique_ptr<ProgramText> text_;
+};
+
+TEST_F(NewBoxes, APlainDoubleClickPlacesAnObjectBoxAtThePointSnappedAndRounded) {
   box(500, 500, 40, 20);
   show();
   struct Case {
@@ -38,63 +69,66 @@ TEST_F(Canvas, APlainDoubleClickPlacesAnObjectBoxAtThePointSnappedAndRounded) {
     double grid;
     bool gridsnap, integer;
     double x, y;          // the press, in patcher units
-    double wantx, wanty;  // where the box is asked for
+    double wantx, wanty;  // where the box is made
   };
   // A grid of 2.5 leaves halves (203 -> 202.5) for the rounding to take
-  // away from zero.
+  // away from zero. Each press is clear of the boxes made before.
   const Case cases[] = {
       {"as pressed", 15, false, false, 203, 121, 203, 121},
-      {"snapped to the grid of 15", 15, true, false, 203, 121, 210, 120},
-      {"snapped to halves", 2.5, true, false, 203, 121, 202.5, 120},
-      {"halves rounded away from zero", 2.5, true, true, 203, 121, 203, 120},
+      {"snapped to the grid of 15", 15, true, false, 203, 181, 210, 180},
+      {"snapped to halves", 2.5, true, false, 203, 241, 202.5, 240},
+      {"halves rounded away from zero", 2.5, true, true, 203, 301, 203, 300},
   };
+  size_t made = 0;
   for (const Case &c : cases) {
     jpatcher_set_gridsize(patcher_, c.grid, c.grid);
     object_attr_setlong(patcher_, gensym("integercoordinates"), c.integer);
     object_attr_setlong(viewObject(), gensym("gridsnap"), c.gridsnap);
     forgetClicks();
-    nb::inserttextobj_calls().clear();
     doubleClick(c.x, c.y);
-    ASSERT_EQ(nb::inserttextobj_calls().size(), 1u) << c.what;
-    EXPECT_DOUBLE_EQ(nb::inserttextobj_calls()[0].x, c.wantx) << c.what;
-    EXPECT_DOUBLE_EQ(nb::inserttextobj_calls()[0].y, c.wanty) << c.what;
-    EXPECT_EQ(nb::inserttextobj_calls()[0].view, viewObject()) << c.what;
+    const auto boxes = placed();
+    ASSERT_EQ(boxes.size(), ++made) << c.what;
+    EXPECT_DOUBLE_EQ(boxes.back().x, c.wantx) << c.what;
+    EXPECT_DOUBLE_EQ(boxes.back().y, c.wanty) << c.what;
+    EXPECT_TRUE(editing(boxes.back().box)) << c.what;
   }
 }
 
-TEST_F(Canvas, ADoubleClickAtTheOriginPlacesTheBoxInTheMiddleOfTheVisibleCanvas) {
+TEST_F(NewBoxes, ADoubleClickAtTheOriginPlacesTheBoxInTheMiddleOfTheVisibleCanvas) {
   box(500, 500, 40, 20);
   show();
-  doubleClick(0, 0);
-  ASSERT_EQ(nb::inserttextobj_calls().size(), 1u);
   const auto area = canvas().getViewport()->getViewArea();
-  EXPECT_DOUBLE_EQ(nb::inserttextobj_calls()[0].x, area.getX() + area.getWidth() / 2.0);
-  EXPECT_DOUBLE_EQ(nb::inserttextobj_calls()[0].y, area.getY() + area.getHeight() / 2.0);
+  doubleClick(0, 0);
+  const auto boxes = placed();
+  ASSERT_EQ(boxes.size(), 1u);
+  // The position is written with two decimals.
+  EXPECT_NEAR(boxes[0].x, area.getX() + area.getWidth() / 2.0, 0.005);
+  EXPECT_NEAR(boxes[0].y, area.getY() + area.getHeight() / 2.0, 0.005);
 }
 
-TEST_F(Canvas, ADoubleClickWithAModifierOrAfterAPressOnABoxPlacesNothing) {
+TEST_F(NewBoxes, ADoubleClickWithAModifierOrAfterAPressOnABoxPlacesNothing) {
   box(40, 40, 60, 30);
   show();
   for (int m : {SHIFT, COMMAND, OPTION}) {
     doubleClick(300, 200, mods(m));
     forgetClicks();
   }
-  EXPECT_TRUE(nb::inserttextobj_calls().empty()) << "a modifier was held";
+  EXPECT_TRUE(placed().empty()) << "a modifier was held";
   click(60, 55);
   click(300, 200);
-  EXPECT_TRUE(nb::inserttextobj_calls().empty()) << "the first click was on a box";
+  EXPECT_TRUE(placed().empty()) << "the first click was on a box";
   forgetClicks();
   doubleClick(300, 200);
-  EXPECT_EQ(nb::inserttextobj_calls().size(), 1u) << "a plain double click afterwards still works";
+  EXPECT_EQ(placed().size(), 1u) << "a plain double click afterwards still works";
 }
 
-TEST_F(Canvas, ASingleClickOrASlowSecondClickPlacesNothing) {
+TEST_F(NewBoxes, ASingleClickOrASlowSecondClickPlacesNothing) {
   show();
   click(300, 200);
-  EXPECT_TRUE(nb::inserttextobj_calls().empty());
+  EXPECT_TRUE(placed().empty());
   forgetClicks();
   click(300, 200);
-  EXPECT_TRUE(nb::inserttextobj_calls().empty());
+  EXPECT_TRUE(placed().empty());
 }
 
 // ---- the open rectangle

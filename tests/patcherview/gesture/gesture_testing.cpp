@@ -166,7 +166,6 @@ void GestureTest::SetUp() {
   objectLog().clear();
   preferences_setlong("segpatchcords", 0);
   preferences_setlong("selecttextonclick_patching", 0);
-  zel::patcherview::neighbours::inserttextobj_calls().clear();
 }
 
 void GestureTest::TearDown() {

@@ -94,14 +94,25 @@ TEST_F(EndToEnd, AFileOpenedAndShownIsEditedThroughTheWindowsPeerOneStepPerGestu
   EXPECT_TRUE(content().getLocalArea(cv, cv->getLocalBounds()).expanded(3).contains(inPx))
       << "the cord reaches the moved box's inlet";
 
-  // A double click on the empty canvas asks for a new object box there.
-  const size_t asked = nb::inserttextobj_calls().size();
+  // A double click on the empty canvas opens a new object box there for
+  // typing; this test program has no message objects to type, so the empty
+  // box is taken back and a box of the test class stands for the typed one.
   click(300, 60);
   click(300, 60);
   ui::pump(50);
-  ASSERT_EQ(nb::inserttextobj_calls().size(), asked + 1);
-  EXPECT_NEAR(nb::inserttextobj_calls().back().x, 300, 1);
-  EXPECT_NEAR(nb::inserttextobj_calls().back().y, 60, 1);
+  t_object *opened = nullptr;
+  for (t_object *o = jpatcher_get_firstobject(patcher_); o; o = jbox_get_nextobject(o))
+    if (o != a && o != b) opened = o;
+  ASSERT_NE(opened, nullptr);
+  double ox = 0, oy = 0;
+  jbox_get_patching_position(opened, &ox, &oy);
+  EXPECT_NEAR(ox, 300, 1);
+  EXPECT_NEAR(oy, 60, 1);
+  ASSERT_NE(viewOf(opened), nullptr);
+  EXPECT_NE(canvas().getCurrentEditBox(), nullptr);
+  canvas().endEditBox();
+  jpatchercontroller_undo(controller());
+  settle();
   // The box that request makes, placed through the controller.
   jpatchercontroller_begintransaction_localized(controller(), gensym("insertobject"));
   t_object *made = box(300, 60, 50, 22);

@@ -1,0 +1,15 @@
+// The editing layer's class-registration hooks of boxes and patchers,
+// stored at program load so that they are in place before any box class
+// registers.
+#include "patcheredit/jbox_assist.h"
+#include "zel/class_registration.h"
+
+namespace {
+
+[[maybe_unused]] const bool g_stored = [] {
+  register_class_registration_hook("jpatcher", jpatcher_register_assist);
+  register_class_registration_hook("jbox", jbox_register_editor);
+  return true;
+}();
+
+}  // namespace

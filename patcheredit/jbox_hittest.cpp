@@ -1,0 +1,245 @@
+// Box and patcher hit testing. A box is "operated" (its object takes the
+// click) in a locked view or with unlocked interaction, else "edited";
+// inlets and outlets are only tried in the thin zones at the box's top and
+// bottom. The patcher test tries candidates in the order the canvas sees
+// them: boxes holding the point front-most first, then the others by
+// distance; a box farther than any hit can reach is never tried.
+#include "patcheredit/jbox_hittest.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/jpatcher.h"
+#include "zel/object_attr.h"
+#include "zel/preferences.h"
+
+namespace nb = zel::patcheredit::neighbours;
+
+namespace zel::patcheredit {
+namespace {
+
+using zel::patcher::Box;
+
+// Option in the kernel's modifier bits.
+constexpr long kOptionBit = 8;
+// The inlet and outlet grab margin at zoom 1 and the zoom above which it
+// shrinks with the zoom.
+constexpr double kGrabWidth = 4, kGrabHeight = 3, kGrabZoom = 1.25;
+// How far outside its edges an edited box still answers 7.
+constexpr double kFrameMargin = 3, kAutoLockFrameMargin = 6;
+// Farther from a box than this no hit reaches (frame margin, inlet and
+// outlet rectangles past the edges).
+constexpr double kReach = 16;
+// Candidates the patcher test keeps without allocating.
+constexpr int kMaxCandidates = 64;
+
+struct Symbols {
+  t_symbol *locked = gensym("locked"), *presentation = gensym("presentation"),
+           *unlockedinteraction = gensym("unlockedinteraction"), *autolockunselected = gensym("autolockunselected"),
+           *zoomfactor = gensym("zoomfactor"), *noautolock = gensym("noautolockunselected"),
+           *mousedown = gensym("mousedown"), *mtmousedown = gensym("mt_mousedown"), *hittest = gensym("hittest");
+};
+const Symbols &syms() {
+  static const Symbols s;
+  return s;
+}
+
+struct ViewState {
+  bool operated = false, presentation = false, autolock = false;
+  double zoom = 1;
+};
+
+ViewState readView(t_object *view) {
+  ViewState v;
+  if (!view) return v;
+  const Symbols &s = syms();
+  v.operated = object_attr_getlong(view, s.unlockedinteraction) || object_attr_getlong(view, s.locked);
+  v.presentation = object_attr_getlong(view, s.presentation) != 0;
+  v.autolock = object_attr_getlong(view, s.autolockunselected) != 0;
+  const double z = object_attr_getfloat(view, s.zoomfactor);
+  v.zoom = z > 0 ? z : 1;
+  return v;
+}
+
+bool isPassive(t_object *box, const Box *b, bool autolock) {
+  if (b->ignoreclick) return true;
+  if (!autolock) return false;
+  const Symbols &s = syms();
+  if (zgetfn(box, s.noautolock)) return object_method(box, s.noautolock) != nullptr;
+  return !zgetfn(box, s.mousedown) && !zgetfn(box, s.mtmousedown);
+}
+
+// A point in a rectangle whose corners are quarter ellipses of radii rx, ry.
+bool inRoundedRect(double px, double py, double w, double h, double rx, double ry) {
+  if (px < 0 || py < 0 || px >= w || py >= h) return false;
+  rx = std::min(rx, w / 2);
+  ry = std::min(ry, h / 2);
+  if (rx <= 0 || ry <= 0) return true;
+  const double cx = px < rx ? rx : (px > w - rx ? w - rx : px);
+  const double cy = py < ry ? ry : (py > h - ry ? h - ry : py);
+  const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+  return dx * dx + dy * dy <= 1;
+}
+
+// The first inlet (outlet) whose grown rectangle holds the point, or -1.
+long ioAt(t_object *box, t_object *view, bool outlet, double px, double py, double mw, double mh, bool priority,
+          double height) {
+  const long n = outlet ? jbox_numoutlets(box) : jbox_numinlets(box);
+  for (long i = 0; i < n; ++i) {
+    double r[4];
+    if (jbox_ioplacement(box, view, i, r, nullptr, outlet ? 1 : 0) != KERR_NONE) continue;
+    double x = r[0] - mw / 2, y = r[1] - mh / 2, w = r[2] + mw, h = r[3] + mh;
+    if (priority && !outlet && y < 0) {
+      h += y;
+      y = 0;
+    }
+    if (priority && outlet && y + h > height + 1) h = height + 1 - y;
+    if (px >= x && px < x + w && py >= y && py < y + h) return i;
+  }
+  return -1;
+}
+
+long boxArea(t_object *box, t_object *view, long modifiers, double x, double y, long *index) {
+  Box *b = zel::patcher::asBox(box);
+  if (!b) return 0;
+  const ViewState v = readView(view);
+  const bool passive = isPassive(box, b, v.autolock);
+  const bool priority = (preferences_getlong("prioritizepatchlines") != 0) != ((modifiers & kOptionBit) != 0);
+  const double shrink = v.zoom > kGrabZoom ? v.zoom - 1 : 0;
+  const double mw = kGrabWidth - shrink, mh = kGrabHeight - shrink;
+  const double *r = v.presentation ? b->presentation_rect : b->patching_rect;
+  const double px = x - r[0], py = y - r[1], w = r[2], h = r[3];
+  t_jboxdrawparams params{8, 0, 8, 0, 0, 0, 0, {}, {}};
+  jbox_getdrawparams(box, view, &params);
+  double inZone = params.d_inletheight + params.d_inletvoffset;
+  double outZone = params.d_outletheight + params.d_outletvoffset;
+  const bool selected = view && nb::view_isboxselected(view, box);
+  if (view && v.autolock && !passive && !selected) inZone = outZone = 0;
+  if (!v.operated && !v.presentation) {
+    long i = -1;
+    if (py <= inZone) {
+      if ((i = ioAt(box, view, false, px, py, mw, mh, priority, h)) >= 0) {
+        *index = i;
+        return 2;
+      }
+    } else if (py >= h - outZone && (i = ioAt(box, view, true, px, py, mw, mh, priority, h)) >= 0) {
+      *index = i;
+      return 3;
+    }
+  }
+  if (px < 0 || py < 0 || px >= w || py >= h) {
+    if (v.operated || !(selected || v.autolock)) return 0;
+    const double m = v.autolock ? kAutoLockFrameMargin : kFrameMargin;
+    return px >= -m && py >= -m && px < w + m && py < h + m ? 7 : 0;
+  }
+  if (v.operated && zgetfn(box, syms().hittest)) {
+    t_pt p{px, py};
+    return object_method(box, syms().hittest, view, &p) ? 1 : 0;
+  }
+  if (!inRoundedRect(px, py, w, h, params.d_cornersize, params.d_cornersize)) return 0;
+  if (v.operated) return 1;
+  return v.autolock && !passive ? 1 : 7;
+}
+
+// A box the patcher test may try: not hidden, not ignoring clicks, not a
+// locked background box, in presentation when the view is.
+bool eligible(const Box *b, const zel::patcher::Patcher *p, bool presentation) {
+  if (b->hidden || b->ignoreclick) return false;
+  if (p->bglocked && b->background) return false;
+  return !presentation || b->presentation;
+}
+
+struct Candidate {
+  t_object *box;
+  double distance;  // 0 when the box holds the point
+  long order;       // higher is further front
+};
+
+struct Search {
+  const zel::patcher::Patcher *patcher;
+  bool presentation;
+  double x, y;
+  long order;
+  int count;
+  Candidate found[kMaxCandidates];
+};
+
+long collect(Box *b, void *arg) {
+  auto *s = static_cast<Search *>(arg);
+  const long order = s->order++;
+  if (!eligible(b, s->patcher, s->presentation)) return 0;
+  const double *r = s->presentation ? b->presentation_rect : b->patching_rect;
+  const double dx = s->x < r[0] ? r[0] - s->x : (s->x >= r[0] + r[2] ? s->x - (r[0] + r[2]) : 0);
+  const double dy = s->y < r[1] ? r[1] - s->y : (s->y >= r[1] + r[3] ? s->y - (r[1] + r[3]) : 0);
+  const double d = std::sqrt(dx * dx + dy * dy);
+  if (d > kReach) return 0;
+  const Candidate c{&b->ob, d, order};
+  if (s->count < kMaxCandidates) {
+    s->found[s->count++] = c;
+    return 0;
+  }
+  // Full: the nearest ones stay.
+  auto worst = std::max_element(s->found, s->found + s->count, [](const Candidate &a, const Candidate &b2) {
+    return a.distance < b2.distance;
+  });
+  if (d < worst->distance) *worst = c;
+  return 0;
+}
+
+}  // namespace
+}  // namespace zel::patcheredit
+
+using namespace zel::patcheredit;
+
+extern "C" {
+
+long jbox_hittest(t_object *box, t_object *view, long modifiers, long *area, long *index, double x, double y) {
+  long i = 0;
+  const long a = box ? boxArea(box, view, modifiers, x, y, &i) : 0;
+  if (area) *area = a;
+  if (index && (a == 2 || a == 3)) *index = i;
+  return a;
+}
+
+long jpatcher_hittest(t_object *patcher, t_object *view, long *area, t_object **box, long *index, double x,
+                      double y) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (area) *area = 0;
+  if (box) *box = nullptr;
+  if (index) *index = 0;
+  if (!p || !view) return -1;
+  Search s{p, object_attr_getlong(view, syms().presentation) != 0, x, y, 0, 0, {}};
+  zel::patcher::eachBox(p, collect, &s);
+  // Holding the point first, the front-most of those first; then nearest.
+  std::sort(s.found, s.found + s.count, [](const Candidate &a, const Candidate &b) {
+    if ((a.distance == 0) != (b.distance == 0)) return a.distance == 0;
+    if (a.distance == 0) return a.order > b.order;
+    return a.distance < b.distance || (a.distance == b.distance && a.order > b.order);
+  });
+  for (int i = 0; i < s.count; ++i) {
+    long ix = 0;
+    const long a = jbox_hittest(s.found[i].box, view, 0, nullptr, &ix, x, y);
+    if (box) *box = s.found[i].box;
+    if (a == 0) continue;
+    if (area) *area = a;
+    if (index) *index = ix;
+    break;
+  }
+  return s.order;
+}
+
+void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y) {
+  double g[2] = {0, 0};
+  if (!patcher || jpatcher_get_gridsize(patcher, &g[0], &g[1]) != KERR_NONE) return;
+  auto snap = [](double v, double grid) {
+    const double w = v > 0 ? v + 0.5 * grid : v - 0.5 * grid;
+    return w - std::fmod(w, grid);
+  };
+  if (x && g[0] > 0) *x = snap(*x, g[0]);
+  if (y && g[1] > 0) *y = snap(*y, g[1]);
+}
+
+}  // extern "C"

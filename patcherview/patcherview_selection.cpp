@@ -1,0 +1,193 @@
+// Selection services of a view for the controller's edits and the hit test,
+// the per-box drawing layers, and inserting a new box with its text editor
+// open. Nothing is stored in the view: every call reads the canvas, and a
+// view without one answers as if it showed nothing. Main thread only.
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_boxes.h"
+#include "patcherview/BoxComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/PatchlineComponent.h"
+#include "patcherview/patcherview_internal.h"
+#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/class.h"
+#include "zel/dictionary.h"
+#include "zel/dictionary_access.h"
+#include "zel/jkeyboard.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatchercontroller.h"
+#include "zel/object.h"
+#include "zel/patcherview.h"
+#include "zel/preferences.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+
+namespace nb = zel::patcherview::neighbours;
+
+namespace zel::patcherview {
+namespace {
+
+// New-object flags of an inserted box: front, fix width, select, into the
+// visible canvas, remember the class; 0x400 also connects it to the
+// selection taken before it is made.
+constexpr long kInsertFlags = 0x859;
+constexpr long kConnectFlag = 0x400;
+// Shift in the kernel's modifier bits.
+constexpr long kShiftBit = 2;
+
+PatcherComponent *canvas(t_object *view) { return canvasOf(view); }
+
+BoxComponent *boxView(t_object *view, t_object *box) {
+  PatcherComponent *c = canvas(view);
+  return c && box ? c->boxComponentFromBox(box) : nullptr;
+}
+
+// ---- box layers
+
+t_object *getboxlayer(t_patcherview *x, t_object *box, t_symbol *name) {
+  BoxComponent *v = boxView(&x->ob, box);
+  return v ? v->getLayer(name, true) : nullptr;
+}
+
+long invalidateboxlayer(t_patcherview *x, t_object *box, t_symbol *name) {
+  BoxComponent *v = boxView(&x->ob, box);
+  return v ? v->invalidateLayer(name) : -1;
+}
+
+long removeboxlayer(t_patcherview *x, t_object *box, t_symbol *name) {
+  BoxComponent *v = boxView(&x->ob, box);
+  return v ? v->removeLayer(name) : -1;
+}
+
+long invalidateallboxlayers(t_patcherview *x, t_object *box) {
+  BoxComponent *v = boxView(&x->ob, box);
+  if (!v) return -1;
+  v->invalidateAllLayers();
+  return 0;
+}
+
+// For the box hit test, which sits below the view.
+void *isboxselected(t_patcherview *x, t_object *box) {
+  return (void *)(t_ptr_int)patcherview_isboxselected(&x->ob, box);
+}
+
+// Answered for outside objects; nothing in the view reacts to it.
+void atbclick(t_patcherview *, long, long) {}
+
+// The first box of the patcher's new-object log, or null.
+t_object *firstNewBox(t_object *patcher) {
+  long count = 0;
+  t_atom *boxes = nullptr;
+  t_object *box = nullptr;
+  if (jpatcher_getnewobjects(patcher, &count, &boxes) == 0 && count > 0 && boxes)
+    box = static_cast<t_object *>(atom_getobj(boxes));
+  sysmem_freeptr(boxes);
+  return box;
+}
+
+// Opens the new box's editor with the text, after clearing the selection.
+void editNewBox(PatcherComponent *c, t_object *box, t_symbol *text, long completion) {
+  BoxComponent *v = c ? c->boxComponentFromBox(box) : nullptr;
+  if (!v) return;
+  juce::Component::SafePointer<BoxComponent> alive(v);
+  if (!nb::debugger_holding_execution()) {
+    c->getSelectedBoxSet().deselectAll();
+    c->clearGroupIndividualSelection();
+    c->getSelectedLineSet().deselectAll();
+    v->beginEdit(nullptr);
+    if (alive) v->insertText(text->s_name);
+  }
+  if (completion && alive) v->showAutocompletion();
+}
+
+}  // namespace
+
+void addSelectionMethods(t_class *c) {
+  addPrivateMethod(c, getboxlayer, "getboxlayer");
+  addPrivateMethod(c, invalidateboxlayer, "invalidateboxlayer");
+  addPrivateMethod(c, removeboxlayer, "removeboxlayer");
+  addPrivateMethod(c, invalidateallboxlayers, "invalidateallboxlayers");
+  addPrivateMethod(c, atbclick, "atbclick");
+  addPrivateMethod(c, isboxselected, "isboxselected");
+}
+
+}  // namespace zel::patcherview
+
+using namespace zel::patcherview;
+
+extern "C" {
+
+long patcherview_isboxselected(t_object *view, t_object *box) {
+  PatcherComponent *c = canvasOf(view);
+  BoxComponent *v = c && box ? c->boxComponentFromBox(box) : nullptr;
+  return v && c->getSelectedBoxSet().isSelected(v) ? 1 : 0;
+}
+
+void patcherview_addboxestoselection(t_object *view, long count, t_atom *boxes) {
+  if (PatcherComponent *c = canvasOf(view)) c->addBoxesToSelection(count, boxes);
+}
+
+void patcherview_addlinestoselection(t_object *view, long count, t_atom *cords) {
+  PatcherComponent *c = canvasOf(view);
+  if (!c || !cords) return;
+  for (long i = 0; i < count; ++i) {
+    t_atom *a = cords + i;
+    t_object *cord = atom_gettype(a) == atomtype_obj ? static_cast<t_object *>(atom_getobj(a)) : nullptr;
+    if (PatchlineComponent *v = cord ? c->lineComponentFromLine(cord) : nullptr)
+      c->getSelectedLineSet().addToSelection(v);
+  }
+}
+
+void patcherview_deselectall(t_object *view) {
+  PatcherComponent *c = canvasOf(view);
+  if (!c) return;
+  c->getSelectedBoxSet().deselectAll();
+  c->clearGroupIndividualSelection();
+  c->getSelectedLineSet().deselectAll();
+}
+
+void patcherview_doinsert(t_object *view, t_dictionary *box) {
+  t_patcherview *x = asView(view);
+  t_object *controller = x && box ? jpatcher_get_controller(x->patcher) : nullptr;
+  if (!controller) return;
+  long flags = kInsertFlags;
+  if (preferences_getlong("patchingmechanics") && !patcherview_get_presentation(view) &&
+      (jkeyboard_getcurrentmodifiers() & kShiftBit))
+    flags |= kConnectFlag;
+  t_dictionary *entry = dictionary_new();
+  if (!entry) return;
+  // By reference: the caller keeps and frees the box dictionary.
+  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(box));
+  t_atom a;
+  atom_setobj(&a, entry);
+  jpatchercontroller_setautoeditnextbox(controller);
+  jpatchercontroller_setpatcherview(controller, view);
+  jpatchercontroller_newobjects(controller, flags, 1, &a);
+  jpatchercontroller_setpatcherview(controller, nullptr);
+  dictionary_chuckentry(entry, gensym("box"));
+  freeobject(reinterpret_cast<t_object *>(entry));
+}
+
+t_object *patcherview_inserttextobj_autocomplete(t_object *view, long count, t_atom *atoms, t_pt point,
+                                                 long completion) {
+  t_patcherview *x = asView(view);
+  t_object *controller = x ? jpatcher_get_controller(x->patcher) : nullptr;
+  if (!controller) return nullptr;
+  t_symbol *text = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : gensym("");
+  if (x->canvas) x->canvas->endEditBox();
+  t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zelclass newobj @orderfront 1", point.x,
+                                       point.y);
+  if (!d) return nullptr;
+  jpatchercontroller_setkeepnewobjects(controller, 1);
+  patcherview_doinsert(view, d);
+  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *box = firstNewBox(x->patcher);
+  if (box) editNewBox(x->canvas, box, text, completion);
+  jpatchercontroller_setkeepnewobjects(controller, 0);
+  jpatcher_endlognewobjects(x->patcher);
+  return box;
+}
+
+}  // extern "C"
