@@ -55,7 +55,4 @@ inline constexpr const char *kFolderTitle = "Choose Folder";
 // registered suffixes and each suffix entry; "*" for an empty list.
 juce::String patternsOf(const t_filetypelist *list);
 
-// How many panels hold the edit-menu override now (0 when none shows).
-long editMenuOverrides();
-
 }  // namespace zel::uikit::dialogs
