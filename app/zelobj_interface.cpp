@@ -5,6 +5,7 @@
 #include "app/interface.h"
 #include "app/interface_commands_internal.h"
 #include "app/interface_keycommand_internal.h"
+#include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "uikit/jmenu_internal.h"
@@ -79,7 +80,7 @@ extern "C" void zelobj_register_interface(t_class *c) {
       {"cascade", asMethod(cm::nothing), Y, {G}},
       {"tilehorizontally", asMethod(cm::nothing), Y, {G}},
       {"tilevertically", asMethod(cm::nothing), Y, {G}},
-      {"listrecent", asMethod(+[](t_object *, _jmenu *m, _jcommand *cmd) { jmenu_clearenums(m, cmd); }), N, {C}},
+      {"listrecent", asMethod(+[](t_object *, _jmenu *m, _jcommand *cmd) { recent_enumerate(m, cmd); }), N, {C}},
       {"listrecentprojects", asMethod(+[](t_object *, _jmenu *m, _jcommand *cmd) { jmenu_clearenums(m, cmd); }), N,
        {C}},
       {"listtemplates", asMethod(cm::zel_listtemplates), N, {C}},
