@@ -357,8 +357,6 @@ class PatcherComponent : public juce::Component,
   void menu_paste(bool atPress);
   void menu_clear();
   void menu_dup();
-  // Removes the selected boxes and cords, as one step when both go.
-  void deleteSelection();
 
   // ---- cord handles and box sizing handles
   // The cord handle under the pointer (a weak reference), or null.
@@ -422,7 +420,6 @@ class PatcherComponent : public juce::Component,
   int boundsUpdates_ = 0;
   juce::Component::SafePointer<juce::Component> handleUnderMouse_;
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
-  std::unique_ptr<BoxScalingComponent> scalingComponent_;
   void dropScalingComponent();
   bool destroying_ = false;
   PatcherGesture g_;

@@ -107,16 +107,6 @@ void PatcherComponent::menu_clear() {
   deleteSelection();
 }
 
-void PatcherComponent::deleteSelection() {
-  if (!controller_ || mappingOn(view_)) return;
-  Selected boxes(this, false), lines(this, true);
-  const bool both = boxes.count > 0 && lines.count > 0;
-  if (both) jpatchercontroller_begintransaction(controller_, "delete");
-  if (boxes.count > 0) jpatchercontroller_removeobjects(controller_, boxes.count, boxes.atoms);
-  if (lines.count > 0) jpatchercontroller_removelines(controller_, lines.count, lines.atoms);
-  if (both) jpatchercontroller_endtransaction(controller_);
-}
-
 void PatcherComponent::menu_dup() {
   if (getLocked() || mappingOn(view_) || !controller_) return;
   if (outermostOf(this)->getCurrentEditBox())
