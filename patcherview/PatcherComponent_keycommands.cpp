@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "uikit/keycodes.h"
@@ -119,7 +120,7 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
   if (kind == sym("nothing")) return false;
   auto p = contentToPatcher(content_->getMouseXYRelative());
   double x = p.x, y = p.y;
-  if (view_ && object_attr_getchar(view_, sym("gridsnap"))) nb::jpatcher_snappointtogrid(patcher_, &x, &y);
+  if (view_ && object_attr_getchar(view_, sym("gridsnap"))) jpatcher_snappointtogrid(patcher_, &x, &y);
   if (object_attr_getchar(patcher_, sym("integercoordinates"))) {
     x = std::round(x);
     y = std::round(y);
