@@ -10,6 +10,7 @@
 #include "app/interface.h"
 #include "app/zelobj_internal.h"
 #include "app/leastforms.h"
+#include "app/recent.h"
 #include "app/sysabout.h"
 #include "kernel/core/target_flags_internal.h"
 #include "uikit/jmenu_internal.h"

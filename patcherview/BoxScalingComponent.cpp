@@ -132,7 +132,7 @@ void BoxScalingComponent::updateDisplay() {
 }
 
 void BoxScalingComponent::makeScaleAssistanceComponent() {
-  bubble_ = std::make_unique<MyBubbleMessageComponent>();
+  bubble_ = std::make_unique<LayoutBubbleComponent>();
 }
 
 void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, const char *text) {

@@ -36,7 +36,7 @@ class BoxScalingComponent : public ZoomableComponent {
   const std::string &getDisplayText() const { return display_; }
   void setBodyMoves(bool on) { bodyMoves_ = on; }
   // The bubble showing the display during a drag with "layoutbubbles" on.
-  MyBubbleMessageComponent *getAssistanceBubble() const { return bubble_.get(); }
+  LayoutBubbleComponent *getAssistanceBubble() const { return bubble_.get(); }
   void makeScaleAssistanceComponent();
   // Shows the text by the canvas rectangle, making the bubble when needed.
   void showScaleAssistanceComponentAt(const t_rect *rect, const char *text);
@@ -76,5 +76,5 @@ class BoxScalingComponent : public ZoomableComponent {
   bool bodyMoves_ = true;
   juce::Point<int> pressPosition_;
   std::string display_;
-  std::unique_ptr<MyBubbleMessageComponent> bubble_;
+  std::unique_ptr<LayoutBubbleComponent> bubble_;
 };

@@ -143,9 +143,9 @@ void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::Affine
   g.fillEllipse(getLocalBounds().toFloat());
 }
 
-MyBubbleMessageComponent::MyBubbleMessageComponent() { setInterceptsMouseClicks(false, false); }
+LayoutBubbleComponent::LayoutBubbleComponent() { setInterceptsMouseClicks(false, false); }
 
-void MyBubbleMessageComponent::showAt(juce::Rectangle<int> target, const juce::String &text) {
+void LayoutBubbleComponent::showAt(juce::Rectangle<int> target, const juce::String &text) {
   text_ = text;
   const juce::Font font(12.0f);
   const int w = font.getStringWidth(text) + 12, h = (int)std::ceil(font.getHeight()) + 8;
@@ -157,7 +157,7 @@ void MyBubbleMessageComponent::showAt(juce::Rectangle<int> target, const juce::S
   repaint();
 }
 
-void MyBubbleMessageComponent::paint(juce::Graphics &g) {
+void LayoutBubbleComponent::paint(juce::Graphics &g) {
   g.fillAll(PatcherComponent::s_assistance_bgcolor);
   g.setColour(PatcherComponent::s_assistance_textcolor);
   g.setFont(12.0f);
