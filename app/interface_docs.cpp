@@ -12,6 +12,7 @@
 #include "app/interface_commands_internal.h"
 #include "app/interface.h"
 #include "app/leastforms.h"
+#include "patcheredit/jbox_assist.h"
 #include "app/startup.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/keystate.h"

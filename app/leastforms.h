@@ -44,8 +44,6 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 // ---- patcher editing (leastforms_patcheredit.cpp)
 void jpatcher_api_init(void);
 void patchertabimpl_initclass(void);
-void classname_openhelp(const char *classname);  // recorded
-short openhelp(const char *name);  // 0 when the help file is in the search path
 
 // ---- patcher frame (leastforms_patcherframe.cpp)
 void magnifier_toggle(void);  // recorded
@@ -137,7 +135,7 @@ std::vector<std::string> &lessonsOpened();
 std::vector<std::string> &projectsLoaded();
 // What the menu commands asked of least forms, one line each: "unibrowser
 // <location> <category> <new>", "singleinspector <row>", "jed_open",
-// "showtour <name>", "classname_openhelp <name>", "magnifier_toggle".
+// "showtour <name>", "magnifier_toggle".
 std::vector<std::string> &menuRequests();
 // Every editor object jed_new made.
 std::vector<t_object *> &editorsMade();

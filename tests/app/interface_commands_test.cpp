@@ -248,10 +248,10 @@ TEST_F(MenuCommands, OpenhelpRunsLaterAndReportsAMissingHelpFile) {
   send("openhelp metro");
   send("openhelp metro no_such_help_file.zelhelp");
   EXPECT_TRUE(console.lines().empty()) << "the work waits for the low-priority queue";
-  EXPECT_TRUE(zel::app::leastforms::menuRequests().empty());
   zel::test::drainQueues();
-  EXPECT_EQ(zel::app::leastforms::menuRequests(), (std::vector<std::string>{"classname_openhelp metro"}));
-  EXPECT_EQ(texts(console.lines()), (std::vector<std::string>{"no help file found for metro"}));
+  // The class's help and the named help file: neither exists.
+  EXPECT_EQ(texts(console.lines()),
+            (std::vector<std::string>{"no help file found for metro", "no help file found for metro"}));
 }
 
 TEST_F(MenuCommands, PreferencesAndSingletonsOpenTheSingleInspector) {
