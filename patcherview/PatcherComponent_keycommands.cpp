@@ -13,6 +13,8 @@
 #include "patcherview/patcherview_internal.h"
 #include "uikit/keycodes.h"
 #include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/interface_keycommand.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -52,9 +54,9 @@ std::vector<SortBoxesInfo> parameterBoxes(PatcherComponent &canvas) {
   return out;
 }
 
-// The command record the application has for the key's character in the
-// "patcher" context, or null.
-t_atom *lookupCommand(t_object *app, juce::juce_wchar ch) {
+// The atoms of the command record the application has for the key's
+// character in the "patcher" context (an atom array), or null.
+t_atom *lookupCommand(t_object *app, juce::juce_wchar ch, t_object **recordObject) {
   if (!app || ch <= 0) return nullptr;
   const juce::String text = juce::String::charToString(ch);
   t_atom args[2], answer;
@@ -63,9 +65,15 @@ t_atom *lookupCommand(t_object *app, juce::juce_wchar ch) {
   atom_setsym(&answer, sym(""));
   if (object_method_typed(app, sym("lookupcommand"), 2, args, &answer) != KERR_NONE) return nullptr;
   if (atom_gettype(&answer) != atomtype_obj) return nullptr;
-  auto *record = static_cast<t_atom *>(atom_getobj(&answer));
+  auto *object = static_cast<t_object *>(atom_getobj(&answer));
+  if (!object || object_classname(object) != sym("atomarray")) return nullptr;
+  long count = 0;
+  t_atom *record = nullptr;
+  if (atomarray_getatoms(reinterpret_cast<t_atomarray *>(object), &count, &record) != KERR_NONE || count < 3)
+    return nullptr;
   // A record without a kind counts as none.
-  if (!record || atom_gettype(&record[2]) != atomtype_sym || atom_getsym(&record[2]) == sym("")) return nullptr;
+  if (atom_gettype(&record[2]) != atomtype_sym || atom_getsym(&record[2]) == sym("")) return nullptr;
+  *recordObject = object;
   return record;
 }
 
@@ -113,8 +121,9 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
   if (key.isRepeat()) return false;
   const juce::juce_wchar ch = key.getTextCharacter();
   t_object *app = sym("zel")->s_thing;
-  t_atom *record = lookupCommand(app, ch);
-  if (!record && otherCase(ch) != ch) record = lookupCommand(app, otherCase(ch));
+  t_object *recordObject = nullptr;
+  t_atom *record = lookupCommand(app, ch, &recordObject);
+  if (!record && otherCase(ch) != ch) record = lookupCommand(app, otherCase(ch), &recordObject);
   if (!record) return false;
   t_symbol *kind = atom_getsym(&record[2]);
   if (kind == sym("nothing")) return false;
@@ -127,7 +136,7 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
   }
   // A command that may not run here, or that the view cannot carry out,
   // leaves the key to the delegate.
-  if (!nb::interface_keycommand_enabled(record, object_attr_getsym(patcher_, sym("classnamespace")))) return false;
+  if (!interface_keycommand_enabled(recordObject, object_attr_getsym(patcher_, sym("classnamespace")))) return false;
   method m = view_ ? object_getmethod(view_, kind) : nullptr;
   if (!m || m == reinterpret_cast<method>(method_false)) return false;
   reinterpret_cast<KeyCommandMethod>(m)(view_, (long)atom_getlong(&record[0]), record + 3, x, y);

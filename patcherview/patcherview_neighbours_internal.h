@@ -348,12 +348,6 @@ class DragoverFeedbackBadgeComponent : public ZoomableComponent {
 };
 
 namespace zel::patcherview::neighbours {
-// least form until the application's key commands reach the canvas: the
-// command record (atom 2 its message, atom 3 on its arguments) may run in a
-// patcher of that class name space when its message is "keycommandmenu" or
-// "zoomkey", the name space is "box", or it is "insertobj" of a class that
-// exists there.
-bool interface_keycommand_enabled(t_atom *record, t_symbol *classnamespace);
 // least form until the parameter API: an object is a parameter when its
 // "parameter_enable" attribute is on.
 bool parameter_api_objectisparameter(t_object *object);

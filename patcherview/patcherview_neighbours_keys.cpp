@@ -1,6 +1,5 @@
-// Least forms the canvas's mapping keys and key commands need: whether a
-// key command may run in a patcher, whether an object is a parameter, and
-// switching the mapping mode of a patcher's views.
+// Least forms the canvas's mapping keys need: whether an object is a
+// parameter, and switching the mapping mode of a patcher's views.
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
@@ -13,16 +12,6 @@
 #include "zel/symbol.h"
 
 namespace zel::patcherview::neighbours {
-
-bool interface_keycommand_enabled(t_atom *record, t_symbol *classnamespace) {
-  if (!record || atom_gettype(&record[2]) != atomtype_sym) return false;
-  t_symbol *kind = atom_getsym(&record[2]);
-  if (kind == gensym("keycommandmenu") || kind == gensym("zoomkey")) return true;
-  if (!classnamespace || classnamespace == gensym("") || classnamespace == gensym("box")) return true;
-  if (kind != gensym("insertobj") || atom_getlong(&record[0]) < 1 || atom_gettype(&record[3]) != atomtype_sym)
-    return false;
-  return class_findbyname(classnamespace, atom_getsym(&record[3])) != nullptr;
-}
 
 bool parameter_api_objectisparameter(t_object *object) {
   return object && object_attr_get(object, gensym("parameter_enable")) &&

@@ -345,16 +345,16 @@ TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMa
 }
 
 // The application's key-command table as the canvas reaches it: the
-// object bound to "zel" answers "lookupcommand" with a record (atom 0 the
-// argument count, atom 2 the message, atom 3 on the arguments). This
-// stand-in takes the place of "zel" while a test runs.
+// object bound to "zel" answers "lookupcommand" with a record, an atom
+// array (atom 0 the argument count, atom 2 the message, atom 3 on the
+// arguments). This stand-in takes the place of "zel" while a test runs.
 struct CommandTable {
   t_object ob;
 };
 
 struct CommandEntry {
   std::string key;
-  std::vector<t_atom> record;
+  t_atomarray *record;
 };
 
 std::vector<CommandEntry> &commandEntries() {
@@ -366,7 +366,7 @@ void *commandLookup(CommandTable *, t_symbol *, long argc, t_atom *argv, t_atom 
   atom_setsym(rv, gensym(""));
   if (argc < 2 || atom_getsym(&argv[0]) != gensym("patcher")) return nullptr;
   for (auto &e : commandEntries())
-    if (e.key == atom_getsym(&argv[1])->s_name) atom_setobj(rv, e.record.data());
+    if (e.key == atom_getsym(&argv[1])->s_name) atom_setobj(rv, e.record);
   return nullptr;
 }
 
@@ -410,6 +410,8 @@ class KeyCommandsTest : public KeysTest {
   void TearDown() override {
     gensym("zel")->s_thing = app_;
     freeobject(&table_->ob);
+    for (CommandEntry &e : commandEntries()) freeobject(reinterpret_cast<t_object *>(e.record));
+    commandEntries().clear();
     KeysTest::TearDown();
   }
   void define(const char *key, const char *kind, const char *argument) {
@@ -418,7 +420,7 @@ class KeyCommandsTest : public KeysTest {
     atom_setlong(&r[1], 0);
     atom_setsym(&r[2], gensym(kind));
     atom_setsym(&r[3], gensym(argument));
-    commandEntries().push_back({key, r});
+    commandEntries().push_back({key, atomarray_new((long)r.size(), r.data())});
   }
   CommandTable *table_ = nullptr;
   t_object *app_ = nullptr;
