@@ -114,6 +114,27 @@ TEST_F(KeysTest, HoldingAnArrowMakesEachRepeatAnUndoStepWhileTheKernelSeesOneKey
   EXPECT_EQ(kernelHeard("down"), 2);
 }
 
+TEST_F(KeysTest, AnArrowHeldOnTheRealKeyboardMovesOneUndoableStepPerRepeat) {
+  t_object *b = box(100, 100, 40, 20);
+  show();
+  click(110, 110);
+  content().getTopLevelComponent()->toFront(true);
+  focus();
+  ASSERT_TRUE(content().hasKeyboardFocus(false));
+  const unsigned code = ui::xKeycode("Right");
+  ASSERT_NE(code, 0u);
+  ui::xtestKey(code, true);
+  // The server's auto-repeat starts after its delay.
+  const bool repeated = ui::pumpUntil([&] { return xOf(b) >= 103; }, 4000);
+  ui::xtestKey(code, false);
+  ui::pumpUntil([&] { return kernelHeard("up") >= 1; }, 2000);
+  ASSERT_TRUE(repeated) << "no auto-repeat from the X server";
+  const long steps = (long)(xOf(b) - 100);
+  EXPECT_EQ(undoDepth(), steps) << "each repeat is its own step";
+  EXPECT_EQ(kernelHeard("down"), 1) << "the kernel hears one key-down";
+  EXPECT_EQ(kernelHeard("up"), 1);
+}
+
 TEST_F(KeysTest, AKeyStillHeldWhenTheWindowGoesGetsItsKeyUp) {
   box(100, 100, 40, 20);
   show();
