@@ -169,6 +169,20 @@ TEST_F(KeysTest, CommandArrowSelectsTheNearestBoxAndCommandLettersAreLeftToTheMe
   EXPECT_FALSE(key('z', COMMAND, 'z'));
 }
 
+TEST_F(KeysTest, CommandArrowScrollsTheBoxItSelectsIntoView) {
+  box(100, 100, 40, 20);
+  t_object *far = box(2500, 100, 40, 20);
+  show();
+  click(110, 110);
+  focus();
+  auto *viewport = canvas().getViewport();
+  const auto farPx = px(2500, 100);
+  ASSERT_FALSE(viewport->getViewArea().contains(farPx)) << "out of sight at first";
+  EXPECT_TRUE(key(juce::KeyPress::rightKey, COMMAND));
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{far});
+  EXPECT_TRUE(ui::pumpUntil([&] { return viewport->getViewArea().contains(px(2520, 110)); }, 3000));
+}
+
 TEST_F(KeysTest, DeleteAndBackspaceRemoveTheSelectionAsOneStep) {
   for (int code : {juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey}) {
     dropView();
