@@ -147,6 +147,35 @@ TEST_F(KeysTest, AKeyStillHeldWhenTheWindowGoesGetsItsKeyUp) {
   EXPECT_EQ(kernelHeard("up"), 1);
 }
 
+TEST_F(KeysTest, ACanvasInsideAnotherNeverReportsKeysSoTheWindowReportsEachOnce) {
+  box(100, 100, 40, 20);
+  show();
+  // A second patcher's canvas shown inside this one, as a box shows one.
+  t_object *inner = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  t_atom av[2];
+  atom_setobj(&av[0], inner);
+  atom_setsym(&av[1], gensym(""));
+  auto *nested = static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_NE(nested->canvas, nullptr);
+  canvas().getBoxLayer()->addAndMakeVisible(nested->canvas);
+  nested->canvas->setBounds(200, 200, 150, 100);
+  ui::pump(20);
+  ASSERT_EQ(nested->canvas->findParentComponentOfClass<PatcherComponent>(), &canvas());
+  auto &innerContent = *nested->canvas->getContentComponent();
+  innerContent.grabKeyboardFocus();
+  ui::pumpUntil([&] { return innerContent.hasKeyboardFocus(false); }, 3000);
+  // The key goes on to the outer canvas; only that one reports it.
+  ui::keyPress(innerContent, juce::KeyPress('a', juce::ModifierKeys(), 'a', false, 0));
+  EXPECT_EQ(kernelHeard("down"), 1) << "one key-down for the window";
+  EXPECT_EQ(kernelHeard("up"), 0) << "not reported twice";
+  releaseKeys();
+  EXPECT_EQ(kernelHeard("up"), 1);
+  canvas().getBoxLayer()->removeChildComponent(nested->canvas);
+  freeobject(&nested->ob);
+  freeobject(inner);
+}
+
 TEST_F(KeysTest, CommandArrowSelectsTheNearestBoxAndCommandLettersAreLeftToTheMenus) {
   t_object *a = box(100, 100, 40, 20);
   t_object *right = box(250, 100, 40, 20);
