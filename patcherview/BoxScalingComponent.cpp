@@ -338,11 +338,18 @@ void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
   repaint();
 }
 
+juce::Colour BoxScalingComponent::frameColour() const {
+  if (useCustomColour_) return customColour_;
+  t_jrgba bg{1, 1, 1, 1};
+  jpatcher_get_editing_bgcolor(canvas_->getPatcher(), &bg);
+  const auto back = juce::Colour::fromFloatRGBA((float)bg.red, (float)bg.green, (float)bg.blue, 1.0f);
+  return back.contrasting(0.75f).withAlpha(0.75f);
+}
+
 void BoxScalingComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform) {
   const double zoom = getZoomController().getZoomFactor();
   const auto t = juce::AffineTransform::translation((float)(margin_ - 0.5), (float)(margin_ - 0.5)).followedBy(transform);
-  juce::Colour colour = juce::Colours::black.withAlpha(0.75f);
-  g.setColour(colour);
+  g.setColour(frameColour());
   const bool dragging = started_ && getParentComponent() == canvas_->getHideWhenDraggingLayer();
   const juce::PathStrokeType stroke((float)zoom);
   if (drawHandles_)

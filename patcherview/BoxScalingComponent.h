@@ -35,6 +35,14 @@ class BoxScalingComponent : public ZoomableComponent {
   // The size or offset display of a drag as last shown.
   const std::string &getDisplayText() const { return display_; }
   void setBodyMoves(bool on) { bodyMoves_ = on; }
+  // The frame's colour: the custom one when set, else one that contrasts
+  // with the patcher's editing background.
+  void setCustomColour(juce::Colour c) {
+    customColour_ = c;
+    useCustomColour_ = true;
+    repaint();
+  }
+  juce::Colour frameColour() const;
   // The bubble showing the display during a drag with "layoutbubbles" on.
   LayoutBubbleComponent *getAssistanceBubble() const { return bubble_.get(); }
   void makeScaleAssistanceComponent();
@@ -74,6 +82,8 @@ class BoxScalingComponent : public ZoomableComponent {
   int dragMode_ = 9;
   bool drawHandles_ = true;
   bool bodyMoves_ = true;
+  bool useCustomColour_ = false;
+  juce::Colour customColour_{juce::Colours::transparentBlack};
   juce::Point<int> pressPosition_;
   std::string display_;
   std::unique_ptr<LayoutBubbleComponent> bubble_;

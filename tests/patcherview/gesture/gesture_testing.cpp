@@ -45,8 +45,9 @@ void add(t_class *c, F fn, const char *name) {
   class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0);
 }
 
-// "gsbox", and "gsfontbox" with the font attributes.
-t_class *makeTestBoxClass(const char *name, long flags) {
+// "gsbox", "gsfontbox" with the font attributes, and "gsdroptarget" whose
+// object answers "testdragoverfeedback" with 1.
+t_class *makeTestBoxClass(const char *name, long flags, bool dropTarget = false) {
   {
     t_class *k = class_new(
         name, zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
@@ -66,6 +67,7 @@ t_class *makeTestBoxClass(const char *name, long flags) {
     jbox_initclass(k, flags);
     class_addattr(k, attr_offset_new("parameter_enable", gensym("long"), 0, nullptr, nullptr,
                                      offsetof(TestBox, parameter_enable)));
+    if (dropTarget) add(k, +[](TestBox *, t_object *) -> t_atom_long { return 1; }, "testdragoverfeedback");
     // Each mouse method records its own name.
     add(k, +[](TestBox *, t_object *, long, double, double) -> t_atom_long {
       objectLog().push_back("mousedown");
@@ -82,6 +84,11 @@ t_class *makeTestBoxClass(const char *name, long flags) {
 
 t_class *testBoxClass() {
   static t_class *c = makeTestBoxClass("gsbox", boxflag_drawfirstin);
+  return c;
+}
+
+t_class *dropTargetClass() {
+  static t_class *c = makeTestBoxClass("gsdroptarget", boxflag_drawfirstin, true);
   return c;
 }
 
@@ -197,6 +204,15 @@ t_object *GestureTest::box(double x, double y, double w, double h, int inlets, i
   nextInlets() = nextOutlets() = 1;
   nextOutletType() = nullptr;
   return b;
+}
+
+t_object *GestureTest::dropTargetBox(double x, double y, double w, double h) {
+  if (!patcher_) patcher();
+  dropTargetClass();
+  nextInlets() = nextOutlets() = 1;
+  const std::string r = "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                        std::to_string(h) + "]";
+  return newObjectFromJson(patcher_, R"({"box":{"zelclass":"gsdroptarget","patching_rect":)" + r + "}}");
 }
 
 t_object *GestureTest::fontBox(double x, double y, double w, double h, double fontsize, bool textOnly) {

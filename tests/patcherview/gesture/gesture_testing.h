@@ -61,6 +61,8 @@ class GestureTest : public ::testing::Test {
   // A box of the test class with that many inlets and outlets.
   t_object *box(double x, double y, double w, double h, int inlets = 1, int outlets = 1,
                 const std::string &extra = "");
+  // A box whose object answers "testdragoverfeedback" with 1.
+  t_object *dropTargetBox(double x, double y, double w, double h);
   // A box of a class with the font attributes, at that font size; with
   // textOnly a text box whose height follows its text.
   t_object *fontBox(double x, double y, double w, double h, double fontsize, bool textOnly = false);

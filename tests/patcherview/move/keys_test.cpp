@@ -114,6 +114,27 @@ TEST_F(KeysTest, HoldingAnArrowMakesEachRepeatAnUndoStepWhileTheKernelSeesOneKey
   EXPECT_EQ(kernelHeard("down"), 2);
 }
 
+TEST_F(KeysTest, AnArrowHeldOnTheRealKeyboardMovesOneUndoableStepPerRepeat) {
+  t_object *b = box(100, 100, 40, 20);
+  show();
+  click(110, 110);
+  content().getTopLevelComponent()->toFront(true);
+  focus();
+  ASSERT_TRUE(content().hasKeyboardFocus(false));
+  const unsigned code = ui::xKeycode("Right");
+  ASSERT_NE(code, 0u);
+  ui::xtestKey(code, true);
+  // The server's auto-repeat starts after its delay.
+  const bool repeated = ui::pumpUntil([&] { return xOf(b) >= 103; }, 4000);
+  ui::xtestKey(code, false);
+  ui::pumpUntil([&] { return kernelHeard("up") >= 1; }, 2000);
+  ASSERT_TRUE(repeated) << "no auto-repeat from the X server";
+  const long steps = (long)(xOf(b) - 100);
+  EXPECT_EQ(undoDepth(), steps) << "each repeat is its own step";
+  EXPECT_EQ(kernelHeard("down"), 1) << "the kernel hears one key-down";
+  EXPECT_EQ(kernelHeard("up"), 1);
+}
+
 TEST_F(KeysTest, AKeyStillHeldWhenTheWindowGoesGetsItsKeyUp) {
   box(100, 100, 40, 20);
   show();
@@ -124,6 +145,35 @@ TEST_F(KeysTest, AKeyStillHeldWhenTheWindowGoesGetsItsKeyUp) {
   ASSERT_EQ(kernelHeard("up"), 0);
   dropView();
   EXPECT_EQ(kernelHeard("up"), 1);
+}
+
+TEST_F(KeysTest, ACanvasInsideAnotherNeverReportsKeysSoTheWindowReportsEachOnce) {
+  box(100, 100, 40, 20);
+  show();
+  // A second patcher's canvas shown inside this one, as a box shows one.
+  t_object *inner = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  t_atom av[2];
+  atom_setobj(&av[0], inner);
+  atom_setsym(&av[1], gensym(""));
+  auto *nested = static_cast<t_patcherview *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, av));
+  ASSERT_NE(nested, nullptr);
+  ASSERT_NE(nested->canvas, nullptr);
+  canvas().getBoxLayer()->addAndMakeVisible(nested->canvas);
+  nested->canvas->setBounds(200, 200, 150, 100);
+  ui::pump(20);
+  ASSERT_EQ(nested->canvas->findParentComponentOfClass<PatcherComponent>(), &canvas());
+  auto &innerContent = *nested->canvas->getContentComponent();
+  innerContent.grabKeyboardFocus();
+  ui::pumpUntil([&] { return innerContent.hasKeyboardFocus(false); }, 3000);
+  // The key goes on to the outer canvas; only that one reports it.
+  ui::keyPress(innerContent, juce::KeyPress('a', juce::ModifierKeys(), 'a', false, 0));
+  EXPECT_EQ(kernelHeard("down"), 1) << "one key-down for the window";
+  EXPECT_EQ(kernelHeard("up"), 0) << "not reported twice";
+  releaseKeys();
+  EXPECT_EQ(kernelHeard("up"), 1);
+  canvas().getBoxLayer()->removeChildComponent(nested->canvas);
+  freeobject(&nested->ob);
+  freeobject(inner);
 }
 
 TEST_F(KeysTest, CommandArrowSelectsTheNearestBoxAndCommandLettersAreLeftToTheMenus) {
@@ -146,6 +196,20 @@ TEST_F(KeysTest, CommandArrowSelectsTheNearestBoxAndCommandLettersAreLeftToTheMe
   EXPECT_DOUBLE_EQ(xOf(below), 100);
   EXPECT_FALSE(jpatchercontroller_canundo(controller()));
   EXPECT_FALSE(key('z', COMMAND, 'z'));
+}
+
+TEST_F(KeysTest, CommandArrowScrollsTheBoxItSelectsIntoView) {
+  box(100, 100, 40, 20);
+  t_object *far = box(2500, 100, 40, 20);
+  show();
+  click(110, 110);
+  focus();
+  auto *viewport = canvas().getViewport();
+  const auto farPx = px(2500, 100);
+  ASSERT_FALSE(viewport->getViewArea().contains(farPx)) << "out of sight at first";
+  EXPECT_TRUE(key(juce::KeyPress::rightKey, COMMAND));
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{far});
+  EXPECT_TRUE(ui::pumpUntil([&] { return viewport->getViewArea().contains(px(2520, 110)); }, 3000));
 }
 
 TEST_F(KeysTest, DeleteAndBackspaceRemoveTheSelectionAsOneStep) {

@@ -676,5 +676,31 @@ TEST_F(MoveTest, AConnectedBoxOrOneWithoutAnInletOrOutletIsNeverDroppedIntoACord
   }
 }
 
+TEST_F(MoveTest, ABoxDraggedOverOneThatAnswersFeedbackGetsABadgeUntilTheRelease) {
+  dropTargetBox(200, 100, 80, 60);
+  t_object *moving = box(50, 110, 40, 20);
+  show();
+  const juce::String id = juce::String::formatted("%p_dofbadge", moving);
+  auto badge = [&]() -> juce::Component * {
+    for (auto *c : canvas().getPatchingToolsLayer()->getChildren())
+      if (c->getComponentID() == id) return c;
+    return nullptr;
+  };
+  click(60, 120);
+  press(60, 120);
+  dragPath(60, 120, 100, 120, 2);
+  EXPECT_EQ(badge(), nullptr) << "not over the target yet";
+  dragPath(100, 120, 230, 130, 4);
+  juce::Component *shown = badge();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  // At the moving box's top-right corner.
+  const auto corner = px(220 + 40, 120);
+  EXPECT_NEAR(shown->getBounds().getCentreX(), corner.x, 2);
+  EXPECT_NEAR(shown->getBounds().getCentreY(), corner.y, 2);
+  release(230, 130);
+  EXPECT_EQ(badge(), nullptr) << "the badge goes at the end";
+}
+
 }  // namespace
 }  // namespace zel::test::gesture

@@ -310,5 +310,25 @@ TEST_F(ScalingTest, AnOddMidPointListLosesItsLastAtom) {
   EXPECT_DOUBLE_EQ(now[1], 140);
 }
 
+TEST_F(ScalingTest, TheFrameContrastsWithTheEditingBackgroundUnlessGivenAColour) {
+  t_object *a = box(100, 100, 50, 20);
+  show();
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
+  t_jrgba bg{};
+  jpatcher_get_editing_bgcolor(patcher_, &bg);
+  const auto back = juce::Colour::fromFloatRGBA((float)bg.red, (float)bg.green, (float)bg.blue, 1.0f);
+  const juce::Colour frame = t->frameColour();
+  EXPECT_NEAR(frame.getFloatAlpha(), 0.75f, 0.01f);
+  EXPECT_GT(std::abs(frame.getPerceivedBrightness() - back.getPerceivedBrightness()), 0.3f);
+  // What the user sees: the frame's top-left handle drawn in that colour.
+  const juce::Image img = ui::snapshot(*t);
+  bool drawn = false;
+  for (int x = 0; x < 10 && !drawn; ++x)
+    for (int y = 0; y < 10 && !drawn; ++y) drawn = img.getPixelAt(x, y).getAlpha() > 100;
+  EXPECT_TRUE(drawn);
+  t->setCustomColour(juce::Colours::red);
+  EXPECT_EQ(t->frameColour(), juce::Colours::red);
+}
+
 }  // namespace
 }  // namespace zel::test::gesture
