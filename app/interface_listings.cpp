@@ -161,7 +161,8 @@ void zel_examplebyname(t_object *, t_symbol *, long argc, t_atom *argv) {
   short path = 0;
   long type = 0;
   void *extra = nullptr;
-  if (zel::uikit::menus::jmenu_enumerate_getfilebyname(g_tables.examples, atom_getsym(argv), &type, name, &path, &extra) == 0)
+  if (zel::uikit::menus::jmenu_enumerate_getfilebyname(g_tables.examples, atom_getsym(argv), &type, name, &path,
+                                                       &extra) == 0)
     examples_openfile(name, path);
 }
 

@@ -47,7 +47,9 @@ void unibrowser_initclass(void) {
 }
 
 void singleinspector_show(t_object *, t_symbol *row) {
-  zel::app::leastforms::menuRequests().push_back(std::string("singleinspector") + (row ? " " + std::string(row->s_name) : ""));
+  std::string line = "singleinspector";
+  if (row) line += " " + std::string(row->s_name);
+  zel::app::leastforms::menuRequests().push_back(line);
 }
 
 }  // extern "C"

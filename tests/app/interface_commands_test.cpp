@@ -349,6 +349,29 @@ TEST_F(MenuCommands, UpdateCommandFollowsSchedulerDebuggerAndPreferences) {
   EXPECT_EQ(zel_updatecommand(appObject(), gensym("no_such_message_or_preference"), nullptr), 0);
 }
 
+TEST_F(MenuCommands, ResumeAndStopFollowTheSchedulersStoppedFlag) {
+  sched_stop();
+  EXPECT_EQ(zel_updatecommand(appObject(), gensym("resume"), nullptr), 1);
+  EXPECT_EQ(zel_updatecommand(appObject(), gensym("stopscheduler"), nullptr), 0);
+  send("resume");
+  EXPECT_EQ(zel_updatecommand(appObject(), gensym("resume"), nullptr), 0);
+  EXPECT_EQ(zel_updatecommand(appObject(), gensym("stopscheduler"), nullptr), 1);
+}
+
+TEST_F(MenuCommands, ToursAreShownByNameAndTheStartUpTourByItsPreference) {
+  const t_atom_long was = preferences_getlong("startuptour");
+  send("showtour mytour.zeltour");
+  send("forcestartuptour");
+  preferences_setlong("startuptour", 0);
+  send("startuptour");
+  EXPECT_EQ(zel::app::leastforms::menuRequests(),
+            (std::vector<std::string>{"showtour mytour.zeltour", "showtour zel_startuptour.zeltour"}));
+  preferences_setlong("startuptour", 1);
+  send("startuptour");
+  EXPECT_EQ(zel::app::leastforms::menuRequests().size(), 3u);
+  preferences_setlong("startuptour", was);
+}
+
 TEST_F(MenuCommands, RelaunchExecsOnlyThisProgramOnceTheShutDownHasRun) {
   std::vector<std::string> execs;
   zel::app::relaunch::setExecHook([&](const char *path, char **argv) {

@@ -427,6 +427,16 @@ TEST_F(MenuState, TheWindowMenuListsVisibleWindowsByTitle) {
   EXPECT_EQ(listed(open("Window")), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST_F(MenuState, AWindowWithoutATitleIsListedAsUntitledAndSortsByThatText) {
+  t_object *b = openPatcher("b");
+  t_object *untitled = openPatcher("");
+  t_object *a = openPatcher("a");
+  ASSERT_TRUE(a && b && untitled);
+  ASSERT_EQ(object_attr_getsym(viewOf(untitled), gensym("title")), gensym(""));
+  object_attr_setobj(app(), gensym("activewindow"), windowOf(a));
+  EXPECT_EQ(listed(open("Window")), (std::vector<std::string>{"<untitled>", "a", "b"}));
+}
+
 TEST_F(MenuState, AnOwnerWithoutATitleSortsAsUntitled) {
   // An owner without a title attribute, looked at as the list looks at it.
   t_object *stand = &newStand()->ob;
@@ -468,6 +478,21 @@ TEST_F(MenuState, ChoosingAWindowWithOptionBringsItToTheMainDisplayAndReports) {
       shown->getBounds().getTopLeft()));
   gensym("menubar")->s_thing = nullptr;
   object_free(&menubar->ob);
+}
+
+TEST_F(MenuState, ChoosingAWindowWithoutOptionLeavesItWhereItIs) {
+  t_object *b = openPatcher("b", {100, 100, 200, 150});
+  t_object *a = openPatcher("a", {150, 150, 200, 150});
+  ASSERT_TRUE(a && b);
+  object_attr_setobj(app(), gensym("activewindow"), windowOf(a));
+  const Item chosen = find(open("Window"), "b");
+  ZelTopLevelWindow *shown = reinterpret_cast<t_jwind *>(windowOf(b))->window;
+  shown->setTopLeftPosition(2600, 1400);
+  zel::test::ui::pump(50);
+  keys.option = false;
+  EXPECT_EQ(interface_process(chosen.id, windowOf(a)), 0);
+  EXPECT_TRUE(zel::test::ui::pumpUntil([&] { return jwind_gettopwindow() == windowOf(b); }));
+  EXPECT_EQ(shown->getPosition(), juce::Point<int>(2600, 1400));
 }
 
 TEST_F(MenuState, AWindowMenuItemOfAClosedWindowDoesNothing) {
