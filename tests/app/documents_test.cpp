@@ -260,6 +260,11 @@ TEST_F(Documents, HtmlrefOfANameWithoutAPageSaysWhereToPutIt) {
   EXPECT_NE(lines[2].find("reference is in the Zel search path."), std::string::npos);
 }
 
+TEST_F(Documents, RevealOfAFileThatIsNotFoundWarns) {
+  send("reveal nothere.zelpat");
+  EXPECT_TRUE(said(texts(), "Could not locate file at path nothere.zelpat"));
+}
+
 TEST_F(Documents, OpenprojecturlNeedsHttp) {
   send("openprojecturl ftp://example.org/a.zelzip");
   EXPECT_TRUE(said(texts(), "openprojecturl: malformed URL"));

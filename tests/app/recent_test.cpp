@@ -5,6 +5,7 @@
 #include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/support/test_console.h"
 
 namespace zel::test {
 namespace {
@@ -60,10 +61,15 @@ TEST_F(Recent, TheStoredListIsReadButNotKept) {
   short settings = 0;
   ASSERT_EQ(preferences_path(nullptr, 1, &settings), 0);
   char folder[MAX_PATH_CHARS] = "";
-  path_toabsolutesystempath(settings, "", folder);
+  path_toabsoluteplatformpath(settings, "", folder, 0);
   std::ofstream(std::string(folder) + "/recentitems.txt")
-      << "zel recentfile JSON " << real("sp/x.zelpat") << ";\nzel recentproject mPrj /a/b.zelproj;\n";
+      << "zel recentfile JSON " << real("sp/x.zelpat") << ";\nzel recentproject mPrj /a/b.zelproj;\nzel notarecentline 1;\n";
+  TestConsole console;
   recent_enumerate(nullptr, nullptr);
+  // Read: the one line of another message is refused, the recent lines are taken.
+  const auto lines = console.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].text.find("notarecentline"), std::string::npos) << lines[0].text;
   long count = 0;
   t_atom *atoms = nullptr;
   recent_getlist(&count, &atoms);
