@@ -8,6 +8,8 @@
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "zel/atomarray.h"
+#include "zel/interface_keycommand.h"
 #include "zel/jpatcher.h"
 
 namespace zel::test::gesture {
@@ -568,8 +570,10 @@ TEST_F(KeysTest, KeyCommandsRunInOtherNameSpacesOnlyForMenusZoomsAndTheirOwnClas
               {"insertobj", "jpatcher", "dsp.kel", false}, {"insertobj", "jpatcher", "nobox", true}};
   for (const auto &row : rows) {
     auto r = record(row.kind, row.argument);
-    EXPECT_EQ(nb::interface_keycommand_enabled(r.data(), gensym(row.space)), row.enabled)
+    t_atomarray *a = atomarray_new((long)r.size(), r.data());
+    EXPECT_EQ(interface_keycommand_enabled(reinterpret_cast<t_object *>(a), gensym(row.space)) != 0, row.enabled)
         << row.kind << " " << row.argument << " " << row.space;
+    freeobject(reinterpret_cast<t_object *>(a));
   }
 }
 
