@@ -172,6 +172,31 @@ TEST_F(LookAndFeel, MenuWindowsAreFilledWithTheMenuFill) {
   }
 }
 
+// Each window carries the menu bar on Linux; the menus' transparent
+// background must not leave it unpainted.
+TEST_F(LookAndFeel, MenuBarDrawsInTheMenuColours) {
+  setThemeColour("menu_background", juce::Colour(60, 62, 66));
+  setThemeColour("menu_text", juce::Colour(250, 250, 250));
+  setThemeColour("menu_highlighted_background", juce::Colour(150, 30, 30));
+  struct Model : juce::MenuBarModel {
+    juce::StringArray getMenuBarNames() override { return {"File"}; }
+    juce::PopupMenu getMenuForIndex(int, const juce::String &) override { return {}; }
+    void menuItemSelected(int, int) override {}
+  } model;
+  juce::MenuBarComponent bar(&model);
+  bar.setLookAndFeel(&laf);
+  bar.setBounds(0, 0, 200, 24);
+  const juce::Image img = ui::snapshot(bar);
+  EXPECT_PRED3(near, img.getPixelAt(190, 12), juce::Colour(60, 62, 66), 1);
+  bool text = false;
+  for (int x = 0; x < 60; ++x) text = text || img.getPixelAt(x, 12).getBrightness() > 0.8f;
+  EXPECT_TRUE(text);
+  Canvas open(40, 24);
+  laf.drawMenuBarItem(open.g, 40, 24, 0, "File", false, true, true, bar);
+  EXPECT_PRED3(near, open.at(2, 2), juce::Colour(150, 30, 30), 1);
+  bar.setLookAndFeel(nullptr);
+}
+
 //==============================================================================
 TEST_F(LookAndFeel, TabWidthsFollowTheirTitles) {
   juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);

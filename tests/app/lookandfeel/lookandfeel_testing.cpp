@@ -52,6 +52,11 @@ std::pair<int, int> inkColumns(const juce::Image &image, int x0, int x1) {
 
 void LookAndFeelTest::SetUp() { startWorld(); }
 
-void LookAndFeelTest::TearDown() { ui::pump(10); }
+// A bubble's fade-out runs on after it is deleted; JUCE must not shut down
+// under it.
+void LookAndFeelTest::TearDown() {
+  ui::pump(10);
+  ui::pumpUntil([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
+}
 
 }  // namespace zel::test::lookandfeel
