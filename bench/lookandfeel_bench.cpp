@@ -35,7 +35,9 @@ void BM_MenuItems_V4(benchmark::State &state) { drawMenuItems<juce::LookAndFeel_
 BENCHMARK(BM_MenuItems_Zel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MenuItems_V4)->Unit(benchmark::kMillisecond);
 
-void BM_RowItems_Zel(benchmark::State &state) {
+// 1,000 rows on alternate backgrounds, each drawn by drawRow.
+template <typename DrawRow>
+void drawRows(benchmark::State &state, DrawRow drawRow) {
   start();
   juce::Image image(juce::Image::ARGB, 300, 22, true);
   juce::Graphics g(image);
@@ -43,30 +45,29 @@ void BM_RowItems_Zel(benchmark::State &state) {
   for (auto _ : state)
     for (int i = 0; i < kItems; ++i) {
       g.setColour(i % 2 ? juce::Colours::white : juce::Colours::lightgrey);
-      ZelLookAndFeel::paintRowItem(g, 300, 22, false, false, font, juce::Image(), nullptr, "patcher.zelpat",
-                                   "Documents", true);
+      drawRow(g, font);
     }
   state.SetItemsProcessed(state.iterations() * kItems);
+}
+
+void BM_RowItems_Zel(benchmark::State &state) {
+  drawRows(state, [](juce::Graphics &g, const juce::Font &font) {
+    ZelLookAndFeel::paintRowItem(g, 300, 22, false, false, font, juce::Image(), nullptr, "patcher.zelpat",
+                                 "Documents", true);
+  });
 }
 BENCHMARK(BM_RowItems_Zel)->Unit(benchmark::kMillisecond);
 
 // The anchor for rows: a fill and the same texts as JUCE's list rows draw them.
 void BM_RowItems_V4(benchmark::State &state) {
-  start();
-  juce::Image image(juce::Image::ARGB, 300, 22, true);
-  juce::Graphics g(image);
-  const juce::Font font(14.f);
-  for (auto _ : state)
-    for (int i = 0; i < kItems; ++i) {
-      g.setColour(i % 2 ? juce::Colours::white : juce::Colours::lightgrey);
-      g.fillRect(0, 0, 300, 22);
-      g.setColour(juce::Colours::black);
-      g.setFont(font.boldened());
-      g.drawText("patcher.zelpat", 36, 0, 264, 22, juce::Justification::centredLeft, true);
-      g.setFont(font);
-      g.drawText(" - Documents", 140, 0, 160, 22, juce::Justification::centredLeft, false);
-    }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  drawRows(state, [](juce::Graphics &g, const juce::Font &font) {
+    g.fillRect(0, 0, 300, 22);
+    g.setColour(juce::Colours::black);
+    g.setFont(font.boldened());
+    g.drawText("patcher.zelpat", 36, 0, 264, 22, juce::Justification::centredLeft, true);
+    g.setFont(font);
+    g.drawText(" - Documents", 140, 0, 160, 22, juce::Justification::centredLeft, false);
+  });
 }
 BENCHMARK(BM_RowItems_V4)->Unit(benchmark::kMillisecond);
 

@@ -208,20 +208,28 @@ TEST_F(LookAndFeel, TabWidthsFollowTheirTitles) {
   EXPECT_GT(font.getStringWidth("A longer title") + 30, 60);
 }
 
+// A bar of two tabs, 400 x 24, the first in front.
+struct TwoTabs {
+  explicit TwoTabs(juce::LookAndFeel &laf) {
+    bar.setLookAndFeel(&laf);
+    bar.addTab("one", juce::Colours::white, -1);
+    bar.addTab("two", juce::Colours::white, -1);
+    bar.setBounds(0, 0, 400, 24);
+    bar.setCurrentTabIndex(0);
+  }
+  ~TwoTabs() { bar.setLookAndFeel(nullptr); }
+  juce::TabbedButtonBar bar{juce::TabbedButtonBar::TabsAtTop};
+};
+
 TEST_F(LookAndFeel, FrontTabIsFilledWithTheActiveTabColour) {
   setThemeColour("patcher_active_tab", juce::Colour(200, 40, 40));
   setThemeColour("patcher_inactive_tab", juce::Colour(40, 200, 40));
-  juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
-  bar.setLookAndFeel(&laf);
-  bar.addTab("one", juce::Colours::white, -1);
-  bar.addTab("two", juce::Colours::white, -1);
-  bar.setBounds(0, 0, 400, 24);
-  bar.setCurrentTabIndex(0);
+  TwoTabs tabs(laf);
+  auto &bar = tabs.bar;
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(0)).getPixelAt(3, 12), juce::Colour(200, 40, 40), 2);
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(1)).getPixelAt(3, 12), juce::Colour(40, 200, 40), 2);
   bar.setCurrentTabIndex(1);
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(0)).getPixelAt(3, 12), juce::Colour(40, 200, 40), 2);
-  bar.setLookAndFeel(nullptr);
 }
 
 TEST_F(LookAndFeel, SortedColumnDrawsItsTriangleInTheEnabledColour) {
@@ -319,15 +327,10 @@ TEST_F(LookAndFeel, ThemeColoursAreReadAtEveryPaint) {
   ZelLookAndFeel::paintBarBackground(second.g, 40, 20, false, false);
   EXPECT_PRED3(near, second.at(20, 10), juce::Colour(240, 30, 90), 1);
   // And a component repainting after the change shows the new colour.
-  juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
-  bar.setLookAndFeel(&laf);
-  bar.addTab("one", juce::Colours::white, -1);
-  bar.addTab("two", juce::Colours::white, -1);
-  bar.setBounds(0, 0, 400, 24);
-  bar.setCurrentTabIndex(0);
+  TwoTabs tabs(laf);
+  auto &bar = tabs.bar;
   setThemeColour("patcher_inactive_tab", juce::Colour(5, 90, 200));
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(1)).getPixelAt(3, 12), juce::Colour(5, 90, 200), 2);
-  bar.setLookAndFeel(nullptr);
   EXPECT_EQ(ZelLookAndFeel::themeColour("no_such_colour_id"), juce::Colour(0x00000000));
 }
 
