@@ -354,4 +354,56 @@ TEST_F(LookAndFeel, RowTextStartsAfterTheIconColumns) {
   }
 }
 
+TEST_F(LookAndFeel, SliderTextBoxTakesTheSlidersColours) {
+  juce::Slider slider;
+  slider.setColour(juce::Slider::textBoxTextColourId, juce::Colour(1, 2, 3));
+  slider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(200, 100, 50));
+  slider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(9, 8, 7));
+  for (auto style : {juce::Slider::LinearBar, juce::Slider::LinearHorizontal}) {
+    SCOPED_TRACE((int)style);
+    slider.setSliderStyle(style);
+    std::unique_ptr<juce::Label> l(laf.createSliderTextBox(slider));
+    const bool bar = style == juce::Slider::LinearBar;
+    EXPECT_EQ(l->getName(), "n");
+    EXPECT_EQ(l->getJustificationType(), juce::Justification(juce::Justification::centred));
+    EXPECT_EQ(l->getFont().getTypefaceName(), "Arial");
+    EXPECT_FLOAT_EQ(l->getFont().getHeight(), 14.f);
+    EXPECT_EQ(l->findColour(juce::Label::textColourId), juce::Colour(1, 2, 3));
+    EXPECT_EQ(l->findColour(juce::TextEditor::textColourId), juce::Colour(1, 2, 3));
+    EXPECT_EQ(l->findColour(juce::Label::backgroundColourId), bar ? juce::Colour(0x00000000) : juce::Colour(200, 100, 50));
+    EXPECT_EQ(l->findColour(juce::TextEditor::backgroundColourId), juce::Colour(200, 100, 50).withAlpha(bar ? 0.7f : 1.f));
+    EXPECT_EQ(l->findColour(juce::Label::outlineColourId), juce::Colour(9, 8, 7));
+    EXPECT_EQ(l->findColour(juce::TextEditor::outlineColourId), juce::Colour(9, 8, 7));
+  }
+}
+
+TEST_F(LookAndFeel, SectionHeadersAndTheirTriangles) {
+  // The header's gradient and its top line; darkened when selected.
+  for (bool darken : {false, true}) {
+    SCOPED_TRACE(darken);
+    Canvas c(100, 20);
+    ZelLookAndFeel::fillHeaderBackground(c.g, 100, 20, darken, true);
+    auto tone = [darken](juce::Colour k) { return darken ? k.darker(0.4f) : k; };
+    EXPECT_PRED3(near, c.at(50, 0), tone(juce::Colour(153, 153, 153)), 1);
+    EXPECT_PRED3(near, c.at(50, 19), tone(juce::Colour(153, 153, 153)), 1);
+    EXPECT_PRED3(near, c.at(50, 1), tone(juce::Colour(236, 237, 250)), 6);
+  }
+  // Open points down: ink below the middle at x = 13; closed points right:
+  // ink at the middle's right end and none left of x = 9.
+  const juce::Colour ink(200, 20, 20);
+  Canvas open(40, 20), closed(40, 20);
+  ZelLookAndFeel::drawDisclosureTriangle(open.g, ink, 40, 20, true);
+  ZelLookAndFeel::drawDisclosureTriangle(closed.g, ink, 40, 20, false);
+  EXPECT_GT(open.at(13, 12).getAlpha(), 120);
+  EXPECT_EQ(open.at(13, 4).getAlpha(), 0);
+  EXPECT_GT(closed.at(15, 10).getAlpha(), 120);
+  EXPECT_EQ(closed.at(13, 15).getAlpha(), 0);
+  EXPECT_EQ(inkColumns(closed.image, 0, 40).first, 10);
+  // The header draws its triangle in its text colour and the title after it.
+  setThemeColour("toolbar_disabled_active", ink);
+  Canvas header(200, 20);
+  ZelLookAndFeel::paintSectionHeader(header.g, 200, 20, false, "Mm", true, true, juce::Font(14.f), "2 items", false);
+  EXPECT_PRED3(near, header.at(13, 9), ink, 8);
+}
+
 }  // namespace
