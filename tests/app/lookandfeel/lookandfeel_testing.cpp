@@ -1,6 +1,7 @@
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 
 #include "app/zelobj_internal.h"
+#include "objects/message/internals.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/scratch_kernel.h"
@@ -15,6 +16,7 @@ void startWorld() {
     jpatchercontroller_initclass();
     m_obj_init();
     parameter_init();
+    zel_internals_init();
   });
   ui::startGui();
   static bool once = [] {
