@@ -61,6 +61,12 @@ class ZelLookAndFeel : public juce::LookAndFeel_V1 {
   void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardMenuItemHeight,
                                  int &idealWidth, int &idealHeight) override;
   int getMenuWindowFlags() override;
+  /** Each window carries the menu bar on Linux: it draws in the theme's menu
+      colours, since the menus' own background is transparent. */
+  void drawMenuBarBackground(juce::Graphics &, int width, int height, bool isMouseOverBar,
+                             juce::MenuBarComponent &) override;
+  void drawMenuBarItem(juce::Graphics &, int width, int height, int itemIndex, const juce::String &itemText,
+                       bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent &) override;
   int getPopupMenuBorderSize() override;
   juce::Label *createSliderTextBox(juce::Slider &) override;
 

@@ -114,6 +114,26 @@ void ZelLookAndFeel::drawTableHeaderColumn(juce::Graphics &g, juce::TableHeaderC
 }
 
 //==============================================================================
+void ZelLookAndFeel::drawMenuBarBackground(juce::Graphics &g, int, int, bool, juce::MenuBarComponent &) {
+  g.fillAll(themeColour("menu_background"));
+}
+
+void ZelLookAndFeel::drawMenuBarItem(juce::Graphics &g, int width, int height, int itemIndex,
+                                     const juce::String &itemText, bool isMouseOverItem, bool isMenuOpen, bool,
+                                     juce::MenuBarComponent &bar) {
+  juce::Colour text = themeColour("menu_text");
+  if (!bar.isEnabled()) {
+    text = text.withMultipliedAlpha(0.5f);
+  } else if (isMenuOpen || isMouseOverItem) {
+    g.fillAll(themeColour("menu_highlighted_background"));
+    text = themeColour("menu_highlighted_text");
+  }
+  g.setColour(text);
+  g.setFont(getMenuBarFont(bar, itemIndex, itemText));
+  g.drawFittedText(itemText, 0, 0, width, height, juce::Justification::centred, 1);
+}
+
+//==============================================================================
 void ZelLookAndFeel::paintToolbarBackground(juce::Graphics &g, int width, int height, juce::Toolbar &) {
   paintBarBackground(g, width, height, false, false);
 }

@@ -395,9 +395,11 @@ bool PatcherComponent::ZoomTo(double factor) {
   juce::Point<double> fixed;
   const bool mapping = view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0;
   if (mapping || selectedBoxes_.getNumSelected() == 0) {
+    // The exact centre: rounding it here and the new position again below
+    // moved an odd-sized view by up to a pixel at each zoom.
     const auto pos = viewport_->getViewPosition();
-    fixed = zoom_->contentToCanvas(canvasRound(pos.x + viewport_->getMaximumVisibleWidth() / 2.0),
-                                   canvasRound(pos.y + viewport_->getMaximumVisibleHeight() / 2.0));
+    fixed = zoom_->contentToCanvas(pos.x + viewport_->getMaximumVisibleWidth() / 2.0,
+                                   pos.y + viewport_->getMaximumVisibleHeight() / 2.0);
   } else {
     long n = 0;
     t_atom *atoms = nullptr;

@@ -266,7 +266,8 @@ void scrollto(t_patcherview *x, t_pt *point, long animate) {
 
 void refreshscrollbarmode(t_patcherview *x) {
   if (x && x->canvas)
-    if (auto *vp = x->canvas->getViewport()) vp->lookAndFeelChanged();
+    // The bars too: a bar faded out in the old mode shows again.
+    if (auto *vp = x->canvas->getViewport()) vp->sendLookAndFeelChange();
 }
 
 }  // namespace

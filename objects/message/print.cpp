@@ -68,6 +68,10 @@ t_printobj *identityNew(t_print *owner, const t_atom &name, t_object *patcher) {
   p->name = name;
   p->bubble = nullptr;
   if (patcher) object_obex_storeflags(p, gensym("#P"), patcher, 1);
+  // The identity's bubble points at its owner's box.
+  t_object *box = nullptr;
+  object_obex_lookup(owner, gensym("#B"), &box);
+  if (box) object_obex_storeflags(p, gensym("#B"), box, 1);
   return p;
 }
 

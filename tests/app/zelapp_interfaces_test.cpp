@@ -179,7 +179,15 @@ TEST_F(AppInterfaces, OperationsOfPartsNotBuiltAnswerAsTheKernelDoesAlone) {
   EXPECT_EQ(interface_xpcoll_filesearch("a.txt", 0, &path, &type, nullptr, 0, name), -1);
   EXPECT_EQ(interface_xpcoll_extload("a.zlo", gensym("a"), 0), -1);
   EXPECT_EQ(interface_jfont_get_heighttocharheightratio(nullptr), 1.0);
-  EXPECT_EQ(zelcore_popup_new(), nullptr);
+}
+
+TEST_F(AppInterfaces, TheKernelsPopupsAreTheShells) {
+  register_zelcore_interface();
+  void *popper = zelcore_popup_new();
+  EXPECT_NE(popper, nullptr);
+  zelcore_popup_show(popper, nullptr, "nothing to point at");
+  zelcore_popup_free(popper);
+  zelcore_popup_free(nullptr);
 }
 
 TEST_F(AppInterfaces, TheRetiredTextPreferencesPostABugLine) {

@@ -91,4 +91,27 @@ TEST_F(PatcherScrollBars, IdleBarFadesOutAndComesBackWhenMoved) {
   bar.setLookAndFeel(nullptr);
 }
 
+TEST_F(PatcherScrollBars, ChangingTheModeBringsAFadedBarBackAtItsNewWidth) {
+  PatcherLookAndFeel laf;
+  juce::Component content;
+  content.setSize(2000, 2000);
+  juce::Viewport viewport;
+  viewport.setLookAndFeel(&laf);
+  preferences_setlong("setscrollbarmode", 0);
+  viewport.sendLookAndFeelChange();
+  viewport.setViewedComponent(&content, false);
+  viewport.setBounds(0, 0, 300, 200);
+  viewport.setViewPosition(10, 10);
+  auto &bar = viewport.getVerticalScrollBar();
+  EXPECT_EQ(viewport.getScrollBarThickness(), 11);
+  ASSERT_TRUE(ui::pumpUntil([&] { return bar.getAlpha() < 0.05f; }, 3000));
+  preferences_setlong("setscrollbarmode", 1);
+  viewport.sendLookAndFeelChange();
+  EXPECT_FLOAT_EQ(bar.getAlpha(), 1.f);
+  EXPECT_EQ(viewport.getScrollBarThickness(), 15);
+  ui::pump(1200);
+  EXPECT_FLOAT_EQ(bar.getAlpha(), 1.f);
+  viewport.setLookAndFeel(nullptr);
+}
+
 }  // namespace

@@ -172,6 +172,31 @@ TEST_F(LookAndFeel, MenuWindowsAreFilledWithTheMenuFill) {
   }
 }
 
+// Each window carries the menu bar on Linux; the menus' transparent
+// background must not leave it unpainted.
+TEST_F(LookAndFeel, MenuBarDrawsInTheMenuColours) {
+  setThemeColour("menu_background", juce::Colour(60, 62, 66));
+  setThemeColour("menu_text", juce::Colour(250, 250, 250));
+  setThemeColour("menu_highlighted_background", juce::Colour(150, 30, 30));
+  struct Model : juce::MenuBarModel {
+    juce::StringArray getMenuBarNames() override { return {"File"}; }
+    juce::PopupMenu getMenuForIndex(int, const juce::String &) override { return {}; }
+    void menuItemSelected(int, int) override {}
+  } model;
+  juce::MenuBarComponent bar(&model);
+  bar.setLookAndFeel(&laf);
+  bar.setBounds(0, 0, 200, 24);
+  const juce::Image img = ui::snapshot(bar);
+  EXPECT_PRED3(near, img.getPixelAt(190, 12), juce::Colour(60, 62, 66), 1);
+  bool text = false;
+  for (int x = 0; x < 60; ++x) text = text || img.getPixelAt(x, 12).getBrightness() > 0.8f;
+  EXPECT_TRUE(text);
+  Canvas open(40, 24);
+  laf.drawMenuBarItem(open.g, 40, 24, 0, "File", false, true, true, bar);
+  EXPECT_PRED3(near, open.at(2, 2), juce::Colour(150, 30, 30), 1);
+  bar.setLookAndFeel(nullptr);
+}
+
 //==============================================================================
 TEST_F(LookAndFeel, TabWidthsFollowTheirTitles) {
   juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
@@ -183,20 +208,28 @@ TEST_F(LookAndFeel, TabWidthsFollowTheirTitles) {
   EXPECT_GT(font.getStringWidth("A longer title") + 30, 60);
 }
 
+// A bar of two tabs, 400 x 24, the first in front.
+struct TwoTabs {
+  explicit TwoTabs(juce::LookAndFeel &laf) {
+    bar.setLookAndFeel(&laf);
+    bar.addTab("one", juce::Colours::white, -1);
+    bar.addTab("two", juce::Colours::white, -1);
+    bar.setBounds(0, 0, 400, 24);
+    bar.setCurrentTabIndex(0);
+  }
+  ~TwoTabs() { bar.setLookAndFeel(nullptr); }
+  juce::TabbedButtonBar bar{juce::TabbedButtonBar::TabsAtTop};
+};
+
 TEST_F(LookAndFeel, FrontTabIsFilledWithTheActiveTabColour) {
   setThemeColour("patcher_active_tab", juce::Colour(200, 40, 40));
   setThemeColour("patcher_inactive_tab", juce::Colour(40, 200, 40));
-  juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
-  bar.setLookAndFeel(&laf);
-  bar.addTab("one", juce::Colours::white, -1);
-  bar.addTab("two", juce::Colours::white, -1);
-  bar.setBounds(0, 0, 400, 24);
-  bar.setCurrentTabIndex(0);
+  TwoTabs tabs(laf);
+  auto &bar = tabs.bar;
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(0)).getPixelAt(3, 12), juce::Colour(200, 40, 40), 2);
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(1)).getPixelAt(3, 12), juce::Colour(40, 200, 40), 2);
   bar.setCurrentTabIndex(1);
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(0)).getPixelAt(3, 12), juce::Colour(40, 200, 40), 2);
-  bar.setLookAndFeel(nullptr);
 }
 
 TEST_F(LookAndFeel, SortedColumnDrawsItsTriangleInTheEnabledColour) {
@@ -294,15 +327,10 @@ TEST_F(LookAndFeel, ThemeColoursAreReadAtEveryPaint) {
   ZelLookAndFeel::paintBarBackground(second.g, 40, 20, false, false);
   EXPECT_PRED3(near, second.at(20, 10), juce::Colour(240, 30, 90), 1);
   // And a component repainting after the change shows the new colour.
-  juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
-  bar.setLookAndFeel(&laf);
-  bar.addTab("one", juce::Colours::white, -1);
-  bar.addTab("two", juce::Colours::white, -1);
-  bar.setBounds(0, 0, 400, 24);
-  bar.setCurrentTabIndex(0);
+  TwoTabs tabs(laf);
+  auto &bar = tabs.bar;
   setThemeColour("patcher_inactive_tab", juce::Colour(5, 90, 200));
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(1)).getPixelAt(3, 12), juce::Colour(5, 90, 200), 2);
-  bar.setLookAndFeel(nullptr);
   EXPECT_EQ(ZelLookAndFeel::themeColour("no_such_colour_id"), juce::Colour(0x00000000));
 }
 
@@ -324,6 +352,58 @@ TEST_F(LookAndFeel, RowTextStartsAfterTheIconColumns) {
     EXPECT_GE(inkColumns(c.image, r.textStart - 2, 300).first, r.textStart);
     EXPECT_PRED3(near, c.at(r.textStart + 200, 11), juce::Colour(0x00000000), 0);
   }
+}
+
+TEST_F(LookAndFeel, SliderTextBoxTakesTheSlidersColours) {
+  juce::Slider slider;
+  slider.setColour(juce::Slider::textBoxTextColourId, juce::Colour(1, 2, 3));
+  slider.setColour(juce::Slider::textBoxBackgroundColourId, juce::Colour(200, 100, 50));
+  slider.setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(9, 8, 7));
+  for (auto style : {juce::Slider::LinearBar, juce::Slider::LinearHorizontal}) {
+    SCOPED_TRACE((int)style);
+    slider.setSliderStyle(style);
+    std::unique_ptr<juce::Label> l(laf.createSliderTextBox(slider));
+    const bool bar = style == juce::Slider::LinearBar;
+    EXPECT_EQ(l->getName(), "n");
+    EXPECT_EQ(l->getJustificationType(), juce::Justification(juce::Justification::centred));
+    EXPECT_EQ(l->getFont().getTypefaceName(), "Arial");
+    EXPECT_FLOAT_EQ(l->getFont().getHeight(), 14.f);
+    EXPECT_EQ(l->findColour(juce::Label::textColourId), juce::Colour(1, 2, 3));
+    EXPECT_EQ(l->findColour(juce::TextEditor::textColourId), juce::Colour(1, 2, 3));
+    EXPECT_EQ(l->findColour(juce::Label::backgroundColourId), bar ? juce::Colour(0x00000000) : juce::Colour(200, 100, 50));
+    EXPECT_EQ(l->findColour(juce::TextEditor::backgroundColourId), juce::Colour(200, 100, 50).withAlpha(bar ? 0.7f : 1.f));
+    EXPECT_EQ(l->findColour(juce::Label::outlineColourId), juce::Colour(9, 8, 7));
+    EXPECT_EQ(l->findColour(juce::TextEditor::outlineColourId), juce::Colour(9, 8, 7));
+  }
+}
+
+TEST_F(LookAndFeel, SectionHeadersAndTheirTriangles) {
+  // The header's gradient and its top line; darkened when selected.
+  for (bool darken : {false, true}) {
+    SCOPED_TRACE(darken);
+    Canvas c(100, 20);
+    ZelLookAndFeel::fillHeaderBackground(c.g, 100, 20, darken, true);
+    auto tone = [darken](juce::Colour k) { return darken ? k.darker(0.4f) : k; };
+    EXPECT_PRED3(near, c.at(50, 0), tone(juce::Colour(153, 153, 153)), 1);
+    EXPECT_PRED3(near, c.at(50, 19), tone(juce::Colour(153, 153, 153)), 1);
+    EXPECT_PRED3(near, c.at(50, 1), tone(juce::Colour(236, 237, 250)), 6);
+  }
+  // Open points down: ink below the middle at x = 13; closed points right:
+  // ink at the middle's right end and none left of x = 9.
+  const juce::Colour ink(200, 20, 20);
+  Canvas open(40, 20), closed(40, 20);
+  ZelLookAndFeel::drawDisclosureTriangle(open.g, ink, 40, 20, true);
+  ZelLookAndFeel::drawDisclosureTriangle(closed.g, ink, 40, 20, false);
+  EXPECT_GT(open.at(13, 12).getAlpha(), 120);
+  EXPECT_EQ(open.at(13, 4).getAlpha(), 0);
+  EXPECT_GT(closed.at(15, 10).getAlpha(), 120);
+  EXPECT_EQ(closed.at(13, 15).getAlpha(), 0);
+  EXPECT_EQ(inkColumns(closed.image, 0, 40).first, 10);
+  // The header draws its triangle in its text colour and the title after it.
+  setThemeColour("toolbar_disabled_active", ink);
+  Canvas header(200, 20);
+  ZelLookAndFeel::paintSectionHeader(header.g, 200, 20, false, "Mm", true, true, juce::Font(14.f), "2 items", false);
+  EXPECT_PRED3(near, header.at(13, 9), ink, 8);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 
 #include "app/zelobj_internal.h"
+#include "objects/message/internals.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/scratch_kernel.h"
@@ -15,6 +16,7 @@ void startWorld() {
     jpatchercontroller_initclass();
     m_obj_init();
     parameter_init();
+    zel_internals_init();
   });
   ui::startGui();
   static bool once = [] {
@@ -52,6 +54,11 @@ std::pair<int, int> inkColumns(const juce::Image &image, int x0, int x1) {
 
 void LookAndFeelTest::SetUp() { startWorld(); }
 
-void LookAndFeelTest::TearDown() { ui::pump(10); }
+// A bubble's fade-out runs on after it is deleted; JUCE must not shut down
+// under it.
+void LookAndFeelTest::TearDown() {
+  ui::pump(10);
+  ui::pumpUntil([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }, 3000);
+}
 
 }  // namespace zel::test::lookandfeel

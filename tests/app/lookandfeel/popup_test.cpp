@@ -177,4 +177,26 @@ TEST_F(Popups, TheKernelsServiceReachesThem) {
   zelcore_set_interface(nullptr);
 }
 
+TEST_F(Popups, PrintShowsWhatItPrintsBesideItsBox) {
+  zelcore_set_interface(&zelapp::zelcore);
+  t_object *box = zel::test::newObjectFromJson(
+      patcher_, R"({"box":{"zelclass":"newobj","text":"print hi @popup 1","patching_rect":[60.0,120.0,90.0,22.0]}})");
+  ASSERT_NE(box, nullptr);
+  showPatcher();
+  t_object *print = jbox_get_object(box);
+  ASSERT_NE(print, nullptr);
+  t_atom a;
+  atom_setlong(&a, 42);
+  object_method_typed(print, gensym("int"), 1, &a, nullptr);
+  ASSERT_TRUE(ui::pumpUntil([] { return desktopPopups() == 1; }));
+  auto &desktop = juce::Desktop::getInstance();
+  PopupComponent *bubble = nullptr;
+  for (int i = 0; i < desktop.getNumComponents(); ++i)
+    if (auto *c = dynamic_cast<PopupComponent *>(desktop.getComponent(i))) bubble = c;
+  ASSERT_NE(bubble, nullptr);
+  EXPECT_TRUE(bubble->oneLineText.contains("42")) << bubble->oneLineText;
+  EXPECT_EQ(bubble->getBoxComponent(), view_->canvas->boxComponentFromBox(box));
+  zelcore_set_interface(nullptr);
+}
+
 }  // namespace
