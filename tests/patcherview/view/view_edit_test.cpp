@@ -608,4 +608,50 @@ TEST_F(EditMenu, NewFromTheClipboardMakesAnUntitledDirtyPatcher) {
   freeobject(&app->ob);
 }
 
+// An owner that takes "showmappings" and says so.
+struct MappingOwner {
+  t_object ob;
+  t_object *heardFor;
+  long heard;
+};
+
+t_class *mappingOwnerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("pvmappingowner", nullptr, nullptr, sizeof(MappingOwner), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](MappingOwner *x, t_symbol *, long, t_atom *, t_atom *rv) -> t_zel_err {
+                      ++x->heard;
+                      if (rv) atom_setlong(rv, 1);
+                      return KERR_NONE;
+                    }),
+                    "showmappings", atomtype_gimmeback, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(EditMenu, ShowMappingsSentToATabViewActsOnTheMainView) {
+  t_object *p = patcher();
+  t_patcherview *main = make(p);
+  t_patcherview *tab = make(p);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(tab, nullptr);
+  TestWindow *w = testWindow();
+  w->assoc = &main->ob;
+  tab->window = &w->ob;
+  auto *mainOwner = static_cast<MappingOwner *>(object_alloc(mappingOwnerClass()));
+  auto *tabOwner = static_cast<MappingOwner *>(object_alloc(mappingOwnerClass()));
+  main->owner = &mainOwner->ob;
+  tab->owner = &tabOwner->ob;
+  const t_atom_long mainUpdates = main->commandupdates;
+  send(tab, "showmappings");
+  EXPECT_EQ(mainOwner->heard, 1);
+  EXPECT_EQ(tabOwner->heard, 0);
+  EXPECT_GT(main->commandupdates, mainUpdates) << "the main view's update";
+  tab->window = nullptr;
+  main->owner = tab->owner = nullptr;
+  freeobject(&mainOwner->ob);
+  freeobject(&tabOwner->ob);
+}
+
 }  // namespace
