@@ -17,6 +17,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/jwind_internal.h"
+#include "zel/attribute.h"
 #include "zel/jmenu.h"
 #include "zel/jpatchline.h"
 #include "zel/jsonreader.h"
@@ -652,6 +653,26 @@ TEST_F(EditMenu, ShowMappingsSentToATabViewActsOnTheMainView) {
   main->owner = tab->owner = nullptr;
   freeobject(&mainOwner->ob);
   freeobject(&tabOwner->ob);
+}
+
+TEST_F(EditMenu, AHiddenCommandShowsOnlyThroughTheToolbarAdditionsWithTheLists) {
+  t_object *p = patcher();
+  t_patcherview *v = make(p);
+  ASSERT_NE(v, nullptr);
+  t_atom hidden = sym("dup");
+  ASSERT_NE(jcommandgroup_new(gensym("patchereditor_hidden"), 1, &hidden), nullptr);
+  t_atom added = sym("dup"), excluded = sym("copy");
+  ASSERT_EQ(object_addattr(p, attribute_new_atoms("toolbaradditions", gensym("atom"), 0, 1, &added)), KERR_NONE);
+  ASSERT_EQ(object_addattr(p, attribute_new_atoms("toolbarexclusions", gensym("atom"), 0, 1, &excluded)), KERR_NONE);
+  auto visible = [&](const char *command, long uselists) {
+    return (long)(intptr_t)object_method(&v->ob, gensym("toolbarcommandvisible"), gensym(command),
+                                         (void *)(intptr_t)uselists);
+  };
+  EXPECT_EQ(visible("dup", 0), 0);
+  EXPECT_EQ(visible("dup", 1), 1) << "the additions show it";
+  EXPECT_EQ(visible("copy", 0), 1);
+  EXPECT_EQ(visible("copy", 1), 0) << "the exclusions hide it";
+  EXPECT_EQ(visible("paste", 1), 1);
 }
 
 }  // namespace
