@@ -675,4 +675,16 @@ TEST_F(EditMenu, AHiddenCommandShowsOnlyThroughTheToolbarAdditionsWithTheLists) 
   EXPECT_EQ(visible("paste", 1), 1);
 }
 
+TEST_F(EditMenu, TheReferenceItemNamesTheOneSelectedBox) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  // The Edit menu's "undo" item stands in for the Reference item.
+  select(v, {a});
+  EXPECT_EQ(patcherview_referenceitem_enable(&v->ob, gensym("undo"), "Reference"), 1);
+  EXPECT_EQ(itemText("undo"), "Open pvcell Reference");
+  select(v, {a, b});
+  EXPECT_EQ(patcherview_referenceitem_enable(&v->ob, gensym("undo"), "Reference"), 1);
+  EXPECT_EQ(itemText("undo"), "Open pvcell Reference") << "two boxes leave the text";
+}
+
 }  // namespace
