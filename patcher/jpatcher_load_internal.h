@@ -26,6 +26,9 @@ t_zel_err setEditingBgcolor(Patcher *x, t_object *attr, long argc, t_atom *argv)
 // ---- pasting (jpatcher_paste.cpp) ----
 // Records a box made through the patcher: the last box made and the log.
 void logNewObject(Patcher *x, t_object *box);
+// A copy of the message list holding only messages to the old text format's
+// own receivers; each other message is refused with an error line.
+t_binbuf *formatMessagesOnly(t_binbuf *b);
 
 // ---- reading (jpatcher_dictionary.cpp) ----
 // Every member of the record gets its default (a new patcher id too).

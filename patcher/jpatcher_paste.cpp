@@ -7,6 +7,7 @@
 // puts back (or unbinds) what it bound, failures included.
 
 #include <cstring>
+#include <vector>
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -17,6 +18,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/eventcontext.h"
+#include "zel/post.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -124,6 +126,53 @@ void recordMade(Patcher *x, t_object *box) {
 
 void logNewObject(Patcher *x, t_object *box) { recordMade(x, box); }
 
+namespace {
+
+// A message of the old text format goes to whatever its first word is
+// bound to; a paste lets only the format's own receivers take part, so
+// that pasted text can make boxes and nothing else.
+bool formatReceiver(const std::vector<t_atom> &message) {
+  if (message.empty() || message[0].a_type != atomtype_sym) return false;
+  t_symbol *r = atom_getsym(&message[0]);
+  if (r == sym("#N") || r == sym("#P") || r == sym("#B")) return true;
+  // The header "zel v2;" and nothing else for the application.
+  return r == sym("zel") && message.size() == 3 && message[1].a_type == atomtype_sym &&
+         atom_getsym(&message[1]) == sym("v2");
+}
+
+}  // namespace
+
+t_binbuf *formatMessagesOnly(t_binbuf *b) {
+  t_binbuf *out = binbuf_new();
+  if (!out) return nullptr;
+  std::vector<t_atom> message;
+  t_atom_long type = 0, value = 0;
+  t_atom a;
+  auto flush = [&] {
+    if (message.empty()) return;
+    if (formatReceiver(message)) {
+      binbuf_append(out, nullptr, (long)message.size(), message.data());
+    } else {
+      const t_atom &first = message[0];
+      object_error(nullptr, "paste: message to %s refused",
+                   first.a_type == atomtype_sym ? atom_getsym(&first)->s_name : "a number");
+    }
+    message.clear();
+  };
+  while (binbuf_getatom(b, &type, &value, &a) == 0) {
+    message.push_back(a);
+    if (a.a_type == atomtype_semi) flush();
+  }
+  if (!message.empty()) {
+    t_atom semi;
+    semi.a_type = atomtype_semi;
+    semi.a_w.w_long = 0;
+    message.push_back(semi);
+    flush();
+  }
+  return out;
+}
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -171,6 +220,13 @@ long jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d) {
 long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long flag) {
   Patcher *x = asPatcher(patcher);
   if (!x || !b) return 0;
+  t_binbuf *safe = formatMessagesOnly(b);
+  if (!safe) return 0;
+  struct Drop {
+    t_binbuf *list;
+    ~Drop() { freeobject(reinterpret_cast<t_object *>(list)); }
+  } drop{safe};
+  b = safe;
   const short path = path_getdefault();
   path_setdefault(x->path, 0);
   // Argument placeholders keep their text.

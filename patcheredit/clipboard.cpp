@@ -338,7 +338,9 @@ void m_newfrom(Clipboard *) {
       object_attr_setsym(p, S("name"), jwind_nextuntitled());
       object_attr_setlong(p, S("locked"), 0);
       object_method(p, S("vis"));
-      object_attr_setlong(p, S("dirty"), 1);
+      // Dirtiness lives with the controller's history; the patcher's
+      // "dirty" marks it.
+      object_method(p, S("dirty"));
     }
     return;
   }

@@ -501,6 +501,54 @@ void addCommandMethods(t_class *c) {
 
 using namespace zel::patcherview;
 
+// The help names of a box for a class name space (least form until the
+// help files: the object's class name, and no display name).
+namespace {
+void boxHelpNames(t_object *box, std::string &name, std::string &display) {
+  t_object *o = box ? jbox_get_object(box) : nullptr;
+  t_symbol *c = o ? object_classname(o) : nullptr;
+  name = c ? c->s_name : "";
+  display.clear();
+}
+}  // namespace
+
+extern "C" long patcherview_referenceitem_enable(t_object *view, t_symbol *command, const char *label) {
+  t_patcherview *x = asView(view);
+  const std::string text = label ? label : "";
+  if (!x || !x->canvas) {
+    if (command) jmenu_command_settext(command, text.c_str());
+    return 0;
+  }
+  refreshSelinfo(x);
+  if (x->selinfo.boxes == 1) {
+    long n = 0;
+    t_atom *boxes = nullptr;
+    x->canvas->getSelectedBoxes(&n, &boxes);
+    t_object *box = n == 1 ? static_cast<t_object *>(atom_getobj(boxes)) : nullptr;
+    sysmem_freeptr(boxes);
+    std::string name, display;
+    boxHelpNames(box, name, display);
+    t_symbol *space = x->patcher ? object_attr_getsym(x->patcher, S("classnamespace")) : nullptr;
+    if (space && space != S("box") && command != S("reference")) {
+      jmenu_command_settext(command, text.c_str());
+      return 0;
+    }
+    const std::string shown = display.empty() ? name : display;
+    char line[1024];
+    if (shown.empty())
+      std::snprintf(line, sizeof line, symbol_tr(S("%s for Selected Object"))->s_name, text.c_str());
+    else
+      std::snprintf(line, sizeof line, "%s %s %s", symbol_tr(S("Open"))->s_name, shown.c_str(), text.c_str());
+    jmenu_command_settext(command, line);
+    return 1;
+  }
+  if (editedBox(x)) {
+    jmenu_command_settext(command, text.c_str());
+    return 0;
+  }
+  return 1;
+}
+
 extern "C" long patcherview_focusedbox_menu_enable(t_object *view, t_symbol *command, long *decided) {
   if (decided) *decided = 0;
   t_patcherview *x = asView(view);

@@ -12,3 +12,7 @@ void addCommandMethods(t_class *c);
 // The focused-box rule: *decided is set when a focused box (or a locked
 // view without one) decides the command; the answer is its enabled state.
 extern "C" long patcherview_focusedbox_menu_enable(t_object *view, t_symbol *command, long *decided);
+
+// The Reference item rule: sets the command's item text from the label
+// ("Open <name> <label>" for one selected box) and answers enabled.
+extern "C" long patcherview_referenceitem_enable(t_object *view, t_symbol *command, const char *label);

@@ -181,10 +181,22 @@ t_zel_err systemclip_getimage(t_jsurface **out) {
 }
 
 // While this program owns the clipboard, a copy through JUCE directly (a text
-// editor's) moves no count; the text's hash stands in for it then.
+// editor's) moves no count; the text's hash stands in for it then. Reading
+// the text is a round trip, so the hash is taken again only after a pause
+// no person can copy and paste within.
 t_atom_long systemclip_changenumber(void) {
+  static uint64_t hash = 0;
+  static double hashedAt = -1e9;
+  constexpr double kRehashMs = 20;
   uint64_t n = (uint64_t)ownerChangeCount() + (uint64_t)s_puts;
-  if (ownedByThisProgram()) n = (n * 0x9E3779B97F4A7C15ULL) ^ (uint64_t)systemText().hashCode64();
+  if (ownedByThisProgram()) {
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (now - hashedAt >= kRehashMs) {
+      hash = (uint64_t)systemText().hashCode64();
+      hashedAt = now;
+    }
+    n = (n * 0x9E3779B97F4A7C15ULL) ^ hash;
+  }
   return (t_atom_long)(n & 0x7fffffffffffffffULL);
 }
 

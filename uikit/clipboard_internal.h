@@ -11,7 +11,7 @@ int64_t ownerChangeCount();
 // Waits until the server has sent every notification so far.
 void syncOwnerNotifications();
 // True when a window of this program owns CLIPBOARD, as far as the
-// notifications tell.
+// notifications read by the last ownerChangeCount tell.
 bool ownedByThisProgram();
 // True when some client owns CLIPBOARD now (true as well when that cannot
 // be told).

@@ -5,6 +5,10 @@
 // count cannot see a new copy; JUCE's message window is that owner.
 #include "uikit/clipboard_internal.h"
 
+#include <poll.h>
+
+#include <chrono>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -22,6 +26,7 @@ struct Watch {
   int eventBase = 0;
   int64_t changes = 0;
   Window owner = None;
+  std::chrono::steady_clock::time_point polledAt{};
 
   Watch() {
     display = XOpenDisplay(nullptr);
@@ -41,9 +46,19 @@ struct Watch {
     owner = XGetSelectionOwner(display, clipboard);
   }
 
+  // Reads what the server sent without blocking. The socket is looked at
+  // at most once a millisecond: notifications take longer than that to
+  // come anyway, and a question asked again at once stays cheap.
   void drain() {
     if (!display) return;
-    while (XPending(display) > 0) {
+    if (XEventsQueued(display, QueuedAlready) == 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - polledAt < std::chrono::milliseconds(1)) return;
+      polledAt = now;
+      pollfd p{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0) return;
+    }
+    while (XEventsQueued(display, QueuedAfterReading) > 0) {
       XEvent e;
       XNextEvent(display, &e);
       if (e.type != eventBase + XFixesSelectionNotify) continue;
@@ -71,12 +86,12 @@ void syncOwnerNotifications() {
   Watch &w = watch();
   if (!w.display) return;
   XSync(w.display, False);
+  w.polledAt = {};
   w.drain();
 }
 
 bool ownedByThisProgram() {
   Watch &w = watch();
-  w.drain();
   return w.display && w.owner != None && w.owner == juce::juce_messageWindowHandle;
 }
 

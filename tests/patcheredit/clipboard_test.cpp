@@ -489,3 +489,40 @@ TEST_F(ClipboardFormats, DuplicateWithShiftConnectsOneCopyToTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object bound to a name, recording what it is sent.
+struct Victim {
+  t_object ob;
+  long heard;
+};
+
+t_class *victimClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("clipvictim", nullptr, nullptr, sizeof(Victim), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Victim *x, t_symbol *, long, t_atom *) { ++x->heard; }), "anything",
+                    atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(ClipboardFormats, PastedOldTextReachesOnlyTheFormatsReceivers) {
+  t_object *p = patcherOf({});
+  viewFor(p);
+  auto *victim = static_cast<Victim *>(object_alloc(victimClass()));
+  gensym("clipvictim_name")->s_thing = &victim->ob;
+  put("#P newex 10 10 50 196617 edcell;\r#P newex 10 60 50 196617 edcell;\rclipvictim_name hello there;\r");
+  console.take();
+  EXPECT_EQ(jpatchercontroller_paste(ctl(p)), 0);
+  EXPECT_EQ(victim->heard, 0) << "pasted text sends nothing to other objects";
+  EXPECT_TRUE(zel::test::consoleHas(console, "paste: message to clipvictim_name refused"));
+  EXPECT_EQ(boxCount(p), 2) << "the boxes are made";
+  EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
+  gensym("clipvictim_name")->s_thing = nullptr;
+  freeobject(&victim->ob);
+}
+
+}  // namespace

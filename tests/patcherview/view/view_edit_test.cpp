@@ -17,6 +17,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/jwind_internal.h"
+#include "zel/attribute.h"
 #include "zel/jmenu.h"
 #include "zel/jpatchline.h"
 #include "zel/jsonreader.h"
@@ -62,6 +63,18 @@ struct Cell {
   t_jbox box;
 };
 
+// What the cells were sent by the Edit menu: "bcopy" and the view.
+std::vector<std::pair<std::string, t_object *>> &cellHeard() {
+  static std::vector<std::pair<std::string, t_object *>> heard;
+  return heard;
+}
+
+// A box object counting its loadbangs.
+long &loadbangs() {
+  static long n = 0;
+  return n;
+}
+
 t_class *cellClass() {
   static t_class *c = [] {
     t_class *k = class_new(
@@ -79,7 +92,29 @@ t_class *cellClass() {
         }),
         zel::asMethod(+[](Cell *x) { jbox_free(&x->box.ob); }), sizeof(Cell), nullptr, atomtype_gimme, 0);
     jbox_initclass(k, boxflag_drawfirstin);
+    class_addmethod(k, zel::asMethod(+[](Cell *, t_object *view) { cellHeard().push_back({"bcut", view}); }), "bcut",
+                    atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Cell *, t_object *view) { cellHeard().push_back({"bcopy", view}); }),
+                    "bcopy", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Cell *) { ++loadbangs(); }), "loadbang", 0);
     class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+// The application object with the one preference a paste reads.
+struct PasteApp {
+  t_object ob;
+  long loadbangonpaste;
+};
+
+t_class *pasteAppClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("pvpasteapp", nullptr, nullptr, sizeof(PasteApp), nullptr, 0);
+    class_addattr(k, attr_offset_new("loadbangonpaste", gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(PasteApp, loadbangonpaste)));
+    class_register(gensym("nobox"), k);
     return k;
   }();
   return c;
@@ -448,6 +483,208 @@ TEST_F(EditMenu, LockTogglesEditingAndEmptiesTheSelection) {
   EXPECT_EQ(selectedBoxes(v), 0);
   object_attr_setlong(v->patcher, gensym("noedit"), 1);
   EXPECT_EQ(enabled(v, "lock"), 0);
+}
+
+TEST_F(EditMenu, WithTextBeingEditedTheCommandsActOnTheText) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(words(v), nullptr);
+  t_atom id = sym("obj-9");
+  object_method_typed(&v->ob, gensym("begineditbox"), 1, &id, nullptr);
+  settle();
+  t_atom region[2];
+  atom_setlong(region, 0);
+  atom_setlong(region + 1, 5);
+  object_method_typed(&v->ob, gensym("seteditboxhighlightedregion"), 2, region, nullptr);
+  put("before");
+  send(v, "copy");
+  EXPECT_EQ(clipboardText(), "hello");
+  const long boxes = boxCount(v->patcher);
+  send(v, "cut");
+  EXPECT_EQ(boxCount(v->patcher), boxes) << "no box is cut";
+  juce::TextEditor *ed = v->canvas->getCurrentEditBox()->getTextField()->getEditor();
+  EXPECT_EQ(ed->getText(), " world");
+  send(v, "paste");
+  EXPECT_EQ(ed->getText(), "hello world");
+  EXPECT_EQ(boxCount(v->patcher), boxes);
+}
+
+TEST_F(EditMenu, AFocusedBoxOfALockedViewGetsTheBoxMessage) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  object_attr_setlong(v->patcher, gensym("locked"), 1);
+  settle();
+  BoxComponent *view = v->canvas->boxComponentFromBox(a);
+  ASSERT_NE(view, nullptr);
+  view->setWantsKeyboardFocus(true);
+  view->grabKeyboardFocus();
+  ASSERT_TRUE(ui::pumpUntil([&] { return view->hasKeyboardFocus(false); }));
+  EXPECT_EQ(enabled(v, "copy"), 1) << "the box has a method of the name";
+  cellHeard().clear();
+  put("before");
+  send(v, "copy");
+  ASSERT_EQ(cellHeard().size(), 1u);
+  EXPECT_EQ(cellHeard()[0].first, "bcopy");
+  EXPECT_EQ(cellHeard()[0].second, &v->ob);
+  EXPECT_EQ(clipboardText(), "before") << "the selection is not copied";
+}
+
+TEST_F(EditMenu, AContextualPastePlacesTheClipboardAtTheRightClick) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  select(v, {a, b});
+  send(v, "copy");
+  ui::mouseDown(content(v), at(v, 300.4, 250.6), juce::ModifierKeys::rightButtonModifier);
+  ui::mouseUp(content(v), at(v, 300.4, 250.6));
+  settle();
+  const std::vector<std::string> before = ids(v->patcher);
+  object_attr_setchar(v->patcher, gensym("integercoordinates"), 1);
+  t_atom arg = sym("contextualpaste");
+  t_atom rv;
+  object_method_typed(&v->ob, gensym("paste"), 1, &arg, &rv);
+  settle();
+  double left = 1e9, top = 1e9;
+  long made = 0;
+  for (const std::string &id : ids(v->patcher)) {
+    if (std::find(before.begin(), before.end(), id) != before.end()) continue;
+    t_rect r;
+    jbox_get_patching_rect(jpatcher_getboxfromid(v->patcher, gensym(id.c_str())), &r);
+    left = std::min(left, r.x);
+    top = std::min(top, r.y);
+    ++made;
+  }
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(left, 300);
+  EXPECT_EQ(top, 251);
+}
+
+TEST_F(EditMenu, EveryCommandIsRefusedWhileMappingIsEnabled) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  select(v, {a});
+  v->ismappingenabled = 1;
+  put("before");
+  send(v, "copy");
+  send(v, "cut");
+  send(v, "dup");
+  send(v, "clr");
+  v->ismappingenabled = 0;
+  EXPECT_EQ(clipboardText(), "before");
+  EXPECT_EQ(boxCount(v->patcher), 2);
+}
+
+TEST_F(EditMenu, NewFromTheClipboardMakesAnUntitledDirtyPatcher) {
+  auto *app = static_cast<PasteApp *>(object_alloc(pasteAppClass()));
+  t_object *wasApp = gensym("zel")->s_thing;
+  gensym("zel")->s_thing = &app->ob;
+  {
+    t_patcherview *v = twoJoined();
+    ASSERT_NE(v, nullptr);
+    select(v, {a, b});
+    send(v, "copy");
+  }
+  loadbangs() = 0;
+  t_object *clip = static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard")));
+  ASSERT_NE(clip, nullptr);
+  object_method(clip, gensym("newfrom"));
+  freeobject(clip);
+  settle();
+  t_object *front = jwind_gettopwindow();
+  t_object *view = front ? jwind_getassoc(front) : nullptr;
+  t_object *p = view ? patcherview_get_patcher(view) : nullptr;
+  ASSERT_NE(p, nullptr);
+  patchers_.push_back(p);
+  EXPECT_EQ(boxCount(p), 2);
+  EXPECT_EQ(cordCount(p), 1);
+  EXPECT_EQ(loadbangs(), 2) << "the pasted objects got their loadbang";
+  EXPECT_EQ(app->loadbangonpaste, 0) << "the preference is put back";
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 0);
+  EXPECT_NE(jpatchercontroller_haschanges(jpatcher_get_controller(p)), 0) << "closing asks to save it";
+  EXPECT_NE(patcherview_get_visible(view), 0);
+  t_symbol *name = object_attr_getsym(p, gensym("name"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(name->s_name).rfind("Untitled", 0), 0u) << name->s_name;
+  EXPECT_STREQ(jpatchercontroller_topundoname(jpatcher_get_controller(p)), "New From Clipboard");
+  gensym("zel")->s_thing = wasApp;
+  freeobject(&app->ob);
+}
+
+// An owner that takes "showmappings" and says so.
+struct MappingOwner {
+  t_object ob;
+  t_object *heardFor;
+  long heard;
+};
+
+t_class *mappingOwnerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("pvmappingowner", nullptr, nullptr, sizeof(MappingOwner), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](MappingOwner *x, t_symbol *, long, t_atom *, t_atom *rv) -> t_zel_err {
+                      ++x->heard;
+                      if (rv) atom_setlong(rv, 1);
+                      return KERR_NONE;
+                    }),
+                    "showmappings", atomtype_gimmeback, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(EditMenu, ShowMappingsSentToATabViewActsOnTheMainView) {
+  t_object *p = patcher();
+  t_patcherview *main = make(p);
+  t_patcherview *tab = make(p);
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(tab, nullptr);
+  TestWindow *w = testWindow();
+  w->assoc = &main->ob;
+  tab->window = &w->ob;
+  auto *mainOwner = static_cast<MappingOwner *>(object_alloc(mappingOwnerClass()));
+  auto *tabOwner = static_cast<MappingOwner *>(object_alloc(mappingOwnerClass()));
+  main->owner = &mainOwner->ob;
+  tab->owner = &tabOwner->ob;
+  const t_atom_long mainUpdates = main->commandupdates;
+  send(tab, "showmappings");
+  EXPECT_EQ(mainOwner->heard, 1);
+  EXPECT_EQ(tabOwner->heard, 0);
+  EXPECT_GT(main->commandupdates, mainUpdates) << "the main view's update";
+  tab->window = nullptr;
+  main->owner = tab->owner = nullptr;
+  freeobject(&mainOwner->ob);
+  freeobject(&tabOwner->ob);
+}
+
+TEST_F(EditMenu, AHiddenCommandShowsOnlyThroughTheToolbarAdditionsWithTheLists) {
+  t_object *p = patcher();
+  t_patcherview *v = make(p);
+  ASSERT_NE(v, nullptr);
+  t_atom hidden = sym("dup");
+  ASSERT_NE(jcommandgroup_new(gensym("patchereditor_hidden"), 1, &hidden), nullptr);
+  t_atom added = sym("dup"), excluded = sym("copy");
+  ASSERT_EQ(object_addattr(p, attribute_new_atoms("toolbaradditions", gensym("atom"), 0, 1, &added)), KERR_NONE);
+  ASSERT_EQ(object_addattr(p, attribute_new_atoms("toolbarexclusions", gensym("atom"), 0, 1, &excluded)), KERR_NONE);
+  auto visible = [&](const char *command, long uselists) {
+    return (long)(intptr_t)object_method(&v->ob, gensym("toolbarcommandvisible"), gensym(command),
+                                         (void *)(intptr_t)uselists);
+  };
+  EXPECT_EQ(visible("dup", 0), 0);
+  EXPECT_EQ(visible("dup", 1), 1) << "the additions show it";
+  EXPECT_EQ(visible("copy", 0), 1);
+  EXPECT_EQ(visible("copy", 1), 0) << "the exclusions hide it";
+  EXPECT_EQ(visible("paste", 1), 1);
+}
+
+TEST_F(EditMenu, TheReferenceItemNamesTheOneSelectedBox) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  // The Edit menu's "undo" item stands in for the Reference item.
+  select(v, {a});
+  EXPECT_EQ(patcherview_referenceitem_enable(&v->ob, gensym("undo"), "Reference"), 1);
+  EXPECT_EQ(itemText("undo"), "Open pvcell Reference");
+  select(v, {a, b});
+  EXPECT_EQ(patcherview_referenceitem_enable(&v->ob, gensym("undo"), "Reference"), 1);
+  EXPECT_EQ(itemText("undo"), "Open pvcell Reference") << "two boxes leave the text";
 }
 
 }  // namespace
