@@ -108,6 +108,33 @@ TEST_F(ToolbarClicks, HoldingAHoldMenuPopsItAndTheReleaseRunsNothing) {
   EXPECT_TRUE(recorded.empty());
 }
 
+TEST_F(ToolbarClicks, ACommandThatRebuildsTheToolbarLeavesNoItemBehind) {
+  openWindow("patchereditor");
+  auto *bottom = frame->getBottomToolbar();
+  juce::Component::SafePointer<juce::Component> run(itemFor(bottom, "tb_run"));
+  duringCommand = [bottom] { bottom->toolbarChanged(); };
+  ui::click(*run, centre(*run));
+  EXPECT_EQ(recorded, (std::vector<std::string>{"tb_run"}));
+  EXPECT_EQ(run, nullptr) << "the clicked item was deleted while its click ran";
+  ASSERT_NE(itemFor(bottom, "tb_run"), nullptr);
+  // A menu's choice that rebuilds the toolbar while the menu item waits.
+  juce::Component::SafePointer<juce::Component> menu(itemFor(bottom, "tb_menu"));
+  choose = [bottom](const std::vector<SeenItem> &items) {
+    bottom->toolbarChanged();
+    return firstItem(items);
+  };
+  duringCommand = nullptr;
+  ui::mouseMove(*menu, centre(*menu));
+  ui::mouseDown(*menu, centre(*menu));
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_EQ(recorded.back(), "tb_menuitem") << "the choice still runs";
+  long state = -1;
+  jmenu_command_getstate(gensym("tb_run"), &state);
+  EXPECT_EQ(state, 0) << "the default command is unchecked again";
+  ui::mouseUp(*frame->getPatcherComponent(), {50, 50});
+  ui::pump(50);
+}
+
 TEST_F(ToolbarClicks, DraggingAnItemOutStartsADragWithItsImage) {
   openWindow("patchereditor");
   auto *bottom = frame->getBottomToolbar();

@@ -110,6 +110,10 @@ TEST_F(ToolbarPins, APinClickShrinksAndGrowsTheWindowByTheStrip) {
   // The toolbar is revealed under the mouse now; pin it back.
   bottom->showDynamicToolbar(false);
   settle();
+  moveTo(canvasComponent(), {100, 100});
+  moveTo(*bottom->getPin(), {7, 2});
+  ASSERT_TRUE(ui::pumpUntil([this] { return shownCaptions().size() == 1; }, 1500));
+  EXPECT_EQ(shownCaptions()[0]->getText(), "Pin toolbar");
   ui::click(*bottom->getPin(), {7, 2});
   settle();
   EXPECT_TRUE(bottom->isPinned());

@@ -22,6 +22,7 @@ t_class *g_recorderClass = nullptr, *g_patcherClass = nullptr;
 
 t_zel_err recordCommand(Recorder *r, t_symbol *s, long, t_atom *) {
   r->received->push_back(s->s_name);
+  if (r->during && *r->during) (*r->during)();
   return KERR_NONE;
 }
 t_atom_long updatecommand(Recorder *r, t_symbol *message, t_atom_long *) {
@@ -114,6 +115,7 @@ void ToolbarTest::SetUp() {
   recorder = static_cast<Recorder *>(object_alloc(g_recorderClass));
   recorder->received = &recorded;
   recorder->disabled = &disabled;
+  recorder->during = &duringCommand;
   gensym("tbrecv")->s_thing = &recorder->ob;
   testPatcher = static_cast<TestPatcher *>(object_alloc(g_patcherClass));
   testPatcher->edits = &edits;
