@@ -153,6 +153,15 @@ bool PatcherToolbarItemComponent::clickWillTriggerPopup() const {
   return patcher && object_attr_getsym(patcher, gensym("classnamespace")) == gensym("box");
 }
 
+void PatcherToolbarItemComponent::paintButton(juce::Graphics &g, bool over, bool down) {
+  const juce::Rectangle<int> area = getContentArea();
+  if (area.isEmpty()) return;
+  juce::Graphics::ScopedSaveState saved(g);
+  g.reduceClipRegion(area);
+  g.setOrigin(area.getPosition());
+  paintButtonArea(g, area.getWidth(), area.getHeight(), over, down);
+}
+
 void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, int height, bool, bool) {
   if (!icon) return;
   if (width == 0) width = getWidth();

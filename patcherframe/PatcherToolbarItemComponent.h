@@ -32,6 +32,8 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   ~PatcherToolbarItemComponent() override;
 
   bool getToolbarItemSizes(int thickness, bool vertical, int &preferred, int &minimum, int &maximum) override;
+  /** Only the content area: hovering and pressing leave the drawing alone. */
+  void paintButton(juce::Graphics &g, bool over, bool down) override;
   void paintButtonArea(juce::Graphics &g, int width, int height, bool over, bool down) override;
   void contentAreaChanged(const juce::Rectangle<int> &) override {}
   void resized() override;
