@@ -103,6 +103,8 @@ TEST_F(ToolbarClicks, HoldingAHoldMenuPopsItAndTheReleaseRunsNothing) {
   ui::pumpUntil([&] { return juce::Time::getMillisecondCounterHiRes() - start > 540; }, 2000);
   EXPECT_TRUE(popups.empty()) << "not before 600 ms";
   ASSERT_TRUE(ui::pumpUntil([&] { return !popups.empty(); }, 2000));
+  EXPECT_EQ(popups.size(), 1u) << "the menu pops once";
+  EXPECT_FALSE(hold->isMenuShowing());
   ui::mouseUp(*hold, centre(*hold));
   EXPECT_TRUE(received.empty()) << "the release after the menu runs nothing";
   EXPECT_TRUE(recorded.empty());
