@@ -120,6 +120,21 @@ TEST_F(ToolbarPins, APinClickShrinksAndGrowsTheWindowByTheStrip) {
   EXPECT_EQ(frame->getScreenBounds().getHeight(), before.getHeight());
 }
 
+TEST_F(ToolbarPins, InFullScreenTheCanvasGivesAndTakesTheStrip) {
+  openWindow("patchereditor");
+  window().setFullScreen(true);
+  ASSERT_TRUE(ui::pumpUntil([this] { return frame->isFullScreen(); }, 3000));
+  settle();
+  auto *bottom = frame->getBottomToolbar();
+  const juce::Rectangle<int> before = frame->getScreenBounds();
+  const int canvasHeight = canvasOnScreen().getHeight();
+  ui::click(*bottom->getPin(), {7, 2});
+  settle();
+  EXPECT_FALSE(bottom->isPinned());
+  EXPECT_EQ(frame->getScreenBounds(), before) << "the window keeps its size";
+  EXPECT_EQ(canvasOnScreen().getHeight(), canvasHeight + 34);
+}
+
 TEST_F(ToolbarPins, AnAltClickSetsAllFourToTheOpposite) {
   patcher().pinned[1] = 2;  // the top one starts unpinned
   openWindow("patchereditor");
