@@ -78,6 +78,31 @@ TEST_F(ToolbarEditMenu, OffersTheRemovalAndTheItemsThisPatcherRemoved) {
   EXPECT_TRUE(edits.empty()) << "a dismissed menu changes nothing";
 }
 
+TEST_F(ToolbarEditMenu, TheMenuOpensBesideItsToolbar) {
+  hiddenForPatcher = {gensym("tb_owner")};
+  openWindow("patchereditor");
+  struct Row {
+    PatcherToolbarComponent *bar;
+    juce::Rectangle<int> (*expected)(juce::Rectangle<int> bar, juce::Point<int> click);
+  };
+  const Row rows[] = {
+      {frame->getBottomToolbar(), [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(p.x, b.getY(), 1, 1); }},
+      {frame->getTopToolbar(), [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(p.x, b.getBottom(), 1, 1); }},
+      {frame->getLeftToolbar(), [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(b.getRight(), p.y, 50, 1); }},
+      {frame->getRightToolbar(), [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(b.getX() - 2, p.y, 1, 1); }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.bar->getPosition());
+    auto *item = itemFor(row.bar, "tb_run");
+    ASSERT_NE(item, nullptr);
+    const size_t before = popupTargets.size();
+    contextClick(*item);
+    ASSERT_EQ(popupTargets.size(), before + 1);
+    const juce::Point<int> click = item->localPointToGlobal(item->getLocalBounds().getCentre());
+    EXPECT_EQ(popupTargets.back(), row.expected(row.bar->getScreenBounds(), click));
+  }
+}
+
 TEST_F(ToolbarEditMenu, TheChoicesReachThePatcherAndTheToolbarIsRebuilt) {
   hiddenForPatcher = {gensym("tb_owner")};
   openWindow("patchereditor");

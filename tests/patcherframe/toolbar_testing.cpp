@@ -122,8 +122,9 @@ void ToolbarTest::SetUp() {
   testPatcher->hiddenForPatcher = &hiddenForPatcher;
   testPatcher->classnamespace = gensym("box");
   patcherForViews = &testPatcher->ob;
-  PatcherToolbarComponent::setPopupRunner([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
+  PatcherToolbarComponent::setPopupRunner([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &o) {
     popups.push_back(itemsOf(m));
+    popupTargets.push_back(o.getTargetScreenArea());
     return choose ? choose(popups.back()) : 0;
   });
 }

@@ -78,6 +78,7 @@ class ToolbarTest : public FrameTest {
   std::vector<std::pair<std::string, t_symbol *>> edits;
   // The popups the chooser saw, and what it answers (by id) for each.
   std::vector<std::vector<SeenItem>> popups;
+  std::vector<juce::Rectangle<int>> popupTargets;
   std::function<int(const std::vector<SeenItem> &)> choose;
   std::function<void()> duringCommand;
 };
