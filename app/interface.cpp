@@ -69,7 +69,9 @@ void zel_showwindow(t_object *, t_symbol *, long argc, t_atom *argv) {
 }
 
 // The toolbar's console button: the standalone console comes to the front.
-void zel_zelwindow(t_object *, t_symbol *, long, t_atom *) { zel::app::neighbours::zelwindowcontroller_showstandalone(); }
+void zel_zelwindow(t_object *, t_symbol *, long, t_atom *) {
+  zel::app::neighbours::zelwindowcontroller_showstandalone();
+}
 
 // Nothing remembers recent files yet, so the list is empty.
 void zel_enumrecent(t_object *, _jmenu *menu, _jcommand *command) { jmenu_clearenums(menu, command); }

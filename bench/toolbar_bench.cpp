@@ -41,9 +41,10 @@ t_class *viewClass() {
     t_class *k = class_new("toolbarbenchview", nullptr, nullptr, sizeof(BenchView), nullptr, 0);
     class_addmethod(k, fn(patchercomponent), "patchercomponent", atomtype_cant, 0);
     class_addmethod(k, fn(toolbarcommandvisible), "toolbarcommandvisible", atomtype_cant, 0);
-    class_addattr(k, attr_offset_new("toolbarid", gensym("symbol"), 0, nullptr, nullptr, offsetof(BenchView, toolbarid)));
-    class_addattr(k, attr_offset_new("toolbarvisible", gensym("char"), 0, nullptr, nullptr,
-                                     offsetof(BenchView, toolbarvisible)));
+    class_addattr(k,
+                  attr_offset_new("toolbarid", gensym("symbol"), 0, nullptr, nullptr, offsetof(BenchView, toolbarid)));
+    class_addattr(
+        k, attr_offset_new("toolbarvisible", gensym("char"), 0, nullptr, nullptr, offsetof(BenchView, toolbarvisible)));
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -85,7 +86,8 @@ void BM_UpdateToolbarFourToolbars(benchmark::State &state) {
   frame->setBounds(0, 0, 900, 700);
   std::vector<PatcherToolbarItemFactory *> factories;
   int items = 0;
-  for (auto *t : {frame->getBottomToolbar(), frame->getTopToolbar(), frame->getLeftToolbar(), frame->getRightToolbar()}) {
+  for (auto *t :
+       {frame->getBottomToolbar(), frame->getTopToolbar(), frame->getLeftToolbar(), frame->getRightToolbar()}) {
     factories.push_back(t->getFactory());
     items += t->getFactory()->getNumItems();
   }

@@ -21,8 +21,14 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
                                     public ToolbarCaptionContainer {
  public:
   // Command flag bits.
-  enum : long { toggleFlag = 0x40, glowFlag = 0x80, popupFlag = 0x100, dragFlag = 0x400, paintOverFlag = 0x4000,
-                boxOnlyPopupFlag = 0x8000 };
+  enum : long {
+    toggleFlag = 0x40,
+    glowFlag = 0x80,
+    popupFlag = 0x100,
+    dragFlag = 0x400,
+    paintOverFlag = 0x4000,
+    boxOnlyPopupFlag = 0x8000
+  };
   // Menu flag bit: click runs the default command, press-and-hold pops up.
   static constexpr long menuHoldFlag = 0x4;
   static constexpr int holdMs = 600, quickCaptionMs = 250;

@@ -198,8 +198,8 @@ TEST_F(ToolbarCaptions, RebuildingTheToolbarWhileACaptionShowsDeletesIt) {
 }
 
 TEST_F(ToolbarCaptions, ACaptionWithoutContainerDeletesItself) {
-  auto *c = new ToolbarCaptionComponent(nullptr, "Alone", {100, 100, 20, 20}, 0, {0, 0, 800, 600},
-                                        juce::Colours::white, juce::Colours::black, false);
+  auto *c = new ToolbarCaptionComponent(nullptr, "Alone", {100, 100, 20, 20}, 0, {0, 0, 800, 600}, juce::Colours::white,
+                                        juce::Colours::black, false);
   juce::Component::SafePointer<juce::Component> alive(c);
   ui::xtestMoveTo(500, 500);
   c->show(true);

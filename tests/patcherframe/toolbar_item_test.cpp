@@ -134,8 +134,7 @@ TEST_F(ToolbarItems, HoverAndPressLeaveTheDrawingAlone) {
   ASSERT_TRUE(run->isOver());
   const juce::Image over = itemPixels(*run);
   for (int y = 0; y < idle.getHeight(); ++y)
-    for (int x = 0; x < idle.getWidth(); ++x)
-      ASSERT_EQ(idle.getPixelAt(x, y), over.getPixelAt(x, y)) << x << ", " << y;
+    for (int x = 0; x < idle.getWidth(); ++x) ASSERT_EQ(idle.getPixelAt(x, y), over.getPixelAt(x, y)) << x << ", " << y;
 }
 
 TEST_F(ToolbarItems, AGlowingCommandGlowsOnlyWhileChecked) {

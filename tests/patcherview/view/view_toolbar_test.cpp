@@ -34,7 +34,8 @@ TEST_F(ToolbarViewTest, AToolbarShowsACommandUnlessAGroupHidesIt) {
   atom_setsym(names, gensym("tbv_excluded"));
   jcommandgroup_new(gensym("default_excluded"), 1, names);
   auto visible = [v](const char *c, long useLists) {
-    return (t_atom_long)object_method(&v->ob, gensym("toolbarcommandvisible"), gensym(c), (void *)(t_atom_long)useLists);
+    return (t_atom_long)object_method(&v->ob, gensym("toolbarcommandvisible"), gensym(c),
+                                      (void *)(t_atom_long)useLists);
   };
   EXPECT_EQ(visible("tbv_plain", 0), 1);
   EXPECT_EQ(visible("tbv_plain", 1), 1);
