@@ -23,6 +23,12 @@ PatcherToolbarComponent::PopupRunner &popupRunner() {
   return runner;
 }
 
+// An interface text through the translation table.
+juce::String translated(const char *text) {
+  t_symbol *s = gensym_tr(text);
+  return juce::String::fromUTF8(s ? s->s_name : text);
+}
+
 const char *const kPinnedAttributes[] = {"bottomtoolbarpinned", "toptoolbarpinned", "lefttoolbarpinned",
                                          "righttoolbarpinned"};
 const long kUnpinnedBits[] = {8, 2, 1, 4};
@@ -248,10 +254,11 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolb
   };
   juce::PopupMenu menu;
   if (removable) {
-    menu.addItem(removeItemId, "Remove " + labelOf(removable) + " from Toolbar");
+    menu.addItem(removeItemId, translated("Remove %s from Toolbar").replace("%s", labelOf(removable)));
     if (!addable.empty()) menu.addSeparator();
   }
-  for (size_t i = 0; i < addable.size(); ++i) menu.addItem((int)i + 1, "Add " + labelOf(addable[i]));
+  for (size_t i = 0; i < addable.size(); ++i)
+    menu.addItem((int)i + 1, translated("Add %s").replace("%s", labelOf(addable[i])));
   const juce::Rectangle<int> b = getScreenBounds();
   juce::Rectangle<int> target;
   auto options = juce::PopupMenu::Options();
@@ -333,9 +340,10 @@ void PatcherToolbarPinComponent::paint(juce::Graphics &g) {
 void PatcherToolbarPinComponent::expand() {
   PatcherFrameComponent &frame = toolbar.getFrame();
   const bool lines = toolbar.getPosition() == PatcherToolbarComponent::topPosition && frame.showsBarUnderTopToolbar();
-  auto caption = std::make_unique<ToolbarCaptionComponent>(
-      this, toolbar.isPinned() ? "Unpin toolbar" : "Pin toolbar", getScreenBounds(), (int)toolbar.getPosition(),
-      frame.getScreenBounds(), theme("yellowpin"), theme("toolbar_background_active"), lines);
+  auto caption =
+      std::make_unique<ToolbarCaptionComponent>(this, translated(toolbar.isPinned() ? "Unpin toolbar" : "Pin toolbar"),
+                                                getScreenBounds(), (int)toolbar.getPosition(), frame.getScreenBounds(),
+                                                theme("yellowpin"), theme("toolbar_background_active"), lines);
   ToolbarCaptionComponent *shown = caption.get();
   setCaption(std::move(caption));
   shown->show(false);
