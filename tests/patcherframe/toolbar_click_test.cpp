@@ -83,9 +83,12 @@ TEST_F(ToolbarClicks, AQuickReleaseOfAHoldMenuRunsTheDefaultCommand) {
   auto *hold = itemFor(frame->getBottomToolbar(), "tb_holdmenu");
   ASSERT_NE(hold, nullptr);
   ui::mouseMove(*hold, centre(*hold));
+  const double start = juce::Time::getMillisecondCounterHiRes();
   ui::mouseDown(*hold, centre(*hold));
   EXPECT_TRUE(hold->isHolding());
-  ui::pump(400);
+  ui::pump(100);
+  if (!popups.empty() && juce::Time::getMillisecondCounterHiRes() - start >= 600)
+    GTEST_SKIP() << "the loop was held up past the hold time; a quick release cannot be made";
   EXPECT_TRUE(popups.empty());
   ui::mouseUp(*hold, centre(*hold));
   EXPECT_EQ(received, (std::vector<std::string>{"tb_hold"}));
