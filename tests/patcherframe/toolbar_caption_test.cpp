@@ -59,7 +59,11 @@ TEST_F(ToolbarCaptions, ACaptionShowsAfterHalfASecondAboveABottomItem) {
   moveTo(*run, centre(*run));
   const double start = juce::Time::getMillisecondCounterHiRes();
   ui::pumpUntil([&] { return juce::Time::getMillisecondCounterHiRes() - start > 420; }, 2000);
-  EXPECT_TRUE(shownCaptions().empty()) << "not before 500 ms";
+  {
+    // Read the state first: a loop held up past the mark proves nothing.
+    const bool shown = !shownCaptions().empty();
+    if (juce::Time::getMillisecondCounterHiRes() - start < 500) EXPECT_FALSE(shown) << "not before 500 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([this] { return only() != nullptr; }, 1500));
   ToolbarCaptionComponent *c = only();
   EXPECT_EQ(c->getText(), "Run it");

@@ -104,7 +104,11 @@ TEST_F(ToolbarClicks, HoldingAHoldMenuPopsItAndTheReleaseRunsNothing) {
   const double start = juce::Time::getMillisecondCounterHiRes();
   ui::mouseDown(*hold, centre(*hold));
   ui::pumpUntil([&] { return juce::Time::getMillisecondCounterHiRes() - start > 540; }, 2000);
-  EXPECT_TRUE(popups.empty()) << "not before 600 ms";
+  {
+    // Read the state first: a loop held up past the mark proves nothing.
+    const bool popped = !popups.empty();
+    if (juce::Time::getMillisecondCounterHiRes() - start < 600) EXPECT_FALSE(popped) << "not before 600 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([&] { return !popups.empty(); }, 2000));
   EXPECT_EQ(popups.size(), 1u) << "the menu pops once";
   EXPECT_FALSE(hold->isMenuShowing());

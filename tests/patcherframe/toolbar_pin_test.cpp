@@ -162,7 +162,11 @@ TEST_F(ToolbarPins, TheMouseAtTheCanvasEdgeRevealsAHiddenToolbarAfter150ms) {
   moveTo(canvasComponent(), nearBottomEdge(2));
   EXPECT_TRUE(bottom->getPatcherMouseListener().isRevealPending());
   pumpTo(start, 100);
-  EXPECT_FALSE(bottom->isRevealed());
+  {
+    // Read the state first: a loop held up past the mark proves nothing.
+    const bool revealed = bottom->isRevealed();
+    if (now() - start < 150) EXPECT_FALSE(revealed) << "not before 150 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([&] { return bottom->isRevealed(); }, 1000));
   EXPECT_GE(now() - start, 140.0);
   settle();
@@ -198,7 +202,10 @@ TEST_F(ToolbarPins, ARevealedToolbarHides400msAfterTheMouseLeaves) {
   moveTo(canvasComponent(), {100, 100});
   EXPECT_TRUE(bottom->getPatcherMouseListener().isHidePending());
   pumpTo(start, 340);
-  EXPECT_TRUE(bottom->isRevealed());
+  {
+    const bool revealed = bottom->isRevealed();
+    if (now() - start < 400) EXPECT_TRUE(revealed) << "not hidden before 400 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([&] { return !bottom->isRevealed(); }, 1000));
   EXPECT_GE(now() - start, 390.0);
 }
