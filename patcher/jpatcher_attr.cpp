@@ -557,9 +557,6 @@ void addWindowAttributes(t_class *c) {
   }
   addAttr(c, "toolbars_unpinned_last_save", "char", 0, nullptr, nullptr, OFF(toolbars_unpinned_last_save));
   hidden(c, "toolbars_unpinned_last_save");
-  // The toolbar group its views show; the editor's setter comes with the documents work.
-  addAttr(c, "toolbarid", "symbol", 0, nullptr, nullptr, OFF(toolbarid));
-  hidden(c, "toolbarid");
   addAttr(c, "tallnewobj", "char", 0, nullptr, asMethod(setTallnewobj), OFF(tallnewobj));
   labelled(c, "tallnewobj", "Editing", "Tall Object Box", "onoff");
   class_attr_addattr_parse(c, "tallnewobj", "default", sym("atom"), 0, "0");

@@ -16,6 +16,7 @@
 #include "zel/jpatcher_names.h"
 #include "zel/loadbang.h"
 #include "zel/jwind.h"
+#include "zel/object_attr.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -199,10 +200,13 @@ void registerEditor(t_class *c) {
   t_object *dirty = attribute_new("dirty", sym("char"), zel_target_flags_get() & 4 ? 514 : 0,
                                   reinterpret_cast<method>(dirtyGet), reinterpret_cast<method>(ignoreSet));
   class_addattr(c, dirty);
-  object_attr_setinvisible(dirty, sym("dirty"), 1);
+  class_attr_addattr_format(c, "dirty", "invisible", sym("long"), 0, "l", (t_atom_long)1);
   t_object *toolbarid = attr_offset_new("toolbarid", sym("symbol"), 0, nullptr, reinterpret_cast<method>(toolbaridSet),
                                         offsetof(Patcher, toolbarid));
   class_addattr(c, toolbarid);
+  class_attr_addattr_format(c, "toolbarid", "invisible", sym("long"), 0, "l", (t_atom_long)1);
+  class_attr_addattr_parse(c, "toolbarid", "label", sym("symbol"), 0, "\"Toolbar ID\"");
+  class_attr_addattr_parse(c, "toolbarid", "category", sym("symbol"), 0, "View");
   class_addmethod(c, reinterpret_cast<method>(excludeToolbarItem), "excludetoolbaritem", atomtype_cant, 0);
   class_addmethod(c, reinterpret_cast<method>(includeToolbarItem), "includetoolbaritem", atomtype_cant, 0);
   class_addmethod(c, reinterpret_cast<method>(nothing), "buildtohandle", atomtype_cant, 0);

@@ -23,6 +23,12 @@ PatcherToolbarComponent::PopupRunner &popupRunner() {
   return runner;
 }
 
+// An interface text through the translation table.
+juce::String translated(const char *text) {
+  t_symbol *s = gensym_tr(text);
+  return juce::String::fromUTF8(s ? s->s_name : text);
+}
+
 const char *const kPinnedAttributes[] = {"bottomtoolbarpinned", "toptoolbarpinned", "lefttoolbarpinned",
                                          "righttoolbarpinned"};
 const long kUnpinnedBits[] = {8, 2, 1, 4};
@@ -191,10 +197,18 @@ void PatcherToolbarComponent::positionPin() {
   if (!pin) return;
   const int c = findMidpointSpaceBetweenIcons() - 7;
   switch (position) {
-    case bottomPosition: pin->setBounds(c, 0, 14, 7); break;
-    case topPosition: pin->setBounds(c, thickness - 7, 14, 7); break;
-    case leftPosition: pin->setBounds(thickness - 7, c, 7, 14); break;
-    default: pin->setBounds(0, c, 7, 14); break;
+    case bottomPosition:
+      pin->setBounds(c, 0, 14, 7);
+      break;
+    case topPosition:
+      pin->setBounds(c, thickness - 7, 14, 7);
+      break;
+    case leftPosition:
+      pin->setBounds(thickness - 7, c, 7, 14);
+      break;
+    default:
+      pin->setBounds(0, c, 7, 14);
+      break;
   }
   pin->toFront(false);
 }
@@ -240,10 +254,11 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolb
   };
   juce::PopupMenu menu;
   if (removable) {
-    menu.addItem(removeItemId, "Remove " + labelOf(removable) + " from Toolbar");
+    menu.addItem(removeItemId, translated("Remove %s from Toolbar").replace("%s", labelOf(removable)));
     if (!addable.empty()) menu.addSeparator();
   }
-  for (size_t i = 0; i < addable.size(); ++i) menu.addItem((int)i + 1, "Add " + labelOf(addable[i]));
+  for (size_t i = 0; i < addable.size(); ++i)
+    menu.addItem((int)i + 1, translated("Add %s").replace("%s", labelOf(addable[i])));
   const juce::Rectangle<int> b = getScreenBounds();
   juce::Rectangle<int> target;
   auto options = juce::PopupMenu::Options();
@@ -256,8 +271,12 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolb
       target = {screen.x, b.getBottom(), 1, 1};
       options = options.withPreferredPopupDirection(juce::PopupMenu::Options::PopupDirection::downwards);
       break;
-    case leftPosition: target = {b.getRight(), screen.y, 50, 1}; break;
-    default: target = {b.getX() - 2, screen.y, 1, 1}; break;
+    case leftPosition:
+      target = {b.getRight(), screen.y, 50, 1};
+      break;
+    default:
+      target = {b.getX() - 2, screen.y, 1, 1};
+      break;
   }
   options = options.withTargetScreenArea(target);
   t_symbol *removeName = removable ? removable->name : nullptr;
@@ -278,8 +297,7 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolb
 }
 
 void PatcherToolbarEditorMouseListener::mouseDown(const juce::MouseEvent &e) {
-  const bool context =
-      e.mods.isRightButtonDown() || (e.mods.getRawFlags() & juce::ModifierKeys::superModifier) != 0;
+  const bool context = e.mods.isRightButtonDown() || (e.mods.getRawFlags() & juce::ModifierKeys::superModifier) != 0;
   if (!context) return;
   PatcherToolbarItemComponent *item = dynamic_cast<PatcherToolbarItemComponent *>(e.eventComponent);
   if (!item && e.eventComponent) {
@@ -298,15 +316,22 @@ PatcherToolbarPinComponent::PatcherToolbarPinComponent(PatcherToolbarComponent &
 }
 
 void PatcherToolbarPinComponent::paint(juce::Graphics &g) {
-  if (toolbar.getFrame().getToolbarMode() != PatcherToolbarComponent::toolbarsPinnable || !toolbar.isHovering())
-    return;
+  if (toolbar.getFrame().getToolbarMode() != PatcherToolbarComponent::toolbarsPinnable || !toolbar.isHovering()) return;
   const float w = (float)getWidth(), h = (float)getHeight();
   juce::Path p;
   switch (toolbar.getPosition()) {
-    case PatcherToolbarComponent::bottomPosition: p.addTriangle(w / 2, h, 0, 0, w, 0); break;
-    case PatcherToolbarComponent::topPosition: p.addTriangle(w / 2, 0, 0, h, w, h); break;
-    case PatcherToolbarComponent::leftPosition: p.addTriangle(0, h / 2, w, 0, w, h); break;
-    default: p.addTriangle(w, h / 2, 0, 0, 0, h); break;
+    case PatcherToolbarComponent::bottomPosition:
+      p.addTriangle(w / 2, h, 0, 0, w, 0);
+      break;
+    case PatcherToolbarComponent::topPosition:
+      p.addTriangle(w / 2, 0, 0, h, w, h);
+      break;
+    case PatcherToolbarComponent::leftPosition:
+      p.addTriangle(0, h / 2, w, 0, w, h);
+      break;
+    default:
+      p.addTriangle(w, h / 2, 0, 0, 0, h);
+      break;
   }
   g.setColour(isMouseOver() ? theme("yellowpin") : theme("toolbar_background_active").brighter(0.25f));
   g.fillPath(p);
@@ -315,9 +340,10 @@ void PatcherToolbarPinComponent::paint(juce::Graphics &g) {
 void PatcherToolbarPinComponent::expand() {
   PatcherFrameComponent &frame = toolbar.getFrame();
   const bool lines = toolbar.getPosition() == PatcherToolbarComponent::topPosition && frame.showsBarUnderTopToolbar();
-  auto caption = std::make_unique<ToolbarCaptionComponent>(
-      this, toolbar.isPinned() ? "Unpin toolbar" : "Pin toolbar", getScreenBounds(), (int)toolbar.getPosition(),
-      frame.getScreenBounds(), theme("yellowpin"), theme("toolbar_background_active"), lines);
+  auto caption =
+      std::make_unique<ToolbarCaptionComponent>(this, translated(toolbar.isPinned() ? "Unpin toolbar" : "Pin toolbar"),
+                                                getScreenBounds(), (int)toolbar.getPosition(), frame.getScreenBounds(),
+                                                theme("yellowpin"), theme("toolbar_background_active"), lines);
   ToolbarCaptionComponent *shown = caption.get();
   setCaption(std::move(caption));
   shown->show(false);
@@ -341,8 +367,7 @@ void PatcherToolbarPinComponent::mouseUp(const juce::MouseEvent &e) {
 }
 
 //==============================================================================
-ToolbarProgressComponent::ToolbarProgressComponent(juce::Component &o, const char *name)
-    : owner(o), colourName(name) {
+ToolbarProgressComponent::ToolbarProgressComponent(juce::Component &o, const char *name) : owner(o), colourName(name) {
   setInterceptsMouseClicks(false, false);
 }
 

@@ -66,8 +66,8 @@ class PatcherToolbarPinComponent : public juce::Component, public ToolbarCaption
 /** Reveals an unpinned toolbar when the mouse comes near its edge of the
     canvas and hides it again when the mouse leaves. */
 class PatcherToolbarPatcherComponentMouseListener : public juce::MouseListener,
-                                                     public juce::ComponentListener,
-                                                     public juce::Timer {
+                                                    public juce::ComponentListener,
+                                                    public juce::Timer {
  public:
   static constexpr int revealDelayMs = 150, hideDelayMs = 400;
   explicit PatcherToolbarPatcherComponentMouseListener(PatcherToolbarComponent &toolbar) : toolbar(toolbar) {}

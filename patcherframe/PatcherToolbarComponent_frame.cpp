@@ -117,8 +117,7 @@ void PatcherToolbarPatcherComponentMouseListener::activateIfMouseEventIsInRange(
 void PatcherToolbarPatcherComponentMouseListener::timerCallback() {
   stopTimer();
   if (pendingReveal) {
-    const juce::Point<int> mouse =
-        juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     if (toolbar.isScreenPositionInActivationArea(mouse)) toolbar.showDynamicToolbar(true);
     return;
   }

@@ -115,7 +115,8 @@ bool PatcherToolbarItemComponent::getToolbarItemSizes(int, bool, int &preferred,
   }
   t_object *view = getActivePatcherview();
   if (!view || !definition) return true;
-  return (t_atom_long)object_method(view, gensym("toolbarcommandvisible"), definition->name, (void *)(t_atom_long)1) != 0;
+  return (t_atom_long)object_method(view, gensym("toolbarcommandvisible"), definition->name, (void *)(t_atom_long)1) !=
+         0;
 }
 
 void PatcherToolbarItemComponent::resized() {
@@ -153,6 +154,15 @@ bool PatcherToolbarItemComponent::clickWillTriggerPopup() const {
   return patcher && object_attr_getsym(patcher, gensym("classnamespace")) == gensym("box");
 }
 
+void PatcherToolbarItemComponent::paintButton(juce::Graphics &g, bool over, bool down) {
+  const juce::Rectangle<int> area = getContentArea();
+  if (area.isEmpty()) return;
+  juce::Graphics::ScopedSaveState saved(g);
+  g.reduceClipRegion(area);
+  g.setOrigin(area.getPosition());
+  paintButtonArea(g, area.getWidth(), area.getHeight(), over, down);
+}
+
 void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, int height, bool, bool) {
   if (!icon) return;
   if (width == 0) width = getWidth();
@@ -166,8 +176,8 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
   const bool active = toolbar.isWindowActive();
   const juce::Colour background = theme(active ? "toolbar_background_active" : "toolbar_background_inactive");
   const bool enabled = isEnabled();
-  const juce::Colour foreground = enabled ? getTransformColor(on)
-                                          : theme(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
+  const juce::Colour foreground =
+      enabled ? getTransformColor(on) : theme(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
   DrawableRemapper remapper(shown);
   remapper.setMapColor(juce::Colours::black, foreground);
   remapper.setMapColor(juce::Colours::white, background);

@@ -21,8 +21,14 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
                                     public ToolbarCaptionContainer {
  public:
   // Command flag bits.
-  enum : long { toggleFlag = 0x40, glowFlag = 0x80, popupFlag = 0x100, dragFlag = 0x400, paintOverFlag = 0x4000,
-                boxOnlyPopupFlag = 0x8000 };
+  enum : long {
+    toggleFlag = 0x40,
+    glowFlag = 0x80,
+    popupFlag = 0x100,
+    dragFlag = 0x400,
+    paintOverFlag = 0x4000,
+    boxOnlyPopupFlag = 0x8000
+  };
   // Menu flag bit: click runs the default command, press-and-hold pops up.
   static constexpr long menuHoldFlag = 0x4;
   static constexpr int holdMs = 600, quickCaptionMs = 250;
@@ -32,6 +38,8 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   ~PatcherToolbarItemComponent() override;
 
   bool getToolbarItemSizes(int thickness, bool vertical, int &preferred, int &minimum, int &maximum) override;
+  /** Only the content area: hovering and pressing leave the drawing alone. */
+  void paintButton(juce::Graphics &g, bool over, bool down) override;
   void paintButtonArea(juce::Graphics &g, int width, int height, bool over, bool down) override;
   void contentAreaChanged(const juce::Rectangle<int> &) override {}
   void resized() override;

@@ -179,8 +179,7 @@ void PatcherToolbarItemComponent::updateCaption(_jtoolbaritem *def, t_object *vi
   t_object *owner = view ? static_cast<t_object *>(object_attr_getobj(view, gensym("captionowner"))) : nullptr;
   if (owner) {
     const char *text = nullptr;
-    object_method(owner, gensym("caption"), def ? def->name : nullptr, (void *)(t_atom_long)getToggleState(),
-                  &text);
+    object_method(owner, gensym("caption"), def ? def->name : nullptr, (void *)(t_atom_long)getToggleState(), &text);
     if (text) c->setText(juce::String::fromUTF8(text));
     return;
   }

@@ -51,11 +51,20 @@ void PatcherToolbarItemFactory::getAllToolbarItemIds(juce::Array<int> &ids) {
   bool used[4] = {false, false, false, false};
   for (size_t i = 0; i < items.size(); ++i) {
     switch (specialIdFor(items[i]->name)) {
-      case separatorId: used[0] = true; break;
-      case fixedSpacerId: used[1] = true; break;
-      case flexibleSpacerId: used[2] = true; break;
-      case quarterSpacerId: used[3] = true; break;
-      default: ids.add((int)i + 1);
+      case separatorId:
+        used[0] = true;
+        break;
+      case fixedSpacerId:
+        used[1] = true;
+        break;
+      case flexibleSpacerId:
+        used[2] = true;
+        break;
+      case quarterSpacerId:
+        used[3] = true;
+        break;
+      default:
+        ids.add((int)i + 1);
     }
   }
   const int specials[4] = {separatorId, fixedSpacerId, flexibleSpacerId, quarterSpacerId};

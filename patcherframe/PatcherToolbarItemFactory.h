@@ -11,8 +11,13 @@
 
 class PatcherToolbarItemFactory : public juce::ToolbarItemFactory {
  public:
-  enum SpecialIds { separatorId = -1, fixedSpacerId = -2, flexibleSpacerId = -3, quarterSpacerId = -100,
-                    marginId = -101 };
+  enum SpecialIds {
+    separatorId = -1,
+    fixedSpacerId = -2,
+    flexibleSpacerId = -3,
+    quarterSpacerId = -100,
+    marginId = -101
+  };
 
   /** A fixed spacer a quarter of the thickness long. */
   class Spacer : public juce::ToolbarItemComponent {

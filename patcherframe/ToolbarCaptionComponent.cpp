@@ -54,8 +54,14 @@ juce::Rectangle<int> ToolbarCaptionComponent::keepInside(juce::Rectangle<int> r,
 ToolbarCaptionComponent::ToolbarCaptionComponent(ToolbarCaptionContainer *c, const juce::String &t,
                                                  juce::Rectangle<int> item, int p, juce::Rectangle<int> frame,
                                                  juce::Colour tc, juce::Colour bg, bool lines)
-    : container(c), text(t), font(captionFont()), itemBounds(item), position(p), textColour(tc),
-      backgroundColour(bg), sideLines(lines) {
+    : container(c),
+      text(t),
+      font(captionFont()),
+      itemBounds(item),
+      position(p),
+      textColour(tc),
+      backgroundColour(bg),
+      sideLines(lines) {
   setAlwaysOnTop(true);
   setInterceptsMouseClicks(false, false);
   setWantsKeyboardFocus(false);

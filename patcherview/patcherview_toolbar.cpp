@@ -25,7 +25,8 @@ PatcherFrameComponent *frameOf(t_patcherview *x) {
 template <typename F>
 void eachToolbar(PatcherFrameComponent *f, F fn) {
   if (!f) return;
-  for (PatcherToolbarComponent *t : {f->getBottomToolbar(), f->getTopToolbar(), f->getLeftToolbar(), f->getRightToolbar()})
+  for (PatcherToolbarComponent *t :
+       {f->getBottomToolbar(), f->getTopToolbar(), f->getLeftToolbar(), f->getRightToolbar()})
     if (t) fn(*t);
 }
 
@@ -34,7 +35,8 @@ t_atom_long toolbarcommandvisible(t_patcherview *x, t_symbol *c, t_atom_long use
   if (x->owner && zgetfn(x->owner, S("toolbarcommandvisible")))
     return (t_atom_long)object_method(x->owner, S("toolbarcommandvisible"), c, (void *)useLists);
   t_object *p = x->patcher;
-  const bool readOnly = p && object_attr_getlong(p, S("abstraction")) && !object_attr_getlong(p, S("editedabstraction"));
+  const bool readOnly =
+      p && object_attr_getlong(p, S("abstraction")) && !object_attr_getlong(p, S("editedabstraction"));
   bool hidden = inGroup("patchereditor_hidden", c) || (readOnly && inGroup("readonlypatcher_hidden", c));
   if (hidden && readOnly && inGroup("readonlypatcher", c)) hidden = false;
   if (hidden && p && object_attr_getobj(p, S("project")) && inGroup("projecteditor", c)) hidden = false;

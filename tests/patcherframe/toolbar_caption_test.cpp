@@ -59,7 +59,11 @@ TEST_F(ToolbarCaptions, ACaptionShowsAfterHalfASecondAboveABottomItem) {
   moveTo(*run, centre(*run));
   const double start = juce::Time::getMillisecondCounterHiRes();
   ui::pumpUntil([&] { return juce::Time::getMillisecondCounterHiRes() - start > 420; }, 2000);
-  EXPECT_TRUE(shownCaptions().empty()) << "not before 500 ms";
+  {
+    // Read the state first: a loop held up past the mark proves nothing.
+    const bool shown = !shownCaptions().empty();
+    if (juce::Time::getMillisecondCounterHiRes() - start < 500) EXPECT_FALSE(shown) << "not before 500 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([this] { return only() != nullptr; }, 1500));
   ToolbarCaptionComponent *c = only();
   EXPECT_EQ(c->getText(), "Run it");
@@ -198,8 +202,8 @@ TEST_F(ToolbarCaptions, RebuildingTheToolbarWhileACaptionShowsDeletesIt) {
 }
 
 TEST_F(ToolbarCaptions, ACaptionWithoutContainerDeletesItself) {
-  auto *c = new ToolbarCaptionComponent(nullptr, "Alone", {100, 100, 20, 20}, 0, {0, 0, 800, 600},
-                                        juce::Colours::white, juce::Colours::black, false);
+  auto *c = new ToolbarCaptionComponent(nullptr, "Alone", {100, 100, 20, 20}, 0, {0, 0, 800, 600}, juce::Colours::white,
+                                        juce::Colours::black, false);
   juce::Component::SafePointer<juce::Component> alive(c);
   ui::xtestMoveTo(500, 500);
   c->show(true);

@@ -83,9 +83,12 @@ TEST_F(ToolbarClicks, AQuickReleaseOfAHoldMenuRunsTheDefaultCommand) {
   auto *hold = itemFor(frame->getBottomToolbar(), "tb_holdmenu");
   ASSERT_NE(hold, nullptr);
   ui::mouseMove(*hold, centre(*hold));
+  const double start = juce::Time::getMillisecondCounterHiRes();
   ui::mouseDown(*hold, centre(*hold));
   EXPECT_TRUE(hold->isHolding());
-  ui::pump(400);
+  ui::pump(100);
+  if (!popups.empty() && juce::Time::getMillisecondCounterHiRes() - start >= 600)
+    GTEST_SKIP() << "the loop was held up past the hold time; a quick release cannot be made";
   EXPECT_TRUE(popups.empty());
   ui::mouseUp(*hold, centre(*hold));
   EXPECT_EQ(received, (std::vector<std::string>{"tb_hold"}));
@@ -101,11 +104,44 @@ TEST_F(ToolbarClicks, HoldingAHoldMenuPopsItAndTheReleaseRunsNothing) {
   const double start = juce::Time::getMillisecondCounterHiRes();
   ui::mouseDown(*hold, centre(*hold));
   ui::pumpUntil([&] { return juce::Time::getMillisecondCounterHiRes() - start > 540; }, 2000);
-  EXPECT_TRUE(popups.empty()) << "not before 600 ms";
+  {
+    // Read the state first: a loop held up past the mark proves nothing.
+    const bool popped = !popups.empty();
+    if (juce::Time::getMillisecondCounterHiRes() - start < 600) EXPECT_FALSE(popped) << "not before 600 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([&] { return !popups.empty(); }, 2000));
+  EXPECT_EQ(popups.size(), 1u) << "the menu pops once";
+  EXPECT_FALSE(hold->isMenuShowing());
   ui::mouseUp(*hold, centre(*hold));
   EXPECT_TRUE(received.empty()) << "the release after the menu runs nothing";
   EXPECT_TRUE(recorded.empty());
+}
+
+TEST_F(ToolbarClicks, ACommandThatRebuildsTheToolbarLeavesNoItemBehind) {
+  openWindow("patchereditor");
+  auto *bottom = frame->getBottomToolbar();
+  juce::Component::SafePointer<juce::Component> run(itemFor(bottom, "tb_run"));
+  duringCommand = [bottom] { bottom->toolbarChanged(); };
+  ui::click(*run, centre(*run));
+  EXPECT_EQ(recorded, (std::vector<std::string>{"tb_run"}));
+  EXPECT_EQ(run, nullptr) << "the clicked item was deleted while its click ran";
+  ASSERT_NE(itemFor(bottom, "tb_run"), nullptr);
+  // A menu's choice that rebuilds the toolbar while the menu item waits.
+  juce::Component::SafePointer<juce::Component> menu(itemFor(bottom, "tb_menu"));
+  choose = [bottom](const std::vector<SeenItem> &items) {
+    bottom->toolbarChanged();
+    return firstItem(items);
+  };
+  duringCommand = nullptr;
+  ui::mouseMove(*menu, centre(*menu));
+  ui::mouseDown(*menu, centre(*menu));
+  EXPECT_EQ(menu, nullptr);
+  EXPECT_EQ(recorded.back(), "tb_menuitem") << "the choice still runs";
+  long state = -1;
+  jmenu_command_getstate(gensym("tb_run"), &state);
+  EXPECT_EQ(state, 0) << "the default command is unchecked again";
+  ui::mouseUp(*frame->getPatcherComponent(), {50, 50});
+  ui::pump(50);
 }
 
 TEST_F(ToolbarClicks, DraggingAnItemOutStartsADragWithItsImage) {

@@ -27,11 +27,11 @@ t_class *g_controlClass = nullptr, *g_treloOwner = nullptr, *g_otherOwner = null
 
 void makeClasses() {
   if (g_controlClass) return;
-  g_controlClass = class_new("tb_testcontrol",
-                             reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[](void *, void *) -> void * {
-                               return object_alloc(g_controlClass);
-                             })),
-                             nullptr, sizeof(TestControl), nullptr, atomtype_cant, 0);
+  g_controlClass =
+      class_new("tb_testcontrol", reinterpret_cast<method>(reinterpret_cast<void (*)()>(+[](void *, void *) -> void * {
+                  return object_alloc(g_controlClass);
+                })),
+                nullptr, sizeof(TestControl), nullptr, atomtype_cant, 0);
   class_addmethod(g_controlClass, reinterpret_cast<method>(reinterpret_cast<void (*)()>(createcomponent)),
                   "createcomponent", atomtype_cant, 0);
   class_register(gensym("nobox"), g_controlClass);
@@ -76,6 +76,35 @@ TEST_F(ToolbarEditMenu, OffersTheRemovalAndTheItemsThisPatcherRemoved) {
             (std::vector<std::string>{"5000 Remove Toggle from Toolbar", "-1 -", "1 Add Run", "2 Add Owner"}));
   EXPECT_TRUE(recorded.empty()) << "the context click runs no command";
   EXPECT_TRUE(edits.empty()) << "a dismissed menu changes nothing";
+}
+
+TEST_F(ToolbarEditMenu, TheMenuOpensBesideItsToolbar) {
+  hiddenForPatcher = {gensym("tb_owner")};
+  openWindow("patchereditor");
+  struct Row {
+    PatcherToolbarComponent *bar;
+    juce::Rectangle<int> (*expected)(juce::Rectangle<int> bar, juce::Point<int> click);
+  };
+  const Row rows[] = {
+      {frame->getBottomToolbar(),
+       [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(p.x, b.getY(), 1, 1); }},
+      {frame->getTopToolbar(),
+       [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(p.x, b.getBottom(), 1, 1); }},
+      {frame->getLeftToolbar(),
+       [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(b.getRight(), p.y, 50, 1); }},
+      {frame->getRightToolbar(),
+       [](juce::Rectangle<int> b, juce::Point<int> p) { return juce::Rectangle<int>(b.getX() - 2, p.y, 1, 1); }},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.bar->getPosition());
+    auto *item = itemFor(row.bar, "tb_run");
+    ASSERT_NE(item, nullptr);
+    const size_t before = popupTargets.size();
+    contextClick(*item);
+    ASSERT_EQ(popupTargets.size(), before + 1);
+    const juce::Point<int> click = item->localPointToGlobal(item->getLocalBounds().getCentre());
+    EXPECT_EQ(popupTargets.back(), row.expected(row.bar->getScreenBounds(), click));
+  }
 }
 
 TEST_F(ToolbarEditMenu, TheChoicesReachThePatcherAndTheToolbarIsRebuilt) {

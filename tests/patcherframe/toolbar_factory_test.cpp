@@ -110,9 +110,20 @@ TEST_F(ToolbarFactory, AnInactiveWindowDisablesEveryItemAndActivationEnablesThem
   ASSERT_TRUE(ui::pumpUntil([&] { return enabledCount() == 0; }, 3000)) << "still enabled: " << enabledCount();
   EXPECT_EQ(blackPart(*run), colours::disabledInactive);
   EXPECT_EQ(whitePart(*run), colours::backgroundInactive);
+  // The toolbar's own ground, in the flexible space between the items.
+  auto *gap = itemWithId(bottom, -3);
+  ASSERT_NE(gap, nullptr);
+  const juce::Point<int> ground(gap->getBounds().getCentreX() + 9, 20);
+  EXPECT_EQ(bottom->createComponentSnapshot(bottom->getLocalBounds()).getPixelAt(ground.x, ground.y),
+            colours::backgroundInactive);
+  const int refreshes = bottom->getItemRefreshCount();
+  bottom->createComponentSnapshot(bottom->getLocalBounds());
+  EXPECT_EQ(bottom->getItemRefreshCount(), refreshes) << "painting again without a change refreshes nothing";
   ui::setInputFocus(ui::xWindowOf(window()));
   ASSERT_TRUE(ui::pumpUntil([this] { return window().isActiveWindow(); }, 5000));
   EXPECT_TRUE(ui::pumpUntil([&] { return enabledCount() == all; }, 3000));
+  EXPECT_EQ(bottom->createComponentSnapshot(bottom->getLocalBounds()).getPixelAt(ground.x, ground.y),
+            colours::background);
 }
 
 }  // namespace

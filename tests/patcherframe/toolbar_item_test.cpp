@@ -124,6 +124,19 @@ TEST_F(ToolbarItems, IconsTakeTheStateColours) {
   }
 }
 
+TEST_F(ToolbarItems, HoverAndPressLeaveTheDrawingAlone) {
+  openWindow("patchereditor");
+  auto *run = itemFor(frame->getBottomToolbar(), "tb_run");
+  ASSERT_NE(run, nullptr);
+  moveTo(*frame->getPatcherComponent(), {100, 100});
+  const juce::Image idle = itemPixels(*run);
+  moveTo(*run, {3, 3});
+  ASSERT_TRUE(run->isOver());
+  const juce::Image over = itemPixels(*run);
+  for (int y = 0; y < idle.getHeight(); ++y)
+    for (int x = 0; x < idle.getWidth(); ++x) ASSERT_EQ(idle.getPixelAt(x, y), over.getPixelAt(x, y)) << x << ", " << y;
+}
+
 TEST_F(ToolbarItems, AGlowingCommandGlowsOnlyWhileChecked) {
   openWindow("tbpaint");
   auto *bottom = frame->getBottomToolbar();

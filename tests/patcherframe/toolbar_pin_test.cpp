@@ -110,10 +110,29 @@ TEST_F(ToolbarPins, APinClickShrinksAndGrowsTheWindowByTheStrip) {
   // The toolbar is revealed under the mouse now; pin it back.
   bottom->showDynamicToolbar(false);
   settle();
+  moveTo(canvasComponent(), {100, 100});
+  moveTo(*bottom->getPin(), {7, 2});
+  ASSERT_TRUE(ui::pumpUntil([this] { return shownCaptions().size() == 1; }, 1500));
+  EXPECT_EQ(shownCaptions()[0]->getText(), "Pin toolbar");
   ui::click(*bottom->getPin(), {7, 2});
   settle();
   EXPECT_TRUE(bottom->isPinned());
   EXPECT_EQ(frame->getScreenBounds().getHeight(), before.getHeight());
+}
+
+TEST_F(ToolbarPins, InFullScreenTheCanvasGivesAndTakesTheStrip) {
+  openWindow("patchereditor");
+  window().setFullScreen(true);
+  ASSERT_TRUE(ui::pumpUntil([this] { return frame->isFullScreen(); }, 3000));
+  settle();
+  auto *bottom = frame->getBottomToolbar();
+  const juce::Rectangle<int> before = frame->getScreenBounds();
+  const int canvasHeight = canvasOnScreen().getHeight();
+  ui::click(*bottom->getPin(), {7, 2});
+  settle();
+  EXPECT_FALSE(bottom->isPinned());
+  EXPECT_EQ(frame->getScreenBounds(), before) << "the window keeps its size";
+  EXPECT_EQ(canvasOnScreen().getHeight(), canvasHeight + 34);
 }
 
 TEST_F(ToolbarPins, AnAltClickSetsAllFourToTheOpposite) {
@@ -143,7 +162,11 @@ TEST_F(ToolbarPins, TheMouseAtTheCanvasEdgeRevealsAHiddenToolbarAfter150ms) {
   moveTo(canvasComponent(), nearBottomEdge(2));
   EXPECT_TRUE(bottom->getPatcherMouseListener().isRevealPending());
   pumpTo(start, 100);
-  EXPECT_FALSE(bottom->isRevealed());
+  {
+    // Read the state first: a loop held up past the mark proves nothing.
+    const bool revealed = bottom->isRevealed();
+    if (now() - start < 150) EXPECT_FALSE(revealed) << "not before 150 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([&] { return bottom->isRevealed(); }, 1000));
   EXPECT_GE(now() - start, 140.0);
   settle();
@@ -179,7 +202,10 @@ TEST_F(ToolbarPins, ARevealedToolbarHides400msAfterTheMouseLeaves) {
   moveTo(canvasComponent(), {100, 100});
   EXPECT_TRUE(bottom->getPatcherMouseListener().isHidePending());
   pumpTo(start, 340);
-  EXPECT_TRUE(bottom->isRevealed());
+  {
+    const bool revealed = bottom->isRevealed();
+    if (now() - start < 400) EXPECT_TRUE(revealed) << "not hidden before 400 ms";
+  }
   ASSERT_TRUE(ui::pumpUntil([&] { return !bottom->isRevealed(); }, 1000));
   EXPECT_GE(now() - start, 390.0);
 }

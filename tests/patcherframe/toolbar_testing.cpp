@@ -22,11 +22,10 @@ t_class *g_recorderClass = nullptr, *g_patcherClass = nullptr;
 
 t_zel_err recordCommand(Recorder *r, t_symbol *s, long, t_atom *) {
   r->received->push_back(s->s_name);
+  if (r->during && *r->during) (*r->during)();
   return KERR_NONE;
 }
-t_atom_long updatecommand(Recorder *r, t_symbol *message, t_atom_long *) {
-  return r->disabled->count(message) ? 0 : 1;
-}
+t_atom_long updatecommand(Recorder *r, t_symbol *message, t_atom_long *) { return r->disabled->count(message) ? 0 : 1; }
 void *excludeItem(TestPatcher *p, t_symbol *s) {
   p->edits->push_back({"excludetoolbaritem", s});
   p->hiddenForPatcher->insert(s);
@@ -41,8 +40,8 @@ void *includeItem(TestPatcher *p, t_symbol *s) {
 void makeClasses() {
   if (g_recorderClass) return;
   t_class *c = class_new("tbrecorder", nullptr, nullptr, sizeof(Recorder), nullptr, 0);
-  for (const char *m : {"tb_run", "tb_toggle", "tb_plaintoggle", "tb_colored", "tb_glow", "tb_popup",
-                        "tb_boxpopup", "tb_paint", "tb_drag", "tb_keep", "tb_menuitem"})
+  for (const char *m : {"tb_run", "tb_toggle", "tb_plaintoggle", "tb_colored", "tb_glow", "tb_popup", "tb_boxpopup",
+                        "tb_paint", "tb_drag", "tb_keep", "tb_menuitem"})
     class_addmethod(c, fn(recordCommand), m, atomtype_gimme, 0);
   class_addmethod(c, fn(updatecommand), "updatecommand", atomtype_cant, 0);
   class_register(gensym("nobox"), c);
@@ -114,14 +113,16 @@ void ToolbarTest::SetUp() {
   recorder = static_cast<Recorder *>(object_alloc(g_recorderClass));
   recorder->received = &recorded;
   recorder->disabled = &disabled;
+  recorder->during = &duringCommand;
   gensym("tbrecv")->s_thing = &recorder->ob;
   testPatcher = static_cast<TestPatcher *>(object_alloc(g_patcherClass));
   testPatcher->edits = &edits;
   testPatcher->hiddenForPatcher = &hiddenForPatcher;
   testPatcher->classnamespace = gensym("box");
   patcherForViews = &testPatcher->ob;
-  PatcherToolbarComponent::setPopupRunner([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
+  PatcherToolbarComponent::setPopupRunner([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &o) {
     popups.push_back(itemsOf(m));
+    popupTargets.push_back(o.getTargetScreenArea());
     return choose ? choose(popups.back()) : 0;
   });
 }

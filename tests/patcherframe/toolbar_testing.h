@@ -21,6 +21,8 @@ struct Recorder {
   t_object ob;
   std::vector<std::string> *received;
   std::set<t_symbol *> *disabled;
+  // Runs inside every command, as a command that rebuilds the toolbar does.
+  std::function<void()> *during;
 };
 
 // The patcher stand-in: pinned attributes, the name space, and the edit
@@ -76,7 +78,9 @@ class ToolbarTest : public FrameTest {
   std::vector<std::pair<std::string, t_symbol *>> edits;
   // The popups the chooser saw, and what it answers (by id) for each.
   std::vector<std::vector<SeenItem>> popups;
+  std::vector<juce::Rectangle<int>> popupTargets;
   std::function<int(const std::vector<SeenItem> &)> choose;
+  std::function<void()> duringCommand;
 };
 
 }  // namespace zel::test::frame
