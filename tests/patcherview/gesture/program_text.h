@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/ZelLookAndFeel.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interfaces.h"
 #include "patcherview/patcherview_neighbours_internal.h"
