@@ -39,6 +39,7 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 
 class PatchlineHandleComponent;
 class BoxScalingComponent;
+class TingeComponent;
 
 // The selection summary the menus read: counts of selected boxes and cords
 // with each property; oneclass and editing are 0/1 flags.
@@ -229,6 +230,17 @@ class PatcherComponent : public juce::Component,
   // false when nothing is selected (or mapping is on).
   bool getColorOfSelection(t_jrgba *colour);
 
+  // ---- highlights (PatcherComponent_tinge.cpp). A tinge over the canvas
+  // rectangle (scrolled to when asked and both scroll bars show); without
+  // keep it fades after 2500 ms (hilite) or 1000 ms and null is answered,
+  // with keep it stays until fadeTingeAndDelete (negative ms: at once).
+  TingeComponent *tinge(const t_rect &rect, bool hilite, bool scrollTo, bool animate, bool keep);
+  void fadeTingeAndDelete(TingeComponent *tinge, int ms);
+  // Called by a tinge whose fade ended; it goes after the current call.
+  void deleteTinge(TingeComponent *tinge);
+  const std::vector<TingeComponent *> &getKeptTinges() const { return keptTinges_; }
+  size_t getTingeCount() const { return tinges_.size(); }
+
   // ---- the box scaling tool (PatcherComponent_scale.cpp): toggles a tool
   // of the mode (BoxScalingComponent::Mode) around the selected boxes.
   void handle_scale_menu(int mode);
@@ -395,6 +407,8 @@ class PatcherComponent : public juce::Component,
   t_rect lastDuplicateSpan_{0, 0, 0, 0};
   juce::Component::SafePointer<BoxComponent> groupIndividual_;
   std::unique_ptr<BoxScalingComponent> scalingComponent_;
+  std::vector<std::unique_ptr<TingeComponent>> tinges_;
+  std::vector<TingeComponent *> keptTinges_;
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;
