@@ -3,7 +3,6 @@
 // modes.
 #include "patcherview/PatcherComponent.h"
 
-#include "patcherview/BoxScalingComponent.h"
 #include "patcherview/TingeComponent.h"
 
 #include <algorithm>
@@ -212,7 +211,6 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
 PatcherComponent::~PatcherComponent() {
   destroying_ = true;
-  scalingComponent_.reset();
   keptTinges_.clear();
   tinges_.clear();
   releaseHeldKeys();

@@ -38,7 +38,6 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
-class BoxScalingComponent;
 class TingeComponent;
 
 // The selection summary the menus read: counts of selected boxes and cords
@@ -241,13 +240,6 @@ class PatcherComponent : public juce::Component,
   const std::vector<TingeComponent *> &getKeptTinges() const { return keptTinges_; }
   size_t getTingeCount() const { return tinges_.size(); }
 
-  // ---- the box scaling tool (PatcherComponent_scale.cpp): toggles a tool
-  // of the mode (BoxScalingComponent::Mode) around the selected boxes.
-  void handle_scale_menu(int mode);
-  BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
-  // The shown tool's mode, -1 without one.
-  int getScaleMode() const;
-
   // ---- box groups (PatcherComponent_groups.cpp)
   // True when the view's box is in a group: then the group, or the box alone
   // as the group individual selection, is appended to the array (or, without
@@ -406,7 +398,6 @@ class PatcherComponent : public juce::Component,
   bool hasDuplicateOffset_ = false;
   t_rect lastDuplicateSpan_{0, 0, 0, 0};
   juce::Component::SafePointer<BoxComponent> groupIndividual_;
-  std::unique_ptr<BoxScalingComponent> scalingComponent_;
   std::vector<std::unique_ptr<TingeComponent>> tinges_;
   std::vector<TingeComponent *> keptTinges_;
   bool dragging_ = false;

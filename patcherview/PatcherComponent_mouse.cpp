@@ -472,7 +472,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     auto *cord = dynamic_cast<PatchlineComponent *>(pressed_.getComponent());
     if (cord && cord->isSelected() && !g_.lineSelectedAtPress) selectedLines_.deselect(cord);
   }
-  if (marquee && gs::command(e.mods)) handle_scale_menu(0);
+  if (marquee && gs::command(e.mods)) nb::handle_scale_menu(this, 0);
   if (g_.openRectWidth || g_.openRectHeight) {
     g_.openRectWidth = g_.openRectHeight = false;
     notifyListeners(&PatcherComponentListener::sizeOpenRectEnd);

@@ -103,7 +103,7 @@ void SelectedComponentSet::updateComponent(SelectableComponent *c) {
     if (&handles[i]->getBoxComponent() == view) handles.erase(handles.begin() + (long)i);
 
   if (!c->isSelected()) return;
-  const int scale = owner_->getScaleMode();
+  const int scale = nb::canvas_box_scale_mode(*owner_);
   if (scale == 0 || scale == 1) return;
   if (jboxgroup_boxisgrouped(box) && owner_->getGroupIndividualBox() != box) return;
 

@@ -67,4 +67,11 @@ BoxComponent *end_edit_box(PatcherComponent *canvas) {
   return b;
 }
 
+std::vector<long> &scale_menu_calls() {
+  static std::vector<long> calls;
+  return calls;
+}
+
+void handle_scale_menu(PatcherComponent *, long mode) { scale_menu_calls().push_back(mode); }
+
 }  // namespace zel::patcherview::neighbours

@@ -198,6 +198,9 @@ bool canvas_cords_pending(PatcherComponent &canvas);
 
 namespace zel::patcherview::neighbours {
 
+// least form until the canvas's box scaling: no scaling component, so no
+// scale mode (-1).
+inline int canvas_box_scale_mode(PatcherComponent &) { return -1; }
 
 // least form until the canvas's hover tracking: a press-free point on the
 // box's frame zone (within 3 units of its edge).
@@ -327,6 +330,10 @@ namespace zel::patcherview::neighbours {
 // ends through end_text_edit; endEditBox answers the box it ended, or null.
 void begin_edit_box(PatcherComponent *canvas, BoxComponent *box);
 BoxComponent *end_edit_box(PatcherComponent *canvas);
+// least form until the scaling tool: each toggle is recorded with the
+// scaling mode.
+void handle_scale_menu(PatcherComponent *canvas, long mode);
+std::vector<long> &scale_menu_calls();
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {

@@ -1,6 +1,4 @@
-// The selection summary the menus read, the colour of the selection, and
-// the scaling tool's toggle.
-#include "patcherview/BoxScalingComponent.h"
+// The selection summary the menus read and the colour of the selection.
 #include "tests/patcherview/canvas_testing.h"
 #include "zel/jpatchline.h"
 
@@ -103,23 +101,6 @@ TEST_F(SelectionSummary, TheColourOfBoxesAndCordsIsTheFirstCordsColour) {
   EXPECT_EQ(colour.red, 0);
   EXPECT_EQ(colour.green, 1);
   EXPECT_EQ(colour.blue, 0);
-}
-
-TEST_F(SelectionSummary, TheScaleCommandTogglesATool) {
-  t_object *a = box(p_, 10, 10, 40, 20);
-  show();
-  canvas().handle_scale_menu(BoxScalingComponent::SCALE_OBJECTS);
-  EXPECT_EQ(canvas().getScalingComponent(), nullptr) << "no box selected";
-  select({a});
-  canvas().handle_scale_menu(BoxScalingComponent::SCALE_OBJECTS);
-  ASSERT_NE(canvas().getScalingComponent(), nullptr);
-  EXPECT_EQ(canvas().getScaleMode(), 0);
-  EXPECT_TRUE(canvas().getScalingComponent()->isShowing());
-  canvas().handle_scale_menu(BoxScalingComponent::SCALE_SPACING);
-  EXPECT_EQ(canvas().getScaleMode(), 1) << "another mode replaces the tool";
-  canvas().handle_scale_menu(BoxScalingComponent::SCALE_SPACING);
-  EXPECT_EQ(canvas().getScalingComponent(), nullptr) << "the same mode removes it";
-  EXPECT_EQ(canvas().getScaleMode(), -1);
 }
 
 }  // namespace

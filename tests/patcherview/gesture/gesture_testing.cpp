@@ -151,6 +151,7 @@ void GestureTest::SetUp() {
   preferences_setlong("segpatchcords", 0);
   preferences_setlong("selecttextonclick_patching", 0);
   zel::patcherview::neighbours::inserttextobj_calls().clear();
+  zel::patcherview::neighbours::scale_menu_calls().clear();
 }
 
 void GestureTest::TearDown() {

@@ -310,8 +310,7 @@ TEST_F(Marquee, ACommandMarqueeTogglesTheScalingToolOnce) {
   press(20, 20, mods(LEFT | COMMAND));
   dragPath(20, 20, 60, 60, 3, mods(LEFT | COMMAND));
   release(60, 60, mods(COMMAND));
-  ASSERT_NE(canvas().getScalingComponent(), nullptr);
-  EXPECT_EQ(canvas().getScaleMode(), 0);
+  EXPECT_EQ(zel::patcherview::neighbours::scale_menu_calls(), std::vector<long>{0});
 }
 
 }  // namespace
