@@ -188,6 +188,22 @@ t_zel_err jpatchercontroller_jboxgroup_newcreateinvocations(t_object *controller
   return 0;
 }
 
+t_zel_err jpatchercontroller_processnewgroups(t_object *controller) {
+  Controller *x = asController(controller);
+  const long n = jboxgroup_loggedgroupscount();
+  if (!x || n <= 0 || !recording(x)) return 0;
+  jpatchercontroller_begintransaction_localized(controller, gensym("boxgroup_create_wrapper"));
+  for (long i = 0; i < n; ++i) {
+    long count = 0;
+    t_atom *boxes = nullptr;
+    if (jboxgroup_boxes_forloggedgroup(i, &count, &boxes) == 0)
+      jpatchercontroller_jboxgroup_newcreateinvocations(controller, count, boxes);
+    sysmem_freeptr(boxes);
+  }
+  jpatchercontroller_endtransaction(controller);
+  return 0;
+}
+
 t_zel_err jpatchercontroller_freegroups_forboxes(t_object *controller, long count, t_atom *boxes) {
   Controller *x = asController(controller);
   if (!x || count <= 0 || !boxes) return 0;

@@ -171,4 +171,23 @@ TEST_F(GroupEdits, RecordedCreationOfLoggedGroups) {
   EXPECT_EQ(groupsOf(p), (Groups{{"obj-1", "obj-2"}}));
 }
 
+TEST_F(GroupEdits, GroupsMadeByAPasteAreRecordedAsOneStep) {
+  t_object *p = patcherWith(4);
+  jboxgroup_beginlognewgroups();
+  std::vector<t_atom> one = atomsOf(p, {1, 2}), two = atomsOf(p, {3, 4});
+  ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, p, 2, one.data()), 0);
+  ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, p, 2, two.data()), 0);
+  EXPECT_EQ(jpatchercontroller_processnewgroups(ctl(p)), 0);
+  jboxgroup_endlognewgroups();
+  EXPECT_EQ(undoCount(p), 1);
+  EXPECT_STREQ(jpatchercontroller_topundoname(ctl(p)), "boxgroup_create_wrapper");
+  jpatchercontroller_undo(ctl(p));
+  EXPECT_TRUE(groupsOf(p).empty());
+  jpatchercontroller_redo(ctl(p));
+  EXPECT_EQ(groupsOf(p).size(), 2u);
+  // Nothing logged, nothing recorded.
+  EXPECT_EQ(jpatchercontroller_processnewgroups(ctl(p)), 0);
+  EXPECT_EQ(undoCount(p), 1);
+}
+
 }  // namespace
