@@ -158,6 +158,9 @@ t_object *jpatchercontroller_jboxgroup_newinvocation(t_object *controller, t_sym
 // Records a group's creation (do "boxgroup_create", undo "boxgroup_delete")
 // into the open command; -1 without one or with fewer than 2 boxes.
 t_zel_err jpatchercontroller_jboxgroup_newcreateinvocations(t_object *controller, long count, t_atom *boxes);
+// After a paste: records the creation of every group logged meanwhile
+// (jboxgroup_beginlognewgroups), inside "boxgroup_create_wrapper". 0.
+t_zel_err jpatchercontroller_processnewgroups(t_object *controller);
 // Before boxes go: deletes the groups they would leave with fewer than 2
 // members (several inside one "boxgroup_delete_wrapper"), else removes the
 // boxes from their groups; then numbers the groups 1 .. n. 0.

@@ -13,6 +13,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/binbuf.h"
+#include "zel/jboxgroup.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jkeyboard.h"
@@ -152,6 +153,8 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
   if (!d) return 0;
   jpatcher_appendappversiontodictionary(d);
   jpatcher_boxstyles_appendtodictionary(x->patcher, d);
+  // Only groups whose every box is copied go along.
+  jboxgroup_groupstodictionary(x->patcher, d, count, boxes);
   if (!dictionary_hasentry(d, S("styles"))) dictionary_appendatoms(d, S("styles"), 0, nullptr);
   jpatcher_appendclassnamespacetodictionary(x->patcher, d);
   {
@@ -246,10 +249,12 @@ t_zel_err jpatchercontroller_pastefromdictionary(t_object *controller, t_diction
     if (dictionary_getdictionary(d, S("group"), &group) == KERR_NONE && group)
       source = reinterpret_cast<t_dictionary *>(group);
     jpatcher_beginlognewobjects(x->patcher);
+    jboxgroup_beginlognewgroups();
     jpatcher_prepastestyles(x->patcher);
     result = jpatcher_pastefromdictionary(x->patcher, source);
     jpatchercontroller_processnewobjects(controller, x->view, flags);
     jpatchercontroller_processnewgroups(controller);
+    jboxgroup_endlognewgroups();
     jpatcher_postpastestyles(x->patcher);
     jpatcher_endlognewobjects(x->patcher);
     jpatchercontroller_endtransaction(controller);
@@ -284,10 +289,6 @@ t_zel_err jpatchercontroller_pastefrombinbuf(t_object *controller, t_binbuf *lis
   }
   return 0;
 }
-
-// Box groups made by a paste are recorded by the group edits; no group is
-// logged while no box is in one.
-t_zel_err jpatchercontroller_processnewgroups(t_object *) { return 0; }
 
 t_zel_err jpatchercontroller_duplicateboxes(t_object *controller, long count, t_atom *boxes) {
   return jpatchercontroller_duplicateboxes_imp(controller, S("duplicate"), count, boxes);

@@ -19,12 +19,12 @@ namespace nb = neighbours;
 
 enum class Edit { Create, Delete, Append, Remove };
 
-struct Spec {
+struct EditForm {
   const char *message;
   long least;  // fewest boxes the edit accepts
 };
 
-Spec specOf(Edit e) {
+EditForm formOf(Edit e) {
   switch (e) {
     case Edit::Create: return {"boxgroup_create", 2};
     case Edit::Delete: return {"boxgroup_delete", 1};
@@ -64,9 +64,9 @@ long change(Controller *x, Edit e, std::vector<t_atom> &boxes, long *reportcount
 }
 
 long runEdit(Controller *x, Edit e, long argc, t_atom *argv) {
-  const Spec spec = specOf(e);
+  const EditForm form = formOf(e);
   std::vector<t_atom> boxes = resolved(x, argc, argv);
-  if (!x || (long)boxes.size() < spec.least) return -1;
+  if (!x || (long)boxes.size() < form.least) return -1;
   long reportcount = 0;
   t_atom *report = nullptr;
   if (!recording(x)) {
@@ -79,8 +79,8 @@ long runEdit(Controller *x, Edit e, long argc, t_atom *argv) {
   t_object *undo = nullptr;
   if (e == Edit::Create) undo = invocationFor(x, "boxgroup_delete", n, boxes.data());
   if (e == Edit::Delete) undo = invocationFor(x, "boxgroup_create", n, boxes.data());
-  t_object *redo = invocationFor(x, spec.message, n, boxes.data());
-  jpatchercontroller_begintransaction_localized(&x->ob, gensym(spec.message));
+  t_object *redo = invocationFor(x, form.message, n, boxes.data());
+  jpatchercontroller_begintransaction_localized(&x->ob, gensym(form.message));
   const long r = change(x, e, boxes, &reportcount, &report);
   if (e == Edit::Append && reportcount > 0) undo = invocationFor(x, "boxgroup_remove", reportcount, report);
   if (e == Edit::Remove && reportcount > 0) undo = invocationFor(x, "boxgroup_append", reportcount, report);
@@ -185,6 +185,22 @@ t_zel_err jpatchercontroller_jboxgroup_newcreateinvocations(t_object *controller
   if (!x || !x->opencommand || count < 2) return -1;
   record(x, true, jpatchercontroller_jboxgroup_newinvocation(controller, gensym("boxgroup_create"), count, boxes));
   record(x, false, jpatchercontroller_jboxgroup_newinvocation(controller, gensym("boxgroup_delete"), count, boxes));
+  return 0;
+}
+
+t_zel_err jpatchercontroller_processnewgroups(t_object *controller) {
+  Controller *x = asController(controller);
+  const long n = jboxgroup_loggedgroupscount();
+  if (!x || n <= 0 || !recording(x)) return 0;
+  jpatchercontroller_begintransaction_localized(controller, gensym("boxgroup_create_wrapper"));
+  for (long i = 0; i < n; ++i) {
+    long count = 0;
+    t_atom *boxes = nullptr;
+    if (jboxgroup_boxes_forloggedgroup(i, &count, &boxes) == 0)
+      jpatchercontroller_jboxgroup_newcreateinvocations(controller, count, boxes);
+    sysmem_freeptr(boxes);
+  }
+  jpatchercontroller_endtransaction(controller);
   return 0;
 }
 

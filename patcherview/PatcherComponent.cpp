@@ -3,7 +3,7 @@
 // modes.
 #include "patcherview/PatcherComponent.h"
 
-#include "patcherview/BoxScalingComponent.h"
+#include "patcherview/TingeComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -207,7 +207,8 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
 PatcherComponent::~PatcherComponent() {
   destroying_ = true;
-  scalingComponent_.reset();
+  keptTinges_.clear();
+  tinges_.clear();
   releaseHeldKeys();
   if (keyForwarder_) content_->removeKeyListener(keyForwarder_.get());
   editBox_ = nullptr;

@@ -38,7 +38,7 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
-class BoxScalingComponent;
+class TingeComponent;
 
 // The selection summary the menus read: counts of selected boxes and cords
 // with each property; oneclass and editing are 0/1 flags.
@@ -234,6 +234,16 @@ class PatcherComponent : public juce::Component,
 
   // The shown scaling tool's mode, -1 without one.
   int getScaleMode() const;
+  // ---- highlights (PatcherComponent_tinge.cpp). A tinge over the canvas
+  // rectangle (scrolled to when asked and both scroll bars show); without
+  // keep it fades after 2500 ms (hilite) or 1000 ms and null is answered,
+  // with keep it stays until fadeTingeAndDelete (negative ms: at once).
+  TingeComponent *tinge(const t_rect &rect, bool hilite, bool scrollTo, bool animate, bool keep);
+  void fadeTingeAndDelete(TingeComponent *tinge, int ms);
+  // Called by a tinge whose fade ended; it goes after the current call.
+  void deleteTinge(TingeComponent *tinge);
+  const std::vector<TingeComponent *> &getKeptTinges() const { return keptTinges_; }
+  size_t getTingeCount() const { return tinges_.size(); }
 
   // ---- box groups (PatcherComponent_groups.cpp)
   // True when the view's box is in a group: then the group, or the box alone
@@ -409,7 +419,8 @@ class PatcherComponent : public juce::Component,
   bool hasDuplicateOffset_ = false;
   t_rect lastDuplicateSpan_{0, 0, 0, 0};
   juce::Component::SafePointer<BoxComponent> groupIndividual_;
-  std::unique_ptr<BoxScalingComponent> scalingComponent_;
+  std::vector<std::unique_ptr<TingeComponent>> tinges_;
+  std::vector<TingeComponent *> keptTinges_;
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;

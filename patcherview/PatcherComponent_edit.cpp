@@ -7,6 +7,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
+#include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/jbox.h"
@@ -117,9 +118,14 @@ void PatcherComponent::menu_dup() {
     }
   Selected boxes(this, false);
   if (boxes.count <= 0) return;
+  t_rect span{};
+  jpatcher_boxspan(patcher_, view_, boxes.count, boxes.atoms, &span);
+  // Copies of copies that were moved land as far again from them.
+  applyDuplicateOffset(span);
   jpatchercontroller_setpatcherview(controller_, view_);
   selectedLines_.deselectAll();
   jpatchercontroller_duplicateboxes(controller_, boxes.count, boxes.atoms);
   jpatchercontroller_disableoffset(controller_, 0);
   jpatchercontroller_setpatcherview(controller_, nullptr);
+  rememberDuplicateSpan(span);
 }

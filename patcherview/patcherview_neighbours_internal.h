@@ -185,7 +185,6 @@ bool canvas_cords_pending(PatcherComponent &canvas);
 
 namespace zel::patcherview::neighbours {
 
-
 // least form until the canvas's hover tracking: a press-free point on the
 // box's frame zone (within 3 units of its edge).
 bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e);

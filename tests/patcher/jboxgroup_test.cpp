@@ -11,6 +11,7 @@
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interfaces.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "tests/patcher/boxgroup_test_support.h"
 #include "tests/patcher/patcher_test_support.h"
 #include "zel/jboxgroup.h"
 #include "zel/jpatcher_document.h"
@@ -51,25 +52,8 @@ class BoxGroups : public PatcherTest {
     std::vector<t_atom> a = atomsOf(p, ids);
     return jboxgroup_newforpatcherview(nullptr, p, (long)a.size(), a.data());
   }
-  // Each group's member ids, in list order.
-  static std::vector<std::vector<std::string>> groupsOf(t_object *p) {
-    std::vector<std::vector<std::string>> out;
-    long n = 0;
-    t_atom *groups = nullptr;
-    jboxgroup_groups_forpatcher(p, &n, &groups);
-    for (long i = 0; i < n; ++i) {
-      long m = 0;
-      t_atom *members = nullptr;
-      object_method(atom_getobj(&groups[i]), gensym("getboxes"), &m, &members);
-      std::vector<std::string> ids;
-      for (long k = 0; k < m; ++k) ids.push_back(jbox_get_id(static_cast<t_object *>(atom_getobj(&members[k])))->s_name);
-      sysmem_freeptr(members);
-      out.push_back(ids);
-    }
-    sysmem_freeptr(groups);
-    return out;
-  }
-  using Groups = std::vector<std::vector<std::string>>;
+  using Groups = zel::test::GroupIds;
+  static Groups groupsOf(t_object *p) { return zel::test::boxGroupIds(p); }
 
   zelapp_zelpatcher_interface table_;
 };

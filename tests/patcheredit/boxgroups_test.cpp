@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patcheredit/jpatchercontroller_boxes.h"
+#include "tests/patcher/boxgroup_test_support.h"
 #include "tests/patcheredit/patcheredit_test_support.h"
 #include "zel/jboxgroup.h"
 
@@ -31,24 +32,8 @@ class GroupEdits : public EditTest {
     for (size_t i = 0; i < ids.size(); ++i) atom_setobj(&out[i], boxOf(p, ("obj-" + std::to_string(ids[i])).c_str()));
     return out;
   }
-  using Groups = std::vector<std::vector<std::string>>;
-  static Groups groupsOf(t_object *p) {
-    Groups out;
-    long n = 0;
-    t_atom *groups = nullptr;
-    jboxgroup_groups_forpatcher(p, &n, &groups);
-    for (long i = 0; i < n; ++i) {
-      long m = 0;
-      t_atom *members = nullptr;
-      object_method(atom_getobj(&groups[i]), gensym("getboxes"), &m, &members);
-      std::vector<std::string> ids;
-      for (long k = 0; k < m; ++k) ids.push_back(jbox_get_id(static_cast<t_object *>(atom_getobj(&members[k])))->s_name);
-      sysmem_freeptr(members);
-      out.push_back(ids);
-    }
-    sysmem_freeptr(groups);
-    return out;
-  }
+  using Groups = zel::test::GroupIds;
+  static Groups groupsOf(t_object *p) { return zel::test::boxGroupIds(p); }
   static long create(t_object *p, std::vector<int> ids) {
     std::vector<t_atom> a = atomsOf(p, ids);
     return jpatchercontroller_jboxgroup_create(ctl(p), (long)a.size(), a.data());
@@ -184,6 +169,25 @@ TEST_F(GroupEdits, RecordedCreationOfLoggedGroups) {
   EXPECT_TRUE(groupsOf(p).empty());
   jpatchercontroller_redo(ctl(p));
   EXPECT_EQ(groupsOf(p), (Groups{{"obj-1", "obj-2"}}));
+}
+
+TEST_F(GroupEdits, GroupsMadeByAPasteAreRecordedAsOneStep) {
+  t_object *p = patcherWith(4);
+  jboxgroup_beginlognewgroups();
+  std::vector<t_atom> one = atomsOf(p, {1, 2}), two = atomsOf(p, {3, 4});
+  ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, p, 2, one.data()), 0);
+  ASSERT_EQ(jboxgroup_newforpatcherview(nullptr, p, 2, two.data()), 0);
+  EXPECT_EQ(jpatchercontroller_processnewgroups(ctl(p)), 0);
+  jboxgroup_endlognewgroups();
+  EXPECT_EQ(undoCount(p), 1);
+  EXPECT_STREQ(jpatchercontroller_topundoname(ctl(p)), "boxgroup_create_wrapper");
+  jpatchercontroller_undo(ctl(p));
+  EXPECT_TRUE(groupsOf(p).empty());
+  jpatchercontroller_redo(ctl(p));
+  EXPECT_EQ(groupsOf(p).size(), 2u);
+  // Nothing logged, nothing recorded.
+  EXPECT_EQ(jpatchercontroller_processnewgroups(ctl(p)), 0);
+  EXPECT_EQ(undoCount(p), 1);
 }
 
 }  // namespace

@@ -138,6 +138,21 @@ TEST_F(Deleting, BoxesAndCordsGoTogetherAsOneDeleteStep) {
   EXPECT_FALSE(jpatchercontroller_canundo(controller()));
 }
 
+TEST_F(Deleting, ASelectedCordOfADeletedBoxGoesWithItOnce) {
+  t_object *a = box(10, 10, 40, 20), *b = box(10, 100, 40, 20);
+  t_object *ab = connect(a, 0, b, 0);
+  show();
+  selectOnly(a);
+  canvas().getSelectedLineSet().addToSelection(viewOfCord(ab));
+  canvas().deleteSelection();
+  EXPECT_EQ(viewOf(a), nullptr);
+  EXPECT_TRUE(cords().empty());
+  EXPECT_EQ(undoName(), "delete");
+  jpatchercontroller_undo(controller());
+  EXPECT_EQ(cords().size(), 1u);
+  EXPECT_EQ(jpatcher_get_count(patcher_), 2);
+}
+
 TEST_F(Deleting, NothingIsDeletedWhileMappingIsOn) {
   t_object *a = box(10, 10, 40, 20);
   show();
