@@ -3,6 +3,7 @@
 // modes.
 #include "patcherview/PatcherComponent.h"
 
+#include "patcherview/BoxScalingComponent.h"
 #include "patcherview/TingeComponent.h"
 
 #include <algorithm>
@@ -207,6 +208,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
 PatcherComponent::~PatcherComponent() {
   destroying_ = true;
+  scalingComponent_.reset();
   keptTinges_.clear();
   tinges_.clear();
   releaseHeldKeys();

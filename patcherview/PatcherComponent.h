@@ -38,6 +38,7 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
+class BoxScalingComponent;
 class TingeComponent;
 
 // The selection summary the menus read: counts of selected boxes and cords
@@ -431,6 +432,7 @@ class PatcherComponent : public juce::Component,
   int boundsUpdates_ = 0;
   juce::Component::SafePointer<juce::Component> handleUnderMouse_;
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;
+  std::unique_ptr<BoxScalingComponent> scalingComponent_;
   void dropScalingComponent();
   bool destroying_ = false;
   PatcherGesture g_;
