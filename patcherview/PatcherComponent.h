@@ -17,6 +17,7 @@
 #include "patcherview/PatcherComponent_move.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
+#include "patcherview/TingeComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/geometry.h"
@@ -310,6 +311,18 @@ class PatcherComponent : public juce::Component,
   BoxSizingComponent *createBoxSizingComponent(BoxComponent *box, int behaviour, int position);
   std::vector<std::unique_ptr<BoxSizingComponent>> &getBoxSizingComponents() { return sizingComponents_; }
 
+  // ---- tinges (PatcherComponent_tinge.cpp)
+  // A tinge over the canvas rectangle (a highlight or an object tinge); a
+  // kept one stays until fadeTinge and is returned, else null.
+  TingeComponent *tinge(const t_rect &rect, bool highlight, bool keep);
+  // A kept tinge leaves the list and fades (mode < 0: goes at once);
+  // nothing for one not kept here.
+  void fadeTinge(TingeComponent *tinge, long mode);
+  bool isKeptTinge(TingeComponent *tinge) const;
+  // Deletes a tinge the canvas owns.
+  void forgetTinge(TingeComponent *tinge);
+  int getNumTinges() const { return (int)tinges_.size(); }
+
  private:
   void defineStatics();
   juce::Point<int> viewPosition() const;
@@ -365,4 +378,7 @@ class PatcherComponent : public juce::Component,
   void openRectStep(const juce::MouseEvent &e);
   void clearPress();
   void updateOpenRectCursor(const juce::MouseEvent &e);
+  // Last, so that tinges go before the layers they sit on.
+  std::vector<std::unique_ptr<TingeComponent>> tinges_;
+  std::vector<TingeComponent *> keptTinges_;
 };
