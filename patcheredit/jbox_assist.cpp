@@ -10,6 +10,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jnewobj_completion.h"
 #include "zel/atombuf.h"
 #include "zel/attribute.h"
 #include "zel/charset.h"
@@ -306,6 +307,7 @@ void jbox_register_editor(t_class *c) {
   class_addmethod(c, zel::asMethod(helpMessage), "help", 0);
   class_addmethod(c, zel::asMethod(referenceMessage), "reference", 0);
   class_addmethod(c, zel::asMethod(nothing), "openquery", 0);
+  if (c->name == sym("newobj")) addObjectBoxCompletion(c);
 }
 
 void jpatcher_register_assist(t_class *c) {

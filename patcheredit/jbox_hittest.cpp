@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/jpatcher.h"
+#include "zel/linklist.h"
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 
@@ -167,7 +169,9 @@ struct Search {
   Candidate found[kMaxCandidates];
 };
 
-long collect(Box *b, void *arg) {
+// Every entry of the patcher's box list is a box: no class check per box.
+long collect(void *value, void *arg) {
+  auto *b = static_cast<Box *>(value);
   auto *s = static_cast<Search *>(arg);
   const long order = s->order++;
   if (!eligible(b, s->patcher, s->presentation)) return 0;
@@ -212,7 +216,7 @@ long jpatcher_hittest(t_object *patcher, t_object *view, long *area, t_object **
   if (index) *index = 0;
   if (!p || !view) return -1;
   Search s{p, object_attr_getlong(view, syms().presentation) != 0, x, y, 0, 0, {}};
-  zel::patcher::eachBox(p, collect, &s);
+  if (p->boxes) linklist_funall_break(p->boxes, zel::asMethod(collect), &s);
   // Holding the point first, the front-most of those first; then nearest.
   std::sort(s.found, s.found + s.count, [](const Candidate &a, const Candidate &b) {
     if ((a.distance == 0) != (b.distance == 0)) return a.distance == 0;

@@ -17,6 +17,7 @@
 #include "patcherview/PatcherComponent_move.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
+#include "patcherview/TingeComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/geometry.h"
@@ -384,6 +385,7 @@ class PatcherComponent : public juce::Component,
   // mode, or removes it when it shows in that mode already.
   void handle_scale_menu(long mode);
   BoxScalingComponent *getScalingComponent() const { return scalingComponent_.get(); }
+
 
  private:
   void defineStatics();

@@ -121,7 +121,7 @@ const char *const kDirectLater[] = {
     "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
     "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
     "getassoc", "seteventcontextparam", "updateoffset",
-    "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable", "tinge", "fadetinge",
+    "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable",
     "showtarget",
     "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
     "opendrawerwithpatcherview", "deactivatedrawerview", "tabmenu", "tabmenu_result", "setprogress",

@@ -2,6 +2,8 @@
 // the per-box drawing layers, and inserting a new box with its text editor
 // open. Nothing is stored in the view: every call reads the canvas, and a
 // view without one answers as if it showed nothing. Main thread only.
+#include <vector>
+
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -9,6 +11,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatchlineComponent.h"
+#include "patcherview/TingeComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
@@ -17,6 +20,8 @@
 #include "zel/dictionary_access.h"
 #include "zel/jkeyboard.h"
 #include "zel/jpatcher.h"
+#include "zel/obex.h"
+#include "zel/object_method.h"
 #include "zel/jpatchercontroller.h"
 #include "zel/object.h"
 #include "zel/patcherview.h"
@@ -68,6 +73,17 @@ long invalidateallboxlayers(t_patcherview *x, t_object *box) {
   return 0;
 }
 
+// ---- tinges
+
+t_object *tingeMessage(t_patcherview *x, long count, t_atom *boxes, t_atom *actions, long scroll, long animate,
+                       long keep) {
+  return patcherview_showboxes(&x->ob, count, boxes, actions, scroll != 0, animate != 0, 1, keep != 0);
+}
+
+void fadetinge(t_patcherview *x, t_object *tinge, long mode) {
+  if (x->canvas) x->canvas->fadeTingeAndDelete(reinterpret_cast<TingeComponent *>(tinge), mode < 0 ? -1 : 0);
+}
+
 // For the box hit test, which sits below the view.
 void *isboxselected(t_patcherview *x, t_object *box) {
   return (void *)(t_ptr_int)patcherview_isboxselected(&x->ob, box);
@@ -110,6 +126,8 @@ void addSelectionMethods(t_class *c) {
   addPrivateMethod(c, removeboxlayer, "removeboxlayer");
   addPrivateMethod(c, invalidateallboxlayers, "invalidateallboxlayers");
   addPrivateMethod(c, atbclick, "atbclick");
+  addPrivateMethod(c, tingeMessage, "tinge");
+  addPrivateMethod(c, fadetinge, "fadetinge");
   addPrivateMethod(c, isboxselected, "isboxselected");
 }
 
@@ -146,6 +164,40 @@ void patcherview_deselectall(t_object *view) {
   c->getSelectedBoxSet().deselectAll();
   c->clearGroupIndividualSelection();
   c->getSelectedLineSet().deselectAll();
+}
+
+t_object *patcherview_showboxes(t_object *view, long count, t_atom *boxes, t_atom *actions, long scroll,
+                                long animate, long tinge, long keep) {
+  t_patcherview *x = asView(view);
+  PatcherComponent *c = x ? x->canvas : nullptr;
+  if (!c || count <= 0 || !boxes) return nullptr;
+  std::vector<t_atom> collected;
+  collected.reserve((size_t)count);
+  for (long i = 0; i < count; ++i) {
+    t_object *box = nb::jpatcher_boxfromatom(x->patcher, boxes + i);
+    if (!box) continue;
+    if (tinge) {
+      t_object *shown = nullptr;
+      if (zgetfn(box, gensym("tingeaction")))
+        object_method(box, gensym("tingeaction"), actions ? actions + i : nullptr, &shown);
+      if (shown) continue;
+    }
+    t_object *self = nullptr;
+    if (object_obex_lookup(box, gensym("#B"), &self) != KERR_NONE || !self) continue;
+    t_atom a;
+    atom_setobj(&a, self);
+    collected.push_back(a);
+  }
+  if (collected.empty()) return nullptr;
+  t_rect span{0, 0, 0, 0};
+  nb::jpatcher_boxspan(x->patcher, view, (long)collected.size(), collected.data(), &span);
+  if (span.width <= 0 || span.height <= 0) return nullptr;
+  PatcherViewport *vp = c->getViewport();
+  const bool canScroll = scroll && vp && vp->isVerticalScrollBarShown() && vp->isHorizontalScrollBarShown();
+  if (canScroll) c->scrollViewportToShow(&span, animate != 0);
+  if (!tinge) return nullptr;
+  TingeComponent *t = c->tinge(span, false, false, false, keep != 0);
+  return keep ? reinterpret_cast<t_object *>(t) : nullptr;
 }
 
 void patcherview_doinsert(t_object *view, t_dictionary *box) {

@@ -66,6 +66,10 @@ ZEL_API long patcherview_isboxselected(t_object *view, t_object *box);
 ZEL_API void patcherview_addboxestoselection(t_object *view, long count, t_atom *boxes);
 ZEL_API void patcherview_addlinestoselection(t_object *view, long count, t_atom *cords);
 ZEL_API void patcherview_deselectall(t_object *view);
+/* Tinges (tinge non-zero) or scrolls to the boxes; the kept tinge when
+   tinge and keep are set, else null. actions may be null. */
+ZEL_API t_object *patcherview_showboxes(t_object *view, long count, t_atom *boxes, t_atom *actions, long scroll,
+                                        long animate, long tinge, long keep);
 /* One box from a box dictionary as an undoable edit, its text editor to be
    opened; the caller keeps the dictionary. */
 ZEL_API void patcherview_doinsert(t_object *view, struct _dictionary *box);

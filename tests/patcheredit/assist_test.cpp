@@ -69,11 +69,14 @@ class Assist : public EditTest {
 TEST_F(Assist, WithoutAssistInletZeroListsFourMessagesThenAnEllipsisAndTheNameInParentheses) {
   plainClass("astfive", {"bang", "int", "set", "clear", "reset"});
   plainClass("astthree", {"bang", "set", "clear"});
+  plainClass("astfour", {"bang", "int", "set", "clear"});
   const struct {
     const char *text, *extra, *want;
   } rows[] = {
       {"astfive", "", "astfive inlet 1 (bang,int,set,clear,...)"},
       {"astthree", "", "astthree inlet 1 (bang,set,clear)"},
+      // Exactly four: nothing more to hint at.
+      {"astfour", "", "astfour inlet 1 (bang,int,set,clear)"},
       {"astthree", R"(,"varname":"knob")", "astthree (knob) inlet 1 (bang,set,clear)"},
   };
   for (const auto &row : rows) {

@@ -60,31 +60,43 @@ long &entertexts() {
   static long n = 0;
   return n;
 }
+t_class *makeTextBoxClass(const char *name) {
+  t_class *k = class_new(
+      name, zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+        auto *x = static_cast<UiTextBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+        if (jbox_new(&x->box.ob, boxflag_textfield, argc, argv) != KERR_NONE) {
+          freeobject(&x->box.ob);
+          return nullptr;
+        }
+        x->box.object = &x->box.ob;
+        jbox_ready(&x->box.ob);
+        return x;
+      }),
+      zel::asMethod(+[](UiTextBox *x) { jbox_free(&x->box.ob); }), sizeof(UiTextBox), nullptr, atomtype_gimme, 0);
+  jbox_initclass(k, boxflag_textfield);
+  class_addmethod(k, zel::asMethod(+[](UiTextBox *) { ++enters(); }), "enter", atomtype_cant, 0);
+  class_addmethod(k, zel::asMethod(+[](UiTextBox *) { ++entertexts(); }), "entertext", atomtype_cant, 0);
+  class_addmethod(k, zel::asMethod(+[](UiTextBox *, t_object *, long *code, long *, long *character) -> t_atom_long {
+                    if (*character == 'z') return 0;
+                    if (*character == 'a') *code = *character = 'b';
+                    return 1;
+                  }),
+                  "keyfilter", atomtype_cant, 0);
+  class_register(gensym("box"), k);
+  return k;
+}
+
 t_class *uiTextBoxClass() {
+  static t_class *c = makeTextBoxClass("tcuibox");
+  return c;
+}
+
+// The class of the name the in-box editor treats as a comment; this
+// system has no comment box of its own yet.
+t_class *commentClass() {
   static t_class *c = [] {
-    t_class *k = class_new(
-        "tcuibox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
-          auto *x = static_cast<UiTextBox *>(object_alloc(class_findbyname(gensym("box"), s)));
-          if (jbox_new(&x->box.ob, boxflag_textfield, argc, argv) != KERR_NONE) {
-            freeobject(&x->box.ob);
-            return nullptr;
-          }
-          x->box.object = &x->box.ob;
-          jbox_ready(&x->box.ob);
-          return x;
-        }),
-        zel::asMethod(+[](UiTextBox *x) { jbox_free(&x->box.ob); }), sizeof(UiTextBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, boxflag_textfield);
-    class_addmethod(k, zel::asMethod(+[](UiTextBox *) { ++enters(); }), "enter", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](UiTextBox *) { ++entertexts(); }), "entertext", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](UiTextBox *, t_object *, long *code, long *, long *character) -> t_atom_long {
-                      if (*character == 'z') return 0;
-                      if (*character == 'a') *code = *character = 'b';
-                      return 1;
-                    }),
-                    "keyfilter", atomtype_cant, 0);
-    class_register(gensym("box"), k);
-    return k;
+    t_class *found = class_findbyname(gensym("box"), gensym("comment"));
+    return found ? found : makeTextBoxClass("comment");
   }();
   return c;
 }
@@ -139,11 +151,12 @@ class BoxTexts : public CanvasTest {
   }
   // A user-interface text box in a locked view whose window has the focus
   // (or an unlocked one, its field editing unlocked).
-  BoxComponent *lockedUiBox(t_object **box, bool locked = true) {
+  BoxComponent *lockedUiBox(t_object **box, bool locked = true, const char *cls = "tcuibox") {
     uiTextBoxClass();
+    commentClass();
     enters() = entertexts() = 0;
     t_object *p = patcher();
-    *box = boxOfClass(p, "tcuibox", 40, 40, 120, 40, R"(,"text":"ab")");
+    *box = boxOfClass(p, cls, 40, 40, 120, 40, R"(,"text":"ab")");
     if (!locked) object_attr_setlong(jbox_get_textfield(*box), gensym("editwhenunlocked"), 1);
     view(p);
     setLong("locked", locked);
@@ -636,6 +649,27 @@ TEST_F(BoxTexts, TheEditorFontIsTheBoxFontAtZoomTimesSizeTimesTheFontScale) {
     b->endEdit();
     settle();
   }
+}
+
+
+// In a comment whose field does not want return, Shift+Return types the
+// line that Return would not; Return ends the edit.
+TEST_F(BoxTexts, ShiftReturnInACommentThatWantsNoReturnTypesANewLine) {
+  t_object *box = nullptr;
+  BoxComponent *b = lockedUiBox(&box, false, "comment");
+  ASSERT_NE(b, nullptr);
+  t_object *field = jbox_get_textfield(box);
+  textfield_set_wantsreturn(field, 0);
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  juce::TextEditor *ed = b->getTextField()->getEditor();
+  ASSERT_TRUE(ed->hasKeyboardFocus(false));
+  ed->setCaretPosition(ed->getTotalNumChars());
+  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0));
+  ASSERT_EQ(b->getTextField()->getEditor(), ed);
+  EXPECT_EQ(ed->getText(), "ab\n");
+  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey));
+  settle();
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr) << "Return ends the edit";
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+#include "patcheredit/jbox_quickref.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_load_internal.h"
+#include "patcheredit/jbox_hittest.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_boxes.h"
+#include "zel/dictionary_access.h"
+#include "zel/jpatcher.h"
+#include "zel/object_attr.h"
+
+namespace zel::patcheredit {
+namespace {
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+// How far above the box the new one goes.
+constexpr double kAbove = 30;
+// New-object flags: front, select, clear of others; edited boxes are not
+// selected.
+constexpr long kFlagsSelected = 48, kFlagsEdited = 32;
+// At most this many "$" placeholders in a message box's text.
+constexpr long kMostArguments = 5;
+
+// The owner of a patcher outside the box name space handles the request.
+bool ownerTakes(t_object *patcher, t_object *box, t_object *view, t_symbol *name) {
+  if (object_attr_getsym(patcher, sym("classnamespace")) == sym("box")) return false;
+  auto *assoc = zgetfn(patcher, sym("getassoc")) ? static_cast<t_object *>(object_method(patcher, sym("getassoc")))
+                                                 : nullptr;
+  if (!assoc || !zgetfn(assoc, sym("quickref_attribute"))) return false;
+  t_atom a[3];
+  atom_setobj(a, view);
+  atom_setsym(a + 1, name);
+  atom_setobj(a + 2, box);
+  object_method_typed(assoc, sym("quickref_attribute"), 3, a, nullptr);
+  return true;
+}
+
+t_pt placeFor(t_object *patcher, t_object *box, t_object *view, long inlet) {
+  t_rect r{0, 0, 0, 0};
+  jbox_get_rect_for_view(box, view, &r);
+  double x = r.x, y = r.y - kAbove;
+  if (inlet > 0) {
+    double io[4] = {0, 0, 0, 0};
+    if (jbox_ioplacement(box, view, inlet, io, nullptr, 0) == KERR_NONE)
+      x = std::max(x, r.x + io[0] - object_attr_getfloat(patcher, sym("inletinset")));
+  }
+  if (view && zgetfn(view, sym("quantizetozoom"))) object_method(view, sym("quantizetozoom"), &x, &y);
+  if (view && object_attr_getlong(view, sym("gridsnap"))) jpatcher_snappointtogrid(patcher, nullptr, &y);
+  if (object_attr_getlong(patcher, sym("integercoordinates"))) y = std::round(y);
+  return {x, y};
+}
+
+// The number of a method's arguments: its leading argument types, at most
+// five; one when the object has no such method.
+long argumentCount(t_object *o, t_symbol *name) {
+  t_class *c = o ? object_class(o) : nullptr;
+  if (!c || !c->methods) return 1;
+  for (t_atom_long i = 1; i < c->method_count; ++i) {
+    const t_messlist &m = c->methods[i];
+    if (m.selector != name) continue;
+    long n = 0;
+    while (n < kMostArguments && m.argtypes[n]) ++n;
+    return n;
+  }
+  return 1;
+}
+
+// The message box text: the name alone, or quoted with "$1".. placeholders.
+std::string messageText(t_object *o, t_symbol *name) {
+  const long n = argumentCount(o, name);
+  if (n == 0) return name->s_name;
+  std::string text = "\"";
+  if (name != sym("anything")) text += std::string(name->s_name) + " ";
+  for (long i = 1; i <= n; ++i) text += "$" + std::to_string(i) + (i < n ? " " : "");
+  return text + "\"";
+}
+
+struct Planned {
+  t_dictionary *dictionary;
+  std::string editText;  // empty when the box is not edited
+};
+
+Planned plan(t_object *box, t_symbol *name, t_pt at) {
+  const char *fixed = name == sym("bang") ? "button" : name == sym("int") ? "number" : name == sym("float") ? "flonum"
+                                                                                                          : nullptr;
+  if (fixed)
+    return {dictionary_sprintf("@zelclass %s @patching_position %.6f %.6f", fixed, at.x, at.y), {}};
+  t_object *o = jbox_get_object(box);
+  if (o && object_attr_get(o, name))
+    return {dictionary_sprintf("@zelclass attrui @patching_position %.6f %.6f @attr %s", at.x, at.y, name->s_name),
+            {}};
+  const std::string text = messageText(o, name);
+  return {dictionary_sprintf("@zelclass message @patching_position %.6f %.6f @text %s", at.x, at.y, text.c_str()),
+          text};
+}
+
+t_object *makeBox(t_object *controller, t_object *patcher, t_object *view, t_dictionary *d, bool edited) {
+  t_dictionary *entry = dictionary_new();
+  if (!entry) return nullptr;
+  dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+  t_atom a;
+  atom_setobj(&a, entry);
+  jpatchercontroller_setpatcherview(controller, view);
+  jpatchercontroller_setkeepnewobjects(controller, 1);
+  jpatchercontroller_newobjects(controller, edited ? kFlagsEdited : kFlagsSelected, 1, &a);
+  long count = 0;
+  t_atom *made = nullptr;
+  t_object *box = nullptr;
+  if (jpatcher_getnewobjects(patcher, &count, &made) == 0 && count > 0 && made)
+    box = static_cast<t_object *>(atom_getobj(made));
+  sysmem_freeptr(made);
+  jpatchercontroller_setkeepnewobjects(controller, 0);
+  jpatcher_endlognewobjects(patcher);
+  jpatchercontroller_setpatcherview(controller, nullptr);
+  dictionary_chuckentry(entry, sym("box"));
+  freeobject(reinterpret_cast<t_object *>(entry));
+  return box;
+}
+
+// Opens the new box's editor with the caret at the end and the text from
+// the first placeholder selected.
+void editNewBox(t_object *view, t_object *made, const std::string &text) {
+  if (!view || !zgetfn(view, sym("begineditbox"))) return;
+  t_atom a[2];
+  atom_setobj(a, made);
+  object_method_typed(view, sym("begineditbox"), 1, a, nullptr);
+  atom_setlong(a, (t_atom_long)text.size());
+  object_method_typed(view, sym("seteditboxcaretposition"), 1, a, nullptr);
+  const size_t dollar = text.find('$');
+  atom_setlong(a, (t_atom_long)(dollar == std::string::npos ? text.size() : dollar));
+  atom_setlong(a + 1, (t_atom_long)text.size());
+  object_method_typed(view, sym("seteditboxhighlightedregion"), 2, a, nullptr);
+}
+
+}  // namespace
+}  // namespace zel::patcheredit
+
+using namespace zel::patcheredit;
+
+extern "C" {
+
+t_object *jbox_quickref_makeobject(t_object *box, t_object *view, long inlet, t_symbol *name) {
+  t_object *patcher = box && name ? jbox_get_patcher(box) : nullptr;
+  t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
+  if (!controller || ownerTakes(patcher, box, view, name)) return nullptr;
+  Planned p = plan(box, name, placeFor(patcher, box, view, inlet));
+  if (!p.dictionary) return nullptr;
+  jpatchercontroller_begintransaction_localized(controller, sym("insertobject"));
+  t_object *made = makeBox(controller, patcher, view, p.dictionary, !p.editText.empty());
+  if (made) {
+    jpatchercontroller_connectobjects(controller, made, 0, box, inlet, sym("connect"));
+    if (!p.editText.empty()) editNewBox(view, made, p.editText);
+  }
+  jpatchercontroller_endtransaction(controller);
+  freeobject(reinterpret_cast<t_object *>(p.dictionary));
+  return made;
+}
+
+}  // extern "C"
