@@ -271,6 +271,12 @@ void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) {
   readList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", &x->toolbarexclusions);
 }
 
+long jpatcher_toolbarmods_contains(t_object *patcher, long additions, t_symbol *item) {
+  Patcher *x = patcherOf(patcher);
+  t_linklist *list = x ? (additions ? x->toolbaradditions : x->toolbarexclusions) : nullptr;
+  return list && item && linklist_objptr2index(list, item) >= 0 ? 1 : 0;
+}
+
 t_object *jpatcher_newdefault(void) {
   t_object *p = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jpatcher")));
   if (!p) return nullptr;

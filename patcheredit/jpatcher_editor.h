@@ -14,6 +14,9 @@ long jpatcher_editor_isdirty(t_object *patcher);
 // "toolbarexclusions" (each written only when not empty); reading appends.
 void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d);
 void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d);
+// 1 when the item is in the patcher's toolbar additions (additions non-zero)
+// or exclusions.
+long jpatcher_toolbarmods_contains(t_object *patcher, long additions, t_symbol *item);
 // A new untitled, unlocked and shown patcher, or null.
 t_object *jpatcher_newdefault(void);
 // The open top-level patcher of the file (path 0: any folder), or null.

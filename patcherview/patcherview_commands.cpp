@@ -8,6 +8,7 @@
 #include <string>
 
 #include "patcher/jpatcher_load_internal.h"
+#include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
@@ -405,14 +406,8 @@ bool inGroup(const char *group, t_symbol *command) {
   return jcommandgroup_contains(S(group), command) != 0;
 }
 
-bool inList(t_object *patcher, const char *attr, t_symbol *command) {
-  long ac = 0;
-  t_atom *av = nullptr;
-  bool found = false;
-  if (object_attr_get(patcher, S(attr)) && object_attr_getvalueof(patcher, S(attr), &ac, &av) == KERR_NONE)
-    for (long i = 0; i < ac && !found; ++i) found = av[i].a_type == atomtype_sym && atom_getsym(av + i) == command;
-  sysmem_freeptr(av);
-  return found;
+bool inList(t_object *patcher, const char *list, t_symbol *command) {
+  return jpatcher_toolbarmods_contains(patcher, std::strcmp(list, "toolbaradditions") == 0, command) != 0;
 }
 
 long toolbarcommandvisible(t_patcherview *x, t_symbol *c, long uselists) {

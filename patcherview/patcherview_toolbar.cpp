@@ -14,8 +14,6 @@ namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-bool inGroup(const char *group, t_symbol *c) { return jcommandgroup_contains(S(group), c) != 0; }
-
 PatcherFrameComponent *frameOf(t_patcherview *x) {
   if (x->frame) return x->frame;
   auto *root = asView(rootPatcherView(x));
@@ -28,22 +26,6 @@ void eachToolbar(PatcherFrameComponent *f, F fn) {
   for (PatcherToolbarComponent *t :
        {f->getBottomToolbar(), f->getTopToolbar(), f->getLeftToolbar(), f->getRightToolbar()})
     if (t) fn(*t);
-}
-
-// The kinds of patcher the hidden groups name, as far as the patcher tells.
-t_atom_long toolbarcommandvisible(t_patcherview *x, t_symbol *c, t_atom_long useLists) {
-  if (x->owner && zgetfn(x->owner, S("toolbarcommandvisible")))
-    return (t_atom_long)object_method(x->owner, S("toolbarcommandvisible"), c, (void *)useLists);
-  t_object *p = x->patcher;
-  const bool readOnly =
-      p && object_attr_getlong(p, S("abstraction")) && !object_attr_getlong(p, S("editedabstraction"));
-  bool hidden = inGroup("patchereditor_hidden", c) || (readOnly && inGroup("readonlypatcher_hidden", c));
-  if (hidden && readOnly && inGroup("readonlypatcher", c)) hidden = false;
-  if (hidden && p && object_attr_getobj(p, S("project")) && inGroup("projecteditor", c)) hidden = false;
-  if (!useLists) return hidden ? 0 : 1;
-  if (!hidden && inGroup("default_excluded", c)) hidden = true;
-  // The patcher's own additions and exclusions come with its editor methods.
-  return hidden ? 0 : 1;
 }
 
 void refreshtoolbars(t_patcherview *x) {
@@ -72,7 +54,6 @@ void setprogresscolor(t_patcherview *x, t_symbol *name) {
 }  // namespace
 
 void addToolbarMethods(t_class *c) {
-  addPrivateMethod(c, toolbarcommandvisible, "toolbarcommandvisible");
   class_addmethod(c, zel::asMethod(refreshtoolbars), "refreshtoolbars", 0);
   class_addmethod(c, zel::asMethod(updatevisibletoolbarcommands), "updatevisibletoolbarcommands", 0);
   class_addmethod(c, zel::asMethod(invalidatetoolbar), "invalidatetoolbar", 0);

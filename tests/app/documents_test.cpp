@@ -296,6 +296,8 @@ TEST_F(Documents, ThemeNamesMayNotNameAFolder) {
 
 TEST_F(Documents, SavethemeWritesAFullPathAsGiven) {
   jcolor_initclass();
+  t_jrgba colour{0.5, 0.5, 0.5, 1};
+  jcolor_new(gensym("doctestsaved"), &colour, nullptr, 0, gensym("t"), gensym("c"), gensym("hidden"));
   mkdirs("out");
   send("savetheme " + real("out/saved.zeltheme"));
   EXPECT_TRUE(exists("out/saved.zeltheme"));

@@ -70,8 +70,8 @@ class MenuCommands : public zel::test::PrefsTest {
     static std::vector<std::string> seen;
     static bool added = [] {
       t_class *c = zel::app::zelClass();
-      if (!class_getmethod_object(c, gensym("launchbrowser")))
-        class_addmethod(c, zel::asMethod(+[](t_object *, t_symbol *, long argc, t_atom *argv) {
+      // Takes the place of the real launcher: nothing starts a browser here.
+      class_addmethod(c, zel::asMethod(+[](t_object *, t_symbol *, long argc, t_atom *argv) {
                           std::string line;
                           for (long i = 0; i < argc; ++i) line += (i ? " " : "") + std::string(atom_getsym(argv + i)->s_name);
                           seen.push_back(line);

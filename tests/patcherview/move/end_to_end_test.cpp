@@ -3,13 +3,16 @@
 // dragged with its cord, a new box placed, and a cord drawn to it; each
 // gesture is one undo step.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "objects/message/internals.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/patcherview/gesture/program_text.h"
 #include "uikit/ZelTopLevelWindow.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
@@ -23,6 +26,18 @@ namespace nb = zel::patcherview::neighbours;
 
 class EndToEnd : public GestureTest {
  protected:
+  void SetUp() override {
+    GestureTest::SetUp();
+    // The built-in classes and the program's text measuring, so that a
+    // typed object box holds a real object of its text's size.
+    zel_internals_init();
+    text_ = std::make_unique<ProgramText>();
+  }
+  void TearDown() override {
+    GestureTest::TearDown();
+    text_.reset();
+  }
+  std::unique_ptr<ProgramText> text_;
   t_object *load(const char *file) {
     const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
     const std::string full = std::string(fixtures ? fixtures : "tests/fixtures") + "/patchers/" + file;
@@ -94,31 +109,31 @@ TEST_F(EndToEnd, AFileOpenedAndShownIsEditedThroughTheWindowsPeerOneStepPerGestu
   EXPECT_TRUE(content().getLocalArea(cv, cv->getLocalBounds()).expanded(3).contains(inPx))
       << "the cord reaches the moved box's inlet";
 
-  // A double click on the empty canvas opens a new object box there for
-  // typing; this test program has no message objects to type, so the empty
-  // box is taken back and a box of the test class stands for the typed one.
+  // A double click on the empty canvas opens a new object box there; typed
+  // "+ 1" and Return make it an object with two inlets.
   click(300, 60);
   click(300, 60);
   ui::pump(50);
-  t_object *opened = nullptr;
+  t_object *made = nullptr;
   for (t_object *o = jpatcher_get_firstobject(patcher_); o; o = jbox_get_nextobject(o))
-    if (o != a && o != b) opened = o;
-  ASSERT_NE(opened, nullptr);
+    if (o != a && o != b) made = o;
+  ASSERT_NE(made, nullptr);
   double ox = 0, oy = 0;
-  jbox_get_patching_position(opened, &ox, &oy);
+  jbox_get_patching_position(made, &ox, &oy);
   EXPECT_NEAR(ox, 300, 1);
   EXPECT_NEAR(oy, 60, 1);
-  ASSERT_NE(viewOf(opened), nullptr);
-  EXPECT_NE(canvas().getCurrentEditBox(), nullptr);
-  canvas().endEditBox();
-  jpatchercontroller_undo(controller());
+  ASSERT_NE(canvas().getCurrentEditBox(), nullptr);
+  for (char c : std::string("+ 1"))
+    ui::keyPress(canvas(), juce::KeyPress(c == ' ' ? juce::KeyPress::spaceKey : (int)c, {}, (juce::juce_wchar)c));
+  ui::keyPress(canvas(), juce::KeyPress(juce::KeyPress::returnKey));
   settle();
-  // The box that request makes, placed through the controller.
-  jpatchercontroller_begintransaction_localized(controller(), gensym("insertobject"));
-  t_object *made = box(300, 60, 50, 22);
-  jpatchercontroller_endtransaction(controller());
+  made = nullptr;
+  for (t_object *o = jpatcher_get_firstobject(patcher_); o; o = jbox_get_nextobject(o))
+    if (o != a && o != b) made = o;
   ASSERT_NE(made, nullptr);
-  ui::pump(50);
+  ASSERT_NE(jbox_get_object(made), nullptr);
+  EXPECT_EQ(object_classname(jbox_get_object(made)), gensym("+"));
+  EXPECT_EQ(jbox_numinlets(made), 2);
   ASSERT_NE(viewOf(made), nullptr);
 
   // A cord from the first box's outlet to the new box's inlet.

@@ -661,9 +661,8 @@ TEST_F(EditMenu, AHiddenCommandShowsOnlyThroughTheToolbarAdditionsWithTheLists) 
   ASSERT_NE(v, nullptr);
   t_atom hidden = sym("dup");
   ASSERT_NE(jcommandgroup_new(gensym("patchereditor_hidden"), 1, &hidden), nullptr);
-  t_atom added = sym("dup"), excluded = sym("copy");
-  ASSERT_EQ(object_addattr(p, attribute_new_atoms("toolbaradditions", gensym("atom"), 0, 1, &added)), KERR_NONE);
-  ASSERT_EQ(object_addattr(p, attribute_new_atoms("toolbarexclusions", gensym("atom"), 0, 1, &excluded)), KERR_NONE);
+  object_method(p, gensym("includetoolbaritem"), gensym("dup"));
+  object_method(p, gensym("excludetoolbaritem"), gensym("copy"));
   auto visible = [&](const char *command, long uselists) {
     return (long)(intptr_t)object_method(&v->ob, gensym("toolbarcommandvisible"), gensym(command),
                                          (void *)(intptr_t)uselists);
