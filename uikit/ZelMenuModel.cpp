@@ -196,8 +196,11 @@ void ZelMenuModel::defineKeyPress(int id, long kind, long key, long modifiers, l
   if (modifiers & 1) mods |= juce::ModifierKeys::shiftModifier;
   if (modifiers & 4) mods |= juce::ModifierKeys::ctrlModifier;
   if (modifiers & 2) mods |= juce::ModifierKeys::altModifier;
-  if (kind == 1) mods |= juce::ModifierKeys::commandModifier;
-  const int code = kind == 2 ? juce::KeyPress::F1Key + (int)function - 1 : (int)key;
+  // The "del" shortcut's key 9 is the Delete key on its own: as a character
+  // with the command modifier it would be Ctrl+Tab here.
+  const bool deleteKey = kind == 1 && key == 9;
+  if (kind == 1 && !deleteKey) mods |= juce::ModifierKeys::commandModifier;
+  const int code = kind == 2 ? juce::KeyPress::F1Key + (int)function - 1 : deleteKey ? juce::KeyPress::deleteKey : (int)key;
   keyPresses[id] = juce::KeyPress(code, juce::ModifierKeys(mods), (juce::juce_wchar)code);
 }
 

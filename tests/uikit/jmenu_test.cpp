@@ -83,6 +83,16 @@ TEST_F(Menus, TheMenuBarRegistersALetterLowerCasedWithCtrlAndTheFirstKeyStays) {
   EXPECT_EQ(model->getKeyPress(0x7002).getKeyCode(), juce::KeyPress::F5Key);
 }
 
+TEST_F(Menus, TheDeleteShortcutIsTheDeleteKeyAlone) {
+  ZelMenuModel *model = jm_getbar();
+  t_jmenushortcut del{};
+  jmenu_parseshortcut(gensym("del"), &del);
+  model->defineKeyPress(0x7003, del.kind, del.key, del.modifiers, del.function);
+  const juce::KeyPress k = model->getKeyPress(0x7003);
+  EXPECT_EQ(k.getKeyCode(), juce::KeyPress::deleteKey);
+  EXPECT_EQ(k.getModifiers(), juce::ModifierKeys());
+}
+
 // ---- reading
 
 TEST_F(Menus, ReadingBuildsCommandsMenusAndTheBarInOrderAndKeepsTheDictionary) {
