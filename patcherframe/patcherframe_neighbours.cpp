@@ -2,6 +2,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/interface_keycommand.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
@@ -28,13 +29,13 @@ bool windowLooksActive(const juce::Component &c) {
 bool controllerInsideTransaction(t_object *) { return false; }
 
 namespace {
-t_symbol *noInsertObject(t_symbol *) { return nullptr; }
-InsertObjectLookup g_insertObjectLookup = noInsertObject;
+InsertObjectLookup g_insertObjectLookup = interface_lookupinsertobj;
 }  // namespace
 
-// least form until the menus and commands issue
 t_symbol *interfaceLookupInsertObj(t_symbol *message) { return message ? g_insertObjectLookup(message) : nullptr; }
-void setInsertObjectLookup(InsertObjectLookup lookup) { g_insertObjectLookup = lookup ? lookup : noInsertObject; }
+void setInsertObjectLookup(InsertObjectLookup lookup) {
+  g_insertObjectLookup = lookup ? lookup : interface_lookupinsertobj;
+}
 
 // least form until the drag-and-drop issue
 juce::String toolbarItemDragText(_jtoolbaritem *item) {

@@ -24,9 +24,8 @@ bool windowLooksActive(const juce::Component &c);
 // least form until the editing controller exports it: no transaction.
 bool controllerInsideTransaction(t_object *controller);
 
-// least form until the menus and commands issue: the insert-object key of a
-// command's message, null for none. The lookup can be replaced, as the
-// commands issue will.
+// The insert-object key of a command's message (the application's key
+// command table), null for none; tests may replace the lookup.
 using InsertObjectLookup = t_symbol *(*)(t_symbol *message);
 t_symbol *interfaceLookupInsertObj(t_symbol *message);
 void setInsertObjectLookup(InsertObjectLookup lookup);
