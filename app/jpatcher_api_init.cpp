@@ -3,12 +3,11 @@
 // subsystem is not built yet keeps its place and its log pair and registers
 // nothing, so the log always shows the whole sequence in its order.
 
-#include "app/jpatcher_api_init.h"
-
 #include "app/leastforms.h"
 #include "app/startup.h"
 #include "graphics/jgraphics_internal.h"
 #include "kernel/core/common_symbols_internal.h"
+#include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
 #include "tools/console/zelwindow.h"
@@ -44,7 +43,7 @@ const Step kSteps[] = {
     {"textfield_initclass", "", textfield_initclass},
     {"jinlet_initclass", "", nullptr},
     {"joutlet_initclass", "", nullptr},
-    {"clipboard_initclass", "", nullptr},
+    {"clipboard_initclass", "", zel::patcheredit::clipboard_initclass},
     {"zelwindow_initclass", "", zelwindowInitclass},
     {"cweb_initclass", "", nullptr},
     {"jglbox_initclass", "", nullptr},
@@ -59,7 +58,7 @@ const Step kSteps[] = {
     {"jinspector_initclass", "", nullptr},
     {"jdrag_initclass", "", nullptr},
     {"wiretap_initclass", "", nullptr},
-    {"unibrowser_initclass", "", nullptr},
+    {"unibrowser_initclass", "", unibrowser_initclass},
     {"unibrowser_search_initclass", "", nullptr},
     {"unibrowser_communicator_initclass", "", nullptr},
     {"refbarwindow_initclass", "", nullptr},
@@ -131,9 +130,6 @@ const Step kSteps[] = {
 bool g_done = false;
 
 }  // namespace
-
-std::vector<Step> uiClassSteps() { return {std::begin(kSteps), std::end(kSteps)}; }
-
 }  // namespace zel::app
 
 extern "C" void jpatcher_api_init(void) {
