@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_editing.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "patcheredit/clipboard.h"
@@ -21,30 +22,11 @@
 
 namespace {
 
-struct BenchCell {
-  t_object ob;
-  void *out;
-};
-
 void setUp() {
   static juce::ScopedJuceInitialiser_GUI *gui = nullptr;
   static bool done = [] {
-    char home[] = "/tmp/zel-clipbench-XXXXXX";
-    if (mkdtemp(home)) setenv("HOME", home, 1);
     gui = new juce::ScopedJuceInitialiser_GUI;
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
-    zel_patcher_early_init();
-    zel_patcher_init();
-    zel_patcher_internals_init();
-    jpatchercontroller_initclass();
-    t_class *k = class_new("ccell", zel::asMethod(+[]() -> void * {
-                             auto *x = static_cast<BenchCell *>(object_alloc(class_findbyname(gensym("box"), gensym("ccell"))));
-                             x->out = intout(x);
-                             return x;
-                           }),
-                           nullptr, sizeof(BenchCell), nullptr, atomtype_gimme, 0);
-    class_addmethod(k, zel::asMethod(+[](BenchCell *, t_atom_long) {}), "int", atomtype_long, 0);
-    class_register(gensym("box"), k);
+    zel_bench::startEditingWithCells("/tmp/zel-clipbench-XXXXXX", "ccell");
     return true;
   }();
   (void)done;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_editing.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -20,32 +21,13 @@
 
 namespace {
 
-struct BenchCell {
-  t_object ob;
-  void *out;
-};
-
 struct BenchView {
   t_object ob;
 };
 
 void setUp() {
   static bool done = [] {
-    char home[] = "/tmp/zel-boxbench-XXXXXX";
-    if (mkdtemp(home)) setenv("HOME", home, 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
-    zel_patcher_early_init();
-    zel_patcher_init();
-    zel_patcher_internals_init();
-    jpatchercontroller_initclass();
-    t_class *k = class_new("bcell", zel::asMethod(+[]() -> void * {
-                             auto *x = static_cast<BenchCell *>(object_alloc(class_findbyname(gensym("box"), gensym("bcell"))));
-                             x->out = intout(x);
-                             return x;
-                           }),
-                           nullptr, sizeof(BenchCell), nullptr, atomtype_gimme, 0);
-    class_addmethod(k, zel::asMethod(+[](BenchCell *, t_atom_long) {}), "int", atomtype_long, 0);
-    class_register(gensym("box"), k);
+    zel_bench::startEditingWithCells("/tmp/zel-boxbench-XXXXXX", "bcell");
     t_class *v = class_new("benchview", nullptr, nullptr, sizeof(BenchView), nullptr, 0);
     class_addmethod(v, zel::asMethod(+[](BenchView *, t_rect *r) { *r = t_rect{0, 0, 1e6, 1e6}; }),
                     "getvisiblecanvasrect", atomtype_cant, 0);

@@ -1,0 +1,42 @@
+// What the editing benchmarks share: the editor's kernel with the patcher
+// library and the controller, and a small box class for large documents.
+#pragma once
+
+#include "bench/bench_support.h"
+#include "patcheredit/jpatchercontroller.h"
+
+namespace zel_bench {
+
+// A box class with one inlet and one outlet that takes ints and sends
+// nothing, for documents of many small boxes.
+struct BenchCell {
+  t_object ob;
+  void *out;
+};
+inline void registerBenchCell(const char *name) {
+  static const char *registered = name;
+  t_class *k = class_new(name, asMethod(+[]() -> void * {
+                           auto *x = static_cast<BenchCell *>(
+                               object_alloc(class_findbyname(gensym("box"), gensym(registered))));
+                           x->out = intout(x);
+                           return x;
+                         }),
+                         nullptr, sizeof(BenchCell), nullptr, atomtype_gimme, 0);
+  class_addmethod(k, asMethod(+[](BenchCell *, t_atom_long) {}), "int", atomtype_long, 0);
+  class_register(gensym("box"), k);
+}
+
+// The editor's kernel with the patcher library, the editing controller and
+// a cell box class of that name, in a scratch home (a mkdtemp pattern).
+inline void startEditingWithCells(const char *scratchHome, const char *cellName) {
+  static const char *cell = cellName;
+  startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, scratchHome, [] {
+    zel_patcher_early_init();
+    zel_patcher_init();
+    zel_patcher_internals_init();
+    jpatchercontroller_initclass();
+    registerBenchCell(cell);
+  }, false);
+}
+
+}  // namespace zel_bench
