@@ -64,7 +64,10 @@ foreach(m IN LISTS ZEL_JUCE_MODULES)
 endforeach()
 
 pkg_check_modules(ZEL_JUCE_SYSTEM REQUIRED IMPORTED_TARGET
-  freetype2 fontconfig libpng libjpeg zlib x11 xext xrandr xinerama xcursor libcurl)
+  freetype2 fontconfig libpng libjpeg zlib x11 xext xrandr xinerama xcursor)
+# JUCE opens libcurl on its first web request: linking it would load curl and
+# its thirty-odd TLS and directory libraries into every start of the program.
+pkg_check_modules(ZEL_CURL REQUIRED libcurl)
 
 add_library(zel_juce STATIC)
 set_target_properties(zel_juce PROPERTIES POSITION_INDEPENDENT_CODE ON
@@ -80,6 +83,8 @@ target_compile_definitions(zel_juce PUBLIC
   JUCE_USE_XSHM=1
   JUCE_STRICT_REFCOUNTEDPOINTER=1
   JUCE_STANDALONE_APPLICATION=1)
+target_compile_definitions(zel_juce PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
+target_include_directories(zel_juce SYSTEM PRIVATE ${ZEL_CURL_INCLUDE_DIRS})
 # The modules' sources compile here only; consumers get their headers.
 foreach(m IN LISTS ZEL_JUCE_MODULES)
   target_link_libraries(zel_juce PRIVATE ${m})

@@ -1,0 +1,46 @@
+// Kernel start-up and shut-down as a whole process: loading libzel and the
+// libraries it links, zel_core_init and zel_core_deinit, against an empty
+// program, so the difference is what the kernel costs a process that starts.
+//
+// This machine, RelWithDebInfo (load of other builds varies the figures):
+//   before: 37 ms of CPU, 55 shared libraries (libcurl's TLS, Kerberos and
+//           directory libraries among them), 67,000 relative relocations
+//   after:  18 ms of CPU, 28 libraries (JUCE opens libcurl on its first web
+//           request), relative relocations packed (21,000 left, of the other
+//           libraries)
+// The rest is the dynamic loader mapping the libraries and the logger's queue
+// of 8192 entries.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+bool runToEnd(const char *program) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    freopen("/dev/null", "w", stderr);
+    freopen("/dev/null", "w", stdout);
+    execl(program, program, (char *)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void run(benchmark::State &state, const char *program) {
+  for (auto _ : state)
+    if (!runToEnd(program)) return state.SkipWithError("the program did not exit with 0");
+}
+
+void BM_EmptyProgram(benchmark::State &state) { run(state, ZEL_EMPTY_PROGRAM); }
+BENCHMARK(BM_EmptyProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_KernelStartAndQuit(benchmark::State &state) { run(state, ZEL_KERNEL_DRIVER); }
+BENCHMARK(BM_KernelStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
