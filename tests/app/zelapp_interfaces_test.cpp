@@ -60,10 +60,10 @@ TEST_F(AppInterfaces, RegistrationHandsEveryTableToItsSetterInOrder) {
   zelapp::registerInterfaces(recording);
   const std::vector<std::pair<int, const void *>> expected = {
       {0, &zelapp::zelcore},     {1, &zelapp::zelpatcher}, {2, &zelapp::dialog},
-      {3, &zelapp::input_state}, {4, &zelapp::jboxview},   {5, &zelapp::jed},
+      {3, &zelapp::input_state}, {4, &zel::default_jboxview},   {5, &zel::default_jed},
       {6, &zelapp::jfont},       {7, &zelapp::jpatcher},   {8, &zelapp::jpatchercontroller},
-      {9, &zelapp::zeldb},       {10, &zelapp::prefs},     {11, &zelapp::project},
-      {12, &zelapp::textfield},  {13, &zelapp::wind},      {14, &zelapp::xpcoll},
+      {9, &zel::default_zeldb},       {10, &zelapp::prefs},     {11, &zel::default_project},
+      {12, &zelapp::textfield},  {13, &zelapp::wind},      {14, &zel::default_xpcoll},
   };
   EXPECT_EQ(g_calls, expected);
 }
@@ -75,17 +75,17 @@ TEST_F(AppInterfaces, AfterRegistrationTheKernelHoldsTheApplicationsTables) {
       {zel::zelpatcher_get_interface(), &zelapp::zelpatcher},
       {zel::get_dialog_interface(), &zelapp::dialog},
       {zel::get_input_state_interface(), &zelapp::input_state},
-      {zel::get_jboxview_interface(), &zelapp::jboxview},
-      {zel::get_jed_interface(), &zelapp::jed},
+      {zel::get_jboxview_interface(), &zel::default_jboxview},
+      {zel::get_jed_interface(), &zel::default_jed},
       {zel::get_jfont_interface(), &zelapp::jfont},
       {zel::get_jpatcher_interface(), &zelapp::jpatcher},
       {zel::get_jpatchercontroller_interface(), &zelapp::jpatchercontroller},
-      {zel::get_zeldb_interface(), &zelapp::zeldb},
+      {zel::get_zeldb_interface(), &zel::default_zeldb},
       {zel::get_preferences_interface(), &zelapp::prefs},
-      {zel::get_project_interface(), &zelapp::project},
+      {zel::get_project_interface(), &zel::default_project},
       {zel::get_textfield_interface(), &zelapp::textfield},
       {zel::get_wind_interface(), &zelapp::wind},
-      {zel::get_xpcoll_interface(), &zelapp::xpcoll},
+      {zel::get_xpcoll_interface(), &zel::default_xpcoll},
   };
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i].first, held[i].second) << "table " << i;
 }

@@ -1,0 +1,31 @@
+// Patcher services: obtrusive errors kept by a patcher, the workspace and
+// the toolbar changes saved with a document.
+
+#include "app/zelapp_jpatcher.h"
+
+#include "patcheredit/jpatcher_editor.h"
+#include "patcheredit/jpatcher_workspace.h"
+#include "zel/zel.h"
+
+void zelapp_jpatcher::jpatcher_error_obtrusive_owner(t_object *patcher, t_object *owner, const char *text,
+                                                     t_object *client, long a, const char *text2,
+                                                     const char *text3, t_symbol *s) {
+  // The kernel's "owner" is the object posting; its "client" hears the dismissal.
+  // Without a patcher to keep it, the error goes to the console.
+  if (!patcher)
+    DefaultJpatcherInterface::jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
+  else
+    ::jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
+}
+void zelapp_jpatcher::jpatcher_workspace_add(t_object *patcher) {
+  ::jpatcher_workspace_add(patcher);
+}
+void zelapp_jpatcher::jpatcher_workspace_remove(t_object *patcher) {
+  ::jpatcher_workspace_remove(patcher);
+}
+void zelapp_jpatcher::jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d) {
+  ::jpatcher_toolbarmods_appendtodictionary(patcher, d);
+}
+void zelapp_jpatcher::jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) {
+  ::jpatcher_toolbarmods_fromdictionary(patcher, d);
+}

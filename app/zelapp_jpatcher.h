@@ -1,0 +1,17 @@
+// Patcher services: obtrusive errors kept by a patcher, the workspace and
+// the toolbar changes saved with a document.
+// Only what the application does is overridden; every other operation is
+// the kernel's least form.
+#pragma once
+
+#include "kernel/core/interface_defaults.h"
+
+class zelapp_jpatcher final : public zel::DefaultJpatcherInterface {
+ public:
+  void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *owner, const char *text, t_object *client,
+                                      long a, const char *text2, const char *text3, t_symbol *s) override;
+  void jpatcher_workspace_add(t_object *patcher) override;
+  void jpatcher_workspace_remove(t_object *patcher) override;
+  void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d) override;
+  void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) override;
+};

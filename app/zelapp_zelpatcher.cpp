@@ -1,0 +1,31 @@
+// The patcher library's service table: the mouse, box groups in documents,
+// fills, templates and the recent-files list.
+
+#include "app/zelapp_zelpatcher.h"
+
+#include "app/recent.h"
+#include "app/templates.h"
+#include "zel/dictionary.h"
+#include "zel/jboxgroup.h"
+#include "zel/jmouse.h"
+#include "zel/style.h"
+
+t_object *zelapp_zelpatcher_interface::jmouse_getobject() { return ::jmouse_getobject(); }
+void zelapp_zelpatcher_interface::jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) {
+  ::jboxgroup_restorefromdictionary(patcher, reinterpret_cast<t_dictionary *>(d));
+}
+t_zel_err zelapp_zelpatcher_interface::jboxgroup_appendtodictionary(t_object *patcher, t_object *d) {
+  return ::jboxgroup_appendtodictionary(patcher, reinterpret_cast<t_dictionary *>(d));
+}
+void zelapp_zelpatcher_interface::fillspec_getfillcolor_atposition(void *fill, double position, void *color) {
+  ::fillspec_getfillcolor_atposition(static_cast<const t_fillspec *>(fill), static_cast<t_jrgba *>(color), position);
+}
+void zelapp_zelpatcher_interface::templates_applyattributes(t_object *patcher, t_symbol *name) {
+  ::templates_applyattributes(patcher, name);
+}
+t_object *zelapp_zelpatcher_interface::templates_loaddefault(t_symbol *name) {
+  return ::templates_loaddefault(name);
+}
+void zelapp_zelpatcher_interface::recent_add(const char *name, short path, t_fourcc type, short flags) {
+  ::recent_add(name, path, type, flags);
+}

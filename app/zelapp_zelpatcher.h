@@ -1,0 +1,18 @@
+// The patcher library's service table: the mouse, box groups in documents,
+// fills, templates and the recent-files list.
+// Only what the application does is overridden; every other operation is
+// the kernel's least form.
+#pragma once
+
+#include "kernel/core/interface_defaults.h"
+
+class zelapp_zelpatcher_interface final : public zel::DefaultZelpatcherInterface {
+ public:
+  t_object *jmouse_getobject() override;
+  void jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) override;
+  t_zel_err jboxgroup_appendtodictionary(t_object *patcher, t_object *d) override;
+  void fillspec_getfillcolor_atposition(void *fill, double position, void *color) override;
+  void templates_applyattributes(t_object *patcher, t_symbol *name) override;
+  t_object *templates_loaddefault(t_symbol *kind) override;
+  void recent_add(const char *name, short path, t_fourcc type, short flags) override;
+};
