@@ -9,7 +9,8 @@
 //                          "selectbox" / "selectline" when it has them
 //   parameters             the top patcher's "gethub"; its hub answers
 //                          "getparameterobject" (name) and
-//                          "backtodefault_selected"
+//                          "backtodefault_selected"; no context menu
+//                          items unless a test gives them
 //   patcher model          transaction notifications, the associated
 //                          object, cord dictionaries, making a cord from
 //                          one, box rectangles with font scaling, sorting

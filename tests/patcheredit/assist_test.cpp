@@ -1,6 +1,7 @@
 // Hints over inlets and outlets, box descriptions, and what help and
 // reference report, on object boxes holding small test classes.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "patcher/jbox_internal.h"
@@ -198,6 +199,7 @@ TEST_F(Assist, HelpAndReferencePostThatNoneExists) {
 }
 
 TEST_F(Assist, OnlyALoadedClassFromAPluginFileIsExternal) {
+  ASSERT_TRUE(std::filesystem::exists(std::string(ZEL_TEST_BUNDLES) + "/zeltestext.zlo")) << "its plug-in file exists";
   EXPECT_EQ(classname_isexternal(gensym("zeltestext")), 0) << "not loaded: never loaded to answer";
   t_class *c = plainClass("astloaded", {"bang"});
   EXPECT_EQ(classname_isexternal(gensym("astloaded")), 0);
