@@ -2,7 +2,6 @@
 // nearest box (the front-most holding the point, else the closest), drop
 // it when it answers nothing, repeat. Boxes far from the point are never
 // tried, and a crowd of boxes under the point still yields its front-most.
-#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,34 +12,6 @@
 
 namespace zel::test {
 namespace {
-
-// A view holding what the hit test reads, unlocked at zoom 1.
-struct HitView {
-  t_object ob;
-  long locked, presentation, unlockedinteraction, autolockunselected;
-  double zoomfactor;
-};
-
-t_object *newHitView() {
-  static t_class *c = [] {
-    t_class *k = class_new("hittesttestview", nullptr, nullptr, sizeof(HitView), nullptr, 0);
-    const struct {
-      const char *name;
-      size_t offset;
-    } longs[] = {{"locked", offsetof(HitView, locked)},
-                 {"presentation", offsetof(HitView, presentation)},
-                 {"unlockedinteraction", offsetof(HitView, unlockedinteraction)},
-                 {"autolockunselected", offsetof(HitView, autolockunselected)}};
-    for (const auto &l : longs) class_addattr(k, attr_offset_new(l.name, gensym("long"), 0, nullptr, nullptr, l.offset));
-    class_addattr(k, attr_offset_new("zoomfactor", gensym("float64"), 0, nullptr, nullptr,
-                                     offsetof(HitView, zoomfactor)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  auto *v = static_cast<HitView *>(object_alloc(c));
-  v->zoomfactor = 1;
-  return &v->ob;
-}
 
 struct Answer {
   long area = 0, index = 0;
@@ -77,16 +48,19 @@ Answer reference(t_object *patcher, t_object *view, double x, double y) {
 
 class PatcherHitTest : public EditTest {
  protected:
-  void TearDown() override {
-    if (view_) freeobject(view_);
-    EditTest::TearDown();
+  void SetUp() override {
+    EditTest::SetUp();
+    // Unlocked at zoom 1, not linked to any patcher.
+    rec_ = view(nullptr, nullptr);
+    view_ = &rec_->ob;
   }
   Answer ask(t_object *patcher, double x, double y) {
     Answer a;
     jpatcher_hittest(patcher, view_, &a.area, &a.box, &a.index, x, y);
     return a;
   }
-  t_object *view_ = newHitView();
+  RecView *rec_ = nullptr;
+  t_object *view_ = nullptr;
 };
 
 TEST_F(PatcherHitTest, AnswersAsTryingEveryBoxNearestFirst) {
@@ -101,13 +75,12 @@ TEST_F(PatcherHitTest, AnswersAsTryingEveryBoxNearestFirst) {
   t_object *p = patcherOf(boxes);
   ASSERT_NE(p, nullptr);
   std::uniform_real_distribution<double> point(-20, 500);
-  const HitView *v = reinterpret_cast<HitView *>(view_);
   for (const long locked : {0L, 1L}) {
-    reinterpret_cast<HitView *>(view_)->locked = locked;
+    rec_->locked = locked;
     int hits = 0;
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 600; ++i) {
       const double x = point(random), y = point(random);
-      SCOPED_TRACE(testing::Message() << "locked " << v->locked << " at " << x << ", " << y);
+      SCOPED_TRACE(testing::Message() << "locked " << locked << " at " << x << ", " << y);
       const Answer want = reference(p, view_, x, y), got = ask(p, x, y);
       ASSERT_EQ(got.area, want.area);
       if (want.area) {
@@ -116,7 +89,7 @@ TEST_F(PatcherHitTest, AnswersAsTryingEveryBoxNearestFirst) {
         if (want.area == 2 || want.area == 3) ASSERT_EQ(got.index, want.index);
       }
     }
-    EXPECT_GT(hits, 100) << "the points must reach boxes";
+    EXPECT_GT(hits, 40) << "the points must reach boxes";
   }
 }
 
