@@ -62,6 +62,14 @@ long popUp(const BoxMenu &menu) {
   return chosen;
 }
 
+// Whether the class already answers the message itself (its records, as
+// the class may not be registered yet).
+bool hasOwnMethod(const t_class *c, t_symbol *s) {
+  for (t_atom_long i = 1; c->methods && i < c->method_count; ++i)
+    if (c->methods[i].selector == s) return true;
+  return false;
+}
+
 t_atom_long boxContextMenu(t_object *box, t_object *, long, double, double) {
   BoxMenu menu;
   if (boxmenu_fill(box, menu) == 0) return 0;
@@ -108,7 +116,9 @@ using namespace zel::patcheredit;
 extern "C" {
 
 void jbox_register_gui(t_class *c) {
-  if (c) class_addmethod(c, zel::asMethod(boxContextMenu), "boxcontextmenu", atomtype_cant, 0);
+  // A class's own menu, added before the hook ran, stays.
+  if (c && !hasOwnMethod(c, gensym("boxcontextmenu")))
+    class_addmethod(c, zel::asMethod(boxContextMenu), "boxcontextmenu", atomtype_cant, 0);
 }
 
 }  // extern "C"

@@ -203,5 +203,24 @@ TEST_F(BoxContextMenu, TheBoxGetsOnlyTheRoomLeftAndIsCutThere) {
   }
 }
 
+TEST_F(BoxContextMenu, AClassMenuAddedBeforeTheHookStays) {
+  static bool asked = false;
+  t_class *k = class_new("ctxownmenu", nullptr, nullptr, sizeof(MenuBox), nullptr, 0);
+  class_addmethod(k, zel::asMethod(+[](t_object *, t_object *, long, double, double) -> t_atom_long {
+                    asked = true;
+                    return 9;
+                  }),
+                  "boxcontextmenu", atomtype_cant, 0);
+  jbox_initclass(k, boxflag_growboth);
+  using Fn = t_atom_long (*)(t_object *, t_object *, long, double, double);
+  t_messlist *own = class_mess(k, gensym("boxcontextmenu"));
+  ASSERT_NE(own, nullptr);
+  auto fn = reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(own->function));
+  EXPECT_EQ(fn(nullptr, nullptr, 0, 0, 0), 9);
+  EXPECT_TRUE(asked);
+  // Every other box class gets the menu.
+  EXPECT_NE(class_mess(menuBoxClass(), gensym("boxcontextmenu")), nullptr);
+}
+
 }  // namespace
 }  // namespace zel::test
