@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/outlet_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jnewobj_completion.h"
 #include "zel/atombuf.h"
@@ -18,9 +19,11 @@
 #include "zel/class_registration.h"
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
+#include "zel/inlet.h"
 #include "zel/jpatcher.h"
 #include "zel/nametab.h"
 #include "zel/object_attr.h"
+#include "zel/outlet.h"
 #include "zel/post.h"
 #include "zel/sysmem.h"
 
@@ -32,6 +35,8 @@ t_symbol *sym(const char *s) { return gensym(s); }
 // The messages a hint lists for inlet 0.
 constexpr int kListedMessages = 4;
 constexpr size_t kListRoom = 128;
+// An inlet's message or an outlet's type in parentheses.
+constexpr size_t kSuffixRoom = ASSIST_STRING_MAX + 1;
 
 bool empty(const t_symbol *s) { return !s || !s->s_name[0]; }
 
@@ -99,6 +104,19 @@ void hintFromAssist(t_object *box, t_object *o, long kind, long index, char *tex
   }
 }
 
+// The message a typed inlet n (from 1) takes; null for an untyped one.
+t_symbol *inletMessage(t_object *o, long n) {
+  if (n < 1) return nullptr;
+  void *in = inlet_nth(o, n);
+  return in && zel::outlet::isInlet(in) ? static_cast<t_inlet *>(in)->selector : nullptr;
+}
+
+// The type an outlet was made with (null for an untyped one).
+t_symbol *outletType(t_object *o, long n) {
+  void *out = n >= 0 ? outlet_nth(o, n) : nullptr;
+  return out ? outlet_gets2(out, nullptr, nullptr) : nullptr;
+}
+
 void hintWithoutAssist(t_object *box, t_object *o, long kind, long index, char *text) {
   t_symbol *d = jbox_getdescription(box);
   const char *desc = empty(d) ? "" : d->s_name;
@@ -114,9 +132,13 @@ void hintWithoutAssist(t_object *box, t_object *o, long kind, long index, char *
     else
       std::snprintf(text, room, "%s %sinlet 1", desc, prefix);
   } else if (kind == 1) {
-    std::snprintf(text, room, "%s %sinlet %ld", desc, prefix, index + 1);
+    char suffix[kSuffixRoom] = {0};
+    if (t_symbol *m = inletMessage(o, index); !empty(m)) std::snprintf(suffix, sizeof suffix, "(%s)", m->s_name);
+    std::snprintf(text, room, "%s %sinlet %ld %s", desc, prefix, index + 1, suffix);
   } else if (kind == 2 && !empty(d)) {
-    std::snprintf(text, room, "%s %soutlet %ld", desc, prefix, index + 1);
+    char suffix[kSuffixRoom] = {0};
+    if (t_symbol *t = outletType(o, index); !empty(t)) std::snprintf(suffix, sizeof suffix, "(%s)", t->s_name);
+    std::snprintf(text, room, "%s %soutlet %ld %s", desc, prefix, index + 1, suffix);
   }
 }
 

@@ -50,19 +50,28 @@ const Symbols &syms() {
 }
 
 struct ViewState {
+  t_object *view = nullptr;
   bool operated = false, presentation = false, autolock = false;
+  // Cord priority: the preference, reversed by Option.
+  bool priority = false;
   double zoom = 1;
 };
 
-ViewState readView(t_object *view) {
+ViewState readView(t_object *view, long modifiers) {
   ViewState v;
+  v.view = view;
+  v.priority = (preferences_getlong("prioritizepatchlines") != 0) != ((modifiers & kOptionBit) != 0);
   if (!view) return v;
   const Symbols &s = syms();
-  v.operated = object_attr_getlong(view, s.unlockedinteraction) || object_attr_getlong(view, s.locked);
+  v.operated = object_attr_getlong(view, s.locked) || object_attr_getlong(view, s.unlockedinteraction);
   v.presentation = object_attr_getlong(view, s.presentation) != 0;
   v.autolock = object_attr_getlong(view, s.autolockunselected) != 0;
-  const double z = object_attr_getfloat(view, s.zoomfactor);
-  v.zoom = z > 0 ? z : 1;
+  // Only inlets and outlets need the zoom, and they are never tried in an
+  // operated or presentation view.
+  if (!v.operated && !v.presentation) {
+    const double z = object_attr_getfloat(view, s.zoomfactor);
+    v.zoom = z > 0 ? z : 1;
+  }
   return v;
 }
 
@@ -104,36 +113,47 @@ long ioAt(t_object *box, t_object *view, bool outlet, double px, double py, doub
   return -1;
 }
 
-long boxArea(t_object *box, t_object *view, long modifiers, double x, double y, long *index) {
-  Box *b = zel::patcher::asBox(box);
-  if (!b) return 0;
-  const ViewState v = readView(view);
+// Whether the box's view is selected, asked once and only when needed.
+class Selected {
+ public:
+  Selected(t_object *view, t_object *box) : view_(view), box_(box) {}
+  bool operator()() {
+    if (state_ < 0) state_ = view_ && nb::view_isboxselected(view_, box_) ? 1 : 0;
+    return state_ == 1;
+  }
+
+ private:
+  t_object *view_, *box_;
+  int state_ = -1;
+};
+
+long boxArea(t_object *box, const Box *b, const ViewState &v, double x, double y, long *index) {
+  t_object *view = v.view;
   const bool passive = isPassive(box, b, v.autolock);
-  const bool priority = (preferences_getlong("prioritizepatchlines") != 0) != ((modifiers & kOptionBit) != 0);
-  const double shrink = v.zoom > kGrabZoom ? v.zoom - 1 : 0;
-  const double mw = kGrabWidth - shrink, mh = kGrabHeight - shrink;
   const double *r = v.presentation ? b->presentation_rect : b->patching_rect;
   const double px = x - r[0], py = y - r[1], w = r[2], h = r[3];
   t_jboxdrawparams params{8, 0, 8, 0, 0, 0, 0, {}, {}};
   jbox_getdrawparams(box, view, &params);
-  double inZone = params.d_inletheight + params.d_inletvoffset;
-  double outZone = params.d_outletheight + params.d_outletvoffset;
-  const bool selected = view && nb::view_isboxselected(view, box);
-  if (view && v.autolock && !passive && !selected) inZone = outZone = 0;
+  Selected selected(view, box);
   if (!v.operated && !v.presentation) {
+    double inZone = params.d_inletheight + params.d_inletvoffset;
+    double outZone = params.d_outletheight + params.d_outletvoffset;
+    if (view && v.autolock && !passive && !selected()) inZone = outZone = 0;
+    const double shrink = v.zoom > kGrabZoom ? v.zoom - 1 : 0;
+    const double mw = kGrabWidth - shrink, mh = kGrabHeight - shrink;
     long i = -1;
     if (py <= inZone) {
-      if ((i = ioAt(box, view, false, px, py, mw, mh, priority, h)) >= 0) {
+      if ((i = ioAt(box, view, false, px, py, mw, mh, v.priority, h)) >= 0) {
         *index = i;
         return 2;
       }
-    } else if (py >= h - outZone && (i = ioAt(box, view, true, px, py, mw, mh, priority, h)) >= 0) {
+    } else if (py >= h - outZone && (i = ioAt(box, view, true, px, py, mw, mh, v.priority, h)) >= 0) {
       *index = i;
       return 3;
     }
   }
   if (px < 0 || py < 0 || px >= w || py >= h) {
-    if (v.operated || !(selected || v.autolock)) return 0;
+    if (v.operated || !(v.autolock || selected())) return 0;
     const double m = v.autolock ? kAutoLockFrameMargin : kFrameMargin;
     return px >= -m && py >= -m && px < w + m && py < h + m ? 7 : 0;
   }
@@ -156,9 +176,16 @@ bool eligible(const Box *b, const zel::patcher::Patcher *p, bool presentation) {
 
 struct Candidate {
   t_object *box;
-  double distance;  // 0 when the box holds the point
+  double distance;  // squared; 0 when the box holds the point
   long order;       // higher is further front
 };
+
+// The order in which candidates are tried: holding the point first, the
+// front-most of those first; then the nearest, front-most on ties.
+bool triedBefore(const Candidate &a, const Candidate &b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  return a.order > b.order;
+}
 
 struct Search {
   const zel::patcher::Patcher *patcher;
@@ -169,27 +196,29 @@ struct Search {
   Candidate found[kMaxCandidates];
 };
 
-// Every entry of the patcher's box list is a box: no class check per box.
+void keep(Search *s, const Candidate &c) {
+  if (s->count < kMaxCandidates) {
+    s->found[s->count++] = c;
+    return;
+  }
+  // Full: the candidates tried first stay, so that a crowd of boxes under
+  // the point still yields its front-most ones.
+  Candidate *last = std::max_element(s->found, s->found + s->count, triedBefore);
+  if (triedBefore(c, *last)) *last = c;
+}
+
+// Runs under the box list's lock, once per box, and touches nothing but
+// the box: every entry of a patcher's box list is a box.
 long collect(void *value, void *arg) {
-  auto *b = static_cast<Box *>(value);
+  auto *b = static_cast<const Box *>(value);
   auto *s = static_cast<Search *>(arg);
   const long order = s->order++;
-  if (!eligible(b, s->patcher, s->presentation)) return 0;
   const double *r = s->presentation ? b->presentation_rect : b->patching_rect;
   const double dx = s->x < r[0] ? r[0] - s->x : (s->x >= r[0] + r[2] ? s->x - (r[0] + r[2]) : 0);
   const double dy = s->y < r[1] ? r[1] - s->y : (s->y >= r[1] + r[3] ? s->y - (r[1] + r[3]) : 0);
-  const double d = std::sqrt(dx * dx + dy * dy);
-  if (d > kReach) return 0;
-  const Candidate c{&b->ob, d, order};
-  if (s->count < kMaxCandidates) {
-    s->found[s->count++] = c;
-    return 0;
-  }
-  // Full: the nearest ones stay.
-  auto worst = std::max_element(s->found, s->found + s->count, [](const Candidate &a, const Candidate &b2) {
-    return a.distance < b2.distance;
-  });
-  if (d < worst->distance) *worst = c;
+  const double d = dx * dx + dy * dy;
+  if (d > kReach * kReach || !eligible(b, s->patcher, s->presentation)) return 0;
+  keep(s, Candidate{const_cast<t_object *>(&b->ob), d, order});
   return 0;
 }
 
@@ -202,7 +231,8 @@ extern "C" {
 
 long jbox_hittest(t_object *box, t_object *view, long modifiers, long *area, long *index, double x, double y) {
   long i = 0;
-  const long a = box ? boxArea(box, view, modifiers, x, y, &i) : 0;
+  const Box *b = box ? zel::patcher::asBox(box) : nullptr;
+  const long a = b ? boxArea(box, b, readView(view, modifiers), x, y, &i) : 0;
   if (area) *area = a;
   if (index && (a == 2 || a == 3)) *index = i;
   return a;
@@ -215,17 +245,15 @@ long jpatcher_hittest(t_object *patcher, t_object *view, long *area, t_object **
   if (box) *box = nullptr;
   if (index) *index = 0;
   if (!p || !view) return -1;
-  Search s{p, object_attr_getlong(view, syms().presentation) != 0, x, y, 0, 0, {}};
-  if (p->boxes) linklist_funall_break(p->boxes, zel::asMethod(collect), &s);
-  // Holding the point first, the front-most of those first; then nearest.
-  std::sort(s.found, s.found + s.count, [](const Candidate &a, const Candidate &b) {
-    if ((a.distance == 0) != (b.distance == 0)) return a.distance == 0;
-    if (a.distance == 0) return a.order > b.order;
-    return a.distance < b.distance || (a.distance == b.distance && a.order > b.order);
-  });
+  const ViewState v = readView(view, 0);
+  Search s{p, v.presentation, x, y, 0, 0, {}};
+  // One pass under one lock: the visitor never matches, so the search
+  // walks every box (a funall would release the lock per box).
+  if (p->boxes) linklist_findfirst(p->boxes, nullptr, collect, &s);
+  std::sort(s.found, s.found + s.count, triedBefore);
   for (int i = 0; i < s.count; ++i) {
     long ix = 0;
-    const long a = jbox_hittest(s.found[i].box, view, 0, nullptr, &ix, x, y);
+    const long a = boxArea(s.found[i].box, static_cast<const Box *>(static_cast<void *>(s.found[i].box)), v, x, y, &ix);
     if (box) *box = s.found[i].box;
     if (a == 0) continue;
     if (area) *area = a;

@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/core/object_attr_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
+#include "zel/atom.h"
 #include "zel/dictionary_access.h"
+#include "zel/hashtab.h"
+#include "zel/obex.h"
+#include "zel/object.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 
@@ -56,22 +61,22 @@ t_pt placeFor(t_object *patcher, t_object *box, t_object *view, long inlet) {
   return {x, y};
 }
 
-// The number of a method's arguments: its leading argument types, at most
-// five; one when the object has no such method.
+// The number of a method's arguments: the leading argument types of its
+// record in the object's own method table, at most five; one when the
+// object has no such table or no such method there.
 long argumentCount(t_object *o, t_symbol *name) {
-  t_class *c = o ? object_class(o) : nullptr;
-  if (!c || !c->methods) return 1;
-  for (t_atom_long i = 1; i < c->method_count; ++i) {
-    const t_messlist &m = c->methods[i];
-    if (m.selector != name) continue;
-    long n = 0;
-    while (n < kMostArguments && m.argtypes[n]) ++n;
-    return n;
-  }
-  return 1;
+  t_object *table = nullptr, *m = nullptr;
+  if (!o || object_obex_lookup(o, sym("methods"), &table) != KERR_NONE || !table) return 1;
+  if (hashtab_lookup(reinterpret_cast<t_hashtab *>(table), name, &m) != KERR_NONE || !m) return 1;
+  const t_messlist *record = method_object_getmesslist(m);
+  if (!record) return 1;
+  long n = 0;
+  while (n < kMostArguments && record->argtypes[n]) ++n;
+  return n;
 }
 
-// The message box text: the name alone, or quoted with "$1".. placeholders.
+// The message box text: the name alone, or quoted with "$1".. placeholders
+// so that it stays one symbol.
 std::string messageText(t_object *o, t_symbol *name) {
   const long n = argumentCount(o, name);
   if (n == 0) return name->s_name;
@@ -81,10 +86,40 @@ std::string messageText(t_object *o, t_symbol *name) {
   return text + "\"";
 }
 
+// The attribute's value as text: its "getformat" atoms ("$1" without).
+std::string formatText(t_object *owner, t_object *attr, t_symbol *name) {
+  long count = 0;
+  t_atom *atoms = nullptr;
+  void *target = object_attr_gettarget(owner, name);
+  object_method(attr, sym("getformat"), target, &count, &atoms);
+  std::string out;
+  char *text = nullptr;
+  long size = 0;
+  if (count > 0 && atoms && atom_gettext(count, atoms, &size, &text, 0) == KERR_NONE && text) out = text;
+  sysmem_freeptr(text);
+  sysmem_freeptr(atoms);
+  return out.empty() ? "$1" : out;
+}
+
 struct Planned {
   t_dictionary *dictionary;
-  std::string editText;  // empty when the box is not edited
+  std::string editText;  // as the editor shows it; empty when not edited
 };
+
+// An attribute box for an attribute of the box's object (prefix "") or of
+// the box itself (prefix "sendbox ").
+Planned attributeBox(t_object *owner, t_object *attr, t_symbol *name, const char *prefix, t_pt at) {
+  t_symbol *used = name;
+  long n = 0;
+  t_atom *a = nullptr;
+  if (object_attr_attr_getvalueof(owner, name, sym("msgattrname"), &n, &a) == KERR_NONE && n > 0 &&
+      atom_gettype(a) == atomtype_sym && atom_getsym(a)->s_name[0])
+    used = atom_getsym(a);
+  sysmem_freeptr(a);
+  const std::string text = std::string(prefix) + used->s_name + " " + formatText(owner, attr, name);
+  return {dictionary_sprintf("@zelclass attrui @patching_position %.6f %.6f @attr %s", at.x, at.y, used->s_name),
+          text};
+}
 
 Planned plan(t_object *box, t_symbol *name, t_pt at) {
   const char *fixed = name == sym("bang") ? "button" : name == sym("int") ? "number" : name == sym("float") ? "flonum"
@@ -92,12 +127,12 @@ Planned plan(t_object *box, t_symbol *name, t_pt at) {
   if (fixed)
     return {dictionary_sprintf("@zelclass %s @patching_position %.6f %.6f", fixed, at.x, at.y), {}};
   t_object *o = jbox_get_object(box);
-  if (o && object_attr_get(o, name))
-    return {dictionary_sprintf("@zelclass attrui @patching_position %.6f %.6f @attr %s", at.x, at.y, name->s_name),
-            {}};
+  if (t_object *attr = o ? object_attr_get(o, name) : nullptr) return attributeBox(o, attr, name, "", at);
+  if (t_object *attr = object_attr_get(box, name)) return attributeBox(box, attr, name, "sendbox ", at);
   const std::string text = messageText(o, name);
+  const bool quoted = text.size() >= 2 && text.front() == '"';
   return {dictionary_sprintf("@zelclass message @patching_position %.6f %.6f @text %s", at.x, at.y, text.c_str()),
-          text};
+          quoted ? text.substr(1, text.size() - 2) : text};
 }
 
 t_object *makeBox(t_object *controller, t_object *patcher, t_object *view, t_dictionary *d, bool edited) {
@@ -123,8 +158,8 @@ t_object *makeBox(t_object *controller, t_object *patcher, t_object *view, t_dic
   return box;
 }
 
-// Opens the new box's editor with the caret at the end and the text from
-// the first placeholder selected.
+// Opens the new box's editor with the caret at the end of its text and the
+// text from the first placeholder on selected.
 void editNewBox(t_object *view, t_object *made, const std::string &text) {
   if (!view || !zgetfn(view, sym("begineditbox"))) return;
   t_atom a[2];

@@ -9,7 +9,8 @@
 //                          "selectbox" / "selectline" when it has them
 //   parameters             the top patcher's "gethub"; its hub answers
 //                          "getparameterobject" (name) and
-//                          "backtodefault_selected"
+//                          "backtodefault_selected"; no context menu
+//                          items unless a test gives them
 //   patcher model          transaction notifications, the associated
 //                          object, cord dictionaries, making a cord from
 //                          one, box rectangles with font scaling, sorting
@@ -46,6 +47,17 @@ void view_clearselection(t_object *view);
 // ---- parameters ----
 t_object *parameterHub(t_object *patcher);
 t_object *parameterObject(t_object *patcher, t_symbol *name);
+// Least form until parameters give context menus: the items a test gave
+// with setParameterMenu (none otherwise), at most room of them; the action
+// of item index is recorded for parameterMenuActions.
+struct ParameterMenuItem {
+  std::string name, shortcut;
+  bool checked;
+};
+long parameterMenuItems(t_object *x, t_symbol **names, t_symbol **shortcuts, char *checks, long room);
+void parameterMenuAction(t_object *x, long index);
+void setParameterMenu(std::vector<ParameterMenuItem> items);
+std::vector<long> &parameterMenuActions();
 
 // ---- patcher model ----
 void notifyTransaction(t_object *patcher, t_object *view, bool begin);

@@ -1,6 +1,7 @@
 // Hints over inlets and outlets, box descriptions, and what help and
 // reference report, on object boxes holding small test classes.
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "patcher/jbox_internal.h"
@@ -51,6 +52,29 @@ t_class *floodClass() {
   return c;
 }
 
+// A class without "assist" with a typed and an untyped extra inlet and a
+// typed and an untyped outlet; the typed inlet's message may be long.
+struct WithIo {
+  t_object ob;
+};
+t_class *ioClass(const char *name, const std::string &message) {
+  if (t_class *c = class_findbyname(gensym("box"), gensym(name))) return c;
+  static std::string typed;
+  typed = message;
+  t_class *k = class_new(name, zel::asMethod(+[](t_symbol *s, long, t_atom *) -> void * {
+                           auto *x = static_cast<WithIo *>(object_alloc(class_findbyname(gensym("box"), s)));
+                           inlet_append(x, x, gensym(typed.c_str()), gensym(typed.c_str()));
+                           inlet_append(x, x, nullptr, nullptr);
+                           outlet_append(x, nullptr, gensym("int"));
+                           outlet_append(x, nullptr, nullptr);
+                           return x;
+                         }),
+                         nullptr, sizeof(WithIo), nullptr, atomtype_gimme, 0);
+  class_addmethod(k, zel::asMethod(+[](WithIo *) {}), "bang", 0);
+  class_register(gensym("box"), k);
+  return k;
+}
+
 class Assist : public EditTest {
  protected:
   t_object *objectBox(const std::string &text, const std::string &extra = "") {
@@ -87,6 +111,48 @@ TEST_F(Assist, WithoutAssistInletZeroListsFourMessagesThenAnEllipsisAndTheNameIn
     EXPECT_EQ(hint(b, 1, 0, &info), row.want);
     EXPECT_EQ(info, 0);
   }
+}
+
+TEST_F(Assist, WithoutAssistLaterInletsShowTheirMessageAndOutletsTheirType) {
+  ioClass("astio", "set");
+  const struct {
+    const char *extra;
+    long kind, index;
+    const char *want;
+  } rows[] = {
+      {"", 1, 1, "astio inlet 2 (set)"},
+      {"", 1, 2, "astio inlet 3 "},
+      {"", 2, 0, "astio outlet 1 (int)"},
+      {"", 2, 1, "astio outlet 2 "},
+      {R"(,"varname":"knob")", 1, 1, "astio (knob) inlet 2 (set)"},
+      {R"(,"varname":"knob")", 2, 0, "astio (knob) outlet 1 (int)"},
+      // Past the last inlet or outlet: no suffix.
+      {"", 1, 9, "astio inlet 10 "},
+      {"", 2, 9, "astio outlet 10 "},
+      {"", 3, 0, ""},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(testing::Message() << row.kind << " " << row.index << " " << row.extra);
+    t_object *b = objectBox("astio", row.extra);
+    ASSERT_NE(b, nullptr);
+    char info = 5;
+    EXPECT_EQ(hint(b, row.kind, row.index, &info), row.want);
+    EXPECT_EQ(info, 0);
+  }
+}
+
+TEST_F(Assist, AHintWithALongInletMessageIsCutAtItsLimit) {
+  const std::string message(700, 'm');
+  ioClass("astlongio", message);
+  t_object *b = objectBox("astlongio", R"(,"varname":")" + std::string(600, 'v') + "\"");
+  ASSERT_NE(b, nullptr);
+  char text[ASSIST_STRING_MAX + 8];
+  std::memset(text, '#', sizeof text);
+  char info = 0;
+  assist_getstring(b, 1, 1, text, &info);
+  EXPECT_EQ(std::strlen(text), (size_t)ASSIST_STRING_MAX);
+  EXPECT_EQ(std::string(text).rfind("astlongio (vvv", 0), 0u) << text;
+  EXPECT_EQ(text[ASSIST_STRING_MAX + 1], '#') << "nothing written past the hint";
 }
 
 TEST_F(Assist, AnAssistTextFollowsTheDescriptionAndTheScriptingNameWithoutEmptyParentheses) {
@@ -133,6 +199,7 @@ TEST_F(Assist, HelpAndReferencePostThatNoneExists) {
 }
 
 TEST_F(Assist, OnlyALoadedClassFromAPluginFileIsExternal) {
+  ASSERT_TRUE(std::filesystem::exists(std::string(ZEL_TEST_BUNDLES) + "/zeltestext.zlo")) << "its plug-in file exists";
   EXPECT_EQ(classname_isexternal(gensym("zeltestext")), 0) << "not loaded: never loaded to answer";
   t_class *c = plainClass("astloaded", {"bang"});
   EXPECT_EQ(classname_isexternal(gensym("astloaded")), 0);
