@@ -2,6 +2,7 @@
 // stored at program load so that they are in place before any box class
 // registers.
 #include "patcheredit/jbox_assist.h"
+#include "patcheredit/jpatcher_editor.h"
 #include "zel/class_registration.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 [[maybe_unused]] const bool g_stored = [] {
   register_class_registration_hook("jpatcher", jpatcher_register_assist);
   register_class_registration_hook("jbox", jbox_register_editor);
+  register_class_registration_hook("jpatcher", jpatcher_register_zft_colorlink);
   return true;
 }();
 
