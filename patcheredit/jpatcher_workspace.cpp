@@ -250,11 +250,10 @@ void markUntitledInUse(t_symbol *name) {
 // The open patcher of the file when there is one, else the file opened; a
 // patcher restored once already is opened again as a new copy.
 t_object *openFile(const char *name, short path) {
-  auto *p = static_cast<t_object *>(fileload_unique(name, path, 0, 1));
+  t_object *p = jpatcher_windowalreadyopen(name, path);
   t_atom_long restored = 0;
-  if (p && object_obex_lookuplong(p, sym("##wasrestored##"), &restored) == KERR_NONE && restored)
-    p = static_cast<t_object *>(fileload(name, path));
-  return p;
+  if (p && object_obex_lookuplong(p, sym("##wasrestored##"), &restored) == KERR_NONE && restored) p = nullptr;
+  return p ? p : static_cast<t_object *>(fileload(name, path));
 }
 
 long tellLoadFinished(t_object *patcher, void *) {
