@@ -337,11 +337,17 @@ bool shows(const Screen &screen, const Document &doc) {
 Rect shifted(const Rect &r, int dx, int dy) { return {r.x + dx, r.y + dy, r.w, r.h}; }
 Rect inside(const Rect &r) { return {r.x + 2, r.y + 2, r.w - 4, r.h - 4}; }
 
+// One X server for the suite: the test's X connection opens once, to it.
 class Newcomer : public testing::Test {
  protected:
+  static void SetUpTestSuite() { server = new XServer; }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
   void SetUp() override {
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server.display().c_str(), 1);
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server->display().c_str(), 1);
     fs::create_directories(docs);
     fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "hello.zelpat", file);
   }
@@ -352,11 +358,13 @@ class Newcomer : public testing::Test {
     return window;
   }
 
+  static XServer *server;
   zel::test::TempFolder tmp;
-  XServer server;
   fs::path docs = fs::path(tmp.path()) / "docs";
   fs::path file = docs / "hello.zelpat";
 };
+
+XServer *Newcomer::server = nullptr;
 
 TEST_F(Newcomer, EditsSavesAndReopensTheExamplePatcher) {
   const Document original = readDocument(textOf(file));
