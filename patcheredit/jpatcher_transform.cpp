@@ -81,7 +81,7 @@ void subpatcherEnable(t_object *patcher, char *out) {
 }
 
 void openOriginal(Patcher *x) {
-  if (x->filename) jpatcher_load(x->filename->s_name, x->path, 0, nullptr);
+  if (x->filename) fileload(x->filename->s_name, x->path);
 }
 
 void newPatcherWithContents(Patcher *x) {

@@ -10,6 +10,8 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_console.h"
 #include "zel/jwind.h"
 
 namespace zel::test {
@@ -291,6 +293,28 @@ TEST_F(BoxedPatcher, AVeryLongAbstractionNameIsCutToTheLabelSize) {
   ASSERT_NE(labels[0], nullptr);
   EXPECT_EQ(std::strlen(labels[0]->s_name), 511u);
   EXPECT_EQ(std::string(labels[0]->s_name).rfind("Open Original \"nnn", 0), 0u);
+}
+
+// Either item of an unedited abstraction's menu opens its own file.
+TEST_F(BoxedPatcher, PerformingTheMenuOfAnUneditedAbstractionOpensItsFile) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("orig.zelpat", doc(box("newobj", "zelprobeorig", "obj-1"))));
+  char name[MAX_FILENAME_CHARS] = "";
+  short path = 0;
+  ASSERT_EQ(path_frompathname(folder.file("orig.zelpat").c_str(), &path, name), 0);
+  t_object *p = boxed("orig");
+  auto *x = zel::patcher::asPatcher(p);
+  x->abstraction = 1;
+  x->filename = gensym(name);
+  x->path = path;
+  TestConsole console;
+  long item = 1;
+  object_method(p, gensym("contextmenu"), &item, nullptr);
+  long opened = 0;
+  for (const ConsoleLine &l : console.lines()) opened += l.text == "zelprobeorig: No such object";
+  EXPECT_EQ(opened, 1);
+  x->path = 0;
+  x->filename = nullptr;
 }
 
 TEST_F(PatcherEditor, ThreePatcherColoursFollowTheHostColourTable) {
