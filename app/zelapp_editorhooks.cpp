@@ -3,6 +3,7 @@
 // registers.
 #include "patcheredit/jbox_assist.h"
 #include "patcheredit/jbox_contextmenu.h"
+#include "patcheredit/jpatcher_editor.h"
 #include "zel/class_registration.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
   register_class_registration_hook("jpatcher", jpatcher_register_assist);
   register_class_registration_hook("jbox", jbox_register_editor);
   register_class_registration_hook("jbox", jbox_register_gui);
+  register_class_registration_hook("jpatcher", jpatcher_register_zft_colorlink);
   return true;
 }();
 

@@ -17,6 +17,8 @@
 #include "zel/loadbang.h"
 #include "zel/jwind.h"
 #include "zel/object_attr.h"
+#include "zel/parameter.h"
+#include "zel/zelcore_interface.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -217,6 +219,7 @@ void registerEditor(t_class *c) {
   class_addmethod(c, reinterpret_cast<method>(selectBox), "selectbox", atomtype_gimme, 0);
   class_addmethod(c, reinterpret_cast<method>(windowMessage), "window", atomtype_gimme, 0);
   class_addmethod(c, reinterpret_cast<method>(selectLater), "select", 0);
+  jpatcher_editor_addboxed(c);
 }
 
 const bool g_hooked = [] {
@@ -285,6 +288,21 @@ t_object *jpatcher_newdefault(void) {
   object_method(p, gensym("vis"));
   loadbang_patcher(p);
   return p;
+}
+
+// Entries 3 ("control_fg") and 13 ("contrast_frame") of the host colours.
+void jpatcher_register_zft_colorlink(t_class *c) {
+  if (!c) return;
+  const struct {
+    const char *attr;
+    long entry;
+  } links[] = {{"default_plcolor", 3}, {"locked_iocolor", 13}, {"unlocked_iocolor", 13}};
+  for (const auto &link : links) {
+    const char *colour = trelo_default_dynamic_color_string(link.entry);
+    if (!colour || !*colour || !class_attr_get(c, gensym(link.attr))) continue;
+    class_attr_addattr_parse(c, link.attr, "dynamiccolor_default", gensym("symbol"), 0, colour);
+    zelcore_class_attr_dynamiccolor_init(c, link.attr, 2);
+  }
 }
 
 t_object *jpatcher_windowalreadyopen(const char *filename, short path) {

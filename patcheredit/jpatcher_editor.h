@@ -23,3 +23,18 @@ t_object *jpatcher_newdefault(void);
 t_object *jpatcher_windowalreadyopen(const char *filename, short path);
 
 }  // extern "C"
+
+// A patcher shown in a box: its transforms into a bpatcher box or an
+// embedded subpatcher box, and its context menu (jpatcher_transform.cpp).
+void jpatcher_editor_addboxed(t_class *c);
+extern "C" {
+// The new box dictionary of each transform (the caller frees it); null for
+// a patcher without a box.
+t_dictionary *jpatcher_transform_tobpatcher(t_object *patcher);
+t_dictionary *jpatcher_transform_tosubpatcher(t_object *patcher);
+// The context menu of a patcher in a box: with *item 0 it fills labels (room
+// for two) and sets *item to their count; with 1 or 2 it performs that item.
+void jpatcher_contextmenu(t_object *patcher, long *item, t_symbol **labels);
+// Links the patcher's cord and port colours to the host colour table.
+void jpatcher_register_zft_colorlink(t_class *c);
+}  // extern "C"

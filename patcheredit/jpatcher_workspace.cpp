@@ -247,42 +247,108 @@ void markUntitledInUse(t_symbol *name) {
   if (end && *end == 0 && number > 0) jwind_setuntitlednum_inuse(number);
 }
 
-t_object *openFile(t_symbol *filepath) {
-  char name[MAX_FILENAME_CHARS] = "";
-  short path = 0;
-  if (path_frompathname(filepath->s_name, &path, name) != 0) return nullptr;
-  auto *p = static_cast<t_object *>(fileload(name, path));
-  return p;
+// The open patcher of the file when there is one, else the file opened; a
+// patcher restored once already is opened again as a new copy.
+t_object *openFile(const char *name, short path) {
+  t_object *p = jpatcher_windowalreadyopen(name, path);
+  t_atom_long restored = 0;
+  if (p && object_obex_lookuplong(p, sym("##wasrestored##"), &restored) == KERR_NONE && restored) p = nullptr;
+  return p ? p : static_cast<t_object *>(fileload(name, path));
 }
 
-void restore(t_dictionary *d) {
+long tellLoadFinished(t_object *patcher, void *) {
+  jpatcher_notifyloadfinished_fun(patcher);
+  return 0;
+}
+
+// A device document of the host (no such host here): the open window of
+// the file, else the window whose title is the saved one.
+struct TitleSearch {
+  t_symbol *title;
+  t_object *found;
+};
+
+long matchTitle(t_object *, void *arg, t_object *window) {
+  auto *want = static_cast<TitleSearch *>(arg);
+  t_symbol *title = object_attr_getsym(window, sym("title"));
+  t_object *view = jwind_getassoc(window);
+  if (!want->title || title != want->title || !view) return 0;
+  want->found = static_cast<t_object *>(object_attr_getobj(view, sym("patcher")));
+  return want->found ? 1 : 0;
+}
+
+t_object *openHostDocument(t_dictionary *d, const char *name, short path, bool resolved) {
+  if (resolved) return jpatcher_windowalreadyopen(name, path);
+  TitleSearch want{nullptr, nullptr};
+  dictionary_getsym(d, sym("title"), &want.title);
+  if (isEmpty(want.title)) return nullptr;
+  jwind_iterate(nullptr, matchTitle, &want);
+  return want.found;
+}
+
+void keepForHostDocument(t_dictionary *d, t_symbol *filepath) {
+  t_symbol *key = filepath;
+  if (isEmpty(key)) dictionary_getsym(d, sym("title"), &key);
+  if (isEmpty(key)) return;
+  t_dictionary *copy = dictionary_new();
+  if (!copy) return;
+  dictionary_copyunique(copy, d);
+  t_zelworkspace *store = zelworkspace_getglobal();
+  if (!store || zelworkspace_adddata(store, key, copy) != KERR_NONE) object_free(copy);
+  object_post(nullptr, "Edits to ZFT device will be recovered when edited (device is at %s)", key->s_name);
+}
+
+t_object *restore(t_dictionary *d) {
+  // This system has no projects: a project named in the data cannot be
+  // loaded, and the patcher is restored without one.
+  t_symbol *project = nullptr;
+  if (dictionary_getsym(d, sym("projectfilepath"), &project) == KERR_NONE && !isEmpty(project))
+    object_post(nullptr, "crash recovery: unable to load project from path [%s]", project->s_name);
+
   t_symbol *filepath = nullptr;
-  t_object *patcher = nullptr;
+  char name[MAX_FILENAME_CHARS] = "";
+  short path = 0;
+  bool resolved = false;
   if (dictionary_getsym(d, sym("filepath"), &filepath) == KERR_NONE && !isEmpty(filepath)) {
-    char name[MAX_FILENAME_CHARS] = "";
-    short path = 0;
     if (path_frompathname(filepath->s_name, &path, name) != 0) {
       object_post(nullptr, "crash recovery: patcher no longer exists at path [%s]", filepath->s_name);
-      return;
+      return nullptr;
     }
-    patcher = openFile(filepath);
+    resolved = true;
+  }
+  t_object *patcher = nullptr;
+  t_atom_long hostOwned = 0;
+  if (dictionary_getlong(d, sym("treloowner"), &hostOwned) == KERR_NONE && hostOwned) {
+    patcher = openHostDocument(d, name, path, resolved);
+    if (!patcher) {
+      keepForHostDocument(d, filepath);
+      return nullptr;
+    }
+  } else if (resolved) {
+    patcher = openFile(name, path);
     if (!patcher) {
       object_error(nullptr, "Unable to load patcher %s", filepath->s_name);
-      return;
+      return nullptr;
     }
-  } else {
+  }
+  // Templates are none in this system: an untitled patcher made from one
+  // comes back as a new empty patcher.
+  if (!patcher) {
     patcher = static_cast<t_object *>(object_new(sym("nobox"), sym("jpatcher")));
-    if (!patcher) return;
+    if (!patcher) return nullptr;
     loadbang_patcher(patcher);
   }
   Patcher *x = patcherOf(patcher);
-  if (!x) return;
-  t_symbol *name = nullptr;
-  if (dictionary_getsym(d, sym("name"), &name) == KERR_NONE && !isEmpty(name)) {
-    object_attr_setsym(patcher, sym("name"), name);
-    markUntitledInUse(name);
+  if (!x) return nullptr;
+  object_obex_storelong(patcher, sym("##wasrestored##"), 1);
+  t_symbol *untitled = nullptr;
+  if (dictionary_getsym(d, sym("name"), &untitled) == KERR_NONE && !isEmpty(untitled)) {
+    object_attr_setsym(patcher, sym("name"), untitled);
+    markUntitledInUse(untitled);
   }
   initPerPatcher(x, d);
+  jpatcher_traverse_flags(patcher, tellLoadFinished, nullptr, nullptr, 1);
+  return patcher;
 }
 
 t_dictionary *g_restoring = nullptr;
@@ -293,10 +359,7 @@ void restoreFromWorkspace(t_object *, t_dictionary *d, long flag) {
     deleteLogs(d);
     return;
   }
-  t_dictionary *was = g_restoring;
-  g_restoring = d;
-  restore(d);
-  g_restoring = was;
+  jpatcher_workspace_restoredata(d);
 }
 
 void initSubpatcher(t_object *patcher) {
@@ -361,6 +424,15 @@ void jpatcher_workspace_remove(t_object *patcher) {
 }
 
 long jpatcher_workspace_islogname(const char *name) { return isLogName(name) ? 1 : 0; }
+
+t_object *jpatcher_workspace_restoredata(t_dictionary *d) {
+  if (!d) return nullptr;
+  t_dictionary *was = g_restoring;
+  g_restoring = d;
+  t_object *patcher = restore(d);
+  g_restoring = was;
+  return patcher;
+}
 
 t_symbol *jpatcher_get_boxpath(t_object *patcher) {
   Patcher *x = patcherOf(patcher);

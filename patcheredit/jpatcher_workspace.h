@@ -16,5 +16,8 @@ long jpatcher_workspace_islogname(const char *name);
 // for a patcher held by an object that box's path with ".<instance>" when
 // the object holds several; the empty symbol when there is none.
 t_symbol *jpatcher_get_boxpath(t_object *patcher);
+// Restores one patcher from its workspace data (as "restorefromzelworkspace"
+// with a non-zero flag); the patcher, or null when the restore failed.
+t_object *jpatcher_workspace_restoredata(t_dictionary *d);
 
 }  // extern "C"

@@ -136,6 +136,7 @@ void ZelTopLevelWindow::updateTitle() {
   t_symbol *title = ownerText(ownerObject, "title");
   setName(juce::String::fromUTF8(title ? title->s_name : ""));
   setProxyIcon();
+  showEditedInTitle();
 }
 
 void ZelTopLevelWindow::updateDirty() {
@@ -143,6 +144,16 @@ void ZelTopLevelWindow::updateDirty() {
   if (dirty == documentEditedShown) return;
   documentEditedShown = dirty;
   if (auto *peer = getPeer()) peer->setDocumentEditedStatus(dirty);
+  showEditedInTitle();
+}
+
+// A peer that cannot show the edited state (X11 has no such hint) gets it
+// as a leading "*" in the native title; the window's name stays the title.
+void ZelTopLevelWindow::showEditedInTitle() {
+  auto *peer = getPeer();
+  if (!peer) return;
+  const bool shownByPeer = peer->setDocumentEditedStatus(documentEditedShown);
+  peer->setTitle(documentEditedShown && !shownByPeer ? "*" + getName() : getName());
 }
 
 void ZelTopLevelWindow::updateBackgroundColor() {
@@ -292,6 +303,7 @@ void ZelTopLevelWindow::recreateDesktopWindow() {
     peer->eventContextParam = context;
     if (inhibit) peer->setInhibitOsBoundsConstraints(true);
   }
+  showEditedInTitle();
   setVisible(wasVisible);
   if (ownerObject) object_method(ownerObject, sym("recreate_vis"));
 }

@@ -70,6 +70,9 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   bool wantsClose() const { return hasClose; }
   bool wantsMinimise() const { return hasMinimise; }
   bool isDocumentEditedShown() const { return documentEditedShown; }
+  /** Puts the edited state into the native title where the peer has no
+      edited hint of its own. */
+  void showEditedInTitle();
   bool wantsReallyFullScreen() const { return reallyFullScreen; }
   /** The heights the content-to-window conversion takes off. */
   int titleHeight() const;

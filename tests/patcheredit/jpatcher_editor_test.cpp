@@ -4,11 +4,14 @@
 
 #include "patcheredit/jpatcher_editor.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
 #include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_console.h"
 #include "zel/jwind.h"
 
 namespace zel::test {
@@ -161,6 +164,173 @@ TEST_F(PatcherEditor, ANewDefaultPatcherIsUntitledUnlockedAndShown) {
   EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 0);
   EXPECT_EQ(reinterpret_cast<zel::patcher::Patcher *>(p)->visible, 1);
   object_free(p);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// A patcher shown in a box: the box comes from another patcher, and the
+// fixture lets go of the link before the patchers are freed.
+class BoxedPatcher : public PatcherEditor {
+ protected:
+  void TearDown() override {
+    if (inner) zel::patcher::asPatcher(inner)->box = nullptr;
+    PatcherEditor::TearDown();
+  }
+  t_object *boxed(const std::string &text) {
+    t_object *outer = patcherOf({box("newobj", text, "a")});
+    inner = empty();
+    zel::patcher::asPatcher(inner)->box = jpatcher_getboxfromid(outer, gensym("a"));
+    return inner;
+  }
+  static std::string symAt(t_dictionary *d, const char *key) {
+    t_symbol *s = nullptr;
+    return dictionary_getsym(d, gensym(key), &s) == KERR_NONE && s ? s->s_name : "<none>";
+  }
+  static std::vector<long> longsAt(t_dictionary *d, const char *key) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    std::vector<long> out;
+    if (dictionary_getatoms(d, gensym(key), &n, &atoms) == KERR_NONE)
+      for (long i = 0; i < n; ++i) out.push_back((long)atom_getlong(atoms + i));
+    return out;
+  }
+  t_object *inner = nullptr;
+};
+
+TEST_F(BoxedPatcher, AnEmbeddedPatcherBecomesABpatcherHoldingItsContentsAndArguments) {
+  t_object *p = boxed("edcell 1 2");
+  t_dictionary *d = jpatcher_transform_tobpatcher(p);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(symAt(d, "zelclass"), "bpatcher");
+  EXPECT_EQ(longsAt(d, "embed"), std::vector<long>{1});
+  EXPECT_TRUE(dictionary_hasentry(d, gensym("patcher")));
+  EXPECT_EQ(longsAt(d, "args"), (std::vector<long>{1, 2}));
+  object_free(d);
+}
+
+// The name goes in as it is: quotes and " @" in it make no further keys.
+TEST_F(BoxedPatcher, AFilePatcherBecomesABpatcherNamingItsFile) {
+  t_object *p = boxed("edcell");
+  zel::patcher::asPatcher(p)->path = 1;
+  object_attr_setsym(p, gensym("name"), gensym("odd\" @embed 1 \"name"));
+  t_dictionary *d = jpatcher_transform_tobpatcher(p);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(symAt(d, "name"), "odd\" @embed 1 \"name");
+  EXPECT_FALSE(dictionary_hasentry(d, gensym("embed")));
+  EXPECT_FALSE(dictionary_hasentry(d, gensym("patcher")));
+  EXPECT_FALSE(dictionary_hasentry(d, gensym("args")));  // one atom: no arguments
+  zel::patcher::asPatcher(p)->path = 0;
+  object_free(d);
+}
+
+TEST_F(BoxedPatcher, AnAbstractionBecomesAnEmbeddedSubpatcherWithItsArguments) {
+  t_object *p = boxed("edcell 1 2");
+  t_dictionary *d = jpatcher_transform_tosubpatcher(p);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(symAt(d, "zelclass"), "newobj");
+  EXPECT_EQ(symAt(d, "text"), "patcher edcell 1 2");
+  EXPECT_TRUE(dictionary_hasentry(d, gensym("patcher")));
+  object_free(d);
+  // Offered only for a patcher read from a file.
+  char enabled = 1;
+  object_method(p, gensym("transfprm_subpatcher_enable"), &enabled);
+  EXPECT_EQ(enabled, 0);
+}
+
+TEST_F(BoxedPatcher, ATopLevelPatcherHasNoTransformsAndNoContextMenu) {
+  t_object *p = empty();
+  EXPECT_EQ(jpatcher_transform_tobpatcher(p), nullptr);
+  EXPECT_EQ(jpatcher_transform_tosubpatcher(p), nullptr);
+  long item = 0;
+  t_symbol *labels[2] = {nullptr, nullptr};
+  object_method(p, gensym("contextmenu"), &item, labels);
+  EXPECT_EQ(item, 0);
+  EXPECT_EQ(labels[0], nullptr);
+}
+
+// The box shows no patcher inside itself here ("viewvisibility" off), so
+// only an unedited abstraction offers an item.
+TEST_F(BoxedPatcher, TheContextMenuOffersTheOriginalOfAnUneditedAbstractionOnly) {
+  struct Case {
+    char abstraction, edited;
+    const char *name;
+    long items;
+    const char *label;
+  } cases[] = {
+      {1, 0, "[synth]", 1, "Open Original \"synth\""},
+      {1, 0, "synth", 1, "Open Original \"synth\""},
+      {1, 1, "synth", 0, nullptr},
+      {0, 0, "sub", 0, nullptr},
+  };
+  t_object *p = boxed("synth");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *x = zel::patcher::asPatcher(p);
+    x->abstraction = c.abstraction;
+    x->editedabstraction = c.edited;
+    x->name = gensym(c.name);
+    long item = 0;
+    t_symbol *labels[2] = {nullptr, nullptr};
+    object_method(p, gensym("contextmenu"), &item, labels);
+    EXPECT_EQ(item, c.items);
+    EXPECT_EQ(std::string(labels[0] ? labels[0]->s_name : ""), std::string(c.label ? c.label : ""));
+  }
+}
+
+TEST_F(BoxedPatcher, AVeryLongAbstractionNameIsCutToTheLabelSize) {
+  t_object *p = boxed("synth");
+  auto *x = zel::patcher::asPatcher(p);
+  x->abstraction = 1;
+  x->name = gensym(std::string(2000, 'n').c_str());
+  long item = 0;
+  t_symbol *labels[2] = {nullptr, nullptr};
+  object_method(p, gensym("contextmenu"), &item, labels);
+  ASSERT_EQ(item, 1);
+  ASSERT_NE(labels[0], nullptr);
+  EXPECT_EQ(std::strlen(labels[0]->s_name), 511u);
+  EXPECT_EQ(std::string(labels[0]->s_name).rfind("Open Original \"nnn", 0), 0u);
+}
+
+// Either item of an unedited abstraction's menu opens its own file.
+TEST_F(BoxedPatcher, PerformingTheMenuOfAnUneditedAbstractionOpensItsFile) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.write("orig.zelpat", doc(box("newobj", "zelprobeorig", "obj-1"))));
+  char name[MAX_FILENAME_CHARS] = "";
+  short path = 0;
+  ASSERT_EQ(path_frompathname(folder.file("orig.zelpat").c_str(), &path, name), 0);
+  t_object *p = boxed("orig");
+  auto *x = zel::patcher::asPatcher(p);
+  x->abstraction = 1;
+  x->filename = gensym(name);
+  x->path = path;
+  TestConsole console;
+  long item = 1;
+  object_method(p, gensym("contextmenu"), &item, nullptr);
+  long opened = 0;
+  for (const ConsoleLine &l : console.lines()) opened += l.text == "zelprobeorig: No such object";
+  EXPECT_EQ(opened, 1);
+  x->path = 0;
+  x->filename = nullptr;
+}
+
+TEST_F(PatcherEditor, ThreePatcherColoursFollowTheHostColourTable) {
+  t_class *c = class_findbyname(gensym("nobox"), gensym("jpatcher"));
+  ASSERT_NE(c, nullptr);
+  for (const auto &[attr, colour] : {std::pair{"default_plcolor", "trelo_control_fg"},
+                                     std::pair{"locked_iocolor", "trelo_contrast_frame"},
+                                     std::pair{"unlocked_iocolor", "trelo_contrast_frame"}}) {
+    SCOPED_TRACE(attr);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(c, gensym(attr), gensym("dynamiccolor_default"), &n, &atoms), 0);
+    ASSERT_EQ(n, 1);
+    EXPECT_STREQ(atom_getsym(atoms)->s_name, colour);
+    sysmem_freeptr(atoms);
+  }
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/shape.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/ui_x11.h"
 
 namespace zel::test::ui {
 
@@ -90,6 +95,129 @@ void xtestButton(unsigned button, bool press) {
 
 unsigned xKeycode(const char *keysymName) {
   return XKeysymToKeycode(xdisplay(), XStringToKeysym(keysymName));
+}
+
+namespace {
+
+std::string utf8Property(unsigned long window, const char *property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char *data = nullptr;
+  const Atom prop = XInternAtom(xdisplay(), property, False);
+  if (XGetWindowProperty(xdisplay(), (Window)window, prop, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) != Success || !data)
+    return "";
+  std::string text(reinterpret_cast<const char *>(data), format == 8 ? count : 0);
+  XFree(data);
+  return text;
+}
+
+}  // namespace
+
+// As window managers read it: _NET_WM_NAME, else WM_NAME.
+std::string windowName(unsigned long window) {
+  std::string name = utf8Property(window, "_NET_WM_NAME");
+  return name.empty() ? utf8Property(window, "WM_NAME") : name;
+}
+
+namespace {
+
+Window findNamedBelow(Window w, const std::string &name) {
+  if (isViewable(w) && windowName(w) == name) return w;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(xdisplay(), w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) found = findNamedBelow(children[i], name);
+  if (children) XFree(children);
+  return found;
+}
+
+// A pause between synthetic events, so the program reads them as a hand's.
+void pace() { usleep(15000); }
+
+}  // namespace
+
+unsigned long findWindowNamed(const std::string &name) {
+  XSync(xdisplay(), False);
+  return findNamedBelow(DefaultRootWindow(xdisplay()), name);
+}
+
+bool rootOrigin(unsigned long window, int &x, int &y) {
+  Window child = 0;
+  return XTranslateCoordinates(xdisplay(), (Window)window, DefaultRootWindow(xdisplay()), 0, 0, &x, &y, &child);
+}
+
+Pixels windowPixels(unsigned long window) {
+  Pixels p;
+  XWindowAttributes a{};
+  XSync(xdisplay(), False);
+  if (!XGetWindowAttributes(xdisplay(), (Window)window, &a)) return p;
+  XImage *image = XGetImage(xdisplay(), (Window)window, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!image) return p;
+  p.width = a.width;
+  p.height = a.height;
+  p.rgb.resize((size_t)a.width * a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) p.rgb[(size_t)y * a.width + x] = XGetPixel(image, x, y) & 0xFFFFFFu;
+  XDestroyImage(image);
+  return p;
+}
+
+void xtestGlide(int fromX, int fromY, int toX, int toY) {
+  const int steps = 12;
+  for (int i = 1; i <= steps; ++i) {
+    xtestMoveTo(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
+    pace();
+  }
+}
+
+void xtestDrag(int fromX, int fromY, int toX, int toY) {
+  xtestMoveTo(fromX, fromY);
+  pace();
+  xtestButton(1, true);
+  pace();
+  xtestGlide(fromX, fromY, toX, toY);
+  xtestButton(1, false);
+  pace();
+}
+
+void xtestClick(int x, int y, int count) {
+  xtestMoveTo(x, y);
+  pace();
+  for (int i = 0; i < count; ++i) {
+    xtestButton(1, true);
+    usleep(20000);
+    xtestButton(1, false);
+    usleep(40000);
+  }
+}
+
+void xtestChord(const char *keysymName, bool control, bool shift) {
+  const unsigned ctrl = xKeycode("Control_L"), sh = xKeycode("Shift_L"), key = xKeycode(keysymName);
+  if (control) xtestKey(ctrl, true);
+  if (shift) xtestKey(sh, true);
+  pace();
+  xtestKey(key, true);
+  pace();
+  xtestKey(key, false);
+  pace();
+  if (shift) xtestKey(sh, false);
+  if (control) xtestKey(ctrl, false);
+  pace();
+}
+
+void xtestType(const std::string &text) {
+  for (char c : text) {
+    const KeySym sym = c == ' ' ? XK_space : (KeySym)(unsigned char)c;
+    const KeyCode code = XKeysymToKeycode(xdisplay(), sym);
+    if (!code) continue;
+    // Shift is needed when the key's first level is another symbol.
+    const bool shift = XkbKeycodeToKeysym(xdisplay(), code, 0, 0) != sym;
+    char name[2] = {c, 0};
+    xtestChord(c == ' ' ? "space" : XKeysymToString(sym) ? XKeysymToString(sym) : name, false, shift);
+  }
 }
 
 }  // namespace zel::test::ui

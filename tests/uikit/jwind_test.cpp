@@ -10,6 +10,7 @@
 #include "app/ZelApplication.h"
 #include "kernel/files/loader_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
+#include "tests/support/ui_x11.h"
 #include "tests/uikit/jwind_testing.h"
 
 namespace zel::test::jw {
@@ -273,6 +274,28 @@ TEST_F(Jwind, OwnerTitleAndDirtyNotificationsUpdateTheWindow) {
   EXPECT_FALSE(tlw(o).isDocumentEditedShown());
   object_attr_setlong(&o->ob, gensym("dirty"), 1);
   EXPECT_TRUE(tlw(o).isDocumentEditedShown());
+}
+
+// X11 has no edited hint of its own: the native title carries a leading
+// "*" while the document is edited, and the window's name stays the title.
+TEST_F(Jwind, AnEditedDocumentIsMarkedInTheNativeTitle) {
+  TestOwner *o = make();
+  object_attr_setsym(&o->ob, gensym("title"), gensym("Drums"));
+  const unsigned long x = ui::xWindowOf(tlw(o));
+  ASSERT_NE(x, 0u);
+  // The toolkit's requests reach the server with its next round trip.
+  auto title = [x] {
+    juce::Desktop::getInstance().getMousePosition();
+    return ui::windowName(x);
+  };
+  EXPECT_TRUE(ui::pumpUntil([&] { return title() == "Drums"; })) << title();
+  object_attr_setlong(&o->ob, gensym("dirty"), 1);
+  EXPECT_TRUE(ui::pumpUntil([&] { return title() == "*Drums"; })) << title();
+  EXPECT_EQ(tlw(o).getName(), "Drums");
+  object_attr_setsym(&o->ob, gensym("title"), gensym("Bass"));  // a new title keeps the mark
+  EXPECT_TRUE(ui::pumpUntil([&] { return title() == "*Bass"; })) << title();
+  object_attr_setlong(&o->ob, gensym("dirty"), 0);
+  EXPECT_TRUE(ui::pumpUntil([&] { return title() == "Bass"; })) << title();
 }
 
 TEST_F(Jwind, ActivationSetsTheApplicationsActiveWindows) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/launch/launch_files.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -40,19 +41,8 @@ struct Scenario {
   std::vector<std::pair<std::string, std::string>> initItems;  // more start-up items: name, text
 };
 
-std::vector<std::string> linesOf(const fs::path &p) {
-  std::ifstream in(p);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string textOf(const fs::path &p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using zel::test::launch::linesOf;
+using zel::test::launch::textOf;
 
 Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   const fs::path root = tmp.path();
@@ -97,7 +87,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.log = linesOf(home / "data" / "Tarvo" / "Zel 8" / "Logs" / "Zel.log");
+  run.log = linesOf(zel::test::launch::logFileBelow(home));
   for (const auto &line : run.log) run.logText += line + "\n";
   run.err = textOf(err);
   run.preferences = textOf(home / "data" / "Tarvo" / "Zel" / "Settings" / "zelpreferences.zelpref");
@@ -416,7 +406,7 @@ TEST_F(Launch, SigtermQuitsThroughTheApplicationObject) {
   pid_t killer = fork();
   if (killer == 0) {
     // Waits until the program is up, then sends it SIGTERM.
-    const fs::path log = root / "home" / "data" / "Tarvo" / "Zel 8" / "Logs" / "Zel.log";
+    const fs::path log = zel::test::launch::logFileBelow(root / "home");
     for (int i = 0; i < 600; ++i) {
       usleep(100000);
       if (has(linesOf(log), "<- zel_startup: ")) break;

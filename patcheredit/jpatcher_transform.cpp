@@ -1,0 +1,153 @@
+// A patcher shown in a box: the transforms of its box into a bpatcher or
+// into an embedded subpatcher, and the context menu the box's view shows
+// for it (open the original abstraction, or a new patcher or view of it).
+
+#include <cstdio>
+#include <string>
+
+#include "patcher/jpatcher_internal.h"
+#include "patcheredit/jpatcher_editor.h"
+#include "patcheredit/jpatchercontroller_clipboard.h"
+#include "zel/dictionary.h"
+#include "zel/jpatcher_document.h"
+#include "zel/loader.h"
+#include "zel/object_attr.h"
+
+namespace {
+
+using zel::patcher::Patcher;
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+Patcher *boxedPatcher(t_object *o) {
+  auto *x = o && object_classname(o) == sym("jpatcher") ? reinterpret_cast<Patcher *>(o) : nullptr;
+  return x && x->box ? x : nullptr;
+}
+
+std::string boxText(Patcher *x) {
+  t_object *field = static_cast<t_object *>(object_attr_getobj(x->box, sym("textfield")));
+  char *text = nullptr;
+  long size = 0;
+  if (field) object_method(field, sym("gettextptr"), &text, &size);
+  return text ? text : "";
+}
+
+// The patcher's name without the brackets a shown name may carry.
+std::string plainName(Patcher *x) {
+  std::string name = x->name ? x->name->s_name : "";
+  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+bool uneditedAbstraction(Patcher *x) { return x->abstraction && !x->editedabstraction; }
+
+// The keys go in one by one: a name holding quotes or " @" stays a name.
+t_dictionary *toBpatcher(Patcher *x) {
+  t_dictionary *d = dictionary_new();
+  if (!d) return nullptr;
+  dictionary_appendsym(d, sym("zelclass"), sym("bpatcher"));
+  if (x->path) {
+    dictionary_appendsym(d, sym("name"), x->name ? x->name : sym(""));
+  } else {
+    dictionary_appendlong(d, sym("embed"), 1);
+    jpatcher_appendtodictionary(&x->ob, d);
+  }
+  long count = 0;
+  t_atom *atoms = nullptr;
+  const std::string text = boxText(x);
+  if (!text.empty() && atom_setparse(&count, &atoms, text.c_str()) == KERR_NONE && count > 1)
+    dictionary_appendatoms(d, sym("args"), count - 1, atoms + 1);
+  if (atoms) sysmem_freeptr(atoms);
+  return d;
+}
+
+t_dictionary *toSubpatcher(Patcher *x) {
+  t_dictionary *d = dictionary_new();
+  if (!d) return nullptr;
+  dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
+  dictionary_appendsym(d, sym("text"), sym(("patcher " + boxText(x)).c_str()));
+  jpatcher_appendtodictionary(&x->ob, d);
+  return d;
+}
+
+void transformToBpatcher(t_object *patcher, t_dictionary **out) {
+  if (out) *out = jpatcher_transform_tobpatcher(patcher);
+}
+void transformToSubpatcher(t_object *patcher, t_dictionary **out) {
+  if (out) *out = jpatcher_transform_tosubpatcher(patcher);
+}
+void subpatcherEnable(t_object *patcher, char *out) {
+  if (out) *out = object_attr_getlong(patcher, sym("vol")) != 0;
+}
+
+void openOriginal(Patcher *x) {
+  if (x->filename) fileload(x->filename->s_name, x->path);
+}
+
+void newPatcherWithContents(Patcher *x) {
+  t_object *fresh = jpatcher_newdefault();
+  t_dictionary *d = fresh ? dictionary_new() : nullptr;
+  if (!d) return;
+  object_method(&x->ob, sym("appendtodictionary"), d);
+  if (t_object *controller = static_cast<t_object *>(object_attr_getobj(fresh, sym("controller"))))
+    jpatchercontroller_pastefromdictionary(controller, d, 0);
+  object_free(d);
+}
+
+void newView(Patcher *x) {
+  t_atom a;
+  atom_setobj(&a, &x->ob);
+  if (t_object *view = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &a)))
+    object_method(view, sym("vis"));
+}
+
+}  // namespace
+
+extern "C" {
+
+t_dictionary *jpatcher_transform_tobpatcher(t_object *patcher) {
+  Patcher *x = boxedPatcher(patcher);
+  return x ? toBpatcher(x) : nullptr;
+}
+
+t_dictionary *jpatcher_transform_tosubpatcher(t_object *patcher) {
+  Patcher *x = boxedPatcher(patcher);
+  return x ? toSubpatcher(x) : nullptr;
+}
+
+void jpatcher_contextmenu(t_object *patcher, long *item, t_symbol **labels) {
+  Patcher *x = boxedPatcher(patcher);
+  if (!x || !item) return;
+  const bool shownInBox = object_attr_getlong(x->box, sym("viewvisibility")) != 0;
+  if (*item == 0) {
+    if (!labels) return;
+    char text[512];
+    if (uneditedAbstraction(x)) {
+      std::snprintf(text, sizeof text, "Open Original \"%s\"", plainName(x).c_str());
+      labels[0] = sym(text);
+      *item = 1;
+    } else if (shownInBox) {
+      std::snprintf(text, sizeof text, "New Patcher With Contents of %s", plainName(x).c_str());
+      labels[0] = sym(text);
+      std::snprintf(text, sizeof text, "New View of %s", plainName(x).c_str());
+      labels[1] = sym(text);
+      *item = 2;
+    }
+    return;
+  }
+  if (uneditedAbstraction(x)) {
+    openOriginal(x);
+  } else if (shownInBox) {
+    if (*item == 2) newView(x);
+    if (*item == 1) newPatcherWithContents(x);
+  }
+}
+
+}  // extern "C"
+
+void jpatcher_editor_addboxed(t_class *c) {
+  class_addmethod(c, reinterpret_cast<method>(transformToBpatcher), "transform_tobpatcher", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(transformToSubpatcher), "transform_tosubpatcher", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(subpatcherEnable), "transfprm_subpatcher_enable", atomtype_cant, 0);
+  class_addmethod(c, reinterpret_cast<method>(jpatcher_contextmenu), "contextmenu", atomtype_cant, 0);
+}

@@ -1,0 +1,507 @@
+// A newcomer's first session, played on the real program: Zel opens a copy
+// of the example patcher on an X server of the test's own, and XTest plays
+// the person's keys and pointer: unlock, move a box and undo it, type a new
+// box, draw a cord, save. The saved file is then read back, and opened again
+// by fresh copies of the program. Every step waits for what a person would
+// see (the window's pixels, its title, the file) with a deadline.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <juce_core/juce_core.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/launch/launch_files.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/ui_x11.h"
+
+namespace fs = std::filesystem;
+namespace ui = zel::test::ui;
+using zel::test::launch::linesOf;
+using zel::test::launch::textOf;
+
+namespace {
+
+// Generous: CI machines may have two cores and other tests running.
+constexpr double kDeadline = 30.0;
+
+bool waitFor(const std::function<bool()> &condition, double seconds = kDeadline) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// An Xvfb of the test's own; it tells its display number itself, so test
+// processes started together never race for one.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1440x900x24", "-dpi", "96", "-nolisten",
+             "tcp", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string &display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A copy of the program with the build's resources beside it, its own
+// start-up items, and a HOME and XDG folders inside the test's folder.
+class Program {
+ public:
+  Program(const fs::path &root, bool quitItem) : root_(root) {
+    const fs::path built = fs::path(ZEL_PROGRAM).parent_path();
+    fs::create_directories(root_ / "bin");
+    fs::copy_file(ZEL_PROGRAM, root_ / "bin" / "Zel", fs::copy_options::overwrite_existing);
+    fs::copy(built / "resources", root_ / "bin" / "resources",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const fs::path init = root_ / "bin" / "resources" / "init";
+    fs::remove_all(init);
+    fs::create_directories(init);
+    if (quitItem) std::ofstream(init / "quit.txt") << "zel quit;\n";
+    fs::create_directories(home());
+    fs::create_directories(root_ / "run");
+    chmod((root_ / "run").c_str(), 0700);
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void start(const std::vector<std::string> &args) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("HOME", home().c_str(), 1);
+      setenv("XDG_DATA_HOME", (home() / "data").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home() / "config").c_str(), 1);
+      setenv("XDG_CACHE_HOME", (home() / "cache").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+      setenv("TMPDIR", root_.c_str(), 1);
+      unsetenv("ZEL_LOGGING");
+      if (!freopen((root_ / "stderr.txt").c_str(), "w", stderr)) _exit(126);
+      std::vector<std::string> words = {(root_ / "bin" / "Zel").string()};
+      words.insert(words.end(), args.begin(), args.end());
+      std::vector<char *> argv;
+      for (auto &w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+
+  // The exit status once the program has ended; -1 if it has not by the
+  // deadline (it is then killed).
+  int exitStatus(double seconds = kDeadline) {
+    int status = 0;
+    const bool ended = waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
+    if (!ended) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string log() const {
+    std::string text;
+    for (const auto &l : linesOf(zel::test::launch::logFileBelow(home()))) text += l + "\n";
+    return text;
+  }
+  std::string err() const { return textOf(root_ / "stderr.txt"); }
+
+ private:
+  fs::path home() const { return root_ / "home"; }
+  fs::path root_;
+  pid_t pid_ = -1;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Box {
+  std::string id, text, zelclass;
+  Rect rect;
+};
+
+struct Cord {
+  std::string from, to;
+  int outlet = -1, inlet = -1;
+  bool operator==(const Cord &o) const { return from == o.from && to == o.to && outlet == o.outlet && inlet == o.inlet; }
+};
+
+struct Document {
+  bool parsed = false;
+  std::vector<Box> boxes;
+  std::vector<Cord> cords;
+  std::string problem;  // what was not in the saved form, "" when all was
+};
+
+Document readDocument(const std::string &text) {
+  Document doc;
+  const juce::var root = juce::JSON::parse(juce::String::fromUTF8(text.c_str()));
+  const juce::var patcher = root.getProperty("patcher", {});
+  if (!patcher.isObject()) return doc;
+  doc.parsed = true;
+  if (const auto *boxes = patcher.getProperty("boxes", {}).getArray()) {
+    for (const auto &entry : *boxes) {
+      const juce::var box = entry.getProperty("box", {});
+      Box b;
+      b.id = box.getProperty("id", "").toString().toStdString();
+      b.text = box.getProperty("text", "").toString().toStdString();
+      b.zelclass = box.getProperty("zelclass", "").toString().toStdString();
+      if (const auto *r = box.getProperty("patching_rect", {}).getArray(); r && r->size() == 4)
+        b.rect = {(int)(double)(*r)[0], (int)(double)(*r)[1], (int)(double)(*r)[2], (int)(double)(*r)[3]};
+      else
+        doc.problem += "box " + b.id + " has no patching_rect; ";
+      doc.boxes.push_back(b);
+    }
+  }
+  if (const auto *lines = patcher.getProperty("lines", {}).getArray()) {
+    for (const auto &entry : *lines) {
+      const juce::var line = entry.getProperty("patchline", {});
+      const auto *source = line.getProperty("source", {}).getArray();
+      const auto *destination = line.getProperty("destination", {}).getArray();
+      if (!source || !destination || source->size() != 2 || destination->size() != 2 || !(*source)[0].isString() ||
+          !(*destination)[0].isString() || !(*source)[1].isInt() && !(*source)[1].isInt64()) {
+        doc.problem += "a line without [id, n] source and destination; ";
+        continue;
+      }
+      doc.cords.push_back({(*source)[0].toString().toStdString(), (*destination)[0].toString().toStdString(),
+                           (int)(*source)[1], (int)(*destination)[1]});
+    }
+  }
+  return doc;
+}
+
+const Box *boxWithText(const Document &doc, const std::string &text) {
+  for (const auto &b : doc.boxes)
+    if (b.text == text) return &b;
+  return nullptr;
+}
+
+// The patcher window as the test sees it: where it is on the screen and
+// where its canvas starts inside it (below the menu bar).
+class Screen {
+ public:
+  explicit Screen(unsigned long window) : window_(window) {}
+
+  // Finds the canvas: its colour is the one at the window's empty right
+  // middle, and it starts at the first row of that colour.
+  bool locateCanvas() {
+    ui::Pixels p = ui::windowPixels(window_);
+    if (p.width < 100 || p.height < 100) return false;
+    const uint32_t background = p.at(p.width - 20, p.height / 2);
+    canvas_.clear();
+    for (int y = 0; y < p.height / 2; ++y)
+      if (p.at(p.width - 20, y) == background && p.at(p.width - 20, y + 1) == background) {
+        top_ = y;
+        learnCanvas(p);
+        return ui::rootOrigin(window_, originX_, originY_);
+      }
+    return false;
+  }
+
+  // The colours of the empty canvas (its background, and the grid while
+  // unlocked), read from its empty right middle at every look.
+  void learnCanvas(const ui::Pixels &p) const {
+    for (int y = p.height / 2 - 30; y < p.height / 2 + 30; ++y)
+      for (int x = p.width - 60; x < p.width - 10; ++x)
+        if (std::find(canvas_.begin(), canvas_.end(), p.at(x, y)) == canvas_.end()) canvas_.push_back(p.at(x, y));
+  }
+  bool isCanvas(uint32_t c) const { return std::find(canvas_.begin(), canvas_.end(), c) != canvas_.end(); }
+
+  // Root coordinates of a canvas point.
+  int rootX(int x) const { return originX_ + x; }
+  int rootY(int y) const { return originY_ + top_ + y; }
+
+  ui::Pixels pixels() const {
+    ui::Pixels p = ui::windowPixels(window_);
+    learnCanvas(p);
+    return p;
+  }
+
+  // A box is drawn at the rectangle when its left and right edges show
+  // along the middle row and its text shows inside.
+  bool boxAt(const ui::Pixels &p, const Rect &r) const {
+    const int midY = top_ + r.y + r.h / 2;
+    auto edge = [&](int x) {
+      for (int dx = -1; dx <= 1; ++dx)
+        if (!isCanvas(p.at(x + dx, midY))) return true;
+      return false;
+    };
+    return edge(r.x) && edge(r.x + r.w - 1) && inked(p, {r.x + 3, r.y + 4, r.w / 2, r.h - 8});
+  }
+  bool boxAt(const Rect &r) const { return boxAt(pixels(), r); }
+
+  // Anything but canvas inside the rectangle.
+  bool inked(const ui::Pixels &p, const Rect &r) const {
+    for (int y = r.y; y < r.y + r.h; ++y)
+      for (int x = r.x; x < r.x + r.w; ++x)
+        if (!isCanvas(p.at(x, top_ + y))) return true;
+    return false;
+  }
+  bool empty(const Rect &r) const { return !inked(pixels(), r); }
+
+  // A cord shows halfway between its ends: straight or curved with
+  // vertical ends, a cord passes through that point.
+  bool cordBetween(const ui::Pixels &p, int x0, int y0, int x1, int y1) const {
+    const int x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+    return inked(p, {x - 3, y - 3, 7, 7});
+  }
+
+  // Writes the window as a PPM file into ZEL_UI_SNAPSHOTS, when it is set,
+  // for looking at a failed run.
+  void keep(const char *name) const {
+    const char *folder = std::getenv("ZEL_UI_SNAPSHOTS");
+    if (!folder) return;
+    const ui::Pixels p = pixels();
+    std::ofstream out(fs::path(folder) / (std::string(name) + ".ppm"), std::ios::binary);
+    out << "P6\n" << p.width << " " << p.height << "\n255\n";
+    for (uint32_t c : p.rgb) out << (char)(c >> 16) << (char)(c >> 8 & 0xFF) << (char)(c & 0xFF);
+  }
+
+ private:
+  unsigned long window_;
+  mutable std::vector<uint32_t> canvas_;
+  int top_ = 0, originX_ = 0, originY_ = 0;
+};
+
+// The two ends of a cord on the canvas: from the middle of outlet 0 at the
+// bottom left of its source box to inlet 0 at the top left of its
+// destination (a port is about 18 pixels wide).
+constexpr int kPortMiddle = 9;
+void cordEnds(const Box &from, const Box &to, int &x0, int &y0, int &x1, int &y1) {
+  x0 = from.rect.x + kPortMiddle;
+  y0 = from.rect.y + from.rect.h;
+  x1 = to.rect.x + kPortMiddle;
+  y1 = to.rect.y;
+}
+
+// The document's boxes and cords are all on the screen.
+bool shows(const Screen &screen, const Document &doc) {
+  const ui::Pixels p = screen.pixels();
+  for (const auto &b : doc.boxes)
+    if (!screen.boxAt(p, b.rect)) return false;
+  for (const auto &c : doc.cords) {
+    const Box *from = nullptr, *to = nullptr;
+    for (const auto &b : doc.boxes) {
+      if (b.id == c.from) from = &b;
+      if (b.id == c.to) to = &b;
+    }
+    if (!from || !to) return false;
+    int x0, y0, x1, y1;
+    cordEnds(*from, *to, x0, y0, x1, y1);
+    if (!screen.cordBetween(p, x0, y0, x1, y1)) return false;
+  }
+  return true;
+}
+
+Rect shifted(const Rect &r, int dx, int dy) { return {r.x + dx, r.y + dy, r.w, r.h}; }
+Rect inside(const Rect &r) { return {r.x + 2, r.y + 2, r.w - 4, r.h - 4}; }
+
+// One X server for the suite: the test's X connection opens once, to it.
+class Newcomer : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XServer; }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server->display().c_str(), 1);
+    fs::create_directories(docs);
+    fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "hello.zelpat", file);
+  }
+
+  unsigned long awaitWindow(const std::string &name) {
+    unsigned long window = 0;
+    waitFor([&] { return (window = ui::findWindowNamed(name)) != 0; });
+    return window;
+  }
+
+  static XServer *server;
+  zel::test::TempFolder tmp;
+  fs::path docs = fs::path(tmp.path()) / "docs";
+  fs::path file = docs / "hello.zelpat";
+};
+
+XServer *Newcomer::server = nullptr;
+
+TEST_F(Newcomer, EditsSavesAndReopensTheExamplePatcher) {
+  const Document original = readDocument(textOf(file));
+  ASSERT_EQ(original.boxes.size(), 3u);
+  const Box *plus = boxWithText(original, "+ 1");
+  ASSERT_NE(plus, nullptr);
+
+  Program zel(fs::path(tmp.path()) / "first", false);
+  zel.start({"--log", "trace", file.string()});
+  const unsigned long window = awaitWindow("hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  Screen screen(window);
+  // The three boxes and the two cords, where the file puts them.
+  ASSERT_TRUE(waitFor([&] { return screen.locateCanvas() && shows(screen, original); }))
+      << (screen.keep("opened"), "the example is not shown as its file describes it");
+
+  ui::setInputFocus(window);
+  // Unlocked, the canvas changes (the box ports show); the drag tells.
+  const ui::Pixels locked = screen.pixels();
+  ui::xtestChord("e", true);
+  EXPECT_TRUE(waitFor([&] { return screen.pixels().rgb != locked.rgb; }))
+      << (screen.keep("unlocked"), "Ctrl+E changed nothing");
+
+  // A drag moves "+ 1" to the right, Ctrl+Z puts it back.
+  const Rect moved = shifted(plus->rect, 150, 0);
+  ASSERT_TRUE(screen.empty(moved)) << (screen.keep("unlocked"), "no room to move the box to");
+  screen.keep("before-drag");
+  ui::xtestDrag(screen.rootX(plus->rect.x + 10), screen.rootY(plus->rect.y + 11), screen.rootX(moved.x + 10),
+                screen.rootY(moved.y + 11));
+  ASSERT_TRUE(waitFor([&] { return screen.boxAt(moved) && screen.empty(inside(plus->rect)); }))
+      << (screen.keep("dragged"), "the drag did not move the box");
+  // Edited, the title carries the mark; undone back to the file's state,
+  // it does not.
+  EXPECT_TRUE(waitFor([&] { return ui::windowName(window) == "*hello.zelpat"; })) << ui::windowName(window);
+  ui::xtestChord("z", true);
+  ASSERT_TRUE(waitFor([&] { return screen.boxAt(plus->rect) && screen.empty(inside(moved)); }))
+      << (screen.keep("undone"), "Ctrl+Z did not put the box back");
+  EXPECT_TRUE(waitFor([&] { return ui::windowName(window) == "hello.zelpat"; })) << ui::windowName(window);
+
+  // A double click on the empty canvas, "+ 2" and Return make a box there.
+  const int newX = 200, newY = 40;
+  ASSERT_TRUE(screen.empty({newX - 10, newY - 10, 120, 50}));
+  ui::xtestClick(screen.rootX(newX), screen.rootY(newY), 2);
+  ASSERT_TRUE(waitFor([&] { return !screen.empty({newX - 10, newY - 10, 120, 50}); }))
+      << (screen.keep("doubleclicked"), "the double click opened no new box");
+  ui::xtestType("+ 2");
+  ui::xtestChord("Return", false);
+  screen.keep("typed");
+
+  // The new box's left edge and top are the first inked column and row
+  // near the double click.
+  auto findNewBox = [&](Rect &r) {
+    const ui::Pixels p = screen.pixels();
+    Rect area{newX - 10, newY - 10, 120, 50};
+    int left = -1, top = -1;
+    for (int x = area.x; x < area.x + area.w && left < 0; ++x)
+      if (screen.inked(p, {x, area.y, 1, area.h})) left = x;
+    for (int y = area.y; y < area.y + area.h && top < 0; ++y)
+      if (screen.inked(p, {area.x, y, area.w, 1})) top = y;
+    if (left < 0 || top < 0) return false;
+    r = {left, top, 0, 0};
+    return true;
+  };
+  Rect added;
+  ASSERT_TRUE(waitFor([&] { return findNewBox(added); }));
+
+  // A drag from the outlet of "+ 1" to the left inlet of the new box adds a
+  // cord.
+  const int outX = plus->rect.x + kPortMiddle, outY = plus->rect.y + plus->rect.h - 2;
+  const int inX = added.x + kPortMiddle, inY = added.y + 2;
+  ASSERT_FALSE(screen.cordBetween(screen.pixels(), outX, outY + 2, inX, inY)) << (screen.keep("uncorded"), "");
+  ui::xtestDrag(screen.rootX(outX), screen.rootY(outY), screen.rootX(inX), screen.rootY(inY));
+  ASSERT_TRUE(waitFor([&] { return screen.cordBetween(screen.pixels(), outX, outY + 2, inX, inY); }))
+      << (screen.keep("corded"), "no cord from the outlet to the new box");
+
+  EXPECT_TRUE(waitFor([&] { return ui::windowName(window) == "*hello.zelpat"; })) << ui::windowName(window);
+  const std::string before = textOf(file);
+  ui::xtestChord("s", true);
+  ASSERT_TRUE(waitFor([&] { return textOf(file) != before && readDocument(textOf(file)).boxes.size() == 4; }))
+      << (screen.keep("saved"), "Ctrl+S did not rewrite the file");
+  const Document saved = readDocument(textOf(file));
+  EXPECT_EQ(saved.problem, "");
+  ASSERT_EQ(saved.boxes.size(), 4u);
+  for (const auto &b : saved.boxes) EXPECT_EQ(b.zelclass, "newobj") << b.id;
+  // The last box made is written first; the ones read keep the file's order.
+  EXPECT_EQ(saved.boxes.front().text, "+ 2");
+  for (size_t i = 1; i < saved.boxes.size(); ++i) {
+    EXPECT_EQ(saved.boxes[i].text, original.boxes[i - 1].text);
+    EXPECT_EQ(saved.boxes[i].id, original.boxes[i - 1].id);
+  }
+  // The undone move left "+ 1" where it was.
+  const Box *savedPlus = boxWithText(saved, "+ 1");
+  ASSERT_NE(savedPlus, nullptr);
+  EXPECT_EQ(savedPlus->rect.x, plus->rect.x);
+  EXPECT_EQ(savedPlus->rect.y, plus->rect.y);
+  ASSERT_EQ(saved.cords.size(), 3u);
+  const Cord added_cord{savedPlus->id, saved.boxes.front().id, 0, 0};
+  EXPECT_NE(std::find(saved.cords.begin(), saved.cords.end(), added_cord), saved.cords.end());
+  for (const auto &c : original.cords)
+    EXPECT_NE(std::find(saved.cords.begin(), saved.cords.end(), c), saved.cords.end()) << c.from << " " << c.to;
+
+  // Saved, the window shows no edited mark.
+  EXPECT_TRUE(waitFor([&] { return ui::windowName(window) == "hello.zelpat"; })) << ui::windowName(window);
+
+  // Nothing is left unsaved, so quitting asks nothing.
+  ui::xtestChord("q", true);
+  EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
+  const std::string log = zel.log();
+  EXPECT_NE(log.find("-> jboxview_init()"), std::string::npos);
+  EXPECT_NE(log.find("<- chooser_initclass(): "), std::string::npos);
+
+  // Opened again, the window shows the four boxes and the three cords.
+  Program again(fs::path(tmp.path()) / "again", false);
+  again.start({file.string()});
+  const unsigned long reopened = awaitWindow("hello.zelpat");
+  ASSERT_NE(reopened, 0u) << again.err();
+  Screen second(reopened);
+  EXPECT_TRUE(waitFor([&] { return second.locateCanvas() && shows(second, saved); }))
+      << (second.keep("reopened"), "the reopened file does not show what was saved");
+  ui::setInputFocus(reopened);
+  ui::xtestChord("q", true);
+  EXPECT_EQ(again.exitStatus(), 0) << again.err();
+}
+
+// Started on the saved kind of file with a start-up item that quits, the
+// program reads it without complaint, says who it is and ends with 0.
+TEST_F(Newcomer, QuitsThroughItsStartupItem) {
+  Program zel(fs::path(tmp.path()) / "quitting", true);
+  zel.start({"--log", "info", file.string()});
+  ASSERT_EQ(zel.exitStatus(), 0) << zel.err();
+  const std::string log = zel.log();
+  const size_t at = log.find("Zel is starting: Version 8.6.0 (");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_NE(line.find(") (x64 linux)"), std::string::npos) << line;
+  EXPECT_EQ(log.find("No such object"), std::string::npos) << log;
+  EXPECT_NE(log.find("Zel is quitting"), std::string::npos) << log;
+}
+
+}  // namespace
