@@ -79,6 +79,8 @@ const char *digestOf(t_symbol *name) {
   return digest->s_name;
 }
 
+// Ranks every class name, then sorts only the ranked ones: the same order as
+// ranking a sorted copy, without sorting thousands of names per keystroke.
 void namespaceQuery(t_symbol *space, const char *text, long mode, Candidates &out) {
   char pattern[kLongestPattern + 1];
   std::strncpy(pattern, text, kLongestPattern);
@@ -87,29 +89,31 @@ void namespaceQuery(t_symbol *space, const char *text, long mode, Candidates &ou
   long count = 0;
   t_symbol **keys = nullptr;
   if (hashtab_getkeys(class_namespace_fromsym(space), &count, &keys) != 0 || !keys) return;
-  std::sort(keys, keys + count, [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
-  std::vector<unsigned char> rank((size_t)count, 0);
+  std::vector<t_symbol *> sameCase, other;
   for (long i = 0; i < count; ++i) {
     const char *name = keys[i]->s_name;
     if (beginsWithIgnoringCase(name, pattern, n)) {
-      if (mode == 0) rank[(size_t)i] = std::strncmp(name, pattern, n) == 0 ? 2 : 1;
+      if (mode == 0) (std::strncmp(name, pattern, n) == 0 ? sameCase : other).push_back(keys[i]);
     } else if (n >= 2) {
       const bool contains = std::strstr(name, pattern) != nullptr;
-      if (mode == 1 && contains) rank[(size_t)i] = 1;
+      if (mode == 1 && contains) other.push_back(keys[i]);
       if (mode == 2 && !contains) {
         const char *digest = digestOf(keys[i]);
-        if (digest && std::strstr(digest, pattern)) rank[(size_t)i] = 1;
+        if (digest && std::strstr(digest, pattern)) other.push_back(keys[i]);
       }
     }
   }
-  t_symbol *object = S("object");
-  for (unsigned char wanted : {2, 1})
-    for (long i = 0; i < count && out.names.size() < kMostNamespaceMatches; ++i)
-      if (rank[(size_t)i] == wanted) {
-        out.names.push_back(keys[i]);
-        out.kinds.push_back(object);
-      }
   sysmem_freeptr(keys);
+  auto alphabetical = [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; };
+  t_symbol *object = S("object");
+  for (std::vector<t_symbol *> *rank : {&sameCase, &other}) {
+    std::sort(rank->begin(), rank->end(), alphabetical);
+    for (t_symbol *name : *rank) {
+      if (out.names.size() >= kMostNamespaceMatches) return;
+      out.names.push_back(name);
+      out.kinds.push_back(object);
+    }
+  }
 }
 
 // ---- the box-class query
@@ -172,24 +176,21 @@ void databaseResults(const char *text, long mode, Candidates &out) {
   sysmem_freeptr(escaped);
 }
 
-// The name table's matches not listed yet (ignoring case), as objects:
-// names beginning with the text for mode 0, containing it later for mode 1.
+// The name table's matches that the database did not list (ignoring case),
+// as objects: names beginning with the text for mode 0, containing it later
+// for mode 1.
 void nameTableMatches(const char *text, long mode, Candidates &out) {
   if (mode != 0 && mode != 1) return;
   long count = 0;
   t_symbol **names = nullptr;
   nametab_getmatches(text, &count, &names, mode == 0 ? 1 : -1);
   if (!names) return;
-  // Case variants of one name sit side by side once sorted ignoring case.
-  std::stable_sort(names, names + count,
-                   [](t_symbol *a, t_symbol *b) { return strcasecmp(a->s_name, b->s_name) < 0; });
   const size_t fromDatabase = out.names.size();
   out.names.reserve(fromDatabase + (size_t)count);
   out.kinds.reserve(fromDatabase + (size_t)count);
   t_symbol *object = S("object");
   for (long i = 0; i < count; ++i) {
     t_symbol *name = names[i];
-    if (i > 0 && strcasecmp(names[i - 1]->s_name, name->s_name) == 0) continue;
     const bool listed = std::any_of(out.names.begin(), out.names.begin() + (long)fromDatabase,
                                     [&](t_symbol *s) { return strcasecmp(s->s_name, name->s_name) == 0; });
     if (listed) continue;
@@ -199,16 +200,24 @@ void nameTableMatches(const char *text, long mode, Candidates &out) {
   sysmem_freeptr(names);
 }
 
-// The typing history's entries containing the text (case-sensitive), by
-// recency number; null when there are none.
-t_hashtab *historyTable(const char *text) {
+// The recency numbers of the typing history's entries that hold the text
+// (case-sensitive) and name one of the results; null when there are none.
+// The list sorts its results by this table alone, so entries naming no
+// result would only cost a table entry each on every keystroke.
+t_hashtab *historyTable(const char *text, const Candidates &found) {
+  if (found.names.empty()) return nullptr;
   long count = 0;
   t_historyentry *entries = nullptr;
   userhistory_search(S("newobj"), text, &count, &entries);
   if (count <= 0 || !entries) return nullptr;
-  t_hashtab *table = hashtab_new(0);
-  if (table)
-    for (long i = 0; i < count; ++i) hashtab_storelong(table, entries[i].text, entries[i].date);
+  std::vector<t_symbol *> results(found.names);
+  std::sort(results.begin(), results.end());
+  t_hashtab *table = nullptr;
+  for (long i = 0; i < count; ++i) {
+    if (!std::binary_search(results.begin(), results.end(), entries[i].text)) continue;
+    if (!table && !(table = hashtab_new(0))) break;
+    hashtab_storelong(table, entries[i].text, entries[i].date);
+  }
   sysmem_freeptr(entries);
   return table;
 }
@@ -240,7 +249,7 @@ long autocompletion_query(t_object *x, const char *text, long mode, long *count,
   } else {
     databaseResults(text, mode, found);
     nameTableMatches(text, mode, found);
-    if (history) *history = historyTable(text);
+    if (history) *history = historyTable(text, found);
   }
   deliver(found, count, names, kinds);
   return 0;

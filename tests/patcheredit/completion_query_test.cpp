@@ -94,22 +94,25 @@ TEST_F(CompletionQuery, TheNameTableGivesBeginningsInModeZeroAndLaterMatchesInMo
   }
 }
 
-// The history table maps each entry holding the typed text (same case) to
-// its recency number; a text no entry holds gives no table.
-TEST_F(CompletionQuery, TheHistoryRanksEntriesThatHoldTheTextInTheSameCase) {
-  userhistory_add(gensym("newobj"), gensym("zqhist.old"), gensym("object"), nullptr);
-  userhistory_add(gensym("newobj"), gensym("zqhist.new"), gensym("object"), nullptr);
-  userhistory_add(gensym("newobj"), gensym("ZQHIST.upper"), gensym("object"), nullptr);
+// The history table gives the recency number of each result that the
+// history holds with the typed text in the same case.
+TEST_F(CompletionQuery, TheHistoryRanksTheResultsItHoldsWithTheTextInTheSameCase) {
+  for (const char *n : {"zqhist.old", "zqhist.new", "zqhist.untyped"})
+    nametab_add(gensym(n), gensym("zqhistfile"), nullptr, nullptr);
+  for (const char *n : {"zqhist.old", "zqhist.new", "ZQHIST.upper", "zqhist.notanobject"})
+    userhistory_add(gensym("newobj"), gensym(n), gensym("object"), nullptr);
   t_object *b = objectBox();
   ASSERT_NE(b, nullptr);
   Answer a;
   ask(b, "zqhist", 0, a);
+  EXPECT_TRUE(has(a.names, "zqhist.untyped"));
   ASSERT_NE(a.history, nullptr);
-  t_atom_long older = -1, newer = -1, upper = -1;
+  t_atom_long older = -1, newer = -1, other = -1;
   EXPECT_EQ(hashtab_lookuplong(a.history, gensym("zqhist.old"), &older), 0);
   EXPECT_EQ(hashtab_lookuplong(a.history, gensym("zqhist.new"), &newer), 0);
-  EXPECT_NE(hashtab_lookuplong(a.history, gensym("ZQHIST.upper"), &upper), 0);
   EXPECT_GT(newer, older);
+  for (const char *n : {"zqhist.untyped", "ZQHIST.upper", "zqhist.notanobject"})
+    EXPECT_NE(hashtab_lookuplong(a.history, gensym(n), &other), 0) << n;
   Answer none;
   ask(b, "zqnothingtyped", 0, none);
   EXPECT_EQ(none.history, nullptr);
