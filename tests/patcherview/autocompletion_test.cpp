@@ -1,0 +1,255 @@
+// Typing into an object box in a real window: the completion list under
+// the editor, the keys it takes while it shows, and the width fix at the
+// end of the edit with and without Option.
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/zelapp_interfaces.h"
+#include "kernel/core/interfaces.h"
+#include "objects/message/internals.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "patcherview/AutoCompletionComponent.h"
+#include "patcherview/BoxComponent.h"
+#include "patcherview/TextfieldComponent.h"
+#include "tests/patcherview/canvas_testing.h"
+#include "zel/nametab.h"
+#include "zel/textfield.h"
+
+namespace zel::test::canvas {
+namespace {
+
+std::string textOf(t_object *box) {
+  t_object *field = jbox_get_textfield(box);
+  char *t = nullptr;
+  if (field) object_method(field, gensym("gettextptr"), &t, nullptr);
+  return t ? t : "";
+}
+
+// A stand-in application object holding the "autofixwidth" preference.
+struct Preferences {
+  t_object ob;
+  char autofixwidth;
+};
+t_object *newPreferences() {
+  static t_class *c = [] {
+    t_class *k = class_new("acprefs", nullptr, nullptr, sizeof(Preferences), nullptr, 0);
+    class_addattr(k, attr_offset_new("autofixwidth", gensym("char"), 0, nullptr, nullptr,
+                                     offsetof(Preferences, autofixwidth)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return static_cast<t_object *>(object_alloc(c));
+}
+
+const char *const kNames[] = {"zqpack", "zqpak", "zqpanel"};
+
+class ObjectBoxTyping : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    zel_internals_init();
+    jpatchercontroller_initclass();
+    for (const char *n : kNames) nametab_add(gensym(n), gensym("zqpackfile"), nullptr, nullptr);
+    juce::ModifierKeys::currentModifiers = {};
+    // The program's text field service, which fits boxes to their text.
+    set_textfield_interface(&zelapp::textfield);
+  }
+  void TearDown() override {
+    juce::ModifierKeys::currentModifiers = {};
+    set_textfield_interface(nullptr);
+    if (prefs_) {
+      gensym("zel")->s_thing = savedZel_;
+      freeobject(prefs_);
+    }
+    CanvasTest::TearDown();
+  }
+  // An unlocked view with one object box, its window focused and the box's
+  // text open for editing (all of it selected).
+  BoxComponent *editing(t_object **box, double width = 80) {
+    t_object *p = patcher();
+    *box = boxOfClass(p, "newobj", 30, 30, width, 22, R"(,"text":"+ 10")");
+    view(p);
+    setLong("locked", 0);
+    settle();
+    ui::setInputFocus(ui::xWindowOf(*window_));
+    ui::pumpUntil([&] { return window_->getPeer() && window_->getPeer()->isFocused(); }, 5000);
+    BoxComponent *b = viewOf(*box);
+    if (!b || !b->beginEdit(nullptr)) return nullptr;
+    return b->getTextField()->getEditor() ? b : nullptr;
+  }
+  void type(const juce::String &s) {
+    for (auto c : s) {
+      const int code = c == ' ' ? juce::KeyPress::spaceKey : (int)c;
+      ui::keyPress(canvas(), juce::KeyPress(code, {}, c));
+    }
+  }
+  bool key(int code) { return ui::keyPress(canvas(), juce::KeyPress(code)); }
+  void preferAutofixwidth(long on) {
+    if (!prefs_) {
+      prefs_ = newPreferences();
+      savedZel_ = gensym("zel")->s_thing;
+      gensym("zel")->s_thing = prefs_;
+    }
+    object_attr_setlong(prefs_, gensym("autofixwidth"), on);
+  }
+  static bool editsThroughController(t_object *box) {
+    t_object *c = jpatcher_get_controller(jbox_get_patcher(box));
+    return c && zgetfn(c, gensym("entertext"));
+  }
+  static double widthOf(t_object *box) {
+    double r[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(box, gensym("patching_rect"), 4, r);
+    return r[2];
+  }
+  t_object *prefs_ = nullptr;
+  t_object *savedZel_ = nullptr;
+};
+
+TEST_F(ObjectBoxTyping, TheListShowsTheMatchesUnderTheEditorAndTakesUpDownAndTab) {
+  t_object *box = nullptr;
+  BoxComponent *b = editing(&box);
+  ASSERT_NE(b, nullptr);
+  TextfieldComponent *field = b->getTextField();
+  type("zqpa");
+  settle();
+  AutoCompletionComponent *list = field->getAutoCompletion();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->listBoxVisible());
+  EXPECT_TRUE(list->isShowing());
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->getNumRows(); ++i) rows.push_back(list->getRowName(i).toStdString());
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"zqpack", "zqpak", "zqpanel"}));
+  // Right under the editor, past the field's bottom margin, one row each.
+  juce::TextEditor *ed = field->getEditor();
+  const juce::Rectangle<int> under = ed->getScreenBounds(), shown = list->getScreenBounds();
+  double bottom = 0;
+  textfield_get_textmargins(jbox_get_textfield(box), nullptr, nullptr, nullptr, &bottom);
+  EXPECT_EQ(shown.getX(), under.getX());
+  EXPECT_EQ(shown.getY(), under.getBottom() + juce::roundToInt(bottom));
+  EXPECT_GE(shown.getWidth(), b->getScreenBounds().getRight() - under.getX());
+  EXPECT_EQ(shown.getHeight(), 3 * list->getListBox().getRowHeight() + 2);
+  // Up and Down move the highlight and leave the text alone.
+  EXPECT_EQ(list->getHighlightedRow(), -1);
+  EXPECT_TRUE(key(juce::KeyPress::downKey));
+  EXPECT_EQ(list->getHighlightedRow(), 0);
+  EXPECT_TRUE(key(juce::KeyPress::downKey));
+  EXPECT_TRUE(key(juce::KeyPress::downKey));
+  EXPECT_TRUE(key(juce::KeyPress::downKey));
+  EXPECT_EQ(list->getHighlightedRow(), 2) << "the last row stays highlighted";
+  EXPECT_TRUE(key(juce::KeyPress::upKey));
+  EXPECT_EQ(list->getHighlightedRow(), 1);
+  EXPECT_EQ(list->getListBox().getSelectedRow(), 1);
+  EXPECT_EQ(ed->getText(), "zqpa");
+  const juce::String chosen = list->getRowName(1);
+  // Tab takes the row: its name replaces the typed one, the list goes and
+  // the edit goes on with the caret after the name.
+  EXPECT_TRUE(key(juce::KeyPress::tabKey));
+  settle();
+  ASSERT_EQ(field->getEditor(), ed);
+  EXPECT_EQ(ed->getText(), chosen);
+  EXPECT_EQ(ed->getCaretPosition(), chosen.length());
+  EXPECT_EQ(textOf(box), chosen.toStdString());
+  EXPECT_FALSE(list->listBoxVisible());
+  EXPECT_FALSE(list->isOnDesktop());
+  // Arguments close the list: the caret is no longer in the class name.
+  type(" 1");
+  EXPECT_FALSE(list->listBoxVisible());
+  EXPECT_EQ(ed->getText(), chosen + " 1");
+}
+
+// Return with a highlighted row enters the completed text; Escape hides the
+// list until the typed name changes.
+TEST_F(ObjectBoxTyping, ReturnEntersTheHighlightedCompletionAndEscapeHidesTheList) {
+  t_object *box = nullptr;
+  BoxComponent *b = editing(&box);
+  ASSERT_NE(b, nullptr);
+  if (!editsThroughController(box)) GTEST_SKIP() << "patchers here were made before the editing layer's controller";
+  t_object *p = jbox_get_patcher(box);
+  TextfieldComponent *field = b->getTextField();
+  type("zqpa");
+  AutoCompletionComponent *list = field->getAutoCompletion();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->listBoxVisible());
+  key(juce::KeyPress::escapeKey);
+  EXPECT_FALSE(list->listBoxVisible());
+  key(juce::KeyPress::leftKey);
+  EXPECT_FALSE(list->listBoxVisible()) << "the same name brings no list back";
+  key(juce::KeyPress::rightKey);
+  type("n");
+  ASSERT_TRUE(list->listBoxVisible());
+  ASSERT_EQ(list->getNumRows(), 1);
+  key(juce::KeyPress::downKey);
+  key(juce::KeyPress::returnKey);
+  settle();
+  t_object *now = jpatcher_get_firstobject(p);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(textOf(now), "zqpanel");
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+}
+
+// Tab with no list ends the edit and, unlike Return, selects nothing.
+TEST_F(ObjectBoxTyping, TabWithoutAListEndsTheEditWithoutSelecting) {
+  t_object *box = nullptr;
+  BoxComponent *b = editing(&box);
+  ASSERT_NE(b, nullptr);
+  if (!editsThroughController(box)) GTEST_SKIP() << "patchers here were made before the editing layer's controller";
+  t_object *p = jbox_get_patcher(box);
+  type("* 3");
+  AutoCompletionComponent *list = b->getTextField()->getAutoCompletion();
+  EXPECT_TRUE(!list || !list->listBoxVisible());
+  key(juce::KeyPress::tabKey);
+  settle();
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+  t_object *now = jpatcher_get_firstobject(p);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(textOf(now), "* 3");
+  EXPECT_EQ(canvas().getSelectedBoxSet().getNumSelected(), 0);
+}
+
+// The width fix at the end of an edit: the field's own setting when the
+// preference is on, off when it is off; Option held turns either round.
+struct WidthFixCase {
+  long preference;
+  bool option, fixed;
+};
+
+class WidthFix : public ObjectBoxTyping, public ::testing::WithParamInterface<WidthFixCase> {};
+
+TEST_P(WidthFix, OptionHeldAtTheEndOfTheEditInvertsTheWidthFix) {
+  const WidthFixCase row = GetParam();
+  preferAutofixwidth(row.preference);
+  t_object *box = nullptr;
+  BoxComponent *b = editing(&box, 200);
+  ASSERT_NE(b, nullptr);
+  if (!editsThroughController(box)) GTEST_SKIP() << "patchers here were made before the editing layer's controller";
+  t_object *p = jbox_get_patcher(box);
+  type("* 3");
+  // The edit ends by a click on the empty canvas, Option held or not.
+  const juce::ModifierKeys held(row.option ? juce::ModifierKeys::altModifier : 0);
+  juce::ModifierKeys::currentModifiers = held;
+  ui::click(canvas(), {300, 250}, held.withFlags(juce::ModifierKeys::leftButtonModifier));
+  settle();
+  juce::ModifierKeys::currentModifiers = {};
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+  t_object *now = jpatcher_get_firstobject(p);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(textOf(now), "* 3");
+  if (row.fixed)
+    EXPECT_LT(widthOf(now), 100);
+  else
+    EXPECT_DOUBLE_EQ(widthOf(now), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(PreferenceAndOption, WidthFix,
+                         ::testing::Values(WidthFixCase{1, false, true}, WidthFixCase{1, true, false},
+                                           WidthFixCase{0, true, true}, WidthFixCase{0, false, false}),
+                         [](const auto &info) {
+                           return std::string(info.param.preference ? "PreferenceOn" : "PreferenceOff") +
+                                  (info.param.option ? "WithOption" : "WithoutOption");
+                         });
+
+}  // namespace
+}  // namespace zel::test::canvas
