@@ -6,11 +6,14 @@
 //
 // A fifth of the names begin with the typed "ab" and another fifth hold it
 // later, so modes 0 and 1 list 1,000 names each, half of them in the
-// history table: a harsh case. RelWithDebInfo on one core of a shared
-// 15-core machine (medians of 3; other builds running):
-//   BM_BoxQuery/0        1,150 µs   BM_NamespaceQuery/0   430 µs
-//   BM_BoxQuery/1        1,200 µs   BM_NamespaceQuery/1   430 µs
-//   BM_BoxQuery/2           94 µs   BM_NamespaceQuery/2   270 µs
+// history table: a harsh case. RelWithDebInfo, pinned to one core of a
+// shared 15-core machine with other builds running (load 13-14), medians
+// of 5 from two runs:
+//   BM_BoxQuery/0         810-1,000 µs   BM_NamespaceQuery/0   320-370 µs
+//   BM_BoxQuery/1         690-960 µs     BM_NamespaceQuery/1   270-310 µs
+//   BM_BoxQuery/2          74-94 µs      BM_NamespaceQuery/2   200-220 µs
+// What is left of modes 0 and 1 is the name table's scan of all 5,000 names
+// (about 40%) and making and freeing the history table (about 30%).
 // Before: 15 ms each for the box query (the history was read by index,
 // walking the list from its front each time) and 1 ms for the name-space
 // query (all 3,000 names sorted on every keystroke).
