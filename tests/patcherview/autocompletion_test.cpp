@@ -16,6 +16,7 @@
 #include "tests/patcherview/canvas_testing.h"
 #include "zel/nametab.h"
 #include "zel/textfield.h"
+#include "zel/userhistory.h"
 
 namespace zel::test::canvas {
 namespace {
@@ -188,6 +189,33 @@ TEST_F(ObjectBoxTyping, ReturnEntersTheHighlightedCompletionAndEscapeHidesTheLis
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(textOf(now), "zqpanel");
   EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+}
+
+// A name typed before comes first; Space with a row highlighted takes the
+// row and goes on to the arguments.
+TEST_F(ObjectBoxTyping, TheHistoryOrdersTheRowsAndSpaceTakesTheHighlightedOne) {
+  userhistory_add(gensym("newobj"), gensym("zqpak"), gensym("object"), nullptr);
+  userhistory_add(gensym("newobj"), gensym("zqpanel"), gensym("object"), nullptr);
+  t_object *box = nullptr;
+  BoxComponent *b = editing(&box);
+  ASSERT_NE(b, nullptr);
+  type("zqpa");
+  AutoCompletionComponent *list = b->getTextField()->getAutoCompletion();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->listBoxVisible());
+  ASSERT_EQ(list->getNumRows(), 3);
+  EXPECT_EQ(list->getRowName(0), "zqpanel") << "the most recent first";
+  EXPECT_EQ(list->getRowName(1), "zqpak");
+  EXPECT_EQ(list->getRowName(2), "zqpack");
+  key(juce::KeyPress::downKey);
+  key(juce::KeyPress::downKey);
+  type(" ");
+  juce::TextEditor *ed = b->getTextField()->getEditor();
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(ed->getText(), "zqpak ");
+  EXPECT_EQ(ed->getCaretPosition(), 6);
+  EXPECT_FALSE(list->listBoxVisible());
+  EXPECT_EQ(textOf(box), "zqpak ");
 }
 
 // Tab with no list ends the edit and, unlike Return, selects nothing.
