@@ -14,6 +14,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/TextfieldComponent.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "zel/eventcontext.h"
 #include "zel/nametab.h"
 #include "zel/textfield.h"
 #include "zel/userhistory.h"
@@ -235,6 +236,68 @@ TEST_F(ObjectBoxTyping, TabWithoutAListEndsTheEditWithoutSelecting) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(textOf(now), "* 3");
   EXPECT_EQ(canvas().getSelectedBoxSet().getNumSelected(), 0);
+}
+
+// What the list asks a completer, and in which event context.
+struct Asked {
+  long mode;
+  t_atom_long contextClass, contextCode;
+  std::string text;
+};
+std::vector<Asked> &asked() {
+  static std::vector<Asked> a;
+  return a;
+}
+t_object *newStandInCompleter() {
+  static t_class *c = [] {
+    t_class *k = class_new("acstandin", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](t_object *, const char *, long, long *start) -> long {
+                      if (start) *start = 0;
+                      return 0;
+                    }),
+                    "tokenmode", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](t_object *, const char *text, long mode, long *count, t_symbol ***,
+                                         t_symbol ***, t_hashtab **, long *sort) -> long {
+                      const t_eventcontext *ec = eventcontext_get();
+                      asked().push_back({mode, ec ? ec->ec_class : -1, ec ? ec->ec_code : -1, text});
+                      *count = 0;
+                      *sort = 1;
+                      return 0;
+                    }),
+                    "autocompletion_query", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return static_cast<t_object *>(object_alloc(c));
+}
+
+// The list asks for the names beginning with the typed word, then for those
+// holding it elsewhere (under 3 characters) or found otherwise, each time
+// in a user-interface context of its own code.
+TEST(AutoCompletionQueries, TheListAsksModeZeroThenOneOrTwoInsideItsOwnEventContext) {
+  t_object *completer = newStandInCompleter();
+  juce::TextEditor editor;
+  AutoCompletionComponent list(nullptr, &editor, completer, 0);
+  const struct {
+    const char *text;
+    std::vector<long> modes;
+  } rows[] = {{"ab", {0, 1}}, {"abc", {0, 2}}, {"", {}}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.text);
+    asked().clear();
+    editor.setText(row.text, false);
+    list.tryToComplete(false);
+    std::vector<long> modes;
+    for (const Asked &a : asked()) {
+      modes.push_back(a.mode);
+      EXPECT_EQ(a.contextClass, EVENTCONTEXT_CLASS_UI);
+      EXPECT_EQ(a.contextCode, 773);
+      EXPECT_EQ(a.text, row.text);
+    }
+    EXPECT_EQ(modes, row.modes);
+    EXPECT_FALSE(list.listBoxVisible());
+  }
+  freeobject(completer);
 }
 
 // The width fix at the end of an edit: the field's own setting when the
