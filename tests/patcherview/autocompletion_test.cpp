@@ -144,6 +144,17 @@ TEST_F(ObjectBoxTyping, TheListShowsTheMatchesUnderTheEditorAndTakesUpDownAndTab
   EXPECT_TRUE(key(juce::KeyPress::upKey));
   EXPECT_EQ(list->getHighlightedRow(), 1);
   EXPECT_EQ(list->getListBox().getSelectedRow(), 1);
+  settle();
+  ui::saveSnapshotIfAsked(*list, "completion_list");
+  {
+    // The highlighted row shows filled, the others on white.
+    const juce::Image img = ui::snapshot(*list);
+    const int h = list->getListBox().getRowHeight();
+    const juce::Colour row0 = img.getPixelAt(3, 1 + h / 2), row1 = img.getPixelAt(3, 1 + h + h / 2);
+    EXPECT_EQ(row0, juce::Colours::white);
+    EXPECT_NE(row1, juce::Colours::white);
+    EXPECT_GT(row1.getBlue(), row1.getRed());
+  }
   EXPECT_EQ(ed->getText(), "zqpa");
   const juce::String chosen = list->getRowName(1);
   // Tab takes the row: its name replaces the typed one, the list goes and
