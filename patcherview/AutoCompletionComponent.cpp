@@ -20,6 +20,9 @@ constexpr t_atom_long kCompletionContextCode = 773;
 constexpr int kMostRowsShown = 8;
 constexpr int kRowHeight = 18;
 constexpr int kLeastWidth = 160;
+// How long after a click on the list a focus loss of the editor counts as
+// caused by that click (the window system's round trip).
+constexpr juce::uint32 kClickFocusMs = 1000;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
@@ -171,7 +174,19 @@ void AutoCompletionComponent::paintListBoxItem(int row, juce::Graphics &g, int w
   }
 }
 
-void AutoCompletionComponent::listBoxItemClicked(int row, const juce::MouseEvent &) { takeRow(row, false); }
+void AutoCompletionComponent::listBoxItemClicked(int row, const juce::MouseEvent &) {
+  clickedAt_ = juce::Time::getMillisecondCounter();
+  juce::Component::SafePointer<juce::TextEditor> editor(editor_);
+  takeRow(row, false);
+  // The window system gave this window the focus for the click; the
+  // editor's window asks for it back at once.
+  if (editor)
+    if (auto *peer = editor->getPeer()) peer->grabFocus();
+}
+
+bool AutoCompletionComponent::wasJustClicked() const {
+  return clickedAt_ != 0 && juce::Time::getMillisecondCounter() - clickedAt_ < kClickFocusMs;
+}
 
 // ---- choosing
 

@@ -34,6 +34,10 @@ class AutoCompletionComponent : public juce::Component, private juce::ListBoxMod
   // The editor's text with the highlighted row's name in place of the typed
   // one; empty when no row is highlighted.
   juce::String getActualText() const;
+  // True for a moment after a click on the list: on X a click on the list's
+  // window takes the focus from the editor's window, and the edit must not
+  // end for it.
+  bool wasJustClicked() const;
 
   int getHighlightedRow() const { return highlighted_; }
   int getNumRows() override { return (int)rows_.size(); }
@@ -76,4 +80,5 @@ class AutoCompletionComponent : public juce::Component, private juce::ListBoxMod
   int highlighted_ = -1;
   juce::String queried_;
   bool replacing_ = false;
+  juce::uint32 clickedAt_ = 0;
 };

@@ -466,7 +466,18 @@ void TextfieldComponent::textEditorSelectionChanged() {
 
 void TextfieldComponent::textEditorReturnKeyPressed(juce::TextEditor &) { box_->endEdit(); }
 
-void TextfieldComponent::textEditorFocusLost(juce::TextEditor &) { box_->endEdit(); }
+void TextfieldComponent::textEditorFocusLost(juce::TextEditor &) {
+  // A click on the completion list's window took the focus: the edit goes
+  // on and the editor takes the focus back once the loss is through.
+  if (completion_ && completion_->wasJustClicked()) {
+    juce::Component::SafePointer<juce::TextEditor> editor(editor_.get());
+    juce::MessageManager::callAsync([editor] {
+      if (editor && editor->isShowing()) editor->grabKeyboardFocus();
+    });
+    return;
+  }
+  box_->endEdit();
+}
 
 void TextfieldComponent::somethingChanged() {
   if (!editor_) {

@@ -203,6 +203,39 @@ TEST_F(ObjectBoxTyping, ReturnEntersTheHighlightedCompletionAndEscapeHidesTheLis
   EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
 }
 
+// A click on a row takes it. The window system hands the focus to the
+// clicked list window first (as X does for every click); the edit goes on
+// and the editor gets the focus back.
+TEST_F(ObjectBoxTyping, AClickOnARowTakesItAndTheEditKeepsTheFocus) {
+  t_object *box = nullptr;
+  BoxComponent *b = editing(&box);
+  ASSERT_NE(b, nullptr);
+  type("zqpa");
+  AutoCompletionComponent *list = b->getTextField()->getAutoCompletion();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->listBoxVisible());
+  ui::pumpUntil([&] { return ui::isViewable(ui::xWindowOf(*list)); }, 5000);
+  const juce::String chosen = list->getRowName(2);
+  const int h = list->getListBox().getRowHeight();
+  list->getPeer()->toFront(true);
+  const juce::Point<int> row{10, 1 + 2 * h + h / 2};
+  ui::mouseMove(*list, row);
+  ui::mouseDown(*list, row, juce::ModifierKeys::leftButtonModifier);
+  // The row is taken as the button goes down and the list's window goes;
+  // the button comes up over the canvas.
+  ASSERT_FALSE(list->isOnDesktop());
+  ui::mouseMove(canvas(), {300, 250});
+  juce::Component::SafePointer<juce::TextEditor> ed(b->getTextField()->getEditor());
+  ui::pumpUntil([&] { return !ed || (ed->hasKeyboardFocus(false) && window_->getPeer()->isFocused()); }, 5000);
+  ASSERT_NE(ed.getComponent(), nullptr) << "the edit goes on";
+  EXPECT_TRUE(ed->hasKeyboardFocus(false));
+  EXPECT_TRUE(window_->getPeer()->isFocused()) << "the editor's window has the focus again";
+  EXPECT_EQ(ed->getText(), chosen);
+  EXPECT_FALSE(list->listBoxVisible());
+  type(" 2");
+  EXPECT_EQ(textOf(box), (chosen + " 2").toStdString());
+}
+
 // A name typed before comes first; Space with a row highlighted takes the
 // row and goes on to the arguments.
 TEST_F(ObjectBoxTyping, TheHistoryOrdersTheRowsAndSpaceTakesTheHighlightedOne) {
