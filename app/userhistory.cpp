@@ -59,6 +59,15 @@ t_linklist *historyOf(t_symbol *name, bool make) {
   return made;
 }
 
+// The entries in order, copied in one walk: asking the list by index walks
+// from its front each time.
+std::vector<void *> entriesOf(t_linklist *list) {
+  std::vector<void *> all((size_t)linklist_getsize(list));
+  const t_atom_long n = all.empty() ? 0 : linklist_makearray(list, all.data(), (long)all.size());
+  all.resize(n > 0 ? (size_t)n : 0);
+  return all;
+}
+
 t_symbol *symbolAt(t_dictionary *d, const char *key) {
   t_symbol *s = gensym("");
   dictionary_getsym(d, sym(key), &s);
@@ -146,8 +155,9 @@ void userhistory_add(t_symbol *history, t_symbol *text, t_symbol *kind, t_symbol
   userhistory_init();
   t_linklist *list = historyOf(history, true);
   if (!list) return;
-  for (long i = 0, n = (long)linklist_getsize(list); i < n; ++i) {
-    auto *e = static_cast<t_historyentry *>(linklist_getindex(list, i));
+  const std::vector<void *> all = entriesOf(list);
+  for (long i = 0, n = (long)all.size(); i < n; ++i) {
+    auto *e = static_cast<t_historyentry *>(all[(size_t)i]);
     if (e && e->text == text) {
       linklist_deleteindex(list, i);
       break;
@@ -164,9 +174,10 @@ void userhistory_search(t_symbol *history, const char *search, long *count, t_hi
   userhistory_init();
   t_linklist *list = historyOf(history, false);
   if (!list) return;
+  const std::vector<void *> all = entriesOf(list);
   std::vector<const t_historyentry *> found;
-  for (long i = 0, n = (long)linklist_getsize(list); i < n; ++i) {
-    auto *e = static_cast<const t_historyentry *>(linklist_getindex(list, i));
+  for (size_t i = 0; i < all.size(); ++i) {
+    auto *e = static_cast<const t_historyentry *>(all[i]);
     if (e && (!search || std::strstr(e->text->s_name, search))) found.push_back(e);
   }
   *count = 0;

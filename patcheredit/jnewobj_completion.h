@@ -1,5 +1,6 @@
-// The object box's text services for its completion list ("tokenmode",
-// "replacenametext"), added to the class "newobj" by the box hook.
+// The object box's services for its completion list ("autocompletion",
+// "autocompletion_query", "tokenmode", "replacenametext"), added to the class
+// "newobj" by the box hook.
 #pragma once
 
 #include "zel/zel.h"

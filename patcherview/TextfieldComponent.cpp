@@ -102,6 +102,15 @@ void TextfieldTextEditor::insertTextAtCaret(const juce::String &text) {
   host_->editorTextMaybeChanged();
 }
 
+void TextfieldTextEditor::replaceAllText(const juce::String &text) {
+  juce::Component::SafePointer<TextfieldTextEditor> self(this);
+  ++depth_;
+  setTextSynchronous(text);
+  if (!self) return;
+  --depth_;
+  host_->editorTextMaybeChanged();
+}
+
 void TextfieldTextEditor::mouseDown(const juce::MouseEvent &e) {
   juce::Component::SafePointer<TextfieldTextEditor> self(this);
   juce::TextEditor::mouseDown(e);
@@ -132,7 +141,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &received) {
     return true;
   const int code = received.getKeyCode();
   if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey || code == juce::KeyPress::tabKey) &&
-      completion && completion->isListVisible()) {
+      completion && completion->listBoxVisible()) {
     completion->notifyKeyPressed(received);
     return true;
   }
@@ -257,7 +266,7 @@ void TextfieldComponent::applySettings() {
   editor_->setPopupMenuEnabled(false);
   editor_->setReadOnly(textfield_get_readonly(field_) != 0);
   editor_->setMultiLine(true, textfield_get_wordwrap(field_) != 0);
-  editor_->setReturnKeyStartsNewLine(!(completion_ && completion_->isVisible()));
+  editor_->setReturnKeyStartsNewLine(!(completion_ && completion_->listBoxVisible()));
   editor_->setTabKeyUsedAsCharacter(true);
   editor_->setScrollbarsShown(false);
   editor_->setScrollToShowCursor(textfield_get_autoscroll(field_) != 0);
@@ -377,13 +386,14 @@ void TextfieldComponent::endEdit() {
   if (!editor_) return;
   juce::Component::SafePointer<TextfieldComponent> self(this);
   if (completion_) {
-    const juce::String completed = completion_->getActualText();
+    // Detached while its text goes in, so that the change does not ask it
+    // for completions again.
+    const std::unique_ptr<AutoCompletionComponent> completion = std::move(completion_);
+    const juce::String completed = completion->getActualText();
     if (completed.isNotEmpty()) {
-      editor_->setTextSynchronous(completed);
-      editorTextMaybeChanged();
-      if (!self) return;
+      editor_->replaceAllText(completed);
+      if (!self || !editor_) return;
     }
-    completion_.reset();
   }
   t_object *boxObject = box_->getObject();
   t_object *v = view();
@@ -456,7 +466,18 @@ void TextfieldComponent::textEditorSelectionChanged() {
 
 void TextfieldComponent::textEditorReturnKeyPressed(juce::TextEditor &) { box_->endEdit(); }
 
-void TextfieldComponent::textEditorFocusLost(juce::TextEditor &) { box_->endEdit(); }
+void TextfieldComponent::textEditorFocusLost(juce::TextEditor &) {
+  // A click on the completion list's window took the focus: the edit goes
+  // on and the editor takes the focus back once the loss is through.
+  if (completion_ && completion_->wasJustClicked()) {
+    juce::Component::SafePointer<juce::TextEditor> editor(editor_.get());
+    juce::MessageManager::callAsync([editor] {
+      if (editor && editor->isShowing()) editor->grabKeyboardFocus();
+    });
+    return;
+  }
+  box_->endEdit();
+}
 
 void TextfieldComponent::somethingChanged() {
   if (!editor_) {
@@ -476,8 +497,9 @@ bool TextfieldComponent::canCutOrCopy() const { return editor_ && !editor_->getH
 
 void TextfieldComponent::createAutoCompletion() {
   if (completion_ || !editor_) return;
-  t_object *o = heldObject(box_->getObject());
-  auto *completer = static_cast<t_object *>(jbox_get_autocompletion(o));
+  // The object box answers for itself; other boxes through what they hold.
+  auto *completer = static_cast<t_object *>(jbox_get_autocompletion(box_->getObject()));
+  if (!completer) completer = static_cast<t_object *>(jbox_get_autocompletion(heldObject(box_->getObject())));
   if (!completer) return;
   double bottom = 0;
   if (field_) textfield_get_textmargins(field_, nullptr, nullptr, nullptr, &bottom);

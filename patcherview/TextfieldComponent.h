@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "patcherview/AutoCompletionComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 
@@ -24,6 +25,9 @@ class TextfieldTextEditor : public juce::TextEditor {
   void insertTextAtCaret(const juce::String &text) override;
   void mouseDown(const juce::MouseEvent &e) override;
   bool keyPressed(const juce::KeyPress &key) override;
+  // Replaces the whole text as one change, never re-typed key by key, and
+  // tells the host at once.
+  void replaceAllText(const juce::String &text);
   // The letters and digits around index i; empty when neither the
   // character there nor the one before it is one.
   juce::String getWordAtIndex(int i) const;

@@ -94,30 +94,6 @@ juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
 
 class BoxComponent;
 
-// least form until the object-box auto-completion: a window that is never
-// shown, completes nothing and takes no key.
-class AutoCompletionComponent : public juce::Component {
- public:
-  AutoCompletionComponent(BoxComponent *box, juce::TextEditor *editor, t_object *completer, double bottomMargin)
-      : box_(box), editor_(editor), completer_(completer), bottomMargin_(bottomMargin) {}
-  bool handleSpaceBar() { return false; }
-  bool isListVisible() const { return false; }
-  void notifyKeyPressed(const juce::KeyPress &) {}
-  void notifyMouseDown() {}
-  void notifyTextChanged() {}
-  void tryToComplete(bool) {}
-  juce::String getActualText() const { return {}; }
-  BoxComponent *getBox() const { return box_; }
-  juce::TextEditor *getEditor() const { return editor_; }
-  t_object *getCompleter() const { return completer_; }
-  double getBottomMargin() const { return bottomMargin_; }
-
- private:
-  BoxComponent *box_;
-  juce::TextEditor *editor_;
-  t_object *completer_;
-  double bottomMargin_;
-};
 
 namespace zel::patcherview::neighbours {
 
