@@ -73,7 +73,7 @@ void BM_CopyFragment(benchmark::State &state) {
   freeobject(p);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CopyFragment)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CopyFragment)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_CopyToClipboard(benchmark::State &state) {
   setUp();
@@ -83,7 +83,7 @@ void BM_CopyToClipboard(benchmark::State &state) {
   freeobject(p);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CopyToClipboard)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CopyToClipboard)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // One paste, its undo and its redo per iteration.
 void BM_PasteUndoRedo(benchmark::State &state) {
@@ -105,7 +105,7 @@ void BM_PasteUndoRedo(benchmark::State &state) {
   freeobject(source);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PasteUndoRedo)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PasteUndoRedo)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_DatatypesFirst(benchmark::State &state) {
   setUp();
