@@ -256,6 +256,8 @@ t_zel_err jpatchercontroller_pastefromdictionary(t_object *controller, t_diction
     jpatchercontroller_processnewgroups(controller);
     jboxgroup_endlognewgroups();
     jpatcher_postpastestyles(x->patcher);
+    // A wrapped fragment's boxes become one group, recorded in this step.
+    if (group && x->view) patcherview_newgroup_fromnewobjects(x->view);
     jpatcher_endlognewobjects(x->patcher);
     jpatchercontroller_endtransaction(controller);
     releaseCapturedSelection(x);
