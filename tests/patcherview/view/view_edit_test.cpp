@@ -485,6 +485,43 @@ TEST_F(EditMenu, LockTogglesEditingAndEmptiesTheSelection) {
   EXPECT_EQ(enabled(v, "lock"), 0);
 }
 
+// A document opened the way the application opens files starts locked;
+// "lock" (Ctrl+E) is what makes its canvas take editing gestures.
+TEST_F(EditMenu, APatcherOpenedFromAFileStartsLockedAndLockUnlocksIt) {
+  cellClass();
+  zel::test::TempFolder folder;
+  ASSERT_TRUE(folder.write("opened.zelpat", R"({"patcher":{"rect":[50,50,600,500],"boxes":[)"
+                                            R"({"box":{"zelclass":"pvcell","id":"obj-1","patching_rect":[100,100,60,30]}},)"
+                                            R"({"box":{"zelclass":"pvcell","id":"obj-2","patching_rect":[100,200,60,30]}}],)"
+                                            R"("lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}}]}})"));
+  auto *p = static_cast<t_object *>(fileload("opened.zelpat", folderId(folder.path())));
+  ASSERT_NE(p, nullptr);
+  object_method(p, gensym("vis"));  // as the Open command and the recent files do
+  settle();
+  auto *v = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(p));
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->canvas, nullptr);
+  ui::pumpUntil([&] { return windowOf(v)->isShowing(); });
+  settle();
+  EXPECT_EQ(v->locked, 1);
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 1);
+  marquee(v, 80, 80, 180, 240);
+  EXPECT_EQ(selectedBoxes(v), 0) << "the opened document takes no marquee";
+  EXPECT_EQ(enabled(v, "lock"), 1);
+  key(v, 'e');
+  EXPECT_EQ(v->locked, 0);
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 0);
+  marquee(v, 80, 80, 180, 240);
+  EXPECT_EQ(selectedBoxes(v), 2);
+  key(v, 'd');
+  EXPECT_EQ(boxCount(p), 4) << "an unlocked document edits";
+  key(v, 'e');
+  EXPECT_EQ(v->locked, 1);
+  EXPECT_EQ(selectedBoxes(v), 0);
+  freeobject(p);
+  settle();
+}
+
 TEST_F(EditMenu, WithTextBeingEditedTheCommandsActOnTheText) {
   t_patcherview *v = twoJoined();
   ASSERT_NE(v, nullptr);
