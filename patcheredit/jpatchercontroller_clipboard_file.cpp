@@ -29,7 +29,7 @@ constexpr size_t kNameMax = 2048;
 constexpr long kPasteAtFlags = 23;
 constexpr const char *kWho = "jpatchercontroller_pastefileat";
 
-constexpr t_fourcc fourcc(const char t[5]) {
+constexpr t_fourcc fourcc(const char (&t)[5]) {
   return (t_fourcc)(((uint32_t)(unsigned char)t[0] << 24) | ((uint32_t)(unsigned char)t[1] << 16) |
                     ((uint32_t)(unsigned char)t[2] << 8) | (uint32_t)(unsigned char)t[3]);
 }
