@@ -1,8 +1,17 @@
 // Copy and paste through the clipboard (run under an X server): the
-// fragment and the JSON text of 100 and 1,000 boxes with their cords, the
-// paste of the same and its undo and redo (goal: linear in the boxes), and
-// the clipboard's data types asked first and again with unchanged change
-// counters (goal: the cached answer within 1 us).
+// fragment and the JSON text of 100, 1,000 and 10,000 boxes with their
+// cords, the paste of the same and its undo and redo (goal: linear in the
+// boxes), and the clipboard's data types asked first and again with
+// unchanged change counters (goal: the cached answer within 1 us).
+//
+// Paste + undo + redo, CPU time, 15-core machine shared with other builds:
+//   before (each removed box walked the cord list by index):
+//     100: 71 ms, 1,000: 1,683 ms (x24 for x10 boxes)
+//   after (one walk of the cords for all removed boxes; cords indexed like
+//   the boxes, so unlinking one and stepping to the next are one step):
+//     100: 55 ms, 1,000: 619 ms, 10,000: 6,520 ms (x11, x10.5)
+// Copy of the fragment / to the clipboard stayed linear throughout:
+//   100: 12 / 23 ms, 1,000: 111 / 216 ms, 10,000: 1,188 / 1,730 ms.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -73,7 +82,7 @@ void BM_CopyFragment(benchmark::State &state) {
   freeobject(p);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CopyFragment)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CopyFragment)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_CopyToClipboard(benchmark::State &state) {
   setUp();
@@ -83,7 +92,7 @@ void BM_CopyToClipboard(benchmark::State &state) {
   freeobject(p);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_CopyToClipboard)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_CopyToClipboard)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // One paste, its undo and its redo per iteration.
 void BM_PasteUndoRedo(benchmark::State &state) {
@@ -105,7 +114,7 @@ void BM_PasteUndoRedo(benchmark::State &state) {
   freeobject(source);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_PasteUndoRedo)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PasteUndoRedo)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 void BM_DatatypesFirst(benchmark::State &state) {
   setUp();

@@ -1,62 +1,119 @@
-// The patcher's box list with an index from each linked box to its list
-// element. The list itself is a plain linked list whose look-ups by value
-// walk from its head, which made every edit of many boxes quadratic; the
-// index turns finding a box's place into one step. The list's own cache of
-// the last element found is pointed at the anchor before an insertion next
-// to it, so the list finds the anchor at once and keeps its own rules for
-// walks in progress.
+// The patcher's box and cord lists with an index from each linked box or
+// cord to its list element. The lists themselves are plain linked lists
+// whose look-ups by value walk from their head, which made every edit of
+// many boxes quadratic; the index turns finding an item's place into one
+// step. An index entry is trusted only while its element still holds the
+// item, so an item that reached the list another way is found by the
+// list's own search and remembered then. The list's own cache of the last
+// element found is pointed at the anchor before an insertion next to it,
+// so the list finds the anchor at once and keeps its own rules for walks
+// in progress.
 
 #include <unordered_map>
 
 #include "kernel/data/linklist_internal.h"
 #include "patcher/jpatcher_internal.h"
 
-namespace zel::patcher::boxlist {
+namespace zel::patcher {
 namespace {
 
 using Index = std::unordered_map<t_object *, t_llelem *>;
 
-Index *indexOf(Patcher *x) { return static_cast<Index *>(x->boxelements); }
+struct Indexes {
+  Index boxes;
+  Index lines;
+};
 
-Index &made(Patcher *x) {
-  if (!x->boxelements) x->boxelements = new Index;
-  return *indexOf(x);
+Indexes *indexesOf(Patcher *x) { return static_cast<Indexes *>(x->boxelements); }
+
+Indexes &made(Patcher *x) {
+  if (!x->boxelements) x->boxelements = new Indexes;
+  return *indexesOf(x);
 }
 
-void remember(Patcher *x, t_object *box, t_llelem *e) {
-  if (e && e->value == box)
-    made(x)[box] = e;
-  else if (Index *i = indexOf(x))
-    i->erase(box);
+// One list and its index.
+struct Listed {
+  t_linklist *list;
+  Index *index;  // null until something is remembered
+  Index Indexes::*which;
+  Patcher *x;
+};
+
+Listed boxesOf(Patcher *x) {
+  return {x->boxes, indexesOf(x) ? &indexesOf(x)->boxes : nullptr, &Indexes::boxes, x};
+}
+Listed linesOf(Patcher *x) {
+  return {x->lines, indexesOf(x) ? &indexesOf(x)->lines : nullptr, &Indexes::lines, x};
 }
 
-// The element found by the list's own search, for a box not in the index.
-t_llelem *searched(Patcher *x, t_object *box) {
-  t_llelem *e = linklist_objptr2nodeptr(x->boxes, box);
-  remember(x, box, e);
+void remember(Listed &l, t_object *item, t_llelem *e) {
+  if (e && e->value == item) {
+    Index &i = made(l.x).*l.which;
+    l.index = &i;
+    i[item] = e;
+  } else if (l.index) {
+    l.index->erase(item);
+  }
+}
+
+// The element found by the list's own search, for an item not in the index.
+t_llelem *searched(Listed &l, t_object *item) {
+  t_llelem *e = linklist_objptr2nodeptr(l.list, item);
+  remember(l, item, e);
   return e;
+}
+
+t_llelem *elementIn(Listed l, t_object *item) {
+  if (!l.list || !item) return nullptr;
+  if (l.index) {
+    auto it = l.index->find(item);
+    if (it != l.index->end() && it->second->value == item) return it->second;
+  }
+  return searched(l, item);
+}
+
+bool insertFirstIn(Listed l, t_object *item) {
+  if (!l.list || linklist_insertindex(l.list, item, 0) < 0) return false;
+  remember(l, item, l.list->first);
+  return true;
+}
+
+void chuckIn(Listed l, t_object *item) {
+  if (!l.list || !item) return;
+  t_llelem *e = nullptr;
+  if (l.index) {
+    auto it = l.index->find(item);
+    if (it != l.index->end()) {
+      if (it->second->value == item) e = it->second;
+      l.index->erase(it);
+    }
+  }
+  if (e)
+    linklist_chuckptr(l.list, e);
+  else
+    linklist_chuckobject(l.list, item);
+}
+
+t_object *nextIn(Listed l, t_object *item) {
+  t_llelem *e = elementIn(l, item);
+  if (!e) return nullptr;
+  zel::linklist::Guard g(l.list, false);
+  for (e = e->next; e && !e->value;) e = e->next;
+  return e ? static_cast<t_object *>(e->value) : nullptr;
 }
 
 }  // namespace
 
-t_llelem *element(Patcher *x, t_object *box) {
-  if (!x || !x->boxes || !box) return nullptr;
-  if (Index *i = indexOf(x)) {
-    auto it = i->find(box);
-    if (it != i->end() && it->second->value == box) return it->second;
-  }
-  return searched(x, box);
-}
+namespace boxlist {
 
-bool insertFirst(Patcher *x, t_object *box) {
-  if (!x || !x->boxes || linklist_insertindex(x->boxes, box, 0) < 0) return false;
-  remember(x, box, x->boxes->first);
-  return true;
-}
+t_llelem *element(Patcher *x, t_object *box) { return x ? elementIn(boxesOf(x), box) : nullptr; }
+
+bool insertFirst(Patcher *x, t_object *box) { return x && insertFirstIn(boxesOf(x), box); }
 
 bool append(Patcher *x, t_object *box) {
   if (!x || !x->boxes || linklist_append(x->boxes, box) < 0) return false;
-  remember(x, box, x->boxes->last);
+  Listed l = boxesOf(x);
+  remember(l, box, x->boxes->last);
   return true;
 }
 
@@ -65,7 +122,8 @@ bool insertAt(Patcher *x, t_object *box, long index) {
   if (index <= 0) return insertFirst(x, box);
   if (index >= (long)linklist_getsize(x->boxes)) return append(x, box);
   if (linklist_insertindex(x->boxes, box, index) < 0) return false;
-  searched(x, box);
+  Listed l = boxesOf(x);
+  searched(l, box);
   return true;
 }
 
@@ -75,33 +133,16 @@ bool insertBeside(Patcher *x, t_object *box, t_object *anchor, bool after) {
   x->boxes->cache.store(at, std::memory_order_relaxed);
   t_llelem *e = after ? linklist_insertafterobjptr(x->boxes, box, anchor)
                       : linklist_insertbeforeobjptr(x->boxes, box, anchor);
-  remember(x, box, e);
+  Listed l = boxesOf(x);
+  remember(l, box, e);
   return e != nullptr;
 }
 
 void chuck(Patcher *x, t_object *box) {
-  if (!x || !x->boxes || !box) return;
-  t_llelem *e = nullptr;
-  if (Index *i = indexOf(x)) {
-    auto it = i->find(box);
-    if (it != i->end()) {
-      if (it->second->value == box) e = it->second;
-      i->erase(it);
-    }
-  }
-  if (e)
-    linklist_chuckptr(x->boxes, e);
-  else
-    linklist_chuckobject(x->boxes, box);
+  if (x) chuckIn(boxesOf(x), box);
 }
 
-t_object *next(Patcher *x, t_object *box) {
-  t_llelem *e = element(x, box);
-  if (!e) return nullptr;
-  zel::linklist::Guard g(x->boxes, false);
-  for (e = e->next; e && !e->value;) e = e->next;
-  return e ? static_cast<t_object *>(e->value) : nullptr;
-}
+t_object *next(Patcher *x, t_object *box) { return x ? nextIn(boxesOf(x), box) : nullptr; }
 
 t_object *prev(Patcher *x, t_object *box) {
   t_llelem *e = element(x, box);
@@ -113,8 +154,21 @@ t_object *prev(Patcher *x, t_object *box) {
 
 void drop(Patcher *x) {
   if (!x) return;
-  delete indexOf(x);
+  delete indexesOf(x);
   x->boxelements = nullptr;
 }
 
-}  // namespace zel::patcher::boxlist
+}  // namespace boxlist
+
+namespace linelist {
+
+bool insertFirst(Patcher *x, t_object *line) { return x && insertFirstIn(linesOf(x), line); }
+
+void chuck(Patcher *x, t_object *line) {
+  if (x) chuckIn(linesOf(x), line);
+}
+
+t_object *next(Patcher *x, t_object *line) { return x ? nextIn(linesOf(x), line) : nullptr; }
+
+}  // namespace linelist
+}  // namespace zel::patcher

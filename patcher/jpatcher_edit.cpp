@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "patcher/jbox_internal.h"
@@ -245,11 +246,16 @@ t_zel_err patcherExcludebg(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *
 }
 
 // ---- cords ----
+// One walk of the list: reading it by index would walk it again per cord.
 std::vector<Patchline *> lineList(Patcher *x) {
   std::vector<Patchline *> all;
-  const long n = x->lines ? (long)linklist_getsize(x->lines) : 0;
-  for (long i = 0; i < n; ++i)
-    if (Patchline *l = asPatchline(linklist_getindex(x->lines, i))) all.push_back(l);
+  if (!x->lines) return all;
+  all.reserve((size_t)linklist_getsize(x->lines));
+  linklist_funall(
+      x->lines, zel::asMethod(+[](void *cord, std::vector<Patchline *> *out) {
+        if (Patchline *l = asPatchline(cord)) out->push_back(l);
+      }),
+      &all);
   return all;
 }
 
@@ -360,8 +366,7 @@ t_zel_err patcherSendpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, 
 t_zel_err patcherRemove(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   setResult(rv, -1);
   if (argc < 1 || debuggerStepping()) return KERR_GENERIC;
-  for (t_object *box : resolveBoxes(x, argc, argv))
-    if (!object_isnogood(box)) removeBox(x, box);
+  removeBoxes(x, resolveBoxes(x, argc, argv));
   setResult(rv, 0);
   return KERR_NONE;
 }
@@ -459,11 +464,21 @@ t_object *lineBetween(Patcher *x, t_object *source, long outlet, t_object *desti
   return jpatcher_getpatchline(&x->ob, source, outlet, destination, inlet);
 }
 
-void removeBox(Patcher *x, t_object *box) {
+void removeBox(Patcher *x, t_object *box) { removeBoxes(x, {box}); }
+
+// The cords of all the boxes go in one walk of the cord list, then the
+// boxes: removing many boxes stays linear.
+void removeBoxes(Patcher *x, const std::vector<t_object *> &boxes) {
+  if (boxes.empty()) return;
+  std::unordered_set<t_object *> doomed(boxes.begin(), boxes.end());
   for (Patchline *l : lineList(x))
-    if (l->box1 == box || l->box2 == box) freeobject(&l->ob);
-  if (x->lastnewobject == box) x->lastnewobject = nullptr;
-  freeobject(box);
+    if (doomed.count(l->box1) || doomed.count(l->box2)) freeobject(&l->ob);
+  for (t_object *box : boxes) {
+    // A box named twice is freed once.
+    if (!doomed.erase(box) || object_isnogood(box)) continue;
+    if (x->lastnewobject == box) x->lastnewobject = nullptr;
+    freeobject(box);
+  }
 }
 
 void addEditMethods(t_class *c) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <cstdint>
 #include <cstring>
@@ -178,7 +179,7 @@ struct Patcher {
   t_atom *argv;
   char visible;
   long boxidslots;  // the id table's slot count, grown with the boxes
-  void *boxelements;  // each linked box's element of the box list (jpatcher_boxlist.cpp)
+  void *boxelements;  // each linked box's and cord's list element (jpatcher_boxlist.cpp)
   // The style colours of the default colour table (locked and editing
   // backgrounds use their own fields above) and the background fill.
   t_jrgba stylecolors[16];
@@ -218,9 +219,16 @@ void chuck(Patcher *x, t_object *box);
 // The neighbours in the list (emptied elements skipped), or null.
 t_object *next(Patcher *x, t_object *box);
 t_object *prev(Patcher *x, t_object *box);
-// Drops the index; the patcher frees its list itself.
+// Drops the indexes of boxes and cords; the patcher frees its lists itself.
 void drop(Patcher *x);
 }  // namespace boxlist
+
+// The cord list through the same index (newest first).
+namespace linelist {
+bool insertFirst(Patcher *x, t_object *line);
+void chuck(Patcher *x, t_object *line);
+t_object *next(Patcher *x, t_object *line);
+}  // namespace linelist
 
 Patcher *asPatcher(t_object *x);
 // A living kernel dictionary (a document, a box or cord entry).
@@ -335,6 +343,8 @@ void addScriptMethods(t_class *c);
 void addReplaceMethod(t_class *c);
 // Frees the box after the cords that touch it.
 void removeBox(Patcher *x, t_object *box);
+// Several boxes and every cord at any of them, in one walk of the cords.
+void removeBoxes(Patcher *x, const std::vector<t_object *> &boxes);
 // The legacy box colour of index 0 to 15 (clamped), and the same table
 // numbered 1 to 16 with white as number 1 (any other number gives 1).
 t_jrgba legacyBoxColor(long index);

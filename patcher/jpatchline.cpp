@@ -340,12 +340,7 @@ t_zel_err getColorattrname(Patchline *, t_object *, long *ac, t_atom **av) {
 
 t_zel_err getNextline(Patchline *x, t_object *, long *ac, t_atom **av) {
   Patcher *p = asPatcher(x->patcher);
-  t_object *next = nullptr;
-  if (p && p->lines) {
-    const long at = linklist_objptr2index(p->lines, x);
-    if (at >= 0) next = static_cast<t_object *>(linklist_getindex(p->lines, at + 1));
-  }
-  return outObject(ac, av, next);
+  return outObject(ac, av, p ? linelist::next(p, &x->ob) : nullptr);
 }
 
 t_zel_err getChannels(Patchline *x, t_object *, long *ac, t_atom **av) {

@@ -140,10 +140,10 @@ void object_show(long count, t_object **objects) {
 }
 
 // ---- patcher model, other share ----
-bool linkline(Patcher *x, t_object *line) { return linklist_insertindex(x->lines, line, 0) >= 0; }
+bool linkline(Patcher *x, t_object *line) { return linelist::insertFirst(x, line); }
 
 void unlinkline(Patcher *x, t_object *line) {
-  if (!x->freeing) linklist_chuckobject(x->lines, line);
+  if (!x->freeing) linelist::chuck(x, line);
 }
 
 void linkview(Patcher *x, t_object *view) {

@@ -41,6 +41,7 @@ struct Cache {
 };
 Cache s_types, s_count;
 long s_reads = 0;
+bool s_refused = false;
 
 // Reads the clipboard text; empty when there is none.
 std::string clipText(t_zel_err *err = nullptr) {
@@ -169,6 +170,8 @@ long clipboardObjectcount() {
   }
   return remember(s_count, answer);
 }
+
+void clipboardRefuseInstances(bool refuse) { s_refused = refuse; }
 
 void clipboardResetCaches() {
   s_types = Cache();
@@ -351,7 +354,8 @@ void m_newfrom(Clipboard *) {
 
 void clipboard_initclass() {
   if (s_class) return;
-  t_class *c = class_new("clipboard", zel::asMethod(+[]() -> void * { return object_alloc(s_class); }), nullptr,
+  t_class *c = class_new("clipboard",
+                         zel::asMethod(+[]() -> void * { return s_refused ? nullptr : object_alloc(s_class); }), nullptr,
                          sizeof(Clipboard), nullptr, 0);
   class_addmethod(c, asMethod(m_newfrom), "newfrom", 0);
   class_addmethod(c, asMethod(m_objectcount), "objectcount", 0);

@@ -18,5 +18,7 @@ long clipboardObjectcount();
 void clipboardResetCaches();
 // How often the clipboard text was read (tests of the caches).
 long clipboardTextReads();
+// While set, no clipboard object can be made (tests of that failure).
+void clipboardRefuseInstances(bool refuse);
 
 }  // namespace zel::patcheredit

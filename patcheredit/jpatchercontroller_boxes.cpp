@@ -104,12 +104,13 @@ bool isEditableClass(t_object *box) {
 void intoView(Controller *x, t_object *view, long flags, long count, t_atom *boxes) {
   const bool scroll = !restoring(x) && ((flags & kScroll) || !recording(x));
   const bool visible = (flags & kIntoView) && !restoring(x);
-  if (!view || !((flags & kToOffset) || scroll || visible)) return;
+  // Placing at the offset point is the model's; showing needs a view.
+  if (!(flags & kToOffset) && (!view || !(scroll || visible))) return;
   t_symbol *rectsym = nb::rectSymForView(view);
   t_rect span{0, 0, 0, 0};
   jpatcher_boxspan(x->patcher, view, count, boxes, &span);
   t_rect vis{0, 0, 0, 0};
-  if (visible && nb::view_visiblecanvasrect(view, &vis)) {
+  if (view && visible && nb::view_visiblecanvasrect(view, &vis)) {
     if (x->pasteoffsetx > vis.x + vis.width - 50 || x->pasteoffsety > vis.y + vis.height - 50) {
       x->pasteoffsetx = 15;
       x->pasteoffsety = 15;
@@ -128,7 +129,7 @@ void intoView(Controller *x, t_object *view, long flags, long count, t_atom *box
     span.x = at[0];
     span.y = at[1];
   }
-  if (scroll) nb::view_scrollviewtoshow(view, &span);
+  if (view && scroll) nb::view_scrollviewtoshow(view, &span);
 }
 
 }  // namespace

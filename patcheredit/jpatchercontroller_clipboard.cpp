@@ -157,6 +157,8 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
   jboxgroup_groupstodictionary(x->patcher, d, count, boxes);
   if (!dictionary_hasentry(d, S("styles"))) dictionary_appendatoms(d, S("styles"), 0, nullptr);
   jpatcher_appendclassnamespacetodictionary(x->patcher, d);
+  // Without a clipboard nothing was copied, so a cut must keep its boxes.
+  t_zel_err result = -1;
   {
     ClipboardScope clip(x->patcher);
     if (clip.get()) {
@@ -164,10 +166,11 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
         object_method(clip.get(), S("fromdictionary_compress"), d, (void *)1);
       else
         object_method(clip.get(), S("fromdictionary"), d);
+      result = 0;
     }
   }
   freeDictionary(d);
-  return 0;
+  return result;
 }
 
 t_zel_err jpatchercontroller_cutboxes(t_object *controller, long count, t_atom *boxes) {
@@ -256,6 +259,8 @@ t_zel_err jpatchercontroller_pastefromdictionary(t_object *controller, t_diction
     jpatchercontroller_processnewgroups(controller);
     jboxgroup_endlognewgroups();
     jpatcher_postpastestyles(x->patcher);
+    // A wrapped fragment's boxes become one group, recorded in this step.
+    if (group && x->view) patcherview_newgroup_fromnewobjects(x->view);
     jpatcher_endlognewobjects(x->patcher);
     jpatchercontroller_endtransaction(controller);
     releaseCapturedSelection(x);

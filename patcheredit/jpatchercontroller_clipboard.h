@@ -28,6 +28,11 @@ t_zel_err jpatchercontroller_pastereplaceboxes_imp(t_object *controller, t_symbo
                                                    t_atom *boxes);
 t_zel_err jpatchercontroller_replaceboxes(t_object *controller, t_dictionary *d, long count, t_atom *boxes,
                                           long flags);
+// The file pastes (jpatchercontroller_pastefileat and _pastefileintoobject
+// are in zel/jpatchercontroller.h); with asgroup the file's boxes become one
+// new group named after the file.
+t_zel_err jpatchercontroller_dopastefileat(t_object *controller, const char *filename, void *unused, char asgroup,
+                                           double x, double y);
 
 }  // extern "C"
 

@@ -215,9 +215,7 @@ void sortBoxesByY(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxe
 t_object *nextBox(t_object *patcher, t_object *box) {
   auto *p = zel::patcher::asPatcher(patcher);
   if (!p || !p->boxes) return nullptr;
-  const t_atom_long i = linklist_objptr2index(p->boxes, box);
-  if (i < 0) return nullptr;
-  return static_cast<t_object *>(linklist_getindex(p->boxes, (long)i + 1));
+  return zel::patcher::boxlist::next(p, box);
 }
 
 std::pair<std::string, t_symbol *> &errorBarRecord() {

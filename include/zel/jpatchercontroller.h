@@ -15,6 +15,13 @@ ZEL_API t_zel_err jpatchercontroller_begintransaction(t_object *controller, cons
 ZEL_API t_zel_err jpatchercontroller_endtransaction(t_object *controller);
 /* The view on whose behalf the next edits run (null allowed). */
 ZEL_API void jpatchercontroller_setpatcherview(t_object *controller, t_object *view);
+/* Pastes a patcher or snippet file (a name in the search path or an absolute
+   path) with the top-left corner of its boxes at (x, y); a file that cannot
+   be found or read pastes nothing and posts why. 0. */
+ZEL_API t_zel_err jpatchercontroller_pastefileat(t_object *controller, const char *filename, double x, double y);
+/* The same at (0, 0) in every subpatcher of the object; the first argument is
+   not used. 0. */
+ZEL_API t_zel_err jpatchercontroller_pastefileintoobject(t_object *unused, t_object *object, const char *filename);
 
 ZEL_END_DECLS
 

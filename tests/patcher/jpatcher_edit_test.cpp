@@ -552,6 +552,34 @@ TEST_F(Edit, RemoveFreesTheBoxAndItsCords) {
   EXPECT_TRUE(received().empty());
 }
 
+// Several boxes at once, one of them named twice: their cords go, the cord
+// between the two others stays, and the cord walk still reaches every cord
+// left, newest first.
+TEST_F(Edit, RemovingSeveralBoxesFreesTheirCordsOnlyAndTheWalkSeesTheRest) {
+  t_object *p = empty();
+  t_object *a = probeBox(p, "a"), *b = probeBox(p, "b"), *c = probeBox(p, "c"), *d = probeBox(p, "d");
+  connect(p, {O(a), L(0), O(b), L(0)});
+  connect(p, {O(c), L(0), O(d), L(0)});
+  connect(p, {O(b), L(0), O(c), L(0)});
+  connect(p, {O(d), L(0), O(a), L(0)});
+  EXPECT_EQ(send(p, "remove", {O(a), O(b), O(a)}), 0);
+  EXPECT_EQ(jpatcher_get_count(p), 2);
+  using Ends = std::vector<std::pair<t_object *, t_object *>>;
+  auto walk = [p] {
+    Ends walked;
+    for (t_object *l = jpatcher_get_firstline(p); l; l = jpatchline_get_nextline(l))
+      walked.emplace_back(jpatchline_get_box1(l), jpatchline_get_box2(l));
+    return walked;
+  };
+  EXPECT_EQ(walk(), (Ends{{c, d}}));
+  t_object *e = probeBox(p, "e");
+  connect(p, {O(d), L(0), O(e), L(0)});
+  connect(p, {O(e), L(0), O(c), L(0)});
+  EXPECT_EQ(walk(), (Ends{{e, c}, {d, e}, {c, d}}));
+  send(p, "disconnect", {O(d), L(0), O(e), L(0)});
+  EXPECT_EQ(walk(), (Ends{{e, c}, {c, d}}));
+}
+
 // A debugger bound to "#D" that says it is stepping.
 TEST_F(Edit, StepDebuggerHoldsDisconnectAndRemove) {
   static t_class *dbg = [] {

@@ -422,6 +422,36 @@ TEST_F(ClipboardFormats, FailedPastesEndTheirTransactionAndResetTheOffset) {
   EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
 }
 
+// No clipboard object can be made: paste and paste-replace fail and end
+// their step, a copy reports the failure, and a cut therefore keeps its
+// boxes (nothing was copied that a paste could bring back).
+TEST_F(ClipboardFormats, WithoutAClipboardObjectNothingIsCutAndEveryStepEnds) {
+  t_object *p = twoJoined();
+  viewFor(p);
+  put("{\"boxes\" : []}");
+  t_atom boxes[] = {boxAtom(p, "obj-1"), boxAtom(p, "obj-2")};
+  zel::patcheredit::clipboardRefuseInstances(true);
+  EXPECT_EQ(jpatchercontroller_paste(ctl(p)), -1);
+  EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
+  EXPECT_EQ(jpatchercontroller_pasteat(ctl(p), 400, 400), -1);
+  EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
+  EXPECT_EQ(jpatchercontroller_pastereplaceboxes_imp(ctl(p), gensym("pastereplace"), 1, boxes), -1);
+  EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
+  EXPECT_EQ(jpatchercontroller_copyboxes(ctl(p), 2, boxes, 0), -1);
+  EXPECT_EQ(clipboardText(), "{\"boxes\" : []}");
+  jpatchercontroller_cutboxes(ctl(p), 2, boxes);
+  EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
+  zel::patcheredit::clipboardRefuseInstances(false);
+  EXPECT_EQ(boxCount(p), 2) << "a cut that copied nothing deletes nothing";
+  EXPECT_EQ(cordCount(p), 1);
+  EXPECT_EQ(undoCount(p), 0);
+  double offset[2] = {-1, -1};
+  jpatcher_getoffset(p, offset);
+  EXPECT_EQ(offset[0], 0);
+  EXPECT_EQ(offset[1], 0);
+  EXPECT_EQ(rec(p)->offsetdisabled, 0);
+}
+
 TEST_F(ClipboardFormats, UndoOfAPasteRemovesItAndRedoBringsTheSameIds) {
   t_object *p = twoJoined();
   viewFor(p);

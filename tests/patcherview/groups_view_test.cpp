@@ -3,8 +3,10 @@
 // a group moved in the model moves its frame.
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "patcheredit/jpatchercontroller_clipboard.h"
 #include "patcherview/BoxGroupComponent.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "tests/support/temp_folder.h"
 #include "zel/jboxgroup.h"
 
 namespace zel::test::canvas {
@@ -97,6 +99,29 @@ TEST_F(GroupsInAView, AMovedMemberMovesTheFrame) {
   jbox_set_patching_rect(b, &moved);
   settle();
   EXPECT_EQ(frame->getSpan().width, 230);
+}
+
+// A file pasted as a group (as a dropped snippet is): every box it makes
+// forms one new group, and one undo takes the boxes and the group away.
+TEST_F(GroupsInAView, AFilePastedAsAGroupIsOneGroupAndOneStep) {
+  t_object *mine = box(p_, 10, 10, 40, 20);
+  show();
+  zel::test::TempFolder folder;
+  ASSERT_TRUE(folder.write("two.zelpat", R"({"patcher":{"boxes":[)"
+                                         R"({"box":{"zelclass":"cvbox","id":"s-1","patching_rect":[0,0,40,20]}},)"
+                                         R"({"box":{"zelclass":"cvbox","id":"s-2","patching_rect":[0,50,40,20]}}]}})"));
+  jpatchercontroller_setpatcherview(controller(), &view_->ob);
+  jpatchercontroller_dopastefileat(controller(), folder.file("two.zelpat").c_str(), nullptr, 1, 200, 100);
+  jpatchercontroller_setpatcherview(controller(), nullptr);
+  settle();
+  ASSERT_EQ(jpatcher_get_count(p_), 3);
+  EXPECT_EQ(groupCount(), 1);
+  for (t_object *b = jpatcher_get_firstobject(p_); b; b = jbox_get_nextobject(b))
+    EXPECT_EQ(membersOf(b), b == mine ? 0 : 2);
+  EXPECT_EQ(jpatchercontroller_insidetransaction(controller()), 0);
+  jpatchercontroller_undo(controller());
+  EXPECT_EQ(jpatcher_get_count(p_), 1);
+  EXPECT_EQ(groupCount(), 0);
 }
 
 }  // namespace

@@ -1,9 +1,56 @@
 // The selection summary the menus read and the colour of the selection.
+#include <algorithm>
+
 #include "tests/patcherview/canvas_testing.h"
 #include "zel/jpatchline.h"
+#include "zel/style.h"
 
 namespace zel::test::canvas {
 namespace {
+
+// A box whose colour attribute is named by "colorattrname", with "rimcolor"
+// and "bodycolor", the latter being what its style calls "color".
+struct TintedBox {
+  t_jbox box;
+  t_symbol *colorattrname;
+  long rimcount;
+  double rim[4];
+  long bodycount;
+  double body[4];
+};
+
+t_class *tintedBoxClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "cvtinted", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<TintedBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+          if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+            freeobject(&x->box.ob);
+            return nullptr;
+          }
+          x->rimcount = x->bodycount = 4;
+          const double rim[4] = {1, 0, 0, 1}, body[4] = {0, 0, 1, 1};
+          std::copy(rim, rim + 4, x->rim);
+          std::copy(body, body + 4, x->body);
+          x->colorattrname = gensym("rimcolor");
+          x->box.object = &x->box.ob;
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](TintedBox *x) { jbox_free(&x->box.ob); }), sizeof(TintedBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_drawfirstin);
+    class_addattr(k, attr_offset_new("colorattrname", gensym("symbol"), 0, nullptr, nullptr,
+                                     offsetof(TintedBox, colorattrname)));
+    class_addattr(k, attr_offset_array_new("rimcolor", gensym("float64"), 4, 0, nullptr, nullptr,
+                                           offsetof(TintedBox, rimcount), offsetof(TintedBox, rim)));
+    class_addattr(k, attr_offset_array_new("bodycolor", gensym("float64"), 4, 0, nullptr, nullptr,
+                                           offsetof(TintedBox, bodycount), offsetof(TintedBox, body)));
+    class_attr_stylemap(k, "bodycolor", "color");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
 
 class SelectionSummary : public CanvasTest {
  protected:
@@ -101,6 +148,30 @@ TEST_F(SelectionSummary, TheColourOfBoxesAndCordsIsTheFirstCordsColour) {
   EXPECT_EQ(colour.red, 0);
   EXPECT_EQ(colour.green, 1);
   EXPECT_EQ(colour.blue, 0);
+}
+
+// The colour comes from the attribute "colorattrname" names; when that
+// cannot be read, from the attribute the style maps "color" to.
+TEST_F(SelectionSummary, TheColourFallsBackToTheStyleMappingWhenTheNamedAttributeFails) {
+  tintedBoxClass();
+  struct Row {
+    const char *named;
+    t_jrgba expected;
+  } rows[] = {{"rimcolor", {1, 0, 0, 1}}, {"nosuchcolour", {0, 0, 1, 1}}, {"colorattrname", {0, 0, 1, 1}}};
+  t_object *x = boxOfClass(p_, "cvtinted", 10, 100, 40, 20);
+  ASSERT_NE(x, nullptr);
+  show();
+  select({x});
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.named);
+    ASSERT_EQ(object_attr_setsym(x, gensym("colorattrname"), gensym(row.named)), KERR_NONE);
+    t_jrgba colour{-1, -1, -1, -1};
+    ASSERT_TRUE(canvas().getColorOfSelection(&colour));
+    EXPECT_EQ(colour.red, row.expected.red);
+    EXPECT_EQ(colour.green, row.expected.green);
+    EXPECT_EQ(colour.blue, row.expected.blue);
+    EXPECT_EQ(colour.alpha, row.expected.alpha);
+  }
 }
 
 }  // namespace

@@ -296,6 +296,97 @@ TEST_F(EditMenu, CutDuplicateAndClearFromTheKeys) {
   EXPECT_EQ(boxCount(p), 1) << "clear";
 }
 
+// The rectangle of the one box made since the ids were taken.
+std::vector<double> rectOfNew(t_object *p, const std::vector<std::string> &before) {
+  std::vector<double> r;
+  for (t_object *x = jpatcher_get_firstobject(p); x; x = jbox_get_nextobject(x)) {
+    if (std::find(before.begin(), before.end(), jbox_get_id(x)->s_name) != before.end()) continue;
+    EXPECT_TRUE(r.empty()) << "one new box";
+    double rect[4] = {0, 0, 0, 0};
+    jbox_get_patching_rect(x, reinterpret_cast<t_rect *>(rect));
+    r.assign(rect, rect + 4);
+  }
+  return r;
+}
+
+TEST_F(EditMenu, DuplicatingTwiceWithoutMovingCascadesBy15EachTime) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  t_object *p = v->patcher;
+  marquee(v, 80, 80, 180, 150);
+  ASSERT_EQ(selectedBoxes(v), 1);
+  std::vector<std::string> before = ids(p);
+  key(v, 'd');
+  EXPECT_EQ(rectOfNew(p, before), (std::vector<double>{115, 115, 60, 30}));
+  EXPECT_EQ(selectedBoxes(v), 1) << "the copy is selected";
+  before = ids(p);
+  key(v, 'd');
+  EXPECT_EQ(rectOfNew(p, before), (std::vector<double>{130, 130, 60, 30}));
+  EXPECT_EQ(boxCount(p), 4);
+}
+
+// The copies dragged 40 right sit 55 right of and 15 below the box they
+// copy; the next copies repeat that distance from the moved ones.
+TEST_F(EditMenu, DuplicatingCopiesThatWereDraggedRepeatsTheDistance) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  t_object *p = v->patcher;
+  select(v, {a});
+  std::vector<std::string> before = ids(p);
+  key(v, 'd');
+  ASSERT_EQ(rectOfNew(p, before), (std::vector<double>{115, 115, 60, 30}));
+  before = ids(p);
+  const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+  ui::mouseMove(content(v), at(v, 145, 130));
+  ui::mouseDown(content(v), at(v, 145, 130), left);
+  for (int i = 1; i <= 4; ++i) ui::mouseDown(content(v), at(v, 145 + 10 * i, 130), left);
+  ui::mouseUp(content(v), at(v, 185, 130));
+  settle();
+  t_object *moved = nullptr;
+  for (const std::string &id : before)
+    if (id != "obj-1" && id != "obj-2") moved = jpatcher_getboxfromid(p, gensym(id.c_str()));
+  ASSERT_NE(moved, nullptr);
+  double r[4] = {0, 0, 0, 0};
+  jbox_get_patching_rect(moved, reinterpret_cast<t_rect *>(r));
+  ASSERT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{155, 115, 60, 30})) << "dragged 40 right";
+  ASSERT_EQ(selectedBoxes(v), 1);
+  key(v, 'd');
+  EXPECT_EQ(rectOfNew(p, before), (std::vector<double>{210, 130, 60, 30}));
+  before = ids(p);
+  key(v, 'd');
+  EXPECT_EQ(rectOfNew(p, before), (std::vector<double>{265, 145, 60, 30})) << "and again from the new copies";
+}
+
+TEST_F(EditMenu, DuplicatingWhileABoxsTextIsEditedEndsTheEditingAndCopiesThatBox) {
+  t_patcherview *v = twoJoined();
+  ASSERT_NE(v, nullptr);
+  t_object *p = v->patcher;
+  ASSERT_NE(words(v), nullptr);
+  select(v, {a});
+  t_atom id = sym("obj-9");
+  object_method_typed(&v->ob, gensym("begineditbox"), 1, &id, nullptr);
+  settle();
+  ASSERT_NE(v->canvas->getCurrentEditBox(), nullptr);
+  const std::vector<std::string> before = ids(p);
+  // As X delivers Ctrl+D: the key 'd' with the control character 4.
+  ui::keyPress(*windowOf(v), juce::KeyPress('d', juce::ModifierKeys::commandModifier, (juce::juce_wchar)4));
+  settle();
+  EXPECT_EQ(v->canvas->getCurrentEditBox(), nullptr) << "the editing ended";
+  const std::vector<double> r = rectOfNew(p, before);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0], 315);
+  EXPECT_EQ(r[1], 315);
+  for (t_object *x = jpatcher_get_firstobject(p); x; x = jbox_get_nextobject(x))
+    if (std::find(before.begin(), before.end(), jbox_get_id(x)->s_name) == before.end()) {
+      EXPECT_EQ(object_classname(x), gensym("newobj"));
+      t_object *field = jbox_get_textfield(x);
+      ASSERT_NE(field, nullptr);
+      const char *text = static_cast<const char *>(object_method(field, gensym("getptr")));
+      EXPECT_STREQ(text ? text : "", "hello world");
+    }
+  EXPECT_EQ(boxCount(p), 4) << "only the edited box was copied";
+}
+
 TEST_F(EditMenu, UndoIsDisabledWithAnEmptyStackAndNamesTheTopStep) {
   t_patcherview *v = twoJoined();
   ASSERT_NE(v, nullptr);
@@ -483,6 +574,43 @@ TEST_F(EditMenu, LockTogglesEditingAndEmptiesTheSelection) {
   EXPECT_EQ(selectedBoxes(v), 0);
   object_attr_setlong(v->patcher, gensym("noedit"), 1);
   EXPECT_EQ(enabled(v, "lock"), 0);
+}
+
+// A document opened the way the application opens files starts locked;
+// "lock" (Ctrl+E) is what makes its canvas take editing gestures.
+TEST_F(EditMenu, APatcherOpenedFromAFileStartsLockedAndLockUnlocksIt) {
+  cellClass();
+  zel::test::TempFolder folder;
+  ASSERT_TRUE(folder.write("opened.zelpat", R"({"patcher":{"rect":[50,50,600,500],"boxes":[)"
+                                            R"({"box":{"zelclass":"pvcell","id":"obj-1","patching_rect":[100,100,60,30]}},)"
+                                            R"({"box":{"zelclass":"pvcell","id":"obj-2","patching_rect":[100,200,60,30]}}],)"
+                                            R"("lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}}]}})"));
+  auto *p = static_cast<t_object *>(fileload("opened.zelpat", folderId(folder.path())));
+  ASSERT_NE(p, nullptr);
+  object_method(p, gensym("vis"));  // as the Open command and the recent files do
+  settle();
+  auto *v = reinterpret_cast<t_patcherview *>(jpatcher_get_firstview(p));
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->canvas, nullptr);
+  ui::pumpUntil([&] { return windowOf(v)->isShowing(); });
+  settle();
+  EXPECT_EQ(v->locked, 1);
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 1);
+  marquee(v, 80, 80, 180, 240);
+  EXPECT_EQ(selectedBoxes(v), 0) << "the opened document takes no marquee";
+  EXPECT_EQ(enabled(v, "lock"), 1);
+  key(v, 'e');
+  EXPECT_EQ(v->locked, 0);
+  EXPECT_EQ(object_attr_getlong(p, gensym("locked")), 0);
+  marquee(v, 80, 80, 180, 240);
+  EXPECT_EQ(selectedBoxes(v), 2);
+  key(v, 'd');
+  EXPECT_EQ(boxCount(p), 4) << "an unlocked document edits";
+  key(v, 'e');
+  EXPECT_EQ(v->locked, 1);
+  EXPECT_EQ(selectedBoxes(v), 0);
+  freeobject(p);
+  settle();
 }
 
 TEST_F(EditMenu, WithTextBeingEditedTheCommandsActOnTheText) {
