@@ -27,7 +27,6 @@ t_symbol *S(const char *s) { return gensym(s); }
 constexpr long kFileKinds = 0x41;
 constexpr size_t kNameMax = 2048;
 constexpr long kPasteAtFlags = 23;
-constexpr const char *kWho = "jpatchercontroller_pastefileat";
 
 constexpr t_fourcc fourcc(const char (&t)[5]) {
   return (t_fourcc)(((uint32_t)(unsigned char)t[0] << 24) | ((uint32_t)(unsigned char)t[1] << 16) |
@@ -60,24 +59,15 @@ struct Located {
   t_fourcc type = 0;
 };
 
-bool locate(t_object *patcher, const char *filename, Located *out) {
-  if (!filename || !*filename) {
-    object_error(patcher, "%s: no file name", kWho);
-    return false;
-  }
-  if (std::strlen(filename) > kNameMax) {
-    object_error(patcher, "%s: file name longer than %ld characters", kWho, (long)kNameMax);
-    return false;
-  }
+bool locate(const char *filename, Located *out) {
+  // A file that cannot be located or read pastes nothing, without a line of
+  // its own: the reader says what was wrong with a file it could open.
+  if (!filename || !*filename || std::strlen(filename) > kNameMax) return false;
   std::strcpy(out->name, filename);
   t_fourcc types[16];
   short count = 0;
   typelist_make(types, kFileKinds, &count);
-  if (locatefile_extended(out->name, &out->path, &out->type, types, count) != 0) {
-    object_error(patcher, "%s: can't find %s", kWho, filename);
-    return false;
-  }
-  return true;
+  return locatefile_extended(out->name, &out->path, &out->type, types, count) == 0;
 }
 
 // The file's name without its folder and suffix.
@@ -110,13 +100,11 @@ t_dictionary *wrapped(t_dictionary *patcher, const char *name) {
 void pasteDictionaryFile(Controller *x, const Located &f, bool asgroup) {
   t_dictionary *file = nullptr;
   if (dictionary_read(f.name, f.path, &file) != KERR_NONE || !file) {
-    object_error(x->patcher, "%s: can't read %s", kWho, f.name);
     freeDictionary(file);
     return;
   }
   t_object *patcher = nullptr;
   if (dictionary_getdictionary(file, S("patcher"), &patcher) != KERR_NONE || !patcher) {
-    object_error(x->patcher, "%s: %s holds no patcher", kWho, f.name);
     freeDictionary(file);
     return;
   }
@@ -133,9 +121,7 @@ void pasteDictionaryFile(Controller *x, const Located &f, bool asgroup) {
 void pasteTextFile(Controller *x, const Located &f) {
   t_binbuf *list = binbuf_new();
   if (!list) return;
-  if (binbuf_read(list, f.name, f.path, f.type == fourcc("zelb") ? 1 : 0) != 0)
-    object_error(x->patcher, "%s: can't read %s", kWho, f.name);
-  else
+  if (binbuf_read(list, f.name, f.path, f.type == fourcc("zelb") ? 1 : 0) == 0)
     jpatchercontroller_pastefrombinbuf(&x->ob, list, 1, kPasteAtFlags);
   freeobject(reinterpret_cast<t_object *>(list));
 }
@@ -153,7 +139,7 @@ t_zel_err jpatchercontroller_dopastefileat(t_object *controller, const char *fil
   if (!x) return -1;
   PointPlacement placement(x, px, py);
   Located f;
-  if (!locate(x->patcher, filename, &f)) return 0;
+  if (!locate(filename, &f)) return 0;
   if (f.type == fourcc("JSON") || f.type == fourcc("mSnp"))
     pasteDictionaryFile(x, f, asgroup != 0);
   else

@@ -120,29 +120,22 @@ TEST_F(PasteFile, IntoAnObjectGoesIntoItsSubpatcherAtTheOrigin) {
   EXPECT_EQ(jpatchercontroller_pastefileintoobject(nullptr, boxOf(p, "nosuch"), file.c_str()), 0);
 }
 
-TEST_F(PasteFile, FilesThatCannotBeUsedPasteNothingAndSayWhy) {
+TEST_F(PasteFile, FilesThatCannotBeUsedPasteNothing) {
   t_object *p = patcherOf({cell("obj-1", 10, 10)});
   viewFor(p);
   ASSERT_TRUE(folder.write("broken.zelpat", "{\"patcher\" : { \"boxes\" : [ {, "));
   ASSERT_TRUE(folder.write("nopatcher.zelpat", "{\"boxes\" : []}"));
   ASSERT_TRUE(folder.write("binary.zlb", "not a binary patcher at all"));
-  struct Case {
-    std::string name;
-    std::string said;
+  const std::string cases[] = {
+      folder.file("missing.zelpat"), folder.file("broken.zelpat"), folder.file("nopatcher.zelpat"),
+      folder.file("binary.zlb"),     "",                           std::string(2049, 'x'),
   };
-  const Case cases[] = {
-      {folder.file("missing.zelpat"), "jpatchercontroller_pastefileat: can't find " + folder.file("missing.zelpat")},
-      {folder.file("broken.zelpat"), "jpatchercontroller_pastefileat: can't read broken.zelpat"},
-      {folder.file("nopatcher.zelpat"), "jpatchercontroller_pastefileat: nopatcher.zelpat holds no patcher"},
-      {folder.file("binary.zlb"), "jpatchercontroller_pastefileat: can't read binary.zlb"},
-      {"", "jpatchercontroller_pastefileat: no file name"},
-      {std::string(2049, 'x'), "jpatchercontroller_pastefileat: file name longer than 2048 characters"},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name.substr(0, 80));
+  for (const std::string &name : cases) {
+    SCOPED_TRACE(name.substr(0, 80));
     console.take();
-    EXPECT_EQ(jpatchercontroller_pastefileat(ctl(p), c.name.c_str(), 300, 300), 0);
-    EXPECT_TRUE(zel::test::consoleHas(console, c.said));
+    EXPECT_EQ(jpatchercontroller_pastefileat(ctl(p), name.c_str(), 300, 300), 0);
+    // The paste itself says nothing; only a reader may describe a broken file.
+    for (const auto &line : console.take()) EXPECT_EQ(line.text.find("pastefileat"), std::string::npos) << line.text;
     EXPECT_EQ(jpatcher_get_count(p), 1);
     EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
     EXPECT_EQ(undoCount(p), 0);
