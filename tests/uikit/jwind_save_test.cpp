@@ -26,10 +26,17 @@ std::string folderText(short id) {
   return s;
 }
 
-// A file on disk in a folder, its full path.
+// A folder's text as the file system reads it: the texts start with the
+// boot volume's name ("Root:"), which is "/" there.
+std::string native(const std::string &text) {
+  const std::string volume = "Root:";
+  return text.rfind(volume, 0) == 0 ? text.substr(volume.size()) : text;
+}
+
+// A file on disk in a folder, its full path as the folder names it.
 std::string touch(const std::string &folder, const std::string &name) {
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/" + name) << "{}";
+  std::filesystem::create_directories(native(folder));
+  std::ofstream(native(folder) + "/" + name) << "{}";
   return folder + "/" + name;
 }
 
@@ -143,7 +150,7 @@ TEST_F(Save, ExamplesAreSavedElsewhere) {
   path_userzelfolder();  // makes Documents, never the user folder
   ASSERT_NE(path_userdocfolder(), 0);
   const std::string userFolder = folderText(path_userdocfolder()) + "/" + zel::files::path_userfoldername();
-  std::filesystem::create_directories(userFolder);
+  std::filesystem::create_directories(native(userFolder));
   ASSERT_NE(path_examplesfolder(), 0);
   ASSERT_NE(path_userzelfolder(), 0);
 
