@@ -2,6 +2,8 @@
 // library and the controller, and a small box class for large documents.
 #pragma once
 
+#include <vector>
+
 #include "bench/bench_support.h"
 #include "patcheredit/jpatchercontroller.h"
 
@@ -37,6 +39,17 @@ inline void startEditingWithCells(const char *scratchHome, const char *cellName)
     jpatchercontroller_initclass();
     registerBenchCell(cell);
   }, false);
+}
+
+// Every box of a patcher as object atoms, in the patcher's order.
+inline std::vector<t_atom> allBoxes(t_object *p) {
+  std::vector<t_atom> out;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
+    t_atom a;
+    atom_setobj(&a, b);
+    out.push_back(a);
+  }
+  return out;
 }
 
 }  // namespace zel_bench

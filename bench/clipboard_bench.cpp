@@ -58,20 +58,10 @@ t_object *patcherOf(long n) {
   return jpatcher_load_frombuffer(nullptr, 0, json.c_str(), (long)json.size(), 0, nullptr);
 }
 
-std::vector<t_atom> allBoxes(t_object *p) {
-  std::vector<t_atom> out;
-  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
-    t_atom a;
-    atom_setobj(&a, b);
-    out.push_back(a);
-  }
-  return out;
-}
-
 void BM_CopyFragment(benchmark::State &state) {
   setUp();
   t_object *p = patcherOf(state.range(0));
-  std::vector<t_atom> boxes = allBoxes(p);
+  std::vector<t_atom> boxes = zel_bench::allBoxes(p);
   for (auto _ : state) {
     t_dictionary *d = nullptr;
     jpatchercontroller_copytodictionary(jpatcher_get_controller(p), (long)boxes.size(), boxes.data(), &d);
@@ -87,7 +77,7 @@ BENCHMARK(BM_CopyFragment)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMi
 void BM_CopyToClipboard(benchmark::State &state) {
   setUp();
   t_object *p = patcherOf(state.range(0));
-  std::vector<t_atom> boxes = allBoxes(p);
+  std::vector<t_atom> boxes = zel_bench::allBoxes(p);
   for (auto _ : state) jpatchercontroller_copyboxes(jpatcher_get_controller(p), (long)boxes.size(), boxes.data(), 0);
   freeobject(p);
   state.SetComplexityN(state.range(0));
@@ -98,7 +88,7 @@ BENCHMARK(BM_CopyToClipboard)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::
 void BM_PasteUndoRedo(benchmark::State &state) {
   setUp();
   t_object *source = patcherOf(state.range(0));
-  std::vector<t_atom> boxes = allBoxes(source);
+  std::vector<t_atom> boxes = zel_bench::allBoxes(source);
   jpatchercontroller_copyboxes(jpatcher_get_controller(source), (long)boxes.size(), boxes.data(), 0);
   t_object *p = patcherOf(0);
   t_object *c = jpatcher_get_controller(p);

@@ -59,20 +59,10 @@ t_object *load(const std::string &json) {
   return p;
 }
 
-std::vector<t_atom> allBoxes(t_object *p) {
-  std::vector<t_atom> out;
-  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
-    t_atom a;
-    atom_setobj(&a, b);
-    out.push_back(a);
-  }
-  return out;
-}
-
 void BM_NearestBox(benchmark::State &state) {
   setUp();
   t_object *p = load(document(state.range(0)));
-  std::vector<t_atom> boxes = allBoxes(p);
+  std::vector<t_atom> boxes = zel_bench::allBoxes(p);
   for (auto _ : state) {
     t_object *found = nullptr;
     jpatcher_nearestbox(p, nullptr, (long)boxes.size(), boxes.data(), &found, 3000, 3000);
@@ -125,7 +115,7 @@ BENCHMARK(BM_LoadDocument)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 void BM_NewobjectsUndoRedo(benchmark::State &state) {
   setUp();
   t_object *source = load(document(state.range(0)));
-  std::vector<t_atom> boxes = allBoxes(source);
+  std::vector<t_atom> boxes = zel_bench::allBoxes(source);
   t_object *c = jpatcher_get_controller(source);
   // The recorded re-creation of the boxes with their cords is the paste.
   jpatchercontroller_begintransaction(c, "Bench");

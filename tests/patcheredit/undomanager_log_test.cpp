@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -23,12 +24,22 @@ struct FakeApp {
 
 class UndoLog : public EditTest {
  protected:
+  // Logs are named by the second they are made in: each test writes them in a
+  // folder of its own, as ctest runs the tests side by side.
+  void SetUp() override {
+    EditTest::SetUp();
+    char name[MAX_FILENAME_CHARS] = "";
+    ASSERT_EQ(path_frompathname(folder_.path().c_str(), &folderId_, name), 0);
+    previousDefault_ = path_getdefault();
+    path_setdefault(folderId_, 0);
+  }
   void TearDown() override {
     if (app_) {
       gensym("zel")->s_thing = nullptr;
       freeobject(app_);
     }
-    EditTest::TearDown();
+    EditTest::TearDown();  // frees the patchers, which delete their logs
+    path_setdefault(previousDefault_, 0);
   }
   void bindApp(const char *crashrecovery) {
     static t_class *c = [] {
@@ -82,6 +93,9 @@ class UndoLog : public EditTest {
     return p;
   }
   t_object *app_ = nullptr;
+  zel::test::TempFolder folder_;
+  short folderId_ = 0;
+  short previousDefault_ = 0;
 };
 
 TEST_F(UndoLog, TwoEditsAfterTheSaveAreWrittenNewestFirst) {
