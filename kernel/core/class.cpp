@@ -231,10 +231,16 @@ t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
   if (!methods) methods = extraTable(c, sym("methods"), kMethodTableSlots, false);
   if (!methods) {
     freeobject(mo);
+    sysmem_freeptr(keep);
     return KERR_GENERIC;
   }
   if (existing) keepReplaced(record(c), keep, methods, rec.selector, existing, true);
-  hashtab_storeflags(methods, rec.selector, mo, 0);
+  // Replacing an entry takes no memory; a new entry may fail, and then the
+  // method object is still ours.
+  if (hashtab_storeflags(methods, rec.selector, mo, 0) != KERR_NONE) {
+    freeobject(mo);
+    return KERR_GENERIC;
+  }
   return KERR_NONE;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
 
 namespace {
@@ -84,6 +85,31 @@ TEST_F(Class, AddingAKnownSelectorReplacesItsFunction) {
       << "method objects are published by registration";
   EXPECT_EQ(class_register(gensym("nobox"), c), KERR_NONE);
   EXPECT_EQ(method_object_getmethod(class_getmethod_object(c, gensym("answer"))), fn(answerTwo));
+}
+
+// Each allocation of adding a method fails in turn: whatever fails, freeing
+// the class gives back every block the class took.
+TEST_F(Class, AMethodThatCannotBeAddedLeavesNothingBehind) {
+  bool failed = false, added = false;
+  for (int n = 0; n < 32 && !added; ++n) {
+    gensym("classtest_unaddable");  // interned before the count
+    const long long before = zel::sysmem::liveAllocations();
+    t_class *c = newClass("classtest_unaddable");
+    ASSERT_NE(c, nullptr);
+    zel::sysmem::failAllocationAfter(n);
+    const t_zel_err err = class_addmethod(c, fn(answerOne), "classtest_answer", atomtype_cant, 0);
+    zel::sysmem::failAllocationAfter(-1);
+    if (err == KERR_NONE) {
+      EXPECT_EQ(class_method(c, gensym("classtest_answer")), fn(answerOne));
+      added = true;
+    } else {
+      failed = true;
+    }
+    class_free(c);
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "allocation " << n << " failed";
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(added);
 }
 
 TEST_F(Class, DuplicateNamesInNoboxAreRefused) {
