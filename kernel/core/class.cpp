@@ -55,7 +55,10 @@ t_hashtab *extraTable(t_class *c, t_symbol *key, long slots, bool readonlyLists)
   t_hashtab *table = hashtab_new(slots);
   if (!table) return nullptr;
   if (readonlyLists) hashtab_readonly(table, 1);
-  hashtab_storeflags(extra, key, reinterpret_cast<t_object *>(table), 0);
+  if (hashtab_storeflags(extra, key, reinterpret_cast<t_object *>(table), 0) != KERR_NONE) {
+    freeobject(reinterpret_cast<t_object *>(table));  // the class could never free it
+    return nullptr;
+  }
   return table;
 }
 
