@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "patcheredit/method_cast.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
@@ -20,11 +21,6 @@ namespace zel::patcheredit {
 namespace {
 
 t_symbol *S(const char *s) { return gensym(s); }
-
-template <typename F>
-method asMethodOf(F fn) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(fn));
-}
 
 // The text under a key, or null when the key is missing.
 const char *textAt(t_dictionary *d, const char *key) {
