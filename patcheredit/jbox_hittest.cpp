@@ -139,7 +139,8 @@ bool hasViewRecord(t_object *box) {
 long containedArea(t_object *box, t_object *view, double px, double py, long *index) {
   t_object *hit = nullptr;
   const long a = jboxview_hittest(box, view, nullptr, &hit, index, px, py);
-  if (a == 0 || (hit && zel::patcher::asBox(hit)->ignoreclick)) return 7;
+  const Box *inside = hit ? zel::patcher::asBox(hit) : nullptr;
+  if (a == 0 || (inside && inside->ignoreclick)) return 7;
   return a;
 }
 
