@@ -25,6 +25,7 @@
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/path.h"
+#include "zel/userhistory.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
 #include "zel/post.h"
@@ -308,9 +309,12 @@ std::vector<std::string> &collectionCalls() {
   static std::vector<std::string> calls;
   return calls;
 }
+// The typing history is the application's; the word goes there too, so
+// that the completion list ranks it.
 void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text) {
   collectionCalls().push_back(std::string("history ") + (owner ? owner->s_name : "") + " " +
                               (kind ? kind->s_name : "") + " " + (text ? text : ""));
+  if (owner && text && text[0]) ::userhistory_add(owner, gensym(text), kind, nullptr);
 }
 void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text) {
   collectionCalls().push_back(std::string("addtext ") + (space ? space->s_name : "") + " " +

@@ -151,7 +151,7 @@ std::vector<TextWindow> &textwindows();
 // outside any load.
 t_atom_long loadserial();
 
-// least form until typing history and collections
+// least form until collections (the typing history also gets the word)
 // Each call is kept in memory as "<what> <arguments>" (collectionCalls).
 void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text);
 void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text);

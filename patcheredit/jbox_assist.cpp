@@ -11,6 +11,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jnewobj_classinfo.h"
 #include "patcheredit/jnewobj_completion.h"
 #include "zel/atombuf.h"
 #include "zel/attribute.h"
@@ -329,7 +330,10 @@ void jbox_register_editor(t_class *c) {
   class_addmethod(c, zel::asMethod(helpMessage), "help", 0);
   class_addmethod(c, zel::asMethod(referenceMessage), "reference", 0);
   class_addmethod(c, zel::asMethod(nothing), "openquery", 0);
-  if (c->name == sym("newobj")) addObjectBoxCompletion(c);
+  if (c->name == sym("newobj")) {
+    addObjectBoxCompletion(c);
+    addObjectBoxClassInformation(c);
+  }
 }
 
 void jpatcher_register_assist(t_class *c) {

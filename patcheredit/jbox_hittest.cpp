@@ -127,6 +127,23 @@ class Selected {
   int state_ = -1;
 };
 
+// Boxes that show a patcher view keep a record in their extension store.
+bool hasViewRecord(t_object *box) {
+  static t_symbol *const key = gensym("jboxview");
+  t_object *record = nullptr;
+  return object_obex_lookup(box, key, &record) == KERR_NONE && record;
+}
+
+// An edited box showing a patcher view answers what lies under the point
+// inside it; nothing there, or a box that ignores clicks, is the box itself.
+long containedArea(t_object *box, t_object *view, double px, double py, long *index) {
+  t_object *hit = nullptr;
+  const long a = jboxview_hittest(box, view, nullptr, &hit, index, px, py);
+  const Box *inside = hit ? zel::patcher::asBox(hit) : nullptr;
+  if (a == 0 || (inside && inside->ignoreclick)) return 7;
+  return a;
+}
+
 long boxArea(t_object *box, const Box *b, const ViewState &v, double x, double y, long *index) {
   t_object *view = v.view;
   const bool passive = isPassive(box, b, v.autolock);
@@ -157,6 +174,7 @@ long boxArea(t_object *box, const Box *b, const ViewState &v, double x, double y
     const double m = v.autolock ? kAutoLockFrameMargin : kFrameMargin;
     return px >= -m && py >= -m && px < w + m && py < h + m ? 7 : 0;
   }
+  if (!v.operated && v.autolock && hasViewRecord(box)) return containedArea(box, view, px, py, index);
   if (v.operated && zgetfn(box, syms().hittest)) {
     t_pt p{px, py};
     return object_method(box, syms().hittest, view, &p) ? 1 : 0;
@@ -261,6 +279,40 @@ long jpatcher_hittest(t_object *patcher, t_object *view, long *area, t_object **
     break;
   }
   return s.order;
+}
+
+long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitbox, long *index, double x,
+                      double y) {
+  if (area) *area = 0;
+  if (hitbox) *hitbox = nullptr;
+  if (index) *index = 0;
+  static t_symbol *const offsetName = gensym("offset"), *const patcherName = gensym("patcher");
+  long a = 0, i = 0;
+  t_object *hit = nullptr;
+  // Each level is a box showing a contained view; the loop goes down while
+  // the box hit shows one of its own.
+  for (t_object *inner = nb::jboxview_find_containedview(box, view); inner;) {
+    double offset[2] = {0, 0};
+    if (object_attr_getdouble_array(box, offsetName, 2, offset) == 2) {
+      x -= offset[0];
+      y -= offset[1];
+    }
+    t_object *p = static_cast<t_object *>(object_attr_getobj(inner, patcherName));
+    hit = nullptr;
+    if (!p || jpatcher_hittest(p, inner, &a, &hit, &i, x, y) < 0) break;
+    t_object *deeper = hit ? nb::jboxview_find_containedview(hit, inner) : nullptr;
+    t_rect r{0, 0, 0, 0};
+    if (!deeper || !nb::boxRectForView(hit, inner, &r)) break;
+    x -= r.x;
+    y -= r.y;
+    box = hit;
+    view = inner;
+    inner = deeper;
+  }
+  if (area) *area = a;
+  if (hitbox) *hitbox = hit;
+  if (index) *index = i;
+  return a;
 }
 
 void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y) {

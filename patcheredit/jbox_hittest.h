@@ -16,6 +16,12 @@ long jbox_hittest(t_object *box, t_object *view, long modifiers, long *area, lon
 // writes the area, the box hit (null when none) and the index.
 long jpatcher_hittest(t_object *patcher, t_object *view, long *area, t_object **box, long *index, double x,
                       double y);
+// For a box that shows a patcher view: the point relative to the box, the
+// area, the box hit inside the contained view of this view (null when
+// none) and its index; every output is cleared first. Answers the area, 0
+// when the box shows no contained view here.
+long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitbox, long *index, double x,
+                      double y);
 // Rounds either coordinate (a null pointer is skipped) to the patcher's
 // grid, halves away from zero.
 void jpatcher_snappointtogrid(t_object *patcher, double *x, double *y);

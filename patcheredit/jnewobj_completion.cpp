@@ -8,8 +8,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcheredit/jnewobj_completion.h"
+#include "patcheredit/jnewobj_classinfo.h"
+#include "patcheredit/method_cast.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -21,7 +22,6 @@
 #include "zel/stringutils.h"
 #include "zel/sysmem.h"
 #include "zel/userhistory.h"
-#include "zel/zelcore_interface.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -71,12 +71,10 @@ void deliver(const Candidates &c, long *count, t_symbol ***names, t_symbol ***ki
 
 // ---- the name-space query
 
-const char *digestOf(t_symbol *name) {
-  t_object *info = zelcore_object_refpage_get_class_info_fromclassname(name);
-  t_symbol *digest = nullptr;
-  if (!info || dictionary_getsym(reinterpret_cast<t_dictionary *>(info), S("digest"), &digest) != 0 || !digest)
-    return nullptr;
-  return digest->s_name;
+const char *digestOf(t_symbol *space, t_symbol *name) {
+  t_dictionary *info = classInformation(space, name);
+  const char *digest = nullptr;
+  return info && dictionary_getstring(info, S("digest"), &digest) == KERR_NONE ? digest : nullptr;
 }
 
 // Ranks every class name, then sorts only the ranked ones: the same order as
@@ -98,7 +96,7 @@ void namespaceQuery(t_symbol *space, const char *text, long mode, Candidates &ou
       const bool contains = std::strstr(name, pattern) != nullptr;
       if (mode == 1 && contains) other.push_back(keys[i]);
       if (mode == 2 && !contains) {
-        const char *digest = digestOf(keys[i]);
+        const char *digest = digestOf(space, keys[i]);
         if (digest && std::strstr(digest, pattern)) other.push_back(keys[i]);
       }
     }
@@ -222,11 +220,6 @@ t_hashtab *historyTable(const char *text, const Candidates &found) {
   return table;
 }
 
-t_symbol *namespaceOf(t_object *box) {
-  t_object *patcher = jbox_get_patcher(box);
-  return patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
-}
-
 // ---- the methods
 
 t_object *autocompletion(t_object *x, t_object **result) {
@@ -243,8 +236,8 @@ long autocompletion_query(t_object *x, const char *text, long mode, long *count,
   if (history) *history = nullptr;
   if (!text) return -1;
   Candidates found;
-  t_symbol *space = namespaceOf(x);
-  if (space && space->s_name[0] && space != S("box")) {
+  t_symbol *space = objectBoxNamespace(x);
+  if (space != S("box")) {
     namespaceQuery(space, text, mode, found);
   } else {
     databaseResults(text, mode, found);
@@ -288,10 +281,10 @@ long replacenametext(t_object *, const char *name, const char *text, void *, cha
 }  // namespace
 
 void addObjectBoxCompletion(t_class *c) {
-  class_addmethod(c, zel::asMethod(autocompletion), "autocompletion", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(autocompletion_query), "autocompletion_query", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(tokenmode), "tokenmode", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(replacenametext), "replacenametext", atomtype_cant, 0);
+  class_addmethod(c, asMethodOf(autocompletion), "autocompletion", atomtype_cant, 0);
+  class_addmethod(c, asMethodOf(autocompletion_query), "autocompletion_query", atomtype_cant, 0);
+  class_addmethod(c, asMethodOf(tokenmode), "tokenmode", atomtype_cant, 0);
+  class_addmethod(c, asMethodOf(replacenametext), "replacenametext", atomtype_cant, 0);
 }
 
 }  // namespace zel::patcheredit

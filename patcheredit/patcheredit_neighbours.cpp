@@ -461,3 +461,26 @@ void setPrototype(t_symbol *classname, t_symbol *name, t_dictionary *d, const ch
 }
 
 }  // namespace zel::patcheredit::neighbours
+
+namespace zel::patcheredit::neighbours {
+namespace {
+
+t_object *(*&containedViewFinder())(t_object *, t_object *) {
+  static t_object *(*finder)(t_object *, t_object *) = nullptr;
+  return finder;
+}
+
+}  // namespace
+
+t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space) {
+  if (!classname || (space && space != gensym("box"))) return nullptr;
+  return zelcore_object_refpage_get_class_info_fromclassname(classname);
+}
+
+t_object *jboxview_find_containedview(t_object *box, t_object *view) {
+  return containedViewFinder() && box && view ? containedViewFinder()(box, view) : nullptr;
+}
+
+void setContainedViewFinder(t_object *(*finder)(t_object *, t_object *)) { containedViewFinder() = finder; }
+
+}  // namespace zel::patcheredit::neighbours

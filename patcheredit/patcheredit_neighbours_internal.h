@@ -133,6 +133,17 @@ bool insideWorkspaceRestore();
 
 // Typing history and collections: see patcher_neighbours_internal.h.
 
+// least form until the reference system's provider of other name spaces
+// The class information of a class in a name space: the application's
+// provider for "box" (it has no data in this system), none for any other.
+t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space);
+
+// least form until the boxes that show a patcher view
+// The contained view a box shows for an outer view, or null; none exist
+// unless a test gives a finder.
+t_object *jboxview_find_containedview(t_object *box, t_object *view);
+void setContainedViewFinder(t_object *(*finder)(t_object *box, t_object *view));
+
 // least form until object prototypes (packages and collections)
 // No prototype folders are gathered yet, so nothing is found unless a test
 // gave one with setPrototype. The results are new: the caller frees them.

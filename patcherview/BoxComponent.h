@@ -153,6 +153,9 @@ class BoxComponent : public SelectableComponent, public juce::TooltipClient, pub
   long sendMouseMessage(const juce::MouseEvent &e, t_symbol *message);
   void beginMouseDown(const juce::MouseEvent &e);
   long sendMultitouchMouseMessage(const juce::MouseEvent &e, t_symbol *message);
+  /** The box's context menu ("boxcontextmenu" of the box itself, which every
+      box class has); the number of items shown, 0 when none. */
+  long showContextMenu(const juce::MouseEvent &e);
   long sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy);
   bool boxWantsDoubleClick();
   long help(bool) { return 0; }

@@ -139,6 +139,16 @@ long BoxComponent::sendMultitouchMouseMessage(const juce::MouseEvent &e, t_symbo
   return (long)fn(self, getCanvas().getView(), &t);
 }
 
+// The menu is a method of the box class, not of the object an object box
+// holds: the box gathers the items of its object itself.
+long BoxComponent::showContextMenu(const juce::MouseEvent &e) {
+  t_object *self = nullptr;
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(box_, gensym("boxcontextmenu"), &self);
+  if (!fn) return 0;
+  const auto p = boxCoordinates(e);
+  return (long)fn(self, getCanvas().getView(), modifierBits(e), p.x, p.y);
+}
+
 long BoxComponent::sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy) {
   t_object *self = nullptr;
   auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double, double, double)>(heldObject(box_), gensym("mousewheel"), &self);
@@ -228,7 +238,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
   if (locked) {
     const bool help = preferences_getlong("helpinlockedpatchers") != 0 && e.mods.isAltDown();
     if (!help && e.mods.isPopupMenu()) {
-      const long answer = sendMouseMessage(e, gensym("boxcontextmenu"));
+      const long answer = showContextMenu(e);
       if (!self) return;
       if (answer != 0) {
         // The press ends here; its source holds nothing.

@@ -211,6 +211,7 @@ PatcherComponent::~PatcherComponent() {
   scalingComponent_.reset();
   keptTinges_.clear();
   tinges_.clear();
+  paletteTarget_.reset();
   releaseHeldKeys();
   if (keyForwarder_) content_->removeKeyListener(keyForwarder_.get());
   editBox_ = nullptr;

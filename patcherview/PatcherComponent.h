@@ -17,6 +17,7 @@
 #include "patcherview/PatcherComponent_move.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
+#include "patcherview/PaletteTargetComponent.h"
 #include "patcherview/TingeComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
@@ -41,6 +42,7 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 class PatchlineHandleComponent;
 class BoxScalingComponent;
 class TingeComponent;
+class PaletteTargetComponent;
 
 // The selection summary the menus read: counts of selected boxes and cords
 // with each property; oneclass and editing are 0/1 flags.
@@ -246,6 +248,11 @@ class PatcherComponent : public juce::Component,
   void deleteTinge(TingeComponent *tinge);
   const std::vector<TingeComponent *> &getKeptTinges() const { return keptTinges_; }
   size_t getTingeCount() const { return tinges_.size(); }
+  // The object palette's target at a canvas point, replacing an earlier
+  // one; hideTarget deletes it.
+  void showTarget(int x, int y);
+  void hideTarget();
+  PaletteTargetComponent *getPaletteTarget() const { return paletteTarget_.get(); }
 
   // ---- box groups (PatcherComponent_groups.cpp)
   // True when the view's box is in a group: then the group, or the box alone
@@ -424,6 +431,7 @@ class PatcherComponent : public juce::Component,
   juce::Component::SafePointer<BoxComponent> groupIndividual_;
   std::vector<std::unique_ptr<TingeComponent>> tinges_;
   std::vector<TingeComponent *> keptTinges_;
+  std::unique_ptr<PaletteTargetComponent> paletteTarget_;
   bool dragging_ = false;
   bool pressHandled_ = false;
   juce::Component::SafePointer<juce::Component> pressed_;

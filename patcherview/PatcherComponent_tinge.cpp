@@ -1,6 +1,7 @@
 // Highlights on the canvas: a tinge made for a rectangle fades away by
-// itself, or, when kept, stays until the caller fades it. The canvas owns
-// every tinge, so none outlives it.
+// itself, or, when kept, stays until the caller fades it; the palette
+// target pulses until it is hidden. The canvas owns every tinge and the
+// target, so none outlives it.
 
 #include <algorithm>
 
@@ -58,4 +59,17 @@ void PatcherComponent::deleteTinge(TingeComponent *t) {
   gone->setVisible(false);
   if (auto *parent = gone->getParentComponent()) parent->removeChildComponent(gone.get());
   juce::MessageManager::callAsync([p = gone.release()] { delete p; });
+}
+
+void PatcherComponent::showTarget(int x, int y) {
+  hideTarget();
+  paletteTarget_ = std::make_unique<PaletteTargetComponent>(this, x, y);
+  toolsLayer_->addAndMakeVisible(paletteTarget_.get());
+  paletteTarget_->updateComponentBounds();
+}
+
+void PatcherComponent::hideTarget() {
+  if (!paletteTarget_) return;
+  toolsLayer_->removeChildComponent(paletteTarget_.get());
+  paletteTarget_.reset();
 }

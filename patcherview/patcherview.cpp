@@ -122,7 +122,6 @@ const char *const kDirectLater[] = {
     "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
     "getassoc", "seteventcontextparam", "updateoffset",
     "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable",
-    "showtarget",
     "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
     "opendrawerwithpatcherview", "deactivatedrawerview", "tabmenu", "tabmenu_result", "setprogress",
     "setprogresscolor", "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind",

@@ -92,6 +92,14 @@ void *isboxselected(t_patcherview *x, t_object *box) {
 // Answered for outside objects; nothing in the view reacts to it.
 void atbclick(t_patcherview *, long, long) {}
 
+void showtarget(t_patcherview *x, long flag, long px, long py) {
+  if (!x->canvas) return;
+  if (flag)
+    x->canvas->showTarget((int)px, (int)py);
+  else
+    x->canvas->hideTarget();
+}
+
 // The first box of the patcher's new-object log, or null.
 t_object *firstNewBox(t_object *patcher) {
   long count = 0;
@@ -126,6 +134,7 @@ void addSelectionMethods(t_class *c) {
   addPrivateMethod(c, removeboxlayer, "removeboxlayer");
   addPrivateMethod(c, invalidateallboxlayers, "invalidateallboxlayers");
   addPrivateMethod(c, atbclick, "atbclick");
+  addPrivateMethod(c, showtarget, "showtarget");
   addPrivateMethod(c, tingeMessage, "tinge");
   addPrivateMethod(c, fadetinge, "fadetinge");
   addPrivateMethod(c, isboxselected, "isboxselected");

@@ -2,6 +2,7 @@
 // nearest box (the front-most holding the point, else the closest), drop
 // it when it answers nothing, repeat. Boxes far from the point are never
 // tried, and a crowd of boxes under the point still yields its front-most.
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +104,132 @@ TEST_F(PatcherHitTest, ACrowdUnderThePointYieldsItsFrontMostBox) {
   // The patcher's last box is its front-most.
   EXPECT_EQ(a.box, jpatcher_get_lastobject(p));
   EXPECT_EQ(a.box, reference(p, view_, 130, 110).box);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+// ---- boxes that show a patcher view
+
+namespace zel::test {
+namespace {
+
+namespace nb = zel::patcheredit::neighbours;
+
+// A view with what the hit tests read, and the patcher it shows.
+struct HitView {
+  t_object ob;
+  t_atom_long locked, presentation, autolockunselected;
+  double zoomfactor;
+  t_object *patcher;
+};
+
+t_class *hitViewClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("zqhitview", nullptr, nullptr, sizeof(HitView), nullptr, 0);
+    class_addattr(k, attr_offset_new("locked", gensym("long"), 0, nullptr, nullptr, offsetof(HitView, locked)));
+    class_addattr(
+        k, attr_offset_new("presentation", gensym("long"), 0, nullptr, nullptr, offsetof(HitView, presentation)));
+    class_addattr(k, attr_offset_new("autolockunselected", gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(HitView, autolockunselected)));
+    class_addattr(
+        k, attr_offset_new("zoomfactor", gensym("float64"), 0, nullptr, nullptr, offsetof(HitView, zoomfactor)));
+    class_addattr(k, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(HitView, patcher)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+// Which box shows which contained view for which outer view.
+std::map<std::pair<t_object *, t_object *>, t_object *> &containedViews() {
+  static std::map<std::pair<t_object *, t_object *>, t_object *> table;
+  return table;
+}
+
+class ContainedViewHitTest : public EditTest {
+ protected:
+  void SetUp() override {
+    EditTest::SetUp();
+    containedViews().clear();
+    nb::setContainedViewFinder([](t_object *box, t_object *view) -> t_object * {
+      auto it = containedViews().find({box, view});
+      return it == containedViews().end() ? nullptr : it->second;
+    });
+  }
+  void TearDown() override {
+    nb::setContainedViewFinder(nullptr);
+    for (HitView *v : views_) freeobject(&v->ob);
+    EditTest::TearDown();
+  }
+  HitView *newView(t_object *patcher, bool locked) {
+    auto *v = static_cast<HitView *>(object_alloc(hitViewClass()));
+    v->locked = locked ? 1 : 0;
+    v->zoomfactor = 1;
+    v->patcher = patcher;
+    views_.push_back(v);
+    return v;
+  }
+  // The box shows the view's patcher inside itself for the outer view.
+  static void shows(t_object *box, HitView *outer, HitView *inner) {
+    containedViews()[{box, &outer->ob}] = &inner->ob;
+    object_obex_storeflags(box, gensym("jboxview"), &inner->ob, ownflag_reference);
+  }
+  std::vector<HitView *> views_;
+};
+
+TEST_F(ContainedViewHitTest, ThePointGoesDownThroughEveryContainedViewToTheBoxUnderIt) {
+  t_object *outer = patcherOf({cell("holder", 100, 100, 200, 150)});
+  t_object *inner = patcherOf({cell("inside", 20, 30, 100, 60), cell("deep", 10, 100, 80, 40)});
+  t_object *deepest = patcherOf({cell("bottom", 5, 5, 30, 20)});
+  ASSERT_TRUE(outer && inner && deepest);
+  HitView *outerView = newView(outer, false), *innerView = newView(inner, true), *deepView = newView(deepest, true);
+  t_object *holder = boxOf(outer, "holder"), *deep = boxOf(inner, "deep");
+  shows(holder, outerView, innerView);
+  shows(deep, innerView, deepView);
+  const struct {
+    const char *what;
+    double x, y;  // relative to the holder
+    long area;
+    t_object *box;
+  } rows[] = {
+      {"on a box of the contained patcher", 50, 50, 1, boxOf(inner, "inside")},
+      {"on a box two views down", 10 + 15, 100 + 12, 1, boxOf(deepest, "bottom")},
+      {"on nothing two views down", 10 + 60, 100 + 30, 0, nullptr},
+      {"on nothing of the contained patcher", 180, 10, 0, nullptr},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    long area = -1, index = -1;
+    t_object *hit = holder;
+    EXPECT_EQ(jboxview_hittest(holder, &outerView->ob, &area, &hit, &index, r.x, r.y), r.area);
+    EXPECT_EQ(area, r.area);
+    EXPECT_EQ(hit, r.box);
+    EXPECT_EQ(index, 0);
+  }
+  // A view for which the box shows no contained view: nothing, all cleared.
+  long area = -1, index = -1;
+  t_object *hit = holder;
+  EXPECT_EQ(jboxview_hittest(holder, &innerView->ob, &area, &hit, &index, 50, 50), 0);
+  EXPECT_EQ(area, 0);
+  EXPECT_EQ(hit, nullptr);
+  EXPECT_EQ(index, 0);
+}
+
+TEST_F(ContainedViewHitTest, AnEditedHolderInAnAutoLockedViewAnswersForWhatItShowsElseForItself) {
+  t_object *outer = patcherOf({cell("holder", 100, 100, 200, 150)});
+  t_object *inner = patcherOf({cell("inside", 20, 30, 100, 60)});
+  ASSERT_TRUE(outer && inner);
+  HitView *outerView = newView(outer, false), *innerView = newView(inner, true);
+  outerView->autolockunselected = 1;
+  t_object *holder = boxOf(outer, "holder");
+  shows(holder, outerView, innerView);
+  // Canvas points: the holder's origin is (100, 100).
+  EXPECT_EQ(jbox_hittest(holder, &outerView->ob, 0, nullptr, nullptr, 150, 150), 1);
+  EXPECT_EQ(jbox_hittest(holder, &outerView->ob, 0, nullptr, nullptr, 280, 110), 7);
+  // Without the auto-lock the holder is an ordinary edited box.
+  outerView->autolockunselected = 0;
+  EXPECT_EQ(jbox_hittest(holder, &outerView->ob, 0, nullptr, nullptr, 150, 150), 7);
 }
 
 }  // namespace
