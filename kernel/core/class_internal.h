@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 #include "zel/class.h"
 #include "zel/hashtab.h"
@@ -18,12 +19,29 @@ namespace zel::classes {
 // still point into it, and their class is read from its header record.
 // A method object or typed-wrapper record that was replaced after readers
 // may have found it is kept the same way, in the replaced chain.
+// lookup: where recent selectors sit in the record array, by selector
+// pointer (see lookupSlot); an entry is checked against the array before
+// use, so a stale one only costs a scan. Plain words with atomic access, so
+// that the record stays copyable.
+constexpr int kLookupSlots = 8;
 struct ClassRecord {
   t_class c;
   void *retired;           // chain of outgrown method arrays
   t_atom_long capacity;    // records the current array has room for
   void *replaced;          // chain of replaced method objects and wrappers
+  uint64_t lookup[kLookupSlots];
 };
+
+inline ClassRecord *recordOf(t_class *c) { return reinterpret_cast<ClassRecord *>(c); }
+
+// A lookup entry: the selector pointer in the high 48 bits, then either
+// the record's index or, with kLookupAbsent, the record count at which the
+// selector was found missing.
+constexpr uint64_t kLookupAbsent = 0x8000;
+inline uint64_t &lookupSlot(t_class *c, const t_symbol *s) {
+  auto p = reinterpret_cast<uintptr_t>(s);
+  return recordOf(c)->lookup[((p >> 4) ^ (p >> 10)) & (kLookupSlots - 1)];
+}
 
 // The class of a living object, from the header record before the one its
 // method pointer points at. No checks.

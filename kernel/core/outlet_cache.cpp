@@ -32,7 +32,15 @@ namespace zel::outlet {
 
 std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
 
-void setEventProbing(bool on) { g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed); }
+// Mirrored in the delivery word, so that a delivery leaves the short road
+// only while the cache may want its message.
+void setEventProbing(bool on) {
+  g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed);
+  if (on)
+    g_deliveryWord.fetch_or(kEventProbing);
+  else
+    g_deliveryWord.fetch_and(~kEventProbing);
+}
 
 }  // namespace zel::outlet
 

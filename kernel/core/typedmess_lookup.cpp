@@ -79,15 +79,39 @@ t_messlist *typedmess_freemethod() {
   return &record;
 }
 
+// The array is read without a lock on every thread that dispatches (typed
+// dispatch, outlet delivery, direct calls); class.cpp publishes a grown
+// array and each new record with release stores, read here with acquire.
 t_messlist *class_fastmess(t_class *c, t_symbol *s) {
   if (!c || !s) return nullptr;
-  if (c->method_objects && c->method_count >= kHashedRecords) return recordIn(c->method_objects, s);
-  t_messlist *records = c->methods;
+  t_atom_long count = __atomic_load_n(&c->method_count, __ATOMIC_ACQUIRE);
+  if (c->method_objects && count >= kHashedRecords) return recordIn(c->method_objects, s);
+  t_messlist *records = __atomic_load_n(&c->methods, __ATOMIC_ACQUIRE);
   if (!records) return nullptr;
+  // Records are only appended or changed in place, so the first one with a
+  // selector keeps its index; a missing selector stays missing while the
+  // count stands.
+  uint64_t &slot = zel::classes::lookupSlot(c, s);
+  uint64_t entry = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+  uint64_t key = (uint64_t)reinterpret_cast<uintptr_t>(s) << 16;
+  if ((entry & ~(uint64_t)0xffff) == key) {
+    uint64_t i = entry & 0xffff;
+    if (i & zel::classes::kLookupAbsent) {
+      if ((i & 0x7fff) == ((uint64_t)count & 0x7fff)) return nullptr;
+    } else if ((t_atom_long)i < count && __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE) == s) {
+      return &records[i];
+    }
+  }
   for (t_atom_long i = 0;; ++i) {
     t_symbol *sel = __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE);
-    if (i > 0 && !sel) return nullptr;
-    if (sel == s) return &records[i];
+    if (i > 0 && !sel) {
+      __atomic_store_n(&slot, key | zel::classes::kLookupAbsent | ((uint64_t)count & 0x7fff), __ATOMIC_RELAXED);
+      return nullptr;
+    }
+    if (sel == s) {
+      if (i < (t_atom_long)zel::classes::kLookupAbsent) __atomic_store_n(&slot, key | (uint64_t)i, __ATOMIC_RELAXED);
+      return &records[i];
+    }
   }
 }
 

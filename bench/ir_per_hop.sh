@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Instructions per hop of outlet delivery: each case of zel_outlet_bench runs
+# under callgrind at two iteration counts, and the difference of the totals,
+# divided by the extra hops, leaves out start-up and set-up.
+#   bench/ir_per_hop.sh [path to zel_outlet_bench]
+set -euo pipefail
+bench=${1:-build/bench/zel_outlet_bench}
+low=${IR_LOW:-20}
+high=${IR_HIGH:-120}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Total instructions of one run of the benchmark matching the filter.
+total() {
+  ZEL_BENCH_ITERATIONS=$2 valgrind --tool=callgrind --callgrind-out-file="$work/out" \
+    "$bench" --benchmark_filter="$1/iterations:$2\$" >"$work/log" 2>&1
+  grep -q "$1/iterations:$2" "$work/log" || { echo "no benchmark matches $1" >&2; exit 1; }
+  awk '/^summary:/ {print $2}' "$work/out"
+}
+
+# name, filter, hops per benchmark iteration
+while IFS='|' read -r name filter hops; do
+  a=$(total "$filter" "$low")
+  b=$(total "$filter" "$high")
+  awk -v n="$name" -v a="$a" -v b="$b" -v h="$hops" -v d="$((high - low))" \
+    'BEGIN { printf "%-28s %8.1f Ir per hop\n", n, (b - a) / (d * h) }'
+done <<'CASES'
+typed chain hop|^Chain/typed:1|100
+untyped chain hop|^Chain/typed:0|100
+list of 8 atoms|^List8|1
+counter loop turn (3 calls)|^CounterLoop|100
+fan-out 1->64 per receiver|^FanOut/64|64
+inlet hop|^InletHop/proxy:0|1
+proxy inlet hop|^InletHop/proxy:1|1
+CASES
