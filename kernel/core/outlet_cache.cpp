@@ -37,9 +37,9 @@ std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
 void setEventProbing(bool on) {
   g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed);
   if (on)
-    g_deliveryWord.fetch_or(kEventProbing);
+    __atomic_fetch_or(&g_deliveryWord, kEventProbing, __ATOMIC_SEQ_CST);
   else
-    g_deliveryWord.fetch_and(~kEventProbing);
+    __atomic_fetch_and(&g_deliveryWord, ~kEventProbing, __ATOMIC_SEQ_CST);
 }
 
 }  // namespace zel::outlet

@@ -158,13 +158,25 @@ class OwnerLock {
 // bit 32 is the event-probing switch. Read after every receiver.
 constexpr uint64_t kOverflowMask = 0xffffffffu;
 constexpr uint64_t kEventProbing = uint64_t(1) << 32;
-extern std::atomic<uint64_t> g_deliveryWord;
+// A plain word with atomic access, so that every read is one instruction.
+extern uint64_t g_deliveryWord asm("zel_outlet_delivery_word");
+// On x86-64 the read is spelt out, since the compiler would otherwise keep
+// the word's address in a register across every receiver's call.
+inline uint64_t deliveryWord() {
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+  uint64_t w;
+  asm volatile("movq zel_outlet_delivery_word(%%rip), %0" : "=r"(w));
+  return w;
+#else
+  return __atomic_load_n(&g_deliveryWord, __ATOMIC_RELAXED);
+#endif
+}
 
 // s_outlet_insideoverflow as a signed 32-bit counter in that word.
 class OverflowCount {
  public:
   int32_t load(std::memory_order order = std::memory_order_seq_cst) const {
-    return static_cast<int32_t>(static_cast<uint32_t>(g_deliveryWord.load(order)));
+    return static_cast<int32_t>(static_cast<uint32_t>(__atomic_load_n(&g_deliveryWord, order == std::memory_order_relaxed ? __ATOMIC_RELAXED : __ATOMIC_SEQ_CST)));
   }
   int32_t fetch_add(int32_t n) { return add(n); }
   int32_t fetch_sub(int32_t n) { return add(-n); }
@@ -173,9 +185,9 @@ class OverflowCount {
   // Changes the low half only, so that a count below 0 cannot borrow from
   // the switches.
   static int32_t add(int32_t n) {
-    uint64_t old = g_deliveryWord.load(std::memory_order_relaxed), next;
+    uint64_t old = deliveryWord(), next;
     do next = (old & ~kOverflowMask) | static_cast<uint32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(n));
-    while (!g_deliveryWord.compare_exchange_weak(old, next, std::memory_order_seq_cst));
+    while (!__atomic_compare_exchange_n(&g_deliveryWord, &old, next, true, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED));
     return static_cast<int32_t>(static_cast<uint32_t>(old));
   }
 };

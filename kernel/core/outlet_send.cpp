@@ -57,11 +57,13 @@ __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
 // Untyped "bang", "int" or "float": the receiver's exact method, or null
 // after the report. A class without per-object methods answers from its
 // records (what object_mess gives for these selectors).
+template <zel::classes::FixedSelector K>
 inline method exactMethod(t_object *r, t_symbol *s) {
-  if (__builtin_expect(s && isLive(r), 1)) {
+  if (__builtin_expect(isLive(r), 1)) {
     t_class *c = zel::classes::fromObject(r);
-    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD) && c->methods) {
-      t_messlist *m = class_fastmess(c, s);
+    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
+      t_messlist *m = zel::classes::fixedRecord<K>(c, s);
+      if (!m && c->methods) m = class_fastmess(c, s);
       if (m && m->function) return m->function;
     }
   }
@@ -204,7 +206,7 @@ __attribute__((noinline)) void monitorValue(t_dll *l, t_symbol *s, V value) {
 // A single-value message. Typed outlets of the message's own type call the
 // method cached at connection time; others look the exact method up. The
 // selector is a constant, so that the walk keeps only the value at hand.
-template <bool Cached, typename V, t_symbol *const *S>
+template <bool Cached, typename V, t_symbol *const *S, zel::classes::FixedSelector K>
 struct ValueStep {
   V value;
   Message message(t_atom *one) const {
@@ -212,7 +214,7 @@ struct ValueStep {
     return Message{*S, n, n ? one : nullptr, *S};
   }
   bool operator()(t_dll *l, Gate &g) const {
-    method fn = Cached ? l->fn : exactMethod(l->receiver, *S);
+    method fn = Cached ? l->fn : exactMethod<K>(l->receiver, *S);
     if (!Cached && !fn) return true;
     if (g.monitored()) monitorValue(l, *S, value);
     if (!g.name(l)) return false;
@@ -223,15 +225,16 @@ struct ValueStep {
 
 // Each road its own function, so that neither pays for the other's
 // registers.
-template <bool Cached, t_symbol *const *S, typename V>
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 __attribute__((noinline)) void *sendValueBy(t_outlet *x, V value) {
-  return deliver(x, ValueStep<Cached, V, S>{value});
+  return deliver(x, ValueStep<Cached, V, S, K>{value});
 }
 
-template <t_symbol *const *S, typename V>
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
-  if (x && x->type == *S) return sendValueBy<true, S>(x, value);
-  return sendValueBy<false, S>(x, value);
+  if (!x) return nullptr;
+  if (x->type == *S) return sendValueBy<true, S, K>(x, value);
+  return sendValueBy<false, S, K>(x, value);
 }
 
 // Any message to each receiver's method for it. Exact looks no further
@@ -253,7 +256,7 @@ struct MessageStep {
 
 template <bool Exact>
 void *sendMessage(t_outlet *o, t_symbol *s, short count, t_atom *atoms) {
-  return deliver(o, MessageStep<Exact>{s, count, atoms});
+  return o ? deliver(o, MessageStep<Exact>{s, count, atoms}) : nullptr;
 }
 
 // "list" to each receiver through stdlist; the debugger records the
@@ -278,14 +281,14 @@ void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 extern "C" {
 
-void *outlet_bang(void *x) { return sendValue<&s_bang>(static_cast<t_outlet *>(x), Bang{}); }
+void *outlet_bang(void *x) { return sendValue<&s_bang, zel::classes::kFixedBang>(static_cast<t_outlet *>(x), Bang{}); }
 
-void *outlet_int(void *x, t_atom_long value) { return sendValue<&s_int>(static_cast<t_outlet *>(x), Int{value}); }
+void *outlet_int(void *x, t_atom_long value) { return sendValue<&s_int, zel::classes::kFixedInt>(static_cast<t_outlet *>(x), Int{value}); }
 
-void *outlet_float(void *x, double value) { return sendValue<&s_float>(static_cast<t_outlet *>(x), Float{value}); }
+void *outlet_float(void *x, double value) { return sendValue<&s_float, zel::classes::kFixedFloat>(static_cast<t_outlet *>(x), Float{value}); }
 
 void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
-  return deliver(static_cast<t_outlet *>(x), ListStep{s, count, atoms});
+  return x ? deliver(static_cast<t_outlet *>(x), ListStep{s, count, atoms}) : nullptr;
 }
 
 void *outlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {

@@ -137,30 +137,32 @@ __attribute__((noinline)) void *deliverFramed(t_outlet *o, StepArg arg) {
   return f.leave();
 }
 
-// The walk. The outlet is not read once the walk began, so a receiver may
-// free it; removed links stay readable until the walk ends.
+// The walk of a non-null outlet (senders answer a null one with 0). The
+// outlet is not read once the walk began, so a receiver may free it;
+// removed links stay readable until the walk ends.
 template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
-  if (!o) return nullptr;
   ThreadRecord *r = t_record;
-  uint64_t rare = g_deliveryWord.load(std::memory_order_relaxed) |
-                  (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) |
+  uint64_t rare = deliveryWord() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) |
                   (uint8_t)zel::msgdebug::state().trace.load(std::memory_order_relaxed) |
                   (*o->ownerClassFlags & CLASS_FLAG_PROXYMASTER);
   if (__builtin_expect(rare != 0 || !r || stackPosition() <= r->limit, 0)) return deliverFramed<Kind>(o, arg);
   auto &step = unwrap(arg);
   t_object *owner = o->owner;
-  if (r->depth++ == 0) enterWalk(r);
-  for (t_dll *l = o->connections.load(std::memory_order_acquire), *next; l; l = next) {
-    next = l->next.load(std::memory_order_acquire);
-    Gate g{nullptr, l->gate.load(std::memory_order_acquire)};
-    if (__builtin_expect(g.bits & LINK_REMOVED, 0)) continue;
-    if (!step(l, g)) break;
-    if (Kind == kStopsOnOverflow &&
-        __builtin_expect(g_deliveryWord.load(std::memory_order_relaxed) & kOverflowMask, 0) &&
-        stoppedBy(r, owner))
-      break;
-  }
+  if (__builtin_expect(++r->depth == 1, 0)) enterWalk(r);
+  // The link in hand is dead once its receiver is called; only the next
+  // one is kept.
+  t_dll *l = o->connections.load(std::memory_order_acquire);
+  if (l) do {
+      t_dll *next = l->next.load(std::memory_order_acquire);
+      Gate g{nullptr, l->gate.load(std::memory_order_acquire)};
+      if (__builtin_expect(!(g.bits & LINK_REMOVED), 1)) {
+        if (!step(l, g)) break;
+        if (Kind == kStopsOnOverflow && __builtin_expect(deliveryWord() & kOverflowMask, 0) && stoppedBy(r, owner))
+          break;
+      }
+      l = next;
+    } while (l);
   if (--r->depth == 0) lastExit(r);
   return reinterpret_cast<void *>(1);
 }

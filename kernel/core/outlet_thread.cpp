@@ -100,7 +100,7 @@ void freeLink(t_dll *l) {
 
 namespace zel::outlet {
 
-std::atomic<uint64_t> g_deliveryWord{0};
+uint64_t g_deliveryWord = 0;
 __thread ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = nullptr;
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {

@@ -228,7 +228,7 @@ struct FanStep {
 extern "C" {
 
 void *outlet_object(void *x, t_symbol *s, t_symbol *name) {
-  if (s != syms().array && s != syms().string) return nullptr;
+  if (!x || (s != syms().array && s != syms().string)) return nullptr;
   ObjectStep step{s, name, {}, {}};
   atom_setsym(&step.ref, name);
   return deliver(static_cast<t_outlet *>(x), std::ref(step));
@@ -323,10 +323,12 @@ void *substmess(void *object, void *stop, void *substitute, t_symbol *s, short c
 // runs through an overflow, since each outlet_substmess it calls has the
 // frame of its own.
 void *outlet_substmess(void *x, void *substitute, t_symbol *s, short count, t_atom *atoms) {
+  if (!x) return nullptr;
   return deliver(static_cast<t_outlet *>(x), SubstStep{static_cast<t_outlet *>(x), substitute, s, count, atoms});
 }
 
 void *outlet_fanmess(void *x, void *substitute, t_symbol *s, short count, t_atom *atoms) {
+  if (!x) return nullptr;
   return deliver<zel::outlet::kRunsThrough>(static_cast<t_outlet *>(x), FanStep{substitute, s, count, atoms});
 }
 

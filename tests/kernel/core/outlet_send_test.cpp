@@ -327,13 +327,13 @@ TEST_F(Delivery, OverflowCountAndEventProbingStayApart) {
   zel::outlet::setEventProbing(true);
   zel::outlet::insideOverflow().fetch_sub(before + 1);
   EXPECT_EQ(zel::outlet::insideOverflow().load(), -1);
-  EXPECT_NE(zel::outlet::g_deliveryWord.load() & zel::outlet::kEventProbing, 0u);
+  EXPECT_NE(zel::outlet::deliveryWord() & zel::outlet::kEventProbing, 0u);
   EXPECT_NE(outlet_bang(o), nullptr);
   zel::outlet::setEventProbing(false);
   EXPECT_EQ(zel::outlet::insideOverflow().load(), -1);
   zel::outlet::insideOverflow().fetch_add(before + 1);
   EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
-  EXPECT_EQ(zel::outlet::g_deliveryWord.load() & zel::outlet::kEventProbing, 0u);
+  EXPECT_EQ(zel::outlet::deliveryWord() & zel::outlet::kEventProbing, 0u);
   EXPECT_NE(outlet_bang(o), nullptr);
   EXPECT_EQ(calls(), (std::vector<std::string>{"r bang", "r bang"}));
 }
