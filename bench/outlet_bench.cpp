@@ -10,6 +10,18 @@
 // With ZEL_BENCH_ITERATIONS set, every benchmark runs exactly that many
 // iterations, so that bench/ir_per_hop.sh can count instructions per hop
 // from two callgrind runs.
+//
+// Instructions per hop (IR_LOW=100 IR_HIGH=600 bench/ir_per_hop.sh,
+// RelWithDebInfo, GCC 12), before and after the delivery loop became one
+// walk with a short road for the common case:
+//   typed chain hop              164.1 ->  80.2
+//   untyped chain hop            270.1 -> 136.2
+//   list of 8 atoms              284.6 -> 151.4
+//   counter loop turn (3 calls)  502.8 -> 250.0
+//   fan-out 1->64 per receiver    39.2 ->  24.1
+//   inlet hop                    195.4 -> 108.6
+//   proxy inlet hop              328.7 -> 215.2
+// Allocations per message after warm-up: 0 before and after.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
