@@ -179,22 +179,19 @@ struct Bang {
   long atom(t_atom *) const { return 0; }
   void call(method fn, t_object *r) const { invoke(fn, r); }
 };
-struct Int {
-  t_atom_long v;
+inline void setAtom(t_atom *a, t_atom_long v) { atom_setlong(a, v); }
+inline void setAtom(t_atom *a, double v) { atom_setfloat(a, v); }
+template <typename T>
+struct Number {
+  T v;
   long atom(t_atom *one) const {
-    atom_setlong(one, v);
+    setAtom(one, v);
     return 1;
   }
   void call(method fn, t_object *r) const { invoke(fn, r, v); }
 };
-struct Float {
-  double v;
-  long atom(t_atom *one) const {
-    atom_setfloat(one, v);
-    return 1;
-  }
-  void call(method fn, t_object *r) const { invoke(fn, r, v); }
-};
+using Int = Number<t_atom_long>;
+using Float = Number<double>;
 
 template <typename V>
 __attribute__((noinline)) void monitorValue(t_dll *l, t_symbol *s, V value) {
