@@ -161,9 +161,17 @@ constexpr uint64_t kEventProbing = uint64_t(1) << 32;
 // A plain word with atomic access, so that every read is one instruction.
 extern uint64_t g_deliveryWord asm("zel_outlet_delivery_word");
 // On x86-64 the read is spelt out, since the compiler would otherwise keep
-// the word's address in a register across every receiver's call.
+// the word's address in a register across every receiver's call; the
+// thread sanitizer sees only the builtin.
+#if defined(__SANITIZE_THREAD__)
+#define ZEL_OUTLET_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEL_OUTLET_TSAN 1
+#endif
+#endif
 inline uint64_t deliveryWord() {
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
   uint64_t w;
   asm volatile("movq zel_outlet_delivery_word(%%rip), %0" : "=r"(w));
   return w;
@@ -176,7 +184,8 @@ inline uint64_t deliveryWord() {
 class OverflowCount {
  public:
   int32_t load(std::memory_order order = std::memory_order_seq_cst) const {
-    return static_cast<int32_t>(static_cast<uint32_t>(__atomic_load_n(&g_deliveryWord, order == std::memory_order_relaxed ? __ATOMIC_RELAXED : __ATOMIC_SEQ_CST)));
+    uint64_t w = order == std::memory_order_relaxed ? deliveryWord() : __atomic_load_n(&g_deliveryWord, __ATOMIC_SEQ_CST);
+    return static_cast<int32_t>(static_cast<uint32_t>(w));
   }
   int32_t fetch_add(int32_t n) { return add(n); }
   int32_t fetch_sub(int32_t n) { return add(-n); }
