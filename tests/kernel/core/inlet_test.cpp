@@ -196,8 +196,9 @@ TEST_F(Proxies, OwnerSendingBackIntoItsLeftInletSeesZero) {
 // The class becomes a proxy master only after the owner's outlet exists:
 // deliveries of that outlet still keep the owner's inlet number.
 TEST_F(Proxies, OutletMadeBeforeTheFirstProxyKeepsTheInletNumber) {
-  static t_class *late = newMultiClass("outlettest_multi_late");
-  auto *x = own(static_cast<Multi *>(object_alloc(late)));
+  static int made = 0;
+  std::string name = "outlettest_multi_late" + std::to_string(++made);
+  auto *x = own(static_cast<Multi *>(object_alloc(newMultiClass(name.c_str()))));
   x->out = outlet_new(x, nullptr);
   ASSERT_EQ(zel::classes::fromObject(x)->flags & CLASS_FLAG_PROXYMASTER, 0u);
   void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
