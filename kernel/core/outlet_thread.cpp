@@ -25,7 +25,7 @@ namespace {
 
 using zel::outlet::ThreadRecord;
 
-constexpr t_atom_long kHeadroom = 65536;             // piece's stack guard headroom
+constexpr t_atom_long kHeadroom = 65536;             // the stack guard's headroom
 constexpr t_atom_long kMainDefault = 8 * 1024 * 1024;  // no or unlimited stack limit
 constexpr t_atom_long kThreadDefault = 512 * 1024;     // a thread that reports size 0
 
