@@ -1,8 +1,27 @@
 // Costs of outlet delivery, the hottest path: one hop of outlet_int through
 // a chain of 100 objects (typed outlets with their cached method, and
 // untyped ones), fan-out to 1, 8 and 64 receivers, outlet_list of 8 atoms,
-// and hops through an inlet and a proxy. Each reports allocations per
-// message after warm-up, counted by a malloc that wraps glibc's.
+// hops through an inlet and a proxy, and a counter loop (a driver bangs a
+// counter, which sends its value to an adder, which sends it back plus one
+// into the counter's second inlet: three outlet calls per turn). Each
+// reports allocations per message after warm-up, counted by a malloc that
+// wraps glibc's.
+//
+// With ZEL_BENCH_ITERATIONS set, every benchmark runs exactly that many
+// iterations, so that bench/ir_per_hop.sh can count instructions per hop
+// from two callgrind runs.
+//
+// Instructions per hop (IR_LOW=100 IR_HIGH=600 bench/ir_per_hop.sh,
+// RelWithDebInfo, GCC 12), before and after the delivery loop became one
+// walk with a short road for the common case:
+//   typed chain hop              164.1 ->  80.2
+//   untyped chain hop            270.1 -> 136.2
+//   list of 8 atoms              284.6 -> 151.4
+//   counter loop turn (3 calls)  502.8 -> 250.0
+//   fan-out 1->64 per receiver    39.2 ->  24.1
+//   inlet hop                    195.4 -> 108.6
+//   proxy inlet hop              328.7 -> 215.2
+// Allocations per message after warm-up: 0 before and after.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,6 +61,36 @@ void *nodeList(Node *x, t_symbol *, long count, t_atom *) {
   return nullptr;
 }
 
+// The counter loop's parts. The driver bangs its outlet as often as the
+// integer it gets says; the counter sends its value on a bang and takes a
+// new one in its second inlet; the adder sends on what it gets plus one.
+void *driverInt(Node *x, t_atom_long n) {
+  for (t_atom_long i = 0; i < n; ++i) outlet_bang(x->out);
+  return nullptr;
+}
+void *counterBang(Node *x) {
+  outlet_int(x->out, x->seen);
+  return nullptr;
+}
+void *counterIn1(Node *x, t_atom_long v) {
+  x->seen = v;
+  return nullptr;
+}
+void *adderInt(Node *x, t_atom_long v) {
+  outlet_int(x->out, v + 1);
+  return nullptr;
+}
+
+t_class *loopClass(const char *name, method bang, method in, method in1) {
+  obex_init();
+  t_class *k = class_new(name, nullptr, nullptr, sizeof(Node), nullptr, 0);
+  if (bang) class_addmethod(k, bang, "bang", 0);
+  if (in) class_addmethod(k, in, "int", atomtype_long, 0);
+  if (in1) class_addmethod(k, in1, "in1", atomtype_long, 0);
+  class_register(gensym("nobox"), k);
+  return k;
+}
+
 t_class *nodeClass() {
   static t_class *c = [] {
     obex_init();
@@ -56,6 +105,11 @@ t_class *nodeClass() {
 }
 
 Node *node() { return static_cast<Node *>(object_alloc(nodeClass())); }
+
+// Fixed iterations when asked for (see the header).
+void fixedIterations(benchmark::internal::Benchmark *b) {
+  if (const char *n = std::getenv("ZEL_BENCH_ITERATIONS")) b->Iterations(std::atoll(n));
+}
 
 // Runs the loop and reports allocations per message after one warm-up call.
 template <typename F>
@@ -84,7 +138,7 @@ void Chain(benchmark::State &state) {
   freeobject(static_cast<t_object *>(head));
   for (Node *n : nodes) freeobject(&n->ob);
 }
-BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed");
+BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed")->Apply(fixedIterations);
 
 void FanOut(benchmark::State &state) {
   std::vector<Node *> nodes;
@@ -97,7 +151,7 @@ void FanOut(benchmark::State &state) {
   freeobject(static_cast<t_object *>(head));
   for (Node *n : nodes) freeobject(&n->ob);
 }
-BENCHMARK(FanOut)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(FanOut)->Arg(1)->Arg(8)->Arg(64)->Apply(fixedIterations);
 
 void List8(benchmark::State &state) {
   Node *n = node();
@@ -109,7 +163,7 @@ void List8(benchmark::State &state) {
   freeobject(static_cast<t_object *>(head));
   freeobject(&n->ob);
 }
-BENCHMARK(List8);
+BENCHMARK(List8)->Apply(fixedIterations);
 
 // One hop into the second inlet (an "int" inlet mapped to "in1") or into
 // a proxy's inlet.
@@ -123,6 +177,32 @@ void InletHop(benchmark::State &state) {
   freeobject(static_cast<t_object *>(head));
   freeobject(&n->ob);
 }
-BENCHMARK(InletHop)->Arg(0)->Arg(1)->ArgName("proxy");
+BENCHMARK(InletHop)->Arg(0)->Arg(1)->ArgName("proxy")->Apply(fixedIterations);
+
+constexpr int kTurns = 100;
+
+void CounterLoop(benchmark::State &state) {
+  static t_class *driverClass = loopClass("outletbench_driver", nullptr, asMethod(driverInt), nullptr);
+  static t_class *counterClass = loopClass("outletbench_counter", asMethod(counterBang), nullptr, asMethod(counterIn1));
+  static t_class *adderClass = loopClass("outletbench_adder", nullptr, asMethod(adderInt), nullptr);
+  auto *driver = static_cast<Node *>(object_alloc(driverClass));
+  auto *counter = static_cast<Node *>(object_alloc(counterClass));
+  auto *adder = static_cast<Node *>(object_alloc(adderClass));
+  void *right = intin(counter, 1);
+  driver->out = bangout(driver);
+  counter->out = intout(counter);
+  adder->out = intout(adder);
+  outlet_add(driver->out, counter);
+  outlet_add(counter->out, adder);
+  outlet_add(adder->out, right);
+  void *head = intout(nullptr);
+  outlet_add(head, driver);
+  measure(state, kTurns, [&] { outlet_int(head, kTurns); });
+  freeobject(static_cast<t_object *>(head));
+  freeobject(&driver->ob);
+  freeobject(&counter->ob);
+  freeobject(&adder->ob);
+}
+BENCHMARK(CounterLoop)->Apply(fixedIterations);
 
 }  // namespace

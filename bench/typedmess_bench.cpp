@@ -2,8 +2,19 @@
 // (integers, floats, symbols) in a class of few methods (scanned) and one of
 // many (hashed), a direct call through a cached function against a call by
 // selector, and making and freeing an object through its typed constructor.
+// With ZEL_BENCH_ITERATIONS set, every benchmark runs exactly that many
+// iterations (bench/ir_per_hop.sh counts instructions per call with it).
+//
+// Instructions per call before and after the commonest selectors got fixed
+// places and other selectors a small table by pointer beside each class:
+//   typedmess, no argument, 8 methods   232.2 -> 210.3
+//   typedmess, 3 arguments, 8 methods   400.1 -> 349.0
+//   typedmess, 7 arguments, 8 methods   582.0 -> 489.4
+//   typedmess, 3 arguments, 40 (hashed) 426.3 -> 435.4
+//   object_method by selector, 8        332.2 -> 238.2
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +30,10 @@
 namespace {
 
 using zel::asMethod;
+
+void fixedIterations(benchmark::internal::Benchmark *b) {
+  if (const char *n = std::getenv("ZEL_BENCH_ITERATIONS")) b->Iterations(std::atoll(n));
+}
 
 // Methods with more records than this are hashed once registered.
 constexpr int kFewMethods = 8;
@@ -99,7 +114,7 @@ void BM_Typedmess(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(typedmess(x, selector, n, atoms.data()));
   freeobject(x);
 }
-BENCHMARK(BM_Typedmess)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {kFewMethods, kManyMethods}})->ArgNames({"args", "methods"});
+BENCHMARK(BM_Typedmess)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {kFewMethods, kManyMethods}})->ArgNames({"args", "methods"})->Apply(fixedIterations);
 
 void BM_ObjectMethodBySelector(benchmark::State &state) {
   auto *x = static_cast<t_object *>(object_alloc(receiverClass((int)state.range(0))));
@@ -107,7 +122,7 @@ void BM_ObjectMethodBySelector(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(object_method(x, poke, (void *)1));
   freeobject(x);
 }
-BENCHMARK(BM_ObjectMethodBySelector)->Arg(kFewMethods)->Arg(kManyMethods)->ArgName("methods");
+BENCHMARK(BM_ObjectMethodBySelector)->Arg(kFewMethods)->Arg(kManyMethods)->ArgName("methods")->Apply(fixedIterations);
 
 void BM_ObjectMethodCached(benchmark::State &state) {
   auto *x = static_cast<t_object *>(object_alloc(receiverClass((int)state.range(0))));
@@ -117,7 +132,7 @@ void BM_ObjectMethodCached(benchmark::State &state) {
   for (auto _ : state) benchmark::DoNotOptimize(zel::invoke(f, target, (void *)1));
   freeobject(x);
 }
-BENCHMARK(BM_ObjectMethodCached)->Arg(kFewMethods)->Arg(kManyMethods)->ArgName("methods");
+BENCHMARK(BM_ObjectMethodCached)->Arg(kFewMethods)->Arg(kManyMethods)->ArgName("methods")->Apply(fixedIterations);
 
 struct Made {
   t_object ob;
@@ -159,6 +174,6 @@ void BM_ObjectNewTypedAndFree(benchmark::State &state) {
     freeobject(static_cast<t_object *>(x));
   }
 }
-BENCHMARK(BM_ObjectNewTypedAndFree);
+BENCHMARK(BM_ObjectNewTypedAndFree)->Apply(fixedIterations);
 
 }  // namespace

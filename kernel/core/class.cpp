@@ -71,6 +71,10 @@ t_hashtab *methodObjectTable(t_class *c) {
 
 // Room for one more record, keeping instances' pointers into the old block
 // valid. Capacity doubles, so the retired blocks are at most the live one.
+// The grown block is published like the records in it, with a release
+// store: the readers that take no lock (class_fastmess, on any thread that
+// dispatches or delivers) read the block, the count and each selector with
+// acquire loads; writers hold the class while it is built.
 bool growMethods(ClassRecord *r) {
   t_class *c = &r->c;
   if (c->method_count < r->capacity) return true;
@@ -82,7 +86,7 @@ bool growMethods(ClassRecord *r) {
   // function slot, which nothing reads in a retired block.
   c->methods[0].function = reinterpret_cast<method>(r->retired);
   r->retired = c->methods;
-  c->methods = grown;
+  __atomic_store_n(&c->methods, grown, __ATOMIC_RELEASE);
   r->capacity = capacity;
   return true;
 }
@@ -97,7 +101,7 @@ bool appendRecord(ClassRecord *r, const t_messlist &m) {
   slot->function = m.function;
   std::memcpy(slot->argtypes, m.argtypes, 8);
   __atomic_store_n(&slot->selector, m.selector, __ATOMIC_RELEASE);
-  ++c->method_count;
+  __atomic_store_n(&c->method_count, c->method_count + 1, __ATOMIC_RELEASE);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 
 #include "zel/class.h"
 #include "zel/hashtab.h"
@@ -18,12 +19,71 @@ namespace zel::classes {
 // still point into it, and their class is read from its header record.
 // A method object or typed-wrapper record that was replaced after readers
 // may have found it is kept the same way, in the replaced chain.
+// lookup: where recent selectors sit in the record array, by selector
+// pointer (see lookupSlot); an entry is checked against the array before
+// use, so a stale one only costs a scan. Plain words with atomic access, so
+// that the record stays copyable.
+constexpr int kLookupSlots = 8;
 struct ClassRecord {
   t_class c;
   void *retired;           // chain of outgrown method arrays
   t_atom_long capacity;    // records the current array has room for
   void *replaced;          // chain of replaced method objects and wrappers
+  uint64_t lookup[kLookupSlots];
+  // Where the records of the commonest selectors sit (FixedSelector), 0
+  // while unknown; checked against the array like the lookup entries.
+  uint16_t fixed[5];
 };
+
+// The selectors with a fixed place: what outlets and inlets send most.
+enum FixedSelector { kFixedBang, kFixedInt, kFixedFloat, kFixedList, kFixedAnything, kFixedCount };
+// The fixed place of a selector, or -1.
+int fixedSelector(const t_symbol *s);
+
+inline ClassRecord *recordOf(t_class *c) { return reinterpret_cast<ClassRecord *>(c); }
+
+// A lookup entry: the selector pointer in the high 48 bits, then either
+// the record's index or, with kLookupAbsent, the record count at which the
+// selector was found missing.
+constexpr uint64_t kLookupAbsent = 0x8000;
+inline uint64_t &lookupSlot(t_class *c, const t_symbol *s) {
+  auto p = reinterpret_cast<uintptr_t>(s);
+  return recordOf(c)->lookup[((p >> 4) ^ (p >> 10)) & (kLookupSlots - 1)];
+}
+
+// Registered classes with at least this many records are looked up in
+// their method-object table instead of their record array.
+constexpr t_atom_long kHashedRecords = 21;
+
+// Whether the class answers from its method-object table (then no place in
+// the array is used).
+inline bool hashedRecords(t_class *c, t_atom_long count) { return count >= kHashedRecords && c->method_objects; }
+
+// class_fastmess's answer for a fixed selector when its place is known,
+// else null.
+template <FixedSelector K>
+inline t_messlist *fixedRecord(t_class *c, t_symbol *s) {
+  uint16_t i = __atomic_load_n(&recordOf(c)->fixed[K], __ATOMIC_RELAXED);
+  t_atom_long count = __atomic_load_n(&c->method_count, __ATOMIC_ACQUIRE);
+  if (!i || i >= count || hashedRecords(c, count)) return nullptr;
+  t_messlist *records = __atomic_load_n(&c->methods, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE) == s ? &records[i] : nullptr;
+}
+
+// class_fastmess's answer when the lookup entry for the selector names its
+// record, else null (then class_fastmess decides): the common case of every
+// dispatch, inline.
+inline t_messlist *rememberedRecord(t_class *c, t_symbol *s) {
+  t_atom_long count = __atomic_load_n(&c->method_count, __ATOMIC_ACQUIRE);
+  if (hashedRecords(c, count)) return nullptr;
+  uint64_t entry = __atomic_load_n(&lookupSlot(c, s), __ATOMIC_RELAXED);
+  uint64_t i = entry & 0xffff;
+  if ((entry ^ ((uint64_t)reinterpret_cast<uintptr_t>(s) << 16)) != i || (i & kLookupAbsent) ||
+      (t_atom_long)i >= count)
+    return nullptr;
+  t_messlist *records = __atomic_load_n(&c->methods, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE) == s ? &records[i] : nullptr;
+}
 
 // The class of a living object, from the header record before the one its
 // method pointer points at. No checks.

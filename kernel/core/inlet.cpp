@@ -32,6 +32,13 @@ using zel::dispatch::syms;
 t_messlist *s_inlet_class = nullptr;
 
 t_symbol *sym(const char *text) { return gensym(text); }
+
+// Made once at load (gensym works before start-up): inlets of the number
+// types are on the path of every message into a second inlet.
+t_symbol *const s_bang = gensym("bang");
+t_symbol *const s_int = gensym("int");
+t_symbol *const s_float = gensym("float");
+
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
 void c_inlet() {
@@ -283,7 +290,7 @@ void stdinletinfo(t_object *, void *, long index, char *cold) {
 
 void inlet_bang(void *x) {
   auto *i = static_cast<t_inlet *>(x);
-  static t_symbol *const bang = gensym("bang");
+  t_symbol *bang = s_bang;
   if (i->selector) {
     if (i->selector == bang)
       invoke(i->fn, i->target);
@@ -296,28 +303,26 @@ void inlet_bang(void *x) {
 
 void inlet_int(void *x, t_atom_long value) {
   auto *i = static_cast<t_inlet *>(x);
-  const zel::dispatch::Symbols &k = syms();
-  if (i->selector == k.int_)
+  if (i->selector == s_int)
     invoke(i->fn, i->target, value);
-  else if (i->selector == k.float_)
+  else if (i->selector == s_float)
     invoke(i->fn, i->target, (double)value);
   else if (i->selector)
     wrongMessage(i, "inlet: int: wrong message or type %s");
   else if (i->target)
-    invoke(targetFn(i->target, k.int_), i->target, value);
+    invoke(targetFn(i->target, s_int), i->target, value);
 }
 
 void inlet_float(void *x, double value) {
   auto *i = static_cast<t_inlet *>(x);
-  const zel::dispatch::Symbols &k = syms();
-  if (i->selector == k.float_)
+  if (i->selector == s_float)
     invoke(i->fn, i->target, value);
-  else if (i->selector == k.int_)
+  else if (i->selector == s_int)
     invoke(i->fn, i->target, zel::dispatch::truncatedLong(value));
   else if (i->selector)
     wrongMessage(i, "inlet: float: wrong message or type %s");
   else if (i->target)
-    invoke(targetFn(i->target, k.float_), i->target, value);
+    invoke(targetFn(i->target, s_float), i->target, value);
 }
 
 void inlet_fixfix(void *x, t_atom_long a, t_atom_long b) {

@@ -45,6 +45,8 @@ t_outlet *make(void *owner, t_symbol *type) {
   if (!x) return nullptr;
   x->owner = static_cast<t_object *>(owner);
   x->type = type;
+  static const t_atom_ulong noFlags = 0;
+  x->ownerClassFlags = x->owner && zel::dispatch::isLive(x->owner) ? &zel::classes::fromObject(x->owner)->flags : &noFlags;
   return x;
 }
 
@@ -183,12 +185,14 @@ void outlet_addmonitor(void *x, t_object *monitor, void *receiver, t_symbol *key
   l->monitorflags = flags;
   object_obex_chuck(l, key);
   object_obex_storeflags(l, key, monitor, 1);
+  if (flags & 1) l->gate.fetch_or(LINK_MONITORED, std::memory_order_release);
 }
 
 void outlet_removemonitor(void *x, void *receiver, t_symbol *key, t_atom_ulong flags) {
   t_dll *l = findLink(x, receiver);
   if (!l) return;
   l->monitorflags &= ~flags;
+  if (!(l->monitorflags & 1)) l->gate.fetch_and((uint8_t)~LINK_MONITORED, std::memory_order_release);
   object_obex_chuck(l, key);
 }
 

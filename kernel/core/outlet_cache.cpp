@@ -32,7 +32,15 @@ namespace zel::outlet {
 
 std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
 
-void setEventProbing(bool on) { g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed); }
+// Mirrored in the delivery word, so that a delivery leaves the short road
+// only while the cache may want its message.
+void setEventProbing(bool on) {
+  g_outlet_cache.store(on ? 1 : 0, std::memory_order_relaxed);
+  if (on)
+    __atomic_fetch_or(&g_deliveryWord, kEventProbing, __ATOMIC_SEQ_CST);
+  else
+    __atomic_fetch_and(&g_deliveryWord, ~kEventProbing, __ATOMIC_SEQ_CST);
+}
 
 }  // namespace zel::outlet
 

@@ -18,14 +18,16 @@ struct t_dll {
   t_object *receiver;  // for an inlet's source record: the outlet's link
   method fn;           // cached method; for a source record: the source outlet
   t_atom_ulong monitorflags;
-  // Hidden: set when the link left its list, so that a walk holding it
-  // passes over it; freed once no walk can reach it.
-  std::atomic<bool> removed;
+  // The bits a walk tests once per link (LINK_*): removed (the link left its
+  // list, so that a walk holding it passes over it; freed once no walk can
+  // reach it) and monitored (bit 0 of monitorflags with a monitor stored).
+  std::atomic<uint8_t> gate;
   t_dll *retired;  // chain of links waiting to be freed
   uint64_t epoch;
 };
 
 enum : uint8_t { OUTLET_DISABLED = 0x10, OUTLET_TRUNCATED = 0x20 };
+enum : uint8_t { LINK_REMOVED = 0x1, LINK_MONITORED = 0x2 };
 
 struct t_outlet {
   void *o_messlist;
@@ -42,6 +44,9 @@ struct t_outlet {
   t_object *cache_listener;
   t_atom_long counter;
   std::atomic<uint8_t> flags;
+  // The owner's class flags word (a zero word without owner), so that a
+  // delivery tests the proxy-master flag with one load.
+  const t_atom_ulong *ownerClassFlags;
 };
 
 // Laid out as t_obex_container (obex_internal.h), which stands in for it.
@@ -77,7 +82,8 @@ struct ThreadRecord {
 // out); frame is the caller's frame address, from which the limit is set.
 // Initial-exec: libzel is linked by the program, so the slot is static TLS
 // and each delivery reads it without a call.
-extern thread_local ThreadRecord *t_record __attribute__((tls_model("initial-exec")));
+// __thread, not thread_local: a plain slot with no initialiser to call.
+extern __thread ThreadRecord *t_record __attribute__((tls_model("initial-exec")));
 ThreadRecord *makeThreadRecord(char *frame);
 inline ThreadRecord *threadRecord(char *frame) { return t_record ? t_record : makeThreadRecord(frame); }
 
@@ -120,7 +126,7 @@ long retiredCount();
 
 // The first link of a walk and the link after one, skipping removed ones.
 inline t_dll *live(t_dll *l) {
-  while (l && l->removed.load(std::memory_order_acquire)) l = l->next.load(std::memory_order_acquire);
+  while (l && (l->gate.load(std::memory_order_acquire) & LINK_REMOVED)) l = l->next.load(std::memory_order_acquire);
   return l;
 }
 inline t_dll *firstLink(t_outlet *x) { return live(x->connections.load(std::memory_order_acquire)); }
@@ -147,9 +153,56 @@ class OwnerLock {
   void *critical_;
 };
 
-// Counts of threads unwinding and patchers disabled (s_outlet_insideoverflow);
-// read after every receiver, so it is a plain global.
-extern std::atomic<int32_t> g_insideOverflow;
-inline std::atomic<int32_t> &insideOverflow() { return g_insideOverflow; }
+// The one word a delivery tests for the rare cases: its low 32 bits count
+// the threads unwinding and the patchers disabled (s_outlet_insideoverflow),
+// bit 32 is the event-probing switch. Read after every receiver.
+constexpr uint64_t kOverflowMask = 0xffffffffu;
+constexpr uint64_t kEventProbing = uint64_t(1) << 32;
+// A plain word with atomic access, so that every read is one instruction.
+extern uint64_t g_deliveryWord asm("zel_outlet_delivery_word");
+// On x86-64 the read is spelt out, since the compiler would otherwise keep
+// the word's address in a register across every receiver's call; the
+// thread sanitizer sees only the builtin.
+#if defined(__SANITIZE_THREAD__)
+#define ZEL_OUTLET_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEL_OUTLET_TSAN 1
+#endif
+#endif
+inline uint64_t deliveryWord() {
+#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
+  uint64_t w;
+  asm volatile("movq zel_outlet_delivery_word(%%rip), %0" : "=r"(w));
+  return w;
+#else
+  return __atomic_load_n(&g_deliveryWord, __ATOMIC_RELAXED);
+#endif
+}
+
+// s_outlet_insideoverflow as a signed 32-bit counter in that word.
+class OverflowCount {
+ public:
+  int32_t load(std::memory_order order = std::memory_order_seq_cst) const {
+    uint64_t w = order == std::memory_order_relaxed ? deliveryWord() : __atomic_load_n(&g_deliveryWord, __ATOMIC_SEQ_CST);
+    return static_cast<int32_t>(static_cast<uint32_t>(w));
+  }
+  int32_t fetch_add(int32_t n) { return add(n); }
+  int32_t fetch_sub(int32_t n) { return add(-n); }
+
+ private:
+  // Changes the low half only, so that a count below 0 cannot borrow from
+  // the switches.
+  static int32_t add(int32_t n) {
+    uint64_t old = deliveryWord(), next;
+    do next = (old & ~kOverflowMask) | static_cast<uint32_t>(static_cast<uint32_t>(old) + static_cast<uint32_t>(n));
+    while (!__atomic_compare_exchange_n(&g_deliveryWord, &old, next, true, __ATOMIC_SEQ_CST, __ATOMIC_RELAXED));
+    return static_cast<int32_t>(static_cast<uint32_t>(old));
+  }
+};
+inline OverflowCount &insideOverflow() {
+  static OverflowCount count;
+  return count;
+}
 
 }  // namespace zel::outlet

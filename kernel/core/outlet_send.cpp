@@ -26,11 +26,6 @@ namespace {
 using zel::invoke;
 using zel::dispatch::isLive;
 using zel::dispatch::syms;
-using zel::outlet::firstLink;
-using zel::outlet::insideOverflow;
-using zel::outlet::nextLink;
-using zel::outlet::ThreadRecord;
-
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
@@ -43,9 +38,8 @@ t_symbol *const s_list = gensym("list");
 t_symbol *const s_array = gensym("array");
 t_symbol *const s_string = gensym("string");
 
-// Untyped "bang", "int" or "float": the receiver's exact method, or null
-// after the report.
-__attribute__((noinline)) method exactMethod(t_object *r, t_symbol *s) {
+// The reports of an untyped "bang", "int" or "float" that finds no method.
+__attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
   if (!s) {
     error("bad message");
     return nullptr;
@@ -60,15 +54,62 @@ __attribute__((noinline)) method exactMethod(t_object *r, t_symbol *s) {
   return nullptr;
 }
 
+// Untyped "bang", "int" or "float": the receiver's exact method, or null
+// after the report. A class without per-object methods answers from its
+// records (what object_mess gives for these selectors).
+template <zel::classes::FixedSelector K>
+inline method exactMethod(t_object *r, t_symbol *s) {
+  if (__builtin_expect(isLive(r), 1)) {
+    t_class *c = zel::classes::fromObject(r);
+    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
+      t_messlist *m = zel::classes::fixedRecord<K>(c, s);
+      if (!m && c->methods) m = class_fastmess(c, s);
+      if (m && m->function) return m->function;
+    }
+  }
+  return noExactMethod(r, s);
+}
+
 }  // namespace
 
 namespace zel::outlet {
 
-bool Frame::stopped() const {
-  return record_->overflow || (owner_ && object_patcher_outletsdisabled(owner_));
+bool Frame::enter(t_outlet *x, const Message &m) {
+  if (!x || (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) return false;
+  if (m.cacheAs && cacheWanted()) outlet_cache(x, m.cacheAs, m.count, m.atoms);
+  owner_ = x->owner;
+  record_ = threadRecord(stackPosition());
+  if (!record_) return false;
+  if (insideOverflow().load(std::memory_order_relaxed) && stopped()) return false;
+  proxyMaster_ = owner_ && (zel::classes::fromObject(owner_)->flags & CLASS_FLAG_PROXYMASTER);
+  if (proxyMaster_) proxyValue_ = proxy_enteroutlet_formaster(owner_);
+  if (++record_->depth == 1) enterWalk(record_);
+  if (zel::msgdebug::tracing() && !debugEnter(x, m)) return false;
+  if (stackPosition() <= record_->limit) {
+    overflow();
+    return false;
+  }
+  return true;
 }
 
-bool Frame::debugEnter(t_outlet *x, t_symbol *s, long count, t_atom *atoms) {
+void *Frame::leave() {
+  if (stack_) message_debug_pop_outlet(stack_, outlet_);
+  exit();
+  return reinterpret_cast<void *>(1);
+}
+
+void Frame::exit() {
+  if (proxyMaster_) proxy_exitoutlet_formaster(owner_, proxyValue_);
+  if (--record_->depth == 0) lastExit(record_);
+}
+
+bool Frame::stopped() const { return stoppedBy(record_, owner_); }
+
+bool stoppedBy(ThreadRecord *r, t_object *owner) {
+  return r->overflow || (owner && object_patcher_outletsdisabled(owner));
+}
+
+bool Frame::debugEnter(t_outlet *x, const Message &m) {
   if (!zel::msgdebug::servesMainThread()) return true;
   zel::msgdebug::State &st = zel::msgdebug::state();
   t_msg_stack *stack = msg_stack_current();
@@ -82,7 +123,7 @@ bool Frame::debugEnter(t_outlet *x, t_symbol *s, long count, t_atom *atoms) {
     }
     return false;
   }
-  t_msg_stack_node *node = msg_stack_push(stack, nullptr, s, count, atoms);
+  t_msg_stack_node *node = msg_stack_push(stack, nullptr, m.selector, m.count, m.atoms);
   if (node) {
     node->sender = owner_;
     node->outletIndex = outlet_ordinal(x);
@@ -106,25 +147,20 @@ void Frame::overflow() {
   exit();
 }
 
-void Frame::lastExit() {
-  leaveWalk(record_);
-  if (record_->overflow) {
-    object_patcher_disableoutlets(record_->overflowOwner);
-    record_->overflow = 0;
-    record_->overflowOwner = nullptr;
+void lastExit(ThreadRecord *r) {
+  leaveWalk(r);
+  if (r->overflow) {
+    object_patcher_disableoutlets(r->overflowOwner);
+    r->overflow = 0;
+    r->overflowOwner = nullptr;
     insideOverflow().fetch_sub(1);
   }
 }
 
-void Frame::popNode() { message_debug_pop_outlet(stack_, outlet_); }
-
-void *Frame::proxyEnter() { return proxy_enteroutlet_formaster(owner_); }
-
-void Frame::proxyExit() { proxy_exitoutlet_formaster(owner_, proxyValue_); }
-
 void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms) {
   t_object *m = nullptr;
   static t_symbol *const key = gensym("monitor");
+  if (!(l->monitorflags & 1)) return;
   if (object_obex_lookup(l, key, &m) != KERR_NONE || !m) return;
   object_method_imp(m, key, s, (void *)(t_ptr_int)count, atoms, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
@@ -133,44 +169,106 @@ void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms) {
 
 namespace {
 
-using zel::outlet::Frame;
+using zel::outlet::deliver;
+using zel::outlet::Gate;
+using zel::outlet::Message;
 
-// One walk of a single-value message. Typed outlets of the message's own
-// type call the method cached at connection time.
-template <typename... V>
-void *sendValue(t_outlet *x, t_symbol *s, t_atom *atom, V... value) {
-  Frame f;
-  if (!f.enter(x, s, atom ? 1 : 0, atom, true)) return nullptr;
-  bool cached = x->type == s;
-  for (t_dll *l = firstLink(x), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
-    method fn = cached ? l->fn : exactMethod(l->receiver, s);
-    if (!fn) continue;
-    if (l->monitorflags & 1) zel::outlet::monitor(l, s, atom ? 1 : 0, atom);
-    if (f.traced() && !f.debugTarget(l)) break;
-    invoke(fn, l->receiver, value...);
-    if (f.unwinding()) break;
+// The value of a single-value message: none for "bang", an integer or a
+// float; each gives its atom and calls a method with itself.
+struct Bang {
+  long atom(t_atom *) const { return 0; }
+  void call(method fn, t_object *r) const { invoke(fn, r); }
+};
+inline void setAtom(t_atom *a, t_atom_long v) { atom_setlong(a, v); }
+inline void setAtom(t_atom *a, double v) { atom_setfloat(a, v); }
+template <typename T>
+struct Number {
+  T v;
+  long atom(t_atom *one) const {
+    setAtom(one, v);
+    return 1;
   }
-  return f.leave();
+  void call(method fn, t_object *r) const { invoke(fn, r, v); }
+};
+using Int = Number<t_atom_long>;
+using Float = Number<double>;
+
+template <typename V>
+__attribute__((noinline)) void monitorValue(t_dll *l, t_symbol *s, V value) {
+  t_atom one;
+  long n = value.atom(&one);
+  zel::outlet::monitor(l, s, n, n ? &one : nullptr);
+}
+
+// A single-value message. Typed outlets of the message's own type call the
+// method cached at connection time; others look the exact method up. The
+// selector is a constant, so that the walk keeps only the value at hand.
+template <bool Cached, typename V, t_symbol *const *S, zel::classes::FixedSelector K>
+struct ValueStep {
+  V value;
+  Message message(t_atom *one) const {
+    long n = value.atom(one);
+    return Message{*S, n, n ? one : nullptr, *S};
+  }
+  bool operator()(t_dll *l, Gate &g) const {
+    method fn = Cached ? l->fn : exactMethod<K>(l->receiver, *S);
+    if (!Cached && !fn) return true;
+    if (g.monitored()) monitorValue(l, *S, value);
+    if (!g.name(l)) return false;
+    value.call(fn, l->receiver);
+    return true;
+  }
+};
+
+// Each road its own function, so that neither pays for the other's
+// registers.
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *sendValueBy(t_outlet *x, V value) {
+  return deliver(x, ValueStep<Cached, V, S, K>{value});
+}
+
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+inline void *sendValue(t_outlet *x, V value) {
+  if (!x) return nullptr;
+  if (x->type == *S) return sendValueBy<true, S, K>(x, value);
+  return sendValueBy<false, S, K>(x, value);
 }
 
 // Any message to each receiver's method for it. Exact looks no further
 // than attribute names (no "anything") and leaves the message uncached.
 template <bool Exact>
-void *sendMessage(t_outlet *o, t_symbol *s, short count, t_atom *atoms) {
-  Frame f;
-  if (!f.enter(o, s, count, atoms, !Exact)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
+struct MessageStep {
+  t_symbol *s;
+  short count;
+  t_atom *atoms;
+  Message message(t_atom *) { return Message{s, count, atoms, Exact ? nullptr : s}; }
+  bool operator()(t_dll *l, Gate &g) {
     t_messlist *m = typedmess_lookup(l->receiver, s, Exact ? 1 : 0);
-    if (!m) continue;
-    if (l->monitorflags & 1) zel::outlet::monitor(l, s, count, atoms);
-    if (f.traced() && !f.debugTarget(l)) break;
+    if (!m) return true;
+    if (!g.pass(l, s, count, atoms)) return false;
     typedmess_fun(l->receiver, m, s, count, atoms);
-    if (f.unwinding()) break;
+    return true;
   }
-  return f.leave();
+};
+
+template <bool Exact>
+void *sendMessage(t_outlet *o, t_symbol *s, short count, t_atom *atoms) {
+  return o ? deliver(o, MessageStep<Exact>{s, count, atoms}) : nullptr;
 }
+
+// "list" to each receiver through stdlist; the debugger records the
+// selector as it was given.
+struct ListStep {
+  t_symbol *given;
+  short count;
+  t_atom *atoms;
+  Message message(t_atom *) { return Message{given, count, atoms, s_list}; }
+  bool operator()(t_dll *l, Gate &g) {
+    if (!g.pass(l, s_list, count, atoms)) return false;
+    stdlist(l->receiver, s_list, count, atoms);
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -180,35 +278,14 @@ void *outlet_anything_exact(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 extern "C" {
 
-void *outlet_bang(void *x) { return sendValue(static_cast<t_outlet *>(x), s_bang, nullptr); }
+void *outlet_bang(void *x) { return sendValue<&s_bang, zel::classes::kFixedBang>(static_cast<t_outlet *>(x), Bang{}); }
 
-void *outlet_int(void *x, t_atom_long value) {
-  t_atom a;
-  a.a_type = atomtype_long;
-  a.a_w.w_long = value;
-  return sendValue(static_cast<t_outlet *>(x), s_int, &a, value);
-}
+void *outlet_int(void *x, t_atom_long value) { return sendValue<&s_int, zel::classes::kFixedInt>(static_cast<t_outlet *>(x), Int{value}); }
 
-void *outlet_float(void *x, double value) {
-  t_atom a;
-  a.a_type = atomtype_float;
-  a.a_w.w_float = value;
-  return sendValue(static_cast<t_outlet *>(x), s_float, &a, value);
-}
+void *outlet_float(void *x, double value) { return sendValue<&s_float, zel::classes::kFixedFloat>(static_cast<t_outlet *>(x), Float{value}); }
 
 void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
-  auto *o = static_cast<t_outlet *>(x);
-  t_symbol *list = s_list;
-  Frame f;
-  if (!f.enter(o, s, count, atoms, true, list)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
-    if (l->monitorflags & 1) zel::outlet::monitor(l, list, count, atoms);
-    if (f.traced() && !f.debugTarget(l)) break;
-    stdlist(l->receiver, list, count, atoms);
-    if (f.unwinding()) break;
-  }
-  return f.leave();
+  return x ? deliver(static_cast<t_outlet *>(x), ListStep{s, count, atoms}) : nullptr;
 }
 
 void *outlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {

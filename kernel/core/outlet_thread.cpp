@@ -11,7 +11,8 @@
 
 #include "kernel/core/outlet_internal.h"
 
-#include <pthread.h>
+#include "kernel/sys/systhread_internal.h"
+
 #include <sys/resource.h>
 
 #include <mutex>
@@ -24,7 +25,7 @@ namespace {
 
 using zel::outlet::ThreadRecord;
 
-constexpr t_atom_long kHeadroom = 65536;             // piece's stack guard headroom
+constexpr t_atom_long kHeadroom = 65536;             // the stack guard's headroom
 constexpr t_atom_long kMainDefault = 8 * 1024 * 1024;  // no or unlimited stack limit
 constexpr t_atom_long kThreadDefault = 512 * 1024;     // a thread that reports size 0
 
@@ -54,19 +55,13 @@ t_atom_long measureMainStackSize() {
   return zel::outlet::mainStackSizeFor(known ? (t_atom_long)rl.rlim_cur : 0, known);
 }
 
-// The thread's stack size and lowest address as the thread system reports.
+// The thread's stack size and lowest address as the thread layer reports
+// them (0 and null when it cannot tell).
 void threadStack(t_atom_long &size, char *&lowest) {
-  size = 0;
-  lowest = nullptr;
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-  void *addr = nullptr;
-  size_t bytes = 0;
-  if (pthread_attr_getstack(&attr, &addr, &bytes) == 0) {
-    size = (t_atom_long)bytes;
-    lowest = static_cast<char *>(addr);
-  }
-  pthread_attr_destroy(&attr);
+  zel::systhread::StackBounds bounds;
+  bool known = zel::systhread::currentStackBounds(&bounds);
+  size = known ? (t_atom_long)bounds.size : 0;
+  lowest = known ? bounds.low : nullptr;
 }
 
 ThreadRecord *takeRecord() {
@@ -105,8 +100,8 @@ void freeLink(t_dll *l) {
 
 namespace zel::outlet {
 
-std::atomic<int32_t> g_insideOverflow{0};
-thread_local ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = nullptr;
+uint64_t g_deliveryWord = 0;
+__thread ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = nullptr;
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {
   return known && softLimit > 0 ? softLimit : kMainDefault;
@@ -151,7 +146,7 @@ void enterWalk(ThreadRecord *r) {
 void leaveWalk(ThreadRecord *r) { r->announced.store(0, std::memory_order_release); }
 
 void retire(t_dll *link) {
-  link->removed.store(true, std::memory_order_release);
+  link->gate.fetch_or(LINK_REMOVED, std::memory_order_release);
   {
     std::lock_guard<std::mutex> hold(g_retireLock);
     link->epoch = g_epoch.fetch_add(1, std::memory_order_seq_cst);

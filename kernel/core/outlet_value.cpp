@@ -29,8 +29,10 @@ namespace {
 
 using zel::dispatch::isLive;
 using zel::dispatch::syms;
+using zel::outlet::deliver;
 using zel::outlet::firstLink;
-using zel::outlet::Frame;
+using zel::outlet::Gate;
+using zel::outlet::Message;
 using zel::outlet::nextLink;
 
 constexpr int kMaxSubstitutes = 60;
@@ -76,20 +78,22 @@ struct Converted {
   }
 };
 
-void deliverConverted(Converted &c, t_dll *l) {
+// False when the walk is to stop.
+bool deliverConverted(Converted &c, t_dll *l, Gate &g) {
   t_object *r = l->receiver;
   if (c.numeric) {
     t_messlist *m = typedmess_lookup_quiet(r, syms().list, 0);
-    if (!m) return;
-    if (l->monitorflags & 1) zel::outlet::monitor(l, syms().list, c.count, c.atoms);
+    if (!m) return true;
+    if (!g.pass(l, syms().list, c.count, c.atoms)) return false;
     typedmess_fun(r, m, syms().list, c.count, c.atoms);
   } else if (c.message) {
     t_symbol *selector = atom_getsym(&c.atoms[0]);
     t_messlist *m = typedmess_lookup_quiet(r, selector, 0);
-    if (!m) return;
-    if (l->monitorflags & 1) zel::outlet::monitor(l, selector, c.count - 1, c.atoms + 1);
+    if (!m) return true;
+    if (!g.pass(l, selector, c.count - 1, c.atoms + 1)) return false;
     typedmess_fun(r, m, selector, c.count - 1, c.atoms + 1);
   }
+  return true;
 }
 
 // The object's outlet list, swapped with the substitutes' for one message.
@@ -160,34 +164,74 @@ void *unwrapped(void *x, t_object *value) {
   return nullptr;
 }
 
+// A registered value by its name: to receivers that take references (or
+// have the exact method) as it is, to the others converted once.
+struct ObjectStep {
+  t_symbol *s;
+  t_symbol *name;
+  t_atom ref;
+  Converted converted;
+  Message message(t_atom *) { return Message{s, 1, &ref, s}; }
+  bool operator()(t_dll *l, Gate &g) {
+    t_object *r = l->receiver;
+    t_object *owner = zel::outlet::receiverOwner(r);
+    bool takesRefs = owner && isLive(owner) && (zel::classes::fromObject(owner)->flags & CLASS_FLAG_VALUEREFERENCE);
+    if (t_messlist *m = typedmess_lookup_quiet(r, s, takesRefs ? 0 : 1)) {
+      if (!g.pass(l, s, 1, &ref)) return false;
+      typedmess_fun(r, m, s, 1, &ref);
+      return true;
+    }
+    if (!converted.done) converted.make(r, s, name);
+    return deliverConverted(converted, l, g);
+  }
+};
+
+// The substitute delivery to each receiver's owner; no monitor.
+struct SubstStep {
+  t_outlet *outlet;
+  void *substitute;
+  t_symbol *s;
+  short count;
+  t_atom *atoms;
+  Message message(t_atom *) { return Message{s, count, atoms, nullptr}; }
+  bool operator()(t_dll *l, Gate &g) {
+    t_object *r = l->receiver;
+    if (zel::outlet::isInlet(r)) {
+      r = reinterpret_cast<t_inlet *>(r)->owner;
+      if (!isLive(r)) {
+        error("grab: can only connect to leftmost inlet");
+        return true;
+      }
+    }
+    if (!g.name(l)) return false;
+    substmess(r, outlet, substitute, s, count, atoms);
+    return true;
+  }
+};
+
+// outlet_substmess of each receiving outlet, which has the frame of its
+// own: no monitor, no naming of links and no stop on an overflow here.
+struct FanStep {
+  void *substitute;
+  t_symbol *s;
+  short count;
+  t_atom *atoms;
+  Message message(t_atom *) { return Message{s, count, atoms, nullptr}; }
+  bool operator()(t_dll *l, Gate &) {
+    outlet_substmess(l->receiver, substitute, s, count, atoms);
+    return true;
+  }
+};
+
 }  // namespace
 
 extern "C" {
 
 void *outlet_object(void *x, t_symbol *s, t_symbol *name) {
-  auto *o = static_cast<t_outlet *>(x);
-  if (s != syms().array && s != syms().string) return nullptr;
-  t_atom ref;
-  atom_setsym(&ref, name);
-  Frame f;
-  if (!f.enter(o, s, 1, &ref, true)) return nullptr;
-  Converted converted;
-  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
-    t_object *r = l->receiver;
-    t_object *owner = zel::outlet::receiverOwner(r);
-    bool takesRefs = owner && isLive(owner) && (zel::classes::fromObject(owner)->flags & CLASS_FLAG_VALUEREFERENCE);
-    if (f.traced() && !f.debugTarget(l)) break;
-    if (t_messlist *m = typedmess_lookup_quiet(r, s, takesRefs ? 0 : 1)) {
-      if (l->monitorflags & 1) zel::outlet::monitor(l, s, 1, &ref);
-      typedmess_fun(r, m, s, 1, &ref);
-    } else {
-      if (!converted.done) converted.make(r, s, name);
-      deliverConverted(converted, l);
-    }
-    if (f.unwinding()) break;
-  }
-  return f.leave();
+  if (!x || (s != syms().array && s != syms().string)) return nullptr;
+  ObjectStep step{s, name, {}, {}};
+  atom_setsym(&step.ref, name);
+  return deliver(static_cast<t_outlet *>(x), std::ref(step));
 }
 
 void *outlet_array(void *x, t_symbol *name) { return outlet_object(x, syms().array, name); }
@@ -275,36 +319,17 @@ void *substmess(void *object, void *stop, void *substitute, t_symbol *s, short c
   return nullptr;
 }
 
+// No monitor for either; outlet_fanmess names no link to the debugger and
+// runs through an overflow, since each outlet_substmess it calls has the
+// frame of its own.
 void *outlet_substmess(void *x, void *substitute, t_symbol *s, short count, t_atom *atoms) {
-  auto *o = static_cast<t_outlet *>(x);
-  Frame f;
-  if (!f.enter(o, s, count, atoms, false)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
-    t_object *r = l->receiver;
-    if (zel::outlet::isInlet(r)) {
-      r = reinterpret_cast<t_inlet *>(r)->owner;
-      if (!isLive(r)) {
-        error("grab: can only connect to leftmost inlet");
-        continue;
-      }
-    }
-    if (f.traced() && !f.debugTarget(l)) break;
-    substmess(r, o, substitute, s, count, atoms);
-    if (f.unwinding()) break;
-  }
-  return f.leave();
+  if (!x) return nullptr;
+  return deliver(static_cast<t_outlet *>(x), SubstStep{static_cast<t_outlet *>(x), substitute, s, count, atoms});
 }
 
 void *outlet_fanmess(void *x, void *substitute, t_symbol *s, short count, t_atom *atoms) {
-  auto *o = static_cast<t_outlet *>(x);
-  Frame f;
-  if (!f.enter(o, s, count, atoms, false)) return nullptr;
-  for (t_dll *l = firstLink(o), *next; l; l = zel::outlet::live(next)) {
-    next = nextLink(l);
-    outlet_substmess(l->receiver, substitute, s, count, atoms);
-  }
-  return f.leave();
+  if (!x) return nullptr;
+  return deliver<zel::outlet::kRunsThrough>(static_cast<t_outlet *>(x), FanStep{substitute, s, count, atoms});
 }
 
 }  // extern "C"

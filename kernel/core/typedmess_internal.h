@@ -5,11 +5,19 @@
 
 #include <atomic>
 
+#include "kernel/core/class_internal.h"
 #include "zel/class.h"
 
 // The class's record for a selector: hashed once registered with 21 or more
-// records, else a scan of the record array; null when none.
-t_messlist *class_fastmess(t_class *c, t_symbol *s);
+// records, else a scan of the record array; null when none. A remembered
+// place is tried inline first.
+t_messlist *class_fastmess_lookup(t_class *c, t_symbol *s);
+inline t_messlist *class_fastmess(t_class *c, t_symbol *s) {
+  if (c && s) {
+    if (t_messlist *m = zel::classes::rememberedRecord(c, s)) return m;
+  }
+  return class_fastmess_lookup(c, s);
+}
 // The function of the object's method (per-object methods first), or null.
 // The object must be live.
 method getfn_shared(t_object *x, t_symbol *s);

@@ -22,10 +22,7 @@ using zel::classes::fromObject;
 using zel::dispatch::isLive;
 using zel::dispatch::syms;
 
-// Registered classes with at least this many records are looked up in
-// their method-object table instead of scanning the records (the record
-// count where a scan stops being cheaper, as the kernel has always used).
-constexpr t_atom_long kHashedRecords = 21;
+using zel::classes::kHashedRecords;
 
 bool perObjectMethods(const t_object *x) { return fromObject(x)->flags & CLASS_FLAG_OBJECT_METHOD; }
 
@@ -49,6 +46,20 @@ t_messlist *recordIn(t_hashtab *table, t_symbol *s) {
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
 }  // namespace
+
+namespace zel::classes {
+
+int fixedSelector(const t_symbol *s) {
+  // Made at load (gensym works before start-up); until then no selector
+  // matches.
+  static t_symbol *const fixed[kFixedCount] = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"),
+                                               gensym("anything")};
+  for (int k = 0; k < kFixedCount; ++k)
+    if (fixed[k] == s) return k;
+  return -1;
+}
+
+}  // namespace zel::classes
 
 namespace zel::dispatch {
 
@@ -79,15 +90,43 @@ t_messlist *typedmess_freemethod() {
   return &record;
 }
 
-t_messlist *class_fastmess(t_class *c, t_symbol *s) {
+// The array is read without a lock on every thread that dispatches (typed
+// dispatch, outlet delivery, direct calls); class.cpp publishes a grown
+// array and each new record with release stores, read here with acquire.
+t_messlist *class_fastmess_lookup(t_class *c, t_symbol *s) {
   if (!c || !s) return nullptr;
-  if (c->method_objects && c->method_count >= kHashedRecords) return recordIn(c->method_objects, s);
-  t_messlist *records = c->methods;
+  t_atom_long count = __atomic_load_n(&c->method_count, __ATOMIC_ACQUIRE);
+  if (c->method_objects && count >= kHashedRecords) return recordIn(c->method_objects, s);
+  t_messlist *records = __atomic_load_n(&c->methods, __ATOMIC_ACQUIRE);
   if (!records) return nullptr;
+  // Records are only appended or changed in place, so the first one with a
+  // selector keeps its index; a missing selector stays missing while the
+  // count stands.
+  uint64_t &slot = zel::classes::lookupSlot(c, s);
+  uint64_t entry = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+  uint64_t key = (uint64_t)reinterpret_cast<uintptr_t>(s) << 16;
+  if ((entry & ~(uint64_t)0xffff) == key) {
+    uint64_t i = entry & 0xffff;
+    if (i & zel::classes::kLookupAbsent) {
+      if ((i & 0x7fff) == ((uint64_t)count & 0x7fff)) return nullptr;
+    } else if ((t_atom_long)i < count && __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE) == s) {
+      return &records[i];
+    }
+  }
   for (t_atom_long i = 0;; ++i) {
     t_symbol *sel = __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE);
-    if (i > 0 && !sel) return nullptr;
-    if (sel == s) return &records[i];
+    if (i > 0 && !sel) {
+      __atomic_store_n(&slot, key | zel::classes::kLookupAbsent | ((uint64_t)count & 0x7fff), __ATOMIC_RELAXED);
+      return nullptr;
+    }
+    if (sel == s) {
+      if (i < (t_atom_long)zel::classes::kLookupAbsent) {
+        __atomic_store_n(&slot, key | (uint64_t)i, __ATOMIC_RELAXED);
+        int k = zel::classes::fixedSelector(s);
+        if (k >= 0) __atomic_store_n(&zel::classes::recordOf(c)->fixed[k], (uint16_t)i, __ATOMIC_RELAXED);
+      }
+      return &records[i];
+    }
   }
 }
 

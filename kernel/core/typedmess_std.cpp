@@ -12,6 +12,7 @@
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
 #include "zel/typedmess.h"
 
 namespace {
@@ -22,6 +23,9 @@ using zel::dispatch::isLive;
 using zel::dispatch::syms;
 
 void *const kNotSent = reinterpret_cast<void *>(-1);
+
+// Made once at load (gensym works before start-up).
+t_symbol *const s_list = gensym("list");
 
 // The first inlet object of the object's inlet list; none while the list
 // starts with the extension-store container.
@@ -109,6 +113,19 @@ extern "C" {
 
 void stdlist(t_object *x, t_symbol *s, long count, t_atom *atoms) {
   if (count <= 0 || !atoms) return;
+  // Every "list" delivery comes here: a live object of a class with its
+  // own "list" record is served without further asking.
+  if (isLive(x)) {
+    t_class *c = fromObject(x);
+    if (!c->short_header && !(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
+      t_messlist *m = zel::classes::fixedRecord<zel::classes::kFixedList>(c, s_list);
+      if (!m) m = class_fastmess(c, s_list);
+      if (m && m->function) {
+        invoke(m->function, x, s, count, atoms);
+        return;
+      }
+    }
+  }
   const zel::dispatch::Symbols &k = syms();
   if (!x || !x->o_messlist) {
     bug("zgetfn (%s): corrupt object", k.list->s_name);

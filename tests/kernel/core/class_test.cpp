@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
 
@@ -330,6 +331,65 @@ TEST_F(Class, FlagPredicates) {
   t_symbol **names = reinterpret_cast<t_symbol **>(&n);
   EXPECT_EQ(class_attr_getnames(c, &n, &names), KERR_NONE);
   EXPECT_EQ(n, 0);
+  class_free(c);
+}
+
+// Look-ups remember where a selector sits; what they remember must follow
+// records added later, blocks that grow and selectors that share a place.
+TEST_F(Class, LookUpsFollowAddedRecordsAndGrownBlocks) {
+  t_class *c = newClass("classtest_lookups");
+  t_symbol *late = gensym("classtest_late");
+  EXPECT_EQ(class_mess(c, late), nullptr);
+  EXPECT_EQ(class_mess(c, late), nullptr) << "a remembered miss";
+  std::vector<t_symbol *> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back(gensym(("classtest_lk" + std::to_string(i)).c_str()));
+    class_addmethod(c, i % 2 ? fn(answerTwo) : fn(answerOne), names.back()->s_name, atomtype_cant, 0);
+    // Each earlier name is asked again after every addition (and so after
+    // every growth of the block).
+    for (int j = 0; j <= i; ++j) {
+      t_messlist *m = class_mess(c, names[(size_t)j]);
+      ASSERT_NE(m, nullptr) << j << " after " << i;
+      EXPECT_EQ(m->selector, names[(size_t)j]);
+      EXPECT_EQ(m->function, j % 2 ? fn(answerTwo) : fn(answerOne));
+    }
+  }
+  EXPECT_EQ(class_mess(c, late), nullptr);
+  class_addmethod(c, fn(answerTwo), "classtest_late", atomtype_cant, 0);
+  ASSERT_NE(class_mess(c, late), nullptr) << "a miss is forgotten once the class gains the selector";
+  EXPECT_EQ(class_mess(c, late)->function, fn(answerTwo));
+  class_free(c);
+}
+
+// Readers take no lock: while one thread adds records, every record another
+// thread finds is complete and carries the selector it asked for.
+TEST_F(Class, ReadersSeeWholeRecordsWhileTheClassGrows) {
+  t_class *c = newClass("classtest_growing");
+  constexpr int kNames = 60;
+  std::vector<t_symbol *> names;
+  for (int i = 0; i < kNames; ++i) names.push_back(gensym(("classtest_gr" + std::to_string(i)).c_str()));
+  std::atomic<bool> done{false};
+  std::atomic<long> wrong{0}, found{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t)
+    readers.emplace_back([&] {
+      for (;;) {
+        bool last = done.load();
+        for (t_symbol *s : names) {
+          t_messlist *m = class_fastmess(c, s);
+          if (!m) continue;
+          found.fetch_add(1);
+          if (m->selector != s || m->function != fn(answerOne)) wrong.fetch_add(1);
+        }
+        if (last) break;
+      }
+    });
+  for (t_symbol *s : names) class_addmethod(c, fn(answerOne), s->s_name, atomtype_cant, 0);
+  done.store(true);
+  for (std::thread &r : readers) r.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GE(found.load(), 3 * kNames) << "each reader's last pass finds every record";
+  for (t_symbol *s : names) EXPECT_NE(class_fastmess(c, s), nullptr);
   class_free(c);
 }
 

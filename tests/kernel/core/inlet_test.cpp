@@ -148,14 +148,16 @@ void *multiGimme(Multi *x, t_symbol *s, long count, t_atom *atoms) {
   return nullptr;
 }
 
+t_class *newMultiClass(const char *name) {
+  t_class *k = class_new(name, nullptr, nullptr, sizeof(Multi), nullptr, 0);
+  class_addmethod(k, fn(multiInt), "int", atomtype_long, 0);
+  class_addmethod(k, fn(multiGimme), "anything", atomtype_gimme, 0);
+  class_register(gensym("nobox"), k);
+  return k;
+}
+
 t_class *multiClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("outlettest_multi", nullptr, nullptr, sizeof(Multi), nullptr, 0);
-    class_addmethod(k, fn(multiInt), "int", atomtype_long, 0);
-    class_addmethod(k, fn(multiGimme), "anything", atomtype_gimme, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *c = newMultiClass("outlettest_multi");
   return c;
 }
 
@@ -186,6 +188,21 @@ TEST_F(Proxies, OwnerSendingBackIntoItsLeftInletSeesZero) {
   void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
   x->out = outlet_new(x, nullptr);
   ASSERT_EQ(outlet_add(x->out, x), 0);  // back into its leftmost inlet
+  proxy_int(p, 1);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 inlet 1 where 0", "int 0 inlet 0 where 0",
+                                               "after send inlet 1"}));
+}
+
+// The class becomes a proxy master only after the owner's outlet exists:
+// deliveries of that outlet still keep the owner's inlet number.
+TEST_F(Proxies, OutletMadeBeforeTheFirstProxyKeepsTheInletNumber) {
+  static int made = 0;
+  std::string name = "outlettest_multi_late" + std::to_string(++made);
+  auto *x = own(static_cast<Multi *>(object_alloc(newMultiClass(name.c_str()))));
+  x->out = outlet_new(x, nullptr);
+  ASSERT_EQ(zel::classes::fromObject(x)->flags & CLASS_FLAG_PROXYMASTER, 0u);
+  void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+  ASSERT_EQ(outlet_add(x->out, x), 0);
   proxy_int(p, 1);
   EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 inlet 1 where 0", "int 0 inlet 0 where 0",
                                                "after send inlet 1"}));

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "kernel/core/outlet_send_internal.h"
 #include "tests/kernel/core/outlet_testing.h"
 #include "zel/qelem.h"
 
@@ -313,6 +314,28 @@ TEST_F(Delivery, OverflowsOnManyThreadsAtOnceDisableThePatcherOnce) {
   object_method(errors[0].client, gensym("errordismissed"));
   EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
   EXPECT_FALSE(patchers.disabled(&patcher->ob));
+}
+
+// The overflow count and the event-probing switch share the word every
+// delivery tests: changing one never changes the other, even when the count
+// goes below 0, and deliveries go on while either is set.
+TEST_F(Delivery, OverflowCountAndEventProbingStayApart) {
+  Recv *r = recv("r", "bang");
+  void *o = outlet_new(recv("src"), nullptr);
+  ASSERT_EQ(outlet_add(o, r), 0);
+  int32_t before = zel::outlet::insideOverflow().load();
+  zel::outlet::setEventProbing(true);
+  zel::outlet::insideOverflow().fetch_sub(before + 1);
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), -1);
+  EXPECT_NE(zel::outlet::deliveryWord() & zel::outlet::kEventProbing, 0u);
+  EXPECT_NE(outlet_bang(o), nullptr);
+  zel::outlet::setEventProbing(false);
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), -1);
+  zel::outlet::insideOverflow().fetch_add(before + 1);
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+  EXPECT_EQ(zel::outlet::deliveryWord() & zel::outlet::kEventProbing, 0u);
+  EXPECT_NE(outlet_bang(o), nullptr);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r bang", "r bang"}));
 }
 
 TEST(StackGuard, LimitsFollowTheStackAndItsRealEnd) {
