@@ -12,6 +12,7 @@
 // of 8192 entries.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,8 @@
 
 namespace {
 
-bool runToEnd(const char *program) {
+// Runs the program to its end; cpuMs gets the user and system time it took.
+bool runToEnd(const char *program, double *cpuMs) {
   pid_t pid = fork();
   if (pid == 0) {
     freopen("/dev/null", "w", stderr);
@@ -28,13 +30,23 @@ bool runToEnd(const char *program) {
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  auto ms = [](const timeval &t) { return (double)t.tv_sec * 1e3 + (double)t.tv_usec / 1e3; };
+  *cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The parent waits, so its CPU time says nothing: the counter gives the
+// child's own CPU time per run.
 void run(benchmark::State &state, const char *program) {
-  for (auto _ : state)
-    if (!runToEnd(program)) return state.SkipWithError("the program did not exit with 0");
+  double cpu = 0;
+  for (auto _ : state) {
+    double once = 0;
+    if (!runToEnd(program, &once)) return state.SkipWithError("the program did not exit with 0");
+    cpu += once;
+  }
+  if (state.iterations() > 0) state.counters["child_cpu_ms"] = cpu / (double)state.iterations();
 }
 
 void BM_EmptyProgram(benchmark::State &state) { run(state, ZEL_EMPTY_PROGRAM); }

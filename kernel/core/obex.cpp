@@ -25,11 +25,13 @@
 #include "kernel/sys/obfile_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "zel/atomarray.h"
+#include "zel/clock.h"
 #include "zel/dictionary.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
+#include "zel/outlet.h"
 #include "kernel/core/symbol_internal.h"
 #include "zel/post.h"
 #include "zel/random.h"
@@ -369,6 +371,23 @@ t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long f
   // A refused store must not be answered by the quick slot: the caller frees what it offered.
   if (m && q != Quick::None && err == KERR_NONE) *quickSlot(m, q) = value;
   return err;
+}
+
+t_zel_err object_obex_chuck(void *x, t_symbol *key) {
+  if (!x || !zel::dispatch::isLive(x)) return KERR_GENERIC;
+  t_hashtab *store = object_obex_get(x);
+  if (!store) return KERR_GENERIC;
+  return hashtab_chuckkey(store, key);
+}
+
+long object_obex_needsschedpurge_set(t_object *x, long flag) {
+  t_mobex *m = zel::obex::status(x);
+  if (!m) return -1;
+  if (flag)
+    m->flags.fetch_or(OBEX_CLOCKS);
+  else
+    m->flags.fetch_and(~(t_atom_ulong)OBEX_CLOCKS);
+  return 0;
 }
 
 t_zel_err object_obex_storelong(void *x, t_symbol *key, t_atom_long value) {

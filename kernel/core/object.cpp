@@ -94,11 +94,14 @@ void releaseBlock(void *x) {
 }
 
 // Records the patcher and box a box object is being made for.
+// Every box made goes through here: the symbols are looked up once.
 void noteBoxBindings(t_object *x, t_class *c) {
-  t_symbol *fresh = sym("##fresh_#B##");
-  if (t_object *patcher = sym("#P")->s_thing) object_obex_store(x, sym("#P"), patcher);
+  static t_symbol *const fresh = gensym("##fresh_#B##");
+  static t_symbol *const patcherKey = gensym("#P");
+  static t_symbol *const boxKey = gensym("#B");
+  if (t_object *patcher = patcherKey->s_thing) object_obex_store(x, patcherKey, patcher);
   if (fresh->s_thing && !(c->flags & CLASS_FLAG_UI)) {
-    if (t_object *box = sym("#B")->s_thing) object_obex_store(x, sym("#B"), box);
+    if (t_object *box = boxKey->s_thing) object_obex_store(x, boxKey, box);
   }
   fresh->s_thing = nullptr;
 }
