@@ -75,7 +75,9 @@ class EndingScope {
 };
 
 std::mutex g_heldLock;
-bool g_holdFreed = false;
+// Read on every free without the lock; only a set switch sends the block
+// to the held list, under the lock.
+std::atomic<bool> g_holdFreed{false};
 std::vector<void *> g_held;
 
 t_symbol *sym(const char *text) { return gensym(text); }
@@ -83,9 +85,9 @@ t_symbol *sym(const char *text) { return gensym(text); }
 bool valid(const t_object *x) { return x && x->o_messlist && x->o_magic == OBJECT_MAGIC; }
 
 void releaseBlock(void *x) {
-  {
+  if (g_holdFreed.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> hold(g_heldLock);
-    if (g_holdFreed) {
+    if (g_holdFreed.load(std::memory_order_relaxed)) {
       g_held.push_back(x);
       return;
     }
@@ -93,8 +95,8 @@ void releaseBlock(void *x) {
   sysmem_freeptr(x);
 }
 
-// Records the patcher and box a box object is being made for.
-// Every box made goes through here: the symbols are looked up once.
+// Records the patcher and box a box object is being made for; every box
+// made comes here, so the symbols are looked up once.
 void noteBoxBindings(t_object *x, t_class *c) {
   static t_symbol *const fresh = gensym("##fresh_#B##");
   static t_symbol *const patcherKey = gensym("#P");
@@ -199,7 +201,7 @@ t_class *&inheritanceClass() {
 
 void holdFreedBlocks(bool on) {
   std::lock_guard<std::mutex> hold(g_heldLock);
-  g_holdFreed = on;
+  g_holdFreed.store(on, std::memory_order_release);
 }
 
 FreeWatch::FreeWatch(const void *x) : object_(x), outer_(g_watches) { g_watches = this; }
