@@ -111,12 +111,19 @@ void noteBoxBindings(t_object *x, t_class *c) {
 // Steps 3 to 9 of freeobject: false while retains or registrations still
 // hold the object.
 bool letGo(t_object *x) {
-  if (t_mobex *m = zel::obex::status(x)) {
+  t_mobex *m = zel::obex::status(x);
+  if (m) {
     std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
     if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) {
       zel::registration::decrementRegistered(x);
       return false;
     }
+  }
+  // Without a status block the object has no clients, no registration and
+  // no notify-self mark: "willfree" and unregistering would do nothing.
+  if (!m) {
+    g_freeobjectEntered.fetch_add(1);
+    return true;
   }
   static t_symbol *const willfree = gensym("willfree");
   object_notify(x, willfree, nullptr);
@@ -125,7 +132,7 @@ bool letGo(t_object *x) {
     g_freeobjectEntered.fetch_sub(1);
     return false;
   }
-  if (t_mobex *m = zel::obex::status(x)) m->flags.fetch_or(OBEX_BEINGFREED);
+  if ((m = zel::obex::status(x))) m->flags.fetch_or(OBEX_BEINGFREED);
   return true;
 }
 
@@ -339,8 +346,11 @@ void freeobject(t_object *x) {
   if (!c->short_header && !letGo(x)) return;
   runDestructors(x, c);
   if (!c->short_header) {
-    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
-    object_obex_free_internal(x);
+    // A destructor may have made the store; without one there is nothing to purge or free.
+    if (object_obex_get(x)) {
+      zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
+      object_obex_free_internal(x);
+    }
     g_freeobjectEntered.fetch_sub(1);
     freeChain(&x->o_outlet);
     freeChain(&x->o_inlet);
