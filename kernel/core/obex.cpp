@@ -103,16 +103,16 @@ t_class *containerClass() {
 enum class Quick { None, Attributes, Patcher, Box, Time, Scheduler };
 
 Quick quickKey(t_symbol *key) {
-  static t_symbol *const attributes = gensym("attributes");
-  static t_symbol *const patcher = gensym("#P");
-  static t_symbol *const box = gensym("#B");
-  static t_symbol *const time = gensym("time");
-  static t_symbol *const scheduler = gensym("#S");
-  if (key == attributes) return Quick::Attributes;
-  if (key == patcher) return Quick::Patcher;
-  if (key == box) return Quick::Box;
-  if (key == time) return Quick::Time;
-  if (key == scheduler) return Quick::Scheduler;
+  // One guard for the five symbols: this runs on every store and look-up.
+  static const struct {
+    t_symbol *attributes = gensym("attributes"), *patcher = gensym("#P"), *box = gensym("#B"),
+             *time = gensym("time"), *scheduler = gensym("#S");
+  } k;
+  if (key == k.attributes) return Quick::Attributes;
+  if (key == k.patcher) return Quick::Patcher;
+  if (key == k.box) return Quick::Box;
+  if (key == k.time) return Quick::Time;
+  if (key == k.scheduler) return Quick::Scheduler;
   return Quick::None;
 }
 
