@@ -10,6 +10,14 @@
 //           libraries)
 // The rest is the dynamic loader mapping the libraries and the logger's queue
 // of 8192 entries.
+//
+// child_cpu_ms is the started process's own user and system time. Later, on
+// a loaded machine: 23.5-26.5 ms, four fifths of it system time (1,800
+// page faults, 500 stat calls and 160 folder reads of the path set-up, two
+// threads). Under callgrind the process runs 19.8 M instructions: 10 M in
+// the dynamic loader's relocations and symbol look-ups, 7.8 M in
+// zel_core_init (path_init 1.9, obex_init 2.0, OpenSSL's set-up 1.45, the
+// common symbols 0.7, logging 0.65).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

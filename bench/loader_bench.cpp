@@ -7,6 +7,22 @@
 // cords, so the growth shows, and counts per box: time, user-space
 // instructions (where perf events are allowed), allocator calls, the bytes
 // the loaded patcher keeps and the most held while it loaded.
+//
+// This machine, RelWithDebInfo, shared and loaded (times vary by a third);
+// Ir from callgrind with --toggle-collect=lowload_jpatcher_frombuffer, the
+// counting allocator included:
+//   before: 1,000 boxes 253,000 Ir/box, 67.6 us/box, 183.5 allocs/box,
+//           kept 3.71 kB/box, peak 12.69 kB/box; 10,000: 76.3 us/box,
+//           kept 3.62 kB, peak 12.58 kB; 40,000: 112 us/box, kept 3.57 kB,
+//           peak 12.53 kB
+//   after:  1,000 boxes 231,500 Ir/box, 66.2 us/box, 181.6 allocs/box,
+//           kept 3.72 kB/box, peak 12.53 kB/box; 10,000: 242,400 Ir/box,
+//           70.8 us/box, kept 3.64 kB, peak 12.44 kB; 40,000: 89.7 us/box,
+//           kept 3.58 kB, peak 12.37 kB
+// Of the 231,500 Ir at 1,000 boxes, reading the document takes 78,000 and
+// freeing its dictionaries 54,000; the reader's own part grows from 13,000
+// to 23,000 Ir/box between 1,000 and 10,000 boxes. Most of the peak is the
+// document's dictionaries (an entry object, a slot list and a mutex each).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
