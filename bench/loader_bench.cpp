@@ -2,13 +2,37 @@
 // by its class name (the class already loaded), and 10,000 objects made one
 // by one through newload; opening a collective of 1,000 entries as a
 // volume (directory read, temporary folder, closing again).
+//
+// BM_LoadBoxesAndCords loads 1,000, 10,000 and 40,000 boxes with as many
+// cords, so the growth shows, and counts per box: time, user-space
+// instructions (where perf events are allowed), allocator calls, the bytes
+// the loaded patcher keeps and the most held while it loaded.
+//
+// This machine, RelWithDebInfo, shared and loaded (times vary by a third);
+// Ir from callgrind with --toggle-collect=lowload_jpatcher_frombuffer, the
+// counting allocator included:
+//   before: 1,000 boxes 253,000 Ir/box, 67.6 us/box, 183.5 allocs/box,
+//           kept 3.71 kB/box, peak 12.69 kB/box; 10,000: 76.3 us/box,
+//           kept 3.62 kB, peak 12.58 kB; 40,000: 112 us/box, kept 3.57 kB,
+//           peak 12.53 kB
+//   after:  1,000 boxes 231,500 Ir/box, 66.2 us/box, 181.6 allocs/box,
+//           kept 3.72 kB/box, peak 12.53 kB/box; 10,000: 242,400 Ir/box,
+//           70.8 us/box, kept 3.64 kB, peak 12.44 kB; 40,000: 89.7 us/box,
+//           kept 3.58 kB, peak 12.37 kB
+// Of the 231,500 Ir at 1,000 boxes, reading the document takes 78,000 and
+// freeing its dictionaries 54,000; the reader's own part grows from 13,000
+// to 23,000 Ir/box between 1,000 and 10,000 boxes. Most of the peak is the
+// document's dictionaries (an entry object, a slot list and a mutex each).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_instructions.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/pathobject_internal.h"
@@ -26,6 +50,28 @@ struct BenchBox {
 
 void *benchBoxNew(t_symbol *, long, t_atom *) {
   return object_alloc(class_findbyname(gensym("box"), gensym("benchbox")));
+}
+
+// A box with an inlet and an outlet, for the cords.
+void *benchCellNew(t_symbol *, long, t_atom *) {
+  void *x = object_alloc(class_findbyname(gensym("box"), gensym("benchcell")));
+  if (x) intout(x);
+  return x;
+}
+
+// n boxes on a grid, a cord from each to the next and one from the last
+// back to the first: n cords.
+std::string boxesAndCords(long n) {
+  std::string boxes, lines;
+  auto id = [](long i) { return "\"obj-" + std::to_string(i) + "\""; };
+  for (long i = 1; i <= n; ++i) {
+    boxes += std::string(i > 1 ? "," : "") + R"({"box":{"zelclass":"newobj","text":"benchcell","id":)" + id(i) +
+             R"(,"numinlets":1,"numoutlets":1,"patching_rect":[)" + std::to_string(30 * (i % 100)) + "," +
+             std::to_string(40 * (i / 100)) + ",40,22]}}";
+    lines += std::string(i > 1 ? "," : "") + R"({"patchline":{"source":[)" + id(i) + R"(,0],"destination":[)" +
+             id(i < n ? i + 1 : 1) + ",0]}}";
+  }
+  return R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}";
 }
 
 struct World {
@@ -47,6 +93,10 @@ struct World {
     t_class *c = class_new("benchbox", zel::asMethod(benchBoxNew), nullptr, sizeof(BenchBox), nullptr,
                            atomtype_gimme, 0);
     class_register(gensym("box"), c);
+    t_class *cell = class_new("benchcell", zel::asMethod(benchCellNew), nullptr, sizeof(BenchBox), nullptr,
+                              atomtype_gimme, 0);
+    class_addmethod(cell, zel::asMethod(+[](BenchBox *, t_atom_long) {}), "int", atomtype_long, 0);
+    class_register(gensym("box"), cell);
     char name[MAX_PATH_CHARS];
     path_frompathname(root.c_str(), &folder, name);
     patcherText = R"({"patcher":{"boxes":[)";
@@ -91,6 +141,47 @@ static void BM_PatcherOf10000BoxesByClassName(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_PatcherOf10000BoxesByClassName)->Unit(benchmark::kMillisecond);
+
+static void BM_LoadBoxesAndCords(benchmark::State &state) {
+  world();
+  const long n = (long)state.range(0);
+  const std::string text = boxesAndCords(n);
+  zel_bench::Instructions counter;
+  double seconds = 0, instructions = 0, allocations = 0, kept = 0, peak = 0;
+  bool counted = true;
+  for (auto _ : state) {
+    const long before = zel_bench::liveBytes();
+    const long callsBefore = zel_bench::allocations();
+    zel_bench::resetPeak();
+    const long long instrBefore = counter.read();
+    const auto start = std::chrono::steady_clock::now();
+    t_object *p = lowload_jpatcher_frombuffer(text.c_str(), (long)text.size());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long long instrAfter = counter.read();
+    state.PauseTiming();
+    allocations += (double)(zel_bench::allocations() - callsBefore);
+    kept += (double)(zel_bench::liveBytes() - before);
+    peak += (double)(zel_bench::peakBytes() - before);
+    counted = counted && instrBefore >= 0 && instrAfter >= 0;
+    instructions += (double)(instrAfter - instrBefore);
+    const bool whole = p && jpatcher_get_count(p) == n;
+    if (p) freeobject(p);
+    state.ResumeTiming();
+    if (!whole) {
+      state.SkipWithError("the patcher did not load");
+      break;
+    }
+  }
+  const double boxes = (double)state.iterations() * (double)n;
+  if (boxes <= 0) return;
+  state.counters["us/box"] = seconds * 1e6 / boxes;
+  if (counted) state.counters["instr/box"] = instructions / boxes;
+  state.counters["allocs/box"] = allocations / boxes;
+  state.counters["kept_bytes/box"] = kept / boxes;
+  state.counters["peak_bytes/box"] = peak / boxes;
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_LoadBoxesAndCords)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 static void BM_NewloadByClassName(benchmark::State &state) {
   world();

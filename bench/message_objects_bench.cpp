@@ -7,16 +7,13 @@
 // the kernel allocator).
 #include <benchmark/benchmark.h>
 
-#include <linux/perf_event.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "bench/bench_alloc_count.h"
+#include "bench/bench_instructions.h"
 #include "bench/bench_support.h"
 #include "objects/message/internals.h"
 #include "zel/zel.h"
@@ -25,32 +22,7 @@ namespace {
 
 constexpr int kChain = 100;
 
-// A user-space instruction counter; unavailable (-1) where perf events are
-// not allowed.
-class Instructions {
- public:
-  Instructions() {
-    perf_event_attr attr;
-    std::memset(&attr, 0, sizeof attr);
-    attr.type = PERF_TYPE_HARDWARE;
-    attr.size = sizeof attr;
-    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
-    attr.exclude_kernel = 1;
-    attr.exclude_hv = 1;
-    fd_ = (int)syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0);
-  }
-  ~Instructions() {
-    if (fd_ >= 0) close(fd_);
-  }
-  long long read() const {
-    long long v = -1;
-    if (fd_ < 0 || ::read(fd_, &v, sizeof v) != sizeof v) return -1;
-    return v;
-  }
-
- private:
-  int fd_;
-};
+using zel_bench::Instructions;
 
 void start() { zel_bench::startRuntimeInHome("/tmp/zel-message-bench-XXXXXX"); }
 

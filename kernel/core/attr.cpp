@@ -25,6 +25,7 @@
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/typedmess.h"
 
 namespace zel::attr {
 namespace {
@@ -331,6 +332,10 @@ t_class *procClass() { return g_classes[5]; }
 
 method accessorOf(t_object *attr, t_symbol *selector) {
   if (!living(attr)) return nullptr;
+  // Every attribute get and set asks this: when the answer is the kernel's
+  // own, it is read from the record without a call through object_method.
+  t_messlist *m = object_mess(attr, syms().getmethod);
+  if (m && m->function == asMethod(getMethod)) return getMethod(reinterpret_cast<t_attribute *>(attr), selector);
   return reinterpret_cast<method>(object_method(attr, syms().getmethod, selector));
 }
 

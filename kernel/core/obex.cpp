@@ -25,11 +25,13 @@
 #include "kernel/sys/obfile_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "zel/atomarray.h"
+#include "zel/clock.h"
 #include "zel/dictionary.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
+#include "zel/outlet.h"
 #include "kernel/core/symbol_internal.h"
 #include "zel/post.h"
 #include "zel/random.h"
@@ -101,16 +103,16 @@ t_class *containerClass() {
 enum class Quick { None, Attributes, Patcher, Box, Time, Scheduler };
 
 Quick quickKey(t_symbol *key) {
-  static t_symbol *const attributes = gensym("attributes");
-  static t_symbol *const patcher = gensym("#P");
-  static t_symbol *const box = gensym("#B");
-  static t_symbol *const time = gensym("time");
-  static t_symbol *const scheduler = gensym("#S");
-  if (key == attributes) return Quick::Attributes;
-  if (key == patcher) return Quick::Patcher;
-  if (key == box) return Quick::Box;
-  if (key == time) return Quick::Time;
-  if (key == scheduler) return Quick::Scheduler;
+  // One guard for the five symbols: this runs on every store and look-up.
+  static const struct {
+    t_symbol *attributes = gensym("attributes"), *patcher = gensym("#P"), *box = gensym("#B"),
+             *time = gensym("time"), *scheduler = gensym("#S");
+  } k;
+  if (key == k.attributes) return Quick::Attributes;
+  if (key == k.patcher) return Quick::Patcher;
+  if (key == k.box) return Quick::Box;
+  if (key == k.time) return Quick::Time;
+  if (key == k.scheduler) return Quick::Scheduler;
   return Quick::None;
 }
 
@@ -369,6 +371,23 @@ t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long f
   // A refused store must not be answered by the quick slot: the caller frees what it offered.
   if (m && q != Quick::None && err == KERR_NONE) *quickSlot(m, q) = value;
   return err;
+}
+
+t_zel_err object_obex_chuck(void *x, t_symbol *key) {
+  if (!x || !zel::dispatch::isLive(x)) return KERR_GENERIC;
+  t_hashtab *store = object_obex_get(x);
+  if (!store) return KERR_GENERIC;
+  return hashtab_chuckkey(store, key);
+}
+
+long object_obex_needsschedpurge_set(t_object *x, long flag) {
+  t_mobex *m = zel::obex::status(x);
+  if (!m) return -1;
+  if (flag)
+    m->flags.fetch_or(OBEX_CLOCKS);
+  else
+    m->flags.fetch_and(~(t_atom_ulong)OBEX_CLOCKS);
+  return 0;
 }
 
 t_zel_err object_obex_storelong(void *x, t_symbol *key, t_atom_long value) {

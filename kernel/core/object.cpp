@@ -75,7 +75,9 @@ class EndingScope {
 };
 
 std::mutex g_heldLock;
-bool g_holdFreed = false;
+// Read on every free without the lock; only a set switch sends the block
+// to the held list, under the lock.
+std::atomic<bool> g_holdFreed{false};
 std::vector<void *> g_held;
 
 t_symbol *sym(const char *text) { return gensym(text); }
@@ -83,9 +85,9 @@ t_symbol *sym(const char *text) { return gensym(text); }
 bool valid(const t_object *x) { return x && x->o_messlist && x->o_magic == OBJECT_MAGIC; }
 
 void releaseBlock(void *x) {
-  {
+  if (g_holdFreed.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> hold(g_heldLock);
-    if (g_holdFreed) {
+    if (g_holdFreed.load(std::memory_order_relaxed)) {
       g_held.push_back(x);
       return;
     }
@@ -93,12 +95,15 @@ void releaseBlock(void *x) {
   sysmem_freeptr(x);
 }
 
-// Records the patcher and box a box object is being made for.
+// Records the patcher and box a box object is being made for; every box
+// made comes here, so the symbols are looked up once.
 void noteBoxBindings(t_object *x, t_class *c) {
-  t_symbol *fresh = sym("##fresh_#B##");
-  if (t_object *patcher = sym("#P")->s_thing) object_obex_store(x, sym("#P"), patcher);
+  static t_symbol *const fresh = gensym("##fresh_#B##");
+  static t_symbol *const patcherKey = gensym("#P");
+  static t_symbol *const boxKey = gensym("#B");
+  if (t_object *patcher = patcherKey->s_thing) object_obex_store(x, patcherKey, patcher);
   if (fresh->s_thing && !(c->flags & CLASS_FLAG_UI)) {
-    if (t_object *box = sym("#B")->s_thing) object_obex_store(x, sym("#B"), box);
+    if (t_object *box = boxKey->s_thing) object_obex_store(x, boxKey, box);
   }
   fresh->s_thing = nullptr;
 }
@@ -106,12 +111,19 @@ void noteBoxBindings(t_object *x, t_class *c) {
 // Steps 3 to 9 of freeobject: false while retains or registrations still
 // hold the object.
 bool letGo(t_object *x) {
-  if (t_mobex *m = zel::obex::status(x)) {
+  t_mobex *m = zel::obex::status(x);
+  if (m) {
     std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
     if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) {
       zel::registration::decrementRegistered(x);
       return false;
     }
+  }
+  // Without a status block the object has no clients, no registration and
+  // no notify-self mark: "willfree" and unregistering would do nothing.
+  if (!m) {
+    g_freeobjectEntered.fetch_add(1);
+    return true;
   }
   static t_symbol *const willfree = gensym("willfree");
   object_notify(x, willfree, nullptr);
@@ -120,7 +132,7 @@ bool letGo(t_object *x) {
     g_freeobjectEntered.fetch_sub(1);
     return false;
   }
-  if (t_mobex *m = zel::obex::status(x)) m->flags.fetch_or(OBEX_BEINGFREED);
+  if ((m = zel::obex::status(x))) m->flags.fetch_or(OBEX_BEINGFREED);
   return true;
 }
 
@@ -196,7 +208,7 @@ t_class *&inheritanceClass() {
 
 void holdFreedBlocks(bool on) {
   std::lock_guard<std::mutex> hold(g_heldLock);
-  g_holdFreed = on;
+  g_holdFreed.store(on, std::memory_order_release);
 }
 
 FreeWatch::FreeWatch(const void *x) : object_(x), outer_(g_watches) { g_watches = this; }
@@ -334,8 +346,11 @@ void freeobject(t_object *x) {
   if (!c->short_header && !letGo(x)) return;
   runDestructors(x, c);
   if (!c->short_header) {
-    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
-    object_obex_free_internal(x);
+    // A destructor may have made the store; without one there is nothing to purge or free.
+    if (object_obex_get(x)) {
+      zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
+      object_obex_free_internal(x);
+    }
     g_freeobjectEntered.fetch_sub(1);
     freeChain(&x->o_outlet);
     freeChain(&x->o_inlet);

@@ -10,6 +10,7 @@
 
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/obex_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -40,7 +41,11 @@ bool living(const void *x) {
   return ob && ob->o_messlist && ob->o_magic == OBJECT_MAGIC;
 }
 
+// Asked on every attribute look-up: a status block answers at once.
 t_hashtab *ownTable(void *x) {
+  t_hashtab *store = object_obex_get(x);
+  if (!store) return nullptr;
+  if (t_mobex *m = zel::obex::statusOf(store)) return m->attributes;
   t_object *table = nullptr;
   object_obex_lookup(x, syms().attributes, &table);
   return reinterpret_cast<t_hashtab *>(table);

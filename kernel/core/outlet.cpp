@@ -196,13 +196,6 @@ void outlet_removemonitor(void *x, void *receiver, t_symbol *key, t_atom_ulong f
   object_obex_chuck(l, key);
 }
 
-t_zel_err object_obex_chuck(void *x, t_symbol *key) {
-  if (!x || !zel::dispatch::isLive(x)) return KERR_GENERIC;
-  t_hashtab *store = object_obex_get(x);
-  if (!store) return KERR_GENERIC;
-  return hashtab_chuckkey(store, key);
-}
-
 void outlet_free(void *x) {
   auto *o = static_cast<t_outlet *>(x);
   while (t_dll *l = firstLink(o)) outlet_rm(o, l->receiver);

@@ -191,14 +191,4 @@ void object_getftime(t_object *x, double *time) {
   if (time) *time = zel::sched::readTime(scheduler_fromobject(x), true);
 }
 
-long object_obex_needsschedpurge_set(t_object *x, long flag) {
-  t_mobex *m = zel::obex::status(x);
-  if (!m) return -1;
-  if (flag)
-    m->flags.fetch_or(OBEX_CLOCKS);
-  else
-    m->flags.fetch_and(~(t_atom_ulong)OBEX_CLOCKS);
-  return 0;
-}
-
 }  // extern "C"

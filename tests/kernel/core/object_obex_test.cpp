@@ -65,6 +65,22 @@ TEST_F(ObjectObex, TheStoreFreesWhatItOwns) {
   freeobject(ob(kept));
 }
 
+TEST_F(ObjectObex, ChuckRemovesAKeyWithoutFreeingItsValue) {
+  Probe *p = newProbe("owner");
+  Probe *owned = newProbe("owned");
+  EXPECT_EQ(object_obex_chuck(ob(p), gensym("owned")), KERR_GENERIC) << "no store yet";
+  object_obex_store(ob(p), gensym("owned"), ob(owned));
+  EXPECT_EQ(object_obex_chuck(ob(p), gensym("owned")), KERR_NONE);
+  t_object *value = nullptr;
+  EXPECT_EQ(object_obex_lookup(ob(p), gensym("owned"), &value), KERR_GENERIC);
+  EXPECT_EQ(object_obex_chuck(ob(p), gensym("owned")), KERR_GENERIC) << "the key is gone";
+  EXPECT_EQ(object_obex_chuck(nullptr, gensym("owned")), KERR_GENERIC);
+  freeobject(ob(p));
+  EXPECT_EQ(count(events(), "free owned"), 0) << "a chucked value is not freed with the store";
+  freeobject(ob(owned));
+  EXPECT_EQ(count(events(), "free owned"), 1);
+}
+
 TEST_F(ObjectObex, AStoreThatRunsOutOfMemoryLeavesTheQuickKeyEmpty) {
   bool refused = false, stored = false;
   for (int n = 0; n < 16 && !stored; ++n) {
