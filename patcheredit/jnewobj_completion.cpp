@@ -8,12 +8,12 @@
 #include <strings.h>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcheredit/jnewobj_completion.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/nametab.h"
