@@ -4,9 +4,11 @@
 # Every quoted include of a file in a unit's folder that names another unit
 # (its first path component) must name one the file's unit sees, and a
 # kernel header ending "_internal.h" only from inside the kernel. Includes
-# of the other top-level folders (tests, bench, ...) are refused too. An
-# include listed in the exception file ("<file> <included path>" a line)
-# passes; a listed include that is gone is reported so the line can go.
+# of the other top-level folders (tests, bench, ...) are refused too, and
+# so are the host's C++ helpers (zel/host/) in plug-ins and in the public
+# headers under include/zel. An include listed in the exception file
+# ("<file> <included path>" a line) passes; a listed include that is gone is
+# reported so the line can go.
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
 
@@ -44,6 +46,10 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
       endif()
       set(path "${CMAKE_MATCH_1}")
       string(REGEX MATCH "^[^/]+" target "${path}")
+      if(path MATCHES "^zel/host/" AND unit STREQUAL "plugins")
+        list(APPEND violations "${f}: includes \"${path}\", a host header in a plug-in")
+        continue()
+      endif()
       # Beside the file, or the public headers (zel/, zel/host/).
       if("${path}" STREQUAL "${target}" OR "${target}" STREQUAL "zel" OR "${target}" STREQUAL "include")
         continue()
@@ -72,6 +78,16 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
         endif()
       endif()
     endforeach()
+  endforeach()
+endforeach()
+
+# The C headers plug-ins compile against never pull in the host's C++.
+file(GLOB public RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/include/zel/*.h")
+foreach(f IN LISTS public)
+  file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"zel/host/")
+  foreach(inc IN LISTS includes)
+    string(STRIP "${inc}" inc)
+    list(APPEND violations "${f}: ${inc}, a host header in a public header")
   endforeach()
 endforeach()
 

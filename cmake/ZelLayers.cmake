@@ -120,7 +120,7 @@ function(zel_add_layer_check)
   foreach(u IN LISTS ZEL_LAYER_UNITS)
     list(APPEND globs "${PROJECT_SOURCE_DIR}/${u}/*.cpp" "${PROJECT_SOURCE_DIR}/${u}/*.c" "${PROJECT_SOURCE_DIR}/${u}/*.h")
   endforeach()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs} "${PROJECT_SOURCE_DIR}/include/zel/*.h")
   set(stamp "${PROJECT_BINARY_DIR}/layer_check.stamp")
   set(script "${PROJECT_SOURCE_DIR}/cmake/ZelLayerCheck.cmake")
   add_custom_command(OUTPUT "${stamp}"
