@@ -10,7 +10,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "kernel/core/attr_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "platform/keystate_internal.h"
 
 namespace zel::app::neighbours {

@@ -14,7 +14,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 namespace zel::app::prefs {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 namespace zel::app::prefs {
 namespace {

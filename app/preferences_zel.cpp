@@ -11,7 +11,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "kernel/core/outlet_send_internal.h"
 
 namespace zel::app::prefs {

@@ -11,7 +11,7 @@
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
 #include "kernel/files/pathobject_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "zel/textpreferences.h"
 
 namespace zel::app::recent {

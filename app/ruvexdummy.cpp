@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 namespace {
 

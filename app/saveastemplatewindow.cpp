@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/templates.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 namespace zel::app::templates {
 namespace {

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "app/preferences_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "kernel/data/dictionary_internal.h"
 
 namespace {

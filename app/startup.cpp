@@ -20,7 +20,6 @@
 #include "app/zelobj_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -28,6 +27,7 @@
 #include "tools/console/zelwindow.h"
 #include "uikit/sysmenu.h"
 #include "zel/defaults.h"
+#include "zel/host/method.h"
 
 extern "C" {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/application.h"
 #include "zel/zel.h"
 
 extern "C" {
@@ -31,9 +32,6 @@ void internals_initclass(void);
 void ad_load_tov(void);
 void get_zelversion(void);
 
-// The program's entry: installs the application factory and runs JUCE's
-// application main; the kernel starts with the target flags.
-ZEL_API int zel_application_main(int argc, char **argv, uint32_t targetflags);
 
 }  // extern "C"
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "app/leastforms.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_script_internal.h"
+#include "zel/host/method.h"
 #include "zel/zel.h"
 #include "zel_version.h"
 

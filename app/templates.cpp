@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/method.h"
 #include "zel/style.h"
 
 namespace zel::app::templates {

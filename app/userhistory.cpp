@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/preferences_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "app/zelapp_zelcore.h"
 #include "app/zelapp_zelpatcher.h"
 #include "kernel/core/interface_defaults.h"
+#include "zel/service_tables.h"
 #include "zel/zel_api.h"
 
 namespace zelapp {
@@ -59,5 +60,3 @@ void registerInterfaces(const Setters &set);
 
 }  // namespace zelapp
 
-// The program's first step: registerInterfaces with the kernel's setters.
-extern "C" ZEL_API void register_zelcore_interface(void);

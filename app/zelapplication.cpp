@@ -12,7 +12,7 @@
 #include "app/MainThreadEventHandler.h"
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/interface.h"
 #include "app/zelobj_internal.h"
 #include "app/zelobj_documents.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "kernel/core/typedmess_internal.h"
 
 namespace {

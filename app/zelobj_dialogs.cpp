@@ -2,9 +2,9 @@
 // the dialog-paths file), "setdlgtofilepath" and its query, and
 // "testing_dialogsuppress", which makes every dialog answer at once.
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "uikit/jdialog.h"
 #include "zel/filedialog.h"
+#include "zel/host/method.h"
 
 namespace zel::app {
 namespace {

@@ -15,10 +15,10 @@
 #include "app/leastforms.h"
 #include "app/zelobj_documents.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/devicedoc.h"
 #include "zel/filedialog.h"
+#include "zel/host/method.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
 

@@ -10,7 +10,7 @@
 #include "app/preferences_internal.h"
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 
 std::atomic<char> g_zel_lowprioritycollectives{0};
 

@@ -7,7 +7,7 @@
 #include "app/interface_keycommand_internal.h"
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "uikit/jmenu_internal.h"
 
 namespace {

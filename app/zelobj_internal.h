@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zel/application.h"
 #include "zel/zel.h"
 
 struct t_zelobj {
@@ -40,9 +41,6 @@ struct t_zelobj {
 };
 
 extern "C" {
-// Start-up: the class, the instance and its names (see zelobj.cpp); the
-// program's early start-up calls m_obj_init once.
-ZEL_API void m_obj_init(void);
 t_class *zel_initclass(void);
 t_zelobj *zel_new(void);
 void zel_notify(t_zelobj *x, t_symbol *s, t_symbol *msg, t_object *sender, void *data);

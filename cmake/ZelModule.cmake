@@ -3,6 +3,13 @@
 # test programs (which export the host API as libzel does).
 
 set_property(GLOBAL PROPERTY ZEL_MODULES "")
+include(${CMAKE_CURRENT_LIST_DIR}/ZelLayers.cmake)
+
+# What white-box consumers of the modules' objects (tests, benchmarks, fuzz
+# targets) include: the public headers and the whole tree.
+add_library(zel_whitebox INTERFACE)
+target_include_directories(zel_whitebox INTERFACE
+  "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
 
 # zel_module(<target> [DEPENDS <libs>...] [EXCLUDE <files>...])
 # Compiles every .cpp/.c of the calling folder (not sub-folders) but the
@@ -15,8 +22,11 @@ function(zel_module target)
     list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
   endforeach()
   add_library(${target} OBJECT ${sources})
-  target_include_directories(${target} PUBLIC
-    "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
+  # Its own include path: the public headers and the units its folder sees.
+  file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  zel_layer_include_root("${folder}" root)
+  target_include_directories(${target} PRIVATE
+    "${PROJECT_SOURCE_DIR}/include" "${root}" "${PROJECT_BINARY_DIR}/generated")
   target_compile_definitions(${target} PRIVATE ZEL_BUILDING_HOST=1)
   if(ARG_DEPENDS)
     target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
@@ -27,6 +37,7 @@ endfunction()
 # Links every module's objects into <target>.
 function(zel_link_all_modules target)
   get_property(modules GLOBAL PROPERTY ZEL_MODULES)
+  target_link_libraries(${target} PRIVATE zel_whitebox)
   foreach(m IN LISTS modules)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${m}>)
     target_link_libraries(${target} PRIVATE ${m})
@@ -39,4 +50,8 @@ function(zel_add_shared_library)
   set_target_properties(zel PROPERTIES OUTPUT_NAME zel
                         LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/lib")
   target_include_directories(zel PUBLIC "${PROJECT_SOURCE_DIR}/include")
+  # Only the C host API leaves the library (cmake/libzel.map).
+  set(map "${PROJECT_SOURCE_DIR}/cmake/libzel.map")
+  target_link_options(zel PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET zel APPEND PROPERTY LINK_DEPENDS "${map}")
 endfunction()

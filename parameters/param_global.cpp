@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_method_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
 #include "parameters/parameters_neighbours_internal.h"
@@ -18,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "kernel/core/object_method_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
@@ -13,6 +12,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_method_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

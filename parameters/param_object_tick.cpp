@@ -6,11 +6,11 @@
 // the delayed and deferred outputs. Ticks allocate nothing once the clock
 // and the element exist.
 
-#include "kernel/core/object_method_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_symbols.h"
 #include "zel/class.h"
 #include "zel/clock.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/qelem.h"
 #include "zel/sched.h"

@@ -29,6 +29,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/binding.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
@@ -88,19 +89,6 @@ std::map<t_symbol *, std::string> &substitutions() {
   static std::map<t_symbol *, std::string> table;
   return table;
 }
-
-// Holds a symbol's binding for a scope and puts the old one back.
-class Binding {
- public:
-  Binding(const char *name, t_object *value) : s_(gensym(name)), was_(s_->s_thing) { s_->s_thing = value; }
-  ~Binding() { s_->s_thing = was_; }
-  Binding(const Binding &) = delete;
-  Binding &operator=(const Binding &) = delete;
-
- private:
-  t_symbol *s_;
-  t_object *was_;
-};
 
 bool isSubpatcherWord(const std::string &w) { return w == "p" || w == "patcher"; }
 

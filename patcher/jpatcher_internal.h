@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatchline_internal.h"
 #include "zel/attribute.h"
 #include "zel/dictionary.h"
 #include "zel/geometry.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
 #include "zel/symbol.h"

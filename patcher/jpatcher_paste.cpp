@@ -11,6 +11,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/binding.h"
 #include "zel/jpatcher_document.h"
 #include "zel/style.h"
 #include "zel/atom.h"
@@ -46,19 +47,6 @@ long arrayAtoms(t_dictionary *d, const char *key, t_atom **atoms) {
   atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, atoms);
   return n;
 }
-
-// Holds a symbol's binding for a scope and puts the old one back.
-class Binding {
- public:
-  Binding(t_symbol *s, t_object *value) : s_(s), was_(s->s_thing) { s_->s_thing = value; }
-  ~Binding() { s_->s_thing = was_; }
-  Binding(const Binding &) = delete;
-  Binding &operator=(const Binding &) = delete;
-
- private:
-  t_symbol *s_;
-  t_object *was_;
-};
 
 void restoreParameters(Patcher *x, t_dictionary *P) {
   t_object *params = nullptr;

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/external.h"
+#include "zel/host/method.h"
 #include "zel/path.h"
 #include "zel/loadbang.h"
 #include "zel/object.h"

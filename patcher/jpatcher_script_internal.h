@@ -3,20 +3,8 @@
 
 #include <string>
 
+#include "zel/jpatcher_script.h"
 #include "zel/zel.h"
-
-extern "C" {
-// A box from the text typed into an object box; null when the text does not
-// parse or the patcher's "newobject" fails.
-ZEL_API t_object *newobject_fromboxtext(t_object *patcher, const char *text);
-// A box from printf-style attribute text that begins "@zelclass" and the
-// class name; null when the patcher's "newobject" fails. The text is
-// formatted whole, never cut.
-ZEL_API t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
-// argv: a scripting name, then a creation message and its arguments. The
-// named box gives way to what the message makes. Always 0.
-ZEL_API long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv);
-}
 
 namespace zel::patcher {
 // A box from attribute text ("@zelclass ... @text ..."); null on failure.

@@ -9,6 +9,7 @@
 #include "zel/class.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

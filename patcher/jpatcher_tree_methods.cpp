@@ -7,13 +7,13 @@
 
 #include <cstdio>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

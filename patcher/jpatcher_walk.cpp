@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/sysmem.h"

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "kernel/core/atom_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/binbuf.h"
 #include "zel/charset.h"
 #include "zel/compression.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jsonreader.h"

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jnewobj_classinfo.h"
@@ -20,6 +19,7 @@
 #include "zel/class_registration.h"
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/inlet.h"
 #include "zel/jpatcher.h"
 #include "zel/nametab.h"

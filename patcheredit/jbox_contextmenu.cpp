@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "uikit/sysmenu.h"
+#include "zel/host/method.h"
 #include "zel/object_attr.h"
 
 namespace nb = zel::patcheredit::neighbours;

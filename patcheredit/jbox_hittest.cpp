@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
 #include "zel/object_attr.h"

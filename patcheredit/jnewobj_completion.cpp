@@ -15,6 +15,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/nametab.h"

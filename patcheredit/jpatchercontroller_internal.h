@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "zel/zel.h"
 
 namespace zel::patcheredit {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "zel/atom.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatchline.h"
 #include "zel/sysmem.h"
@@ -20,7 +21,6 @@
 #include "zel/typedmess.h"
 #include "zel/object_register.h"
 #include "zel/symbol.h"
-#include "kernel/core/object_method_internal.h"
 #include "uikit/lookandfeels.h"
 
 namespace nb = zel::patcherview::neighbours;

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/BoxGroupComponent.h"
@@ -15,6 +14,7 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/host/method.h"
 #include "zel/jboxgroup.h"
 #include "zel/class.h"
 #include "zel/jbox.h"

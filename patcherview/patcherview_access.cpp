@@ -3,7 +3,7 @@
 // clients hear "attr_modified" as after a message. The two point
 // conversions call the view's own methods, which own the coordinate code.
 
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
@@ -15,6 +14,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/external.h"
+#include "zel/host/method.h"
 #include "zel/jmonitor.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"

@@ -6,13 +6,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameBarContainerComponent.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

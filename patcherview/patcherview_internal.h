@@ -7,9 +7,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/geometry.h"
+#include "zel/host/method.h"
 #include "zel/jgraphics.h"
 #include "zel/linklist.h"
 #include "zel/qelem.h"

@@ -4,7 +4,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "graphics/jsvg_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
@@ -12,6 +11,7 @@
 #include "uikit/sysmenu.h"
 #include "zel/class.h"
 #include "zel/eventcontext.h"
+#include "zel/host/method.h"
 #include "zel/jfont.h"
 #include "zel/keycodes.h"
 #include "zel/linklist.h"

@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include "graphics/jgraphics_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/patcherview.h"
 #include "zel/atom.h"
 #include "zel/object_attr.h"

@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"
 #include "zel/clock.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"

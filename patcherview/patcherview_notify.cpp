@@ -1,13 +1,13 @@
 // The model's notifications turned into work on the canvas, the frame, the
 // window and the view's own clients, and the kernel's "notify" for what the
 // view is attached to.
-#include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

@@ -4,12 +4,12 @@
 // screen point.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/object_method.h"

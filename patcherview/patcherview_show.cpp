@@ -1,12 +1,12 @@
 // Filling a fresh view's canvas, showing and hiding the view, switching
 // presentation and announcing the title.
-#include "kernel/core/object_method_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"

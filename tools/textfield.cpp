@@ -7,11 +7,11 @@
 
 #include "patcher/jbox_internal.h"
 #include "tools/tools_neighbours_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jtextlayout.h"

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/linklist.h"
 #include "zel/obex.h"
 #include "zel/object.h"

@@ -2,6 +2,7 @@
 // private clipboards of patchers whose owner refuses saving, one per class
 // name space. A private text is handed out only while the system clipboard
 // still holds what it held at the private put (its marker).
+#include "zel/host/method.h"
 #include "zel/systemclip.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "kernel/core/object_method_internal.h"
 #include "uikit/clipboard_internal.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"

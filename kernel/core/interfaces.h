@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "zel/service_tables.h"
 #include "zel/zel_types.h"
 
 class zelcore_interface {
@@ -497,26 +498,7 @@ class interface_xpcoll {
   ~interface_xpcoll() = default;
 };
 
-// Setters: each stores one table pointer; the application calls all fifteen
-// from register_zelcore_interface in this order. A null table puts the
-// least-form table back. Main thread, before other threads read the tables.
-extern "C" {
-ZEL_API void zelcore_set_interface(zelcore_interface *table);
-ZEL_API void zelpatcher_set_interface(zelpatcher_interface *table);
-ZEL_API void set_dialog_interface(interface_dialog *table);
-ZEL_API void set_input_state_interface(input_state_interface *table);
-ZEL_API void set_jboxview_interface(interface_jboxview *table);
-ZEL_API void set_jed_interface(interface_jed *table);
-ZEL_API void set_jfont_interface(interface_jfont *table);
-ZEL_API void set_jpatcher_interface(interface_jpatcher *table);
-ZEL_API void set_jpatchercontroller_interface(interface_jpatchercontroller *table);
-ZEL_API void set_zeldb_interface(interface_zeldb *table);
-ZEL_API void set_preferences_interface(interface_preferences *table);
-ZEL_API void set_project_interface(interface_project *table);
-ZEL_API void set_textfield_interface(interface_textfield *table);
-ZEL_API void set_wind_interface(interface_wind *table);
-ZEL_API void set_xpcoll_interface(interface_xpcoll *table);
-}
+// The setters are declared in zel/service_tables.h.
 
 namespace zel {
 

@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"

@@ -4,21 +4,8 @@
 // this module itself, before the kernel makes "#N".
 #pragma once
 
+#include "zel/application.h"
 #include "zel/zel.h"
-
-ZEL_BEGIN_DECLS
-
-/* Registers the built-in message and data classes in their fixed order;
-   later calls do nothing. Main thread, after zel_core_init. */
-ZEL_API void zel_internals_init(void);
-/* Registers the MIDI classes, then installs the scheduler's MIDI input
-   hooks; part of zel_internals_init. */
-ZEL_API void zel_internals_midi_init(void);
-/* Adds the legacy creator methods to the class of "#N" (a class-
-   registration hook; the kernel calls it). */
-ZEL_API void qnew_register_internals(t_class *c);
-
-ZEL_END_DECLS
 
 namespace zel::message {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "objects/message/message_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 

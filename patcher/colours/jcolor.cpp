@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "zel/class.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/object_register.h"
 #include "zel/sysmem.h"
 

@@ -3,9 +3,9 @@
 // up at each change, so a colour replaced under its id is never reached
 // through a listener.
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/obex.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/atom.h"
+#include "zel/host/method.h"
 #include "zel/interface.h"
 #include "zel/object_method.h"
 #include "zel/object_attr.h"

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
 #include "zel/outlet.h"

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/defaults_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "zel/class_registration.h"
@@ -17,6 +16,7 @@
 #include "zel/defaults.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"

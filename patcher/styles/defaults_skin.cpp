@@ -9,13 +9,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "patcher/styles/defaults_internal.h"
 #include "zel/class_registration.h"
 #include "zel/defaults.h"
 #include "zel/external.h"
 #include "zel/geometry.h"
+#include "zel/host/method.h"
 #include "zel/jmenu.h"
 #include "zel/object_attr.h"
 #include "zel/post.h"

@@ -6,7 +6,6 @@
 // The library and factory tables are keyed by plain names. The global style
 // ends every chain.
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "kernel/core/attr_internal.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/obex.h"

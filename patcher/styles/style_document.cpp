@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher_document.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary_access.h"

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/atom.h"
@@ -19,6 +18,7 @@
 #include "zel/defaults.h"
 #include "zel/dictionary_access.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/jcolor.h"
 #include "zel/obex.h"
 #include "zel/object_attr.h"

@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"

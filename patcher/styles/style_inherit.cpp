@@ -10,13 +10,13 @@
 #include <unordered_map>
 
 #include "kernel/core/attr_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"

@@ -8,12 +8,12 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/jgraphics_color.h"
 #include "zel/parameter.h"
 #include "zel/path_file.h"

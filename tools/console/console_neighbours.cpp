@@ -4,10 +4,10 @@
 
 #include "app/dropload.h"
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/postrow.h"
 
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

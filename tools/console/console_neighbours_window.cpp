@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/postrow.h"
 #include "zel/atom.h"
@@ -14,6 +13,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"

@@ -3,10 +3,10 @@
 
 #include "tools/console/consoleview.h"
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/postrow.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/consoleview.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/reveal.h"
@@ -18,6 +17,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/external.h"
+#include "zel/host/method.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_document.h"

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/consolelog.h"
 #include "tools/console/zelviewerbox.h"
@@ -18,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "kernel/core/console_internal.h"
-#include "kernel/core/object_method_internal.h"
 #include "kernel/sys/zellogger_internal.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/consolelog.h"
@@ -18,6 +17,7 @@
 #include "zel/defer.h"
 #include "zel/error_relay.h"
 #include "zel/external.h"
+#include "zel/host/method.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
 #include "zel/object_method.h"

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/consoleview.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
@@ -18,6 +17,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

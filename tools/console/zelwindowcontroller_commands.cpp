@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/consoleview.h"
 #include "kernel/files/path_file_internal.h"
 #include "tools/console/zelviewerbox.h"
@@ -12,6 +11,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/console.h"
+#include "zel/host/method.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"

@@ -2,11 +2,11 @@
 // font, the queue sizes and the two options. Values below their limits
 // are refused with -1 and change nothing.
 
-#include "kernel/core/object_method_internal.h"
 #include "tools/console/consoleview.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/atom.h"
+#include "zel/host/method.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"

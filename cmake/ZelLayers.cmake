@@ -1,0 +1,132 @@
+# The layer wall. Each top-level folder of the tree is one unit with a rank
+# (lowest first) and the units it may include directly; a unit sees itself,
+# what it may include and, through them, what those may include.
+#   0 the kernel (kernel/*), reached from above only through include/
+#   1 graphics
+#   2 the patcher library (patcher/, objects/, parameters/)
+#   3 uikit
+#   4 the editor folders
+#   5 app, which starts everything and implements the kernel's service tables
+# Plug-ins see include/ only. Every module compiles with include/ and a view
+# of the source tree that holds just the units it sees (build/include-views),
+# and the check in cmake/ZelLayerCheck.cmake refuses an include of a unit a
+# file does not see or of a kernel "_internal.h" from outside the kernel. The
+# exceptions of today are listed, one include a line, in
+# cmake/layer_exceptions.txt; a unit with exceptions sees the units they name
+# (and so does every unit that sees it) until the list is rid of them.
+
+set(ZEL_LAYER_UNITS "")
+
+# zel_layer_unit(<folder> <rank> [<unit it includes>...])
+macro(zel_layer_unit unit rank)
+  list(APPEND ZEL_LAYER_UNITS ${unit})
+  set(ZEL_LAYER_RANK_${unit} ${rank})
+  set(ZEL_LAYER_SEES_${unit} ${ARGN})
+endmacro()
+
+set(zel_patcher_library patcher objects parameters)
+set(zel_editor_folders patcherview patcheredit patcherframe dataview tools texteditor browser content web platform)
+zel_layer_unit(kernel 0)
+zel_layer_unit(graphics 1)
+zel_layer_unit(patcher 2 objects parameters)
+zel_layer_unit(objects 2 patcher parameters)
+zel_layer_unit(parameters 2 patcher objects)
+zel_layer_unit(uikit 3 graphics)
+zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcherframe)
+zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit patcherview)
+zel_layer_unit(patcherframe 4 uikit patcherview patcheredit)
+zel_layer_unit(dataview 4 graphics uikit patcherview)
+zel_layer_unit(tools 4 patcherview patcheredit patcherframe dataview)
+zel_layer_unit(texteditor 4 uikit dataview tools)
+zel_layer_unit(browser 4 patcherview patcheredit patcherframe dataview tools texteditor content)
+zel_layer_unit(content 4 ${zel_patcher_library})
+zel_layer_unit(web 4 objects uikit patcherview)
+zel_layer_unit(platform 4 uikit)
+zel_layer_unit(app 5 kernel graphics ${zel_patcher_library} uikit ${zel_editor_folders})
+zel_layer_unit(plugins 6)
+
+set(ZEL_LAYER_EXCEPTIONS_FILE "${PROJECT_SOURCE_DIR}/cmake/layer_exceptions.txt")
+
+# The units <unit> sees (itself first); with EXCEPTIONS also those the
+# exception list lets it and what it sees reach.
+function(zel_layer_visible unit out)
+  cmake_parse_arguments(ARG "EXCEPTIONS" "" "" ${ARGN})
+  if(ARG_EXCEPTIONS)
+    file(STRINGS "${ZEL_LAYER_EXCEPTIONS_FILE}" lines REGEX "^[^#]")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^([^/ ]+)[^ ]* +([^/ ]+)/")
+        list(APPEND exceptions_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
+  endif()
+  set(seen ${unit})
+  set(todo ${unit})
+  while(todo)
+    list(POP_FRONT todo u)
+    foreach(v IN LISTS ZEL_LAYER_SEES_${u} exceptions_${u})
+      if(NOT v IN_LIST seen)
+        list(APPEND seen ${v})
+        list(APPEND todo ${v})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The include root of a module in <folder>: a folder of links to the units
+# it sees, or the tree itself when it sees every unit.
+function(zel_layer_include_root folder out)
+  string(REGEX MATCH "^[^/]+" unit "${folder}")
+  zel_layer_visible(${unit} visible EXCEPTIONS)
+  set(all TRUE)
+  foreach(u IN LISTS ZEL_LAYER_UNITS)
+    if(NOT u IN_LIST visible AND NOT u STREQUAL "plugins" AND IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${u}")
+      set(all FALSE)
+    endif()
+  endforeach()
+  if(all)
+    set(${out} "${PROJECT_SOURCE_DIR}" PARENT_SCOPE)
+    return()
+  endif()
+  list(SORT visible)
+  string(REPLACE ";" "+" name "${visible}")
+  set(view "${PROJECT_BINARY_DIR}/include-views/${name}")
+  foreach(u IN LISTS visible)
+    if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${u}" AND NOT EXISTS "${view}/${u}")
+      file(MAKE_DIRECTORY "${view}")
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${u}" "${view}/${u}" SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} "${view}" PARENT_SCOPE)
+endfunction()
+
+# The table for the check script, which runs apart from the configure.
+function(zel_layer_write_table file)
+  set(content "set(ZEL_LAYER_UNITS ${ZEL_LAYER_UNITS})\n")
+  foreach(u IN LISTS ZEL_LAYER_UNITS)
+    zel_layer_visible(${u} visible)
+    string(APPEND content "set(ZEL_LAYER_RANK_${u} ${ZEL_LAYER_RANK_${u}})\n"
+                          "set(ZEL_LAYER_VISIBLE_${u} ${visible})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${content}")
+endfunction()
+
+# The check, run with every build (target zel_layer_check, part of all):
+# it runs again when a source file, the table or the exception list changes.
+function(zel_add_layer_check)
+  set(table "${PROJECT_BINARY_DIR}/layers_table.cmake")
+  zel_layer_write_table("${table}")
+  set(globs "")
+  foreach(u IN LISTS ZEL_LAYER_UNITS)
+    list(APPEND globs "${PROJECT_SOURCE_DIR}/${u}/*.cpp" "${PROJECT_SOURCE_DIR}/${u}/*.c" "${PROJECT_SOURCE_DIR}/${u}/*.h")
+  endforeach()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs} "${PROJECT_SOURCE_DIR}/include/zel/*.h")
+  set(stamp "${PROJECT_BINARY_DIR}/layer_check.stamp")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/ZelLayerCheck.cmake")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DTABLE=${table}"
+            "-DEXCEPTIONS=${ZEL_LAYER_EXCEPTIONS_FILE}" "-DSTAMP=${stamp}" -P "${script}"
+    DEPENDS ${sources} "${table}" "${ZEL_LAYER_EXCEPTIONS_FILE}" "${script}"
+    COMMENT "Checking includes against the layer wall")
+  add_custom_target(zel_layer_check ALL DEPENDS "${stamp}")
+endfunction()

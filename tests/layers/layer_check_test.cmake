@@ -1,0 +1,79 @@
+# The layer check on small trees, one case each: run by CTest as
+#   cmake -DCHECK=<ZelLayerCheck.cmake> -DTABLE=<layers table> -DWORK=<dir> -P <this>
+# Each case writes one file that includes one header (and the header), with
+# or without an exception line, and expects the check to pass or to fail with its reason.
+cmake_minimum_required(VERSION 3.22)
+
+# <name> <file> <included path> <exception listed: 0/1> <expected: "" to pass, else a part of the error>
+set(cases
+  "kernel_inside|kernel/core/a.cpp|kernel/sys/b_internal.h|0|"
+  "public_header|patcher/a.cpp|zel/jbox.h|0|"
+  "host_header|patcher/a.cpp|zel/host/method.h|0|"
+  "beside_the_file|uikit/a.cpp|a_internal.h|0|"
+  "same_layer|objects/message/a.cpp|patcher/jbox_internal.h|0|"
+  "below|uikit/a.cpp|graphics/b.h|0|"
+  "kernel_internal_outside|patcher/a.cpp|kernel/core/atom_internal.h|0|a kernel internal header outside the kernel"
+  "kernel_internal_from_app|app/a.cpp|kernel/sys/sched_internal.h|0|a kernel internal header outside the kernel"
+  "kernel_from_patcher|patcher/a.h|kernel/core/interfaces.h|0|a folder patcher does not depend on"
+  "above|graphics/a.cpp|uikit/jwind_internal.h|0|a layer above graphics"
+  "library_above_editor|patcher/a.cpp|tools/textfield.h|0|a layer above patcher"
+  "sideways|platform/a.cpp|dataview/b.h|0|a folder platform does not depend on"
+  "not_the_program|app/a.cpp|tests/support/b.h|0|not part of the program"
+  "plugin|plugins/x/a.c|kernel/core/b.h|0|a folder plugins does not depend on"
+  "host_header_in_plugin|plugins/x/a.c|zel/host/method.h|0|a host header in a plug-in"
+  "host_header_in_public_header|include/zel/a.h|zel/host/binding.h|0|a host header in a public header"
+  "listed_exception|patcher/a.cpp|kernel/core/atom_internal.h|1|"
+)
+set(failures "")
+foreach(c IN LISTS cases)
+  string(REPLACE "|" ";" f "${c}")
+  list(GET f 0 name)
+  list(GET f 1 file)
+  list(GET f 2 path)
+  list(GET f 3 listed)
+  list(LENGTH f n)
+  set(expected "")
+  if(n GREATER 4)
+    list(GET f 4 expected)
+  endif()
+  set(tree "${WORK}/${name}")
+  file(REMOVE_RECURSE "${tree}")
+  file(WRITE "${tree}/${file}" "#include \"${path}\"\nint x;\n")
+  file(WRITE "${tree}/${path}" "")
+  if(listed)
+    file(WRITE "${tree}/exceptions.txt" "# today's\n${file} ${path}\n")
+  else()
+    file(WRITE "${tree}/exceptions.txt" "# none\n")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" "-DTABLE=${TABLE}"
+                          "-DEXCEPTIONS=${tree}/exceptions.txt" -P "${CHECK}"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(expected STREQUAL "")
+    if(NOT rc EQUAL 0)
+      list(APPEND failures "${name}: refused ${file} -> ${path}:\n${err}")
+    endif()
+  else()
+    string(FIND "${err}" "${expected}" at)
+    if(rc EQUAL 0 OR at EQUAL -1)
+      list(APPEND failures "${name}: expected \"${expected}\" for ${file} -> ${path}, got (${rc}):\n${err}")
+    endif()
+  endif()
+endforeach()
+
+# An exception whose include has gone is reported, and the check still passes.
+set(tree "${WORK}/stale_exception")
+file(REMOVE_RECURSE "${tree}")
+file(WRITE "${tree}/patcher/a.cpp" "int x;\n")
+file(WRITE "${tree}/exceptions.txt" "patcher/a.cpp kernel/core/atom_internal.h\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" "-DTABLE=${TABLE}"
+                        "-DEXCEPTIONS=${tree}/exceptions.txt" -P "${CHECK}"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(FIND "${err}" "no longer needed" at)
+if(NOT rc EQUAL 0 OR at EQUAL -1)
+  list(APPEND failures "stale_exception: expected a passing check that names the stale line, got (${rc}):\n${err}")
+endif()
+
+if(failures)
+  string(REPLACE ";" "\n" text "${failures}")
+  message(FATAL_ERROR "${text}")
+endif()
