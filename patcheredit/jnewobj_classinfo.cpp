@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "patcheredit/method_cast.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/nametab.h"
 
 namespace nb = zel::patcheredit::neighbours;
@@ -175,10 +175,10 @@ t_dictionary *classInformation(t_symbol *space, t_symbol *name) {
 }
 
 void addObjectBoxClassInformation(t_class *c) {
-  class_addmethod(c, asMethodOf(getdescription), "getdescription", atomtype_cant, 0);
-  class_addmethod(c, asMethodOf(getnametextandicon), "getnametextandicon", atomtype_cant, 0);
-  class_addmethod(c, asMethodOf(getargumentinfo), "getargumentinfo", atomtype_cant, 0);
-  class_addmethod(c, asMethodOf(getattributeinfo), "getattributeinfo", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(getdescription), "getdescription", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(getnametextandicon), "getnametextandicon", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(getargumentinfo), "getargumentinfo", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(getattributeinfo), "getattributeinfo", atomtype_cant, 0);
 }
 
 }  // namespace zel::patcheredit

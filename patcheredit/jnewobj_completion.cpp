@@ -10,7 +10,6 @@
 
 #include "patcheredit/jnewobj_completion.h"
 #include "patcheredit/jnewobj_classinfo.h"
-#include "patcheredit/method_cast.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -282,10 +281,10 @@ long replacenametext(t_object *, const char *name, const char *text, void *, cha
 }  // namespace
 
 void addObjectBoxCompletion(t_class *c) {
-  class_addmethod(c, asMethodOf(autocompletion), "autocompletion", atomtype_cant, 0);
-  class_addmethod(c, asMethodOf(autocompletion_query), "autocompletion_query", atomtype_cant, 0);
-  class_addmethod(c, asMethodOf(tokenmode), "tokenmode", atomtype_cant, 0);
-  class_addmethod(c, asMethodOf(replacenametext), "replacenametext", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(autocompletion), "autocompletion", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(autocompletion_query), "autocompletion_query", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(tokenmode), "tokenmode", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(replacenametext), "replacenametext", atomtype_cant, 0);
 }
 
 }  // namespace zel::patcheredit

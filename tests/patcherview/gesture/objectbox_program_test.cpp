@@ -17,16 +17,12 @@
 #include "tests/patcherview/gesture/program_text.h"
 #include "tests/support/json_fixture.h"
 #include "uikit/ZelMenuModel.h"
+#include "zel/host/method.h"
 #include "zel/nametab.h"
 #include "zel/userhistory.h"
 
 namespace zel::test::gesture {
 namespace {
-
-template <typename F>
-method asMethodOf(F fn) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(fn));
-}
 
 // Box classes that are never typed as an object box's first word.
 const std::set<std::string> kNotTyped = {"newobj", "jbogus", "juibogus", "jpatcher", "gsbox"};
@@ -158,11 +154,11 @@ std::vector<std::string> &menuChoices() {
 void menuObjectClass() {
   static t_class *c = [] {
     t_class *k = class_new(
-        "zqmenuobj", asMethodOf(+[](t_symbol *, long, t_atom *) -> void * {
+        "zqmenuobj", zel::asMethod(+[](t_symbol *, long, t_atom *) -> void * {
           return object_alloc(class_findbyname(gensym("box"), gensym("zqmenuobj")));
         }),
         nullptr, sizeof(MenuObject), nullptr, atomtype_gimme, 0);
-    class_addmethod(k, asMethodOf(+[](MenuObject *, long *count, t_symbol **names, long room) {
+    class_addmethod(k, zel::asMethod(+[](MenuObject *, long *count, t_symbol **names, long room) {
                       if (*count != 0) {
                         menuChoices().push_back(names[*count - 1]->s_name);
                         return;
