@@ -163,23 +163,6 @@ void setLock(t_atomarray *x, bool on) {
   }
 }
 
-Guard::Guard(t_atomarray *x, Kind kind) : kind_(kind) {
-  if (!x || !(x->flags & kLocked) || !x->lock) return;
-  taken_ = x->lock;
-  if (kind_ == Read)
-    systhread_rwlock_rdlock(taken_);
-  else
-    systhread_rwlock_wrlock(taken_);
-}
-
-Guard::~Guard() {
-  if (!taken_) return;
-  if (kind_ == Read)
-    systhread_rwlock_rdunlock(taken_);
-  else
-    systhread_rwlock_wrunlock(taken_);
-}
-
 t_class *arrayClass() {
   static t_class *const c = class_new("atomarray", asMethod(atomarray_new), asMethod(atomarray_free),
                                       sizeof(t_atomarray), nullptr, atomtype_cant, 0);
@@ -270,7 +253,7 @@ t_atomarray *atomarray_new(long count, t_atom *atoms) {
 void atomarray_free(t_atomarray *x) {
   if (!x) return;
   {
-    Guard hold(x, Guard::Write);
+    RwHold hold(lockOf(x), RwHold::Write);
     atomarray_dispose_nolock(x);
     sysmem_freeptr(x->atoms);
     x->atoms = nullptr;
@@ -281,13 +264,13 @@ void atomarray_free(t_atomarray *x) {
 
 t_zel_err atomarray_reserve(t_atomarray *x, t_atom_long count) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   return reallocNolock(x, count, false, true);
 }
 
 t_zel_err atomarray_shrink(t_atomarray *x) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   if (x->capacity == (t_atom_ulong)x->count) return KERR_NONE;
   t_atom *block = nullptr;
   if (x->count > 0) {
@@ -307,7 +290,7 @@ t_zel_err atomarray_setatoms(t_atomarray *x, long count, t_atom *atoms) {
 
 t_zel_err atomarray_setatoms64(t_atomarray *x, t_atom_long count, t_atom *atoms) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   return atomarray_setatoms_nolock(x, count, atoms);
 }
 
@@ -330,7 +313,7 @@ t_zel_err atomarray_setatoms_nolock(t_atomarray *x, t_atom_long count, t_atom *a
 
 t_zel_err atomarray_getatoms(t_atomarray *x, long *count, t_atom **atoms) {
   if (!x || !count || !atoms) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   *count = (long)x->count;
   *atoms = x->atoms;
   return KERR_NONE;
@@ -338,7 +321,7 @@ t_zel_err atomarray_getatoms(t_atomarray *x, long *count, t_atom **atoms) {
 
 t_zel_err atomarray_getatoms64(t_atomarray *x, t_atom_long *count, t_atom **atoms) {
   if (!x || !count || !atoms) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   *count = x->count;
   *atoms = x->atoms;
   return KERR_NONE;
@@ -346,7 +329,7 @@ t_zel_err atomarray_getatoms64(t_atomarray *x, t_atom_long *count, t_atom **atom
 
 t_zel_err atomarray_getindex(t_atomarray *x, long index, t_atom *atom) {
   if (!x || !atom) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   if (index < 0 || index >= x->count) return KERR_GENERIC;
   *atom = x->atoms[index];
   return KERR_NONE;
@@ -354,7 +337,7 @@ t_zel_err atomarray_getindex(t_atomarray *x, long index, t_atom *atom) {
 
 t_zel_err atomarray_setindex(t_atomarray *x, long index, t_atom *atom) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   return atomarray_setindex_nolock(x, index, atom);
 }
 
@@ -366,7 +349,7 @@ t_zel_err atomarray_setindex_nolock(t_atomarray *x, long index, t_atom *atom) {
 
 t_atom_long atomarray_getsize(t_atomarray *x) {
   if (!x) return 0;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   return x->count;
 }
 
@@ -374,7 +357,7 @@ void atomarray_appendatom(t_atomarray *x, t_atom *atom) { atomarray_appendatoms(
 
 void atomarray_appendatoms(t_atomarray *x, long count, t_atom *atoms) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   atomarray_appendatoms_nolock(x, count, atoms);
 }
 
@@ -386,7 +369,7 @@ void atomarray_prependatom(t_atomarray *x, t_atom *atom) { atomarray_prependatom
 
 void atomarray_prependatoms(t_atomarray *x, long count, t_atom *atoms) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   atomarray_prependatoms_nolock(x, count, atoms);
 }
 
@@ -396,7 +379,7 @@ void atomarray_prependatoms_nolock(t_atomarray *x, t_atom_long count, t_atom *at
 
 void atomarray_insertatom_atindex(t_atomarray *x, long index, t_atom *atom) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   atomarray_insertatom_atindex_nolock(x, index, atom);
 }
 
@@ -407,7 +390,7 @@ void atomarray_insertatom_atindex_nolock(t_atomarray *x, long index, t_atom *ato
 
 void atomarray_chuckindex(t_atomarray *x, long index) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   removeNolock(x, index, false);
 }
 
@@ -417,7 +400,7 @@ void atomarray_deleteindex_nolock(t_atomarray *x, long index, long freeobj) {
 
 t_zel_err atomarray_shift(t_atomarray *x, long index, long direction) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   if (index < 0 || index >= x->count || direction == 0) return KERR_NONE;
   t_atom_long tail = x->count - index - 1;
   if (direction < 0)
@@ -429,14 +412,14 @@ t_zel_err atomarray_shift(t_atomarray *x, long index, long direction) {
 
 void atomarray_clear(t_atomarray *x) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   zeroAtoms(x->atoms, x->count);
   x->count = 0;
 }
 
 void atomarray_dispose(t_atomarray *x) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  RwHold hold(lockOf(x), RwHold::Write);
   atomarray_dispose_nolock(x);
 }
 
@@ -458,16 +441,14 @@ void atomarray_dispose_nolock_free(t_atomarray *x) {
 
 void atomarray_funall(t_atomarray *x, method fn, void *arg) {
   if (!x || !fn) return;
-  t_systhread_rwlock lock = (x->flags & kLocked) ? x->lock : nullptr;
-  if (lock) systhread_rwlock_wrlock(lock);
+  RwHold hold(lockOf(x), RwHold::Write);
   for (t_atom_long i = 0; i < x->count; ++i) {
     t_atom *a = x->atoms + i;
     // The callback may change the array, so it runs unlocked.
-    if (lock) systhread_rwlock_wrunlock(lock);
+    hold.unlock();
     zel::invoke(fn, a, arg);
-    if (lock) systhread_rwlock_wrlock(lock);
+    hold.lock();
   }
-  if (lock) systhread_rwlock_wrunlock(lock);
 }
 
 void atomarray_flags(t_atomarray *x, t_atom_long flags) {

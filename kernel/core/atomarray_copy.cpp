@@ -81,19 +81,19 @@ t_zel_err cloneatoms(long count, t_atom *atoms, long *outcount, t_atom **outatom
 
 t_zel_err atomarray_copyatoms(t_atomarray *x, long *count, t_atom **atoms) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   return copyOut(x->count, x->atoms, count, atoms, false);
 }
 
 t_zel_err atomarray_cloneatoms(t_atomarray *x, long *count, t_atom **atoms) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   return copyOut(x->count, x->atoms, count, atoms, true);
 }
 
 t_atomarray *atomarray_duplicate(t_atomarray *x) {
   if (!x) return nullptr;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   return atomarray_new((long)x->count, x->atoms);
 }
 
@@ -111,9 +111,9 @@ t_zel_err atomarray_clone_to_existing(t_atomarray *source, t_atomarray *destinat
   if (!source || !destination || source == destination) return KERR_GENERIC;
   zel::nesting::Level level;
   if (!level.ok()) return KERR_GENERIC;
-  Guard reading(source, Guard::Read);
+  RwHold reading(lockOf(source), RwHold::Read);
   // Declared second, so the destination's lock is released first.
-  Guard writing(destination, Guard::Write);
+  RwHold writing(lockOf(destination), RwHold::Write);
   if (reallocNolock(destination, source->count, true, false) != KERR_NONE) return KERR_GENERIC;
   destination->flags = source->flags | (destination->flags & kLocked);
   setLock(destination, (destination->flags & kLocked) != 0);

@@ -1,6 +1,7 @@
 // The atom array record and the helpers its files share.
 #pragma once
 
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/atomarray.h"
 #include "zel/class.h"
 
@@ -25,19 +26,12 @@ constexpr t_atom_long kLocked = ATOMARRAY_FLAG_USELOCK;
 // atomarray_init registers it.
 t_class *arrayClass();
 
-// Holds the array's lock for one operation when it has one.
-class Guard {
- public:
-  enum Kind { Read, Write };
-  Guard(t_atomarray *x, Kind kind);
-  ~Guard();
-  Guard(const Guard &) = delete;
-  Guard &operator=(const Guard &) = delete;
-
- private:
-  Kind kind_;
-  t_systhread_rwlock taken_ = nullptr;
-};
+// The array's lock while locking is on, else null: what RwHold holds for
+// one operation.
+inline t_systhread_rwlock lockOf(const t_atomarray *x) {
+  return x && (x->flags & kLocked) ? x->lock : nullptr;
+}
+using zel::sys::RwHold;
 
 // Behind every storage change: unless keep, the atoms are disposed of
 // first; the capacity grows to at least count by the growth rule; the count

@@ -14,7 +14,8 @@
 
 namespace {
 
-using zel::atomarray::Guard;
+using zel::atomarray::lockOf;
+using zel::atomarray::RwHold;
 
 // The text of an array nothing could write.
 constexpr char kEmptyText[] = "[ ]";
@@ -63,7 +64,7 @@ t_zel_err atomarray_deserializeblob(t_atomarray *x, long, const char *text) {
   t_zel_err err = zel::json::parse(text, &parsed);
   if (!parsed) return err;
   if (object_class(parsed) == zel::atomarray::arrayClass()) {
-    Guard writing(x, Guard::Write);
+    RwHold writing(lockOf(x), RwHold::Write);
     adopt(x, reinterpret_cast<t_atomarray *>(parsed));
   }
   freeobject(parsed);
@@ -76,7 +77,7 @@ t_zel_err atomarray_getvaluetext(t_atomarray *x, long *length, char **text) {
   bool retained = object_retain(&x->ob) == KERR_NONE;
   t_handle written = nullptr;
   {
-    Guard reading(x, Guard::Read);
+    RwHold reading(lockOf(x), RwHold::Read);
     t_atom a;
     atom_setobj(&a, x);
     zel::json::write(gensym("writeatom"), &a, &written);

@@ -476,35 +476,4 @@ t_zel_err class_attr_getnames(t_class *c, long *count, t_symbol ***names) {
   return hashtab_getkeys(c->attributes, count, names);
 }
 
-long typelist_make(t_fourcc *types, long kinds, short *count) {
-  auto code = [](const char *t) {
-    return (t_fourcc)(((uint32_t)(unsigned char)t[0] << 24) | ((uint32_t)(unsigned char)t[1] << 16) |
-                      ((uint32_t)(unsigned char)t[2] << 8) | (uint32_t)(unsigned char)t[3]);
-  };
-  struct Kind {
-    long bit;
-    const char *types[8];
-  };
-  static const Kind kKinds[] = {
-      {0x2, {"iLaX"}},
-      {0x1, {"JSON", "zelb", "TEXT", "KelX", "mPrj", "mZip", "mLsn", "mPak"}},
-      {0x4, {"zl@c"}},
-      {0x8, {"tzdv"}},
-      {0x10, {"zl@s"}},
-      {0x20, {"kDSP", "gRVX"}},
-      {0x40, {"mSnp"}},
-  };
-  short n = 0;
-  for (const Kind &k : kKinds) {
-    if (!(kinds & k.bit)) continue;
-    for (const char *t : k.types) {
-      if (!t) continue;
-      if (types) types[n] = code(t);
-      ++n;
-    }
-  }
-  if (count) *count = n;
-  return n;
-}
-
 }  // extern "C"

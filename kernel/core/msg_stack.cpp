@@ -13,6 +13,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "kernel/core/target_flags_internal.h"
+#include "kernel/sys/lockhold_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -180,20 +181,11 @@ void initClasses() {
   sym("__MSG_STACK_CURRENT__")->s_thing = reinterpret_cast<t_object *>(asMethod(msg_stack_current));
 }
 
-class StackLock {
- public:
-  explicit StackLock(t_msg_stack *x) : x_(x) { systhread_mutex_lock(x_->mutex); }
-  ~StackLock() { systhread_mutex_unlock(x_->mutex); }
-  StackLock(const StackLock &) = delete;
-  StackLock &operator=(const StackLock &) = delete;
-
- private:
-  t_msg_stack *x_;
-};
+using zel::sys::MutexHold;
 
 // The top node unlinked under the lock; null when empty.
 t_msg_stack_node *unlinkTop(t_msg_stack *x) {
-  StackLock hold(x);
+  MutexHold hold(x->mutex);
   t_msg_stack_node *n = x->top;
   if (!n) return nullptr;
   x->top = n->prev;
@@ -253,7 +245,7 @@ void msg_stack_free(t_msg_stack *x) {
 t_msg_stack_node *msg_stack_push(t_msg_stack *x, t_object *receiver, t_symbol *message, long count,
                                  t_atom *atoms) {
   if (!x) return nullptr;
-  StackLock hold(x);
+  MutexHold hold(x->mutex);
   t_msg_stack_node *n = msg_stack_node_new(receiver, message, count, atoms);
   if (!n) return nullptr;
   if (x->clients > 0) object_register(symStack(), symbol_unique(), n);
@@ -268,7 +260,7 @@ long message_debug_outlet_target(t_msg_stack *x, void *, void *connection) {
   if (!x) return 0;
   auto *l = static_cast<t_dll *>(connection);
   {
-    StackLock hold(x);
+    MutexHold hold(x->mutex);
     if (x->top && l) x->top->receiver = zel::outlet::receiverOwner(l->receiver);
   }
   notifyModified(x);
@@ -371,7 +363,7 @@ t_object *msg_stack_node_hilite(t_msg_stack_node *x) {
 long msg_stack_contains_object(t_object *x) {
   t_msg_stack *s = t_stack;
   if (!s || !x) return 0;
-  StackLock hold(s);
+  MutexHold hold(s->mutex);
   if (s->base && (s->base->sender == x || s->base->receiver == x)) return 1;
   for (t_msg_stack_node *n = s->base; n; n = n->next)
     if (n->receiver == x) return 1;
@@ -381,7 +373,7 @@ long msg_stack_contains_object(t_object *x) {
 t_atom_long msg_stack_objectcount(void) {
   t_msg_stack *s = t_stack;
   if (!s) return 0;
-  StackLock hold(s);
+  MutexHold hold(s->mutex);
   return msg_stack_node_getsize(s->base);
 }
 

@@ -56,7 +56,7 @@ extern "C" {
 void object_poststringobj(t_object *x, t_string *string, long kind) {
   if (!string) return;
   const char *name = nameOr(stringobj_namefromptr(reinterpret_cast<t_object *>(string)));
-  zel::string::Guard read(string, zel::string::Guard::Read);
+  zel::sys::RwHold read(zel::string::lockOf(string), zel::sys::RwHold::Read);
   const char *text = string_getptr(string);
   postFilled(x, kind, "string %s = \"%s\"", 12, name, text ? text : "");
 }

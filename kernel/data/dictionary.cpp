@@ -442,7 +442,7 @@ t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) 
   if (index >= 0 && holdsClass(e->value, symAtomarray())) {
     auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
     // The array's lock is let go before a whole-entry removal frees it.
-    zel::atomarray::Guard writing(array, zel::atomarray::Guard::Write);
+    zel::sys::RwHold writing(zel::atomarray::lockOf(array), zel::sys::RwHold::Write);
     if (array->count >= 2) {
       if (index >= array->count) return KERR_GENERIC;
       atomarray_deleteindex_nolock(array, index, array->flags & ATOMARRAY_FLAG_FREECHILDREN);

@@ -67,8 +67,8 @@ bool sameText(t_string *a, t_string *b) {
 }
 
 long compareArrays(t_atomarray *a, t_atomarray *b, long unordered) {
-  zel::atomarray::Guard readingA(a, zel::atomarray::Guard::Read);
-  zel::atomarray::Guard readingB(b, zel::atomarray::Guard::Read);
+  zel::sys::RwHold readingA(zel::atomarray::lockOf(a), zel::sys::RwHold::Read);
+  zel::sys::RwHold readingB(zel::atomarray::lockOf(b), zel::sys::RwHold::Read);
   return dictionary_atoms_compare((long)a->count, a->atoms, (long)b->count, b->atoms, unordered);
 }
 

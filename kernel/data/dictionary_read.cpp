@@ -27,7 +27,7 @@ bool ownsValue(const t_dictionary_entry *e) {
 bool valuesOf(t_dictionary_entry *e, long *count, t_atom **atoms) {
   if (holdsClass(e->value, symAtomarray())) {
     auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
-    zel::atomarray::Guard reading(array, zel::atomarray::Guard::Read);
+    zel::sys::RwHold reading(zel::atomarray::lockOf(array), zel::sys::RwHold::Read);
     *count = (long)array->count;
     *atoms = array->atoms;
     return (array->flags & ATOMARRAY_FLAG_FREECHILDREN) != 0;

@@ -229,7 +229,7 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   if (atom_objectisliving(array) && object_class(array) == zel::atomarray::arrayClass()) {
     // Its own atoms, read under its lock: the copy "copyatoms" gives, without copying.
     auto *a = reinterpret_cast<t_atomarray *>(array);
-    zel::atomarray::Guard reading(a, zel::atomarray::Guard::Read);
+    zel::sys::RwHold reading(zel::atomarray::lockOf(a), zel::sys::RwHold::Read);
     writeAtoms(x, (long)a->count, a->atoms);
   } else {
     long count = 0;

@@ -10,6 +10,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/multigraph_internal.h"
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/object.h"
 #include "zel/sysmem.h"
 #include "zel/systhread.h"
@@ -94,6 +95,7 @@ t_class *schedulerClass() {
 }  // namespace zel::multigraph
 
 using namespace zel::multigraph;
+using zel::sys::MutexHold;
 
 extern "C" {
 
@@ -126,7 +128,7 @@ void multigraph_scheduler_free(t_multigraph_scheduler *x) {
 
 t_multinode *multigraph_scheduler_acquire(t_multigraph_scheduler *x) {
   if (!x) return nullptr;
-  systhread_mutex_lock(x->mutex);
+  MutexHold hold(x->mutex);
   --x->active;
   while (x->ready == 0) systhread_cond_wait(x->condition, x->mutex);
   ++x->active;
@@ -139,14 +141,14 @@ t_multinode *multigraph_scheduler_acquire(t_multigraph_scheduler *x) {
     }
   }
   const bool more = x->ready > x->active;
-  systhread_mutex_unlock(x->mutex);
+  hold.unlock();
   signalIf(x, more);
   return node;
 }
 
 long multigraph_scheduler_release(t_multigraph_scheduler *x, t_multinode *node) {
   if (!x || !node) return 0;
-  systhread_mutex_lock(x->mutex);
+  MutexHold hold(x->mutex);
   long newly = 0;
   if (node->outgoing > 0) {
     eachPortEdge(node->outputs, node->outputcount, [&](t_multiedge *e) {
@@ -161,17 +163,16 @@ long multigraph_scheduler_release(t_multigraph_scheduler *x, t_multinode *node) 
     systhread_cond_broadcast(x->condition);
   }
   const bool more = x->ready > x->active;
-  systhread_mutex_unlock(x->mutex);
+  hold.unlock();
   signalIf(x, more);
   return newly;
 }
 
 long multigraph_scheduler_complete(t_multigraph_scheduler *x) {
   if (!x) return -1;
-  systhread_mutex_lock(x->mutex);
+  MutexHold hold(x->mutex);
   if (x->pending) std::swap(x->pending, x->done);
   x->ready = sourceCount(x->graph);
-  systhread_mutex_unlock(x->mutex);
   return 0;
 }
 
@@ -213,12 +214,12 @@ long multigraph_parallel_iterator_execute(t_multigraph_parallel_iterator *x) {
   if (!x) return -1;
   t_multigraph_scheduler *s = x->scheduler;
   if (!x->task || !s) return 0;
-  systhread_mutex_lock(s->mutex);
+  MutexHold hold(s->mutex);
   // With no node ready none can become ready: starting would leave every
   // worker waiting for ever.
   const bool idle = s->ready <= 0;
   if (!idle) s->active = x->task->workercount;
-  systhread_mutex_unlock(s->mutex);
+  hold.unlock();
   if (idle) return 0;
   return sysparallel_task_execute(x->task);
 }

@@ -81,7 +81,7 @@ t_symbol *hookClassname(t_object *x) {
 void hookWithText(t_object *x, void (*use)(const char *text, void *ctx), void *ctx) {
   if (isKernelString(x)) {
     auto *s = reinterpret_cast<t_string *>(x);
-    Guard hold(s, Guard::Read);
+    RwHold hold(lockOf(s), RwHold::Read);
     use(s->text ? s->text : "", ctx);
     return;
   }
@@ -199,7 +199,7 @@ void string_free(t_string *x) {
 
 t_string *string_clone(t_string *x) {
   if (!x) return nullptr;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   auto *copy = static_cast<t_string *>(object_alloc(object_class(x)));
   if (!copy) return nullptr;
   if (x->text) fill(copy, x->text, x->length, x->length + 1);
@@ -212,7 +212,7 @@ t_string *string_clone(t_string *x) {
 
 t_zel_err string_clone_to_existing(t_string *source, t_string *destination) {
   if (!source || !destination || source == destination) return KERR_GENERIC;
-  Guard hold(source, Guard::Read);
+  RwHold hold(lockOf(source), RwHold::Read);
   if (!source->text) return KERR_GENERIC;
   string_replace(destination, source->text);
   return KERR_NONE;
@@ -220,13 +220,13 @@ t_zel_err string_clone_to_existing(t_string *source, t_string *destination) {
 
 const char *string_getptr(t_string *x) {
   if (!x) return nullptr;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   return x->text;
 }
 
 char *string_copycstr(t_string *x) {
   if (!x) return nullptr;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   t_atom_long n = x->text ? x->length : 0;
   auto *block = static_cast<char *>(sysmem_newptr(n + 1));
   if (!block) return nullptr;
@@ -237,14 +237,14 @@ char *string_copycstr(t_string *x) {
 
 t_zel_err string_getvalueof(t_string *x, long *count, t_atom **atoms) {
   if (!x || !count || !atoms) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   atom_setparse(count, atoms, x->text ? x->text : "");
   return KERR_NONE;
 }
 
 t_zel_err string_getvaluetext(t_string *x, long *size, char **text) {
   if (!x || !size || !text) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   const char *src = x->text ? x->text : "";
   t_atom_long n = x->text ? x->length : 0;
   if (*size > 0 && *text) {
@@ -267,7 +267,7 @@ t_zel_err string_serializeblob(t_string *x, t_handle *blob) {
   if (!blob) return KERR_GENERIC;
   *blob = nullptr;
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Read);
+  RwHold hold(lockOf(x), RwHold::Read);
   t_atom_long n = x->text ? x->length : 0;
   t_handle h = sysmem_newhandle(n + 1);
   if (!h) return KERR_GENERIC;

@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/class.h"
 #include "zel/zelstring.h"
 
@@ -46,39 +47,32 @@ inline void noteWriteLock(const t_string *, bool) {}
 #define ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x) ((void)0)
 #endif
 
-// Holds a string's lock for one operation when locking is on, and releases
-// what it took.
-class Guard {
+// The string's lock while locking is on, else null: what RwHold holds for
+// one operation. Asserts this thread does not hold its write lock.
+inline t_systhread_rwlock lockOf(t_string *x) {
+  if (!x || !lockingOn(x)) return nullptr;
+  ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x);
+  return x->lock;
+}
+using zel::sys::RwHold;
+
+// The write hold of one operation: RwHold, noted for the debug check while
+// held.
+class WriteHold {
  public:
-  enum Kind { Read, Write };
-  Guard(t_string *x, Kind kind) : kind_(kind) {
-    if (!x || !lockingOn(x)) return;
-    ZEL_STRING_ASSERT_NOT_WRITE_LOCKED(x);
-    taken_ = x->lock;
-    if (kind_ == Read) {
-      systhread_rwlock_rdlock(taken_);
-    } else {
-      systhread_rwlock_wrlock(taken_);
-      string_ = x;
-      noteWriteLock(x, true);
-    }
+  explicit WriteHold(t_string *x)
+      : hold_(lockOf(x), RwHold::Write), noted_(x && lockingOn(x) ? x : nullptr) {
+    if (noted_) noteWriteLock(noted_, true);
   }
-  ~Guard() {
-    if (!taken_) return;
-    if (kind_ == Read) {
-      systhread_rwlock_rdunlock(taken_);
-    } else {
-      noteWriteLock(string_, false);
-      systhread_rwlock_wrunlock(taken_);
-    }
+  ~WriteHold() {
+    if (noted_) noteWriteLock(noted_, false);
   }
-  Guard(const Guard &) = delete;
-  Guard &operator=(const Guard &) = delete;
+  WriteHold(const WriteHold &) = delete;
+  WriteHold &operator=(const WriteHold &) = delete;
 
  private:
-  Kind kind_;
-  t_systhread_rwlock taken_ = nullptr;
-  const t_string *string_ = nullptr;
+  RwHold hold_;
+  const t_string *noted_;
 };
 
 }  // namespace zel::string

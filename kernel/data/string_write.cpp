@@ -12,7 +12,7 @@
 
 namespace {
 
-using zel::string::Guard;
+using zel::string::WriteHold;
 
 // The growth step beyond the appended size: 512 bytes, so that a string of
 // short texts (operator inlets refilled on every message) grows a few times
@@ -36,7 +36,7 @@ extern "C" {
 
 void string_reserve(t_string *x, t_atom_long size) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   string_reserve_nolock(x, size);
 }
 
@@ -61,7 +61,7 @@ void string_append_nolock(t_string *x, const char *text) { string_append_len_nol
 
 void string_append_len(t_string *x, const char *text, t_atom_long n) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   string_append_len_nolock(x, text, n);
 }
 
@@ -84,7 +84,7 @@ void string_append_len_nolock(t_string *x, const char *text, t_atom_long n) {
 
 void string_clear(t_string *x) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   string_clear_nolock(x);
 }
 
@@ -96,7 +96,7 @@ void string_clear_nolock(t_string *x) {
 
 void string_replace(t_string *x, const char *text) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   string_replace_nolock(x, text);
 }
 
@@ -115,7 +115,7 @@ void string_replace_nolock(t_string *x, const char *text) {
 
 void string_substitute(t_string *x, const char *find, const char *replace, long ignorecase) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   char *result = stringutils_substitute(x->text ? x->text : "", find, replace, ignorecase);
   if (!result) return;
   string_replace_nolock(x, result);
@@ -124,7 +124,7 @@ void string_substitute(t_string *x, const char *find, const char *replace, long 
 
 void string_chop(t_string *x, t_atom_long n) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   // A negative count would move the nul past the text.
   if (!x->text || n < 0) return;
   x->length = x->length - n > 0 ? x->length - n : 0;
@@ -133,7 +133,7 @@ void string_chop(t_string *x, t_atom_long n) {
 
 t_zel_err string_setvaluetext(t_string *x, const char *text) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   // Copy before freeing: the text may be the string's own.
   size_t n = text ? std::strlen(text) : 0;
   auto *block = text ? static_cast<char *>(sysmem_newptr((t_ptr_size)n + 1)) : nullptr;
@@ -148,7 +148,7 @@ t_zel_err string_setvaluetext(t_string *x, const char *text) {
 
 t_zel_err string_setvalueof(t_string *x, long count, t_atom *atoms) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   dropText(x);
   long size = 0;
   char *text = nullptr;
@@ -164,7 +164,7 @@ t_zel_err string_setvalueof(t_string *x, long count, t_atom *atoms) {
 
 void string_setptr(t_string *x, char *block) {
   if (!x) return;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   // Adopting the block it already holds must not free it.
   if (block != x->text) sysmem_freeptr(x->text);
   x->text = block;
@@ -174,7 +174,7 @@ void string_setptr(t_string *x, char *block) {
 
 t_zel_err string_deserializeblob(t_string *x, t_atom_long size, const char *data) {
   if (!x) return KERR_GENERIC;
-  Guard hold(x, Guard::Write);
+  WriteHold hold(x);
   auto *block = size > 0 && data ? static_cast<char *>(sysmem_newptr(size)) : nullptr;
   size_t n = block ? strnlen(data, (size_t)size - 1) : 0;
   if (block) {

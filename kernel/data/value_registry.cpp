@@ -74,7 +74,7 @@ void textToSymbol(t_atom &a) {
   auto *s = reinterpret_cast<t_string *>(a.a_w.w_obj);
   t_symbol *text;
   {
-    zel::string::Guard read(s, zel::string::Guard::Read);
+    zel::sys::RwHold read(zel::string::lockOf(s), zel::sys::RwHold::Read);
     const char *p = string_getptr(s);
     text = gensym(p ? p : "");
   }
@@ -183,7 +183,7 @@ t_zel_err stringobj_toatomlist(t_symbol *name, long *count, t_atom **atoms) {
   t_zel_err err = atom_alloc(count, atoms, nullptr);
   if (err == KERR_NONE) {
     auto *s = reinterpret_cast<t_string *>(o);
-    zel::string::Guard read(s, zel::string::Guard::Read);
+    zel::sys::RwHold read(zel::string::lockOf(s), zel::sys::RwHold::Read);
     const char *text = string_getptr(s);
     atom_setsym(*atoms, gensym(text ? text : ""));
     *count = 1;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/binbuf_internal.h"
@@ -214,6 +215,150 @@ bool locateByName(const char *name, long kinds, char *file, short *path, t_fourc
   return locatefile_extended(file, path, type, types, count) == 0;
 }
 
+// How a file of a type is read: refused, a device document, a JSON patcher,
+// or a message list (text, or binary for "zelb"). A documentation page is
+// shown in the browser and read as nothing.
+enum class Reader { None, Device, Json, Messages };
+struct Plan {
+  Reader reader = Reader::None;
+  bool docPage = false;
+};
+
+void showDocumentation(const char *name, short path) {
+  char full[MAX_PATH_CHARS];
+  if (path_topathname(path, name, full) != 0) return;
+  t_atom a;
+  atom_setsym(&a, gensym(full));
+  if (t_object *app = sym("zel")->s_thing) typedmess(app, sym("showdoc"), 1, &a);
+}
+
+Plan classify(const char *name, short path, t_fourcc type) {
+  const t_fourcc kText = fourcc("TEXT");
+  Plan plan;
+  if (type == fourcc("tzdv")) {
+    plan.reader = Reader::Device;
+  } else if (type == fourcc("JSON") || type == fourcc("mSnp")) {
+    plan.reader = looksLikeJsonPatcher(name, path) ? Reader::Json : Reader::Messages;
+  } else if (type == kText || type == fourcc("zelb") || type == fourcc("KelX")) {
+    plan.reader = Reader::Messages;
+    char suffix[FILEFORMAT_SUFFIX_CHARS];
+    fileformat_suffix(name, suffix);
+    if (type != kText || !suffix[0]) return plan;
+    if (fileformat_suffixtotype(gensym(suffix)) == fourcc("JSON")) {
+      if (looksLikeJsonPatcher(name, path)) plan.reader = Reader::Json;
+    } else if (isDocumentationPage(name, suffix)) {
+      showDocumentation(name, path);
+      plan.docPage = true;
+    }
+  }
+  return plan;
+}
+
+// The file's name on the recursion list for the scope; not ok (nothing
+// added) when the file is being loaded already.
+class RecursionEntry {
+ public:
+  RecursionEntry(t_symbol *file, const char *name) {
+    if (!g_recursion) freshRecursionList();
+    if (inRecursion(file)) {
+      error("patcher attempting to load itself: %s", name);
+      error("perhaps you have mistakenly named a patcher file the same name as an object it contains. this is not permitted.");
+      return;
+    }
+    linklist_append(g_recursion, file);
+    ok_ = true;
+  }
+  ~RecursionEntry() {
+    if (ok_) popRecursion();
+  }
+  RecursionEntry(const RecursionEntry &) = delete;
+  RecursionEntry &operator=(const RecursionEntry &) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+};
+
+// The outermost load's bracket: begin() opens it when no load runs; the end
+// sends loadbang to what *made points to then.
+class OutermostLoad {
+ public:
+  explicit OutermostLoad(void *const *made) : made_(made) {}
+  ~OutermostLoad() {
+    if (open_) finishOutermost(*made_);
+  }
+  OutermostLoad(const OutermostLoad &) = delete;
+  OutermostLoad &operator=(const OutermostLoad &) = delete;
+  void begin() {
+    if (g_inLoad) return;
+    beginOutermost();
+    open_ = true;
+  }
+
+ private:
+  void *const *made_;
+  bool open_ = false;
+};
+
+struct FreeList {
+  void operator()(t_binbuf *list) const { freeobject(reinterpret_cast<t_object *>(list)); }
+};
+using ListHolder = std::unique_ptr<t_binbuf, FreeList>;
+
+// A message list read and evaluated; kind 0 for text, 1 for binary. When it
+// makes nothing, the editor (if asked) shows the file or the list read.
+void *readMessages(const char *name, short path, t_fourcc type, short argc, t_atom *argv, const Plan &plan,
+                   bool editor, ListHolder &list, long &kind) {
+  list.reset(binbuf_new());
+  const bool text = type != fourcc("zelb");
+  long previous = 0;
+  if (text && !g_noOldReader) previous = cmdlex_setoldreadatom(1);
+  const short err = list ? binbuf_read(list.get(), name, path, text ? 0 : 1) : -1;
+  if (text && !g_noOldReader) cmdlex_setoldreadatom(previous);
+  if (err == 0 && binbuf_chkload(list.get())) {
+    g_memIsLow = 0;
+    kind = text ? 0 : 1;
+    return binbuf_loadeval(list.get(), argc, argv, nullptr);
+  }
+  if (!editor) return nullptr;
+  if (!text && err == 0)
+    interface_jed_binbuf(reinterpret_cast<t_object *>(list.get()));
+  else if (!plan.docPage)
+    interface_jed_openfile(name, path);
+  return nullptr;
+}
+
+// A binary file of the newer format loads fast (kind 2); an older one is a
+// message list. Nothing when its format cannot be told.
+void *readBinary(const char *name, short path, short argc, t_atom *argv, const Plan &plan, bool editor,
+                 ListHolder &list, long &kind) {
+  short newer = 0;
+  if (bf_newformat(name, path, &newer) != 0) return nullptr;
+  if (!newer) return readMessages(name, path, fourcc("zelb"), argc, argv, plan, editor, list, kind);
+  kind = 2;
+  return bf_fastload(name, path, 1, argc, argv);
+}
+
+void *readFile(const char *name, short path, t_fourcc type, short argc, t_atom *argv, const Plan &plan,
+               bool editor, ListHolder &list, long &kind) {
+  if (plan.reader == Reader::Json) return jpatcher_load_namespace(name, path, argc, argv, sym("box"));
+  if (type == fourcc("zelb")) return readBinary(name, path, argc, argv, plan, editor, list, kind);
+  return readMessages(name, path, type, argc, argv, plan, editor, list, kind);
+}
+
+// What was made, unless memory ran low while making it (then it is freed).
+void *keepUnlessMemoryLow(void *made, const char *name) {
+  if (!g_memIsLow || !made) return made;
+  if (g_memIsLow == 1) error("%s: can't load, out of memory", name);
+  freeobject(static_cast<t_object *>(made));
+  return nullptr;
+}
+
+void tellFilename(void *made, t_symbol *file, short path, long kind) {
+  if (made && hasMethod(made, sym("filename")))
+    object_method(made, sym("filename"), file, (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
+}
+
 }  // namespace
 
 namespace zel::files::loader {
@@ -227,100 +372,25 @@ extern "C" {
 
 void *lowload_type(const char *name, short path, t_fourcc type, short argc, t_atom *argv, short editor) {
   if (!name) return nullptr;
-  char suffix[FILEFORMAT_SUFFIX_CHARS];
-  fileformat_suffix(name, suffix);
-  const t_fourcc kText = fourcc("TEXT"), kBinary = fourcc("zelb"), kJson = fourcc("JSON");
-  bool json = false;
-  bool docPage = false;
-  if (type == kText || type == kBinary || type == fourcc("KelX")) {
-    if (type == kText && suffix[0]) {
-      if (fileformat_suffixtotype(gensym(suffix)) == kJson) {
-        json = looksLikeJsonPatcher(name, path);
-      } else if (isDocumentationPage(name, suffix)) {
-        char full[MAX_PATH_CHARS];
-        if (path_topathname(path, name, full) == 0) {
-          t_atom a;
-          atom_setsym(&a, gensym(full));
-          if (t_object *app = sym("zel")->s_thing) typedmess(app, sym("showdoc"), 1, &a);
-        }
-        docPage = true;
-      }
-    }
-  } else if (type == kJson || type == fourcc("mSnp")) {
-    json = looksLikeJsonPatcher(name, path);
-  } else if (type == fourcc("tzdv")) {
-    return zel::files::device::load(name, path);
-  } else {
-    return nullptr;
-  }
-
-  const bool outermostHere = !g_inLoad;
-  if (outermostHere) {
+  const Plan plan = classify(name, path, type);
+  if (plan.reader == Reader::None) return nullptr;
+  if (plan.reader == Reader::Device) return zel::files::device::load(name, path);
+  if (!g_inLoad) {
     t_loads = 0;
     t_toldTooMany = false;
   }
   NestedLoad nested(name);
   if (!nested.ok()) return nullptr;
-
-  t_symbol *file = gensym(name);
-  if (!g_recursion) freshRecursionList();
-  if (inRecursion(file)) {
-    error("patcher attempting to load itself: %s", name);
-    error("perhaps you have mistakenly named a patcher file the same name as an object it contains. this is not permitted.");
-    return nullptr;
-  }
-  linklist_append(g_recursion, file);
-
-  const bool outermost = !g_inLoad;
-  if (outermost) beginOutermost();
-
   void *made = nullptr;
+  OutermostLoad outermost(&made);
+  t_symbol *file = gensym(name);
+  RecursionEntry entry(file, name);
+  if (!entry.ok()) return nullptr;
+  outermost.begin();
+  ListHolder list;
   long kind = 0;
-  t_binbuf *list = nullptr;
-  if (json) {
-    made = jpatcher_load_namespace(name, path, argc, argv, sym("box"));
-  } else {
-    bool read = true;
-    if (type == kBinary) {
-      short newer = 0;
-      if (bf_newformat(name, path, &newer) != 0) {
-        read = false;
-      } else if (newer) {
-        made = bf_fastload(name, path, 1, argc, argv);
-        kind = 2;
-        read = false;
-      }
-    }
-    if (read) {
-      list = binbuf_new();
-      const bool text = type != kBinary;
-      long previous = 0;
-      if (text && !g_noOldReader) previous = cmdlex_setoldreadatom(1);
-      const short err = list ? binbuf_read(list, name, path, text ? 0 : 1) : -1;
-      if (text && !g_noOldReader) cmdlex_setoldreadatom(previous);
-      if (err == 0 && binbuf_chkload(list)) {
-        g_memIsLow = 0;
-        made = binbuf_loadeval(list, argc, argv, nullptr);
-        kind = text ? 0 : 1;
-      } else if (editor) {
-        if (type == kBinary && err == 0)
-          interface_jed_binbuf(reinterpret_cast<t_object *>(list));
-        else if (!docPage)
-          interface_jed_openfile(name, path);
-      }
-    }
-  }
-
-  if (g_memIsLow && made) {
-    if (g_memIsLow == 1) error("%s: can't load, out of memory", name);
-    freeobject(static_cast<t_object *>(made));
-    made = nullptr;
-  }
-  if (made && hasMethod(made, sym("filename")))
-    object_method(made, sym("filename"), file, (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
-  if (list) freeobject(reinterpret_cast<t_object *>(list));
-  popRecursion();
-  if (outermost) finishOutermost(made);
+  made = keepUnlessMemoryLow(readFile(name, path, type, argc, argv, plan, editor != 0, list, kind), name);
+  tellFilename(made, file, path, kind);
   return made;
 }
 

@@ -77,20 +77,25 @@ bool searchPathStep(char *name, short *path, t_fourcc *type, const t_fourcc *typ
     answer(path, type, p, t);
     return true;
   }
-  return slowButCompleteSearching() && searchList(g_path_pathlist_search, name, path, type, types, ntypes) == 0;
+  if (!slowButCompleteSearching()) return false;
+  PathListRead reading;
+  return searchList(pathlist_first(&g_path_pathlist_search), name, path, type, types, ntypes) == 0;
 }
 
 bool supportStep(char *name, short *path, t_fourcc *type, const t_fourcc *types, short ntypes) {
-  if (path_searchfilelist(g_path_pathlist_support, name, path, type, types, 0, ntypes, 1) == 0) return true;
-  return ntypes > 0 && path_pathlistextendedsearch(g_path_pathlist_support, name, path, type, types, ntypes) == 0;
+  PathListRead reading;
+  t_pathlink *support = pathlist_first(&g_path_pathlist_support);
+  if (path_searchfilelist(support, name, path, type, types, 0, ntypes, 1) == 0) return true;
+  return ntypes > 0 && path_pathlistextendedsearch(support, name, path, type, types, ntypes) == 0;
 }
 
 // The default list, then the search list, folder by folder, for a file that
 // is no alias and passes the test.
 template <typename Test>
 bool walkBothLists(const char *name, short *path, Test test) {
-  for (t_pathlink *list : {g_path_pathlist_default, g_path_pathlist_search})
-    for (t_pathlink *l = list; l; l = l->pl_next) {
+  PathListRead reading;
+  for (t_pathlink *const *list : {&g_path_pathlist_default, &g_path_pathlist_search})
+    for (t_pathlink *l = pathlist_first(list); l; l = pathlink_next(l)) {
       t_fileinfo info{};
       if (path_extendedfileinfo(name, l->pl_path, &info, nullptr, 0, 1) != 0) continue;
       if ((info.flags & PATH_FILEINFO_ALIAS) || !test(info)) continue;
@@ -259,8 +264,9 @@ short locateanyfile(const char *name, char *foundname, short *path) {
     }
     path_lastname(name, foundname);
   }
-  if (path_searchanyfile(g_path_pathlist_default, foundname, path) == 0) return 0;
-  return path_searchanyfile(g_path_pathlist_search, foundname, path) == 0 ? 0 : 1;
+  PathListRead reading;
+  if (path_searchanyfile(pathlist_first(&g_path_pathlist_default), foundname, path) == 0) return 0;
+  return path_searchanyfile(pathlist_first(&g_path_pathlist_search), foundname, path) == 0 ? 0 : 1;
 }
 
 short locatefiletype(char *name, short *path, t_fourcc type, t_fourcc creator) {

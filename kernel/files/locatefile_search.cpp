@@ -173,7 +173,8 @@ void setName(char *name, const std::string &text) { path_copycut(name, text); }
 
 short searchList(t_pathlink *list, char *name, short *path, t_fourcc *type, const t_fourcc *types, short ntypes) {
   if (!name) return -1;
-  for (t_pathlink *l = list; l; l = l->pl_next) {
+  PathListRead reading;
+  for (t_pathlink *l = list; l; l = pathlink_next(l)) {
     std::string n = name;
     short where = 0;
     t_fourcc t = 0;
@@ -231,14 +232,16 @@ short path_findfile(const char *name, short path, short *outpath, t_fourcc *type
 
 short path_searchfilelist(t_pathlink *list, const char *name, short *path, t_fourcc *type, const t_fourcc *types,
                           t_fourcc creator, short ntypes, short resolve) {
-  for (t_pathlink *l = list; l; l = l->pl_next)
+  PathListRead reading;
+  for (t_pathlink *l = list; l; l = pathlink_next(l))
     if (path_findfile(name, l->pl_path, path, type, types, creator, ntypes, resolve) == 0) return 0;
   return 1;
 }
 
 short path_searchanyfile(t_pathlink *list, const char *name, short *path) {
   if (!name || !*name) return 1;
-  for (t_pathlink *l = list; l; l = l->pl_next) {
+  PathListRead reading;
+  for (t_pathlink *l = list; l; l = pathlink_next(l)) {
     t_fileinfo info{};
     if (path_extendedfileinfo(name, l->pl_path, &info, nullptr, 0, 0) != 0) continue;
     short where = l->pl_path;
@@ -255,8 +258,9 @@ short path_searchanyfile(t_pathlink *list, const char *name, short *path) {
 
 short path_pathlistextendedsearch(t_pathlink *list, char *name, short *path, t_fourcc *type,
                                   const t_fourcc *types, short ntypes) {
+  PathListRead reading;
   for (const std::string &candidate : suffixedNames(name, types, ntypes))
-    for (t_pathlink *l = list; l; l = l->pl_next) {
+    for (t_pathlink *l = list; l; l = pathlink_next(l)) {
       std::string n = candidate;
       short where = 0;
       t_fourcc t = 0;
@@ -271,7 +275,8 @@ short path_pathlistextendedsearch(t_pathlink *list, char *name, short *path, t_f
 
 short path_locatefile_defaultsearchpath(char *name, short *path, t_fourcc *type, const t_fourcc *types,
                                         short ntypes) {
-  return searchList(g_path_pathlist_default, name, path, type, types, ntypes);
+  PathListRead reading;
+  return searchList(pathlist_first(&g_path_pathlist_default), name, path, type, types, ntypes);
 }
 
 short path_searchpathname(char *name, short *path, t_fourcc *type, const t_fourcc *types, t_fourcc creator,

@@ -192,15 +192,18 @@ short path_fromunicodepathname(const uint16_t *text, short *path, char *name, sh
   return err;
 }
 
-short path_getdefault(void) { return g_path_pathlist_default ? g_path_pathlist_default->pl_path : 0; }
+short path_getdefault(void) {
+  PathListRead reading;
+  const t_pathlink *head = pathlist_first(&g_path_pathlist_default);
+  return head ? head->pl_path : 0;
+}
 
 void path_setdefault(short path, short subfolders) {
   if (path >= 0 || neighbours::current_project() || neighbours::startup_context_active()) return;
   t_pathlink *fresh = nullptr;
   path_build(&fresh, path, subfolders);
   if (!fresh) return;  // the build was refused: keep the default path there is
-  pathlink_freelist(&g_path_pathlist_default);
-  g_path_pathlist_default = fresh;
+  pathlist_replace(&g_path_pathlist_default, fresh);
 }
 
 }  // extern "C"

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/pathlist_internal.h"
 #include "kernel/files/pathobject_internal.h"
 #include "zel/path.h"
 

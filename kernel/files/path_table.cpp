@@ -104,8 +104,8 @@ long path_table_maxindex() {
 
 bool path_indexlookup(short path, PathObject &copy) {
   if (path == 0) {
-    if (!g_path_pathlist_default) return false;
-    path = g_path_pathlist_default->pl_path;
+    path = path_getdefault();
+    if (!path) return false;
   }
   std::lock_guard<std::mutex> guard(g_table_mutex);
   const long index = -static_cast<long>(path);

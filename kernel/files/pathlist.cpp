@@ -1,14 +1,21 @@
 // Path lists: ordered lists of folders (each at most once) that form the
 // search path, the default path, the startup, help and support lists;
 // building them from folder trees and pruning them. The lists have no lock:
-// they are changed on the main thread.
+// they are changed on the main thread and read on any (pathlist_internal.h
+// says how): a change stores each link with a release store, and what it
+// takes out waits in the retired set until no reader can hold it.
 //
 // The search path is mirrored by the search-path cache and the file
 // database, and its top folders are reported to the remote path sync object;
 // every change to it goes through appendLink and unlinkIf below.
 
+#include "kernel/files/pathlist_internal.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <strings.h>
 #include <string>
 #include <unordered_set>
@@ -30,6 +37,52 @@ t_pathlink *g_path_pathlist_support = nullptr;
 
 namespace {
 
+// Readers inside a PathListRead, and the elements taken out while one may
+// have held them.
+std::atomic<long> g_readers{0};
+std::mutex g_retiredLock;
+std::vector<t_pathlink *> g_retired;
+std::atomic<bool> g_anyRetired{false};
+
+// Frees every retired element when no reader is inside. The fence pairs with
+// the one readers pass on entry: a reader that could still see an element
+// taken out before the retired set was read is counted here.
+void reclaim() {
+  std::vector<t_pathlink *> done;
+  {
+    std::lock_guard<std::mutex> hold(g_retiredLock);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (g_readers.load(std::memory_order_seq_cst) != 0) return;
+    done.swap(g_retired);
+    g_anyRetired.store(false, std::memory_order_relaxed);
+  }
+  for (t_pathlink *link : done) sysmem_freeptr(link);
+}
+
+// Hands over an element already out of its list; reclaim() frees it later.
+void retire(t_pathlink *link) {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  std::lock_guard<std::mutex> hold(g_retiredLock);
+  try {
+    g_retired.push_back(link);
+    g_anyRetired.store(true, std::memory_order_seq_cst);
+  } catch (const std::bad_alloc &) {
+    // Without room in the set the element stays allocated: a few bytes
+    // lost rather than freed under a reader.
+  }
+}
+
+void retireChain(t_pathlink *link) {
+  while (link) {
+    t_pathlink *next = link->pl_next;
+    retire(link);
+    link = next;
+  }
+  reclaim();
+}
+
+inline void publish(t_pathlink **at, t_pathlink *link) { __atomic_store_n(at, link, __ATOMIC_RELEASE); }
+
 bool g_skip_on = false;
 std::unordered_set<std::string> g_skip_names;
 
@@ -40,7 +93,8 @@ void forgetSearchFolder(short path) {
   zel::get_zeldb_interface()->zeldb_removefolder(path);
 }
 
-// Unlinks and frees every element that pred picks; at most one with first.
+// Unlinks every element that pred picks (at most one with first); each is
+// freed once no reader holds it.
 template <typename Pred>
 void unlinkIf(t_pathlink **list, Pred pred, bool first) {
   t_pathlink **at = list;
@@ -50,11 +104,12 @@ void unlinkIf(t_pathlink **list, Pred pred, bool first) {
       at = &link->pl_next;
       continue;
     }
-    *at = link->pl_next;
+    publish(at, link->pl_next);
     if (isSearch(list)) forgetSearchFolder(link->pl_path);
-    sysmem_freeptr(link);
-    if (first) return;
+    retire(link);
+    if (first) break;
   }
+  reclaim();
 }
 
 bool skipped(const std::string &name) {
@@ -88,6 +143,27 @@ std::vector<PathObject> subFolders(PathObject &folder) {
 
 }  // namespace
 
+PathListRead::PathListRead() {
+  g_readers.fetch_add(1, std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+PathListRead::~PathListRead() {
+  // The last reader out frees what waited for it (seq_cst: a change that
+  // saw this reader inside has set the flag before this load).
+  if (g_readers.fetch_sub(1, std::memory_order_seq_cst) == 1 && g_anyRetired.load(std::memory_order_seq_cst))
+    reclaim();
+}
+
+void pathlist_replace(t_pathlink **list, t_pathlink *fresh) {
+  retireChain(__atomic_exchange_n(list, fresh, __ATOMIC_ACQ_REL));
+}
+
+long pathlist_retiredcount() {
+  std::lock_guard<std::mutex> hold(g_retiredLock);
+  return (long)g_retired.size();
+}
+
 t_pathlink *pathlink_new(short path, short root, short parent, short subfolders) {
   auto *link = static_cast<t_pathlink *>(sysmem_newptrclear(sizeof(t_pathlink)));
   if (!link) return nullptr;
@@ -109,16 +185,10 @@ void path_skiptable_clear() {
   g_skip_names.clear();
 }
 
-void pathlink_freelist(t_pathlink **list) {
-  while (*list) {
-    t_pathlink *next = (*list)->pl_next;
-    sysmem_freeptr(*list);
-    *list = next;
-  }
-}
+void pathlink_freelist(t_pathlink **list) { pathlist_replace(list, nullptr); }
 
 t_pathlink *pathlink_find(t_pathlink *list, short path) {
-  for (; list; list = list->pl_next)
+  for (; list; list = pathlink_next(list))
     if (list->pl_path == path) return list;
   return nullptr;
 }
@@ -146,7 +216,7 @@ long pathlink_append(t_pathlink **list, t_pathlink *element, t_pathlink **existi
       return 0;
     }
   element->pl_next = nullptr;
-  *at = element;
+  publish(at, element);
   if (isSearch(list)) {
     if (neighbours::pathcache_addfolder(element->pl_path))
       zel::get_zeldb_interface()->zeldb_addfolder(element->pl_path);
@@ -252,7 +322,8 @@ short path_folder_filtered(short path) {
 short path_nameinpath(const char *name, short key, short *path) {
   if (!name || !*name) return -1;
   char text[MAX_PATH_CHARS], last[MAX_PATH_CHARS];
-  for (t_pathlink *l = g_path_pathlist_search; l; l = l->pl_next) {
+  PathListRead reading;
+  for (t_pathlink *l = pathlist_first(&g_path_pathlist_search); l; l = pathlink_next(l)) {
     if (key && l->pl_path != key && l->pl_parent != key) continue;
     if (path_topathname(l->pl_path, "", text) != 0) continue;
     path_lastname(text, last);

@@ -67,23 +67,29 @@ short path_getnext(t_pathlink *list, short *path) {
     *path = list->pl_path;
     return 0;
   }
+  PathListRead reading;
   const t_pathlink *at = pathlink_find(list, *path);
-  if (!at || !at->pl_next) return -1;
-  *path = at->pl_next->pl_path;
+  const t_pathlink *next = at ? pathlink_next(at) : nullptr;
+  if (!next) return -1;
+  *path = next->pl_path;
   return 0;
 }
 
 void path_printlist(t_pathlink *list) {
   char text[MAX_PATH_CHARS];
-  for (; list; list = list->pl_next)
+  PathListRead reading;
+  for (; list; list = pathlink_next(list))
     if (path_topathname(list->pl_path, "", text) == 0) post(" %s", text);
 }
 
 t_handle path_tobuffer(t_pathlink *list) {
   std::string all;
   char text[MAX_PATH_CHARS];
-  for (; list; list = list->pl_next)
-    if (path_topathname(list->pl_path, "", text) == 0) all.append(text).push_back('\n');
+  {
+    PathListRead reading;
+    for (; list; list = pathlink_next(list))
+      if (path_topathname(list->pl_path, "", text) == 0) all.append(text).push_back('\n');
+  }
   all.push_back('\0');
   t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(all.size()));
   if (h) std::memcpy(*h, all.data(), all.size());

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/sys/lockhold_internal.h"
 #include "kernel/sys/sysfile_internal.h"
 #include "zel/zel_core.h"
 #include "zel/object_method.h"
@@ -112,20 +113,12 @@ void run(t_asyncfile_params *r) {
 
 // --- the ring --------------------------------------------------------------
 
-class Locked {
- public:
-  Locked() { systhread_mutex_lock(g_service.mutex); }
-  ~Locked() { systhread_mutex_unlock(g_service.mutex); }
-  Locked(const Locked &) = delete;
-  Locked &operator=(const Locked &) = delete;
-};
-
 // Puts the request in the ring; false when the service refuses it. *seq is
 // its sequence number.
 bool enqueue(t_asyncfile_params *r, uint64_t *seq) {
   int phase = g_service.phase.load();
   if (phase == kIdle || phase == kEnded) return false;
-  Locked hold;
+  zel::sys::MutexHold hold(g_service.mutex);
   phase = g_service.phase.load();
   if (phase != kRunning && !(phase == kEnding && r->cmd == ASYNCFILE_CMD_END)) return false;
   if (g_service.pending >= kSlots) return false;
@@ -144,7 +137,7 @@ void waitFor(uint64_t seq) {
 }
 
 Slot *take() {
-  Locked hold;
+  zel::sys::MutexHold hold(g_service.mutex);
   if (g_service.pending == 0) return nullptr;
   Slot *slot = &g_service.slots[g_service.head];
   slot->state.store(kBusy);
@@ -237,7 +230,7 @@ void terminate() {
     return;
   }
   {
-    Locked refuse;
+    zel::sys::MutexHold refuse(g_service.mutex);
     g_service.phase.store(kEnding);
   }
   t_asyncfile_params end = syncRequest(nullptr, ASYNCFILE_CMD_END);

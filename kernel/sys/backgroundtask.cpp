@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/eventcontext.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -44,14 +45,6 @@ struct Service {
 Service g_service;
 std::mutex g_lifecycle;  // serialises start and terminate
 
-class Locked {
- public:
-  Locked() { systhread_mutex_lock(g_service.mutex); }
-  ~Locked() { systhread_mutex_unlock(g_service.mutex); }
-  Locked(const Locked &) = delete;
-  Locked &operator=(const Locked &) = delete;
-};
-
 bool running() { return g_service.started.load() && !g_service.ended.load(); }
 
 bool holds(t_linklist *list, const t_backgroundtask *r) {
@@ -81,7 +74,7 @@ void waitWhile(F test) {
   for (;;) {
     bool wait;
     {
-      Locked hold;
+      zel::sys::MutexHold hold(g_service.mutex);
       wait = test();
     }
     if (!wait) return;
@@ -90,7 +83,7 @@ void waitWhile(F test) {
 }
 
 t_backgroundtask *take() {
-  Locked hold;
+  zel::sys::MutexHold hold(g_service.mutex);
   if (g_service.queued <= 0) return nullptr;
   auto *r = static_cast<t_backgroundtask *>(linklist_getindex(g_service.requests, 0));
   linklist_chuckindex(g_service.requests, 0);
@@ -118,7 +111,7 @@ void run(t_backgroundtask *r) {
   eventcontext_end();
   bool queuedForMain = false;
   {
-    Locked hold;
+    zel::sys::MutexHold hold(g_service.mutex);
     linklist_chuckobject(g_service.executing, r);
     queuedForMain = onMain && linklist_append(g_service.completions, r) >= 0;
   }
@@ -224,7 +217,7 @@ void backgroundtask_terminate(void) {
   std::lock_guard<std::mutex> hold(g_lifecycle);
   if (g_service.exiting.load()) return;
   if (g_service.started.load()) {
-    Locked refuse;
+    zel::sys::MutexHold refuse(g_service.mutex);
     g_service.exiting = true;
   } else {
     g_service.exiting = true;
@@ -241,7 +234,7 @@ void backgroundtask_runcompletions(void) {
   for (;;) {
     t_backgroundtask *r = nullptr;
     {
-      Locked hold;
+      zel::sys::MutexHold hold(g_service.mutex);
       r = static_cast<t_backgroundtask *>(linklist_getindex(g_service.completions, 0));
       if (r) linklist_chuckindex(g_service.completions, 0);
     }
@@ -269,7 +262,7 @@ long backgroundtask_execute(t_object *x, void *args, t_backgroundtask_fn task,
   if (request) *request = r;
   bool queued = false;
   {
-    Locked hold;
+    zel::sys::MutexHold hold(g_service.mutex);
     queued = !g_service.exiting.load() && linklist_append(g_service.requests, r) >= 0;
     if (queued) ++g_service.queued;
   }
@@ -283,7 +276,7 @@ long backgroundtask_cancel(t_backgroundtask *request) {
   if (!running()) return 0;
   bool removed = false;
   {
-    Locked hold;
+    zel::sys::MutexHold hold(g_service.mutex);
     if (holds(g_service.requests, request)) {
       linklist_chuckobject(g_service.requests, request);
       --g_service.queued;
@@ -305,7 +298,7 @@ long backgroundtask_join(t_backgroundtask *request) {
   };
   bool atFirst;
   {
-    Locked hold;
+    zel::sys::MutexHold hold(g_service.mutex);
     atFirst = present();
   }
   if (!atFirst) return -1;
@@ -324,7 +317,7 @@ long backgroundtask_purge_object(t_object *x) {
   for (;;) {
     t_backgroundtask *r = nullptr;
     {
-      Locked hold;
+      zel::sys::MutexHold hold(g_service.mutex);
       r = firstOf(g_service.requests, x);
       if (r) {
         linklist_chuckobject(g_service.requests, r);

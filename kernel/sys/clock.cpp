@@ -18,7 +18,8 @@
 namespace {
 
 using zel::asMethod;
-using zel::sched::ListLock;
+using zel::sched::listMutex;
+using zel::sys::MutexHold;
 using zel::sched::listOwner;
 
 void *clockFree(t_clock *c) {
@@ -43,7 +44,7 @@ void setClock(t_clock *c, double time, double offset) {
   double due = time + offset;
   if (!(due < zel::clock::kLatestTime)) return;  // also refuses NaN
   t_scheduler *owner = listOwner(c->c_sched);
-  ListLock hold(owner);
+  MutexHold hold(listMutex(owner));
   if (c->c_slot) zel::clock::unlinkNolock(c);
   if (c->c_qelem) qelem_unset(c->c_qelem);
   bool firstMoved = zel::clock::insertNolock(owner, c, due, time);
@@ -151,7 +152,7 @@ void clock_fdelay2(t_clock *c, double delay, double offset) {
 
 void clock_unset(t_clock *c) {
   if (!c) return;
-  ListLock hold(listOwner(c->c_sched));
+  MutexHold hold(listMutex(listOwner(c->c_sched)));
   if (c->c_slot) zel::clock::unlinkNolock(c);
   if (c->c_qelem) qelem_unset(c->c_qelem);
 }
@@ -164,7 +165,7 @@ void clock_set_mainthread(t_clock *c, long flag) {
   if (!c) return;
   t_qelem *drop = nullptr;
   {
-    ListLock hold(listOwner(c->c_sched));
+    MutexHold hold(listMutex(listOwner(c->c_sched)));
     if (flag && !c->c_qelem) {
       c->c_qelem = qelem_new(c->c_arg, c->c_fn);
     } else if (!flag) {

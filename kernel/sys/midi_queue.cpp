@@ -132,7 +132,7 @@ PacketQueue *queueNew() {
 void queueFree(Sysmidi *x) {
   PacketQueue *q;
   {
-    zel::sched::ListLock hold(zel::sched::global());
+    zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::global()));
     q = x->queue;
     x->queue = nullptr;
   }
@@ -150,7 +150,7 @@ void queueInstallHooks(bool on) {
 void queuePurgePort(t_midiportinfo *port) {
   Sysmidi *x = instance();
   if (!x) return;
-  zel::sched::ListLock hold(zel::sched::global());
+  zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::global()));
   PacketQueue *q = x->queue;
   if (!q) return;
   auto *kept = static_cast<unsigned char *>(sysmem_newptrclear(q->size));
@@ -182,7 +182,7 @@ extern "C" {
 void sysmidi_enqbigpacket(t_midiportinfo *port, unsigned char *data, t_atom_long length, long stamp, double time) {
   zel::midi::Sysmidi *x = zel::midi::instance();
   if (!x || !port || !port->enabled) return;
-  zel::sched::ListLock hold(zel::sched::global());
+  zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::global()));
   PacketQueue *q = x->queue;
   if (!q) return;
   // A driver's sizes are outside input: they are checked before any byte moves.
@@ -216,7 +216,7 @@ long sysmidi_rcvpacket(t_midipacketheader *header, t_midipacketdata *data) {
   long result = -1;
   t_atom_long unreported = 0;
   {
-    zel::sched::ListLock hold(zel::sched::global());
+    zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::global()));
     PacketQueue *q = x->queue;
     if (q) std::swap(unreported, q->unreported);
     t_ptr_size queued = q ? q->queued.load(std::memory_order_relaxed) : 0;

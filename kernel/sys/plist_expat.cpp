@@ -3,11 +3,16 @@
 // kept, and those of dictionaries one level down; arrays, other values and
 // anything deeper are skipped whole.
 
-#include <expat.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "kernel/sys/plist_internal.h"
+
+#include <expat.h>
+
+#include <memory>
+
+#include "kernel/files/fileops_internal.h"
+#include "kernel/sys/sysfile_internal.h"
+#include "zel/path_file.h"
+#include "zel/sysfile.h"
 
 namespace zel::plist {
 namespace {
@@ -73,22 +78,28 @@ void XMLCALL characters(void *data, const XML_Char *s, int len) {
   if (r->collecting) r->text.append(s, (size_t)len);
 }
 
+struct CloseFile {
+  void operator()(_filehandle *f) const { sysfile_close(f); }
+};
+using OpenFile = std::unique_ptr<_filehandle, CloseFile>;
+
+// The file at a native path, open for reading through the file layer; null
+// when it cannot be opened.
+OpenFile openForReading(const std::string &path) {
+  int fd = -1;
+  if (zel::files::fileops::openFile(path, READ_PERM, &fd) != 0) return nullptr;
+  OpenFile f(zel::sysfile::newDiskFile(fd, 0));
+  if (!f) zel::sysfile::diskClose(fd);
+  return f;
+}
+
 bool readText(const std::string &path, std::string &xml) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[8192];
-  ssize_t n;
-  bool ok = true;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) {
-    if (xml.size() + (size_t)n > kMaxListBytes) {
-      ok = false;
-      break;
-    }
-    xml.append(buf, (size_t)n);
-  }
-  if (n < 0) ok = false;
-  ::close(fd);
-  return ok;
+  OpenFile f = openForReading(path);
+  uint64_t size = 0;
+  if (!f || sysfile_geteof_64(f.get(), &size) != 0 || size > kMaxListBytes) return false;
+  xml.resize(size);
+  t_ptr_size count = size;
+  return sysfile_read(f.get(), &count, xml.data()) == 0 && count == size;
 }
 
 }  // namespace

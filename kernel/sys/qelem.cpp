@@ -19,6 +19,8 @@
 #include "zel/post.h"
 #include "zel/symbol.h"
 
+using zel::sys::MutexHold;
+
 namespace {
 
 using zel::asMethod;
@@ -35,27 +37,6 @@ std::atomic<long> g_throttle{kDefaultQueueThrottle};
 std::atomic<bool> g_inQueue{false};
 std::atomic<void *> g_disabled{nullptr};
 std::atomic<uint64_t> g_serial{0};
-
-class QueueLock {
- public:
-  QueueLock() { lock(); }
-  ~QueueLock() {
-    if (held_) unlock();
-  }
-  QueueLock(const QueueLock &) = delete;
-  QueueLock &operator=(const QueueLock &) = delete;
-  void lock() {
-    systhread_mutex_newlock(&g_lock, SYSTHREAD_MUTEX_NORMAL);
-    held_ = true;
-  }
-  void unlock() {
-    held_ = false;
-    systhread_mutex_unlock(g_lock);
-  }
-
- private:
-  bool held_ = false;
-};
 
 void appendNolock(t_qelem *q) {
   q->q_next = nullptr;
@@ -114,7 +95,7 @@ uint64_t serial() { return g_serial.load(); }
 void bumpSerial() { g_serial.fetch_add(1); }
 
 t_qelem *takeOneOwnedBy(t_object *x) {
-  QueueLock hold;
+  MutexHold hold(&g_lock);
   for (t_qelem *q = g_head; q; q = q->q_next) {
     if (q->q_owner != x) continue;
     removeNolock(q);
@@ -140,7 +121,7 @@ void qelem_set(t_qelem *q) {
   if (!q) return;
   bool wasEmpty;
   {
-    QueueLock hold;
+    MutexHold hold(&g_lock);
     if (q->q_pending) return;
     wasEmpty = g_head == nullptr;
     appendNolock(q);
@@ -152,7 +133,7 @@ void qelem_front(t_qelem *q) {
   if (!q) return;
   bool wasEmpty;
   {
-    QueueLock hold;
+    MutexHold hold(&g_lock);
     if (q->q_pending) removeNolock(q);
     wasEmpty = g_head == nullptr;
     q->q_next = g_head;
@@ -165,7 +146,7 @@ void qelem_front(t_qelem *q) {
 
 void qelem_unset(t_qelem *q) {
   if (!q) return;
-  QueueLock hold;
+  MutexHold hold(&g_lock);
   if (q->q_pending) removeNolock(q);
 }
 
@@ -195,7 +176,7 @@ void sched_dequeue(void) {
   g_inQueue.store(true);
   bool remaining;
   {
-    QueueLock hold;
+    MutexHold hold(&g_lock);
     long n = countNolock(g_throttle.load());
     for (long i = 0; i < n; ++i) {
       t_qelem *q = popNolock();
@@ -215,7 +196,7 @@ void sched_dequeue(void) {
 }
 
 long sched_idledequeue(void) {
-  QueueLock hold;
+  MutexHold hold(&g_lock);
   return countNolock(g_throttle.load()) < kIdleBelow ? 1 : 0;
 }
 
@@ -232,7 +213,7 @@ void *sched_disablequeue(void *value) { return g_disabled.exchange(value); }
 void sched_printqueue(void) {
   std::vector<t_qelem *> pending;
   {
-    QueueLock hold;
+    MutexHold hold(&g_lock);
     try {
       for (t_qelem *q = g_head; q; q = q->q_next) pending.push_back(q);
     } catch (...) {  // out of memory: print what was collected

@@ -68,7 +68,7 @@ void stop() {
   g_stopCount.store(1);
   {
     t_scheduler *g = global();
-    ListLock hold(g);
+    MutexHold hold(listMutex(g));
     g->s_first = nullptr;
   }
   zelcore_ouchstring("Choose Resume to restart the scheduler.");
@@ -137,7 +137,7 @@ void sched_takedump(void) {
   t_scheduler *g = zel::sched::global();
   std::vector<DumpLine> lines;
   {
-    zel::sched::ListLock hold(g);
+    zel::sys::MutexHold hold(zel::sched::listMutex(g));
     try {
       for (t_clock *c = g->s_first; c; c = c->c_next) lines.push_back({c->c_due, c->c_logical});
     } catch (...) {  // out of memory: dump what was collected

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/class.h"
 #include "zel/clock.h"
 #include "zel/critical.h"
@@ -47,31 +48,9 @@ inline t_scheduler *listOwner(t_scheduler *s) {
   return s->s_chained.load(std::memory_order_relaxed) ? global() : s;
 }
 
-// Holds a list owner's mutex (unless take is false: the caller holds it);
-// unlock/lock for the stretches that call out.
-class ListLock {
- public:
-  explicit ListLock(t_scheduler *owner, bool take = true) : mutex_(owner->s_listmutex) {
-    if (take) lock();
-  }
-  ~ListLock() {
-    if (held_) unlock();
-  }
-  ListLock(const ListLock &) = delete;
-  ListLock &operator=(const ListLock &) = delete;
-  void lock() {
-    systhread_mutex_lock(mutex_);
-    held_ = true;
-  }
-  void unlock() {
-    held_ = false;
-    systhread_mutex_unlock(mutex_);
-  }
-
- private:
-  t_systhread_mutex mutex_;
-  bool held_ = false;
-};
+// The mutex that guards a list owner's clock list; held with MutexHold.
+inline t_systhread_mutex listMutex(t_scheduler *owner) { return owner->s_listmutex; }
+using zel::sys::MutexHold;
 
 // The time as read for s (null: the global logical time); withAudio gives
 // an audio thread the list owner's audio time.

@@ -25,18 +25,19 @@ std::atomic<long> g_pollThrottle{kDefaultPollThrottle};
 std::atomic<double> g_slop{kDefaultSlopMs};
 std::atomic<bool> g_inPoll{false};
 
-using zel::sched::ListLock;
+using zel::sched::listMutex;
+using zel::sys::MutexHold;
 
 // Dropped clocks keep their set marks; unsetting one later finds nothing.
 void dropAll(t_scheduler *s, bool lock) {
-  ListLock hold(s, lock);
+  MutexHold hold(listMutex(s), lock);
   s->s_first = nullptr;
 }
 
 // Takes the first clock if due at `now` and sets the logical time it runs
 // at; false when none is due.
 bool takeDueClock(t_scheduler *g, double now, double slop, zel::clock::Firing *out) {
-  ListLock hold(g);
+  MutexHold hold(listMutex(g));
   t_clock *c = g->s_first;
   if (!c || c->c_due > now) return false;
   g->s_time.store(now - c->c_due < slop ? c->c_logical : now, std::memory_order_relaxed);
@@ -45,7 +46,7 @@ bool takeDueClock(t_scheduler *g, double now, double slop, zel::clock::Firing *o
 }
 
 bool hasClocks(t_scheduler *g) {
-  ListLock hold(g);
+  MutexHold hold(listMutex(g));
   return g->s_first != nullptr;
 }
 
@@ -134,7 +135,7 @@ t_zel_err scheduler_run_flags(t_scheduler *x, long flags, double until) {
   for (long pass = 0; pass < throttle; ++pass) {
     zel::clock::Firing f;
     {
-      ListLock hold(x, locks);
+      MutexHold hold(listMutex(x), locks);
       t_clock *c = x->s_first;
       if (!c || until < c->c_logical) break;
       x->s_time.store(until - c->c_due < slop ? c->c_logical : until, std::memory_order_relaxed);

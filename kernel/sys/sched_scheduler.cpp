@@ -30,7 +30,8 @@
 namespace {
 
 using zel::asMethod;
-using zel::sched::ListLock;
+using zel::sched::listMutex;
+using zel::sys::MutexHold;
 using zel::sched::listOwner;
 
 std::atomic<t_scheduler *> g_global{nullptr};
@@ -183,7 +184,7 @@ void scheduler_free(t_scheduler *x) {
   if (x == g_global.load()) return;  // the global scheduler lives for the process
   {
     t_scheduler *owner = listOwner(x);
-    ListLock hold(owner);
+    MutexHold hold(listMutex(owner));
     for (t_clock **link = &owner->s_first; *link;) {
       t_clock *c = *link;
       if (c->c_sched != x) {
@@ -231,8 +232,8 @@ void scheduler_chaintoglobal(t_scheduler *x, long flag) {
   t_scheduler *g = zel::sched::global();
   if (!x || x == g) return;
   bool on = flag != 0;
-  ListLock holdGlobal(g);
-  ListLock holdOwn(x);
+  MutexHold holdGlobal(listMutex(g));
+  MutexHold holdOwn(listMutex(x));
   if (on == (x->s_chained.load() != 0)) return;
   bool firstMoved;
   if (on) {
@@ -262,7 +263,7 @@ void scheduler_setaudioschedulertime(t_scheduler *x, double time) {
 
 void scheduler_shift(t_scheduler *x, double delta) {
   if (!x) return;
-  ListLock hold(listOwner(x));
+  MutexHold hold(listMutex(listOwner(x)));
   x->s_time.store(x->s_time.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
   bool moved = false;
   for (t_clock *c = x->s_first; c; c = c->c_next) {
@@ -281,7 +282,7 @@ void scheduler_purgeclocks(t_scheduler *x, t_object *owner) {
   for (;;) {
     t_object *record;
     {
-      ListLock hold(list);
+      MutexHold hold(listMutex(list));
       record = purgeSomeNolock(list, x, owner);
     }
     if (!record) return;

@@ -54,7 +54,7 @@ bool ticking(t_atom_long mode) { return mode == kExt || mode == kInterp || mode 
 
 // Client list steps, under the clock's list owner's mutex.
 void insertClient(t_setclock *x, t_clock *c, double at) {
-  zel::sched::ListLock hold(zel::sched::listOwner(c->c_sched));
+  zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::listOwner(c->c_sched)));
   if (c->c_slot) zel::clock::unlinkNolock(c);
   t_clock **link = &x->first;
   while (*link && (*link)->c_logical <= at) link = &(*link)->c_next;
@@ -69,7 +69,7 @@ void insertClient(t_setclock *x, t_clock *c, double at) {
 bool takeDueClient(t_setclock *x, double upto, zel::clock::Firing *out, double *at) {
   t_clock *c = x->first;
   if (!c) return false;
-  zel::sched::ListLock hold(zel::sched::listOwner(c->c_sched));
+  zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::listOwner(c->c_sched)));
   c = x->first;  // the list may have changed before the lock
   if (!c || c->c_logical > upto) return false;
   *at = c->c_logical;
@@ -93,7 +93,7 @@ void fireClients(t_setclock *x, double upto) {
 
 void dropClients(t_setclock *x) {
   while (t_clock *c = x->first) {
-    zel::sched::ListLock hold(zel::sched::listOwner(c->c_sched));
+    zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::listOwner(c->c_sched)));
     if (x->first != c) continue;
     x->first = c->c_next;
     c->c_next = nullptr;

@@ -206,13 +206,4 @@ long sprintf_tr(char *buffer, const char *format, ...) {
   return n;
 }
 
-long typelist_included(t_fourcc type, const t_fourcc *types, long count) {
-  int16_t n = (int16_t)count;
-  if (n <= 0) return 1;
-  if (!types) return 0;
-  for (int16_t i = 0; i < n; ++i)
-    if (types[i] == type) return 1;
-  return 0;
-}
-
 }  // extern "C"

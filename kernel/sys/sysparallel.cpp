@@ -18,6 +18,7 @@
 #include <boost/thread/thread.hpp>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/class.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -29,6 +30,8 @@
 
 namespace zel::sysparallel {
 namespace {
+
+using zel::sys::MutexHold;
 
 using zel::asMethod;
 
@@ -112,20 +115,20 @@ void endPool(Pool *p) {
   if (!p) return;
   for (Slot &s : p->slots) {
     if (!s.thread) continue;
-    systhread_mutex_lock(s.mutex);
-    s.state = kEnd;
-    systhread_cond_signal(s.cond);
-    systhread_mutex_unlock(s.mutex);
+    {
+      MutexHold hold(s.mutex);
+      s.state = kEnd;
+      systhread_cond_signal(s.cond);
+    }
     systhread_join(s.thread, nullptr);
   }
   freePool(p);
 }
 
 void finishSlotRun(Pool *p) {
-  systhread_mutex_lock(p->mutex);
+  MutexHold hold(p->mutex);
   --p->running;
   systhread_cond_broadcast(p->cond);
-  systhread_mutex_unlock(p->mutex);
 }
 
 // One pool thread. It runs with its slot mutex held except while it waits,
@@ -133,7 +136,7 @@ void finishSlotRun(Pool *p) {
 // follows the task it serves first.
 void *slotThread(void *arg) {
   auto *s = static_cast<Slot *>(arg);
-  systhread_mutex_lock(s->mutex);
+  MutexHold hold(s->mutex);
   t_sysparallel_task *first = s->worker ? s->worker->task : nullptr;
   const bool high = first && isHigh(first);
   void *joined = nullptr;
@@ -151,7 +154,6 @@ void *slotThread(void *arg) {
       if (high) {
         if (t_object *dsp = dspObject()) object_method(dsp, gensym("audiothreadleave"), joined);
       }
-      systhread_mutex_unlock(s->mutex);
       return nullptr;
     } else {
       systhread_cond_wait(s->cond, s->mutex);
@@ -162,7 +164,7 @@ void *slotThread(void *arg) {
 // Hands the worker to the slot and wakes (or makes) its thread; false when
 // the thread cannot be made, leaving the slot idle.
 bool startSlot(Slot *s, t_sysparallel_worker *w) {
-  systhread_mutex_lock(s->mutex);
+  MutexHold hold(s->mutex);
   s->worker = w;
   s->state = kRun;
   bool ok = true;
@@ -173,7 +175,6 @@ bool startSlot(Slot *s, t_sysparallel_worker *w) {
     s->thread = nullptr;
     s->state = kIdle;
   }
-  systhread_mutex_unlock(s->mutex);
   return ok;
 }
 
@@ -210,17 +211,15 @@ long highPriorityCount(long wanted) {
 // Takes the pool for an execution with extra threads; false when another
 // execution holds it.
 bool claim(Pool *p, long extra) {
-  systhread_mutex_lock(p->mutex);
+  MutexHold hold(p->mutex);
   const bool free = p->running == 0;
   if (free) p->running = extra;
-  systhread_mutex_unlock(p->mutex);
   return free;
 }
 
 void waitForPool(Pool *p) {
-  systhread_mutex_lock(p->mutex);
+  MutexHold hold(p->mutex);
   while (p->running != 0) systhread_cond_wait(p->cond, p->mutex);
-  systhread_mutex_unlock(p->mutex);
 }
 
 // Runs workers 0 .. count-2 on the pool and the last one here. A worker

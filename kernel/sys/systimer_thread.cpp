@@ -52,7 +52,7 @@ void waitMs(t_systhread_cond cond, t_systhread_mutex mutex, double ms) {
 }
 
 // One look of the thread at the global list, with its mutex held.
-void look(t_scheduler *g, t_systhread_cond cond) {
+void look(t_scheduler *g, t_systhread_cond cond, zel::sys::MutexHold &hold) {
   bool packet = zel::sched::packetWaiting();
   double now = mactimer_gettime();
   t_clock *first = g->s_first;
@@ -63,9 +63,9 @@ void look(t_scheduler *g, t_systhread_cond cond) {
   }
   zel::systimer::setRecordedTime(now);
   if (zel::sched::overdrive()) {
-    systhread_mutex_unlock(g->s_listmutex);
+    hold.unlock();
     systimer_pollaction();
-    systhread_mutex_lock(g->s_listmutex);
+    hold.lock();
   } else {
     zel::sched::triggerPoll();
     waitMs(cond, g->s_listmutex, kAfterTriggerWaitMs);
@@ -127,7 +127,7 @@ void mactimer_stop() {
   g_acquired.store(false);
   t_systhread thread = g_thread;
   {
-    zel::sched::ListLock list(zel::sched::global());
+    zel::sys::MutexHold list(zel::sched::listMutex(zel::sched::global()));
     g_exitRequest.store(true);
     mactimer_signal();
   }
@@ -149,9 +149,10 @@ void *mactimer_isr(void *) {
   zel::systimer::setRecordedTime(mactimer_gettime());
   t_scheduler *g = zel::sched::global();
   t_systhread_cond cond = g_cond.load();
-  systhread_mutex_lock(g->s_listmutex);
-  while (!g_exitRequest.load()) look(g, cond);
-  systhread_mutex_unlock(g->s_listmutex);
+  {
+    zel::sys::MutexHold hold(zel::sched::listMutex(g));
+    while (!g_exitRequest.load()) look(g, cond, hold);
+  }
   g_exitRequest.store(false);
   return nullptr;
 }

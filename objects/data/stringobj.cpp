@@ -302,7 +302,7 @@ t_zel_err stringobj_getattr_length(t_object *ob, void *, long *count, t_atom **a
   t_stringobj *x = asBox(ob);
   t_atom_long n = 0;
   if (x->value) {
-    zel::string::Guard read(x->value, zel::string::Guard::Read);
+    zel::sys::RwHold read(zel::string::lockOf(x->value), zel::sys::RwHold::Read);
     const char *text = x->value->text;
     n = text ? (t_atom_long)charset_utf8_count(text, nullptr) : 0;
   }

@@ -380,7 +380,7 @@ t_zel_err prependGetSeparator(t_strop *x, void *, long *count, t_atom **atoms) {
   t_stringobj_inlet *r = inletRecord(&x->ob, 2);
   if (!r || !r->string) return KERR_GENERIC;
   if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
-  zel::string::Guard read(r->string, zel::string::Guard::Read);
+  zel::sys::RwHold read(zel::string::lockOf(r->string), zel::sys::RwHold::Read);
   const char *t = r->string->text;
   atom_setsym(*atoms, t && *t ? gensym(t) : syms().emptystring);
   *count = 1;

@@ -52,7 +52,7 @@ class WatchWorld : public FormatWorld {
     for (int i = 0; i < 2000; ++i) {
       double due = -1;
       {
-        zel::sched::ListLock hold(zel::sched::listOwner(c->c_sched));  // events set it on their thread
+        zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::listOwner(c->c_sched)));  // events set it on their thread
         if (clock_isset_nolock(c)) due = c->c_due;
       }
       if (due >= 0 && due != after) {

@@ -23,7 +23,7 @@ namespace zel::test {
 
 inline long globalClockCount() {
   t_scheduler *g = zel::sched::global();
-  zel::sched::ListLock hold(g);
+  zel::sys::MutexHold hold(zel::sched::listMutex(g));
   long n = 0;
   for (t_clock *c = g->s_first; c; c = c->c_next) ++n;
   return n;
