@@ -46,7 +46,7 @@ void BM_DictionaryGetlong(benchmark::State &state) {
   }
   release(d);
 }
-BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(10000);
+BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_DictionaryAppendlongReplace(benchmark::State &state) {
   auto k = keys(state.range(0));
@@ -74,7 +74,7 @@ void BM_DictionaryAppendlongNew(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DictionaryAppendlongNew)->Arg(10)->Arg(1000);
+BENCHMARK(BM_DictionaryAppendlongNew)->Arg(10)->Arg(1000)->Arg(10000);
 
 // "a[1]::b" (expanding, as the patcher reads paths) and "a::b" without.
 void BM_DictionaryKeyPath(benchmark::State &state) {
