@@ -80,60 +80,78 @@ struct Key {
   uint64_t tag;
 };
 
-inline uint64_t load64(const char *p) {
+// The hit path is one pass of inline steps; these are forced inline so a
+// look-up costs what its instructions cost.
+#define ZEL_SYMBOL_INLINE [[gnu::always_inline]] inline
+
+ZEL_SYMBOL_INLINE uint64_t load64(const char *p) {
   uint64_t w;
   std::memcpy(&w, p, 8);
   return w;
 }
 
-inline uint64_t load32(const char *p) {
+ZEL_SYMBOL_INLINE uint64_t load32(const char *p) {
   uint32_t w;
   std::memcpy(&w, p, 4);
   return w;
 }
 
-inline uint64_t mix(uint64_t h, uint64_t w) {
+ZEL_SYMBOL_INLINE uint64_t mix(uint64_t h, uint64_t w) {
   h = (h ^ w) * 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
 }
 
-// Eight bytes at a time; the last 1 to 8 bytes are read so that every byte
-// counts once for a given length (the length seeds the hash).
-uint64_t textHash(const char *p, size_t n) {
-  uint64_t h = mix(0x243F6A8885A308D3ull, n);
-  for (; n > 8; p += 8, n -= 8) h = mix(h, load64(p));
+// Eight bytes at a time, the last word ending at the text's end; shorter
+// texts as two overlapping halves or three bytes. The length seeds the
+// hash, so for a given length every byte counts.
+ZEL_SYMBOL_INLINE uint64_t textHash(const char *p, size_t n) {
+  uint64_t h = (n + 1) * 0x243F6A8885A308D3ull;
   uint64_t w;
-  if (n >= 4)
+  if (n >= 8) {
+    const char *last = p + n - 8;
+    for (; p < last; p += 8) h = mix(h, load64(p));
+    w = load64(last);
+  } else if (n >= 4) {
     w = load32(p) | load32(p + n - 4) << 32;
-  else if (n > 0)
-    w = (uint64_t)(unsigned char)p[0] | (uint64_t)(unsigned char)p[n / 2] << 8 |
-        (uint64_t)(unsigned char)p[n - 1] << 16;
-  else
-    w = 0;
+  } else {
+    w = n ? (uint64_t)(unsigned char)p[0] | (uint64_t)(unsigned char)p[n / 2] << 8 |
+                (uint64_t)(unsigned char)p[n - 1] << 16
+          : 0;
+  }
   h = mix(h, w);
   return (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
 }
 
-Key keyOf(const char *text, size_t length) {
+ZEL_SYMBOL_INLINE Key keyOf(const char *text, size_t length) {
   size_t kept = length < kMaxTextLength ? length : kMaxTextLength;
   uint64_t h = textHash(text, kept);
   return {text, kept, (h & ~0xFFFFull) | 0x8000 | kept};
 }
 
-inline size_t home(const Index *ix, uint64_t tag) { return (size_t)(tag >> 16) & ix->mask; }
+ZEL_SYMBOL_INLINE size_t home(const Index *ix, uint64_t tag) { return (size_t)(tag >> 16) & ix->mask; }
 
-t_symbol *find(const Index *ix, const Key &k) {
+// Whether n bytes are equal; up to 16 bytes by two overlapping loads.
+ZEL_SYMBOL_INLINE bool sameBytes(const char *a, const char *b, size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+ZEL_SYMBOL_INLINE t_symbol *find(const Index *ix, const Key &k) {
   for (size_t i = home(ix, k.tag);; i = (i + 1) & ix->mask) {
     uint64_t tag = ix->slots[i].tag.load(std::memory_order_acquire);
     if (tag == 0) return nullptr;
     if (tag != k.tag) continue;
     t_symbol *s = ix->slots[i].symbol.load(std::memory_order_acquire);
     // The same text pointer needs no comparison (gensym of a symbol's name).
-    if (s && (s->s_name == k.text || std::memcmp(s->s_name, k.text, k.length) == 0)) return s;
+    if (s && (s->s_name == k.text || sameBytes(s->s_name, k.text, k.length))) return s;
   }
 }
 
-t_symbol *lookup(const Key &k) {
+ZEL_SYMBOL_INLINE t_symbol *lookup(const Key &k) {
   Index *ix = g_index.load(std::memory_order_acquire);
   return ix ? find(ix, k) : nullptr;
 }
@@ -232,18 +250,23 @@ t_symbol *makeNolock(const Key &k) {
 
 thread_local unsigned long t_textsCut = 0;
 
-t_symbol *intern(const char *text, size_t length) {
-  Key k = keyOf(text, length);
-  if (k.length < length) ++t_textsCut;
-  if (t_symbol *s = lookup(k)) return s;
+// A miss: the look-up again under the lock, then a new record.
+__attribute__((noinline)) t_symbol *internMissed(const Key &k) {
   std::lock_guard<std::mutex> guard(g_symtab_critical);
   if (!ensureTablesNolock()) return nullptr;
   if (t_symbol *s = lookup(k)) return s;
   return makeNolock(k);
 }
 
+ZEL_SYMBOL_INLINE t_symbol *intern(const char *text, size_t length) {
+  Key k = keyOf(text, length);
+  if (__builtin_expect(k.length < length, 0)) ++t_textsCut;
+  if (t_symbol *s = lookup(k)) return s;
+  return internMissed(k);
+}
+
 // Three dashes and then no dash (the end counts as none).
-bool rewriteApplies(const char *text, size_t length) {
+ZEL_SYMBOL_INLINE bool rewriteApplies(const char *text, size_t length) {
   return length >= 3 && g_context_rewrite.load(std::memory_order_relaxed) && text[0] == '-' &&
          text[1] == '-' && text[2] == '-' && (length == 3 || text[3] != '-');
 }

@@ -133,9 +133,19 @@ void freeContents(t_hashtab *table, t_linklist *order) {
 }  // namespace
 
 Lock::Lock(t_dictionary *d, bool always) {
-  if (!d || !d->mutex || !(always || d->locked)) return;
-  systhread_mutex_lock(d->mutex);
-  taken_ = d->mutex;
+  if (!d || !(always || d->locked)) return;
+  taken_ = mutexOf(d);
+  if (taken_) systhread_mutex_lock(taken_);
+}
+
+t_systhread_mutex mutexOf(t_dictionary *d) {
+  t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
+  if (m) return m;
+  t_systhread_mutex made = nullptr;
+  if (systhread_mutex_new(&made, SYSTHREAD_MUTEX_RECURSIVE) != 0 || !made) return nullptr;
+  if (__atomic_compare_exchange_n(&d->mutex, &m, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return made;
+  systhread_mutex_free(made);
+  return m;
 }
 
 Lock::~Lock() {
@@ -153,6 +163,25 @@ t_class *entryClass() {
                                       asMethod(dictionary_entry_free), sizeof(t_dictionary_entry), nullptr,
                                       atomtype_cant, 0);
   return c;
+}
+
+// A read-only dictionary is born so: its table and lists get no locks and
+// its mutex is made when a transaction or locking first needs it.
+t_dictionary *make(long size, bool readonly) {
+  // Before start-up the class record alone serves; start-up registers it.
+  if (zel::obex::initComplete()) dictionary_initclass();
+  auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
+  if (!d) return nullptr;
+  d->table = hashtab_new(size);
+  if (d->table) d->table->readonly = readonly ? 1 : 0;
+  d->order = readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
+  if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
+  d->locked = readonly ? 0 : 1;
+  if (!d->table || !d->order || (!readonly && !d->mutex)) {
+    freeobject(&d->ob);
+    return nullptr;
+  }
+  return d;
 }
 
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
@@ -267,21 +296,7 @@ void dictionary_initclass(void) {
 
 t_dictionary *dictionary_new(void) { return dictionary_new_hashsize(0); }
 
-t_dictionary *dictionary_new_hashsize(long size) {
-  // Before start-up the class record alone serves; start-up registers it.
-  if (zel::obex::initComplete()) dictionary_initclass();
-  auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
-  if (!d) return nullptr;
-  d->table = hashtab_new(size);
-  d->order = linklist_new_locktype(0);
-  systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
-  d->locked = 1;
-  if (!d->table || !d->order || !d->mutex) {
-    freeobject(&d->ob);
-    return nullptr;
-  }
-  return d;
-}
+t_dictionary *dictionary_new_hashsize(long size) { return zel::dictionary::make(size, false); }
 
 void dictionary_free(t_dictionary *d) {
   if (!d) return;
@@ -300,6 +315,8 @@ void dictionary_free(t_dictionary *d) {
 
 t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
   if (!d) return KERR_GENERIC;
+  // Locking needs the mutex first; without one the dictionary stays as it is.
+  if (!flag && !mutexOf(d)) return KERR_GENERIC;
   hashtab_readonly(d->table, flag);
   linklist_readonly(d->order, flag);
   d->locked = flag ? 0 : 1;
@@ -307,14 +324,16 @@ t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
 }
 
 t_zel_err dictionary_transaction_lock(t_dictionary *d) {
-  if (!d || !d->mutex) return KERR_GENERIC;
-  systhread_mutex_lock(d->mutex);
+  t_systhread_mutex m = d ? mutexOf(d) : nullptr;
+  if (!m) return KERR_GENERIC;
+  systhread_mutex_lock(m);
   return KERR_NONE;
 }
 
 t_zel_err dictionary_transaction_unlock(t_dictionary *d) {
-  if (!d || !d->mutex) return KERR_GENERIC;
-  systhread_mutex_unlock(d->mutex);
+  t_systhread_mutex m = d ? __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE) : nullptr;
+  if (!m) return KERR_GENERIC;
+  systhread_mutex_unlock(m);
   return KERR_NONE;
 }
 

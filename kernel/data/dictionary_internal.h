@@ -52,6 +52,12 @@ class Lock {
   t_systhread_mutex taken_ = nullptr;
 };
 
+// A new dictionary of size slots (dictionary_new_hashsize); with readonly
+// in read-only mode from the start, as the JSON reader builds them.
+t_dictionary *make(long size, bool readonly);
+// The dictionary's mutex, made on first need; null when it cannot be made.
+t_systhread_mutex mutexOf(t_dictionary *d);
+
 // The entry of a key, or null; the caller holds the lock.
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key);
 // The table entry holding the key's entry, or null; the caller holds the lock.

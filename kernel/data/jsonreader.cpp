@@ -26,6 +26,7 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -585,9 +586,8 @@ bool Parse::openObject(t_atom_long pos) {
   }
   long slots = slotsFor(pos);
   if (slots < 0) return false;
-  t_dictionary *d = dictionary_new_hashsize(slots);
+  t_dictionary *d = zel::dictionary::make(slots, true);
   if (!d) return false;
-  dictionary_readonly(d, 1);
   t_atom a;
   atom_setobj(&a, d);
   if (!push(kDictionary)) {

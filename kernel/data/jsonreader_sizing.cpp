@@ -5,6 +5,9 @@
 // too deep marks its parent, which was open the whole time.
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kernel/data/json_internal.h"
 #include "zel/sysmem.h"
@@ -15,6 +18,26 @@ namespace {
 
 // How deep the nesting below a brace may go before sizing stops.
 constexpr t_atom_long kMaxSizedDepth = 10;
+
+// The first byte from pos on that is "{", "}", ":" or NUL; length when
+// there is none. Sixteen bytes at a time where the processor allows.
+t_atom_long nextMark(const char *text, t_atom_long pos, t_atom_long length) {
+#ifdef __SSE2__
+  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), colon = _mm_set1_epi8(':');
+  const __m128i nul = _mm_setzero_si128();
+  for (; pos + 16 <= length; pos += 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+    __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close));
+    __m128i others = _mm_or_si128(_mm_cmpeq_epi8(b, colon), _mm_cmpeq_epi8(b, nul));
+    if (int mask = _mm_movemask_epi8(_mm_or_si128(braces, others))) return pos + __builtin_ctz((unsigned)mask);
+  }
+#endif
+  for (; pos < length; ++pos) {
+    char c = text[pos];
+    if (c == '{' || c == '}' || c == ':' || c == 0) return pos;
+  }
+  return length;
+}
 
 }  // namespace
 
@@ -38,7 +61,7 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
     t_atom_long i = open[--height];
     if (braces_[i].colons < 0 && height > 0) braces_[open[height - 1]].colons = -1;
   };
-  for (t_atom_long pos = 0; pos < length && ok; ++pos) {
+  for (t_atom_long pos = 0; (pos = nextMark(text, pos, length)) < length && ok; ++pos) {
     char c = text[pos];
     if (c == ':') {
       if (height > 0 && braces_[open[height - 1]].colons >= 0) ++braces_[open[height - 1]].colons;

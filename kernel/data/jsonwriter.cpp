@@ -41,9 +41,11 @@ struct _jsonwriter {
   t_atom_long separate;
   t_atom_long detached;
   t_atom_long format;
-  // Containers open now, and whether the text could not grow.
+  // Containers open now, whether the text could not grow, and the size of
+  // the output handle (only the writer resizes it).
   t_atom_long depth;
   t_atom_long failed;
+  t_atom_long capacity;
 };
 
 namespace zel::json {
@@ -74,7 +76,7 @@ t_symbol *symGetptr() {
 
 // Room for n more bytes and the terminator: the place to write them, or
 // null when the text cannot grow (the writer is then failed).
-char *reserve(t_jsonwriter *x, size_t n) {
+char *grow(t_jsonwriter *x, size_t n) {
   if (x->failed || !x->output) {
     x->failed = 1;
     return nullptr;
@@ -84,7 +86,13 @@ char *reserve(t_jsonwriter *x, size_t n) {
     x->failed = 1;
     return nullptr;
   }
+  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
   return *x->output + x->length;
+}
+
+inline char *reserve(t_jsonwriter *x, size_t n) {
+  if (x->length + (t_atom_long)n < x->capacity && !x->failed) return *x->output + x->length;
+  return grow(x, n);
 }
 
 // The n bytes written at the place reserve gave, terminated.
@@ -93,7 +101,7 @@ void commit(t_jsonwriter *x, size_t n) {
   (*x->output)[x->length] = 0;
 }
 
-void put(t_jsonwriter *x, const char *s, size_t n) {
+inline void put(t_jsonwriter *x, const char *s, size_t n) {
   if (char *to = reserve(x, n)) {
     std::memcpy(to, s, n);
     commit(x, n);
@@ -115,7 +123,7 @@ void indentation(t_jsonwriter *x) {
 
 void line(t_jsonwriter *x, const char *s) {
   indentation(x);
-  put(x, s);
+  put(x, s, std::strlen(s));
   lineEnd(x);
 }
 
@@ -198,7 +206,38 @@ void putLong(t_jsonwriter *x, t_atom_long v) {
 
 // "%0.15f" (to_chars with a precision is printf's conversion), then the
 // trailing zeros but one after the point.
+// The digits "%0.15f" gives, trailing zeros but one cut, for a value that
+// is a whole number or has at most 15 binary places and fits 53 bits: its
+// decimal expansion has at most as many places, so the digits are exact.
+bool putShortFloat(t_jsonwriter *x, double f) {
+  uint64_t m = 0;
+  int places = 0;
+  double a = std::fabs(f);
+  for (; places <= 15; ++places, a *= 2) {
+    if (a >= 9007199254740992.0) return false;  // 2^53
+    m = (uint64_t)a;
+    if ((double)m == a) break;
+  }
+  if (places > 15) return false;
+  char text[48];
+  char *p = text;
+  if (std::signbit(f)) *p++ = '-';
+  auto r = std::to_chars(p, text + 24, (unsigned long long)(m >> places));
+  p = r.ptr;
+  *p++ = '.';
+  uint64_t fraction = m & ((1ull << places) - 1);
+  if (places == 0) *p++ = '0';
+  for (int i = 0; i < places; ++i) {
+    fraction *= 10;
+    *p++ = (char)('0' + (fraction >> places));
+    fraction &= (1ull << places) - 1;
+  }
+  put(x, text, (size_t)(p - text));
+  return true;
+}
+
 void putFloat(t_jsonwriter *x, double f) {
+  if (putShortFloat(x, f)) return;
   // DBL_MAX takes 309 digits before the point and 15 after.
   char text[400];
   auto r = std::to_chars(text, text + sizeof text, f, std::chars_format::fixed, 15);
@@ -298,20 +337,30 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
 // back as text anyway, escaping it keeps the files as they always were.
 bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
 
+// A text that reads as a special atom was written escaped; it goes back so.
+void putText(t_jsonwriter *x, const char *text) {
+  putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
+}
+
 t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
   t_object *o = a->a_w.w_obj;
   if (!atom_objectisliving(o) || !o->o_messlist) {
     putString(x, "");
     return KERR_GENERIC;
   }
+  // The kernel's own classes by their records first; other classes by name.
+  t_class *c = object_class(o);
+  if (c == zel::dictionary::dictionaryClass()) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
+  if (c == zel::atomarray::arrayClass()) return writeArray(x, o);
+  if (zel::string::isKernelString(o)) {
+    putText(x, string_getptr(reinterpret_cast<t_string *>(o)));
+    return KERR_NONE;
+  }
   if (holdsClass(*a, symDictionary())) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
   if (holdsClass(*a, symAtomarray())) return writeArray(x, o);
   t_symbol *name = object_classname(o);
   if (name == symString()) {
-    // A text that reads as a special atom was written escaped; it goes back so.
-    const char *text = zel::string::isKernelString(o) ? string_getptr(reinterpret_cast<t_string *>(o))
-                                                      : static_cast<const char *>(object_method(o, symGetptr()));
-    putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
+    putText(x, static_cast<const char *>(object_method(o, symGetptr())));
     return KERR_NONE;
   }
   putString(x, name ? name->s_name : "");
@@ -430,6 +479,7 @@ t_zel_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
 t_zel_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *out) {
   if (!x || !out || !x->output) return KERR_GENERIC;
   sysmem_resizehandle(x->output, x->length + 1);
+  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
   *out = x->output;
   return KERR_NONE;
 }
