@@ -349,6 +349,36 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
   p.release();
 }
 
+// Sizing follows the braces as they stand in the text, inside strings too:
+// "{" in a string nest what follows one level deeper (past ten levels from
+// the top, sizing stops), and a "}" in a string closes a brace early
+// without stopping the sizing of others.
+TEST_F(JsonReader, SizingCountsBracesInsideStringsAsTheScanDoes) {
+  auto object = [](int keys) {
+    std::string s = "{";
+    for (int i = 0; i < keys; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return s + "}";
+  };
+  struct Row {
+    std::string padding;
+    t_atom_long slots;
+  } rows[] = {{std::string(11, '{'), 59},
+              {std::string(9, '{'), 59},
+              {std::string(8, '{'), 113},
+              {"}}", 113},
+              {std::string(600, ':'), 113}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.padding.substr(0, 12));
+    std::string text = "{\"pad\":\"" + r.padding + std::string(260000, 'p') + "\",\"o\":" + object(600) + "}";
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0);
+    t_object *o = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
+    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, r.slots);
+    p.release();
+  }
+}
+
 TEST_F(JsonReader, FailedAllocationsLeaveNothingBehind) {
   const std::string text = "{\"a\":[1,\"two\",{\"b\":null}],\"c\":\"" + std::string(9000, 'c') + "\",\"d\":{}}";
   const std::string whole = parsedDump(text);

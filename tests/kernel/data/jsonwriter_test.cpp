@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -191,6 +192,23 @@ TEST_F(JsonWriter, IllegalFloatIsAllOnesInTheExponent) {
   EXPECT_EQ(illegalfloat(std::numeric_limits<double>::max()), 0);
   EXPECT_EQ(illegalfloat(std::numeric_limits<double>::denorm_min()), 0);
   EXPECT_EQ(illegalfloat(0.0), 0);
+}
+
+// The layout every file keeps: printf's "%0.15f" without its trailing zeros
+// but one, for whole numbers, short binary fractions and every other kind.
+TEST_F(JsonWriter, FloatsAreFifteenPlacesWithoutTrailingZeros) {
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 2.0, 100.0, 0.5, -0.25, 34.5, 0.75, 1.0 / 1024,
+                           std::ldexp(1.0, -15), std::ldexp(1.0, -16), std::ldexp(3.0, -15), 0.1, 0.2, 1.0 / 3,
+                           -2.0 / 3, 1e15 + 0.5, 9007199254740991.0, 9007199254740992.0, 9007199254740993.0,
+                           4503599627370495.5, 1e22, -1e300, 123456.789, 1e-7, 5e-324, 0.30000000000000004};
+  for (double v : values) {
+    char expected[400];
+    int n = std::snprintf(expected, sizeof expected, "%0.15f", v);
+    while (n > 2 && expected[n - 1] == '0' && expected[n - 2] != '.') --n;
+    expected[n] = 0;
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(writeAtomJson(F(v), 1), expected);
+  }
 }
 
 TEST_F(JsonWriter, HugeFloatsAreWrittenWhole) {
