@@ -143,6 +143,17 @@ struct Escapes {
 };
 const Escapes kEscapes;
 
+// Whether none of eight bytes needs an escape: no control byte, quote,
+// backslash or 0x7F (exact tests for a byte below 0x20 and for equal bytes).
+inline bool plainWord(const unsigned char *p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+  return !(below | zeroByte(w ^ (kOnes * '"')) | zeroByte(w ^ (kOnes * '\\')) | zeroByte(w ^ (kOnes * 0x7F)));
+}
+
 char *putUnicodeEscape(char *out, unsigned char c) {
   static const char kHex[] = "0123456789abcdef";
   std::memcpy(out, "\\u00", 4);
@@ -178,6 +189,7 @@ void putString(t_jsonwriter *x, const char *text, const char *prefix = "", bool 
     const unsigned char *stop = p + chunk;
     while (p < stop) {
       const unsigned char *run = p;
+      while (stop - p >= 8 && plainWord(p)) p += 8;
       while (p < stop && !kEscapes.of[*p]) ++p;
       std::memcpy(out, run, (size_t)(p - run));
       out += p - run;

@@ -232,6 +232,35 @@ TEST_F(JsonWriter, ControlBytesAreEscapedSoTheyReadBack) {
   p.release();
 }
 
+// Every byte value, at every place of a text long enough to be scanned a
+// word at a time, comes out escaped exactly when it must be.
+TEST_F(JsonWriter, EachByteIsEscapedWhereverItStands) {
+  auto escaped = [](unsigned char c) -> std::string {
+    switch (c) {
+      case '\b': return "\\b";
+      case '\t': return "\\t";
+      case '\n': return "\\n";
+      case '\r': return "\\r";
+      case '"': return "\\\"";
+      case '\\': return "\\\\";
+      default: break;
+    }
+    char u[8];
+    std::snprintf(u, sizeof u, "\\u%.4x", c);
+    return c < 0x20 || c == 0x7F ? std::string(u) : std::string(1, (char)c);
+  };
+  for (int c = 1; c < 256; ++c) {
+    for (size_t at : {0u, 5u, 7u, 8u, 15u, 19u}) {
+      std::string text(20, 'a');
+      text[at] = (char)c;
+      t_atom a;
+      atom_setsym(&a, gensym(text.c_str()));
+      std::string expected = "\"" + text.substr(0, at) + escaped((unsigned char)c) + text.substr(at + 1) + "\"";
+      ASSERT_EQ(writeAtomJson(a, 0), expected) << "byte " << c << " at " << at;
+    }
+  }
+}
+
 TEST_F(JsonWriter, LongStringsAreEscapedWhole) {
   for (size_t n : {4094u, 4095u, 4096u, 20000u}) {
     SCOPED_TRACE(n);
