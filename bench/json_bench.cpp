@@ -1,7 +1,19 @@
 // JSON reading and writing on a generated patcher of about 10 MB: boxes
 // with rectangles, texts and attributes, every 25th box holding a
 // subpatcher two levels deep, and the patch cords as arrays. Reported in
-// bytes of JSON text per second; the round trip writes and reads again.
+// bytes of JSON text per second and as an MB/s counter; the round trip
+// writes and reads again.
+//
+// Before -> after (10.5 MB; instructions from callgrind, the same workload
+// on both sides; times are medians of three on the shared machine, which
+// vary by half again with its load):
+//   read into dictionaries  2.14 G -> 1.19 G Ir   212 -> 105 ms (50 -> 100 MB/s)
+//   free the tree           1.51 G -> 1.31 G Ir   340 -> 275 ms
+//   write, tabs (format 1)  1.75 G -> 0.58 G Ir   152 -> 88 ms (70 -> 120 MB/s)
+//   write, one line (0)     1.73 G -> 0.56 G Ir   145 -> 88 ms
+// The parse itself is now a fifth of the read; the rest, and most of the
+// free, is the five kernel objects and blocks made per key (two entries,
+// two list elements, a slot list) and the allocator behind them.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
