@@ -182,6 +182,14 @@ void classTable(Tables &t) {
   for (int b = 0; b < 256; ++b) t.plain[b] = t.cls[b] >= 0 && b != '"' && b != '\\' && t.cls[b] != C_WHITE;
 }
 
+// The letters of a literal after its first: each state takes its letter to
+// the next state, the last to S_VALUE_END. The classes are made first.
+void literal(Tables &t, std::initializer_list<int8_t> states, const char *letters) {
+  const int8_t *s = states.begin();
+  for (size_t i = 0; i < states.size(); ++i)
+    t.next[s[i]][t.cls[(unsigned char)letters[i]]] = i + 1 < states.size() ? s[i + 1] : (int8_t)S_VALUE_END;
+}
+
 void stateTable(Tables &t) {
   for (auto &row : t.next)
     for (int8_t &to : row) to = A_ERROR;
@@ -226,16 +234,9 @@ void stateTable(Tables &t) {
   fill(t.next[S_HEX3], hex, S_HEX4);
   fill(t.next[S_HEX4], hex, S_STRING);
   valueEnd(t.next[S_VALUE_END]);
-  t.next[S_T][C_LOW_R] = S_TR;
-  t.next[S_TR][C_LOW_U] = S_TRU;
-  t.next[S_TRU][C_LOW_E] = S_VALUE_END;
-  t.next[S_F][C_LOW_A] = S_FA;
-  t.next[S_FA][C_LOW_L] = S_FAL;
-  t.next[S_FAL][C_LOW_S] = S_FALS;
-  t.next[S_FALS][C_LOW_E] = S_VALUE_END;
-  t.next[S_N][C_LOW_U] = S_NU;
-  t.next[S_NU][C_LOW_L] = S_NUL;
-  t.next[S_NUL][C_LOW_L] = S_VALUE_END;
+  literal(t, {S_T, S_TR, S_TRU}, "rue");
+  literal(t, {S_F, S_FA, S_FAL, S_FALS}, "alse");
+  literal(t, {S_N, S_NU, S_NUL}, "ull");
   t.next[S_MINUS][C_ZERO] = S_ZERO;
   t.next[S_MINUS][C_DIGIT] = S_INTEGER;
   valueEnd(t.next[S_ZERO]);
