@@ -4,6 +4,12 @@
 // order link and the entry object), which builds a dictionary key by key;
 // key-path reads through an atom array of sub-dictionaries, and comparing
 // two equal dictionaries.
+//
+// dictionary_getlong, before -> after the key index of large dictionaries
+// (the table keeps its 59 slots, so 10,000 keys used to walk chains of 170):
+//   10 keys       551 -> 481 Ir   (37 -> 47 ns, the lock calls dominate)
+//   10,000 keys  1312 -> 296 Ir   (1475 -> 32 ns), within 2x of 10 keys
+// Building 10,000 keys (AppendlongNew/10000): 26.7 -> 2.8 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -46,7 +52,7 @@ void BM_DictionaryGetlong(benchmark::State &state) {
   }
   release(d);
 }
-BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(10000);
+BENCHMARK(BM_DictionaryGetlong)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 
 void BM_DictionaryAppendlongReplace(benchmark::State &state) {
   auto k = keys(state.range(0));
@@ -74,7 +80,7 @@ void BM_DictionaryAppendlongNew(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DictionaryAppendlongNew)->Arg(10)->Arg(1000);
+BENCHMARK(BM_DictionaryAppendlongNew)->Arg(10)->Arg(1000)->Arg(10000);
 
 // "a[1]::b" (expanding, as the patcher reads paths) and "a::b" without.
 void BM_DictionaryKeyPath(benchmark::State &state) {

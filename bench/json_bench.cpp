@@ -1,9 +1,22 @@
 // JSON reading and writing on a generated patcher of about 10 MB: boxes
 // with rectangles, texts and attributes, every 25th box holding a
 // subpatcher two levels deep, and the patch cords as arrays. Reported in
-// bytes of JSON text per second; the round trip writes and reads again.
+// bytes of JSON text per second and as an MB/s counter; the round trip
+// writes and reads again.
+//
+// Before -> after (10.5 MB; instructions from callgrind, the same workload
+// on both sides; times are medians of three on the shared machine, which
+// vary by half again with its load):
+//   read into dictionaries  2.14 G -> 1.19 G Ir   212 -> 105 ms (50 -> 100 MB/s)
+//   free the tree           1.51 G -> 1.31 G Ir   340 -> 275 ms
+//   write, tabs (format 1)  1.75 G -> 0.58 G Ir   152 -> 88 ms (70 -> 120 MB/s)
+//   write, one line (0)     1.73 G -> 0.56 G Ir   145 -> 88 ms
+// The parse itself is now a fifth of the read; the rest, and most of the
+// free, is the five kernel objects and blocks made per key (two entries,
+// two list elements, a slot list) and the allocator behind them.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include "kernel/core/obex_internal.h"
@@ -13,6 +26,7 @@
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 #include "zel/object.h"
+#include "zel/object_attr.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
@@ -81,8 +95,9 @@ t_dictionary *patcher(long boxes, int depth) {
   return top;
 }
 
-std::string write(t_dictionary *d) {
+std::string write(t_dictionary *d, long format = 1) {
   t_jsonwriter *w = jsonwriter_new();
+  object_attr_setlong(w, gensym("format"), format);
   jsonwriter_writedictionary(w, d);
   t_handle h = nullptr;
   jsonwriter_getoutput(w, &h);
@@ -112,34 +127,68 @@ Document &document() {
   return doc;
 }
 
+// The text's size in MB per second, next to the bytes per second.
+void rate(benchmark::State &state, size_t bytes) {
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
+  state.counters["MB/s"] = benchmark::Counter((double)bytes / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+t_atom parse(t_jsonreader *r, const std::string &text, benchmark::State &state) {
+  t_atom a;
+  a.a_type = atomtype_nothing;
+  if (jsonreader_parse_len(r, text.data(), (t_atom_long)text.size(), &a) != 0 || a.a_type != atomtype_obj)
+    state.SkipWithError("parse failed");
+  return a;
+}
+
+// Reading into dictionaries; freeing the tree is not timed here.
 void BM_JsonRead(benchmark::State &state) {
   const std::string &text = document().text;
   t_jsonreader *r = jsonreader_new();
   for (auto _ : state) {
-    t_atom a;
-    a.a_type = atomtype_nothing;
-    if (jsonreader_parse_len(r, text.data(), (t_atom_long)text.size(), &a) != 0) state.SkipWithError("parse failed");
+    t_atom a = parse(r, text, state);
     state.PauseTiming();
     if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
     state.ResumeTiming();
   }
   freeobject(reinterpret_cast<t_object *>(r));
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+  rate(state, text.size());
   state.counters["MB"] = (double)text.size() / 1e6;
 }
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
 
+// Freeing the tree a read made: what closing a large patcher's document costs.
+void BM_JsonFreeTree(benchmark::State &state) {
+  const std::string &text = document().text;
+  t_jsonreader *r = jsonreader_new();
+  for (auto _ : state) {
+    state.PauseTiming();
+    t_atom a = parse(r, text, state);
+    state.ResumeTiming();
+    if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
+  }
+  freeobject(reinterpret_cast<t_object *>(r));
+  rate(state, text.size());
+}
+BENCHMARK(BM_JsonFreeTree)->Unit(benchmark::kMillisecond);
+
+// Writing with one tab per level (format 1) and on one line (format 0).
 void BM_JsonWrite(benchmark::State &state) {
   Document &doc = document();
+  long format = state.range(0);
+  size_t bytes = 0;
   for (auto _ : state) {
     t_jsonwriter *w = jsonwriter_new();
+    object_attr_setlong(w, gensym("format"), format);
     jsonwriter_writedictionary(w, doc.dict);
-    benchmark::DoNotOptimize(w);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    bytes = std::strlen(*h);
     freeobject(reinterpret_cast<t_object *>(w));
   }
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.text.size());
+  rate(state, bytes);
 }
-BENCHMARK(BM_JsonWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Write, read back and free: what saving and reopening a patcher costs.
 void BM_JsonDictionaryRoundTrip(benchmark::State &state) {
@@ -157,7 +206,7 @@ void BM_JsonDictionaryRoundTrip(benchmark::State &state) {
     if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
   }
   freeobject(reinterpret_cast<t_object *>(r));
-  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)doc.text.size());
+  rate(state, doc.text.size());
 }
 BENCHMARK(BM_JsonDictionaryRoundTrip)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,14 @@
-// Symbol look-up: the hit path (static and chained records), making new
-// symbols, and the hash alone.
+// Symbol look-up: the hit path (pre-made and interned records), making new
+// symbols, and the specified hash alone.
+//
+// gensym of an existing name, instructions per call (callgrind, inclusive,
+// counted on the benchmark loop's call line), before -> after the symbol
+// index keyed by a whole-text hash that grows by load:
+//   BM_GensymHitStatic    207 -> 92 Ir   (21.5 -> 12.6 ns)
+//   BM_GensymHitChained   267 -> 111 Ir  (28.3 -> 14.5 ns)
+//   BM_GensymHitLongName  354 -> 142 Ir  (49.2 -> 19.3 ns)
+// What is left: strlen (~17 Ir with its call), the hash of the text (~25),
+// the probe and the comparison of the hit's bytes (~25), the call itself.
 
 #include <benchmark/benchmark.h>
 
@@ -56,9 +65,9 @@ void BM_GensymHitLongName(benchmark::State &state) {
 }
 BENCHMARK(BM_GensymHitLongName);
 
-// Each iteration makes a record. The chain count is fixed, so the cost grows
-// with the table: a fixed count of iterations keeps it at the size of a large
-// session (some tens of thousands of symbols) instead of millions.
+// Each iteration makes a record; the index doubles whenever it would be
+// half full. A fixed count of iterations keeps the table at the size of a
+// large session (some tens of thousands of symbols) instead of millions.
 void BM_GensymNew(benchmark::State &state) {
   mess_init();
   static FreshNames names("bn-");

@@ -11,7 +11,9 @@
    when other threads may change it. A null dictionary gives -1 (0 from the
    counts and tests, null from constructors). Clients attached to the
    dictionary's hash table are told "hashtab_entry_new", "hashtab_entry_free"
-   and "hashtab_free". */
+   and "hashtab_free". Values a dictionary lets go of (replaced, removed,
+   cleared, freed with it) are freed after its lock is released, as lists
+   and hash tables free theirs. */
 #ifndef ZEL_DICTIONARY_H
 #define ZEL_DICTIONARY_H
 

@@ -5,6 +5,7 @@
    Attached clients are told "hashtab_entry_new", "hashtab_entry_free" and
    "hashtab_free" unless the table or entry is silent (ownflag_silent).
    Stores of one key from several threads must be serialised by the caller.
+   Replaced and removed values are freed after the slot's lock is released.
    Every function except hashtab_setslotcount accepts a null table. */
 #ifndef ZEL_HASHTAB_H
 #define ZEL_HASHTAB_H

@@ -3,7 +3,9 @@
    when it is made: 0 a plain mutex, 1 a read-write lock, anything else none.
    Walks call their callbacks with the lock released; a removal asked for
    during a walk happens at once for the element under visit and is deferred
-   for any other element until the last running walk ends.
+   for any other element until the last running walk ends. Values the list
+   frees (removed, cleared, freed with it) are freed after its lock is
+   released, so a value's destructor may use the list.
    Every function accepts a null list and then returns -1, 0 or null. */
 #ifndef ZEL_LINKLIST_H
 #define ZEL_LINKLIST_H

@@ -1,12 +1,14 @@
-// The symbol table: a static open-addressed table of the pre-made records,
-// probed first, and 32749 hash chains of interned records, newest first.
+// The symbol table: one open-addressed index over every record, the static
+// ones and the interned ones, keyed by a hash of the whole text; records
+// are carved from blocks and texts from pools that are never freed.
 //
-// Invariant: a record is completely written (text copied, fields set) before
-// a release store makes it the head of its chain, and records are never
-// changed or freed afterwards; the table pointers are published the same way.
-// So look-ups read without a lock and see either the old chain or the new
-// one. Only making a record takes g_symtab_critical, and the look-up is
-// repeated under it so two threads interning one text get one record.
+// Invariant: a record is completely written (text copied, fields set)
+// before a release store publishes it in an index slot, and slots, records
+// and index blocks never change meaning or go away afterwards: a grown index
+// is filled completely before it is published, and the old one stays for
+// readers still probing it. So look-ups read without a lock and see the
+// record or a miss; a miss is repeated under g_symtab_critical, which alone
+// makes records, so two threads interning one text get one record.
 
 #include "zel/symbol.h"
 
@@ -24,12 +26,12 @@
 
 namespace {
 
-// The open-addressed table of static records: 1973 slots for 536 records
-// keeps probes short and always leaves a free slot to end a probe.
+// The static slot count that symtab_total reports with the records.
 constexpr size_t kStaticSlots = 1973;
-// Chain heads: 32768 allocated, the hash taken modulo the prime 32749.
-constexpr size_t kChainHeads = 32768;
-constexpr size_t kChainModulus = 32749;
+// The first index: 16384 slots of 16 bytes, the size of the chain heads it
+// replaces; it doubles whenever it would be more than half full, so a probe
+// stays about one slot long.
+constexpr size_t kFirstIndexSlots = 16384;
 // Records are carved from blocks of 160, texts from pools of 32 KiB.
 constexpr size_t kRecordsPerBlock = 160;
 constexpr size_t kRecordBlockBytes = 3840;
@@ -44,46 +46,148 @@ constexpr size_t kContextDigits = 3;
 constexpr size_t kRewriteStackBytes = 256;
 
 static_assert(sizeof(t_symbol) * kRecordsPerBlock == kRecordBlockBytes, "160 records per block");
+static_assert(kMaxTextLength < 0x8000, "a kept length fits the low 15 bits of a tag");
 
-using ChainHead = std::atomic<t_symbol *>;
-static_assert(sizeof(ChainHead) == sizeof(t_symbol *) && ChainHead::is_always_lock_free,
-              "chain heads are plain lock-free pointers");
+// A slot names its record by the tag of its text: the upper 48 bits of the
+// hash, a set bit 15 (so no used slot reads 0) and the length kept.
+struct Slot {
+  std::atomic<uint64_t> tag;
+  std::atomic<t_symbol *> symbol;
+};
 
-std::atomic<t_symbol **> g_static_table{nullptr};
-std::atomic<ChainHead *> g_chains{nullptr};
+struct Index {
+  size_t mask;  // slots - 1, slots a power of two
+  size_t used;  // changed only under g_symtab_critical
+  Slot slots[1];
+};
+
+std::atomic<Index *> g_index{nullptr};
 // Where the next record and text go; only touched under g_symtab_critical.
 t_symbol *g_record_pos = nullptr;
 t_symbol *g_record_end = nullptr;
 char *g_text_pos = nullptr;
 char *g_text_end = nullptr;
+t_atom_long g_interned = 0;  // records made by gensym
 std::mutex g_symtab_critical;
 
 std::atomic<uint32_t> g_context_rewrite{0};
 std::atomic<int> g_context_number{0};
 
-// Equal as stored: a text longer than the limit matches its stored prefix.
-bool sameText(const char *stored, const char *text) {
-  return std::strncmp(stored, text, kMaxTextLength) == 0;
+// A text as the index sees it: its tag, from one pass over the kept bytes.
+struct Key {
+  const char *text;
+  size_t length;  // bytes kept: a longer text matches its stored prefix
+  uint64_t tag;
+};
+
+// The hit path is one pass of inline steps; these are forced inline so a
+// look-up costs what its instructions cost.
+#define ZEL_SYMBOL_INLINE [[gnu::always_inline]] inline
+
+ZEL_SYMBOL_INLINE uint64_t load64(const char *p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
 }
 
-t_symbol *findStatic(t_symbol **slots, uint64_t hash, const char *text) {
-  for (size_t i = hash % kStaticSlots; slots[i]; i = i + 1 == kStaticSlots ? 0 : i + 1)
-    if (sameText(slots[i]->s_name, text)) return slots[i];
-  return nullptr;
+ZEL_SYMBOL_INLINE uint64_t load32(const char *p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
 }
 
-t_symbol *findChained(ChainHead *chains, uint64_t hash, const char *text) {
-  for (t_symbol *s = chains[hash % kChainModulus].load(std::memory_order_acquire); s; s = s->s_next)
-    if (sameText(s->s_name, text)) return s;
-  return nullptr;
+ZEL_SYMBOL_INLINE uint64_t mix(uint64_t h, uint64_t w) {
+  h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
 }
 
-t_symbol *lookup(uint64_t hash, const char *text) {
-  if (t_symbol **slots = g_static_table.load(std::memory_order_acquire))
-    if (t_symbol *s = findStatic(slots, hash, text)) return s;
-  if (ChainHead *chains = g_chains.load(std::memory_order_acquire))
-    return findChained(chains, hash, text);
-  return nullptr;
+// Eight bytes at a time, the last word ending at the text's end; shorter
+// texts as two overlapping halves or three bytes. The length seeds the
+// hash, so for a given length every byte counts.
+ZEL_SYMBOL_INLINE uint64_t textHash(const char *p, size_t n) {
+  uint64_t h = (n + 1) * 0x243F6A8885A308D3ull;
+  uint64_t w;
+  if (n >= 8) {
+    const char *last = p + n - 8;
+    for (; p < last; p += 8) h = mix(h, load64(p));
+    w = load64(last);
+  } else if (n >= 4) {
+    w = load32(p) | load32(p + n - 4) << 32;
+  } else {
+    w = n ? (uint64_t)(unsigned char)p[0] | (uint64_t)(unsigned char)p[n / 2] << 8 |
+                (uint64_t)(unsigned char)p[n - 1] << 16
+          : 0;
+  }
+  h = mix(h, w);
+  return (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
+}
+
+ZEL_SYMBOL_INLINE Key keyOf(const char *text, size_t length) {
+  size_t kept = length < kMaxTextLength ? length : kMaxTextLength;
+  uint64_t h = textHash(text, kept);
+  return {text, kept, (h & ~0xFFFFull) | 0x8000 | kept};
+}
+
+ZEL_SYMBOL_INLINE size_t home(const Index *ix, uint64_t tag) { return (size_t)(tag >> 16) & ix->mask; }
+
+// Whether n bytes are equal; up to 16 bytes by two overlapping loads.
+ZEL_SYMBOL_INLINE bool sameBytes(const char *a, const char *b, size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
+  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+ZEL_SYMBOL_INLINE t_symbol *find(const Index *ix, const Key &k) {
+  for (size_t i = home(ix, k.tag);; i = (i + 1) & ix->mask) {
+    uint64_t tag = ix->slots[i].tag.load(std::memory_order_acquire);
+    if (tag == 0) return nullptr;
+    if (tag != k.tag) continue;
+    t_symbol *s = ix->slots[i].symbol.load(std::memory_order_acquire);
+    // The same text pointer needs no comparison (gensym of a symbol's name).
+    if (s && (s->s_name == k.text || sameBytes(s->s_name, k.text, k.length))) return s;
+  }
+}
+
+ZEL_SYMBOL_INLINE t_symbol *lookup(const Key &k) {
+  Index *ix = g_index.load(std::memory_order_acquire);
+  return ix ? find(ix, k) : nullptr;
+}
+
+// Fills a free slot; the tag is written before the record is published.
+void place(Index *ix, uint64_t tag, t_symbol *s) {
+  size_t i = home(ix, tag);
+  while (ix->slots[i].tag.load(std::memory_order_relaxed)) i = (i + 1) & ix->mask;
+  ix->slots[i].symbol.store(s, std::memory_order_relaxed);
+  ix->slots[i].tag.store(tag, std::memory_order_release);
+  ++ix->used;
+}
+
+Index *newIndex(size_t slots) {
+  size_t bytes = sizeof(Index) + (slots - 1) * sizeof(Slot);
+  auto *ix = static_cast<Index *>(sysmem_newptrclear((t_ptr_size)bytes));
+  if (!ix) return nullptr;
+  ix->mask = slots - 1;
+  ix->used = 0;
+  return ix;
+}
+
+// Room for one more record: past half full the index doubles. A failed
+// growth keeps the old index, which takes records while a slot stays free.
+bool roomNolock() {
+  Index *ix = g_index.load(std::memory_order_relaxed);
+  size_t slots = ix->mask + 1;
+  if ((ix->used + 1) * 2 <= slots) return true;
+  if (Index *grown = newIndex(slots * 2)) {
+    for (size_t i = 0; i < slots; ++i)
+      if (uint64_t tag = ix->slots[i].tag.load(std::memory_order_relaxed))
+        place(grown, tag, ix->slots[i].symbol.load(std::memory_order_relaxed));
+    g_index.store(grown, std::memory_order_release);
+    return true;
+  }
+  return ix->used + 1 < slots;
 }
 
 bool takeTextPoolNolock() {
@@ -101,92 +205,79 @@ bool takeRecordBlockNolock() {
   return block != nullptr;
 }
 
-bool makeChainsNolock() {
-  void *block = sysmem_newptrclear((t_ptr_size)(kChainHeads * sizeof(ChainHead)));
-  if (!block) {
+// The first index, holding every static record.
+bool makeIndexNolock() {
+  Index *ix = newIndex(kFirstIndexSlots);
+  if (!ix) {
     cpost("no space for symtab 3\n");
     return false;
   }
-  auto *heads = static_cast<ChainHead *>(block);
-  for (size_t i = 0; i < kChainHeads; ++i) new (heads + i) ChainHead(nullptr);
-  g_chains.store(heads, std::memory_order_release);
+  symbols_init();
+  for (t_symbol &record : g_symbol_static)
+    place(ix, keyOf(record.s_name, std::strlen(record.s_name)).tag, &record);
+  g_index.store(ix, std::memory_order_release);
   return true;
 }
 
-// Each static record goes to the first free slot from its hash on.
-bool makeStaticTableNolock() {
-  auto *slots = static_cast<t_symbol **>(sysmem_newptrclear((t_ptr_size)(kStaticSlots * sizeof(t_symbol *))));
-  if (!slots) return false;
-  for (t_symbol &record : g_symbol_static) {
-    size_t i = rawhash(record.s_name) % kStaticSlots;
-    while (slots[i]) i = i + 1 == kStaticSlots ? 0 : i + 1;
-    slots[i] = &record;
+// The index a look-up needs; a missing one is tried again on the next call.
+bool ensureTablesNolock() { return g_index.load(std::memory_order_relaxed) || makeIndexNolock(); }
+
+t_symbol *makeNolock(const Key &k) {
+  if (!roomNolock()) {
+    cpost("no space for new symbol\n");
+    return nullptr;
   }
-  g_static_table.store(slots, std::memory_order_release);
-  return true;
-}
-
-// The tables a look-up needs; a missing one is tried again on the next call.
-bool ensureTablesNolock() {
-  if (!g_chains.load(std::memory_order_relaxed) && !makeChainsNolock()) return false;
-  if (!g_static_table.load(std::memory_order_relaxed)) {
-    symbols_init();
-    if (!makeStaticTableNolock()) return false;
-  }
-  return true;
-}
-
-t_symbol *makeNolock(uint64_t hash, const char *text) {
   if (g_record_pos == g_record_end && !takeRecordBlockNolock()) {
     cpost("no space for new symbol\n");
     return nullptr;
   }
-  size_t length = strnlen(text, kMaxTextLength);
-  if ((size_t)(g_text_end - g_text_pos) < length + 1 && !takeTextPoolNolock()) {
+  if ((size_t)(g_text_end - g_text_pos) < k.length + 1 && !takeTextPoolNolock()) {
     cpost("no space for new string\n");
     return nullptr;
   }
   char *name = g_text_pos;
-  std::memcpy(name, text, length);
-  name[length] = '\0';
-  g_text_pos += length + 1;
-  ChainHead &head = g_chains.load(std::memory_order_relaxed)[hash % kChainModulus];
+  std::memcpy(name, k.text, k.length);
+  name[k.length] = '\0';
+  g_text_pos += k.length + 1;
   t_symbol *s = g_record_pos++;
   s->s_name = name;
   s->s_thing = nullptr;
-  s->s_next = head.load(std::memory_order_relaxed);
-  head.store(s, std::memory_order_release);
+  s->s_next = nullptr;
+  place(g_index.load(std::memory_order_relaxed), k.tag, s);
+  ++g_interned;
   return s;
 }
 
 thread_local unsigned long t_textsCut = 0;
 
-// Short texts are told apart by the first characters the hash reads anyway.
-void noteIfCut(const char *text, size_t limit) {
-  if (strnlen(text, kHashedChars) == kHashedChars && strnlen(text, limit + 1) > limit) ++t_textsCut;
-}
-
-t_symbol *intern(const char *text) {
-  noteIfCut(text, kMaxTextLength);
-  uint64_t hash = rawhash(text);
-  if (t_symbol *s = lookup(hash, text)) return s;
+// A miss: the look-up again under the lock, then a new record.
+__attribute__((noinline)) t_symbol *internMissed(const Key &k) {
   std::lock_guard<std::mutex> guard(g_symtab_critical);
   if (!ensureTablesNolock()) return nullptr;
-  if (t_symbol *s = lookup(hash, text)) return s;
-  return makeNolock(hash, text);
+  if (t_symbol *s = lookup(k)) return s;
+  return makeNolock(k);
 }
 
-bool rewriteApplies(const char *text) {
-  return g_context_rewrite.load(std::memory_order_relaxed) && text[0] == '-' && text[1] == '-' &&
-         text[2] == '-' && text[3] != '-';
+ZEL_SYMBOL_INLINE t_symbol *intern(const char *text, size_t length) {
+  Key k = keyOf(text, length);
+  if (__builtin_expect(k.length < length, 0)) ++t_textsCut;
+  if (t_symbol *s = lookup(k)) return s;
+  return internMissed(k);
+}
+
+// Three dashes and then no dash (the end counts as none).
+ZEL_SYMBOL_INLINE bool rewriteApplies(const char *text, size_t length) {
+  return length >= 3 && g_context_rewrite.load(std::memory_order_relaxed) && text[0] == '-' &&
+         text[1] == '-' && text[2] == '-' && (length == 3 || text[3] != '-');
 }
 
 // "---name" becomes the context number and "name", in storage private to the
 // call; the rest is cut so the whole stays within the text length limit.
-t_symbol *internRewritten(const char *text) {
-  const char *rest = text + kContextDigits;
-  noteIfCut(rest, kMaxTextLength - kContextDigits);
-  size_t length = strnlen(rest, kMaxTextLength - kContextDigits);
+t_symbol *internRewritten(const char *rest, size_t length) {
+  if (length > kMaxTextLength - kContextDigits) {
+    ++t_textsCut;
+    length = kMaxTextLength - kContextDigits;
+  }
   size_t bytes = kContextDigits + length + 1;
   char onStack[kRewriteStackBytes];
   std::unique_ptr<char, zel::sysmem::BlockFree> onHeap;
@@ -202,7 +293,7 @@ t_symbol *internRewritten(const char *text) {
   buffer[2] = (char)('0' + number % 10);
   std::memcpy(buffer + kContextDigits, rest, length);
   buffer[kContextDigits + length] = '\0';
-  return intern(buffer);
+  return intern(buffer, kContextDigits + length);
 }
 
 }  // namespace
@@ -237,17 +328,21 @@ extern "C" t_atom_ulong rawhash(const char *text) {
 
 extern "C" t_symbol *gensym(const char *text) {
   if (!text) text = "";
-  if (rewriteApplies(text)) return internRewritten(text);
-  return intern(text);
+  size_t length = std::strlen(text);
+  if (rewriteApplies(text, length)) return internRewritten(text + kContextDigits, length - kContextDigits);
+  return intern(text, length);
+}
+
+t_symbol *gensym_span(const char *text, size_t length) {
+  if (rewriteApplies(text, length)) return internRewritten(text + kContextDigits, length - kContextDigits);
+  return intern(text, length);
 }
 
 extern "C" t_atom_long symtab_total(void) {
   t_atom_long total = (t_atom_long)kStaticSlots;
   {
     std::lock_guard<std::mutex> guard(g_symtab_critical);
-    if (ChainHead *chains = g_chains.load(std::memory_order_relaxed))
-      for (size_t i = 0; i < kChainHeads; ++i)
-        for (t_symbol *s = chains[i].load(std::memory_order_relaxed); s; s = s->s_next) ++total;
+    total += g_interned;
   }
   // Posted outside the lock: the console may intern names of its own.
   object_post(nullptr, "%lld static symbols", (long long)kStaticSlots);

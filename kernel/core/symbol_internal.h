@@ -15,6 +15,11 @@
 constexpr size_t kStaticSymbolCount = 536;
 extern t_symbol g_symbol_static[kStaticSymbolCount];
 
+// The symbol of `length` bytes of text that hold no NUL and need no
+// terminator: what gensym gives for the same bytes terminated. Readers
+// intern names straight from the text they read.
+t_symbol *gensym_span(const char *text, size_t length);
+
 // Sets up the tables and the pre-made symbols; kernel start-up runs it first.
 // gensym builds whatever it still lacks on first use, so earlier callers
 // (tests, static constructors) get correct symbols too.

@@ -1,13 +1,16 @@
 // Dictionaries: the classes, creation and lifetime, locking, storing and
 // removing. A store under a present key overwrites the entry's atom and
 // flags in place (the key keeps its position) and frees the old value by
-// its old flags; a new key gets an entry in the table and at the end of the
-// order list. Reads live in dictionary_read.cpp, copies in
-// dictionary_copy.cpp, blobs and prototypes in dictionary_blob.cpp.
+// its old flags once the lock is released; a new key gets an entry in the
+// table and at the end of the order list. Reads live in
+// dictionary_read.cpp, copies in dictionary_copy.cpp, blobs and prototypes
+// in dictionary_blob.cpp, the key index of large dictionaries in
+// dictionary_index.cpp.
 
 #include "kernel/data/dictionary_internal.h"
 
 #include <mutex>
+#include <utility>
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/core/class_internal.h"
@@ -15,6 +18,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
+#include "kernel/data/hashtab_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
@@ -43,14 +47,18 @@ bool sameObject(const t_atom &a, const t_atom &b) {
   return a.a_type == atomtype_obj && b.a_type == atomtype_obj && a.a_w.w_obj == b.a_w.w_obj;
 }
 
-// A new key: an entry in the table (which notifies its clients), then at
-// the end of the order. Nothing stays behind when either step fails.
+// A new key (the caller found it absent): an entry in the table (which
+// notifies its clients), then at the end of the order. Nothing stays behind
+// when either step fails.
 t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
   t_dictionary_entry *e = dictionary_entry_new(key, &value, flags);
   if (!e) return KERR_GENERIC;
-  bool stored = hashtab_storeflags(d->table, key, &e->ob, 0) == 0;
-  if (stored && linklist_append(d->order, e) >= 0) return KERR_NONE;
-  if (stored) hashtab_chuckkey(d->table, key);
+  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0);
+  if (slot && linklist_append(d->order, e) >= 0) {
+    indexAdded(d, key, slot);
+    return KERR_NONE;
+  }
+  if (slot) hashtab_chuckkey(d->table, key);
   atom_setlong(&e->value, 0);
   freeobject(&e->ob);
   return KERR_GENERIC;
@@ -61,22 +69,27 @@ t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_l
 t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
   bool notify = false;
   t_zel_err err = KERR_NONE;
+  t_atom old;
+  t_atom_long oldflags = 0;
+  atom_setlong(&old, 0);
   {
     Lock hold(d);
-    t_hashtab_entry *slot = nullptr;
-    if (hashtab_lookupentry(d->table, key, &slot) == 0 && slot && slot->value) {
+    t_hashtab_entry *slot = findSlot(d, key);
+    if (slot && slot->value) {
       auto *e = reinterpret_cast<t_dictionary_entry *>(slot->value);
-      t_atom old = e->value;
-      t_atom_long oldflags = e->flags;
+      // Storing the object already there must not free it.
+      if (!sameObject(e->value, value)) {
+        old = e->value;
+        oldflags = e->flags;
+      }
       e->value = value;
       e->flags = flags;
-      // Storing the object already there must not free it.
-      if (!sameObject(old, value)) freeValue(old, oldflags);
       notify = !(slot->flags & ownflag_silent);
     } else {
       err = addEntry(d, key, value, flags);
     }
   }
+  freeValue(old, oldflags);
   if (notify) object_notify(d->table, symEntryNew(), key);
   return err;
 }
@@ -102,18 +115,37 @@ void dropUncloned(long count, t_atom *clones, const t_atom *originals) {
       clones[i].a_w.w_obj = nullptr;
 }
 
-void removeWhole(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
+// Takes the key's entry out of table, index and order; the caller frees it
+// (and so its value) once the lock is released.
+void takeOut(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
+  indexRemoved(d, key);
   hashtab_chuckkey(d->table, key);
-  // The order list frees the entry, and the entry its value by its flags.
-  linklist_deleteobject(d->order, e);
+  linklist_chuckobject(d->order, e);
+}
+
+// Frees a table and an order list that no dictionary holds any more: the
+// table drops its values, the list frees the entries and they their values.
+void freeContents(t_hashtab *table, t_linklist *order) {
+  if (table) hashtab_chuck(table);
+  if (order) freeobject(reinterpret_cast<t_object *>(order));
 }
 
 }  // namespace
 
 Lock::Lock(t_dictionary *d, bool always) {
-  if (!d || !d->mutex || !(always || d->locked)) return;
-  systhread_mutex_lock(d->mutex);
-  taken_ = d->mutex;
+  if (!d || !(always || d->locked)) return;
+  taken_ = mutexOf(d);
+  if (taken_) systhread_mutex_lock(taken_);
+}
+
+t_systhread_mutex mutexOf(t_dictionary *d) {
+  t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
+  if (m) return m;
+  t_systhread_mutex made = nullptr;
+  if (systhread_mutex_new(&made, SYSTHREAD_MUTEX_RECURSIVE) != 0 || !made) return nullptr;
+  if (__atomic_compare_exchange_n(&d->mutex, &m, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return made;
+  systhread_mutex_free(made);
+  return m;
 }
 
 Lock::~Lock() {
@@ -133,10 +165,28 @@ t_class *entryClass() {
   return c;
 }
 
+// A read-only dictionary is born so: its table and lists get no locks and
+// its mutex is made when a transaction or locking first needs it.
+t_dictionary *make(long size, bool readonly) {
+  // Before start-up the class record alone serves; start-up registers it.
+  if (zel::obex::initComplete()) dictionary_initclass();
+  auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
+  if (!d) return nullptr;
+  d->table = hashtab_new(size);
+  if (d->table) d->table->readonly = readonly ? 1 : 0;
+  d->order = readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
+  if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
+  d->locked = readonly ? 0 : 1;
+  if (!d->table || !d->order || (!readonly && !d->mutex)) {
+    freeobject(&d->ob);
+    return nullptr;
+  }
+  return d;
+}
+
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
-  t_object *e = nullptr;
-  hashtab_lookup(d->table, key, &e);
-  return reinterpret_cast<t_dictionary_entry *>(e);
+  t_hashtab_entry *slot = findSlot(d, key);
+  return slot ? reinterpret_cast<t_dictionary_entry *>(slot->value) : nullptr;
 }
 
 void freeValue(const t_atom &value, t_atom_long flags) {
@@ -246,37 +296,27 @@ void dictionary_initclass(void) {
 
 t_dictionary *dictionary_new(void) { return dictionary_new_hashsize(0); }
 
-t_dictionary *dictionary_new_hashsize(long size) {
-  // Before start-up the class record alone serves; start-up registers it.
-  if (zel::obex::initComplete()) dictionary_initclass();
-  auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
-  if (!d) return nullptr;
-  d->table = hashtab_new(size);
-  d->order = linklist_new_locktype(0);
-  systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
-  d->locked = 1;
-  if (!d->table || !d->order || !d->mutex) {
-    freeobject(&d->ob);
-    return nullptr;
-  }
-  return d;
-}
+t_dictionary *dictionary_new_hashsize(long size) { return zel::dictionary::make(size, false); }
 
 void dictionary_free(t_dictionary *d) {
   if (!d) return;
+  t_hashtab *table = nullptr;
+  t_linklist *order = nullptr;
   {
     Lock hold(d);
-    if (d->table) hashtab_chuck(d->table);
-    d->table = nullptr;
-    if (d->order) freeobject(reinterpret_cast<t_object *>(d->order));
-    d->order = nullptr;
+    std::swap(table, d->table);
+    std::swap(order, d->order);
+    indexDrop(d);
   }
+  freeContents(table, order);
   if (d->mutex) systhread_mutex_free(d->mutex);
   d->mutex = nullptr;
 }
 
 t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
   if (!d) return KERR_GENERIC;
+  // Locking needs the mutex first; without one the dictionary stays as it is.
+  if (!flag && !mutexOf(d)) return KERR_GENERIC;
   hashtab_readonly(d->table, flag);
   linklist_readonly(d->order, flag);
   d->locked = flag ? 0 : 1;
@@ -284,14 +324,16 @@ t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
 }
 
 t_zel_err dictionary_transaction_lock(t_dictionary *d) {
-  if (!d || !d->mutex) return KERR_GENERIC;
-  systhread_mutex_lock(d->mutex);
+  t_systhread_mutex m = d ? mutexOf(d) : nullptr;
+  if (!m) return KERR_GENERIC;
+  systhread_mutex_lock(m);
   return KERR_NONE;
 }
 
 t_zel_err dictionary_transaction_unlock(t_dictionary *d) {
-  if (!d || !d->mutex) return KERR_GENERIC;
-  systhread_mutex_unlock(d->mutex);
+  t_systhread_mutex m = d ? __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE) : nullptr;
+  if (!m) return KERR_GENERIC;
+  systhread_mutex_unlock(m);
   return KERR_NONE;
 }
 
@@ -436,20 +478,32 @@ t_zel_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return dictio
 
 t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) {
   if (!d) return KERR_GENERIC;
-  Lock hold(d);
-  t_dictionary_entry *e = findEntry(d, key);
-  if (!e) return KERR_GENERIC;
-  if (index >= 0 && holdsClass(e->value, symAtomarray())) {
-    auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
-    // The array's lock is let go before a whole-entry removal frees it.
-    zel::sys::RwHold writing(zel::atomarray::lockOf(array), zel::sys::RwHold::Write);
-    if (array->count >= 2) {
-      if (index >= array->count) return KERR_GENERIC;
-      atomarray_deleteindex_nolock(array, index, array->flags & ATOMARRAY_FLAG_FREECHILDREN);
-      return KERR_NONE;
+  t_dictionary_entry *gone = nullptr;
+  t_atom element;
+  atom_setlong(&element, 0);
+  {
+    Lock hold(d);
+    t_dictionary_entry *e = findEntry(d, key);
+    if (!e) return KERR_GENERIC;
+    bool whole = true;
+    if (index >= 0 && holdsClass(e->value, symAtomarray())) {
+      auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
+      // The array's lock is let go before a whole-entry removal frees it.
+      zel::sys::RwHold writing(zel::atomarray::lockOf(array), zel::sys::RwHold::Write);
+      if (array->count >= 2) {
+        if (index >= array->count) return KERR_GENERIC;
+        if (array->flags & ATOMARRAY_FLAG_FREECHILDREN) element = array->atoms[index];
+        atomarray_deleteindex_nolock(array, index, 0);
+        whole = false;
+      }
+    }
+    if (whole) {
+      takeOut(d, key, e);
+      gone = e;
     }
   }
-  removeWhole(d, key, e);
+  zel::atomarray::freeAtomObject(element);
+  if (gone) freeobject(&gone->ob);
   return KERR_NONE;
 }
 
@@ -458,8 +512,7 @@ t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
   Lock hold(d);
   t_dictionary_entry *e = findEntry(d, key);
   if (!e) return KERR_GENERIC;
-  hashtab_chuckkey(d->table, key);
-  linklist_chuckobject(d->order, e);
+  takeOut(d, key, e);
   atom_setlong(&e->value, 0);
   e->flags = 0;
   freeobject(&e->ob);
@@ -468,7 +521,6 @@ t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
 
 t_zel_err dictionary_clear(t_dictionary *d) {
   if (!d) return KERR_GENERIC;
-  Lock hold(d);
   t_hashtab *table = hashtab_new(0);
   t_linklist *order = linklist_new_locktype(0);
   if (!table || !order) {
@@ -476,13 +528,15 @@ t_zel_err dictionary_clear(t_dictionary *d) {
     if (order) freeobject(reinterpret_cast<t_object *>(order));
     return KERR_GENERIC;
   }
-  // The new pair goes in first: freed values may call back into the dictionary.
-  t_hashtab *oldTable = d->table;
-  t_linklist *oldOrder = d->order;
-  d->table = table;
-  d->order = order;
-  hashtab_chuck(oldTable);
-  freeobject(reinterpret_cast<t_object *>(oldOrder));
+  {
+    // The new pair goes in under the lock; the old one is freed after it,
+    // so freed values may call back into the dictionary.
+    Lock hold(d);
+    std::swap(table, d->table);
+    std::swap(order, d->order);
+    indexDrop(d);
+  }
+  freeContents(table, order);
   return KERR_NONE;
 }
 

@@ -37,8 +37,8 @@ bool wanted(const Copy &c, t_symbol *key) {
     case Which::Present:
       return dictionary_hasentry(c.target, key) != 0;
     case Which::Absent:
-      // Looked up without the target's lock.
-      return findEntry(c.target, key) == nullptr;
+      // Under the target's lock: its key index may grow meanwhile.
+      return dictionary_hasentry(c.target, key) == 0;
     case Which::Listed:
       return listed(c.keys, key);
     default:
@@ -114,6 +114,7 @@ t_zel_err dictionary_clone_to_existing(t_dictionary *source, t_dictionary *targe
     if (t_hashtab *table = hashtab_new((long)source->table->slotcount)) {
       t_hashtab *old = target->table;
       target->table = table;
+      indexDrop(target);
       hashtab_chuck(old);
     }
   }

@@ -1,6 +1,9 @@
 // The dictionary and entry records, and the helpers the dictionary files
 // share. The hash table maps each key to its entry object and never frees
 // it; the order list holds the same entries in insertion order and owns them.
+// Values a dictionary lets go of (replaced, removed, cleared) are freed after
+// its lock is released, as lists and tables free theirs, so a value's
+// destructor may use the dictionary.
 #pragma once
 
 #include "kernel/sys/sysmem_internal.h"
@@ -9,12 +12,19 @@
 #include "zel/linklist.h"
 #include "zel/systhread.h"
 
+namespace zel::dictionary {
+struct KeyIndex;
+}
+
 struct _dictionary {
   t_object ob;
   t_hashtab *table;
   t_linklist *order;
   t_systhread_mutex mutex;
   char locked;  // 1 after creation, 0 in read-only mode
+  // Beyond the fields above: key -> table entry once the dictionary is
+  // large (dictionary_index.cpp), null before and whenever it is dropped.
+  zel::dictionary::KeyIndex *index;
 };
 
 struct _dictionary_entry {
@@ -42,8 +52,24 @@ class Lock {
   t_systhread_mutex taken_ = nullptr;
 };
 
+// A new dictionary of size slots (dictionary_new_hashsize); with readonly
+// in read-only mode from the start, as the JSON reader builds them.
+t_dictionary *make(long size, bool readonly);
+// The dictionary's mutex, made on first need; null when it cannot be made.
+t_systhread_mutex mutexOf(t_dictionary *d);
+
 // The entry of a key, or null; the caller holds the lock.
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key);
+// The table entry holding the key's entry, or null; the caller holds the lock.
+t_hashtab_entry *findSlot(t_dictionary *d, t_symbol *key);
+
+// The key index, kept by the calls that change the table, with the lock
+// held: a key just stored in `entry`, a key just taken out, and a table
+// replaced or emptied (the index goes and is built again when needed).
+t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key);
+void indexAdded(t_dictionary *d, t_symbol *key, t_hashtab_entry *entry);
+void indexRemoved(t_dictionary *d, t_symbol *key);
+void indexDrop(t_dictionary *d);
 // Frees a value its flags say the dictionary owns.
 void freeValue(const t_atom &value, t_atom_long flags);
 // Turns a valid t_string atom into the symbol of its text, in place; the

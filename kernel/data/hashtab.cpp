@@ -3,8 +3,8 @@
 // store order. Slot lists are made on first store and published with an
 // atomic exchange, so concurrent readers never see a half-made slot and two
 // first stores into one slot keep one list. Entry values are read and
-// replaced under their slot list's lock; replaced values are freed after it
-// is released.
+// replaced under their slot list's lock; replaced and removed values are
+// freed after it is released.
 
 #include "kernel/data/hashtab_internal.h"
 
@@ -171,8 +171,22 @@ t_zel_err removeKey(t_hashtab *x, t_symbol *key, bool keep) {
 }
 
 // Frees a slot list with its entries (values by the rules), or with `keep`
-// drops every value first.
+// drops every value first. A list no walk is using goes in one step; one
+// that a walk is visiting gives up its entries one by one.
 void freeSlotList(t_linklist *list, bool keep) {
+  t_llelem *chain = nullptr;
+  t_atom_long listflags = 0;
+  if (zel::linklist::detachAll(list, &chain, &listflags)) {
+    for (t_llelem *e = chain; e; e = e->next) {
+      auto *entry = static_cast<t_hashtab_entry *>(e->value);
+      if (!entry) continue;
+      if (keep) entry->value = nullptr;
+      freeobject(&entry->ob);
+    }
+    zel::linklist::freeChain(chain);
+    freeobject(&list->ob);
+    return;
+  }
   struct Ctx {
     t_linklist *list;
     bool keep;
@@ -227,6 +241,14 @@ t_class *entryClass() {
     return k;
   }();
   return c;
+}
+
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags) {
+  if (!x || !x->slots) return nullptr;
+  t_hashtab_entry *entry = makeEntry(x, key, value, flags);
+  if (!entry || appendEntry(x, entry) != 0) return nullptr;
+  if (!silent(x, flags)) object_notify(x, symEntryNew(), key);
+  return entry;
 }
 
 }  // namespace zel::hashtab
@@ -291,10 +313,7 @@ t_zel_err hashtab_storeflags(t_hashtab *x, t_symbol *key, t_object *value, long 
       return 0;
     }
   }
-  t_hashtab_entry *entry = makeEntry(x, key, value, entryflags);
-  if (!entry || appendEntry(x, entry) != 0) return -1;
-  if (!silent(x, entryflags)) object_notify(x, symEntryNew(), key);
-  return 0;
+  return storeNew(x, key, value, entryflags) ? 0 : -1;
 }
 
 t_zel_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *value) {

@@ -22,4 +22,9 @@ t_class *tableClass();
 t_class *entryClass();
 void initclass();
 
+// Appends an entry for a key the caller knows is absent, without looking
+// for it, and notifies as a store does; the new entry, or null when it
+// cannot be made (the value is then not freed).
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags);
+
 }  // namespace zel::hashtab

@@ -10,4 +10,42 @@ namespace zel::json {
 // Fills *a with it when a is given.
 bool specialAtom(const char *s, t_atom_long n, t_atom *a);
 
+// Texts from this length on get dictionaries sized by their colons.
+constexpr t_atom_long kSizedLength = 250000;
+
+// What a scan from each "{" of a text finds when it follows the braces
+// (quotes not considered) to the matching "}" or the end: the colons met
+// one level inside, or that the nesting below the brace went past ten
+// levels. One pass over the text answers for every brace, so sizing costs
+// the same however deep the document.
+class BraceCensus {
+ public:
+  BraceCensus() = default;
+  ~BraceCensus();
+  BraceCensus(const BraceCensus &) = delete;
+  BraceCensus &operator=(const BraceCensus &) = delete;
+
+  // Counts the braces of length bytes (a NUL ends the text earlier); false
+  // when memory runs out.
+  bool build(const char *text, t_atom_long length);
+  bool ready() const { return ready_; }
+  // The colons one level inside the "{" at pos, or -1 when the nesting
+  // went deeper than ten levels below it. Positions are asked in rising
+  // order.
+  t_atom_long colonsAt(t_atom_long pos);
+
+ private:
+  bool grow();
+
+  struct Brace {
+    t_atom_long position;
+    t_atom_long colons;  // -1: too deep
+  };
+  Brace *braces_ = nullptr;
+  t_atom_long count_ = 0;
+  t_atom_long room_ = 0;
+  t_atom_long cursor_ = 0;
+  bool ready_ = false;
+};
+
 }  // namespace zel::json

@@ -1,8 +1,14 @@
 // The JSON reader: a character-class and state-table machine in the manner
-// of JSON_checker, with a stack of partial values (the top at index 0 of a
-// read-only linklist), one growing token block, and line and column
-// tracking for its messages. Keys become symbols, value strings t_string
-// objects; objects become read-only dictionaries, pre-sized for large texts.
+// of JSON_checker, with a stack of partial values, line and column tracking
+// for its messages, and a token that is a span of the text until an escape
+// or a skipped byte makes it a copy. Keys become symbols, value strings
+// t_string objects; objects become read-only dictionaries, pre-sized for
+// large texts.
+//
+// The table decides every byte; where it would keep the state for a run of
+// bytes (the body of a string, the digits of a number, blanks), the parse
+// steps over the run at once with the same effect on token, line and
+// column, so each byte costs one table look-up or less.
 //
 // A text that ends inside its value fails rather than succeeding with
 // nothing; nesting stops at JSON_MAX_DEPTH, since freeing and writing the
@@ -19,11 +25,12 @@
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/symbol_internal.h"
+#include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
-#include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -37,7 +44,6 @@ struct _jsonreader {
   t_atom_long position;
   int32_t state;
   t_symbol *key;
-  t_linklist *stack;
   t_atom_long result;
   t_atom_long line;
   t_atom_long linestart;
@@ -94,14 +100,61 @@ enum Class : int8_t {
   kNbsp = -2,  // white or other, by the bytes before it
 };
 
-constexpr int kStates = 30;
-constexpr int8_t kError = -1;
-// Actions, coded as their negative numbers.
-constexpr int8_t A2 = -2, A3 = -3, A4 = -4, A5 = -5, A6 = -6, A7 = -7, A8 = -8, A9 = -9;
+// The states, numbered as the error messages and stop states report them.
+enum State : int8_t {
+  S_START = 0,        // before the top-level value
+  S_OBJECT = 1,       // "{" read: a key or "}"
+  S_ARRAY = 2,        // "[" read: a value or "]"
+  S_STRING = 3,       // inside a string
+  S_ESCAPE = 4,       // after a backslash
+  S_HEX1 = 5,         // "\u" and the first to fourth hex digit
+  S_HEX2 = 6,
+  S_HEX3 = 7,
+  S_HEX4 = 8,
+  S_VALUE_END = 9,    // after a value: "," or a closing bracket
+  S_T = 10,           // "t", "tr", "tru"
+  S_TR = 11,
+  S_TRU = 12,
+  S_F = 13,           // "f" to "fals"
+  S_FA = 14,
+  S_FAL = 15,
+  S_FALS = 16,
+  S_N = 17,           // "n", "nu", "nul"
+  S_NU = 18,
+  S_NUL = 19,
+  S_MINUS = 20,       // a number: its sign, a leading zero, integer digits,
+  S_ZERO = 21,        // fraction digits, exponent mark, sign and digits
+  S_INTEGER = 22,
+  S_FRACTION = 23,
+  S_EXPONENT_MARK = 24,
+  S_EXPONENT_SIGN = 25,
+  S_EXPONENT = 26,
+  S_COLON = 27,       // a key read: ":" expected
+  S_VALUE = 28,       // a value expected (after ":" or ",")
+  S_KEY = 29,         // a key expected (after ",")
+  kStates
+};
+
+// What the table gives instead of a state: an error, or an action, coded as
+// the negative numbers the stop state reports after a number.
+enum Action : int8_t {
+  A_ERROR = -1,
+  A_COLON = -2,         // ":": the key becomes the current key
+  A_COMMA = -3,         // ",": the next element or key
+  A_QUOTE = -4,         // a closing quote: the string's atom
+  A_ARRAY_END = -5,     // "]"
+  A_ARRAY_BEGIN = -6,   // "["
+  A_OBJECT_END = -7,    // "}" after a value
+  A_OBJECT_BEGIN = -8,  // "{"
+  A_EMPTY_END = -9,     // "}" of an empty object
+};
 
 struct Tables {
   int8_t cls[256];
   int8_t next[kStates][kClasses];
+  // Bytes a string's body takes as they are: not the quote, the backslash,
+  // a control byte, 0x7F, 0xA0 or NUL.
+  bool plain[256];
 };
 
 void fill(int8_t *row, std::initializer_list<int> classes, int8_t to) {
@@ -126,84 +179,86 @@ void classTable(Tables &t) {
   for (int i = 0; letters[i]; ++i) t.cls[(unsigned char)letters[i]] = (int8_t)(C_LOW_A + i);
   t.cls[(unsigned char)'F'] = C_ABCDF;
   t.cls[(unsigned char)'E'] = C_E;
+  for (int b = 0; b < 256; ++b) t.plain[b] = t.cls[b] >= 0 && b != '"' && b != '\\' && t.cls[b] != C_WHITE;
+}
+
+// The letters of a literal after its first: each state takes its letter to
+// the next state, the last to S_VALUE_END. The classes are made first.
+void literal(Tables &t, std::initializer_list<int8_t> states, const char *letters) {
+  const int8_t *s = states.begin();
+  for (size_t i = 0; i < states.size(); ++i)
+    t.next[s[i]][t.cls[(unsigned char)letters[i]]] = i + 1 < states.size() ? s[i + 1] : (int8_t)S_VALUE_END;
 }
 
 void stateTable(Tables &t) {
   for (auto &row : t.next)
-    for (int8_t &to : row) to = kError;
+    for (int8_t &to : row) to = A_ERROR;
   const std::initializer_list<int> white = {C_SPACE, C_WHITE};
   const std::initializer_list<int> digits = {C_ZERO, C_DIGIT};
   const std::initializer_list<int> hex = {C_ZERO, C_DIGIT, C_LOW_A, C_LOW_B, C_LOW_C,
                                           C_LOW_D, C_LOW_E, C_LOW_F, C_ABCDF, C_E};
   auto valueStart = [&](int8_t *row, int8_t self) {
     fill(row, white, self);
-    row[C_LCURB] = A8;
-    row[C_LSQRB] = A6;
-    row[C_QUOTE] = 3;
-    row[C_MINUS] = 20;
-    row[C_ZERO] = 21;
-    row[C_DIGIT] = 22;
-    row[C_LOW_F] = 13;
-    row[C_LOW_N] = 17;
-    row[C_LOW_T] = 10;
+    row[C_LCURB] = A_OBJECT_BEGIN;
+    row[C_LSQRB] = A_ARRAY_BEGIN;
+    row[C_QUOTE] = S_STRING;
+    row[C_MINUS] = S_MINUS;
+    row[C_ZERO] = S_ZERO;
+    row[C_DIGIT] = S_INTEGER;
+    row[C_LOW_F] = S_F;
+    row[C_LOW_N] = S_N;
+    row[C_LOW_T] = S_T;
   };
   auto valueEnd = [&](int8_t *row) {
-    fill(row, white, 9);
-    row[C_RCURB] = A7;
-    row[C_RSQRB] = A5;
-    row[C_COMMA] = A3;
+    fill(row, white, S_VALUE_END);
+    row[C_RCURB] = A_OBJECT_END;
+    row[C_RSQRB] = A_ARRAY_END;
+    row[C_COMMA] = A_COMMA;
   };
-  fill(t.next[0], white, 0);
-  t.next[0][C_LCURB] = A8;
-  t.next[0][C_LSQRB] = A6;
-  fill(t.next[1], white, 1);
-  t.next[1][C_RCURB] = A9;
-  t.next[1][C_QUOTE] = 3;
-  valueStart(t.next[2], 2);
-  t.next[2][C_RSQRB] = A5;
-  for (int c = 0; c < kClasses; ++c) t.next[3][c] = 3;
-  t.next[3][C_QUOTE] = A4;
-  t.next[3][C_BACKS] = 4;
-  t.next[3][C_WHITE] = kError;
-  fill(t.next[4], {C_QUOTE, C_BACKS, C_SLASH, C_LOW_B, C_LOW_F, C_LOW_N, C_LOW_R, C_LOW_T}, 3);
-  t.next[4][C_LOW_U] = 5;
-  fill(t.next[5], hex, 6);
-  fill(t.next[6], hex, 7);
-  fill(t.next[7], hex, 8);
-  fill(t.next[8], hex, 3);
-  valueEnd(t.next[9]);
-  t.next[10][C_LOW_R] = 11;
-  t.next[11][C_LOW_U] = 12;
-  t.next[12][C_LOW_E] = 9;
-  t.next[13][C_LOW_A] = 14;
-  t.next[14][C_LOW_L] = 15;
-  t.next[15][C_LOW_S] = 16;
-  t.next[16][C_LOW_E] = 9;
-  t.next[17][C_LOW_U] = 18;
-  t.next[18][C_LOW_L] = 19;
-  t.next[19][C_LOW_L] = 9;
-  t.next[20][C_ZERO] = 21;
-  t.next[20][C_DIGIT] = 22;
-  valueEnd(t.next[21]);
-  t.next[21][C_POINT] = 23;
-  fill(t.next[21], {C_LOW_E, C_E}, 24);
-  valueEnd(t.next[22]);
-  t.next[22][C_POINT] = 23;
-  fill(t.next[22], digits, 22);
-  fill(t.next[22], {C_LOW_E, C_E}, 24);
-  valueEnd(t.next[23]);
-  fill(t.next[23], digits, 23);
-  fill(t.next[23], {C_LOW_E, C_E}, 24);
-  fill(t.next[24], {C_PLUS, C_MINUS}, 25);
-  fill(t.next[24], digits, 26);
-  fill(t.next[25], digits, 26);
-  valueEnd(t.next[26]);
-  fill(t.next[26], digits, 26);
-  fill(t.next[27], white, 27);
-  t.next[27][C_COLON] = A2;
-  valueStart(t.next[28], 28);
-  fill(t.next[29], white, 29);
-  t.next[29][C_QUOTE] = 3;
+  fill(t.next[S_START], white, S_START);
+  t.next[S_START][C_LCURB] = A_OBJECT_BEGIN;
+  t.next[S_START][C_LSQRB] = A_ARRAY_BEGIN;
+  fill(t.next[S_OBJECT], white, S_OBJECT);
+  t.next[S_OBJECT][C_RCURB] = A_EMPTY_END;
+  t.next[S_OBJECT][C_QUOTE] = S_STRING;
+  valueStart(t.next[S_ARRAY], S_ARRAY);
+  t.next[S_ARRAY][C_RSQRB] = A_ARRAY_END;
+  for (int c = 0; c < kClasses; ++c) t.next[S_STRING][c] = S_STRING;
+  t.next[S_STRING][C_QUOTE] = A_QUOTE;
+  t.next[S_STRING][C_BACKS] = S_ESCAPE;
+  t.next[S_STRING][C_WHITE] = A_ERROR;
+  fill(t.next[S_ESCAPE], {C_QUOTE, C_BACKS, C_SLASH, C_LOW_B, C_LOW_F, C_LOW_N, C_LOW_R, C_LOW_T}, S_STRING);
+  t.next[S_ESCAPE][C_LOW_U] = S_HEX1;
+  fill(t.next[S_HEX1], hex, S_HEX2);
+  fill(t.next[S_HEX2], hex, S_HEX3);
+  fill(t.next[S_HEX3], hex, S_HEX4);
+  fill(t.next[S_HEX4], hex, S_STRING);
+  valueEnd(t.next[S_VALUE_END]);
+  literal(t, {S_T, S_TR, S_TRU}, "rue");
+  literal(t, {S_F, S_FA, S_FAL, S_FALS}, "alse");
+  literal(t, {S_N, S_NU, S_NUL}, "ull");
+  t.next[S_MINUS][C_ZERO] = S_ZERO;
+  t.next[S_MINUS][C_DIGIT] = S_INTEGER;
+  valueEnd(t.next[S_ZERO]);
+  t.next[S_ZERO][C_POINT] = S_FRACTION;
+  fill(t.next[S_ZERO], {C_LOW_E, C_E}, S_EXPONENT_MARK);
+  valueEnd(t.next[S_INTEGER]);
+  t.next[S_INTEGER][C_POINT] = S_FRACTION;
+  fill(t.next[S_INTEGER], digits, S_INTEGER);
+  fill(t.next[S_INTEGER], {C_LOW_E, C_E}, S_EXPONENT_MARK);
+  valueEnd(t.next[S_FRACTION]);
+  fill(t.next[S_FRACTION], digits, S_FRACTION);
+  fill(t.next[S_FRACTION], {C_LOW_E, C_E}, S_EXPONENT_MARK);
+  fill(t.next[S_EXPONENT_MARK], {C_PLUS, C_MINUS}, S_EXPONENT_SIGN);
+  fill(t.next[S_EXPONENT_MARK], digits, S_EXPONENT);
+  fill(t.next[S_EXPONENT_SIGN], digits, S_EXPONENT);
+  valueEnd(t.next[S_EXPONENT]);
+  fill(t.next[S_EXPONENT], digits, S_EXPONENT);
+  fill(t.next[S_COLON], white, S_COLON);
+  t.next[S_COLON][C_COLON] = A_COLON;
+  valueStart(t.next[S_VALUE], S_VALUE);
+  fill(t.next[S_KEY], white, S_KEY);
+  t.next[S_KEY][C_QUOTE] = S_STRING;
 }
 
 Tables makeTables() {
@@ -229,7 +284,12 @@ int8_t nbspClass(const unsigned char *text, t_atom_long pos) {
   return lead2 || lead3 || lead4 ? C_ETC : C_WHITE;
 }
 
-inline bool isNumberState(int s) { return s >= 20 && s <= 26; }
+inline bool isNumberState(int s) { return s >= S_MINUS && s <= S_EXPONENT; }
+inline bool isHexState(int s) { return s >= S_HEX1 && s <= S_HEX4; }
+// The states in which blanks leave the state as it is.
+inline bool keepsOnBlank(int s) {
+  return s <= S_ARRAY || s == S_VALUE_END || s >= S_COLON;
+}
 
 // ---- stack entries
 
@@ -270,71 +330,151 @@ void freeAtom(const t_atom &a) {
   if (a.a_type == atomtype_obj && a.a_w.w_obj) freeobject(a.a_w.w_obj);
 }
 
+// ---- numbers
+
+// The digits of an integer token (a sign and at most 18 digits, which
+// cannot overflow) as "%lld" reads them; false for longer tokens.
+bool shortInteger(const char *s, t_atom_long n, t_atom_long *out) {
+  bool negative = n > 0 && s[0] == '-';
+  t_atom_long i = negative ? 1 : 0;
+  if (n - i < 1 || n - i > 18) return false;
+  int64_t v = 0;
+  for (; i < n; ++i) v = v * 10 + (s[i] - '0');
+  *out = negative ? -v : v;
+  return true;
+}
+
+// A float token whose digits fit 53 bits and whose decimal exponent is at
+// most 22 in size: one multiplication or division of two exact doubles,
+// rounded once, which is the value "%lf" reads. False for every other form
+// (and for a mark without exponent digits), which the library then reads.
+bool shortFloat(const char *s, t_atom_long n, double *out) {
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  t_atom_long i = 0;
+  bool negative = n > 0 && s[0] == '-';
+  if (negative) ++i;
+  uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (; i < n && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      point = true;
+      continue;
+    }
+    if (++digits > 19) return false;
+    m = m * 10 + (uint64_t)(s[i] - '0');
+    if (point) ++fraction;
+  }
+  if (digits == 0) return false;
+  int exponent = 0;
+  if (i < n) {
+    ++i;  // the mark
+    bool down = i < n && s[i] == '-';
+    if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
+    if (i == n || n - i > 4) return false;
+    for (; i < n; ++i) exponent = exponent * 10 + (s[i] - '0');
+    if (down) exponent = -exponent;
+  }
+  int e10 = exponent - fraction;
+  double v;
+  if (m == 0)
+    v = 0.0;
+  else if (m >= (1ull << 53) || e10 < -22 || e10 > 22)
+    return false;
+  else
+    v = e10 >= 0 ? (double)m * kPowers[e10] : (double)m / kPowers[-e10];
+  *out = negative ? -v : v;
+  return true;
+}
+
 // ---- the parse: one pass, one object for its state
 
 class Parse {
  public:
-  Parse(t_jsonreader *x) : x_(x) {}
-  ~Parse() {
-    while (spareCount_ > 0) freeobject(&spare_[--spareCount_]->ob);
-  }
+  explicit Parse(t_jsonreader *x) : x_(x) {}
+  ~Parse();
   Parse(const Parse &) = delete;
   Parse &operator=(const Parse &) = delete;
   t_zel_err run(t_atom *result);
+  // The mode of the top entry, -1 with none.
+  t_atom_long stopMode() const { return height_ > 0 ? stack_[height_ - 1]->mode : -1; }
+  bool push(int32_t mode);
 
  private:
-  StackEntry *top() { return static_cast<StackEntry *>(linklist_getindex(x_->stack, 0)); }
-  bool push(int32_t mode);
+  StackEntry *top() const { return height_ > 0 ? stack_[height_ - 1] : nullptr; }
   StackEntry *take(int32_t mode);
   bool handOn(StackEntry *e, StackEntry *parent);
   bool storePair(StackEntry *e, StackEntry *parent);
+  bool popArray(StackEntry *e, StackEntry *parent);
   bool pop(int32_t mode);
   bool appendTop(const t_atom &a);
-  bool openObject();
+  long slotsFor(t_atom_long pos);
+  bool openObject(t_atom_long pos);
   bool endString();
   bool endNumber(int from);
-  bool action(int8_t code);
-  bool room();
+  bool action(int8_t code, t_atom_long pos);
+  bool room(t_atom_long n);
+  bool copyOut();
+  bool takeBytes(t_atom_long pos, t_atom_long n);
   bool putByte(char c);
   bool putCodeUnit(uint32_t u);
-  bool buildToken(int current, unsigned char c);
-  long slotsFor(t_atom_long from);
-  void release(StackEntry *e);
+  const char *tokenText() const { return copied_ ? x_->token : x_->text + spanStart_; }
+  t_atom_long tokenLength() const { return copied_ ? x_->tokenlength : spanEnd_ - spanStart_; }
+  const char *terminatedToken();
+  void beginToken(t_atom_long pos, bool withByte);
+  bool buildToken(int current, unsigned char c, t_atom_long pos);
   bool step(const unsigned char *text, t_atom_long pos, int8_t cls);
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
-  // Entries taken off, kept with their atom blocks for the next push: every
-  // key takes one off and puts one on.
-  StackEntry *spare_[16];
-  int spareCount_ = 0;
+  // The stack, top last. Entries above the top stay allocated for the next
+  // push: every key takes one off and puts one on.
+  StackEntry **stack_ = nullptr;
+  t_atom_long height_ = 0;
+  t_atom_long made_ = 0;
+  t_atom_long room_ = 0;
+  // The token is text[spanStart_, spanEnd_) until copied_, then the token
+  // block: a string without escapes or skipped bytes is never copied.
+  t_atom_long spanStart_ = 0;
+  t_atom_long spanEnd_ = 0;
+  bool copied_ = false;
+  BraceCensus census_;
 };
 
-void Parse::release(StackEntry *e) {
-  e->count = 0;
-  if (spareCount_ < (int)(sizeof spare_ / sizeof spare_[0]))
-    spare_[spareCount_++] = e;
-  else
-    freeobject(&e->ob);
+// Entries left on the stack after a failure free the objects they hold.
+Parse::~Parse() {
+  for (t_atom_long i = height_; i < made_; ++i) stack_[i]->count = 0;
+  for (t_atom_long i = 0; i < made_; ++i) freeobject(&stack_[i]->ob);
+  sysmem_freeptr(stack_);
 }
 
 bool Parse::push(int32_t mode) {
-  auto *e = spareCount_ > 0 ? spare_[--spareCount_] : static_cast<StackEntry *>(object_alloc(entryClass()));
-  if (!e) return false;
-  e->reader = x_;
-  e->mode = mode;
-  if (linklist_insertindex(x_->stack, e, 0) < 0) {
-    release(e);
-    return false;
+  if (height_ == made_) {
+    if (made_ == room_) {
+      t_atom_long grown = room_ ? room_ * 2 : 16;
+      auto *block = static_cast<StackEntry **>(sysmem_resizeptr(stack_, (t_ptr_uint)grown * sizeof(StackEntry *)));
+      if (!block) return false;
+      stack_ = block;
+      room_ = grown;
+    }
+    auto *e = static_cast<StackEntry *>(object_alloc(entryClass()));
+    if (!e) return false;
+    e->reader = x_;
+    stack_[made_++] = e;
   }
+  StackEntry *e = stack_[height_++];
+  e->mode = mode;
+  e->count = 0;
   return true;
 }
 
-// Takes the top entry off when it has the mode; the caller frees it.
+// Takes the top entry off when it has the mode; it stays in its place, so
+// that putting it back is one step.
 StackEntry *Parse::take(int32_t mode) {
   StackEntry *e = top();
   if (!e || e->mode != mode) return nullptr;
-  linklist_chuckindex(x_->stack, 0);
+  --height_;
   return e;
 }
 
@@ -372,6 +512,24 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
   return true;
 }
 
+bool Parse::popArray(StackEntry *e, StackEntry *parent) {
+  t_atomarray *array = atomarray_new((long)e->count, e->atoms);
+  if (!array || atomarray_getsize(array) != e->count) {
+    if (array) freeobject(reinterpret_cast<t_object *>(array));
+    return false;
+  }
+  atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+  t_atom a;
+  atom_setobj(&a, array);
+  if (!parent || !append(parent, a)) {
+    atomarray_flags(array, 0);  // its atoms are still the entry's
+    freeobject(reinterpret_cast<t_object *>(array));
+    return false;
+  }
+  e->count = 0;
+  return true;
+}
+
 bool Parse::pop(int32_t mode) {
   StackEntry *e = take(mode);
   if (!e) return false;
@@ -386,39 +544,17 @@ bool Parse::pop(int32_t mode) {
       ok = handOn(e, parent);
       --x_->depth;
       break;
-    case kArray: {
-      t_atomarray *array = atomarray_new((long)e->count, e->atoms);
-      ok = array && atomarray_getsize(array) == e->count;
-      if (ok) {
-        atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-        t_atom a;
-        atom_setobj(&a, array);
-        ok = parent && append(parent, a);
-        if (ok) {
-          e->count = 0;
-        } else {
-          atomarray_flags(array, 0);  // its atoms are still the entry's
-          freeobject(reinterpret_cast<t_object *>(array));
-        }
-      } else if (array) {
-        freeobject(reinterpret_cast<t_object *>(array));
-      }
+    case kArray:
+      ok = popArray(e, parent);
       --x_->depth;
       break;
-    }
     default:
       break;
   }
-  if (!ok) {
-    // Kept on the stack, so that the end of the parse frees what it holds.
-    if (linklist_insertindex(x_->stack, e, 0) < 0) {
-      for (t_atom_long i = 0; i < e->count; ++i) freeAtom(e->atoms[i]);
-      release(e);
-    }
-    return false;
-  }
-  release(e);
-  return true;
+  // Kept on the stack, so that the end of the parse frees what it holds.
+  if (!ok) ++height_;
+  e->count = ok ? 0 : e->count;
+  return ok;
 }
 
 bool Parse::appendTop(const t_atom &a) {
@@ -428,26 +564,15 @@ bool Parse::appendTop(const t_atom &a) {
   return false;
 }
 
-// Colons at depth 1 of the object starting at or after `from`: the slot
-// count of its dictionary, for large texts only.
-long Parse::slotsFor(t_atom_long from) {
-  if (x_->length < 250000 || x_->nosizing) return 0;
-  const char *t = x_->text;
-  t_atom_long i = from;
-  while (i < x_->length && t[i] && t[i] != '{') ++i;
-  long depth = 0, colons = 0;
-  for (; i < x_->length && t[i]; ++i) {
-    char c = t[i];
-    if (c == '{') {
-      if (++depth > 10) {
-        x_->nosizing = 1;
-        return 0;
-      }
-    } else if (c == '}') {
-      if (--depth == 0) break;
-    } else if (c == ':' && depth == 1) {
-      ++colons;
-    }
+// The slot count of the object opening at pos, for large texts only; -1
+// when the census of the text's braces cannot be made.
+long Parse::slotsFor(t_atom_long pos) {
+  if (x_->length < kSizedLength || x_->nosizing) return 0;
+  if (!census_.ready() && !census_.build(x_->text, x_->length)) return -1;
+  t_atom_long colons = census_.colonsAt(pos);
+  if (colons < 0) {
+    x_->nosizing = 1;
+    return 0;
   }
   if (colons < 500) return 0;
   if (colons < 10000) return 113;
@@ -455,14 +580,15 @@ long Parse::slotsFor(t_atom_long from) {
   return 1997;
 }
 
-bool Parse::openObject() {
+bool Parse::openObject(t_atom_long pos) {
   if (x_->depth >= JSON_MAX_DEPTH) {
     x_->toodeep = 1;
     return false;
   }
-  t_dictionary *d = dictionary_new_hashsize(slotsFor(x_->position));
+  long slots = slotsFor(pos);
+  if (slots < 0) return false;
+  t_dictionary *d = zel::dictionary::make(slots, true);
   if (!d) return false;
-  dictionary_readonly(d, 1);
   t_atom a;
   atom_setobj(&a, d);
   if (!push(kDictionary)) {
@@ -477,90 +603,114 @@ bool Parse::openObject() {
 bool Parse::endString() {
   StackEntry *e = top();
   if (!e) return false;
-  x_->token[x_->tokenlength] = 0;
+  const char *s = tokenText();
+  t_atom_long n = tokenLength();
   t_atom a;
   if (e->mode == kKey) {
-    atom_setsym(&a, gensym(x_->token));
-  } else if (x_->escaped || !specialAtom(x_->token, x_->tokenlength, &a)) {
-    t_string *s = string_new_fromcstring(x_->token, x_->tokenlength);
+    // A "\u0000" escape ends the key's text, as it ends any name.
+    atom_setsym(&a, gensym_span(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
+  } else if (x_->escaped || !specialAtom(s, n, &a)) {
+    t_string *str = string_new_fromcstring(n > 0 ? s : "", n);
     // A string left without its text could not get its block.
-    if (s && !string_getptr(s)) {
-      freeobject(reinterpret_cast<t_object *>(s));
-      s = nullptr;
+    if (str && !string_getptr(str)) {
+      freeobject(reinterpret_cast<t_object *>(str));
+      str = nullptr;
     }
-    if (!s) return false;
-    atom_setobj(&a, s);
+    if (!str) return false;
+    atom_setobj(&a, str);
   }
   if (!appendTop(a)) return false;
   if (e->mode == kKey) {
-    x_->state = 27;
+    x_->state = S_COLON;
   } else if (e->mode == kDictValue || e->mode == kArray) {
-    x_->state = 9;
+    x_->state = S_VALUE_END;
   } else {
     return false;
   }
   return true;
 }
 
-bool Parse::endNumber(int from) {
+// The token terminated, for the library's readers; null when it cannot be
+// copied.
+const char *Parse::terminatedToken() {
+  if (!copyOut() || !room(1)) return nullptr;
   x_->token[x_->tokenlength] = 0;
+  return x_->token;
+}
+
+bool Parse::endNumber(int from) {
+  const char *s = tokenText();
+  t_atom_long n = tokenLength();
   t_atom a;
-  if (from == 21 || from == 22)
-    atom_setlong(&a, std::strtoll(x_->token, nullptr, 10));
-  else
-    atom_setfloat(&a, std::strtod(x_->token, nullptr));
+  if (from == S_ZERO || from == S_INTEGER) {
+    t_atom_long v;
+    if (!shortInteger(s, n, &v)) {
+      const char *text = terminatedToken();
+      if (!text) return false;
+      v = std::strtoll(text, nullptr, 10);
+    }
+    atom_setlong(&a, v);
+  } else {
+    double v;
+    if (!shortFloat(s, n, &v)) {
+      const char *text = terminatedToken();
+      if (!text) return false;
+      v = std::strtod(text, nullptr);
+    }
+    atom_setfloat(&a, v);
+  }
   return appendTop(a);
 }
 
-bool Parse::action(int8_t code) {
+bool Parse::action(int8_t code, t_atom_long pos) {
   switch (code) {
-    case A8:
-      if (!openObject()) return false;
-      x_->state = 1;
+    case A_OBJECT_BEGIN:
+      if (!openObject(pos)) return false;
+      x_->state = S_OBJECT;
       return true;
-    case A9:
+    case A_EMPTY_END:
       if (!pop(kKey) || !pop(kDictionary)) return false;
-      x_->state = 9;
+      x_->state = S_VALUE_END;
       return true;
-    case A7:
+    case A_OBJECT_END:
       if (!pop(kDictValue) || !pop(kDictionary)) return false;
-      x_->state = 9;
+      x_->state = S_VALUE_END;
       return true;
-    case A6:
+    case A_ARRAY_BEGIN:
       if (x_->depth >= JSON_MAX_DEPTH) {
         x_->toodeep = 1;
         return false;
       }
       if (!push(kArray)) return false;
       ++x_->depth;
-      x_->state = 2;
+      x_->state = S_ARRAY;
       return true;
-    case A5:
+    case A_ARRAY_END:
       if (!pop(kArray)) return false;
-      x_->state = 9;
+      x_->state = S_VALUE_END;
       return true;
-    case A4:
+    case A_QUOTE:
       return endString();
-    case A3: {
+    case A_COMMA: {
       StackEntry *e = top();
       if (e && e->mode == kArray) {
-        x_->state = 28;
+        x_->state = S_VALUE;
         return true;
       }
       if (!e || e->mode != kDictValue || !pop(kDictValue) || !push(kKey)) return false;
-      x_->state = 29;
+      x_->state = S_KEY;
       return true;
     }
-    case A2: {
+    case A_COLON: {
       StackEntry *e = take(kKey);
       if (!e) return false;
       x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
-      release(e);
+      e->count = 0;
       if (!push(kDictValue)) return false;
       t_atom k;
       atom_setsym(&k, x_->key);
       if (!appendTop(k)) return false;
-      x_->state = 28;
+      x_->state = S_VALUE;
       return true;
     }
     default:
@@ -568,18 +718,45 @@ bool Parse::action(int8_t code) {
   }
 }
 
-bool Parse::room() {
-  if (x_->tokencapacity - x_->tokenlength >= 8) return true;
-  t_atom_long grown = x_->tokencapacity * 2;
-  auto *block = static_cast<char *>(sysmem_resizeptr(x_->token, (t_ptr_uint)grown));
+// Room for n more bytes and a terminator in the token block, which doubles
+// whenever fewer than 8 bytes would remain.
+bool Parse::room(t_atom_long n) {
+  t_atom_long capacity = x_->tokencapacity;
+  while (capacity - x_->tokenlength < n + 8) capacity *= 2;
+  if (capacity == x_->tokencapacity) return true;
+  auto *block = static_cast<char *>(sysmem_resizeptr(x_->token, (t_ptr_uint)capacity));
   if (!block) return false;
   x_->token = block;
-  x_->tokencapacity = grown;
+  x_->tokencapacity = capacity;
+  return true;
+}
+
+bool Parse::copyOut() {
+  if (copied_) return true;
+  t_atom_long n = spanEnd_ - spanStart_;
+  x_->tokenlength = 0;
+  if (!room(n)) return false;
+  std::memcpy(x_->token, x_->text + spanStart_, (size_t)n);
+  x_->tokenlength = n;
+  copied_ = true;
+  return true;
+}
+
+// n bytes of the text from pos join the token: the span grows while they
+// follow it, else they are copied.
+bool Parse::takeBytes(t_atom_long pos, t_atom_long n) {
+  if (!copied_ && pos == spanEnd_) {
+    spanEnd_ += n;
+    return true;
+  }
+  if (!copyOut() || !room(n)) return false;
+  std::memcpy(x_->token + x_->tokenlength, x_->text + pos, (size_t)n);
+  x_->tokenlength += n;
   return true;
 }
 
 bool Parse::putByte(char c) {
-  if (!room()) return false;
+  if (!copyOut() || !room(1)) return false;
   x_->token[x_->tokenlength++] = c;
   return true;
 }
@@ -587,7 +764,7 @@ bool Parse::putByte(char c) {
 // One "\u" code unit as UTF-8; a low surrogate right after a high one
 // replaces it with the pair's four-byte sequence.
 bool Parse::putCodeUnit(uint32_t u) {
-  if (!room()) return false;
+  if (!copyOut() || !room(3)) return false;
   char *p = x_->token + x_->tokenlength;
   x_->escaped = 1;
   if (u < 0x80) {
@@ -624,21 +801,30 @@ int hexValue(unsigned char c) {
   return (std::tolower(c) - 'a') + 10;
 }
 
-bool Parse::buildToken(int current, unsigned char c) {
-  if (current == 3 || isNumberState(current)) return c == '"' || putByte((char)c);
+// A new token: empty, unescaped, a span starting at the byte (or after the
+// opening quote).
+void Parse::beginToken(t_atom_long pos, bool withByte) {
+  x_->tokenlength = 0;
+  x_->escaped = 0;
+  x_->high = 0;
+  copied_ = false;
+  spanStart_ = withByte ? pos : pos + 1;
+  spanEnd_ = pos + 1;
+}
+
+bool Parse::buildToken(int current, unsigned char c, t_atom_long pos) {
+  if (current == S_STRING || isNumberState(current)) return c == '"' || takeBytes(pos, 1);
   switch (current) {
-    case 4: {
+    case S_ESCAPE: {
       const char *from = "bfnrt\"\\/";
       const char *to = "\b\f\n\r\t\"\\/";
       return putByte(to[std::strchr(from, c) - from]);
     }
-    case 8:
+    case S_HEX4:
       return putCodeUnit(x_->hex);
     default:
-      x_->tokenlength = 0;
-      x_->escaped = 0;
-      x_->high = 0;
-      return c == '"' || putByte((char)c);
+      beginToken(pos, c != '"');
+      return true;
   }
 }
 
@@ -651,20 +837,20 @@ bool Parse::step(const unsigned char *text, t_atom_long pos, int8_t cls) {
     x_->state = next;
     if (!endNumber(current)) return false;
   }
-  if (next == 9 && (current == 12 || current == 16 || current == 19)) {
+  if (next == S_VALUE_END && (current == S_TRU || current == S_FALS || current == S_NUL)) {
     t_atom a;
-    if (current == 19) {
+    if (current == S_NUL) {
       a.a_type = atomtype_nothing;
       a.a_w.w_obj = nullptr;
     } else {
-      atom_setlong(&a, current == 12 ? 1 : 0);
+      atom_setlong(&a, current == S_TRU ? 1 : 0);
     }
     if (!appendTop(a)) return false;
   }
-  if (next < 0) return next != kError && action(next);
-  if (current == 4 && next == 5) x_->hex = 0;
-  if (current >= 5 && current <= 8) x_->hex = x_->hex * 16 + (uint32_t)hexValue(c);
-  if ((next == 3 || isNumberState(next)) && !buildToken(current, c)) return false;
+  if (next < 0) return next != A_ERROR && action(next, pos);
+  if (current == S_ESCAPE && next == S_HEX1) x_->hex = 0;
+  if (isHexState(current)) x_->hex = x_->hex * 16 + (uint32_t)hexValue(c);
+  if ((next == S_STRING || isNumberState(next)) && !buildToken(current, c, pos)) return false;
   x_->state = next;
   return true;
 }
@@ -672,39 +858,66 @@ bool Parse::step(const unsigned char *text, t_atom_long pos, int8_t cls) {
 // The end of the text: the finished value goes to the caller.
 t_zel_err Parse::finish(t_atom *result) {
   StackEntry *e = top();
-  bool atRoot = e && e->mode == kDone;
-  if (x_->state == 9 && atRoot) {
+  bool atRoot = e && e->mode == kDone && height_ == 1;
+  if (x_->state == S_VALUE_END && atRoot) {
     if (e->count != 1)
       object_post(nullptr, "jsonreader_parse: done but e->s_argc != 1");
     else
       *result = e->atoms[0];
     e->count = 0;
-    linklist_deleteindex(x_->stack, 0);
+    height_ = 0;
     return KERR_NONE;
   }
   // Nothing but blanks is no value, and no error either; a text that ends
   // inside its value is.
-  return x_->state == 0 && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
+  return x_->state == S_START && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
 }
 
+// Where the table keeps the state for a run of bytes (the body of a string,
+// the digits of a number, blanks between tokens), the run is taken at once;
+// each byte still counts one column. Every other byte goes through step().
 t_zel_err Parse::run(t_atom *result) {
-  const int8_t *classes = tables().cls;
+  const Tables &t = tables();
   auto *text = reinterpret_cast<const unsigned char *>(x_->text);
-  for (x_->position = 0;; ++x_->position) {
-    t_atom_long pos = x_->position;
+  const t_atom_long length = x_->length;
+  t_atom_long pos = 0;
+  for (;; ++pos) {
     ++x_->column;
-    if (pos >= x_->length || !text[pos]) break;
+    if (pos >= length || !text[pos]) break;
     unsigned char c = text[pos];
-    int8_t cls = classes[c];
-    if (cls == kSkipped) continue;
-    if (cls == kNbsp) cls = nbspClass(text, pos);
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
-      x_->linestart = pos;
-      x_->column = 1;
+    int state = x_->state;
+    t_atom_long end = pos + 1;
+    if (state == S_STRING && t.plain[c]) {
+      while (end < length && t.plain[text[end]]) ++end;
+      if (!takeBytes(pos, end - pos)) break;
+    } else if (isNumberState(state) && t.cls[c] >= 0 && isNumberState(t.next[state][t.cls[c]])) {
+      state = t.next[state][t.cls[c]];
+      for (int8_t k; end < length && (k = t.cls[text[end]]) >= 0 && isNumberState(t.next[state][k]); ++end)
+        state = t.next[state][k];
+      if (!takeBytes(pos, end - pos)) break;
+      x_->state = state;
+    } else if ((c == ' ' || c == '\t') && keepsOnBlank(state)) {
+      while (end < length && (text[end] == ' ' || text[end] == '\t')) ++end;
+    } else {
+      int8_t cls = t.cls[c];
+      if (cls == kSkipped) continue;
+      if (cls == kNbsp) cls = nbspClass(text, pos);
+      if (c == '\n' || c == '\r') {
+        if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
+        x_->linestart = pos;
+        x_->column = 1;
+      }
+      if (!step(text, pos, cls)) {
+        x_->position = pos;
+        return KERR_GENERIC;
+      }
+      continue;
     }
-    if (!step(text, pos, cls)) return KERR_GENERIC;
+    x_->column += end - pos - 1;
+    pos = end - 1;
   }
+  x_->position = pos;
+  if (pos < length && text[pos]) return KERR_GENERIC;  // a run could not be kept
   return finish(result);
 }
 
@@ -722,28 +935,29 @@ void stateMessage(const t_jsonreader *x, char *out, size_t size) {
     return;
   }
   switch (s) {
-    case 0: m = "parsing object, possible missing initial '{' character"; break;
-    case 1: m = "parsing object"; break;
-    case 2: m = "parsing array"; break;
-    case 3:
-    case 4:
+    case S_START: m = "parsing object, possible missing initial '{' character"; break;
+    case S_OBJECT: m = "parsing object"; break;
+    case S_ARRAY: m = "parsing array"; break;
+    case S_STRING:
+    case S_ESCAPE:
       m = mode == kKey ? "parsing key, possible missing quote" : "parsing string, possible missing quote";
       break;
-    case 5: case 6: case 7: case 8: m = "parsing unicode escape"; break;
-    case 9:
+    case S_HEX1: case S_HEX2: case S_HEX3: case S_HEX4: m = "parsing unicode escape"; break;
+    case S_VALUE_END:
       if (mode == kDictValue) {
         std::snprintf(out, size, "',' or '}' character expected after value for key '%s'", key);
         return;
       }
       m = mode == kArray ? "',' or ']' character expected in array" : "',' or ']' or '}' character expected";
       break;
-    case 10: case 11: case 12: case 13: case 14: case 15: case 16: m = "parsing boolean"; break;
-    case 17: case 18: case 19: m = "parsing null"; break;
-    case 20: case 21: case 22: case 23: case 24: case 25: case 26: m = "parsing number"; break;
-    case 27:
+    case S_T: case S_TR: case S_TRU: case S_F: case S_FA: case S_FAL: case S_FALS: m = "parsing boolean"; break;
+    case S_N: case S_NU: case S_NUL: m = "parsing null"; break;
+    case S_MINUS: case S_ZERO: case S_INTEGER: case S_FRACTION: case S_EXPONENT_MARK: case S_EXPONENT_SIGN:
+    case S_EXPONENT: m = "parsing number"; break;
+    case S_COLON:
       m = mode == kDictValue || mode == kKey ? "':' character expected after key" : "':' character expected";
       break;
-    case 28:
+    case S_VALUE:
       if (mode == kDictValue) {
         std::snprintf(out, size, "value expected for key '%s'", key);
         return;
@@ -751,10 +965,10 @@ void stateMessage(const t_jsonreader *x, char *out, size_t size) {
       m = mode == kArray ? "value expected in array, possible extra comma or missing ']'"
                          : "value expected, possible extra comma";
       break;
-    case 29: m = "key expected, possible extra comma or missing '}'"; break;
-    case A7: m = "'}' character unexpected"; break;
-    case A5: m = "']' character unexpected"; break;
-    case A3: m = "',' character unexpected"; break;
+    case S_KEY: m = "key expected, possible extra comma or missing '}'"; break;
+    case A_OBJECT_END: m = "'}' character unexpected"; break;
+    case A_ARRAY_END: m = "']' character unexpected"; break;
+    case A_COMMA: m = "',' character unexpected"; break;
     default:
       if (mode == kDictValue)
         std::snprintf(out, size, "syntax error in value for key '%s'", key);
@@ -802,7 +1016,7 @@ bool specialAtom(const char *s, t_atom_long n, t_atom *a) {
   if (s[2] >= '1' && s[2] <= '9') return false;
   if (a) {
     a->a_type = atomtype_dollsym;
-    a->a_w.w_sym = gensym(s + 1);
+    a->a_w.w_sym = gensym_span(s + 1, (size_t)(n - 1));
   }
   return true;
 }
@@ -835,8 +1049,6 @@ t_jsonreader *jsonreader_new(void) {
 
 void jsonreader_free(t_jsonreader *x) {
   if (!x) return;
-  if (x->stack) freeobject(reinterpret_cast<t_object *>(x->stack));
-  x->stack = nullptr;
   sysmem_freeptr(x->token);
   x->token = nullptr;
 }
@@ -852,7 +1064,7 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
   x->text = text;
   x->length = length;
   x->position = 0;
-  x->state = 0;
+  x->state = S_START;
   x->key = nullptr;
   x->result = 0;
   x->line = 1;
@@ -867,31 +1079,18 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
   x->hex = 0;
   x->high = 0;
   x->highend = 0;
-  if (x->stack) freeobject(reinterpret_cast<t_object *>(x->stack));
   sysmem_freeptr(x->token);
-  x->stack = linklist_new();
   x->tokencapacity = 8192;
   x->token = static_cast<char *>(sysmem_newptr(x->tokencapacity));
   t_zel_err err = KERR_GENERIC;
-  if (x->stack && x->token) {
-    linklist_readonly(x->stack, 1);
+  {
     Parse parse(x);
     // The root entry collects the finished top-level value.
-    auto *root = static_cast<StackEntry *>(object_alloc(entryClass()));
-    if (root) {
-      root->reader = x;
-      root->mode = kDone;
-      if (linklist_append(x->stack, root) >= 0)
-        err = parse.run(result);
-      else
-        freeobject(&root->ob);
-    }
+    if (x->token && parse.push(kDone)) err = parse.run(result);
+    // Known before the stack goes: entries left after a failure free what they hold.
+    x->result = err;
+    x->stopmode = parse.stopMode();
   }
-  x->result = err;
-  auto *top = x->stack ? static_cast<StackEntry *>(linklist_getindex(x->stack, 0)) : nullptr;
-  x->stopmode = top ? top->mode : -1;
-  if (x->stack) freeobject(reinterpret_cast<t_object *>(x->stack));
-  x->stack = nullptr;
   sysmem_freeptr(x->token);
   x->token = nullptr;
   x->tokenlength = x->tokencapacity = 0;

@@ -1,5 +1,5 @@
 // The JSON writer. Text is appended to one handle that doubles when full;
-// strings are escaped through a stack buffer. The layout is that of every
+// strings are escaped straight into it, a run of plain bytes at a time. The layout is that of every
 // JSON file the program saves: Line("{") indents, so a nested object opens
 // after " : " behind the enclosing level's tabs, and a closing line ends
 // with a line end, so the comma before the next entry stands alone.
@@ -10,6 +10,7 @@
 
 #include "zel/jsonwriter.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,9 +41,11 @@ struct _jsonwriter {
   t_atom_long separate;
   t_atom_long detached;
   t_atom_long format;
-  // Containers open now, and whether the text could not grow.
+  // Containers open now, whether the text could not grow, and the size of
+  // the output handle (only the writer resizes it).
   t_atom_long depth;
   t_atom_long failed;
+  t_atom_long capacity;
 };
 
 namespace zel::json {
@@ -55,7 +58,6 @@ using zel::dictionary::symDictionary;
 using zel::dictionary::symString;
 
 constexpr t_atom_long kMaxTabs = 511;
-constexpr size_t kEscapeBuffer = 4096;
 
 t_class *writerClass() {
   static t_class *const c = class_new("jsonwriter", asMethod(jsonwriter_new), asMethod(jsonwriter_free),
@@ -72,19 +74,38 @@ t_symbol *symGetptr() {
   return s;
 }
 
-void put(t_jsonwriter *x, const char *s, size_t n) {
+// Room for n more bytes and the terminator: the place to write them, or
+// null when the text cannot grow (the writer is then failed).
+char *grow(t_jsonwriter *x, size_t n) {
   if (x->failed || !x->output) {
     x->failed = 1;
-    return;
+    return nullptr;
   }
   t_ptr_size need = x->length + (t_ptr_size)n + 1;
   if (sysmem_handlesize(x->output) < need && sysmem_resizehandle(x->output, need * 2) != KERR_NONE) {
     x->failed = 1;
-    return;
+    return nullptr;
   }
-  std::memcpy(*x->output + x->length, s, n);
+  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
+  return *x->output + x->length;
+}
+
+inline char *reserve(t_jsonwriter *x, size_t n) {
+  if (x->length + (t_atom_long)n < x->capacity && !x->failed) return *x->output + x->length;
+  return grow(x, n);
+}
+
+// The n bytes written at the place reserve gave, terminated.
+void commit(t_jsonwriter *x, size_t n) {
   x->length += (t_atom_long)n;
   (*x->output)[x->length] = 0;
+}
+
+inline void put(t_jsonwriter *x, const char *s, size_t n) {
+  if (char *to = reserve(x, n)) {
+    std::memcpy(to, s, n);
+    commit(x, n);
+  }
 }
 
 void put(t_jsonwriter *x, const char *s) { put(x, s, std::strlen(s)); }
@@ -102,63 +123,144 @@ void indentation(t_jsonwriter *x) {
 
 void line(t_jsonwriter *x, const char *s) {
   indentation(x);
-  put(x, s);
+  put(x, s, std::strlen(s));
   lineEnd(x);
 }
 
-// The prefix and the text as a JSON string, escaped through a stack buffer
-// flushed as it fills; with escapeFirst the first byte as "\u00xx".
-void putString(t_jsonwriter *x, const char *text, const char *prefix = "", bool escapeFirst = false) {
-  char buffer[kEscapeBuffer];
-  size_t n = 0;
-  buffer[n++] = '"';
-  if (*prefix) buffer[n++] = *prefix;
-  const auto *p = reinterpret_cast<const unsigned char *>(text ? text : "");
-  if (escapeFirst && *p) n += (size_t)std::snprintf(buffer + n, 7, "\\u%.4x", *p++);
-  for (; *p; ++p) {
-    if (n + 8 > sizeof buffer) {
-      put(x, buffer, n);
-      n = 0;
-    }
-    unsigned char c = *p;
-    const char *escape = nullptr;
-    switch (c) {
-      case '\b': escape = "\\b"; break;
-      case '\t': escape = "\\t"; break;
-      case '\n': escape = "\\n"; break;
-      case '\r': escape = "\\r"; break;
-      case '"': escape = "\\\""; break;
-      case '\\': escape = "\\\\"; break;
-      default: break;
-    }
-    if (escape) {
-      buffer[n++] = escape[0];
-      buffer[n++] = escape[1];
-    } else if (c < 0x20 || c == 0x7F) {
-      n += (size_t)std::snprintf(buffer + n, 7, "\\u%.4x", c);
-    } else {
-      buffer[n++] = (char)c;
-    }
+// The escape of each byte: 0 for none, the letter after the backslash for
+// the six named ones, 'u' for the other control bytes ("\u00xx").
+struct Escapes {
+  char of[256];
+  Escapes() {
+    for (int c = 0; c < 256; ++c) of[c] = c < 0x20 || c == 0x7F ? 'u' : 0;
+    of[(unsigned char)'\b'] = 'b';
+    of[(unsigned char)'\t'] = 't';
+    of[(unsigned char)'\n'] = 'n';
+    of[(unsigned char)'\r'] = 'r';
+    of[(unsigned char)'"'] = '"';
+    of[(unsigned char)'\\'] = '\\';
   }
-  buffer[n++] = '"';
-  put(x, buffer, n);
+};
+const Escapes kEscapes;
+
+// Whether none of eight bytes needs an escape: no control byte, quote,
+// backslash or 0x7F (exact tests for a byte below 0x20 and for equal bytes).
+inline bool plainWord(const unsigned char *p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+  return !(below | zeroByte(w ^ (kOnes * '"')) | zeroByte(w ^ (kOnes * '\\')) | zeroByte(w ^ (kOnes * 0x7F)));
+}
+
+char *putUnicodeEscape(char *out, unsigned char c) {
+  static const char kHex[] = "0123456789abcdef";
+  std::memcpy(out, "\\u00", 4);
+  out[4] = kHex[c >> 4];
+  out[5] = kHex[c & 15];
+  return out + 6;
+}
+
+// Texts are escaped this many bytes at a time, with room taken first for
+// the longest escape of each (six bytes), so a long text never needs six
+// times its size at once.
+constexpr size_t kEscapeChunk = 4096;
+
+// The prefix and the text as a JSON string, written straight into the
+// output; with escapeFirst the first byte as "\u00xx".
+void putString(t_jsonwriter *x, const char *text, const char *prefix = "", bool escapeFirst = false) {
+  const auto *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+  bool first = true;
+  for (;;) {
+    size_t chunk = strnlen(reinterpret_cast<const char *>(p), kEscapeChunk);
+    char *const start = reserve(x, chunk * 6 + 16);
+    if (!start) return;
+    char *out = start;
+    if (first) {
+      *out++ = '"';
+      if (*prefix) *out++ = *prefix;
+      if (escapeFirst && *p) {
+        out = putUnicodeEscape(out, *p++);
+        --chunk;
+      }
+      first = false;
+    }
+    const unsigned char *stop = p + chunk;
+    while (p < stop) {
+      const unsigned char *run = p;
+      while (stop - p >= 8 && plainWord(p)) p += 8;
+      while (p < stop && !kEscapes.of[*p]) ++p;
+      std::memcpy(out, run, (size_t)(p - run));
+      out += p - run;
+      if (p == stop) break;
+      char e = kEscapes.of[*p];
+      if (e == 'u') {
+        out = putUnicodeEscape(out, *p);
+      } else {
+        out[0] = '\\';
+        out[1] = e;
+        out += 2;
+      }
+      ++p;
+    }
+    if (!*p) *out++ = '"';
+    commit(x, (size_t)(out - start));
+    if (!*p) return;
+  }
+}
+
+void putLong(t_jsonwriter *x, t_atom_long v) {
+  char text[24];
+  auto r = std::to_chars(text, text + sizeof text, (long long)v);
+  put(x, text, (size_t)(r.ptr - text));
+}
+
+// "%0.15f" (to_chars with a precision is printf's conversion), then the
+// trailing zeros but one after the point.
+// The digits "%0.15f" gives, trailing zeros but one cut, for a value that
+// is a whole number or has at most 15 binary places and fits 53 bits: its
+// decimal expansion has at most as many places, so the digits are exact.
+bool putShortFloat(t_jsonwriter *x, double f) {
+  uint64_t m = 0;
+  int places = 0;
+  double a = std::fabs(f);
+  for (; places <= 15; ++places, a *= 2) {
+    if (a >= 9007199254740992.0) return false;  // 2^53
+    m = (uint64_t)a;
+    if ((double)m == a) break;
+  }
+  if (places > 15) return false;
+  char text[48];
+  char *p = text;
+  if (std::signbit(f)) *p++ = '-';
+  auto r = std::to_chars(p, text + 24, (unsigned long long)(m >> places));
+  p = r.ptr;
+  *p++ = '.';
+  uint64_t fraction = m & ((1ull << places) - 1);
+  if (places == 0) *p++ = '0';
+  for (int i = 0; i < places; ++i) {
+    fraction *= 10;
+    *p++ = (char)('0' + (fraction >> places));
+    fraction &= (1ull << places) - 1;
+  }
+  put(x, text, (size_t)(p - text));
+  return true;
 }
 
 void putFloat(t_jsonwriter *x, double f) {
+  if (putShortFloat(x, f)) return;
   // DBL_MAX takes 309 digits before the point and 15 after.
   char text[400];
-  int n = std::snprintf(text, sizeof text, "%0.15f", f);
-  if (n <= 0 || (size_t)n >= sizeof text) {
+  auto r = std::to_chars(text, text + sizeof text, f, std::chars_format::fixed, 15);
+  if (r.ec != std::errc()) {
     put(x, "0.0");
     return;
   }
-  char *point = std::strchr(text, '.');
-  if (point) {
-    char *end = text + n;
+  char *end = r.ptr;
+  if (char *point = static_cast<char *>(std::memchr(text, '.', (size_t)(end - text))))
     while (end > point + 2 && end[-1] == '0') --end;
-    *end = 0;
-  }
-  put(x, text);
+  put(x, text, (size_t)(end - text));
 }
 
 t_zel_err writeValue(t_jsonwriter *x, const t_atom *a);
@@ -247,20 +349,30 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
 // back as text anyway, escaping it keeps the files as they always were.
 bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
 
+// A text that reads as a special atom was written escaped; it goes back so.
+void putText(t_jsonwriter *x, const char *text) {
+  putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
+}
+
 t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
   t_object *o = a->a_w.w_obj;
   if (!atom_objectisliving(o) || !o->o_messlist) {
     putString(x, "");
     return KERR_GENERIC;
   }
+  // The kernel's own classes by their records first; other classes by name.
+  t_class *c = object_class(o);
+  if (c == zel::dictionary::dictionaryClass()) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
+  if (c == zel::atomarray::arrayClass()) return writeArray(x, o);
+  if (zel::string::isKernelString(o)) {
+    putText(x, string_getptr(reinterpret_cast<t_string *>(o)));
+    return KERR_NONE;
+  }
   if (holdsClass(*a, symDictionary())) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
   if (holdsClass(*a, symAtomarray())) return writeArray(x, o);
   t_symbol *name = object_classname(o);
   if (name == symString()) {
-    // A text that reads as a special atom was written escaped; it goes back so.
-    const char *text = zel::string::isKernelString(o) ? string_getptr(reinterpret_cast<t_string *>(o))
-                                                      : static_cast<const char *>(object_method(o, symGetptr()));
-    putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
+    putText(x, static_cast<const char *>(object_method(o, symGetptr())));
     return KERR_NONE;
   }
   putString(x, name ? name->s_name : "");
@@ -274,8 +386,7 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
       put(x, "null");
       return KERR_NONE;
     case atomtype_long:
-      std::snprintf(text, sizeof text, "%lld", (long long)a->a_w.w_long);
-      put(x, text);
+      putLong(x, a->a_w.w_long);
       return KERR_NONE;
     case atomtype_float:
       if (illegalfloat(a->a_w.w_float)) {
@@ -380,6 +491,7 @@ t_zel_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
 t_zel_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *out) {
   if (!x || !out || !x->output) return KERR_GENERIC;
   sysmem_resizehandle(x->output, x->length + 1);
+  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
   *out = x->output;
   return KERR_NONE;
 }

@@ -106,11 +106,12 @@ struct Removal {
   }
 };
 
-Dispose disposal(const t_linklist *x, const t_llelem *e) {
-  if ((x->flags & (ownflag_reference | ownflag_data)) || (e->flags & (ownflag_reference | ownflag_data)))
-    return Dispose::Keep;
-  return (x->flags & ownflag_memory) ? Dispose::Memory : Dispose::Object;
+Dispose disposal(t_atom_long listflags, t_atom_long elementflags) {
+  if ((listflags | elementflags) & (ownflag_reference | ownflag_data)) return Dispose::Keep;
+  return (listflags & ownflag_memory) ? Dispose::Memory : Dispose::Object;
 }
+
+Dispose disposal(const t_linklist *x, const t_llelem *e) { return disposal(x->flags, e->flags); }
 
 std::mutex *walkRecordLock(t_linklist *x) {
   if (x->locktype == 1 && x->lock) return &static_cast<RwLock *>(x->lock)->walks;
@@ -407,6 +408,32 @@ t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) 
 
 }  // namespace
 
+bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
+  Guard g(x, true);
+  if (x->walkcount.load(std::memory_order_acquire) != 0) return false;
+  // No walk can step on the elements a clear during a walk left behind.
+  if (x->graveyard_last) {
+    x->graveyard_last->next = x->first;
+    x->first = x->graveyard_first;
+    x->graveyard_first = x->graveyard_last = nullptr;
+  }
+  *chain = x->first;
+  *flags = x->flags;
+  x->pending = 0;
+  x->count.store(0, std::memory_order_relaxed);
+  x->first = x->last = nullptr;
+  x->cache.store(nullptr, std::memory_order_relaxed);
+  x->visiting.store(nullptr, std::memory_order_relaxed);
+  return true;
+}
+
+void freeChain(t_llelem *chain) {
+  for (t_llelem *e = chain, *next; e; e = next) {
+    next = e->next;
+    sysmem_freeptr(e);
+  }
+}
+
 t_class *listClass() {
   static t_class *c = [] {
     t_class *k = class_new("linklist", asMethod(linklist_new), asMethod(linklist_free),
@@ -448,6 +475,19 @@ void linklist_chuck(t_linklist *x) {
 
 void linklist_clear(t_linklist *x) {
   if (!x) return;
+  t_llelem *chain = nullptr;
+  t_atom_long flags = 0;
+  if (detachAll(x, &chain, &flags)) {
+    for (t_llelem *e = chain; e; e = e->next) {
+      Removal r;
+      r.value = e->value;
+      if (e->value) r.how = disposal(flags, e->flags);
+      r.finish();
+    }
+    freeChain(chain);
+    return;
+  }
+  // A walk runs: elements it may step on stay linked, emptied, until it ends.
   // Room for the values to free once the lock is released; a value that
   // finds no room (memory short, or the list grew meanwhile) is freed at once.
   t_atom_long room = x->count.load(std::memory_order_relaxed) + 8;

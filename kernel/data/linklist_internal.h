@@ -48,6 +48,15 @@ namespace zel::linklist {
 t_class *listClass();
 void initclass();
 
+// Takes every element off a list that no walk is using, in one step under
+// its lock: the list is empty afterwards and the caller owns the chain
+// (linked by next, emptied elements included), whose values it disposes of
+// after the lock is released and whose elements it frees with freeChain.
+// *flags receives the list's free flags. False, and nothing taken, while a
+// walk runs: the caller then removes element by element.
+bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags);
+void freeChain(t_llelem *chain);
+
 // Holds the list's lock for reading (shared) or changing (exclusive) while
 // alive; takes nothing for lists without a lock or read-only mutex lists.
 class Guard {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -479,6 +481,122 @@ TEST_F(Dictionary, DeletingOneElementOfAList) {
   dictionary_appendlong(d_, k("plain"), 1);
   EXPECT_EQ(dictionary_deleteentry_ex(d_, k("plain"), 3), 0);
   EXPECT_EQ(dictionary_hasentry(d_, k("plain")), 0);
+}
+
+// Past a few dozen keys look-ups go through the key index; through
+// deletions, removals without freeing, re-adds, replacements, a clear and a
+// blob every key reads as a plain map of the same history says.
+TEST_F(Dictionary, LargeDictionariesFindEveryKeyThroughChanges) {
+  constexpr long kKeys = 2000;
+  std::map<std::string, t_atom_long> expected;
+  std::vector<std::string> order;
+  auto name = [](long i) { return "many_" + std::to_string(i); };
+  auto check = [&](const char *step) {
+    SCOPED_TRACE(step);
+    for (long i = 0; i < kKeys + 50; ++i) {
+      t_atom_long v = -1;
+      auto it = expected.find(name(i));
+      ASSERT_EQ(dictionary_getlong(d_, k(name(i)), &v), it == expected.end() ? KERR_GENERIC : KERR_NONE) << name(i);
+      if (it != expected.end()) EXPECT_EQ(v, it->second) << name(i);
+    }
+    EXPECT_EQ(orderedKeys(d_), order);
+    EXPECT_EQ(dictionary_getentrycount(d_), (t_atom_long)expected.size());
+  };
+  auto drop = [&](const std::string &key) {
+    expected.erase(key);
+    order.erase(std::find(order.begin(), order.end(), key));
+  };
+  for (long i = 0; i < kKeys; ++i) {
+    dictionary_appendlong(d_, k(name(i)), i);
+    expected[name(i)] = i;
+    order.push_back(name(i));
+  }
+  check("filled");
+  for (long i = 0; i < kKeys; i += 3) {
+    ASSERT_EQ(dictionary_deleteentry(d_, k(name(i))), KERR_NONE);
+    drop(name(i));
+  }
+  for (long i = 1; i < kKeys; i += 7) {
+    if (!expected.count(name(i))) continue;
+    ASSERT_EQ(dictionary_chuckentry(d_, k(name(i))), KERR_NONE);
+    drop(name(i));
+  }
+  check("removed");
+  for (long i = 0; i < kKeys + 50; i += 5) {
+    dictionary_appendlong(d_, k(name(i)), -i);
+    if (!expected.count(name(i))) order.push_back(name(i));
+    expected[name(i)] = -i;
+  }
+  check("re-added and replaced");
+  t_dictionary *copy = dictionary_clone(d_);
+  ASSERT_NE(copy, nullptr);
+  std::swap(copy, d_);
+  check("cloned");
+  std::swap(copy, d_);
+  freeobject(asObject(copy));
+  t_handle blob = nullptr;
+  ASSERT_EQ(dictionary_serializeblob(d_, &blob), 0);
+  ASSERT_EQ(dictionary_clear(d_), KERR_NONE);
+  auto saved = expected;
+  auto savedOrder = order;
+  expected.clear();
+  order.clear();
+  check("cleared");
+  for (long i = 0; i < 100; ++i) {
+    dictionary_appendlong(d_, k(name(i)), 7);
+    expected[name(i)] = 7;
+    order.push_back(name(i));
+  }
+  check("refilled");
+  ASSERT_EQ(dictionary_deserializeblob(d_, 0, *blob), 0);
+  sysmem_freehandle(blob);
+  expected = saved;
+  order = savedOrder;
+  check("from the blob");
+}
+
+// Values a dictionary lets go of are freed after it releases its lock:
+// while one is freed another thread can take the lock.
+struct LockProbe {
+  t_object ob;
+};
+t_dictionary *g_probed = nullptr;
+std::vector<bool> g_lockFreeAtFree;
+
+void *lockProbeFree(LockProbe *) {
+  bool taken = false;
+  std::thread other([&] {
+    taken = systhread_mutex_trylock(g_probed->mutex) == 0;
+    if (taken) systhread_mutex_unlock(g_probed->mutex);
+  });
+  other.join();
+  g_lockFreeAtFree.push_back(taken);
+  return nullptr;
+}
+
+t_object *newLockProbe() {
+  static t_class *c = [] {
+    t_class *k = class_new("lockprobe", nullptr, fn(lockProbeFree), sizeof(LockProbe), nullptr, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return static_cast<t_object *>(object_alloc(c));
+}
+
+TEST_F(Dictionary, LetGoValuesAreFreedOutsideTheLock) {
+  g_probed = d_;
+  g_lockFreeAtFree.clear();
+  dictionary_appendobject(d_, k("p"), newLockProbe());
+  dictionary_appendlong(d_, k("p"), 1);  // replaced
+  dictionary_appendobject(d_, k("q"), newLockProbe());
+  dictionary_deleteentry(d_, k("q"));  // removed
+  t_atom two[2] = {objAtom(newLockProbe()), objAtom(newLockProbe())};
+  dictionary_appendatoms(d_, k("r"), 2, two);
+  dictionary_deleteentry_ex(d_, k("r"), 0);  // one element of a list
+  dictionary_appendobject(d_, k("s"), newLockProbe());
+  dictionary_clear(d_);  // cleared, the rest of the list too
+  EXPECT_EQ(g_lockFreeAtFree, std::vector<bool>(5, true));
+  g_probed = nullptr;
 }
 
 TEST_F(Dictionary, ClearGivesADefaultTable) {

@@ -307,12 +307,14 @@ TEST_F(JsonReader, OneReaderParsesTextAfterText) {
   freeobject(reinterpret_cast<t_object *>(r));
 }
 
+// An object of keys "k0", "k1", ... with their numbers as values.
+std::string keyedObject(int keys) {
+  std::string s = "{";
+  for (int i = 0; i < keys; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  return s + "}";
+}
+
 TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
-  auto object = [](int keys) {
-    std::string s = "{";
-    for (int i = 0; i < keys; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
-    return s + "}";
-  };
   struct Row {
     int keys;
     t_atom_long slots;
@@ -320,7 +322,7 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
   for (const Row &r : rows) {
     SCOPED_TRACE(r.keys);
     // A padding string brings small objects above the size that sizing needs.
-    std::string text = "{\"pad\":\"" + std::string(260000, 'p') + "\",\"o\":" + object(r.keys) + "}";
+    std::string text = "{\"pad\":\"" + std::string(260000, 'p') + "\",\"o\":" + keyedObject(r.keys) + "}";
     Parsed p = parseJson(text);
     ASSERT_EQ(p.err, 0);
     t_object *o = nullptr;
@@ -331,7 +333,7 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
   }
   // Nesting deeper than ten levels switches sizing off.
   std::string deep = "{\"pad\":\"" + std::string(260000, 'p') + "\",\"d\":" + std::string(11, '[') + "{}" +
-                     std::string(11, ']') + ",\"o\":" + object(600) + "}";
+                     std::string(11, ']') + ",\"o\":" + keyedObject(600) + "}";
   Parsed p = parseJson(deep);
   ASSERT_EQ(p.err, 0);
   t_object *o = nullptr;
@@ -341,12 +343,37 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
   std::string nested = "{}";
   for (int i = 0; i < 10; ++i) nested = "{\"a\":" + nested + "}";
   std::string deepObjects =
-      "{\"pad\":\"" + std::string(260000, 'p') + "\",\"d\":" + nested + ",\"o\":" + object(600) + "}";
+      "{\"pad\":\"" + std::string(260000, 'p') + "\",\"d\":" + nested + ",\"o\":" + keyedObject(600) + "}";
   p = parseJson(deepObjects);
   ASSERT_EQ(p.err, 0);
   ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
   EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, 59);
   p.release();
+}
+
+// Sizing follows the braces as they stand in the text, inside strings too:
+// "{" in a string nest what follows one level deeper (past ten levels from
+// the top, sizing stops), and a "}" in a string closes a brace early
+// without stopping the sizing of others.
+TEST_F(JsonReader, SizingCountsBracesInsideStringsAsTheScanDoes) {
+  struct Row {
+    std::string padding;
+    t_atom_long slots;
+  } rows[] = {{std::string(11, '{'), 59},
+              {std::string(9, '{'), 59},
+              {std::string(8, '{'), 113},
+              {"}}", 113},
+              {std::string(600, ':'), 113}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.padding.substr(0, 12));
+    std::string text = "{\"pad\":\"" + r.padding + std::string(260000, 'p') + "\",\"o\":" + keyedObject(600) + "}";
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0);
+    t_object *o = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
+    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, r.slots);
+    p.release();
+  }
 }
 
 TEST_F(JsonReader, FailedAllocationsLeaveNothingBehind) {

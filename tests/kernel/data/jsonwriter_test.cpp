@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -193,6 +194,23 @@ TEST_F(JsonWriter, IllegalFloatIsAllOnesInTheExponent) {
   EXPECT_EQ(illegalfloat(0.0), 0);
 }
 
+// The layout every file keeps: printf's "%0.15f" without its trailing zeros
+// but one, for whole numbers, short binary fractions and every other kind.
+TEST_F(JsonWriter, FloatsAreFifteenPlacesWithoutTrailingZeros) {
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 2.0, 100.0, 0.5, -0.25, 34.5, 0.75, 1.0 / 1024,
+                           std::ldexp(1.0, -15), std::ldexp(1.0, -16), std::ldexp(3.0, -15), 0.1, 0.2, 1.0 / 3,
+                           -2.0 / 3, 1e15 + 0.5, 9007199254740991.0, 9007199254740992.0, 9007199254740993.0,
+                           4503599627370495.5, 1e22, -1e300, 123456.789, 1e-7, 5e-324, 0.30000000000000004};
+  for (double v : values) {
+    char expected[400];
+    int n = std::snprintf(expected, sizeof expected, "%0.15f", v);
+    while (n > 2 && expected[n - 1] == '0' && expected[n - 2] != '.') --n;
+    expected[n] = 0;
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(writeAtomJson(F(v), 1), expected);
+  }
+}
+
 TEST_F(JsonWriter, HugeFloatsAreWrittenWhole) {
   std::string text = writeAtomJson(F(std::numeric_limits<double>::max()), 1);
   EXPECT_EQ(text.size(), 311u) << "309 digits, the point and one zero";
@@ -212,6 +230,35 @@ TEST_F(JsonWriter, ControlBytesAreEscapedSoTheyReadBack) {
   ASSERT_EQ(dictionary_getatom_unchanged(p.dict(), k("t"), &back), 0);
   EXPECT_EQ(dump(back), "T\"" + text + "\"");
   p.release();
+}
+
+// Every byte value, at every place of a text long enough to be scanned a
+// word at a time, comes out escaped exactly when it must be.
+TEST_F(JsonWriter, EachByteIsEscapedWhereverItStands) {
+  auto escaped = [](unsigned char c) -> std::string {
+    switch (c) {
+      case '\b': return "\\b";
+      case '\t': return "\\t";
+      case '\n': return "\\n";
+      case '\r': return "\\r";
+      case '"': return "\\\"";
+      case '\\': return "\\\\";
+      default: break;
+    }
+    char u[8];
+    std::snprintf(u, sizeof u, "\\u%.4x", c);
+    return c < 0x20 || c == 0x7F ? std::string(u) : std::string(1, (char)c);
+  };
+  for (int c = 1; c < 256; ++c) {
+    for (size_t at : {0u, 5u, 7u, 8u, 15u, 19u}) {
+      std::string text(20, 'a');
+      text[at] = (char)c;
+      t_atom a;
+      atom_setsym(&a, gensym(text.c_str()));
+      std::string expected = "\"" + text.substr(0, at) + escaped((unsigned char)c) + text.substr(at + 1) + "\"";
+      ASSERT_EQ(writeAtomJson(a, 0), expected) << "byte " << c << " at " << at;
+    }
+  }
 }
 
 TEST_F(JsonWriter, LongStringsAreEscapedWhole) {

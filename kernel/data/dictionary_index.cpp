@@ -1,0 +1,146 @@
+// The key index of a large dictionary: an open-addressed map from key
+// symbol to the table entry that holds it, so that a look-up costs the same
+// at ten thousand keys as at ten, while the table itself keeps the slot
+// count callers see (key order of dictionary_getkeys follows it).
+//
+// Invariant: while a dictionary has an index, it names exactly the entries
+// of the dictionary's table, one per key; every change to the table goes
+// through the dictionary under its lock and updates or drops the index.
+// Without an index (small dictionaries, or memory short) look-ups walk the
+// table's slot list, which gives the same entries.
+
+#include "kernel/data/dictionary_internal.h"
+
+#include "kernel/data/hashtab_internal.h"
+#include "kernel/data/linklist_internal.h"
+#include "zel/sysmem.h"
+
+namespace zel::dictionary {
+
+struct KeyIndex {
+  size_t mask;  // slots - 1, slots a power of two
+  size_t used;
+  struct Slot {
+    t_symbol *key;  // null: free
+    t_hashtab_entry *entry;
+  } slots[1];
+};
+
+namespace {
+
+// Small dictionaries (most of those a patcher holds) find keys in one short
+// slot list; past this many keys the index pays for itself.
+constexpr t_atom_long kIndexFrom = 32;
+constexpr size_t kFirstSlots = 128;
+
+inline size_t home(const KeyIndex *ix, const t_symbol *key) {
+  uint64_t h = (uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull;
+  return (size_t)(h >> 32) & ix->mask;
+}
+
+KeyIndex *newIndex(size_t slots) {
+  auto *ix = static_cast<KeyIndex *>(
+      sysmem_newptrclear((t_ptr_size)(sizeof(KeyIndex) + (slots - 1) * sizeof(KeyIndex::Slot))));
+  if (!ix) return nullptr;
+  ix->mask = slots - 1;
+  ix->used = 0;
+  return ix;
+}
+
+// Adds a key not yet present; the index has a free slot.
+void put(KeyIndex *ix, t_symbol *key, t_hashtab_entry *entry) {
+  size_t i = home(ix, key);
+  while (ix->slots[i].key) i = (i + 1) & ix->mask;
+  ix->slots[i] = {key, entry};
+  ++ix->used;
+}
+
+// The index with room for one more key, grown past half full; null when
+// it cannot grow (the old one is then freed).
+KeyIndex *withRoom(KeyIndex *ix) {
+  size_t slots = ix->mask + 1;
+  if ((ix->used + 1) * 2 <= slots) return ix;
+  KeyIndex *grown = newIndex(slots * 2);
+  if (grown)
+    for (size_t i = 0; i < slots; ++i)
+      if (ix->slots[i].key) put(grown, ix->slots[i].key, ix->slots[i].entry);
+  sysmem_freeptr(ix);
+  return grown;
+}
+
+size_t slotsFor(t_atom_long keys) {
+  size_t slots = kFirstSlots;
+  while (slots < (size_t)keys * 2 + 2) slots *= 2;
+  return slots;
+}
+
+// Every entry of the table, the first of each key (the one look-ups find).
+KeyIndex *build(t_hashtab *table, t_atom_long keys) {
+  KeyIndex *ix = newIndex(slotsFor(keys));
+  if (!ix) return nullptr;
+  for (t_atom_long s = 0; s < table->slotcount; ++s) {
+    t_linklist *list = __atomic_load_n(&table->slots[s], __ATOMIC_ACQUIRE);
+    if (!list) continue;
+    for (t_llelem *e = list->first; e; e = e->next) {
+      auto *entry = static_cast<t_hashtab_entry *>(e->value);
+      if (!entry || findIn(ix, entry->key)) continue;
+      if (!(ix = withRoom(ix))) return nullptr;
+      put(ix, entry->key, entry);
+    }
+  }
+  return ix;
+}
+
+}  // namespace
+
+t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key) {
+  for (size_t i = home(ix, key);; i = (i + 1) & ix->mask) {
+    const KeyIndex::Slot &s = ix->slots[i];
+    if (s.key == key) return s.entry;
+    if (!s.key) return nullptr;
+  }
+}
+
+t_hashtab_entry *findSlot(t_dictionary *d, t_symbol *key) {
+  // A null key is never indexed: it is a key like any other in the table.
+  if (d->index && key) return findIn(d->index, key);
+  t_hashtab_entry *entry = nullptr;
+  hashtab_lookupentry(d->table, key, &entry);
+  return entry;
+}
+
+void indexAdded(t_dictionary *d, t_symbol *key, t_hashtab_entry *entry) {
+  if (!key) return;
+  if (d->index) {
+    if ((d->index = withRoom(d->index))) put(d->index, key, entry);
+  } else if (linklist_getsize(d->order) >= kIndexFrom) {
+    d->index = build(d->table, linklist_getsize(d->order));
+  }
+}
+
+void indexRemoved(t_dictionary *d, t_symbol *key) {
+  KeyIndex *ix = d->index;
+  if (!ix || !key) return;
+  size_t i = home(ix, key);
+  while (ix->slots[i].key != key) {
+    if (!ix->slots[i].key) return;
+    i = (i + 1) & ix->mask;
+  }
+  // Backward shift: later keys of the run move up so no probe stops early.
+  for (size_t j = (i + 1) & ix->mask; ix->slots[j].key; j = (j + 1) & ix->mask) {
+    size_t h = home(ix, ix->slots[j].key);
+    bool movable = i <= j ? (h <= i || h > j) : (h <= i && h > j);
+    if (!movable) continue;
+    ix->slots[i] = ix->slots[j];
+    i = j;
+  }
+  ix->slots[i] = {nullptr, nullptr};
+  --ix->used;
+}
+
+void indexDrop(t_dictionary *d) {
+  sysmem_freeptr(d->index);
+  d->index = nullptr;
+}
+
+}  // namespace zel::dictionary
