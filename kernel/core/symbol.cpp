@@ -58,6 +58,9 @@ struct Slot {
 struct Index {
   size_t mask;  // slots - 1, slots a power of two
   size_t used;  // changed only under g_symtab_critical
+  // The index this one replaced: a reader may still be probing it, so it is
+  // kept for the life of the process, reachable from the live index.
+  Index *replaced;
   Slot slots[1];
 };
 
@@ -171,6 +174,7 @@ Index *newIndex(size_t slots) {
   if (!ix) return nullptr;
   ix->mask = slots - 1;
   ix->used = 0;
+  ix->replaced = nullptr;
   return ix;
 }
 
@@ -184,6 +188,7 @@ bool roomNolock() {
     for (size_t i = 0; i < slots; ++i)
       if (uint64_t tag = ix->slots[i].tag.load(std::memory_order_relaxed))
         place(grown, tag, ix->slots[i].symbol.load(std::memory_order_relaxed));
+    grown->replaced = ix;
     g_index.store(grown, std::memory_order_release);
     return true;
   }
