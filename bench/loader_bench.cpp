@@ -27,7 +27,9 @@
 // Later, 1,000 boxes, one iteration under callgrind as above (the loader has
 // changed since the figures above): 182,100 Ir/box; the prototype name of
 // dictionary_getattribute looked up once: 180,000 Ir/box; the text
-// field's change handler looking its names up once: 178,400 Ir/box.
+// field's change handler looking its names up once: 178,400 Ir/box; the
+// box reader's attribute names and the box notices' names looked up once:
+// 175,900 Ir/box.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
