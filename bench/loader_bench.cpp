@@ -29,7 +29,8 @@
 // dictionary_getattribute looked up once: 180,000 Ir/box; the text
 // field's change handler looking its names up once: 178,400 Ir/box; the
 // box reader's attribute names and the box notices' names looked up once:
-// 175,900 Ir/box.
+// 175,900 Ir/box; the loadbang walk's class names looked up once:
+// 175,300 Ir/box.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
