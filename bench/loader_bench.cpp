@@ -30,7 +30,8 @@
 // field's change handler looking its names up once: 178,400 Ir/box; the
 // box reader's attribute names and the box notices' names looked up once:
 // 175,900 Ir/box; the loadbang walk's class names looked up once:
-// 175,300 Ir/box.
+// 175,300 Ir/box; the dictionary and subpatcher checks of each box and
+// cord looking their names up once: 174,900 Ir/box.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
