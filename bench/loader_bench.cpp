@@ -23,6 +23,15 @@
 // freeing its dictionaries 54,000; the reader's own part grows from 13,000
 // to 23,000 Ir/box between 1,000 and 10,000 boxes. Most of the peak is the
 // document's dictionaries (an entry object, a slot list and a mutex each).
+//
+// Later, 1,000 boxes, one iteration under callgrind as above (the loader has
+// changed since the figures above): 182,100 Ir/box; the prototype name of
+// dictionary_getattribute looked up once: 180,000 Ir/box; the text
+// field's change handler looking its names up once: 178,400 Ir/box; the
+// box reader's attribute names and the box notices' names looked up once:
+// 175,900 Ir/box; the loadbang walk's class names looked up once:
+// 175,300 Ir/box; the dictionary and subpatcher checks of each box and
+// cord looking their names up once: 174,900 Ir/box.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -269,8 +269,7 @@ void rectFallback(Box *b, t_dictionary *d) {
   dictionary_appendatoms(d, sym("patching_rect"), r.n, r.av);
 }
 
-void apply(Box *b, t_dictionary *d, const char *key) {
-  t_symbol *name = sym(key);
+void apply(Box *b, t_dictionary *d, t_symbol *name) {
   if (object_attr_get(&b->ob, name)) dictionary_getattribute(d, name, name, &b->ob);
 }
 
@@ -321,16 +320,22 @@ t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
   t_dictionary *d = own ? own : given;
   if (own) replaceArguments(b, p, d);
   rectFallback(b, d);
-  for (const char *k : {"patching_rect", "patching_position", "presentation"}) apply(b, d, k);
+  // Every box loaded reads these: the names are looked up once.
+  static t_symbol *const kPlace[] = {sym("patching_rect"), sym("patching_position"), sym("presentation")};
+  static t_symbol *const kLook[] = {sym("presentation_position"), sym("hint"),       sym("hidden"),
+                                    sym("fontname"),              sym("fontface"),   sym("fontsize"),
+                                    sym("color"),                 sym("varname"),    sym("background"),
+                                    sym("ignoreclick"),           sym("boxalpha"),   sym("annotation"),
+                                    sym("hinttrack")};
+  static t_symbol *const kFocus[] = {sym("nextfocus"), sym("prevfocus")};
+  for (t_symbol *k : kPlace) apply(b, d, k);
   Atoms pr;
   if (dictionary_copyatoms(d, sym("presentation_rect"), &pr.n, &pr.av) == KERR_NONE && pr.n >= 4 &&
       atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
     object_attr_setvalueof(&b->ob, sym("presentation_rect"), pr.n, pr.av);
-  for (const char *k : {"presentation_position", "hint", "hidden", "fontname", "fontface", "fontsize", "color",
-                        "varname", "background", "ignoreclick", "boxalpha", "annotation", "hinttrack"})
-    apply(b, d, k);
+  for (t_symbol *k : kLook) apply(b, d, k);
   if (t_symbol *proto = textSym(d, "prototypename")) b->prototypename = proto;
-  for (const char *k : {"nextfocus", "prevfocus"}) apply(b, d, k);
+  for (t_symbol *k : kFocus) apply(b, d, k);
   readInstanceAttributes(b, d);
   readFrozen(b, d);
   jbox_cache_saved_attr_attributes(&b->ob, d);
@@ -340,7 +345,8 @@ t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
 // The later part of step 9: values the text field and the colours need.
 void readBoxDictionaryLate(Box *b, t_dictionary *d) {
   if (!d) return;
-  for (const char *k : {"textjustification", "textcolor", "jspainterfile"}) apply(b, d, k);
+  static t_symbol *const kLate[] = {sym("textjustification"), sym("textcolor"), sym("jspainterfile")};
+  for (t_symbol *k : kLate) apply(b, d, k);
 }
 
 void addBoxDictionaryMethods(t_class *c) {

@@ -407,7 +407,8 @@ bool dontShowSubpatchers() { return g_dontshowsubpatchers; }
 long instanceCount() { return g_instances; }
 
 t_object *subpatcherOf(t_object *object, long index) {
-  if (!object || object_isnogood(object) || !zgetfn(object, sym("subpatcher"))) return nullptr;
+  static t_symbol *const subpatcher = sym("subpatcher");  // asked of every box loaded
+  if (!object || object_isnogood(object) || !zgetfn(object, subpatcher)) return nullptr;
   auto *sub = static_cast<t_object *>(object_subpatcher(object, &index, nullptr));
   return asPatcher(sub) ? sub : nullptr;
 }

@@ -70,9 +70,14 @@ void jpatcher_loadbangfun(t_object *box, long phase) {
   t_object *o = b->object;
   // Subpatchers hear loadbang in their own turn of the loader's walk.
   if (o && o != box && subpatcherOf(o, 0)) return;
+  // Runs for every box in each of the three phases: the names are looked up once.
+  static t_symbol *const sPreset = sym("preset");
+  static t_symbol *const sLoadbang = sym("loadbang");
+  static t_symbol *const sLoadmess = sym("loadmess");
+  static t_symbol *const sPatcherargs = sym("patcherargs");
   t_symbol *name = o ? object_classname(o) : object_classname(box);
-  const bool preset = name == sym("preset");
-  const bool late = name == sym("loadbang") || name == sym("loadmess") || name == sym("patcherargs");
+  const bool preset = name == sPreset;
+  const bool late = name == sLoadbang || name == sLoadmess || name == sPatcherargs;
   if ((phase == 0 && !preset) || (phase == 1 && (preset || late)) || (phase == 2 && !late)) return;
   if (has(box, "loadbang") && box != o)
     object_method(box, sym("loadbang"));

@@ -290,7 +290,10 @@ void initDefaults(Patcher *x) {
   x->boxidprefix = creator && creator->boxidprefix ? creator->boxidprefix : empty();
 }
 
-bool isDictionary(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("dictionary"); }
+bool isDictionary(t_object *o) {
+  static t_symbol *const dictionary = sym("dictionary");  // asked for every box loaded
+  return o && !object_isnogood(o) && object_classname(o) == dictionary;
+}
 
 }  // namespace zel::patcher
 

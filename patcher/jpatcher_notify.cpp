@@ -115,15 +115,21 @@ void updateCordsOf(Patcher *x, t_object *box) {
 }
 
 void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
+  // Every box's notices pass here (many per box as a patcher loads): the
+  // names are looked up once.
+  static t_symbol *const sFree = sym("free");
+  static t_symbol *const sVarnameUnset = sym("varname_unset");
+  static t_symbol *const sVarnameSet = sym("varname_set");
+  static t_symbol *const sPatchingRect = sym("patching_rect");
   Box *b = asBox(atomObject(argc, argv));
   if (!b) return;
-  if (msg == sym("free") && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
-  if (msg == sym("varname_unset") || msg == sym("free")) forgetName(x, b);
-  if (msg == sym("varname_set")) keepName(x, b);
+  if (msg == sFree && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
+  if (msg == sVarnameUnset || msg == sFree) forgetName(x, b);
+  if (msg == sVarnameSet) keepName(x, b);
   tellViews(x, "boxnotify", msg, &b->ob);
   if (!x->lines) return;
-  if (msg == sym("free")) freeCordsOf(x, &b->ob);
-  if (msg == sym("patching_rect")) {
+  if (msg == sFree) freeCordsOf(x, &b->ob);
+  if (msg == sPatchingRect) {
     // A bulk update refreshes the marked boxes' cords when it ends.
     if (x->bulkupdate)
       b->marks |= x->markmask;

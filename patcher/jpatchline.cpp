@@ -134,7 +134,8 @@ void readWatchpoint(Patchline *x, t_dictionary *d) {
 
 bool isDictionary(const t_atom &a) {
   auto *o = a.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&a)) : nullptr;
-  return o && object_classname(o) == sym("dictionary");
+  static t_symbol *const dictionary = sym("dictionary");  // asked for every cord loaded
+  return o && object_classname(o) == dictionary;
 }
 
 void *patchlineNew(t_symbol *, long argc, t_atom *argv) {

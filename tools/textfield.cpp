@@ -224,24 +224,28 @@ t_zel_err fieldNotify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, v
     textfield_dropcache(x);
     return KERR_NONE;
   }
-  if (sender != x || msg != sym("attr_modified") || !data) return KERR_NONE;
-  auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), sym("getname")));
+  // Every box's field hears each attribute it loads: look the names up once.
+  static t_symbol *const attrModified = sym("attr_modified");
+  static t_symbol *const getname = sym("getname");
+  if (sender != x || msg != attrModified || !data) return KERR_NONE;
+  auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), getname));
   if (!name) return KERR_NONE;
   if (!patcherOf(x)) {
     error("textfield_notify: no patcher.");
     return KERR_NONE;
   }
-  static const char *const kRelayout[] = {"textmargins", "wordwrap", "useellipsis", "justification"};
-  static const char *const kRedraw[] = {"textcolor", "noactivate", "readonly",  "autoscroll",
-                                        "wantsreturn", "wantstab", "underline", "editonclick"};
-  for (const char *n : kRelayout)
-    if (name == sym(n)) {
+  static t_symbol *const kRelayout[] = {sym("textmargins"), sym("wordwrap"), sym("useellipsis"),
+                                        sym("justification")};
+  static t_symbol *const kRedraw[] = {sym("textcolor"),   sym("noactivate"), sym("readonly"),  sym("autoscroll"),
+                                      sym("wantsreturn"), sym("wantstab"),   sym("underline"), sym("editonclick")};
+  for (t_symbol *n : kRelayout)
+    if (name == n) {
       textfield_dropcache(x);
       tellViews(x, name);
       return KERR_NONE;
     }
-  for (const char *n : kRedraw)
-    if (name == sym(n)) {
+  for (t_symbol *n : kRedraw)
+    if (name == n) {
       tellViews(x, name);
       return KERR_NONE;
     }

@@ -144,7 +144,8 @@ t_zel_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_sy
   t_zel_err err = frozen ? object_attr_getvalueof_frozen(x, attribute, 0, &value.count, &value.atoms)
                          : object_attr_getvalueof(x, attribute, &value.count, &value.atoms);
   if (err != KERR_NONE || value.count < 1 || !value.atoms) return err;
-  if (value.count > 1 || object_classname(attr) == gensym("attr_offset_array"))
+  static t_symbol *const offsetArray = gensym("attr_offset_array");
+  if (value.count > 1 || object_classname(attr) == offsetArray)
     dictionary_appendatoms_flags(d, key, value.count, value.atoms, dictflag_clone);
   else
     dictionary_appendatom_flags(d, key, value.atoms, dictflag_clone);
@@ -154,9 +155,11 @@ t_zel_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_sy
 t_zel_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attribute, t_object *x) {
   if (!x) return KERR_GENERIC;
   if (d && dictionary_hasentry(d, key)) return setFrom(d, key, x, attribute);
+  // Boxes ask this for every attribute they load: look the name up once.
+  static t_symbol *const prototype = gensym("prototype");
   t_class *c = object_class(x);
   t_atom held;
-  atom_setobj(&held, c ? class_extra_lookup(c, gensym("prototype")) : nullptr);
+  atom_setobj(&held, c ? class_extra_lookup(c, prototype) : nullptr);
   if (!holdsClass(held, symDictionary())) return KERR_GENERIC;
   return setFrom(reinterpret_cast<t_dictionary *>(held.a_w.w_obj), key, x, attribute);
 }

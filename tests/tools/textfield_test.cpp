@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "app/zelapp_interfaces.h"
+#include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/tools/textfield_test_support.h"
 #include "zel/jpatcher_document.h"
+#include "zel/object_register.h"
 
 namespace {
 
@@ -102,6 +104,23 @@ TEST_F(Textfield, ADictionarySuppliesTheText) {
   EXPECT_STREQ(textfield_getptr(f), "from the file");
   freeobject(f);
   freeobject(reinterpret_cast<t_object *>(d));
+}
+
+// The field registers itself to hear its own notices; the fresh name it
+// takes must go back for reuse when the field goes, or every box made and
+// freed would leave one name behind.
+TEST_F(Textfield, FreeingTheFieldReturnsItsRegisteredName) {
+  t_object *f = plainField();
+  ASSERT_NE(f, nullptr);
+  t_symbol *space = nullptr, *name = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(&space, &name, f), KERR_NONE);
+  EXPECT_EQ(space, gensym("nobox"));
+  ASSERT_TRUE(symbol_is_unique(name));
+  EXPECT_EQ(object_findregistered(gensym("nobox"), name), f);
+  const long pooled = symbol_unique_poolcount();
+  freeobject(f);
+  EXPECT_EQ(object_findregistered(gensym("nobox"), name), nullptr);
+  EXPECT_EQ(symbol_unique_poolcount(), pooled + 1);
 }
 
 TEST_F(Textfield, DefaultsAndTheAttributesInTheirOrder) {
