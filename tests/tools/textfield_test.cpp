@@ -11,7 +11,7 @@
 
 #include "app/zelapp_interfaces.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/tools/textfield_test_support.h"
+#include "tests/tools/textfield_testing.h"
 #include "zel/jpatcher_document.h"
 
 namespace {
