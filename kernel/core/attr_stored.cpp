@@ -9,6 +9,7 @@
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/sys/lockhold_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -29,21 +30,6 @@ struct t_attr_stored {
   t_systhread_mutex lock;
 };
 
-class Hold {
- public:
-  explicit Hold(t_systhread_mutex m) : m_(m) {
-    if (m_) systhread_mutex_lock(m_);
-  }
-  ~Hold() {
-    if (m_) systhread_mutex_unlock(m_);
-  }
-  Hold(const Hold &) = delete;
-  Hold &operator=(const Hold &) = delete;
-
- private:
-  t_systhread_mutex m_;
-};
-
 // The element width, posting the one console line for an unknown type.
 size_t sizedWidth(const t_symbol *type, Kind *kind) {
   *kind = kindOf(type);
@@ -55,7 +41,7 @@ size_t sizedWidth(const t_symbol *type, Kind *kind) {
 t_zel_err storedGet(void *, t_attr_stored *x, long *count, t_atom **atoms) {
   if (!x) return KERR_BADPTR;
   if (!count || !atoms) return KERR_BADPTR;
-  Hold hold(x->lock);
+  zel::sys::MutexHold hold(x->lock);
   Kind kind = kindOf(x->a.type);
   size_t width = widthOf(kind);
   long n = 0;
@@ -74,7 +60,7 @@ t_zel_err storedGet(void *, t_attr_stored *x, long *count, t_atom **atoms) {
 
 t_zel_err storedSet(void *, t_attr_stored *x, long count, t_atom *atoms) {
   if (!x) return KERR_BADPTR;
-  Hold hold(x->lock);
+  zel::sys::MutexHold hold(x->lock);
   if (count <= 0 || !atoms) {
     sysmem_freeptr(x->block);
     x->block = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kernel/core/atomarray_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -45,14 +46,16 @@ bool isClass(const t_atom &a, const char *name) {
 // The value of an atom array: its atoms, strings turned into symbols in
 // place, copied out under the array's lock so the setter runs unlocked.
 void setFromArray(void *x, t_symbol *name, t_atomarray *array) {
-  atomarray_wrlock(array);
   long n = 0;
-  t_atom *own = nullptr;
-  atomarray_getatoms(array, &n, &own);
-  for (long i = 0; i < n && own; ++i) string_toatom(&own[i]);
-  t_atom *copy = n > 0 && own ? static_cast<t_atom *>(sysmem_newptr(n * (t_ptr_size)sizeof(t_atom))) : nullptr;
-  if (copy) std::memcpy(copy, own, (size_t)n * sizeof(t_atom));
-  atomarray_wrunlock(array);
+  t_atom *copy = nullptr;
+  {
+    zel::sys::RwHold writing(zel::atomarray::lockOf(array), zel::sys::RwHold::Write);
+    t_atom *own = nullptr;
+    atomarray_getatoms(array, &n, &own);
+    for (long i = 0; i < n && own; ++i) string_toatom(&own[i]);
+    copy = n > 0 && own ? static_cast<t_atom *>(sysmem_newptr(n * (t_ptr_size)sizeof(t_atom))) : nullptr;
+    if (copy) std::memcpy(copy, own, (size_t)n * sizeof(t_atom));
+  }
   if (n > 0 && !copy) return;
   object_attr_setvalueof_imp(x, name, copy ? n : 0, copy, 0);
   sysmem_freeptr(copy);

@@ -132,11 +132,7 @@ void freeContents(t_hashtab *table, t_linklist *order) {
 
 }  // namespace
 
-Lock::Lock(t_dictionary *d, bool always) {
-  if (!d || !(always || d->locked)) return;
-  taken_ = mutexOf(d);
-  if (taken_) systhread_mutex_lock(taken_);
-}
+Lock::Lock(t_dictionary *d, bool always) : MutexHold(d && (always || d->locked) ? mutexOf(d) : nullptr) {}
 
 t_systhread_mutex mutexOf(t_dictionary *d) {
   t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
@@ -146,10 +142,6 @@ t_systhread_mutex mutexOf(t_dictionary *d) {
   if (__atomic_compare_exchange_n(&d->mutex, &m, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return made;
   systhread_mutex_free(made);
   return m;
-}
-
-Lock::~Lock() {
-  if (taken_) systhread_mutex_unlock(taken_);
 }
 
 t_class *dictionaryClass() {

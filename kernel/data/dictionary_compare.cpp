@@ -11,6 +11,7 @@
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary_compare.h"
 #include "zel/fuzzy.h"
@@ -56,14 +57,11 @@ bool Entries::take(t_dictionary *d) {
 }
 
 bool sameText(t_string *a, t_string *b) {
-  string_rdlock(a);
-  string_rdlock(b);
+  zel::sys::RwHold readingA(zel::string::lockOf(a), zel::sys::RwHold::Read);
+  zel::sys::RwHold readingB(zel::string::lockOf(b), zel::sys::RwHold::Read);
   const char *ta = string_getptr(a);
   const char *tb = string_getptr(b);
-  bool same = std::strcmp(ta ? ta : "", tb ? tb : "") == 0;
-  string_rdunlock(b);
-  string_rdunlock(a);
-  return same;
+  return std::strcmp(ta ? ta : "", tb ? tb : "") == 0;
 }
 
 long compareArrays(t_atomarray *a, t_atomarray *b, long unordered) {

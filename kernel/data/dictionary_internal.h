@@ -6,6 +6,7 @@
 // destructor may use the dictionary.
 #pragma once
 
+#include "kernel/sys/lockhold_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
@@ -41,15 +42,9 @@ t_class *entryClass();
 
 // Holds the dictionary's mutex for one call while locking is on (or always,
 // for transactions), and releases what it took.
-class Lock {
+class Lock : public zel::sys::MutexHold {
  public:
   explicit Lock(t_dictionary *d, bool always = false);
-  ~Lock();
-  Lock(const Lock &) = delete;
-  Lock &operator=(const Lock &) = delete;
-
- private:
-  t_systhread_mutex taken_ = nullptr;
 };
 
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly

@@ -69,10 +69,9 @@ void *stringifyEntry(t_dictionary_entry *e, StringifyWalk *walk) {
 void stringifyLevel(t_dictionary *d, long level, std::string &out) {
   zel::nesting::Level depth;
   if (!depth.ok()) return;
-  dictionary_transaction_lock(d);
+  Lock hold(d, true);
   StringifyWalk walk{d, level, &out};
   dictionary_funall(d, zel::asMethod(stringifyEntry), &walk);
-  dictionary_transaction_unlock(d);
 }
 
 // One dump line, on the console or in the program log.

@@ -36,6 +36,8 @@ namespace {
 
 using Groups = std::vector<t_through *>;
 using PendingList = std::vector<SendData *>;
+// The scoped lock hold, which the scheduler header brings.
+using zel::sys::RwHold;
 
 t_class *g_class = nullptr;
 std::mutex g_names;
@@ -206,18 +208,19 @@ bool makeGroupLock(t_through *bus) {
 // deliveries under way on other threads.
 void sweep(t_through *bus) {
   Groups emptied;
-  systhread_rwlock_wrlock(bus->groupLock);
-  bus->retired.store(false);
-  Groups *groups = groupsOf(bus);
-  for (auto it = groups->begin(); it != groups->end();) {
-    if ((*it)->destinations.load() == 0) {
-      emptied.push_back(*it);
-      it = groups->erase(it);
-    } else {
-      ++it;
+  {
+    RwHold writing(bus->groupLock, RwHold::Write);
+    bus->retired.store(false);
+    Groups *groups = groupsOf(bus);
+    for (auto it = groups->begin(); it != groups->end();) {
+      if ((*it)->destinations.load() == 0) {
+        emptied.push_back(*it);
+        it = groups->erase(it);
+      } else {
+        ++it;
+      }
     }
   }
-  systhread_rwlock_wrunlock(bus->groupLock);
   for (t_through *g : emptied) freeobject(&g->ob);
 }
 
@@ -258,10 +261,11 @@ void throughFree(t_through *x) {
   valueRelease(x->value);
   if (x->name && x->name->s_thing == &x->ob) x->name->s_thing = nullptr;
   if (Groups *groups = groupsOf(x)) {
-    systhread_rwlock_wrlock(x->groupLock);
     Groups left;
-    left.swap(*groups);
-    systhread_rwlock_wrunlock(x->groupLock);
+    {
+      RwHold writing(x->groupLock, RwHold::Write);
+      left.swap(*groups);
+    }
     // Groups still listed were retired empty, or outlive their bus.
     for (t_through *g : left)
       if (g->destinations.load() == 0) freeobject(&g->ob);
@@ -339,10 +343,12 @@ long through_add(t_through *bus, t_scheduler *s, void *destination) {
     return 0;
   }
   if (!groupsOf(bus) && !makeGroupLock(bus)) return -1;
-  systhread_rwlock_rdlock(bus->groupLock);
-  t_through *g = findGroupNolock(bus, s);
-  if (g) g->destinations.fetch_add(1);
-  systhread_rwlock_rdunlock(bus->groupLock);
+  t_through *g = nullptr;
+  {
+    RwHold reading(bus->groupLock, RwHold::Read);
+    g = findGroupNolock(bus, s);
+    if (g) g->destinations.fetch_add(1);
+  }
   if (!g) {
     t_through *made = busAlloc(bus->name, s);
     if (!made) return -1;
@@ -376,14 +382,14 @@ void through_rm(t_through *bus, t_scheduler *s, void *destination) {
     return;
   }
   if (!groupsOf(bus)) return;
-  systhread_rwlock_rdlock(bus->groupLock);
-  t_through *g = findGroupNolock(bus, s);
   long left = -1;
-  if (g) {
-    outlet_rm(g->outlet, destination);
-    left = g->destinations.fetch_sub(1) - 1;
+  {
+    RwHold reading(bus->groupLock, RwHold::Read);
+    if (t_through *g = findGroupNolock(bus, s)) {
+      outlet_rm(g->outlet, destination);
+      left = g->destinations.fetch_sub(1) - 1;
+    }
   }
-  systhread_rwlock_rdunlock(bus->groupLock);
   if (left != 0) return;
   if (deliveringOver(bus))
     bus->retired.store(true);
@@ -403,9 +409,8 @@ void through_scheduler_sendit_extended(t_through *bus, t_scheduler *sender, t_ob
     DeliveryScope scope(bus);
     serve(bus, m);
     if (Groups *groups = groupsOf(bus)) {
-      systhread_rwlock_rdlock(bus->groupLock);
+      RwHold reading(bus->groupLock, RwHold::Read);
       for (size_t i = 0; i < groups->size(); ++i) serve((*groups)[i], m);
-      systhread_rwlock_rdunlock(bus->groupLock);
     }
   }
   if (device) object_method(device, gensym("handlesend"), bus->name, s, (void *)count, atoms);
@@ -427,10 +432,9 @@ void through_withoutlet(t_through *bus, t_scheduler *s, void (*use)(void *outlet
     use(bus->outlet, arg);
     return;
   }
-  systhread_rwlock_rdlock(bus->groupLock);
+  RwHold reading(bus->groupLock, RwHold::Read);
   t_through *g = findGroupNolock(bus, s);
   use(g ? g->outlet : bus->outlet, arg);
-  systhread_rwlock_rdunlock(bus->groupLock);
 }
 
 void through_store(t_through *bus, long count, const t_atom *atoms) {

@@ -11,7 +11,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/app/xdgopen_recorder.h"
 #include "tests/app/zel_app_testing.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 #include "uikit/jdialog.h"
 #include "zel/jcolor.h"

@@ -8,7 +8,7 @@
 
 #include "platform/keystate_internal.h"
 #include "tests/app/zel_app_testing.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 
 namespace {
 

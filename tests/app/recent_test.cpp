@@ -4,7 +4,7 @@
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 
 namespace zel::test {

@@ -3,7 +3,7 @@
 #include "app/fileutils_internal.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/target_flags_internal.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 #include "uikit/jdialog.h"
 

@@ -3,7 +3,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/templates.h"
 #include "kernel/core/target_flags_internal.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 
 namespace zel::test {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

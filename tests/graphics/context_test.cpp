@@ -1,6 +1,6 @@
 // Contexts: colour conversion, transforms and the save stack.
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

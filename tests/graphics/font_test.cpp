@@ -6,7 +6,7 @@
 
 #include "app/zelapp_interfaces.h"
 #include "graphics/jfont_internal.h"
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The picture a new developer looks at first: build/tests/output/graphics/
 // main_road.png, drawn through the interface and checked in pixels.
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Painting, checked in pixels: strokes and dashes under transforms, clips,
 // one-call alphas, groups on view and image contexts, fast drawing.
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

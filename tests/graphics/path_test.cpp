@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

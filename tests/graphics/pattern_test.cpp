@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "graphics/jgraphics_fill_internal.h"
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

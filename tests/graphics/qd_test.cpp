@@ -1,7 +1,7 @@
 // Pen-style calls: lines along pixel centres with their caps, arcs,
 // 16-bit colours, erasing, rectangle arithmetic and recorded polygons.
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Surfaces read from files inside open collectives (through a temporary
 // copy) and movie frames through the matrix framework.
 
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 #include "kernel/files/path_file_internal.h"
-#include "tests/kernel/files/collective_test_support.h"
+#include "tests/kernel/files/collective_testing.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "graphics/RawImage.h"
 #include "graphics/resource_internal.h"
-#include "tests/graphics/graphics_test_support.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/graphics/graphics_testing.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_console.h"
 

@@ -6,8 +6,8 @@
 
 #include "graphics/DrawableRemapper.h"
 #include "graphics/jsvg_internal.h"
-#include "tests/graphics/graphics_test_support.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/graphics/graphics_testing.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/path.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "graphics/jfont_internal.h"
-#include "tests/graphics/graphics_test_support.h"
+#include "tests/graphics/graphics_testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 #include "zel/textfield.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
 

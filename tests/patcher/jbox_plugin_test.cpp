@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/core/typedmess_internal.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/leastforms.h"
 #include "app/zelapp_interfaces.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 
 namespace {
 

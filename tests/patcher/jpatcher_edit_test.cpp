@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_load_internal.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 
 namespace {
 

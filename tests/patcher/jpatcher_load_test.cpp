@@ -14,7 +14,7 @@
 #include "kernel/core/interfaces.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace zel::test {

@@ -8,7 +8,7 @@
 
 #include "kernel/core/interface_defaults.h"
 #include "kernel/files/searchpath_internal.h"
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 #include "zel/searchpath.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_load_internal.h"
-#include "tests/patcher/cord_test_support.h"
+#include "tests/patcher/cord_testing.h"
 
 namespace zel::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 #include "zel/defaults.h"
 #include "zel/jpatcher_document.h"
 

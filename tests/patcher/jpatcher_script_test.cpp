@@ -8,7 +8,7 @@
 
 #include "patcher/jpatcher_script_internal.h"
 #include "zel/class_registration.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 #include "zel/jpatcher_document.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_load_internal.h"
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 
 namespace {
 

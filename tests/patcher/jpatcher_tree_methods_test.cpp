@@ -11,7 +11,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_load_internal.h"
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 
 namespace zel::test {
 namespace {

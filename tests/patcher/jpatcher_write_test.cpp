@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
 

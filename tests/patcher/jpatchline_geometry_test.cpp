@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/patcher/cord_test_support.h"
+#include "tests/patcher/cord_testing.h"
 
 namespace {
 

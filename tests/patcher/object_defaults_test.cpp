@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 #include "zel/jpatcher_document.h"
 
 namespace zel::test {

@@ -6,7 +6,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_assist.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/test_console.h"
 
 namespace zel::test {

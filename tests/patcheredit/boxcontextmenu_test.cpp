@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "patcheredit/jbox_contextmenu.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "uikit/ZelMenuModel.h"
 
 namespace zel::test {

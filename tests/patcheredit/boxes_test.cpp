@@ -6,8 +6,8 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "tests/patcheredit/edit_view_support.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/edit_view_testing.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "zel/jpatchline.h"
 #include "zel/msg_stack.h"
 

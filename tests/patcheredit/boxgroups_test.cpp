@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "patcheredit/jpatchercontroller_boxes.h"
-#include "tests/patcher/boxgroup_test_support.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcher/boxgroup_testing.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "zel/jboxgroup.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "kernel/core/interface_defaults.h"
 #include "patcheredit/jnewobj_classinfo.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/json_fixture.h"
 #include "zel/nametab.h"
 

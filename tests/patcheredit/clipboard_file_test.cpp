@@ -8,8 +8,8 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
-#include "tests/patcheredit/edit_view_support.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/edit_view_testing.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/jpatchercontroller.h"
 #include "zel/jpatchline.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "zel/hashtab.h"
 #include "zel/nametab.h"
 #include "zel/userhistory.h"

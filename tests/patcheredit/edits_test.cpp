@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "tests/patcher/jbox_test_support.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcher/jbox_testing.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 
 namespace {
 

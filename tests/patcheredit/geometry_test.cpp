@@ -2,8 +2,8 @@
 // the nearest and next boxes, attribute filters, spans and cord hits.
 
 #include "patcheredit/jpatcher_geometry.h"
-#include "tests/patcheredit/edit_view_support.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/edit_view_testing.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 
 namespace {
 

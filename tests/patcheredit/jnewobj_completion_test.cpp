@@ -1,6 +1,6 @@
 // The object box's text services for its completion list: the token the
 // caret is in, and the text with its class name replaced.
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 
 namespace zel::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "zel/jwind.h"

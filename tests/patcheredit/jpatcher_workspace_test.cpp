@@ -17,7 +17,7 @@
 
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/undolog_internal.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "tools/zelworkspace.h"

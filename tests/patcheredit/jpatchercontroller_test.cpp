@@ -3,7 +3,7 @@
 // refused.
 
 #include "kernel/sys/systimer_internal.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_text.h"
-#include "tests/patcher/jbox_test_support.h"
-#include "tests/patcheredit/edit_view_support.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcher/jbox_testing.h"
+#include "tests/patcheredit/edit_view_testing.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include <cmath>
 #include <cstdlib>

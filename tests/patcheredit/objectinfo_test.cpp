@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "patcheredit/objectinfo.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/test_console.h"
 
 namespace zel::test {

@@ -9,7 +9,7 @@
 
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_geometry.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 
 namespace zel::test {
 namespace {

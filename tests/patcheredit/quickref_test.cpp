@@ -7,7 +7,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_quickref.h"
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "zel/jpatchline.h"
 
 namespace zel::test {

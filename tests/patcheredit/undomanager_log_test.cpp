@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/patcheredit/patcheredit_test_support.h"
+#include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

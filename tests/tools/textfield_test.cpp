@@ -12,7 +12,7 @@
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/tools/textfield_test_support.h"
+#include "tests/tools/textfield_testing.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object_register.h"
 

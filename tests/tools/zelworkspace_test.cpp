@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/tools/textfield_test_support.h"
+#include "tests/tools/textfield_testing.h"
 #include "tools/zelworkspace.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/ui_support.h"
 #include "zel/zel.h"
 

@@ -8,7 +8,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"
 #include "zel/symbol.h"

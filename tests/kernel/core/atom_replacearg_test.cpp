@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/core/atom_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
 

@@ -10,7 +10,7 @@
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_console.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"

@@ -7,7 +7,7 @@
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/string_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 
 namespace {
 

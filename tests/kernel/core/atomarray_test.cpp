@@ -8,7 +8,7 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace {

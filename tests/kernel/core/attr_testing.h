@@ -14,7 +14,7 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/object_attr_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"

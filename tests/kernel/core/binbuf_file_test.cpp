@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/kernel/core/binbuf_testing.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/file_size_limit.h"
 #include "zel/binbuf.h"
 

@@ -12,7 +12,7 @@
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/typedmess_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"
 

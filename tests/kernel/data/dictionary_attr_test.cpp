@@ -6,7 +6,7 @@
 
 #include "kernel/data/dictionary_access_internal.h"
 #include "tests/kernel/core/attr_testing.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace {

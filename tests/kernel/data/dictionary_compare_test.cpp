@@ -5,7 +5,7 @@
 
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 
 namespace {
 

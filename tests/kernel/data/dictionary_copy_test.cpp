@@ -6,7 +6,7 @@
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace {

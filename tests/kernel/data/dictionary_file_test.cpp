@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/data/dictionary_access_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "zel/dictionary_compare.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/log_capture.h"
 

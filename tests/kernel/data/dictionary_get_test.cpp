@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/data/dictionary_access_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/data/dictionary_access_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/files/loader_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "zel/atomarray.h"
 #include "zel/jpatcher.h"
 

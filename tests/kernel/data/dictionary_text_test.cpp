@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kernel/data/dictionary_access_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "kernel/data/dictionary_internal.h"
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 
 namespace {
 

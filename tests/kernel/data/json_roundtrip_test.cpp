@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/data/json_test_helpers.h"
+#include "tests/kernel/data/json_testing.h"
 #include "zel/compression.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/data/json_test_helpers.h"
+#include "tests/kernel/data/json_testing.h"
 
 namespace {
 

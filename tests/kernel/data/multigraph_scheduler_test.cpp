@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/kernel/data/multigraph_test_support.h"
+#include "tests/kernel/data/multigraph_testing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <set>
 
-#include "tests/kernel/data/multigraph_test_support.h"
+#include "tests/kernel/data/multigraph_testing.h"
 #include "kernel/sys/sysmem_internal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/files/classfilename_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/files/collective_test_support.h"
+#include "tests/kernel/files/collective_testing.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/object.h"

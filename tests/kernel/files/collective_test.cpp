@@ -6,7 +6,7 @@
 
 #include "kernel/files/collective_internal.h"
 #include "kernel/sys/sysfile_internal.h"
-#include "tests/kernel/sys/sysfile_test_support.h"
+#include "tests/kernel/sys/sysfile_testing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "zel/symbol.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/files/collective_test_support.h"
-#include "tests/kernel/sys/sysfile_test_support.h"
+#include "tests/kernel/files/collective_testing.h"
+#include "tests/kernel/sys/sysfile_testing.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/eventcontext.h"

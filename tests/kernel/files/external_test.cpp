@@ -12,7 +12,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/bundle_internal.h"
 #include "kernel/files/locatefile_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -6,7 +6,7 @@
 
 #include "kernel/files/path_neighbours_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
 #include "zel/filekind.h"

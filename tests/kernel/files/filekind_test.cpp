@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
 #include "zel/filekind.h"

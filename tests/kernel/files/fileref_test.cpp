@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/files/pathobject_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "zel/atom.h"
 #include "zel/filetypelist.h"
 #include "zel/symbol.h"

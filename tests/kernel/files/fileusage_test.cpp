@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
-#include "tests/kernel/files/filewatch_test_support.h"
+#include "tests/kernel/files/filewatch_testing.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/files/nametab_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "kernel/files/pathobject_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/test_console.h"
 #include "zel/sysmem.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/files/path_folder_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 
 using zel::files::FileRef;
 using zel::files::fourcc;

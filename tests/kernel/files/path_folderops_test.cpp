@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/fileutil.h"
 #include "zel/path_file.h"

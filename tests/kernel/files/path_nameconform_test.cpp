@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "zel/zel.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 
 namespace {
 

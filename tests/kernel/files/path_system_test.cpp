@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/files/locatefile_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 
 namespace {

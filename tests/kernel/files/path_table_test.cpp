@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/files/path_file_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "zel/fileformat.h"
 #include "zel/path_file.h"
 

@@ -7,7 +7,7 @@
 
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/files/pathcache_internal.h"
-#include "tests/kernel/files/filewatch_test_support.h"
+#include "tests/kernel/files/filewatch_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_console.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/sysmem.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/files/path_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "zel/locatefile.h"
 #include "zel/searchpath.h"
 

@@ -16,7 +16,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/sys/asyncfile_internal.h"
 #include "kernel/sys/sysfile_internal.h"
-#include "tests/kernel/sys/sysfile_test_support.h"
+#include "tests/kernel/sys/sysfile_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/class.h"
 #include "zel/object.h"

@@ -18,7 +18,7 @@
 #include "kernel/sys/backgroundtask_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
-#include "tests/kernel/sys/systhread_test_support.h"
+#include "tests/kernel/sys/systhread_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/eventcontext.h"
 #include "zel/qelem.h"

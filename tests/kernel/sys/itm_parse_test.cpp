@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/sys/itm_testing.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "kernel/sys/midi_internal.h"
 #include "kernel/sys/sched_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/core/atom_testing.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/sys/setclock_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/test_console.h"
 

@@ -7,7 +7,7 @@
 
 #include "kernel/sys/sysfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/sys/sysfile_test_support.h"
+#include "tests/kernel/sys/sysfile_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/sysfile.h"
 #include "zel/sysmem.h"

@@ -14,7 +14,7 @@
 #include "kernel/sys/sysmem_internal.h"
 #include "kernel/sys/sysparallel_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
-#include "tests/kernel/sys/systhread_test_support.h"
+#include "tests/kernel/sys/systhread_testing.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/sys/systhread_internal.h"
-#include "tests/kernel/sys/systhread_test_support.h"
+#include "tests/kernel/sys/systhread_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/systhread.h"
 

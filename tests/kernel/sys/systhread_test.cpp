@@ -14,7 +14,7 @@
 
 #include "kernel/sys/sysmem_internal.h"
 #include "kernel/sys/systhread_internal.h"
-#include "tests/kernel/sys/systhread_test_support.h"
+#include "tests/kernel/sys/systhread_testing.h"
 #include "tests/support/log_capture.h"
 
 using zel::test::asResult;

@@ -6,7 +6,7 @@
 
 #include "kernel/sys/setclock_internal.h"
 #include "kernel/sys/timevalue_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/sys/itm_testing.h"
 #include "tests/support/test_console.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/sys/toolfile_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "tests/support/file_size_limit.h"
 #include "kernel/core/obex_internal.h"
 #include "zel/object.h"

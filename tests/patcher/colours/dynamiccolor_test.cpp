@@ -1,6 +1,6 @@
 // Colour attributes that follow theme colours.
 
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 #include <cstddef>
 #include <utility>
 

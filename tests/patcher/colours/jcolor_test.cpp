@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "patcher/colours/jcolor_internal.h"
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 #include "zel/jcolor.h"
 #include "zel/path.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/patcher/cord_test_support.h"
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/cord_testing.h"
+#include "tests/patcher/styles/style_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/jcolor.h"
 #include "zel/path.h"

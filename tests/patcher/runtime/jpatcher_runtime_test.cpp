@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "patcher/jpatcher_load_internal.h"
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 #include "zel/jpatcher_document.h"
 
 namespace {

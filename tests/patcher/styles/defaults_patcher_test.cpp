@@ -11,7 +11,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "patcher/styles/defaults_internal.h"
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/atomarray.h"
 #include "zel/defaults.h"

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 #include "zel/defaults.h"
 #include "zel/obex.h"
 

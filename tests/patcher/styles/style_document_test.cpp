@@ -1,7 +1,7 @@
 // Styles and patcher colours in documents: the colour table, the saved
 // colour keys, theme defaults, style entries, conflicts and paste marks.
 
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 
 namespace zel::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 
 namespace zel::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "tests/patcher/styles/style_support.h"
+#include "tests/patcher/styles/style_testing.h"
 #include "zel/path.h"
 
 namespace zel::test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/jgraphics_internal.h"
-#include "tests/tools/console/eventviewer_test_support.h"
+#include "tests/tools/console/eventviewer_testing.h"
 #include "tools/console/EventViewerComponent.h"
 
 namespace zel::test {

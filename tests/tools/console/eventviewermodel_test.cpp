@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/tools/console/eventviewer_test_support.h"
+#include "tests/tools/console/eventviewer_testing.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/clock.h"

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/tools/console/console_test_support.h"
+#include "tests/tools/console/console_testing.h"
 
 namespace zel::test {
 

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "tests/tools/console/console_test_support.h"
+#include "tests/tools/console/console_testing.h"
 
 namespace zel::test {
 

@@ -1,7 +1,7 @@
 // Revealing objects with stand-in views, obtrusive errors and the console
 // sidebar filtered to one object.
 
-#include "tests/tools/console/console_test_support.h"
+#include "tests/tools/console/console_testing.h"
 
 namespace zel::test {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

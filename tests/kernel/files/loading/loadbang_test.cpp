@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

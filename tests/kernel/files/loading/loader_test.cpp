@@ -14,8 +14,8 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/locatefile_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

@@ -14,8 +14,8 @@
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/files/loading/devicedoc_test_support.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/devicedoc_testing.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/files/loader_internal.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

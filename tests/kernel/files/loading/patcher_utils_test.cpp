@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "kernel/core/object_internal.h"
 #include "kernel/sys/sysmem_internal.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/pathobject_internal.h"
-#include "tests/kernel/files/loading/devicedoc_test_support.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/devicedoc_testing.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "tests/support/log_capture.h"
-#include "tests/tools/console/console_test_support.h"
+#include "tests/tools/console/console_testing.h"
 #include "tools/console/consolelog.h"
 
 namespace zel::test {

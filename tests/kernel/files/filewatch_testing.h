@@ -16,7 +16,7 @@
 #include "kernel/sys/clock_internal.h"
 #include "kernel/sys/defer_internal.h"
 #include "kernel/sys/sched_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "zel/zel.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "patcher/styles/style_internal.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 #include "zel/jgraphics_color.h"
 #include "zel/style.h"
 

@@ -12,7 +12,7 @@
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/object_attr_internal.h"
-#include "tests/patcher/patcher_test_support.h"
+#include "tests/patcher/patcher_testing.h"
 
 namespace zel::test {
 

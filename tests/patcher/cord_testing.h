@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "patcher/jpatchline_internal.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/jpatchline.h"

@@ -7,7 +7,7 @@
 
 #include "kernel/files/filekind_internal.h"
 #include "kernel/files/fileformat_internal.h"
-#include "tests/kernel/files/path_test_support.h"
+#include "tests/kernel/files/path_testing.h"
 #include "zel/external.h"
 #include "zel/fileformat.h"
 #include "kernel/core/obex_internal.h"

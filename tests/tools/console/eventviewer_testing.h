@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/ui_support.h"
-#include "tests/tools/console/console_test_support.h"
+#include "tests/tools/console/console_testing.h"
 #include "tools/console/EventViewerModel.h"
 #include "zel/atomarray.h"
 

@@ -16,7 +16,7 @@
 #include "app/zelapp_interfaces.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
-#include "tests/patcher/jbox_test_support.h"
+#include "tests/patcher/jbox_testing.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/textfield.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/files/collective_volume_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/collective.h"
 #include "zel/path_file.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kernel/core/object_internal.h"
-#include "tests/kernel/core/atom_test_helpers.h"
+#include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"

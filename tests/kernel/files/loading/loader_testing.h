@@ -17,7 +17,7 @@
 #include "kernel/core/outlet_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/locatefile_internal.h"
-#include "tests/kernel/files/fileformat_test_support.h"
+#include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"
 

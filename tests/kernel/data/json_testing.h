@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/kernel/data/dictionary_test_helpers.h"
+#include "tests/kernel/data/dictionary_testing.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
-#include "tests/kernel/files/loading/loader_test_support.h"
+#include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 
 namespace zel::test {
