@@ -8,8 +8,8 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
-#include "kernel/core/msg_stack_internal.h"
-#include "kernel/sys/sched_internal.h"
+#include "zel/host/msgdebug.h"
+#include "zel/host/sched.h"
 #include "zel/eventcontext.h"
 #include "zel/qelem.h"
 #include "zel/sched.h"

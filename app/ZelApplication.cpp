@@ -12,8 +12,7 @@
 #include "app/startup.h"
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
-#include "kernel/files/path_internal.h"
-#include "kernel/files/pathobject_internal.h"
+#include "zel/host/files.h"
 
 namespace {
 

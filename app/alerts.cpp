@@ -11,9 +11,9 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/msg_stack_internal.h"
-#include "kernel/core/object_method_internal.h"
-#include "kernel/files/loader_internal.h"
+#include "zel/host/msgdebug.h"
+#include "zel/host/method.h"
+#include "zel/host/files.h"
 #include "platform/cocoa_utils.h"
 #include "tools/zelworkspace.h"
 #include "zel/alert.h"

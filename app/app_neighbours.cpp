@@ -9,7 +9,7 @@
 #include "app/zelobj_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "tools/console/zelwindowcontroller.h"
-#include "kernel/core/attr_internal.h"
+#include "zel/host/attr.h"
 #include "zel/host/method.h"
 #include "platform/keystate_internal.h"
 

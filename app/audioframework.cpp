@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/startup.h"
-#include "kernel/files/bundle_internal.h"
-#include "kernel/files/platform_internal.h"
+#include "zel/host/bundle.h"
+#include "zel/host/files.h"
 
 namespace {
 

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/files/pathobject_internal.h"
 #include "app/zelobj_documents.h"
-#include "kernel/files/path_file_internal.h"
+#include "zel/host/files.h"
 #include "zel/filedialog.h"
 #include "zel/zel.h"
 

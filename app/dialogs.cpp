@@ -4,9 +4,9 @@
 // key is written by every dialog but only open dialogs start in it.
 #include <memory>
 
-#include "kernel/files/pathobject_internal.h"
+#include "zel/host/files.h"
 #include "app/fileutils_internal.h"
-#include "kernel/sys/sched_internal.h"
+#include "zel/host/sched.h"
 #include "zel/zel.h"
 
 namespace zel::app::dialogs {

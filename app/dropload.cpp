@@ -6,8 +6,7 @@
 
 #include "app/leastforms.h"
 #include "app/recent.h"
-#include "kernel/files/pathobject_internal.h"
-#include "kernel/files/loader_internal.h"
+#include "zel/host/files.h"
 
 namespace {
 

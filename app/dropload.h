@@ -7,9 +7,7 @@
 
 extern "C" {
 
-// 1 for collectives, plug-ins, projects and documents, 0 otherwise; while
-// it runs loader_in_dropload answers 1.
-short dropload(const char *name, short path);
+// dropload itself is in zel/apphooks.h.
 // The decision itself, for callers that keep the drop depth themselves.
 short dropload_do(const char *name, short path);
 // Called once by the start-up; nothing to do.

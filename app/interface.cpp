@@ -9,7 +9,7 @@
 #include "app/interface.h"
 #include "app/interface_internal.h"
 #include "app/zelobj_internal.h"
-#include "kernel/sys/sched_internal.h"
+#include "zel/host/sched.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"

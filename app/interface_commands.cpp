@@ -12,7 +12,7 @@
 #include "app/leastforms.h"
 #include "app/recent.h"
 #include "app/sysabout.h"
-#include "kernel/core/target_flags_internal.h"
+#include "zel/zel_core.h"
 #include "uikit/jmenu_internal.h"
 
 namespace zel::app::commands {
@@ -45,8 +45,8 @@ long patcherSnapNotify(t_object *patcher, void *) {
 
 }  // namespace
 
-bool editorEdition() { return (zel::core::targetFlags() & kEditorBits) != 0; }
-bool bit10() { return (zel::core::targetFlags() & 0x10) != 0; }
+bool editorEdition() { return (zel_target_flags_get() & kEditorBits) != 0; }
+bool bit10() { return (zel_target_flags_get() & 0x10) != 0; }
 
 void nothing(t_object *, t_symbol *, long, t_atom *) {}
 

@@ -9,7 +9,7 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
-#include "kernel/files/loader_internal.h"
+#include "zel/host/files.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/keystate.h"
 

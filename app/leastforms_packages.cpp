@@ -7,7 +7,7 @@
 
 #include "app/leastforms.h"
 #include "app/startupitems.h"
-#include "kernel/files/pathobject_internal.h"
+#include "zel/host/files.h"
 
 namespace zel::app::leastforms {
 

@@ -8,7 +8,7 @@
 
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
-#include "kernel/files/path_file_internal.h"
+#include "zel/host/files.h"
 
 namespace zel::app::prefs {
 namespace {

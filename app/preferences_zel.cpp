@@ -12,7 +12,7 @@
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
-#include "kernel/core/outlet_send_internal.h"
+#include "zel/host/outlet.h"
 
 namespace zel::app::prefs {
 namespace {

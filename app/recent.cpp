@@ -10,7 +10,7 @@
 
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
-#include "kernel/files/pathobject_internal.h"
+#include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/textpreferences.h"
 

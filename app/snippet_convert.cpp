@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/files/pathobject_internal.h"
+#include "zel/host/files.h"
 #include "app/zelobj_documents.h"
 #include "zel/filedialog.h"
 #include "zel/zel.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "app/leastforms.h"
-#include "kernel/files/pathobject_internal.h"
+#include "zel/host/files.h"
 #include "zel/zel.h"
 
 namespace {

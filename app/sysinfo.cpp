@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "kernel/files/path_internal.h"
+#include "zel/host/files.h"
 #include "platform/sysinfo_internal.h"
 #include "zel/sysinfo.h"
 #include "zel/zel.h"

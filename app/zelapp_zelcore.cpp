@@ -6,8 +6,8 @@
 #include "app/zelapp_zelcore.h"
 
 #include "app/zelobj_internal.h"
-#include "kernel/core/attr_internal.h"
-#include "kernel/data/dictionary_access_internal.h"
+#include "zel/host/attr.h"
+#include "zel/host/dictionary.h"
 #include "tools/console/reveal.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object.h"

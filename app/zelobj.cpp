@@ -14,7 +14,7 @@
 #include "app/zelobj_internal.h"
 #include "app/zelobj_documents.h"
 #include "zel/host/method.h"
-#include "kernel/core/typedmess_internal.h"
+#include "zel/host/dispatch.h"
 
 namespace {
 

@@ -8,14 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/files/pathobject_internal.h"
 #include "app/app_neighbours_internal.h"
 #include "app/dropload.h"
 #include "app/launch.h"
 #include "app/leastforms.h"
 #include "app/zelobj_documents.h"
 #include "app/zelobj_internal.h"
-#include "kernel/files/loader_internal.h"
+#include "zel/host/files.h"
 #include "zel/devicedoc.h"
 #include "zel/filedialog.h"
 #include "zel/host/method.h"

@@ -14,7 +14,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
-#include "kernel/sys/sched_internal.h"
+#include "zel/host/sched.h"
 
 namespace zel::app {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "kernel/core/object_attr_internal.h"
-#include "kernel/core/typedmess_internal.h"
+#include "zel/host/object_attr.h"
+#include "zel/host/dispatch.h"
 #include "patcher/jbox_internal.h"
 #include "zel/jpatcher_document.h"
 #include "zel/style.h"
@@ -30,7 +30,7 @@
 #include "zel/object_register.h"
 #include "zel/obex.h"
 #include "zel/outlet.h"
-#include "tools/textfield.h"
+#include "zel/textfield.h"
 #include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/sysmem.h"

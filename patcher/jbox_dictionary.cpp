@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/atom_internal.h"
-#include "kernel/core/object_attr_internal.h"
+#include "zel/host/atom.h"
+#include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/style.h"

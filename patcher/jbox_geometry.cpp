@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/object_attr_internal.h"
+#include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"

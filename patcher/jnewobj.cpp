@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/atom_internal.h"
-#include "kernel/core/atombuf_internal.h"
-#include "kernel/core/object_attr_internal.h"
-#include "kernel/core/typedmess_internal.h"
+#include "zel/host/atom.h"
+#include "zel/host/object_attr.h"
+#include "zel/host/dispatch.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "tools/textfield.h"
 #include "zel/atom.h"
 #include "zel/atombuf.h"
 #include "zel/binbuf.h"

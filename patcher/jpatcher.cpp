@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "kernel/core/common_symbols_internal.h"
-#include "kernel/files/loader_internal.h"
+#include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
 #include "zel/jcolor.h"

@@ -15,7 +15,7 @@
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "kernel/core/object_attr_internal.h"
+#include "zel/host/object_attr.h"
 #include "zel/atom.h"
 #include "zel/outlet.h"
 #include "zel/object_register.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/data/dictionary_access_internal.h"
+#include "zel/host/dictionary.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"

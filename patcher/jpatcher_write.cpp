@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kernel/data/dictionary_internal.h"
-#include "kernel/files/path_file_internal.h"
+#include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/core/object_attr_internal.h"
+#include "zel/host/object_attr.h"
 #include "kernel/data/dictionary_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"

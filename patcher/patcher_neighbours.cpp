@@ -15,7 +15,7 @@
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/atom_text.h"
-#include "kernel/core/atom_internal.h"
+#include "zel/host/atom.h"
 #include "zel/class.h"
 #include "zel/collective.h"
 #include "zel/loadbang.h"

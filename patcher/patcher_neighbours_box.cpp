@@ -8,11 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "kernel/core/atom_internal.h"
-#include "tools/textfield.h"
-#include "kernel/core/attr_internal.h"
-#include "kernel/core/object_attr_internal.h"
-#include "kernel/core/typedmess_internal.h"
+#include "zel/textfield.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/atom_internal.h"
+#include "zel/host/atom.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/binbuf.h"

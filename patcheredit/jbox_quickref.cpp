@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/core/object_attr_internal.h"
+#include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jbox_hittest.h"

@@ -14,7 +14,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/undolog_internal.h"
-#include "tools/zelworkspace.h"
+#include "zel/zelworkspace.h"
 #include "zel/class_registration.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"

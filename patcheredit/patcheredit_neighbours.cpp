@@ -380,7 +380,7 @@ bool cordBounds(t_object *cord, t_rect *rect) {
 
 }  // namespace zel::patcheredit::neighbours
 
-#include "tools/zelworkspace.h"
+#include "zel/zelworkspace.h"
 #include "zel/jmouse.h"
 
 namespace zel::patcheredit::neighbours {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/core/object_attr_internal.h"
+#include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"

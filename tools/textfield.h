@@ -6,6 +6,7 @@
 
 #include "zel/geometry.h"
 #include "zel/jfont.h"
+#include "zel/textfield.h"
 #include "zel/zel_types.h"
 
 struct _dictionary;
@@ -31,9 +32,7 @@ struct t_textfield {
       ownertextcolor;
 };
 
-// Registers the class; again is harmless. Boxes made before it ran still
-// get their field: the box base calls it on first use too.
-void textfield_initclass();
+// textfield_initclass, which registers the class, is in zel/textfield.h.
 t_textfield *textfield_cast(t_object *x);
 
 t_zel_err textfield_settext(t_object *tf, const char *text);

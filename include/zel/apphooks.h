@@ -1,7 +1,7 @@
 /* Small application functions other parts reach by name: the stand-alone
    builder's hooks (which do nothing here), the box-name, console-window,
-   install-dialog and dialog-path helpers, and the support report's
-   settings. */
+   install-dialog and dialog-path helpers, the support report's settings
+   and the opening of a file as if it had been dropped. */
 #ifndef ZEL_APPHOOKS_H
 #define ZEL_APPHOOKS_H
 
@@ -27,6 +27,10 @@ ZEL_API long fileutils_findpathkey(void *entry, void *key, void *unused);
 /* Fills the dictionary bound to "#zel:supportinfo" (nothing without one)
    with the scheduler, mixer and engine settings and the packages. */
 ZEL_API void zel_makesupportinfo(void);
+/* Opens a file as if it had been dropped on the application: 1 for
+   collectives, plug-ins, projects and documents, 0 otherwise; while it
+   runs loader_in_dropload answers 1. */
+ZEL_API short dropload(const char *name, short path);
 
 ZEL_END_DECLS
 

@@ -9,6 +9,10 @@
 
 ZEL_BEGIN_DECLS
 
+/* Registers the class; again is harmless. Boxes made before it ran still
+   get their field: the box base calls it on first use too. */
+ZEL_API void textfield_initclass(void);
+
 #define ZEL_TEXTFIELD_FLAG_DECL(attr)                  \
   ZEL_API char textfield_get_##attr(t_object *field); \
   ZEL_API t_zel_err textfield_set_##attr(t_object *field, char v);

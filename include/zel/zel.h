@@ -148,5 +148,6 @@
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
 #include "zel/zelstring.h"
+#include "zel/zelworkspace.h"
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "zel/atom.h"
 #include "zel/atom_text.h"
+#include "zel/host/atom.h"
 
 // Bytes of every text scratch of the atom writers and readers: texts and
 // tokens hold at most kAtomTextBytes - 1 characters.
@@ -49,17 +50,8 @@ void atom_copy(long count, const t_atom *src, t_atom *dst);
 t_object *atom_getobjclass(const t_atom *a, t_symbol *classname);
 // The string object an atom holds (living, class "string"), else null.
 t_object *atom_stringobject(const t_atom *a);
-// Replaces a placeholder ("#N" with prefix '#'; "$N" words, dollar atoms with
-// '$') by argument N in place; true when it replaced. A replaced string object
-// is freed unless keepstring.
-bool atom_replacearg(t_atom *a, long count, const t_atom *args, char prefix, bool keepunmatched,
-                     bool keepstring);
 // A tag and bare value word as text in a per-thread buffer (floats give "?").
 const char *attostr(long tag, const t_word *w);
-// strtol or strtod (base 10) consumes the whole text; "" counts, null not.
-bool text_is_numeric(const char *text);
-// Quoting copy of atom_gettext; dst needs strlen(src) + 7 bytes.
-void quotestring_copy(const char *src, char *dst, bool quote, bool escapequoted);
 // The empty symbol.
 t_symbol *atom_emptysym();
 // A living object's class name for text, "?" when it cannot be told.
@@ -67,9 +59,6 @@ const char *atom_classnametext(t_object *x);
 
 // ---- Readers
 
-// Sets the reader switch (0 the current reader, else the old one); returns
-// the previous value. Process-wide.
-long cmdlex_setoldreadatom(long oldreader);
 // Parses a terminated text into atoms, which must hold them all (at most
 // 32767 are stored); stores the count.
 void text_toatoms(const char *text, short *count, t_atom *atoms);

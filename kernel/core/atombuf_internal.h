@@ -5,6 +5,7 @@
 
 #include "zel/atombuf.h"
 #include "zel/binbuf.h"
+#include "zel/host/atom.h"
 
 // Turns each symbol atom into a message atom, in place: "$N" (one digit
 // 1-9) a placeholder, "$N..." (N 1-9, then no digit 1-9) a dollar symbol,
@@ -17,14 +18,9 @@ void messageatoms_convert(long count, t_atom *atoms);
 // runs out.
 t_atombuf *atombuf_frombinbuf(t_binbuf *b, t_atom_long typeindex, t_atom_long valueoffset,
                               t_atom_long atomindex);
-// As atombuf_text with reader flags for the current reader.
-t_zel_err atombuf_text_flags(t_atombuf **x, char **text, t_atom_long length, long flags);
 // As atombuf_totext with escaping flags (0x1 commas, 0x2 semicolons are
 // not escaped).
 long atombuf_totext_flags(t_atombuf *x, t_handle h, t_ptr_size *size, long flags);
-// Replaces placeholders of the prefix ('#' or '$') by the arguments;
-// unmatched ones stay when keep, else become 0. True when any changed.
-long atombuf_replaceargs(t_atombuf *x, long count, t_atom *args, char prefix, long keep);
 // When atoms[0] is the symbol s: the integers after it in a new handle of
 // 64-bit values and their number. 0; 1 when the atoms are no such table;
 // -1 when no handle could be made.

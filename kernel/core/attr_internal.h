@@ -10,6 +10,7 @@
 #include "kernel/core/class_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/attr.h"
 
 namespace zel::attr {
 
@@ -62,9 +63,6 @@ bool isAttribute(const t_object *x);
 t_class *storedClass();
 t_class *offsetClass();
 t_class *offsetArrayClass();
-// The byte offset inside the owner of an offset or offset-array attribute;
-// -1 for any other attribute.
-long offsetOf(const t_object *attr);
 t_class *threadSpecificClass();
 t_class *clipClass();
 t_class *procClass();
@@ -95,10 +93,6 @@ void attr_setup_class(t_class *c);
 // The set filter's wrapper with an explicit setter; KERR_BADPTR for a null
 // attribute or one without a set filter.
 t_zel_err attr_filterset_wrap_method(void *owner, t_attribute *x, long count, t_atom *atoms, method setter);
-// 1 when the attribute reads through one of the style getters.
-long attribute_isstyleattr(t_object *attr);
-// The patcher layer names its two style getters here (null clears them).
-void attribute_setstylegetters(method style_getter, method filldictionary_getter);
 // Makes and registers the attribute classes (kernel start-up, once); 0.
 t_zel_err attr_init(void);
 

@@ -18,6 +18,7 @@
 
 #include "zel/atom.h"
 #include "zel/binbuf.h"
+#include "zel/host/atom.h"
 #include "zel/class.h"
 #include "zel/object.h"
 #include "zel/toolfile.h"
@@ -72,8 +73,6 @@ bool binbuf_chkload(t_binbuf *x);
 // length means a terminated text. 0, or 1 when the list could not grow.
 long binbuf_dotext(t_binbuf *x, char **text, t_atom_long length, long mode);
 
-// Evaluation with a stack of stacksize atoms (0: the used size + 20).
-void *binbuf_eval_dynamic(t_binbuf *x, long argc, t_atom *argv, t_object *receiver, long stacksize);
 // A table list gives its table object (always null here); otherwise the
 // result when it is the newest object made by the creation object.
 void *binbuf_loadeval(t_binbuf *x, short count, t_atom *frame, t_object *receiver);

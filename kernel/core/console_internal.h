@@ -6,13 +6,10 @@
 #pragma once
 
 #include "zel/zel_types.h"
+#include "zel/host/console.h"
 
 namespace zel {
 
-// The name the console shows for a line's source: the object's "postname"
-// answer, else its class name ("jpatcher" shows as "patcher"); null when x
-// is null or not a living object.
-t_symbol *console_postname(t_object *x);
 
 // Writes "name: text" to standard error (kind marks such as "error: " in
 // front; the text alone without a name), only the text to the program log,
@@ -24,13 +21,6 @@ void console_postline(t_object *x, long kind, const char *text);
 // console that keeps lines itself and relays them in its own order.
 void console_writeline(long kind, const t_symbol *name, const char *text);
 
-// Only the standard-error half of console_writeline, for a console that
-// writes its log copy elsewhere.
-void console_writestderr(long kind, const t_symbol *name, const char *text);
-
-// The log level of a line of that kind: errors and bugs at 4, warnings at 3,
-// everything else at 2.
-long console_loglevel(long kind);
 
 // Only the relay of console_postline (named as it names lines), for consoles
 // that keep lines themselves instead of writing them (the tests' console).

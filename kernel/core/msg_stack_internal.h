@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "zel/class.h"
+#include "zel/host/msgdebug.h"
 #include "zel/msg_stack.h"
 #include "zel/systhread.h"
 
@@ -43,26 +44,6 @@ struct t_msg_stack_stats {
 };
 
 namespace zel::msgdebug {
-
-// g_zel_trace, g_msg_debug_wantabort, g_msg_debug_intraceloop and the
-// other debugger bytes.
-struct State {
-  std::atomic<char> trace{0};
-  std::atomic<char> stepping{0};
-  std::atomic<char> wantAbort{0};
-  std::atomic<char> inTraceLoop{0};
-  std::atomic<char> ignoreBreaks{0};
-  std::atomic<char> autoStep{0};
-  std::atomic<long> autoStepInterval{2000};
-  std::atomic<long> nextStepTime{0};
-  // g_zel_quit: the application is quitting.
-  std::atomic<char> quitting{0};
-};
-// Constant-initialised, so the check on every delivery is one load.
-extern State g_state;
-inline State &state() { return g_state; }
-
-inline bool tracing() { return g_state.trace.load(std::memory_order_relaxed) != 0; }
 
 // The calling thread serves the main thread's messages: the main thread,
 // or any thread while overdrive is off and the plain scheduler set-up runs.

@@ -8,6 +8,7 @@
 
 #include "kernel/data/hashtab_internal.h"
 #include "zel/obex.h"
+#include "zel/host/kernel.h"
 
 // Status block flags.
 enum : t_atom_ulong {
@@ -93,6 +94,5 @@ const RvxEntryPoints &rvx();
 t_zel_err obex_init(void);
 // Registers "obex_tester" and "obex_tester_subclass" (obex_init does).
 void obex_tester_init();
-void obex_shutdown(void);
 // Frees the object's store after its destructors ran (freeobject).
 void object_obex_free_internal(t_object *x);

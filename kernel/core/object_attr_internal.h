@@ -4,19 +4,15 @@
 #pragma once
 
 #include "zel/object_attr.h"
+#include "zel/host/object_attr.h"
 
-// With the external flag the attribute's "get_ext"/"set_ext" accessor is
-// used when it has one, and an external write sends no notification.
-t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_atom **atoms, long external);
-t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom *atoms, long external);
+// The reads and writes with the external flag that the host's upper layers
+// call too are in zel/host/object_attr.h.
 t_zel_err object_attr_getvalueof_ext(void *x, t_symbol *name, long *count, t_atom **atoms);
 t_zel_err object_attr_setvalueof_ext(void *x, t_symbol *name, long count, t_atom *atoms);
 // The frozen value while the attribute is frozen; otherwise KERR_GENERIC
 // when frozenonly, else the ordinary value.
 t_zel_err object_attr_getvalueof_frozen(void *x, t_symbol *name, long frozenonly, long *count, t_atom **atoms);
-// The object the attribute's value is stored on (the class's
-// "attr_gettarget" answer, or the object itself); null for null.
-void *object_attr_gettarget(void *x, t_symbol *name);
 // A class hook ("attr_get", "attr_gettarget", "attr_getnames") found once
 // per class and cached in the given field of its record: 0 not looked up,
 // -1 none, else the function. Racing threads store the same answer.
@@ -25,10 +21,6 @@ method object_attr_classhook(t_object *x, t_atom_long *cache, t_symbol *selector
 t_zel_err object_attr_cleanall(void *x);
 // Sets "parameter_enable" from the dictionary when both have it.
 t_zel_err object_attr_parameter_process(void *x, t_dictionary *d);
-// The enabled items of an enumeration attribute, kept per object in the
-// dictionary "enumenabled" of its store; no notification.
-t_zel_err object_attr_getenumenabled(void *x, t_symbol *name, long *count, t_atom **atoms);
-t_zel_err object_attr_setenumenabled(void *x, t_symbol *name, long count, t_atom *atoms);
 // 1 when the attribute has an attribute "default" or "defaultname".
 long object_attr_hasdefault(void *x, t_symbol *name);
 
@@ -41,10 +33,6 @@ long object_attr_jboxattr(void *x, t_symbol *name);
 long object_attr_disabled(void *x, t_symbol *name);
 long object_attr_frozen(void *x, t_symbol *name);
 
-// A value of the attribute's own attribute: 0, or null when there is none
-// or it holds no value.
-t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *name);
-t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name);
 
 // Gives a colour attribute the "dynamiccolor_default" attribute and asks the
 // application to attach theme colours to it.

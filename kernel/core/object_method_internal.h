@@ -10,5 +10,3 @@
 // Null and "%s: %d: unknown argument combination" for an unsupported mix.
 void *ob_funcall(method f, void *x, t_symbol *s, long count, const t_atom *args);
 void *funcall(method f, t_symbol *s, long count, const t_atom *args);
-// object_getmethod, but null where that gives method_false.
-method my_object_getmethod(void *x, t_symbol *s);

@@ -6,14 +6,11 @@
 #pragma once
 
 #include "zel/class.h"
+#include "zel/host/oldstyle.h"
 
 // Opens a definition: creator record (the loader's, whose selector is the
 // class name; may be null), class name, the file's path id and file name.
 void c_setup(t_messlist *creator, t_symbol *name, short volume, t_symbol *filename);
-// Fills the class of the current definition; its other fields are cleared.
-void c_new(t_symbol *name, method destructor, long size, short shortheader, short noinlet);
-// Appends a method: types as ints ended by 0 (at most 7 are kept).
-void c_addmess(method f, t_symbol *selector, ...);
 // Ends the current definition: registers the class and stores its handle at
 // location (or where setup asked); nothing for a refused definition.
 void c_install(t_messlist **location);

@@ -17,6 +17,7 @@
 #include "kernel/core/msg_stack_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "kernel/core/target_flags_internal.h"
+#include "zel/host/outlet.h"
 
 namespace zel::outlet {
 
@@ -25,8 +26,6 @@ extern std::atomic<char> g_outlet_cache;
 inline bool cacheWanted() {
   return g_outlet_cache.load(std::memory_order_relaxed) && (zel::core::targetFlags() & (0x01 | 0x20));
 }
-// The event-probing switch (g_outlet_cache), set from the preference.
-void setEventProbing(bool on);
 
 // The application's "postobjectcasts" switch: report each value reference
 // converted for a receiver that cannot take it.

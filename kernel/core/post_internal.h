@@ -6,19 +6,15 @@
 #include <cstddef>
 
 #include "zel/zel_types.h"
+#include "zel/host/console.h"
 
 namespace zel {
 
-// A console line holds at most this many bytes with its terminator.
-constexpr size_t kPostLineBytes = 2048;
 // The console flags of every formatted line.
 constexpr long kPostLineFlags = 7;
 
 }  // namespace zel
 
-// A formatted console line of the given kind (passed on unchanged) from the
-// object (may be null).
-void object_post_va(t_object *x, long kind, const char *fmt, va_list args);
 
 // The halves of post_sym and error_sym that run on the main thread: a post or
 // error line from the object holding the symbol's text unformatted. The count

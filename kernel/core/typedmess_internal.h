@@ -7,6 +7,7 @@
 
 #include "kernel/core/class_internal.h"
 #include "zel/class.h"
+#include "zel/host/dispatch.h"
 
 // The class's record for a selector: hashed once registered with 21 or more
 // records, else a scan of the record array; null when none. A remembered
@@ -66,10 +67,6 @@ t_atom_long truncatedLong(double v);
 
 // The object-creation object (bound to "#N"), or null while there is none.
 t_object *creationObject();
-// What the last constructor call through the creation object returned.
-void *newest();
-// Where that pointer lives (published as "g_zel_newest").
-std::atomic<void *> *newestAddress();
 
 // The attribute step of typed dispatch: the record that sends an attribute
 // name (or "get" and the name) to the attribute family, or null when the

@@ -7,13 +7,10 @@
 #include <cstdarg>
 
 #include "zel/dictionary_access.h"
+#include "zel/host/dictionary.h"
 
 extern "C" {
 
-// dictionary_get_ex; with a non-null extra every read expands atom arrays
-// and converts texts, so "a[1]::b" reaches into the second element of a.
-t_zel_err dictionary_get_ext2(t_dictionary *d, t_symbol *key, long *count, t_atom **atoms, char *errortext,
-                              void *extra);
 // Replaces the argument placeholders of the stored value in place. 1 when
 // it changed: *oldatoms is a copy of the previous value the caller frees;
 // otherwise 0 with no copy.
@@ -24,12 +21,8 @@ long dictionary_replaceargs(t_dictionary *d, t_symbol *key, long count, t_atom *
 t_zel_err dictionary_applyattributes(t_dictionary *d, t_object *x, t_symbol *attribute);
 // 1 when the first four of at least four atoms are numbers in 0..1.
 long atoms_could_be_rgba(long count, const t_atom *atoms);
-// Adds the class defaults the dictionary lacks.
-t_zel_err dictionary_copyunique_defaults(t_dictionary *d, t_class *c);
 // An indented plain-text rendering in a new kernel block the caller frees.
 t_zel_err dictionary_stringify(t_dictionary *d, char **text);
-// A new dictionary from "@key values ..." text; null only when out of memory.
-t_dictionary *dictionary_fromtext(const char *text);
 t_dictionary *dictionary_vsprintf(const char *fmt, va_list args);
 // vsnprintf that terminates the buffer when formatting fails; 0 for size 0.
 int vsnprintf_zero(char *buffer, size_t size, const char *fmt, va_list args);
@@ -37,8 +30,5 @@ int vsnprintf_zero(char *buffer, size_t size, const char *fmt, va_list args);
 t_dictionary *dictionary_fromjson(const char *text);
 // Puts the dictionary's JSON text on the clipboard through "clipboard".
 void dictionary_copytoclipboard(t_dictionary *d);
-// Through the outside class "yaml"; -1 when it cannot be had.
-t_zel_err dictionary_read_yaml(const char *filename, short path, t_dictionary **d);
-t_zel_err dictionary_write_yaml(t_dictionary *d, const char *filename, short path);
 
 }  // extern "C"

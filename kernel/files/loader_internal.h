@@ -5,44 +5,14 @@
 #pragma once
 
 #include "kernel/files/pathobject_internal.h"  // fourcc
+#include "zel/host/files.h"
 #include "zel/class.h"
 #include "zel/zel_types.h"
 
 namespace zel::files::loader {
 
-// Visits one patcher; non-zero stops the walk.
-using PatcherVisit = long (*)(t_object *patcher, void *arg);
-
-struct PatcherServices {
-  // The box with that scripting name, or null.
-  t_object *(*getnamedbox)(t_object *patcher, t_symbol *name);
-  // The object the box holds, or null.
-  t_object *(*boxobject)(t_object *box);
-  // Visits the patcher and its sub-patchers (flag 2: sub-patchers first);
-  // the patcher at which the visit stopped goes to *result.
-  t_zel_err (*traverse)(t_object *patcher, PatcherVisit fn, void *arg, t_object **result, long flags);
-  // Gives the parameters of the patcher and its sub-patchers their initial values.
-  void (*loadbangparameter)(t_object *patcher);
-  // Shows an error bar in the patcher's window.
-  void (*errorobtrusive)(t_object *patcher, const char *text, const char *button, t_symbol *noshowkey);
-  // Binds the extension-store prototype of the next patcher; the previous one.
-  t_object *(*setnextobexprototype)(t_object *table);
-  // "appversion"::"modernui" of a patcher dictionary (null: of the document
-  // being loaded; 1 when none is).
-  long (*dictionarymodernui)(t_object *dictionary);
-  // Fills a newly registered class's prototype from its attribute defaults.
-  t_zel_err (*buildprototype)(t_class *c);
-};
-
-// Null puts back the least form (no patcher: nothing found, nothing visited).
-void setPatcherServices(const PatcherServices *services);
-const PatcherServices &patcherServices();
-
 // True while a low-level load is in progress.
 bool inLoad();
-
-// The depth of the application's handling of dropped or opened files.
-long &dropDepth();
 
 // The kernel's low-memory flag: raised when memory ran short, read and
 // cleared by the loader.
@@ -59,10 +29,6 @@ void freshRecursionList();
 // is cleared and, unless suspended, loadbang sent to what was made.
 void beginOutermostLoad();
 void endOutermostLoad(void *made);
-
-// Calls the window class's "iterate" with the visit function: the object
-// of each top-level window is visited. Nothing without a window class.
-void iterateWindows(PatcherVisit visit, void *arg);
 
 // Patcher files loading inside one another on this thread: at most
 // kMaxNesting deep (fewer when the stack runs short), and at most kMaxLoads

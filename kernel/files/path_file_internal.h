@@ -26,30 +26,6 @@ bool path_creationtarget(const char *name, short path, std::string &native, shor
 short path_replacementtarget(const char *target, short path, std::string &native, short *folder,
                              std::string *filename);
 
-// A new file written beside a target and renamed over it by commit, so the
-// target keeps its contents until the new ones are complete; dropped unless
-// committed.
-class Replacement {
- public:
-  Replacement() = default;
-  ~Replacement();
-  Replacement(const Replacement &) = delete;
-  Replacement &operator=(const Replacement &) = delete;
-  // 0, or the code of path_replacementtarget or of creating the file.
-  short open(const char *name, short path);
-  // The new file, open for writing; null before open succeeded.
-  t_filehandle file() const { return file_; }
-  // Puts the written file in the target's place; 0 or the system's code,
-  // the target unchanged on failure.
-  short commit();
-
- private:
-  int fd_ = -1;
-  std::string temp_;
-  std::string target_;
-  t_filehandle file_ = nullptr;
-};
-
 // Copies or moves one file; 0 or an error, posted.
 short pathobject_copyfile(PathObject &from, const char *name, PathObject &to, const char *newname);
 short pathobject_movefile(PathObject &from, const char *name, PathObject &to, const char *newname);

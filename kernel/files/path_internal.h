@@ -77,8 +77,8 @@ t_pathlink *pathlink_find(t_pathlink *list, short path);
 
 // ---- Start-up values (path_folders.cpp) ----
 
-// The application's name and file name (set by path_initappname).
-const char *path_getappname();
+// The application's file name (set by path_initappname; its name is in
+// zel/host/files.h).
 const char *path_getappfilename();
 
 // The user folder name: the application file name without an application

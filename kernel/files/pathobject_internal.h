@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/files/platform_internal.h"
+#include "zel/host/files.h"  // fourcc
 #include "zel/path.h"
 
 namespace zel::files {
@@ -46,13 +47,6 @@ struct FileRef {
   uint64_t size = 0;
   bool wasalias = false;       // the name given was a link that was followed
 };
-
-constexpr t_fourcc fourcc(const char (&s)[5]) {
-  return (static_cast<t_fourcc>(static_cast<unsigned char>(s[0])) << 24) |
-         (static_cast<t_fourcc>(static_cast<unsigned char>(s[1])) << 16) |
-         (static_cast<t_fourcc>(static_cast<unsigned char>(s[2])) << 8) |
-         static_cast<t_fourcc>(static_cast<unsigned char>(s[3]));
-}
 
 // ---- File references ----
 

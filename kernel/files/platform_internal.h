@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "zel/host/files.h"  // executablePath
+
 namespace zel::files::platform {
 
 // A file or folder on disk: its absolute real path (the bytes on disk, parent
@@ -93,8 +95,6 @@ std::string documentsFolder();
 std::string dataHomeFolder(bool create);
 // The first folder of $XDG_DATA_DIRS (default /usr/local/share).
 std::string sharedDataFolder();
-// The running program's executable.
-std::string executablePath();
 // The file holding the code of libzel.
 std::string libraryPath();
 // Tests stand in another executable (empty: the real one again).

@@ -8,25 +8,12 @@
 #include <atomic>
 
 #include "kernel/sys/lockhold_internal.h"
+#include "zel/host/sched.h"
 #include "zel/class.h"
 #include "zel/clock.h"
 #include "zel/critical.h"
 #include "zel/sched.h"
 #include "zel/systhread.h"
-
-struct _scheduler {
-  t_object s_ob;
-  t_object *s_owner;  // the patcher that owns the scheduler
-  t_clock *s_first;   // the clock list, sorted by due time; under s_listmutex
-  std::atomic<double> s_time;
-  std::atomic<double> s_audiotime;
-  std::atomic<double> s_pollstart;   // timer clock when the last poll or run began
-  std::atomic<double> s_cachedtime;  // last time handed out between polls
-  t_systhread_mutex s_listmutex;
-  t_critical s_critical;
-  std::atomic<t_atom_long> s_chained;  // clocks live in the global list
-  std::atomic<char> s_runbyplug;
-};
 
 // Kernel start-up's step "sched_init": the global scheduler, the takeover
 // record bound to "__takeover", the system queue and the bound functions.
@@ -58,22 +45,13 @@ double readTime(t_scheduler *s, bool withAudio);
 // "Now" for a clock of s.
 double clockNow(t_scheduler *s);
 
-// The application's overdrive flag (the takeover record points at it).
-bool overdrive();
-void setOverdrive(bool on);
+// The overdrive flag is in zel/host/sched.h.
 t_takeover &takeover();
 bool takenOver();
 
 // Poll state.
 bool inPollFlag();  // a poll of the global scheduler is running
-// The slop of polls and runs: larger of the slop and one vector when taken
-// over in overdrive.
-double slop();
 long pollThrottle();
-bool stopped();
-// The stop: only the first of overlapping stops acts (drops the global
-// clocks and shows the alert once).
-void stop();
 
 // Counts the outlet code reads: schedulers made (the global one included)
 // and schedulers chained to the global one (the global one not counted).
@@ -100,17 +78,6 @@ struct PacketHooks {
 void setPacketHooks(PacketHooks hooks);
 bool packetWaiting();
 bool dispatchPacket(double now);
-
-// What sched_shouldstop reads of the application and the platform: the
-// application keeps the flags; the platform layer answers whether
-// Command-period is held (no key state until it exists: never).
-struct StopKeyState {
-  std::atomic<bool> suspended{false};
-  std::atomic<bool> ignoreCommandPeriod{false};
-  std::atomic<bool> stopDisabled{false};
-  std::atomic<long (*)()> commandPeriodDown{nullptr};
-};
-StopKeyState &stopKeyState();
 
 // freeobject's purges, after the destructors: the object's clocks (mark 16)
 // and its pending queue elements (mark 32), with the deferred and scheduled

@@ -3,12 +3,11 @@
 #pragma once
 
 #include "zel/toolfile.h"
+#include "zel/host/kernel.h"
 
 // toolfile_new that also gives the file layer's code when it fails (-1 when
 // the stream itself cannot be made).
 t_toolfile *toolfile_open(const char *name, short path, t_fourcc type, short *err);
-// Registers the class "toolfile"; later calls do nothing.
-void toolfile_initclass();
 // A reading stream over the first size bytes of h (locked while the stream
 // lives, then given back in its old locked state). Null for a null handle or
 // when the object cannot be made.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "zel/zellogger.h"
+#include "zel/host/console.h"
 
 namespace spdlog {
 class logger;
@@ -26,10 +27,6 @@ struct _zellogger {
 };
 
 namespace zel::logging {
-
-// True while the default log is the plain standard-error stand-in used
-// before set-up, so writers that also print there can skip the log.
-bool writesToStandardError();
 
 // zellogger_log with a va_list. Never throws.
 void logv(t_zellogger *logger, long level, const char *fmt, va_list ap) noexcept;

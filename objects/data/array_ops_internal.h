@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kernel/core/atomarray_internal.h"
+#include "zel/host/atomarray.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
 

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "kernel/core/atomarray_internal.h"
-#include "kernel/data/value_registry_internal.h"
+#include "zel/host/atomarray.h"
+#include "zel/host/values.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/core/atomarray_internal.h"
+#include "zel/host/atomarray.h"
 #include "objects/data/array_ops_internal.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"

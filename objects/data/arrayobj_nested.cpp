@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kernel/core/atomarray_internal.h"
+#include "zel/host/atomarray.h"
 #include "objects/data/data_internal.h"
 
 using namespace zel::data;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/data/dictionary_access_internal.h"
+#include "zel/host/dictionary.h"
 #include "objects/data/dictobj_internal.h"
 
 using namespace zel::data;

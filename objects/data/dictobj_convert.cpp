@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kernel/data/value_registry_internal.h"
+#include "zel/host/values.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/dictobj_internal.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dictionary_access_internal.h"
+#include "zel/host/dictionary.h"
 #include "objects/data/dictobj_internal.h"
 
 using namespace zel::data;

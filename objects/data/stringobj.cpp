@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "kernel/data/string_internal.h"
+#include "zel/host/string.h"
 #include "objects/data/stringobj_internal.h"
 #include "objects/data/value_framework_internal.h"
 

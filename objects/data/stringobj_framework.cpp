@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/data/string_internal.h"
+#include "zel/host/string.h"
 #include "objects/data/stringobj_internal.h"
 
 using namespace zel::data;

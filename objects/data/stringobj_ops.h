@@ -5,7 +5,7 @@
 
 #include <initializer_list>
 
-#include "kernel/data/string_internal.h"
+#include "zel/host/string.h"
 #include "objects/data/stringobj_internal.h"
 
 namespace zel::data::text {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/core/binbuf_internal.h"
+#include "zel/host/atom.h"
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
 #include "zel/expr.h"

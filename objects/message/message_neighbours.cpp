@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "kernel/core/post_internal.h"
+#include "zel/host/console.h"
 #include "zel/zel.h"
 
 namespace zel::message {

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "kernel/core/atom_internal.h"
+#include "zel/host/atom.h"
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
 

@@ -2,7 +2,7 @@
 // creators "f" and "float" of "#N". Its class is built the old way, on the
 // first object, and is then reached as a box class through those creators.
 
-#include "kernel/core/oldstyle_internal.h"
+#include "zel/host/oldstyle.h"
 #include "objects/message/message_internal.h"
 
 namespace zel::message {

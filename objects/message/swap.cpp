@@ -3,7 +3,7 @@
 // came in at the left leaves the right outlet first, then what came in at
 // the right leaves the left outlet.
 
-#include "kernel/core/oldstyle_internal.h"
+#include "zel/host/oldstyle.h"
 #include "objects/message/message_internal.h"
 
 namespace zel::message {

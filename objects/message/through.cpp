@@ -12,8 +12,9 @@
 #include <new>
 #include <vector>
 
-#include "kernel/sys/sched_internal.h"
 #include "objects/message/message_internal.h"
+#include "zel/host/lockhold.h"
+#include "zel/host/sched.h"
 
 namespace zel::message {
 
@@ -36,7 +37,7 @@ namespace {
 
 using Groups = std::vector<t_through *>;
 using PendingList = std::vector<SendData *>;
-// The scoped lock hold, which the scheduler header brings.
+// The scoped lock hold.
 using zel::sys::RwHold;
 
 t_class *g_class = nullptr;

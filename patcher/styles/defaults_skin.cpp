@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/files/path_file_internal.h"
+#include "zel/host/files.h"
 #include "patcher/styles/defaults_internal.h"
 #include "zel/class_registration.h"
 #include "zel/defaults.h"

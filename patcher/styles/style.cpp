@@ -15,7 +15,8 @@
 
 #include "zel/class.h"
 #include "zel/class_registration.h"
-#include "kernel/core/attr_internal.h"
+#include "zel/attribute.h"
+#include "zel/host/attr.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"

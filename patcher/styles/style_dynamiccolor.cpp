@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "kernel/core/class_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/atom.h"

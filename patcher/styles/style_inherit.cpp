@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "kernel/core/attr_internal.h"
+#include "zel/host/attr.h"
 #include "patcher/styles/style_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

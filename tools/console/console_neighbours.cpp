@@ -2,7 +2,7 @@
 
 #include "tools/console/console_neighbours_internal.h"
 
-#include "app/dropload.h"
+#include "zel/apphooks.h"
 
 #include "tools/console/postrow.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "kernel/core/post_internal.h"
+#include "zel/host/console.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/reveal.h"
 #include "zel/jpatcher.h"

@@ -12,7 +12,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
-#include "kernel/core/console_internal.h"
+#include "zel/host/console.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/clock.h"

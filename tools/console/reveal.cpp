@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "kernel/core/object_method_internal.h"
+#include "zel/host/method.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"

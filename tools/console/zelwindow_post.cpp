@@ -8,8 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/core/console_internal.h"
-#include "kernel/sys/zellogger_internal.h"
+#include "zel/host/console.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/consolelog.h"
 #include "tools/console/reveal.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tools/console/consoleview.h"
-#include "kernel/files/path_file_internal.h"
+#include "zel/host/files.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/atom.h"

@@ -42,3 +42,6 @@ inline method asMethod(F f) {
 }
 
 }  // namespace zel
+
+// object_getmethod, but null where that gives method_false.
+method my_object_getmethod(void *x, t_symbol *s);

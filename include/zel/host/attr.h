@@ -1,0 +1,19 @@
+// What the patcher's styles and the application ask of attribute objects
+// beyond the public API: the style getters and the offset of an offset
+// attribute (never included by plug-ins or by zel/zel.h).
+#pragma once
+
+#include "zel/zel_types.h"
+
+// 1 when the attribute reads through one of the style getters.
+long attribute_isstyleattr(t_object *attr);
+// The patcher layer names its two style getters here (null clears them).
+void attribute_setstylegetters(method style_getter, method filldictionary_getter);
+
+namespace zel::attr {
+
+// The byte offset inside the owner of an offset or offset-array attribute;
+// -1 for any other attribute.
+long offsetOf(const t_object *attr);
+
+}  // namespace zel::attr

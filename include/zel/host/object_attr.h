@@ -1,0 +1,22 @@
+// The object attribute calls that the patcher, the editors and the
+// application make and plug-ins do not (never included by plug-ins or by
+// zel/zel.h).
+#pragma once
+
+#include "zel/object_attr.h"
+
+// With the external flag the attribute's "get_ext"/"set_ext" accessor is
+// used when it has one, and an external write sends no notification.
+t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_atom **atoms, long external);
+t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom *atoms, long external);
+// The object the attribute's value is stored on (the class's
+// "attr_gettarget" answer, or the object itself); null for null.
+void *object_attr_gettarget(void *x, t_symbol *name);
+// The enabled items of an enumeration attribute, kept per object in the
+// dictionary "enumenabled" of its store; no notification.
+t_zel_err object_attr_getenumenabled(void *x, t_symbol *name, long *count, t_atom **atoms);
+t_zel_err object_attr_setenumenabled(void *x, t_symbol *name, long count, t_atom *atoms);
+// A value of the attribute's own attribute: 0, or null when there is none
+// or it holds no value.
+t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *name);
+t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name);
