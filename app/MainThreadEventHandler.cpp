@@ -8,9 +8,9 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
+#include "zel/eventcontext.h"
 #include "zel/host/msgdebug.h"
 #include "zel/host/sched.h"
-#include "zel/eventcontext.h"
 #include "zel/qelem.h"
 #include "zel/sched.h"
 #include "zel/systimer.h"

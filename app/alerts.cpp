@@ -11,12 +11,12 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
-#include "zel/host/msgdebug.h"
-#include "zel/host/method.h"
-#include "zel/host/files.h"
 #include "platform/cocoa_utils.h"
 #include "tools/zelworkspace.h"
 #include "zel/alert.h"
+#include "zel/host/files.h"
+#include "zel/host/method.h"
+#include "zel/host/msgdebug.h"
 
 namespace {
 

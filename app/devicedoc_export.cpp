@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/zelobj_documents.h"
-#include "zel/host/files.h"
 #include "zel/filedialog.h"
+#include "zel/host/files.h"
 #include "zel/zel.h"
 
 namespace zel::app {

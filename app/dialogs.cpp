@@ -4,8 +4,8 @@
 // key is written by every dialog but only open dialogs start in it.
 #include <memory>
 
-#include "zel/host/files.h"
 #include "app/fileutils_internal.h"
+#include "zel/host/files.h"
 #include "zel/host/sched.h"
 #include "zel/zel.h"
 

@@ -9,10 +9,10 @@
 #include "app/interface.h"
 #include "app/interface_internal.h"
 #include "app/zelobj_internal.h"
-#include "zel/host/sched.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/host/sched.h"
 #include "zel/jcolor.h"
 
 short g_zel_snaptogrid = 0;

@@ -9,8 +9,8 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
-#include "zel/host/files.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/files.h"
 #include "zel/keystate.h"
 
 namespace {

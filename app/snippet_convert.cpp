@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "zel/host/files.h"
 #include "app/zelobj_documents.h"
 #include "zel/filedialog.h"
+#include "zel/host/files.h"
 #include "zel/zel.h"
 
 namespace zel::app {

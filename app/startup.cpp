@@ -19,13 +19,13 @@
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/common_symbols_internal.h"
-#include "zel/host/kernel.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
 #include "tools/console/zelwindow.h"
 #include "uikit/sysmenu.h"
 #include "zel/defaults.h"
+#include "zel/host/kernel.h"
 #include "zel/host/method.h"
 
 extern "C" {

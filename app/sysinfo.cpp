@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "zel/host/files.h"
 #include "platform/sysinfo_internal.h"
+#include "zel/host/files.h"
 #include "zel/sysinfo.h"
 #include "zel/zel.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
-#include "zel/host/files.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/style.h"
 

@@ -6,9 +6,9 @@
 #include "app/zelapp_zelcore.h"
 
 #include "app/zelobj_internal.h"
+#include "tools/console/reveal.h"
 #include "zel/host/attr.h"
 #include "zel/host/dictionary.h"
-#include "tools/console/reveal.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object.h"
 #include "zel/parameter.h"

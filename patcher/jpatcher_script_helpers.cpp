@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "zel/host/dictionary.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/jpatcher_script_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
+#include "zel/host/dictionary.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "zel/host/atom.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/binbuf.h"
 #include "zel/charset.h"
 #include "zel/compression.h"
+#include "zel/host/atom.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"

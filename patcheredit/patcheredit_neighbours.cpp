@@ -380,8 +380,8 @@ bool cordBounds(t_object *cord, t_rect *rect) {
 
 }  // namespace zel::patcheredit::neighbours
 
-#include "zel/zelworkspace.h"
 #include "zel/jmouse.h"
+#include "zel/zelworkspace.h"
 
 namespace zel::patcheredit::neighbours {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
@@ -13,6 +12,7 @@
 #include "uikit/keycodes.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/class.h"
+#include "zel/host/object_attr.h"
 #include "zel/jpatcher.h"
 #include "zel/keycodes.h"
 #include "zel/object.h"

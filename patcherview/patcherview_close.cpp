@@ -6,7 +6,6 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
-#include "zel/zelworkspace.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -15,6 +14,7 @@
 #include "zel/patcherview.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "zel/zelworkspace.h"
 
 namespace zel::patcherview {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "zel/atom.h"
 #include "zel/binbuf.h"
-#include "zel/host/atom.h"
 #include "zel/class.h"
+#include "zel/host/atom.h"
 #include "zel/object.h"
 #include "zel/toolfile.h"
 

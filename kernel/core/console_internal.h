@@ -5,8 +5,8 @@
 // lines and relays them the same way.
 #pragma once
 
-#include "zel/zel_types.h"
 #include "zel/host/console.h"
+#include "zel/zel_types.h"
 
 namespace zel {
 

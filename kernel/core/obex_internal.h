@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "kernel/data/hashtab_internal.h"
-#include "zel/obex.h"
 #include "zel/host/kernel.h"
+#include "zel/obex.h"
 
 // Status block flags.
 enum : t_atom_ulong {

@@ -3,8 +3,8 @@
 // that the patcher, inspector and class registration read.
 #pragma once
 
-#include "zel/object_attr.h"
 #include "zel/host/object_attr.h"
+#include "zel/object_attr.h"
 
 // The reads and writes with the external flag that the host's upper layers
 // call too are in zel/host/object_attr.h.

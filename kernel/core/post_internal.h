@@ -5,8 +5,8 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "zel/zel_types.h"
 #include "zel/host/console.h"
+#include "zel/zel_types.h"
 
 namespace zel {
 

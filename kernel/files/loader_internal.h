@@ -5,8 +5,8 @@
 #pragma once
 
 #include "kernel/files/pathobject_internal.h"  // fourcc
-#include "zel/host/files.h"
 #include "zel/class.h"
+#include "zel/host/files.h"
 #include "zel/zel_types.h"
 
 namespace zel::files::loader {

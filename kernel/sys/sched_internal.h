@@ -8,10 +8,10 @@
 #include <atomic>
 
 #include "kernel/sys/lockhold_internal.h"
-#include "zel/host/sched.h"
 #include "zel/class.h"
 #include "zel/clock.h"
 #include "zel/critical.h"
+#include "zel/host/sched.h"
 #include "zel/sched.h"
 #include "zel/systhread.h"
 

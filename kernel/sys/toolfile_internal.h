@@ -2,8 +2,8 @@
 // makes (memory streams, single bytes written, seeking, the header check).
 #pragma once
 
-#include "zel/toolfile.h"
 #include "zel/host/kernel.h"
+#include "zel/toolfile.h"
 
 // toolfile_new that also gives the file layer's code when it fails (-1 when
 // the stream itself cannot be made).

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "zel/zellogger.h"
 #include "zel/host/console.h"
+#include "zel/zellogger.h"
 
 namespace spdlog {
 class logger;

@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "zel/host/atomarray.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/atomarray.h"
 
 namespace zel::data {
 

@@ -11,10 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "zel/host/atomarray.h"
-#include "zel/host/values.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/atomarray.h"
+#include "zel/host/values.h"
 
 using namespace zel::data;
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zel/host/atomarray.h"
 #include "objects/data/array_ops_internal.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/atomarray.h"
 
 namespace zel::data {
 

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "zel/host/atomarray.h"
 #include "objects/data/data_internal.h"
+#include "zel/host/atomarray.h"
 
 using namespace zel::data;
 

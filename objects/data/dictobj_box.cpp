@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "zel/host/dictionary.h"
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/dictionary.h"
 
 using namespace zel::data;
 

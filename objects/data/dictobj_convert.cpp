@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "zel/host/values.h"
 #include "objects/data/data_internal.h"
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/values.h"
 
 using namespace zel::data;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "zel/host/dictionary.h"
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/dictionary.h"
 
 using namespace zel::data;
 

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-#include "zel/host/string.h"
 #include "objects/data/stringobj_internal.h"
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/string.h"
 
 using namespace zel::data;
 using namespace zel::data::text;

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zel/host/string.h"
 #include "objects/data/stringobj_internal.h"
+#include "zel/host/string.h"
 
 using namespace zel::data;
 using namespace zel::data::text;

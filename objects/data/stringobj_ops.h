@@ -5,8 +5,8 @@
 
 #include <initializer_list>
 
-#include "zel/host/string.h"
 #include "objects/data/stringobj_internal.h"
+#include "zel/host/string.h"
 
 namespace zel::data::text {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "zel/host/atom.h"
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
 #include "zel/expr.h"
+#include "zel/host/atom.h"
 
 namespace zel::message {
 namespace {

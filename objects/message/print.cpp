@@ -9,9 +9,9 @@
 #include <new>
 #include <string>
 
-#include "zel/host/atom.h"
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
+#include "zel/host/atom.h"
 
 namespace zel::message {
 namespace {

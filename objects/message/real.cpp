@@ -2,8 +2,8 @@
 // creators "f" and "float" of "#N". Its class is built the old way, on the
 // first object, and is then reached as a box class through those creators.
 
-#include "zel/host/oldstyle.h"
 #include "objects/message/message_internal.h"
+#include "zel/host/oldstyle.h"
 
 namespace zel::message {
 namespace {

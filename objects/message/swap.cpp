@@ -3,8 +3,8 @@
 // came in at the left leaves the right outlet first, then what came in at
 // the right leaves the left outlet.
 
-#include "zel/host/oldstyle.h"
 #include "objects/message/message_internal.h"
+#include "zel/host/oldstyle.h"
 
 namespace zel::message {
 namespace {

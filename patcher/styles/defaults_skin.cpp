@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "zel/host/files.h"
 #include "patcher/styles/defaults_internal.h"
 #include "zel/class_registration.h"
 #include "zel/defaults.h"
 #include "zel/external.h"
 #include "zel/geometry.h"
+#include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/jmenu.h"
 #include "zel/object_attr.h"

@@ -13,12 +13,12 @@
 #include <cstring>
 #include <string>
 
+#include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/class_registration.h"
-#include "zel/attribute.h"
-#include "zel/host/attr.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/attr.h"
 #include "zel/host/method.h"
 #include "zel/interface.h"
 #include "zel/jbox.h"

@@ -9,13 +9,13 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "zel/host/attr.h"
 #include "patcher/styles/style_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
+#include "zel/host/attr.h"
 #include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"

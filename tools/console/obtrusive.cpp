@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "zel/host/console.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/reveal.h"
+#include "zel/host/console.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"

@@ -12,10 +12,10 @@
 #include <shared_mutex>
 #include <unordered_map>
 
-#include "zel/host/console.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/clock.h"
+#include "zel/host/console.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "zel/host/method.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"

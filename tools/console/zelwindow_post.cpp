@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "zel/host/console.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/consolelog.h"
 #include "tools/console/reveal.h"
@@ -16,6 +15,7 @@
 #include "zel/defer.h"
 #include "zel/error_relay.h"
 #include "zel/external.h"
+#include "zel/host/console.h"
 #include "zel/host/method.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
