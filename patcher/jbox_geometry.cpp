@@ -20,7 +20,6 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_attr_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "tools/textfield.h"
 #include "zel/atom.h"
 #include "zel/critical.h"
 #include "zel/defer.h"
@@ -76,11 +75,7 @@ bool sizeLimit(Box *b, const char *which, double out[2]) {
 }
 
 bool useEllipsis(Box *b) { return object_attr_getlong(b->textfield, sym("useellipsis")) != 0; }
-// The field's flags are read from its record: every box made asks them.
-bool isEditing(Box *b) {
-  if (const t_textfield *f = textfield_cast(b->textfield)) return f->isediting != 0;
-  return b->textfield && object_attr_getlong(b->textfield, sym("isediting")) != 0;
-}
+bool isEditing(Box *b) { return b->textfield && object_attr_getlong(b->textfield, sym("isediting")) != 0; }
 
 // ---- attribute accessors helpers ----
 
@@ -577,8 +572,7 @@ void jbox_settextjustification(t_object *box, long value) {
   b->textjustification = (char)(value >= 0 && value <= 2 ? value : 0);
   if (!b->textfield) return;
   static const long kBits[3] = {1, 4, 2};
-  const t_textfield *f = textfield_cast(b->textfield);
-  const long j = f ? (long)f->justification : (long)object_attr_getlong(b->textfield, sym("justification"));
+  const long j = (long)object_attr_getlong(b->textfield, sym("justification"));
   object_attr_setlong(b->textfield, sym("justification"), (j & ~7L) | kBits[(int)b->textjustification]);
   if (isEditing(b)) object_method(b->textfield, sym("textchanged"));
 }
