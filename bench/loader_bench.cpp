@@ -32,6 +32,36 @@
 // 175,900 Ir/box; the loadbang walk's class names looked up once:
 // 175,300 Ir/box; the dictionary and subpatcher checks of each box and
 // cord looking their names up once: 174,900 Ir/box.
+//
+// Loading boxes with cords, one iteration under callgrind as above, before
+// and after: a cord reads its patcher's colour (a walk through the styles)
+// only when it shows it, and makes its mid-point block with its first mid
+// point; an object box is built in its patcher without lending the patcher
+// to the box dictionary, and parses its text once; the kernel reaches an
+// object's extension store without the exported entry point; the text
+// field registers itself and hears its own notices without attaching.
+//   before: 1,000 boxes 174,900 Ir/box, 10,000: 176,300, 40,000: 177,000;
+//           134.0 allocs/box; kept 3.74 / 3.96 / 3.70 kB/box, peak 12.18 /
+//           12.37 / 12.10 kB/box (native run, as the bench counts them)
+//   after:  1,000 boxes 160,500 Ir/box, 10,000: 162,100, 40,000: 162,200;
+//           125.8 allocs/box; kept 3.53 / 3.76 / 3.49 kB/box, peak 11.97 /
+//           12.17 / 11.90 kB/box (the totals move by some 3,000 Ir/box
+//           from run to run with the allocator's state)
+// Of the Ir per box at 1,000 boxes after: parsing the document 47,000 and
+// freeing it 28,000 (the JSON reader and dictionaries); making a box 62,000, of
+// it the reading of its dictionary 16,600 (eighteen attribute reads, five
+// values set, four of them from the class prototype), its text field 7,950
+// (7,050 the field's registration: its name, record and pointer entry),
+// the field's margins, flags and justification 6,800, making the held
+// object 4,500, linking into the patcher's lists and id table 3,600, making
+// it ready 2,400; the cord 14,000 (5,800 the outlet connection); the
+// loadbang walks 8,600 (4,800 of it the allocator consolidating the freed
+// document at the walk's first large block). Kept per box: the box 328 B,
+// the cord 328 B, the text field 288 B, about 3.4 extension stores (table,
+// slots and status block, some 850 B together) and the held object's store
+// container 200 B, the field's registration, the held object with its
+// inlet and outlet, and the patcher's list and id-table entries. The peak is
+// the document's dictionaries.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

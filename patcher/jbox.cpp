@@ -373,9 +373,24 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   auto *b = reinterpret_cast<Box *>(box);
   if (!b) return KERR_GENERIC;
   void *newest = zel::dispatch::newest();
-  std::memset(reinterpret_cast<char *>(b) + offsetof(Box, patcher), 0, sizeof(Box) - offsetof(Box, patcher));
+  clearBox(b);
   Sources src;
   if (!findSources(b, argc, argv, src)) return KERR_GENERIC;
+  return newBoxIn(b, flags, src.patcher, src.d, newest);
+}
+
+}  // extern "C"
+
+namespace zel::patcher {
+
+void clearBox(Box *b) {
+  std::memset(reinterpret_cast<char *>(b) + offsetof(Box, patcher), 0, sizeof(Box) - offsetof(Box, patcher));
+}
+
+t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest) {
+  Sources src;
+  src.patcher = patcher;
+  src.d = d;
   fillDefaults(b, src.patcher, flags);
   object_style_init(&b->ob);
   object_attr_style_process(&b->ob, src.d);
@@ -413,6 +428,10 @@ t_zel_err jbox_new(t_object *box, t_atom_ulong flags, long argc, t_atom *argv) {
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
   return KERR_NONE;
 }
+
+}  // namespace zel::patcher
+
+extern "C" {
 
 void jbox_ready(t_object *box) {
   Box *b = asBox(box);

@@ -33,6 +33,15 @@ inline Box *asBox(void *x) { return asBox(static_cast<t_object *>(x)); }
 // Box flags given to jbox_initclass for the class (0 for a class that has none).
 t_atom_ulong boxClassFlags(t_class *c);
 
+struct Patcher;
+
+// jbox_new in two steps, for a maker that has the patcher and the box
+// dictionary at hand: clearBox empties the record, newBoxIn builds the box
+// in that patcher from that dictionary (null for none) and leaves the
+// newest object as the given one.
+void clearBox(Box *b);
+t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest);
+
 // ---- sub-family set-up, each in its file ----
 void addBoxAttributes(t_class *c, t_atom_ulong flags);
 void addGeometryMethods(t_class *c, t_atom_ulong flags);

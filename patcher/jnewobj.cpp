@@ -126,14 +126,14 @@ void setFieldText(Box *b, const char *text) {
 
 std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
 
-// The object the text makes through the class factory, or null. A comma or
-// semicolon makes nothing.
-t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text) {
+// The object the text (parsed into parsed) makes through the class
+// factory, or null. A comma or semicolon makes nothing.
+t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std::vector<t_atom> &parsed) {
   if (text.find_first_of(",;") != std::string::npos) {
     object_error(&x->box.ob, "object box has comma or semicolon");
     return nullptr;
   }
-  std::vector<t_atom> atoms = parse(text);
+  std::vector<t_atom> atoms = parsed;
   if (atoms.empty() || atoms[0].a_type != atomtype_sym) return nullptr;
   for (t_atom &a : atoms) atom_replacearg(&a, p->argc, p->argv, '#', true, false);
   t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
@@ -580,13 +580,9 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   auto *x = static_cast<ObjectBox *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->bgcolor[0] = x->bgcolor[1] = x->bgcolor[2] = x->bgcolor[3] = 1;
-  // Made from a dictionary, the box base finds its patcher under "#P".
-  const bool lendPatcher = !dictionary_hasentry(d, sym("#P"));
-  if (lendPatcher) dictionary_appendobject(d, sym("#P"), &p->ob);
-  t_atom arg;
-  atom_setobj(&arg, d);
-  const t_zel_err made = jbox_new(&x->box.ob, kObjectBoxFlags, 1, &arg);
-  if (lendPatcher) dictionary_chuckentry(d, sym("#P"));
+  // The patcher is at hand: the box base need not find it in the dictionary.
+  clearBox(&x->box);
+  const t_zel_err made = newBoxIn(&x->box, kObjectBoxFlags, p, d, newest()->load(std::memory_order_relaxed));
   if (made != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
@@ -631,7 +627,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     ends = true;
     x->box.bogus = 1;
   } else {
-    held = evaluate(p, x, text);
+    held = evaluate(p, x, text, atoms);
   }
   if (held && isUiClass(object_class(held))) {
     freeobject(held);

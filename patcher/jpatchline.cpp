@@ -110,11 +110,9 @@ Patchline *allocate(Patcher *p, const End &src, const End &dst, bool outletRange
   x->inletnum = dst.index;
   if (src.box && !outletRange) x->outlet = jbox_getoutlet(src.box, (long)src.index);
   if (dst.box) x->inlet = static_cast<t_object *>(jbox_getinlet(dst.box, (long)dst.index));
-  x->color = patcherCordColor(&p->ob);
-  if (!allocTrail(x, 10)) {
-    freeobject(&x->ob);
-    return nullptr;
-  }
+  // A cord follows its patcher's colour until it has its own, and the
+  // patcher's colour is a walk through the styles: it is read when needed.
+  // Most cords never have mid points: their block is made by the first.
   return x;
 }
 
@@ -624,6 +622,8 @@ long jpatchline_defaultattr(t_object *cord, t_symbol *) {
 void jpatchline_setdefaultattr(t_object *cord, t_symbol *, long isdefault, long redraw) {
   Patchline *x = asPatchline(cord);
   if (!x) return;
+  // Made local, the cord keeps the colour it showed.
+  if (!isdefault && !x->owncolor) x->color = patcherCordColor(x->patcher);
   x->owncolor = isdefault ? 0 : 1;
   if (redraw) jpatchline_notifychanged(cord);
 }

@@ -268,7 +268,8 @@ void jpatchline_settrail(t_object *cord, long argc, t_atom *argv) {
 
 t_zel_err jpatchline_insertsegment(t_object *cord, long index, double px, double py) {
   Patchline *x = asPatchline(cord);
-  if (!x || !x->trail) return KERR_GENERIC;
+  if (!x) return KERR_GENERIC;
+  if (!x->trail && !allocTrail(x, kMinRoom)) return -4;
   const t_atom_long n = count(x);
   const t_atom_long pos = index >= 0 && index <= n ? index : n;
   if (n >= x->trail->capacity) {

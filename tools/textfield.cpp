@@ -149,7 +149,9 @@ void *fieldNew(t_symbol *, long argc, t_atom *argv) {
   std::memcpy(x->textmargins, margins, sizeof margins);
   x->emptytext = gensym("");
   x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = x->justification = 1;
-  object_attach_byptr_register(x, x, sym("nobox"));
+  // Registered under a fresh name, and hearing its own notices, as
+  // attaching to itself would make it without the look-ups.
+  if (object_register(sym("nobox"), symbol_unique(), x) == x) object_obex_autostimulate_set(x, 1);
   if (argc > 1 && argv[1].a_type == atomtype_obj) {
     auto *d = static_cast<t_object *>(atom_getobj(argv + 1));
     t_atom text;

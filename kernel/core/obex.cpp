@@ -76,6 +76,13 @@ t_hashtab **storePlace(void *x) {
   return first ? &first->store : nullptr;
 }
 
+// The store itself; the kernel asks this of every object it frees or
+// notifies, so it is not reached through the exported entry point.
+inline t_hashtab *storeOf(void *x) {
+  t_hashtab **place = storePlace(x);
+  return place ? *place : nullptr;
+}
+
 bool keepsStore(void *x) {
   t_class *c = fromObject(x);
   return c->obex_offset > 0 || (c->obex_offset == 0 && !c->short_header);
@@ -202,7 +209,7 @@ t_zel_err initOnce() {
 
 }  // namespace
 
-t_mobex *status(void *x) { return statusOf(object_obex_get(x)); }
+t_mobex *status(void *x) { return statusOf(storeOf(x)); }
 
 bool initBegun() { return g_initBegun.load(); }
 
@@ -270,10 +277,7 @@ t_hashtab *obex_new(void) {
   return store;
 }
 
-t_hashtab *object_obex_get(void *x) {
-  t_hashtab **place = storePlace(x);
-  return place ? *place : nullptr;
-}
+t_hashtab *object_obex_get(void *x) { return storeOf(x); }
 
 t_zel_err object_obex_set(void *x, t_hashtab *store) {
   if (!valid(x)) return KERR_GENERIC;
@@ -314,7 +318,7 @@ t_object *obex_container_new(t_object *owner) {
 
 void *object_obex_enforce(void *x) {
   if (!valid(x)) return nullptr;
-  if (t_hashtab *store = object_obex_get(x)) return store;
+  if (t_hashtab *store = storeOf(x)) return store;
   if (!keepsStore(x)) return nullptr;
   t_hashtab *store = obex_new();
   if (!store) return nullptr;
@@ -328,7 +332,7 @@ void *object_obex_enforce(void *x) {
 t_zel_err object_obex_lookup(void *x, t_symbol *key, t_object **value) {
   if (!value) return KERR_GENERIC;
   *value = nullptr;
-  t_hashtab *store = object_obex_get(x);
+  t_hashtab *store = storeOf(x);
   if (!store) return KERR_GENERIC;
   Quick q = quickKey(key);
   if (t_mobex *m = statusOf(store); m && q != Quick::None) {

@@ -438,6 +438,21 @@ TEST_F(Cord, AColourEqualToThePatchersFollowsThePatcher) {
   EXPECT_EQ(colorOf(l), (std::vector<double>{0.7, 0.6, 0.5, 1}));
 }
 
+// A cord marked as having its own colour keeps the one it showed, however
+// its patcher's colour changed after the cord was made.
+TEST_F(Cord, MadeLocalACordKeepsTheColourItShowed) {
+  t_object *p = make(docWith(join({kSrc, kDst}), line("obj-1", 0, "obj-2", 0)));
+  t_object *l = cord(p, "obj-1", 0, "obj-2", 0);
+  ASSERT_EQ(setPatcherColor(p, "0.1 0.2 0.3 1"), 0);
+  ASSERT_EQ(colorOf(l), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+  jpatchline_setdefaultattr(l, gensym("patchlinecolor"), 0, 0);
+  EXPECT_EQ(L(l)->owncolor, 1);
+  ASSERT_EQ(setPatcherColor(p, "0.7 0.6 0.5 1"), 0);
+  EXPECT_EQ(colorOf(l), (std::vector<double>{0.1, 0.2, 0.3, 1}));
+  jpatchline_setdefaultattr(l, gensym("patchlinecolor"), 1, 0);
+  EXPECT_EQ(colorOf(l), (std::vector<double>{0.7, 0.6, 0.5, 1}));
+}
+
 // ---- the saved entry ----
 
 TEST_F(Cord, TheSavedEntryHasItsKeysInOrder) {
