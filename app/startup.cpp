@@ -18,7 +18,6 @@
 #include "app/zelapp_interfaces.h"
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "objects/message/internals.h"
@@ -28,6 +27,7 @@
 #include "uikit/sysmenu.h"
 #include "zel/defaults.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 extern "C" {
 
