@@ -18,7 +18,6 @@
 #include "app/zelapp_interfaces.h"
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
-#include "kernel/core/common_symbols_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
@@ -27,6 +26,7 @@
 #include "zel/defaults.h"
 #include "zel/host/kernel.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 extern "C" {
 

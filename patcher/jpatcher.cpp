@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
-#include "kernel/core/common_symbols_internal.h"
 #include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
 #include "patcher/jpatcher_load_internal.h"

@@ -281,7 +281,7 @@ long jpatcher_toolbarmods_contains(t_object *patcher, long additions, t_symbol *
 }
 
 t_object *jpatcher_newdefault(void) {
-  t_object *p = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+  t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
   if (!p) return nullptr;
   object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
   object_attr_setchar(p, gensym("locked"), 0);

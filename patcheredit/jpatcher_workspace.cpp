@@ -334,7 +334,7 @@ t_object *restore(t_dictionary *d) {
   // Templates are none in this system: an untitled patcher made from one
   // comes back as a new empty patcher.
   if (!patcher) {
-    patcher = static_cast<t_object *>(object_new(sym("nobox"), sym("jpatcher")));
+    patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
     if (!patcher) return nullptr;
     loadbang_patcher(patcher);
   }

@@ -172,12 +172,19 @@ t_zel_err jpatchercontroller_moveboxes(t_object *controller, long count, t_atom 
 
 void jpatchercontroller_dofixwidth(t_object *box, t_object *view) {
   if (!box || !zgetfn(box, sym("bfixwidth"))) return;
+  // "bfixwidth" takes its view or rectangle name as a typed argument.
+  t_atom which;
   if (view) {
-    object_method(box, sym("bfixwidth"), view);
+    atom_setobj(&which, view);
+    object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
     return;
   }
-  object_method(box, sym("bfixwidth"), sym("patching_rect"));
-  if (object_attr_getlong(box, sym("presentation"))) object_method(box, sym("bfixwidth"), sym("presentation_rect"));
+  atom_setsym(&which, sym("patching_rect"));
+  object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
+  if (object_attr_getlong(box, sym("presentation"))) {
+    atom_setsym(&which, sym("presentation_rect"));
+    object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
+  }
 }
 
 long jpatchercontroller_match_setboxrect_invocation(t_object *existing, t_object *incoming) {

@@ -1,14 +1,27 @@
 #!/usr/bin/env python3
-"""Writes the sources of the pre-made symbols from kernel/core/common_symbols.txt.
+"""Writes the sources of the pre-made symbols from kernel/core/common_symbols.txt,
+and names every fixed symbol of the product code by one constant.
 
-Run by hand after editing the list, then commit what it writes:
-    python3 scripts/gen_common_symbols.py
+    python3 scripts/gen_common_symbols.py                 collect, generate, rewrite
+    python3 scripts/gen_common_symbols.py --no-rewrite    collect and generate only
+
+Steps, each deterministic, so a second run changes nothing:
+1. Collect the texts of gensym("...") and sym("...") calls in the product
+   folders, keep the texts of [fixed] whose constants are still used, and
+   write the section [fixed] of the list again (sorted).
+2. Write the generated files below from the list.
+3. Rewrite the call sites: each such call becomes its constant, a
+   function-local `static t_symbol *const x = <constant>;` goes and its uses
+   name the constant, and each rewritten file includes the header that
+   declares the constants (the kernel's, or zel/host/symbols.h above it).
 
 Outputs (all generated, never edited by hand):
     include/zel/commonsyms.h              the exported table layout
-    kernel/core/common_symbols_internal.h the kernel's "ps_" globals and set-up
-    kernel/core/common_symbols_names.cpp  the name lists and global definitions
+    include/zel/host/symbols.h            the "ps_" constants for the host's layers
+    kernel/core/common_symbols_internal.h the kernel's view, the lists and set-up
+    kernel/core/common_symbols_names.cpp  the name lists and run-time globals
     kernel/core/symbol_static.cpp         the static symbol records
+    kernel/core/symbol_fixed.cpp          the other fixed records and the constants' table
 """
 
 import json
@@ -114,7 +127,13 @@ def field_names(common):
 
 
 def write(path, text):
-    with open(os.path.join(ROOT, path), "w", encoding="utf-8") as f:
+    """Writes the file when its text changes, so an unchanged one keeps its time."""
+    full = os.path.join(ROOT, path)
+    if os.path.exists(full):
+        with open(full, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(full, "w", encoding="utf-8") as f:
         f.write(text)
 
 
@@ -153,29 +172,268 @@ def write_public_header(common, fields):
     write("include/zel/commonsyms.h", "\n".join(lines))
 
 
-def global_entries(sections):
-    """All "ps_" globals in declaration order, each name once."""
-    names = []
-    for key in ("static_globals", "patcher", "kernel"):
-        for entry in sections[key]:
-            if not IDENT.match(entry.global_name):
-                sys.exit("bad global name %r" % entry.global_name)
-            if entry.global_name in names:
-                sys.exit("global %s is set twice" % entry.global_name)
-            names.append(entry.global_name)
-    return names + ["ps_All"]
+
+# The folders of product code whose calls are rewritten (tests, plug-ins and
+# third-party code keep theirs); constants are also looked for in the others.
+PRODUCT = ["kernel", "patcher", "patcheredit", "patcherview", "patcherframe", "app", "objects", "uikit",
+           "graphics", "parameters", "tools", "dataview", "platform"]
+USERS = PRODUCT + ["tests", "bench", "fuzz"]
+KERNEL_HEADER = "kernel/core/common_symbols_internal.h"
+HOST_HEADER = "zel/host/symbols.h"
+GENERATED = {"include/zel/commonsyms.h", "include/zel/host/symbols.h", KERNEL_HEADER,
+             "kernel/core/common_symbols_names.cpp", "kernel/core/symbol_static.cpp", "kernel/core/symbol_fixed.cpp"}
+SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp")
+
+# Names of texts made of signs alone, one word per sign.
+SIGN_WORDS = {"+": "plus", "-": "dash", "*": "star", "/": "slash", ",": "comma", ";": "semicolon", ":": "colon",
+              "{": "lbrace", "}": "rbrace", "?": "question", "<": "lt", ">": "gt", "=": "eq", "!": "bang",
+              "&": "amp", "|": "bar", "%": "percent", "~": "tilde", ".": "dot", "@": "at", "^": "caret",
+              "[": "lbracket", "]": "rbracket", "(": "lparen", ")": "rparen", "$": "dollar", "'": "quote"}
+# The existing names for such texts (the common table's fields say the same).
+SIGN_SPECIAL = {"": "ps_", " ": "ps_blank", ",": "ps_comma", ";": "ps_semicolon", "-": "ps_dash"}
+
+CALL = re.compile(r'(?<![\w.>])(gensym|sym)\("((?:[^"\\\n]|\\.)*)"\)')
+C_ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", '"': '"', "'": "'", "0": "\0"}
 
 
-def write_internal_header(globals_):
+def c_unescape(body):
+    """The text of a C string literal's body; None for escapes not handled."""
+    out = []
+    i = 0
+    while i < len(body):
+        ch = body[i]
+        if ch != "\\":
+            out.append(ch)
+            i += 1
+            continue
+        nxt = body[i + 1]
+        if nxt in C_ESCAPES and not (nxt == "0" and i + 2 < len(body) and body[i + 2].isdigit()):
+            out.append(C_ESCAPES[nxt])
+            i += 2
+            continue
+        return None
+    return "".join(out)
+
+
+def rewritten_by_context(text):
+    """gensym reads a text of three dashes and no fourth as a context name."""
+    return text.startswith("---") and (len(text) == 3 or text[3] != "-")
+
+
+def name_of(text):
+    """The constant's name for a fixed text, or None when the text is too odd to name.
+
+    An identifier keeps its text ("alpha" is ps_alpha). Otherwise: a text in
+    two or more "#" on each side is "hash" and the inside ("###box###" is
+    ps_hashbox); a leading "#" is "pound_" ("#PD" is ps_pound_PD); "<x>" is
+    "bracket_x"; a leading "." is "dot_"; inside, ".", "-" and ":" are "_",
+    "~" is "_tilde" and "#" is "pound_"; a text of signs alone joins their
+    words ("+" is ps_sign_plus). Blanks, other signs and bytes beyond ASCII
+    have no name."""
+    if text in SIGN_SPECIAL:
+        return SIGN_SPECIAL[text]
+    if rewritten_by_context(text) or len(text) > 200:
+        return None
+    if all(ch in SIGN_WORDS for ch in text):
+        return "ps_sign_" + "_".join(SIGN_WORDS[ch] for ch in text)
+    body = text
+    head = ""
+    m = re.match(r"^(#{2,})(.+?)(#{2,})$", body)
+    if m and len(m.group(1)) == len(m.group(3)):
+        head, body = "hash", m.group(2)
+    elif body.startswith("#"):
+        head, body = "pound_", body[1:]
+    elif body.startswith("<") and body.endswith(">") and len(body) > 2:
+        head, body = "bracket_", body[1:-1]
+    elif body.startswith("."):
+        head, body = "dot_", body[1:]
+    out = []
+    for ch in body:
+        if ch.isascii() and (ch.isalnum() or ch == "_"):
+            out.append(ch)
+        elif ch in ".-:":
+            out.append("_")
+        elif ch == "~":
+            out.append("_tilde")
+        elif ch == "#":
+            out.append("pound_")
+        else:
+            return None
+    name = "ps_" + head + "".join(out)
+    return name if IDENT.match(name) and name != "ps_" else None
+
+
+def source_files(folders):
+    for folder in folders:
+        base = os.path.join(ROOT, folder)
+        for root, dirs, files in os.walk(base):
+            dirs.sort()
+            for f in sorted(files):
+                if f.endswith(SOURCE_SUFFIXES):
+                    rel = os.path.relpath(os.path.join(root, f), ROOT)
+                    if rel not in GENERATED:
+                        yield rel
+
+
+def read(rel):
+    with open(os.path.join(ROOT, rel), encoding="utf-8") as f:
+        return f.read()
+
+
+def code_only(text):
+    """The text with comments, strings and character literals blanked."""
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'',
+                  lambda m: " " * len(m.group(0)) if "\n" not in m.group(0) else re.sub(r"[^\n]", " ", m.group(0)),
+                  text, flags=re.S)
+
+
+class Plan:
+    """Every fixed text with its constant, and where its record lies."""
+
+    def __init__(self, sections, literals, used_names):
+        self.static_index = {e.text: i for i, e in enumerate(sections["static"])}
+        self.translated = {e.global_name for e in sections["kernel"] if e.translated} | {"ps_All"}
+        translated_texts = {e.text for e in sections["kernel"] if e.translated}
+        self.by_text = {}  # text -> the constant a call site uses
+        self.constants = []  # (name, text), every constant once, in declaration order
+        taken = set(self.translated)
+        for key in ("static_globals", "patcher", "kernel"):
+            for entry in sections[key]:
+                if entry.translated:
+                    continue
+                if entry.global_name in taken:
+                    sys.exit("global %s is set twice" % entry.global_name)
+                taken.add(entry.global_name)
+                self.constants.append((entry.global_name, entry.text))
+                self.by_text.setdefault(entry.text, entry.global_name)
+        # The other texts, each by the rule; two texts of one name, or a name
+        # some code has for something else, leave their calls as they are.
+        wanted = {}
+        for text in sorted(set(literals) | {e.text for e in sections.get("fixed", [])}):
+            if text in self.by_text or text in translated_texts:
+                continue
+            name = name_of(text)
+            if name is None:
+                continue
+            wanted.setdefault(name, []).append(text)
+        self.skipped = []
+        for name in sorted(wanted):
+            texts = wanted[name]
+            if len(texts) > 1 or name in taken or name in used_names["foreign"]:
+                self.skipped += texts
+                continue
+            taken.add(name)
+            self.constants.append((name, texts[0]))
+            self.by_text[texts[0]] = name
+        self.fixed_section = sorted(t for t, n in self.by_text.items()
+                                    if not any(n == e.global_name for k in ("static_globals", "patcher", "kernel")
+                                               for e in sections[k]))
+        # Records: texts of no static record get one of their own, in order.
+        self.fixed_records = []
+        seen = set(self.static_index)
+        for name, text in self.constants:
+            if text not in seen:
+                seen.add(text)
+                self.fixed_records.append(text)
+        self.fixed_index = {t: i for i, t in enumerate(self.fixed_records)}
+
+    def address(self, text):
+        if text in self.static_index:
+            return "&g_symbol_static[%d]" % self.static_index[text]
+        return "&g_symbol_fixed[%d]" % self.fixed_index[text]
+
+
+def collect(sections):
+    """The literal texts of the product code's calls, and the names code uses."""
+    literals = set()
+    known = {e.global_name for k in ("static_globals", "patcher", "kernel") for e in sections[k]} | {"ps_All"}
+    fixed_names = {}
+    for e in sections.get("fixed", []):
+        name = name_of(e.text)
+        if name:
+            fixed_names[name] = e.text
+    used = set()
+    for rel in source_files(PRODUCT):
+        text = read(rel)
+        for m in CALL.finditer(text):
+            t = c_unescape(m.group(2))
+            if t is not None:
+                literals.add(t)
+    for rel in source_files(USERS):
+        used.update(re.findall(r"\bps_\w*", code_only(read(rel))))
+    # A [fixed] text stays while its constant is used.
+    for name, text in fixed_names.items():
+        if name in used:
+            literals.add(text)
+    # A name in use that no fixed text has is some code's own.
+    ours = known | {name_of(t) for t in literals}
+    return literals, {"foreign": used - ours}
+
+
+def write_fixed_section(plan):
+    text = read(os.path.relpath(LIST, ROOT))
+    marker = "\n[fixed]\n"
+    head = text.split(marker)[0].rstrip("\n") + "\n"
+    lines = [
+        "",
+        "[fixed]",
+        "# Written by scripts/gen_common_symbols.py: every other text the product",
+        "# code names by a constant (collected from its gensym and sym calls).",
+    ]
+    lines += [json.dumps(t, ensure_ascii=False) for t in plan.fixed_section]
+    write(os.path.relpath(LIST, ROOT), head + "\n".join(lines) + "\n")
+
+
+def write_host_header(plan):
     lines = [
         "// " + HEADER,
-        "// The kernel's pre-made symbols: one \"ps_\" global per frequent name, and",
-        "// the steps of start-up that fill them. Hidden from plug-ins, which read the",
-        "// common table (zel/commonsyms.h) instead. Filled on the main thread during",
-        "// start-up and only read afterwards.",
+        "// The fixed symbols, for the host's own C++ layers (never included by plug-ins",
+        "// or by zel/zel.h): one constant per fixed text, the address of a record that",
+        "// exists from load, before start-up. The symbol table's first index holds",
+        "// these records, so gensym of the text gives the same pointer at any time and",
+        "// comparing with a constant compares with an address the linker fixed.",
+        "// The translated ones follow the translation map and stay run-time globals.",
+        "#pragma once",
+        "",
+        "#include <cstddef>",
+        "",
+        '#include "zel/zel_types.h"',
+        "",
+        "constexpr std::size_t kFixedSymbolCount = %d;" % len(plan.fixed_records),
+        "// The static records (in their fixed order) and the other fixed ones.",
+        '[[gnu::visibility("hidden")]] extern t_symbol g_symbol_static[%d];' % STATIC_COUNT,
+        '[[gnu::visibility("hidden")]] extern t_symbol g_symbol_fixed[kFixedSymbolCount];',
+        "",
+    ]
+    for name, text in plan.constants:
+        lines.append("constexpr t_symbol *%s = %s;%s" % (
+            name, plan.address(text), "" if name == "ps_" + text else "  // " + c_string(text)))
+    lines += [
+        "",
+        "// Set by jpatcher_kernel_syms_init from the translation map of the moment.",
+    ]
+    lines += ["extern t_symbol *%s;" % g for g in sorted(plan.translated)]
+    lines += [
+        "",
+        "// Kept in the start-up order: the constants need no filling, so these",
+        "// intern the translated symbols and ps_All (again: the map of the moment).",
+        "void jpatcher_syms_init();",
+        "void jpatcher_kernel_syms_init();",
+        "",
+    ]
+    write("include/zel/host/symbols.h", "\n".join(lines))
+
+
+def write_internal_header():
+    lines = [
+        "// " + HEADER,
+        "// The kernel's pre-made symbols: the \"ps_\" constants (zel/host/symbols.h),",
+        "// the lists behind them and the steps of start-up. Hidden from plug-ins,",
+        "// which read the common table (zel/commonsyms.h) instead.",
         "#pragma once",
         "",
         '#include "zel/commonsyms.h"',
+        '#include "zel/host/symbols.h"',
         "",
         "// The kernel's own pointer to the common table, set by common_symbols_init.",
         "extern t_common_symbols_table *common_symbols;",
@@ -184,45 +442,44 @@ def write_internal_header(globals_):
         "void common_symbols_init();",
         "// Builds the table unless it exists; a failed build leaves none.",
         "void common_symbols_init_internal();",
-        "// Points the globals of the static symbols at their records.",
+        "// The static constants point at their records from load; kept in order.",
         "void symbols_init();",
-        "// Interns the patcher symbols into their globals; again gives the same.",
-        "void jpatcher_syms_init();",
-        "// jpatcher_syms_init, then the kernel symbols and ps_All (translated ones",
-        "// take the translation map of the moment).",
-        "void jpatcher_kernel_syms_init();",
         "",
-        "// A global filled from a name (patcher and kernel symbols).",
+        "// A pre-made symbol by its text: a constant, or a global that",
+        "// jpatcher_kernel_syms_init fills (translated).",
         "struct PremadeSymbol {",
         "  const char *text;",
-        "  t_symbol **global;",
+        "  t_symbol *const *global;",
         "  bool translated;",
         "};",
         "",
-        "// A global pointing at a static record (index into g_symbol_static).",
-        "struct StaticGlobal {",
-        "  int index;",
+        "// A translated global and its text.",
+        "struct TranslatedSymbol {",
+        "  const char *text;",
         "  t_symbol **global;",
         "};",
         "",
+        "// Every constant with its text.",
+        "struct FixedSymbol {",
+        "  t_symbol *symbol;",
+        "  const char *text;",
+        "};",
+        "",
         "extern const char *const kCommonSymbolNames[%d];" % COMMON_COUNT,
-        "extern const StaticGlobal kStaticGlobals[];",
-        "extern const int kStaticGlobalCount;",
         "extern const PremadeSymbol kPatcherSymbols[];",
         "extern const int kPatcherSymbolCount;",
         "extern const PremadeSymbol kKernelSymbols[];",
         "extern const int kKernelSymbolCount;",
+        "extern const TranslatedSymbol kTranslatedSymbols[];",
+        "extern const int kTranslatedSymbolCount;",
+        "extern const FixedSymbol kFixedSymbols[];",
+        "extern const int kFixedSymbolConstantCount;",
         "",
     ]
-    lines += ["extern t_symbol *%s;" % g for g in globals_]
-    lines.append("")
-    write("kernel/core/common_symbols_internal.h", "\n".join(lines))
+    write(KERNEL_HEADER, "\n".join(lines))
 
 
-def write_names(sections, globals_):
-    static_index = {}
-    for i, entry in enumerate(sections["static"]):
-        static_index.setdefault(entry.text, i)
+def write_names(sections, plan):
     lines = [
         "// " + HEADER,
         "",
@@ -232,20 +489,36 @@ def write_names(sections, globals_):
     ]
     lines += ["    %s," % c_string(e.text) for e in sections["common"]]
     lines += ["};", ""]
-    lines += ["t_symbol *%s = nullptr;" % g for g in globals_]
-    lines += ["", "const StaticGlobal kStaticGlobals[] = {"]
-    for e in sections["static_globals"]:
-        if e.text not in static_index:
-            sys.exit("%r is no static symbol" % e.text)
-        lines.append("    {%d, &%s}," % (static_index[e.text], e.global_name))
-    lines += ["};", "const int kStaticGlobalCount = sizeof kStaticGlobals / sizeof kStaticGlobals[0];", ""]
+    lines += ["t_symbol *%s = nullptr;" % g for g in sorted(plan.translated)]
+    lines.append("")
     for key, array in (("patcher", "kPatcherSymbols"), ("kernel", "kKernelSymbols")):
         lines.append("const PremadeSymbol %s[] = {" % array)
         for e in sections[key]:
             lines.append("    {%s, &%s, %s}," % (c_string(e.text), e.global_name, "true" if e.translated else "false"))
         count = array.replace("Symbols", "SymbolCount")
         lines += ["};", "const int %s = sizeof %s / sizeof %s[0];" % (count, array, array), ""]
+    lines.append("const TranslatedSymbol kTranslatedSymbols[] = {")
+    for e in sections["kernel"]:
+        if e.translated:
+            lines.append("    {%s, &%s}," % (c_string(e.text), e.global_name))
+    lines += ["};", "const int kTranslatedSymbolCount = sizeof kTranslatedSymbols / sizeof kTranslatedSymbols[0];", ""]
     write("kernel/core/common_symbols_names.cpp", "\n".join(lines))
+
+
+def write_fixed(plan):
+    lines = [
+        "// " + HEADER,
+        "// The fixed records beside the static ones: they too exist from load.",
+        "",
+        '#include "kernel/core/common_symbols_internal.h"',
+        "",
+        "t_symbol g_symbol_fixed[kFixedSymbolCount] = {",
+    ]
+    lines += ["    {%s, nullptr, nullptr}," % c_string(t) for t in plan.fixed_records]
+    lines += ["};", "", "const FixedSymbol kFixedSymbols[] = {"]
+    lines += ["    {%s, %s}," % (name, c_string(text)) for name, text in plan.constants]
+    lines += ["};", "const int kFixedSymbolConstantCount = sizeof kFixedSymbols / sizeof kFixedSymbols[0];", ""]
+    write("kernel/core/symbol_fixed.cpp", "\n".join(lines))
 
 
 def write_static(static):
@@ -262,7 +535,115 @@ def write_static(static):
     write("kernel/core/symbol_static.cpp", "\n".join(lines))
 
 
+# --- Rewriting the call sites ------------------------------------------------
+
+# Words that may stand before a name without declaring it.
+NOT_TYPES = {"return", "case", "throw", "else", "delete", "new", "goto", "sizeof", "and", "or", "not", "do"}
+STATIC_CACHE = re.compile(r"^([ \t]+)static t_symbol \*const (\w+) = (ps_\w*);[^\n]*\n", re.M)
+
+
+def block_end(code, start):
+    """The offset of the brace closing the block that holds `start` (code blanked)."""
+    depth = 0
+    for i in range(start, len(code)):
+        if code[i] == "{":
+            depth += 1
+        elif code[i] == "}":
+            depth -= 1
+            if depth < 0:
+                return i
+    return len(code)
+
+
+def inline_static_caches(text, constants):
+    """Drops each function-local cache of a constant and names the constant at its uses."""
+    while True:
+        code = code_only(text)
+        for m in STATIC_CACHE.finditer(code):
+            name, const = m.group(2), m.group(3)
+            if const not in constants:
+                continue
+            end = block_end(code, m.end())
+            scope = code[m.end():end]
+            use = re.compile(r"(?<![\w.])(?<!->)(?<!::)%s\b" % re.escape(name))
+            # Another declaration of the name in the block: left as it is.
+            declared = any(d.group(1) not in NOT_TYPES for d in re.finditer(
+                r"(\w+)[\s*&]+%s\s*[=;,\[({]" % re.escape(name), scope))
+            if declared or re.search(r"\[[^\]]*\b%s\b[^\]]*\]\s*\(" % re.escape(name), scope):
+                continue
+            pieces = []
+            last = m.end()
+            for u in use.finditer(code, m.end(), end):
+                pieces.append(text[last:u.start()])
+                pieces.append(const)
+                last = u.end()
+            pieces.append(text[last:])
+            text = text[:m.start()] + "".join(pieces)
+            break
+        else:
+            return text
+
+
+def add_include(text, header):
+    line = '#include "%s"' % header
+    if line in text:
+        return text
+    lines = text.split("\n")
+    quoted = [i for i, l in enumerate(lines) if l.startswith('#include "')]
+    if not quoted:
+        angled = [i for i, l in enumerate(lines) if l.startswith("#include <")]
+        at = angled[-1] + 1 if angled else next(i for i, l in enumerate(lines) if l.startswith("#pragma once")) + 1
+        lines[at:at] = ["", line]
+        return "\n".join(lines)
+    # The last run of quoted includes, in name order.
+    first = quoted[-1]
+    while first - 1 in quoted:
+        first -= 1
+    run = range(first, quoted[-1] + 1)
+    at = next((i for i in run if lines[i] > line), quoted[-1] + 1)
+    lines.insert(at, line)
+    return "\n".join(lines)
+
+
+def rewrite(plan):
+    moved = 0
+    files = 0
+    constants = {n for n, _ in plan.constants}
+    for rel in source_files(PRODUCT):
+        text = read(rel)
+
+        def replace(m):
+            nonlocal moved
+            t = c_unescape(m.group(2))
+            name = plan.by_text.get(t) if t is not None else None
+            if name is None:
+                return m.group(0)
+            moved += 1
+            return name
+
+        code = code_only(text)
+        # Calls inside comments and strings stay as they are.
+        out = []
+        last = 0
+        for m in CALL.finditer(text):
+            if code[m.start()] == " ":
+                continue
+            out.append(text[last:m.start()])
+            out.append(replace(m))
+            last = m.end()
+        out.append(text[last:])
+        new = inline_static_caches("".join(out), constants)
+        if new == text:
+            continue
+        if re.search(r"\bps_\w*", code_only(new)) and not re.search(r"\bps_\w*", code):
+            new = add_include(new, KERNEL_HEADER if rel.startswith("kernel/") else HOST_HEADER)
+        write(rel, new)
+        files += 1
+    return moved, files
+
+
 def main():
+    rewrite_calls = "--no-rewrite" not in sys.argv[1:]
     sections = read_sections()
     for key in ("static", "static_globals", "common", "patcher", "kernel"):
         if key not in sections:
@@ -273,11 +654,21 @@ def main():
         sys.exit("[common] has %d names, not %d" % (len(sections["common"]), COMMON_COUNT))
     if len({e.text for e in sections["static"]}) != STATIC_COUNT:
         sys.exit("[static] repeats a name")
-    globals_ = global_entries(sections)
+    literals, used = collect(sections)
+    plan = Plan(sections, literals, used)
+    write_fixed_section(plan)
     write_public_header(sections["common"], field_names(sections["common"]))
-    write_internal_header(globals_)
-    write_names(sections, globals_)
+    write_host_header(plan)
+    write_internal_header()
+    write_names(sections, plan)
     write_static(sections["static"])
+    write_fixed(plan)
+    print("%d constants, %d records of their own" % (len(plan.constants), len(plan.fixed_records)))
+    if plan.skipped:
+        print("no constant (names collide): " + ", ".join(json.dumps(t) for t in sorted(plan.skipped)))
+    if rewrite_calls:
+        moved, files = rewrite(plan)
+        print("%d calls named by their constants in %d files" % (moved, files))
 
 
 if __name__ == "__main__":

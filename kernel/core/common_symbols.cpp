@@ -1,7 +1,8 @@
 // The pre-made symbols: the common table that plug-ins read by position, and
-// the kernel's "ps_" globals. Everything is filled on the main thread at
-// start-up and only read afterwards; the table is built completely before it
-// is published, so a reader on another thread never sees a half-filled one.
+// the kernel's translated "ps_" globals. Everything is filled on the main
+// thread at start-up and only read afterwards; the table is built completely
+// before it is published, so a reader on another thread never sees a
+// half-filled one.
 
 #include <atomic>
 #include <cstddef>
@@ -51,13 +52,6 @@ t_common_symbols_table *buildCommonTable() {
   return table.release();
 }
 
-void internAll(const PremadeSymbol *entries, int count) {
-  for (int i = 0; i < count; ++i) {
-    t_symbol *s = entries[i].translated ? gensym_tr(entries[i].text) : gensym(entries[i].text);
-    if (s) *entries[i].global = s;
-  }
-}
-
 void makeAllSymbol() {
   t_symbol *all = gensym_tr("All");
   if (!all) return;
@@ -92,15 +86,14 @@ extern "C" t_common_symbols_table *common_symbols_gettable(void) {
 
 void common_symbols_init() { common_symbols = common_symbols_gettable(); }
 
-void symbols_init() {
-  for (int i = 0; i < kStaticGlobalCount; ++i)
-    *kStaticGlobals[i].global = &g_symbol_static[kStaticGlobals[i].index];
-}
+// The constants point at their records from load: nothing is left to fill.
+void symbols_init() {}
 
-void jpatcher_syms_init() { internAll(kPatcherSymbols, kPatcherSymbolCount); }
+void jpatcher_syms_init() {}
 
 void jpatcher_kernel_syms_init() {
   jpatcher_syms_init();
-  internAll(kKernelSymbols, kKernelSymbolCount);
+  for (int i = 0; i < kTranslatedSymbolCount; ++i)
+    if (t_symbol *s = gensym_tr(kTranslatedSymbols[i].text)) *kTranslatedSymbols[i].global = s;
   makeAllSymbol();
 }

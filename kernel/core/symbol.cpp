@@ -210,7 +210,8 @@ bool takeRecordBlockNolock() {
   return block != nullptr;
 }
 
-// The first index, holding every static record.
+// The first index, holding every static and fixed record, so gensym of a
+// fixed text gives the record its constant points at.
 bool makeIndexNolock() {
   Index *ix = newIndex(kFirstIndexSlots);
   if (!ix) {
@@ -219,6 +220,8 @@ bool makeIndexNolock() {
   }
   symbols_init();
   for (t_symbol &record : g_symbol_static)
+    place(ix, keyOf(record.s_name, std::strlen(record.s_name)).tag, &record);
+  for (t_symbol &record : g_symbol_fixed)
     place(ix, keyOf(record.s_name, std::strlen(record.s_name)).tag, &record);
   g_index.store(ix, std::memory_order_release);
   return true;
@@ -344,7 +347,8 @@ t_symbol *gensym_span(const char *text, size_t length) {
 }
 
 extern "C" t_atom_long symtab_total(void) {
-  t_atom_long total = (t_atom_long)kStaticSlots;
+  // The fixed records count with the interned ones: they too are records.
+  t_atom_long total = (t_atom_long)(kStaticSlots + kFixedSymbolCount);
   {
     std::lock_guard<std::mutex> guard(g_symtab_critical);
     total += g_interned;
