@@ -79,6 +79,8 @@ t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   if (list) return list;
   t_linklist *made = linklist_new_readonly(x->readonly);
   if (!made) return nullptr;
+  // A slot mostly holds one or two keys: their elements live in the list.
+  zel::linklist::reserve(made, 2);
   if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
     return made;
   freeobject(&made->ob);
@@ -183,7 +185,7 @@ void freeSlotList(t_linklist *list, bool keep) {
       if (keep) entry->value = nullptr;
       freeobject(&entry->ob);
     }
-    zel::linklist::freeChain(chain);
+    zel::linklist::freeChain(list, chain);
     freeobject(&list->ob);
     return;
   }
