@@ -19,6 +19,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/hashtab_internal.h"
+#include "kernel/data/linklist_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
@@ -159,7 +160,7 @@ t_class *entryClass() {
 
 // A read-only dictionary is born so: its table and lists get no locks and
 // its mutex is made when a transaction or locking first needs it.
-t_dictionary *make(long size, bool readonly) {
+t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // Before start-up the class record alone serves; start-up registers it.
   if (zel::obex::initComplete()) dictionary_initclass();
   auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
@@ -173,6 +174,9 @@ t_dictionary *make(long size, bool readonly) {
     freeobject(&d->ob);
     return nullptr;
   }
+  // The reader knows about how many keys are coming: their records share blocks.
+  zel::hashtab::reserve(d->table, keys);
+  zel::linklist::reserve(d->order, keys);
   return d;
 }
 

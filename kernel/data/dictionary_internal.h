@@ -48,8 +48,9 @@ class Lock : public zel::sys::MutexHold {
 };
 
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
-// in read-only mode from the start, as the JSON reader builds them.
-t_dictionary *make(long size, bool readonly);
+// in read-only mode from the start, as the JSON reader builds them, and
+// with room for `keys` keys made in one block when that many are expected.
+t_dictionary *make(long size, bool readonly, t_atom_long keys = 0);
 // The dictionary's mutex, made on first need; null when it cannot be made.
 t_systhread_mutex mutexOf(t_dictionary *d);
 

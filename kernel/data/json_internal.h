@@ -12,6 +12,8 @@ bool specialAtom(const char *s, t_atom_long n, t_atom *a);
 
 // Texts from this length on get dictionaries sized by their colons.
 constexpr t_atom_long kSizedLength = 250000;
+// The most keys a dictionary of such a text is given room for up front.
+constexpr t_atom_long kMostKeysGuessed = 4096;
 
 // What a scan from each "{" of a text finds when it follows the braces
 // (quotes not considered) to the matching "}" or the end: the colons met

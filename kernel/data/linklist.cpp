@@ -391,14 +391,11 @@ t_llelem *moveNextTo(t_linklist *x, void *value, void *anchor) {
   return e;
 }
 
-t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
-  auto *x = static_cast<t_linklist *>(object_alloc(listClass()));
-  if (!x) return nullptr;
+// Fills in a list whose object header is made; false when its lock
+// cannot be made.
+bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
   void *lock = withLock ? makeLock(locktype) : nullptr;
-  if (withLock && !lock && (locktype == 0 || locktype == 1)) {
-    sysmem_freeptr(x);
-    return nullptr;
-  }
+  if (withLock && !lock && (locktype == 0 || locktype == 1)) return false;
   new (&x->count) std::atomic<t_atom_long>(0);
   x->first = x->last = nullptr;
   new (&x->readonly) std::atomic<t_atom_long>(readonly);
@@ -414,6 +411,16 @@ t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) 
   x->pool = nullptr;
   new (&x->pool_used) std::atomic<t_atom_long>(0);
   x->pool_room = 0;
+  return true;
+}
+
+t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
+  auto *x = static_cast<t_linklist *>(object_alloc(listClass()));
+  if (!x) return nullptr;
+  if (!initList(x, locktype, readonly, withLock)) {
+    sysmem_freeptr(x);
+    return nullptr;
+  }
   return x;
 }
 
@@ -436,6 +443,17 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   x->cache.store(nullptr, std::memory_order_relaxed);
   x->visiting.store(nullptr, std::memory_order_relaxed);
   return true;
+}
+
+t_linklist *placeReadonly(void *at, t_atom_long readonly) {
+  t_class *c = listClass();
+  auto *x = static_cast<t_linklist *>(at);
+  // The header object_alloc gives an instance of a class without an
+  // extension store of its own.
+  x->ob.o_messlist = c->methods + 1;
+  x->ob.o_magic = OBJECT_MAGIC;
+  x->ob.o_inlet = x->ob.o_outlet = nullptr;
+  return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
 }
 
 void freeChain(t_linklist *x, t_llelem *chain) {

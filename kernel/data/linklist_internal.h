@@ -56,6 +56,11 @@ namespace zel::linklist {
 t_class *listClass();
 void initclass();
 
+// Makes a list in memory the caller provides (sizeof(t_linklist) bytes),
+// as linklist_new_readonly would, for the owner of a block of lists; the
+// list is ended with linklist_free and the caller keeps the memory.
+t_linklist *placeReadonly(void *at, t_atom_long readonly);
+
 // Takes every element off a list that no walk is using, in one step under
 // its lock: the list is empty afterwards and the caller owns the chain
 // (linked by next, emptied elements included), whose values it disposes of
