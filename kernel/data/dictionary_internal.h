@@ -15,6 +15,7 @@
 
 namespace zel::dictionary {
 struct KeyIndex;
+struct EntryPool;
 }
 
 struct _dictionary {
@@ -26,6 +27,9 @@ struct _dictionary {
   // Beyond the fields above: key -> table entry once the dictionary is
   // large (dictionary_index.cpp), null before and whenever it is dropped.
   zel::dictionary::KeyIndex *index;
+  // The block the entries of a dictionary made for a known number of keys
+  // come from (null for most); it goes with the order list that holds them.
+  zel::dictionary::EntryPool *entries;
 };
 
 struct _dictionary_entry {

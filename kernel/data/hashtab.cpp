@@ -296,6 +296,8 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
 
 void freeSlots(t_hashtab *x, bool keep) {
   for (t_atom_long i = 0; i < x->slotcount; ++i) {
+    // Most slots of a sized table stay empty: only a made list is exchanged.
+    if (!slotAt(x, i)) continue;
     t_linklist *list = __atomic_exchange_n(&x->slots[i], nullptr, __ATOMIC_ACQ_REL);
     if (list) freeSlotList(x, list, keep);
   }

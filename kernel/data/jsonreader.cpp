@@ -440,6 +440,7 @@ class Parse {
   t_atom_long spanEnd_ = 0;
   bool copied_ = false;
   BraceCensus census_;
+  bool censusFailed_ = false;
 };
 
 // Entries left on the stack after a failure free the objects they hold.
@@ -569,15 +570,21 @@ bool Parse::appendTop(const t_atom &a) {
 // the text's braces cannot be made.
 long Parse::slotsFor(t_atom_long pos, t_atom_long *keys) {
   *keys = 0;
+  if (x_->length < kPooledLength || censusFailed_) return 0;
+  if (!census_.ready() && !census_.build(x_->text, x_->length)) {
+    // Below the sizing length the census only saves blocks: the parse goes on.
+    censusFailed_ = x_->length < kSizedLength;
+    return censusFailed_ ? 0 : -1;
+  }
+  t_atom_long all = 0;
+  t_atom_long colons = census_.colonsAt(pos, &all);
+  // Colons inside texts count too: the guess is bounded.
+  *keys = all < kMostKeysGuessed ? all : kMostKeysGuessed;
   if (x_->length < kSizedLength || x_->nosizing) return 0;
-  if (!census_.ready() && !census_.build(x_->text, x_->length)) return -1;
-  t_atom_long colons = census_.colonsAt(pos);
   if (colons < 0) {
     x_->nosizing = 1;
     return 0;
   }
-  // Colons inside texts count too: the guess is bounded.
-  *keys = colons < kMostKeysGuessed ? colons : kMostKeysGuessed;
   if (colons < 500) return 0;
   if (colons < 10000) return 113;
   if (colons < 50000) return 557;
