@@ -348,8 +348,6 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
 
 void reserve(t_hashtab *x, t_atom_long keys) {
   if (!x || !x->slots || x->pool || keys <= 0) return;
-  for (t_atom_long i = 0; i < x->slotcount; ++i)
-    if (slotAt(x, i)) return;
   t_atom_long lists = keys < x->slotcount ? keys : x->slotcount;
   auto *p = static_cast<Pool *>(sysmem_newptr(
       (t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry))));

@@ -34,7 +34,7 @@ void initclass();
 // cannot be made (the value is then not freed).
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags);
 
-// Gives a table that holds nothing yet one block for the slot lists and
+// Gives a table just made (it has no slot list yet) one block for the slot lists and
 // entries of `keys` keys; without memory it goes on with single blocks.
 void reserve(t_hashtab *x, t_atom_long keys);
 
