@@ -16,14 +16,13 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/core/class_internal.h"
-#include "kernel/core/eventcontext_internal.h"
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/obex_internal.h"
-#include "kernel/core/object_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
@@ -82,13 +81,10 @@ bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
 // An entry as dictionary_entry_new makes it, from the block while it lasts.
 t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
   EntryPool *p = d->entries;
-  if (!p || p->used.load(std::memory_order_relaxed) >= p->room) return dictionary_entry_new(key, &value, flags);
-  t_dictionary_entry *e = p->records + p->used.fetch_add(1, std::memory_order_relaxed);
-  // The header object_alloc gives an instance of a class without an
-  // extension store of its own.
-  e->ob.o_messlist = entryClass()->methods + 1;
-  e->ob.o_magic = OBJECT_MAGIC;
-  e->ob.o_inlet = e->ob.o_outlet = nullptr;
+  t_atom_long i = p && p->used.load(std::memory_order_relaxed) < p->room ? p->used.fetch_add(1) : -1;
+  if (i < 0 || i >= p->room) return dictionary_entry_new(key, &value, flags);
+  t_dictionary_entry *e = p->records + i;
+  zel::records::placeHeader(&e->ob, entryClass());
   e->key = key;
   e->value = value;
   e->flags = flags;
@@ -103,14 +99,7 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
     freeobject(&e->ob);
     return;
   }
-  if (object_obex_get(e)) {
-    p->pinned.store(true, std::memory_order_relaxed);
-    return;
-  }
-  dictionary_entry_free(e);
-  zel::eventcontext::forgetObject(&e->ob);
-  e->ob.o_magic = 0;
-  zel::object::noteFreed(e);
+  if (!zel::records::endInPlace(e, dictionary_entry_free)) p->pinned.store(true, std::memory_order_relaxed);
 }
 
 // A new key (the caller found it absent): an entry in the table (which

@@ -15,10 +15,9 @@
 #include <utility>
 
 #include "kernel/core/class_internal.h"
-#include "kernel/core/eventcontext_internal.h"
-#include "kernel/core/object_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -100,21 +99,13 @@ bool within(const T *begin, t_atom_long room, const void *record) {
   return begin && record >= begin && record < begin + room;
 }
 
-// Ends a record of the table's block as freeobject ends one without an
-// extension store; one with a store stays alive and pins the block.
+// Ends a record of the table's block in place; one someone holds pins the
+// block. False for a record of no block.
 template <typename T, typename End>
 bool endPooled(t_hashtab *x, T *record, const T *begin, t_atom_long room, End end) {
   Pool *p = x->pool;
   if (!p || !within(begin, room, record)) return false;
-  auto *o = reinterpret_cast<t_object *>(record);
-  if (object_obex_get(o)) {
-    p->pinned.store(true, std::memory_order_relaxed);
-    return true;
-  }
-  end(record);
-  zel::eventcontext::forgetObject(o);
-  o->o_magic = 0;
-  zel::object::noteFreed(o);
+  if (!zel::records::endInPlace(record, end)) p->pinned.store(true, std::memory_order_relaxed);
   return true;
 }
 
@@ -207,11 +198,7 @@ t_hashtab_entry *placeEntry(t_hashtab *owner) {
   Pool *p = owner->pool;
   t_hashtab_entry *entry = p ? takePooled(p->entries, p->entryRoom, p->entriesUsed) : nullptr;
   if (!entry) return nullptr;
-  // The header object_alloc gives an instance of a class without an
-  // extension store of its own.
-  entry->ob.o_messlist = entryClass()->methods + 1;
-  entry->ob.o_magic = OBJECT_MAGIC;
-  entry->ob.o_inlet = entry->ob.o_outlet = nullptr;
+  zel::records::placeHeader(&entry->ob, entryClass());
   return entry;
 }
 

@@ -8,6 +8,7 @@
 // use the list.
 
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
 
 #include <cstdarg>
 #include <memory>
@@ -448,11 +449,7 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
   t_class *c = listClass();
   auto *x = static_cast<t_linklist *>(at);
-  // The header object_alloc gives an instance of a class without an
-  // extension store of its own.
-  x->ob.o_messlist = c->methods + 1;
-  x->ob.o_magic = OBJECT_MAGIC;
-  x->ob.o_inlet = x->ob.o_outlet = nullptr;
+  zel::records::placeHeader(&x->ob, c);
   return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
 }
 

@@ -40,16 +40,6 @@ std::string bigObject(int n) {
   return text + "}";
 }
 
-std::vector<std::string> orderedKeys(t_dictionary *d) {
-  long n = 0;
-  t_symbol **keys = nullptr;
-  EXPECT_EQ(dictionary_getkeys_ordered(d, &n, &keys), 0);
-  std::vector<std::string> out;
-  for (long i = 0; i < n; ++i) out.push_back(keys[i]->s_name);
-  dictionary_freekeys(d, n, keys);
-  return out;
-}
-
 TEST_F(ReaderBlocks, ALargeObjectSharesItsKeyRecords) {
   constexpr int kKeys = 3000;
   std::string text = bigObject(kKeys);
@@ -61,10 +51,11 @@ TEST_F(ReaderBlocks, ALargeObjectSharesItsKeyRecords) {
   long long before = zel::sysmem::liveAllocations();
   Parsed p = parseJson(text);
   ASSERT_EQ(p.err, 0) << p.message;
-  // Single blocks took five per key; the inner objects and their strings
-  // are most of what is left.
+  // Single blocks took four per key and more for each inner object (with
+  // its string nine in all now); what is left per key is an element of a
+  // slot past its first two, the 59 slots holding 3,000 keys.
   long long made = zel::sysmem::liveAllocations() - before;
-  EXPECT_LT(made, kKeys / 5 * 12 + 100);
+  EXPECT_LT(made, kKeys / 5 * 9 + kKeys + 100);
   EXPECT_EQ(dictionary_getentrycount(p.dict()), kKeys);
   std::vector<std::string> keys = orderedKeys(p.dict());
   ASSERT_EQ(keys.size(), (size_t)kKeys);
@@ -182,11 +173,12 @@ TEST_F(RecordBlocks, ATableWithABlockAnswersAsOneWithout) {
     ASSERT_EQ(hashtab_storelong(t, key(0), 100), 0);
   }
   auto keysOf = [](t_hashtab *t) {
-    long n = 0;
-    t_symbol **keys = nullptr;
-    hashtab_getkeys(t, &n, &keys);
-    std::vector<t_symbol *> out(keys, keys + n);
-    sysmem_freeptr(keys);
+    // Into room of the caller's.
+    std::vector<t_symbol *> out((size_t)hashtab_getsize(t));
+    long n = (long)out.size();
+    t_symbol **room = out.data();
+    hashtab_getkeys(t, &n, &room);
+    out.resize((size_t)n);
     return out;
   };
   EXPECT_EQ(keysOf(x), keysOf(plain));
