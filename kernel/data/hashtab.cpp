@@ -142,8 +142,11 @@ t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   if (list) return list;
   t_linklist *made = newSlotList(x);
   if (!made) return nullptr;
-  // A slot mostly holds one or two keys: their elements live in the list.
-  zel::linklist::reserve(made, 2);
+  // A slot mostly holds one or two keys, whose elements live in the list; a
+  // table expecting more keys than slots gives each list a block for its
+  // share of them.
+  t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
+  zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
   if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
     return made;
   releaseList(x, made);

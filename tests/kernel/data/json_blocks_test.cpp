@@ -52,10 +52,10 @@ TEST_F(ReaderBlocks, ALargeObjectSharesItsKeyRecords) {
   Parsed p = parseJson(text);
   ASSERT_EQ(p.err, 0) << p.message;
   // Single blocks took four per key and more for each inner object (with
-  // its string nine in all now); what is left per key is an element of a
-  // slot past its first two, the 59 slots holding 3,000 keys.
+  // its string nine in all now); the 59 slot lists of 3,000 keys take a
+  // block each for their share.
   long long made = zel::sysmem::liveAllocations() - before;
-  EXPECT_LT(made, kKeys / 5 * 9 + kKeys + 100);
+  EXPECT_LT(made, kKeys / 5 * 9 + 200);
   EXPECT_EQ(dictionary_getentrycount(p.dict()), kKeys);
   std::vector<std::string> keys = orderedKeys(p.dict());
   ASSERT_EQ(keys.size(), (size_t)kKeys);
