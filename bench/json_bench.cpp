@@ -14,6 +14,22 @@
 // The parse itself is now a fifth of the read; the rest, and most of the
 // free, is the five kernel objects and blocks made per key (two entries,
 // two list elements, a slot list) and the allocator behind them.
+//
+// Then the per-key records of a dictionary the reader builds share blocks
+// sized by the brace census (entries, table entries and slot lists, order
+// elements; a slot list keeps its first two elements inside), and the
+// writer's literals carry their lengths. Same measures; the times were taken
+// with the machine at a load of 11 to 15, where the figures before were
+// 215 ms read, 416 ms free and 142 ms write (format 1):
+//   read into dictionaries  1.19 G -> 0.96 G Ir   215 -> 120-135 ms
+//   free the tree           1.31 G -> 0.67 G Ir   416 -> 160-175 ms
+//   write, tabs (format 1)  0.58 G -> 0.54 G Ir   142 -> 98-111 ms
+//   write, one line (0)     0.56 G -> 0.52 G Ir   140 -> 97-109 ms
+// What is left of the read is the parse (0.35 G), the dictionaries (up to
+// seven blocks each: dictionary, table, slot array, order list and three
+// record blocks), the strings and arrays (two blocks each) and the
+// allocator; of the free, freeobject on those same objects and the
+// allocator.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -9,7 +9,9 @@
 
 #include "kernel/data/dictionary_internal.h"
 
+#include <atomic>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "kernel/core/atomarray_internal.h"
@@ -19,10 +21,13 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/hashtab_internal.h"
+#include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
 #include "zel/dictionary_compare.h"
+#include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
@@ -32,6 +37,18 @@
 #include "zel/zelstring.h"
 
 namespace zel::dictionary {
+
+// Entries taken in turn and ended in place; the block goes when the
+// dictionary lets go of the order list they are in. An entry someone gave
+// an extension store (to register, retain or watch it) stays alive and
+// keeps the block, which then outlives the dictionary.
+struct EntryPool {
+  t_atom_long room;
+  std::atomic<t_atom_long> used;
+  std::atomic<bool> pinned;
+  t_dictionary_entry records[1];
+};
+
 namespace {
 
 using zel::asMethod;
@@ -47,11 +64,49 @@ bool sameObject(const t_atom &a, const t_atom &b) {
   return a.a_type == atomtype_obj && b.a_type == atomtype_obj && a.a_w.w_obj == b.a_w.w_obj;
 }
 
+EntryPool *newPool(t_atom_long room) {
+  auto *p = static_cast<EntryPool *>(
+      sysmem_newptr((t_ptr_size)(sizeof(EntryPool) + (size_t)(room - 1) * sizeof(t_dictionary_entry))));
+  if (!p) return nullptr;
+  p->room = room;
+  new (&p->used) std::atomic<t_atom_long>(0);
+  new (&p->pinned) std::atomic<bool>(false);
+  return p;
+}
+
+bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
+  return p && e >= p->records && e < p->records + p->room;
+}
+
+// An entry as dictionary_entry_new makes it, from the block while it lasts.
+t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
+  EntryPool *p = d->entries;
+  t_atom_long i = p && p->used.load(std::memory_order_relaxed) < p->room ? p->used.fetch_add(1) : -1;
+  if (i < 0 || i >= p->room) return dictionary_entry_new(key, &value, flags);
+  t_dictionary_entry *e = p->records + i;
+  zel::records::placeHeader(&e->ob, entryClass());
+  e->key = key;
+  e->value = value;
+  e->flags = flags;
+  return e;
+}
+
+// Ends an entry: one of the block as freeobject ends an object without an
+// extension store (one with a store stays and pins the block), any other
+// with freeobject.
+void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
+  if (!pooled(p, e)) {
+    freeobject(&e->ob);
+    return;
+  }
+  if (!zel::records::endInPlace(e, dictionary_entry_free)) p->pinned.store(true, std::memory_order_relaxed);
+}
+
 // A new key (the caller found it absent): an entry in the table (which
 // notifies its clients), then at the end of the order. Nothing stays behind
 // when either step fails.
 t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
-  t_dictionary_entry *e = dictionary_entry_new(key, &value, flags);
+  t_dictionary_entry *e = newEntry(d, key, value, flags);
   if (!e) return KERR_GENERIC;
   t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0);
   if (slot && linklist_append(d->order, e) >= 0) {
@@ -60,7 +115,7 @@ t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_l
   }
   if (slot) hashtab_chuckkey(d->table, key);
   atom_setlong(&e->value, 0);
-  freeobject(&e->ob);
+  releaseEntry(d->entries, e);
   return KERR_GENERIC;
 }
 
@@ -125,9 +180,23 @@ void takeOut(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
 
 // Frees a table and an order list that no dictionary holds any more: the
 // table drops its values, the list frees the entries and they their values.
-void freeContents(t_hashtab *table, t_linklist *order) {
+// Entries of a block are ended here and the list frees only its elements;
+// should a walk still be on the list, list and block are left alive.
+void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
   if (table) hashtab_chuck(table);
+  if (pool && order) {
+    t_llelem *chain = nullptr;
+    t_atom_long flags = 0;
+    if (!zel::linklist::detachAll(order, &chain, &flags)) return;
+    for (t_llelem *e = chain, *next; e; e = next) {
+      next = e->next;
+      auto *entry = static_cast<t_dictionary_entry *>(e->value);
+      zel::linklist::releaseElement(order, e);
+      if (entry) releaseEntry(pool, entry);
+    }
+  }
   if (order) freeobject(reinterpret_cast<t_object *>(order));
+  if (pool && !pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(pool);
 }
 
 }  // namespace
@@ -159,7 +228,7 @@ t_class *entryClass() {
 
 // A read-only dictionary is born so: its table and lists get no locks and
 // its mutex is made when a transaction or locking first needs it.
-t_dictionary *make(long size, bool readonly) {
+t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // Before start-up the class record alone serves; start-up registers it.
   if (zel::obex::initComplete()) dictionary_initclass();
   auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
@@ -173,6 +242,10 @@ t_dictionary *make(long size, bool readonly) {
     freeobject(&d->ob);
     return nullptr;
   }
+  // The reader knows about how many keys are coming: their records share blocks.
+  if (keys > 0) d->entries = newPool(keys);
+  zel::hashtab::reserve(d->table, keys);
+  zel::linklist::reserve(d->order, keys);
   return d;
 }
 
@@ -294,13 +367,15 @@ void dictionary_free(t_dictionary *d) {
   if (!d) return;
   t_hashtab *table = nullptr;
   t_linklist *order = nullptr;
+  EntryPool *pool = nullptr;
   {
     Lock hold(d);
     std::swap(table, d->table);
     std::swap(order, d->order);
+    std::swap(pool, d->entries);
     indexDrop(d);
   }
-  freeContents(table, order);
+  freeContents(table, order, pool);
   if (d->mutex) systhread_mutex_free(d->mutex);
   d->mutex = nullptr;
 }
@@ -471,6 +546,7 @@ t_zel_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return dictio
 t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) {
   if (!d) return KERR_GENERIC;
   t_dictionary_entry *gone = nullptr;
+  EntryPool *pool = nullptr;
   t_atom element;
   atom_setlong(&element, 0);
   {
@@ -492,10 +568,11 @@ t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) 
     if (whole) {
       takeOut(d, key, e);
       gone = e;
+      pool = d->entries;
     }
   }
   zel::atomarray::freeAtomObject(element);
-  if (gone) freeobject(&gone->ob);
+  if (gone) releaseEntry(pool, gone);
   return KERR_NONE;
 }
 
@@ -507,7 +584,7 @@ t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
   takeOut(d, key, e);
   atom_setlong(&e->value, 0);
   e->flags = 0;
-  freeobject(&e->ob);
+  releaseEntry(d->entries, e);
   return KERR_NONE;
 }
 
@@ -515,6 +592,7 @@ t_zel_err dictionary_clear(t_dictionary *d) {
   if (!d) return KERR_GENERIC;
   t_hashtab *table = hashtab_new(0);
   t_linklist *order = linklist_new_locktype(0);
+  EntryPool *pool = nullptr;
   if (!table || !order) {
     if (table) freeobject(reinterpret_cast<t_object *>(table));
     if (order) freeobject(reinterpret_cast<t_object *>(order));
@@ -526,9 +604,10 @@ t_zel_err dictionary_clear(t_dictionary *d) {
     Lock hold(d);
     std::swap(table, d->table);
     std::swap(order, d->order);
+    std::swap(pool, d->entries);
     indexDrop(d);
   }
-  freeContents(table, order);
+  freeContents(table, order, pool);
   return KERR_NONE;
 }
 

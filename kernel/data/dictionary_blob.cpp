@@ -71,6 +71,7 @@ t_zel_err dictionary_deserializeblob(t_dictionary *d, long, const char *text) {
     std::swap(d->table, other->table);
     std::swap(d->order, other->order);
     std::swap(d->index, other->index);
+    std::swap(d->entries, other->entries);
   }
   // Any other value goes, and a dictionary now holding the former contents.
   freeobject(parsed);

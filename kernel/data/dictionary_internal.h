@@ -15,6 +15,7 @@
 
 namespace zel::dictionary {
 struct KeyIndex;
+struct EntryPool;
 }
 
 struct _dictionary {
@@ -26,6 +27,9 @@ struct _dictionary {
   // Beyond the fields above: key -> table entry once the dictionary is
   // large (dictionary_index.cpp), null before and whenever it is dropped.
   zel::dictionary::KeyIndex *index;
+  // The block the entries of a dictionary made for a known number of keys
+  // come from (null for most); it goes with the order list that holds them.
+  zel::dictionary::EntryPool *entries;
 };
 
 struct _dictionary_entry {
@@ -48,8 +52,9 @@ class Lock : public zel::sys::MutexHold {
 };
 
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
-// in read-only mode from the start, as the JSON reader builds them.
-t_dictionary *make(long size, bool readonly);
+// in read-only mode from the start, as the JSON reader builds them, and
+// with room for `keys` keys made in one block when that many are expected.
+t_dictionary *make(long size, bool readonly, t_atom_long keys = 0);
 // The dictionary's mutex, made on first need; null when it cannot be made.
 t_systhread_mutex mutexOf(t_dictionary *d);
 

@@ -8,12 +8,17 @@
 
 #include "kernel/data/hashtab_internal.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
+#include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
@@ -22,6 +27,22 @@
 #include "zel/sysmem.h"
 
 namespace zel::hashtab {
+
+// The block of a table made for a known number of keys: its slot lists and
+// entries are taken in turn and ended in place, and the block goes with the
+// table. A record someone gave an extension store (to register, retain or
+// watch it) is left alive and keeps the whole block, which then outlives
+// the table: no record of a block is ever freed on its own.
+struct Pool {
+  t_atom_long listRoom;
+  std::atomic<t_atom_long> listsUsed;
+  t_atom_long entryRoom;
+  std::atomic<t_atom_long> entriesUsed;
+  std::atomic<bool> pinned;
+  t_linklist *lists;
+  t_hashtab_entry *entries;
+};
+
 namespace {
 
 using zel::invoke;
@@ -73,15 +94,62 @@ t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
 t_linklist *slotFor(const t_hashtab *x, const t_symbol *key) { return slotAt(x, slotIndex(x, key)); }
 
 // The key's slot list, made when missing; null when it cannot be made.
+template <typename T>
+bool within(const T *begin, t_atom_long room, const void *record) {
+  return begin && record >= begin && record < begin + room;
+}
+
+// Ends a record of the table's block in place; one someone holds pins the
+// block. False for a record of no block.
+template <typename T, typename End>
+bool endPooled(t_hashtab *x, T *record, const T *begin, t_atom_long room, End end) {
+  Pool *p = x->pool;
+  if (!p || !within(begin, room, record)) return false;
+  if (!zel::records::endInPlace(record, end)) p->pinned.store(true, std::memory_order_relaxed);
+  return true;
+}
+
+void releaseList(t_hashtab *x, t_linklist *list) {
+  Pool *p = x->pool;
+  if (!endPooled(x, list, p ? p->lists : nullptr, p ? p->listRoom : 0, linklist_free)) freeobject(&list->ob);
+}
+
+void releaseEntry(t_hashtab *x, t_hashtab_entry *entry) {
+  Pool *p = x->pool;
+  if (!endPooled(x, entry, p ? p->entries : nullptr, p ? p->entryRoom : 0, hashtab_entry_free))
+    freeobject(&entry->ob);
+}
+
+// The next record of a block, or null when there is none or it is used up.
+template <typename T>
+T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used) {
+  if (!begin || used.load(std::memory_order_relaxed) >= room) return nullptr;
+  t_atom_long i = used.fetch_add(1, std::memory_order_relaxed);
+  return i < room ? begin + i : nullptr;
+}
+
+t_linklist *newSlotList(t_hashtab *x) {
+  if (Pool *p = x->pool)
+    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed))
+      if (t_linklist *list = zel::linklist::placeReadonly(at, x->readonly)) return list;
+  return linklist_new_readonly(x->readonly);
+}
+
+// The key's slot list, made when missing; null when it cannot be made.
 t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   t_linklist **place = &x->slots[slotIndex(x, key)];
   t_linklist *list = __atomic_load_n(place, __ATOMIC_ACQUIRE);
   if (list) return list;
-  t_linklist *made = linklist_new_readonly(x->readonly);
+  t_linklist *made = newSlotList(x);
   if (!made) return nullptr;
+  // A slot mostly holds one or two keys, whose elements live in the list; a
+  // table expecting more keys than slots gives each list a block for its
+  // share of them.
+  t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
+  zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
   if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
     return made;
-  freeobject(&made->ob);
+  releaseList(x, made);
   return list;
 }
 
@@ -129,8 +197,22 @@ void eachEntry(t_hashtab *x, F f, bool exclusive = false) {
   }
 }
 
+t_hashtab_entry *placeEntry(t_hashtab *owner) {
+  Pool *p = owner->pool;
+  t_hashtab_entry *entry = p ? takePooled(p->entries, p->entryRoom, p->entriesUsed) : nullptr;
+  if (!entry) return nullptr;
+  zel::records::placeHeader(&entry->ob, entryClass());
+  return entry;
+}
+
 t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_atom_long flags) {
-  t_hashtab_entry *entry = hashtab_entry_new(key, value);
+  t_hashtab_entry *entry = placeEntry(owner);
+  if (entry) {
+    entry->key = key;
+    entry->value = value;
+  } else {
+    entry = hashtab_entry_new(key, value);
+  }
   if (!entry) return nullptr;
   entry->flags = flags;
   entry->owner = owner;
@@ -141,7 +223,7 @@ t_zel_err appendEntry(t_hashtab *x, t_hashtab_entry *entry) {
   t_linklist *list = slotOrMake(x, entry->key);
   if (!list || linklist_append(list, entry) < 0) {
     entry->value = nullptr;
-    freeobject(&entry->ob);
+    releaseEntry(x, entry);
     return -1;
   }
   return 0;
@@ -166,14 +248,14 @@ t_zel_err removeKey(t_hashtab *x, t_symbol *key, bool keep) {
   }
   // The entry is freed here whatever flags its list element carries.
   if (linklist_chuckobject(list, found) != 0) return -1;
-  freeobject(&found->ob);
+  releaseEntry(x, found);
   return 0;
 }
 
 // Frees a slot list with its entries (values by the rules), or with `keep`
 // drops every value first. A list no walk is using goes in one step; one
 // that a walk is visiting gives up its entries one by one.
-void freeSlotList(t_linklist *list, bool keep) {
+void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
   t_llelem *chain = nullptr;
   t_atom_long listflags = 0;
   if (zel::linklist::detachAll(list, &chain, &listflags)) {
@@ -181,30 +263,33 @@ void freeSlotList(t_linklist *list, bool keep) {
       auto *entry = static_cast<t_hashtab_entry *>(e->value);
       if (!entry) continue;
       if (keep) entry->value = nullptr;
-      freeobject(&entry->ob);
+      releaseEntry(x, entry);
     }
-    zel::linklist::freeChain(chain);
-    freeobject(&list->ob);
+    zel::linklist::freeChain(list, chain);
+    releaseList(x, list);
     return;
   }
   struct Ctx {
+    t_hashtab *table;
     t_linklist *list;
     bool keep;
-  } ctx{list, keep};
+  } ctx{x, list, keep};
   linklist_funall(list, asMethod(+[](t_hashtab_entry *entry, Ctx *c) {
                     if (c->keep) entry->value = nullptr;
                     linklist_chuckobject(c->list, entry);
-                    freeobject(&entry->ob);
+                    releaseEntry(c->table, entry);
                     return (void *)nullptr;
                   }),
                   &ctx);
-  freeobject(&list->ob);
+  releaseList(x, list);
 }
 
 void freeSlots(t_hashtab *x, bool keep) {
   for (t_atom_long i = 0; i < x->slotcount; ++i) {
+    // Most slots of a sized table stay empty: only a made list is exchanged.
+    if (!slotAt(x, i)) continue;
     t_linklist *list = __atomic_exchange_n(&x->slots[i], nullptr, __ATOMIC_ACQ_REL);
-    if (list) freeSlotList(list, keep);
+    if (list) freeSlotList(x, list, keep);
   }
 }
 
@@ -251,6 +336,22 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
   return entry;
 }
 
+void reserve(t_hashtab *x, t_atom_long keys) {
+  if (!x || !x->slots || x->pool || keys <= 0) return;
+  t_atom_long lists = keys < x->slotcount ? keys : x->slotcount;
+  auto *p = static_cast<Pool *>(sysmem_newptr(
+      (t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry))));
+  if (!p) return;
+  p->listRoom = lists;
+  new (&p->listsUsed) std::atomic<t_atom_long>(0);
+  p->entryRoom = keys;
+  new (&p->entriesUsed) std::atomic<t_atom_long>(0);
+  new (&p->pinned) std::atomic<bool>(false);
+  p->lists = reinterpret_cast<t_linklist *>(p + 1);
+  p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
+  x->pool = p;
+}
+
 }  // namespace zel::hashtab
 
 using namespace zel::hashtab;
@@ -265,6 +366,7 @@ t_hashtab *hashtab_new(long slotcount) {
   x->readonly = 0;
   x->flags = 0;
   x->status = nullptr;
+  x->pool = nullptr;
   x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
   if (!x->slots) {
     freeobject(&x->ob);
@@ -422,6 +524,8 @@ void hashtab_free(t_hashtab *x) {
   freeSlots(x, false);
   sysmem_freeptr(x->slots);
   x->slots = nullptr;
+  if (x->pool && !x->pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(x->pool);
+  x->pool = nullptr;
   if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   // An extension store's status block goes with it.
   sysmem_freeptr(x->status);
@@ -556,6 +660,8 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   x->slots = temp->slots;
   temp->slotcount = count;
   temp->slots = slots;
+  // The old lists and entries go with temp, and so does their block.
+  std::swap(x->pool, temp->pool);
   eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);
   hashtab_chuck(temp);
   return 0;

@@ -1,9 +1,13 @@
 // The table record, for the kernel files that build on tables (the object
-// extension store is a table whose last word points at its status block).
+// extension store is a table whose `status` points at its status block).
 #pragma once
 
 #include "zel/class.h"
 #include "zel/hashtab.h"
+
+namespace zel::hashtab {
+struct Pool;
+}
 
 struct _hashtab {
   t_object ob;
@@ -12,6 +16,9 @@ struct _hashtab {
   t_atom_long readonly;
   t_atom_long flags;
   void *status;  // null, or the status block when the table is an extension store
+  // Beyond the fields above: the block of slot lists and entries a table
+  // made for a known number of keys takes from (reserve); null for most.
+  zel::hashtab::Pool *pool;
 };
 
 namespace zel::hashtab {
@@ -26,5 +33,9 @@ void initclass();
 // for it, and notifies as a store does; the new entry, or null when it
 // cannot be made (the value is then not freed).
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags);
+
+// Gives a table just made (it has no slot list yet) one block for the slot lists and
+// entries of `keys` keys; without memory it goes on with single blocks.
+void reserve(t_hashtab *x, t_atom_long keys);
 
 }  // namespace zel::hashtab

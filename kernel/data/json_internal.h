@@ -10,8 +10,12 @@ namespace zel::json {
 // Fills *a with it when a is given.
 bool specialAtom(const char *s, t_atom_long n, t_atom *a);
 
-// Texts from this length on get dictionaries sized by their colons.
+// Texts from this length on get dictionaries sized by their colons, and
+// from the second length on room for their keys made in blocks.
 constexpr t_atom_long kSizedLength = 250000;
+constexpr t_atom_long kPooledLength = 16384;
+// The most keys a dictionary of such a text is given room for up front.
+constexpr t_atom_long kMostKeysGuessed = 4096;
 
 // What a scan from each "{" of a text finds when it follows the braces
 // (quotes not considered) to the matching "}" or the end: the colons met
@@ -30,16 +34,17 @@ class BraceCensus {
   bool build(const char *text, t_atom_long length);
   bool ready() const { return ready_; }
   // The colons one level inside the "{" at pos, or -1 when the nesting
-  // went deeper than ten levels below it. Positions are asked in rising
-  // order.
-  t_atom_long colonsAt(t_atom_long pos);
+  // went deeper than ten levels below it; *all, when given, receives the
+  // colons however deep. Positions are asked in rising order.
+  t_atom_long colonsAt(t_atom_long pos, t_atom_long *all = nullptr);
 
  private:
   bool grow();
 
   struct Brace {
     t_atom_long position;
-    t_atom_long colons;  // -1: too deep
+    t_atom_long colons;
+    bool deep;  // the nesting went past ten levels below it
   };
   Brace *braces_ = nullptr;
   t_atom_long count_ = 0;

@@ -409,7 +409,7 @@ class Parse {
   bool popArray(StackEntry *e, StackEntry *parent);
   bool pop(int32_t mode);
   bool appendTop(const t_atom &a);
-  long slotsFor(t_atom_long pos);
+  long slotsFor(t_atom_long pos, t_atom_long *keys);
   bool openObject(t_atom_long pos);
   bool endString();
   bool endNumber(int from);
@@ -440,6 +440,7 @@ class Parse {
   t_atom_long spanEnd_ = 0;
   bool copied_ = false;
   BraceCensus census_;
+  bool censusFailed_ = false;
 };
 
 // Entries left on the stack after a failure free the objects they hold.
@@ -564,12 +565,22 @@ bool Parse::appendTop(const t_atom &a) {
   return false;
 }
 
-// The slot count of the object opening at pos, for large texts only; -1
-// when the census of the text's braces cannot be made.
-long Parse::slotsFor(t_atom_long pos) {
+// The slot count of the object opening at pos, for large texts only, and
+// the keys it will likely hold (0 when not known); -1 when the census of
+// the text's braces cannot be made.
+long Parse::slotsFor(t_atom_long pos, t_atom_long *keys) {
+  *keys = 0;
+  if (x_->length < kPooledLength || censusFailed_) return 0;
+  if (!census_.ready() && !census_.build(x_->text, x_->length)) {
+    // Below the sizing length the census only saves blocks: the parse goes on.
+    censusFailed_ = x_->length < kSizedLength;
+    return censusFailed_ ? 0 : -1;
+  }
+  t_atom_long all = 0;
+  t_atom_long colons = census_.colonsAt(pos, &all);
+  // Colons inside texts count too: the guess is bounded.
+  *keys = all < kMostKeysGuessed ? all : kMostKeysGuessed;
   if (x_->length < kSizedLength || x_->nosizing) return 0;
-  if (!census_.ready() && !census_.build(x_->text, x_->length)) return -1;
-  t_atom_long colons = census_.colonsAt(pos);
   if (colons < 0) {
     x_->nosizing = 1;
     return 0;
@@ -585,9 +596,10 @@ bool Parse::openObject(t_atom_long pos) {
     x_->toodeep = 1;
     return false;
   }
-  long slots = slotsFor(pos);
+  t_atom_long keys = 0;
+  long slots = slotsFor(pos, &keys);
   if (slots < 0) return false;
-  t_dictionary *d = zel::dictionary::make(slots, true);
+  t_dictionary *d = zel::dictionary::make(slots, true, keys);
   if (!d) return false;
   t_atom a;
   atom_setobj(&a, d);

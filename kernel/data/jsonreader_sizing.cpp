@@ -1,5 +1,5 @@
 // The census of a large text's braces, for the slot counts of the JSON
-// reader's dictionaries. Invariant: the open braces form a stack of
+// reader's dictionaries and the room made for their keys. Invariant: the open braces form a stack of
 // indices into the census; a colon counts for the top one, a "{" pushed
 // ten levels above a brace marks that brace too deep, and a brace closed
 // too deep marks its parent, which was open the whole time.
@@ -59,12 +59,12 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
   bool ok = true;
   auto close = [&] {
     t_atom_long i = open[--height];
-    if (braces_[i].colons < 0 && height > 0) braces_[open[height - 1]].colons = -1;
+    if (braces_[i].deep && height > 0) braces_[open[height - 1]].deep = true;
   };
   for (t_atom_long pos = 0; (pos = nextMark(text, pos, length)) < length && ok; ++pos) {
     char c = text[pos];
     if (c == ':') {
-      if (height > 0 && braces_[open[height - 1]].colons >= 0) ++braces_[open[height - 1]].colons;
+      if (height > 0) ++braces_[open[height - 1]].colons;
     } else if (c == '{') {
       if (count_ == room_ && !grow()) {
         ok = false;
@@ -80,9 +80,9 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
         open = block;
         openRoom = more;
       }
-      braces_[count_] = {pos, 0};
+      braces_[count_] = {pos, 0, false};
       open[height++] = count_++;
-      if (height > kMaxSizedDepth) braces_[open[height - 1 - kMaxSizedDepth]].colons = -1;
+      if (height > kMaxSizedDepth) braces_[open[height - 1 - kMaxSizedDepth]].deep = true;
     } else if (c == '}') {
       if (height > 0) close();
     } else if (c == 0) {
@@ -96,9 +96,12 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
   return ok;
 }
 
-t_atom_long BraceCensus::colonsAt(t_atom_long pos) {
+t_atom_long BraceCensus::colonsAt(t_atom_long pos, t_atom_long *all) {
   while (cursor_ < count_ && braces_[cursor_].position < pos) ++cursor_;
-  return cursor_ < count_ && braces_[cursor_].position == pos ? braces_[cursor_].colons : 0;
+  bool found = cursor_ < count_ && braces_[cursor_].position == pos;
+  t_atom_long colons = found ? braces_[cursor_].colons : 0;
+  if (all) *all = colons;
+  return found && braces_[cursor_].deep ? -1 : colons;
 }
 
 }  // namespace zel::json

@@ -108,7 +108,11 @@ inline void put(t_jsonwriter *x, const char *s, size_t n) {
   }
 }
 
-void put(t_jsonwriter *x, const char *s) { put(x, s, std::strlen(s)); }
+// A literal, its length known where it is written.
+template <size_t N>
+inline void put(t_jsonwriter *x, const char (&s)[N]) {
+  put(x, s, N - 1);
+}
 
 void lineEnd(t_jsonwriter *x) { put(x, x->format ? "\n" : " ", 1); }
 
@@ -282,8 +286,10 @@ struct EntryWalk {
 void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
   t_jsonwriter *x = walk->writer;
   if (x->separate) {
-    put(x, ",");
-    lineEnd(x);
+    if (x->format)
+      put(x, ",\n");
+    else
+      put(x, ", ");
   } else {
     x->separate = 1;
   }

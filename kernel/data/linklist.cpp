@@ -8,6 +8,7 @@
 // use the list.
 
 #include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
 
 #include <cstdarg>
 #include <memory>
@@ -96,13 +97,15 @@ enum class Dispose { Keep, Object, Memory };
 struct Removal {
   void *value = nullptr;
   Dispose how = Dispose::Keep;
-  t_llelem *element = nullptr;  // unlinked now, freed with the value
+  t_linklist *list = nullptr;
+  t_llelem *element = nullptr;  // unlinked now, let go before the value
   bool deferred = false;
 
+  // The element goes first: the value's destructor may free the list.
   void finish() {
+    if (element) releaseElement(list, element);
     if (value && how == Dispose::Memory) sysmem_freeptr(value);
     if (value && how == Dispose::Object) freeobject(static_cast<t_object *>(value));
-    if (element) sysmem_freeptr(element);
   }
 };
 
@@ -178,12 +181,18 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
     return r;
   }
   unlink(x, e);
+  r.list = x;
   r.element = e;
   return r;
 }
 
-t_llelem *newElement(void *value) {
-  auto *e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
+t_llelem *newElement(t_linklist *x, void *value) {
+  t_llelem *e = nullptr;
+  if (x->pool) {
+    t_atom_long i = x->pool_used.fetch_add(1, std::memory_order_relaxed);
+    if (i < x->pool_room) e = x->pool + i;
+  }
+  if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
   if (!e) return nullptr;
   e->value = value;
   e->next = e->prev = nullptr;
@@ -252,7 +261,7 @@ void purgeDeferred(t_linklist *x) {
   }
   for (t_llelem *e = doomed, *next; e; e = next) {
     next = e->next;
-    sysmem_freeptr(e);
+    releaseElement(x, e);
   }
 }
 
@@ -383,14 +392,11 @@ t_llelem *moveNextTo(t_linklist *x, void *value, void *anchor) {
   return e;
 }
 
-t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
-  auto *x = static_cast<t_linklist *>(object_alloc(listClass()));
-  if (!x) return nullptr;
+// Fills in a list whose object header is made; false when its lock
+// cannot be made.
+bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
   void *lock = withLock ? makeLock(locktype) : nullptr;
-  if (withLock && !lock && (locktype == 0 || locktype == 1)) {
-    sysmem_freeptr(x);
-    return nullptr;
-  }
+  if (withLock && !lock && (locktype == 0 || locktype == 1)) return false;
   new (&x->count) std::atomic<t_atom_long>(0);
   x->first = x->last = nullptr;
   new (&x->readonly) std::atomic<t_atom_long>(readonly);
@@ -403,6 +409,19 @@ t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) 
   x->locktype = locktype;
   x->walks = nullptr;
   x->graveyard_first = x->graveyard_last = nullptr;
+  x->pool = nullptr;
+  new (&x->pool_used) std::atomic<t_atom_long>(0);
+  x->pool_room = 0;
+  return true;
+}
+
+t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
+  auto *x = static_cast<t_linklist *>(object_alloc(listClass()));
+  if (!x) return nullptr;
+  if (!initList(x, locktype, readonly, withLock)) {
+    sysmem_freeptr(x);
+    return nullptr;
+  }
   return x;
 }
 
@@ -427,11 +446,38 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   return true;
 }
 
-void freeChain(t_llelem *chain) {
+t_linklist *placeReadonly(void *at, t_atom_long readonly) {
+  t_class *c = listClass();
+  auto *x = static_cast<t_linklist *>(at);
+  zel::records::placeHeader(&x->ob, c);
+  return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
+}
+
+void freeChain(t_linklist *x, t_llelem *chain) {
   for (t_llelem *e = chain, *next; e; e = next) {
     next = e->next;
-    sysmem_freeptr(e);
+    releaseElement(x, e);
   }
+}
+
+bool inPool(const t_linklist *x, const t_llelem *e) {
+  return x->pool && e >= x->pool && e < x->pool + x->pool_room;
+}
+
+void releaseElement(t_linklist *x, t_llelem *e) {
+  if (!inPool(x, e)) sysmem_freeptr(e);
+}
+
+void reserve(t_linklist *x, t_atom_long count) {
+  if (!x || x->pool || x->first || count <= 0) return;
+  if (count <= (t_atom_long)(sizeof(x->inside) / sizeof(x->inside[0]))) {
+    x->pool = x->inside;
+  } else {
+    x->pool = static_cast<t_llelem *>(sysmem_newptr(count * (t_ptr_size)sizeof(t_llelem)));
+    if (!x->pool) return;
+  }
+  x->pool_room = count;
+  x->pool_used.store(0, std::memory_order_relaxed);
 }
 
 t_class *listClass() {
@@ -462,6 +508,9 @@ void linklist_free(t_linklist *x) {
   linklist_clear(x);
   destroyLock(x->locktype, x->lock);
   x->lock = nullptr;
+  if (x->pool && x->pool != x->inside) sysmem_freeptr(x->pool);
+  x->pool = nullptr;
+  x->pool_room = 0;
 }
 
 void linklist_chuck(t_linklist *x) {
@@ -478,13 +527,15 @@ void linklist_clear(t_linklist *x) {
   t_llelem *chain = nullptr;
   t_atom_long flags = 0;
   if (detachAll(x, &chain, &flags)) {
-    for (t_llelem *e = chain; e; e = e->next) {
+    for (t_llelem *e = chain, *next; e; e = next) {
+      next = e->next;
       Removal r;
       r.value = e->value;
       if (e->value) r.how = disposal(flags, e->flags);
+      r.list = x;
+      r.element = e;
       r.finish();
     }
-    freeChain(chain);
     return;
   }
   // A walk runs: elements it may step on stay linked, emptied, until it ends.
@@ -523,11 +574,11 @@ void linklist_clear(t_linklist *x) {
     x->cache.store(nullptr, std::memory_order_relaxed);
     x->visiting.store(nullptr, std::memory_order_relaxed);
   }
-  for (t_atom_long i = 0; i < held; ++i) values[i].finish();
   for (t_llelem *e = doomed, *next; e; e = next) {
     next = e->next;
-    sysmem_freeptr(e);
+    releaseElement(x, e);
   }
+  for (t_atom_long i = 0; i < held; ++i) values[i].finish();
 }
 
 void linklist_flags(t_linklist *x, long flags) {
@@ -586,7 +637,7 @@ t_atom_long linklist_getsize(t_linklist *x) {
 
 t_atom_long linklist_append(t_linklist *x, void *value) {
   if (!x) return -1;
-  t_llelem *e = newElement(value);
+  t_llelem *e = newElement(x, value);
   if (!e) return -1;
   Guard g(x, true);
   linkAfter(x, e, x->last);
@@ -595,7 +646,7 @@ t_atom_long linklist_append(t_linklist *x, void *value) {
 
 void linklist_append_unique(t_linklist *x, void *value) {
   if (!x) return;
-  t_llelem *e = newElement(value);
+  t_llelem *e = newElement(x, value);
   if (!e) return;
   {
     Guard g(x, true);
@@ -604,12 +655,12 @@ void linklist_append_unique(t_linklist *x, void *value) {
       return;
     }
   }
-  sysmem_freeptr(e);
+  releaseElement(x, e);
 }
 
 t_atom_long linklist_insertindex(t_linklist *x, void *value, long index) {
   if (!x) return -1;
-  t_llelem *e = newElement(value);
+  t_llelem *e = newElement(x, value);
   if (!e) return -1;
   Guard g(x, true);
   if (index <= 0 || !x->first) {
@@ -632,7 +683,7 @@ t_atom_long linklist_insertindex(t_linklist *x, void *value, long index) {
 
 t_atom_long linklist_insert_sorted(t_linklist *x, void *value, t_cmpfn cmp) {
   if (!x) return -1;
-  t_llelem *e = newElement(value);
+  t_llelem *e = newElement(x, value);
   if (!e) return -1;
   Guard g(x, true);
   t_atom_long index = 0;
@@ -645,7 +696,7 @@ t_atom_long linklist_insert_sorted(t_linklist *x, void *value, t_cmpfn cmp) {
 
 t_llelem *linklist_insertafterobjptr(t_linklist *x, void *value, void *anchor) {
   if (!x || !anchor) return nullptr;
-  t_llelem *e = newElement(value);
+  t_llelem *e = newElement(x, value);
   if (!e) return nullptr;
   {
     Guard g(x, true);
@@ -654,13 +705,13 @@ t_llelem *linklist_insertafterobjptr(t_linklist *x, void *value, void *anchor) {
       return e;
     }
   }
-  sysmem_freeptr(e);
+  releaseElement(x, e);
   return nullptr;
 }
 
 t_llelem *linklist_insertbeforeobjptr(t_linklist *x, void *value, void *anchor) {
   if (!x || !anchor) return nullptr;
-  t_llelem *e = newElement(value);
+  t_llelem *e = newElement(x, value);
   if (!e) return nullptr;
   {
     Guard g(x, true);
@@ -669,7 +720,7 @@ t_llelem *linklist_insertbeforeobjptr(t_linklist *x, void *value, void *anchor) 
       return e;
     }
   }
-  sysmem_freeptr(e);
+  releaseElement(x, e);
   return nullptr;
 }
 

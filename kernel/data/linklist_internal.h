@@ -39,6 +39,14 @@ struct _linklist {
   zel::linklist::WalkRecord *walks;
   t_llelem *graveyard_first;
   t_llelem *graveyard_last;
+  // Elements a list made for a known number of values takes in turn
+  // (reserve): the two inside the list serve a table's slot lists, which
+  // mostly hold one or two, and a block the longer ones. They are never
+  // freed one by one; the block goes with the list. Null for most lists.
+  t_llelem *pool;
+  std::atomic<t_atom_long> pool_used;
+  t_atom_long pool_room;
+  t_llelem inside[2];
 };
 
 namespace zel::linklist {
@@ -48,6 +56,11 @@ namespace zel::linklist {
 t_class *listClass();
 void initclass();
 
+// Makes a list in memory the caller provides (sizeof(t_linklist) bytes),
+// as linklist_new_readonly would, for the owner of a block of lists; the
+// list is ended with linklist_free and the caller keeps the memory.
+t_linklist *placeReadonly(void *at, t_atom_long readonly);
+
 // Takes every element off a list that no walk is using, in one step under
 // its lock: the list is empty afterwards and the caller owns the chain
 // (linked by next, emptied elements included), whose values it disposes of
@@ -55,7 +68,14 @@ void initclass();
 // *flags receives the list's free flags. False, and nothing taken, while a
 // walk runs: the caller then removes element by element.
 bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags);
-void freeChain(t_llelem *chain);
+void freeChain(t_linklist *x, t_llelem *chain);
+// Lets go of an element that is off the list (or detached with it).
+void releaseElement(t_linklist *x, t_llelem *e);
+// Gives a list that has no elements yet room for `count` of them (inside
+// the list for two or fewer, else in one block); without memory it goes on
+// with single blocks. Only for lists whose elements never leave them
+// (linklist_removenode hands its element to the caller).
+void reserve(t_linklist *x, t_atom_long count);
 
 // Holds the list's lock for reading (shared) or changing (exclusive) while
 // alive; takes nothing for lists without a lock or read-only mutex lists.

@@ -38,16 +38,6 @@ class Dictionary : public ValuesTest {
 
 t_symbol *k(const std::string &name) { return gensym(name.c_str()); }
 
-std::vector<std::string> orderedKeys(t_dictionary *d) {
-  long count = 0;
-  t_symbol **keys = nullptr;
-  EXPECT_EQ(dictionary_getkeys_ordered(d, &count, &keys), 0);
-  std::vector<std::string> out;
-  for (long i = 0; i < count; ++i) out.push_back(keys[i]->s_name);
-  dictionary_freekeys(d, count, keys);
-  return out;
-}
-
 t_atom stored(t_dictionary *d, const char *key) {
   t_atom a{};
   a.a_type = -1;

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "kernel/core/object_internal.h"
 #include "tests/kernel/core/atom_testing.h"
@@ -144,5 +145,16 @@ class DictionaryTest : public ValuesTest {
 
   t_dictionary *d_ = nullptr;
 };
+
+// The keys in insertion order (dictionary_getkeys_ordered).
+inline std::vector<std::string> orderedKeys(t_dictionary *d) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  EXPECT_EQ(dictionary_getkeys_ordered(d, &count, &keys), 0);
+  std::vector<std::string> out;
+  for (long i = 0; i < count; ++i) out.push_back(keys[i]->s_name);
+  dictionary_freekeys(d, count, keys);
+  return out;
+}
 
 }  // namespace zel::test

@@ -1,0 +1,36 @@
+// Objects a container makes in a block of its own and ends in place, for
+// the records of many keys that would otherwise take a block each.
+#pragma once
+
+#include "kernel/core/eventcontext_internal.h"
+#include "kernel/core/object_internal.h"
+#include "zel/class.h"
+#include "zel/obex.h"
+#include "zel/zel_types.h"
+
+namespace zel::records {
+
+// The header object_alloc gives an instance of a class with a full header
+// and no extension store of its own; the fields after it are the caller's.
+inline void placeHeader(t_object *o, t_class *c) {
+  o->o_messlist = c->methods + 1;
+  o->o_magic = OBJECT_MAGIC;
+  o->o_inlet = o->o_outlet = nullptr;
+}
+
+// Ends a placed object as freeobject ends one without an extension store
+// (its destructor, then the marks), leaving the memory to the block. False,
+// and nothing done, when someone gave it a store (to register, retain or
+// watch it): it stays alive and its block must outlive the container.
+template <typename T, typename Destructor>
+bool endInPlace(T *record, Destructor destructor) {
+  auto *o = reinterpret_cast<t_object *>(record);
+  if (object_obex_get(o)) return false;
+  destructor(record);
+  zel::eventcontext::forgetObject(o);
+  o->o_magic = 0;
+  zel::object::noteFreed(o);
+  return true;
+}
+
+}  // namespace zel::records

@@ -1,0 +1,201 @@
+// The records a dictionary the reader sizes takes from shared blocks (its
+// entries, table entries, slot lists and order elements): what callers see
+// stays as with single blocks, through every change after the read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kernel/core/object_internal.h"
+#include "kernel/data/dictionary_internal.h"
+#include "kernel/data/hashtab_internal.h"
+#include "kernel/data/json_internal.h"
+#include "kernel/data/linklist_internal.h"
+#include "kernel/sys/sysmem_internal.h"
+#include "tests/kernel/data/json_testing.h"
+
+namespace {
+
+using namespace zel::test;
+
+class ReaderBlocks : public ValuesTest {
+ protected:
+  void SetUp() override {
+    ValuesTest::SetUp();
+    string_initclass();
+  }
+};
+
+t_symbol *key(int i) { return gensym(("k" + std::to_string(i)).c_str()); }
+
+// An object of n keys k0.. holding i, each fifth a small object, long
+// enough for the reader to size its blocks.
+std::string bigObject(int n) {
+  std::string text = "{";
+  for (int i = 0; i < n; ++i) {
+    text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":";
+    text += i % 5 ? std::to_string(i) : "{\"inner\":" + std::to_string(i) + ",\"t\":\"x:y\"}";
+  }
+  return text + "}";
+}
+
+TEST_F(ReaderBlocks, ALargeObjectSharesItsKeyRecords) {
+  constexpr int kKeys = 3000;
+  std::string text = bigObject(kKeys);
+  ASSERT_GE((t_atom_long)text.size(), zel::json::kPooledLength);
+  for (int i = 0; i < kKeys; ++i) key(i);
+  Parsed warm = parseJson(bigObject(100));  // the classes and symbols a read makes once
+  warm.release();
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  Parsed p = parseJson(text);
+  ASSERT_EQ(p.err, 0) << p.message;
+  // Single blocks took four per key and more for each inner object (with
+  // its string nine in all now); the 59 slot lists of 3,000 keys take a
+  // block each for their share.
+  long long made = zel::sysmem::liveAllocations() - before;
+  EXPECT_LT(made, kKeys / 5 * 9 + 200);
+  EXPECT_EQ(dictionary_getentrycount(p.dict()), kKeys);
+  std::vector<std::string> keys = orderedKeys(p.dict());
+  ASSERT_EQ(keys.size(), (size_t)kKeys);
+  for (int i = 0; i < kKeys; ++i) EXPECT_EQ(keys[i], key(i)->s_name);
+  t_atom_long v = -1;
+  EXPECT_EQ(dictionary_getlong(p.dict(), key(kKeys - 1), &v), 0);
+  EXPECT_EQ(v, kKeys - 1);
+  p.release();
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "the blocks go with the tree";
+}
+
+// Deleting, replacing, chucking and adding keys past the block's room, then
+// clearing: each step checked against a model of the key order.
+TEST_F(ReaderBlocks, ChangesAfterTheReadKeepOrderAndValues) {
+  constexpr int kKeys = 1500;
+  Parsed p = parseJson(bigObject(kKeys));
+  ASSERT_EQ(p.err, 0) << p.message;
+  t_dictionary *d = p.dict();
+  std::vector<std::string> model;
+  for (int i = 0; i < kKeys; ++i) model.push_back(key(i)->s_name);
+  auto drop = [&](int i) { model.erase(std::find(model.begin(), model.end(), key(i)->s_name)); };
+  for (int i = 0; i < kKeys; i += 3) {
+    ASSERT_EQ(dictionary_deleteentry(d, key(i)), 0);
+    drop(i);
+  }
+  for (int i = 1; i < kKeys; i += 3) ASSERT_EQ(dictionary_appendlong(d, key(i), -i), 0);  // in place
+  for (int i = 2; i < kKeys; i += 15) {
+    ASSERT_EQ(dictionary_chuckentry(d, key(i)), 0);
+    drop(i);
+  }
+  for (int i = kKeys; i < 2 * kKeys; ++i) {
+    ASSERT_EQ(dictionary_appendlong(d, key(i), i), 0);
+    model.push_back(key(i)->s_name);
+  }
+  for (int i = 0; i < kKeys; i += 3) {  // back, at the end
+    ASSERT_EQ(dictionary_appendlong(d, key(i), 7), 0);
+    model.push_back(key(i)->s_name);
+  }
+  EXPECT_EQ(orderedKeys(d), model);
+  t_atom_long v = 0;
+  EXPECT_EQ(dictionary_getlong(d, key(4), &v), 0);
+  EXPECT_EQ(v, -4);
+  EXPECT_EQ(dictionary_getlong(d, key(2 * kKeys - 1), &v), 0);
+  EXPECT_EQ(v, 2 * kKeys - 1);
+  EXPECT_NE(dictionary_getlong(d, key(2), &v), 0) << "chucked";
+  t_dictionary *copy = dictionary_clone(d);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(orderedKeys(copy), model);
+  freeobject(reinterpret_cast<t_object *>(copy));
+  ASSERT_EQ(dictionary_clear(d), 0);
+  EXPECT_EQ(dictionary_getentrycount(d), 0);
+  ASSERT_EQ(dictionary_appendlong(d, key(1), 1), 0);
+  EXPECT_EQ(orderedKeys(d), std::vector<std::string>{"k1"});
+  p.release();
+}
+
+// A blob read into a dictionary hands it the read tree's records and blocks.
+TEST_F(ReaderBlocks, ADeserializedBlobTakesItsBlocks) {
+  constexpr int kKeys = 2000;
+  t_dictionary *d = dictionary_new();
+  ASSERT_EQ(dictionary_appendlong(d, gensym("old"), 1), 0);
+  ASSERT_EQ(dictionary_deserializeblob(d, 0, bigObject(kKeys).c_str()), 0);
+  EXPECT_EQ(dictionary_getentrycount(d), kKeys);
+  for (int i = 0; i < kKeys; i += 2) ASSERT_EQ(dictionary_deleteentry(d, key(i)), 0);
+  ASSERT_EQ(dictionary_appendlong(d, gensym("new"), 2), 0);
+  std::vector<std::string> keys = orderedKeys(d);
+  ASSERT_EQ(keys.size(), (size_t)kKeys / 2 + 1);
+  EXPECT_EQ(keys.front(), "k1");
+  EXPECT_EQ(keys.back(), "new");
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
+class RecordBlocks : public KernelTest {};
+
+int g_values[8];
+
+TEST_F(RecordBlocks, AListTakesItsReservedElementsThenSingleBlocks) {
+  for (long room : {2L, 5L}) {
+    SCOPED_TRACE(room);
+    t_linklist *x = linklist_new();
+    linklist_flags(x, ownflag_data);
+    zel::linklist::reserve(x, room);
+    long long before = zel::sysmem::liveAllocations();
+    linklist_append(x, &g_values[0]);
+    linklist_append(x, &g_values[1]);
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "taken from the list or its block";
+    for (int i = 2; i < 7; ++i) linklist_append(x, &g_values[i]);
+    EXPECT_EQ(linklist_deleteobject(x, &g_values[1]), 0);
+    EXPECT_EQ(linklist_chuckindex(x, 4), 4);  // the value 5
+    linklist_insertindex(x, &g_values[7], 0);
+    std::vector<void *> expected{&g_values[7], &g_values[0], &g_values[2], &g_values[3], &g_values[4],
+                                 &g_values[6]};
+    ASSERT_EQ(linklist_getsize(x), (t_atom_long)expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(linklist_getindex(x, (long)i), expected[i]);
+    linklist_clear(x);
+    EXPECT_EQ(linklist_getsize(x), 0);
+    linklist_append(x, &g_values[3]);
+    EXPECT_EQ(linklist_getindex(x, 0), &g_values[3]);
+    freeobject(reinterpret_cast<t_object *>(x));
+  }
+}
+
+// Past its room, with keys removed, a new slot count and a clear, a table
+// with a block answers as one without.
+TEST_F(RecordBlocks, ATableWithABlockAnswersAsOneWithout) {
+  t_hashtab *x = hashtab_new(7);
+  t_hashtab *plain = hashtab_new(7);
+  zel::hashtab::reserve(x, 10);
+  ASSERT_NE(x->pool, nullptr);
+  for (t_hashtab *t : {x, plain}) {
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(hashtab_storelong(t, key(i), i), 0);
+    for (int i = 0; i < 30; i += 4) ASSERT_EQ(hashtab_delete(t, key(i)), 0);
+    ASSERT_EQ(hashtab_chuckkey(t, key(1)), 0);
+    ASSERT_EQ(hashtab_storelong(t, key(0), 100), 0);
+  }
+  auto keysOf = [](t_hashtab *t) {
+    // Into room of the caller's.
+    std::vector<t_symbol *> out((size_t)hashtab_getsize(t));
+    long n = (long)out.size();
+    t_symbol **room = out.data();
+    hashtab_getkeys(t, &n, &room);
+    out.resize((size_t)n);
+    return out;
+  };
+  EXPECT_EQ(keysOf(x), keysOf(plain));
+  ASSERT_EQ(hashtab_setslotcount(x, 31), 0);
+  ASSERT_EQ(hashtab_setslotcount(plain, 31), 0);
+  EXPECT_EQ(keysOf(x), keysOf(plain));
+  for (int i = 0; i < 30; ++i) {
+    t_atom_long a = -1, b = -1;
+    EXPECT_EQ(hashtab_lookuplong(x, key(i), &a), hashtab_lookuplong(plain, key(i), &b));
+    EXPECT_EQ(a, b);
+  }
+  hashtab_clear(x);
+  EXPECT_EQ(hashtab_getsize(x), 0);
+  ASSERT_EQ(hashtab_storelong(x, key(3), 3), 0);
+  EXPECT_EQ(hashtab_getsize(x), 1);
+  freeobject(reinterpret_cast<t_object *>(x));
+  freeobject(reinterpret_cast<t_object *>(plain));
+}
+
+}  // namespace
