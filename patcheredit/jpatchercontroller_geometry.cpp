@@ -170,14 +170,21 @@ t_zel_err jpatchercontroller_moveboxes(t_object *controller, long count, t_atom 
   return 0;
 }
 
+// "bfixwidth" takes atoms (its rectangle's name or the view); a bare
+// pointer would be read as a count and an atom array.
 void jpatchercontroller_dofixwidth(t_object *box, t_object *view) {
   if (!box || !zgetfn(box, sym("bfixwidth"))) return;
+  t_atom which;
   if (view) {
-    object_method(box, sym("bfixwidth"), view);
+    atom_setobj(&which, view);
+    object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
     return;
   }
-  object_method(box, sym("bfixwidth"), sym("patching_rect"));
-  if (object_attr_getlong(box, sym("presentation"))) object_method(box, sym("bfixwidth"), sym("presentation_rect"));
+  atom_setsym(&which, sym("patching_rect"));
+  object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
+  if (!object_attr_getlong(box, sym("presentation"))) return;
+  atom_setsym(&which, sym("presentation_rect"));
+  object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
 }
 
 long jpatchercontroller_match_setboxrect_invocation(t_object *existing, t_object *incoming) {
