@@ -18,6 +18,27 @@
 // the dynamic loader's relocations and symbol look-ups, 7.8 M in
 // zel_core_init (path_init 1.9, obex_init 2.0, OpenSSL's set-up 1.45, the
 // common symbols 0.7, logging 0.65).
+//
+// Then -> now (callgrind instructions of the whole process):
+//   18.7 M -> 15.4 M. The loader 10.0 M -> 8.5 M, 8,192 -> 7,736 symbol
+//   relocations: libzel binds calls among its own exported functions at link
+//   time (its look-ups at load 821 -> 200), and libcrypto and libstdc++,
+//   whose own look-ups are most, come first in the search order instead of
+//   behind the GUI libraries. zel_core_init 7.1 M -> 5.2 M: path_init walked
+//   the benchmarks' folder (430 entries, CMake's files among them); the two
+//   programs now have a folder of their own, as an installed program has.
+//   child_cpu_ms, this machine under the load of six builds, medians of 60
+//   interleaved runs: 22.1 -> 17.9 ms (quickest 16.3 -> 13.4).
+// What is left: the loader's look-ups are now nearly all the libraries'
+// own (libcrypto binds its 3,400 names at load, libstdc++ 1,800, spdlog
+// 1,200); 13 of the 28 libraries (X11, freetype, fontconfig, png, jpeg and
+// what they pull) are JUCE's and the key-state layer's, linked into libzel
+// with the kernel. In system time the logger's queue of 8,192 entries (spdlog
+// builds every entry: 820 of the 1,790 page faults, and unmaps them at the
+// end) and the mapping of the libraries. In zel_core_init: obex_init 1.6 M
+// (the methods' 709 hash-table entries, each an object), OpenSSL's set-up
+// 1.45 M (its error strings), logging 0.63 M, the common symbols 0.44 M; at
+// exit OpenSSL's clean-up 0.55 M.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -7,8 +7,19 @@
 //   BM_GensymHitStatic    207 -> 92 Ir   (21.5 -> 12.6 ns)
 //   BM_GensymHitChained   267 -> 111 Ir  (28.3 -> 14.5 ns)
 //   BM_GensymHitLongName  354 -> 142 Ir  (49.2 -> 19.3 ns)
-// What is left: strlen (~17 Ir with its call), the hash of the text (~25),
+// What was left: strlen (~17 Ir with its call), the hash of the text (~25),
 // the probe and the comparison of the hit's bytes (~25), the call itself.
+//
+// Then -> now, the length and the hash in one pass of words, a text under
+// eight bytes compared as one word, the hit path of such texts calling
+// nothing and keeping its key in registers (same counting, 1 thread):
+//   BM_GensymHitStatic    92 -> 60.5 Ir
+//   BM_GensymHitChained  111 -> 92 Ir
+//   BM_GensymHitLongName 142 -> 145 Ir  (texts of eight bytes or more are
+//                                        looked up out of line)
+// Left in a short hit: the page test and word of the text with its end
+// found (~12), the mask, hash and tag (~14), the rewrite test (~2), the
+// probe (~12), the page test and word compare of the record's text (~8).
 
 #include <benchmark/benchmark.h>
 

@@ -170,9 +170,10 @@ t_zel_err jpatchercontroller_moveboxes(t_object *controller, long count, t_atom 
   return 0;
 }
 
+// "bfixwidth" takes atoms (its rectangle's name or the view); a bare
+// pointer would be read as a count and an atom array.
 void jpatchercontroller_dofixwidth(t_object *box, t_object *view) {
   if (!box || !zgetfn(box, sym("bfixwidth"))) return;
-  // "bfixwidth" takes its view or rectangle name as a typed argument.
   t_atom which;
   if (view) {
     atom_setobj(&which, view);
@@ -181,10 +182,9 @@ void jpatchercontroller_dofixwidth(t_object *box, t_object *view) {
   }
   atom_setsym(&which, sym("patching_rect"));
   object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
-  if (object_attr_getlong(box, sym("presentation"))) {
-    atom_setsym(&which, sym("presentation_rect"));
-    object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
-  }
+  if (!object_attr_getlong(box, sym("presentation"))) return;
+  atom_setsym(&which, sym("presentation_rect"));
+  object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
 }
 
 long jpatchercontroller_match_setboxrect_invocation(t_object *existing, t_object *incoming) {

@@ -56,15 +56,19 @@ struct Slot {
 };
 
 struct Index {
-  size_t mask;  // slots - 1, slots a power of two
-  size_t used;  // changed only under g_symtab_critical
+  size_t mask;   // slots - 1, slots a power of two
+  size_t shift;  // 64 - log2(slots): a tag's top bits pick its home slot
+  size_t used;   // changed only under g_symtab_critical
   // The index this one replaced: a reader may still be probing it, so it is
   // kept for the life of the process, reachable from the live index.
   Index *replaced;
-  Slot slots[1];
+  Slot slots[2];  // the least index; a larger one is allocated longer
 };
 
-std::atomic<Index *> g_index{nullptr};
+// The index until the first one is made: two free slots, so every look-up
+// misses (and makes the tables) without a test of its own.
+Index g_noIndex{1, 63, 0, nullptr, {}};
+std::atomic<Index *> g_index{&g_noIndex};
 // Where the next record and text go; only touched under g_symtab_critical.
 t_symbol *g_record_pos = nullptr;
 t_symbol *g_record_end = nullptr;
@@ -81,11 +85,28 @@ struct Key {
   const char *text;
   size_t length;  // bytes kept: a longer text matches its stored prefix
   uint64_t tag;
+  // A text of under eight bytes as one word, and the mask of its bytes.
+  uint64_t word;
+  uint64_t mask;
 };
 
 // The hit path is one pass of inline steps; these are forced inline so a
 // look-up costs what its instructions cost.
 #define ZEL_SYMBOL_INLINE [[gnu::always_inline]] inline
+
+// Sanitizers see a word read past a text's terminator as an overrun (it
+// never leaves the page, so it cannot fault): there the words are read a
+// byte at a time, to the same effect.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL_SYMBOL_BYTEWISE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZEL_SYMBOL_BYTEWISE 1
+#endif
+#endif
+#if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the symbol index reads texts as little-endian words"
+#endif
 
 ZEL_SYMBOL_INLINE uint64_t load64(const char *p) {
   uint64_t w;
@@ -99,39 +120,73 @@ ZEL_SYMBOL_INLINE uint64_t load32(const char *p) {
   return w;
 }
 
-ZEL_SYMBOL_INLINE uint64_t mix(uint64_t h, uint64_t w) {
-  h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
+constexpr uint64_t kByteOnes = 0x0101010101010101ull;
+constexpr uint64_t kByteHighs = 0x8080808080808080ull;
+// The smallest page: a word that stays within one is readable when any of
+// its bytes is.
+constexpr uintptr_t kPageBytes = 4096;
+
+ZEL_SYMBOL_INLINE bool inOnePage(const char *p) {
+#ifdef ZEL_SYMBOL_BYTEWISE
+  (void)p;
+  return true;
+#else
+  return ((uintptr_t)p & (kPageBytes - 1)) <= kPageBytes - 8;
+#endif
 }
 
-// Eight bytes at a time, the last word ending at the text's end; shorter
-// texts as two overlapping halves or three bytes. The length seeds the
-// hash, so for a given length every byte counts.
-ZEL_SYMBOL_INLINE uint64_t textHash(const char *p, size_t n) {
-  uint64_t h = (n + 1) * 0x243F6A8885A308D3ull;
-  uint64_t w;
-  if (n >= 8) {
-    const char *last = p + n - 8;
-    for (; p < last; p += 8) h = mix(h, load64(p));
-    w = load64(last);
-  } else if (n >= 4) {
-    w = load32(p) | load32(p + n - 4) << 32;
-  } else {
-    w = n ? (uint64_t)(unsigned char)p[0] | (uint64_t)(unsigned char)p[n / 2] << 8 |
-                (uint64_t)(unsigned char)p[n - 1] << 16
-          : 0;
-  }
-  h = mix(h, w);
-  return (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
+// The eight bytes at p (inOnePage) of a terminated text that has not ended
+// before p; the bytes past its terminator mean nothing.
+ZEL_SYMBOL_INLINE uint64_t textWord(const char *p) {
+#ifdef ZEL_SYMBOL_BYTEWISE
+  uint64_t w = 0;
+  for (unsigned i = 0; i < 8 && p[i]; ++i) w |= (uint64_t)(unsigned char)p[i] << (8 * i);
+  return w;
+#else
+  return load64(p);
+#endif
 }
 
+// Bit 7 of each zero byte of w, and maybe of bytes above the first zero:
+// the lowest bit set marks the first zero.
+ZEL_SYMBOL_INLINE uint64_t zeroBytes(uint64_t w) { return (w - kByteOnes) & ~w & kByteHighs; }
+
+// The mask of the bytes before the first zero that z (zeroBytes, not 0) marks.
+ZEL_SYMBOL_INLINE uint64_t beforeZero(uint64_t z) { return (z ^ (z - 1)) >> 8; }
+
+// The mask of the first n (under eight) bytes of a word.
+ZEL_SYMBOL_INLINE uint64_t lowBytes(size_t n) { return ((uint64_t)1 << (8 * n)) - 1; }
+
+// The hash runs over the text's eight-byte words, the last one (of 0 to 7
+// bytes) padded with zeros; each product is turned so its best (top) bits
+// reach the whole next one. The tag and the home slot take the top bits of
+// the last product. The tag holds the length, so the hash need not.
+constexpr uint64_t kHashFactor = 0x9E3779B97F4A7C15ull;
+
+ZEL_SYMBOL_INLINE uint64_t absorb(uint64_t h, uint64_t w) { return (h ^ w) * kHashFactor; }
+ZEL_SYMBOL_INLINE uint64_t turn(uint64_t h) { return h << 29 | h >> 35; }
+
+ZEL_SYMBOL_INLINE uint64_t tagOf(uint64_t h, size_t kept) { return (h & ~0xFFFFull) | 0x8000 | kept; }
+
+// The last 0 to 7 bytes of a text as a word, reading no byte past them.
+ZEL_SYMBOL_INLINE uint64_t tailWord(const char *p, size_t n) {
+  if (n >= 4) return load32(p) | load32(p + n - 4) << (8 * (n - 4));
+  if (n == 0) return 0;
+  return (uint64_t)(unsigned char)p[0] | (uint64_t)(unsigned char)p[n / 2] << (8 * (n / 2)) |
+         (uint64_t)(unsigned char)p[n - 1] << (8 * (n - 1));
+}
+
+// The key of a text whose length is known (it need not be terminated).
 ZEL_SYMBOL_INLINE Key keyOf(const char *text, size_t length) {
   size_t kept = length < kMaxTextLength ? length : kMaxTextLength;
-  uint64_t h = textHash(text, kept);
-  return {text, kept, (h & ~0xFFFFull) | 0x8000 | kept};
+  uint64_t h = 0;
+  size_t i = 0;
+  for (; kept - i >= 8; i += 8) h = turn(absorb(h, load64(text + i)));
+  uint64_t last = tailWord(text + i, kept - i);
+  return {text, kept, tagOf(absorb(h, last), kept), last, kept < 8 ? lowBytes(kept) : 0};
 }
 
-ZEL_SYMBOL_INLINE size_t home(const Index *ix, uint64_t tag) { return (size_t)(tag >> 16) & ix->mask; }
+ZEL_SYMBOL_INLINE size_t home(const Index *ix, uint64_t tag) { return (size_t)(tag >> ix->shift); }
 
 // Whether n bytes are equal; up to 16 bytes by two overlapping loads.
 ZEL_SYMBOL_INLINE bool sameBytes(const char *a, const char *b, size_t n) {
@@ -143,20 +198,48 @@ ZEL_SYMBOL_INLINE bool sameBytes(const char *a, const char *b, size_t n) {
   return true;
 }
 
-ZEL_SYMBOL_INLINE t_symbol *find(const Index *ix, const Key &k) {
+// The first eight bytes of any terminated text. Near a page's end the
+// aligned word holding p is read, its bytes before p dropped and the room
+// above filled with non-zero bytes; the text goes on into the next page
+// (which is then there) when that word holds no zero.
+ZEL_SYMBOL_INLINE uint64_t firstTextWord(const char *p) {
+  if (__builtin_expect(inOnePage(p), 1)) return textWord(p);
+  unsigned skip = (unsigned)((uintptr_t)p & 7) * 8;  // not 0: an aligned word never crosses
+  uint64_t w = load64(p - ((uintptr_t)p & 7)) >> skip | ~0ull << (64 - skip);
+  return zeroBytes(w) ? w : load64(p);
+}
+
+// Whether a record's text (terminated, as every kept text is) is the key's
+// of under eight bytes: one word.
+ZEL_SYMBOL_INLINE bool sameShortText(const char *name, const Key &k) {
+  return ((firstTextWord(name) ^ k.word) & k.mask) == 0;
+}
+
+// Whether a record's text is the key's.
+ZEL_SYMBOL_INLINE bool sameText(const t_symbol *s, const Key &k, bool isShort) {
+  const char *name = s->s_name;
+  // The same text pointer needs no comparison (gensym of a symbol's name).
+  if (name == k.text) return true;
+  return isShort ? sameShortText(name, k) : sameBytes(name, k.text, k.length);
+}
+
+// A slot's record is written before its tag is published, so a slot whose
+// tag matches holds its record.
+ZEL_SYMBOL_INLINE t_symbol *find(const Index *ix, const Key &k, bool isShort) {
   for (size_t i = home(ix, k.tag);; i = (i + 1) & ix->mask) {
     uint64_t tag = ix->slots[i].tag.load(std::memory_order_acquire);
-    if (tag == 0) return nullptr;
-    if (tag != k.tag) continue;
-    t_symbol *s = ix->slots[i].symbol.load(std::memory_order_acquire);
-    // The same text pointer needs no comparison (gensym of a symbol's name).
-    if (s && (s->s_name == k.text || sameBytes(s->s_name, k.text, k.length))) return s;
+    if (tag == k.tag) {
+      t_symbol *s = ix->slots[i].symbol.load(std::memory_order_acquire);
+      if (sameText(s, k, isShort)) return s;
+    } else if (tag == 0) {
+      return nullptr;
+    }
   }
 }
 
 ZEL_SYMBOL_INLINE t_symbol *lookup(const Key &k) {
   Index *ix = g_index.load(std::memory_order_acquire);
-  return ix ? find(ix, k) : nullptr;
+  return k.length < 8 ? find(ix, k, true) : find(ix, k, false);
 }
 
 // Fills a free slot; the tag is written before the record is published.
@@ -169,10 +252,11 @@ void place(Index *ix, uint64_t tag, t_symbol *s) {
 }
 
 Index *newIndex(size_t slots) {
-  size_t bytes = sizeof(Index) + (slots - 1) * sizeof(Slot);
+  size_t bytes = sizeof(Index) + (slots - 2) * sizeof(Slot);
   auto *ix = static_cast<Index *>(sysmem_newptrclear((t_ptr_size)bytes));
   if (!ix) return nullptr;
   ix->mask = slots - 1;
+  ix->shift = (size_t)__builtin_clzll(slots) + 1;
   ix->used = 0;
   ix->replaced = nullptr;
   return ix;
@@ -228,7 +312,7 @@ bool makeIndexNolock() {
 }
 
 // The index a look-up needs; a missing one is tried again on the next call.
-bool ensureTablesNolock() { return g_index.load(std::memory_order_relaxed) || makeIndexNolock(); }
+bool ensureTablesNolock() { return g_index.load(std::memory_order_relaxed) != &g_noIndex || makeIndexNolock(); }
 
 t_symbol *makeNolock(const Key &k) {
   if (!roomNolock()) {
@@ -258,19 +342,38 @@ t_symbol *makeNolock(const Key &k) {
 
 thread_local unsigned long t_textsCut = 0;
 
-// A miss: the look-up again under the lock, then a new record.
-__attribute__((noinline)) t_symbol *internMissed(const Key &k) {
+// A miss: the look-up again under the lock, then a new record. The key is
+// made again from the text and the length its tag holds, so the hit path
+// keeps no more of it than it needs.
+__attribute__((noinline)) t_symbol *internMissed(const char *text, uint64_t tag) {
+  Key k = keyOf(text, (size_t)(tag & kMaxTextLength));
   std::lock_guard<std::mutex> guard(g_symtab_critical);
   if (!ensureTablesNolock()) return nullptr;
   if (t_symbol *s = lookup(k)) return s;
   return makeNolock(k);
 }
 
+ZEL_SYMBOL_INLINE t_symbol *internKey(const Key &k) {
+  if (t_symbol *s = lookup(k)) return s;
+  return internMissed(k.text, k.tag);
+}
+
 ZEL_SYMBOL_INLINE t_symbol *intern(const char *text, size_t length) {
   Key k = keyOf(text, length);
   if (__builtin_expect(k.length < length, 0)) ++t_textsCut;
-  if (t_symbol *s = lookup(k)) return s;
-  return internMissed(k);
+  return internKey(k);
+}
+
+// A text of eight bytes or more, out of line: its byte comparison may call
+// memcmp, and the short texts' hit path then saves no registers.
+__attribute__((noinline)) t_symbol *internLong(const char *text, size_t length, uint64_t tag) {
+  return internKey({text, length, tag, 0, 0});
+}
+
+// A text of under eight bytes, inline.
+ZEL_SYMBOL_INLINE t_symbol *internShort(const Key &k) {
+  if (t_symbol *s = find(g_index.load(std::memory_order_acquire), k, true)) return s;
+  return internMissed(k.text, k.tag);
 }
 
 // Three dashes and then no dash (the end counts as none).
@@ -334,11 +437,40 @@ extern "C" t_atom_ulong rawhash(const char *text) {
   return h;
 }
 
+// gensym of any text, by its length: the path of texts the word scan leaves
+// (near a page's end, too long, or to be rewritten).
+namespace {
+__attribute__((noinline)) t_symbol *gensymMeasured(const char *text) { return gensym_span(text, std::strlen(text)); }
+}  // namespace
+
+// The text's length and hash come from one pass of words, the first of them
+// unrolled: most names are shorter than eight bytes.
 extern "C" t_symbol *gensym(const char *text) {
   if (!text) text = "";
-  size_t length = std::strlen(text);
-  if (rewriteApplies(text, length)) return internRewritten(text + kContextDigits, length - kContextDigits);
-  return intern(text, length);
+  if (!inOnePage(text)) return gensymMeasured(text);
+  uint64_t w = textWord(text);
+  if (uint64_t z = zeroBytes(w)) {
+    Key k;
+    k.text = text;
+    k.length = (unsigned)__builtin_ctzll(z) >> 3;
+    k.mask = beforeZero(z);
+    k.word = w & k.mask;
+    k.tag = tagOf(absorb(0, k.word), k.length);
+    if ((char)w == '-' && rewriteApplies(text, k.length)) return gensymMeasured(text);
+    return internShort(k);
+  }
+  uint64_t h = turn(absorb(0, w));
+  const char *p = text + 8;
+  uint64_t z;
+  for (;; p += 8) {
+    if (!inOnePage(p)) return gensymMeasured(text);
+    w = textWord(p);
+    if ((z = zeroBytes(w))) break;
+    h = turn(absorb(h, w));
+  }
+  size_t length = (size_t)(p - text) + ((unsigned)__builtin_ctzll(z) >> 3);
+  if (length > kMaxTextLength || (*text == '-' && rewriteApplies(text, length))) return gensymMeasured(text);
+  return internLong(text, length, tagOf(absorb(h, w & beforeZero(z)), length));
 }
 
 t_symbol *gensym_span(const char *text, size_t length) {

@@ -56,7 +56,8 @@ TEST_F(JboxTextfield, FittingSetsTheBoxToItsText) {
   t_object *p = shown();
   t_object *x = box(p, boxflag_textfield | boxflag_fixwidth,
                     R"("text":"a text of some length","patching_rect":[10,10,300,20])");
-  object_method(x, gensym("bfixwidth"));
+  // A method of atoms: called with none, it fits the patching rectangle.
+  object_method_typed(x, gensym("bfixwidth"), 0, nullptr, nullptr);
   const auto r = rect(x, "patching_rect");
   EXPECT_EQ(r[0], 10);
   EXPECT_LT(r[2], 200);
