@@ -45,10 +45,24 @@ t_outlet *make(void *owner, t_symbol *type) {
   if (!x) return nullptr;
   x->owner = static_cast<t_object *>(owner);
   x->type = type;
-  static const t_atom_ulong noFlags = 0;
-  x->ownerClassFlags = x->owner && zel::dispatch::isLive(x->owner) ? &zel::classes::fromObject(x->owner)->flags : &noFlags;
+  zel::outlet::setRoad(x);
   return x;
 }
+
+}  // namespace
+
+namespace zel::outlet {
+
+void setRoad(t_outlet *x) {
+  static t_symbol *const selectors[3] = {gensym("bang"), gensym("int"), gensym("float")};
+  uint8_t disabled = (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) ? ROAD_DISABLED : 0;
+  for (int k = 0; k < 3; ++k)
+    x->road[k].store(disabled | (x->type == selectors[k] ? 0 : ROAD_UNCACHED), std::memory_order_relaxed);
+}
+
+}  // namespace zel::outlet
+
+namespace {
 
 t_outlet **listHead(t_object *owner) { return reinterpret_cast<t_outlet **>(&owner->o_outlet); }
 
@@ -177,6 +191,7 @@ void outlet_enable(void *x, short on) {
     o->flags.fetch_and((uint8_t)~OUTLET_DISABLED);
   else
     o->flags.fetch_or(OUTLET_DISABLED);
+  zel::outlet::setRoad(o);
 }
 
 void outlet_addmonitor(void *x, t_object *monitor, void *receiver, t_symbol *key, t_atom_ulong flags) {

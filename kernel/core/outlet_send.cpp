@@ -57,14 +57,28 @@ __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
 // Untyped "bang", "int" or "float": the receiver's exact method, or null
 // after the report. A class without per-object methods answers from its
 // records (what object_mess gives for these selectors).
+// The link keeps what it found under the class's method version, so that
+// the next message finds it with one comparison.
 template <zel::classes::FixedSelector K>
-inline method exactMethod(t_object *r, t_symbol *s) {
+__attribute__((noinline)) method findExactMethod(t_dll *l, t_class *c, uint32_t version, t_symbol *s) {
+  t_messlist *m = zel::classes::fixedRecord<K>(c, s);
+  if (!m && c->methods) m = class_fastmess(c, s);
+  if (!m || !m->function) return noExactMethod(l->receiver, s);
+  __atomic_store_n(&l->exactFn[K], m->function, __ATOMIC_RELAXED);
+  __atomic_store_n(&l->exactVersion[K], version, __ATOMIC_RELEASE);
+  return m->function;
+}
+
+template <zel::classes::FixedSelector K>
+inline method exactMethod(t_dll *l, t_symbol *s) {
+  t_object *r = l->receiver;
   if (__builtin_expect(isLive(r), 1)) {
     t_class *c = zel::classes::fromObject(r);
-    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
-      t_messlist *m = zel::classes::fixedRecord<K>(c, s);
-      if (!m && c->methods) m = class_fastmess(c, s);
-      if (m && m->function) return m->function;
+    if (__builtin_expect(!(c->flags & CLASS_FLAG_OBJECT_METHOD), 1)) {
+      uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+      if (__builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) == version, 1))
+        return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED);
+      return findExactMethod<K>(l, c, version, s);
     }
   }
   return noExactMethod(r, s);
@@ -83,7 +97,10 @@ bool Frame::enter(t_outlet *x, const Message &m) {
   if (insideOverflow().load(std::memory_order_relaxed) && stopped()) return false;
   proxyMaster_ = owner_ && (zel::classes::fromObject(owner_)->flags & CLASS_FLAG_PROXYMASTER);
   if (proxyMaster_) proxyValue_ = proxy_enteroutlet_formaster(owner_);
-  if (++record_->depth == 1) enterWalk(record_);
+  if (++record_->depth == 1) {
+    enterWalk(record_);
+    openFastRoad(record_);
+  }
   if (zel::msgdebug::tracing() && !debugEnter(x, m)) return false;
   if (stackPosition() <= record_->limit) {
     overflow();
@@ -149,6 +166,7 @@ void Frame::overflow() {
 
 void lastExit(ThreadRecord *r) {
   leaveWalk(r);
+  closeFastRoad(r);
   if (r->overflow) {
     object_patcher_disableoutlets(r->overflowOwner);
     r->overflow = 0;
@@ -211,7 +229,7 @@ struct ValueStep {
     return Message{*S, n, n ? one : nullptr, *S};
   }
   bool operator()(t_dll *l, Gate &g) const {
-    method fn = Cached ? l->fn : exactMethod<K>(l->receiver, *S);
+    method fn = Cached ? l->fn : exactMethod<K>(l, *S);
     if (!Cached && !fn) return true;
     if (g.monitored()) monitorValue(l, *S, value);
     if (!g.name(l)) return false;
@@ -220,18 +238,95 @@ struct ValueStep {
   }
 };
 
-// Each road its own function, so that neither pays for the other's
-// registers.
+// The walk of "bang", "int" or "float" on the short road from its first
+// link on; the caller raised the depth, and this lowers it. A cached walk
+// calls each link's method from connection time, an uncached one looks the
+// exact method up per link.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *sendValueBy(t_outlet *x, V value) {
-  return deliver(x, ValueStep<Cached, V, S, K>{value});
+__attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecord *r, t_dll *l, V value) {
+  t_object *owner = x->owner;
+  for (;;) {
+    t_dll *next = l->next.load(std::memory_order_acquire);
+    uint8_t gate = l->gate.load(std::memory_order_acquire);
+    if (__builtin_expect(!(gate & LINK_REMOVED), 1)) {
+      method fn = Cached ? l->fn : exactMethod<K>(l, *S);
+      if (Cached || fn) {
+        if (__builtin_expect(gate & LINK_MONITORED, 0)) monitorValue(l, *S, value);
+        value.call(fn, l->receiver);
+      }
+    }
+    if (!next) break;
+    if (__builtin_expect(zel::outlet::deliveryWord() & zel::outlet::kOverflowMask, 0) &&
+        zel::outlet::stoppedBy(r, owner))
+      break;
+    l = next;
+  }
+  if (--r->depth == 0) zel::outlet::lastExit(r);
+  return reinterpret_cast<void *>(1);
 }
 
+// The thread's outermost delivery walks without the frame when nothing
+// else needs it; anything else takes the framed road.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
+  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  uint8_t road = x->road[K].load(std::memory_order_relaxed);
+  if ((zel::outlet::deliveryWord() | (road & ROAD_DISABLED) | zel::outlet::traceByte()) == 0) {
+    bool inner = zel::outlet::stackAbove(&r->fastLimit);
+    if (inner || zel::outlet::outermostRoad(r)) {
+      if (inner) {
+        ++r->depth;
+      } else {
+        r->depth = 1;
+        zel::outlet::enterWalk(r);
+        r->fastLimit = r->limit;
+      }
+      if (t_dll *l = x->connections.load(std::memory_order_acquire))
+        return road & ROAD_UNCACHED ? walkValues<false, S, K>(x, r, l, value) : walkValues<true, S, K>(x, r, l, value);
+      if (--r->depth == 0) zel::outlet::lastExit(r);
+      return reinterpret_cast<void *>(1);
+    }
+  }
+  if (x->type == *S) return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<true, V, S, K>{value});
+  return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<false, V, S, K>{value});
+}
+
+// The short road from the depth on: a sole link that needs no monitor is
+// served here, anything more by walkValues.
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
+  ++r->depth;
+  if (t_dll *l = x->connections.load(std::memory_order_acquire)) {
+    uintptr_t more = reinterpret_cast<uintptr_t>(l->next.load(std::memory_order_acquire)) |
+                     l->gate.load(std::memory_order_acquire);
+    if (__builtin_expect(more != 0, 0)) return walkValues<Cached, S, K>(x, r, l, value);
+    method fn = Cached ? l->fn : exactMethod<K>(l, *S);
+    if (Cached || fn) value.call(fn, l->receiver);
+  }
+  --r->depth;
+  return reinterpret_cast<void *>(1);
+}
+
+// Out of line, so that the cached road keeps only what it needs.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *serveUncached(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
+  return serveValue<false, S, K>(x, r, value);
+}
+
+// A single-value message, inline in each sender. A typed outlet of the
+// message's own type calls each link's cached method; any other looks the
+// exact method up (each link remembers it).
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
   if (!x) return nullptr;
-  if (x->type == *S) return sendValueBy<true, S, K>(x, value);
-  return sendValueBy<false, S, K>(x, value);
+  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  uint64_t rare = zel::outlet::deliveryWord() | zel::outlet::traceByte() | x->road[K].load(std::memory_order_relaxed);
+  if (__builtin_expect(rare == 0, 1)) {
+    if (__builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1)) return serveValue<true, S, K>(x, r, value);
+  } else if (rare == ROAD_UNCACHED && zel::outlet::stackAbove(&r->fastLimit)) {
+    return serveUncached<S, K>(x, r, value);
+  }
+  return sendValueRare<S, K>(x, value);
 }
 
 // Any message to each receiver's method for it. Exact looks no further
