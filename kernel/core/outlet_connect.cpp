@@ -120,7 +120,7 @@ long outlet_doadd(void *x, void *receiver) {
   auto *l = static_cast<t_dll *>(dll_new(o->connections.load(std::memory_order_relaxed)));
   if (!l) return 0;
   l->receiver = r;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     l->exactFn[k] = nullptr;
     l->exactVersion[k] = 0;
   }

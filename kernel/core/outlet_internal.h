@@ -24,12 +24,12 @@ struct t_dll {
   std::atomic<uint8_t> gate;
   t_dll *retired;  // chain of links waiting to be freed
   uint64_t epoch;
-  // Untyped "bang", "int" and "float" (FixedSelector order): the receiver's
-  // exact method and its class's method version plus 1 when it was found
-  // (0: none yet). Each selector has its own pair, so that racing fills of
-  // different selectors never mix.
-  method exactFn[3];
-  uint32_t exactVersion[3];
+  // Untyped "bang", "int" and "float", and "list" (FixedSelector order):
+  // the receiver's own method and its class's method version plus 1 when
+  // it was found (0: none yet). Each selector has its own pair, so that
+  // racing fills of different selectors never mix.
+  method exactFn[4];
+  uint32_t exactVersion[4];
 };
 
 enum : uint8_t { OUTLET_DISABLED = 0x10, OUTLET_TRUNCATED = 0x20 };

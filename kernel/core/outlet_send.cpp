@@ -60,28 +60,50 @@ __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
 // The link keeps what it found under the class's method version, so that
 // the next message finds it with one comparison.
 template <zel::classes::FixedSelector K>
-__attribute__((noinline)) method findExactMethod(t_dll *l, t_class *c, uint32_t version, t_symbol *s) {
-  t_messlist *m = zel::classes::fixedRecord<K>(c, s);
-  if (!m && c->methods) m = class_fastmess(c, s);
-  if (!m || !m->function) return noExactMethod(l->receiver, s);
-  __atomic_store_n(&l->exactFn[K], m->function, __ATOMIC_RELAXED);
+inline void remember(t_dll *l, method fn, uint32_t version) {
+  __atomic_store_n(&l->exactFn[K], fn, __ATOMIC_RELAXED);
   __atomic_store_n(&l->exactVersion[K], version, __ATOMIC_RELEASE);
-  return m->function;
 }
 
 template <zel::classes::FixedSelector K>
-inline method exactMethod(t_dll *l, t_symbol *s) {
+__attribute__((noinline)) method findExactMethod(t_dll *l, t_symbol *s) {
   t_object *r = l->receiver;
   if (__builtin_expect(isLive(r), 1)) {
     t_class *c = zel::classes::fromObject(r);
-    if (__builtin_expect(!(c->flags & CLASS_FLAG_OBJECT_METHOD), 1)) {
+    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
       uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
-      if (__builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) == version, 1))
-        return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED);
-      return findExactMethod<K>(l, c, version, s);
+      t_messlist *m = zel::classes::fixedRecord<K>(c, s);
+      if (!m && c->methods) m = class_fastmess(c, s);
+      if (m && m->function) {
+        remember<K>(l, m->function, version);
+        return m->function;
+      }
     }
   }
   return noExactMethod(r, s);
+}
+
+// The method the link remembers for the receiver's class as it is now, or
+// null when it must be looked up (only classes without per-object methods
+// are remembered; a "list" method only for the full header).
+template <zel::classes::FixedSelector K>
+inline method rememberedMethod(t_dll *l) {
+  t_object *r = l->receiver;
+  if (__builtin_expect(!isLive(r), 0)) return nullptr;
+  t_class *c = zel::classes::fromObject(r);
+  if (__builtin_expect(c->flags & CLASS_FLAG_OBJECT_METHOD, 0)) return nullptr;
+  uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+  if (__builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) != version, 0)) return nullptr;
+  return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED);
+}
+
+// Untyped "bang", "int" or "float": the receiver's exact method, or null
+// after the report. A class without per-object methods answers from its
+// records (what object_mess gives for these selectors).
+template <zel::classes::FixedSelector K>
+inline method exactMethod(t_dll *l, t_symbol *s) {
+  if (method fn = rememberedMethod<K>(l)) return fn;
+  return findExactMethod<K>(l, s);
 }
 
 }  // namespace
@@ -164,15 +186,11 @@ void Frame::overflow() {
   exit();
 }
 
-void lastExit(ThreadRecord *r) {
-  leaveWalk(r);
-  closeFastRoad(r);
-  if (r->overflow) {
-    object_patcher_disableoutlets(r->overflowOwner);
-    r->overflow = 0;
-    r->overflowOwner = nullptr;
-    insideOverflow().fetch_sub(1);
-  }
+void endOverflow(ThreadRecord *r) {
+  object_patcher_disableoutlets(r->overflowOwner);
+  r->overflow = 0;
+  r->overflowOwner = nullptr;
+  insideOverflow().fetch_sub(1);
 }
 
 void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms) {
@@ -216,6 +234,22 @@ __attribute__((noinline)) void monitorValue(t_dll *l, t_symbol *s, V value) {
   t_atom one;
   long n = value.atom(&one);
   zel::outlet::monitor(l, s, n, n ? &one : nullptr);
+}
+
+// stdlist's answer, remembered by the link when it is the receiver's own
+// "list" method (a class with the full header and no per-object methods).
+__attribute__((noinline)) void listByStdlist(t_dll *l, short count, t_atom *atoms) {
+  t_object *r = l->receiver;
+  if (count > 0 && atoms && isLive(r)) {
+    t_class *c = zel::classes::fromObject(r);
+    if (!c->short_header && !(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
+      uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+      t_messlist *m = zel::classes::fixedRecord<zel::classes::kFixedList>(c, s_list);
+      if (!m) m = class_fastmess(c, s_list);
+      if (m && m->function) remember<zel::classes::kFixedList>(l, m->function, version);
+    }
+  }
+  stdlist(r, s_list, count, atoms);
 }
 
 // A single-value message. Typed outlets of the message's own type call the
@@ -291,6 +325,12 @@ __attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
   return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<false, V, S, K>{value});
 }
 
+// A link whose method is not remembered: looked up, then called.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
+  if (method fn = findExactMethod<K>(l, *S)) value.call(fn, l->receiver);
+}
+
 // The short road from the depth on: a sole link that needs no monitor is
 // served here, anything more by walkValues.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
@@ -300,8 +340,13 @@ inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
     uintptr_t more = reinterpret_cast<uintptr_t>(l->next.load(std::memory_order_acquire)) |
                      l->gate.load(std::memory_order_acquire);
     if (__builtin_expect(more != 0, 0)) return walkValues<Cached, S, K>(x, r, l, value);
-    method fn = Cached ? l->fn : exactMethod<K>(l, *S);
-    if (Cached || fn) value.call(fn, l->receiver);
+    if (Cached) {
+      value.call(l->fn, l->receiver);
+    } else if (method fn = rememberedMethod<K>(l)) {
+      value.call(fn, l->receiver);
+    } else {
+      lookUpAndCall<S, K>(l, value);
+    }
   }
   --r->depth;
   return reinterpret_cast<void *>(1);
@@ -360,7 +405,11 @@ struct ListStep {
   Message message(t_atom *) { return Message{given, count, atoms, s_list}; }
   bool operator()(t_dll *l, Gate &g) {
     if (!g.pass(l, s_list, count, atoms)) return false;
-    stdlist(l->receiver, s_list, count, atoms);
+    method fn = count > 0 && atoms ? rememberedMethod<zel::classes::kFixedList>(l) : nullptr;
+    if (__builtin_expect(fn != nullptr, 1))
+      invoke(fn, l->receiver, s_list, (long)count, atoms);
+    else
+      listByStdlist(l, count, atoms);
     return true;
   }
 };

@@ -108,9 +108,14 @@ enum WalkKind { kStopsOnOverflow, kRunsThrough };
 
 // The thread's overflow state or the owner's disabled patcher stop a walk.
 bool stoppedBy(ThreadRecord *r, t_object *owner);
-// The outermost delivery of a thread ended: the epoch is given back and an
-// overflow on the thread disables its patcher.
-void lastExit(ThreadRecord *r);
+// The outermost delivery of a thread ended: the epoch is given back, the
+// short road closed and an overflow on the thread disables its patcher.
+void endOverflow(ThreadRecord *r);
+inline void lastExit(ThreadRecord *r) {
+  r->announced.store(0, std::memory_order_release);
+  closeFastRoad(r);
+  if (__builtin_expect(r->overflow != 0, 0)) endOverflow(r);
+}
 
 // A step: step.message(one) gives the message for the cache and the
 // debugger (a single value is written into *one), step(link, gate) serves
@@ -199,6 +204,12 @@ __attribute__((noinline)) void *deliverFramed(t_outlet *o, StepArg arg) {
 // outlet is not read once the walk began, so a receiver may free it;
 // removed links stay readable until the walk ends. On the short road the
 // thread is already inside a delivery, so the depth only counts.
+// The walk from a first link that has a successor or needs its gate.
+template <WalkKind Kind, class Step>
+__attribute__((noinline)) void walkFrom(t_outlet *o, Step &step, ThreadRecord *r) {
+  walkLinks<Kind>(o, step, r);
+}
+
 template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
   ThreadRecord *r = t_record;
@@ -214,7 +225,16 @@ inline void *deliver(t_outlet *o, StepArg arg) {
     enterWalk(r);
     r->fastLimit = r->limit;
   }
-  walkLinks<Kind>(o, unwrap(arg), r);
+  if (t_dll *l = o->connections.load(std::memory_order_acquire)) {
+    uintptr_t more = reinterpret_cast<uintptr_t>(l->next.load(std::memory_order_acquire)) |
+                     l->gate.load(std::memory_order_acquire);
+    if (__builtin_expect(more != 0, 0)) {
+      walkFrom<Kind>(o, unwrap(arg), r);
+    } else {
+      Gate g{nullptr, 0};
+      unwrap(arg)(l, g);
+    }
+  }
   if (--r->depth == 0) lastExit(r);
   return reinterpret_cast<void *>(1);
 }
