@@ -17,6 +17,10 @@ struct t_dll {
   t_dll *prev;
   t_object *receiver;  // for an inlet's source record: the outlet's link
   method fn;           // cached method; for a source record: the source outlet
+  // What a typed outlet calls fn with: the receiver, or for an inlet that
+  // takes the outlet's own type, the inlet's target (fn is then the
+  // inlet's method), so that the hop through the inlet costs nothing.
+  t_object *callee;
   t_atom_ulong monitorflags;
   // The bits a walk tests once per link (LINK_*): removed (the link left its
   // list, so that a walk holding it passes over it; freed once no walk can
@@ -56,6 +60,9 @@ struct t_outlet {
   // Per "bang", "int" and "float" (FixedSelector order): ROAD_* bits that
   // send that message off the short road, so that a sender tests one byte.
   std::atomic<uint8_t> road[3];
+  // The only link while the outlet has exactly one and it has no monitor,
+  // else null: the short road serves it without walking.
+  std::atomic<t_dll *> sole;
 };
 
 // Laid out as t_obex_container (obex_internal.h), which stands in for it.
@@ -117,6 +124,8 @@ inline void closeFastRoad(ThreadRecord *r) { r->fastLimit = reinterpret_cast<cha
 bool proxyActive();
 // The outlet's road bytes from its type and disabled flag.
 void setRoad(t_outlet *x);
+// The outlet's sole link from its links (after every change of them).
+void setSole(t_outlet *x);
 
 // The stack size the guard assumes for the main thread given its soft
 // limit (unlimited, 0 or unknown count as 8 MiB), and the limit for a

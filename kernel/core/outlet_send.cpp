@@ -267,7 +267,7 @@ struct ValueStep {
     if (!Cached && !fn) return true;
     if (g.monitored()) monitorValue(l, *S, value);
     if (!g.name(l)) return false;
-    value.call(fn, l->receiver);
+    value.call(fn, Cached ? l->callee : l->receiver);
     return true;
   }
 };
@@ -286,7 +286,7 @@ __attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecor
       method fn = Cached ? l->fn : exactMethod<K>(l, *S);
       if (Cached || fn) {
         if (__builtin_expect(gate & LINK_MONITORED, 0)) monitorValue(l, *S, value);
-        value.call(fn, l->receiver);
+        value.call(fn, Cached ? l->callee : l->receiver);
       }
     }
     if (!next) break;
@@ -336,17 +336,16 @@ __attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
   ++r->depth;
-  if (t_dll *l = x->connections.load(std::memory_order_acquire)) {
-    uintptr_t more = reinterpret_cast<uintptr_t>(l->next.load(std::memory_order_acquire)) |
-                     l->gate.load(std::memory_order_acquire);
-    if (__builtin_expect(more != 0, 0)) return walkValues<Cached, S, K>(x, r, l, value);
+  if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
     if (Cached) {
-      value.call(l->fn, l->receiver);
+      value.call(l->fn, l->callee);
     } else if (method fn = rememberedMethod<K>(l)) {
       value.call(fn, l->receiver);
     } else {
       lookUpAndCall<S, K>(l, value);
     }
+  } else if (t_dll *first = x->connections.load(std::memory_order_acquire)) {
+    return walkValues<Cached, S, K>(x, r, first, value);
   }
   --r->depth;
   return reinterpret_cast<void *>(1);

@@ -204,7 +204,7 @@ __attribute__((noinline)) void *deliverFramed(t_outlet *o, StepArg arg) {
 // outlet is not read once the walk began, so a receiver may free it;
 // removed links stay readable until the walk ends. On the short road the
 // thread is already inside a delivery, so the depth only counts.
-// The walk from a first link that has a successor or needs its gate.
+// The walk of an outlet with more than its sole link to serve.
 template <WalkKind Kind, class Step>
 __attribute__((noinline)) void walkFrom(t_outlet *o, Step &step, ThreadRecord *r) {
   walkLinks<Kind>(o, step, r);
@@ -225,15 +225,11 @@ inline void *deliver(t_outlet *o, StepArg arg) {
     enterWalk(r);
     r->fastLimit = r->limit;
   }
-  if (t_dll *l = o->connections.load(std::memory_order_acquire)) {
-    uintptr_t more = reinterpret_cast<uintptr_t>(l->next.load(std::memory_order_acquire)) |
-                     l->gate.load(std::memory_order_acquire);
-    if (__builtin_expect(more != 0, 0)) {
-      walkFrom<Kind>(o, unwrap(arg), r);
-    } else {
-      Gate g{nullptr, 0};
-      unwrap(arg)(l, g);
-    }
+  if (t_dll *l = o->sole.load(std::memory_order_acquire)) {
+    Gate g{nullptr, 0};
+    unwrap(arg)(l, g);
+  } else if (o->connections.load(std::memory_order_relaxed)) {
+    walkFrom<Kind>(o, unwrap(arg), r);
   }
   if (--r->depth == 0) lastExit(r);
   return reinterpret_cast<void *>(1);
