@@ -305,7 +305,7 @@ template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 __attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
   zel::outlet::ThreadRecord *r = zel::outlet::t_record;
   uint8_t road = x->road[K].load(std::memory_order_relaxed);
-  if ((zel::outlet::deliveryWord() | (road & ROAD_DISABLED) | zel::outlet::traceByte()) == 0) {
+  if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) == 0) {
     bool inner = zel::outlet::stackAbove(&r->fastLimit);
     if (inner || zel::outlet::outermostRoad(r)) {
       if (inner) {
@@ -364,7 +364,7 @@ template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
   if (!x) return nullptr;
   zel::outlet::ThreadRecord *r = zel::outlet::t_record;
-  uint64_t rare = zel::outlet::deliveryWord() | zel::outlet::traceByte() | x->road[K].load(std::memory_order_relaxed);
+  uint64_t rare = zel::outlet::globalRare() | x->road[K].load(std::memory_order_relaxed);
   if (__builtin_expect(rare == 0, 1)) {
     if (__builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1)) return serveValue<true, S, K>(x, r, value);
   } else if (rare == ROAD_UNCACHED && zel::outlet::stackAbove(&r->fastLimit)) {

@@ -12,6 +12,7 @@
 // the same per-link step.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "kernel/core/class_internal.h"
@@ -127,15 +128,24 @@ inline Step &unwrap(Step &s) { return s; }
 template <class Step>
 inline Step &unwrap(std::reference_wrapper<Step> s) { return s.get(); }
 
-// The tracing switch as one byte of the short road's test (read as
-// deliveryWord reads its word).
-inline uint64_t traceByte() {
+// The tracing switch as one byte of the short road's test.
+inline uint64_t traceByte() { return (uint8_t)zel::msgdebug::state().trace.load(std::memory_order_relaxed); }
+
+// The delivery word and the tracing switch together. On x86-64 both are
+// read by name, as deliveryWord reads its word: two instructions.
+inline uint64_t globalRare() {
 #if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
-  uint64_t t;
-  asm volatile("movzbl %1, %k0" : "=r"(t) : "m"(zel::msgdebug::state().trace));
-  return t;
+  static_assert(offsetof(zel::msgdebug::State, trace) == 0, "the switch is read at the state's address");
+  uint64_t w;
+  asm volatile(
+      "movzbl _ZN3zel8msgdebug7g_stateE(%%rip), %k0\n\t"
+      "or zel_outlet_delivery_word(%%rip), %0"
+      : "=r"(w)
+      :
+      : "cc");
+  return w;
 #else
-  return (uint8_t)zel::msgdebug::state().trace.load(std::memory_order_relaxed);
+  return deliveryWord() | traceByte();
 #endif
 }
 
@@ -155,7 +165,7 @@ below:
 // and the tracing switch all clear, and the stack above the thread's fast
 // limit (which also closes the road outside deliveries and under proxies).
 inline bool shortRoad(ThreadRecord *r, uint64_t road) {
-  return __builtin_expect((deliveryWord() | road | traceByte()) == 0 && stackAbove(&r->fastLimit), 1);
+  return __builtin_expect((globalRare() | road) == 0 && stackAbove(&r->fastLimit), 1);
 }
 
 // The links of a walk without a frame, from the first; the caller counts
@@ -213,7 +223,7 @@ __attribute__((noinline)) void walkFrom(t_outlet *o, Step &step, ThreadRecord *r
 template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
   ThreadRecord *r = t_record;
-  bool rare = (deliveryWord() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) | traceByte()) != 0;
+  bool rare = (globalRare() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) != 0;
   bool inner = stackAbove(&r->fastLimit);
   if (__builtin_expect(rare, 0) || !(inner || outermostRoad(r))) return deliverFramed<Kind>(o, arg);
   if (inner) {
