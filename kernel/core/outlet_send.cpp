@@ -295,32 +295,13 @@ __attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecor
       break;
     l = next;
   }
-  if (--r->depth == 0) zel::outlet::lastExit(r);
+  --r->depth;
   return reinterpret_cast<void *>(1);
 }
 
-// The thread's outermost delivery walks without the frame when nothing
-// else needs it; anything else takes the framed road.
+// The framed steps of "bang", "int" and "float".
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
-  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
-  uint8_t road = x->road[K].load(std::memory_order_relaxed);
-  if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) == 0) {
-    bool inner = zel::outlet::stackAbove(&r->fastLimit);
-    if (inner || zel::outlet::outermostRoad(r)) {
-      if (inner) {
-        ++r->depth;
-      } else {
-        r->depth = 1;
-        zel::outlet::enterWalk(r);
-        r->fastLimit = r->limit;
-      }
-      if (t_dll *l = x->connections.load(std::memory_order_acquire))
-        return road & ROAD_UNCACHED ? walkValues<false, S, K>(x, r, l, value) : walkValues<true, S, K>(x, r, l, value);
-      if (--r->depth == 0) zel::outlet::lastExit(r);
-      return reinterpret_cast<void *>(1);
-    }
-  }
+__attribute__((noinline)) void *sendValueFramed(t_outlet *x, V value) {
   if (x->type == *S) return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<true, V, S, K>{value});
   return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<false, V, S, K>{value});
 }
@@ -348,6 +329,26 @@ inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
     return walkValues<Cached, S, K>(x, r, first, value);
   }
   --r->depth;
+  return reinterpret_cast<void *>(1);
+}
+
+// Off the short road: an uncached outlet inside a delivery, or the
+// thread's outermost delivery, still goes without the frame when nothing
+// else needs it; anything else takes the framed steps.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
+  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  uint8_t road = x->road[K].load(std::memory_order_relaxed);
+  if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) != 0) return sendValueFramed<S, K>(x, value);
+  if (zel::outlet::stackAbove(&r->fastLimit))
+    return road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  if (!zel::outlet::outermostRoad(r)) return sendValueFramed<S, K>(x, value);
+  // The outermost delivery announces its walk's epoch and opens the short
+  // road for the deliveries it nests.
+  zel::outlet::enterWalk(r);
+  r->fastLimit = r->limit;
+  road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  zel::outlet::lastExit(r);
   return reinterpret_cast<void *>(1);
 }
 

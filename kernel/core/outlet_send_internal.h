@@ -6,10 +6,12 @@
 // The common case takes the short road: one load of the thread's record,
 // one test of the outlet's road bits, the delivery word and the tracing
 // switch together, one comparison with the thread's fast limit, then the
-// links. Whatever needs the cache, the debugger, a proxy, an overflow or
-// the outermost delivery of a thread (which announces the walk's epoch)
-// takes the framed road, which runs every step in order. Both roads call
-// the same per-link step.
+// outlet's sole link (or the walk of its links). The fast limit is closed
+// outside deliveries and while a proxy inlet runs: the outermost delivery
+// of a thread announces its walk's epoch and opens it on the way in.
+// Whatever needs the cache, the debugger, a proxy or an overflow takes the
+// framed road, which runs every step in order. All roads call the same
+// per-link step.
 #pragma once
 
 #include <cstddef>
@@ -161,13 +163,6 @@ below:
 #endif
 }
 
-// Whether the short road is open: the delivery word, the given road bits
-// and the tracing switch all clear, and the stack above the thread's fast
-// limit (which also closes the road outside deliveries and under proxies).
-inline bool shortRoad(ThreadRecord *r, uint64_t road) {
-  return __builtin_expect((globalRare() | road) == 0 && stackAbove(&r->fastLimit), 1);
-}
-
 // The links of a walk without a frame, from the first; the caller counts
 // the depth. The link in hand is dead once its receiver is called; only
 // the next one is kept.
@@ -210,16 +205,16 @@ __attribute__((noinline)) void *deliverFramed(t_outlet *o, StepArg arg) {
   return f.leave();
 }
 
-// The walk of a non-null outlet (senders answer a null one with 0). The
-// outlet is not read once the walk began, so a receiver may free it;
-// removed links stay readable until the walk ends. On the short road the
-// thread is already inside a delivery, so the depth only counts.
 // The walk of an outlet with more than its sole link to serve.
 template <WalkKind Kind, class Step>
 __attribute__((noinline)) void walkFrom(t_outlet *o, Step &step, ThreadRecord *r) {
   walkLinks<Kind>(o, step, r);
 }
 
+// The walk of a non-null outlet (senders answer a null one with 0). The
+// outlet is not read once the walk began, so a receiver may free it;
+// removed links stay readable until the walk ends. On the short road the
+// thread is already inside a delivery, so the depth only counts.
 template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
   ThreadRecord *r = t_record;

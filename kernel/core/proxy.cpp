@@ -36,9 +36,10 @@ struct t_proxy {
   t_inlet *inlet;
 };
 
-// s_proxy_activeproxy and s_proxy_activeid.
-thread_local t_proxy *t_active = nullptr;
-thread_local t_atom_long t_activeId = 0;
+// s_proxy_activeproxy and s_proxy_activeid. Initial-exec plain slots, as
+// the outlet's thread record is: read on every proxy call without a call.
+__thread t_proxy *t_active __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread t_atom_long t_activeId __attribute__((tls_model("initial-exec"))) = 0;
 
 t_class *g_proxyClass = nullptr;
 std::once_flag g_proxyOnce;

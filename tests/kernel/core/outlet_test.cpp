@@ -182,6 +182,48 @@ TEST_F(Outlets, MonitorSeesEachMessageOnItsLinkUntilRemoved) {
   EXPECT_TRUE(zel::dispatch::isLive(m));  // kept, never freed by the link
 }
 
+// The same on an outlet's only link, for typed and untyped outlets and for
+// sends nested inside another delivery (the relay passes each int on).
+void *relayOn(Recv *x, t_atom_long v) {
+  outlet_int(x->out, v);
+  return nullptr;
+}
+
+TEST_F(Outlets, MonitorOnTheOnlyLinkOfEachKindOfOutlet) {
+  static t_class *monitors = [] {
+    t_class *k = class_new("outlettest_monitor_kinds", nullptr, nullptr, sizeof(Monitor), nullptr, 0);
+    class_addmethod(k, fn(monitorSees), "monitor", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  static t_class *relays = [] {
+    t_class *k = class_new("outlettest_relay_on", nullptr, nullptr, sizeof(Recv), nullptr, 0);
+    class_addmethod(k, fn(relayOn), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  for (bool typed : {false, true}) {
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(std::string(typed ? "typed" : "untyped") + (nested ? ", nested" : ""));
+      auto *m = own(static_cast<Monitor *>(object_alloc(monitors)));
+      auto *relay = own(static_cast<Recv *>(object_alloc(relays)));
+      relay->out = typed ? intout(relay) : outlet_new(relay, nullptr);
+      void *head = intout(recv("head"));
+      outlet_add(head, relay);
+      void *o = relay->out;
+      Recv *r = recv("r");
+      outlet_add(o, r);
+      auto send = [&](t_atom_long v) { nested ? outlet_int(head, v) : outlet_int(o, v); };
+      outlet_addmonitor(o, &m->ob, r, gensym("monitor"), 1);
+      send(7);
+      EXPECT_EQ(calls(), (std::vector<std::string>{"monitor int 7", "r int 7"}));
+      outlet_removemonitor(o, r, gensym("monitor"), 1);
+      send(8);
+      EXPECT_EQ(calls(), (std::vector<std::string>{"r int 8"}));
+    }
+  }
+}
+
 void *userconnect(Recv *x, void *outlet) {
   recordf("%s userconnect %lld", tagOf(x).c_str(), (long long)outlet_ordinal(outlet));
   return nullptr;
