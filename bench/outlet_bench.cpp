@@ -23,10 +23,10 @@
 // call the inlet's method on its target:
 //   typed chain hop              164.1 ->  80.2 ->  31.5
 //   untyped chain hop            270.1 -> 136.2 ->  59.4
-//   list of 8 atoms              284.6 -> 151.4 ->  91.7
+//   list of 8 atoms              284.6 -> 151.4 ->  92.3
 //   counter loop turn (3 calls)  502.8 -> 250.0 ->  88.9
 //   fan-out 1->64 per receiver    39.2 ->  24.1 ->  23.5
-//   inlet hop                    195.4 -> 108.6 ->  76.6
+//   inlet hop                    195.4 -> 108.6 ->  76.9
 //   proxy inlet hop              328.7 -> 215.2 -> 217.6
 // The proxy inlet hop pays for the proxy's bracket now also closing the
 // short road, so that what its owner sends meanwhile takes the framed steps

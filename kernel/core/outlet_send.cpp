@@ -54,9 +54,6 @@ __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
   return nullptr;
 }
 
-// Untyped "bang", "int" or "float": the receiver's exact method, or null
-// after the report. A class without per-object methods answers from its
-// records (what object_mess gives for these selectors).
 // The link keeps what it found under the class's method version, so that
 // the next message finds it with one comparison.
 template <zel::classes::FixedSelector K>
