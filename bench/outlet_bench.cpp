@@ -17,10 +17,10 @@
 // one test of the delivery word, the tracing switch and the outlet's road
 // byte with one comparison against the thread's fast limit (closed outside
 // deliveries, so that the outermost one announces its walk's epoch, and
-// while a proxy inlet runs), the outlet's sole link is served without a walk, untyped links
-// remember their receiver's exact or "list" method under the class's
-// method version, and typed number outlets into an inlet of their own type
-// call the inlet's method on its target:
+// while a proxy inlet runs), the outlet's sole link is served without a
+// walk, untyped links remember their receiver's exact or "list" method
+// under the class's method version, and typed number outlets into an
+// inlet of their own type call the inlet's method on its target:
 //   typed chain hop              164.1 ->  80.2 ->  31.5
 //   untyped chain hop            270.1 -> 136.2 ->  59.4
 //   list of 8 atoms              284.6 -> 151.4 ->  92.3

@@ -103,11 +103,10 @@ class RememberedMethods : public OutletTest, public ::testing::WithParamInterfac
   t_class *freshClass(const char *kind) {
     static int made = 0;
     std::string name = std::string("outlettest_changing_") + kind + std::to_string(++made);
-    t_class *c = class_new(name.c_str(), nullptr, nullptr, sizeof(Recv), nullptr, 0);
-    if (std::string(kind) == "int") class_addmethod(c, fn(recvInt), "int", atomtype_long, 0);
-    if (std::string(kind) == "list") class_addmethod(c, fn(recvGimme), "list", atomtype_gimme, 0);
-    class_register(gensym("nobox"), c);
-    return c;
+    if (std::string(kind) == "int") return testClass(name.c_str(), sizeof(Recv), {{"int", fn(recvInt), atomtype_long}});
+    if (std::string(kind) == "list")
+      return testClass(name.c_str(), sizeof(Recv), {{"list", fn(recvGimme), atomtype_gimme}});
+    return testClass(name.c_str(), sizeof(Recv), {});
   }
   Recv *receiver(t_class *c) {
     auto *x = own(static_cast<Recv *>(object_alloc(c)));
@@ -120,13 +119,8 @@ class RememberedMethods : public OutletTest, public ::testing::WithParamInterfac
     void *o = outlet_new(recv("src"), nullptr);
     outlet_add(o, r);
     if (!GetParam().nested) return o;
-    static t_class *relay = [] {
-      t_class *k = class_new("outlettest_relay", nullptr, nullptr, sizeof(Relay), nullptr, 0);
-      class_addmethod(k, fn(relayInt), "int", atomtype_long, 0);
-      class_addmethod(k, fn(relayList), "list", atomtype_gimme, 0);
-      class_register(gensym("nobox"), k);
-      return k;
-    }();
+    static t_class *relay = testClass("outlettest_relay", sizeof(Relay),
+                                      {{"int", fn(relayInt), atomtype_long}, {"list", fn(relayList), atomtype_gimme}});
     auto *x = own(static_cast<Relay *>(object_alloc(relay)));
     x->out = o;
     void *head = outlet_new(recv("head"), nullptr);

@@ -190,18 +190,9 @@ void *relayOn(Recv *x, t_atom_long v) {
 }
 
 TEST_F(Outlets, MonitorOnTheOnlyLinkOfEachKindOfOutlet) {
-  static t_class *monitors = [] {
-    t_class *k = class_new("outlettest_monitor_kinds", nullptr, nullptr, sizeof(Monitor), nullptr, 0);
-    class_addmethod(k, fn(monitorSees), "monitor", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  static t_class *relays = [] {
-    t_class *k = class_new("outlettest_relay_on", nullptr, nullptr, sizeof(Recv), nullptr, 0);
-    class_addmethod(k, fn(relayOn), "int", atomtype_long, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *monitors =
+      testClass("outlettest_monitor_kinds", sizeof(Monitor), {{"monitor", fn(monitorSees), atomtype_cant}});
+  static t_class *relays = testClass("outlettest_relay_on", sizeof(Recv), {{"int", fn(relayOn), atomtype_long}});
   for (bool typed : {false, true}) {
     for (bool nested : {false, true}) {
       SCOPED_TRACE(std::string(typed ? "typed" : "untyped") + (nested ? ", nested" : ""));
