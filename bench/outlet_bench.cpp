@@ -12,15 +12,25 @@
 // from two callgrind runs.
 //
 // Instructions per hop (IR_LOW=100 IR_HIGH=600 bench/ir_per_hop.sh,
-// RelWithDebInfo, GCC 12), before and after the delivery loop became one
-// walk with a short road for the common case:
-//   typed chain hop              164.1 ->  80.2
-//   untyped chain hop            270.1 -> 136.2
-//   list of 8 atoms              284.6 -> 151.4
-//   counter loop turn (3 calls)  502.8 -> 250.0
-//   fan-out 1->64 per receiver    39.2 ->  24.1
-//   inlet hop                    195.4 -> 108.6
-//   proxy inlet hop              328.7 -> 215.2
+// RelWithDebInfo, GCC 12): first when the delivery loop became one walk
+// with a short road for the common case; then when the short road became
+// one test of the delivery word, the tracing switch and the outlet's road
+// byte with one comparison against the thread's fast limit (closed outside
+// deliveries, so that the outermost one announces its walk's epoch, and
+// while a proxy inlet runs), the outlet's sole link is served without a
+// walk, untyped links remember their receiver's exact or "list" method
+// under the class's method version, and typed number outlets into an
+// inlet of their own type call the inlet's method on its target:
+//   typed chain hop              164.1 ->  80.2 ->  31.5
+//   untyped chain hop            270.1 -> 136.2 ->  59.4
+//   list of 8 atoms              284.6 -> 151.4 ->  92.3
+//   counter loop turn (3 calls)  502.8 -> 250.0 ->  88.9
+//   fan-out 1->64 per receiver    39.2 ->  24.1 ->  23.5
+//   inlet hop                    195.4 -> 108.6 ->  76.9
+//   proxy inlet hop              328.7 -> 215.2 -> 217.6
+// The proxy inlet hop pays for the proxy's bracket now also closing the
+// short road, so that what its owner sends meanwhile takes the framed steps
+// and hands the proxy's inlet number over.
 // Allocations per message after warm-up: 0 before and after.
 #include <benchmark/benchmark.h>
 

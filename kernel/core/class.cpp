@@ -209,8 +209,7 @@ void giveMethodAttributes(t_class *c, t_object *mo, t_object *existing) {
   object_addattr_parse(mo, "overridden", sym("long"), 0, "1");
 }
 
-t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
-  if (!c) return KERR_BADPTR;
+t_zel_err addMethodRecords(t_class *c, method m, const char *name, va_list ap) {
   t_messlist rec{};
   rec.selector = gensym(name);
   rec.function = m;
@@ -249,6 +248,13 @@ t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
     return KERR_GENERIC;
   }
   return KERR_NONE;
+}
+
+t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
+  if (!c) return KERR_BADPTR;
+  t_zel_err err = addMethodRecords(c, m, name, ap);
+  methodsChanged(c);
+  return err;
 }
 
 }  // namespace zel::classes

@@ -33,6 +33,9 @@ struct ClassRecord {
   // Where the records of the commonest selectors sit (FixedSelector), 0
   // while unknown; checked against the array like the lookup entries.
   uint16_t fixed[5];
+  // Raised after every change of the method records or tables, so that a
+  // method cached elsewhere under an older version is looked up again.
+  uint32_t version;
 };
 
 // The selectors with a fixed place: what outlets and inlets send most.
@@ -41,6 +44,9 @@ enum FixedSelector { kFixedBang, kFixedInt, kFixedFloat, kFixedList, kFixedAnyth
 int fixedSelector(const t_symbol *s);
 
 inline ClassRecord *recordOf(t_class *c) { return reinterpret_cast<ClassRecord *>(c); }
+
+// Marks a change of the class's methods.
+inline void methodsChanged(t_class *c) { __atomic_fetch_add(&recordOf(c)->version, 1u, __ATOMIC_RELEASE); }
 
 // A lookup entry: the selector pointer in the high 48 bits, then either
 // the record's index or, with kLookupAbsent, the record count at which the

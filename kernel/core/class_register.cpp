@@ -87,6 +87,7 @@ void freezeTables(t_class *c) {
   if (t_hashtab *methods = lookupTable(c->extra, sym("methods"))) {
     hashtab_readonly(methods, 1);
     c->method_objects = methods;
+    zel::classes::methodsChanged(c);
   }
 }
 

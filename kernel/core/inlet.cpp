@@ -176,7 +176,15 @@ void *inlet_insert_after(void *owner, void *target, t_symbol *incoming, t_symbol
 }
 
 void inlet_to(void *x, void *target) {
-  if (x) static_cast<t_inlet *>(x)->target = static_cast<t_object *>(target);
+  if (!x) return;
+  auto *i = static_cast<t_inlet *>(x);
+  i->target = static_cast<t_object *>(target);
+  // Links that call the inlet's method on its target directly follow it.
+  for (t_dll *s = i->sources; s; s = s->next.load(std::memory_order_relaxed)) {
+    auto *link = reinterpret_cast<t_dll *>(s->receiver);
+    if (link && link->receiver == reinterpret_cast<t_object *>(i) && link->callee != link->receiver)
+      __atomic_store_n(&link->callee, i->target, __ATOMIC_RELEASE);
+  }
 }
 
 void inlet_chain(void *x) {

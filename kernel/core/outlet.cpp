@@ -45,10 +45,31 @@ t_outlet *make(void *owner, t_symbol *type) {
   if (!x) return nullptr;
   x->owner = static_cast<t_object *>(owner);
   x->type = type;
-  static const t_atom_ulong noFlags = 0;
-  x->ownerClassFlags = x->owner && zel::dispatch::isLive(x->owner) ? &zel::classes::fromObject(x->owner)->flags : &noFlags;
+  zel::outlet::setRoad(x);
+  x->sole.store(nullptr, std::memory_order_relaxed);
   return x;
 }
+
+}  // namespace
+
+namespace zel::outlet {
+
+void setRoad(t_outlet *x) {
+  static t_symbol *const selectors[3] = {gensym("bang"), gensym("int"), gensym("float")};
+  uint8_t disabled = (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) ? ROAD_DISABLED : 0;
+  for (int k = 0; k < 3; ++k)
+    x->road[k].store(disabled | (x->type == selectors[k] ? 0 : ROAD_UNCACHED), std::memory_order_relaxed);
+}
+
+void setSole(t_outlet *x) {
+  t_dll *l = firstLink(x);
+  bool sole = l && !nextLink(l) && !(l->gate.load(std::memory_order_acquire) & LINK_MONITORED);
+  x->sole.store(sole ? l : nullptr, std::memory_order_release);
+}
+
+}  // namespace zel::outlet
+
+namespace {
 
 t_outlet **listHead(t_object *owner) { return reinterpret_cast<t_outlet **>(&owner->o_outlet); }
 
@@ -177,6 +198,7 @@ void outlet_enable(void *x, short on) {
     o->flags.fetch_and((uint8_t)~OUTLET_DISABLED);
   else
     o->flags.fetch_or(OUTLET_DISABLED);
+  zel::outlet::setRoad(o);
 }
 
 void outlet_addmonitor(void *x, t_object *monitor, void *receiver, t_symbol *key, t_atom_ulong flags) {
@@ -186,6 +208,7 @@ void outlet_addmonitor(void *x, t_object *monitor, void *receiver, t_symbol *key
   object_obex_chuck(l, key);
   object_obex_storeflags(l, key, monitor, 1);
   if (flags & 1) l->gate.fetch_or(LINK_MONITORED, std::memory_order_release);
+  zel::outlet::setSole(static_cast<t_outlet *>(x));
 }
 
 void outlet_removemonitor(void *x, void *receiver, t_symbol *key, t_atom_ulong flags) {
@@ -193,6 +216,7 @@ void outlet_removemonitor(void *x, void *receiver, t_symbol *key, t_atom_ulong f
   if (!l) return;
   l->monitorflags &= ~flags;
   if (!(l->monitorflags & 1)) l->gate.fetch_and((uint8_t)~LINK_MONITORED, std::memory_order_release);
+  zel::outlet::setSole(static_cast<t_outlet *>(x));
   object_obex_chuck(l, key);
 }
 

@@ -60,6 +60,20 @@ void userconnect(t_object *owner, t_outlet *source) {
 
 t_outlet *sourceOutlet(t_dll *record) { return reinterpret_cast<t_outlet *>(record->fn); }
 
+// A typed "bang", "int" or "float" outlet into an inlet of the same type
+// calls the inlet's method on its target directly (what the inlet's own
+// method would do); inlet_to keeps the target up to date.
+void bypassInlet(t_outlet *o, t_dll *l) {
+  static t_symbol *const bang = gensym("bang");
+  const zel::dispatch::Symbols &k = zel::dispatch::syms();
+  if (!o->type || !zel::outlet::isInlet(l->receiver)) return;
+  if (o->type != bang && o->type != k.int_ && o->type != k.float_) return;
+  auto *i = reinterpret_cast<t_inlet *>(l->receiver);
+  if (i->selector != o->type || l->fn != getfn_shared(l->receiver, o->type)) return;
+  l->fn = i->fn;
+  l->callee = i->target;
+}
+
 }  // namespace
 
 namespace zel::outlet {
@@ -120,6 +134,10 @@ long outlet_doadd(void *x, void *receiver) {
   auto *l = static_cast<t_dll *>(dll_new(o->connections.load(std::memory_order_relaxed)));
   if (!l) return 0;
   l->receiver = r;
+  for (int k = 0; k < 4; ++k) {
+    l->exactFn[k] = nullptr;
+    l->exactVersion[k] = 0;
+  }
   if (o->type) {
     method f = nullptr;
     if (isLive(r))
@@ -128,8 +146,11 @@ long outlet_doadd(void *x, void *receiver) {
       bug("egetfn (%s): corrupt object", text(o->type));
     l->fn = f ? f : zel::asMethod(nullfn);
   }
+  l->callee = r;
+  bypassInlet(o, l);
   // Published last: a walk sees the link only once it is complete.
   o->connections.store(l, std::memory_order_release);
+  zel::outlet::setSole(o);
   if (zel::outlet::isInlet(r)) inlet_notify(r, o, l);
   return 0;
 }
@@ -151,6 +172,7 @@ void outlet_rm(void *x, void *receiver) {
   if (o->connections.load(std::memory_order_relaxed) == l) o->connections.store(next, std::memory_order_release);
   if (next) next->prev = l->prev;
   if (l->prev) l->prev->next.store(next, std::memory_order_release);
+  zel::outlet::setSole(o);
   zel::outlet::retire(l);
 }
 

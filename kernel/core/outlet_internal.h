@@ -17,6 +17,10 @@ struct t_dll {
   t_dll *prev;
   t_object *receiver;  // for an inlet's source record: the outlet's link
   method fn;           // cached method; for a source record: the source outlet
+  // What a typed outlet calls fn with: the receiver, or for an inlet that
+  // takes the outlet's own type, the inlet's target (fn is then the
+  // inlet's method), so that the hop through the inlet costs nothing.
+  t_object *callee;
   t_atom_ulong monitorflags;
   // The bits a walk tests once per link (LINK_*): removed (the link left its
   // list, so that a walk holding it passes over it; freed once no walk can
@@ -24,10 +28,19 @@ struct t_dll {
   std::atomic<uint8_t> gate;
   t_dll *retired;  // chain of links waiting to be freed
   uint64_t epoch;
+  // Untyped "bang", "int" and "float", and "list" (FixedSelector order):
+  // the receiver's own method and its class's method version plus 1 when
+  // it was found (0: none yet). Each selector has its own pair, so that
+  // racing fills of different selectors never mix.
+  method exactFn[4];
+  uint32_t exactVersion[4];
 };
 
 enum : uint8_t { OUTLET_DISABLED = 0x10, OUTLET_TRUNCATED = 0x20 };
 enum : uint8_t { LINK_REMOVED = 0x1, LINK_MONITORED = 0x2 };
+// Road bits: the outlet is disabled; the outlet is not typed with the
+// message's own selector (so no cached method).
+enum : uint8_t { ROAD_DISABLED = 0x1, ROAD_UNCACHED = 0x2 };
 
 struct t_outlet {
   void *o_messlist;
@@ -44,9 +57,12 @@ struct t_outlet {
   t_object *cache_listener;
   t_atom_long counter;
   std::atomic<uint8_t> flags;
-  // The owner's class flags word (a zero word without owner), so that a
-  // delivery tests the proxy-master flag with one load.
-  const t_atom_ulong *ownerClassFlags;
+  // Per "bang", "int" and "float" (FixedSelector order): ROAD_* bits that
+  // send that message off the short road, so that a sender tests one byte.
+  std::atomic<uint8_t> road[3];
+  // The only link while the outlet has exactly one and it has no monitor,
+  // else null: the short road serves it without walking.
+  std::atomic<t_dll *> sole;
 };
 
 // Laid out as t_obex_container (obex_internal.h), which stands in for it.
@@ -69,7 +85,15 @@ namespace zel::outlet {
 // ended. Reached through a thread_local pointer.
 struct ThreadRecord {
   t_atom_long depth;
+  // The limit the short road compares with: the stack limit while the
+  // thread is inside a delivery and no proxy inlet is active, else the
+  // highest address, so that outermost deliveries (which announce the
+  // epoch and may end an overflow) and deliveries under a proxy take the
+  // framed road without a test of their own.
+  char *fastLimit;
   char *limit;
+  // A proxy inlet's method runs on the thread (proxy.cpp keeps it).
+  bool proxyActive;
   t_object *overflowOwner;
   t_atom_long overflow;
   // Epoch announced by the outermost delivery, 0 while none runs.
@@ -83,9 +107,25 @@ struct ThreadRecord {
 // Initial-exec: libzel is linked by the program, so the slot is static TLS
 // and each delivery reads it without a call.
 // __thread, not thread_local: a plain slot with no initialiser to call.
+// A thread without a record of its own points at a shared stand-in whose
+// fastLimit is the highest address, so that the short road needs no null
+// test; nothing writes the stand-in.
+extern ThreadRecord g_standIn;
 extern __thread ThreadRecord *t_record __attribute__((tls_model("initial-exec")));
 ThreadRecord *makeThreadRecord(char *frame);
-inline ThreadRecord *threadRecord(char *frame) { return t_record ? t_record : makeThreadRecord(frame); }
+inline bool hasRecord() { return t_record != &g_standIn; }
+inline ThreadRecord *threadRecord(char *frame) { return hasRecord() ? t_record : makeThreadRecord(frame); }
+constexpr uintptr_t kNoFastRoad = UINTPTR_MAX;
+// The outermost delivery opens the short road for the deliveries it
+// nests (unless a proxy inlet is active on the thread); its end closes it.
+void openFastRoad(ThreadRecord *r);
+inline void closeFastRoad(ThreadRecord *r) { r->fastLimit = reinterpret_cast<char *>(kNoFastRoad); }
+// Whether a proxy inlet's method runs on this thread (proxy.cpp).
+bool proxyActive();
+// The outlet's road bytes from its type and disabled flag.
+void setRoad(t_outlet *x);
+// The outlet's sole link from its links (after every change of them).
+void setSole(t_outlet *x);
 
 // The stack size the guard assumes for the main thread given its soft
 // limit (unlimited, 0 or unknown count as 8 MiB), and the limit for a

@@ -54,20 +54,53 @@ __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
   return nullptr;
 }
 
+// The link keeps what it found under the class's method version, so that
+// the next message finds it with one comparison.
+template <zel::classes::FixedSelector K>
+inline void remember(t_dll *l, method fn, uint32_t version) {
+  __atomic_store_n(&l->exactFn[K], fn, __ATOMIC_RELAXED);
+  __atomic_store_n(&l->exactVersion[K], version, __ATOMIC_RELEASE);
+}
+
+template <zel::classes::FixedSelector K>
+__attribute__((noinline)) method findExactMethod(t_dll *l, t_symbol *s) {
+  t_object *r = l->receiver;
+  if (__builtin_expect(isLive(r), 1)) {
+    t_class *c = zel::classes::fromObject(r);
+    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
+      uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+      t_messlist *m = zel::classes::fixedRecord<K>(c, s);
+      if (!m && c->methods) m = class_fastmess(c, s);
+      if (m && m->function) {
+        remember<K>(l, m->function, version);
+        return m->function;
+      }
+    }
+  }
+  return noExactMethod(r, s);
+}
+
+// The method the link remembers for the receiver's class as it is now, or
+// null when it must be looked up (only classes without per-object methods
+// are remembered; a "list" method only for the full header).
+template <zel::classes::FixedSelector K>
+inline method rememberedMethod(t_dll *l) {
+  t_object *r = l->receiver;
+  if (__builtin_expect(!isLive(r), 0)) return nullptr;
+  t_class *c = zel::classes::fromObject(r);
+  if (__builtin_expect(c->flags & CLASS_FLAG_OBJECT_METHOD, 0)) return nullptr;
+  uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+  if (__builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) != version, 0)) return nullptr;
+  return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED);
+}
+
 // Untyped "bang", "int" or "float": the receiver's exact method, or null
 // after the report. A class without per-object methods answers from its
 // records (what object_mess gives for these selectors).
 template <zel::classes::FixedSelector K>
-inline method exactMethod(t_object *r, t_symbol *s) {
-  if (__builtin_expect(isLive(r), 1)) {
-    t_class *c = zel::classes::fromObject(r);
-    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
-      t_messlist *m = zel::classes::fixedRecord<K>(c, s);
-      if (!m && c->methods) m = class_fastmess(c, s);
-      if (m && m->function) return m->function;
-    }
-  }
-  return noExactMethod(r, s);
+inline method exactMethod(t_dll *l, t_symbol *s) {
+  if (method fn = rememberedMethod<K>(l)) return fn;
+  return findExactMethod<K>(l, s);
 }
 
 }  // namespace
@@ -83,7 +116,10 @@ bool Frame::enter(t_outlet *x, const Message &m) {
   if (insideOverflow().load(std::memory_order_relaxed) && stopped()) return false;
   proxyMaster_ = owner_ && (zel::classes::fromObject(owner_)->flags & CLASS_FLAG_PROXYMASTER);
   if (proxyMaster_) proxyValue_ = proxy_enteroutlet_formaster(owner_);
-  if (++record_->depth == 1) enterWalk(record_);
+  if (++record_->depth == 1) {
+    enterWalk(record_);
+    openFastRoad(record_);
+  }
   if (zel::msgdebug::tracing() && !debugEnter(x, m)) return false;
   if (stackPosition() <= record_->limit) {
     overflow();
@@ -147,14 +183,11 @@ void Frame::overflow() {
   exit();
 }
 
-void lastExit(ThreadRecord *r) {
-  leaveWalk(r);
-  if (r->overflow) {
-    object_patcher_disableoutlets(r->overflowOwner);
-    r->overflow = 0;
-    r->overflowOwner = nullptr;
-    insideOverflow().fetch_sub(1);
-  }
+void endOverflow(ThreadRecord *r) {
+  object_patcher_disableoutlets(r->overflowOwner);
+  r->overflow = 0;
+  r->overflowOwner = nullptr;
+  insideOverflow().fetch_sub(1);
 }
 
 void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms) {
@@ -200,6 +233,22 @@ __attribute__((noinline)) void monitorValue(t_dll *l, t_symbol *s, V value) {
   zel::outlet::monitor(l, s, n, n ? &one : nullptr);
 }
 
+// stdlist's answer, remembered by the link when it is the receiver's own
+// "list" method (a class with the full header and no per-object methods).
+__attribute__((noinline)) void listByStdlist(t_dll *l, short count, t_atom *atoms) {
+  t_object *r = l->receiver;
+  if (count > 0 && atoms && isLive(r)) {
+    t_class *c = zel::classes::fromObject(r);
+    if (!c->short_header && !(c->flags & CLASS_FLAG_OBJECT_METHOD)) {
+      uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+      t_messlist *m = zel::classes::fixedRecord<zel::classes::kFixedList>(c, s_list);
+      if (!m) m = class_fastmess(c, s_list);
+      if (m && m->function) remember<zel::classes::kFixedList>(l, m->function, version);
+    }
+  }
+  stdlist(r, s_list, count, atoms);
+}
+
 // A single-value message. Typed outlets of the message's own type call the
 // method cached at connection time; others look the exact method up. The
 // selector is a constant, so that the walk keeps only the value at hand.
@@ -211,27 +260,115 @@ struct ValueStep {
     return Message{*S, n, n ? one : nullptr, *S};
   }
   bool operator()(t_dll *l, Gate &g) const {
-    method fn = Cached ? l->fn : exactMethod<K>(l->receiver, *S);
+    method fn = Cached ? l->fn : exactMethod<K>(l, *S);
     if (!Cached && !fn) return true;
     if (g.monitored()) monitorValue(l, *S, value);
     if (!g.name(l)) return false;
-    value.call(fn, l->receiver);
+    value.call(fn, Cached ? l->callee : l->receiver);
     return true;
   }
 };
 
-// Each road its own function, so that neither pays for the other's
-// registers.
+// The walk of "bang", "int" or "float" on the short road from its first
+// link on; the caller raised the depth, and this lowers it. A cached walk
+// calls each link's method from connection time, an uncached one looks the
+// exact method up per link.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *sendValueBy(t_outlet *x, V value) {
-  return deliver(x, ValueStep<Cached, V, S, K>{value});
+__attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecord *r, t_dll *l, V value) {
+  t_object *owner = x->owner;
+  for (;;) {
+    t_dll *next = l->next.load(std::memory_order_acquire);
+    uint8_t gate = l->gate.load(std::memory_order_acquire);
+    if (__builtin_expect(!(gate & LINK_REMOVED), 1)) {
+      method fn = Cached ? l->fn : exactMethod<K>(l, *S);
+      if (Cached || fn) {
+        if (__builtin_expect(gate & LINK_MONITORED, 0)) monitorValue(l, *S, value);
+        value.call(fn, Cached ? l->callee : l->receiver);
+      }
+    }
+    if (!next) break;
+    if (__builtin_expect(zel::outlet::deliveryWord() & zel::outlet::kOverflowMask, 0) &&
+        zel::outlet::stoppedBy(r, owner))
+      break;
+    l = next;
+  }
+  --r->depth;
+  return reinterpret_cast<void *>(1);
 }
 
+// The framed steps of "bang", "int" and "float".
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *sendValueFramed(t_outlet *x, V value) {
+  if (x->type == *S) return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<true, V, S, K>{value});
+  return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<false, V, S, K>{value});
+}
+
+// A link whose method is not remembered: looked up, then called.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
+  if (method fn = findExactMethod<K>(l, *S)) value.call(fn, l->receiver);
+}
+
+// The short road from the depth on: a sole link that needs no monitor is
+// served here, anything more by walkValues.
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
+  ++r->depth;
+  if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
+    if (Cached) {
+      value.call(l->fn, l->callee);
+    } else if (method fn = rememberedMethod<K>(l)) {
+      value.call(fn, l->receiver);
+    } else {
+      lookUpAndCall<S, K>(l, value);
+    }
+  } else if (t_dll *first = x->connections.load(std::memory_order_acquire)) {
+    return walkValues<Cached, S, K>(x, r, first, value);
+  }
+  --r->depth;
+  return reinterpret_cast<void *>(1);
+}
+
+// Off the short road: an uncached outlet inside a delivery, or the
+// thread's outermost delivery, still goes without the frame when nothing
+// else needs it; anything else takes the framed steps.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
+  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  uint8_t road = x->road[K].load(std::memory_order_relaxed);
+  if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) != 0) return sendValueFramed<S, K>(x, value);
+  if (zel::outlet::stackAbove(&r->fastLimit))
+    return road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  if (!zel::outlet::outermostRoad(r)) return sendValueFramed<S, K>(x, value);
+  // The outermost delivery announces its walk's epoch and opens the short
+  // road for the deliveries it nests.
+  zel::outlet::enterWalk(r);
+  r->fastLimit = r->limit;
+  road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  zel::outlet::lastExit(r);
+  return reinterpret_cast<void *>(1);
+}
+
+// Out of line, so that the cached road keeps only what it needs.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *serveUncached(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
+  return serveValue<false, S, K>(x, r, value);
+}
+
+// A single-value message, inline in each sender. A typed outlet of the
+// message's own type calls each link's cached method; any other looks the
+// exact method up (each link remembers it).
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
   if (!x) return nullptr;
-  if (x->type == *S) return sendValueBy<true, S, K>(x, value);
-  return sendValueBy<false, S, K>(x, value);
+  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  uint64_t rare = zel::outlet::globalRare() | x->road[K].load(std::memory_order_relaxed);
+  if (__builtin_expect(rare == 0, 1)) {
+    if (__builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1)) return serveValue<true, S, K>(x, r, value);
+  } else if (rare == ROAD_UNCACHED && zel::outlet::stackAbove(&r->fastLimit)) {
+    return serveUncached<S, K>(x, r, value);
+  }
+  return sendValueRare<S, K>(x, value);
 }
 
 // Any message to each receiver's method for it. Exact looks no further
@@ -265,7 +402,11 @@ struct ListStep {
   Message message(t_atom *) { return Message{given, count, atoms, s_list}; }
   bool operator()(t_dll *l, Gate &g) {
     if (!g.pass(l, s_list, count, atoms)) return false;
-    stdlist(l->receiver, s_list, count, atoms);
+    method fn = count > 0 && atoms ? rememberedMethod<zel::classes::kFixedList>(l) : nullptr;
+    if (__builtin_expect(fn != nullptr, 1))
+      invoke(fn, l->receiver, s_list, (long)count, atoms);
+    else
+      listByStdlist(l, count, atoms);
     return true;
   }
 };

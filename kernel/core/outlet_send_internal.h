@@ -4,13 +4,17 @@
 // passing only what it does for one link.
 //
 // The common case takes the short road: one load of the thread's record,
-// one test of the outlet's flags, the delivery word, the tracing switch and
-// the owner's proxy-master flag together, one comparison with the stack
-// limit, then the links. Whatever needs the cache, the debugger, a proxy
-// master, an overflow or a first delivery takes the framed road, which runs
-// every step in order. Both roads call the same per-link step.
+// one test of the outlet's road bits, the delivery word and the tracing
+// switch together, one comparison with the thread's fast limit, then the
+// outlet's sole link (or the walk of its links). The fast limit is closed
+// outside deliveries and while a proxy inlet runs: the outermost delivery
+// of a thread announces its walk's epoch and opens it on the way in.
+// Whatever needs the cache, the debugger, a proxy or an overflow takes the
+// framed road, which runs every step in order. All roads call the same
+// per-link step.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "kernel/core/class_internal.h"
@@ -106,9 +110,14 @@ enum WalkKind { kStopsOnOverflow, kRunsThrough };
 
 // The thread's overflow state or the owner's disabled patcher stop a walk.
 bool stoppedBy(ThreadRecord *r, t_object *owner);
-// The outermost delivery of a thread ended: the epoch is given back and an
-// overflow on the thread disables its patcher.
-void lastExit(ThreadRecord *r);
+// The outermost delivery of a thread ended: the epoch is given back, the
+// short road closed and an overflow on the thread disables its patcher.
+void endOverflow(ThreadRecord *r);
+inline void lastExit(ThreadRecord *r) {
+  r->announced.store(0, std::memory_order_release);
+  closeFastRoad(r);
+  if (__builtin_expect(r->overflow != 0, 0)) endOverflow(r);
+}
 
 // A step: step.message(one) gives the message for the cache and the
 // debugger (a single value is written into *one), step(link, gate) serves
@@ -119,6 +128,65 @@ template <class Step>
 inline Step &unwrap(Step &s) { return s; }
 template <class Step>
 inline Step &unwrap(std::reference_wrapper<Step> s) { return s.get(); }
+
+// The tracing switch as one byte of the short road's test.
+inline uint64_t traceByte() { return (uint8_t)zel::msgdebug::state().trace.load(std::memory_order_relaxed); }
+
+// The delivery word and the tracing switch together. On x86-64 both are
+// read by name, as deliveryWord reads its word: two instructions.
+inline uint64_t globalRare() {
+#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
+  static_assert(offsetof(zel::msgdebug::State, trace) == 0, "the switch is read at the state's address");
+  uint64_t w;
+  asm volatile(
+      "movzbl _ZN3zel8msgdebug7g_stateE(%%rip), %k0\n\t"
+      "or zel_outlet_delivery_word(%%rip), %0"
+      : "=r"(w)
+      :
+      : "cc");
+  return w;
+#else
+  return deliveryWord() | traceByte();
+#endif
+}
+
+// Whether the stack lies above the given limit: one comparison.
+inline bool stackAbove(char *const *limit) {
+#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
+  asm goto("cmpq %%rsp, %0\n\tjae %l1" : : "m"(*limit) : "cc" : below);
+  return true;
+below:
+  return false;
+#else
+  return stackPosition() > *limit;
+#endif
+}
+
+// The links of a walk without a frame, from the first; the caller counts
+// the depth. The link in hand is dead once its receiver is called; only
+// the next one is kept.
+template <WalkKind Kind, class Step>
+inline void walkLinks(t_outlet *o, Step &step, ThreadRecord *r) {
+  t_object *owner = o->owner;
+  t_dll *l = o->connections.load(std::memory_order_acquire);
+  if (l) do {
+      t_dll *next = l->next.load(std::memory_order_acquire);
+      Gate g{nullptr, l->gate.load(std::memory_order_acquire)};
+      if (__builtin_expect(!(g.bits & LINK_REMOVED), 1)) {
+        if (!step(l, g)) break;
+        if (Kind == kStopsOnOverflow && __builtin_expect(deliveryWord() & kOverflowMask, 0) && stoppedBy(r, owner))
+          break;
+      }
+      l = next;
+    } while (l);
+}
+
+// Whether the thread may run an outermost delivery without the frame: it
+// has its record, runs no delivery and no proxy inlet, and the stack is
+// above its limit.
+inline bool outermostRoad(ThreadRecord *r) {
+  return r->depth == 0 && hasRecord() && !r->proxyActive && stackAbove(&r->limit);
+}
 
 template <WalkKind Kind, class StepArg>
 __attribute__((noinline)) void *deliverFramed(t_outlet *o, StepArg arg) {
@@ -136,32 +204,37 @@ __attribute__((noinline)) void *deliverFramed(t_outlet *o, StepArg arg) {
   return f.leave();
 }
 
+// The walk of an outlet with more than its sole link to serve.
+template <WalkKind Kind, class Step>
+__attribute__((noinline)) void walkFrom(t_outlet *o, Step &step, ThreadRecord *r) {
+  walkLinks<Kind>(o, step, r);
+}
+
 // The walk of a non-null outlet (senders answer a null one with 0). The
 // outlet is not read once the walk began, so a receiver may free it;
-// removed links stay readable until the walk ends.
+// removed links stay readable until the walk ends. On the short road the
+// thread is already inside a delivery, so the depth only counts.
 template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
   ThreadRecord *r = t_record;
-  uint64_t rare = deliveryWord() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) |
-                  (uint8_t)zel::msgdebug::state().trace.load(std::memory_order_relaxed) |
-                  (*o->ownerClassFlags & CLASS_FLAG_PROXYMASTER);
-  if (__builtin_expect(rare != 0 || !r || stackPosition() <= r->limit, 0)) return deliverFramed<Kind>(o, arg);
-  auto &step = unwrap(arg);
-  t_object *owner = o->owner;
-  if (__builtin_expect(++r->depth == 1, 0)) enterWalk(r);
-  // The link in hand is dead once its receiver is called; only the next
-  // one is kept.
-  t_dll *l = o->connections.load(std::memory_order_acquire);
-  if (l) do {
-      t_dll *next = l->next.load(std::memory_order_acquire);
-      Gate g{nullptr, l->gate.load(std::memory_order_acquire)};
-      if (__builtin_expect(!(g.bits & LINK_REMOVED), 1)) {
-        if (!step(l, g)) break;
-        if (Kind == kStopsOnOverflow && __builtin_expect(deliveryWord() & kOverflowMask, 0) && stoppedBy(r, owner))
-          break;
-      }
-      l = next;
-    } while (l);
+  bool rare = (globalRare() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) != 0;
+  bool inner = stackAbove(&r->fastLimit);
+  if (__builtin_expect(rare, 0) || !(inner || outermostRoad(r))) return deliverFramed<Kind>(o, arg);
+  if (inner) {
+    ++r->depth;
+  } else {
+    // The outermost delivery announces its walk's epoch and opens the
+    // short road for the deliveries it nests.
+    r->depth = 1;
+    enterWalk(r);
+    r->fastLimit = r->limit;
+  }
+  if (t_dll *l = o->sole.load(std::memory_order_acquire)) {
+    Gate g{nullptr, 0};
+    unwrap(arg)(l, g);
+  } else if (o->connections.load(std::memory_order_relaxed)) {
+    walkFrom<Kind>(o, unwrap(arg), r);
+  }
   if (--r->depth == 0) lastExit(r);
   return reinterpret_cast<void *>(1);
 }

@@ -44,7 +44,7 @@ struct Holder {
     if (!record) return;
     record->announced.store(0, std::memory_order_seq_cst);
     record->inUse.store(false, std::memory_order_release);
-    zel::outlet::t_record = nullptr;
+    zel::outlet::t_record = &zel::outlet::g_standIn;
   }
 };
 thread_local Holder t_holder;
@@ -101,7 +101,8 @@ void freeLink(t_dll *l) {
 namespace zel::outlet {
 
 uint64_t g_deliveryWord = 0;
-__thread ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = nullptr;
+ThreadRecord g_standIn{0, reinterpret_cast<char *>(kNoFastRoad), nullptr, false, nullptr, 0, {0}, {true}, nullptr};
+__thread ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = &g_standIn;
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {
   return known && softLimit > 0 ? softLimit : kMainDefault;
@@ -133,9 +134,15 @@ ThreadRecord *makeThreadRecord(char *frame) {
   r->overflowOwner = nullptr;
   r->overflow = 0;
   r->limit = stackLimit(frame, size, lowest);
+  r->proxyActive = proxyActive();
+  closeFastRoad(r);
   t_holder.record = r;
   t_record = r;
   return r;
+}
+
+void openFastRoad(ThreadRecord *r) {
+  if (!r->proxyActive) r->fastLimit = r->limit;
 }
 
 void enterWalk(ThreadRecord *r) {

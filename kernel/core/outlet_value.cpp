@@ -113,6 +113,8 @@ void swapOutlets(Swap &sw, t_object *x, t_outlet *stop, t_outlet *substitute) {
     sw.type[sw.count] = own->type;
     own->connections.store(sub->connections.load(std::memory_order_acquire), std::memory_order_release);
     own->type = sub->type;
+    zel::outlet::setRoad(own);
+    zel::outlet::setSole(own);
     ++sw.count;
   }
 }
@@ -121,6 +123,8 @@ void restoreOutlets(Swap &sw) {
   for (int i = 0; i < sw.count; ++i) {
     sw.outlet[i]->connections.store(sw.connections[i], std::memory_order_release);
     sw.outlet[i]->type = sw.type[i];
+    zel::outlet::setRoad(sw.outlet[i]);
+    zel::outlet::setSole(sw.outlet[i]);
   }
 }
 

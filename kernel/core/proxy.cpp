@@ -36,9 +36,10 @@ struct t_proxy {
   t_inlet *inlet;
 };
 
-// s_proxy_activeproxy and s_proxy_activeid.
-thread_local t_proxy *t_active = nullptr;
-thread_local t_atom_long t_activeId = 0;
+// s_proxy_activeproxy and s_proxy_activeid. Initial-exec plain slots, as
+// the outlet's thread record is: read on every proxy call without a call.
+__thread t_proxy *t_active __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread t_atom_long t_activeId __attribute__((tls_model("initial-exec"))) = 0;
 
 t_class *g_proxyClass = nullptr;
 std::once_flag g_proxyOnce;
@@ -67,16 +68,35 @@ class Active {
     }
     t_active = p;
     t_activeId = p->number;
+    // Deliveries the owner makes meanwhile take the framed road, which
+    // hands the proxy bookkeeping to the owner's outlets.
+    if (zel::outlet::hasRecord()) {
+      record_ = zel::outlet::t_record;
+      fastLimit_ = record_->fastLimit;
+      outerActive_ = record_->proxyActive;
+      record_->proxyActive = true;
+      zel::outlet::closeFastRoad(record_);
+    }
   }
   ~Active() {
     t_active = outer_;
     t_activeId = outerId_;
+    if (record_) {
+      record_->fastLimit = fastLimit_;
+      record_->proxyActive = outerActive_;
+    } else if (zel::outlet::hasRecord()) {
+      // The record was made during the call (and counted this proxy).
+      zel::outlet::t_record->proxyActive = t_active != nullptr;
+    }
     if (proxy_->location) *proxy_->location = saved_;
   }
   Active(const Active &) = delete;
   Active &operator=(const Active &) = delete;
 
  private:
+  zel::outlet::ThreadRecord *record_ = nullptr;
+  char *fastLimit_ = nullptr;
+  bool outerActive_ = false;
   t_proxy *proxy_;
   t_proxy *outer_;
   t_atom_long outerId_;
@@ -96,6 +116,10 @@ t_proxy *attach(t_proxy *p, void *inlet) {
 }
 
 }  // namespace
+
+namespace zel::outlet {
+bool proxyActive() { return t_active != nullptr; }
+}  // namespace zel::outlet
 
 extern "C" {
 

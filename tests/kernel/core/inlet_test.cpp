@@ -24,6 +24,27 @@ TEST_F(Inlets, IntinMapsIntsAndTruncatedFloatsToInN) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"x in1 3", "x in1 -2"}));
 }
 
+// Typed outlets into number inlets: the same calls as through the untyped
+// outlet above, also after the inlet is pointed at another target, and a
+// float outlet into an int inlet truncates.
+TEST_F(Inlets, TypedOutletsIntoNumberInletsFollowTheInletsTarget) {
+  Recv *x = recv("x");
+  Recv *y = recv("y");
+  void *in = intin(x, 1);
+  void *ft = floatin(x, 9);
+  Recv *src = recv("src");
+  void *ints = intout(src);
+  void *floats = floatout(src);
+  ASSERT_EQ(outlet_add(ints, in), 0);
+  ASSERT_EQ(outlet_add(floats, in), 0);
+  ASSERT_EQ(outlet_add(floats, ft), 0);
+  outlet_int(ints, 3);
+  outlet_float(floats, -2.7);
+  inlet_to(in, y);
+  outlet_int(ints, 4);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"x in1 3", "x ft9 -2.7", "x in1 -2", "y in1 4"}));
+}
+
 TEST_F(Inlets, OutOfRangeNumbersAreReportedAndGiveNull) {
   Recv *x = recv("x");
   const ConsoleLine head{postkind_post, kPostFlags, nullptr, "- external object error:"};
@@ -191,6 +212,25 @@ TEST_F(Proxies, OwnerSendingBackIntoItsLeftInletSeesZero) {
   proxy_int(p, 1);
   EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 inlet 1 where 0", "int 0 inlet 0 where 0",
                                                "after send inlet 1"}));
+}
+
+// The same from inside another delivery, through an untyped and a typed
+// outlet of the owner: the owner's own delivery still hands the inlet
+// number over.
+TEST_F(Proxies, OwnerSendingBackFromInsideADeliverySeesZero) {
+  for (bool typed : {false, true}) {
+    auto *x = own(static_cast<Multi *>(object_alloc(multiClass())));
+    void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+    x->out = typed ? intout(x) : outlet_new(x, nullptr);
+    ASSERT_EQ(outlet_add(x->out, x), 0);
+    void *src = outlet_new(recv("src"), nullptr);
+    ASSERT_EQ(outlet_add(src, proxy_getinletptr(p)), 0);
+    outlet_int(src, 1);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 inlet 1 where 0", "int 0 inlet 0 where 0",
+                                                 "after send inlet 1"}))
+        << (typed ? "typed" : "untyped");
+    EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+  }
 }
 
 // The class becomes a proxy master only after the owner's outlet exists:

@@ -61,6 +61,123 @@ TEST_F(Delivery, UntypedNumbersReachOnlyTheExactMethod) {
   EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&floats->ob, "doesn't understand \"int\"")}));
 }
 
+// Links of untyped outlets remember the method they found; a change of the
+// receiver's methods after that is followed. Each case runs once as the
+// outermost delivery and once nested inside another.
+void *recvIntAgain(Recv *x, t_atom_long v) {
+  recordf("%s int again %lld", tagOf(x).c_str(), (long long)v);
+  return nullptr;
+}
+void *recvListAgain(Recv *x, t_symbol *s, long count, t_atom *atoms) {
+  record(tagOf(x) + " again " + symText(s) + " " + atomsText(count, atoms));
+  return nullptr;
+}
+void *recvOwnInt(Recv *x, t_atom_long v) {
+  recordf("%s own int %lld", tagOf(x).c_str(), (long long)v);
+  return nullptr;
+}
+
+// A relay: every int it gets goes on out of its outlet, so that the send
+// under test is nested in another delivery.
+struct Relay {
+  t_object ob;
+  void *out;
+};
+void *relayInt(Relay *x, t_atom_long v) {
+  outlet_int(x->out, v);
+  return nullptr;
+}
+void *relayList(Relay *x, t_symbol *, long count, t_atom *atoms) {
+  outlet_list(x->out, nullptr, (short)count, atoms);
+  return nullptr;
+}
+
+struct MethodChange {
+  const char *name;
+  bool nested;
+};
+
+class RememberedMethods : public OutletTest, public ::testing::WithParamInterface<MethodChange> {
+ protected:
+  // A class of its own, since each case changes its methods.
+  t_class *freshClass(const char *kind) {
+    static int made = 0;
+    std::string name = std::string("outlettest_changing_") + kind + std::to_string(++made);
+    if (std::string(kind) == "int") return testClass(name.c_str(), sizeof(Recv), {{"int", fn(recvInt), atomtype_long}});
+    if (std::string(kind) == "list")
+      return testClass(name.c_str(), sizeof(Recv), {{"list", fn(recvGimme), atomtype_gimme}});
+    return testClass(name.c_str(), sizeof(Recv), {});
+  }
+  Recv *receiver(t_class *c) {
+    auto *x = own(static_cast<Recv *>(object_alloc(c)));
+    x->tag = "r";
+    return x;
+  }
+  // The outlet to send through: the receiver's own, or the relay's in
+  // front of it.
+  void *sender(Recv *r) {
+    void *o = outlet_new(recv("src"), nullptr);
+    outlet_add(o, r);
+    if (!GetParam().nested) return o;
+    static t_class *relay = testClass("outlettest_relay", sizeof(Relay),
+                                      {{"int", fn(relayInt), atomtype_long}, {"list", fn(relayList), atomtype_gimme}});
+    auto *x = own(static_cast<Relay *>(object_alloc(relay)));
+    x->out = o;
+    void *head = outlet_new(recv("head"), nullptr);
+    outlet_add(head, x);
+    return head;
+  }
+};
+
+TEST_P(RememberedMethods, ReplacedIntMethodIsCalledNext) {
+  t_class *c = freshClass("int");
+  void *o = sender(receiver(c));
+  outlet_int(o, 1);
+  outlet_int(o, 2);
+  class_addmethod(c, fn(recvIntAgain), "int", atomtype_long, 0);
+  outlet_int(o, 3);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r int 1", "r int 2", "r int again 3"}));
+}
+
+TEST_P(RememberedMethods, MissingIntMethodIsFoundOnceAdded) {
+  t_class *c = freshClass("none");
+  Recv *r = receiver(c);
+  void *o = sender(r);
+  outlet_int(o, 1);
+  EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&r->ob, "doesn't understand \"int\"")}));
+  class_addmethod(c, fn(recvInt), "int", atomtype_long, 0);
+  outlet_int(o, 2);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r int 2"}));
+  EXPECT_TRUE(lines().empty());
+}
+
+TEST_P(RememberedMethods, PerObjectMethodTakesOverFromTheRememberedOne) {
+  t_class *c = freshClass("int");
+  Recv *r = receiver(c);
+  void *o = sender(r);
+  outlet_int(o, 1);
+  ASSERT_EQ(object_addmethod(r, fn(recvOwnInt), "int", atomtype_long, 0), KERR_NONE);
+  outlet_int(o, 2);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r int 1", "r own int 2"}));
+}
+
+TEST_P(RememberedMethods, ReplacedListMethodIsCalledNext) {
+  t_class *c = freshClass("list");
+  void *o = sender(receiver(c));
+  t_atom a[2];
+  atom_setlong(&a[0], 1);
+  atom_setlong(&a[1], 2);
+  outlet_list(o, nullptr, 2, a);
+  class_addmethod(c, fn(recvListAgain), "list", atomtype_gimme, 0);
+  outlet_list(o, nullptr, 2, a);
+  outlet_list(o, nullptr, 0, a);  // an empty list reaches nobody
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r list 1 2", "r again list 1 2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, RememberedMethods,
+                         ::testing::Values(MethodChange{"outermost", false}, MethodChange{"nested", true}),
+                         [](const ::testing::TestParamInfo<MethodChange> &i) { return std::string(i.param.name); });
+
 TEST_F(Delivery, DisabledOutletDeliversNothing) {
   Recv *src = recv("src");
   void *o = outlet_new(src, nullptr);

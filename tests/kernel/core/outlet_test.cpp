@@ -182,6 +182,39 @@ TEST_F(Outlets, MonitorSeesEachMessageOnItsLinkUntilRemoved) {
   EXPECT_TRUE(zel::dispatch::isLive(m));  // kept, never freed by the link
 }
 
+// The same on an outlet's only link, for typed and untyped outlets and for
+// sends nested inside another delivery (the relay passes each int on).
+void *relayOn(Recv *x, t_atom_long v) {
+  outlet_int(x->out, v);
+  return nullptr;
+}
+
+TEST_F(Outlets, MonitorOnTheOnlyLinkOfEachKindOfOutlet) {
+  static t_class *monitors =
+      testClass("outlettest_monitor_kinds", sizeof(Monitor), {{"monitor", fn(monitorSees), atomtype_cant}});
+  static t_class *relays = testClass("outlettest_relay_on", sizeof(Recv), {{"int", fn(relayOn), atomtype_long}});
+  for (bool typed : {false, true}) {
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(std::string(typed ? "typed" : "untyped") + (nested ? ", nested" : ""));
+      auto *m = own(static_cast<Monitor *>(object_alloc(monitors)));
+      auto *relay = own(static_cast<Recv *>(object_alloc(relays)));
+      relay->out = typed ? intout(relay) : outlet_new(relay, nullptr);
+      void *head = intout(recv("head"));
+      outlet_add(head, relay);
+      void *o = relay->out;
+      Recv *r = recv("r");
+      outlet_add(o, r);
+      auto send = [&](t_atom_long v) { nested ? outlet_int(head, v) : outlet_int(o, v); };
+      outlet_addmonitor(o, &m->ob, r, gensym("monitor"), 1);
+      send(7);
+      EXPECT_EQ(calls(), (std::vector<std::string>{"monitor int 7", "r int 7"}));
+      outlet_removemonitor(o, r, gensym("monitor"), 1);
+      send(8);
+      EXPECT_EQ(calls(), (std::vector<std::string>{"r int 8"}));
+    }
+  }
+}
+
 void *userconnect(Recv *x, void *outlet) {
   recordf("%s userconnect %lld", tagOf(x).c_str(), (long long)outlet_ordinal(outlet));
   return nullptr;

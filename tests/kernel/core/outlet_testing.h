@@ -4,6 +4,7 @@
 // fixture that installs both.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -78,6 +79,20 @@ inline t_class *recvClass(const std::string &kind) {
   if (has("ft9")) class_addmethod(c, fn(recvFt9), "ft9", atomtype_float, 0);
   class_register(gensym("nobox"), c);
   made[kind] = c;
+  return c;
+}
+
+// A class of objects of the given size, registered in "nobox", with one
+// method per entry (selector, function, type of its one argument or 0).
+struct TestMethod {
+  const char *selector;
+  method fn;
+  int type;
+};
+inline t_class *testClass(const char *name, long size, std::initializer_list<TestMethod> methods) {
+  t_class *c = class_new(name, nullptr, nullptr, size, nullptr, 0);
+  for (const TestMethod &m : methods) class_addmethod(c, m.fn, m.selector, m.type, 0);
+  class_register(gensym("nobox"), c);
   return c;
 }
 
