@@ -1,10 +1,11 @@
 #include "app/CheckBoxToggleButton.h"
 
 #include "app/ZelLookAndFeel.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
 CheckBoxToggleButton::CheckBoxToggleButton(const juce::String &text)
-    : juce::ToggleButton(text), colourName(gensym("")) {}
+    : juce::ToggleButton(text), colourName(ps_) {}
 
 void CheckBoxToggleButton::paintButton(juce::Graphics &g, bool, bool) {
   const float F = font.getHeight(), s = F - 3.f;

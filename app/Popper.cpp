@@ -1,6 +1,7 @@
 #include "app/Popper.h"
 
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -15,13 +16,13 @@ namespace {
 // object's box is its "#B" entry, or the object itself for a box class.
 BoxComponent *boxViewOf(t_object *object) {
   t_object *box = nullptr;
-  object_obex_lookup(object, gensym("#B"), &box);
+  object_obex_lookup(object, ps_pound_B, &box);
   if (!box) box = object;
   t_object *patcher = jbox_get_patcher(box);
   t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
-  if (!view || !zgetfn(view, gensym("patchercomponent"))) return nullptr;
+  if (!view || !zgetfn(view, ps_patchercomponent)) return nullptr;
   PatcherComponent *canvas = nullptr;
-  object_method(view, gensym("patchercomponent"), &canvas);
+  object_method(view, ps_patchercomponent, &canvas);
   return canvas ? canvas->boxComponentFromBox(box) : nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void ZelApplication::anotherInstanceStarted(const juce::String &commandLine) {
 }
 
 void ZelApplication::systemRequestedQuit() {
-  if (t_zelobj *app = zel::app::instance()) object_method_typed(app, gensym("quit"), 0, nullptr, nullptr);
+  if (t_zelobj *app = zel::app::instance()) object_method_typed(app, ps_quit, 0, nullptr, nullptr);
 }
 
 void ZelApplication::globalFocusChanged(juce::Component *) {

@@ -17,6 +17,7 @@
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -63,28 +64,28 @@ void deferredWarning(t_object *, t_symbol *, long, t_atom *) { warn_exec(); }
 // Step 3 of quitting: ask the windows, then commit or restore.
 void askWindowsAndQuit(t_zelobj *app) {
   using namespace zel::app::neighbours;
-  if (app) object_attr_setlong(app, sym("quitting"), 1);
+  if (app) object_attr_setlong(app, ps_quitting, 1);
   zelworkspace_notifymightquit(zelworkspace_getglobal());
-  t_class *windows = class_findbyname(sym("nobox"), sym("jwind"));
-  t_object *closeall = windows ? class_getmethod_object(windows, sym("closeall")) : nullptr;
+  t_class *windows = class_findbyname(ps_nobox, ps_jwind);
+  t_object *closeall = windows ? class_getmethod_object(windows, ps_closeall) : nullptr;
   method fn = closeall ? method_object_getmethod(closeall) : nullptr;
   long refused = fn ? zel::invoke<long>(fn) : 0;
   if (refused) {
-    if (app) object_attr_setlong(app, sym("quitting"), 0);
+    if (app) object_attr_setlong(app, ps_quitting, 0);
     return;
   }
   zel::msgdebug::state().quitting.store(1);
   zelworkspace_notifywillquit(zelworkspace_getglobal());
-  if (t_object *runner = sym("zelapplication")->s_thing) {
+  if (t_object *runner = ps_zelapplication->s_thing) {
     t_atom one;
     atom_setlong(&one, 1);
-    typedmess(runner, sym("quit"), 1, &one);
+    typedmess(runner, ps_quit, 1, &one);
   }
 }
 
 // The native window of a window object, when it has one.
 void *nativeWindow(t_object *window) {
-  method fn = window ? my_object_getmethod(window, sym("getsyswind")) : nullptr;
+  method fn = window ? my_object_getmethod(window, ps_getsyswind) : nullptr;
   return fn ? zel::invoke(fn, window) : nullptr;
 }
 
@@ -180,8 +181,8 @@ void wind_clean(t_object *window) {
   if (!window) return;
   // An owner that is itself the patcher (as "iterate" visits them) is
   // cleaned directly.
-  auto *patcher = static_cast<t_object *>(object_attr_getobj(window, sym("patcher")));
-  object_attr_setlong(patcher ? patcher : window, sym("dirty"), 0);
+  auto *patcher = static_cast<t_object *>(object_attr_getobj(window, ps_patcher));
+  object_attr_setlong(patcher ? patcher : window, ps_dirty, 0);
 }
 
 void wind_allclean(void) {

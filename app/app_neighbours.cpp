@@ -12,6 +12,7 @@
 #include "zel/host/attr.h"
 #include "zel/host/method.h"
 #include "platform/keystate_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::neighbours {
 namespace {
@@ -40,12 +41,12 @@ void jwindIterate(method visit, void *arg) {
 }  // namespace
 
 void registerWindowClass() {
-  if (class_findbyname(sym("nobox"), sym("jwind"))) return;
+  if (class_findbyname(ps_nobox, ps_jwind)) return;
   t_class *c = class_new("jwind", asMethod(jwindNew), nullptr, sizeof(t_object), nullptr, 0);
   if (!c) return;
   class_addmethod(c, asMethod(jwindCloseall), "closeall", atomtype_cant, 0);
   class_addmethod(c, asMethod(jwindIterate), "iterate", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
 }
 
 WindowStandIn &windows() { return g_windows; }

@@ -9,6 +9,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/relaunch.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::neighbours {
 namespace {
@@ -68,11 +69,11 @@ std::vector<short> &templateFolders() { return kept().templateFolders; }
 t_symbol *template_getdefaultname(t_symbol *space) {
   std::lock_guard<std::mutex> hold(kept().lock);
   auto it = kept().templateNames.find(space);
-  return it == kept().templateNames.end() ? gensym("") : it->second;
+  return it == kept().templateNames.end() ? ps_ : it->second;
 }
 void template_setdefaultname(t_symbol *space, t_symbol *name) {
   std::lock_guard<std::mutex> hold(kept().lock);
-  kept().templateNames[space] = name ? name : gensym("");
+  kept().templateNames[space] = name ? name : ps_;
 }
 
 long cocoa_utils_relaunchzel() {

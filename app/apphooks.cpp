@@ -9,6 +9,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/apphooks.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ t_symbol *sym(const char *s) { return gensym(s); }
 // The patcher of a window object when it is a patcher with a visible first
 // view, else null.
 t_object *visiblePatcherOf(t_object *window) {
-  auto *owner = window ? static_cast<t_object *>(object_method(window, sym("getassoc"))) : nullptr;
-  auto *patcher = owner ? static_cast<t_object *>(object_attr_getobj(owner, sym("patcher"))) : nullptr;
-  if (!patcher || object_classname(patcher) != sym("jpatcher")) return nullptr;
-  auto *view = static_cast<t_object *>(object_attr_getobj(patcher, sym("firstview")));
-  return view && object_attr_getlong(view, sym("visible")) ? patcher : nullptr;
+  auto *owner = window ? static_cast<t_object *>(object_method(window, ps_getassoc)) : nullptr;
+  auto *patcher = owner ? static_cast<t_object *>(object_attr_getobj(owner, ps_patcher)) : nullptr;
+  if (!patcher || object_classname(patcher) != ps_jpatcher) return nullptr;
+  auto *view = static_cast<t_object *>(object_attr_getobj(patcher, ps_firstview));
+  return view && object_attr_getlong(view, ps_visible) ? patcher : nullptr;
 }
 
 // Support values are kept at 32-bit float precision.
@@ -67,29 +68,29 @@ long fileutils_findpathkey(void *entry, void *key, void *) {
 }
 
 void zel_makesupportinfo(void) {
-  auto *d = reinterpret_cast<t_dictionary *>(sym("#zel:supportinfo")->s_thing);
+  auto *d = reinterpret_cast<t_dictionary *>(ps_pound_zel_supportinfo->s_thing);
   t_zelobj *app = zel::app::instance();
   if (!d || !app) return;
   t_object *x = &app->ob;
   dictionary_clear(d);
-  dictionary_appendlong(d, sym("eventinterval"), app->eventinterval);
-  appendFloat(d, "schedinterval", object_attr_getfloat(x, sym("setinterval")));
+  dictionary_appendlong(d, ps_eventinterval, app->eventinterval);
+  appendFloat(d, "schedinterval", object_attr_getfloat(x, ps_setinterval));
   appendOnOff(d, "overdrive", zel::app::overdrive().wanted.load() != 0);
   for (const char *key : {"pollthrottle", "queuethrottle", "sysqelemthrottle"}) {
     char attr[32] = "set";
     std::strncat(attr, key, sizeof attr - 4);
     dictionary_appendlong(d, sym(key), object_attr_getlong(x, sym(attr)));
   }
-  appendFloat(d, "refreshrate", object_attr_getfloat(x, sym("refreshrate")));
-  appendFloat(d, "schedslop", object_attr_getfloat(x, sym("setslop")));
-  dictionary_appendlong(d, sym("eventprobing"), object_attr_getlong(x, sym("eventprobing")));
+  appendFloat(d, "refreshrate", object_attr_getfloat(x, ps_refreshrate));
+  appendFloat(d, "schedslop", object_attr_getfloat(x, ps_setslop));
+  dictionary_appendlong(d, ps_eventprobing, object_attr_getlong(x, ps_eventprobing));
   appendOnOff(d, "mixerparallel", app->mixerparallel != 0);
-  dictionary_appendlong(d, sym("mixercrossfade"), (t_atom_long)app->mixerramptime);
+  dictionary_appendlong(d, ps_mixercrossfade, (t_atom_long)app->mixerramptime);
   appendFloat(d, "mixerlatency", app->mixerlatency);
   appendFloat(d, "mixerramptime", app->mixerramptime);
-  dictionary_appendsym(d, sym("videoengine"), object_attr_getsym(x, sym("videoengine")));
-  dictionary_appendsym(d, sym("gfxengine"), object_attr_getsym(x, sym("gfxengine")));
-  dictionary_appenddictionary(d, sym("packages"),
+  dictionary_appendsym(d, ps_videoengine, object_attr_getsym(x, ps_videoengine));
+  dictionary_appendsym(d, ps_gfxengine, object_attr_getsym(x, ps_gfxengine));
+  dictionary_appenddictionary(d, ps_packages,
                               reinterpret_cast<t_object *>(zel::app::neighbours::packages_cloneinfo(1)));
 }
 

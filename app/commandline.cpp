@@ -9,6 +9,7 @@
 #include "app/dropload.h"
 #include "app/startup.h"
 #include "app/zelobj_internal.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void openDeepLink(const juce::String &argument) {
   t_atom args[2];
   atom_setsym(&args[0], gensym(domain.toRawUTF8()));
   atom_setsym(&args[1], gensym(first.toRawUTF8()));
-  object_method_typed(app, gensym("deeplink"), 2, args, nullptr);
+  object_method_typed(app, ps_deeplink, 2, args, nullptr);
 }
 
 bool isHostLaunch(const juce::String &argument) {

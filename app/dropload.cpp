@@ -7,6 +7,7 @@
 #include "app/leastforms.h"
 #include "app/recent.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ short loadPlugin(const char *name, short path) {
 
 short loadDocument(const char *name, short path, t_fourcc type) {
   if (void *made = fileload_unique(name, path, type, 1)) {
-    object_method(made, gensym("vis"));
+    object_method(made, ps_vis);
     recent_add(name, path, type, 0);
   } else {
     opened_load(name, path, type);

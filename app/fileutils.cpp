@@ -6,6 +6,7 @@
 
 #include "app/fileutils_internal.h"
 #include "uikit/jdialog.h"
+#include "zel/host/symbols.h"
 #include "zel/textpreferences.h"
 #include "zel/zel.h"
 
@@ -36,7 +37,7 @@ void writeLine(t_binbuf *list, const MemoryEntry &e) {
   if (e.unsaved || !e.path || path_topathname(e.path, "", folder) != 0) return;
   const std::string key = keyText(e.key);
   if (key.empty()) return;
-  textpreferences_add(list, "sss", gensym("setdialogpath"), gensym(key.c_str()), gensym(folder));
+  textpreferences_add(list, "sss", ps_setdialogpath, gensym(key.c_str()), gensym(folder));
 }
 
 }  // namespace
@@ -82,9 +83,9 @@ using namespace zel::app::dialogs;
 extern "C" {
 
 void fileutils_init(void) {
-  gensym("dialog_setkey")->s_thing = reinterpret_cast<t_object *>(dialog_setkey);
+  ps_dialog_setkey->s_thing = reinterpret_cast<t_object *>(dialog_setkey);
   g_memory.clear();
-  textpreferences_allow(gensym("zel"), gensym("setdialogpath"));
+  textpreferences_allow(ps_zel, ps_setdialogpath);
   textpreferences_read(kFileName, 0, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "uikit/jmenu_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "zel/host/sched.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 
 short g_zel_snaptogrid = 0;
@@ -55,7 +56,7 @@ void refreshPasteFrom(t_jm *menu) {
   for (PasteFrom &p : g_pasteFrom) {
     if (reference->id != sym(p.menu) || p.fresh) continue;
     p.fresh = true;
-    jmenu_command_invalidate(sym(p.command), nullptr, sym("zel")->s_thing);
+    jmenu_command_invalidate(sym(p.command), nullptr, ps_zel->s_thing);
   }
 }
 
@@ -82,7 +83,7 @@ void interface_linkfunctions(void) {
 }
 
 void interface_init(void) {
-  gensym("g_zel_snaptogrid")->s_thing = reinterpret_cast<t_object *>(&g_zel_snaptogrid);
+  ps_g_zel_snaptogrid->s_thing = reinterpret_cast<t_object *>(&g_zel_snaptogrid);
   interface_linkfunctions();
   short folder = 0;
   if (path_sysnameinpath("interfaces", &folder) != 0 || !folder) {
@@ -94,19 +95,19 @@ void interface_init(void) {
   if (jmenu_interface_fromfile("zelinterface.json", folder) != 0)
     object_error(nullptr, "interface: cannot read zelinterface.json");
   jcolor_initthemes(folder);
-  jmenu_command_setid(gensym("quit"), fourcc("quit"));
-  jmenu_command_setid(gensym("about"), fourcc("abou"));
-  jmenu_command_setid(gensym("preferences"), fourcc("pref"));
+  jmenu_command_setid(ps_quit, fourcc("quit"));
+  jmenu_command_setid(ps_about, fourcc("abou"));
+  jmenu_command_setid(ps_preferences, fourcc("pref"));
 }
 
 t_object *interface_gettopwindow(void) {
-  t_object *app = sym("zel")->s_thing;
-  return app ? static_cast<t_object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
+  t_object *app = ps_zel->s_thing;
+  return app ? static_cast<t_object *>(object_attr_getobj(app, ps_activewindow)) : nullptr;
 }
 
 t_object *interface_gettopnonfloatingwindow(void) {
-  t_object *app = sym("zel")->s_thing;
-  return app ? static_cast<t_object *>(object_attr_getobj(app, sym("activenonfloatingwindow"))) : nullptr;
+  t_object *app = ps_zel->s_thing;
+  return app ? static_cast<t_object *>(object_attr_getobj(app, ps_activenonfloatingwindow)) : nullptr;
 }
 
 short interface_process(long id, t_object *window) {
@@ -118,8 +119,8 @@ short interface_process(long id, t_object *window) {
 void interface_editmenuoverride_enable(long on) { g_editMenuOverride = on != 0; }
 
 void interface_setmenus_default(void) {
-  jmenu_command_enableall_fortarget(gensym("owner"), 0);
-  jmenu_command_enableall_fortarget(gensym("window"), 0);
+  jmenu_command_enableall_fortarget(ps_owner, 0);
+  jmenu_command_enableall_fortarget(ps_window, 0);
   if (g_editMenuOverride)
     for (const char *name : kEditCommands) jmenu_command_enable(gensym(name), 1);
 }
@@ -137,27 +138,27 @@ void interface_setmenus_forwindow(t_object *window, t_jm *menu) {
   }
   t_object *assoc = nullptr;
   if (window) {
-    if (object_classname(window) == sym("jwind"))
-      jmenu_command_enableall_fortarget(gensym("window"), 1);
+    if (object_classname(window) == ps_jwind)
+      jmenu_command_enableall_fortarget(ps_window, 1);
     else
       interface_setmenus_default();
-    assoc = static_cast<t_object *>(object_method(window, sym("getassoc")));
-    t_object *closer = sym("closetarget")->s_thing;
+    assoc = static_cast<t_object *>(object_method(window, ps_getassoc));
+    t_object *closer = ps_closetarget->s_thing;
     if (closer)
-      jmenu_command_enable(gensym("close"), object_method(closer, sym("enableclose")) ? 1 : 0);
+      jmenu_command_enable(ps_close, object_method(closer, ps_enableclose) ? 1 : 0);
     else
-      jmenu_command_enable(gensym("close"), object_method(window, sym("canclose")) ? 1 : 0);
-    jmenu_command_enable(gensym("selectwindow"), window != jwind_gettopwindow() ? 1 : 0);
+      jmenu_command_enable(ps_close, object_method(window, ps_canclose) ? 1 : 0);
+    jmenu_command_enable(ps_selectwindow, window != jwind_gettopwindow() ? 1 : 0);
   } else {
     interface_setmenus_default();
   }
   if (reference) {
-    if (zel::uikit::menus::hasMethod(&reference->ob, sym("update")))
-      object_method(&reference->ob, sym("update"), assoc);
-    if (reference->id == sym("windowmenu") || reference->id == sym("windowsubmenu"))
-      jmenu_command_invalidate(gensym("window"), nullptr, nullptr);
+    if (zel::uikit::menus::hasMethod(&reference->ob, ps_update))
+      object_method(&reference->ob, ps_update, assoc);
+    if (reference->id == ps_windowmenu || reference->id == ps_windowsubmenu)
+      jmenu_command_invalidate(ps_window, nullptr, nullptr);
   }
-  jmenu_command_setstate(gensym("showmatrixprobe"), sym("__rvx_matrix_probe_receive")->s_thing ? 1 : 0);
+  jmenu_command_setstate(ps_showmatrixprobe, ps___rvx_matrix_probe_receive->s_thing ? 1 : 0);
 }
 
 void zel_updatemenu(t_object *, t_jm *menu) {
@@ -190,7 +191,7 @@ long zel_updatecommand(t_object *x, t_symbol *name, t_atom_long *) {
   if (n == "reference") {
     t_object *front = interface_gettopwindow();
     if (!front) return 1;
-    return (long)(intptr_t)object_method(front, sym("reference_enable"), name);
+    return (long)(intptr_t)object_method(front, ps_reference_enable, name);
   }
   if (n == "newproj") return 1;
   if (x && object_attr_get(x, name)) {

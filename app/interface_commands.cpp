@@ -12,6 +12,7 @@
 #include "app/leastforms.h"
 #include "app/recent.h"
 #include "app/sysabout.h"
+#include "zel/host/symbols.h"
 #include "zel/zel_core.h"
 #include "uikit/jmenu_internal.h"
 
@@ -39,7 +40,7 @@ void reportItem(long argc, t_atom *argv) {
 long itemId(long argc, t_atom *argv) { return argc > 1 && argv ? (long)atom_getlong(argv + 1) : 0; }
 
 long patcherSnapNotify(t_object *patcher, void *) {
-  object_method(patcher, sym("snaptogrid_notify"));
+  object_method(patcher, ps_snaptogrid_notify);
   return 0;
 }
 
@@ -53,7 +54,7 @@ void nothing(t_object *, t_symbol *, long, t_atom *) {}
 void zel_newtable(t_object *, t_symbol *, long, t_atom *) { bug("zel_newtable: no longer supported"); }
 
 void zel_newtext(t_object *, t_symbol *, long, t_atom *) {
-  if (t_object *editor = jed_new()) object_attr_setsym(editor, sym("title"), jwind_nextuntitled());
+  if (t_object *editor = jed_new()) object_attr_setsym(editor, ps_title, jwind_nextuntitled());
 }
 
 void zel_about(t_object *, t_symbol *, long, t_atom *) { sysabout_show(); }
@@ -78,7 +79,7 @@ void zel_optionsdirty(t_object *) {}
 void zel_snaptogrid(t_object *, t_atom_long value) {
   if ((short)value == g_zel_snaptogrid) return;
   g_zel_snaptogrid = (short)value;
-  jmenu_command_setstate(sym("snaptogrid"), (long)value);
+  jmenu_command_setstate(ps_snaptogrid, (long)value);
   patcher_eachdo(patcherSnapNotify, nullptr);
 }
 
@@ -86,7 +87,7 @@ void zel_traceenable(t_object *, t_symbol *, long, t_atom *) {
   if (!editorEdition() || tracing) return;
   tracing = true;
   msg_debug_settrace(1);
-  jmenu_command_setstate(sym("traceenable"), 1);
+  jmenu_command_setstate(ps_traceenable, 1);
 }
 
 void zel_tracedisable(t_object *, t_symbol *, long, t_atom *) {
@@ -143,7 +144,7 @@ void zel_listcolors(t_object *, _jmenu *menu, _jcommand *command) {
 }
 
 void zel_preferences(t_object *x, t_symbol *, long, t_atom *) { singleinspector_show(x, nullptr); }
-void zel_savesingletonspref(t_object *x) { singleinspector_show(x, sym("savesingletons")); }
+void zel_savesingletonspref(t_object *x) { singleinspector_show(x, ps_savesingletons); }
 void zel_relaunchzel(t_object *) { zel::app::neighbours::cocoa_utils_relaunchzel(); }
 
 void zel_checkforupdates(t_object *, t_symbol *, long, t_atom *) {}
@@ -176,7 +177,7 @@ void menuload(void) {
   } else if (chosen == fourcc("zl@c") || chosen == fourcc("zelc")) {
     xpcoll_open(name, path, chosen, 1, 0, nullptr);
   } else if (auto *made = static_cast<t_object *>(fileload_type(name, path, found))) {
-    object_method(made, sym("vis"));
+    object_method(made, ps_vis);
   }
   recent_add(name, path, chosen, 0);
 }
@@ -191,7 +192,7 @@ void trace_enable(long on) {
   }
   tracing = false;
   msg_debug_settrace(0);
-  jmenu_command_setstate(gensym("traceenable"), 0);
+  jmenu_command_setstate(ps_traceenable, 0);
   zel::app::unlockOverdrive(0);
 }
 

@@ -15,6 +15,7 @@
 #include "patcheredit/jbox_assist.h"
 #include "app/startup.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
 namespace zel::app::commands {
@@ -36,11 +37,11 @@ std::string siteAddress(const char *key) {
 }
 
 void launchBrowser(const std::string &address) {
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app) return;
   t_atom a;
   atom_setsym(&a, gensym(address.c_str()));
-  object_method_typed(app, sym("launchbrowser"), 1, &a, nullptr);
+  object_method_typed(app, ps_launchbrowser, 1, &a, nullptr);
 }
 
 // location null: no location argument at all.
@@ -51,11 +52,11 @@ void requestBrowser(t_symbol *location, t_symbol *category, bool newWindow) {
   if (category) atom_setsym(args + argc++, category);
   atom_setlong(args + argc++, newWindow ? 1 : 0);
   unibrowser_initclass();
-  if (t_object *made = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("unibrowser"), argc, args)))
+  if (t_object *made = static_cast<t_object *>(object_new_typed(ps_nobox, ps_unibrowser, argc, args)))
     object_free(made);
 }
 
-t_symbol *firstSym(long argc, t_atom *argv) { return argc > 0 && argv ? atom_getsym(argv) : sym(""); }
+t_symbol *firstSym(long argc, t_atom *argv) { return argc > 0 && argv ? atom_getsym(argv) : ps_; }
 
 bool hasAddressPrefix(const char *name) {
   for (const char *prefix : {"http:", "https:", "file:", "ftp:"})
@@ -64,9 +65,9 @@ bool hasAddressPrefix(const char *name) {
 }
 
 void openHelpDeferred(t_object *, t_symbol *, short argc, t_atom *argv) {
-  t_symbol *classname = argc > 0 ? atom_getsym(argv) : sym("");
-  t_symbol *helpname = argc > 1 ? atom_getsym(argv + 1) : sym("");
-  if (helpname == sym("")) {
+  t_symbol *classname = argc > 0 ? atom_getsym(argv) : ps_;
+  t_symbol *helpname = argc > 1 ? atom_getsym(argv + 1) : ps_;
+  if (helpname == ps_) {
     classname_openhelp(classname->s_name);
     return;
   }
@@ -76,7 +77,7 @@ void openHelpDeferred(t_object *, t_symbol *, short argc, t_atom *argv) {
 void setEngine(const char *key, long argc, t_atom *argv, bool vekIsCore) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return;
   t_symbol *name = atom_getsym(argv);
-  if (vekIsCore && name == sym("vek")) name = sym("glcore");
+  if (vekIsCore && name == ps_vek) name = ps_glcore;
   preferences_setsym(key, name);
 }
 
@@ -91,11 +92,11 @@ void installEngine(const char *key, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return;
   if (argc > 1 && atom_getsym(argv + 1) != sym(kPlatformName)) return;
   t_symbol *name = atom_getsym(argv);
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app) return;
   long count = 0;
   t_atom *values = nullptr;
-  if (object_attr_attr_getvalueof(app, sym(key), sym("enumvals"), &count, &values) != KERR_NONE) return;
+  if (object_attr_attr_getvalueof(app, sym(key), ps_enumvals, &count, &values) != KERR_NONE) return;
   for (long i = 0; i < count; ++i)
     if (atom_getsym(values + i) == name) {
       sysmem_freeptr(values);
@@ -106,7 +107,7 @@ void installEngine(const char *key, long argc, t_atom *argv) {
   t_atom added;
   atom_setsym(&added, name);
   out.push_back(added);
-  object_attr_attr_setvalueof(app, sym(key), sym("enumvals"), (long)out.size(), out.data());
+  object_attr_attr_setvalueof(app, sym(key), ps_enumvals, (long)out.size(), out.data());
   sysmem_freeptr(values);
 }
 
@@ -115,23 +116,23 @@ void installEngine(const char *key, long argc, t_atom *argv) {
 const char *const kPlatformName = "linux";
 
 void zel_showunibrowser(t_object *, t_symbol *s, long argc, t_atom *argv) {
-  requestBrowser(firstSym(argc, argv), nullptr, s == sym("openunibrowser") || OptionKeyDown());
+  requestBrowser(firstSym(argc, argv), nullptr, s == ps_openunibrowser || OptionKeyDown());
 }
 
 t_zel_err zel_reference(t_object *, t_symbol *, long, t_atom *, t_atom *rv) {
   if (rv) atom_setlong(rv, 0);
   t_object *front = interface_gettopwindow();
-  if (front && zel::uikit::menus::hasMethod(front, sym("reference"))) {
+  if (front && zel::uikit::menus::hasMethod(front, ps_reference)) {
     t_atom a;
-    atom_setsym(&a, sym("reference"));
-    return object_method_typed(front, sym("reference"), 1, &a, rv);
+    atom_setsym(&a, ps_reference);
+    return object_method_typed(front, ps_reference, 1, &a, rv);
   }
-  requestBrowser(sym(""), nullptr, OptionKeyDown());
+  requestBrowser(ps_, nullptr, OptionKeyDown());
   return KERR_NONE;
 }
 
 void zel_docmenu_zelvig(t_object *, t_symbol *s, long, t_atom *) {
-  if (s == sym("docintro")) {
+  if (s == ps_docintro) {
     requestBrowser(nullptr, nullptr, OptionKeyDown());
     return;
   }
@@ -177,14 +178,14 @@ t_zel_err zel_showdoc(t_object *, t_symbol *s, long argc, t_atom *argv, t_atom *
     launchBrowser(name);
     return answer(0);
   }
-  if (!sym("__zeldocumentation__")->s_thing) return answer(0);
+  if (!ps___zeldocumentation__->s_thing) return answer(0);
   std::string location;
   if (const char *ref = std::strstr(name, ".zelref.xml"))
     location = "#zelobject/" + std::string(name, (size_t)(ref - name));
   else
     location = "#documentation/" + std::string(name);
   if (anchor && anchor->s_name[0]) location += "#" + std::string(anchor->s_name);
-  requestBrowser(gensym(location.c_str()), nullptr, s == sym("opendoc") || OptionKeyDown());
+  requestBrowser(gensym(location.c_str()), nullptr, s == ps_opendoc || OptionKeyDown());
   return answer(0);
 }
 
@@ -200,25 +201,25 @@ void zel_showweb(t_object *, t_symbol *, long argc, t_atom *argv) {
   if (!d) return;
   t_atom a;
   atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return;
-  object_attr_setlong(p, sym("locked"), 1);
+  object_attr_setlong(p, ps_locked, 1);
   // The address is one value of the box's dictionary, never attribute text.
   t_dictionary *box = dictionary_sprintf(
       "@zelclass jweb @patching_rect 0.0 0.0 600.0 700.0 @scrollbars 1 @autosize 1");
   if (box) {
-    dictionary_appendsym(box, sym("url"), atom_getsym(argv));
+    dictionary_appendsym(box, ps_url, atom_getsym(argv));
     newobject_fromdictionary(p, box);
     freeobject(reinterpret_cast<t_object *>(box));
   }
-  object_method(p, sym("vis"));
+  object_method(p, ps_vis);
 }
 
 void zel_showtour_msg(t_object *, t_symbol *name) { zel_showtour(name ? name->s_name : ""); }
 
 void zel_startuptour(t_object *, t_symbol *s, long, t_atom *) {
-  if (s == sym("forcestartuptour") || (preferences_getlong("startuptour") && !g_zel_trelostartup))
+  if (s == ps_forcestartuptour || (preferences_getlong("startuptour") && !g_zel_trelostartup))
     zel_showtour("zel_startuptour.zeltour");
 }
 
@@ -250,14 +251,14 @@ void zel_showbrowserwindow(t_symbol *, t_symbol *category, long argc, t_atom *ar
 
 void zel_showpackagebrowser(t_symbol *package) {
   using namespace zel::app::commands;
-  t_symbol *location = sym("");
+  t_symbol *location = ps_;
   if (package && package->s_name[0]) {
     const juce::String encoded = juce::URL::addEscapeChars(juce::String::fromUTF8(package->s_name), false);
     std::string text = "#/store/packages/" + encoded.toStdString();
     if (text.size() > 2047) text.resize(2047);
     location = gensym(text.c_str());
   }
-  requestBrowser(location, sym("pman"), OptionKeyDown());
+  requestBrowser(location, ps_pman, OptionKeyDown());
 }
 
 }  // extern "C"

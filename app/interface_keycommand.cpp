@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 
 namespace zel::app::keycommands {
@@ -22,7 +23,7 @@ t_hashtab *g_insertobjects = nullptr;  // class name -> key (not freed)
 // table owns; an entry leaves with its record.
 std::unordered_map<t_object *, t_symbol *> g_instructions;
 
-t_symbol *symbolAt(const t_atom *a) { return atom_gettype(a) == atomtype_sym ? atom_getsym(a) : sym(""); }
+t_symbol *symbolAt(const t_atom *a) { return atom_gettype(a) == atomtype_sym ? atom_getsym(a) : ps_; }
 
 // A key or context typed as a number ("definecommand 1 patcher ...") is the
 // symbol of its text, as the canvas asks for it.
@@ -32,7 +33,7 @@ t_symbol *nameAt(const t_atom *a) {
 }
 
 t_atomarray *asRecord(t_object *o) {
-  return o && object_classname(o) == sym("atomarray") ? reinterpret_cast<t_atomarray *>(o) : nullptr;
+  return o && object_classname(o) == ps_atomarray ? reinterpret_cast<t_atomarray *>(o) : nullptr;
 }
 
 t_object *find(t_symbol *context, t_symbol *key) {
@@ -80,7 +81,7 @@ t_zel_err zel_definecommand(t_object *, t_symbol *, long argc, t_atom *argv) {
   t_atomarray *record = atomarray_new(argc, atoms.data());
   if (!record) return KERR_GENERIC;
   replaceRecord(contextTable(nameAt(argv + 1)), nameAt(argv), reinterpret_cast<t_object *>(record));
-  if (symbolAt(argv + 2) == sym("insertobj") && argc > 3) {
+  if (symbolAt(argv + 2) == ps_insertobj && argc > 3) {
     if (!g_insertobjects) {
       g_insertobjects = hashtab_new(0);
       hashtab_readonly(g_insertobjects, 1);
@@ -91,7 +92,7 @@ t_zel_err zel_definecommand(t_object *, t_symbol *, long argc, t_atom *argv) {
 }
 
 t_zel_err zel_lookupcommand(t_object *, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  if (rv) atom_setsym(rv, sym(""));
+  if (rv) atom_setsym(rv, ps_);
   if (argc < 2 || !argv) return KERR_NONE;
   if (t_object *record = find(nameAt(argv), nameAt(argv + 1)))
     if (rv) atom_setobj(rv, record);
@@ -107,7 +108,7 @@ t_zel_err zel_definecommandinstructions(t_object *, t_symbol *, long argc, t_ato
 }
 
 t_zel_err zel_lookupcommandinstructions(t_object *, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  if (rv) atom_setsym(rv, sym(""));
+  if (rv) atom_setsym(rv, ps_);
   if (argc < 2 || !argv || g_instructions.empty()) return KERR_NONE;
   t_object *record = find(nameAt(argv), nameAt(argv + 1));
   auto found = record ? g_instructions.find(record) : g_instructions.end();
@@ -133,9 +134,9 @@ long interface_keycommand_enabled(t_object *record, t_symbol *classnamespace) {
   t_atom *atoms = nullptr;
   if (!a || atomarray_getatoms(a, &count, &atoms) != KERR_NONE || count < 3) return 0;
   t_symbol *kind = symbolAt(atoms + 2);
-  if (kind == sym("keycommandmenu") || kind == sym("zoomkey")) return 1;
-  if (classnamespace == sym("box")) return 1;
-  if (kind == sym("insertobj") && count > 3 && classnamespace)
+  if (kind == ps_keycommandmenu || kind == ps_zoomkey) return 1;
+  if (classnamespace == ps_box) return 1;
+  if (kind == ps_insertobj && count > 3 && classnamespace)
     return class_findbyname(classnamespace, symbolAt(atoms + 3)) ? 1 : 0;
   return 0;
 }

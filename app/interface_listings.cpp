@@ -9,6 +9,7 @@
 #include "app/interface_commands_internal.h"
 #include "app/leastforms.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::commands {
 namespace {
@@ -56,15 +57,15 @@ constexpr t_fourcc fourcc(const char (&s)[5]) {
 long boxFilter(long, const char *name, short path) {
   if (std::strstr(name, ".zelpat")) return 0;
   if (!std::strstr(name, ".zelsnip")) return 1;
-  return zel_listclippings_snippetfile_type(name, path) == sym("") ? 0 : 1;
+  return zel_listclippings_snippetfile_type(name, path) == ps_ ? 0 : 1;
 }
 long dspFilter(long type, const char *name, short path) {
   if ((t_fourcc)type == fourcc("kDSP")) return 0;
-  return zel_listclippings_snippetfile_type(name, path) == sym("kelaudio") ? 0 : 1;
+  return zel_listclippings_snippetfile_type(name, path) == ps_kelaudio ? 0 : 1;
 }
 long rvxFilter(long type, const char *name, short path) {
   if ((t_fourcc)type == fourcc("kRVX")) return 0;
-  return zel_listclippings_snippetfile_type(name, path) == sym("kelruvex") ? 0 : 1;
+  return zel_listclippings_snippetfile_type(name, path) == ps_kelruvex ? 0 : 1;
 }
 
 void appendFolders(const char *subfolder, std::vector<short> &out) {
@@ -200,7 +201,7 @@ void templates_enumerate(_jmenu *menu, _jcommand *command) {
     if (list) freeobject(reinterpret_cast<t_object *>(list));
     return;
   }
-  if (command == jcommand_lookup(gensym("template"))) renew(g_tables.templates);
+  if (command == jcommand_lookup(ps_template)) renew(g_tables.templates);
   for (long i = 0; i < n; ++i) {
     const short folder = (short)(t_atom_long)linklist_getindex(list, i);
     jmenu_enumerate_path(menu, command, folder, i == 0 ? 3 : 11, nullptr, kDocuments, g_tables.templates, nullptr);
@@ -218,19 +219,19 @@ void prefeditors_fromcmd(long id) {
   short path = 0;
   t_fourcc type = 0;
   if (!fileOf(g_tables.editors, id, name, &path, &type)) return;
-  if (auto *made = static_cast<t_object *>(fileload_unique(name, path, type, 1))) object_method(made, gensym("vis"));
+  if (auto *made = static_cast<t_object *>(fileload_unique(name, path, type, 1))) object_method(made, ps_vis);
 }
 
 t_symbol *zel_listclippings_snippetfile_type(const char *name, short path) {
   t_dictionary *d = nullptr;
-  if (!name || dictionary_read(name, path, &d) != KERR_NONE || !d) return gensym("");
-  t_symbol *type = gensym("");
+  if (!name || dictionary_read(name, path, &d) != KERR_NONE || !d) return ps_;
+  t_symbol *type = ps_;
   t_dictionary *patcher = nullptr, *info = nullptr;
   t_symbol *found = nullptr;
-  if (dictionary_getdictionary(d, gensym("patcher"), reinterpret_cast<t_object **>(&patcher)) == KERR_NONE &&
+  if (dictionary_getdictionary(d, ps_patcher, reinterpret_cast<t_object **>(&patcher)) == KERR_NONE &&
       patcher &&
-      dictionary_getdictionary(patcher, gensym("snippetinfo"), reinterpret_cast<t_object **>(&info)) == KERR_NONE &&
-      info && dictionary_getsym(info, gensym("type"), &found) == KERR_NONE && found)
+      dictionary_getdictionary(patcher, ps_snippetinfo, reinterpret_cast<t_object **>(&info)) == KERR_NONE &&
+      info && dictionary_getsym(info, ps_type, &found) == KERR_NONE && found)
     type = found;
   freeobject(reinterpret_cast<t_object *>(d));
   return type;

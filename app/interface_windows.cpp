@@ -11,6 +11,7 @@
 #include "app/leastforms.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
 namespace {
@@ -27,7 +28,7 @@ t_class *g_windowitemClass = nullptr;
 std::vector<t_windowitem *> g_windowList;
 
 const char *titleOf(t_object *owner) {
-  t_symbol *title = owner ? object_attr_getsym(owner, sym("title")) : nullptr;
+  t_symbol *title = owner ? object_attr_getsym(owner, ps_title) : nullptr;
   return title && title->s_name[0] ? title->s_name : "<untitled>";
 }
 
@@ -64,7 +65,7 @@ t_object *windowitem_new(t_object *owner, void *spare) {
   if (!g_windowitemClass) {
     t_class *c = class_new("windowitem", zel::uikit::menus::fn(windowitem_new), nullptr, sizeof(t_windowitem),
                            nullptr, atomtype_cant, atomtype_cant, 0);
-    class_register(sym("nobox"), c);
+    class_register(ps_nobox, c);
     g_windowitemClass = c;
   }
   auto *x = static_cast<t_windowitem *>(object_alloc(g_windowitemClass));
@@ -81,7 +82,7 @@ long windowitem_comparetitles(t_object *a, t_object *b) {
 }
 
 long interface_addwindow(t_object *owner, void *list, t_object *) {
-  if (!owner || !object_attr_getlong(owner, sym("listwindow")) || !object_attr_getlong(owner, sym("visible")))
+  if (!owner || !object_attr_getlong(owner, ps_listwindow) || !object_attr_getlong(owner, ps_visible))
     return 0;
   if (t_object *item = windowitem_new(owner, nullptr))
     static_cast<std::vector<t_windowitem *> *>(list)->push_back(reinterpret_cast<t_windowitem *>(item));
@@ -108,18 +109,18 @@ void interface_listwindows(_jmenu *menu, _jcommand *command) {
 
 void interface_menubar_process(long id) {
   _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(id);
-  t_object *menubar = sym("menubar")->s_thing;
-  if (item && menubar) object_method(menubar, sym("windowmenuindex"), (void *)(intptr_t)item->index);
+  t_object *menubar = ps_menubar->s_thing;
+  if (item && menubar) object_method(menubar, ps_windowmenuindex, (void *)(intptr_t)item->index);
 }
 
 void interface_selectwindow_fromcmd(long id) {
   _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(id);
   auto *owner = item ? reinterpret_cast<t_object *>((intptr_t)item->value) : nullptr;
   if (!stillOpen(owner)) return;
-  auto *window = static_cast<t_object *>(object_method(owner, sym("getwind")));
+  auto *window = static_cast<t_object *>(object_method(owner, ps_getwind));
   if (!window) return;
-  if (OptionKeyDown()) object_method(window, sym("movetomainscreen"));
-  object_method(window, sym("bringtofront"));
+  if (OptionKeyDown()) object_method(window, ps_movetomainscreen);
+  object_method(window, ps_bringtofront);
   interface_menubar_process(id);
 }
 
@@ -146,7 +147,7 @@ void zel_moveallwindowstomaindisplay(t_object *, t_symbol *, long, t_atom *) {
 
 void zel_refreshall(void) {
   for (long i = jwind_getcount(); --i >= 0;)
-    if (t_object *w = jwind_getat(i)) object_method(w, sym("refresh"));
+    if (t_object *w = jwind_getat(i)) object_method(w, ps_refresh);
 }
 
 }  // extern "C"

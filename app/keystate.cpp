@@ -6,6 +6,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "platform/cocoa_utils.h"
+#include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool contains(const char *name, const char *part) { return name && std::strstr(n
 
 t_object *openOnce(const char *name, short path) {
   auto *x = static_cast<t_object *>(fileload_unique(name, path, 0, 1));
-  if (x) object_method(x, sym("vis"));
+  if (x) object_method(x, ps_vis);
   return x;
 }
 
@@ -70,9 +71,9 @@ short examples_filter(t_fourcc type, const char *name) {
 
 void examples_openfile(const char *name, short path) {
   t_object *x = openOnce(name, path);
-  if (!x || object_classname(x) != sym("jpatcher")) return;
-  if (auto *view = static_cast<t_object *>(object_attr_getobj(x, sym("firstview"))))
-    object_attr_setlong(view, sym("listwindow"), 0);
+  if (!x || object_classname(x) != ps_jpatcher) return;
+  if (auto *view = static_cast<t_object *>(object_attr_getobj(x, ps_firstview)))
+    object_attr_setlong(view, ps_listwindow, 0);
 }
 
 t_object *onecopy_fileload(const char *name, short path) { return openOnce(name, path); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/leastforms.h"
+#include "zel/host/symbols.h"
 
 extern "C" {
 
@@ -32,13 +33,13 @@ extern "C" {
 t_object *jed_new(void) {
   if (!g_jedClass) {
     t_class *c = class_new("jed", nullptr, nullptr, sizeof(t_jedstandin), nullptr, 0);
-    class_addattr(c, attr_offset_new("title", gensym("symbol"), 0, nullptr, nullptr, offsetof(t_jedstandin, title)));
-    class_register(gensym("nobox"), c);
+    class_addattr(c, attr_offset_new("title", ps_symbol, 0, nullptr, nullptr, offsetof(t_jedstandin, title)));
+    class_register(ps_nobox, c);
     g_jedClass = c;
   }
   auto *x = static_cast<t_jedstandin *>(object_alloc(g_jedClass));
   if (!x) return nullptr;
-  x->title = gensym("");
+  x->title = ps_;
   zel::app::leastforms::editorsMade().push_back(&x->ob);
   return &x->ob;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/leastforms.h"
+#include "zel/host/symbols.h"
 
 namespace {
 std::atomic<long> g_refreshes{0};
@@ -40,10 +41,10 @@ void swatches_shutdown(void) {}
 void unibrowser_communicator_shutdown(void) {}
 
 void unibrowser_initclass(void) {
-  if (class_findbyname(gensym("nobox"), gensym("unibrowser"))) return;
+  if (class_findbyname(ps_nobox, ps_unibrowser)) return;
   t_class *c = class_new("unibrowser", reinterpret_cast<method>(unibrowserNew), nullptr, sizeof(t_object), nullptr,
                          atomtype_gimme, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
 }
 
 void singleinspector_show(t_object *, t_symbol *row) {

@@ -16,6 +16,7 @@
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::prefs {
 namespace {
@@ -41,13 +42,13 @@ std::vector<t_preferences_client> &clients() {
 void setAttrSymbol(t_class *c, const char *key, const char *name, const std::string &value) {
   t_atom a;
   atom_setsym(&a, sym(value.c_str()));
-  class_attr_addattr_atoms(c, key, name, sym("symbol"), 0, 1, &a);
+  class_attr_addattr_atoms(c, key, name, ps_symbol, 0, 1, &a);
 }
 
 void setAttrLong(t_class *c, const char *key, const char *name, t_atom_long value) {
   t_atom a;
   atom_setlong(&a, value);
-  class_attr_addattr_atoms(c, key, name, sym("long"), 0, 1, &a);
+  class_attr_addattr_atoms(c, key, name, ps_long, 0, 1, &a);
 }
 
 t_object *zelObject() {
@@ -61,13 +62,13 @@ void replaceAccessors(t_object *owner, t_object *attr, method get, method set) {
   if (set && owner) {
     long argc = 0;
     t_atom *argv = nullptr;
-    if (object_attr_getvalueof(owner, static_cast<t_symbol *>(object_method(attr, sym("getname"))), &argc,
+    if (object_attr_getvalueof(owner, static_cast<t_symbol *>(object_method(attr, ps_getname)), &argc,
                                &argv) == KERR_NONE)
       zel::invoke<t_zel_err>(set, owner, attr, argc, argv);
     sysmem_freeptr(argv);
   }
-  if (set) object_method(attr, sym("setmethod"), sym("set"), set);
-  if (set && get) object_method(attr, sym("setmethod"), sym("get"), get);
+  if (set) object_method(attr, ps_setmethod, ps_set, set);
+  if (set && get) object_method(attr, ps_setmethod, ps_get, get);
 }
 
 t_object *define(t_class *c, t_object *owner, const char *key, const char *type, const char *label,
@@ -91,7 +92,7 @@ t_object *defineOption(t_class *c, const char *key, const char *label, const cha
   t_object *attr = class_attr_get(c, sym(key));
   if (!attr) {
     // Without an option the accessors find no byte and store nothing.
-    attr = attribute_new(key, sym("char"), 0, asMethod(preferences_attr_getoption),
+    attr = attribute_new(key, ps_char, 0, asMethod(preferences_attr_getoption),
                          asMethod(preferences_attr_setoption));
     if (!attr || class_addattr(c, attr) != KERR_NONE) return nullptr;
   }
@@ -118,7 +119,7 @@ void bindOption(t_object *attr, char *option, method notify) {
 bool findOption(t_object *x, t_object *attr, OptionBinding &out) {
   t_object *shared = nullptr;
   if (x && attr)
-    if (auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname"))))
+    if (auto *name = static_cast<t_symbol *>(object_method(attr, ps_getname)))
       shared = class_attr_get(object_class(x), name);
   std::lock_guard<std::mutex> hold(options().lock);
   for (t_object *key : {attr, shared}) {
@@ -153,7 +154,7 @@ void preferences_addattrattrs(t_class *c, const char *key, const char *label, co
   if (option) bindOption(class_attr_get(c, gensym(key)), option, notify);
   if (flags & PREFERENCES_HIDDEN)
     setAttrLong(c, key, "invisible", 1);
-  else if (class_attr_attr_get(c, gensym(key), gensym("invisible")))
+  else if (class_attr_attr_get(c, gensym(key), ps_invisible))
     setAttrLong(c, key, "invisible", 0);
   if (!(flags & PREFERENCES_NOTSAVED)) setAttrLong(c, key, "save", 1);
 }
@@ -224,7 +225,7 @@ t_class *preferences_class(void) { return zel::app::zelClass(); }
 t_zel_err preferences_getatomforkey(const char *key, t_atom *a) {
   t_object *sub = nullptr;
   t_dictionary *file = startupPreferences();
-  if (!file || !key || !a || dictionary_getdictionary(file, gensym("preferences"), &sub) != KERR_NONE) return -1;
+  if (!file || !key || !a || dictionary_getdictionary(file, ps_preferences, &sub) != KERR_NONE) return -1;
   auto *d = reinterpret_cast<t_dictionary *>(sub);
   long argc = 0;
   t_atom *argv = nullptr;
@@ -235,7 +236,7 @@ t_zel_err preferences_getatomforkey(const char *key, t_atom *a) {
 
 // ---- fonts
 
-t_symbol *preferences_getdefaultfontname(void) { return gensym("Arial"); }
+t_symbol *preferences_getdefaultfontname(void) { return ps_Arial; }
 double preferences_getdefaultfontsize(void) { return 12; }
 t_symbol *preferences_getsystemfontname(void) { return gensym("Lato Regular"); }
 t_symbol *preferences_getsystemfontname_style(long weight, long slant) {

@@ -9,6 +9,7 @@
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::prefs {
 namespace {
@@ -24,7 +25,7 @@ bool obsolete(t_symbol *key) {
   return false;
 }
 
-bool saved(t_object *attr) { return attr && object_attr_get(attr, sym("save")) && object_attr_getlong(attr, sym("save")); }
+bool saved(t_object *attr) { return attr && object_attr_get(attr, ps_save) && object_attr_getlong(attr, ps_save); }
 
 bool sameAtoms(long n1, const t_atom *a1, long n2, const t_atom *a2) {
   if (n1 != n2) return false;
@@ -60,17 +61,17 @@ void appendAttributes(t_object *x, t_dictionary *inner, long flags) {
 // An attribute for a key nothing declared: it stores whatever it is given,
 // is written back and is never shown.
 void addUnknown(t_object *x, t_symbol *key) {
-  t_object *attr = attribute_new(key->s_name, sym(""), 0, nullptr, nullptr);
+  t_object *attr = attribute_new(key->s_name, ps_, 0, nullptr, nullptr);
   if (!attr) return;
   const bool application = instance() && x == &instance()->ob;
   if (application) {
     if (class_addattr(object_class(x), attr) != KERR_NONE) return;
-    class_attr_addattr_parse(object_class(x), key->s_name, "save", sym("long"), 0, "1");
-    class_attr_addattr_parse(object_class(x), key->s_name, "invisible", sym("long"), 0, "1");
+    class_attr_addattr_parse(object_class(x), key->s_name, "save", ps_long, 0, "1");
+    class_attr_addattr_parse(object_class(x), key->s_name, "invisible", ps_long, 0, "1");
   } else {
     if (object_addattr(x, attr) != KERR_NONE) return;
-    object_attr_addattr_parse(x, key->s_name, "save", sym("long"), 0, "1");
-    object_attr_addattr_parse(x, key->s_name, "invisible", sym("long"), 0, "1");
+    object_attr_addattr_parse(x, key->s_name, "save", ps_long, 0, "1");
+    object_attr_addattr_parse(x, key->s_name, "invisible", ps_long, 0, "1");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::prefs {
 namespace {
@@ -57,9 +58,9 @@ void watcherFree(Watcher *x) {
 }
 
 void watcherNotify(Watcher *x, t_symbol *, t_symbol *msg, void *, void *data) {
-  if (msg != sym("attr_modified") || !data) return;
+  if (msg != ps_attr_modified || !data) return;
   auto *attr = static_cast<t_object *>(data);
-  if (object_attr_get(attr, sym("save")) && object_attr_getlong(attr, sym("save"))) qelem_set(x->q);
+  if (object_attr_get(attr, ps_save) && object_attr_getlong(attr, ps_save)) qelem_set(x->q);
 }
 
 void registerWatcher() {
@@ -67,7 +68,7 @@ void registerWatcher() {
   t_class *c = class_new("preferences_watcher", asMethod(watcherNew), asMethod(watcherFree), sizeof(Watcher),
                          nullptr, 0);
   class_addmethod(c, asMethod(watcherNotify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_watcherClass = c;
 }
 
@@ -120,13 +121,13 @@ void preferences_defaults(void) {
       atom_setlong(&a, v);
     return a;
   };
-  object_attr_setlong(x, sym("export_dpi"), 72);
-  object_attr_setsym(x, sym("videoengine"), sym("avf"));
-  object_attr_setsym(x, sym("gfxengine"), sym("glcore"));
-  object_attr_setsym(x, sym("defaultglcontext"), sym(""));
-  object_attr_setlong(x, sym("wiggletime"), 350);
-  object_attr_setfloat(x, sym("wheelzoomfactor"), 75);
-  object_attr_setlong(x, sym("vstscanmode"), 0);
+  object_attr_setlong(x, ps_export_dpi, 72);
+  object_attr_setsym(x, ps_videoengine, ps_avf);
+  object_attr_setsym(x, ps_gfxengine, ps_glcore);
+  object_attr_setsym(x, ps_defaultglcontext, ps_);
+  object_attr_setlong(x, ps_wiggletime, 350);
+  object_attr_setfloat(x, ps_wheelzoomfactor, 75);
+  object_attr_setlong(x, ps_vstscanmode, 0);
   setIfPresent(x, "default_fontname", atomOf("Arial"));
   setIfPresent(x, "default_fontsize", atomOf(12.0));
   setIfPresent(x, "system_fontname", atomOf("Lato Regular"));
@@ -142,8 +143,8 @@ void preferences_preload(void) {
   if (dictionary_read(kFileName, path, &read) != KERR_NONE || !read) return;
   t_object *sub = nullptr;
   t_atom port;
-  if (dictionary_getdictionary(read, sym("preferences"), &sub) == KERR_NONE && sub &&
-      dictionary_getatom(reinterpret_cast<t_dictionary *>(sub), sym("jwebremotedebuggingport"), &port) ==
+  if (dictionary_getdictionary(read, ps_preferences, &sub) == KERR_NONE && sub &&
+      dictionary_getatom(reinterpret_cast<t_dictionary *>(sub), ps_jwebremotedebuggingport, &port) ==
           KERR_NONE &&
       atom_gettype(&port) == atomtype_long)
     zel::app::neighbours::cweb_setremotedebuggingport(atom_getlong(&port));
@@ -156,12 +157,12 @@ void preferences_startup(void) {
   if (!x || !path) return;
   freeFileRead();
   t_dictionary *keyed = nullptr;
-  if (preferences_restore(&x->ob, kFileName, sym("preferences"), path, &g_fileRead, &keyed) != 0)
+  if (preferences_restore(&x->ob, kFileName, ps_preferences, path, &g_fileRead, &keyed) != 0)
     preferences_defaults();
   // Lookups answer from the keyed dictionary; the file dictionary holds it.
   tellClients(PREFERENCES_CLIENT_READ, path);
   registerWatcher();
-  if (!g_watcher) g_watcher = static_cast<Watcher *>(object_new(sym("nobox"), sym("preferences_watcher")));
+  if (!g_watcher) g_watcher = static_cast<Watcher *>(object_new(ps_nobox, ps_preferences_watcher));
 }
 
 void preferences_savenow(void) {
@@ -169,7 +170,7 @@ void preferences_savenow(void) {
   short path = settingsFolder();
   if (!x || !path) return;
   t_handle text = nullptr;
-  if (preferences_savetohandle(&x->ob, sym("preferences"), &text, 0) == KERR_NONE && text) {
+  if (preferences_savetohandle(&x->ob, ps_preferences, &text, 0) == KERR_NONE && text) {
     writeText(text, kFileName, path);
     sysmem_freehandle(text);
   }

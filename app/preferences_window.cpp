@@ -5,6 +5,7 @@
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::prefs {
 namespace {
@@ -22,18 +23,18 @@ t_zel_err inspectorRect(t_object *, t_rect *r) {
   return KERR_NONE;
 }
 void inspectorCustomize(t_object *, t_object *inspector) {
-  object_attr_setlong(inspector, sym("name_width"), 336);
-  object_attr_setlong(inspector, sym("cluelookupattr"), 1);
+  object_attr_setlong(inspector, ps_name_width, 336);
+  object_attr_setlong(inspector, ps_cluelookupattr, 1);
 }
 t_symbol *inspectorTitle(t_object *) { return sym(str_tr("Preferences")); }
-t_symbol *inspectorClueClass(t_object *) { return sym("zel"); }
+t_symbol *inspectorClueClass(t_object *) { return ps_zel; }
 void inspectorFontAttr(t_object *, t_symbol **name, t_symbol **size, t_symbol **face) {
-  if (name) *name = sym("default_fontname");
-  if (size) *size = sym("default_fontsize");
-  if (face) *face = sym("default_fontface");
+  if (name) *name = ps_default_fontname;
+  if (size) *size = ps_default_fontsize;
+  if (face) *face = ps_default_fontface;
 }
-t_symbol *inspectorToolbarId(t_object *) { return sym("preferenceswindow_group"); }
-long commandEnable(t_object *, t_symbol *command) { return command == sym("showprefsfolder"); }
+t_symbol *inspectorToolbarId(t_object *) { return ps_preferenceswindow_group; }
+long commandEnable(t_object *, t_symbol *command) { return command == ps_showprefsfolder; }
 t_symbol *inspectorCommonTab(t_object *) { return sym(str_tr("Patching")); }
 
 // Shows the settings folder through a workspace object, when one can be made.
@@ -41,9 +42,9 @@ void showPrefsFolder(t_object *, t_symbol *, long, t_atom *, t_atom *result) {
   short path = 0;
   if (result) atom_setlong(result, 0);
   if (preferences_path(nullptr, 1, &path) != 0 || !path) return;
-  auto *workspace = static_cast<t_object *>(object_new(sym("nobox"), sym("workspace")));
+  auto *workspace = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
   if (!workspace) return;
-  object_method(workspace, sym("revealinfinder"), (void *)(t_atom_long)path, (void *)"");
+  object_method(workspace, ps_revealinfinder, (void *)(t_atom_long)path, (void *)"");
   object_free(workspace);
 }
 

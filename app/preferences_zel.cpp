@@ -13,6 +13,7 @@
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/outlet.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::prefs {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 using zel::asMethod;
 
 t_symbol *sym(const char *s) { return gensym(s ? s : ""); }
-t_symbol *empty() { return gensym(""); }
+t_symbol *empty() { return ps_; }
 
 // The longest path text the path preferences look at.
 constexpr size_t kMostPathBytes = 2048;
@@ -74,7 +75,7 @@ t_zel_err answerSym(long *argc, t_atom **argv, t_symbol *v) {
 }
 bool given(long argc, t_atom *argv) { return argc > 0 && argv; }
 t_symbol *symOr(long argc, t_atom *argv, t_symbol *none) { return given(argc, argv) ? atom_getsym(argv) : none; }
-t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, sym("getname"))); }
+t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, ps_getname)); }
 method boundFunction(const char *name) { return reinterpret_cast<method>(sym(name)->s_thing); }
 
 // ---- the scheduler
@@ -167,7 +168,7 @@ t_zel_err setFront(t_object *x, t_object *attr, long argc, t_atom *argv) {
   t_symbol *target = frontTarget(attr);
   if (!target || !given(argc, argv)) return KERR_NONE;
   t_zel_err err = object_attr_setvalueof(x, target, 1, argv);
-  if (target == sym("scrollbarmode")) ::jwind_refreshscrollbarmode();
+  if (target == ps_scrollbarmode) ::jwind_refreshscrollbarmode();
   return err;
 }
 
@@ -190,7 +191,7 @@ t_zel_err getProxy(t_object *, t_object *, long *argc, t_atom **argv) {
   return answerSym(argc, argv, sym(text));
 }
 t_zel_err setProxy(t_object *x, t_object *, long argc, t_atom *argv) {
-  return object_attr_setsym(x, sym("zelurlproxy"), symOr(argc, argv, empty()));
+  return object_attr_setsym(x, ps_zelurlproxy, symOr(argc, argv, empty()));
 }
 
 t_zel_err getCrashRecovery(t_object *, t_object *, long *argc, t_atom **argv) {
@@ -200,7 +201,7 @@ t_zel_err setCrashRecovery(t_object *, t_object *, long argc, t_atom *argv) {
   if (!given(argc, argv)) return KERR_NONE;
   t_symbol *value = atom_getsym(argv);
   g_held.crashrecovery.store(value);
-  neighbours::editrecovery_setenabled(value != sym("Never"));
+  neighbours::editrecovery_setenabled(value != ps_Never);
   return KERR_NONE;
 }
 
@@ -243,9 +244,9 @@ void tellQuox() {
   if (!f) return;
   t_dictionary *d = dictionary_new();
   if (!d) return;
-  dictionary_appendsym(d, sym("quox_log_file"), held(g_held.quoxLogFile));
-  dictionary_appendsym(d, sym("quox_log_folder"), held(g_held.quoxLogFolder));
-  dictionary_appendlong(d, sym("quox_log_level"), g_held.quoxLogLevel.load());
+  dictionary_appendsym(d, ps_quox_log_file, held(g_held.quoxLogFile));
+  dictionary_appendsym(d, ps_quox_log_folder, held(g_held.quoxLogFolder));
+  dictionary_appendlong(d, ps_quox_log_level, g_held.quoxLogLevel.load());
   t_handle blob = nullptr;
   if (dictionary_serializeblob(d, &blob) == KERR_NONE && blob) {
     sysmem_lockhandle(blob, 1);
@@ -291,18 +292,18 @@ t_zel_err setQuoxLogLevel(t_object *, t_object *, long argc, t_atom *argv) {
 
 t_zel_err getCacheSize(t_object *, t_object *, long *argc, t_atom **argv) {
   double size = 1;
-  if (t_dictionary *d = simpleprefs_dictionary()) dictionary_getfloat(d, sym("defaultcachesize"), &size);
+  if (t_dictionary *d = simpleprefs_dictionary()) dictionary_getfloat(d, ps_defaultcachesize, &size);
   return answerFloat(argc, argv, size);
 }
 t_zel_err setCacheSize(t_object *, t_object *, long argc, t_atom *argv) {
   t_dictionary *d = simpleprefs_dictionary();
   if (!d || !given(argc, argv)) return KERR_NONE;
-  return dictionary_appendfloat(d, sym("defaultcachesize"), atom_getfloat(argv));
+  return dictionary_appendfloat(d, ps_defaultcachesize, atom_getfloat(argv));
 }
 
 t_zel_err getGlEngine(t_object *, t_object *, long *argc, t_atom **argv) {
   t_symbol *gfx = held(g_held.gfxengine);
-  return answerSym(argc, argv, gfx == sym("glcore") ? sym("vek") : gfx);
+  return answerSym(argc, argv, gfx == ps_glcore ? ps_vek : gfx);
 }
 t_zel_err setNothing(t_object *, t_object *, long, t_atom *) { return KERR_NONE; }
 
@@ -315,7 +316,7 @@ t_zel_err getGfxEngine(t_object *, t_object *, long *argc, t_atom **argv) {
 t_zel_err setGfxEngine(t_object *x, t_object *, long argc, t_atom *argv) {
   if (!given(argc, argv)) return KERR_NONE;
   g_held.gfxengine.store(atom_getsym(argv));
-  if (!class_getifloaded(sym("ruvex"), sym("rvx_window"))) return KERR_NONE;
+  if (!class_getifloaded(ps_ruvex, ps_rvx_window)) return KERR_NONE;
   object_warn(x, "Restart Zel to change graphics engine.");
   if (advise_explain(str_tr("Restart Zel?"), str_tr("Restart Zel to change graphics engine"), str_tr("OK"),
                      str_tr("Cancel"), nullptr) != 1)
@@ -331,11 +332,11 @@ t_zel_err setGfxEngine(t_object *x, t_object *, long argc, t_atom *argv) {
 
 t_symbol *noneText() { return sym(str_tr("<none>")); }
 t_zel_err getTemplate(t_object *, t_object *, long *argc, t_atom **argv) {
-  return answerSym(argc, argv, neighbours::template_getdefaultname(sym("box")));
+  return answerSym(argc, argv, neighbours::template_getdefaultname(ps_box));
 }
 t_zel_err setTemplate(t_object *, t_object *, long argc, t_atom *argv) {
   t_symbol *name = symOr(argc, argv, empty());
-  neighbours::template_setdefaultname(sym("box"), name == noneText() ? empty() : name);
+  neighbours::template_setdefaultname(ps_box, name == noneText() ? empty() : name);
   return KERR_NONE;
 }
 }  // namespace
@@ -367,15 +368,15 @@ t_zel_err getScan(t_object *, t_object *, long *argc, t_atom **argv) {
 }
 t_zel_err setScan(t_object *x, t_object *, long argc, t_atom *argv) {
   t_symbol *value = symOr(argc, argv, empty()), *state = held(g_held.vstscan);
-  if (value == sym("inscan")) {
+  if (value == ps_inscan) {
     if (state == empty()) g_held.vstscan.store(sym(str_tr("scanning...")));
     return KERR_NONE;
   }
   if (value != empty() && state == empty())
     if (method f = boundFunction("##setplugpath_fullscan##")) {
       t_atom full;
-      atom_setsym(&full, sym("full"));
-      zel::invoke(f, x, sym("full"), 1L, &full);
+      atom_setsym(&full, ps_full);
+      zel::invoke(f, x, ps_full, 1L, &full);
     }
   g_held.vstscan.store(value);
   return KERR_NONE;
@@ -399,7 +400,7 @@ t_zel_err setDebuggingPort(t_object *x, t_object *, long argc, t_atom *argv) {
 
 // The stored value's first atom, as an integer.
 t_zel_err getScanMode(t_object *x, t_object *attr, long *argc, t_atom **argv) {
-  auto standard = reinterpret_cast<method>(object_method(attr, sym("get_default")));
+  auto standard = reinterpret_cast<method>(object_method(attr, ps_get_default));
   long n = 0;
   t_atom *atoms = nullptr;
   if (!standard || zel::invoke<t_zel_err>(standard, x, attr, &n, &atoms) != KERR_NONE) return KERR_GENERIC;
@@ -555,17 +556,17 @@ void addAtoms(t_class *c, const char *key, const char *name, const std::vector<c
               bool translate) {
   std::vector<t_atom> atoms(texts.size());
   for (size_t i = 0; i < texts.size(); ++i) atom_setsym(&atoms[i], sym(translate ? str_tr(texts[i]) : texts[i]));
-  class_attr_addattr_atoms(c, key, name, sym("atom"), 0, (long)atoms.size(), atoms.data());
+  class_attr_addattr_atoms(c, key, name, ps_atom, 0, (long)atoms.size(), atoms.data());
 }
 
 void addLong(t_class *c, const char *key, const char *name, t_atom_long value) {
   t_atom a;
   atom_setlong(&a, value);
-  class_attr_addattr_atoms(c, key, name, sym("long"), 0, 1, &a);
+  class_attr_addattr_atoms(c, key, name, ps_long, 0, 1, &a);
 }
 
 void declareExtras(t_class *c) {
-  class_attr_addattr_parse(c, "export_dpi", "enumvals", sym("atom"), 0, "72 96 150 300");
+  class_attr_addattr_parse(c, "export_dpi", "enumvals", ps_atom, 0, "72 96 150 300");
   addAtoms(c, "setmixergbitmode", "enumvals", {"Off", "On", "Auto"}, true);
   addAtoms(c, "setscrollbarmode", "enumvals", {"Dynamically", "Always", "System Default"}, true);
   addAtoms(c, "crashrecovery", "enumvals", {"Ask", "Always", "Never"}, false);
@@ -573,8 +574,8 @@ void declareExtras(t_class *c) {
   addAtoms(c, "gfxengine", "enumvals", {"gl2"}, false);
   addAtoms(c, "vstscanmode", "enumvals", {"Minimal/Fast", "Complete/Slow"}, true);
   addAtoms(c, "quox_log_level", "enumvals", {"Debug", "Info", "Warn", "Error"}, true);
-  class_attr_addattr(c, sym("default_template"),
-                     attribute_new("enumvals", sym("atom"), 0, asMethod(preferences_attr_gettemplate_enum), nullptr));
+  class_attr_addattr(c, ps_default_template,
+                     attribute_new("enumvals", ps_atom, 0, asMethod(preferences_attr_gettemplate_enum), nullptr));
   for (const char *key : {"setmixergbitmode", "setmixerparallel", "setscrollbarmode", "default_template"})
     addLong(c, key, "basic", 1);
   const std::pair<const char *, long> orders[] = {
@@ -582,7 +583,7 @@ void declareExtras(t_class *c) {
       {"quox_server_autostart", 1}, {"quox_log_file", 2},      {"quox_log_folder", 3},
       {"quox_log_level", 4}};
   for (const auto &o : orders) addLong(c, o.first, "order", o.second);
-  class_attr_addattr_parse(c, "quox_log_level", "style", sym("symbol"), 0, "enumindex");
+  class_attr_addattr_parse(c, "quox_log_level", "style", ps_symbol, 0, "enumindex");
 }
 
 }  // namespace
@@ -590,13 +591,13 @@ void declareExtras(t_class *c) {
 void zelClass(t_class *c) {
   declareTable(c);
   declareExtras(c);
-  g_held.crashrecovery.store(sym("Ask"));
+  g_held.crashrecovery.store(ps_Ask);
   addWindowMethods(c);
 }
 
 void resetState() {
   g_options = OptionBytes{};
-  g_held.crashrecovery.store(sym("Ask"));
+  g_held.crashrecovery.store(ps_Ask);
   for (auto *s : {&g_held.externaleditor, &g_held.gfxengine, &g_held.vstscan, &g_held.n4zLogName,
                   &g_held.n4zLogFolder, &g_held.quoxLogFile, &g_held.quoxLogFolder})
     s->store(empty());

@@ -12,6 +12,7 @@
 #include "app/zelobj_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/textpreferences.h"
 
 namespace zel::app::recent {
@@ -45,8 +46,8 @@ void makeLists() {
   g_made = true;
   g_files.clear();
   g_projects.clear();
-  textpreferences_allow(gensym("zel"), gensym("recentfile"));
-  textpreferences_allow(gensym("zel"), gensym("recentproject"));
+  textpreferences_allow(ps_zel, ps_recentfile);
+  textpreferences_allow(ps_zel, ps_recentproject);
   textpreferences_read("recentitems.txt", 0, 0);
 }
 
@@ -77,7 +78,7 @@ void getList(List &list, long *count, t_atom **atoms) {
   if (!*atoms) return;
   for (Item &item : list) {
     t_symbol *s = absoluteOf(item);
-    atom_setsym(*atoms + (*count)++, s ? s : gensym(""));
+    atom_setsym(*atoms + (*count)++, s ? s : ps_);
   }
 }
 
@@ -140,7 +141,7 @@ void recent_openfile(const char *name, short path, t_fourcc type) {
   } else if (isLesson(name)) {
     lesson_open(name, path, 1);
   } else if (t_object *made = static_cast<t_object *>(fileload(name, path))) {
-    object_method(made, gensym("vis"));
+    object_method(made, ps_vis);
   }
 }
 

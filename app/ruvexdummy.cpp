@@ -7,6 +7,7 @@
 
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -37,15 +38,15 @@ void forward(t_object *to, t_symbol *s, long argc, t_atom *argv) { typedmess(to,
 // Loads the framework by making one of its objects; true when it then holds
 // "ruvex".
 bool loadFramework(t_ruvexdummy *x) {
-  auto *matrix = static_cast<t_object *>(object_new_typed(sym("box"), sym("rvx.matrix"), 0, nullptr));
-  t_object *bound = sym("ruvex")->s_thing;
+  auto *matrix = static_cast<t_object *>(object_new_typed(ps_box, sym("rvx.matrix"), 0, nullptr));
+  t_object *bound = ps_ruvex->s_thing;
   bool loaded = matrix && bound && bound != &x->ob;
   if (matrix) object_free(matrix);
   return loaded;
 }
 
 void ruvexdummy_anything(t_ruvexdummy *x, t_symbol *s, long argc, t_atom *argv) {
-  t_object *bound = sym("ruvex")->s_thing;
+  t_object *bound = ps_ruvex->s_thing;
   if (x->initialised) {
     if (bound && bound != &x->ob) forward(bound, s, argc, argv);
     return;
@@ -55,7 +56,7 @@ void ruvexdummy_anything(t_ruvexdummy *x, t_symbol *s, long argc, t_atom *argv) 
     object_error(nullptr, "ruvexdummy: could not initialize Ruvex");
     return;
   }
-  forward(sym("ruvex")->s_thing, s, argc, argv);
+  forward(ps_ruvex->s_thing, s, argc, argv);
   x->initialised = 1;
 }
 
@@ -64,7 +65,7 @@ void ruvexdummy_anything(t_ruvexdummy *x, t_symbol *s, long argc, t_atom *argv) 
 extern "C" {
 
 void *ruvexdummy_new(void) {
-  if (t_object *bound = sym("ruvex")->s_thing) return bound;
+  if (t_object *bound = ps_ruvex->s_thing) return bound;
   auto *x = static_cast<t_ruvexdummy *>(object_alloc(g_class));
   if (x) x->initialised = 0;
   return x;
@@ -75,7 +76,7 @@ void ruvexdummy_initclass(void) {
   t_class *c = class_new("ruvexdummy", asMethod(ruvexdummy_new), nullptr, sizeof(t_ruvexdummy), nullptr, 0);
   if (!c) return;
   class_addmethod(c, asMethod(ruvexdummy_anything), "anything", atomtype_gimme, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/templates.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::templates {
 namespace {
@@ -30,15 +31,15 @@ t_symbol *sym(const char *s) { return gensym(s); }
 
 void *windowNew() {
   auto *x = static_cast<t_saveastemplatewindow *>(object_alloc(g_class));
-  if (x) x->name = sym("");
+  if (x) x->name = ps_;
   return x;
 }
 
 void windowFree(t_saveastemplatewindow *x) {
   x->closing = 1;
   if (x->view)
-    if (auto *root = static_cast<t_object *>(object_method(x->view, sym("rootpatcherview"))))
-      object_method(root, sym("removeclickscreen"));
+    if (auto *root = static_cast<t_object *>(object_method(x->view, ps_rootpatcherview)))
+      object_method(root, ps_removeclickscreen);
   if (g_open) {
     char key[32];
     std::snprintf(key, sizeof key, "%p", (void *)x);
@@ -49,9 +50,9 @@ void windowFree(t_saveastemplatewindow *x) {
 }
 
 void windowNotify(t_saveastemplatewindow *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == sym("searchtext")) {
-    x->name = data ? static_cast<t_symbol *>(data) : sym("");
-  } else if (msg == sym("modified") && sender && sender == x->toggle) {
+  if (msg == ps_searchtext) {
+    x->name = data ? static_cast<t_symbol *>(data) : ps_;
+  } else if (msg == ps_modified && sender && sender == x->toggle) {
     long n = 0;
     t_atom *atoms = nullptr;
     if (object_getvalueof(static_cast<t_object *>(sender), &n, &atoms) == KERR_NONE && n > 0)
@@ -62,9 +63,9 @@ void windowNotify(t_saveastemplatewindow *x, t_symbol *, t_symbol *msg, void *se
 
 void windowMouseUp(t_saveastemplatewindow *x, t_object *clicked) {
   if (clicked && clicked == x->button && x->view) {
-    if (auto *patcher = static_cast<t_object *>(object_attr_getobj(x->view, sym("patcher"))))
+    if (auto *patcher = static_cast<t_object *>(object_attr_getobj(x->view, ps_patcher)))
       templates_savepatcher(patcher, x->name, x->makedefault);
-    object_method(x->view, sym("commandupdate"));
+    object_method(x->view, ps_commandupdate);
   }
   freeobject(&x->ob);
 }
@@ -86,7 +87,7 @@ extern "C" void saveastemplatewindow_initclass(void) {
   class_addmethod(c, asMethod(windowNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(windowClickInScreen), "clickinscreen", atomtype_cant, 0);
   class_addmethod(c, asMethod(windowMouseUp), "clickscreen_mouseup", atomtype_cant, 0);
-  class_register(sym("box"), c);
+  class_register(ps_box, c);
   g_open = hashtab_new(0);
   hashtab_flags(g_open, ownflag_reference);
   g_class = c;

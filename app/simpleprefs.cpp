@@ -10,6 +10,7 @@
 #include "app/preferences_internal.h"
 #include "zel/host/method.h"
 #include "kernel/data/dictionary_internal.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void writeNow(SimpleWatcher *) {
 }
 
 void watcherNotify(SimpleWatcher *x, t_symbol *, t_symbol *msg, void *, void *) {
-  if (msg != sym("hashtab_entry_new")) return;
+  if (msg != ps_hashtab_entry_new) return;
   g_pending.store(true);
   qelem_set(x->q);
 }
@@ -45,7 +46,7 @@ t_hashtab *watchedTable(t_dictionary *d) {
   t_hashtab *table = d->table;
   t_symbol *space = nullptr, *name = nullptr;
   if (object_findregisteredbyptr(&space, &name, table) != KERR_NONE)
-    object_register(sym("nobox"), symbol_unique(), table);
+    object_register(ps_nobox, symbol_unique(), table);
   return table;
 }
 
@@ -67,7 +68,7 @@ void registerClass() {
   t_class *c = class_new("simpleprefs_watcher", asMethod(watcherNew), asMethod(watcherFree), sizeof(SimpleWatcher),
                          nullptr, atomtype_cant, 0);
   class_addmethod(c, asMethod(watcherNotify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -94,7 +95,7 @@ void simpleprefs_init(void) {
     g_dictionary = dictionary_new();
     if (!g_dictionary) return;
   }
-  g_watcher = static_cast<SimpleWatcher *>(object_new(sym("nobox"), sym("simpleprefs_watcher"), g_dictionary));
+  g_watcher = static_cast<SimpleWatcher *>(object_new(ps_nobox, ps_simpleprefs_watcher, g_dictionary));
 }
 
 t_dictionary *simpleprefs_dictionary(void) { return g_dictionary; }

@@ -10,6 +10,7 @@
 #include "app/zelobj_documents.h"
 #include "zel/filedialog.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace zel::app {
@@ -30,7 +31,7 @@ std::string snippetName(const char *name) {
 void resave(const char *name, short path) {
   t_object *patcher = jpatcher_load(name, path, 0, nullptr);
   if (!patcher) return;
-  object_method(patcher, gensym("vis"));
+  object_method(patcher, ps_vis);
   jpatcher_saveto(patcher, nullptr, name, path, 0);
   freeobject(patcher);
 }

@@ -104,7 +104,7 @@ void sysmidiCreateInstance() { sysmidi_createinstance(); }
 void singleOpen() { single_open(); }
 void clueWindow() {
   t_zelobj *app = instance();
-  if (app && object_attr_getlong(app, gensym("cluewindow_startup"))) runLogged({"jclue_show", "", jclue_show});
+  if (app && object_attr_getlong(app, ps_cluewindow_startup)) runLogged({"jclue_show", "", jclue_show});
 }
 void preferredLanguage() {
   char *code = nullptr, *name = nullptr;
@@ -318,7 +318,7 @@ void internals_initclass(void) {
   keyup_initclass();
   patchertabimpl_initclass();
   for (const char *name : kMidiClasses)
-    if (t_class *c = class_findbyname(gensym("box"), gensym(name))) midicommon_ui_initclass(c);
+    if (t_class *c = class_findbyname(ps_box, gensym(name))) midicommon_ui_initclass(c);
   pcontrol_initclass();
   toolfile_initclass();
   send_ui_initclass();

@@ -8,6 +8,7 @@
 #include "app/leastforms.h"
 #include "patcher/jpatcher_script_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel_version.h"
 
@@ -40,13 +41,13 @@ void sendWords(t_object *patcher, const char *message, const char *word) {
 // scripting.
 void connectHidden(t_object *patcher) {
   t_atom a[6];
-  atom_setsym(&a[0], sym("hidden"));
-  atom_setsym(&a[1], sym("connect"));
-  atom_setsym(&a[2], sym("about_tb"));
+  atom_setsym(&a[0], ps_hidden);
+  atom_setsym(&a[1], ps_connect);
+  atom_setsym(&a[2], ps_about_tb);
   atom_setlong(&a[3], 0);
-  atom_setsym(&a[4], sym("about_mm"));
+  atom_setsym(&a[4], ps_about_mm);
   atom_setlong(&a[5], 0);
-  object_method_typed(patcher, sym("script"), 6, a, nullptr);
+  object_method_typed(patcher, ps_script, 6, a, nullptr);
 }
 
 void addBoxes(t_object *p) {
@@ -80,21 +81,21 @@ t_object *makePatcher(t_sysabout *holder) {
   if (!d) return nullptr;
   t_atom a;
   atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  object_attr_setlong(p, sym("locked"), 1);
-  object_attr_setsym(p, sym("title"), sym(""));
-  object_attr_setlong(p, sym("noedit"), 1);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setsym(p, ps_title, ps_);
+  object_attr_setlong(p, ps_noedit, 1);
   t_atom flags[2];
-  atom_setsym(&flags[0], sym("flags"));
+  atom_setsym(&flags[0], ps_flags);
   for (const char *flag : {"nozoom", "nominimize", "nogrow"}) {
     atom_setsym(&flags[1], sym(flag));
-    object_method_typed(p, sym("window"), 2, flags, nullptr);
+    object_method_typed(p, ps_window, 2, flags, nullptr);
   }
   sendWords(p, "window", "exec");
   if (object_attach_byptr(holder, p) != KERR_NONE) {
-    object_register(sym("nobox"), symbol_unique(), p);
+    object_register(ps_nobox, symbol_unique(), p);
     object_attach_byptr(holder, p);
   }
   addBoxes(p);
@@ -117,7 +118,7 @@ void sysabout_free(t_sysabout *x) {
 }
 
 t_zel_err sysabout_notify(t_sysabout *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg == sym("free") && sender == x->patcher) x->patcher = nullptr;
+  if (msg == ps_free && sender == x->patcher) x->patcher = nullptr;
   return KERR_NONE;
 }
 
@@ -132,7 +133,7 @@ void registerClass() {
   t_class *c = class_new("sysabout", asMethod(sysabout_new), asMethod(sysabout_free), sizeof(t_sysabout), nullptr, 0);
   class_addmethod(c, asMethod(sysabout_notify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(sysabout_updatecommand), "updatecommand", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -164,13 +165,13 @@ void release() {
 extern "C" t_object *sysabout_show(void) {
   if (!g_holder) {
     registerClass();
-    g_holder = static_cast<t_sysabout *>(object_new(sym("nobox"), sym("sysabout")));
+    g_holder = static_cast<t_sysabout *>(object_new(ps_nobox, ps_sysabout));
     if (!g_holder) return nullptr;
   }
   if (!g_holder->patcher) g_holder->patcher = makePatcher(g_holder);
   if (t_object *p = g_holder->patcher) {
-    object_method(p, sym("vis"));
-    if (t_object *view = jpatcher_get_firstview(p)) object_attr_setobj(view, sym("owner"), &g_holder->ob);
+    object_method(p, ps_vis);
+    if (t_object *view = jpatcher_get_firstview(p)) object_attr_setobj(view, ps_owner, &g_holder->ob);
   }
   return &g_holder->ob;
 }

@@ -12,6 +12,7 @@
 #include "uikit/jmenu_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/style.h"
 
 namespace zel::app::templates {
@@ -63,7 +64,7 @@ bool isAlwaysApplied(t_symbol *key) {
 bool hasSaveFlag(t_object *patcher, t_symbol *key) {
   long n = 0;
   t_atom *atoms = nullptr;
-  if (object_attr_attr_getvalueof(patcher, key, sym("save"), &n, &atoms) != KERR_NONE) return false;
+  if (object_attr_attr_getvalueof(patcher, key, ps_save, &n, &atoms) != KERR_NONE) return false;
   const bool on = n > 0 && atom_getlong(atoms) != 0;
   sysmem_freeptr(atoms);
   return on;
@@ -89,7 +90,7 @@ void applyEntry(t_dictionary_entry *entry, Applying *a) {
   t_symbol *key = dictionary_entry_getkey(entry);
   if (!key || !applies(a->patcher, key)) return;
   dictionary_getattribute(a->sub, key, attributeFor(key), a->patcher);
-  if (key == sym("gridonopen") || key == sym("gridsnaponopen"))
+  if (key == ps_gridonopen || key == ps_gridsnaponopen)
     object_attr_setlong(a->patcher, key, object_attr_getlong(a->patcher, key) == 2 ? 1 : 0);
 }
 
@@ -145,7 +146,7 @@ short templates_find(t_symbol *name, char *filename, short *path) {
 
 void templates_applyattributesfrompatcherdictionary(t_object *patcher, t_dictionary *document) {
   t_object *sub = nullptr;
-  if (!patcher || !document || dictionary_getdictionary(document, sym("patcher"), &sub) != KERR_NONE || !sub) return;
+  if (!patcher || !document || dictionary_getdictionary(document, ps_patcher, &sub) != KERR_NONE || !sub) return;
   auto *d = reinterpret_cast<t_dictionary *>(sub);
   Applying a{patcher, d};
   dictionary_funall(d, asMethod(applyEntry), &a);
@@ -184,9 +185,9 @@ void templates_savepatcher(t_object *patcher, t_symbol *name, long makedefault) 
   const bool saved = jpatcher_savetohandle(patcher, &doc) == KERR_NONE && writeTemplate(doc, fileNameOf(text), folder);
   if (doc) sysmem_freehandle(doc);
   if (!saved || !makedefault) return;
-  t_symbol *space = object_attr_getsym(patcher, sym("classnamespace"));
-  zel::app::neighbours::template_setdefaultname(space ? space : sym("box"),
-                                                name == gensym_tr("<none>") ? sym("") : name);
+  t_symbol *space = object_attr_getsym(patcher, ps_classnamespace);
+  zel::app::neighbours::template_setdefaultname(space ? space : ps_box,
+                                                name == gensym_tr("<none>") ? ps_ : name);
 }
 
 void templates_setcommand(_jcommand *command) { g_command = command; }

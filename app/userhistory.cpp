@@ -10,6 +10,7 @@
 
 #include "app/preferences_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -23,14 +24,14 @@ std::map<t_symbol *, t_atom_long> g_counters;
 bool g_restored = false;
 
 t_symbol *sym(const char *s) { return gensym(s); }
-t_symbol *orEmpty(t_symbol *s) { return s ? s : gensym(""); }
+t_symbol *orEmpty(t_symbol *s) { return s ? s : ps_; }
 
 void *entryNew() { return object_alloc(g_entryClass); }
 
 void makeTables() {
   if (!g_entryClass) {
     t_class *c = class_new("historyentry", asMethod(entryNew), nullptr, sizeof(t_historyentry), nullptr, 0);
-    class_register(sym("nobox"), c);
+    class_register(ps_nobox, c);
     g_entryClass = c;
   }
   if (!g_histories) g_histories = hashtab_new(0);
@@ -69,7 +70,7 @@ std::vector<void *> entriesOf(t_linklist *list) {
 }
 
 t_symbol *symbolAt(t_dictionary *d, const char *key) {
-  t_symbol *s = gensym("");
+  t_symbol *s = ps_;
   dictionary_getsym(d, sym(key), &s);
   return orEmpty(s);
 }
@@ -80,7 +81,7 @@ void restoreHistory(t_symbol *name, long count, t_atom *atoms) {
   for (long i = 0; i < count; ++i) {
     if (atom_gettype(atoms + i) != atomtype_obj) continue;
     auto *d = static_cast<t_dictionary *>(atom_getobj(atoms + i));
-    if (!d || object_classname(d) != sym("dictionary")) continue;
+    if (!d || object_classname(d) != ps_dictionary) continue;
     t_historyentry *e =
         newEntry(symbolAt(d, "text"), symbolAt(d, "kind"), symbolAt(d, "othertext"), count - i);
     if (e) linklist_append(list, e);
@@ -107,10 +108,10 @@ void restoreFile() {
 t_dictionary *entryDictionary(const t_historyentry *e) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, sym("kind"), e->kind);
-  if (e->othertext != gensym("")) dictionary_appendsym(d, sym("othertext"), e->othertext);
-  dictionary_appendlong(d, sym("date"), e->date);
-  dictionary_appendsym(d, sym("text"), e->text);
+  dictionary_appendsym(d, ps_kind, e->kind);
+  if (e->othertext != ps_) dictionary_appendsym(d, ps_othertext, e->othertext);
+  dictionary_appendlong(d, ps_date, e->date);
+  dictionary_appendsym(d, ps_text, e->text);
   return d;
 }
 

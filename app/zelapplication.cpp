@@ -13,6 +13,7 @@
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ void quitTyped(t_zelapplication *x, t_symbol *, long argc, t_atom *argv) {
 void notify(t_zelapplication *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   t_zelapplication *runner = x;
   t_zelobj *app = instance();
-  if (msg != sym("attr_modified") || !app || sender != &app->ob || !data) return;
-  auto *name = static_cast<t_symbol *>(object_method(data, sym("getname")));
-  if (name == sym("eventinterval")) {
+  if (msg != ps_attr_modified || !app || sender != &app->ob || !data) return;
+  auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+  if (name == ps_eventinterval) {
     double ms = (double)object_attr_getlong(sender, name);
     runner->queueHandler->setIntervalMs(ms);
     runner->schedPollHandler->setIntervalMs(ms);
-  } else if (name == sym("refreshrate")) {
+  } else if (name == ps_refreshrate) {
     runner->sysqueueHandler->setIntervalMs(refreshIntervalMs(object_attr_getfloat(sender, name)));
   }
 }
@@ -78,7 +79,7 @@ void zelapplication_initclass(void) {
   class_addmethod(c, asMethod(zelapplication_quit), "quit", atomtype_cant, 0);
   class_addtypedwrapper(c, asMethod(quitTyped), "quit", atomtype_gimme, 0);
   class_addmethod(c, asMethod(notify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -89,7 +90,7 @@ t_zelapplication *zelapplication_new(void) {
   x->queueHandler = new QueueHandler();
   x->sysqueueHandler = new SysqueueHandler();
   x->schedPollHandler = new SchedPollHandler();
-  sym("zelapplication")->s_thing = &x->ob;
+  ps_zelapplication->s_thing = &x->ob;
   if (t_zelobj *app = instance()) object_attach_byptr(x, app);
   return x;
 }
@@ -99,7 +100,7 @@ void zelapplication_free(t_zelapplication *x) {
   t_zelapplication *self = x;
   g_runner.compare_exchange_strong(self, nullptr);
   if (t_zelobj *app = instance()) object_detach_byptr(x, app);
-  if (sym("zelapplication")->s_thing == &x->ob) sym("zelapplication")->s_thing = nullptr;
+  if (ps_zelapplication->s_thing == &x->ob) ps_zelapplication->s_thing = nullptr;
   delete x->queueHandler;
   delete x->sysqueueHandler;
   delete x->schedPollHandler;
@@ -111,13 +112,13 @@ void zelapplication_free(t_zelapplication *x) {
 void zelapplication_init(void) {
   if (g_runner.load()) return;
   zelapplication_initclass();
-  auto *x = static_cast<t_zelapplication *>(object_new(sym("nobox"), sym("zelapplication")));
+  auto *x = static_cast<t_zelapplication *>(object_new(ps_nobox, ps_zelapplication));
   if (!x) return;
   if (t_zelobj *app = instance()) {
-    double ms = (double)object_attr_getlong(app, sym("eventinterval"));
+    double ms = (double)object_attr_getlong(app, ps_eventinterval);
     x->queueHandler->setIntervalMs(ms);
     x->schedPollHandler->setIntervalMs(ms);
-    x->sysqueueHandler->setIntervalMs(refreshIntervalMs(object_attr_getfloat(app, sym("refreshrate"))));
+    x->sysqueueHandler->setIntervalMs(refreshIntervalMs(object_attr_getfloat(app, ps_refreshrate)));
   }
   g_runner.store(x, std::memory_order_release);
   x->queueHandler->triggerEvent();

@@ -15,6 +15,7 @@
 #include "app/zelobj_documents.h"
 #include "zel/host/method.h"
 #include "zel/host/dispatch.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -70,10 +71,10 @@ const AttrRow kAttributes[] = {
 };
 
 void addAttrAttrs(t_class *c, const char *name, const char *type, unsigned extra, const char *defaultText) {
-  class_attr_addattr_parse(c, name, "invisible", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "invisible", ps_long, 0, "1");
   if (extra & kDefault) class_attr_addattr_parse(c, name, "default", sym(type), 0, defaultText);
-  if (extra & kPaint) class_attr_addattr_parse(c, name, "paint", sym("long"), 0, "1");
-  if (extra & kDocumented) class_attr_addattr_parse(c, name, "documented", sym("long"), 0, "1");
+  if (extra & kPaint) class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
+  if (extra & kDocumented) class_attr_addattr_parse(c, name, "documented", ps_long, 0, "1");
 }
 
 void addAttributes(t_class *c) {
@@ -82,7 +83,7 @@ void addAttributes(t_class *c) {
     class_addattr(c, attr_offset_new(row.name, sym(row.type), row.flags, nullptr, setter, (long)row.offset));
     addAttrAttrs(c, row.name, row.type, row.extra, row.defaultText);
   }
-  class_addattr(c, attr_offset_array_new("fontpanelfontcolor", sym("float64"), 4, kUserCantSet, nullptr,
+  class_addattr(c, attr_offset_array_new("fontpanelfontcolor", ps_float64, 4, kUserCantSet, nullptr,
                                          asMethod(zel::app::neighbours::jgraphics_attr_setrgba), 0,
                                          offsetof(t_zelobj, fontpanelfontcolor)));
   addAttrAttrs(c, "fontpanelfontcolor", "float64", kDefault | kPaint, "0. 0. 0. 1.");
@@ -91,11 +92,11 @@ void addAttributes(t_class *c) {
 // ---- names
 
 void bindNames(t_zelobj *x) {
-  sym("zel")->s_thing = &x->ob;
-  sym("g_zel_newest")->s_thing = reinterpret_cast<t_object *>(zel::dispatch::newestAddress());
-  t_symbol *ruvex = sym("ruvex");
-  if (!ruvex->s_thing) ruvex->s_thing = static_cast<t_object *>(object_new(sym("nobox"), sym("ruvexdummy")));
-  sym("rvx")->s_thing = ruvex->s_thing;
+  ps_zel->s_thing = &x->ob;
+  ps_g_zel_newest->s_thing = reinterpret_cast<t_object *>(zel::dispatch::newestAddress());
+  t_symbol *ruvex = ps_ruvex;
+  if (!ruvex->s_thing) ruvex->s_thing = static_cast<t_object *>(object_new(ps_nobox, ps_ruvexdummy));
+  ps_rvx->s_thing = ruvex->s_thing;
 }
 
 // ---- the dialogs published under symbols
@@ -116,7 +117,7 @@ namespace zel::app {
 t_object *methodObject(t_class *c, t_symbol *selector) {
   // Until the class registers, its method objects are only in its "methods"
   // table.
-  auto *table = c ? static_cast<t_hashtab *>(class_extra_lookup(c, sym("methods"))) : nullptr;
+  auto *table = c ? static_cast<t_hashtab *>(class_extra_lookup(c, ps_methods)) : nullptr;
   t_object *mo = nullptr;
   if (table) hashtab_lookup(table, selector, &mo);
   return mo;
@@ -136,19 +137,19 @@ method hookFunction(const char *name, method &kept) {
 // scanner: time-out dialogs through its hooks, and the scan state.
 void scanStatus(t_zelobj *x, t_dictionary *d) {
   static method modal = nullptr, exitModal = nullptr;
-  t_symbol *status = sym(""), *state = sym("");
-  if (d) dictionary_getsym(d, sym("status"), &status);
-  if (status == sym("timeout")) {
-    t_symbol *current = sym("");
-    if (d) dictionary_getsym(d, sym("current"), &current);
+  t_symbol *status = ps_, *state = ps_;
+  if (d) dictionary_getsym(d, ps_status, &status);
+  if (status == ps_timeout) {
+    t_symbol *current = ps_;
+    if (d) dictionary_getsym(d, ps_current, &current);
     if (method f = hookFunction("##setplugpath_vstscan_timeout_modal##", modal)) zel::invoke(f, x, current);
     return;
   }
-  if (status == sym("timeout_laststatus")) return;
+  if (status == ps_timeout_laststatus) return;
   if (method f = hookFunction("##setplugpath_vstscan_timeout_exitmodal##", exitModal)) zel::invoke(f, x);
   t_atom_long progress = -1;
-  if (d && dictionary_getlong(d, sym("progress"), &progress) == KERR_NONE && progress >= 0) state = sym("inscan");
-  object_attr_setsym(x, sym("vstscan"), state);
+  if (d && dictionary_getlong(d, ps_progress, &progress) == KERR_NONE && progress >= 0) state = ps_inscan;
+  object_attr_setsym(x, ps_vstscan, state);
 }
 
 }  // namespace
@@ -161,21 +162,21 @@ t_class *zelClass() { return g_class; }
 void setUndocumentedRegion(t_class *c, bool on) {
   g_undocumentedRegion = on;
   if (on)
-    class_sticky(c, sym("sticky_method"), sym("undocumented"),
-                 attribute_new_parse("undocumented", sym("long"), 0, "1"));
+    class_sticky(c, ps_sticky_method, ps_undocumented,
+                 attribute_new_parse("undocumented", ps_long, 0, "1"));
   else
-    class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
+    class_sticky_clear(c, ps_sticky_method, ps_undocumented);
 }
 
 std::vector<t_symbol *> documentedMessages(t_class *c) {
   std::vector<t_symbol *> out;
   long count = 0;
   t_symbol **keys = nullptr;
-  auto *table = c ? static_cast<t_hashtab *>(class_extra_lookup(c, sym("methods"))) : nullptr;
+  auto *table = c ? static_cast<t_hashtab *>(class_extra_lookup(c, ps_methods)) : nullptr;
   if (!table || hashtab_getkeys(table, &count, &keys) != KERR_NONE) return out;
   for (long i = 0; i < count; ++i) {
     t_object *mo = methodObject(c, keys[i]);
-    if (!object_attr_getlong(mo, sym("undocumented"))) out.push_back(keys[i]);
+    if (!object_attr_getlong(mo, ps_undocumented)) out.push_back(keys[i]);
   }
   sysmem_freeptr(keys);
   std::sort(out.begin(), out.end(), [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
@@ -189,9 +190,9 @@ void addMessages(t_class *c, const MessageRow *rows, size_t count) {
     class_addmethod(c, r.fn, r.name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0);
     t_object *mo = methodObject(c, sym(r.name));
     if (g_undocumentedRegion && r.listed == Listed::yes)
-      object_addattr_parse(mo, "undocumented", sym("long"), 0, "0");
+      object_addattr_parse(mo, "undocumented", ps_long, 0, "0");
     else if (!g_undocumentedRegion && r.listed == Listed::no)
-      object_addattr_parse(mo, "undocumented", sym("long"), 0, "1");
+      object_addattr_parse(mo, "undocumented", ps_long, 0, "1");
   }
 }
 
@@ -199,14 +200,14 @@ void replyLong(t_symbol *receiver, t_atom_long value) {
   if (!receiver || !receiver->s_thing) return;
   t_atom a;
   atom_setlong(&a, value);
-  typedmess(receiver->s_thing, sym("int"), 1, &a);
+  typedmess(receiver->s_thing, ps_int, 1, &a);
 }
 
 void replyFloat(t_symbol *receiver, double value) {
   if (!receiver || !receiver->s_thing) return;
   t_atom a;
   atom_setfloat(&a, value);
-  typedmess(receiver->s_thing, sym("float"), 1, &a);
+  typedmess(receiver->s_thing, ps_float, 1, &a);
 }
 
 }  // namespace zel::app
@@ -217,7 +218,7 @@ t_zelobj *zel_new(void) {
   auto *x = static_cast<t_zelobj *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->eventinterval = 2;
-  x->fontpanelfontname = sym("Arial");
+  x->fontpanelfontname = ps_Arial;
   x->fontpanelfontsize = 12;
   x->mixerlatency = 30;
   x->mixerramptime = 10;
@@ -226,8 +227,8 @@ t_zelobj *zel_new(void) {
   x->openzelzip = 1;
   x->scrollbarmode = 2;
   x->isruntime = 1;
-  x->zelurlproxy = sym("");
-  x->packagebrowserserver = sym("production");
+  x->zelurlproxy = ps_;
+  x->packagebrowserserver = ps_production;
   return x;
 }
 
@@ -238,9 +239,9 @@ t_zel_err zel_attr_setactivewindow(t_zelobj *x, t_object *, long argc, t_atom *a
 }
 
 void zel_notify(t_zelobj *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
-  if (msg == sym("free") && sender)
+  if (msg == ps_free && sender)
     patcherFreed(x, sender);
-  else if (msg == sym("scanstatus") || msg == sym("scanstatus_complete"))
+  else if (msg == ps_scanstatus || msg == ps_scanstatus_complete)
     scanStatus(x, static_cast<t_dictionary *>(data));
 }
 
@@ -272,7 +273,7 @@ t_class *zel_initclass(void) {
   addMessages(c, window);
   addAttributes(c);
   run_class_registration(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
   ruvexdummy_initclass();
   return c;
@@ -283,7 +284,7 @@ void m_obj_init(void) {
   if (!g_class && !zel_initclass()) return;
   g_instance = zel_new();
   if (!g_instance) return;
-  object_register_unique(sym("nobox"), symbol_unique(), g_instance);
+  object_register_unique(ps_nobox, symbol_unique(), g_instance);
   bindNames(g_instance);
 }
 

@@ -18,6 +18,7 @@
 #include "zel/filedialog.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
 
@@ -35,10 +36,10 @@ using zel::files::fourcc;
 const t_fourcc kOpenTypes[] = {fourcc("zelb"), fourcc("TEXT"), fourcc("JSON"), fourcc("mPrj"),
                                fourcc("mZip"), fourcc("mLsn"), fourcc("mPak")};
 
-t_object *application() { return sym("zel")->s_thing; }
+t_object *application() { return ps_zel->s_thing; }
 t_object *self() { t_zelobj *z = instance(); return z ? &z->ob : nullptr; }
 
-bool isPatcher(t_object *x) { return x && !object_isnogood(x) && object_classname(x) == sym("jpatcher"); }
+bool isPatcher(t_object *x) { return x && !object_isnogood(x) && object_classname(x) == ps_jpatcher; }
 
 // ---- the open-fronts table and the names of "openfile"
 
@@ -60,7 +61,7 @@ t_object *frontOf(t_symbol *name) {
 
 // zel hears the patcher's "free" and forgets it.
 void watch(t_object *patcher) {
-  if (t_object *z = self()) object_attach_byptr_register(z, patcher, sym("nobox"));
+  if (t_object *z = self()) object_attach_byptr_register(z, patcher, ps_nobox);
 }
 
 // Gives the patcher an object attribute holding the name (users can't set it).
@@ -68,7 +69,7 @@ void setNameAttribute(t_object *patcher, const char *attr, t_symbol *name) {
   if (object_attr_get(patcher, sym(attr)))
     object_attr_setsym(patcher, sym(attr), name);
   else
-    object_addattr_parse(patcher, attr, sym("symbol"), attrflag_user_set_closed, name->s_name);
+    object_addattr_parse(patcher, attr, ps_symbol, attrflag_user_set_closed, name->s_name);
 }
 
 void copyName(char *out, const char *in) {
@@ -97,7 +98,7 @@ void openStep(t_symbol *name, t_symbol *file, short path) {
   }
   auto *made = static_cast<t_object *>(fileload(filename, path));
   if (!made) return;
-  object_method(made, sym("front"));
+  object_method(made, ps_front);
   name->s_thing = made;
   if (isPatcher(made)) {
     setNameAttribute(made, "openfilename", name);
@@ -120,7 +121,7 @@ void openNow(t_symbol *name, t_symbol *file, t_atom_long path) {
 
 void openFront(t_symbol *name, t_symbol *file, short path) {
   if (t_object *p = frontOf(name)) {
-    object_method(p, sym("vis"));
+    object_method(p, ps_vis);
     return;
   }
   fronts();
@@ -129,7 +130,7 @@ void openFront(t_symbol *name, t_symbol *file, short path) {
   if (!made) return;
   hashtab_store(g_fronts, name, made);
   setNameAttribute(made, "openfrontname", name);
-  if (isPatcher(made)) setNameAttribute(made, "openfilename", sym(""));
+  if (isPatcher(made)) setNameAttribute(made, "openfilename", ps_);
   watch(made);
   name->s_thing = nullptr;
 }
@@ -158,7 +159,7 @@ void tinge(long argc, t_atom *argv, bool reveal) {
   std::vector<t_object *> boxes;
   for (long i = 1; i < argc; ++i) {
     if (atom_gettype(argv + i) != atomtype_sym) continue;
-    if (auto *box = static_cast<t_object *>(object_method(patcher, sym("getnamedbox"), atom_getsym(argv + i))))
+    if (auto *box = static_cast<t_object *>(object_method(patcher, ps_getnamedbox, atom_getsym(argv + i))))
       boxes.push_back(box);
   }
   if (boxes.empty()) return;
@@ -176,9 +177,9 @@ void zel_closefile(t_zelobj *, t_symbol *name) {
     object_error(nullptr, "closefile: no patcher associated with %s", name ? name->s_name : "(null)");
     return;
   }
-  object_method(x, sym("clean"));
+  object_method(x, ps_clean);
   name->s_thing = nullptr;
-  object_attr_setsym(x, sym("openfilename"), sym(""));
+  object_attr_setsym(x, ps_openfilename, ps_);
   defer_low(x, asMethod(+[](t_object *p, t_symbol *, long, t_atom *) { freeobject(p); }), nullptr, 0, nullptr);
 }
 
@@ -193,7 +194,7 @@ void zel_exportimage(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
     object_error(nullptr, "exportimage: no patcher associated with %s", name ? name->s_name : "(null)");
     return;
   }
-  auto *view = static_cast<t_object *>(object_attr_getobj(patcher, sym("firstview")));
+  auto *view = static_cast<t_object *>(object_attr_getobj(patcher, ps_firstview));
   if (!view) {
     object_error(nullptr, "exportimage: no patcherview for patcher");
     return;
@@ -214,16 +215,16 @@ void zel_exportimage(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
 void showDoc(t_symbol *what) {
   t_atom a;
   atom_setsym(&a, what);
-  if (t_object *z = application()) object_method_typed(z, sym("showdoc"), 1, &a, nullptr);
+  if (t_object *z = application()) object_method_typed(z, ps_showdoc, 1, &a, nullptr);
 }
 
 void zel_deeplink(t_zelobj *, t_symbol *domain, t_symbol *path) {
   if (!domain || !path) return;
-  if (domain == sym("packagemanager")) {
+  if (domain == ps_packagemanager) {
     neighbours::packagemanager_show(path);
-  } else if (domain == sym("reference")) {
+  } else if (domain == ps_reference) {
     showDoc(path);
-  } else if (domain == sym("patcher")) {
+  } else if (domain == ps_patcher) {
     char name[kNameBytes];
     copyName(name, path->s_name);
     short folder = 0;
@@ -301,9 +302,9 @@ void zel_openprojecturl(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
 // ---- revealing files
 
 void revealIn(short path, const char *name) {
-  t_object *workspace = static_cast<t_object *>(object_new(sym("nobox"), sym("workspace")));
+  t_object *workspace = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
   if (!workspace) return;
-  object_method(workspace, sym("revealinfinder"), (void *)(t_atom_long)path, (void *)name);
+  object_method(workspace, ps_revealinfinder, (void *)(t_atom_long)path, (void *)name);
   freeobject(workspace);
 }
 
@@ -345,8 +346,8 @@ void zel_opentzdv(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   if (!found && open_dialog(name, &path, &type, &type, 1) != 0) return;
   t_handle data = nullptr;
   if (loader_loadtzdv_tohandle(name, path, &data) != 0 || !data) return;
-  if (t_object *p = lowload_jpatcher_fromtzdv_data(sym("testdevice"), *data, (long)sysmem_handlesize(data), nullptr))
-    object_method(p, sym("vis"));
+  if (t_object *p = lowload_jpatcher_fromtzdv_data(ps_testdevice, *data, (long)sysmem_handlesize(data), nullptr))
+    object_method(p, ps_vis);
   sysmem_freehandle(data);
 }
 
@@ -400,7 +401,7 @@ void zel_savetheme(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
 void redrawAll(t_object *, t_symbol *, long, t_atom *) {
   const long count = jwind_getcount();
   for (long i = 0; i < count; ++i)
-    if (t_object *w = jwind_getat(i)) object_method(w, sym("redraw"));
+    if (t_object *w = jwind_getat(i)) object_method(w, ps_redraw);
 }
 
 void zel_loadtheme(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
@@ -443,10 +444,10 @@ void zel_resetdefaultstyle(t_zelobj *, t_symbol *, long, t_atom *) { style_reset
 }  // namespace
 
 void documentFreed(t_object *patcher) {
-  t_symbol *name = object_attr_getsym(patcher, sym("openfilename"));
-  if (name && name != sym("") && name->s_thing == patcher) name->s_thing = nullptr;
-  t_symbol *front = object_attr_getsym(patcher, sym("openfrontname"));
-  if (front && front != sym("") && g_fronts && frontOf(front) == patcher) hashtab_chuckkey(g_fronts, front);
+  t_symbol *name = object_attr_getsym(patcher, ps_openfilename);
+  if (name && name != ps_ && name->s_thing == patcher) name->s_thing = nullptr;
+  t_symbol *front = object_attr_getsym(patcher, ps_openfrontname);
+  if (front && front != ps_ && g_fronts && frontOf(front) == patcher) hashtab_chuckkey(g_fronts, front);
   if (t_object *z = self()) object_detach_byptr(z, patcher);
 }
 

@@ -11,6 +11,7 @@
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 std::atomic<char> g_zel_lowprioritycollectives{0};
 
@@ -52,7 +53,7 @@ void zelobj_register_collective(t_class *c) {
   };
   zel::app::addMessages(c, rows);
   // Marked from the text "0", which the kernel reads as the number 0.
-  object_addattr_parse(zel::app::methodObject(c, gensym("buildcollective")), "undocumented", gensym("long"),
+  object_addattr_parse(zel::app::methodObject(c, ps_buildcollective), "undocumented", ps_long,
                        0, "0");
 }
 

@@ -9,6 +9,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app {
 namespace {
@@ -21,7 +22,7 @@ t_symbol *symAt(long argc, t_atom *argv, long i) {
 }
 
 void zel_objectfile(t_zelobj *, t_symbol *object, t_symbol *file, t_symbol *help, t_symbol *tab) {
-  nametab_add(object, file, help, tab == sym("") ? nullptr : tab);
+  nametab_add(object, file, help, tab == ps_ ? nullptr : tab);
 }
 
 // "definesubstitution" class-name replacement...: needs a symbol and at
@@ -43,7 +44,7 @@ void zel_fileformat(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   std::vector<t_symbol *> kinds;
   for (; i < argc; ++i)
     if (t_symbol *k = symAt(argc, argv, i)) kinds.push_back(k);
-  fileformat_addmulti(suffix, type, flags, description ? description : sym(""), (long)kinds.size(),
+  fileformat_addmulti(suffix, type, flags, description ? description : ps_, (long)kinds.size(),
                       kinds.empty() ? nullptr : kinds.data());
 }
 
@@ -52,7 +53,7 @@ void zel_definekind(t_zelobj *x, t_symbol *s, long argc, t_atom *argv) { filekin
 
 // "midi" message args...: to the MIDI system object.
 void zel_midi(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
-  t_object *midi = sym("#SM")->s_thing;
+  t_object *midi = ps_pound_SM->s_thing;
   t_symbol *message = symAt(argc, argv, 0);
   if (midi && message) typedmess(midi, message, argc - 1, argv + 1);
 }

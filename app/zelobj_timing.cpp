@@ -15,6 +15,7 @@
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/sched.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app {
 namespace {
@@ -32,7 +33,7 @@ std::atomic<char> g_optionsChanged{0};
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-void setOverdriveAttribute(t_zelobj *x, long on) { object_attr_setlong(x, sym("overdrive"), on ? 1 : 0); }
+void setOverdriveAttribute(t_zelobj *x, long on) { object_attr_setlong(x, ps_overdrive, on ? 1 : 0); }
 
 // ---- family 1
 
@@ -84,9 +85,9 @@ void zel_interval(t_zelobj *, double ms) {
 void zel_sendinterval(t_zelobj *, t_symbol *r) { replyFloat(r, timerInterval()); }
 
 void zel_seteventinterval(t_zelobj *x, t_atom_long ms) {
-  object_attr_setlong(x, sym("eventinterval"), ms < 0 ? 0 : ms);
+  object_attr_setlong(x, ps_eventinterval, ms < 0 ? 0 : ms);
 }
-void zel_geteventinterval(t_zelobj *x, t_symbol *r) { replyLong(r, object_attr_getlong(x, sym("eventinterval"))); }
+void zel_geteventinterval(t_zelobj *x, t_symbol *r) { replyLong(r, object_attr_getlong(x, ps_eventinterval)); }
 
 void zel_setslop(t_zelobj *, double slop) {
   if (slop >= 1) sched_setslop(nullptr, slop);
@@ -113,7 +114,7 @@ void zel_getsysqelemthrottle(t_zelobj *, t_symbol *r) { replyLong(r, sysqelem_se
 void zel_refreshrate(t_zelobj *x, double fps) {
   if (fps == 0) return;
   setRefreshRate(fps);
-  object_attr_touch(x, sym("refreshrate"));
+  object_attr_touch(x, ps_refreshrate);
 }
 void zel_getrefreshrate(t_zelobj *, t_symbol *r) { replyFloat(r, refreshRate()); }
 
@@ -132,8 +133,8 @@ void overdriveChanged(long on) {
   zel::sched::setOverdrive(next);
   g_overdrive.wanted.store(next);
   g_overdrive.actual.store(next);
-  neighbours::jmenu_command_setstate(sym("overdrive"), next);
-  neighbours::jmenu_command_enable(sym("overdrive"), g_overdrive.locks.load() == 0);
+  neighbours::jmenu_command_setstate(ps_overdrive, next);
+  neighbours::jmenu_command_enable(ps_overdrive, g_overdrive.locks.load() == 0);
 }
 
 void resetOverdrive() {

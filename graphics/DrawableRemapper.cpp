@@ -2,6 +2,7 @@
 
 #include "graphics/jgraphics_fill_internal.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 
@@ -31,8 +32,8 @@ void DrawableRemapper::setMapColor(juce::Colour from, juce::Colour to) {
   t_dictionary *d = dictionary_new();
   if (!d) return;
   const t_jrgba target = jrgba_from_juce_color(to);
-  dictionary_appendjrgba(d, gensym("color"), &target);
-  dictionary_appendsym(d, gensym("type"), gensym("color"));
+  dictionary_appendjrgba(d, ps_color, &target);
+  dictionary_appendsym(d, ps_type, ps_color);
   t_dictionary *&slot = map_[from.getARGB()];
   if (slot) object_free(slot);
   slot = d;
@@ -69,7 +70,7 @@ juce::ColourGradient DrawableRemapper::getRemappedGradient(const juce::ColourGra
     if (!d) continue;
     const t_jrgba own = jrgba_from_juce_color(result.getColour(i));
     t_jrgba c = own;
-    dictionary_getdefjrgba(d, gensym("color"), &c, &own);
+    dictionary_getdefjrgba(d, ps_color, &c, &own);
     result.setColour(i, juce_color_from_jrgba(&c));
   }
   return result;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -47,17 +48,17 @@ bool object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long arg
 
 t_symbol *jbox_get_fontname(t_object *box) {
   if (::jbox_get_fontname) return ::jbox_get_fontname(box);
-  return object_attr_getsym(box, gensym("fontname"));
+  return object_attr_getsym(box, ps_fontname);
 }
 
 double jbox_get_fontsize(t_object *box) {
   if (::jbox_get_fontsize) return ::jbox_get_fontsize(box);
-  return object_attr_getfloat(box, gensym("fontsize"));
+  return object_attr_getfloat(box, ps_fontsize);
 }
 
 t_symbol *fontinfo_getname(short number) {
   if (::fontinfo_getname) return ::fontinfo_getname(number);
-  return gensym("");
+  return ps_;
 }
 
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out) {
@@ -71,7 +72,7 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *out) {
   out->proportion = 0.5;
   out->angle = 270;
   const t_jrgba black = {0, 0, 0, 1};
-  dictionary_getdefjrgba(d, gensym("color"), &out->color, &black);
+  dictionary_getdefjrgba(d, ps_color, &out->color, &black);
   out->color1 = out->color2 = out->color;
 }
 

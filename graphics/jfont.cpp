@@ -6,6 +6,7 @@
 
 #include "graphics/graphics_neighbours_internal.h"
 #include "graphics/jfont_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -19,7 +20,7 @@ namespace {
 bool faceIsBold(long face) { return (face & ~2L) == 1; }
 bool faceIsItalic(long face) { return (face & ~1L) == 2; }
 
-long boxFace(t_object *box) { return box ? (long)(unsigned char)object_attr_getchar(box, gensym("fontface")) : 0; }
+long boxFace(t_object *box) { return box ? (long)(unsigned char)object_attr_getchar(box, ps_fontface) : 0; }
 
 }  // namespace
 

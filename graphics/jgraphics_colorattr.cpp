@@ -5,6 +5,7 @@
 #include "graphics/graphics_neighbours_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -14,7 +15,7 @@ namespace {
 
 double *colourAt(void *o, t_object *attr) {
   if (!o || !attr) return nullptr;
-  const auto offset = (t_atom_long)(intptr_t)object_method(attr, gensym("getoffset"));
+  const auto offset = (t_atom_long)(intptr_t)object_method(attr, ps_getoffset);
   return offset ? reinterpret_cast<double *>(static_cast<char *>(o) + offset) : nullptr;
 }
 
@@ -22,7 +23,7 @@ double *colourAt(void *o, t_object *attr) {
 t_symbol *attrSymbol(t_object *attr, const char *which) {
   if (!object_attr_get(attr, gensym(which))) return nullptr;
   t_symbol *s = object_attr_getsym(attr, gensym(which));
-  return s && s != gensym("") ? s : nullptr;
+  return s && s != ps_ ? s : nullptr;
 }
 
 }  // namespace
@@ -51,12 +52,12 @@ t_zel_err object_attr_setjrgba(void *o, t_symbol *name, const t_jrgba *c) {
 
 t_zel_err jgraphics_attr_setrgba(void *o, t_object *attr, long argc, t_atom *argv) {
   if (!o || !attr) return KERR_NONE;
-  auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+  auto *name = static_cast<t_symbol *>(object_method(attr, ps_getname));
   if (zel::graphics::neighbours::object_attr_dynamiccolor_setsym_setup(static_cast<t_object *>(o), name, argc, argv))
     return KERR_NONE;
   if (t_symbol *alias = attrSymbol(attr, "alias")) {
     t_object *aliased = object_attr_get(o, alias);
-    if (aliased && object_attr_get(aliased, gensym("style"))) return object_attr_setvalueof(o, alias, argc, argv);
+    if (aliased && object_attr_get(aliased, ps_style)) return object_attr_setvalueof(o, alias, argc, argv);
   }
   double *values = colourAt(o, attr);
   if (!values) return KERR_NONE;
@@ -86,7 +87,7 @@ t_zel_err jgraphics_attr_setrgb_alias(void *o, t_object *attr, long argc, t_atom
   atom_setfloat(values + 3, 1.0);
   if (attr) {
     t_symbol *stylealias = attrSymbol(attr, "stylealias");
-    if (stylealias && stylealias != gensym("attrname")) return object_attr_setvalueof(o, stylealias, 4, values);
+    if (stylealias && stylealias != ps_attrname) return object_attr_setvalueof(o, stylealias, 4, values);
   }
   return jgraphics_attr_setrgba(o, attr, 4, values);
 }

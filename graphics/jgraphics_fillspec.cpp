@@ -7,6 +7,7 @@
 #include "graphics/jgraphics_fill_internal.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
 namespace nb = zel::graphics::neighbours;
@@ -32,28 +33,28 @@ t_jrgba viaJuce(const t_jrgba &c, juce::Colour (*op)(juce::Colour, float), float
 
 void applyTransforms(t_fillspec &fs, t_dictionary *d) {
   double v = 0;
-  if (dictionary_getfloat(d, gensym("darker"), &v) == 0)
+  if (dictionary_getfloat(d, ps_darker, &v) == 0)
     eachColour(fs, [&](t_jrgba &c) { c = viaJuce(c, [](juce::Colour k, float a) { return k.darker(a); }, (float)v); });
-  if (dictionary_getfloat(d, gensym("brighter"), &v) == 0)
+  if (dictionary_getfloat(d, ps_brighter, &v) == 0)
     eachColour(fs,
                [&](t_jrgba &c) { c = viaJuce(c, [](juce::Colour k, float a) { return k.brighter(a); }, (float)v); });
-  if (dictionary_getfloat(d, gensym("contrasting"), &v) == 0)
+  if (dictionary_getfloat(d, ps_contrasting, &v) == 0)
     eachColour(
         fs, [&](t_jrgba &c) { c = viaJuce(c, [](juce::Colour k, float a) { return k.contrasting(a); }, (float)v); });
   const t_jrgba none = {0, 0, 0, 1};
   t_jrgba other = none;
-  if (dictionary_hasentry(d, gensym("contrastwith")) &&
-      dictionary_getdefjrgba(d, gensym("contrastwith"), &other, &none) == 0)
+  if (dictionary_hasentry(d, ps_contrastwith) &&
+      dictionary_getdefjrgba(d, ps_contrastwith, &other, &none) == 0)
     eachColour(fs, [&](t_jrgba &c) { c = jgraphics_jrgba_contrastwith(&c, &other); });
-  if (dictionary_hasentry(d, gensym("interpolated")) &&
-      dictionary_getdefjrgba(d, gensym("interpolated"), &other, &none) == 0) {
+  if (dictionary_hasentry(d, ps_interpolated) &&
+      dictionary_getdefjrgba(d, ps_interpolated, &other, &none) == 0) {
     double proportion = 0.5;
-    dictionary_getfloat(d, gensym("proportion"), &proportion);
+    dictionary_getfloat(d, ps_proportion, &proportion);
     eachColour(fs, [&](t_jrgba &c) { c = jgraphics_jrgba_interpolate(&c, &other, proportion); });
   }
-  if (dictionary_hasentry(d, gensym("overlay")) && dictionary_getdefjrgba(d, gensym("overlay"), &other, &none) == 0)
+  if (dictionary_hasentry(d, ps_overlay) && dictionary_getdefjrgba(d, ps_overlay, &other, &none) == 0)
     eachColour(fs, [&](t_jrgba &c) { c = jgraphics_jrgba_overlay(&c, &other); });
-  if (dictionary_getfloat(d, gensym("withalpha"), &v) == 0) eachColour(fs, [&](t_jrgba &c) { c.alpha = v; });
+  if (dictionary_getfloat(d, ps_withalpha, &v) == 0) eachColour(fs, [&](t_jrgba &c) { c.alpha = v; });
 }
 
 }  // namespace

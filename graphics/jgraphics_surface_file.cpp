@@ -14,6 +14,7 @@
 #include "zel/atom.h"
 #include "zel/b64.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -209,22 +210,22 @@ t_jsurface *jgraphics_image_surface_create_from_rvx_movie(char *path) {
   if (g_inMovie || !path) return nullptr;
   g_inMovie = true;
   t_jsurface *result = nullptr;
-  auto *box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("rvx.movie"), 0, nullptr));
+  auto *box = static_cast<t_object *>(object_new_typed(ps_box, ps_rvx_movie, 0, nullptr));
   if (box && obex_rvx_init()) {
-    t_object *framework = gensym("ruvex")->s_thing;
-    method get = framework ? object_getmethod(framework, gensym("exp_zel_rvx_obex_rvxob_get")) : nullptr;
+    t_object *framework = ps_ruvex->s_thing;
+    method get = framework ? object_getmethod(framework, ps_exp_zel_rvx_obex_rvxob_get) : nullptr;
     auto *movie = get ? static_cast<t_object *>(get(box)) : nullptr;
     if (movie) {
-      object_attr_setchar(movie, gensym("forceloadwithengine"), 1);
+      object_attr_setchar(movie, ps_forceloadwithengine, 1);
       t_atom args[4], answer;
       atom_setsym(args, gensym(path));
       atom_setfloat(args + 1, 0);
       atom_setlong(args + 2, 0);
       atom_setlong(args + 3, 0);
       atom_setsym(&answer, nullptr);
-      if (object_method_typed(movie, gensym("frameasjsurface"), 4, args, &answer) == 0)
+      if (object_method_typed(movie, ps_frameasjsurface, 4, args, &answer) == 0)
         result = reinterpret_cast<t_jsurface *>(answer.a_w.w_sym);
-      object_method(movie, gensym("dispose"));
+      object_method(movie, ps_dispose);
     }
   }
   if (box) freeobject(box);

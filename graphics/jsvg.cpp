@@ -12,6 +12,7 @@
 #include "graphics/jsvg_internal.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"
+#include "zel/host/symbols.h"
 #include "zel/path.h"
 #include "zel/path_file.h"
 #include "zel/post.h"
@@ -128,7 +129,7 @@ t_jsvg *jsvg_create_from_xmlstring(const char *text) {
 
 t_jsvg *jsvg_create_from_resource(const void *module, const char *name) {
   t_atom type;
-  atom_setsym(&type, gensym("svg"));
+  atom_setsym(&type, ps_svg);
   void *data = nullptr;
   size_t size = 0;
   jgraphics_get_resource_data(module, name, 1, &type, &data, &size);

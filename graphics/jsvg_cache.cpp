@@ -6,6 +6,7 @@
 #include "zel/atom_text.h"
 #include "zel/fileformat.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/locatefile.h"
 #include "zel/path.h"
@@ -32,7 +33,7 @@ t_jsvg *cached(t_symbol *name) {
 // The search finds files by type; no format table of the program names
 // SVG files yet, so the suffix is given its type here.
 void ensureSvgFormat() {
-  t_symbol *suffix = gensym(".svg");
+  t_symbol *suffix = ps_dot_svg;
   if (fileformat_suffixtotype(suffix) == 0) fileformat_add(suffix, gensym("svg "), 0, gensym("SVG image"), nullptr);
 }
 

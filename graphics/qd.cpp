@@ -8,6 +8,7 @@
 
 #include "graphics/graphics_neighbours_internal.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
@@ -36,7 +37,7 @@ t_class *qdClass() {
   static std::once_flag once;
   std::call_once(once, [] {
     c = class_new("qd", (method)qd_new, nullptr, sizeof(t_qd), nullptr, atomtype_cant, 0);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
   });
   return c;
 }

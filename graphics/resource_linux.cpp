@@ -7,6 +7,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "graphics/resource_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -68,8 +69,8 @@ long jgraphics_get_resource_data(const void *bundle, const char *name, long coun
 
 t_jsurface *jgraphics_image_surface_create_from_resource(const void *bundle, const char *name) {
   t_atom extensions[2];
-  atom_setsym(extensions, gensym("png"));
-  atom_setsym(extensions + 1, gensym("jpg"));
+  atom_setsym(extensions, ps_png);
+  atom_setsym(extensions + 1, ps_jpg);
   void *data = nullptr;
   size_t size = 0;
   jgraphics_get_resource_data(bundle, name, 2, extensions, &data, &size);

@@ -18,6 +18,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -276,7 +277,7 @@ void param_global_init() {
     class_addmethod(c, asMethod(nameToIndex), "colorname_to_index", atomtype_cant, 0);
     class_addmethod(c, asMethod(getDefaults), "getdefaults", atomtype_cant, 0);
     class_addmethod(c, asMethod(getStyleOverride), "getstyleoverride", atomtype_cant, 0);
-    class_addattr(c, attr_offset_new("apply_modulation", gensym("char"), 0, nullptr, nullptr,
+    class_addattr(c, attr_offset_new("apply_modulation", ps_char, 0, nullptr, nullptr,
                                      (long)offsetof(t_param_global, apply_modulation)));
     class_register(S().nobox, c);
     g_class = c;

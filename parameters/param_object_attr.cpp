@@ -14,6 +14,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -532,7 +533,7 @@ t_zel_err getLearningMode(P *x, void *, long *ac, t_atom **av) {
   if (t_object *device = param_object_get_plugdevice(x)) {
     double colour[4] = {0, 0, 0, 0};
     int32_t n = 0;
-    object_method(device, gensym("getlearningcolor"), colour, &n);
+    object_method(device, ps_getlearningcolor, colour, &n);
     number = n;
   }
   return answerLong(ac, av, number);
@@ -633,7 +634,7 @@ void addAll(t_class *c) {
   };
   for (const Decl &d : table)
     class_addattr(c, attr_offset_new(d.name, gensym(d.type), d.flags, d.get, d.set, (long)d.offset));
-  class_attr_addattr_parse(c, "parameter_mapping_index", "invisible", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "parameter_mapping_index", "invisible", ps_long, 0, "1");
 }
 #undef F
 

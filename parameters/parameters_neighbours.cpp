@@ -3,6 +3,7 @@
 #include "parameters/parameters_neighbours_internal.h"
 
 #include "parameters/param_symbols.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -94,7 +95,7 @@ void current_to_initial(t_param_object *x) {
   long count = 0;
   t_atom *atoms = nullptr;
   if (x->owner && object_attr_getvalueof(x->owner, psyms().valueof, &count, &atoms) == 0)
-    object_attr_setvalueof(x, gensym("parameter_initial"), count, atoms);
+    object_attr_setvalueof(x, ps_parameter_initial, count, atoms);
   sysmem_freeptr(atoms);
 }
 

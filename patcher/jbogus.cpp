@@ -18,6 +18,7 @@
 #include "zel/class_registration.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/inlet.h"
 #include "zel/nametab.h"
 #include "zel/obex.h"
@@ -66,7 +67,7 @@ void postArgumentFault(t_object *x, t_object *creator, const char *key, const ch
 void *jbogus_new() {
   auto *x = static_cast<Bogus *>(object_alloc(g_bogus));
   if (!x) return nullptr;
-  t_object *creator = gensym("#N")->s_thing;
+  t_object *creator = ps_pound_N->s_thing;
   postArgumentFault(&x->ob, creator, "badarguments", "bad arguments creating object");
   postArgumentFault(&x->ob, creator, "missingarguments", "missing required arguments creating object");
   return x;
@@ -74,7 +75,7 @@ void *jbogus_new() {
 
 std::string bogusName(Bogus *x) {
   t_object *box = nullptr;
-  if (object_obex_lookup(&x->ob, gensym("#B"), &box) == 0 && box && asBox(box)) {
+  if (object_obex_lookup(&x->ob, ps_pound_B, &box) == 0 && box && asBox(box)) {
     std::string text = boxText(asBox(box));
     const size_t start = text.find_first_not_of(" \t\r\n");
     if (start != std::string::npos) {
@@ -112,8 +113,8 @@ void juibogus_helpname(UiBogus *x, char *out) { writeHelpName(x->realclass ? x->
 extern "C" void object_addattrs_fromdictionary_cb(t_dictionary_entry *entry, void *context) {
   auto *box = static_cast<t_object *>(context);
   t_symbol *key = dictionary_entry_getkey(entry);
-  if (!key || key == gensym("arguments") || key == gensym("#P") || object_attr_get(box, key)) return;
-  t_object *attr = attribute_new(key->s_name, gensym("atom"), 0, nullptr, nullptr);
+  if (!key || key == ps_arguments || key == ps_pound_P || object_attr_get(box, key)) return;
+  t_object *attr = attribute_new(key->s_name, ps_atom, 0, nullptr, nullptr);
   if (!attr) return;
   if (object_addattr(box, attr) != KERR_NONE) {
     freeobject(attr);
@@ -123,8 +124,8 @@ extern "C" void object_addattrs_fromdictionary_cb(t_dictionary_entry *entry, voi
   t_atom *av = nullptr;
   dictionary_entry_getvalues(entry, &n, &av);
   object_attr_setvalueof(box, key, n, av);
-  object_attr_addattr_parse(box, key->s_name, "save", gensym("long"), 0, "1");
-  object_attr_addattr_parse(box, key->s_name, "bogus", gensym("long"), 0, "1");
+  object_attr_addattr_parse(box, key->s_name, "save", ps_long, 0, "1");
+  object_attr_addattr_parse(box, key->s_name, "bogus", ps_long, 0, "1");
 }
 
 namespace {
@@ -139,12 +140,12 @@ void *juibogus_new(t_symbol *, long argc, t_atom *argv) {
   x->box.object = &x->box.ob;
   x->box.bogus = 1;
   t_dictionary *d = argc > 0 && argv[0].a_type == atomtype_obj ? static_cast<t_dictionary *>(atom_getobj(argv)) : nullptr;
-  if (d && object_classname(d) == gensym("dictionary")) {
+  if (d && object_classname(d) == ps_dictionary) {
     t_symbol *real = nullptr;
-    if (dictionary_getsym(d, gensym("realclass"), &real) == 0) x->realclass = real;
+    if (dictionary_getsym(d, ps_realclass, &real) == 0) x->realclass = real;
     x->saved = dictionary_clone(d);
     if (x->saved) {
-      dictionary_chuckentry(x->saved, gensym("#P"));
+      dictionary_chuckentry(x->saved, ps_pound_P);
       dictionary_funall(x->saved, reinterpret_cast<method>(object_addattrs_fromdictionary_cb), &x->box.ob);
     }
   }
@@ -213,7 +214,7 @@ void jbogus_initclass(void) {
   addDoNothing(c);
   class_addmethod(c, zel::asMethod(jbogus_helpname), "helpname", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(jbogus_postname), "postname", atomtype_cant, 0);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_bogus = c;
 
   t_class *u = class_new("juibogus", zel::asMethod(juibogus_new), zel::asMethod(juibogus_free), sizeof(UiBogus),
@@ -226,9 +227,9 @@ void jbogus_initclass(void) {
   class_addmethod(u, zel::asMethod(juibogus_postname), "postname", atomtype_cant, 0);
   class_addmethod(u, zel::asMethod(juibogus_helpname), "helpname", atomtype_cant, 0);
   class_addmethod(u, zel::asMethod(juibogusPaint), "paint", atomtype_cant, 0);
-  class_addattr(u, attr_offset_new("realclass", gensym("symbol"), 0, nullptr, nullptr, offsetof(UiBogus, realclass)));
+  class_addattr(u, attr_offset_new("realclass", ps_symbol, 0, nullptr, nullptr, offsetof(UiBogus, realclass)));
   run_class_registration_with_name(u, "juibogus");
-  class_register(gensym("box"), u);
+  class_register(ps_box, u);
   g_uibogus = u;
 }
 
@@ -255,13 +256,13 @@ void *jbogus_makeoutlet(t_object *box, long index) {
 t_object *jpatcher_makejuibogus(t_object *patcher, t_symbol *realclass, t_dictionary *d) {
   t_dictionary *copy = d ? dictionary_clone(d) : dictionary_new();
   if (!copy) return nullptr;
-  dictionary_appendobject(copy, gensym("#P"), patcher);
-  dictionary_appendsym(copy, gensym("realclass"), realclass ? realclass : empty());
+  dictionary_appendobject(copy, ps_pound_P, patcher);
+  dictionary_appendsym(copy, ps_realclass, realclass ? realclass : empty());
   t_atom a;
   atom_setobj(&a, copy);
-  auto *box = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("juibogus"), 1, &a));
+  auto *box = static_cast<t_object *>(object_new_typed(ps_box, ps_juibogus, 1, &a));
   // The dictionary owns its objects: take the patcher out before freeing it.
-  dictionary_chuckentry(copy, gensym("#P"));
+  dictionary_chuckentry(copy, ps_pound_P);
   freeobject(reinterpret_cast<t_object *>(copy));
   if (box) {
     asBox(box)->bogus = 1;

@@ -13,6 +13,7 @@
 #include "zel/host/object_attr.h"
 #include "zel/host/dispatch.h"
 #include "patcher/jbox_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/style.h"
 #include "zel/atom.h"
@@ -68,7 +69,7 @@ bool findSources(Box *b, long argc, t_atom *argv, Sources &out) {
     if (!isDictionary(first)) return false;
     out.d = reinterpret_cast<t_dictionary *>(first);
     t_object *p = nullptr;
-    dictionary_getobject(out.d, sym("#P"), &p);
+    dictionary_getobject(out.d, ps_pound_P, &p);
     out.patcher = asPatcher(p);
     if (!out.patcher) {
       object_error(&b->ob, "no patcher in box dictionary constructor");
@@ -84,7 +85,7 @@ bool findSources(Box *b, long argc, t_atom *argv, Sources &out) {
 }
 
 void fillDefaults(Box *b, Patcher *p, t_atom_ulong flags) {
-  object_obex_store(&b->ob, sym("#B"), &b->ob);
+  object_obex_store(&b->ob, ps_pound_B, &b->ob);
   b->patcher = &p->ob;
   b->varname = b->id = b->prototypename = empty();
   b->fontname = jpatcher_get_default_fontname(&p->ob);
@@ -100,7 +101,7 @@ void fillDefaults(Box *b, Patcher *p, t_atom_ulong flags) {
   b->growy = (flags & boxflag_growy) ? 1 : 0;
   b->growboth = (flags & boxflag_growboth) ? 1 : 0;
   b->ignoreclick = (flags & boxflag_ignoreclick) ? 1 : 0;
-  b->canhilite = (flags & boxflag_hilite) || object_attr_get(&b->ob, sym("nextfocus")) ? 1 : 0;
+  b->canhilite = (flags & boxflag_hilite) || object_attr_get(&b->ob, ps_nextfocus) ? 1 : 0;
   b->background = (flags & boxflag_background) ? 1 : 0;
   b->mousedragdelta = (flags & boxflag_mousedragdelta) ? 1 : 0;
   b->drawiolocked = (flags & boxflag_drawiolocked) ? 1 : 0;
@@ -114,7 +115,7 @@ void fillDefaults(Box *b, Patcher *p, t_atom_ulong flags) {
 // The saved id when it is free, else a fresh one (the rename is recorded).
 void takeId(Box *b, Patcher *p, t_dictionary *d) {
   t_symbol *saved = nullptr;
-  if (d && dictionary_getsym(d, sym("id"), &saved) == 0 && saved && saved != empty()) {
+  if (d && dictionary_getsym(d, ps_id, &saved) == 0 && saved && saved != empty()) {
     if (!idtaken(p, saved)) {
       b->id = saved;
       return;
@@ -137,8 +138,8 @@ t_atom_long dictLong(t_dictionary *d, const char *key) {
 void applySavedTextcolor(Box *b, t_dictionary *d) {
   long n = 0;
   t_atom *av = nullptr;
-  if (b->textfield && d && dictionary_getatoms(d, sym("textcolor"), &n, &av) == KERR_NONE && n >= 4)
-    object_attr_setvalueof(&b->ob, sym("textcolor"), n, av);
+  if (b->textfield && d && dictionary_getatoms(d, ps_textcolor, &n, &av) == KERR_NONE && n >= 4)
+    object_attr_setvalueof(&b->ob, ps_textcolor, n, av);
 }
 
 void applyText(Box *b, t_dictionary *d) {
@@ -148,7 +149,7 @@ void applyText(Box *b, t_dictionary *d) {
   }
   const char *text = nullptr;
   t_symbol *s = nullptr;
-  if (d && dictionary_getsym(d, sym("text"), &s) == 0 && s) text = s->s_name;
+  if (d && dictionary_getsym(d, ps_text, &s) == 0 && s) text = s->s_name;
   if (b->textfield && text && *text) jbox_settext(&b->ob, text);
 }
 
@@ -156,7 +157,7 @@ void applyText(Box *b, t_dictionary *d) {
 bool link(Box *b, Patcher *p, t_dictionary *d) {
   if (jpatcher_linkbox(&p->ob, &b->ob) != KERR_NONE) return false;
   t_symbol *before = nullptr;
-  if (d && dictionary_getsym(d, sym("orderbefore"), &before) == 0 && before && before != empty()) {
+  if (d && dictionary_getsym(d, ps_orderbefore, &before) == 0 && before && before != empty()) {
     t_object *other = jpatcher_getboxfromid(&p->ob, before);
     if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return true;
   }
@@ -177,8 +178,8 @@ void releaseParts(Box *b) {
 
 void registerName(Box *b) {
   t_symbol *cls = object_classname(&b->ob);
-  if (cls == sym("newobj") || cls == sym("message") || cls == sym("comment")) return;
-  object_register(sym("box"), symbol_unique(), &b->ob);
+  if (cls == ps_newobj || cls == ps_message || cls == ps_comment) return;
+  object_register(ps_box, symbol_unique(), &b->ob);
   if (object_class(&b->ob)->flags & CLASS_FLAG_NEWDICTIONARY) object_attach_byptr(&b->ob, &b->ob);
 }
 
@@ -209,7 +210,7 @@ t_zel_err boxUnderstands(Box *b, t_symbol *, long argc, t_atom *argv, t_atom *re
 
 void boxPupdate(Box *b, void *arg) {
   t_object *held = jbox_getobject(&b->ob);
-  if (held && zgetfn(held, sym("pupdate"))) object_method(held, sym("pupdate"), arg);
+  if (held && zgetfn(held, ps_pupdate)) object_method(held, ps_pupdate, arg);
 }
 
 void boxDump(Box *b) {
@@ -218,11 +219,11 @@ void boxDump(Box *b) {
 }
 
 void boxStartprogress(Box *b, void *arg) {
-  if (b->patcher) object_method(b->patcher, sym("startprogress"), b, arg);
+  if (b->patcher) object_method(b->patcher, ps_startprogress, b, arg);
 }
 
 void boxStopprogress(Box *b) {
-  if (b->patcher) object_method(b->patcher, sym("stopprogress"), b);
+  if (b->patcher) object_method(b->patcher, ps_stopprogress, b);
 }
 
 void addMessages(t_class *c) {
@@ -240,26 +241,26 @@ void addMessages(t_class *c) {
 // ---- notifications ----
 
 bool attributeHasPaint(Box *b, t_symbol *name) {
-  return name && object_attr_attr_getlong(&b->ob, name, sym("paint")) != 0;
+  return name && object_attr_attr_getlong(&b->ob, name, ps_paint) != 0;
 }
 
 void attrModified(Box *b, t_object *attr) {
   t_symbol *name = attrName(attr);
   if (!name) return;
-  if (name == sym("viewvisibility")) {
+  if (name == ps_viewvisibility) {
     notifyPatcher(b, "viewvisibilitychanged");
-  } else if (name == sym("locked_bgcolor") || name == sym("bgmode")) {
+  } else if (name == ps_locked_bgcolor || name == ps_bgmode) {
     interface_jboxview_notifybgcolor(&b->ob);
     jbox_redraw(&b->ob);
     return;
-  } else if (name == sym("border")) {
+  } else if (name == ps_border) {
     notifyPatcher(b, "inletoutlet");
     jbox_redraw(&b->ob);
     return;
-  } else if (name == sym("enablehscroll") || name == sym("enablevscroll")) {
+  } else if (name == ps_enablehscroll || name == ps_enablevscroll) {
     interface_jboxview_updatescrollbars(&b->ob);
-  } else if (name == sym("textcolor")) {
-    if (b->textfield && object_attr_getlong(b->textfield, sym("isediting"))) notifyPatcher(b, "textchanged");
+  } else if (name == ps_textcolor) {
+    if (b->textfield && object_attr_getlong(b->textfield, ps_isediting)) notifyPatcher(b, "textchanged");
   }
   if (attributeHasPaint(b, name)) jbox_redraw(&b->ob);
 }
@@ -295,24 +296,24 @@ void requestRedraw(Box *b, char level) {
 
 t_object *obexBox(t_object *x) {
   t_object *box = nullptr;
-  return x && object_obex_lookup(x, sym("#B"), &box) == 0 && asBox(box) ? box : nullptr;
+  return x && object_obex_lookup(x, ps_pound_B, &box) == 0 && asBox(box) ? box : nullptr;
 }
 
 // The level that holds patcher p: its box and its name (the box's id, with
 // ".N" for instance N of a multi-instance holder). False at the top.
 bool holderOf(Patcher *p, Box *&holder, std::string &name) {
-  auto *assoc = static_cast<t_object *>(object_method(&p->ob, sym("getassoc")));
+  auto *assoc = static_cast<t_object *>(object_method(&p->ob, ps_getassoc));
   if (assoc && object_isnogood(assoc)) assoc = nullptr;
-  if (assoc && zgetfn(assoc, sym("getindex"))) {
-    long index = (long)(t_ptr_int)object_method(assoc, sym("getindex"), &p->ob);
+  if (assoc && zgetfn(assoc, ps_getindex)) {
+    long index = (long)(t_ptr_int)object_method(assoc, ps_getindex, &p->ob);
     if (t_object *box = index > 0 ? obexBox(assoc) : nullptr) {
       holder = asBox(box);
       name = std::string(holder->id->s_name) + "." + std::to_string(index);
       return true;
     }
   }
-  t_object *owner = assoc && object_attr_get(assoc, sym("owner"))
-                        ? static_cast<t_object *>(object_attr_getobj(assoc, sym("owner")))
+  t_object *owner = assoc && object_attr_get(assoc, ps_owner)
+                        ? static_cast<t_object *>(object_attr_getobj(assoc, ps_owner))
                         : nullptr;
   t_object *box = obexBox(owner);
   if (!box) box = jpatcher_get_box(&p->ob);
@@ -407,7 +408,7 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
     t_atom a;
     atom_setobj(&a, b);
     textfield_initclass();  // a box may come before the ordered start-up
-    b->textfield = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("textfield"), 1, &a));
+    b->textfield = static_cast<t_object *>(object_new_typed(ps_nobox, ps_textfield, 1, &a));
     applySavedTextcolor(b, src.d);
   }
   jbox_settextjustification(&b->ob, b->textjustification);
@@ -438,7 +439,7 @@ void jbox_ready(t_object *box) {
   if (!b || !b->patcher) return;
   jbox_io(box);
   readyBoxDictionary(b);
-  if (b->textfield) object_attr_setlong(b->textfield, sym("ready"), 1);
+  if (b->textfield) object_attr_setlong(b->textfield, ps_ready, 1);
   object_obex_autostimulate_set(box, 1);
   if (!(b->state & kStateLayoutDeferred)) {
     b->state |= kStateRevalidating;
@@ -446,7 +447,7 @@ void jbox_ready(t_object *box) {
     b->state &= ~kStateRevalidating;
   }
   notifyPatcher(b, "newobject");
-  sym("g_zel_newest_box")->s_thing = box;
+  ps_g_zel_newest_box->s_thing = box;
   b->state |= kStateReady;
 }
 
@@ -459,7 +460,7 @@ void jbox_free(t_object *box) {
   if (b->object && b->object != box) b->ob.o_inlet = b->ob.o_outlet = nullptr;
   dropEntry(box, "jboxview");
   releaseParts(b);
-  if (sym("g_zel_newest_box")->s_thing == box) sym("g_zel_newest_box")->s_thing = nullptr;
+  if (ps_g_zel_newest_box->s_thing == box) ps_g_zel_newest_box->s_thing = nullptr;
   b->patcher = nullptr;
   --g_instances;
 }
@@ -467,9 +468,9 @@ void jbox_free(t_object *box) {
 t_zel_err jbox_notify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *data) {
   Box *b = asBox(box);
   if (!b || sender != box) return KERR_NONE;
-  if (msg == sym("attr_modified")) {
+  if (msg == ps_attr_modified) {
     attrModified(b, static_cast<t_object *>(data));
-  } else if (msg == sym("freecontainedview") || msg == sym("rebuildcontainedview")) {
+  } else if (msg == ps_freecontainedview || msg == ps_rebuildcontainedview) {
     // "free" itself is told by jbox_free, once.
     notifyPatcher(b, msg->s_name);
   }
@@ -503,7 +504,7 @@ void jbox_grabfocus(t_object *box) {
   // The patcher's "grabfocus" takes the box as a typed argument.
   t_atom target;
   atom_setobj(&target, box);
-  object_method_typed(b->patcher, sym("grabfocus"), 1, &target, nullptr);
+  object_method_typed(b->patcher, ps_grabfocus, 1, &target, nullptr);
 }
 
 void jbox_show_caption(t_object *box) {
@@ -521,7 +522,7 @@ void jbox_swapme(t_object *box, t_dictionary *d) {
   atom_setobj(args, d);
   atom_setobj(args + 1, box);
   t_atom rv;
-  object_method_typed(b->patcher, sym("replace"), 2, args, &rv);
+  object_method_typed(b->patcher, ps_replace, 2, args, &rv);
 }
 
 long jbox_isdefaultattribute(t_object *box, t_symbol *name) {
@@ -530,7 +531,7 @@ long jbox_isdefaultattribute(t_object *box, t_symbol *name) {
 
 t_object *jbox_get_jboxview(t_object *box) {
   t_object *view = nullptr;
-  return object_obex_lookup(box, sym("jboxview"), &view) == 0 ? view : nullptr;
+  return object_obex_lookup(box, ps_jboxview, &view) == 0 ? view : nullptr;
 }
 
 t_object *jbox_get_patcher(t_object *box) {
@@ -564,8 +565,8 @@ long jbox_hiddenforview(t_object *box, t_object *view) {
 long jbox_intersectspt(t_object *box, t_symbol *rectname, double x, double y) {
   Box *b = asBox(box);
   if (!b) return 0;
-  const double *r = rectname == sym("patching_rect")       ? b->patching_rect
-                    : rectname == sym("presentation_rect") ? b->presentation_rect
+  const double *r = rectname == ps_patching_rect       ? b->patching_rect
+                    : rectname == ps_presentation_rect ? b->presentation_rect
                                                            : nullptr;
   if (!r) return 0;
   return x >= r[0] && y >= r[1] && x < r[0] + r[2] && y < r[1] + r[3] ? 1 : 0;
@@ -589,16 +590,16 @@ void jbox_getdrawparams(t_object *box, t_object *, t_jboxdrawparams *params) {
 long jbox_containsbpatcher(t_object *box) {
   t_object *o = jbox_getobject(box);
   if (!o) return 0;
-  if (object_classname(o) == sym("bpatcher")) return 1;
+  if (object_classname(o) == ps_bpatcher) return 1;
   Patcher *p = asPatcher(o);
-  return p && p->box && jbox_getclassname(p->box) == sym("bpatcher") ? 1 : 0;
+  return p && p->box && jbox_getclassname(p->box) == ps_bpatcher ? 1 : 0;
 }
 
-long jbox_containsvsttilde(t_object *box) { return jbox_getclassname(box) == sym("vst~") ? 1 : 0; }
+long jbox_containsvsttilde(t_object *box) { return jbox_getclassname(box) == ps_vst_tilde ? 1 : 0; }
 
 long jbox_containszeltilde(t_object *box) {
   t_symbol *c = jbox_getclassname(box);
-  return c == sym("zel~") || c == sym("tzdv~") ? 1 : 0;
+  return c == ps_zel_tilde || c == ps_tzdv_tilde ? 1 : 0;
 }
 
 t_symbol *jbox_get_boxpath(t_object *box) {
@@ -621,15 +622,15 @@ void jbox_processlegacydefaults(t_object *box, t_dictionary *d, long flags) {
   Box *b = asBox(box);
   if (!b || !d || !neighbours::loader_document() || jpatcher_dictionary_modernui(nullptr)) return;
   t_class *c = object_class(box);
-  auto *table = static_cast<t_object *>(class_extra_lookup(c, sym("legacydefaults")));
+  auto *table = static_cast<t_object *>(class_extra_lookup(c, ps_legacydefaults));
   if (!table) return;
   bool apply = flags & 1;
   long count = 0;
   t_symbol **keys = nullptr;
   dictionary_getkeys(d, &count, &keys);
   for (long i = 0; !apply && i < count; ++i)
-    apply = object_attr_attr_get(box, keys[i], sym("legacydefault")) &&
-            !object_attr_attr_getlong(box, keys[i], sym("legacyexception"));
+    apply = object_attr_attr_get(box, keys[i], ps_legacydefault) &&
+            !object_attr_attr_getlong(box, keys[i], ps_legacyexception);
   if (keys) dictionary_freekeys(d, count, keys);
   if (apply) neighbours::addLegacyDefaults(box, table, d);
 }

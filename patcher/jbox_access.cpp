@@ -6,6 +6,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -81,38 +82,38 @@ t_zel_err object_attr_setpt(t_object *x, t_symbol *name, const t_pt *pt) {
 t_zel_err object_attr_getsize(t_object *x, t_symbol *name, t_pt *out) { return object_attr_getpt(x, name, out); }
 t_zel_err object_attr_setsize(t_object *x, t_symbol *name, const t_pt *size) { return object_attr_setpt(x, name, size); }
 
-char jbox_get_hidden(t_object *box) { return box ? object_attr_getchar(box, sym("hidden")) : 0; }
+char jbox_get_hidden(t_object *box) { return box ? object_attr_getchar(box, ps_hidden) : 0; }
 t_zel_err jbox_set_hidden(t_object *box, char hidden) {
-  return box ? object_attr_setchar(box, sym("hidden"), hidden) : KERR_GENERIC;
+  return box ? object_attr_setchar(box, ps_hidden, hidden) : KERR_GENERIC;
 }
-char jbox_get_background(t_object *box) { return box ? object_attr_getchar(box, sym("background")) : 0; }
+char jbox_get_background(t_object *box) { return box ? object_attr_getchar(box, ps_background) : 0; }
 t_zel_err jbox_set_background(t_object *box, char on) {
-  return box ? object_attr_setchar(box, sym("background"), on) : KERR_GENERIC;
+  return box ? object_attr_setchar(box, ps_background, on) : KERR_GENERIC;
 }
-double jbox_get_fontsize(t_object *box) { return box ? object_attr_getfloat(box, sym("fontsize")) : 0; }
+double jbox_get_fontsize(t_object *box) { return box ? object_attr_getfloat(box, ps_fontsize) : 0; }
 t_zel_err jbox_set_fontsize(t_object *box, double size) {
-  return box ? object_attr_setfloat(box, sym("fontsize"), size) : KERR_GENERIC;
+  return box ? object_attr_setfloat(box, ps_fontsize, size) : KERR_GENERIC;
 }
-t_symbol *jbox_get_fontname(t_object *box) { return box ? object_attr_getsym(box, sym("fontname")) : nullptr; }
-t_symbol *jbox_get_zelclass(t_object *box) { return box ? object_attr_getsym(box, sym("zelclass")) : nullptr; }
+t_symbol *jbox_get_fontname(t_object *box) { return box ? object_attr_getsym(box, ps_fontname) : nullptr; }
+t_symbol *jbox_get_zelclass(t_object *box) { return box ? object_attr_getsym(box, ps_zelclass) : nullptr; }
 t_object *jbox_get_nextobject(t_object *box) {
-  return box ? static_cast<t_object *>(object_attr_getobj(box, sym("nextobject"))) : nullptr;
+  return box ? static_cast<t_object *>(object_attr_getobj(box, ps_nextobject)) : nullptr;
 }
 t_object *jbox_get_prevobject(t_object *box) {
-  return box ? static_cast<t_object *>(object_attr_getobj(box, sym("prevobject"))) : nullptr;
+  return box ? static_cast<t_object *>(object_attr_getobj(box, ps_prevobject)) : nullptr;
 }
 
 t_zel_err jbox_get_patching_rect(t_object *box, t_rect *out) {
-  return object_attr_get_rect(box, sym("patching_rect"), out);
+  return object_attr_get_rect(box, ps_patching_rect, out);
 }
 t_zel_err jbox_set_patching_rect(t_object *box, const t_rect *r) {
-  return object_attr_set_rect(box, sym("patching_rect"), r);
+  return object_attr_set_rect(box, ps_patching_rect, r);
 }
 t_zel_err jbox_get_presentation_rect(t_object *box, t_rect *out) {
-  return object_attr_get_rect(box, sym("presentation_rect"), out);
+  return object_attr_get_rect(box, ps_presentation_rect, out);
 }
 t_zel_err jbox_set_presentation_rect(t_object *box, const t_rect *r) {
-  return object_attr_set_rect(box, sym("presentation_rect"), r);
+  return object_attr_set_rect(box, ps_presentation_rect, r);
 }
 
 t_zel_err jbox_set_rect(t_object *box, const t_rect *r) {
@@ -196,11 +197,11 @@ ZEL_BOX_CHAR_SET(mousedragdelta)
 ZEL_BOX_CHAR_GET(presentation)
 
 t_zel_err jbox_set_fontname(t_object *box, t_symbol *name) {
-  return box ? object_attr_setsym(box, sym("fontname"), name) : KERR_GENERIC;
+  return box ? object_attr_setsym(box, ps_fontname, name) : KERR_GENERIC;
 }
-t_symbol *jbox_get_hint(t_object *box) { return box ? object_attr_getsym(box, sym("hint")) : nullptr; }
+t_symbol *jbox_get_hint(t_object *box) { return box ? object_attr_getsym(box, ps_hint) : nullptr; }
 t_object *jbox_get_textfield(t_object *box) {
-  return box ? static_cast<t_object *>(object_attr_getobj(box, sym("textfield"))) : nullptr;
+  return box ? static_cast<t_object *>(object_attr_getobj(box, ps_textfield)) : nullptr;
 }
 t_zel_err jbox_get_color(t_object *box, t_jrgba *out) { return box ? getColourAttr(box, "color", out) : KERR_GENERIC; }
 t_zel_err jbox_set_color(t_object *box, const t_jrgba *c) { return setColourAttr(box, "color", c); }
@@ -223,7 +224,7 @@ t_zel_err jbox_get_presentation_size(t_object *box, double *w, double *h) {
 }
 
 static t_symbol *rectNameForView(t_object *view) {
-  return view && object_attr_getlong(view, sym("presentation")) ? sym("presentation_rect") : sym("patching_rect");
+  return view && object_attr_getlong(view, ps_presentation) ? ps_presentation_rect : ps_patching_rect;
 }
 t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) {
   return object_attr_get_rect(box, rectNameForView(view), out);
@@ -278,19 +279,19 @@ long jbox_get_understanding(t_object *object, t_symbol *selector) {
   t_atom arg, result;
   atom_setsym(&arg, selector);
   atom_setlong(&result, 0);
-  object_method_typed(object, sym("understands"), 1, &arg, &result);
+  object_method_typed(object, ps_understands, 1, &arg, &result);
   return atom_getlong(&result) ? 1 : 0;
 }
 
 void *jbox_get_autocompletion(t_object *object) {
-  if (!object || !zgetfn(object, sym("autocompletion"))) return nullptr;
+  if (!object || !zgetfn(object, ps_autocompletion)) return nullptr;
   void *result = nullptr;
-  object_method(object, sym("autocompletion"), &result);
+  object_method(object, ps_autocompletion, &result);
   return result;
 }
 
 void jbox_set_prototypename(t_object *box, t_symbol *name) {
-  if (zel::patcher::Box *b = zel::patcher::asBox(box)) b->prototypename = name ? name : gensym("");
+  if (zel::patcher::Box *b = zel::patcher::asBox(box)) b->prototypename = name ? name : ps_;
 }
 
 }  // extern "C"

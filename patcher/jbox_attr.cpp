@@ -9,6 +9,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -70,7 +71,7 @@ t_object *boxAttr(t_class *c, const char *name, const char *type, long access, G
 }
 
 void parsed(t_class *c, const char *attr, const char *which, const char *text) {
-  class_attr_addattr_parse(c, attr, which, gensym("atom"), 0, text);
+  class_attr_addattr_parse(c, attr, which, ps_atom, 0, text);
 }
 
 // ---- accessors ----
@@ -146,7 +147,7 @@ t_zel_err setIgnoreclick(Box *b, t_object *, long ac, t_atom *av) {
   const char was = b->ignoreclick;
   b->ignoreclick = atom_getlong(av) ? 1 : 0;
   notifyPatcher(b, "ignoreclick");
-  if (was == 1 || b->ignoreclick == 1) object_attr_setdisabled(&b->ob, sym("annotation"), b->ignoreclick);
+  if (was == 1 || b->ignoreclick == 1) object_attr_setdisabled(&b->ob, ps_annotation, b->ignoreclick);
   return KERR_NONE;
 }
 
@@ -188,40 +189,40 @@ t_zel_err getOutlettype(Box *b, t_object *, long *ac, t_atom **av) {
 
 t_object *painterOf(Box *b) {
   t_object *painter = nullptr;
-  return object_obex_lookup(b, sym("jspainter"), &painter) == 0 ? painter : nullptr;
+  return object_obex_lookup(b, ps_jspainter, &painter) == 0 ? painter : nullptr;
 }
 
 t_zel_err getPainterfile(Box *b, t_object *, long *ac, t_atom **av) {
   t_object *painter = painterOf(b);
-  return outSym(ac, av, painter ? object_attr_getsym(painter, sym("filename")) : empty());
+  return outSym(ac, av, painter ? object_attr_getsym(painter, ps_filename) : empty());
 }
 
 // Sets the script engine's globals up once: a "js" object made and freed
 // with "#B" and "#P" cleared meanwhile.
 void initScriptGlobals() {
-  if (sym("__JS_INIT_GLOBAL_VARS__")->s_thing) return;
-  t_object *box = sym("#B")->s_thing, *patcher = sym("#P")->s_thing;
-  sym("#B")->s_thing = sym("#P")->s_thing = nullptr;
-  if (auto *js = static_cast<t_object *>(object_new_typed(sym("box"), sym("js"), 0, nullptr))) freeobject(js);
-  sym("#B")->s_thing = box;
-  sym("#P")->s_thing = patcher;
+  if (ps___JS_INIT_GLOBAL_VARS__->s_thing) return;
+  t_object *box = ps_pound_B->s_thing, *patcher = ps_pound_P->s_thing;
+  ps_pound_B->s_thing = ps_pound_P->s_thing = nullptr;
+  if (auto *js = static_cast<t_object *>(object_new_typed(ps_box, ps_js, 0, nullptr))) freeobject(js);
+  ps_pound_B->s_thing = box;
+  ps_pound_P->s_thing = patcher;
 }
 
 t_zel_err setPainterfile(Box *b, t_object *, long ac, t_atom *av) {
   if (t_object *painter = painterOf(b)) {
-    object_method(painter, sym("resetbox"));
+    object_method(painter, ps_resetbox);
     dropEntry(&b->ob, "jspainter");
   }
   t_symbol *file = ac > 0 && av[0].a_type == atomtype_sym ? atom_getsym(av) : empty();
   if (file == empty()) return KERR_NONE;
   // Neither class exists here unless a script engine was loaded: the box
   // then keeps no painter and nothing is posted.
-  if (!class_findbyname(sym("nobox"), sym("jspainter"))) return KERR_NONE;
+  if (!class_findbyname(ps_nobox, ps_jspainter)) return KERR_NONE;
   initScriptGlobals();
   t_atom args[2];
   atom_setobj(args, b);
   atom_setsym(args + 1, file);
-  object_new_typed(sym("nobox"), sym("jspainter"), 2, args);
+  object_new_typed(ps_nobox, ps_jspainter, 2, args);
   return KERR_NONE;
 }
 
@@ -242,7 +243,7 @@ void legacyColor(Box *b, t_symbol *, long ac, t_atom *av) {
     return;
   }
   const double v[4] = {c.red, c.green, c.blue, c.alpha};
-  object_attr_setdouble_array(&b->ob, sym("color"), 4, v);
+  object_attr_setdouble_array(&b->ob, ps_color, 4, v);
 }
 
 // ---- registration groups ----
@@ -269,7 +270,7 @@ void addRectAttributes(t_class *c) {
   meta(c, "presentation_size", "alias", "presentation_rect");
   boxAttr(c, "patching_size", "float64", kRw, geometry::getPatchingSize, geometry::setPatchingSize, -1, 2);
   meta(c, "patching_size", "alias", "patching_rect");
-  class_attr_addattr_parse(c, "patching_size", "min", gensym("float64"), 0, "10. 10.");
+  class_attr_addattr_parse(c, "patching_size", "min", ps_float64, 0, "10. 10.");
 }
 
 void addFontAttributes(t_class *c) {
@@ -403,9 +404,9 @@ void addBoxAttributes(t_class *c, t_atom_ulong flags) {
   addFlagAttributes(c, flags);
   addViewAttributes(c, flags);
   if (flags & boxflag_legacycolor) {
-    class_sticky(c, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+    class_sticky(c, ps_sticky_method, ps_undocumented, attribute_new_parse("undocumented", ps_long, 0, "1"));
     class_addmethod(c, asMethod(legacyColor), "color", atomtype_gimme, 0);
-    class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
+    class_sticky_clear(c, ps_sticky_method, ps_undocumented);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -48,8 +49,8 @@ long attrLong(t_object *x, t_symbol *name, const char *aa) { return attrLong(x, 
 
 // Attribute marks read for every attribute of every saved box.
 t_symbol *markSym(const char *which) {
-  static t_symbol *const save = gensym("save"), *const instanceattr = gensym("instanceattr"),
-                         *const bogus = gensym("bogus");
+  static t_symbol *const save = ps_save, *const instanceattr = ps_instanceattr,
+                         *const bogus = ps_bogus;
   if (!std::strcmp(which, "save")) return save;
   if (!std::strcmp(which, "instanceattr")) return instanceattr;
   if (!std::strcmp(which, "bogus")) return bogus;
@@ -57,7 +58,7 @@ t_symbol *markSym(const char *which) {
 }
 
 bool imprintOf(Box *b) {
-  return b->patcher && object_attr_get(b->patcher, sym("imprint")) && object_attr_getlong(b->patcher, sym("imprint"));
+  return b->patcher && object_attr_get(b->patcher, ps_imprint) && object_attr_getlong(b->patcher, ps_imprint);
 }
 
 // Names of the class's attributes, and of the box's own ones not in the class.
@@ -73,7 +74,7 @@ std::vector<t_symbol *> classNames(t_object *box) {
 std::vector<t_symbol *> instanceNames(t_object *box) {
   t_object *table = nullptr;
   std::vector<t_symbol *> out;
-  if (object_obex_lookup(box, sym("attributes"), &table) != 0 || !table) return out;
+  if (object_obex_lookup(box, ps_attributes, &table) != 0 || !table) return out;
   long n = 0;
   t_symbol **names = nullptr;
   if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &names) != KERR_NONE || !names) return out;
@@ -87,8 +88,7 @@ std::vector<t_symbol *> instanceNames(t_object *box) {
 // One attribute of the attribute pass; its name goes to frozen when frozen by hand.
 void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imprint,
                std::vector<t_symbol *> &frozen) {
-  static t_symbol *const frozenMark = gensym("frozen"), *const autofrozen = gensym("autofrozen");
-  static t_symbol *const outlettype = gensym("outlettype");
+  static t_symbol *const frozenMark = ps_frozen, *const autofrozen = ps_autofrozen;
   t_object *box = &b->ob;
   const bool isFrozen = attrLong(box, name, frozenMark) != 0;
   if (!isFrozen && !attrLong(box, name, mark)) return;
@@ -100,7 +100,7 @@ void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imp
   if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))
     return;
   // An outlet's types stay a list even for one outlet.
-  if (name == outlettype) {
+  if (name == ps_outlettype) {
     Atoms v;
     if (object_attr_getvalueof(box, name, &v.n, &v.av) == KERR_NONE && v.n > 0) dictionary_appendatoms(d, name, v.n, v.av);
     return;
@@ -111,10 +111,10 @@ void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imp
 void appendText(Box *b, t_dictionary *d) {
   t_object *box = &b->ob;
   Patcher *p = asPatcher(b->patcher);
-  if (object_attr_get(box, sym("frozen_text")) && (!p || p->save_frozen_text)) {
-    t_symbol *written = object_attr_getsym(box, sym("frozen_text"));
+  if (object_attr_get(box, ps_frozen_text) && (!p || p->save_frozen_text)) {
+    t_symbol *written = object_attr_getsym(box, ps_frozen_text);
     if (written && written != empty()) {
-      dictionary_appendstring(d, sym("text"), written->s_name);
+      dictionary_appendstring(d, ps_text, written->s_name);
       return;
     }
   }
@@ -129,12 +129,12 @@ void appendText(Box *b, t_dictionary *d) {
         text = printed;
       sysmem_freeptr(printed);
     }
-    if (!text.empty()) dictionary_appendstring(d, sym("text"), text.c_str());
+    if (!text.empty()) dictionary_appendstring(d, ps_text, text.c_str());
     return;
   }
-  if (!b->textfield || object_attr_getlong(b->textfield, sym("dontsave"))) return;
-  const char *text = static_cast<const char *>(object_method(b->textfield, sym("getptr")));
-  if (text && *text) dictionary_appendstring(d, sym("text"), text);
+  if (!b->textfield || object_attr_getlong(b->textfield, ps_dontsave)) return;
+  const char *text = static_cast<const char *>(object_method(b->textfield, ps_getptr));
+  if (text && *text) dictionary_appendstring(d, ps_text, text);
   // The field wraps at the width it is given: each count is asked at its
   // rectangle's width (at width 0 every character would be a line).
   auto linesAt = [b](const double *rect) {
@@ -143,10 +143,10 @@ void appendText(Box *b, t_dictionary *d) {
     interface_textfield_getlayoutinfo(b->textfield, 0, &w, &h, &lines, &m1, &m2);
     return lines;
   };
-  if (long lines = linesAt(b->patching_rect); lines > 1) dictionary_appendlong(d, sym("linecount"), lines);
+  if (long lines = linesAt(b->patching_rect); lines > 1) dictionary_appendlong(d, ps_linecount, lines);
   if (b->presentation_rect[2] > 0 && b->presentation_rect[3] > 0)
     if (long lines = linesAt(b->presentation_rect); lines > 1)
-      dictionary_appendlong(d, sym("presentation_linecount"), lines);
+      dictionary_appendlong(d, ps_presentation_linecount, lines);
 }
 
 // ---- reading ----
@@ -159,11 +159,11 @@ void readText(Box *b, Patcher *p, t_dictionary *d) {
   t_symbol *text = textSym(d, "text");
   if (!text) {
     t_object *tf = nullptr;
-    if (dictionary_getdictionary(d, sym("textfield"), &tf) == KERR_NONE && tf)
+    if (dictionary_getdictionary(d, ps_textfield, &tf) == KERR_NONE && tf)
       text = textSym(reinterpret_cast<t_dictionary *>(tf), "text");
   }
   if (!text) return;
-  const bool objectBox = textSym(d, "zelclass") == sym("newobj");
+  const bool objectBox = textSym(d, "zelclass") == ps_newobj;
   if (b->textatoms) {
     char *chars = const_cast<char *>(text->s_name);
     atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
@@ -172,8 +172,8 @@ void readText(Box *b, Patcher *p, t_dictionary *d) {
     if (p->argc > 0 && atombuf_replacepoundargs(b->textatoms, (long)args.size(), args.data())) {
       t_atom a;
       atom_setsym(&a, text);
-      object_addattr_atoms(&b->ob, "frozen_text", sym("symbol"), 0, 1, &a);
-      object_attr_setinvisible(&b->ob, sym("frozen_text"), 1);
+      object_addattr_atoms(&b->ob, "frozen_text", ps_symbol, 0, 1, &a);
+      object_attr_setinvisible(&b->ob, ps_frozen_text, 1);
     }
     return;
   }
@@ -193,8 +193,8 @@ void readText(Box *b, Patcher *p, t_dictionary *d) {
   if (changed) {
     t_atom a;
     atom_setsym(&a, text);
-    object_addattr_atoms(&b->ob, "frozen_text", sym("symbol"), 0, 1, &a);
-    object_attr_setinvisible(&b->ob, sym("frozen_text"), 1);
+    object_addattr_atoms(&b->ob, "frozen_text", ps_symbol, 0, 1, &a);
+    object_attr_setinvisible(&b->ob, ps_frozen_text, 1);
   }
   sysmem_freeptr(atoms);
 }
@@ -206,7 +206,7 @@ bool hasArguments(t_dictionary *d) {
   if (dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return false;
   bool found = false;
   for (long i = 0; i < count && !found; ++i) {
-    if (keys[i] == sym("text") || dictionary_entryisdictionary(d, keys[i])) continue;
+    if (keys[i] == ps_text || dictionary_entryisdictionary(d, keys[i])) continue;
     long n = 0;
     t_atom *av = nullptr;
     if (dictionary_getatoms(d, keys[i], &n, &av) != KERR_NONE) continue;
@@ -228,7 +228,7 @@ void replaceArguments(Box *b, Patcher *p, t_dictionary *d) {
   const std::vector<t_atom> args = poundArgs(p);
   for (long i = 0; i < count; ++i) {
     t_symbol *key = keys[i];
-    if (key == sym("text") || key == sym("replaced_args") || key == sym("#P")) continue;
+    if (key == ps_text || key == ps_replaced_args || key == ps_pound_P) continue;
     if (dictionary_entryisdictionary(d, key)) continue;
     Atoms old;
     if (dictionary_copyatoms(d, key, &old.n, &old.av) != KERR_NONE || old.n <= 0) continue;
@@ -243,14 +243,14 @@ void replaceArguments(Box *b, Patcher *p, t_dictionary *d) {
     if (!replaced) {
       replaced = dictionary_new();
       if (!replaced) break;
-      dictionary_appenddictionary(d, sym("replaced_args"), reinterpret_cast<t_object *>(replaced));
+      dictionary_appenddictionary(d, ps_replaced_args, reinterpret_cast<t_object *>(replaced));
     }
     dictionary_appendatoms(replaced, key, old.n, old.av);
     dictionary_deleteentry(d, key);
     dictionary_appendatoms(d, key, (long)now.size(), now.data());
     if (object_attr_get(&b->ob, key) && object_attr_freeze(&b->ob, key, 1) == KERR_NONE) {
-      object_attr_attr_setvalueof(&b->ob, key, sym("freezevalue"), old.n, old.av);
-      object_attr_addattr_parse(&b->ob, key->s_name, "autofrozen", sym("long"), 0, "1");
+      object_attr_attr_setvalueof(&b->ob, key, ps_freezevalue, old.n, old.av);
+      object_attr_addattr_parse(&b->ob, key->s_name, "autofrozen", ps_long, 0, "1");
     }
   }
   dictionary_freekeys(d, count, keys);
@@ -258,15 +258,15 @@ void replaceArguments(Box *b, Patcher *p, t_dictionary *d) {
 
 // Step 4: "patching_rect" from "rect", else the class prototype's "rect".
 void rectFallback(Box *b, t_dictionary *d) {
-  if (dictionary_hasentry(d, sym("patching_rect"))) return;
+  if (dictionary_hasentry(d, ps_patching_rect)) return;
   Atoms r;
-  if (dictionary_copyatoms(d, sym("rect"), &r.n, &r.av) != KERR_NONE || r.n < 4) {
+  if (dictionary_copyatoms(d, ps_rect, &r.n, &r.av) != KERR_NONE || r.n < 4) {
     t_dictionary *proto = dictionary_prototypefromclass(object_class(&b->ob));
     sysmem_freeptr(r.av);
     r.av = nullptr;
-    if (!proto || dictionary_copyatoms(proto, sym("rect"), &r.n, &r.av) != KERR_NONE || r.n < 4) return;
+    if (!proto || dictionary_copyatoms(proto, ps_rect, &r.n, &r.av) != KERR_NONE || r.n < 4) return;
   }
-  dictionary_appendatoms(d, sym("patching_rect"), r.n, r.av);
+  dictionary_appendatoms(d, ps_patching_rect, r.n, r.av);
 }
 
 void apply(Box *b, t_dictionary *d, t_symbol *name) {
@@ -276,19 +276,19 @@ void apply(Box *b, t_dictionary *d, t_symbol *name) {
 // Step 6: per-instance attributes that nobody may read or set.
 void readInstanceAttributes(Box *b, t_dictionary *d) {
   t_object *found = nullptr;
-  if (dictionary_getdictionary(d, sym("instance_attributes"), &found) != KERR_NONE || !found) return;
+  if (dictionary_getdictionary(d, ps_instance_attributes, &found) != KERR_NONE || !found) return;
   jbox_getinstanceattributes(&b->ob, reinterpret_cast<t_dictionary *>(found));
 }
 
 void readFrozen(Box *b, t_dictionary *d) {
   Atoms names;
-  if (dictionary_getatoms_ext(d, sym("frozen_box_attributes"), 1, &names.n, &names.av) != KERR_NONE) {
+  if (dictionary_getatoms_ext(d, ps_frozen_box_attributes, 1, &names.n, &names.av) != KERR_NONE) {
     names.av = nullptr;
     return;
   }
   t_linklist *pending = nullptr;
   t_object *held = nullptr;
-  if (object_obex_lookup(&b->ob, sym("frozen_pendingattrs"), &held) == 0 && held)
+  if (object_obex_lookup(&b->ob, ps_frozen_pendingattrs, &held) == 0 && held)
     pending = reinterpret_cast<t_linklist *>(held);
   for (long i = 0; i < names.n; ++i) {
     if (names.av[i].a_type != atomtype_sym) continue;
@@ -296,7 +296,7 @@ void readFrozen(Box *b, t_dictionary *d) {
       pending = linklist_new();
       if (!pending) break;
       linklist_flags(pending, ownflag_data);
-      object_obex_store(&b->ob, sym("frozen_pendingattrs"), reinterpret_cast<t_object *>(pending));
+      object_obex_store(&b->ob, ps_frozen_pendingattrs, reinterpret_cast<t_object *>(pending));
     }
     linklist_append(pending, atom_getsym(names.av + i));
   }
@@ -321,18 +321,18 @@ t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
   if (own) replaceArguments(b, p, d);
   rectFallback(b, d);
   // Every box loaded reads these: the names are looked up once.
-  static t_symbol *const kPlace[] = {sym("patching_rect"), sym("patching_position"), sym("presentation")};
-  static t_symbol *const kLook[] = {sym("presentation_position"), sym("hint"),       sym("hidden"),
-                                    sym("fontname"),              sym("fontface"),   sym("fontsize"),
-                                    sym("color"),                 sym("varname"),    sym("background"),
-                                    sym("ignoreclick"),           sym("boxalpha"),   sym("annotation"),
-                                    sym("hinttrack")};
-  static t_symbol *const kFocus[] = {sym("nextfocus"), sym("prevfocus")};
+  static t_symbol *const kPlace[] = {ps_patching_rect, ps_patching_position, ps_presentation};
+  static t_symbol *const kLook[] = {ps_presentation_position, ps_hint,       ps_hidden,
+                                    ps_fontname,              ps_fontface,   ps_fontsize,
+                                    ps_color,                 ps_varname,    ps_background,
+                                    ps_ignoreclick,           ps_boxalpha,   ps_annotation,
+                                    ps_hinttrack};
+  static t_symbol *const kFocus[] = {ps_nextfocus, ps_prevfocus};
   for (t_symbol *k : kPlace) apply(b, d, k);
   Atoms pr;
-  if (dictionary_copyatoms(d, sym("presentation_rect"), &pr.n, &pr.av) == KERR_NONE && pr.n >= 4 &&
+  if (dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE && pr.n >= 4 &&
       atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
-    object_attr_setvalueof(&b->ob, sym("presentation_rect"), pr.n, pr.av);
+    object_attr_setvalueof(&b->ob, ps_presentation_rect, pr.n, pr.av);
   for (t_symbol *k : kLook) apply(b, d, k);
   if (t_symbol *proto = textSym(d, "prototypename")) b->prototypename = proto;
   for (t_symbol *k : kFocus) apply(b, d, k);
@@ -345,7 +345,7 @@ t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
 // The later part of step 9: values the text field and the colours need.
 void readBoxDictionaryLate(Box *b, t_dictionary *d) {
   if (!d) return;
-  static t_symbol *const kLate[] = {sym("textjustification"), sym("textcolor"), sym("jspainterfile")};
+  static t_symbol *const kLate[] = {ps_textjustification, ps_textcolor, ps_jspainterfile};
   for (t_symbol *k : kLate) apply(b, d, k);
 }
 
@@ -356,7 +356,7 @@ void addBoxDictionaryMethods(t_class *c) {
 // jbox_ready's share: frozen attributes and saved attribute attributes.
 void readyBoxDictionary(Box *b) {
   t_object *held = nullptr;
-  if (object_obex_lookup(&b->ob, sym("frozen_pendingattrs"), &held) == 0 && held) {
+  if (object_obex_lookup(&b->ob, ps_frozen_pendingattrs, &held) == 0 && held) {
     linklist_funall(reinterpret_cast<t_linklist *>(held), reinterpret_cast<method>(freezePending), &b->ob);
     dropEntry(&b->ob, "frozen_pendingattrs");
   }
@@ -372,25 +372,25 @@ extern "C" {
 void jbox_appendtodictionary(t_object *box, t_dictionary *d) {
   Box *b = asBox(box);
   if (!b || !d) return;
-  t_symbol *real = object_attr_get(box, sym("realclass")) ? object_attr_getsym(box, sym("realclass")) : nullptr;
-  dictionary_appendsym(d, sym("zelclass"), real && real != empty() ? real : object_classname(box));
-  if (b->hint) dictionary_appendsym(d, sym("hint"), gensym(b->hint));
-  if (b->annotation) dictionary_appendsym(d, sym("annotation"), gensym(b->annotation));
-  if (b->varname && b->varname != empty()) dictionary_appendsym(d, sym("varname"), b->varname);
-  if (b->prototypename && b->prototypename != empty()) dictionary_appendsym(d, sym("prototypename"), b->prototypename);
+  t_symbol *real = object_attr_get(box, ps_realclass) ? object_attr_getsym(box, ps_realclass) : nullptr;
+  dictionary_appendsym(d, ps_zelclass, real && real != empty() ? real : object_classname(box));
+  if (b->hint) dictionary_appendsym(d, ps_hint, gensym(b->hint));
+  if (b->annotation) dictionary_appendsym(d, ps_annotation, gensym(b->annotation));
+  if (b->varname && b->varname != empty()) dictionary_appendsym(d, ps_varname, b->varname);
+  if (b->prototypename && b->prototypename != empty()) dictionary_appendsym(d, ps_prototypename, b->prototypename);
   jbox_append_boxview_attributes(box, d);
   appendText(b, d);
   if (b->presentation) {
     t_atom a[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(a + i, b->presentation_rect[i]);
-    dictionary_appendatoms(d, sym("presentation_rect"), 4, a);
+    dictionary_appendatoms(d, ps_presentation_rect, 4, a);
   }
   jbox_appendattributes(box, d);
-  if (object_attr_get(box, sym("jspainterfile"))) {
-    t_symbol *file = object_attr_getsym(box, sym("jspainterfile"));
-    if (file && file != empty()) dictionary_appendsym(d, sym("jspainterfile"), file);
+  if (object_attr_get(box, ps_jspainterfile)) {
+    t_symbol *file = object_attr_getsym(box, ps_jspainterfile);
+    if (file && file != empty()) dictionary_appendsym(d, ps_jspainterfile, file);
   }
-  if (zgetfn(box, sym("jsave"))) object_method(box, sym("jsave"), d);
+  if (zgetfn(box, ps_jsave)) object_method(box, ps_jsave, d);
 }
 
 void jbox_append_boxview_attributes(t_object *box, t_dictionary *d) {
@@ -411,7 +411,7 @@ void jbox_appendattributes(t_object *box, t_dictionary *d) {
       dictionary_readonly(inst, 1);
       for (t_symbol *name : own)
         if (attrLong(box, name, markSym("instanceattr"))) appendOne(b, inst, name, markSym("instanceattr"), imprint, frozen);
-      dictionary_appenddictionary(d, sym("instance_attributes"), reinterpret_cast<t_object *>(inst));
+      dictionary_appenddictionary(d, ps_instance_attributes, reinterpret_cast<t_object *>(inst));
     }
   }
   if (b->bogus)
@@ -420,10 +420,10 @@ void jbox_appendattributes(t_object *box, t_dictionary *d) {
   if (!frozen.empty()) {
     std::vector<t_atom> names(frozen.size());
     for (size_t i = 0; i < frozen.size(); ++i) atom_setsym(&names[i], frozen[i]);
-    dictionary_appendatoms(d, sym("frozen_box_attributes"), (long)names.size(), names.data());
+    dictionary_appendatoms(d, ps_frozen_box_attributes, (long)names.size(), names.data());
   }
-  if (object_attr_get(box, sym("valueof")) && attrLong(box, sym("valueof"), "save"))
-    dictionary_appendattribute(d, sym("valueof"), sym("valueof"), box);
+  if (object_attr_get(box, ps_valueof) && attrLong(box, ps_valueof, "save"))
+    dictionary_appendattribute(d, ps_valueof, ps_valueof, box);
   object_append_saved_attr_attributes(box, d);
 }
 
@@ -434,8 +434,8 @@ void jbox_getinstanceattributes(t_object *box, t_dictionary *d) {
   for (long i = 0; i < count; ++i) {
     Atoms v;
     if (dictionary_copyatoms(d, keys[i], &v.n, &v.av) != KERR_NONE) continue;
-    if (!object_attr_get(box, keys[i])) object_addattr_atoms(box, keys[i]->s_name, sym("atom"), 0x303, v.n, v.av);
-    object_attr_addattr_parse(box, keys[i]->s_name, "instanceattr", sym("long"), 0, "1");
+    if (!object_attr_get(box, keys[i])) object_addattr_atoms(box, keys[i]->s_name, ps_atom, 0x303, v.n, v.av);
+    object_attr_addattr_parse(box, keys[i]->s_name, "instanceattr", ps_long, 0, "1");
     object_attr_setvalueof_imp(box, keys[i], v.n, v.av, 0);
   }
   dictionary_freekeys(d, count, keys);
@@ -444,12 +444,12 @@ void jbox_getinstanceattributes(t_object *box, t_dictionary *d) {
 void jbox_cache_saved_attr_attributes(t_object *box, t_dictionary *d) {
   t_object *found = nullptr;
   Box *b = asBox(box);
-  if (!b || !d || dictionary_getdictionary(d, sym("saved_attribute_attributes"), &found) != KERR_NONE || !found) return;
+  if (!b || !d || dictionary_getdictionary(d, ps_saved_attribute_attributes, &found) != KERR_NONE || !found) return;
   t_dictionary *clone = dictionary_clone(reinterpret_cast<t_dictionary *>(found));
   if (!clone) return;
   Patcher *p = asPatcher(b->patcher);
   t_object *valueof = nullptr;
-  if (p && p->argc > 0 && dictionary_getdictionary(clone, sym("valueof"), &valueof) == KERR_NONE && valueof) {
+  if (p && p->argc > 0 && dictionary_getdictionary(clone, ps_valueof, &valueof) == KERR_NONE && valueof) {
     auto *v = reinterpret_cast<t_dictionary *>(valueof);
     long n = 0;
     t_symbol **keys = nullptr;
@@ -466,19 +466,19 @@ void jbox_cache_saved_attr_attributes(t_object *box, t_dictionary *d) {
     }
   }
   dropEntry(box, "saved_attribute_attributes");
-  if (object_obex_store(box, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(clone)) != 0)
+  if (object_obex_store(box, ps_saved_attribute_attributes, reinterpret_cast<t_object *>(clone)) != 0)
     freeobject(reinterpret_cast<t_object *>(clone));
 }
 
 void jbox_process_saved_attr_attributes(t_object *box) {
   t_object *cached = nullptr;
-  if (!box || object_obex_lookup(box, sym("saved_attribute_attributes"), &cached) != 0 || !cached) return;
+  if (!box || object_obex_lookup(box, ps_saved_attribute_attributes, &cached) != 0 || !cached) return;
   t_dictionary *holder = dictionary_new();
   if (holder) {
     // The reader takes the entry from a document-shaped dictionary.
-    dictionary_appenddictionary(holder, sym("saved_attribute_attributes"), cached);
+    dictionary_appenddictionary(holder, ps_saved_attribute_attributes, cached);
     object_process_saved_attr_attributes(box, holder);
-    dictionary_chuckentry(holder, sym("saved_attribute_attributes"));
+    dictionary_chuckentry(holder, ps_saved_attribute_attributes);
     freeobject(reinterpret_cast<t_object *>(holder));
   }
   dropEntry(box, "saved_attribute_attributes");

@@ -13,6 +13,7 @@
 #include "patcher/jbox_internal.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -42,8 +43,8 @@ constexpr double kOneLineWidth = 40000;
 constexpr long kMaxRelineLines = 30;
 
 double *rectOf(Box *b, t_symbol *name) {
-  if (name == sym("patching_rect")) return b->patching_rect;
-  if (name == sym("presentation_rect")) return b->presentation_rect;
+  if (name == ps_patching_rect) return b->patching_rect;
+  if (name == ps_presentation_rect) return b->presentation_rect;
   return nullptr;
 }
 
@@ -64,7 +65,7 @@ Layout layout(Box *b, double w, double h) {
 bool sizeLimit(Box *b, const char *which, double out[2]) {
   long n = 0;
   t_atom *av = nullptr;
-  if (object_attr_attr_getvalueof(&b->ob, sym("patching_size"), sym(which), &n, &av) != KERR_NONE) return false;
+  if (object_attr_attr_getvalueof(&b->ob, ps_patching_size, sym(which), &n, &av) != KERR_NONE) return false;
   const bool ok = n >= 2;
   if (ok) {
     out[0] = atom_getfloat(av);
@@ -74,8 +75,8 @@ bool sizeLimit(Box *b, const char *which, double out[2]) {
   return ok;
 }
 
-bool useEllipsis(Box *b) { return object_attr_getlong(b->textfield, sym("useellipsis")) != 0; }
-bool isEditing(Box *b) { return b->textfield && object_attr_getlong(b->textfield, sym("isediting")) != 0; }
+bool useEllipsis(Box *b) { return object_attr_getlong(b->textfield, ps_useellipsis) != 0; }
+bool isEditing(Box *b) { return b->textfield && object_attr_getlong(b->textfield, ps_isediting) != 0; }
 
 // ---- attribute accessors helpers ----
 
@@ -99,19 +100,19 @@ struct Measurements {
 
 // The measurements live on the stack for the one font change they serve.
 bool prepareForFontChanges(Box *b, Measurements &m) {
-  if (!(b->state & kStateReady) || !zgetfn(&b->ob, sym("measuretext"))) return false;
-  object_method(&b->ob, sym("measuretext"), sym("patching_rect"), &m.lines[0], &m.ratio[0]);
+  if (!(b->state & kStateReady) || !zgetfn(&b->ob, ps_measuretext)) return false;
+  object_method(&b->ob, ps_measuretext, ps_patching_rect, &m.lines[0], &m.ratio[0]);
   if (b->presentation) {
-    object_method(&b->ob, sym("measuretext"), sym("presentation_rect"), &m.lines[1], &m.ratio[1]);
+    object_method(&b->ob, ps_measuretext, ps_presentation_rect, &m.lines[1], &m.ratio[1]);
     m.presentation = true;
   }
   return true;
 }
 
 void updateSizeAfterFontChanges(Box *b, const Measurements &m) {
-  object_method(&b->ob, sym("fontfixwidth"), sym("patching_rect"), (void *)(t_ptr_int)m.lines[0], &m.ratio[0]);
+  object_method(&b->ob, ps_fontfixwidth, ps_patching_rect, (void *)(t_ptr_int)m.lines[0], &m.ratio[0]);
   if (m.presentation)
-    object_method(&b->ob, sym("fontfixwidth"), sym("presentation_rect"), (void *)(t_ptr_int)m.lines[1], &m.ratio[1]);
+    object_method(&b->ob, ps_fontfixwidth, ps_presentation_rect, (void *)(t_ptr_int)m.lines[1], &m.ratio[1]);
 }
 
 // Runs a font change: measure, store, refit, tell.
@@ -134,7 +135,7 @@ struct TextHandOver {
 
 void giveText(Box *b, const char *text) {
   if (!b->textfield) return;
-  object_method(b->textfield, sym("settext"), text);
+  object_method(b->textfield, ps_settext, text);
   if (b->useimagebuffer) jbox_redraw(&b->ob);
 }
 
@@ -168,7 +169,7 @@ void boxBfont(Box *b, long size, long number) {
   t_symbol *name = neighbours::fontinfo_getname(number);
   if (name && name != empty()) b->fontname = name;
   if (size > 0) b->fontsize = size;
-  object_method(&b->ob, sym("fontchanged"), sym("fontsize"));
+  object_method(&b->ob, ps_fontchanged, ps_fontsize);
 }
 
 void boxMeasuretext(Box *b, t_symbol *name, long *lines, double *ratio) {
@@ -186,23 +187,23 @@ void boxFontfixwidth(Box *b, t_symbol *name, long lines, double *ratio) {
   Layout l = layout(b, r[2], r[3]);
   double width = r[2];
   if (ratio && *ratio != 0) width = std::ceil(l.width / *ratio);
-  if (isEditing(b)) object_method(b->textfield, sym("textchanged"));
+  if (isEditing(b)) object_method(b->textfield, ps_textchanged);
   jbox_setrect(&b->ob, name, r[0], r[1], width, r[3]);
 }
 
 // The rectangle and view that "bfixwidth" and "set to default size" act on.
 t_symbol *chosenRect(Box *b, long argc, t_atom *argv, t_object **view) {
   *view = nullptr;
-  if (argc < 1) return sym("patching_rect");
+  if (argc < 1) return ps_patching_rect;
   if (argv[0].a_type == atomtype_sym) return atom_getsym(argv);
   if (argv[0].a_type == atomtype_obj) {
     auto *v = static_cast<t_object *>(atom_getobj(argv));
-    if (v && zgetfn(v, sym("patchernotify"))) {
+    if (v && zgetfn(v, ps_patchernotify)) {
       *view = v;
-      return neighbours::view_get_presentation(v) && b->presentation ? sym("presentation_rect") : sym("patching_rect");
+      return neighbours::view_get_presentation(v) && b->presentation ? ps_presentation_rect : ps_patching_rect;
     }
   }
-  return sym("patching_rect");
+  return ps_patching_rect;
 }
 
 void setToDefaultSize(Box *b, t_symbol *, long argc, t_atom *argv) {
@@ -211,9 +212,9 @@ void setToDefaultSize(Box *b, t_symbol *, long argc, t_atom *argv) {
   t_dictionary *proto = dictionary_prototypefromclass(object_class(&b->ob));
   t_rect r{0, 0, 0, 0};
   bool found = proto && dictionary_gettrect(proto, name, &r) == 0 &&
-               !(name == sym("presentation_rect") && (r.width == 0 || r.height == 0));
-  if (!found) found = proto && dictionary_gettrect(proto, sym("patching_rect"), &r) == 0;
-  if (!found) found = proto && dictionary_gettrect(proto, sym("rect"), &r) == 0;
+               !(name == ps_presentation_rect && (r.width == 0 || r.height == 0));
+  if (!found) found = proto && dictionary_gettrect(proto, ps_patching_rect, &r) == 0;
+  if (!found) found = proto && dictionary_gettrect(proto, ps_rect, &r) == 0;
   if (!found) return;
   const double *cur = rectOf(b, name);
   if (cur) jbox_setrect(&b->ob, name, cur[0], cur[1], r.width, r.height);
@@ -223,7 +224,7 @@ void setToDefaultSize(Box *b, t_symbol *, long argc, t_atom *argv) {
 // (outlet) among those of the box holding the subpatcher.
 void resortIoBox(Box *b) {
   t_symbol *cls = object_classname(&b->ob);
-  const bool in = cls == sym("inlet"), out = cls == sym("outlet");
+  const bool in = cls == ps_inlet, out = cls == ps_outlet;
   Patcher *p = asPatcher(b->patcher);
   if ((!in && !out) || !p) return;
   t_object *holder = jpatcher_get_box(&p->ob);
@@ -307,7 +308,7 @@ t_zel_err setPresentation(Box *b, t_object *, long ac, t_atom *av) {
 
 t_zel_err setFontname(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 1 || av[0].a_type != atomtype_sym) return KERR_GENERIC;
-  fontChange(b, sym("fontname"), [&] { b->fontname = atom_getsym(av); });
+  fontChange(b, ps_fontname, [&] { b->fontname = atom_getsym(av); });
   return KERR_NONE;
 }
 
@@ -316,13 +317,13 @@ t_zel_err setFontface(Box *b, t_object *, long ac, t_atom *av) {
   char face = 0;
   if (av[0].a_type == atomtype_sym) {
     t_symbol *s = atom_getsym(av);
-    face = s == sym("bold") ? 1 : s == sym("italic") ? 2 : s == sym("bold_italic") ? 3 : 0;
+    face = s == ps_bold ? 1 : s == ps_italic ? 2 : s == ps_bold_italic ? 3 : 0;
   } else if (av[0].a_type == atomtype_long) {
     face = (char)atom_getlong(av);
   } else {
     return KERR_NONE;
   }
-  fontChange(b, sym("fontface"), [&] { b->fontface = face; });
+  fontChange(b, ps_fontface, [&] { b->fontface = face; });
   return KERR_NONE;
 }
 
@@ -338,14 +339,14 @@ t_zel_err getTextcolor(Box *b, t_object *, long *ac, t_atom **av) {
     return KERR_NONE;
   }
   double v[4] = {0, 0, 0, 1};
-  object_attr_getdouble_array(b->textfield, sym("textcolor"), 4, v);
+  object_attr_getdouble_array(b->textfield, ps_textcolor, 4, v);
   return outDoubles(ac, av, v, 4);
 }
 
 t_zel_err setTextcolor(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 4 || !b->textfield) return KERR_NONE;
   const double v[4] = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-  object_attr_setdouble_array(b->textfield, sym("textcolor"), 4, v);
+  object_attr_setdouble_array(b->textfield, ps_textcolor, 4, v);
   return KERR_NONE;
 }
 
@@ -362,8 +363,8 @@ t_zel_err getBoxatoms(Box *b, t_object *, long *ac, t_atom **av) {
   for (long i = 0; i < n; ++i) {
     const t_atom &src = b->textatoms->a_argv[i];
     switch (src.a_type) {
-      case atomtype_semi: atom_setsym(a + i, sym(";")); break;
-      case atomtype_comma: atom_setsym(a + i, sym(",")); break;
+      case atomtype_semi: atom_setsym(a + i, ps_semicolon); break;
+      case atomtype_comma: atom_setsym(a + i, ps_comma); break;
       case atomtype_dollar:
         std::snprintf(text, sizeof text, "$%ld ", (long)src.a_w.w_long);
         atom_setsym(a + i, gensym(text));
@@ -389,7 +390,7 @@ t_zel_err setTextjustification(Box *b, t_object *, long ac, t_atom *av) {
 
 std::string boxText(Box *b) {
   if (b->textfield) {
-    const char *text = static_cast<const char *>(object_method(b->textfield, sym("getptr")));
+    const char *text = static_cast<const char *>(object_method(b->textfield, ps_getptr));
     return text ? text : "";
   }
   if (!b->textatoms) return std::string();
@@ -409,8 +410,8 @@ void applyBoxTextInfo(Box *b, t_atom_long fixwidth, t_atom_long linecount, t_ato
   }
   if (fixwidth) jbox_bfixwidth(&b->ob, nullptr, 0, nullptr);
   if (b->growboth) return;
-  if (linecount) jbox_reline(&b->ob, sym("patching_rect"), (long)linecount);
-  if (b->presentation && plinecount) jbox_reline(&b->ob, sym("presentation_rect"), (long)plinecount);
+  if (linecount) jbox_reline(&b->ob, ps_patching_rect, (long)linecount);
+  if (b->presentation && plinecount) jbox_reline(&b->ob, ps_presentation_rect, (long)plinecount);
 }
 
 void addGeometryMethods(t_class *c, t_atom_ulong flags) {
@@ -440,8 +441,8 @@ void jbox_checksize(t_object *box, t_symbol *name, double r[4]) {
   if ((b->state & kStateReady) && !(b->state & kStateRevalidating) && stored[2] > 0 && stored[3] > 0 &&
       stored[2] == r[2] && stored[3] == r[3])
     return;
-  if (name == sym("presentation_rect") && !b->presentation && r[2] == 0 && r[3] == 0) return;
-  if (zgetfn(box, sym("oksize")) && !object_method(box, sym("oksize"), r, name)) return;
+  if (name == ps_presentation_rect && !b->presentation && r[2] == 0 && r[3] == 0) return;
+  if (zgetfn(box, ps_oksize) && !object_method(box, ps_oksize, r, name)) return;
   double limit[2];
   if (sizeLimit(b, "min", limit)) {
     r[2] = std::max(r[2], limit[0]);
@@ -508,10 +509,10 @@ void jbox_validaterects(t_object *box) {
   const char was = b->state;
   b->state |= kStateRevalidating;
   const double *r = b->patching_rect;
-  jbox_setrect(box, sym("patching_rect"), r[0], r[1], r[2], r[3]);
+  jbox_setrect(box, ps_patching_rect, r[0], r[1], r[2], r[3]);
   if (b->presentation) {
     r = b->presentation_rect;
-    jbox_setrect(box, sym("presentation_rect"), r[0], r[1], r[2], r[3]);
+    jbox_setrect(box, ps_presentation_rect, r[0], r[1], r[2], r[3]);
   }
   b->state = (char)((b->state & ~kStateRevalidating) | (was & kStateRevalidating));
 }
@@ -522,7 +523,7 @@ void jbox_setpresentation(t_object *box, long on) {
   b->presentation = on ? 1 : 0;
   if (on) {
     const double *r = b->patching_rect;
-    jbox_setrect(box, sym("presentation_rect"), r[0], r[1], r[2], r[3]);
+    jbox_setrect(box, ps_presentation_rect, r[0], r[1], r[2], r[3]);
   } else {
     std::memset(b->presentation_rect, 0, sizeof b->presentation_rect);
   }
@@ -572,9 +573,9 @@ void jbox_settextjustification(t_object *box, long value) {
   b->textjustification = (char)(value >= 0 && value <= 2 ? value : 0);
   if (!b->textfield) return;
   static const long kBits[3] = {1, 4, 2};
-  const long j = (long)object_attr_getlong(b->textfield, sym("justification"));
-  object_attr_setlong(b->textfield, sym("justification"), (j & ~7L) | kBits[(int)b->textjustification]);
-  if (isEditing(b)) object_method(b->textfield, sym("textchanged"));
+  const long j = (long)object_attr_getlong(b->textfield, ps_justification);
+  object_attr_setlong(b->textfield, ps_justification, (j & ~7L) | kBits[(int)b->textjustification]);
+  if (isEditing(b)) object_method(b->textfield, ps_textchanged);
 }
 
 void jbox_setfontsize(t_object *box, double size) {
@@ -589,14 +590,14 @@ void jbox_setfontsize(t_object *box, double size) {
     }
   }
   size = std::max(size, 4.0);
-  fontChange(b, sym("fontsize"), [&] { b->fontsize = size; });
+  fontChange(b, ps_fontsize, [&] { b->fontsize = size; });
 }
 
 void jbox_fontchanged(t_object *box, t_symbol *attrname) {
   Box *b = asBox(box);
   if (!b) return;
   if (!(b->state & kStateLayoutDeferred)) jbox_validaterects(box);
-  if (attrname == sym("textjustification")) jbox_settextjustification(box, b->textjustification);
+  if (attrname == ps_textjustification) jbox_settextjustification(box, b->textjustification);
   jbox_redraw(box);
 }
 
@@ -606,7 +607,7 @@ void jbox_bfixwidth(t_object *box, t_symbol *, long argc, t_atom *argv) {
   t_object *view = nullptr;
   t_symbol *name = chosenRect(b, argc, argv, &view);
   const double *r = rectOf(b, name);
-  if (!r || (name == sym("presentation_rect") && !b->presentation && (r[2] == 0 || r[3] == 0))) return;
+  if (!r || (name == ps_presentation_rect && !b->presentation && (r[2] == 0 || r[3] == 0))) return;
   Patcher *p = asPatcher(b->patcher);
   double minw = 0;
   if (p) {
@@ -616,7 +617,7 @@ void jbox_bfixwidth(t_object *box, t_symbol *, long argc, t_atom *argv) {
   }
   double maxw = kDefaultMaxFitWidth;
   double span[4];
-  if (view && object_attr_getdouble_array(view, sym("viewspan"), 4, span) == 4) maxw = span[0] + span[2] - r[0];
+  if (view && object_attr_getdouble_array(view, ps_viewspan, 4, span) == 4) maxw = span[0] + span[2] - r[0];
   interface_textfield_sizeboxtofittext(b->textfield, name, minw, maxw);
   notifyPatcher(b, "textchanged");
 }

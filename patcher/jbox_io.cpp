@@ -15,6 +15,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -122,7 +123,7 @@ Box *holderOf(Patcher *p, t_object *owner) {
   Box *b = asBox(owner);
   if (b && b->patcher == &p->ob) return b;
   t_object *box = nullptr;
-  if (object_obex_lookup(owner, sym("#B"), &box) != 0 || !box) return nullptr;
+  if (object_obex_lookup(owner, ps_pound_B, &box) != 0 || !box) return nullptr;
   b = asBox(box);
   return b && b->patcher == &p->ob && b->object == owner ? b : nullptr;
 }
@@ -223,8 +224,8 @@ void updateCords(Box *b, bool inlets, bool outlets) {
 
 bool acceptedBy(Box *s, Box *d, long o, long i, void *outlet, void *inlet) {
   if (!outlet_canadd(outlet, inlet)) return false;
-  if (s->object && d->object && zgetfn(s->object, sym("connectionaccept")))
-    return object_method(s->object, sym("connectionaccept"), d->object, (void *)(t_ptr_int)o, (void *)(t_ptr_int)i,
+  if (s->object && d->object && zgetfn(s->object, ps_connectionaccept))
+    return object_method(s->object, ps_connectionaccept, d->object, (void *)(t_ptr_int)o, (void *)(t_ptr_int)i,
                          outlet, inlet) != nullptr;
   return true;
 }
@@ -326,8 +327,8 @@ void jbox_setinlet(t_object *box, t_object *object) {
   if (mirrors(b)) b->ob.o_inlet = b->ob.o_outlet = nullptr;
   b->object = object;
   if (!object) return;
-  if (zgetfn(object, sym("imbed"))) {
-    object_method(object, sym("imbed"), box);
+  if (zgetfn(object, ps_imbed)) {
+    object_method(object, ps_imbed, box);
     return;
   }
   b->drawfirstin = object_class(object)->no_inlet ? 0 : 1;

@@ -13,6 +13,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/atomarray.h"
+#include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -28,7 +29,7 @@ t_class *g_class = nullptr;
 const t_jboxgroup_framehooks *g_hooks = nullptr;
 t_linklist *g_log = nullptr;  // references, between begin and end of logging
 
-t_symbol *listKey() { return gensym("##jboxgrouplist##"); }
+t_symbol *listKey() { return ps_hashjboxgrouplist; }
 
 std::vector<BoxGroup *> itemsOf(t_linklist *list) {
   std::vector<BoxGroup *> out;
@@ -41,7 +42,7 @@ std::vector<BoxGroup *> itemsOf(t_linklist *list) {
   return out;
 }
 
-bool isView(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == gensym("patcherview"); }
+bool isView(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == ps_patcherview; }
 
 bool contains(const std::vector<t_object *> &v, t_object *o) { return std::find(v.begin(), v.end(), o) != v.end(); }
 
@@ -84,8 +85,8 @@ void destroyFrame(BoxGroup *g, t_object *view) {
 }
 
 t_symbol *rectFor(t_object *view) {
-  return view && object_attr_getlong(view, gensym("presentation")) ? gensym("presentation_rect")
-                                                                   : gensym("patching_rect");
+  return view && object_attr_getlong(view, ps_presentation) ? ps_presentation_rect
+                                                                   : ps_patching_rect;
 }
 
 // The members' span in the view; false when empty in either direction.
@@ -115,13 +116,13 @@ void dropBox(BoxGroup *g, t_object *box) {
 
 void addBox(BoxGroup *g, t_object *box) {
   g->peer->boxes.push_back(box);
-  object_attach_byptr_register(&g->ob, box, gensym("box"));
+  object_attach_byptr_register(&g->ob, box, ps_box);
 }
 
 void attachView(BoxGroup *g, t_object *view) {
   if (!view || contains(g->peer->views, view)) return;
   g->peer->views.push_back(view);
-  object_attach_byptr_register(&g->ob, view, gensym("nobox"));
+  object_attach_byptr_register(&g->ob, view, ps_nobox);
 }
 
 void detachView(BoxGroup *g, t_object *view) {
@@ -133,15 +134,15 @@ void detachView(BoxGroup *g, t_object *view) {
 
 t_symbol *attrName(void *data) {
   auto *attr = static_cast<t_object *>(data);
-  return attr ? static_cast<t_symbol *>(object_method(attr, gensym("getname"))) : nullptr;
+  return attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
 }
 
 void viewNotify(BoxGroup *g, t_symbol *msg, t_object *view, void *data) {
-  if (msg == gensym("free")) return detachView(g, view);
-  if (msg != gensym("attr_modified")) return;
+  if (msg == ps_free) return detachView(g, view);
+  if (msg != ps_attr_modified) return;
   t_symbol *name = attrName(data);
   void *frame = frameFor(g, view) ? frameFor(g, view)->frame : nullptr;
-  if (name == gensym("selectedboxes")) {
+  if (name == ps_selectedboxes) {
     if (jboxgroup_intersects_selection(&g->ob, view)) {
       jboxgroup_show(&g->ob, view);
       frame = frameFor(g, view) ? frameFor(g, view)->frame : nullptr;
@@ -149,13 +150,13 @@ void viewNotify(BoxGroup *g, t_symbol *msg, t_object *view, void *data) {
     } else if (g_hooks && frame) {
       g_hooks->setselected(frame, 0);
     }
-  } else if (name == gensym("locked")) {
-    if (object_attr_getlong(view, gensym("locked"))) {
+  } else if (name == ps_locked) {
+    if (object_attr_getlong(view, ps_locked)) {
       if (g_hooks && frame) g_hooks->fade(frame);
     } else {
       jboxgroup_show(&g->ob, view);
     }
-  } else if (name == gensym("presentation")) {
+  } else if (name == ps_presentation) {
     jboxgroup_show(&g->ob, view);
   }
 }
@@ -163,16 +164,16 @@ void viewNotify(BoxGroup *g, t_symbol *msg, t_object *view, void *data) {
 void *groupNotify(BoxGroup *g, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (isView(sender)) {
     viewNotify(g, msg, sender, data);
-  } else if (msg == gensym("free")) {
+  } else if (msg == ps_free) {
     dropBox(g, sender);
-  } else if (msg == gensym("moved_or_resized") && isView(static_cast<t_object *>(data))) {
+  } else if (msg == ps_moved_or_resized && isView(static_cast<t_object *>(data))) {
     jboxgroup_show(&g->ob, static_cast<t_object *>(data));
   }
   return nullptr;
 }
 
 void *groupComponentNotify(BoxGroup *g, t_symbol *msg, void *frame) {
-  if (msg != gensym("free")) return nullptr;
+  if (msg != ps_free) return nullptr;
   auto &frames = g->peer->frames;
   frames.erase(std::remove_if(frames.begin(), frames.end(), [frame](const Frame &f) { return f.frame == frame; }),
                frames.end());
@@ -213,7 +214,7 @@ t_symbol *idAt(const t_atom &a) {
   if (a.a_type == atomtype_sym) return atom_getsym(&a);
   if (a.a_type != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(&a));
-  if (!o || object_isnogood(o) || object_classname(o) != gensym("string")) return nullptr;
+  if (!o || object_isnogood(o) || object_classname(o) != ps_string) return nullptr;
   const char *text = string_getptr(reinterpret_cast<t_string *>(o));
   return text ? gensym(text) : nullptr;
 }
@@ -225,10 +226,10 @@ long entryIds(const t_atom &entry, t_atom **ids) {
   auto *o = static_cast<t_object *>(atom_getobj(&entry));
   long n = 0;
   if (isDictionary(o)) {
-    if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(o), gensym("boxes"), &n, ids) != KERR_NONE) return 0;
+    if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(o), ps_boxes, &n, ids) != KERR_NONE) return 0;
     return n;
   }
-  if (o && !object_isnogood(o) && object_classname(o) == gensym("atomarray"))
+  if (o && !object_isnogood(o) && object_classname(o) == ps_atomarray)
     atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, ids);
   return n;
 }
@@ -258,7 +259,7 @@ t_dictionary *entryOf(BoxGroup *g) {
     }
   if (ids.empty()) return nullptr;
   t_dictionary *d = dictionary_new();
-  if (d) dictionary_appendatoms(d, gensym("boxes"), (long)ids.size(), ids.data());
+  if (d) dictionary_appendatoms(d, ps_boxes, (long)ids.size(), ids.data());
   return d;
 }
 
@@ -272,11 +273,11 @@ t_zel_err writeGroups(t_dictionary *d, const std::vector<BoxGroup *> &groups) {
       entries.push_back(a);
     }
   if (entries.empty()) return KERR_NONE;
-  return dictionary_appendatoms(d, gensym("boxgroups"), (long)entries.size(), entries.data());
+  return dictionary_appendatoms(d, ps_boxgroups, (long)entries.size(), entries.data());
 }
 
 t_object *patcherOfView(t_object *view) {
-  return view ? static_cast<t_object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
+  return view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
 }
 
 }  // namespace
@@ -302,9 +303,9 @@ void jboxgroup_initclass(void) {
   class_addmethod(c, zel::asMethod(groupComponentNotify), "componentnotify", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(groupGetindex), "getindex", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(groupGetboxes), "getboxes", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
-  gensym("##jboxgrouplist##");
-  gensym("boxgroups");
+  class_register(ps_nobox, c);
+  ps_hashjboxgrouplist;
+  ps_boxgroups;
   g_class = c;
 }
 
@@ -493,7 +494,7 @@ t_zel_err jboxgroup_restorefromdictionary(t_object *patcher, t_dictionary *d) {
   if (!patcher || !d) return -1;
   t_atom *entries = nullptr;
   long n = 0;
-  if (dictionary_getatoms(d, gensym("boxgroups"), &n, &entries) != KERR_NONE) return 0;
+  if (dictionary_getatoms(d, ps_boxgroups, &n, &entries) != KERR_NONE) return 0;
   // The entries may be replaced while groups are made; read them first.
   std::vector<t_atom> copy(entries, entries + n);
   for (const t_atom &e : copy) restoreEntry(patcher, e);
@@ -533,7 +534,7 @@ t_zel_err jboxgroup_show(t_object *group, t_object *view) {
   if (!g || !view) return -1;
   jboxgroup_updaterect(group, view);
   Frame *f = frameFor(g, view);
-  if (!f || object_attr_getlong(view, gensym("locked"))) return 0;
+  if (!f || object_attr_getlong(view, ps_locked)) return 0;
   if (g_hooks) g_hooks->show(f->frame);
   return 0;
 }
@@ -543,7 +544,7 @@ long jboxgroup_intersects_selection(t_object *group, t_object *view) {
   if (!g || !view) return 0;
   long n = 0;
   t_atom *sel = nullptr;
-  if (object_attr_getvalueof(view, gensym("selectedboxes"), &n, &sel) != KERR_NONE) return 0;
+  if (object_attr_getvalueof(view, ps_selectedboxes, &n, &sel) != KERR_NONE) return 0;
   long hit = 0;
   for (long i = 0; i < n && !hit; ++i)
     if (sel[i].a_type == atomtype_obj && contains(g->peer->boxes, static_cast<t_object *>(atom_getobj(&sel[i]))))

@@ -28,6 +28,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/binding.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
@@ -116,12 +117,12 @@ std::string fieldText(Box *b) {
   if (!b->textfield) return "";
   char *text = nullptr;
   long size = 0;
-  object_method(b->textfield, sym("gettextptr"), &text, &size);
+  object_method(b->textfield, ps_gettextptr, &text, &size);
   return text ? text : "";
 }
 
 void setFieldText(Box *b, const char *text) {
-  if (b->textfield) object_method(b->textfield, sym("settext"), text);
+  if (b->textfield) object_method(b->textfield, ps_settext, text);
 }
 
 std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
@@ -136,7 +137,7 @@ t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std:
   std::vector<t_atom> atoms = parsed;
   if (atoms.empty() || atoms[0].a_type != atomtype_sym) return nullptr;
   for (t_atom &a : atoms) atom_replacearg(&a, p->argc, p->argv, '#', true, false);
-  t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+  t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   t_object *factory = jpatcher_getclassfactory(space);
   t_object *made = nullptr;
   x->box.bogus = 1;
@@ -146,7 +147,7 @@ t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std:
     newest()->store(nullptr, std::memory_order_relaxed);
     void *answer = typedmess(factory, atom_getsym(&atoms[0]), (long)atoms.size() - 1, atoms.data() + 1);
     made = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
-    if (!made && factory != sym("#N")->s_thing) made = static_cast<t_object *>(answer);
+    if (!made && factory != ps_pound_N->s_thing) made = static_cast<t_object *>(answer);
   }
   x->box.bogus = 0;
   if (made && object_isnogood(made)) made = nullptr;
@@ -158,27 +159,27 @@ t_object *subpatcher(Patcher *p, ObjectBox *x, t_dictionary *d) {
   t_object *saved = nullptr;
   t_dictionary *doc = nullptr;
   bool made = false;
-  if (dictionary_getdictionary(d, sym("patcher"), &saved) == KERR_NONE && saved &&
-      object_classname(saved) == sym("dictionary")) {
+  if (dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved &&
+      object_classname(saved) == ps_dictionary) {
     doc = reinterpret_cast<t_dictionary *>(saved);
-    if (p->argc > 0) dictionary_appendatoms(doc, sym("arguments"), p->argc, p->argv);
-    dictionary_appendlong(doc, sym("vol"), 0);
+    if (p->argc > 0) dictionary_appendatoms(doc, ps_arguments, p->argc, p->argv);
+    dictionary_appendlong(doc, ps_vol, 0);
   } else {
     doc = dictionary_new();
     if (!doc) return nullptr;
     made = true;
-    dictionary_appendlong(doc, sym("visible"), 1);
-    dictionary_appendlong(doc, sym("locked"), 0);
-    t_symbol *tpl = object_attr_getsym(&p->ob, sym("subpatcher_template"));
-    if (tpl && tpl != empty()) dictionary_appendsym(doc, sym("newobj_subpatcher_template"), tpl);
+    dictionary_appendlong(doc, ps_visible, 1);
+    dictionary_appendlong(doc, ps_locked, 0);
+    t_symbol *tpl = object_attr_getsym(&p->ob, ps_subpatcher_template);
+    if (tpl && tpl != empty()) dictionary_appendsym(doc, ps_newobj_subpatcher_template, tpl);
   }
-  dictionary_appendobject(doc, sym("###box###"), &x->box.ob);
+  dictionary_appendobject(doc, ps_hashbox, &x->box.ob);
   t_atom a;
   atom_setobj(&a, doc);
-  auto *held = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+  auto *held = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   if (Patcher *inner = asPatcher(held)) setHoldingBox(inner, &x->box.ob);
-  dictionary_chuckentry(doc, sym("###box###"));
-  dictionary_deleteentry(doc, sym("arguments"));
+  dictionary_chuckentry(doc, ps_hashbox);
+  dictionary_deleteentry(doc, ps_arguments);
   if (made) freeobject(reinterpret_cast<t_object *>(doc));
   return held;
 }
@@ -188,7 +189,7 @@ t_object *uiBoxInstead(Patcher *p, t_class *c, t_dictionary *d, const std::vecto
                        const std::string &text) {
   t_dictionary *u = dictionary_new();
   if (!u) return nullptr;
-  dictionary_appendsym(u, sym("zelclass"), c->name);
+  dictionary_appendsym(u, ps_zelclass, c->name);
   if (atoms.size() > 1) attr_args_dictionary(u, (long)atoms.size() - 1, const_cast<t_atom *>(atoms.data()) + 1);
   auto copyPosition = [&](const char *position, const char *rect) {
     if (dictionary_hasentry(u, sym(position))) return;
@@ -212,7 +213,7 @@ t_object *uiBoxInstead(Patcher *p, t_class *c, t_dictionary *d, const std::vecto
     t_atom *av = nullptr;
     if (dictionary_getatoms(d, sym(key), &n, &av) == KERR_NONE && n > 0) dictionary_appendatoms(u, sym(key), n, av);
   }
-  if (!dictionary_hasentry(u, sym("boxtext"))) dictionary_appendsym(u, sym("boxtext"), gensym(text.c_str()));
+  if (!dictionary_hasentry(u, ps_boxtext)) dictionary_appendsym(u, ps_boxtext, gensym(text.c_str()));
   t_object *box = neighbours::box_new(p, u);
   // The box keeps its own size at the object box's place.
   for (const char *which : {"patching", "presentation"}) {
@@ -236,11 +237,11 @@ void setMargins(ObjectBox *x) {
   Patcher *p = asPatcher(x->box.patcher);
   const double t = p && p->tallnewobj ? 6 : 4;
   const double m[4] = {4, t, 4, t};
-  object_attr_setdouble_array(tf, sym("textmargins"), 4, m);
-  object_attr_setlong(tf, sym("editwhenunlocked"), 1);
-  object_attr_setlong(tf, sym("autofixwidth"), 1);
-  object_attr_setlong(tf, sym("editonclick"), 0);
-  object_attr_setlong(tf, sym("wantsreturn"), 0);
+  object_attr_setdouble_array(tf, ps_textmargins, 4, m);
+  object_attr_setlong(tf, ps_editwhenunlocked, 1);
+  object_attr_setlong(tf, ps_autofixwidth, 1);
+  object_attr_setlong(tf, ps_editonclick, 0);
+  object_attr_setlong(tf, ps_wantsreturn, 0);
 }
 
 void objectBoxFree(ObjectBox *x) {
@@ -284,8 +285,8 @@ void carryAppearance(ObjectBox *x, t_dictionary *d) {
   };
   copyAttr("patching_rect");
   copyAttr("presentation_rect");
-  dictionary_appendlong(d, sym("linecount"), -1);
-  dictionary_appendlong(d, sym("presentation_linecount"), -1);
+  dictionary_appendlong(d, ps_linecount, -1);
+  dictionary_appendlong(d, ps_presentation_linecount, -1);
   for (const char *name : {"fontname", "fontsize", "fontface", "textjustification", "color", "bgcolor", "textcolor",
                            "style"})
     if (object_attr_get(box, sym(name)) && !jbox_isdefaultattribute(box, sym(name))) copyAttr(name);
@@ -306,7 +307,7 @@ void objectBoxEnter(ObjectBox *x) {
   }
   char *ptr = nullptr;
   long size = 0;
-  object_method(b->textfield, sym("gettextptr"), &ptr, &size);
+  object_method(b->textfield, ps_gettextptr, &ptr, &size);
   if (!ptr) {
     object_error(&b->ob, "jnewobj_enter: textPtr is NULL!");
     return;
@@ -314,26 +315,26 @@ void objectBoxEnter(ObjectBox *x) {
   const std::string text(ptr);
   if (text.find_first_not_of(" \t\r\n") == std::string::npos && !b->object) return;
   Patcher *p = asPatcher(b->patcher);
-  t_symbol *space = p && p->classnamespace ? p->classnamespace : sym("box");
+  t_symbol *space = p && p->classnamespace ? p->classnamespace : ps_box;
   const std::string word = firstWord(text.c_str());
   neighbours::zeldb_object_typed(gensym(word.c_str()));
-  neighbours::userhistory_add(sym("newobj"), sym("object"), word.c_str());
-  neighbours::objectcollection_addtext(space, sym("newobj"), sym("recent"), text.c_str());
+  neighbours::userhistory_add(ps_newobj, ps_object, word.c_str());
+  neighbours::objectcollection_addtext(space, ps_newobj, ps_recent, text.c_str());
   bool ui = false;
-  if (!isSubpatcherWord(word) && !word.empty()) ui = isUiClass(class_findbyname(sym("box"), gensym(word.c_str())));
+  if (!isSubpatcherWord(word) && !word.empty()) ui = isUiClass(class_findbyname(ps_box, gensym(word.c_str())));
   t_object *held = b->object;
   if (held && !b->bogus) {
     t_class *hc = object_class(held);
     bool keep = false;
     if (hc && (hc->flags & kClassFlagRetype) && object_classname(held) == gensym(word.c_str())) {
       long refuse = 0;
-      if (zgetfn(held, sym("noretype"))) refuse = (long)(t_ptr_int)object_method(held, sym("noretype"), gensym(text.c_str()));
+      if (zgetfn(held, ps_noretype)) refuse = (long)(t_ptr_int)object_method(held, ps_noretype, gensym(text.c_str()));
       keep = refuse == 0;
     }
     // The stored text of a kept subpatcher still begins with its word.
     if (!keep && asPatcher(held) && isSubpatcherWord(word)) keep = true;
     if (keep) {
-      if (object_attr_get(&b->ob, sym("frozen_text"))) object_deleteattr(&b->ob, sym("frozen_text"));
+      if (object_attr_get(&b->ob, ps_frozen_text)) object_deleteattr(&b->ob, ps_frozen_text);
       if (b->textatoms) {
         char *chars = const_cast<char *>(text.c_str());
         atombuf_text_flags(&b->textatoms, &chars, (t_atom_long)text.size(), 3);
@@ -349,22 +350,22 @@ void objectBoxEnter(ObjectBox *x) {
   }
   t_dictionary *d = dictionary_new();
   if (!d) return;
-  dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
+  dictionary_appendsym(d, ps_zelclass, ps_newobj);
   t_dictionary *published = nullptr;
   t_dictionary *olddict = nullptr;
-  if (held && !b->bogus && zgetfn(held, sym("appendtodictionary"))) {
+  if (held && !b->bogus && zgetfn(held, ps_appendtodictionary)) {
     olddict = dictionary_new();
     published = dictionary_new();
     if (olddict && published) {
-      object_method(held, sym("appendtodictionary"), olddict);
-      dictionary_appendsym(published, sym("newobj_old_object_classname"), object_classname(held));
-      dictionary_appenddictionary(published, sym("newobj_old_object_dictionary"), reinterpret_cast<t_object *>(olddict));
+      object_method(held, ps_appendtodictionary, olddict);
+      dictionary_appendsym(published, ps_newobj_old_object_classname, object_classname(held));
+      dictionary_appenddictionary(published, ps_newobj_old_object_dictionary, reinterpret_cast<t_object *>(olddict));
     }
   }
   if (!ui) carryAppearance(x, d);
   const char *sub = substitute_find(gensym(word.c_str()));
   const std::string finalText = sub ? sub : text;
-  dictionary_appendstring(d, sym("text"), finalText.c_str());
+  dictionary_appendstring(d, ps_text, finalText.c_str());
   t_dictionary *entry = dictionary_new();
   t_dictionary *wrapper = dictionary_new();
   if (!entry || !wrapper) {
@@ -372,24 +373,24 @@ void objectBoxEnter(ObjectBox *x) {
       if (o) freeobject(reinterpret_cast<t_object *>(o));
     return;
   }
-  dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
   t_atom e;
   atom_setobj(&e, entry);
-  dictionary_appendatoms(wrapper, sym("boxes"), 1, &e);
+  dictionary_appendatoms(wrapper, ps_boxes, 1, &e);
   jpatcher_appendappversiontodictionary(wrapper);
   {
     Binding old("__newobj_old_object__", reinterpret_cast<t_object *>(published));
     // The patcher frees this box; nothing of it may be touched after.
     jbox_swapme(&b->ob, wrapper);
   }
-  sym("__newobj_old_object__")->s_thing = nullptr;
+  ps___newobj_old_object__->s_thing = nullptr;
   freeobject(reinterpret_cast<t_object *>(wrapper));
   if (published) freeobject(reinterpret_cast<t_object *>(published));
 }
 
 void objectBoxPupdate(ObjectBox *x) {
-  if (object_attr_get(&x->box.ob, sym("frozen_text"))) {
-    t_symbol *s = object_attr_getsym(&x->box.ob, sym("frozen_text"));
+  if (object_attr_get(&x->box.ob, ps_frozen_text)) {
+    t_symbol *s = object_attr_getsym(&x->box.ob, ps_frozen_text);
     if (s && s != empty()) setFieldText(&x->box, s->s_name);
   }
   objectBoxEnter(x);
@@ -406,25 +407,25 @@ t_symbol *objectBoxPostname(t_object *ob) {
 }
 
 void objectBoxPaint(ObjectBox *x, t_object *view) {
-  t_jgraphics *g = view && zgetfn(view, sym("getjgraphics"))
-                       ? static_cast<t_jgraphics *>(object_method(view, sym("getjgraphics")))
+  t_jgraphics *g = view && zgetfn(view, ps_getjgraphics)
+                       ? static_cast<t_jgraphics *>(object_method(view, ps_getjgraphics))
                        : nullptr;
   if (!g) return;
-  const bool presentation = view && object_attr_get(view, sym("presentation")) &&
-                            object_attr_getlong(view, sym("presentation"));
+  const bool presentation = view && object_attr_get(view, ps_presentation) &&
+                            object_attr_getlong(view, ps_presentation);
   double r[4] = {0, 0, 0, 0};
   jbox_getrect(&x->box.ob, sym(presentation ? "presentation_rect" : "patching_rect"), r);
   double m[4] = {4, 4, 4, 4};
-  if (x->box.textfield) object_attr_getdouble_array(x->box.textfield, sym("textmargins"), 4, m);
+  if (x->box.textfield) object_attr_getdouble_array(x->box.textfield, ps_textmargins, 4, m);
   const double top = m[1] > 4 ? m[1] - 1 : m[1];
   const double bottom = m[3] > 4 ? m[3] - 1 : m[3];
   t_jrgba fill{x->bgcolor[0], x->bgcolor[1], x->bgcolor[2], x->bgcolor[3]};
   double c[4] = {x->box.color.red, x->box.color.green, x->box.color.blue, x->box.color.alpha};
-  object_attr_getdouble_array(&x->box.ob, sym("color"), 4, c);
+  object_attr_getdouble_array(&x->box.ob, ps_color, 4, c);
   t_jrgba band{c[0], c[1], c[2], c[3]};
   if (x->box.bogus) {
     t_jrgba bogus{0.8, 0.3, 0.3, 1};
-    jcolor_getcolor(sym("object_bogus_color"), &bogus, nullptr);
+    jcolor_getcolor(ps_object_bogus_color, &bogus, nullptr);
     fill = band = bogus;
   }
   const double w = r[2], h = r[3];
@@ -436,16 +437,16 @@ void objectBoxPaint(ObjectBox *x, t_object *view) {
   jgraphics_fill(g);
   jgraphics_rectangle(g, 0, h - bottom, w, bottom);
   jgraphics_fill(g);
-  if (x->box.textfield) object_method(x->box.textfield, sym("paint"), view);
+  if (x->box.textfield) object_method(x->box.textfield, ps_paint, view);
 }
 
 void objectBoxDoubleclick(ObjectBox *x, t_object *view, double px, double py, long modifiers) {
   t_object *o = x->box.object;
   if (!o) return;
-  if (zgetfn(o, sym("dblclick")))
-    object_method(o, sym("dblclick"));
-  else if (zgetfn(o, sym("mousedoubleclick")))
-    object_method(o, sym("mousedoubleclick"), view, &px, &py, (void *)(t_ptr_int)modifiers);
+  if (zgetfn(o, ps_dblclick))
+    object_method(o, ps_dblclick);
+  else if (zgetfn(o, ps_mousedoubleclick))
+    object_method(o, ps_mousedoubleclick, view, &px, &py, (void *)(t_ptr_int)modifiers);
   (void)py;
 }
 
@@ -454,7 +455,7 @@ long objectBoxZero(ObjectBox *) { return 0; }
 void objectBoxUpdateMargins(ObjectBox *x) { setMargins(x); }
 long objectBoxNoautolock(ObjectBox *x) {
   t_object *view = nullptr;
-  return object_obex_lookup(&x->box.ob, sym("jboxview"), &view) == 0 && view ? 0 : 1;
+  return object_obex_lookup(&x->box.ob, ps_jboxview, &view) == 0 && view ? 0 : 1;
 }
 void objectBoxPassOn(ObjectBox *x, t_symbol *s, long argc, t_atom *argv) {
   if (x->box.object && zgetfn(x->box.object, s)) object_method_typed(x->box.object, s, argc, argv, nullptr);
@@ -464,7 +465,7 @@ void objectBoxPassOn(ObjectBox *x, t_symbol *s, long argc, t_atom *argv) {
 
 t_dictionary *subDictionary(t_dictionary *d, const char *key) {
   t_object *o = nullptr;
-  if (!d || dictionary_getdictionary(d, sym(key), &o) != KERR_NONE || !o || object_classname(o) != sym("dictionary"))
+  if (!d || dictionary_getdictionary(d, sym(key), &o) != KERR_NONE || !o || object_classname(o) != ps_dictionary)
     return nullptr;
   return reinterpret_cast<t_dictionary *>(o);
 }
@@ -486,9 +487,9 @@ void restoreAttributes(t_object *held, t_dictionary *entries, bool frozen) {
   t_symbol **keys = nullptr;
   if (!held || !entries || dictionary_getkeys_ordered(entries, &count, &keys) != KERR_NONE) return;
   for (long i = 0; i < count; ++i) {
-    if (keys[i] == sym("parameter_enable") || !object_attr_get(held, keys[i])) continue;
-    if (!frozen && object_attr_attr_get(held, keys[i], sym("dontsave")) &&
-        object_attr_attr_getlong(held, keys[i], sym("dontsave")))
+    if (keys[i] == ps_parameter_enable || !object_attr_get(held, keys[i])) continue;
+    if (!frozen && object_attr_attr_get(held, keys[i], ps_dontsave) &&
+        object_attr_attr_getlong(held, keys[i], ps_dontsave))
       continue;
     dictionary_getattribute(entries, keys[i], keys[i], held);
     if (frozen) object_attr_freeze(held, keys[i], 1);
@@ -502,9 +503,9 @@ void restoreAttrAttributes(t_object *target, t_dictionary *d, const char *key) {
   if (!target || !saved) return;
   t_dictionary *wrap = dictionary_new();
   if (!wrap) return;
-  dictionary_appenddictionary(wrap, sym("saved_attribute_attributes"), reinterpret_cast<t_object *>(saved));
+  dictionary_appenddictionary(wrap, ps_saved_attribute_attributes, reinterpret_cast<t_object *>(saved));
   object_process_saved_attr_attributes(target, wrap);
-  dictionary_chuckentry(wrap, sym("saved_attribute_attributes"));
+  dictionary_chuckentry(wrap, ps_saved_attribute_attributes);
   freeobject(reinterpret_cast<t_object *>(wrap));
 }
 
@@ -517,12 +518,12 @@ void restoreSaved(ObjectBox *x, t_dictionary *d) {
   restoreAttributes(held, subDictionary(d, "frozen_object_attributes"), true);
   t_atom_long enable = 0;
   for (const char *key : {"saved_object_attributes", "frozen_object_attributes"})
-    if (t_dictionary *s = subDictionary(d, key)) dictionary_getlong(s, sym("parameter_enable"), &enable);
+    if (t_dictionary *s = subDictionary(d, key)) dictionary_getlong(s, ps_parameter_enable, &enable);
   restoreAttrAttributes(held, d, "saved_attribute_attributes");
   restoreAttrAttributes(&x->box.ob, d, "saved_newobj_attribute_attributes");
   if (enable) {
     t_object *target = held ? held : &x->box.ob;
-    if (object_attr_get(target, sym("parameter_enable"))) object_attr_setlong(target, sym("parameter_enable"), 1);
+    if (object_attr_get(target, ps_parameter_enable)) object_attr_setlong(target, ps_parameter_enable, 1);
   }
 }
 
@@ -549,11 +550,11 @@ void objectBoxJsave(ObjectBox *x, t_dictionary *d) {
   }
   // A subpatcher loaded by its file name is not written into the box.
   const bool fileLoaded = asPatcher(held) && !storedSubpatcherText(&x->box);
-  if (!fileLoaded && zgetfn(held, sym("appendtodictionary"))) object_method(held, sym("appendtodictionary"), d);
-  object_appendobjectattributes(held, d, sym("save"), 0, sym("saved_object_attributes"));
-  object_appendobjectattributes(held, d, sym("save"), 1, sym("frozen_object_attributes"));
+  if (!fileLoaded && zgetfn(held, ps_appendtodictionary)) object_method(held, ps_appendtodictionary, d);
+  object_appendobjectattributes(held, d, ps_save, 0, ps_saved_object_attributes);
+  object_appendobjectattributes(held, d, ps_save, 1, ps_frozen_object_attributes);
   object_append_saved_attr_attributes(held, d);
-  appendSavedAttrAttributes(&x->box.ob, d, sym("saved_newobj_attribute_attributes"));
+  appendSavedAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
 }
 
 }  // namespace
@@ -571,7 +572,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     const std::string text = dictSym(d, "text")->s_name;
     const std::vector<t_atom> atoms = parse(text);
     const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
-    t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+    t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
     if (!word.empty() && !isSubpatcherWord(word)) {
       t_class *c = class_findbyname_casefree(space, gensym(word.c_str()));
       if (isUiClass(c)) return uiBoxInstead(p, c, d, atoms, text);
@@ -591,14 +592,14 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   {
     long n = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("bgcolor"), &n, &av) == KERR_NONE)
+    if (dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
       for (long i = 0; i < n && i < 4; ++i) x->bgcolor[i] = atom_getfloat(av + i);
   }
   Binding hashB("#B", &x->box.ob);
   Binding fresh("##fresh_#B##", reinterpret_cast<t_object *>(1));
   const bool donewobj = dictLongOf(d, "donewobj") != 0;
   const bool noeval = dictLongOf(d, "noeval") != 0;
-  t_symbol *space = p->classnamespace ? p->classnamespace : sym("box");
+  t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
   const std::string text = dictSym(d, "text")->s_name;
   const std::vector<t_atom> atoms = parse(text);
@@ -606,16 +607,16 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;
-  const bool savedPatcher = dictionary_getdictionary(d, sym("patcher"), &saved) == KERR_NONE && saved;
+  const bool savedPatcher = dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
   t_symbol *zelclass = dictSym(d, "zelclass");
-  if (!donewobj && space == sym("box") && (isSubpatcherWord(word) || savedPatcher)) {
+  if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
-  } else if (zelclass != empty() && zelclass != sym("newobj") && zelclass != sym("newex")) {
+  } else if (zelclass != empty() && zelclass != ps_newobj && zelclass != ps_newex) {
     // A plain class named as the box class is held by an object box; when
     // it is missing, the placeholder keeps the whole saved dictionary.
     held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
     if (!held) x->saved = dictionary_clone(d);
-  } else if (!donewobj && dictionary_hasentry(d, sym("save"))) {
+  } else if (!donewobj && dictionary_hasentry(d, ps_save)) {
     // The old saved form makes its object by its own messages.
     newest()->store(nullptr, std::memory_order_relaxed);
     evalAtoms(d, "save", p);
@@ -623,7 +624,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   } else if (donewobj) {
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
   } else if (noeval || text.find_first_not_of(" \t\r\n") == std::string::npos) {
-    held = static_cast<t_object *>(object_new_typed(sym("box"), sym("jbogus"), 0, nullptr));
+    held = static_cast<t_object *>(object_new_typed(ps_box, ps_jbogus, 0, nullptr));
     ends = true;
     x->box.bogus = 1;
   } else {
@@ -635,11 +636,11 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   }
   if (!held) {
     // Nothing could be made: the placeholder keeps the text for saving.
-    held = static_cast<t_object *>(object_new_typed(sym("box"), sym("jbogus"), 0, nullptr));
+    held = static_cast<t_object *>(object_new_typed(ps_box, ps_jbogus, 0, nullptr));
     x->box.bogus = 1;
   }
   if (held) {
-    object_obex_store(held, sym("#B"), &x->box.ob);
+    object_obex_store(held, ps_pound_B, &x->box.ob);
     jbox_setinlet(&x->box.ob, held);
     if (ends) {
       jbogus_makeinlet(&x->box.ob, 0);
@@ -664,9 +665,9 @@ namespace {
 void *objectBoxNew(t_symbol *, long argc, t_atom *argv) {
   t_object *d = argc > 0 && argv[argc - 1].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv + argc - 1))
                                                                   : nullptr;
-  if (!d || object_classname(d) != sym("dictionary")) return nullptr;
+  if (!d || object_classname(d) != ps_dictionary) return nullptr;
   t_object *patcher = nullptr;
-  dictionary_getobject(reinterpret_cast<t_dictionary *>(d), sym("#P"), &patcher);
+  dictionary_getobject(reinterpret_cast<t_dictionary *>(d), ps_pound_P, &patcher);
   Patcher *p = asPatcher(patcher);
   if (!p) {
     object_error(nullptr, "no patcher in box dictionary constructor");
@@ -698,19 +699,19 @@ void initObjectBoxClass() {
   class_addmethod(c, asMethod(objectBoxNoautolock), "noautolockunselected", atomtype_cant, 0);
   class_addmethod(c, asMethod(objectBoxPassOn), "objectspecific_enumerate", atomtype_gimme, 0);
   class_addmethod(c, asMethod(objectBoxPassOn), "objectspecific_itemchosen", atomtype_gimme, 0);
-  t_object *bg = attr_offset_array_new("bgcolor", sym("float64"), 4, 0, nullptr, nullptr, 0, offsetof(ObjectBox, bgcolor));
+  t_object *bg = attr_offset_array_new("bgcolor", ps_float64, 4, 0, nullptr, nullptr, 0, offsetof(ObjectBox, bgcolor));
   if (bg) {
     class_addattr(c, bg);
-    class_attr_addattr_parse(c, "bgcolor", "style", sym("symbol"), 0, "rgba");
-    class_attr_addattr_parse(c, "bgcolor", "save", sym("long"), 0, "1");
-    class_attr_addattr_parse(c, "bgcolor", "paint", sym("long"), 0, "1");
-    class_attr_addattr_parse(c, "bgcolor", "label", sym("symbol"), 0, "\"Background Color\"");
-    class_attr_addattr_parse(c, "bgcolor", "category", sym("symbol"), 0, "Color");
-    class_attr_addattr_parse(c, "bgcolor", "legacydefault", sym("atom"), 0, "1. 1. 1. 1.");
-    class_attr_addattr_parse(c, "bgcolor", "default", sym("atom"), 0, "1. 1. 1. 1.");
+    class_attr_addattr_parse(c, "bgcolor", "style", ps_symbol, 0, "rgba");
+    class_attr_addattr_parse(c, "bgcolor", "save", ps_long, 0, "1");
+    class_attr_addattr_parse(c, "bgcolor", "paint", ps_long, 0, "1");
+    class_attr_addattr_parse(c, "bgcolor", "label", ps_symbol, 0, "\"Background Color\"");
+    class_attr_addattr_parse(c, "bgcolor", "category", ps_symbol, 0, "Color");
+    class_attr_addattr_parse(c, "bgcolor", "legacydefault", ps_atom, 0, "1. 1. 1. 1.");
+    class_attr_addattr_parse(c, "bgcolor", "default", ps_atom, 0, "1. 1. 1. 1.");
   }
-  class_register(sym("box"), c);
-  class_copy(sym("box"), sym("newobj"), sym("box"), sym("newex"));
+  class_register(ps_box, c);
+  class_copy(ps_box, ps_newobj, ps_box, ps_newex);
   g_class = c;
 }
 

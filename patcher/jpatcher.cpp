@@ -63,9 +63,9 @@ Prototype takePrototype(t_object *creator) {
   Prototype p;
   t_object *found = nullptr;
   if (creator) {
-    object_obex_lookup(creator, sym("##obexprototype##"), &found);
-  } else if ((found = sym("##nextobexprototype##")->s_thing)) {
-    sym("##nextobexprototype##")->s_thing = nullptr;
+    object_obex_lookup(creator, ps_hashobexprototype, &found);
+  } else if ((found = ps_hashnextobexprototype->s_thing)) {
+    ps_hashnextobexprototype->s_thing = nullptr;
     p.tookNext = true;
   }
   p.table = reinterpret_cast<t_hashtab *>(found);
@@ -77,7 +77,7 @@ Prototype takePrototype(t_object *creator) {
 }
 
 void releasePrototype(const Prototype &p) {
-  if (p.tookNext) sym("##nextobexprototype##")->s_thing = reinterpret_cast<t_object *>(p.table);
+  if (p.tookNext) ps_hashnextobexprototype->s_thing = reinterpret_cast<t_object *>(p.table);
   if (p.owned && p.table) freeobject(reinterpret_cast<t_object *>(p.table));
 }
 
@@ -85,12 +85,12 @@ void releasePrototype(const Prototype &p) {
 // a top-level patcher hands the inheritable ones on to its children.
 void applyPrototype(Patcher *x, const Prototype &p, t_object *creator) {
   t_object *coll = nullptr;
-  if (hashtab_lookup(p.table, sym("collective"), &coll) == 0 && coll) {
+  if (hashtab_lookup(p.table, ps_collective, &coll) == 0 && coll) {
     xpcoll_reference(reinterpret_cast<t_xpcoll *>(coll));
     x->collective = reinterpret_cast<t_xpcoll *>(coll);
     // The loader's callers still look for it in the extension store.
-    object_obex_storeflags(x, sym("collective"), coll, ownflag_reference);
-    hashtab_chuckkey(p.table, sym("collective"));
+    object_obex_storeflags(x, ps_collective, coll, ownflag_reference);
+    hashtab_chuckkey(p.table, ps_collective);
   }
   t_hashtab *inherited = creator ? nullptr : hashtab_new(0);
   long count = 0;
@@ -106,18 +106,18 @@ void applyPrototype(Patcher *x, const Prototype &p, t_object *creator) {
   sysmem_freeptr(keys);
   if (inherited) {
     // A store that could not take the table leaves it to us.
-    if (object_obex_store(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(inherited)) != 0)
+    if (object_obex_store(x, ps_hashobexprototype, reinterpret_cast<t_object *>(inherited)) != 0)
       freeobject(reinterpret_cast<t_object *>(inherited));
   } else if (!p.owned)
-    object_obex_storeflags(x, sym("##obexprototype##"), reinterpret_cast<t_object *>(p.table), ownflag_reference);
+    object_obex_storeflags(x, ps_hashobexprototype, reinterpret_cast<t_object *>(p.table), ownflag_reference);
 }
 
 // The scheduler comes from the creator and stays the creator's; true with
 // the scheduler that was current before.
 bool takeScheduler(Patcher *x, t_object *creator, t_scheduler **previous) {
   t_object *s = nullptr;
-  if (!creator || object_obex_lookup(creator, sym("#S"), &s) != 0 || !s) return false;
-  object_obex_storeflags(x, sym("#S"), s, ownflag_reference);
+  if (!creator || object_obex_lookup(creator, ps_pound_S, &s) != 0 || !s) return false;
+  object_obex_storeflags(x, ps_pound_S, s, ownflag_reference);
   *previous = scheduler_set(reinterpret_cast<t_scheduler *>(s));
   return true;
 }
@@ -137,14 +137,14 @@ bool makeLists(Patcher *x) {
   x->loadrecord->state = -1;
   x->redrawqueue = qelem_new(x, asMethod(redrawQueued));
   x->controller = neighbours::controller_new(&x->ob);
-  x->classnamespace = sym("box");
+  x->classnamespace = ps_box;
   return true;
 }
 
 t_dictionary *documentOf(long argc, t_atom *argv) {
   if (argc < 1 || argv[0].a_type != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(&argv[0]));
-  return o && object_classname(o) == sym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+  return o && object_classname(o) == ps_dictionary ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
 struct Opening {
@@ -157,8 +157,8 @@ Opening readContents(Patcher *x, t_dictionary *d, long argc, t_atom *argv, t_obj
   Opening open;
   if (d) {
     jpatcher_fromdictionary(&x->ob, d);
-    dictionary_getlong(d, sym("visible"), &open.visible);
-    dictionary_getlong(d, sym("locked"), &open.locked);
+    dictionary_getlong(d, ps_visible, &open.visible);
+    dictionary_getlong(d, ps_locked, &open.locked);
     x->imported = 0;
     return open;
   }
@@ -173,15 +173,15 @@ Opening readContents(Patcher *x, t_dictionary *d, long argc, t_atom *argv, t_obj
 
 void defineAttributes(Patcher *x, t_dictionary *d) {
   t_object *definer = nullptr;
-  object_obex_lookup(x, sym("##attributedefiner##"), &definer);
+  object_obex_lookup(x, ps_hashattributedefiner, &definer);
   t_object *to = definer ? definer : &x->ob;
-  if (zgetfn(to, sym("defineattributes"))) object_method(to, sym("defineattributes"), x, d);
+  if (zgetfn(to, ps_defineattributes)) object_method(to, ps_defineattributes, x, d);
 }
 
 void applyOpening(Patcher *x, const Opening &open, bool topLevelLoad) {
-  object_attr_setchar(x, sym("locked"), open.locked ? 1 : 0);
-  if (x->openinpresentation) object_attr_setchar(x, sym("presentation"), 1);
-  if (!open.visible || g_dontshowsubpatchers || sym("inhibit_subpatcher_vis")->s_thing) return;
+  object_attr_setchar(x, ps_locked, open.locked ? 1 : 0);
+  if (x->openinpresentation) object_attr_setchar(x, ps_presentation, 1);
+  if (!open.visible || g_dontshowsubpatchers || ps_inhibit_subpatcher_vis->s_thing) return;
   const char was = x->workspacedisabled;
   if (!topLevelLoad) x->workspacedisabled = 1;
   visPatcher(x, 1);
@@ -197,12 +197,12 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   x->outlinewidth = 0.5;
   x->outlinecontrast = 0.4;
   // A failed registration has freed the object.
-  if (!object_register(sym("nobox"), symbol_unique(), x)) return nullptr;
-  t_object *creator = asPatcher(sym("#P")->s_thing) ? sym("#P")->s_thing : nullptr;
+  if (!object_register(ps_nobox, symbol_unique(), x)) return nullptr;
+  t_object *creator = asPatcher(ps_pound_P->s_thing) ? ps_pound_P->s_thing : nullptr;
   x->creatorpatcher = creator;
-  x->creatorbox = sym("#B")->s_thing;
+  x->creatorbox = ps_pound_B->s_thing;
   if (creator) object_attach_byptr(x, creator);
-  sym("#P")->s_thing = &x->ob;
+  ps_pound_P->s_thing = &x->ob;
   t_dictionary *d = documentOf(argc, argv);
   x->constructing = 1;
   Prototype proto = takePrototype(creator);
@@ -283,10 +283,10 @@ void jpatcher_free(Patcher *x) {
   jpatcher_freebang(&x->ob);
   x->closing = 1;
   loadbang_deleteobject(&x->ob);
-  if (x->assoc && zgetfn(x->assoc, sym("pclose"))) object_method(x->assoc, sym("pclose"), x);
+  if (x->assoc && zgetfn(x->assoc, ps_pclose)) object_method(x->assoc, ps_pclose, x);
   if (x->tab) freeobject(x->tab);
   x->tab = nullptr;
-  jpatcher_patchernotify(&x->ob, sym("free"));
+  jpatcher_patchernotify(&x->ob, ps_free);
   if (x->filewatcher) freeobject(x->filewatcher);
   x->filewatcher = nullptr;
   if (x->creatorpatcher) object_detach_byptr(x, x->creatorpatcher);
@@ -309,12 +309,12 @@ void jpatcher_free(Patcher *x) {
     if (*list) linklist_chuck(*list);
     *list = nullptr;
   }
-  if (x->dspchain && zgetfn(x->dspchain, sym("derefpatcher"))) object_method(x->dspchain, sym("derefpatcher"), x);
+  if (x->dspchain && zgetfn(x->dspchain, ps_derefpatcher)) object_method(x->dspchain, ps_derefpatcher, x);
   if (x->redrawqueue) qelem_free(static_cast<t_qelem *>(x->redrawqueue));
   x->redrawqueue = nullptr;
   if (x->mixerownerqueue) qelem_free(static_cast<t_qelem *>(x->mixerownerqueue));
   x->mixerownerqueue = nullptr;
-  if (sym("#P")->s_thing == &x->ob) sym("#P")->s_thing = nullptr;
+  if (ps_pound_P->s_thing == &x->ob) ps_pound_P->s_thing = nullptr;
   sysmem_freeptr(x->loadrecord);
   x->loadrecord = nullptr;
 
@@ -359,7 +359,7 @@ void makeNameTable() {
   g_names = hashtab_new(kTableSlots);
   if (!g_names) return;
   hashtab_flags(g_names, ownflag_reference);
-  object_register(sym("nobox"), sym("__pattr_marker_tab"), g_names);
+  object_register(ps_nobox, ps___pattr_marker_tab, g_names);
   quittask_install(asMethod(jpatcher_quittask), nullptr);
 }
 
@@ -373,8 +373,8 @@ t_class *makeClass() {
   addAttributes(c);
   jpatcher_class_style_init(c);
   for (const char *n : {"locked_bgcolor", "editing_bgcolor"})
-    class_attr_addattr_format(c, n, "selfsave", sym("long"), 0, "l", (t_atom_long)1);
-  class_sticky(c, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+    class_attr_addattr_format(c, n, "selfsave", ps_long, 0, "l", (t_atom_long)1);
+  class_sticky(c, ps_sticky_method, ps_undocumented, attribute_new_parse("undocumented", ps_long, 0, "1"));
   addQueryMethods(c);
   addWalkMethods(c);
   addNotifyMethods(c);
@@ -384,9 +384,9 @@ t_class *makeClass() {
   addWriteMethods(c);
   addTreeMethods(c);
   jpatcher_registerinternals(c);
-  class_sticky_clear(c, sym("sticky_method"), nullptr);
+  class_sticky_clear(c, ps_sticky_method, nullptr);
   run_class_registration(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   return c;
 }
 
@@ -407,8 +407,7 @@ bool dontShowSubpatchers() { return g_dontshowsubpatchers; }
 long instanceCount() { return g_instances; }
 
 t_object *subpatcherOf(t_object *object, long index) {
-  static t_symbol *const subpatcher = sym("subpatcher");  // asked of every box loaded
-  if (!object || object_isnogood(object) || !zgetfn(object, subpatcher)) return nullptr;
+  if (!object || object_isnogood(object) || !zgetfn(object, ps_subpatcher)) return nullptr;
   auto *sub = static_cast<t_object *>(object_subpatcher(object, &index, nullptr));
   return asPatcher(sub) ? sub : nullptr;
 }
@@ -416,8 +415,8 @@ t_object *subpatcherOf(t_object *object, long index) {
 t_object *parentOf(Patcher *x) {
   if (!x) return nullptr;
   if (Box *b = asBox(x->box)) return b->patcher;
-  if (x->assoc && !object_isnogood(x->assoc) && zgetfn(x->assoc, sym("parentpatcher"))) {
-    auto *p = static_cast<t_object *>(object_method(x->assoc, sym("parentpatcher")));
+  if (x->assoc && !object_isnogood(x->assoc) && zgetfn(x->assoc, ps_parentpatcher)) {
+    auto *p = static_cast<t_object *>(object_method(x->assoc, ps_parentpatcher));
     if (asPatcher(p)) return p;
   }
   return x->creatorpatcher;

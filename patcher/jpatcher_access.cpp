@@ -3,6 +3,7 @@
 // The two background colours: "bgcolor" is the locked one.
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
@@ -57,25 +58,25 @@ t_zel_err setRect(t_object *patcher, const char *name, const double rect[4]) {
 extern "C" {
 
 long jpatcher_is_patcher(t_object *object) {
-  return object && !object_isnogood(object) && object_classname(object) == sym("jpatcher") ? 1 : 0;
+  return object && !object_isnogood(object) && object_classname(object) == ps_jpatcher ? 1 : 0;
 }
 
 char jpatcher_get_noedit(t_object *patcher) { return patcherChar(patcher, "noedit"); }
 char jpatcher_get_dirty(t_object *patcher) { return patcherChar(patcher, "dirty"); }
 t_zel_err jpatcher_set_dirty(t_object *patcher, char dirty) {
-  return asPatcher(patcher) ? object_attr_setchar(patcher, sym("dirty"), dirty) : KERR_GENERIC;
+  return asPatcher(patcher) ? object_attr_setchar(patcher, ps_dirty, dirty) : KERR_GENERIC;
 }
 char jpatcher_get_bglocked(t_object *patcher) { return patcherChar(patcher, "bglocked"); }
 char jpatcher_get_imprint(t_object *patcher) { return patcherChar(patcher, "imprint"); }
 
 t_object *jpatcher_get_collective(t_object *patcher) {
-  return asPatcher(patcher) ? static_cast<t_object *>(object_attr_getobj(patcher, sym("collective"))) : nullptr;
+  return asPatcher(patcher) ? static_cast<t_object *>(object_attr_getobj(patcher, ps_collective)) : nullptr;
 }
 t_symbol *jpatcher_get_zelclass(t_object *patcher) {
-  return asPatcher(patcher) ? object_attr_getsym(patcher, sym("zelclass")) : nullptr;
+  return asPatcher(patcher) ? object_attr_getsym(patcher, ps_zelclass) : nullptr;
 }
 t_symbol *jpatcher_get_parentclass(t_object *patcher) {
-  return asPatcher(patcher) ? object_attr_getsym(patcher, sym("parentclass")) : nullptr;
+  return asPatcher(patcher) ? object_attr_getsym(patcher, ps_parentclass) : nullptr;
 }
 
 t_zel_err jpatcher_get_defrect(t_object *patcher, double rect[4]) { return getRect(patcher, "defrect", rect); }
@@ -103,15 +104,15 @@ t_object *jpatcher_get_box_loadsafe(t_object *patcher) {
   if (!x) return nullptr;
   if (t_object *box = liveHoldingBox(x)) return box;
   t_object *stored = nullptr;
-  if (object_obex_lookup(patcher, sym("###box###"), &stored) == KERR_NONE && stored) return stored;
+  if (object_obex_lookup(patcher, ps_hashbox, &stored) == KERR_NONE && stored) return stored;
   return nullptr;
 }
 
 // The data types the clipboard holds now.
 void *jclipboard_datatypes(void) {
-  t_object *clipboard = static_cast<t_object *>(object_new(sym("nobox"), sym("clipboard")));
+  t_object *clipboard = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard));
   if (!clipboard) return nullptr;
-  void *types = object_method(clipboard, sym("datatypes"));
+  void *types = object_method(clipboard, ps_datatypes);
   freeobject(clipboard);
   return types;
 }

@@ -4,6 +4,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_script_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -28,22 +29,22 @@ void patcherImbed(Patcher *x, t_object *box) {
       x,
       [](Box *b, void *) -> long {
         t_object *o = b->object ? b->object : &b->ob;
-        if (o != &b->ob && zgetfn(o, sym("imbed"))) object_method(o, sym("imbed"), &b->ob);
+        if (o != &b->ob && zgetfn(o, ps_imbed)) object_method(o, ps_imbed, &b->ob);
         return 0;
       },
       nullptr);
   // The box skipped its own inlet set-up for a held patcher: do it now the
   // inlet and outlet boxes have spoken.
   if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);
-  jpatcher_patchernotify(&x->ob, sym("imbed"));
-  object_notify(&x->ob, sym("imbed"), box);
+  jpatcher_patchernotify(&x->ob, ps_imbed);
+  object_notify(&x->ob, ps_imbed, box);
   if (Box *b = asBox(box); b && b->patcher)
     if (Patcher *outer = asPatcher(b->patcher)) {
       if (!x->noedit) x->noedit = outer->noedit;
       if (!x->abstraction) x->abstraction = outer->abstraction;
       if (!x->editedabstraction) x->editedabstraction = outer->editedabstraction;
       // Shown as a tab: the tab joins the outer patcher's tabs.
-      if (x->tab && zgetfn(x->tab, sym("addtab"))) object_method(x->tab, sym("addtab"), b->patcher);
+      if (x->tab && zgetfn(x->tab, ps_addtab)) object_method(x->tab, ps_addtab, b->patcher);
     }
 }
 

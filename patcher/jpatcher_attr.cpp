@@ -12,6 +12,7 @@
 #include "patcher/patcher_attr_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -41,7 +42,7 @@ using namespace zel::patcher::attrs;
 
 long linesChanged(Patcher *x) {
   for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(x->lines, i)); ++i)
-    jpatcher_linenotify(&x->ob, l, sym("linechanged"));
+    jpatcher_linenotify(&x->ob, l, ps_linechanged);
   return 0;
 }
 
@@ -121,18 +122,18 @@ t_zel_err setPresentation(Patcher *x, t_object *, long ac, t_atom *av) {
 t_zel_err setOpeninpresentation(Patcher *x, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   x->openinpresentation = atom_getlong(av) ? 1 : 0;
-  jpatcher_patchernotify(&x->ob, sym("redraw"));
+  jpatcher_patchernotify(&x->ob, ps_redraw);
   return KERR_NONE;
 }
 
 t_zel_err getCount(Patcher *x, t_object *attr, long *ac, t_atom **av) {
   t_symbol *name = attrName(attr);
-  const int which = name == sym("fgcount") ? 0 : name == sym("bgcount") ? 1 : -1;
+  const int which = name == ps_fgcount ? 0 : name == ps_bgcount ? 1 : -1;
   return outLong(ac, av, boxCount(x, which));
 }
 
 t_zel_err getNumviews(Patcher *x, t_object *attr, long *ac, t_atom **av) {
-  const bool windows = attrName(attr) == sym("numwindowviews");
+  const bool windows = attrName(attr) == ps_numwindowviews;
   long n = 0;
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
     if (!windows || neighbours::view_ownswindow(v)) ++n;
@@ -142,22 +143,22 @@ t_zel_err getNumviews(Patcher *x, t_object *attr, long *ac, t_atom **av) {
 t_zel_err getEnds(Patcher *x, t_object *attr, long *ac, t_atom **av) {
   t_symbol *name = attrName(attr);
   void *o = nullptr;
-  if (name == sym("firstobject")) o = linklist_getindex(x->boxes, 0);
-  if (name == sym("lastobject")) linklist_last(x->boxes, &o);
-  if (name == sym("firstline")) o = linklist_getindex(x->lines, 0);
-  if (name == sym("firstview")) o = linklist_getindex(x->views, 0);
+  if (name == ps_firstobject) o = linklist_getindex(x->boxes, 0);
+  if (name == ps_lastobject) linklist_last(x->boxes, &o);
+  if (name == ps_firstline) o = linklist_getindex(x->lines, 0);
+  if (name == ps_firstview) o = linklist_getindex(x->views, 0);
   return outObject(ac, av, static_cast<t_object *>(o));
 }
 
 t_zel_err setTitle(Patcher *x, t_object *, long ac, t_atom *av) {
   x->title = gensym(cutUtf8(atomsText(ac, av), kTitleBytes).c_str());
-  jpatcher_patchernotify(&x->ob, sym("title"));
+  jpatcher_patchernotify(&x->ob, ps_title);
   return KERR_NONE;
 }
 
 t_zel_err getFulltitle(Patcher *x, t_object *, long *ac, t_atom **av) {
-  if (x->assoc && zgetfn(x->assoc, sym("titleassoc"))) {
-    if (auto *text = static_cast<char *>(object_method(x->assoc, sym("titleassoc")))) {
+  if (x->assoc && zgetfn(x->assoc, ps_titleassoc)) {
+    if (auto *text = static_cast<char *>(object_method(x->assoc, ps_titleassoc))) {
       t_symbol *s = gensym(text);
       sysmem_freeptr(text);
       return outSym(ac, av, s);
@@ -213,7 +214,7 @@ t_zel_err setCollective(Patcher *x, t_object *, long ac, t_atom *av) {
 t_zel_err setBglocked(Patcher *x, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   x->bglocked = atom_getlong(av) ? 1 : 0;
-  jpatcher_patchernotify(&x->ob, sym("bglocked"));
+  jpatcher_patchernotify(&x->ob, ps_bglocked);
   return KERR_NONE;
 }
 
@@ -246,19 +247,19 @@ t_zel_err setOpenrect(Patcher *x, t_object *, long ac, t_atom *av) {
   for (int i = 0; i < 4; ++i) x->openrect[i] = atom_getfloat(av + i);
   if (x->devicewidth != 0) x->devicewidth = x->openrect[2];
   if (x->deviceheight != 0) x->deviceheight = x->openrect[3];
-  jpatcher_patchernotify(&x->ob, sym("redraw"));
+  jpatcher_patchernotify(&x->ob, ps_redraw);
   return KERR_NONE;
 }
 
 t_zel_err setDevicewidth(Patcher *x, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   x->devicewidth = atom_getfloat(av);
-  jpatcher_patchernotify(&x->ob, sym("redraw"));
+  jpatcher_patchernotify(&x->ob, ps_redraw);
   return KERR_NONE;
 }
 
 t_zel_err getParent(Patcher *x, t_object *attr, long *ac, t_atom **av) {
-  const bool top = attrName(attr) == sym("toppatcher");
+  const bool top = attrName(attr) == ps_toppatcher;
   return outObject(ac, av, top ? topOf(x) : parentOf(x));
 }
 
@@ -280,13 +281,13 @@ t_zel_err setColorAttr(Patcher *x, t_object *attr, long ac, t_atom *av) {
   t_symbol *name = attrName(attr);
   t_jrgba c;
   if (!toColor(ac, av, c)) return KERR_GENERIC;
-  if (name == sym("default_plcolor")) x->default_plcolor = c;
-  if (name == sym("default_sigplcolor")) x->default_sigplcolor = c;
-  if (name == sym("default_matrixplcolor")) x->default_matrixplcolor = c;
-  if (name == sym("default_multichannelplcolor")) x->default_multichannelplcolor = c;
-  if (name == sym("locked_iocolor") || name == sym("unlocked_iocolor")) {
-    (name == sym("locked_iocolor") ? x->locked_iocolor : x->unlocked_iocolor) = c;
-    jpatcher_patchernotify(&x->ob, sym("redraw"));
+  if (name == ps_default_plcolor) x->default_plcolor = c;
+  if (name == ps_default_sigplcolor) x->default_sigplcolor = c;
+  if (name == ps_default_matrixplcolor) x->default_matrixplcolor = c;
+  if (name == ps_default_multichannelplcolor) x->default_multichannelplcolor = c;
+  if (name == ps_locked_iocolor || name == ps_unlocked_iocolor) {
+    (name == ps_locked_iocolor ? x->locked_iocolor : x->unlocked_iocolor) = c;
+    jpatcher_patchernotify(&x->ob, ps_redraw);
     return KERR_NONE;
   }
   linesChanged(x);
@@ -300,7 +301,7 @@ t_zel_err getBoguscolor(Patcher *, t_object *, long *ac, t_atom **av) {
 
 t_zel_err setBoguscolor(Patcher *x, t_object *, long ac, t_atom *av) {
   if (!toColor(ac, av, g_boguscolor)) return KERR_GENERIC;
-  jpatcher_patchernotify(&x->ob, sym("redraw"));
+  jpatcher_patchernotify(&x->ob, ps_redraw);
   return KERR_NONE;
 }
 
@@ -310,7 +311,7 @@ t_zel_err setGridsize(Patcher *x, t_object *, long ac, t_atom *av) {
   if (w == x->gridsize[0] && h == x->gridsize[1]) return KERR_NONE;
   if (w >= 1) x->gridsize[0] = w;
   if (h >= 1) x->gridsize[1] = h;
-  jpatcher_patchernotify(&x->ob, sym("snaptogrid"));
+  jpatcher_patchernotify(&x->ob, ps_snaptogrid);
   return KERR_NONE;
 }
 
@@ -318,7 +319,7 @@ t_zel_err setGridsize(Patcher *x, t_object *, long ac, t_atom *av) {
 t_zel_err setScroll(Patcher *x, t_object *attr, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   t_symbol *name = attrName(attr);
-  (name == sym("enablehscroll") ? x->enablehscroll : x->enablevscroll) = atom_getlong(av) ? 1 : 0;
+  (name == ps_enablehscroll ? x->enablehscroll : x->enablevscroll) = atom_getlong(av) ? 1 : 0;
   jpatcher_patchernotify(&x->ob, name);
   return KERR_NONE;
 }
@@ -333,7 +334,7 @@ t_zel_err setTallnewobj(Patcher *x, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   x->tallnewobj = atom_getlong(av) ? 1 : 0;
   for (long i = 0; auto *b = static_cast<t_object *>(linklist_getindex(x->boxes, i)); ++i)
-    jpatcher_boxnotify(&x->ob, b, sym("patching_rect"));
+    jpatcher_boxnotify(&x->ob, b, ps_patching_rect);
   return KERR_NONE;
 }
 
@@ -359,8 +360,8 @@ t_zel_err setZoom(Patcher *x, t_object *, long ac, t_atom *av) {
 t_zel_err setDescribing(Patcher *x, t_object *attr, long ac, t_atom *av) {
   t_symbol *name = attrName(attr);
   t_symbol *value = ac > 0 && av[0].a_type == atomtype_sym ? atom_getsym(av) : empty();
-  if (name == sym("description")) x->description = value;
-  if (name == sym("tags")) x->tags = value;
+  if (name == ps_description) x->description = value;
+  if (name == ps_tags) x->tags = value;
   if (x->snippetinfo) dictionary_appendsym(x->snippetinfo, name, value);
   return KERR_NONE;
 }
@@ -471,7 +472,7 @@ void addColorAttributes(t_class *c) {
   for (const Row &r : rows) {
     addArray(c, r.name, 4, 0, nullptr, asMethod(setColorAttr), r.offset);
     labelled(c, r.name, "Color", r.label, "rgba");
-    class_attr_addattr_parse(c, r.name, r.key, sym("atom"), 0, r.value);
+    class_attr_addattr_parse(c, r.name, r.key, ps_atom, 0, r.value);
     hidden(c, r.name);
   }
   addArray(c, "locked_bgcolor", 4, 0, nullptr, asMethod(setLockedBgcolor), OFF(locked_bgcolor));
@@ -480,7 +481,7 @@ void addColorAttributes(t_class *c) {
   labelled(c, "editing_bgcolor", "Color", "Unlocked Background Color", "rgba");
   addArray(c, "boguscolor", 4, 0, asMethod(getBoguscolor), asMethod(setBoguscolor), 0);
   labelled(c, "boguscolor", nullptr, "Bogus Object Color", nullptr);
-  class_attr_addattr_parse(c, "boguscolor", "defaultname", sym("atom"), 0, "0.73 0.62 0.52 0.35");
+  class_attr_addattr_parse(c, "boguscolor", "defaultname", ps_atom, 0, "0.73 0.62 0.52 0.35");
   hidden(c, "boguscolor");
 }
 
@@ -524,10 +525,10 @@ void addFontAttributes(t_class *c) {
   labelled(c, "fontname", "Font", "Default Font Name", "font");
   addAttr(c, "fontface", "int32", 0, nullptr, nullptr, OFF(fontface));
   labelled(c, "fontface", "Font", "Default Font Style", "enumindex");
-  class_attr_addattr_parse(c, "fontface", "enumvals", sym("atom"), 0, "regular bold italic \"bold italic\"");
+  class_attr_addattr_parse(c, "fontface", "enumvals", ps_atom, 0, "regular bold italic \"bold italic\"");
   addAttr(c, "fontsize", "float64", 0, nullptr, nullptr, OFF(fontsize));
   labelled(c, "fontsize", "Font", "Default Font Size", "enum");
-  class_attr_addattr_parse(c, "fontsize", "enumvals", sym("atom"), 0, "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
+  class_attr_addattr_parse(c, "fontsize", "enumvals", ps_atom, 0, "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
   for (const char *n : {"fontname", "fontface", "fontsize"}) {
     saved(c, n);
     flag(c, n, "paint");
@@ -552,14 +553,14 @@ void addWindowAttributes(t_class *c) {
                        Pin{"bottomtoolbarpinned", "Pin Bottom Toolbar on Open", OFF(bottomtoolbarpinned)}}) {
     addAttr(c, p.name, "char", 0, nullptr, nullptr, p.offset);
     labelled(c, p.name, "View", p.label, "enumindex");
-    class_attr_addattr_parse(c, p.name, "enumvals", sym("atom"), 0, "\"last saved\" pin unpin");
+    class_attr_addattr_parse(c, p.name, "enumvals", ps_atom, 0, "\"last saved\" pin unpin");
     saved(c, p.name);
   }
   addAttr(c, "toolbars_unpinned_last_save", "char", 0, nullptr, nullptr, OFF(toolbars_unpinned_last_save));
   hidden(c, "toolbars_unpinned_last_save");
   addAttr(c, "tallnewobj", "char", 0, nullptr, asMethod(setTallnewobj), OFF(tallnewobj));
   labelled(c, "tallnewobj", "Editing", "Tall Object Box", "onoff");
-  class_attr_addattr_parse(c, "tallnewobj", "default", sym("atom"), 0, "0");
+  class_attr_addattr_parse(c, "tallnewobj", "default", ps_atom, 0, "0");
   saved(c, "tallnewobj");
   flag(c, "tallnewobj", "basic");
   addAttr(c, "subpatcher_template", "symbol", 0, nullptr, nullptr, OFF(subpatcher_template));
@@ -612,7 +613,7 @@ void addDescriptionAttributes(t_class *c) {
     hidden(c, n);
   }
   hidden(c, "saver");
-  class_attr_addattr_parse(c, "newviewdisabled", "default", sym("atom"), 0, "0");
+  class_attr_addattr_parse(c, "newviewdisabled", "default", ps_atom, 0, "0");
   addAttr(c, "workspacedisabled", "char", 0, nullptr, nullptr, OFF(workspacedisabled));
   labelled(c, "workspacedisabled", "Editing", "Disable Workspace", "onoff");
   saved(c, "workspacedisabled");
@@ -634,7 +635,7 @@ void addDescriptionAttributes(t_class *c) {
 #undef OFF
 
 void allowedit(Patcher *x, t_symbol *please) {
-  if (please == sym("please")) jpatcher_traverse_flags(&x->ob, clearNoedit, nullptr, nullptr, 0);
+  if (please == ps_please) jpatcher_traverse_flags(&x->ob, clearNoedit, nullptr, nullptr, 0);
 }
 
 void noeditMessage(Patcher *x) { jpatcher_traverse_flags(&x->ob, setNoedit, nullptr, nullptr, 0); }

@@ -8,6 +8,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -26,13 +27,13 @@ bool has(t_object *o, const char *selector) { return o && !object_isnogood(o) &&
 
 long freebangBox(Box *b, void *) {
   t_object *o = heldOrBox(b);
-  if (has(o, "freebang")) object_method(o, sym("freebang"));
+  if (has(o, "freebang")) object_method(o, ps_freebang);
   return 0;
 }
 
 long savebangBox(Box *b, void *) {
   t_object *o = heldOrBox(b);
-  if (has(o, "savebang")) object_method(o, sym("savebang"));
+  if (has(o, "savebang")) object_method(o, ps_savebang);
   return 0;
 }
 
@@ -71,22 +72,18 @@ void jpatcher_loadbangfun(t_object *box, long phase) {
   // Subpatchers hear loadbang in their own turn of the loader's walk.
   if (o && o != box && subpatcherOf(o, 0)) return;
   // Runs for every box in each of the three phases: the names are looked up once.
-  static t_symbol *const sPreset = sym("preset");
-  static t_symbol *const sLoadbang = sym("loadbang");
-  static t_symbol *const sLoadmess = sym("loadmess");
-  static t_symbol *const sPatcherargs = sym("patcherargs");
   t_symbol *name = o ? object_classname(o) : object_classname(box);
-  const bool preset = name == sPreset;
-  const bool late = name == sLoadbang || name == sLoadmess || name == sPatcherargs;
+  const bool preset = name == ps_preset;
+  const bool late = name == ps_loadbang || name == ps_loadmess || name == ps_patcherargs;
   if ((phase == 0 && !preset) || (phase == 1 && (preset || late)) || (phase == 2 && !late)) return;
   if (has(box, "loadbang") && box != o)
-    object_method(box, sym("loadbang"));
+    object_method(box, ps_loadbang);
   else if (has(o, "loadbang"))
-    object_method(o, sym("loadbang"));
+    object_method(o, ps_loadbang);
 }
 
 void jpatcher_loadbang_parameter_prepare(t_object *patcher) {
-  object_notify(patcher, sym("loadbang_parameter"), nullptr);
+  object_notify(patcher, ps_loadbang_parameter, nullptr);
 }
 
 void jpatcher_loadbang_parameter(t_object *patcher) {
@@ -96,10 +93,10 @@ void jpatcher_loadbang_parameter(t_object *patcher) {
   jpatcher_traverse_flags(patcher, prepareParameters, nullptr, &stopped, 2);
   t_object *device = nullptr;
   if (t_object *holder = jpatcher_get_hubholder(patcher))
-    object_obex_lookup(holder, sym("##plugdevice##"), &device);
+    object_obex_lookup(holder, ps_hashplugdevice, &device);
   if (device) {
     t_symbol *name = object_classname(device);
-    if (name == sym("zeltilde_plugdevice") || name == sym("treloowner") || name == sym("zft_device")) return;
+    if (name == ps_zeltilde_plugdevice || name == ps_treloowner || name == ps_zft_device) return;
   }
   t_object *target = firstLoadTarget();
   if (!target || target != jpatcher_get_toppatcher(patcher)) return;
@@ -110,12 +107,12 @@ void jpatcher_loadbang_parameter(t_object *patcher) {
     root = up;
   }
   t_object *hub = neighbours::parameter_get_hub_for_patcher(root, 0);
-  if (hub && zgetfn(hub, sym("has_gathered")) && !object_method(hub, sym("has_gathered")))
-    object_method(hub, sym("quicksetup"));
+  if (hub && zgetfn(hub, ps_has_gathered) && !object_method(hub, ps_has_gathered))
+    object_method(hub, ps_quicksetup);
 }
 
 void jpatcher_closebangfun(void *, t_object *object) {
-  if (has(object, "closebang")) object_method(object, sym("closebang"), sym("closebang"));
+  if (has(object, "closebang")) object_method(object, ps_closebang, ps_closebang);
 }
 
 long jpatcher_freebang_traversefn(t_object *patcher, void *) {
@@ -143,7 +140,7 @@ long jpatcher_savebang_traversefn(t_object *patcher, void *) {
 }
 
 void jpatcher_notifypreview_fun(long value, t_object *object) {
-  if (has(object, "notifypreview")) object_method(object, sym("notifypreview"), (void *)(t_ptr_int)value);
+  if (has(object, "notifypreview")) object_method(object, ps_notifypreview, (void *)(t_ptr_int)value);
 }
 
 void jpatcher_notifypreview(t_object *patcher, long value) {

@@ -11,6 +11,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -66,14 +67,14 @@ t_object *getboxfromid(Patcher *x, t_symbol *id) {
 
 t_zel_err setLockedBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
   neighbours::atoms_to_jrgba(argc, argv, &x->locked_bgcolor);
-  jpatcher_patchernotify(&x->ob, gensym("locked_bgcolor"));
-  object_notify(x, gensym("locked_bgcolor"), &x->locked_bgcolor);
+  jpatcher_patchernotify(&x->ob, ps_locked_bgcolor);
+  object_notify(x, ps_locked_bgcolor, &x->locked_bgcolor);
   return KERR_NONE;
 }
 
 t_zel_err setEditingBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
   neighbours::atoms_to_jrgba(argc, argv, &x->editing_bgcolor);
-  jpatcher_patchernotify(&x->ob, gensym("bgcolor"));
+  jpatcher_patchernotify(&x->ob, ps_bgcolor);
   return KERR_NONE;
 }
 
@@ -145,7 +146,7 @@ long jpatcher_sortboxes(t_object *patcher, long count, t_atom *atoms, t_jbox_cmp
 }
 
 long jpatcher_sortboxes_byxpos_sym(t_object *patcher, t_symbol *rectname, long ascending, long count, t_atom *atoms) {
-  const bool patching = rectname == gensym("patching_rect");
+  const bool patching = rectname == ps_patching_rect;
   t_jbox_cmpfn cmp = patching ? (ascending ? jbox_cmpfn_patching_rect_leftright : jbox_cmpfn_patching_rect_rightleft)
                               : (ascending ? jbox_cmpfn_presentation_rect_leftright
                                            : jbox_cmpfn_presentation_rect_rightleft);
@@ -153,7 +154,7 @@ long jpatcher_sortboxes_byxpos_sym(t_object *patcher, t_symbol *rectname, long a
 }
 
 long jpatcher_sortboxes_byypos_sym(t_object *patcher, t_symbol *rectname, long ascending, long count, t_atom *atoms) {
-  const bool patching = rectname == gensym("patching_rect");
+  const bool patching = rectname == ps_patching_rect;
   t_jbox_cmpfn cmp = patching ? (ascending ? jbox_cmpfn_patching_rect_topbottom : jbox_cmpfn_patching_rect_bottomtop)
                               : (ascending ? jbox_cmpfn_presentation_rect_topbottom
                                            : jbox_cmpfn_presentation_rect_bottomtop);
@@ -239,7 +240,7 @@ void jpatcher_clearifunlocked(t_object *view, long *flag) {
 t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *object) {
   if (!object || object_isnogood(object)) return nullptr;
   t_object *box = nullptr;
-  if (object_obex_lookup(object, gensym("#B"), &box) == 0 && asBox(box)) return box;
+  if (object_obex_lookup(object, ps_pound_B, &box) == 0 && asBox(box)) return box;
   // Objects without an extension store: the box of the patcher holding it.
   Patcher *p = asPatcher(patcher);
   if (!p) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "zel/class.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/defaults.h"
 #include "zel/jbox.h"
@@ -23,21 +24,21 @@ t_symbol *sym(const char *text) { return gensym(text); }
 
 t_object *ownDefaults(t_object *patcher) {
   t_object *own = nullptr;
-  object_obex_lookup(patcher, sym("defaults"), &own);
+  object_obex_lookup(patcher, ps_defaults, &own);
   return own;
 }
 
 // The object's class attribute has a user default.
 bool takesDefault(t_object *x, t_symbol *attr) {
   t_object *a = x && attr ? class_attr_get(object_class(x), attr) : nullptr;
-  return a && object_attr_get(a, sym("defaultname"));
+  return a && object_attr_get(a, ps_defaultname);
 }
 
 // A changed own default makes the patcher's overridden prototypes stale;
 // they are made again on the next ask.
 void forgetPrototypes(t_object *patcher) {
   t_object *cache = nullptr;
-  if (object_obex_lookup(patcher, sym("overriddenprototypes"), &cache) == 0 && cache)
+  if (object_obex_lookup(patcher, ps_overriddenprototypes, &cache) == 0 && cache)
     hashtab_clear(reinterpret_cast<t_hashtab *>(cache));
 }
 
@@ -70,7 +71,7 @@ void jpatcher_defaults_detach(t_object *patcher) {
 long jpatcher_defaults_notify(t_object *patcher, t_symbol *msg, t_object *sender, void *data) {
   if (!patcher || !msg) return 0;
   t_object *own = ownDefaults(patcher);
-  if (msg == sym("defaultvaluechanged")) {
+  if (msg == ps_defaultvaluechanged) {
     auto *change = static_cast<t_defaults_change *>(data);
     if (!change) return 1;
     if (own && sender == own) forgetPrototypes(patcher);
@@ -81,7 +82,7 @@ long jpatcher_defaults_notify(t_object *patcher, t_symbol *msg, t_object *sender
     jpatcher_box_updatedefaultvalue(patcher, change);
     return 1;
   }
-  if (msg == sym("defaultupdatetransaction")) {
+  if (msg == ps_defaultupdatetransaction) {
     if (own && sender != own) return 1;
     if (own) forgetPrototypes(patcher);
     defaults_update_transaction_object_apply(sender, patcher);

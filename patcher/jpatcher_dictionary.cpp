@@ -10,6 +10,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -68,13 +69,13 @@ t_symbol *dictSym(t_dictionary *d, const char *key) {
 void addArguments(Patcher *x, t_dictionary *d) {
   long count = 0;
   t_atom *args = nullptr;
-  if (!d || dictionary_getatoms(d, sym("arguments"), &count, &args) != KERR_NONE) return;
-  if (!object_attr_get(&x->ob, sym("arguments"))) {
-    t_object *attr = attribute_new("arguments", sym("atom"), 0, nullptr, nullptr);
+  if (!d || dictionary_getatoms(d, ps_arguments, &count, &args) != KERR_NONE) return;
+  if (!object_attr_get(&x->ob, ps_arguments)) {
+    t_object *attr = attribute_new("arguments", ps_atom, 0, nullptr, nullptr);
     if (!attr || object_addattr(&x->ob, attr) != KERR_NONE) return;
-    object_attr_addattr_parse(&x->ob, "arguments", "invisible", sym("long"), 0, "1");
+    object_attr_addattr_parse(&x->ob, "arguments", "invisible", ps_long, 0, "1");
   }
-  object_attr_setvalueof(&x->ob, sym("arguments"), count, args);
+  object_attr_setvalueof(&x->ob, ps_arguments, count, args);
   // The object box replaces "#N" words of its text with these.
   if (count <= 0) return;
   auto *copy = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * count));
@@ -88,7 +89,7 @@ void addArguments(Patcher *x, t_dictionary *d) {
 // Documents written before font sizes were stored as the program uses them.
 void readLegacyFontsize(Patcher *x, t_dictionary *d) {
   double size = 0;
-  if (!d || dictionary_getfloat(d, sym("default_fontsize"), &size) != KERR_NONE) return;
+  if (!d || dictionary_getfloat(d, ps_default_fontsize, &size) != KERR_NONE) return;
   double result = size;
   if (void *font = interface_jfont_create(x->fontname ? x->fontname->s_name : "", 0, 0, size)) {
     const double ratio = interface_jfont_get_heighttocharheightratio(font);
@@ -100,7 +101,7 @@ void readLegacyFontsize(Patcher *x, t_dictionary *d) {
     }
   }
   // Through the attribute, so the style layer takes it as the patcher's own value.
-  object_attr_setfloat(&x->ob, sym("fontsize"), result);
+  object_attr_setfloat(&x->ob, ps_fontsize, result);
 }
 
 void readWindowRect(Patcher *x, t_dictionary *d) {
@@ -113,9 +114,9 @@ void readWindowRect(Patcher *x, t_dictionary *d) {
     x->defrect[3] = x->openrect[3];
   }
   t_object *undo = nullptr;
-  if (d && dictionary_getdictionary(d, sym("undo"), &undo) == KERR_NONE && undo && x->controller &&
-      zgetfn(x->controller, sym("restoreundofromdictionary")))
-    object_method(x->controller, sym("restoreundofromdictionary"), undo);
+  if (d && dictionary_getdictionary(d, ps_undo, &undo) == KERR_NONE && undo && x->controller &&
+      zgetfn(x->controller, ps_restoreundofromdictionary))
+    object_method(x->controller, ps_restoreundofromdictionary, undo);
   if (auto *view = static_cast<t_object *>(linklist_getindex(x->views, 0))) neighbours::view_set_rect(view, x->defrect);
 }
 
@@ -123,12 +124,12 @@ void readFileIdentity(Patcher *x, t_dictionary *d) {
   t_symbol *name = dictSym(d, "filename");
   if (!name) {
     t_object *stored = nullptr;
-    if (object_obex_lookup(&x->ob, sym("filename"), &stored) == KERR_NONE) name = reinterpret_cast<t_symbol *>(stored);
+    if (object_obex_lookup(&x->ob, ps_filename, &stored) == KERR_NONE) name = reinterpret_cast<t_symbol *>(stored);
   }
   t_atom_long path = 0;
-  if (!d || dictionary_getlong(d, sym("vol"), &path) != KERR_NONE) {
+  if (!d || dictionary_getlong(d, ps_vol, &path) != KERR_NONE) {
     t_object *stored = nullptr;
-    path = object_obex_lookup(&x->ob, sym("vol"), &stored) == KERR_NONE ? (t_atom_long)(t_ptr_int)stored : 0;
+    path = object_obex_lookup(&x->ob, ps_vol, &stored) == KERR_NONE ? (t_atom_long)(t_ptr_int)stored : 0;
   }
   if (name && name != empty() && path)
     jpatcher_filename(&x->ob, name->s_name, (short)path);
@@ -138,7 +139,7 @@ void readFileIdentity(Patcher *x, t_dictionary *d) {
 
 void readSnippetInfo(Patcher *x, t_dictionary *d) {
   t_object *info = nullptr;
-  if (d && dictionary_getdictionary(d, sym("snippetinfo"), &info) == KERR_NONE && info) {
+  if (d && dictionary_getdictionary(d, ps_snippetinfo, &info) == KERR_NONE && info) {
     if (x->snippetinfo) freeobject(reinterpret_cast<t_object *>(x->snippetinfo));
     x->snippetinfo = dictionary_clone(reinterpret_cast<t_dictionary *>(info));
     return;
@@ -153,7 +154,7 @@ void readSnippetInfo(Patcher *x, t_dictionary *d) {
   std::snprintf(text, sizeof text, "%s", x->name->s_name);
   const t_fourcc types[2] = {kJsonType, kSnippetType};
   fileformat_stripsuffix(text, types, 2);
-  dictionary_appendsym(x->snippetinfo, sym("name"), gensym(text));
+  dictionary_appendsym(x->snippetinfo, ps_name, gensym(text));
 }
 
 void imprintDefaults(Patcher *x) {
@@ -162,8 +163,8 @@ void imprintDefaults(Patcher *x) {
   if (!neighbours::imprint_setdefaults() || !x->controller || jpatcher_getboxes(&x->ob, &count, &boxes) != 0 ||
       count == 0)
     return;
-  if (zgetfn(x->controller, sym("setdefaults")))
-    object_method(x->controller, sym("setdefaults"), (void *)(t_ptr_int)count, boxes);
+  if (zgetfn(x->controller, ps_setdefaults))
+    object_method(x->controller, ps_setdefaults, (void *)(t_ptr_int)count, boxes);
   sysmem_freeptr(boxes);
 }
 
@@ -178,7 +179,7 @@ struct DeviceAttrs {
 
 DeviceAttrs *deviceAttrsOf(t_object *object) {
   t_object *held = nullptr;
-  if (!object || object_obex_lookup(object, sym("##zftattrs##"), &held) != KERR_NONE) return nullptr;
+  if (!object || object_obex_lookup(object, ps_hashzftattrs, &held) != KERR_NONE) return nullptr;
   return reinterpret_cast<DeviceAttrs *>(held);
 }
 
@@ -187,11 +188,11 @@ t_zel_err getDeviceAttr(t_object *x, t_object *attr, long *ac, t_atom **av) {
   char made = 0;
   if (!r || atom_alloc(ac, av, &made) != KERR_NONE) return KERR_GENERIC;
   t_symbol *name = attrName(attr);
-  if (name == sym("latency")) atom_setlong(*av, r->latency);
-  if (name == sym("is_mpe")) atom_setlong(*av, r->is_mpe);
-  if (name == sym("minimum_trelo_version")) atom_setsym(*av, r->minimum_trelo_version);
-  if (name == sym("minimum_zel_version")) atom_setsym(*av, r->minimum_zel_version);
-  if (name == sym("platform_compatibility")) atom_setlong(*av, r->platform_compatibility);
+  if (name == ps_latency) atom_setlong(*av, r->latency);
+  if (name == ps_is_mpe) atom_setlong(*av, r->is_mpe);
+  if (name == ps_minimum_trelo_version) atom_setsym(*av, r->minimum_trelo_version);
+  if (name == ps_minimum_zel_version) atom_setsym(*av, r->minimum_zel_version);
+  if (name == ps_platform_compatibility) atom_setlong(*av, r->platform_compatibility);
   return KERR_NONE;
 }
 
@@ -199,11 +200,11 @@ t_zel_err setDeviceAttr(t_object *x, t_object *attr, long ac, t_atom *av) {
   DeviceAttrs *r = deviceAttrsOf(x);
   if (!r || ac < 1 || !av) return KERR_GENERIC;
   t_symbol *name = attrName(attr);
-  if (name == sym("latency")) r->latency = atom_getlong(av);
-  if (name == sym("is_mpe")) r->is_mpe = atom_getlong(av);
-  if (name == sym("minimum_trelo_version")) r->minimum_trelo_version = atom_getsym(av);
-  if (name == sym("minimum_zel_version")) r->minimum_zel_version = atom_getsym(av);
-  if (name == sym("platform_compatibility")) r->platform_compatibility = atom_getlong(av);
+  if (name == ps_latency) r->latency = atom_getlong(av);
+  if (name == ps_is_mpe) r->is_mpe = atom_getlong(av);
+  if (name == ps_minimum_trelo_version) r->minimum_trelo_version = atom_getsym(av);
+  if (name == ps_minimum_zel_version) r->minimum_zel_version = atom_getsym(av);
+  if (name == ps_platform_compatibility) r->platform_compatibility = atom_getlong(av);
   return KERR_NONE;
 }
 
@@ -267,7 +268,7 @@ void initDefaults(Patcher *x) {
   x->fontname = interface_preferences_getdefaultfontname();
   x->fontface = 0;
   x->globalpatchername = empty();
-  x->editorclass = runtimeMode() ? empty() : sym("patchereditor");
+  x->editorclass = runtimeMode() ? empty() : ps_patchereditor;
   x->toolbarid = x->editorclass;
   newId(x);
   x->defaultfocusbox = empty();
@@ -291,8 +292,7 @@ void initDefaults(Patcher *x) {
 }
 
 bool isDictionary(t_object *o) {
-  static t_symbol *const dictionary = sym("dictionary");  // asked for every box loaded
-  return o && !object_isnogood(o) && object_classname(o) == dictionary;
+  return o && !object_isnogood(o) && object_classname(o) == ps_dictionary;
 }
 
 }  // namespace zel::patcher
@@ -324,18 +324,18 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
   if (!x) return 0;
   initDefaults(x);
   t_object *creatingbox = nullptr;
-  if (d && dictionary_getobject(d, sym("###box###"), &creatingbox) == KERR_NONE && creatingbox)
-    object_obex_storeflags(x, sym("###box###"), creatingbox, ownflag_reference);
+  if (d && dictionary_getobject(d, ps_hashbox, &creatingbox) == KERR_NONE && creatingbox)
+    object_obex_storeflags(x, ps_hashbox, creatingbox, ownflag_reference);
   else
     creatingbox = nullptr;
-  if (fileutils_is_lowload_tzdv(patcher)) x->toolbarid = sym("projectpatcher");
+  if (fileutils_is_lowload_tzdv(patcher)) x->toolbarid = ps_projectpatcher;
   addArguments(x, d);
   x->fileversion = dictLong(d, "fileversion");
   t_symbol *space = dictSym(d, "classnamespace");
-  x->classnamespace = space && space != empty() ? space : sym("box");
+  x->classnamespace = space && space != empty() ? space : ps_box;
   for (const char *key : {"rect", "defrect", "openrect"}) apply(x, d, key);
-  if (d && dictionary_hasentry(d, sym("bgcolor"))) apply(x, d, "bgcolor", "locked_bgcolor");
-  if (d && dictionary_hasentry(d, sym("editing_bgcolor"))) apply(x, d, "editing_bgcolor");
+  if (d && dictionary_hasentry(d, ps_bgcolor)) apply(x, d, "bgcolor", "locked_bgcolor");
+  if (d && dictionary_hasentry(d, ps_editing_bgcolor)) apply(x, d, "editing_bgcolor");
   apply(x, d, "default_fontname", "fontname");
   apply(x, d, "default_fontface", "fontface");
   if (x->fileversion > 0)
@@ -360,7 +360,7 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
   interface_jpatcher_restoredependencies(patcher, reinterpret_cast<t_object *>(d));
   long n = 0;
   t_atom *grid = nullptr;
-  if (d && dictionary_getatoms(d, sym("gridsize"), &n, &grid) == KERR_NONE && n == 2) {
+  if (d && dictionary_getatoms(d, ps_gridsize, &n, &grid) == KERR_NONE && n == 2) {
     x->gridsize[0] = atom_getfloat(grid);
     x->gridsize[1] = atom_getfloat(grid + 1);
   }
@@ -382,7 +382,7 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
   }
   if (imprint) imprintDefaults(x);
   if (creatingbox) {
-    if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, sym("###box###"));
+    if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, ps_hashbox);
   }
   x->fileversion = 1;
   return 0;
@@ -408,35 +408,35 @@ void jpatcher_defineattributes(t_object *, t_object *object, t_dictionary *d) {
       freeobject(attr);
       continue;
     }
-    object_attr_addattr_format(object, r.name, "label", sym("symbol"), 0, "s", sym(r.label));
-    object_attr_addattr_format(object, r.name, "category", sym("symbol"), 0, "s", sym("Zel for Trelo"));
-    object_attr_addattr_parse(object, r.name, "save", sym("long"), 0, "1");
-    if (r.style) object_attr_addattr_format(object, r.name, "style", sym("symbol"), 0, "s", sym(r.style));
+    object_attr_addattr_format(object, r.name, "label", ps_symbol, 0, "s", sym(r.label));
+    object_attr_addattr_format(object, r.name, "category", ps_symbol, 0, "s", sym("Zel for Trelo"));
+    object_attr_addattr_parse(object, r.name, "save", ps_long, 0, "1");
+    if (r.style) object_attr_addattr_format(object, r.name, "style", ps_symbol, 0, "s", sym(r.style));
   }
-  object_attr_addattr_parse(object, "platform_compatibility", "enumvals", sym("atom"), 0,
+  object_attr_addattr_parse(object, "platform_compatibility", "enumvals", ps_atom, 0,
                             "All \"Mac Only\" \"Windows Only\"");
   auto *r = static_cast<DeviceAttrs *>(sysmem_newptrclear(sizeof(DeviceAttrs)));
   if (!r) return;
   r->minimum_trelo_version = r->minimum_zel_version = empty();
   if (d) {
-    dictionary_getlong(d, sym("latency"), &r->latency);
-    dictionary_getlong(d, sym("is_mpe"), &r->is_mpe);
-    dictionary_getsym(d, sym("minimum_trelo_version"), &r->minimum_trelo_version);
-    dictionary_getsym(d, sym("minimum_zel_version"), &r->minimum_zel_version);
-    dictionary_getlong(d, sym("platform_compatibility"), &r->platform_compatibility);
+    dictionary_getlong(d, ps_latency, &r->latency);
+    dictionary_getlong(d, ps_is_mpe, &r->is_mpe);
+    dictionary_getsym(d, ps_minimum_trelo_version, &r->minimum_trelo_version);
+    dictionary_getsym(d, ps_minimum_zel_version, &r->minimum_zel_version);
+    dictionary_getlong(d, ps_platform_compatibility, &r->platform_compatibility);
   }
-  if (object_obex_storeflags(object, sym("##zftattrs##"), reinterpret_cast<t_object *>(r), 4) != KERR_NONE)
+  if (object_obex_storeflags(object, ps_hashzftattrs, reinterpret_cast<t_object *>(r), 4) != KERR_NONE)
     sysmem_freeptr(r);
 }
 
 void jpatcher_saveattributes(t_object *, t_object *object, t_dictionary *d) {
   DeviceAttrs *r = deviceAttrsOf(object);
   if (!r || !d) return;
-  dictionary_appendlong(d, sym("latency"), r->latency);
-  dictionary_appendlong(d, sym("is_mpe"), r->is_mpe);
-  dictionary_appendsym(d, sym("minimum_trelo_version"), r->minimum_trelo_version);
-  dictionary_appendsym(d, sym("minimum_zel_version"), r->minimum_zel_version);
-  dictionary_appendlong(d, sym("platform_compatibility"), r->platform_compatibility);
+  dictionary_appendlong(d, ps_latency, r->latency);
+  dictionary_appendlong(d, ps_is_mpe, r->is_mpe);
+  dictionary_appendsym(d, ps_minimum_trelo_version, r->minimum_trelo_version);
+  dictionary_appendsym(d, ps_minimum_zel_version, r->minimum_zel_version);
+  dictionary_appendlong(d, ps_platform_compatibility, r->platform_compatibility);
 }
 
 void jpatcher_unfreeze(t_object *) {

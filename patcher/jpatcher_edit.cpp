@@ -17,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
@@ -47,8 +48,8 @@ t_symbol *dictSym(t_dictionary *d, const char *key) {
 class MakingScope {
  public:
   explicit MakingScope(Patcher *x)
-      : was_(sym("#P")->s_thing), path_(path_getdefault()), suspends_(documentReads() == 0) {
-    sym("#P")->s_thing = &x->ob;
+      : was_(ps_pound_P->s_thing), path_(path_getdefault()), suspends_(documentReads() == 0) {
+    ps_pound_P->s_thing = &x->ob;
     if (x->path || x->creatorpatcher)
       path_setdefault(x->path, 0);
     else
@@ -57,7 +58,7 @@ class MakingScope {
   }
   ~MakingScope() {
     if (suspends_) loadbang_resume();
-    sym("#P")->s_thing = was_;
+    ps_pound_P->s_thing = was_;
     path_setdefault(path_, 0);
   }
   MakingScope(const MakingScope &) = delete;
@@ -73,7 +74,7 @@ class MakingScope {
 // Puts back what a dictionary constructor replaced ("#1"-style arguments).
 void restoreReplacedArgs(t_dictionary *d) {
   t_object *replaced = nullptr;
-  if (dictionary_getdictionary(d, sym("replaced_args"), &replaced) != 0 || !isDictionary(replaced)) return;
+  if (dictionary_getdictionary(d, ps_replaced_args, &replaced) != 0 || !isDictionary(replaced)) return;
   auto *r = reinterpret_cast<t_dictionary *>(replaced);
   long count = 0;
   t_symbol **keys = nullptr;
@@ -90,23 +91,23 @@ void restoreReplacedArgs(t_dictionary *d) {
     }
     dictionary_freekeys(r, count, keys);
   }
-  dictionary_deleteentry(d, sym("replaced_args"));
+  dictionary_deleteentry(d, ps_replaced_args);
 }
 
 t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
   t_symbol *zelclass = dictSym(d, "zelclass");
   if (!zelclass) return nullptr;
-  t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
+  t_symbol *space = x->classnamespace ? x->classnamespace : ps_box;
   t_class *c = class_findbyname_casefree(space, zelclass);
   t_object *made = nullptr;
   if (c == boxClass() || (c && boxClassFlags(c) == 0)) {
     made = neighbours::box_new(x, d);
   } else if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
-    dictionary_appendobject(d, sym("#P"), &x->ob);
+    dictionary_appendobject(d, ps_pound_P, &x->ob);
     t_atom a;
     atom_setobj(&a, d);
     made = static_cast<t_object *>(object_new_typed(space, c->name, 1, &a));
-    dictionary_chuckentry(d, sym("#P"));
+    dictionary_chuckentry(d, ps_pound_P);
     restoreReplacedArgs(d);
   } else if (c) {
     t_atom a[2];
@@ -115,16 +116,16 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
     made = static_cast<t_object *>(object_new_typed(space, c->name, 2, a));
   }
   if (!made) {
-    if (!dictionary_hasentry(d, sym("patching_rect"))) {
+    if (!dictionary_hasentry(d, ps_patching_rect)) {
       long n = 0;
       t_atom *pos = nullptr;
-      if (dictionary_getatoms(d, sym("patching_position"), &n, &pos) == KERR_NONE && n >= 2) {
+      if (dictionary_getatoms(d, ps_patching_position, &n, &pos) == KERR_NONE && n >= 2) {
         t_atom r[4];
         atom_setfloat(r, atom_getfloat(pos));
         atom_setfloat(r + 1, atom_getfloat(pos + 1));
         atom_setfloat(r + 2, 100);
         atom_setfloat(r + 3, 20);
-        dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+        dictionary_appendatoms(d, ps_patching_rect, 4, r);
       }
     }
     made = jpatcher_makejuibogus(&x->ob, zelclass, d);
@@ -136,7 +137,7 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
 void recordNew(Patcher *x, t_object *made, t_atom *rv) {
   if (rv) atom_setobj(rv, made);
   logNewObject(x, made);
-  if (x->hiddencreation && asBox(made)) object_attr_setlong(made, sym("hidden"), 1);
+  if (x->hiddencreation && asBox(made)) object_attr_setlong(made, ps_hidden, 1);
 }
 
 t_zel_err patcherNewobject(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
@@ -151,10 +152,10 @@ t_zel_err patcherNewpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, t
 t_object *boxFromMoniker(Patcher *x, t_dictionary *d) {
   t_symbol *type = dictSym(d, "type");
   t_symbol *id = dictSym(d, "id");
-  if (type != sym("jbox") || !id) return nullptr;
+  if (type != ps_jbox || !id) return nullptr;
   t_object *box = getboxfromid(x, id);
   t_atom_long first = 0;
-  if (box && dictionary_getlong(d, sym("isfirstin"), &first) == 0 && first && asBox(box)->object)
+  if (box && dictionary_getlong(d, ps_isfirstin, &first) == 0 && first && asBox(box)->object)
     return asBox(box)->object;
   return box;
 }
@@ -268,8 +269,8 @@ void setCordColor(Patchline *l, const t_jrgba &c) { jpatchline_set_color(&l->ob,
 
 // The debugger stepping through a trace holds edits that would change it.
 bool debuggerStepping() {
-  t_object *debugger = sym("#D")->s_thing;
-  return debugger && zgetfn(debugger, sym("stepping")) && object_method(debugger, sym("stepping"));
+  t_object *debugger = ps_pound_D->s_thing;
+  return debugger && zgetfn(debugger, ps_stepping) && object_method(debugger, ps_stepping);
 }
 
 t_object *connectEnd(Patcher *x, const t_atom *a) {
@@ -316,7 +317,7 @@ void patcherFasten(Patcher *x, t_symbol *s, long argc, t_atom *argv) {
   // The legacy form gives whole numbers.
   std::vector<t_atom> points((size_t)((argc - 4) & ~1L));
   for (size_t i = 0; i < points.size(); ++i) atom_setfloat(&points[i], (double)atom_getlong(argv + 4 + i));
-  object_attr_setvalueof(&l->ob, sym("midpoints"), (long)points.size(), points.data());
+  object_attr_setvalueof(&l->ob, ps_midpoints, (long)points.size(), points.data());
 }
 
 void patcherLcolor(Patcher *x, t_atom_long n) {
@@ -388,7 +389,7 @@ t_zel_err moveOrSize(Patcher *x, long argc, t_atom *argv, t_atom *rv, bool move)
     else
       jbox_setrect(box, name, r[0], r[1], r[2] + dx, r[3] + dy);
   }
-  if (move && name == sym("patching_rect")) {
+  if (move && name == ps_patching_rect) {
     for (Patchline *l : lineList(x)) {
       const bool both = std::find(moved.begin(), moved.end(), l->box1) != moved.end() &&
                         std::find(moved.begin(), moved.end(), l->box2) != moved.end();
@@ -412,14 +413,14 @@ void patcherBackground(Patcher *x) {
 }
 
 void patcherNoclick(Patcher *x) {
-  if (x->lastnewobject && asBox(x->lastnewobject)) object_attr_setlong(x->lastnewobject, sym("ignoreclick"), 1);
+  if (x->lastnewobject && asBox(x->lastnewobject)) object_attr_setlong(x->lastnewobject, ps_ignoreclick, 1);
 }
 
 void patcherSetclassnamespace(Patcher *x, t_symbol *space) {
   if (space && space != empty()) x->classnamespace = space;
 }
 
-void patcherSnaptogrid(Patcher *x) { jpatcher_patchernotify(&x->ob, sym("snaptogrid")); }
+void patcherSnaptogrid(Patcher *x) { jpatcher_patchernotify(&x->ob, ps_snaptogrid); }
 
 t_object *patcherLinefromobjects(Patcher *x, t_object *source, t_object *destination, long outlet, long inlet) {
   for (Patchline *l : lineList(x)) {
@@ -443,7 +444,7 @@ t_zel_err patcherGetboxnames(Patcher *x, long *count, t_symbol ***names) {
 t_zel_err patcherGrabfocus(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
   setResult(rv, -1);
   if (argc < 1 || argv[0].a_type != atomtype_obj) return KERR_GENERIC;
-  jpatcher_boxnotify(&x->ob, static_cast<t_object *>(atom_getobj(argv)), sym("grabfocus"));
+  jpatcher_boxnotify(&x->ob, static_cast<t_object *>(atom_getobj(argv)), ps_grabfocus);
   setResult(rv, 0);
   return KERR_NONE;
 }
@@ -527,7 +528,7 @@ t_zel_err jpatcher_newobject(t_object *patcher, long argc, t_atom *argv, t_atom 
       auto *d = static_cast<t_object *>(atom_getobj(argv));
       if (!isDictionary(d)) return KERR_GENERIC;
       t_object *inner = nullptr;
-      if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(d), sym("box"), &inner) == 0 && isDictionary(inner))
+      if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(d), ps_box, &inner) == 0 && isDictionary(inner))
         d = inner;
       made = boxFromDictionary(x, reinterpret_cast<t_dictionary *>(d));
     } else if (argv[0].a_type == atomtype_sym) {
@@ -556,13 +557,13 @@ t_zel_err jpatcher_newpatchline(t_object *patcher, long argc, t_atom *argv, t_at
   auto *d = static_cast<t_object *>(atom_getobj(argv));
   t_object *entry = nullptr;
   if (!isDictionary(d) ||
-      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(d), sym("patchline"), &entry) != KERR_NONE ||
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(d), ps_patchline, &entry) != KERR_NONE ||
       !isDictionary(entry))
     return KERR_NONE;
   t_atom a[2];
   atom_setobj(a, patcher);
   atom_setobj(a + 1, entry);
-  auto *cord = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatchline"), 2, a));
+  auto *cord = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatchline, 2, a));
   if (result) atom_setobj(result, cord);
   return KERR_NONE;
 }
@@ -570,7 +571,7 @@ t_zel_err jpatcher_newpatchline(t_object *patcher, long argc, t_atom *argv, t_at
 void jpatcher_deleteobj(t_object *patcher, t_object *box) {
   Patcher *x = asPatcher(patcher);
   if (!x || !box || !asBox(box)) return;
-  jpatcher_boxnotify(patcher, box, sym("free"));
+  jpatcher_boxnotify(patcher, box, ps_free);
   removeBox(x, box);
 }
 

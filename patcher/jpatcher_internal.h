@@ -18,6 +18,7 @@
 #include "zel/geometry.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
 #include "zel/symbol.h"
@@ -251,7 +252,7 @@ inline t_symbol *sym(const char *text) {
   if (s) slot = {text, s};
   return s;
 }
-inline t_symbol *empty() { return gensym(""); }
+inline t_symbol *empty() { return ps_; }
 inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
 
 // The parent by the chain: containing box, the associated object's

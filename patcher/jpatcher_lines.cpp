@@ -14,6 +14,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/linklist.h"
@@ -167,7 +168,7 @@ t_dictionary *bagged(Patchline *l) {
     return nullptr;
   }
   jpatchline_appendtodictionary(&l->ob, entry);
-  dictionary_appenddictionary(outer, gensym("patchline"), reinterpret_cast<t_object *>(entry));
+  dictionary_appenddictionary(outer, ps_patchline, reinterpret_cast<t_object *>(entry));
   return outer;
 }
 
@@ -180,7 +181,7 @@ t_object *newCord(t_object *patcher, t_object *source, long outlet, t_object *de
   atom_setlong(a + 2, outlet);
   atom_setobj(a + 3, destination);
   atom_setlong(a + 4, inlet);
-  return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, a));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatchline, 5, a));
 }
 
 }  // namespace zel::patcher
@@ -317,7 +318,7 @@ t_zel_err jpatcher_freelinesconnectedto(t_object *patcher, t_object *box, long f
   eachCord(x, [&](Patchline *l) {
     if (l->box1 == box || l->box2 == box) refreshCord(l, box, false);
   });
-  jpatcher_boxnotify(patcher, box, gensym("inletoutlet"));
+  jpatcher_boxnotify(patcher, box, ps_inletoutlet);
   jbox_redraw(box);
   return KERR_NONE;
 }

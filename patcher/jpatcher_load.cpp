@@ -12,6 +12,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "zel/filewatcher.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -72,7 +73,7 @@ void patcherLoadbang(Patcher *x) { jpatcher_loadbang(&x->ob); }
 void patcherClosebang(Patcher *x) {
   for (t_object *box : boxesOf(x)) {
     t_object *o = jbox_get_object(box);
-    if (o && !object_isnogood(o) && zgetfn(o, sym("closebang"))) object_method(o, sym("closebang"), sym("closebang"));
+    if (o && !object_isnogood(o) && zgetfn(o, ps_closebang)) object_method(o, ps_closebang, ps_closebang);
   }
 }
 
@@ -86,8 +87,8 @@ void patcherFilename(Patcher *x, t_symbol *name, t_atom_long path) {
 }
 
 void setDirty(Patcher *x, long on) {
-  if (x->controller && object_attr_get(x->controller, sym("dirty")))
-    object_attr_setlong(x->controller, sym("dirty"), on);
+  if (x->controller && object_attr_get(x->controller, ps_dirty))
+    object_attr_setlong(x->controller, ps_dirty, on);
 }
 void patcherDirty(Patcher *x) { setDirty(x, 1); }
 void patcherClean(Patcher *x) { setDirty(x, 0); }
@@ -118,7 +119,7 @@ void patcherName(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   long size = 0;
   if (argc > 0 && atom_gettext(argc, argv, &size, &text, 0) == KERR_NONE && text) x->name = gensym(text);
   sysmem_freeptr(text);
-  jpatcher_patchernotify(&x->ob, sym("title"));
+  jpatcher_patchernotify(&x->ob, ps_title);
 }
 
 void takeCollective(Patcher *x, t_xpcoll *collective) {
@@ -134,11 +135,11 @@ void patcherFrontcoll(Patcher *x, t_xpcoll *collective, long flag) {
   takeCollective(x, collective);
   if (flag) {
     t_atom a[2];
-    atom_setsym(a, sym("flags"));
-    atom_setsym(a + 1, sym("noclose"));
-    typedmess(&x->ob, sym("window"), 2, a);
-    atom_setsym(a, sym("exec"));
-    typedmess(&x->ob, sym("window"), 1, a);
+    atom_setsym(a, ps_flags);
+    atom_setsym(a + 1, ps_noclose);
+    typedmess(&x->ob, ps_window, 2, a);
+    atom_setsym(a, ps_exec);
+    typedmess(&x->ob, ps_window, 1, a);
   }
   patcherVis(x);
   x->noedit = 1;
@@ -146,7 +147,7 @@ void patcherFrontcoll(Patcher *x, t_xpcoll *collective, long flag) {
 
 void patcherOwnervis(Patcher *x, t_object *owner) {
   if (t_object *v = x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr) {
-    if (object_attr_get(v, sym("owner"))) object_attr_setobj(v, sym("owner"), owner);
+    if (object_attr_get(v, ps_owner)) object_attr_setobj(v, ps_owner, owner);
   } else {
     jpatcher_makeview(&x->ob, owner);
   }
@@ -159,8 +160,8 @@ void patcherFront(Patcher *x) { defer_low(x, asMethod(doFront), nullptr, 0, null
 void patcherFrontnocheck(Patcher *x) { defer_low(x, asMethod(doFrontnocheck), nullptr, 0, nullptr); }
 
 void patcherEditobject(Patcher *x) {
-  if (x->box && zgetfn(x->box, sym("editobject")))
-    object_method(x->box, sym("editobject"));
+  if (x->box && zgetfn(x->box, ps_editobject))
+    object_method(x->box, ps_editobject);
   else
     patcherVis(x);
 }
@@ -173,7 +174,7 @@ void patcherWclose(Patcher *x) {
     views.push_back(v);
   }
   for (t_object *v : views)
-    if (!object_isnogood(v) && zgetfn(v, sym("wclose"))) object_method(v, sym("wclose"));
+    if (!object_isnogood(v) && zgetfn(v, ps_wclose)) object_method(v, ps_wclose);
 }
 
 t_object *firstViewOf(Patcher *x) {
@@ -188,7 +189,7 @@ void patcherFullscreen(Patcher *x, long on) { forwardLong(x, "fullscreen", on); 
 void patcherTopmost(Patcher *x, long on) { forwardLong(x, "topmost", on); }
 void patcherSavewindow(Patcher *x, void *a, void *b) {
   t_object *v = firstViewOf(x);
-  if (v && zgetfn(v, sym("savewindow"))) object_method(v, sym("savewindow"), a, b);
+  if (v && zgetfn(v, ps_savewindow)) object_method(v, ps_savewindow, a, b);
 }
 
 void patcherBrgb(Patcher *x, t_symbol *, long argc, t_atom *argv) {
@@ -197,7 +198,7 @@ void patcherBrgb(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   t_atom a[4];
   for (int i = 0; i < 3; ++i) atom_setfloat(a + i, c[i]);
   atom_setfloat(a + 3, 1.);
-  object_attr_setvalueof(x, sym("locked_bgcolor"), 4, a);
+  object_attr_setvalueof(x, ps_locked_bgcolor, 4, a);
 }
 
 void patcherBrgba(Patcher *x, t_symbol *, long argc, t_atom *argv) {
@@ -205,7 +206,7 @@ void patcherBrgba(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   t_atom a[4];
   for (int i = 0; i < 3; ++i) atom_setfloat(a + i, atom_getfloat(argv + i));
   atom_setfloat(a + 3, argc > 3 ? atom_getfloat(argv + 3) : 1.);
-  object_attr_setvalueof(x, sym("locked_bgcolor"), 4, a);
+  object_attr_setvalueof(x, ps_locked_bgcolor, 4, a);
 }
 
 double clampScale(double v) { return v < 1 ? 1 : v > 10 ? 10 : v; }
@@ -215,12 +216,12 @@ void scaleBoxes(Patcher *x, double factor, bool fonts) {
     Box *b = asBox(box);
     if (!b) continue;
     if (fonts) {
-      object_attr_setfloat(box, sym("fontsize"), b->fontsize * factor);
+      object_attr_setfloat(box, ps_fontsize, b->fontsize * factor);
       continue;
     }
     double r[4];
     for (int i = 0; i < 4; ++i) r[i] = b->patching_rect[i] * factor;
-    object_attr_setdouble_array(box, sym("patching_rect"), 4, r);
+    object_attr_setdouble_array(box, ps_patching_rect, 4, r);
   }
 }
 
@@ -236,15 +237,15 @@ void patcherScalefonts(Patcher *x, double value) {
   x->fontscale = v;
 }
 
-void doRefresh(Patcher *x, t_symbol *, short, t_atom *) { jpatcher_patchernotify(&x->ob, sym("redraw")); }
+void doRefresh(Patcher *x, t_symbol *, short, t_atom *) { jpatcher_patchernotify(&x->ob, ps_redraw); }
 void patcherRefresh(Patcher *x) { defer_low(x, asMethod(doRefresh), nullptr, 0, nullptr); }
 
 void patcherPupdate(Patcher *x, t_object *object) {
-  if (!object || object_isnogood(object) || !zgetfn(object, sym("pupdate"))) return;
+  if (!object || object_isnogood(object) || !zgetfn(object, ps_pupdate)) return;
   const short was = path_getdefault();
   path_setdefault(x->path, 0);
   eventcontext_begin(EVENTCONTEXT_CLASS_LOADING, 0, 0, topOf(x));
-  object_method(object, sym("pupdate"), object, x);
+  object_method(object, ps_pupdate, object, x);
   eventcontext_end();
   path_setdefault(was, 0);
 }
@@ -252,14 +253,14 @@ void patcherPupdate(Patcher *x, t_object *object) {
 void patcherFilechanged(Patcher *x) {
   Patcher *holder = asPatcher(neighbours::hubholder(&x->ob));
   t_object *device = nullptr;
-  if (holder) object_obex_lookup(&holder->ob, sym("##plugdevice##"), &device);
-  if (device && !object_isnogood(device) && object_classname(device) == sym("zeltilde_plugdevice")) return;
+  if (holder) object_obex_lookup(&holder->ob, ps_hashplugdevice, &device);
+  if (device && !object_isnogood(device) && object_classname(device) == ps_zeltilde_plugdevice) return;
   t_object *owner = x->box ? x->box : x->assoc;
   if (!owner || object_isnogood(owner)) return;
   patcherPupdate(x, owner);
   t_object *top = topOf(x);
   interface_jpatcher_cleardependencylist(top);
-  object_notify(top, sym("pupdate"), nullptr);
+  object_notify(top, ps_pupdate, nullptr);
 }
 
 long markAbstraction(t_object *patcher, void *on) {
@@ -279,15 +280,15 @@ void *patcherGetnthview(Patcher *x, long n) {
 }
 
 void patcherOffset(Patcher *x, long dx, long dy) {
-  if (!x->box || !object_attr_get(x->box, sym("offset"))) return;
+  if (!x->box || !object_attr_get(x->box, ps_offset)) return;
   t_atom a[2];
   atom_setlong(a, dx);
   atom_setlong(a + 1, dy);
-  object_attr_setvalueof(x->box, sym("offset"), 2, a);
+  object_attr_setvalueof(x->box, ps_offset, 2, a);
 }
 
 void patcherBorder(Patcher *x, long on) {
-  if (x->box && object_attr_get(x->box, sym("border"))) object_attr_setlong(x->box, sym("border"), on);
+  if (x->box && object_attr_get(x->box, ps_border)) object_attr_setlong(x->box, ps_border, on);
 }
 
 long patcherOpenoriginal(Patcher *x) { return jpatcher_openoriginal(&x->ob); }
@@ -312,7 +313,7 @@ void patcherGetmenuclassname(Patcher *x, t_symbol **out) {
 void patcherEmbedproject(Patcher *x, t_object *project) { jpatcher_embedproject(&x->ob, project); }
 
 void patcherPath(Patcher *x) {
-  t_object *receiver = sym("##thispatcher_outlet##")->s_thing;
+  t_object *receiver = ps_hashthispatcher_outlet->s_thing;
   if (!receiver) return;
   Patcher *top = asPatcher(topOf(x));
   char folder[MAX_PATH_CHARS];
@@ -432,8 +433,8 @@ void jpatcher_filename(t_object *patcher, const char *name, short path) {
     x->sourcefilename = gensym(given.c_str());
   else
     x->filename = gensym(given.c_str());
-  if (x->filewatcher && zgetfn(x->filewatcher, sym("matchkeyforpath")) &&
-      object_method(x->filewatcher, sym("matchkeyforpath"), (void *)(t_ptr_int)path, given.c_str())) {
+  if (x->filewatcher && zgetfn(x->filewatcher, ps_matchkeyforpath) &&
+      object_method(x->filewatcher, ps_matchkeyforpath, (void *)(t_ptr_int)path, given.c_str())) {
     // Still watching this file.
   } else if (x->filewatcher) {
     freeobject(x->filewatcher);
@@ -442,9 +443,9 @@ void jpatcher_filename(t_object *patcher, const char *name, short path) {
   if (!x->filewatcher && path < 0 && !given.empty()) {
     x->filewatcher = filewatcherclient_new(patcher, path, given.c_str());
   }
-  if (x->filewatcher && zgetfn(x->filewatcher, sym("start"))) object_method(x->filewatcher, sym("start"));
-  jpatcher_patchernotify(patcher, sym("filepath"));
-  jpatcher_patchernotify(patcher, sym("title"));
+  if (x->filewatcher && zgetfn(x->filewatcher, ps_start)) object_method(x->filewatcher, ps_start);
+  jpatcher_patchernotify(patcher, ps_filepath);
+  jpatcher_patchernotify(patcher, ps_title);
 }
 
 t_object *jpatcher_makeview(t_object *patcher, t_object *owner) {
@@ -453,12 +454,12 @@ t_object *jpatcher_makeview(t_object *patcher, t_object *owner) {
   t_atom a[2];
   atom_setobj(a, patcher);
   atom_setobj(a + 1, owner);
-  return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), owner ? 2 : 1, a));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, owner ? 2 : 1, a));
 }
 
 t_symbol *jpatcher_namestring(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
-  if (!x) return sym("patcher");
+  if (!x) return ps_patcher;
   if (x->filename && x->filename != empty()) {
     std::string n = x->filename->s_name;
     const size_t dot = n.rfind('.');
@@ -466,7 +467,7 @@ t_symbol *jpatcher_namestring(t_object *patcher) {
     return gensym(n.c_str());
   }
   if (x->title && x->title != empty()) return x->title;
-  return sym("patcher");
+  return ps_patcher;
 }
 
 void jpatcher_helpname(t_object *patcher, char *buffer) {
@@ -492,7 +493,7 @@ void jpatcher_helpname(t_object *patcher, char *buffer) {
   }
   t_symbol *cls = object_classname(jbox_get_object(&holder->ob));
   std::snprintf(buffer, kHelpBytes, "%s",
-                cls && object_classname(&holder->ob) != sym("newobj") ? cls->s_name : "patcher");
+                cls && object_classname(&holder->ob) != ps_newobj ? cls->s_name : "patcher");
 }
 
 long jpatcher_openoriginal(t_object *patcher) {
@@ -502,7 +503,7 @@ long jpatcher_openoriginal(t_object *patcher) {
   if (!file || file == empty()) return -1;
   t_object *opened = jpatcher_load(file->s_name, x->path, 0, nullptr);
   if (!opened) return -1;
-  if (zgetfn(opened, sym("vis"))) object_method(opened, sym("vis"));
+  if (zgetfn(opened, ps_vis)) object_method(opened, ps_vis);
   return 0;
 }
 
@@ -536,15 +537,15 @@ void jpatcher_embedproject(t_object *patcher, t_object *project) {
   x->ownsproject = project ? 1 : 0;
   if (!project) return;
   t_object *vol = nullptr;
-  if (object_obex_lookup(patcher, sym("###pluginvol###"), &vol) == 0 && object_attr_get(project, sym("pluginvol")))
-    object_attr_setlong(project, sym("pluginvol"), (t_atom_long)(t_ptr_int)vol);
+  if (object_obex_lookup(patcher, ps_hashpluginvol, &vol) == 0 && object_attr_get(project, ps_pluginvol))
+    object_attr_setlong(project, ps_pluginvol, (t_atom_long)(t_ptr_int)vol);
   t_object *type = nullptr;
-  if (object_obex_lookup(patcher, sym("###tzdvtype###"), &type) == 0 && type) {
-    if (zgetfn(project, sym("settzdvtype"))) object_method(project, sym("settzdvtype"), type);
-    if (object_attr_get(project, sym("tzdvtype"))) {
+  if (object_obex_lookup(patcher, ps_hashtzdvtype, &type) == 0 && type) {
+    if (zgetfn(project, ps_settzdvtype)) object_method(project, ps_settzdvtype, type);
+    if (object_attr_get(project, ps_tzdvtype)) {
       t_atom e[4];
       for (int i = 0; i < 4; ++i) atom_setlong(e + i, i ? 1 : 0);
-      object_attr_setenumenabled(project, sym("tzdvtype"), 4, e);
+      object_attr_setenumenabled(project, ps_tzdvtype, 4, e);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "patcher/jpatchline_internal.h"
 #include "zel/atom.h"
 #include "zel/defer.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/object.h"
@@ -36,7 +37,7 @@ t_object *markedBox(Patcher *x, t_atom *a) {
   return b && b->patcher == &x->ob ? o : nullptr;
 }
 
-void doRedraw(Patcher *x, t_symbol *, long, t_atom *) { jpatcher_patchernotify(&x->ob, sym("redraw")); }
+void doRedraw(Patcher *x, t_symbol *, long, t_atom *) { jpatcher_patchernotify(&x->ob, ps_redraw); }
 
 }  // namespace
 
@@ -141,7 +142,7 @@ void jpatcher_redrawpendingnow(t_object *patcher) {
 void jpatcher_updatedirty(t_object *patcher) {
   // A cycle of parents cannot keep this going: the walk stops at the top.
   for (Patcher *x = asPatcher(patcher); x; x = asPatcher(parentOf(x))) {
-    jpatcher_patchernotify(&x->ob, sym("dirty"));
+    jpatcher_patchernotify(&x->ob, ps_dirty);
     if (x->path != 0) return;
   }
 }
@@ -149,7 +150,7 @@ void jpatcher_updatedirty(t_object *patcher) {
 void jpatcher_updatelines(t_object *patcher) {
   jpatcher_applytolines(
       patcher,
-      asMethod(+[](t_object *cord, t_object *p, void *, void *) { jpatcher_linenotify(p, cord, sym("linechanged")); }),
+      asMethod(+[](t_object *cord, t_object *p, void *, void *) { jpatcher_linenotify(p, cord, ps_linechanged); }),
       patcher, nullptr, nullptr);
 }
 

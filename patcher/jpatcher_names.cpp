@@ -18,6 +18,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/obex.h"
@@ -48,7 +49,7 @@ t_object *boxObject(t_object *box) {
   return b ? (b->object ? b->object : box) : nullptr;
 }
 
-bool isPoly(t_object *o) { return o && object_classname(o) == sym("poly~"); }
+bool isPoly(t_object *o) { return o && object_classname(o) == ps_poly_tilde; }
 
 // The text before the last ".N" (N above 0, never the first character);
 // false when there is none.
@@ -77,18 +78,18 @@ t_object *parentForPath(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return nullptr;
   if (t_object *up = parentOf(x)) return up;
-  auto *assoc = zgetfn(patcher, sym("getassoc")) ? static_cast<t_object *>(object_method(patcher, sym("getassoc")))
+  auto *assoc = zgetfn(patcher, ps_getassoc) ? static_cast<t_object *>(object_method(patcher, ps_getassoc))
                                                  : nullptr;
-  if (!isPoly(assoc) || !zgetfn(assoc, sym("parentpatcher"))) return nullptr;
+  if (!isPoly(assoc) || !zgetfn(assoc, ps_parentpatcher)) return nullptr;
   t_object *parent = nullptr;
-  object_method(assoc, sym("parentpatcher"), &parent);
+  object_method(assoc, ps_parentpatcher, &parent);
   return asPatcher(parent) ? parent : nullptr;
 }
 
 t_object *markerPatcher(t_symbol *name) {
-  auto *tab = static_cast<t_object *>(object_findregistered(sym("nobox"), sym("__pattr_marker_tab")));
+  auto *tab = static_cast<t_object *>(object_findregistered(ps_nobox, ps___pattr_marker_tab));
   t_object *p = nullptr;
-  if (!tab || !name || object_classname(tab) != sym("hashtab")) return nullptr;
+  if (!tab || !name || object_classname(tab) != ps_hashtab) return nullptr;
   return hashtab_lookup(reinterpret_cast<t_hashtab *>(tab), name, &p) == 0 ? p : nullptr;
 }
 
@@ -108,8 +109,8 @@ t_object *boxById(t_object *patcher, t_symbol *id) { return jpatcher_getboxfromi
 t_object *monikerCord(Patcher *x, t_dictionary *m) {
   t_object *b1 = boxById(&x->ob, dsym(m, "box1")), *b2 = boxById(&x->ob, dsym(m, "box2"));
   t_atom_long o = 0, i = 0;
-  dictionary_getlong(m, sym("outletnum"), &o);
-  dictionary_getlong(m, sym("inletnum"), &i);
+  dictionary_getlong(m, ps_outletnum, &o);
+  dictionary_getlong(m, ps_inletnum, &i);
   return b1 && b2 ? jpatcher_getpatchline(&x->ob, b1, (long)o, b2, (long)i) : nullptr;
 }
 
@@ -123,7 +124,7 @@ bool sameLong(t_dictionary *a, t_dictionary *b, const char *key) {
   return dictionary_getlong(a, sym(key), &x) == 0 && dictionary_getlong(b, sym(key), &y) == 0 && x == y;
 }
 
-t_object *notifier() { return sym("##varname_notifier##")->s_thing; }
+t_object *notifier() { return ps_hashvarname_notifier->s_thing; }
 
 }  // namespace
 
@@ -163,7 +164,7 @@ long jpatcher_namepath_symarray_new(const char *name, t_symbol ***segments) {
   *segments = nullptr;
   std::vector<t_symbol *> out;
   const char *p = name ? name : "";
-  if (*p == kSeparator) out.push_back(sym("global"));
+  if (*p == kSeparator) out.push_back(ps_global);
   while (*p && out.size() < kMaxSegments) {
     while (*p == kSeparator) ++p;
     if (!*p) break;
@@ -188,11 +189,11 @@ t_object *jpatcher_resolvebox_symarray_ex(t_object *patcher, t_symbol **seg, t_s
   long i = 0;
   for (; seg[i] && seg[i + 1]; ++i) {
     t_symbol *s = seg[i];
-    if (s == sym("parent")) {
+    if (s == ps_parent) {
       if (!(P = parentForPath(P))) return nullptr;
       continue;
     }
-    if (s == sym("global") && i == 0) {
+    if (s == ps_global && i == 0) {
       t_object *marked = markerPatcher(seg[1]);
       if (!seg[2]) {
         if (patcherout) *patcherout = marked;
@@ -210,9 +211,9 @@ t_object *jpatcher_resolvebox_symarray_ex(t_object *patcher, t_symbol **seg, t_s
     if (!seg[i + 2]) {
       // The next segment is the last: an attribute of the box or its object.
       Patcher *inner = asPatcher(P);
-      const bool attrEnding = !inner || inner->classnamespace != sym("box") || !jpatcher_getnamedbox(P, seg[i + 1]);
+      const bool attrEnding = !inner || inner->classnamespace != ps_box || !jpatcher_getnamedbox(P, seg[i + 1]);
       if (attrEnding) {
-        t_object *owner = !inner || inner->classnamespace != sym("box") ? boxObject(B) : B;
+        t_object *owner = !inner || inner->classnamespace != ps_box ? boxObject(B) : B;
         if (hasAttr(owner, seg[i + 1])) {
           if (attrname) *attrname = seg[i + 1];
           if (patcherout) *patcherout = found;
@@ -227,7 +228,7 @@ t_object *jpatcher_resolvebox_symarray_ex(t_object *patcher, t_symbol **seg, t_s
     if (patcherout) *patcherout = dotted ? dotted : P;
     return box;
   }
-  if (seg[i] == sym("parent") && patcherout) *patcherout = parentForPath(P);
+  if (seg[i] == ps_parent && patcherout) *patcherout = parentForPath(P);
   return nullptr;
 }
 
@@ -316,13 +317,13 @@ t_object *jpatcher_objectformoniker(t_object *patcher, t_object *moniker) {
   if (!m) return moniker;
   Patcher *x = asPatcher(patcher);
   t_symbol *type = dsym(m, "type");
-  if (type == sym("jpatcher")) return jpatcher_frompatcherid(dsym(m, "id"));
+  if (type == ps_jpatcher) return jpatcher_frompatcherid(dsym(m, "id"));
   if (!x) return nullptr;
-  if (type == sym("jpatchline")) return monikerCord(x, m);
-  if (type != sym("jbox")) return nullptr;
+  if (type == ps_jpatchline) return monikerCord(x, m);
+  if (type != ps_jbox) return nullptr;
   t_object *box = boxById(patcher, dsym(m, "id"));
   t_atom_long first = 0;
-  if (box && dictionary_getlong(m, sym("isfirstin"), &first) == 0 && first) return boxObject(box);
+  if (box && dictionary_getlong(m, ps_isfirstin, &first) == 0 && first) return boxObject(box);
   return box;
 }
 
@@ -334,27 +335,27 @@ t_object *jpatcher_monikerforobject(t_object *patcher, t_object *object) {
   if (Patchline *l = asPatchline(object)) {
     t_symbol *b1 = jbox_get_id(l->box1), *b2 = jbox_get_id(l->box2);
     if (b1 && b2) {
-      dictionary_appendsym(d, sym("type"), sym("jpatchline"));
-      dictionary_appendsym(d, sym("box1"), b1);
-      dictionary_appendlong(d, sym("outletnum"), l->outletnum);
-      dictionary_appendsym(d, sym("box2"), b2);
-      dictionary_appendlong(d, sym("inletnum"), l->inletnum);
+      dictionary_appendsym(d, ps_type, ps_jpatchline);
+      dictionary_appendsym(d, ps_box1, b1);
+      dictionary_appendlong(d, ps_outletnum, l->outletnum);
+      dictionary_appendsym(d, ps_box2, b2);
+      dictionary_appendlong(d, ps_inletnum, l->inletnum);
       made = true;
     }
   } else if (Patcher *p = asPatcher(object)) {
-    dictionary_appendsym(d, sym("type"), sym("jpatcher"));
-    dictionary_appendsym(d, sym("id"), p->patcherid);
+    dictionary_appendsym(d, ps_type, ps_jpatcher);
+    dictionary_appendsym(d, ps_id, p->patcherid);
     made = p->patcherid != nullptr;
   } else if (t_symbol *id = asBox(object) ? jbox_get_id(object) : nullptr) {
-    dictionary_appendsym(d, sym("type"), sym("jbox"));
-    dictionary_appendsym(d, sym("id"), id);
+    dictionary_appendsym(d, ps_type, ps_jbox);
+    dictionary_appendsym(d, ps_id, id);
     made = true;
   } else {
     t_object *box = nullptr;
-    if (object_obex_lookup(object, sym("#B"), &box) == 0 && box && asBox(box) && jbox_get_id(box)) {
-      dictionary_appendsym(d, sym("type"), sym("jbox"));
-      dictionary_appendsym(d, sym("id"), jbox_get_id(box));
-      dictionary_appendlong(d, sym("isfirstin"), 1);
+    if (object_obex_lookup(object, ps_pound_B, &box) == 0 && box && asBox(box) && jbox_get_id(box)) {
+      dictionary_appendsym(d, ps_type, ps_jbox);
+      dictionary_appendsym(d, ps_id, jbox_get_id(box));
+      dictionary_appendlong(d, ps_isfirstin, 1);
       made = true;
     }
   }
@@ -369,8 +370,8 @@ long jpatcher_comparemonikers(t_object *, t_object *a, t_object *b) {
   t_dictionary *x = asDict(a), *y = asDict(b);
   if (!x || !y || !sameKey(x, y, "type")) return 0;
   t_symbol *type = dsym(x, "type");
-  if (type == sym("jbox")) return sameKey(x, y, "id") ? 1 : 0;
-  if (type == sym("jpatchline"))
+  if (type == ps_jbox) return sameKey(x, y, "id") ? 1 : 0;
+  if (type == ps_jpatchline)
     return sameKey(x, y, "box1") && sameKey(x, y, "box2") && sameLong(x, y, "outletnum") && sameLong(x, y, "inletnum")
                ? 1
                : 0;
@@ -410,11 +411,11 @@ t_symbol *jpatcher_uniqueboxname(t_object *patcher, t_symbol *name) {
 // The patcher's clients heard "varname_set" with the box when the name was
 // stored (pvar reads the box), so only the name notifier hears it here.
 void jpatcher_varname_set(t_object *, t_symbol *name) {
-  if (t_object *n = notifier()) object_notify(n, sym("varname_set"), name);
+  if (t_object *n = notifier()) object_notify(n, ps_varname_set, name);
 }
 
 void jpatcher_varname_unset(t_object *, t_symbol *name) {
-  if (t_object *n = notifier()) object_notify(n, sym("varname_unset"), name);
+  if (t_object *n = notifier()) object_notify(n, ps_varname_unset, name);
 }
 
 }  // extern "C"

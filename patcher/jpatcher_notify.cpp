@@ -9,6 +9,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
+#include "zel/host/symbols.h"
 #include "zel/style.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -57,8 +58,8 @@ bool untitled(Patcher *x) {
 
 void patcherNotifyOnMain(Patcher *x, t_symbol *msg, long, t_atom *) {
   tellViews(x, "patchernotify", msg, &x->ob);
-  if (x->tab && msg == sym("title") && zgetfn(x->tab, sym("updatename"))) object_method(x->tab, sym("updatename"));
-  if (msg == sym("free") && x->snapshots && untitled(x)) neighbours::snapshotlist_deleteallsnapshots(x->snapshots);
+  if (x->tab && msg == ps_title && zgetfn(x->tab, ps_updatename)) object_method(x->tab, ps_updatename);
+  if (msg == ps_free && x->snapshots && untitled(x)) neighbours::snapshotlist_deleteallsnapshots(x->snapshots);
 }
 
 void notifierSend(t_object *notifier, t_symbol *msg, long argc, t_atom *argv) {
@@ -77,8 +78,8 @@ void forgetName(Patcher *x, Box *b) {
   if (!b->varname || b->varname == empty() || !x->boxnames) return;
   if (hashtab_lookup(x->boxnames, b->varname, &held) != 0 || held != &b->ob) return;
   hashtab_chuckkey(x->boxnames, b->varname);
-  object_notify(x, sym("varname_unset"), b);
-  tellNotifier(sym("varname_unset"), b->varname);
+  object_notify(x, ps_varname_unset, b);
+  tellNotifier(ps_varname_unset, b->varname);
 }
 
 // Names set while a patcher is loaded, or before its first loadbang, are
@@ -86,8 +87,8 @@ void forgetName(Patcher *x, Box *b) {
 void keepName(Patcher *x, Box *b) {
   if (!b->varname || b->varname == empty() || !x->boxnames) return;
   hashtab_storeflags(x->boxnames, b->varname, &b->ob, ownflag_reference);
-  object_notify(x, sym("varname_set"), b);
-  if (x->loadbangserial != 0) tellNotifier(sym("varname_set"), b->varname);
+  object_notify(x, ps_varname_set, b);
+  if (x->loadbangserial != 0) tellNotifier(ps_varname_set, b->varname);
 }
 
 // The cords with the box at an end, in cord-list order, in one walk.
@@ -117,19 +118,15 @@ void updateCordsOf(Patcher *x, t_object *box) {
 void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
   // Every box's notices pass here (many per box as a patcher loads): the
   // names are looked up once.
-  static t_symbol *const sFree = sym("free");
-  static t_symbol *const sVarnameUnset = sym("varname_unset");
-  static t_symbol *const sVarnameSet = sym("varname_set");
-  static t_symbol *const sPatchingRect = sym("patching_rect");
   Box *b = asBox(atomObject(argc, argv));
   if (!b) return;
-  if (msg == sFree && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
-  if (msg == sVarnameUnset || msg == sFree) forgetName(x, b);
-  if (msg == sVarnameSet) keepName(x, b);
+  if (msg == ps_free && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
+  if (msg == ps_varname_unset || msg == ps_free) forgetName(x, b);
+  if (msg == ps_varname_set) keepName(x, b);
   tellViews(x, "boxnotify", msg, &b->ob);
   if (!x->lines) return;
-  if (msg == sFree) freeCordsOf(x, &b->ob);
-  if (msg == sPatchingRect) {
+  if (msg == ps_free) freeCordsOf(x, &b->ob);
+  if (msg == ps_patching_rect) {
     // A bulk update refreshes the marked boxes' cords when it ends.
     if (x->bulkupdate)
       b->marks |= x->markmask;
@@ -141,33 +138,33 @@ void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
 void lineNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
   t_object *line = atomObject(argc, argv);
   if (!line) return;
-  if (msg == sym("free") && x->lastline == line) x->lastline = nullptr;
+  if (msg == ps_free && x->lastline == line) x->lastline = nullptr;
   tellViews(x, "linenotify", msg, line);
 }
 
 void fromViews(Patcher *x, t_symbol *msg, t_object *view) {
   if (linklist_getsize(x->views) < 2 || linklist_objptr2index(x->views, view) < 0) return;
-  if (msg == sym("startdrag")) x->dragging = 1;
-  if (msg == sym("enddrag")) x->dragging = 0;
+  if (msg == ps_startdrag) x->dragging = 1;
+  if (msg == ps_enddrag) x->dragging = 0;
 }
 
 void jpatcher_notify(Patcher *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (!msg) return;
-  if (sender && sender == x->creatorpatcher && sender != &x->ob && msg == sym("free")) {
+  if (sender && sender == x->creatorpatcher && sender != &x->ob && msg == ps_free) {
     // The creator is going: forget it now, never read it afterwards.
     x->creatorpatcher = nullptr;
     return;
   }
   if (sender == &x->ob) {
-    if (msg == sym("attr_modified") && data && object_attr_isstyleattr(&x->ob, attrName(static_cast<t_object *>(data))))
+    if (msg == ps_attr_modified && data && object_attr_isstyleattr(&x->ob, attrName(static_cast<t_object *>(data))))
       jpatcher_style_attrchanged(&x->ob, attrName(static_cast<t_object *>(data)));
-    if (msg == sym("attr_modified") && data && attrName(static_cast<t_object *>(data)) == sym("title"))
+    if (msg == ps_attr_modified && data && attrName(static_cast<t_object *>(data)) == ps_title)
       if (t_object *first = jpatcher_get_firstview(&x->ob))
-        if (zgetfn(first, sym("commandupdate"))) object_method(first, sym("commandupdate"));
+        if (zgetfn(first, ps_commandupdate)) object_method(first, ps_commandupdate);
     return;
   }
   if (jpatcher_defaults_notify(&x->ob, msg, sender, data)) return;
-  if (msg == sym("param_valuechanged") && data == (void *)1) neighbours::snapshotlist_devalidate(x->snapshots);
+  if (msg == ps_param_valuechanged && data == (void *)1) neighbours::snapshotlist_devalidate(x->snapshots);
   if (x->views) fromViews(x, msg, sender);
 }
 
@@ -184,11 +181,11 @@ void initNotifierClass() {
   if (g_notifierClass) return;
   g_notifierClass = class_new("varname_notifier", nullptr, nullptr, sizeof(t_object), nullptr, 0);
   if (!g_notifierClass) return;
-  class_register(sym("nobox"), g_notifierClass);
+  class_register(ps_nobox, g_notifierClass);
   g_notifier = static_cast<t_object *>(object_alloc(g_notifierClass));
   if (!g_notifier) return;
-  object_register(sym("nobox"), sym("##varname_notifier##"), g_notifier);
-  sym("##varname_notifier##")->s_thing = g_notifier;
+  object_register(ps_nobox, ps_hashvarname_notifier, g_notifier);
+  ps_hashvarname_notifier->s_thing = g_notifier;
 }
 
 }  // namespace zel::patcher

@@ -13,6 +13,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -71,13 +72,13 @@ void dismissAt(Patcher *x, long index) {
   if (!entry) return;
   if (t_object *owner = liveReference(entry, "owner", "ownerwatcher")) {
     t_atom_long param = 0;
-    dictionary_getlong(entry, sym("param"), &param);
-    object_method(owner, sym("errordismissed"), (void *)(intptr_t)param);
+    dictionary_getlong(entry, ps_param, &param);
+    object_method(owner, ps_errordismissed, (void *)(intptr_t)param);
   }
   // The owner may have dismissed entries itself: look the entry up again.
   t_atom_long at = linklist_objptr2index(x->obtrusiveerrors, entry);
   if (at >= 0) linklist_deleteindex(x->obtrusiveerrors, (long)at);
-  jpatcher_patchernotify(&x->ob, sym("obtrusiveerror"));
+  jpatcher_patchernotify(&x->ob, ps_obtrusiveerror);
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ long jpatcher_match_msg_obstrusive_cb(void *entry, void *text) {
 
 long jpatcher_match_dontshowid_obstrusive_cb(void *entry, void *symbol) {
   t_symbol *id = nullptr;
-  if (dictionary_getsym(static_cast<t_dictionary *>(entry), sym("dontshowid"), &id) != 0) return 0;
+  if (dictionary_getsym(static_cast<t_dictionary *>(entry), ps_dontshowid, &id) != 0) return 0;
   return id && id == symbol ? 1 : 0;
 }
 
@@ -132,17 +133,17 @@ void jpatcher_error_obtrusive_owner_options(t_object *patcher, t_object *object,
   if (!entry) return;
   appendReference(entry, "object", "objectwatcher", object);
   if (owner) appendReference(entry, "owner", "ownerwatcher", owner);
-  dictionary_appendlong(entry, sym("param"), param);
-  dictionary_appendstring(entry, sym("message"), message);
-  if (linktext) dictionary_appendstring(entry, sym("linktext"), linktext);
-  if (hyperlink) dictionary_appendstring(entry, sym("hyperlink"), hyperlink);
-  if (dontshowid) dictionary_appendsym(entry, sym("dontshowid"), dontshowid);
+  dictionary_appendlong(entry, ps_param, param);
+  dictionary_appendstring(entry, ps_message, message);
+  if (linktext) dictionary_appendstring(entry, ps_linktext, linktext);
+  if (hyperlink) dictionary_appendstring(entry, ps_hyperlink, hyperlink);
+  if (dontshowid) dictionary_appendsym(entry, ps_dontshowid, dontshowid);
   if (linklist_append(x->obtrusiveerrors, entry) < 0) {
     freeobject(reinterpret_cast<t_object *>(entry));
     return;
   }
-  jpatcher_patchernotify(&x->ob, sym("obtrusiveerror"));
-  if (view && !(options & kDontBringForward)) object_method(view, sym("vis"));
+  jpatcher_patchernotify(&x->ob, ps_obtrusiveerror);
+  if (view && !(options & kDontBringForward)) object_method(view, ps_vis);
 }
 
 void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *object, const char *message, t_object *owner,
@@ -182,7 +183,7 @@ long jpatcher_get_obtrusiveerror(t_object *patcher, long index, t_object **objec
     if (owner) *owner = liveReference(entry, "owner", "ownerwatcher");
     if (param) {
       t_atom_long p = 0;
-      dictionary_getlong(entry, sym("param"), &p);
+      dictionary_getlong(entry, ps_param, &p);
       *param = (long)p;
     }
   }
@@ -191,7 +192,7 @@ long jpatcher_get_obtrusiveerror(t_object *patcher, long index, t_object **objec
   if (hyperlink) *hyperlink = stringOf(entry, "hyperlink");
   if (dontshowid) {
     *dontshowid = nullptr;
-    dictionary_getsym(entry, sym("dontshowid"), dontshowid);
+    dictionary_getsym(entry, ps_dontshowid, dontshowid);
   }
   return 0;
 }
@@ -201,7 +202,7 @@ void jpatcher_obtrusiveerror_linkclicked(t_object *, const char *, const char *h
   long count = 0;
   t_atom *atoms = nullptr;
   if (atom_setparse(&count, &atoms, hyperlink + 4) != 0) return;
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (count > 0 && atom_gettype(&atoms[0]) == atomtype_sym && app && !object_isnogood(app))
     object_method_typed(app, atom_getsym(&atoms[0]), count - 1, atoms + 1, nullptr);
   sysmem_freeptr(atoms);

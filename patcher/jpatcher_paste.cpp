@@ -12,6 +12,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/host/binding.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/style.h"
 #include "zel/atom.h"
@@ -50,14 +51,14 @@ long arrayAtoms(t_dictionary *d, const char *key, t_atom **atoms) {
 
 void restoreParameters(Patcher *x, t_dictionary *P) {
   t_object *params = nullptr;
-  if (dictionary_getdictionary(P, sym("parameters"), &params) != KERR_NONE || !isDictionary(params)) return;
+  if (dictionary_getdictionary(P, ps_parameters, &params) != KERR_NONE || !isDictionary(params)) return;
   if (jpatcher_get_hubholder(&x->ob) != &x->ob) return;
   t_dictionary *clone = dictionary_clone(reinterpret_cast<t_dictionary *>(params));
   if (!clone) return;
   long argc = 0;
   t_atom *argv = nullptr;
-  if (object_attr_get(&x->ob, sym("arguments")) &&
-      object_attr_getvalueof(&x->ob, sym("arguments"), &argc, &argv) == KERR_NONE && argc > 0) {
+  if (object_attr_get(&x->ob, ps_arguments) &&
+      object_attr_getvalueof(&x->ob, ps_arguments, &argc, &argv) == KERR_NONE && argc > 0) {
     long count = 0;
     t_symbol **keys = nullptr;
     if (dictionary_getkeys(clone, &count, &keys) == KERR_NONE) {
@@ -71,7 +72,7 @@ void restoreParameters(Patcher *x, t_dictionary *P) {
   }
   sysmem_freeptr(argv);
   if (t_object *hub = neighbours::parameter_get_hub_for_patcher(&x->ob, 1)) {
-    object_method(hub, sym("restorefromdictionary"), clone);
+    object_method(hub, ps_restorefromdictionary, clone);
     neighbours::parameter_map_fromdictionary_direct(&x->ob, P, 0);
   }
   freeobject(reinterpret_cast<t_object *>(clone));
@@ -86,7 +87,7 @@ void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
     atom_setobj(&result, nullptr);
     if (jpatcher_newobject(&x->ob, 1, &entries[i], &result) != KERR_NONE || !conflicted) continue;
     auto *box = static_cast<t_object *>(atom_getobj(&result));
-    t_symbol *style = box ? object_attr_getsym(box, sym("style")) : nullptr;
+    t_symbol *style = box ? object_attr_getsym(box, ps_style) : nullptr;
     if (style && style != empty())
       if (t_dictionary *entry = jpatcher_styleconflict_lookup(style)) style_applydifferences(&x->ob, box, style, entry);
   }
@@ -122,10 +123,10 @@ namespace {
 bool formatReceiver(const std::vector<t_atom> &message) {
   if (message.empty() || message[0].a_type != atomtype_sym) return false;
   t_symbol *r = atom_getsym(&message[0]);
-  if (r == sym("#N") || r == sym("#P") || r == sym("#B")) return true;
+  if (r == ps_pound_N || r == ps_pound_P || r == ps_pound_B) return true;
   // The header "zel v2;" and nothing else for the application.
-  return r == sym("zel") && message.size() == 3 && message[1].a_type == atomtype_sym &&
-         atom_getsym(&message[1]) == sym("v2");
+  return r == ps_zel && message.size() == 3 && message[1].a_type == atomtype_sym &&
+         atom_getsym(&message[1]) == ps_v2;
 }
 
 }  // namespace
@@ -170,22 +171,22 @@ extern "C" {
 long jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d) {
   Patcher *x = asPatcher(patcher);
   if (!x || !d) return 0;
-  t_symbol *hashPD = sym("#PD");
+  t_symbol *hashPD = ps_pound_PD;
   t_object *wasPD = hashPD->s_thing;
   const bool inCollective = x->path > 0;
   if (inCollective) eventcontext_begin(EVENTCONTEXT_CLASS_PASTE, 0, 0, &x->ob);
   const bool madeTable = !x->pastecontext;
   if (madeTable) x->pastecontext = dictionary_new();
   t_object *inner = nullptr;
-  t_dictionary *P = dictionary_getdictionary(d, sym("patcher"), &inner) == KERR_NONE && isDictionary(inner)
+  t_dictionary *P = dictionary_getdictionary(d, ps_patcher, &inner) == KERR_NONE && isDictionary(inner)
                         ? reinterpret_cast<t_dictionary *>(inner)
                         : d;
   hashPD->s_thing = reinterpret_cast<t_object *>(P);
   t_object *version = nullptr;
-  if (dictionary_getdictionary(P, sym("appversion"), &version) != KERR_NONE || !isDictionary(version)) {
+  if (dictionary_getdictionary(P, ps_appversion, &version) != KERR_NONE || !isDictionary(version)) {
     if (t_dictionary *fallback = jpatcher_fallback_version()) {
-      dictionary_deleteentry(P, sym("appversion"));
-      if (dictionary_appenddictionary(P, sym("appversion"), reinterpret_cast<t_object *>(fallback)) != KERR_NONE)
+      dictionary_deleteentry(P, ps_appversion);
+      if (dictionary_appenddictionary(P, ps_appversion, reinterpret_cast<t_object *>(fallback)) != KERR_NONE)
         freeobject(reinterpret_cast<t_object *>(fallback));
     }
   }
@@ -223,14 +224,14 @@ long jpatcher_pastefrombinbuf(t_object *patcher, t_binbuf *b, long flag) {
     char name[4] = {'#', (char)('0' + i), 0, 0};
     atom_setsym(&frame[i], gensym(name));
   }
-  sym("patcher")->s_thing = &x->ob;
-  sym("#P")->s_thing = &x->ob;
+  ps_patcher->s_thing = &x->ob;
+  ps_pound_P->s_thing = &x->ob;
   x->legacyfont.number = -1;
   x->afterhidden = 0;
-  if (flag) sym("#PO")->s_thing = &x->ob;
+  if (flag) ps_pound_PO->s_thing = &x->ob;
   binbuf_make(b, 10, frame, nullptr);
-  sym("#P")->s_thing = nullptr;
-  sym("#PO")->s_thing = nullptr;
+  ps_pound_P->s_thing = nullptr;
+  ps_pound_PO->s_thing = nullptr;
   if (Patcher *still = asPatcher(patcher)) {
     still->legacyfont.number = -1;
     still->afterhidden = 0;
@@ -247,29 +248,29 @@ long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, l
   *atoms = nullptr;
   t_symbol *name = *classname;
   bool twobyte = false;
-  if (name == sym("user")) {
+  if (name == ps_user) {
     if (argc < 1 || argv[0].a_type != atomtype_sym) return -1;
     name = atom_getsym(argv);
     ++argv;
     --argc;
-    if (name == sym("com")) {
-      name = sym("comment");
+    if (name == ps_com) {
+      name = ps_comment;
       twobyte = true;
     }
-  } else if (name == sym("preset") && neighbours::preset_capture()) {
+  } else if (name == ps_preset && neighbours::preset_capture()) {
     return -1;
   }
-  sym("#P")->s_thing = &x->ob;
+  ps_pound_P->s_thing = &x->ob;
   if (x->path) path_setdefault(x->path, 0);
   const long n = 1 + (twobyte ? 1 : 0) + argc;
   auto *list = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
   if (!list) return -1;
   atom_setobj(list, &x->ob);
   long at = 1;
-  if (twobyte) atom_setsym(&list[at++], sym("twobytecomment"));
+  if (twobyte) atom_setsym(&list[at++], ps_twobytecomment);
   if (argc > 0) std::memcpy(list + at, argv, sizeof(t_atom) * argc);
-  if (name == sym("vpicture")) name = sym("fpic");
-  t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
+  if (name == ps_vpicture) name = ps_fpic;
+  t_symbol *space = x->classnamespace ? x->classnamespace : ps_box;
   t_class *c = class_findbyname_casefree(space, name);
   if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
     name = c->name;
@@ -278,8 +279,8 @@ long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, l
       sysmem_freeptr(list);
       return -1;
     }
-    dictionary_appendobject(d, sym("#P"), &x->ob);  // taken out before it is freed
-    if (name == sym("newex") || name == sym("newobj")) {
+    dictionary_appendobject(d, ps_pound_P, &x->ob);  // taken out before it is freed
+    if (name == ps_newex || name == ps_newobj) {
       neighbours::jnewobj_stdargs(d, name, n - 1, list + 1);
       atom_setobj(list, d);
       *count = 1;
@@ -298,7 +299,7 @@ long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, l
 t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc, t_atom *argv) {
   Patcher *x = asPatcher(patcher);
   if (!x || !classname) return nullptr;
-  t_symbol *hashP = sym("#P");
+  t_symbol *hashP = ps_pound_P;
   t_object *wasP = hashP->s_thing;
   const short path = path_getdefault();
   t_symbol *name = classname;
@@ -311,7 +312,7 @@ t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc
   }
   // A dictionary in the first place was made by the preparation.
   t_dictionary *made = count > 0 ? dictionaryAt(atoms[0]) : nullptr;
-  t_symbol *space = x->classnamespace ? x->classnamespace : sym("box");
+  t_symbol *space = x->classnamespace ? x->classnamespace : ps_box;
   auto *box = static_cast<t_object *>(object_new_typed_flags(space, name, count, atoms, 1));
   if (box && !asBox(box)) box = nullptr;  // only boxes go into a patcher
   if (!box) {
@@ -322,7 +323,7 @@ t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc
       atom_setfloat(r + 1, count > 2 ? atom_getfloat(atoms + 2) : 0);
       atom_setfloat(r + 2, 100);
       atom_setfloat(r + 3, 20);
-      dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+      dictionary_appendatoms(d, ps_patching_rect, 4, r);
       box = jpatcher_makejuibogus(patcher, name, d);
       freeobject(reinterpret_cast<t_object *>(d));
     }
@@ -333,7 +334,7 @@ t_object *jpatcher_newinstance(t_object *patcher, t_symbol *classname, long argc
     recordMade(x, box);
   }
   if (made) {
-    dictionary_chuckentry(made, sym("#P"));
+    dictionary_chuckentry(made, ps_pound_P);
     freeobject(reinterpret_cast<t_object *>(made));
   }
   if (box && x->hiddencreation) jbox_set_hidden(box, 1);
@@ -436,8 +437,8 @@ void jpatcher_registerinternals(t_class *c) {
 }
 
 long jpatcher_imbedboxes(t_object *object, t_object *patcher) {
-  if (!object || !zgetfn(object, sym("imbed"))) return 0;
-  return (long)(t_ptr_int)object_method(object, sym("imbed"), patcher);
+  if (!object || !zgetfn(object, ps_imbed)) return 0;
+  return (long)(t_ptr_int)object_method(object, ps_imbed, patcher);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
@@ -51,7 +52,7 @@ void appendAllLines(Patcher *source, t_dictionary *d) {
       t_dictionary *entry = entryOf(entries[i]);
       if (!entry) continue;
       t_object *line = nullptr;
-      if (dictionary_getdictionary(entry, sym("patchline"), &line) == KERR_NONE && line &&
+      if (dictionary_getdictionary(entry, ps_patchline, &line) == KERR_NONE && line &&
           dictionary_getentrycount(reinterpret_cast<t_dictionary *>(line)) > 0)
         kept.push_back(entries[i]);
       else
@@ -59,7 +60,7 @@ void appendAllLines(Patcher *source, t_dictionary *d) {
     }
     sysmem_freeptr(entries);
   }
-  if (dictionary_appendatoms(d, sym("lines"), (long)kept.size(), kept.data()) != KERR_NONE)
+  if (dictionary_appendatoms(d, ps_lines, (long)kept.size(), kept.data()) != KERR_NONE)
     for (const t_atom &a : kept) freeobject(reinterpret_cast<t_object *>(entryOf(a)));
 }
 
@@ -109,8 +110,8 @@ long jpatcher_linestodictionaries(t_object *patcher, long count, t_atom *atoms, 
     }
     dictionary_readonly(entry, 1);
     dictionary_readonly(line, 1);
-    dictionary_appenddictionary(entry, sym("patchline"), reinterpret_cast<t_object *>(line));
-    object_method(cord, sym("appendtodictionary"), line);
+    dictionary_appenddictionary(entry, ps_patchline, reinterpret_cast<t_object *>(line));
+    object_method(cord, ps_appendtodictionary, line);
     atom_setobj(result + i, entry);
   }
   *out = result;

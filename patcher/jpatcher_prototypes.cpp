@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -54,7 +55,7 @@ t_object *newobject_fromdictionary(t_object *patcher, t_dictionary *d) {
   t_atom a, rv;
   atom_setobj(&a, d);
   atom_setobj(&rv, nullptr);
-  if (object_method_typed(patcher, sym("newobject"), 1, &a, &rv) != KERR_NONE) return nullptr;
+  if (object_method_typed(patcher, ps_newobject, 1, &a, &rv) != KERR_NONE) return nullptr;
   return rv.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&rv)) : nullptr;
 }
 
@@ -63,10 +64,10 @@ t_zel_err class_attr_prototype_cb(t_object *attr, t_class *c) {
   t_symbol *name = attrName(attr);
   if (!name) return KERR_NONE;
   t_symbol *which = nullptr;
-  if (object_attr_get(attr, sym("default")))
-    which = sym("default");
-  else if (object_attr_get(attr, sym("defaultname")))
-    which = sym("defaultname");
+  if (object_attr_get(attr, ps_default))
+    which = ps_default;
+  else if (object_attr_get(attr, ps_defaultname))
+    which = ps_defaultname;
   if (!which) return KERR_NONE;
   long n = 0;
   t_atom *av = nullptr;
@@ -74,7 +75,7 @@ t_zel_err class_attr_prototype_cb(t_object *attr, t_class *c) {
   if (object_attr_getvalueof(attr, which, &n, &av) == KERR_NONE && n > 0 && av) {
     if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
       dictionary_deleteentry(proto, name);
-      if (n > 1 || object_classname(attr) == sym("attr_offset_array"))
+      if (n > 1 || object_classname(attr) == ps_attr_offset_array)
         dictionary_appendatoms(proto, name, n, av);
       else
         dictionary_appendatom(proto, name, av);
@@ -83,7 +84,7 @@ t_zel_err class_attr_prototype_cb(t_object *attr, t_class *c) {
   sysmem_freeptr(av);
   // Only a named default is one the user may change; it reads the value
   // just stored as its built-in one.
-  if (which == sym("defaultname")) defaults_register(c, attr);
+  if (which == ps_defaultname) defaults_register(c, attr);
   return KERR_NONE;
 }
 
@@ -166,30 +167,30 @@ void set_jrgba_from_palette_index(long index, t_jrgba *out) {
 
 // JSON files open as patchers.
 void jpatcher_registerfileformats(void) {
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app || object_isnogood(app)) return;
   t_atom a[2];
-  atom_setsym(a, sym(".json"));
-  atom_setsym(a + 1, sym("JSON"));
-  object_method_typed(app, sym("fileformat"), 2, a, nullptr);
+  atom_setsym(a, ps_dot_json);
+  atom_setsym(a + 1, ps_JSON);
+  object_method_typed(app, ps_fileformat, 2, a, nullptr);
 }
 
 long jpatcher_is_box_namespace(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return 0;
   t_symbol *space = x->classnamespace;
-  return !space || space == empty() || space == sym("box") ? 1 : 0;
+  return !space || space == empty() || space == ps_box ? 1 : 0;
 }
 
 long jpatcher_wantsquickref(t_object *patcher) {
   if (jpatcher_is_box_namespace(patcher)) return 1;
-  return patcher && zgetfn(patcher, sym("wantsquickref")) && object_method(patcher, sym("wantsquickref")) ? 1 : 0;
+  return patcher && zgetfn(patcher, ps_wantsquickref) && object_method(patcher, ps_wantsquickref) ? 1 : 0;
 }
 
 t_object *jbox_get_dragtarget(t_object *box, char flag) {
   if (!box) return nullptr;
-  if (zgetfn(box, sym("dragtarget")))
-    return static_cast<t_object *>(object_method(box, sym("dragtarget"), (void *)(t_ptr_int)flag));
+  if (zgetfn(box, ps_dragtarget))
+    return static_cast<t_object *>(object_method(box, ps_dragtarget, (void *)(t_ptr_int)flag));
   return jbox_getobject(box);
 }
 

@@ -13,6 +13,7 @@
 #include "zel/class.h"
 #include "zel/external.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/path.h"
 #include "zel/loadbang.h"
 #include "zel/object.h"
@@ -67,11 +68,11 @@ void hidden(Patcher *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void pop(Patcher *x, t_atom_long show) {
-  sym("#P")->s_thing = x->creatorpatcher;
-  sym("#B")->s_thing = x->creatorbox;
+  ps_pound_P->s_thing = x->creatorpatcher;
+  ps_pound_B->s_thing = x->creatorbox;
   x->creatorbox = nullptr;
   if (show && !(zel_target_flags_get() & ZEL_TARGET_NOTBUNDLE) && !dontShowSubpatchers() &&
-      !sym("inhibit_subpatcher_vis")->s_thing)
+      !ps_inhibit_subpatcher_vis->s_thing)
     visPatcher(x, 1);
   x->importing = 0;
   if (x->loadrecord) x->loadrecord->state = -1;
@@ -83,7 +84,7 @@ void origin(Patcher *, t_atom_long, t_atom_long) {}
 
 void setbglock(Patcher *x, t_atom_long on) {
   x->bglocked = on ? 1 : 0;
-  jpatcher_patchernotify(&x->ob, sym("bglocked"));
+  jpatcher_patchernotify(&x->ob, ps_bglocked);
 }
 
 // "view" [number] [selector args...]: one view, every view, or the count.
@@ -113,7 +114,7 @@ void dumpboxes(Patcher *x) {
   eachBox(
       x,
       [](Box *b, void *) -> long {
-        if (zgetfn(&b->ob, sym("dump"))) object_method(&b->ob, sym("dump"));
+        if (zgetfn(&b->ob, ps_dump)) object_method(&b->ob, ps_dump);
         return 0;
       },
       nullptr);
@@ -130,16 +131,16 @@ void *getvnewobjparent(Patcher *x) {
 void *getname(Patcher *x) { return x->name; }
 void setname(Patcher *x, t_symbol *name) {
   x->name = name ? name : empty();
-  jpatcher_patchernotify(&x->ob, sym("title"));
+  jpatcher_patchernotify(&x->ob, ps_title);
 }
 void settitle(Patcher *x, t_symbol *title) {
   x->title = title ? title : empty();
-  jpatcher_patchernotify(&x->ob, sym("title"));
+  jpatcher_patchernotify(&x->ob, ps_title);
 }
 void *getcompiledflag(Patcher *x) { return (void *)(t_ptr_int)x->compiled; }
 void setcompiledflag(Patcher *x, t_atom_long on) { x->compiled = on ? 1 : 0; }
 
-bool poolLoadInProgress() { return sym("__poly~__")->s_thing || sym("__pspecta~__")->s_thing; }
+bool poolLoadInProgress() { return ps___poly_tilde__->s_thing || ps___pspecta_tilde__->s_thing; }
 
 t_object *dspchainOf(Patcher *x, int depth) {
   if (!x || depth > 512) return nullptr;
@@ -148,7 +149,7 @@ t_object *dspchainOf(Patcher *x, int depth) {
   if (Box *b = asBox(x->box)) {
     up = asPatcher(b->patcher);
   } else if (!poolLoadInProgress() &&
-             !(x->assoc && zgetfn(x->assoc, sym("ownsdspchain")) && object_method(x->assoc, sym("ownsdspchain")))) {
+             !(x->assoc && zgetfn(x->assoc, ps_ownsdspchain) && object_method(x->assoc, ps_ownsdspchain))) {
     up = asPatcher(parentOf(x));
   }
   return dspchainOf(up, depth + 1);
@@ -158,9 +159,9 @@ void *getdspchain(Patcher *x) { return dspchainOf(x, 0); }
 
 void setdspchain(Patcher *x, t_object *chain) {
   if (chain == x->dspchain) return;
-  if (x->dspchain && zgetfn(x->dspchain, sym("derefpatcher"))) object_method(x->dspchain, sym("derefpatcher"), x);
+  if (x->dspchain && zgetfn(x->dspchain, ps_derefpatcher)) object_method(x->dspchain, ps_derefpatcher, x);
   x->dspchain = chain;
-  if (chain && zgetfn(chain, sym("refpatcher"))) object_method(chain, sym("refpatcher"), x);
+  if (chain && zgetfn(chain, ps_refpatcher)) object_method(chain, ps_refpatcher, x);
 }
 
 void *getfreed(Patcher *x) { return (void *)(t_ptr_int)x->freed; }
@@ -177,7 +178,7 @@ void extension(Patcher *, char *buffer, t_atom_long size) {
 }
 
 void setrockOne(t_object *o, t_atom_long enable) {
-  if (o && zgetfn(o, sym("enable"))) object_method(o, sym("enable"), (void *)(t_ptr_int)enable);
+  if (o && zgetfn(o, ps_enable)) object_method(o, ps_enable, (void *)(t_ptr_int)enable);
 }
 
 void setrock(Patcher *x, t_atom_long enable, t_atom_long deep) {
@@ -220,16 +221,16 @@ void *inspector_title(Patcher *x) {
 }
 
 void inspector_customize(Patcher *, t_object *inspector) {
-  if (inspector) object_attr_setlong(inspector, sym("name_width"), 260);
+  if (inspector) object_attr_setlong(inspector, ps_name_width, 260);
 }
 
 void inspector_fontattr(Patcher *, t_symbol **name, t_symbol **size, t_symbol **face) {
-  if (name) *name = sym("default_fontname");
-  if (size) *size = sym("default_fontsize");
-  if (face) *face = sym("default_fontface");
+  if (name) *name = ps_default_fontname;
+  if (size) *size = ps_default_fontsize;
+  if (face) *face = ps_default_fontface;
 }
 
-void *inspector_toolbarid(Patcher *) { return sym("patcherinspector"); }
+void *inspector_toolbarid(Patcher *) { return ps_patcherinspector; }
 
 // ---- the class factory ----
 using CreateFn = t_object *(*)(t_symbol *space, t_symbol *classname, long argc, t_atom *argv);
@@ -300,7 +301,7 @@ void initClassFactory() {
   g_factoryClass = class_new("jpatcher_classfactory", nullptr, nullptr, sizeof(ClassFactory), nullptr, 0);
   if (!g_factoryClass) return;
   class_addmethod(g_factoryClass, asMethod(factoryAnything), "anything", atomtype_gimme, 0);
-  class_register(sym("nobox"), g_factoryClass);
+  class_register(ps_nobox, g_factoryClass);
 }
 
 }  // namespace zel::patcher
@@ -310,12 +311,12 @@ using namespace zel::patcher;
 extern "C" {
 
 t_object *jpatcher_getclassfactory(t_symbol *space) {
-  if (!space || space == sym("box")) return sym("#N")->s_thing;
-  if (auto *f = static_cast<t_object *>(object_findregistered(space, sym("jpatcher_classfactory")))) return f;
+  if (!space || space == ps_box) return ps_pound_N->s_thing;
+  if (auto *f = static_cast<t_object *>(object_findregistered(space, ps_jpatcher_classfactory))) return f;
   auto *f = g_factoryClass ? static_cast<ClassFactory *>(object_alloc(g_factoryClass)) : nullptr;
   if (!f) return nullptr;
   f->space = space;
-  return static_cast<t_object *>(object_register(space, sym("jpatcher_classfactory"), f));
+  return static_cast<t_object *>(object_register(space, ps_jpatcher_classfactory, f));
 }
 
 t_object *jpatcher_classfactory_newest(void) { return g_newest; }
@@ -324,9 +325,9 @@ t_object *jpatcher_classfactory_newest(void) { return g_newest; }
   Patcher *x = asPatcher(patcher); \
   if (!x) return value
 
-t_object *jpatcher_get_firstobject(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, sym("firstobject"))); }
-t_object *jpatcher_get_lastobject(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, sym("lastobject"))); }
-t_object *jpatcher_get_firstline(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, sym("firstline"))); }
+t_object *jpatcher_get_firstobject(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, ps_firstobject)); }
+t_object *jpatcher_get_lastobject(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, ps_lastobject)); }
+t_object *jpatcher_get_firstline(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, ps_firstline)); }
 
 t_object *jpatcher_get_firstview(t_object *patcher) {
   PATCHER_OR(nullptr);
@@ -335,27 +336,27 @@ t_object *jpatcher_get_firstview(t_object *patcher) {
 
 t_atom_long jpatcher_get_count(t_object *patcher) {
   PATCHER_OR(0);
-  return object_attr_getlong(patcher, sym("count"));
+  return object_attr_getlong(patcher, ps_count);
 }
 
 char jpatcher_get_locked(t_object *patcher) {
   PATCHER_OR(0);
-  return object_attr_getchar(patcher, sym("locked"));
+  return object_attr_getchar(patcher, ps_locked);
 }
 
 t_zel_err jpatcher_set_locked(t_object *patcher, char locked) {
   PATCHER_OR(KERR_GENERIC);
-  return object_attr_setchar(patcher, sym("locked"), locked);
+  return object_attr_setchar(patcher, ps_locked, locked);
 }
 
 char jpatcher_get_presentation(t_object *patcher) {
   PATCHER_OR(0);
-  return object_attr_getchar(patcher, sym("presentation"));
+  return object_attr_getchar(patcher, ps_presentation);
 }
 
 t_zel_err jpatcher_set_presentation(t_object *patcher, char on) {
   PATCHER_OR(KERR_GENERIC);
-  return object_attr_setchar(patcher, sym("presentation"), on);
+  return object_attr_setchar(patcher, ps_presentation, on);
 }
 
 t_symbol *jpatcher_get_title(t_object *patcher) {
@@ -365,7 +366,7 @@ t_symbol *jpatcher_get_title(t_object *patcher) {
 
 t_zel_err jpatcher_set_title(t_object *patcher, t_symbol *title) {
   PATCHER_OR(KERR_GENERIC);
-  return object_attr_setsym(patcher, sym("title"), title ? title : empty());
+  return object_attr_setsym(patcher, ps_title, title ? title : empty());
 }
 
 t_symbol *jpatcher_get_name(t_object *patcher) {
@@ -375,22 +376,22 @@ t_symbol *jpatcher_get_name(t_object *patcher) {
 
 t_symbol *jpatcher_get_filename(t_object *patcher) {
   PATCHER_OR(empty());
-  return object_attr_getsym(patcher, sym("filename"));
+  return object_attr_getsym(patcher, ps_filename);
 }
 
 t_symbol *jpatcher_get_filepath(t_object *patcher) {
   PATCHER_OR(empty());
-  return object_attr_getsym(patcher, sym("filepath"));
+  return object_attr_getsym(patcher, ps_filepath);
 }
 
 t_zel_err jpatcher_get_rect(t_object *patcher, double rect[4]) {
   PATCHER_OR(KERR_GENERIC);
-  return rect && object_attr_getdouble_array(patcher, sym("rect"), 4, rect) == 4 ? KERR_NONE : KERR_GENERIC;
+  return rect && object_attr_getdouble_array(patcher, ps_rect, 4, rect) == 4 ? KERR_NONE : KERR_GENERIC;
 }
 
 t_zel_err jpatcher_set_rect(t_object *patcher, const double rect[4]) {
   PATCHER_OR(KERR_GENERIC);
-  return rect ? object_attr_setdouble_array(patcher, sym("rect"), 4, rect) : KERR_GENERIC;
+  return rect ? object_attr_setdouble_array(patcher, ps_rect, 4, rect) : KERR_GENERIC;
 }
 
 t_zel_err jpatcher_get_gridsize(t_object *patcher, double *width, double *height) {
@@ -403,7 +404,7 @@ t_zel_err jpatcher_get_gridsize(t_object *patcher, double *width, double *height
 t_zel_err jpatcher_set_gridsize(t_object *patcher, double width, double height) {
   PATCHER_OR(KERR_GENERIC);
   const double g[2] = {width, height};
-  return object_attr_setdouble_array(patcher, sym("gridsize"), 2, g);
+  return object_attr_setdouble_array(patcher, ps_gridsize, 2, g);
 }
 
 t_object *jpatcher_get_controller(t_object *patcher) {
@@ -451,17 +452,17 @@ void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *te
 long jpatcher_dictionary_modernui(t_object *dictionary) {
   t_object *version = nullptr;
   if (dictionary) {
-    if (object_classname(dictionary) != sym("dictionary") ||
-        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(dictionary), sym("appversion"), &version) != 0)
+    if (object_classname(dictionary) != ps_dictionary ||
+        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(dictionary), ps_appversion, &version) != 0)
       return 0;
   } else {
     // The loader binds the document's "appversion" while its patcher is made.
-    version = sym("##loader_appversion##")->s_thing;
+    version = ps_hashloader_appversion->s_thing;
     if (!version) return 1;
   }
   t_atom_long modern = 0;
-  if (!version || object_classname(version) != sym("dictionary") ||
-      dictionary_getlong(reinterpret_cast<t_dictionary *>(version), sym("modernui"), &modern) != 0)
+  if (!version || object_classname(version) != ps_dictionary ||
+      dictionary_getlong(reinterpret_cast<t_dictionary *>(version), ps_modernui, &modern) != 0)
     return 0;
   return (long)modern;
 }

@@ -14,6 +14,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/jpatcher.h"
@@ -40,13 +41,13 @@ t_dictionary *replacementBox(t_dictionary *d) {
   long n = 0;
   t_atom *av = nullptr;
   t_object *entry = nullptr;
-  if (dictionary_getatoms(d, sym("boxes"), &n, &av) == KERR_NONE && n > 0 && av[0].a_type == atomtype_obj)
+  if (dictionary_getatoms(d, ps_boxes, &n, &av) == KERR_NONE && n > 0 && av[0].a_type == atomtype_obj)
     entry = static_cast<t_object *>(atom_getobj(av));
   else
     entry = reinterpret_cast<t_object *>(d);
   if (!isDictionary(entry)) return nullptr;
   t_object *box = nullptr;
-  if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), sym("box"), &box) != KERR_NONE ||
+  if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), ps_box, &box) != KERR_NONE ||
       !isDictionary(box))
     return nullptr;
   return reinterpret_cast<t_dictionary *>(box);
@@ -55,11 +56,11 @@ t_dictionary *replacementBox(t_dictionary *d) {
 // The old box's own settings, when the caller keeps them.
 void keepAttributes(Box *b, t_dictionary *d) {
   for (const char *key : {"hint", "annotation", "hidden", "background", "ignoreclick"}) dictionary_deleteentry(d, sym(key));
-  if (b->hint && *b->hint) dictionary_appendsym(d, sym("hint"), gensym(b->hint));
-  if (b->annotation && *b->annotation) dictionary_appendsym(d, sym("annotation"), gensym(b->annotation));
-  dictionary_appendlong(d, sym("hidden"), b->hidden ? 1 : 0);
-  dictionary_appendlong(d, sym("background"), b->background ? 1 : 0);
-  dictionary_appendlong(d, sym("ignoreclick"), b->ignoreclick ? 1 : 0);
+  if (b->hint && *b->hint) dictionary_appendsym(d, ps_hint, gensym(b->hint));
+  if (b->annotation && *b->annotation) dictionary_appendsym(d, ps_annotation, gensym(b->annotation));
+  dictionary_appendlong(d, ps_hidden, b->hidden ? 1 : 0);
+  dictionary_appendlong(d, ps_background, b->background ? 1 : 0);
+  dictionary_appendlong(d, ps_ignoreclick, b->ignoreclick ? 1 : 0);
 }
 
 // The size of a rectangle entry; 0, 0 when there is none.
@@ -105,17 +106,17 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
   t_object *next = jbox_get_nextobject(old);
   t_dictionary *d = dictionary_clone(model);
   if (!d) return nullptr;
-  dictionary_deleteentry(d, sym("id"));
-  dictionary_appendsym(d, sym("id"), id);
-  if (varname && varname != empty() && !dictionary_hasentry(d, sym("varname")))
-    dictionary_appendsym(d, sym("varname"), varname);
+  dictionary_deleteentry(d, ps_id);
+  dictionary_appendsym(d, ps_id, id);
+  if (varname && varname != empty() && !dictionary_hasentry(d, ps_varname))
+    dictionary_appendsym(d, ps_varname, varname);
   if (keep) keepAttributes(asBox(old), d);
-  dictionary_deleteentry(d, sym("orderbefore"));
-  dictionary_deleteentry(d, sym("orderfront"));
+  dictionary_deleteentry(d, ps_orderbefore);
+  dictionary_deleteentry(d, ps_orderfront);
   if (next)
-    dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(next));
+    dictionary_appendsym(d, ps_orderbefore, jbox_get_id(next));
   else
-    dictionary_appendlong(d, sym("orderfront"), 1);
+    dictionary_appendlong(d, ps_orderfront, 1);
   // The new box goes where the old one was, with the replacement's size;
   // a replacement without a presentation size takes its patching size.
   double w = 0, h = 0, pw = 0, ph = 0;
@@ -128,19 +129,19 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
   placeAt(old, d, "patching", w, h);
   if (asBox(old)->presentation) {
     placeAt(old, d, "presentation", pw, ph);
-    dictionary_deleteentry(d, sym("presentation"));
-    dictionary_appendlong(d, sym("presentation"), 1);
+    dictionary_deleteentry(d, ps_presentation);
+    dictionary_appendlong(d, ps_presentation, 1);
   } else {
-    dictionary_deleteentry(d, sym("presentation"));
-    dictionary_deleteentry(d, sym("presentation_rect"));
-    dictionary_deleteentry(d, sym("presentation_position"));
+    dictionary_deleteentry(d, ps_presentation);
+    dictionary_deleteentry(d, ps_presentation_rect);
+    dictionary_deleteentry(d, ps_presentation_position);
   }
   // The hub keeps the parameters of subpatchers that go, for the new box to
   // take over; what is not taken over is pruned afterwards.
   t_object *hub = neighbours::parameter_get_hub_for_patcher(jpatcher_get_toppatcher(&x->ob), 0);
   t_object *held = jbox_get_object(old);
   const bool logged = hub && held && subpatcherOf(held, 0);
-  if (logged) object_method(hub, sym("logdeletions"));
+  if (logged) object_method(hub, ps_logdeletions);
   jpatcher_deleteobj(&x->ob, old);
   t_atom a, rv;
   atom_setobj(&a, d);
@@ -154,7 +155,7 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
     if (made && s && e) jpatcher_connectobj_withlineformat(&x->ob, s, c.outlet, e, c.inlet, c.format);
     if (c.format) freeobject(reinterpret_cast<t_object *>(c.format));
   }
-  if (logged) object_method(hub, sym("prunedeletions"));
+  if (logged) object_method(hub, ps_prunedeletions);
   return made;
 }
 

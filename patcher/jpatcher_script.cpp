@@ -10,6 +10,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/jpatcher_script_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/dictionary.h"
@@ -47,20 +48,20 @@ void sendMessage(t_object *to, long argc, t_atom *argv) {
   if (argv[0].a_type == atomtype_sym)
     typedmess(to, atom_getsym(argv), (short)(argc - 1), argv + 1);
   else if (argc == 1 && argv[0].a_type == atomtype_long)
-    typedmess(to, gensym("int"), 1, argv);
+    typedmess(to, ps_int, 1, argv);
   else if (argc == 1 && argv[0].a_type == atomtype_float)
-    typedmess(to, gensym("float"), 1, argv);
+    typedmess(to, ps_float, 1, argv);
   else if (argv[0].a_type == atomtype_long || argv[0].a_type == atomtype_float)
-    typedmess(to, gensym("list"), (short)argc, argv);
+    typedmess(to, ps_list, (short)argc, argv);
 }
 
 void setRectPart(t_object *box, double x, double y, bool size, bool add) {
   double r[4];
-  if (jbox_getrect(box, gensym("patching_rect"), r) != KERR_NONE) return;
+  if (jbox_getrect(box, ps_patching_rect, r) != KERR_NONE) return;
   if (size)
-    jbox_setrect(box, gensym("patching_rect"), r[0], r[1], add ? r[2] + x : x, add ? r[3] + y : y);
+    jbox_setrect(box, ps_patching_rect, r[0], r[1], add ? r[2] + x : x, add ? r[3] + y : y);
   else
-    jbox_setrect(box, gensym("patching_rect"), add ? r[0] + x : x, add ? r[1] + y : y, r[2], r[3]);
+    jbox_setrect(box, ps_patching_rect, add ? r[0] + x : x, add ? r[1] + y : y, r[2], r[3]);
 }
 
 void scriptConnect(Patcher *x, t_atom *argv, bool hidden, long colour) {
@@ -99,11 +100,11 @@ Made create(Patcher *x, t_symbol *message, long argc, t_atom *argv, bool hidden)
   const bool ownLog = !x->newobjectlog;
   const long before = x->newobjectlog ? (long)linklist_getsize(x->newobjectlog) : 0;
   jpatcher_beginlognewobjects(&x->ob);
-  t_symbol *newestBox = sym("g_zel_newest_box");
+  t_symbol *newestBox = ps_g_zel_newest_box;
   t_object *wasNewest = newestBox->s_thing;
-  t_object *was = sym("#P")->s_thing;
+  t_object *was = ps_pound_P->s_thing;
   const t_atom_long wasHidden = x->hiddencreation;
-  sym("#P")->s_thing = &x->ob;
+  ps_pound_P->s_thing = &x->ob;
   if (hidden) x->hiddencreation = 1;
   // Only the creation messages answer with the box; others go by the log.
   const bool answersBox = zgetfn(&x->ob, message) == asMethod(jpatcher_newinstance);
@@ -115,7 +116,7 @@ Made create(Patcher *x, t_symbol *message, long argc, t_atom *argv, bool hidden)
     object_method_typed(&x->ob, message, argc, argv, &rv);
   }
   x->hiddencreation = wasHidden;
-  sym("#P")->s_thing = was;
+  ps_pound_P->s_thing = was;
   if (made.box && (object_isnogood(made.box) || !asBox(made.box) || asBox(made.box)->patcher != &x->ob)) {
     made.box = nullptr;
     made.invalid = true;
@@ -269,14 +270,14 @@ void pasteReplace(Patcher *x, t_object *source, long argc, t_atom *argv) {
   long n = 0;
   t_atom *entries = nullptr;
   t_object *copy = nullptr;
-  if (dictionary_getatoms(d, sym("boxes"), &n, &entries) == KERR_NONE && n > 0 && entries[0].a_type == atomtype_obj &&
-      dictionary_getdictionary(static_cast<t_dictionary *>(atom_getobj(entries)), sym("box"), &copy) == KERR_NONE &&
+  if (dictionary_getatoms(d, ps_boxes, &n, &entries) == KERR_NONE && n > 0 && entries[0].a_type == atomtype_obj &&
+      dictionary_getdictionary(static_cast<t_dictionary *>(atom_getobj(entries)), ps_box, &copy) == KERR_NONE &&
       copy) {
-    dictionary_deleteentry(reinterpret_cast<t_dictionary *>(copy), sym("varname"));
+    dictionary_deleteentry(reinterpret_cast<t_dictionary *>(copy), ps_varname);
   }
   atom_setobj(&targets[0], d);
   t_atom rv;
-  object_method_typed(&x->ob, sym("replace"), (long)targets.size(), targets.data(), &rv);
+  object_method_typed(&x->ob, ps_replace, (long)targets.size(), targets.data(), &rv);
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
@@ -292,16 +293,16 @@ void duplicate(Patcher *x, long argc, t_atom *argv) {
   }
   t_object *controller = jpatcher_get_controller(&x->ob);
   if (boxes.empty() || !controller) return;
-  object_method(controller, sym("begintransaction"), "dummy");
-  if (zgetfn(controller, sym("duplicate")))
-    object_method(controller, sym("duplicate"), (void *)(t_ptr_int)boxes.size(), boxes.data());
-  object_method(controller, sym("canceltransaction"), (void *)0);
+  object_method(controller, ps_begintransaction, "dummy");
+  if (zgetfn(controller, ps_duplicate))
+    object_method(controller, ps_duplicate, (void *)(t_ptr_int)boxes.size(), boxes.data());
+  object_method(controller, ps_canceltransaction, (void *)0);
 }
 
 void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || argv[0].a_type != atomtype_sym) return;
   bool hidden = false;
-  if (atom_getsym(argv) == gensym("hidden")) {
+  if (atom_getsym(argv) == ps_hidden) {
     if (argc < 2 || argv[1].a_type != atomtype_sym) return;
     hidden = true;
     ++argv;
@@ -328,7 +329,7 @@ void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
     ends[1] = argv[1];
     atom_setobj(ends + 2, d);
     ends[3] = argv[3];
-    object_method_typed(&x->ob, sym("disconnect"), 4, ends, &rv);
+    object_method_typed(&x->ob, ps_disconnect, 4, ends, &rv);
     return;
   }
   if (verb == "sendpatchline" && typed(argc, argv, "slsl")) {
@@ -342,7 +343,7 @@ void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
     m[3] = argv[3];
     for (long k = 0; k <= extra; ++k) m[(size_t)(4 + k)] = argv[4 + k];
     t_atom rv;
-    object_method_typed(&x->ob, sym("sendpatchline"), (long)m.size(), m.data(), &rv);
+    object_method_typed(&x->ob, ps_sendpatchline, (long)m.size(), m.data(), &rv);
     return;
   }
   if (argc < 1 || argv[0].a_type != atomtype_sym) return;
@@ -359,9 +360,9 @@ void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   } else if ((verb == "move" || verb == "offset" || verb == "size") && typed(argc, argv, "sll")) {
     setRectPart(box, (double)atom_getlong(argv + 1), (double)atom_getlong(argv + 2), verb == "size", verb == "offset");
   } else if (verb == "hide" || verb == "show") {
-    object_attr_setlong(box, gensym("hidden"), verb == "hide");
+    object_attr_setlong(box, ps_hidden, verb == "hide");
   } else if (verb == "ignoreclick" || verb == "respondtoclick") {
-    object_attr_setlong(box, gensym("ignoreclick"), verb == "ignoreclick");
+    object_attr_setlong(box, ps_ignoreclick, verb == "ignoreclick");
   } else if (verb == "bringtofront") {
     jbox_bringtofront(box);
   } else if (verb == "sendtoback") {
@@ -371,11 +372,11 @@ void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   } else if (verb == "offsetfrom" && typed(argc, argv, "sslll")) {
     t_object *ref = named(x, argv + 1);
     double r[4], own[4];
-    if (!ref || jbox_getrect(ref, sym("patching_rect"), r) != KERR_NONE ||
-        jbox_getrect(box, sym("patching_rect"), own) != KERR_NONE)
+    if (!ref || jbox_getrect(ref, ps_patching_rect, r) != KERR_NONE ||
+        jbox_getrect(box, ps_patching_rect, own) != KERR_NONE)
       return;
     const bool corner = atom_getlong(argv + 2) != 0;
-    jbox_setrect(box, sym("patching_rect"), (corner ? r[0] + r[2] : r[0]) + (double)atom_getlong(argv + 3),
+    jbox_setrect(box, ps_patching_rect, (corner ? r[0] + r[2] : r[0]) + (double)atom_getlong(argv + 3),
                  (corner ? r[1] + r[3] : r[1]) + (double)atom_getlong(argv + 4), own[2], own[3]);
   } else if (verb == "replace" && typed(argc, argv, "ss")) {
     jpatcher_script_replace(&x->ob, argc, argv);

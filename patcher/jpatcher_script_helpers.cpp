@@ -12,6 +12,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
@@ -30,12 +31,12 @@ t_object *newobjectFromDictionary(t_object *patcher, t_dictionary *d) {
     freeobject(reinterpret_cast<t_object *>(d));
     return nullptr;
   }
-  dictionary_appenddictionary(wrapper, sym("box"), reinterpret_cast<t_object *>(d));
+  dictionary_appenddictionary(wrapper, ps_box, reinterpret_cast<t_object *>(d));
   t_atom a, rv;
   atom_setobj(&a, wrapper);
   atom_setobj(&rv, nullptr);
   t_object *made = nullptr;
-  if (object_method_typed(patcher, sym("newobject"), 1, &a, &rv) == KERR_NONE && rv.a_type == atomtype_obj)
+  if (object_method_typed(patcher, ps_newobject, 1, &a, &rv) == KERR_NONE && rv.a_type == atomtype_obj)
     made = static_cast<t_object *>(atom_getobj(&rv));
   freeobject(reinterpret_cast<t_object *>(wrapper));
   return made;
@@ -45,32 +46,32 @@ t_object *newobjectFromDictionary(t_object *patcher, t_dictionary *d) {
 // replaces the box without making a box first.
 bool legacyReplace(Patcher *x, t_object *old, t_symbol *name, t_symbol *message, long argc, t_atom *argv) {
   if (zgetfn(&x->ob, message) != zel::asMethod(jpatcher_newinstance)) return false;
-  t_object *wasP = sym("#P")->s_thing;
+  t_object *wasP = ps_pound_P->s_thing;
   t_symbol *cls = message;
   long count = 0;
   t_atom *atoms = nullptr;
   bool done = false;
   if (jpatcher_newinstance_prepareargs(&x->ob, &cls, argc, argv, &count, &atoms) == 0 && count == 1 &&
       atoms[0].a_type == atomtype_obj && object_classname(static_cast<t_object *>(atom_getobj(atoms))) ==
-                                             sym("dictionary")) {
+                                             ps_dictionary) {
     auto *d = static_cast<t_dictionary *>(atom_getobj(atoms));
-    dictionary_deleteentry(d, sym("#P"));
-    dictionary_deleteentry(d, sym("zelclass"));
-    dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
-    dictionary_deleteentry(d, sym("varname"));
-    dictionary_appendsym(d, sym("varname"), name);
+    dictionary_deleteentry(d, ps_pound_P);
+    dictionary_deleteentry(d, ps_zelclass);
+    dictionary_appendsym(d, ps_zelclass, ps_newobj);
+    dictionary_deleteentry(d, ps_varname);
+    dictionary_appendsym(d, ps_varname, name);
     t_dictionary *entry = dictionary_new(), *whole = dictionary_new();
     if (entry && whole) {
-      dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+      dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
       t_atom e;
       atom_setobj(&e, entry);
-      dictionary_appendatoms(whole, sym("boxes"), 1, &e);
+      dictionary_appendatoms(whole, ps_boxes, 1, &e);
       jbox_set_varname(old, empty());
       t_atom av[3], rv;
       atom_setobj(av, whole);
       atom_setlong(av + 1, 0);
       atom_setobj(av + 2, old);
-      object_method_typed(&x->ob, sym("replace"), 3, av, &rv);
+      object_method_typed(&x->ob, ps_replace, 3, av, &rv);
       d = nullptr;
     }
     if (whole) freeobject(reinterpret_cast<t_object *>(whole));
@@ -78,11 +79,11 @@ bool legacyReplace(Patcher *x, t_object *old, t_symbol *name, t_symbol *message,
     if (d) freeobject(reinterpret_cast<t_object *>(d));
     done = true;
   } else if (count > 0 && atoms[0].a_type == atomtype_obj &&
-             object_classname(static_cast<t_object *>(atom_getobj(atoms))) == sym("dictionary")) {
+             object_classname(static_cast<t_object *>(atom_getobj(atoms))) == ps_dictionary) {
     freeobject(static_cast<t_object *>(atom_getobj(atoms)));
   }
   if (atoms) sysmem_freeptr(atoms);
-  sym("#P")->s_thing = wasP;
+  ps_pound_P->s_thing = wasP;
   return done;
 }
 
@@ -166,11 +167,11 @@ long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv) {
   const bool ownLog = !x->newobjectlog;
   const long before = x->newobjectlog ? (long)linklist_getsize(x->newobjectlog) : 0;
   jpatcher_beginlognewobjects(patcher);
-  t_object *was = sym("#P")->s_thing;
-  sym("#P")->s_thing = patcher;
+  t_object *was = ps_pound_P->s_thing;
+  ps_pound_P->s_thing = patcher;
   t_atom result;
   object_method_typed(patcher, atom_getsym(argv + 1), argc - 2, argv + 2, &result);
-  sym("#P")->s_thing = was;
+  ps_pound_P->s_thing = was;
   long n = 0;
   t_atom *made = nullptr;
   if (jpatcher_getnewobjects(patcher, &n, &made) == 0 && n > before) {
@@ -192,7 +193,7 @@ long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv) {
     atom_setobj(av, d);
     atom_setlong(av + 1, 0);
     atom_setobj(av + 2, old);
-    object_method_typed(patcher, sym("replace"), 3, av, &rv);
+    object_method_typed(patcher, ps_replace, 3, av, &rv);
     freeobject(reinterpret_cast<t_object *>(d));
   } else if (made) {
     sysmem_freeptr(made);

@@ -10,6 +10,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_names.h"
@@ -28,12 +29,12 @@ constexpr long kDeviceEdition = 8;
 // The store keeps a reference; the record owns the list.
 constexpr long kStoreKeepsReference = 2;
 
-t_symbol *listKey() { return sym("jpatcher_snapshotlist"); }
+t_symbol *listKey() { return ps_jpatcher_snapshotlist; }
 
 t_object *hubOf(t_object *patcher) { return jpatcher_gethub(patcher, 0); }
 
 void setValid(Patcher *x, t_symbol *, short, t_atom *) {
-  if (object_attr_get(&x->ob, sym("snapshotvalid"))) object_attr_setlong(&x->ob, sym("snapshotvalid"), 1);
+  if (object_attr_get(&x->ob, ps_snapshotvalid)) object_attr_setlong(&x->ob, ps_snapshotvalid, 1);
 }
 
 // Each key of "childsnapshots" whose value is a dictionary naming its box
@@ -47,9 +48,9 @@ void applyChildren(t_object *patcher, t_dictionary *children) {
     if (dictionary_getdictionary(children, keys[i], &child) != KERR_NONE || !child) continue;
     auto *cd = reinterpret_cast<t_dictionary *>(child);
     t_symbol *path = nullptr;
-    if (dictionary_getsym(cd, sym("boxpath"), &path) != KERR_NONE || !path || path == sym("")) continue;
+    if (dictionary_getsym(cd, ps_boxpath, &path) != KERR_NONE || !path || path == ps_) continue;
     t_object *box = jpatcher_resolveobj_boxpath(patcher, path);
-    if (box && !object_isnogood(box)) object_method(box, sym("applysnapshot"), cd);
+    if (box && !object_isnogood(box)) object_method(box, ps_applysnapshot, cd);
   }
   dictionary_freekeys(children, n, keys);
 }
@@ -122,17 +123,17 @@ void jpatcher_snapshot_appendtodictionary(t_object *patcher, t_dictionary *d) {
 
 void *jpatcher_cansnapshot(t_object *patcher) {
   t_object *hub = asPatcher(patcher) ? hubOf(patcher) : nullptr;
-  return hub ? object_method(hub, sym("hasparameters")) : nullptr;
+  return hub ? object_method(hub, ps_hasparameters) : nullptr;
 }
 
 t_symbol *jpatcher_snapshotname(t_object *patcher) {
-  return asPatcher(patcher) ? object_attr_getsym(patcher, sym("name")) : nullptr;
+  return asPatcher(patcher) ? object_attr_getsym(patcher, ps_name) : nullptr;
 }
 
 void jpatcher_getsearchdata(t_object *patcher, t_object **, t_symbol **name, t_symbol **type) {
   if (!asPatcher(patcher)) return;
-  if (name) *name = object_attr_getsym(patcher, sym("name"));
-  if (type) *type = sym("patcher");
+  if (name) *name = object_attr_getsym(patcher, ps_name);
+  if (type) *type = ps_patcher;
 }
 
 t_zel_err jpatcher_createsnapshotpayload(t_object *patcher, t_symbol **type, t_symbol **subtype, t_symbol **name,
@@ -140,9 +141,9 @@ t_zel_err jpatcher_createsnapshotpayload(t_object *patcher, t_symbol **type, t_s
   if (payload) *payload = nullptr;
   t_object *hub = asPatcher(patcher) ? hubOf(patcher) : nullptr;
   if (!hub) return KERR_NONE;
-  if (type) *type = sym("patcher");
-  if (subtype) *subtype = sym("Undefined");
-  if (name) *name = object_attr_getsym(patcher, sym("name"));
+  if (type) *type = ps_patcher;
+  if (subtype) *subtype = ps_Undefined;
+  if (name) *name = object_attr_getsym(patcher, ps_name);
   if (!payload) return KERR_NONE;
   t_dictionary *values = dictionary_new();
   t_dictionary *p = values ? dictionary_new() : nullptr;
@@ -150,8 +151,8 @@ t_zel_err jpatcher_createsnapshotpayload(t_object *patcher, t_symbol **type, t_s
     if (values) freeobject(reinterpret_cast<t_object *>(values));
     return KERR_OUTOFMEM;
   }
-  object_method(hub, sym("getvaluedictionary"), values);
-  dictionary_appenddictionary(p, sym("valuedictionary"), reinterpret_cast<t_object *>(values));
+  object_method(hub, ps_getvaluedictionary, values);
+  dictionary_appenddictionary(p, ps_valuedictionary, reinterpret_cast<t_object *>(values));
   *payload = p;
   return KERR_NONE;
 }
@@ -162,13 +163,13 @@ void jpatcher_applysnapshotpayload(t_object *patcher, t_dictionary *payload) {
   if (payload) {
     t_object *values = nullptr;
     if (t_object *hub = hubOf(patcher))
-      if (dictionary_getdictionary(payload, sym("valuedictionary"), &values) == KERR_NONE && values)
-        object_method(hub, sym("setvaluedictionary"), values);
+      if (dictionary_getdictionary(payload, ps_valuedictionary, &values) == KERR_NONE && values)
+        object_method(hub, ps_setvaluedictionary, values);
     t_object *children = nullptr;
-    if (dictionary_getdictionary(payload, sym("childsnapshots"), &children) == KERR_NONE && children)
+    if (dictionary_getdictionary(payload, ps_childsnapshots, &children) == KERR_NONE && children)
       applyChildren(patcher, reinterpret_cast<t_dictionary *>(children));
   }
-  object_notify(x, sym("aftersnapshotrestore"), nullptr);
+  object_notify(x, ps_aftersnapshotrestore, nullptr);
   eachBox(
       x,
       [](Box *b, void *) -> long {
@@ -181,13 +182,13 @@ void jpatcher_applysnapshotpayload(t_object *patcher, t_dictionary *payload) {
 
 long jpatcher_aftersnapshotrestorefun(t_object *box) {
   if (!box || object_isnogood(box)) return 0;
-  if (zgetfn(box, sym("aftersnapshotrestore"))) {
-    object_method(box, sym("aftersnapshotrestore"));
+  if (zgetfn(box, ps_aftersnapshotrestore)) {
+    object_method(box, ps_aftersnapshotrestore);
     return 1;
   }
   t_object *o = jbox_get_object(box);
-  if (o && o != box && !object_isnogood(o) && zgetfn(o, sym("aftersnapshotrestore"))) {
-    object_method(o, sym("aftersnapshotrestore"));
+  if (o && o != box && !object_isnogood(o) && zgetfn(o, ps_aftersnapshotrestore)) {
+    object_method(o, ps_aftersnapshotrestore);
     return 1;
   }
   return 0;
@@ -198,7 +199,7 @@ void jpatcher_register_snapshotlist(t_class *c) {
 }
 
 void jpatcher_backtodefault(t_object *patcher) {
-  if (t_object *hub = asPatcher(patcher) ? hubOf(patcher) : nullptr) object_method(hub, sym("backtodefault"));
+  if (t_object *hub = asPatcher(patcher) ? hubOf(patcher) : nullptr) object_method(hub, ps_backtodefault);
 }
 
 }  // extern "C"

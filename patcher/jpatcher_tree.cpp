@@ -7,6 +7,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
@@ -26,16 +27,16 @@ t_object *viewAt(Patcher *x, long i) { return x->views ? static_cast<t_object *>
 
 t_object *plugdeviceOf(t_object *patcher) {
   t_object *device = nullptr;
-  if (!patcher || object_obex_lookup(patcher, sym("##plugdevice##"), &device) != KERR_NONE) return nullptr;
+  if (!patcher || object_obex_lookup(patcher, ps_hashplugdevice, &device) != KERR_NONE) return nullptr;
   return device;
 }
 
 bool ownsWindow(t_object *view) { return neighbours::view_ownswindow(view); }
 
 bool hasFrame(t_object *view) {
-  if (!zgetfn(view, sym("getframecomponent_nosearch"))) return false;
+  if (!zgetfn(view, ps_getframecomponent_nosearch)) return false;
   t_object *frame = nullptr;
-  object_method(view, sym("getframecomponent_nosearch"), &frame);
+  object_method(view, ps_getframecomponent_nosearch, &frame);
   return frame != nullptr;
 }
 
@@ -57,25 +58,25 @@ t_object *visPatcher(Patcher *x, long check) {
   bool owned = false;
   for (long i = 0; t_object *v = viewAt(x, i); ++i) owned = owned || ownsWindow(v);
   // The view links itself to the patcher as it is made.
-  if (!owned && class_findbyname(sym("nobox"), sym("patcherview"))) {
+  if (!owned && class_findbyname(ps_nobox, ps_patcherview)) {
     t_atom a;
     atom_setobj(&a, &x->ob);
-    object_new_typed(sym("nobox"), sym("patcherview"), 1, &a);
+    object_new_typed(ps_nobox, ps_patcherview, 1, &a);
   }
   if (t_linklist *waiting = x->pendinginvocations) {
     x->pendinginvocations = nullptr;
     for (long i = 0; auto *inv = static_cast<t_object *>(linklist_getindex(waiting, i)); ++i)
-      if (zgetfn(inv, sym("invoke"))) object_method(inv, sym("invoke"));
+      if (zgetfn(inv, ps_invoke)) object_method(inv, ps_invoke);
     freeobject(reinterpret_cast<t_object *>(waiting));
   }
   if (check) {
     for (long i = 0; t_object *v = viewAt(x, i); ++i)
-      if (object_attr_getlong(v, sym("inhibitosboundsconstraints")) == 0 && zgetfn(v, sym("moveifoffdisplay")))
-        object_method(v, sym("moveifoffdisplay"));
+      if (object_attr_getlong(v, ps_inhibitosboundsconstraints) == 0 && zgetfn(v, ps_moveifoffdisplay))
+        object_method(v, ps_moveifoffdisplay);
   }
   neighbours::calls().push_back("vis");
   x->visible = 1;
-  jpatcher_patchernotify(&x->ob, sym("vis"));
+  jpatcher_patchernotify(&x->ob, ps_vis);
   interface_jpatcher_workspace_add(&x->ob);
   return viewAt(x, 0);
 }
@@ -101,7 +102,7 @@ t_object *jpatcher_getview(t_object *patcher, long flags) {
   Patcher *x = asPatcher(patcher);
   for (int depth = 0; x && depth < kMaxClimb; ++depth) {
     for (long i = 0; t_object *v = viewAt(x, i); ++i) {
-      if ((flags & 1) && !object_attr_getlong(v, sym("visible"))) continue;
+      if ((flags & 1) && !object_attr_getlong(v, ps_visible)) continue;
       if ((flags & 2) && !hasFrame(v)) continue;
       return v;
     }
@@ -125,7 +126,7 @@ long jpatcher_canbevisible(t_object *patcher) {
   t_object *first = viewAt(x, 0);
   if (!first || x->showrootpatcherontab) return first || parentOf(x) ? 1 : 0;
   t_object *root = nullptr;
-  if (zgetfn(first, sym("rootpatcherview"))) root = static_cast<t_object *>(object_method(first, sym("rootpatcherview")));
+  if (zgetfn(first, ps_rootpatcherview)) root = static_cast<t_object *>(object_method(first, ps_rootpatcherview));
   return first != root ? 1 : 0;
 }
 
@@ -134,11 +135,11 @@ long jpatcher_getrect_imp(t_object *patcher, double *rect, long forsaving) {
   if (!x || !rect) return -1;
   for (long i = 0; t_object *v = viewAt(x, i); ++i) {
     t_object *holder = nullptr;
-    if (!zgetfn(v, sym("getholder"))) continue;
-    object_method(v, sym("getholder"), &holder);
+    if (!zgetfn(v, ps_getholder)) continue;
+    object_method(v, ps_getholder, &holder);
     if (!holder) continue;
-    if (forsaving && zgetfn(v, sym("getsaverect")))
-      object_method(v, sym("getsaverect"), rect);
+    if (forsaving && zgetfn(v, ps_getsaverect))
+      object_method(v, ps_getsaverect, rect);
     else
       neighbours::view_get_rect(v, rect);
     return 0;
@@ -208,29 +209,29 @@ t_object *jpatcher_get_plugdevice(t_object *patcher, t_object **device) {
 long jpatcher_is_in_trelo(t_object *patcher) {
   t_object *device = jpatcher_get_plugdevice(patcher, nullptr);
   t_symbol *name = device ? object_classname(device) : nullptr;
-  return name == sym("treloowner") || name == sym("zft_device") ? 1 : 0;
+  return name == ps_treloowner || name == ps_zft_device ? 1 : 0;
 }
 
 long jpatcher_is_in_zeltilde(t_object *patcher) {
   t_object *device = jpatcher_get_plugdevice(patcher, nullptr);
-  return device && object_classname(device) == sym("zeltilde_plugdevice") ? 1 : 0;
+  return device && object_classname(device) == ps_zeltilde_plugdevice ? 1 : 0;
 }
 
 long jpatcher_holdstzdv(t_object *object) {
   t_object *tzdv = nullptr;
-  if (!object || !object_attr_get(object, sym("project")) || !object_attr_getobj(object, sym("project"))) return 0;
-  return object_obex_lookup(object, sym("##tzdv##"), &tzdv) == KERR_NONE && tzdv ? 1 : 0;
+  if (!object || !object_attr_get(object, ps_project) || !object_attr_getobj(object, ps_project)) return 0;
+  return object_obex_lookup(object, ps_hashtzdv, &tzdv) == KERR_NONE && tzdv ? 1 : 0;
 }
 
 t_object *jpatcher_preparetofree(t_object *patcher) {
   t_object *hub = asPatcher(patcher) ? neighbours::parameter_get_hub_for_patcher(rootOf(patcher), 0) : nullptr;
-  return hub ? static_cast<t_object *>(object_method(hub, sym("bogusify"), patcher)) : nullptr;
+  return hub ? static_cast<t_object *>(object_method(hub, ps_bogusify, patcher)) : nullptr;
 }
 
-t_object *jpatcher_getnextobexprototype(void) { return sym("##nextobexprototype##")->s_thing; }
+t_object *jpatcher_getnextobexprototype(void) { return ps_hashnextobexprototype->s_thing; }
 
 t_object *jpatcher_setnextobexprototype(t_object *table) {
-  t_symbol *next = sym("##nextobexprototype##");
+  t_symbol *next = ps_hashnextobexprototype;
   t_object *previous = next->s_thing;
   next->s_thing = table;
   return previous;

@@ -14,6 +14,7 @@
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -112,8 +113,8 @@ t_object *jpatcher_getproject(t_object *patcher) {
 
 void jpatcher_showproject(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
-  if (x && x->project && !object_isnogood(x->project) && zgetfn(x->project, sym("vis")))
-    object_method(x->project, sym("vis"));
+  if (x && x->project && !object_isnogood(x->project) && zgetfn(x->project, ps_vis))
+    object_method(x->project, ps_vis);
 }
 
 void jpatcher_makemixerpatcherowner(t_object *patcher) {
@@ -128,26 +129,26 @@ void jpatcher_makemixerpatcherowner(t_object *patcher) {
 
 void jpatcher_domakemixerpatcherowner(t_object *patcher) {
   if (!asPatcher(patcher)) return;
-  t_object *engine = sym("##mixerengineinstance##")->s_thing;
+  t_object *engine = ps_hashmixerengineinstance->s_thing;
   if (!engine || object_isnogood(engine)) return;
   t_object *root = rootOf(patcher);
   if (obexEntry(root, "##mixerpatcherowner##")) return;
   t_atom a[2];
   atom_setobj(a, engine);
   atom_setobj(a + 1, root);
-  auto *owner = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("mixerpatcherowner"), 2, a));
+  auto *owner = static_cast<t_object *>(object_new_typed(ps_nobox, ps_mixerpatcherowner, 2, a));
   // An owner that did not file itself is kept by the root, so the tree has
   // one and it goes with the root.
   if (owner && !obexEntry(root, "##mixerpatcherowner##") &&
-      object_obex_store(root, sym("##mixerpatcherowner##"), owner) != KERR_NONE)
+      object_obex_store(root, ps_hashmixerpatcherowner, owner) != KERR_NONE)
     freeobject(owner);
 }
 
 t_atom_long jpatcher_signal_getcpuusage(t_object *patcher, void *a, void *b, void *c) {
   if (!asPatcher(patcher)) return 0;
-  auto *chain = static_cast<t_object *>(object_method(patcher, sym("getdspchain")));
-  if (!chain || object_isnogood(chain) || !zgetfn(chain, sym("getcpuusage_forpatcher"))) return 0;
-  return (t_atom_long)(t_ptr_int)object_method(chain, sym("getcpuusage_forpatcher"), patcher, a, b, c);
+  auto *chain = static_cast<t_object *>(object_method(patcher, ps_getdspchain));
+  if (!chain || object_isnogood(chain) || !zgetfn(chain, ps_getcpuusage_forpatcher)) return 0;
+  return (t_atom_long)(t_ptr_int)object_method(chain, ps_getcpuusage_forpatcher, patcher, a, b, c);
 }
 
 long jpatcher_updatepathids(t_object *patcher) {
@@ -167,7 +168,7 @@ t_dictionary *jpatcher_getoverriddenprototype(t_object *patcher, t_class *c) {
     table = hashtab_new(0);
     if (!table) return nullptr;
     hashtab_readonly(table, 1);
-    if (object_obex_store(patcher, sym("overriddenprototypes"), reinterpret_cast<t_object *>(table)) != KERR_NONE) {
+    if (object_obex_store(patcher, ps_overriddenprototypes, reinterpret_cast<t_object *>(table)) != KERR_NONE) {
       freeobject(reinterpret_cast<t_object *>(table));
       return nullptr;
     }
@@ -175,12 +176,12 @@ t_dictionary *jpatcher_getoverriddenprototype(t_object *patcher, t_class *c) {
   t_symbol *key = prototypeKey(c);
   t_object *found = nullptr;
   if (hashtab_lookup(table, key, &found) == KERR_NONE && found) return reinterpret_cast<t_dictionary *>(found);
-  if (!zgetfn(defaults, sym("createoverriddenprototype"))) return nullptr;
-  auto *made = static_cast<t_object *>(object_method(defaults, sym("createoverriddenprototype"), c));
-  if (!made || object_isnogood(made) || object_classname(made) != sym("dictionary")) return nullptr;
+  if (!zgetfn(defaults, ps_createoverriddenprototype)) return nullptr;
+  auto *made = static_cast<t_object *>(object_method(defaults, ps_createoverriddenprototype, c));
+  if (!made || object_isnogood(made) || object_classname(made) != ps_dictionary) return nullptr;
   auto *d = reinterpret_cast<t_dictionary *>(made);
-  dictionary_deleteentry(d, sym("#P"));
-  dictionary_appendobject_flags(d, sym("#P"), patcher, ownflag_reference);
+  dictionary_deleteentry(d, ps_pound_P);
+  dictionary_appendobject_flags(d, ps_pound_P, patcher, ownflag_reference);
   if (hashtab_store(table, key, made) != KERR_NONE) {
     freeobject(made);
     return nullptr;
@@ -203,7 +204,7 @@ t_object *jpatcher_getboxview(t_object *patcher) {
   t_atom a[2];
   atom_setobj(a, patcher);
   atom_setsym(a + 1, empty());
-  return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 2, a));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 2, a));
 }
 
 void jpatcher_release_resources(t_object *patcher) {

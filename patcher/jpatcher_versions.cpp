@@ -5,6 +5,7 @@
 #include <string>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/dictionary_access.h"
@@ -23,14 +24,14 @@ namespace {
 // The "appversion" of the document being read, else null.
 t_dictionary *readingVersion(bool *reading) {
   *reading = false;
-  t_object *version = sym("##loader_appversion##")->s_thing;
+  t_object *version = ps_hashloader_appversion->s_thing;
   if (version) *reading = true;
-  t_object *doc = sym("#PD")->s_thing;
-  if (!version && doc && !object_isnogood(doc) && object_classname(doc) == sym("dictionary")) {
+  t_object *doc = ps_pound_PD->s_thing;
+  if (!version && doc && !object_isnogood(doc) && object_classname(doc) == ps_dictionary) {
     *reading = true;
-    dictionary_getdictionary(reinterpret_cast<t_dictionary *>(doc), sym("appversion"), &version);
+    dictionary_getdictionary(reinterpret_cast<t_dictionary *>(doc), ps_appversion, &version);
   }
-  return version && !object_isnogood(version) && object_classname(version) == sym("dictionary")
+  return version && !object_isnogood(version) && object_classname(version) == ps_dictionary
              ? reinterpret_cast<t_dictionary *>(version)
              : nullptr;
 }
@@ -45,10 +46,10 @@ extern "C" {
 t_dictionary *jpatcher_fallback_version(void) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendlong(d, sym("major"), 5);
-  dictionary_appendlong(d, sym("minor"), 0);
-  dictionary_appendlong(d, sym("revision"), 0);
-  dictionary_appendsym(d, sym("architecture"), sym("x86"));
+  dictionary_appendlong(d, ps_major, 5);
+  dictionary_appendlong(d, ps_minor, 0);
+  dictionary_appendlong(d, ps_revision, 0);
+  dictionary_appendsym(d, ps_architecture, ps_x86);
   return d;
 }
 
@@ -56,7 +57,7 @@ long jpatcher_dictionary_version(void) {
   bool reading = false;
   t_dictionary *version = readingVersion(&reading);
   t_atom_long major = 0;
-  if (version && dictionary_getlong(version, sym("major"), &major) == KERR_NONE) return (long)major;
+  if (version && dictionary_getlong(version, ps_major, &major) == KERR_NONE) return (long)major;
   // A document without "appversion" counts as the fallback version.
   if (reading) return 5;
   return (zelversion() >> 8) & 0xf;
@@ -79,7 +80,7 @@ const char *systemfontname(void) {
 
 t_symbol *systemfontsym(void) {
   t_symbol *name = preferences_getsystemfontname();
-  return name ? name : gensym("");
+  return name ? name : ps_;
 }
 
 }  // extern "C"

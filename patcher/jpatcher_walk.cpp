@@ -14,6 +14,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/sysmem.h"
@@ -67,7 +68,7 @@ long iterateBox(Box *b, void *context) {
   if (!(it.flags & 1) || !obj || it.depth >= kMaxDepth) return 0;
   return eachSubpatcherOf(obj, [&](t_object *sub) -> long {
     Patcher *p = asPatcher(sub);
-    if ((it.flags & 8) && p->classnamespace != sym("box")) return 0;
+    if ((it.flags & 8) && p->classnamespace != ps_box) return 0;
     if ((it.flags & 16) && it.fn(it.data, sub)) return 0;
     ++it.depth;
     const long stop = iterateBoxes(p, it);

@@ -13,6 +13,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -50,7 +51,7 @@ bool g_sortOnSave = false;        // "sortpatcherdictonsave", off at start-up
 t_object *g_saveTop = nullptr;    // the first patcher written in this save
 
 t_dictionary *asDict(t_object *o) {
-  return o && !object_isnogood(o) && object_classname(o) == sym("dictionary") ? reinterpret_cast<t_dictionary *>(o)
+  return o && !object_isnogood(o) && object_classname(o) == ps_dictionary ? reinterpret_cast<t_dictionary *>(o)
                                                                                : nullptr;
 }
 
@@ -76,7 +77,7 @@ void appendWhenText(t_dictionary *d, const char *key, t_symbol *value) {
 t_object *firstView(Patcher *x) { return x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr; }
 
 bool viewVisible(t_object *view) {
-  return view && object_attr_get(view, sym("visible")) && object_attr_getlong(view, sym("visible"));
+  return view && object_attr_get(view, ps_visible) && object_attr_getlong(view, ps_visible);
 }
 
 // Step 2 of the writer: the saving view's visibility, else the root view's.
@@ -89,7 +90,7 @@ bool patcherVisible(Patcher *x) {
   for (long i = 0; x->views; ++i) {
     auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
     if (!v) break;
-    if (zgetfn(v, sym("rootpatcherview")) && object_method(v, sym("rootpatcherview")) == v)
+    if (zgetfn(v, ps_rootpatcherview) && object_method(v, ps_rootpatcherview) == v)
       return viewVisible(v) || neighbours::view_ownswindow(v);
   }
   return false;
@@ -101,8 +102,8 @@ void windowRect(Patcher *x, double r[4]) {
   for (long i = 0; x->views; ++i) {
     auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
     if (!v) break;
-    if (!neighbours::view_ownswindow(v) || !zgetfn(v, sym("getsaverect"))) continue;
-    object_method(v, sym("getsaverect"), r);
+    if (!neighbours::view_ownswindow(v) || !zgetfn(v, ps_getsaverect)) continue;
+    object_method(v, ps_getsaverect, r);
     return;
   }
 }
@@ -115,25 +116,25 @@ void appendRects(t_dictionary *d, Patcher *x) {
     windowRect(x, r);
     t_atom a[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(a + i, r[i]);
-    dictionary_appendatoms(d, sym("rect"), 4, a);
+    dictionary_appendatoms(d, ps_rect, 4, a);
   }
   if (o[0] != 0 || o[1] != 0 || o[2] != 0 || o[3] != 0) {
     t_atom a[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(a + i, o[i]);
-    dictionary_appendatoms(d, sym("openrect"), 4, a);
+    dictionary_appendatoms(d, ps_openrect, 4, a);
   }
 }
 
 bool isShownInBox(Patcher *x) {
   Box *holder = asBox(x->box);
   if (!holder || g_saveTop == &x->ob) return false;
-  if (zgetfn(&holder->ob, sym("displaycontainingview")) && object_method(&holder->ob, sym("displaycontainingview")))
+  if (zgetfn(&holder->ob, ps_displaycontainingview) && object_method(&holder->ob, ps_displaycontainingview))
     return false;
   return true;
 }
 
 void appendSettings(t_dictionary *d, Patcher *x, bool visible) {
-  dictionary_appendlong(d, sym("fileversion"), 1);
+  dictionary_appendlong(d, ps_fileversion, 1);
   jpatcher_appendappversiontodictionary(d);
   jpatcher_appendclassnamespacetodictionary(&x->ob, d);
   appendRects(d, x);
@@ -142,38 +143,38 @@ void appendSettings(t_dictionary *d, Patcher *x, bool visible) {
   appendAttr(d, x, "default_fontsize", "fontsize");
   appendAttr(d, x, "default_fontface", "fontface");
   appendAttr(d, x, "default_fontname", "fontname");
-  dictionary_appendlong(d, sym("gridonopen"), x->gridonopen ? 2 : 1);
+  dictionary_appendlong(d, ps_gridonopen, x->gridonopen ? 2 : 1);
   appendAttr(d, x, "gridsize");
-  dictionary_appendlong(d, sym("gridsnaponopen"), x->gridsnaponopen ? 2 : 1);
+  dictionary_appendlong(d, ps_gridsnaponopen, x->gridsnaponopen ? 2 : 1);
   for (const char *k : {"objectsnaponopen", "statusbarvisible", "toolbarvisible", "lefttoolbarpinned",
                         "toptoolbarpinned", "righttoolbarpinned", "bottomtoolbarpinned"})
     appendAttr(d, x, k);
   if (t_object *v = firstView(x))
-    if (zgetfn(v, sym("update_jpatcher_toolbars_unpinned_last_save_attr")))
-      object_method(v, sym("update_jpatcher_toolbars_unpinned_last_save_attr"));
+    if (zgetfn(v, ps_update_jpatcher_toolbars_unpinned_last_save_attr))
+      object_method(v, ps_update_jpatcher_toolbars_unpinned_last_save_attr);
   for (const char *k : {"toolbars_unpinned_last_save", "tallnewobj", "boxanimatetime"}) appendAttr(d, x, k);
-  if (object_attr_get(&x->ob, sym("imprint"))) appendAttr(d, x, "imprint");
+  if (object_attr_get(&x->ob, ps_imprint)) appendAttr(d, x, "imprint");
   for (const char *k : {"enablehscroll", "enablevscroll", "devicewidth", "description", "digest", "tags", "style",
                         "subpatcher_template"})
     appendAttr(d, x, k);
-  if (!x->showrootpatcherontab) dictionary_appendlong(d, sym("showrootpatcherontab"), 0);
-  if (x->tab) dictionary_appendlong(d, sym("showontab"), 1);
+  if (!x->showrootpatcherontab) dictionary_appendlong(d, ps_showrootpatcherontab, 0);
+  if (x->tab) dictionary_appendlong(d, ps_showontab, 1);
   appendWhenSet(d, "helpsidebarclosed", x->helpsidebarclosed);
   appendWhenSet(d, "workspacedisabled", x->workspacedisabled);
   appendWhenSet(d, "isolateaudio", x->isolateaudio);
-  dictionary_appendlong(d, sym("assistshowspatchername"), x->assistshowspatchername);
+  dictionary_appendlong(d, ps_assistshowspatchername, x->assistshowspatchername);
   appendWhenSet(d, "enabletransparentbgwithtitlebar", x->enabletransparentbgwithtitlebar);
   appendWhenSet(d, "integercoordinates", x->integercoordinates);
   interface_jpatcher_savedependencies(&x->ob, reinterpret_cast<t_object *>(d));
   appendWhenText(d, "globalpatchername", x->globalpatchername);
   appendWhenText(d, "defaultfocusbox", x->defaultfocusbox);
   appendWhenText(d, "title", x->title);
-  if (visible && isShownInBox(x)) dictionary_appendlong(d, sym("visible"), 1);
+  if (visible && isShownInBox(x)) dictionary_appendlong(d, ps_visible, 1);
 }
 
 // Step 4 of the writer: the snippet information and its database's callback.
 void appendSnippet(t_dictionary *d, Patcher *x) {
-  if (zgetfn(&x->ob, sym("getsnippetinfo"))) object_method(&x->ob, sym("getsnippetinfo"));
+  if (zgetfn(&x->ob, ps_getsnippetinfo)) object_method(&x->ob, ps_getsnippetinfo);
   if (!x->snippetinfo) return;
   for (const char *k : {"tags", "description"}) {
     if (dictionary_hasentry(d, sym(k)) && dictionary_entryisstring(d, sym(k))) continue;
@@ -185,23 +186,23 @@ void appendSnippet(t_dictionary *d, Patcher *x) {
     dictionary_appendsym(d, sym(k), value);
   }
   if (t_dictionary *copy = dictionary_clone(x->snippetinfo))
-    dictionary_appenddictionary(d, sym("snippetinfo"), reinterpret_cast<t_object *>(copy));
-  t_object *callback = sym("##snippet_callback##")->s_thing;
+    dictionary_appenddictionary(d, ps_snippetinfo, reinterpret_cast<t_object *>(copy));
+  t_object *callback = ps_hashsnippet_callback->s_thing;
   if (!callback || object_isnogood(callback)) return;
   t_dictionary *note = dictionary_clone(x->snippetinfo);
   if (!note) return;
-  object_method(callback, sym("snippet_callback"), sym("snippet_edited"), note);
+  object_method(callback, ps_snippet_callback, ps_snippet_edited, note);
   freeobject(reinterpret_cast<t_object *>(note));
 }
 
 void appendLater(t_dictionary *d, Patcher *x) {
   t_object *definer = nullptr;
-  object_obex_lookup(&x->ob, sym("##attributedefiner##"), &definer);
-  if (definer && zgetfn(definer, sym("saveattributes"))) object_method(definer, sym("saveattributes"), x, d);
-  if (x->project && x->ownsproject && zgetfn(x->project, sym("serialize"))) {
+  object_obex_lookup(&x->ob, ps_hashattributedefiner, &definer);
+  if (definer && zgetfn(definer, ps_saveattributes)) object_method(definer, ps_saveattributes, x, d);
+  if (x->project && x->ownsproject && zgetfn(x->project, ps_serialize)) {
     if (t_dictionary *p = dictionary_new()) {
-      object_method(x->project, sym("serialize"), p);
-      dictionary_appenddictionary(d, sym("project"), reinterpret_cast<t_object *>(p));
+      object_method(x->project, ps_serialize, p);
+      dictionary_appenddictionary(d, ps_project, reinterpret_cast<t_object *>(p));
     }
   }
   appendSnippet(d, x);
@@ -262,8 +263,8 @@ bool endOf(t_dictionary *d, const char *key, t_symbol **id, t_atom_long *n) {
 }
 
 t_symbol *entryKey(t_symbol *name) {
-  if (name == sym("boxes")) return sym("box");
-  if (name == sym("lines")) return sym("patchline");
+  if (name == ps_boxes) return ps_box;
+  if (name == ps_lines) return ps_patchline;
   return nullptr;
 }
 
@@ -276,7 +277,7 @@ t_zel_err sortNamed(t_dictionary *d, t_symbol *name, int depth);
 
 t_zel_err sortPatcherIn(t_dictionary *entry, int depth) {
   if (!subDict(entry, "patcher") || depth > 256) return KERR_NONE;
-  return sortNamed(entry, sym("boxes"), depth + 1) | sortNamed(entry, sym("lines"), depth + 1);
+  return sortNamed(entry, ps_boxes, depth + 1) | sortNamed(entry, ps_lines, depth + 1);
 }
 
 t_zel_err sortNamed(t_dictionary *d, t_symbol *name, int depth) {
@@ -300,7 +301,7 @@ t_zel_err sortNamed(t_dictionary *d, t_symbol *name, int depth) {
     holders.push_back(holder);
     entries.push_back(entry);
   }
-  if (name != sym("lines") || entries.size() < 2) return KERR_NONE;
+  if (name != ps_lines || entries.size() < 2) return KERR_NONE;
   t_linklist *order = linklist_new();
   if (!order) return KERR_GENERIC;
   linklist_flags(order, ownflag_reference);
@@ -328,7 +329,7 @@ t_fourcc fourcc(const char *t) {
 }
 
 const char *deviceKind(t_object *project) {
-  t_symbol *type = project && object_attr_get(project, sym("tzdvtype")) ? object_attr_getsym(project, sym("tzdvtype"))
+  t_symbol *type = project && object_attr_get(project, ps_tzdvtype) ? object_attr_getsym(project, ps_tzdvtype)
                                                                         : nullptr;
   const char *t = type ? type->s_name : "";
   if (!std::strcmp(t, "iiii")) return "instrument";
@@ -341,14 +342,14 @@ const char *deviceKind(t_object *project) {
 // Step 4 of a save: the document text, or the device builder's bytes.
 t_zel_err documentText(Patcher *x, bool device, t_handle *h) {
   t_symbol *frozen = nullptr;
-  object_obex_lookup(&x->ob, sym("frozen"), reinterpret_cast<t_object **>(&frozen));
+  object_obex_lookup(&x->ob, ps_frozen, reinterpret_cast<t_object **>(&frozen));
   if (device && frozen) {
     post("freezing device...");
-    if (!x->project || !zgetfn(x->project, sym("buildtohandle"))) {
+    if (!x->project || !zgetfn(x->project, ps_buildtohandle)) {
       object_error(&x->ob, "jpatcher_saveto: no project to build the device");
       return KERR_GENERIC;
     }
-    auto err = (t_zel_err)(t_ptr_int)object_method(x->project, sym("buildtohandle"), h, (void *)1, (void *)0);
+    auto err = (t_zel_err)(t_ptr_int)object_method(x->project, ps_buildtohandle, h, (void *)1, (void *)0);
     if (err != KERR_NONE) return err;
     post("freeze complete");
     return KERR_NONE;
@@ -366,9 +367,9 @@ short writeFile(const char *name, short path, t_handle h, bool raw) {
 }
 
 long savesingletonsOn() {
-  t_object *app = sym("zel")->s_thing;
-  return app && !object_isnogood(app) && object_attr_get(app, sym("savesingletons"))
-             ? (long)object_attr_getlong(app, sym("savesingletons"))
+  t_object *app = ps_zel->s_thing;
+  return app && !object_isnogood(app) && object_attr_get(app, ps_savesingletons)
+             ? (long)object_attr_getlong(app, ps_savesingletons)
              : 0;
 }
 
@@ -380,8 +381,8 @@ void addToSearchPath(Patcher *x, const char *name, short path) {
   if (preferences_path(nullptr, 0, &settings) == 0 && settings && path_inpath(path, settings)) return;
   char text[MAX_PATH_CHARS + 64];
   std::snprintf(text, sizeof text, "%s added to the search path.", name);
-  jpatcher_error_obtrusive(&x->ob, nullptr, text, "Click to modify this setting", sym("zel:savesingletonspref"),
-                           sym("savesingletons_noshow"));
+  jpatcher_error_obtrusive(&x->ob, nullptr, text, "Click to modify this setting", ps_zel_savesingletonspref,
+                           ps_savesingletons_noshow);
 }
 
 // The file now holds the patcher and its embedded subpatchers as they are:
@@ -389,8 +390,8 @@ void addToSearchPath(Patcher *x, const char *name, short path) {
 // it reads clean until the next edit, and its views hear "dirty".
 long markSaved(t_object *patcher, void *root) {
   Patcher *p = asPatcher(patcher);
-  if (p && p->controller && zgetfn(p->controller, sym("marksaved"))) object_method(p->controller, sym("marksaved"));
-  if (patcher != root) jpatcher_patchernotify(patcher, sym("dirty"));
+  if (p && p->controller && zgetfn(p->controller, ps_marksaved)) object_method(p->controller, ps_marksaved);
+  if (patcher != root) jpatcher_patchernotify(patcher, ps_dirty);
   return 0;
 }
 
@@ -428,14 +429,14 @@ t_zel_err jpatcher_appendtodictionary(t_object *patcher, t_dictionary *d) {
     if (top) g_saveTop = nullptr;
     return KERR_GENERIC;
   }
-  dictionary_appenddictionary(d, sym("patcher"), reinterpret_cast<t_object *>(p));
+  dictionary_appenddictionary(d, ps_patcher, reinterpret_cast<t_object *>(p));
   appendSettings(p, x, visible);
   jpatcher_doappendboxestodictionary(patcher, p, 0);
   // From the last cord to the first, as for boxes: the reader links each
   // cord at the front, so loading rebuilds the same list and the same order
   // of connections (which decides between receivers at the same place).
   const std::vector<t_object *> cords = items(x->lines);
-  Accumulator lines{x, sym("patchline"), 0, (long)cords.size(), nullptr};
+  Accumulator lines{x, ps_patchline, 0, (long)cords.size(), nullptr};
   lines.atoms = lines.capacity > 0 ? static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * lines.capacity)) : nullptr;
   if (!lines.atoms) lines.capacity = 0;
   for (auto it = cords.rbegin(); it != cords.rend(); ++it) jpatcher_appendobjtoatomarray(*it, &lines);
@@ -448,7 +449,7 @@ t_zel_err jpatcher_appendtodictionary(t_object *patcher, t_dictionary *d) {
 t_zel_err jpatcher_doappendboxestodictionary(t_object *patcher, t_dictionary *d, long onlymarked) {
   Patcher *x = asPatcher(patcher);
   if (!x || !d) return KERR_GENERIC;
-  Accumulator acc{x, sym("box"), 0, 0, nullptr};
+  Accumulator acc{x, ps_box, 0, 0, nullptr};
   // One pass copies the list, so the walk from its end costs O(1) a box.
   std::vector<t_object *> boxes = items(x->boxes);
   for (t_object *box : boxes)
@@ -470,7 +471,7 @@ void jpatcher_appendobjtoatomarray(t_object *object, void *accumulator) {
   t_dictionary *own = dictionary_new();
   if (!own) return;
   dictionary_readonly(own, 1);
-  object_method(object, sym("appendtodictionary"), own);
+  object_method(object, ps_appendtodictionary, own);
   if (dictionary_getentrycount(own) == 0) {
     freeobject(reinterpret_cast<t_object *>(own));
     return;
@@ -512,7 +513,7 @@ t_zel_err jpatcher_appendlinestodictionary(t_object *patcher, t_dictionary *d, l
         asPatchline(jpatcher_objectformoniker(patcher, static_cast<t_object *>(atom_getobj(monikers + i))));
     if (cord) cord->mark = 1;
   }
-  Accumulator acc{x, sym("patchline"), 0, 0, nullptr};
+  Accumulator acc{x, ps_patchline, 0, 0, nullptr};
   for (t_object *c : cords)
     if (Patchline *l = asPatchline(c); l && l->mark) ++acc.capacity;
   acc.atoms = acc.capacity > 0 ? static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom) * acc.capacity)) : nullptr;
@@ -524,19 +525,19 @@ t_zel_err jpatcher_appendlinestodictionary(t_object *patcher, t_dictionary *d, l
 t_zel_err jpatcher_appendclassnamespacetodictionary(t_object *patcher, t_dictionary *d) {
   Patcher *x = asPatcher(patcher);
   if (!x || !d) return KERR_GENERIC;
-  return dictionary_appendsym(d, sym("classnamespace"), x->classnamespace ? x->classnamespace : sym("box"));
+  return dictionary_appendsym(d, ps_classnamespace, x->classnamespace ? x->classnamespace : ps_box);
 }
 
 t_zel_err jpatcher_appendappversiontodictionary(t_dictionary *d) {
   t_dictionary *v = d ? dictionary_new() : nullptr;
   if (!v) return KERR_GENERIC;
   const long word = zelversion();
-  dictionary_appendlong(v, sym("major"), (word >> 8) & 0xf);
-  dictionary_appendlong(v, sym("minor"), (word >> 4) & 0xf);
-  dictionary_appendlong(v, sym("revision"), word & 0xf);
-  dictionary_appendsym(v, sym("architecture"), sym("x64"));
-  dictionary_appendlong(v, sym("modernui"), 1);
-  dictionary_appenddictionary(d, sym("appversion"), reinterpret_cast<t_object *>(v));
+  dictionary_appendlong(v, ps_major, (word >> 8) & 0xf);
+  dictionary_appendlong(v, ps_minor, (word >> 4) & 0xf);
+  dictionary_appendlong(v, ps_revision, word & 0xf);
+  dictionary_appendsym(v, ps_architecture, ps_x64);
+  dictionary_appendlong(v, ps_modernui, 1);
+  dictionary_appenddictionary(d, ps_appversion, reinterpret_cast<t_object *>(v));
   return KERR_NONE;
 }
 
@@ -549,8 +550,8 @@ long jpatcher_sortdictionary_bykeys_cmpfn(void *a, void *b) {
 
 long jpatcher_dictionary_cmpfn_id(void *a, void *b) {
   t_symbol *ia = nullptr, *ib = nullptr;
-  if (dictionary_getsym(static_cast<t_dictionary *>(a), sym("id"), &ia) != KERR_NONE || !ia ||
-      dictionary_getsym(static_cast<t_dictionary *>(b), sym("id"), &ib) != KERR_NONE || !ib)
+  if (dictionary_getsym(static_cast<t_dictionary *>(a), ps_id, &ia) != KERR_NONE || !ia ||
+      dictionary_getsym(static_cast<t_dictionary *>(b), ps_id, &ib) != KERR_NONE || !ib)
     return 0;
   return jpatcher_string_cmpfn(ia->s_name, ib->s_name);
 }
@@ -570,7 +571,7 @@ long jpatcher_dictionary_cmpfn_line(void *a, void *b) {
 t_zel_err jpatcher_sortnameddictionary(t_dictionary *d, t_symbol *name) { return sortNamed(d, name, 0); }
 
 t_zel_err jpatcher_sortdictionary(t_dictionary *d) {
-  return jpatcher_sortnameddictionary(d, sym("boxes")) | jpatcher_sortnameddictionary(d, sym("lines"));
+  return jpatcher_sortnameddictionary(d, ps_boxes) | jpatcher_sortnameddictionary(d, ps_lines);
 }
 
 t_zel_err jpatcher_dosavetohandle(t_object *patcher, t_handle *out) {
@@ -586,8 +587,8 @@ t_zel_err jpatcher_dosavetohandle(t_object *patcher, t_handle *out) {
   t_zel_err err = writer && d ? (t_zel_err)KERR_NONE : (t_zel_err)KERR_OUTOFMEM;
   if (err == KERR_NONE) err = jpatcher_appendtodictionary(patcher, d);
   if (err == KERR_NONE && g_sortOnSave) {
-    jpatcher_sortnameddictionary(d, sym("boxes"));
-    jpatcher_sortnameddictionary(d, sym("lines"));
+    jpatcher_sortnameddictionary(d, ps_boxes);
+    jpatcher_sortnameddictionary(d, ps_lines);
   }
   if (err == KERR_NONE) err = jsonwriter_writedictionary(writer, d);
   if (err == KERR_NONE) {
@@ -619,11 +620,11 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
   } else {
     x->savingview = view;
   }
-  if (x->saver && zgetfn(x->saver, sym("goandsave"))) {
+  if (x->saver && zgetfn(x->saver, ps_goandsave)) {
     t_handle h = nullptr;
     long done = 0;
     jpatcher_dosavetohandle(patcher, &h);
-    object_method(x->saver, sym("goandsave"), patcher, h, &done);
+    object_method(x->saver, ps_goandsave, patcher, h, &done);
     if (h) sysmem_freehandle(h);
     if (done) return KERR_NONE;
   }
@@ -648,18 +649,18 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
   } else {
     if (savesingletonsOn() && jpatcher_filetype(patcher) != fourcc("mSnp") && !x->project) addToSearchPath(x, name, path);
     if (device) {
-      t_object *app = sym("zel")->s_thing;
+      t_object *app = ps_zel->s_thing;
       if (app && !object_isnogood(app)) {
         t_atom a[4];
         long n = 3;
         atom_setsym(a, sym(deviceKind(x->project)));
         atom_setsym(a + 1, gensym(name));
         atom_setlong(a + 2, path);
-        t_symbol *browser = x->project && object_attr_get(x->project, sym("browsertext"))
-                                ? object_attr_getsym(x->project, sym("browsertext"))
+        t_symbol *browser = x->project && object_attr_get(x->project, ps_browsertext)
+                                ? object_attr_getsym(x->project, ps_browsertext)
                                 : nullptr;
         if (browser && browser != empty()) atom_setsym(a + n++, browser);
-        object_method_typed(app, sym("maketzdv"), n, a, nullptr);
+        object_method_typed(app, ps_maketzdv, n, a, nullptr);
       }
     }
   }
@@ -669,8 +670,8 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
   if (written) return written;
   x->imported = 0;
   if (!(own && parentOf(x) && !x->editedabstraction)) {
-    object_method(patcher, sym("filename"), gensym(name), (void *)(t_ptr_int)path, (void *)0);
-    object_method(patcher, sym("clean"));
+    object_method(patcher, ps_filename, gensym(name), (void *)(t_ptr_int)path, (void *)0);
+    object_method(patcher, ps_clean);
   }
   markTreeSaved(x);
   if (own) {
@@ -680,9 +681,9 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
   }
   x->sourcefilename = empty();
   if (x->project && x->ownsproject) {
-    object_attr_setlong(x->project, sym("pluginvol"), path);
-    object_obex_store(&x->ob, sym("vol"), reinterpret_cast<t_object *>((t_ptr_int)path));
-    if (zgetfn(x->project, sym("parentpatcher_changed"))) object_method(x->project, sym("parentpatcher_changed"));
+    object_attr_setlong(x->project, ps_pluginvol, path);
+    object_obex_store(&x->ob, ps_vol, reinterpret_cast<t_object *>((t_ptr_int)path));
+    if (zgetfn(x->project, ps_parentpatcher_changed)) object_method(x->project, ps_parentpatcher_changed);
   }
   return KERR_NONE;
 }
@@ -691,14 +692,14 @@ t_symbol *jpatcher_getfiletype(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return empty();
   t_object *tzdv = nullptr;
-  if (x->project && object_obex_lookup(patcher, sym("##tzdv##"), &tzdv) == 0 && tzdv) return sym("tzdv");
-  if (x->snippetinfo) return sym("mSnp");
+  if (x->project && object_obex_lookup(patcher, ps_hashtzdv, &tzdv) == 0 && tzdv) return ps_tzdv;
+  if (x->snippetinfo) return ps_mSnp;
   t_symbol *space = x->classnamespace ? x->classnamespace : empty();
-  if (space == empty() || space == sym("box")) return sym("JSON");
+  if (space == empty() || space == ps_box) return ps_JSON;
   t_object *owner = x->assoc;
-  if (owner && !object_isnogood(owner) && zgetfn(owner, sym("getpatcherfiletype"))) {
+  if (owner && !object_isnogood(owner) && zgetfn(owner, ps_getpatcherfiletype)) {
     t_fourcc code = 0;
-    object_method(owner, sym("getpatcherfiletype"), &code);
+    object_method(owner, ps_getpatcherfiletype, &code);
     if (!code) return empty();
     t_symbol *s = nullptr;
     fileformat_filetypetosym(code, &s);
@@ -728,11 +729,11 @@ t_symbol *jpatcher_getfilepath(t_object *patcher) {
     if (path_topathname(x->path, file, full) == 0) out = full;
   } else if (x->path > 0) {
     t_object *device = nullptr;
-    object_obex_lookup(patcher, sym("##plugdevice##"), &device);
+    object_obex_lookup(patcher, ps_hashplugdevice, &device);
     t_atom answer;
     atom_setsym(&answer, empty());
     if ((zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) && device && !object_isnogood(device) &&
-        object_method_typed(device, sym("getpath"), 0, nullptr, &answer) == KERR_NONE &&
+        object_method_typed(device, ps_getpath, 0, nullptr, &answer) == KERR_NONE &&
         answer.a_type == atomtype_sym) {
       out = atom_getsym(&answer)->s_name;
     } else {
@@ -763,7 +764,7 @@ void jpatcher_dowrite(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return;
   if (t_object *v = firstView(x)) {
-    object_method(v, sym("rawwindsave"));
+    object_method(v, ps_rawwindsave);
     return;
   }
   t_symbol *filepath = jpatcher_getfilepath(patcher);
@@ -771,13 +772,13 @@ void jpatcher_dowrite(t_object *patcher) {
   short path = 0;
   char name[MAX_PATH_CHARS] = "";
   if (path_frompathname(filepath->s_name, &path, name) != 0 || !name[0]) return;
-  object_method(patcher, sym("saveto"), nullptr, name, (void *)(t_ptr_int)path, (void *)0);
+  object_method(patcher, ps_saveto, nullptr, name, (void *)(t_ptr_int)path, (void *)0);
 }
 
 void jpatcher_dowriteas(t_object *patcher) {
   if (runtimeMode()) return;
   Patcher *x = asPatcher(patcher);
-  if (t_object *v = x ? firstView(x) : nullptr) object_method(v, sym("rawwindsaveas"));
+  if (t_object *v = x ? firstView(x) : nullptr) object_method(v, ps_rawwindsaveas);
 }
 
 }  // extern "C"

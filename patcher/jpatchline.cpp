@@ -22,6 +22,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"
 #include "zel/object.h"
@@ -117,23 +118,22 @@ Patchline *allocate(Patcher *p, const End &src, const End &dst, bool outletRange
 }
 
 void readSaved(Patchline *x, t_dictionary *d) {
-  dictionary_getattribute(d, sym("hidden"), sym("hidden"), &x->ob);
-  dictionary_getattribute(d, sym("color"), sym("patchlinecolor"), &x->ob);
-  dictionary_getattribute(d, sym("midpoints"), sym("midpoints"), &x->ob);
-  dictionary_getattribute(d, sym("disabled"), sym("disabled"), &x->ob);
+  dictionary_getattribute(d, ps_hidden, ps_hidden, &x->ob);
+  dictionary_getattribute(d, ps_color, ps_patchlinecolor, &x->ob);
+  dictionary_getattribute(d, ps_midpoints, ps_midpoints, &x->ob);
+  dictionary_getattribute(d, ps_disabled, ps_disabled, &x->ob);
 }
 
 void readWatchpoint(Patchline *x, t_dictionary *d) {
   t_atom_long id = 0, flags = 0;
-  if (dictionary_getlong(d, sym("watchpoint_id"), &id) != 0 || dictionary_getlong(d, sym("watchpoint_flags"), &flags) != 0)
+  if (dictionary_getlong(d, ps_watchpoint_id, &id) != 0 || dictionary_getlong(d, ps_watchpoint_flags, &flags) != 0)
     return;
   maybeSend(x, "addwiretap", (void *)(t_ptr_int)id, (void *)(t_ptr_int)flags);
 }
 
 bool isDictionary(const t_atom &a) {
   auto *o = a.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&a)) : nullptr;
-  static t_symbol *const dictionary = sym("dictionary");  // asked for every cord loaded
-  return o && object_classname(o) == dictionary;
+  return o && object_classname(o) == ps_dictionary;
 }
 
 void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
@@ -149,8 +149,8 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
   if (saved) {
     long n = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("source"), &n, &av) == 0) src = readEnd(p, n, av);
-    if (dictionary_getatoms(d, sym("destination"), &n, &av) == 0) dst = readEnd(p, n, av);
+    if (dictionary_getatoms(d, ps_source, &n, &av) == 0) src = readEnd(p, n, av);
+    if (dictionary_getatoms(d, ps_destination, &n, &av) == 0) dst = readEnd(p, n, av);
   } else {
     src = readEnd(p, argc - 1, argv + 1);
     if (argc >= 5) dst = readEnd(p, 2, argv + 3);
@@ -172,7 +172,7 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   jpatchline_disableoutlet(&x->ob);
   if (x->box1 && x->box2) {
-    t_symbol *s = sym("completeconnection");
+    t_symbol *s = ps_completeconnection;
     const bool refused = !zgetfn(&x->ob, s) || object_method(&x->ob, s, nullptr, nullptr) != nullptr;
     if (refused) {
       freeobject(&x->ob);
@@ -228,7 +228,7 @@ t_atom_long completeConnection(Patchline *x, t_object *box, long) {
 
 // The patcher view's own completion, when its hook ran first, stays.
 void addCompletion(t_class *c) {
-  if (class_getmethod_object(c, sym("completeconnection"))) return;
+  if (class_getmethod_object(c, ps_completeconnection)) return;
   class_addmethod(c, asMethod(completeConnection), "completeconnection", atomtype_cant, 0);
 }
 
@@ -240,7 +240,7 @@ const bool g_hooked = [] {
 
 // ---- plugging ----
 void callEnd(t_object *end, Patchline *x, long type) {
-  method m = end ? zgetfn(end, sym("patchlineupdate")) : nullptr;
+  method m = end ? zgetfn(end, ps_patchlineupdate) : nullptr;
   if (!m) return;
   using Update = void (*)(t_object *, t_object *, long, t_object *, long, t_object *, long);
   reinterpret_cast<Update>(m)(end, &x->ob, type, jbox_getobject(x->box1), (long)x->outletnum,
@@ -269,7 +269,7 @@ t_object *growInlet(Patchline *x) {
 
 bool inQuox(Patchline *x) {
   Patcher *p = asPatcher(x->patcher);
-  return p && p->classnamespace == sym("quox");
+  return p && p->classnamespace == ps_quox;
 }
 
 // ---- attributes ----
@@ -334,7 +334,7 @@ t_zel_err getOutlet(Patchline *x, t_object *, long *ac, t_atom **av) {
   return outObject(ac, av, static_cast<t_object *>(x->outlet));
 }
 t_zel_err getColorattrname(Patchline *, t_object *, long *ac, t_atom **av) {
-  return outSym(ac, av, sym("patchlinecolor"));
+  return outSym(ac, av, ps_patchlinecolor);
 }
 
 t_zel_err getNextline(Patchline *x, t_object *, long *ac, t_atom **av) {
@@ -344,7 +344,7 @@ t_zel_err getNextline(Patchline *x, t_object *, long *ac, t_atom **av) {
 
 t_zel_err getChannels(Patchline *x, t_object *, long *ac, t_atom **av) {
   long count = 1;
-  maybeSend(x, "getchannels", sym("probechannels"), &count);
+  maybeSend(x, "getchannels", ps_probechannels, &count);
   return outLong(ac, av, count);
 }
 
@@ -383,8 +383,8 @@ void addCordAttributes(t_class *c) {
 t_zel_err appendMessage(Patchline *x, t_dictionary *d) { return jpatchline_appendtodictionary(&x->ob, d); }
 
 t_zel_err notifyMessage(Patchline *x, t_symbol *, t_symbol *msg, t_object *sender, t_object *data) {
-  if ((sender == &x->ob || (sender && sender == x->wiretap)) && msg == sym("attr_modified") && data &&
-      zgetfn(data, sym("getname")) && object_method(data, sym("getname")) == sym("lastmessage"))
+  if ((sender == &x->ob || (sender && sender == x->wiretap)) && msg == ps_attr_modified && data &&
+      zgetfn(data, ps_getname) && object_method(data, ps_getname) == ps_lastmessage)
     notify(x, "watchpoint_gotmessage");
   return KERR_NONE;
 }
@@ -419,7 +419,7 @@ void appendOrder(Patchline *x, t_dictionary *d) {
     return;
   }
   x->order = outlet_getorder(x->outlet, x->inlet);
-  if (x->order >= 0) dictionary_appendlong(d, sym("order"), x->order);
+  if (x->order >= 0) dictionary_appendlong(d, ps_order, x->order);
 }
 
 }  // namespace
@@ -433,8 +433,8 @@ Patchline *asPatchline(t_object *x) {
 t_jrgba patcherCordColor(t_object *patcher) {
   t_jrgba c{0, 0, 0, 1};
   double v[4];
-  if (patcher && object_attr_get(patcher, sym("patchlinecolor")) &&
-      object_attr_getdouble_array(patcher, sym("patchlinecolor"), 4, v) == 4)
+  if (patcher && object_attr_get(patcher, ps_patchlinecolor) &&
+      object_attr_getdouble_array(patcher, ps_patchlinecolor, 4, v) == 4)
     return t_jrgba{v[0], v[1], v[2], v[3]};
   if (Patcher *p = asPatcher(patcher)) c = p->default_plcolor;
   return c;
@@ -455,7 +455,7 @@ void jpatchline_initclass(void) {
   addGeometryMessages(c);
   addMessages(c);
   run_class_registration(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
   for (const char *s : {"destination", "patchlineupdate", "watchpoint_gotmessage", "watchpoint_id", "watchpoint_flags",
                         "patchlinecolor", "lineconnected", "linedisconnected", "addwiretap", "appendwiretap",
@@ -521,8 +521,8 @@ t_zel_err jpatchline_patchlineupdate(t_object *cord, long type) {
   if (type == 0) notify(x, "linedisconnected");
   if (type == 1) {
     notify(x, "lineconnected");
-    if (x->wpflags && zgetfn(cord, sym("addwiretap")))
-      object_method(cord, sym("addwiretap"), (void *)(t_ptr_int)x->wpid, (void *)(t_ptr_int)x->wpflags);
+    if (x->wpflags && zgetfn(cord, ps_addwiretap))
+      object_method(cord, ps_addwiretap, (void *)(t_ptr_int)x->wpid, (void *)(t_ptr_int)x->wpflags);
   }
   if ((type == 0 || type == 1) && !eventcontext_insideclass(EVENTCONTEXT_CLASS_LOADING))
     if (void *o = jbox_getoutlet(x->box1, (long)x->outletnum)) outlet_notify(o);
@@ -560,12 +560,12 @@ t_zel_err jpatchline_appendtodictionary(t_object *cord, t_dictionary *d) {
   if (!x || !x->box1 || !x->box2 || !d) return KERR_NONE;
   appendEnd(d, "source", x->box1, x->outletnum);
   appendEnd(d, "destination", x->box2, x->inletnum);
-  if (x->hidden) dictionary_appendlong(d, sym("hidden"), 1);
-  if (object_attr_getchar(x->patcher, sym("imprint")) || x->owncolor)
-    dictionary_appendattribute(d, sym("color"), sym("patchlinecolor"), cord);
-  if (x->trail && x->trail->count > 0) dictionary_appendattribute(d, sym("midpoints"), sym("midpoints"), cord);
+  if (x->hidden) dictionary_appendlong(d, ps_hidden, 1);
+  if (object_attr_getchar(x->patcher, ps_imprint) || x->owncolor)
+    dictionary_appendattribute(d, ps_color, ps_patchlinecolor, cord);
+  if (x->trail && x->trail->count > 0) dictionary_appendattribute(d, ps_midpoints, ps_midpoints, cord);
   maybeSend(x, "appendwiretap", d);
-  if (x->disabled) dictionary_appendlong(d, sym("disabled"), 1);
+  if (x->disabled) dictionary_appendlong(d, ps_disabled, 1);
   appendOrder(x, d);
   return KERR_NONE;
 }
@@ -581,21 +581,21 @@ t_dictionary *jpatchline_getformatting(t_object *cord) {
   Patchline *x = asPatchline(cord);
   t_dictionary *d = x ? dictionary_new() : nullptr;
   if (!d) return nullptr;
-  if (x->owncolor) dictionary_appendjrgba(d, sym("patchlinecolor"), &x->color);
-  dictionary_appendlong(d, sym("disabled"), x->disabled);
-  dictionary_appendlong(d, sym("hidden"), x->hidden);
+  if (x->owncolor) dictionary_appendjrgba(d, ps_patchlinecolor, &x->color);
+  dictionary_appendlong(d, ps_disabled, x->disabled);
+  dictionary_appendlong(d, ps_hidden, x->hidden);
   return d;
 }
 
 void jpatchline_applyformatting(t_object *cord, t_dictionary *d) {
   if (!asPatchline(cord) || !d) return;
-  if (dictionary_hasentry(d, sym("patchlinecolor"))) {
+  if (dictionary_hasentry(d, ps_patchlinecolor)) {
     long n = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, sym("patchlinecolor"), &n, &av) == 0) object_attr_setvalueof(cord, sym("patchlinecolor"), n, av);
+    if (dictionary_getatoms(d, ps_patchlinecolor, &n, &av) == 0) object_attr_setvalueof(cord, ps_patchlinecolor, n, av);
   }
-  dictionary_getattribute(d, sym("hidden"), sym("hidden"), cord);
-  dictionary_getattribute(d, sym("disabled"), sym("disabled"), cord);
+  dictionary_getattribute(d, ps_hidden, ps_hidden, cord);
+  dictionary_getattribute(d, ps_disabled, ps_disabled, cord);
 }
 
 void jpatchline_notifychanged(t_object *cord) {

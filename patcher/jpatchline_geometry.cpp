@@ -14,6 +14,7 @@
 #include "patcher/patcher_attr_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/sysmem.h"
@@ -366,7 +367,7 @@ t_zel_err jpatchline_lineup(t_object *cord) {
     add(c, e.y - 10);
     add(e.x, e.y - 10);
   }
-  object_attr_setvalueof(cord, sym("midpoints"), n, v);
+  object_attr_setvalueof(cord, ps_midpoints, n, v);
   return KERR_NONE;
 }
 

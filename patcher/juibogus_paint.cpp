@@ -7,6 +7,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"
 #include "zel/jgraphics.h"
@@ -30,7 +31,7 @@ constexpr int kLabelFlags = 3;
 }  // namespace
 
 std::string juibogusLabel(t_object *box) {
-  t_symbol *real = object_attr_get(box, sym("realclass")) ? object_attr_getsym(box, sym("realclass")) : nullptr;
+  t_symbol *real = object_attr_get(box, ps_realclass) ? object_attr_getsym(box, ps_realclass) : nullptr;
   char label[256];
   std::snprintf(label, sizeof label, "(%s)", real && real != empty() ? real->s_name : "juibogus");
   return label;
@@ -51,11 +52,11 @@ double juibogusLabelSize(const std::string &label, double w, double h) {
 }
 
 void juibogusPaint(t_object *box, t_object *view) {
-  t_jgraphics *g = view && zgetfn(view, sym("getjgraphics"))
-                       ? static_cast<t_jgraphics *>(object_method(view, sym("getjgraphics")))
+  t_jgraphics *g = view && zgetfn(view, ps_getjgraphics)
+                       ? static_cast<t_jgraphics *>(object_method(view, ps_getjgraphics))
                        : nullptr;
   if (!g) return;
-  const bool presentation = object_attr_get(view, sym("presentation")) && object_attr_getlong(view, sym("presentation"));
+  const bool presentation = object_attr_get(view, ps_presentation) && object_attr_getlong(view, ps_presentation);
   double r[4] = {0, 0, 0, 0};
   jbox_getrect(box, sym(presentation ? "presentation_rect" : "patching_rect"), r);
   const double w = r[2], h = r[3];
@@ -63,7 +64,7 @@ void juibogusPaint(t_object *box, t_object *view) {
   jgraphics_rectangle(g, 0, 0, w, h);
   jgraphics_stroke(g);
   t_jrgba hatch{0.8, 0.3, 0.3, 1};
-  jcolor_getcolor(sym("object_bogus_color"), &hatch, nullptr);
+  jcolor_getcolor(ps_object_bogus_color, &hatch, nullptr);
   hatch.alpha = 0.6;
   jgraphics_set_source_jrgba(g, &hatch);
   jgraphics_diagonal_line_fill(g, 5, 0, 0, w, h);

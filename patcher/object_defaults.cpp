@@ -11,6 +11,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
+#include "zel/host/symbols.h"
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -68,15 +69,14 @@ void sortKeysOf(t_dictionary *d) {
 
 void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
   if (!x || !d || !key) return;
-  static t_symbol *const mark = gensym("attr_attr_save");
   std::vector<t_symbol *> marked;
   for (t_symbol *name : sortedNames(x))
-    if (object_attr_attr_get(x, name, mark) && object_attr_attr_getlong(x, name, mark)) marked.push_back(name);
+    if (object_attr_attr_get(x, name, ps_attr_attr_save) && object_attr_attr_getlong(x, name, ps_attr_attr_save)) marked.push_back(name);
   if (marked.empty()) return;
   t_dictionary *saved = dictionary_new();
   if (!saved) return;
   for (t_symbol *name : marked)
-    if (t_object *attr = object_attr_get(x, name)) object_appendobjectattributes(attr, saved, sym("save"), 0, name);
+    if (t_object *attr = object_attr_get(x, name)) object_appendobjectattributes(attr, saved, ps_save, 0, name);
   object_removedefaultattributes(x, saved);
   if (dictionary_getentrycount(saved) == 0) {
     freeobject(reinterpret_cast<t_object *>(saved));
@@ -93,8 +93,8 @@ extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *name) {
   if (!x || !name || !object_attr_get(x, name)) return 0;
-  static t_symbol *const stylealias = gensym("stylealias"), *const defaultname = gensym("defaultname"),
-                         *const deflt = gensym("default");
+  static t_symbol *const stylealias = ps_stylealias, *const defaultname = ps_defaultname,
+                         *const deflt = ps_default;
   if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
   t_symbol *alias = object_attr_attr_get(x, name, stylealias) ? object_attr_attr_getsym(x, name, stylealias) : nullptr;
   if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
@@ -156,12 +156,12 @@ void object_appendobjectattributes(t_object *x, t_dictionary *d, t_symbol *flag,
 }
 
 void object_append_saved_attr_attributes(t_object *x, t_dictionary *d) {
-  zel::patcher::appendSavedAttrAttributes(x, d, sym("saved_attribute_attributes"));
+  zel::patcher::appendSavedAttrAttributes(x, d, ps_saved_attribute_attributes);
 }
 
 long object_process_saved_attr_attributes(t_object *x, t_dictionary *d) {
   t_object *found = nullptr;
-  if (!x || !d || dictionary_getdictionary(d, sym("saved_attribute_attributes"), &found) != KERR_NONE || !found)
+  if (!x || !d || dictionary_getdictionary(d, ps_saved_attribute_attributes, &found) != KERR_NONE || !found)
     return 0;
   auto *saved = reinterpret_cast<t_dictionary *>(found);
   neighbours::dynamiccolor_process_saved_attr_attributes(x, saved);

@@ -6,6 +6,7 @@
 
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
@@ -45,11 +46,11 @@ inline t_zel_err outDoubles(long *ac, t_atom **av, const double *v, long n) {
 }
 
 inline void flag(t_class *c, const char *attr, const char *which) {
-  class_attr_addattr_format(c, attr, which, gensym("long"), 0, "l", (t_atom_long)1);
+  class_attr_addattr_format(c, attr, which, ps_long, 0, "l", (t_atom_long)1);
 }
 
 inline void meta(t_class *c, const char *attr, const char *which, const char *text) {
-  class_attr_addattr_format(c, attr, which, gensym("symbol"), 0, "s", gensym(text));
+  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", gensym(text));
 }
 
 inline void hidden(t_class *c, const char *attr) { flag(c, attr, "invisible"); }
@@ -69,7 +70,7 @@ inline t_object *addAttr(t_class *c, const char *name, const char *type, long fl
 }
 
 inline t_object *addArray(t_class *c, const char *name, long size, long flags, method get, method set, long offset) {
-  t_object *a = attr_offset_array_new(name, gensym("float64"), size, flags, get, set, 0, offset);
+  t_object *a = attr_offset_array_new(name, ps_float64, size, flags, get, set, 0, offset);
   class_addattr(c, a);
   return a;
 }

@@ -18,6 +18,7 @@
 #include "zel/host/atom.h"
 #include "zel/class.h"
 #include "zel/collective.h"
+#include "zel/host/symbols.h"
 #include "zel/loadbang.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -70,7 +71,7 @@ t_object *snapshotlist_init(t_object *patcher, t_dictionary *) {
   record("snapshotlist_init");
   // The list's attributes go on its object, as the snapshot system's do.
   for (const char *name : {"autosave", "snapshotvalid"})
-    if (!object_attr_get(patcher, gensym(name))) object_addattr_parse(patcher, name, gensym("long"), 0, "0");
+    if (!object_attr_get(patcher, gensym(name))) object_addattr_parse(patcher, name, ps_long, 0, "0");
   return reinterpret_cast<t_object *>(linklist_new());
 }
 
@@ -94,41 +95,41 @@ t_object *hubholder(t_object *patcher) { return jpatcher_get_toppatcher(patcher)
 const char *untitledPrefix() { return "Untitled"; }
 
 // ---- patcher view ----
-void view_set_locked(t_object *view, long locked) { object_attr_setlong(view, sym("locked"), locked); }
-long view_get_locked(t_object *view) { return (long)object_attr_getlong(view, sym("locked")); }
-void view_set_presentation(t_object *view, long on) { object_attr_setlong(view, sym("presentation"), on); }
-long view_get_presentation(t_object *view) { return (long)object_attr_getlong(view, sym("presentation")); }
+void view_set_locked(t_object *view, long locked) { object_attr_setlong(view, ps_locked, locked); }
+long view_get_locked(t_object *view) { return (long)object_attr_getlong(view, ps_locked); }
+void view_set_presentation(t_object *view, long on) { object_attr_setlong(view, ps_presentation, on); }
+long view_get_presentation(t_object *view) { return (long)object_attr_getlong(view, ps_presentation); }
 
 bool view_get_rect(t_object *view, double rect[4]) {
-  return object_attr_getdouble_array(view, sym("rect"), 4, rect) == 4;
+  return object_attr_getdouble_array(view, ps_rect, 4, rect) == 4;
 }
 
-void view_set_rect(t_object *view, const double rect[4]) { object_attr_setdouble_array(view, sym("rect"), 4, rect); }
-double view_get_zoomfactor(t_object *view) { return object_attr_getfloat(view, sym("zoomfactor")); }
-void view_set_zoomfactor(t_object *view, double zoom) { object_attr_setfloat(view, sym("zoomfactor"), zoom); }
+void view_set_rect(t_object *view, const double rect[4]) { object_attr_setdouble_array(view, ps_rect, 4, rect); }
+double view_get_zoomfactor(t_object *view) { return object_attr_getfloat(view, ps_zoomfactor); }
+void view_set_zoomfactor(t_object *view, double zoom) { object_attr_setfloat(view, ps_zoomfactor, zoom); }
 
 bool view_ownswindow(t_object *view) {
   if (!view || object_isnogood(view)) return false;
   // The patcher view answers through its attribute; a view of another
   // class may answer the message instead.
-  if (object_attr_get(view, sym("viewownswindow"))) return object_attr_getlong(view, sym("viewownswindow")) != 0;
-  return zgetfn(view, sym("viewownswindow")) && object_method(view, sym("viewownswindow")) != nullptr;
+  if (object_attr_get(view, ps_viewownswindow)) return object_attr_getlong(view, ps_viewownswindow) != 0;
+  return zgetfn(view, ps_viewownswindow) && object_method(view, ps_viewownswindow) != nullptr;
 }
 
 // ---- patcher editing ----
 t_object *controller_new(t_object *patcher) {
   // The editing layer registers the real class at start-up.
-  t_class *real = class_findbyname(sym("nobox"), sym("jpatchercontroller"));
+  t_class *real = class_findbyname(ps_nobox, ps_jpatchercontroller);
   if (real && real != g_controllerClass) {
     t_atom a;
     atom_setobj(&a, patcher);
-    return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatchercontroller"), 1, &a));
+    return static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatchercontroller, 1, &a));
   }
   if (!g_controllerClass) {
     g_controllerClass = class_new("jpatchercontroller", nullptr, nullptr, sizeof(Controller), nullptr, 0);
     for (const char *name : {"begintransaction", "canceltransaction", "endtransaction"})
       class_addmethod(g_controllerClass, asMethod(noTransaction), name, atomtype_cant, 0);
-    class_register(sym("nobox"), g_controllerClass);
+    class_register(ps_nobox, g_controllerClass);
   }
   auto *c = static_cast<Controller *>(object_alloc(g_controllerClass));
   if (c) c->patcher = patcher;
@@ -150,12 +151,12 @@ void unlinkline(Patcher *x, t_object *line) {
 void linkview(Patcher *x, t_object *view) {
   if (!x->views || linklist_objptr2index(x->views, view) >= 0) return;
   linklist_append(x->views, view);
-  object_notify(x, sym("linkview"), view);
+  object_notify(x, ps_linkview, view);
 }
 
 void unlinkview(Patcher *x, t_object *view) {
   if (!x->views || linklist_chuckobject(x->views, view) != 0) return;
-  object_notify(x, sym("unlinkview"), view);
+  object_notify(x, ps_unlinkview, view);
 }
 
 t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name) {
@@ -212,7 +213,7 @@ void parameter_map_fromdictionary_direct(t_object *, t_dictionary *, long) {}
 
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long) {
   t_object *hub = nullptr;
-  if (!patcher || object_obex_lookup(patcher, gensym("##parameterhub##"), &hub) != KERR_NONE) return nullptr;
+  if (!patcher || object_obex_lookup(patcher, ps_hashparameterhub, &hub) != KERR_NONE) return nullptr;
   return hub;
 }
 
@@ -224,26 +225,26 @@ t_object *&preset_capture() {
 void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv) {
   if (!d) return;
   // The old line: x y width font, then the text.
-  if (classname == sym("newobj")) dictionary_appendlong(d, sym("donewobj"), 1);
+  if (classname == ps_newobj) dictionary_appendlong(d, ps_donewobj, 1);
   t_atom r[4];
   for (long i = 0; i < 3; ++i) atom_setfloat(r + i, i < argc ? atom_getfloat(argv + i) : 0);
   atom_setfloat(r + 3, 0);
-  dictionary_appendatoms(d, sym("patching_rect"), 4, r);
+  dictionary_appendatoms(d, ps_patching_rect, 4, r);
   if (argc > 3) {
     const auto font = (t_atom_long)atom_getlong(argv + 3);
     const auto size = (short)(font & 0xffff);
     const auto number = (short)((font >> 16) & 0xffff);
-    dictionary_appendsym(d, sym("fontname"), fontinfo_getname(number));
-    dictionary_appendfloat(d, sym("fontsize"), fontinfo_getsize(size));
+    dictionary_appendsym(d, ps_fontname, fontinfo_getname(number));
+    dictionary_appendfloat(d, ps_fontsize, fontinfo_getsize(size));
   }
-  if (Patcher *p = asPatcher(sym("#P")->s_thing); p && p->linecount > 0)
-    dictionary_appendlong(d, sym("linecount"), p->linecount);
+  if (Patcher *p = asPatcher(ps_pound_P->s_thing); p && p->linecount > 0)
+    dictionary_appendlong(d, ps_linecount, p->linecount);
   char *text = nullptr;
   long size = 0;
   if (argc > 4 && atom_gettext(argc - 4, argv + 4, &size, &text, 0) == 0 && text)
-    dictionary_appendstring(d, sym("text"), text);
+    dictionary_appendstring(d, ps_text, text);
   sysmem_freeptr(text);
-  dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
+  dictionary_appendsym(d, ps_zelclass, ps_newobj);
 }
 
 }  // namespace zel::patcher::neighbours

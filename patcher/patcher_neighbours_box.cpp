@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "zel/host/symbols.h"
 #include "zel/textfield.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -48,13 +49,13 @@ t_object *newClassBox(Patcher *p, t_class *c, t_dictionary *d) {
   atom_setobj(args, p);
   atom_setobj(args + 1, d);
   if (!(c->flags & CLASS_FLAG_NEWDICTIONARY))
-    return static_cast<t_object *>(object_new_typed(sym("box"), c->name, 2, args));
+    return static_cast<t_object *>(object_new_typed(ps_box, c->name, 2, args));
   t_dictionary *copy = dictionary_clone(d);
   if (!copy) return nullptr;
-  dictionary_appendobject(copy, sym("#P"), &p->ob);
+  dictionary_appendobject(copy, ps_pound_P, &p->ob);
   atom_setobj(args, copy);
-  auto *box = static_cast<t_object *>(object_new_typed(sym("box"), c->name, 1, args));
-  dictionary_chuckentry(copy, sym("#P"));
+  auto *box = static_cast<t_object *>(object_new_typed(ps_box, c->name, 1, args));
+  dictionary_chuckentry(copy, ps_pound_P);
   freeobject(reinterpret_cast<t_object *>(copy));
   return box;
 }
@@ -64,7 +65,7 @@ long showDeferredBox(Box *b, void *) {
   if (!(b->state & kStateLayoutDeferred)) return 0;
   b->state &= ~kStateLayoutDeferred;
   t_object *info = nullptr;
-  if (object_obex_lookup(&b->ob, sym("boxtextinfo"), &info) == 0 && info) {
+  if (object_obex_lookup(&b->ob, ps_boxtextinfo, &info) == 0 && info) {
     t_atom_long v[3] = {0, 0, 0};
     long n = 0;
     t_atom *av = nullptr;
@@ -83,7 +84,7 @@ namespace neighbours {
 
 t_object *box_new(Patcher *x, t_dictionary *d) {
   t_symbol *zelclass = dictSym(d, "zelclass");
-  t_class *c = zelclass != empty() ? class_findbyname(sym("box"), zelclass) : nullptr;
+  t_class *c = zelclass != empty() ? class_findbyname(ps_box, zelclass) : nullptr;
   if (c && boxClassFlags(c) != 0 && c != boxClass()) return newClassBox(x, c, d);
   return newObjectBox(x, d);
 }
@@ -91,10 +92,10 @@ t_object *box_new(Patcher *x, t_dictionary *d) {
 void boxtextinfo_store(t_object *box, const t_atom_long values[3]) {
   t_atom a[3];
   for (int i = 0; i < 3; ++i) atom_setlong(a + i, values[i]);
-  if (t_atomarray *info = atomarray_new(3, a)) object_obex_store(box, sym("boxtextinfo"), reinterpret_cast<t_object *>(info));
+  if (t_atomarray *info = atomarray_new(3, a)) object_obex_store(box, ps_boxtextinfo, reinterpret_cast<t_object *>(info));
 }
 
-bool loader_document() { return sym("##loader_appversion##")->s_thing != nullptr; }
+bool loader_document() { return ps_hashloader_appversion->s_thing != nullptr; }
 
 void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d) {
   long count = 0;
@@ -104,7 +105,7 @@ void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d) {
     if (dictionary_hasentry(d, names[i])) continue;
     long n = 0;
     t_atom *av = nullptr;
-    if (object_attr_attr_getvalueof(box, names[i], sym("legacydefault"), &n, &av) == KERR_NONE && n > 0)
+    if (object_attr_attr_getvalueof(box, names[i], ps_legacydefault, &n, &av) == KERR_NONE && n > 0)
       dictionary_appendatoms(d, names[i], n, av);
     sysmem_freeptr(av);
   }
@@ -115,7 +116,7 @@ void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited) {
   ::object_attr_setinherited(x, attr, inherited, 0);
 }
 
-t_symbol *fontinfo_getname(long) { return sym("Arial"); }
+t_symbol *fontinfo_getname(long) { return ps_Arial; }
 
 double fontinfo_getsize(short index) { return index; }
 

@@ -1,6 +1,7 @@
 // Least forms the tree's messages need (see patcher_neighbours_internal.h).
 
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 
@@ -12,9 +13,9 @@ long jpatcher_updateobjectpaths(t_object *patcher) {
   eachBox(
       x,
       [](Box *b, void *) -> long {
-        t_object *to = zgetfn(&b->ob, sym("updatepath")) ? &b->ob : b->object;
-        if (to && to != &b->ob && (object_isnogood(to) || !zgetfn(to, sym("updatepath")))) to = nullptr;
-        if (to) object_method(to, sym("updatepath"));
+        t_object *to = zgetfn(&b->ob, ps_updatepath) ? &b->ob : b->object;
+        if (to && to != &b->ob && (object_isnogood(to) || !zgetfn(to, ps_updatepath))) to = nullptr;
+        if (to) object_method(to, ps_updatepath);
         return 0;
       },
       nullptr);

@@ -3,6 +3,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/sysmem.h"
 #include "zel/textfield.h"
@@ -33,13 +34,13 @@ ZEL_FIELD_FLAG(justification)
 ZEL_FIELD_FLAG(autofixwidth)
 
 t_symbol *textfield_get_emptytext(t_object *field) {
-  return field ? object_attr_getsym(field, sym("emptytext")) : nullptr;
+  return field ? object_attr_getsym(field, ps_emptytext) : nullptr;
 }
 t_zel_err textfield_set_emptytext(t_object *field, t_symbol *text) {
-  return field ? object_attr_setsym(field, sym("emptytext"), text) : KERR_GENERIC;
+  return field ? object_attr_setsym(field, ps_emptytext, text) : KERR_GENERIC;
 }
 t_object *textfield_get_owner(t_object *field) {
-  return field ? static_cast<t_object *>(object_attr_getobj(field, sym("owner"))) : nullptr;
+  return field ? static_cast<t_object *>(object_attr_getobj(field, ps_owner)) : nullptr;
 }
 t_zel_err textfield_get_textcolor(t_object *field, t_jrgba *out) {
   return field ? getColourAttr(field, "textcolor", out) : KERR_GENERIC;
@@ -54,7 +55,7 @@ t_zel_err textfield_get_textmargins(t_object *field, double *left, double *top, 
   if (!field) return KERR_GENERIC;
   long count = 0;
   t_atom *atoms = nullptr;
-  t_zel_err err = object_attr_getvalueof(field, sym("textmargins"), &count, &atoms);
+  t_zel_err err = object_attr_getvalueof(field, ps_textmargins, &count, &atoms);
   if (err == KERR_NONE && count != 4) err = KERR_GENERIC;
   if (err == KERR_NONE) {
     double *out[4] = {left, top, right, bottom};
@@ -70,7 +71,7 @@ t_zel_err textfield_set_textmargins(t_object *field, double left, double top, do
   t_atom atoms[4];
   const double v[4] = {left, top, right, bottom};
   for (int i = 0; i < 4; ++i) atom_setfloat(atoms + i, v[i]);
-  return object_attr_setvalueof(field, sym("textmargins"), 4, atoms);
+  return object_attr_setvalueof(field, ps_textmargins, 4, atoms);
 }
 
 }  // extern "C"

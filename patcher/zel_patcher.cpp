@@ -7,6 +7,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
 #include "zel/atom.h"
@@ -73,7 +74,7 @@ void qnew_register_zelpatcher(t_class *c) {
 }
 
 void *vpatcher_new(t_atom_long left, t_atom_long top, t_atom_long right, t_atom_long bottom) {
-  t_symbol *into = gensym("#PO");
+  t_symbol *into = ps_pound_PO;
   if (t_object *existing = into->s_thing; asPatcher(existing)) {
     into->s_thing = nullptr;
     return existing;
@@ -85,24 +86,24 @@ void *vpatcher_new(t_atom_long left, t_atom_long top, t_atom_long right, t_atom_
   atom_setfloat(a + 3, (float)bottom - (float)top);
   atom_setlong(a + 4, 1);
   atom_setlong(a + 5, 0);
-  return object_new_typed(gensym("nobox"), gensym("jpatcher"), 6, a);
+  return object_new_typed(ps_nobox, ps_jpatcher, 6, a);
 }
 
 void *qpicture_new(t_symbol *, long, t_atom *) {
-  if (!class_findbyname(gensym("nobox"), gensym("picture"))) return nullptr;
-  return object_new_typed(gensym("nobox"), gensym("picture"), 0, nullptr);
+  if (!class_findbyname(ps_nobox, ps_picture)) return nullptr;
+  return object_new_typed(ps_nobox, ps_picture, 0, nullptr);
 }
 
 void *comlet_new(t_symbol *, long argc, t_atom *argv) {
   t_binbuf *&comment = inoutComment();
   if (!comment) comment = binbuf_new();
   if (!comment) return nullptr;
-  gensym("g_inout_binlet")->s_thing = reinterpret_cast<t_object *>(comment);
+  ps_g_inout_binlet->s_thing = reinterpret_cast<t_object *>(comment);
   binbuf_set(comment, nullptr, argc, argv);
   return nullptr;
 }
 
-void *vtable_new(t_symbol *, long argc, t_atom *argv) { return newload(gensym("table"), (short)argc, argv); }
+void *vtable_new(t_symbol *, long argc, t_atom *argv) { return newload(ps_table, (short)argc, argv); }
 
 void zel_patcher_early_init(void) {
   // Always true: referring to it keeps this unit and its hook linked in.

@@ -20,6 +20,7 @@
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/inlet.h"
 #include "zel/jpatcher.h"
 #include "zel/nametab.h"
@@ -46,7 +47,7 @@ t_object *heldObject(t_object *box) {
   return o ? o : nullptr;
 }
 
-bool isPatcher(t_object *o) { return o && object_classname(o) == sym("jpatcher"); }
+bool isPatcher(t_object *o) { return o && object_classname(o) == ps_jpatcher; }
 
 // Whether the message belongs in a hint's list: callable by typing, not
 // "preset", not an "in"/"ft" number inlet method.
@@ -83,9 +84,9 @@ void messageList(t_object *o, char *out, size_t room) {
 }
 
 void hintFromAssist(t_object *box, t_object *o, long kind, long index, char *text, char *inletinfo) {
-  const bool showDescription = !(isPatcher(o) && !object_attr_getlong(o, sym("assistshowspatchername")));
+  const bool showDescription = !(isPatcher(o) && !object_attr_getlong(o, ps_assistshowspatchername));
   char own[ASSIST_STRING_MAX + 1] = {0};
-  object_method(o, sym("assist"), box, (void *)(t_ptr_int)kind, (void *)(t_ptr_int)index, own);
+  object_method(o, ps_assist, box, (void *)(t_ptr_int)kind, (void *)(t_ptr_int)index, own);
   own[ASSIST_STRING_MAX] = 0;
   if (showDescription || !own[0]) {
     t_symbol *d = jbox_getdescription(box);
@@ -101,7 +102,7 @@ void hintFromAssist(t_object *box, t_object *o, long kind, long index, char *tex
   }
   if (kind == 1 && inletinfo) {
     *inletinfo = 0;
-    if (zgetfn(o, sym("inletinfo"))) object_method(o, sym("inletinfo"), box, (void *)(t_ptr_int)index, inletinfo);
+    if (zgetfn(o, ps_inletinfo)) object_method(o, ps_inletinfo, box, (void *)(t_ptr_int)index, inletinfo);
   }
 }
 
@@ -127,7 +128,7 @@ void hintWithoutAssist(t_object *box, t_object *o, long kind, long index, char *
   const size_t room = ASSIST_STRING_MAX + 1;
   if (kind == 1 && index == 0) {
     char list[kListRoom] = {0};
-    if (!isPatcher(o) && jbox_getclassname(box) != sym("patcher")) messageList(o, list, sizeof list);
+    if (!isPatcher(o) && jbox_getclassname(box) != ps_patcher) messageList(o, list, sizeof list);
     if (list[0])
       std::snprintf(text, room, "%s %sinlet 1 (%s)", desc, prefix, list);
     else
@@ -146,8 +147,8 @@ void hintWithoutAssist(t_object *box, t_object *o, long kind, long index, char *
 // The object's "helpname" into a cleared buffer; true when it gave one.
 bool askHelpname(t_object *o, char *buffer) {
   buffer[0] = 0;
-  if (!o || !zgetfn(o, sym("helpname"))) return false;
-  object_method(o, sym("helpname"), buffer);
+  if (!o || !zgetfn(o, ps_helpname)) return false;
+  object_method(o, ps_helpname, buffer);
   buffer[BOX_DESCRIPTION_MAX - 1] = 0;
   return buffer[0] != 0;
 }
@@ -175,8 +176,8 @@ void helpMessage(t_object *box) { object_openhelp(heldObject(box) ? heldObject(b
 void referenceMessage(t_object *box) {
   t_object *o = heldObject(box) ? heldObject(box) : box;
   t_symbol *name = object_classname(o);
-  if (!empty(name) && name != sym("jbogus")) {
-    classname_openrefpage_ex(sym("box"), name->s_name);
+  if (!empty(name) && name != ps_jbogus) {
+    classname_openrefpage_ex(ps_box, name->s_name);
     return;
   }
   object_error(nullptr, "no reference for %s", name ? name->s_name : "");
@@ -197,7 +198,7 @@ void assist_getstring(t_object *box, long kind, long index, char *text, char *in
   text[0] = 0;
   t_object *o = box ? heldObject(box) : nullptr;
   if (!o) return;
-  if (zgetfn(o, sym("assist"))) {
+  if (zgetfn(o, ps_assist)) {
     hintFromAssist(box, o, kind, index, text, inletinfo);
     return;
   }
@@ -208,23 +209,23 @@ void assist_getstring(t_object *box, long kind, long index, char *text, char *in
 t_symbol *jbox_getdescription(t_object *box) {
   t_object *o = box ? heldObject(box) : nullptr;
   t_symbol *name = box ? jbox_getclassname(box) : nullptr;
-  if (empty(name)) return gensym("");
+  if (empty(name)) return ps_;
   char buffer[BOX_DESCRIPTION_MAX] = {0};
   if (nametab_objectcount(name) > 1) {
-    if (o && zgetfn(o, sym("helpname"))) {
+    if (o && zgetfn(o, ps_helpname)) {
       if (askHelpname(o, buffer)) name = gensym(buffer);
     } else if (t_symbol *word = firstTextWord(box)) {
       name = word;
     }
   }
-  if (name == sym("jpatcher")) {
+  if (name == ps_jpatcher) {
     t_symbol *file = isPatcher(o) ? jpatcher_get_filename(o) : nullptr;
     if (empty(file) && isPatcher(o)) file = jpatcher_get_name(o);
-    std::snprintf(buffer, sizeof buffer, "%s%s", object_classname(box) == sym("bpatcher") ? "bpatcher - " : "patcher - ",
+    std::snprintf(buffer, sizeof buffer, "%s%s", object_classname(box) == ps_bpatcher ? "bpatcher - " : "patcher - ",
                   empty(file) ? "" : file->s_name);
     return gensym(buffer);
   }
-  if (name == sym("jbogus")) return askHelpname(o, buffer) ? gensym(buffer) : sym("jbogus");
+  if (name == ps_jbogus) return askHelpname(o, buffer) ? gensym(buffer) : ps_jbogus;
   return name;
 }
 
@@ -236,14 +237,14 @@ void jbox_get_helpname_for_namespace(t_object *box, t_symbol *nameSpace, char *h
   if (!box) return;
   t_object *o = heldObject(box);
   char buffer[BOX_DESCRIPTION_MAX] = {0};
-  if (nameSpace == sym("box") || nameSpace == sym("quox")) {
+  if (nameSpace == ps_box || nameSpace == ps_quox) {
     if (!o) return;
     if (isPatcher(o)) {
-      t_symbol *h = object_attr_getsym(o, sym("helpname"));
+      t_symbol *h = object_attr_getsym(o, ps_helpname);
       std::snprintf(helpname, (size_t)size, "%s", empty(h) ? "" : h->s_name);
       return;
     }
-    if (displayname && zgetfn(o, sym("helpdisplayname"))) object_method(o, sym("helpdisplayname"), displayname);
+    if (displayname && zgetfn(o, ps_helpdisplayname)) object_method(o, ps_helpdisplayname, displayname);
     if (askHelpname(o, buffer))
       std::snprintf(helpname, (size_t)size, "%s", buffer);
     else
@@ -260,7 +261,7 @@ long object_openhelp(t_object *object) {
   eventcontext_begin(12, 0, 0, object);
   t_symbol *name = object_classname(object);
   long result = -1;
-  if (!empty(name) && name != sym("jbogus"))
+  if (!empty(name) && name != ps_jbogus)
     result = classname_openhelp_ex(nullptr, name->s_name);
   else
     object_error(nullptr, "no help file for %s", name ? name->s_name : "");
@@ -271,24 +272,24 @@ long object_openhelp(t_object *object) {
 long classname_openhelp(const char *name) { return classname_openhelp_ex(nullptr, name); }
 
 long classname_openhelp_ex(t_symbol *nameSpace, const char *name) {
-  if (nameSpace == sym("quox") || !name) return -1;
+  if (nameSpace == ps_quox || !name) return -1;
   char help[256] = {0};
   const char *shown = name;
   if (nametab_helpname(help, gensym(name))) {
     shown = help;
-  } else if (t_class *c = class_findbyname(sym("box"), gensym(name))) {
+  } else if (t_class *c = class_findbyname(ps_box, gensym(name))) {
     shown = c->name->s_name;
   }
   object_error(nullptr, "no help file found for %s", shown);
   return -1;
 }
 
-long classname_openrefpage(const char *name) { return classname_openrefpage_ex(sym("box"), name); }
+long classname_openrefpage(const char *name) { return classname_openrefpage_ex(ps_box, name); }
 
 long classname_openrefpage_ex(t_symbol *nameSpace, const char *name) {
-  const bool quoxSpace = !nameSpace || nameSpace == sym("quox");
+  const bool quoxSpace = !nameSpace || nameSpace == ps_quox;
   const bool quox = quoxSpace && name && !std::strncmp(name, "quox_", 5);
-  if (nameSpace != sym("box") && quox) return 0;
+  if (nameSpace != ps_box && quox) return 0;
   object_error(nullptr, "no reference for %s", name ? name : "");
   return -1;
 }
@@ -302,35 +303,35 @@ void classname_openquery(const char *text) {
   if (text && std::strlen(text) * 3 < sizeof encoded) charset_urlencode(text, encoded);
   char query[1024];
   std::snprintf(query, sizeof query, "#search/%s", encoded);
-  if (!class_findbyname(sym("nobox"), sym("unibrowser"))) {
+  if (!class_findbyname(ps_nobox, ps_unibrowser)) {
     object_error(nullptr, "classname_openquery: no unified browser to search for %s", query);
     return;
   }
   t_atom a;
   atom_setsym(&a, gensym(query));
-  object_new_typed(sym("nobox"), sym("unibrowser"), 1, &a);
+  object_new_typed(ps_nobox, ps_unibrowser, 1, &a);
 }
 
 long classname_isexternal(t_symbol *name) {
-  t_class *c = name ? class_findbyname(sym("box"), name) : nullptr;
+  t_class *c = name ? class_findbyname(ps_box, name) : nullptr;
   t_atom_long volume = 0;
-  if (!c || !c->extra || hashtab_lookuplong(c->extra, sym("filevolume"), &volume) != KERR_NONE) return 0;
+  if (!c || !c->extra || hashtab_lookuplong(c->extra, ps_filevolume, &volume) != KERR_NONE) return 0;
   return volume != 0 ? 1 : 0;
 }
 
 void jbox_register_editor(t_class *c) {
   if (!c) return;
-  t_object *a = attribute_new("description", sym("symbol"), 0x202 | attrflag_box, zel::asMethod(getDescription),
+  t_object *a = attribute_new("description", ps_symbol, 0x202 | attrflag_box, zel::asMethod(getDescription),
                               nullptr);
   if (a) {
     class_addattr(c, a);
-    class_attr_addattr_parse(c, "description", "jboxattr", sym("long"), 0, "1");
-    class_attr_addattr_parse(c, "description", "invisible", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, "description", "jboxattr", ps_long, 0, "1");
+    class_attr_addattr_parse(c, "description", "invisible", ps_long, 0, "1");
   }
   class_addmethod(c, zel::asMethod(helpMessage), "help", 0);
   class_addmethod(c, zel::asMethod(referenceMessage), "reference", 0);
   class_addmethod(c, zel::asMethod(nothing), "openquery", 0);
-  if (c->name == sym("newobj")) {
+  if (c->name == ps_newobj) {
     addObjectBoxCompletion(c);
     addObjectBoxClassInformation(c);
   }

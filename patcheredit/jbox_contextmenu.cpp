@@ -11,6 +11,7 @@
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "uikit/sysmenu.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 
 namespace nb = zel::patcheredit::neighbours;
@@ -25,10 +26,9 @@ using LockedMenuFn = void (*)(t_object *, long *, t_symbol **, long);
 // The object whose "locked_contextmenu" gives items: the box's object, or
 // the box itself when that has the method.
 LockedMenuFn lockedMenu(t_object *box, t_object **target) {
-  static t_symbol *const name = gensym("locked_contextmenu");
   for (t_object *o : {jbox_get_object(box), box}) {
     if (!o) continue;
-    if (method m = zgetfn(o, name)) {
+    if (method m = zgetfn(o, ps_locked_contextmenu)) {
       *target = o;
       return reinterpret_cast<LockedMenuFn>(reinterpret_cast<void (*)()>(m));
     }
@@ -82,7 +82,7 @@ t_atom_long boxContextMenu(t_object *box, t_object *, long, double, double) {
 long boxmenu_fill(t_object *box, BoxMenu &menu) {
   menu = BoxMenu{};
   if (!box) return 0;
-  if (object_attr_getlong(box, sym("parameter_enable")))
+  if (object_attr_getlong(box, ps_parameter_enable))
     menu.parameterCount = std::clamp(
         nb::parameterMenuItems(heldOrBox(box), menu.names, menu.shortcuts, menu.checks, kBoxMenuItems), 0L,
         kBoxMenuItems);
@@ -117,7 +117,7 @@ extern "C" {
 
 void jbox_register_gui(t_class *c) {
   // A class's own menu, added before the hook ran, stays.
-  if (c && !hasOwnMethod(c, gensym("boxcontextmenu")))
+  if (c && !hasOwnMethod(c, ps_boxcontextmenu))
     class_addmethod(c, zel::asMethod(boxContextMenu), "boxcontextmenu", atomtype_cant, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
 #include "zel/object_attr.h"
@@ -39,10 +40,10 @@ constexpr double kReach = 16;
 constexpr int kMaxCandidates = 64;
 
 struct Symbols {
-  t_symbol *locked = gensym("locked"), *presentation = gensym("presentation"),
-           *unlockedinteraction = gensym("unlockedinteraction"), *autolockunselected = gensym("autolockunselected"),
-           *zoomfactor = gensym("zoomfactor"), *noautolock = gensym("noautolockunselected"),
-           *mousedown = gensym("mousedown"), *mtmousedown = gensym("mt_mousedown"), *hittest = gensym("hittest");
+  t_symbol *locked = ps_locked, *presentation = ps_presentation,
+           *unlockedinteraction = ps_unlockedinteraction, *autolockunselected = ps_autolockunselected,
+           *zoomfactor = ps_zoomfactor, *noautolock = ps_noautolockunselected,
+           *mousedown = ps_mousedown, *mtmousedown = ps_mt_mousedown, *hittest = ps_hittest;
 };
 const Symbols &syms() {
   static const Symbols s;
@@ -129,9 +130,8 @@ class Selected {
 
 // Boxes that show a patcher view keep a record in their extension store.
 bool hasViewRecord(t_object *box) {
-  static t_symbol *const key = gensym("jboxview");
   t_object *record = nullptr;
-  return object_obex_lookup(box, key, &record) == KERR_NONE && record;
+  return object_obex_lookup(box, ps_jboxview, &record) == KERR_NONE && record;
 }
 
 // An edited box showing a patcher view answers what lies under the point
@@ -286,7 +286,7 @@ long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitb
   if (area) *area = 0;
   if (hitbox) *hitbox = nullptr;
   if (index) *index = 0;
-  static t_symbol *const offsetName = gensym("offset"), *const patcherName = gensym("patcher");
+  static t_symbol *const offsetName = ps_offset, *const patcherName = ps_patcher;
   long a = 0, i = 0;
   t_object *hit = nullptr;
   // Each level is a box showing a contained view; the loop goes down while

@@ -14,6 +14,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/jpatcher.h"
@@ -34,15 +35,15 @@ constexpr long kMostArguments = 5;
 
 // The owner of a patcher outside the box name space handles the request.
 bool ownerTakes(t_object *patcher, t_object *box, t_object *view, t_symbol *name) {
-  if (object_attr_getsym(patcher, sym("classnamespace")) == sym("box")) return false;
-  auto *assoc = zgetfn(patcher, sym("getassoc")) ? static_cast<t_object *>(object_method(patcher, sym("getassoc")))
+  if (object_attr_getsym(patcher, ps_classnamespace) == ps_box) return false;
+  auto *assoc = zgetfn(patcher, ps_getassoc) ? static_cast<t_object *>(object_method(patcher, ps_getassoc))
                                                  : nullptr;
-  if (!assoc || !zgetfn(assoc, sym("quickref_attribute"))) return false;
+  if (!assoc || !zgetfn(assoc, ps_quickref_attribute)) return false;
   t_atom a[3];
   atom_setobj(a, view);
   atom_setsym(a + 1, name);
   atom_setobj(a + 2, box);
-  object_method_typed(assoc, sym("quickref_attribute"), 3, a, nullptr);
+  object_method_typed(assoc, ps_quickref_attribute, 3, a, nullptr);
   return true;
 }
 
@@ -53,11 +54,11 @@ t_pt placeFor(t_object *patcher, t_object *box, t_object *view, long inlet) {
   if (inlet > 0) {
     double io[4] = {0, 0, 0, 0};
     if (jbox_ioplacement(box, view, inlet, io, nullptr, 0) == KERR_NONE)
-      x = std::max(x, r.x + io[0] - object_attr_getfloat(patcher, sym("inletinset")));
+      x = std::max(x, r.x + io[0] - object_attr_getfloat(patcher, ps_inletinset));
   }
-  if (view && zgetfn(view, sym("quantizetozoom"))) object_method(view, sym("quantizetozoom"), &x, &y);
-  if (view && object_attr_getlong(view, sym("gridsnap"))) jpatcher_snappointtogrid(patcher, nullptr, &y);
-  if (object_attr_getlong(patcher, sym("integercoordinates"))) y = std::round(y);
+  if (view && zgetfn(view, ps_quantizetozoom)) object_method(view, ps_quantizetozoom, &x, &y);
+  if (view && object_attr_getlong(view, ps_gridsnap)) jpatcher_snappointtogrid(patcher, nullptr, &y);
+  if (object_attr_getlong(patcher, ps_integercoordinates)) y = std::round(y);
   return {x, y};
 }
 
@@ -66,7 +67,7 @@ t_pt placeFor(t_object *patcher, t_object *box, t_object *view, long inlet) {
 // object has no such table or no such method there.
 long argumentCount(t_object *o, t_symbol *name) {
   t_object *table = nullptr, *m = nullptr;
-  if (!o || object_obex_lookup(o, sym("methods"), &table) != KERR_NONE || !table) return 1;
+  if (!o || object_obex_lookup(o, ps_methods, &table) != KERR_NONE || !table) return 1;
   if (hashtab_lookup(reinterpret_cast<t_hashtab *>(table), name, &m) != KERR_NONE || !m) return 1;
   const t_messlist *record = method_object_getmesslist(m);
   if (!record) return 1;
@@ -81,7 +82,7 @@ std::string messageText(t_object *o, t_symbol *name) {
   const long n = argumentCount(o, name);
   if (n == 0) return name->s_name;
   std::string text = "\"";
-  if (name != sym("anything")) text += std::string(name->s_name) + " ";
+  if (name != ps_anything) text += std::string(name->s_name) + " ";
   for (long i = 1; i <= n; ++i) text += "$" + std::to_string(i) + (i < n ? " " : "");
   return text + "\"";
 }
@@ -91,7 +92,7 @@ std::string formatText(t_object *owner, t_object *attr, t_symbol *name) {
   long count = 0;
   t_atom *atoms = nullptr;
   void *target = object_attr_gettarget(owner, name);
-  object_method(attr, sym("getformat"), target, &count, &atoms);
+  object_method(attr, ps_getformat, target, &count, &atoms);
   std::string out;
   char *text = nullptr;
   long size = 0;
@@ -112,7 +113,7 @@ Planned attributeBox(t_object *owner, t_object *attr, t_symbol *name, const char
   t_symbol *used = name;
   long n = 0;
   t_atom *a = nullptr;
-  if (object_attr_attr_getvalueof(owner, name, sym("msgattrname"), &n, &a) == KERR_NONE && n > 0 &&
+  if (object_attr_attr_getvalueof(owner, name, ps_msgattrname, &n, &a) == KERR_NONE && n > 0 &&
       atom_gettype(a) == atomtype_sym && atom_getsym(a)->s_name[0])
     used = atom_getsym(a);
   sysmem_freeptr(a);
@@ -122,7 +123,7 @@ Planned attributeBox(t_object *owner, t_object *attr, t_symbol *name, const char
 }
 
 Planned plan(t_object *box, t_symbol *name, t_pt at) {
-  const char *fixed = name == sym("bang") ? "button" : name == sym("int") ? "number" : name == sym("float") ? "flonum"
+  const char *fixed = name == ps_bang ? "button" : name == ps_int ? "number" : name == ps_float ? "flonum"
                                                                                                           : nullptr;
   if (fixed)
     return {dictionary_sprintf("@zelclass %s @patching_position %.6f %.6f", fixed, at.x, at.y), {}};
@@ -138,7 +139,7 @@ Planned plan(t_object *box, t_symbol *name, t_pt at) {
 t_object *makeBox(t_object *controller, t_object *patcher, t_object *view, t_dictionary *d, bool edited) {
   t_dictionary *entry = dictionary_new();
   if (!entry) return nullptr;
-  dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
   t_atom a;
   atom_setobj(&a, entry);
   jpatchercontroller_setpatcherview(controller, view);
@@ -153,7 +154,7 @@ t_object *makeBox(t_object *controller, t_object *patcher, t_object *view, t_dic
   jpatchercontroller_setkeepnewobjects(controller, 0);
   jpatcher_endlognewobjects(patcher);
   jpatchercontroller_setpatcherview(controller, nullptr);
-  dictionary_chuckentry(entry, sym("box"));
+  dictionary_chuckentry(entry, ps_box);
   freeobject(reinterpret_cast<t_object *>(entry));
   return box;
 }
@@ -161,16 +162,16 @@ t_object *makeBox(t_object *controller, t_object *patcher, t_object *view, t_dic
 // Opens the new box's editor with the caret at the end of its text and the
 // text from the first placeholder on selected.
 void editNewBox(t_object *view, t_object *made, const std::string &text) {
-  if (!view || !zgetfn(view, sym("begineditbox"))) return;
+  if (!view || !zgetfn(view, ps_begineditbox)) return;
   t_atom a[2];
   atom_setobj(a, made);
-  object_method_typed(view, sym("begineditbox"), 1, a, nullptr);
+  object_method_typed(view, ps_begineditbox, 1, a, nullptr);
   atom_setlong(a, (t_atom_long)text.size());
-  object_method_typed(view, sym("seteditboxcaretposition"), 1, a, nullptr);
+  object_method_typed(view, ps_seteditboxcaretposition, 1, a, nullptr);
   const size_t dollar = text.find('$');
   atom_setlong(a, (t_atom_long)(dollar == std::string::npos ? text.size() : dollar));
   atom_setlong(a + 1, (t_atom_long)text.size());
-  object_method_typed(view, sym("seteditboxhighlightedregion"), 2, a, nullptr);
+  object_method_typed(view, ps_seteditboxhighlightedregion, 2, a, nullptr);
 }
 
 }  // namespace
@@ -186,10 +187,10 @@ t_object *jbox_quickref_makeobject(t_object *box, t_object *view, long inlet, t_
   if (!controller || ownerTakes(patcher, box, view, name)) return nullptr;
   Planned p = plan(box, name, placeFor(patcher, box, view, inlet));
   if (!p.dictionary) return nullptr;
-  jpatchercontroller_begintransaction_localized(controller, sym("insertobject"));
+  jpatchercontroller_begintransaction_localized(controller, ps_insertobject);
   t_object *made = makeBox(controller, patcher, view, p.dictionary, !p.editText.empty());
   if (made) {
-    jpatchercontroller_connectobjects(controller, made, 0, box, inlet, sym("connect"));
+    jpatchercontroller_connectobjects(controller, made, 0, box, inlet, ps_connect);
     if (!p.editText.empty()) editNewBox(view, made, p.editText);
   }
   jpatchercontroller_endtransaction(controller);

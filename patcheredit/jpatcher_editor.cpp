@@ -12,6 +12,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/class_registration.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_names.h"
 #include "zel/loadbang.h"
@@ -28,7 +29,7 @@ t_symbol *sym(const char *s) { return gensym(s); }
 using zel::patcher::Patcher;
 
 Patcher *patcherOf(t_object *o) {
-  return o && object_classname(o) == sym("jpatcher") ? reinterpret_cast<Patcher *>(o) : nullptr;
+  return o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
 }
 
 t_object *firstView(Patcher *x) {
@@ -73,8 +74,8 @@ t_zel_err toolbaridSet(t_object *patcher, t_object *, long ac, t_atom *av) {
   if (id == x->toolbarid) return KERR_NONE;
   x->toolbarid = id;
   // A window without its own toolbar set shows no status bar unless chosen.
-  if ((!id || id == sym("")) && x->statusbarvisible == 2) x->statusbarvisible = 0;
-  jpatcher_patchernotify(&x->ob, sym("toolbarid"));
+  if ((!id || id == ps_) && x->statusbarvisible == 2) x->statusbarvisible = 0;
+  jpatcher_patchernotify(&x->ob, ps_toolbarid);
   return KERR_NONE;
 }
 
@@ -128,14 +129,14 @@ void startProgress(t_object *patcher, t_object *box, double *value) {
   Patcher *x = patcherOf(patcher);
   if (!x || !x->views) return;
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-    if (zgetfn(v, sym("startprogress"))) object_method(v, sym("startprogress"), box, value);
+    if (zgetfn(v, ps_startprogress)) object_method(v, ps_startprogress, box, value);
 }
 
 void stopProgress(t_object *patcher, t_object *box) {
   Patcher *x = patcherOf(patcher);
   if (!x || !x->views) return;
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-    if (zgetfn(v, sym("stopprogress"))) object_method(v, sym("stopprogress"), box);
+    if (zgetfn(v, ps_stopprogress)) object_method(v, ps_stopprogress, box);
 }
 
 long nothing(t_object *) { return 0; }
@@ -143,7 +144,7 @@ void setUndoRedoPos(t_object *, long) {}
 
 void objectName(t_object *, t_symbol *, long ac, t_atom *av) {
   if (ac < 1 || atom_gettype(av) != atomtype_sym) return;
-  t_object *newest = static_cast<t_object *>(sym("g_zel_newest_box")->s_thing);
+  t_object *newest = static_cast<t_object *>(ps_g_zel_newest_box->s_thing);
   if (newest && !object_isnogood(newest)) jbox_set_varname(newest, atom_getsym(av));
 }
 
@@ -153,23 +154,23 @@ void selectBox(t_object *patcher, t_symbol *, long ac, t_atom *av) {
   t_object *box = x && ac > 0 ? jpatcher_boxfromatom(&x->ob, av) : nullptr;
   if (!box) return;
   if (t_object *view = firstView(x)) {
-    object_method(view, sym("begineditbox"), box);
+    object_method(view, ps_begineditbox, box);
     t_atom range[2];
     atom_setlong(range, 0);
     atom_setlong(range + 1, -1);
-    object_method_typed(view, sym("seteditboxhighlightedregion"), 2, range, nullptr);
+    object_method_typed(view, ps_seteditboxhighlightedregion, 2, range, nullptr);
     return;
   }
   t_atom id;
   atom_setsym(&id, jbox_get_id(box));
-  holdForView(x, sym("selectbox"), 1, &id);
+  holdForView(x, ps_selectbox, 1, &id);
 }
 
 void windowMessage(t_object *patcher, t_symbol *, long ac, t_atom *av) {
   Patcher *x = patcherOf(patcher);
   if (!x || ac < 1 || atom_gettype(av) != atomtype_sym) return;
   t_symbol *word = atom_getsym(av);
-  if (word == sym("linecount")) {
+  if (word == ps_linecount) {
     if (ac > 1) x->linecount = atom_getlong(av + 1);
     return;
   }
@@ -177,12 +178,12 @@ void windowMessage(t_object *patcher, t_symbol *, long ac, t_atom *av) {
     std::vector<t_atom> args(ac + 1);
     atom_setobj(&args[0], &x->ob);
     std::copy(av, av + ac, args.begin() + 1);
-    object_method_typed(view, sym("window"), (long)args.size(), args.data(), nullptr);
+    object_method_typed(view, ps_window, (long)args.size(), args.data(), nullptr);
     return;
   }
-  holdForView(x, sym("window"), ac, av);
+  holdForView(x, ps_window, ac, av);
   for (long i = 1; i < ac; ++i)
-    if (x->argv && atom_gettype(av + i) == atomtype_sym && atom_getsym(av + i) == sym("nogrow")) {
+    if (x->argv && atom_gettype(av + i) == atomtype_sym && atom_getsym(av + i) == ps_nogrow) {
       x->statusbarvisible = 0;
       x->toolbarvisible = 0;
     }
@@ -191,24 +192,24 @@ void windowMessage(t_object *patcher, t_symbol *, long ac, t_atom *av) {
 void doSelect(t_object *patcher, t_symbol *, long, t_atom *) {
   t_object *w = jwind_gettopwindow();
   t_object *view = w ? jwind_getassoc(w) : nullptr;
-  if (!view || object_attr_getlong(w, sym("active")) == 0) return;
-  if (object_attr_getobj(view, sym("patcher")) == patcher && zgetfn(view, sym("select")))
-    object_method(view, sym("select"));
+  if (!view || object_attr_getlong(w, ps_active) == 0) return;
+  if (object_attr_getobj(view, ps_patcher) == patcher && zgetfn(view, ps_select))
+    object_method(view, ps_select);
 }
 
 void selectLater(t_object *patcher) { defer_low(patcher, reinterpret_cast<method>(doSelect), nullptr, 0, nullptr); }
 
 void registerEditor(t_class *c) {
-  t_object *dirty = attribute_new("dirty", sym("char"), zel_target_flags_get() & 4 ? 514 : 0,
+  t_object *dirty = attribute_new("dirty", ps_char, zel_target_flags_get() & 4 ? 514 : 0,
                                   reinterpret_cast<method>(dirtyGet), reinterpret_cast<method>(ignoreSet));
   class_addattr(c, dirty);
-  class_attr_addattr_format(c, "dirty", "invisible", sym("long"), 0, "l", (t_atom_long)1);
-  t_object *toolbarid = attr_offset_new("toolbarid", sym("symbol"), 0, nullptr, reinterpret_cast<method>(toolbaridSet),
+  class_attr_addattr_format(c, "dirty", "invisible", ps_long, 0, "l", (t_atom_long)1);
+  t_object *toolbarid = attr_offset_new("toolbarid", ps_symbol, 0, nullptr, reinterpret_cast<method>(toolbaridSet),
                                         offsetof(Patcher, toolbarid));
   class_addattr(c, toolbarid);
-  class_attr_addattr_format(c, "toolbarid", "invisible", sym("long"), 0, "l", (t_atom_long)1);
-  class_attr_addattr_parse(c, "toolbarid", "label", sym("symbol"), 0, "\"Toolbar ID\"");
-  class_attr_addattr_parse(c, "toolbarid", "category", sym("symbol"), 0, "View");
+  class_attr_addattr_format(c, "toolbarid", "invisible", ps_long, 0, "l", (t_atom_long)1);
+  class_attr_addattr_parse(c, "toolbarid", "label", ps_symbol, 0, "\"Toolbar ID\"");
+  class_attr_addattr_parse(c, "toolbarid", "category", ps_symbol, 0, "View");
   class_addmethod(c, reinterpret_cast<method>(excludeToolbarItem), "excludetoolbaritem", atomtype_cant, 0);
   class_addmethod(c, reinterpret_cast<method>(includeToolbarItem), "includetoolbaritem", atomtype_cant, 0);
   class_addmethod(c, reinterpret_cast<method>(nothing), "buildtohandle", atomtype_cant, 0);
@@ -238,7 +239,7 @@ struct OpenFile {
 long matchOpenFile(t_object *, void *arg, t_object *window) {
   auto *want = static_cast<OpenFile *>(arg);
   t_object *view = jwind_getassoc(window);
-  auto *p = view ? patcherOf(static_cast<t_object *>(object_attr_getobj(view, sym("patcher")))) : nullptr;
+  auto *p = view ? patcherOf(static_cast<t_object *>(object_attr_getobj(view, ps_patcher))) : nullptr;
   if (!p || p->box || !p->filename || std::strcmp(p->filename->s_name, want->name) != 0) return 0;
   if (want->path != 0 && p->path != want->path) return 0;
   want->found = &p->ob;
@@ -281,11 +282,11 @@ long jpatcher_toolbarmods_contains(t_object *patcher, long additions, t_symbol *
 }
 
 t_object *jpatcher_newdefault(void) {
-  t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  t_object *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
   if (!p) return nullptr;
-  object_attr_setsym(p, gensym("name"), jwind_nextuntitled());
-  object_attr_setchar(p, gensym("locked"), 0);
-  object_method(p, gensym("vis"));
+  object_attr_setsym(p, ps_name, jwind_nextuntitled());
+  object_attr_setchar(p, ps_locked, 0);
+  object_method(p, ps_vis);
   loadbang_patcher(p);
   return p;
 }
@@ -300,7 +301,7 @@ void jpatcher_register_zft_colorlink(t_class *c) {
   for (const auto &link : links) {
     const char *colour = trelo_default_dynamic_color_string(link.entry);
     if (!colour || !*colour || !class_attr_get(c, gensym(link.attr))) continue;
-    class_attr_addattr_parse(c, link.attr, "dynamiccolor_default", gensym("symbol"), 0, colour);
+    class_attr_addattr_parse(c, link.attr, "dynamiccolor_default", ps_symbol, 0, colour);
     zelcore_class_attr_dynamiccolor_init(c, link.attr, 2);
   }
 }

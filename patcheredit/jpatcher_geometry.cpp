@@ -9,6 +9,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
@@ -179,7 +180,7 @@ t_zel_err jpatcher_rectintersectsboxrect(t_object *patcher, const t_rect *rect, 
   if (!patcher || !rect || !count || !boxes) return -1;
   compact(count, boxes, [&](t_object *b) {
     double r[4];
-    if (!nb::boxRect(b, rectsym ? rectsym : gensym("patching_rect"), r)) return false;
+    if (!nb::boxRect(b, rectsym ? rectsym : ps_patching_rect, r)) return false;
     const t_rect br{r[0], r[1], r[2], r[3]};
     return jgraphics_rectintersectsrect(&br, rect) != 0;
   });
@@ -243,7 +244,7 @@ t_zel_err jpatcher_boxverticalposition(t_object *patcher, long above, long useto
   if (!patcher || !count || !boxes) return -1;
   compact(count, boxes, [&](t_object *b) {
     double r[4];
-    if (!nb::boxRect(b, gensym("patching_rect"), r)) return false;
+    if (!nb::boxRect(b, ps_patching_rect, r)) return false;
     const double v = usetop ? r[1] : r[1] + r[3];
     return above ? y > v : v >= y;
   });
@@ -426,8 +427,8 @@ t_zel_err jpatcher_hittest_line(t_object *patcher, t_object *, t_object **cord, 
     atom_setfloat(args + 3, 5);
     t_atom rv;
     atom_setlong(&rv, -1);
-    if (!zgetfn(l, gensym("hittest"))) continue;
-    if (object_method_typed(l, gensym("hittest"), 4, args, &rv) != KERR_NONE) continue;
+    if (!zgetfn(l, ps_hittest)) continue;
+    if (object_method_typed(l, ps_hittest, 4, args, &rv) != KERR_NONE) continue;
     const long result = (long)atom_getlong(&rv);
     if (result < 0) continue;
     if (cord) *cord = l;

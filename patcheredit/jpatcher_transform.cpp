@@ -9,6 +9,7 @@
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/loader.h"
 #include "zel/object_attr.h"
@@ -20,15 +21,15 @@ using zel::patcher::Patcher;
 t_symbol *sym(const char *s) { return gensym(s); }
 
 Patcher *boxedPatcher(t_object *o) {
-  auto *x = o && object_classname(o) == sym("jpatcher") ? reinterpret_cast<Patcher *>(o) : nullptr;
+  auto *x = o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
   return x && x->box ? x : nullptr;
 }
 
 std::string boxText(Patcher *x) {
-  t_object *field = static_cast<t_object *>(object_attr_getobj(x->box, sym("textfield")));
+  t_object *field = static_cast<t_object *>(object_attr_getobj(x->box, ps_textfield));
   char *text = nullptr;
   long size = 0;
-  if (field) object_method(field, sym("gettextptr"), &text, &size);
+  if (field) object_method(field, ps_gettextptr, &text, &size);
   return text ? text : "";
 }
 
@@ -45,18 +46,18 @@ bool uneditedAbstraction(Patcher *x) { return x->abstraction && !x->editedabstra
 t_dictionary *toBpatcher(Patcher *x) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, sym("zelclass"), sym("bpatcher"));
+  dictionary_appendsym(d, ps_zelclass, ps_bpatcher);
   if (x->path) {
-    dictionary_appendsym(d, sym("name"), x->name ? x->name : sym(""));
+    dictionary_appendsym(d, ps_name, x->name ? x->name : ps_);
   } else {
-    dictionary_appendlong(d, sym("embed"), 1);
+    dictionary_appendlong(d, ps_embed, 1);
     jpatcher_appendtodictionary(&x->ob, d);
   }
   long count = 0;
   t_atom *atoms = nullptr;
   const std::string text = boxText(x);
   if (!text.empty() && atom_setparse(&count, &atoms, text.c_str()) == KERR_NONE && count > 1)
-    dictionary_appendatoms(d, sym("args"), count - 1, atoms + 1);
+    dictionary_appendatoms(d, ps_args, count - 1, atoms + 1);
   if (atoms) sysmem_freeptr(atoms);
   return d;
 }
@@ -64,8 +65,8 @@ t_dictionary *toBpatcher(Patcher *x) {
 t_dictionary *toSubpatcher(Patcher *x) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, sym("zelclass"), sym("newobj"));
-  dictionary_appendsym(d, sym("text"), sym(("patcher " + boxText(x)).c_str()));
+  dictionary_appendsym(d, ps_zelclass, ps_newobj);
+  dictionary_appendsym(d, ps_text, sym(("patcher " + boxText(x)).c_str()));
   jpatcher_appendtodictionary(&x->ob, d);
   return d;
 }
@@ -77,7 +78,7 @@ void transformToSubpatcher(t_object *patcher, t_dictionary **out) {
   if (out) *out = jpatcher_transform_tosubpatcher(patcher);
 }
 void subpatcherEnable(t_object *patcher, char *out) {
-  if (out) *out = object_attr_getlong(patcher, sym("vol")) != 0;
+  if (out) *out = object_attr_getlong(patcher, ps_vol) != 0;
 }
 
 void openOriginal(Patcher *x) {
@@ -88,8 +89,8 @@ void newPatcherWithContents(Patcher *x) {
   t_object *fresh = jpatcher_newdefault();
   t_dictionary *d = fresh ? dictionary_new() : nullptr;
   if (!d) return;
-  object_method(&x->ob, sym("appendtodictionary"), d);
-  if (t_object *controller = static_cast<t_object *>(object_attr_getobj(fresh, sym("controller"))))
+  object_method(&x->ob, ps_appendtodictionary, d);
+  if (t_object *controller = static_cast<t_object *>(object_attr_getobj(fresh, ps_controller)))
     jpatchercontroller_pastefromdictionary(controller, d, 0);
   object_free(d);
 }
@@ -97,8 +98,8 @@ void newPatcherWithContents(Patcher *x) {
 void newView(Patcher *x) {
   t_atom a;
   atom_setobj(&a, &x->ob);
-  if (t_object *view = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &a)))
-    object_method(view, sym("vis"));
+  if (t_object *view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 1, &a)))
+    object_method(view, ps_vis);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ t_dictionary *jpatcher_transform_tosubpatcher(t_object *patcher) {
 void jpatcher_contextmenu(t_object *patcher, long *item, t_symbol **labels) {
   Patcher *x = boxedPatcher(patcher);
   if (!x || !item) return;
-  const bool shownInBox = object_attr_getlong(x->box, sym("viewvisibility")) != 0;
+  const bool shownInBox = object_attr_getlong(x->box, ps_viewvisibility) != 0;
   if (*item == 0) {
     if (!labels) return;
     char text[512];

@@ -14,6 +14,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/undolog_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/zelworkspace.h"
 #include "zel/class_registration.h"
 #include "zel/jbox.h"
@@ -33,41 +34,41 @@ t_symbol *sym(const char *s) { return gensym(s); }
 using zel::patcher::Patcher;
 
 Patcher *patcherOf(t_object *o) {
-  return o && object_classname(o) == sym("jpatcher") ? reinterpret_cast<Patcher *>(o) : nullptr;
+  return o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
 }
 
 bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
 
 bool appQuitting() {
-  t_object *app = sym("zel")->s_thing;
-  return app && object_attr_getlong(app, sym("quitting")) != 0;
+  t_object *app = ps_zel->s_thing;
+  return app && object_attr_getlong(app, ps_quitting) != 0;
 }
 
 // ---- writing
 
 t_object *boxOfAssoc(t_object *assoc) {
   t_object *box = nullptr;
-  if (object_obex_lookup(assoc, sym("#B"), &box) == KERR_NONE && box) return box;
-  auto *owner = static_cast<t_object *>(object_attr_getobj(assoc, sym("owner")));
-  if (owner && object_obex_lookup(owner, sym("#B"), &box) == KERR_NONE) return box;
+  if (object_obex_lookup(assoc, ps_pound_B, &box) == KERR_NONE && box) return box;
+  auto *owner = static_cast<t_object *>(object_attr_getobj(assoc, ps_owner));
+  if (owner && object_obex_lookup(owner, ps_pound_B, &box) == KERR_NONE) return box;
   return nullptr;
 }
 
 t_dictionary *viewData(t_object *view) {
   t_dictionary *d = dictionary_new();
-  dictionary_appendlong(d, sym("visible"), object_attr_getlong(view, sym("visible")));
+  dictionary_appendlong(d, ps_visible, object_attr_getlong(view, ps_visible));
   t_rect r{};
-  if (zgetfn(view, sym("getsaverect"))) object_method(view, sym("getsaverect"), &r);
+  if (zgetfn(view, ps_getsaverect)) object_method(view, ps_getsaverect, &r);
   t_atom rect[4];
   atom_setfloat(rect, r.x);
   atom_setfloat(rect + 1, r.y);
   atom_setfloat(rect + 2, r.width);
   atom_setfloat(rect + 3, r.height);
-  dictionary_appendatoms(d, sym("rect"), 4, rect);
-  dictionary_appendlong(d, sym("presentation"), object_attr_getlong(view, sym("presentation")));
-  dictionary_appendlong(d, sym("locked"), object_attr_getlong(view, sym("locked")));
-  t_symbol *title = object_attr_getsym(view, sym("title"));
-  dictionary_appendsym(d, sym("title"), title ? title : sym(""));
+  dictionary_appendatoms(d, ps_rect, 4, rect);
+  dictionary_appendlong(d, ps_presentation, object_attr_getlong(view, ps_presentation));
+  dictionary_appendlong(d, ps_locked, object_attr_getlong(view, ps_locked));
+  t_symbol *title = object_attr_getsym(view, ps_title);
+  dictionary_appendsym(d, ps_title, title ? title : ps_);
   return d;
 }
 
@@ -76,8 +77,8 @@ std::vector<t_object *> windowViews(Patcher *x) {
   std::vector<t_object *> out;
   if (!x->views) return out;
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i) {
-    auto *window = static_cast<t_object *>(object_attr_getobj(v, sym("window")));
-    if (window && object_classname(window) == sym("jwind") && object_method(v, sym("rootpatcherview")) == v)
+    auto *window = static_cast<t_object *>(object_attr_getobj(v, ps_window));
+    if (window && object_classname(window) == ps_jwind && object_method(v, ps_rootpatcherview) == v)
       out.push_back(v);
   }
   return out;
@@ -86,16 +87,16 @@ std::vector<t_object *> windowViews(Patcher *x) {
 void writePerPatcher(Patcher *x, t_dictionary *d, bool quitting) {
   if (!quitting) {
     const char *log = jpatchercontroller_logfilename(x->controller);
-    if (log && log[0]) dictionary_appendsym(d, sym("logfilename"), sym(log));
-    dictionary_appendlong(d, sym("savedserialnumber"), jpatchercontroller_getsavedserialnumber(x->controller));
+    if (log && log[0]) dictionary_appendsym(d, ps_logfilename, sym(log));
+    dictionary_appendlong(d, ps_savedserialnumber, jpatchercontroller_getsavedserialnumber(x->controller));
   }
-  if (x->editedabstraction) dictionary_appendlong(d, sym("allowmod"), 1);
-  if (!isEmpty(x->title)) dictionary_appendsym(d, sym("title"), x->title);
+  if (x->editedabstraction) dictionary_appendlong(d, ps_allowmod, 1);
+  if (!isEmpty(x->title)) dictionary_appendsym(d, ps_title, x->title);
   std::vector<t_object *> views = windowViews(x);
   if (views.empty()) return;
   std::vector<t_atom> atoms(views.size());
   for (size_t i = 0; i < views.size(); ++i) atom_setobj(&atoms[i], viewData(views[i]));
-  dictionary_appendatoms(d, sym("views"), (long)atoms.size(), atoms.data());
+  dictionary_appendatoms(d, ps_views, (long)atoms.size(), atoms.data());
 }
 
 struct WriteWalk {
@@ -115,7 +116,7 @@ long writeOne(t_object *patcher, void *arg) {
   }
   if (!w->subpatchers) {
     w->subpatchers = dictionary_new();
-    dictionary_appenddictionary(w->data, sym("subpatchers"), reinterpret_cast<t_object *>(w->subpatchers));
+    dictionary_appenddictionary(w->data, ps_subpatchers, reinterpret_cast<t_object *>(w->subpatchers));
   }
   t_dictionary *entry = dictionary_new();
   writePerPatcher(x, entry, w->quitting);
@@ -127,19 +128,19 @@ void getWorkspaceData(t_object *patcher, t_dictionary *d) {
   Patcher *x = patcherOf(patcher);
   if (!x || !d || x->assoc || !x->views || linklist_getsize(x->views) == 0) return;
   auto *first = static_cast<t_object *>(linklist_getindex(x->views, 0));
-  auto *owner = static_cast<t_object *>(object_attr_getobj(first, sym("owner")));
-  if (owner && zgetfn(owner, sym("allowsavetozelworkspace")) && !object_method(owner, sym("allowsavetozelworkspace")))
+  auto *owner = static_cast<t_object *>(object_attr_getobj(first, ps_owner));
+  if (owner && zgetfn(owner, ps_allowsavetozelworkspace) && !object_method(owner, ps_allowsavetozelworkspace))
     return;
   const bool quitting = appQuitting();
-  t_symbol *filepath = object_attr_getsym(patcher, sym("filepath"));
+  t_symbol *filepath = object_attr_getsym(patcher, ps_filepath);
   if (!isEmpty(filepath)) {
-    dictionary_appendsym(d, sym("filepath"), filepath);
+    dictionary_appendsym(d, ps_filepath, filepath);
   } else {
     t_object *tmpl = nullptr;
-    if (object_obex_lookup(patcher, sym("##template_file_pathname##"), &tmpl) == KERR_NONE && tmpl)
-      dictionary_appendsym(d, sym("template_file_pathname"), reinterpret_cast<t_symbol *>(tmpl));
+    if (object_obex_lookup(patcher, ps_hashtemplate_file_pathname, &tmpl) == KERR_NONE && tmpl)
+      dictionary_appendsym(d, ps_template_file_pathname, reinterpret_cast<t_symbol *>(tmpl));
     if (quitting || !jpatcher_editor_isdirty(patcher)) return;
-    dictionary_appendsym(d, sym("name"), x->name ? x->name : sym(""));
+    dictionary_appendsym(d, ps_name, x->name ? x->name : ps_);
   }
   WriteWalk walk{patcher, d, nullptr, quitting};
   jpatcher_traverse_flags(patcher, writeOne, &walk, nullptr, 1);
@@ -173,16 +174,16 @@ bool logExists(const char *name) {
 
 void deleteLogs(t_dictionary *d) {
   t_symbol *log = nullptr;
-  if (dictionary_getsym(d, sym("logfilename"), &log) == KERR_NONE) deleteLog(log);
+  if (dictionary_getsym(d, ps_logfilename, &log) == KERR_NONE) deleteLog(log);
   t_object *subs = nullptr;
-  if (dictionary_getdictionary(d, sym("subpatchers"), &subs) != KERR_NONE || !subs) return;
+  if (dictionary_getdictionary(d, ps_subpatchers, &subs) != KERR_NONE || !subs) return;
   long n = 0;
   t_symbol **keys = nullptr;
   dictionary_getkeys(reinterpret_cast<t_dictionary *>(subs), &n, &keys);
   for (long i = 0; i < n; ++i) {
     t_object *entry = nullptr;
     if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(subs), keys[i], &entry) == KERR_NONE && entry &&
-        dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), sym("logfilename"), &log) == KERR_NONE)
+        dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), ps_logfilename, &log) == KERR_NONE)
       deleteLog(log);
   }
   if (keys) dictionary_freekeys(reinterpret_cast<t_dictionary *>(subs), n, keys);
@@ -191,45 +192,45 @@ void deleteLogs(t_dictionary *d) {
 t_object *newView(Patcher *x) {
   t_atom a;
   atom_setobj(&a, &x->ob);
-  return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("patcherview"), 1, &a));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 1, &a));
 }
 
 void applyViews(Patcher *x, t_dictionary *d) {
   long n = 0;
   t_atom *views = nullptr;
-  if (dictionary_getatoms(d, sym("views"), &n, &views) != KERR_NONE) return;
+  if (dictionary_getatoms(d, ps_views, &n, &views) != KERR_NONE) return;
   bool first = true;
   for (long i = 0; i < n; ++i) {
     if (atom_gettype(views + i) != atomtype_obj) continue;
     auto *v = reinterpret_cast<t_dictionary *>(atom_getobj(views + i));
-    if (!v || !object_classname(v) || object_classname(v) != sym("dictionary")) continue;
+    if (!v || !object_classname(v) || object_classname(v) != ps_dictionary) continue;
     t_object *view = first ? jpatcher_get_firstview(&x->ob) : newView(x);
     first = false;
     if (!view) continue;
     long count = 0;
     t_atom *rect = nullptr;
-    if (dictionary_getatoms(v, sym("rect"), &count, &rect) == KERR_NONE && count == 4)
-      object_attr_setvalueof(view, sym("rect"), 4, rect);
+    if (dictionary_getatoms(v, ps_rect, &count, &rect) == KERR_NONE && count == 4)
+      object_attr_setvalueof(view, ps_rect, 4, rect);
     for (const char *flag : {"presentation", "locked"}) {
       t_atom_long value = 0;
       if (dictionary_getlong(v, sym(flag), &value) == KERR_NONE) object_attr_setlong(view, sym(flag), value);
     }
     t_atom_long visible = 1;
-    dictionary_getlong(v, sym("visible"), &visible);
-    if (visible) object_method(&x->ob, sym("vis"));
+    dictionary_getlong(v, ps_visible, &visible);
+    if (visible) object_method(&x->ob, ps_vis);
   }
 }
 
 void initPerPatcher(Patcher *x, t_dictionary *d) {
   if (!x || !d || !x->controller) return;
   t_symbol *log = nullptr;
-  if (dictionary_getsym(d, sym("logfilename"), &log) == KERR_NONE && !isEmpty(log) && isLogName(log->s_name) &&
+  if (dictionary_getsym(d, ps_logfilename, &log) == KERR_NONE && !isEmpty(log) && isLogName(log->s_name) &&
       logExists(log->s_name))
     jpatchercontroller_setlogfilename(x->controller, log->s_name);
   t_atom_long saved = 0;
-  if (dictionary_getlong(d, sym("savedserialnumber"), &saved) == KERR_NONE)
+  if (dictionary_getlong(d, ps_savedserialnumber, &saved) == KERR_NONE)
     jpatchercontroller_setsavedserialnumber(x->controller, saved);
-  if (dictionary_hasentry(d, sym("allowmod"))) x->editedabstraction = 1;
+  if (dictionary_hasentry(d, ps_allowmod)) x->editedabstraction = 1;
   applyViews(x, d);
   jpatchercontroller_setpatcherview(x->controller, jpatcher_get_firstview(&x->ob));
   if (Controller *c = asController(x->controller); c && c->undomanager) undomanager_loadfromlogfile(&c->undomanager->ob);
@@ -252,7 +253,7 @@ void markUntitledInUse(t_symbol *name) {
 t_object *openFile(const char *name, short path) {
   t_object *p = jpatcher_windowalreadyopen(name, path);
   t_atom_long restored = 0;
-  if (p && object_obex_lookuplong(p, sym("##wasrestored##"), &restored) == KERR_NONE && restored) p = nullptr;
+  if (p && object_obex_lookuplong(p, ps_hashwasrestored, &restored) == KERR_NONE && restored) p = nullptr;
   return p ? p : static_cast<t_object *>(fileload(name, path));
 }
 
@@ -270,17 +271,17 @@ struct TitleSearch {
 
 long matchTitle(t_object *, void *arg, t_object *window) {
   auto *want = static_cast<TitleSearch *>(arg);
-  t_symbol *title = object_attr_getsym(window, sym("title"));
+  t_symbol *title = object_attr_getsym(window, ps_title);
   t_object *view = jwind_getassoc(window);
   if (!want->title || title != want->title || !view) return 0;
-  want->found = static_cast<t_object *>(object_attr_getobj(view, sym("patcher")));
+  want->found = static_cast<t_object *>(object_attr_getobj(view, ps_patcher));
   return want->found ? 1 : 0;
 }
 
 t_object *openHostDocument(t_dictionary *d, const char *name, short path, bool resolved) {
   if (resolved) return jpatcher_windowalreadyopen(name, path);
   TitleSearch want{nullptr, nullptr};
-  dictionary_getsym(d, sym("title"), &want.title);
+  dictionary_getsym(d, ps_title, &want.title);
   if (isEmpty(want.title)) return nullptr;
   jwind_iterate(nullptr, matchTitle, &want);
   return want.found;
@@ -288,7 +289,7 @@ t_object *openHostDocument(t_dictionary *d, const char *name, short path, bool r
 
 void keepForHostDocument(t_dictionary *d, t_symbol *filepath) {
   t_symbol *key = filepath;
-  if (isEmpty(key)) dictionary_getsym(d, sym("title"), &key);
+  if (isEmpty(key)) dictionary_getsym(d, ps_title, &key);
   if (isEmpty(key)) return;
   t_dictionary *copy = dictionary_new();
   if (!copy) return;
@@ -302,14 +303,14 @@ t_object *restore(t_dictionary *d) {
   // This system has no projects: a project named in the data cannot be
   // loaded, and the patcher is restored without one.
   t_symbol *project = nullptr;
-  if (dictionary_getsym(d, sym("projectfilepath"), &project) == KERR_NONE && !isEmpty(project))
+  if (dictionary_getsym(d, ps_projectfilepath, &project) == KERR_NONE && !isEmpty(project))
     object_post(nullptr, "crash recovery: unable to load project from path [%s]", project->s_name);
 
   t_symbol *filepath = nullptr;
   char name[MAX_FILENAME_CHARS] = "";
   short path = 0;
   bool resolved = false;
-  if (dictionary_getsym(d, sym("filepath"), &filepath) == KERR_NONE && !isEmpty(filepath)) {
+  if (dictionary_getsym(d, ps_filepath, &filepath) == KERR_NONE && !isEmpty(filepath)) {
     if (path_frompathname(filepath->s_name, &path, name) != 0) {
       object_post(nullptr, "crash recovery: patcher no longer exists at path [%s]", filepath->s_name);
       return nullptr;
@@ -318,7 +319,7 @@ t_object *restore(t_dictionary *d) {
   }
   t_object *patcher = nullptr;
   t_atom_long hostOwned = 0;
-  if (dictionary_getlong(d, sym("treloowner"), &hostOwned) == KERR_NONE && hostOwned) {
+  if (dictionary_getlong(d, ps_treloowner, &hostOwned) == KERR_NONE && hostOwned) {
     patcher = openHostDocument(d, name, path, resolved);
     if (!patcher) {
       keepForHostDocument(d, filepath);
@@ -334,16 +335,16 @@ t_object *restore(t_dictionary *d) {
   // Templates are none in this system: an untitled patcher made from one
   // comes back as a new empty patcher.
   if (!patcher) {
-    patcher = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+    patcher = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
     if (!patcher) return nullptr;
     loadbang_patcher(patcher);
   }
   Patcher *x = patcherOf(patcher);
   if (!x) return nullptr;
-  object_obex_storelong(patcher, sym("##wasrestored##"), 1);
+  object_obex_storelong(patcher, ps_hashwasrestored, 1);
   t_symbol *untitled = nullptr;
-  if (dictionary_getsym(d, sym("name"), &untitled) == KERR_NONE && !isEmpty(untitled)) {
-    object_attr_setsym(patcher, sym("name"), untitled);
+  if (dictionary_getsym(d, ps_name, &untitled) == KERR_NONE && !isEmpty(untitled)) {
+    object_attr_setsym(patcher, ps_name, untitled);
     markUntitledInUse(untitled);
   }
   initPerPatcher(x, d);
@@ -365,7 +366,7 @@ void restoreFromWorkspace(t_object *, t_dictionary *d, long flag) {
 void initSubpatcher(t_object *patcher) {
   if (!g_restoring) return;
   t_object *subs = nullptr, *entry = nullptr;
-  if (dictionary_getdictionary(g_restoring, sym("subpatchers"), &subs) == KERR_NONE && subs &&
+  if (dictionary_getdictionary(g_restoring, ps_subpatchers, &subs) == KERR_NONE && subs &&
       dictionary_getdictionary(reinterpret_cast<t_dictionary *>(subs), jpatcher_get_boxpath(patcher), &entry) ==
           KERR_NONE)
     initPerPatcher(patcherOf(patcher), reinterpret_cast<t_dictionary *>(entry));
@@ -391,8 +392,8 @@ t_zel_err workspacedisabledSet(t_object *patcher, t_object *, long ac, t_atom *a
 }
 
 void registerWorkspace(t_class *c) {
-  if (t_object *attr = class_attr_get(c, sym("workspacedisabled")))
-    object_method(attr, sym("setmethod"), sym("set"), reinterpret_cast<method>(workspacedisabledSet));
+  if (t_object *attr = class_attr_get(c, ps_workspacedisabled))
+    object_method(attr, ps_setmethod, ps_set, reinterpret_cast<method>(workspacedisabledSet));
   class_addmethod(c, reinterpret_cast<method>(getWorkspaceData), "getzelworkspacedata", atomtype_cant, 0);
   class_addmethod(c, reinterpret_cast<method>(restoreFromWorkspace), "restorefromzelworkspace", atomtype_cant, 0);
   class_addmethod(c, reinterpret_cast<method>(initSubpatcher), "restorefromzelworkspace_initsubpatcher",
@@ -436,22 +437,22 @@ t_object *jpatcher_workspace_restoredata(t_dictionary *d) {
 
 t_symbol *jpatcher_get_boxpath(t_object *patcher) {
   Patcher *x = patcherOf(patcher);
-  if (!x) return gensym("");
+  if (!x) return ps_;
   if (x->box) return jbox_get_boxpath(x->box);
   t_object *assoc = x->assoc;
   t_object *box = assoc ? boxOfAssoc(assoc) : nullptr;
-  if (!box) return gensym("");
+  if (!box) return ps_;
   t_symbol *path = jbox_get_boxpath(box);
   // One entry per instance of an object that holds several patchers.
-  if (zgetfn(assoc, gensym("getindex"))) {
-    const long long index = (long long)(t_ptr_int)object_method(assoc, gensym("getindex"), patcher);
+  if (zgetfn(assoc, ps_getindex)) {
+    const long long index = (long long)(t_ptr_int)object_method(assoc, ps_getindex, patcher);
     if (index >= 0) {
       char text[MAX_PATH_CHARS];
       std::snprintf(text, sizeof text, "%s.%lld", path ? path->s_name : "", index);
       return gensym(text);
     }
   }
-  return path ? path : gensym("");
+  return path ? path : ps_;
 }
 
 }  // extern "C"

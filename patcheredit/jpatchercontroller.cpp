@@ -10,6 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 
@@ -84,11 +85,11 @@ void runPendingLoadbangs(Controller *x) {
     if (!box) continue;
     object_detach_byptr(x, box);
     t_object *o = jbox_get_object(box);
-    if (o && zgetfn(o, sym("loadbang"))) object_method(o, sym("loadbang"));
+    if (o && zgetfn(o, ps_loadbang)) object_method(o, ps_loadbang);
   }
   t_object *hub = neighbours::parameterHub(x->patcher);
-  if (hub && zgetfn(hub, sym("backtodefault_selected")))
-    object_method(hub, sym("backtodefault_selected"), (void *)(t_ptr_int)n, atoms);
+  if (hub && zgetfn(hub, ps_backtodefault_selected))
+    object_method(hub, ps_backtodefault_selected, (void *)(t_ptr_int)n, atoms);
   freeobject(reinterpret_cast<t_object *>(list));
 }
 
@@ -204,7 +205,7 @@ void jpatchercontroller_initclass(void) {
   addTextEdits(c);
   addClipboardEdits(c);
   addGroupEdits(c);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
   clipboard_initclass();
 }
@@ -236,7 +237,7 @@ void jpatchercontroller_setautoeditnextbox(t_object *controller) {
 
 t_zel_err jpatchercontroller_notify(t_object *controller, t_symbol *, t_symbol *message, t_object *sender, void *) {
   Controller *x = asController(controller);
-  if (!x || message != gensym("free") || !sender || !x->pendingloadbangs) return 0;
+  if (!x || message != ps_free || !sender || !x->pendingloadbangs) return 0;
   long n = 0;
   t_atom *atoms = nullptr;
   atomarray_getatoms(x->pendingloadbangs, &n, &atoms);
@@ -392,13 +393,13 @@ const char *jpatchercontroller_topredoname(t_object *controller) {
 t_symbol *jpatchercontroller_topundocategory(t_object *controller) {
   Controller *x = asController(controller);
   Command *c = x ? topOf(x->undomanager->undostack) : nullptr;
-  return c && c->category ? c->category : gensym("");
+  return c && c->category ? c->category : ps_;
 }
 
 t_symbol *jpatchercontroller_topredocategory(t_object *controller) {
   Controller *x = asController(controller);
   Command *c = x ? topOf(x->undomanager->redostack) : nullptr;
-  return c && c->category ? c->category : gensym("");
+  return c && c->category ? c->category : ps_;
 }
 
 t_atom_long jpatchercontroller_topserialnumber(t_object *controller) {

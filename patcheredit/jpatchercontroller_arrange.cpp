@@ -11,6 +11,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -39,7 +40,7 @@ void setRect(Controller *x, t_symbol *rectsym, Placed &p) {
 long methodAlignboxes(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 3 || !isSym(&argv[0])) return 0;
   t_symbol *rectsym = atom_getsym(&argv[0]);
-  jpatchercontroller_begintransaction_command(&x->ob, sym("lineup"));
+  jpatchercontroller_begintransaction_command(&x->ob, ps_lineup);
   std::vector<Placed> boxes = placed(x, rectsym, argc - 1, argv + 1);
   double minx = 1e10, maxx = -1e10, miny = 1e10, maxy = -1e10;
   for (const Placed &p : boxes) {
@@ -65,7 +66,7 @@ long methodAlignspecific(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 4 || !isSym(&argv[0]) || !isSym(&argv[1])) return 0;
   t_symbol *rectsym = atom_getsym(&argv[0]);
   t_symbol *how = atom_getsym(&argv[1]);
-  jpatchercontroller_begintransaction_submenu_command(&x->ob, sym("alignmenu"), how);
+  jpatchercontroller_begintransaction_submenu_command(&x->ob, ps_alignmenu, how);
   std::vector<Placed> boxes = placed(x, rectsym, argc - 2, argv + 2);
   double left = 1e10, top = 1e10, right = -1e10, bottom = -1e10;
   for (const Placed &p : boxes) {
@@ -73,12 +74,12 @@ long methodAlignspecific(Controller *x, t_symbol *, long argc, t_atom *argv) {
     right = std::fmax(right, p.r[0] + p.r[2]), bottom = std::fmax(bottom, p.r[1] + p.r[3]);
   }
   for (Placed &p : boxes) {
-    if (how == sym("align_left")) p.r[0] = left;
-    else if (how == sym("align_center")) p.r[0] = (left + right) / 2 - p.r[2] / 2;
-    else if (how == sym("align_right")) p.r[0] = right - p.r[2];
-    else if (how == sym("align_top")) p.r[1] = top;
-    else if (how == sym("align_middle")) p.r[1] = (top + bottom) / 2 - p.r[3] / 2;
-    else if (how == sym("align_bottom")) p.r[1] = bottom - p.r[3];
+    if (how == ps_align_left) p.r[0] = left;
+    else if (how == ps_align_center) p.r[0] = (left + right) / 2 - p.r[2] / 2;
+    else if (how == ps_align_right) p.r[0] = right - p.r[2];
+    else if (how == ps_align_top) p.r[1] = top;
+    else if (how == ps_align_middle) p.r[1] = (top + bottom) / 2 - p.r[3] / 2;
+    else if (how == ps_align_bottom) p.r[1] = bottom - p.r[3];
     else continue;  // other alignments are not offered and change nothing
     setRect(x, rectsym, p);
   }
@@ -89,10 +90,10 @@ long methodAlignspecific(Controller *x, t_symbol *, long argc, t_atom *argv) {
 long methodDistribute(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 5 || !isSym(&argv[0]) || !isSym(&argv[1])) return 0;
   t_symbol *rectsym = atom_getsym(&argv[0]);
-  const bool across = atom_getsym(&argv[1]) == sym("distribute_horizontally");
-  if (!across && atom_getsym(&argv[1]) != sym("distribute_vertically")) return 0;
+  const bool across = atom_getsym(&argv[1]) == ps_distribute_horizontally;
+  if (!across && atom_getsym(&argv[1]) != ps_distribute_vertically) return 0;
   std::vector<t_atom> order(argv + 2, argv + argc);
-  jpatchercontroller_begintransaction_submenu_command(&x->ob, sym("distributemenu"), atom_getsym(&argv[1]));
+  jpatchercontroller_begintransaction_submenu_command(&x->ob, ps_distributemenu, atom_getsym(&argv[1]));
   if (across)
     neighbours::sortBoxesByX(x->patcher, rectsym, (long)order.size(), order.data());
   else
@@ -123,7 +124,7 @@ long methodApplygrid(Controller *x, t_symbol *, long argc, t_atom *argv) {
   t_symbol *rectsym = atom_getsym(&argv[0]);
   const double sx = atom_getfloat(&argv[1]), sy = atom_getfloat(&argv[2]);
   const bool size = atom_getlong(&argv[3]) != 0;
-  jpatchercontroller_begintransaction_localized(&x->ob, sym("applygrid"));
+  jpatchercontroller_begintransaction_localized(&x->ob, ps_applygrid);
   for (Placed &p : placed(x, rectsym, argc - 4, argv + 4)) {
     p.r[0] = nearestMultiple(p.r[0], sx);
     p.r[1] = nearestMultiple(p.r[1], sy);
@@ -155,10 +156,10 @@ void sendToPatcher(Controller *x, t_symbol *message, long argc, t_atom *argv) {
 }
 
 const char *orderCommand(t_symbol *message) {
-  if (message == sym("bringtofront")) return "bfront";
-  if (message == sym("sendtoback")) return "back";
-  if (message == sym("bringforward")) return "forward";
-  if (message == sym("sendbackward")) return "backward";
+  if (message == ps_bringtofront) return "bfront";
+  if (message == ps_sendtoback) return "back";
+  if (message == ps_bringforward) return "forward";
+  if (message == ps_sendbackward) return "backward";
   return message->s_name;
 }
 
@@ -177,8 +178,8 @@ long reorder(Controller *x, t_symbol *message, long argc, t_atom *argv) {
     if (atom_getobj(&c)) copies.push_back(c);
   }
   if (!copies.empty()) record(x, true, invocationOf(x, message->s_name, (long)copies.size(), copies.data()));
-  if (message == sym("includebg") || message == sym("excludebg"))
-    jpatchercontroller_saveattr(&x->ob, 0, argc, argv, sym("background"));
+  if (message == ps_includebg || message == ps_excludebg)
+    jpatchercontroller_saveattr(&x->ob, 0, argc, argv, ps_background);
   sendToPatcher(x, message, (long)monikers.size(), monikers.data());
   for (t_atom &m : monikers) freeobject(static_cast<t_object *>(atom_getobj(&m)));
   return jpatchercontroller_endtransaction(&x->ob);
@@ -197,7 +198,7 @@ long methodSetzorder(Controller *x, t_symbol *, long argc, t_atom *argv) {
       t_object *box = resolve(x, &argv[i]);
       t_object *next = resolve(x, &argv[i + 1]);
       if (!box || neighbours::nextBox(x->patcher, box) == next) continue;
-      object_method(box, sym("orderbefore"), next);
+      object_method(box, ps_orderbefore, next);
       changed = true;
     }
     if (!changed) break;
@@ -209,8 +210,8 @@ long methodSetzorder(Controller *x, t_symbol *, long argc, t_atom *argv) {
 long setFlag(Controller *x, long argc, t_atom *argv, const char *command, const char *attr, long value) {
   jpatchercontroller_begintransaction_command(&x->ob, sym(command));
   if (std::string(command) == "removefrompresentation" && recording(x)) {
-    jpatchercontroller_begintransaction_localized(&x->ob, sym("saveboxrects"));
-    jpatchercontroller_dosaveboxrects(&x->ob, nullptr, sym("presentation_rect"), argc, argv);
+    jpatchercontroller_begintransaction_localized(&x->ob, ps_saveboxrects);
+    jpatchercontroller_dosaveboxrects(&x->ob, nullptr, ps_presentation_rect, argc, argv);
     jpatchercontroller_endtransaction(&x->ob);
   }
   t_atom v;
@@ -248,11 +249,11 @@ double ioCentre(t_object *box, long index, bool outlet, double boxX) {
 
 void shiftBox(Controller *x, t_object *box, double dx) {
   double r[4];
-  if (!neighbours::boxRect(box, sym("patching_rect"), r)) return;
+  if (!neighbours::boxRect(box, ps_patching_rect, r)) return;
   r[0] += dx;
   t_atom a;
   atom_setobj(&a, box);
-  jpatchercontroller_setboxrect(&x->ob, 1, &a, sym("patching_rect"), r);
+  jpatchercontroller_setboxrect(&x->ob, 1, &a, ps_patching_rect, r);
 }
 
 long methodAlignconnections(Controller *x, t_symbol *, long argc, t_atom *argv) {
@@ -264,15 +265,15 @@ long methodAlignconnections(Controller *x, t_symbol *, long argc, t_atom *argv) 
   bool opened = false;
   for (long i = 0; i < n; ++i) {
     auto *cord = static_cast<t_object *>(atom_getobj(&cords[i]));
-    const long outlet = (long)object_attr_getlong(cord, sym("outletnum"));
-    const long inlet = (long)object_attr_getlong(cord, sym("inletnum"));
+    const long outlet = (long)object_attr_getlong(cord, ps_outletnum);
+    const long inlet = (long)object_attr_getlong(cord, ps_inletnum);
     if (outlet != 0 && inlet != 0) continue;
-    auto *a = static_cast<t_object *>(object_attr_getobj(cord, sym("box1")));
-    auto *b = static_cast<t_object *>(object_attr_getobj(cord, sym("box2")));
+    auto *a = static_cast<t_object *>(object_attr_getobj(cord, ps_box1));
+    auto *b = static_cast<t_object *>(object_attr_getobj(cord, ps_box2));
     double ra[4], rb[4];
-    if (!neighbours::boxRect(a, sym("patching_rect"), ra) || !neighbours::boxRect(b, sym("patching_rect"), rb)) continue;
+    if (!neighbours::boxRect(a, ps_patching_rect, ra) || !neighbours::boxRect(b, ps_patching_rect, rb)) continue;
     const double delta = ioCentre(a, outlet, true, ra[0]) - ioCentre(b, inlet, false, rb[0]);
-    if (!opened) jpatchercontroller_begintransaction_command(&x->ob, sym("lineupconnections"));
+    if (!opened) jpatchercontroller_begintransaction_command(&x->ob, ps_lineupconnections);
     opened = true;
     if (inlet == 0) {
       if (jpatcher_box_checktemp(x->patcher, b)) continue;
@@ -336,7 +337,7 @@ t_zel_err jpatchercontroller_savezorders(t_object *controller, t_linklist *list,
     t_object *next = neighbours::nextBox(x->patcher, box);
     t_atom a[2];
     atom_setsym(&a[0], jbox_get_id(box));
-    atom_setsym(&a[1], next ? jbox_get_id(next) : sym(""));
+    atom_setsym(&a[1], next ? jbox_get_id(next) : ps_);
     pairs.push_back(a[0]);
     pairs.push_back(a[1]);
   }

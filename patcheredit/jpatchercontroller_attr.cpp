@@ -10,6 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -30,7 +31,7 @@ bool splitSetattr(long argc, t_atom *argv, SetattrArgs &a) {
   a.name = atom_getsym(&argv[0]);
   a.inheritance = (long)atom_getlong(&argv[1]);
   a.valuecount = (long)atom_getlong(&argv[2]);
-  if (!a.name || a.name == sym("") || a.valuecount < 0 || 3 + a.valuecount >= argc) return false;
+  if (!a.name || a.name == ps_ || a.valuecount < 0 || 3 + a.valuecount >= argc) return false;
   a.values = argv + 3;
   a.boxcount = argc - 3 - a.valuecount;
   a.boxes = argv + 3 + a.valuecount;
@@ -87,7 +88,7 @@ long methodSetattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
     t_object *target = resolve(x, &a.boxes[i]);
     if (!target) continue;
     if (!rec && !restoring(x) && x->view) {
-      if (object_classname(target) == sym("jpatchline"))
+      if (object_classname(target) == ps_jpatchline)
         neighbours::view_selectline(x->view, target);
       else
         neighbours::view_selectbox(x->view, target);
@@ -122,13 +123,13 @@ t_object *patcherattrInvocation(Controller *x, t_symbol *name) {
 long matchPatcherattr(t_object *a, t_object *b) {
   auto *p = reinterpret_cast<Invocation *>(a);
   auto *q = reinterpret_cast<Invocation *>(b);
-  return p->message == q->message && p->message == sym("setpatcherattr") && p->argcount >= 1 && q->argcount >= 1 &&
+  return p->message == q->message && p->message == ps_setpatcherattr && p->argcount >= 1 && q->argcount >= 1 &&
          atom_getsym(&p->arguments[0]) == atom_getsym(&q->arguments[0]);
 }
 
 void setPatcherAttr(Controller *x, t_symbol *name, long count, t_atom *values) {
   object_attr_setvalueof(x->patcher, name, count, values);
-  object_notify(x->patcher, sym("patcherattrchange"), name);
+  object_notify(x->patcher, ps_patcherattrchange, name);
 }
 
 long methodSetpatcherattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
@@ -140,7 +141,7 @@ long methodSetpatcherattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
     setPatcherAttr(x, name, count, argv + 2);
     return 0;
   }
-  jpatchercontroller_begintransaction_localized(&x->ob, sym("patcherattrchange"));
+  jpatchercontroller_begintransaction_localized(&x->ob, ps_patcherattrchange);
   jpatchercontroller_savepatcherattr(&x->ob, 0, name);
   setPatcherAttr(x, name, count, argv + 2);
   jpatchercontroller_savepatcherattr(&x->ob, 1, name);
@@ -153,7 +154,7 @@ long methodSetglobalattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
   t_symbol *objname = atom_getsym(&argv[0]);
   t_symbol *attr = atom_getsym(&argv[1]);
   long count = (long)atom_getlong(&argv[2]);
-  if (objname == sym("") || !objname->s_thing || attr == sym("") || count < 0) return -1;
+  if (objname == ps_ || !objname->s_thing || attr == ps_ || count < 0) return -1;
   if (count > argc - 3) count = argc - 3;
   jpatchercontroller_begintransaction(&x->ob, "setglobalattr");
   object_attr_setvalueof(objname->s_thing, attr, count, argv + 3);
@@ -188,13 +189,13 @@ long methodSetparameterattr(Controller *x, t_symbol *, long argc, t_atom *argv) 
     object_attr_setvalueof(param, attr, count, argv + 3);
     return 0;
   }
-  jpatchercontroller_begintransaction_localized(&x->ob, sym("parameterattrchange"));
+  jpatchercontroller_begintransaction_localized(&x->ob, ps_parameterattrchange);
   long on = 0;
   t_atom *old = nullptr;
   object_attr_getvalueof(param, attr, &on, &old);
   object_attr_setvalueof(param, attr, count, argv + 3);
   // Read after the change: after a rename undo finds the parameter by its new name.
-  t_symbol *longname = object_attr_getsym(param, sym("parameter_longname"));
+  t_symbol *longname = object_attr_getsym(param, ps_parameter_longname);
   record(x, false, parameterattrInvocation(x, longname ? longname : atom_getsym(&argv[0]), attr, on, old, true));
   sysmem_freeptr(old);
   record(x, true, parameterattrInvocation(x, atom_getsym(&argv[0]), attr, count, argv + 3, true));
@@ -212,7 +213,7 @@ void setOne(Controller *x, t_atom *box, t_symbol *name, long inheritance, long c
   atom_setlong(&atoms[2], count);
   for (long i = 0; i < count; ++i) atoms[(size_t)(3 + i)] = values[i];
   atoms[(size_t)(3 + count)] = *box;
-  methodSetattr(x, sym("setattr"), (long)atoms.size(), atoms.data());
+  methodSetattr(x, ps_setattr, (long)atoms.size(), atoms.data());
 }
 
 long attrAttrLong(t_object *box, t_symbol *name, const char *attrattr) {
@@ -235,12 +236,12 @@ void attributeToDefault(Controller *x, t_atom *boxAtom, t_object *box, t_symbol 
     return;
   }
   t_object *attr = object_attr_get(box, name);
-  if (!attr || attrAttrLong(box, name, "jboxattr") || !object_attr_attr_get(box, name, sym("default")) ||
+  if (!attr || attrAttrLong(box, name, "jboxattr") || !object_attr_attr_get(box, name, ps_default) ||
       !neighbours::attrChanged(box, name))
     return;
   long n = 0;
   t_atom *value = nullptr;
-  if (object_attr_attr_getvalueof(box, name, sym("default"), &n, &value) != 0 || n <= 0) {
+  if (object_attr_attr_getvalueof(box, name, ps_default, &n, &value) != 0 || n <= 0) {
     sysmem_freeptr(value);
     object_bug(&x->ob, "%s: %s attr uses defaultname, no longer supported", object_classname(box)->s_name,
                name->s_name);
@@ -257,13 +258,13 @@ void boxToDefaults(Controller *x, t_atom *boxAtom, long keepstyle) {
   t_symbol **names = nullptr;
   if (object_attr_getnames(box, &count, &names) != 0) return;
   t_atom none;
-  atom_setsym(&none, sym(""));
-  if (!keepstyle && object_attr_get(box, sym("style"))) {
-    setOne(x, boxAtom, sym("style"), 0, 1, &none);
-    setOne(x, boxAtom, sym("parentstyle"), 0, 1, &none);
+  atom_setsym(&none, ps_);
+  if (!keepstyle && object_attr_get(box, ps_style)) {
+    setOne(x, boxAtom, ps_style, 0, 1, &none);
+    setOne(x, boxAtom, ps_parentstyle, 0, 1, &none);
   }
   for (long i = 0; i < count; ++i) {
-    if (keepstyle && (names[i] == sym("style") || names[i] == sym("parentstyle"))) continue;
+    if (keepstyle && (names[i] == ps_style || names[i] == ps_parentstyle)) continue;
     attributeToDefault(x, boxAtom, box, names[i]);
   }
   sysmem_freeptr(names);
@@ -305,7 +306,7 @@ long jpatchercontroller_setattr(t_object *controller, long count, t_atom *boxes,
   atom_setlong(&atoms[2], valuecount);
   for (long i = 0; i < valuecount; ++i) atoms[(size_t)(3 + i)] = values[i];
   for (long i = 0; i < count; ++i) atoms[(size_t)(3 + valuecount + i)] = boxes[i];
-  return methodSetattr(x, sym("setattr"), (long)atoms.size(), atoms.data());
+  return methodSetattr(x, ps_setattr, (long)atoms.size(), atoms.data());
 }
 
 long jpatchercontroller_setcolorattr(t_object *controller, long count, t_atom *boxes, t_symbol *attr,
@@ -347,7 +348,7 @@ long jpatchercontroller_setpatcherattr(t_object *controller, t_symbol *attr, lon
   atom_setsym(&atoms[0], attr);
   atom_setlong(&atoms[1], count);
   for (long i = 0; i < count; ++i) atoms[(size_t)(2 + i)] = values[i];
-  return methodSetpatcherattr(x, sym("setpatcherattr"), (long)atoms.size(), atoms.data());
+  return methodSetpatcherattr(x, ps_setpatcherattr, (long)atoms.size(), atoms.data());
 }
 
 t_zel_err jpatchercontroller_savepatcherattr(t_object *controller, long intodo, t_symbol *attr) {
@@ -368,14 +369,14 @@ long jpatchercontroller_setparameterattr(t_object *controller, t_symbol *name, t
   atom_setsym(&atoms[1], attr);
   atom_setlong(&atoms[2], count);
   for (long i = 0; i < count; ++i) atoms[(size_t)(3 + i)] = values[i];
-  return methodSetparameterattr(x, sym("setparameterattr"), (long)atoms.size(), atoms.data());
+  return methodSetparameterattr(x, ps_setparameterattr, (long)atoms.size(), atoms.data());
 }
 
 t_zel_err jpatchercontroller_setdefaults_imp(t_object *controller, t_symbol *, long count, t_atom *boxes,
                                              long keepstyle) {
   Controller *x = asController(controller);
   if (!x) return 0;
-  jpatchercontroller_begintransaction_command(controller, sym("setdefaults"));
+  jpatchercontroller_begintransaction_command(controller, ps_setdefaults);
   for (long i = 0; i < count; ++i) boxToDefaults(x, &boxes[i], keepstyle);
   jpatchercontroller_endtransaction(controller);
   return 0;
@@ -389,7 +390,7 @@ t_zel_err jpatchercontroller_setdefaults(t_object *controller, long count, t_ato
 long jpatchercontroller_match_setattr_invocation(t_object *existing, t_object *incoming) {
   auto *a = reinterpret_cast<Invocation *>(existing);
   auto *b = reinterpret_cast<Invocation *>(incoming);
-  if (a->message != sym("setattr") || b->message != sym("setattr") || a->argcount < 3 || b->argcount < 3) return 0;
+  if (a->message != ps_setattr || b->message != ps_setattr || a->argcount < 3 || b->argcount < 3) return 0;
   if (atom_getsym(&a->arguments[0]) != atom_getsym(&b->arguments[0])) return 0;
   const long ac = 3 + (long)atom_getlong(&a->arguments[2]), bc = 3 + (long)atom_getlong(&b->arguments[2]);
   if (ac > a->argcount || bc > b->argcount || a->argcount - ac != b->argcount - bc) return 0;

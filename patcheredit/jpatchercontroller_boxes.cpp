@@ -17,6 +17,7 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatchline.h"
@@ -84,7 +85,7 @@ void moveBoxes(Controller *x, t_symbol *rectsym, double dx, double dy, long coun
   atom_setfloat(&args[2], dy);
   std::copy(boxes, boxes + count, args.begin() + 3);
   t_atom rv;
-  object_method_typed(x->patcher, sym("moveboxes"), (long)args.size(), args.data(), &rv);
+  object_method_typed(x->patcher, ps_moveboxes, (long)args.size(), args.data(), &rv);
 }
 
 void freeSelection(Controller *x) {
@@ -96,7 +97,7 @@ void freeSelection(Controller *x) {
 
 bool isEditableClass(t_object *box) {
   t_symbol *c = object_classname(box);
-  return c == sym("newobj") || c == sym("message") || c == sym("comment");
+  return c == ps_newobj || c == ps_message || c == ps_comment;
 }
 
 // ---- placing ----
@@ -207,7 +208,7 @@ void autoconnect(Controller *x, t_object *view, long count, t_atom *boxes) {
   const bool oneCord = x->savedselectedboxcount == 0 && x->savedselectedlinecount == 1;
   if (count < 1 || !(oneBox || oneCord)) return;
   double grid[2] = {0, 0};
-  object_attr_getdouble_array(x->patcher, sym("gridsize"), 2, grid);
+  object_attr_getdouble_array(x->patcher, ps_gridsize, 2, grid);
   const double gap = std::min(grid[1], 10.0);
   t_object *n = boxAt(boxes);
   t_symbol *rectsym = nb::rectSymForView(view);
@@ -273,13 +274,13 @@ void autoconnect(Controller *x, t_object *view, long count, t_atom *boxes) {
   t_atom two[2], three[5];
   atom_setobj(two, a);
   atom_setobj(two + 1, n);
-  object_method_typed(&x->ob, sym("alignconnections"), 2, two, nullptr);
-  atom_setsym(three, sym("patching_rect"));
-  atom_setsym(three + 1, sym("distribute_vertically"));
+  object_method_typed(&x->ob, ps_alignconnections, 2, two, nullptr);
+  atom_setsym(three, ps_patching_rect);
+  atom_setsym(three + 1, ps_distribute_vertically);
   atom_setobj(three + 2, a);
   atom_setobj(three + 3, n);
   atom_setobj(three + 4, d);
-  object_method_typed(&x->ob, sym("distribute"), 5, three, nullptr);
+  object_method_typed(&x->ob, ps_distribute, 5, three, nullptr);
   if (format) freeobject(reinterpret_cast<t_object *>(format));
 }
 
@@ -291,7 +292,7 @@ void queueLoadbangs(Controller *x, long count, t_atom *boxes) {
     t_object *b = boxAt(boxes + i);
     if (!b) continue;
     t_object *o = jbox_get_object(b);
-    t_symbol *space = o && object_class(o) ? sym("box") : sym("nobox");
+    t_symbol *space = o && object_class(o) ? ps_box : ps_nobox;
     object_attach_byptr_register(&x->ob, b, space);
   }
   atomarray_appendatoms(x->pendingloadbangs, count, boxes);
@@ -325,13 +326,13 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
       continue;
     }
     jbox_appendtodictionary(b, d);
-    dictionary_deleteentry(d, sym("orderbefore"));
-    dictionary_deleteentry(d, sym("orderfront"));
+    dictionary_deleteentry(d, ps_orderbefore);
+    dictionary_deleteentry(d, ps_orderfront);
     if (k + 1 < order.size())
-      dictionary_appendsym(d, sym("orderbefore"), jbox_get_id(order[k + 1]));
+      dictionary_appendsym(d, ps_orderbefore, jbox_get_id(order[k + 1]));
     else
-      dictionary_appendlong(d, sym("orderfront"), 1);
-    dictionary_appenddictionary(entry, sym("box"), reinterpret_cast<t_object *>(d));
+      dictionary_appendlong(d, ps_orderfront, 1);
+    dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
     t_atom a;
     atom_setobj(&a, entry);
     args.push_back(a);
@@ -386,18 +387,18 @@ namespace {
 // ---- refreshing saved boxes ----
 
 long matchNewobjects(Invocation *a, Invocation *b) {
-  if (a->message != sym("newobjects") || b->message != sym("newobjects") || a->argcount != b->argcount) return 0;
+  if (a->message != ps_newobjects || b->message != ps_newobjects || a->argcount != b->argcount) return 0;
   for (long i = 0; i < a->argcount; ++i) {
     t_object *da = boxAt(a->arguments + i), *db = boxAt(b->arguments + i);
-    if (!da || !db || object_classname(da) != sym("dictionary") || object_classname(db) != sym("dictionary"))
+    if (!da || !db || object_classname(da) != ps_dictionary || object_classname(db) != ps_dictionary)
       continue;
     t_object *ba = nullptr, *bb = nullptr;
     t_symbol *ia = nullptr, *ib = nullptr;
-    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(da), sym("box"), &ba) != KERR_NONE || !ba ||
-        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(db), sym("box"), &bb) != KERR_NONE || !bb)
+    if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(da), ps_box, &ba) != KERR_NONE || !ba ||
+        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(db), ps_box, &bb) != KERR_NONE || !bb)
       return 0;
-    if (dictionary_getsym(reinterpret_cast<t_dictionary *>(ba), sym("id"), &ia) != KERR_NONE ||
-        dictionary_getsym(reinterpret_cast<t_dictionary *>(bb), sym("id"), &ib) != KERR_NONE || !ia || ia != ib)
+    if (dictionary_getsym(reinterpret_cast<t_dictionary *>(ba), ps_id, &ia) != KERR_NONE ||
+        dictionary_getsym(reinterpret_cast<t_dictionary *>(bb), ps_id, &ib) != KERR_NONE || !ia || ia != ib)
       return 0;
   }
   return 1;
@@ -485,7 +486,7 @@ long methodRemoveobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   }
   t_atom rv;
   atom_setlong(&rv, -1);
-  object_method_typed(x->patcher, sym("remove"), n, boxes.data(), &rv);
+  object_method_typed(x->patcher, ps_remove, n, boxes.data(), &rv);
   tx.end();
   return (long)atom_getlong(&rv);
 }
@@ -498,7 +499,7 @@ long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
     ++argv;
     --argc;
   }
-  if (argc < 1 || !boxAt(argv) || object_classname(boxAt(argv)) != sym("dictionary")) return -1;
+  if (argc < 1 || !boxAt(argv) || object_classname(boxAt(argv)) != ps_dictionary) return -1;
   auto *replacement = reinterpret_cast<t_dictionary *>(boxAt(argv));
   std::vector<t_atom> old;
   for (long i = 1; i < argc; ++i)
@@ -510,7 +511,7 @@ long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
   // A recording replace records into the open transaction; without one it
   // opens its own, so that nothing it records is lost.
   const bool own = recording(x) && !x->opencommand;
-  if (own) jpatchercontroller_begintransaction_localized(&x->ob, sym("replace"));
+  if (own) jpatchercontroller_begintransaction_localized(&x->ob, ps_replace);
   if (recording(x) && !old.empty()) {
     std::vector<t_atom> args(2);
     atom_setlong(&args[0], flags);
@@ -527,7 +528,7 @@ long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
   args.insert(args.end(), old.begin(), old.end());
   t_atom rv;
   atom_setlong(&rv, -1);
-  object_method_typed(x->patcher, sym("replace"), (long)args.size(), args.data(), &rv);
+  object_method_typed(x->patcher, ps_replace, (long)args.size(), args.data(), &rv);
   jpatchercontroller_processnewobjects(&x->ob, x->view, flags | kNoRecord);
   jpatcher_endlognewobjects(x->patcher);
   if (own) jpatchercontroller_endtransaction(&x->ob);
@@ -543,10 +544,10 @@ t_object *methodCreateobject(Controller *x, t_dictionary *d, long flags) {
 // The first box a message list makes, written as a replacement dictionary
 // by a hidden patcher; null when it makes none.
 t_dictionary *replacementFromList(t_binbuf *list) {
-  t_object *was = sym("#P")->s_thing;
-  sym("#P")->s_thing = nullptr;
-  auto *hidden = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
-  sym("#P")->s_thing = was;
+  t_object *was = ps_pound_P->s_thing;
+  ps_pound_P->s_thing = nullptr;
+  auto *hidden = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
+  ps_pound_P->s_thing = was;
   if (!hidden) return nullptr;
   jpatcher_pastefrombinbuf(hidden, list, 0);
   t_dictionary *d = nullptr;
@@ -557,7 +558,7 @@ t_dictionary *replacementFromList(t_binbuf *list) {
     long n = 0;
     t_atom *entries = nullptr;
     if (d && (jpatcher_appendboxestodictionary(hidden, d, 1, &a) != 0 ||
-              dictionary_getatoms(d, sym("boxes"), &n, &entries) != KERR_NONE || n < 1)) {
+              dictionary_getatoms(d, ps_boxes, &n, &entries) != KERR_NONE || n < 1)) {
       freeobject(reinterpret_cast<t_object *>(d));
       d = nullptr;
     }
@@ -596,12 +597,12 @@ long jpatchercontroller_newobjects(t_object *controller, long flags, long count,
   std::vector<t_atom> args((size_t)(count + 1));
   atom_setlong(&args[0], flags);
   if (count > 0) std::copy(entries, entries + count, args.begin() + 1);
-  return methodNewobjects(x, gensym("newobjects"), (long)args.size(), args.data());
+  return methodNewobjects(x, ps_newobjects, (long)args.size(), args.data());
 }
 
 long jpatchercontroller_removeobjects(t_object *controller, long count, t_atom *boxes) {
   Controller *x = asController(controller);
-  return x ? methodRemoveobjects(x, gensym("removeobjects"), count, boxes) : -1;
+  return x ? methodRemoveobjects(x, ps_removeobjects, count, boxes) : -1;
 }
 
 long jpatchercontroller_replace(t_object *controller, long flags, t_dictionary *replacement, long count,
@@ -612,7 +613,7 @@ long jpatchercontroller_replace(t_object *controller, long flags, t_dictionary *
   atom_setlong(&args[0], flags);
   atom_setobj(&args[1], replacement);
   if (count > 0) std::copy(boxes, boxes + count, args.begin() + 2);
-  return methodReplace(x, gensym("replace"), (long)args.size(), args.data());
+  return methodReplace(x, ps_replace, (long)args.size(), args.data());
 }
 
 void jpatchercontroller_setkeepnewobjects(t_object *controller, long value) {
@@ -642,7 +643,7 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
     if (recording(x) && nb::view_presentation(view)) {
       t_atom on;
       atom_setlong(&on, 1);
-      jpatchercontroller_setattr(&x->ob, count, boxes, sym("presentation"), -1, 1, &on);
+      jpatchercontroller_setattr(&x->ob, count, boxes, ps_presentation, -1, 1, &on);
     }
     if ((flags & kSelect) && !restoring(x) && !nb::view_locked(view) && !edit) {
       nb::view_clearselection(view);
@@ -651,14 +652,14 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
   }
   if ((flags & kFront) && recording(x)) {
     t_atom rv;
-    object_method_typed(x->patcher, sym("bringtofront"), count, boxes, &rv);
+    object_method_typed(x->patcher, ps_bringtofront, count, boxes, &rv);
   }
   if (flags & kFixWidth)
     for (long i = 0; i < count; ++i) jpatchercontroller_dofixwidth(boxAt(boxes + i), nullptr);
   if (flags & kRecent) {
-    t_symbol *space = object_attr_getsym(x->patcher, sym("classnamespace"));
+    t_symbol *space = object_attr_getsym(x->patcher, ps_classnamespace);
     for (long i = 0; i < count; ++i)
-      zel::patcher::neighbours::objectcollection_addobject(space, sym("recent"), boxAt(boxes + i));
+      zel::patcher::neighbours::objectcollection_addobject(space, ps_recent, boxAt(boxes + i));
   }
   intoView(x, view, flags, count, boxes);
   if ((flags & kAvoid) && view) movetoavoidcollision(x, view, count, boxes);
@@ -688,7 +689,7 @@ long jpatchercontroller_applyboxprototype(t_object *controller, t_object *box, t
   if (!d) return -1;
   const bool open = recording(x);
   if (open) {
-    const std::string title = std::string(nb::localizedTransaction(sym("applyprototype"))) + " (" + name->s_name + ")";
+    const std::string title = std::string(nb::localizedTransaction(ps_applyprototype)) + " (" + name->s_name + ")";
     jpatchercontroller_begintransaction(&x->ob, title.c_str());
   }
   t_atom a;
@@ -704,7 +705,7 @@ t_object *jpatchercontroller_createobject(t_object *controller, t_dictionary *d,
   if (!x || !d) return nullptr;
   t_dictionary *entry = dictionary_new();
   if (!entry) return nullptr;
-  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(d));
+  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
   t_atom a;
   atom_setobj(&a, entry);
   x->keepnewobjects = 1;
@@ -717,7 +718,7 @@ t_object *jpatchercontroller_createobject(t_object *controller, t_dictionary *d,
   x->keepnewobjects = 0;
   jpatcher_endlognewobjects(x->patcher);
   // The wrapper does not own the caller's dictionary.
-  dictionary_chuckentry(entry, gensym("box"));
+  dictionary_chuckentry(entry, ps_box);
   freeobject(reinterpret_cast<t_object *>(entry));
   return box;
 }

@@ -9,6 +9,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -53,12 +54,12 @@ long methodSetboxrect(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (!rec && !restoring(x) && box) neighbours::view_selectbox(x->view, box);
   const bool opened = rec && (flags & 0x1);
   if (opened) {
-    jpatchercontroller_begintransaction_localized(&x->ob, sym("setboxrect"));
+    jpatchercontroller_begintransaction_localized(&x->ob, ps_setboxrect);
     saveRects(x, undoList(x), rectsym, 1, &argv[2]);
   }
   long result = 0;
   if (box) {
-    if (object_attr_get(box, sym("boxtextinfo"))) object_deleteattr(box, sym("boxtextinfo"));
+    if (object_attr_get(box, ps_boxtextinfo)) object_deleteattr(box, ps_boxtextinfo);
     const double r[4] = {atom_getfloat(&argv[3]), atom_getfloat(&argv[4]), atom_getfloat(&argv[5]),
                          atom_getfloat(&argv[6])};
     if (rec && x->opencommand) addMerged(x, doList(x), 2, setboxrectInvocation(x, rectsym, flags, box, r));
@@ -71,7 +72,7 @@ long methodSetboxrect(Controller *x, t_symbol *, long argc, t_atom *argv) {
 long methodMoveboxes(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 4 || !isSym(&argv[0]) || argv[1].a_type != atomtype_float || argv[2].a_type != atomtype_float) return -1;
   t_atom rv;
-  object_method_typed(x->patcher, sym("moveboxes"), argc, argv, &rv);
+  object_method_typed(x->patcher, ps_moveboxes, argc, argv, &rv);
   return 0;
 }
 
@@ -80,13 +81,13 @@ long methodSizeboxes(Controller *, t_symbol *, long, t_atom *) { return -1; }
 long methodFixwidth(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 2) return 0;
   t_object *view = isObj(&argv[0]) && !isSym(&argv[0]) ? static_cast<t_object *>(atom_getobj(&argv[0])) : nullptr;
-  t_symbol *rectsym = isSym(&argv[0]) ? atom_getsym(&argv[0]) : sym("patching_rect");
-  if (view && object_attr_getlong(view, sym("presentation"))) rectsym = sym("presentation_rect");
+  t_symbol *rectsym = isSym(&argv[0]) ? atom_getsym(&argv[0]) : ps_patching_rect;
+  if (view && object_attr_getlong(view, ps_presentation)) rectsym = ps_presentation_rect;
   const long count = argc - 1;
   t_atom *boxes = argv + 1;
   const bool rec = recording(x);
   if (rec) {
-    jpatchercontroller_begintransaction_command(&x->ob, sym("fixwidth"));
+    jpatchercontroller_begintransaction_command(&x->ob, ps_fixwidth);
     saveRects(x, undoList(x), rectsym, count, boxes);
   }
   for (long i = 0; i < count; ++i)
@@ -120,7 +121,7 @@ long jpatchercontroller_setboxrect(t_object *controller, long flags, t_atom *box
   atom_setlong(&atoms[1], flags);
   atoms[2] = *box;
   for (int i = 0; i < 4; ++i) atom_setfloat(&atoms[3 + i], rect[i]);
-  return methodSetboxrect(x, sym("setboxrect"), 7, atoms);
+  return methodSetboxrect(x, ps_setboxrect, 7, atoms);
 }
 
 t_zel_err jpatchercontroller_dosaveboxrects(t_object *controller, t_linklist *list, t_symbol *rectsym, long count,
@@ -136,7 +137,7 @@ t_zel_err jpatchercontroller_finishmoveorsizebox(t_object *controller, t_object 
                                                  const double oldrect[4], double oldfontsize) {
   Controller *x = asController(controller);
   if (!x || !x->opencommand || !box || !rectsym || !oldrect) return -1;
-  const double fontsize = object_attr_getfloat(box, sym("fontsize"));
+  const double fontsize = object_attr_getfloat(box, ps_fontsize);
   double now[4] = {0, 0, 0, 0};
   neighbours::boxRect(box, rectsym, now);
   record(x, false, setboxrectInvocation(x, rectsym, 1, box, oldrect));
@@ -145,7 +146,7 @@ t_zel_err jpatchercontroller_finishmoveorsizebox(t_object *controller, t_object 
       t_object *moniker = monikerFor(x, box);
       if (!moniker) continue;
       t_atom atoms[5];
-      atom_setsym(&atoms[0], sym("fontsize"));
+      atom_setsym(&atoms[0], ps_fontsize);
       atom_setlong(&atoms[1], -1);
       atom_setlong(&atoms[2], 1);
       atom_setfloat(&atoms[3], pass == 0 ? oldfontsize : fontsize);
@@ -166,31 +167,31 @@ t_zel_err jpatchercontroller_moveboxes(t_object *controller, long count, t_atom 
   atom_setfloat(&atoms[1], dx);
   atom_setfloat(&atoms[2], dy);
   for (long i = 0; i < count; ++i) atoms[(size_t)(3 + i)] = boxes[i];
-  methodMoveboxes(x, sym("moveboxes"), (long)atoms.size(), atoms.data());
+  methodMoveboxes(x, ps_moveboxes, (long)atoms.size(), atoms.data());
   return 0;
 }
 
 // "bfixwidth" takes atoms (its rectangle's name or the view); a bare
 // pointer would be read as a count and an atom array.
 void jpatchercontroller_dofixwidth(t_object *box, t_object *view) {
-  if (!box || !zgetfn(box, sym("bfixwidth"))) return;
+  if (!box || !zgetfn(box, ps_bfixwidth)) return;
   t_atom which;
   if (view) {
     atom_setobj(&which, view);
-    object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
+    object_method_typed(box, ps_bfixwidth, 1, &which, nullptr);
     return;
   }
-  atom_setsym(&which, sym("patching_rect"));
-  object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
-  if (!object_attr_getlong(box, sym("presentation"))) return;
-  atom_setsym(&which, sym("presentation_rect"));
-  object_method_typed(box, sym("bfixwidth"), 1, &which, nullptr);
+  atom_setsym(&which, ps_patching_rect);
+  object_method_typed(box, ps_bfixwidth, 1, &which, nullptr);
+  if (!object_attr_getlong(box, ps_presentation)) return;
+  atom_setsym(&which, ps_presentation_rect);
+  object_method_typed(box, ps_bfixwidth, 1, &which, nullptr);
 }
 
 long jpatchercontroller_match_setboxrect_invocation(t_object *existing, t_object *incoming) {
   auto *a = reinterpret_cast<Invocation *>(existing);
   auto *b = reinterpret_cast<Invocation *>(incoming);
-  if (a->message != sym("setboxrect") || b->message != sym("setboxrect") || a->argcount <= 2 || b->argcount <= 2)
+  if (a->message != ps_setboxrect || b->message != ps_setboxrect || a->argcount <= 2 || b->argcount <= 2)
     return 0;
   if (!isSym(&a->arguments[0]) || atom_getsym(&a->arguments[0]) != atom_getsym(&b->arguments[0])) return 0;
   return jpatcher_compareboxatoms(nullptr, &a->arguments[2], &b->arguments[2]) ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 
 namespace zel::patcheredit {
@@ -116,12 +117,12 @@ std::vector<t_atom> atomsOfList(t_linklist *groups) {
 long membersOf(t_object *group, t_atom **atoms) {
   long n = 0;
   *atoms = nullptr;
-  object_method(group, gensym("getboxes"), &n, atoms);
+  object_method(group, ps_getboxes, &n, atoms);
   return n;
 }
 
 t_object *controllerOfView(t_object *view) {
-  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
+  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   return patcher ? jpatcher_get_controller(patcher) : nullptr;
 }
 
@@ -154,16 +155,16 @@ long jpatchercontroller_jboxgroup_remove_imp(t_object *controller, t_symbol *, l
 }
 
 long jpatchercontroller_jboxgroup_create(t_object *controller, long count, t_atom *boxes) {
-  return jpatchercontroller_jboxgroup_create_imp(controller, gensym("boxgroup_create"), count, boxes);
+  return jpatchercontroller_jboxgroup_create_imp(controller, ps_boxgroup_create, count, boxes);
 }
 long jpatchercontroller_jboxgroup_delete(t_object *controller, long count, t_atom *boxes) {
-  return jpatchercontroller_jboxgroup_delete_imp(controller, gensym("boxgroup_delete"), count, boxes);
+  return jpatchercontroller_jboxgroup_delete_imp(controller, ps_boxgroup_delete, count, boxes);
 }
 long jpatchercontroller_jboxgroup_append(t_object *controller, long count, t_atom *boxes) {
-  return jpatchercontroller_jboxgroup_append_imp(controller, gensym("boxgroup_append"), count, boxes);
+  return jpatchercontroller_jboxgroup_append_imp(controller, ps_boxgroup_append, count, boxes);
 }
 long jpatchercontroller_jboxgroup_remove(t_object *controller, long count, t_atom *boxes) {
-  return jpatchercontroller_jboxgroup_remove_imp(controller, gensym("boxgroup_remove"), count, boxes);
+  return jpatchercontroller_jboxgroup_remove_imp(controller, ps_boxgroup_remove, count, boxes);
 }
 
 t_object *jpatchercontroller_jboxgroup_newinvocation(t_object *controller, t_symbol *message, long count,
@@ -183,8 +184,8 @@ t_object *jpatchercontroller_jboxgroup_newinvocation(t_object *controller, t_sym
 t_zel_err jpatchercontroller_jboxgroup_newcreateinvocations(t_object *controller, long count, t_atom *boxes) {
   Controller *x = asController(controller);
   if (!x || !x->opencommand || count < 2) return -1;
-  record(x, true, jpatchercontroller_jboxgroup_newinvocation(controller, gensym("boxgroup_create"), count, boxes));
-  record(x, false, jpatchercontroller_jboxgroup_newinvocation(controller, gensym("boxgroup_delete"), count, boxes));
+  record(x, true, jpatchercontroller_jboxgroup_newinvocation(controller, ps_boxgroup_create, count, boxes));
+  record(x, false, jpatchercontroller_jboxgroup_newinvocation(controller, ps_boxgroup_delete, count, boxes));
   return 0;
 }
 
@@ -192,7 +193,7 @@ t_zel_err jpatchercontroller_processnewgroups(t_object *controller) {
   Controller *x = asController(controller);
   const long n = jboxgroup_loggedgroupscount();
   if (!x || n <= 0 || !recording(x)) return 0;
-  jpatchercontroller_begintransaction_localized(controller, gensym("boxgroup_create_wrapper"));
+  jpatchercontroller_begintransaction_localized(controller, ps_boxgroup_create_wrapper);
   for (long i = 0; i < n; ++i) {
     long count = 0;
     t_atom *boxes = nullptr;
@@ -249,7 +250,7 @@ t_zel_err patcherview_newgroup_fromnewobjects(t_object *view) {
   t_object *controller = controllerOfView(view);
   if (!controller) return -1;
   if (patcherview_appendtogroup(view) == 0) return 0;
-  t_object *patcher = static_cast<t_object *>(object_attr_getobj(view, gensym("patcher")));
+  t_object *patcher = static_cast<t_object *>(object_attr_getobj(view, ps_patcher));
   long n = 0;
   t_atom *made = nullptr;
   if (jpatcher_getnewobjects(patcher, &n, &made) != 0 || n < 2) {

@@ -9,13 +9,14 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 namespace {
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
-bool isCord(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == sym("jpatchline"); }
+bool isCord(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == ps_jpatchline; }
 
 t_object *cordOf(Controller *x, t_atom *a) {
   if (!isObj(a)) return nullptr;
@@ -37,7 +38,7 @@ std::vector<t_atom> monikers(Controller *x, long count, t_atom *cords) {
 }
 
 void saveMidpoints(Controller *x, bool intodo, long count, t_atom *cords) {
-  jpatchercontroller_saveattr(&x->ob, intodo ? 1 : 0, count, cords, sym("midpoints"));
+  jpatchercontroller_saveattr(&x->ob, intodo ? 1 : 0, count, cords, ps_midpoints);
 }
 
 long methodNewlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
@@ -49,7 +50,7 @@ long methodNewlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
     if (!isObj(&argv[i])) continue;
     t_atom rv;
     atom_setobj(&rv, nullptr);
-    result = object_method_typed(x->patcher, sym("newpatchline"), 1, &argv[i], &rv);
+    result = object_method_typed(x->patcher, ps_newpatchline, 1, &argv[i], &rv);
     if (result == 0 && isCord(static_cast<t_object *>(atom_getobj(&rv)))) made.push_back(rv);
   }
   if (x->view && !restoring(x))
@@ -82,9 +83,9 @@ long methodCompleteconnection(Controller *x, t_symbol *, long argc, t_atom *argv
   auto *cord = static_cast<t_object *>(atom_getobj(&argv[0]));
   auto *box = static_cast<t_object *>(atom_getobj(&argv[1]));
   if (!isCord(cord)) return -1;
-  jpatchercontroller_begintransaction_localized(&x->ob, sym("connect"));
+  jpatchercontroller_begintransaction_localized(&x->ob, ps_connect);
   const long answer =
-      (long)(t_ptr_int)object_method(cord, sym("completeconnection"), box, (void *)(t_ptr_int)atom_getlong(&argv[2]));
+      (long)(t_ptr_int)object_method(cord, ps_completeconnection, box, (void *)(t_ptr_int)atom_getlong(&argv[2]));
   if (recording(x) && answer == 0) {
     t_atom a;
     atom_setobj(&a, cord);
@@ -137,7 +138,7 @@ extern "C" {
 
 long jpatchercontroller_removelines(t_object *controller, long count, t_atom *cords) {
   Controller *x = asController(controller);
-  return x ? methodRemovelines(x, sym("removelines"), count, cords) : -1;
+  return x ? methodRemovelines(x, ps_removelines, count, cords) : -1;
 }
 
 t_zel_err jpatchercontroller_savelines(t_object *controller, t_linklist *list, long count, t_atom *cords) {
@@ -180,7 +181,7 @@ t_zel_err jpatchercontroller_connectobjects(t_object *controller, t_object *sour
   if (!recording(x)) return 0;
   t_object *cord = jpatcher_getpatchline(x->patcher, source, outlet, destination, inlet);
   if (!cord) return 0;
-  jpatchercontroller_begintransaction_localized(controller, name ? name : sym("insertobject"));
+  jpatchercontroller_begintransaction_localized(controller, name ? name : ps_insertobject);
   t_atom a;
   atom_setobj(&a, cord);
   jpatchercontroller_savelines(controller, doList(x), 1, &a);
@@ -196,7 +197,7 @@ long jpatchercontroller_completeconnection(t_object *controller, t_object *cord,
   atom_setobj(&a[0], cord);
   atom_setobj(&a[1], box);
   atom_setlong(&a[2], number);
-  return methodCompleteconnection(x, sym("completeconnection"), 3, a);
+  return methodCompleteconnection(x, ps_completeconnection, 3, a);
 }
 
 long jpatchercontroller_movelines(t_object *controller, long first, long count, t_atom *cords, double dx,
@@ -205,7 +206,7 @@ long jpatchercontroller_movelines(t_object *controller, long first, long count, 
   if (!x) return -1;
   const bool rec = recording(x);
   if (rec && first) {
-    jpatchercontroller_begintransaction_localized(controller, sym("movelines"));
+    jpatchercontroller_begintransaction_localized(controller, ps_movelines);
     saveMidpoints(x, false, count, cords);
     jpatchercontroller_endtransaction(controller);
   }
@@ -214,10 +215,10 @@ long jpatchercontroller_movelines(t_object *controller, long first, long count, 
       t_atom d[2], rv;
       atom_setfloat(&d[0], dx);
       atom_setfloat(&d[1], dy);
-      object_method_typed(cord, sym("offsetmidpoints"), 2, d, &rv);
+      object_method_typed(cord, ps_offsetmidpoints, 2, d, &rv);
     }
   if (!rec) return 0;
-  jpatchercontroller_begintransaction_localized(controller, sym("movelines"));
+  jpatchercontroller_begintransaction_localized(controller, ps_movelines);
   saveMidpoints(x, true, count, cords);
   return jpatchercontroller_endtransaction(controller);
 }
@@ -230,13 +231,13 @@ long jpatchercontroller_movesegment(t_object *controller, t_object *cord, long f
   atom_setobj(&c, cord);
   const bool rec = recording(x);
   if (rec && first) {
-    jpatchercontroller_begintransaction_localized(controller, sym("movelines"));
+    jpatchercontroller_begintransaction_localized(controller, ps_movelines);
     saveMidpoints(x, false, 1, &c);
     jpatchercontroller_endtransaction(controller);
   }
   const long result = neighbours::cordMoveSegment(cord, segment, dx, dy);
   if (!rec) return result;
-  jpatchercontroller_begintransaction_localized(controller, sym("movelines"));
+  jpatchercontroller_begintransaction_localized(controller, ps_movelines);
   saveMidpoints(x, true, 1, &c);
   return jpatchercontroller_endtransaction(controller);
 }
@@ -248,12 +249,12 @@ long jpatchercontroller_removesegment(t_object *controller, t_object *cord, long
   atom_setobj(&c, cord);
   atom_setlong(&a, segment);
   if (!recording(x)) {
-    object_method_typed(cord, sym("removesegment"), 1, &a, &rv);
+    object_method_typed(cord, ps_removesegment, 1, &a, &rv);
     return 0;
   }
-  jpatchercontroller_begintransaction_localized(controller, sym("removesegment"));
+  jpatchercontroller_begintransaction_localized(controller, ps_removesegment);
   saveMidpoints(x, false, 1, &c);
-  object_method_typed(cord, sym("removesegment"), 1, &a, &rv);
+  object_method_typed(cord, ps_removesegment, 1, &a, &rv);
   saveMidpoints(x, true, 1, &c);
   jpatchercontroller_endtransaction(controller);
   return 0;

@@ -13,6 +13,7 @@
 #include "patcheredit/jpatchercontroller_text.h"
 #include "zel/atombuf.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/zelstring.h"
 
 namespace zel::patcheredit {
@@ -27,7 +28,7 @@ constexpr t_atom_long kTextEntryContextCode = 769;
 std::string textOf(t_atom *a) {
   if (!a) return "";
   if (a->a_type == atomtype_sym) return atom_getsym(a)->s_name;
-  if (a->a_type == atomtype_obj && atom_getobj(a) && object_classname(static_cast<t_object *>(atom_getobj(a))) == sym("string")) {
+  if (a->a_type == atomtype_obj && atom_getobj(a) && object_classname(static_cast<t_object *>(atom_getobj(a))) == ps_string) {
     const char *s = string_getptr(static_cast<t_string *>(atom_getobj(a)));
     return s ? s : "";
   }
@@ -37,7 +38,7 @@ std::string textOf(t_atom *a) {
 bool hasText(t_atom *a) {
   return a && (a->a_type == atomtype_sym ||
                (a->a_type == atomtype_obj && atom_getobj(a) &&
-                object_classname(static_cast<t_object *>(atom_getobj(a))) == sym("string")));
+                object_classname(static_cast<t_object *>(atom_getobj(a))) == ps_string));
 }
 
 t_object *textfieldOf(t_object *box) {
@@ -47,7 +48,7 @@ t_object *textfieldOf(t_object *box) {
 
 const char *fieldText(t_object *box) {
   t_object *tf = textfieldOf(box);
-  return tf ? static_cast<const char *>(object_method(tf, sym("getptr"))) : nullptr;
+  return tf ? static_cast<const char *>(object_method(tf, ps_getptr)) : nullptr;
 }
 
 Command *newCommand(const char *name) { return asCommand(undoable_command_new(name)); }
@@ -71,8 +72,8 @@ void copyToUndoFront(Controller *x, t_linklist *from) {
 void saveRectsInto(Controller *x, t_linklist *list, t_object *box) {
   t_atom a;
   atom_setobj(&a, box);
-  jpatchercontroller_dosaveboxrects(&x->ob, list, sym("patching_rect"), 1, &a);
-  jpatchercontroller_dosaveboxrects(&x->ob, list, sym("presentation_rect"), 1, &a);
+  jpatchercontroller_dosaveboxrects(&x->ob, list, ps_patching_rect, 1, &a);
+  jpatchercontroller_dosaveboxrects(&x->ob, list, ps_presentation_rect, 1, &a);
 }
 
 long methodEntertext(Controller *x, t_symbol *, long argc, t_atom *argv) {
@@ -86,14 +87,14 @@ long methodEntertext(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const bool logWasOpen = jpatcher_getnewobjectssize(x->patcher) > 0;
   if (rec) jpatcher_beginlognewobjects(x->patcher);
   const long madeBefore = jpatcher_getnewobjectssize(x->patcher);
-  if (withText) object_method(box, sym("settext"), gensym(text.c_str()));
+  if (withText) object_method(box, ps_settext, gensym(text.c_str()));
   bool own = false;
   if (rec && !x->opencommand) {
-    jpatchercontroller_begintransaction_localized(&x->ob, sym("typing"));
+    jpatchercontroller_begintransaction_localized(&x->ob, ps_typing);
     own = true;
   }
   t_object *moniker = monikerFor(x, box);
-  object_method(box, sym("enter"));
+  object_method(box, ps_enter);
   box = moniker ? jpatcher_objectformoniker(x->patcher, moniker) : nullptr;
   if (moniker) freeobject(moniker);
   if (box && fixwidth) jpatchercontroller_dofixwidth(box, x->view);
@@ -132,12 +133,12 @@ long methodSettext(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const bool rec = recording(x);
   // A recording change needs a command to record into.
   const bool own = rec && !x->opencommand;
-  if (own) jpatchercontroller_begintransaction_localized(&x->ob, sym("typing"));
+  if (own) jpatchercontroller_begintransaction_localized(&x->ob, ps_typing);
   if (rec) {
     if (rects) saveRectsInto(x, undoList(x), box);
     jpatchercontroller_savetext(&x->ob, undoList(x), box, 0, store);
   }
-  object_method(box, sym("settext"), gensym(text.c_str()));
+  object_method(box, ps_settext, gensym(text.c_str()));
   jpatchercontroller_dofixwidth(box, nullptr);
   if (store) {
     zel::patcher::Box *b = zel::patcher::asBox(box);
@@ -199,7 +200,7 @@ long jpatchercontroller_entertext(t_object *controller, t_atom *box, long fixwid
   long n = 2;
   if (text) atom_setsym(args + n++, gensym(text));
   eventcontext_begin(kTextEntryContextKind, kTextEntryContextCode, 0, x->patcher);
-  const long r = methodEntertext(x, gensym("entertext"), n, args);
+  const long r = methodEntertext(x, ps_entertext, n, args);
   eventcontext_end();
   return r;
 }

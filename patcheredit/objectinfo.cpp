@@ -7,6 +7,7 @@
 
 #include "patcheredit/jbox_assist.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr int kNameRoom = 511;
 bool empty(const t_symbol *s) { return !s || !s->s_name[0]; }
 
 void tellApplication(const char *message, t_symbol *value) {
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app || object_isnogood(app)) return;
   t_atom a;
   atom_setsym(&a, value);
@@ -49,16 +50,16 @@ extern "C" {
 void objectinfo_open(t_objectinfo *entry) {
   if (!entry || !entry->kind) return;
   t_symbol *kind = entry->kind;
-  if (kind == sym("url")) {
+  if (kind == ps_url) {
     if (!empty(entry->link)) tellApplication("launchbrowser", entry->link);
     return;
   }
   if (empty(entry->name)) return;
-  if (kind == sym("tutorial"))
+  if (kind == ps_tutorial)
     showDocument(entry, ".zeltut.xml");
-  else if (kind == sym("vignette") || kind == sym("topic"))
+  else if (kind == ps_vignette || kind == ps_topic)
     showDocument(entry, ".zelvig.xml");
-  else if (kind == sym("object"))
+  else if (kind == ps_object)
     openObjectHelp(entry);
 }
 

@@ -74,28 +74,27 @@ void setLabel(t_symbol *name, const char *label) {
 void view_selectbox(t_object *view, t_object *box) { sendIfUnderstood(view, "selectbox", box); }
 
 bool view_isboxselected(t_object *view, t_object *box) {
-  static t_symbol *const s = gensym("isboxselected");
-  return view && box && zgetfn(view, s) && object_method(view, s, box) != nullptr;
+  return view && box && zgetfn(view, ps_isboxselected) && object_method(view, ps_isboxselected, box) != nullptr;
 }
 void view_selectline(t_object *view, t_object *cord) { sendIfUnderstood(view, "selectline", cord); }
 
 void view_clearselection(t_object *view) {
   if (!view || object_isnogood(view)) return;
-  object_attr_setvalueof(view, sym("selectedboxes"), 0, nullptr);
-  object_attr_setvalueof(view, sym("selectedlines"), 0, nullptr);
+  object_attr_setvalueof(view, ps_selectedboxes, 0, nullptr);
+  object_attr_setvalueof(view, ps_selectedlines, 0, nullptr);
 }
 
 // ---- parameters ----
 t_object *parameterHub(t_object *patcher) {
   t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
-  if (!top || !zgetfn(top, sym("gethub"))) return nullptr;
-  return static_cast<t_object *>(object_method(top, sym("gethub")));
+  if (!top || !zgetfn(top, ps_gethub)) return nullptr;
+  return static_cast<t_object *>(object_method(top, ps_gethub));
 }
 
 t_object *parameterObject(t_object *patcher, t_symbol *name) {
   t_object *hub = parameterHub(patcher);
-  if (!hub || !name || !zgetfn(hub, sym("getparameterobject"))) return nullptr;
-  return static_cast<t_object *>(object_method(hub, sym("getparameterobject"), name));
+  if (!hub || !name || !zgetfn(hub, ps_getparameterobject)) return nullptr;
+  return static_cast<t_object *>(object_method(hub, ps_getparameterobject, name));
 }
 
 std::vector<ParameterMenuItem> &parameterMenu() {
@@ -123,7 +122,7 @@ std::vector<long> &parameterMenuActions() {
 void notifyTransaction(t_object *patcher, t_object *view, bool begin) {
   t_symbol *what = sym(begin ? "begintransaction" : "endtransaction");
   if (view && !object_isnogood(view)) {
-    if (zgetfn(view, sym("patchernotify"))) object_method(view, sym("patchernotify"), what, patcher);
+    if (zgetfn(view, ps_patchernotify)) object_method(view, ps_patchernotify, what, patcher);
     return;
   }
   if (patcher) jpatcher_patchernotify(patcher, what);
@@ -145,7 +144,7 @@ t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long
     t_object *cord = cords[i].a_type == atomtype_obj
                          ? jpatcher_objectformoniker(patcher, static_cast<t_object *>(atom_getobj(&cords[i])))
                          : nullptr;
-    if (!cord || object_isnogood(cord) || object_classname(cord) != sym("jpatchline")) continue;
+    if (!cord || object_isnogood(cord) || object_classname(cord) != ps_jpatchline) continue;
     t_dictionary *entry = dictionary_new();
     t_dictionary *outer = dictionary_new();
     if (!entry || !outer) {
@@ -153,8 +152,8 @@ t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long
       if (outer) freeobject(reinterpret_cast<t_object *>(outer));
       continue;
     }
-    object_method(cord, sym("appendtodictionary"), entry);
-    dictionary_appenddictionary(outer, sym("patchline"), reinterpret_cast<t_object *>(entry));
+    object_method(cord, ps_appendtodictionary, entry);
+    dictionary_appenddictionary(outer, ps_patchline, reinterpret_cast<t_object *>(entry));
     atom_setobj(&atoms[n++], outer);
   }
   if (!n) {
@@ -167,21 +166,21 @@ t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long
 }
 
 long cordMoveSegment(t_object *cord, long segment, double dx, double dy) {
-  if (zgetfn(cord, sym("movesegment"))) {
+  if (zgetfn(cord, ps_movesegment)) {
     t_atom a[3], rv;
     atom_setlong(&a[0], segment);
     atom_setfloat(&a[1], dx);
     atom_setfloat(&a[2], dy);
     atom_setlong(&rv, 0);
-    object_method_typed(cord, sym("movesegment"), 3, a, &rv);
+    object_method_typed(cord, ps_movesegment, 3, a, &rv);
     return (long)atom_getlong(&rv);
   }
   double points[512];
-  const long n = object_attr_getdouble_array(cord, sym("midpoints"), 512, points);
+  const long n = object_attr_getdouble_array(cord, ps_midpoints, 512, points);
   if (segment < 0 || 2 * segment + 1 >= n) return -1;
   points[2 * segment] += dx;
   points[2 * segment + 1] += dy;
-  return object_attr_setdouble_array(cord, sym("midpoints"), n, points) == 0 ? 0 : -1;
+  return object_attr_setdouble_array(cord, ps_midpoints, n, points) == 0 ? 0 : -1;
 }
 
 void ioPlacement(t_object *box, long index, bool outlet, double rect[4]) {
@@ -198,9 +197,9 @@ t_zel_err setBoxRect(t_object *box, t_symbol *rectsym, const double rect[4]) {
 
 t_zel_err setBoxRectScaleFont(t_object *box, t_symbol *rectsym, const double rect[4]) {
   double old[4];
-  if (boxRect(box, rectsym, old) && old[3] > 0 && object_attr_get(box, sym("fontsize"))) {
-    const double size = object_attr_getfloat(box, sym("fontsize"));
-    if (size > 0) object_attr_setfloat(box, sym("fontsize"), size * rect[3] / old[3]);
+  if (boxRect(box, rectsym, old) && old[3] > 0 && object_attr_get(box, ps_fontsize)) {
+    const double size = object_attr_getfloat(box, ps_fontsize);
+    if (size > 0) object_attr_setfloat(box, ps_fontsize, size * rect[3] / old[3]);
   }
   return setBoxRect(box, rectsym, rect);
 }
@@ -242,7 +241,7 @@ bool attrChanged(t_object *x, t_symbol *attr) {
   if (a->flags & attrflag_modified) return true;
   long dn = 0, vn = 0;
   t_atom *def = nullptr, *val = nullptr;
-  object_attr_attr_getvalueof(x, attr, sym("default"), &dn, &def);
+  object_attr_attr_getvalueof(x, attr, ps_default, &dn, &def);
   object_attr_getvalueof(x, attr, &vn, &val);
   bool changed = dn <= 0 || dn != vn;
   for (long i = 0; !changed && i < dn; ++i) {
@@ -258,9 +257,9 @@ bool attrChanged(t_object *x, t_symbol *attr) {
 
 // ---- application shell ----
 bool crashRecoveryOff() {
-  t_object *app = sym("zel")->s_thing;
-  if (!app || object_isnogood(app) || !object_attr_get(app, sym("crashrecovery"))) return false;
-  return object_attr_getsym(app, sym("crashrecovery")) == sym("Never");
+  t_object *app = ps_zel->s_thing;
+  if (!app || object_isnogood(app) || !object_attr_get(app, ps_crashrecovery)) return false;
+  return object_attr_getsym(app, ps_crashrecovery) == ps_Never;
 }
 
 }  // namespace zel::patcheredit::neighbours
@@ -269,18 +268,18 @@ namespace zel::patcheredit::neighbours {
 
 // least form until i51 (the patcher view object)
 bool view_presentation(t_object *view) {
-  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("presentation")) != 0;
+  return view && !object_isnogood(view) && object_attr_getlong(view, ps_presentation) != 0;
 }
 bool view_locked(t_object *view) {
-  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("locked")) != 0;
+  return view && !object_isnogood(view) && object_attr_getlong(view, ps_locked) != 0;
 }
 bool view_gridsnap(t_object *view) {
-  return view && !object_isnogood(view) && object_attr_getlong(view, gensym("gridsnap")) != 0;
+  return view && !object_isnogood(view) && object_attr_getlong(view, ps_gridsnap) != 0;
 }
 
 bool view_visiblecanvasrect(t_object *view, t_rect *rect) {
-  if (!view || !rect || object_isnogood(view) || !zgetfn(view, gensym("getvisiblecanvasrect"))) return false;
-  object_method(view, gensym("getvisiblecanvasrect"), rect);
+  if (!view || !rect || object_isnogood(view) || !zgetfn(view, ps_getvisiblecanvasrect)) return false;
+  object_method(view, ps_getvisiblecanvasrect, rect);
   return true;
 }
 
@@ -298,21 +297,21 @@ long view_selection(t_object *view, const char *attr, t_atom **out) {
 }
 
 void view_scrollviewtoshow(t_object *view, const t_rect *rect) {
-  if (view && !object_isnogood(view) && zgetfn(view, gensym("scrollviewtoshow")))
-    object_method(view, gensym("scrollviewtoshow"), rect, (void *)1);
+  if (view && !object_isnogood(view) && zgetfn(view, ps_scrollviewtoshow))
+    object_method(view, ps_scrollviewtoshow, rect, (void *)1);
 }
 
 // The view's message takes atoms naming the box.
 void view_begineditbox(t_object *view, t_object *box) {
-  if (!view || !box || object_isnogood(view) || !zgetfn(view, gensym("begineditbox"))) return;
+  if (!view || !box || object_isnogood(view) || !zgetfn(view, ps_begineditbox)) return;
   t_atom a;
   atom_setobj(&a, box);
-  object_method_typed(view, gensym("begineditbox"), 1, &a, nullptr);
+  object_method_typed(view, ps_begineditbox, 1, &a, nullptr);
 }
 
 bool box_hiddenforview(t_object *box, t_object *view) {
   if (!box || !view) return false;
-  if (view_presentation(view) && !object_attr_getlong(box, gensym("presentation"))) return true;
+  if (view_presentation(view) && !object_attr_getlong(box, ps_presentation)) return true;
   return view_locked(view) && jbox_get_hidden(box);
 }
 
@@ -361,7 +360,7 @@ bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
 bool cordBounds(t_object *cord, t_rect *rect) {
   long n = 0;
   t_atom *av = nullptr;
-  if (!cord || !rect || object_attr_getvalueof(cord, gensym("allpoints"), &n, &av) != KERR_NONE || n < 2) {
+  if (!cord || !rect || object_attr_getvalueof(cord, ps_allpoints, &n, &av) != KERR_NONE || n < 2) {
     sysmem_freeptr(av);
     return false;
   }
@@ -380,6 +379,7 @@ bool cordBounds(t_object *cord, t_rect *rect) {
 
 }  // namespace zel::patcheredit::neighbours
 
+#include "zel/host/symbols.h"
 #include "zel/jmouse.h"
 #include "zel/zelworkspace.h"
 
@@ -390,13 +390,13 @@ void pointerOnCanvas(t_object *view, double *x, double *y) {
   jmouse_getposition_global(&sx, &sy);
   *x = sx;
   *y = sy;
-  if (view && !object_isnogood(view) && zgetfn(view, gensym("screen_to_canvas")))
-    object_method(view, gensym("screen_to_canvas"), x, y);
+  if (view && !object_isnogood(view) && zgetfn(view, ps_screen_to_canvas))
+    object_method(view, ps_screen_to_canvas, x, y);
 }
 
 namespace {
 bool appFlag(const char *name) {
-  t_object *app = gensym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app || object_isnogood(app) || !object_attr_get(app, gensym(name))) return false;
   return object_attr_getlong(app, gensym(name)) != 0;
 }
@@ -473,7 +473,7 @@ t_object *(*&containedViewFinder())(t_object *, t_object *) {
 }  // namespace
 
 t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space) {
-  if (!classname || (space && space != gensym("box"))) return nullptr;
+  if (!classname || (space && space != ps_box)) return nullptr;
   return zelcore_object_refpage_get_class_info_fromclassname(classname);
 }
 

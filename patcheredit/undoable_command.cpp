@@ -10,6 +10,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -137,10 +138,10 @@ void initCommandClasses() {
   t_class *inv = class_new("invocation", nullptr, asMethod(invocationFree), sizeof(Invocation), nullptr, 0);
   class_addmethod(inv, asMethod(invocation_invoke), "invoke", atomtype_cant, 0);
   class_addmethod(inv, asMethod(invocation_clone), "object_clone", atomtype_cant, 0);
-  class_register(gensym("nobox"), inv);
+  class_register(ps_nobox, inv);
   g_invocationClass = inv;
   t_class *cmd = class_new("undoable_command", nullptr, asMethod(commandFree), sizeof(Command), nullptr, 0);
-  class_register(gensym("nobox"), cmd);
+  class_register(ps_nobox, cmd);
   g_commandClass = cmd;
 }
 
@@ -199,7 +200,7 @@ t_object *undoable_command_new(const char *name) {
     return nullptr;
   }
   std::strcpy(x->name, text);
-  x->category = gensym("");
+  x->category = ps_;
   return &x->ob;
 }
 

@@ -7,6 +7,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 
@@ -58,14 +59,14 @@ t_atom_long topSerial(UndoManager *x) {
 t_dictionary *invocationToDictionary(Invocation *inv) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, sym("message"), inv->message ? inv->message : sym(""));
+  dictionary_appendsym(d, ps_message, inv->message ? inv->message : ps_);
   long n = 0;
   t_atom *copy = nullptr;
   if (inv->argcount > 0 && cloneatoms(inv->argcount, inv->arguments, &n, &copy) == 0 && n > 0) {
-    dictionary_appendatoms(d, sym("arguments"), n, copy);
+    dictionary_appendatoms(d, ps_arguments, n, copy);
     sysmem_freeptr(copy);
   } else {
-    dictionary_appendatomarray(d, sym("arguments"), reinterpret_cast<t_object *>(atomarray_new(0, nullptr)));
+    dictionary_appendatomarray(d, ps_arguments, reinterpret_cast<t_object *>(atomarray_new(0, nullptr)));
   }
   return d;
 }
@@ -94,10 +95,10 @@ void appendList(t_linklist *list, t_symbol *key, t_dictionary *d) {
 t_dictionary *commandDictionary(Command *c) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendstring(d, sym("name"), c->name ? c->name : "");
-  dictionary_appendlong(d, sym("serialnumber"), c->serialnumber);
-  appendList(c->do_invocations, sym("do_invocations"), d);
-  appendList(c->undo_invocations, sym("undo_invocations"), d);
+  dictionary_appendstring(d, ps_name, c->name ? c->name : "");
+  dictionary_appendlong(d, ps_serialnumber, c->serialnumber);
+  appendList(c->do_invocations, ps_do_invocations, d);
+  appendList(c->undo_invocations, ps_undo_invocations, d);
   return d;
 }
 
@@ -121,7 +122,7 @@ long appendStack(t_linklist *stack, t_symbol *key, t_dictionary *d, bool whole, 
 
 bool isDictionaryAtom(const t_atom *a) {
   return a->a_type == atomtype_obj && atom_getobj(a) &&
-         object_classname(static_cast<t_object *>(atom_getobj(a))) == sym("dictionary");
+         object_classname(static_cast<t_object *>(atom_getobj(a))) == ps_dictionary;
 }
 
 t_dictionary *dictionaryOf(const t_atom *a) {
@@ -130,7 +131,7 @@ t_dictionary *dictionaryOf(const t_atom *a) {
 
 Invocation *invocationFromDictionary(t_dictionary *d, t_object *controller) {
   t_symbol *message = nullptr;
-  if (dictionary_getsym(d, sym("message"), &message) != 0 || !message || message == sym("")) return nullptr;
+  if (dictionary_getsym(d, ps_message, &message) != 0 || !message || message == ps_) return nullptr;
   if (!isReplayable(message)) {
     object_error(controller, "undomanager_fromdictionary: refusing to replay \"%s\"", message->s_name);
     return nullptr;
@@ -139,7 +140,7 @@ Invocation *invocationFromDictionary(t_dictionary *d, t_object *controller) {
   t_atom *args = nullptr;
   long cn = 0;
   t_atom *copy = nullptr;
-  if (dictionary_getatoms_ext(d, sym("arguments"), 1, &n, &args) == 0 && n > 0 && args)
+  if (dictionary_getatoms_ext(d, ps_arguments, 1, &n, &args) == 0 && n > 0 && args)
     if (cloneatoms(n, args, &cn, &copy) != 0) cn = 0;
   auto *inv = reinterpret_cast<Invocation *>(invocation_new(controller, message, cn, copy));
   sysmem_freeptr(copy);
@@ -158,11 +159,11 @@ void listFromDictionary(t_dictionary *d, const char *key, t_linklist *list, t_ob
 Command *commandFromDictionary(t_dictionary *d, t_object *controller) {
   const char *name = "";
   t_symbol *s = nullptr;
-  if (dictionary_getsym(d, sym("name"), &s) == 0 && s) name = s->s_name;
+  if (dictionary_getsym(d, ps_name, &s) == 0 && s) name = s->s_name;
   auto *c = asCommand(undoable_command_new(name));
   if (!c) return nullptr;
   t_atom_long serial = 0;
-  dictionary_getlong(d, sym("serialnumber"), &serial);
+  dictionary_getlong(d, ps_serialnumber, &serial);
   c->serialnumber = serial;
   listFromDictionary(d, "do_invocations", c->do_invocations, controller);
   listFromDictionary(d, "undo_invocations", c->undo_invocations, controller);
@@ -184,7 +185,7 @@ void initManagerClass() {
   if (g_managerClass) return;
   initCommandClasses();
   t_class *c = class_new("undomanager", nullptr, asMethod(managerFree), sizeof(UndoManager), nullptr, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_managerClass = c;
 }
 
@@ -274,28 +275,28 @@ t_zel_err undomanager_appendtodictionary(t_object *manager, t_dictionary *d, lon
   if (!x || !d) return -1;
   t_dictionary *undo = dictionary_new();
   if (!undo) return -1;
-  dictionary_appendlong(undo, sym("savedserialnumber"), x->savedserialnumber);
+  dictionary_appendlong(undo, ps_savedserialnumber, x->savedserialnumber);
   const t_atom_long a = patcherSaved(x), b = topSerial(x);
   const t_atom_long lo = a < b ? a : b, hi = a < b ? b : a;
-  long written = appendStack(x->undostack, sym("undostack"), undo, whole != 0, lo, hi);
-  written += appendStack(x->redostack, sym("redostack"), undo, whole != 0, lo, hi);
+  long written = appendStack(x->undostack, ps_undostack, undo, whole != 0, lo, hi);
+  written += appendStack(x->redostack, ps_redostack, undo, whole != 0, lo, hi);
   if (!whole && written == 0) {
     freeobject(reinterpret_cast<t_object *>(undo));
     return -1;
   }
-  dictionary_appenddictionary(d, sym("undo"), reinterpret_cast<t_object *>(undo));
+  dictionary_appenddictionary(d, ps_undo, reinterpret_cast<t_object *>(undo));
   return 0;
 }
 
 t_zel_err undomanager_fromdictionary(t_object *manager, t_dictionary *d) {
   UndoManager *x = asManager(manager);
   t_object *undoObj = nullptr;
-  if (!x || !d || dictionary_getdictionary(d, sym("undo"), &undoObj) != 0 || !undoObj ||
-      object_classname(undoObj) != sym("dictionary"))
+  if (!x || !d || dictionary_getdictionary(d, ps_undo, &undoObj) != 0 || !undoObj ||
+      object_classname(undoObj) != ps_dictionary)
     return -1;
   auto *undo = reinterpret_cast<t_dictionary *>(undoObj);
   t_atom_long saved = 0;
-  dictionary_getlong(undo, sym("savedserialnumber"), &saved);
+  dictionary_getlong(undo, ps_savedserialnumber, &saved);
   x->savedserialnumber = x->serialcounter = saved;
   linklist_clear(x->undostack);
   linklist_clear(x->redostack);

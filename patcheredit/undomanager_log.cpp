@@ -12,6 +12,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "patcheredit/undolog_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
 
@@ -36,13 +37,13 @@ t_symbol *sym(const char *text) { return gensym(text); }
 bool logOff(UndoManager *x) {
   if (neighbours::crashRecoveryOff()) return true;
   t_object *assoc = x->controller ? neighbours::patcherAssoc(x->controller->patcher) : nullptr;
-  return assoc && zgetfn(assoc, sym("nosave")) && object_method(assoc, sym("nosave")) != nullptr;
+  return assoc && zgetfn(assoc, ps_nosave) && object_method(assoc, ps_nosave) != nullptr;
 }
 
 
 void tellWorkspace(Controller *c) {
-  if (c->patcher && zgetfn(c->patcher, sym("notifyzelworkspacechange")))
-    object_method(c->patcher, sym("notifyzelworkspacechange"));
+  if (c->patcher && zgetfn(c->patcher, ps_notifyzelworkspacechange))
+    object_method(c->patcher, ps_notifyzelworkspacechange);
 }
 
 void deleteLog(Controller *c) {
@@ -201,9 +202,9 @@ t_zel_err jpatcher_notifyloadfinished_fun(t_object *patcher) {
   // The workspace store's restore flag is not kept yet: a patcher with
   // restored changes always shows the notice.
   if (t_object *view = jpatcher_get_firstview(patcher))
-    if (zgetfn(view, sym("vis")) && !object_attr_getlong(view, sym("visible"))) object_method(view, sym("vis"));
+    if (zgetfn(view, ps_vis) && !object_attr_getlong(view, ps_visible)) object_method(view, ps_vis);
   neighbours::errorObtrusive(patcher, "Unsaved changes were restored! Revert or undo to rollback.",
-                             sym("unsaved_noshow"));
+                             ps_unsaved_noshow);
   return 0;
 }
 

@@ -1,14 +1,15 @@
 #include "patcherframe/DrawerComponent.h"
 
 #include "patcherframe/PatcherFrameComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
 DrawerComponent::DrawerComponent(PatcherFrameComponent &f) : frame(f) {
   if (t_object *view = frame.getPatcherView())
-    controller = static_cast<t_object *>(object_attr_getobj(view, gensym("drawercontroller")));
+    controller = static_cast<t_object *>(object_attr_getobj(view, ps_drawercontroller));
   if (controller) {
-    const t_atom_long w = object_attr_getlong(controller, gensym("drawerwidth"));
+    const t_atom_long w = object_attr_getlong(controller, ps_drawerwidth);
     if (w > 0) storedWidth = (int)w;
   }
   setSize(storedWidth, frame.getHeight());
@@ -27,7 +28,7 @@ void DrawerComponent::setContentComponent(juce::Component *c) {
 
 void DrawerComponent::storeWidth(int width) {
   storedWidth = width;
-  if (controller) object_attr_setlong(controller, gensym("drawerwidth"), width);
+  if (controller) object_attr_setlong(controller, ps_drawerwidth, width);
 }
 
 void DrawerComponent::resized() {

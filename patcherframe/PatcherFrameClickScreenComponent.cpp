@@ -1,5 +1,6 @@
 #include "patcherframe/PatcherFrameClickScreenComponent.h"
 
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 
@@ -9,5 +10,5 @@ PatcherFrameClickScreenComponent::PatcherFrameClickScreenComponent(PatcherFrameC
 }
 
 void PatcherFrameClickScreenComponent::mouseDown(const juce::MouseEvent &) {
-  if (owner) object_method(owner, gensym("clickinscreen"));
+  if (owner) object_method(owner, ps_clickinscreen);
 }

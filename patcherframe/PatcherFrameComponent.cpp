@@ -12,6 +12,7 @@
 #include "patcherframe/PatcherFrameComponentFocusContainer.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -29,10 +30,10 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : patcherView(view)
   focusContainer = std::make_unique<PatcherFrameComponentFocusContainer>(*this);
   addAndMakeVisible(*focusContainer);
   juce::Component *canvas = nullptr;
-  if (view) object_method(view, gensym("patchercomponent"), &canvas);
+  if (view) object_method(view, ps_patchercomponent, &canvas);
   patcherComponent = canvas;
   if (canvas) focusContainer->addAndMakeVisible(canvas);
-  setToolbarMode(view && object_attr_getchar(view, gensym("toolbarvisible")) ? 2 : 0, false);
+  setToolbarMode(view && object_attr_getchar(view, ps_toolbarvisible) ? 2 : 0, false);
 
   bottomToolbar = std::make_unique<Toolbar>(*this, Toolbar::bottomPosition);
   topToolbar = std::make_unique<Toolbar>(*this, Toolbar::topPosition);
@@ -96,8 +97,8 @@ PatcherFrameComponent::~PatcherFrameComponent() {
 void PatcherFrameComponent::setToolbarMode(int mode, bool animate) {
   cancelCurrentWindowAnimation();
   if (mode == Toolbar::toolbarsPinnable) {
-    t_symbol *id = patcherView ? object_attr_getsym(patcherView, gensym("toolbarid")) : nullptr;
-    const bool pinnable = id == gensym("patchereditor") || id == gensym("treloeditor9");
+    t_symbol *id = patcherView ? object_attr_getsym(patcherView, ps_toolbarid) : nullptr;
+    const bool pinnable = id == ps_patchereditor || id == ps_treloeditor9;
     mode = pinnable ? Toolbar::toolbarsPinnable : Toolbar::toolbarsFixed;
   }
   toolbarMode = mode;
@@ -329,7 +330,7 @@ juce::Component *PatcherFrameComponent::getActivePatcherComponent() const {
   // Tabs are not built yet: the content is always the frame's own canvas.
   if (!patcherView) return nullptr;
   juce::Component *canvas = nullptr;
-  object_method(patcherView, gensym("patchercomponent"), &canvas);
+  object_method(patcherView, ps_patchercomponent, &canvas);
   return canvas;
 }
 

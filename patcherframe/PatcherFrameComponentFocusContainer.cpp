@@ -4,6 +4,7 @@
 
 #include "patcherframe/FramedCanvas.h"
 #include "patcherframe/PatcherFrameComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -45,5 +46,5 @@ void PatcherFrameComponentFocusContainer::focusOfChildComponentChanged(FocusChan
   if (!focused || (focused != this && !isParentOf(focused))) return;
   t_object *view = frame.getCurrentTabPatcherView();
   if (!view) return;
-  if (object_attr_getlong(view, gensym("active")) == 0) object_method(view, gensym("activate"), (void *)(intptr_t)1);
+  if (object_attr_getlong(view, ps_active) == 0) object_method(view, ps_activate, (void *)(intptr_t)1);
 }

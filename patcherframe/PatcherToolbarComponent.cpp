@@ -7,6 +7,7 @@
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
@@ -44,7 +45,7 @@ int PatcherToolbarComponent::runPopup(const juce::PopupMenu &menu, const juce::P
 }
 
 PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Position p) : frame(f), position(p) {
-  toolbarId = gensym("");
+  toolbarId = ps_;
   setVertical(isVerticalPosition());
   setSize(isVerticalPosition() ? thickness : 0, isVerticalPosition() ? 0 : thickness);
   setMouseClickGrabsKeyboardFocus(true);
@@ -105,11 +106,11 @@ void PatcherToolbarComponent::init() {
 
 bool PatcherToolbarComponent::getPatcherToolbarPinnedAttribute() const {
   t_object *view = frame.getPatcherView();
-  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
+  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   if (!patcher) return true;
   const char v = object_attr_getchar(patcher, gensym(kPinnedAttributes[position]));
   if (v) return v != 2;
-  const long bits = (long)object_attr_getlong(patcher, gensym("toolbars_unpinned_last_save"));
+  const long bits = (long)object_attr_getlong(patcher, ps_toolbars_unpinned_last_save);
   return !(bits & kUnpinnedBits[position]);
 }
 
@@ -217,7 +218,7 @@ void PatcherToolbarComponent::positionPin() {
 bool PatcherToolbarComponent::itemEligible(_jtoolbaritem *item, long filterState) const {
   t_object *view = getCurrentPatcherView();
   if (!item || !view) return false;
-  return (t_atom_long)object_method(view, gensym("toolbarcommandvisible"), item->name,
+  return (t_atom_long)object_method(view, ps_toolbarcommandvisible, item->name,
                                     (void *)(t_atom_long)filterState) != 0;
 }
 
@@ -241,15 +242,15 @@ std::vector<_jtoolbaritem *> PatcherToolbarComponent::getItemsToAdd() const {
 void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolbarItemComponent *item) {
   t_object *view = getCurrentPatcherView();
   if (!view) return;
-  if (t_object *owner = static_cast<t_object *>(object_attr_getobj(view, gensym("owner"))))
-    if (object_classname(owner) != gensym("treloowner")) return;
+  if (t_object *owner = static_cast<t_object *>(object_attr_getobj(view, ps_owner)))
+    if (object_classname(owner) != ps_treloowner) return;
   _jtoolbaritem *removable = item ? item->getDefinition() : nullptr;
-  if (removable && jcommandgroup_contains(gensym("permanent"), removable->name)) removable = nullptr;
+  if (removable && jcommandgroup_contains(ps_permanent, removable->name)) removable = nullptr;
   const std::vector<_jtoolbaritem *> addable = getItemsToAdd();
   if (!removable && addable.empty()) return;
   auto labelOf = [](_jtoolbaritem *i) {
     t_symbol *label = nullptr;
-    object_method(i, gensym("getlabel"), &label);
+    object_method(i, ps_getlabel, &label);
     return label && label->s_name[0] ? juce::String::fromUTF8(label->s_name) : juce::String::fromUTF8(i->name->s_name);
   };
   juce::PopupMenu menu;
@@ -285,11 +286,11 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screen, PatcherToolb
   juce::Component::SafePointer<PatcherToolbarComponent> self(this);
   const int chosen = runPopup(menu, options);
   if (!self || chosen <= 0) return;
-  t_object *patcher = static_cast<t_object *>(object_attr_getobj(view, gensym("patcher")));
+  t_object *patcher = static_cast<t_object *>(object_attr_getobj(view, ps_patcher));
   if (chosen == removeItemId && removeName) {
-    if (patcher) object_method(patcher, gensym("excludetoolbaritem"), removeName);
+    if (patcher) object_method(patcher, ps_excludetoolbaritem, removeName);
   } else if (chosen >= 1 && chosen <= (int)addNames.size()) {
-    if (patcher) object_method(patcher, gensym("includetoolbaritem"), addNames[(size_t)chosen - 1]);
+    if (patcher) object_method(patcher, ps_includetoolbaritem, addNames[(size_t)chosen - 1]);
   } else {
     return;
   }

@@ -4,6 +4,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -12,8 +13,8 @@ t_object *PatcherToolbarComponent::deciderView() const { return frame.getCurrent
 
 void PatcherToolbarComponent::toolbarChanged() {
   t_object *view = deciderView();
-  t_symbol *id = view ? object_attr_getsym(view, gensym("toolbarid")) : nullptr;
-  toolbarId = id ? id : gensym("");
+  t_symbol *id = view ? object_attr_getsym(view, ps_toolbarid) : nullptr;
+  toolbarId = id ? id : ps_;
   // The old items may still be on the stack (a click that rebuilt the
   // toolbar); juce::Toolbar deletes them here, and every item guards itself.
   clear();
@@ -31,7 +32,7 @@ void PatcherToolbarComponent::toolbarChanged() {
 
 void PatcherToolbarComponent::updateTimer() {
   t_object *view = deciderView();
-  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
+  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   const bool inTransaction =
       patcher && zel::patcherframe::controllerInsideTransaction(jpatcher_get_controller(patcher));
   const bool front = isVisible() && getTopLevelComponent() != this && zel::patcherframe::windowLooksActive(*this);

@@ -8,6 +8,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/locatefile.h"
 #include "zel/object_attr.h"
 #include "zel/path.h"
@@ -42,11 +43,11 @@ PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent
   } else if ((control = name ? jcontrol_lookup(name) : nullptr)) {
     t_object *made = nullptr;
     if (named(control->classname))
-      made = static_cast<t_object *>(object_new(gensym("nobox"), control->classname, this, control));
+      made = static_cast<t_object *>(object_new(ps_nobox, control->classname, this, control));
     if (made) {
       controlObject = made;
       juce::Component *c = nullptr;
-      object_method(made, gensym("createcomponent"), &c);
+      object_method(made, ps_createcomponent, &c);
       if (c) {
         controlComponent.reset(c);
         addAndMakeVisible(c);
@@ -115,7 +116,7 @@ bool PatcherToolbarItemComponent::getToolbarItemSizes(int, bool, int &preferred,
   }
   t_object *view = getActivePatcherview();
   if (!view || !definition) return true;
-  return (t_atom_long)object_method(view, gensym("toolbarcommandvisible"), definition->name, (void *)(t_atom_long)1) !=
+  return (t_atom_long)object_method(view, ps_toolbarcommandvisible, definition->name, (void *)(t_atom_long)1) !=
          0;
 }
 
@@ -150,8 +151,8 @@ bool PatcherToolbarItemComponent::clickWillTriggerPopup() const {
   if (!(f & popupFlag)) return false;
   if (!(f & boxOnlyPopupFlag)) return true;
   t_object *view = getActivePatcherview();
-  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, gensym("patcher"))) : nullptr;
-  return patcher && object_attr_getsym(patcher, gensym("classnamespace")) == gensym("box");
+  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
+  return patcher && object_attr_getsym(patcher, ps_classnamespace) == ps_box;
 }
 
 void PatcherToolbarItemComponent::paintButton(juce::Graphics &g, bool over, bool down) {
@@ -199,7 +200,7 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
   }
   if ((commandFlags() & paintOverFlag) && command) {
     if (t_object *view = getActivePatcherview())
-      object_method(view, gensym("paintovericon"), command->message, (void *)(t_atom_long)(active ? 1 : 0),
+      object_method(view, ps_paintovericon, command->message, (void *)(t_atom_long)(active ? 1 : 0),
                     (void *)(t_atom_long)(enabled ? 1 : 0), &g, (void *)(t_atom_long)width,
                     (void *)(t_atom_long)height);
   }

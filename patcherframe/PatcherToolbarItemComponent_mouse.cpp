@@ -10,6 +10,7 @@
 #include "patcherframe/PatcherToolbarItemFactory.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 
 namespace {
@@ -33,7 +34,7 @@ void refreshToolbar(PatcherToolbarComponent &t) {
 }  // namespace
 
 t_object *PatcherToolbarItemComponent::windowOf(t_object *view) const {
-  return view ? static_cast<t_object *>(object_method(view, gensym("getwind"))) : nullptr;
+  return view ? static_cast<t_object *>(object_method(view, ps_getwind)) : nullptr;
 }
 
 juce::Point<int> PatcherToolbarItemComponent::bottomLeftOnScreen() const {
@@ -176,10 +177,10 @@ juce::String PatcherToolbarItemComponent::getCaption() const {
 void PatcherToolbarItemComponent::updateCaption(_jtoolbaritem *def, t_object *view) {
   ToolbarCaptionComponent *c = ToolbarCaptionContainer::getCaption();
   if (!c) return;
-  t_object *owner = view ? static_cast<t_object *>(object_attr_getobj(view, gensym("captionowner"))) : nullptr;
+  t_object *owner = view ? static_cast<t_object *>(object_attr_getobj(view, ps_captionowner)) : nullptr;
   if (owner) {
     const char *text = nullptr;
-    object_method(owner, gensym("caption"), def ? def->name : nullptr, (void *)(t_atom_long)getToggleState(), &text);
+    object_method(owner, ps_caption, def ? def->name : nullptr, (void *)(t_atom_long)getToggleState(), &text);
     if (text) c->setText(juce::String::fromUTF8(text));
     return;
   }

@@ -4,6 +4,7 @@
 
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 
 PatcherToolbarItemFactory::PatcherToolbarItemFactory(PatcherToolbarComponent &t, t_symbol *group,
                                                      PatcherToolbarComponent::Position p)
@@ -30,10 +31,10 @@ _jtoolbaritem *PatcherToolbarItemFactory::getItem(int index) const {
 }
 
 int PatcherToolbarItemFactory::specialIdFor(t_symbol *name) {
-  if (name == gensym("-")) return separatorId;
-  if (name == gensym(" ")) return fixedSpacerId;
-  if (name == gensym("--")) return flexibleSpacerId;
-  if (name == gensym(":")) return quarterSpacerId;
+  if (name == ps_dash) return separatorId;
+  if (name == ps_blank) return fixedSpacerId;
+  if (name == ps_sign_dash_dash) return flexibleSpacerId;
+  if (name == ps_sign_colon) return quarterSpacerId;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -19,9 +20,9 @@ bool windowLooksActive(const juce::Component &c) {
   auto *w = dynamic_cast<ZelTopLevelWindow *>(top);
   if (!w) return false;
   if (w->isFloating()) return true;
-  t_object *app = gensym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app) return false;
-  auto *active = object_attr_getobj(app, gensym("activenonfloatingwindow"));
+  auto *active = object_attr_getobj(app, ps_activenonfloatingwindow);
   return active && active == reinterpret_cast<t_object *>(w->getWindowObject());
 }
 

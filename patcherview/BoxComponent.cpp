@@ -11,6 +11,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -28,12 +29,12 @@ namespace {
 t_jbox *rec(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
 
 t_symbol *sBgLayer() {
-  static t_symbol *s = gensym("#bglayer");
+  static t_symbol *s = ps_pound_bglayer;
   return s;
 }
 
 t_symbol *sFrameLayer() {
-  static t_symbol *s = gensym("#framelayer");
+  static t_symbol *s = ps_pound_framelayer;
   return s;
 }
 
@@ -67,16 +68,16 @@ void MyComponentMovementWatcher::componentMovedOrResized(bool, bool) {
   reported_ = true;
   if (box_.isShowing()) lastScreen_ = box_.getScreenPosition();
   t_object *o = jbox_get_object(box_.getObject());
-  if (o && zgetfn(o, gensym("boxscreenrectchanged")))
-    object_method(o, gensym("boxscreenrectchanged"), box_.getCanvas().getView());
+  if (o && zgetfn(o, ps_boxscreenrectchanged))
+    object_method(o, ps_boxscreenrectchanged, box_.getCanvas().getView());
 }
 
 void MyComponentMovementWatcher::componentPeerChanged() { componentMovedOrResized(true, false); }
 
 void MyComponentMovementWatcher::componentVisibilityChanged() {
   t_object *o = jbox_get_object(box_.getObject());
-  if (o && zgetfn(o, gensym("boxvisibilitychanged")))
-    object_method(o, gensym("boxvisibilitychanged"), box_.getCanvas().getView(),
+  if (o && zgetfn(o, ps_boxvisibilitychanged))
+    object_method(o, ps_boxvisibilitychanged, box_.getCanvas().getView(),
                   (void *)(t_ptr_int)(box_.isShowing() ? 1 : 0));
 }
 
@@ -94,12 +95,12 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box) : Selectable
   getProperties().set(PROP_BOXCOMPONENT, true);
   if (t_object *field = jbox_get_textfield(box)) {
     textField_ = std::make_unique<TextfieldComponent>(this);
-    textField_->setEditWhenUnlocked(object_attr_getlong(field, gensym("editwhenunlocked")) != 0);
+    textField_->setEditWhenUnlocked(object_attr_getlong(field, ps_editwhenunlocked) != 0);
     addAndMakeVisible(*textField_);
     textField_->updateComponentBounds();
   }
   t_object *o = jbox_get_object(box);
-  if (o && (zgetfn(o, gensym("boxscreenrectchanged")) || zgetfn(o, gensym("boxvisibilitychanged"))))
+  if (o && (zgetfn(o, ps_boxscreenrectchanged) || zgetfn(o, ps_boxvisibilitychanged)))
     watcher_ = std::make_unique<MyComponentMovementWatcher>(*this);
   notify_locked(canvas.getLocked());
 }
@@ -119,7 +120,7 @@ BoxComponent::~BoxComponent() {
   mouseListener_.reset();
   t_object *view = getCanvas().getView();
   t_object *o = jbox_get_object(box_);
-  if (view && o && zgetfn(o, gensym("freepatcherview"))) object_method(o, gensym("freepatcherview"), view);
+  if (view && o && zgetfn(o, ps_freepatcherview)) object_method(o, ps_freepatcherview, view);
   if (auto *c = contained_.getComponent()) delete c;
   if (nb::canvas_current_use_box(getCanvas()) == this) nb::canvas_current_use_box(getCanvas()) = nullptr;
   // Held keys of a view that goes are forgotten: no keyup can reach it.
@@ -132,7 +133,7 @@ BoxComponent::~BoxComponent() {
   progressBar_.reset();
 }
 
-t_symbol *BoxComponent::getType() { return gensym("box"); }
+t_symbol *BoxComponent::getType() { return ps_box; }
 
 t_object *BoxComponent::getDragReference() { return getCanvas().getView(); }
 
@@ -194,12 +195,12 @@ long BoxComponent::removeLayer(t_symbol *name) {
 long BoxComponent::invalidateLayer(t_symbol *name) {
   t_object *layer = layers_ && name ? getLayer(name, false) : nullptr;
   if (!layer) return -1;
-  object_method(layer, gensym("invalidate"));
+  object_method(layer, ps_invalidate);
   return 0;
 }
 
 void BoxComponent::invalidateAllLayers() {
-  if (layers_) hashtab_methodall(layers_, gensym("invalidate"));
+  if (layers_) hashtab_methodall(layers_, ps_invalidate);
 }
 
 void BoxComponent::invalidateFrame() {
@@ -277,7 +278,7 @@ namespace {
 juce::Colour boxBackground(t_object *box) {
   double c[4];
   for (t_object *o : {box, jbox_get_patcher(box)}) {
-    if (o && object_attr_getdouble_array(o, gensym("bgcolor"), 4, c) == 4)
+    if (o && object_attr_getdouble_array(o, ps_bgcolor, 4, c) == 4)
       return juce::Colour::fromFloatRGBA((float)c[0], (float)c[1], (float)c[2], (float)c[3]);
   }
   return juce::Colour(0xffe5e5e5);
@@ -314,8 +315,8 @@ void BoxComponent::notify_locked(bool locked) {
   invalidateLayer(sBgLayer());
   t_object *o = jbox_get_object(box_);
   t_object *view = getCanvas().getView();
-  if (o && view && zgetfn(o, gensym("patcherview_notify_locked")))
-    object_method(o, gensym("patcherview_notify_locked"), view);
+  if (o && view && zgetfn(o, ps_patcherview_notify_locked))
+    object_method(o, ps_patcherview_notify_locked, view);
   if (auto *c = contained_.getComponent()) {
     if (locked)
       c->setInterceptsMouseClicks(containedInterceptsClicks_, containedInterceptsChildClicks_);
@@ -331,8 +332,8 @@ void BoxComponent::notify_locked(bool locked) {
 void BoxComponent::notify_presentation() {
   t_object *o = jbox_get_object(box_);
   t_object *view = getCanvas().getView();
-  if (o && view && zgetfn(o, gensym("patcherview_notify_presentation")))
-    object_method(o, gensym("patcherview_notify_presentation"), view);
+  if (o && view && zgetfn(o, ps_patcherview_notify_presentation))
+    object_method(o, ps_patcherview_notify_presentation, view);
   setVisible(!(view && jbox_hiddenforview(box_, view)));
   setAlpha(1.0f);
   invalidateLayer(sFrameLayer());

@@ -13,6 +13,7 @@
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/class.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/keycodes.h"
 #include "zel/object.h"
@@ -97,7 +98,7 @@ void BoxComponent::beginMouseDown(const juce::MouseEvent &e) {
 long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message) {
   t_object *o = heldObject(box_);
   const bool multitouch = isMultitouch(o);
-  static t_symbol *down = gensym("mousedown"), *drag = gensym("mousedrag"), *up = gensym("mouseup");
+  static t_symbol *down = ps_mousedown, *drag = ps_mousedrag, *up = ps_mouseup;
   if (!multitouch) {
     if (!activeSources_.empty() && !inActiveSources(e)) return 0;
     if ((message == drag || message == up) && !inActiveSources(e)) return 0;
@@ -143,7 +144,7 @@ long BoxComponent::sendMultitouchMouseMessage(const juce::MouseEvent &e, t_symbo
 // holds: the box gathers the items of its object itself.
 long BoxComponent::showContextMenu(const juce::MouseEvent &e) {
   t_object *self = nullptr;
-  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(box_, gensym("boxcontextmenu"), &self);
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(box_, ps_boxcontextmenu, &self);
   if (!fn) return 0;
   const auto p = boxCoordinates(e);
   return (long)fn(self, getCanvas().getView(), modifierBits(e), p.x, p.y);
@@ -151,7 +152,7 @@ long BoxComponent::showContextMenu(const juce::MouseEvent &e) {
 
 long BoxComponent::sendMouseWheelMessage(const juce::MouseEvent &e, double dx, double dy) {
   t_object *self = nullptr;
-  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double, double, double)>(heldObject(box_), gensym("mousewheel"), &self);
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double, double, double)>(heldObject(box_), ps_mousewheel, &self);
   if (!fn) return 0;
   const auto p = boxCoordinates(e);
   return (long)fn(self, getCanvas().getView(), modifierBits(e), p.x, p.y, dx, dy);
@@ -171,11 +172,11 @@ bool BoxComponent::hitTest(int x, int y) {
 
 void BoxComponent::mouseEnter(const juce::MouseEvent &e) {
   showAnnotation();
-  if (getCanvas().mouseEnter(e, this)) sendMouseMessage(e, gensym("mouseenter"));
+  if (getCanvas().mouseEnter(e, this)) sendMouseMessage(e, ps_mouseenter);
 }
 
 void BoxComponent::mouseMove(const juce::MouseEvent &e) {
-  if (getCanvas().mouseMove(e, this)) sendMouseMessage(e, gensym("mousemove"));
+  if (getCanvas().mouseMove(e, this)) sendMouseMessage(e, ps_mousemove);
   if (getCanvas().getLocked()) return;
   const bool hover = pressedChild_ == nullptr &&
                      (nb::canvas_hover_on_frame(getCanvas(), this, e) || e.mods.isShiftDown());
@@ -188,7 +189,7 @@ void BoxComponent::mouseMove(const juce::MouseEvent &e) {
 void BoxComponent::mouseExit(const juce::MouseEvent &e) {
   annotationShown_ = false;
   zel::uikit::neighbours::jclue_clear();
-  if (getCanvas().mouseExit(e, this)) sendMouseMessage(e, gensym("mouseleave"));
+  if (getCanvas().mouseExit(e, this)) sendMouseMessage(e, ps_mouseleave);
   if (frameHover_) {
     frameHover_ = false;
     repaint();
@@ -219,7 +220,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
   if (!locked && !nb::canvas_cords_pending(canvas)) {
     t_object *o = heldObject(box_);
     t_object *me = nullptr;
-    auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, gensym("wantsunlockedinteraction"), &me);
+    auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, ps_wantsunlockedinteraction, &me);
     const auto p = boxCoordinates(e);
     if (fn && fn(me, view, mods, p.x, p.y) && hit != 2 && hit != 3) {
       canvas.getSelectedBoxSet().deselectAll();
@@ -269,7 +270,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
   savedCursor_ = getMouseCursor();
   pressPosition_ = e.position;
   pressScreenPosition_ = e.getScreenPosition();
-  sendMouseMessage(e, gensym("mousedown"));
+  sendMouseMessage(e, ps_mousedown);
   if (!self) return;
   if (rec(box_)->mousedragdelta && inActiveSources(e)) {
     e.source.enableUnboundedMouseMovement(true, false);
@@ -286,7 +287,7 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
   }
   if (!getCanvas().mouseDrag(e, this)) return;
   if (!rec(box_)->mousedragdelta) {
-    sendMouseMessage(e, gensym("mousedrag"));
+    sendMouseMessage(e, ps_mousedrag);
     return;
   }
   if (!inActiveSources(e)) return;
@@ -295,7 +296,7 @@ void BoxComponent::mouseDrag(const juce::MouseEvent &e) {
   const auto d = p - dragDeltaPosition_;
   dragDeltaPosition_ = p;
   t_object *self = nullptr;
-  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(heldObject(box_), gensym("mousedragdelta"), &self);
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(heldObject(box_), ps_mousedragdelta, &self);
   if (fn) fn(self, getCanvas().getView(), modifierBits(e), (double)d.x, (double)d.y);
 }
 
@@ -306,11 +307,11 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
   if (auto *child = pressedChild_.getComponent()) {
     child->mouseUp(e.getEventRelativeTo(child));
     if (!self) return;
-    const bool keep = o && zgetfn(o, gensym("unlockedinteraction_continuousfocus")) &&
-                      object_method(o, gensym("unlockedinteraction_continuousfocus"));
+    const bool keep = o && zgetfn(o, ps_unlockedinteraction_continuousfocus) &&
+                      object_method(o, ps_unlockedinteraction_continuousfocus);
     if (!keep) {
       pressedChild_ = nullptr;
-      if (t_object *view = canvas.getView()) object_attr_setlong(view, gensym("unlockedinteraction"), 0);
+      if (t_object *view = canvas.getView()) object_attr_setlong(view, ps_unlockedinteraction, 0);
       nb::canvas_current_use_box(canvas) = nullptr;
       if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
       setMouseCursor(savedCursor_);
@@ -326,32 +327,32 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
     e.source.enableUnboundedMouseMovement(false, false);
     juce::Desktop::setMousePosition(pressScreenPosition_);
     const auto back = e.withNewPosition(pressPosition_);
-    sendMouseMessage(back, gensym("mouseup"));
+    sendMouseMessage(back, ps_mouseup);
   } else {
-    sendMouseMessage(e, gensym("mouseup"));
+    sendMouseMessage(e, ps_mouseup);
   }
   if (self && nb::canvas_current_use_box(canvas) == this && !canvas.getLocked()) nb::canvas_current_use_box(canvas) = nullptr;
 }
 
 void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e) {
-  if (getCanvas().mouseDoubleClick(e, this)) sendMouseMessage(e, gensym("mousedoubleclick"));
+  if (getCanvas().mouseDoubleClick(e, this)) sendMouseMessage(e, ps_mousedoubleclick);
 }
 
 void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) {
   PatcherComponent &canvas = getCanvas();
   t_object *o = heldObject(box_);
-  if (canvas.getLocked() && box_direct_method(o, gensym("mousewheel"), nullptr)) {
+  if (canvas.getLocked() && box_direct_method(o, ps_mousewheel, nullptr)) {
     sendMouseWheelMessage(e, wheel.deltaX, wheel.deltaY);
     return;
   }
   if (!canvas.getLocked() && !nb::canvas_cords_pending(canvas) && o &&
-      zgetfn(o, gensym("wantsunlockedinteraction"))) {
+      zgetfn(o, ps_wantsunlockedinteraction)) {
     t_object *me = nullptr;
-    auto want = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, gensym("wantsunlockedinteraction"), &me);
+    auto want = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, ps_wantsunlockedinteraction, &me);
     const auto p = boxCoordinates(e);
     t_object *wself = nullptr;
     auto direct = zel::patcherview::box_direct_fn<void (*)(t_object *, t_object *, const juce::MouseEvent *,
-                                            const juce::MouseWheelDetails *)>(o, gensym("mousewheeldirect"), &wself);
+                                            const juce::MouseWheelDetails *)>(o, ps_mousewheeldirect, &wself);
     if (want && want(me, canvas.getView(), modifierBits(e), p.x, p.y) && direct) {
       direct(wself, canvas.getView(), &e, &wheel);
       return;
@@ -362,11 +363,11 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
 
 bool BoxComponent::boxWantsDoubleClick() {
   t_object *held = jbox_get_object(box_);
-  if (object_classname(box_) == gensym("newobj")) {
+  if (object_classname(box_) == ps_newobj) {
     if (!held || held == box_) return false;
-    return zgetfn(held, gensym("dblclick")) || zgetfn(held, gensym("mousedoubleclick"));
+    return zgetfn(held, ps_dblclick) || zgetfn(held, ps_mousedoubleclick);
   }
-  return zgetfn(box_, gensym("mousedoubleclick")) != nullptr;
+  return zgetfn(box_, ps_mousedoubleclick) != nullptr;
 }
 
 void BoxComponent::showInletMenu(long, long) {
@@ -387,7 +388,7 @@ bool BoxComponent::keyPressed(const juce::KeyPress &key) {
   const bool known = std::any_of(keys.begin(), keys.end(), [&](auto &k) { return k.first == this && k.second == key; });
   if (!known) keys.push_back({this, key});
   juce::Component::SafePointer<BoxComponent> self(this);
-  if (nb::canvas_send_key(canvas, heldObject(box_), key, gensym("key"))) return true;
+  if (nb::canvas_send_key(canvas, heldObject(box_), key, ps_key)) return true;
   if (self && key.getKeyCode() == juce::KeyPress::escapeKey) canvas.getContentComponent()->grabKeyboardFocus();
   return false;
 }
@@ -399,7 +400,7 @@ bool BoxComponent::keyStateChanged(bool) {
     if (i >= keys.size() || keys[i].first != this || keys[i].second.isCurrentlyDown()) continue;
     const auto key = keys[i].second;
     keys.erase(keys.begin() + (long)i);
-    nb::canvas_send_key(getCanvas(), heldObject(box_), key, gensym("keyup"));
+    nb::canvas_send_key(getCanvas(), heldObject(box_), key, ps_keyup);
   }
   return false;
 }
@@ -411,13 +412,13 @@ void BoxComponent::focusLost(FocusChangeType) {
     if (i >= keys.size() || keys[i].first != this) continue;
     const auto key = keys[i].second;
     keys.erase(keys.begin() + (long)i);
-    nb::canvas_send_key(getCanvas(), heldObject(box_), key, gensym("keyup"));
+    nb::canvas_send_key(getCanvas(), heldObject(box_), key, ps_keyup);
   }
 }
 
 bool BoxComponent::keyPressedFilter(juce::KeyPress &key) {
   t_object *self = nullptr;
-  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long *, long *, long *)>(heldObject(box_), gensym("keyfilter"), &self);
+  auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long *, long *, long *)>(heldObject(box_), ps_keyfilter, &self);
   if (!fn) return true;
   long code = zel_keycode_from_juce_keycode(key.getKeyCode());
   long mods = zel_modifiers_from_juce_modifier_keys(key.getModifiers().getRawFlags(), 0) +
@@ -461,12 +462,12 @@ void BoxComponent::handleFocusGained(FocusChangeType) {
   if (!focusMessageSent_) {
     t_object *o = heldObject(box_);
     focusMessageSent_ = true;
-    if (zgetfn(o, gensym("focusgained"))) object_method(o, gensym("focusgained"), getCanvas().getView());
+    if (zgetfn(o, ps_focusgained)) object_method(o, ps_focusgained, getCanvas().getView());
   }
   // Only a field that activates and edits when locked begins on focus.
   t_object *field = rec(box_)->textfield;
   if (textField_ && !doesDisplayPatcherView() && field && !textfield_get_noactivate(field) &&
-      !object_attr_getlong(field, gensym("editwhenunlocked")))
+      !object_attr_getlong(field, ps_editwhenunlocked))
     textField_->beginEdit(nullptr);
 }
 
@@ -476,28 +477,28 @@ void BoxComponent::handleFocusLost(FocusChangeType) {
   if (pressedChild_) {
     if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
     pressedChild_ = nullptr;
-    if (t_object *view = canvas.getView()) object_attr_setlong(view, gensym("unlockedinteraction"), 0);
+    if (t_object *view = canvas.getView()) object_attr_setlong(view, ps_unlockedinteraction, 0);
     nb::canvas_current_use_box(canvas) = nullptr;
   }
   repaint();
   if (focusMessageSent_) {
     focusMessageSent_ = false;
     t_object *o = heldObject(box_);
-    if (zgetfn(o, gensym("focuslost"))) object_method(o, gensym("focuslost"), canvas.getView());
+    if (zgetfn(o, ps_focuslost)) object_method(o, ps_focuslost, canvas.getView());
   }
 }
 
 void BoxComponent::selectionStatusChanged(bool selected) {
   t_object *o = heldObject(box_);
   if (selected) {
-    if (focusMessageSent_ && zgetfn(o, gensym("focuslost")))
-      object_method(o, gensym("focuslost"), getCanvas().getView());
+    if (focusMessageSent_ && zgetfn(o, ps_focuslost))
+      object_method(o, ps_focuslost, getCanvas().getView());
     repaint();
     return;
   }
   if (getCanvas().getAutoLockUnselected(this) && hasKeyboardFocus(false)) {
     focusMessageSent_ = true;
-    if (zgetfn(o, gensym("focusgained"))) object_method(o, gensym("focusgained"), getCanvas().getView());
+    if (zgetfn(o, ps_focusgained)) object_method(o, ps_focusgained, getCanvas().getView());
   }
   repaint();
 }
@@ -509,7 +510,7 @@ bool BoxComponent::canSelect() { return !(textField_ && !doesDisplayPatcherView(
 bool BoxComponent::canEdit() {
   if (!textField_ || doesDisplayPatcherView()) return false;
   t_object *tf = rec(box_)->textfield;
-  return getCanvas().getLocked() || (tf && object_attr_getlong(tf, gensym("editwhenunlocked"))) ||
+  return getCanvas().getLocked() || (tf && object_attr_getlong(tf, ps_editwhenunlocked)) ||
          (!isSelected() && getCanvas().getAutoLockUnselected(this));
 }
 
@@ -591,17 +592,17 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
   // A box's own "settext" takes the text as a symbol, as the controller
   // sends it; an object of another kind gets the text itself.
   t_object *o = heldObject(box_);
-  if (zgetfn(box_, gensym("settext")))
-    object_method(box_, gensym("settext"), gensym(text ? text : ""));
-  else if (zgetfn(o, gensym("settext")))
-    object_method(o, gensym("settext"), text);
+  if (zgetfn(box_, ps_settext))
+    object_method(box_, ps_settext, gensym(text ? text : ""));
+  else if (zgetfn(o, ps_settext))
+    object_method(o, ps_settext, text);
   updateComponentBounds();
   if (annotationShown_) showAnnotation();
 }
 
 void BoxComponent::textfieldComponentMouseDownOnCharacter(int index, int character, const juce::String &word) {
-  if (zgetfn(box_, gensym("mousedownonchar")))
-    object_method(box_, gensym("mousedownonchar"), (void *)(t_ptr_int)index, (void *)(t_ptr_int)character,
+  if (zgetfn(box_, ps_mousedownonchar))
+    object_method(box_, ps_mousedownonchar, (void *)(t_ptr_int)index, (void *)(t_ptr_int)character,
                   word.toRawUTF8());
 }
 
@@ -638,7 +639,7 @@ juce::TooltipClient *BoxComponent::getTooltipClientUnderMouse() {
   } else if (!canvas.getLocked()) {
     return nullptr;
   }
-  if (object_attr_getlong(box_, gensym("hint_disabled")) || rec(box_)->hidden) return nullptr;
+  if (object_attr_getlong(box_, ps_hint_disabled) || rec(box_)->hidden) return nullptr;
   if (rec(box_)->hint && rec(box_)->hint[0]) return this;
   return nullptr;
 }
@@ -654,7 +655,7 @@ int BoxComponent::getDelayBeforeTipAppears() {
   if (!c) return 0;
   if (c != this) return c->getDelayBeforeTipAppears();
   t_object *self = nullptr;
-  auto fn = zel::patcherview::box_direct_fn<void (*)(t_object *, t_atom_long *)>(heldObject(box_), gensym("gethintdelay"), &self);
+  auto fn = zel::patcherview::box_direct_fn<void (*)(t_object *, t_atom_long *)>(heldObject(box_), ps_gethintdelay, &self);
   t_atom_long delay = 0;
   if (fn) fn(self, &delay);
   return (int)delay;
@@ -692,30 +693,30 @@ void BoxComponent::showAnnotation() {
   if (b->annotation && b->annotation[0]) {
     std::string title;
     long show = 1;
-    t_symbol *name = object_attr_getsym(o, gensym("annotation_name"));
+    t_symbol *name = object_attr_getsym(o, ps_annotation_name);
     if (name && name->s_name[0]) {
       title = name->s_name;
-      show = object_attr_attr_getlong(o, gensym("annotation_name"), gensym("invisible")) ? 0 : 1;
+      show = object_attr_attr_getlong(o, ps_annotation_name, ps_invisible) ? 0 : 1;
     } else if (b->varname && b->varname->s_name[0]) {
       t_symbol *cls = object_classname(o);
       title = std::string(cls ? cls->s_name : "") + " (" + b->varname->s_name + ")";
     } else {
-      t_symbol *d = object_attr_getsym(box_, gensym("description"));
+      t_symbol *d = object_attr_getsym(box_, ps_description);
       title = d ? d->s_name : "";
     }
     zel::uikit::neighbours::jclue_writetext(show, bounded(title, 1024).c_str(), b->annotation);
     return;
   }
   t_object *view = getCanvas().getView();
-  if (view && object_attr_get(view, gensym("owner")) && object_attr_getobj(view, gensym("owner"))) return;
+  if (view && object_attr_get(view, ps_owner) && object_attr_getobj(view, ps_owner)) return;
   t_symbol *cls = object_classname(o);
   const t_symbol *boxclass = object_classname(box_);
-  if (boxclass == gensym("newobj") || boxclass == gensym("jbogus")) {
+  if (boxclass == ps_newobj || boxclass == ps_jbogus) {
     const std::string text = zel::patcher::boxText(b);
     const size_t end = std::min(text.find_first_of(" \t\n"), text.size());
     cls = gensym(bounded(text.substr(0, end), 255).c_str());
   }
-  t_symbol *space = object_attr_getsym(jbox_get_patcher(box_), gensym("classnamespace"));
+  t_symbol *space = object_attr_getsym(jbox_get_patcher(box_), ps_classnamespace);
   t_object *info = nb::refpage_class_info(cls, space);
   if (!info) return;
   // Reference pages arrive with the documentation; nothing to show yet.
@@ -780,11 +781,11 @@ void BoxComponentMouseListener::mouseExit(const juce::MouseEvent &e) {
 
 long jbox_is_selected_in_view(t_object *box, t_object *view) {
   if (!box || !view) return 0;
-  if (object_attr_getlong(view, gensym("locked"))) return 0;
-  if (zgetfn(view, gensym("formatpalette_istarget")) && object_method(view, gensym("formatpalette_istarget"), box))
+  if (object_attr_getlong(view, ps_locked)) return 0;
+  if (zgetfn(view, ps_formatpalette_istarget) && object_method(view, ps_formatpalette_istarget, box))
     return 0;
   PatcherComponent *canvas = nullptr;
-  if (zgetfn(view, gensym("patchercomponent"))) object_method(view, gensym("patchercomponent"), &canvas);
+  if (zgetfn(view, ps_patchercomponent)) object_method(view, ps_patchercomponent, &canvas);
   BoxComponent *v = canvas ? canvas->boxComponentFromBox(box) : nullptr;
   return v && v->isSelected() ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/patcherview.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher.h"
@@ -46,7 +47,7 @@ t_jrgba fromJuce(juce::Colour c) { return t_jrgba{c.getFloatRed(), c.getFloatGre
 juce::Colour backgroundFor(t_object *box) {
   double c[4];
   for (t_object *o : {box, jbox_get_patcher(box)}) {
-    if (o && object_attr_getdouble_array(o, gensym("bgcolor"), 4, c) == 4)
+    if (o && object_attr_getdouble_array(o, ps_bgcolor, 4, c) == 4)
       return juce::Colour::fromFloatRGBA((float)c[0], (float)c[1], (float)c[2], (float)c[3]);
   }
   return juce::Colour(0xffe5e5e5);
@@ -119,7 +120,7 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
   t_object *view = getCanvas().getView();
 
   if (rec(box_)->drawbackground && p.d_boxfillcolor.alpha > 0) {
-    static t_symbol *bg = gensym("#bglayer");
+    static t_symbol *bg = ps_pound_bglayer;
     if (!sameColour(p.d_boxfillcolor, bgFill_) || p.d_cornersize != bgCorner_) {
       invalidateLayer(bg);
       bgFill_ = p.d_boxfillcolor;
@@ -135,7 +136,7 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
     }
     nb::jbox_paint_layer(box_, view, bg, -kMargin, -kMargin);
   }
-  callPaintMethod(g, gensym("paint"));
+  callPaintMethod(g, ps_paint);
 }
 
 void BoxComponent::strokeRounded(t_jgraphics *g, double x, double y, double w, double h, double r, double width,
@@ -152,21 +153,21 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
   const bool locked = canvas.getLocked();
   t_jboxdrawparams p{};
   jbox_getdrawparams(box_, view, &p);
-  const double cs = object_attr_getfloat(box_, gensym("cornersize"));
+  const double cs = object_attr_getfloat(box_, ps_cornersize);
   const t_rect r = getBoxRect();
   const int m = getMarginForScreen();
   ContextScope scope(g, t, m, r, view);
   if (!scope.ctx) return;
   t_jgraphics *ctx = scope.ctx;
 
-  if (rec(box_)->paintoverchildren) callPaintMethod(g, gensym("paintoverchildren"));
+  if (rec(box_)->paintoverchildren) callPaintMethod(g, ps_paintoverchildren);
 
   // Selection outline.
   bool suppressed = nb::canvas_moving_or_sizing(canvas);
   t_object *o = jbox_get_object(box_);
-  if (o && zgetfn(o, gensym("selection_aware")) && object_method(o, gensym("selection_aware"))) {
-    const bool targeted = view && zgetfn(view, gensym("formatpalette_istarget")) &&
-                          object_method(view, gensym("formatpalette_istarget"), box_);
+  if (o && zgetfn(o, ps_selection_aware) && object_method(o, ps_selection_aware)) {
+    const bool targeted = view && zgetfn(view, ps_formatpalette_istarget) &&
+                          object_method(view, ps_formatpalette_istarget, box_);
     if (!targeted) suppressed = true;
   }
   const bool autoLock = canvas.getAutoLockUnselected(nullptr);
@@ -193,7 +194,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
   }
 
   // Frame.
-  static t_symbol *frame = gensym("#framelayer"), *bg = gensym("#bglayer");
+  static t_symbol *frame = ps_pound_framelayer, *bg = ps_pound_bglayer;
   if (!sameColour(p.d_bordercolor, frameColour_) || p.d_borderthickness != frameThickness_ ||
       p.d_cornersize != frameCorner_) {
     invalidateLayer(frame);
@@ -290,7 +291,7 @@ void BoxComponent::drawInletsAndOutlets(t_jgraphics *g, const t_jboxdrawparams &
 }
 
 void BoxComponent::paintPresentationFrame(t_jgraphics *g, t_jboxdrawparams *p, t_rect r) {
-  if (!object_attr_getlong(box_, gensym("presentation"))) return;
+  if (!object_attr_getlong(box_, ps_presentation)) return;
   t_jrgba c;
   theme("presentation_frame", c, nullptr, t_jrgba{0.4, 0.35, 0.8, 0.5});
   strokeRounded(g, 0, 0, r.width, r.height, p->d_cornersize, 5, c);

@@ -6,6 +6,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel/jboxgroup.h"
 #include "zel/jpatcher.h"
@@ -50,7 +51,7 @@ BoxGroupComponent::BoxGroupComponent(PatcherComponent *canvas, t_object *group)
 
 BoxGroupComponent::~BoxGroupComponent() {
   juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
-  if (group_ && !object_isnogood(group_)) object_method(group_, sym("componentnotify"), sym("free"), this);
+  if (group_ && !object_isnogood(group_)) object_method(group_, ps_componentnotify, ps_free, this);
   if (auto *parent = getParentComponent()) parent->removeChildComponent(this);
   if (canvas_ && !canvas_->isBeingDestroyed()) canvas_->updateSelectedBoxesForView();
 }

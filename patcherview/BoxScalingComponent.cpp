@@ -9,6 +9,7 @@
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/object.h"
@@ -202,7 +203,7 @@ void BoxScalingComponent::initMidpoints() {
   for (t_object *cord : cords_) {
     long n = 0;
     t_atom *av = nullptr;
-    object_attr_getvalueof(cord, sym("midpoints"), &n, &av);
+    object_attr_getvalueof(cord, ps_midpoints, &n, &av);
     savedMidpoints_.emplace_back(av, av + n);
     sysmem_freeptr(av);
   }
@@ -285,7 +286,7 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
     if (!resizeThis || growy || growboth) {
       if (startFont > 0) jbox_set_fontsize(box, startFont);
     } else if (startFont == 0 && controller) {
-      jpatchercontroller_saveattr(controller, 0, 1, &a, sym("fontsize"));
+      jpatchercontroller_saveattr(controller, 0, 1, &a, ps_fontsize);
       v->getProperties().set(PatcherComponent::PROP_START_FONTSIZE, jbox_get_fontsize(box));
     }
     const double nx = left + (sx - x0) * NW / w0, ny = top + (sy - y0) * NH / h0;
@@ -319,7 +320,7 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
       }
       t_atom c;
       atom_setobj(&c, cords_[i]);
-      jpatchercontroller_setattr(controller, 1, &c, sym("midpoints"), 0, (long)n, scaled.data());
+      jpatchercontroller_setattr(controller, 1, &c, ps_midpoints, 0, (long)n, scaled.data());
     }
   }
   nb::jpatcher_finishbulkupdate(patcher);

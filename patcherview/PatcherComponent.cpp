@@ -11,6 +11,7 @@
 
 #include "zel/atom.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatchline.h"
 #include "zel/sysmem.h"
@@ -191,7 +192,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
   listeners_.push_back(std::make_unique<SignalProbePatcherComponentListener>(*this));
   listeners_.push_back(std::make_unique<PatchlinePatcherComponentListener>(*this));
   listeners_.push_back(std::make_unique<BoxIOComponentListener>(*this));
-  t_symbol *space = patcher_ ? object_attr_getsym(patcher_, gensym("classnamespace")) : nullptr;
+  t_symbol *space = patcher_ ? object_attr_getsym(patcher_, ps_classnamespace) : nullptr;
   listeners_.push_back(std::make_unique<EventProbePatcherComponentListener>(*this, space));
 
   for (auto *l : {backgroundLayer_.get(), boxLayer_.get(), cordLayer_.get(), toolsLayer_.get(),
@@ -240,9 +241,9 @@ PatcherComponent::~PatcherComponent() {
   listeners_.clear();
 }
 
-bool PatcherComponent::getLocked() const { return view_ && object_attr_getlong(view_, gensym("locked")) != 0; }
+bool PatcherComponent::getLocked() const { return view_ && object_attr_getlong(view_, ps_locked) != 0; }
 bool PatcherComponent::getPresentation() const {
-  return view_ && object_attr_getlong(view_, gensym("presentation")) != 0;
+  return view_ && object_attr_getlong(view_, ps_presentation) != 0;
 }
 
 BoxComponent *PatcherComponent::getCurrentEditBox() {
@@ -254,7 +255,7 @@ BoxComponent *PatcherComponent::getCurrentEditBox() {
 
 void PatcherComponent::resized() {
   viewport_->setBounds(getLocalBounds());
-  if (view_ && zgetfn(view_, gensym("resizenotify"))) object_method(view_, gensym("resizenotify"));
+  if (view_ && zgetfn(view_, ps_resizenotify)) object_method(view_, ps_resizenotify);
   doUpdateBounds(true);
 }
 
@@ -321,7 +322,7 @@ void PatcherComponent::doUpdateBounds(bool force) {
 
   if (view_) {
     double mv[4] = {0, 0, 0, 0};
-    if (object_attr_getdouble_array(view_, gensym("minimumviewspan"), 4, mv) == 4 && (mv[2] > 0 || mv[3] > 0)) {
+    if (object_attr_getdouble_array(view_, ps_minimumviewspan, 4, mv) == 4 && (mv[2] > 0 || mv[3] > 0)) {
       brx = std::max(brx, mv[0] + mv[2]);
       bry = std::max(bry, mv[1] + mv[3]);
       tlx = std::min(tlx, mv[0]);
@@ -397,7 +398,7 @@ bool PatcherComponent::ZoomTo(double factor) {
   if (std::fabs(factor - zoom_->getZoomFactor()) < 0.001) return true;
 
   juce::Point<double> fixed;
-  const bool mapping = view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0;
+  const bool mapping = view_ && object_attr_getlong(view_, ps_ismappingenabled) != 0;
   if (mapping || selectedBoxes_.getNumSelected() == 0) {
     // The exact centre: rounding it here and the new position again below
     // moved an odd-sized view by up to a pixel at each zoom.
@@ -428,9 +429,9 @@ bool PatcherComponent::ZoomTo(double factor) {
   for (auto &v : boxViews_) v->invalidateLayers();
   repaint();
   if (view_) {
-    if (t_object *attr = object_attr_get(view_, gensym("zoomfactor")))
-      object_notify(view_, gensym("attr_modified"), attr);
-    if (zgetfn(view_, gensym("commandupdate"))) object_method(view_, gensym("commandupdate"));
+    if (t_object *attr = object_attr_get(view_, ps_zoomfactor))
+      object_notify(view_, ps_attr_modified, attr);
+    if (zgetfn(view_, ps_commandupdate)) object_method(view_, ps_commandupdate);
   }
   return true;
 }
@@ -510,7 +511,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
   int duration = 0;
   if (isShowing()) {
     if (animate && patcher_) {
-      duration = (int)object_attr_getlong(patcher_, gensym("boxanimatetime"));
+      duration = (int)object_attr_getlong(patcher_, ps_boxanimatetime);
       if (juce::ModifierKeys::getCurrentModifiers().isShiftDown()) duration *= 7;
     } else {
       duration = s_boxfadetime;
@@ -553,10 +554,10 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     v->setInterceptsMouseClicks(!(locked && b->ignoreclick), true);
   }
 
-  if (view_) object_notify(view_, gensym("startdrag"), nullptr);
+  if (view_) object_notify(view_, ps_startdrag, nullptr);
   selectedBoxes_.updateSelectionForView();
   selectedLines_.updateSelectionForView();
-  if (view_) object_notify(view_, gensym("enddrag"), nullptr);
+  if (view_) object_notify(view_, ps_enddrag, nullptr);
   zoom_->setAnimationDuration(0);
 
   cordLayer_->toBehind(locked ? boxLayer_.get() : toolsLayer_.get());
@@ -575,7 +576,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     c->setVisible(true);
   }
 
-  const bool bglocked = patcher_ && object_attr_getlong(patcher_, gensym("bglocked")) != 0;
+  const bool bglocked = patcher_ && object_attr_getlong(patcher_, ps_bglocked) != 0;
   backgroundLayer_->setInterceptsMouseClicks(false, locked || !bglocked);
 
   if (locked || presentation) {
@@ -583,7 +584,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
     content_->setMouseCursor(juce::MouseCursor::NormalCursor);
   }
   viewport_->getMappingOverlay().updateVisibility(view_ &&
-                                                  object_attr_getlong(view_, gensym("ismappingenabled")) != 0);
+                                                  object_attr_getlong(view_, ps_ismappingenabled) != 0);
   refitBounds_ = 1;
   requestBoundsUpdate();
   content_->repaint();

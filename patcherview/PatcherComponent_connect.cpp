@@ -13,6 +13,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatchline_draw.h"
@@ -154,7 +155,7 @@ t_object *PatcherComponent::startConnecting(t_object *box, long index, bool from
     atom_setobj(av + 3, box);
     atom_setlong(av + 4, index);
   }
-  auto *cord = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av));
+  auto *cord = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatchline, 5, av));
   g_.connectingFromOutlet = fromOutlet;
   if (!cord) return nullptr;
   g_.pendingLines.push_back({cord, index});
@@ -199,7 +200,7 @@ void PatcherComponent::updatePendingLinesEndpoint(const juce::Point<int> &p) {
     if (g_.movingConnections) {
       t_atom one;
       atom_setlong(&one, 1);
-      object_method_typed(q.cord, gensym("straighten"), 1, &one, nullptr);
+      object_method_typed(q.cord, ps_straighten, 1, &one, nullptr);
     }
   }
   updateHighlightedInletOrOutlet(c.x, c.y);
@@ -224,7 +225,7 @@ void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
   long n = (long)all.size();
   const double side = g_.segmentedConnection ? 2.0 : 200.0;
   const t_rect square{x - side / 2, y - side / 2, side, side};
-  jpatcher_rectintersectsboxrect(patcher_, &square, gensym("patching_rect"), &n, boxes.data());
+  jpatcher_rectintersectsboxrect(patcher_, &square, ps_patching_rect, &n, boxes.data());
 
   const auto &h = g_.mouseHistory;
   if (n > 0 && h.size() >= 2) {
@@ -258,10 +259,10 @@ void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
       excluded.push_back(a);
     }
     jpatcher_excludeboxes(patcher_, (long)excluded.size(), excluded.data(), &n, boxes.data());
-    if (n > 0 && object_attr_getlong(patcher_, gensym("bglocked"))) {
+    if (n > 0 && object_attr_getlong(patcher_, ps_bglocked)) {
       t_atom zero;
       atom_setlong(&zero, 0);
-      jpatcher_queryattr(patcher_, gensym("background"), 0, 0, 1, &zero, &n, boxes.data());
+      jpatcher_queryattr(patcher_, ps_background, 0, 0, 1, &zero, &n, boxes.data());
     }
     for (auto &q : g_.pendingLines) {
       if (n <= 0) break;
@@ -339,7 +340,7 @@ void PatcherComponent::finishPendingLine(const juce::MouseEvent &e) {
       if (!restart.box && cv) selectedLines_.addToSelection(cv);
       long result = -1;
       if (samePlace)
-        result = (long)(t_ptr_int)object_method(q.cord, gensym("completeconnection"), target, (void *)(t_ptr_int)number);
+        result = (long)(t_ptr_int)object_method(q.cord, ps_completeconnection, target, (void *)(t_ptr_int)number);
       else if (controller_)
         result = jpatchercontroller_completeconnection(controller_, q.cord, target, number);
       if (result == 0) {
@@ -353,7 +354,7 @@ void PatcherComponent::finishPendingLine(const juce::MouseEvent &e) {
     g_.pendingLines = failed;
   }
   if (!made && !samePlace && g_.transactionOpen && controller_)
-    jpatchercontroller_renametransaction_localized(controller_, gensym("removeline"));
+    jpatchercontroller_renametransaction_localized(controller_, ps_removeline);
   abandonPendingLine(false);
   if (restart.box) {
     if (t_object *cord = startConnecting(restart.box, restart.number, fromOutlet)) {
@@ -422,7 +423,7 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
   g_.handleEndBox = hc ? (destination ? jpatchline_get_box2(hc) : jpatchline_get_box1(hc)) : nullptr;
   g_.handleEndIndex = hc ? (destination ? jpatchline_get_inletnum(hc) : jpatchline_get_outletnum(hc)) : -1;
 
-  const bool mapping = view_ && object_attr_getchar(view_, gensym("ismappingenabled"));
+  const bool mapping = view_ && object_attr_getchar(view_, ps_ismappingenabled);
   std::vector<t_atom> removed;
   if (!mapping && g_.handleEndBox) {
     juce::Array<SelectableComponent *> selected(selectedLines_.getItemArray());
@@ -437,7 +438,7 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
       t_atom *mv = nullptr;
       long tapId = 0, tapFlags = 0;
       if (!option) {
-        object_attr_getvalueof(old, gensym("midpoints"), &mc, &mv);
+        object_attr_getvalueof(old, ps_midpoints, &mc, &mv);
         if (t_object *tap = jpatchline_get_wiretap(old)) {
           tapId = nb::wiretap_get_id(tap);
           tapFlags = nb::wiretap_get_flags(tap);
@@ -454,7 +455,7 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
         PatchlineComponent *nv = lineComponentFromLine(cord);
         if (endNumber == g_.handleEndIndex && nv && handle) nb::move_handle_to_line(handle, nv);
         if (nv) selectedLines_.addToSelection(nv);
-        if (t_symbol *type = jpatchline_gettype(old)) object_attr_setsym(cord, gensym("defpaintmethod"), type);
+        if (t_symbol *type = jpatchline_gettype(old)) object_attr_setsym(cord, ps_defpaintmethod, type);
         if (!option && mc > 0 && mv) {
           std::vector<t_atom> points;
           if (!destination) {
@@ -469,14 +470,14 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
             atom_setfloat(xy + 1, mouse.y);
             points.insert(points.end(), xy, xy + 2);
           }
-          object_attr_setvalueof(cord, gensym("midpoints"), (long)points.size(), points.data());
+          object_attr_setvalueof(cord, ps_midpoints, (long)points.size(), points.data());
         }
         if (t_dictionary *f = jpatchline_getformatting(old)) {
           jpatchline_applyformatting(cord, f);
           object_free(f);
         }
         if (tapId != 0 || tapFlags != 0)
-          object_method(cord, gensym("addwiretap"), (void *)(t_ptr_int)tapId, (void *)(t_ptr_int)tapFlags);
+          object_method(cord, ps_addwiretap, (void *)(t_ptr_int)tapId, (void *)(t_ptr_int)tapFlags);
       }
       sysmem_freeptr(mv);
     }
@@ -521,7 +522,7 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
     g_.draggedSegmentLine = cord;
     g_.draggedSegment = segment;
     if (!g_.transactionOpen && controller_) {
-      jpatchercontroller_begintransaction_localized(controller_, gensym("movesegment"));
+      jpatchercontroller_begintransaction_localized(controller_, ps_movesegment);
       g_.transactionOpen = true;
     }
     g_.segmentFirstMove = true;

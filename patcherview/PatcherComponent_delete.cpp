@@ -9,6 +9,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/object_attr.h"
@@ -36,7 +37,7 @@ std::vector<t_atom> midpointsOf(t_object *cord) {
   long n = 0;
   t_atom *av = nullptr;
   std::vector<t_atom> out;
-  if (object_attr_getvalueof(cord, sym("midpoints"), &n, &av) == KERR_NONE && av) out.assign(av, av + n);
+  if (object_attr_getvalueof(cord, ps_midpoints, &n, &av) == KERR_NONE && av) out.assign(av, av + n);
   sysmem_freeptr(av);
   return out;
 }
@@ -52,19 +53,19 @@ std::vector<t_atom> atomsOf(const std::vector<t_object *> &objects) {
 void bridge(t_object *controller, t_object *patcher, t_object *in, t_object *out) {
   t_object *source = jpatchline_get_box1(in), *dest = jpatchline_get_box2(out);
   const long outlet = jpatchline_get_outletnum(in), inlet = jpatchline_get_inletnum(out);
-  jpatchercontroller_connectobjects(controller, source, outlet, dest, inlet, sym("extract"));
+  jpatchercontroller_connectobjects(controller, source, outlet, dest, inlet, ps_extract);
   t_object *made = jpatcher_getpatchline(patcher, source, outlet, dest, inlet);
   if (!made) return;
   t_atom a;
   atom_setobj(&a, made);
   t_jrgba colour{};
   if (jpatchline_get_color(in, &colour) == KERR_NONE)
-    jpatchercontroller_setcolorattr(controller, 1, &a, sym("patchlinecolor"), 0, &colour);
+    jpatchercontroller_setcolorattr(controller, 1, &a, ps_patchlinecolor, 0, &colour);
   std::vector<t_atom> corners = midpointsOf(in);
   const std::vector<t_atom> after = midpointsOf(out);
   corners.insert(corners.end(), after.begin(), after.end());
   if (!corners.empty())
-    jpatchercontroller_setattr(controller, 1, &a, sym("midpoints"), 0, (long)corners.size(), corners.data());
+    jpatchercontroller_setattr(controller, 1, &a, ps_midpoints, 0, (long)corners.size(), corners.data());
 }
 
 }  // namespace
@@ -100,20 +101,20 @@ void extractBox(t_object *patcher, t_object *box) {
 
 void PatcherComponent::deleteSelection() {
   if (!controller_) return;
-  const bool mapping = view_ && object_attr_getlong(view_, sym("ismappingenabled")) != 0;
+  const bool mapping = view_ && object_attr_getlong(view_, ps_ismappingenabled) != 0;
   long nb = 0, nl = 0;
   t_atom *boxes = nullptr, *cords = nullptr;
   getSelectedBoxes(&nb, &boxes);
   getSelectedLines(&nl, &cords);
   sysmem_freeptr(cords);
   const bool both = nb > 0 && nl > 0;
-  if (both) jpatchercontroller_begintransaction_localized(controller_, sym("delete"));
+  if (both) jpatchercontroller_begintransaction_localized(controller_, ps_delete);
   if (!mapping && nb > 0) {
     t_object *only = nb == 1 ? static_cast<t_object *>(atom_getobj(boxes)) : nullptr;
     const bool extract = !both && only && juce::ModifierKeys::getCurrentModifiers().isShiftDown() &&
                          canBoxBeExtracted(patcher_, only);
     if (extract) {
-      jpatchercontroller_begintransaction_localized(controller_, sym("extract"));
+      jpatchercontroller_begintransaction_localized(controller_, ps_extract);
       extractBox(patcher_, only);
     }
     jpatchercontroller_removeobjects(controller_, nb, boxes);

@@ -3,6 +3,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -23,7 +24,7 @@ juce::Point<int> PatcherComponent::getFramedViewPosition() const { return viewpo
 void PatcherComponent::setFramedViewPosition(juce::Point<int> p) { viewport_->setViewPosition(p); }
 
 void PatcherComponent::scrollSelectedObjectsIntoView(bool animate) {
-  if (view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0) return;
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled) != 0) return;
   long n = 0;
   t_atom *boxes = nullptr;
   if (getSelectedBoxes(&n, &boxes) != KERR_NONE || n == 0) {

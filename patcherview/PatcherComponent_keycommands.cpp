@@ -14,6 +14,7 @@
 #include "uikit/keycodes.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
+#include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -60,19 +61,19 @@ t_atom *lookupCommand(t_object *app, juce::juce_wchar ch, t_object **recordObjec
   if (!app || ch <= 0) return nullptr;
   const juce::String text = juce::String::charToString(ch);
   t_atom args[2], answer;
-  atom_setsym(&args[0], sym("patcher"));
+  atom_setsym(&args[0], ps_patcher);
   atom_setsym(&args[1], sym(text.toRawUTF8()));
-  atom_setsym(&answer, sym(""));
-  if (object_method_typed(app, sym("lookupcommand"), 2, args, &answer) != KERR_NONE) return nullptr;
+  atom_setsym(&answer, ps_);
+  if (object_method_typed(app, ps_lookupcommand, 2, args, &answer) != KERR_NONE) return nullptr;
   if (atom_gettype(&answer) != atomtype_obj) return nullptr;
   auto *object = static_cast<t_object *>(atom_getobj(&answer));
-  if (!object || object_classname(object) != sym("atomarray")) return nullptr;
+  if (!object || object_classname(object) != ps_atomarray) return nullptr;
   long count = 0;
   t_atom *record = nullptr;
   if (atomarray_getatoms(reinterpret_cast<t_atomarray *>(object), &count, &record) != KERR_NONE || count < 3)
     return nullptr;
   // A record without a kind counts as none.
-  if (atom_gettype(&record[2]) != atomtype_sym || atom_getsym(&record[2]) == sym("")) return nullptr;
+  if (atom_gettype(&record[2]) != atomtype_sym || atom_getsym(&record[2]) == ps_) return nullptr;
   *recordObject = object;
   return record;
 }
@@ -90,7 +91,7 @@ bool PatcherComponent::mappingKeyPressed(const juce::KeyPress &key) {
   const int code = key.getKeyCode();
   const bool shift = key.getModifiers().isShiftDown();
   if (code == juce::KeyPress::escapeKey) {
-    nb::parameter_map_mappingenabled(patcher_, sym(""), 0);
+    nb::parameter_map_mappingenabled(patcher_, ps_, 0);
     return true;
   }
   if (code != juce::KeyPress::tabKey) {
@@ -120,23 +121,23 @@ bool PatcherComponent::mappingKeyPressed(const juce::KeyPress &key) {
 bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
   if (key.isRepeat()) return false;
   const juce::juce_wchar ch = key.getTextCharacter();
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   t_object *recordObject = nullptr;
   t_atom *record = lookupCommand(app, ch, &recordObject);
   if (!record && otherCase(ch) != ch) record = lookupCommand(app, otherCase(ch), &recordObject);
   if (!record) return false;
   t_symbol *kind = atom_getsym(&record[2]);
-  if (kind == sym("nothing")) return false;
+  if (kind == ps_nothing) return false;
   auto p = contentToPatcher(content_->getMouseXYRelative());
   double x = p.x, y = p.y;
-  if (view_ && object_attr_getchar(view_, sym("gridsnap"))) jpatcher_snappointtogrid(patcher_, &x, &y);
-  if (object_attr_getchar(patcher_, sym("integercoordinates"))) {
+  if (view_ && object_attr_getchar(view_, ps_gridsnap)) jpatcher_snappointtogrid(patcher_, &x, &y);
+  if (object_attr_getchar(patcher_, ps_integercoordinates)) {
     x = std::round(x);
     y = std::round(y);
   }
   // A command that may not run here, or that the view cannot carry out,
   // leaves the key to the delegate.
-  if (!interface_keycommand_enabled(recordObject, object_attr_getsym(patcher_, sym("classnamespace")))) return false;
+  if (!interface_keycommand_enabled(recordObject, object_attr_getsym(patcher_, ps_classnamespace))) return false;
   method m = view_ ? object_getmethod(view_, kind) : nullptr;
   if (!m || m == reinterpret_cast<method>(method_false)) return false;
   reinterpret_cast<KeyCommandMethod>(m)(view_, (long)atom_getlong(&record[0]), record + 3, x, y);

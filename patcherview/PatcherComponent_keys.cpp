@@ -12,6 +12,7 @@
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "patcherview/patcherview_internal.h"
 #include "uikit/keycodes.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
@@ -156,7 +157,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
 
   // While parameters are mapped keys pick the box to learn, end mapping or
   // go to the kernel; command keys are left to the menus.
-  if (view_ && object_attr_getchar(view_, sym("ismappingenabled"))) return !command && mappingKeyPressed(key);
+  if (view_ && object_attr_getchar(view_, ps_ismappingenabled)) return !command && mappingKeyPressed(key);
 
   // Cords being drawn take every key but the ones that zoom; Escape drops them.
   if (hasPendingLines()) {
@@ -199,7 +200,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       return true;
     }
     if (isArrow(code)) {
-      const bool snap = view_ && object_attr_getchar(view_, sym("gridsnap")) != 0;
+      const bool snap = view_ && object_attr_getchar(view_, ps_gridsnap) != 0;
       double sx = 1, sy = 1;
       if (snap != shift) jpatcher_get_gridsize(patcher_, &sx, &sy);
       if (selectedBoxes_.getNumSelected() > 0 && !g_.movingBoxes) {
@@ -232,8 +233,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
     if (!handled && runKeyCommand(key)) handled = true;
   }
   if (!handled && view_) {
-    if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, sym("keydelegate"))))
-      handled = sendKeyMessageToObject(d, key, sym("key"));
+    if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, ps_keydelegate)))
+      handled = sendKeyMessageToObject(d, key, ps_key);
   }
 
   if (!nb::debugger_holding_execution()) {
@@ -254,7 +255,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       h.push_back({key, this});
     }
   }
-  if (!handled && escape && view_) object_method(view_, sym("finddoneclicked"));
+  if (!handled && escape && view_) object_method(view_, ps_finddoneclicked);
   return handled;
 }
 
@@ -266,7 +267,7 @@ bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
     h.erase(h.begin() + (long)i);
     reportUp(k);
     if (view_)
-      if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, sym("keydelegate")))) sendKeyMessageToObject(d, k, sym("keyup"));
+      if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, ps_keydelegate))) sendKeyMessageToObject(d, k, ps_keyup);
   }
   return false;
 }
@@ -312,5 +313,5 @@ void PatcherComponent::setCurrentEditBox(BoxComponent *b) {
   editBox_ = b;
   if (destroying_) return;
   if (view_)
-    if (t_object *attr = object_attr_get(view_, sym("editbox"))) object_notify(view_, sym("attr_modified"), attr);
+    if (t_object *attr = object_attr_get(view_, ps_editbox)) object_notify(view_, ps_attr_modified, attr);
 }

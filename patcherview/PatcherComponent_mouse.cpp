@@ -12,6 +12,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
 #include "zel/object.h"
@@ -115,13 +116,13 @@ void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal) {
   if (box && reveal && view_) {
     t_atom a;
     atom_setobj(&a, box->getObject());
-    object_method_typed(view_, gensym("reveal"), 1, &a, nullptr);
+    object_method_typed(view_, ps_reveal, 1, &a, nullptr);
   }
   viewport_->getMappingOverlay().repaint();
 }
 
 bool PatcherComponent::getLockedLineEdit() const {
-  return patcher_ && object_attr_getchar(patcher_, gensym("lockededit")) != 0;
+  return patcher_ && object_attr_getchar(patcher_, ps_lockededit) != 0;
 }
 
 void PatcherComponent::lockedLineEditMouseMove(const juce::MouseEvent &e) {
@@ -151,21 +152,21 @@ void PatcherComponent::cancelGesture() {
 
 bool PatcherComponent::canSizeOpenRect(const juce::MouseEvent &e, bool &canWidth, bool &canHeight, bool &isDevice) {
   long widthOk = 1, heightOk = 1;
-  t_object *owner = view_ && object_attr_get(view_, gensym("owner"))
-                       ? static_cast<t_object *>(object_attr_getobj(view_, gensym("owner")))
+  t_object *owner = view_ && object_attr_get(view_, ps_owner)
+                       ? static_cast<t_object *>(object_attr_getobj(view_, ps_owner))
                        : nullptr;
-  if (owner && zgetfn(owner, gensym("cansizeopenrect")))
-    object_method(owner, gensym("cansizeopenrect"), &widthOk, &heightOk);
+  if (owner && zgetfn(owner, ps_cansizeopenrect))
+    object_method(owner, ps_cansizeopenrect, &widthOk, &heightOk);
   isDevice = heightOk == 0;
   double W = 0, H = 0;
   if (patcher_) {
     if (isDevice) {
-      W = object_attr_getfloat(patcher_, gensym("devicewidth"));
-      H = object_attr_getfloat(patcher_, gensym("deviceheight"));
+      W = object_attr_getfloat(patcher_, ps_devicewidth);
+      H = object_attr_getfloat(patcher_, ps_deviceheight);
     } else {
       long n = 0;
       t_atom *av = nullptr;
-      if (object_attr_getvalueof(patcher_, gensym("openrect"), &n, &av) == KERR_NONE && n >= 4) {
+      if (object_attr_getvalueof(patcher_, ps_openrect, &n, &av) == KERR_NONE && n >= 4) {
         W = atom_getfloat(av + 2);
         H = atom_getfloat(av + 3);
       }
@@ -186,14 +187,14 @@ void PatcherComponent::openRectStep(const juce::MouseEvent &e) {
   if (g_.openRectDevice) {
     t_atom v;
     atom_setfloat(&v, w);
-    jpatchercontroller_setpatcherattr(controller_, gensym("devicewidth"), 1, &v);
+    jpatchercontroller_setpatcherattr(controller_, ps_devicewidth, 1, &v);
   } else {
     t_atom v[4];
     atom_setfloat(v, r.x);
     atom_setfloat(v + 1, r.y);
     atom_setfloat(v + 2, w);
     atom_setfloat(v + 3, h);
-    jpatchercontroller_setpatcherattr(controller_, gensym("openrect"), 4, v);
+    jpatchercontroller_setpatcherattr(controller_, ps_openrect, 4, v);
   }
   notifyListeners(&PatcherComponentListener::sizedOpenRect);
 }
@@ -275,7 +276,7 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
     return touched != before;
   };
   if (boxes) {
-    const bool bglocked = patcher_ && object_attr_getlong(patcher_, gensym("bglocked")) != 0;
+    const bool bglocked = patcher_ && object_attr_getlong(patcher_, ps_bglocked) != 0;
     juce::Array<SelectableComponent *> wanted;
     for (auto &v : boxViews_) {
       auto *b = reinterpret_cast<t_jbox *>(v->getObject());
@@ -308,8 +309,8 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
 void PatcherComponent::showObjectPalette(const juce::MouseEvent &e) {
   auto p = contentToPatcher(contentPosition(e));
   double x = p.x, y = p.y;
-  if (view_ && object_attr_getchar(view_, gensym("gridsnap"))) jpatcher_snappointtogrid(patcher_, &x, &y);
-  if (patcher_ && object_attr_getchar(patcher_, gensym("integercoordinates"))) {
+  if (view_ && object_attr_getchar(view_, ps_gridsnap)) jpatcher_snappointtogrid(patcher_, &x, &y);
+  if (patcher_ && object_attr_getchar(patcher_, ps_integercoordinates)) {
     // std::round takes halves away from zero.
     x = std::round(x);
     y = std::round(y);
@@ -349,7 +350,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
     return;
   }
   g_.lockedAtPress = false;
-  if (view_) object_notify(view_, gensym("startdrag"), nullptr);
+  if (view_) object_notify(view_, ps_startdrag, nullptr);
 
   if (!g_.pendingLines.empty()) {
     t_object *first = g_.pendingLines.front().cord;
@@ -359,7 +360,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
       if (n >= 2) {
         t_atom a;
         atom_setlong(&a, g_.connectingFromOutlet ? n - 2 : 1);
-        object_method_typed(first, gensym("removesegment"), 1, &a, nullptr);
+        object_method_typed(first, ps_removesegment, 1, &a, nullptr);
       }
     } else if (!gs::command(e.mods) && hoverBoxView && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
       g_.pressEndedCords = true;
@@ -391,12 +392,12 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
     g_.openRectAtPress = {0, 0, 0, 0};
     long n = 0;
     t_atom *av = nullptr;
-    if (object_attr_getvalueof(patcher_, gensym("openrect"), &n, &av) == KERR_NONE && n >= 4)
+    if (object_attr_getvalueof(patcher_, ps_openrect, &n, &av) == KERR_NONE && n >= 4)
       g_.openRectAtPress = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
     sysmem_freeptr(av);
     if (device) {
-      g_.openRectAtPress.width = object_attr_getfloat(patcher_, gensym("devicewidth"));
-      g_.openRectAtPress.height = object_attr_getfloat(patcher_, gensym("deviceheight"));
+      g_.openRectAtPress.width = object_attr_getfloat(patcher_, ps_devicewidth);
+      g_.openRectAtPress.height = object_attr_getfloat(patcher_, ps_deviceheight);
     }
     if (controller_) {
       jpatchercontroller_begintransaction_localized(
@@ -422,7 +423,7 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
     handleDragScroll(e);
     return;
   }
-  if (getLocked() || (view_ && object_attr_getchar(view_, gensym("ismappingenabled")))) return;
+  if (getLocked() || (view_ && object_attr_getchar(view_, ps_ismappingenabled))) return;
   handleDragAutoScroll(e);
   const auto p = contentPosition(e);
   if (p == g_.lastMousePosition) return;
@@ -460,7 +461,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
         finishPendingLine(e);
       clearPress();
       g_.handScrolling = false;
-      if (view_) object_notify(view_, gensym("enddrag"), nullptr);
+      if (view_) object_notify(view_, ps_enddrag, nullptr);
       return;
     }
   } else if (g_.transactionOpen) {
@@ -491,7 +492,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
   const auto last = g_.lastMarqueeRect;
   if (!last.isEmpty()) content_->repaint(last.expanded(1));
   g_.lastMarqueeRect = {};
-  if (view_) object_notify(view_, gensym("enddrag"), nullptr);
+  if (view_) object_notify(view_, ps_enddrag, nullptr);
   if (boundsPending_) doUpdateBounds(false);
   clearPress();
 
@@ -550,7 +551,7 @@ void PatcherComponent::mouseMagnify(const juce::MouseEvent &, float scale) {
   if (getLocked() || !view_) return;
   const auto now = juce::Time::getMillisecondCounter();
   const double base = now - g_.pinchTime > 1500 || g_.pinchZoom <= 0
-                          ? object_attr_getfloat(view_, gensym("zoomfactor"))
+                          ? object_attr_getfloat(view_, ps_zoomfactor)
                           : g_.pinchZoom;
   double value = base * scale;
   if (base >= 1 && value < 1.01) value = 1.0;

@@ -9,6 +9,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/keycodes.h"
 #include "zel/object.h"
@@ -68,7 +69,7 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
   else
     updateMouseNearParameters(hit, box, detail);
   t_object *o = jbox_get_object(box->getObject());
-  return getAutoLockUnselected(box) && o && zgetfn(o, gensym("mousemove")) && (hit == HIT_BOX || hit == HIT_FRAME);
+  return getAutoLockUnselected(box) && o && zgetfn(o, ps_mousemove) && (hit == HIT_BOX || hit == HIT_FRAME);
 }
 
 bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long hitDetail,
@@ -98,10 +99,10 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
     operated = true;
   else
     operated = hit == HIT_BOX && getAutoLockUnselected(box) &&
-               (object_attr_getlong(view_, gensym("operateselected")) != 0 || !box->isSelected()) &&
+               (object_attr_getlong(view_, ps_operateselected) != 0 || !box->isSelected()) &&
                !gs::shift(e.mods) && !gs::option(e.mods);
   if (!locked && cordUnder) operated = false;
-  if (operated && view_) object_attr_setlong(view_, gensym("unlockedinteraction"), 1);
+  if (operated && view_) object_attr_setlong(view_, ps_unlockedinteraction, 1);
 
   PatcherComponent *outer = outermost(view_, this);
   if (hit != HIT_SIZE)
@@ -118,7 +119,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
     g_.mouseHistory.clear();
     addMousePositionToHistory(e);
     g_.startdragSent = true;
-    if (view_) object_notify(view_, gensym("startdrag"), nullptr);
+    if (view_) object_notify(view_, ps_startdrag, nullptr);
     return false;
   };
 
@@ -200,7 +201,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   const bool grouped = jboxgroup_boxisgrouped(box->getObject());
   g_.editOnMouseUp = box->canEdit() && (wasSelected || textOnClick) && allowEditOnClick && !gs::anyKey(e.mods) &&
                      !grouped &&
-                     (e.getNumberOfClicks() == 1 || object_attr_getlong(view_, gensym("autolockunselected")) == 0 ||
+                     (e.getNumberOfClicks() == 1 || object_attr_getlong(view_, ps_autolockunselected) == 0 ||
                       !box->boxWantsDoubleClick());
   return finish();
 }
@@ -208,7 +209,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {
   if (isCurrentlyBlockedByAnotherModalComponent()) return false;
   if (!dragging_ || !samePress(e, g_.pressSourceType, pressSourceIndex_)) return getLocked() || getAutoLockUnselected(box);
-  if (view_ && object_attr_getchar(view_, gensym("unlockedinteraction"))) return true;
+  if (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) return true;
   handleDragAutoScroll(e);
   const auto p = contentPosition(e);
   if (p == g_.lastMousePosition) return false;
@@ -227,12 +228,12 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
   if (!dragging_ || !samePress(e, g_.pressSourceType, pressSourceIndex_)) return getLocked();
   juce::Component::SafePointer<BoxComponent> self(box);
   auto release = [&]() {
-    if (g_.startdragSent && view_) object_notify(view_, gensym("enddrag"), nullptr);
+    if (g_.startdragSent && view_) object_notify(view_, ps_enddrag, nullptr);
     g_.startdragSent = false;
     clearPress();
   };
-  if (view_ && object_attr_getchar(view_, gensym("unlockedinteraction"))) {
-    object_attr_setlong(view_, gensym("unlockedinteraction"), 0);
+  if (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) {
+    object_attr_setlong(view_, ps_unlockedinteraction, 0);
     release();
     return true;
   }
@@ -301,7 +302,7 @@ bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juc
 bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box) {
   if (dragging_ && samePress(e, g_.pressSourceType, pressSourceIndex_) && !e.mods.isAnyMouseButtonDown())
     mouseUp(e, box);
-  const bool answer = (view_ && object_attr_getchar(view_, gensym("unlockedinteraction"))) ||
+  const bool answer = (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) ||
                       getAutoLockUnselected(box) || getLocked();
   if (dragging_) return answer;
   if (g_.hoverHit == HIT_OUTLET || g_.hoverHit == HIT_INLET) {

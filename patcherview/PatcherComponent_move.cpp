@@ -16,6 +16,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
@@ -43,7 +44,7 @@ double prop(juce::Component &c, const juce::Identifier &id, double fallback) {
 double roundAway(double v) { return std::round(v); }
 
 bool integerCoordinates(t_object *patcher) {
-  return patcher && object_attr_getchar(patcher, sym("integercoordinates")) != 0;
+  return patcher && object_attr_getchar(patcher, ps_integercoordinates) != 0;
 }
 
 // Through the canvas transform to whole pixels and back.
@@ -85,7 +86,7 @@ t_symbol *PatcherComponent::getRectAttribute() const {
 // ---- beginning
 
 void PatcherComponent::beginMoveSelectedBoxes(bool notify) {
-  if (view_ && object_attr_getlong(view_, sym("ismappingenabled"))) return;
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled)) return;
   long n = 0;
   t_atom *av = nullptr;
   if (getSelectedBoxes(&n, &av) != KERR_NONE || n <= 0) {
@@ -123,7 +124,7 @@ void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *nam
   // A begin while a move runs ends that move first, so its start
   // properties and transaction never leak into the new one.
   if (g_.movingBoxes) endMoveBoxes(false);
-  if (view_ && object_attr_getlong(view_, sym("ismappingenabled"))) return;
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled)) return;
   if (!g_.transactionOpen && controller_) {
     const juce::String text = juce::String(name ? name : "") + " " + str_tr(count < 2 ? "box" : "boxes");
     jpatchercontroller_begintransaction(controller_, text.toRawUTF8());
@@ -135,11 +136,11 @@ void PatcherComponent::beginMoveBoxes(long count, t_atom *boxes, const char *nam
   suspendBounds_ = 1;
   showHideWhenDragging(hideWhenDraggingLayer_.get(), false);
   for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->moveBoxBegin(this, notify);
-  if (view_) object_notify(view_, sym("startmoveboxes"), nullptr);
+  if (view_) object_notify(view_, ps_startmoveboxes, nullptr);
 }
 
 void PatcherComponent::beginSizeSelectedBoxes(bool notify, int mode) {
-  if (view_ && object_attr_getlong(view_, sym("ismappingenabled"))) return;
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled)) return;
   long n = 0;
   t_atom *av = nullptr;
   if (getSelectedBoxes(&n, &av) != KERR_NONE || n <= 0) {
@@ -161,7 +162,7 @@ void PatcherComponent::endSizeBoxes() {
 
 void PatcherComponent::beginSizeBoxes(long count, t_atom *boxes, bool notify, int mode) {
   if (g_.sizingBoxes) endSizeBoxes();
-  if (view_ && object_attr_getlong(view_, sym("ismappingenabled"))) return;
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled)) return;
   if (!g_.transactionOpen && controller_) {
     jpatchercontroller_begintransaction_localized(controller_, sym(count < 2 ? "sizebox" : "sizeboxes"));
     g_.transactionOpen = true;
@@ -188,7 +189,7 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
   const bool presentation = getPresentation();
   const bool movePatching = !presentation || g_.duplicatedByDrag;
   const bool movePresentation = presentation || g_.duplicatedByDrag;
-  t_symbol *patching = sym("patching_rect"), *pres = sym("presentation_rect");
+  t_symbol *patching = ps_patching_rect, *pres = ps_presentation_rect;
   t_object *reference = nullptr;
   double before[4] = {0, 0, 0, 0};
   for (auto &v : mv_.boxes)
@@ -318,7 +319,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
     const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
     const bool canWidth = growboth || !growy, canHeight = growy || growboth;
     const bool aspect = keep || !canWidth;
-    const bool hasFont = object_attr_get(box, sym("fontsize")) != nullptr;
+    const bool hasFont = object_attr_get(box, ps_fontsize) != nullptr;
     double cur[4];
     if (!readRect(box, attr, cur)) continue;
     const t_rect s{prop(*v, PROP_START_X, cur[0]), prop(*v, PROP_START_Y, cur[1]), prop(*v, PROP_START_WIDTH, cur[2]),
@@ -396,7 +397,7 @@ void PatcherComponent::endMoveBoxes(bool cancel) {
     notifyListeners(&PatcherComponentListener::moveBoxEnd);
     g_.movingBoxes = false;
   }
-  if (view_) object_notify(view_, sym("endmoveboxes"), nullptr);
+  if (view_) object_notify(view_, ps_endmoveboxes, nullptr);
   updateDragoverFeedback(true);
   finishMoveOrSizeObjects(cancel);
   showHideWhenDragging(hideWhenDraggingLayer_.get(), true);
@@ -469,7 +470,7 @@ void PatcherComponent::dragBoxesStep(const juce::MouseEvent &e) {
     if (gs::option(pressMods_) && !g_.duplicatedByDrag) {
       g_.duplicatedByDrag = true;
       if (!g_.transactionOpen && controller_) {
-        jpatchercontroller_begintransaction_command(controller_, sym("dup"));
+        jpatchercontroller_begintransaction_command(controller_, ps_dup);
         g_.transactionOpen = true;
       }
       const long previous = controller_ ? jpatchercontroller_disableoffset(controller_, 1) : 0;
@@ -567,10 +568,10 @@ bool PatcherComponent::handleDragBoxOverLineMouseUp() {
   const long outlet = jpatchline_get_outletnum(cord), inlet = jpatchline_get_inletnum(cord);
   long mcount = 0;
   t_atom *mids = nullptr;
-  object_attr_getvalueof(cord, sym("midpoints"), &mcount, &mids);
+  object_attr_getvalueof(cord, ps_midpoints, &mcount, &mids);
   t_jrgba colour{0, 0, 0, 1};
-  object_attr_getcolor(cord, sym("patchlinecolor"), &colour);
-  const long inherited = object_attr_getlong(cord, sym("patchlinecolor_inherited"));
+  object_attr_getcolor(cord, ps_patchlinecolor, &colour);
+  const long inherited = object_attr_getlong(cord, ps_patchlinecolor_inherited);
   clearDragBoxOverLineState();
   if (!view || !src || !dst) {
     sysmem_freeptr(mids);
@@ -597,10 +598,10 @@ bool PatcherComponent::handleDragBoxOverLineMouseUp() {
     if (!l) continue;
     t_atom a;
     atom_setobj(&a, l);
-    jpatchercontroller_setcolorattr(controller_, 1, &a, sym("patchlinecolor"), inherited, &colour);
-    if (l == first && split > 0) jpatchercontroller_setattr(controller_, 1, &a, sym("midpoints"), 0, split, mids);
+    jpatchercontroller_setcolorattr(controller_, 1, &a, ps_patchlinecolor, inherited, &colour);
+    if (l == first && split > 0) jpatchercontroller_setattr(controller_, 1, &a, ps_midpoints, 0, split, mids);
     if (l == second && pairs - split > 0)
-      jpatchercontroller_setattr(controller_, 1, &a, sym("midpoints"), 0, pairs - split, mids + split);
+      jpatchercontroller_setattr(controller_, 1, &a, ps_midpoints, 0, pairs - split, mids + split);
   }
   sysmem_freeptr(mids);
   return true;
@@ -639,7 +640,7 @@ void PatcherComponent::updateDragoverFeedback(bool final) {
     if (n == 0) return;
     all = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(n * (long)sizeof(t_atom))));
     std::copy(boxes.begin(), boxes.end(), all);
-    jpatcher_understands(patcher_, sym("testdragoverfeedback"), &n, all);
+    jpatcher_understands(patcher_, ps_testdragoverfeedback, &n, all);
   }
   if (n <= 0) {
     sysmem_freeptr(all);
@@ -683,7 +684,7 @@ void PatcherComponent::updateDragoverFeedback(bool final) {
       t_object *other = static_cast<t_object *>(atom_getobj(&hits[(size_t)i]));
       if (other == moving) continue;
       t_object *o = jbox_get_object(other);
-      if (o && object_method(o, sym("testdragoverfeedback"), moving)) {
+      if (o && object_method(o, ps_testdragoverfeedback, moving)) {
         show(v.getComponent(), other);
         answered = true;
       }
@@ -703,7 +704,7 @@ void PatcherComponent::updateDragoverFeedback(bool final) {
       if (other == moving) continue;
       t_object *o = jbox_get_object(moving);
       BoxComponent *ov = boxComponentFromBox(other);
-      if (o && ov && object_method(o, sym("testdragoverfeedback"), other)) {
+      if (o && ov && object_method(o, ps_testdragoverfeedback, other)) {
         show(ov, moving);
         collected.push_back(other);
       }

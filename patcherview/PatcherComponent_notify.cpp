@@ -7,6 +7,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcher/jbox_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/symbol.h"
 #include "zel/jbox.h"
@@ -34,7 +35,7 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
   const bool holder = nb::jboxview_display_containingview(box);
   std::unique_ptr<BoxComponent> made;
   if (holder) {
-    object_attr_setlong(box, gensym("growboth"), 1);
+    object_attr_setlong(box, ps_growboth, 1);
     made = std::make_unique<ViewHolderBoxComponent>(*this, box);
     made->setInterceptsMouseClicks(false, true);
   } else {
@@ -55,11 +56,11 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
 
   if (view_) {
     t_object *o = jbox_get_object(box);
-    if (o && zgetfn(o, gensym("newpatcherview")))
-      object_method(o, gensym("newpatcherview"), view_);
-    else if (o && zgetfn(o, gensym("internalnewpatcherview")))
-      object_method(o, gensym("internalnewpatcherview"), view_);
-    if (o && zgetfn(o, gensym("patcherview_vis"))) object_method(o, gensym("patcherview_vis"), view_);
+    if (o && zgetfn(o, ps_newpatcherview))
+      object_method(o, ps_newpatcherview, view_);
+    else if (o && zgetfn(o, ps_internalnewpatcherview))
+      object_method(o, ps_internalnewpatcherview, view_);
+    if (o && zgetfn(o, ps_patcherview_vis)) object_method(o, ps_patcherview_vis, view_);
   }
   requestBoundsUpdate();
 }

@@ -7,6 +7,7 @@
 #include "patcherview/BoxScalingComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/symbol.h"
 #include "zel/jbox.h"
@@ -24,7 +25,7 @@ namespace nb = zel::patcherview::neighbours;
 
 namespace {
 
-bool isBox(SelectableComponent *c) { return c->getType() == gensym("box"); }
+bool isBox(SelectableComponent *c) { return c->getType() == ps_box; }
 
 t_jbox *boxOf(SelectableComponent *c) { return reinterpret_cast<t_jbox *>(c->getObject()); }
 
@@ -82,7 +83,7 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *c) {
   if (!box) c->toFront(false);
   if (t_object *view = owner_->getView())
     if (t_object *attr = object_attr_get(view, gensym(box ? "selectedboxes" : "selectedlines")))
-      object_notify(view, gensym("attr_modified"), attr);
+      object_notify(view, ps_attr_modified, attr);
   updateComponent(c);
   owner_->selectionChanged();
   if (!box)
@@ -182,7 +183,7 @@ void PatcherComponent::selectionChanged() {
 }
 
 t_zel_err PatcherComponent::getSelectedBoxes(long *count, t_atom **atoms, long before, long after) {
-  if (view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0) {
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled) != 0) {
     if (count) *count = 0;
     if (atoms) *atoms = nullptr;
     return KERR_GENERIC;
@@ -191,7 +192,7 @@ t_zel_err PatcherComponent::getSelectedBoxes(long *count, t_atom **atoms, long b
 }
 
 t_zel_err PatcherComponent::getSelectedLines(long *count, t_atom **atoms) {
-  if (view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0) {
+  if (view_ && object_attr_getlong(view_, ps_ismappingenabled) != 0) {
     if (count) *count = 0;
     if (atoms) *atoms = nullptr;
     return KERR_GENERIC;
@@ -256,7 +257,7 @@ t_zel_err PatcherComponent::getHiddenLines(long *count, t_atom **atoms) {
 t_zel_err PatcherComponent::setHiddenBoxes(long count, t_atom *atoms) {
   std::vector<t_object *> boxes;
   for (auto &v : boxViews_) boxes.push_back(v->getObject());
-  for (t_object *b : boxes) object_attr_setlong(b, gensym("hidden"), listed(count, atoms, b) ? 1 : 0);
+  for (t_object *b : boxes) object_attr_setlong(b, ps_hidden, listed(count, atoms, b) ? 1 : 0);
   return KERR_NONE;
 }
 
@@ -268,13 +269,13 @@ t_zel_err PatcherComponent::setHiddenLines(long count, t_atom *atoms) {
 }
 
 bool PatcherComponent::getAutoLockUnselected(BoxComponent *box) {
-  const t_atom_long on = view_ ? object_attr_getlong(view_, gensym("autolockunselected")) : 0;
+  const t_atom_long on = view_ ? object_attr_getlong(view_, ps_autolockunselected) : 0;
   if (!box) return on != 0;
   if (on == 0) return false;
   auto *b = reinterpret_cast<t_jbox *>(box->getObject());
   if (b->ignoreclick) return false;
   t_object *o = jbox_get_object(&b->ob);
-  if (o && zgetfn(o, gensym("noautolockunselected")) && object_method(o, gensym("noautolockunselected")))
+  if (o && zgetfn(o, ps_noautolockunselected) && object_method(o, ps_noautolockunselected))
     return false;
   return true;
 }
@@ -286,7 +287,7 @@ juce::Image PatcherComponent::createPatcherSnapshot(const t_rect *area, bool sel
     getHiddenBoxes(&hiddenBoxCount, &hiddenBoxes);
     getHiddenLines(&hiddenLineCount, &hiddenLines);
     for (auto &v : boxViews_)
-      if (!v->isSelected()) object_attr_setlong(v->getObject(), gensym("hidden"), 1);
+      if (!v->isSelected()) object_attr_setlong(v->getObject(), ps_hidden, 1);
     for (auto &c : cordViews_) {
       auto *a = boxComponentFromBox(jpatchline_get_box1(c->getObject()));
       auto *b = boxComponentFromBox(jpatchline_get_box2(c->getObject()));
@@ -294,7 +295,7 @@ juce::Image PatcherComponent::createPatcherSnapshot(const t_rect *area, bool sel
     }
   }
 
-  const bool mapping = view_ && object_attr_getlong(view_, gensym("ismappingenabled")) != 0;
+  const bool mapping = view_ && object_attr_getlong(view_, ps_ismappingenabled) != 0;
   long selBoxCount = 0, selLineCount = 0;
   t_atom *selBoxes = nullptr, *selLines = nullptr;
   if (!mapping) {

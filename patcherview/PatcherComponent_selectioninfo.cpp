@@ -3,6 +3,7 @@
 // cords, counting each property the summary names.
 
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatchline.h"
@@ -22,25 +23,25 @@ bool understands(t_object *box, const char *message) {
 }
 
 t_symbol *colourAttrOf(t_object *x) {
-  t_symbol *name = object_attr_get(x, sym("colorattrname")) ? object_attr_getsym(x, sym("colorattrname")) : nullptr;
-  return name && name != sym("") ? name : sym("color");
+  t_symbol *name = object_attr_get(x, ps_colorattrname) ? object_attr_getsym(x, ps_colorattrname) : nullptr;
+  return name && name != ps_ ? name : ps_color;
 }
 
 bool styled(t_object *x) {
-  t_symbol *mapped = object_attr_attrname_forstylemap(x, sym("color"));
-  return mapped && mapped != sym("");
+  t_symbol *mapped = object_attr_attrname_forstylemap(x, ps_color);
+  return mapped && mapped != ps_;
 }
 
 // The class a subpatcher box's object has in the patcher's name space.
 t_symbol *subpatcherClass(t_object *patcher) {
-  t_symbol *ns = patcher ? object_attr_getsym(patcher, sym("classnamespace")) : nullptr;
-  if (!ns || ns == sym("") || ns == sym("box")) return sym("jpatcher");
-  return ns == sym("quox") ? sym("p") : sym("kel");
+  t_symbol *ns = patcher ? object_attr_getsym(patcher, ps_classnamespace) : nullptr;
+  if (!ns || ns == ps_ || ns == ps_box) return ps_jpatcher;
+  return ns == ps_quox ? ps_p : ps_kel;
 }
 
 long tapFlags(t_object *cord) {
   t_object *tap = jpatchline_get_wiretap(cord);
-  return tap && zgetfn(tap, sym("getflags")) ? (long)(t_ptr_int)object_method(tap, sym("getflags")) : 0;
+  return tap && zgetfn(tap, ps_getflags) ? (long)(t_ptr_int)object_method(tap, ps_getflags) : 0;
 }
 
 void countBox(t_pvselinfo &i, t_object *box, t_symbol *subclass) {
@@ -50,7 +51,7 @@ void countBox(t_pvselinfo &i, t_object *box, t_symbol *subclass) {
   ++i.boxes;
   i.hiddenboxes += hidden;
   i.clickableboxes += !ignore;
-  i.settableignoreclickboxes += ignore && object_attr_usercanset(box, sym("ignoreclick")) != 0;
+  i.settableignoreclickboxes += ignore && object_attr_usercanset(box, ps_ignoreclick) != 0;
   i.backgroundboxes += jbox_get_background(box) != 0;
   i.styledcolorboxes += object_attr_getcolor(box, colourAttrOf(box), &c) != KERR_NONE || styled(box);
   i.infoboxes += understands(box, "info");
@@ -120,7 +121,7 @@ bool PatcherComponent::getColorOfSelection(t_jrgba *colour) {
   if (!x) return false;
   t_jrgba c{};
   if (object_attr_getcolor(x, colourAttrOf(x), &c) != KERR_NONE && styled(x))
-    object_attr_getcolor(x, object_attr_attrname_forstylemap(x, sym("color")), &c);
+    object_attr_getcolor(x, object_attr_attrname_forstylemap(x, ps_color), &c);
   if (colour) *colour = c;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -25,7 +26,7 @@ bool patcherColour(t_object *patcher, const char *name, juce::Colour &out) {
   return true;
 }
 
-t_object *application() { return gensym("zel")->s_thing; }
+t_object *application() { return ps_zel->s_thing; }
 
 // Colours are made opaque when the window is opaque and this canvas is the
 // one its frame shows.
@@ -123,14 +124,14 @@ void PatcherViewport::paint(juce::Graphics &g) {
 
 bool PatcherViewport::keyPressed(const juce::KeyPress &key) {
   t_object *app = application();
-  if (app && object_attr_getlong(app, gensym("arrowkeysscrollpatcher"))) return juce::Viewport::keyPressed(key);
+  if (app && object_attr_getlong(app, ps_arrowkeysscrollpatcher)) return juce::Viewport::keyPressed(key);
   return false;
 }
 
 void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &) {
   overlay_.setBounds(getLocalBounds());
   t_object *view = canvas_.getView();
-  if (view && zgetfn(view, gensym("visiblecanvasrectnotify"))) object_method(view, gensym("visiblecanvasrectnotify"));
+  if (view && zgetfn(view, ps_visiblecanvasrectnotify)) object_method(view, ps_visiblecanvasrectnotify);
   if (auto *c = getViewedComponent()) c->repaint();
 }
 
@@ -166,7 +167,7 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
   if (canvas_.getLocked()) {
     juce::Colour c = juce::Colours::white;
     patcherColour(patcher, "locked_bgcolor", c);
-    const bool held = view && zgetfn(view, gensym("getholder")) && object_method(view, gensym("getholder"));
+    const bool held = view && zgetfn(view, ps_getholder) && object_method(view, ps_getholder);
     if (!held) c = nb::jpatcher_bgcolor_override(patcher, c);
     g.fillAll(forced ? c.withAlpha(1.0f) : c);
     return;
@@ -175,17 +176,17 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
   if (forced) bg = bg.withAlpha(1.0f);
 
   const bool presentation = canvas_.getPresentation();
-  const bool opens = patcher && object_attr_getlong(patcher, gensym("openinpresentation")) != 0;
+  const bool opens = patcher && object_attr_getlong(patcher, ps_openinpresentation) != 0;
   const bool sameMode = presentation == opens;
   const auto &zoom = canvas_.getZoomController();
   const auto origin = zoom.canvasToContent(0, 0);
   juce::Point<int> corner(getWidth(), getHeight());
   juce::RectangleList<int> outside;
   if (sameMode) {
-    const double dw = patcher ? object_attr_getfloat(patcher, gensym("devicewidth")) : 0;
-    const double dh = patcher ? object_attr_getfloat(patcher, gensym("deviceheight")) : 0;
+    const double dw = patcher ? object_attr_getfloat(patcher, ps_devicewidth) : 0;
+    const double dh = patcher ? object_attr_getfloat(patcher, ps_deviceheight) : 0;
     double open[4] = {0, 0, 0, 0};
-    if (!patcher || object_attr_getdouble_array(patcher, gensym("openrect"), 4, open) < 4) open[2] = open[3] = 0;
+    if (!patcher || object_attr_getdouble_array(patcher, ps_openrect, 4, open) < 4) open[2] = open[3] = 0;
     if (dw != 0 || open[2] > 0 || dh != 0 || open[3] > 0) {
       const double W = dw != 0 ? dw : open[2];
       const double H = dh != 0 ? dh : open[3];
@@ -230,7 +231,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent() {
     return;
   }
   t_object *view = canvas_.getView();
-  const bool lines = view && object_attr_getlong(view, gensym("grid")) != 0;
+  const bool lines = view && object_attr_getlong(view, ps_grid) != 0;
   if (tile_.isValid() && cw == cellW_ && ch == cellH_ && lines == tileLines_ && bg == tileBackground_ &&
       (wantOpaqueTile_ && bg.isOpaque()) == tileOpaque_)
     return;
@@ -309,7 +310,7 @@ void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
   t_object *view = canvas_.getView();
   if (view && nb::canvas_drag_active(&canvas_)) {
     double r[4] = {0, 0, 0, 0};
-    if (object_attr_getdouble_array(view, gensym("visiblecanvasrect"), 4, r) == 4) {
+    if (object_attr_getdouble_array(view, ps_visiblecanvasrect, 4, r) == 4) {
       const auto &zoom = canvas_.getZoomController();
       const auto a = zoom.canvasToContent(r[0], r[1]);
       const auto b = zoom.canvasToContent(r[0] + r[2], r[1] + r[3]);

@@ -10,6 +10,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "patcher/jpatchline_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatchline_draw.h"
@@ -60,7 +61,7 @@ PatchlineComponent::~PatchlineComponent() {
   while (!handles_.empty()) handles_.pop_back();
 }
 
-t_symbol *PatchlineComponent::getType() { return gensym("patchline"); }
+t_symbol *PatchlineComponent::getType() { return ps_patchline; }
 
 juce::Array<juce::Point<double>> PatchlineComponent::points() {
   juce::Array<juce::Point<double>> out;
@@ -69,7 +70,7 @@ juce::Array<juce::Point<double>> PatchlineComponent::points() {
   const long n = jpatchline_get_nummidpoints(cord_);
   if (n > 0) {
     std::vector<double> mid((size_t)(2 * n));
-    if (object_attr_getdouble_array(cord_, gensym("midpoints"), 2 * n, mid.data()) == 2 * n)
+    if (object_attr_getdouble_array(cord_, ps_midpoints, 2 * n, mid.data()) == 2 * n)
       for (long i = 0; i < n; ++i) out.add({mid[(size_t)(2 * i)], mid[(size_t)(2 * i + 1)]});
   }
   if (jpatchline_get_endpoint(cord_, &x, &y) == 0) out.add({x, y});
@@ -78,8 +79,8 @@ juce::Array<juce::Point<double>> PatchlineComponent::points() {
 
 void PatchlineComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
   t_rect r{0, 0, 0, 0};
-  if (zgetfn(cord_, gensym("getbounds"))) {
-    object_method(cord_, gensym("getbounds"), &r);
+  if (zgetfn(cord_, ps_getbounds)) {
+    object_method(cord_, ps_getbounds, &r);
     x = r.x, y = r.y, width = r.width, height = r.height;
     return;
   }
@@ -107,7 +108,7 @@ juce::AffineTransform PatchlineComponent::canvasToLocal() const {
 
 void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
   t_object *view = getCanvas().getView();
-  if (!view || !zgetfn(cord_, gensym("paint"))) return;
+  if (!view || !zgetfn(cord_, ps_paint)) return;
   if (mouseOver_) {
     if (t_jpath *stroked = jpatchline_getstrokedpath(cord_)) {
       juce::Path shadow(jgraphics_juce_path_from_path(stroked));
@@ -122,7 +123,7 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
   const long selected = isSelected() && !nb::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
   t_jgraphics *was = patcherview_get_jgraphics(view);
   patcherview_set_jgraphics(view, jg);
-  object_method(cord_, gensym("paint"), view, (void *)(t_ptr_int)selected, (void *)(t_ptr_int)(mouseOver_ ? 1 : 0));
+  object_method(cord_, ps_paint, view, (void *)(t_ptr_int)selected, (void *)(t_ptr_int)(mouseOver_ ? 1 : 0));
   patcherview_set_jgraphics(view, was);
   jgraphics_destroy(jg);
 }
@@ -148,7 +149,7 @@ std::vector<juce::Point<double>> allPoints(t_object *cord) {
   std::vector<juce::Point<double>> out;
   long n = 0;
   t_atom *av = nullptr;
-  if (object_attr_getvalueof(cord, gensym("allpoints"), &n, &av) != KERR_NONE) return out;
+  if (object_attr_getvalueof(cord, ps_allpoints, &n, &av) != KERR_NONE) return out;
   for (long i = 0; i + 1 < n; i += 2) out.push_back({atom_getfloat(av + i), atom_getfloat(av + i + 1)});
   if (av) sysmem_freeptr(av);
   return out;
@@ -215,10 +216,10 @@ void PatchlineComponent::setMouseIsOver(bool over) {
 
 bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment) {
   if (segment) *segment = -1;
-  if (!zgetfn(cord_, gensym("hittest"))) return false;
+  if (!zgetfn(cord_, ps_hittest)) return false;
   // The path is built on demand by a bounds query; hit tests never build.
   t_rect bounds{};
-  object_method(cord_, gensym("getbounds"), &bounds);
+  object_method(cord_, ps_getbounds, &bounds);
   const auto inverse = canvasToLocal().inverted();
   const auto area = r.toFloat().transformedBy(inverse);
   t_atom av[4], rv;
@@ -227,7 +228,7 @@ bool PatchlineComponent::intersects(const juce::Rectangle<int> &r, int *segment)
   atom_setfloat(av + 2, area.getWidth());
   atom_setfloat(av + 3, area.getHeight());
   atom_setlong(&rv, -1);
-  if (object_method_typed(cord_, gensym("hittest"), 4, av, &rv) != KERR_NONE) return false;
+  if (object_method_typed(cord_, ps_hittest, 4, av, &rv) != KERR_NONE) return false;
   const long hit = (long)atom_getlong(&rv);
   if (segment) *segment = (int)hit;
   return hit >= 0;

@@ -8,6 +8,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatchlineComponent.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jpatchline_draw.h"
 #include "zel/object_attr.h"
@@ -27,7 +28,7 @@ constexpr double kSegment = 6.0;
 long pointCount(t_object *cord, double *first = nullptr, double *last = nullptr) {
   long n = 0;
   t_atom *av = nullptr;
-  if (!cord || object_attr_getvalueof(cord, gensym("allpoints"), &n, &av) != KERR_NONE) return 0;
+  if (!cord || object_attr_getvalueof(cord, ps_allpoints, &n, &av) != KERR_NONE) return 0;
   const long points = n / 2;
   if (points > 0 && first) first[0] = atom_getfloat(av), first[1] = atom_getfloat(av + 1);
   if (points > 0 && last)

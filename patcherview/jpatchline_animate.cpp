@@ -15,6 +15,7 @@
 #include "zel/clock.h"
 #include "zel/defer.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/jkeyboard.h"
 #include "zel/jpatchline.h"
 #include "zel/linklist.h"
@@ -87,7 +88,7 @@ CurvedAnimator *animator() {
   if (!g_animatorClass) {
     t_class *c = class_new("jpatchlineanimator", nullptr, asMethod(animatorFree), sizeof(CurvedAnimator), nullptr, 0);
     if (!c) return nullptr;
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_animatorClass = c;
   }
   auto *x = static_cast<CurvedAnimator *>(object_alloc(g_animatorClass));

@@ -11,6 +11,7 @@
 #include "zel/class.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatchline.h"
 #include "zel/object.h"
@@ -36,7 +37,7 @@ constexpr float kHitTolerance = 1.0f;
 t_atom_long wiggleTime() {
   const t_eventcontext *ec = eventcontext_get();
   if (!ec || ec->ec_class != EVENTCONTEXT_CLASS_UI) return 0;
-  return gensym("zel")->s_thing ? preferences_getlong("wiggletime") : kDefaultWiggleMs;
+  return ps_zel->s_thing ? preferences_getlong("wiggletime") : kDefaultWiggleMs;
 }
 
 struct Pt {

@@ -16,6 +16,7 @@
 #include "zel/class.h"
 #include "zel/class_registration.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_method.h"
 #include "zel/object.h"
@@ -57,7 +58,7 @@ void initPaintMethod(Patchline *x) {
 
 t_zel_err setDefpaintmethod(Patchline *x, t_object *, long ac, t_atom *av) {
   x->paintmethod = ac > 0 && av ? atom_getsym(av) : nullptr;
-  if (x->paintmethod == gensym("")) x->paintmethod = nullptr;
+  if (x->paintmethod == ps_) x->paintmethod = nullptr;
   initPaintMethod(x);
   return KERR_NONE;
 }
@@ -70,10 +71,10 @@ t_zel_err getPaintcolor(Patchline *x, t_object *, long *ac, t_atom **av) {
     Patcher *p = zel::patcher::asPatcher(x->patcher);
     if (p && x->paintfn == multichannelMethod()) {
       c = p->default_multichannelplcolor;
-      jpatcher_getdefaultcolor(x->patcher, gensym("default_multichannelplcolor"), &c);
+      jpatcher_getdefaultcolor(x->patcher, ps_default_multichannelplcolor, &c);
     } else if (p && x->paintfn == signalMethod()) {
       c = p->default_sigplcolor;
-      jpatcher_getdefaultcolor(x->patcher, gensym("default_sigplcolor"), &c);
+      jpatcher_getdefaultcolor(x->patcher, ps_default_sigplcolor, &c);
     }
   }
   const double v[4] = {c.red, c.green, c.blue, c.alpha};
@@ -92,9 +93,9 @@ t_zel_err setWiretapInfo(Patchline *x, t_object *, long ac, t_atom *av) {
   if (ac < 2 || !av) return KERR_NONE;
   const t_atom_long id = atom_getlong(av), flags = atom_getlong(av + 1);
   if (id || flags)
-    object_method(&x->ob, gensym("addwiretap"), (void *)(t_ptr_int)id, (void *)(t_ptr_int)flags);
+    object_method(&x->ob, ps_addwiretap, (void *)(t_ptr_int)id, (void *)(t_ptr_int)flags);
   else
-    object_method(&x->ob, gensym("removewiretap"));
+    object_method(&x->ob, ps_removewiretap);
   return KERR_NONE;
 }
 
@@ -104,12 +105,12 @@ void pulsate(Patchline *x, t_atom_long on) {
 }
 
 void addAttributes(t_class *c) {
-  t_object *tap = attr_offset_array_new("wiretap_info", gensym("long"), 2, 0, asMethod(getWiretapInfo),
+  t_object *tap = attr_offset_array_new("wiretap_info", ps_long, 2, 0, asMethod(getWiretapInfo),
                                         asMethod(setWiretapInfo), 0, 0);
   class_addattr(c, tap);
   zel::patcher::attrs::addAttr(c, "defpaintmethod", "symbol", 0, nullptr, asMethod(setDefpaintmethod),
                                (long)offsetof(Patchline, paintmethod));
-  class_addattr(c, attr_offset_array_new("paintcolor", gensym("atom"), 4, kReadOnly, asMethod(getPaintcolor),
+  class_addattr(c, attr_offset_array_new("paintcolor", ps_atom, 4, kReadOnly, asMethod(getPaintcolor),
                                          nullptr, 0, 0));
 }
 
@@ -127,8 +128,8 @@ PaintMethod *findPaintMethod(t_symbol *type) {
   return found == registry().end() || !found->second->fn ? nullptr : found->second.get();
 }
 
-PaintMethod *signalMethod() { return findPaintMethod(gensym("signal")); }
-PaintMethod *multichannelMethod() { return findPaintMethod(gensym("multichannelsignal")); }
+PaintMethod *signalMethod() { return findPaintMethod(ps_signal); }
+PaintMethod *multichannelMethod() { return findPaintMethod(ps_multichannelsignal); }
 
 DrawParams paramsOf(const Patchline *x) {
   DrawParams d;

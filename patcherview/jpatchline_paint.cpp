@@ -9,6 +9,7 @@
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/patcherview.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
@@ -241,11 +242,11 @@ void probeDashes(long counter, double *out) {
 void addPaintMethods(t_class *c) {
   class_addmethod(c, asMethod(paint), "paint", atomtype_cant, 0);
   constexpr double kStored = 3.0;
-  jpatchline_addpaintmethod(gensym("signal"), paintSignal, kStored, kStored);
+  jpatchline_addpaintmethod(ps_signal, paintSignal, kStored, kStored);
   jpatchline_addpaintmethod(gensym("rvx_matrix"), paintMatrix, kStored, kStored);
-  jpatchline_addpaintmethod(gensym("rvx_gl_texture"), paintTexture, kStored, kStored);
-  jpatchline_addpaintmethod(gensym("rvx_geometry"), paintGeometry, kStored, kStored);
-  jpatchline_addpaintmethod(gensym("multichannelsignal"), paintMultichannel, kStored, kStored);
+  jpatchline_addpaintmethod(ps_rvx_gl_texture, paintTexture, kStored, kStored);
+  jpatchline_addpaintmethod(ps_rvx_geometry, paintGeometry, kStored, kStored);
+  jpatchline_addpaintmethod(ps_multichannelsignal, paintMultichannel, kStored, kStored);
 }
 
 }  // namespace zel::patcherview::cords

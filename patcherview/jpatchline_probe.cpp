@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -168,7 +169,7 @@ void getChannels(Patchline *x, t_symbol *name, t_atom_long *result) {
     if (!m) continue;
     zel::invoke<void>(m, p.owner, p.ordinal, result);
     if (*result != 0) return;
-    if (method outs = zgetfn(p.owner, gensym("multichanneloutputs")))
+    if (method outs = zgetfn(p.owner, ps_multichanneloutputs))
       *result = zel::invoke<t_atom_long>(outs, p.owner, p.ordinal);
     if (*result == 0) *result = 1;
     return;
@@ -190,7 +191,7 @@ void addWiretap(Patchline *x, t_atom_long id, t_atom_long flags) {
   if (!tap) return;
   x->wiretap = tap;
   x->wpid = nb::wiretap_get_id(tap);
-  object_attach_byptr_register(&x->ob, tap, gensym("nobox"));
+  object_attach_byptr_register(&x->ob, tap, ps_nobox);
   announce(x, "addwiretap");
 }
 
@@ -216,8 +217,8 @@ void disableWiretap(Patchline *x) {
 
 void appendWiretap(Patchline *x, t_dictionary *d) {
   if (!x->wiretap || !d) return;
-  dictionary_appendlong(d, gensym("watchpoint_id"), nb::wiretap_get_id(x->wiretap));
-  dictionary_appendlong(d, gensym("watchpoint_flags"), nb::wiretap_get_flags(x->wiretap));
+  dictionary_appendlong(d, ps_watchpoint_id, nb::wiretap_get_id(x->wiretap));
+  dictionary_appendlong(d, ps_watchpoint_flags, nb::wiretap_get_flags(x->wiretap));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "zel/astar.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
@@ -193,7 +194,7 @@ t_atom_long route(Patchline *x) {
     atom_setfloat(&av[2 * i], pts[i].x);
     atom_setfloat(&av[2 * i + 1], pts[i].y);
   }
-  object_attr_setvalueof(&x->ob, gensym("midpoints"), (long)av.size(), av.data());
+  object_attr_setvalueof(&x->ob, ps_midpoints, (long)av.size(), av.data());
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/eventcontext.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jfont.h"
 #include "zel/keycodes.h"
 #include "zel/linklist.h"
@@ -65,7 +66,7 @@ class PatcherviewMouseListener : public juce::MouseListener {
     t_pt p;
     long mods = 0;
     if (!getMouseCoordinatesAndModifiers(e, p, mods)) return;
-    t_symbol *s = gensym("mousewheel");
+    t_symbol *s = ps_mousewheel;
     if (method m = object_method_direct_getmethod(client_, s)) {
       auto *target = static_cast<t_object *>(object_method_direct_getobject(client_, s));
       reinterpret_cast<void (*)(t_object *, t_object *, t_pt, long, double, double)>(m)(

@@ -9,6 +9,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/simpleprefs.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -39,7 +40,7 @@ juce::Colour theme_colour(const char *name, juce::Colour fallback) {
 bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect) {
   auto *b = zel::patcher::asBox(box);
   if (!b || !rect) return false;
-  const bool presentation = view && object_attr_getlong(view, gensym("presentation")) != 0;
+  const bool presentation = view && object_attr_getlong(view, ps_presentation) != 0;
   const double *r = presentation ? b->presentation_rect : b->patching_rect;
   *rect = {r[0], r[1], r[2], r[3]};
   return true;
@@ -108,8 +109,8 @@ void takeBox(t_object *box, Span *s) {
 long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out) {
   auto *p = zel::patcher::asPatcher(patcher);
   if (!p || !out) return -1;
-  Span s{view && object_attr_getlong(view, gensym("locked")) != 0,
-         view && object_attr_getlong(view, gensym("presentation")) != 0, false, 0, 0, 0, 0};
+  Span s{view && object_attr_getlong(view, ps_locked) != 0,
+         view && object_attr_getlong(view, ps_presentation) != 0, false, 0, 0, 0, 0};
   if (count > 0 && boxes) {
     for (long i = 0; i < count; ++i)
       if (boxes[i].a_type == atomtype_obj) takeBox(static_cast<t_object *>(atom_getobj(&boxes[i])), &s);

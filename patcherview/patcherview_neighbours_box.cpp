@@ -9,6 +9,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/patcherview.h"
 #include "zel/atom.h"
 #include "zel/object_attr.h"
@@ -29,7 +30,7 @@ namespace {
 
 PatcherComponent *canvasFor(t_object *view) {
   PatcherComponent *c = nullptr;
-  if (view && zgetfn(view, gensym("patchercomponent"))) object_method(view, gensym("patchercomponent"), &c);
+  if (view && zgetfn(view, ps_patchercomponent)) object_method(view, ps_patchercomponent, &c);
   return c;
 }
 
@@ -42,7 +43,7 @@ t_class *boxlayerClass() {
   static t_class *c = [] {
     t_class *k = class_new(
         "boxlayer", zel::asMethod(+[](t_symbol *name) -> void * {
-          static t_class *self = class_findbyname(gensym("nobox"), gensym("boxlayer"));
+          static t_class *self = class_findbyname(ps_nobox, ps_boxlayer);
           auto *x = static_cast<BoxLayer *>(object_alloc(self));
           if (!x) return nullptr;
           x->name = name;
@@ -62,7 +63,7 @@ t_class *boxlayerClass() {
                       ++x->invalidations;
                     }),
                     "invalidate", 0);
-    class_register(gensym("nobox"), k);
+    class_register(ps_nobox, k);
     return k;
   }();
   return c;
@@ -73,14 +74,14 @@ thread_local long t_gestureKind = 0;
 }  // namespace
 
 BoxLayer *boxlayer_cast(t_object *layer) {
-  return layer && object_classname(layer) == gensym("boxlayer") ? reinterpret_cast<BoxLayer *>(layer) : nullptr;
+  return layer && object_classname(layer) == ps_boxlayer ? reinterpret_cast<BoxLayer *>(layer) : nullptr;
 }
 
 t_object *boxlayer_new(t_symbol *name) {
   boxlayerClass();
   t_atom a;
   atom_setsym(&a, name);
-  return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("boxlayer"), 1, &a));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, ps_boxlayer, 1, &a));
 }
 
 t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height) {
@@ -129,7 +130,7 @@ long jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
   t_object *p = jbox_get_patcher(box);
   for (t_object *w = p ? jpatcher_get_firstview(p) : nullptr; w;) {
     invalidateIn(w);
-    w = zgetfn(w, gensym("getnextview")) ? static_cast<t_object *>(object_method(w, gensym("getnextview"))) : nullptr;
+    w = zgetfn(w, ps_getnextview) ? static_cast<t_object *>(object_method(w, ps_getnextview)) : nullptr;
   }
   return 0;
 }
@@ -182,7 +183,7 @@ bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxC
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {
   t_object *view = canvas.getView();
   return canvas.getLocked() || (box && canvas_current_use_box(canvas) == box) ||
-         (view && object_attr_getchar(view, gensym("unlockedinteraction")));
+         (view && object_attr_getchar(view, ps_unlockedinteraction));
 }
 
 void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box) { canvas.mouseUp(e, box); }
@@ -192,12 +193,12 @@ bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::Key
   auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, long, long)>(object, selector, &self);
   if (!fn) return false;
   t_object *view = canvas.getView();
-  if (view) object_notify(view, gensym("keymessage_begin"), object);
+  if (view) object_notify(view, ps_keymessage_begin, object);
   const long code = zel_keycode_from_juce_keycode(key.getKeyCode());
   const long mods = zel::uikit::zel_modifiers_from_keypress(key);
   const long character = zel::uikit::zel_character_from_juce_keypress(key);
   const bool handled = fn(self, view, code, mods, character) != 0;
-  if (view) object_notify(view, gensym("keymessage_end"), object);
+  if (view) object_notify(view, ps_keymessage_end, object);
   return handled;
 }
 

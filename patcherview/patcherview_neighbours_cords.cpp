@@ -11,6 +11,7 @@
 #include "zel/class.h"
 #include "zel/clock.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
@@ -69,7 +70,7 @@ void tick(Animator *x) {
     const double progress = t.duration > 0 ? std::min(1.0, std::max(0.0, (now - t.start) / t.duration)) : 1.0;
     const bool finished = progress >= 1.0;
     if (finished) dropTask(x, t.id);
-    if (method fn = zgetfn(t.owner, gensym("animate"))) zel::invoke<void>(fn, t.owner, t.record, finished ? 1L : 0L, progress);
+    if (method fn = zgetfn(t.owner, ps_animate)) zel::invoke<void>(fn, t.owner, t.record, finished ? 1L : 0L, progress);
   }
   if (x->tasks->empty()) {
     animators().erase(x->patcher);
@@ -84,7 +85,7 @@ void animatorClassInit() {
   t_class *c = class_new("jpatcheranimator", nullptr, zel::asMethod(animatorFree), sizeof(Animator),
                          nullptr, 0);
   if (!c) return;
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_animator = c;
 }
 
@@ -164,7 +165,7 @@ t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_o
   if (!g_tap) {
     t_class *c = class_new("wiretap", nullptr, zel::asMethod(tapFree), sizeof(Tap), nullptr, 0);
     if (!c) return nullptr;
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_tap = c;
   }
   const long got = freeTapId(id);

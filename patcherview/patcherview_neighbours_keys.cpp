@@ -5,6 +5,7 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_register.h"
@@ -14,8 +15,8 @@
 namespace zel::patcherview::neighbours {
 
 bool parameter_api_objectisparameter(t_object *object) {
-  return object && object_attr_get(object, gensym("parameter_enable")) &&
-         object_attr_getlong(object, gensym("parameter_enable")) != 0;
+  return object && object_attr_get(object, ps_parameter_enable) &&
+         object_attr_getlong(object, ps_parameter_enable) != 0;
 }
 
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on) {
@@ -24,7 +25,7 @@ void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on) {
     if (!x) continue;
     x->ismappingenabled = on ? 1 : 0;
     if (x->canvas) x->canvas->patcherviewnotify_mappingenabled(on != 0, kind, juce::Colours::transparentBlack);
-    if (t_object *attr = object_attr_get(v, gensym("ismappingenabled"))) object_notify(v, gensym("attr_modified"), attr);
+    if (t_object *attr = object_attr_get(v, ps_ismappingenabled)) object_notify(v, ps_attr_modified, attr);
   }
 }
 

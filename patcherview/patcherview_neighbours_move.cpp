@@ -12,6 +12,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -43,7 +44,7 @@ t_atom boxEntry(t_object *box) {
   for (const char *key : {"id", "varname"})
     if (dictionary_hasentry(d, gensym(key))) dictionary_deleteentry(d, gensym(key));
   t_dictionary *entry = dictionary_new();
-  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(d));
+  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
   t_atom a;
   atom_setobj(&a, entry);
   return a;

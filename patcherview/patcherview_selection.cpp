@@ -18,6 +18,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/jkeyboard.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
@@ -187,12 +188,12 @@ t_object *patcherview_showboxes(t_object *view, long count, t_atom *boxes, t_ato
     if (!box) continue;
     if (tinge) {
       t_object *shown = nullptr;
-      if (zgetfn(box, gensym("tingeaction")))
-        object_method(box, gensym("tingeaction"), actions ? actions + i : nullptr, &shown);
+      if (zgetfn(box, ps_tingeaction))
+        object_method(box, ps_tingeaction, actions ? actions + i : nullptr, &shown);
       if (shown) continue;
     }
     t_object *self = nullptr;
-    if (object_obex_lookup(box, gensym("#B"), &self) != KERR_NONE || !self) continue;
+    if (object_obex_lookup(box, ps_pound_B, &self) != KERR_NONE || !self) continue;
     t_atom a;
     atom_setobj(&a, self);
     collected.push_back(a);
@@ -220,14 +221,14 @@ void patcherview_doinsert(t_object *view, t_dictionary *box) {
   t_dictionary *entry = dictionary_new();
   if (!entry) return;
   // By reference: the caller keeps and frees the box dictionary.
-  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(box));
+  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(box));
   t_atom a;
   atom_setobj(&a, entry);
   jpatchercontroller_setautoeditnextbox(controller);
   jpatchercontroller_setpatcherview(controller, view);
   jpatchercontroller_newobjects(controller, flags, 1, &a);
   jpatchercontroller_setpatcherview(controller, nullptr);
-  dictionary_chuckentry(entry, gensym("box"));
+  dictionary_chuckentry(entry, ps_box);
   freeobject(reinterpret_cast<t_object *>(entry));
 }
 
@@ -236,7 +237,7 @@ t_object *patcherview_inserttextobj_autocomplete(t_object *view, long count, t_a
   t_patcherview *x = asView(view);
   t_object *controller = x ? jpatcher_get_controller(x->patcher) : nullptr;
   if (!controller) return nullptr;
-  t_symbol *text = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : gensym("");
+  t_symbol *text = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : ps_;
   if (x->canvas) x->canvas->endEditBox();
   t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zelclass newobj @orderfront 1", point.x,
                                        point.y);

@@ -7,6 +7,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"
@@ -153,6 +154,6 @@ void addShowMethods(t_class *c) {
 }  // namespace zel::patcherview
 
 extern "C" void patcherview_invis(t_object *view) {
-  if (view && object_classname(view) == gensym("patcherview"))
+  if (view && object_classname(view) == ps_patcherview)
     zel::patcherview::patcherview_doinvis(reinterpret_cast<t_patcherview *>(view));
 }

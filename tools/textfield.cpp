@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jtextlayout.h"
@@ -54,15 +55,15 @@ bool layoutDeferred(t_textfield *x) {
 }
 
 bool inPresentation(t_textfield *x) {
-  return x->owner && object_attr_getlong(x->owner, sym("presentation")) != 0;
+  return x->owner && object_attr_getlong(x->owner, ps_presentation) != 0;
 }
 
 // The box as typed, before its "#" arguments were replaced; null when none.
 const char *frozenText(t_textfield *x) {
-  if (!x->owner || !object_attr_get(x->owner, sym("frozen_text"))) return nullptr;
-  auto *frozen = static_cast<t_object *>(object_attr_getobj(x->owner, sym("frozen_text")));
-  if (!frozen || !zgetfn(frozen, sym("getptr"))) return nullptr;
-  return static_cast<const char *>(object_method(frozen, sym("getptr")));
+  if (!x->owner || !object_attr_get(x->owner, ps_frozen_text)) return nullptr;
+  auto *frozen = static_cast<t_object *>(object_attr_getobj(x->owner, ps_frozen_text));
+  if (!frozen || !zgetfn(frozen, ps_getptr)) return nullptr;
+  return static_cast<const char *>(object_method(frozen, ps_getptr));
 }
 
 t_jfont *makeFont(t_textfield *x) {
@@ -147,21 +148,21 @@ void *fieldNew(t_symbol *, long argc, t_atom *argv) {
   const double colour[4] = {0, 0, 0, 1}, margins[4] = {4, 3, 4, 3};
   std::memcpy(x->textcolor, colour, sizeof colour);
   std::memcpy(x->textmargins, margins, sizeof margins);
-  x->emptytext = gensym("");
+  x->emptytext = ps_;
   x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = x->justification = 1;
   // Registered under a fresh name, and hearing its own notices, as
   // attaching to itself would make it without the look-ups.
-  if (object_register(sym("nobox"), symbol_unique(), x) == x) object_obex_autostimulate_set(x, 1);
+  if (object_register(ps_nobox, symbol_unique(), x) == x) object_obex_autostimulate_set(x, 1);
   if (argc > 1 && argv[1].a_type == atomtype_obj) {
     auto *d = static_cast<t_object *>(atom_getobj(argv + 1));
     t_atom text;
-    if (d && object_classname(d) == sym("dictionary") &&
-        dictionary_getatom(reinterpret_cast<t_dictionary *>(d), sym("text"), &text) == KERR_NONE) {
+    if (d && object_classname(d) == ps_dictionary &&
+        dictionary_getatom(reinterpret_cast<t_dictionary *>(d), ps_text, &text) == KERR_NONE) {
       if (text.a_type == atomtype_sym) {
         textfield_settext(&x->ob, atom_getsym(&text)->s_name);
       } else if (text.a_type == atomtype_obj && atom_getobj(&text) &&
-                 zgetfn(static_cast<t_object *>(atom_getobj(&text)), sym("getptr"))) {
-        auto *t = static_cast<const char *>(object_method(static_cast<t_object *>(atom_getobj(&text)), sym("getptr")));
+                 zgetfn(static_cast<t_object *>(atom_getobj(&text)), ps_getptr)) {
+        auto *t = static_cast<const char *>(object_method(static_cast<t_object *>(atom_getobj(&text)), ps_getptr));
         if (t) textfield_settext(&x->ob, t);
       }
     }
@@ -187,7 +188,7 @@ t_zel_err fieldGettextptr(t_textfield *x, char **text, t_atom_long *capacity) {
 
 t_zel_err fieldNewtextlayout(t_textfield *x, t_object *view, t_jtextlayout **out) {
   const char *text = nullptr;
-  method own = x->owner ? zgetfn(x->owner, sym("getptr_forview")) : nullptr;
+  method own = x->owner ? zgetfn(x->owner, ps_getptr_forview) : nullptr;
   if (own)
     text = zel::invoke<const char *>(own, x->owner, &x->ob, view);
   else
@@ -204,7 +205,7 @@ t_zel_err fieldNewtextlayout(t_textfield *x, t_object *view, t_jtextlayout **out
     nb::jbox_get_rect_for_view(x->owner, view, &r);
   } else {
     double pr[4] = {0, 0, 0, 0};
-    object_attr_getdouble_array(x->owner, sym("patching_rect"), 4, pr);
+    object_attr_getdouble_array(x->owner, ps_patching_rect, 4, pr);
     r = t_rect{pr[0], pr[1], pr[2], pr[3]};
   }
   const double *m = x->textmargins;
@@ -218,7 +219,7 @@ t_jfont *fieldCreatefont(t_textfield *x) { return makeFont(x); }
 
 t_zel_err fieldAppendtodictionary(t_textfield *x, t_dictionary *d) {
   if (!d) return KERR_NONE;
-  return dictionary_appendstring(d, sym("text"), x->text);
+  return dictionary_appendstring(d, ps_text, x->text);
 }
 
 t_zel_err fieldNotify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
@@ -227,19 +228,17 @@ t_zel_err fieldNotify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, v
     return KERR_NONE;
   }
   // Every box's field hears each attribute it loads: look the names up once.
-  static t_symbol *const attrModified = sym("attr_modified");
-  static t_symbol *const getname = sym("getname");
-  if (sender != x || msg != attrModified || !data) return KERR_NONE;
-  auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), getname));
+  if (sender != x || msg != ps_attr_modified || !data) return KERR_NONE;
+  auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname));
   if (!name) return KERR_NONE;
   if (!patcherOf(x)) {
     error("textfield_notify: no patcher.");
     return KERR_NONE;
   }
-  static t_symbol *const kRelayout[] = {sym("textmargins"), sym("wordwrap"), sym("useellipsis"),
-                                        sym("justification")};
-  static t_symbol *const kRedraw[] = {sym("textcolor"),   sym("noactivate"), sym("readonly"),  sym("autoscroll"),
-                                      sym("wantsreturn"), sym("wantstab"),   sym("underline"), sym("editonclick")};
+  static t_symbol *const kRelayout[] = {ps_textmargins, ps_wordwrap, ps_useellipsis,
+                                        ps_justification};
+  static t_symbol *const kRedraw[] = {ps_textcolor,   ps_noactivate, ps_readonly,  ps_autoscroll,
+                                      ps_wantsreturn, ps_wantstab,   ps_underline, ps_editonclick};
   for (t_symbol *n : kRelayout)
     if (name == n) {
       textfield_dropcache(x);
@@ -302,13 +301,13 @@ void addMethods(t_class *c) {
 
 void addAttributes(t_class *c) {
   const long closed = attrflag_set_closed | attrflag_user_set_closed;
-  class_addattr(c, attr_offset_new("owner", sym("object"), closed, nullptr, nullptr, offsetof(t_textfield, owner)));
-  class_addattr(c, attr_offset_array_new("textcolor", sym("float64"), 4, 0, nullptr, nullptr, 0,
+  class_addattr(c, attr_offset_new("owner", ps_object, closed, nullptr, nullptr, offsetof(t_textfield, owner)));
+  class_addattr(c, attr_offset_array_new("textcolor", ps_float64, 4, 0, nullptr, nullptr, 0,
                                          offsetof(t_textfield, textcolor)));
-  class_addattr(c, attr_offset_array_new("textmargins", sym("float64"), 4, 0, nullptr, nullptr, 0,
+  class_addattr(c, attr_offset_array_new("textmargins", ps_float64, 4, 0, nullptr, nullptr, 0,
                                          offsetof(t_textfield, textmargins)));
   auto flag = [&](const char *name, long offset, long flags = 0) {
-    class_addattr(c, attr_offset_new(name, sym("char"), flags, nullptr, nullptr, offset));
+    class_addattr(c, attr_offset_new(name, ps_char, flags, nullptr, nullptr, offset));
   };
   flag("editwhenunlocked", offsetof(t_textfield, editwhenunlocked));
   flag("editonclick", offsetof(t_textfield, editonclick));
@@ -323,11 +322,11 @@ void addAttributes(t_class *c) {
   flag("autofixwidth", offsetof(t_textfield, autofixwidth));
   flag("isediting", offsetof(t_textfield, isediting));
   class_addattr(c,
-                attr_offset_new("editview", sym("object"), closed, nullptr, nullptr, offsetof(t_textfield, editview)));
+                attr_offset_new("editview", ps_object, closed, nullptr, nullptr, offsetof(t_textfield, editview)));
   flag("dontsave", offsetof(t_textfield, dontsave));
   flag("visible", offsetof(t_textfield, visible));
   flag("ready", offsetof(t_textfield, ready), closed);
-  class_addattr(c, attr_offset_new("emptytext", sym("symbol"), 0, nullptr, nullptr, offsetof(t_textfield, emptytext)));
+  class_addattr(c, attr_offset_new("emptytext", ps_symbol, 0, nullptr, nullptr, offsetof(t_textfield, emptytext)));
   flag("underline", offsetof(t_textfield, underline));
   flag("justification", offsetof(t_textfield, justification));
   flag("ownertextcolor", offsetof(t_textfield, ownertextcolor));
@@ -349,7 +348,7 @@ void textfield_initclass() {
                          atomtype_gimme, 0);
   addMethods(c);
   addAttributes(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -491,8 +490,8 @@ void textfield_textchanged(t_object *tf) {
   textfield_dropcache(x);
   if (!x->ready || layoutDeferred(x)) return;
   if (t_object *patcher = patcherOf(x); patcher && x->editwhenunlocked) {
-    t_object *zel = sym("zel")->s_thing;
-    const bool growing = x->isediting && x->autofixwidth && zel && object_attr_getlong(zel, sym("autofixwidth"));
+    t_object *zel = ps_zel->s_thing;
+    const bool growing = x->isediting && x->autofixwidth && zel && object_attr_getlong(zel, ps_autofixwidth);
     double limit = kNoWrap;
     bool viewInPresentation = false;
     if (growing) {
@@ -508,8 +507,8 @@ void textfield_textchanged(t_object *tf) {
     if (inPresentation(x)) fitOn(x, "presentation_rect", limit, growing && viewInPresentation);
     fitOn(x, "patching_rect", limit, growing && !viewInPresentation);
   }
-  if (patcherOf(x)) tellViews(x, sym("textchanged"));
-  object_method(x->owner, sym("textchanged"));
+  if (patcherOf(x)) tellViews(x, ps_textchanged);
+  object_method(x->owner, ps_textchanged);
 }
 
 void textfield_paint(t_object *tf, t_object *view) {
@@ -521,12 +520,12 @@ void textfield_paint(t_object *tf, t_object *view) {
   if (fieldNewtextlayout(x, view, &layout) == KERR_NONE) {
     t_jrgba colour{0, 0, 0, 1};
     if (!x->text[0]) {
-      nb::jcolor_getcolor(sym("toolbar_searchbar_emptytext"), &colour, nullptr);
-    } else if (method own = zgetfn(x->owner, sym("gettextdisplaycolor"))) {
+      nb::jcolor_getcolor(ps_toolbar_searchbar_emptytext, &colour, nullptr);
+    } else if (method own = zgetfn(x->owner, ps_gettextdisplaycolor)) {
       zel::invoke<void>(own, x->owner, &colour);
     } else {
       double c[4] = {0, 0, 0, 1};
-      if (object_attr_getdouble_array(x->owner, sym("textcolor"), 4, c) == 4) colour = t_jrgba{c[0], c[1], c[2], c[3]};
+      if (object_attr_getdouble_array(x->owner, ps_textcolor, 4, c) == 4) colour = t_jrgba{c[0], c[1], c[2], c[3]};
     }
     jtextlayout_settextcolor(layout, &colour);
     jtextlayout_draw(layout, g);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -18,15 +19,15 @@ t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect) {
   return KERR_NONE;
 }
 
-long patcherview_get_locked(t_object *view) { return view ? (long)object_attr_getlong(view, gensym("locked")) : 0; }
+long patcherview_get_locked(t_object *view) { return view ? (long)object_attr_getlong(view, ps_locked) : 0; }
 
 long patcherview_get_presentation(t_object *view) {
-  return view ? (long)object_attr_getlong(view, gensym("presentation")) : 0;
+  return view ? (long)object_attr_getlong(view, ps_presentation) : 0;
 }
 
 t_zel_err patcherview_getvisiblecanvasrect(t_object *view, t_rect *rect) {
   double r[4] = {0, 0, 0, 0};
-  if (!view || !rect || object_attr_getdouble_array(view, gensym("visiblecanvasrect"), 4, r) != 4)
+  if (!view || !rect || object_attr_getdouble_array(view, ps_visiblecanvasrect, 4, r) != 4)
     return KERR_GENERIC;
   *rect = t_rect{r[0], r[1], r[2], r[3]};
   return KERR_NONE;

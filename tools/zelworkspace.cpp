@@ -6,6 +6,7 @@
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -28,7 +29,7 @@ t_symbol *keyOf(t_symbol *name) {
   return gensym(key);
 }
 
-t_object *zelObject() { return gensym("zel")->s_thing; }
+t_object *zelObject() { return ps_zel->s_thing; }
 
 void *storeNew() {
   auto *x = static_cast<t_zelworkspace *>(object_alloc(g_class));
@@ -47,8 +48,8 @@ void storeFree(t_zelworkspace *x) {
   g_global = nullptr;
   if (t_object *zel = zelObject()) {
     t_object *kept = nullptr;
-    if (object_obex_lookup(zel, gensym("workspace"), &kept) == KERR_NONE && kept == &x->ob)
-      if (t_hashtab *store = object_obex_get(zel)) hashtab_chuckkey(store, gensym("workspace"));
+    if (object_obex_lookup(zel, ps_workspace, &kept) == KERR_NONE && kept == &x->ob)
+      if (t_hashtab *store = object_obex_get(zel)) hashtab_chuckkey(store, ps_workspace);
   }
 }
 
@@ -62,13 +63,13 @@ t_zelworkspace *zelworkspace_getglobal() {
   if (!g_class) {
     t_class *c = class_new("zelworkspace", asMethod(storeNew), asMethod(storeFree), sizeof(t_zelworkspace),
                            nullptr, 0);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_class = c;
     quittask_install(asMethod(quitTask), nullptr);
   }
   if (!g_global) {
-    g_global = static_cast<t_zelworkspace *>(object_new(gensym("nobox"), gensym("zelworkspace")));
-    if (g_global && zelObject()) object_obex_storeflags(zelObject(), gensym("workspace"), &g_global->ob, 2);
+    g_global = static_cast<t_zelworkspace *>(object_new(ps_nobox, ps_zelworkspace));
+    if (g_global && zelObject()) object_obex_storeflags(zelObject(), ps_workspace, &g_global->ob, 2);
   }
   return g_global;
 }

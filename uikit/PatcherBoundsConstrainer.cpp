@@ -8,6 +8,7 @@
 
 #include "uikit/FrameConversions.h"
 #include "uikit/ZelTopLevelWindow.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace {
@@ -26,8 +27,8 @@ PatcherBoundsConstrainer::PatcherBoundsConstrainer(t_object *owner) { updateFram
 
 void PatcherBoundsConstrainer::updateFrame(t_object *owner) {
   juce::Component *c = nullptr;
-  if (owner && object_getmethod(owner, gensym("getframecomponent")))
-    object_method(owner, gensym("getframecomponent"), &c);
+  if (owner && object_getmethod(owner, ps_getframecomponent))
+    object_method(owner, ps_getframecomponent, &c);
   frame = c;
 }
 

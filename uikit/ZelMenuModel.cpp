@@ -7,6 +7,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ juce::PopupMenu ZelMenuModel::getMenuForIndex(int index, const juce::String &) {
   if (!menu) return {};
   const bool was = s_jm_updating;
   s_jm_updating = true;
-  if (t_object *app = sym("zel")->s_thing) object_method(app, sym("updatemenu"), nullptr, menu);
+  if (t_object *app = ps_zel->s_thing) object_method(app, ps_updatemenu, nullptr, menu);
   s_jm_updating = was;
   return jm_jucemenu(menu, this, false);
 }
@@ -166,7 +167,7 @@ void ZelMenuModel::getCommandInfo(juce::CommandID id, juce::ApplicationCommandIn
 
 bool ZelMenuModel::insertMenu(t_jm *menu) {
   if (!menu) return false;
-  if (menu->text == sym("<apple>")) {
+  if (menu->text == ps_bracket_apple) {
     applicationMenu = menu;
   } else {
     if (numMenus >= kMaxMenus) {
@@ -260,7 +261,7 @@ juce::PopupMenu jm_jucemenu(t_jm *menu, ZelMenuModel *model, bool popup) {
 long jm_popup(t_jm *menu, t_object *, long, long, long) {
   if (!menu) return 0;
   ZelMenuModel *model = jm_getbar();
-  if (t_object *app = sym("zel")->s_thing) object_method(app, sym("updatemenu"), nullptr, menu);
+  if (t_object *app = ps_zel->s_thing) object_method(app, ps_updatemenu, nullptr, menu);
   model->getCommandManager().registerAllCommandsForTarget(model);
   juce::PopupMenu shown = jm_jucemenu(menu, model, true);
   if (s_popupHandler) return s_popupHandler(shown);

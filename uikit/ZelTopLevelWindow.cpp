@@ -11,6 +11,7 @@
 #include "uikit/sysmenu.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "uikit/windoworder_internal.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void ZelTopLevelWindow::updateTitle() {
 }
 
 void ZelTopLevelWindow::updateDirty() {
-  const bool dirty = ownerObject && object_attr_getlong(ownerObject, sym("dirty")) != 0;
+  const bool dirty = ownerObject && object_attr_getlong(ownerObject, ps_dirty) != 0;
   if (dirty == documentEditedShown) return;
   documentEditedShown = dirty;
   if (auto *peer = getPeer()) peer->setDocumentEditedStatus(dirty);
@@ -176,7 +177,7 @@ void ZelTopLevelWindow::setName(const juce::String &name) {
 void ZelTopLevelWindow::setProxyIcon() {
   t_symbol *path = ownerText(ownerObject, "filepath");
   auto *peer = getPeer();
-  if (!path || !peer || object_attr_getlong(ownerObject, sym("titleoverride"))) return;
+  if (!path || !peer || object_attr_getlong(ownerObject, ps_titleoverride)) return;
   short vol = 0;
   char name[MAX_FILENAME_CHARS] = "";
   if (path_frompathname(path->s_name, &vol, name) || !name[0]) return;
@@ -286,7 +287,7 @@ void ZelTopLevelWindow::recreateDesktopWindow() {
   void *context = oldPeer ? oldPeer->eventContextParam : nullptr;
   const bool inhibit = oldPeer && oldPeer->getInhibitOsBoundsConstraints();
 
-  if (ownerObject) object_method(ownerObject, sym("recreate_invis"));
+  if (ownerObject) object_method(ownerObject, ps_recreate_invis);
   setVisible(false);
   if (peerFullScreen(*this)) setFullScreen(false);
   removeFromDesktop();
@@ -305,7 +306,7 @@ void ZelTopLevelWindow::recreateDesktopWindow() {
   }
   showEditedInTitle();
   setVisible(wasVisible);
-  if (ownerObject) object_method(ownerObject, sym("recreate_vis"));
+  if (ownerObject) object_method(ownerObject, ps_recreate_vis);
 }
 
 //==============================================================================
@@ -327,10 +328,10 @@ juce::Rectangle<int> ZelTopLevelWindow::getBoundsForContentComponentBounds(juce:
 
 juce::Colour ZelTopLevelWindow::getOwnerBackgroundColor() const {
   double c[4] = {1, 1, 1, 1};
-  if (!ownerObject || object_attr_getdouble_array(ownerObject, sym("bgcolor"), 4, c) < 4) return juce::Colours::white;
+  if (!ownerObject || object_attr_getdouble_array(ownerObject, ps_bgcolor, 4, c) < 4) return juce::Colours::white;
   const juce::Colour colour = toColour(c);
   if (plainBorder || (getPeer() && peerFullScreen(*this)) || (!isOnDesktop() && reallyFullScreen)) return colour;
-  if (object_attr_getlong(ownerObject, sym("enabletransparentbgwithtitlebar"))) return colour;
+  if (object_attr_getlong(ownerObject, ps_enabletransparentbgwithtitlebar)) return colour;
   return colour.withAlpha(1.0f);
 }
 
@@ -411,12 +412,12 @@ void ZelTopLevelWindow::applyActivation(bool active) {
   t_object *target = windowObject->commandtarget;
   windowObject->active = active ? 1 : 0;
   if (active) {
-    if (app) object_attr_setobj(app, sym("activewindow"), w);
-    if (target) object_method(target, sym("activate"), (void *)(intptr_t)-1);
-    if (app && !floating) object_attr_setobj(app, sym("activenonfloatingwindow"), w);
+    if (app) object_attr_setobj(app, ps_activewindow, w);
+    if (target) object_method(target, ps_activate, (void *)(intptr_t)-1);
+    if (app && !floating) object_attr_setobj(app, ps_activenonfloatingwindow, w);
     sysmenu_update();
   } else if (target) {
-    object_method(target, sym("activate"), (void *)0);
+    object_method(target, ps_activate, (void *)0);
   }
   repaint();
 }
@@ -428,13 +429,13 @@ void ZelTopLevelWindow::activeWindowStatusChanged() {
 
 void ZelTopLevelWindow::broughtToFront() {
   t_object *app = application();
-  if (windowObject && app && object_attr_getobj(app, sym("activewindow")) != &windowObject->ob)
+  if (windowObject && app && object_attr_getobj(app, ps_activewindow) != &windowObject->ob)
     applyActivation(isActiveWindow());
 }
 
 void ZelTopLevelWindow::fullScreenChanged(bool entered) {
   if (ownerObject) object_notify(ownerObject, sym(entered ? "fullscreen_entered" : "fullscreen_exited"), nullptr);
-  if (windowObject) object_attr_touch(&windowObject->ob, sym("fullscreen"));
+  if (windowObject) object_attr_touch(&windowObject->ob, ps_fullscreen);
 }
 
 void ZelTopLevelWindow::closeButtonPressed() {

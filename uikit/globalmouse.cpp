@@ -12,6 +12,7 @@
 #include "uikit/globalmouse_internal.h"
 #include "zel/geometry.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/keycodes.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -72,9 +73,7 @@ class GlobalMouse : private juce::Timer {
     position_ = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     flags_ = juce::ModifierKeys::getCurrentModifiersRealtime().getRawFlags();
     startTimer(pollIntervalMs);
-    static t_symbol *const mousedrag = gensym("mousedrag");
-    static t_symbol *const mousemove = gensym("mousemove");
-    t_symbol *const selector = (flags_ & buttonFlags) ? mousedrag : mousemove;
+    t_symbol *const selector = (flags_ & buttonFlags) ? ps_mousedrag : ps_mousemove;
     const t_pt pt = {position_.x, position_.y};
     const long bits = zel_modifiers_from_juce_modifier_keys(flags_, 0);
     ++walks_;

@@ -11,6 +11,7 @@
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
 namespace {
@@ -49,7 +50,7 @@ void itemFree(_jmenuitem *item) {
 }
 
 void itemNotify(_jmenuitem *item, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg != gensym("free")) return;
+  if (msg != ps_free) return;
   if (sender == item->menu) item->menu = nullptr;
   if (sender == item->submenu) item->submenu = nullptr;
 }
@@ -114,21 +115,21 @@ bool hasMethod(t_object *x, t_symbol *name) {
 t_object *boundObject(t_symbol *name) { return name ? name->s_thing : nullptr; }
 
 t_object *receiverFor(_jcommand *c, t_object *owner) {
-  if (c->target == sym("owner")) return owner;
+  if (c->target == ps_owner) return owner;
   return boundObject(c->target);
 }
 
 long askUpdateCommand(t_object *receiver, t_symbol *message) {
-  if (!receiver || !hasMethod(receiver, sym("updatecommand"))) return -1;
+  if (!receiver || !hasMethod(receiver, ps_updatecommand)) return -1;
   t_atom_long scratch = 0;
-  return (long)(intptr_t)object_method(receiver, sym("updatecommand"), message, &scratch);
+  return (long)(intptr_t)object_method(receiver, ps_updatecommand, message, &scratch);
 }
 
 t_symbol *atomName(const t_atom *a) {
   if (!a) return nullptr;
   if (a->a_type == atomtype_sym) return a->a_w.w_sym;
-  if (a->a_type == atomtype_obj && a->a_w.w_obj && hasMethod(a->a_w.w_obj, sym("getptr"))) {
-    const char *text = static_cast<const char *>(object_method(a->a_w.w_obj, sym("getptr")));
+  if (a->a_type == atomtype_obj && a->a_w.w_obj && hasMethod(a->a_w.w_obj, ps_getptr)) {
+    const char *text = static_cast<const char *>(object_method(a->a_w.w_obj, ps_getptr));
     return text ? gensym(text) : nullptr;
   }
   return nullptr;
@@ -140,11 +141,11 @@ void jmenu_command_classinit() {
   if (s_command_class) return;
   t_class *c = class_new("command", fn(commandNew), fn(commandFree), sizeof(_jcommand), nullptr, 0);
   class_obexoffset_set(c, offsetof(_jcommand, obex));
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   s_command_class = c;
   t_class *i = class_new("jmenuitem", fn(itemNew), fn(itemFree), sizeof(_jmenuitem), nullptr, 0);
   class_addmethod(i, fn(itemNotify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), i);
+  class_register(ps_nobox, i);
   s_item_class = i;
   s_jmenu_separator = static_cast<_jmenuitem *>(itemNew());
   s_jmenu_separator->kind = 3;
@@ -243,7 +244,7 @@ _jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t_
   if (!c) return nullptr;
   c->message = message;
   c->label = label ? label : emptySym();
-  c->target = target ? target : sym("zel");
+  c->target = target ? target : ps_zel;
   c->enumtarget = enumtarget;
   c->enummsg = enummsg ? enummsg : emptySym();
   c->invmsg = invmsg ? invmsg : emptySym();
@@ -262,7 +263,7 @@ _jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t_
   if (!isEmpty(c->enummsg)) c->enummenus = new std::vector<_jmenu *>();
   for (long i = 0; attrs && i < attrcount; ++i)
     if (attrs[i].a_type == atomtype_obj && attrs[i].a_w.w_obj &&
-        object_classname(attrs[i].a_w.w_obj) == sym("dictionary"))
+        object_classname(attrs[i].a_w.w_obj) == ps_dictionary)
       jcommand_addattr_fromdictionary(c, reinterpret_cast<t_dictionary *>(attrs[i].a_w.w_obj));
   registerCommand(c);
   return c;
@@ -275,9 +276,9 @@ void jcommand_fromdictionary(t_dictionary *d) {
   long attrcount = 0;
   t_atom *attrs = nullptr;
   t_atomarray *attrarray = nullptr;
-  if (dictionary_getatomarray(d, sym("attributes"), reinterpret_cast<t_object **>(&attrarray)) == 0 && attrarray)
+  if (dictionary_getatomarray(d, ps_attributes, reinterpret_cast<t_object **>(&attrarray)) == 0 && attrarray)
     atomarray_getatoms(attrarray, &attrcount, &attrs);
-  jcommand_new(message, translated(readSym(d, "label", emptySym(), true)), readSym(d, "target", sym("zel")),
+  jcommand_new(message, translated(readSym(d, "label", emptySym(), true)), readSym(d, "target", ps_zel),
                readSym(d, "enumtarget", nullptr), readSym(d, "enummsg", emptySym()), readSym(d, "invmsg", emptySym()),
                translated(readSym(d, "invlabel", emptySym(), true)), readSym(d, "shortcut", emptySym(), true),
                (long)readLong(d, "flags", 0, true), (long)(unsigned char)navkey->s_name[0],
@@ -308,9 +309,9 @@ void checkMatching(_jcommand *c, t_symbol *type, const t_atom *value, long check
       char text[kTextBytes] = "";
       sysmenu_gettext(native, item->index, text, sizeof text);
       bool match = false;
-      if (type == sym("name")) {
+      if (type == ps_name) {
         match = value->a_type == atomtype_sym && std::strcmp(text, value->a_w.w_sym->s_name) == 0;
-      } else if (type == sym("number")) {
+      } else if (type == ps_number) {
         char *end = nullptr;
         const long n = std::strtol(text, &end, 10);
         match = end != text && n == (long)atom_getlong(value);
@@ -323,11 +324,11 @@ void checkMatching(_jcommand *c, t_symbol *type, const t_atom *value, long check
 }
 
 bool usable(t_symbol *type, const t_atom *value) {
-  return type != sym("name") || (value->a_type == atomtype_sym && !isEmpty(value->a_w.w_sym));
+  return type != ps_name || (value->a_type == atomtype_sym && !isEmpty(value->a_w.w_sym));
 }
 
 t_zel_err followValue(_jcommand *c, t_object *attr, long argc, t_atom *argv, t_symbol *type) {
-  t_symbol *name = static_cast<t_symbol *>(object_method(attr, sym("getname")));
+  t_symbol *name = static_cast<t_symbol *>(object_method(attr, ps_getname));
   long count = 0;
   t_atom *old = nullptr;
   if (name && object_attr_getvalueof(c, name, &count, &old) == 0 && count > 0 && old) {
@@ -341,27 +342,27 @@ t_zel_err followValue(_jcommand *c, t_object *attr, long argc, t_atom *argv, t_s
 }  // namespace
 
 t_zel_err jcommand_attr_setbyname(_jcommand *c, t_object *attr, long argc, t_atom *argv) {
-  return followValue(c, attr, argc, argv, sym("name"));
+  return followValue(c, attr, argc, argv, ps_name);
 }
 t_zel_err jcommand_attr_setbynumber(_jcommand *c, t_object *attr, long argc, t_atom *argv) {
-  return followValue(c, attr, argc, argv, sym("number"));
+  return followValue(c, attr, argc, argv, ps_number);
 }
 t_zel_err jcommand_attr_setbyindex(_jcommand *c, t_object *attr, long argc, t_atom *argv) {
-  return followValue(c, attr, argc, argv, sym("index"));
+  return followValue(c, attr, argc, argv, ps_index);
 }
 
 void jcommand_addattr_fromdictionary(_jcommand *c, t_dictionary *d) {
   t_symbol *name = readSym(d, "name", nullptr);
   t_symbol *type = readSym(d, "type", emptySym());
   if (isEmpty(name)) return;
-  t_object *attr = attribute_new(name->s_name, sym("atom"), 0x303, nullptr, nullptr);
+  t_object *attr = attribute_new(name->s_name, ps_atom, 0x303, nullptr, nullptr);
   if (!attr || object_addattr(c, attr) != 0) return;
   t_atom zero;
   atom_setlong(&zero, 0);
   object_attr_setvalueof(c, name, 1, &zero);
-  if (type == sym("name")) attr_addfilterset_proc(attr, fn(jcommand_attr_setbyname));
-  if (type == sym("number")) attr_addfilterset_proc(attr, fn(jcommand_attr_setbynumber));
-  if (type == sym("index")) attr_addfilterset_proc(attr, fn(jcommand_attr_setbyindex));
+  if (type == ps_name) attr_addfilterset_proc(attr, fn(jcommand_attr_setbyname));
+  if (type == ps_number) attr_addfilterset_proc(attr, fn(jcommand_attr_setbynumber));
+  if (type == ps_index) attr_addfilterset_proc(attr, fn(jcommand_attr_setbyindex));
 }
 
 // ---- enabling and refreshing
@@ -393,7 +394,7 @@ void refreshCommandItem(_jmenuitem *item, t_object *owner) {
 
 // A submenu item enabled by the owner's answer for a command of target "owner".
 bool refreshByOwner(_jmenuitem *item, _jcommand *c, t_object *owner) {
-  if (!c || !owner || c->target != sym("owner")) return false;
+  if (!c || !owner || c->target != ps_owner) return false;
   item->enabled = askUpdateCommand(owner, c->message) != 0;
   showEnabled(item, -1);
   return true;
@@ -433,10 +434,10 @@ short jmenuitem_process(_jcommand *c, _jmenuitem *item, long id, t_object *windo
   char text[kTextBytes] = "";
   if (t_jm *native = nativeMenu(item)) sysmenu_gettext(native, item->index, text, sizeof text);
   t_object *receiver = nullptr;
-  if (c->target == sym("window"))
+  if (c->target == ps_window)
     receiver = window;
-  else if (c->target == sym("owner") && window)
-    receiver = static_cast<t_object *>(object_method(window, sym("getassoc")));
+  else if (c->target == ps_owner && window)
+    receiver = static_cast<t_object *>(object_method(window, ps_getassoc));
   else
     receiver = boundObject(c->target);
   if (!receiver) return -1;
@@ -452,7 +453,7 @@ short jmenuitem_process(_jcommand *c, _jmenuitem *item, long id, t_object *windo
       atom_setlong(argv, checked ? 0 : 1);
       object_method_typed(receiver, c->message, 1, argv, &result);
       if (!(c->flags & 0x2))
-        if (t_object *app = boundObject(sym("zel"))) object_method_typed(app, sym("optionsdirty"), 0, nullptr, nullptr);
+        if (t_object *app = boundObject(ps_zel)) object_method_typed(app, ps_optionsdirty, 0, nullptr, nullptr);
     }
   } else if (isEmpty(c->enummsg)) {
     t_symbol *selector = c->message;
@@ -477,7 +478,7 @@ long jmenu_showcmdclue(long id) {
   if (!c) return 0;
   t_symbol *name = isEmpty(c->cluename) ? c->message : c->cluename;
   t_symbol *title = nullptr, *text = nullptr;
-  if (!neighbours::jclue_getmessage(sym("commands"), name, &title, &text) || isEmpty(text)) {
+  if (!neighbours::jclue_getmessage(ps_commands, name, &title, &text) || isEmpty(text)) {
     neighbours::jclue_clear();
     return 0;
   }

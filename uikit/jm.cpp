@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "uikit/ZelMenuModel.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void *jmNew() {
   x->items = new std::vector<t_jm *>();
   x->holders = new std::vector<t_jm *>();
   x->enabled = 1;
-  x->text = gensym("");
+  x->text = ps_;
   return x;
 }
 
@@ -46,7 +47,7 @@ void jmFree(t_jm *x) {
 // kept for objects that notify the way the kernel does.
 void jmNotify(t_jm *x, t_symbol *s, t_symbol *msg, void *sender, void *) {
   (void)s;
-  if (msg == gensym("free") && sender == x->submenu) x->submenu = nullptr;
+  if (msg == ps_free && sender == x->submenu) x->submenu = nullptr;
 }
 
 t_jm *newItem(const char *text) {
@@ -69,7 +70,7 @@ void jm_initclass() {
   if (s_jm_class) return;
   t_class *c = class_new("_jm", fn(jmNew), fn(jmFree), sizeof(t_jm), nullptr, 0);
   class_addmethod(c, fn(jmNotify), "notify", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   s_jm_class = c;
 }
 

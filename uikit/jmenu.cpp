@@ -9,6 +9,7 @@
 
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
 namespace {
@@ -62,7 +63,7 @@ void setSubmenu(_jmenuitem *item, _jmenu *sub) {
 }
 
 _jmenuitem *newItem(t_atom_long kind, _jcommand *c) {
-  auto *item = static_cast<_jmenuitem *>(object_new(sym("nobox"), sym("jmenuitem")));
+  auto *item = static_cast<_jmenuitem *>(object_new(ps_nobox, ps_jmenuitem));
   if (!item) return nullptr;
   item->kind = kind;
   item->command = c;
@@ -157,10 +158,10 @@ void jmenu_initclass() {
   t_class *c = class_new("menu", fn(menuNew), fn(jmenu_free), sizeof(_jmenu), nullptr, 0);
   class_addmethod(c, fn(menuUpdateMethod), "update", atomtype_cant, 0);
   class_addmethod(c, fn(menuAddenumMethod), "addenum", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   s_menu_class = c;
   t_class *b = class_new("jmenubar", nullptr, nullptr, sizeof(t_jmenubar), nullptr, 0);
-  class_register(sym("nobox"), b);
+  class_register(ps_nobox, b);
   s_menubar_class = b;
 }
 
@@ -216,7 +217,7 @@ void jmenu_addsymarray(_jmenu *m, long count, t_atom *names) {
   for (long i = 0; names && i < count; ++i) {
     t_symbol *name = atomName(names + i);
     if (!name) continue;
-    if (name == sym("-")) {
+    if (name == ps_dash) {
       jmenu_addseparator(m);
     } else if (_jcommand *c = jcommand_lookup_imp(name)) {
       jmenu_add(m, c);
@@ -250,7 +251,7 @@ _jmenu *jmenu_fromdictionary(t_dictionary *d) {
   t_atomarray *names = nullptr;
   long count = 0;
   t_atom *atoms = nullptr;
-  if (jmenu_platform_getatomarray(d, sym("commands"), &names) == 0 && names) atomarray_getatoms(names, &count, &atoms);
+  if (jmenu_platform_getatomarray(d, ps_commands, &names) == 0 && names) atomarray_getatoms(names, &count, &atoms);
   t_symbol *navkey = readSym(d, "navkey", emptySym());
   t_symbol *caption = readSym(d, "caption", nullptr), *downcaption = readSym(d, "downcaption", nullptr);
   return jmenu_new(readSym(d, "id", emptySym()), symbol_tr(readSym(d, "label", emptySym(), true)),
@@ -321,7 +322,7 @@ void jmenu_enumerate(_jmenu *m, _jcommand *c) {
     m = ownSubmenu(m, c);
     if (!m) return;
   }
-  t_object *owner = target ? static_cast<t_object *>(object_attr_getobj(target, sym("owner"))) : nullptr;
+  t_object *owner = target ? static_cast<t_object *>(object_attr_getobj(target, ps_owner)) : nullptr;
   if (owner && hasMethod(owner, c->enummsg)) {
     object_method(owner, c->enummsg, owner, m, c);
   } else if (target) {
@@ -415,7 +416,7 @@ void jmenu_popup(_jmenu *m, t_object *window, long x, long y, t_symbol *) {
   if (!m) return;
   if (window) {
     jmenu_settargetwind(window);
-    s_jmenu_popuptarget = static_cast<t_object *>(object_method(window, sym("getassoc")));
+    s_jmenu_popuptarget = static_cast<t_object *>(object_method(window, ps_getassoc));
   }
   const long id = sysmenu_cmdid_popup(m->native, y, x, 0);
   if (id) jmenu_process(id, window);
@@ -429,7 +430,7 @@ void proxyEnumerate(t_menuproxy *p, _jmenu *m, _jcommand *c) {
   for (long i = 0; i < p->count; ++i) {
     t_symbol *name = p->names[i];
     if (!name) continue;
-    if (name == sym("-"))
+    if (name == ps_dash)
       jmenu_addseparator(m);
     else if (name->s_name[0] == '(')
       jmenu_addenum3(m, c, name->s_name + 1, nullptr, 0);
@@ -454,7 +455,7 @@ t_class *proxyClass() {
   t_class *c = class_new("menu_proxy", nullptr, nullptr, sizeof(t_menuproxy), nullptr, 0);
   class_addmethod(c, fn(proxyEnumerate), "enumerate", atomtype_cant, 0);
   class_addmethod(c, fn(proxyInvoke), "invoke", atomtype_gimme, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   s_proxy_class = c;
   return c;
 }
@@ -610,9 +611,9 @@ void jmenu_clearenums(_jmenu *m, _jcommand *c) {
 void jmenu_command_invalidate(t_symbol *message, _jmenu *m, t_object *owner) {
   _jcommand *c = jcommand_lookup_imp(message);
   if (updatesInhibited() || !c || isEmpty(c->enummsg)) return;
-  const bool swap = owner && c->enumtarget == sym("owner");
-  t_object *was = sym("owner")->s_thing;
-  if (swap) sym("owner")->s_thing = owner;
+  const bool swap = owner && c->enumtarget == ps_owner;
+  t_object *was = ps_owner->s_thing;
+  if (swap) ps_owner->s_thing = owner;
   if (m) {
     jmenu_clearcommands(m, c);
     jmenu_enumerate(m, c);
@@ -620,7 +621,7 @@ void jmenu_command_invalidate(t_symbol *message, _jmenu *m, t_object *owner) {
     clearTopLevel(c);
     enumerateAll(c);
   }
-  if (swap) sym("owner")->s_thing = was;
+  if (swap) ps_owner->s_thing = was;
 }
 
 void jmenu_enumerate_data(_jmenu *m, _jcommand *c, void *, long (*f)(long, void *, char *, void **), void *data,
@@ -642,21 +643,21 @@ void jmenu_enumerate_data(_jmenu *m, _jcommand *c, void *, long (*f)(long, void 
 
 long jmenu_proxy_popup(long count, t_symbol **names, t_object *owner, long x, long y) {
   jmenu_init();
-  t_object *window = owner ? static_cast<t_object *>(object_method(owner, sym("getwind"))) : nullptr;
+  t_object *window = owner ? static_cast<t_object *>(object_method(owner, ps_getwind)) : nullptr;
   if (!window) return -1;
   auto *p = static_cast<t_menuproxy *>(object_alloc(proxyClass()));
   if (!p) return -1;
   p->count = names ? std::max(0L, count) : 0;
   p->names = names;
   p->chosen = -1;
-  t_symbol *bound = sym("__jmenu_proxy__");
+  t_symbol *bound = ps___jmenu_proxy__;
   t_object *was = bound->s_thing;
   bound->s_thing = &p->ob;
-  _jmenu *m = jmenu_new(sym("proxypop"), sym("proxypop"), emptySym(), nullptr, nullptr, nullptr, nullptr, nullptr, 0,
+  _jmenu *m = jmenu_new(ps_proxypop, ps_proxypop, emptySym(), nullptr, nullptr, nullptr, nullptr, nullptr, 0,
                         0, 0, nullptr);
-  _jcommand *c = jcommand_lookup_imp(sym("invoke"));
-  if (!c || c->target != bound || c->enummsg != sym("enumerate"))
-    c = jcommand_new(sym("invoke"), sym("Inv"), bound, bound, sym("enumerate"), emptySym(), emptySym(), emptySym(), 0,
+  _jcommand *c = jcommand_lookup_imp(ps_invoke);
+  if (!c || c->target != bound || c->enummsg != ps_enumerate)
+    c = jcommand_new(ps_invoke, ps_Inv, bound, bound, ps_enumerate, emptySym(), emptySym(), emptySym(), 0,
                      0, nullptr, nullptr, nullptr, nullptr, emptySym(), emptySym(), 0, nullptr);
   if (m && c) {
     jmenu_add(m, c);

@@ -11,6 +11,7 @@
 
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
 namespace {
@@ -37,7 +38,7 @@ bool readableType(const char *name, t_fourcc type) {
 
 t_dictionary *asDictionary(const t_atom &a) {
   if (a.a_type != atomtype_obj || !a.a_w.w_obj) return nullptr;
-  return object_classname(a.a_w.w_obj) == sym("dictionary") ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj)
+  return object_classname(a.a_w.w_obj) == ps_dictionary ? reinterpret_cast<t_dictionary *>(a.a_w.w_obj)
                                                             : nullptr;
 }
 
@@ -129,8 +130,8 @@ long jmenu_interface_fromdictionary(t_dictionary *d) {
   eachRecord(d, "commands", [](t_dictionary *r) { jcommand_fromdictionary(r); });
   eachRecord(d, "menus", [](t_dictionary *r) { jmenu_fromdictionary(r); });
   t_dictionary *bar = nullptr;
-  if (dictionary_getdictionary(d, sym("menubar"), reinterpret_cast<t_object **>(&bar)) == 0 && bar)
-    s_applicationbar = jmenubar_fromdictionary(bar, nullptr, sym("menus_runtime"));
+  if (dictionary_getdictionary(d, ps_menubar, reinterpret_cast<t_object **>(&bar)) == 0 && bar)
+    s_applicationbar = jmenubar_fromdictionary(bar, nullptr, ps_menus_runtime);
   eachRecord(d, "controls", [](t_dictionary *r) { jcontrol_fromdictionary(r); });
   eachRecord(d, "commandgroups", [](t_dictionary *r) { jcommandgroup_fromdictionary(r); });
   eachRecord(d, "toolbars", [](t_dictionary *r) { jtoolbar_fromdictionary(r); });
@@ -144,12 +145,12 @@ long jmenu_interface_fromjsonfile(const char *name, short path) {
   if (!outer) return err ? err : -1;
   t_dictionary *interface = nullptr;
   long result = err;
-  if (dictionary_getdictionary(outer, sym("interface"), reinterpret_cast<t_object **>(&interface)) == 0 &&
+  if (dictionary_getdictionary(outer, ps_interface, reinterpret_cast<t_object **>(&interface)) == 0 &&
       interface) {
     jmenu_interface_fromdictionary(interface);
     if (s_jmenu_interface_dictionary) object_free(s_jmenu_interface_dictionary);
     s_jmenu_interface_dictionary = interface;
-    dictionary_chuckentry(outer, sym("interface"));
+    dictionary_chuckentry(outer, ps_interface);
     result = 0;
   }
   object_free(outer);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel/jmenu.h"
 
@@ -85,7 +86,7 @@ struct t_jm {
 namespace zel::uikit::menus {
 
 inline t_symbol *sym(const char *s) { return gensym(s); }
-inline t_symbol *emptySym() { return gensym(""); }
+inline t_symbol *emptySym() { return ps_; }
 inline bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
 
 template <typename F>

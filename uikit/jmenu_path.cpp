@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
 namespace {
@@ -143,7 +144,7 @@ void watcherChanged(t_pathwatcher *x, const char *, void *) {
 void jmenu_pathinitclass() {
   if (s_enum_class) return;
   t_class *e = class_new("jenum", nullptr, nullptr, sizeof(t_jenum), nullptr, 0);
-  class_register(sym("nobox"), e);
+  class_register(ps_nobox, e);
   s_enum_class = e;
   t_class *w = class_new("jmenu_pathwatcher", nullptr, fn(watcherFree), sizeof(t_pathwatcher), nullptr, 0);
   class_addmethod(w, fn(watcherChanged), "filechanged", atomtype_cant, 0);
@@ -171,7 +172,7 @@ long jmenu_enumerate_getfilebyname(t_hashtab *table, t_symbol *name, long *type,
   long result = -1;
   for (long i = 0; i < count && result != 0; ++i) {
     t_object *v = nullptr;
-    if (hashtab_lookup(table, keys[i], &v) != 0 || !v || object_classname(v) != sym("jenum")) continue;
+    if (hashtab_lookup(table, keys[i], &v) != 0 || !v || object_classname(v) != ps_jenum) continue;
     if (reinterpret_cast<t_jenum *>(v)->name == name)
       result = jmenu_enumerate_getfile(table, (long)(intptr_t)keys[i], type, namebuf, path, extra);
   }
@@ -223,7 +224,7 @@ long jmenu_enumerate_getfile(t_hashtab *table, long id, long *type, char *name, 
   t_object *v = nullptr;
   const long err = table ? (long)hashtab_lookup(table, reinterpret_cast<t_symbol *>(id), &v) : -1;
   if (err != 0) return err;
-  if (!v || object_classname(v) != sym("jenum")) return -1;
+  if (!v || object_classname(v) != ps_jenum) return -1;
   auto *e = reinterpret_cast<t_jenum *>(v);
   if (type) *type = (long)e->type;
   if (name) std::snprintf(name, kTextBytes, "%s", e->name->s_name);

@@ -8,6 +8,7 @@
 
 #include "uikit/mousecursor.h"
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/object_method.h"
@@ -20,16 +21,14 @@ namespace {
 constexpr unsigned long lastCursorNumber = 18;
 
 juce::Component *boxComponent(t_object *view, t_object *box) {
-  static t_symbol *const boxcomponent = gensym("boxcomponent");
   juce::Component *c = nullptr;
-  object_method(view, boxcomponent, box, &c);
+  object_method(view, ps_boxcomponent, box, &c);
   return c;
 }
 
 juce::Component *contentComponent(t_object *view) {
-  static t_symbol *const patchercontentcomponent = gensym("patchercontentcomponent");
   juce::Component *c = nullptr;
-  object_method(view, patchercontentcomponent, &c);
+  object_method(view, ps_patchercontentcomponent, &c);
   return c;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
 namespace {
@@ -65,7 +66,7 @@ void *itemGetlabel(_jtoolbaritem *item, t_symbol **out) {
 
 t_class *makeClass(const char *name, method freefn, long size) {
   t_class *c = class_new(name, nullptr, freefn, size, nullptr, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   return c;
 }
 
@@ -78,8 +79,8 @@ void jtoolbar_initclasses() {
   t_class *item = class_new("toolbaritem", nullptr, nullptr, sizeof(_jtoolbaritem), nullptr, 0);
   class_addmethod(item, fn(itemGetname), "getname", atomtype_cant, 0);
   class_addmethod(item, fn(itemGetlabel), "getlabel", atomtype_cant, 0);
-  class_addattr(item, attr_offset_new("dragrole", sym("symbol"), 0, nullptr, nullptr, offsetof(_jtoolbaritem, dragrole)));
-  class_register(sym("nobox"), item);
+  class_addattr(item, attr_offset_new("dragrole", ps_symbol, 0, nullptr, nullptr, offsetof(_jtoolbaritem, dragrole)));
+  class_register(ps_nobox, item);
   s_item_class = item;
   s_control_class = makeClass("jcontrol", nullptr, sizeof(_jcontrol));
   s_cmdgroup_class = makeClass("jcommandgroup", fn(cmdgroupFree), sizeof(t_commandgroup));
@@ -89,11 +90,11 @@ t_object *jtoolbar_fromdictionary(t_dictionary *d) {
   t_atomarray *names = nullptr;
   long count = 0;
   t_atom *atoms = nullptr;
-  if (jmenu_platform_getatomarray(d, sym("commands"), &names) != 0 || !names) return nullptr;
+  if (jmenu_platform_getatomarray(d, ps_commands, &names) != 0 || !names) return nullptr;
   atomarray_getatoms(names, &count, &atoms);
   if (count <= 0) return nullptr;
   t_object *bar = jtoolbar_new(readSym(d, "id", emptySym()), count, atoms);
-  if (bar && dictionary_hasentry(d, sym("flags")))
+  if (bar && dictionary_hasentry(d, ps_flags))
     reinterpret_cast<t_toolbar *>(bar)->flags = readLong(d, "flags", 0);
   return bar;
 }
@@ -109,11 +110,11 @@ _jcontrol *jcontrol_fromdictionary(t_dictionary *d) {
   t_symbol *id = readSym(d, "id", nullptr), *classname = readSym(d, "classname", nullptr);
   if (!id || !classname) return nullptr;
   double initial = 0, min = 0, max = 1;
-  dictionary_getfloat(d, sym("initial"), &initial);
-  dictionary_getfloat(d, sym("min"), &min);
-  dictionary_getfloat(d, sym("max"), &max);
-  return jcontrol_new(id, readSym(d, "label", nullptr), classname, readSym(d, "updatemessage", sym("update")),
-                      readSym(d, "target", sym("owner")), (long)readLong(d, "length", 100), initial, min, max,
+  dictionary_getfloat(d, ps_initial, &initial);
+  dictionary_getfloat(d, ps_min, &min);
+  dictionary_getfloat(d, ps_max, &max);
+  return jcontrol_new(id, readSym(d, "label", nullptr), classname, readSym(d, "updatemessage", ps_update),
+                      readSym(d, "target", ps_owner), (long)readLong(d, "length", 100), initial, min, max,
                       (long)readLong(d, "minlength", 100), readSym(d, "enabler", emptySym()),
                       readSym(d, "color", nullptr), (long)readLong(d, "flags", 0), readSym(d, "extra", emptySym()));
 }
@@ -123,7 +124,7 @@ t_object *jcommandgroup_fromdictionary(t_dictionary *d) {
   if (!id) return nullptr;
   long count = 0;
   t_atom *atoms = nullptr;
-  dictionary_getatoms(d, sym("commands"), &count, &atoms);
+  dictionary_getatoms(d, ps_commands, &count, &atoms);
   return jcommandgroup_new(id, count, atoms);
 }
 
@@ -160,7 +161,7 @@ _jtoolbaritem *jtoolbaritem_new(t_symbol *name) {
   auto *item = static_cast<_jtoolbaritem *>(object_alloc(s_item_class));
   if (!item) return nullptr;
   item->name = name;
-  item->dragrole = sym("object");
+  item->dragrole = ps_object;
   if ((item->command = jcommand_lookup_imp(name))) return item;
   if ((item->menu = jmenu_lookup(name))) {
     if (item->menu->defaultcommand) item->command = jcommand_lookup_imp(item->menu->defaultcommand);

@@ -9,6 +9,7 @@
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "uikit/windoworder_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit {
 
@@ -38,7 +39,7 @@ void *jwind_new(t_symbol *, long argc, t_atom *argv) {
   auto *owner = static_cast<t_object *>(atom_getobj(argv));
   auto *w = static_cast<t_jwind *>(object_alloc(s_jwind_class));
   if (!w) return nullptr;
-  object_register(sym("nobox"), symbol_unique(), w);
+  object_register(ps_nobox, symbol_unique(), w);
   w->owner = owner;
   w->commandtarget = owner;
   w->window = nullptr;
@@ -51,7 +52,7 @@ void *jwind_new(t_symbol *, long argc, t_atom *argv) {
   w->closing = 0;
   w->userwantsmenu = 1;
   w->repaintqelem = qelem_new(w, fn(repaintNow));
-  object_attach_byptr_register(w, owner, sym("nobox"));
+  object_attach_byptr_register(w, owner, ps_nobox);
   w->window = new ZelTopLevelWindow(w, owner);
   return w;
 }
@@ -74,17 +75,17 @@ void jwind_free(t_jwind *w) {
 
 void ownerAttrChanged(t_jwind *w, void *attr) {
   if (!w->window || !attr) return;
-  auto *name = static_cast<t_symbol *>(object_method(attr, sym("getname")));
-  if (name == sym("dirty"))
+  auto *name = static_cast<t_symbol *>(object_method(attr, ps_getname));
+  if (name == ps_dirty)
     w->window->updateDirty();
-  else if (name == sym("title"))
+  else if (name == ps_title)
     w->window->updateTitle();
-  else if (name == sym("bgcolor"))
+  else if (name == ps_bgcolor)
     w->window->updateBackgroundColor();
 }
 
 void jwind_notify(t_jwind *w, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == sym("free")) {
+  if (msg == ps_free) {
     if (sender && sender == w->owner) {
       if (w->commandtarget == w->owner) w->commandtarget = nullptr;
       object_detach_byptr(w, w->owner);
@@ -97,9 +98,9 @@ void jwind_notify(t_jwind *w, t_symbol *, t_symbol *msg, void *sender, void *dat
     return;
   }
   if (sender != w->owner || !w->owner) return;
-  if (msg == sym("attr_modified"))
+  if (msg == ps_attr_modified)
     ownerAttrChanged(w, data);
-  else if (msg == sym("activetabviewchanged") && w->window)
+  else if (msg == ps_activetabviewchanged && w->window)
     w->window->updateBackgroundColor();
 }
 
@@ -115,7 +116,7 @@ void updatecomponent(t_jwind *w) {
   if (w->window) w->window->updateComponent();
 }
 void scrollto(t_jwind *w, void *a, void *b) {
-  if (w->owner) object_method(w->owner, sym("scrollto"), a, b);
+  if (w->owner) object_method(w->owner, ps_scrollto, a, b);
 }
 
 // The content's screen rectangle: "rect", "getrect" and "savewindow" read it.
@@ -154,13 +155,13 @@ void toWorkspace(t_jwind *w, bool open) {
   short vol = 0;
   char name[MAX_FILENAME_CHARS] = "";
   if (!path || path_frompathname(path->s_name, &vol, name)) return;
-  auto *ws = static_cast<t_object *>(object_new(sym("nobox"), sym("workspace")));
+  auto *ws = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
   if (!ws) return;
   if (open) {
     t_symbol *editor = neighbours::externalEditorPreference();
-    object_method(ws, sym("open"), (void *)(intptr_t)vol, name, editor ? editor : emptySym());
+    object_method(ws, ps_open, (void *)(intptr_t)vol, name, editor ? editor : emptySym());
   } else {
-    object_method(ws, sym("revealinfinder"), (void *)(intptr_t)vol, name);
+    object_method(ws, ps_revealinfinder, (void *)(intptr_t)vol, name);
   }
   object_free(ws);
 }
@@ -220,16 +221,16 @@ void closeMessage(t_jwind *w, t_symbol *, long, t_atom *) { jwind_close(&w->ob);
 
 void reference(t_jwind *w) {
   t_object *t = w->commandtarget;
-  if (t && object_getmethod(t, sym("reference")))
-    object_method(t, sym("reference"), t);
+  if (t && object_getmethod(t, ps_reference))
+    object_method(t, ps_reference, t);
   else if (t_object *app = application())
-    object_method(app, sym("showunibrowser"));
+    object_method(app, ps_showunibrowser);
 }
 
 long reference_enable(t_jwind *w) {
   t_object *t = w->commandtarget;
-  if (!t || !object_getmethod(t, sym("reference_enable"))) return 1;
-  return (long)(intptr_t)object_method(t, sym("reference_enable"), t, sym("reference"));
+  if (!t || !object_getmethod(t, ps_reference_enable)) return 1;
+  return (long)(intptr_t)object_method(t, ps_reference_enable, t, ps_reference);
 }
 
 void addPrivateMethods(t_class *c) {
@@ -305,7 +306,7 @@ bool ownerRect(t_object *owner, const char *name, double r[4]) {
   return true;
 }
 
-t_object *application() { return sym("zel")->s_thing; }
+t_object *application() { return ps_zel->s_thing; }
 
 void setLong(t_jwind *w, const char *attr, t_atom_long v) { object_attr_setlong(w, sym(attr), v); }
 
@@ -334,7 +335,7 @@ void jwind_initclass(void) {
   jwind_addsavemethods(c);
   jwind_addwindowmethods(c);
   jwind_addordermethods(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   s_jwind_class = c;
   workspace_initclass();
 }

@@ -6,6 +6,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit {
 namespace {
@@ -16,7 +17,7 @@ using Set = t_zel_err (*)(t_jwind *, t_object *, long, t_atom *);
 constexpr t_zel_err kFail = -1;
 constexpr long kReadOnly = attrflag_set_closed | attrflag_user_set_closed;
 
-t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, gensym("getname"))); }
+t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, ps_getname)); }
 
 t_atom *out(long *ac, t_atom **av, long n) {
   char made = 0;
@@ -107,9 +108,9 @@ t_zel_err hastitlebarGet(t_jwind *w, t_object *, long *ac, t_atom **av) {
 t_zel_err hastitlebarSet(t_jwind *w, t_object *, long ac, t_atom *av) {
   if (!w->window || ac < 1 || !av) return kFail;
   t_object *app = application();
-  auto *before = app ? static_cast<t_object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
+  auto *before = app ? static_cast<t_object *>(object_attr_getobj(app, ps_activewindow)) : nullptr;
   w->window->setPlainBorder(atom_getlong(av) == 0);
-  if (before && before != &w->ob) object_method(before, sym("bringtofront"));
+  if (before && before != &w->ob) object_method(before, ps_bringtofront);
   return KERR_NONE;
 }
 
@@ -234,7 +235,7 @@ t_zel_err commandtargetSet(t_jwind *w, t_object *, long ac, t_atom *av) {
   if (w->commandtarget && w->commandtarget != w->owner) object_detach_byptr(w, w->commandtarget);
   w->commandtarget = ac > 0 && av ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
   if (w->commandtarget && w->commandtarget != w->owner)
-    object_attach_byptr_register(w, w->commandtarget, sym("nobox"));
+    object_attach_byptr_register(w, w->commandtarget, ps_nobox);
   return KERR_NONE;
 }
 

@@ -10,6 +10,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit {
 namespace {
@@ -40,7 +41,7 @@ long askOwner(t_object *owner, const char *message) {
   return hasMethod(owner, message) ? (long)(intptr_t)object_method(owner, sym(message)) : 0;
 }
 
-bool isDirty(t_object *owner) { return owner && object_attr_getlong(owner, sym("dirty")) != 0; }
+bool isDirty(t_object *owner) { return owner && object_attr_getlong(owner, ps_dirty) != 0; }
 
 bool refusedByModal(t_jwind *w) {
   if (!w->window || !w->window->isCurrentlyBlockedByAnotherModalComponent()) return false;
@@ -59,12 +60,12 @@ Dirty askAboutChanges(t_jwind *w) {
   formatPrompt(prompt, w->owner);
   if (hasMethod(w->owner, "okclose")) {
     short answer = 0;
-    object_method(w->owner, sym("okclose"), prompt, &answer);
+    object_method(w->owner, ps_okclose, prompt, &answer);
     prompt[kPromptBytes - 1] = 0;
     if (answer == 4) return Dirty::Refuse;
     if (answer == 3) return Dirty::CloseNow;
     if (answer == 2) {
-      object_attr_setlong(w->owner, sym("dirty"), 0);
+      object_attr_setlong(w->owner, ps_dirty, 0);
       return Dirty::CloseNow;
     }
   }
@@ -72,7 +73,7 @@ Dirty askAboutChanges(t_jwind *w) {
     case 3:
       return Dirty::Refuse;
     case 2:
-      object_attr_setlong(w->owner, sym("dirty"), 0);
+      object_attr_setlong(w->owner, ps_dirty, 0);
       return Dirty::Continue;
     case 1:
       return jwind_save(&w->ob) ? Dirty::Refuse : Dirty::Continue;
@@ -90,12 +91,12 @@ bool showsPatcherInside(t_object *q, t_object *p) {
 
 // Step 6: dirty windows that show P or a patcher inside it close first.
 bool closeDependents(t_jwind *w) {
-  auto *p = static_cast<t_object *>(object_attr_getobj(w->owner, sym("patcher")));
+  auto *p = static_cast<t_object *>(object_attr_getobj(w->owner, ps_patcher));
   if (!p) return true;
   for (long i = jwind_getcount(); --i >= 0;) {
     auto *other = reinterpret_cast<t_jwind *>(jwind_getat(i));
     if (!other || other == w || other->closing || !isDirty(other->owner)) continue;
-    auto *q = static_cast<t_object *>(object_attr_getobj(other->owner, sym("patcher")));
+    auto *q = static_cast<t_object *>(object_attr_getobj(other->owner, ps_patcher));
     if (q && showsPatcherInside(q, p) && jwind_close(&other->ob) != kClosed) return false;
   }
   return true;
@@ -107,7 +108,7 @@ long closeProtocol(t_jwind *w) {
   if (!override && w->refcount > 0) {
     if (!w->window) return kClosed;
     if (hasMethod(w->owner, "hidewindow"))
-      object_method(w->owner, sym("hidewindow"));
+      object_method(w->owner, ps_hidewindow);
     else
       w->window->makeInvisible();
     return kClosed;
@@ -120,7 +121,7 @@ long closeProtocol(t_jwind *w) {
   } else if (w->owner && !closeDependents(w)) {
     return kRefused;
   }
-  if (w->owner) object_method(w->owner, sym("close"));
+  if (w->owner) object_method(w->owner, ps_close);
   return kClosed;
 }
 
@@ -150,7 +151,7 @@ long jwind_closeall(void) {
   for (bool closable : {true, false}) {
     for (long i = jwind_getcount(); --i >= 0;) {
       t_object *w = jwind_getat(i);
-      if (!w || (closable && !object_attr_getlong(w, sym("hasclose")))) continue;
+      if (!w || (closable && !object_attr_getlong(w, ps_hasclose))) continue;
       if (jwind_close(w) != kClosed) return kRefused;
       if (i > jwind_getcount()) i = jwind_getcount();
     }
@@ -160,7 +161,7 @@ long jwind_closeall(void) {
 
 void jwind_checkactive(t_object *w) {
   t_object *app = application();
-  if (w && app && object_attr_getobj(app, sym("activewindow")) == w) object_attr_setobj(app, sym("activewindow"), nullptr);
+  if (w && app && object_attr_getobj(app, ps_activewindow) == w) object_attr_setobj(app, ps_activewindow, nullptr);
 }
 
 long jwind_anymodalwindowsactive(void) {

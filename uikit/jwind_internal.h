@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel/jwind.h"
 
@@ -48,7 +49,7 @@ struct t_jwind {
 namespace zel::uikit {
 
 inline t_symbol *sym(const char *s) { return gensym(s); }
-inline t_symbol *emptySym() { return gensym(""); }
+inline t_symbol *emptySym() { return ps_; }
 
 // The window object of a JUCE component when it is a ZelTopLevelWindow.
 t_jwind *jwindOf(juce::Component *c);

@@ -8,6 +8,7 @@
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "uikit/windoworder_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit {
 namespace {
@@ -207,7 +208,7 @@ t_object *jwind_withnativehandle(t_object *, void *handle) {
     if (!w || !w->window) continue;
     void *own = nullptr;
     if (hasMethod(w->owner, "getnativewind"))
-      object_method(w->owner, sym("getnativewind"), &own);
+      object_method(w->owner, ps_getnativewind, &own);
     else if (auto *peer = w->window->getPeer())
       own = peer->getNativeHandle();
     if (own && own == handle) return &w->ob;
@@ -217,19 +218,19 @@ t_object *jwind_withnativehandle(t_object *, void *handle) {
 
 void jwind_refreshscrollbarmode(void) {
   for (long i = jwind_getcount(); --i >= 0;)
-    if (t_object *owner = jwind_getowner(jwind_getat(i))) object_method(owner, sym("refreshscrollbarmode"));
+    if (t_object *owner = jwind_getowner(jwind_getat(i))) object_method(owner, ps_refreshscrollbarmode);
 }
 
 void jwind_notifyprocessactive(long active) {
   for (long i = jwind_getcount(); --i >= 0;)
     if (t_object *owner = jwind_getowner(jwind_getat(i)))
-      object_method(owner, sym("processactive"), (void *)(intptr_t)active);
+      object_method(owner, ps_processactive, (void *)(intptr_t)active);
 }
 
 long jwind_canfullscreen(void) {
   for (long i = 0; i < jwind_getcount(); ++i)
     if (t_object *w = jwind_getat(i))
-      if (object_attr_getlong(w, sym("zoomed"))) return 0;
+      if (object_attr_getlong(w, ps_zoomed)) return 0;
   return 1;
 }
 

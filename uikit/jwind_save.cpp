@@ -9,6 +9,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit {
 namespace {
@@ -33,7 +34,7 @@ t_object *currentProject() { return zelcore_event_getproject(nullptr); }
 
 bool isReadOnlyDevice(t_object *project) {
   if (!project || !hasMethod(project, "isdevice")) return false;
-  return object_method(project, sym("isdevice")) && object_attr_getlong(project, sym("readonly"));
+  return object_method(project, ps_isdevice) && object_attr_getlong(project, ps_readonly);
 }
 
 bool inExamples(short vol) {
@@ -42,7 +43,7 @@ bool inExamples(short vol) {
 }
 
 long sendSaveTo(t_jwind *w, const char *name, short vol, long fromSavePath) {
-  return (long)(intptr_t)object_method(w->owner, sym("saveto"), (void *)name, (void *)(intptr_t)vol,
+  return (long)(intptr_t)object_method(w->owner, ps_saveto, (void *)name, (void *)(intptr_t)vol,
                                        (void *)(intptr_t)fromSavePath);
 }
 
@@ -50,7 +51,7 @@ long sendSaveTo(t_jwind *w, const char *name, short vol, long fromSavePath) {
 // path the system knows.
 bool resolveInProject(t_object *project, const char *text, short *vol, char *name) {
   if (!project) return false;
-  const short pluginvol = (short)object_attr_getlong(project, sym("pluginvol"));
+  const short pluginvol = (short)object_attr_getlong(project, ps_pluginvol);
   if (!pluginvol) return false;
   copyBounded(name, kNameBytes, text);
   short out = 0;
@@ -76,20 +77,20 @@ struct SaveTypes {
 bool firstEntryIsDevice(const t_filetypelist &list) {
   const t_filetypelist_entry &e = list.entries[0];
   if (e.kind == FILETYPELIST_TYPE) return e.value.type == kDeviceType;
-  return e.kind == FILETYPELIST_SUFFIX && e.value.suffix == sym(".tzdv");
+  return e.kind == FILETYPELIST_SUFFIX && e.value.suffix == ps_dot_tzdv;
 }
 
 t_fourcc askTypes(t_jwind *w, SaveTypes &t) {
   if (hasMethod(w->owner, "getfiletypelist") &&
-      (long)(intptr_t)object_method(w->owner, sym("getfiletypelist"), &t.list) == 0 && t.list.count > 0) {
+      (long)(intptr_t)object_method(w->owner, ps_getfiletypelist, &t.list) == 0 && t.list.count > 0) {
     t.useList = true;
     if (t.list.count > FILETYPELIST_MAX) t.list.count = FILETYPELIST_MAX;
     if (firstEntryIsDevice(t.list)) t.deftype = kDeviceType;
     return t.deftype == kDeviceType ? kDeviceType : kSaveKey;
   }
-  if (hasMethod(w->owner, "getdeftype")) object_method(w->owner, sym("getdeftype"), &t.deftype);
-  if (hasMethod(w->owner, "gettypelist")) object_method(w->owner, sym("gettypelist"), &t.count, &t.types);
-  if (hasMethod(w->owner, "getdefext")) object_method(w->owner, sym("getdefext"), t.ext);
+  if (hasMethod(w->owner, "getdeftype")) object_method(w->owner, ps_getdeftype, &t.deftype);
+  if (hasMethod(w->owner, "gettypelist")) object_method(w->owner, ps_gettypelist, &t.count, &t.types);
+  if (hasMethod(w->owner, "getdefext")) object_method(w->owner, ps_getdefext, t.ext);
   t.ext[kExtBytes - 1] = 0;
   if (!t.types) t.count = 0;
   return t.deftype == kDeviceType ? kDeviceType : kSaveKey;
@@ -137,7 +138,7 @@ long jwind_save(t_object *x) {
   const bool readOnlyDevice = isReadOnlyDevice(project);
   if (hasMethod(w->owner, "rawsave")) {
     t_atom_long handled = 0;
-    const long r = (long)(intptr_t)object_method(w->owner, sym("rawsave"), &handled);
+    const long r = (long)(intptr_t)object_method(w->owner, ps_rawsave, &handled);
     if (handled) return r;
   }
   if (readOnlyDevice) return jwind_saveas(x);

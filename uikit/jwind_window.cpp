@@ -9,6 +9,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit {
 namespace {
@@ -79,7 +80,7 @@ void jw_exec(t_jwind *w, t_symbol *, long, t_atom *) {
 
 void answer(std::initializer_list<t_atom> atoms) {
   void *outlet = neighbours::thispatcher_getoutlet1();
-  if (outlet) outlet_anything(outlet, sym("window"), (short)atoms.size(), const_cast<t_atom *>(atoms.begin()));
+  if (outlet) outlet_anything(outlet, ps_window, (short)atoms.size(), const_cast<t_atom *>(atoms.begin()));
 }
 
 t_atom symAtom(const char *s) {
@@ -130,8 +131,8 @@ bool attrOn(t_jwind *w, const char *attr) { return object_attr_getlong(w, sym(at
 
 void jwind_savewindow(t_jwind *w, t_binbuf *list, t_symbol *name) {
   if (!list || !name || !w->window) return;
-  t_symbol *window = sym("window");
-  binbuf_vinsert(list, "sssssssss", name, window, sym("flags"), sym(either(attrOn(w, "hasgrow"), "grow", "nogrow")),
+  t_symbol *window = ps_window;
+  binbuf_vinsert(list, "sssssssss", name, window, ps_flags, sym(either(attrOn(w, "hasgrow"), "grow", "nogrow")),
                  sym(either(attrOn(w, "hasclose"), "close", "noclose")),
                  sym(either(attrOn(w, "haszoom"), "zoom", "nozoom")),
                  sym(either(attrOn(w, "floating"), "float", "nofloat")),
@@ -151,9 +152,9 @@ void jwind_savewindow(t_jwind *w, t_binbuf *list, t_symbol *name) {
     r[0] = b.getX(), r[1] = b.getY(), r[2] = b.getWidth(), r[3] = b.getHeight();
   }
   const auto x = (t_atom_long)r[0], y = (t_atom_long)r[1];
-  binbuf_vinsert(list, "sssllll", name, window, sym("size"), x, y, x + (t_atom_long)r[2], y + (t_atom_long)r[3]);
+  binbuf_vinsert(list, "sssllll", name, window, ps_size, x, y, x + (t_atom_long)r[2], y + (t_atom_long)r[3]);
   binbuf_vinsert(list, "sss", name, window, sym(either(attrOn(w, "hastitlebar"), "title", "notitle")));
-  binbuf_vinsert(list, "sss", name, window, sym("exec"));
+  binbuf_vinsert(list, "sss", name, window, ps_exec);
 }
 
 }  // namespace
@@ -170,13 +171,13 @@ void jwind_jw_process(t_jwind *w, t_symbol *flag) {
                              {"minimize", "hasminimize", 1}, {"nohud", "ishud", 0},       {"hud", "ishud", 1},
                              {"nomenu", "hasmenu", 0},    {"menu", "hasmenu", 1}};
   if (!flag) return;
-  if (flag == sym("nogrow") || flag == sym("grow")) {
-    const t_atom_long v = flag == sym("grow");
+  if (flag == ps_nogrow || flag == ps_grow) {
+    const t_atom_long v = flag == ps_grow;
     for (const char *attr : {"hasgrow", "hashorizscroll", "hasvertscroll"}) setLong(w, attr, v);
     return;
   }
-  if (flag == sym("maximize") || flag == sym("restore")) {
-    if (auto *peer = w->window ? w->window->getPeer() : nullptr) peer->setMaximised(flag == sym("maximize"));
+  if (flag == ps_maximize || flag == ps_restore) {
+    if (auto *peer = w->window ? w->window->getPeer() : nullptr) peer->setMaximised(flag == ps_maximize);
     return;
   }
   for (const Row &r : rows)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "uikit/ZelMenuModel.h"
+#include "zel/host/symbols.h"
 
 extern "C" {
 
@@ -60,8 +61,8 @@ void sysmenu_setshortcut(t_jm *, long id, long, long kind, long key, long modifi
 }
 
 long sysmenu_cmdid_popup(t_jm *menu, long top, long left, long marked) {
-  t_object *app = gensym("zel")->s_thing;
-  t_object *window = app ? static_cast<t_object *>(object_attr_getobj(app, gensym("activewindow"))) : nullptr;
+  t_object *app = ps_zel->s_thing;
+  t_object *window = app ? static_cast<t_object *>(object_attr_getobj(app, ps_activewindow)) : nullptr;
   return jm_popup(menu, window, top, left, marked);
 }
 

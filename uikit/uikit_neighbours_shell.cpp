@@ -3,6 +3,7 @@
 #include "uikit/uikit_neighbours_shell_internal.h"
 
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::uikit::neighbours {
 namespace {
@@ -14,8 +15,8 @@ short g_savePath = 0;
 
 void interface_menubar_process(long itemId) {
   _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(itemId);
-  t_object *menubar = gensym("menubar")->s_thing;
-  if (item && menubar) object_method(menubar, gensym("windowmenuindex"), (void *)(intptr_t)item->index);
+  t_object *menubar = ps_menubar->s_thing;
+  if (item && menubar) object_method(menubar, ps_windowmenuindex, (void *)(intptr_t)item->index);
 }
 void recent_save() {}
 void saveasdialog_pathset(short path, short) { g_savePath = path; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -84,8 +85,7 @@ void atom_setobjecthooks(const t_atom_objecthooks *hooks) { g_hooks = hooks ? *h
 const t_atom_objecthooks &atom_objecthooks() { return g_hooks; }
 
 t_symbol *atom_emptysym() {
-  static t_symbol *const empty = gensym("");
-  return empty;
+  return ps_;
 }
 
 const char *atom_classnametext(t_object *x) {
@@ -120,8 +120,7 @@ t_object *atom_getobjclass(const t_atom *a, t_symbol *classname) {
 }
 
 t_object *atom_stringobject(const t_atom *a) {
-  static t_symbol *const string = gensym("string");
-  return atom_getobjclass(a, string);
+  return atom_getobjclass(a, ps_string);
 }
 
 extern "C" {

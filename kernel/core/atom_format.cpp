@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "kernel/core/atom_format_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "zel/atom.h"
 #include "zel/object_method.h"
@@ -24,8 +25,7 @@ namespace {
 constexpr long kFormatAtoms = 2048;
 
 t_symbol *nullText() {
-  static t_symbol *const s = gensym("<NULL>");
-  return s;
+  return ps_bracket_NULL;
 }
 
 t_symbol *textSym(const char *text) { return text ? gensym(text) : nullText(); }
@@ -384,8 +384,7 @@ t_zel_err atom_setattrval(long *count, t_atom **atoms, t_symbol *attrname, void 
 
 t_zel_err atom_setobjval(long *count, t_atom **atoms, void *x) {
   if (!count || !atoms) return KERR_BADPTR;
-  static t_symbol *const getvalueof = gensym("getvalueof");
-  return (t_zel_err)(t_ptr_int)object_method(x, getvalueof, count, atoms);
+  return (t_zel_err)(t_ptr_int)object_method(x, ps_getvalueof, count, atoms);
 }
 
 t_zel_err atom_setchar_array(long count, t_atom *atoms, long n, const unsigned char *values) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -230,7 +231,7 @@ void atomarray_init(void) {
         {"deserializeblob", asMethod(atomarray_deserializeblob)},
         {"getvaluetext", asMethod(atomarray_getvaluetext)},
     });
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/object.h"
@@ -118,11 +119,11 @@ t_zel_err atomarray_decodebinarydata(t_object *array, char **bytes, t_atom_long 
   if (!living(array)) return KERR_GENERIC;
   long count = 0;
   t_atom *atoms = nullptr;
-  object_method(array, gensym("getatoms"), &count, &atoms);
+  object_method(array, ps_getatoms, &count, &atoms);
   if (count < 3 || !atoms || atoms[0].a_type != atomtype_long || atoms[0].a_w.w_long <= 0) return KERR_GENERIC;
   t_object *holder = atoms[2].a_type == atomtype_obj ? atoms[2].a_w.w_obj : nullptr;
   if (!living(holder)) return KERR_GENERIC;
-  auto *text = static_cast<const char *>(object_method(holder, gensym("getptr")));
+  auto *text = static_cast<const char *>(object_method(holder, ps_getptr));
   if (!text) return KERR_GENERIC;
   t_atom_long n = atoms[0].a_w.w_long;
   auto *block = static_cast<unsigned char *>(sysmem_newptrclear(n));

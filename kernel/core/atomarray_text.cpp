@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
@@ -55,7 +56,7 @@ extern "C" {
 
 t_zel_err atomarray_serializeblob(t_atomarray *x, t_handle *text) {
   if (!x || !text) return KERR_GENERIC;
-  return zel::json::write(gensym("writeatomarray"), x, text);
+  return zel::json::write(ps_writeatomarray, x, text);
 }
 
 t_zel_err atomarray_deserializeblob(t_atomarray *x, long, const char *text) {
@@ -80,7 +81,7 @@ t_zel_err atomarray_getvaluetext(t_atomarray *x, long *length, char **text) {
     RwHold reading(lockOf(x), RwHold::Read);
     t_atom a;
     atom_setobj(&a, x);
-    zel::json::write(gensym("writeatom"), &a, &written);
+    zel::json::write(ps_writeatom, &a, &written);
   }
   *text = copyText(written, length);
   sysmem_freehandle(written);

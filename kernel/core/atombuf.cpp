@@ -10,6 +10,7 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -198,9 +199,7 @@ long atombuf_misc(t_atombuf *x) {
   if (!x || x->a_argc < 1) return 0;
   long bits = 0;
   const t_atom &head = x->a_argv[0];
-  static t_symbol *const patcher = gensym("patcher");
-  static t_symbol *const p = gensym("p");
-  if (head.a_type == atomtype_sym && (head.a_w.w_sym == patcher || head.a_w.w_sym == p)) bits |= 0x1;
+  if (head.a_type == atomtype_sym && (head.a_w.w_sym == ps_patcher || head.a_w.w_sym == ps_p)) bits |= 0x1;
   for (t_atom_long i = 0; i + 1 < x->a_argc; ++i) {
     if (isSeparator(x->a_argv[i])) {
       bits |= 0x2;

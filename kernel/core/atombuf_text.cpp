@@ -9,6 +9,7 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/atom_text.h"
 #include "zel/symbol.h"
@@ -103,8 +104,6 @@ long atombuf_totext(t_atombuf *x, t_handle h, t_ptr_size *size) { return atombuf
 void atombuf_save(t_atombuf *x, t_atom *dst, long count) {
   if (!x || !dst) return;
   if (count > x->a_argc) count = (long)x->a_argc;
-  static t_symbol *const semi = gensym(";");
-  static t_symbol *const comma = gensym(",");
   for (long i = 0; i < count; ++i) {
     const t_atom &a = x->a_argv[i];
     char text[32];
@@ -117,10 +116,10 @@ void atombuf_save(t_atombuf *x, t_atom *dst, long count) {
         atom_setsym(&dst[i], savedSymbol(a.a_w.w_sym, ""));
         break;
       case atomtype_semi:
-        atom_setsym(&dst[i], semi);
+        atom_setsym(&dst[i], ps_semicolon);
         break;
       case atomtype_comma:
-        atom_setsym(&dst[i], comma);
+        atom_setsym(&dst[i], ps_comma);
         break;
       case atomtype_dollar:
         std::snprintf(text, sizeof text, "$%lld", (long long)a.a_w.w_long);

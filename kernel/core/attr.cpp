@@ -13,6 +13,7 @@
 
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -340,8 +341,7 @@ method accessorOf(t_object *attr, t_symbol *selector) {
 }
 
 bool isAttribute(const t_object *x) {
-  static t_symbol *const mark = gensym("class_attribute");
-  return living(x) && class_fastmess(zel::classes::fromObject(x), mark) != nullptr;
+  return living(x) && class_fastmess(zel::classes::fromObject(x), ps_class_attribute) != nullptr;
 }
 
 }  // namespace zel::attr
@@ -435,7 +435,7 @@ t_zel_err attr_init(void) {
     g_classes[i] = makers[i]();
     if (g_classes[i]) class_register(syms().nobox, g_classes[i]);
   }
-  gensym("atom_long");
+  ps_atom_long;
   // Typed dispatch sends "get<name>" and attribute names here.
   zel::dispatch::setAttributeMessageFunctions(asMethod(object_attr_getdump), asMethod(object_attr_setvalueof));
   g_initDone = true;
@@ -454,7 +454,7 @@ t_zel_err attr_typedfun_set(void *owner, t_object *attr, long count, t_atom *ato
   t_object *mo = err == KERR_NONE && n > 0 && ap ? static_cast<t_object *>(atom_getobj(ap)) : nullptr;
   if (ap != &found) sysmem_freeptr(ap);
   t_messlist *record =
-      living(mo) && object_classname(mo) == gensym("method_object") ? method_object_getmesslist(mo) : nullptr;
+      living(mo) && object_classname(mo) == ps_method_object ? method_object_getmesslist(mo) : nullptr;
   if (!record || !record->function) {
     object_error(nullptr, "attr_typedfun_set: no method object");
     return KERR_NONE;

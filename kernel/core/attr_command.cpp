@@ -3,6 +3,7 @@
 // class's extra table, "commandtab" (name to command) and "enablertab"
 // (name to enabler), which the menu code asks through the object.
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
@@ -13,13 +14,11 @@
 namespace {
 
 t_symbol *commandKey() {
-  static t_symbol *const s = gensym("commandtab");
-  return s;
+  return ps_commandtab;
 }
 
 t_symbol *enablerKey() {
-  static t_symbol *const s = gensym("enablertab");
-  return s;
+  return ps_enablertab;
 }
 
 // The class's table under key, made (read-only) when missing and make.

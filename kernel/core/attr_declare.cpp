@@ -8,6 +8,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -137,8 +138,7 @@ t_zel_err class_addattr(t_class *c, t_object *attr) {
     hashtab_readonly(table, 1);
     c->attributes = table;
   }
-  static t_symbol *const sticky = gensym("sticky_attr");
-  auto *stickies = static_cast<t_hashtab *>(class_extra_lookup(c, sticky));
+  auto *stickies = static_cast<t_hashtab *>(class_extra_lookup(c, ps_sticky_attr));
   if (stickies && hashtab_getsize(stickies) > 0) hashtab_funall(stickies, asMethod(cloneInto), attr);
   hashtab_storeflags(c->attributes, name, attr, 0);
   return KERR_NONE;
@@ -321,14 +321,12 @@ t_zel_err object_attr_attr_getvalueof(void *x, t_symbol *attrname, t_symbol *nam
 }
 
 t_zel_err object_replaceargs(void *x, long count, t_atom *atoms, char keepunmatched, char keepstring) {
-  static t_symbol *const patcherKey = gensym("#P");
-  static t_symbol *const arguments = gensym("arguments");
   t_object *patcher = nullptr;
-  object_obex_lookup(x, patcherKey, &patcher);
+  object_obex_lookup(x, ps_pound_P, &patcher);
   if (!patcher) return KERR_GENERIC;
   long n = 0;
   t_atom *args = nullptr;
-  object_attr_getvalueof_imp(patcher, arguments, &n, &args, 0);
+  object_attr_getvalueof_imp(patcher, ps_arguments, &n, &args, 0);
   for (long i = 0; i < count && atoms; ++i)
     atom_replacearg(&atoms[i], n, args, '#', keepunmatched != 0, keepstring != 0);
   sysmem_freeptr(args);

@@ -7,6 +7,7 @@
 
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -41,7 +42,7 @@ t_attr_filter_clip *clipNew() {
   t_class *c = clipClass();
   auto *x = c ? static_cast<t_attr_filter_clip *>(object_alloc(c)) : nullptr;
   if (!x) return nullptr;
-  x->type = gensym("float64");
+  x->type = ps_float64;
   x->scale = 1.0;
   x->min = 0.0;
   x->max = 1.0;
@@ -123,7 +124,7 @@ t_zel_err installClip(t_object *attr, const ClipSettings &s, t_symbol *which) {
   if (!filter) return KERR_GENERIC;
   t_atom type;
   atom_setsym(&type, static_cast<t_symbol *>(object_method(attr, syms().gettype)));
-  object_attr_setvalueof_imp(filter, gensym("type"), 1, &type, 0);
+  object_attr_setvalueof_imp(filter, ps_type, 1, &type, 0);
   if (s.scaled) setNumber(filter, "scale", s.scale);
   setNumber(filter, "min", s.min);
   setNumber(filter, "max", s.max);

@@ -7,6 +7,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -16,40 +17,40 @@ namespace zel::attr {
 const Symbols &syms() {
   static const Symbols s = [] {
     Symbols k{};
-    k.empty = gensym("");
-    k.atom = gensym("atom");
-    k.symbol = gensym("symbol");
-    k.nobox = gensym("nobox");
-    k.get = gensym("get");
-    k.set = gensym("set");
-    k.get_ext = gensym("get_ext");
-    k.set_ext = gensym("set_ext");
-    k.get_default = gensym("get_default");
-    k.set_default = gensym("set_default");
-    k.getmethod = gensym("getmethod");
-    k.getname = gensym("getname");
-    k.gettype = gensym("gettype");
-    k.getsize = gensym("getsize");
-    k.getflags = gensym("getflags");
-    k.setflags = gensym("setflags");
-    k.canget = gensym("canget");
-    k.canset = gensym("canset");
-    k.usercanget = gensym("usercanget");
-    k.usercanset = gensym("usercanset");
-    k.filter = gensym("filter");
-    k.filterget = gensym("filterget");
-    k.filterset = gensym("filterset");
-    k.object_clone = gensym("object_clone");
-    k.attributes = gensym("attributes");
-    k.attr_modified = gensym("attr_modified");
-    k.attr_added = gensym("attr_added");
-    k.attr_deleted = gensym("attr_deleted");
-    k.attr_get = gensym("attr_get");
-    k.attr_gettarget = gensym("attr_gettarget");
-    k.attr_getnames = gensym("attr_getnames");
-    k.frozen = gensym("frozen");
-    k.freezevalue = gensym("freezevalue");
-    k.typedfun = gensym("typedfun");
+    k.empty = ps_;
+    k.atom = ps_atom;
+    k.symbol = ps_symbol;
+    k.nobox = ps_nobox;
+    k.get = ps_get;
+    k.set = ps_set;
+    k.get_ext = ps_get_ext;
+    k.set_ext = ps_set_ext;
+    k.get_default = ps_get_default;
+    k.set_default = ps_set_default;
+    k.getmethod = ps_getmethod;
+    k.getname = ps_getname;
+    k.gettype = ps_gettype;
+    k.getsize = ps_getsize;
+    k.getflags = ps_getflags;
+    k.setflags = ps_setflags;
+    k.canget = ps_canget;
+    k.canset = ps_canset;
+    k.usercanget = ps_usercanget;
+    k.usercanset = ps_usercanset;
+    k.filter = ps_filter;
+    k.filterget = ps_filterget;
+    k.filterset = ps_filterset;
+    k.object_clone = ps_object_clone;
+    k.attributes = ps_attributes;
+    k.attr_modified = ps_attr_modified;
+    k.attr_added = ps_attr_added;
+    k.attr_deleted = ps_attr_deleted;
+    k.attr_get = ps_attr_get;
+    k.attr_gettarget = ps_attr_gettarget;
+    k.attr_getnames = ps_attr_getnames;
+    k.frozen = ps_frozen;
+    k.freezevalue = ps_freezevalue;
+    k.typedfun = ps_typedfun;
     return k;
   }();
   return s;
@@ -61,10 +62,10 @@ Kind kindOf(const t_symbol *type) {
     Kind kind;
   };
   static const Entry kTable[] = {
-      {gensym("long"), Kind::Long},      {gensym("float64"), Kind::Float64},    {gensym("symbol"), Kind::Symbol},
-      {gensym("atom"), Kind::Atom},      {gensym("char"), Kind::Char},          {gensym("float32"), Kind::Float32},
-      {gensym("int32"), Kind::Int32},    {gensym("atom_long"), Kind::AtomLong}, {gensym("object"), Kind::Object},
-      {gensym("pointer"), Kind::Object}, {gensym("filepath"), Kind::Filepath},
+      {ps_long, Kind::Long},      {ps_float64, Kind::Float64},    {ps_symbol, Kind::Symbol},
+      {ps_atom, Kind::Atom},      {ps_char, Kind::Char},          {ps_float32, Kind::Float32},
+      {ps_int32, Kind::Int32},    {ps_atom_long, Kind::AtomLong}, {ps_object, Kind::Object},
+      {ps_pointer, Kind::Object}, {ps_filepath, Kind::Filepath},
   };
   if (!type) return Kind::Unknown;
   for (const Entry &e : kTable)

@@ -10,6 +10,7 @@
 
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "zel/object.h"
@@ -175,9 +176,9 @@ void *obj_new(t_messlist **location, method define) {
 }
 
 void c_binbuf() {
-  c_new(gensym("binbuf"), zel::asMethod(binbuf_free), sizeof(t_binbuf), 1, 0);
-  c_addmess(zel::asMethod(binbuf_set), gensym("set"), atomtype_gimme, 0);
-  c_addmess(zel::asMethod(binbuf_append), gensym("append"), atomtype_gimme, 0);
+  c_new(ps_binbuf, zel::asMethod(binbuf_free), sizeof(t_binbuf), 1, 0);
+  c_addmess(zel::asMethod(binbuf_set), ps_set, atomtype_gimme, 0);
+  c_addmess(zel::asMethod(binbuf_append), ps_append, atomtype_gimme, 0);
 }
 
 void binbuf_free(t_binbuf *x) {
@@ -251,7 +252,7 @@ bool binbuf_chkload(t_binbuf *x) {
   if (!x || x->b_count < 1 || bytes(x)[0] != atomtype_sym) return false;
   t_atom first;
   readAt(x, 0, 0, &first);
-  static t_symbol *const heads[] = {gensym("zel"), gensym("new"), gensym("#N"), gensym("table")};
+  static t_symbol *const heads[] = {ps_zel, ps_new, ps_pound_N, ps_table};
   for (t_symbol *h : heads)
     if (first.a_w.w_sym == h) return true;
   return false;

@@ -9,6 +9,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/post.h"
@@ -193,10 +194,9 @@ void buildFrame(long argc, const t_atom *argv, t_atom *frame) {
 
 // Whether a list is a table: its handle is consumed by the table maker.
 bool tableResult(t_binbuf *x, void *&result) {
-  static t_symbol *const table = gensym("table");
   t_handle h = nullptr;
   t_atom_long n = 0;
-  if (binbuf_gethandle(x, &h, &n, table) != 0) return false;
+  if (binbuf_gethandle(x, &h, &n, ps_table) != 0) return false;
   // Legacy table objects do not exist in this system.
   sysmem_freehandle(h);
   result = nullptr;

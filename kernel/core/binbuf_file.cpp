@@ -14,6 +14,7 @@
 
 #include "kernel/core/atombuf_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/toolfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
@@ -292,10 +293,9 @@ void *bf_fastload(const char *name, short path, short, long argc, t_atom *frame)
     error("%s: can't read, out of memory", name);
     return nullptr;
   }
-  static t_symbol *const table = gensym("table");
   t_handle values = nullptr;
   t_atom_long n = 0;
-  if (atombuf_gethandle((long)count, atoms.get(), &values, &n, table) == 0) {
+  if (atombuf_gethandle((long)count, atoms.get(), &values, &n, ps_table) == 0) {
     // Legacy table objects do not exist in this system.
     sysmem_freehandle(values);
     return nullptr;

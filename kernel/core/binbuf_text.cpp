@@ -11,6 +11,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/atom_text.h"
@@ -62,7 +63,7 @@ char *fromMacRoman(const char *text, size_t length, size_t *outlength) {
   static std::mutex lock;
   static t_charset_converter *converter = nullptr;
   std::lock_guard<std::mutex> guard(lock);
-  if (!converter) converter = charset_converter_new(gensym("macroman"), gensym("utf-8"));
+  if (!converter) converter = charset_converter_new(ps_macroman, ps_utf_8);
   char *out = nullptr;
   t_ptr_size n = 0;
   if (!converter || charset_converter_convert(converter, text, (t_ptr_size)length, &out, &n) != 0) return nullptr;
@@ -87,14 +88,12 @@ long insertBatch(t_binbuf *x, int n, const t_atom *atoms) {
 long parseInto(t_binbuf *x, char *text, t_atom_long length, long mode) {
   char token[ZEL_READATOM_BUFSIZE];
   t_atom atoms[kParseBatch];
-  static t_symbol *const semi = gensym(";");
-  static t_symbol *const comma = gensym(",");
   int n = 0;
   t_atom_long pos = 0;
   while (readatom(token, &text, &pos, length, &atoms[n])) {
     t_atom &a = atoms[n];
     if (mode == 0 && (a.a_type == atomtype_semi || a.a_type == atomtype_comma))
-      atom_setsym(&a, a.a_type == atomtype_semi ? semi : comma);
+      atom_setsym(&a, a.a_type == atomtype_semi ? ps_semicolon : ps_comma);
     if (++n == kParseBatch) {
       if (insertBatch(x, n, atoms) != 0) return 1;
       n = 0;

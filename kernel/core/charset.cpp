@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/post.h"
 #include "zel/stringutils.h"
 #include "zel/symbol.h"
@@ -105,9 +106,9 @@ extern "C" {
 
 t_zel_err charset_init(void) {
   encodingSymbols();
-  gensym("binary");
-  gensym("convert");
-  gensym("charset_converter");
+  ps_binary;
+  ps_convert;
+  ps_charset_converter;
   return KERR_NONE;
 }
 
@@ -209,7 +210,7 @@ t_symbol *charset_macromantoutf8_sym(t_symbol *s) {
   t_ptr_size n = 0;
   // The terminator goes through the conversion, so the result ends with one.
   if (convertShared(g_fromMacRoman, text, (t_ptr_size)std::strlen(text) + 1, &out, &n))
-    return gensym("");
+    return ps_;
   t_symbol *converted = gensym(out);
   sysmem_freeptr(out);
   return converted;

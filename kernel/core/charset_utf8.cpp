@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/charset.h"
 #include "zel/symbol.h"
 
@@ -70,25 +71,25 @@ long charset_isvalidutf8(const char *bytes, t_ptr_size length, long *isascii) {
 }
 
 t_symbol *charset_whichencoding(const char *bytes, t_ptr_size length, long *isascii) {
-  if (charset_isvalidutf8(bytes, length, isascii)) return gensym("utf-8");
+  if (charset_isvalidutf8(bytes, length, isascii)) return ps_utf_8;
   auto *p = reinterpret_cast<const unsigned char *>(bytes);
   t_ptr_size remaining = length;
   if (length >= 2) {
-    if (p[0] == 0xFE && p[1] == 0xFF) return gensym("utf-16be");
-    if (p[0] == 0xFF && p[1] == 0xFE) return gensym("utf-16le");
+    if (p[0] == 0xFE && p[1] == 0xFF) return ps_utf_16be;
+    if (p[0] == 0xFF && p[1] == 0xFE) return ps_utf_16le;
     t_ptr_size limit = length / 10;
     if (length >= 41 && limit < 11) limit = 10;
     bool highThenZero = false, zeroThenHigh = false;
     // Whole pairs only: an odd byte at the end is never read past.
     for (const unsigned char *q = p; remaining > limit && remaining >= 2; q += 2, remaining -= 2) {
-      if (!q[0] && !q[1]) return gensym("binary");
+      if (!q[0] && !q[1]) return ps_binary;
       highThenZero |= q[0] && !q[1];
       zeroThenHigh |= !q[0] && q[1];
-      if (highThenZero && zeroThenHigh) return gensym("binary");
+      if (highThenZero && zeroThenHigh) return ps_binary;
     }
   }
-  if (length > 0 && std::memchr(p, 0, (size_t)remaining)) return gensym("binary");
-  return gensym("macroman");
+  if (length > 0 && std::memchr(p, 0, (size_t)remaining)) return ps_binary;
+  return ps_macroman;
 }
 
 long charset_utf8_char_bytelength(const char *p) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -65,7 +66,7 @@ t_hashtab *extraTable(t_class *c, t_symbol *key, long slots, bool readonlyLists)
 t_hashtab *methodObjectTable(t_class *c) {
   if (!c->extra) return nullptr;
   t_object *found = nullptr;
-  hashtab_lookup(c->extra, sym("methods"), &found);
+  hashtab_lookup(c->extra, ps_methods, &found);
   return reinterpret_cast<t_hashtab *>(found);
 }
 
@@ -181,16 +182,13 @@ bool isNewStyle(const void *x) {
 }
 
 t_symbol *symBox() {
-  static t_symbol *const s = gensym("box");
-  return s;
+  return ps_box;
 }
 t_symbol *symNobox() {
-  static t_symbol *const s = gensym("nobox");
-  return s;
+  return ps_nobox;
 }
 t_symbol *symEmpty() {
-  static t_symbol *const s = gensym("");
-  return s;
+  return ps_;
 }
 
 // A new method object takes the class's sticky method attributes; one that
@@ -199,14 +197,14 @@ t_symbol *symEmpty() {
 void giveMethodAttributes(t_class *c, t_object *mo, t_object *existing) {
   if (c->extra) {
     t_object *sticky = nullptr;
-    if (hashtab_lookup(c->extra, sym("sticky_method"), &sticky) == KERR_NONE && sticky)
+    if (hashtab_lookup(c->extra, ps_sticky_method, &sticky) == KERR_NONE && sticky)
       object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(sticky));
   }
   if (!existing || !c->superclass) return;
   t_object *own = nullptr;
-  if (object_obex_lookup(existing, sym("attributes"), &own) == KERR_NONE && own)
+  if (object_obex_lookup(existing, ps_attributes, &own) == KERR_NONE && own)
     object_attrhash_apply(mo, reinterpret_cast<t_hashtab *>(own));
-  object_addattr_parse(mo, "overridden", sym("long"), 0, "1");
+  object_addattr_parse(mo, "overridden", ps_long, 0, "1");
 }
 
 t_zel_err addMethodRecords(t_class *c, method m, const char *name, va_list ap) {
@@ -234,7 +232,7 @@ t_zel_err addMethodRecords(t_class *c, method m, const char *name, va_list ap) {
     return KERR_GENERIC;
   }
   giveMethodAttributes(c, mo, existing);
-  if (!methods) methods = extraTable(c, sym("methods"), kMethodTableSlots, false);
+  if (!methods) methods = extraTable(c, ps_methods, kMethodTableSlots, false);
   if (!methods) {
     freeobject(mo);
     sysmem_freeptr(keep);
@@ -300,7 +298,7 @@ t_class *class_new(const char *name, method constructor, method destructor, long
   }
   c->methods[0].selector = reinterpret_cast<t_symbol *>(c);
   std::memcpy(c->methods[0].argtypes, &kObexMark, sizeof kObexMark);
-  c->methods[1].selector = gensym("classname");
+  c->methods[1].selector = ps_classname;
   c->methods[1].function = zel::asMethod(object_classname);
   c->methods[1].argtypes[0] = atomtype_cant;
   c->method_count = 3;
@@ -345,7 +343,7 @@ t_object *class_getmethod_object(t_class *c, t_symbol *selector) {
 
 t_zel_err class_addtypedwrapper(t_class *c, method m, const char *name, ...) {
   if (!c) return KERR_BADPTR;
-  t_hashtab *table = extraTable(c, gensym("typedwrapper"), 0, false);
+  t_hashtab *table = extraTable(c, ps_typedwrapper, 0, false);
   auto *rec = static_cast<t_messlist *>(sysmem_newptrclear(sizeof(t_messlist)));
   if (!table || !rec) {
     sysmem_freeptr(rec);
@@ -416,7 +414,7 @@ t_zel_err class_sticky(t_class *c, t_symbol *kind, t_symbol *name, t_object *val
 
 t_zel_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *name) {
   if (!c || !kind || !c->extra) return KERR_GENERIC;
-  if (!name || name == gensym("all")) return hashtab_delete(c->extra, kind);
+  if (!name || name == ps_all) return hashtab_delete(c->extra, kind);
   auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, kind));
   if (!table) return KERR_GENERIC;
   return hashtab_delete(table, name);
@@ -424,14 +422,14 @@ t_zel_err class_sticky_clear(t_class *c, t_symbol *kind, t_symbol *name) {
 
 t_zel_err class_addadornment(t_class *c, t_object *adornment) {
   if (!c || !adornment) return KERR_BADPTR;
-  t_hashtab *table = extraTable(c, gensym("adornments"), 0, false);
+  t_hashtab *table = extraTable(c, ps_adornments, 0, false);
   if (!table) return KERR_GENERIC;
   hashtab_store(table, object_classname(adornment), adornment);
   return KERR_NONE;
 }
 
 void *class_adornment_get(t_class *c, t_symbol *name) {
-  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("adornments")));
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_adornments));
   t_object *value = nullptr;
   if (table) hashtab_lookup(table, name, &value);
   return value;
@@ -442,13 +440,13 @@ t_zel_err class_setpath(t_class *c, short path) {
   if (path == 0) return KERR_BADPTR;
   t_hashtab *extra = extraOrMake(c);
   if (!extra) return KERR_GENERIC;
-  hashtab_storelong(extra, gensym("filevolume"), path);
+  hashtab_storelong(extra, ps_filevolume, path);
   return KERR_NONE;
 }
 
 short class_getpath(t_class *c) {
   t_atom_long path = 0;
-  if (c && c->extra) hashtab_lookuplong(c->extra, gensym("filevolume"), &path);
+  if (c && c->extra) hashtab_lookuplong(c->extra, ps_filevolume, &path);
   return (short)path;
 }
 

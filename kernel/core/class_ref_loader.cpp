@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -73,7 +74,7 @@ void class_ref_loader_qfn(void *loader) {
 namespace zel::classes {
 
 void refLoaderAdd(t_symbol *name) {
-  if (!name || name == gensym("")) return;
+  if (!name || name == ps_) return;
   ClassRefLoader *x = g_loader.load(std::memory_order_acquire);
   if (!x) {
     std::lock_guard<std::mutex> hold(g_loaderLock);

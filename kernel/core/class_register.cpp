@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -51,9 +52,9 @@ bool hasMethod(t_class *c, t_symbol *s) {
 }
 
 void markParameterClass(t_class *c) {
-  if (!c->methods || !hasMethod(c, sym("getvalueof")) || !hasMethod(c, sym("setvalueof"))) return;
+  if (!c->methods || !hasMethod(c, ps_getvalueof) || !hasMethod(c, ps_setvalueof)) return;
   t_object *enable = nullptr;
-  if (c->attributes) hashtab_lookup(c->attributes, sym("parameter_enable"), &enable);
+  if (c->attributes) hashtab_lookup(c->attributes, ps_parameter_enable, &enable);
   if (!enable) c->flags |= CLASS_FLAG_PARAMETER;
 }
 
@@ -65,14 +66,14 @@ void recordStylenames(t_class *c) {
   hashtab_getkeys(c->attributes, &n, &names);
   t_hashtab *found = nullptr;
   for (long i = 0; i < n; ++i) {
-    if (names[i] == sym("style") || names[i] == sym("parentstyle")) continue;
+    if (names[i] == ps_style || names[i] == ps_parentstyle) continue;
     t_object *attr = nullptr;
     if (hashtab_lookup(c->attributes, names[i], &attr) != KERR_NONE || !attr) continue;
     if (!zelcore_attribute_isstyleattr(attr)) continue;
-    if (!found && !(found = static_cast<t_hashtab *>(class_extra_lookup(c, sym("stylenames"))))) {
+    if (!found && !(found = static_cast<t_hashtab *>(class_extra_lookup(c, ps_stylenames)))) {
       found = hashtab_new(0);
       if (!found) break;
-      class_extra_store(c, sym("stylenames"), reinterpret_cast<t_object *>(found));
+      class_extra_store(c, ps_stylenames, reinterpret_cast<t_object *>(found));
     }
     hashtab_storelong(found, names[i], 1);
   }
@@ -84,7 +85,7 @@ void freezeTables(t_class *c) {
   if (c->attributes) hashtab_readonly(c->attributes, 1);
   if (!c->extra) return;
   hashtab_readonly(c->extra, 1);
-  if (t_hashtab *methods = lookupTable(c->extra, sym("methods"))) {
+  if (t_hashtab *methods = lookupTable(c->extra, ps_methods)) {
     hashtab_readonly(methods, 1);
     c->method_objects = methods;
     zel::classes::methodsChanged(c);
@@ -96,7 +97,7 @@ void freezeTables(t_class *c) {
 t_class *findOrLoad(t_symbol *space, t_symbol *name, t_class *(*lookup)(t_symbol *, t_symbol *)) {
   if (!name) return nullptr;
   if (t_class *c = lookup(space, name)) return c;
-  if ((!space || space == symBox()) && (name == sym("patcher") || name == sym("p"))) return nullptr;
+  if ((!space || space == symBox()) && (name == ps_patcher || name == ps_p)) return nullptr;
   if (class_load(name) != 0) return nullptr;
   return lookup(space, name);
 }
@@ -166,12 +167,12 @@ t_zel_err class_doregister(t_symbol *space, t_class *c) {
   if (space == symBox()) zel::classes::refLoaderAdd(c->name);
   if (c->flags & CLASS_FLAG_ALIAS) return KERR_NONE;
   t_symbol *was = nullptr;
-  if (c->extra && hashtab_lookupsym(c->extra, sym("namespace"), &was) == 0) {
+  if (c->extra && hashtab_lookupsym(c->extra, ps_namespace, &was) == 0) {
     post("warning duplicate class registration for %s (was %s, registering %s)", c->name->s_name,
          was ? was->s_name : "", space->s_name);
-    hashtab_chuckkey(c->extra, sym("namespace"));
+    hashtab_chuckkey(c->extra, ps_namespace);
   }
-  class_extra_storeflags(c, sym("namespace"), reinterpret_cast<t_object *>(space), ownflag_data);
+  class_extra_storeflags(c, ps_namespace, reinterpret_cast<t_object *>(space), ownflag_data);
   if (short volume = zel::oldstyle::currentVolume()) class_setpath(c, volume);
   // The application fills the class's prototype from its attribute defaults.
   zelcore_class_buildprototype(c);
@@ -216,7 +217,7 @@ t_class *class_findbyname_casefree(t_symbol *space, t_symbol *name) {
 
 t_symbol *class_namespace(t_class *c) {
   t_symbol *space = nullptr;
-  if (c && c->extra && hashtab_lookupsym(c->extra, sym("namespace"), &space) == 0 && space) return space;
+  if (c && c->extra && hashtab_lookupsym(c->extra, ps_namespace, &space) == 0 && space) return space;
   return symEmpty();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -120,9 +121,8 @@ t_zel_err class_subclass(t_class *superclass, t_class *subclass) {
   if (subclass->constructor && !subclass->constructor->function && superclass->constructor)
     subclass->constructor->function = superclass->constructor->function;
   if (!subclass->destructor) subclass->destructor = superclass->destructor;
-  static t_symbol *const originalfreefun = gensym("originalfreefun");
-  if (void *fun = class_extra_lookup(superclass, originalfreefun))
-    class_extra_storeflags(subclass, originalfreefun, static_cast<t_object *>(fun), 0);
+  if (void *fun = class_extra_lookup(superclass, ps_originalfreefun))
+    class_extra_storeflags(subclass, ps_originalfreefun, static_cast<t_object *>(fun), 0);
   inheritMethods(superclass, subclass);
   inheritAttributes(superclass, subclass);
   return KERR_NONE;

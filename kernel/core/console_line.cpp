@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/zellogger_internal.h"
 #include "zel/error_relay.h"
 #include "zel/object.h"
@@ -73,17 +74,15 @@ void console_writeline(long kind, const t_symbol *name, const char *text) {
 
 t_symbol *console_postname(t_object *x) {
   if (!atom_objectisliving(x) || !x->o_messlist) return nullptr;
-  static t_symbol *const postname = gensym("postname");
   // Only the untyped question: a post listener's typed "postname" takes
   // the relayed atoms instead.
-  t_messlist *m = object_mess(x, postname);
+  t_messlist *m = object_mess(x, ps_postname);
   if (m && m->function && m->argtypes[0] == atomtype_cant) {
     auto *name = reinterpret_cast<t_symbol *(*)(t_object *)>(m->function)(x);
     if (has_text(name)) return name;
   }
   t_symbol *cls = object_classname(x);
-  static t_symbol *const jpatcher = gensym("jpatcher");
-  if (cls == jpatcher) return gensym("patcher");
+  if (cls == ps_jpatcher) return ps_patcher;
   return has_text(cls) ? cls : nullptr;
 }
 

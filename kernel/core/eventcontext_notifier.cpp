@@ -4,6 +4,7 @@
 // notification reaches every attached object.
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/eventcontext.h"
 #include "zel/object.h"
@@ -15,8 +16,7 @@ t_class *g_notifierClass = nullptr;
 t_object *g_notifier = nullptr;
 
 t_symbol *binding() {
-  static t_symbol *const s = gensym("##eventnotifier##");
-  return s;
+  return ps_hasheventnotifier;
 }
 
 void makeClass() {

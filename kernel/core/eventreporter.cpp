@@ -6,6 +6,7 @@
 
 #include "kernel/core/eventreporter_internal.h"
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -26,7 +27,7 @@ t_symbol *className(t_atom_long cls) {
   static const char *const names[] = {"class_unknown", "class_startup",   "class_ui",
                                       "class_queue",   "class_scheduler", "class_sysqueue",
                                       "class_audio",   "class_midi",      "class_loading"};
-  return cls >= 0 && cls <= 8 ? sym(names[cls]) : sym("class_other");
+  return cls >= 0 && cls <= 8 ? sym(names[cls]) : ps_class_other;
 }
 
 t_symbol *codeName(t_atom_long code) {
@@ -47,7 +48,7 @@ t_symbol *codeName(t_atom_long code) {
                                {EVENTCONTEXT_CODE_TZDV, "variant_tzdv"}};
   for (const Name &n : names)
     if (n.code == code) return sym(n.name);
-  return sym("variant_other");
+  return ps_variant_other;
 }
 
 // The symbol of an attribute, or the fallback when it is empty; null when
@@ -62,22 +63,22 @@ t_symbol *symbolAttr(t_object *x, const char *attr, const char *whenEmpty) {
   t_symbol *s = atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : nullptr;
   sysmem_freeptr(atoms);
   if (!s) return nullptr;
-  return s == sym("") ? sym(whenEmpty) : s;
+  return s == ps_ ? sym(whenEmpty) : s;
 }
 
 void nameObject(t_object *x, t_symbol **cls, t_symbol **patcherName, t_symbol **projectName) {
   t_symbol *own = object_classname(x);
-  *cls = own ? own : sym("");
+  *cls = own ? own : ps_;
   t_object *patcher = nullptr;
-  if (object_obex_lookup(x, sym("#P"), &patcher) != KERR_NONE || !patcher || object_isnogood(patcher))
-    patcher = *cls == sym("jpatcher") ? x : nullptr;
+  if (object_obex_lookup(x, ps_pound_P, &patcher) != KERR_NONE || !patcher || object_isnogood(patcher))
+    patcher = *cls == ps_jpatcher ? x : nullptr;
   t_object *top = patcher ? interface_jpatcher_get_toppatcher(patcher) : nullptr;
   if (top && !object_isnogood(top)) {
     if (t_symbol *s = symbolAttr(top, "filename", "patcher_untitled")) *patcherName = s;
-    auto *project = static_cast<t_object *>(object_attr_getobj(top, sym("project")));
+    auto *project = static_cast<t_object *>(object_attr_getobj(top, ps_project));
     if (project && !object_isnogood(project))
       if (t_symbol *s = symbolAttr(project, "name", "project_untitled")) *projectName = s;
-  } else if (*cls == sym("project")) {
+  } else if (*cls == ps_project) {
     if (t_symbol *s = symbolAttr(x, "name", "project_untitled")) *projectName = s;
   }
 }
@@ -87,7 +88,7 @@ void nameObject(t_object *x, t_symbol **cls, t_symbol **patcherName, t_symbol **
 namespace zel::eventcontext {
 
 void describe(t_object *reporter, t_atom out[6]) {
-  t_symbol *none = sym("<none>");
+  t_symbol *none = ps_bracket_none;
   t_symbol *cls = none, *code = none, *objectClass = none, *patcher = none, *project = none;
   t_atom_long value = 0;
   t_eventcontext *ec = eventcontext_get();
@@ -131,7 +132,7 @@ void *eventreporter_new(t_symbol *, long, t_atom *) {
 void eventreporter_anything(Reporter *x, t_symbol *, long, t_atom *) {
   t_atom event[6];
   zel::eventcontext::describe(&x->ob, event);
-  outlet_anything(x->outlet, gensym("event"), 6, event);
+  outlet_anything(x->outlet, ps_event, 6, event);
 }
 
 }  // extern "C"
@@ -143,6 +144,6 @@ void eventreporter_init() {
   if (!c) return;
   class_addmethod(c, zel::asMethod(eventreporter_anything), "anything",
                   atomtype_gimme, 0);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_reporterClass = c;
 }

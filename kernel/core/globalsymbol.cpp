@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/hashtab.h"
 #include "zel/object.h"
@@ -45,8 +46,8 @@ void initOnce() {
   s.c = class_new("globalsymbol", nullptr, asMethod(globalsymbol_free), sizeof(t_globalsymbol), nullptr, 0);
   if (s.c) class_addmethod(s.c, asMethod(globalsymbol_getname), "getname", atomtype_cant, 0);
   s.table = hashtab_new(0);
-  s.binding = gensym("globalsymbol_binding");
-  s.unbinding = gensym("globalsymbol_unbinding");
+  s.binding = ps_globalsymbol_binding;
+  s.unbinding = ps_globalsymbol_unbinding;
 }
 
 State &ready() {
@@ -82,7 +83,7 @@ t_globalsymbol *makeBinding(t_symbol *key, t_symbol *name, t_symbol *classname, 
   x->classname = classname;
   x->refcount = 0;
   x->bound = bound;
-  if (object_register(gensym("nobox"), symbol_unique(), x) != x ||
+  if (object_register(ps_nobox, symbol_unique(), x) != x ||
       hashtab_storeflags(s.table, key, &x->ob, ownflag_data) != 0) {
     freeobject(&x->ob);
     return nullptr;

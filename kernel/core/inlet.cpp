@@ -9,6 +9,7 @@
 
 #include "kernel/core/binbuf_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/oldstyle_internal.h"
@@ -35,21 +36,21 @@ t_symbol *sym(const char *text) { return gensym(text); }
 
 // Made once at load (gensym works before start-up): inlets of the number
 // types are on the path of every message into a second inlet.
-t_symbol *const s_bang = gensym("bang");
-t_symbol *const s_int = gensym("int");
-t_symbol *const s_float = gensym("float");
+t_symbol *const s_bang = ps_bang;
+t_symbol *const s_int = ps_int;
+t_symbol *const s_float = ps_float;
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
 void c_inlet() {
-  c_new(sym("inlet"), asMethod(inlet_free), sizeof(t_inlet), 1, 0);
-  c_addmess(asMethod(inlet_bang), sym("bang"), 0);
-  c_addmess(asMethod(inlet_int), sym("int"), atomtype_long, 0);
-  c_addmess(asMethod(inlet_float), sym("float"), atomtype_float, 0);
-  c_addmess(asMethod(inlet_fixfix), sym("fixfix"), atomtype_long, atomtype_long, 0);
-  c_addmess(asMethod(inlet_list), sym("list"), atomtype_gimme, 0);
-  c_addmess(asMethod(inlet_anything), sym("anything"), atomtype_gimme, 0);
-  c_addmess(asMethod(inlet_checkin), sym("checkin"), 0);
+  c_new(ps_inlet, asMethod(inlet_free), sizeof(t_inlet), 1, 0);
+  c_addmess(asMethod(inlet_bang), ps_bang, 0);
+  c_addmess(asMethod(inlet_int), ps_int, atomtype_long, 0);
+  c_addmess(asMethod(inlet_float), ps_float, atomtype_float, 0);
+  c_addmess(asMethod(inlet_fixfix), ps_fixfix, atomtype_long, atomtype_long, 0);
+  c_addmess(asMethod(inlet_list), ps_list, atomtype_gimme, 0);
+  c_addmess(asMethod(inlet_anything), ps_anything, atomtype_gimme, 0);
+  c_addmess(asMethod(inlet_checkin), ps_checkin, 0);
 }
 
 t_inlet **listHead(t_object *owner) { return reinterpret_cast<t_inlet **>(&owner->o_inlet); }
@@ -273,10 +274,10 @@ void inlet_delete(void *x) {
   t_object *o = i->owner;
   if (o) {
     t_object *patcher = nullptr, *box = nullptr;
-    object_obex_lookup(o, sym("#P"), &patcher);
-    object_obex_lookup(o, sym("#B"), &box);
+    object_obex_lookup(o, ps_pound_P, &patcher);
+    object_obex_lookup(o, ps_pound_B, &box);
     if (patcher && box)
-      object_method_imp(patcher, sym("freelinesconnectedto"), box, nullptr, i, nullptr, nullptr, nullptr,
+      object_method_imp(patcher, ps_freelinesconnectedto, box, nullptr, i, nullptr, nullptr, nullptr,
                         nullptr, nullptr);
   }
   if (i->store) {
@@ -335,13 +336,12 @@ void inlet_float(void *x, double value) {
 
 void inlet_fixfix(void *x, t_atom_long a, t_atom_long b) {
   auto *i = static_cast<t_inlet *>(x);
-  static t_symbol *const fixfix = gensym("fixfix");
-  if (i->selector == fixfix)
+  if (i->selector == ps_fixfix)
     invoke(i->fn, i->target, a, b);
   else if (i->selector)
     wrongMessage(i, "inlet: fixfix: wrong message or type %s");
   else if (i->target)
-    invoke(targetFn(i->target, fixfix), i->target, a, b);
+    invoke(targetFn(i->target, ps_fixfix), i->target, a, b);
 }
 
 void inlet_list(void *x, t_symbol *, short count, t_atom *atoms) {
@@ -379,13 +379,12 @@ long inlet_checkin(void *x, t_symbol *s) {
     return 1;
   }
   if (!i->target) return 0;
-  static t_symbol *const checkin = gensym("checkin");
   if (!isLive(i->target)) {
-    bug("zgetfn (%s): corrupt object", checkin->s_name);
+    bug("zgetfn (%s): corrupt object", ps_checkin->s_name);
     return 0;
   }
-  if (!getfn_shared(i->target, checkin)) return 0;
-  return (long)(t_ptr_int)object_method_imp(i->target, checkin, s, nullptr, nullptr, nullptr, nullptr, nullptr,
+  if (!getfn_shared(i->target, ps_checkin)) return 0;
+  return (long)(t_ptr_int)object_method_imp(i->target, ps_checkin, s, nullptr, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "kernel/core/target_flags_internal.h"
@@ -48,20 +49,18 @@ t_sysqelem *g_pollElement = nullptr;  // s_autostep_poll_sysqelem
 
 t_symbol *sym(const char *text) { return gensym(text); }
 t_symbol *symStack() {
-  static t_symbol *const s = gensym("stack");
-  return s;
+  return ps_stack;
 }
 
 void notifyModified(t_msg_stack *x) {
-  static t_symbol *const modified = gensym("modified");
-  if (x->clients > 0) object_notify(x, modified, nullptr);
+  if (x->clients > 0) object_notify(x, ps_modified, nullptr);
 }
 
 t_object *patcherOf(t_object *x) {
   if (!x) return nullptr;
   t_object *p = nullptr;
-  if (object_obex_lookup(x, sym("#P"), &p) == KERR_NONE && p) return p;
-  return static_cast<t_object *>(object_attr_getobj(x, sym("patcher")));
+  if (object_obex_lookup(x, ps_pound_P, &p) == KERR_NONE && p) return p;
+  return static_cast<t_object *>(object_attr_getobj(x, ps_patcher));
 }
 
 void sendToApplication(const char *bound, const char *message) {
@@ -88,25 +87,25 @@ t_zel_err getSym(long *count, t_atom **atoms, t_symbol *value) {
   return KERR_NONE;
 }
 
-t_symbol *classSym(t_object *x) { return x ? object_classname(x) : gensym(""); }
+t_symbol *classSym(t_object *x) { return x ? object_classname(x) : ps_; }
 
 t_zel_err getClass(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
-  return getSym(count, atoms, x->receiver ? classSym(x->receiver) : gensym("<none>"));
+  return getSym(count, atoms, x->receiver ? classSym(x->receiver) : ps_bracket_none);
 }
 t_zel_err getMessage(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
-  return getSym(count, atoms, x->message ? x->message : gensym(""));
+  return getSym(count, atoms, x->message ? x->message : ps_);
 }
 t_zel_err getSenderClass(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
   return getSym(count, atoms, classSym(x->sender));
 }
 t_zel_err getPatcher(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
   t_object *p = patcherOf(x->receiver);
-  t_symbol *name = p ? object_attr_getsym(p, sym("name")) : nullptr;
-  return getSym(count, atoms, name ? name : sym("<none>"));
+  t_symbol *name = p ? object_attr_getsym(p, ps_name) : nullptr;
+  return getSym(count, atoms, name ? name : ps_bracket_none);
 }
 
 t_zel_err getBreakpoint(t_msg_stack_node *x, void *, long *count, t_atom **atoms) {
-  if (!x->watchpoint) return getSym(count, atoms, gensym(""));
+  if (!x->watchpoint) return getSym(count, atoms, ps_);
   if (!room(count, atoms, 1)) return KERR_OUTOFMEM;
   atom_setlong(*atoms, x->watchpoint);
   *count = 1;
@@ -129,11 +128,11 @@ void addNodeAttr(t_class *c, const char *name, method getter, const char *label)
   if (!a || class_addattr(c, a) != KERR_NONE) return;
   t_atom text;
   atom_setsym(&text, gensym_tr(label));
-  class_attr_addattr_atoms(c, name, "label", gensym("symbol"), 0, 1, &text);
+  class_attr_addattr_atoms(c, name, "label", ps_symbol, 0, 1, &text);
 }
 
 void *statsNew(t_object *source, t_atom_long value, long count, t_atom *atoms) {
-  auto *x = static_cast<t_msg_stack_stats *>(object_alloc(class_findbyname(sym("nobox"), sym("msg_stack_stats"))));
+  auto *x = static_cast<t_msg_stack_stats *>(object_alloc(class_findbyname(ps_nobox, ps_msg_stack_stats)));
   if (!x) return nullptr;
   x->objectclass = source ? object_class(source) : nullptr;
   x->value = value;
@@ -156,7 +155,7 @@ void initClasses() {
     class_addmethod(s, asMethod(msg_stack_getstacktop), "getstacktop", atomtype_cant, 0);
     class_addmethod(s, asMethod(msg_stack_addclient), "addclient", atomtype_cant, 0);
     class_addmethod(s, asMethod(msg_stack_removeclient), "removeclient", atomtype_cant, 0);
-    class_register(sym("nobox"), s);
+    class_register(ps_nobox, s);
   }
   t_class *n = class_new("msg_stack_node", asMethod(msg_stack_node_new), asMethod(msg_stack_node_free),
                          sizeof(t_msg_stack_node), nullptr, atomtype_cant, 0);
@@ -171,14 +170,14 @@ void initClasses() {
     addNodeAttr(n, "patchersym", asMethod(getPatcher), "Patcher Name");
     addNodeAttr(n, "breakpoint", asMethod(getBreakpoint), "Watchpoint Number");
     addNodeAttr(n, "senderclasssym", asMethod(getSenderClass), "Sender Class");
-    class_register(sym("nobox"), n);
+    class_register(ps_nobox, n);
   }
   if (t_class *stats = class_new("msg_stack_stats", asMethod(statsNew), asMethod(statsFree),
                                  sizeof(t_msg_stack_stats), nullptr, atomtype_cant, 0))
-    class_register(sym("nobox"), stats);
+    class_register(ps_nobox, stats);
   g_stackClass = s;
   g_nodeClass = n;
-  sym("__MSG_STACK_CURRENT__")->s_thing = reinterpret_cast<t_object *>(asMethod(msg_stack_current));
+  ps___MSG_STACK_CURRENT__->s_thing = reinterpret_cast<t_object *>(asMethod(msg_stack_current));
 }
 
 using zel::sys::MutexHold;
@@ -348,15 +347,15 @@ t_object *msg_stack_node_getdst(t_msg_stack_node *x) { return x ? x->receiver : 
 t_object *msg_stack_node_hilite(t_msg_stack_node *x) {
   t_object *patcher = x ? patcherOf(x->receiver) : nullptr;
   if (!patcher) return nullptr;
-  auto *cord = static_cast<t_object *>(object_method_imp(patcher, sym("linefromobjects"), x->sender, x->receiver,
+  auto *cord = static_cast<t_object *>(object_method_imp(patcher, ps_linefromobjects, x->sender, x->receiver,
                                                          (void *)(t_ptr_int)x->outletIndex, nullptr, nullptr,
                                                          nullptr, nullptr, nullptr));
   if (!cord) return nullptr;
   zelcore_object_reveal(x->sender, 1);
-  object_method_imp(cord, sym("pulsate"), (void *)1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+  object_method_imp(cord, ps_pulsate, (void *)1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                     nullptr);
-  if (t_object *wp = static_cast<t_object *>(object_attr_getobj(cord, sym("wiretap"))))
-    x->watchpoint = object_attr_getlong(wp, sym("id"));
+  if (t_object *wp = static_cast<t_object *>(object_attr_getobj(cord, ps_wiretap)))
+    x->watchpoint = object_attr_getlong(wp, ps_id);
   return cord;
 }
 
@@ -382,11 +381,11 @@ void msg_stack_traceloop(t_msg_stack *x) {
   State &st = state();
   g_pollElement = sysqelem_new(x, asMethod(msg_debug_pollautostep), nullptr, nullptr);
   if (g_pollElement) sysqelem_set(g_pollElement);
-  if (t_object *app = sym("zel")->s_thing) {
+  if (t_object *app = ps_zel->s_thing) {
     t_atom a[2];
     atom_setlong(&a[0], 0);
     atom_setlong(&a[1], 1);
-    object_method_typed(app, sym("showdebugger"), 2, a, nullptr);
+    object_method_typed(app, ps_showdebugger, 2, a, nullptr);
   }
   st.stepping.store(1);
   st.inTraceLoop.store(1);
@@ -399,7 +398,7 @@ void msg_stack_traceloop(t_msg_stack *x) {
     st.stepping.store(0);
     st.wantAbort.store(1);
   } else if (cord) {
-    object_method_imp(cord, sym("pulsate"), (void *)0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    object_method_imp(cord, ps_pulsate, (void *)0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                       nullptr);
   }
   st.inTraceLoop.store(0);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -39,8 +40,7 @@ t_class *mutexObjectClass() {
 }
 
 t_symbol *symLock() {
-  static t_symbol *const s = gensym("attr_lock");
-  return s;
+  return ps_attr_lock;
 }
 
 std::mutex g_attrLockCreation;

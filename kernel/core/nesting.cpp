@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/symbol.h"
 
 namespace zel::nesting {
@@ -18,11 +19,9 @@ thread_local bool t_refused = false;
 }  // namespace
 
 bool isContainer(t_object *o) {
-  static t_symbol *const dictionary = gensym("dictionary");
-  static t_symbol *const atomarray = gensym("atomarray");
   if (!o || !o->o_messlist) return false;
   t_symbol *name = object_classname(o);
-  return name == dictionary || name == atomarray;
+  return name == ps_dictionary || name == ps_atomarray;
 }
 
 void freeContainer(t_object *o) {

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/object_register_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -112,8 +113,8 @@ enum class Quick { None, Attributes, Patcher, Box, Time, Scheduler };
 Quick quickKey(t_symbol *key) {
   // One guard for the five symbols: this runs on every store and look-up.
   static const struct {
-    t_symbol *attributes = gensym("attributes"), *patcher = gensym("#P"), *box = gensym("#B"),
-             *time = gensym("time"), *scheduler = gensym("#S");
+    t_symbol *attributes = ps_attributes, *patcher = ps_pound_P, *box = ps_pound_B,
+             *time = ps_time, *scheduler = ps_pound_S;
   } k;
   if (key == k.attributes) return Quick::Attributes;
   if (key == k.patcher) return Quick::Patcher;
@@ -158,8 +159,7 @@ void seedRandom() {
 }
 
 t_symbol *symMethods() {
-  static t_symbol *const s = gensym("methods");
-  return s;
+  return ps_methods;
 }
 
 void readonlyEntries(t_hashtab *table) {
@@ -410,14 +410,14 @@ void *obex_recursive_readonly_cb(void *entry) {
   auto *e = static_cast<t_hashtab_entry *>(entry);
   if (!initComplete() || !e || e->flags != 0 || !valid(e->value)) return nullptr;
   if (t_hashtab *store = object_obex_get(e->value)) readonlyEntries(store);
-  if (object_classname(e->value) == gensym("hashtab")) readonlyEntries(reinterpret_cast<t_hashtab *>(e->value));
+  if (object_classname(e->value) == ps_hashtab) readonlyEntries(reinterpret_cast<t_hashtab *>(e->value));
   return nullptr;
 }
 
 method object_obex_notify_get(void *x) {
   t_mobex *m = status(x);
   auto lookUp = [x] {
-    method f = object_getmethod(x, gensym("notify"));
+    method f = object_getmethod(x, ps_notify);
     return f == asMethod(method_false) ? nullptr : f;
   };
   if (!m) return valid(x) ? lookUp() : nullptr;

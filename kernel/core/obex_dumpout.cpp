@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/hashtab.h"
 #include "zel/obex.h"
@@ -27,7 +28,7 @@ extern "C" {
 
 t_zel_err object_obex_dumpout(void *x, t_symbol *s, long count, t_atom *atoms) {
   t_object *outlet = nullptr;
-  t_zel_err err = object_obex_lookup(x, sym("dumpout"), &outlet);
+  t_zel_err err = object_obex_lookup(x, ps_dumpout, &outlet);
   if (err != KERR_NONE || !outlet) return err;
   return (t_zel_err)(t_ptr_int)outlet_anything(outlet, s, (short)count, atoms);
 }
@@ -39,8 +40,8 @@ t_zel_err class_dumpout_wrap(t_class *c) {
 }
 
 t_zel_err class_dumpout_wrap_fn(t_object *attr, t_class *c) {
-  auto *name = static_cast<t_symbol *>(object_method(attr, sym("getname")));
-  if (!name || !object_method(attr, sym("usercanget"))) return KERR_NONE;
+  auto *name = static_cast<t_symbol *>(object_method(attr, ps_getname));
+  if (!name || !object_method(attr, ps_usercanget)) return KERR_NONE;
   char selector[kNameBytes];
   std::snprintf(selector, sizeof selector, "get%s", name->s_name);
   class_addmethod(c, zel::asMethod(object_attr_dumpout), selector, atomtype_gimme, 0);
@@ -58,7 +59,7 @@ t_zel_err object_attr_dumpout(void *x, t_symbol *s, long, t_atom *) {
     sysmem_freeptr(atoms);
     return KERR_GENERIC;
   }
-  object_method(x, sym("dumpout"), attr, (void *)(t_ptr_int)count, atoms);
+  object_method(x, ps_dumpout, attr, (void *)(t_ptr_int)count, atoms);
   sysmem_freeptr(atoms);
   return KERR_NONE;
 }

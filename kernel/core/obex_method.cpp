@@ -7,6 +7,7 @@
 #include <cstdarg>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -58,9 +59,9 @@ t_zel_err object_addmethod(void *x, method m, const char *name, ...) {
   va_end(ap);
   t_object *mo = method_object_new_messlist(&record);
   if (!mo) return KERR_GENERIC;
-  if (t_hashtab *sticky = storeTable(x, sym("sticky_method"), false); sticky)
+  if (t_hashtab *sticky = storeTable(x, ps_sticky_method, false); sticky)
     object_attrhash_apply(mo, sticky);
-  t_hashtab *methods = storeTable(x, sym("methods"), true);
+  t_hashtab *methods = storeTable(x, ps_methods, true);
   if (!methods || hashtab_storeflags(methods, record.selector, mo, 0) != 0) {
     freeobject(mo);
     return KERR_GENERIC;
@@ -78,7 +79,7 @@ t_zel_err object_sticky(void *x, t_symbol *kind, t_symbol *name, t_object *value
 t_zel_err object_sticky_clear(void *x, t_symbol *kind, t_symbol *name) {
   t_hashtab *table = kind ? storeTable(x, kind, false) : nullptr;
   if (!table) return KERR_GENERIC;
-  if (name && name != sym("all")) return hashtab_delete(table, name);
+  if (name && name != ps_all) return hashtab_delete(table, name);
   return hashtab_delete(object_obex_get(x), kind);
 }
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/post.h"
@@ -57,7 +58,7 @@ extern "C" long obex_rvx_init(void) {
   if (g_bound.load(std::memory_order_acquire)) return 1;
   std::lock_guard<std::mutex> hold(g_bindLock);
   if (g_bound.load(std::memory_order_relaxed)) return 1;
-  t_object *framework = gensym("ruvex")->s_thing;
+  t_object *framework = ps_ruvex->s_thing;
   if (!framework || !framework->o_messlist) return 0;
   RvxEntryPoints found{};
   bool complete = true;

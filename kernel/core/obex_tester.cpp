@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -125,10 +126,10 @@ void obex_tester_notify(Tester *x, t_symbol *s, t_symbol *msg, void *sender, voi
 void *obex_tester_new(t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj) return nullptr;
   auto *d = static_cast<t_object *>(atom_getobj(argv));
-  if (!d || object_classname(d) != sym("dictionary")) return nullptr;
+  if (!d || object_classname(d) != ps_dictionary) return nullptr;
   auto *x = static_cast<Tester *>(object_alloc(g_tester));
   if (!x) return nullptr;
-  x->attrsym = sym("");
+  x->attrsym = ps_;
   for (long i = 0; i < kArraySize; ++i) x->attrintarray[i] = 10 * i;
   attr_dictionary_process(x, reinterpret_cast<t_dictionary *>(d));
   return x;
@@ -137,9 +138,9 @@ void *obex_tester_new(t_symbol *, long argc, t_atom *argv) {
 void obex_tester_subclass_int(Subtester *x, t_atom_long n) {
   both("SUBCLASS int %lld", (long long)n);
   post("SUBCLASS calling super int");
-  object_super_method(&x->base.ob, sym("int"), (void *)(t_ptr_int)n);
+  object_super_method(&x->base.ob, ps_int, (void *)(t_ptr_int)n);
   post("SUBCLASS calling fakebang");
-  object_this_method(&x->base.ob, sym("fakebang"));
+  object_this_method(&x->base.ob, ps_fakebang);
 }
 
 void *obex_tester_subclass_new(t_symbol *s, long argc, t_atom *argv) {
@@ -160,11 +161,11 @@ void addOffsetAttr(t_class *c, const char *name, const char *type, size_t offset
 
 // A method attribute of value 1 for the methods added next.
 void stickyMethodAttr(t_class *c, const char *name) {
-  class_sticky(c, sym("sticky_method"), sym(name), attribute_new_parse(name, sym("long"), 0, "1"));
+  class_sticky(c, ps_sticky_method, sym(name), attribute_new_parse(name, ps_long, 0, "1"));
 }
 
 void setSticky(t_class *c, const char *name, const char *value) {
-  class_sticky(c, sym("sticky_attr"), sym(name), attribute_new_parse(name, sym("symbol"), 0, value));
+  class_sticky(c, ps_sticky_attr, sym(name), attribute_new_parse(name, ps_symbol, 0, value));
 }
 
 void buildTester() {
@@ -176,7 +177,7 @@ void buildTester() {
 
   stickyMethodAttr(c, "documentable");
   class_addmethod(c, asMethod(obex_tester_cant), "cant", atomtype_cant, 0);
-  class_sticky_clear(c, sym("sticky_method"), nullptr);
+  class_sticky_clear(c, ps_sticky_method, nullptr);
   class_addmethod(c, asMethod(obex_tester_gimme), "gimme", atomtype_gimme, 0);
   class_addmethod(c, asMethod(obex_tester_gimmeback), "gimmeback", atomtype_gimmeback, 0);
   class_addmethod(c, asMethod(obex_tester_bang), "bang", 0);
@@ -187,7 +188,7 @@ void buildTester() {
   stickyMethodAttr(c, "undocumented");
   stickyMethodAttr(c, "obsolete");
   class_addmethod(c, asMethod(obex_tester_anything), "myhiddenmess", atomtype_gimme, 0);
-  class_sticky_clear(c, sym("sticky_method"), nullptr);
+  class_sticky_clear(c, ps_sticky_method, nullptr);
   class_addmethod(c, asMethod(obex_tester_task), "task", atomtype_gimme, 0);
   class_addmethod(c, asMethod(obex_tester_complete), "complete", atomtype_gimme, 0);
   class_addmethod(c, asMethod(obex_tester_notify), "notify", atomtype_cant, 0);
@@ -195,30 +196,30 @@ void buildTester() {
   setSticky(c, "category", "group1");
   setSticky(c, "anotherthing", "\"so damn sticky\"");
   addOffsetAttr(c, "attrchar", "char", offsetof(Tester, attrchar));
-  if (t_object *a = class_attr_get(c, sym("attrchar"))) {
-    object_method(a, sym("setmethod"), sym("get"), asMethod(obex_tester_getattrchar));
-    object_method(a, sym("setmethod"), sym("set"), asMethod(obex_tester_attrchar));
+  if (t_object *a = class_attr_get(c, ps_attrchar)) {
+    object_method(a, ps_setmethod, ps_get, asMethod(obex_tester_getattrchar));
+    object_method(a, ps_setmethod, ps_set, asMethod(obex_tester_attrchar));
   }
-  class_attr_addattr_parse(c, "attrchar", "default", sym("atom"), 0, "5");
-  class_attr_addattr_parse(c, "attrchar", "save", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "attrchar", "default", ps_atom, 0, "5");
+  class_attr_addattr_parse(c, "attrchar", "save", ps_long, 0, "1");
   addOffsetAttr(c, "attrint", "long", offsetof(Tester, attrint));
-  class_attr_addattr_parse(c, "attrint", "save", sym("long"), 0, "1");
-  class_sticky_clear(c, sym("sticky_attr"), sym("category"));
+  class_attr_addattr_parse(c, "attrint", "save", ps_long, 0, "1");
+  class_sticky_clear(c, ps_sticky_attr, ps_category);
   setSticky(c, "category", "group2");
   addOffsetAttr(c, "attrfloat", "float32", offsetof(Tester, attrfloat));
-  class_attr_addattr_parse(c, "attrfloat", "default", sym("atom"), 0, "27.");
+  class_attr_addattr_parse(c, "attrfloat", "default", ps_atom, 0, "27.");
   addOffsetAttr(c, "attrsym", "symbol", offsetof(Tester, attrsym));
-  class_sticky_clear(c, sym("sticky_attr"), sym("category"));
-  class_addattr(c, attr_offset_array_new("attrintarray", sym("long"), kArraySize, 0, nullptr, nullptr, 0,
+  class_sticky_clear(c, ps_sticky_attr, ps_category);
+  class_addattr(c, attr_offset_array_new("attrintarray", ps_long, kArraySize, 0, nullptr, nullptr, 0,
                                          (long)offsetof(Tester, attrintarray)));
-  class_sticky_clear(c, sym("sticky_attr"), nullptr);
-  class_addattr(c, attr_offset_array_new("attratomarray", sym("atom"), kArraySize, 0, nullptr, nullptr, 0,
+  class_sticky_clear(c, ps_sticky_attr, nullptr);
+  class_addattr(c, attr_offset_array_new("attratomarray", ps_atom, kArraySize, 0, nullptr, nullptr, 0,
                                          (long)offsetof(Tester, attratomarray)));
-  class_attr_addattr_parse(c, "attratomarray", "default", sym("atom"), 0, "wacky 2 39. stuff");
+  class_attr_addattr_parse(c, "attratomarray", "default", ps_atom, 0, "wacky 2 39. stuff");
   static const double kSquiggles[] = {1., 2., 3., 4.};
-  class_attr_addattr_format(c, "attratomarray", "squigglestuff", sym("atom"), 0, "cDsp", 0, 4, kSquiggles,
-                            sym("five"), "6 seven 8.");
-  class_register(sym("nobox"), c);
+  class_attr_addattr_format(c, "attratomarray", "squigglestuff", ps_atom, 0, "cDsp", 0, 4, kSquiggles,
+                            ps_five, "6 seven 8.");
+  class_register(ps_nobox, c);
   g_tester = c;
 }
 
@@ -230,9 +231,9 @@ void buildSubtester() {
   class_addmethod(c, asMethod(obex_tester_bang), "fakebang", 0);
   // Typed, so the number reaches the method (untyped it would read junk).
   class_addmethod(c, asMethod(obex_tester_subclass_int), "int", atomtype_long, 0);
-  class_addattr(c, attr_offset_new("anotherattrint", sym("long"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("anotherattrint", ps_long, 0, nullptr, nullptr,
                                    (long)offsetof(Subtester, anotherattrint)));
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_subtester = c;
 }
 

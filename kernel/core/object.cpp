@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/eventcontext_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/object_register_internal.h"
@@ -98,14 +99,11 @@ void releaseBlock(void *x) {
 // Records the patcher and box a box object is being made for; every box
 // made comes here, so the symbols are looked up once.
 void noteBoxBindings(t_object *x, t_class *c) {
-  static t_symbol *const fresh = gensym("##fresh_#B##");
-  static t_symbol *const patcherKey = gensym("#P");
-  static t_symbol *const boxKey = gensym("#B");
-  if (t_object *patcher = patcherKey->s_thing) object_obex_store(x, patcherKey, patcher);
-  if (fresh->s_thing && !(c->flags & CLASS_FLAG_UI)) {
-    if (t_object *box = boxKey->s_thing) object_obex_store(x, boxKey, box);
+  if (t_object *patcher = ps_pound_P->s_thing) object_obex_store(x, ps_pound_P, patcher);
+  if (ps_hashfresh_pound_B->s_thing && !(c->flags & CLASS_FLAG_UI)) {
+    if (t_object *box = ps_pound_B->s_thing) object_obex_store(x, ps_pound_B, box);
   }
-  fresh->s_thing = nullptr;
+  ps_hashfresh_pound_B->s_thing = nullptr;
 }
 
 // Steps 3 to 9 of freeobject: false while retains or registrations still
@@ -125,8 +123,7 @@ bool letGo(t_object *x) {
     g_freeobjectEntered.fetch_add(1);
     return true;
   }
-  static t_symbol *const willfree = gensym("willfree");
-  object_notify(x, willfree, nullptr);
+  object_notify(x, ps_willfree, nullptr);
   g_freeobjectEntered.fetch_add(1);
   if (object_unregister(x) != 0) {
     g_freeobjectEntered.fetch_sub(1);
@@ -165,17 +162,17 @@ void freeChain(void **head) {
 // patcher overrides, else the class's own; the patcher is noted under "#P".
 t_dictionary *prototypeFor(t_object *patcher, t_class *c) {
   if (patcher) {
-    auto *over = static_cast<t_object *>(object_method_imp(patcher, sym("getoverriddenprototype"), c, nullptr,
+    auto *over = static_cast<t_object *>(object_method_imp(patcher, ps_getoverriddenprototype, c, nullptr,
                                                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
-    if (over && object_classname_compare(over, sym("dictionary")))
-      return static_cast<t_dictionary *>(object_method_imp(over, sym("object_clone"), nullptr, nullptr, nullptr,
+    if (over && object_classname_compare(over, ps_dictionary))
+      return static_cast<t_dictionary *>(object_method_imp(over, ps_object_clone, nullptr, nullptr, nullptr,
                                                             nullptr, nullptr, nullptr, nullptr, nullptr));
   }
   auto *d = reinterpret_cast<t_dictionary *>(zelcore_class_cloneprototype(c));
   if (d && patcher) {
     t_atom p;
     atom_setobj(&p, patcher);
-    dictionary_appendatom_flags(d, sym("#P"), &p, 0);
+    dictionary_appendatom_flags(d, ps_pound_P, &p, 0);
   }
   return d;
 }
@@ -184,12 +181,12 @@ t_dictionary *prototypeFor(t_object *patcher, t_class *c) {
 // arguments; a dictionary made here goes when the constructor is done.
 void *newFromDictionary(t_class *c, t_messlist *record, long count, t_atom *atoms, long flags) {
   char made = 0;
-  auto *patcher = static_cast<t_object *>(sym("#P")->s_thing);
+  auto *patcher = static_cast<t_object *>(ps_pound_P->s_thing);
   t_dictionary *d = object_dictionary_fromnewargs(patcher, c, count, atoms, flags, &made);
   if (!d) return nullptr;
   t_atom arg;
   atom_setobj(&arg, d);
-  t_symbol *boxDict = sym("#D");
+  t_symbol *boxDict = ps_pound_D;
   t_object *previous = boxDict->s_thing;
   bool ui = c->flags & CLASS_FLAG_UI;
   if (ui) boxDict->s_thing = reinterpret_cast<t_object *>(d);
@@ -295,7 +292,7 @@ void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count, t_atom
   if (!c || !c->constructor || !c->constructor->function) return nullptr;
   t_messlist *record = c->constructor;
   if (record->argtypes[0] == atomtype_cant) {
-    if (t_messlist *wrapper = class_typedwrapper_get(c, sym("new"))) record = wrapper;
+    if (t_messlist *wrapper = class_typedwrapper_get(c, ps_new)) record = wrapper;
   }
   if (c->flags & CLASS_FLAG_NEWDICTIONARY) return newFromDictionary(c, record, count, atoms, flags);
   return typedmess_fun(nullptr, record, c->name, count, atoms);
@@ -319,7 +316,7 @@ t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long 
   long left = count - first;
   if (left <= 0 || !atoms) return d;
   t_atom *rest = atoms + first;
-  method stdargs = class_method(c, sym("stdargs"));
+  method stdargs = class_method(c, ps_stdargs);
   if (stdargs && stdargs != zel::asMethod(method_false)) {
     bool all = (flags & 0x1) || (c->flags & CLASS_FLAG_DO_NOT_PARSE_ATTR_ARGS);
     long n = all ? left : attr_args_offset(left, rest);
@@ -332,7 +329,7 @@ t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long 
 t_object *object_dictionaryarg(long count, t_atom *atoms) {
   if (count <= 0 || !atoms || atoms[0].a_type != atomtype_obj) return nullptr;
   t_object *x = atoms[0].a_w.w_obj;
-  return object_classname_compare(x, sym("dictionary")) ? x : nullptr;
+  return object_classname_compare(x, ps_dictionary) ? x : nullptr;
 }
 
 void freeobject(t_object *x) {
@@ -356,8 +353,7 @@ void freeobject(t_object *x) {
     freeChain(&x->o_inlet);
     zel::eventcontext::forgetObject(x);
   }
-  static t_symbol *const bound = gensym("#X");
-  if (bound->s_thing == x) bound->s_thing = nullptr;
+  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
   x->o_magic = 0;
   noteFreed(x);
   releaseBlock(x);
@@ -382,7 +378,7 @@ t_zel_err object_retain(t_object *x) {
   return KERR_NONE;
 }
 
-t_object *object_clone(t_object *x) { return static_cast<t_object *>(object_method(x, sym("object_clone"))); }
+t_object *object_clone(t_object *x) { return static_cast<t_object *>(object_method(x, ps_object_clone)); }
 
 t_object *object_clone_generic(t_object *x) {
   if (!x || !x->o_messlist) return nullptr;
@@ -404,7 +400,7 @@ t_object *object_clone_generic(t_object *x) {
 
 long class_clonable(t_class *c) {
   if (!c) return 0;
-  t_messlist *m = class_fastmess(c, sym("object_clone"));
+  t_messlist *m = class_fastmess(c, ps_object_clone);
   return m && m->function && m->function != zel::asMethod(method_false) ? 1 : 0;
 }
 
@@ -412,19 +408,19 @@ long object_clonable(t_object *x) { return x && x->o_messlist ? class_clonable(f
 
 t_zel_err object_getvalueof(t_object *x, long *count, t_atom **atoms) {
   if (!count || !atoms) return KERR_BADPTR;
-  return (t_zel_err)(t_ptr_int)object_method(x, sym("getvalueof"), count, atoms);
+  return (t_zel_err)(t_ptr_int)object_method(x, ps_getvalueof, count, atoms);
 }
 
 t_zel_err object_setvalueof(t_object *x, long count, t_atom *atoms) {
   if (!atoms) return KERR_BADPTR;
-  auto err = (t_zel_err)(t_ptr_int)object_method(x, sym("setvalueof"), (void *)(t_ptr_int)count, atoms);
-  object_notify(x, sym("setvalueof"), nullptr);
+  auto err = (t_zel_err)(t_ptr_int)object_method(x, ps_setvalueof, (void *)(t_ptr_int)count, atoms);
+  object_notify(x, ps_setvalueof, nullptr);
   return err;
 }
 
 t_zel_err object_getvalueof_ext(t_object *x, long *count, t_atom **atoms, long flags) {
   if (!count || !atoms) return KERR_BADPTR;
-  t_symbol *ext = sym("getvalueof_ext");
+  t_symbol *ext = ps_getvalueof_ext;
   if (!valid(x)) {
     error("zgetfn (%s): corrupt object", ext->s_name);
     return KERR_BADPTR;
@@ -435,14 +431,14 @@ t_zel_err object_getvalueof_ext(t_object *x, long *count, t_atom **atoms, long f
 
 t_zel_err object_setvalueof_ext(t_object *x, long count, t_atom *atoms, long flags) {
   if (!atoms) return KERR_BADPTR;
-  t_symbol *ext = sym("setvalueof_ext");
+  t_symbol *ext = ps_setvalueof_ext;
   if (!valid(x)) {
     error("zgetfn (%s): corrupt object", ext->s_name);
     return KERR_BADPTR;
   }
   if (!getfn_shared(x, ext)) return object_setvalueof(x, count, atoms);
   auto err = (t_zel_err)(t_ptr_int)object_method(x, ext, (void *)(t_ptr_int)count, atoms, (void *)(t_ptr_int)flags);
-  object_notify(x, sym("setvalueof"), nullptr);
+  object_notify(x, ps_setvalueof, nullptr);
   return err;
 }
 
@@ -477,7 +473,7 @@ long object_classname_compare(void *x, t_symbol *name) {
 
 long object_isnogood(void *x) { return valid(static_cast<t_object *>(x)) ? 0 : 1; }
 
-long isnewex(t_object *x) { return object_classname_compare(x, sym("newobj")); }
+long isnewex(t_object *x) { return object_classname_compare(x, ps_newobj); }
 
 long within_freeobject(void) { return g_freeobjectEntered.load(); }
 
@@ -485,7 +481,7 @@ void object_zero(void) {}
 
 void *object_subpatcher(t_object *x, long *index, void *arg) {
   if (!x || !x->o_messlist || !index) return nullptr;
-  t_messlist *m = class_fastmess(fromObject(x), sym("subpatcher"));
+  t_messlist *m = class_fastmess(fromObject(x), ps_subpatcher);
   if (!m || !m->function) return nullptr;
   void *result = nullptr;
   if (m->argtypes[0] == atomtype_gimmeback) {

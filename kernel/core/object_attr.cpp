@@ -10,6 +10,7 @@
 
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -214,9 +215,8 @@ t_zel_err object_attr_setvalueof(void *x, t_symbol *name, long count, t_atom *at
 }
 
 void *object_attr_getdump(void *x, t_symbol *selector, long, t_atom *) {
-  static t_symbol *const dumpout = gensym("dumpout");
   if (!x || !selector || std::strlen(selector->s_name) < 3) return nullptr;
-  method dump = zgetfn(static_cast<t_object *>(x), dumpout);
+  method dump = zgetfn(static_cast<t_object *>(x), ps_dumpout);
   if (!dump || dump == zel::asMethod(nullfn)) return nullptr;
   t_symbol *name = gensym(selector->s_name + 3);
   long n = 0;

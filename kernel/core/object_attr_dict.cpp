@@ -7,6 +7,7 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/core/attr_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -29,13 +30,11 @@ using zel::attr::syms;
 t_symbol *sym(const char *text) { return gensym(text); }
 
 t_symbol *parameterEnable() {
-  static t_symbol *const s = gensym("parameter_enable");
-  return s;
+  return ps_parameter_enable;
 }
 
 t_symbol *enumKey() {
-  static t_symbol *const s = gensym("enumenabled");
-  return s;
+  return ps_enumenabled;
 }
 
 bool isClass(const t_atom &a, const char *name) {
@@ -63,12 +62,12 @@ void setFromArray(void *x, t_symbol *name, t_atomarray *array) {
 
 void *applyEntry(t_dictionary_entry *entry, void *x) {
   t_symbol *key = dictionary_entry_getkey(entry);
-  if (key == sym("style") || key == parameterEnable()) return nullptr;
+  if (key == ps_style || key == parameterEnable()) return nullptr;
   t_object *attr = object_attr_get(x, key);
   if (!attr || (zel::attr::flagsOf(reinterpret_cast<t_attribute *>(attr)) & attrflag_box)) return nullptr;
   t_atom value;
   dictionary_entry_getvalue(entry, &value);
-  if (isClass(value, "atomarray") && !object_attr_getlong(attr, sym("atomarray"))) {
+  if (isClass(value, "atomarray") && !object_attr_getlong(attr, ps_atomarray)) {
     setFromArray(x, key, reinterpret_cast<t_atomarray *>(value.a_w.w_obj));
     return nullptr;
   }
@@ -84,7 +83,7 @@ void *applyEntry(t_dictionary_entry *entry, void *x) {
 
 void *checkEntry(t_dictionary_entry *entry, void *x) {
   t_symbol *key = dictionary_entry_getkey(entry);
-  if (key == sym("#P") || key == sym("##parameter_prototype##")) return nullptr;
+  if (key == ps_pound_P || key == ps_hashparameter_prototype) return nullptr;
   t_object *attr = object_attr_get(x, key);
   bool settable = attr && object_method(attr, syms().usercanset) &&
                   !(zel::attr::flagsOf(reinterpret_cast<t_attribute *>(attr)) & attrflag_box);

@@ -6,6 +6,7 @@
 
 #include "kernel/core/attr_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -85,7 +86,7 @@ t_object *localCopy(void *x, t_symbol *name) {
 
 t_zel_err freezeNew(void *x, t_symbol *name, long freeze, long count, t_atom *value) {
   t_object *held = attribute_new_atoms("freezevalue", syms().atom, 0, count, value);
-  t_object *mark = attribute_new_long("frozen", sym("char"), 0, freeze);
+  t_object *mark = attribute_new_long("frozen", ps_char, 0, freeze);
   t_object *copy = held && mark ? localCopy(x, name) : nullptr;
   if (!copy) {
     if (held) freeobject(held);
@@ -98,13 +99,13 @@ t_zel_err freezeNew(void *x, t_symbol *name, long freeze, long count, t_atom *va
 }
 
 bool userListed(void *x, t_symbol *name, long flags, t_hashtab *classTable) {
-  if (object_attr_attr_getsym(x, name, sym("alias"))) return false;
+  if (object_attr_attr_getsym(x, name, ps_alias)) return false;
   if (!object_attr_usercanget(x, name)) return false;
-  if ((flags & 1) && object_attr_attr_getlong(x, name, sym("jboxattr"))) return false;
+  if ((flags & 1) && object_attr_attr_getlong(x, name, ps_jboxattr)) return false;
   if (!object_attr_usercanset(x, name)) return false;
-  if (object_attr_getinvisible(x, name) || object_attr_attr_getlong(x, name, sym("hidefromquickref"))) return false;
-  if ((char)object_attr_attr_getlong(x, name, sym("obsolete"))) return false;
-  if ((flags & 2) && (inTable(classTable, name) || name == sym("autosave"))) return false;
+  if (object_attr_getinvisible(x, name) || object_attr_attr_getlong(x, name, ps_hidefromquickref)) return false;
+  if ((char)object_attr_attr_getlong(x, name, ps_obsolete)) return false;
+  if ((flags & 2) && (inTable(classTable, name) || name == ps_autosave)) return false;
   return true;
 }
 
@@ -132,35 +133,35 @@ t_zel_err object_attr_cleanall(void *x) {
 long object_attr_hasdefault(void *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
   if (!attr) return 0;
-  return object_attr_get(attr, sym("default")) || object_attr_get(attr, sym("defaultname")) ? 1 : 0;
+  return object_attr_get(attr, ps_default) || object_attr_get(attr, ps_defaultname) ? 1 : 0;
 }
 
 long object_attr_inspectable(void *x, t_symbol *name) {
   if (!object_attr_get(x, name)) return 0;
-  return object_attr_usercanget(x, name) && !object_attr_attr_getsym(x, name, sym("alias")) &&
-                 !object_attr_getinvisible(x, name) && !object_attr_attr_getlong(x, name, sym("dynamicattr"))
+  return object_attr_usercanget(x, name) && !object_attr_attr_getsym(x, name, ps_alias) &&
+                 !object_attr_getinvisible(x, name) && !object_attr_attr_getlong(x, name, ps_dynamicattr)
              ? 1
              : 0;
 }
 
-long object_attr_unique(void *x, t_symbol *name) { return object_attr_attr_getlong(x, name, sym("unique")) ? 1 : 0; }
+long object_attr_unique(void *x, t_symbol *name) { return object_attr_attr_getlong(x, name, ps_unique) ? 1 : 0; }
 
 long object_attr_numeric(void *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
   if (!attr) return 0;
   if ((t_atom_long)(t_ptr_int)object_method(attr, syms().getsize) > 1) return 0;
   auto *type = static_cast<t_symbol *>(object_method(attr, syms().gettype));
-  if (type == sym("float64") || type == sym("float32") || type == sym("atom_float")) return 2;
-  if (type == sym("char") || type == sym("long") || type == sym("atom_long")) return 1;
+  if (type == ps_float64 || type == ps_float32 || type == ps_atom_float) return 2;
+  if (type == ps_char || type == ps_long || type == ps_atom_long) return 1;
   return 0;
 }
 
 long object_attr_instanceattr(void *x, t_symbol *name) {
-  return object_attr_attr_getlong(x, name, sym("instanceattr")) ? 1 : 0;
+  return object_attr_attr_getlong(x, name, ps_instanceattr) ? 1 : 0;
 }
 
 long object_attr_jboxattr(void *x, t_symbol *name) {
-  return object_attr_attr_getlong(x, name, sym("jboxattr")) ? 1 : 0;
+  return object_attr_attr_getlong(x, name, ps_jboxattr) ? 1 : 0;
 }
 
 long object_attr_disabled(void *x, t_symbol *name) { return object_attr_getdisabled(x, name); }
@@ -280,7 +281,7 @@ t_zel_err object_attr_freeze(void *x, t_symbol *name, long freeze) {
     freezeNew(x, name, freeze, n, value);
   }
   sysmem_freeptr(value);
-  if (err == KERR_NONE) object_notify(x, gensym("attr_freeze"), attr);
+  if (err == KERR_NONE) object_notify(x, ps_attr_freeze, attr);
   return err;
 }
 

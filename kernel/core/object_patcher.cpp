@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -39,7 +40,7 @@ t_class *listenerClass() {
                            atomtype_cant, 0);
     if (!k) return k;
     class_addmethod(k, asMethod(outlet_error_listener_errordismissed), "errordismissed", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
+    class_register(ps_nobox, k);
     return k;
   }();
   return c;
@@ -63,11 +64,9 @@ extern "C" {
 
 t_object *object_top_patcher(t_object *x) {
   if (!zel::dispatch::isLive(x)) return nullptr;
-  static t_symbol *const hashP = gensym("#P");
-  static t_symbol *const jpatcher = gensym("jpatcher");
   t_object *patcher = nullptr;
-  if (object_obex_lookup(x, hashP, &patcher) != KERR_NONE || !patcher)
-    patcher = object_classname(x) == jpatcher ? x : nullptr;
+  if (object_obex_lookup(x, ps_pound_P, &patcher) != KERR_NONE || !patcher)
+    patcher = object_classname(x) == ps_jpatcher ? x : nullptr;
   return patcher ? interface_jpatcher_get_toppatcher(patcher) : nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
@@ -112,7 +113,7 @@ void *reg_object_pmap_new(t_object *object, t_symbol *name, t_symbol *space) {
 
 // The step that publishes the record's count as its attribute "refcount".
 void addRefcountAttribute(t_class *c) {
-  if (t_object *attr = attr_offset_new("refcount", sym("long"), kRefcountAttrFlags, nullptr, nullptr,
+  if (t_object *attr = attr_offset_new("refcount", ps_long, kRefcountAttrFlags, nullptr, nullptr,
                                        (long)offsetof(t_reg_object, refcount)))
     class_addattr(c, attr);
 }
@@ -174,7 +175,7 @@ void *enter(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x, bool
     return taken->object;
   }
   if (held) {
-    x = static_cast<t_object *>(object_method(x, sym("newcopy")));
+    x = static_cast<t_object *>(object_method(x, ps_newcopy));
     if (!x) return nullptr;
   }
   return enterNew(table, space, name, x);
@@ -221,8 +222,8 @@ t_hashtab *nameTable(t_symbol *space, bool make) {
   std::lock_guard<std::recursive_mutex> hold(g_lock);
   if (hashtab_lookup(g_spaces, space, &found) == 0 && found) return reinterpret_cast<t_hashtab *>(found);
   long slots = kSmallSpaceSlots;
-  if (space == sym("box") || space == sym("nobox")) slots = kLargeSpaceSlots;
-  if (space == sym("ruvex") || space == sym("dictionary")) slots = kMediumSpaceSlots;
+  if (space == ps_box || space == ps_nobox) slots = kLargeSpaceSlots;
+  if (space == ps_ruvex || space == ps_dictionary) slots = kMediumSpaceSlots;
   t_hashtab *table = hashtab_new(slots);
   if (table && hashtab_storeflags(g_spaces, space, reinterpret_cast<t_object *>(table), 0) != 0) {
     freeobject(&table->ob);
@@ -267,8 +268,8 @@ void reg_object_init(void) {
   class_register(nobox, records);
   class_register(nobox, pointerClass());
   registerSubscriptionClasses();
-  gensym("subscribe_attach");
-  gensym("subscribe_detach");
+  ps_subscribe_attach;
+  ps_subscribe_detach;
 }
 
 using namespace zel::registration;
@@ -321,7 +322,7 @@ void *object_register(t_symbol *space, t_symbol *name, void *x) {
   t_reg_object *rec = recordOf(result);
   bool subscribed = rec && attachSubscribers(space, name, rec);
   hold.unlock();
-  if (subscribed) object_notify(result, sym("subscribe_attach"), result);
+  if (subscribed) object_notify(result, ps_subscribe_attach, result);
   return result;
 }
 
@@ -343,7 +344,7 @@ t_zel_err object_unregister(void *x) {
                     (void *)space, (int)rec->refcount);
       if (rec->refcount > 0) return -1;
       hold.unlock();
-      object_notify(x, sym("free"), nullptr);
+      object_notify(x, ps_free, nullptr);
       hold.lock();
       // Someone may have taken the name again while the lock was let go.
       if (findRecord(table, name) != rec || rec->object != x) return 0;
@@ -352,7 +353,7 @@ t_zel_err object_unregister(void *x) {
       return 0;
     }
   }
-  if (going && m && (m->flags & OBEX_NOTIFYSELF)) notifyOne(x, m->regname, sym("free"), x, nullptr);
+  if (going && m && (m->flags & OBEX_NOTIFYSELF)) notifyOne(x, m->regname, ps_free, x, nullptr);
   return 0;
 }
 

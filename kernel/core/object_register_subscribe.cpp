@@ -6,6 +6,7 @@
 // another; notifications are sent after the lock is let go.
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/object_register_internal.h"
 #include "zel/object.h"
@@ -173,7 +174,7 @@ void *object_subscribe(t_symbol *space, t_symbol *name, t_symbol *classname, voi
   if (!attached) return nullptr;
   t_symbol *registeredName = nullptr;
   object_findregisteredbyptr(nullptr, &registeredName, attached);
-  notifyOne(client, registeredName, gensym("subscribe_attach"), attached, attached);
+  notifyOne(client, registeredName, ps_subscribe_attach, attached, attached);
   return attached;
 }
 

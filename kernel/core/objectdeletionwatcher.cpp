@@ -3,6 +3,7 @@
 // object is gone before touching it.
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/object.h"
 #include "zel/object_register.h"
@@ -48,7 +49,7 @@ t_object *objectdeletionwatcher_new(t_object *x) {
   w->deleted = x ? 0 : 1;
   if (x) {
     t_symbol *space = object_namespace(x);
-    if (space == gensym("")) space = gensym("nobox");
+    if (space == ps_) space = ps_nobox;
     // A watcher that could not attach hears no "free": it must never detach
     // from (and so read) an object that may be gone by then.
     if (object_attach_byptr_register(w, x, space) != KERR_NONE) w->watched = nullptr;
@@ -61,7 +62,7 @@ void objectdeletionwatcher_free(t_object *watcher) {
 }
 
 t_zel_err objectdeletionwatcher_notify(t_object *watcher, t_symbol *, t_symbol *message, void *, void *) {
-  if (watcher && message == gensym("free")) cast(watcher)->deleted = 1;
+  if (watcher && message == ps_free) cast(watcher)->deleted = 1;
   return 0;
 }
 

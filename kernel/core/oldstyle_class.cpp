@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/hashtab.h"
@@ -187,7 +188,7 @@ void install(Definition *d, t_messlist **out) {
   t_class *c = &r->c;
   if ((c->flags & CLASS_FLAG_BOX) || d->volume) {
     char gimme[8] = {atomtype_gimme, 0, 0, 0, 0, 0, 0, 0};
-    appendEntry(gensym("sendbox"), asMethod(object_sendbox), gimme);
+    appendEntry(ps_sendbox, asMethod(object_sendbox), gimme);
   }
   t_messlist *handle = makeHandle(d, c);
   if (!handle) {

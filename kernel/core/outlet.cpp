@@ -7,6 +7,7 @@
 
 #include "kernel/core/binbuf_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/oldstyle_internal.h"
@@ -32,12 +33,12 @@ t_messlist *s_outlet_class = nullptr;
 t_symbol *sym(const char *text) { return gensym(text); }
 
 void c_outlet() {
-  c_new(sym("outlet"), asMethod(outlet_free), sizeof(t_outlet), 1, 0);
-  c_addmess(asMethod(outlet_bang), sym("bang"), 0);
-  c_addmess(asMethod(outlet_int), sym("int"), atomtype_long, 0);
-  c_addmess(asMethod(outlet_float), sym("float"), atomtype_float, 0);
-  c_addmess(asMethod(outlet_list), sym("list"), atomtype_gimme, 0);
-  c_addmess(asMethod(outlet_anything), sym("anything"), atomtype_gimme, 0);
+  c_new(ps_outlet, asMethod(outlet_free), sizeof(t_outlet), 1, 0);
+  c_addmess(asMethod(outlet_bang), ps_bang, 0);
+  c_addmess(asMethod(outlet_int), ps_int, atomtype_long, 0);
+  c_addmess(asMethod(outlet_float), ps_float, atomtype_float, 0);
+  c_addmess(asMethod(outlet_list), ps_list, atomtype_gimme, 0);
+  c_addmess(asMethod(outlet_anything), ps_anything, atomtype_gimme, 0);
 }
 
 t_outlet *make(void *owner, t_symbol *type) {
@@ -55,7 +56,7 @@ t_outlet *make(void *owner, t_symbol *type) {
 namespace zel::outlet {
 
 void setRoad(t_outlet *x) {
-  static t_symbol *const selectors[3] = {gensym("bang"), gensym("int"), gensym("float")};
+  static t_symbol *const selectors[3] = {ps_bang, ps_int, ps_float};
   uint8_t disabled = (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED) ? ROAD_DISABLED : 0;
   for (int k = 0; k < 3; ++k)
     x->road[k].store(disabled | (x->type == selectors[k] ? 0 : ROAD_UNCACHED), std::memory_order_relaxed);
@@ -116,10 +117,10 @@ extern "C" {
 
 void *outlet_new(void *owner, const char *type) { return atHead(owner, type ? gensym(type) : nullptr); }
 void *c_outlet_new(void *owner, t_symbol *type) { return atHead(owner, type); }
-void *bangout(void *owner) { return atHead(owner, sym("bang")); }
-void *intout(void *owner) { return atHead(owner, sym("int")); }
-void *floatout(void *owner) { return atHead(owner, sym("float")); }
-void *listout(void *owner) { return atHead(owner, sym("list")); }
+void *bangout(void *owner) { return atHead(owner, ps_bang); }
+void *intout(void *owner) { return atHead(owner, ps_int); }
+void *floatout(void *owner) { return atHead(owner, ps_float); }
+void *listout(void *owner) { return atHead(owner, ps_list); }
 
 void *outlet_append(void *owner, void *, t_symbol *type) {
   t_outlet *x = make(owner, type);
@@ -243,10 +244,10 @@ void outlet_delete(void *x) {
   if (!o) return;
   if (o->owner) {
     t_object *patcher = nullptr, *box = nullptr;
-    object_obex_lookup(o->owner, sym("#P"), &patcher);
-    object_obex_lookup(o->owner, sym("#B"), &box);
+    object_obex_lookup(o->owner, ps_pound_P, &patcher);
+    object_obex_lookup(o->owner, ps_pound_B, &box);
     if (patcher && box)
-      object_method_imp(patcher, sym("freelinesconnectedto"), box, nullptr, o, nullptr, nullptr, nullptr,
+      object_method_imp(patcher, ps_freelinesconnectedto, box, nullptr, o, nullptr, nullptr, nullptr,
                         nullptr, nullptr);
   }
   freeobject(reinterpret_cast<t_object *>(o));

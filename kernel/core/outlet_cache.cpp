@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_send_internal.h"
 #include "zel/object_method.h"
@@ -88,7 +89,7 @@ void outlet_cache(void *outlet, t_symbol *s, t_atom_long count, t_atom *atoms) {
     if (listener) copyAtoms(local, cached(x), n);
   }
   if (listener)
-    object_method_imp(listener, gensym("setdata"), s, (void *)(t_ptr_int)n, local, nullptr, nullptr, nullptr,
+    object_method_imp(listener, ps_setdata, s, (void *)(t_ptr_int)n, local, nullptr, nullptr, nullptr,
                       nullptr, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "kernel/core/outlet_internal.h"
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -28,8 +29,7 @@ using zel::outlet::nextLink;
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
 t_symbol *symCheckin() {
-  static t_symbol *const s = gensym("checkin");
-  return s;
+  return ps_checkin;
 }
 
 // A function found as egetfn finds it; nullfn counts as none.
@@ -51,9 +51,8 @@ bool linked(t_outlet *x, void *receiver) {
 
 // zgetfn's answer, with nullfn standing for a missing one on a bad owner.
 void userconnect(t_object *owner, t_outlet *source) {
-  static t_symbol *const s = gensym("userconnect");
   if (!owner) return;
-  method f = zgetfn(owner, s);
+  method f = zgetfn(owner, ps_userconnect);
   if (!isLive(owner)) f = zel::asMethod(nullfn);
   if (f) invoke(f, owner, source);
 }
@@ -64,10 +63,9 @@ t_outlet *sourceOutlet(t_dll *record) { return reinterpret_cast<t_outlet *>(reco
 // calls the inlet's method on its target directly (what the inlet's own
 // method would do); inlet_to keeps the target up to date.
 void bypassInlet(t_outlet *o, t_dll *l) {
-  static t_symbol *const bang = gensym("bang");
   const zel::dispatch::Symbols &k = zel::dispatch::syms();
   if (!o->type || !zel::outlet::isInlet(l->receiver)) return;
-  if (o->type != bang && o->type != k.int_ && o->type != k.float_) return;
+  if (o->type != ps_bang && o->type != k.int_ && o->type != k.float_) return;
   auto *i = reinterpret_cast<t_inlet *>(l->receiver);
   if (i->selector != o->type || l->fn != getfn_shared(l->receiver, o->type)) return;
   l->fn = i->fn;

@@ -8,6 +8,7 @@
 #include "kernel/core/outlet_internal.h"
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/msg_stack_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_send_internal.h"
@@ -31,12 +32,12 @@ const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
 // Made once at load (gensym works before start-up), so no delivery asks
 // for a selector through a function.
-t_symbol *const s_bang = gensym("bang");
-t_symbol *const s_int = gensym("int");
-t_symbol *const s_float = gensym("float");
-t_symbol *const s_list = gensym("list");
-t_symbol *const s_array = gensym("array");
-t_symbol *const s_string = gensym("string");
+t_symbol *const s_bang = ps_bang;
+t_symbol *const s_int = ps_int;
+t_symbol *const s_float = ps_float;
+t_symbol *const s_list = ps_list;
+t_symbol *const s_array = ps_array;
+t_symbol *const s_string = ps_string;
 
 // The reports of an untyped "bang", "int" or "float" that finds no method.
 __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
@@ -192,10 +193,9 @@ void endOverflow(ThreadRecord *r) {
 
 void monitor(t_dll *l, t_symbol *s, long count, t_atom *atoms) {
   t_object *m = nullptr;
-  static t_symbol *const key = gensym("monitor");
   if (!(l->monitorflags & 1)) return;
-  if (object_obex_lookup(l, key, &m) != KERR_NONE || !m) return;
-  object_method_imp(m, key, s, (void *)(t_ptr_int)count, atoms, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (object_obex_lookup(l, ps_monitor, &m) != KERR_NONE || !m) return;
+  object_method_imp(m, ps_monitor, s, (void *)(t_ptr_int)count, atoms, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace zel::outlet

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/post_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/string_internal.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr long kValueFlags = zel::kPostLineFlags | 16;
 
-const char *nameOr(t_symbol *name) { return (name ? name : gensym("<unknown>"))->s_name; }
+const char *nameOr(t_symbol *name) { return (name ? name : ps_bracket_unknown)->s_name; }
 
 // Formats the two texts into a block of exactly the size they need and posts
 // it.

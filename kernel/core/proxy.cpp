@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -45,8 +46,7 @@ t_class *g_proxyClass = nullptr;
 std::once_flag g_proxyOnce;
 
 t_symbol *symBang() {
-  static t_symbol *const s = gensym("bang");
-  return s;
+  return ps_bang;
 }
 
 // True when the proxy is the target of one of the object's inlets.
@@ -134,7 +134,7 @@ void proxy_initclass(void) {
     class_addmethod(c, asMethod(proxy_anything), "anything", atomtype_gimme, 0);
     class_addmethod(c, asMethod(proxy_anythingmap), "anythingmap", atomtype_cant, 0);
     class_addmethod(c, asMethod(proxy_checkin), "checkin", atomtype_cant, 0);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_proxyClass = c;
   });
 }

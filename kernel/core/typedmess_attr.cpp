@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/hashtab.h"
@@ -35,8 +36,8 @@ struct AttributeRecords {
 AttributeRecords &records() {
   static AttributeRecords r = [] {
     AttributeRecords made{};
-    made.getdump = {gensym("g_mess_attr_getdump"), asMethod(notConnected), {atomtype_gimme}};
-    made.set = {gensym("g_mess_attr_setvalueof"), asMethod(notConnected), {atomtype_gimme}};
+    made.getdump = {ps_g_mess_attr_getdump, asMethod(notConnected), {atomtype_gimme}};
+    made.set = {ps_g_mess_attr_setvalueof, asMethod(notConnected), {atomtype_gimme}};
     return made;
   }();
   return r;

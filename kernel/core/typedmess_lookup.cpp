@@ -6,6 +6,7 @@
 #include "kernel/core/typedmess_internal.h"
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/hashtab.h"
 #include "zel/obex.h"
@@ -52,8 +53,8 @@ namespace zel::classes {
 int fixedSelector(const t_symbol *s) {
   // Made at load (gensym works before start-up); until then no selector
   // matches.
-  static t_symbol *const fixed[kFixedCount] = {gensym("bang"), gensym("int"), gensym("float"), gensym("list"),
-                                               gensym("anything")};
+  static t_symbol *const fixed[kFixedCount] = {ps_bang, ps_int, ps_float, ps_list,
+                                               ps_anything};
   for (int k = 0; k < kFixedCount; ++k)
     if (fixed[k] == s) return k;
   return -1;
@@ -65,13 +66,13 @@ namespace zel::dispatch {
 
 const Symbols &syms() {
   static const Symbols s = {
-      gensym("anything"),    gensym("list"),         gensym("int"),           gensym("float"),
-      gensym("free"),        gensym("get"),          gensym("set"),           gensym("getmethod"),
-      gensym("usercanget"),  gensym("usercanset"),   gensym("decorator"),     gensym("getvalueof"),
-      gensym("inlet"),       gensym("obex_container"), gensym("array"),       gensym("atomarray"),
-      gensym("dictionary"),  gensym("string"),       gensym("methods"),       gensym("typedwrapper"),
-      gensym("attributes"),  gensym("attr_modified"), gensym("missingarguments"), gensym("badarguments"),
-      gensym("#B"),          gensym("#N"),           gensym(""),
+      ps_anything,    ps_list,         ps_int,           ps_float,
+      ps_free,        ps_get,          ps_set,           ps_getmethod,
+      ps_usercanget,  ps_usercanset,   ps_decorator,     ps_getvalueof,
+      ps_inlet,       ps_obex_container, ps_array,       ps_atomarray,
+      ps_dictionary,  ps_string,       ps_methods,       ps_typedwrapper,
+      ps_attributes,  ps_attr_modified, ps_missingarguments, ps_badarguments,
+      ps_pound_B,          ps_pound_N,           ps_,
   };
   return s;
 }
@@ -81,7 +82,7 @@ t_object *creationObject() { return __atomic_load_n(&syms().creation->s_thing, _
 }  // namespace zel::dispatch
 
 t_messlist *typedmess_nonmethod() {
-  static t_messlist record = {gensym("nonmethod"), asMethod(method_false), {0}};
+  static t_messlist record = {ps_nonmethod, asMethod(method_false), {0}};
   return &record;
 }
 

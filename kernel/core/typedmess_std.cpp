@@ -4,6 +4,7 @@
 // message to the box that holds an object.
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -25,7 +26,7 @@ using zel::dispatch::syms;
 void *const kNotSent = reinterpret_cast<void *>(-1);
 
 // Made once at load (gensym works before start-up).
-t_symbol *const s_list = gensym("list");
+t_symbol *const s_list = ps_list;
 
 // The first inlet object of the object's inlet list; none while the list
 // starts with the extension-store container.

@@ -59,16 +59,16 @@ struct Step {
   void (*run)();
 };
 
-void utilsInit() { gensym("willfree"); }
+void utilsInit() { ps_willfree; }
 
 // The object-creation object: objects are made by sending it their class name.
 void qnewInit() {
-  t_symbol *name = gensym("#N");
-  if (class_findbyname(gensym("nobox"), name)) return;
+  t_symbol *name = ps_pound_N;
+  if (class_findbyname(ps_nobox, name)) return;
   t_class *c = class_new("#N", nullptr, nullptr, sizeof(t_object), nullptr, atomtype_cant, 0);
   if (!c) return;
   run_class_registration(c);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   name->s_thing = static_cast<t_object *>(object_alloc(c));
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atom.h"
@@ -41,8 +42,7 @@ struct DictCompare {
 };
 
 t_symbol *dictionarySpace() {
-  static t_symbol *const s = gensym("dictionary");
-  return s;
+  return ps_dictionary;
 }
 
 // A new empty dictionary registered under a unique name.
@@ -121,13 +121,13 @@ t_class *dictCompareClass() {
     class_addmethod(k, zel::asMethod(dictCompareBang), "bang", 0);
     class_addmethod(k, zel::asMethod(dictCompareDictionary), "dictionary", atomtype_sym, 0);
     class_addmethod(k, zel::asMethod(dictCompareAssist), "assist", atomtype_cant, 0);
-    class_addattr(k, attr_offset_new("unordered", gensym("char"), 0, nullptr, nullptr,
+    class_addattr(k, attr_offset_new("unordered", ps_char, 0, nullptr, nullptr,
                                      (long)offsetof(DictCompare, unordered)));
-    class_attr_addattr_parse(k, "unordered", "style", gensym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(k, "unordered", "style", ps_symbol, 0, "onoff");
     t_atom label;
     atom_setsym(&label, gensym_tr("Ignore Order Of Arrays"));
-    class_attr_addattr_atoms(k, "unordered", "label", gensym("symbol"), 0, 1, &label);
-    class_attr_addattr_parse(k, "unordered", "default", gensym("atom"), 0, "0");
+    class_attr_addattr_atoms(k, "unordered", "label", ps_symbol, 0, 1, &label);
+    class_attr_addattr_parse(k, "unordered", "default", ps_atom, 0, "0");
     return k;
   }();
   return c;
@@ -139,7 +139,7 @@ namespace zel::dictionary {
 
 void dictCompareInit() {
   static const bool registeredClass = [] {
-    class_register(gensym("box"), dictCompareClass());
+    class_register(ps_box, dictCompareClass());
     return true;
   }();
   (void)registeredClass;

@@ -16,6 +16,7 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -56,8 +57,7 @@ using zel::asMethod;
 constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
 
 t_symbol *symEntryNew() {
-  static t_symbol *const s = gensym("hashtab_entry_new");
-  return s;
+  return ps_hashtab_entry_new;
 }
 
 bool sameObject(const t_atom &a, const t_atom &b) {
@@ -271,7 +271,7 @@ void convertAtom(t_atom *a, bool owned) {
     string_toatom(a);
   } else if (holdsClass(*a, symString())) {
     // A referenced text stays its owner's: only the symbol takes its place.
-    auto *text = static_cast<const char *>(object_method(a->a_w.w_obj, gensym("getptr")));
+    auto *text = static_cast<const char *>(object_method(a->a_w.w_obj, ps_getptr));
     atom_setsym(a, gensym(text ? text : ""));
   }
 }
@@ -283,18 +283,15 @@ bool holdsClass(const t_atom &a, t_symbol *classname) {
 }
 
 t_symbol *symAtomarray() {
-  static t_symbol *const s = gensym("atomarray");
-  return s;
+  return ps_atomarray;
 }
 
 t_symbol *symDictionary() {
-  static t_symbol *const s = gensym("dictionary");
-  return s;
+  return ps_dictionary;
 }
 
 t_symbol *symString() {
-  static t_symbol *const s = gensym("string");
-  return s;
+  return ps_string;
 }
 
 }  // namespace zel::dictionary
@@ -351,8 +348,8 @@ void dictionary_initclass(void) {
                                                    {"getvalue", asMethod(dictionary_entry_getvalue)},
                                                    {"getvalues", asMethod(dictionary_entry_getvalues)},
                                                });
-    class_register(gensym("nobox"), dictionaryClass());
-    class_register(gensym("nobox"), entryClass());
+    class_register(ps_nobox, dictionaryClass());
+    class_register(ps_nobox, entryClass());
     // Reached by name by the YAML bridge, as an outside class would be.
     yamlInitClass();
     dictCompareInit();

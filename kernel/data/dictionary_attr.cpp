@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
@@ -52,7 +53,7 @@ t_zel_err setFrom(t_dictionary *d, t_symbol *key, t_object *x, t_symbol *attribu
 // with the attribute's name).
 bool isFill(t_object *x, t_symbol *attribute) {
   Atoms fill;
-  if (object_attr_attr_getvalueof(x, attribute, gensym("fill"), &fill.count, &fill.atoms) != KERR_NONE) return false;
+  if (object_attr_attr_getvalueof(x, attribute, ps_fill, &fill.count, &fill.atoms) != KERR_NONE) return false;
   return fill.count > 0 && atom_getlong(fill.atoms) != 0;
 }
 
@@ -60,11 +61,9 @@ bool isNumber(const t_atom &a) { return a.a_type == atomtype_long || a.a_type ==
 
 // Whether a key's atoms have the shape of the attribute's current value.
 bool fits(long count, const t_atom *atoms, t_symbol *style, const Atoms &current, bool dynamic) {
-  static t_symbol *const rgba = gensym("rgba");
-  static t_symbol *const onoff = gensym("onoff");
-  if (style == rgba) return atoms_could_be_rgba(count, atoms) && (count == current.count || dynamic);
+  if (style == ps_rgba) return atoms_could_be_rgba(count, atoms) && (count == current.count || dynamic);
   if (count != current.count) return false;
-  if (current.count == 1 && style == onoff)
+  if (current.count == 1 && style == ps_onoff)
     return atoms[0].a_type == atomtype_long && atoms[0].a_w.w_long <= 1;
   for (long i = 0; i < count; ++i) {
     const t_atom &want = current.atoms[i];
@@ -76,9 +75,9 @@ bool fits(long count, const t_atom *atoms, t_symbol *style, const Atoms &current
 // A dictionary of defaults: the prototype a loading patcher overrides, else
 // the class's own.
 t_dictionary *defaultsOf(t_class *c) {
-  t_object *patcher = gensym("#P")->s_thing;
+  t_object *patcher = ps_pound_P->s_thing;
   if (patcher) {
-    auto *overridden = static_cast<t_object *>(object_method(patcher, gensym("getoverriddenprototype"), c));
+    auto *overridden = static_cast<t_object *>(object_method(patcher, ps_getoverriddenprototype, c));
     t_atom a;
     atom_setobj(&a, overridden);
     if (holdsClass(a, symDictionary())) return reinterpret_cast<t_dictionary *>(overridden);
@@ -104,7 +103,7 @@ void *copyDefault(t_dictionary_entry *e, DefaultsWalk *walk) {
   Atoms legacy;
   t_atomarray *made = nullptr;
   if (walk->legacy &&
-      class_attr_attr_getvalueof(walk->c, e->key, gensym("legacydefault"), &legacy.count, &legacy.atoms) ==
+      class_attr_attr_getvalueof(walk->c, e->key, ps_legacydefault, &legacy.count, &legacy.atoms) ==
           KERR_NONE &&
       legacy.count > 0 && legacy.atoms) {
     if (legacy.count == 1) {
@@ -144,8 +143,7 @@ t_zel_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_sy
   t_zel_err err = frozen ? object_attr_getvalueof_frozen(x, attribute, 0, &value.count, &value.atoms)
                          : object_attr_getvalueof(x, attribute, &value.count, &value.atoms);
   if (err != KERR_NONE || value.count < 1 || !value.atoms) return err;
-  static t_symbol *const offsetArray = gensym("attr_offset_array");
-  if (value.count > 1 || object_classname(attr) == offsetArray)
+  if (value.count > 1 || object_classname(attr) == ps_attr_offset_array)
     dictionary_appendatoms_flags(d, key, value.count, value.atoms, dictflag_clone);
   else
     dictionary_appendatom_flags(d, key, value.atoms, dictflag_clone);
@@ -156,10 +154,9 @@ t_zel_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attr
   if (!x) return KERR_GENERIC;
   if (d && dictionary_hasentry(d, key)) return setFrom(d, key, x, attribute);
   // Boxes ask this for every attribute they load: look the name up once.
-  static t_symbol *const prototype = gensym("prototype");
   t_class *c = object_class(x);
   t_atom held;
-  atom_setobj(&held, c ? class_extra_lookup(c, prototype) : nullptr);
+  atom_setobj(&held, c ? class_extra_lookup(c, ps_prototype) : nullptr);
   if (!holdsClass(held, symDictionary())) return KERR_GENERIC;
   return setFrom(reinterpret_cast<t_dictionary *>(held.a_w.w_obj), key, x, attribute);
 }
@@ -180,8 +177,8 @@ t_zel_err dictionary_applyattributes(t_dictionary *d, t_object *x, t_symbol *att
     }
   }
   Atoms style, current;
-  object_attr_attr_getvalueof(x, attribute, gensym("style"), &style.count, &style.atoms);
-  t_symbol *stylename = style.count > 0 ? atom_getsym(style.atoms) : gensym("");
+  object_attr_attr_getvalueof(x, attribute, ps_style, &style.count, &style.atoms);
+  t_symbol *stylename = style.count > 0 ? atom_getsym(style.atoms) : ps_;
   object_attr_getvalueof(x, attribute, &current.count, &current.atoms);
   // Dynamic-colour defaults belong to the patcher layer, which is not part
   // of this build: no class offers them yet, so only equal counts fit.

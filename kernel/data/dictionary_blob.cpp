@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
@@ -13,7 +14,7 @@ namespace zel::json {
 namespace {
 
 t_object *make(const char *classname) {
-  return static_cast<t_object *>(object_new(gensym("nobox"), gensym(classname)));
+  return static_cast<t_object *>(object_new(ps_nobox, gensym(classname)));
 }
 
 }  // namespace
@@ -24,8 +25,8 @@ t_zel_err write(t_symbol *selector, void *value, t_handle *out) {
   if (!writer) return KERR_GENERIC;
   auto err = (t_zel_err)(t_ptr_int)object_method(writer, selector, value);
   t_handle text = nullptr;
-  object_method(writer, gensym("getoutput"), &text);
-  object_method(writer, gensym("detachoutput"), (void *)1);
+  object_method(writer, ps_getoutput, &text);
+  object_method(writer, ps_detachoutput, (void *)1);
   freeobject(writer);
   *out = text;
   return err;
@@ -38,10 +39,10 @@ t_zel_err parse(const char *text, t_object **parsed, char *errortext) {
   t_atom result;
   result.a_type = atomtype_nothing;
   result.a_w.w_obj = nullptr;
-  auto err = (t_zel_err)(t_ptr_int)object_method(reader, gensym("parse"), const_cast<char *>(text), &result);
+  auto err = (t_zel_err)(t_ptr_int)object_method(reader, ps_parse, const_cast<char *>(text), &result);
   if (err != KERR_NONE && errortext) {
     errortext[0] = '\0';
-    object_method(reader, gensym("errorstring"), const_cast<char *>(text), errortext);
+    object_method(reader, ps_errorstring, const_cast<char *>(text), errortext);
     errortext[kParseErrorBytes - 1] = '\0';
   }
   freeobject(reader);
@@ -57,7 +58,7 @@ extern "C" {
 
 t_zel_err dictionary_serializeblob(t_dictionary *d, t_handle *blob) {
   if (!d || !blob) return KERR_GENERIC;
-  return zel::json::write(gensym("writedictionary"), d, blob);
+  return zel::json::write(ps_writedictionary, d, blob);
 }
 
 t_zel_err dictionary_deserializeblob(t_dictionary *d, long, const char *text) {
@@ -80,7 +81,7 @@ t_zel_err dictionary_deserializeblob(t_dictionary *d, long, const char *text) {
 
 t_dictionary *dictionary_prototypefromclass(t_class *c) {
   if (!c) return nullptr;
-  t_symbol *prototype = gensym("prototype");
+  t_symbol *prototype = ps_prototype;
   t_atom found;
   atom_setobj(&found, class_extra_lookup(c, prototype));
   if (holdsClass(found, symDictionary())) return reinterpret_cast<t_dictionary *>(found.a_w.w_obj);

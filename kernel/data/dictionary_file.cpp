@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
@@ -40,11 +41,11 @@ bool yamlInit(method *read, method *write) {
   YamlBridge &b = yamlBridge();
   std::lock_guard<std::mutex> hold(b.mutex);
   if (!b.yaml) {
-    auto *made = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("yaml"), 0, nullptr));
+    auto *made = static_cast<t_object *>(object_new_typed(ps_nobox, ps_yaml, 0, nullptr));
     if (!made) return false;
     b.yaml = made;
-    b.read = zgetfn(made, gensym("dictionary_yamlread"));
-    b.write = zgetfn(made, gensym("dictionary_yamlwrite"));
+    b.read = zgetfn(made, ps_dictionary_yamlread);
+    b.write = zgetfn(made, ps_dictionary_yamlwrite);
   }
   *read = b.read;
   *write = b.write;
@@ -103,7 +104,7 @@ t_zel_err dictionary_read(const char *filename, short path, t_dictionary **d) {
 t_zel_err dictionary_write(t_dictionary *d, const char *filename, short path) {
   if (!d || !filename) return KERR_GENERIC;
   t_handle text = nullptr;
-  t_zel_err err = zel::json::write(gensym("writedictionary"), d, &text);
+  t_zel_err err = zel::json::write(ps_writedictionary, d, &text);
   zel::sysmem::Handle owned(text);
   // Without the text there is nothing to put in the file's place.
   if (err != KERR_NONE || !text) return err != KERR_NONE ? err : (t_zel_err)KERR_GENERIC;

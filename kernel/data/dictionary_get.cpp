@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "zel/atom.h"
@@ -34,7 +35,7 @@ const char *textOf(const t_atom &a) {
       return gensym(("$" + std::string(a.a_w.w_sym ? a.a_w.w_sym->s_name : "")).c_str())->s_name;
     case atomtype_obj:
       if (holdsClass(a, symString())) {
-        auto *text = static_cast<const char *>(object_method(a.a_w.w_obj, gensym("getptr")));
+        auto *text = static_cast<const char *>(object_method(a.a_w.w_obj, ps_getptr));
         return text ? text : "";
       }
       return "";

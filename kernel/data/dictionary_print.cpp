@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -177,15 +178,15 @@ void dictionary_dump(t_dictionary *d, long recurse, long tolog) {
 void postdictionary(t_dictionary *d) {
   if (!d) return;
   t_handle text = nullptr;
-  zel::json::write(gensym("writedictionary"), d, &text);
+  zel::json::write(ps_writedictionary, d, &text);
   if (text && *text) object_post(nullptr, "%s", *text);
   sysmem_freehandle(text);
 }
 
 void dictionary_copytoclipboard(t_dictionary *d) {
-  auto *clipboard = static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard")));
+  auto *clipboard = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard));
   if (!clipboard) return;
-  object_method(clipboard, gensym("fromdictionary"), d);
+  object_method(clipboard, ps_fromdictionary, d);
   freeobject(clipboard);
 }
 

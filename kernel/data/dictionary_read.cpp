@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
@@ -110,7 +111,7 @@ t_zel_err dictionary_getsym(t_dictionary *d, t_symbol *key, t_symbol **value) {
   t_atom a;
   if (!value || dictionary_getatom_ext(d, key, 1, &a) != KERR_NONE) return KERR_GENERIC;
   if (a.a_type != atomtype_sym) {
-    *value = gensym("");
+    *value = ps_;
     return KERR_GENERIC;
   }
   *value = a.a_w.w_sym;

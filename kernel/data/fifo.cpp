@@ -3,6 +3,7 @@
 
 #include "zel/fifo.h"
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/linklist.h"
@@ -22,13 +23,13 @@ t_class *fifoClass() {
   static t_class *c = [] {
     t_class *k = class_new("fifo", zel::asMethod(fifo_new), zel::asMethod(fifo_free), sizeof(t_fifo), nullptr,
                            atomtype_cant, 0);
-    if (k) class_register(gensym("nobox"), k);
+    if (k) class_register(ps_nobox, k);
     return k;
   }();
   return c;
 }
 
-t_symbol *symbolOf(const t_atom &a) { return a.a_type == atomtype_sym && a.a_w.w_sym ? a.a_w.w_sym : gensym(""); }
+t_symbol *symbolOf(const t_atom &a) { return a.a_type == atomtype_sym && a.a_w.w_sym ? a.a_w.w_sym : ps_; }
 
 // Drops the oldest symbol while the history is over its limit; the last dropped.
 t_symbol *trim(t_fifo *x) {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/records_internal.h"
@@ -55,24 +56,19 @@ constexpr long kDefaultSlots = 59;
 constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
 
 t_symbol *symEntryNew() {
-  static t_symbol *const s = gensym("hashtab_entry_new");
-  return s;
+  return ps_hashtab_entry_new;
 }
 t_symbol *symEntryFree() {
-  static t_symbol *const s = gensym("hashtab_entry_free");
-  return s;
+  return ps_hashtab_entry_free;
 }
 t_symbol *symFree() {
-  static t_symbol *const s = gensym("hashtab_free");
-  return s;
+  return ps_hashtab_free;
 }
 t_symbol *symForward() {
-  static t_symbol *const s = gensym("forward");
-  return s;
+  return ps_forward;
 }
 t_symbol *symObjfun() {
-  static t_symbol *const s = gensym("objfun");
-  return s;
+  return ps_objfun;
 }
 
 long oddSlotCount(long n) {

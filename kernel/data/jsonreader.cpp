@@ -24,6 +24,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/data/dictionary_internal.h"
@@ -1048,8 +1049,8 @@ void jsonreader_initclass(void) {
         {"parse_len", asMethod(jsonreader_parse_len)},
         {"errorstring", asMethod(jsonreader_errorstring)},
     });
-    class_register(gensym("nobox"), readerClass());
-    class_register(gensym("nobox"), entryClass());
+    class_register(ps_nobox, readerClass());
+    class_register(ps_nobox, entryClass());
     tables();
   });
 }

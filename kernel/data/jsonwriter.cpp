@@ -18,6 +18,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
@@ -66,12 +67,10 @@ t_class *writerClass() {
 }
 
 t_symbol *symCopyatoms() {
-  static t_symbol *const s = gensym("copyatoms");
-  return s;
+  return ps_copyatoms;
 }
 t_symbol *symGetptr() {
-  static t_symbol *const s = gensym("getptr");
-  return s;
+  return ps_getptr;
 }
 
 // Room for n more bytes and the terminator: the place to write them, or
@@ -453,10 +452,10 @@ void jsonwriter_initclass(void) {
         {"getoutput", asMethod(jsonwriter_getoutput)},
         {"detachoutput", asMethod(jsonwriter_detachoutput)},
     });
-    if (t_object *attr = attr_offset_new("format", gensym("long"), 0, nullptr, nullptr,
+    if (t_object *attr = attr_offset_new("format", ps_long, 0, nullptr, nullptr,
                                          (long)offsetof(t_jsonwriter, format)))
       class_addattr(c, attr);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
   });
 }
 

@@ -3,6 +3,7 @@
 // scheduler pass starts without scanning the graph. Clients attached to a
 // graph hear "add", "remove", "connect" and "disconnect".
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/multigraph_internal.h"
 #include "zel/class.h"
@@ -57,9 +58,9 @@ t_class *graphClass() {
 }
 
 void initclass() {
-  gensym("add");
+  ps_add;
   for (t_class *c : {nodeClass(), edgeClass(), schedulerClass(), graphClass()})
-    if (c) class_register(gensym("nobox"), c);
+    if (c) class_register(ps_nobox, c);
 }
 
 }  // namespace zel::multigraph

@@ -5,6 +5,7 @@
 #include "zel/quickmap.h"
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
@@ -77,7 +78,7 @@ void quickmap_initclass(void) {
                                       {"lookup_key2", asMethod(quickmap_lookup_key2)},
                                       {"lookup_key2_approximate", asMethod(quickmap_lookup_key2_approximate)},
                                   });
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
 }
 
 extern "C" {

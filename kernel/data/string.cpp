@@ -12,6 +12,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
@@ -46,18 +47,15 @@ namespace {
 using zel::asMethod;
 
 t_symbol *symGetptr() {
-  static t_symbol *const s = gensym("getptr");
-  return s;
+  return ps_getptr;
 }
 
 t_symbol *symString() {
-  static t_symbol *const s = gensym("string");
-  return s;
+  return ps_string;
 }
 
 t_symbol *symGetvaluetext() {
-  static t_symbol *const s = gensym("getvaluetext");
-  return s;
+  return ps_getvaluetext;
 }
 
 // Fills a fresh string with the first n bytes of text in a block of
@@ -75,7 +73,7 @@ void fill(t_string *x, const char *text, t_atom_long n, t_atom_long capacity) {
 // ---- what atom code borrows from strings and objects
 
 t_symbol *hookClassname(t_object *x) {
-  return atom_objectisliving(x) ? object_classname(x) : gensym("");
+  return atom_objectisliving(x) ? object_classname(x) : ps_;
 }
 
 void hookWithText(t_object *x, void (*use)(const char *text, void *ctx), void *ctx) {
@@ -161,7 +159,7 @@ void string_initclass(void) {
         {"serializeblob", asMethod(string_serializeblob)},
         {"deserializeblob", asMethod(string_deserializeblob)},
     });
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
   });
   // Atom tests replace the hooks with stand-ins; starting again puts ours back.
   installAtomHooks();

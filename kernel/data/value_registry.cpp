@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/data/string_internal.h"
 #include "kernel/data/value_registry_internal.h"
 #include "zel/atom.h"
@@ -23,13 +24,13 @@ namespace {
 
 t_symbol *space(const char *name) { return gensym(name); }
 
-bool isArray(t_object *o) { return o && object_classname(o) == gensym("atomarray"); }
-bool isDictionary(t_object *o) { return o && object_classname(o) == gensym("dictionary"); }
+bool isArray(t_object *o) { return o && object_classname(o) == ps_atomarray; }
+bool isDictionary(t_object *o) { return o && object_classname(o) == ps_dictionary; }
 bool isText(t_object *o) { return o && zel::string::isKernelString(o); }
 
 t_object *registerIn(const char *where, t_object *x, t_symbol **name) {
   if (!x || !name) return nullptr;
-  if (!*name || *name == gensym("")) *name = symbol_unique();
+  if (!*name || *name == ps_) *name = symbol_unique();
   return static_cast<t_object *>(object_register(space(where), *name, x));
 }
 
@@ -119,7 +120,7 @@ t_zel_err cloneAtomsReducing(t_atomarray *x, long *count, t_atom **atoms, std::v
       freeobject(o);  // the copy's own reference; the registry keeps the clone
     } else {
       if (o) freeobject(o);
-      atom_setsym(&a, gensym("<other-object>"));
+      atom_setsym(&a, ps_bracket_other_object);
     }
   }
   return KERR_NONE;
@@ -197,7 +198,7 @@ long dictobj_atom_safety(t_atom *a) { return dictobj_atom_safety_flags(a, 0); }
 long dictobj_atom_safety_flags(t_atom *a, long flags) {
   if (!a || a->a_type != atomtype_obj) return 0;
   if (zel::values::spaceOf(static_cast<t_object *>(a->a_w.w_obj))) return dictobj_atom_safety_flags_regob(a, flags);
-  atom_setsym(a, gensym("<other-object>"));
+  atom_setsym(a, ps_bracket_other_object);
   return 1;
 }
 
@@ -222,7 +223,7 @@ long dictobj_atom_safety_flags_regob(t_atom *a, long flags) {
   name = symbol_unique();
   if (!name) {
     error("could not name %s object", object_classname(o)->s_name);
-    atom_setsym(a, gensym(""));
+    atom_setsym(a, ps_);
     return 1;
   }
   object_register(where, name, o);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/dictionary_internal.h"
@@ -286,7 +287,7 @@ t_zel_err yamlWrite(t_object *, t_dictionary *d, const char *filename, t_atom_lo
 }
 
 void *yamlNew() {
-  t_class *c = class_findbyname(gensym("nobox"), gensym("yaml"));
+  t_class *c = class_findbyname(ps_nobox, ps_yaml);
   return c ? object_alloc(c) : nullptr;
 }
 
@@ -299,7 +300,7 @@ void yamlInitClass() {
     t_class *k = class_new("yaml", zel::asMethod(yamlNew), nullptr, sizeof(t_object), nullptr, 0);
     class_addmethod(k, zel::asMethod(yamlRead), "dictionary_yamlread", atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(yamlWrite), "dictionary_yamlwrite", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
+    class_register(ps_nobox, k);
     return k;
   }();
   (void)c;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/bundle_internal.h"
 #include "kernel/files/classfilename_internal.h"
 #include "kernel/files/pathobject_internal.h"
@@ -137,7 +138,7 @@ long classfilename_doreadproperties(t_symbol *filename, short path, t_hashtab *t
 
 long classfilename_verify_version(t_symbol *filename, short path, const char *objectname, long report) {
   if (!filename || !path) return 0;
-  if (classfilename_getproperty_forfile(filename, path, gensym("trvfactoryexternal")) != gensym("yes")) return 0;
+  if (classfilename_getproperty_forfile(filename, path, ps_trvfactoryexternal) != ps_yes) return 0;
   using namespace zel::classfilename;
   Version bundle;
   zel::bundle::Bundle b;

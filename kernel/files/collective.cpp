@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/oldstyle_internal.h"
@@ -44,7 +45,7 @@ void collFopen(t_xpcoll *x) { xpcoll_reference(x); }
 void collFclose(t_xpcoll *x) { xpcoll_dereference(x); }
 
 void defineCollClass() {
-  c_new(gensym("xpcoll"), zel::asMethod(collFree), sizeof(t_xpcoll), 1, 0);
+  c_new(ps_xpcoll, zel::asMethod(collFree), sizeof(t_xpcoll), 1, 0);
   const struct {
     const char *name;
     method m;
@@ -66,7 +67,7 @@ void defineCollClass() {
   for (const auto &m : messages) c_addmess(m.m, gensym(m.name), atomtype_cant, 0);
 }
 
-void defineEntryClass() { c_new(gensym("xpcentry"), zel::asMethod(entryFree), sizeof(t_xpcentry), 1, 0); }
+void defineEntryClass() { c_new(ps_xpcentry, zel::asMethod(entryFree), sizeof(t_xpcentry), 1, 0); }
 
 // The file name cut at its last dot, unless that dot starts the name.
 std::string tempBaseName(const char *filename) {
@@ -161,7 +162,7 @@ t_xpcoll *make(t_symbol *filename, t_filehandle file, short folder, bool writing
   auto *x = static_cast<t_xpcoll *>(obj_new(&g_coll_class, zel::asMethod(defineCollClass)));
   if (!x) return nullptr;
   new (&x->c) Collective();
-  x->c.filename = filename ? filename : gensym("");
+  x->c.filename = filename ? filename : ps_;
   x->c.file = file;
   x->c.folder = folder;
   x->c.writing = writing;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "zel/locatefile.h"
 #include "zel/object_attr.h"
@@ -42,7 +43,7 @@ bool isBundleOrFolder(t_fourcc type) {
 // global one.
 Merge changedAction(t_symbol *name) {
   t_object *project = zelcore_event_getproject(nullptr);
-  return project && object_method(project, gensym("filewantsglobal"), name) ? Merge::UseDisk : Merge::UseCollective;
+  return project && object_method(project, ps_filewantsglobal, name) ? Merge::UseDisk : Merge::UseCollective;
 }
 
 void compareWithDisk(t_xpcentry *entry, bool *lowMissing) {
@@ -190,7 +191,7 @@ void useCollective(MergeState &m, t_xpcentry *entry, t_filehandle src) {
       post("file written to %s\n", at.c_str());
   }
   if (t_object *project = zelcore_event_getproject(nullptr))
-    object_method(project, gensym("setfilewantsglobal"), e.name);
+    object_method(project, ps_setfilewantsglobal, e.name);
 }
 
 void useDisk(MergeState &m, t_xpcentry *entry, t_filehandle src) {
@@ -343,7 +344,7 @@ void xpcoll_setentryflags(t_xpcoll *x, t_symbol *name, long flags) {
 short xpcoll_unfreezedevice(t_xpcoll *x, t_object *patcher, t_object *project) {
   if (!x || !patcher || !project) return -1;
   short projectpath = projectPath(project, "getprojectpath");
-  const t_atom_long devpathtype = object_attr_getlong(project, gensym("devpathtype"));
+  const t_atom_long devpathtype = object_attr_getlong(project, ps_devpathtype);
   bool development = false;
   if (devpathtype) {
     const std::string text = "This device is using the development path '" + pathText(projectpath) + "'.";
@@ -360,18 +361,18 @@ short xpcoll_unfreezedevice(t_xpcoll *x, t_object *patcher, t_object *project) {
   xpcoll_initmerge(x, 0);
   if (xpcoll_numunresolvedconflicts(x) > 0) {
     xpcoll_dereference(x);
-    t_symbol *name = object_attr_getsym(patcher, gensym("name"));
+    t_symbol *name = object_attr_getsym(patcher, ps_name);
     error("%s has new unresolved conflicts and cannot be unfrozen", name ? name->s_name : "");
     return -1;
   }
-  object_method(patcher, gensym("setcoll"), nullptr);
+  object_method(patcher, ps_setcoll, nullptr);
   char foldername[MAX_PATH_CHARS] = "";
   short parent = 0;
   path_getname(projectpath, foldername, &parent);
   xpcoll_merge(x, patcher, parent, foldername, devpathtype > 0 ? 6 : 2);
   xpcoll_dereference(x);
-  object_attr_setlong(patcher, gensym("cansave"), 1);
-  if (development) object_method(project, gensym("ensuredevpath"));
+  object_attr_setlong(patcher, ps_cansave, 1);
+  if (development) object_method(project, ps_ensuredevpath);
   post("unfreeze complete");
   return 0;
 }

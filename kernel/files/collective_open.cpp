@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/path_internal.h"
 #include "zel/classfilename.h"
@@ -71,12 +72,12 @@ void unpackFolderEntry(t_xpcoll *x, t_xpcentry *entry) {
 
 bool isJava(const Entry &e) {
   t_symbol *kind = nullptr;
-  return e.name && filekind_getname_fromfilename(e.name->s_name, e.type, &kind) == 0 && kind == gensym("java");
+  return e.name && filekind_getname_fromfilename(e.name->s_name, e.type, &kind) == 0 && kind == ps_java;
 }
 
 // The application's option, read from the application object when there is one.
 bool appOption(const char *name) {
-  t_object *app = gensym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   return app && object_attr_getlong(app, gensym(name)) != 0;
 }
 
@@ -89,7 +90,7 @@ void loadEntry(t_xpcoll *x, t_xpcentry *entry) {
   }
   if (loaded) {
     const long keep = standalone() && appOption("cantclosetoplevelpatchers") ? 1 : 0;
-    object_method(loaded, gensym("frontcoll"), x, (void *)keep);
+    object_method(loaded, ps_frontcoll, x, (void *)keep);
   }
 }
 
@@ -190,7 +191,7 @@ bool unpack(t_xpcoll *x, const std::string &entryname, const std::string &zipnam
   t_filehandle src = nullptr;
   if (!entry || openEntry(entry, &src) != 0) return false;
   bool ok = false;
-  auto *unzipper = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("zelzlib"), 0, nullptr));
+  auto *unzipper = static_cast<t_object *>(object_new_typed(ps_nobox, ps_zelzlib, 0, nullptr));
   const short temp = path_tempfolder();
   const std::string zip = zipname + ".zip";
   if (unzipper && temp) {
@@ -199,7 +200,7 @@ bool unpack(t_xpcoll *x, const std::string &entryname, const std::string &zipnam
     } else {
       const std::string archive = nativePath(temp, zip.c_str()), target = nativePath(dest, "");
       if (!archive.empty() && !target.empty())
-        ok = object_method(unzipper, gensym("unzip"), archive.c_str(), target.c_str()) == nullptr;
+        ok = object_method(unzipper, ps_unzip, archive.c_str(), target.c_str()) == nullptr;
       path_deletefile(zip.c_str(), temp);
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "zel/fileutil.h"
 #include "zel/object.h"
@@ -100,7 +101,7 @@ short xpcoll_beginwrite(const char *name, short path, t_xpcoll **out) {
 short xpcoll_beginwritetofilehandle(const char *name, short path, t_filehandle f, t_xpcoll **out) {
   if (out) *out = nullptr;
   if (!f) return -1;
-  t_xpcoll *x = make(name && *name ? gensym(name) : gensym(""), f, path, true);
+  t_xpcoll *x = make(name && *name ? gensym(name) : ps_, f, path, true);
   if (!x) return -1;
   if (beginWriting(f) != 0) {
     x->c.file = nullptr;  // the caller's file

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/sys/sysfile_internal.h"
@@ -152,9 +153,9 @@ short event_locatefile_collectiveload(char *name, short *outpath, t_fourcc *outt
   for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous) {
     if (c->ec_class != kCollectiveLoadContext) continue;
     t_object *patcher = c->ec_object;
-    const short vol = patcher ? (short)object_attr_getlong(patcher, gensym("vol")) : 0;
+    const short vol = patcher ? (short)object_attr_getlong(patcher, ps_vol) : 0;
     if (vol <= 0) {
-      t_symbol *file = patcher ? object_attr_getsym(patcher, gensym("filename")) : nullptr;
+      t_symbol *file = patcher ? object_attr_getsym(patcher, ps_filename) : nullptr;
       post("bad trigger of collective load for patcher %s\n", file ? file->s_name : "");
       continue;
     }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/files/bundle_internal.h"
@@ -50,7 +51,7 @@ t_symbol *fullPathName(short path, const char *name) {
   return gensym(text);
 }
 
-bool isPatcher(t_object *x) { return x && object_classname(x) == gensym("jpatcher"); }
+bool isPatcher(t_object *x) { return x && object_classname(x) == ps_jpatcher; }
 
 // The patcher whose load is in progress on this thread, innermost first.
 t_object *patcherBeingLoaded() {
@@ -67,7 +68,7 @@ void installFrom(void (*entry)(void *), zel::bundle::Bundle &bundle, t_symbol *c
                  const char *name) {
   t_messlist creator = {};
   creator.selector = classname;
-  t_symbol *loading = gensym("#I");
+  t_symbol *loading = ps_pound_I;
   t_object *before = loading->s_thing;
   c_setup(&creator, classname, path, gensym(name));
   loading->s_thing = reinterpret_cast<t_object *>(classname);
@@ -112,7 +113,7 @@ short external_bundleload(const char *name, const char *classname, short path) {
   if (!external_bundleload_contains_valid_architecture(folder.c_str())) {
     long first = 0;
     t_symbol *klass = gensym(classname);
-    external_log_loadfail_to_toplevel_patcher(gensym("failedexternals_arch"), klass,
+    external_log_loadfail_to_toplevel_patcher(ps_failedexternals_arch, klass,
                                               gensym("could not load due to incorrect architecture"), &first);
     if (first) error("%s: could not load due to incorrect architecture", classname);
     return -1;
@@ -151,7 +152,7 @@ void external_log_loadfail_to_toplevel_patcher(t_symbol *category, t_symbol *cla
   if (!category || !classname) return;
   t_object *patcher = patcherBeingLoaded();
   if (!patcher) return;
-  auto *top = static_cast<t_object *>(object_attr_getobj(patcher, gensym("toppatcher")));
+  auto *top = static_cast<t_object *>(object_attr_getobj(patcher, ps_toppatcher));
   if (!top) return;
   t_object *table = nullptr;
   if (object_obex_lookup(top, category, &table) != KERR_NONE || !table) {

@@ -11,6 +11,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/filekind_internal.h"
 #include "kernel/files/fileformat_internal.h"
 #include "zel/path.h"
@@ -82,7 +83,7 @@ std::string cut(const char *text) {
 
 // Registers one pair under the lock; false when memory is lacking.
 bool addLocked(Tables &t, t_symbol *suffix, t_fourcc type, t_atom_long flags, t_symbol *description) {
-  t_symbol *desc = description ? description : gensym("");
+  t_symbol *desc = description ? description : ps_;
   for (t_fileformat *f : t.formats)
     if (f->type == type && sameSuffix(f, suffix->s_name)) {
       f->description = desc;
@@ -169,7 +170,7 @@ void registerBuiltins() {
     const Builtin &b = kBuiltins[i];
     fileformat_add(gensym(b.suffix), gensym(b.type), b.flags,
                    b.description ? gensym(b.description) : nullptr, gensym(b.kind));
-    if (i == kObjectIconRow) kind::setIconFile(gensym("object"), gensym("object_icon.png"));
+    if (i == kObjectIconRow) kind::setIconFile(ps_object, ps_object_icon_png);
   }
   registerBuiltinSniffers();
 }
@@ -278,7 +279,7 @@ t_symbol *fileformat_filetypetosym(t_fourcc type, t_symbol **s) {
   fileformat_typetostring(type, text);
   for (int i = 3; i > 0 && (text[i] == ' ' || text[i] == 0); --i) text[i] = 0;
   // A zero first character would end the text: keep it as written.
-  t_symbol *out = text[0] ? gensym(text) : gensym("");
+  t_symbol *out = text[0] ? gensym(text) : ps_;
   if (s) *s = out;
   return out;
 }
@@ -356,7 +357,7 @@ long fileformat_typetosuffix(t_fourcc type, t_symbol **suffixes, long *count) {
 
 t_symbol *fileformat_typetofirstsuffix(t_fourcc type, t_symbol **s) {
   const std::vector<t_fileformat *> list = formatsOf(type);
-  t_symbol *out = list.empty() ? gensym("") : list.front()->suffix;
+  t_symbol *out = list.empty() ? ps_ : list.front()->suffix;
   if (s) *s = out;
   return out;
 }

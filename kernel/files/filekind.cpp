@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/filekind_internal.h"
 #include "kernel/files/fileformat_internal.h"
@@ -72,7 +73,7 @@ void *kindFree(t_filekind *x) {
 t_zel_err parentGet(t_filekind *x, void *, long *count, t_atom **atoms) {
   char allocated = 0;
   if (atom_alloc(count, atoms, &allocated) != 0) return KERR_OUTOFMEM;
-  atom_setsym(*atoms, x->parent ? x->parent->name : gensym(""));
+  atom_setsym(*atoms, x->parent ? x->parent->name : ps_);
   return KERR_NONE;
 }
 
@@ -112,7 +113,7 @@ bool ready() {
     addOffsetAttr(c, "iconfile", "symbol", attrflag_get_closed | attrflag_user_get_closed,
                   offsetof(t_filekind, iconfile));
     addGetterAttr(c, "definedpath", "long", zel::asMethod(definedpathGet));
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     t.cls = c;
   }
   t.kinds = hashtab_new(0);
@@ -258,7 +259,7 @@ t_object *filekind_new(t_symbol *name) {
   auto *x = static_cast<t_filekind *>(object_alloc(t.cls));
   if (!x) return nullptr;
   x->name = name;
-  x->definedfoldername = gensym("");
+  x->definedfoldername = ps_;
   x->children = linklist_new();
   x->pairs = linklist_new();
   char icon[MAX_FILENAME_CHARS];
@@ -300,10 +301,10 @@ t_zel_err filekind_define(void *, t_symbol *, long argc, t_atom *argv) {
   }
   attr_args_dictionary(d, argc - 1, argv + 1);
   t_atom a;
-  if (dictionary_getatom(d, gensym("parent"), &a) == 0 && atom_gettype(&a) == atomtype_sym)
+  if (dictionary_getatom(d, ps_parent, &a) == 0 && atom_gettype(&a) == atomtype_sym)
     if (t_filekind *parent = find(atom_getsym(&a))) setParent(x, parent);
-  if (dictionary_getatom(d, gensym("showextension"), &a) == 0) x->showextension = readFlag(a) ? 1 : 0;
-  if (dictionary_getatom(d, gensym("folder"), &a) == 0 && atom_gettype(&a) == atomtype_sym)
+  if (dictionary_getatom(d, ps_showextension, &a) == 0) x->showextension = readFlag(a) ? 1 : 0;
+  if (dictionary_getatom(d, ps_folder, &a) == 0 && atom_gettype(&a) == atomtype_sym)
     x->definedfoldername = atom_getsym(&a);
   object_free(d);
   return 0;
@@ -346,7 +347,7 @@ long filekind_getname(const char *name, short path, t_symbol **kindname) {
 }
 
 long filekind_getname_fromfilename(const char *name, t_fourcc type, t_symbol **kindname) {
-  if (kindname) *kindname = gensym("file");
+  if (kindname) *kindname = ps_file;
   std::string suffix = zel::files::format::suffixOf(name);
   const t_fileformat *f = suffix.empty() ? nullptr : zel::files::format::findSuffix(suffix);
   t_fourcc t = f ? f->type : 0;
@@ -357,7 +358,7 @@ long filekind_getname_fromfilename(const char *name, t_fourcc type, t_symbol **k
     t = type;
   }
   if (!t) return -1;
-  if (kindname) *kindname = gensym("");
+  if (kindname) *kindname = ps_;
   t_filekind *k = lookupPair(suffix.c_str(), typeText(t).c_str());
   if (!k) return -1;
   if (kindname) *kindname = k->name;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/fileformat_internal.h"
 #include "zel/atom.h"
 #include "zel/filetypelist.h"
@@ -161,7 +162,7 @@ short filetypelist_gettypes(const t_filetypelist *list, long argc, t_atom *argv)
   for (long i = 0; i < n; ++i) {
     t_symbol *s = filetypelist_gettypesym(list, i);
     if (!s) {
-      s = gensym("????");
+      s = ps_sign_question_question_question_question;
       result = 0;
     }
     if (argv) atom_setsym(argv + i, s);

@@ -4,6 +4,7 @@
 #include "zel/fileusage.h"
 
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/atom.h"
@@ -25,7 +26,7 @@ struct Message {
   short count = 0;
 
   Message(t_binbuf *list, const char *selector) : list(list) {
-    sym(gensym("#CX"));
+    sym(ps_pound_CX);
     sym(gensym(selector));
   }
   Message &sym(t_symbol *s) {
@@ -50,7 +51,7 @@ struct Message {
 
 // Calls x's "fileusage" method with the list; false when it has none.
 bool ask(t_object *x, t_binbuf *list) {
-  method m = zgetfn(x, gensym("fileusage"));
+  method m = zgetfn(x, ps_fileusage);
   // zgetfn posts about a corrupt object and hands back nullfn.
   if (!m || !zel::dispatch::isLive(x)) return false;
   zel::invoke(m, x, list);
@@ -105,10 +106,10 @@ void fileutils_fileusage(t_binbuf *list, t_object *x, t_object *box, long *handl
   bool asked = ask(x, list);
   if (handled && asked) *handled = 1;
   if (!zel::dispatch::isLive(x) || !class_is_ui(object_class(x))) return;
-  if (!box) object_obex_lookup(x, gensym("#B"), &box);
+  if (!box) object_obex_lookup(x, ps_pound_B, &box);
   if (!box) return;
   t_object *painter = nullptr;
-  object_obex_lookup(box, gensym("jspainter"), &painter);
+  object_obex_lookup(box, ps_jspainter, &painter);
   if (painter && ask(painter, list) && handled) *handled = 1;
 }
 

@@ -3,6 +3,7 @@
 // (class 8) is open on an information dictionary, and the first patcher
 // asked about claims the place of the device's own patcher.
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "zel/devicedoc.h"
 #include "zel/dictionary.h"
@@ -13,12 +14,12 @@
 
 namespace {
 
-bool isDictionary(t_object *x) { return x && !object_isnogood(x) && object_classname(x) == gensym("dictionary"); }
+bool isDictionary(t_object *x) { return x && !object_isnogood(x) && object_classname(x) == ps_dictionary; }
 
 long claim(t_atom_long code, t_object *patcher) {
   t_dictionary *info = zel::files::device::innermostInfo(code);
   if (!info) return 0;
-  t_symbol *key = gensym("patcher");
+  t_symbol *key = ps_patcher;
   if (!patcher) {
     // Held as a reference: removing it frees nothing.
     dictionary_chuckentry(info, key);

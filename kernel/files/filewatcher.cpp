@@ -10,6 +10,7 @@
 #include <string>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/bundle_internal.h"
 #include "kernel/files/filewatcher_internal.h"
@@ -58,7 +59,7 @@ void filewatcher_update(t_filewatcher *x) {
     if (static_cast<t_atom_long>(date) == x->moddate) return;
   }
   x->moddate = static_cast<t_atom_long>(date);
-  t_symbol *s = gensym("filechanged");
+  t_symbol *s = ps_filechanged;
   method m = object_getmethod(x->owner, s);
   if (!m || m == zel::asMethod(method_false)) {
     object_error(x->owner, "doesn't understand \"%s\"", s->s_name);
@@ -78,10 +79,10 @@ void *filewatcher_free(t_filewatcher *x) {
 
 bool startPlugin(t_filewatcher *x) {
   if (g_plugin != Plugin::available) return false;
-  t_object *w = static_cast<t_object *>(object_new(zel::classes::symNobox(), gensym("fseventwatcher")));
+  t_object *w = static_cast<t_object *>(object_new(zel::classes::symNobox(), ps_fseventwatcher));
   if (!w) return false;
-  object_method(w, gensym("setcallback"), zel::asMethod(filewatcher_event), x);
-  object_method(w, gensym("setpath"), reinterpret_cast<void *>(static_cast<intptr_t>(x->path)),
+  object_method(w, ps_setcallback, zel::asMethod(filewatcher_event), x);
+  object_method(w, ps_setpath, reinterpret_cast<void *>(static_cast<intptr_t>(x->path)),
                 reinterpret_cast<void *>(static_cast<intptr_t>(static_cast<unsigned char>(x->name[0]))));
   x->eventwatcher = w;
   return true;
@@ -117,11 +118,11 @@ t_class *watcherClass() {
                            0, 0);
     if (!k) return k;
     constexpr long opaque = attrflag_user_get_closed | attrflag_user_set_closed;
-    class_addattr(k, attr_offset_new("path", gensym("filepath"), opaque, nullptr, nullptr,
+    class_addattr(k, attr_offset_new("path", ps_filepath, opaque, nullptr, nullptr,
                                      offsetof(t_filewatcher, path)));
-    class_addattr(k, attr_offset_new("moddate", gensym("atom_long"), 0, nullptr, nullptr,
+    class_addattr(k, attr_offset_new("moddate", ps_atom_long, 0, nullptr, nullptr,
                                      offsetof(t_filewatcher, moddate)));
-    class_addattr(k, attr_offset_new("started", gensym("char"), opaque, nullptr, nullptr,
+    class_addattr(k, attr_offset_new("started", ps_char, opaque, nullptr, nullptr,
                                      offsetof(t_filewatcher, started)));
     class_addmethod(k, zel::asMethod(filewatcher_start), "start", 0);
     class_addmethod(k, zel::asMethod(filewatcher_stop), "stop", 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/filewatcher_internal.h"
 #include "zel/object.h"
@@ -46,7 +47,7 @@ void *managerFree(t_filewatchermanager *m) {
 void managerNotify(t_filewatchermanager *m) {
   m->pending = linklist_new();
   linklist_flags(m->pending, ownflag_reference);
-  linklist_methodall(m->clients, gensym("filechanged"));
+  linklist_methodall(m->clients, ps_filechanged);
   while (linklist_getsize(m->pending) > 0) {
     void *client = linklist_getindex(m->pending, 0);
     linklist_chuckindex(m->pending, 0);
@@ -117,7 +118,7 @@ void *clientMatchKey(t_filewatcherclient *x, void *path, const char *name) {
 }
 
 void clientFilechanged(t_filewatcherclient *x) {
-  if (!x->notifying) object_method(x->owner, gensym("filechanged"));
+  if (!x->notifying) object_method(x->owner, ps_filechanged);
 }
 
 t_class *clientClass() {
@@ -172,6 +173,6 @@ t_symbol *managerKey(short path, const char *name) {
 
 extern "C" t_object *filewatcherclient_new(t_object *owner, short path, const char *name) {
   zel::files::filewatch::registerClasses();
-  return static_cast<t_object *>(object_new(zel::classes::symNobox(), gensym("filewatcherclient"), owner,
+  return static_cast<t_object *>(object_new(zel::classes::symNobox(), ps_filewatcherclient, owner,
                                             reinterpret_cast<void *>(static_cast<intptr_t>(path)), name));
 }

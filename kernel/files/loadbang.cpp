@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/files/loader_internal.h"
@@ -37,16 +38,16 @@ bool debugging() { return g_zel_debug.load() != 0; }
 
 t_object *nextOf(t_object *patcher) {
   t_object *next = nullptr;
-  if (zgetfn(patcher, sym("getnextloadbang"))) object_method(patcher, sym("getnextloadbang"), &next);
+  if (zgetfn(patcher, ps_getnextloadbang)) object_method(patcher, ps_getnextloadbang, &next);
   return next;
 }
 
 void setNext(t_object *patcher, t_object *next) {
-  if (zgetfn(patcher, sym("setnextloadbang"))) object_method(patcher, sym("setnextloadbang"), next);
+  if (zgetfn(patcher, ps_setnextloadbang)) object_method(patcher, ps_setnextloadbang, next);
 }
 
 void sendLoadbang(t_object *patcher) {
-  if (zgetfn(patcher, sym("loadbang"))) object_method(patcher, sym("loadbang"));
+  if (zgetfn(patcher, ps_loadbang)) object_method(patcher, ps_loadbang);
 }
 
 long visitSend(t_object *patcher, void *) {
@@ -172,7 +173,7 @@ void loadbang_patcher(t_object *patcher) {
     const auto &services = zel::files::loader::patcherServices();
     if (services.errorobtrusive)
       services.errorobtrusive(patcher, str_tr("loadbang inhibited (due to cmd and shift keys down)"), nullptr,
-                              sym("loadbang_disable_noshow"));
+                              ps_loadbang_disable_noshow);
   }
   if (patcher) dispatch(patcher, visitSend);
   g_inhibited = 0;
@@ -190,11 +191,11 @@ void loadbang_initclass(void) {
   if (!c) return;
   class_addmethod(c, asMethod(loadbang_loadbang), "loadbang", 0);
   class_addmethod(c, asMethod(loadbang_bang), "bang", 0);
-  class_sticky(c, gensym("sticky_method"), gensym("label"), attribute_new_parse("label", gensym("symbol"), 0, "Retrigger"));
+  class_sticky(c, ps_sticky_method, ps_label, attribute_new_parse("label", ps_symbol, 0, "Retrigger"));
   class_addmethod(c, asMethod(loadbang_bang), "dblclick", atomtype_cant, 0);
-  class_sticky_clear(c, gensym("sticky_method"), nullptr);
+  class_sticky_clear(c, ps_sticky_method, nullptr);
   class_addmethod(c, asMethod(loadbang_assist), "assist", atomtype_cant, 0);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_loadbangClass = c;
 }
 

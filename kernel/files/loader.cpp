@@ -12,6 +12,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/sys/systhread_internal.h"
@@ -152,11 +153,11 @@ using zel::files::fourcc;
 t_symbol *sym(const char *text) { return gensym(text); }
 
 void sendFront(void *x) {
-  if (hasMethod(x, sym("front"))) object_method(x, sym("front"));
+  if (hasMethod(x, ps_front)) object_method(x, ps_front);
 }
 
 void sendVis(void *x) {
-  if (hasMethod(x, sym("vis"))) object_method(x, sym("vis"));
+  if (hasMethod(x, ps_vis)) object_method(x, ps_vis);
 }
 
 // A documentation page: a "TEXT" file with a double XML suffix naming a
@@ -229,7 +230,7 @@ void showDocumentation(const char *name, short path) {
   if (path_topathname(path, name, full) != 0) return;
   t_atom a;
   atom_setsym(&a, gensym(full));
-  if (t_object *app = sym("zel")->s_thing) typedmess(app, sym("showdoc"), 1, &a);
+  if (t_object *app = ps_zel->s_thing) typedmess(app, ps_showdoc, 1, &a);
 }
 
 Plan classify(const char *name, short path, t_fourcc type) {
@@ -341,7 +342,7 @@ void *readBinary(const char *name, short path, short argc, t_atom *argv, const P
 
 void *readFile(const char *name, short path, t_fourcc type, short argc, t_atom *argv, const Plan &plan,
                bool editor, ListHolder &list, long &kind) {
-  if (plan.reader == Reader::Json) return jpatcher_load_namespace(name, path, argc, argv, sym("box"));
+  if (plan.reader == Reader::Json) return jpatcher_load_namespace(name, path, argc, argv, ps_box);
   if (type == fourcc("zelb")) return readBinary(name, path, argc, argv, plan, editor, list, kind);
   return readMessages(name, path, type, argc, argv, plan, editor, list, kind);
 }
@@ -355,8 +356,8 @@ void *keepUnlessMemoryLow(void *made, const char *name) {
 }
 
 void tellFilename(void *made, t_symbol *file, short path, long kind) {
-  if (made && hasMethod(made, sym("filename")))
-    object_method(made, sym("filename"), file, (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
+  if (made && hasMethod(made, ps_filename))
+    object_method(made, ps_filename, file, (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
 }
 
 }  // namespace
@@ -450,9 +451,9 @@ void *primload(const char *name, short path) {
 
 short startupfile(const char *name, short path, t_fourcc type) {
   if (!name) return 0;
-  t_symbol *comment = sym("//");
+  t_symbol *comment = ps_sign_slash_slash;
   t_object *previous = comment->s_thing;
-  comment->s_thing = sym("zel")->s_thing;
+  comment->s_thing = ps_zel->s_thing;
   path_setdefault(path, 0);
   t_atom args[10];
   crosshatch(args);
@@ -514,7 +515,7 @@ void *nameload_unique_internal(const char *name, short path, t_fourcc type, shor
     if (visible && made) {
       char suffix[FILEFORMAT_SUFFIX_CHARS];
       fileformat_suffix(name, suffix);
-      if (strcasecmp(suffix, ".zelhelp") == 0) object_attr_setlong(made, sym("ishelpfile"), 1);
+      if (strcasecmp(suffix, ".zelhelp") == 0) object_attr_setlong(made, ps_ishelpfile, 1);
       sendVis(made);
     }
     return made;
@@ -572,7 +573,7 @@ t_object *loader_findtoplevelwindow(const char *name, short path) {
   auto visit = [](t_object *x, void *arg) -> long {
     auto *s = static_cast<Search *>(arg);
     if (s->found || !x) return 1;
-    if (object_attr_getsym(x, gensym("filepath")) == s->want) s->found = x;
+    if (object_attr_getsym(x, ps_filepath) == s->want) s->found = x;
     return s->found ? 1 : 0;
   };
   zel::files::loader::iterateWindows(visit, &search);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
@@ -42,10 +43,10 @@ void freeCache() {
   g_cache = nullptr;
 }
 
-bool isDictionary(t_object *x) { return x && object_classname(x) == sym("dictionary"); }
+bool isDictionary(t_object *x) { return x && object_classname(x) == ps_dictionary; }
 
 t_object *newEmptyPatcher() {
-  return static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ t_object *jpatcher_load_namespace(const char *name, short path, short argc, t_at
 }
 
 t_object *jpatcher_load(const char *name, short path, short argc, t_atom *argv) {
-  return jpatcher_load_namespace(name, path, argc, argv, sym("box"));
+  return jpatcher_load_namespace(name, path, argc, argv, ps_box);
 }
 
 t_object *jpatcher_load_frombuffer_namespace(const char *name, short path, const char *text, long length,
@@ -146,44 +147,44 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, short path, const
 
 t_object *jpatcher_load_frombuffer(const char *name, short path, const char *text, long length, short argc,
                                    t_atom *argv) {
-  if (text && length) return jpatcher_load_frombuffer_namespace(name, path, text, length, argc, argv, sym("box"));
+  if (text && length) return jpatcher_load_frombuffer_namespace(name, path, text, length, argc, argv, ps_box);
   return newEmptyPatcher();
 }
 
 t_object *jpatcher_load_fromdictionary_namespace(const char *name, short path, t_dictionary *doc, short argc,
                                                  t_atom *argv, t_symbol *space) {
   t_object *patcher = nullptr;
-  if (!doc || dictionary_getdictionary(doc, sym("patcher"), &patcher) != 0 || !isDictionary(patcher)) {
+  if (!doc || dictionary_getdictionary(doc, ps_patcher, &patcher) != 0 || !isDictionary(patcher)) {
     error("patcher file %s missing patcher!", name ? name : "");
     return nullptr;
   }
   auto *d = reinterpret_cast<t_dictionary *>(patcher);
-  dictionary_deleteentry(d, sym("arguments"));
-  if (argc > 0 && argv) dictionary_appendatoms(d, sym("arguments"), argc, argv);
+  dictionary_deleteentry(d, ps_arguments);
+  if (argc > 0 && argv) dictionary_appendatoms(d, ps_arguments, argc, argv);
   if (name && path) {
-    dictionary_appendsym(d, sym("filename"), gensym(name));
-    dictionary_appendlong(d, sym("vol"), path);
+    dictionary_appendsym(d, ps_filename, gensym(name));
+    dictionary_appendlong(d, ps_vol, path);
   }
-  dictionary_appendsym(d, sym("classnamespace"), space && space != gensym("") ? space : sym("box"));
-  t_symbol *appversion = sym("##loader_appversion##");
+  dictionary_appendsym(d, ps_classnamespace, space && space != ps_ ? space : ps_box);
+  t_symbol *appversion = ps_hashloader_appversion;
   t_object *previous = appversion->s_thing;
   t_object *version = nullptr;
-  if (dictionary_getdictionary(d, sym("appversion"), &version) == 0 && version) appversion->s_thing = version;
+  if (dictionary_getdictionary(d, ps_appversion, &version) == 0 && version) appversion->s_thing = version;
   t_atom arg;
   atom_setobj(&arg, patcher);
-  auto *made = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &arg));
+  auto *made = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &arg));
   appversion->s_thing = previous;
   return made;
 }
 
 t_object *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *doc, short argc, t_atom *argv) {
-  return jpatcher_load_fromdictionary_namespace(name, path, doc, argc, argv, sym("box"));
+  return jpatcher_load_fromdictionary_namespace(name, path, doc, argc, argv, ps_box);
 }
 
 t_object *lowload_jpatcher_frombuffer(const char *text, long length) {
   zel::files::loader::beginOutermostLoad();
   t_object *made = text && length
-                       ? jpatcher_load_frombuffer_namespace(nullptr, 0, text, length, 0, nullptr, sym("box"))
+                       ? jpatcher_load_frombuffer_namespace(nullptr, 0, text, length, 0, nullptr, ps_box)
                        : newEmptyPatcher();
   zel::files::loader::endOutermostLoad(made);
   return made;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -44,7 +45,7 @@ void clearPreset() {
 }
 
 void *makeFromClass(t_class *c, short argc, t_atom *argv) {
-  return object_new_typed_flags(sym("box"), class_nameget(c), argc, argv, 0);
+  return object_new_typed_flags(ps_box, class_nameget(c), argc, argv, 0);
 }
 
 // The name with everything from its last "." removed.
@@ -62,8 +63,8 @@ bool reportPackage(t_symbol *classname) {
     auto *package = static_cast<t_dictionary *>(linklist_getindex(packages, i));
     t_object *files = nullptr;
     t_object *externals = nullptr;
-    if (!package || dictionary_getdictionary(package, sym("filelist"), &files) != 0 || !files) continue;
-    if (dictionary_getatomarray(reinterpret_cast<t_dictionary *>(files), sym("externals"), &externals) != 0 ||
+    if (!package || dictionary_getdictionary(package, ps_filelist, &files) != 0 || !files) continue;
+    if (dictionary_getatomarray(reinterpret_cast<t_dictionary *>(files), ps_externals, &externals) != 0 ||
         !externals)
       continue;
     long count = 0;
@@ -74,7 +75,7 @@ bool reportPackage(t_symbol *classname) {
       stripLastDot(atom_getsym(&names[k])->s_name, stripped, sizeof stripped);
       if (std::strcmp(stripped, classname->s_name) != 0) continue;
       t_symbol *packageName = nullptr;
-      dictionary_getsym(package, sym("name"), &packageName);
+      dictionary_getsym(package, ps_name, &packageName);
       bug(str_tr("%s: object is available in the %s package"), classname->s_name,
           packageName ? packageName->s_name : "");
       return true;
@@ -89,19 +90,19 @@ void reportDeprecated(t_symbol *classname) {
   if (!g_deprecated || dictionary_getdictionary(g_deprecated, classname, &entry) != 0 || !entry) return;
   error(str_tr("%s is no longer supported"), classname->s_name);
   t_symbol *version = nullptr;
-  if (dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), sym("version"), &version) == 0 && version)
+  if (dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), ps_version, &version) == 0 && version)
     error("the last version containing %s is %s", classname->s_name, version->s_name);
 }
 
 void *noSuchObject(t_symbol *classname) {
-  object_error(sym("#B")->s_thing, "%s: %s", classname->s_name, str_tr("No such object"));
+  object_error(ps_pound_B->s_thing, "%s: %s", classname->s_name, str_tr("No such object"));
   if (!reportPackage(classname)) reportDeprecated(classname);
   return nullptr;
 }
 
 void *newloadInternal(t_symbol *classname, short argc, t_atom *argv, bool patcherClass) {
   if (!classname) return nullptr;
-  t_symbol *hashP = sym("#P");
+  t_symbol *hashP = ps_pound_P;
   t_object *building = hashP->s_thing;
   struct Restore {
     t_symbol *s;
@@ -121,7 +122,7 @@ void *newloadInternal(t_symbol *classname, short argc, t_atom *argv, bool patche
   std::snprintf(file, sizeof file, "%s", classname->s_name);
   const bool listed = nametab_filename(file, classname) != 0;
   if (listed && file[0]) {
-    t_object *creator = sym("#N")->s_thing;
+    t_object *creator = ps_pound_N->s_thing;
     t_symbol *selector = gensym(file);
     if (creator && zgetfn(creator, selector)) return typedmess(creator, selector, argc, argv);
   }
@@ -147,11 +148,11 @@ void *newloadInternal(t_symbol *classname, short argc, t_atom *argv, bool patche
   clearPreset();
   if (type == kBundle) return extload(file, path, classname, argc, argv);
   t_symbol *kind = nullptr;
-  if (type == fourcc("TEXT") && filekind_getname(file, path, &kind) == 0 && kind == sym("reffile"))
+  if (type == fourcc("TEXT") && filekind_getname(file, path, &kind) == 0 && kind == ps_reffile)
     return noSuchObject(classname);
   made = intload_type(file, path, type, argc, argv);
   if (!made) return noSuchObject(classname);
-  if (patcherClass && zel::files::loader::hasMethod(made, sym("setclass"))) object_method(made, sym("setclass"));
+  if (patcherClass && zel::files::loader::hasMethod(made, ps_setclass)) object_method(made, ps_setclass);
   return made;
 }
 
@@ -186,19 +187,19 @@ void *auxtable_search(short *found, t_symbol *classname, short argc, t_atom *arg
     if (found) *found = 1;
     return nullptr;
   }
-  t_class *c = class_getifloaded_casefree(sym("box"), classname);
+  t_class *c = class_getifloaded_casefree(ps_box, classname);
   if (found) *found = c ? 1 : 0;
   return c ? makeFromClass(c, argc, argv) : nullptr;
 }
 
 void *auxtable_checkname(const char *name, short argc, t_atom *argv) {
   if (!name) return nullptr;
-  t_class *c = class_findbyname_casefree(sym("box"), gensym(name));
+  t_class *c = class_findbyname_casefree(ps_box, gensym(name));
   return c ? makeFromClass(c, argc, argv) : nullptr;
 }
 
 t_symbol *auxtable_checksym(t_symbol *name) {
-  t_class *c = name ? class_findbyname_casefree(sym("box"), name) : nullptr;
+  t_class *c = name ? class_findbyname_casefree(ps_box, name) : nullptr;
   return c ? class_nameget(c) : nullptr;
 }
 
@@ -211,9 +212,9 @@ void loader_initdeprecated(void) {
   t_dictionary *doc = nullptr;
   if (dictionary_read(name, path, &doc) != 0 || !doc) return;
   t_object *table = nullptr;
-  if (dictionary_getdictionary(doc, sym("deprecated"), &table) == 0 && table) {
+  if (dictionary_getdictionary(doc, ps_deprecated, &table) == 0 && table) {
     // Keep the table and let the rest of the document go.
-    dictionary_chuckentry(doc, sym("deprecated"));
+    dictionary_chuckentry(doc, ps_deprecated);
     if (g_deprecated) freeobject(reinterpret_cast<t_object *>(g_deprecated));
     g_deprecated = reinterpret_cast<t_dictionary *>(table);
   }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
@@ -64,12 +65,12 @@ bool isDeviceType(t_fourcc type) {
   return false;
 }
 
-bool isDictionary(t_object *x) { return x && object_classname(x) == sym("dictionary"); }
+bool isDictionary(t_object *x) { return x && object_classname(x) == ps_dictionary; }
 
 // Whether the application object refuses the "appversion" of the patcher
 // JSON; JSON without one is not checked.
 bool versionRefused(const char *text, long length) {
-  t_object *app = sym("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!app || object_isnogood(app)) return false;
   t_jsonreader *reader = jsonreader_new();
   if (!reader) return false;
@@ -81,16 +82,16 @@ bool versionRefused(const char *text, long length) {
   t_object *patcher = nullptr, *version = nullptr;
   bool refused = false;
   if (isDictionary(doc) &&
-      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(doc), sym("patcher"), &patcher) == 0 &&
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(doc), ps_patcher, &patcher) == 0 &&
       isDictionary(patcher) &&
-      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), sym("appversion"), &version) == 0 &&
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), ps_appversion, &version) == 0 &&
       isDictionary(version)) {
     auto *v = reinterpret_cast<t_dictionary *>(version);
     t_atom_long major = 0, minor = 0, revision = 0;
-    dictionary_getdeflong(v, sym("major"), &major, kDefaultMajor);
-    dictionary_getdeflong(v, sym("minor"), &minor, kDefaultMinor);
-    dictionary_getdeflong(v, sym("revision"), &revision, kDefaultRevision);
-    refused = object_method(app, sym("checkpatcherversion"), (void *)(t_ptr_int)major, (void *)(t_ptr_int)minor,
+    dictionary_getdeflong(v, ps_major, &major, kDefaultMajor);
+    dictionary_getdeflong(v, ps_minor, &minor, kDefaultMinor);
+    dictionary_getdeflong(v, ps_revision, &revision, kDefaultRevision);
+    refused = object_method(app, ps_checkpatcherversion, (void *)(t_ptr_int)major, (void *)(t_ptr_int)minor,
                             (void *)(t_ptr_int)revision) != nullptr;
   }
   if (doc) freeobject(doc);
@@ -145,10 +146,10 @@ t_object *load(const char *name, short path) {
     t_symbol *file = gensym(name);
     t_hashtab *table = hashtab_new(0);
     if (table) {
-      hashtab_storelong(table, sym("###pluginvol###"), path);
-      hashtab_storesym(table, sym("###pluginfilename###"), file);
-      hashtab_storeflags(table, sym("##attributedefiner##"), nullptr, ownflag_reference);
-      dictionary_appendsym(info, sym("name"), file);
+      hashtab_storelong(table, ps_hashpluginvol, path);
+      hashtab_storesym(table, ps_hashpluginfilename, file);
+      hashtab_storeflags(table, ps_hashattributedefiner, nullptr, ownflag_reference);
+      dictionary_appendsym(info, ps_name, file);
       made = lowload_jpatcher_fromtzdv_data(file, *data, (long)sysmem_handlesize(data), table);
       freeobject(reinterpret_cast<t_object *>(table));
     }
@@ -205,7 +206,7 @@ short loader_loadtzdv_tohandle(const char *name, short path, t_handle *h) {
     if (length >= 4) {
       const t_fourcc device = bigEndian(reinterpret_cast<const unsigned char *>(*type));
       t_dictionary *info = zel::files::device::innermostInfo(EVENTCONTEXT_CODE_TZDV);
-      if (info && isDeviceType(device)) dictionary_appendlong(info, sym("tzdvtype"), (t_atom_long)device);
+      if (info && isDeviceType(device)) dictionary_appendlong(info, ps_tzdvtype, (t_atom_long)device);
       tag = fourcc("ptch");
       if (loader_loadtzdv_nextblock_oftype(f, &tag, &length, h) == 0) result = 0;
     }
@@ -243,19 +244,19 @@ t_object *lowload_jpatcher_fromtzdv_data(t_symbol *name, const char *data, long 
   const bool ownTable = !table;
   if (ownTable) table = hashtab_new(0);
   if (coll) {
-    hashtab_storelong(table, sym("vol"), vol);
-    hashtab_storeflags(table, sym("collective"), reinterpret_cast<t_object *>(coll), ownflag_reference);
+    hashtab_storelong(table, ps_vol, vol);
+    hashtab_storeflags(table, ps_collective, reinterpret_cast<t_object *>(coll), ownflag_reference);
     if (t_dictionary *info = zel::files::device::innermostInfo(EVENTCONTEXT_CODE_TZDV)) {
-      dictionary_appendobject_flags(info, sym("collective"), reinterpret_cast<t_object *>(coll), ownflag_reference);
-      dictionary_appendlong(info, sym("frozen"), 1);
+      dictionary_appendobject_flags(info, ps_collective, reinterpret_cast<t_object *>(coll), ownflag_reference);
+      dictionary_appendlong(info, ps_frozen, 1);
     }
   }
   const bool bulk = !zel::files::loader::jsonCacheExists();
   if (bulk) jpatcher_bulk_load_begin();
   t_object *made = lowload_jpatcher_frombuffer_withobexprototype(text, size, table);
   // The patcher keeps the collective it came from (once the load lets go).
-  if (made && coll && zel::files::loader::hasMethod(made, sym("setcoll")))
-    object_method(made, sym("setcoll"), coll);
+  if (made && coll && zel::files::loader::hasMethod(made, ps_setcoll))
+    object_method(made, ps_setcoll, coll);
   if (bulk) jpatcher_bulk_load_end();
   if (coll) xpcoll_dereference(coll);
   if (ownTable && table) freeobject(reinterpret_cast<t_object *>(table));

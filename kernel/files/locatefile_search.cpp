@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/fileformat_internal.h"
 #include "kernel/files/locatefile_internal.h"
@@ -132,10 +133,10 @@ std::vector<short> deviceVolumes(t_object *project) {
   std::vector<short> vols;
   auto *ixp = zel::get_xpcoll_interface();
   t_object *frozen = nullptr;
-  if (object_method(project, gensym("isfrozendevice"), &frozen) && frozen)
+  if (object_method(project, ps_isfrozendevice, &frozen) && frozen)
     if (const short v = ixp->xpcoll_getvol(frozen)) vols.push_back(v);
-  if (auto *device = static_cast<t_object *>(object_method(project, gensym("getdevice"))))
-    if (auto *coll = static_cast<t_object *>(object_attr_getobj(device, gensym("openfile_xpcoll"))))
+  if (auto *device = static_cast<t_object *>(object_method(project, ps_getdevice)))
+    if (auto *coll = static_cast<t_object *>(object_attr_getobj(device, ps_openfile_xpcoll)))
       if (const short v = ixp->xpcoll_getvol(coll)) vols.push_back(v);
   return vols;
 }
@@ -330,7 +331,7 @@ short path_getsearchpath_forcontext(short *count, short **ids) {
     if (c->ec_class == kCollectiveBuildContext) {
       t_object *patcher = c->ec_object;
       const short vol = patcher && !object_isnogood(patcher)
-                            ? static_cast<short>(object_attr_getlong(patcher, gensym("vol")))
+                            ? static_cast<short>(object_attr_getlong(patcher, ps_vol))
                             : 0;
       auto *ixp = zel::get_xpcoll_interface();
       t_object *coll = vol > 0 ? ixp->xpcoll_fromvolid(vol) : nullptr;
@@ -345,7 +346,7 @@ short path_getsearchpath_forcontext(short *count, short **ids) {
       return *count;
     }
     if (t_object *project = neighbours::current_project()) {
-      object_method(project, gensym("getsearchpath"), count, ids);
+      object_method(project, ps_getsearchpath, count, ids);
       return *count;
     }
   }

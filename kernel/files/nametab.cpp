@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/pathobject_internal.h"
 #include "zel/atom_text.h"
 #include "zel/class.h"
@@ -135,7 +136,7 @@ extern "C" {
 
 void nametab_makealias(t_symbol **name) {
   if (!name || !*name) return;
-  if (class_getifloaded_casefree(gensym("box"), *name)) return;
+  if (class_getifloaded_casefree(ps_box, *name)) return;
   alias((*name)->s_name);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/nametab.h"
@@ -50,10 +51,10 @@ void addCategoriesOf(Table which, t_symbol *key, t_linklist *files, t_linklist *
 
 // The first word of an object box's text, or null.
 t_symbol *firstWordOf(t_object *box) {
-  auto *field = static_cast<t_object *>(object_attr_getobj(box, gensym("textfield")));
+  auto *field = static_cast<t_object *>(object_attr_getobj(box, ps_textfield));
   char *text = nullptr;
-  if (!field || !object_getmethod(field, gensym("gettextptr"))) return nullptr;
-  object_method(field, gensym("gettextptr"), &text, nullptr);
+  if (!field || !object_getmethod(field, ps_gettextptr)) return nullptr;
+  object_method(field, ps_gettextptr, &text, nullptr);
   if (!text) return nullptr;
   size_t n = 0;
   while (n < 1024 && text[n] && !std::strchr(" \t\r\n", text[n])) ++n;
@@ -65,7 +66,7 @@ t_symbol *firstTagOf(t_object *patcher) {
   long count = 0;
   t_atom *atoms = nullptr;
   t_symbol *tag = nullptr;
-  if (object_attr_getvalueof(patcher, gensym("tags"), &count, &atoms) == 0 && count > 0) tag = atom_getsym(atoms);
+  if (object_attr_getvalueof(patcher, ps_tags, &count, &atoms) == 0 && count > 0) tag = atom_getsym(atoms);
   if (atoms) sysmem_freeptr(atoms);
   return tag && tag->s_name[0] ? tag : nullptr;
 }
@@ -95,12 +96,12 @@ void nametab_generalhelpforbox(t_object *box, long *count, t_symbol ***files, t_
   t_object *x = zelcore_jbox_get_object(box);
   if (!x) x = box;
   addCategoriesOf(kClassNames, object_classname(x), fileList, itemList);
-  if (g_tables[kGeneral] && object_getmethod(x, gensym("generalhelpname")))
-    addCategoriesOf(kGeneral, static_cast<t_symbol *>(object_method(x, gensym("generalhelpname"))), fileList,
+  if (g_tables[kGeneral] && object_getmethod(x, ps_generalhelpname))
+    addCategoriesOf(kGeneral, static_cast<t_symbol *>(object_method(x, ps_generalhelpname)), fileList,
                     itemList);
-  if (g_tables[kTexts] && object_classname(box) == gensym("newobj"))
+  if (g_tables[kTexts] && object_classname(box) == ps_newobj)
     addCategoriesOf(kTexts, firstWordOf(box), fileList, itemList);
-  if (g_tables[kTags] && object_classname(x) == gensym("jpatcher"))
+  if (g_tables[kTags] && object_classname(x) == ps_jpatcher)
     addCategoriesOf(kTags, firstTagOf(x), fileList, itemList);
   long n = (long)linklist_getsize(fileList);
   if (count) *count = n;

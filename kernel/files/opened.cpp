@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "kernel/files/loader_internal.h"
@@ -57,8 +58,8 @@ void opened_bang(t_opened *x) {
   if (!from) return;
   auto out = [](void *outlet, t_symbol *value) {
     t_atom a;
-    atom_setsym(&a, value ? value : gensym(""));
-    outlet_anything(outlet, sym("symbol"), 1, &a);
+    atom_setsym(&a, value ? value : ps_);
+    outlet_anything(outlet, ps_symbol, 1, &a);
   };
   out(x->typeOut, from->type);
   out(x->nameOut, from->name);
@@ -84,9 +85,9 @@ void opened_free(t_opened *x) {
 }
 
 void defineClass() {
-  c_new(sym("opened"), asMethod(opened_free), sizeof(t_opened), 0, 0);
-  c_addmess(asMethod(opened_bang), sym("bang"), 0);
-  c_addmess(asMethod(opened_assist), sym("assist"), atomtype_cant, 0);
+  c_new(ps_opened, asMethod(opened_free), sizeof(t_opened), 0, 0);
+  c_addmess(asMethod(opened_bang), ps_bang, 0);
+  c_addmess(asMethod(opened_assist), ps_assist, atomtype_cant, 0);
 }
 
 t_opened *makeOpened(t_fourcc filter, t_symbol *toOpen) {
@@ -112,11 +113,11 @@ t_opened *makeOpened(t_fourcc filter, t_symbol *toOpen) {
 void take(t_opened *x, const char *name, short path, t_fourcc type) {
   char full[MAX_PATH_CHARS];
   x->name = gensym(name);
-  x->fullPath = path_topathname(path, name, full) == 0 ? gensym(full) : gensym("");
+  x->fullPath = path_topathname(path, name, full) == 0 ? gensym(full) : ps_;
   char code[5];
   fileformat_typetostring(type, code);
   x->type = gensym(code);
-  if (x->toOpen && x->toOpen != gensym("")) {
+  if (x->toOpen && x->toOpen != ps_) {
     char file[MAX_PATH_CHARS];
     std::snprintf(file, sizeof file, "%s", x->toOpen->s_name);
     const t_fourcc types[] = {zel::files::fourcc("zelb"), zel::files::fourcc("TEXT")};
@@ -125,7 +126,7 @@ void take(t_opened *x, const char *name, short path, t_fourcc type) {
     if (locatefile_extended(file, &where, &found, types, 2) != 0) {
       object_error(&x->ob, "can't open %s", x->toOpen->s_name);
     } else if (void *made = fileload(file, where)) {
-      if (zel::files::loader::hasMethod(made, sym("front"))) object_method(made, sym("front"));
+      if (zel::files::loader::hasMethod(made, ps_front)) object_method(made, ps_front);
     }
   }
   if (x->qelem) qelem_set(x->qelem);
@@ -152,13 +153,13 @@ void *opened_new(t_symbol *filter, t_symbol *toopen) {
     const auto *c = reinterpret_cast<const unsigned char *>(filter->s_name);
     type = (t_fourcc)c[0] << 24 | (t_fourcc)c[1] << 16 | (t_fourcc)c[2] << 8 | (t_fourcc)c[3];
   }
-  return makeOpened(type, toopen ? toopen : gensym(""));
+  return makeOpened(type, toopen ? toopen : ps_);
 }
 
 long opened_load(const char *name, short path, t_fourcc type) {
   if (!name) return 0;
   const t_fourcc any = zel::files::fourcc("----");
-  if (!g_list && !makeOpened(any, gensym(""))) return 0;
+  if (!g_list && !makeOpened(any, ps_)) return 0;
   long took = 0;
   for (t_opened *x = g_list; x;) {
     t_opened *next = x->next;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
@@ -36,7 +37,7 @@ bool answersThroughAtom(t_object *x, t_symbol *selector) {
 
 // The object's sub-patcher number index, or null.
 t_object *subpatcherOf(t_object *x, long index, void *arg) {
-  t_symbol *selector = sym("subpatcher");
+  t_symbol *selector = ps_subpatcher;
   if (!zgetfn(x, selector)) return nullptr;
   if (answersThroughAtom(x, selector)) {
     t_atom in, out;
@@ -64,11 +65,11 @@ long visitWindow(t_object *x, void *context) {
   for (long index = 0;; ++index) {
     t_object *sub = subpatcherOf(x, index, each->arg);
     if (!sub) break;
-    t_object *holder = sub == x ? x : static_cast<t_object *>(object_attr_getobj(x, sym("patcher")));
+    t_object *holder = sub == x ? x : static_cast<t_object *>(object_attr_getobj(x, ps_patcher));
     // A patcher inside a box or another patcher is reached from its top.
     if (sub == holder && (answersWithObject(sub, "getvnewobj") || answersWithObject(sub, "getparent"))) continue;
     long stop = 0;
-    object_method(sub, sym("traverseunique"), zel::asMethod(each->fn), each->arg, each->visited, &stop);
+    object_method(sub, ps_traverseunique, zel::asMethod(each->fn), each->arg, each->visited, &stop);
     if (stop) break;
   }
   return 0;
@@ -79,8 +80,8 @@ long visitWindow(t_object *x, void *context) {
 namespace zel::files::loader {
 
 void iterateWindows(PatcherVisit visit, void *arg) {
-  t_class *windows = class_getifloaded(sym("nobox"), sym("jwind"));
-  t_object *iterate = windows ? class_getmethod_object(windows, sym("iterate")) : nullptr;
+  t_class *windows = class_getifloaded(ps_nobox, ps_jwind);
+  t_object *iterate = windows ? class_getmethod_object(windows, ps_iterate) : nullptr;
   method fn = iterate ? method_object_getmethod(iterate) : nullptr;
   if (fn) zel::invoke(fn, visit, arg);
 }
@@ -99,7 +100,7 @@ long newex_knows(t_object *box, t_symbol *selector) {
   atom_setsym(&in, selector);
   atom_setlong(&out, 0);
   out.a_type = atomtype_nothing;
-  if (object_method_typed(box, sym("understands"), 1, &in, &out) != 0) return 0;
+  if (object_method_typed(box, ps_understands, 1, &in, &out) != 0) return 0;
   switch (out.a_type) {
     case atomtype_long:
       return atom_getlong(&out) ? -1 : 0;
@@ -122,7 +123,7 @@ long newex_knows(t_object *box, t_symbol *selector) {
 }
 
 void patcher_eachdo(t_patcher_eachdo_fn fn, void *arg) {
-  if (!fn || !class_getifloaded(sym("nobox"), sym("jwind"))) return;
+  if (!fn || !class_getifloaded(ps_nobox, ps_jwind)) return;
   EachDo each{fn, arg, hashtab_new(0)};
   if (!each.visited) return;
   // The table only marks patchers; it owns none of them.

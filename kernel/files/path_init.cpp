@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
@@ -85,8 +86,8 @@ using namespace zel::files;
 
 extern "C" void path_init(void) {
   publish("##temppath##", reinterpret_cast<void *>(&path_tempfolder));
-  gensym("##remotezelpathsync_instance##");
-  gensym("<none>");
+  ps_hashremotezelpathsync_instance;
+  ps_bracket_none;
   path_getboot();
   path_folders_setapp(0, 0);
   neighbours::existingfile_clear();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/fileformat_internal.h"
 #include "kernel/files/path_file_internal.h"
@@ -27,7 +28,7 @@ namespace zel::files::neighbours {
 namespace {
 
 t_object *remoteSync() {
-  t_symbol *s = gensym("##remotezelpathsync_instance##");
+  t_symbol *s = ps_hashremotezelpathsync_instance;
   return s ? s->s_thing : nullptr;
 }
 
@@ -37,11 +38,11 @@ void *word(t_atom_long v) { return reinterpret_cast<void *>(static_cast<intptr_t
 
 void remotesync_pathadded(short path, short subfolders) {
   if (t_object *sync = remoteSync())
-    object_method(sync, gensym("notifypathadded"), word(path), word(subfolders));
+    object_method(sync, ps_notifypathadded, word(path), word(subfolders));
 }
 
 void remotesync_pathwillberemoved(short path) {
-  if (t_object *sync = remoteSync()) object_method(sync, gensym("notifypathwillberemoved"), word(path));
+  if (t_object *sync = remoteSync()) object_method(sync, ps_notifypathwillberemoved, word(path));
 }
 
 bool startup_context_active() {
@@ -56,10 +57,10 @@ namespace {
 // one its "toppatcher".
 t_object *toppatcher(t_object *x) {
   t_object *patcher = nullptr;
-  if (object_obex_lookup(x, gensym("#P"), &patcher) != 0 || !patcher)
-    patcher = object_classname(x) == gensym("jpatcher") ? x : nullptr;
+  if (object_obex_lookup(x, ps_pound_P, &patcher) != 0 || !patcher)
+    patcher = object_classname(x) == ps_jpatcher ? x : nullptr;
   if (!patcher || object_isnogood(patcher)) return nullptr;
-  auto *top = static_cast<t_object *>(object_attr_getobj(patcher, gensym("toppatcher")));
+  auto *top = static_cast<t_object *>(object_attr_getobj(patcher, ps_toppatcher));
   return top && !object_isnogood(top) ? top : nullptr;
 }
 
@@ -69,7 +70,7 @@ short patcher_folder() {
   for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous) {
     if (!c->ec_object || object_isnogood(c->ec_object)) continue;
     if (t_object *top = toppatcher(c->ec_object))
-      return static_cast<short>(object_attr_getlong(top, gensym("vol")));
+      return static_cast<short>(object_attr_getlong(top, ps_vol));
   }
   return 0;
 }
@@ -80,12 +81,12 @@ t_object *current_project() {
 }
 
 short project_folder(t_object *project) {
-  return static_cast<short>(reinterpret_cast<intptr_t>(object_method(project, gensym("getprojectpath"))));
+  return static_cast<short>(reinterpret_cast<intptr_t>(object_method(project, ps_getprojectpath)));
 }
 
 bool project_pathlist(t_object *project, std::vector<short> &ids) {
   ids.clear();
-  auto *list = static_cast<t_linklist *>(object_method(project, gensym("getpathlist")));
+  auto *list = static_cast<t_linklist *>(object_method(project, ps_getpathlist));
   if (!list) return false;
   const t_atom_long n = linklist_getsize(list);
   for (t_atom_long i = 0; i < n; ++i)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
@@ -41,7 +42,7 @@ struct PrefRecord {
 };
 
 bool cacheEnabled() {
-  t_symbol *s = gensym("__pref_resfile__");
+  t_symbol *s = ps___pref_resfile__;
   const auto *record = s ? reinterpret_cast<const PrefRecord *>(s->s_thing) : nullptr;
   return !record || record->usecache;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/files/loader_internal.h"
@@ -39,11 +40,11 @@ t_class *g_pvarClass = nullptr;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 bool debugging() { return g_zel_debug.load() != 0; }
-bool named(const t_pvar *x) { return x->name && x->name != gensym(""); }
+bool named(const t_pvar *x) { return x->name && x->name != ps_; }
 
 t_object *namedBox(t_pvar *x, t_symbol *name) {
   const auto &services = zel::files::loader::patcherServices();
-  if (!x->patcher || !name || name == gensym("") || !services.getnamedbox) return nullptr;
+  if (!x->patcher || !name || name == ps_ || !services.getnamedbox) return nullptr;
   return services.getnamedbox(x->patcher, name);
 }
 
@@ -72,7 +73,7 @@ void connect(t_pvar *x, t_object *o) {
   if (x->target) disconnect(x);
   // Unattached, the pvar would never hear that the target is freed: it
   // keeps no target then and tries again at loadbang.
-  if (object_attach_byptr_register(x, o, sym("box")) != 0) {
+  if (object_attach_byptr_register(x, o, ps_box) != 0) {
     error("pvar: can't connect to %s", x->name ? x->name->s_name : "");
     x->pending = 1;
     return;
@@ -88,7 +89,7 @@ void connect(t_pvar *x, t_object *o) {
 }
 
 void *pvar_new(t_symbol *, long argc, t_atom *argv) {
-  t_symbol *name = gensym("");
+  t_symbol *name = ps_;
   t_atom_long count = 1;
   if (argc > 0 && argv[0].a_type == atomtype_long) {
     count = atom_getlong(&argv[0]);
@@ -114,9 +115,9 @@ void *pvar_new(t_symbol *, long argc, t_atom *argv) {
     for (long i = 0; i < x->outcount; ++i) outlet_new(x, nullptr);
     for (long i = 0; i < x->outcount; ++i) x->outs[i] = outlet_nth(x, i);
   }
-  x->patcher = sym("#P")->s_thing;
+  x->patcher = ps_pound_P->s_thing;
   // Kept only while attached, so that its freeing is heard.
-  if (x->patcher && object_attach_byptr_register(x, x->patcher, sym("nobox")) != 0) x->patcher = nullptr;
+  if (x->patcher && object_attach_byptr_register(x, x->patcher, ps_nobox) != 0) x->patcher = nullptr;
   if (named(x)) {
     if (t_object *o = namedObject(x, x->name))
       connect(x, o);
@@ -142,16 +143,16 @@ void forward(t_pvar *x, t_symbol *s, long argc, t_atom *argv) {
 void pvar_int(t_pvar *x, t_atom_long v) {
   t_atom a;
   atom_setlong(&a, v);
-  forward(x, sym("int"), 1, &a);
+  forward(x, ps_int, 1, &a);
 }
 
 void pvar_float(t_pvar *x, double v) {
   t_atom a;
   atom_setfloat(&a, v);
-  forward(x, sym("float"), 1, &a);
+  forward(x, ps_float, 1, &a);
 }
 
-void pvar_bang(t_pvar *x) { forward(x, sym("bang"), 0, nullptr); }
+void pvar_bang(t_pvar *x) { forward(x, ps_bang, 0, nullptr); }
 
 void pvar_anything(t_pvar *x, t_symbol *s, long argc, t_atom *argv) { forward(x, s, argc, argv); }
 
@@ -162,7 +163,7 @@ void pvar_loadbang(t_pvar *x) {
 }
 
 void pvar_setname(t_pvar *x, t_symbol *name) {
-  if (!name) name = gensym("");
+  if (!name) name = ps_;
   if (name == x->name) return;
   if (x->target && namedObject(x, x->name)) disconnect(x);
   x->name = name;
@@ -170,10 +171,10 @@ void pvar_setname(t_pvar *x, t_symbol *name) {
   if (t_object *o = namedObject(x, name)) connect(x, o);
 }
 
-t_symbol *boxName(t_object *box) { return box ? object_attr_getsym(box, sym("varname")) : nullptr; }
+t_symbol *boxName(t_object *box) { return box ? object_attr_getsym(box, ps_varname) : nullptr; }
 
 void pvar_notify(t_pvar *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == sym("free")) {
+  if (msg == ps_free) {
     if (sender == x->target) {
       disconnect(x);
     } else if (sender) {
@@ -185,11 +186,11 @@ void pvar_notify(t_pvar *x, t_symbol *, t_symbol *msg, void *sender, void *data)
   if (sender != x->patcher || !named(x)) return;
   auto *box = static_cast<t_object *>(data);
   if (boxName(box) != x->name) return;
-  if (msg == sym("varname_set")) {
+  if (msg == ps_varname_set) {
     const auto &services = zel::files::loader::patcherServices();
     t_object *o = services.boxobject ? services.boxobject(box) : nullptr;
     if (o && o != &x->ob) connect(x, o);
-  } else if (msg == sym("varname_unset")) {
+  } else if (msg == ps_varname_unset) {
     disconnect(x);
   }
 }
@@ -199,7 +200,7 @@ void pvar_assist(t_pvar *x, void *, long io, long index, char *text) {
   t_object *box = named(x) ? namedBox(x, x->name) : nullptr;
   const auto &services = zel::files::loader::patcherServices();
   t_object *o = box && services.boxobject ? services.boxobject(box) : nullptr;
-  const char *state = o && object_classname(o) != sym("pvar") ? "Connected" : "Disconnected";
+  const char *state = o && object_classname(o) != ps_pvar ? "Connected" : "Disconnected";
   if (io == 1) {
     std::snprintf(text, 512, "Messages for Object %s (%s)", name, state);
   } else {
@@ -226,7 +227,7 @@ void pvar_initclass(void) {
   class_addmethod(c, asMethod(pvar_setname), "setname", atomtype_defsym, 0);
   class_addmethod(c, asMethod(pvar_notify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(pvar_assist), "assist", atomtype_cant, 0);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_pvarClass = c;
 }
 

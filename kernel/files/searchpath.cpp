@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/target_flags_internal.h"
 #include "kernel/files/path_internal.h"
@@ -51,7 +52,7 @@ constexpr long kFreeSlotGrowth = 10;
 std::vector<SearchSlot> s_path_searchpath;
 t_symbol *s_path_helpname = nullptr;
 
-t_symbol *none() { return gensym("<none>"); }
+t_symbol *none() { return ps_bracket_none; }
 
 t_symbol *helpname() { return s_path_helpname ? s_path_helpname : none(); }
 
@@ -97,7 +98,7 @@ SlotArgs readArgs(long argc, const t_atom *argv) {
   return a;
 }
 
-t_symbol *nonrecursive() { return gensym("setsearchpath_nonrecursive"); }
+t_symbol *nonrecursive() { return ps_setsearchpath_nonrecursive; }
 
 }  // namespace
 
@@ -113,7 +114,7 @@ void searchpath_reset_for_tests() {
 }
 
 void searchpath_fromlist(t_binbuf *list, const char *filename) {
-  t_symbol *zel = gensym("zel"), *recursive = gensym("setsearchpath");
+  t_symbol *zel = ps_zel, *recursive = ps_setsearchpath;
   textpreferences_each(list, filename, [&](t_symbol *receiver, t_symbol *selector, long argc, t_atom *argv) {
     if (receiver != zel || (selector != recursive && selector != nonrecursive())) return false;
     path_setsearchpath(nullptr, selector, argc, argv);
@@ -127,7 +128,7 @@ t_binbuf *searchpath_tolist() {
   for (long i = 1; i <= slotCount(); ++i) {
     const SearchSlot &slot = s_path_searchpath[static_cast<size_t>(i - 1)];
     if (slot.folder == none()) continue;
-    t_symbol *selector = (slot.flags & PATH_SLOT_SUBFOLDERS) ? gensym("setsearchpath") : nonrecursive();
+    t_symbol *selector = (slot.flags & PATH_SLOT_SUBFOLDERS) ? ps_setsearchpath : nonrecursive();
     textpreferences_add(list, "slss", selector, static_cast<int>(i), slot.folder, slot.label);
   }
   return list;
@@ -195,7 +196,7 @@ short path_getprefstring(long kind, long index, t_symbol **folder) {
   } else if (kind == PATH_PREF_HELP) {
     answer = helpname();
   } else if (kind == PATH_PREF_STARTUP) {
-    answer = gensym("zel-startup");
+    answer = ps_zel_startup;
   }
   if (answer == none()) {
     if (folder) *folder = answer;
@@ -206,7 +207,7 @@ short path_getprefstring(long kind, long index, t_symbol **folder) {
     answer = gensym(text);
   } else {
     object_error(nullptr, "path_getprefstring: path_nameconform");
-    answer = gensym("");
+    answer = ps_;
   }
   if (folder) *folder = answer;
   return 0;

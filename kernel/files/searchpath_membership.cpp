@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
@@ -219,7 +220,7 @@ long path_addfolders(t_atomarray *folders) {
     atom_setsym(&args[argc++], gensym(text));
     const char *slash = std::strrchr(text, '/');
     if (slash && slash[1]) atom_setsym(&args[argc++], gensym(slash + 1));
-    path_setsearchpath(nullptr, gensym("setsearchpath"), argc, args);
+    path_setsearchpath(nullptr, ps_setsearchpath, argc, args);
     return true;
   });
   return added > 0 ? added : 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/core/binbuf_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/textpreferences_internal.h"
 #include "zel/object.h"
@@ -33,7 +34,7 @@ constexpr size_t kMaxEntryName = 255;
 using Allowed = std::set<std::pair<t_symbol *, t_symbol *>>;
 
 Allowed builtin() {
-  t_symbol *zel = gensym("zel");
+  t_symbol *zel = ps_zel;
   Allowed a;
   for (const char *s : {"setsearchpath", "setsearchpath_nonrecursive", "sethelppath", "setactionpath"})
     a.insert({zel, gensym(s)});
@@ -177,7 +178,7 @@ void textpreferences_add(t_binbuf *list, const char *fmt, ...) {
   if (!list) return;
   va_list args;
   va_start(args, fmt);
-  addLine(list, gensym("zel"), nullptr, fmt, args);
+  addLine(list, ps_zel, nullptr, fmt, args);
   va_end(args);
 }
 
@@ -193,13 +194,13 @@ void textpreferences_addoption(t_binbuf *list, const char *fmt, ...) {
   if (!list) return;
   va_list args;
   va_start(args, fmt);
-  addLine(list, gensym("zel"), gensym("setoption"), fmt, args);
+  addLine(list, ps_zel, ps_setoption, fmt, args);
   va_end(args);
 }
 
 void textpreferences_addrect(t_binbuf *list, const char *name, long a, long b, long c, long d) {
   if (!list) return;
-  binbuf_vinsert(list, "ssllll", gensym("zel"), gensym(name ? name : ""), (int)a, (int)b, (int)c, (int)d);
+  binbuf_vinsert(list, "ssllll", ps_zel, gensym(name ? name : ""), (int)a, (int)b, (int)c, (int)d);
 }
 
 short textpreferences_close(t_binbuf *list, const char *name, short path) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/backgroundtask_internal.h"
@@ -60,7 +61,7 @@ void send(t_object *x, t_symbol *s, long count, t_atom *atoms) {
       ++atoms;
       --count;
     } else {
-      s = gensym("list");
+      s = ps_list;
     }
   }
   if (object_isnogood(x)) {

@@ -7,6 +7,7 @@
 
 #include "kernel/sys/clock_internal.h"
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -32,7 +33,7 @@ void *clockFree(t_clock *c) {
 t_class *clockClass() {
   static t_class *const c = [] {
     t_class *k = zel::sched::kernelClass("clock", asMethod(clockFree), sizeof(t_clock));
-    if (k) gensym("clock_setowner")->s_thing = reinterpret_cast<t_object *>(asMethod(clock_setowner));
+    if (k) ps_clock_setowner->s_thing = reinterpret_cast<t_object *>(asMethod(clock_setowner));
     return k;
   }();
   return c;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/qelem_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -35,8 +36,7 @@ struct DeferRecord {
 };
 
 t_symbol *idlePriority() {
-  static t_symbol *const s = gensym("idlepriority");
-  return s;
+  return ps_idlepriority;
 }
 
 void *deferFree(DeferRecord *r) {

@@ -5,6 +5,7 @@
 // scheduled queue hands values from one producer thread to a clock through a
 // lock-free queue, so a real-time thread can pass values without a lock.
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/defer_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -111,8 +112,7 @@ ScheduleRecord *makeCall(void *target, method fn, t_symbol *s, short argc, t_ato
   r->target = static_cast<t_object *>(target);
   r->selector = s;
   r->fn = fn;
-  static t_symbol *const hashS = gensym("#S");
-  object_obex_storeflags(&r->ob, hashS, reinterpret_cast<t_object *>(scheduler_fromobject(r->target)),
+  object_obex_storeflags(&r->ob, ps_pound_S, reinterpret_cast<t_object *>(scheduler_fromobject(r->target)),
                          ownflag_data);
   if (!object_isnogood(r->target) && object_obex_enforce(r->target))
     object_obex_needsschedpurge_set(r->target, 1);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/itm_internal.h"
@@ -44,13 +45,13 @@ struct Syms {
 };
 
 const Syms &syms() {
-  static const Syms s = {gensym("internal"),       gensym("<default>"),    gensym("default"),
-                         gensym(""),               gensym("#S"),           gensym("dsp"),
-                         gensym("getsr"),          gensym("tempo"),        gensym("start"),
-                         gensym("stop"),           gensym("updatestate"),  gensym("seek"),
-                         gensym("timesigchanged"), gensym("notifymult"),   gensym("##plugsync_host##"),
-                         gensym("##pluginterface##"), gensym("plugcontext"), gensym("#P"),
-                         gensym("##defaultclocksourcename##")};
+  static const Syms s = {ps_internal,       ps_bracket_default,    ps_default,
+                         ps_,               ps_pound_S,           ps_dsp,
+                         ps_getsr,          ps_tempo,        ps_start,
+                         ps_stop,           ps_updatestate,  ps_seek,
+                         ps_timesigchanged, ps_notifymult,   ps_hashplugsync_host,
+                         ps_hashpluginterface, ps_plugcontext, ps_pound_P,
+                         ps_hashdefaultclocksourcename};
   return s;
 }
 

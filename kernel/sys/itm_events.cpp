@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/itm_internal.h"
 #include "kernel/sys/timevalue_internal.h"
@@ -61,7 +62,7 @@ double delayFor(t_itm *t, double tick) {
 }
 
 t_linklist *listOf(t_itm *t, t_symbol *name) {
-  if (!name || name == sym("")) return t->permanent;
+  if (!name || name == ps_) return t->permanent;
   t_object *found = nullptr;
   if (hashtab_lookup(t->eventlists, name, &found) == KERR_NONE && found)
     return reinterpret_cast<t_linklist *>(found);
@@ -226,14 +227,14 @@ void start(t_itm *t, bool rate) {
   t->running = 1;
   double now = currentTicks(t);
   itm_seek(t, now, now);
-  object_notify(t, sym("start"), nullptr);
+  object_notify(t, ps_start, nullptr);
 }
 
 void stop(t_itm *t) {
   reanchor(t);
   t->running = 0;
   clock_unset(t->tickclock);
-  object_notify(t, sym("stop"), nullptr);
+  object_notify(t, ps_stop, nullptr);
 }
 
 void moveOrigin(t_itm *t, double a, double b) {
@@ -298,7 +299,7 @@ void setTimeSignatureBase(t_itm *t, t_atom_long num, t_atom_long den, t_atom_lon
   t->num = num;
   t->den = den ? den : 1;
   if (t->num == oldNum && t->den == oldDen) return;
-  object_notify(t, sym("timesigchanged"), nullptr);
+  object_notify(t, ps_timesigchanged, nullptr);
   updatePermanentTimeValues(t);
   t->timesigpending = 1;
 }
@@ -384,7 +385,7 @@ double itm_nextbeat(t_itm *t) {
 
 void itm_switcheventlist(t_itm *t, t_symbol *name) {
   if (!t) return;
-  t_linklist *l = (!name || name == sym("")) ? t->permanent : makeList(t, name);
+  t_linklist *l = (!name || name == ps_) ? t->permanent : makeList(t, name);
   if (l) t->currentlist = l;
 }
 
@@ -426,7 +427,7 @@ void itmclock_set(t_itmclock *e, t_itm *t, t_symbol *listname, double tick) {
   removeFromList(e);
   e->tick = tick;
   if (e->permanent) {
-    t_linklist *dest = (listname && listname != sym("")) ? makeList(t, listname) : t->permanent;
+    t_linklist *dest = (listname && listname != ps_) ? makeList(t, listname) : t->permanent;
     if (!dest) return;
     e->listname = dest == t->permanent ? nullptr : listname;
     linklist_insert_sorted(dest, e, zel::itm::eventBefore);

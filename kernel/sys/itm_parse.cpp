@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/itm_internal.h"
 #include "zel/atom.h"
 #include "zel/symbol.h"
@@ -210,9 +211,9 @@ void setFloat(t_atom *a, double v) { atom_setfloat(a, v); }
 namespace zel::itm {
 
 const Units &units() {
-  static const Units u = {gensym("ms"),   gensym("hh:mm:ss"), gensym("hz"),
-                          gensym("samples"), gensym("ticks"), gensym("bbu"),
-                          gensym("bars.beats.units"), gensym("notevalues"), gensym("list")};
+  static const Units u = {ps_ms,   ps_hh_mm_ss, ps_hz,
+                          ps_samples, ps_ticks, ps_bbu,
+                          ps_bars_beats_units, ps_notevalues, ps_list};
   return u;
 }
 

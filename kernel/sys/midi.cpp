@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/midi_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -27,7 +28,7 @@ std::atomic<Sysmidi *> g_instance{nullptr};
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-long directionOf(t_symbol *s) { return s == sym("innum") ? 1 : 0; }
+long directionOf(t_symbol *s) { return s == ps_innum ? 1 : 0; }
 
 t_midiportinfo *portAt(t_symbol *direction, const t_atom *index) {
   return sysmidi_indextoport((long)atom_getlong(index), directionOf(direction));
@@ -50,7 +51,7 @@ void callDriver(t_sysmididriver *d, const char *message) {
 void *m_abbrev(Sysmidi *, t_symbol *s, long argc, t_atom *argv) {
   if (!haveDriver() || argc < 3 || atom_gettype(argv) != atomtype_sym) return nullptr;
   t_symbol *dir = atom_getsym(argv);
-  t_midiportinfo *p = s == sym("abbrev") ? portAt(dir, argv + 1) : portNamed(dir, argv + 1);
+  t_midiportinfo *p = s == ps_abbrev ? portAt(dir, argv + 1) : portNamed(dir, argv + 1);
   if (p) zel::midi::changeAbbreviation(p, (long)atom_getlong(argv + 2), directionOf(dir));
   return nullptr;
 }
@@ -58,7 +59,7 @@ void *m_abbrev(Sysmidi *, t_symbol *s, long argc, t_atom *argv) {
 void *m_offset(Sysmidi *, t_symbol *s, long argc, t_atom *argv) {
   if (!haveDriver() || argc < 3 || atom_gettype(argv) != atomtype_sym) return nullptr;
   t_symbol *dir = atom_getsym(argv);
-  t_midiportinfo *p = s == sym("offset") ? portAt(dir, argv + 1) : portNamed(dir, argv + 1);
+  t_midiportinfo *p = s == ps_offset ? portAt(dir, argv + 1) : portNamed(dir, argv + 1);
   if (!p) return nullptr;
   p->channeloffset = (int16_t)atom_getlong(argv + 2);
   sysmidi_updateobjects(p, directionOf(dir));
@@ -72,7 +73,7 @@ void *m_byNameFlag(Sysmidi *, t_symbol *s, long argc, t_atom *argv) {
   t_midiportinfo *p = sysmidi_nametoport_flags(atom_getsym(argv), direction, 0);
   if (!p) return nullptr;
   long flag = (long)atom_getlong(argv + 1);
-  if (s == sym("portenable"))
+  if (s == ps_portenable)
     sysmidi_doportenable(p, flag);
   else
     sysmidi_domappingenable(p, flag, direction);
@@ -83,7 +84,7 @@ void *m_byNameFlag(Sysmidi *, t_symbol *s, long argc, t_atom *argv) {
 // "enable" and "outenable": index, flag.
 void *m_enable(Sysmidi *, t_symbol *s, long argc, t_atom *argv) {
   if (!haveDriver() || argc < 2) return nullptr;
-  t_midiportinfo *p = sysmidi_indextoport((long)atom_getlong(argv), s == sym("enable") ? 1 : 0);
+  t_midiportinfo *p = sysmidi_indextoport((long)atom_getlong(argv), s == ps_enable ? 1 : 0);
   if (p) sysmidi_doportenable(p, (long)atom_getlong(argv + 1));
   return nullptr;
 }
@@ -97,7 +98,7 @@ void *m_autosetup(Sysmidi *x) {
       ++n;
     }
   }
-  object_method(x, sym("midisetup_invalidate"));
+  object_method(x, ps_midisetup_invalidate);
   return nullptr;
 }
 
@@ -130,7 +131,7 @@ t_symbol *portNameArgument(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
 void *m_createport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
   t_symbol *name = portNameArgument(x, s, argc, argv);
   if (!name) return nullptr;
-  long direction = s == sym("createinport") ? 1 : 0;
+  long direction = s == ps_createinport ? 1 : 0;
   if (sysmidi_nametoport(name, direction)) {
     object_error(&x->ob, "sysmidi: %s: port %s already exists", s->s_name, name->s_name);
     return nullptr;
@@ -158,7 +159,7 @@ void *m_createport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
 void *m_deleteport(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
   t_symbol *name = portNameArgument(x, s, argc, argv);
   if (!name) return nullptr;
-  long direction = s == sym("deleteinport") ? 1 : 0;
+  long direction = s == ps_deleteinport ? 1 : 0;
   t_midiportinfo *p = sysmidi_nametoport(name, direction);
   if (!p) {
     object_error(&x->ob, "sysmidi: %s: no port %s", s->s_name, name->s_name);
@@ -203,7 +204,7 @@ void *m_driver(Sysmidi *x, t_symbol *, long argc, t_atom *argv) {
 
 void *m_portinfo(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
   if (argc < 2 || atom_gettype(argv) != atomtype_sym || atom_gettype(argv + 1) != atomtype_sym) return nullptr;
-  long direction = s == sym("inportinfo") ? 1 : 0;
+  long direction = s == ps_inportinfo ? 1 : 0;
   t_midiportinfo *p = sysmidi_nametoport(atom_getsym(argv), direction);
   if (!p) {
     object_error(&x->ob, "sysmidi: %s: no port %s", s->s_name, atom_getsym(argv)->s_name);
@@ -214,14 +215,14 @@ void *m_portinfo(Sysmidi *x, t_symbol *s, long argc, t_atom *argv) {
   auto *d = static_cast<t_sysmididriver *>(p->driver);
   t_atom info[8];
   atom_setsym(info, p->name);
-  atom_setsym(info + 1, d && d->d_name ? d->d_name : gensym(""));
+  atom_setsym(info + 1, d && d->d_name ? d->d_name : ps_);
   atom_setlong(info + 2, p->id);
   atom_setlong(info + 3, p->abbreviation);
   atom_setlong(info + 4, p->channeloffset);
   atom_setlong(info + 5, p->enabled ? 1 : 0);
   atom_setlong(info + 6, p->dynamic ? 1 : 0);
   atom_setlong(info + 7, p->mapping ? 1 : 0);
-  typedmess(receiver, sym("infolist"), 8, info);
+  typedmess(receiver, ps_infolist, 8, info);
   return nullptr;
 }
 
@@ -234,17 +235,17 @@ void *m_adddriver(Sysmidi *x, t_symbol *, t_sysmididriver *d) {
 }
 
 void *m_notify(Sysmidi *x, t_symbol *, t_symbol *msg, void *, void *) {
-  if (msg == sym("driverchanged")) object_notify(x, sym("sysmidi_changed"), nullptr);
+  if (msg == ps_driverchanged) object_notify(x, ps_sysmidi_changed, nullptr);
   return nullptr;
 }
 
 void freeInstance(Sysmidi *x) {
   zel::midi::closeSetup();
-  object_method(x, sym("uninit"));
+  object_method(x, ps_uninit);
   zel::midi::queueInstallHooks(false);
   Sysmidi *expected = x;
   g_instance.compare_exchange_strong(expected, nullptr);
-  if (sym("#SM")->s_thing == &x->ob) sym("#SM")->s_thing = nullptr;
+  if (ps_pound_SM->s_thing == &x->ob) ps_pound_SM->s_thing = nullptr;
   // Drivers go first: freeing one ends its threads, which may still be
   // putting packets for its ports into the queue.
   for (t_linklist **l : {&x->drivers, &x->inports, &x->outports, &x->missingin, &x->missingout}) {
@@ -354,7 +355,7 @@ void sysmidi_initclass(void) {
   t_class *c = class_new("sysmidi", nullptr, zel::asMethod(freeInstance), sizeof(Sysmidi), nullptr, 0);
   if (!c) return;
   addMethods(c);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -375,11 +376,11 @@ void sysmidi_createinstance(void) {
     return;
   }
   g_instance.store(x, std::memory_order_release);
-  gensym("#SM")->s_thing = &x->ob;
-  object_register_unique(gensym("nobox"), gensym("sysmidi"), x);
+  ps_pound_SM->s_thing = &x->ob;
+  object_register_unique(ps_nobox, ps_sysmidi, x);
   quittask_install(zel::asMethod(quitTask), x);
   zel::midi::queueInstallHooks(true);
-  object_method(x, gensym("init"));
+  object_method(x, ps_init);
 }
 
 long sysmidi_trydriver(t_fourcc type, short path, const char *name) {
@@ -390,14 +391,14 @@ long sysmidi_trydriver(t_fourcc type, short path, const char *name) {
   classNameOf(name, classname, sizeof classname);
   // The driver's bundle is loaded from the folder it was found in, which
   // need not be where a search by class name would look.
-  if (!class_getifloaded(gensym("box"), gensym(classname))) external_bundleload(name, classname, path);
-  t_symbol *bound = gensym("#SM_DI");
+  if (!class_getifloaded(ps_box, gensym(classname))) external_bundleload(name, classname, path);
+  t_symbol *bound = ps_pound_SM_DI;
   t_object *previous = bound->s_thing;
   bound->s_thing = &x->ob;
-  auto *d = static_cast<t_sysmididriver *>(object_new_typed(gensym("box"), gensym(classname), 0, nullptr));
+  auto *d = static_cast<t_sysmididriver *>(object_new_typed(ps_box, gensym(classname), 0, nullptr));
   bound->s_thing = previous;
   if (!d) return -1;
-  method info = zgetfn(&d->d_ob, gensym("mididriverinfo"));
+  method info = zgetfn(&d->d_ob, ps_mididriverinfo);
   if (info) zel::invoke(info, d);
   if (!info || !d->d_usable) {
     freeobject(&d->d_ob);
@@ -442,7 +443,7 @@ void sysmidi_initdrivers(void) {
 void sysmidi_adddriver(t_object *, t_sysmididriver *driver) {
   Sysmidi *x = zel::midi::instance();
   if (!x || !driver) return;
-  if (method m = getfn(&driver->d_ob, gensym("setup"))) zel::invoke(m, driver, x);
+  if (method m = getfn(&driver->d_ob, ps_setup)) zel::invoke(m, driver, x);
   linklist_append(x->drivers, driver);
   zel::midi::readDriverPrefs(driver);
 }
@@ -458,7 +459,7 @@ void sysmidi_stop(void) {
 void sysmidi_openports(t_object *plug) {
   Sysmidi *x = zel::midi::instance();
   if (!x || x->portsopened) return;
-  if (plug && object_attr_getlong(plug, gensym("plugcontext")) != 2) return;
+  if (plug && object_attr_getlong(plug, ps_plugcontext) != 2) return;
   zel::midi::openPortsOnce(x);
 }
 

@@ -3,6 +3,7 @@
 // set-up needs is published under three bound symbols for the length of
 // the creator call only.
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/midi_internal.h"
 #include "zel/zel.h"
 
@@ -56,7 +57,7 @@ long matchportOf(long count, t_atom *atoms) {
   if (!d) return 0;
   attr_args_dictionary(d, count, atoms);
   t_atom_long value = 0;
-  dictionary_getlong(d, gensym("matchport"), &value);
+  dictionary_getlong(d, ps_matchport, &value);
   freeobject(reinterpret_cast<t_object *>(d));
   return value ? 1 : 0;
 }
@@ -71,7 +72,7 @@ t_atom_long sysmidi_parseport(t_symbol *name, long direction, short *abbreviatio
   if (!found) found = &ignoredFound;
   *abbreviation = 0;
   *found = 0;
-  if (!sysmidi_getinstance() || !name || name == gensym("none") || name == gensym("all")) return 0;
+  if (!sysmidi_getinstance() || !name || name == ps_none || name == ps_all) return 0;
   if (t_midiportinfo *p = sysmidi_nametoport_flags(name, direction, 0)) {
     *abbreviation = p->abbreviation;
     *found = 1;

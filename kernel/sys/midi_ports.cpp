@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/midi_internal.h"
 #include "zel/zel.h"
@@ -52,7 +53,7 @@ void adoptPlaceholder(Sysmidi *x, t_midiportinfo *p, long direction) {
 t_midiportinfo *placeholder(Sysmidi *x, t_symbol *name, long direction) {
   t_linklist *waiting = zel::midi::missing(x, direction);
   if (t_midiportinfo *p = findIn(waiting, [name](t_midiportinfo *m) { return m->name == name; })) return p;
-  auto *driver = reinterpret_cast<t_sysmididriver *>(gensym("#MD")->s_thing);
+  auto *driver = reinterpret_cast<t_sysmididriver *>(ps_pound_MD->s_thing);
   t_midiportinfo *p = sysmidi_createport(sysmidi_uniqueid(), nullptr, name, driver, direction,
                                          sysmidi_port_persistent | sysmidi_port_unlisted);
   if (p) linklist_append(waiting, p);
@@ -119,7 +120,7 @@ void sysmidi_deletemarked(long direction) {
     if (!p->deleted) continue;
     linklist_chuckobject(list, p);
     zel::midi::queuePurgePort(p);
-    object_method(x, gensym("reassignobjects"), p, (void *)(t_ptr_int)direction);
+    object_method(x, ps_reassignobjects, p, (void *)(t_ptr_int)direction);
     if (!direction && p->mapping) --g_outgoingMapping;
     sysmem_freeptr(p);
   }
@@ -138,7 +139,7 @@ t_midiportinfo *sysmidi_nametoport_flags(t_symbol *name, long direction, long pa
     for (t_midiportinfo *p : zel::midi::visible(direction))
       if (std::strstr(p->name->s_name, name->s_name)) return p;
   }
-  if (gensym("#MD")->s_thing) return placeholder(x, name, direction);
+  if (ps_pound_MD->s_thing) return placeholder(x, name, direction);
   return nullptr;
 }
 
@@ -246,7 +247,7 @@ void sysmidi_doportenable(t_midiportinfo *port, long flag) {
   port->enabled = flag ? 1 : 0;
   auto *d = static_cast<t_sysmididriver *>(port->driver);
   if (!d) return;
-  if (method m = getfn(&d->d_ob, gensym("portenable"))) zel::invoke(m, d, port, previous);
+  if (method m = getfn(&d->d_ob, ps_portenable)) zel::invoke(m, d, port, previous);
 }
 
 void sysmidi_domappingenable(t_midiportinfo *port, long flag, long direction) {
@@ -258,7 +259,7 @@ void sysmidi_domappingenable(t_midiportinfo *port, long flag, long direction) {
 
 void sysmidi_updateobjects(t_midiportinfo *port, long direction) {
   if (Sysmidi *x = zel::midi::instance())
-    object_method(x, gensym("updateobjects"), port, (void *)(t_ptr_int)direction);
+    object_method(x, ps_updateobjects, port, (void *)(t_ptr_int)direction);
 }
 
 void sysmidi_listinfo(void) {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/textpreferences_internal.h"
 #include "kernel/sys/midi_internal.h"
@@ -27,14 +28,14 @@ t_symbol *directionWord(long direction) { return sym(direction ? "innum" : "outn
 
 // The lines a port of the driver leaves in its file.
 void addPortLines(t_binbuf *b, t_midiportinfo *p, long direction) {
-  t_symbol *sm = sym("#SM");
+  t_symbol *sm = ps_pound_SM;
   t_symbol *dir = directionWord(direction);
   long out = direction ? 0 : 1;
-  if (p->dynamic) binbuf_vinsert(b, "ssss", sm, sym("createport"), dir, p->name);
-  binbuf_vinsert(b, "ssssl", sm, sym("portabbrev"), dir, p->name, (t_atom_long)p->abbreviation);
-  binbuf_vinsert(b, "ssssl", sm, sym("portoffset"), dir, p->name, (t_atom_long)p->channeloffset);
-  binbuf_vinsert(b, "sssll", sm, sym("portenable"), p->name, (t_atom_long)(p->enabled ? 1 : 0), (t_atom_long)out);
-  binbuf_vinsert(b, "sssll", sm, sym("mappingenable"), p->name, (t_atom_long)(p->mapping ? 1 : 0),
+  if (p->dynamic) binbuf_vinsert(b, "ssss", sm, ps_createport, dir, p->name);
+  binbuf_vinsert(b, "ssssl", sm, ps_portabbrev, dir, p->name, (t_atom_long)p->abbreviation);
+  binbuf_vinsert(b, "ssssl", sm, ps_portoffset, dir, p->name, (t_atom_long)p->channeloffset);
+  binbuf_vinsert(b, "sssll", sm, ps_portenable, p->name, (t_atom_long)(p->enabled ? 1 : 0), (t_atom_long)out);
+  binbuf_vinsert(b, "sssll", sm, ps_mappingenable, p->name, (t_atom_long)(p->mapping ? 1 : 0),
                  (t_atom_long)out);
 }
 
@@ -54,20 +55,20 @@ bool isOneOf(t_symbol *s, std::initializer_list<const char *> names) {
 // driver, so their "createport" lines are read and passed over.
 bool runMessage(t_symbol *receiver, t_symbol *selector, long argc, t_atom *argv, t_sysmididriver *driver) {
   t_object *sysmidi = sysmidi_getinstance();
-  if (receiver == sym("zel")) {
+  if (receiver == ps_zel) {
     // The application object forwards "midi" to "#SM", where only
     // "driverselect" is known and does nothing.
-    if (selector != sym("midi") || argc < 1 || atom_getsym(argv) != sym("driverselect")) return false;
-    object_method_typed(sysmidi, sym("driverselect"), argc - 1, argv + 1, nullptr);
+    if (selector != ps_midi || argc < 1 || atom_getsym(argv) != ps_driverselect) return false;
+    object_method_typed(sysmidi, ps_driverselect, argc - 1, argv + 1, nullptr);
     return true;
   }
-  if (receiver == sym("#SM")) {
-    if (selector == sym("createport")) return true;
+  if (receiver == ps_pound_SM) {
+    if (selector == ps_createport) return true;
     if (!isOneOf(selector, {"portabbrev", "portoffset", "portenable", "mappingenable"})) return false;
     object_method_typed(sysmidi, selector, argc, argv, nullptr);
     return true;
   }
-  if (receiver == sym("#MD")) {
+  if (receiver == ps_pound_MD) {
     if (isOneOf(selector, {"mididriverinfo", "setup", "openports", "portenable", "saveprefs", "stop", "setupdialog",
                            "createinport", "createoutport", "deleteinport", "deleteoutport", "free", "notify"}))
       return false;
@@ -104,7 +105,7 @@ t_symbol *prefsFileName(t_sysmididriver *driver) {
 long readDriverPrefs(t_sysmididriver *driver) {
   short path = 0;
   if (!driver || preferences_path(nullptr, 1, &path) != 0) return -1;
-  t_symbol *bound = sym("#MD");
+  t_symbol *bound = ps_pound_MD;
   t_object *previous = bound->s_thing;
   bound->s_thing = &driver->d_ob;
   bool read = readFile(prefsFileName(driver)->s_name, path, driver);
@@ -132,10 +133,10 @@ void sysmidi_savedriverprefs(t_sysmididriver *driver, t_object *x) {
   if (!driver || !m || preferences_path(nullptr, 1, &path) != 0) return;
   t_binbuf *b = binbuf_new();
   if (!b) return;
-  binbuf_vinsert(b, "ssss", sym("zel"), sym("midi"), sym("driverselect"), gensym(""));
+  binbuf_vinsert(b, "ssss", ps_zel, ps_midi, ps_driverselect, ps_);
   sysmidi_savedriver_prefs_portlists(driver, m->inports, m->outports, b);
   sysmidi_savedriver_prefs_portlists(driver, m->missingin, m->missingout, b);
-  if (method save = zgetfn(&driver->d_ob, sym("saveprefs"))) zel::invoke(save, driver, sym("#MD"), b);
+  if (method save = zgetfn(&driver->d_ob, ps_saveprefs)) zel::invoke(save, driver, ps_pound_MD, b);
   binbuf_write(b, zel::midi::prefsFileName(driver)->s_name, path, 0);
   freeobject(reinterpret_cast<t_object *>(b));
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/midi_internal.h"
 #include "zel/zel.h"
@@ -37,7 +38,7 @@ std::string portItemText(t_midiportinfo *p) {
 }
 
 const char *allDevicesText(t_symbol *classname) {
-  bool sysex = classname == sym("sysexin") || classname == sym("xmidiin");
+  bool sysex = classname == ps_sysexin || classname == ps_xmidiin;
   return str_tr(sysex ? "All Devices" : "All Devices by Channel");
 }
 
@@ -75,7 +76,7 @@ Devdisplay *newRow(Deviceviewer *v, t_midiportinfo *p, long direction) {
   row->viewer = &v->ob;
   row->direction = direction ? 1 : 0;
   row->textstyle = (p->driverflags & 4) ? 1 : 0;
-  object_register_unique(sym("nobox"), sym("devdisplay"), row);
+  object_register_unique(ps_nobox, ps_devdisplay, row);
   return row;
 }
 
@@ -89,8 +90,8 @@ void fillRows(Deviceviewer *v) {
   freeRows(v->outputs);
   v->inputs = linklist_new();
   v->outputs = linklist_new();
-  v->inports = static_cast<t_linklist *>(object_method(v->sysmidi, sym("getinports")));
-  v->outports = static_cast<t_linklist *>(object_method(v->sysmidi, sym("getoutports")));
+  v->inports = static_cast<t_linklist *>(object_method(v->sysmidi, ps_getinports));
+  v->outports = static_cast<t_linklist *>(object_method(v->sysmidi, ps_getoutports));
   for (long direction = 1; direction >= 0; --direction)
     for (t_midiportinfo *p : zel::midi::visible(direction))
       if (Devdisplay *row = newRow(v, p, direction)) linklist_append(direction ? v->inputs : v->outputs, row);
@@ -99,14 +100,14 @@ void fillRows(Deviceviewer *v) {
 void *viewer_getcelltext(Deviceviewer *, t_symbol *column, Devdisplay *row, char *text, long size) {
   if (!row || !text || size <= 0) return nullptr;
   t_midiportinfo *p = row->port;
-  if (column == sym("abbrev")) {
+  if (column == ps_abbrev) {
     if (p->abbreviation >= 1 && p->abbreviation <= kLetters)
       std::snprintf(text, (size_t)size, "%c", 'a' + p->abbreviation - 1);
     else
       std::snprintf(text, (size_t)size, "-");
-  } else if (column == sym("offset")) {
+  } else if (column == ps_offset) {
     std::snprintf(text, (size_t)size, "%d", (int)p->channeloffset);
-  } else if (column == sym("name")) {
+  } else if (column == ps_name) {
     std::snprintf(text, (size_t)size, "%s", p->name->s_name);
   }
   return nullptr;
@@ -116,13 +117,13 @@ void *viewer_getcellvalue(Deviceviewer *, t_symbol *column, Devdisplay *row, lon
   if (!row || !has || !out) return nullptr;
   t_midiportinfo *p = row->port;
   *has = 1;
-  if (column == sym("offset"))
+  if (column == ps_offset)
     atom_setlong(out, p->channeloffset / 16);
-  else if (column == sym("abbrev"))
+  else if (column == ps_abbrev)
     atom_setlong(out, p->abbreviation);
-  else if (column == sym("enable"))
+  else if (column == ps_enable)
     atom_setlong(out, p->enabled ? 1 : 0);
-  else if (column == sym("mappingenable"))
+  else if (column == ps_mappingenable)
     atom_setlong(out, p->mapping ? 1 : 0);
   else
     *has = 0;
@@ -136,8 +137,8 @@ void *viewer_getcellmenu(Deviceviewer *, t_symbol *column, Devdisplay *row, long
   *count = 0;
   *items = nullptr;
   *enabled = nullptr;
-  bool letters = column == sym("abbrev");
-  if (!letters && column != sym("offset")) return nullptr;
+  bool letters = column == ps_abbrev;
+  if (!letters && column != ps_offset) return nullptr;
   long n = letters ? kLetters + 1 : kOffsetItems;
   auto *a = static_cast<t_atom *>(sysmem_newptrclear((t_ptr_size)(n * sizeof(t_atom))));
   auto *on = static_cast<char *>(sysmem_newptrclear(n));
@@ -235,7 +236,7 @@ void *viewer_outportdeleted(Deviceviewer *v, t_midiportinfo *port) {
 void *viewer_portupdate(Deviceviewer *, t_midiportinfo *) { return nullptr; }
 
 void *viewer_notify(Deviceviewer *v, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg == sym("sysmidi_changed") && sender == v->sysmidi) fillRows(v);
+  if (msg == ps_sysmidi_changed && sender == v->sysmidi) fillRows(v);
   return nullptr;
 }
 
@@ -252,7 +253,7 @@ void registerClasses() {
   if (g_viewer) return;
   t_class *row = class_new("devdisplay", nullptr, nullptr, sizeof(Devdisplay), nullptr, 0);
   class_addmethod(row, asMethod(devdisplay_notify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), row);
+  class_register(ps_nobox, row);
   g_devdisplay = row;
   t_class *c = class_new("deviceviewer", nullptr, asMethod(viewer_free), sizeof(Deviceviewer), nullptr, 0);
   class_addmethod(c, asMethod(viewer_getcelltext), "getcelltext", atomtype_cant, 0);
@@ -273,7 +274,7 @@ void registerClasses() {
   for (const char *name : {"inportupdate", "outportupdate"})
     class_addmethod(c, asMethod(viewer_portupdate), name, atomtype_cant, 0);
   class_addmethod(c, asMethod(viewer_notify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_viewer = c;
 }
 
@@ -390,15 +391,15 @@ void sysmidi_listportitems(long flags, t_midiportinfo *current, long direction, 
   if (items) *items = nullptr;
   std::vector<t_midiportinfo *> ports = zel::midi::visible(direction);
   if (!count || !items || ports.empty()) return;
-  std::vector<t_symbol *> out{sym("-")};
+  std::vector<t_symbol *> out{ps_dash};
   auto checked = [](bool on, const std::string &text) { return gensym(((on ? "!" : "") + text).c_str()); };
   if (flags & 2) {
     out.push_back(checked(!current && (flags & 4), str_tr("None")));
-    out.push_back(sym("-"));
+    out.push_back(ps_dash);
   }
   if (!(flags & 1)) {
     out.push_back(checked(!current && !(flags & 4), str_tr("All Devices by Channel")));
-    out.push_back(sym("-"));
+    out.push_back(ps_dash);
   }
   for (t_midiportinfo *p : ports) out.push_back(checked(p == current, portItemText(p)));
   auto *block = static_cast<t_symbol **>(sysmem_newptr((t_ptr_size)(out.size() * sizeof(t_symbol *))));
@@ -419,16 +420,16 @@ void sysmidi_setup(void) {
   }
   v->rowheight = kDefaultRowHeight;
   v->sysmidi = x;
-  object_attach_byptr_register(v, x, sym("nobox"));
+  object_attach_byptr_register(v, x, ps_nobox);
   fillRows(v);
   g_current.store(v);
 }
 
 void sysmidi_ui_initclass(void) {
-  t_class *c = class_findbyname(sym("nobox"), sym("sysmidi"));
+  t_class *c = class_findbyname(ps_nobox, ps_sysmidi);
   if (!c) return;
   using zel::asMethod;
-  if (!g_previousNotify) g_previousNotify = class_method(c, sym("notify"));
+  if (!g_previousNotify) g_previousNotify = class_method(c, ps_notify);
   for (const char *name : {"init", "uninit", "midisetup_invalidate"})
     class_replacemethod(c, asMethod(ui_nothing), name, atomtype_cant, 0);
   class_replacemethod(c, asMethod(ui_open), "open", atomtype_cant, 0);

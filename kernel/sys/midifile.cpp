@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "kernel/sys/midifile_internal.h"
@@ -470,7 +471,7 @@ extern "C" void jmidifile_initclass(void) {
     class_addmethod(c, asMethod(jmidifile_delayevents), "delayevents", atomtype_float, 0);
     class_addmethod(c, asMethod(jmidifile_scaleevents), "scaleevents", atomtype_float, 0);
     class_addmethod(c, asMethod(jmidifile_setinitialdelay), "setinitialdelay", atomtype_float, 0);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_class = c;
   });
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/obfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
@@ -66,16 +67,16 @@ struct Symbols {
 const Symbols &syms() {
   static const Symbols s = [] {
     Symbols out{};
-    out.native = gensym("native");
-    out.big = gensym("big");
-    out.little = gensym("little");
-    out.mac = gensym("mac");
-    out.dos = gensym("dos");
-    out.unix = gensym("unix");
-    out.read = gensym("read");
-    out.write = gensym("write");
-    out.readwrite = gensym("readwrite");
-    out.empty = gensym("");
+    out.native = ps_native;
+    out.big = ps_big;
+    out.little = ps_little;
+    out.mac = ps_mac;
+    out.dos = ps_dos;
+    out.unix = ps_unix;
+    out.read = ps_read;
+    out.write = ps_write;
+    out.readwrite = ps_readwrite;
+    out.empty = ps_;
     for (int c = 0; c < 256; ++c) {
       const char text[2] = {(char)c, 0};
       out.chars[c] = gensym(text);
@@ -517,7 +518,7 @@ t_class *makeClass() {
                          nullptr, atomtype_gimme, 0);
   if (!c) return nullptr;
   class_obexoffset_set(c, offsetof(t_obfile, obex));
-  t_symbol *sym = gensym("symbol"), *lng = gensym("long");
+  t_symbol *sym = ps_symbol, *lng = ps_long;
   auto offset = [&](const char *name, t_symbol *type, long flags, method get, method set, long at) {
     class_addattr(c, attr_offset_new(name, type, flags, get, set, at));
   };
@@ -547,7 +548,7 @@ t_class *makeClass() {
       {"readtext", asMethod(obfile_readtext)},
   };
   for (const auto &[name, m] : valued) class_addmethod(c, m, name, atomtype_gimmeback, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <vector>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -80,7 +81,7 @@ void *qelemFree(t_qelem *q) {
 t_class *qelemClass() {
   static t_class *const c = [] {
     t_class *k = zel::sched::kernelClass("qelem", asMethod(qelemFree), sizeof(t_qelem));
-    if (k) gensym("qelem_setowner")->s_thing = reinterpret_cast<t_object *>(asMethod(qelem_setowner));
+    if (k) ps_qelem_setowner->s_thing = reinterpret_cast<t_object *>(asMethod(qelem_setowner));
     return k;
   }();
   return c;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/core/atom_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/clock_internal.h"
 #include "kernel/sys/itm_internal.h"
@@ -79,10 +80,10 @@ void stop() {
 
 void sched_init(void) {
   zel::sched::global();
-  gensym("__takeover")->s_thing = reinterpret_cast<t_object *>(&g_takeover);
+  ps___takeover->s_thing = reinterpret_cast<t_object *>(&g_takeover);
   sysqelem_initclass();
-  gensym("sched_disablequeue")->s_thing = reinterpret_cast<t_object *>(asMethod(sched_disablequeue));
-  gensym("sched_midipacket_scheduler")->s_thing =
+  ps_sched_disablequeue->s_thing = reinterpret_cast<t_object *>(asMethod(sched_disablequeue));
+  ps_sched_midipacket_scheduler->s_thing =
       reinterpret_cast<t_object *>(asMethod(sched_midipacket_scheduler));
 }
 
@@ -98,10 +99,10 @@ void sched_restart(void) {
 void sched_close(void) {
   g_closing.store(true);
   // The audio framework's object, when one is bound, stops its audio.
-  if (t_object *dsp = gensym("dsp")->s_thing; atom_objectisliving(dsp)) {
+  if (t_object *dsp = ps_dsp->s_thing; atom_objectisliving(dsp)) {
     t_atom off;
     atom_setlong(&off, 0);
-    object_attr_setvalueof(dsp, gensym("attr_dspstate"), 1, &off);
+    object_attr_setvalueof(dsp, ps_attr_dspstate, 1, &off);
   }
   systimer_stop();
   sysmidi_stop();

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sched_internal.h"
@@ -151,7 +152,7 @@ void sched_set_stdin_handlemapping_method(method m) {
 }
 
 void sched_ui_init(void) {
-  gensym("##suspend##")->s_thing = reinterpret_cast<t_object *>(&g_suspendOutlet);
+  ps_hashsuspend->s_thing = reinterpret_cast<t_object *>(&g_suspendOutlet);
   sched_set_schedshouldstopmethod(asMethod(sched_shouldstop));
 }
 

@@ -13,6 +13,7 @@
 #include <new>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/clock_internal.h"
@@ -59,9 +60,9 @@ t_class *schedulerClass() {
                            sizeof(t_scheduler), nullptr, 0);
     if (!k) return k;
     // The owner is for code only: users neither read nor set it.
-    class_addattr(k, attr_offset_new("owner", gensym("object"), attrflag_user_get_closed | attrflag_user_set_closed,
+    class_addattr(k, attr_offset_new("owner", ps_object, attrflag_user_get_closed | attrflag_user_set_closed,
                                      nullptr, nullptr, offsetof(t_scheduler, s_owner)));
-    class_addattr(k, attr_offset_new("chaintoglobal", gensym("long"), 0, asMethod(chainGet), asMethod(chainSet),
+    class_addattr(k, attr_offset_new("chaintoglobal", ps_long, 0, asMethod(chainGet), asMethod(chainSet),
                                      offsetof(t_scheduler, s_chained)));
     class_register(zel::classes::symNobox(), k);
     return k;
@@ -215,16 +216,14 @@ t_scheduler *scheduler_getglobal(void) { return zel::sched::global(); }
 t_scheduler *scheduler_fromobject(t_object *x) {
   t_scheduler *g = zel::sched::global();
   if (object_isnogood(x)) return g;
-  static t_symbol *const hashS = gensym("#S");
-  static t_symbol *const hashP = gensym("#P");
   t_object *found = nullptr;
-  if (object_obex_lookup(x, hashS, &found) == KERR_NONE && !object_isnogood(found))
+  if (object_obex_lookup(x, ps_pound_S, &found) == KERR_NONE && !object_isnogood(found))
     return reinterpret_cast<t_scheduler *>(found);
   t_object *patcher = nullptr;
-  if (object_obex_lookup(x, hashP, &patcher) != KERR_NONE || object_isnogood(patcher)) return g;
+  if (object_obex_lookup(x, ps_pound_P, &patcher) != KERR_NONE || object_isnogood(patcher)) return g;
   found = nullptr;
-  if (object_obex_lookup(patcher, hashS, &found) != KERR_NONE || object_isnogood(found)) return g;
-  object_obex_store(x, hashS, found);
+  if (object_obex_lookup(patcher, ps_pound_S, &found) != KERR_NONE || object_isnogood(found)) return g;
+  object_obex_store(x, ps_pound_S, found);
   return reinterpret_cast<t_scheduler *>(found);
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/clock_internal.h"
@@ -326,7 +327,7 @@ bool drives(t_setclock *master, t_setclock *x) {
 void setclockClock(t_setclock *x, t_symbol *name) {
   if (x->mode == kInactive || x->owner) return;
   t_setclock *master = nullptr;
-  if (name && name != gensym("")) {
+  if (name && name != ps_) {
     t_object *bound = name->s_thing;
     if (!isSetclock(bound)) {
       object_error(&x->ob, "%s not a setclock", name->s_name);
@@ -355,7 +356,7 @@ void setclockDblclick(t_setclock *x) {
   post("setclock %s at %.4f:", x->name->s_name, x->time);
   long number = 0;
   for (t_clock *c = x->first; c; c = c->c_next) {
-    t_symbol *cls = object_isnogood(c->c_arg) ? gensym("") : object_classname(c->c_arg);
+    t_symbol *cls = object_isnogood(c->c_arg) ? ps_ : object_classname(c->c_arg);
     post(" %ld time %.4f fun %lx owner %s", number++, c->c_logical, (unsigned long)(uintptr_t)c->c_fn,
          cls->s_name);
   }
@@ -398,7 +399,7 @@ void initClass() {
 }
 
 t_setclock *named(t_symbol *name) {
-  if (!name || name == gensym("")) return nullptr;
+  if (!name || name == ps_) return nullptr;
   t_object *bound = name->s_thing;
   return isSetclock(bound) ? target(reinterpret_cast<t_setclock *>(bound)) : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/fileerr_internal.h"
 #include "kernel/sys/sysfile_internal.h"
@@ -123,8 +124,7 @@ void releaseMemory(t_filehandle f) {
 
 void notifyOwner(t_object *owner) {
   if (!owner) return;
-  static t_symbol *const s_fclose = gensym("fclose");
-  if (method m = getfn(owner, s_fclose)) zel::invoke(m, owner);
+  if (method m = getfn(owner, ps_fclose)) zel::invoke(m, owner);
 }
 
 }  // namespace

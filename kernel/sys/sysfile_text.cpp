@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/fileerr_internal.h"
 #include "kernel/sys/sysfile_internal.h"
 #include "zel/charset.h"
@@ -168,18 +169,16 @@ t_zel_err replaceText(t_handle h, const char *text, t_ptr_size size) {
 t_zel_err convertToUtf8(t_handle h) {
   t_ptr_size size = sysmem_handlesize(h);
   if (size == 0) return 0;
-  static t_symbol *const s_binary = gensym("binary");
-  static t_symbol *const s_utf8 = gensym("utf-8");
   t_symbol *encoding = charset_whichencoding(*h, size, nullptr);
-  if (encoding == s_binary) return -1;
-  if (encoding == s_utf8) {
+  if (encoding == ps_binary) return -1;
+  if (encoding == ps_utf_8) {
     if (startsWithBom(*h, size)) {
       std::memmove(*h, *h + 3, (size_t)size - 3);
       sysmem_resizehandle(h, size - 3);
     }
     return 0;
   }
-  t_charset_converter *converter = charset_converter_new(encoding, s_utf8);
+  t_charset_converter *converter = charset_converter_new(encoding, ps_utf_8);
   if (!converter) return -1;
   char *out = nullptr;
   t_ptr_size outsize = 0;

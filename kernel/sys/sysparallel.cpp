@@ -17,6 +17,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/lockhold_internal.h"
 #include "zel/class.h"
@@ -76,8 +77,7 @@ bool usesPrivatePool(const t_sysparallel_task *x) {
 }
 
 t_object *dspObject() {
-  static t_symbol *const s = gensym("dsp");
-  return __atomic_load_n(&s->s_thing, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&ps_dsp->s_thing, __ATOMIC_ACQUIRE);
 }
 
 void freePool(Pool *p) {
@@ -141,7 +141,7 @@ void *slotThread(void *arg) {
   const bool high = first && isHigh(first);
   void *joined = nullptr;
   if (high) {
-    if (t_object *dsp = dspObject()) joined = object_method(dsp, gensym("audiothreadjoin"));
+    if (t_object *dsp = dspObject()) joined = object_method(dsp, ps_audiothreadjoin);
   } else if (first && isMedium(first)) {
     systhread_setpriority(systhread_self(), kMediumThreadPriority);
   }
@@ -152,7 +152,7 @@ void *slotThread(void *arg) {
       finishSlotRun(s->pool);
     } else if (s->state == kEnd) {
       if (high) {
-        if (t_object *dsp = dspObject()) object_method(dsp, gensym("audiothreadleave"), joined);
+        if (t_object *dsp = dspObject()) object_method(dsp, ps_audiothreadleave, joined);
       }
       return nullptr;
     } else {
@@ -187,7 +187,7 @@ Pool *poolFor(t_sysparallel_task *x) {
 long audioThreadCount() {
   long n = 0;
   if (t_object *dsp = dspObject())
-    n = (long)(t_ptr_int)object_method(dsp, gensym("audiothreadcount"));
+    n = (long)(t_ptr_int)object_method(dsp, ps_audiothreadcount);
   return n > 0 ? n : sysparallel_physical_processorcount();
 }
 
@@ -280,11 +280,11 @@ void initOnce() {
     class_addmethod(task, asMethod(taskCancelMethod), "cancel", atomtype_cant, 0);
     class_addmethod(task, asMethod(taskWorkerprocMethod), "workerproc", atomtype_cant, 0);
     class_addmethod(task, asMethod(taskDataMethod), "data", atomtype_cant, 0);
-    class_register(gensym("nobox"), task);
+    class_register(ps_nobox, task);
   }
   if (worker) {
     class_addmethod(worker, asMethod(workerExecuteMethod), "execute", atomtype_cant, 0);
-    class_register(gensym("nobox"), worker);
+    class_register(ps_nobox, worker);
   }
   g_lowPool = newPool();
 }

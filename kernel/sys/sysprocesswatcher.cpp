@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sysprocess_internal.h"
 #include "zel/attribute.h"
@@ -48,9 +49,9 @@ t_class *watcherClass() {
     t_class *k = class_new("sysprocesswatcher", nullptr, zel::asMethod(sysprocesswatcher_free),
                            sizeof(t_sysprocesswatcher), nullptr, atomtype_cant, 0);
     if (!k) return k;
-    class_addattr(k, attr_offset_new("pid", gensym("atom_long"), 0, nullptr, nullptr,
+    class_addattr(k, attr_offset_new("pid", ps_atom_long, 0, nullptr, nullptr,
                                      (long)offsetof(t_sysprocesswatcher, pid)));
-    class_register(gensym("nobox"), k);
+    class_register(ps_nobox, k);
     return k;
   }();
   return c;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/systimer_internal.h"
@@ -62,7 +63,7 @@ extern "C" {
 void systimer_start(double) {
   std::lock_guard<std::mutex> hold(g_startLock);
   if (g_started) return;
-  gensym("systimer_notifystartiovector")->s_thing =
+  ps_systimer_notifystartiovector->s_thing =
       reinterpret_cast<t_object *>(zel::asMethod(systimer_notifystartiovector));
   mactimer_start();
   g_started = true;

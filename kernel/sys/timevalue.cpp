@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/timevalue_internal.h"
@@ -84,12 +85,12 @@ void *interfaceFree(t_itm_interface *x) {
 void *timeGetOwner(t_timeobject *x) { return time_getowner(x); }
 
 void *timeNotify(t_timeobject *x, t_symbol *, t_symbol *msg, void *, void *data) {
-  if (msg == sym("attr_modified")) {
+  if (msg == ps_attr_modified) {
     auto *attr = static_cast<t_attribute *>(data);
-    if (attr && !object_isnogood(attr) && attr->name == sym("tempo") && x->listen) zel::timevalue::setListen(x);
-  } else if (msg == sym("timesigchanged")) {
+    if (attr && !object_isnogood(attr) && attr->name == ps_tempo && x->listen) zel::timevalue::setListen(x);
+  } else if (msg == ps_timesigchanged) {
     zel::timevalue::signatureChanged(x);
-  } else if (msg == sym("schedresumed")) {
+  } else if (msg == ps_schedresumed) {
     x->pending = 0;
   }
   return nullptr;
@@ -149,7 +150,7 @@ void initClasses() {
   if (g_timeClass) {
     class_addmethod(g_timeClass, asMethod(timeGetOwner), "getowner", atomtype_cant, 0);
     class_addmethod(g_timeClass, asMethod(timeNotify), "notify", atomtype_cant, 0);
-    class_addattr(g_timeClass, attr_offset_array_new("positiveminimum", sym("atom"), kMaxMinimumAtoms, 0,
+    class_addattr(g_timeClass, attr_offset_array_new("positiveminimum", ps_atom, kMaxMinimumAtoms, 0,
                                                      asMethod(minimumGet), asMethod(minimumSet), 0,
                                                      (long)offsetof(t_timeobject, minatoms)));
   }
@@ -163,7 +164,7 @@ bool isTimeValue(void *x) {
 t_itm_interface *interfaceOf(t_object *owner) {
   if (!owner || object_isnogood(owner)) return nullptr;
   t_object *found = nullptr;
-  if (object_obex_lookup(owner, sym("time"), &found) != KERR_NONE || !found || object_isnogood(found))
+  if (object_obex_lookup(owner, ps_time, &found) != KERR_NONE || !found || object_isnogood(found))
     return nullptr;
   return object_class(found) == g_interfaceClass ? reinterpret_cast<t_itm_interface *>(found) : nullptr;
 }
@@ -211,7 +212,7 @@ bool parseInto(t_timeobject *x, long count, t_atom *atoms) {
 void rescheduleIfPermanent(t_timeobject *x) {
   if (!(x->flags & time_flag_permanent)) return;
   if (x->flags & time_flag_askschedule) {
-    if (object_isnogood(x->owner) || !object_method(x->owner, sym("canschedule"), x->attrname)) return;
+    if (object_isnogood(x->owner) || !object_method(x->owner, ps_canschedule, x->attrname)) return;
   }
   time_schedule(x, nullptr);
 }
@@ -259,7 +260,7 @@ t_itm_interface *itm_interface_new(t_object *owner, t_symbol *transportname) {
     return nullptr;
   }
   hashtab_flags(x->values, ownflag_reference);
-  x->itm = itm_getfromarg(owner, transportname ? transportname : sym(""));
+  x->itm = itm_getfromarg(owner, transportname ? transportname : ps_);
   itm_reference(x->itm);
   return x;
 }
@@ -277,19 +278,19 @@ t_timeobject *time_new_custom(t_object *owner, t_symbol *attrname, method callba
   x->owner = owner;
   t_itm_interface *iface = zel::timevalue::interfaceOf(owner);
   if (!iface && owner && !object_isnogood(owner)) {
-    iface = itm_interface_new(owner, sym(""));
-    if (iface) object_obex_store(owner, sym("time"), &iface->ob);
+    iface = itm_interface_new(owner, ps_);
+    if (iface) object_obex_store(owner, ps_time, &iface->ob);
   }
   if (iface && attrname) hashtab_storeflags(iface->values, attrname, &x->ob, ownflag_reference);
   if (t_itm *g = itm_getglobal()) object_attach_byptr(x, g);
   t_scheduler *s = scheduler_fromobject(owner);
-  if (s != scheduler_getglobal()) object_obex_storeflags(x, sym("#S"), reinterpret_cast<t_object *>(s), ownflag_data);
+  if (s != scheduler_getglobal()) object_obex_storeflags(x, ps_pound_S, reinterpret_cast<t_object *>(s), ownflag_data);
   x->unit = (flags & time_flag_ticksonly) ? units().ticks : units().ms;
   x->attrname = attrname;
   x->flags = flags;
   x->callback = callback;
-  x->eventlist = sym("");
-  x->setclockname = sym("");
+  x->eventlist = ps_;
+  x->setclockname = ps_;
   x->callbackowner = callbackowner;
   if (flags & time_flag_clock) {
     bool own = flags & time_flag_owntick;
@@ -375,8 +376,8 @@ void time_listen(t_timeobject *t, t_symbol *attrname) {
 void time_enable_attributes(t_timeobject *t) {
   if (!t || object_isnogood(t->owner)) return;
   long fixed = time_isfixedunit(t);
-  object_attr_setdisabled(t->owner, sym("quantize"), fixed);
-  object_attr_setdisabled(t->owner, sym("transport"), fixed);
+  object_attr_setdisabled(t->owner, ps_quantize, fixed);
+  object_attr_setdisabled(t->owner, ps_transport, fixed);
 }
 
 long time_isfixedunit(t_timeobject *t) { return t && (t->flags & time_flag_fixedunit) ? 1 : 0; }

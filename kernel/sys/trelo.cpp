@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/pathobject_internal.h"
 #include "zel/symbol.h"
 #include "zel/trelo.h"
@@ -18,7 +19,7 @@ extern "C" {
 
 long trelo_major_version(long *major) {
   // The host connection keeps a plain text in the symbol's thing.
-  auto *text = reinterpret_cast<const char *>(gensym("##TreloVersionString##")->s_thing);
+  auto *text = reinterpret_cast<const char *>(ps_hashTreloVersionString->s_thing);
   long value = 0;
   if (!text || std::sscanf(text, "%2ld", &value) != 1) return -1;
   if (major) *major = value;

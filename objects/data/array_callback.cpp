@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -412,10 +413,10 @@ struct t_filter {
 };
 
 void *filterNew(t_symbol *s, long, t_atom *) {
-  bool test = s == gensym("array.some") || s == gensym("array.every");
+  bool test = s == ps_array_some || s == ps_array_every;
   auto *x = static_cast<t_filter *>(object_alloc(test ? g_some : g_filter));
   if (!x) return nullptr;
-  x->mode = s == gensym("array.every") ? 2 : test ? 1 : 0;
+  x->mode = s == ps_array_every ? 2 : test ? 1 : 0;
   x->e = new Engine;
   x->e->mutex = newRecursiveMutex();
   intin(x, 1);
@@ -541,7 +542,7 @@ struct t_map {
 };
 
 void *mapNew(t_symbol *s, long argc, t_atom *argv) {
-  bool reduce = s == gensym("array.reduce");
+  bool reduce = s == ps_array_reduce;
   auto *x = static_cast<t_map *>(object_alloc(reduce ? g_reduce : g_map));
   if (!x) return nullptr;
   x->reduce = reduce;
@@ -750,8 +751,8 @@ void array_sort_init() {
   if (simple) attr_addfilter_clip(simple, 0, 2, 1, 1);
   class_addattr(g_sort, simple);
   attrText(g_sort, "simple", "style", "enumindex");
-  class_attr_addattr_format(g_sort, "simple", "enumvals", syms().symbol, 0, "sss", gensym("Off"), gensym("Ascending"),
-                            gensym("Descending"));
+  class_attr_addattr_format(g_sort, "simple", "enumvals", syms().symbol, 0, "sss", ps_Off, ps_Ascending,
+                            ps_Descending);
   attrLabel(g_sort, "simple", "Simple sorting mode");
   registerOperator(g_sort);
 }
@@ -779,10 +780,10 @@ void array_map_init() {
                            fn(mapAssist));
   if (g_reduce) {
     class_addmethod(g_reduce, fn(mapAtomproc), "atomproc", atomtype_cant, 0);
-    class_addattr(g_reduce, attr_offset_new("initial", gensym("atom"), 0, nullptr, fn(initialSet),
+    class_addattr(g_reduce, attr_offset_new("initial", ps_atom, 0, nullptr, fn(initialSet),
                                             offsetof(t_map, initial)));
     attrLabel(g_reduce, "initial", "Initial Accumulator Value");
-    class_attr_addattr_format(g_reduce, "initial", "default", syms().symbol, 0, "s", gensym("0"));
+    class_attr_addattr_format(g_reduce, "initial", "default", syms().symbol, 0, "s", ps_0);
   }
   registerOperator(g_reduce);
 }

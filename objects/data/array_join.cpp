@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -201,7 +202,7 @@ struct t_iter {
 void *iterNew(t_symbol *s, long, t_atom *) {
   auto *x = static_cast<t_iter *>(object_alloc(g_iter));
   if (!x) return nullptr;
-  x->foreach = s == gensym("array.foreach");
+  x->foreach = s == ps_array_foreach;
   arrayobj_setupobject_direct(&x->ob, 1, 0);
   addScratchCache(&x->ob);
   x->indexOutlet = x->foreach ? intout(x) : nullptr;
@@ -464,11 +465,11 @@ void array_join_init() {
                                fn(tolistBang), fn(tolistAssist));
   if (g_tolist) {
     class_addattr(g_tolist,
-                  attr_offset_new("flatten", gensym("char"), 0, nullptr, nullptr, offsetof(t_tolist, flatten)));
+                  attr_offset_new("flatten", ps_char, 0, nullptr, nullptr, offsetof(t_tolist, flatten)));
     attrText(g_tolist, "flatten", "style", "onoff");
     attrLabel(g_tolist, "flatten", "Flatten subarrays");
     class_addattr(g_tolist,
-                  attr_offset_new("prefersym", gensym("char"), 0, nullptr, nullptr, offsetof(t_tolist, prefersym)));
+                  attr_offset_new("prefersym", ps_char, 0, nullptr, nullptr, offsetof(t_tolist, prefersym)));
     attrText(g_tolist, "prefersym", "style", "onoff");
     attrLabel(g_tolist, "prefersym", "Output strings as symbols if possible");
   }

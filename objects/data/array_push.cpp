@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -80,7 +81,7 @@ bool takesOut(const t_push *x) { return x->mode == kPop || x->mode == kShift; }
 void *pushNew(t_symbol *s, long argc, t_atom *argv) {
   auto *x = static_cast<t_push *>(object_alloc(g_push));
   if (!x) return nullptr;
-  x->mode = s == gensym("array.pop") ? kPop : s == gensym("array.unshift") ? kUnshift : s == gensym("array.shift") ? kShift : kPush;
+  x->mode = s == ps_array_pop ? kPop : s == ps_array_unshift ? kUnshift : s == ps_array_shift ? kShift : kPush;
   x->wrapmode = 0;
   x->pending = x->rightLast = x->leftReceived = 0;
   arrayobj_setupobject_direct(&x->ob, 2, 1);
@@ -88,7 +89,7 @@ void *pushNew(t_symbol *s, long argc, t_atom *argv) {
   x->elementOutlet = takesOut(x) ? outlet_new(x, nullptr) : nullptr;
   x->emptyOutlet = takesOut(x) ? bangout(x) : nullptr;
   attr_args_process(x, argc, argv);
-  if (takesOut(x)) object_attr_setinvisible(x, gensym("wrapmode"), 1);
+  if (takesOut(x)) object_attr_setinvisible(x, ps_wrapmode, 1);
   return x;
 }
 
@@ -250,7 +251,7 @@ struct t_stream {
 void *streamNew(t_symbol *s, long argc, t_atom *argv) {
   auto *x = static_cast<t_stream *>(object_alloc(g_stream));
   if (!x) return nullptr;
-  x->tuplewise = s == gensym("array.tuplewise");
+  x->tuplewise = s == ps_array_tuplewise;
   x->length = argc > 0 && argv[0].a_type == atomtype_long ? argv[0].a_w.w_long
               : argc > 0 && argv[0].a_type == atomtype_float ? (t_atom_long)argv[0].a_w.w_float
                                                               : 0;
@@ -388,7 +389,7 @@ void array_push_init() {
     class_addmethod(g_push, fn(pushAtomproc), "atomproc", atomtype_cant, 0);
     class_addmethod(g_push, fn(pushAssist), "assist", atomtype_cant, 0);
     class_addmethod(g_push, fn(pushHelpname), "helpname", atomtype_cant, 0);
-    class_addattr(g_push, attr_offset_new("wrapmode", gensym("char"), 0, nullptr, nullptr, offsetof(t_push, wrapmode)));
+    class_addattr(g_push, attr_offset_new("wrapmode", ps_char, 0, nullptr, nullptr, offsetof(t_push, wrapmode)));
     attrText(g_push, "wrapmode", "style", "onoff");
     attrLabel(g_push, "wrapmode", "Wrap elements in array");
   }

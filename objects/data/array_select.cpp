@@ -6,6 +6,7 @@
 
 #include "objects/data/array_ops_internal.h"
 #include "objects/message/random_xoshiro.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -28,7 +29,7 @@ struct t_compare {
 };
 
 void *compareNew(t_symbol *s, long argc, t_atom *argv) {
-  bool change = s == gensym("array.change");
+  bool change = s == ps_array_change;
   auto *x = static_cast<t_compare *>(object_alloc(change ? g_change : g_compare));
   if (!x) return nullptr;
   x->change = change;
@@ -140,7 +141,7 @@ struct t_shuffle {
 void *shuffleNew(t_symbol *s, long, t_atom *) {
   auto *x = static_cast<t_shuffle *>(object_alloc(g_shuffle));
   if (!x) return nullptr;
-  x->scramble = s == gensym("array.scramble");
+  x->scramble = s == ps_array_scramble;
   x->lastInlet = 0;
   zel::message::random_xoshiro256_seed(0, x->state);
   x->listOutlet = listout(x);
@@ -214,7 +215,7 @@ void setExtents(t_subarray *x, long count, const t_atom *atoms) {
 void *subarrayNew(t_symbol *s, long argc, t_atom *argv) {
   auto *x = static_cast<t_subarray *>(object_alloc(g_subarray));
   if (!x) return nullptr;
-  x->slice = s == gensym("array.slice");
+  x->slice = s == ps_array_slice;
   setExtents(x, attr_args_offset(argc, argv), argv);
   arrayobj_setupobject_direct(&x->ob, 2, 1);
   addScratchCache(&x->ob);
@@ -336,7 +337,7 @@ struct t_union {
 void *unionNew(t_symbol *s, long, t_atom *) {
   auto *x = static_cast<t_union *>(object_alloc(g_union));
   if (!x) return nullptr;
-  x->mode = s == gensym("array.unique") ? 1 : s == gensym("array.sect") ? 2 : 0;
+  x->mode = s == ps_array_unique ? 1 : s == ps_array_sect ? 2 : 0;
   x->names = new HeldNames;
   arrayobj_setupobject_direct(&x->ob, 2, 1);
   addScratchCache(&x->ob);
@@ -494,7 +495,7 @@ t_class *setup(const char *name, method ctor, method dtor, long size, short arg,
 }
 
 void addOnoff(t_class *c, const char *name, long offset, const char *label) {
-  class_addattr(c, attr_offset_new(name, gensym("char"), 0, nullptr, nullptr, offset));
+  class_addattr(c, attr_offset_new(name, ps_char, 0, nullptr, nullptr, offset));
   attrText(c, name, "style", "onoff");
   attrLabel(c, name, label);
 }

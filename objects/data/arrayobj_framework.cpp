@@ -12,22 +12,23 @@
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
 #include "zel/host/atomarray.h"
+#include "zel/host/symbols.h"
 
 namespace zel::data {
 
 const Symbols &syms() {
   static const Symbols s = {
-      gensym(""),           gensym("array"),        gensym("arraywrap"),     gensym("dictionary"),
-      gensym("string"),     gensym("atomarray"),    gensym("nobox"),         gensym("box"),
-      gensym("atomproc"),   gensym("bang"),         gensym("atomcache"),     gensym("atomcache_setatoms"),
-      gensym("arrayobj_atomcache"), gensym("arrayobj_inlets"), gensym("arrayobj_outlets"),
-      gensym("arrayobj_incount"), gensym("arrayobj_outcount"), gensym("arrayobj_freefn"), gensym("lock"),
-      gensym("emptyarray"), gensym("nestedarray"),  gensym("emptystring"),   gensym("emptydict"),
-      gensym("<empty>"),    gensym("<undefined>"),  gensym("<other-object>"), gensym("<unknown>"),
-      gensym("size"),       gensym("name"),         gensym("modified"),      gensym("dumpout"),
-      gensym("get"),        gensym("long"),
-      gensym("symbol"),     gensym("float"),        gensym("int"),           gensym("null"),
-      gensym("*")};
+      ps_,           ps_array,        ps_arraywrap,     ps_dictionary,
+      ps_string,     ps_atomarray,    ps_nobox,         ps_box,
+      ps_atomproc,   ps_bang,         ps_atomcache,     ps_atomcache_setatoms,
+      ps_arrayobj_atomcache, ps_arrayobj_inlets, ps_arrayobj_outlets,
+      ps_arrayobj_incount, ps_arrayobj_outcount, ps_arrayobj_freefn, ps_lock,
+      ps_emptyarray, ps_nestedarray,  ps_emptystring,   ps_emptydict,
+      ps_bracket_empty,    ps_bracket_undefined,  ps_bracket_other_object, ps_bracket_unknown,
+      ps_size,       ps_name,         ps_modified,      ps_dumpout,
+      ps_get,        ps_long,
+      ps_symbol,     ps_float,        ps_int,           ps_null,
+      ps_sign_star};
   return s;
 }
 
@@ -246,7 +247,7 @@ void *arrayobj_atomcache_new(void) {
   static t_class *const c = [] {
     t_class *k = class_new("arrayobj_atomcache", fn(arrayobj_atomcache_new), fn(arrayobj_atomcache_free),
                            sizeof(t_arrayobj_atomcache), nullptr, atomtype_cant, 0);
-    if (k) class_register(gensym("nobox"), k);
+    if (k) class_register(ps_nobox, k);
     return k;
   }();
   g_cacheClass = c;

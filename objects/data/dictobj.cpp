@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -56,7 +57,7 @@ thread_local bool t_quiet = false;
 
 // While a saved box is made, "#D" is bound to its dictionary.
 t_dictionary *savedBox() {
-  t_object *d = gensym("#D")->s_thing;
+  t_object *d = ps_pound_D->s_thing;
   return isDictionaryValue(d) ? reinterpret_cast<t_dictionary *>(d) : nullptr;
 }
 
@@ -73,15 +74,15 @@ bool insideLoadOrMenu() {
 char initialLegacy(t_dictionary *saved) {
   if (!saved) return 0;
   t_object *patcher = nullptr;
-  dictionary_getobject(saved, gensym("#P"), &patcher);
+  dictionary_getobject(saved, ps_pound_P, &patcher);
   t_object *top = patcher ? jpatcher_gettoppatcher(patcher) : nullptr;
   bool noView = !top || !jpatcher_get_firstview(top);
   if (!noView && !insideLoadOrMenu()) return 0;
   t_object *attrs = nullptr;
   t_atom_long legacy = 1;
-  if (dictionary_getdictionary(saved, gensym("saved_object_attributes"), &attrs) == KERR_NONE && attrs &&
-      dictionary_hasentry(reinterpret_cast<t_dictionary *>(attrs), gensym("legacy")))
-    dictionary_getlong(reinterpret_cast<t_dictionary *>(attrs), gensym("legacy"), &legacy);
+  if (dictionary_getdictionary(saved, ps_saved_object_attributes, &attrs) == KERR_NONE && attrs &&
+      dictionary_hasentry(reinterpret_cast<t_dictionary *>(attrs), ps_legacy))
+    dictionary_getlong(reinterpret_cast<t_dictionary *>(attrs), ps_legacy, &legacy);
   return legacy ? 1 : 0;
 }
 
@@ -112,7 +113,7 @@ Leading readLeading(long leading, t_atom *argv) {
 
 void setName(t_dictobj *x, t_symbol *name) {
   t_atom a;
-  atom_setsym(&a, name ? name : gensym(""));
+  atom_setsym(&a, name ? name : ps_);
   dictobj_setname(&x->ob, nullptr, 1, &a);
 }
 
@@ -191,8 +192,8 @@ void cutIndex(std::string *key, long *index) {
 
 namespace zel::data {
 
-bool isDictObject(t_object *o) { return isClass(o, gensym("dict")) || isClass(o, gensym("dictwrap")); }
-bool isWrapper(const t_dictobj *x) { return isClass(const_cast<t_object *>(&x->ob), gensym("dictwrap")); }
+bool isDictObject(t_object *o) { return isClass(o, ps_dict) || isClass(o, ps_dictwrap); }
+bool isWrapper(const t_dictobj *x) { return isClass(const_cast<t_object *>(&x->ob), ps_dictwrap); }
 
 bool threadQuiet() { return t_quiet; }
 QuietScope::QuietScope(bool quiet) : saved_(t_quiet) { t_quiet = quiet; }
@@ -235,14 +236,14 @@ long dictobj_key_parse(t_object *x, t_dictionary *d, t_atom *key, long create, t
 }
 
 void dictobj_notify_modified(t_object *ob, t_symbol *name) {
-  if (!ob || !name || name == gensym("")) return;
+  if (!ob || !name || name == ps_) return;
   bool embed = isDictObject(ob) && asDict(ob)->embed;
   for (t_dictobj *other : objectsNamed(name)) {
-    object_notify(other, gensym("modified"), nullptr);
+    object_notify(other, ps_modified, nullptr);
     if (!embed) continue;
     t_object *patcher = nullptr;
-    if (object_obex_lookup(other, gensym("#P"), &patcher) == KERR_NONE && patcher)
-      object_attr_setlong(patcher, gensym("dirty"), 1);
+    if (object_obex_lookup(other, ps_pound_P, &patcher) == KERR_NONE && patcher)
+      object_attr_setlong(patcher, ps_dirty, 1);
   }
 }
 
@@ -250,15 +251,15 @@ void dictobj_modify(t_object *ob, t_dictionary *d) {
   if (!isDictObject(ob)) return;
   t_dictobj *x = asDict(ob);
   t_dictionary *changed = d ? d : x->dict;
-  if (changed) object_notify(changed, gensym("modified"), nullptr);
-  if (x->dict && x->dict != changed) object_notify(x->dict, gensym("modified"), nullptr);
+  if (changed) object_notify(changed, ps_modified, nullptr);
+  if (x->dict && x->dict != changed) object_notify(x->dict, ps_modified, nullptr);
   dictobj_notify_modified(ob, x->name);
 }
 
 t_zel_err dictobj_setname(t_object *ob, void *, long argc, t_atom *argv) {
   t_dictobj *x = asDict(ob);
   t_symbol *name = argc > 0 && argv && argv->a_type == atomtype_sym ? argv->a_w.w_sym : nullptr;
-  if (!name || name == gensym("")) name = symbol_unique();
+  if (!name || name == ps_) name = symbol_unique();
   if (name == x->name) return KERR_NONE;
   t_object *found = dictobj_findregistered_retain(name);
   if (!found) {
@@ -278,7 +279,7 @@ t_zel_err dictobj_setname(t_object *ob, void *, long argc, t_atom *argv) {
 
 void *dictobj_new(t_symbol *classname, long argc, t_atom *argv) {
   if (argc < 0 || !argv) argc = 0;
-  bool wrapper = classname == gensym("dictwrap");
+  bool wrapper = classname == ps_dictwrap;
   t_class *c = wrapper ? dictwrapClass() : g_dictClass;
   if (!c) return nullptr;
   long leading = attr_args_offset(argc, argv);
@@ -297,7 +298,7 @@ void *dictobj_new(t_symbol *classname, long argc, t_atom *argv) {
   }
   if (wrapper && leading == argc && leading >= 2) dictParse(x, argc - 1, argv + 1);
   t_object *data = nullptr;
-  if (!l.fromDictionary && saved && dictionary_getdictionary(saved, gensym("data"), &data) == KERR_NONE &&
+  if (!l.fromDictionary && saved && dictionary_getdictionary(saved, ps_data, &data) == KERR_NONE &&
       isDictionaryValue(data))
     dictionary_clone_to_existing(reinterpret_cast<t_dictionary *>(data), x->dict);
   if (l.file && !wrapper) dictobj_readnamed(x, l.file);

@@ -8,6 +8,7 @@
 
 #include "objects/data/dictobj_internal.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -16,7 +17,7 @@ namespace {
 void sendName(t_dictobj *x) {
   t_atom a;
   atom_setsym(&a, x->name);
-  outlet_anything(x->dictOutlet, gensym("dictionary"), 1, &a);
+  outlet_anything(x->dictOutlet, ps_dictionary, 1, &a);
 }
 
 void sendSymbols(void *outlet, long count, t_symbol **names) {
@@ -55,7 +56,7 @@ void dictGet(t_dictobj *x, t_symbol *, long argc, t_atom *argv) {
 
 void dictSetMsg(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) {
   QuietScope quiet(x->quiet);
-  dictSet(x, argc, argv, s == gensym("replace"));
+  dictSet(x, argc, argv, s == ps_replace);
 }
 
 template <void (*F)(t_dictobj *, long, t_atom *)>
@@ -106,7 +107,7 @@ void dictGettype(t_dictobj *x, t_symbol *key) {
   t_atom k, t;
   atom_setsym(&k, key);
   t_symbol *type = dictType(x, &k);
-  if (!type || type == gensym("")) return;
+  if (!type || type == ps_) return;
   atom_setsym(&t, type);
   outlet_anything(x->valueOutlet, key, 1, &t);
 }
@@ -138,7 +139,7 @@ void dictAppendtodictionary(t_dictobj *x, t_dictionary *d) {
   if (!x->embed || !d) return;
   Transaction hold(x->dict);
   if (t_dictionary *copy = dictionary_clone(x->dict))
-    dictionary_appenddictionary(d, gensym("data"), reinterpret_cast<t_object *>(copy));
+    dictionary_appenddictionary(d, ps_data, reinterpret_cast<t_object *>(copy));
 }
 
 t_zel_err dictGetvalueof(t_dictobj *x, long *count, t_atom **atoms) {
@@ -187,18 +188,18 @@ void addAttributes(t_class *c) {
   attrText(c, "name", "category", "Dictionary");
   attrLabel(c, "name", "Name");
   attrFlag(c, "name", "basic");
-  class_addattr(c, attr_offset_new("embed", gensym("char"), 0, nullptr, nullptr, offsetof(t_dictobj, embed)));
+  class_addattr(c, attr_offset_new("embed", ps_char, 0, nullptr, nullptr, offsetof(t_dictobj, embed)));
   attrText(c, "embed", "category", "Storage");
   attrLabel(c, "embed", "Embed");
   attrText(c, "embed", "style", "onoff");
   attrFlag(c, "embed", "basic");
   attrFlag(c, "embed", "save");
-  class_addattr(c, attr_offset_new("quiet", gensym("char"), 0, nullptr, nullptr, offsetof(t_dictobj, quiet)));
+  class_addattr(c, attr_offset_new("quiet", ps_char, 0, nullptr, nullptr, offsetof(t_dictobj, quiet)));
   attrLabel(c, "quiet", "Quiet");
   attrText(c, "quiet", "style", "onoff");
   attrFlag(c, "quiet", "basic");
   attrText(c, "quiet", "introduced", "7.0.0");
-  class_addattr(c, attr_offset_new("legacy", gensym("char"), 0, nullptr, nullptr, offsetof(t_dictobj, legacy)));
+  class_addattr(c, attr_offset_new("legacy", ps_char, 0, nullptr, nullptr, offsetof(t_dictobj, legacy)));
   attrText(c, "legacy", "style", "onoff");
   attrLabel(c, "legacy", "Legacy output mode for arrays");
   attrFlag(c, "legacy", "save");
@@ -211,7 +212,7 @@ void markMethod(t_class *c, const char *name, t_object *(*make)()) {
   if (attr && object_addattr(m, attr) != KERR_NONE) freeobject(attr);
 }
 t_object *undocumented() { return attribute_new_long("undocumented", syms().long_, 0, 1); }
-t_object *introduced7() { return attribute_new_sym("introduced", syms().symbol, 0, gensym("7.0.0")); }
+t_object *introduced7() { return attribute_new_sym("introduced", syms().symbol, 0, ps_7_0_0); }
 
 void addMessages(t_class *c) {
   class_addmethod(c, fn(dictBang), "bang", 0);

@@ -6,6 +6,7 @@
 
 #include "objects/data/data_internal.h"
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/host/values.h"
 
 using namespace zel::data;
@@ -16,7 +17,7 @@ namespace {
 // wrappers answer here once they exist.)
 t_object *valueOf(t_object *o) {
   if (isClass(o, syms().arraywrap)) return reinterpret_cast<t_object *>(arrayOfObject(o));
-  if (isClass(o, gensym("dictwrap"))) return reinterpret_cast<t_object *>(asDict(o)->dict);
+  if (isClass(o, ps_dictwrap)) return reinterpret_cast<t_object *>(asDict(o)->dict);
   return o;
 }
 

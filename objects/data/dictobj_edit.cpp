@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -105,7 +106,7 @@ void dictSet(t_dictobj *x, long argc, t_atom *argv, bool create) {
     return;
   }
   if (argc == 1) {
-    dictionary_appendsym(p.dict, p.key, gensym(""));
+    dictionary_appendsym(p.dict, p.key, ps_);
     dictobj_modify(&x->ob, p.dict);
     return;
   }
@@ -213,7 +214,7 @@ long dictNames(bool withUnique, t_symbol ***names) {
   long count = 0;
   t_symbol **all = nullptr;
   *names = nullptr;
-  if (object_register_getnames(gensym("dictionary"), &count, &all) != KERR_NONE || !all) return 0;
+  if (object_register_getnames(ps_dictionary, &count, &all) != KERR_NONE || !all) return 0;
   long kept = 0;
   for (long i = 0; i < count; ++i)
     if (withUnique || !isUniqueName(all[i])) all[kept++] = all[i];
@@ -246,7 +247,7 @@ t_symbol *dictType(t_dictobj *x, const t_atom *key) {
   t_atom *stored = nullptr;
   if (dictionary_getatoms_ext(p.dict, p.key, 0, &count, &stored) != KERR_NONE || !stored || count <= 0) return nullptr;
   if (p.index >= 0) return p.index < count ? dictobj_atomtotype(&stored[p.index]) : nullptr;
-  return count == 1 ? dictobj_atomtotype(stored) : gensym("array");
+  return count == 1 ? dictobj_atomtotype(stored) : ps_array;
 }
 
 bool dictContains(t_dictobj *x, const t_atom *key) {

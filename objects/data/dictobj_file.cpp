@@ -13,6 +13,7 @@
 
 #include "objects/data/dictobj_internal.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -134,8 +135,8 @@ void forget(t_dictobj *x) {
 }
 
 long importNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) {
-  bool noSuffixRule = s == gensym("readany") || s == gensym("readagain");
-  t_symbol *selector = noSuffixRule || s == gensym("filechanged") ? gensym("read") : s;
+  bool noSuffixRule = s == ps_readany || s == ps_readagain;
+  t_symbol *selector = noSuffixRule || s == ps_filechanged ? ps_read : s;
   char name[kNameChars] = "";
   short path = 0;
   t_fourcc type = 0, found = 0;
@@ -209,7 +210,7 @@ long exportNow(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) {
     report(x, s, arg->s_name, false);
     return -1;
   }
-  if (arg && arg != gensym("")) {
+  if (arg && arg != ps_) {
     splitTarget(arg->s_name, &path, name);
   } else {
     interface_saveas_promptset("Export as file...");
@@ -244,12 +245,12 @@ void remembered(t_dictobj *x, t_atom *a) { atom_setsym(a, x->filePath); }
 
 void dictReadagain(t_dictobj *x) {
   if (!x->filePath) {
-    dictobj_doimport(&x->ob, gensym("read"), 0, nullptr);
+    dictobj_doimport(&x->ob, ps_read, 0, nullptr);
     return;
   }
   t_atom a;
   remembered(x, &a);
-  dictobj_doimport(&x->ob, gensym("readagain"), 1, &a);
+  dictobj_doimport(&x->ob, ps_readagain, 1, &a);
 }
 
 void dictFilechanged(t_dictobj *x, const char *name, void *pathword) {
@@ -259,7 +260,7 @@ void dictFilechanged(t_dictobj *x, const char *name, void *pathword) {
   t_atom a[2];
   remembered(x, &a[0]);
   atom_setlong(&a[1], 1);
-  dictobj_doimport(&x->ob, gensym("filechanged"), 2, a);
+  dictobj_doimport(&x->ob, ps_filechanged, 2, a);
 }
 
 void dictImportMsg(t_dictobj *x, t_symbol *s, long argc, t_atom *argv) { dictobj_doimport(&x->ob, s, argc, argv); }
@@ -292,7 +293,7 @@ CollContents *collNamed(t_dictobj *x, t_symbol *name) {
   }
   auto *c = reinterpret_cast<CollContents *>(bound);
   // Only a coll's own record may be read by its layout.
-  if (bound->o_magic != OBJECT_MAGIC || !isClass(bound, gensym("coll")) || c->name != name) {
+  if (bound->o_magic != OBJECT_MAGIC || !isClass(bound, ps_coll) || c->name != name) {
     object_error(&x->ob, "%s is not a valid coll reference", name->s_name);
     return nullptr;
   }
@@ -331,7 +332,7 @@ void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
   t_atom args[2];
   atom_setsym(&args[0], name);
   atom_setlong(&args[1], 1);
-  auto *coll = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("coll"), 2, args));
+  auto *coll = static_cast<t_object *>(object_new_typed(ps_box, ps_coll, 2, args));
   if (!coll) return;
   Transaction hold(x->dict);
   long n = 0;
@@ -353,7 +354,7 @@ void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
       }
       // A nested dictionary goes by name: one without gets a fresh one.
       t_atom a;
-      atom_setsym(&a, gensym("dictionary"));
+      atom_setsym(&a, ps_dictionary);
       out.push_back(a);
       t_symbol *registered = dictobj_namefromptr(o);
       if (!registered && dictobj_register(o, &registered) != o) registered = nullptr;
@@ -362,7 +363,7 @@ void pushNow(t_dictobj *x, t_symbol *, short argc, t_atom *argv) {
         out.push_back(a);
       }
     }
-    object_method_typed(coll, gensym("store"), (long)out.size(), out.data(), nullptr);
+    object_method_typed(coll, ps_store, (long)out.size(), out.data(), nullptr);
   }
   if (keys) dictionary_freekeys(x->dict, n, keys);
   freeobject(coll);
@@ -413,17 +414,17 @@ void dictobj_filefree(t_dictobj *x) {
 void dictobj_readnamed(t_dictobj *x, t_symbol *file) {
   t_atom a;
   atom_setsym(&a, file);
-  dictobj_doimport(&x->ob, gensym("read"), 1, &a);
+  dictobj_doimport(&x->ob, ps_read, 1, &a);
 }
 
 void dictobj_writeagain(t_dictobj *x) {
   if (!x->filePath) {
-    dictobj_doexport(&x->ob, gensym("write"), 0, nullptr);
+    dictobj_doexport(&x->ob, ps_write, 0, nullptr);
     return;
   }
   t_atom a;
   remembered(x, &a);
-  dictobj_doexport(&x->ob, gensym("write"), 1, &a);
+  dictobj_doexport(&x->ob, ps_write, 1, &a);
 }
 
 void dictobj_pullcoll(t_dictobj *x, t_symbol *name) { collNow(x, Job::Pull, name); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "objects/data/data_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -307,9 +308,9 @@ void appendAtoms(t_dictionary *d, std::vector<t_atom> &out) {
   t_symbol **keys = nullptr;
   dictionary_getkeys_ordered(d, &n, &keys);
   t_atom colon, open, close;
-  atom_setsym(&colon, gensym(":"));
-  atom_setsym(&open, gensym("{"));
-  atom_setsym(&close, gensym("}"));
+  atom_setsym(&colon, ps_sign_colon);
+  atom_setsym(&open, ps_sign_lbrace);
+  atom_setsym(&close, ps_sign_rbrace);
   for (long i = 0; i < n; ++i) {
     long count = 0;
     t_atom *values = nullptr;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -20,7 +21,7 @@ void *result(long r) { return reinterpret_cast<void *>(static_cast<intptr_t>(r))
 // ---- results of "get"
 
 t_object *newWrapperOf(t_dictionary *d) {
-  auto *w = static_cast<t_dictobj *>(dictobj_new(gensym("dictwrap"), 0, nullptr));
+  auto *w = static_cast<t_dictobj *>(dictobj_new(ps_dictwrap, 0, nullptr));
   if (w && d) dictionary_clone_to_existing(d, w->dict);
   return w ? &w->ob : nullptr;
 }
@@ -49,7 +50,7 @@ void valueResult(long count, t_atom *atoms, t_atom *rv) {
     t_atom *inner = nullptr;
     atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, &inner);
     if (holdsObject(n, inner)) {
-      auto *wrap = static_cast<t_object *>(object_new(gensym("nobox"), gensym("arraywrap")));
+      auto *wrap = static_cast<t_object *>(object_new(ps_nobox, ps_arraywrap));
       if (wrap) arrayobj_setatoms(wrap, nullptr, n, inner, ARRAYOBJ_KIND_LIST);
       atom_setobj(rv, wrap);
       return;
@@ -172,7 +173,7 @@ void *wrapGettype(t_dictobj *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)
   QuietScope quiet(x->quiet);
   t_symbol *type = argc > 0 ? dictType(x, argv) : nullptr;
   if (rv) {
-    if (type && type != gensym(""))
+    if (type && type != ps_)
       atom_setsym(rv, type);
     else
       atom_setlong(rv, 0);
@@ -185,7 +186,7 @@ void *wrapGettype(t_dictobj *x, t_symbol *, long argc, t_atom *argv, t_atom *rv)
 std::string jsonText(t_dictobj *x, bool formatted) {
   t_jsonwriter *w = jsonwriter_new();
   if (!w) return std::string();
-  if (!formatted) object_attr_setlong(w, gensym("format"), 0);
+  if (!formatted) object_attr_setlong(w, ps_format, 0);
   std::string text;
   {
     Transaction hold(x->dict);
@@ -208,8 +209,8 @@ std::string compressed(const std::string &json) {
 
 void *wrapStringify(t_dictobj *x, t_symbol *s, long, t_atom *, t_atom *rv) {
   if (!x->dict) return result(-1);
-  std::string text = jsonText(x, s != gensym("stringify_unformatted"));
-  if (s == gensym("stringify_compressed")) text = compressed(text);
+  std::string text = jsonText(x, s != ps_stringify_unformatted);
+  if (s == ps_stringify_compressed) text = compressed(text);
   if (x->textCache)
     string_replace(x->textCache, text.c_str());
   else
@@ -282,7 +283,7 @@ void dictwrap_initclass() {
   dictobj_fileclass(c, true);
   class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(dictobj_setname),
                                    offsetof(t_dictobj, name)));
-  class_addattr(c, attr_offset_new("quiet", gensym("char"), 0, nullptr, nullptr, offsetof(t_dictobj, quiet)));
+  class_addattr(c, attr_offset_new("quiet", ps_char, 0, nullptr, nullptr, offsetof(t_dictobj, quiet)));
   c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
   class_register(syms().nobox, c);
   g_wrapClass = c;

@@ -10,6 +10,7 @@
 #include "objects/data/stringobj_internal.h"
 #include "objects/data/value_framework_internal.h"
 #include "zel/host/string.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
@@ -340,7 +341,7 @@ void stringobj_initclass(void) {
   addNameAndLength(c);
   class_register(syms().box, c);
   g_stringClass = c;
-  gensym("stringwrap");
+  ps_stringwrap;
   stringwrap_initclass();
   string_internals_init();
 }

@@ -11,6 +11,7 @@
 
 #include "objects/data/stringobj_internal.h"
 #include "zel/host/string.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
@@ -18,10 +19,10 @@ using namespace zel::data::text;
 namespace zel::data::text {
 
 const Symbols &tsyms() {
-  static const Symbols s = {gensym("stringobj_incount"), gensym("stringobj_outcount"), gensym("stringobj_inlets"),
-                            gensym("stringobj_outlets"), gensym("stringobj_freefn"),   gensym("stringproc"),
-                            gensym("dictproc"),          gensym("arrayproc"),          gensym("length"),
-                            gensym("stringwrap"),        gensym("helpname")};
+  static const Symbols s = {ps_stringobj_incount, ps_stringobj_outcount, ps_stringobj_inlets,
+                            ps_stringobj_outlets, ps_stringobj_freefn,   ps_stringproc,
+                            ps_dictproc,          ps_arrayproc,          ps_length,
+                            ps_stringwrap,        ps_helpname};
   return s;
 }
 
@@ -186,7 +187,7 @@ t_string *registeredText(t_symbol **name) {
   *name = symbol_unique();
   t_string *s = recordText();
   if (!s) return nullptr;
-  auto *got = (t_object *)object_register(gensym("string"), *name, reinterpret_cast<t_object *>(s));
+  auto *got = (t_object *)object_register(ps_string, *name, reinterpret_cast<t_object *>(s));
   if (!got) freeobject(reinterpret_cast<t_object *>(s));
   return reinterpret_cast<t_string *>(got);
 }
@@ -290,7 +291,7 @@ t_atom_long stringobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *ato
   if (!x) return -1;
   auto proc = hookOf<AtomProc>(x, syms().atomproc);
   if (!proc) proc = stringobj_atomproc_default;
-  gensym("emptystring");
+  ps_emptystring;
   t_string *empty = sharedEmpty();
   if (count < 0 || !atoms) count = 0;
   long n = count + (s ? 1 : 0);
@@ -363,7 +364,7 @@ void string_internals_init(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  gensym("emptystring");
+  ps_emptystring;
   internalsFirstHalf();
   internalsSecondHalf();
 }

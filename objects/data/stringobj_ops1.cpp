@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "objects/data/stringobj_ops.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
@@ -116,7 +117,7 @@ void concatAssist(t_strop *, void *, long msg, long arg, char *dst) {
 
 // ---- string.rotate
 
-void *rotateNew(t_atom_long n) { return numberOpAlloc(sym("string.rotate"), n, 1); }
+void *rotateNew(t_atom_long n) { return numberOpAlloc(ps_string_rotate, n, 1); }
 
 void rotateBang(t_strop *x) {
   fillFromText(&x->ob, [&](t_string *o, const char *t) {
@@ -143,7 +144,7 @@ void rotateAssist(t_strop *, void *, long msg, long arg, char *dst) {
 // ---- string.reverse
 
 void *reverseNew() {
-  t_strop *x = opAlloc(sym("string.reverse"));
+  t_strop *x = opAlloc(ps_string_reverse);
   if (x) stringobj_setupobject_direct(&x->ob, 1, 1);
   return x;
 }
@@ -166,7 +167,7 @@ void reverseAssist(t_strop *, void *, long msg, long, char *dst) {
 // ---- string.length
 
 void *lengthNew() {
-  t_strop *x = opAlloc(sym("string.length"));
+  t_strop *x = opAlloc(ps_string_length);
   if (!x) return nullptr;
   x->outlet = intout(x);
   stringobj_setupobject_direct(&x->ob, 1, 0);
@@ -199,7 +200,7 @@ void lengthAssist(t_strop *, void *, long msg, long, char *dst) {
 
 // ---- string.split
 
-void *splitNew(t_atom_long n) { return numberOpAlloc(sym("string.split"), n, 2); }
+void *splitNew(t_atom_long n) { return numberOpAlloc(ps_string_split, n, 2); }
 
 void splitBang(t_strop *x) {
   {
@@ -232,7 +233,7 @@ void splitAssist(t_strop *, void *, long msg, long arg, char *dst) {
 void *iterNew(t_symbol *s, long, t_atom *) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym("string.bytes") ? 1 : s == sym("string.utf8") ? 2 : 0;
+  x->mode = s == ps_string_bytes ? 1 : s == ps_string_utf8 ? 2 : 0;
   x->outlet = outlet_new(x, nullptr);
   stringobj_setupobject_direct(&x->ob, 1, 0);
   return x;
@@ -279,7 +280,7 @@ void iterHelpname(t_strop *x, char *dst) {
 // ---- string.tosymbol
 
 void *tosymbolNew() {
-  t_strop *x = opAlloc(sym("string.tosymbol"));
+  t_strop *x = opAlloc(ps_string_tosymbol);
   if (!x) return nullptr;
   x->outlet = outlet_new(x, nullptr);
   stringobj_setupobject_direct(&x->ob, 1, 0);
@@ -304,7 +305,7 @@ void tosymbolAssist(t_strop *, void *, long msg, long, char *dst) {
 void *toarrayNew(t_symbol *s, long argc, t_atom *argv) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym("string.tolist") ? 1 : 0;
+  x->mode = s == ps_string_tolist ? 1 : 0;
   x->outlet = outlet_new(x, nullptr);
   stringobj_setupobject_direct(&x->ob, 2, 0);
   if (t_stringobj_inlet *r = inletRecord(&x->ob, 1)) string_replace(r->string, argc > 0 ? render(argc, argv).c_str() : " ");
@@ -425,7 +426,7 @@ void toarrayHelpname(t_strop *x, char *dst) { assistf(dst, "%s", x->mode == 1 ? 
 // ---- string.indexof
 
 void *indexofNew() {
-  t_strop *x = opAlloc(sym("string.indexof"));
+  t_strop *x = opAlloc(ps_string_indexof);
   if (!x) return nullptr;
   x->outlet = intout(x);
   stringobj_setupobject_direct(&x->ob, 2, 0);
@@ -455,7 +456,7 @@ void indexofAssist(t_strop *, void *, long msg, long, char *dst) {
 void *compareNew(t_symbol *s, long argc, t_atom *argv) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->flag = s == sym("string.change") ? 1 : 0;
+  x->flag = s == ps_string_change ? 1 : 0;
   x->outlet = intout(x);
   stringobj_setupobject_direct(&x->ob, 2, x->flag ? 1 : 0);
   long leading = attr_args_offset(argc, argv);
@@ -545,8 +546,8 @@ void indexAssist(t_strop *, void *, long msg, long arg, char *dst) {
 }
 
 void addAttrChar(t_class *c, const char *name, const char *label, size_t offset) {
-  class_addattr(c, attr_offset_new(name, gensym("char"), 0, nullptr, nullptr, (long)offset));
-  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", gensym("onoff"));
+  class_addattr(c, attr_offset_new(name, ps_char, 0, nullptr, nullptr, (long)offset));
+  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", ps_onoff);
   class_attr_addattr_format(c, name, "label", syms().symbol, 0, "s", gensym_tr(label));
 }
 

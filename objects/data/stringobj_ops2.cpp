@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/data/stringobj_ops.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
@@ -38,7 +39,7 @@ struct Chars {
 void *replaceNew(t_symbol *s, long argc, t_atom *argv) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym("string.replaceall") ? 1 : 0;
+  x->mode = s == ps_string_replaceall ? 1 : 0;
   stringobj_setupobject_direct(&x->ob, 3, 1);
   if (argc > 0) setInputText(&x->ob, 1, render(1, argv));
   if (argc > 1) setInputText(&x->ob, 2, render(1, argv + 1));
@@ -86,7 +87,7 @@ void replaceHelpname(t_strop *x, char *dst) { assistf(dst, "%s", x->mode ? "stri
 void *substringNew(t_symbol *s, long argc, t_atom *argv) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym("string.slice") ? 1 : 0;
+  x->mode = s == ps_string_slice ? 1 : 0;
   stringobj_setupobject_direct(&x->ob, 2, 1);
   x->a = argc > 0 ? atom_getlong(argv) : 0;
   if (argc > 1) {
@@ -146,7 +147,7 @@ void substringHelpname(t_strop *x, char *dst) {
 // ---- string.remove
 
 void *removeNew(t_atom_long start, t_atom_long end) {
-  t_strop *x = opAlloc(sym("string.remove"));
+  t_strop *x = opAlloc(ps_string_remove);
   if (!x) return nullptr;
   x->a = start;
   x->b = end;
@@ -183,7 +184,7 @@ void removeAssist(t_strop *, void *, long msg, long arg, char *dst) {
 void *startswithNew(t_symbol *s, long argc, t_atom *argv) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym("string.endswith") ? 1 : s == sym("string.contains") ? 2 : 0;
+  x->mode = s == ps_string_endswith ? 1 : s == ps_string_contains ? 2 : 0;
   x->outlet = intout(x);
   stringobj_setupobject_direct(&x->ob, 2, 0);
   if (argc > 0) setInputText(&x->ob, 1, render(argc, argv));
@@ -286,7 +287,7 @@ void toupperHelpname(t_strop *x, char *dst) { assistf(dst, "%s", x->mode ? "stri
 void *frombytesNew(t_symbol *s, long, t_atom *) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym("string.fromutf8") ? 1 : s == sym("string.fromsymlist") || s == sym("string.fromchars") ? 2 : 0;
+  x->mode = s == ps_string_fromutf8 ? 1 : s == ps_string_fromsymlist || s == ps_string_fromchars ? 2 : 0;
   stringobj_setupobject_direct(&x->ob, 0, 1);
   return x;
 }
@@ -353,7 +354,7 @@ void frombytesHelpname(t_strop *x, char *dst) {
 void *prependNew(t_symbol *s, long argc, t_atom *argv) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->flag = s == sym("string.append") ? 1 : 0;
+  x->flag = s == ps_string_append ? 1 : 0;
   stringobj_setupobject_direct(&x->ob, 3, 1);
   long leading = attr_args_offset(argc, argv);
   if (leading > 0) setInputText(&x->ob, 1, render(leading, argv));
@@ -470,7 +471,7 @@ void passcmpAssist(t_strop *x, void *, long msg, long arg, char *dst) {
 // ---- array.join
 
 void *joinNew() {
-  t_strop *x = opAlloc(sym("array.join"));
+  t_strop *x = opAlloc(ps_array_join);
   if (!x) return nullptr;
   x->elements = atomarray_new(0, nullptr);
   if (x->elements) atomarray_flags(x->elements, ATOMARRAY_FLAG_FREECHILDREN);
@@ -599,7 +600,7 @@ void internalsSecondHalf() {
           {fn(frombytesHelpname), "helpname", C}},
          {"string.fromutf8", "string.fromsymlist", "string.fromchars"});
   if (t_class *c = opClass({"string.prepend", fn(prependNew), nullptr, G, 3, 1, kRefuse, {"string.append"}})) {
-    class_addattr(c, attribute_new("separator", gensym("atom"), 0, fn(prependGetSeparator), fn(prependSetSeparator)));
+    class_addattr(c, attribute_new("separator", ps_atom, 0, fn(prependGetSeparator), fn(prependSetSeparator)));
     finish(c,
            {{fn(prependBang), "bang", kNone}, {fn(prependAssist), "assist", C}, {fn(prependHelpname), "helpname", C}},
            {"string.append"});

@@ -19,6 +19,7 @@
 
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -92,11 +93,11 @@ void searchFree(t_astar *x) {
 void initClasses() {
   if (g_search) return;
   t_class *node = class_new("astarnode", nullptr, nullptr, sizeof(t_astarnode), nullptr, 0);
-  if (node) class_register(gensym("nobox"), node);
+  if (node) class_register(ps_nobox, node);
   g_node = node;
   t_class *c = class_new("astar", nullptr, zel::asMethod(searchFree), sizeof(t_astar), nullptr, 0);
   if (!c) return;
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_search = c;
 }
 
@@ -115,8 +116,8 @@ struct Costs {
 Costs ownerCosts(t_astar *x) {
   Costs c;
   if (!x->owner) return c;
-  c.move = zgetfn(x->owner, gensym("movementcost"));
-  c.estimate = zgetfn(x->owner, gensym("heuristiccost"));
+  c.move = zgetfn(x->owner, ps_movementcost);
+  c.estimate = zgetfn(x->owner, ps_heuristiccost);
   return c;
 }
 

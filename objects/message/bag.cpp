@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -74,8 +75,7 @@ void bagSend(t_bag *x, t_symbol *, long argc, t_atom *argv) {
   }
   t_object *target = argv->a_w.w_sym->s_thing;
   if (!target) return;
-  static t_symbol *const length = gensym("length");
-  if (argc > 1 && argv[1].a_type == atomtype_sym && argv[1].a_w.w_sym == length) {
+  if (argc > 1 && argv[1].a_type == atomtype_sym && argv[1].a_w.w_sym == ps_length) {
     intTo(target, (t_atom_long)x->items->size());
     return;
   }

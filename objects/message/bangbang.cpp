@@ -2,6 +2,7 @@
 // rightmost first.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -50,7 +51,7 @@ void bangbang_initclass() {
   class_addmethod(c, fn(bangbangBang), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(bangbangAssist), "assist", atomtype_cant, 0);
   class_register(syms().box, c);
-  class_alias(c, gensym("b"));
+  class_alias(c, ps_b);
   g_class = c;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -24,8 +25,8 @@ struct t_change {
 t_class *g_class = nullptr;
 
 long modeOf(t_symbol *s) {
-  if (s == gensym("+")) return kRising;
-  if (s == gensym("-")) return kFalling;
+  if (s == ps_sign_plus) return kRising;
+  if (s == ps_dash) return kFalling;
   return kPlain;
 }
 

@@ -4,6 +4,7 @@
 // relay's listener list exactly while listening is 1.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -40,8 +41,7 @@ void errorInt(t_error *x, t_atom_long n) { setListening(x, n != 0); }
 void errorFloat(t_error *x, double f) { setListening(x, truncated(f) != 0); }
 
 void errorError(t_error *x, t_symbol *, long argc, t_atom *argv) {
-  static t_symbol *const error = gensym("error");
-  outlet_anything(x->outlet, error, (short)argc, argv);
+  outlet_anything(x->outlet, ps_error, (short)argc, argv);
 }
 
 void errorAssist(t_error *, void *, long msg, long, char *dst) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/message/expr_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::expr {
 namespace {
@@ -101,10 +102,8 @@ void ex_bitfill(long, Arg a, Arg r, t_expr *) { setInt(r, (asInt(a[0]) & 1) ? 12
 using ChecksumFn = void (*)(t_object *, t_atom_long, t_atom_long, t_atom_long, unsigned char *);
 
 void ex_checksum(long, Arg a, Arg r, t_expr *x) {
-  static t_symbol *const formatter = gensym("__sxformat__");
-  static t_symbol *const checksum = gensym("checksum");
-  t_object *o = formatter->s_thing;
-  t_messlist *m = o ? object_mess(o, checksum) : nullptr;
+  t_object *o = ps___sxformat__->s_thing;
+  t_messlist *m = o ? object_mess(o, ps_checksum) : nullptr;
   if (!m || m->argtypes[0] != atomtype_cant) {
     object_error(&x->ob, "checksum: no current object");
     return setInt(r, 0);

@@ -7,6 +7,7 @@
 #include "zel/expr.h"
 
 #include "objects/message/expr_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::expr {
 namespace {
@@ -18,9 +19,8 @@ struct Table {
 };
 
 t_object *tableObject(t_symbol *name) {
-  static t_symbol *const tabledata = gensym("tabledata");
   t_object *o = name ? name->s_thing : nullptr;
-  return o && object_classname(o) == tabledata ? o : nullptr;
+  return o && object_classname(o) == ps_tabledata ? o : nullptr;
 }
 
 // The table's entries; a table that left its outputs unset reads as empty.
@@ -157,18 +157,15 @@ extern "C" {
 long table_get(t_symbol *s, t_atom_long ***hp, t_atom_long *sp) {
   t_object *o = zel::expr::tableObject(s);
   if (!o) return -1;
-  static t_symbol *const gettabhandle = gensym("gettabhandle");
-  static t_symbol *const getsize = gensym("getsize");
-  object_method(o, gettabhandle, hp);
-  object_method(o, getsize, sp);
+  object_method(o, ps_gettabhandle, hp);
+  object_method(o, ps_getsize, sp);
   return 0;
 }
 
 long table_dirty(t_symbol *s) {
   t_object *o = zel::expr::tableObject(s);
   if (!o) return -1;
-  static t_symbol *const modified = gensym("modified");
-  object_notify(o, modified, nullptr);
+  object_notify(o, ps_modified, nullptr);
   return 0;
 }
 

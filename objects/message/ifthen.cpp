@@ -11,6 +11,7 @@
 #include "objects/message/message_internal.h"
 #include "zel/expr.h"
 #include "zel/host/atom.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -125,11 +126,11 @@ t_binbuf *initMessage(t_ifthen *x, long argc, const t_atom *argv, Route &route) 
   std::vector<t_atom> atoms(argv, argv + argc);
   route = Route::first;
   if (!atoms.empty() && atoms[0].a_type == atomtype_sym) {
-    if (atoms[0].a_w.w_sym == gensym("send")) {
+    if (atoms[0].a_w.w_sym == ps_send) {
       atoms[0].a_type = atomtype_semi;
       atoms[0].a_w.w_long = 0;
       route = Route::receiver;
-    } else if (atoms[0].a_w.w_sym == gensym("out2")) {
+    } else if (atoms[0].a_w.w_sym == ps_out2) {
       atoms.erase(atoms.begin());
       route = Route::second;
     }
@@ -191,7 +192,7 @@ bool build(t_ifthen *x, long argc, t_atom *argv, long then) {
   x->condition = static_cast<t_object *>(expr_new(then, argv, types));
   if (!x->condition) return false;
   initValues(x, types);
-  const long otherwise = findSymbol(then + 1, argc, argv, gensym("else"));
+  const long otherwise = findSymbol(then + 1, argc, argv, ps_else);
   const long thenEnd = otherwise < 0 ? argc : otherwise;
   Route thenRoute, elseRoute = Route::receiver;
   x->thenMessage = initMessage(x, thenEnd - then - 1, argv + then + 1, thenRoute);
@@ -208,7 +209,7 @@ bool build(t_ifthen *x, long argc, t_atom *argv, long then) {
 }
 
 void *ifNew(t_symbol *, long argc, t_atom *argv) {
-  const long then = findSymbol(0, argc, argv, gensym("then"));
+  const long then = findSymbol(0, argc, argv, ps_then);
   if (then < 0) {
     object_error(syms().hashB->s_thing, "if: missing then");
     return nullptr;

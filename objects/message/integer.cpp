@@ -2,6 +2,7 @@
 // right one only stores.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -61,7 +62,7 @@ void integer_initclass() {
   class_addmethod(c, fn(integerAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(syms().box, c);
-  class_alias(c, gensym("i"));
+  class_alias(c, ps_i);
   g_class = c;
 }
 

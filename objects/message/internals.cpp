@@ -10,6 +10,7 @@
 
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 
@@ -79,7 +80,7 @@ void runTable(const RegistrationStep *steps, size_t count, long *runs) {
 // Legacy creators: methods of the creation object, which the kernel calls
 // as constructors (without the creation object itself).
 void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
-  t_symbol *name = gensym("setclock");
+  t_symbol *name = ps_setclock;
   if (!class_getifloaded(syms().box, name)) return nullptr;
   return object_new_typed(syms().box, name, count, atoms);
 }

@@ -6,21 +6,22 @@
 #include <limits>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 
 const Symbols &syms() {
   static const Symbols s = {
-      gensym(""),          gensym("bang"),       gensym("int"),       gensym("float"),
-      gensym("list"),      gensym("symbol"),     gensym("anything"),  gensym("set"),
-      gensym("in1"),       gensym("ft1"),        gensym("box"),       gensym("nobox"),
-      gensym("atom"),      gensym("char"),       gensym("long"),      gensym("atom_long"),
-      gensym("epsilon"),   gensym("connectionschanged"), gensym("range"), gensym("seed"),
-      gensym("matchfloat"), gensym("fuzzy"),     gensym("label"),     gensym("style"),
-      gensym("onoff"),     gensym("alias"),      gensym("introduced"), gensym("undocumented"),
-      gensym("numins"),    gensym("numouts"),    gensym("exclusive"), gensym("offset"),
-      gensym("enablegain"), gensym("connections"), gensym("in"),      gensym("out"),
-      gensym("gain"),      gensym("#B"),
+      ps_,          ps_bang,       ps_int,       ps_float,
+      ps_list,      ps_symbol,     ps_anything,  ps_set,
+      ps_in1,       ps_ft1,        ps_box,       ps_nobox,
+      ps_atom,      ps_char,       ps_long,      ps_atom_long,
+      ps_epsilon,   ps_connectionschanged, ps_range, ps_seed,
+      ps_matchfloat, ps_fuzzy,     ps_label,     ps_style,
+      ps_onoff,     ps_alias,      ps_introduced, ps_undocumented,
+      ps_numins,    ps_numouts,    ps_exclusive, ps_offset,
+      ps_enablegain, ps_connections, ps_in,      ps_out,
+      ps_gain,      ps_pound_B,
   };
   return s;
 }

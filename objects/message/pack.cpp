@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -203,7 +204,7 @@ void pack_initclass() {
   class_addmethod(c, fn(packAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(syms().box, c);
-  class_alias(c, gensym("list"));
+  class_alias(c, ps_list);
   g_class = c;
 }
 

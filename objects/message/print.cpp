@@ -12,6 +12,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
 #include "zel/host/atom.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -56,7 +57,7 @@ t_symbol *printobjPostname(t_object *o) { return nameSymbol(reinterpret_cast<t_p
 t_object *printobjPostreference(t_printobj *p) { return p->owner; }
 
 void printobjEnumerate(t_printobj *, t_object *menu) {
-  if (menu) object_method(menu, gensym("append"), symbol_tr(gensym("Show Output")));
+  if (menu) object_method(menu, ps_append, symbol_tr(gensym("Show Output")));
 }
 
 void printobjItemchosen(t_printobj *p, long) { zelcore_zelwindow_showoutput(p->owner); }
@@ -67,11 +68,11 @@ t_printobj *identityNew(t_print *owner, const t_atom &name, t_object *patcher) {
   p->owner = &owner->ob;
   p->name = name;
   p->bubble = nullptr;
-  if (patcher) object_obex_storeflags(p, gensym("#P"), patcher, 1);
+  if (patcher) object_obex_storeflags(p, ps_pound_P, patcher, 1);
   // The identity's bubble points at its owner's box.
   t_object *box = nullptr;
-  object_obex_lookup(owner, gensym("#B"), &box);
-  if (box) object_obex_storeflags(p, gensym("#B"), box, 1);
+  object_obex_lookup(owner, ps_pound_B, &box);
+  if (box) object_obex_storeflags(p, ps_pound_B, box, 1);
   return p;
 }
 
@@ -120,9 +121,9 @@ void *printNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   t_object *patcher = nullptr;
-  object_obex_lookup(x, gensym("#P"), &patcher);
+  object_obex_lookup(x, ps_pound_P, &patcher);
   t_atom fallback;
-  atom_setsym(&fallback, gensym("print"));
+  atom_setsym(&fallback, ps_print);
   for (long i = 0; i < count; ++i) {
     x->ids[i] = identityNew(x, names > 0 ? argv[i] : fallback, patcher);
     x->count = i + 1;
@@ -248,9 +249,8 @@ void printDictionary(t_print *x, t_symbol *name) {
   t_printobj *p = currentIdentity(x);
   std::string line = header("dictionary", name);
   zelcore_object_poststring(&p->ob, postKind(x), 7, (timePrefix(x) + line).c_str());
-  static t_symbol *const space = gensym("dictionary");
-  if (t_object *d = findRegisteredValueRetain(space, name)) {
-    postRegisteredValue(&p->ob, space, d, postKind(x));
+  if (t_object *d = findRegisteredValueRetain(ps_dictionary, name)) {
+    postRegisteredValue(&p->ob, ps_dictionary, d, postKind(x));
     releaseRegisteredValue(d);
   }
   showBubble(x, p, line);
@@ -295,13 +295,11 @@ void printValueOrMessage(t_print *x, t_symbol *space, long argc, t_atom *argv, c
 }
 
 void printArray(t_print *x, t_symbol *, long argc, t_atom *argv) {
-  static t_symbol *const space = gensym("array");
-  printValueOrMessage(x, space, argc, argv, " = ", "", "... ]");
+  printValueOrMessage(x, ps_array, argc, argv, " = ", "", "... ]");
 }
 
 void printString(t_print *x, t_symbol *, long argc, t_atom *argv) {
-  static t_symbol *const space = gensym("string");
-  printValueOrMessage(x, space, argc, argv, " = \"", "\"", "... ");
+  printValueOrMessage(x, ps_string, argc, argv, " = \"", "\"", "... ");
 }
 
 // ---- the rest
@@ -314,21 +312,21 @@ void printAssist(t_print *x, void *, long msg, long arg, char *dst) {
   if (msg != 1) return;
   if (arg < 0 || arg >= x->count) arg = 0;
   const t_atom &name = x->ids[arg]->name;
-  if (name.a_type == atomtype_sym && name.a_w.w_sym != gensym("print"))
+  if (name.a_type == atomtype_sym && name.a_w.w_sym != ps_print)
     assistf(dst, symbol_tr(gensym(" Anything to be Printed in Zel Window (%s)"))->s_name, name.a_w.w_sym->s_name);
   else
     assistf(dst, "%s", symbol_tr(gensym(" Anything to be Printed in Zel Window"))->s_name);
 }
 
 void addBehaviorAttr(t_class *c, const char *name) {
-  class_attr_addattr_format(c, name, "category", syms().symbol, 0, "s", symbol_tr(gensym("Behavior")));
+  class_attr_addattr_format(c, name, "category", syms().symbol, 0, "s", symbol_tr(ps_Behavior));
   class_attr_addattr_format(c, name, "basic", syms().long_, 0, "l", 1);
 }
 
 void addEnumAttr(t_class *c, const char *name, long offset, const char *label, const char *const *values,
                  long count) {
   class_addattr(c, attr_offset_new(name, syms().long_, 0, nullptr, nullptr, offset));
-  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", gensym("enumindex"));
+  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", ps_enumindex);
   t_atom atoms[4];
   for (long i = 0; i < count; ++i) atom_setsym(atoms + i, symbol_tr(gensym(values[i])));
   class_attr_addattr_atoms(c, name, "enumvals", syms().atom, 0, count, atoms);

@@ -4,6 +4,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/oldstyle.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -47,15 +48,15 @@ void real_assist(t_real *, void *, long msg, long arg, char *dst) {
 }
 
 void c_real() {
-  c_new(gensym("float"), nullptr, sizeof(t_real), 0, 0);
+  c_new(ps_float, nullptr, sizeof(t_real), 0, 0);
   c_addmess(fn(real_bang), syms().bang, 0);
   c_addmess(fn(real_int), syms().int_, atomtype_long, 0);
   c_addmess(fn(real_float), syms().float_, atomtype_float, 0);
   c_addmess(fn(real_in1), syms().in1, atomtype_float, 0);
-  c_addmess(fn(real_send), gensym("send"), atomtype_gimme, 0);
+  c_addmess(fn(real_send), ps_send, atomtype_gimme, 0);
   c_addmess(fn(real_in1), syms().set, atomtype_float, 0);
-  c_addmess(fn(real_assist), gensym("assist"), atomtype_cant, 0);
-  c_addmess(fn(stdinletinfo), gensym("inletinfo"), atomtype_cant, 0);
+  c_addmess(fn(real_assist), ps_assist, atomtype_cant, 0);
+  c_addmess(fn(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
 }
 
 }  // namespace

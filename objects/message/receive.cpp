@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -110,7 +111,7 @@ void receive_initclass() {
   class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
   class_addmethod(c, fn(receiveAssist), "assist", atomtype_cant, 0);
   class_register(syms().box, c);
-  class_alias(c, gensym("r"));
+  class_alias(c, ps_r);
   g_class = c;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -35,7 +36,7 @@ void *routeNew(t_symbol *s, long argc, t_atom *argv) {
   auto *x = static_cast<t_route *>(object_alloc(g_route));
   if (!x) return nullptr;
   x->count = (short)matches.size();
-  x->pass = s == gensym("routepass");
+  x->pass = s == ps_routepass;
   x->entries = static_cast<RouteEntry *>(sysmem_newptrclear(x->count * (long)sizeof(RouteEntry)));
   x->proxies = static_cast<void **>(sysmem_newptrclear((x->count + 1) * (long)sizeof(void *)));
   if (!x->entries || !x->proxies) {
@@ -269,7 +270,7 @@ void route_initclass() {
   class_addmethod(c, fn(routeHelpname), "helpname", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   class_register(syms().box, c);
-  class_alias(c, gensym("routepass"));
+  class_alias(c, ps_routepass);
   g_route = c;
   makeMessfilt();
 }

@@ -6,6 +6,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -21,8 +22,8 @@ t_class *g_class = nullptr;
 
 t_object *deviceOf(t_send *x) {
   t_object *patcher = nullptr, *device = nullptr;
-  if (object_obex_lookup(x, gensym("#P"), &patcher) != KERR_NONE || !patcher) return nullptr;
-  if (object_obex_lookup(patcher, gensym("##plugdevice##"), &device) != KERR_NONE) return nullptr;
+  if (object_obex_lookup(x, ps_pound_P, &patcher) != KERR_NONE || !patcher) return nullptr;
+  if (object_obex_lookup(patcher, ps_hashplugdevice, &device) != KERR_NONE) return nullptr;
   return device;
 }
 
@@ -61,14 +62,13 @@ void sendList(t_send *x, t_symbol *, long argc, t_atom *argv) { sendMessage(x, s
 // Copies the entries of one preset list into another, each entry naming the
 // send and the class "send" in place of the object downstream.
 void sendSubstitute(t_send *x, t_binbuf *from, t_binbuf *to) {
-  static t_symbol *const sendSym = gensym("send");
   t_atom_long type = 0, value = 0;
   t_atom a;
   std::vector<t_atom> entry;
   auto flush = [&]() {
     if (entry.empty()) return;
     atom_setobj(&entry[0], x);
-    if (entry.size() > 1) atom_setsym(&entry[1], sendSym);
+    if (entry.size() > 1) atom_setsym(&entry[1], ps_send);
     binbuf_insert(to, nullptr, (long)entry.size(), entry.data());
     entry.clear();
   };
@@ -86,8 +86,7 @@ void sendPreset(t_send *x) {
   if (!collect) return;
   t_binbuf *remembered = presetCaptureBuffer();
   setPresetCaptureBuffer(collect);
-  static t_symbol *const preset = gensym("preset");
-  through_scheduler_sendit_extended(x->bus, x->scheduler, x->device, 1, preset, 0, nullptr, nullptr, nullptr);
+  through_scheduler_sendit_extended(x->bus, x->scheduler, x->device, 1, ps_preset, 0, nullptr, nullptr, nullptr);
   if (remembered) sendSubstitute(x, collect, remembered);
   setPresetCaptureBuffer(remembered);
   freeobject(reinterpret_cast<t_object *>(collect));
@@ -116,7 +115,7 @@ void send_initclass() {
   class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
   class_addmethod(c, fn(sendAssist), "assist", atomtype_cant, 0);
   class_register(syms().box, c);
-  class_alias(c, gensym("s"));
+  class_alias(c, ps_s);
   g_class = c;
 }
 

@@ -5,6 +5,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/oldstyle.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -61,14 +62,14 @@ void swap_assist(t_swap *, void *, long msg, long arg, char *dst) {
 }
 
 void c_swap() {
-  c_new(gensym("swap"), nullptr, sizeof(t_swap), 0, 0);
+  c_new(ps_swap, nullptr, sizeof(t_swap), 0, 0);
   c_addmess(fn(swap_bang), syms().bang, 0);
   c_addmess(fn(swap_int), syms().int_, atomtype_long, 0);
   c_addmess(fn(swap_float), syms().float_, atomtype_float, 0);
   c_addmess(fn(swap_in1), syms().in1, atomtype_long, 0);
   c_addmess(fn(swap_ft1), syms().ft1, atomtype_float, 0);
-  c_addmess(fn(swap_assist), gensym("assist"), atomtype_cant, 0);
-  c_addmess(fn(stdinletinfo), gensym("inletinfo"), atomtype_cant, 0);
+  c_addmess(fn(swap_assist), ps_assist, atomtype_cant, 0);
+  c_addmess(fn(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
 }
 
 void *xswap_new(long argc, t_atom *argv, char floatLeft) {

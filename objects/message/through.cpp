@@ -15,6 +15,7 @@
 #include "objects/message/message_internal.h"
 #include "zel/host/lockhold.h"
 #include "zel/host/sched.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 
@@ -414,7 +415,7 @@ void through_scheduler_sendit_extended(t_through *bus, t_scheduler *sender, t_ob
       for (size_t i = 0; i < groups->size(); ++i) serve((*groups)[i], m);
     }
   }
-  if (device) object_method(device, gensym("handlesend"), bus->name, s, (void *)count, atoms);
+  if (device) object_method(device, ps_handlesend, bus->name, s, (void *)count, atoms);
   if (m.queued)
     sendDataRelease(m.queued);
   else if (done)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -37,7 +38,7 @@ struct Input {
 
 t_class *g_class = nullptr;
 // Made at load (gensym works before start-up), for the number paths.
-t_symbol *const s_empty = gensym("");
+t_symbol *const s_empty = ps_;
 
 bool isLetter(t_symbol *s, char c) { return s->s_name[0] == c && s->s_name[1] == 0; }
 
@@ -232,7 +233,7 @@ void trigger_initclass() {
   class_addmethod(c, fn(triggerAssist), "assist", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   class_register(syms().box, c);
-  class_alias(c, gensym("t"));
+  class_alias(c, ps_t);
   g_class = c;
 }
 

@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -99,7 +100,7 @@ void value_initclass() {
   class_addmethod(c, fn(nothing), "dblclick", atomtype_cant, 0);
   class_addmethod(c, fn(valueAssist), "assist", atomtype_cant, 0);
   class_register(syms().box, c);
-  class_alias(c, gensym("v"));
+  class_alias(c, ps_v);
   g_class = c;
 }
 

@@ -16,6 +16,7 @@
 #include "zel/atomarray.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 
@@ -49,7 +50,7 @@ t_atom textAtom(const char *text, int length) {
 
 t_atom emptyAtom() {
   t_atom a;
-  atom_setsym(&a, gensym(""));
+  atom_setsym(&a, ps_);
   return a;
 }
 
@@ -127,11 +128,11 @@ long zelpcre_execute(Zelpcre *x, const char *subject, t_atomarray **matches, voi
 }  // namespace
 
 void zelpcre_initclass() {
-  if (class_findbyname(gensym("nobox"), gensym("zelpcre"))) return;
+  if (class_findbyname(ps_nobox, ps_zelpcre)) return;
   s_class = class_new("zelpcre", asMethod(zelpcre_new), asMethod(zelpcre_free), sizeof(Zelpcre), nullptr,
                       atomtype_cant, 0);
   class_addmethod(s_class, asMethod(zelpcre_execute), "execute", atomtype_cant, 0);
-  class_register(gensym("nobox"), s_class);
+  class_register(ps_nobox, s_class);
 }
 
 }  // namespace zel::message::neighbours

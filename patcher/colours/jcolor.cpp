@@ -19,6 +19,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object_register.h"
 #include "zel/sysmem.h"
 
@@ -37,7 +38,7 @@ t_symbol *sym(const char *text) { return gensym(text); }
 
 t_symbol *remapCategory(t_symbol *category) {
   if (category == sym("Zel Window")) return sym("Zel Console");
-  if (category == sym("Trelo")) return sym("Trelo Theme Colors");
+  if (category == ps_Trelo) return sym("Trelo Theme Colors");
   return category;
 }
 
@@ -134,12 +135,12 @@ long jrgba_compare(const t_jrgba *a, const t_jrgba *b) {
 void jcolor_initclass(void) {
   if (g_class) return;
   g_class = class_new("jcolor", nullptr, nullptr, sizeof(JColor), nullptr, 0);
-  class_register(sym("nobox"), g_class);
+  class_register(ps_nobox, g_class);
   g_ids = hashtab_new(0);
   g_labels = hashtab_new(0);
   hashtab_flags(g_labels, ownflag_reference);
-  object_register(sym("nobox"), symbol_unique(), g_ids);
-  sym("jcolor_id2color")->s_thing = reinterpret_cast<t_object *>(g_ids);
+  object_register(ps_nobox, symbol_unique(), g_ids);
+  ps_jcolor_id2color->s_thing = reinterpret_cast<t_object *>(g_ids);
 }
 
 t_object *jcolor_new(t_symbol *id, const t_jrgba *on, const t_jrgba *off, t_atom_long flags, t_symbol *label,
@@ -152,7 +153,7 @@ t_object *jcolor_new(t_symbol *id, const t_jrgba *on, const t_jrgba *off, t_atom
   x->on = on ? *on : t_jrgba{0, 0, 0, 1};
   x->off = off ? *off : t_jrgba{0, 0, 0, 0};
   x->flags = flags;
-  x->label = label && label != gensym("") ? label : nullptr;
+  x->label = label && label != ps_ ? label : nullptr;
   x->category = category ? remapCategory(category) : nullptr;
   x->visibility = visibility;
   t_object *old = nullptr;
@@ -165,7 +166,7 @@ t_object *jcolor_new(t_symbol *id, const t_jrgba *on, const t_jrgba *off, t_atom
 t_object *jcolor_newnotify(t_symbol *id, const t_jrgba *on, const t_jrgba *off, t_atom_long flags, t_symbol *label,
                            t_symbol *category, t_symbol *visibility) {
   t_object *made = jcolor_new(id, on, off, flags, label, category, visibility);
-  if (made) object_notify(g_ids, sym("color_modified"), id);
+  if (made) object_notify(g_ids, ps_color_modified, id);
   return made;
 }
 
@@ -200,7 +201,7 @@ t_zel_err jcolor_setcolor(t_symbol *id, const t_jrgba *on, const t_jrgba *off) {
   if (!x) return KERR_GENERIC;
   if (on) x->on = *on;
   if (off && !(x->flags & 1)) x->off = *off;
-  object_notify(g_ids, sym("color_modified"), id);
+  object_notify(g_ids, ps_color_modified, id);
   return KERR_NONE;
 }
 
@@ -213,11 +214,11 @@ void jcolor_getnames(long *count, t_symbol ***ids) {
 
 void jcolor_fromdictionary(t_dictionary *d, long create) {
   t_symbol *id = d ? textOf(d, "id") : nullptr;
-  if (!id || id == gensym("")) return;
+  if (!id || id == ps_) return;
   t_jrgba on{0, 0, 0, 1}, off{0, 0, 0, 0};
   if (!parseColour(d, "oncolor", on)) on = {0, 0, 0, 1};
   t_atom_long flags = 0;
-  dictionary_getdeflong(d, sym("flags"), &flags, 0);
+  dictionary_getdeflong(d, ps_flags, &flags, 0);
   if (!parseColour(d, "offcolor", off)) {
     flags |= 1;
     off = {0, 0, 0, 0};
@@ -229,13 +230,13 @@ void jcolor_fromdictionary(t_dictionary *d, long create) {
   } else if (existing) {
     existing->on = on;
     if (!(existing->flags & 1)) existing->off = off;
-    object_notify(g_ids, sym("color_modified"), id);
+    object_notify(g_ids, ps_color_modified, id);
   } else {
-    jcolor_new(id, &on, &off, flags, label, category, visibility ? visibility : sym("hidden"));
+    jcolor_new(id, &on, &off, flags, label, category, visibility ? visibility : ps_hidden);
   }
   const bool was = g_repeat;
   g_repeat = existing != nullptr;
-  object_notify(g_ids, sym("color_modified"), id);
+  object_notify(g_ids, ps_color_modified, id);
   g_repeat = was;
 }
 
@@ -253,11 +254,11 @@ t_dictionary *jcolor_create_current_theme_dictionary(long flags) {
     if ((flags & 4) && c->category && std::strstr(c->category->s_name, "Zel Theme Colors")) continue;
     t_dictionary *entry = dictionary_new();
     if (!entry) continue;
-    dictionary_appendsym(entry, sym("id"), c->id);
+    dictionary_appendsym(entry, ps_id, c->id);
     appendColour(entry, "oncolor", c->on);
     if (!(c->flags & 1)) appendColour(entry, "offcolor", c->off);
-    if (c->category) dictionary_appendsym(entry, sym("category"), c->category);
-    if (c->label) dictionary_appendsym(entry, sym("label"), c->label);
+    if (c->category) dictionary_appendsym(entry, ps_category, c->category);
+    if (c->label) dictionary_appendsym(entry, ps_label, c->label);
     t_atom a;
     atom_setobj(&a, entry);
     atomarray_appendatom(colors, &a);
@@ -268,12 +269,12 @@ t_dictionary *jcolor_create_current_theme_dictionary(long flags) {
     if (colors) freeobject(reinterpret_cast<t_object *>(colors));
     return nullptr;
   }
-  dictionary_appendatomarray(out, sym("colors"), reinterpret_cast<t_object *>(colors));
+  dictionary_appendatomarray(out, ps_colors, reinterpret_cast<t_object *>(colors));
   if (flags & 2) {
     t_dictionary *defaults = dictionary_new();
     if (defaults) {
       style_defaultcolors_appendtodictionary(defaults);
-      dictionary_appenddictionary(out, sym("styledefaults"), reinterpret_cast<t_object *>(defaults));
+      dictionary_appenddictionary(out, ps_styledefaults, reinterpret_cast<t_object *>(defaults));
     }
   }
   return out;
@@ -302,8 +303,8 @@ t_dictionary *jcolor_get_categorized_labels(long essentialonly) {
     if (essentialonly) {
       const bool listed = std::any_of(std::begin(kEssential), std::end(kEssential),
                                       [&](const char *k) { return category == k; });
-      if (!listed || c->visibility != sym("essential")) continue;
-    } else if (category == "Unused" || c->visibility == sym("hidden")) {
+      if (!listed || c->visibility != ps_essential) continue;
+    } else if (category == "Unused" || c->visibility == ps_hidden) {
       continue;
     }
     groups[category][c->label->s_name] = c->id->s_name;

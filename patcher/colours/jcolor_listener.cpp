@@ -6,6 +6,7 @@
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
@@ -48,7 +49,7 @@ void applyOne(t_hashtab_entry *e, void *arg) {
 }
 
 void *listener_notify(Listener *x, t_symbol *, t_symbol *msg, void *, void *data) {
-  if (msg != sym("color_modified") || !data || !x->links) return nullptr;
+  if (msg != ps_color_modified || !data || !x->links) return nullptr;
   auto *id = static_cast<t_symbol *>(data);
   t_object *set = nullptr;
   if (hashtab_lookup(x->links, id, &set) != KERR_NONE || !set) return nullptr;
@@ -59,14 +60,14 @@ void *listener_notify(Listener *x, t_symbol *, t_symbol *msg, void *, void *data
 
 Listener *listenerOf(t_object *owner, bool create) {
   t_object *found = nullptr;
-  object_obex_lookup(owner, sym("colorlistener"), &found);
+  object_obex_lookup(owner, ps_colorlistener, &found);
   if (found || !create) return reinterpret_cast<Listener *>(found);
   jcolorlistener_initclass();
   auto *x = static_cast<Listener *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->owner = owner;
   x->links = hashtab_new(3);
-  if (!x->links || object_obex_store(owner, sym("colorlistener"), &x->ob) != KERR_NONE) {
+  if (!x->links || object_obex_store(owner, ps_colorlistener, &x->ob) != KERR_NONE) {
     freeobject(&x->ob);
     return nullptr;
   }
@@ -85,7 +86,7 @@ void jcolorlistener_initclass(void) {
   if (g_class) return;
   g_class = class_new("jcolorlistener", nullptr, zel::asMethod(listener_free), sizeof(Listener), nullptr, 0);
   class_addmethod(g_class, zel::asMethod(listener_notify), "notify", atomtype_cant, 0);
-  class_register(sym("nobox"), g_class);
+  class_register(ps_nobox, g_class);
 }
 
 void jcolor_linkcolor(t_object *x, t_symbol *id, t_symbol *attr) {

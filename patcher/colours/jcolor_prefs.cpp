@@ -9,6 +9,7 @@
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/object_method.h"
 #include "zel/object_attr.h"
@@ -39,7 +40,7 @@ void loadHostTheme() {
   short settings = 0;
   if (preferences_path(nullptr, 0, &settings) != 0 || !settings) return;
   jcolor_loadtheme("followtrelotheme.zeltheme", settings, 2);
-  if (t_object *app = sym("zel")->s_thing) object_method_typed(app, sym("refresh"), 0, nullptr, nullptr);
+  if (t_object *app = ps_zel->s_thing) object_method_typed(app, ps_refresh, 0, nullptr, nullptr);
 }
 
 }  // namespace
@@ -83,8 +84,8 @@ void jcolor_theme_initpreferences(void) {
                                zel::asMethod(jcolor_attr_setfollowtrelotheme), 0);
   t_class *c = preferences_class();
   if (!c) return;
-  if (class_attr_get(c, sym("colortheme"))) {
-    class_attr_addattr_parse(c, "colortheme", "basic", sym("long"), 0, "1");
+  if (class_attr_get(c, ps_colortheme)) {
+    class_attr_addattr_parse(c, "colortheme", "basic", ps_long, 0, "1");
     // Theme names are file names: each is one atom however it reads.
     std::vector<t_atom> names;
     for (t_symbol *name : themeNames()) {
@@ -93,15 +94,15 @@ void jcolor_theme_initpreferences(void) {
       names.push_back(a);
     }
     if (!names.empty())
-      class_attr_addattr_atoms(c, "colortheme", "enumvals", sym("atom"), 0, static_cast<long>(names.size()),
+      class_attr_addattr_atoms(c, "colortheme", "enumvals", ps_atom, 0, static_cast<long>(names.size()),
                                names.data());
   }
-  if (class_attr_get(c, sym("followtrelotheme"))) {
+  if (class_attr_get(c, ps_followtrelotheme)) {
     t_atom vals[3];
-    atom_setsym(vals, sym("Off"));
-    atom_setsym(vals + 1, sym("On"));
-    atom_setsym(vals + 2, sym("Persist"));
-    class_attr_addattr_atoms(c, "followtrelotheme", "enumvals", sym("atom"), 0, 3, vals);
+    atom_setsym(vals, ps_Off);
+    atom_setsym(vals + 1, ps_On);
+    atom_setsym(vals + 2, ps_Persist);
+    class_attr_addattr_atoms(c, "followtrelotheme", "enumvals", ps_atom, 0, 3, vals);
   }
   // The stored setting, unless defining it already passed it through the setter.
   t_atom stored;

@@ -10,6 +10,7 @@
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/path.h"
 #include "zel/path_folder.h"
@@ -40,7 +41,7 @@ t_zel_err loadFile(const char *filename, short path, long flags, long create) {
   if (!d) return KERR_GENERIC;
   bool found = false;
   t_object *colors = nullptr;
-  if (dictionary_getatomarray(d, sym("colors"), &colors) == KERR_NONE && colors) {
+  if (dictionary_getatomarray(d, ps_colors, &colors) == KERR_NONE && colors) {
     found = true;
     long n = 0;
     t_atom *a = nullptr;
@@ -50,7 +51,7 @@ t_zel_err loadFile(const char *filename, short path, long flags, long create) {
   }
   if (flags & 2) {
     t_object *defaults = nullptr;
-    found = dictionary_getdictionary(d, sym("styledefaults"), &defaults) == KERR_NONE && defaults;
+    found = dictionary_getdictionary(d, ps_styledefaults, &defaults) == KERR_NONE && defaults;
     if (found) style_defaultcolors_fromdictionary(reinterpret_cast<t_dictionary *>(defaults));
   }
   freeobject(reinterpret_cast<t_object *>(d));
@@ -99,7 +100,7 @@ void jcolor_initthemes(short interfaces) {
       scanThemes(static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(packages, i))));
     freeobject(reinterpret_cast<t_object *>(packages));
   }
-  g_current = gensym("default");
+  g_current = ps_default;
   short folder = 0;
   if (interfaces && path_getpath(interfaces, "themes", &folder) == 0 && folder)
     jcolor_loadtheme("default.zeltheme", folder, 2);
@@ -116,7 +117,7 @@ void jcolor_theme_getenumstring(char **out) {
   if (*out) std::memcpy(*out, joined.c_str(), joined.size() + 1);
 }
 
-t_symbol *jcolor_gettheme(void) { return g_current ? g_current : gensym("default"); }
+t_symbol *jcolor_gettheme(void) { return g_current ? g_current : ps_default; }
 
 void jcolor_settheme(t_symbol *name) {
   if (name) g_current = name;

@@ -10,6 +10,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
 #include "zel/outlet.h"
@@ -32,7 +33,7 @@ bool isNumber(const t_atom *a) { return atom_gettype(a) == atomtype_long || atom
 
 // By id, then by label.
 JColor *find(t_symbol *name) {
-  if (!name || name == gensym("")) return nullptr;
+  if (!name || name == ps_) return nullptr;
   if (JColor *c = asColour(jcolor_lookup(name))) return c;
   return asColour(jcolor_lookup_label(name));
 }
@@ -49,14 +50,14 @@ void report(ThemeColor *x, t_symbol *name) {
 }
 
 void setOn(ThemeColor *x, t_symbol *name, long argc, t_atom *argv) {
-  if (!name || name == gensym("")) return;
+  if (!name || name == ps_) return;
   JColor *c = find(name);
   if (!c) {
     object_error(&x->ob, "unknown color name '%s'", name->s_name);
     return;
   }
   atoms_to_jrgba(4, argv, &c->on);
-  object_notify(idTable(), sym("color_modified"), c->id);
+  object_notify(idTable(), ps_color_modified, c->id);
   (void)argc;
 }
 
@@ -72,12 +73,12 @@ void *themecolorNew(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   x->color = argc > 0 && argv && atom_gettype(argv) == atomtype_sym && attr_args_offset(argc, argv) > 0
                  ? atom_getsym(argv)
-                 : gensym("");
+                 : ps_;
   x->bangout = outlet_new(x, "bang");
   x->listout = outlet_new(x, nullptr);
   attr_args_process(x, argc, argv);
   jcolor_initclass();
-  if (idTable()) object_attach_byptr_register(x, idTable(), sym("nobox"));
+  if (idTable()) object_attach_byptr_register(x, idTable(), ps_nobox);
   return x;
 }
 
@@ -86,7 +87,7 @@ void themecolorFree(ThemeColor *x) {
 }
 
 void themecolorBang(ThemeColor *x) {
-  if (x->color && x->color != gensym("")) report(x, x->color);
+  if (x->color && x->color != ps_) report(x, x->color);
 }
 
 void themecolorList(ThemeColor *x, t_symbol *, long argc, t_atom *argv) {
@@ -102,17 +103,17 @@ void themecolorAnything(ThemeColor *x, t_symbol *s, long argc, t_atom *argv) {
 
 void *themecolorNotify(ThemeColor *x, t_symbol *, t_symbol *msg, void *, void *data) {
   // A colour a theme updates is announced twice: one bang per theme change.
-  if (msg != sym("color_modified") || !data || announcingAgain()) return nullptr;
+  if (msg != ps_color_modified || !data || announcingAgain()) return nullptr;
   auto *id = static_cast<t_symbol *>(data);
-  t_symbol *mine = x->color ? x->color : gensym("");
-  bool ours = id == mine || (mine == gensym("") && id == sym("toolbar_background_active"));
-  if (!ours && mine != gensym("")) {
+  t_symbol *mine = x->color ? x->color : ps_;
+  bool ours = id == mine || (mine == ps_ && id == ps_toolbar_background_active);
+  if (!ours && mine != ps_) {
     JColor *c = asColour(jcolor_lookup(id));
     ours = (c && c->label ? c->label : id) == mine;
   }
   if (!ours) return nullptr;
   outlet_bang(x->bangout);
-  if (mine != gensym("")) report(x, mine);
+  if (mine != ps_) report(x, mine);
   return nullptr;
 }
 
@@ -141,10 +142,10 @@ void themecolor_initclass(void) {
   class_addmethod(c, zel::asMethod(themecolorAnything), "anything", atomtype_gimme, 0);
   class_addmethod(c, zel::asMethod(themecolorNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(themecolorAssist), "assist", atomtype_cant, 0);
-  class_addattr(c, attr_offset_new("color", sym("symbol"), 0, nullptr, nullptr, offsetof(ThemeColor, color)));
-  class_attr_addattr_parse(c, "color", "label", sym("symbol"), 0, "\"Color Name\"");
-  class_attr_addattr_parse(c, "color", "basic", sym("long"), 0, "1");
-  class_register(sym("box"), c);
+  class_addattr(c, attr_offset_new("color", ps_symbol, 0, nullptr, nullptr, offsetof(ThemeColor, color)));
+  class_attr_addattr_parse(c, "color", "label", ps_symbol, 0, "\"Color Name\"");
+  class_attr_addattr_parse(c, "color", "basic", ps_long, 0, "1");
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -17,6 +17,7 @@
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -75,7 +76,7 @@ t_atom *toKernel(const Atoms &v) {
 Atoms valueOf(t_object *attr) {
   long count = 0;
   t_atom *atoms = nullptr;
-  object_attr_getvalueof(attr, sym("value"), &count, &atoms);
+  object_attr_getvalueof(attr, ps_value, &count, &atoms);
   Atoms v = copyOf(count, atoms);
   if (atoms) sysmem_freeptr(atoms);
   return v;
@@ -90,7 +91,7 @@ t_object *objectValue(const Atoms &v) {
 }
 
 t_atomarray *arrayOf(t_object *o) {
-  return o && object_classname(o) == sym("atomarray") ? reinterpret_cast<t_atomarray *>(o) : nullptr;
+  return o && object_classname(o) == ps_atomarray ? reinterpret_cast<t_atomarray *>(o) : nullptr;
 }
 
 // The value's atoms: those of an atom array, else the value itself.
@@ -132,7 +133,7 @@ void *defaultsNew() {
   x->records = nullptr;
   x->retired = nullptr;
   // Attached to itself so it hears (and ignores) its own announcements.
-  object_register_unique(sym("nobox"), symbol_unique(), x);
+  object_register_unique(ps_nobox, symbol_unique(), x);
   object_attach_byptr(x, x);
   return x;
 }
@@ -181,13 +182,13 @@ void defaultsInitnameddefault(Defaults *x, t_symbol *classname, t_symbol *attrna
   if (!global) return;
   char name[512];
   std::snprintf(name, sizeof name, "%s_%s", classname->s_name, attrname->s_name);
-  t_object *copy = attribute_new(name, sym("atom"), 0, zel::asMethod(defaults_attr_get), zel::asMethod(defaults_attr_set));
+  t_object *copy = attribute_new(name, ps_atom, 0, zel::asMethod(defaults_attr_get), zel::asMethod(defaults_attr_set));
   if (!copy) return;
   Atoms v = owned(valueOf(global));
-  object_addattr_atoms(copy, "value", sym("atom"), 0, static_cast<long>(v.size()), v.data());
+  object_addattr_atoms(copy, "value", ps_atom, 0, static_cast<long>(v.size()), v.data());
   for (const char *which : {"label", "style", "classname", "attrname", "category"}) {
     t_symbol *s = object_attr_getsym(global, sym(which));
-    object_addattr_format(copy, which, sym("symbol"), 0, "s", s ? s : empty());
+    object_addattr_format(copy, which, ps_symbol, 0, "s", s ? s : empty());
   }
   defaults_class_addattr(&x->ob, classname, copy);
 }
@@ -209,7 +210,7 @@ void *defaultsCreateoverriddenprototype(Defaults *x, t_class *c) {
     t_object *attr = nullptr;
     hashtab_lookup(reinterpret_cast<t_hashtab *>(table), keys[i], &attr);
     Atoms v = attr ? listOf(attr) : Atoms();
-    t_symbol *name = attr ? object_attr_getsym(attr, sym("attrname")) : nullptr;
+    t_symbol *name = attr ? object_attr_getsym(attr, ps_attrname) : nullptr;
     if (v.empty() || !name) continue;
     dictionary_deleteentry(d, name);
     if (v.size() == 1)
@@ -236,7 +237,7 @@ t_class *defaultsClass() {
   class_addmethod(c, zel::asMethod(defaultsCommandEnable), "command_enable", atomtype_cant, 0);
   addInspectorHooks(c);
   run_class_registration(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_defaultsClass = c;
   return c;
 }
@@ -244,11 +245,11 @@ t_class *defaultsClass() {
 // The defaults object stored with the object, else with its patcher.
 Defaults *ownDefaults(t_object *x) {
   t_object *found = nullptr;
-  object_obex_lookup(x, sym("defaults"), &found);
+  object_obex_lookup(x, ps_defaults, &found);
   if (!found) {
     t_object *patcher = nullptr;
-    object_obex_lookup(x, sym("#P"), &patcher);
-    if (patcher) object_obex_lookup(patcher, sym("defaults"), &found);
+    object_obex_lookup(x, ps_pound_P, &patcher);
+    if (patcher) object_obex_lookup(patcher, ps_defaults, &found);
   }
   return asDefaults(found);
 }
@@ -277,7 +278,7 @@ t_object *defaults_getinstance(void) {
   if (!g_global) {
     defaultsClass();
     g_global = static_cast<Defaults *>(defaultsNew());
-    if (g_global) sym("defs")->s_thing = &g_global->ob;
+    if (g_global) ps_defs->s_thing = &g_global->ob;
   }
   return g_global ? &g_global->ob : nullptr;
 }
@@ -290,7 +291,7 @@ t_object *defaults_new(void) {
 void defaults_startup(void) {
   // Main thread only: the instance's own attribute table needs no locks.
   t_object *table = nullptr;
-  if (t_object *x = defaults_getinstance(); x && object_obex_lookup(x, sym("attributes"), &table) == KERR_NONE && table)
+  if (t_object *x = defaults_getinstance(); x && object_obex_lookup(x, ps_attributes, &table) == KERR_NONE && table)
     hashtab_readonly(reinterpret_cast<t_hashtab *>(table), 1);
 }
 
@@ -311,7 +312,7 @@ void defaults_class_addattr(t_object *defaults, t_symbol *classname, t_object *a
     table = reinterpret_cast<t_object *>(made);
     hashtab_store(x->classes, classname, table);
   }
-  t_symbol *attrname = object_attr_getsym(attr, sym("attrname"));
+  t_symbol *attrname = object_attr_getsym(attr, ps_attrname);
   if (!attrname || attrname == empty()) return;
   if (object_addattr(x, attr) != KERR_NONE) return;
   hashtab_store(reinterpret_cast<t_hashtab *>(table), attrname, attr);
@@ -334,7 +335,7 @@ void defaults_register(t_class *c, t_object *classattr) {
   t_symbol *classname = class_nameget(c);
   t_symbol *attrname = attrNameOf(classattr);
   if (!classname || !attrname) return;
-  t_symbol *category = classname == sym("jpatcher") ? sym("Patcher") : classname;
+  t_symbol *category = classname == ps_jpatcher ? ps_Patcher : classname;
   // The built-in value: the class prototype's entry, else "defaultname".
   Atoms builtin;
   if (t_dictionary *proto = dictionary_prototypefromclass(c); proto && dictionary_hasentry(proto, attrname)) {
@@ -351,10 +352,10 @@ void defaults_register(t_class *c, t_object *classattr) {
       builtin = copyOf(count, atoms);
     }
   }
-  if (builtin.empty() && object_attr_get(classattr, sym("defaultname"))) {
+  if (builtin.empty() && object_attr_get(classattr, ps_defaultname)) {
     long count = 0;
     t_atom *atoms = nullptr;
-    object_attr_getvalueof(classattr, sym("defaultname"), &count, &atoms);
+    object_attr_getvalueof(classattr, ps_defaultname, &count, &atoms);
     builtin = copyOf(count, atoms);
     if (atoms) sysmem_freeptr(atoms);
   }
@@ -362,20 +363,20 @@ void defaults_register(t_class *c, t_object *classattr) {
   t_symbol *style = attrAttrSym(classattr, "style");
 
   if (t_object *known = defaults_class_attr_get(&g_global->ob, classname, attrname)) {
-    if (object_attr_getsym(known, sym("label")) == empty() && label) {
+    if (object_attr_getsym(known, ps_label) == empty() && label) {
       char text[512];
       std::snprintf(text, sizeof text, "%s (%s)", label->s_name, classname->s_name);
-      object_attr_setsym(known, sym("label"), gensym(text));
+      object_attr_setsym(known, ps_label, gensym(text));
     }
-    if (style) object_attr_setsym(known, sym("style"), style);
-    object_attr_setsym(known, sym("category"), category);
+    if (style) object_attr_setsym(known, ps_style, style);
+    object_attr_setsym(known, ps_category, category);
     const size_t have = listOf(known).size();
     size_t want = builtin.size();
     if (t_atomarray *array = arrayOf(objectValue(builtin))) want = static_cast<size_t>(atomarray_getsize(array));
     if (have != want) {
       Atoms kept = owned(builtin);
       release(valueOf(known));
-      object_attr_setvalueof(known, sym("value"), static_cast<long>(kept.size()), kept.data());
+      object_attr_setvalueof(known, ps_value, static_cast<long>(kept.size()), kept.data());
     }
     return;
   }
@@ -387,20 +388,20 @@ void defaults_register(t_class *c, t_object *classattr) {
   }
   char name[512];
   std::snprintf(name, sizeof name, "%s_%s", classname->s_name, attrname->s_name);
-  t_object *attr = attribute_new(name, sym("atom"), 0, zel::asMethod(defaults_attr_get), zel::asMethod(defaults_attr_set));
+  t_object *attr = attribute_new(name, ps_atom, 0, zel::asMethod(defaults_attr_get), zel::asMethod(defaults_attr_set));
   if (!attr) return;
-  object_addattr_atoms(attr, "value", sym("atom"), 0, static_cast<long>(builtin.size()), builtin.data());
-  object_addattr_format(attr, "label", sym("symbol"), 0, "s", label ? label : empty());
-  object_addattr_format(attr, "style", sym("symbol"), 0, "s", style ? style : empty());
-  object_addattr_format(attr, "classname", sym("symbol"), 0, "s", classname);
-  object_addattr_format(attr, "attrname", sym("symbol"), 0, "s", attrname);
-  object_addattr_format(attr, "category", sym("symbol"), 0, "s", category);
-  if (category == sym("Patcher")) object_addattr_format(attr, "category_first", sym("long"), 0, "l", (t_atom_long)1);
-  if (object_attr_get(classattr, sym("enumvals"))) {
+  object_addattr_atoms(attr, "value", ps_atom, 0, static_cast<long>(builtin.size()), builtin.data());
+  object_addattr_format(attr, "label", ps_symbol, 0, "s", label ? label : empty());
+  object_addattr_format(attr, "style", ps_symbol, 0, "s", style ? style : empty());
+  object_addattr_format(attr, "classname", ps_symbol, 0, "s", classname);
+  object_addattr_format(attr, "attrname", ps_symbol, 0, "s", attrname);
+  object_addattr_format(attr, "category", ps_symbol, 0, "s", category);
+  if (category == ps_Patcher) object_addattr_format(attr, "category_first", ps_long, 0, "l", (t_atom_long)1);
+  if (object_attr_get(classattr, ps_enumvals)) {
     long count = 0;
     t_atom *atoms = nullptr;
-    object_attr_getvalueof(classattr, sym("enumvals"), &count, &atoms);
-    object_addattr_atoms(attr, "enumvals", sym("atom"), 0, count, atoms);
+    object_attr_getvalueof(classattr, ps_enumvals, &count, &atoms);
+    object_addattr_atoms(attr, "enumvals", ps_atom, 0, count, atoms);
     if (atoms) sysmem_freeptr(atoms);
   }
   Atoms &kept = builtins()[gensym(name)];
@@ -476,8 +477,8 @@ t_zel_err defaults_attr_set(t_object *defaults, t_object *attr, long count, t_at
     atomarray_getatoms(given, &count, &atoms);
   Atoms before = listOf(attr);
   Atoms after = copyOf(count, atoms);
-  t_symbol *attrname = object_attr_getsym(attr, sym("attrname"));
-  t_symbol *classname = object_attr_getsym(attr, sym("classname"));
+  t_symbol *attrname = object_attr_getsym(attr, ps_attrname);
+  t_symbol *classname = object_attr_getsym(attr, ps_classname);
   t_symbol *name = attrNameOf(attr);
   if (x->transaction && x->records) {
     auto &forClass = (*x->records)[classname];
@@ -490,13 +491,13 @@ t_zel_err defaults_attr_set(t_object *defaults, t_object *attr, long count, t_at
   } else {
     t_defaults_change change{&x->ob, static_cast<t_atom_long>(before.size()), before.data(), attrname, classname,
                              static_cast<t_atom_long>(after.size()), after.data(), name};
-    object_notify(x, sym("defaultvaluechanged"), &change);
+    object_notify(x, ps_defaultvaluechanged, &change);
   }
   if (array) {
     atomarray_setatoms(array, count, atoms);
   } else {
     Atoms kept = owned(after);
-    object_attr_setvalueof(attr, sym("value"), static_cast<long>(kept.size()), kept.data());
+    object_attr_setvalueof(attr, ps_value, static_cast<long>(kept.size()), kept.data());
     if (t_object *old = objectValue(current); old && x->transaction) {
       if (!x->retired) x->retired = new std::vector<t_object *>();
       x->retired->push_back(old);
@@ -519,7 +520,7 @@ t_zel_err defaults_update_transaction_begin(t_object *defaults) {
 t_zel_err defaults_update_transaction_end(t_object *defaults) {
   Defaults *x = asDefaults(defaults);
   if (!x) return KERR_NONE;
-  object_notify(x, sym("defaultupdatetransaction"), nullptr);
+  object_notify(x, ps_defaultupdatetransaction, nullptr);
   delete x->records;
   x->records = nullptr;
   if (x->retired)
@@ -567,7 +568,7 @@ t_zel_err patcher_getdefault(t_object *patcher, t_symbol *key, long *count, t_at
       value = &found->second;
       break;
     }
-    p = object_classname(p) == sym("jpatcher") ? jpatcher_get_parentpatcher(p) : nullptr;
+    p = object_classname(p) == ps_jpatcher ? jpatcher_get_parentpatcher(p) : nullptr;
   }
   if (!value) {
     auto all = table->second.find(reinterpret_cast<t_object *>(-1));

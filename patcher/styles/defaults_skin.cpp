@@ -16,6 +16,7 @@
 #include "zel/geometry.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 #include "zel/object_attr.h"
 #include "zel/post.h"
@@ -57,7 +58,7 @@ void defaultsSaveskin(t_object *x) {
     return;
   }
   t_handle h = nullptr;
-  if (preferences_savetohandle(x, sym("defaults"), &h, PREFERENCES_SAVE_ALL) != KERR_NONE || !h) return;
+  if (preferences_savetohandle(x, ps_defaults, &h, PREFERENCES_SAVE_ALL) != KERR_NONE || !h) return;
   zel::files::Replacement out;
   if (short err = out.open(file.c_str(), folder)) {
     error("error %d writing %s", err, file.c_str());
@@ -67,7 +68,7 @@ void defaultsSaveskin(t_object *x) {
     error("error %d writing %s", err2, file.c_str());
   }
   sysmem_freehandle(h);
-  jmenu_command_invalidate(sym("loadskin"), nullptr, nullptr);
+  jmenu_command_invalidate(ps_loadskin, nullptr, nullptr);
 }
 
 void defaultsLoadskin(t_object *x, t_symbol *name) {
@@ -78,7 +79,7 @@ void defaultsLoadskin(t_object *x, t_symbol *name) {
     object_error(x, "loadskin: %s is not a settings name", name->s_name);
     return;
   }
-  preferences_restore(x, file.c_str(), sym("defaults"), folder, nullptr, nullptr);
+  preferences_restore(x, file.c_str(), ps_defaults, folder, nullptr, nullptr);
 }
 
 // ---- the inspector's hooks
@@ -96,18 +97,18 @@ t_zel_err inspectorRect(t_object *, t_rect *r) {
   return KERR_NONE;
 }
 
-t_symbol *inspectorClueClass(t_object *) { return sym("defaults"); }
+t_symbol *inspectorClueClass(t_object *) { return ps_defaults; }
 t_atom_long inspectorTabHeight(t_object *) { return 30; }
 t_symbol *inspectorTabExtras(t_object *) { return sym("@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."); }
-t_symbol *inspectorToolbarId(t_object *) { return sym("defaultswindow"); }
+t_symbol *inspectorToolbarId(t_object *) { return ps_defaultswindow; }
 void inspectorCustomize(t_object *, t_object *inspector) {
-  if (inspector) object_attr_setlong(inspector, sym("name_width"), 240);
+  if (inspector) object_attr_setlong(inspector, ps_name_width, 240);
 }
 t_symbol *inspectorCommonTab(t_object *) { return sym(str_tr("Patcher")); }
 
 // Accepts the attributes of the category "Patcher".
 long commonTabFilter(t_object *, t_object *attr) {
-  return attr && object_attr_getsym(attr, sym("category")) == sym("Patcher") ? 1 : 0;
+  return attr && object_attr_getsym(attr, ps_category) == ps_Patcher ? 1 : 0;
 }
 void *inspectorCommonTabFilter(t_object *) { return reinterpret_cast<void *>(asMethod(commonTabFilter)); }
 

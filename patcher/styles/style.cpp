@@ -20,6 +20,7 @@
 #include "zel/filekind.h"
 #include "zel/host/attr.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/obex.h"
@@ -69,7 +70,7 @@ void inheritab_free(Inheritab *x) {
 void initInheritabClass() {
   g_inheritabClass =
       class_new("inheritab", nullptr, zel::asMethod(inheritab_free), sizeof(Inheritab), nullptr, 0);
-  class_register(sym("nobox"), g_inheritabClass);
+  class_register(ps_nobox, g_inheritabClass);
 }
 
 // ---- the style class ----
@@ -102,7 +103,7 @@ t_zel_err style_getparent(Style *x, t_object *asking, t_object **out) {
   if (!out) return KERR_GENERIC;
   *out = nullptr;
   if (!x->parent || x->parent == empty()) return KERR_GENERIC;
-  if (x->parent == sym("global")) {
+  if (x->parent == ps_global) {
     *out = g_global;
     return KERR_NONE;
   }
@@ -122,8 +123,8 @@ void addStyleAttr(t_class *c, const char *name, const char *type) {
 
 void addColourAttr(t_class *c, const char *name, bool rgba) {
   addStyleAttr(c, name, "float64");
-  class_attr_addattr_format(c, name, "paint", sym("long"), 0, "l", (t_atom_long)1);
-  if (rgba) class_attr_addattr_format(c, name, "style", sym("symbol"), 0, "s", sym("rgba"));
+  class_attr_addattr_format(c, name, "paint", ps_long, 0, "l", (t_atom_long)1);
+  if (rgba) class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", ps_rgba);
 }
 
 t_class *makeStyleClass() {
@@ -146,9 +147,9 @@ t_class *makeStyleClass() {
   addFillAttributesToStyleClass(c);
   addColourAttr(c, "gradientcolor", true);
   addColourAttr(c, "bordercolor", true);
-  class_addattr(c, attribute_new("parentstyle", sym("symbol"), 512, zel::asMethod(getParentAttr),
+  class_addattr(c, attribute_new("parentstyle", ps_symbol, 512, zel::asMethod(getParentAttr),
                                  zel::asMethod(setParentAttr)));
-  class_addattr(c, attribute_new("style", sym("symbol"), 0, zel::asMethod(getParentAttr),
+  class_addattr(c, attribute_new("style", ps_symbol, 0, zel::asMethod(getParentAttr),
                                  zel::asMethod(setParentAttr)));
   class_addmethod(c, zel::asMethod(style_notify), "notify", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(style_appendtodictionary), "appendtodictionary", atomtype_cant, 0);
@@ -156,15 +157,15 @@ t_class *makeStyleClass() {
   class_addmethod(c, zel::asMethod(style_getparent), "style_getparent", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(style_setvalueof), "style_setvalueof", atomtype_cant, 0);
   run_class_registration(c);
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   return c;
 }
 
 void initglobal() {
-  g_global = style_new(sym("global"));
+  g_global = style_new(ps_global);
   style_resetdefault();
   // The application object may come later; the style ignores its notices.
-  if (t_object *app = sym("zel")->s_thing) object_attach_byptr(g_global, app);
+  if (t_object *app = ps_zel->s_thing) object_attach_byptr(g_global, app);
 }
 
 // The address part of a patcher key, or null for a plain name.
@@ -188,7 +189,7 @@ t_hashtab *patcherTable(t_object *patcher, bool create) {
   object_obex_lookup(patcher, syms().styletab, &table);
   if (table || !create) return reinterpret_cast<t_hashtab *>(table);
   t_hashtab *made = hashtab_new(0);
-  if (made && object_obex_store(patcher, sym("__styletab__"), reinterpret_cast<t_object *>(made)) != KERR_NONE) {
+  if (made && object_obex_store(patcher, ps___styletab__, reinterpret_cast<t_object *>(made)) != KERR_NONE) {
     freeobject(reinterpret_cast<t_object *>(made));
     made = nullptr;
   }
@@ -276,7 +277,7 @@ Inheritab *inheritabOf(t_object *x, bool create) {
   auto *made = static_cast<Inheritab *>(object_alloc(g_inheritabClass));
   if (!made) return nullptr;
   made->flags = made->fills = nullptr;
-  if (object_obex_store(x, sym("inheritab"), &made->ob) != KERR_NONE) {
+  if (object_obex_store(x, ps_inheritab, &made->ob) != KERR_NONE) {
     freeobject(&made->ob);
     return nullptr;
   }
@@ -296,12 +297,12 @@ void appendColour(t_dictionary *d, t_symbol *key, const double rgba[4]) {
 t_dictionary *defaultGradient() {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, sym("type"), sym("gradient"));
-  appendColour(d, sym("color1"), kDefaultElement);
-  appendColour(d, sym("color2"), kDefaultBackground);
-  appendColour(d, sym("color"), kDefaultBackground);
-  dictionary_appendfloat(d, sym("angle"), 270);
-  dictionary_appendfloat(d, sym("proportion"), 0.39);
+  dictionary_appendsym(d, ps_type, ps_gradient);
+  appendColour(d, ps_color1, kDefaultElement);
+  appendColour(d, ps_color2, kDefaultBackground);
+  appendColour(d, ps_color, kDefaultBackground);
+  dictionary_appendfloat(d, ps_angle, 270);
+  dictionary_appendfloat(d, ps_proportion, 0.39);
   return d;
 }
 
@@ -342,7 +343,7 @@ t_object *style_new(t_symbol *name) {
 t_zel_err style_setvalueof(t_object *style, t_symbol *attr, t_symbol *classname, long count, t_atom *atoms) {
   Style *x = asStyle(style);
   if (!x || !attr || count <= 0 || !atoms) return KERR_GENERIC;
-  t_symbol *key = x->multi && classname ? classname : sym("default");
+  t_symbol *key = x->multi && classname ? classname : ps_default;
   t_dictionary *entry = subOf(x->values, attr);
   if (!entry) {
     entry = dictionary_new();
@@ -381,7 +382,7 @@ t_zel_err style_getvalueof(t_object *style, t_symbol *key, t_symbol *name, t_sym
   if (n == 1 && atomisdictionary(found)) {
     auto *d = static_cast<t_dictionary *>(atom_getobj(found));
     const bool fill = !reader || isFillAttr(reader, key) || isFillAttr(reader, name);
-    if (*count == 4 && *atoms) return dictionary_copyatoms(d, sym("color"), count, atoms);
+    if (*count == 4 && *atoms) return dictionary_copyatoms(d, ps_color, count, atoms);
     if (fill) {
       char made = 0;
       if (atom_alloc(count, atoms, &made) != KERR_NONE) return KERR_OUTOFMEM;
@@ -391,7 +392,7 @@ t_zel_err style_getvalueof(t_object *style, t_symbol *key, t_symbol *name, t_sym
     }
     *count = 0;
     *atoms = nullptr;
-    return dictionary_copyatoms(d, sym("color"), count, atoms);
+    return dictionary_copyatoms(d, ps_color, count, atoms);
   }
   if (*count < n || !*atoms) {
     *atoms = static_cast<t_atom *>(sysmem_newptr(n * (t_ptr_size)sizeof(t_atom)));
@@ -609,15 +610,15 @@ void style_resetdefault(void) {
 
 void style_setdefaultvalue(t_symbol *attr, long count, t_atom *atoms) {
   if (!g_global || !attr || count <= 0 || !atoms) return;
-  if (count > 8 && atom_gettype(atoms) == atomtype_sym && atom_getsym(atoms) == sym("gradient")) {
+  if (count > 8 && atom_gettype(atoms) == atomtype_sym && atom_getsym(atoms) == ps_gradient) {
     t_dictionary *fill = dictionary_new();
     if (!fill) return;
-    dictionary_appendsym(fill, sym("type"), sym("gradient"));
-    dictionary_appendatoms(fill, sym("color1"), 4, atoms + 1);
-    dictionary_appendatoms(fill, sym("color2"), 4, atoms + 5);
-    dictionary_appendatoms(fill, sym("color"), 4, atoms + 5);
-    dictionary_appendfloat(fill, sym("angle"), count >= 10 ? atom_getfloat(atoms + 9) : 270);
-    dictionary_appendfloat(fill, sym("proportion"), count >= 11 ? atom_getfloat(atoms + 10) : 0.39);
+    dictionary_appendsym(fill, ps_type, ps_gradient);
+    dictionary_appendatoms(fill, ps_color1, 4, atoms + 1);
+    dictionary_appendatoms(fill, ps_color2, 4, atoms + 5);
+    dictionary_appendatoms(fill, ps_color, 4, atoms + 5);
+    dictionary_appendfloat(fill, ps_angle, count >= 10 ? atom_getfloat(atoms + 9) : 270);
+    dictionary_appendfloat(fill, ps_proportion, count >= 11 ? atom_getfloat(atoms + 10) : 0.39);
     t_atom a;
     atom_setobj(&a, fill);
     style_setvalueof(g_global, attr, nullptr, 1, &a);

@@ -13,6 +13,7 @@
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary_access.h"
@@ -48,7 +49,7 @@ long sortedKeys(t_dictionary *d, t_symbol ***keys) {
 
 t_symbol *styleNameOf(t_object *x) {
   t_symbol *name = nullptr;
-  object_obex_lookupsym(x, sym("style"), &name);
+  object_obex_lookupsym(x, ps_style, &name);
   return name ? name : empty();
 }
 
@@ -64,8 +65,8 @@ void collectInUse(t_object *patcher, t_symbol *name, std::set<t_symbol *> &used)
 }
 
 t_symbol *savedKey(t_symbol *name) {
-  if (name == sym("bgcolor")) return sym("default_bgcolor");
-  if (name == sym("locked_bgcolor")) return sym("bgcolor");
+  if (name == ps_bgcolor) return ps_default_bgcolor;
+  if (name == ps_locked_bgcolor) return ps_bgcolor;
   return name;
 }
 
@@ -73,8 +74,8 @@ void appendFillKeys(t_object *holder, t_dictionary *d) {
   object_attr_lock(holder);
   long n = 0;
   t_atom *a = nullptr;
-  if (object_attr_getvalueof(holder, sym("bgfillcolor"), &n, &a) == KERR_NONE)
-    if (t_dictionary *fill = singleDictionary(n, a)) fill_appendtodictionary(fill, sym("bgfillcolor"), d);
+  if (object_attr_getvalueof(holder, ps_bgfillcolor, &n, &a) == KERR_NONE)
+    if (t_dictionary *fill = singleDictionary(n, a)) fill_appendtodictionary(fill, ps_bgfillcolor, d);
   sysmem_freeptr(a);
   object_attr_unlock(holder);
 }
@@ -142,7 +143,7 @@ void style_appendtodictionary(t_object *style, t_dictionary *d) {
   if (n > 1) symbolarray_sort(n, names);
   for (long i = 0; i < n; ++i) {
     t_symbol *attr = names[i];
-    if (std::strstr(attr->s_name, "_dictionary") || attr == sym("style")) continue;
+    if (std::strstr(attr->s_name, "_dictionary") || attr == ps_style) continue;
     t_dictionary *entry = subOf(x->values, attr);
     if (!entry) continue;
     t_symbol **keys = nullptr;
@@ -167,21 +168,21 @@ void style_appendtodictionary(t_object *style, t_dictionary *d) {
     dictionary_freekeys(entry, k, keys);
   }
   sysmem_freeptr(names);
-  dictionary_appendsym(d, sym("parentstyle"), x->parent ? x->parent : empty());
-  dictionary_appendsym(d, sym("name"), x->name);
-  dictionary_appendlong(d, sym("multi"), x->multi ? 1 : 0);
+  dictionary_appendsym(d, ps_parentstyle, x->parent ? x->parent : empty());
+  dictionary_appendsym(d, ps_name, x->name);
+  dictionary_appendlong(d, ps_multi, x->multi ? 1 : 0);
 }
 
 t_object *style_fromdictionary(t_dictionary *d) {
   t_symbol *name = nullptr;
-  if (!d || dictionary_getsym(d, sym("name"), &name) != KERR_NONE || !name || name == empty()) name = symbol_unique();
+  if (!d || dictionary_getsym(d, ps_name, &name) != KERR_NONE || !name || name == empty()) name = symbol_unique();
   t_object *made = style_new(name);
   Style *x = asStyle(made);
   if (!x || !d) return made;
   t_atom_long multi = 0;
-  dictionary_getdeflong(d, sym("multi"), &multi, 0);
+  dictionary_getdeflong(d, ps_multi, &multi, 0);
   x->multi = multi;
-  dictionary_getdefsym(d, sym("parentstyle"), &x->parent, empty());
+  dictionary_getdefsym(d, ps_parentstyle, &x->parent, empty());
   long n = 0;
   t_symbol **keys = nullptr;
   dictionary_getkeys_ordered(d, &n, &keys);
@@ -223,7 +224,7 @@ void style_mergetopatcher(t_object *patcher, t_dictionary *entry, long *conflict
 
 void jpatcher_definestylesfromdictionary(t_object *patcher, t_dictionary *d, long *conflict) {
   t_object *styles = nullptr;
-  if (!d || dictionary_getatomarray(d, sym("styles"), &styles) != KERR_NONE || !styles) return;
+  if (!d || dictionary_getatomarray(d, ps_styles, &styles) != KERR_NONE || !styles) return;
   long n = 0;
   t_atom *atoms = nullptr;
   atomarray_getatoms(reinterpret_cast<t_atomarray *>(styles), &n, &atoms);
@@ -234,7 +235,7 @@ void jpatcher_definestylesfromdictionary(t_object *patcher, t_dictionary *d, lon
     style_mergetopatcher(patcher, entry, &changed);
     if (!changed) continue;
     t_symbol *name = nullptr;
-    if (dictionary_getsym(entry, sym("name"), &name) != KERR_NONE || !name) continue;
+    if (dictionary_getsym(entry, ps_name, &name) != KERR_NONE || !name) continue;
     if (!g_conflicts) {
       g_conflicts = hashtab_new(5);
       if (!g_conflicts) continue;
@@ -268,13 +269,13 @@ void jpatcher_boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d) {
     if (!s) continue;
     t_dictionary *entry = dictionary_new();
     if (!entry) continue;
-    dictionary_appendsym(entry, sym("name"), names[i]);
-    object_method(s, sym("appendtodictionary"), entry);
+    dictionary_appendsym(entry, ps_name, names[i]);
+    object_method(s, ps_appendtodictionary, entry);
     t_atom a;
     atom_setobj(&a, entry);
     atomarray_appendatom(list, &a);
   }
-  if (list) dictionary_appendatomarray(d, sym("styles"), reinterpret_cast<t_object *>(list));
+  if (list) dictionary_appendatomarray(d, ps_styles, reinterpret_cast<t_object *>(list));
   sysmem_freeptr(names);
 }
 
@@ -285,7 +286,7 @@ void style_applydifferences(t_object *patcher, t_object *box, t_symbol *name, t_
   t_symbol *temp = symbol_unique();
   asStyle(saved)->name = temp;
   style_store(patcher, temp, saved);
-  auto *names = static_cast<t_hashtab *>(class_extra_lookup(object_class(box), sym("stylenames")));
+  auto *names = static_cast<t_hashtab *>(class_extra_lookup(object_class(box), ps_stylenames));
   long n = 0;
   t_symbol **keys = nullptr;
   if (names) hashtab_getkeys(names, &n, &keys);
@@ -296,7 +297,7 @@ void style_applydifferences(t_object *patcher, t_object *box, t_symbol *name, t_
   std::vector<t_symbol *> attrs, local;
   for (long i = 0; i < n; ++i) {
     t_symbol *attr = keys[i];
-    if (attr == sym("style") || attr == sym("parentstyle") || !object_attr_isstyleattr(box, attr)) continue;
+    if (attr == ps_style || attr == ps_parentstyle || !object_attr_isstyleattr(box, attr)) continue;
     attrs.push_back(attr);
     if (!object_attr_getinherited(box, attr)) local.push_back(attr);
   }
@@ -369,7 +370,7 @@ void jpatcher_stylecolors_appendtodictionary(t_object *patcher, t_dictionary *d)
     if (object_attr_getdouble_array(patcher, name, 4, v) != 4) continue;
     appendColour(d, savedKey(name), v);
   }
-  if (inheritab_getflags(patcher, sym("bgfillcolor")) & 1) appendFillKeys(patcher, d);
+  if (inheritab_getflags(patcher, ps_bgfillcolor) & 1) appendFillKeys(patcher, d);
 }
 
 void jpatcher_stylecolors_fromdictionary(t_object *patcher, t_dictionary *d) {
@@ -379,7 +380,7 @@ void jpatcher_stylecolors_fromdictionary(t_object *patcher, t_dictionary *d) {
     t_symbol *name = sym(table[i].name);
     if (object_attr_get(patcher, name)) dictionary_getattribute(d, savedKey(name), name, patcher);
   }
-  fill_fromdictionary(patcher, sym("bgfillcolor"), d, 1);
+  fill_fromdictionary(patcher, ps_bgfillcolor, d, 1);
 }
 
 void style_defaultcolors_appendtodictionary(t_dictionary *d) {
@@ -409,13 +410,13 @@ void style_defaultcolors_fromdictionary(t_dictionary *d) {
     for (long k = 0; k < 4 && k < n; ++k) *parts[k] = atom_getfloat(a + k);
     const std::string id = std::string("theme_") + t.name;
     jcolor_newnotify(gensym(id.c_str()), &c, &c, 1, sym(t.label), sym("Zel Theme Colors"),
-                                 sym("essential"));
+                                 ps_essential);
   }
   t_dictionary *fill = dictionary_new();
   if (!fill) return;
   t_symbol *type = nullptr;
-  dictionary_getdefsym(d, sym("bgfillcolor_type"), &type, sym("gradient"));
-  dictionary_appendsym(fill, sym("type"), type);
+  dictionary_getdefsym(d, ps_bgfillcolor_type, &type, ps_gradient);
+  dictionary_appendsym(fill, ps_type, type);
   auto copyKey = [&](const char *from, const char *to) {
     long n = 0;
     t_atom *a = nullptr;
@@ -428,13 +429,13 @@ void style_defaultcolors_fromdictionary(t_dictionary *d) {
   copyKey("bgfillcolor_color2", "color2");
   copyKey("bgfillcolor_color2", "color");
   double angle = 270, proportion = 0.39;
-  dictionary_getdeffloat(d, sym("bgfillcolor_angle"), &angle, 270);
-  dictionary_getdeffloat(d, sym("bgfillcolor_proportion"), &proportion, 0.39);
-  dictionary_appendfloat(fill, sym("angle"), angle);
-  dictionary_appendfloat(fill, sym("proportion"), proportion);
+  dictionary_getdeffloat(d, ps_bgfillcolor_angle, &angle, 270);
+  dictionary_getdeffloat(d, ps_bgfillcolor_proportion, &proportion, 0.39);
+  dictionary_appendfloat(fill, ps_angle, angle);
+  dictionary_appendfloat(fill, ps_proportion, proportion);
   t_atom a;
   atom_setobj(&a, fill);
-  style_setvalueof(global, sym("bgfillcolor"), nullptr, 1, &a);
+  style_setvalueof(global, ps_bgfillcolor, nullptr, 1, &a);
   freeobject(reinterpret_cast<t_object *>(fill));
 }
 

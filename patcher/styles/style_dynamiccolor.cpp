@@ -18,6 +18,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/obex.h"
 #include "zel/object_attr.h"
@@ -39,12 +40,12 @@ struct Record {
 
 t_hashtab *bindings(t_object *x, bool create) {
   t_object *found = nullptr;
-  object_obex_lookup(x, sym("dynamiccolor"), &found);
+  object_obex_lookup(x, ps_dynamiccolor, &found);
   if (found || !create) return reinterpret_cast<t_hashtab *>(found);
   t_hashtab *made = hashtab_new(0);
   if (!made) return nullptr;
   hashtab_flags(made, ownflag_memory);
-  if (object_obex_store(x, sym("dynamiccolor"), reinterpret_cast<t_object *>(made)) != KERR_NONE) {
+  if (object_obex_store(x, ps_dynamiccolor, reinterpret_cast<t_object *>(made)) != KERR_NONE) {
     freeobject(reinterpret_cast<t_object *>(made));
     return nullptr;
   }
@@ -54,7 +55,7 @@ t_hashtab *bindings(t_object *x, bool create) {
 t_symbol *classDefault(t_object *x, t_symbol *attr) {
   t_class *c = object_class(x);
   t_object *a = c ? class_attr_get(c, attr) : nullptr;
-  return a && object_attr_get(a, sym("dynamiccolor_default")) ? object_attr_getsym(a, sym("dynamiccolor_default"))
+  return a && object_attr_get(a, ps_dynamiccolor_default) ? object_attr_getsym(a, ps_dynamiccolor_default)
                                                              : nullptr;
 }
 
@@ -65,7 +66,7 @@ bool isGlobalStyleAttr(t_symbol *name) {
 }
 
 bool hostOnly(t_object *x, t_symbol *attr) {
-  auto *table = static_cast<t_hashtab *>(class_extra_lookup(object_class(x), sym("dynamiccolor_treloonly")));
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(object_class(x), ps_dynamiccolor_treloonly));
   t_atom_long v = 0;
   return table && hashtab_lookuplong(table, attr, &v) == KERR_NONE;
 }
@@ -157,7 +158,7 @@ struct Value {
 // The owner of a binding attribute-attribute's attribute.
 t_object *ownerOf(t_object *attrobj) {
   t_object *owner = nullptr;
-  object_obex_lookup(attrobj, sym("dynamiccolor_owner"), &owner);
+  object_obex_lookup(attrobj, ps_dynamiccolor_owner, &owner);
   return owner;
 }
 
@@ -239,26 +240,26 @@ void setterOverride(t_object *x, t_symbol *s, long argc, t_atom *argv) {
 // Gives the object's own attribute the "dynamiccolor" and "expression"
 // attribute-attributes and the object the per-object setter.
 void ensureBindingAttrs(t_object *x, t_symbol *attr) {
-  if (!x || !attr || object_attr_attr_get(x, attr, sym("dynamiccolor"))) return;
+  if (!x || !attr || object_attr_attr_get(x, attr, ps_dynamiccolor)) return;
   if (object_attr_enforcelocal(x, attr) != KERR_NONE) return;
   t_object *own = object_attr_get(x, attr);
   if (!own) return;
   t_symbol *d = classDefault(x, attr);
   t_symbol *deflt = defaultFor(x, attr, nullptr, nullptr, -1);
-  object_obex_storeflags(own, sym("dynamiccolor_owner"), x, 2);
-  t_object *dc = attribute_new("dynamiccolor", sym("symbol"), 0, zel::asMethod(getDynamiccolor),
+  object_obex_storeflags(own, ps_dynamiccolor_owner, x, 2);
+  t_object *dc = attribute_new("dynamiccolor", ps_symbol, 0, zel::asMethod(getDynamiccolor),
                                zel::asMethod(setDynamiccolor));
-  t_object *ex = attribute_new("expression", sym("symbol"), 0, zel::asMethod(getExpression),
+  t_object *ex = attribute_new("expression", ps_symbol, 0, zel::asMethod(getExpression),
                                zel::asMethod(setExpression));
   if (!dc || !ex) {
     if (dc) freeobject(dc);
     if (ex) freeobject(ex);
     return;
   }
-  object_addattr_format(dc, "default", sym("symbol"), 0, "s", d ? d : empty());
-  object_addattr_format(ex, "save", sym("long"), 0, "l", (t_atom_long)1);
+  object_addattr_format(dc, "default", ps_symbol, 0, "s", d ? d : empty());
+  object_addattr_format(ex, "save", ps_long, 0, "l", (t_atom_long)1);
   const std::string exdefault = deflt && deflt != empty() ? std::string(kPrefix) + deflt->s_name : std::string();
-  object_addattr_format(ex, "default", sym("symbol"), 0, "s", gensym(exdefault.c_str()));
+  object_addattr_format(ex, "default", ps_symbol, 0, "s", gensym(exdefault.c_str()));
   object_attr_addattr(x, attr, dc);
   object_attr_addattr(x, attr, ex);
   object_addmethod(x, zel::asMethod(setterOverride), attr->s_name, atomtype_gimme, 0);
@@ -268,7 +269,7 @@ void ensureBindingAttrs(t_object *x, t_symbol *attr) {
 t_zel_err getExt(t_object *attrobj, t_object *x, long *count, t_atom **atoms) {
   t_symbol *attr = attrNameOf(attrobj);
   if (!x || !count || !atoms) return KERR_GENERIC;
-  if (!object_attr_attr_get(x, attr, sym("dynamiccolor"))) return object_attr_getvalueof(x, attr, count, atoms);
+  if (!object_attr_attr_get(x, attr, ps_dynamiccolor)) return object_attr_getvalueof(x, attr, count, atoms);
   Record *r = recordOf(x, attr, true);
   if (!r) return -4;
   char allocated = 0;
@@ -283,7 +284,7 @@ t_zel_err getExt(t_object *attrobj, t_object *x, long *count, t_atom **atoms) {
 t_zel_err setExt(t_object *attrobj, t_object *x, long count, t_atom *atoms) {
   t_symbol *attr = attrNameOf(attrobj);
   if (!x) return KERR_GENERIC;
-  if (!object_attr_attr_get(x, attr, sym("dynamiccolor"))) {
+  if (!object_attr_attr_get(x, attr, ps_dynamiccolor)) {
     if (count != 6) return object_attr_setvalueof(x, attr, count, atoms);
     ensureBindingAttrs(x, attr);
   }
@@ -304,7 +305,7 @@ t_zel_err setExt(t_object *attrobj, t_object *x, long count, t_atom *atoms) {
     auto *d = static_cast<t_dictionary *>(atom_getobj(atoms));
     long n = 0;
     t_atom *c = nullptr;
-    if (dictionary_getatoms(d, sym("color"), &n, &c) == KERR_NONE) atoms_to_jrgba(n, c, &r->regular);
+    if (dictionary_getatoms(d, ps_color, &n, &c) == KERR_NONE) atoms_to_jrgba(n, c, &r->regular);
     makeLocal(x, attr);
     turnOff(x, attr, r);
     object_style_fill_setvalueof(x, attr, 1, atoms);
@@ -327,7 +328,7 @@ void addSavedEntry(t_object *x, t_hashtab *list, t_symbol *attr, t_dictionary *s
     t_object *entry = nullptr;
     t_symbol *expr = nullptr;
     if (dictionary_getdictionary(saved, attr, &entry) == KERR_NONE && entry &&
-        dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), sym("expression"), &expr) == KERR_NONE &&
+        dictionary_getsym(reinterpret_cast<t_dictionary *>(entry), ps_expression, &expr) == KERR_NONE &&
         expr == empty())
       r->on = 0;
   }
@@ -335,10 +336,10 @@ void addSavedEntry(t_object *x, t_hashtab *list, t_symbol *attr, t_dictionary *s
 }
 
 bool patcherException(t_object *x, t_hashtab *list, t_symbol *attr) {
-  if (object_classname(x) != sym("jpatcher")) return false;
+  if (object_classname(x) != ps_jpatcher) return false;
   t_object *found = nullptr;
-  if (attr == sym("patchlinecolor")) hashtab_delete(list, sym("default_plcolor"));
-  return attr == sym("default_plcolor") && hashtab_lookup(list, sym("patchlinecolor"), &found) == KERR_NONE;
+  if (attr == ps_patchlinecolor) hashtab_delete(list, ps_default_plcolor);
+  return attr == ps_default_plcolor && hashtab_lookup(list, ps_patchlinecolor, &found) == KERR_NONE;
 }
 
 // The binding list of the object, built once with the dictionary it is
@@ -349,7 +350,7 @@ t_hashtab *runtimeList(t_object *x, t_dictionary *d) {
   if (!list) return nullptr;
   t_class *c = object_class(x);
   t_object *savedobj = nullptr;
-  if (d) dictionary_getdictionary(d, sym("saved_attribute_attributes"), &savedobj);
+  if (d) dictionary_getdictionary(d, ps_saved_attribute_attributes, &savedobj);
   auto *saved = reinterpret_cast<t_dictionary *>(savedobj);
   const bool hasSaved = saved && dictionary_getentrycount(saved) > 0;
   bool in = inside(x);
@@ -415,12 +416,12 @@ bool entryOf(t_dictionary *d, t_symbol *key, std::vector<t_atom> &out) {
 // The application version of what is being loaded is 8.1 or older (or
 // unknown).
 bool savedByOldVersion() {
-  t_object *bound = sym("##loader_appversion##")->s_thing;
+  t_object *bound = ps_hashloader_appversion->s_thing;
   if (!bound) return false;
   auto *v = reinterpret_cast<t_dictionary *>(bound);
   t_atom_long major = -1, minor = -1;
-  if (dictionary_getlong(v, sym("major"), &major) != KERR_NONE ||
-      dictionary_getlong(v, sym("minor"), &minor) != KERR_NONE)
+  if (dictionary_getlong(v, ps_major, &major) != KERR_NONE ||
+      dictionary_getlong(v, ps_minor, &minor) != KERR_NONE)
     return true;
   return major < 8 || (major == 8 && minor <= 1);
 }
@@ -438,18 +439,18 @@ t_zel_err class_attr_dynamiccolor_init(t_class *c, const char *attrname, long op
   c->flags |= kClassDynamic;
   if (options == 1) c->flags |= kClassBindAll;
   if (options == 2) c->flags |= kClassHostOnly;
-  if (object_attr_get(attr, sym("alias"))) {
-    object_deleteattr(attr, sym("dynamiccolor_default"));
+  if (object_attr_get(attr, ps_alias)) {
+    object_deleteattr(attr, ps_dynamiccolor_default);
     return KERR_GENERIC;
   }
   object_addmethod(attr, zel::asMethod(getExt), "get_ext", atomtype_cant, 0);
   object_addmethod(attr, zel::asMethod(setExt), "set_ext", atomtype_cant, 0);
   if (options == 2) {
-    auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, sym("dynamiccolor_treloonly")));
-    if (!table && (table = hashtab_new(0))) class_extra_store(c, sym("dynamiccolor_treloonly"), reinterpret_cast<t_object *>(table));
+    auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_dynamiccolor_treloonly));
+    if (!table && (table = hashtab_new(0))) class_extra_store(c, ps_dynamiccolor_treloonly, reinterpret_cast<t_object *>(table));
     if (table) hashtab_storelong(table, sym(attrname), 1);
   }
-  class_attr_addattr_format(c, attrname, "attr_attr_save", sym("long"), 0, "l", (t_atom_long)1);
+  class_attr_addattr_format(c, attrname, "attr_attr_save", ps_long, 0, "l", (t_atom_long)1);
   return KERR_NONE;
 }
 
@@ -586,7 +587,7 @@ t_zel_err object_attr_dynamiccolor_apply(t_object *x, t_symbol *attr) {
 long object_attr_dynamiccolor_setsym_setup(t_object *x, t_symbol *attr, long count, t_atom *atoms) {
   if (!x || !attr || !classDefault(x, attr)) return 0;
   if (count == 1 && atoms && atom_gettype(atoms) == atomtype_sym) {
-    if (!object_attr_attr_get(x, attr, sym("dynamiccolor"))) ensureBindingAttrs(x, attr);
+    if (!object_attr_attr_get(x, attr, ps_dynamiccolor)) ensureBindingAttrs(x, attr);
     Record *r = recordOf(x, attr, true);
     if (!r) return 0;
     t_symbol *name = atom_getsym(atoms);
@@ -654,14 +655,14 @@ t_zel_err object_attr_dynamiccolor_getatomsforinspector(t_object *x, t_symbol *a
   if (!x || !attr || !count || !atoms) return KERR_GENERIC;
   const bool fill = isFill(x, attr);
   if (!classDefault(x, attr)) return object_attr_getvalueof(x, attr, count, atoms);
-  if (!object_attr_attr_get(x, attr, sym("dynamiccolor"))) {
+  if (!object_attr_attr_get(x, attr, ps_dynamiccolor)) {
     Value v;
     if (!fill) object_attr_getvalueof(x, attr, &v.n, &v.a);
     char allocated = 0;
     const long n = fill ? 1 : v.n + 1;
     if (atom_alloc_array(n, count, atoms, &allocated) != KERR_NONE) return -4;
     for (long i = 0; i < v.n; ++i) (*atoms)[i] = v.a[i];
-    atom_setsym(*atoms + n - 1, sym("dynamiccolor"));
+    atom_setsym(*atoms + n - 1, ps_dynamiccolor);
     *count = n;
     return KERR_NONE;
   }
@@ -686,8 +687,8 @@ void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *saved
   if (!x || !saved) return;
   if (!(object_class(x)->flags & kClassDynamic)) {
     t_object *box = nullptr;
-    object_obex_lookup(x, sym("#B"), &box);
-    if (box && box != x && object_classname(box) == sym("newobj"))
+    object_obex_lookup(x, ps_pound_B, &box);
+    if (box && box != x && object_classname(box) == ps_newobj)
       dynamiccolor_process_saved_attr_attributes(box, saved);
     return;
   }
@@ -703,7 +704,7 @@ void object_dynamiccolor_postprocess(t_object *x, struct _dictionary *d) {
   if (!x || !(object_class(x)->flags & kClassDynamic)) return;
   t_hashtab *list = runtimeList(x, d);
   if (!list) return;
-  const bool patcher = object_classname(x) == sym("jpatcher");
+  const bool patcher = object_classname(x) == ps_jpatcher;
   long n = 0;
   t_symbol **keys = nullptr;
   hashtab_getkeys(list, &n, &keys);
@@ -714,18 +715,18 @@ void object_dynamiccolor_postprocess(t_object *x, struct _dictionary *d) {
     t_jrgba theme;
     dynamiccolor_rgba_from_colorname(&theme, r->name);
     t_symbol *key = attr;
-    if (patcher && attr == sym("locked_bgcolor")) key = sym("bgcolor");
-    if (patcher && attr == sym("bgcolor")) key = sym("default_bgcolor");
+    if (patcher && attr == ps_locked_bgcolor) key = ps_bgcolor;
+    if (patcher && attr == ps_bgcolor) key = ps_default_bgcolor;
     std::vector<t_atom> saved;
     bool has = entryOf(d, key, saved);
     bool forced = false;
     if (!has && d) {
-      if (key == sym("bgfillcolor")) {
-        if (entryOf(d, sym("bgcolor"), saved)) {
+      if (key == ps_bgfillcolor) {
+        if (entryOf(d, ps_bgcolor, saved)) {
           has = true;
-        } else if (dictionary_hasentry(d, sym("proportion")) || dictionary_hasentry(d, sym("grad1"))) {
+        } else if (dictionary_hasentry(d, ps_proportion) || dictionary_hasentry(d, ps_grad1)) {
           r->on = 0;
-        } else if (object_classname(x) == sym("panel") && inside(x) && savedByOldVersion()) {
+        } else if (object_classname(x) == ps_panel && inside(x) && savedByOldVersion()) {
           r->on = 0;
           makeLocal(x, attr);
           forced = true;
@@ -749,13 +750,13 @@ void object_dynamiccolor_postprocess(t_object *x, struct _dictionary *d) {
       turnOff(x, attr, r);
       continue;
     }
-    t_object *bound = object_attr_attr_get(x, attr, sym("dynamiccolor"));
+    t_object *bound = object_attr_attr_get(x, attr, ps_dynamiccolor);
     t_symbol *boundDefault = bound ? attrAttrSym(bound, "default") : nullptr;
     if (bound && boundDefault != r->name) {
       r->regular = theme;
     } else if (has) {
       if (saved.size() >= 3) atoms_to_jrgba(static_cast<long>(saved.size()), saved.data(), &r->regular);
-      if (object_attr_get(x, key) && object_attr_attr_get(x, key, sym("defaultname")) &&
+      if (object_attr_get(x, key) && object_attr_attr_get(x, key, ps_defaultname) &&
           defaults_comparevalue(x, key)) {
         r->regular = theme;
       } else if (!sameColour(static_cast<long>(saved.size()), saved.data(), theme)) {

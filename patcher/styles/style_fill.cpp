@@ -17,6 +17,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
@@ -86,8 +87,8 @@ t_dictionary *fillInForce(t_object *x, t_symbol *attr) {
 
 // A box's saved dictionary is being read and holds the key.
 bool readingBoxWith(t_symbol *key) {
-  auto *d = reinterpret_cast<t_dictionary *>(sym("#D")->s_thing);
-  if (!d || object_classname(d) != sym("dictionary")) return false;
+  auto *d = reinterpret_cast<t_dictionary *>(ps_pound_D->s_thing);
+  if (!d || object_classname(d) != ps_dictionary) return false;
   return dictionary_hasentry(d, key) != 0;
 }
 
@@ -132,7 +133,7 @@ void setFillDictionaryDeferred(t_object *x, t_symbol *dictattr, short count, t_a
     storeOwnFill(x, n, copy);
     inheritab_setflag(x, n, 1, 1, nullptr);
   }
-  if (t_object *a = object_attr_get(x, n)) object_notify(x, sym("attr_modified"), a);
+  if (t_object *a = object_attr_get(x, n)) object_notify(x, ps_attr_modified, a);
 }
 
 t_zel_err setFillDictionary(t_object *x, t_object *attr, long count, t_atom *atoms) {
@@ -159,7 +160,7 @@ t_zel_err setFillKey(t_object *x, t_object *attr, long count, t_atom *atoms) {
 
 t_zel_err getBgcolor(t_object *x, t_object *, long *count, t_atom **atoms) {
   t_jrgba c;
-  const t_zel_err err = object_attr_getfillcolor_atposition(x, sym("bgfillcolor"), &c, 0.5);
+  const t_zel_err err = object_attr_getfillcolor_atposition(x, ps_bgfillcolor, &c, 0.5);
   if (err) return err;
   char made = 0;
   if (atom_alloc_array(4, count, atoms, &made) != KERR_NONE) return KERR_OUTOFMEM;
@@ -172,8 +173,8 @@ t_zel_err getBgcolor(t_object *x, t_object *, long *count, t_atom **atoms) {
 t_zel_err setBgcolor(t_object *x, t_object *, long count, t_atom *atoms) {
   t_atom zero;
   atom_setlong(&zero, 0);
-  object_style_setfillattribute(x, sym("bgfillcolor"), sym("type"), 1, &zero);
-  return object_style_setfillattribute(x, sym("bgfillcolor"), sym("color"), count, atoms);
+  object_style_setfillattribute(x, ps_bgfillcolor, ps_type, 1, &zero);
+  return object_style_setfillattribute(x, ps_bgfillcolor, ps_color, count, atoms);
 }
 
 void keyAttr(t_class *c, const char *fill, const char *key, const char *type) {
@@ -181,14 +182,14 @@ void keyAttr(t_class *c, const char *fill, const char *key, const char *type) {
   class_addattr(c, attribute_new(name.c_str(), sym(type), 0, zel::asMethod(getFillKey),
                                  zel::asMethod(setFillKey)));
   for (const char *flag : {"invisible", "paint"})
-    class_attr_addattr_format(c, name.c_str(), flag, sym("long"), 0, "l", (t_atom_long)1);
-  class_attr_addattr_format(c, name.c_str(), "fill_dictattrname", sym("symbol"), 0, "s", sym(fill));
-  class_attr_addattr_format(c, name.c_str(), "fill_dictentryname", sym("symbol"), 0, "s", sym(key));
+    class_attr_addattr_format(c, name.c_str(), flag, ps_long, 0, "l", (t_atom_long)1);
+  class_attr_addattr_format(c, name.c_str(), "fill_dictattrname", ps_symbol, 0, "s", sym(fill));
+  class_attr_addattr_format(c, name.c_str(), "fill_dictentryname", ps_symbol, 0, "s", sym(key));
 }
 
 void setAccessors(t_object *attr, method get, method set) {
-  object_method(attr, sym("setmethod"), sym("get"), get);
-  object_method(attr, sym("setmethod"), sym("set"), set);
+  object_method(attr, ps_setmethod, ps_get, get);
+  object_method(attr, ps_setmethod, ps_set, set);
 }
 
 long fillAttrNames(t_object *x, t_symbol ***out) {
@@ -213,9 +214,9 @@ void appendValue(t_dictionary *d, t_symbol *key, long n, t_atom *a) {
 
 bool legacyTemplate(t_dictionary *d) {
   t_symbol *tmpl = nullptr;
-  if (dictionary_getsym(d, sym("subpatcher_template"), &tmpl) != KERR_NONE || !tmpl || tmpl == empty()) return false;
+  if (dictionary_getsym(d, ps_subpatcher_template, &tmpl) != KERR_NONE || !tmpl || tmpl == empty()) return false;
   t_symbol *type = nullptr;
-  if (dictionary_getsym(d, sym("bgfillcolor_type"), &type) != KERR_NONE || type != sym("gradient")) return false;
+  if (dictionary_getsym(d, ps_bgfillcolor_type, &type) != KERR_NONE || type != ps_gradient) return false;
   static const double c1[4] = {0.376471, 0.384314, 0.4, 1.0}, c2[4] = {0.290196, 0.309804, 0.301961, 1.0};
   for (auto [key, ref] : {std::pair{"bgfillcolor_color1", c1}, std::pair{"bgfillcolor_color2", c2}}) {
     long n = 0;
@@ -226,8 +227,8 @@ bool legacyTemplate(t_dictionary *d) {
     if (!closeAtoms(4, a, 4, r, 0.001)) return false;
   }
   double angle = 0, proportion = 0;
-  if (dictionary_getfloat(d, sym("bgfillcolor_angle"), &angle) != KERR_NONE || angle != 270) return false;
-  if (dictionary_getfloat(d, sym("bgfillcolor_proportion"), &proportion) != KERR_NONE) return false;
+  if (dictionary_getfloat(d, ps_bgfillcolor_angle, &angle) != KERR_NONE || angle != 270) return false;
+  if (dictionary_getfloat(d, ps_bgfillcolor_proportion, &proportion) != KERR_NONE) return false;
   return std::fabs(proportion - 0.39) < 0.01;
 }
 
@@ -240,10 +241,10 @@ t_zel_err fillDictionaryGetter(t_object *x, t_object *attr, long *count, t_atom 
 }
 
 void addFillAttributesToStyleClass(t_class *c) {
-  class_addattr(c, attribute_new("bgfillcolor", sym("float64"), 0, zel::asMethod(object_style_getter),
+  class_addattr(c, attribute_new("bgfillcolor", ps_float64, 0, zel::asMethod(object_style_getter),
                                  zel::asMethod(object_style_setter)));
-  class_attr_addattr_format(c, "bgfillcolor", "paint", sym("long"), 0, "l", (t_atom_long)1);
-  class_attr_addattr_format(c, "bgfillcolor", "style", sym("symbol"), 0, "s", sym("rgba"));
+  class_attr_addattr_format(c, "bgfillcolor", "paint", ps_long, 0, "l", (t_atom_long)1);
+  class_attr_addattr_format(c, "bgfillcolor", "style", ps_symbol, 0, "s", ps_rgba);
   class_attr_setfill(c, "bgfillcolor", 0);
 }
 
@@ -270,15 +271,15 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *fs) {
     fs->color = fs->color1 = fs->color2 = {0, 0, 0, 1};
     return;
   }
-  t_symbol *type = sym("color");
+  t_symbol *type = ps_color;
   t_atom ta;
-  if (dictionary_getatom(d, sym("type"), &ta) == KERR_NONE)
-    type = atom_gettype(&ta) == atomtype_sym ? atom_getsym(&ta) : sym("color");
-  fs->type = type != sym("color") ? 1 : 0;
+  if (dictionary_getatom(d, ps_type, &ta) == KERR_NONE)
+    type = atom_gettype(&ta) == atomtype_sym ? atom_getsym(&ta) : ps_color;
+  fs->type = type != ps_color ? 1 : 0;
   fs->color = colourOf(d, "color");
   fs->color1 = colourOf(d, "color1");
   fs->color2 = colourOf(d, "color2");
-  if (dictionary_hasentry(d, sym("pt1"))) {
+  if (dictionary_hasentry(d, ps_pt1)) {
     readPoint(d, "pt1", fs->pt1);
     if (readPoint(d, "pt2", fs->pt2)) {
       fillspec_anglefrompoints(&fs->angle, fs->pt1.x, fs->pt1.y, fs->pt2.x, fs->pt2.y);
@@ -286,30 +287,30 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *fs) {
     }
   } else {
     fs->pointsgiven = 0;
-    dictionary_getdeffloat(d, sym("angle"), &fs->angle, 270);
+    dictionary_getdeffloat(d, ps_angle, &fs->angle, 270);
     fillspec_pointsfromangle(&fs->pt1, &fs->pt2, fs->angle);
   }
-  dictionary_getdeffloat(d, sym("autogradient"), &fs->autogradient, 0);
-  dictionary_getdeffloat(d, sym("proportion"), &fs->proportion, 0.5);
+  dictionary_getdeffloat(d, ps_autogradient, &fs->autogradient, 0);
+  dictionary_getdeffloat(d, ps_proportion, &fs->proportion, 0.5);
 }
 
 void fillspec_setdictionary(const t_fillspec *fs, t_dictionary *d) {
   if (!fs || !d) return;
-  dictionary_appendsym(d, sym("type"), fs->type ? sym("gradient") : sym("color"));
-  dictionary_appendjrgba(d, sym("color"), &fs->color);
-  dictionary_appendjrgba(d, sym("color1"), &fs->color1);
-  dictionary_appendjrgba(d, sym("color2"), &fs->color2);
-  dictionary_appendfloat(d, sym("angle"), fs->angle);
-  dictionary_appendfloat(d, sym("proportion"), fs->proportion);
-  dictionary_appendfloat(d, sym("autogradient"), fs->autogradient);
+  dictionary_appendsym(d, ps_type, fs->type ? ps_gradient : ps_color);
+  dictionary_appendjrgba(d, ps_color, &fs->color);
+  dictionary_appendjrgba(d, ps_color1, &fs->color1);
+  dictionary_appendjrgba(d, ps_color2, &fs->color2);
+  dictionary_appendfloat(d, ps_angle, fs->angle);
+  dictionary_appendfloat(d, ps_proportion, fs->proportion);
+  dictionary_appendfloat(d, ps_autogradient, fs->autogradient);
   if (!fs->pointsgiven) return;
   t_atom p[2];
   atom_setfloat(p, fs->pt1.x);
   atom_setfloat(p + 1, fs->pt1.y);
-  dictionary_appendatoms(d, sym("pt1"), 2, p);
+  dictionary_appendatoms(d, ps_pt1, 2, p);
   atom_setfloat(p, fs->pt2.x);
   atom_setfloat(p + 1, fs->pt2.y);
-  dictionary_appendatoms(d, sym("pt2"), 2, p);
+  dictionary_appendatoms(d, ps_pt2, 2, p);
 }
 
 void fillspec_getfillcolor_atposition(const t_fillspec *fs, t_jrgba *color, double position) {
@@ -332,29 +333,29 @@ void class_attr_setfill(t_class *c, const char *attrname, long flags) {
   if (!c || !attrname) return;
   t_symbol *name = sym(attrname);
   if (class_attr_get(c, name)) {
-    if (class_attr_attr_get(c, name, sym("save"))) class_attr_addattr_format(c, attrname, "save", sym("long"), 0, "l", (t_atom_long)0);
-    class_attr_addattr_format(c, attrname, "selfsave", sym("long"), 0, "l", (t_atom_long)1);
+    if (class_attr_attr_get(c, name, ps_save)) class_attr_addattr_format(c, attrname, "save", ps_long, 0, "l", (t_atom_long)0);
+    class_attr_addattr_format(c, attrname, "selfsave", ps_long, 0, "l", (t_atom_long)1);
   }
-  class_attr_addattr_format(c, attrname, "fill", sym("long"), 0, "l", (t_atom_long)1);
+  class_attr_addattr_format(c, attrname, "fill", ps_long, 0, "l", (t_atom_long)1);
   const std::string dictName = std::string(attrname) + "_dictionary";
   if (t_object *existing = class_attr_get(c, sym(dictName.c_str()))) {
     style_override_custom_accessor(c, dictName.c_str(), "set");
     setAccessors(existing, zel::asMethod(getFillDictionary), zel::asMethod(setFillDictionary));
   } else {
-    class_addattr(c, attribute_new(dictName.c_str(), sym("object"), 0, zel::asMethod(getFillDictionary),
+    class_addattr(c, attribute_new(dictName.c_str(), ps_object, 0, zel::asMethod(getFillDictionary),
                                    zel::asMethod(setFillDictionary)));
   }
   for (const char *flag : {"invisible", "paint"})
-    class_attr_addattr_format(c, dictName.c_str(), flag, sym("long"), 0, "l", (t_atom_long)1);
+    class_attr_addattr_format(c, dictName.c_str(), flag, ps_long, 0, "l", (t_atom_long)1);
   if (flags & 1) {
-    if (t_object *m = class_getmethod_object(c, sym("jsave")))
+    if (t_object *m = class_getmethod_object(c, ps_jsave))
       class_addmethod(c, method_object_getmethod(m), "jsave_internal", atomtype_cant, 0);
     class_replacemethod(c, zel::asMethod(fill_jsave), "jsave", atomtype_cant, 0);
   }
-  if (name == sym("bgfillcolor") && !class_attr_get(c, sym("bgcolor"))) {
-    class_addattr(c, attribute_new("bgcolor", sym("atom"), 0, zel::asMethod(getBgcolor),
+  if (name == ps_bgfillcolor && !class_attr_get(c, ps_bgcolor)) {
+    class_addattr(c, attribute_new("bgcolor", ps_atom, 0, zel::asMethod(getBgcolor),
                                    zel::asMethod(setBgcolor)));
-    class_attr_addattr_format(c, "bgcolor", "invisible", sym("long"), 0, "l", (t_atom_long)1);
+    class_attr_addattr_format(c, "bgcolor", "invisible", ps_long, 0, "l", (t_atom_long)1);
   }
   keyAttr(c, attrname, "type", "symbol");
   keyAttr(c, attrname, "color", "float64");
@@ -397,7 +398,7 @@ t_zel_err object_style_fill_setvalueof(t_object *x, t_symbol *attr, long count, 
   inheritab_setflag(x, attr, 1, 1, nullptr);
   t_dictionary *source = singleDictionary(count, atoms);
   if (!source && count == 2 && atom_gettype(atoms + 1) == atomtype_sym)
-    source = static_cast<t_dictionary *>(object_findregistered(sym("dictionary"), atom_getsym(atoms + 1)));
+    source = static_cast<t_dictionary *>(object_findregistered(ps_dictionary, atom_getsym(atoms + 1)));
   if (source) {
     if (t_dictionary *copy = dictionary_clone(source)) storeOwnFill(x, attr, copy);
     return KERR_NONE;
@@ -410,8 +411,8 @@ t_zel_err object_style_fill_setvalueof(t_object *x, t_symbol *attr, long count, 
     storeOwnFill(x, attr, own);
     if (ownFill(x, attr) != own) return KERR_OUTOFMEM;
   }
-  dictionary_appendsym(own, sym("type"), sym("color"));
-  dictionary_appendatoms(own, sym("color"), count, atoms);
+  dictionary_appendsym(own, ps_type, ps_color);
+  dictionary_appendatoms(own, ps_color, count, atoms);
   return KERR_NONE;
 }
 
@@ -423,7 +424,7 @@ t_zel_err object_style_fill_getvalueof(t_object *x, t_symbol *attr, long *count,
     cpost("no fill dictionary\n");
     return KERR_GENERIC;
   }
-  if (*count == 4 && *atoms) return dictionary_copyatoms(own, sym("color"), count, atoms);
+  if (*count == 4 && *atoms) return dictionary_copyatoms(own, ps_color, count, atoms);
   char made = 0;
   if (atom_alloc(count, atoms, &made) != KERR_NONE) return KERR_OUTOFMEM;
   atom_setobj(*atoms, own);
@@ -452,7 +453,7 @@ void fill_appendtodictionary(t_dictionary *fill, t_symbol *attr, t_dictionary *d
   t_symbol **keys = nullptr;
   dictionary_getkeys_ordered(fill, &n, &keys);
   for (long i = 0; i < n; ++i) {
-    if (keys[i] == sym("dynamiccolor")) continue;
+    if (keys[i] == ps_dynamiccolor) continue;
     long k = 0;
     t_atom *a = nullptr;
     if (dictionary_getatoms(fill, keys[i], &k, &a) != KERR_NONE) continue;
@@ -463,7 +464,7 @@ void fill_appendtodictionary(t_dictionary *fill, t_symbol *attr, t_dictionary *d
 
 void fill_fromdictionary(t_object *x, t_symbol *attr, t_dictionary *d, long legacycheck) {
   if (!x || !attr || !d) return;
-  if (legacycheck && attr == sym("bgfillcolor") && legacyTemplate(d)) return;
+  if (legacycheck && attr == ps_bgfillcolor && legacyTemplate(d)) return;
   AttrLock hold(x);
   t_dictionary *inForce = fillInForce(x, attr);
   if (!inForce) return;
@@ -483,7 +484,7 @@ void fill_fromdictionary(t_object *x, t_symbol *attr, t_dictionary *d, long lega
 
 t_zel_err fill_jsave(t_object *x, t_dictionary *d) {
   if (!x || !d) return KERR_GENERIC;
-  if (object_getmethod(x, sym("jsave_internal"))) object_method(x, sym("jsave_internal"), d);
+  if (object_getmethod(x, ps_jsave_internal)) object_method(x, ps_jsave_internal, d);
   t_symbol **names = nullptr;
   const long n = fillAttrNames(x, &names);
   for (long i = 0; i < n; ++i) {

@@ -17,6 +17,7 @@
 #include "zel/filekind.h"
 #include "zel/host/attr.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_lines.h"
@@ -57,11 +58,11 @@ method defaultAccessor(t_object *attr, const char *which) {
 }
 
 method currentAccessor(t_object *attr, const char *which) {
-  return zel::asMethod(object_method(attr, sym("getmethod"), sym(which)));
+  return zel::asMethod(object_method(attr, ps_getmethod, sym(which)));
 }
 
 void setAccessor(t_object *attr, const char *which, method fn) {
-  object_method(attr, sym("setmethod"), sym(which), fn);
+  object_method(attr, ps_setmethod, sym(which), fn);
 }
 
 t_hashtab *classTable(t_object *x, const char *key) {
@@ -101,7 +102,7 @@ t_zel_err getStyleAttr(t_object *x, t_object *, long *count, t_atom **atoms) {
   char made = 0;
   if (atom_alloc(count, atoms, &made) != KERR_NONE) return KERR_OUTOFMEM;
   t_symbol *name = nullptr;
-  object_obex_lookupsym(x, sym("style"), &name);
+  object_obex_lookupsym(x, ps_style, &name);
   atom_setsym(*atoms, name ? name : empty());
   return KERR_NONE;
 }
@@ -112,7 +113,7 @@ t_zel_err getParentstyleAttr(t_object *x, t_object *, long *count, t_atom **atom
   char made = 0;
   if (atom_alloc(count, atoms, &made) != KERR_NONE) return KERR_OUTOFMEM;
   t_symbol *name = nullptr;
-  object_obex_lookupsym(x, sym("style"), &name);
+  object_obex_lookupsym(x, ps_style, &name);
   t_symbol *answer = empty();
   if (name && name != empty()) {
     Style *s = asStyle(style_lookup(x, name));
@@ -136,7 +137,7 @@ t_zel_err object_style_attrlookup(t_object *x, t_symbol *attr, t_object **out) {
 t_zel_err object_style_getparent(t_object *x, t_object *, t_object **out) {
   if (!out) return KERR_GENERIC;
   t_object *p = nullptr;
-  object_obex_lookup(x, sym("#P"), &p);
+  object_obex_lookup(x, ps_pound_P, &p);
   if (!p) p = jbox_get_patcher(x);
   *out = p;
   return p ? KERR_NONE : KERR_GENERIC;
@@ -186,18 +187,18 @@ t_zel_err setNamedStyle(t_object *x, t_symbol *name, bool notify) {
   if (!x) return KERR_GENERIC;
   if (!name) name = empty();
   t_symbol *was = nullptr;
-  object_obex_lookupsym(x, sym("style"), &was);
+  object_obex_lookupsym(x, ps_style, &was);
   if (name == empty() && (!was || was == empty())) return KERR_GENERIC;
-  object_obex_storesym(x, sym("style"), name);
+  object_obex_storesym(x, ps_style, name);
   if (style_lookup(x, name)) {
     t_symbol **names = nullptr;
     const long n = sortedStylenames(x, &names);
     for (long i = 0; i < n; ++i) object_attr_setinherited(x, names[i], 1, 1);
     sysmem_freeptr(names);
   }
-  inheritab_setflag(x, sym("style"), 1, 1, nullptr);
+  inheritab_setflag(x, ps_style, 1, 1, nullptr);
   if (notify)
-    if (t_object *attr = object_attr_get(x, sym("style"))) object_notify(x, sym("attr_modified"), attr);
+    if (t_object *attr = object_attr_get(x, ps_style)) object_notify(x, ps_attr_modified, attr);
   redrawAfterStyle(x);
   return KERR_NONE;
 }
@@ -248,11 +249,11 @@ t_zel_err aliasSet(t_object *x, t_object *attr, long count, t_atom *atoms) {
 }
 
 void symAttrAttr(t_class *c, const char *attr, const char *which, const char *value) {
-  class_attr_addattr_format(c, attr, which, sym("symbol"), 0, "s", sym(value));
+  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", sym(value));
 }
 
 void longAttrAttr(t_class *c, const char *attr, const char *which, t_atom_long value) {
-  class_attr_addattr_format(c, attr, which, sym("long"), 0, "l", value);
+  class_attr_addattr_format(c, attr, which, ps_long, 0, "l", value);
 }
 
 }  // namespace
@@ -338,8 +339,8 @@ t_atom_long inheritab_getflags(t_object *x, t_symbol *attr) {
     return v;
   }
   t_object *a = object_attr_get(x, attr);
-  if (a && object_attr_get(a, sym("defaultattr")))
-    return object_method(x, sym("defaultattr"), attr) ? 0 : 1;
+  if (a && object_attr_get(a, ps_defaultattr))
+    return object_method(x, ps_defaultattr, attr) ? 0 : 1;
   return 0;
 }
 
@@ -357,8 +358,8 @@ void inheritab_setflag(t_object *x, t_symbol *attr, t_atom_long bits, long set, 
     return;
   }
   t_object *a = object_attr_get(x, attr);
-  if ((bits & 1) && a && object_attr_get(a, sym("defaultattr")))
-    object_method(x, sym("setdefaultattr"), attr, reinterpret_cast<void *>(static_cast<t_ptr_int>(set ? 0 : 1)),
+  if ((bits & 1) && a && object_attr_get(a, ps_defaultattr))
+    object_method(x, ps_setdefaultattr, attr, reinterpret_cast<void *>(static_cast<t_ptr_int>(set ? 0 : 1)),
                   arg);
 }
 
@@ -368,11 +369,11 @@ void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited, long 
   if (!x || !attr) return;
   inheritab_setflag(x, attr, 1, inherited ? 0 : 1, nullptr);
   if (notify)
-    if (t_object *a = object_attr_get(x, attr)) object_notify(x, sym("attr_modified"), a);
+    if (t_object *a = object_attr_get(x, attr)) object_notify(x, ps_attr_modified, a);
 }
 
 long object_attr_isstyleattr(t_object *x, t_symbol *attr) {
-  if (!x || !attr || attr == sym("style") || attr == sym("parentstyle")) return 0;
+  if (!x || !attr || attr == ps_style || attr == ps_parentstyle) return 0;
   t_object *a = object_attr_get(x, attr);
   return a && attribute_isstyleattr(a) ? 1 : 0;
 }
@@ -418,12 +419,12 @@ t_zel_err object_style_setter(t_object *o, t_object *attr, long count, t_atom *a
 }
 
 void object_style_init(t_object *x) {
-  if (x && object_attr_get(x, sym("style"))) inheritabOf(x, true);
+  if (x && object_attr_get(x, ps_style)) inheritabOf(x, true);
 }
 
 void object_attr_style_process(t_object *x, t_dictionary *d) {
-  if (!x || !d || !object_attr_get(x, sym("style")) || !dictionary_hasentry(d, sym("style"))) return;
-  dictionary_getattribute(d, sym("style"), sym("style"), x);
+  if (!x || !d || !object_attr_get(x, ps_style) || !dictionary_hasentry(d, ps_style)) return;
+  dictionary_getattribute(d, ps_style, ps_style, x);
 }
 
 t_zel_err object_style_attr_setnamedstyle(t_object *x, t_symbol *name) { return setNamedStyle(x, name, true); }
@@ -447,7 +448,7 @@ void style_override_custom_accessor(t_class *c, const char *attrname, const char
   if (current == defaultAccessor(attr, get ? "get_default" : "set_default")) return;
   t_atom a;
   atom_setobj(&a, reinterpret_cast<void *>(current));
-  class_attr_addattr_atoms(c, attrname, which, sym("pointer"), 0, 1, &a);
+  class_attr_addattr_atoms(c, attrname, which, ps_pointer, 0, 1, &a);
   std::lock_guard<std::mutex> hold(g_keptLock);
   Kept &k = keptTable()[attr];
   (get ? k.get : k.set) = current;
@@ -462,9 +463,9 @@ void class_attr_setstyle(t_class *c, const char *attrname) {
   setAccessor(attr, "get", zel::asMethod(object_style_getter));
   setAccessor(attr, "set", zel::asMethod(object_style_setter));
   longAttrAttr(c, attrname, "paint", 1);
-  if (!class_attr_attr_get(c, sym(attrname), sym("save"))) longAttrAttr(c, attrname, "save", 1);
-  if (!class_attr_get(c, sym("style"))) class_addstyleattr(c);
-  if (attrAttrSym(attr, "style") == sym("rgba") && !class_attr_attr_get(c, sym(attrname), sym("dynamiccolor_default"))) {
+  if (!class_attr_attr_get(c, sym(attrname), ps_save)) longAttrAttr(c, attrname, "save", 1);
+  if (!class_attr_get(c, ps_style)) class_addstyleattr(c);
+  if (attrAttrSym(attr, "style") == ps_rgba && !class_attr_attr_get(c, sym(attrname), ps_dynamiccolor_default)) {
     symAttrAttr(c, attrname, "dynamiccolor_default", attrname);
     zelcore_class_attr_dynamiccolor_init(c, attrname, 0);
   }
@@ -474,17 +475,17 @@ void class_attr_stylemap(t_class *c, const char *attrname, const char *stylename
   t_object *attr = c ? class_attr_get(c, sym(attrname)) : nullptr;
   if (!attr) return;
   symAttrAttr(c, attrname, "stylemap", stylename);
-  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, sym("stylemaptab")));
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_stylemaptab));
   if (!table) {
     table = hashtab_new(0);
     if (!table) return;
-    class_extra_store(c, sym("stylemaptab"), reinterpret_cast<t_object *>(table));
+    class_extra_store(c, ps_stylemaptab, reinterpret_cast<t_object *>(table));
   }
   hashtab_readonly(table, 0);
   hashtab_storesym(table, sym(stylename), sym(attrname));
   hashtab_readonly(table, 1);
-  if (attrAttrSym(attr, "style") == sym("rgba")) {
-    const bool had = class_attr_attr_get(c, sym(attrname), sym("dynamiccolor_default")) != nullptr;
+  if (attrAttrSym(attr, "style") == ps_rgba) {
+    const bool had = class_attr_attr_get(c, sym(attrname), ps_dynamiccolor_default) != nullptr;
     symAttrAttr(c, attrname, "dynamiccolor_default", stylename);
     if (!had) zelcore_class_attr_dynamiccolor_init(c, attrname, 0);
   }
@@ -492,27 +493,27 @@ void class_attr_stylemap(t_class *c, const char *attrname, const char *stylename
 
 void class_addstyleattr(t_class *c) {
   if (!c) return;
-  const bool patcher = class_nameget(c) == sym("jpatcher");
+  const bool patcher = class_nameget(c) == ps_jpatcher;
   // A box applies "style" itself before its other attributes; the box bit
   // keeps the generic dictionary pass from applying it again afterwards.
   const long boxBit = class_is_ui(c) ? attrflag_box : 0;
-  class_addattr(c, attribute_new("style", sym("symbol"), boxBit, zel::asMethod(getStyleAttr),
+  class_addattr(c, attribute_new("style", ps_symbol, boxBit, zel::asMethod(getStyleAttr),
                                  zel::asMethod(setStyleAttr)));
   symAttrAttr(c, "style", "style", "style");
   longAttrAttr(c, "style", "paint", 1);
   symAttrAttr(c, "style", "label", "Style");
   symAttrAttr(c, "style", "category", "Appearance");
   longAttrAttr(c, "style", "save", 1);
-  class_attr_addattr_format(c, "style", "default", sym("symbol"), 0, "s", empty());
-  class_addattr(c, attribute_new("parentstyle", sym("symbol"), 770, zel::asMethod(getParentstyleAttr),
+  class_attr_addattr_format(c, "style", "default", ps_symbol, 0, "s", empty());
+  class_addattr(c, attribute_new("parentstyle", ps_symbol, 770, zel::asMethod(getParentstyleAttr),
                                  nullptr));
   symAttrAttr(c, "parentstyle", "category", "Appearance");
   longAttrAttr(c, "parentstyle", "paint", 1);
   symAttrAttr(c, "parentstyle", "label", "Parent Style");
-  class_sticky(c, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+  class_sticky(c, ps_sticky_method, ps_undocumented, attribute_new_parse("undocumented", ps_long, 0, "1"));
   class_addmethod(c, zel::asMethod(dumpcolorsMethod), "dumpcolors", atomtype_defsym, 0);
   class_addmethod(c, zel::asMethod(box_dumpstyle), "dumpstyle", 0);
-  class_sticky_clear(c, sym("sticky_method"), sym("undocumented"));
+  class_sticky_clear(c, ps_sticky_method, ps_undocumented);
   class_addmethod(c, zel::asMethod(object_style_attrlookup), "style_attrlookup", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(patcher ? jpatcher_style_getparent : object_style_getparent),
                   "style_getparent", atomtype_cant, 0);
@@ -520,15 +521,15 @@ void class_addstyleattr(t_class *c) {
 
 void class_attr_style_alias(t_class *c, const char *target, const char *alias, long legacy) {
   if (!c) return;
-  class_addattr(c, attribute_new(alias, sym("atom"), 0, zel::asMethod(aliasGet),
+  class_addattr(c, attribute_new(alias, ps_atom, 0, zel::asMethod(aliasGet),
                                  zel::asMethod(aliasSet)));
   symAttrAttr(c, alias, "stylealias", target);
   if (legacy) longAttrAttr(c, alias, "aliaslegacy", 1);
 }
 
 void jpatcher_style_attrchanged(t_object *patcher, t_symbol *attr) {
-  const bool font = attr == sym("textjustification") || attr == sym("fontface") || attr == sym("fontsize") ||
-                    attr == sym("fontname");
+  const bool font = attr == ps_textjustification || attr == ps_fontface || attr == ps_fontsize ||
+                    attr == ps_fontname;
   struct Change {
     t_symbol *attr;
     bool font;
@@ -537,7 +538,7 @@ void jpatcher_style_attrchanged(t_object *patcher, t_symbol *attr) {
       patcher,
       [](t_object *b, void *arg) {
         auto *ch = static_cast<Change *>(arg);
-        if (ch->font && object_getmethod(b, sym("fontchanged"))) object_method(b, sym("fontchanged"), ch->attr);
+        if (ch->font && object_getmethod(b, ps_fontchanged)) object_method(b, ps_fontchanged, ch->attr);
         jbox_redraw(b);
       },
       &change);

@@ -6,6 +6,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/style.h"
 #include "zel/symbol.h"
@@ -32,14 +33,14 @@ struct Inheritab {
 inline t_symbol *sym(const char *text) { return gensym(text); }
 // Pre-made symbols of the read path.
 struct Syms {
-  t_symbol *inheritab = gensym("inheritab");
-  t_symbol *style = gensym("style");
-  t_symbol *stylemap = gensym("stylemap");
-  t_symbol *fill = gensym("fill");
-  t_symbol *getparent = gensym("style_getparent");
-  t_symbol *getdefault = gensym("get_default");
-  t_symbol *styletab = gensym("__styletab__");
-  t_symbol *defaultattr = gensym("defaultattr");
+  t_symbol *inheritab = ps_inheritab;
+  t_symbol *style = ps_style;
+  t_symbol *stylemap = ps_stylemap;
+  t_symbol *fill = ps_fill;
+  t_symbol *getparent = ps_style_getparent;
+  t_symbol *getdefault = ps_get_default;
+  t_symbol *styletab = ps___styletab__;
+  t_symbol *defaultattr = ps_defaultattr;
 };
 inline const Syms &syms() {
   static const Syms s;
@@ -47,7 +48,7 @@ inline const Syms &syms() {
 }
 // The text of a patcher table key, "%p|||%s".
 t_symbol *hashKey(t_object *context, t_symbol *name);
-inline t_symbol *empty() { return gensym(""); }
+inline t_symbol *empty() { return ps_; }
 
 t_class *styleClass();
 Style *asStyle(t_object *x);

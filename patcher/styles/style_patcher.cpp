@@ -14,6 +14,7 @@
 #include "zel/class.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/parameter.h"
 #include "zel/path_file.h"
@@ -52,7 +53,7 @@ t_zel_err setLockedBackground(t_object *x, t_object *attr, long count, t_atom *a
   Patcher *p = asPatcher(x);
   const t_zel_err err =
       p ? zel::patcher::setLockedBgcolor(p, attr, count, atoms) : jgraphics_attr_setrgba(x, attr, count, atoms);
-  jpatcher_patchernotify(x, sym("redraw"));
+  jpatcher_patchernotify(x, ps_redraw);
   return err;
 }
 
@@ -60,16 +61,16 @@ t_zel_err setEditingBackground(t_object *x, t_object *attr, long count, t_atom *
   Patcher *p = asPatcher(x);
   const t_zel_err err =
       p ? zel::patcher::setEditingBgcolor(p, attr, count, atoms) : jgraphics_attr_setrgba(x, attr, count, atoms);
-  jpatcher_patchernotify(x, sym("redraw"));
+  jpatcher_patchernotify(x, ps_redraw);
   return err;
 }
 
 void symMeta(t_class *c, const char *attr, const char *which, const char *value) {
-  class_attr_addattr_format(c, attr, which, sym("symbol"), 0, "s", sym(value));
+  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", sym(value));
 }
 
 void longMeta(t_class *c, const char *attr, const char *which, t_atom_long value) {
-  class_attr_addattr_format(c, attr, which, sym("long"), 0, "l", value);
+  class_attr_addattr_format(c, attr, which, ps_long, 0, "l", value);
 }
 
 method setterFor(const char *name) {
@@ -80,7 +81,7 @@ method setterFor(const char *name) {
 }
 
 void addColour(t_class *c, const char *name, long offset, long flags) {
-  class_addattr(c, attr_offset_array_new(name, sym("float64"), 4, flags, nullptr, setterFor(name), 0, offset));
+  class_addattr(c, attr_offset_array_new(name, ps_float64, 4, flags, nullptr, setterFor(name), 0, offset));
   longMeta(c, name, "paint", 1);
 }
 
@@ -100,7 +101,7 @@ void dumpBox(t_object *box, std::vector<std::string> &lines) {
   std::string cls = object_classname(box)->s_name, attrs = cls, labels = cls;
   for (long i = 0; i < n; ++i) {
     t_object *a = object_attr_get(box, names[i]);
-    if (attrAttrSym(a, "style") != sym("rgba")) continue;
+    if (attrAttrSym(a, "style") != ps_rgba) continue;
     t_symbol *label = attrAttrSym(a, "label");
     attrs += std::string(",") + names[i]->s_name;
     labels += std::string(",") + (label ? label->s_name : "");
@@ -151,7 +152,7 @@ void jpatcher_class_style_init(t_class *c) {
   const TableColour *table = colourTable();
   for (int i = 0; i < kTableColours; ++i)
     if (!isDarkOrLight(table[i].name)) addColour(c, table[i].name, offsetOf(i), 0);
-  class_addattr(c, attr_offset_new("enabletransparentbgwithtitlebar", sym("char"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("enabletransparentbgwithtitlebar", ps_char, 0, nullptr, nullptr,
                                    offsetof(zel::patcher::Patcher, enabletransparentbgwithtitlebar)));
   symMeta(c, "enabletransparentbgwithtitlebar", "category", "Color");
   symMeta(c, "enabletransparentbgwithtitlebar", "style", "onoff");
@@ -166,7 +167,7 @@ void jpatcher_class_style_init(t_class *c) {
     if (t.preview) symMeta(c, t.name, "preview", t.preview);
     class_attr_setstyle(c, t.name);
   }
-  class_addattr(c, attr_offset_array_new("bgfillcolor", sym("float64"), 4, 0, nullptr,
+  class_addattr(c, attr_offset_array_new("bgfillcolor", ps_float64, 4, 0, nullptr,
                                          zel::asMethod(jgraphics_attr_setrgba), 0,
                                          offsetof(zel::patcher::Patcher, bgfillcolor)));
   longMeta(c, "bgfillcolor", "paint", 1);
@@ -185,10 +186,10 @@ void jpatcher_class_style_init(t_class *c) {
   dynamicDefault(c, "locked_bgcolor", 0);
   dynamicDefault(c, "editing_bgcolor", 0);
   dynamicDefault(c, "patchlinecolor", 28);
-  class_addattr(c, attr_offset_new("textjustification", sym("char"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("textjustification", ps_char, 0, nullptr, nullptr,
                                    offsetof(zel::patcher::Patcher, textjustification)));
   symMeta(c, "textjustification", "style", "enumindex");
-  class_attr_addattr_parse(c, "textjustification", "enumvals", sym("atom"), 0, "left center right");
+  class_attr_addattr_parse(c, "textjustification", "enumvals", ps_atom, 0, "left center right");
   symMeta(c, "textjustification", "label", "Text Justification");
   symMeta(c, "textjustification", "category", "Font");
   class_attr_setstyle(c, "textjustification");

@@ -13,6 +13,7 @@
 #include "zel/atomarray.h"
 #include "zel/clock.h"
 #include "zel/console.h"
+#include "zel/host/symbols.h"
 #include "zel/jfont.h"
 #include "zel/jgraphics_color.h"
 #include "zel/keycodes.h"
@@ -74,7 +75,7 @@ ZelWindowEventViewerModel::ZelWindowEventViewerModel(t_zelwindow *model, t_objec
   titleWidths.reserve(101);
   juce::String family = "Arial";
   if (valid(owner)) {
-    t_symbol *name = object_attr_getsym(owner, gensym("fontname"));
+    t_symbol *name = object_attr_getsym(owner, ps_fontname);
     if (name && *name->s_name) family = name->s_name;
   }
   setFont(eventviewer_font(family, 12.0f));
@@ -118,9 +119,9 @@ void ZelWindowEventViewerModel::getBackgroundRowColor(int index, juce::Colour &c
 
 void ZelWindowEventViewerModel::getSelectedBackgroundRowColor(int index, juce::Colour &colour) {
   t_jrgba c = {0, 0, 0, 1};
-  if (valid(owner)) object_attr_getjrgba(owner, gensym("selectionbg"), &c);
+  if (valid(owner)) object_attr_getjrgba(owner, ps_selectionbg, &c);
   if (index % 2 == 1) c = jgraphics_jrgba_brighter(&c, 0.05);
-  if (valid(owner) && object_attr_getlong(owner, gensym("focused")) == 0) c.alpha = 0.5;
+  if (valid(owner) && object_attr_getlong(owner, ps_focused) == 0) c.alpha = 0.5;
   colour = juce_color_from_jrgba(&c);
 }
 
@@ -132,8 +133,8 @@ void ZelWindowEventViewerModel::getTextRowColor(int index, juce::Colour &colour)
 
 void ZelWindowEventViewerModel::getObjectTextColor(int index, bool hover, juce::Colour &colour) {
   t_jrgba normal = {0, 0, 0, 1}, highlight = {0, 0, 0, 1};
-  if (valid(owner) && zgetfn(owner, gensym("name_textcolor")))
-    object_method(owner, gensym("name_textcolor"), asArg(index), &normal, &highlight);
+  if (valid(owner) && zgetfn(owner, ps_name_textcolor))
+    object_method(owner, ps_name_textcolor, asArg(index), &normal, &highlight);
   Postrow *r = rowAt(index);
   colour = juce_color_from_jrgba(hover && r && postrow_existingobject(r) ? &highlight : &normal);
 }
@@ -149,7 +150,7 @@ bool ZelWindowEventViewerModel::textMatches(const char *text) {
     return juce::String::fromUTF8(text).containsIgnoreCase(textFilter);
   }
   t_atomarray *result = nullptr;
-  const long rc = (long)(t_ptr_int)object_method(regularExpression, gensym("execute"), (void *)text, &result,
+  const long rc = (long)(t_ptr_int)object_method(regularExpression, ps_execute, (void *)text, &result,
                                                   nullptr);
   if (result) object_free(result);
   if (rc < -1 && !patternFailed) {
@@ -178,8 +179,8 @@ bool ZelWindowEventViewerModel::performFilter(Postrow *r) {
   }
   if (!classList.empty()) {
     t_object *reference = o;
-    if (zgetfn(o, gensym("postreference")))
-      if (auto *answer = static_cast<t_object *>(object_method(o, gensym("postreference")))) reference = answer;
+    if (zgetfn(o, ps_postreference))
+      if (auto *answer = static_cast<t_object *>(object_method(o, ps_postreference))) reference = answer;
     if (!holds(classList, object_classname(reference))) return false;
   }
   if (!objectList.empty() && !holds(objectList, o)) return false;
@@ -237,7 +238,7 @@ void ZelWindowEventViewerModel::checkForRegularExpression() {
   if (textFilter.length() > 2 && textFilter.startsWith("/") && textFilter.endsWith("/")) {
     const juce::String pattern = textFilter.substring(1, textFilter.length() - 1);
     regularExpression = static_cast<t_object *>(
-        object_new(gensym("nobox"), gensym("zelpcre"), (void *)pattern.toRawUTF8()));
+        object_new(ps_nobox, ps_zelpcre, (void *)pattern.toRawUTF8()));
   }
 }
 
@@ -247,7 +248,7 @@ PRCache ZelWindowEventViewerModel::measure(Postrow *r) {
   PRCache m = {0, 0};
   if (fixedWidth) return measureFixedWidth(r, m);
   const juce::Font bold = font.withStyle(juce::Font::bold);
-  t_symbol *key = r->name ? r->name : gensym("");
+  t_symbol *key = r->name ? r->name : ps_;
   auto it = titleWidths.find(key);
   if (it == titleWidths.end()) {
     const float w = r->name ? bold.getStringWidthFloat(juce::String::fromUTF8(r->name->s_name)) +
@@ -345,23 +346,23 @@ void ZelWindowEventViewerModel::recalculateLastRow() {
 // ---- events for the owner ----
 
 void ZelWindowEventViewerModel::selectionChanged() {
-  if (valid(owner)) object_method(owner, gensym("selectionchanged"));
+  if (valid(owner)) object_method(owner, ps_selectionchanged);
 }
 
 void ZelWindowEventViewerModel::rowClicked(int index, const juce::MouseEvent &e) {
   // The program's context click: the right button or Super (its control key).
   const long mods = zel_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0);
   if (!(e.mods.isPopupMenu() || (mods & ZEL_MODIFIER_CONTEXTCLICK)) || !valid(owner)) return;
-  object_method(owner, gensym("contextmenu"), rowAt(index), asArg(e.getScreenX()), asArg(e.getScreenY()));
+  object_method(owner, ps_contextmenu, rowAt(index), asArg(e.getScreenX()), asArg(e.getScreenY()));
 }
 
 void ZelWindowEventViewerModel::rowDoubleClicked(int index) {
-  if (valid(owner)) object_method(owner, gensym("rowdoubleclicked"), asArg(index));
+  if (valid(owner)) object_method(owner, ps_rowdoubleclicked, asArg(index));
 }
 
 void ZelWindowEventViewerModel::mouseIsOverRow(int index) {
   Postrow *r = rowAt(index);
-  if (valid(owner)) object_method(owner, gensym("tinge"), r ? postrow_existingobject(r) : nullptr);
+  if (valid(owner)) object_method(owner, ps_tinge, r ? postrow_existingobject(r) : nullptr);
 }
 
 void ZelWindowEventViewerModel::openFiles(const juce::StringArray &paths) {

@@ -8,6 +8,7 @@
 
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -27,8 +28,7 @@ constexpr long kDequeueSize = 128;
 
 // The drain reads its chunk size at every pass: the names are made once.
 long preference(t_symbol *name, long lowest) {
-  static t_symbol *const zel = gensym("zel");
-  t_object *app = zel->s_thing;
+  t_object *app = ps_zel->s_thing;
   if (!valid(app) || !object_attr_get(app, name)) return lowest;
   const long value = (long)object_attr_getlong(app, name);
   return value < lowest ? lowest : value;
@@ -43,31 +43,28 @@ bool classNamed(t_object *x, t_symbol *name) {
 }  // namespace
 
 void searchrow_initclass() {
-  if (class_findbyname(gensym("nobox"), gensym("searchrow"))) return;
+  if (class_findbyname(ps_nobox, ps_searchrow)) return;
   t_class *c = class_new("searchrow", nullptr, nullptr, sizeof(t_object), nullptr, 0);
   if (!c) return;
   class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mousedown", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mouseup", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
 }
 
 long queuesize() {
-  static t_symbol *const name = gensym("zelwindow_queuesize");
-  return preference(name, kQueueSize);
+  return preference(ps_zelwindow_queuesize, kQueueSize);
 }
 
 long dequeuesize() {
-  static t_symbol *const name = gensym("zelwindow_dequeuesize");
-  return preference(name, kDequeueSize);
+  return preference(ps_zelwindow_dequeuesize, kDequeueSize);
 }
 
 long patcherview_showtab(t_object *) { return -1; }
 
 t_object *jpatcher_getnthview(t_object *patcher, long index) {
-  static t_symbol *const getnthview = gensym("getnthview");
   if (!valid(patcher)) return nullptr;
-  if (zgetfn(patcher, getnthview))
-    return static_cast<t_object *>(object_method(patcher, getnthview, (void *)(t_ptr_int)index));
+  if (zgetfn(patcher, ps_getnthview))
+    return static_cast<t_object *>(object_method(patcher, ps_getnthview, (void *)(t_ptr_int)index));
   return index == 0 ? jpatcher_get_firstview(patcher) : nullptr;
 }
 
@@ -82,17 +79,16 @@ bool jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlyd
 }
 
 t_object *jbox_get_patcher(t_object *object) {
-  if (!valid(object) || !object_attr_get(object, gensym("patcher"))) return nullptr;
-  return static_cast<t_object *>(object_attr_getobj(object, gensym("patcher")));
+  if (!valid(object) || !object_attr_get(object, ps_patcher)) return nullptr;
+  return static_cast<t_object *>(object_attr_getobj(object, ps_patcher));
 }
 
 // The patcher answers its associated object; a later patcher may write it
 // to the out-argument instead, and either form is read.
 t_object *jpatcher_getassoc(t_object *patcher) {
-  static t_symbol *const getassoc = gensym("getassoc");
-  if (!valid(patcher) || !zgetfn(patcher, getassoc)) return nullptr;
+  if (!valid(patcher) || !zgetfn(patcher, ps_getassoc)) return nullptr;
   t_object *out = nullptr;
-  auto *answer = static_cast<t_object *>(object_method(patcher, getassoc, &out));
+  auto *answer = static_cast<t_object *>(object_method(patcher, ps_getassoc, &out));
   return out ? out : answer;
 }
 

@@ -14,6 +14,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
@@ -74,19 +75,19 @@ long fontEnabler(t_object *, t_symbol *) { return 1; }
 void fontpanel_clientwindow_initclass(t_class *c, long offset) {
   g_fontOffset = offset;
   const long closed = attrflag_user_set_closed | attrflag_set_closed;
-  class_addattr(c, attribute_new("fonttarget", sym("object"), closed, fn(fonttargetGet), nullptr));
-  class_addattr(c, attr_offset_new("fontname", sym("symbol"), 0, nullptr, nullptr,
+  class_addattr(c, attribute_new("fonttarget", ps_object, closed, fn(fonttargetGet), nullptr));
+  class_addattr(c, attr_offset_new("fontname", ps_symbol, 0, nullptr, nullptr,
                                    offset + (long)offsetof(FontClient, fontname)));
-  class_addattr(c, attr_offset_new("fontface", sym("long"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("fontface", ps_long, 0, nullptr, nullptr,
                                    offset + (long)offsetof(FontClient, fontface)));
-  class_addattr(c, attr_offset_new("fontsize", sym("float64"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("fontsize", ps_float64, 0, nullptr, nullptr,
                                    offset + (long)offsetof(FontClient, fontsize)));
-  class_addattr(c, attr_offset_array_new("fontcolor", sym("float64"), 4, 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_array_new("fontcolor", ps_float64, 4, 0, nullptr, nullptr,
                                          offset + (long)offsetof(FontClient, colorcount),
                                          offset + (long)offsetof(FontClient, fontcolor)));
-  class_addattr(c, attr_offset_new("fontpanel_isclientwindow", sym("long"), closed, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("fontpanel_isclientwindow", ps_long, closed, nullptr, nullptr,
                                    offset + (long)offsetof(FontClient, isclientwindow)));
-  class_addattr(c, attr_offset_new("fontpanel_isfixedwidth", sym("long"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("fontpanel_isfixedwidth", ps_long, 0, nullptr, nullptr,
                                    offset + (long)offsetof(FontClient, isfixedwidth)));
   class_addcommand(c, fn(fontCommand), fn(fontEnabler), nullptr, "showfontpanel");
   class_addcommand(c, fn(fontCommand), fn(fontEnabler), nullptr, "hidefontpanel");

@@ -6,6 +6,7 @@
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/reveal.h"
 #include "zel/host/console.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -24,7 +25,7 @@ t_object *patcherForError(t_object *x) {
   if (!valid(x)) return nullptr;
   if (t_object *patcher = neighbours::jbox_get_patcher(x)) return patcher;
   t_object *box = nullptr;
-  if (object_obex_lookup(x, gensym("#B"), &box) != 0) return nullptr;
+  if (object_obex_lookup(x, ps_pound_B, &box) != 0) return nullptr;
   return neighbours::jbox_get_patcher(box);
 }
 
@@ -44,12 +45,12 @@ void object_error_obtrusive_va(t_object *object, const char *format, va_list arg
 
 void zelwindow_showoutput(t_object *object) {
   t_object *patcher = nullptr;
-  if (!valid(object) || object_obex_lookup(object, gensym("#P"), &patcher) != 0) return;
+  if (!valid(object) || object_obex_lookup(object, ps_pound_P, &patcher) != 0) return;
   t_object *view = jpatcher_get_firstview(patcher);
   if (!view) return;
-  auto *console = static_cast<t_object *>(object_method(view, gensym("keepopenzelsidebar")));
+  auto *console = static_cast<t_object *>(object_method(view, ps_keepopenzelsidebar));
   if (!valid(console)) return;
-  auto *controller = static_cast<t_object *>(object_attr_getobj(console, gensym("owner")));
+  auto *controller = static_cast<t_object *>(object_attr_getobj(console, ps_owner));
   if (controller) zelwindowcontroller_filter_helper(controller, kCriterionObject, object);
 }
 

@@ -16,6 +16,7 @@
 #include "tools/console/zelwindow.h"
 #include "zel/clock.h"
 #include "zel/host/console.h"
+#include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -67,7 +68,7 @@ uint64_t enter(t_object *object) {
 uint64_t attach(t_object *object) {
   if (uint64_t serial = postingobjects_serial(object)) return serial;
   t_object *model = zelwindow_global();
-  if (!model || object_attach_byptr_register(model, object, gensym("nobox")) != 0) return 0;
+  if (!model || object_attach_byptr_register(model, object, ps_nobox) != 0) return 0;
   return enter(object);
 }
 
@@ -84,21 +85,18 @@ char *inlineText(const Postrow *row) {
 }
 
 void findDevice(Postrow *row, t_object *object) {
-  static t_symbol *const plugdevice = gensym("##plugdevice##");
-  static t_symbol *const name = gensym("name");
   t_object *patcher = object_patcher(object);
   t_object *device = nullptr;
-  if (!patcher || object_obex_lookup(patcher, plugdevice, &device) != 0 || !valid(device)) return;
+  if (!patcher || object_obex_lookup(patcher, ps_hashplugdevice, &device) != 0 || !valid(device)) return;
   row->device = device;
-  row->devicename = object_attr_getsym(device, name);
+  row->devicename = object_attr_getsym(device, ps_name);
 }
 
 }  // namespace
 
 t_object *postreference_target(t_object *object) {
-  static t_symbol *const postreference = gensym("postreference");
-  if (!valid(object) || !zgetfn(object, postreference)) return object;
-  auto *target = static_cast<t_object *>(object_method(object, postreference));
+  if (!valid(object) || !zgetfn(object, ps_postreference)) return object;
+  auto *target = static_cast<t_object *>(object_method(object, ps_postreference));
   return valid(target) ? target : object;
 }
 
@@ -113,8 +111,7 @@ Postrow *postrow_new(t_object *object, long kind, long flags, const char *text, 
   row->text[length] = '\0';
   const bool isObject = valid(object);
   t_symbol *name = isObject ? console_postname(object) : nullptr;
-  static t_symbol *const empty = gensym("");
-  row->name = name ? name : empty;
+  row->name = name ? name : ps_;
   if (isObject && (row->serial = attach(object))) row->object = object;
   row->kind = (int8_t)kind;
   row->flags = (uint8_t)flags;

@@ -10,6 +10,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -28,13 +29,11 @@ constexpr long kMostTinged = 256;
 
 // Posting asks for the patcher of every line: the keys are made once.
 t_symbol *keyP() {
-  static t_symbol *const key = gensym("#P");
-  return key;
+  return ps_pound_P;
 }
 
 t_symbol *keyB() {
-  static t_symbol *const key = gensym("#B");
-  return key;
+  return ps_pound_B;
 }
 
 t_object *lookup(t_object *x, t_symbol *key) {
@@ -43,35 +42,33 @@ t_object *lookup(t_object *x, t_symbol *key) {
 }
 
 bool isBox(t_object *x) {
-  static t_symbol *const newobj = gensym("newobj");
   t_class *c = object_class(x);
-  return object_classname(x) == newobj || (c && (c->flags & CLASS_FLAG_UI));
+  return object_classname(x) == ps_newobj || (c && (c->flags & CLASS_FLAG_UI));
 }
 
 t_object *holderOf(t_object *view) {
   t_object *holder = nullptr;
-  object_method(view, gensym("getholder"), &holder);
+  object_method(view, ps_getholder, &holder);
   return holder;
 }
 
 // The associated object's own "openassoc" view, or null (also when it has
 // none: a catch-all "anything" does not count).
 t_object *openAssoc(t_object *assoc, t_object *patcher, bool *has) {
-  static t_symbol *const openassoc = gensym("openassoc");
-  *has = valid(assoc) && my_object_getmethod(assoc, openassoc);
-  return *has ? static_cast<t_object *>(object_method(assoc, openassoc, patcher)) : nullptr;
+  *has = valid(assoc) && my_object_getmethod(assoc, ps_openassoc);
+  return *has ? static_cast<t_object *>(object_method(assoc, ps_openassoc, patcher)) : nullptr;
 }
 
 // A window view of a patcher inside an embedded-patcher box: the first view
 // in a window of its own, else the associated object's, else a new window.
 t_object *embeddedView(t_object *patcher) {
-  const long count = (long)object_attr_getlong(patcher, gensym("numviews"));
+  const long count = (long)object_attr_getlong(patcher, ps_numviews);
   t_object *fallback = nullptr;
   for (long i = 0; i < count; ++i) {
     t_object *view = neighbours::jpatcher_getnthview(patcher, i);
     if (!valid(view)) continue;
     t_object *holder = holderOf(view);
-    if (valid(holder) && object_classname(holder) != gensym("bpatcher_holder")) return view;
+    if (valid(holder) && object_classname(holder) != ps_bpatcher_holder) return view;
     if (!fallback) fallback = view;
   }
   bool has = false;
@@ -79,14 +76,14 @@ t_object *embeddedView(t_object *patcher) {
   if (!has) {
     t_atom a;
     atom_setobj(&a, patcher);
-    if (auto *view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a)))
+    if (auto *view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 1, &a)))
       return view;
   }
   return fallback;
 }
 
 t_object *showPatcher(t_object *patcher) {
-  object_method(patcher, gensym("vis"));
+  object_method(patcher, ps_vis);
   return jpatcher_get_firstview(patcher);
 }
 
@@ -99,7 +96,7 @@ void tinge(t_object *view, long count, t_object **objects, t_atom *text) {
   }
   t_atom atoms[kMostTinged];
   for (long i = 0; i < count; ++i) atom_setobj(&atoms[i], objects[i]);
-  object_method(view, gensym("tinge"), (void *)(t_ptr_int)count, atoms, text, (void *)1, (void *)1, (void *)0);
+  object_method(view, ps_tinge, (void *)(t_ptr_int)count, atoms, text, (void *)1, (void *)1, (void *)0);
 }
 
 void show(long count, t_object **objects, t_atom *text, long reveal) {
@@ -140,14 +137,14 @@ t_object *object_reveal(t_object *x, long show) {
   t_object *patcher = object_patcher(x);
   if (!patcher) return nullptr;
   if (!show) return jpatcher_get_firstview(patcher);
-  t_object *view = neighbours::jpatcher_containedwithin(patcher, gensym("bpatcher"), 1)
+  t_object *view = neighbours::jpatcher_containedwithin(patcher, ps_bpatcher, 1)
                        ? embeddedView(patcher)
                        : jpatcher_get_firstview(patcher);
   bool has = false;
   t_object *opened = openAssoc(neighbours::jpatcher_getassoc(patcher), patcher, &has);
   if (has) return opened ? opened : showPatcher(patcher);
   if (!view) return showPatcher(patcher);
-  if (neighbours::patcherview_showtab(view) != 0) object_method(view, gensym("vis"));
+  if (neighbours::patcherview_showtab(view) != 0) object_method(view, ps_vis);
   return view;
 }
 
@@ -160,10 +157,10 @@ void object_select(void *, t_object **objects) {
   t_object *view = object_reveal(objects[0], 1);
   t_object *box = lookup(objects[0], keyB());
   if (!view || !box) return;
-  object_attr_setlong(view, gensym("locked"), 0);
+  object_attr_setlong(view, ps_locked, 0);
   t_atom a;
   atom_setobj(&a, box);
-  object_attr_setvalueof(view, gensym("selectedboxes"), 1, &a);
+  object_attr_setvalueof(view, ps_selectedboxes, 1, &a);
 }
 
 void object_inspect(long count, t_object **objects) {
@@ -179,7 +176,7 @@ void object_inspect(long count, t_object **objects) {
   }
   t_atom result;
   atom_setlong(&result, 0);
-  object_method_typed(view, gensym("inspector"), (long)boxes.size(), boxes.data(), &result);
+  object_method_typed(view, ps_inspector, (long)boxes.size(), boxes.data(), &result);
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include "zel/dictionary.h"
 #include "zel/external.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_document.h"
@@ -181,7 +182,7 @@ void rowdoubleclicked(t_zelviewerbox *x, t_atom_long index) {
 }
 
 void selectionchanged(t_zelviewerbox *x) {
-  if (x->controller) object_method(x->controller, sym("refreshcommands"));
+  if (x->controller) object_method(x->controller, ps_refreshcommands);
 }
 
 void background(t_zelviewerbox *x, t_atom_long index, t_jrgba *out) {
@@ -229,30 +230,30 @@ void onAdd(t_zelviewerbox *x) {
   if (!x->list) return;
   zelviewerbox_refresh(x);
   if (x->autoscroll || (x->controller && zelwindowcontroller_now(x->controller)))
-    object_method(x, sym("scrolltoend"));
+    object_method(x, ps_scrolltoend);
 }
 
 t_zel_err viewerNotify(t_zelviewerbox *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
   if (x->model && sender == x->console) {
-    if (msg == sym("add")) {
+    if (msg == ps_add) {
       onAdd(x);
       return KERR_NONE;
     }
-    if (msg == sym("invalidate") || msg == sym("clear")) {
+    if (msg == ps_invalidate || msg == ps_clear) {
       x->model->updateData();
-      if (msg == sym("clear") && x->list) x->list->getListBox().deselectAllRows();
+      if (msg == ps_clear && x->list) x->list->getListBox().deselectAllRows();
       zelviewerbox_refresh(x);
       return KERR_NONE;
     }
-    if (msg == sym("font")) {
+    if (msg == ps_font) {
       if (auto *f = static_cast<ConsoleFontNotice *>(data)) zelviewerbox_setfont(x, f->name, f->size);
       return KERR_NONE;
     }
   }
-  if (msg == sym("attr_modified") && sender == x && data) {
-    auto *name = static_cast<t_symbol *>(object_method(data, sym("getname")));
-    if (name == sym("fontname") || name == sym("fontsize")) {
-      zelviewerbox_setfont(x, object_attr_getsym(x, sym("fontname")), object_attr_getfloat(x, sym("fontsize")));
+  if (msg == ps_attr_modified && sender == x && data) {
+    auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+    if (name == ps_fontname || name == ps_fontsize) {
+      zelviewerbox_setfont(x, object_attr_getsym(x, ps_fontname), object_attr_getfloat(x, ps_fontsize));
       return KERR_NONE;
     }
   }
@@ -272,7 +273,7 @@ void showonlyerrors(t_zelviewerbox *x, t_atom_long flag) {
 void classfilter(t_zelviewerbox *x, t_symbol *name, t_atom_long clear) {
   if (!x->model) return;
   if (clear) x->model->classList.clear();
-  if (name && name != sym("")) x->model->classList.push_back(name);
+  if (name && name != ps_) x->model->classList.push_back(name);
 }
 
 void patcherfilter(t_zelviewerbox *x, t_object *patcher, t_atom_long add, t_atom_long sidebar, t_atom_long clear) {
@@ -383,7 +384,7 @@ void tinge(t_zelviewerbox *x, t_object *object) {
   t_object *root = zelwindowcontroller_rootpatcherview(x->controller);
   if (!root) return;
   t_object *view = nullptr;
-  if (zgetfn(root, sym("currenttabpatcherview"))) object_method(root, sym("currenttabpatcherview"), &view);
+  if (zgetfn(root, ps_currenttabpatcherview)) object_method(root, ps_currenttabpatcherview, &view);
   if (!view) {
     x->highlighted = nullptr;
     x->highlight = nullptr;
@@ -391,14 +392,14 @@ void tinge(t_zelviewerbox *x, t_object *object) {
   }
   t_object *patcher = view::patcher(view);
   if (x->highlight) {
-    object_method(view, sym("fadetinge"), x->highlight, (void *)(t_ptr_int)-1);
+    object_method(view, ps_fadetinge, x->highlight, (void *)(t_ptr_int)-1);
     x->highlight = nullptr;
   }
   x->highlighted = nullptr;
   if (!valid(object) || !patcher || object_patcher(object) != patcher) return;
   t_atom a;
   atom_setobj(&a, object);
-  x->highlight = static_cast<t_object *>(object_method(view, sym("tinge"), (void *)(t_ptr_int)1, &a, nullptr,
+  x->highlight = static_cast<t_object *>(object_method(view, ps_tinge, (void *)(t_ptr_int)1, &a, nullptr,
                                                        (void *)0, (void *)0, (void *)1));
   x->highlighted = object;
 }
@@ -447,14 +448,14 @@ void addCant(t_class *c, F f, const char *name) {
 
 void addColourAttributes(t_class *c) {
   for (const ColourLink &k : kColours) {
-    t_object *attr = attr_offset_array_new(k.attr, sym("float64"), 4, 0, fn(jgraphics_attr_getrgba),
+    t_object *attr = attr_offset_array_new(k.attr, ps_float64, 4, 0, fn(jgraphics_attr_getrgba),
                                            fn(jgraphics_attr_setrgba), 0, (long)k.offset);
     class_addattr(c, attr);
   }
 }
 
 void addCharAttribute(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_new(name, sym("long"), 0, nullptr, nullptr, (long)offset));
+  class_addattr(c, attr_offset_new(name, ps_long, 0, nullptr, nullptr, (long)offset));
 }
 
 }  // namespace
@@ -495,7 +496,7 @@ void zelviewerbox_initclass() {
   addCharAttribute(c, "globalzelwindow", offsetof(t_zelviewerbox, globalzelwindow));
   addCharAttribute(c, "focused", offsetof(t_zelviewerbox, focused));
   addCharAttribute(c, "autoscroll", offsetof(t_zelviewerbox, autoscroll));
-  class_register(sym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

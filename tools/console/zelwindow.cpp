@@ -18,6 +18,7 @@
 #include "zel/defer.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -55,7 +56,7 @@ t_class *makeClass() {
   class_addmethod(c, fn(zelwindow_getdata), "getdata", atomtype_cant, 0);
   class_addmethod(c, fn(zelwindow_clear), "clear", atomtype_cant, 0);
   class_addmethod(c, fn(zelwindow_getalltext), "getalltext", atomtype_cant, 0);
-  class_addattr(c, attr_offset_new("loop", gensym("object"), 0, nullptr, nullptr, offsetof(t_zelwindow, loop)));
+  class_addattr(c, attr_offset_new("loop", ps_object, 0, nullptr, nullptr, offsetof(t_zelwindow, loop)));
   return c;
 }
 
@@ -63,16 +64,16 @@ void makeGlobal() {
   g_class = makeClass();
   t_zelwindow *x = g_class ? zelwindow_new() : nullptr;
   if (!x) return;
-  gensym("__zelwindow__")->s_thing = &x->ob;
+  ps___zelwindow__->s_thing = &x->ob;
   g_global.store(x);
 }
 
 // The class, the window classes and the host version: main-thread work.
 void registerClasses() {
   if (g_registered.exchange(true)) return;
-  if (g_class) class_register(gensym("nobox"), g_class);
-  gensym("now");
-  gensym("zelwindow_posttext");
+  if (g_class) class_register(ps_nobox, g_class);
+  ps_now;
+  ps_zelwindow_posttext;
   zelwindowcontroller_initclass();
   zelviewerbox_initclass();
   neighbours::searchrow_initclass();
@@ -94,8 +95,7 @@ void forgetLater(t_zelwindow *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void notifyFree(t_zelwindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
-  static t_symbol *const freed = gensym("free");
-  if (msg != freed || !sender) return;
+  if (msg != ps_free || !sender) return;
   postingobjects_remove(sender);
   if (systhread_ismainthread()) {
     forgetObject(x, sender);
@@ -161,13 +161,13 @@ t_zelwindow *zelwindow_new() {
   if (!x) return nullptr;
   auto *s = new ZelwindowState((int)neighbours::queuesize());
   x->state = s;
-  s->sysqelem = static_cast<t_object *>(object_new(gensym("nobox"), gensym("sysqelem"), x, fn(zelwindow_qfn)));
+  s->sysqelem = static_cast<t_object *>(object_new(ps_nobox, ps_sysqelem, x, fn(zelwindow_qfn)));
   s->drain = qelem_new(x, fn(zelwindow_qfn));
   s->update = qelem_new(x, fn(zelwindow_pvqfn));
   s->classes = newTable();
   s->patchers = newTable();
   s->objects = newTable();
-  object_register_unique(gensym("nobox"), symbol_unique(), x);
+  object_register_unique(ps_nobox, symbol_unique(), x);
   return x;
 }
 
@@ -189,7 +189,7 @@ void zelwindow_shutdown() {
   // Later lines are written to the log at once, after every earlier one.
   consolelog_stop();
   if (!x) return;
-  if (gensym("__zelwindow__")->s_thing == &x->ob) gensym("__zelwindow__")->s_thing = nullptr;
+  if (ps___zelwindow__->s_thing == &x->ob) ps___zelwindow__->s_thing = nullptr;
   freeobject(&x->ob);
 }
 
@@ -203,8 +203,8 @@ std::shared_mutex &zelwindow_globallock() {
 }
 
 void zelwindow_mayshow() {
-  t_object *app = gensym("zel")->s_thing;
-  if (valid(app) && object_attr_getlong(app, gensym("zelatstartup")))
+  t_object *app = ps_zel->s_thing;
+  if (valid(app) && object_attr_getlong(app, ps_zelatstartup))
     zelwindowcontroller_showstandalone();
 }
 
@@ -240,8 +240,8 @@ void zelwindow_clear(t_zelwindow *x) {
   s->errors.store(0);
   s->warnings.store(0);
   s->reportedRows = s->reportedErrors = s->reportedWarnings = 0;
-  object_notify(x, gensym("zelwindow_updated"), nullptr);
-  object_notify(x, gensym("clear"), zeros);
+  object_notify(x, ps_zelwindow_updated, nullptr);
+  object_notify(x, ps_clear, zeros);
   freeRows(removed, pending);
 }
 
@@ -267,7 +267,7 @@ void zelwindow_pvqfn(t_zelwindow *x) {
     s->reportedErrors = e;
     data = -1;
   }
-  object_notify(x, gensym("zelwindow_updated"), reinterpret_cast<void *>(data));
+  object_notify(x, ps_zelwindow_updated, reinterpret_cast<void *>(data));
 }
 
 }  // namespace zel::console

@@ -17,6 +17,7 @@
 #include "zel/external.h"
 #include "zel/host/console.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/msg_stack.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -53,9 +54,8 @@ const char *cutText(const char *text, char (&buffer)[kLineBytes], std::string &s
 
 // Kind 4 speaks for the object its "info" names, with a badge.
 void onBehalf(t_object **object, long *kind, t_atom_long *badge) {
-  static t_symbol *const info = gensym("info");
   *kind = postkind_post;
-  if (valid(*object) && zgetfn(*object, info)) object_method(*object, info, object, badge);
+  if (valid(*object) && zgetfn(*object, ps_info)) object_method(*object, ps_info, object, badge);
 }
 
 void count(ZelwindowState *s, long kind) {
@@ -66,10 +66,9 @@ void count(ZelwindowState *s, long kind) {
 }
 
 void trigger(ZelwindowState *s) {
-  static t_symbol *const set = gensym("set");
   s->triggered.store(true);
   if (msg_debug_gettrace()) {
-    if (s->sysqelem) object_method(s->sysqelem, set);
+    if (s->sysqelem) object_method(s->sysqelem, ps_set);
     return;
   }
   qelem_set(s->drain);
@@ -88,12 +87,11 @@ void overflow(t_zelwindow *x, const Postrow *row) {
 }
 
 void relay(t_object *object, t_symbol *name, long kind, const char *text) {
-  static t_symbol *const empty = gensym("");
   t_object *source = valid(object) ? object : nullptr;
   if (kind == postkind_error)
-    error_dispatch(source, name ? name : empty, text);
+    error_dispatch(source, name ? name : ps_, text);
   else if (kind == postkind_post)
-    post_dispatch(source, name ? name : empty, text);
+    post_dispatch(source, name ? name : ps_, text);
 }
 
 enum class Reached { closed, unshown, shown };
@@ -139,7 +137,7 @@ void zelwindow_qfn(t_zelwindow *x) {
   if (n <= 0) return;
   const bool changed = zelwindow_addrows(x, rows, n);
   sysmem_freeptr(rows);
-  if (changed) object_notify(x, gensym("add"), zeros);
+  if (changed) object_notify(x, ps_add, zeros);
   if (s->queue.hasRows()) trigger(s);
 }
 
@@ -157,7 +155,7 @@ bool zelwindow_setqueuesize(t_zelwindow *x, long capacity) {
   if (capacity < kLowestQueueSize) return false;
   juce::Array<Postrow *> waiting;
   if (capacity > INT32_MAX || !x->state->queue.resize((int)capacity, waiting)) return false;
-  if (zelwindow_addrows(x, waiting.getRawDataPointer(), waiting.size())) object_notify(x, gensym("add"), zeros);
+  if (zelwindow_addrows(x, waiting.getRawDataPointer(), waiting.size())) object_notify(x, ps_add, zeros);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
@@ -95,9 +96,9 @@ bool addRow(t_zelwindow *x, Postrow *row) {
 void hashPatcher(t_zelwindow *x, t_object *object) {
   t_object *patcher = object_patcher(object);
   if (!patcher) return;
-  t_symbol *name = object_attr_getsym(patcher, gensym("name"));
-  if (!name || name == gensym("") || inTable(x->state->patchers, patcher)) return;
-  if (object_attach_byptr_register(x, patcher, gensym("nobox")) == 0)
+  t_symbol *name = object_attr_getsym(patcher, ps_name);
+  if (!name || name == ps_ || inTable(x->state->patchers, patcher)) return;
+  if (object_attach_byptr_register(x, patcher, ps_nobox) == 0)
     hashtab_storelong(x->state->patchers, key(patcher), 1);
 }
 
@@ -147,7 +148,7 @@ void zelwindow_delete(t_zelwindow *x, Postrow *const *rows, long count) {
     if (row == s->pending) s->pending = nullptr;
     postrow_free(row);
   }
-  object_notify(x, gensym("clear"), zeros);
+  object_notify(x, ps_clear, zeros);
 }
 
 juce::String zelwindow_gettext(Postrow *const *rows, long count) {

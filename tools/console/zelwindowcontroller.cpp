@@ -18,6 +18,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -39,14 +40,13 @@ t_zelwindowcontroller *g_standalone = nullptr;
 ConsoleSettings g_settings;
 
 t_object *application() {
-  static t_symbol *const zel = gensym("zel");
-  t_object *app = zel->s_thing;
+  t_object *app = ps_zel->s_thing;
   return valid(app) ? app : nullptr;
 }
 
 bool quitting() {
   t_object *app = application();
-  return app && object_attr_getlong(app, gensym("quitting")) != 0;
+  return app && object_attr_getlong(app, ps_quitting) != 0;
 }
 
 void setAtStartup(char value) {
@@ -94,19 +94,19 @@ t_object *makePatcher(t_zelwindowcontroller *x, bool sidebar) {
   atom_setobj(&a, d);
   // The console is a top-level patcher: never a child of whichever patcher
   // "#P" was left bound to by the last load or box.
-  t_symbol *const hashP = sym("#P"), *const hashB = sym("#B");
+  t_symbol *const hashP = ps_pound_P, *const hashB = ps_pound_B;
   t_object *const wasP = hashP->s_thing, *const wasB = hashB->s_thing;
   hashP->s_thing = hashB->s_thing = nullptr;
-  auto *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   hashP->s_thing = wasP;
   hashB->s_thing = wasB;
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  object_attr_setlong(p, sym("locked"), 1);
-  object_attr_setlong(p, sym("enablehscroll"), 0);
-  object_attr_setlong(p, sym("enablevscroll"), 0);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setlong(p, ps_enablehscroll, 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   double rect[4] = {0, 0, r[2], r[3]};
-  object_attr_getdouble_array(p, sym("rect"), 4, rect);
+  object_attr_getdouble_array(p, ps_rect, 4, rect);
   char size[32];
   std::snprintf(size, sizeof size, "%.2f", g_settings.fontsize);
   t_object *box = neighbours::newobject_sprintf(
@@ -117,12 +117,12 @@ t_object *makePatcher(t_zelwindowcontroller *x, bool sidebar) {
   neighbours::fontpanel_clientwindow_setfontinfo(&x->ob, &x->font, g_settings.fontname, 0, g_settings.fontsize);
   x->patcher = p;
   if (object_attach_byptr(x, p) != KERR_NONE) {
-    object_register(sym("nobox"), symbol_unique(), p);
+    object_register(ps_nobox, symbol_unique(), p);
     object_attach_byptr(x, p);
   }
   t_object *viewer = box ? jbox_get_object(box) : nullptr;
   if (!viewer) viewer = box;
-  if (viewer && object_classname(viewer) == sym("zelviewerbox")) {
+  if (viewer && object_classname(viewer) == ps_zelviewerbox) {
     x->viewer = reinterpret_cast<t_zelviewerbox *>(viewer);
     x->viewer->controller = &x->ob;
   }
@@ -219,48 +219,48 @@ void freePatcherLater(t_object *patcher, t_symbol *, long, t_atom *) { freeobjec
 void consoleViewClose(t_object *v) {
   auto *x = reinterpret_cast<t_zelwindowcontroller *>(view::owner(v));
   if (!x || !valid(&x->ob) || object_class(&x->ob) != g_class || x->patcherview != v) {
-    object_method(v, sym("invis"));
+    object_method(v, ps_invis);
     return;
   }
   stopBeingStandalone(x);
-  object_method(v, sym("invis"));
+  object_method(v, ps_invis);
   // Dropped when the patcher goes first (the quit task).
   if (x->patcher) defer_low(x->patcher, fn(freePatcherLater), nullptr, 0, nullptr);
 }
 
 t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == sym("free") && sender && sender == x->patcher) {
+  if (msg == ps_free && sender && sender == x->patcher) {
     forgetPatcher(x);
     return KERR_NONE;
   }
-  if (msg == sym("free") && sender && sender == x->patcherview) {
+  if (msg == ps_free && sender && sender == x->patcherview) {
     removeListener(x);
     // A view outside a window is its own root.
     if (x->rootpatcherview == x->patcherview) x->rootpatcherview = nullptr;
     x->patcherview = nullptr;
     return KERR_NONE;
   }
-  if (msg == sym("free") && sender && sender == x->rootpatcherview) {
+  if (msg == ps_free && sender && sender == x->rootpatcherview) {
     x->rootpatcherview = nullptr;
     return KERR_NONE;
   }
-  if (msg == sym("attr_modified") && data) {
-    auto *name = static_cast<t_symbol *>(object_method(data, sym("getname")));
-    if (name == sym("rect") && sender == x->patcherview) {
+  if (msg == ps_attr_modified && data) {
+    auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+    if (name == ps_rect && sender == x->patcherview) {
       zelwindowcontroller_layout(x);
-    } else if (name == sym("activewindow") && sender == application()) {
-      auto *window = static_cast<t_object *>(object_attr_getobj(application(), sym("activewindow")));
+    } else if (name == ps_activewindow && sender == application()) {
+      auto *window = static_cast<t_object *>(object_attr_getobj(application(), ps_activewindow));
       if (isStandaloneWindow(window))
-        if (t_object *model = zelwindow_global()) object_notify(model, sym("zelwindow_updated"), nullptr);
+        if (t_object *model = zelwindow_global()) object_notify(model, ps_zelwindow_updated, nullptr);
     }
     return KERR_NONE;
   }
-  if (msg == sym("indrawer")) {
+  if (msg == ps_indrawer) {
     x->rootpatcher = static_cast<t_object *>(data);
     if (x->rootpatcherview) object_detach_byptr(x, x->rootpatcherview);
     // The view answers "rootpatcherview" as a message.
-    x->rootpatcherview = x->patcherview && zgetfn(x->patcherview, sym("rootpatcherview"))
-                             ? static_cast<t_object *>(object_method(x->patcherview, sym("rootpatcherview")))
+    x->rootpatcherview = x->patcherview && zgetfn(x->patcherview, ps_rootpatcherview)
+                             ? static_cast<t_object *>(object_method(x->patcherview, ps_rootpatcherview))
                              : nullptr;
     if (x->rootpatcherview) object_attach_byptr(x, x->rootpatcherview);
     zelwindowcontroller_layout(x);
@@ -282,7 +282,7 @@ t_object *show(t_zelwindowcontroller *x, bool sidebar) {
   if (!v) return nullptr;
   x->patcherview = v;
   view::setowner(v, &x->ob);
-  object_attr_setlong(v, sym("listwindow"), 0);
+  object_attr_setlong(v, ps_listwindow, 0);
   object_attach_byptr(x, v);
   if (!sidebar) {
     object_addmethod(v, fn(consoleViewClose), "close", atomtype_cant, 0);
@@ -308,7 +308,7 @@ void showStandalone(bool fromInterface) {
   }
   t_zelwindowcontroller *x = g_standalone;
   if (fromInterface && x->patcherview && juce::ModifierKeys::currentModifiers.isAltDown())
-    if (t_object *window = view::window(x->patcherview)) object_method(window, sym("movetomainscreen"));
+    if (t_object *window = view::window(x->patcherview)) object_method(window, ps_movetomainscreen);
   show(x, false);
   setAtStartup(1);
 }
@@ -322,7 +322,7 @@ void clearLater(t_object *, t_symbol *, long, t_atom *) {
 t_zel_err selectedboxesGet(t_zelwindowcontroller *x, t_object *, long *argc, t_atom **argv) {
   t_object *object = selectedObject(x);
   t_object *box = nullptr;
-  if (!object || object_obex_lookup(object, sym("#B"), &box) != KERR_NONE || !box) return KERR_GENERIC;
+  if (!object || object_obex_lookup(object, ps_pound_B, &box) != KERR_NONE || !box) return KERR_GENERIC;
   char made = 0;
   if (!argc || !argv || atom_alloc(argc, argv, &made) != KERR_NONE) return KERR_OUTOFMEM;
   atom_setobj(*argv, box);
@@ -331,7 +331,7 @@ t_zel_err selectedboxesGet(t_zelwindowcontroller *x, t_object *, long *argc, t_a
 }
 
 void addObjectAttribute(t_class *c, const char *name, long offset) {
-  class_addattr(c, attr_offset_new(name, sym("object"), attrflag_user_set_closed, nullptr, nullptr, offset));
+  class_addattr(c, attr_offset_new(name, ps_object, attrflag_user_set_closed, nullptr, nullptr, offset));
 }
 
 }  // namespace
@@ -373,18 +373,18 @@ void zelwindowcontroller_initclass() {
   addObjectAttribute(c, "patcherview", offsetof(t_zelwindowcontroller, patcherview));
   addObjectAttribute(c, "rootpatcher", offsetof(t_zelwindowcontroller, rootpatcher));
   addObjectAttribute(c, "rootpatcherview", offsetof(t_zelwindowcontroller, rootpatcherview));
-  class_addattr(c, attr_offset_new("now", sym("long"), 0, nullptr, nullptr, offsetof(t_zelwindowcontroller, now)));
-  class_addattr(c, attr_offset_new("showtimestamps", sym("long"), 0, nullptr, nullptr,
+  class_addattr(c, attr_offset_new("now", ps_long, 0, nullptr, nullptr, offsetof(t_zelwindowcontroller, now)));
+  class_addattr(c, attr_offset_new("showtimestamps", ps_long, 0, nullptr, nullptr,
                                    offsetof(t_zelwindowcontroller, showtimestamps)));
-  class_addattr(c, attribute_new("selectedboxes", sym("object"), attrflag_user_set_closed | attrflag_set_closed,
+  class_addattr(c, attribute_new("selectedboxes", ps_object, attrflag_user_set_closed | attrflag_set_closed,
                                  fn(selectedboxesGet), nullptr));
   addControllerCommands(c);
   addControllerMethods(c);
   neighbours::searchrow_addcontrollermethods(c);
   neighbours::fontpanel_clientwindow_initclass(c, offsetof(t_zelwindowcontroller, font));
-  class_register(sym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
-  g_settings.fontname = sym("Arial");
+  g_settings.fontname = ps_Arial;
   g_settings.fontsize = 12;
   definePreferences();
   quittask_install(fn(+[](void *) { zelwindowcontroller_shutdown(); }), nullptr);
@@ -432,12 +432,12 @@ void zelwindowcontroller_layout(t_zelwindowcontroller *x) {
   atom_setfloat(rect + 1, top);
   atom_setfloat(rect + 2, r[2]);
   atom_setfloat(rect + 3, r[3] - top);
-  object_attr_setvalueof(&x->viewer->box.ob, sym("patching_rect"), 4, rect);
+  object_attr_setvalueof(&x->viewer->box.ob, ps_patching_rect, 4, rect);
 }
 
 void zelwindowcontroller_filter_helper(t_object *controller, long criterion, t_object *object) {
   auto *x = reinterpret_cast<t_zelwindowcontroller *>(controller);
-  if (!valid(controller) || object_classname(controller) != sym("zelwindowcontroller") || !x->viewer) return;
+  if (!valid(controller) || object_classname(controller) != ps_zelwindowcontroller || !x->viewer) return;
   zelviewerbox_clearfilterlist(x->viewer);
   if (criterion == 3 && object) x->viewer->model->objectList.push_back(object);
   zelviewerbox_rebuild(x->viewer);
@@ -454,7 +454,7 @@ t_object *zelwindowcontroller_rootpatcherview(t_object *c) {
   return c ? reinterpret_cast<t_zelwindowcontroller *>(c)->rootpatcherview : nullptr;
 }
 
-t_symbol *zelwindowcontroller_fontname() { return g_settings.fontname ? g_settings.fontname : sym("Arial"); }
+t_symbol *zelwindowcontroller_fontname() { return g_settings.fontname ? g_settings.fontname : ps_Arial; }
 double zelwindowcontroller_fontsize() { return g_settings.fontsize > 0 ? g_settings.fontsize : 12; }
 void zelwindowcontroller_savedrect(double rect[4]) {
   for (int i = 0; i < 4; ++i) rect[i] = g_settings.rect[i];

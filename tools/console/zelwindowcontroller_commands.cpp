@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/console.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -98,13 +99,13 @@ t_zel_err selectallCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *) 
 t_object *window(Controller *x) { return x->patcherview ? view::window(x->patcherview) : nullptr; }
 
 t_zel_err windsaveasCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *result) {
-  if (t_object *w = window(x)) object_method(w, sym("saveas"));
+  if (t_object *w = window(x)) object_method(w, ps_saveas);
   setResult(result);
   return KERR_NONE;
 }
 
 t_zel_err windsaveCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *result) {
-  if (t_object *w = window(x)) object_method(w, sym("save"));
+  if (t_object *w = window(x)) object_method(w, ps_save);
   setResult(result);
   return KERR_NONE;
 }
@@ -129,14 +130,14 @@ t_zel_err revealCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *) {
 // The active window's command target and its root view.
 t_object *commandTarget() {
   t_object *app = application();
-  auto *w = app ? static_cast<t_object *>(object_attr_getobj(app, sym("activewindow"))) : nullptr;
-  return w && object_attr_get(w, sym("commandtarget")) ? static_cast<t_object *>(object_attr_getobj(w, sym("commandtarget")))
+  auto *w = app ? static_cast<t_object *>(object_attr_getobj(app, ps_activewindow)) : nullptr;
+  return w && object_attr_get(w, ps_commandtarget) ? static_cast<t_object *>(object_attr_getobj(w, ps_commandtarget))
                                                        : nullptr;
 }
 
 t_object *rootViewOf(t_object *target) {
-  return target && zgetfn(target, sym("rootpatcherview"))
-             ? static_cast<t_object *>(object_method(target, sym("rootpatcherview")))
+  return target && zgetfn(target, ps_rootpatcherview)
+             ? static_cast<t_object *>(object_method(target, ps_rootpatcherview))
              : nullptr;
 }
 
@@ -153,13 +154,13 @@ t_zel_err dialogCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *resul
     }
     if (!root) return KERR_NONE;
     t_object *box = nullptr;
-    object_obex_lookup(object, sym("#B"), &box);
+    object_obex_lookup(object, ps_pound_B, &box);
     t_atom a;
     atom_setobj(&a, box);
-    return object_method_typed(root, sym("inspector"), 1, &a, result);
+    return object_method_typed(root, ps_inspector, 1, &a, result);
   }
   if (ownWindow || !root) return KERR_GENERIC;
-  return object_method_typed(root, sym("inspector"), 0, nullptr, result);
+  return object_method_typed(root, ps_inspector, 0, nullptr, result);
 }
 
 t_zel_err clearallCommand(Controller *, t_symbol *, long, t_atom *, t_atom *) {
@@ -168,7 +169,7 @@ t_zel_err clearallCommand(Controller *, t_symbol *, long, t_atom *, t_atom *) {
 }
 
 t_zel_err closesidebarCommand(Controller *, t_symbol *, long, t_atom *, t_atom *) {
-  if (t_object *root = rootViewOf(commandTarget())) object_method(root, sym("closesidebar"));
+  if (t_object *root = rootViewOf(commandTarget())) object_method(root, ps_closesidebar);
   return KERR_NONE;
 }
 
@@ -177,8 +178,8 @@ t_zel_err sidebarpatcherCommand(Controller *x, t_symbol *, long, t_atom *, t_ato
   t_zelviewerbox *v = x->viewer;
   if (!x->rootpatcherview || !v || !v->list || !v->model) return KERR_NONE;
   t_object *tab = nullptr;
-  if (zgetfn(x->rootpatcherview, sym("currenttabpatcherview")))
-    object_method(x->rootpatcherview, sym("currenttabpatcherview"), &tab);
+  if (zgetfn(x->rootpatcherview, ps_currenttabpatcherview))
+    object_method(x->rootpatcherview, ps_currenttabpatcherview, &tab);
   if (!tab) return KERR_NONE;
   v->model->sidebarPatcher = x->sidebarpatcher ? view::patcher(tab) : nullptr;
   zelviewerbox_rebuild(v);
@@ -189,7 +190,7 @@ t_zel_err nothingCommand(Controller *, t_symbol *, long, t_atom *, t_atom *) { r
 
 t_zel_err nowCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *) {
   x->now = !x->now;
-  if (x->now && x->viewer) object_method(x->viewer, sym("scrolltoend"));
+  if (x->now && x->viewer) object_method(x->viewer, ps_scrolltoend);
   return KERR_NONE;
 }
 
@@ -291,7 +292,7 @@ long getdeftype(Controller *, t_fourcc *type) {
 
 void refreshcommands(Controller *x) {
   t_object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
-  if (view && zgetfn(view, sym("commandupdate"))) object_method(view, sym("commandupdate"));
+  if (view && zgetfn(view, ps_commandupdate)) object_method(view, ps_commandupdate);
 }
 
 void performsearch(Controller *x, t_symbol *text) {

@@ -7,6 +7,7 @@
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -39,7 +40,7 @@ bool isNumber(const t_atom *a) { return atom_gettype(a) == atomtype_long || atom
 
 void tellFont(t_symbol *name, double size) {
   ConsoleFontNotice notice{name, size};
-  if (t_object *model = zelwindow_global()) object_notify(model, gensym("font"), &notice);
+  if (t_object *model = zelwindow_global()) object_notify(model, ps_font, &notice);
 }
 
 // ---- "zelwindow_rect" ----
