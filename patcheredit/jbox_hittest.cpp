@@ -39,17 +39,6 @@ constexpr double kReach = 16;
 // Candidates the patcher test keeps without allocating.
 constexpr int kMaxCandidates = 64;
 
-struct Symbols {
-  t_symbol *locked = ps_locked, *presentation = ps_presentation,
-           *unlockedinteraction = ps_unlockedinteraction, *autolockunselected = ps_autolockunselected,
-           *zoomfactor = ps_zoomfactor, *noautolock = ps_noautolockunselected,
-           *mousedown = ps_mousedown, *mtmousedown = ps_mt_mousedown, *hittest = ps_hittest;
-};
-const Symbols &syms() {
-  static const Symbols s;
-  return s;
-}
-
 struct ViewState {
   t_object *view = nullptr;
   bool operated = false, presentation = false, autolock = false;
@@ -63,14 +52,13 @@ ViewState readView(t_object *view, long modifiers) {
   v.view = view;
   v.priority = (preferences_getlong("prioritizepatchlines") != 0) != ((modifiers & kOptionBit) != 0);
   if (!view) return v;
-  const Symbols &s = syms();
-  v.operated = object_attr_getlong(view, s.locked) || object_attr_getlong(view, s.unlockedinteraction);
-  v.presentation = object_attr_getlong(view, s.presentation) != 0;
-  v.autolock = object_attr_getlong(view, s.autolockunselected) != 0;
+  v.operated = object_attr_getlong(view, ps_locked) || object_attr_getlong(view, ps_unlockedinteraction);
+  v.presentation = object_attr_getlong(view, ps_presentation) != 0;
+  v.autolock = object_attr_getlong(view, ps_autolockunselected) != 0;
   // Only inlets and outlets need the zoom, and they are never tried in an
   // operated or presentation view.
   if (!v.operated && !v.presentation) {
-    const double z = object_attr_getfloat(view, s.zoomfactor);
+    const double z = object_attr_getfloat(view, ps_zoomfactor);
     v.zoom = z > 0 ? z : 1;
   }
   return v;
@@ -79,9 +67,8 @@ ViewState readView(t_object *view, long modifiers) {
 bool isPassive(t_object *box, const Box *b, bool autolock) {
   if (b->ignoreclick) return true;
   if (!autolock) return false;
-  const Symbols &s = syms();
-  if (zgetfn(box, s.noautolock)) return object_method(box, s.noautolock) != nullptr;
-  return !zgetfn(box, s.mousedown) && !zgetfn(box, s.mtmousedown);
+  if (zgetfn(box, ps_noautolockunselected)) return object_method(box, ps_noautolockunselected) != nullptr;
+  return !zgetfn(box, ps_mousedown) && !zgetfn(box, ps_mt_mousedown);
 }
 
 // A point in a rectangle whose corners are quarter ellipses of radii rx, ry.
@@ -175,9 +162,9 @@ long boxArea(t_object *box, const Box *b, const ViewState &v, double x, double y
     return px >= -m && py >= -m && px < w + m && py < h + m ? 7 : 0;
   }
   if (!v.operated && v.autolock && hasViewRecord(box)) return containedArea(box, view, px, py, index);
-  if (v.operated && zgetfn(box, syms().hittest)) {
+  if (v.operated && zgetfn(box, ps_hittest)) {
     t_pt p{px, py};
-    return object_method(box, syms().hittest, view, &p) ? 1 : 0;
+    return object_method(box, ps_hittest, view, &p) ? 1 : 0;
   }
   if (!inRoundedRect(px, py, w, h, params.d_cornersize, params.d_cornersize)) return 0;
   if (v.operated) return 1;

@@ -54,7 +54,7 @@ t_object *extAccessor(t_attribute *x, t_symbol *key) {
 }
 
 void runFilter(t_object *filter, void *owner, t_attribute *x, long count, t_atom *atoms) {
-  object_method(filter, syms().filter, syms().filter, (void *)(t_ptr_int)count, atoms, owner, x);
+  object_method(filter, ps_filter, ps_filter, (void *)(t_ptr_int)count, atoms, owner, x);
 }
 
 t_zel_err callGetter(method getter, void *owner, t_attribute *x, long *count, t_atom **atoms) {
@@ -87,15 +87,14 @@ void freeFilter(t_object *f) {
 
 // ---- shared methods (argument type atomtype_cant)
 
-t_symbol *getName(t_attribute *x) { return x ? x->name : syms().empty; }
-t_symbol *getType(t_attribute *x) { return x ? x->type : syms().empty; }
+t_symbol *getName(t_attribute *x) { return x ? x->name : ps_; }
+t_symbol *getType(t_attribute *x) { return x ? x->type : ps_; }
 
 method getMethod(t_attribute *x, t_symbol *s) {
   if (!x) return nullptr;
-  const Symbols &k = syms();
-  if (s == k.get) return x->filterget ? asMethod(getWrapper) : x->get;
-  if (s == k.set) return x->filterset ? asMethod(setWrapper) : x->set;
-  if (s == k.get_ext || s == k.set_ext) return reinterpret_cast<method>(extAccessor(x, s));
+  if (s == ps_get) return x->filterget ? asMethod(getWrapper) : x->get;
+  if (s == ps_set) return x->filterset ? asMethod(setWrapper) : x->set;
+  if (s == ps_get_ext || s == ps_set_ext) return reinterpret_cast<method>(extAccessor(x, s));
   return nullptr;
 }
 
@@ -111,9 +110,9 @@ long methodTypeOf(t_atom_long flags, t_atom_long defer, t_atom_long usurp, t_ato
 long getMethodType(t_attribute *x, t_symbol *s) {
   if (!x) return atomtype_gimme;
   t_atom_long f = flagsOf(x);
-  if (s == syms().get)
+  if (s == ps_get)
     return methodTypeOf(f, attrflag_get_defer, attrflag_get_usurp, attrflag_get_defer_low, attrflag_get_usurp_low);
-  if (s == syms().set)
+  if (s == ps_set)
     return methodTypeOf(f, attrflag_set_defer, attrflag_set_usurp, attrflag_set_defer_low, attrflag_set_usurp_low);
   return atomtype_gimme;
 }
@@ -125,7 +124,7 @@ long userCanGet(t_attribute *x) { return openUnless(x, attrflag_user_get_closed)
 long userCanSet(t_attribute *x) { return openUnless(x, attrflag_user_set_closed); }
 
 bool refusedFilter(t_object *filter) {
-  return filter && object_getmethod(filter, syms().filter) == asMethod(method_false);
+  return filter && object_getmethod(filter, ps_filter) == asMethod(method_false);
 }
 
 t_zel_err filterGet(t_attribute *x, t_object *filter) {
@@ -169,11 +168,11 @@ t_zel_err setValue(t_attribute *x, void *owner, long count, t_atom *atoms) {
 
 t_zel_err setName(t_attribute *x, t_symbol *s) {
   if (!x) return KERR_BADPTR;
-  x->name = s ? s : syms().empty;
+  x->name = s ? s : ps_;
   return KERR_NONE;
 }
 
-t_symbol *normalType(t_symbol *type) { return type && type != syms().empty ? type : syms().atom; }
+t_symbol *normalType(t_symbol *type) { return type && type != ps_ ? type : ps_atom; }
 
 t_zel_err setType(t_attribute *x, t_symbol *s) {
   if (!x) return KERR_BADPTR;
@@ -183,12 +182,11 @@ t_zel_err setType(t_attribute *x, t_symbol *s) {
 
 t_zel_err setMethod(t_attribute *x, t_symbol *s, method f) {
   if (!x) return KERR_BADPTR;
-  const Symbols &k = syms();
-  if (s == k.get) {
-    x->get = f ? f : reinterpret_cast<method>(object_method(x, k.get_default));
-  } else if (s == k.set) {
-    x->set = f ? f : reinterpret_cast<method>(object_method(x, k.set_default));
-  } else if (s == k.get_ext || s == k.set_ext) {
+  if (s == ps_get) {
+    x->get = f ? f : reinterpret_cast<method>(object_method(x, ps_get_default));
+  } else if (s == ps_set) {
+    x->set = f ? f : reinterpret_cast<method>(object_method(x, ps_set_default));
+  } else if (s == ps_get_ext || s == ps_set_ext) {
     object_obex_storeflags(x, s, reinterpret_cast<t_object *>(f), ownflag_reference);
   }
   return KERR_NONE;
@@ -283,7 +281,7 @@ t_zel_err getText(t_attribute *x, void *owner, long *size, char **text, long max
 
 t_zel_err getFormat(t_attribute *x, void *owner, long *count, t_atom **atoms) {
   if (!x || !count || !atoms) return KERR_BADPTR;
-  long n = (long)(t_ptr_int)object_method(x, syms().getsize);
+  long n = (long)(t_ptr_int)object_method(x, ps_getsize);
   if (n > kFormatFetchAbove) {
     long have = 0;
     t_atom *value = nullptr;
@@ -335,9 +333,9 @@ method accessorOf(t_object *attr, t_symbol *selector) {
   if (!living(attr)) return nullptr;
   // Every attribute get and set asks this: when the answer is the kernel's
   // own, it is read from the record without a call through object_method.
-  t_messlist *m = object_mess(attr, syms().getmethod);
+  t_messlist *m = object_mess(attr, ps_getmethod);
   if (m && m->function == asMethod(getMethod)) return getMethod(reinterpret_cast<t_attribute *>(attr), selector);
-  return reinterpret_cast<method>(object_method(attr, syms().getmethod, selector));
+  return reinterpret_cast<method>(object_method(attr, ps_getmethod, selector));
 }
 
 bool isAttribute(const t_object *x) {
@@ -372,12 +370,11 @@ void attr_object_clone(t_attribute *src, t_attribute *copy) {
   if (!src || !copy) return;
   copy->filterget = src->filterget ? object_clone(src->filterget) : nullptr;
   copy->filterset = src->filterset ? object_clone(src->filterset) : nullptr;
-  const Symbols &k = syms();
-  for (t_symbol *key : {k.get_ext, k.set_ext}) {
+  for (t_symbol *key : {ps_get_ext, ps_set_ext}) {
     if (t_object *f = extAccessor(src, key)) object_obex_storeflags(copy, key, f, ownflag_reference);
   }
   t_object *own = nullptr;
-  if (object_obex_lookup(src, k.attributes, &own) == KERR_NONE && own)
+  if (object_obex_lookup(src, ps_attributes, &own) == KERR_NONE && own)
     hashtab_funall(reinterpret_cast<t_hashtab *>(own), asMethod(cloneOwnAttribute), copy);
 }
 
@@ -419,7 +416,7 @@ void attribute_setstylegetters(method style_getter, method filldictionary_getter
 
 long attribute_isstyleattr(t_object *attr) {
   if (!attr) return 0;
-  method getter = accessorOf(attr, syms().get);
+  method getter = accessorOf(attr, ps_get);
   if (!getter) return 0;
   return getter == g_styleGetter.load() || getter == g_fillGetter.load() ? 1 : 0;
 }
@@ -433,7 +430,7 @@ t_zel_err attr_init(void) {
     // The clip filter's own attributes are offset attributes, so each class
     // is usable as soon as it is made.
     g_classes[i] = makers[i]();
-    if (g_classes[i]) class_register(syms().nobox, g_classes[i]);
+    if (g_classes[i]) class_register(ps_nobox, g_classes[i]);
   }
   ps_atom_long;
   // Typed dispatch sends "get<name>" and attribute names here.
@@ -450,7 +447,7 @@ t_zel_err attr_typedfun_set(void *owner, t_object *attr, long count, t_atom *ato
   long n = 1;
   t_atom *ap = &found;
   atom_setlong(&found, 0);
-  t_zel_err err = object_attr_getvalueof_imp(attr, syms().typedfun, &n, &ap, 0);
+  t_zel_err err = object_attr_getvalueof_imp(attr, ps_typedfun, &n, &ap, 0);
   t_object *mo = err == KERR_NONE && n > 0 && ap ? static_cast<t_object *>(atom_getobj(ap)) : nullptr;
   if (ap != &found) sysmem_freeptr(ap);
   t_messlist *record =

@@ -25,7 +25,6 @@
 namespace {
 
 using zel::asMethod;
-using zel::attr::syms;
 
 // Class tables hold many attributes and are read without locks once the
 // class registers; per-object tables hold a few.
@@ -34,7 +33,7 @@ constexpr long kObjectTableSlots = 7;
 
 const char *text(const t_symbol *s) { return s && s->s_name ? s->s_name : ""; }
 
-t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, syms().getname)); }
+t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, ps_getname)); }
 
 bool living(const void *x) {
   auto *ob = static_cast<const t_object *>(x);
@@ -110,7 +109,7 @@ t_zel_err removeFrom(void *x, t_symbol *name, const char *key, bool free, bool n
   if (!table) return err;
   t_object *found = nullptr;
   if (hashtab_lookup(table, name, &found) != 0) return KERR_NONE;
-  if (notify) object_notify(x, syms().attr_deleted, found);
+  if (notify) object_notify(x, ps_attr_deleted, found);
   if (free)
     hashtab_delete(table, name);
   else
@@ -122,7 +121,7 @@ t_zel_err removeFrom(void *x, t_symbol *name, const char *key, bool free, bool n
 
 t_zel_err zelcore_class_attr_dynamiccolor_flags(t_class *c, const char *attrname) {
   ClassAttrTarget target{c, gensym(attrname)};
-  adopt(attribute_new_parse("dynamiccolor_default", syms().symbol, 0, ""), addToClassAttr, &target);
+  adopt(attribute_new_parse("dynamiccolor_default", ps_symbol, 0, ""), addToClassAttr, &target);
   return zelcore_class_attr_dynamiccolor_init(c, attrname, 0);
 }
 
@@ -170,17 +169,17 @@ t_zel_err object_addattr(void *x, t_object *attr) {
   if (!x || !attr) return KERR_BADPTR;
   t_symbol *name = nameOf(attr);
   if (!name) return KERR_BADPTR;
-  t_hashtab *table = storedTable(x, syms().attributes);
+  t_hashtab *table = storedTable(x, ps_attributes);
   if (!table) {
     if (!(table = hashtab_new(kObjectTableSlots))) return KERR_GENERIC;
-    if (object_obex_storeflags(x, syms().attributes, reinterpret_cast<t_object *>(table), 0) != KERR_NONE) {
+    if (object_obex_storeflags(x, ps_attributes, reinterpret_cast<t_object *>(table), 0) != KERR_NONE) {
       // A store that failed part-way may still hold the table: free it only when nothing does.
-      if (storedTable(x, syms().attributes) != table) freeobject(reinterpret_cast<t_object *>(table));
+      if (storedTable(x, ps_attributes) != table) freeobject(reinterpret_cast<t_object *>(table));
       return KERR_GENERIC;
     }
   }
   if (hashtab_storeflags(table, name, attr, 0) != KERR_NONE) return KERR_GENERIC;
-  object_notify(x, syms().attr_added, attr);
+  object_notify(x, ps_attr_added, attr);
   return KERR_NONE;
 }
 
@@ -247,7 +246,7 @@ t_zel_err class_attr_addattr_format(t_class *c, const char *attrname, const char
 
 t_zel_err object_attr_enforcelocal(void *x, t_symbol *attrname) {
   t_object *own = nullptr;
-  if (x && attrname && hashtab_lookup(storedTable(x, syms().attributes), attrname, &own) == 0 && own) return KERR_NONE;
+  if (x && attrname && hashtab_lookup(storedTable(x, ps_attributes), attrname, &own) == 0 && own) return KERR_NONE;
   t_object *seen = object_attr_get(x, attrname);
   t_object *copy = seen ? object_clone(seen) : nullptr;
   if (!copy) {
@@ -263,7 +262,7 @@ t_zel_err object_attr_enforcelocal(void *x, t_symbol *attrname) {
 t_zel_err object_attr_addattr(void *x, t_symbol *attrname, t_object *attr) {
   if (object_attr_enforcelocal(x, attrname) != KERR_NONE) return KERR_GENERIC;
   t_object *copy = nullptr;
-  hashtab_lookup(storedTable(x, syms().attributes), attrname, &copy);
+  hashtab_lookup(storedTable(x, ps_attributes), attrname, &copy);
   if (!copy) return KERR_GENERIC;
   return object_addattr(copy, attr);
 }

@@ -95,7 +95,7 @@ method procGet(t_attr_filter_proc *x) { return x ? x->proc : nullptr; }
 // ---- installers
 
 t_object *makeFilter(const char *classname, void *arg) {
-  t_class *c = class_findbyname(syms().nobox, gensym(classname));
+  t_class *c = class_findbyname(ps_nobox, gensym(classname));
   if (!c || !c->constructor || !c->constructor->function) return nullptr;
   return invoke<t_object *>(c->constructor->function, arg);
 }
@@ -123,7 +123,7 @@ t_zel_err installClip(t_object *attr, const ClipSettings &s, t_symbol *which) {
   t_object *filter = makeFilter("attr_filter_clip", nullptr);
   if (!filter) return KERR_GENERIC;
   t_atom type;
-  atom_setsym(&type, static_cast<t_symbol *>(object_method(attr, syms().gettype)));
+  atom_setsym(&type, static_cast<t_symbol *>(object_method(attr, ps_gettype)));
   object_attr_setvalueof_imp(filter, ps_type, 1, &type, 0);
   if (s.scaled) setNumber(filter, "scale", s.scale);
   setNumber(filter, "min", s.min);
@@ -194,19 +194,19 @@ using namespace zel::attr;
 extern "C" {
 
 t_zel_err attr_addfilterset_clip(t_object *attr, double min, double max, long usemin, long usemax) {
-  return installClip(attr, {false, 1.0, min, max, usemin, usemax}, syms().filterset);
+  return installClip(attr, {false, 1.0, min, max, usemin, usemax}, ps_filterset);
 }
 
 t_zel_err attr_addfilterset_clip_scale(t_object *attr, double scale, double min, double max, long usemin, long usemax) {
-  return installClip(attr, {true, scale, min, max, usemin, usemax}, syms().filterset);
+  return installClip(attr, {true, scale, min, max, usemin, usemax}, ps_filterset);
 }
 
 t_zel_err attr_addfilterget_clip(t_object *attr, double min, double max, long usemin, long usemax) {
-  return installClip(attr, {false, 1.0, min, max, usemin, usemax}, syms().filterget);
+  return installClip(attr, {false, 1.0, min, max, usemin, usemax}, ps_filterget);
 }
 
 t_zel_err attr_addfilterget_clip_scale(t_object *attr, double scale, double min, double max, long usemin, long usemax) {
-  return installClip(attr, {true, scale, min, max, usemin, usemax}, syms().filterget);
+  return installClip(attr, {true, scale, min, max, usemin, usemax}, ps_filterget);
 }
 
 t_zel_err attr_addfilter_clip(t_object *attr, double min, double max, long usemin, long usemax) {
@@ -218,8 +218,8 @@ t_zel_err attr_addfilter_clip_scale(t_object *attr, double scale, double min, do
   return attr_addfilterget_clip_scale(attr, 1.0 / scale, 0.0, 0.0, 0, 0);
 }
 
-t_zel_err attr_addfilterset_proc(t_object *attr, method proc) { return installProc(attr, proc, syms().filterset); }
+t_zel_err attr_addfilterset_proc(t_object *attr, method proc) { return installProc(attr, proc, ps_filterset); }
 
-t_zel_err attr_addfilterget_proc(t_object *attr, method proc) { return installProc(attr, proc, syms().filterget); }
+t_zel_err attr_addfilterget_proc(t_object *attr, method proc) { return installProc(attr, proc, ps_filterget); }
 
 }  // extern "C"

@@ -8,24 +8,12 @@
 #include <cstddef>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/attr.h"
 
 namespace zel::attr {
-
-// Symbols looked up once; gensym on every call would cost a hash look-up.
-struct Symbols {
-  t_symbol *empty, *atom, *symbol, *nobox;
-  t_symbol *get, *set, *get_ext, *set_ext, *get_default, *set_default;
-  t_symbol *getmethod, *getname, *gettype, *getsize, *getflags, *setflags;
-  t_symbol *canget, *canset, *usercanget, *usercanset;
-  t_symbol *filter, *filterget, *filterset, *object_clone, *attributes;
-  t_symbol *attr_modified, *attr_added, *attr_deleted;
-  t_symbol *attr_get, *attr_gettarget, *attr_getnames;
-  t_symbol *frozen, *freezevalue, *typedfun;
-};
-const Symbols &syms();
 
 // The value types, by their type symbol.
 enum class Kind { Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Object, Atom, Filepath, Unknown };

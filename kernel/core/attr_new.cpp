@@ -14,10 +14,8 @@
 
 namespace {
 
-using zel::attr::syms;
-
 void setOwnValue(t_object *attr, long count, t_atom *atoms) {
-  object_method(attr, syms().set, nullptr, (void *)(t_ptr_int)count, atoms);
+  object_method(attr, ps_set, nullptr, (void *)(t_ptr_int)count, atoms);
 }
 
 t_object *withAtom(const char *name, t_symbol *type, long flags, const t_atom &value) {
@@ -31,9 +29,9 @@ t_object *withAtom(const char *name, t_symbol *type, long flags, const t_atom &v
 t_object *withAtoms(const char *name, t_symbol *type, long flags, long count, t_atom *atoms) {
   t_object *x = attribute_new(name, type, flags, nullptr, nullptr);
   if (!x) return nullptr;
-  if ((count <= 0 || !atoms) && reinterpret_cast<t_attribute *>(x)->type == syms().symbol) {
+  if ((count <= 0 || !atoms) && reinterpret_cast<t_attribute *>(x)->type == ps_symbol) {
     t_atom empty;
-    atom_setsym(&empty, syms().empty);
+    atom_setsym(&empty, ps_);
     setOwnValue(x, 1, &empty);
   } else {
     setOwnValue(x, count, atoms);

@@ -167,7 +167,7 @@ t_object *attribute_new(const char *name, t_symbol *type, long flags, method get
   t_class *c = storedClass();
   auto *x = c ? static_cast<t_attr_stored *>(object_alloc(c)) : nullptr;
   if (!x) return nullptr;
-  if (!type || type == syms().empty) type = syms().atom;
+  if (!type || type == ps_) type = ps_atom;
   attr_object_setup(&x->a, name, type, flags, getter ? getter : zel::asMethod(storedGet),
                     setter ? setter : zel::asMethod(storedSet));
   x->count = 1;
@@ -191,11 +191,11 @@ t_object *attribute_new_parse(const char *name, t_symbol *type, long flags, cons
   t_atom *atoms = nullptr;
   atom_setparse(&count, &atoms, text);
   t_atom empty;
-  if (count == 0 && reinterpret_cast<t_attribute *>(x)->type == syms().symbol) {
-    atom_setsym(&empty, syms().empty);
-    object_method(x, syms().set, nullptr, (void *)(t_ptr_int)1, &empty);
+  if (count == 0 && reinterpret_cast<t_attribute *>(x)->type == ps_symbol) {
+    atom_setsym(&empty, ps_);
+    object_method(x, ps_set, nullptr, (void *)(t_ptr_int)1, &empty);
   } else {
-    object_method(x, syms().set, nullptr, (void *)(t_ptr_int)count, atoms);
+    object_method(x, ps_set, nullptr, (void *)(t_ptr_int)count, atoms);
   }
   sysmem_freeptr(atoms);
   return x;

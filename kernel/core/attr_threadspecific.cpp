@@ -84,7 +84,7 @@ t_object *attribute_threadspecific_new(const char *name, t_symbol *type, long fl
   t_class *c = threadSpecificClass();
   auto *x = c ? static_cast<t_attr_threadspecific *>(object_alloc(c)) : nullptr;
   if (!x) return nullptr;
-  if (!type || type == syms().empty) type = syms().atom;
+  if (!type || type == ps_) type = ps_atom;
   attr_object_setup(&x->a, name, type, flags, getter ? getter : zel::asMethod(tsGet),
                     setter ? setter : zel::asMethod(tsSet));
   x->key = 0;

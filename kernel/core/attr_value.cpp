@@ -14,48 +14,6 @@
 
 namespace zel::attr {
 
-const Symbols &syms() {
-  static const Symbols s = [] {
-    Symbols k{};
-    k.empty = ps_;
-    k.atom = ps_atom;
-    k.symbol = ps_symbol;
-    k.nobox = ps_nobox;
-    k.get = ps_get;
-    k.set = ps_set;
-    k.get_ext = ps_get_ext;
-    k.set_ext = ps_set_ext;
-    k.get_default = ps_get_default;
-    k.set_default = ps_set_default;
-    k.getmethod = ps_getmethod;
-    k.getname = ps_getname;
-    k.gettype = ps_gettype;
-    k.getsize = ps_getsize;
-    k.getflags = ps_getflags;
-    k.setflags = ps_setflags;
-    k.canget = ps_canget;
-    k.canset = ps_canset;
-    k.usercanget = ps_usercanget;
-    k.usercanset = ps_usercanset;
-    k.filter = ps_filter;
-    k.filterget = ps_filterget;
-    k.filterset = ps_filterset;
-    k.object_clone = ps_object_clone;
-    k.attributes = ps_attributes;
-    k.attr_modified = ps_attr_modified;
-    k.attr_added = ps_attr_added;
-    k.attr_deleted = ps_attr_deleted;
-    k.attr_get = ps_attr_get;
-    k.attr_gettarget = ps_attr_gettarget;
-    k.attr_getnames = ps_attr_getnames;
-    k.frozen = ps_frozen;
-    k.freezevalue = ps_freezevalue;
-    k.typedfun = ps_typedfun;
-    return k;
-  }();
-  return s;
-}
-
 Kind kindOf(const t_symbol *type) {
   struct Entry {
     t_symbol *type;

@@ -148,16 +148,15 @@ t_object *findReceiver(const t_atom &a, const Frame &f, EvalRules rules) {
 
 // Sends one collected message; sent is false when it was badly formed.
 void *send(t_object *receiver, long n, t_atom *stack, bool &sent) {
-  const zel::dispatch::Symbols &sy = zel::dispatch::syms();
   t_symbol *selector;
   long argc = n;
   t_atom *argv = stack;
   switch (stack[0].a_type) {
     case atomtype_long:
-      selector = n == 1 ? sy.int_ : sy.list;
+      selector = n == 1 ? ps_int : ps_list;
       break;
     case atomtype_float:
-      selector = n == 1 ? sy.float_ : sy.list;
+      selector = n == 1 ? ps_float : ps_list;
       break;
     case atomtype_sym:
       selector = stack[0].a_w.w_sym;

@@ -27,7 +27,6 @@ namespace {
 using zel::asMethod;
 using zel::invoke;
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 
 // The class, built on first use by obj_new.
 t_messlist *s_inlet_class = nullptr;
@@ -55,7 +54,7 @@ void c_inlet() {
 
 t_inlet **listHead(t_object *owner) { return reinterpret_cast<t_inlet **>(&owner->o_inlet); }
 
-bool isContainer(const void *x) { return x && object_classname(const_cast<void *>(x)) == syms().obexContainer; }
+bool isContainer(const void *x) { return x && object_classname(const_cast<void *>(x)) == ps_obex_container; }
 
 const char *className(t_object *x) { return x ? text(object_classname(x)) : ""; }
 
@@ -139,9 +138,9 @@ void *inlet_new(void *owner, const char *text) {
   return c_inlet_new(owner, owner, s, s);
 }
 
-void *intin(void *owner, short n) { return numberedInlet(owner, n, syms().int_, "in"); }
+void *intin(void *owner, short n) { return numberedInlet(owner, n, ps_int, "in"); }
 
-void *floatin(void *owner, short n) { return numberedInlet(owner, n, syms().float_, "ft"); }
+void *floatin(void *owner, short n) { return numberedInlet(owner, n, ps_float, "ft"); }
 
 void *inlet_append(void *owner, void *target, t_symbol *incoming, t_symbol *mapped) {
   t_inlet *x = make(owner, target, incoming, mapped);
@@ -346,7 +345,7 @@ void inlet_fixfix(void *x, t_atom_long a, t_atom_long b) {
 
 void inlet_list(void *x, t_symbol *, short count, t_atom *atoms) {
   auto *i = static_cast<t_inlet *>(x);
-  t_symbol *list = syms().list;
+  t_symbol *list = ps_list;
   if (i->selector == list) {
     invoke(i->fn, i->target, list, (long)count, atoms);
   } else if (i->selector) {
@@ -370,12 +369,11 @@ void inlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 long inlet_checkin(void *x, t_symbol *s) {
   auto *i = static_cast<t_inlet *>(x);
-  const zel::dispatch::Symbols &k = syms();
   if (i->selector) {
     if (s == i->selector) return 0;
-    bool numbers = (s == k.int_ || s == k.float_) && (i->selector == k.int_ || i->selector == k.float_);
+    bool numbers = (s == ps_int || s == ps_float) && (i->selector == ps_int || i->selector == ps_float);
     if (numbers) return 0;
-    if (s == k.list && (i->selector == k.int_ || i->selector == k.float_)) return 0;
+    if (s == ps_list && (i->selector == ps_int || i->selector == ps_float)) return 0;
     return 1;
   }
   if (!i->target) return 0;

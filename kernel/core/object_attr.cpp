@@ -30,7 +30,6 @@
 namespace {
 
 using zel::invoke;
-using zel::attr::syms;
 
 // Array setters build at most this many atoms on the stack.
 constexpr long kArrayAtoms = 256;
@@ -48,7 +47,7 @@ t_hashtab *ownTable(void *x) {
   if (!store) return nullptr;
   if (t_mobex *m = zel::obex::statusOf(store)) return m->attributes;
   t_object *table = nullptr;
-  object_obex_lookup(x, syms().attributes, &table);
+  object_obex_lookup(x, ps_attributes, &table);
   return reinterpret_cast<t_hashtab *>(table);
 }
 
@@ -128,9 +127,9 @@ t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_ato
   if (!attr) return KERR_GENERIC;
   void *target = object_attr_gettarget(owner, name);
   if (external) {
-    if (method f = zel::attr::accessorOf(attr, syms().get_ext)) return invoke<t_zel_err>(f, target, attr, count, atoms);
+    if (method f = zel::attr::accessorOf(attr, ps_get_ext)) return invoke<t_zel_err>(f, target, attr, count, atoms);
   }
-  method f = zel::attr::accessorOf(attr, syms().get);
+  method f = zel::attr::accessorOf(attr, ps_get);
   if (!f) return KERR_GENERIC;
   return invoke<t_zel_err>(f, target, attr, count, atoms);
 }
@@ -142,9 +141,9 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   t_object *attr = findWithBox(x, name, &owner, &viaBox);
   if (!attr) return KERR_GENERIC;
   void *target = object_attr_gettarget(owner, name);
-  method f = external ? zel::attr::accessorOf(attr, syms().set_ext) : nullptr;
+  method f = external ? zel::attr::accessorOf(attr, ps_set_ext) : nullptr;
   bool isExternal = f != nullptr;
-  if (!f) f = zel::attr::accessorOf(attr, syms().set);
+  if (!f) f = zel::attr::accessorOf(attr, ps_set);
   if (!f) return KERR_GENERIC;
   auto result = invoke<t_zel_err>(f, target, attr, count, atoms);
   // A refused value changed nothing: no mark, and no client hears of it.
@@ -152,10 +151,10 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   zel::attr::markModified(reinterpret_cast<t_attribute *>(attr));
   if (isExternal) return result;
   if (viaBox) {
-    object_notify(x, syms().attr_modified, attr);
+    object_notify(x, ps_attr_modified, attr);
   } else {
-    object_notify(owner, syms().attr_modified, attr);
-    if (target && target != owner) object_notify(target, syms().attr_modified, attr);
+    object_notify(owner, ps_attr_modified, attr);
+    if (target && target != owner) object_notify(target, ps_attr_modified, attr);
   }
   return result;
 }
@@ -187,7 +186,7 @@ void *object_attr_gettarget(void *x, t_symbol *name) {
   if (!living(x)) return x;
   auto *ob = static_cast<t_object *>(x);
   t_class *c = zel::classes::fromObject(ob);
-  method hook = object_attr_classhook(ob, &c->attr_target_cache, syms().attr_gettarget);
+  method hook = object_attr_classhook(ob, &c->attr_target_cache, ps_attr_gettarget);
   if (!hook) return x;
   void *target = invoke(hook, x, name);
   return target ? target : x;
@@ -202,7 +201,7 @@ t_object *object_attr_get(void *x, t_symbol *name) {
   t_class *c = zel::classes::fromObject(ob);
   if (!c) return nullptr;
   if (t_object *shared = lookupIn(c->attributes, name)) return shared;
-  method hook = object_attr_classhook(ob, &c->attr_get_cache, syms().attr_get);
+  method hook = object_attr_classhook(ob, &c->attr_get_cache, ps_attr_get);
   return hook ? invoke<t_object *>(hook, x, name) : nullptr;
 }
 
@@ -231,7 +230,7 @@ t_zel_err object_attr_touch(void *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
   if (!attr) return KERR_GENERIC;
   zel::attr::markModified(reinterpret_cast<t_attribute *>(attr));
-  return object_notify(x, syms().attr_modified, attr);
+  return object_notify(x, ps_attr_modified, attr);
 }
 
 t_zel_err object_attr_touch_parse(void *x, const char *names) {

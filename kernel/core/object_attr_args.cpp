@@ -37,7 +37,7 @@ t_symbol *groupName(const t_atom *a, bool strings) {
 
 void sendGroup(void *x, t_symbol *name, long count, t_atom *values) {
   t_object *attr = object_attr_get(x, name);
-  if (attr && object_method(attr, zel::attr::syms().usercanset)) {
+  if (attr && object_method(attr, ps_usercanset)) {
     object_method(x, name, (void *)(t_ptr_int)count, values);
     return;
   }

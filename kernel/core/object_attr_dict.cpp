@@ -25,8 +25,6 @@
 
 namespace {
 
-using zel::attr::syms;
-
 t_symbol *sym(const char *text) { return gensym(text); }
 
 t_symbol *parameterEnable() {
@@ -72,7 +70,7 @@ void *applyEntry(t_dictionary_entry *entry, void *x) {
     return nullptr;
   }
   if (value.a_type == atomtype_sym && !value.a_w.w_sym) {
-    atom_setsym(&value, syms().empty);
+    atom_setsym(&value, ps_);
   } else if (isClass(value, "string")) {
     const char *text = string_getptr(reinterpret_cast<t_string *>(value.a_w.w_obj));
     atom_setsym(&value, gensym(text ? text : ""));
@@ -85,7 +83,7 @@ void *checkEntry(t_dictionary_entry *entry, void *x) {
   t_symbol *key = dictionary_entry_getkey(entry);
   if (key == ps_pound_P || key == ps_hashparameter_prototype) return nullptr;
   t_object *attr = object_attr_get(x, key);
-  bool settable = attr && object_method(attr, syms().usercanset) &&
+  bool settable = attr && object_method(attr, ps_usercanset) &&
                   !(zel::attr::flagsOf(reinterpret_cast<t_attribute *>(attr)) & attrflag_box);
   if (!settable) object_error(static_cast<t_object *>(x), "invalid attribute %s", key->s_name);
   return nullptr;

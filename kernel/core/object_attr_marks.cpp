@@ -22,8 +22,6 @@
 
 namespace {
 
-using zel::attr::syms;
-
 // Mark tables are small: a handful of attributes per object get marks.
 constexpr long kMarkSlots = 3;
 
@@ -80,12 +78,12 @@ t_zel_err setMark(void *x, t_symbol *name, long flag, const char *tableKey, cons
 t_object *localCopy(void *x, t_symbol *name) {
   if (object_attr_enforcelocal(x, name) != KERR_NONE) return nullptr;
   t_object *copy = nullptr;
-  hashtab_lookup(storedTable(x, syms().attributes), name, &copy);
+  hashtab_lookup(storedTable(x, ps_attributes), name, &copy);
   return copy;
 }
 
 t_zel_err freezeNew(void *x, t_symbol *name, long freeze, long count, t_atom *value) {
-  t_object *held = attribute_new_atoms("freezevalue", syms().atom, 0, count, value);
+  t_object *held = attribute_new_atoms("freezevalue", ps_atom, 0, count, value);
   t_object *mark = attribute_new_long("frozen", ps_char, 0, freeze);
   t_object *copy = held && mark ? localCopy(x, name) : nullptr;
   if (!copy) {
@@ -113,8 +111,8 @@ bool userListed(void *x, t_symbol *name, long flags, t_hashtab *classTable) {
 
 t_zel_err object_attr_getvalueof_frozen(void *x, t_symbol *name, long frozenonly, long *count, t_atom **atoms) {
   t_object *attr = object_attr_get(x, name);
-  if (attr && object_attr_getlong(attr, syms().frozen))
-    return object_attr_getvalueof_imp(attr, syms().freezevalue, count, atoms, 0);
+  if (attr && object_attr_getlong(attr, ps_frozen))
+    return object_attr_getvalueof_imp(attr, ps_freezevalue, count, atoms, 0);
   if (frozenonly) return KERR_GENERIC;
   return object_attr_getvalueof_imp(x, name, count, atoms, 0);
 }
@@ -149,8 +147,8 @@ long object_attr_unique(void *x, t_symbol *name) { return object_attr_attr_getlo
 long object_attr_numeric(void *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
   if (!attr) return 0;
-  if ((t_atom_long)(t_ptr_int)object_method(attr, syms().getsize) > 1) return 0;
-  auto *type = static_cast<t_symbol *>(object_method(attr, syms().gettype));
+  if ((t_atom_long)(t_ptr_int)object_method(attr, ps_getsize) > 1) return 0;
+  auto *type = static_cast<t_symbol *>(object_method(attr, ps_gettype));
   if (type == ps_float64 || type == ps_float32 || type == ps_atom_float) return 2;
   if (type == ps_char || type == ps_long || type == ps_atom_long) return 1;
   return 0;
@@ -166,7 +164,7 @@ long object_attr_jboxattr(void *x, t_symbol *name) {
 
 long object_attr_disabled(void *x, t_symbol *name) { return object_attr_getdisabled(x, name); }
 
-long object_attr_frozen(void *x, t_symbol *name) { return object_attr_attr_getlong(x, name, syms().frozen) ? 1 : 0; }
+long object_attr_frozen(void *x, t_symbol *name) { return object_attr_attr_getlong(x, name, ps_frozen) ? 1 : 0; }
 
 t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *name) {
   t_object *attr = object_attr_get(x, attrname);
@@ -185,7 +183,7 @@ t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name) {
   }
   t_symbol *s = ap[0].a_type == atomtype_sym ? ap[0].a_w.w_sym : nullptr;
   if (ap != &a) sysmem_freeptr(ap);
-  return s && s != syms().empty ? s : nullptr;
+  return s && s != ps_ ? s : nullptr;
 }
 
 extern "C" {
@@ -199,12 +197,12 @@ t_zel_err object_attr_getnames(void *x, long *count, t_symbol ***names) {
     return KERR_NONE;
   }
   if (c->flags & CLASS_FLAG_NOATTRIBUTES) return KERR_NONE;
-  if (method hook = object_attr_classhook(static_cast<t_object *>(x), &c->attr_getnames_cache, syms().attr_getnames))
+  if (method hook = object_attr_classhook(static_cast<t_object *>(x), &c->attr_getnames_cache, ps_attr_getnames))
     return zel::invoke<t_zel_err>(hook, x, count, names);
   long nc = 0, no = 0;
   t_symbol **shared = nullptr, **own = nullptr;
   if (c->attributes) hashtab_getkeys(c->attributes, &nc, &shared);
-  t_hashtab *ownTable = storedTable(x, syms().attributes);
+  t_hashtab *ownTable = storedTable(x, ps_attributes);
   if (ownTable) hashtab_getkeys(ownTable, &no, &own);
   if (!own || no == 0) {
     sysmem_freeptr(own);
@@ -245,12 +243,12 @@ void object_getattrlist(void *x, long flags, t_linklist **list) {
 
 long object_attr_usercanget(void *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
-  return attr ? (long)(t_ptr_int)object_method(attr, syms().usercanget) : 0;
+  return attr ? (long)(t_ptr_int)object_method(attr, ps_usercanget) : 0;
 }
 
 long object_attr_usercanset(void *x, t_symbol *name) {
   t_object *attr = object_attr_get(x, name);
-  return attr ? (long)(t_ptr_int)object_method(attr, syms().usercanset) : 0;
+  return attr ? (long)(t_ptr_int)object_method(attr, ps_usercanset) : 0;
 }
 
 long object_attr_getinvisible(void *x, t_symbol *name) { return markOf(x, name, "invisibleattrs", "invisible"); }
@@ -272,9 +270,9 @@ t_zel_err object_attr_freeze(void *x, t_symbol *name, long freeze) {
   t_atom *value = nullptr;
   object_attr_getvalueof_imp(x, name, &n, &value, 0);
   t_zel_err err = KERR_NONE;
-  if (object_attr_get(attr, syms().frozen)) {
-    object_attr_setlong(attr, syms().frozen, freeze);
-    if (freeze) object_attr_setvalueof_imp(attr, syms().freezevalue, n, value, 0);
+  if (object_attr_get(attr, ps_frozen)) {
+    object_attr_setlong(attr, ps_frozen, freeze);
+    if (freeze) object_attr_setvalueof_imp(attr, ps_freezevalue, n, value, 0);
   } else if (!freeze) {
     err = KERR_GENERIC;
   } else {

@@ -24,7 +24,6 @@ using zel::asMethod;
 using zel::invoke;
 using zel::classes::fromObject;
 using zel::classes::isNewStyle;
-using zel::dispatch::syms;
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 
@@ -37,7 +36,7 @@ bool callable(const t_object *ob) {
 
 // The object's "decorator" method, or null.
 t_messlist *decoratorOf(t_object *ob) {
-  t_messlist *m = object_mess(ob, syms().decorator);
+  t_messlist *m = object_mess(ob, ps_decorator);
   return m && m != typedmess_nonmethod() && m->function ? m : nullptr;
 }
 
@@ -46,7 +45,7 @@ void *decorated(t_object *ob, t_messlist *decorator, t_symbol *s) { return invok
 void *callAccessor(t_object *ob, method accessor, t_object *attr, t_atom_long get, void *const *a) {
   zel::object::FreeWatch watch(ob);
   void *r = invoke(accessor, ob, attr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-  if (!get && !watch.freed()) object_notify(ob, syms().attrModified, attr);
+  if (!get && !watch.freed()) object_notify(ob, ps_attr_modified, attr);
   return r;
 }
 
@@ -59,13 +58,13 @@ void *callNewStyle(t_object *ob, t_symbol *s, void *const *a) {
     void *target = decorated(ob, decorator, s);
     return target ? object_method_imp(target, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]) : nullptr;
   }
-  if (s == syms().getvalueof && a[0] && a[1])
+  if (s == ps_getvalueof && a[0] && a[1])
     return (void *)(t_ptr_int)object_getvalueof_default(ob, static_cast<long *>(a[0]), static_cast<t_atom **>(a[1]));
   return nullptr;
 }
 
 void *callOldStyle(t_object *ob, t_symbol *s, void *const *a) {
-  if (s == syms().free) {
+  if (s == ps_free) {
     freeobject(ob);
     return nullptr;
   }
@@ -84,7 +83,7 @@ void *callOldStyle(t_object *ob, t_symbol *s, void *const *a) {
 method newStyleGetmethod(t_object *ob, t_symbol *s) {
   t_class *c = fromObject(ob);
   if (c->methods) {
-    if (s == syms().free) return asMethod(object_free);
+    if (s == ps_free) return asMethod(object_free);
     t_messlist *m = class_fastmess(c, s);
     if (m && m->function && m->function != asMethod(method_false)) return m->function;
   }
@@ -105,7 +104,7 @@ method newStyleDirect(t_object *ob, t_symbol *s) {
     void *target = decorated(ob, decorator, s);
     return target ? egetfn(static_cast<t_object *>(target), s) : asMethod(nullfn);
   }
-  if (s == syms().getvalueof) warn("not allowed to get getvalueof method %s with object_method_get", s->s_name);
+  if (s == ps_getvalueof) warn("not allowed to get getvalueof method %s with object_method_get", s->s_name);
   return asMethod(nullfn);
 }
 
@@ -147,7 +146,7 @@ method object_getmethod(void *x, t_symbol *s) {
   auto *ob = static_cast<t_object *>(x);
   if (!callable(ob)) return asMethod(method_false);
   if (isNewStyle(ob)) return newStyleGetmethod(ob, s);
-  if (s == syms().free) return asMethod(freeobject);
+  if (s == ps_free) return asMethod(freeobject);
   if (ob->o_magic != OBJECT_MAGIC) {
     bug("zgetfn (%s): corrupt object", text(s));
     return asMethod(nullfn);

@@ -13,7 +13,6 @@
 namespace {
 
 using zel::invoke;
-using zel::dispatch::syms;
 
 // Shapes a typed call supports: any mix of integer-class and float
 // arguments up to this many, and integer-class arguments alone up to seven
@@ -127,7 +126,7 @@ t_zel_err object_method_typed(void *x, t_symbol *s, long count, t_atom *atoms, t
       ++atoms;
       --count;
     } else {
-      s = syms().list;
+      s = ps_list;
     }
   }
   auto *ob = static_cast<t_object *>(x);

@@ -63,9 +63,8 @@ t_outlet *sourceOutlet(t_dll *record) { return reinterpret_cast<t_outlet *>(reco
 // calls the inlet's method on its target directly (what the inlet's own
 // method would do); inlet_to keeps the target up to date.
 void bypassInlet(t_outlet *o, t_dll *l) {
-  const zel::dispatch::Symbols &k = zel::dispatch::syms();
   if (!o->type || !zel::outlet::isInlet(l->receiver)) return;
-  if (o->type != ps_bang && o->type != k.int_ && o->type != k.float_) return;
+  if (o->type != ps_bang && o->type != ps_int && o->type != ps_float) return;
   auto *i = reinterpret_cast<t_inlet *>(l->receiver);
   if (i->selector != o->type || l->fn != getfn_shared(l->receiver, o->type)) return;
   l->fn = i->fn;
@@ -107,10 +106,9 @@ short outlet_docheck(void *x, void *receiver, char report) {
     }
     return 1;
   }
-  const zel::dispatch::Symbols &k = zel::dispatch::syms();
-  if (found(r, o->type) || found(r, k.anything)) return 0;
-  if (o->type == k.list || o->type == k.float_ || o->type == k.int_) {
-    if (zgetfn(r, k.int_) || zgetfn(r, k.float_)) return 0;
+  if (found(r, o->type) || found(r, ps_anything)) return 0;
+  if (o->type == ps_list || o->type == ps_float || o->type == ps_int) {
+    if (zgetfn(r, ps_int) || zgetfn(r, ps_float)) return 0;
   }
   return 1;
 }

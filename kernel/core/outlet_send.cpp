@@ -26,7 +26,6 @@ namespace {
 
 using zel::invoke;
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 
 const char *text(const t_symbol *s) { return s ? s->s_name : ""; }
 

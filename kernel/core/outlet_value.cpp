@@ -28,7 +28,6 @@ char g_zel_postobjectcasts = 0;
 namespace {
 
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 using zel::outlet::deliver;
 using zel::outlet::firstLink;
 using zel::outlet::Gate;
@@ -54,7 +53,7 @@ struct Converted {
 
   void make(t_object *receiver, t_symbol *s, t_symbol *name) {
     done = true;
-    bool isArray = s == syms().array;
+    bool isArray = s == ps_array;
     if (g_zel_postobjectcasts)
       object_warn(receiver, "casting %s object to %s", s->s_name, isArray ? "list" : "symbol");
     t_zel_err got = isArray ? zel::values::toAtomList(name, &count, &atoms, &made)
@@ -82,10 +81,10 @@ struct Converted {
 bool deliverConverted(Converted &c, t_dll *l, Gate &g) {
   t_object *r = l->receiver;
   if (c.numeric) {
-    t_messlist *m = typedmess_lookup_quiet(r, syms().list, 0);
+    t_messlist *m = typedmess_lookup_quiet(r, ps_list, 0);
     if (!m) return true;
-    if (!g.pass(l, syms().list, c.count, c.atoms)) return false;
-    typedmess_fun(r, m, syms().list, c.count, c.atoms);
+    if (!g.pass(l, ps_list, c.count, c.atoms)) return false;
+    typedmess_fun(r, m, ps_list, c.count, c.atoms);
   } else if (c.message) {
     t_symbol *selector = atom_getsym(&c.atoms[0]);
     t_messlist *m = typedmess_lookup_quiet(r, selector, 0);
@@ -153,18 +152,18 @@ void *sendByName(t_object *value, NameFn nameOf, RegisterFn reg, UnregisterFn un
 void *unwrapped(void *x, t_object *value) {
   t_atom a;
   atom_setobj(&a, value);
-  if (object_classname(value) == syms().dictionary)
+  if (object_classname(value) == ps_dictionary)
     return sendByName(value, dictobj_namefromptr, dictobj_register, dictobj_unregister, [&](t_symbol *name) {
       t_atom n;
       atom_setsym(&n, name);
-      return outlet_anything(x, syms().dictionary, 1, &n);
+      return outlet_anything(x, ps_dictionary, 1, &n);
     });
   if (atomisatomarray(&a))
     return sendByName(value, arrayobj_namefromptr, arrayobj_register, arrayobj_unregister,
                       [&](t_symbol *name) { return outlet_array(x, name); });
   if (atomisstring(&a))
     return sendByName(value, stringobj_namefromptr, stringobj_register, stringobj_unregister,
-                      [&](t_symbol *name) { return outlet_object(x, syms().string, name); });
+                      [&](t_symbol *name) { return outlet_object(x, ps_string, name); });
   return nullptr;
 }
 
@@ -232,15 +231,15 @@ struct FanStep {
 extern "C" {
 
 void *outlet_object(void *x, t_symbol *s, t_symbol *name) {
-  if (!x || (s != syms().array && s != syms().string)) return nullptr;
+  if (!x || (s != ps_array && s != ps_string)) return nullptr;
   ObjectStep step{s, name, {}, {}};
   atom_setsym(&step.ref, name);
   return deliver(static_cast<t_outlet *>(x), std::ref(step));
 }
 
-void *outlet_array(void *x, t_symbol *name) { return outlet_object(x, syms().array, name); }
+void *outlet_array(void *x, t_symbol *name) { return outlet_object(x, ps_array, name); }
 
-void *outlet_string(void *x, t_symbol *name) { return outlet_object(x, syms().string, name); }
+void *outlet_string(void *x, t_symbol *name) { return outlet_object(x, ps_string, name); }
 
 void *outlet_atoms_ext(void *x, short count, t_atom *atoms, long unwrap) {
   if (count <= 0 || !atoms) return nullptr;
@@ -259,7 +258,7 @@ void *outlet_atoms_ext(void *x, short count, t_atom *atoms, long unwrap) {
         return nullptr;
     }
   }
-  if (a.a_type == atomtype_long || a.a_type == atomtype_float) return outlet_list(x, syms().list, count, atoms);
+  if (a.a_type == atomtype_long || a.a_type == atomtype_float) return outlet_list(x, ps_list, count, atoms);
   if (a.a_type == atomtype_sym) return outlet_anything(x, a.a_w.w_sym, (short)(count - 1), atoms + 1);
   return nullptr;
 }
@@ -267,14 +266,14 @@ void *outlet_atoms_ext(void *x, short count, t_atom *atoms, long unwrap) {
 void *outlet_atoms(void *x, short count, t_atom *atoms) { return outlet_atoms_ext(x, count, atoms, 0); }
 
 void *outlet_atoms_prefix(void *x, t_symbol *s, t_atom_long count, t_atom *atoms) {
-  if (s && s != syms().empty) return outlet_anything(x, s, (short)count, atoms);
+  if (s && s != ps_) return outlet_anything(x, s, (short)count, atoms);
   if (count == 1 && atoms && atoms[0].a_type == atomtype_obj) {
     t_object *obj = atoms[0].a_w.w_obj;
     t_symbol *space = nullptr, *name = nullptr;
     if (obj && object_findregisteredbyptr(&space, &name, obj) == KERR_NONE && name) {
-      if (object_classname(obj) == syms().dictionary) {
+      if (object_classname(obj) == ps_dictionary) {
         t_atom pair[2];
-        atom_setsym(&pair[0], syms().dictionary);
+        atom_setsym(&pair[0], ps_dictionary);
         atom_setsym(&pair[1], name);
         return outlet_atoms(x, 2, pair);
       }
@@ -295,7 +294,7 @@ void *outlet_atomarray(void *x, t_atomarray *array) {
   if (count > 0 && atoms[0].a_type == atomtype_sym)
     sent = outlet_anything(x, atoms[0].a_w.w_sym, (short)(count - 1), atoms + 1);
   else
-    sent = outlet_list(x, syms().list, (short)count, atoms);
+    sent = outlet_list(x, ps_list, (short)count, atoms);
   sysmem_freeptr(atoms);
   return sent;
 }

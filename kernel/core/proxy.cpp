@@ -22,7 +22,6 @@ namespace {
 
 using zel::asMethod;
 using zel::invoke;
-using zel::dispatch::syms;
 
 struct t_proxy {
   t_object ob;
@@ -147,12 +146,11 @@ void *proxy_construct(void *owner, t_atom_long number, t_atom_long *location) {
   p->owner = o;
   p->number = number;
   p->location = location;
-  const zel::dispatch::Symbols &k = syms();
   if (o) {
-    p->intFn = zgetfn(o, k.int_);
+    p->intFn = zgetfn(o, ps_int);
     p->bangFn = zgetfn(o, symBang());
-    p->floatFn = zgetfn(o, k.float_);
-    p->listFn = zgetfn(o, k.list);
+    p->floatFn = zgetfn(o, ps_float);
+    p->listFn = zgetfn(o, ps_list);
   }
   if (location) *location = 0;
   if (o && zel::dispatch::isLive(o)) zel::classes::fromObject(o)->flags |= CLASS_FLAG_PROXYMASTER;
@@ -236,7 +234,7 @@ void proxy_int(void *x, t_atom_long value) {
   if (p->intFn)
     invoke(p->intFn, p->owner, value);
   else
-    missing(p, syms().int_);
+    missing(p, ps_int);
 }
 
 void proxy_float(void *x, double value) {
@@ -245,7 +243,7 @@ void proxy_float(void *x, double value) {
   if (p->floatFn)
     invoke(p->floatFn, p->owner, value);
   else
-    missing(p, syms().float_);
+    missing(p, ps_float);
 }
 
 void proxy_list(void *x, t_symbol *s, short count, t_atom *atoms) {
@@ -269,11 +267,10 @@ void proxy_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 long proxy_checkin(void *x, t_symbol *s) {
   auto *p = static_cast<t_proxy *>(x);
-  const zel::dispatch::Symbols &k = syms();
   auto none = [](method f) { return !f || f == zel::asMethod(nullfn); };
-  if (!none(egetfn(p->owner, s)) || !none(egetfn(p->owner, k.anything))) return 0;
-  if (s == k.list || s == k.float_ || s == k.int_) {
-    if (zgetfn(p->owner, k.int_) || zgetfn(p->owner, k.float_)) return 0;
+  if (!none(egetfn(p->owner, s)) || !none(egetfn(p->owner, ps_anything))) return 0;
+  if (s == ps_list || s == ps_float || s == ps_int) {
+    if (zgetfn(p->owner, ps_int) || zgetfn(p->owner, ps_float)) return 0;
   }
   return 1;
 }

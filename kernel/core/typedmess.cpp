@@ -29,7 +29,6 @@ namespace {
 
 using zel::classes::fromObject;
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 
 // Room for the seven declared types and the terminator.
 constexpr int kArgumentBuffer = 8;
@@ -73,15 +72,15 @@ t_messlist *registeredRecord(t_object *x, t_symbol *s) {
   Registered r;
   if (!resolveRegistered(s, r)) return nullptr;
   t_symbol *cname = object_classname(r.object);
-  if (cname == syms().empty) return nullptr;
+  if (cname == ps_) return nullptr;
   t_messlist *m;
-  if (cname == syms().atomarray) {
-    m = typedmess_lookup(x, syms().array, 0);
-    if (!m) m = typedmess_lookup(x, syms().atomarray, 0);
+  if (cname == ps_atomarray) {
+    m = typedmess_lookup(x, ps_array, 0);
+    if (!m) m = typedmess_lookup(x, ps_atomarray, 0);
   } else {
     m = typedmess_lookup(x, cname, 0);
   }
-  return m != class_fastmess(fromObject(x), syms().anything) ? m : nullptr;
+  return m != class_fastmess(fromObject(x), ps_anything) ? m : nullptr;
 }
 
 // The object's own record: per-object methods, or the class's records. An
@@ -159,7 +158,7 @@ bool convertOne(int type, const t_atom &in, t_atom &out) {
 
 // The object a refusal is reported for: an inlet reports for its owner.
 t_object *reportTarget(t_object *x) {
-  if (object_classname(x) != syms().inlet) return x;
+  if (object_classname(x) != ps_inlet) return x;
   return reinterpret_cast<t_obex_container *>(x)->owner;
 }
 
@@ -178,8 +177,7 @@ struct Rewrite {
 void rewriteRegistered(t_messlist *m, t_symbol *&s, long &count, t_atom *&atoms, Rewrite &rw) {
   Registered r;
   if (!resolveRegistered(s, r)) return;
-  const zel::dispatch::Symbols &k = syms();
-  if (r.space == k.dictionary || r.space == k.array || r.space == k.string) {
+  if (r.space == ps_dictionary || r.space == ps_array || r.space == ps_string) {
     t_atom *all = atom_dynamic_start(rw.pair, kStackPair, count + 1);
     if (!all) return;
     if (all != rw.pair) rw.block = all;
@@ -211,7 +209,7 @@ void *callConverted(t_object *x, bool creating, t_messlist *m, t_symbol *s, int 
 void refuse(t_object *x, bool creating, t_object *creator, t_symbol *s, bool missing) {
   if (creating) {
     if (creator)
-      object_obex_storeflags(creator, missing ? syms().missingArguments : syms().badArguments,
+      object_obex_storeflags(creator, missing ? ps_missingarguments : ps_badarguments,
                              reinterpret_cast<t_object *>(s), kPlainValue);
     return;
   }
@@ -255,7 +253,7 @@ t_messlist *typedmess_lookup_quiet(t_object *x, t_symbol *s, long exact) {
   if (registeredSelector(s)) {
     if (t_messlist *reg = registeredRecord(x, s)) return reg;
   }
-  return class_fastmess(c, syms().anything);
+  return class_fastmess(c, ps_anything);
 }
 
 t_messlist *typedmess_lookup(t_object *x, t_symbol *s, long exact) {
@@ -288,7 +286,7 @@ long typedmess_checkandconverttypes(const t_messlist *m, long count, const t_ato
         atom_setfloat(&buffer[i], 0.0);
         break;
       case atomtype_defsym:
-        atom_setsym(&buffer[i], syms().empty);
+        atom_setsym(&buffer[i], ps_);
         break;
       default:
         return -3;
@@ -306,7 +304,7 @@ void *typedmess_fun(t_object *x, t_messlist *m, t_symbol *s, long count, t_atom 
   t_object *receiver = x ? x : creator;
   Rewrite rw;
   if (s && registeredSelector(s) && receiver &&
-      m != class_fastmess(fromObject(receiver), syms().anything))
+      m != class_fastmess(fromObject(receiver), ps_anything))
     rewriteRegistered(m, s, count, atoms, rw);
 
   if (m->argtypes[0] == atomtype_gimme) {

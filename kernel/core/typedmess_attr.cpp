@@ -21,7 +21,6 @@ namespace {
 using zel::asMethod;
 using zel::classes::fromObject;
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 
 constexpr char kGetPrefix[] = "get";
 constexpr size_t kGetPrefixLength = sizeof kGetPrefix - 1;
@@ -54,20 +53,20 @@ struct Wanted {
 
 Wanted wanted(t_symbol *s) {
   if (std::strncmp(s->s_name, kGetPrefix, kGetPrefixLength) == 0)
-    return {gensym(s->s_name + kGetPrefixLength), syms().get, 1};
-  return {s, syms().set, 0};
+    return {gensym(s->s_name + kGetPrefixLength), ps_get, 1};
+  return {s, ps_set, 0};
 }
 
 method accessorIn(t_hashtab *table, const Wanted &w, t_object **attr) {
   t_object *found = nullptr;
   if (!table || hashtab_lookup(table, w.name, &found) != 0 || !found) return nullptr;
   *attr = found;
-  return reinterpret_cast<method>(object_method(found, syms().getmethod, w.accessor));
+  return reinterpret_cast<method>(object_method(found, ps_getmethod, w.accessor));
 }
 
 t_hashtab *ownAttributes(t_object *x) {
   t_object *table = nullptr;
-  object_obex_lookup(x, syms().attributes, &table);
+  object_obex_lookup(x, ps_attributes, &table);
   return reinterpret_cast<t_hashtab *>(table);
 }
 
@@ -81,7 +80,7 @@ t_messlist *attributeRecord(t_object *x, t_symbol *s, bool &consulted) {
   t_atom_long get = 0;
   if (!object_attr_method(x, s, &attr, &get) || !attr) return nullptr;
   consulted = true;
-  if (!object_method(attr, get ? syms().usercanget : syms().usercanset)) return nullptr;
+  if (!object_method(attr, get ? ps_usercanget : ps_usercanset)) return nullptr;
   return get ? &records().getdump : &records().set;
 }
 

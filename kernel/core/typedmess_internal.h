@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/class.h"
 #include "zel/host/dispatch.h"
 
@@ -45,15 +46,6 @@ t_messlist *typedmess_nonmethod();
 t_messlist *typedmess_freemethod();
 
 namespace zel::dispatch {
-
-// Selectors and names the dispatch paths compare against, made once.
-struct Symbols {
-  t_symbol *anything, *list, *int_, *float_, *free, *get, *set, *getmethod, *usercanget, *usercanset,
-      *decorator, *getvalueof, *inlet, *obexContainer, *array, *atomarray, *dictionary, *string, *methods,
-      *typedwrapper, *attributes, *attrModified, *missingArguments, *badArguments, *box, *creation,
-      *empty;
-};
-const Symbols &syms();
 
 // A live object: non-null, with a method table and the magic word. Reads
 // the two header words only.

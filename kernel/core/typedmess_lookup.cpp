@@ -21,7 +21,6 @@ namespace {
 using zel::asMethod;
 using zel::classes::fromObject;
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 
 using zel::classes::kHashedRecords;
 
@@ -64,20 +63,7 @@ int fixedSelector(const t_symbol *s) {
 
 namespace zel::dispatch {
 
-const Symbols &syms() {
-  static const Symbols s = {
-      ps_anything,    ps_list,         ps_int,           ps_float,
-      ps_free,        ps_get,          ps_set,           ps_getmethod,
-      ps_usercanget,  ps_usercanset,   ps_decorator,     ps_getvalueof,
-      ps_inlet,       ps_obex_container, ps_array,       ps_atomarray,
-      ps_dictionary,  ps_string,       ps_methods,       ps_typedwrapper,
-      ps_attributes,  ps_attr_modified, ps_missingarguments, ps_badarguments,
-      ps_pound_B,          ps_pound_N,           ps_,
-  };
-  return s;
-}
-
-t_object *creationObject() { return __atomic_load_n(&syms().creation->s_thing, __ATOMIC_ACQUIRE); }
+t_object *creationObject() { return __atomic_load_n(&ps_pound_N->s_thing, __ATOMIC_ACQUIRE); }
 
 }  // namespace zel::dispatch
 
@@ -87,7 +73,7 @@ t_messlist *typedmess_nonmethod() {
 }
 
 t_messlist *typedmess_freemethod() {
-  static t_messlist record = {syms().free, asMethod(object_free), {0}};
+  static t_messlist record = {ps_free, asMethod(object_free), {0}};
   return &record;
 }
 
@@ -146,7 +132,7 @@ extern "C" {
 
 t_messlist *class_mess(t_class *c, t_symbol *s) {
   if (!c || !c->methods) return typedmess_nonmethod();
-  if (s == syms().free) return typedmess_freemethod();
+  if (s == ps_free) return typedmess_freemethod();
   return class_fastmess(c, s);
 }
 
@@ -154,35 +140,35 @@ t_messlist *object_mess(t_object *x, t_symbol *s) {
   if (!x || !x->o_messlist) return typedmess_nonmethod();
   t_class *c = fromObject(x);
   if (!c || !c->methods) return typedmess_nonmethod();
-  if (s == syms().free) return typedmess_freemethod();
+  if (s == ps_free) return typedmess_freemethod();
   if (perObjectMethods(x)) {
-    if (t_messlist *own = recordIn(storeTable(x, syms().methods), s)) return own;
+    if (t_messlist *own = recordIn(storeTable(x, ps_methods), s)) return own;
   }
   return class_fastmess(c, s);
 }
 
 method class_method(t_class *c, t_symbol *s) {
   if (!c || !c->methods) return asMethod(method_false);
-  if (s == syms().free) return asMethod(object_free);
+  if (s == ps_free) return asMethod(object_free);
   t_messlist *m = class_fastmess(c, s);
   return m ? m->function : asMethod(method_false);
 }
 
 t_object *object_getmethod_object(t_object *x, t_symbol *s) {
   if (!s || !isLive(x)) return nullptr;
-  if (t_object *own = valueIn(storeTable(x, syms().methods), s)) return own;
+  if (t_object *own = valueIn(storeTable(x, ps_methods), s)) return own;
   return class_getmethod_object(fromObject(x), s);
 }
 
 t_messlist *class_typedwrapper_get(t_class *c, t_symbol *s) {
-  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, syms().typedwrapper));
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_typedwrapper));
   return reinterpret_cast<t_messlist *>(valueIn(table, s));
 }
 
 t_messlist *object_typedwrapper_get(t_object *x, t_symbol *s) {
   if (!isLive(x)) return nullptr;
   if (perObjectMethods(x)) {
-    if (t_object *own = valueIn(storeTable(x, syms().typedwrapper), s))
+    if (t_object *own = valueIn(storeTable(x, ps_typedwrapper), s))
       return reinterpret_cast<t_messlist *>(own);
   }
   return class_typedwrapper_get(fromObject(x), s);

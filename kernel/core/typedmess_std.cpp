@@ -21,7 +21,6 @@ namespace {
 using zel::invoke;
 using zel::classes::fromObject;
 using zel::dispatch::isLive;
-using zel::dispatch::syms;
 
 void *const kNotSent = reinterpret_cast<void *>(-1);
 
@@ -32,7 +31,7 @@ t_symbol *const s_list = ps_list;
 // starts with the extension-store container.
 t_object *firstInlet(t_object *x) {
   auto *first = static_cast<t_object *>(x->o_inlet);
-  if (!first || object_classname(first) == syms().obexContainer) return nullptr;
+  if (!first || object_classname(first) == ps_obex_container) return nullptr;
   return first;
 }
 
@@ -44,15 +43,15 @@ t_object *nextInlet(t_object *inlet) {
 // method; other atoms are not delivered.
 void toInlet(t_object *inlet, const t_atom &a) {
   if (a.a_type == atomtype_long) {
-    if (method f = getfn_shared(inlet, syms().int_)) invoke(f, inlet, a.a_w.w_long);
+    if (method f = getfn_shared(inlet, ps_int)) invoke(f, inlet, a.a_w.w_long);
   } else if (a.a_type == atomtype_float) {
-    if (method f = getfn_shared(inlet, syms().float_)) invoke(f, inlet, (double)a.a_w.w_float);
+    if (method f = getfn_shared(inlet, ps_float)) invoke(f, inlet, (double)a.a_w.w_float);
   }
 }
 
 // The first atom of a spread list to the object's own "int" or "float".
 void toObject(t_object *x, const t_atom &a, bool freed) {
-  t_symbol *s = a.a_type == atomtype_float ? syms().float_ : a.a_type == atomtype_long ? syms().int_ : nullptr;
+  t_symbol *s = a.a_type == atomtype_float ? ps_float : a.a_type == atomtype_long ? ps_int : nullptr;
   if (!s) return;
   if (freed) {
     // The object went while its inlets were served: reading it now would
@@ -85,16 +84,16 @@ void spread(t_object *x, long count, const t_atom *atoms) {
 }  // namespace
 
 void *stdfloat(t_object *x, double value) {
-  method f = egetfn(x, syms().int_);
+  method f = egetfn(x, ps_int);
   return invoke(f, x, zel::dispatch::truncatedLong(value));
 }
 
 void *object_sendbox(t_object *x, t_symbol *, long count, t_atom *atoms) {
   t_object *box = nullptr;
-  object_obex_lookup(x, syms().box, &box);
+  object_obex_lookup(x, ps_pound_B, &box);
   if (count <= 0 || !box) return kNotSent;
   t_symbol *selector = atom_getsym(&atoms[0]);
-  if (!selector || selector == syms().empty) return kNotSent;
+  if (!selector || selector == ps_) return kNotSent;
   if (!box->o_messlist) {
     warn("method %s called on invalid object", selector->s_name);
     return kNotSent;
@@ -127,20 +126,19 @@ void stdlist(t_object *x, t_symbol *s, long count, t_atom *atoms) {
       }
     }
   }
-  const zel::dispatch::Symbols &k = syms();
   if (!x || !x->o_messlist) {
-    bug("zgetfn (%s): corrupt object", k.list->s_name);
+    bug("zgetfn (%s): corrupt object", ps_list->s_name);
     return;
   }
   if (fromObject(x)->short_header) {
-    invoke(getfn(x, k.list), x, s, count, atoms);
+    invoke(getfn(x, ps_list), x, s, count, atoms);
     return;
   }
   if (!isLive(x)) {
-    bug("zgetfn (%s): corrupt object", k.list->s_name);
+    bug("zgetfn (%s): corrupt object", ps_list->s_name);
     return;
   }
-  if (method f = getfn_shared(x, k.list)) {
+  if (method f = getfn_shared(x, ps_list)) {
     invoke(f, x, s, count, atoms);
     return;
   }

@@ -38,23 +38,6 @@ constexpr t_atom_long kPassLimit = 300;
 // What a source made by name reports until its maker fills it in.
 constexpr double kNamedSourceTempo = 127.0;
 
-struct Syms {
-  t_symbol *internal, *deflt, *defaultWord, *empty, *hashS, *dsp, *getsr, *tempo, *start, *stop,
-      *updatestate, *seek, *timesigchanged, *notifymult, *plugsync, *pluginterface, *plugcontext,
-      *hashP, *defaultsource;
-};
-
-const Syms &syms() {
-  static const Syms s = {ps_internal,       ps_bracket_default,    ps_default,
-                         ps_,               ps_pound_S,           ps_dsp,
-                         ps_getsr,          ps_tempo,        ps_start,
-                         ps_stop,           ps_updatestate,  ps_seek,
-                         ps_timesigchanged, ps_notifymult,   ps_hashplugsync_host,
-                         ps_hashpluginterface, ps_plugcontext, ps_pound_P,
-                         ps_hashdefaultclocksourcename};
-  return s;
-}
-
 t_class *g_itmClass = nullptr;
 t_class *g_eventClass = nullptr;
 t_class *g_sourceClass = nullptr;
@@ -78,8 +61,8 @@ void internalTimesig(t_itm_clocksource *, t_itm *t, t_atom_long *num, t_atom_lon
 }
 // The audio engine bound to "dsp" answers "getsr"; without it the caller's value stays.
 void engineSampleRate(t_itm_clocksource *, t_itm *, double *sr) {
-  auto *dsp = static_cast<t_object *>(syms().dsp->s_thing);
-  if (dsp && !object_isnogood(dsp)) object_method(dsp, syms().getsr, sr);
+  auto *dsp = static_cast<t_object *>(ps_dsp->s_thing);
+  if (dsp && !object_isnogood(dsp)) object_method(dsp, ps_getsr, sr);
 }
 
 void namedTicks(t_itm_clocksource *, t_itm *, double *ticks) { *ticks = 0; }
@@ -145,7 +128,7 @@ t_zel_err sourceGet(t_itm *t, t_object *, long *count, t_atom **atoms) {
   return KERR_NONE;
 }
 t_zel_err sourceSet(t_itm *t, t_object *, long count, t_atom *atoms) {
-  itm_clocksource_assign(t, count > 0 && atoms ? atom_getsym(atoms) : syms().empty);
+  itm_clocksource_assign(t, count > 0 && atoms ? atom_getsym(atoms) : ps_);
   return KERR_NONE;
 }
 
@@ -174,21 +157,20 @@ void notifyTimesig(t_itm *t, const t_itm_timesig_record *r) {
 }
 
 void *itmNotify(t_itm *t, t_symbol *, t_symbol *msg, void *, void *data) {
-  const Syms &k = syms();
   if (scheduler_get() != t->sched) return nullptr;  // another scheduler's thread
-  if (msg == k.updatestate) {
+  if (msg == ps_updatestate) {
     notifyState(t, data);
-  } else if (msg == k.tempo) {
-    if (data) object_attr_setfloat(t, k.tempo, *static_cast<double *>(data));
-  } else if (msg == k.seek) {
+  } else if (msg == ps_tempo) {
+    if (data) object_attr_setfloat(t, ps_tempo, *static_cast<double *>(data));
+  } else if (msg == ps_seek) {
     if (auto *d = static_cast<double *>(data)) itm_seek(t, d[0], d[1]);
-  } else if (msg == k.timesigchanged) {
+  } else if (msg == ps_timesigchanged) {
     notifyTimesig(t, static_cast<t_itm_timesig_record *>(data));
-  } else if (msg == k.notifymult) {
+  } else if (msg == ps_notifymult) {
     auto *m = static_cast<t_itm_notifymult *>(data);
     if (!m) return nullptr;
     if (m->flags & 2) notifyState(t, m->state);
-    if (m->flags & 1) object_attr_setfloat(t, k.tempo, m->tempo);
+    if (m->flags & 1) object_attr_setfloat(t, ps_tempo, m->tempo);
     if (m->flags & 4) itm_seek(t, m->seekfrom, m->seekto);
     if (m->flags & 8) notifyTimesig(t, m->timesig);
   }
@@ -273,11 +255,11 @@ void init() {
   g_transports = hashtab_new(0);
   g_sources = hashtab_new(0);
   itm_setresolution(480.0);
-  g_internal = newSource(syms().internal, true);
-  t_itm *global = newTransport(syms().internal, scheduler_getglobal(), syms().internal);
+  g_internal = newSource(ps_internal, true);
+  t_itm *global = newTransport(ps_internal, scheduler_getglobal(), ps_internal);
   if (!global) return;
   global->refcount += 2;  // never freed
-  syms().plugsync->s_thing = reinterpret_cast<t_object *>(global->sync);
+  ps_hashplugsync_host->s_thing = reinterpret_cast<t_object *>(global->sync);
   g_global.store(global, std::memory_order_release);
 }
 
@@ -291,7 +273,7 @@ t_itm_clocksource *sourceNamed(t_symbol *name, bool create) {
   return create ? newSource(name, false) : nullptr;
 }
 
-bool isEmptyName(t_symbol *s) { return !s || s == syms().empty || s == syms().deflt; }
+bool isEmptyName(t_symbol *s) { return !s || s == ps_ || s == ps_bracket_default; }
 
 t_itm *findForScheduler(t_symbol *name, t_scheduler *s) {
   t_object *entry = nullptr;
@@ -401,7 +383,7 @@ t_itm *newTransport(t_symbol *name, t_scheduler *s, t_symbol *sourcename) {
   linklist_flags(t->regular, ownflag_reference);
   linklist_flags(t->permanent, ownflag_reference);
   linklist_flags(t->chain, ownflag_reference);
-  object_obex_storeflags(t, syms().hashS, reinterpret_cast<t_object *>(t->sched), ownflag_data);
+  object_obex_storeflags(t, ps_pound_S, reinterpret_cast<t_object *>(t->sched), ownflag_data);
   t->passlimit = kPassLimit;
   t->tempo = kDefaultTempo;
   t->num = 4;
@@ -412,7 +394,7 @@ t_itm *newTransport(t_symbol *name, t_scheduler *s, t_symbol *sourcename) {
   t->originbeat = 1;
   t->lastsettempo = kDefaultTempo;
   resetSync(t->sync, t);
-  bool named = !isEmptyName(sourcename) && sourcename != syms().internal;
+  bool named = !isEmptyName(sourcename) && sourcename != ps_internal;
   t->source = named ? sourceNamed(sourcename, true) : g_internal;
   if (!t->source) t->source = g_internal;
   t->sourcename = t->source->name;
@@ -431,7 +413,7 @@ extern "C" {
 t_itm *itm_getnamed(t_symbol *name, t_scheduler *s, t_symbol *defaultname, long create) {
   ensureInit();
   if (!g_transports) return nullptr;
-  if (isEmptyName(name)) name = isEmptyName(defaultname) ? syms().internal : defaultname;
+  if (isEmptyName(name)) name = isEmptyName(defaultname) ? ps_internal : defaultname;
   if (!s) s = scheduler_getglobal();
   if (t_itm *t = findForScheduler(name, s)) return t;
   return create ? itm_new(name, s, defaultname) : nullptr;
@@ -439,19 +421,18 @@ t_itm *itm_getnamed(t_symbol *name, t_scheduler *s, t_symbol *defaultname, long 
 
 t_itm *itm_getfromarg(t_object *owner, t_symbol *name) {
   ensureInit();
-  const Syms &k = syms();
   t_scheduler *s = scheduler_getglobal();
   t_scheduler *own = scheduler_fromobject(owner);
   t_object *plug = nullptr;
   if (own != s && own->s_owner && !object_isnogood(own->s_owner) &&
-      object_obex_lookup(own->s_owner, k.pluginterface, &plug) == KERR_NONE && plug &&
-      !object_isnogood(plug) && object_attr_getlong(plug, k.plugcontext) == 1)
+      object_obex_lookup(own->s_owner, ps_hashpluginterface, &plug) == KERR_NONE && plug &&
+      !object_isnogood(plug) && object_attr_getlong(plug, ps_plugcontext) == 1)
     s = own;
   t_symbol *deflt = nullptr;
   t_object *patcher = nullptr;
-  if (!object_isnogood(owner) && object_obex_lookup(owner, k.hashP, &patcher) == KERR_NONE && patcher &&
+  if (!object_isnogood(owner) && object_obex_lookup(owner, ps_pound_P, &patcher) == KERR_NONE && patcher &&
       !object_isnogood(patcher))
-    object_obex_lookupsym(patcher, k.defaultsource, &deflt);
+    object_obex_lookupsym(patcher, ps_hashdefaultclocksourcename, &deflt);
   return itm_getnamed(name, s, deflt, 1);
 }
 
@@ -500,7 +481,7 @@ void itm_getclocksources(long *count, t_symbol ***names) {
 
 void itm_clocksource_assign(t_itm *t, t_symbol *name) {
   if (!t) return;
-  bool deflt = !name || name == syms().empty || name == syms().defaultWord;
+  bool deflt = !name || name == ps_ || name == ps_default;
   t_itm_clocksource *src = deflt ? g_internal : itm_clocksource_getnamed(name, 1);
   if (!src || src == t->source) return;
   double from = zel::itm::currentTicks(t);
@@ -508,7 +489,7 @@ void itm_clocksource_assign(t_itm *t, t_symbol *name) {
   t->source = src;
   t->sourcename = src->name;
   if (!zel::itm::isInternal(t)) object_attach_byptr(t, src);
-  object_attr_setfloat(t, syms().tempo, zel::itm::sourceTempo(t));
+  object_attr_setfloat(t, ps_tempo, zel::itm::sourceTempo(t));
   double to = zel::itm::currentTicks(t);
   itm_seek(t, from, to);
   zel::itm::updateTickRate(t);

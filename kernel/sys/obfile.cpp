@@ -59,31 +59,18 @@ struct t_obfile {
   t_filehandle file;
 };
 
-struct Symbols {
-  t_symbol *native, *big, *little, *mac, *dos, *unix, *read, *write, *readwrite, *empty;
-  t_symbol *chars[256];
-};
-
-const Symbols &syms() {
-  static const Symbols s = [] {
-    Symbols out{};
-    out.native = ps_native;
-    out.big = ps_big;
-    out.little = ps_little;
-    out.mac = ps_mac;
-    out.dos = ps_dos;
-    out.unix = ps_unix;
-    out.read = ps_read;
-    out.write = ps_write;
-    out.readwrite = ps_readwrite;
-    out.empty = ps_;
+// The one-byte symbols that reading a file of characters gives, made once.
+t_symbol *const *charSymbols() {
+  static t_symbol *chars[256];
+  static const bool made = [] {
     for (int c = 0; c < 256; ++c) {
       const char text[2] = {(char)c, 0};
-      out.chars[c] = gensym(text);
+      chars[c] = gensym(text);
     }
-    return out;
+    return true;
   }();
-  return s;
+  (void)made;
+  return chars;
 }
 
 const char *textOf(const t_symbol *s) { return s ? s->s_name : ""; }
@@ -104,9 +91,9 @@ TypeEntry entryOf(t_symbol *s) {
 }
 
 t_symbol *entrySymbol(const TypeEntry &e) {
-  if (e.kind == kSuffixEntry) return e.value.suffix ? e.value.suffix : syms().empty;
+  if (e.kind == kSuffixEntry) return e.value.suffix ? e.value.suffix : ps_;
   if (e.kind == kTypeEntry) return fileformat_filetypetosym(e.value.type, nullptr);
-  return syms().empty;
+  return ps_;
 }
 
 void fillTypes(t_obfile *x, long count, const t_atom *atoms) {
@@ -139,10 +126,9 @@ bool creationPlace(const char *name, short *path, char *file) {
 }
 
 long obfile_open(t_obfile *x) {
-  const Symbols &sy = syms();
   const TypeEntry wanted = entryOf(x->filetype);
   closeFile(x);
-  if (!x->filename || x->filename == sy.empty) return 0;
+  if (!x->filename || x->filename == ps_) return 0;
   char name[MAX_PATH_CHARS];
   strncpy_zero(name, x->filename->s_name, MAX_PATH_CHARS);
   short path = x->path;
@@ -155,21 +141,21 @@ long obfile_open(t_obfile *x) {
     if (path_locatefile_filetypelist(name, &path, &matched, &x->types) == 0) {
       if (matched.kind != kNoEntry) found = matched;
     } else {
-      if (access == sy.read) return -1;
+      if (access == ps_read) return -1;
       if (!creationPlace(x->filename->s_name, &path, name)) return -1;
       create = true;
     }
     // Collectives are read-only.
-    if (path > 0) access = x->access = sy.read;
+    if (path > 0) access = x->access = ps_read;
   }
   t_filehandle f = nullptr;
   short err;
-  if (access == sy.read)
+  if (access == ps_read)
     err = path_opensysfile(name, path, &f, READ_PERM);
   else if (create)
     err = path_createsysfile(name, path, wanted.kind == kTypeEntry ? (t_fourcc)wanted.value.type : 0, &f);
   else
-    err = path_opensysfile(name, path, &f, access == sy.write ? WRITE_PERM : RW_PERM);
+    err = path_opensysfile(name, path, &f, access == ps_write ? WRITE_PERM : RW_PERM);
   if (err != 0 || !f) return -1;
   x->file = f;
   x->isopen = 1;
@@ -181,7 +167,7 @@ long obfile_open(t_obfile *x) {
 
 // ---- Numbers and buffers
 
-bool bigEndian(const t_obfile *x) { return x->byteorder == syms().big; }
+bool bigEndian(const t_obfile *x) { return x->byteorder == ps_big; }
 
 void putValue(unsigned char *out, uint64_t v, int width, bool big) {
   for (int i = 0; i < width; ++i) out[big ? width - 1 - i : i] = (unsigned char)(v >> (8 * i));
@@ -291,8 +277,8 @@ t_zel_err obfile_writestring(t_obfile *x, t_symbol *, long argc, t_atom *argv, t
 }
 
 const char *lineBreak(const t_obfile *x) {
-  if (x->linebreak == syms().dos) return "\r\n";
-  if (x->linebreak == syms().mac) return "\r";
+  if (x->linebreak == ps_dos) return "\r\n";
+  if (x->linebreak == ps_mac) return "\r";
   return "\n";
 }
 
@@ -334,7 +320,7 @@ void valueAtom(Value kind, int width, bool big, const unsigned char *p, t_atom *
       atom_setlong(a, (t_atom_long)v);
       return;
     case Value::character:
-      atom_setsym(a, syms().chars[v & 0xFF]);
+      atom_setsym(a, charSymbols()[v & 0xFF]);
       return;
     case Value::integer:
       atom_setlong(a, width == 2 ? (t_atom_long)(int16_t)v : (t_atom_long)(int32_t)v);
@@ -430,7 +416,7 @@ t_zel_err getSym(long *argc, t_atom **argv, t_symbol *value) {
   return KERR_NONE;
 }
 
-t_symbol *firstSym(long argc, const t_atom *argv) { return argc > 0 && argv ? atom_getsym(argv) : syms().empty; }
+t_symbol *firstSym(long argc, const t_atom *argv) { return argc > 0 && argv ? atom_getsym(argv) : ps_; }
 
 t_zel_err foldername_get(t_obfile *x, t_object *, long *argc, t_atom **argv) {
   char text[MAX_PATH_CHARS];
@@ -466,19 +452,19 @@ t_zel_err isopen_get(t_obfile *x, t_object *, long *argc, t_atom **argv) { retur
 
 t_zel_err access_set(t_obfile *x, t_object *, long argc, t_atom *argv) {
   t_symbol *s = firstSym(argc, argv);
-  x->access = s == syms().write || s == syms().readwrite ? s : syms().read;
+  x->access = s == ps_write || s == ps_readwrite ? s : ps_read;
   return KERR_NONE;
 }
 
 t_zel_err byteorder_set(t_obfile *x, t_object *, long argc, t_atom *argv) {
   t_symbol *s = firstSym(argc, argv);
-  x->byteorder = s == syms().big || s == syms().little ? s : syms().native;
+  x->byteorder = s == ps_big || s == ps_little ? s : ps_native;
   return KERR_NONE;
 }
 
 t_zel_err linebreak_set(t_obfile *x, t_object *, long argc, t_atom *argv) {
   t_symbol *s = firstSym(argc, argv);
-  x->linebreak = s == syms().dos || s == syms().mac || s == syms().unix ? s : syms().native;
+  x->linebreak = s == ps_dos || s == ps_mac || s == ps_unix ? s : ps_native;
   return KERR_NONE;
 }
 
@@ -560,14 +546,13 @@ t_class *obfileClass() {
 void *obfile_new(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<t_obfile *>(object_alloc(obfileClass()));
   if (!x) return nullptr;
-  const Symbols &sy = syms();
-  x->filename = sy.empty;
+  x->filename = ps_;
   x->path = 0;
   x->types.count = 0;
-  x->filetype = sy.empty;
-  x->byteorder = sy.native;
-  x->linebreak = sy.native;
-  x->access = sy.read;
+  x->filetype = ps_;
+  x->byteorder = ps_native;
+  x->linebreak = ps_native;
+  x->access = ps_read;
   x->isopen = 0;
   x->file = nullptr;
   if (argc > 0 && argv) x->filename = atom_getsym(&argv[0]);
@@ -582,6 +567,6 @@ void *obfile_new(t_symbol *, long argc, t_atom *argv) {
 }  // namespace
 
 void obfile_init() {
-  syms();
+  charSymbols();
   obfileClass();
 }
