@@ -8,8 +8,8 @@
 #include <atomic>
 
 #include "app/preferences_internal.h"
+#include "zel/host/dictionary.h"
 #include "zel/host/method.h"
-#include "kernel/data/dictionary_internal.h"
 #include "zel/host/symbols.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "zel/class_registration.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/inlet.h"
 #include "zel/nametab.h"
@@ -28,7 +29,6 @@
 #include "zel/outlet.h"
 #include "zel/post.h"
 #include "zel/proxy.h"
-#include "kernel/core/outlet_internal.h"
 #include "zel/sysmem.h"
 
 namespace zel::patcher {

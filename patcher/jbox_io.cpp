@@ -10,11 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kernel/core/outlet_internal.h"
 #include "patcher/jbox_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/linklist.h"

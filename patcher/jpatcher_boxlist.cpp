@@ -11,8 +11,8 @@
 
 #include <unordered_map>
 
-#include "kernel/data/linklist_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/linklist.h"
 
 namespace zel::patcher {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/data/dictionary_internal.h"
+#include "zel/host/dictionary.h"
 #include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/host/symbols.h"

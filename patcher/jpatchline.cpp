@@ -10,7 +10,6 @@
 
 #include <cstring>
 
-#include "kernel/core/outlet_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_attr_internal.h"
@@ -22,6 +21,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "zel/host/dictionary.h"
 #include "zel/host/object_attr.h"
-#include "kernel/data/dictionary_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
 #include "zel/host/symbols.h"

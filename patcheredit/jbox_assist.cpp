@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kernel/core/outlet_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jnewobj_classinfo.h"
 #include "patcheredit/jnewobj_completion.h"
@@ -20,6 +19,7 @@
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/inlet.h"
 #include "zel/jpatcher.h"

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
-#include "kernel/core/outlet_internal.h"
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"

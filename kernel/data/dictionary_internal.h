@@ -6,50 +6,17 @@
 // destructor may use the dictionary.
 #pragma once
 
-#include "kernel/sys/lockhold_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/dictionary.h"
+#include "zel/host/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
 #include "zel/systhread.h"
 
 namespace zel::dictionary {
-struct KeyIndex;
-struct EntryPool;
-}
-
-struct _dictionary {
-  t_object ob;
-  t_hashtab *table;
-  t_linklist *order;
-  t_systhread_mutex mutex;
-  char locked;  // 1 after creation, 0 in read-only mode
-  // Beyond the fields above: key -> table entry once the dictionary is
-  // large (dictionary_index.cpp), null before and whenever it is dropped.
-  zel::dictionary::KeyIndex *index;
-  // The block the entries of a dictionary made for a known number of keys
-  // come from (null for most); it goes with the order list that holds them.
-  zel::dictionary::EntryPool *entries;
-};
-
-struct _dictionary_entry {
-  t_object ob;
-  t_symbol *key;
-  t_atom value;
-  t_atom_long flags;
-};
-
-namespace zel::dictionary {
 
 t_class *dictionaryClass();
 t_class *entryClass();
-
-// Holds the dictionary's mutex for one call while locking is on (or always,
-// for transactions), and releases what it took.
-class Lock : public zel::sys::MutexHold {
- public:
-  explicit Lock(t_dictionary *d, bool always = false);
-};
 
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
 // in read-only mode from the start, as the JSON reader builds them, and

@@ -1,10 +1,15 @@
 // The dictionary functions that the patcher library, the objects and the
 // application call and plug-ins do not see: expanding key paths, class
-// defaults, the text form and the YAML bridge (never included by plug-ins
-// or by zel/zel.h).
+// defaults, the text form and the YAML bridge; and the dictionary and entry
+// records with the dictionary's lock, which the patcher library's writer
+// and the preferences read (never included by plug-ins or by zel/zel.h).
 #pragma once
 
 #include "zel/dictionary_access.h"
+#include "zel/hashtab.h"
+#include "zel/host/lockhold.h"
+#include "zel/linklist.h"
+#include "zel/systhread.h"
 
 extern "C" {
 
@@ -22,3 +27,39 @@ t_zel_err dictionary_write_yaml(t_dictionary *d, const char *filename, short pat
 
 }  // extern "C"
 
+namespace zel::dictionary {
+struct KeyIndex;
+struct EntryPool;
+}
+
+struct _dictionary {
+  t_object ob;
+  t_hashtab *table;
+  t_linklist *order;
+  t_systhread_mutex mutex;
+  char locked;  // 1 after creation, 0 in read-only mode
+  // Beyond the fields above: key -> table entry once the dictionary is
+  // large (dictionary_index.cpp), null before and whenever it is dropped.
+  zel::dictionary::KeyIndex *index;
+  // The block the entries of a dictionary made for a known number of keys
+  // come from (null for most); it goes with the order list that holds them.
+  zel::dictionary::EntryPool *entries;
+};
+
+struct _dictionary_entry {
+  t_object ob;
+  t_symbol *key;
+  t_atom value;
+  t_atom_long flags;
+};
+
+namespace zel::dictionary {
+
+// Holds the dictionary's mutex for one call while locking is on (or always,
+// for transactions), and releases what it took.
+class Lock : public zel::sys::MutexHold {
+ public:
+  explicit Lock(t_dictionary *d, bool always = false);
+};
+
+}  // namespace zel::dictionary
