@@ -10,7 +10,6 @@
 #include <string>
 
 #include "parameters/param_object_internal.h"
-#include "parameters/param_symbols.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -25,6 +24,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zelcore_interface.h"
 
@@ -133,8 +133,6 @@ t_hashtab *g_names = nullptr;
 t_object *g_thememanager = nullptr;
 bool g_themeLooked = false;
 
-const ParamSymbols &S() { return psyms(); }
-
 t_jrgba defaultOf(const HostColour &h) {
   return t_jrgba{h.rgba[0] / 255.0, h.rgba[1] / 255.0, h.rgba[2] / 255.0, h.rgba[3] / 255.0};
 }
@@ -175,9 +173,9 @@ void buildNameTable() {
 t_object *themeManager() {
   if (!g_themeLooked) {
     g_themeLooked = true;
-    if (!S().thememanager->s_thing && class_findbyname(S().box, S().js))
-      if (auto *js = static_cast<t_object *>(object_new(S().box, S().js))) object_free(js);
-    g_thememanager = S().thememanager->s_thing;
+    if (!ps_thememanager->s_thing && class_findbyname(ps_box, ps_js))
+      if (auto *js = static_cast<t_object *>(object_new(ps_box, ps_js))) object_free(js);
+    g_thememanager = ps_thememanager->s_thing;
   }
   return g_thememanager;
 }
@@ -202,7 +200,7 @@ void storeCurrent(t_param_global *x, t_symbol *key, const t_jrgba &c) {
 void *colorsChanged(t_param_global *x, t_dictionary *d) {
   if (!x || !d || !x->current) return nullptr;
   themeManager();
-  tellThemeManager(S().trelothemeupdatebegin);
+  tellThemeManager(ps_trelothemeupdatebegin);
   long count = 0;
   t_symbol **keys = nullptr;
   dictionary_getkeys(d, &count, &keys);
@@ -215,7 +213,7 @@ void *colorsChanged(t_param_global *x, t_dictionary *d) {
     storeCurrent(x, keys[i], c);
   }
   if (keys) dictionary_freekeys(d, count, keys);
-  tellThemeManager(S().trelothemeupdateend);
+  tellThemeManager(ps_trelothemeupdateend);
   return nullptr;
 }
 
@@ -250,9 +248,9 @@ t_param_global *instance() {
   auto *x = static_cast<t_param_global *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->current = hashtab_new(0);
-  S().trelo_current_colors->s_thing = reinterpret_cast<t_object *>(x->current);
-  if (class_findbyname(S().nobox, S().defaults))
-    x->defaults = static_cast<t_object *>(object_new(S().nobox, S().defaults));
+  ps_trelo_current_colors->s_thing = reinterpret_cast<t_object *>(x->current);
+  if (class_findbyname(ps_nobox, ps_defaults))
+    x->defaults = static_cast<t_object *>(object_new(ps_nobox, ps_defaults));
   for (long i = 0; i < kCount; ++i) {
     t_jrgba c = defaultOf(g_table[i]);
     // Each part lies in 0..1, so the whole text fits the record.
@@ -262,7 +260,7 @@ t_param_global *instance() {
   }
   x->apply_modulation = 1;
   g_instance = x;
-  S().param_global_instance->s_thing = &x->ob;
+  ps_param_global_instance->s_thing = &x->ob;
   return x;
 }
 
@@ -279,7 +277,7 @@ void param_global_init() {
     class_addmethod(c, asMethod(getStyleOverride), "getstyleoverride", atomtype_cant, 0);
     class_addattr(c, attr_offset_new("apply_modulation", ps_char, 0, nullptr, nullptr,
                                      (long)offsetof(t_param_global, apply_modulation)));
-    class_register(S().nobox, c);
+    class_register(ps_nobox, c);
     g_class = c;
   }
   instance();
@@ -300,7 +298,7 @@ void param_global_free_tables() {
   if (g_names) hashtab_free(g_names);
   g_names = nullptr;
   // Shut-down may come without a start-up (the symbols are then not made).
-  if (S().trelo_current_colors) S().trelo_current_colors->s_thing = nullptr;
+  if (ps_trelo_current_colors) ps_trelo_current_colors->s_thing = nullptr;
 }
 
 void param_global_forget_nametable() {
@@ -313,7 +311,7 @@ namespace {
 // The top patcher of the object's patcher ("#P"), or null.
 t_object *topPatcherOf(t_object *x) {
   t_object *p = nullptr;
-  object_obex_lookup(x, S().patcher, &p);
+  object_obex_lookup(x, ps_pound_P, &p);
   return p ? jpatcher_get_toppatcher(p) : nullptr;
 }
 
@@ -321,23 +319,23 @@ t_object *topPatcherOf(t_object *x) {
 
 long object_is_in_device(t_object *x) {
   if (!x) return 0;
-  if (object_classname(x) == S().jpatcher) return neighbours::holdstzdv(x);
+  if (object_classname(x) == ps_jpatcher) return neighbours::holdstzdv(x);
   t_object *top = topPatcherOf(x);
   return top ? neighbours::holdstzdv(top) : 0;
 }
 
 long param_plugdevice_is_Trelo(t_object *device) {
   t_symbol *c = device ? object_classname(device) : nullptr;
-  return c && (c == S().treloowner || c == S().zft_device);
+  return c && (c == ps_treloowner || c == ps_zft_device);
 }
 
 long object_is_in_Trelo(t_object *x) {
   if (!x) return 0;
-  if (object_classname(x) == S().jpatcher) return neighbours::is_in_trelo(x);
+  if (object_classname(x) == ps_jpatcher) return neighbours::is_in_trelo(x);
   t_object *top = topPatcherOf(x);
   if (!top) return 0;
   t_object *device = nullptr;
-  object_method(top, S().getplugdevice, &device);
+  object_method(top, ps_getplugdevice, &device);
   return param_plugdevice_is_Trelo(device);
 }
 
@@ -351,7 +349,7 @@ t_zel_err object_parameter_color_get(t_object *, t_symbol *name, t_jrgba *colour
   if (!name || !colour) return KERR_GENERIC;
   t_symbol *mapped = nullptr;
   if (g_names && hashtab_lookupsym(g_names, name, &mapped) == 0 && mapped) name = mapped;
-  t_hashtab *current = reinterpret_cast<t_hashtab *>(S().trelo_current_colors->s_thing);
+  t_hashtab *current = reinterpret_cast<t_hashtab *>(ps_trelo_current_colors->s_thing);
   t_object *c = nullptr;
   if (current && hashtab_lookup(current, name, &c) == 0 && c) {
     *colour = *reinterpret_cast<t_jrgba *>(c);
@@ -389,7 +387,7 @@ const char *trelo_default_color_string(long index) {
 
 t_symbol *trelo_default_color_symbol(long index) {
   const HostColour *h = byIndex(index);
-  return h ? gensym(h->name) : S().empty;
+  return h ? gensym(h->name) : ps_;
 }
 
 const char *trelo_default_dynamic_color_string(long index) {
@@ -420,7 +418,7 @@ void class_parameter_register_default_color(t_class *c, t_symbol *attrname, t_sy
   if (!c || !attrname || !colorname) return;
   cpost("%s (attr %s) is using a deprecated color API and should be updated by the developer.\n",
         class_nameget(c)->s_name, attrname->s_name);
-  class_attr_addattr_parse(c, attrname->s_name, "dynamiccolor_default", S().symbol, 0,
+  class_attr_addattr_parse(c, attrname->s_name, "dynamiccolor_default", ps_symbol, 0,
                            prefixed(colorname->s_name)->s_name);
   zelcore_class_attr_dynamiccolor_init(c, attrname->s_name, 2);
 }

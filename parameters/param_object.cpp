@@ -13,6 +13,7 @@
 #include "zel/class.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -20,6 +21,7 @@
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/sched.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zelcore_interface.h"
 
@@ -27,13 +29,12 @@ namespace zel::parameters {
 namespace {
 
 t_class *g_class = nullptr;
-const ParamSymbols &S() { return psyms(); }
 
-bool isPatcher(t_object *x) { return x && object_classname(x) == S().jpatcher; }
+bool isPatcher(t_object *x) { return x && object_classname(x) == ps_jpatcher; }
 
 t_object *patcherOf(t_object *x) {
   t_object *p = nullptr;
-  if (x) object_obex_lookup(x, S().patcher, &p);
+  if (x) object_obex_lookup(x, ps_pound_P, &p);
   return p;
 }
 
@@ -50,16 +51,16 @@ void initFields(t_param_object *x, t_object *owner) {
   x->type = kFloat;
   x->type_enable = 1;
   x->index = -1;
-  x->longname = x->shortname = S().empty;
+  x->longname = x->shortname = ps_;
   x->mmax = x->lmax = x->modmax = 127;
   atom_setlong(&x->zelval, 0);
   x->unitstyle = kUnitNative;
   x->exponent = 1.0;
   x->speedlim = 1.0;
-  x->units = x->info = x->annotation_name = x->registryname = S().empty;
-  x->assign_midi = x->assign_key = x->assign_macro = S().empty;
-  x->fileref_path = x->fileref_displaypath = x->fileref_displayname = S().empty;
-  x->saved_boxpath = S().empty;
+  x->units = x->info = x->annotation_name = x->registryname = ps_;
+  x->assign_midi = x->assign_key = x->assign_macro = ps_;
+  x->fileref_path = x->fileref_displaypath = x->fileref_displayname = ps_;
+  x->saved_boxpath = ps_;
   x->notify_on_set = 1;
   x->restored = 1;
 }
@@ -80,7 +81,7 @@ bool makeLocks(t_param_object *x) {
   return false;
 }
 
-t_object *lookValueof(t_param_object *x) { return x->owner ? object_attr_get(x->owner, S().valueof) : nullptr; }
+t_object *lookValueof(t_param_object *x) { return x->owner ? object_attr_get(x->owner, ps_valueof) : nullptr; }
 
 t_object *lookDevice(t_param_object *x) {
   t_object *d = nullptr;
@@ -93,7 +94,7 @@ t_object *lookHub(t_param_object *x) {
   t_object *p = isPatcher(x->owner) ? x->owner : patcherOf(x->owner);
   if (!p) return nullptr;
   t_object *hub = neighbours::hub_for_patcher(neighbours::hubholder(p));
-  if (hub) object_attach_byptr_register(x, hub, S().nobox);
+  if (hub) object_attach_byptr_register(x, hub, ps_nobox);
   return hub;
 }
 
@@ -101,7 +102,7 @@ bool transactionContains(t_object *patcher, const char *const *names, int count)
   t_symbol *open = neighbours::open_transaction_name(patcher);
   if (!open) return false;
   for (int i = 0; i < count; ++i)
-    if (std::strstr(open->s_name, neighbours::localize(S().transactions, names[i]))) return true;
+    if (std::strstr(open->s_name, neighbours::localize(ps_transactions, names[i]))) return true;
   return false;
 }
 
@@ -121,7 +122,7 @@ void keepLastValue(t_param_object *x) {
   freeAtomList(x->last_count, x->last_value, true);
   x->last_count = 0;
   x->last_value = nullptr;
-  if (object_attr_getvalueof(x->owner, S().valueof, &count, &atoms) != 0 || !atoms) return;
+  if (object_attr_getvalueof(x->owner, ps_valueof, &count, &atoms) != 0 || !atoms) return;
   for (long i = 0; i < count; ++i) param_object_fix_atom(x, &atoms[i], &atoms[i], 0);
   x->last_count = count;
   x->last_value = atoms;
@@ -137,7 +138,7 @@ void ownerFreed(t_param_object *x) {
   object_detach_byptr(x, x->hubpatcher);
   x->hubpatcher = nullptr;
   t_object *box = nullptr;
-  object_obex_lookup(x->owner, S().boxkey, &box);
+  object_obex_lookup(x->owner, ps_pound_B, &box);
   x->saved_boxpath = neighbours::boxpath(box);
   int32_t state = deletedState(patcherOf(x->owner));
   keepLastValue(x);
@@ -168,18 +169,18 @@ void recordOverride(t_param_object *x, t_symbol *name) {
 }
 
 void attrModified(t_param_object *x, t_object *attr) {
-  t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, S().getname)) : nullptr;
+  t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
   if (!name) return;
-  if (name == S().varname && x->linknames && !x->renaming) {
+  if (name == ps_varname && x->linknames && !x->renaming) {
     t_atom a;
-    atom_setsym(&a, object_attr_getsym(x->owner, S().varname));
-    object_attr_setvalueof(x, S().parameter_longname, 1, &a);
-  } else if (name == S().annotation) {
-    x->info = object_attr_getsym(x->owner, S().annotation);
-    object_attr_touch(x, S().parameter_info);
-  } else if (name == S().annotation_name) {
-    x->annotation_name = object_attr_getsym(x->owner, S().annotation_name);
-    object_attr_touch(x, S().parameter_annotation_name);
+    atom_setsym(&a, object_attr_getsym(x->owner, ps_varname));
+    object_attr_setvalueof(x, ps_parameter_longname, 1, &a);
+  } else if (name == ps_annotation) {
+    x->info = object_attr_getsym(x->owner, ps_annotation);
+    object_attr_touch(x, ps_parameter_info);
+  } else if (name == ps_annotation_name) {
+    x->annotation_name = object_attr_getsym(x->owner, ps_annotation_name);
+    object_attr_touch(x, ps_parameter_annotation_name);
   }
   if (x->loaded && x->in_abstraction && std::strncmp(name->s_name, "_parameter_", 11) == 0) recordOverride(x, name);
 }
@@ -230,8 +231,7 @@ void valueChanged(t_param_object *x) {
 }
 
 void *paramNotify(t_param_object *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
-  const ParamSymbols &s = S();
-  if (msg == s.free) {
+  if (msg == ps_free) {
     if (sender == x->owner && x->owner)
       ownerFreed(x);
     else if (sender == x->hubpatcher && sender)
@@ -240,11 +240,11 @@ void *paramNotify(t_param_object *x, t_symbol *, t_symbol *msg, t_object *sender
       cached_forget(x->hub), object_detach_byptr(x, sender);
     else
       object_detach_byptr(x, sender);
-  } else if (msg == s.loadbang_parameter) {
+  } else if (msg == ps_loadbang_parameter) {
     neighbours::loadfn(x);
-  } else if (msg == s.attr_modified && sender == x->owner && x->owner) {
+  } else if (msg == ps_attr_modified && sender == x->owner && x->owner) {
     attrModified(x, static_cast<t_object *>(data));
-  } else if ((msg == s.modified || msg == s.setvalueof) && sender == x->owner && x->owner) {
+  } else if ((msg == ps_modified || msg == ps_setvalueof) && sender == x->owner && x->owner) {
     valueChanged(x);
   }
   return nullptr;
@@ -255,9 +255,9 @@ void *automationNotify(t_param_object *x, t_symbol *msg, void *data) {
   return reinterpret_cast<void *>((t_ptr_int)object_notify(x, msg, data));
 }
 
-void *paramAutomate(t_param_object *x, void *d) { return automationNotify(x, S().param_automate, d); }
-void *paramClipmodulate(t_param_object *x, void *d) { return automationNotify(x, S().param_clipmodulate, d); }
-void *paramParammodulate(t_param_object *x, void *d) { return automationNotify(x, S().param_parammodulate, d); }
+void *paramAutomate(t_param_object *x, void *d) { return automationNotify(x, ps_param_automate, d); }
+void *paramClipmodulate(t_param_object *x, void *d) { return automationNotify(x, ps_param_clipmodulate, d); }
+void *paramParammodulate(t_param_object *x, void *d) { return automationNotify(x, ps_param_parammodulate, d); }
 void autoclientAdd(t_param_object *x) { ++x->autoclients; }
 void autoclientRemove(t_param_object *x) { --x->autoclients; }
 
@@ -265,12 +265,12 @@ void autoclientRemove(t_param_object *x) { --x->autoclients; }
 // patcher; all or none.
 bool attachAll(t_param_object *x, t_object *owner) {
   if (object_attach_byptr(owner, x) != 0) return false;
-  if (object_attach_byptr_register(x, owner, S().nobox) != 0) {
+  if (object_attach_byptr_register(x, owner, ps_nobox) != 0) {
     object_detach_byptr(owner, x);
     return false;
   }
   t_object *p = patcherOf(owner);
-  if (p && object_attach_byptr_register(x, p, S().nobox) != 0) {
+  if (p && object_attach_byptr_register(x, p, ps_nobox) != 0) {
     object_detach_byptr(owner, x);
     object_detach_byptr(x, owner);
     return false;
@@ -299,7 +299,7 @@ void param_object_initclass() {
   class_addmethod(c, asMethod(autoclientAdd), "parameter_autoclient_add", atomtype_cant, 0);
   class_addmethod(c, asMethod(autoclientRemove), "parameter_autoclient_remove", atomtype_cant, 0);
   param_object_attr_init(c);
-  class_register(S().nobox, c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -315,8 +315,8 @@ t_param_object *param_object_new(t_object *owner) {
   }
   x->finisher = param_global_apply_modulation() ? param_object_tick_finish_apply_modulation
                                                 : param_object_tick_finish_do_not_apply_modulation;
-  if (object_obex_storeflags(x, S().sched, reinterpret_cast<t_object *>(scheduler_fromobject(owner)), 2) != 0 ||
-      !object_register(S().nobox, nullptr, x)) {
+  if (object_obex_storeflags(x, ps_pound_S, reinterpret_cast<t_object *>(scheduler_fromobject(owner)), 2) != 0 ||
+      !object_register(ps_nobox, nullptr, x)) {
     x->owner = nullptr;
     object_free(x);
     return nullptr;
@@ -336,7 +336,7 @@ void param_object_free(t_param_object *x) {
   if (x->owner) {
     object_detach_byptr(x, x->owner);
     object_detach_byptr(x->owner, x);
-    if (t_hashtab *store = object_obex_get(x->owner)) hashtab_chuckkey(store, S().parameter_);
+    if (t_hashtab *store = object_obex_get(x->owner)) hashtab_chuckkey(store, ps__parameter);
     x->owner = nullptr;
   }
   if (x->hubpatcher) object_detach_byptr(x, x->hubpatcher);
@@ -416,11 +416,11 @@ t_zel_err object_parameter_getplugdevice(t_object *x, t_object **device) {
   } else {
     p = isPatcher(x) ? x : patcherOf(x);
   }
-  if (p) object_method(p, S().getplugdevice, device);
+  if (p) object_method(p, ps_getplugdevice, device);
   if (!*device) {
     t_object *top = nullptr;
     t_object *project = zelcore_event_getproject(&top);
-    if (project) object_method(project, S().getplugdevice, device);
+    if (project) object_method(project, ps_getplugdevice, device);
   }
   return *device ? KERR_NONE : KERR_GENERIC;
 }
@@ -429,7 +429,7 @@ long object_parameter_is_in_Trelo(t_object *x) {
   if (!x) return 0;
   t_object *device = nullptr;
   object_parameter_getplugdevice(x, &device);
-  return device && (object_classname(device) == S().treloowner || object_classname(device) == S().zft_device);
+  return device && (object_classname(device) == ps_treloowner || object_classname(device) == ps_zft_device);
 }
 
 void parameter_init(void) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "parameters/param_object_internal.h"
-#include "parameters/param_symbols.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -21,6 +20,7 @@
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace zel::parameters {
@@ -32,8 +32,6 @@ constexpr long kHiddenFromUsers = attrflag_user_get_closed | attrflag_user_set_c
 constexpr long kMaxItems = 256;
 constexpr size_t kItemText = 1024;
 constexpr double kIntSpan = 255;
-
-const ParamSymbols &S() { return psyms(); }
 
 t_atom *answer(long *ac, t_atom **av, long n) {
   char made = 0;
@@ -69,10 +67,10 @@ t_atom_long clampl(t_atom_long v, t_atom_long lo, t_atom_long hi) { return v < l
 
 // The atoms as one interned text; the empty symbol for none.
 t_symbol *atomsText(long ac, t_atom *av) {
-  if (ac <= 0 || !av) return S().empty;
+  if (ac <= 0 || !av) return ps_;
   char *text = nullptr;
   long size = 0;
-  if (atom_gettext(ac, av, &size, &text, atomtext_rawsymbols) != KERR_NONE || !text) return S().empty;
+  if (atom_gettext(ac, av, &size, &text, atomtext_rawsymbols) != KERR_NONE || !text) return ps_;
   t_symbol *s = gensym(text);
   sysmem_freeptr(text);
   return s;
@@ -137,9 +135,9 @@ void applyTypeRules(P *x) {
   applyDisabled(x, "parameter_modmode", !modulates);
   applyDisabled(x, "parameter_modrange", !modulates || x->modmode != kModAbsolute);
   applyDisabled(x, "parameter_enum_icons", x->type != kEnum);
-  if (object_attr_get(x->owner, S().parameter_mappable) &&
-      (object_attr_getdisabled(x->owner, S().parameter_mappable) != 0) != blobOrFile(x))
-    object_attr_setdisabled(x->owner, S().parameter_mappable, blobOrFile(x));
+  if (object_attr_get(x->owner, ps_parameter_mappable) &&
+      (object_attr_getdisabled(x->owner, ps_parameter_mappable) != 0) != blobOrFile(x))
+    object_attr_setdisabled(x->owner, ps_parameter_mappable, blobOrFile(x));
 }
 
 // After a clip-and-step that moved the stored value, give it to the owner.
@@ -173,9 +171,9 @@ void applyMenus(P *x) {
     long n = 0;
     t_atom *atoms = nullptr;
     atom_setparse(&n, &atoms, m.items[x->type]);
-    object_attr_attr_setvalueof(x->owner, dummy, S().enumenabled, n, atoms);
+    object_attr_attr_setvalueof(x->owner, dummy, ps_enumenabled, n, atoms);
     sysmem_freeptr(atoms);
-    object_notify(x->owner, S().attr_modified, attr);
+    object_notify(x->owner, ps_attr_modified, attr);
   }
 }
 
@@ -186,21 +184,21 @@ t_zel_err setType(P *x, void *, long ac, t_atom *av) {
   int32_t old = x->type;
   x->type = (int32_t)clampl(atom_getlong(av), kFloat, kFile);
   if (x->type == kFloat || x->type == kInt) {
-    setNumber(x, S().parameter_lmin, x->mmin);
-    setNumber(x, S().parameter_lmax, x->mmax);
+    setNumber(x, ps_parameter_lmin, x->mmin);
+    setNumber(x, ps_parameter_lmax, x->mmax);
   } else if (x->type == kEnum && x->enum_count < 2) {
     t_atom two[2];
     atom_setlong(&two[0], 0);
     atom_setlong(&two[1], 1);
-    object_attr_setvalueof(x, S().parameter_enum, 2, two);
+    object_attr_setvalueof(x, ps_parameter_enum, 2, two);
     return KERR_NONE;
   } else if (x->type == kEnum) {
-    setNumber(x, S().parameter_lmin, 0);
-    setNumber(x, S().parameter_lmax, (double)(x->enum_count - 1));
-    if (x->unitstyle <= kUnitMidiNote) setLongAttr(x, S().parameter_unitstyle, kUnitNative);
+    setNumber(x, ps_parameter_lmin, 0);
+    setNumber(x, ps_parameter_lmax, (double)(x->enum_count - 1));
+    if (x->unitstyle <= kUnitMidiNote) setLongAttr(x, ps_parameter_unitstyle, kUnitNative);
   }
   if (x->type <= kEnum) param_object_reapply(x);
-  setLongAttr(x, S().parameter_invisible, x->invisible);
+  setLongAttr(x, ps_parameter_invisible, x->invisible);
   if (!x->owner) return KERR_NONE;
   if (x->type == kInt && old != kInt && x->modmode != kModNone) x->modmode = kModAbsolute;
   applyTypeRules(x);
@@ -208,8 +206,8 @@ t_zel_err setType(P *x, void *, long ac, t_atom *av) {
   if (old != x->type) {
     long n = 0;
     t_atom *range = nullptr;
-    if (object_attr_getvalueof(x, S().parameter_range, &n, &range) == KERR_NONE && n > 0)
-      object_attr_setvalueof(x, S().parameter_range, n, range);
+    if (object_attr_getvalueof(x, ps_parameter_range, &n, &range) == KERR_NONE && n > 0)
+      object_attr_setvalueof(x, ps_parameter_range, n, range);
     sysmem_freeptr(range);
   }
   return KERR_NONE;
@@ -232,7 +230,7 @@ t_zel_err setMmin(P *x, void *, long ac, t_atom *av) {
   if (x->type == kInt && v < x->mmax - kIntSpan) v = x->mmax - kIntSpan;
   x->mmin = v;
   if (x->automation_value < v) x->automation_value = x->pending = v;
-  setNumber(x, S().parameter_lmin, v);
+  setNumber(x, ps_parameter_lmin, v);
   reapplyWhenMoved(x);
   return KERR_NONE;
 }
@@ -243,7 +241,7 @@ t_zel_err setMmax(P *x, void *, long ac, t_atom *av) {
   if (x->type == kInt && v > x->mmin + kIntSpan) v = x->mmin + kIntSpan;
   x->mmax = v;
   if (x->automation_value > v) x->automation_value = x->pending = v;
-  setNumber(x, S().parameter_lmax, v);
+  setNumber(x, ps_parameter_lmax, v);
   reapplyWhenMoved(x);
   if (x->type == kEnum && x->enum_count == 0) {
     t_atom_long n = (t_atom_long)v;
@@ -251,7 +249,7 @@ t_zel_err setMmax(P *x, void *, long ac, t_atom *av) {
     if (n >= kMaxItems) n = kMaxItems - 1;
     t_atom items[kMaxItems];
     for (t_atom_long i = 0; i <= n; ++i) atom_setlong(&items[i], i);
-    object_attr_setvalueof(x, S().parameter_enum, (long)n + 1, items);
+    object_attr_setvalueof(x, ps_parameter_enum, (long)n + 1, items);
   }
   return KERR_NONE;
 }
@@ -277,7 +275,7 @@ t_zel_err getRange(P *x, void *, long *ac, t_atom **av) {
 
 t_zel_err setRange(P *x, void *, long ac, t_atom *av) {
   if (ac < 2 || !av || x->type >= kBlob) return KERR_NONE;
-  if (x->type == kEnum) return object_attr_setvalueof(x, S().parameter_enum, ac, av);
+  if (x->type == kEnum) return object_attr_setvalueof(x, ps_parameter_enum, ac, av);
   if (isSym(av[0]) || isSym(av[1])) return KERR_NONE;
   double a = atom_getfloat(&av[0]), b = atom_getfloat(&av[1]);
   double lo = a < b ? a : b, hi = a < b ? b : a;
@@ -287,11 +285,11 @@ t_zel_err setRange(P *x, void *, long ac, t_atom *av) {
     if (hi > lo + kIntSpan) hi = lo + kIntSpan;
     x->mmin = lo;
     x->mmax = hi;
-    setLongAttr(x, S().parameter_mmin, (t_atom_long)lo);
-    setLongAttr(x, S().parameter_mmax, (t_atom_long)hi);
+    setLongAttr(x, ps_parameter_mmin, (t_atom_long)lo);
+    setLongAttr(x, ps_parameter_mmax, (t_atom_long)hi);
   } else {
-    setNumber(x, S().parameter_mmin, lo);
-    setNumber(x, S().parameter_mmax, hi);
+    setNumber(x, ps_parameter_mmin, lo);
+    setNumber(x, ps_parameter_mmax, hi);
   }
   return KERR_NONE;
 }
@@ -305,7 +303,7 @@ t_zel_err getEnum(P *x, void *, long *ac, t_atom **av) {
 t_zel_err setEnum(P *x, void *, long ac, t_atom *av) {
   setItems(&x->enum_count, &x->enum_items, ac, av);
   SettingState restore(x, kStateRestore);
-  setLongAttr(x, S().parameter_type, x->type);
+  setLongAttr(x, ps_parameter_type, x->type);
   return KERR_NONE;
 }
 
@@ -325,11 +323,11 @@ t_zel_err getZelval(P *x, void *, long *ac, t_atom **av) {
     *ac = 0;
     return KERR_GENERIC;
   }
-  return object_attr_getvalueof(x->owner, S().valueof, ac, av);
+  return object_attr_getvalueof(x->owner, ps_valueof, ac, av);
 }
 
 t_zel_err setZelval(P *x, void *, long ac, t_atom *av) {
-  return x->owner ? object_attr_setvalueof(x->owner, S().valueof, ac, av) : (t_zel_err)KERR_GENERIC;
+  return x->owner ? object_attr_setvalueof(x->owner, ps_valueof, ac, av) : (t_zel_err)KERR_GENERIC;
 }
 
 t_zel_err getTreloval(P *x, void *, long *ac, t_atom **av) { return answerFloat(ac, av, x->linear); }
@@ -402,7 +400,7 @@ t_zel_err setInitial(P *x, void *, long ac, t_atom *av) {
   x->initial = nullptr;
   if (ac <= 0 || !av) return KERR_NONE;
   t_object *first = av[0].a_type == atomtype_obj ? static_cast<t_object *>(av[0].a_w.w_obj) : nullptr;
-  if (first && object_classname(first) == psyms().atomarray) {
+  if (first && object_classname(first) == ps_atomarray) {
     x->initial = atomarray_clone(reinterpret_cast<t_atomarray *>(first));
     return KERR_NONE;
   }
@@ -412,7 +410,7 @@ t_zel_err setInitial(P *x, void *, long ac, t_atom *av) {
   atomarray_flags(init, 1);
   for (long i = 0; i < keep; ++i) {
     t_atom a = av[i];
-    if (a.a_type == atomtype_obj && a.a_w.w_obj && object_classname(a.a_w.w_obj) == psyms().dictionary)
+    if (a.a_type == atomtype_obj && a.a_w.w_obj && object_classname(a.a_w.w_obj) == ps_dictionary)
       atom_setobj(&a, object_clone(static_cast<t_object *>(a.a_w.w_obj)));
     atomarray_appendatom(init, &a);
   }
@@ -455,14 +453,14 @@ t_zel_err setUnits(P *x, void *, long ac, t_atom *av) {
 
 t_zel_err setAnnotationName(P *x, void *, long ac, t_atom *av) {
   x->annotation_name = atomsText(ac, av);
-  if (x->owner && x->annotation_name != S().empty)
-    object_attr_setsym(x->owner, S().annotation_name, x->annotation_name);
+  if (x->owner && x->annotation_name != ps_)
+    object_attr_setsym(x->owner, ps_annotation_name, x->annotation_name);
   return KERR_NONE;
 }
 
 t_zel_err setInfo(P *x, void *, long ac, t_atom *av) {
   x->info = atomsText(ac, av);
-  if (x->owner && x->info != S().empty) object_attr_setsym(x->owner, S().annotation, x->info);
+  if (x->owner && x->info != ps_) object_attr_setsym(x->owner, ps_annotation, x->info);
   return KERR_NONE;
 }
 
@@ -490,13 +488,13 @@ t_zel_err setOrder(P *x, void *, long ac, t_atom *av) {
 
 t_zel_err setLongname(P *x, void *, long ac, t_atom *av) {
   t_symbol *name = atomsText(ac, av);
-  if (name != S().empty) {
-    object_obex_storesym(x, S().old_longname, x->longname);
+  if (name != ps_) {
+    object_obex_storesym(x, ps_old_longname, x->longname);
     x->longname = name;
     t_object *box = nullptr;
-    if (x->linknames && x->owner && object_obex_lookup(x->owner, S().boxkey, &box) == 0 && box) {
+    if (x->linknames && x->owner && object_obex_lookup(x->owner, ps_pound_B, &box) == 0 && box) {
       x->renaming = 1;
-      object_attr_setsym(x->owner, S().varname, name);
+      object_attr_setsym(x->owner, ps_varname, name);
       x->renaming = 0;
     }
   }
@@ -509,20 +507,20 @@ t_zel_err setLongname(P *x, void *, long ac, t_atom *av) {
 
 t_zel_err setShortname(P *x, void *, long ac, t_atom *av) {
   t_symbol *name = atomsText(ac, av);
-  if (name != S().empty) x->shortname = name;
+  if (name != ps_) x->shortname = name;
   return KERR_NONE;
 }
 
 t_zel_err getScriptname(P *x, void *, long *ac, t_atom **av) {
   t_atom *a = answer(ac, av, 1);
   if (!a) return KERR_GENERIC;
-  t_symbol *s = x->owner ? object_attr_getsym(x->owner, S().varname) : nullptr;
-  atom_setsym(a, s ? s : S().empty);
+  t_symbol *s = x->owner ? object_attr_getsym(x->owner, ps_varname) : nullptr;
+  atom_setsym(a, s ? s : ps_);
   return KERR_NONE;
 }
 
 t_zel_err setScriptname(P *x, void *, long ac, t_atom *av) {
-  if (x->owner && ac > 0 && av) object_attr_setvalueof(x->owner, S().varname, ac, av);
+  if (x->owner && ac > 0 && av) object_attr_setvalueof(x->owner, ps_varname, ac, av);
   return KERR_NONE;
 }
 
@@ -545,7 +543,7 @@ t_zel_err setMappingIndex(P *x, void *, long ac, t_atom *av) {
   if (index != 0) {
     t_object *hub = param_object_get_hub(x);
     t_atom_long taken = 0;
-    if (hub) object_method(hub, S().automappingindexexists, (void *)(t_ptr_int)index, &taken);
+    if (hub) object_method(hub, ps_automappingindexexists, (void *)(t_ptr_int)index, &taken);
     if (taken && x->loaded) object_warn(x->owner, "Automapping index exists.");
   }
   x->mapping_index = index;

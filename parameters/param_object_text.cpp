@@ -14,13 +14,14 @@
 #include <string>
 
 #include "parameters/param_object_internal.h"
-#include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 namespace zel::parameters {
@@ -31,8 +32,6 @@ constexpr long kEvalSize = 4096;
 const char *const kNoteNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 const char *const kValueUnit = "([-+]?[0-9]*\\.?[0-9]+|-INF|) *(ST|HZ|KHZ|DB|S|MS|%|L|R|)";
 const char *const kNote = "([0-9]*[A-G,a-g]?#?) *([\\+|-]?\\d|)";
-
-const ParamSymbols &S() { return psyms(); }
 
 char *resultBuffer(t_param_object *x, char **result) {
   if (!result) return x->text;
@@ -139,11 +138,11 @@ bool displayText(t_param_object *x, char *buf, int32_t style, double v) {
 bool customText(t_param_object *x, char *buf, double v) {
   t_atom arg;
   atom_setsym(&arg, x->units);
-  auto *fmt = static_cast<t_object *>(object_new_typed(S().box, S().sprintf_, 1, &arg));
+  auto *fmt = static_cast<t_object *>(object_new_typed(ps_box, ps_sprintf, 1, &arg));
   if (!fmt) return false;
   long count = 0;
   t_atom *atoms = nullptr;
-  object_method(fmt, S().getargs, &count, &atoms);
+  object_method(fmt, ps_getargs, &count, &atoms);
   if (count <= 0 || !atoms) {
     sysmem_freeptr(atoms);
     object_free(fmt);
@@ -159,7 +158,7 @@ bool customText(t_param_object *x, char *buf, double v) {
       atom_setlong(&atoms[i], rounded(v));
   }
   std::string out(kEvalSize, '\0');
-  object_method(fmt, S().eval, &out[0], (void *)(t_ptr_int)count, atoms);
+  object_method(fmt, ps_eval, &out[0], (void *)(t_ptr_int)count, atoms);
   std::snprintf(buf, kTextSize, "%.255s", out.c_str());
   sysmem_freeptr(atoms);
   object_free(fmt);
@@ -213,10 +212,10 @@ bool editText(t_param_object *x, char *buf, int32_t style, double v) {
 template <typename Fn>
 bool matchGroups(const char *pattern, const char *text, Fn &&use) {
   zel::message::neighbours::zelpcre_initclass();
-  auto *re = static_cast<t_object *>(object_new(S().nobox, S().zelpcre, (void *)pattern, nullptr));
+  auto *re = static_cast<t_object *>(object_new(ps_nobox, ps_zelpcre, (void *)pattern, nullptr));
   if (!re) return false;
   t_atomarray *result = nullptr;
-  object_method(re, S().execute, text, &result, nullptr);
+  object_method(re, ps_execute, text, &result, nullptr);
   bool found = false;
   long n = 0;
   t_atom *all = nullptr;
@@ -256,17 +255,17 @@ bool ownerText(t_param_object *x, t_symbol *conversion, char *buf, double linear
 const char *param_object_parameter_string_get(t_param_object *x, char **result, double linear) {
   char *buf = x && x->owner ? resultBuffer(x, result) : nullptr;
   if (!buf) return "";
-  if (ownerText(x, S().valuetostring, buf, linear)) return buf;
+  if (ownerText(x, ps_valuetostring, buf, linear)) return buf;
   double v = displayValue(x, linear);
   if (!displayText(x, buf, displayStyle(x), v)) return buf;
-  if (x->unitstyle == kUnitCustom && x->units != S().empty && !customText(x, buf, v)) appendUnits(buf, x->units);
+  if (x->unitstyle == kUnitCustom && x->units != ps_ && !customText(x, buf, v)) appendUnits(buf, x->units);
   return buf;
 }
 
 const char *param_object_parameter_editstring_get(t_param_object *x, char **result, double linear) {
   char *buf = x && x->owner ? resultBuffer(x, result) : nullptr;
   if (!buf) return "";
-  if (!ownerText(x, S().valuetoeditstring, buf, linear)) editText(x, buf, displayStyle(x), displayValue(x, linear));
+  if (!ownerText(x, ps_valuetoeditstring, buf, linear)) editText(x, buf, displayStyle(x), displayValue(x, linear));
   return buf;
 }
 
@@ -319,8 +318,8 @@ void param_object_parameter_stringtovalue(t_param_object *x, double *out, const 
 double param_object_parameter_value_get(t_param_object *x, const char *text) {
   double v = 0;
   if (!x || !x->owner) return 0;
-  if (param_answers(x->owner, S().stringtovalue))
-    object_method(x->owner, S().stringtovalue, &v, text);
+  if (param_answers(x->owner, ps_stringtovalue))
+    object_method(x->owner, ps_stringtovalue, &v, text);
   else
     param_object_parameter_stringtovalue(x, &v, text);
   return v;
@@ -329,8 +328,8 @@ double param_object_parameter_value_get(t_param_object *x, const char *text) {
 double param_object_parameter_value_get_editstring(t_param_object *x, const char *text) {
   double v = 0;
   if (!x || !x->owner) return 0;
-  if (param_answers(x->owner, S().editstringtovalue)) {
-    object_method(x->owner, S().editstringtovalue, &v, text);
+  if (param_answers(x->owner, ps_editstringtovalue)) {
+    object_method(x->owner, ps_editstringtovalue, &v, text);
     return v;
   }
   if (!text || std::sscanf(text, "%lf", &v) != 1) return 0;

@@ -7,10 +7,10 @@
 // and the element exist.
 
 #include "parameters/param_object_internal.h"
-#include "parameters/param_symbols.h"
 #include "zel/class.h"
 #include "zel/clock.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/qelem.h"
 #include "zel/sched.h"
@@ -121,8 +121,8 @@ void param_data_initclasses() {
   if (g_dataclock) return;
   g_dataclock = class_new("dataclock", nullptr, asMethod(dataFree), sizeof(t_paramdata), nullptr, 0);
   g_dataqelem = class_new("dataqelem", nullptr, asMethod(dataFree), sizeof(t_paramdata), nullptr, 0);
-  class_register(psyms().nobox, g_dataclock);
-  class_register(psyms().nobox, g_dataqelem);
+  class_register(ps_nobox, g_dataclock);
+  class_register(ps_nobox, g_dataqelem);
 }
 
 void param_data_free(t_object *data) {

@@ -8,12 +8,13 @@
 #include <cmath>
 
 #include "parameters/param_object_internal.h"
-#include "parameters/param_symbols.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
+#include "zel/symbol.h"
 #include "zel/zelstring.h"
 
 namespace zel::parameters {
@@ -47,7 +48,7 @@ bool storesBlob(const t_param_object *x) {
 
 bool isCloneable(t_object *o) {
   t_symbol *c = object_classname(o);
-  return c == psyms().string || c == psyms().atomarray || c == psyms().dictionary;
+  return c == ps_string || c == ps_atomarray || c == ps_dictionary;
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ long param_object_parameter_treloval_setter(t_param_object *x, double v) {
   critical_enter(x->critical);
   {
     SettingState update(x, kStateOwnerUpdate | notify);
-    object_attr_setfloat(x->owner, psyms().valueof, param_object_bend(x, x->linear));
+    object_attr_setfloat(x->owner, ps_valueof, param_object_bend(x, x->linear));
   }
   critical_exit(x->critical);
   return 0;
@@ -150,7 +151,7 @@ void param_utils_atom_fix_objects(t_atom *src, t_atom *dst) {
     copy = object_clone(o);
     object_release(o);
   }
-  copy ? atom_setobj(dst, copy) : atom_setsym(dst, psyms().empty);
+  copy ? atom_setobj(dst, copy) : atom_setsym(dst, ps_);
 }
 
 void param_utils_atom_fix_objects_legacy(t_atom *src, t_atom *dst, long freestrings) {
@@ -161,15 +162,15 @@ void param_utils_atom_fix_objects_legacy(t_atom *src, t_atom *dst, long freestri
   }
   t_object *o = static_cast<t_object *>(src->a_w.w_obj);
   t_symbol *c = o ? object_classname(o) : nullptr;
-  if (c == psyms().string) {
+  if (c == ps_string) {
     const char *text = string_getptr(reinterpret_cast<t_string *>(o));
-    atom_setsym(dst, text ? gensym(text) : psyms().empty);
+    atom_setsym(dst, text ? gensym(text) : ps_);
     if (freestrings) object_free(o);
-  } else if (c == psyms().dictionary) {
+  } else if (c == ps_dictionary) {
     t_object *copy = object_clone(o);
-    copy ? atom_setobj(dst, copy) : atom_setsym(dst, psyms().empty);
+    copy ? atom_setobj(dst, copy) : atom_setsym(dst, ps_);
   } else {
-    atom_setsym(dst, psyms().empty);
+    atom_setsym(dst, ps_);
   }
 }
 

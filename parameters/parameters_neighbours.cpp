@@ -2,11 +2,11 @@
 
 #include "parameters/parameters_neighbours_internal.h"
 
-#include "parameters/param_symbols.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/symbol.h"
 #include "zel/sysmem.h"
 
 extern "C" {
@@ -34,7 +34,7 @@ void patcherNames(long *count, t_symbol ***names) {
 
 t_symbol *patcherLabel(t_symbol *name) {
   t_object *c = ::jcolor_lookup ? static_cast<t_object *>(::jcolor_lookup(name)) : nullptr;
-  return c ? object_attr_getsym(c, psyms().label) : nullptr;
+  return c ? object_attr_getsym(c, ps_label) : nullptr;
 }
 
 void patcherSetColor(t_symbol *name, const t_jrgba *colour) {
@@ -48,7 +48,7 @@ const ThemeColours *g_colours = &kPatcherColours;
 
 t_symbol *boxpath(t_object *box) {
   if (::jbox_get_boxpath && box) return ::jbox_get_boxpath(box);
-  return psyms().empty;
+  return ps_;
 }
 
 t_object *hubholder(t_object *patcher) {
@@ -58,8 +58,8 @@ t_object *hubholder(t_object *patcher) {
 
 t_symbol *open_transaction_name(t_object *patcher) {
   t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
-  if (!param_answers(controller, psyms().gettransactionname)) return nullptr;
-  return static_cast<t_symbol *>(object_method(controller, psyms().gettransactionname));
+  if (!param_answers(controller, ps_gettransactionname)) return nullptr;
+  return static_cast<t_symbol *>(object_method(controller, ps_gettransactionname));
 }
 
 const char *localize(t_symbol *group, const char *name) {
@@ -94,7 +94,7 @@ void value_set_from_owner(t_param_object *x, double value) { x->linear = param_o
 void current_to_initial(t_param_object *x) {
   long count = 0;
   t_atom *atoms = nullptr;
-  if (x->owner && object_attr_getvalueof(x->owner, psyms().valueof, &count, &atoms) == 0)
+  if (x->owner && object_attr_getvalueof(x->owner, ps_valueof, &count, &atoms) == 0)
     object_attr_setvalueof(x, ps_parameter_initial, count, atoms);
   sysmem_freeptr(atoms);
 }

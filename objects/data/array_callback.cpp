@@ -747,11 +747,11 @@ void array_sort_init() {
                          fn(sortAssist));
   if (!g_sort) return;
   class_addmethod(g_sort, fn(sortIn1), "in1", atomtype_long, 0);
-  t_object *simple = attr_offset_new("simple", syms().long_, 0, nullptr, nullptr, offsetof(t_sort, simple));
+  t_object *simple = attr_offset_new("simple", ps_long, 0, nullptr, nullptr, offsetof(t_sort, simple));
   if (simple) attr_addfilter_clip(simple, 0, 2, 1, 1);
   class_addattr(g_sort, simple);
   attrText(g_sort, "simple", "style", "enumindex");
-  class_attr_addattr_format(g_sort, "simple", "enumvals", syms().symbol, 0, "sss", ps_Off, ps_Ascending,
+  class_attr_addattr_format(g_sort, "simple", "enumvals", ps_symbol, 0, "sss", ps_Off, ps_Ascending,
                             ps_Descending);
   attrLabel(g_sort, "simple", "Simple sorting mode");
   registerOperator(g_sort);
@@ -783,7 +783,7 @@ void array_map_init() {
     class_addattr(g_reduce, attr_offset_new("initial", ps_atom, 0, nullptr, fn(initialSet),
                                             offsetof(t_map, initial)));
     attrLabel(g_reduce, "initial", "Initial Accumulator Value");
-    class_attr_addattr_format(g_reduce, "initial", "default", syms().symbol, 0, "s", ps_0);
+    class_attr_addattr_format(g_reduce, "initial", "default", ps_symbol, 0, "s", ps_0);
   }
   registerOperator(g_reduce);
 }

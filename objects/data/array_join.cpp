@@ -321,7 +321,7 @@ void *tolistBang(t_tolist *x) {
   else if (n > 1 && a[0].a_type == atomtype_sym)
     outlet_anything(x->outlet, a[0].a_w.w_sym, messageCount(n - 1), a + 1);
   else if (n > 1)
-    outlet_anything(x->outlet, syms().unknown, messageCount(n), a);
+    outlet_anything(x->outlet, ps_bracket_unknown, messageCount(n), a);
   for (t_object *o : w.retained) object_release(o);
   return nullptr;
 }

@@ -1,20 +1,21 @@
 // The helpers every "array." operator uses (array_ops_internal.h).
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/symbols.h"
 
 #include <algorithm>
 
 namespace zel::data {
 
-long classInCount(t_object *x) { return value::classCount(x, syms().incount); }
-long classOutCount(t_object *x) { return value::classCount(x, syms().outcount); }
+long classInCount(t_object *x) { return value::classCount(x, ps_arrayobj_incount); }
+long classOutCount(t_object *x) { return value::classCount(x, ps_arrayobj_outcount); }
 
 t_arrayobj_inlet *inletRecord(t_object *x, long i) {
-  return static_cast<t_arrayobj_inlet *>(value::recordAt(x, syms().inlets, i));
+  return static_cast<t_arrayobj_inlet *>(value::recordAt(x, ps_arrayobj_inlets, i));
 }
 
 t_arrayobj_outlet *outletRecord(t_object *x, long i) {
-  return static_cast<t_arrayobj_outlet *>(value::recordAt(x, syms().outlets, i));
+  return static_cast<t_arrayobj_outlet *>(value::recordAt(x, ps_arrayobj_outlets, i));
 }
 
 long currentInlet(t_object *x) { return (long)proxy_getinlet(x); }
@@ -47,20 +48,20 @@ void sendElement(void *outlet, const t_atom &a) {
     case atomtype_sym: outlet_anything(outlet, a.a_w.w_sym, 0, nullptr); break;
     case atomtype_float: outlet_float(outlet, a.a_w.w_float); break;
     case atomtype_long: outlet_int(outlet, a.a_w.w_long); break;
-    default: outlet_anything(outlet, syms().unknown, 0, nullptr);
+    default: outlet_anything(outlet, ps_bracket_unknown, 0, nullptr);
   }
 }
 
 void addScratchCache(t_object *x) {
-  if (void *cache = arrayobj_atomcache_new()) object_obex_store(x, syms().atomcache, static_cast<t_object *>(cache));
+  if (void *cache = arrayobj_atomcache_new()) object_obex_store(x, ps_atomcache, static_cast<t_object *>(cache));
 }
 
 void attrText(t_class *c, const char *attr, const char *name, const char *value) {
-  class_attr_addattr_format(c, attr, name, syms().symbol, 0, "s", gensym(value));
+  class_attr_addattr_format(c, attr, name, ps_symbol, 0, "s", gensym(value));
 }
 
 void attrLabel(t_class *c, const char *attr, const char *label) {
-  class_attr_addattr_format(c, attr, "label", syms().symbol, 0, "s", gensym_tr(label));
+  class_attr_addattr_format(c, attr, "label", ps_symbol, 0, "s", gensym_tr(label));
 }
 
 }  // namespace zel::data
@@ -83,7 +84,7 @@ t_class *bangOperatorClass(const char *name, method ctor, method dtor, long size
 
 void registerOperator(t_class *c, std::initializer_list<const char *> aliases) {
   if (!c) return;
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   for (const char *a : aliases) class_alias(c, gensym(a));
 }
 

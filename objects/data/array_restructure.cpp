@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -92,19 +93,19 @@ void routepassFree(t_routepass *x) {
 
 bool readsEmptyMarker(const t_atom &a) {
   const char *text = textOf(&a);
-  return text && std::strcmp(text, syms().emptyMarker->s_name) == 0;
+  return text && std::strcmp(text, ps_bracket_empty->s_name) == 0;
 }
 
 // The symbol an empty nested value stands for, or null.
 t_symbol *emptySymbolFor(const t_atom &a) {
   t_object *o = objectOf(&a);
-  if (isArrayValue(o) && atomarray_getsize(reinterpret_cast<t_atomarray *>(o)) == 0) return syms().emptyarray;
+  if (isArrayValue(o) && atomarray_getsize(reinterpret_cast<t_atomarray *>(o)) == 0) return ps_emptyarray;
   if (isTextValue(o)) {
     const char *text = textOf(&a);
-    if (!text || !*text) return syms().emptystring;
+    if (!text || !*text) return ps_emptystring;
   }
   if (isDictionaryValue(o) && dictionary_getentrycount(reinterpret_cast<t_dictionary *>(o)) == 0)
-    return syms().emptydict;
+    return ps_emptydict;
   return nullptr;
 }
 
@@ -121,7 +122,7 @@ t_atom_long routepassAtomproc(t_routepass *x, long count, t_atom *atoms, long ki
       else
         value = atoms[0];
     } else if (kind == ARRAYOBJ_KIND_ARRAY) {
-      atom_setsym(&value, syms().emptyarray);
+      atom_setsym(&value, ps_emptyarray);
     } else {
       set = false;
     }
@@ -286,11 +287,11 @@ void array_restructure_init() {
     arrayobj_setupclass(g_flatten, 1, 1, 0);
     class_addmethod(g_flatten, fn(flattenBang), "bang", 0);
     class_addmethod(g_flatten, fn(flattenAssist), "assist", atomtype_cant, 0);
-    t_object *mode = attr_offset_new("mode", syms().long_, 0, nullptr, nullptr, offsetof(t_flatten, mode));
+    t_object *mode = attr_offset_new("mode", ps_long, 0, nullptr, nullptr, offsetof(t_flatten, mode));
     if (mode) attr_addfilter_clip(mode, 0, 1, 1, 1);
     class_addattr(g_flatten, mode);
     attrText(g_flatten, "mode", "style", "enumindex");
-    class_attr_addattr_format(g_flatten, "mode", "enumvals", syms().symbol, 0, "ss",
+    class_attr_addattr_format(g_flatten, "mode", "enumvals", ps_symbol, 0, "ss",
                               gensym_tr("Recursive Sequential"), gensym_tr("Simple Sequential"));
     attrLabel(g_flatten, "mode", "Flatten Mode");
   }

@@ -14,6 +14,7 @@
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
 #include "zel/host/atomarray.h"
+#include "zel/host/symbols.h"
 #include "zel/host/values.h"
 
 using namespace zel::data;
@@ -46,7 +47,7 @@ constexpr t_atom_long kFlagsOwnLocked = ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_
 
 t_arrayobj *asBox(t_object *x) { return reinterpret_cast<t_arrayobj *>(x); }
 
-bool isFamily(t_object *x) { return isClass(x, syms().array) || isClass(x, syms().arraywrap); }
+bool isFamily(t_object *x) { return isClass(x, ps_array) || isClass(x, ps_arraywrap); }
 
 // ---- element operations, called with the value's lock held
 
@@ -158,7 +159,7 @@ void freeNested(const t_atom &a) {
 // ---- output
 
 void checkBang(t_arrayobj *x) {
-  if (!isClass(&x->ob, syms().array) || !x->arrayOutlet) return;
+  if (!isClass(&x->ob, ps_array) || !x->arrayOutlet) return;
   if (proxy_getinlet(&x->ob) != 0) return;
   outlet_array(x->arrayOutlet, x->name);
 }
@@ -266,7 +267,7 @@ void arrayGet(t_arrayobj *x, t_symbol *, long argc, t_atom *argv) {
   d.out.a_type = atomtype_nothing;
   if (atIndex(x, argv, opGet, true, &d) == 0 && d.out.a_type != atomtype_nothing) {
     t_atom reply[2] = {argv[0], d.out};
-    object_obex_dumpout(&x->ob, syms().get, 2, reply);
+    object_obex_dumpout(&x->ob, ps_get, 2, reply);
   }
   if (d.retained) object_release(d.retained);
 }
@@ -345,14 +346,14 @@ void *wrapParse(t_arrayobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
 }
 
 void addNameAndSize(t_class *c, bool wrapper) {
-  class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(arrayobj_setattr_name),
+  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(arrayobj_setattr_name),
                                    offsetof(t_arrayobj, name)));
-  class_attr_addattr_format(c, "name", "label", syms().symbol, 0, "s", gensym_tr("Array Name"));
-  class_addattr(c, attribute_new("size", syms().long_, 514, fn(arrayobj_getattr_size), nullptr));
+  class_attr_addattr_format(c, "name", "label", ps_symbol, 0, "s", gensym_tr("Array Name"));
+  class_addattr(c, attribute_new("size", ps_long, 514, fn(arrayobj_getattr_size), nullptr));
   if (!wrapper) return;
-  t_object *length = attribute_new("length", syms().long_, 514, fn(arrayobj_getattr_size), nullptr);
+  t_object *length = attribute_new("length", ps_long, 514, fn(arrayobj_getattr_size), nullptr);
   class_addattr(c, length);
-  class_attr_addattr_format(c, "length", "alias", syms().symbol, 0, "s", syms().size);
+  class_attr_addattr_format(c, "length", "alias", ps_symbol, 0, "s", ps_size);
 }
 
 }  // namespace
@@ -392,13 +393,13 @@ void *arrayobj_new(t_symbol *classname, long argc, t_atom *argv) {
   if (argc < 0 || !argv) argc = 0;
   t_symbol *unique = symbol_unique();
   long leading = attr_args_offset(argc, argv);
-  bool wrapper = classname == syms().arraywrap;
+  bool wrapper = classname == ps_arraywrap;
   t_class *c = wrapper ? g_wrapClass : g_arrayClass;
   auto *x = value::newBox<t_arrayobj>(c, argc, argv, unique, arrayobj_setattr_name);
   if (!x) return nullptr;
   x->kept = new (std::nothrow) Kept;
   if (void *cache = arrayobj_atomcache_new())
-    object_obex_store(x, syms().atomcacheSetatoms, static_cast<t_object *>(cache));
+    object_obex_store(x, ps_atomcache_setatoms, static_cast<t_object *>(cache));
   if (leading > 0) arrayobj_setatoms(&x->ob, nullptr, leading, argv, ARRAYOBJ_KIND_ANYTHING);
   if (wrapper) return x;
   value::addBoxOutlets(x, &t_arrayobj::arrayOutlet);
@@ -418,7 +419,7 @@ void arrayobj_free(t_object *ob) {
 t_zel_err arrayobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) {
   t_arrayobj *x = asBox(ob);
   t_symbol *name = argc > 0 && argv && argv->a_type == atomtype_sym ? argv->a_w.w_sym : nullptr;
-  if (!name || name == syms().empty) name = symbol_unique();
+  if (!name || name == ps_) name = symbol_unique();
   if (name == x->name) return KERR_NONE;
   t_atomarray *old = x->value;
   t_object *found = arrayobj_findregistered_retain(name);
@@ -468,7 +469,7 @@ void arrayobj_initclass(void) {
   class_addmethod(c, fn(object_obex_dumpout), "dumpout", atomtype_cant, 0);
   class_addmethod(c, fn(arrayAssist), "assist", atomtype_cant, 0);
   addNameAndSize(c, false);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_arrayClass = c;
   arraywrap_initclass();
   for (const char *s : {"arraywrap", "array", "atomcache_setatoms", "atomcache", "arrayobj_atomcache"}) gensym(s);

@@ -16,26 +16,10 @@
 
 namespace zel::data {
 
-const Symbols &syms() {
-  static const Symbols s = {
-      ps_,           ps_array,        ps_arraywrap,     ps_dictionary,
-      ps_string,     ps_atomarray,    ps_nobox,         ps_box,
-      ps_atomproc,   ps_bang,         ps_atomcache,     ps_atomcache_setatoms,
-      ps_arrayobj_atomcache, ps_arrayobj_inlets, ps_arrayobj_outlets,
-      ps_arrayobj_incount, ps_arrayobj_outcount, ps_arrayobj_freefn, ps_lock,
-      ps_emptyarray, ps_nestedarray,  ps_emptystring,   ps_emptydict,
-      ps_bracket_empty,    ps_bracket_undefined,  ps_bracket_other_object, ps_bracket_unknown,
-      ps_size,       ps_name,         ps_modified,      ps_dumpout,
-      ps_get,        ps_long,
-      ps_symbol,     ps_float,        ps_int,           ps_null,
-      ps_sign_star};
-  return s;
-}
-
 bool isTextValue(t_object *o) {
   t_atom a;
   atom_setobj(&a, o);
-  return o && atomisstring(&a) && object_namespace(o) != syms().box;
+  return o && atomisstring(&a) && object_namespace(o) != ps_box;
 }
 
 const char *textOf(const t_atom *a) {
@@ -64,17 +48,17 @@ using value::records;
 t_class *classOf(t_object *x) { return object_class(x); }
 
 t_arrayobj_atomcache *cacheOf(t_object *x, t_symbol *key) {
-  if (!key || key == syms().empty) key = syms().atomcache;
+  if (!key || key == ps_) key = ps_atomcache;
   t_object *c = nullptr;
   object_obex_lookup(x, key, &c);
-  return isClass(c, syms().arrayobjAtomcache) ? reinterpret_cast<t_arrayobj_atomcache *>(c) : nullptr;
+  return isClass(c, ps_arrayobj_atomcache) ? reinterpret_cast<t_arrayobj_atomcache *>(c) : nullptr;
 }
 
 using AtomProc = t_atom_long (*)(t_object *, long, t_atom *, long);
 
 AtomProc atomprocOf(t_object *x) {
   if (t_class *c = classOf(x))
-    if (t_object *m = class_getmethod_object(c, syms().atomproc))
+    if (t_object *m = class_getmethod_object(c, ps_atomproc))
       if (method f = method_object_getmethod(m)) return reinterpret_cast<AtomProc>(f);
   return arrayobj_atomproc_default;
 }
@@ -120,11 +104,11 @@ void valueByName(t_object *x, t_symbol *space, long argc, t_atom *argv, long kin
 }
 
 void arrayobj_dictionary(t_object *x, t_symbol *, long argc, t_atom *argv) {
-  valueByName(x, syms().dictionary, argc, argv, ARRAYOBJ_KIND_DICTIONARY, isDictionaryValue);
+  valueByName(x, ps_dictionary, argc, argv, ARRAYOBJ_KIND_DICTIONARY, isDictionaryValue);
 }
 
 void arrayobj_stringobj(t_object *x, t_symbol *, long argc, t_atom *argv) {
-  valueByName(x, syms().string, argc, argv, ARRAYOBJ_KIND_STRING, isTextValue);
+  valueByName(x, ps_string, argc, argv, ARRAYOBJ_KIND_STRING, isTextValue);
 }
 
 // "array" with one registered name: the array's atoms, copied under its
@@ -142,7 +126,7 @@ void arrayobj_arrayobj(t_object *x, t_symbol *, long argc, t_atom *argv) {
   atomarray_rdlock(array);
   long count = (long)array->count;
   t_atom *own = array->atoms;
-  t_atom *copy = count > 0 ? arrayobj_acquireatomcache_ext(x, count, syms().atomcacheSetatoms) : nullptr;
+  t_atom *copy = count > 0 ? arrayobj_acquireatomcache_ext(x, count, ps_atomcache_setatoms) : nullptr;
   bool fresh = count > 0 && !copy;
   if (fresh) copy = static_cast<t_atom *>(sysmem_newptr(count * (long)sizeof(t_atom)));
   if (!copy) count = 0;
@@ -157,7 +141,7 @@ void arrayobj_arrayobj(t_object *x, t_symbol *, long argc, t_atom *argv) {
   if (fresh)
     sysmem_freeptr(copy);
   else if (copy)
-    arrayobj_releaseatomcache_ext(x, copy, syms().atomcacheSetatoms);
+    arrayobj_releaseatomcache_ext(x, copy, ps_atomcache_setatoms);
   arrayobj_release(found);
 }
 
@@ -209,20 +193,20 @@ void arrayobj_setupclass(t_class *c, long in, long out, long flags) {
       {ARRAYOBJ_NO_STRING, fn(arrayobj_stringobj), "string", atomtype_gimme},
       {ARRAYOBJ_NO_INLETINFO, fn(stdinletinfo), "inletinfo", atomtype_cant},
   };
-  value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, syms().incount,
-                    syms().outcount, syms().freefn, fn(arrayobj_freeobject), nullptr, nullptr);
+  value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, ps_arrayobj_incount,
+                    ps_arrayobj_outcount, ps_arrayobj_freefn, fn(arrayobj_freeobject), nullptr, nullptr);
 }
 
 void arrayobj_setupobject_direct(t_object *x, long in, long out) {
   if (!x || (in <= 0 && out <= 0)) return;
   arrayobj_support_init();
-  value::storeRecords(x, syms().inlets, in, arrayobj_inlet_new_c);
-  value::storeRecords(x, syms().outlets, out, arrayobj_outlet_new_c);
+  value::storeRecords(x, ps_arrayobj_inlets, in, arrayobj_inlet_new_c);
+  value::storeRecords(x, ps_arrayobj_outlets, out, arrayobj_outlet_new_c);
   t_systhread_mutex m = nullptr;
   if (systhread_mutex_new(&m, 0) == 0 && m)
-    object_obex_storeflags(x, syms().lock, reinterpret_cast<t_object *>(m), 2);
+    object_obex_storeflags(x, ps_lock, reinterpret_cast<t_object *>(m), 2);
   if (void *cache = arrayobj_atomcache_new())
-    object_obex_store(x, syms().atomcacheSetatoms, static_cast<t_object *>(cache));
+    object_obex_store(x, ps_atomcache_setatoms, static_cast<t_object *>(cache));
 }
 
 void *arrayobj_inlet_new(t_object *owner, t_atom_long index) {
@@ -272,11 +256,11 @@ void arrayobj_atomcache_free(t_arrayobj_atomcache *x) {
 }
 
 long arrayobj_lockrecord_outbase(t_object *x) {
-  return std::max<long>(ARRAYOBJ_LOCK_OUTBASE, x ? recordCount(x, syms().inlets) : 0);
+  return std::max<long>(ARRAYOBJ_LOCK_OUTBASE, x ? recordCount(x, ps_arrayobj_inlets) : 0);
 }
 
 long arrayobj_lockrecord_size(t_object *x) {
-  long size = arrayobj_lockrecord_outbase(x) + (x ? recordCount(x, syms().outlets) : 0);
+  long size = arrayobj_lockrecord_outbase(x) + (x ? recordCount(x, ps_arrayobj_outlets) : 0);
   return std::max<long>(ARRAYOBJ_LOCK_SLOTS, size);
 }
 
@@ -287,9 +271,10 @@ t_zel_err arrayobj_lock_direct(t_object *x, t_atomarray **record, long in, long 
     return inlet ? static_cast<t_arrayobj_inlet *>(r)->array : static_cast<t_arrayobj_outlet *>(r)->array;
   };
   return value::lockRecords<ArrayKind>(
-      x, record, arrayobj_lockrecord_outbase(x), in, out, recordCount(x, syms().inlets),
-      recordCount(x, syms().outlets), [&](long i) { return held(value::recordAt(x, syms().inlets, i), true); },
-      [&](long i) { return held(value::recordAt(x, syms().outlets, i), false); });
+      x, record, arrayobj_lockrecord_outbase(x), in, out, recordCount(x, ps_arrayobj_inlets),
+      recordCount(x, ps_arrayobj_outlets),
+      [&](long i) { return held(value::recordAt(x, ps_arrayobj_inlets, i), true); },
+      [&](long i) { return held(value::recordAt(x, ps_arrayobj_outlets, i), false); });
 }
 
 void arrayobj_unlock(t_object *x, t_atomarray **record) {
@@ -348,18 +333,18 @@ t_atom_long arrayobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *atom
     proc(x, count, atoms, kind);
     return 0;
   }
-  t_atom *buffer = arrayobj_acquireatomcache_ext(x, n, syms().atomcacheSetatoms);
+  t_atom *buffer = arrayobj_acquireatomcache_ext(x, n, ps_atomcache_setatoms);
   if (!buffer) {
     proc(x, n, nullptr, kind);
     return 0;
   }
   long kept = 0;
-  bool wrap = isClass(x, syms().arraywrap);
+  bool wrap = isClass(x, ps_arraywrap);
   auto keep = [&](const t_atom &a) {
     if (wrap) {
       bool plain = a.a_type == atomtype_long || a.a_type == atomtype_float || a.a_type == atomtype_sym ||
                    a.a_type == atomtype_obj;
-      if (!plain || (a.a_type == atomtype_sym && a.a_w.w_sym == syms().undefined)) return;
+      if (!plain || (a.a_type == atomtype_sym && a.a_w.w_sym == ps_bracket_undefined)) return;
     }
     buffer[kept++] = a;
   };
@@ -370,26 +355,26 @@ t_atom_long arrayobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *atom
   }
   for (long i = 0; i < count; ++i) keep(atoms[i]);
   n = kept;
-  if (n == 1 && readsAs(buffer[0], syms().emptyarray)) {
+  if (n == 1 && readsAs(buffer[0], ps_emptyarray)) {
     n = 0;
-  } else if (n == 1 && readsAs(buffer[0], syms().nestedarray)) {
+  } else if (n == 1 && readsAs(buffer[0], ps_nestedarray)) {
     atom_setobj(&buffer[0], k.emptyArray);
   } else {
     for (long i = 0; i < n; ++i) {
-      if (readsAs(buffer[i], syms().emptyarray))
+      if (readsAs(buffer[i], ps_emptyarray))
         atom_setobj(&buffer[i], k.emptyArray);
-      else if (readsAs(buffer[i], syms().emptystring))
+      else if (readsAs(buffer[i], ps_emptystring))
         atom_setobj(&buffer[i], k.emptyString);
     }
   }
   proc(x, n, n ? buffer : nullptr, kind);
-  arrayobj_releaseatomcache_ext(x, buffer, syms().atomcacheSetatoms);
+  arrayobj_releaseatomcache_ext(x, buffer, ps_atomcache_setatoms);
   return 0;
 }
 
 t_atom_long arrayobj_atomproc_default(t_object *x, long count, t_atom *atoms, long) {
   t_atom_long inlet = proxy_getinlet(x);
-  t_linklist *inlets = records(x, syms().inlets);
+  t_linklist *inlets = records(x, ps_arrayobj_inlets);
   auto *r = inlets && inlet >= 0 && inlet < (t_atom_long)linklist_getsize(inlets)
                 ? static_cast<t_arrayobj_inlet *>(linklist_getindex(inlets, (long)inlet))
                 : nullptr;
@@ -406,9 +391,9 @@ t_atom_long arrayobj_atomproc_default(t_object *x, long count, t_atom *atoms, lo
 }
 
 void arrayobj_freeobject(t_object *x) {
-  value::runOwnDestructor(x, syms().freefn, fn(arrayobj_freeobject));
+  value::runOwnDestructor(x, ps_arrayobj_freefn, fn(arrayobj_freeobject));
   if (t_systhread_mutex m = objectMutex(x)) {
-    if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, syms().lock);
+    if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, ps_lock);
     systhread_mutex_free(m);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "objects/data/data_internal.h"
 #include "zel/host/atomarray.h"
+#include "zel/host/symbols.h"
 
 using namespace zel::data;
 
@@ -22,20 +23,20 @@ t_atom_long arraySize(t_object *o) { return atomarray_getsize(reinterpret_cast<t
 // Step 2 of the element comparison: a symbol against a nested value.
 // 0 equal, 1 unequal, -1 when no rule applies.
 long symbolAgainstObject(t_symbol *s, t_object *o) {
-  if (s == syms().emptyarray && isArrayValue(o)) return arraySize(o) == 0 ? 0 : 1;
+  if (s == ps_emptyarray && isArrayValue(o)) return arraySize(o) == 0 ? 0 : 1;
   if (isTextValue(o)) {
     auto *t = reinterpret_cast<t_string *>(o);
     string_rdlock(t);
     const char *text = string_getptr(t);
     long result;
-    if (s == syms().emptystring)
+    if (s == ps_emptystring)
       result = (!text || !*text) ? 0 : 1;
     else
       result = std::strcmp(text ? text : "", s->s_name) == 0 ? 0 : 1;
     string_rdunlock(t);
     return result;
   }
-  if (s == syms().emptydict && isDictionaryValue(o))
+  if (s == ps_emptydict && isDictionaryValue(o))
     return dictionary_getentrycount(reinterpret_cast<t_dictionary *>(o)) == 0 ? 0 : 1;
   return -1;
 }
@@ -50,7 +51,7 @@ t_object *resolveRetain(t_symbol *s, t_symbol **space) {
 
 // A text-naming symbol (resolved) compared with a plain atom, as in step 2.
 long namedTextAgainst(t_object *text, t_symbol *space, const t_atom *plain) {
-  if (space != syms().string || plain->a_type != atomtype_sym) return 1;
+  if (space != ps_string || plain->a_type != atomtype_sym) return 1;
   long r = symbolAgainstObject(plain->a_w.w_sym, text);
   return r == 0 ? 0 : 1;
 }
@@ -83,8 +84,8 @@ bool arraysEqual(t_object *a, t_object *b) {
 namespace zel::data {
 
 void valueChanged(t_object *x) {
-  object_attr_touch(x, syms().size);
-  object_notify(x, syms().modified, nullptr);
+  object_attr_touch(x, ps_size);
+  object_notify(x, ps_modified, nullptr);
 }
 
 }  // namespace zel::data
@@ -175,7 +176,7 @@ t_zel_err arrayobj_prep_atom_for_output(const t_atom *element, t_atom *result, t
     return KERR_NONE;
   }
   t_symbol *cls = object_classname(o);
-  atom_setsym(result, cls && cls != syms().empty ? cls : syms().unknown);
+  atom_setsym(result, cls && cls != ps_ ? cls : ps_bracket_unknown);
   return KERR_NONE;
 }
 

@@ -1,10 +1,10 @@
-// What the data objects share: the method cast, their symbols (interned on
-// first use), and the helpers the array box, the wrapper and the
-// conversions call across files.
+// What the data objects share: the method cast and the helpers the array
+// box, the wrapper and the conversions call across files.
 #pragma once
 
 #include <cstdio>
 
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace zel::data {
@@ -13,15 +13,6 @@ template <typename F>
 inline method fn(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
 }
-
-struct Symbols {
-  t_symbol *empty, *array, *arraywrap, *dictionary, *string, *atomarray, *nobox, *box, *atomproc, *bang,
-      *atomcache, *atomcacheSetatoms, *arrayobjAtomcache, *inlets, *outlets, *incount, *outcount, *freefn,
-      *lock, *emptyarray, *nestedarray, *emptystring, *emptydict, *emptyMarker, *undefined, *otherObject,
-      *unknown, *size, *name, *modified, *dumpout, *get, *long_, *symbol, *float_,
-      *int_, *null, *star;
-};
-const Symbols &syms();
 
 // The size of the buffer assistance methods are handed.
 constexpr size_t kAssistSize = 500;
@@ -35,8 +26,8 @@ inline t_object *objectOf(const t_atom *a) {
   return a && a->a_type == atomtype_obj ? static_cast<t_object *>(a->a_w.w_obj) : nullptr;
 }
 inline bool isClass(t_object *o, t_symbol *name) { return o && object_classname(o) == name; }
-inline bool isArrayValue(t_object *o) { return isClass(o, syms().atomarray); }
-inline bool isDictionaryValue(t_object *o) { return isClass(o, syms().dictionary); }
+inline bool isArrayValue(t_object *o) { return isClass(o, ps_atomarray); }
+inline bool isDictionaryValue(t_object *o) { return isClass(o, ps_dictionary); }
 // A kernel text: class "string" in "nobox" (the box class of that name
 // lives in "box").
 bool isTextValue(t_object *o);

@@ -173,17 +173,17 @@ void dictAssist(t_dictobj *, void *, long io, long index, char *text) {
 }
 
 void attrLabel(t_class *c, const char *attr, const char *label) {
-  class_attr_addattr_format(c, attr, "label", syms().symbol, 0, "s", gensym_tr(label));
+  class_attr_addattr_format(c, attr, "label", ps_symbol, 0, "s", gensym_tr(label));
 }
 void attrFlag(t_class *c, const char *attr, const char *name) {
-  class_attr_addattr_format(c, attr, name, syms().long_, 0, "l", 1);
+  class_attr_addattr_format(c, attr, name, ps_long, 0, "l", 1);
 }
 void attrText(t_class *c, const char *attr, const char *name, const char *value) {
-  class_attr_addattr_format(c, attr, name, syms().symbol, 0, "s", gensym(value));
+  class_attr_addattr_format(c, attr, name, ps_symbol, 0, "s", gensym(value));
 }
 
 void addAttributes(t_class *c) {
-  class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(dictobj_setname),
+  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(dictobj_setname),
                                    offsetof(t_dictobj, name)));
   attrText(c, "name", "category", "Dictionary");
   attrLabel(c, "name", "Name");
@@ -211,8 +211,8 @@ void markMethod(t_class *c, const char *name, t_object *(*make)()) {
   t_object *attr = m ? make() : nullptr;
   if (attr && object_addattr(m, attr) != KERR_NONE) freeobject(attr);
 }
-t_object *undocumented() { return attribute_new_long("undocumented", syms().long_, 0, 1); }
-t_object *introduced7() { return attribute_new_sym("introduced", syms().symbol, 0, ps_7_0_0); }
+t_object *undocumented() { return attribute_new_long("undocumented", ps_long, 0, 1); }
+t_object *introduced7() { return attribute_new_sym("introduced", ps_symbol, 0, ps_7_0_0); }
 
 void addMessages(t_class *c) {
   class_addmethod(c, fn(dictBang), "bang", 0);
@@ -256,7 +256,7 @@ void dictobj_initclass(void) {
   addMessages(c);
   addAttributes(c);
   run_class_registration(c);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   setDictClass(c);
   dictwrap_initclass();
 }

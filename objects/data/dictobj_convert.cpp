@@ -16,12 +16,12 @@ namespace {
 // The value a wrapper holds, or the value itself. (The dictionary and text
 // wrappers answer here once they exist.)
 t_object *valueOf(t_object *o) {
-  if (isClass(o, syms().arraywrap)) return reinterpret_cast<t_object *>(arrayOfObject(o));
+  if (isClass(o, ps_arraywrap)) return reinterpret_cast<t_object *>(arrayOfObject(o));
   if (isClass(o, ps_dictwrap)) return reinterpret_cast<t_object *>(asDict(o)->dict);
   return o;
 }
 
-bool isSpace(t_symbol *s) { return s == syms().dictionary || s == syms().array || s == syms().string; }
+bool isSpace(t_symbol *s) { return s == ps_dictionary || s == ps_array || s == ps_string; }
 
 // An object atom written as a copy of the value it is or wraps; any other
 // object stays as it is.
@@ -80,18 +80,18 @@ long dictobj_convertatoms2(long count, t_atom *atoms, t_atom *out) {
 }
 
 t_symbol *dictobj_atomtotype(const t_atom *a) {
-  if (!a) return syms().empty;
+  if (!a) return ps_;
   switch (a->a_type) {
-    case atomtype_nothing: return syms().null;
-    case atomtype_long: return syms().int_;
-    case atomtype_float: return syms().float_;
-    case atomtype_sym: return syms().symbol;
+    case atomtype_nothing: return ps_null;
+    case atomtype_long: return ps_int;
+    case atomtype_float: return ps_float;
+    case atomtype_sym: return ps_symbol;
     case atomtype_obj: {
       t_object *o = objectOf(a);
-      if (!o) return syms().empty;
-      return isArrayValue(o) ? syms().array : object_classname(o);
+      if (!o) return ps_;
+      return isArrayValue(o) ? ps_array : object_classname(o);
     }
-    default: return syms().empty;
+    default: return ps_;
   }
 }
 
@@ -108,7 +108,7 @@ void *dictobj_outlet_atoms_prefix_regob(void *outlet, t_symbol *prefix, t_object
   atom_setsym(&pair[0], registeredIn ? registeredIn : space);
   atom_setsym(&pair[1], name);
   void *sent;
-  if (prefix && prefix != syms().empty)
+  if (prefix && prefix != ps_)
     sent = outlet_anything(outlet, prefix, 2, pair);
   else
     sent = outlet_anything(outlet, pair[0].a_w.w_sym, 1, pair + 1);
@@ -118,12 +118,12 @@ void *dictobj_outlet_atoms_prefix_regob(void *outlet, t_symbol *prefix, t_object
 
 void *dictobj_outlet_atoms_prefix_ext(void *outlet, t_symbol *prefix, long count, t_atom *atoms, long legacy) {
   if (!outlet) return nullptr;
-  if (prefix == syms().empty) prefix = nullptr;
+  if (prefix == ps_) prefix = nullptr;
   if (count == 1 && atoms && atoms[0].a_type == atomtype_obj) {
     t_object *o = objectOf(atoms);
-    if (isDictionaryValue(o)) return dictobj_outlet_atoms_prefix_regob(outlet, prefix, o, syms().dictionary);
-    if (isArrayValue(o)) return dictobj_outlet_atoms_prefix_regob(outlet, prefix, o, syms().array);
-    if (isTextValue(o)) return dictobj_outlet_atoms_prefix_regob(outlet, prefix, o, syms().string);
+    if (isDictionaryValue(o)) return dictobj_outlet_atoms_prefix_regob(outlet, prefix, o, ps_dictionary);
+    if (isArrayValue(o)) return dictobj_outlet_atoms_prefix_regob(outlet, prefix, o, ps_array);
+    if (isTextValue(o)) return dictobj_outlet_atoms_prefix_regob(outlet, prefix, o, ps_string);
     t_atom safe = atoms[0];
     dictobj_atom_safety_flags(&safe, 0);
     return prefix ? outlet_anything(outlet, prefix, 1, &safe) : outlet_anything(outlet, safe.a_w.w_sym, 0, nullptr);

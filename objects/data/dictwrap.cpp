@@ -279,13 +279,13 @@ void dictwrap_initclass() {
   for (const Row &r : rows)
     if (r.atomex)
       if (t_object *m = class_getmethod_object(c, gensym(r.name)))
-        object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
+        object_addattr(m, attribute_new_long("atomex", ps_long, 0, 1));
   dictobj_fileclass(c, true);
-  class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(dictobj_setname),
+  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(dictobj_setname),
                                    offsetof(t_dictobj, name)));
   class_addattr(c, attr_offset_new("quiet", ps_char, 0, nullptr, nullptr, offsetof(t_dictobj, quiet)));
   c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().nobox, c);
+  class_register(ps_nobox, c);
   g_wrapClass = c;
 }
 

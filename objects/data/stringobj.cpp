@@ -35,8 +35,8 @@ constexpr size_t kReadBuffer = 32768;
 t_stringobj *asBox(t_object *x) { return reinterpret_cast<t_stringobj *>(x); }
 
 void textChanged(t_object *x) {
-  object_attr_touch(x, tsyms().length);
-  object_notify(x, syms().modified, nullptr);
+  object_attr_touch(x, ps_length);
+  object_notify(x, ps_modified, nullptr);
 }
 
 void stringBang(t_stringobj *x) {
@@ -228,9 +228,9 @@ void *wrapParse(t_stringobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
 }
 
 void addNameAndLength(t_class *c) {
-  class_addattr(c, attr_offset_new("name", syms().symbol, 0, nullptr, fn(stringobj_setattr_name),
+  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(stringobj_setattr_name),
                                    offsetof(t_stringobj, name)));
-  class_addattr(c, attribute_new("length", syms().long_, 514, fn(stringobj_getattr_length), nullptr));
+  class_addattr(c, attribute_new("length", ps_long, 514, fn(stringobj_getattr_length), nullptr));
 }
 
 void stringwrap_initclass() {
@@ -256,7 +256,7 @@ void *stringobj_new(t_symbol *classname, long argc, t_atom *argv) {
   if (argc < 0 || !argv) argc = 0;
   t_symbol *unique = symbol_unique();
   long leading = attr_args_offset(argc, argv);
-  bool wrapper = classname == tsyms().stringwrap;
+  bool wrapper = classname == ps_stringwrap;
   t_class *c = wrapper ? g_wrapClass : g_stringClass;
   auto *x = value::newBox<t_stringobj>(c, argc, argv, unique, stringobj_setattr_name);
   if (!x) return nullptr;
@@ -273,7 +273,7 @@ void stringobj_free(t_object *ob) {
 t_zel_err stringobj_setattr_name(t_object *ob, void *, long argc, t_atom *argv) {
   t_stringobj *x = asBox(ob);
   t_symbol *name = argc > 0 && argv && argv->a_type == atomtype_sym ? argv->a_w.w_sym : nullptr;
-  if (!name || name == syms().empty) name = symbol_unique();
+  if (!name || name == ps_) name = symbol_unique();
   if (name == x->name) return KERR_NONE;
   t_systhread_mutex m = objectMutex(ob);
   if (m) systhread_mutex_lock(m);
@@ -316,7 +316,7 @@ t_atom_long stringobj_stringproc(t_object *ob, const char *text) {
   if (!x->value) return 0;
   string_replace(x->value, text);
   textChanged(ob);
-  if (isClass(ob, syms().string) && proxy_getinlet(ob) == 0) stringBang(x);
+  if (isClass(ob, ps_string) && proxy_getinlet(ob) == 0) stringBang(x);
   return 0;
 }
 
@@ -339,9 +339,8 @@ void stringobj_initclass(void) {
   class_addmethod(c, fn(object_obex_dumpout), "dumpout", atomtype_cant, 0);
   class_addmethod(c, fn(stringAssist), "assist", atomtype_cant, 0);
   addNameAndLength(c);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_stringClass = c;
-  ps_stringwrap;
   stringwrap_initclass();
   string_internals_init();
 }

@@ -18,26 +18,18 @@ using namespace zel::data::text;
 
 namespace zel::data::text {
 
-const Symbols &tsyms() {
-  static const Symbols s = {ps_stringobj_incount, ps_stringobj_outcount, ps_stringobj_inlets,
-                            ps_stringobj_outlets, ps_stringobj_freefn,   ps_stringproc,
-                            ps_dictproc,          ps_arrayproc,          ps_length,
-                            ps_stringwrap,        ps_helpname};
-  return s;
-}
-
 t_stringobj_inlet *inletRecord(t_object *x, long index) {
-  return static_cast<t_stringobj_inlet *>(value::recordAt(x, tsyms().inlets, index));
+  return static_cast<t_stringobj_inlet *>(value::recordAt(x, ps_stringobj_inlets, index));
 }
 
 t_stringobj_outlet *outletRecord(t_object *x, long index) {
-  return static_cast<t_stringobj_outlet *>(value::recordAt(x, tsyms().outlets, index));
+  return static_cast<t_stringobj_outlet *>(value::recordAt(x, ps_stringobj_outlets, index));
 }
 
-long inletCount(t_object *x) { return value::recordCount(x, tsyms().inlets); }
-long outletCount(t_object *x) { return value::recordCount(x, tsyms().outlets); }
-long classIncount(t_object *x) { return value::classCount(x, tsyms().incount); }
-long classOutcount(t_object *x) { return value::classCount(x, tsyms().outcount); }
+long inletCount(t_object *x) { return value::recordCount(x, ps_stringobj_inlets); }
+long outletCount(t_object *x) { return value::recordCount(x, ps_stringobj_outlets); }
+long classIncount(t_object *x) { return value::classCount(x, ps_stringobj_incount); }
+long classOutcount(t_object *x) { return value::classCount(x, ps_stringobj_outcount); }
 
 namespace {
 
@@ -161,15 +153,15 @@ void valueToHook(t_object *x, t_symbol *s, long argc, t_atom *argv, t_symbol *sp
 }
 
 void stringobj_dictionary(t_object *x, t_symbol *s, long argc, t_atom *argv) {
-  valueToHook(x, s, argc, argv, syms().dictionary, tsyms().dictproc);
+  valueToHook(x, s, argc, argv, ps_dictionary, ps_dictproc);
 }
 
 void stringobj_arrayobj(t_object *x, t_symbol *s, long argc, t_atom *argv) {
-  valueToHook(x, s, argc, argv, syms().array, tsyms().arrayproc);
+  valueToHook(x, s, argc, argv, ps_array, ps_arrayproc);
 }
 
 void stringobj_stringobj(t_object *x, t_symbol *s, long argc, t_atom *argv) {
-  if (s == syms().string && argc == 1 && argv && argv->a_type == atomtype_sym)
+  if (s == ps_string && argc == 1 && argv && argv->a_type == atomtype_sym)
     if (t_object *v = stringobj_findregistered_retain(argv->a_w.w_sym)) {
       t_atom a;
       atom_setobj(&a, v);
@@ -209,7 +201,6 @@ void stringobj_support_init(void) {
                                       sizeof(t_stringobj_inlet));
     g_outletClass = value::recordClass("stringobj_outlet", fn(stringobj_outlet_new_c),
                                        fn(stringobj_outlet_free), sizeof(t_stringobj_outlet));
-    tsyms();
     return true;
   }();
   (void)inited;
@@ -228,19 +219,19 @@ void stringobj_setupclass(t_class *c, long in, long out, long flags) {
       {STRINGOBJ_NO_STRING, fn(stringobj_stringobj), "string", atomtype_gimme},
       {STRINGOBJ_NO_INLETINFO, fn(stdinletinfo), "inletinfo", atomtype_cant},
   };
-  value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, tsyms().incount,
-                    tsyms().outcount, tsyms().freefn, fn(stringobj_freeobject), refusedInput,
+  value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, ps_stringobj_incount,
+                    ps_stringobj_outcount, ps_stringobj_freefn, fn(stringobj_freeobject), refusedInput,
                     fn(stringobj_method_unsupported));
 }
 
 void stringobj_setupobject_direct(t_object *x, long in, long out) {
   if (!x) return;
   stringobj_support_init();
-  value::storeRecords(x, tsyms().inlets, in, stringobj_inlet_new_c);
-  value::storeRecords(x, tsyms().outlets, out, stringobj_outlet_new_c);
+  value::storeRecords(x, ps_stringobj_inlets, in, stringobj_inlet_new_c);
+  value::storeRecords(x, ps_stringobj_outlets, out, stringobj_outlet_new_c);
   t_systhread_mutex m = nullptr;
   if (!objectMutex(x) && systhread_mutex_new(&m, 0) == 0 && m)
-    object_obex_storeflags(x, syms().lock, reinterpret_cast<t_object *>(m), 2);
+    object_obex_storeflags(x, ps_lock, reinterpret_cast<t_object *>(m), 2);
 }
 
 void *stringobj_inlet_new(t_object *owner, t_atom_long index) {
@@ -289,9 +280,8 @@ void stringobj_unlock(t_object *x, t_string **record) {
 
 t_atom_long stringobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *atoms, long kind) {
   if (!x) return -1;
-  auto proc = hookOf<AtomProc>(x, syms().atomproc);
+  auto proc = hookOf<AtomProc>(x, ps_atomproc);
   if (!proc) proc = stringobj_atomproc_default;
-  ps_emptystring;
   t_string *empty = sharedEmpty();
   if (count < 0 || !atoms) count = 0;
   long n = count + (s ? 1 : 0);
@@ -302,7 +292,7 @@ t_atom_long stringobj_setatoms(t_object *x, t_symbol *s, long count, t_atom *ato
   if (s) atom_setsym(&block[k++], s);
   for (long i = 0; i < count; ++i) block[k++] = atoms[i];
   for (long i = 0; i < n; ++i)
-    if (block[i].a_type == atomtype_sym && block[i].a_w.w_sym == syms().emptystring && empty)
+    if (block[i].a_type == atomtype_sym && block[i].a_w.w_sym == ps_emptystring && empty)
       atom_setobj(&block[i], empty);
   proc(x, n, block, kind);
   sysmem_freeptr(block);
@@ -313,7 +303,7 @@ t_atom_long stringobj_atomproc_default(t_object *x, long count, t_atom *atoms, l
   long size = 0;
   char *text = nullptr;
   if (count > 0 && atoms) atom_gettext(count, atoms, &size, &text, 0x182);
-  auto proc = hookOf<StringProc>(x, tsyms().stringproc);
+  auto proc = hookOf<StringProc>(x, ps_stringproc);
   if (!proc) proc = stringobj_stringproc_default;
   t_atom_long result = proc(x, text && size > 0 ? text : "");
   if (text) sysmem_freeptr(text);
@@ -335,9 +325,9 @@ void stringobj_method_unsupported(t_object *x, t_symbol *s, long, t_atom *) {
 }
 
 void stringobj_freeobject(t_object *x) {
-  value::runOwnDestructor(x, tsyms().freefn, fn(stringobj_freeobject));
+  value::runOwnDestructor(x, ps_stringobj_freefn, fn(stringobj_freeobject));
   if (t_systhread_mutex m = objectMutex(x)) {
-    object_obex_chuck(x, syms().lock);
+    object_obex_chuck(x, ps_lock);
     systhread_mutex_free(m);
   }
 }
@@ -364,7 +354,6 @@ void string_internals_init(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  ps_emptystring;
   internalsFirstHalf();
   internalsSecondHalf();
 }

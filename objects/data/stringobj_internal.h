@@ -1,6 +1,6 @@
-// What the string box and the "string." operators share: their symbols, the
-// framework's per-object records, the locked form of an operator's "bang"
-// and the UTF-8 character walks.
+// What the string box and the "string." operators share: the framework's
+// per-object records, the locked form of an operator's "bang" and the UTF-8
+// character walks.
 #pragma once
 
 #include <string>
@@ -10,12 +10,6 @@
 #include "objects/data/value_framework_internal.h"
 
 namespace zel::data::text {
-
-struct Symbols {
-  t_symbol *incount, *outcount, *inlets, *outlets, *freefn, *stringproc, *dictproc, *arrayproc, *length,
-      *stringwrap, *helpname;
-};
-const Symbols &tsyms();
 
 t_stringobj_inlet *inletRecord(t_object *x, long index);
 t_stringobj_outlet *outletRecord(t_object *x, long index);

@@ -65,7 +65,7 @@ void finish(t_class *c, std::initializer_list<Extra> methods, std::initializer_l
     else
       class_addmethod(c, e.m, e.name, e.type, 0);
   }
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   for (const char *a : aliases) class_alias(c, gensym(a));
 }
 
@@ -314,7 +314,7 @@ void *toarrayNew(t_symbol *s, long argc, t_atom *argv) {
     atomarray_flags(x->result, ATOMARRAY_FLAG_FREECHILDREN | ATOMARRAY_FLAG_USELOCK);
     if (x->mode == 0) {
       x->name = symbol_unique();
-      object_register(syms().array, x->name, x->result);
+      object_register(ps_array, x->name, x->result);
     }
   }
   return x;
@@ -547,8 +547,8 @@ void indexAssist(t_strop *, void *, long msg, long arg, char *dst) {
 
 void addAttrChar(t_class *c, const char *name, const char *label, size_t offset) {
   class_addattr(c, attr_offset_new(name, ps_char, 0, nullptr, nullptr, (long)offset));
-  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", ps_onoff);
-  class_attr_addattr_format(c, name, "label", syms().symbol, 0, "s", gensym_tr(label));
+  class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", ps_onoff);
+  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", gensym_tr(label));
 }
 
 constexpr long kRefuse = STRINGOBJ_REFUSE_DICTIONARY | STRINGOBJ_REFUSE_ARRAY;

@@ -383,7 +383,7 @@ t_zel_err prependGetSeparator(t_strop *x, void *, long *count, t_atom **atoms) {
   if ((!*count || !*atoms) && atom_alloc(count, atoms, nullptr) != KERR_NONE) return KERR_OUTOFMEM;
   zel::sys::RwHold read(zel::string::lockOf(r->string), zel::sys::RwHold::Read);
   const char *t = r->string->text;
-  atom_setsym(*atoms, t && *t ? gensym(t) : syms().emptystring);
+  atom_setsym(*atoms, t && *t ? gensym(t) : ps_emptystring);
   *count = 1;
   return KERR_NONE;
 }
@@ -391,7 +391,7 @@ t_zel_err prependGetSeparator(t_strop *x, void *, long *count, t_atom **atoms) {
 t_zel_err prependSetSeparator(t_strop *x, void *, long argc, t_atom *argv) {
   std::string text;
   bool empty = argc <= 0 || !argv ||
-               (argc == 1 && argv->a_type == atomtype_sym && argv->a_w.w_sym == syms().emptystring);
+               (argc == 1 && argv->a_type == atomtype_sym && argv->a_w.w_sym == ps_emptystring);
   if (!empty) text = render(argc, argv);
   Locked l(&x->ob);
   l.replaceInput(2, text.c_str());

@@ -1,6 +1,7 @@
 // What the array and text frameworks share (value_framework_internal.h).
 
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::data::value {
 
@@ -27,13 +28,13 @@ long classCount(t_object *x, t_symbol *key) {
 
 t_systhread_mutex objectMutex(t_object *x) {
   t_object *m = nullptr;
-  if (x) object_obex_lookup(x, syms().lock, &m);
+  if (x) object_obex_lookup(x, ps_lock, &m);
   return reinterpret_cast<t_systhread_mutex>(m);
 }
 
 t_class *recordClass(const char *name, method ctor, method dtor, long size) {
   t_class *c = class_new(name, ctor, dtor, size, nullptr, atomtype_cant, 0);
-  if (c) class_register(syms().nobox, c);
+  if (c) class_register(ps_nobox, c);
   return c;
 }
 
@@ -55,7 +56,7 @@ void setupClass(t_class *c, const Input *inputs, long count, long in, long out, 
     if (refused && refused(i.bit, flags)) {
       class_addmethod(c, unsupported, i.name, atomtype_gimme, 0);
       if (t_object *m = class_getmethod_object(c, gensym(i.name)))
-        object_addattr(m, attribute_new_long("undocumented", syms().long_, 0, 1));
+        object_addattr(m, attribute_new_long("undocumented", ps_long, 0, 1));
     } else if (!(flags & i.bit)) {
       class_addmethod(c, i.m, i.name, i.type, 0);
     }
@@ -78,7 +79,7 @@ void runOwnDestructor(t_object *x, t_symbol *freefn, method freeobject) {
 t_atom_long bangAfterInput(t_object *x, bool found, long inlet) {
   if (!found) return 0;
   if (inlet != 0) return 1;
-  method bang = object_getmethod(x, syms().bang);
+  method bang = object_getmethod(x, ps_bang);
   if (!bang || bang == fn(method_false)) return 0;
   return (t_atom_long)(intptr_t)bang(x);
 }
@@ -92,7 +93,7 @@ t_zel_err oneAtom(long *count, t_atom **atoms) {
 
 void markAtomex(t_class *c, const char *name) {
   if (t_object *m = class_getmethod_object(c, gensym(name)))
-    object_addattr(m, attribute_new_long("atomex", syms().long_, 0, 1));
+    object_addattr(m, attribute_new_long("atomex", ps_long, 0, 1));
 }
 
 t_class *wrapperClass(const char *name, method ctor, method dtor, long size, const WrapperMethod *methods,
@@ -109,7 +110,7 @@ t_class *wrapperClass(const char *name, method ctor, method dtor, long size, con
 
 void registerWrapper(t_class *c) {
   c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().nobox, c);
+  class_register(ps_nobox, c);
 }
 
 void boxAssist(long msg, long arg, char *dst, const char *secondInlet, const char *firstOutlet) {

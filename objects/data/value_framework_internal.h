@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "objects/data/data_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::data::value {
 
@@ -263,7 +264,7 @@ void boxAssist(long msg, long arg, char *dst, const char *secondInlet, const cha
 template <typename Box>
 void addBoxOutlets(Box *x, void *Box::*valueOutlet) {
   void *dump = outlet_new(x, nullptr);
-  if (dump) object_obex_storeflags(x, syms().dumpout, static_cast<t_object *>(dump), 2);
+  if (dump) object_obex_storeflags(x, ps_dumpout, static_cast<t_object *>(dump), 2);
   x->atomsOutlet = outlet_new(x, nullptr);
   x->*valueOutlet = outlet_new(x, nullptr);
   x->proxy = proxy_new(x, 1, &x->inletnum);

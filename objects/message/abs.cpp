@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -52,7 +53,7 @@ void absval_initclass() {
   class_addmethod(c, fn(absInt), "int", atomtype_long, 0);
   class_addmethod(c, fn(absFloat), "float", atomtype_float, 0);
   class_addmethod(c, fn(absAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -85,7 +86,7 @@ void accum_initclass() {
   class_addmethod(c, fn(accumInt), "int", atomtype_long, 0);
   class_addmethod(c, fn(accumAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -105,7 +105,7 @@ void bag_initclass() {
   class_addmethod(c, fn(bagSend), "send", atomtype_gimme, 0);
   class_addmethod(c, fn(bagAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -50,7 +50,7 @@ void bangbang_initclass() {
   class_addmethod(c, fn(bangbangBang), "float", atomtype_float, 0);
   class_addmethod(c, fn(bangbangBang), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(bangbangAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_b);
   g_class = c;
 }

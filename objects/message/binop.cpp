@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -205,7 +206,7 @@ t_object *makeInt(Op op, t_atom_long right) {
 void *binop_new(Op op, long argc, t_atom *argv) {
   if (argc > 0 && argv[0].a_type == atomtype_float) {
     if (!kOps[op].hasFloat) {
-      object_error(syms().hashB->s_thing, "int only");
+      object_error(ps_pound_B->s_thing, "int only");
       return nullptr;
     }
     return makeFloat(op, argv[0].a_w.w_float, argc, argv);
@@ -235,7 +236,7 @@ void mkfix(method constructor) {
   class_addmethod(c, fn(ibinop_set), "set", atomtype_long, 0);
   class_addmethod(c, fn((op == kDiv || op == kPc) ? div_in1 : ibinop_in1), "in1", atomtype_long, 0);
   addCommon(c, kOps[op]);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_int[op] = c;
 }
 
@@ -252,7 +253,7 @@ void mkflt_setup(method constructor) {
   if (kOps[op].fuzzy) addFuzzyAttr(c, offsetof(t_fbinop, fuzzy), fn(fbinop_fuzzy_set));
   // The name is taken by the integer class: registering is refused and the
   // float class stays reachable through its record alone.
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_float[op] = c;
 }
 
@@ -261,7 +262,7 @@ void makeOperator() {
   method constructor = fn(opNew<op>);
   mkfix<op>(constructor);
   if (kOps[op].hasFloat) mkflt_setup<op>(constructor);
-  nametab_add(gensym(kOps[op].name), gensym(kOps[op].file), syms().empty, nullptr);
+  nametab_add(gensym(kOps[op].name), gensym(kOps[op].file), ps_, nullptr);
 }
 
 template <int... I>

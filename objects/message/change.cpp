@@ -119,7 +119,7 @@ void change_initclass() {
   class_addmethod(c, fn(changeMode), "mode", atomtype_defsym, 0);
   class_addmethod(c, fn(changeFloat), "float", atomtype_float, 0);
   class_addmethod(c, fn(changeAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -57,7 +57,7 @@ void error_initclass() {
   class_addmethod(c, fn(errorFloat), "float", atomtype_float, 0);
   class_addmethod(c, fn(errorError), "error", atomtype_gimme, 0);
   class_addmethod(c, fn(errorAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

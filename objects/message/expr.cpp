@@ -5,6 +5,7 @@
 // past its count into integers.
 
 #include "zel/expr.h"
+#include "zel/host/symbols.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,6 @@ namespace {
 
 using message::assistf;
 using message::fn;
-using message::syms;
 
 // The text of an expression holds this many bytes with its terminator.
 constexpr long kTextSize = 256;
@@ -165,7 +165,7 @@ void makeInlets(t_expr *x) {
 
 void *exprNew(t_symbol *, long argc, t_atom *argv) {
   if (argc <= 0) {
-    object_error(syms().hashB->s_thing, "missing an expression");
+    object_error(ps_pound_B->s_thing, "missing an expression");
     return nullptr;
   }
   char text[kTextSize];
@@ -287,7 +287,7 @@ void expr_initclass() {
   class_addmethod(c, fn(exprSet), "set", atomtype_gimme, 0);
   class_addmethod(c, fn(exprAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_expr = c;
 }
 

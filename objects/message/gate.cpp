@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -22,32 +23,32 @@ Connection readConnection(t_dictionary *d) {
   Connection c{false, 0, 0, 1.0};
   long count = 0;
   t_atom *atoms = nullptr;
-  if (!d || dictionary_getatoms(d, syms().connections, &count, &atoms) != KERR_NONE || count < 1) return c;
+  if (!d || dictionary_getatoms(d, ps_connections, &count, &atoms) != KERR_NONE || count < 1) return c;
   if (atoms[0].a_type != atomtype_obj || !atoms[0].a_w.w_obj) return c;
   auto *first = reinterpret_cast<t_dictionary *>(atoms[0].a_w.w_obj);
   c.present = true;
-  dictionary_getlong(first, syms().in, &c.in);
-  dictionary_getlong(first, syms().out, &c.out);
-  dictionary_getfloat(first, syms().gain, &c.gain);
+  dictionary_getlong(first, ps_in, &c.in);
+  dictionary_getlong(first, ps_out, &c.out);
+  dictionary_getfloat(first, ps_gain, &c.gain);
   return c;
 }
 
 void writeConnections(t_dictionary *d, long ins, long outs, long open, bool gate) {
   if (!d) return;
-  dictionary_appendlong(d, syms().numins, ins);
-  dictionary_appendlong(d, syms().numouts, outs);
-  dictionary_appendlong(d, syms().exclusive, 3);
-  dictionary_appendlong(d, syms().offset, 1);
-  dictionary_appendlong(d, syms().enablegain, 0);
+  dictionary_appendlong(d, ps_numins, ins);
+  dictionary_appendlong(d, ps_numouts, outs);
+  dictionary_appendlong(d, ps_exclusive, 3);
+  dictionary_appendlong(d, ps_offset, 1);
+  dictionary_appendlong(d, ps_enablegain, 0);
   if (!open) return;
   t_dictionary *c = dictionary_new();
   if (!c) return;
-  dictionary_appendlong(c, syms().in, gate ? 0 : open - 1);
-  dictionary_appendlong(c, syms().out, gate ? open - 1 : 0);
-  dictionary_appendfloat(c, syms().gain, 1.0);
+  dictionary_appendlong(c, ps_in, gate ? 0 : open - 1);
+  dictionary_appendlong(c, ps_out, gate ? open - 1 : 0);
+  dictionary_appendfloat(c, ps_gain, 1.0);
   t_atom a;
   atom_setobj(&a, c);
-  dictionary_appendatoms(d, syms().connections, 1, &a);
+  dictionary_appendatoms(d, ps_connections, 1, &a);
 }
 
 // Moves the target from the old path's inlet to the new one's.
@@ -56,7 +57,7 @@ void retarget(void *oldInlet, void *newInlet, void *outlet) {
   if (newInlet) inlet_to(newInlet, outlet);
 }
 
-void notifyChanged(t_object *x) { object_notify(x, syms().connectionschanged, nullptr); }
+void notifyChanged(t_object *x) { object_notify(x, ps_connectionschanged, nullptr); }
 
 void coldControl(t_object *, void *, long index, char *cold) {
   if (cold) *cold = index == 0;
@@ -246,7 +247,7 @@ t_class *makeClass(const char *name, method constructor, method destructor, long
   class_addmethod(c, m.getconnections, "getconnections", atomtype_cant, 0);
   class_addmethod(c, m.setdictionary, "setdictionary", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   return c;
 }
 

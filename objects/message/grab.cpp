@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -65,19 +66,19 @@ void grabSend(t_grab *x, t_symbol *s, long argc, t_atom *argv) {
   substmess(thing, nullptr, x->firstResult, s, (short)argc, argv);
 }
 
-void grabBang(t_grab *x) { grabSend(x, syms().bang, 0, nullptr); }
+void grabBang(t_grab *x) { grabSend(x, ps_bang, 0, nullptr); }
 void grabInt(t_grab *x, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
-  grabSend(x, syms().int_, 1, &a);
+  grabSend(x, ps_int, 1, &a);
 }
 void grabFloat(t_grab *x, double f) {
   t_atom a;
   atom_setfloat(&a, f);
-  grabSend(x, syms().float_, 1, &a);
+  grabSend(x, ps_float, 1, &a);
 }
-void grabList(t_grab *x, t_symbol *, long argc, t_atom *argv) { grabSend(x, syms().list, argc, argv); }
-void grabSet(t_grab *x, t_symbol *name) { x->name = name == syms().empty ? nullptr : name; }
+void grabList(t_grab *x, t_symbol *, long argc, t_atom *argv) { grabSend(x, ps_list, argc, argv); }
+void grabSet(t_grab *x, t_symbol *name) { x->name = name == ps_ ? nullptr : name; }
 
 void grabAssist(t_grab *x, void *, long msg, long arg, char *dst) {
   if (msg == 1)
@@ -100,7 +101,7 @@ void grab_initclass() {
   class_addmethod(c, fn(grabList), "list", atomtype_gimme, 0);
   class_addmethod(c, fn(grabSend), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(grabAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -211,7 +211,7 @@ bool build(t_ifthen *x, long argc, t_atom *argv, long then) {
 void *ifNew(t_symbol *, long argc, t_atom *argv) {
   const long then = findSymbol(0, argc, argv, ps_then);
   if (then < 0) {
-    object_error(syms().hashB->s_thing, "if: missing then");
+    object_error(ps_pound_B->s_thing, "if: missing then");
     return nullptr;
   }
   auto *x = static_cast<t_ifthen *>(object_alloc(g_ifthen));
@@ -248,7 +248,7 @@ void ifthen_initclass() {
   class_addmethod(c, fn(ifSet), "set", atomtype_gimme, 0);
   class_addmethod(c, fn(ifAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_ifthen = c;
 }
 

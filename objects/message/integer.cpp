@@ -61,7 +61,7 @@ void integer_initclass() {
   class_addmethod(c, fn(integerSend), "send", atomtype_gimme, 0);
   class_addmethod(c, fn(integerAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_i);
   g_class = c;
 }

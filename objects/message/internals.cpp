@@ -81,8 +81,8 @@ void runTable(const RegistrationStep *steps, size_t count, long *runs) {
 // as constructors (without the creation object itself).
 void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
   t_symbol *name = ps_setclock;
-  if (!class_getifloaded(syms().box, name)) return nullptr;
-  return object_new_typed(syms().box, name, count, atoms);
+  if (!class_getifloaded(ps_box, name)) return nullptr;
+  return object_new_typed(ps_box, name, count, atoms);
 }
 // The class of "seq" is not built yet: it cannot be made.
 void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }

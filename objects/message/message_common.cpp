@@ -1,5 +1,5 @@
-// Helpers every message object uses: the shared symbols, conversions and
-// the senders that pick a message from atoms.
+// Helpers every message object uses: conversions and the senders that pick a
+// message from atoms.
 
 #include <cmath>
 #include <cstddef>
@@ -9,22 +9,6 @@
 #include "zel/host/symbols.h"
 
 namespace zel::message {
-
-const Symbols &syms() {
-  static const Symbols s = {
-      ps_,          ps_bang,       ps_int,       ps_float,
-      ps_list,      ps_symbol,     ps_anything,  ps_set,
-      ps_in1,       ps_ft1,        ps_box,       ps_nobox,
-      ps_atom,      ps_char,       ps_long,      ps_atom_long,
-      ps_epsilon,   ps_connectionschanged, ps_range, ps_seed,
-      ps_matchfloat, ps_fuzzy,     ps_label,     ps_style,
-      ps_onoff,     ps_alias,      ps_introduced, ps_undocumented,
-      ps_numins,    ps_numouts,    ps_exclusive, ps_offset,
-      ps_enablegain, ps_connections, ps_in,      ps_out,
-      ps_gain,      ps_pound_B,
-  };
-  return s;
-}
 
 t_atom_long truncated(double v) {
   if (std::isnan(v)) return 0;
@@ -51,12 +35,12 @@ void outletAtoms(void *outlet, long count, t_atom *atoms) {
 }
 
 void setAttrLabel(t_class *c, const char *name, const char *label) {
-  class_attr_addattr_format(c, name, "label", syms().symbol, 0, "s", symbol_tr(gensym(label)));
+  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", symbol_tr(gensym(label)));
 }
 
 void addOnOffAttr(t_class *c, const char *name, long offset, const char *label) {
-  class_addattr(c, attr_offset_new(name, syms().char_, 0, nullptr, nullptr, offset));
-  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", syms().onoff);
+  class_addattr(c, attr_offset_new(name, ps_char, 0, nullptr, nullptr, offset));
+  class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", ps_onoff);
   setAttrLabel(c, name, label);
 }
 
@@ -71,7 +55,7 @@ t_zel_err setFuzzy(t_atom *stored, double *tolerance, long argc, t_atom *argv) {
     *tolerance = floatOf(argv);
     return KERR_NONE;
   }
-  if (argv->a_type == atomtype_sym && argv->a_w.w_sym == syms().epsilon) {
+  if (argv->a_type == atomtype_sym && argv->a_w.w_sym == ps_epsilon) {
     *stored = *argv;
     *tolerance = 1e-6;
     return KERR_NONE;
@@ -80,7 +64,7 @@ t_zel_err setFuzzy(t_atom *stored, double *tolerance, long argc, t_atom *argv) {
 }
 
 void addFuzzyAttr(t_class *c, long offset, method setter) {
-  class_addattr(c, attr_offset_new("fuzzy", syms().atom, 0, nullptr, setter, offset));
+  class_addattr(c, attr_offset_new("fuzzy", ps_atom, 0, nullptr, setter, offset));
   setAttrLabel(c, "fuzzy", "Fuzzy floating-point comparison epsilon");
 }
 
@@ -97,7 +81,7 @@ namespace zel::message {
 void intTo(t_object *target, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
-  typedmess(target, syms().int_, 1, &a);
+  typedmess(target, ps_int, 1, &a);
 }
 
 }  // namespace zel::message

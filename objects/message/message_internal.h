@@ -1,7 +1,6 @@
-// What the message objects share: the method cast, the symbols they compare
-// by pointer (interned once, before the first class is made), small atom
-// readers, the assistance writer and each class's registering function,
-// called from the tables in internals.cpp.
+// What the message objects share: the method cast, small atom readers, the
+// assistance writer and each class's registering function, called from the
+// tables in internals.cpp.
 #pragma once
 
 #include <cstdio>
@@ -14,15 +13,6 @@ template <typename F>
 inline method fn(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
 }
-
-// The symbols of the message objects, interned on first use.
-struct Symbols {
-  t_symbol *empty, *bang, *int_, *float_, *list, *symbol, *anything, *set, *in1, *ft1, *box, *nobox, *atom,
-      *char_, *long_, *atomLong, *epsilon, *connectionschanged, *range, *seed, *matchfloat, *fuzzy, *label,
-      *style, *onoff, *alias, *introduced, *undocumented, *numins, *numouts, *exclusive, *offset, *enablegain,
-      *connections, *in, *out, *gain, *hashB;
-};
-const Symbols &syms();
 
 // The size of the buffer assistance methods are handed.
 constexpr size_t kAssistSize = 500;

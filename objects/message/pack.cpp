@@ -65,7 +65,7 @@ void store(t_atom &slot, const t_atom &value) {
   switch (slot.a_type) {
     case atomtype_long: slot.a_w.w_long = longOf(&value); break;
     case atomtype_float: slot.a_w.w_float = floatOf(&value); break;
-    default: slot.a_w.w_sym = value.a_type == atomtype_sym ? value.a_w.w_sym : syms().empty; break;
+    default: slot.a_w.w_sym = value.a_type == atomtype_sym ? value.a_w.w_sym : ps_; break;
   }
 }
 
@@ -118,7 +118,7 @@ void packList(t_pack *x, t_symbol *, long argc, t_atom *argv) {
 void packSet(t_pack *x, t_symbol *, long argc, t_atom *argv) { storeFrom(x, inletOf(x), argc, argv); }
 
 void packAnything(t_pack *x, t_symbol *s, long argc, t_atom *argv) {
-  if (s == syms().list) {
+  if (s == ps_list) {
     packList(x, s, argc, argv);
     return;
   }
@@ -150,7 +150,7 @@ void packSend(t_pack *x, t_symbol *, long argc, t_atom *argv) {
   if (x->slots[0].a_type == atomtype_sym)
     typedmess(target, x->slots[0].a_w.w_sym, x->count - 1, x->slots + 1);
   else
-    typedmess(target, syms().list, x->count, x->slots);
+    typedmess(target, ps_list, x->count, x->slots);
 }
 
 // One entry for the preset being stored: the object, its class name, "list"
@@ -161,7 +161,7 @@ void packPreset(t_pack *x) {
   std::vector<t_atom> entry((size_t)x->count + 3);
   atom_setobj(&entry[0], x);
   atom_setsym(&entry[1], object_classname(x));
-  atom_setsym(&entry[2], syms().list);
+  atom_setsym(&entry[2], ps_list);
   for (short k = 0; k < x->count; ++k) entry[k + 3] = x->slots[k];
   binbuf_insert(buffer, nullptr, (long)entry.size(), entry.data());
 }
@@ -203,7 +203,7 @@ void pack_initclass() {
   class_addmethod(c, fn(packPreset), "preset", 0);
   class_addmethod(c, fn(packAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_list);
   g_class = c;
 }

@@ -171,7 +171,7 @@ std::string timePrefix(t_print *x) {
 void showBubble(t_print *x, t_printobj *p, const std::string &text) {
   if (!x->popup || !p->bubble) return;
   t_symbol *name = nameSymbol(p->name);
-  if (x->count > 1 && name != syms().empty)
+  if (x->count > 1 && name != ps_)
     zelcore_popup_show(p->bubble, &p->ob, (std::string(name->s_name) + ": " + text).c_str());
   else
     zelcore_popup_show(p->bubble, &p->ob, text.c_str());
@@ -209,7 +209,7 @@ std::string selectorText(const t_print *x, t_symbol *s) {
 
 std::string messageText(const t_print *x, t_symbol *s, long argc, t_atom *argv) {
   std::string line;
-  if (s && s != syms().empty) line = selectorText(x, s);
+  if (s && s != ps_) line = selectorText(x, s);
   if (argc <= 0) return line;
   long size = 0;
   char *text = nullptr;
@@ -225,7 +225,7 @@ void printAnything(t_print *x, t_symbol *s, long argc, t_atom *argv) {
   printPost(x, messageText(x, s, argc, argv));
 }
 
-void printList(t_print *x, t_symbol *, long argc, t_atom *argv) { printAnything(x, syms().empty, argc, argv); }
+void printList(t_print *x, t_symbol *, long argc, t_atom *argv) { printAnything(x, ps_, argc, argv); }
 
 void printBang(t_print *x) { printPost(x, "bang"); }
 
@@ -234,7 +234,7 @@ void printInt(t_print *x, t_atom_long n) { printPost(x, std::to_string((long lon
 void printFloat(t_print *x, double f) {
   t_atom a;
   atom_setfloat(&a, f);
-  printAnything(x, syms().empty, 1, &a);
+  printAnything(x, ps_, 1, &a);
 }
 
 // ---- registered values
@@ -290,7 +290,7 @@ void printValueOrMessage(t_print *x, t_symbol *space, long argc, t_atom *argv, c
   } else if (argc > 0 && argv->a_type == atomtype_sym) {
     printAnything(x, argv->a_w.w_sym, argc - 1, argv + 1);
   } else {
-    printAnything(x, syms().empty, argc, argv);
+    printAnything(x, ps_, argc, argv);
   }
 }
 
@@ -319,24 +319,24 @@ void printAssist(t_print *x, void *, long msg, long arg, char *dst) {
 }
 
 void addBehaviorAttr(t_class *c, const char *name) {
-  class_attr_addattr_format(c, name, "category", syms().symbol, 0, "s", symbol_tr(ps_Behavior));
-  class_attr_addattr_format(c, name, "basic", syms().long_, 0, "l", 1);
+  class_attr_addattr_format(c, name, "category", ps_symbol, 0, "s", symbol_tr(ps_Behavior));
+  class_attr_addattr_format(c, name, "basic", ps_long, 0, "l", 1);
 }
 
 void addEnumAttr(t_class *c, const char *name, long offset, const char *label, const char *const *values,
                  long count) {
-  class_addattr(c, attr_offset_new(name, syms().long_, 0, nullptr, nullptr, offset));
-  class_attr_addattr_format(c, name, "style", syms().symbol, 0, "s", ps_enumindex);
+  class_addattr(c, attr_offset_new(name, ps_long, 0, nullptr, nullptr, offset));
+  class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", ps_enumindex);
   t_atom atoms[4];
   for (long i = 0; i < count; ++i) atom_setsym(atoms + i, symbol_tr(gensym(values[i])));
-  class_attr_addattr_atoms(c, name, "enumvals", syms().atom, 0, count, atoms);
+  class_attr_addattr_atoms(c, name, "enumvals", ps_atom, 0, count, atoms);
   setAttrLabel(c, name, label);
 }
 
 void addAttributes(t_class *c) {
-  class_addattr(c, attr_offset_new("popup", syms().char_, 0, nullptr, fn(printAttrSetpopup),
+  class_addattr(c, attr_offset_new("popup", ps_char, 0, nullptr, fn(printAttrSetpopup),
                                    offsetof(t_print, popup)));
-  class_attr_addattr_format(c, "popup", "style", syms().symbol, 0, "s", syms().onoff);
+  class_attr_addattr_format(c, "popup", "style", ps_symbol, 0, "s", ps_onoff);
   setAttrLabel(c, "popup", "Popup When Message Received");
   addOnOffAttr(c, "time", offsetof(t_print, time), "Print Message Time");
   addOnOffAttr(c, "deltatime", offsetof(t_print, deltatime), "Print Time Between Messages");
@@ -356,7 +356,7 @@ void printobjInitclass() {
   class_addmethod(c, fn(printobjPostreference), "postreference", atomtype_cant, 0);
   class_addmethod(c, fn(printobjEnumerate), "objectspecific_enumerate", atomtype_cant, 0);
   class_addmethod(c, fn(printobjItemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
-  class_register(syms().nobox, c);
+  class_register(ps_nobox, c);
   g_idClass = c;
 }
 
@@ -378,7 +378,7 @@ void print_initclass() {
   class_addmethod(c, fn(printAssist), "assist", atomtype_cant, 0);
   addAttributes(c);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
   printobjInitclass();
 }

@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/random_xoshiro.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -86,18 +87,18 @@ void randomInt(t_random *x, t_atom_long n) {
   if (!rightInlet(x)) return;
   atom_setlong(&x->range[0], 0);
   atom_setlong(&x->range[1], n < 2 ? 1 : n);
-  object_attr_touch(x, syms().range);
+  object_attr_touch(x, ps_range);
 }
 
 void randomFloat(t_random *x, double f) {
   if (!rightInlet(x)) return;
   atom_setfloat(&x->range[0], 0.0);
   atom_setfloat(&x->range[1], f > 0 ? f : 1.0);
-  object_attr_touch(x, syms().range);
+  object_attr_touch(x, ps_range);
 }
 
 void randomList(t_random *x, t_symbol *, long argc, t_atom *argv) {
-  if (argc >= 2 && rightInlet(x)) object_attr_setvalueof(x, syms().range, argc, argv);
+  if (argc >= 2 && rightInlet(x)) object_attr_setvalueof(x, ps_range, argc, argv);
 }
 
 t_zel_err random_attr_range_set(t_random *x, void *, long argc, t_atom *argv) {
@@ -152,13 +153,13 @@ void random_initclass() {
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
   addOnOffAttr(c, "classic", offsetof(t_random, classic), "Use Bad Old Random Number Generator");
   addOnOffAttr(c, "floatoutput", offsetof(t_random, floatoutput), "Generate Floating-Point Values");
-  class_addattr(c, attr_offset_array_new("range", syms().atom, 2, 0, fn(random_attr_range_get),
+  class_addattr(c, attr_offset_array_new("range", ps_atom, 2, 0, fn(random_attr_range_get),
                                          fn(random_attr_range_set), 0, offsetof(t_random, range)));
   setAttrLabel(c, "range", "Range of Generated Values");
-  class_addattr(c, attr_offset_new("seed", syms().atomLong, 0, nullptr, fn(random_attr_seed_set),
+  class_addattr(c, attr_offset_new("seed", ps_atom_long, 0, nullptr, fn(random_attr_seed_set),
                                    offsetof(t_random, seed)));
   setAttrLabel(c, "seed", "Random Seed");
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -39,7 +39,7 @@ void real_send(t_real *x, t_symbol *, long argc, t_atom *argv) {
   else if (argc >= 2 && argv[1].a_type == atomtype_float) x->value = argv[1].a_w.w_float;
   t_atom a;
   atom_setfloat(&a, x->value);
-  typedmess(target, syms().float_, 1, &a);
+  typedmess(target, ps_float, 1, &a);
 }
 
 void real_assist(t_real *, void *, long msg, long arg, char *dst) {
@@ -49,12 +49,12 @@ void real_assist(t_real *, void *, long msg, long arg, char *dst) {
 
 void c_real() {
   c_new(ps_float, nullptr, sizeof(t_real), 0, 0);
-  c_addmess(fn(real_bang), syms().bang, 0);
-  c_addmess(fn(real_int), syms().int_, atomtype_long, 0);
-  c_addmess(fn(real_float), syms().float_, atomtype_float, 0);
-  c_addmess(fn(real_in1), syms().in1, atomtype_float, 0);
+  c_addmess(fn(real_bang), ps_bang, 0);
+  c_addmess(fn(real_int), ps_int, atomtype_long, 0);
+  c_addmess(fn(real_float), ps_float, atomtype_float, 0);
+  c_addmess(fn(real_in1), ps_in1, atomtype_float, 0);
   c_addmess(fn(real_send), ps_send, atomtype_gimme, 0);
-  c_addmess(fn(real_in1), syms().set, atomtype_float, 0);
+  c_addmess(fn(real_in1), ps_set, atomtype_float, 0);
   c_addmess(fn(real_assist), ps_assist, atomtype_cant, 0);
   c_addmess(fn(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
 }

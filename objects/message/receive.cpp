@@ -49,7 +49,7 @@ void leave(t_receive *x) {
 }
 
 void *receiveNew(t_symbol *name) {
-  bool named = name && name != syms().empty;
+  bool named = name && name != ps_;
   g_class->no_inlet = named;
   t_through *bus = named ? through_new(name) : nullptr;
   if (named && !bus) return nullptr;
@@ -75,7 +75,7 @@ void receiveFree(t_receive *x) {
 
 void receiveDoset(t_receive *x, t_symbol *name) {
   if (x->bus && x->bus->name == name) return;
-  if (!name || name == syms().empty) {
+  if (!name || name == ps_) {
     leave(x);
     return;
   }
@@ -110,7 +110,7 @@ void receive_initclass() {
   class_addmethod(c, fn(nothing), "objectspecific_enumerate", atomtype_cant, 0);
   class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
   class_addmethod(c, fn(receiveAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_r);
   g_class = c;
 }

@@ -77,7 +77,7 @@ void routeInt(t_route *x, t_atom_long n) {
   bool matched = false;
   for (short k = 0; k < x->count; ++k) {
     const t_atom &m = x->entries[k].match;
-    if (isSym(m, syms().int_)) {
+    if (isSym(m, ps_int)) {
       outlet_int(x->entries[k].outlet, n);
       matched = true;
     } else if (m.a_type == atomtype_long && m.a_w.w_long == n) {
@@ -96,7 +96,7 @@ void routeFloat(t_route *x, double f) {
   bool matched = false;
   for (short k = 0; k < x->count; ++k) {
     const t_atom &m = x->entries[k].match;
-    if (isSym(m, syms().float_)) {
+    if (isSym(m, ps_float)) {
       outlet_float(x->entries[k].outlet, f);
       matched = true;
     } else if (m.a_type == atomtype_float && m.a_w.w_float == f) {
@@ -118,7 +118,7 @@ bool listMatches(const t_atom &m, const t_atom &first) {
       if (first.a_type == atomtype_float) return first.a_w.w_float == m.a_w.w_float;
       return first.a_type == atomtype_long && (double)(float)first.a_w.w_long == m.a_w.w_float;
     case atomtype_sym:
-      if (m.a_w.w_sym == syms().list) return isNumber(&first);
+      if (m.a_w.w_sym == ps_list) return isNumber(&first);
       return isSym(first, m.a_w.w_sym);
     default:
       return false;
@@ -141,7 +141,7 @@ void routeList(t_route *x, t_symbol *, long argc, t_atom *argv) {
     if (!listMatches(m, argv[0])) continue;
     matched = true;
     void *out = x->entries[k].outlet;
-    if (x->pass || isSym(m, syms().list)) outlet_list(out, nullptr, (short)argc, argv);
+    if (x->pass || isSym(m, ps_list)) outlet_list(out, nullptr, (short)argc, argv);
     else sendRest(out, argc - 1, argv + 1);
   }
   if (!matched) outlet_list(x->reject, nullptr, (short)argc, argv);
@@ -162,7 +162,7 @@ void routeAnything(t_route *x, t_symbol *s, long argc, t_atom *argv) {
   if (!matched) outlet_anything(x->reject, s, (short)argc, argv);
 }
 
-void routeBang(t_route *x) { routeAnything(x, syms().bang, 0, nullptr); }
+void routeBang(t_route *x) { routeAnything(x, ps_bang, 0, nullptr); }
 
 void routeAssist(t_route *x, void *, long msg, long arg, char *dst) {
   if (msg == 1) {
@@ -215,20 +215,20 @@ bool forEachMatch(t_messfilt *x, t_symbol *s, Send send) {
 }
 
 void messfiltBang(t_messfilt *x) {
-  if (!forEachMatch(x, syms().bang, [](void *o) { outlet_bang(o); })) outlet_bang(x->reject);
+  if (!forEachMatch(x, ps_bang, [](void *o) { outlet_bang(o); })) outlet_bang(x->reject);
 }
 
 void messfiltInt(t_messfilt *x, t_atom_long n) {
-  if (!forEachMatch(x, syms().int_, [n](void *o) { outlet_int(o, n); })) outlet_int(x->reject, n);
+  if (!forEachMatch(x, ps_int, [n](void *o) { outlet_int(o, n); })) outlet_int(x->reject, n);
 }
 
 void messfiltFloat(t_messfilt *x, double f) {
-  if (!forEachMatch(x, syms().float_, [f](void *o) { outlet_float(o, f); })) outlet_float(x->reject, f);
+  if (!forEachMatch(x, ps_float, [f](void *o) { outlet_float(o, f); })) outlet_float(x->reject, f);
 }
 
 void messfiltList(t_messfilt *x, t_symbol *, long argc, t_atom *argv) {
   auto send = [argc, argv](void *o) { outlet_list(o, nullptr, (short)argc, argv); };
-  if (!forEachMatch(x, syms().list, send)) outlet_list(x->reject, nullptr, (short)argc, argv);
+  if (!forEachMatch(x, ps_list, send)) outlet_list(x->reject, nullptr, (short)argc, argv);
 }
 
 void messfiltAnything(t_messfilt *x, t_symbol *s, long argc, t_atom *argv) {
@@ -252,7 +252,7 @@ void makeMessfilt() {
   class_addmethod(c, fn(messfiltAnything), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(messfiltAssist), "assist", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_messfilt = c;
 }
 
@@ -269,7 +269,7 @@ void route_initclass() {
   class_addmethod(c, fn(routeAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(routeHelpname), "helpname", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_routepass);
   g_route = c;
   makeMessfilt();

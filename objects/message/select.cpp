@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -96,7 +97,7 @@ void testSymbol(t_select *x, t_symbol *s) {
   }
   t_atom a;
   atom_setsym(&a, s);
-  outlet_anything(x->reject, syms().symbol, 1, &a);
+  outlet_anything(x->reject, ps_symbol, 1, &a);
 }
 
 void testAnything(t_select *x, t_symbol *s, long argc, t_atom *argv) {
@@ -123,7 +124,7 @@ void selectSymbol(t_select *x, t_symbol *s) {
   if (!storeValue(x, a, false)) testSymbol(x, s);
 }
 
-void selectBang(t_select *x) { selectSymbol(x, syms().bang); }
+void selectBang(t_select *x) { selectSymbol(x, ps_bang); }
 
 void selectAnything(t_select *x, t_symbol *s, long argc, t_atom *argv) {
   t_atom a;
@@ -206,11 +207,11 @@ void select_initclass() {
   class_addmethod(c, fn(selectAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
   addOnOffAttr(c, "matchfloat", offsetof(t_select, matchfloat), "Match Float Values");
-  class_attr_addattr_parse(c, "matchfloat", "introduced", syms().symbol, 0, "8.3.0");
+  class_attr_addattr_parse(c, "matchfloat", "introduced", ps_symbol, 0, "8.3.0");
   addOnOffAttr(c, "exact", offsetof(t_select, matchfloat), "Match Float Values");
-  class_attr_addattr_parse(c, "exact", "alias", syms().symbol, 0, "matchfloat");
+  class_attr_addattr_parse(c, "exact", "alias", ps_symbol, 0, "matchfloat");
   addFuzzyAttr(c, offsetof(t_select, fuzzy), fn(select_fuzzy_set));
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -46,18 +46,18 @@ void sendFree(t_send *x) { through_detach(x->bus); }
 void sendMessage(t_send *x, t_symbol *s, long argc, t_atom *argv) {
   through_scheduler_sendit_extended(x->bus, x->scheduler, x->device, 0, s, argc, argv, nullptr, nullptr);
 }
-void sendBang(t_send *x) { sendMessage(x, syms().bang, 0, nullptr); }
+void sendBang(t_send *x) { sendMessage(x, ps_bang, 0, nullptr); }
 void sendInt(t_send *x, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
-  sendMessage(x, syms().int_, 1, &a);
+  sendMessage(x, ps_int, 1, &a);
 }
 void sendFloat(t_send *x, double f) {
   t_atom a;
   atom_setfloat(&a, f);
-  sendMessage(x, syms().float_, 1, &a);
+  sendMessage(x, ps_float, 1, &a);
 }
-void sendList(t_send *x, t_symbol *, long argc, t_atom *argv) { sendMessage(x, syms().list, argc, argv); }
+void sendList(t_send *x, t_symbol *, long argc, t_atom *argv) { sendMessage(x, ps_list, argc, argv); }
 
 // Copies the entries of one preset list into another, each entry naming the
 // send and the class "send" in place of the object downstream.
@@ -114,7 +114,7 @@ void send_initclass() {
   class_addmethod(c, fn(nothing), "objectspecific_enumerate", atomtype_cant, 0);
   class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
   class_addmethod(c, fn(sendAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_s);
   g_class = c;
 }

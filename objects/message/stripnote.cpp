@@ -2,6 +2,7 @@
 // note-offs.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -51,7 +52,7 @@ void stripnote_initclass() {
   class_addmethod(c, fn(stripnoteFt1), "ft1", atomtype_float, 0);
   class_addmethod(c, fn(stripnoteAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

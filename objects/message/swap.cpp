@@ -63,11 +63,11 @@ void swap_assist(t_swap *, void *, long msg, long arg, char *dst) {
 
 void c_swap() {
   c_new(ps_swap, nullptr, sizeof(t_swap), 0, 0);
-  c_addmess(fn(swap_bang), syms().bang, 0);
-  c_addmess(fn(swap_int), syms().int_, atomtype_long, 0);
-  c_addmess(fn(swap_float), syms().float_, atomtype_float, 0);
-  c_addmess(fn(swap_in1), syms().in1, atomtype_long, 0);
-  c_addmess(fn(swap_ft1), syms().ft1, atomtype_float, 0);
+  c_addmess(fn(swap_bang), ps_bang, 0);
+  c_addmess(fn(swap_int), ps_int, atomtype_long, 0);
+  c_addmess(fn(swap_float), ps_float, atomtype_float, 0);
+  c_addmess(fn(swap_in1), ps_in1, atomtype_long, 0);
+  c_addmess(fn(swap_ft1), ps_ft1, atomtype_float, 0);
   c_addmess(fn(swap_assist), ps_assist, atomtype_cant, 0);
   c_addmess(fn(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
 }

@@ -103,13 +103,13 @@ void releasePending(PendingList *list) {
 
 void sendit(t_through *x, t_symbol *s, long count, t_atom *atoms) {
   if (!outlet_get(x->outlet)) return;
-  if (s == syms().bang)
+  if (s == ps_bang)
     outlet_bang(x->outlet);
-  else if (s == syms().int_)
+  else if (s == ps_int)
     outlet_int(x->outlet, count > 0 ? atom_getlong(atoms) : 0);
-  else if (s == syms().float_)
+  else if (s == ps_float)
     outlet_float(x->outlet, count > 0 ? atom_getfloat(atoms) : 0.0);
-  else if (s == syms().list)
+  else if (s == ps_list)
     outlet_list(x->outlet, nullptr, (short)count, atoms);
   else
     outlet_anything(x->outlet, s, (short)count, atoms);
@@ -283,18 +283,18 @@ void throughFree(t_through *x) {
 void throughSend(t_through *x, t_symbol *s, long count, t_atom *atoms) {
   through_scheduler_sendit_extended(x, scheduler_get(), nullptr, 0, s, count, atoms, nullptr, nullptr);
 }
-void throughBang(t_through *x) { throughSend(x, syms().bang, 0, nullptr); }
+void throughBang(t_through *x) { throughSend(x, ps_bang, 0, nullptr); }
 void throughInt(t_through *x, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
-  throughSend(x, syms().int_, 1, &a);
+  throughSend(x, ps_int, 1, &a);
 }
 void throughFloat(t_through *x, double f) {
   t_atom a;
   atom_setfloat(&a, f);
-  throughSend(x, syms().float_, 1, &a);
+  throughSend(x, ps_float, 1, &a);
 }
-void throughList(t_through *x, t_symbol *, long count, t_atom *atoms) { throughSend(x, syms().list, count, atoms); }
+void throughList(t_through *x, t_symbol *, long count, t_atom *atoms) { throughSend(x, ps_list, count, atoms); }
 long throughDblclick(t_through *) { return 0; }
 
 }  // namespace
@@ -476,7 +476,7 @@ void through_initclass() {
   class_addmethod(c, fn(throughList), "list", atomtype_gimme, 0);
   class_addmethod(c, fn(throughSend), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(throughDblclick), "dblclick", atomtype_cant, 0);
-  class_register(syms().nobox, c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

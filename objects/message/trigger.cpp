@@ -110,7 +110,7 @@ void sendSymbolKind(void *out, const Input &in) {
 
 void sendListKind(void *out, const Input &in) {
   if (in.count > 0) {
-    if (in.sel == syms().empty)
+    if (in.sel == ps_)
       outlet_list(out, nullptr, (short)in.count, in.atoms);
     else
       outlet_anything(out, in.sel, (short)in.count, in.atoms);
@@ -182,12 +182,12 @@ void triggerFloat(t_trigger *x, double f) {
 
 void triggerList(t_trigger *x, t_symbol *, long argc, t_atom *argv) {
   if (argc <= 0) return;
-  t_symbol *first = argv->a_type == atomtype_sym ? argv->a_w.w_sym : syms().empty;
-  trigger_iterate(x, {longOf(argv), floatOf(argv), first, syms().empty, argc, argv, argv->a_type});
+  t_symbol *first = argv->a_type == atomtype_sym ? argv->a_w.w_sym : ps_;
+  trigger_iterate(x, {longOf(argv), floatOf(argv), first, ps_, argc, argv, argv->a_type});
 }
 
 void triggerBang(t_trigger *x) {
-  trigger_iterate(x, {0, 0.0, syms().bang, syms().bang, 0, nullptr, atomtype_sym});
+  trigger_iterate(x, {0, 0.0, ps_bang, ps_bang, 0, nullptr, atomtype_sym});
 }
 
 void triggerAnything(t_trigger *x, t_symbol *s, long argc, t_atom *argv) {
@@ -232,7 +232,7 @@ void trigger_initclass() {
   class_addmethod(c, fn(triggerAnything), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(triggerAssist), "assist", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_t);
   g_class = c;
 }

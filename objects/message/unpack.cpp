@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::message {
 namespace {
@@ -121,7 +122,7 @@ void unpack_initclass() {
   class_addmethod(c, fn(unpackFloat), "float", atomtype_float, 0);
   class_addmethod(c, fn(unpackAnything), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(unpackAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -21,7 +21,7 @@ t_class *g_class = nullptr;
 
 void *valueNew(t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || argv->a_type != atomtype_sym) {
-    object_error(static_cast<t_object *>(syms().hashB->s_thing), "value: new: missing or bad arguments");
+    object_error(static_cast<t_object *>(ps_pound_B->s_thing), "value: new: missing or bad arguments");
     return nullptr;
   }
   t_through *bus = through_new(argv->a_w.w_sym);
@@ -65,7 +65,7 @@ void valueFloat(t_value *x, double f) {
 
 void valueSymbol(t_value *x, t_symbol *s) {
   t_atom a[2];
-  atom_setsym(a, syms().symbol);
+  atom_setsym(a, ps_symbol);
   atom_setsym(a + 1, s);
   through_store(x->bus, 2, a);
 }
@@ -99,7 +99,7 @@ void value_initclass() {
   class_addmethod(c, fn(valueAnything), "anything", atomtype_gimme, 0);
   class_addmethod(c, fn(nothing), "dblclick", atomtype_cant, 0);
   class_addmethod(c, fn(valueAssist), "assist", atomtype_cant, 0);
-  class_register(syms().box, c);
+  class_register(ps_box, c);
   class_alias(c, ps_v);
   g_class = c;
 }

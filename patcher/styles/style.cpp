@@ -186,7 +186,7 @@ t_symbol *plainName(t_symbol *key) {
 
 t_hashtab *patcherTable(t_object *patcher, bool create) {
   t_object *table = nullptr;
-  object_obex_lookup(patcher, syms().styletab, &table);
+  object_obex_lookup(patcher, ps___styletab__, &table);
   if (table || !create) return reinterpret_cast<t_hashtab *>(table);
   t_hashtab *made = hashtab_new(0);
   if (made && object_obex_store(patcher, ps___styletab__, reinterpret_cast<t_object *>(made)) != KERR_NONE) {
@@ -272,7 +272,7 @@ Style *asStyle(t_object *x) {
 Inheritab *inheritabOf(t_object *x, bool create) {
   if (!x) return nullptr;
   t_object *found = nullptr;
-  object_obex_lookup(x, syms().inheritab, &found);
+  object_obex_lookup(x, ps_inheritab, &found);
   if (found || !create || !g_inheritabClass) return reinterpret_cast<Inheritab *>(found);
   auto *made = static_cast<Inheritab *>(object_alloc(g_inheritabClass));
   if (!made) return nullptr;

@@ -234,7 +234,7 @@ bool legacyTemplate(t_dictionary *d) {
 
 }  // namespace
 
-bool isFillAttr(t_object *x, t_symbol *attr) { return attrAttrFlag(object_attr_get(x, attr), syms().fill); }
+bool isFillAttr(t_object *x, t_symbol *attr) { return attrAttrFlag(object_attr_get(x, attr), ps_fill); }
 
 t_zel_err fillDictionaryGetter(t_object *x, t_object *attr, long *count, t_atom **atoms) {
   return getFillDictionary(x, attr, count, atoms);

@@ -74,7 +74,7 @@ t_hashtab *classTable(t_object *x, const char *key) {
 t_symbol *styleNameOf(t_object *holder) {
   if (Style *s = asStyle(holder)) return s->parent;
   t_symbol *name = nullptr;
-  object_obex_lookupsym(holder, syms().style, &name);
+  object_obex_lookupsym(holder, ps_style, &name);
   return name;
 }
 
@@ -92,7 +92,7 @@ t_zel_err produce(t_object *holder, t_object *holderAttr, t_symbol *key, t_symbo
                   long *count, t_atom **atoms) {
   if (asStyle(holder))
     return style_getvalueof(holder, key, name, object_classname(reader), count, atoms, reader);
-  if (attrAttrFlag(holderAttr, syms().fill)) return object_style_fill_getvalueof(holder, key, count, atoms);
+  if (attrAttrFlag(holderAttr, ps_fill)) return object_style_fill_getvalueof(holder, key, count, atoms);
   return invokeGetter(holder, holderAttr, count, atoms);
 }
 
@@ -276,7 +276,7 @@ bool attrAttrFlag(t_object *attr, const char *which) { return attrAttrFlag(attr,
 
 method keptGetter(t_object *attr) {
   const Kept k = keptOf(attr);
-  return k.getKept ? k.get : zel::asMethod(object_method(attr, syms().getdefault));
+  return k.getKept ? k.get : zel::asMethod(object_method(attr, ps_get_default));
 }
 
 method keptSetter(t_object *attr, bool *nullKept) {
@@ -383,7 +383,7 @@ t_zel_err object_style_getter(t_object *o, t_object *attr, long *count, t_atom *
   t_symbol *n = attrNameOf(attr);
   t_symbol *k = n;
   if (!(inheritab_getflags(o, n) & 1))
-    if (t_symbol *mapped = attrAttrSym(attr, syms().stylemap)) k = mapped;
+    if (t_symbol *mapped = attrAttrSym(attr, ps_stylemap)) k = mapped;
   t_object *h = o, *p = o;
   for (int depth = 0; depth < kMaxChain; ++depth) {
     if (t_object *ha = object_attr_get(h, k)) {
@@ -396,7 +396,7 @@ t_zel_err object_style_getter(t_object *o, t_object *attr, long *count, t_atom *
       continue;
     }
     t_object *next = nullptr;
-    const auto r = reinterpret_cast<t_ptr_int>(object_method(p, syms().getparent, o, &next));
+    const auto r = reinterpret_cast<t_ptr_int>(object_method(p, ps_style_getparent, o, &next));
     if (r) return static_cast<t_zel_err>(r);
     if (!next || next == p) return KERR_GENERIC;
     p = h = next;

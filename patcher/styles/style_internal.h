@@ -31,21 +31,6 @@ struct Inheritab {
 };
 
 inline t_symbol *sym(const char *text) { return gensym(text); }
-// Pre-made symbols of the read path.
-struct Syms {
-  t_symbol *inheritab = ps_inheritab;
-  t_symbol *style = ps_style;
-  t_symbol *stylemap = ps_stylemap;
-  t_symbol *fill = ps_fill;
-  t_symbol *getparent = ps_style_getparent;
-  t_symbol *getdefault = ps_get_default;
-  t_symbol *styletab = ps___styletab__;
-  t_symbol *defaultattr = ps_defaultattr;
-};
-inline const Syms &syms() {
-  static const Syms s;
-  return s;
-}
 // The text of a patcher table key, "%p|||%s".
 t_symbol *hashKey(t_object *context, t_symbol *name);
 inline t_symbol *empty() { return ps_; }
