@@ -304,8 +304,6 @@ void jboxgroup_initclass(void) {
   class_addmethod(c, zel::asMethod(groupGetindex), "getindex", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(groupGetboxes), "getboxes", atomtype_cant, 0);
   class_register(ps_nobox, c);
-  ps_hashjboxgrouplist;
-  ps_boxgroups;
   g_class = c;
 }
 

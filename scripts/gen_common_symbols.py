@@ -605,6 +605,27 @@ def add_include(text, header):
     return "\n".join(lines)
 
 
+BARE_CONSTANT = re.compile(r"^[ \t]*(ps_\w*);[ \t]*\n", re.M)
+
+
+def drop_bare_constants(text, constants):
+    """Drops the statements a rewritten warm-up call leaves (`gensym("x");`
+    became `ps_x;`, which does nothing): a line holding only a constant and
+    a semicolon, after a line that ends a statement or opens a block."""
+    out = []
+    last = 0
+    for m in BARE_CONSTANT.finditer(text):
+        if m.group(1) not in constants:
+            continue
+        before = code_only(text[:m.start()]).rstrip()
+        if before and before[-1] not in ";{}":
+            continue
+        out.append(text[last:m.start()])
+        last = m.end()
+    out.append(text[last:])
+    return "".join(out)
+
+
 def rewrite(plan):
     moved = 0
     files = 0
@@ -632,7 +653,7 @@ def rewrite(plan):
             out.append(replace(m))
             last = m.end()
         out.append(text[last:])
-        new = inline_static_caches("".join(out), constants)
+        new = drop_bare_constants(inline_static_caches("".join(out), constants), constants)
         if new == text:
             continue
         if re.search(r"\bps_\w*", code_only(new)) and not re.search(r"\bps_\w*", code):

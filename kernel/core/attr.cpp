@@ -432,7 +432,6 @@ t_zel_err attr_init(void) {
     g_classes[i] = makers[i]();
     if (g_classes[i]) class_register(ps_nobox, g_classes[i]);
   }
-  ps_atom_long;
   // Typed dispatch sends "get<name>" and attribute names here.
   zel::dispatch::setAttributeMessageFunctions(asMethod(object_attr_getdump), asMethod(object_attr_setvalueof));
   g_initDone = true;

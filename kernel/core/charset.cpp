@@ -106,9 +106,6 @@ extern "C" {
 
 t_zel_err charset_init(void) {
   encodingSymbols();
-  ps_binary;
-  ps_convert;
-  ps_charset_converter;
   return KERR_NONE;
 }
 

@@ -268,8 +268,6 @@ void reg_object_init(void) {
   class_register(nobox, records);
   class_register(nobox, pointerClass());
   registerSubscriptionClasses();
-  ps_subscribe_attach;
-  ps_subscribe_detach;
 }
 
 using namespace zel::registration;

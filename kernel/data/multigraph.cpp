@@ -58,7 +58,6 @@ t_class *graphClass() {
 }
 
 void initclass() {
-  ps_add;
   for (t_class *c : {nodeClass(), edgeClass(), schedulerClass(), graphClass()})
     if (c) class_register(ps_nobox, c);
 }

@@ -86,8 +86,6 @@ using namespace zel::files;
 
 extern "C" void path_init(void) {
   publish("##temppath##", reinterpret_cast<void *>(&path_tempfolder));
-  ps_hashremotezelpathsync_instance;
-  ps_bracket_none;
   path_getboot();
   path_folders_setapp(0, 0);
   neighbours::existingfile_clear();

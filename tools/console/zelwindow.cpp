@@ -72,8 +72,6 @@ void makeGlobal() {
 void registerClasses() {
   if (g_registered.exchange(true)) return;
   if (g_class) class_register(ps_nobox, g_class);
-  ps_now;
-  ps_zelwindow_posttext;
   zelwindowcontroller_initclass();
   zelviewerbox_initclass();
   neighbours::searchrow_initclass();
