@@ -4,9 +4,11 @@
 // after " : " behind the enclosing level's tabs, and a closing line ends
 // with a line end, so the comma before the next entry stands alone.
 //
-// Control bytes other than the six named escapes are written as "\u00xx"
-// (the reader skips them raw), and nesting stops at JSON_MAX_DEPTH, which
-// also ends a dictionary that holds itself.
+// Control bytes other than the six named escapes and the form feed are
+// written as "\u00xx" (the reader skips them raw), and nesting stops at
+// JSON_MAX_DEPTH, which also ends a dictionary that holds itself. The form
+// feed keeps its named escape: a "\u" escape marks a text as no special
+// atom, so "$1" and a form feed read back as a string instead.
 
 #include "zel/jsonwriter.h"
 
@@ -131,7 +133,8 @@ void line(t_jsonwriter *x, const char *s) {
 }
 
 // The escape of each byte: 0 for none, the letter after the backslash for
-// the six named ones, 'u' for the other control bytes ("\u00xx").
+// the six named ones and the form feed, 'u' for the other control bytes
+// ("\u00xx").
 struct Escapes {
   char of[256];
   Escapes() {
@@ -140,6 +143,7 @@ struct Escapes {
     of[(unsigned char)'\t'] = 't';
     of[(unsigned char)'\n'] = 'n';
     of[(unsigned char)'\r'] = 'r';
+    of[(unsigned char)'\f'] = 'f';
     of[(unsigned char)'"'] = '"';
     of[(unsigned char)'\\'] = '\\';
   }

@@ -223,7 +223,7 @@ TEST_F(JsonWriter, ControlBytesAreEscapedSoTheyReadBack) {
   std::string text = "a\x01" "b\x0c" "c\x7f" "d\x1f";
   dictionary_appendstring(d_, k("t"), text.c_str());
   std::string json = writeJson(d_, 0);
-  EXPECT_EQ(json, "{ \"t\" : \"a\\u0001b\\u000cc\\u007fd\\u001f\" } ");
+  EXPECT_EQ(json, "{ \"t\" : \"a\\u0001b\\fc\\u007fd\\u001f\" } ");
   Parsed p = parseJson(json);
   ASSERT_EQ(p.err, 0);
   t_atom back;
@@ -241,6 +241,7 @@ TEST_F(JsonWriter, EachByteIsEscapedWhereverItStands) {
       case '\t': return "\\t";
       case '\n': return "\\n";
       case '\r': return "\\r";
+      case '\f': return "\\f";
       case '"': return "\\\"";
       case '\\': return "\\\\";
       default: break;
@@ -340,3 +341,22 @@ TEST_F(JsonWriter, NullArgumentsAreRefused) {
 }
 
 }  // namespace
+
+// A special atom read from named escapes must read back as the same atom:
+// a "\u" escape in its text would make it a plain string.
+TEST_F(JsonWriter, SpecialAtomsWithNamedEscapesReadBackAsThemselves) {
+  for (const char *json : {"[\"$2x\\fo\"]", "[\"$1\\t\\b\\n\\r\\f\"]", "[\"$3\\f\"]"}) {
+    SCOPED_TRACE(json);
+    Parsed first = parseJson(json);
+    ASSERT_EQ(first.err, 0);
+    ASSERT_TRUE(first.has());
+    std::string once = writeAtomJson(first.value, 0);
+    Parsed again = parseJson(once);
+    ASSERT_EQ(again.err, 0);
+    EXPECT_EQ(dump(again.value), dump(first.value)) << once;
+    EXPECT_EQ(dump(first.value).find("T\""), std::string::npos) << "read as a special atom";
+    EXPECT_EQ(writeAtomJson(again.value, 0), once);
+    first.release();
+    again.release();
+  }
+}
