@@ -49,11 +49,9 @@ long attrLong(t_object *x, t_symbol *name, const char *aa) { return attrLong(x, 
 
 // Attribute marks read for every attribute of every saved box.
 t_symbol *markSym(const char *which) {
-  static t_symbol *const save = ps_save, *const instanceattr = ps_instanceattr,
-                         *const bogus = ps_bogus;
-  if (!std::strcmp(which, "save")) return save;
-  if (!std::strcmp(which, "instanceattr")) return instanceattr;
-  if (!std::strcmp(which, "bogus")) return bogus;
+  if (!std::strcmp(which, "save")) return ps_save;
+  if (!std::strcmp(which, "instanceattr")) return ps_instanceattr;
+  if (!std::strcmp(which, "bogus")) return ps_bogus;
   return sym(which);
 }
 
@@ -88,13 +86,12 @@ std::vector<t_symbol *> instanceNames(t_object *box) {
 // One attribute of the attribute pass; its name goes to frozen when frozen by hand.
 void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imprint,
                std::vector<t_symbol *> &frozen) {
-  static t_symbol *const frozenMark = ps_frozen, *const autofrozen = ps_autofrozen;
   t_object *box = &b->ob;
-  const bool isFrozen = attrLong(box, name, frozenMark) != 0;
+  const bool isFrozen = attrLong(box, name, ps_frozen) != 0;
   if (!isFrozen && !attrLong(box, name, mark)) return;
   if (isFrozen) {
     dictionary_appendattribute_frozen(d, name, name, 1, box);
-    if (!attrLong(box, name, autofrozen)) frozen.push_back(name);
+    if (!attrLong(box, name, ps_autofrozen)) frozen.push_back(name);
     return;
   }
   if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))

@@ -93,14 +93,12 @@ extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *name) {
   if (!x || !name || !object_attr_get(x, name)) return 0;
-  static t_symbol *const stylealias = ps_stylealias, *const defaultname = ps_defaultname,
-                         *const deflt = ps_default;
   if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
-  t_symbol *alias = object_attr_attr_get(x, name, stylealias) ? object_attr_attr_getsym(x, name, stylealias) : nullptr;
+  t_symbol *alias = object_attr_attr_get(x, name, ps_stylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
   if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
-  if (object_attr_attr_get(x, name, defaultname)) return defaults_comparevalue(x, name);
+  if (object_attr_attr_get(x, name, ps_defaultname)) return defaults_comparevalue(x, name);
   Atoms def, value;
-  if (!object_attr_attr_get(x, name, deflt) || object_attr_attr_getvalueof(x, name, deflt, &def.n, &def.av) != KERR_NONE)
+  if (!object_attr_attr_get(x, name, ps_default) || object_attr_attr_getvalueof(x, name, ps_default, &def.n, &def.av) != KERR_NONE)
     return 0;
   if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
   if (def.n != value.n) return 0;

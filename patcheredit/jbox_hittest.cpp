@@ -273,18 +273,17 @@ long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitb
   if (area) *area = 0;
   if (hitbox) *hitbox = nullptr;
   if (index) *index = 0;
-  static t_symbol *const offsetName = ps_offset, *const patcherName = ps_patcher;
   long a = 0, i = 0;
   t_object *hit = nullptr;
   // Each level is a box showing a contained view; the loop goes down while
   // the box hit shows one of its own.
   for (t_object *inner = nb::jboxview_find_containedview(box, view); inner;) {
     double offset[2] = {0, 0};
-    if (object_attr_getdouble_array(box, offsetName, 2, offset) == 2) {
+    if (object_attr_getdouble_array(box, ps_offset, 2, offset) == 2) {
       x -= offset[0];
       y -= offset[1];
     }
-    t_object *p = static_cast<t_object *>(object_attr_getobj(inner, patcherName));
+    t_object *p = static_cast<t_object *>(object_attr_getobj(inner, ps_patcher));
     hit = nullptr;
     if (!p || jpatcher_hittest(p, inner, &a, &hit, &i, x, y) < 0) break;
     t_object *deeper = hit ? nb::jboxview_find_containedview(hit, inner) : nullptr;

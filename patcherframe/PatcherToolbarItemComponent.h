@@ -89,6 +89,8 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   std::unique_ptr<juce::Drawable> icon, downIcon;
   bool toggle = false;
   bool holding = false, holdFired = false, menuShowing = false, swallowClick = false;
+  // When the press that may become a hold began (ms, high resolution).
+  double holdStart = 0;
   std::unique_ptr<juce::Component> controlComponent;
   _jcontrol *control = nullptr;
   t_object *controlObject = nullptr;

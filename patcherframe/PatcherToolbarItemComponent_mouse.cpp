@@ -1,6 +1,7 @@
 // Clicks, menus, press-and-hold, dragging items out, and captions. A click
 // or a menu may rebuild the toolbar and delete this item while its handler
 // still runs: the item is held by a SafePointer across every call out.
+#include <cmath>
 #include <cstdlib>
 
 #include "graphics/jgraphics_internal.h"
@@ -93,6 +94,7 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e) {
   holding = holdFired = false;
   if (menuHolds() && isEnabled()) {
     holding = true;
+    holdStart = juce::Time::getMillisecondCounterHiRes();
     startTimer(holdMs);
   }
   juce::ToolbarItemComponent::mouseDown(e);
@@ -100,6 +102,12 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e) {
 
 void PatcherToolbarItemComponent::timerCallback() {
   stopTimer();
+  // A busy timer thread can call back early: the hold is timed from the press.
+  const double left = holdMs - (juce::Time::getMillisecondCounterHiRes() - holdStart);
+  if (holding && left >= 1) {
+    startTimer((int)std::ceil(left));
+    return;
+  }
   holdFired = true;
   if (!holding) return;
   // The menu is popped here; processing the click with the popup flag as

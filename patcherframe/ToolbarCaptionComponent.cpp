@@ -90,6 +90,7 @@ void ToolbarCaptionComponent::show(bool atOnce) {
     appear();
     startTimer(repeatMs);
   } else {
+    showAskedAt = juce::Time::getMillisecondCounterHiRes();
     startTimer(showDelayMs);
   }
 }
@@ -123,6 +124,12 @@ void ToolbarCaptionComponent::paint(juce::Graphics &g) {
 
 void ToolbarCaptionComponent::timerCallback() {
   if (!isVisible()) {
+    // A busy timer thread can call back early: the delay is timed from the ask.
+    const double left = showDelayMs - (juce::Time::getMillisecondCounterHiRes() - showAskedAt);
+    if (left >= 1) {
+      startTimer((int)std::ceil(left));
+      return;
+    }
     appear();
     startTimer(repeatMs);
     return;

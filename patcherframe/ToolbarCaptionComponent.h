@@ -58,6 +58,8 @@ class ToolbarCaptionComponent : public juce::Component, private juce::Timer {
   juce::String text;
   juce::Font font;
   juce::Rectangle<int> itemBounds;
+  // When a delayed show was asked for (ms, high resolution).
+  double showAskedAt = 0;
   int position;
   juce::Colour textColour, backgroundColour;
   bool sideLines;

@@ -65,6 +65,11 @@ struct Index {
   Slot slots[2];  // the least index; a larger one is allocated longer
 };
 
+// The slots of an index through a plain pointer: a larger index runs past
+// the declared two, which a bounds check of the array would refuse.
+[[gnu::always_inline]] inline Slot *slotsOf(Index *ix) { return ix->slots; }
+[[gnu::always_inline]] inline const Slot *slotsOf(const Index *ix) { return ix->slots; }
+
 // The index until the first one is made: two free slots, so every look-up
 // misses (and makes the tables) without a test of its own.
 Index g_noIndex{1, 63, 0, nullptr, {}};
@@ -227,9 +232,9 @@ ZEL_SYMBOL_INLINE bool sameText(const t_symbol *s, const Key &k, bool isShort) {
 // tag matches holds its record.
 ZEL_SYMBOL_INLINE t_symbol *find(const Index *ix, const Key &k, bool isShort) {
   for (size_t i = home(ix, k.tag);; i = (i + 1) & ix->mask) {
-    uint64_t tag = ix->slots[i].tag.load(std::memory_order_acquire);
+    uint64_t tag = slotsOf(ix)[i].tag.load(std::memory_order_acquire);
     if (tag == k.tag) {
-      t_symbol *s = ix->slots[i].symbol.load(std::memory_order_acquire);
+      t_symbol *s = slotsOf(ix)[i].symbol.load(std::memory_order_acquire);
       if (sameText(s, k, isShort)) return s;
     } else if (tag == 0) {
       return nullptr;
@@ -245,9 +250,9 @@ ZEL_SYMBOL_INLINE t_symbol *lookup(const Key &k) {
 // Fills a free slot; the tag is written before the record is published.
 void place(Index *ix, uint64_t tag, t_symbol *s) {
   size_t i = home(ix, tag);
-  while (ix->slots[i].tag.load(std::memory_order_relaxed)) i = (i + 1) & ix->mask;
-  ix->slots[i].symbol.store(s, std::memory_order_relaxed);
-  ix->slots[i].tag.store(tag, std::memory_order_release);
+  while (slotsOf(ix)[i].tag.load(std::memory_order_relaxed)) i = (i + 1) & ix->mask;
+  slotsOf(ix)[i].symbol.store(s, std::memory_order_relaxed);
+  slotsOf(ix)[i].tag.store(tag, std::memory_order_release);
   ++ix->used;
 }
 
@@ -270,8 +275,8 @@ bool roomNolock() {
   if ((ix->used + 1) * 2 <= slots) return true;
   if (Index *grown = newIndex(slots * 2)) {
     for (size_t i = 0; i < slots; ++i)
-      if (uint64_t tag = ix->slots[i].tag.load(std::memory_order_relaxed))
-        place(grown, tag, ix->slots[i].symbol.load(std::memory_order_relaxed));
+      if (uint64_t tag = slotsOf(ix)[i].tag.load(std::memory_order_relaxed))
+        place(grown, tag, slotsOf(ix)[i].symbol.load(std::memory_order_relaxed));
     grown->replaced = ix;
     g_index.store(grown, std::memory_order_release);
     return true;

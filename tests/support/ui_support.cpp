@@ -23,10 +23,13 @@ juce::Point<float> peerPoint(juce::Component &c, juce::Point<int> p) {
   return top.getLocalPoint(&c, p).toFloat();
 }
 
+void peerEvent(juce::ComponentPeer &peer, juce::Point<float> at, juce::ModifierKeys mods) {
+  peer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                        juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
 void mouseEvent(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
-  peerOf(c).handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, peerPoint(c, p), mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::Time::currentTimeMillis());
+  peerEvent(peerOf(c), peerPoint(c, p), mods);
 }
 
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> &gui() {
@@ -77,9 +80,13 @@ void mouseUp(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
 }
 
 void click(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
+  // What the press runs may delete the clicked component (a toolbar rebuilt
+  // by a menu choice): the release goes to the window where the press was.
+  juce::Component::SafePointer<juce::Component> window(&peerOf(c).getComponent());
+  const juce::Point<float> at = peerPoint(c, p);
   mouseMove(c, p, mods.withoutMouseButtons());
   mouseDown(c, p, mods);
-  mouseUp(c, p, mods);
+  if (window && window->getPeer()) peerEvent(*window->getPeer(), at, mods.withoutMouseButtons());
 }
 
 bool keyPress(juce::Component &c, const juce::KeyPress &key) { return peerOf(c).handleKeyPress(key); }
