@@ -139,7 +139,7 @@ inline uint64_t globalRare() {
   static_assert(offsetof(zel::msgdebug::State, trace) == 0, "the switch is read at the state's address");
   uint64_t w;
   asm volatile(
-      "movzbl _ZN3zel8msgdebug7g_stateE(%%rip), %k0\n\t"
+      "movzbl zel_msgdebug_state(%%rip), %k0\n\t"
       "or zel_outlet_delivery_word(%%rip), %0"
       : "=r"(w)
       :

@@ -199,6 +199,21 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
   if (pool && !pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(pool);
 }
 
+// Puts the table and order list given (null for none) into the dictionary
+// under its lock and frees the ones it held after the lock is let go, so
+// freed values may call back into the dictionary.
+void swapContents(t_dictionary *d, t_hashtab *table, t_linklist *order) {
+  EntryPool *pool = nullptr;
+  {
+    Lock hold(d);
+    std::swap(table, d->table);
+    std::swap(order, d->order);
+    std::swap(pool, d->entries);
+    indexDrop(d);
+  }
+  freeContents(table, order, pool);
+}
+
 }  // namespace
 
 Lock::Lock(t_dictionary *d, bool always) : MutexHold(d && (always || d->locked) ? mutexOf(d) : nullptr) {}
@@ -362,17 +377,7 @@ t_dictionary *dictionary_new_hashsize(long size) { return zel::dictionary::make(
 
 void dictionary_free(t_dictionary *d) {
   if (!d) return;
-  t_hashtab *table = nullptr;
-  t_linklist *order = nullptr;
-  EntryPool *pool = nullptr;
-  {
-    Lock hold(d);
-    std::swap(table, d->table);
-    std::swap(order, d->order);
-    std::swap(pool, d->entries);
-    indexDrop(d);
-  }
-  freeContents(table, order, pool);
+  swapContents(d, nullptr, nullptr);
   if (d->mutex) systhread_mutex_free(d->mutex);
   d->mutex = nullptr;
 }
@@ -589,22 +594,12 @@ t_zel_err dictionary_clear(t_dictionary *d) {
   if (!d) return KERR_GENERIC;
   t_hashtab *table = hashtab_new(0);
   t_linklist *order = linklist_new_locktype(0);
-  EntryPool *pool = nullptr;
   if (!table || !order) {
     if (table) freeobject(reinterpret_cast<t_object *>(table));
     if (order) freeobject(reinterpret_cast<t_object *>(order));
     return KERR_GENERIC;
   }
-  {
-    // The new pair goes in under the lock; the old one is freed after it,
-    // so freed values may call back into the dictionary.
-    Lock hold(d);
-    std::swap(table, d->table);
-    std::swap(order, d->order);
-    std::swap(pool, d->entries);
-    indexDrop(d);
-  }
-  freeContents(table, order, pool);
+  swapContents(d, table, order);
   return KERR_NONE;
 }
 

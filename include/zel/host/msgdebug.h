@@ -21,8 +21,9 @@ struct State {
   // g_zel_quit: the application is quitting.
   std::atomic<char> quitting{0};
 };
-// Constant-initialised, so the check on every delivery is one load.
-extern State g_state;
+// Constant-initialised, so the check on every delivery is one load; named
+// plainly so that the outlets' short road can read its first byte by name.
+extern State g_state asm("zel_msgdebug_state");
 inline State &state() { return g_state; }
 
 inline bool tracing() { return g_state.trace.load(std::memory_order_relaxed) != 0; }
