@@ -28,6 +28,8 @@
 #include "kernel/core/atomarray_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/host/dictionary.h"
+#include "zel/host/linklist.h"
 #include "zel/jsonreader.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -49,6 +51,9 @@ struct _jsonwriter {
   t_atom_long depth;
   t_atom_long failed;
   t_atom_long capacity;
+  // Calls into other classes' methods so far: a dictionary walk finds its
+  // place again after a value during which this grew.
+  t_atom_long outside;
 };
 
 namespace zel::json {
@@ -282,12 +287,8 @@ bool enter(t_jsonwriter *x) {
   return true;
 }
 
-struct EntryWalk {
-  t_jsonwriter *writer;
-};
-
-void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
-  t_jsonwriter *x = walk->writer;
+// The separator before an entry, then its indentation, key and " : ".
+void entryHead(t_jsonwriter *x, t_symbol *key) {
   if (x->separate) {
     if (x->format)
       put(x, ",\n");
@@ -297,9 +298,12 @@ void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
     x->separate = 1;
   }
   indentation(x);
-  t_symbol *key = dictionary_entry_getkey(e);
   putString(x, key ? key->s_name : "");
   put(x, " : ");
+}
+
+void *writeEntry(t_dictionary_entry *e, t_jsonwriter *x) {
+  entryHead(x, dictionary_entry_getkey(e));
   t_atom value;
   dictionary_entry_getvalue(e, &value);
   // A substitute value (a special atom, an object without text) still
@@ -308,14 +312,56 @@ void *writeEntry(t_dictionary_entry *e, EntryWalk *walk) {
   return nullptr;
 }
 
-t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d) {
+// The element of the order list holding the entry, found by address alone
+// (the entry itself may be gone); null when none does.
+t_llelem *elementOf(t_linklist *order, t_dictionary_entry *entry) {
+  for (t_llelem *e = order ? order->first : nullptr; e; e = e->next)
+    if (e->value == entry) return e;
+  return nullptr;
+}
+
+// A kernel dictionary's entries in key order, read from its order list's
+// records under the dictionary's lock, which every change of that list
+// takes: no call and no list lock per entry. Outside code the writer calls
+// (a method of another class, a console post) may change the dictionary
+// while a value is written; the walk then finds its place again by
+// address, going on after the entry written, else at the entry that was
+// next, else stopping.
+void writeEntries(t_jsonwriter *x, t_dictionary *d) {
+  zel::dictionary::Lock hold(d);
+  for (t_llelem *e = d->order ? d->order->first : nullptr; e;) {
+    auto *entry = static_cast<t_dictionary_entry *>(e->value);
+    if (!entry) {
+      e = e->next;
+      continue;
+    }
+    entryHead(x, entry->key);
+    t_atom value = entry->value;
+    t_llelem *next = e->next;
+    while (next && !next->value) next = next->next;
+    auto *following = next ? static_cast<t_dictionary_entry *>(next->value) : nullptr;
+    t_atom_long calls = x->outside;
+    writeValue(x, &value);
+    if (x->outside == calls) {
+      e = next;
+    } else if (t_llelem *at = elementOf(d->order, entry)) {
+      e = at->next;
+    } else {
+      e = following ? elementOf(d->order, following) : nullptr;
+    }
+  }
+}
+
+t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d, bool kernel = true) {
   if (!enter(x)) return KERR_GENERIC;
   line(x, "{");
   ++x->indent;
   t_atom_long saved = x->separate;
   x->separate = 0;
-  EntryWalk walk{x};
-  dictionary_funall(d, asMethod(writeEntry), &walk);
+  if (kernel)
+    writeEntries(x, d);
+  else
+    dictionary_funall(d, asMethod(writeEntry), x);
   x->separate = saved;
   --x->indent;
   lineEnd(x);
@@ -345,6 +391,7 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   } else {
     long count = 0;
     t_atom *atoms = nullptr;
+    ++x->outside;
     object_method(array, symCopyatoms(), &count, &atoms);
     writeAtoms(x, count, atoms);
     sysmem_freeptr(atoms);
@@ -377,10 +424,11 @@ t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
     putText(x, string_getptr(reinterpret_cast<t_string *>(o)));
     return KERR_NONE;
   }
-  if (holdsClass(*a, symDictionary())) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
+  if (holdsClass(*a, symDictionary())) return writeObject(x, reinterpret_cast<t_dictionary *>(o), false);
   if (holdsClass(*a, symAtomarray())) return writeArray(x, o);
   t_symbol *name = object_classname(o);
   if (name == symString()) {
+    ++x->outside;
     putText(x, static_cast<const char *>(object_method(o, symGetptr())));
     return KERR_NONE;
   }
