@@ -54,6 +54,10 @@ struct _jsonwriter {
   // Calls into other classes' methods so far: a dictionary walk finds its
   // place again after a value during which this grew.
   t_atom_long outside;
+  // During one write: where the next byte goes and the last byte there is
+  // room for before the terminator (equal once the writer failed).
+  char *at;
+  char *end;
 };
 
 namespace zel::json {
@@ -81,36 +85,56 @@ t_symbol *symGetptr() {
 }
 
 // Room for n more bytes and the terminator: the place to write them, or
-// null when the text cannot grow (the writer is then failed).
+// null when the text cannot grow (the writer is then failed and has no
+// room left, so nothing more is written).
 char *grow(t_jsonwriter *x, size_t n) {
   if (x->failed || !x->output) {
     x->failed = 1;
+    x->end = x->at;
     return nullptr;
   }
-  t_ptr_size need = x->length + (t_ptr_size)n + 1;
+  t_ptr_size length = (t_ptr_size)(x->at - *x->output);
+  t_ptr_size need = length + (t_ptr_size)n + 1;
   if (sysmem_handlesize(x->output) < need && sysmem_resizehandle(x->output, need * 2) != KERR_NONE) {
     x->failed = 1;
+    x->end = x->at;
     return nullptr;
   }
   x->capacity = (t_atom_long)sysmem_handlesize(x->output);
-  return *x->output + x->length;
+  x->at = *x->output + length;
+  x->end = *x->output + x->capacity - 1;
+  return x->at;
 }
 
 inline char *reserve(t_jsonwriter *x, size_t n) {
-  if (x->length + (t_atom_long)n < x->capacity && !x->failed) return *x->output + x->length;
+  if ((size_t)(x->end - x->at) >= n) return x->at;
   return grow(x, n);
 }
 
-// The n bytes written at the place reserve gave, terminated.
-void commit(t_jsonwriter *x, size_t n) {
-  x->length += (t_atom_long)n;
+// The bytes written at the place reserve gave, up to out.
+inline void commit(t_jsonwriter *x, char *out) { x->at = out; }
+
+// A write into the output handle opens and settles: the text is
+// terminated only at its end.
+void begin(t_jsonwriter *x) {
+  if (!x->output) {
+    x->at = x->end = nullptr;
+    return;
+  }
+  x->at = *x->output + x->length;
+  x->end = x->failed ? x->at : *x->output + x->capacity - 1;
+}
+
+void settle(t_jsonwriter *x) {
+  if (!x->output) return;
+  x->length = (t_atom_long)(x->at - *x->output);
   (*x->output)[x->length] = 0;
 }
 
 inline void put(t_jsonwriter *x, const char *s, size_t n) {
   if (char *to = reserve(x, n)) {
     std::memcpy(to, s, n);
-    commit(x, n);
+    commit(x, to + n);
   }
 }
 
@@ -120,21 +144,25 @@ inline void put(t_jsonwriter *x, const char (&s)[N]) {
   put(x, s, N - 1);
 }
 
-void lineEnd(t_jsonwriter *x) { put(x, x->format ? "\n" : " ", 1); }
-
-void indentation(t_jsonwriter *x) {
+// The tabs of the current level at out, which has room for them and for
+// sixteen bytes.
+inline char *tabsAt(t_jsonwriter *x, char *out) {
   static const struct Tabs {
     char text[kMaxTabs];
     Tabs() { std::memset(text, '\t', sizeof text); }
   } tabs;
-  if (!x->format || x->indent <= 0) return;
-  put(x, tabs.text, (size_t)(x->indent < kMaxTabs ? x->indent : kMaxTabs));
+  if (!x->format || x->indent <= 0) return out;
+  auto n = (size_t)(x->indent < kMaxTabs ? x->indent : kMaxTabs);
+  if (n <= 16) {
+    std::memcpy(out, tabs.text, 16);
+  } else {
+    std::memcpy(out, tabs.text, n);
+  }
+  return out + n;
 }
 
-void line(t_jsonwriter *x, const char *s) {
-  indentation(x);
-  put(x, s, std::strlen(s));
-  lineEnd(x);
+void indentation(t_jsonwriter *x) {
+  if (char *out = reserve(x, kMaxTabs + 16)) commit(x, tabsAt(x, out));
 }
 
 // The escape of each byte: 0 for none, the letter after the backslash for
@@ -174,58 +202,88 @@ char *putUnicodeEscape(char *out, unsigned char c) {
   return out + 6;
 }
 
+// The bytes from p to stop escaped at out, which has room for six bytes
+// for each and eight more; a NUL ends them early. Plain runs go eight
+// bytes at a time, and the last eight bytes of a text, when plain, at once
+// (those of them already written were plain, so they land where they
+// were).
+char *escapeRun(char *out, const unsigned char *&p, const unsigned char *stop) {
+  const unsigned char *const start = p;
+  while (p < stop) {
+    while (stop - p >= 8 && plainWord(p)) {
+      std::memcpy(out, p, 8);
+      out += 8;
+      p += 8;
+    }
+    if (p == stop) break;
+    if (stop - p < 8 && stop - start >= 8 && plainWord(stop - 8)) {
+      std::memcpy(out - (8 - (stop - p)), stop - 8, 8);
+      out += stop - p;
+      p = stop;
+      break;
+    }
+    unsigned char c = *p;
+    char e = kEscapes.of[c];
+    if (!e) {
+      *out++ = (char)c;
+    } else if (!c) {
+      break;
+    } else if (e == 'u') {
+      out = putUnicodeEscape(out, c);
+    } else {
+      out[0] = '\\';
+      out[1] = e;
+      out += 2;
+    }
+    ++p;
+  }
+  return out;
+}
+
 // Texts are escaped this many bytes at a time, with room taken first for
 // the longest escape of each (six bytes), so a long text never needs six
 // times its size at once.
 constexpr size_t kEscapeChunk = 4096;
 
-// The prefix and the text as a JSON string, written straight into the
-// output; with escapeFirst the first byte as "\u00xx".
-void putString(t_jsonwriter *x, const char *text, const char *prefix = "", bool escapeFirst = false) {
+// The prefix (a byte or none) and the first n bytes of the text (a NUL
+// ends it earlier) as a JSON string, written straight into the output;
+// with escapeFirst the first byte as "\u00xx". Room is taken for the
+// separator and the indentation before and the " : " after, which the
+// caller writes around it when writing a key.
+void putStringN(t_jsonwriter *x, const char *text, size_t n, char prefix = 0, bool escapeFirst = false) {
   const auto *p = reinterpret_cast<const unsigned char *>(text ? text : "");
+  if (!text) n = 0;
+  const unsigned char *const stop = p + n;
   bool first = true;
   for (;;) {
-    size_t chunk = strnlen(reinterpret_cast<const char *>(p), kEscapeChunk);
-    char *const start = reserve(x, chunk * 6 + 16);
-    if (!start) return;
-    char *out = start;
+    size_t chunk = (size_t)(stop - p) < kEscapeChunk ? (size_t)(stop - p) : kEscapeChunk;
+    char *out = reserve(x, chunk * 6 + 16);
+    if (!out) return;
     if (first) {
       *out++ = '"';
-      if (*prefix) *out++ = *prefix;
-      if (escapeFirst && *p) {
+      if (prefix) *out++ = prefix;
+      if (escapeFirst && p < stop && *p) {
         out = putUnicodeEscape(out, *p++);
         --chunk;
       }
       first = false;
     }
-    const unsigned char *stop = p + chunk;
-    while (p < stop) {
-      const unsigned char *run = p;
-      while (stop - p >= 8 && plainWord(p)) p += 8;
-      while (p < stop && !kEscapes.of[*p]) ++p;
-      std::memcpy(out, run, (size_t)(p - run));
-      out += p - run;
-      if (p == stop) break;
-      char e = kEscapes.of[*p];
-      if (e == 'u') {
-        out = putUnicodeEscape(out, *p);
-      } else {
-        out[0] = '\\';
-        out[1] = e;
-        out += 2;
-      }
-      ++p;
-    }
-    if (!*p) *out++ = '"';
-    commit(x, (size_t)(out - start));
-    if (!*p) return;
+    const unsigned char *const chunkStop = p + chunk;
+    out = escapeRun(out, p, chunkStop);
+    bool done = p == stop || *p == 0;
+    if (done) *out++ = '"';
+    commit(x, out);
+    if (done) return;
   }
 }
 
+void putString(t_jsonwriter *x, const char *text, char prefix = 0, bool escapeFirst = false) {
+  putStringN(x, text, text ? std::strlen(text) : 0, prefix, escapeFirst);
+}
+
 void putLong(t_jsonwriter *x, t_atom_long v) {
-  char text[24];
-  auto r = std::to_chars(text, text + sizeof text, (long long)v);
-  put(x, text, (size_t)(r.ptr - text));
+  constexpr size_t kRoom = 24;
+  if (char *out = reserve(x, kRoom)) commit(x, std::to_chars(out, out + kRoom, (long long)v).ptr);
 }
 
 // "%0.15f" (to_chars with a precision is printf's conversion), then the
@@ -243,7 +301,8 @@ bool putShortFloat(t_jsonwriter *x, double f) {
     if ((double)m == a) break;
   }
   if (places > 15) return false;
-  char text[48];
+  char *const text = reserve(x, 48);
+  if (!text) return true;
   char *p = text;
   if (std::signbit(f)) *p++ = '-';
   auto r = std::to_chars(p, text + 24, (unsigned long long)(m >> places));
@@ -256,7 +315,7 @@ bool putShortFloat(t_jsonwriter *x, double f) {
     *p++ = (char)('0' + (fraction >> places));
     fraction &= (1ull << places) - 1;
   }
-  put(x, text, (size_t)(p - text));
+  commit(x, p);
   return true;
 }
 
@@ -287,19 +346,32 @@ bool enter(t_jsonwriter *x) {
   return true;
 }
 
-// The separator before an entry, then its indentation, key and " : ".
+// The separator before an entry, then its indentation, key and " : ",
+// at once for a key of up to a chunk.
 void entryHead(t_jsonwriter *x, t_symbol *key) {
-  if (x->separate) {
-    if (x->format)
-      put(x, ",\n");
-    else
-      put(x, ", ");
-  } else {
+  const char *name = key && key->s_name ? key->s_name : "";
+  size_t n = std::strlen(name);
+  char *out = n <= kEscapeChunk ? reserve(x, n * 6 + kMaxTabs + 32) : nullptr;
+  if (!out) {
+    if (x->separate) put(x, x->format ? ",\n" : ", ", 2);
     x->separate = 1;
+    indentation(x);
+    putStringN(x, name, n);
+    put(x, " : ");
+    return;
   }
-  indentation(x);
-  putString(x, key ? key->s_name : "");
-  put(x, " : ");
+  if (x->separate) {
+    out[0] = ',';
+    out[1] = x->format ? '\n' : ' ';
+    out += 2;
+  }
+  x->separate = 1;
+  out = tabsAt(x, out);
+  *out++ = '"';
+  const auto *p = reinterpret_cast<const unsigned char *>(name);
+  out = escapeRun(out, p, p + n);
+  std::memcpy(out, "\" : ", 4);
+  commit(x, out + 4);
 }
 
 void *writeEntry(t_dictionary_entry *e, t_jsonwriter *x) {
@@ -354,7 +426,12 @@ void writeEntries(t_jsonwriter *x, t_dictionary *d) {
 
 t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d, bool kernel = true) {
   if (!enter(x)) return KERR_GENERIC;
-  line(x, "{");
+  if (char *out = reserve(x, kMaxTabs + 24)) {
+    out = tabsAt(x, out);
+    out[0] = '{';
+    out[1] = x->format ? '\n' : ' ';
+    commit(x, out + 2);
+  }
   ++x->indent;
   t_atom_long saved = x->separate;
   x->separate = 0;
@@ -364,8 +441,14 @@ t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d, bool kernel = true) {
     dictionary_funall(d, asMethod(writeEntry), x);
   x->separate = saved;
   --x->indent;
-  lineEnd(x);
-  line(x, "}");
+  if (char *out = reserve(x, kMaxTabs + 24)) {
+    const char end = x->format ? '\n' : ' ';
+    *out++ = end;
+    out = tabsAt(x, out);
+    out[0] = '}';
+    out[1] = end;
+    commit(x, out + 2);
+  }
   --x->depth;
   return KERR_NONE;
 }
@@ -406,8 +489,19 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
 bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
 
 // A text that reads as a special atom was written escaped; it goes back so.
-void putText(t_jsonwriter *x, const char *text) {
-  putString(x, text, "", text && specialAtom(text, (t_atom_long)std::strlen(text), nullptr));
+// Only a text beginning with one of ";,$" can.
+void putText(t_jsonwriter *x, const char *text, size_t n) {
+  bool special = text && (text[0] == ';' || text[0] == ',' || text[0] == '$') &&
+                 specialAtom(text, (t_atom_long)strnlen(text, n), nullptr);
+  putStringN(x, text, text ? n : 0, 0, special);
+}
+
+void putText(t_jsonwriter *x, const char *text) { putText(x, text, text ? std::strlen(text) : 0); }
+
+// A kernel string's text, read under its lock.
+void putKernelString(t_jsonwriter *x, t_string *s) {
+  zel::sys::RwHold reading(zel::string::lockOf(s), zel::sys::RwHold::Read);
+  putText(x, s->text, s->text ? (size_t)s->length : 0);
 }
 
 t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
@@ -417,11 +511,11 @@ t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
     return KERR_GENERIC;
   }
   // The kernel's own classes by their records first; other classes by name.
-  t_class *c = object_class(o);
+  t_class *c = zel::classes::fromObject(o);
   if (c == zel::dictionary::dictionaryClass()) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
   if (c == zel::atomarray::arrayClass()) return writeArray(x, o);
-  if (zel::string::isKernelString(o)) {
-    putText(x, string_getptr(reinterpret_cast<t_string *>(o)));
+  if (c == zel::string::stringClass()) {
+    putKernelString(x, reinterpret_cast<t_string *>(o));
     return KERR_NONE;
   }
   if (holdsClass(*a, symDictionary())) return writeObject(x, reinterpret_cast<t_dictionary *>(o), false);
@@ -455,7 +549,7 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
       return KERR_NONE;
     case atomtype_sym: {
       const char *s = a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
-      putString(x, s, "", readsAsSpecial(s));
+      putString(x, s, 0, readsAsSpecial(s));
       return KERR_NONE;
     }
     case atomtype_obj:
@@ -472,7 +566,7 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
       return KERR_GENERIC;
     case atomtype_dollsym:
       if (a->a_w.w_sym)
-        putString(x, a->a_w.w_sym->s_name, "$");
+        putString(x, a->a_w.w_sym->s_name, '$');
       else
         putString(x, "");
       return KERR_GENERIC;
@@ -483,7 +577,10 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
   }
 }
 
-t_zel_err finish(t_jsonwriter *x, t_zel_err err) { return x->failed ? (t_zel_err)KERR_GENERIC : err; }
+t_zel_err finish(t_jsonwriter *x, t_zel_err err) {
+  settle(x);
+  return x->failed ? (t_zel_err)KERR_GENERIC : err;
+}
 
 }  // namespace
 }  // namespace zel::json
@@ -521,6 +618,7 @@ t_jsonwriter *jsonwriter_new(void) {
     return nullptr;
   }
   x->format = 1;
+  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
   return x;
 }
 
@@ -532,16 +630,19 @@ void jsonwriter_free(t_jsonwriter *x) {
 
 t_zel_err jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d) {
   if (!x || !d) return KERR_GENERIC;
+  begin(x);
   return finish(x, writeObject(x, d));
 }
 
 t_zel_err jsonwriter_writeatomarray(t_jsonwriter *x, t_object *array) {
   if (!x || !array) return KERR_GENERIC;
+  begin(x);
   return finish(x, writeArray(x, array));
 }
 
 t_zel_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
   if (!x || !a) return KERR_GENERIC;
+  begin(x);
   return finish(x, writeValue(x, a));
 }
 
