@@ -77,6 +77,18 @@ t_class *writerClass() {
   return c;
 }
 
+// The kernel's own classes, which the writer reads by their records.
+struct KernelClasses {
+  t_class *dictionary = zel::dictionary::dictionaryClass();
+  t_class *array = zel::atomarray::arrayClass();
+  t_class *string = zel::string::stringClass();
+};
+
+const KernelClasses &kernelClasses() {
+  static const KernelClasses classes;
+  return classes;
+}
+
 t_symbol *symCopyatoms() {
   return ps_copyatoms;
 }
@@ -206,28 +218,32 @@ char *putUnicodeEscape(char *out, unsigned char c) {
 // for each and eight more; a NUL ends them early. Plain runs go eight
 // bytes at a time, and the last eight bytes of a text, when plain, at once
 // (those of them already written were plain, so they land where they
-// were).
+// were); a shorter rest byte by byte.
 char *escapeRun(char *out, const unsigned char *&p, const unsigned char *stop) {
   const unsigned char *const start = p;
-  while (p < stop) {
+  for (;;) {
     while (stop - p >= 8 && plainWord(p)) {
       std::memcpy(out, p, 8);
       out += 8;
       p += 8;
     }
-    if (p == stop) break;
-    if (stop - p < 8 && stop - start >= 8 && plainWord(stop - 8)) {
-      std::memcpy(out - (8 - (stop - p)), stop - 8, 8);
-      out += stop - p;
-      p = stop;
-      break;
+    if (stop - p < 8) {
+      if (p == stop) return out;
+      if (stop - start >= 8 && plainWord(stop - 8)) {
+        std::memcpy(out - (8 - (stop - p)), stop - 8, 8);
+        out += stop - p;
+        p = stop;
+        return out;
+      }
+      for (; p < stop && !kEscapes.of[*p]; ++p) *out++ = (char)*p;
+      if (p == stop) return out;
     }
     unsigned char c = *p;
     char e = kEscapes.of[c];
     if (!e) {
       *out++ = (char)c;
     } else if (!c) {
-      break;
+      return out;
     } else if (e == 'u') {
       out = putUnicodeEscape(out, c);
     } else {
@@ -237,7 +253,6 @@ char *escapeRun(char *out, const unsigned char *&p, const unsigned char *stop) {
     }
     ++p;
   }
-  return out;
 }
 
 // Texts are escaped this many bytes at a time, with room taken first for
@@ -466,7 +481,7 @@ void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
 t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   if (!enter(x)) return KERR_GENERIC;
   put(x, "[ ");
-  if (atom_objectisliving(array) && object_class(array) == zel::atomarray::arrayClass()) {
+  if (atom_objectisliving(array) && object_class(array) == kernelClasses().array) {
     // Its own atoms, read under its lock: the copy "copyatoms" gives, without copying.
     auto *a = reinterpret_cast<t_atomarray *>(array);
     zel::sys::RwHold reading(zel::atomarray::lockOf(a), zel::sys::RwHold::Read);
@@ -512,9 +527,10 @@ t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
   }
   // The kernel's own classes by their records first; other classes by name.
   t_class *c = zel::classes::fromObject(o);
-  if (c == zel::dictionary::dictionaryClass()) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
-  if (c == zel::atomarray::arrayClass()) return writeArray(x, o);
-  if (c == zel::string::stringClass()) {
+  const KernelClasses &kernel = kernelClasses();
+  if (c == kernel.dictionary) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
+  if (c == kernel.array) return writeArray(x, o);
+  if (c == kernel.string) {
     putKernelString(x, reinterpret_cast<t_string *>(o));
     return KERR_NONE;
   }
