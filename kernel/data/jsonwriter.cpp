@@ -407,34 +407,54 @@ t_llelem *elementOf(t_linklist *order, t_dictionary_entry *entry) {
   return nullptr;
 }
 
+// What writing an object reads first, asked of the memory early: the
+// records of a tree are spread over the heap, and waiting for them one
+// after another is most of a write.
+inline void prefetchValue(const t_atom &a) {
+  if (a.a_type == atomtype_obj && a.a_w.w_obj) __builtin_prefetch(a.a_w.w_obj);
+}
+
+// Entries are taken from the order list this many at a time, each asked
+// of the memory as it is found.
+constexpr int kEntryBatch = 16;
+
 // A kernel dictionary's entries in key order, read from its order list's
 // records under the dictionary's lock, which every change of that list
 // takes: no call and no list lock per entry. Outside code the writer calls
-// (a method of another class, a console post) may change the dictionary
-// while a value is written; the walk then finds its place again by
-// address, going on after the entry written, else at the entry that was
-// next, else stopping.
+// (a method of another class) may change the dictionary while a value is
+// written; the walk then finds its place again by address, going on after
+// the entry written, else at the entry that was next, else stopping.
 void writeEntries(t_jsonwriter *x, t_dictionary *d) {
   zel::dictionary::Lock hold(d);
-  for (t_llelem *e = d->order ? d->order->first : nullptr; e;) {
-    auto *entry = static_cast<t_dictionary_entry *>(e->value);
-    if (!entry) {
-      e = e->next;
-      continue;
+  t_llelem *e = d->order ? d->order->first : nullptr;
+  while (e) {
+    // One entry more than is written, to know where the next batch starts.
+    t_dictionary_entry *entries[kEntryBatch + 1];
+    t_llelem *elements[kEntryBatch + 1];
+    int found = 0;
+    for (; e && found <= kEntryBatch; e = e->next) {
+      if (!e->value) continue;
+      elements[found] = e;
+      entries[found] = static_cast<t_dictionary_entry *>(e->value);
+      __builtin_prefetch(entries[found]);
+      ++found;
     }
-    entryHead(x, entry->key);
-    t_atom value = entry->value;
-    t_llelem *next = e->next;
-    while (next && !next->value) next = next->next;
-    auto *following = next ? static_cast<t_dictionary_entry *>(next->value) : nullptr;
-    t_atom_long calls = x->outside;
-    writeValue(x, &value);
-    if (x->outside == calls) {
-      e = next;
-    } else if (t_llelem *at = elementOf(d->order, entry)) {
-      e = at->next;
-    } else {
-      e = following ? elementOf(d->order, following) : nullptr;
+    int count = found > kEntryBatch ? kEntryBatch : found;
+    e = found > kEntryBatch ? elements[kEntryBatch] : nullptr;
+    if (count) prefetchValue(entries[0]->value);
+    for (int i = 0; i < count; ++i) {
+      t_dictionary_entry *entry = entries[i];
+      if (i + 1 < count) prefetchValue(entries[i + 1]->value);
+      entryHead(x, entry->key);
+      t_atom value = entry->value;
+      t_atom_long calls = x->outside;
+      writeValue(x, &value);
+      if (x->outside == calls) continue;
+      if (t_llelem *at = elementOf(d->order, entry))
+        e = at->next;
+      else
+        e = i + 1 < found ? elementOf(d->order, entries[i + 1]) : nullptr;
+      break;
     }
   }
 }
@@ -473,6 +493,7 @@ void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
   ++x->indent;
   for (long i = 0; i < count; ++i) {
     if (i) put(x, ", ");
+    if (i + 2 < count) prefetchValue(atoms[i + 2]);
     writeValue(x, atoms + i);
   }
   --x->indent;
