@@ -414,6 +414,24 @@ inline void prefetchValue(const t_atom &a) {
   if (a.a_type == atomtype_obj && a.a_w.w_obj) __builtin_prefetch(a.a_w.w_obj);
 }
 
+// Then, once the object is at hand, what its writing reads next: a
+// dictionary's lock and order list, a string's text, an array's atoms.
+inline void prefetchInside(const t_atom &a) {
+  t_object *o = a.a_type == atomtype_obj ? a.a_w.w_obj : nullptr;
+  if (!atom_objectisliving(o) || !o->o_messlist) return;
+  t_class *c = zel::classes::fromObject(o);
+  const KernelClasses &kernel = kernelClasses();
+  if (c == kernel.dictionary) {
+    auto *d = reinterpret_cast<t_dictionary *>(o);
+    __builtin_prefetch(d->mutex);
+    __builtin_prefetch(d->order);
+  } else if (c == kernel.string) {
+    __builtin_prefetch(reinterpret_cast<t_string *>(o)->text);
+  } else if (c == kernel.array) {
+    __builtin_prefetch(reinterpret_cast<t_atomarray *>(o)->atoms);
+  }
+}
+
 // Entries are taken from the order list this many at a time, each asked
 // of the memory as it is found.
 constexpr int kEntryBatch = 16;
@@ -441,10 +459,11 @@ void writeEntries(t_jsonwriter *x, t_dictionary *d) {
     }
     int count = found > kEntryBatch ? kEntryBatch : found;
     e = found > kEntryBatch ? elements[kEntryBatch] : nullptr;
-    if (count) prefetchValue(entries[0]->value);
+    for (int i = 0; i < count && i < 2; ++i) prefetchValue(entries[i]->value);
     for (int i = 0; i < count; ++i) {
       t_dictionary_entry *entry = entries[i];
-      if (i + 1 < count) prefetchValue(entries[i + 1]->value);
+      if (i + 2 < count) prefetchValue(entries[i + 2]->value);
+      if (i + 1 < count) prefetchInside(entries[i + 1]->value);
       entryHead(x, entry->key);
       t_atom value = entry->value;
       t_atom_long calls = x->outside;
@@ -494,6 +513,7 @@ void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
   for (long i = 0; i < count; ++i) {
     if (i) put(x, ", ");
     if (i + 2 < count) prefetchValue(atoms[i + 2]);
+    if (i + 1 < count) prefetchInside(atoms[i + 1]);
     writeValue(x, atoms + i);
   }
   --x->indent;
