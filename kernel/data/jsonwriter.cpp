@@ -441,7 +441,8 @@ constexpr int kEntryBatch = 16;
 // takes: no call and no list lock per entry. Outside code the writer calls
 // (a method of another class) may change the dictionary while a value is
 // written; the walk then finds its place again by address, going on after
-// the entry written, else at the entry that was next, else stopping.
+// the entry written, else at the first of the entries found after it that
+// is still there, else stopping.
 void writeEntries(t_jsonwriter *x, t_dictionary *d) {
   zel::dictionary::Lock hold(d);
   t_llelem *e = d->order ? d->order->first : nullptr;
@@ -469,10 +470,12 @@ void writeEntries(t_jsonwriter *x, t_dictionary *d) {
       t_atom_long calls = x->outside;
       writeValue(x, &value);
       if (x->outside == calls) continue;
-      if (t_llelem *at = elementOf(d->order, entry))
+      if (t_llelem *at = elementOf(d->order, entry)) {
         e = at->next;
-      else
-        e = i + 1 < found ? elementOf(d->order, entries[i + 1]) : nullptr;
+      } else {
+        e = nullptr;
+        for (int j = i + 1; j < found && !e; ++j) e = elementOf(d->order, entries[j]);
+      }
       break;
     }
   }

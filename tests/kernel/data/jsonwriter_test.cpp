@@ -328,6 +328,68 @@ TEST_F(JsonWriter, DetachedOutputOutlivesTheWriter) {
   sysmem_freehandle(h);
 }
 
+// A text object of another class whose "getptr" changes the dictionary
+// being written: the writer walks that dictionary's records directly and
+// must find its place again.
+struct Meddler {
+  t_object ob;
+};
+t_dictionary *g_meddled = nullptr;
+void (*g_meddle)(t_dictionary *) = nullptr;
+
+const char *meddlerText(Meddler *) {
+  if (g_meddle && g_meddled) g_meddle(g_meddled);
+  g_meddle = nullptr;
+  return "x";
+}
+
+t_object *newMeddler() {
+  static t_class *c = [] {
+    t_class *k = class_new("string", nullptr, nullptr, sizeof(Meddler), nullptr, 0);
+    class_addmethod(k, zel::asMethod(meddlerText), "getptr", atomtype_cant, 0);
+    return k;
+  }();
+  return static_cast<t_object *>(object_alloc(c));
+}
+
+TEST_F(JsonWriter, ADictionaryChangedWhileItsValueIsWrittenGoesOnWhereItWas) {
+  struct Row {
+    const char *what;
+    void (*meddle)(t_dictionary *);
+    const char *json;
+  } rows[] = {
+      {"the entry written and the next are deleted",
+       [](t_dictionary *d) {
+         dictionary_deleteentry(d, k("b"));
+         dictionary_deleteentry(d, k("c"));
+       },
+       "{ \"a\" : 1, \"b\" : \"x\", \"d\" : 4 } "},
+      {"the next entry is deleted", [](t_dictionary *d) { dictionary_deleteentry(d, k("c")); },
+       "{ \"a\" : 1, \"b\" : \"x\", \"d\" : 4 } "},
+      {"the entry written is deleted", [](t_dictionary *d) { dictionary_deleteentry(d, k("b")); },
+       "{ \"a\" : 1, \"b\" : \"x\", \"c\" : 3, \"d\" : 4 } "},
+      {"an entry is added", [](t_dictionary *d) { dictionary_appendlong(d, k("e"), 5); },
+       "{ \"a\" : 1, \"b\" : \"x\", \"c\" : 3, \"d\" : 4, \"e\" : 5 } "},
+      {"the dictionary is cleared", [](t_dictionary *d) { dictionary_clear(d); }, "{ \"a\" : 1, \"b\" : \"x\" } "},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    t_dictionary *d = dictionary_new();
+    t_object *meddler = newMeddler();
+    dictionary_appendlong(d, k("a"), 1);
+    dictionary_appendobject_flags(d, k("b"), meddler, ownflag_reference);
+    dictionary_appendlong(d, k("c"), 3);
+    dictionary_appendlong(d, k("d"), 4);
+    g_meddled = d;
+    g_meddle = row.meddle;
+    EXPECT_EQ(writeJson(d, 0), row.json);
+    EXPECT_EQ(g_meddle, nullptr) << "the text object was asked";
+    g_meddled = nullptr;
+    freeobject(reinterpret_cast<t_object *>(d));
+    freeobject(meddler);
+  }
+}
+
 TEST_F(JsonWriter, NullArgumentsAreRefused) {
   t_jsonwriter *w = jsonwriter_new();
   EXPECT_EQ(jsonwriter_writedictionary(w, nullptr), -1);
