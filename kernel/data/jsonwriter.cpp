@@ -461,6 +461,7 @@ void writeEntries(t_jsonwriter *x, t_dictionary *d) {
     int count = found > kEntryBatch ? kEntryBatch : found;
     e = found > kEntryBatch ? elements[kEntryBatch] : nullptr;
     for (int i = 0; i < count && i < 2; ++i) prefetchValue(entries[i]->value);
+    if (count) prefetchInside(entries[0]->value);
     for (int i = 0; i < count; ++i) {
       t_dictionary_entry *entry = entries[i];
       if (i + 2 < count) prefetchValue(entries[i + 2]->value);
