@@ -126,21 +126,24 @@ inline char *reserve(t_jsonwriter *x, size_t n) {
 // The bytes written at the place reserve gave, up to out.
 inline void commit(t_jsonwriter *x, char *out) { x->at = out; }
 
-// A write into the output handle opens and settles: the text is
-// terminated only at its end.
+// The cursor is placed from the length kept (when a writer is made, a write
+// begins and after the handle was resized), and a write settles it into the
+// length: the text is terminated only there.
 void begin(t_jsonwriter *x) {
   if (!x->output) {
     x->at = x->end = nullptr;
     return;
   }
+  // Whoever holds the handle may have resized it since.
+  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
   x->at = *x->output + x->length;
-  x->end = x->failed ? x->at : *x->output + x->capacity - 1;
+  x->end = x->failed || x->capacity <= x->length ? x->at : *x->output + x->capacity - 1;
 }
 
 void settle(t_jsonwriter *x) {
   if (!x->output) return;
   x->length = (t_atom_long)(x->at - *x->output);
-  (*x->output)[x->length] = 0;
+  if (x->length < x->capacity) (*x->output)[x->length] = 0;
 }
 
 inline void put(t_jsonwriter *x, const char *s, size_t n) {
@@ -679,7 +682,7 @@ t_jsonwriter *jsonwriter_new(void) {
     return nullptr;
   }
   x->format = 1;
-  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
+  begin(x);
   return x;
 }
 
@@ -709,8 +712,12 @@ t_zel_err jsonwriter_writeatom(t_jsonwriter *x, const t_atom *a) {
 
 t_zel_err jsonwriter_getoutput(t_jsonwriter *x, t_handle *out) {
   if (!x || !out || !x->output) return KERR_GENERIC;
+  // Asked for in the middle of a write too (by a method the writer
+  // called), the text so far is what is given, and the cursor follows the
+  // handle wherever the resize moved it.
+  settle(x);
   sysmem_resizehandle(x->output, x->length + 1);
-  x->capacity = (t_atom_long)sysmem_handlesize(x->output);
+  begin(x);
   *out = x->output;
   return KERR_NONE;
 }

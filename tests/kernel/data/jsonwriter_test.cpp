@@ -390,6 +390,36 @@ TEST_F(JsonWriter, ADictionaryChangedWhileItsValueIsWrittenGoesOnWhereItWas) {
   }
 }
 
+t_jsonwriter *g_asked = nullptr;
+std::string g_textSoFar;
+
+TEST_F(JsonWriter, TheOutputAskedForDuringAWriteIsTheTextSoFar) {
+  t_dictionary *d = dictionary_new();
+  t_object *meddler = newMeddler();
+  dictionary_appendlong(d, k("a"), 1);
+  dictionary_appendobject_flags(d, k("b"), meddler, ownflag_reference);
+  dictionary_appendstring(d, k("c"), std::string(5000, 'c').c_str());
+  g_asked = jsonwriter_new();
+  object_attr_setlong(g_asked, gensym("format"), 0);
+  g_meddled = d;
+  g_meddle = [](t_dictionary *) {
+    t_handle h = nullptr;
+    ASSERT_EQ(jsonwriter_getoutput(g_asked, &h), 0);
+    g_textSoFar = *h;
+  };
+  EXPECT_EQ(jsonwriter_writedictionary(g_asked, d), 0);
+  EXPECT_EQ(g_textSoFar, "{ \"a\" : 1, \"b\" : ");
+  t_handle h = nullptr;
+  ASSERT_EQ(jsonwriter_getoutput(g_asked, &h), 0);
+  EXPECT_EQ(std::string(*h), "{ \"a\" : 1, \"b\" : \"x\", \"c\" : \"" + std::string(5000, 'c') + "\" } ")
+      << "the writer goes on in the handle as the resize left it";
+  freeobject(reinterpret_cast<t_object *>(g_asked));
+  g_asked = nullptr;
+  g_meddled = nullptr;
+  freeobject(reinterpret_cast<t_object *>(d));
+  freeobject(meddler);
+}
+
 TEST_F(JsonWriter, NullArgumentsAreRefused) {
   t_jsonwriter *w = jsonwriter_new();
   EXPECT_EQ(jsonwriter_writedictionary(w, nullptr), -1);
