@@ -417,22 +417,13 @@ inline void prefetchValue(const t_atom &a) {
   if (a.a_type == atomtype_obj && a.a_w.w_obj) __builtin_prefetch(a.a_w.w_obj);
 }
 
-// Then, once the object is at hand, what its writing reads next: a
-// dictionary's lock and order list, a string's text, an array's atoms.
+// Then, once a dictionary is at hand, its lock, which its writing takes
+// first. Only what is read atomically is followed: the other records of a
+// value may be changing under its own lock, which is not held yet.
 inline void prefetchInside(const t_atom &a) {
   t_object *o = a.a_type == atomtype_obj ? a.a_w.w_obj : nullptr;
-  if (!atom_objectisliving(o) || !o->o_messlist) return;
-  t_class *c = zel::classes::fromObject(o);
-  const KernelClasses &kernel = kernelClasses();
-  if (c == kernel.dictionary) {
-    auto *d = reinterpret_cast<t_dictionary *>(o);
-    __builtin_prefetch(d->mutex);
-    __builtin_prefetch(d->order);
-  } else if (c == kernel.string) {
-    __builtin_prefetch(reinterpret_cast<t_string *>(o)->text);
-  } else if (c == kernel.array) {
-    __builtin_prefetch(reinterpret_cast<t_atomarray *>(o)->atoms);
-  }
+  if (!atom_objectisliving(o) || !o->o_messlist || zel::classes::fromObject(o) != kernelClasses().dictionary) return;
+  __builtin_prefetch(__atomic_load_n(&reinterpret_cast<t_dictionary *>(o)->mutex, __ATOMIC_RELAXED));
 }
 
 // Entries are taken from the order list this many at a time, each asked
