@@ -30,6 +30,21 @@
 // record blocks), the strings and arrays (two blocks each) and the
 // allocator; of the free, freeobject on those same objects and the
 // allocator.
+//
+// Then -> now, the writer: it walks a dictionary's order list under the
+// dictionary's lock alone (no call and no list lock per entry), writes at
+// a cursor and terminates the text once per call, takes one reservation
+// for an entry's separator, tabs, key and colon, copies plain bytes eight
+// at a time, formats numbers in place, and asks the memory ahead for the
+// entries, the values and a nested dictionary's lock: with the
+// instructions cut, waiting for the tree's records was most of a write.
+// Times are the least and the median of sixteen runs, the old writer run
+// in turn with the new, the machine at a load of 4 to 7; format 0 is
+// 6.3 MB of text:
+//   write, tabs (format 1)  0.54 G -> 0.33 G Ir   97-139 -> 70-92 ms (about 90 -> 130 MB/s)
+//   write, one line (0)     0.52 G -> 0.33 G Ir   97-133 -> 59-70 ms (about 55 -> 100 MB/s)
+// What is left is mostly the walk from one element of an order list to the
+// next, which no prefetch can run ahead of.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
