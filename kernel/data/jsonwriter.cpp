@@ -54,8 +54,9 @@ struct _jsonwriter {
   // Calls into other classes' methods so far: a dictionary walk finds its
   // place again after a value during which this grew.
   t_atom_long outside;
-  // During one write: where the next byte goes and the last byte there is
-  // room for before the terminator (equal once the writer failed).
+  // Where the next byte goes and the end of the room before the place
+  // kept for the terminator (equal once the writer failed); during a write
+  // the text's length is theirs, length is settled when it returns.
   char *at;
   char *end;
 };
