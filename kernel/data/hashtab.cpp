@@ -143,8 +143,10 @@ t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   // share of them.
   t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
   zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
-  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
     return made;
+  }
   releaseList(x, made);
   return list;
 }
@@ -281,11 +283,13 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
 }
 
 void freeSlots(t_hashtab *x, bool keep) {
-  for (t_atom_long i = 0; i < x->slotcount; ++i) {
-    // Most slots of a sized table stay empty: only a made list is exchanged.
+  // Most slots stay empty: the scan ends with the last list made.
+  for (t_atom_long i = 0; i < x->slotcount && __atomic_load_n(&x->lists, __ATOMIC_RELAXED) > 0; ++i) {
     if (!slotAt(x, i)) continue;
     t_linklist *list = __atomic_exchange_n(&x->slots[i], nullptr, __ATOMIC_ACQ_REL);
-    if (list) freeSlotList(x, list, keep);
+    if (!list) continue;
+    __atomic_sub_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+    freeSlotList(x, list, keep);
   }
 }
 
@@ -363,6 +367,7 @@ t_hashtab *hashtab_new(long slotcount) {
   x->flags = 0;
   x->status = nullptr;
   x->pool = nullptr;
+  x->lists = 0;
   x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
   if (!x->slots) {
     freeobject(&x->ob);
@@ -508,7 +513,12 @@ t_zel_err hashtab_clear(t_hashtab *x) {
 t_zel_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
   if (x->slots) {
-    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
+    // Without an extension store no client can look at the entries the
+    // notice is about: they go at once, values kept, in the one pass.
+    if (object_obex_get(&x->ob))
+      eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
+    else
+      freeSlots(x, true);
     if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   }
   freeobject(&x->ob);
@@ -656,6 +666,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   x->slots = temp->slots;
   temp->slotcount = count;
   temp->slots = slots;
+  std::swap(x->lists, temp->lists);
   // The old lists and entries go with temp, and so does their block.
   std::swap(x->pool, temp->pool);
   eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);

@@ -19,6 +19,9 @@ struct _hashtab {
   // Beyond the fields above: the block of slot lists and entries a table
   // made for a known number of keys takes from (reserve); null for most.
   zel::hashtab::Pool *pool;
+  // The slot lists made, so that emptying a table stops at its last list
+  // rather than visiting every slot; changed atomically.
+  t_atom_long lists;
 };
 
 namespace zel::hashtab {

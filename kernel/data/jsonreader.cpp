@@ -429,6 +429,7 @@ class Parse {
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
+  const Tables &t_ = tables();
   // The stack, top last. Entries above the top stay allocated for the next
   // push: every key takes one off and puts one on.
   StackEntry **stack_ = nullptr;
@@ -845,7 +846,7 @@ bool Parse::buildToken(int current, unsigned char c, t_atom_long pos) {
 bool Parse::step(const unsigned char *text, t_atom_long pos, int8_t cls) {
   unsigned char c = text[pos];
   int current = x_->state;
-  int8_t next = tables().next[current][cls];
+  int8_t next = t_.next[current][cls];
   if (isNumberState(current) && !isNumberState(next)) {
     x_->state = next;
     if (!endNumber(current)) return false;
@@ -890,7 +891,7 @@ t_zel_err Parse::finish(t_atom *result) {
 // the digits of a number, blanks between tokens), the run is taken at once;
 // each byte still counts one column. Every other byte goes through step().
 t_zel_err Parse::run(t_atom *result) {
-  const Tables &t = tables();
+  const Tables &t = t_;
   auto *text = reinterpret_cast<const unsigned char *>(x_->text);
   const t_atom_long length = x_->length;
   t_atom_long pos = 0;
