@@ -29,6 +29,7 @@
 #include "kernel/core/symbol_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
@@ -624,12 +625,7 @@ bool Parse::endString() {
     // A "\u0000" escape ends the key's text, as it ends any name.
     atom_setsym(&a, gensym_span(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
   } else if (x_->escaped || !specialAtom(s, n, &a)) {
-    t_string *str = string_new_fromcstring(n > 0 ? s : "", n);
-    // A string left without its text could not get its block.
-    if (str && !string_getptr(str)) {
-      freeobject(reinterpret_cast<t_object *>(str));
-      str = nullptr;
-    }
+    t_string *str = zel::string::newWithText(s, n);
     if (!str) return false;
     atom_setobj(&a, str);
   }
