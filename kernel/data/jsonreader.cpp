@@ -24,6 +24,7 @@
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/atomarray_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
@@ -517,11 +518,8 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
 }
 
 bool Parse::popArray(StackEntry *e, StackEntry *parent) {
-  t_atomarray *array = atomarray_new((long)e->count, e->atoms);
-  if (!array || atomarray_getsize(array) != e->count) {
-    if (array) freeobject(reinterpret_cast<t_object *>(array));
-    return false;
-  }
+  t_atomarray *array = zel::atomarray::newWithAtoms(e->count, e->atoms);
+  if (!array) return false;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
   t_atom a;
   atom_setobj(&a, array);

@@ -129,6 +129,65 @@ TEST_F(ReaderBlocks, ADeserializedBlobTakesItsBlocks) {
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
+// A read array and each read text are one block with their contents;
+// every later change moves the contents to a block of their own and keeps
+// the values (the sanitizer builds catch a record's own block freed).
+TEST_F(ReaderBlocks, ReadArraysAndTextsAreOneBlockEach) {
+  const std::string text = "[\"a\",\"bc\",[1,2.5]]";
+  parseJson(text).release();
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  Parsed p = parseJson(text);
+  ASSERT_EQ(p.err, 0) << p.message;
+  zel::object::releaseHeldBlocks();  // the reader and its stack
+  EXPECT_EQ(zel::sysmem::liveAllocations() - before, 4) << "two arrays, two texts";
+  p.release();
+
+  using Change = void (*)(t_atomarray *);
+  struct Row {
+    const char *name;
+    Change change;
+    std::vector<std::string> held;
+  } rows[] = {
+      {"kept", [](t_atomarray *) {}, {"1", "2.5", "x"}},
+      {"append",
+       [](t_atomarray *a) {
+         t_atom more;
+         atom_setlong(&more, 7);
+         atomarray_appendatom(a, &more);
+       },
+       {"1", "2.5", "x", "7"}},
+      {"shrink", [](t_atomarray *a) { atomarray_shrink(a); }, {"1", "2.5", "x"}},
+      {"chuck", [](t_atomarray *a) { atomarray_chuckindex(a, 0); }, {"2.5", "x"}},
+      {"clear", [](t_atomarray *a) { atomarray_clear(a); }, {}},
+      {"blob", [](t_atomarray *a) { atomarray_deserializeblob(a, 0, "[4,5]"); }, {"4", "5"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Parsed read = parseJson("[1,2.5,\"x\"]");
+    ASSERT_TRUE(read.has());
+    auto *a = reinterpret_cast<t_atomarray *>(read.object());
+    r.change(a);
+    std::vector<std::string> held;
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atomarray_getatoms(a, &n, &atoms);
+    for (long i = 0; i < n; ++i) {
+      long size = 0;
+      char *t = nullptr;
+      atom_gettext(1, atoms + i, &size, &t, 0);
+      held.push_back(t ? t : "");
+      sysmem_freeptr(t);
+    }
+    EXPECT_EQ(held, r.held);
+    auto *copy = reinterpret_cast<t_object *>(atomarray_duplicate(a));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(copy)), (t_atom_long)r.held.size());
+    freeobject(copy);
+    read.release();
+  }
+}
+
 class RecordBlocks : public KernelTest {};
 
 int g_values[8];
