@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -42,6 +43,8 @@ struct Pool {
   std::atomic<bool> pinned;
   t_linklist *lists;
   t_hashtab_entry *entries;
+  // The table's slot array when it lives in this block (makeReserved), else null.
+  t_linklist **slots;
 };
 
 namespace {
@@ -284,10 +287,12 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
 
 void freeSlots(t_hashtab *x, bool keep) {
   // Most slots stay empty: the scan ends with the last list made.
-  for (t_atom_long i = 0; i < x->slotcount && __atomic_load_n(&x->lists, __ATOMIC_RELAXED) > 0; ++i) {
-    if (!slotAt(x, i)) continue;
+  t_atom_long remaining = __atomic_load_n(&x->lists, __ATOMIC_RELAXED);
+  for (t_atom_long i = 0; i < x->slotcount && remaining > 0; ++i) {
+    if (!__atomic_load_n(&x->slots[i], __ATOMIC_RELAXED)) continue;
     t_linklist *list = __atomic_exchange_n(&x->slots[i], nullptr, __ATOMIC_ACQ_REL);
     if (!list) continue;
+    --remaining;
     __atomic_sub_fetch(&x->lists, 1, __ATOMIC_RELAXED);
     freeSlotList(x, list, keep);
   }
@@ -336,12 +341,16 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
   return entry;
 }
 
-void reserve(t_hashtab *x, t_atom_long keys) {
-  if (!x || !x->slots || x->pool || keys <= 0) return;
-  t_atom_long lists = keys < x->slotcount ? keys : x->slotcount;
-  auto *p = static_cast<Pool *>(sysmem_newptr(
-      (t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry))));
-  if (!p) return;
+namespace {
+
+// A block for the slot lists and entries of `keys` keys in a table of
+// slotcount slots, and with `withSlots` its slot array (cleared) too.
+Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+  t_atom_long lists = keys < slotcount ? keys : slotcount;
+  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
+  auto *p = static_cast<Pool *>(sysmem_newptr((t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) +
+                                                            (size_t)keys * sizeof(t_hashtab_entry) + slotBytes)));
+  if (!p) return nullptr;
   p->listRoom = lists;
   new (&p->listsUsed) std::atomic<t_atom_long>(0);
   p->entryRoom = keys;
@@ -349,16 +358,13 @@ void reserve(t_hashtab *x, t_atom_long keys) {
   new (&p->pinned) std::atomic<bool>(false);
   p->lists = reinterpret_cast<t_linklist *>(p + 1);
   p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
-  x->pool = p;
+  p->slots = withSlots ? reinterpret_cast<t_linklist **>(p->entries + keys) : nullptr;
+  if (withSlots) std::memset(p->slots, 0, slotBytes);
+  return p;
 }
 
-}  // namespace zel::hashtab
-
-using namespace zel::hashtab;
-
-extern "C" {
-
-t_hashtab *hashtab_new(long slotcount) {
+// A table record without its slot array yet.
+t_hashtab *newRecord(long slotcount) {
   auto *x = static_cast<t_hashtab *>(object_alloc(tableClass()));
   if (!x) return nullptr;
   x->slotcount = oddSlotCount(slotcount);
@@ -368,6 +374,38 @@ t_hashtab *hashtab_new(long slotcount) {
   x->status = nullptr;
   x->pool = nullptr;
   x->lists = 0;
+  return x;
+}
+
+}  // namespace
+
+void reserve(t_hashtab *x, t_atom_long keys) {
+  if (!x || !x->slots || x->pool || keys <= 0) return;
+  x->pool = newPool(x->slotcount, keys, false);
+}
+
+t_hashtab *makeReserved(long slotcount, t_atom_long keys) {
+  if (keys <= 0) return hashtab_new(slotcount);
+  t_hashtab *x = newRecord(slotcount);
+  if (!x) return nullptr;
+  x->pool = newPool(x->slotcount, keys, true);
+  if (!x->pool) {
+    freeobject(&x->ob);
+    return hashtab_new(slotcount);
+  }
+  x->slots = x->pool->slots;
+  return x;
+}
+
+}  // namespace zel::hashtab
+
+using namespace zel::hashtab;
+
+extern "C" {
+
+t_hashtab *hashtab_new(long slotcount) {
+  t_hashtab *x = newRecord(slotcount);
+  if (!x) return nullptr;
   x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
   if (!x->slots) {
     freeobject(&x->ob);
@@ -528,7 +566,8 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
   freeSlots(x, false);
-  sysmem_freeptr(x->slots);
+  // A slot array in the block goes with it.
+  if (!x->pool || x->slots != x->pool->slots) sysmem_freeptr(x->slots);
   x->slots = nullptr;
   if (x->pool && !x->pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(x->pool);
   x->pool = nullptr;

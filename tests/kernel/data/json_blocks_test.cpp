@@ -257,4 +257,57 @@ TEST_F(RecordBlocks, ATableWithABlockAnswersAsOneWithout) {
   freeobject(reinterpret_cast<t_object *>(plain));
 }
 
+// A list made with its elements' room in its own block, and a table made
+// with its slot array in its records' block, against plain ones: the same
+// contents through growth past the room, removals, a new slot count and a
+// clear, and freed without a block left behind.
+TEST_F(RecordBlocks, RoomInTheRecordsOwnBlockAnswersAsAPlainOne) {
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  for (long room : {2L, 5L}) {
+    SCOPED_TRACE(room);
+    t_linklist *x = zel::linklist::newReadonlyWithRoom(0, room);
+    t_linklist *plain = linklist_new();
+    ASSERT_NE(x, nullptr);
+    std::vector<std::vector<void *>> seen;
+    for (t_linklist *l : {x, plain}) {
+      linklist_flags(l, ownflag_data);
+      for (int i = 0; i < 7; ++i) linklist_append(l, &g_values[i]);
+      linklist_deleteobject(l, &g_values[1]);
+      linklist_insertindex(l, &g_values[7], 0);
+      std::vector<void *> values;
+      for (long i = 0; i < linklist_getsize(l); ++i) values.push_back(linklist_getindex(l, i));
+      seen.push_back(values);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    freeobject(reinterpret_cast<t_object *>(x));
+    freeobject(reinterpret_cast<t_object *>(plain));
+  }
+  t_hashtab *x = zel::hashtab::makeReserved(7, 10);
+  t_hashtab *plain = hashtab_new(7);
+  ASSERT_NE(x->pool, nullptr);
+  EXPECT_EQ(x->slotcount, plain->slotcount);
+  for (t_hashtab *t : {x, plain}) {
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(hashtab_storelong(t, key(i), i), 0);
+    for (int i = 0; i < 30; i += 4) ASSERT_EQ(hashtab_delete(t, key(i)), 0);
+  }
+  for (long slots : {7L, 31L}) {
+    SCOPED_TRACE(slots);
+    ASSERT_EQ(hashtab_setslotcount(x, slots), 0);
+    EXPECT_EQ(hashtab_getsize(x), hashtab_getsize(plain));
+    for (int i = 0; i < 30; ++i) {
+      t_atom_long a = -1, b = -1;
+      EXPECT_EQ(hashtab_lookuplong(x, key(i), &a), hashtab_lookuplong(plain, key(i), &b));
+      EXPECT_EQ(a, b);
+    }
+  }
+  hashtab_clear(x);
+  EXPECT_EQ(hashtab_getsize(x), 0);
+  ASSERT_EQ(hashtab_storelong(x, key(3), 3), 0);
+  freeobject(reinterpret_cast<t_object *>(x));
+  freeobject(reinterpret_cast<t_object *>(plain));
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+}
+
 }  // namespace
