@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/atomarray_internal.h"
@@ -881,17 +884,37 @@ t_zel_err Parse::finish(t_atom *result) {
   return x_->state == S_START && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
 }
 
+// The first byte from pos on that is neither a space nor a tab; stop when
+// there is none. Sixteen bytes at a time where the processor allows.
+t_atom_long skipBlanks(const unsigned char *text, t_atom_long pos, t_atom_long stop) {
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+  for (; pos + 16 <= stop; pos += 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+    unsigned blank = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, space), _mm_cmpeq_epi8(b, tab)));
+    if (blank != 0xFFFFu) return pos + __builtin_ctz(~blank & 0xFFFFu);
+  }
+#endif
+  while (pos < stop && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  return pos;
+}
+
 // Where the table keeps the state for a run of bytes (the body of a string,
-// the digits of a number, blanks between tokens), the run is taken at once;
-// each byte still counts one column. Every other byte goes through step().
+// the digits of a number, blanks between tokens), the run is taken at once.
+// Every other byte goes through step(). The text ends at its length or its
+// first NUL. Each byte counts one column: the column of pos is its distance
+// from the last line end, set where the parse stops.
 t_zel_err Parse::run(t_atom *result) {
   const Tables &t = t_;
   auto *text = reinterpret_cast<const unsigned char *>(x_->text);
-  const t_atom_long length = x_->length;
+  const void *nul = std::memchr(text, 0, (size_t)x_->length);
+  const t_atom_long length = nul ? static_cast<const unsigned char *>(nul) - text : x_->length;
+  auto stopAt = [&](t_atom_long pos) {
+    x_->position = pos;
+    x_->column = pos - x_->linestart + (x_->line > 1 ? 1 : 2);
+  };
   t_atom_long pos = 0;
-  for (;; ++pos) {
-    ++x_->column;
-    if (pos >= length || !text[pos]) break;
+  for (; pos < length; ++pos) {
     unsigned char c = text[pos];
     int state = x_->state;
     t_atom_long end = pos + 1;
@@ -905,7 +928,7 @@ t_zel_err Parse::run(t_atom *result) {
       if (!takeBytes(pos, end - pos)) break;
       x_->state = state;
     } else if ((c == ' ' || c == '\t') && keepsOnBlank(state)) {
-      while (end < length && (text[end] == ' ' || text[end] == '\t')) ++end;
+      end = skipBlanks(text, end, length);
     } else {
       int8_t cls = t.cls[c];
       if (cls == kSkipped) continue;
@@ -913,19 +936,17 @@ t_zel_err Parse::run(t_atom *result) {
       if (c == '\n' || c == '\r') {
         if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
         x_->linestart = pos;
-        x_->column = 1;
       }
       if (!step(text, pos, cls)) {
-        x_->position = pos;
+        stopAt(pos);
         return KERR_GENERIC;
       }
       continue;
     }
-    x_->column += end - pos - 1;
     pos = end - 1;
   }
-  x_->position = pos;
-  if (pos < length && text[pos]) return KERR_GENERIC;  // a run could not be kept
+  stopAt(pos);
+  if (pos < length) return KERR_GENERIC;  // a run could not be kept
   return finish(result);
 }
 
