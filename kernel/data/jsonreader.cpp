@@ -927,8 +927,21 @@ t_zel_err Parse::run(t_atom *result) {
         state = t.next[state][k];
       if (!takeBytes(pos, end - pos)) break;
       x_->state = state;
-    } else if ((c == ' ' || c == '\t') && keepsOnBlank(state)) {
-      end = skipBlanks(text, end, length);
+    } else if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && keepsOnBlank(state)) {
+      // Blanks and line ends leave these states as they are: a run of both
+      // (a line end and the next line's indentation) is taken at once.
+      for (t_atom_long at = pos;;) {
+        unsigned char b = text[at];
+        if (b == '\n' || b == '\r') {
+          if (b == '\r' || at == 0 || text[at - 1] != '\r') ++x_->line;
+          x_->linestart = at;
+        }
+        at = skipBlanks(text, at + 1, length);
+        if (at >= length || (text[at] != '\n' && text[at] != '\r')) {
+          end = at;
+          break;
+        }
+      }
     } else {
       int8_t cls = t.cls[c];
       if (cls == kSkipped) continue;
