@@ -285,6 +285,20 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
   releaseList(x, list);
 }
 
+// A table that is going (no one may use it any more) whose every slot list
+// is one of its block's, all of them in place: the lists are ended in block
+// order and the slot array cleared at once, with no scan of empty slots.
+bool freePooledSlots(t_hashtab *x, bool keep) {
+  Pool *p = x->pool;
+  if (!p) return false;
+  t_atom_long used = p->listsUsed.load(std::memory_order_relaxed);
+  if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
+  for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, keep);
+  std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
+  __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
+  return true;
+}
+
 void freeSlots(t_hashtab *x, bool keep) {
   // Most slots stay empty: the scan ends with the last list made.
   t_atom_long remaining = __atomic_load_n(&x->lists, __ATOMIC_RELAXED);
@@ -555,7 +569,7 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
     // notice is about: they go at once, values kept, in the one pass.
     if (object_obex_get(&x->ob))
       eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
-    else
+    else if (!freePooledSlots(x, true))
       freeSlots(x, true);
     if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   }
@@ -565,7 +579,7 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
-  freeSlots(x, false);
+  if (!freePooledSlots(x, false)) freeSlots(x, false);
   // A slot array in the block goes with it.
   if (!x->pool || x->slots != x->pool->slots) sysmem_freeptr(x->slots);
   x->slots = nullptr;
