@@ -30,6 +30,22 @@
 // record blocks), the strings and arrays (two blocks each) and the
 // allocator; of the free, freeobject on those same objects and the
 // allocator.
+//
+// Then -> now, reading and freeing: a read text and a read array are one
+// block with their contents; a read dictionary's table keeps its slot array
+// in its records' block and its order list its elements in its own; a table
+// going away visits only the slot lists it made (from its block, in block
+// order) and a chuck with no one watching frees its entries in one pass; the
+// reader skips blanks and line ends in runs and finds the text's end once.
+// Instructions from callgrind (the read as jsonreader_parse_len; the free as
+// BM_JsonFreeTree less the document and the parse, which puts the free
+// before at 0.52 G); times are medians of three, both builds run in turn at
+// a load of 7 to 9:
+//   read into dictionaries  0.96 G -> 0.78 G Ir   253-271 -> 160 ms (40 -> 66 MB/s)
+//   free the tree           0.52 G -> 0.39 G Ir   217-231 -> 126-142 ms
+// Left: the per-key records (dictionary entry, table entry, a slot list of
+// some 250 bytes for nearly every key, order element), whose memory more
+// than their instructions now sets the time, and the parse (0.30 G).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -147,20 +147,20 @@ TEST_F(ReaderBlocks, ReadArraysAndTextsAreOneBlockEach) {
   struct Row {
     const char *name;
     Change change;
-    std::vector<std::string> held;
+    const char *held;
   } rows[] = {
-      {"kept", [](t_atomarray *) {}, {"1", "2.5", "x"}},
+      {"kept", [](t_atomarray *) {}, "[L1,F2.5,T\"x\"]"},
       {"append",
        [](t_atomarray *a) {
          t_atom more;
          atom_setlong(&more, 7);
          atomarray_appendatom(a, &more);
        },
-       {"1", "2.5", "x", "7"}},
-      {"shrink", [](t_atomarray *a) { atomarray_shrink(a); }, {"1", "2.5", "x"}},
-      {"chuck", [](t_atomarray *a) { atomarray_chuckindex(a, 0); }, {"2.5", "x"}},
-      {"clear", [](t_atomarray *a) { atomarray_clear(a); }, {}},
-      {"blob", [](t_atomarray *a) { atomarray_deserializeblob(a, 0, "[4,5]"); }, {"4", "5"}},
+       "[L1,F2.5,T\"x\",L7]"},
+      {"shrink", [](t_atomarray *a) { atomarray_shrink(a); }, "[L1,F2.5,T\"x\"]"},
+      {"chuck", [](t_atomarray *a) { atomarray_chuckindex(a, 0); }, "[F2.5,T\"x\"]"},
+      {"clear", [](t_atomarray *a) { atomarray_clear(a); }, "[]"},
+      {"blob", [](t_atomarray *a) { atomarray_deserializeblob(a, 0, "[4,5]"); }, "[L4,L5]"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -168,22 +168,11 @@ TEST_F(ReaderBlocks, ReadArraysAndTextsAreOneBlockEach) {
     ASSERT_TRUE(read.has());
     auto *a = reinterpret_cast<t_atomarray *>(read.object());
     r.change(a);
-    std::vector<std::string> held;
-    long n = 0;
-    t_atom *atoms = nullptr;
-    atomarray_getatoms(a, &n, &atoms);
-    for (long i = 0; i < n; ++i) {
-      long size = 0;
-      char *t = nullptr;
-      atom_gettext(1, atoms + i, &size, &t, 0);
-      held.push_back(t ? t : "");
-      sysmem_freeptr(t);
-    }
-    EXPECT_EQ(held, r.held);
-    auto *copy = reinterpret_cast<t_object *>(atomarray_duplicate(a));
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(atomarray_getsize(reinterpret_cast<t_atomarray *>(copy)), (t_atom_long)r.held.size());
-    freeobject(copy);
+    EXPECT_EQ(dump(read.value), r.held);
+    t_atom copy;
+    atom_setobj(&copy, atomarray_duplicate(a));
+    EXPECT_EQ(dump(copy), r.held);
+    freeobject(copy.a_w.w_obj);
     read.release();
   }
 }
@@ -295,11 +284,15 @@ TEST_F(RecordBlocks, RoomInTheRecordsOwnBlockAnswersAsAPlainOne) {
     SCOPED_TRACE(slots);
     ASSERT_EQ(hashtab_setslotcount(x, slots), 0);
     EXPECT_EQ(hashtab_getsize(x), hashtab_getsize(plain));
-    for (int i = 0; i < 30; ++i) {
-      t_atom_long a = -1, b = -1;
-      EXPECT_EQ(hashtab_lookuplong(x, key(i), &a), hashtab_lookuplong(plain, key(i), &b));
-      EXPECT_EQ(a, b);
-    }
+    auto valuesOf = [](t_hashtab *t) {
+      std::vector<t_atom_long> out;
+      for (int i = 0; i < 30; ++i) {
+        t_atom_long v = -1;
+        out.push_back(hashtab_lookuplong(t, key(i), &v) == 0 ? v : -1);
+      }
+      return out;
+    };
+    EXPECT_EQ(valuesOf(x), valuesOf(plain));
   }
   hashtab_clear(x);
   EXPECT_EQ(hashtab_getsize(x), 0);
