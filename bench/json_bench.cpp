@@ -39,13 +39,13 @@
 // reader skips blanks and line ends in runs and finds the text's end once.
 // Instructions from callgrind (the read as jsonreader_parse_len; the free as
 // BM_JsonFreeTree less the document and the parse, which puts the free
-// before at 0.52 G); times are medians of three, both builds run in turn at
-// a load of 7 to 9:
-//   read into dictionaries  0.96 G -> 0.78 G Ir   253-271 -> 160 ms (40 -> 66 MB/s)
-//   free the tree           0.52 G -> 0.39 G Ir   217-231 -> 126-142 ms
+// before at 0.52 G); times are medians of three or five, the two builds run
+// in turn eight times at loads of 2 to 9, which moved them by half again:
+//   read into dictionaries  0.96 G -> 0.78 G Ir   130-271 -> 118-223 ms
+//   free the tree           0.52 G -> 0.39 G Ir   173-272 -> 114-159 ms
 // Left: the per-key records (dictionary entry, table entry, a slot list of
 // some 250 bytes for nearly every key, order element), whose memory more
-// than their instructions now sets the time, and the parse (0.30 G).
+// than their instructions now sets the read's time, and the parse (0.30 G).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
