@@ -45,6 +45,10 @@ struct Pool {
   t_hashtab_entry *entries;
   // The table's slot array when it lives in this block (makeReserved), else null.
   t_linklist **slots;
+  // Set once the slot lists are not exactly the block's lists taken so far,
+  // each in its slot: a list from elsewhere, one taken but not placed, or
+  // one freed by a clear.
+  std::atomic<bool> mixed;
 };
 
 namespace {
@@ -129,9 +133,15 @@ T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used) {
 
 t_linklist *newSlotList(t_hashtab *x) {
   if (Pool *p = x->pool)
-    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed))
+    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed)) {
       if (t_linklist *list = zel::linklist::placeReadonly(at, x->readonly)) return list;
+      p->mixed.store(true, std::memory_order_relaxed);
+    }
   return linklist_new_readonly(x->readonly);
+}
+
+void noteMixed(t_hashtab *x) {
+  if (x->pool) x->pool->mixed.store(true, std::memory_order_relaxed);
 }
 
 // The key's slot list, made when missing; null when it cannot be made.
@@ -148,8 +158,10 @@ t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
   if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
     __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+    if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
     return made;
   }
+  noteMixed(x);
   releaseList(x, made);
   return list;
 }
@@ -285,12 +297,12 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
   releaseList(x, list);
 }
 
-// A table that is going (no one may use it any more) whose every slot list
-// is one of its block's, all of them in place: the lists are ended in block
+// A table that is going (no one may use it any more) whose slot lists are
+// exactly the block's lists taken, each in its slot: they are ended in block
 // order and the slot array cleared at once, with no scan of empty slots.
 bool freePooledSlots(t_hashtab *x, bool keep) {
   Pool *p = x->pool;
-  if (!p) return false;
+  if (!p || p->mixed.load(std::memory_order_relaxed)) return false;
   t_atom_long used = p->listsUsed.load(std::memory_order_relaxed);
   if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
   for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, keep);
@@ -308,6 +320,7 @@ void freeSlots(t_hashtab *x, bool keep) {
     if (!list) continue;
     --remaining;
     __atomic_sub_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+    noteMixed(x);
     freeSlotList(x, list, keep);
   }
 }
@@ -370,6 +383,7 @@ Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
   p->entryRoom = keys;
   new (&p->entriesUsed) std::atomic<t_atom_long>(0);
   new (&p->pinned) std::atomic<bool>(false);
+  new (&p->mixed) std::atomic<bool>(false);
   p->lists = reinterpret_cast<t_linklist *>(p + 1);
   p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
   p->slots = withSlots ? reinterpret_cast<t_linklist **>(p->entries + keys) : nullptr;

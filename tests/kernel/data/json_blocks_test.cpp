@@ -303,4 +303,31 @@ TEST_F(RecordBlocks, RoomInTheRecordsOwnBlockAnswersAsAPlainOne) {
   EXPECT_EQ(zel::sysmem::liveAllocations(), before);
 }
 
+// A table whose block's lists were taken and then freed by a clear, and
+// whose new slot lists come from elsewhere as many as the block held, frees
+// those lists when it goes, not the block's a second time.
+TEST_F(RecordBlocks, ATableGoingAwayAfterAClearFreesTheListsItHolds) {
+  // Keys in distinct slots of seven, so that each takes a list of its own.
+  std::vector<t_symbol *> keys;
+  std::vector<bool> taken(7, false);
+  for (int i = 0; keys.size() < 4; ++i) {
+    t_symbol *k = key(1000 + i);
+    size_t slot = (size_t)((uintptr_t)k % 7);
+    if (taken[slot]) continue;
+    taken[slot] = true;
+    keys.push_back(k);
+  }
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  t_hashtab *x = zel::hashtab::makeReserved(7, 2);
+  ASSERT_NE(x->pool, nullptr);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(hashtab_storelong(x, keys[i], i), 0);
+  hashtab_clear(x);
+  for (int i = 2; i < 4; ++i) ASSERT_EQ(hashtab_storelong(x, keys[i], i), 0);
+  EXPECT_EQ(hashtab_getsize(x), 2);
+  freeobject(reinterpret_cast<t_object *>(x));
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+}
+
 }  // namespace
