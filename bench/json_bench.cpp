@@ -40,7 +40,7 @@
 // Instructions from callgrind (the read as jsonreader_parse_len; the free as
 // BM_JsonFreeTree less the document and the parse, which puts the free
 // before at 0.52 G); times are medians of three or five, the two builds run
-// in turn eight times at loads of 2 to 9, which moved them by half again:
+// in turn seven times at loads of 2 to 9, which moved them by half again:
 //   read into dictionaries  0.96 G -> 0.78 G Ir   130-271 -> 118-223 ms
 //   free the tree           0.52 G -> 0.39 G Ir   173-272 -> 114-159 ms
 // Left: the per-key records (dictionary entry, table entry, a slot list of
