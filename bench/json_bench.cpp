@@ -31,6 +31,22 @@
 // allocator; of the free, freeobject on those same objects and the
 // allocator.
 //
+// Then -> now, reading and freeing: a read text and a read array are one
+// block with their contents; a read dictionary's table keeps its slot array
+// in its records' block and its order list its elements in its own; a table
+// going away visits only the slot lists it made (from its block, in block
+// order) and a chuck with no one watching frees its entries in one pass; the
+// reader skips blanks and line ends in runs and finds the text's end once.
+// Instructions from callgrind (the read as jsonreader_parse_len; the free as
+// BM_JsonFreeTree less the document and the parse, which puts the free
+// before at 0.52 G); times are medians of three or five, the two builds run
+// in turn seven times at loads of 2 to 9, which moved them by half again:
+//   read into dictionaries  0.96 G -> 0.78 G Ir   130-271 -> 118-223 ms
+//   free the tree           0.52 G -> 0.39 G Ir   173-272 -> 114-159 ms
+// Left: the per-key records (dictionary entry, table entry, a slot list of
+// some 250 bytes for nearly every key, order element), whose memory more
+// than their instructions now sets the read's time, and the parse (0.30 G).
+//
 // Then -> now, the writer: it walks a dictionary's order list under the
 // dictionary's lock alone (no call and no list lock per entry), writes at
 // a cursor and terminates the text once per call, takes one reservation

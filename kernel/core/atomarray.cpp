@@ -17,6 +17,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/data/records_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -178,12 +179,32 @@ t_zel_err reallocNolock(t_atomarray *x, t_atom_long count, bool setCount, bool k
     t_atom *block = newBlock(capacity);
     if (!block) return KERR_OUTOFMEM;
     if (keep) copyAtoms(x->atoms, block, x->count);
-    sysmem_freeptr(x->atoms);
+    releaseAtoms(x);
     x->atoms = block;
     x->capacity = capacity;
   }
   if (setCount || count < x->count) x->count = count;
   return KERR_NONE;
+}
+
+void releaseAtoms(t_atomarray *x) {
+  if (!atomsInline(x)) sysmem_freeptr(x->atoms);
+}
+
+t_atomarray *newWithAtoms(t_atom_long count, const t_atom *atoms) {
+  if (count < 0 || (t_atom_ulong)count > kMaxAtoms) return nullptr;
+  t_class *c = arrayClass();
+  auto *x = static_cast<t_atomarray *>(
+      sysmem_newptr((t_ptr_size)(sizeof(t_atomarray) + (size_t)count * sizeof(t_atom))));
+  if (!x) return nullptr;
+  zel::records::placeHeader(&x->ob, c);
+  x->count = count;
+  x->atoms = count > 0 ? reinterpret_cast<t_atom *>(x + 1) : nullptr;
+  x->flags = 0;
+  x->capacity = (t_atom_ulong)count;
+  x->lock = nullptr;
+  if (count > 0) copyAtoms(atoms, x->atoms, count);
+  return x;
 }
 
 void freeAtomObject(const t_atom &a) {
@@ -256,7 +277,7 @@ void atomarray_free(t_atomarray *x) {
   {
     RwHold hold(lockOf(x), RwHold::Write);
     atomarray_dispose_nolock(x);
-    sysmem_freeptr(x->atoms);
+    releaseAtoms(x);
     x->atoms = nullptr;
     x->capacity = 0;
   }
@@ -279,7 +300,7 @@ t_zel_err atomarray_shrink(t_atomarray *x) {
     if (!block) return KERR_NONE;
     copyAtoms(x->atoms, block, x->count);
   }
-  sysmem_freeptr(x->atoms);
+  releaseAtoms(x);
   x->atoms = block;
   x->capacity = (t_atom_ulong)x->count;
   return KERR_NONE;
@@ -435,7 +456,7 @@ void atomarray_dispose_nolock(t_atomarray *x) {
 void atomarray_dispose_nolock_free(t_atomarray *x) {
   if (!x) return;
   atomarray_dispose_nolock(x);
-  sysmem_freeptr(x->atoms);
+  releaseAtoms(x);
   x->atoms = nullptr;
   x->capacity = 0;
 }

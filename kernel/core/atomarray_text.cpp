@@ -34,6 +34,14 @@ char *copyText(t_handle h, long *length) {
 // Takes over the parsed array's storage; the caller holds x's write lock.
 void adopt(t_atomarray *x, t_atomarray *parsed) {
   atomarray_dispose_nolock_free(x);
+  // Atoms in the parsed record's own block cannot be handed over: they are copied.
+  if (zel::atomarray::atomsInline(parsed)) {
+    auto *block = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)((size_t)parsed->count * sizeof(t_atom))));
+    if (!block) return;
+    std::memcpy(block, parsed->atoms, (size_t)parsed->count * sizeof(t_atom));
+    parsed->atoms = block;
+    parsed->capacity = (t_atom_ulong)parsed->count;
+  }
   x->count = parsed->count;
   x->atoms = parsed->atoms;
   x->capacity = parsed->capacity;

@@ -248,16 +248,19 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   if (zel::obex::initComplete()) dictionary_initclass();
   auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
   if (!d) return nullptr;
-  d->table = hashtab_new(size);
+  // The reader knows about how many keys are coming: their records share
+  // blocks, with the table's slot array and the order list's elements.
+  bool sized = readonly && keys > 0;
+  d->table = sized ? zel::hashtab::makeReserved(size, keys) : hashtab_new(size);
   if (d->table) d->table->readonly = readonly ? 1 : 0;
-  d->order = readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
+  d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys)
+                   : readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
   if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
   if (!d->table || !d->order || (!readonly && !d->mutex)) {
     freeobject(&d->ob);
     return nullptr;
   }
-  // The reader knows about how many keys are coming: their records share blocks.
   if (keys > 0) d->entries = newPool(keys);
   zel::hashtab::reserve(d->table, keys);
   zel::linklist::reserve(d->order, keys);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -42,6 +43,12 @@ struct Pool {
   std::atomic<bool> pinned;
   t_linklist *lists;
   t_hashtab_entry *entries;
+  // The table's slot array when it lives in this block (makeReserved), else null.
+  t_linklist **slots;
+  // Set once the slot lists are not exactly the block's lists taken so far,
+  // each in its slot: a list from elsewhere, one taken but not placed, or
+  // one freed by a clear.
+  std::atomic<bool> mixed;
 };
 
 namespace {
@@ -126,9 +133,15 @@ T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used) {
 
 t_linklist *newSlotList(t_hashtab *x) {
   if (Pool *p = x->pool)
-    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed))
+    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed)) {
       if (t_linklist *list = zel::linklist::placeReadonly(at, x->readonly)) return list;
+      p->mixed.store(true, std::memory_order_relaxed);
+    }
   return linklist_new_readonly(x->readonly);
+}
+
+void noteMixed(t_hashtab *x) {
+  if (x->pool) x->pool->mixed.store(true, std::memory_order_relaxed);
 }
 
 // The key's slot list, made when missing; null when it cannot be made.
@@ -143,8 +156,12 @@ t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   // share of them.
   t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
   zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
-  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+    if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
     return made;
+  }
+  noteMixed(x);
   releaseList(x, made);
   return list;
 }
@@ -280,12 +297,31 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
   releaseList(x, list);
 }
 
+// A table that is going (no one may use it any more) whose slot lists are
+// exactly the block's lists taken, each in its slot: they are ended in block
+// order and the slot array cleared at once, with no scan of empty slots.
+bool freePooledSlots(t_hashtab *x, bool keep) {
+  Pool *p = x->pool;
+  if (!p || p->mixed.load(std::memory_order_relaxed)) return false;
+  t_atom_long used = p->listsUsed.load(std::memory_order_relaxed);
+  if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
+  for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, keep);
+  std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
+  __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
+  return true;
+}
+
 void freeSlots(t_hashtab *x, bool keep) {
-  for (t_atom_long i = 0; i < x->slotcount; ++i) {
-    // Most slots of a sized table stay empty: only a made list is exchanged.
-    if (!slotAt(x, i)) continue;
+  // Most slots stay empty: the scan ends with the last list made.
+  t_atom_long remaining = __atomic_load_n(&x->lists, __ATOMIC_RELAXED);
+  for (t_atom_long i = 0; i < x->slotcount && remaining > 0; ++i) {
+    if (!__atomic_load_n(&x->slots[i], __ATOMIC_RELAXED)) continue;
     t_linklist *list = __atomic_exchange_n(&x->slots[i], nullptr, __ATOMIC_ACQ_REL);
-    if (list) freeSlotList(x, list, keep);
+    if (!list) continue;
+    --remaining;
+    __atomic_sub_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+    noteMixed(x);
+    freeSlotList(x, list, keep);
   }
 }
 
@@ -332,20 +368,61 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
   return entry;
 }
 
-void reserve(t_hashtab *x, t_atom_long keys) {
-  if (!x || !x->slots || x->pool || keys <= 0) return;
-  t_atom_long lists = keys < x->slotcount ? keys : x->slotcount;
-  auto *p = static_cast<Pool *>(sysmem_newptr(
-      (t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry))));
-  if (!p) return;
+namespace {
+
+// A block for the slot lists and entries of `keys` keys in a table of
+// slotcount slots, and with `withSlots` its slot array (cleared) too.
+Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+  t_atom_long lists = keys < slotcount ? keys : slotcount;
+  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
+  auto *p = static_cast<Pool *>(sysmem_newptr((t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) +
+                                                            (size_t)keys * sizeof(t_hashtab_entry) + slotBytes)));
+  if (!p) return nullptr;
   p->listRoom = lists;
   new (&p->listsUsed) std::atomic<t_atom_long>(0);
   p->entryRoom = keys;
   new (&p->entriesUsed) std::atomic<t_atom_long>(0);
   new (&p->pinned) std::atomic<bool>(false);
+  new (&p->mixed) std::atomic<bool>(false);
   p->lists = reinterpret_cast<t_linklist *>(p + 1);
   p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
-  x->pool = p;
+  p->slots = withSlots ? reinterpret_cast<t_linklist **>(p->entries + keys) : nullptr;
+  if (withSlots) std::memset(p->slots, 0, slotBytes);
+  return p;
+}
+
+// A table record without its slot array yet.
+t_hashtab *newRecord(long slotcount) {
+  auto *x = static_cast<t_hashtab *>(object_alloc(tableClass()));
+  if (!x) return nullptr;
+  x->slotcount = oddSlotCount(slotcount);
+  x->slots = nullptr;
+  x->readonly = 0;
+  x->flags = 0;
+  x->status = nullptr;
+  x->pool = nullptr;
+  x->lists = 0;
+  return x;
+}
+
+}  // namespace
+
+void reserve(t_hashtab *x, t_atom_long keys) {
+  if (!x || !x->slots || x->pool || keys <= 0) return;
+  x->pool = newPool(x->slotcount, keys, false);
+}
+
+t_hashtab *makeReserved(long slotcount, t_atom_long keys) {
+  if (keys <= 0) return hashtab_new(slotcount);
+  t_hashtab *x = newRecord(slotcount);
+  if (!x) return nullptr;
+  x->pool = newPool(x->slotcount, keys, true);
+  if (!x->pool) {
+    freeobject(&x->ob);
+    return hashtab_new(slotcount);
+  }
+  x->slots = x->pool->slots;
+  return x;
 }
 
 }  // namespace zel::hashtab
@@ -355,14 +432,8 @@ using namespace zel::hashtab;
 extern "C" {
 
 t_hashtab *hashtab_new(long slotcount) {
-  auto *x = static_cast<t_hashtab *>(object_alloc(tableClass()));
+  t_hashtab *x = newRecord(slotcount);
   if (!x) return nullptr;
-  x->slotcount = oddSlotCount(slotcount);
-  x->slots = nullptr;
-  x->readonly = 0;
-  x->flags = 0;
-  x->status = nullptr;
-  x->pool = nullptr;
   x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
   if (!x->slots) {
     freeobject(&x->ob);
@@ -508,7 +579,12 @@ t_zel_err hashtab_clear(t_hashtab *x) {
 t_zel_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
   if (x->slots) {
-    eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
+    // Without an extension store no client can look at the entries the
+    // notice is about: they go at once, values kept, in the one pass.
+    if (object_obex_get(&x->ob))
+      eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
+    else if (!freePooledSlots(x, true))
+      freeSlots(x, true);
     if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   }
   freeobject(&x->ob);
@@ -517,8 +593,9 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
-  freeSlots(x, false);
-  sysmem_freeptr(x->slots);
+  if (!freePooledSlots(x, false)) freeSlots(x, false);
+  // A slot array in the block goes with it.
+  if (!x->pool || x->slots != x->pool->slots) sysmem_freeptr(x->slots);
   x->slots = nullptr;
   if (x->pool && !x->pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(x->pool);
   x->pool = nullptr;
@@ -656,6 +733,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   x->slots = temp->slots;
   temp->slotcount = count;
   temp->slots = slots;
+  std::swap(x->lists, temp->lists);
   // The old lists and entries go with temp, and so does their block.
   std::swap(x->pool, temp->pool);
   eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);

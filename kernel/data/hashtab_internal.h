@@ -19,6 +19,9 @@ struct _hashtab {
   // Beyond the fields above: the block of slot lists and entries a table
   // made for a known number of keys takes from (reserve); null for most.
   zel::hashtab::Pool *pool;
+  // The slot lists made, so that emptying a table stops at its last list
+  // rather than visiting every slot; changed atomically.
+  t_atom_long lists;
 };
 
 namespace zel::hashtab {
@@ -37,5 +40,8 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
 // Gives a table just made (it has no slot list yet) one block for the slot lists and
 // entries of `keys` keys; without memory it goes on with single blocks.
 void reserve(t_hashtab *x, t_atom_long keys);
+// A new table whose slot array shares that block (one block fewer); as
+// hashtab_new when keys is 0 or the block cannot be had.
+t_hashtab *makeReserved(long slotcount, t_atom_long keys);
 
 }  // namespace zel::hashtab

@@ -22,13 +22,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/atomarray_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
@@ -429,6 +434,7 @@ class Parse {
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
+  const Tables &t_ = tables();
   // The stack, top last. Entries above the top stay allocated for the next
   // push: every key takes one off and puts one on.
   StackEntry **stack_ = nullptr;
@@ -515,11 +521,8 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
 }
 
 bool Parse::popArray(StackEntry *e, StackEntry *parent) {
-  t_atomarray *array = atomarray_new((long)e->count, e->atoms);
-  if (!array || atomarray_getsize(array) != e->count) {
-    if (array) freeobject(reinterpret_cast<t_object *>(array));
-    return false;
-  }
+  t_atomarray *array = zel::atomarray::newWithAtoms(e->count, e->atoms);
+  if (!array) return false;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
   t_atom a;
   atom_setobj(&a, array);
@@ -623,12 +626,7 @@ bool Parse::endString() {
     // A "\u0000" escape ends the key's text, as it ends any name.
     atom_setsym(&a, gensym_span(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
   } else if (x_->escaped || !specialAtom(s, n, &a)) {
-    t_string *str = string_new_fromcstring(n > 0 ? s : "", n);
-    // A string left without its text could not get its block.
-    if (str && !string_getptr(str)) {
-      freeobject(reinterpret_cast<t_object *>(str));
-      str = nullptr;
-    }
+    t_string *str = zel::string::newWithText(s, n);
     if (!str) return false;
     atom_setobj(&a, str);
   }
@@ -845,7 +843,7 @@ bool Parse::buildToken(int current, unsigned char c, t_atom_long pos) {
 bool Parse::step(const unsigned char *text, t_atom_long pos, int8_t cls) {
   unsigned char c = text[pos];
   int current = x_->state;
-  int8_t next = tables().next[current][cls];
+  int8_t next = t_.next[current][cls];
   if (isNumberState(current) && !isNumberState(next)) {
     x_->state = next;
     if (!endNumber(current)) return false;
@@ -886,17 +884,37 @@ t_zel_err Parse::finish(t_atom *result) {
   return x_->state == S_START && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
 }
 
+// The first byte from pos on that is neither a space nor a tab; stop when
+// there is none. Sixteen bytes at a time where the processor allows.
+t_atom_long skipBlanks(const unsigned char *text, t_atom_long pos, t_atom_long stop) {
+#ifdef __SSE2__
+  const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+  for (; pos + 16 <= stop; pos += 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+    unsigned blank = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(b, space), _mm_cmpeq_epi8(b, tab)));
+    if (blank != 0xFFFFu) return pos + __builtin_ctz(~blank & 0xFFFFu);
+  }
+#endif
+  while (pos < stop && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+  return pos;
+}
+
 // Where the table keeps the state for a run of bytes (the body of a string,
-// the digits of a number, blanks between tokens), the run is taken at once;
-// each byte still counts one column. Every other byte goes through step().
+// the digits of a number, blanks between tokens), the run is taken at once.
+// Every other byte goes through step(). The text ends at its length or its
+// first NUL. Each byte counts one column: the column of pos is its distance
+// from the last line end, set where the parse stops.
 t_zel_err Parse::run(t_atom *result) {
-  const Tables &t = tables();
+  const Tables &t = t_;
   auto *text = reinterpret_cast<const unsigned char *>(x_->text);
-  const t_atom_long length = x_->length;
+  const void *nul = std::memchr(text, 0, (size_t)x_->length);
+  const t_atom_long length = nul ? static_cast<const unsigned char *>(nul) - text : x_->length;
+  auto stopAt = [&](t_atom_long pos) {
+    x_->position = pos;
+    x_->column = pos - x_->linestart + (x_->line > 1 ? 1 : 2);
+  };
   t_atom_long pos = 0;
-  for (;; ++pos) {
-    ++x_->column;
-    if (pos >= length || !text[pos]) break;
+  for (; pos < length; ++pos) {
     unsigned char c = text[pos];
     int state = x_->state;
     t_atom_long end = pos + 1;
@@ -909,8 +927,21 @@ t_zel_err Parse::run(t_atom *result) {
         state = t.next[state][k];
       if (!takeBytes(pos, end - pos)) break;
       x_->state = state;
-    } else if ((c == ' ' || c == '\t') && keepsOnBlank(state)) {
-      while (end < length && (text[end] == ' ' || text[end] == '\t')) ++end;
+    } else if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && keepsOnBlank(state)) {
+      // Blanks and line ends leave these states as they are: a run of both
+      // (a line end and the next line's indentation) is taken at once.
+      for (t_atom_long at = pos;;) {
+        unsigned char b = text[at];
+        if (b == '\n' || b == '\r') {
+          if (b == '\r' || at == 0 || text[at - 1] != '\r') ++x_->line;
+          x_->linestart = at;
+        }
+        at = skipBlanks(text, at + 1, length);
+        if (at >= length || (text[at] != '\n' && text[at] != '\r')) {
+          end = at;
+          break;
+        }
+      }
     } else {
       int8_t cls = t.cls[c];
       if (cls == kSkipped) continue;
@@ -918,19 +949,17 @@ t_zel_err Parse::run(t_atom *result) {
       if (c == '\n' || c == '\r') {
         if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
         x_->linestart = pos;
-        x_->column = 1;
       }
       if (!step(text, pos, cls)) {
-        x_->position = pos;
+        stopAt(pos);
         return KERR_GENERIC;
       }
       continue;
     }
-    x_->column += end - pos - 1;
     pos = end - 1;
   }
-  x_->position = pos;
-  if (pos < length && text[pos]) return KERR_GENERIC;  // a run could not be kept
+  stopAt(pos);
+  if (pos < length) return KERR_GENERIC;  // a run could not be kept
   return finish(result);
 }
 

@@ -468,6 +468,25 @@ void releaseElement(t_linklist *x, t_llelem *e) {
   if (!inPool(x, e)) sysmem_freeptr(e);
 }
 
+t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count) {
+  t_atom_long inside = (t_atom_long)(sizeof(t_linklist::inside) / sizeof(t_llelem));
+  if (count <= inside) {
+    t_linklist *x = makeList(0, readonly, readonly == 0);
+    reserve(x, count);
+    return x;
+  }
+  auto *at = sysmem_newptr((t_ptr_size)(sizeof(t_linklist) + (size_t)count * sizeof(t_llelem)));
+  if (!at) return nullptr;
+  t_linklist *x = placeReadonly(at, readonly);
+  if (!x) {
+    sysmem_freeptr(at);
+    return nullptr;
+  }
+  x->pool = reinterpret_cast<t_llelem *>(x + 1);
+  x->pool_room = count;
+  return x;
+}
+
 void reserve(t_linklist *x, t_atom_long count) {
   if (!x || x->pool || x->first || count <= 0) return;
   if (count <= (t_atom_long)(sizeof(x->inside) / sizeof(x->inside[0]))) {
@@ -508,7 +527,8 @@ void linklist_free(t_linklist *x) {
   linklist_clear(x);
   destroyLock(x->locktype, x->lock);
   x->lock = nullptr;
-  if (x->pool && x->pool != x->inside) sysmem_freeptr(x->pool);
+  // Elements inside the list or right after it in its block go with it.
+  if (x->pool && x->pool != x->inside && x->pool != reinterpret_cast<t_llelem *>(x + 1)) sysmem_freeptr(x->pool);
   x->pool = nullptr;
   x->pool_room = 0;
 }

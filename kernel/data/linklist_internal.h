@@ -31,5 +31,9 @@ void releaseElement(t_linklist *x, t_llelem *e);
 // with single blocks. Only for lists whose elements never leave them
 // (linklist_removenode hands its element to the caller).
 void reserve(t_linklist *x, t_atom_long count);
+// A new list as linklist_new_readonly makes it, with room for `count`
+// elements made in its own block after it (one block fewer than reserve);
+// freed with freeobject like any list. Null without memory.
+t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count);
 
 }  // namespace zel::linklist

@@ -14,6 +14,7 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/data/records_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -127,6 +128,27 @@ t_class *stringClass() {
   return c;
 }
 
+t_string *newWithText(const char *text, t_atom_long n) {
+  t_class *c = stringClass();
+  auto *x = static_cast<t_string *>(sysmem_newptr((t_ptr_size)(sizeof(t_string) + (size_t)n + 1)));
+  if (!x) return nullptr;
+  zel::records::placeHeader(&x->ob, c);
+  // As string_new_fromcstring: the text stops at a nul, the block keeps the size asked for.
+  t_atom_long copied = n > 0 ? (t_atom_long)strnlen(text, (size_t)n) : 0;
+  x->text = reinterpret_cast<char *>(x + 1);
+  if (copied > 0) std::memcpy(x->text, text, (size_t)copied);
+  x->text[copied] = '\0';
+  x->length = copied;
+  x->capacity = n + 1;
+  x->flags = 0;
+  x->lock = nullptr;
+  return x;
+}
+
+void releaseText(t_string *x) {
+  if (x->text != reinterpret_cast<char *>(x + 1)) sysmem_freeptr(x->text);
+}
+
 bool isKernelString(const t_object *x) {
   return x && x->o_messlist && x->o_magic == OBJECT_MAGIC && object_class(const_cast<t_object *>(x)) == stringClass();
 }
@@ -188,7 +210,7 @@ t_string *string_new_lock(const char *text) {
 
 void string_free(t_string *x) {
   if (!x) return;
-  sysmem_freeptr(x->text);
+  releaseText(x);
   x->text = nullptr;
   x->length = x->capacity = 0;
   if (x->lock) systhread_rwlock_free(x->lock);

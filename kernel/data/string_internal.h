@@ -2,3 +2,14 @@
 #pragma once
 
 #include "zel/host/string.h"
+
+namespace zel::string {
+
+// A string whose text lives in its own block, right after the record: one
+// block instead of two, for the many short texts a reader makes. Growing or
+// replacing the text moves it to a block of its own; null without memory.
+t_string *newWithText(const char *text, t_atom_long n);
+// Frees the text's block unless it is the record's own.
+void releaseText(t_string *x);
+
+}  // namespace zel::string

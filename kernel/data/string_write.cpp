@@ -20,7 +20,7 @@ using zel::string::WriteHold;
 constexpr t_atom_long kGrowthStep = 512;
 
 void dropText(t_string *x) {
-  sysmem_freeptr(x->text);
+  zel::string::releaseText(x);
   x->text = nullptr;
   x->length = x->capacity = 0;
 }
@@ -50,7 +50,7 @@ void string_reserve_nolock(t_string *x, t_atom_long size) {
     block[0] = '\0';
     x->length = 0;
   }
-  sysmem_freeptr(x->text);
+  zel::string::releaseText(x);
   x->text = block;
   x->capacity = size;
 }
@@ -166,7 +166,7 @@ void string_setptr(t_string *x, char *block) {
   if (!x) return;
   WriteHold hold(x);
   // Adopting the block it already holds must not free it.
-  if (block != x->text) sysmem_freeptr(x->text);
+  if (block != x->text) zel::string::releaseText(x);
   x->text = block;
   x->length = block ? (t_atom_long)std::strlen(block) : 0;
   x->capacity = block ? x->length + 1 : 0;

@@ -129,6 +129,54 @@ TEST_F(ReaderBlocks, ADeserializedBlobTakesItsBlocks) {
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
+// A read array and each read text are one block with their contents;
+// every later change moves the contents to a block of their own and keeps
+// the values (the sanitizer builds catch a record's own block freed).
+TEST_F(ReaderBlocks, ReadArraysAndTextsAreOneBlockEach) {
+  const std::string text = "[\"a\",\"bc\",[1,2.5]]";
+  parseJson(text).release();
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  Parsed p = parseJson(text);
+  ASSERT_EQ(p.err, 0) << p.message;
+  zel::object::releaseHeldBlocks();  // the reader and its stack
+  EXPECT_EQ(zel::sysmem::liveAllocations() - before, 4) << "two arrays, two texts";
+  p.release();
+
+  using Change = void (*)(t_atomarray *);
+  struct Row {
+    const char *name;
+    Change change;
+    const char *held;
+  } rows[] = {
+      {"kept", [](t_atomarray *) {}, "[L1,F2.5,T\"x\"]"},
+      {"append",
+       [](t_atomarray *a) {
+         t_atom more;
+         atom_setlong(&more, 7);
+         atomarray_appendatom(a, &more);
+       },
+       "[L1,F2.5,T\"x\",L7]"},
+      {"shrink", [](t_atomarray *a) { atomarray_shrink(a); }, "[L1,F2.5,T\"x\"]"},
+      {"chuck", [](t_atomarray *a) { atomarray_chuckindex(a, 0); }, "[F2.5,T\"x\"]"},
+      {"clear", [](t_atomarray *a) { atomarray_clear(a); }, "[]"},
+      {"blob", [](t_atomarray *a) { atomarray_deserializeblob(a, 0, "[4,5]"); }, "[L4,L5]"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    Parsed read = parseJson("[1,2.5,\"x\"]");
+    ASSERT_TRUE(read.has());
+    auto *a = reinterpret_cast<t_atomarray *>(read.object());
+    r.change(a);
+    EXPECT_EQ(dump(read.value), r.held);
+    t_atom copy;
+    atom_setobj(&copy, atomarray_duplicate(a));
+    EXPECT_EQ(dump(copy), r.held);
+    freeobject(copy.a_w.w_obj);
+    read.release();
+  }
+}
+
 class RecordBlocks : public KernelTest {};
 
 int g_values[8];
@@ -196,6 +244,90 @@ TEST_F(RecordBlocks, ATableWithABlockAnswersAsOneWithout) {
   EXPECT_EQ(hashtab_getsize(x), 1);
   freeobject(reinterpret_cast<t_object *>(x));
   freeobject(reinterpret_cast<t_object *>(plain));
+}
+
+// A list made with its elements' room in its own block, and a table made
+// with its slot array in its records' block, against plain ones: the same
+// contents through growth past the room, removals, a new slot count and a
+// clear, and freed without a block left behind.
+TEST_F(RecordBlocks, RoomInTheRecordsOwnBlockAnswersAsAPlainOne) {
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  for (long room : {2L, 5L}) {
+    SCOPED_TRACE(room);
+    t_linklist *x = zel::linklist::newReadonlyWithRoom(0, room);
+    t_linklist *plain = linklist_new();
+    ASSERT_NE(x, nullptr);
+    std::vector<std::vector<void *>> seen;
+    for (t_linklist *l : {x, plain}) {
+      linklist_flags(l, ownflag_data);
+      for (int i = 0; i < 7; ++i) linklist_append(l, &g_values[i]);
+      linklist_deleteobject(l, &g_values[1]);
+      linklist_insertindex(l, &g_values[7], 0);
+      std::vector<void *> values;
+      for (long i = 0; i < linklist_getsize(l); ++i) values.push_back(linklist_getindex(l, i));
+      seen.push_back(values);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    freeobject(reinterpret_cast<t_object *>(x));
+    freeobject(reinterpret_cast<t_object *>(plain));
+  }
+  t_hashtab *x = zel::hashtab::makeReserved(7, 10);
+  t_hashtab *plain = hashtab_new(7);
+  ASSERT_NE(x->pool, nullptr);
+  EXPECT_EQ(x->slotcount, plain->slotcount);
+  for (t_hashtab *t : {x, plain}) {
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(hashtab_storelong(t, key(i), i), 0);
+    for (int i = 0; i < 30; i += 4) ASSERT_EQ(hashtab_delete(t, key(i)), 0);
+  }
+  for (long slots : {7L, 31L}) {
+    SCOPED_TRACE(slots);
+    ASSERT_EQ(hashtab_setslotcount(x, slots), 0);
+    EXPECT_EQ(hashtab_getsize(x), hashtab_getsize(plain));
+    auto valuesOf = [](t_hashtab *t) {
+      std::vector<t_atom_long> out;
+      for (int i = 0; i < 30; ++i) {
+        t_atom_long v = -1;
+        out.push_back(hashtab_lookuplong(t, key(i), &v) == 0 ? v : -1);
+      }
+      return out;
+    };
+    EXPECT_EQ(valuesOf(x), valuesOf(plain));
+  }
+  hashtab_clear(x);
+  EXPECT_EQ(hashtab_getsize(x), 0);
+  ASSERT_EQ(hashtab_storelong(x, key(3), 3), 0);
+  freeobject(reinterpret_cast<t_object *>(x));
+  freeobject(reinterpret_cast<t_object *>(plain));
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+}
+
+// A table whose block's lists were taken and then freed by a clear, and
+// whose new slot lists come from elsewhere as many as the block held, frees
+// those lists when it goes, not the block's a second time.
+TEST_F(RecordBlocks, ATableGoingAwayAfterAClearFreesTheListsItHolds) {
+  // Keys in distinct slots of seven, so that each takes a list of its own.
+  std::vector<t_symbol *> keys;
+  std::vector<bool> taken(7, false);
+  for (int i = 0; keys.size() < 4; ++i) {
+    t_symbol *k = key(1000 + i);
+    size_t slot = (size_t)((uintptr_t)k % 7);
+    if (taken[slot]) continue;
+    taken[slot] = true;
+    keys.push_back(k);
+  }
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  t_hashtab *x = zel::hashtab::makeReserved(7, 2);
+  ASSERT_NE(x->pool, nullptr);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(hashtab_storelong(x, keys[i], i), 0);
+  hashtab_clear(x);
+  for (int i = 2; i < 4; ++i) ASSERT_EQ(hashtab_storelong(x, keys[i], i), 0);
+  EXPECT_EQ(hashtab_getsize(x), 2);
+  freeobject(reinterpret_cast<t_object *>(x));
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
 }
 
 }  // namespace

@@ -57,6 +57,54 @@ TEST_F(String, NewTakesTheTextWithRoomForItsNul) {
   }
 }
 
+// A string made with its text in its own block: the same lengths and
+// capacities as string_new_fromcstring, and every way of growing, replacing
+// or dropping the text leaves a string that reads right and frees cleanly
+// (the sanitizer builds catch a freed record's text).
+TEST_F(String, TextInTheRecordsBlockMovesOutWhenChanged) {
+  struct Row {
+    const char *name;
+    void (*change)(t_string *);
+    const char *held;
+  } rows[] = {
+      {"kept", [](t_string *) {}, "caf\xC3\xA9"},
+      {"append", [](t_string *x) { string_append(x, " au lait"); }, "caf\xC3\xA9 au lait"},
+      {"own text", [](t_string *x) { string_append(x, string_getptr(x)); }, "caf\xC3\xA9" "caf\xC3\xA9"},
+      {"reserve", [](t_string *x) { string_reserve(x, 64); }, "caf\xC3\xA9"},
+      {"set text", [](t_string *x) { string_setvaluetext(x, "tea"); }, "tea"},
+      {"set ptr",
+       [](t_string *x) {
+         auto *block = static_cast<char *>(sysmem_newptr(4));
+         std::strcpy(block, "tea");
+         string_setptr(x, block);
+       },
+       "tea"},
+      {"own ptr", [](t_string *x) { string_setptr(x, const_cast<char *>(string_getptr(x))); }, "caf\xC3\xA9"},
+      {"clear", [](t_string *x) { string_clear(x); }, ""},
+      {"chop", [](t_string *x) { string_chop(x, 2); }, "caf"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    t_string *x = zel::string::newWithText("caf\xC3\xA9!", 5);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->length, 5);
+    EXPECT_EQ(x->capacity, 6);
+    EXPECT_TRUE(zel::string::isKernelString(asObject(x)));
+    r.change(x);
+    EXPECT_EQ(text(x), r.held);
+    t_string *copy = string_clone(x);
+    EXPECT_EQ(text(copy), r.held);
+    freeobject(asObject(copy));
+    freeobject(asObject(x));
+  }
+  // A nul inside the count ends the text, as it does for string_new_fromcstring.
+  t_string *x = zel::string::newWithText("ab\0cd", 5);
+  EXPECT_EQ(text(x), "ab");
+  EXPECT_EQ(x->length, 2);
+  EXPECT_EQ(x->capacity, 6);
+  freeobject(asObject(x));
+}
+
 TEST_F(String, WithoutTextUntilTheFirstAppend) {
   t_string *x = string_new(nullptr);
   EXPECT_EQ(string_getptr(x), nullptr);
