@@ -47,6 +47,10 @@ struct EntryPool {
   t_atom_long room;
   std::atomic<t_atom_long> used;
   std::atomic<bool> pinned;
+  // The dictionary's hold plus one for each entry taken out under the lock
+  // and not yet ended, so a clear on another thread cannot free the block
+  // under an entry that is being released.
+  std::atomic<t_atom_long> holds;
   t_dictionary_entry records[1];
 };
 
@@ -71,11 +75,19 @@ EntryPool *newPool(t_atom_long room) {
   p->room = room;
   new (&p->used) std::atomic<t_atom_long>(0);
   new (&p->pinned) std::atomic<bool>(false);
+  new (&p->holds) std::atomic<t_atom_long>(1);
   return p;
 }
 
 bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
   return p && e >= p->records && e < p->records + p->room;
+}
+
+// Lets go of one hold on the block; the last frees it unless a record in it
+// outlives the dictionary.
+void dropPool(EntryPool *p) {
+  if (p && p->holds.fetch_sub(1, std::memory_order_acq_rel) == 1 && !p->pinned.load(std::memory_order_relaxed))
+    sysmem_freeptr(p);
 }
 
 // An entry as dictionary_entry_new makes it, from the block while it lasts.
@@ -196,7 +208,7 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
     }
   }
   if (order) freeobject(reinterpret_cast<t_object *>(order));
-  if (pool && !pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(pool);
+  dropPool(pool);
 }
 
 // Puts the table and order list given (null for none) into the dictionary
@@ -573,11 +585,15 @@ t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) 
     if (whole) {
       takeOut(d, key, e);
       gone = e;
-      pool = d->entries;
+      if (pooled(d->entries, e)) {
+        pool = d->entries;
+        pool->holds.fetch_add(1, std::memory_order_relaxed);
+      }
     }
   }
   zel::atomarray::freeAtomObject(element);
   if (gone) releaseEntry(pool, gone);
+  dropPool(pool);
   return KERR_NONE;
 }
 

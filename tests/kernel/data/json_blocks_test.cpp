@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/atomarray_internal.h"
 #include "kernel/core/object_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
@@ -159,7 +160,13 @@ TEST_F(ReaderBlocks, ReadArraysAndTextsAreOneBlockEach) {
        "[L1,F2.5,T\"x\",L7]"},
       {"shrink", [](t_atomarray *a) { atomarray_shrink(a); }, "[L1,F2.5,T\"x\"]"},
       {"chuck", [](t_atomarray *a) { atomarray_chuckindex(a, 0); }, "[F2.5,T\"x\"]"},
-      {"clear", [](t_atomarray *a) { atomarray_clear(a); }, "[]"},
+      {"clear",
+       [](t_atomarray *a) {
+         t_atom text = a->atoms[2];  // a clear leaves the array's objects to their holder
+         atomarray_clear(a);
+         freeobject(text.a_w.w_obj);
+       },
+       "[]"},
       {"blob", [](t_atomarray *a) { atomarray_deserializeblob(a, 0, "[4,5]"); }, "[L4,L5]"},
   };
   for (const Row &r : rows) {
@@ -328,6 +335,46 @@ TEST_F(RecordBlocks, ATableGoingAwayAfterAClearFreesTheListsItHolds) {
   freeobject(reinterpret_cast<t_object *>(x));
   zel::object::releaseHeldBlocks();
   EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+}
+
+// A value whose freeing clears the dictionary that held it, as a value of a
+// dictionary shared with another thread may find it cleared meanwhile.
+struct Clearer {
+  t_object ob;
+};
+t_dictionary *g_cleared = nullptr;
+
+void *clearerFree(Clearer *) {
+  if (g_cleared) dictionary_clear(g_cleared);
+  return nullptr;
+}
+
+t_object *newClearer() {
+  static t_class *c = [] {
+    t_class *k = class_new("blockclearer", nullptr, fn(clearerFree), sizeof(Clearer), nullptr, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return static_cast<t_object *>(object_alloc(c));
+}
+
+// An entry of the block taken out by a delete is ended after the lock is let
+// go; a clear in between must leave the block to it (the address sanitizer
+// sees the entry written after its block was freed otherwise).
+TEST_F(ReaderBlocks, AnEntryDeletedWhileTheDictionaryIsClearedKeepsItsBlock) {
+  Parsed p = parseJson(bigObject(1500));
+  ASSERT_EQ(p.err, 0) << p.message;
+  ASSERT_NE(p.dict()->entries, nullptr);
+  ASSERT_EQ(dictionary_appendobject(p.dict(), key(7), newClearer()), 0);  // in place, in the block
+  g_cleared = p.dict();
+  EXPECT_EQ(dictionary_deleteentry(p.dict(), key(7)), 0);
+  g_cleared = nullptr;
+  EXPECT_EQ(dictionary_getentrycount(p.dict()), 0);
+  ASSERT_EQ(dictionary_appendlong(p.dict(), key(1), 1), 0);
+  t_atom_long v = 0;
+  EXPECT_EQ(dictionary_getlong(p.dict(), key(1), &v), 0);
+  EXPECT_EQ(v, 1);
+  p.release();
 }
 
 }  // namespace
