@@ -61,6 +61,23 @@
 // obex_init 1.43 M (709 method-table entries at about 1,100 instructions a
 // store), mess_init 0.76 M (772 of the common table's 1,454 names are no
 // pre-made record and are interned at start), logging 0.64 M (the queue).
+//
+// Then -> now (callgrind instructions of the whole process, this build):
+//   8.71 M -> 8.44 M, zel_core_init 3.83 M -> 3.55 M. The common table's 772
+//   names without a record have fixed ones now, and the table is written
+//   out at build time with the records' addresses (common_symbols_init
+//   0.32 M -> 0; mess_init 0.76 M -> 0.51 M). The quick atom texts' three
+//   32 KB thread_local buffers are blocks made on first use: libzel's static
+//   TLS block 106 KB -> 10.6 KB, page faults 1,627 -> 1,555 (of which spdlog's
+//   queue 817). child_cpu_ms, under a load average of 8, medians of 80
+//   interleaved runs of the driver with libzel before and after the buffers:
+//   21.0 -> 19.8 ms; the benchmark itself 18.7 ms (median of three).
+// What is left: the first symbol index (16,384 slots, 256 KB, 64 faults) is
+// filled at start with the 2,666 static and fixed records, each hashed
+// (0.2 M) and its pages cleared (0.26 M); from calloc, uncleared, each page
+// faults twice (read, then written: 64 more faults), and its first size
+// serves the whole program, so it stays. 8 KB of the TLS left is the
+// patcher's symbol cache; spdlog's queue is half the faults.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
