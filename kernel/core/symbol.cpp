@@ -38,6 +38,8 @@ constexpr size_t kRecordBlockBytes = 3840;
 constexpr size_t kTextPoolBytes = 32768;
 // The longest text kept: one that fills a whole pool with its terminator.
 constexpr size_t kMaxTextLength = kTextPoolBytes - 1;
+// Texts longer than this (with their terminator) get blocks of their own.
+constexpr size_t kOwnBlockAbove = kTextPoolBytes / 4;
 // Hashing stops after this many characters.
 constexpr size_t kHashedChars = 16;
 // The rewritten name of a "---" text: three digits and the rest.
@@ -277,6 +279,16 @@ bool takeRecordBlockNolock() {
   return block != nullptr;
 }
 
+// Room for a text of `bytes`: a long one gets a block of its own, so it
+// neither takes a fresh pool nor leaves the rest of the current one unused.
+char *takeTextNolock(size_t bytes) {
+  if (bytes > kOwnBlockAbove) return static_cast<char *>(sysmem_newptr((t_ptr_size)bytes));
+  if ((size_t)(g_text_end - g_text_pos) < bytes && !takeTextPoolNolock()) return nullptr;
+  char *text = g_text_pos;
+  g_text_pos += bytes;
+  return text;
+}
+
 // The first index, holding every static and fixed record, so gensym of a
 // fixed text gives the record its constant points at.
 bool makeIndexNolock() {
@@ -306,14 +318,13 @@ t_symbol *makeNolock(const Key &k) {
     cpost("no space for new symbol\n");
     return nullptr;
   }
-  if ((size_t)(g_text_end - g_text_pos) < k.length + 1 && !takeTextPoolNolock()) {
+  char *name = takeTextNolock(k.length + 1);
+  if (!name) {
     cpost("no space for new string\n");
     return nullptr;
   }
-  char *name = g_text_pos;
   std::memcpy(name, k.text, k.length);
   name[k.length] = '\0';
-  g_text_pos += k.length + 1;
   t_symbol *s = g_record_pos++;
   s->s_name = name;
   s->s_thing = nullptr;
