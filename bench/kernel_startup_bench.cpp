@@ -39,6 +39,45 @@
 // (the methods' 709 hash-table entries, each an object), OpenSSL's set-up
 // 1.45 M (its error strings), logging 0.63 M, the common symbols 0.44 M; at
 // exit OpenSSL's clean-up 0.55 M.
+//
+// Then -> now (callgrind instructions of the whole process, this build):
+//   15.1 M -> 8.7 M. libcrypto is opened on the first base64 or MD5 call
+//   instead of linked, so a start that needs neither skips its loading, its
+//   3,400 look-ups and 17,000 relative relocations, OpenSSL's set-up
+//   (syscrypto_init 1.44 M -> 9 K) and its clean-up at exit (exit 0.66 M ->
+//   0.11 M); spdlog is compiled into libzel from its headers, so its own
+//   1,200 look-ups go too. The loader 8.6 M -> 4.2 M (symbol relocations
+//   7,736 -> 3,150, relative 21,315 -> 4,307, 28 -> 26 libraries),
+//   zel_core_init 5.27 M -> 3.84 M. child_cpu_ms, this machine under the load
+//   of the other builds (load average 5 to 7), medians of 60 interleaved
+//   runs: 26.1 -> 21.9 ms (quickest 20.2 -> 16.6); the benchmark itself
+//   23.6 / 25.0 -> 20.1 / 20.7 ms. Page faults 2,055 -> 1,869.
+// What is left: most of the CPU is system time, and page faults cost about
+// 4 us each here. spdlog's queue of 8,192 entries (the program log's size)
+// is 815 of the 1,869 faults, about 3.5 ms; three thread-local text buffers
+// of 32 KB each make libzel's static TLS block 106 KB, cleared for every
+// thread (about 100 faults for the four at start). The loader's look-ups are
+// now libstdc++'s own (1,768) and the GUI libraries'. In zel_core_init:
+// obex_init 1.43 M (709 method-table entries at about 1,100 instructions a
+// store), mess_init 0.76 M (772 of the common table's 1,454 names are no
+// pre-made record and are interned at start), logging 0.64 M (the queue).
+//
+// Then -> now (callgrind instructions of the whole process, this build):
+//   8.71 M -> 8.44 M, zel_core_init 3.83 M -> 3.55 M. The common table's 772
+//   names without a record have fixed ones now, and the table is written
+//   out at build time with the records' addresses (common_symbols_init
+//   0.32 M -> 0; mess_init 0.76 M -> 0.51 M). The quick atom texts' three
+//   32 KB thread_local buffers are blocks made on first use: libzel's static
+//   TLS block 106 KB -> 10.6 KB, page faults 1,627 -> 1,555 (of which spdlog's
+//   queue 817). child_cpu_ms, under a load average of 8, medians of 80
+//   interleaved runs of the driver with libzel before and after the buffers:
+//   21.0 -> 19.8 ms; the benchmark itself 18.7 ms (median of three).
+// What is left: the first symbol index (16,384 slots, 256 KB, 64 faults) is
+// filled at start with the 2,666 static and fixed records, each hashed
+// (0.2 M) and its pages cleared (0.26 M); from calloc, uncleared, each page
+// faults twice (read, then written: 64 more faults), and its first size
+// serves the whole program, so it stays. 8 KB of the TLS left is the
+// patcher's symbol cache; spdlog's queue is half the faults.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

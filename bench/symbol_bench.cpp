@@ -20,6 +20,17 @@
 // Left in a short hit: the page test and word of the text with its end
 // found (~12), the mask, hash and tag (~14), the rewrite test (~2), the
 // probe (~12), the page test and word compare of the record's text (~8).
+//
+// Then -> now, a text under eight bytes found by its tag alone: the tag keeps
+// the text's whole product (one-to-one), so a hit loads no record text and
+// saves no registers; texts of eight bytes or more look up without testing
+// for a short text again (same counting, this build; the figures above were
+// 64.0, 82.0 and 149 here before the change):
+//   BM_GensymHitStatic    64.0 -> 58.75 Ir (a short hit about 48, the two
+//                                           names of eight bytes the rest)
+//   BM_GensymHitChained   82.0 -> 82.9 Ir  (six of its eight names are long;
+//                                           one more probe among them)
+//   BM_GensymHitLongName   149 -> 149 Ir
 
 #include <benchmark/benchmark.h>
 

@@ -57,10 +57,10 @@ function(zel_add_shared_library)
   # What every start pays the dynamic loader for. Calls among libzel's own
   # exported functions bind when it is linked, not by a look-up at load
   # (nothing interposes them: plug-ins only call them). Each symbol look-up
-  # walks the loaded libraries in load order, so the two libraries with the
-  # most look-ups of their own (libcrypto binds all of its names at load,
-  # libstdc++ its type information) come first, ahead of the GUI libraries
-  # JUCE needs.
+  # walks the loaded libraries in load order, so the library with the most
+  # look-ups of its own (libstdc++, its type information) comes first, ahead
+  # of the GUI libraries JUCE needs. libcrypto, which binds all of its names
+  # at load, is not linked: the kernel opens it on first use.
   target_link_options(zel PRIVATE "LINKER:-O1" "LINKER:-Bsymbolic-functions"
-                      "SHELL:-Wl,--push-state,--no-as-needed -lcrypto -lstdc++ -Wl,--pop-state")
+                      "SHELL:-Wl,--push-state,--no-as-needed -lstdc++ -Wl,--pop-state")
 endfunction()

@@ -19,9 +19,13 @@ Outputs (all generated, never edited by hand):
     include/zel/commonsyms.h              the exported table layout
     include/zel/host/symbols.h            the "ps_" constants for the host's layers
     kernel/core/common_symbols_internal.h the kernel's view, the lists and set-up
-    kernel/core/common_symbols_names.cpp  the name lists and run-time globals
+    kernel/core/common_symbols_names.cpp  the common table, the name lists and run-time globals
     kernel/core/symbol_static.cpp         the static symbol records
     kernel/core/symbol_fixed.cpp          the other fixed records and the constants' table
+
+Every text of the common table has a record from load (static, or fixed
+after the constants' own), so the table is written out whole here and
+start-up interns none of it.
 """
 
 import json
@@ -142,8 +146,8 @@ def write_public_header(common, fields):
         "/* " + HEADER + " */",
         "/* The table of common symbols: the number 500, then 1454 pre-made symbols",
         "   in a fixed order. Plug-ins read its fields by position, so the order and",
-        "   the size (1455 words) never change. Built once by the kernel at start-up",
-        "   and never freed; read it without a lock. */",
+        "   the size (1455 words) never change. Complete from load and never freed;",
+        "   read it without a lock. */",
         "#ifndef ZEL_COMMONSYMS_H",
         "#define ZEL_COMMONSYMS_H",
         "",
@@ -160,8 +164,7 @@ def write_public_header(common, fields):
     lines += [
         "} t_common_symbols_table;",
         "",
-        "/* The kernel's table, built on the first call; the same table on every",
-        "   later call. Null only when memory runs out while it is first built. */",
+        "/* The kernel's table: the same table on every call, never null. */",
         "ZEL_API t_common_symbols_table *common_symbols_gettable(void);",
         "",
         "ZEL_END_DECLS",
@@ -290,7 +293,7 @@ def code_only(text):
 class Plan:
     """Every fixed text with its constant, and where its record lies."""
 
-    def __init__(self, sections, literals, used_names):
+    def __init__(self, sections, literals, used_names, common_texts):
         self.static_index = {e.text: i for i, e in enumerate(sections["static"])}
         self.translated = {e.global_name for e in sections["kernel"] if e.translated} | {"ps_All"}
         translated_texts = {e.text for e in sections["kernel"] if e.translated}
@@ -332,6 +335,11 @@ class Plan:
         self.fixed_records = []
         seen = set(self.static_index)
         for name, text in self.constants:
+            if text not in seen:
+                seen.add(text)
+                self.fixed_records.append(text)
+        # Then the common table's other texts, in its order.
+        for text in common_texts:
             if text not in seen:
                 seen.add(text)
                 self.fixed_records.append(text)
@@ -440,8 +448,10 @@ def write_internal_header():
         "",
         "// Sets common_symbols from common_symbols_gettable (again: the same table).",
         "void common_symbols_init();",
-        "// Builds the table unless it exists; a failed build leaves none.",
+        "// Kept in the start-up order: the table is complete from load.",
         "void common_symbols_init_internal();",
+        "// The table itself, its symbols the static and fixed records.",
+        '[[gnu::visibility("hidden")]] extern t_common_symbols_table g_common_symbols_table;',
         "// The static constants point at their records from load; kept in order.",
         "void symbols_init();",
         "",
@@ -465,7 +475,6 @@ def write_internal_header():
         "  const char *text;",
         "};",
         "",
-        "extern const char *const kCommonSymbolNames[%d];" % COMMON_COUNT,
         "extern const PremadeSymbol kPatcherSymbols[];",
         "extern const int kPatcherSymbolCount;",
         "extern const PremadeSymbol kKernelSymbols[];",
@@ -485,9 +494,10 @@ def write_names(sections, plan):
         "",
         '#include "kernel/core/common_symbols_internal.h"',
         "",
-        "const char *const kCommonSymbolNames[%d] = {" % COMMON_COUNT,
+        "t_common_symbols_table g_common_symbols_table = {",
+        "    %d," % COMMON_VERSION,
     ]
-    lines += ["    %s," % c_string(e.text) for e in sections["common"]]
+    lines += ["    %s,  // %s" % (plan.address(e.text), c_string(e.text)) for e in sections["common"]]
     lines += ["};", ""]
     lines += ["t_symbol *%s = nullptr;" % g for g in sorted(plan.translated)]
     lines.append("")
@@ -676,7 +686,7 @@ def main():
     if len({e.text for e in sections["static"]}) != STATIC_COUNT:
         sys.exit("[static] repeats a name")
     literals, used = collect(sections)
-    plan = Plan(sections, literals, used)
+    plan = Plan(sections, literals, used, [e.text for e in sections["common"]])
     write_fixed_section(plan)
     write_public_header(sections["common"], field_names(sections["common"]))
     write_host_header(plan)

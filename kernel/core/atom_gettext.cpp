@@ -2,6 +2,8 @@
 // renderers and their quoting helpers. The quick renderers return per-thread
 // buffers, so threads never see each other's text.
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,31 +158,82 @@ void deliver(const std::string &text, long *size, char **dst, bool emptyBlockSiz
   *size = emptyBlockSizeZero ? 0 : (long)text.size() + 1;
 }
 
+// The quick renderers' buffers, each a block of kAtomTextBytes made on its
+// first use in a thread: as thread_local arrays they made every thread's
+// static TLS 96 KB larger, cleared at each thread's start. A thread's blocks
+// are freed when it ends, after its C++ thread_local destructors, so those
+// may still use them; the main thread's last until the process ends.
+enum TextBuffer { kAttostrBuffer, kAtomStringBuffer, kMayquoteBuffer, kTextBufferCount };
+// Used when a block cannot be had: the text is cut to this size.
+constexpr size_t kSpareBytes = 64;
+
+struct TextBuffers {
+  char *blocks[kTextBufferCount];
+  char spare[kTextBufferCount][kSpareBytes];
+};
+thread_local TextBuffers t_buffers;
+
+void freeTextBuffers(void *buffers) {
+  auto *b = static_cast<TextBuffers *>(buffers);
+  for (char *&block : b->blocks) {
+    std::free(block);
+    block = nullptr;
+  }
+}
+
+// Frees a thread's blocks at its end; null when no key could be made.
+pthread_key_t *textBuffersKey() {
+  static pthread_key_t key;
+  static const bool made = pthread_key_create(&key, freeTextBuffers) == 0;
+  return made ? &key : nullptr;
+}
+
+struct Buffer {
+  char *text;
+  size_t size;
+};
+
+// The thread's buffer `which`, made on its first use.
+Buffer textBuffer(TextBuffer which) {
+  TextBuffers &b = t_buffers;
+  if (char *block = b.blocks[which]) return {block, kAtomTextBytes};
+  pthread_key_t *key = textBuffersKey();
+  // Without the key the block would outlive its thread: the spare is used.
+  auto *block = key ? static_cast<char *>(std::malloc(kAtomTextBytes)) : nullptr;
+  if (block && pthread_setspecific(*key, &b) != 0) {
+    std::free(block);
+    block = nullptr;
+  }
+  if (!block) return {b.spare[which], kSpareBytes};
+  b.blocks[which] = block;
+  return {block, kAtomTextBytes};
+}
+
 const char *copyInto(char *buf, size_t size, const char *text) {
   std::snprintf(buf, size, "%s", text);
   return buf;
 }
 
-// One atom's quick text into a buffer of kAtomTextBytes; floats as "%.2f",
-// or "?" for the bare-word form.
-const char *formatWord(char *buf, long tag, const t_word *w, bool floats) {
-  const size_t size = kAtomTextBytes;
+// One atom's quick text into buf; floats as "%.2f", or "?" for the
+// bare-word form.
+const char *formatWord(Buffer buf, long tag, const t_word *w, bool floats) {
+  const size_t size = buf.size;
   switch (tag) {
-    case atomtype_nothing: return copyInto(buf, size, "(end)");
-    case atomtype_long: std::snprintf(buf, size, "%lld", (long long)w->w_long); return buf;
+    case atomtype_nothing: return copyInto(buf.text, size, "(end)");
+    case atomtype_long: std::snprintf(buf.text, size, "%lld", (long long)w->w_long); return buf.text;
     case atomtype_float:
-      if (!floats) return copyInto(buf, size, "?");
-      std::snprintf(buf, size, "%.2f", w->w_float);
-      return buf;
-    case atomtype_sym: return copyInto(buf, size, w->w_sym ? w->w_sym->s_name : "");
-    case atomtype_obj: return copyInto(buf, size, w->w_obj ? atom_classnametext(w->w_obj) : "NULL");
-    case atomtype_semi: return copyInto(buf, size, ";");
-    case atomtype_comma: return copyInto(buf, size, ",");
-    case atomtype_dollar: std::snprintf(buf, size, "$%lld", (long long)w->w_long); return buf;
+      if (!floats) return copyInto(buf.text, size, "?");
+      std::snprintf(buf.text, size, "%.2f", w->w_float);
+      return buf.text;
+    case atomtype_sym: return copyInto(buf.text, size, w->w_sym ? w->w_sym->s_name : "");
+    case atomtype_obj: return copyInto(buf.text, size, w->w_obj ? atom_classnametext(w->w_obj) : "NULL");
+    case atomtype_semi: return copyInto(buf.text, size, ";");
+    case atomtype_comma: return copyInto(buf.text, size, ",");
+    case atomtype_dollar: std::snprintf(buf.text, size, "$%lld", (long long)w->w_long); return buf.text;
     case atomtype_dollsym:
-      std::snprintf(buf, size, "$%s", w->w_sym ? w->w_sym->s_name : "");
-      return buf;
-    default: return copyInto(buf, size, "?");
+      std::snprintf(buf.text, size, "$%s", w->w_sym ? w->w_sym->s_name : "");
+      return buf.text;
+    default: return copyInto(buf.text, size, "?");
   }
 }
 
@@ -211,10 +264,7 @@ void quotestring_copy(const char *src, char *dst, bool quote, bool escapequoted)
     std::memmove(dst, src, len + 1);
 }
 
-const char *attostr(long tag, const t_word *w) {
-  thread_local char buf[kAtomTextBytes];
-  return formatWord(buf, tag, w, false);
-}
+const char *attostr(long tag, const t_word *w) { return formatWord(textBuffer(kAttostrBuffer), tag, w, false); }
 
 extern "C" {
 
@@ -235,20 +285,20 @@ t_zel_err atom_gettext(long count, const t_atom *atoms, long *size, char **text,
 }
 
 const char *atom_string(const t_atom *a) {
-  thread_local char buf[kAtomTextBytes];
-  if (!a) return copyInto(buf, sizeof buf, "(end)");
+  Buffer buf = textBuffer(kAtomStringBuffer);
+  if (!a) return copyInto(buf.text, buf.size, "(end)");
   return formatWord(buf, a->a_type, &a->a_w, true);
 }
 
 const char *mayquote(const char *text) {
-  thread_local char buf[kAtomTextBytes];
   if (!text) return text;
   size_t len = std::strlen(text);
   bool quoted = len && text[0] == '"' && text[len - 1] == '"';
   if (quoted || !std::strchr(text, ' ')) return text;
   // Long texts are cut so that both quotes fit.
-  std::snprintf(buf, sizeof buf, "\"%.*s\"", (int)(sizeof buf - 3), text);
-  return buf;
+  Buffer buf = textBuffer(kMayquoteBuffer);
+  std::snprintf(buf.text, buf.size, "\"%.*s\"", (int)(buf.size - 3), text);
+  return buf.text;
 }
 
 }  // extern "C"

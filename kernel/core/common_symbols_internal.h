@@ -12,8 +12,10 @@ extern t_common_symbols_table *common_symbols;
 
 // Sets common_symbols from common_symbols_gettable (again: the same table).
 void common_symbols_init();
-// Builds the table unless it exists; a failed build leaves none.
+// Kept in the start-up order: the table is complete from load.
 void common_symbols_init_internal();
+// The table itself, its symbols the static and fixed records.
+[[gnu::visibility("hidden")]] extern t_common_symbols_table g_common_symbols_table;
 // The static constants point at their records from load; kept in order.
 void symbols_init();
 
@@ -37,7 +39,6 @@ struct FixedSymbol {
   const char *text;
 };
 
-extern const char *const kCommonSymbolNames[1454];
 extern const PremadeSymbol kPatcherSymbols[];
 extern const int kPatcherSymbolCount;
 extern const PremadeSymbol kKernelSymbols[];

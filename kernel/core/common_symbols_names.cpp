@@ -2,1461 +2,1462 @@
 
 #include "kernel/core/common_symbols_internal.h"
 
-const char *const kCommonSymbolNames[1454] = {
-    "_preset",
-    "abbrev",
-    "abbrev_rowcomponent",
-    "abbrev_setvalue",
-    "acceptsdrag",
-    "acceptsdrag_locked",
-    "acceptsdrag_unlocked",
-    "action",
-    "action_rowcomponent",
-    "action_setvalue",
-    "activate",
-    "active",
-    "activetab",
-    "activetabname",
-    "activewindow",
-    "adapt",
-    "add",
-    "addattr",
-    "addattr_enable",
-    "addclient",
-    "addfolder",
-    "addfolderandsave",
-    "addquerydict",
-    "addquerydictfromfile",
-    "addslot",
-    "addtopresentation",
-    "addwiretap",
-    "adornments",
-    "alias",
-    "alignboxes",
-    "alignconnections",
-    "alignlines",
-    "all",
-    "allkinds",
-    "allowmod",
-    "alpha",
-    "annotation",
-    "annotation_name",
-    "anydate",
-    "anykind",
-    "anything",
-    "append",
-    "append_sql",
-    "appendatoms",
-    "appendtodictionary",
-    "apply",
-    "applyboxprototype",
-    "applydeep",
-    "applydeepif",
-    "applyif",
-    "args",
-    "argument",
-    "arguments",
-    "argv",
-    "ascending",
-    "aspect",
-    "assist",
-    "assoc",
-    "atbclick",
-    "atom",
-    "atomarray",
-    "attach",
-    "attr_filter_clip",
-    "attr_get",
-    "attr_getnames",
-    "attr_gettarget",
-    "attr_modified",
-    "attr_offset_array",
-    "attr_renamed",
-    "attr_setdisabled",
-    "attr_setinvisible",
-    "attribute",
-    "attributes",
-    "attrname",
-    "audiofile",
-    "audioplugin",
-    "author",
-    "autocompletion",
-    "autocompletion_query",
-    "autofixwidth",
-    "autoheightchanged",
-    "autoscroll",
-    "back",
-    "background",
-    "bang",
-    "bbu",
-    "bclear",
-    "bcopy",
-    "bcut",
-    "begineditbox",
-    "beginswith",
-    "beginswithorcontains",
-    "bfixwidth",
-    "bfont",
-    "bgcolor",
-    "bgcount",
-    "bghidden",
-    "bglocked",
-    "bgmode",
-    "blue",
-    "bogus",
-    "bold",
-    "border",
-    "borderchanged",
-    "bottom_inset",
-    "boundingbox",
-    "bounds",
-    "box",
-    "box1",
-    "box2",
-    "boxalpha",
-    "boxanimatetime",
-    "boxcomponent",
-    "boxcontextitems",
-    "boxcontextmenu",
-    "boxes",
-    "boxlayer",
-    "boxnotify",
-    "boxscreenrectchanged",
-    "bpaste",
-    "bpastepic",
-    "bpatcher",
-    "bpatcher_holder",
-    "bpm",
-    "<default>",
-    "<none>",
-    "break",
-    "bredo",
-    "brgba",
-    "bringforward",
-    "bringtofront",
-    "bubblesize",
-    "build",
-    "buildcolumns",
-    "bundo",
-    "button",
-    "trvobject",
-    "canback",
-    "cancopychanged",
-    "candropfiles",
-    "canforward",
-    "canhilite",
-    "canmovebackward",
-    "canmoveforward",
-    "canpastechanged",
-    "canremove",
-    "cansave",
-    "canschedule",
-    "canselectchanged",
-    "canvastoscreen",
-    "caption",
-    "catcolors",
-    "category",
-    "category_first",
-    "cell",
-    "cell_clue",
-    "cellclue",
-    "cellenabled",
-    "cellschanged",
-    "char",
-    ",",
-    "-",
-    ";",
-    " ",
-    "charset_converter",
-    "checkbox",
-    "choose",
-    "chord",
-    "chuck",
-    "chuckindex",
-    "class",
-    "class_rvx_attribute",
-    "class_rvx_matrix",
-    "class_rvx_namespace",
-    "classname",
-    "classsym",
-    "clear",
-    "clearactions",
-    "clearcolumns",
-    "clearitem",
-    "clearslots",
-    "click",
-    "clickaction",
-    "clientcontext",
-    "clipboard",
-    "clipping",
-    "clock",
-    "close",
-    "closebang",
-    "clue_cell",
-    "clue_header",
-    "clueclass",
-    "cluelookupattr",
-    "cluename",
-    "clues",
-    "colhead",
-    "coll",
-    "collectfiles",
-    "collective",
-    "color",
-    "colorvalue",
-    "columnadded",
-    "columnclue",
-    "columndeleted",
-    "columnheaderclue",
-    "columnminmaxchanged",
-    "columnnamechanged",
-    "columns",
-    "columnwidthchanged",
-    "com",
-    "command",
-    "command_enable",
-    "commandgroup",
-    "commands",
-    "comment",
-    "comparison",
-    "comparisons",
-    "completeconnection",
-    "connect",
-    "connectcolor",
-    "containersizechange",
-    "contains",
-    "contextmenu",
-    "contextualpaste",
-    "controller",
-    "convert",
-    "copy",
-    "copyatoms",
-    "copyjundo",
-    "coremidi",
-    "count",
-    "create_backup",
-    "createbpatcher",
-    "createsubpatcher",
-    "current",
-    "cut",
-    "data",
-    "date_created",
-    "date_lastaccessed",
-    "date_modified",
-    "days",
-    "dblclick",
-    "debugwindow_show",
-    "decorator",
-    "default",
-    "default_fontface",
-    "default_fontname",
-    "default_fontsize",
-    "default_matrixplcolor",
-    "default_plcolor",
-    "default_query",
-    "default_sigplcolor",
-    "defaultcommand",
-    "defaultfocusbox",
-    "defaultname",
-    "defaultquery",
-    "defaults",
-    "defaultvaluechanged",
-    "definearg",
-    "defineargument",
-    "definecomparison",
-    "definefield",
-    "definefolder",
-    "definequantifier",
-    "definequery",
-    "defineslot",
-    "definesort",
-    "defrect",
-    "delete",
-    "delete",
-    "deletemetadata",
-    "deletequery",
-    "depthbuffer",
-    "descending",
-    "description",
-    "dest_closing",
-    "destination",
-    "destrect",
-    "destroy",
-    "detach",
-    "devicerects",
-    "dictionary",
-    "digest",
-    "dim",
-    "dimlink",
-    "dirty",
-    "disabled",
-    "disablewiretap",
-    "disconnect",
-    "do_get_shared_context",
-    "document",
-    "docwindow_docrect",
-    "docwindow_refrect",
-    "docwindow_searchrect",
-    "docwindow_tocrect",
-    "docwindow_tutrect",
-    "domain",
-    "done",
-    "donewobj",
-    "dontsave",
-    "doublebuffer",
-    "doubleclick",
-    "doubleclickaction",
-    "doubleclicked",
-    "down",
-    "downcaption",
-    "downicon",
-    "drag",
-    "dragactive",
-    "dragdrop",
-    "dragenter",
-    "dragexit",
-    "draggablechanged",
-    "dragmove",
-    "dragrole",
-    "dragtarget",
-    "drawfirstin",
-    "drawinlast",
-    "drawsresizer",
-    "dropaction",
-    "dropaction_addapplyprototype",
-    "dropaction_addconnectedmessage",
-    "dropaction_addcustom",
-    "dropaction_addcustom_extended",
-    "dropaction_addobjectcreation",
-    "dropaction_addopeninnewwindow",
-    "dropaction_addprototypeobjectcreation",
-    "dropfiles",
-    "droprole",
-    "droprole_locked",
-    "droprole_unlocked",
-    "dsp",
-    "dump",
-    "dumpboxes",
-    "dumpout",
-    "duplicate",
-    "edit",
-    "edit_framecolor",
-    "editactive",
-    "editbox",
-    "editcell",
-    "editing_bgcolor",
-    "editmetadata",
-    "editonclick",
-    "editor",
-    "elements",
-    "embed",
-    "emptytext",
-    "enable",
-    "enable_rowcomponent",
-    "enable_setvalue",
-    "enablehscroll",
-    "enabler",
-    "enablevscroll",
-    "enddrag",
-    "endmoveboxes",
-    "endpoint",
-    "endprobe",
-    "endswith",
-    "endtransaction",
-    "enter",
-    "entertext",
-    "enum",
-    "enumindex",
-    "enummsg",
-    "enumtarget",
-    "enumvals",
-    "equalto",
-    "error",
-    "eventinterval",
-    "everything",
-    "excludebg",
-    "exec",
-    "execstring",
-    "execstring_safe",
-    "execute",
-    "executefind",
-    "extension",
-    "extra",
-    "ezquery",
-    "fadetinge",
-    "fgcolor",
-    "fghidden",
-    "field",
-    "fieldnamebyindex",
-    "fields",
-    "file",
-    "filefolder",
-    "fileformat",
-    "filename",
-    "filepath",
-    "filetypemessage",
-    "fileusage",
-    "filter",
-    "filterget",
-    "filterset",
-    "find",
-    "find_enableselectall",
-    "findall",
-    "finddoneclicked",
-    "findfirst",
-    "findmaster",
-    "findnextclicked",
-    "findprevclicked",
-    "findreturnkeypressed",
-    "findselectallclicked",
-    "findsize",
-    "findtextchanged",
-    "first",
-    "firstline",
-    "firstobject",
-    "firstview",
-    "five",
-    "fixed",
-    "fixwidth",
-    "flags",
-    "flat",
-    "float",
-    "float32",
-    "float64",
-    "floating",
-    "flonum",
-    "flush",
-    "focusgained",
-    "focuslost",
-    "focusonvis",
-    "fold",
-    "folder",
-    "folderdropped",
-    "folderpath",
-    "font",
-    "fontchanged",
-    "fontface",
-    "fontfixwidth",
-    "fontinfochanged",
-    "fontname",
-    "fontnamechanged",
-    "fontpanel_isclientwindow",
-    "fontpanelfontcolor",
-    "fontpanelfontface",
-    "fontpanelfontname",
-    "fontpanelfontsize",
-    "fontsize",
-    "fontsizechanged",
-    "fonttarget",
-    "forbidclose",
-    "forward",
-    "four",
-    "fpic",
-    "free",
-    "freebang",
-    "freekeys",
-    "freepatcherview",
-    "frgb",
-    "frgba",
-    "fromdictionary",
-    "fromgworld",
-    "frommatrix",
-    "frommatrix_trunc",
-    "front",
-    "frozen",
-    "frozen_box_attributes",
-    "frozen_object_attributes",
-    "frozen_pendingattrs",
-    "frozen_text",
-    "fsaa",
-    "fullname",
-    "fullscreen",
-    "funall",
-    "function",
-    "g_inout_binlet",
-    "g_zel_newest",
-    "g_zel_newest_box",
-    "gb",
-    "genframe",
-    "get",
-    "get_rvx_ob",
-    "getargumentlabel",
-    "getassoc",
-    "getatoms",
-    "getattrtext",
-    "getbounds",
-    "getboxlayer",
-    "getcaptioninfo",
-    "getcellcolor",
-    "getcelldescription",
-    "getcelleditable",
-    "getcellfiletypes",
-    "getcellicon",
-    "getcellindentlevel",
-    "getcellmenu",
-    "getcelltext",
-    "getcelltextlength",
-    "getcellunits",
-    "getcellunitsyms",
-    "getcellvalue",
-    "getcolumnnames",
-    "getcomparisonlabel",
-    "getcomponent",
-    "getcontainedcomponent",
-    "getdata",
-    "getdefaultfocuscomponent",
-    "getdefext",
-    "getdeftype",
-    "getdrawparams",
-    "getdst",
-    "getfieldlabel",
-    "getfindtext",
-    "getflags",
-    "getfolderpath",
-    "getfonttarget",
-    "getfontview",
-    "getformat",
-    "gethintdelay",
-    "getholder",
-    "getimage",
-    "getindex",
-    "getinfo",
-    "getinports",
-    "getinput",
-    "getinputlist",
-    "getioproc",
-    "getkeys",
-    "getlastinsertid",
-    "getlayoutinfo",
-    "getlogical",
-    "getmatrix",
-    "getmethod",
-    "getname",
-    "getnamed",
-    "getnamedbox",
-    "getnextrecord",
-    "getnthview",
-    "getobject",
-    "getoffset",
-    "getoutports",
-    "getoutput",
-    "getoutputlist",
-    "getprobevalue",
-    "getptr",
-    "getptr_forview",
-    "getquantifierlabel",
-    "getquery",
-    "getquerydict",
-    "getquerynames",
-    "getquerytype",
-    "getrect",
-    "getrowcolor",
-    "getrowobject",
-    "getselected",
-    "getsize",
-    "getsort",
-    "getspecial",
-    "getsrc",
-    "getstackbase",
-    "getsyswind",
-    "gettextptr",
-    "gettitle",
-    "gettype",
-    "gettypelist",
-    "getunitstext",
-    "getunitsyms",
-    "getvalueof",
-    "getvisiblecanvasrect",
-    "getwind",
-    "getwindowrect",
-    "line_loop",
-    "line_strip",
-    "lines",
-    "points",
-    "polygon",
-    "quad_grid",
-    "quad_strip",
-    "quads",
-    "tri_fan",
-    "tri_grid",
-    "tri_strip",
-    "triangles",
-    "global",
-    "globalpatchername",
-    "go",
-    "grabfocus",
-    "greaterthan",
-    "green",
-    "grid",
-    "gridonopen",
-    "gridsize",
-    "gridsnap",
-    "gridsnaponopen",
-    "group",
-    "grow",
-    "growboth",
-    "growy",
-    "hasclose",
-    "hasdatatype",
-    "hasgrow",
-    "hashorizscroll",
-    "hashtab_entry_free",
-    "hashtab_entry_new",
-    "hashtab_free",
-    "hasmenu",
-    "hasminimize",
-    "hastitlebar",
-    "hasvertscroll",
-    "haszoom",
-    "head",
-    "height",
-    "help",
-    "helpfile",
-    "helpmenu",
-    "helpname",
-    "hidden",
-    "hiddenconnect",
-    "hide",
-    "hideablechanged",
-    "hidecaption",
-    "hidewindow",
-    "hint",
-    "hint_disabled",
-    "hinttrack",
-    "history",
-    "history_entry",
-    "hittest",
-    "holderoptions",
-    "hz",
-    "icon",
-    "id",
-    "identifier",
-    "ignoreclick",
-    "image",
-    "imagefile",
-    "imbed",
-    "imprint",
-    "includebg",
-    "index",
-    "info",
-    "init",
-    "inlet",
-    "inletinfo",
-    "inletnum",
-    "inletoutlet",
-    "inletscaleratio",
-    "inputcount",
-    "insert",
-    "insertboxtext",
-    "insert",
-    "insertpatcher",
-    "insertsegment",
-    "insetchanged",
-    "insp",
-    "inspectee",
-    "inspectees",
-    "inspector",
-    "inspector_clueclass",
-    "inspector_color",
-    "inspector_customize",
-    "inspector_editor",
-    "inspector_fontattr",
-    "inspector_rect",
-    "inspector_tab",
-    "inspector_tabheight",
-    "inspector_title",
-    "inspector_toolbarid",
-    "inspectorchange",
-    "instance_attributes",
-    "instanceattr",
-    "int",
-    "int16",
-    "int24",
-    "int32",
-    "int8",
-    "interface",
-    "interp",
-    "interp_arg",
-    "interval",
-    "invalidate",
-    "invalidateallboxlayers",
-    "invalidateboxlayer",
-    "invalidatetoolbar",
-    "invis",
-    "invisaction",
-    "invisible",
-    "invlabel",
-    "invmsg",
-    "ioname",
-    "ioproc",
-    "is",
-    "iscolumnvisible",
-    "isfile",
-    "isfirstin",
-    "isfolder",
-    "iso-8859-1",
-    "isproto",
-    "isselectedqueryremovable",
-    "isselectionvalid",
-    "issystemquery",
-    "italic",
-    "items",
-    "iterate",
-    "javascript",
-    "jbogus",
-    "jbox",
-    "jbox_bytecount",
-    "jbox_instances",
-    "jboxattr",
-    "jdrag",
-    "jed",
-    "jgraphics",
-    "rvx_attr_offset",
-    "rvx_attr_offset_array",
-    "rvx_attribute",
-    "rvx_gl_texture",
-    "rvx_linklist",
-    "rvx_matrix",
-    "rvx_mop",
-    "rvx_namespace",
-    "jpatcher",
-    "jpatcher_bytecount",
-    "jpatcher_instances",
-    "jpatchercontroller",
-    "jpatcherholder",
-    "jpatchline",
-    "jpg",
-    "jsave",
-    "JSON",
-    "jsonreader",
-    "jsonwriter",
-    "juibogus",
-    "juiobject",
-    "jundo_command",
-    "jundo_commandgroup",
-    "jweb_history",
-    "jwind",
-    "kb",
-    "key",
-    "key_backslash",
-    "key_backspace",
-    "key_clear",
-    "key_delete",
-    "key_downarrow",
-    "key_end",
-    "key_enter",
-    "key_esc",
-    "key_grave",
-    "key_helpkey",
-    "key_home",
-    "key_insert",
-    "key_leftarrow",
-    "key_optionspace",
-    "key_pagedown",
-    "key_pageup",
-    "key_return",
-    "key_rightarrow",
-    "key_spacebar",
-    "key_tab",
-    "key_tilde",
-    "key_uparrow",
-    "key_vertbar",
-    "keyaction",
-    "keyfilter",
-    "keyfocuschanged",
-    "keymessage",
-    "kind",
-    "kindenum",
-    "kindis",
-    "kindmenu",
-    "label",
-    "labels",
-    "last",
-    "last_access",
-    "lastmessage",
-    "lastmodified",
-    "lastobject",
-    "latency",
-    "lessthan",
-    "linear",
-    "linechanged",
-    "linecontextmenu",
-    "linecount",
-    "linenotify",
-    "lines",
-    "lineup",
-    "list",
-    "list_rowcomponent",
-    "list_setvalue",
-    "listboxprototype",
-    "listfiles",
-    "listwindow",
-    "loadbang",
-    "local",
-    "lock",
-    "locked",
-    "locked_iocolor",
-    "lockeddragscroll",
-    "lockedpatchercontextmenu",
-    "log",
-    "long",
-    "lookup",
-    "lookupcommand",
-    "loop",
-    "macroman",
-    "mainsearchentry",
-    "makearray",
-    "makeview",
-    "margin",
-    "matchdragrole",
-    "matchinspectees",
-    "matrix",
-    "matrix_calc",
-    "matrixctrl",
-    "matrixname",
-    "zel",
-    "zel_rvx_classex",
-    "zelapplication",
-    "zelclass",
-    "zeldebug",
-    "maxdim",
-    "maximize",
-    "zelmessage",
-    "maxplanecount",
-    "zelwindow",
-    "mb",
-    "measuretext",
-    "menu",
-    "menubar",
-    "menus",
-    "menus_runtime",
-    "message",
-    "messages",
-    "metadata",
-    "metadatalist",
-    "metadatawindow",
-    "methodall",
-    "methodindex",
-    "methods",
-    "midpoints",
-    "min",
-    "mindim",
-    "minimize",
-    "minplanecount",
-    "minus",
-    "mode",
-    "modified",
-    "monitor",
-    "months",
-    "mousedoubleclick",
-    "mousedown",
-    "mousedownonchar",
-    "mousedrag",
-    "mousedragdelta",
-    "mouseenter",
-    "mouseleave",
-    "mousemove",
-    "mousescale",
-    "mouseup",
-    "mousewheel",
-    "move",
-    "moveboxes",
-    "moved",
-    "moveifoffdisplay",
-    "movelines",
-    "movesegment",
-    "moviedim",
-    "moviefile",
-    "ms",
-    "ms-ansi",
-    "mulaw",
-    "mult",
-    "multiboxcontextmenu",
-    "multilinecontextmenu",
-    "mute",
-    "name",
-    "name_changed",
-    "name_rowcomponent",
-    "name_setvalue",
-    "name_textcolor",
-    "name_textstyle",
-    "name_width",
-    "nameinspector",
-    "nativewindow",
-    "navkey",
-    "new",
-    "newcopy",
-    "newdefault",
-    "newex",
-    "newfilebrowser",
-    "newfolder",
-    "newlines",
-    "newobj",
-    "newobject",
-    "newobjects",
-    "newpatcherview",
-    "newpatchline",
-    "newquery",
-    "next",
-    "nextline",
-    "nextobject",
-    "nextrecord",
-    "nextview",
-    "nfilters",
-    "No",
-    "noactivate",
-    "nobox",
-    "noclipse",
-    "noclose",
-    "noedit",
-    "noeval",
-    "nofloat",
-    "nofontpanel",
-    "nogrow",
-    "nomad",
-    "nomenu",
-    "nominimize",
-    "none",
-    "nonomad",
-    "normalheight",
-    "normalwidth",
-    "noscroll",
-    "not",
-    "notevalues",
-    "",
-    "notify",
-    "notifyall",
-    "notifyall_delete",
-    "notifyall_new",
-    "notitle",
-    "nozoom",
-    "nth",
-    "number",
-    "number_paint",
-    "number_rowcomponent",
-    "number_setvalue",
-    "numfields",
-    "nummidpoints",
-    "numrecords",
-    "numresults",
-    "numrowschanged",
-    "numtabs",
-    "numviews",
-    "numwindowviews",
-    "ob_sym",
-    "obex_container",
-    "objargs",
-    "object",
-    "object_id",
-    "objectcount",
-    "objectfilename",
-    "objectlist",
-    "objectpalette",
-    "objectview_doubleclick",
-    "objectview_selected",
-    "objptr2index",
-    "objtype",
-    "obtrusiveerror",
-    "offset",
-    "offset_rowcomponent",
-    "offset_setvalue",
-    "offsetfrom",
-    "offsetmidpoints",
-    "okclose",
-    "oksize",
-    "one",
-    "onoff",
-    "opaque",
-    "open",
-    "openassoc",
-    "openfile",
-    "openinpresentation",
-    "openquery",
-    "openrect",
-    "openweb",
-    "optional",
-    "optionsdirty",
-    "order",
-    "order_by",
-    "orderbefore",
-    "orderfront",
-    "orientation",
-    "outlet",
-    "outletnum",
-    "outline",
-    "outmode",
-    "output",
-    "outputcount",
-    "outputmatrix",
-    "outputmode",
-    "overdrive",
-    "owner",
-    "ownervis",
-    "p",
-    "paint",
-    "paintsbackground",
-    "palette_action",
-    "palette_caption",
-    "palette_category",
-    "palette_numerical_order",
-    "palette_order",
-    "palette_protocount",
-    "palette_tab_action",
-    "parameter_enable",
-    "parent",
-    "parentclass",
-    "parentpatcher",
-    "parse",
-    "parsefile",
-    "paste",
-    "pastefileintoobject",
-    "pastefrom",
-    "pastereplace",
-    "patcher",
-    "patchercomponent",
-    "patchercontextmenu",
-    "patchereditor",
-    "patchername",
-    "patchernotify",
-    "patcherview",
-    "patcherview_instances",
-    "patcherview_invis",
-    "patcherview_notify_locked",
-    "patcherview_notify_presentation",
-    "patcherview_vis",
-    "patching_position",
-    "patching_rect",
-    "patching_size",
-    "patchline",
-    "path",
-    "pattrstorage",
-    "pclose",
-    "pending",
-    "pic",
-    "pictctrl",
-    "plane",
-    "planecount",
-    "planelink",
-    "plugconfig",
-    "plus",
-    "png",
-    "pointer",
-    "popupmenu",
-    "portenable",
-    "position",
-    "postname",
-    "#B",
-    "#D",
-    "#N",
-    "#P",
-    "#X",
-    "preferences",
-    "preload",
-    "presentation",
-    "presentation_linecount",
-    "presentation_position",
-    "presentation_rect",
-    "presentation_size",
-    "preset",
-    "preset_data",
-    "preview",
-    "preview_image",
-    "previewheight",
-    "previewimagedata",
-    "prevobject",
-    "print",
-    "priority",
-    "prototype",
-    "prototype_binbuf",
-    "prototypename",
-    "psave",
-    "pulsate",
-    "pupdate",
-    "quantifier",
-    "quantifier_exists",
-    "quantifiers",
-    "quantize",
-    "queries",
-    "query",
-    "query_selected",
-    "querycontroller",
-    "queryid",
-    "querylist",
-    "queryname",
-    "querypreview",
-    "querysearch",
-    "quickmap",
-    "quit",
-    "quitting",
-    "radial",
-    "range",
-    "rawfind",
-    "rawwindsave",
-    "rawwindsaveas",
-    "read",
-    "readonly",
-    "realclass",
-    "rebuilding",
-    "recordbyindex",
-    "recreate_invis",
-    "recreate_vis",
-    "rect",
-    "rectangle",
-    "rectangular",
-    "red",
-    "redostack",
-    "redraw",
-    "redrawcontents",
-    "reference",
-    "reffile",
-    "refinequery",
-    "refresh",
-    "register",
-    "remove",
-    "removeattr",
-    "removeattr_enable",
-    "removeboxlayer",
-    "removeclient",
-    "removefrompresentation",
-    "removelines",
-    "removeobjects",
-    "removesegment",
-    "removeslot",
-    "removewiretap",
-    "rename",
-    "renumberslot",
-    "replace",
-    "replaced_args",
-    "reschedule",
-    "reset",
-    "resize",
-    "resizeaction",
-    "resized",
-    "resizelimits",
-    "resizenotify",
-    "resolve_name",
-    "resolve_raw",
-    "resort",
-    "resource",
-    "respondtoclick",
-    "restore",
-    "restrict_dim",
-    "restrict_planecount",
-    "restrict_type",
-    "result",
-    "retain",
-    "revealinfinder",
-    "reverse",
-    "rgb",
-    "rgba",
-    "rolename",
-    "rotate",
-    "rounded",
-    "rowcolorchanged",
-    "rowcomponent",
-    "rowenabled",
-    "rowhead",
-    "rowheightchanged",
-    "safebang",
-    "safeclear",
-    "samples",
-    "save",
-    "save2",
-    "saveas",
-    "saveboxprototype",
-    "saved_object_attributes",
-    "savefilepath",
-    "savelasttab",
-    "savequery",
-    "saveto",
-    "savewindow",
-    "savingdefault",
-    "scale",
-    "script",
-    "scrollanimatetime",
-    "scrolloffset",
-    "scrollorigin",
-    "scrollposition",
-    "scrollselectedobjectsintoview",
-    "scrollto",
-    "scrollviewtoshow",
-    "search",
-    "searchterm",
-    "searchtext",
-    "select",
-    "selectallonedit",
-    "selectbox",
-    "selectcategory",
-    "selectcell",
-    "selectdropped",
-    "selected",
-    "selectedboxes",
-    "selectedlines",
-    "selectedrow",
-    "selectedrow_contextual",
-    "selfsave",
-    "selmode",
-    "send",
-    "sendbackward",
-    "sendbox",
-    "sendboxmsg",
-    "senderclasssym",
-    "sendtoback",
-    "session_usage_count",
-    "set",
-    "setall",
-    "setassoc",
-    "setatoms",
-    "setattr",
-    "setboxrect",
-    "setcellunits",
-    "setcellvalue",
-    "setcontainedcomponent",
-    "setdata",
-    "setdefaults",
-    "setdirty",
-    "seteditboxcaretposition",
-    "seteditboxhighlightedregion",
-    "seteditview",
-    "setfilter",
-    "setflags",
-    "setfont",
-    "setglobalcoords",
-    "setinfo",
-    "setinfo_ex",
-    "setmethod",
-    "setmidpoint",
-    "setpatcherattr",
-    "setptr",
-    "setrect",
-    "setspecialrow",
-    "settext",
-    "setunitsym",
-    "setvalue",
-    "setvalueof",
-    "setvaluetext",
-    "setwindowrect",
-    "setwindowsize",
-    "setzorder",
-    "shortcut",
-    "show",
-    "showcaption",
-    "showdoc",
-    "showfind",
-    "showpreview",
-    "showrecent",
-    "showrow",
-    "showsaveable",
-    "showtarget",
-    "shuffle",
-    "signal",
-    "sinceyesterday",
-    "singleinspector",
-    "size",
-    "sizeboxes",
-    "slot_definition",
-    "slot_modified",
-    "slots",
-    "smpte",
-    "snaptogrid",
-    "sort",
-    "sortablechanged",
-    "sortcolumn",
-    "sortdata",
-    "sorted",
-    "sorted_by_column",
-    "source",
-    "spacing",
-    "special",
-    "specialclick",
-    "specialcount",
-    "sql",
-    "sql2",
-    "sqlite",
-    "sqlite_result",
-    "sqlstring",
-    "sr",
-    "start",
-    "startdrag",
-    "startmoveboxes",
-    "startpoint",
-    "startprobe",
-    "starttransaction",
-    "startwindow",
-    "state",
-    "sticky_attr",
-    "sticky_method",
-    "stop",
-    "store",
-    "straighten",
-    "straightend",
-    "straightstart",
-    "straightthresh",
-    "string",
-    "style",
-    "sub",
-    "subpatcher",
-    "surfacebuffer",
-    "svg",
-    "swap",
-    "swatches",
-    "symbol",
-    "sysqelem",
-    "t",
-    "tab_bgcolor",
-    "table",
-    "tabledata",
-    "tag",
-    "tags",
-    "tapcontroller_show",
-    "tapwindow",
-    "target",
-    "template",
-    "tempo",
-    "text",
-    "text_commaseparated",
-    "text_large",
-    "text_onesymbol",
-    "textchanged",
-    "textcolor",
-    "textfield",
-    "textfile",
-    "textmargins",
-    "textstyle",
-    "thismonth",
-    "thisweek",
-    "threadpriority",
-    "threadsafe",
-    "three",
-    "ticks",
-    "time",
-    "timeobj",
-    "timesigchanged",
-    "timeupdate",
-    "tinge",
-    "title",
-    "titleassoc",
-    "tobinbuf",
-    "toc",
-    "today",
-    "todictionary",
-    "togworld",
-    "tool",
-    "tool_paint",
-    "tool_rowcomponent",
-    "tool_setvalue",
-    "tool_sort",
-    "toolbarheight",
-    "toolbarid",
-    "toolbars",
-    "toolbarvisible",
-    "top_inset",
-    "topmost",
-    "toppatcher",
-    "topredoname",
-    "topundoname",
-    "trackaction",
-    "transparent",
-    "transport",
-    "traverse",
-    "triangle",
-    "tutorial",
-    "two",
-    "twobytecomment",
-    "type",
-    "typed_usage_count",
-    "typedwrapper",
-    "typelink",
-    "types",
-    "underline",
-    "understands",
-    "undo",
-    "undostack",
-    "unimbed",
-    "uninitialized",
-    "unique",
-    "unit",
-    "units",
-    "unlocked_iocolor",
-    "unlockedinteraction",
-    "unset",
-    "up",
-    "update",
-    "update_metadata",
-    "updatecommand",
-    "updatecontent",
-    "updatefind",
-    "updatelookandfeel",
-    "updatemenu",
-    "updateprototypes",
-    "updatequery",
-    "updatequerydict",
-    "updaterect",
-    "url",
-    "us-ascii",
-    "usage_count",
-    "usedslotlist",
-    "useellipsis",
-    "useimagebuffer",
-    "usemax",
-    "usemin",
-    "user",
-    "usercanget",
-    "usercanset",
-    "utf-16",
-    "utf-16be",
-    "utf-16le",
-    "utf-8",
-    "val",
-    "value",
-    "value_endchange",
-    "value_rowcomponent",
-    "valuebyindex",
-    "varname",
-    "varname_set",
-    "varname_unset",
-    "version",
-    "videofile",
-    "views",
-    "viewspan",
-    "vignette",
-    "vis",
-    "visibilitychanged",
-    "visible",
-    "visiblecanvasrect",
-    "vol",
-    "vpicture",
-    "vpreset",
-    "wantfree",
-    "wantsreturn",
-    "wantstab",
-    "watch",
-    "watchpoint_flags",
-    "watchpoint_id",
-    "wclose",
-    "webpage",
-    "weeks",
-    "wind",
-    "window",
-    "windowbounds",
-    "windowrect",
-    "windsave",
-    "wiretap",
-    "withinlast",
-    "wobjectname",
-    "wordwrap",
-    "workspace",
-    "write",
-    "writedictionary",
-    "xmlfile",
-    "years",
-    "zero",
-    "zoom",
-    "zoombox",
-    "zoomfactor",
-    "zorder",
-    "zzz",
-    "Sans Serif",
+t_common_symbols_table g_common_symbols_table = {
+    500,
+    &g_symbol_static[30],  // "_preset"
+    &g_symbol_fixed[260],  // "abbrev"
+    &g_symbol_fixed[1359],  // "abbrev_rowcomponent"
+    &g_symbol_fixed[1360],  // "abbrev_setvalue"
+    &g_symbol_fixed[1361],  // "acceptsdrag"
+    &g_symbol_fixed[1362],  // "acceptsdrag_locked"
+    &g_symbol_fixed[1363],  // "acceptsdrag_unlocked"
+    &g_symbol_fixed[1364],  // "action"
+    &g_symbol_fixed[1365],  // "action_rowcomponent"
+    &g_symbol_fixed[1366],  // "action_setvalue"
+    &g_symbol_static[251],  // "activate"
+    &g_symbol_static[219],  // "active"
+    &g_symbol_fixed[1367],  // "activetab"
+    &g_symbol_fixed[1368],  // "activetabname"
+    &g_symbol_fixed[266],  // "activewindow"
+    &g_symbol_fixed[1369],  // "adapt"
+    &g_symbol_fixed[267],  // "add"
+    &g_symbol_fixed[1370],  // "addattr"
+    &g_symbol_fixed[1371],  // "addattr_enable"
+    &g_symbol_fixed[1372],  // "addclient"
+    &g_symbol_fixed[1373],  // "addfolder"
+    &g_symbol_fixed[1374],  // "addfolderandsave"
+    &g_symbol_fixed[1375],  // "addquerydict"
+    &g_symbol_fixed[1376],  // "addquerydictfromfile"
+    &g_symbol_fixed[1377],  // "addslot"
+    &g_symbol_fixed[1378],  // "addtopresentation"
+    &g_symbol_fixed[269],  // "addwiretap"
+    &g_symbol_fixed[270],  // "adornments"
+    &g_symbol_fixed[272],  // "alias"
+    &g_symbol_fixed[1379],  // "alignboxes"
+    &g_symbol_fixed[279],  // "alignconnections"
+    &g_symbol_fixed[1380],  // "alignlines"
+    &g_symbol_fixed[281],  // "all"
+    &g_symbol_fixed[1381],  // "allkinds"
+    &g_symbol_fixed[282],  // "allowmod"
+    &g_symbol_fixed[0],  // "alpha"
+    &g_symbol_fixed[287],  // "annotation"
+    &g_symbol_fixed[288],  // "annotation_name"
+    &g_symbol_fixed[1382],  // "anydate"
+    &g_symbol_fixed[1383],  // "anykind"
+    &g_symbol_static[150],  // "anything"
+    &g_symbol_static[172],  // "append"
+    &g_symbol_fixed[1384],  // "append_sql"
+    &g_symbol_fixed[1385],  // "appendatoms"
+    &g_symbol_fixed[289],  // "appendtodictionary"
+    &g_symbol_fixed[1],  // "apply"
+    &g_symbol_fixed[1386],  // "applyboxprototype"
+    &g_symbol_fixed[2],  // "applydeep"
+    &g_symbol_fixed[3],  // "applydeepif"
+    &g_symbol_fixed[4],  // "applyif"
+    &g_symbol_fixed[294],  // "args"
+    &g_symbol_fixed[1387],  // "argument"
+    &g_symbol_fixed[295],  // "arguments"
+    &g_symbol_fixed[1388],  // "argv"
+    &g_symbol_fixed[1389],  // "ascending"
+    &g_symbol_fixed[1390],  // "aspect"
+    &g_symbol_static[239],  // "assist"
+    &g_symbol_fixed[1391],  // "assoc"
+    &g_symbol_fixed[1392],  // "atbclick"
+    &g_symbol_fixed[321],  // "atom"
+    &g_symbol_fixed[322],  // "atomarray"
+    &g_symbol_fixed[1393],  // "attach"
+    &g_symbol_fixed[1394],  // "attr_filter_clip"
+    &g_symbol_fixed[329],  // "attr_get"
+    &g_symbol_fixed[330],  // "attr_getnames"
+    &g_symbol_fixed[331],  // "attr_gettarget"
+    &g_symbol_fixed[333],  // "attr_modified"
+    &g_symbol_fixed[334],  // "attr_offset_array"
+    &g_symbol_fixed[1395],  // "attr_renamed"
+    &g_symbol_fixed[1396],  // "attr_setdisabled"
+    &g_symbol_fixed[1397],  // "attr_setinvisible"
+    &g_symbol_fixed[1398],  // "attribute"
+    &g_symbol_fixed[336],  // "attributes"
+    &g_symbol_fixed[337],  // "attrname"
+    &g_symbol_fixed[1399],  // "audiofile"
+    &g_symbol_fixed[1400],  // "audioplugin"
+    &g_symbol_fixed[1401],  // "author"
+    &g_symbol_fixed[341],  // "autocompletion"
+    &g_symbol_fixed[1402],  // "autocompletion_query"
+    &g_symbol_fixed[7],  // "autofixwidth"
+    &g_symbol_fixed[1403],  // "autoheightchanged"
+    &g_symbol_fixed[8],  // "autoscroll"
+    &g_symbol_static[419],  // "back"
+    &g_symbol_static[439],  // "background"
+    &g_symbol_static[147],  // "bang"
+    &g_symbol_fixed[352],  // "bbu"
+    &g_symbol_fixed[9],  // "bclear"
+    &g_symbol_static[456],  // "bcopy"
+    &g_symbol_static[454],  // "bcut"
+    &g_symbol_fixed[353],  // "begineditbox"
+    &g_symbol_fixed[1404],  // "beginswith"
+    &g_symbol_fixed[1405],  // "beginswithorcontains"
+    &g_symbol_static[501],  // "bfixwidth"
+    &g_symbol_static[263],  // "bfont"
+    &g_symbol_fixed[10],  // "bgcolor"
+    &g_symbol_fixed[354],  // "bgcount"
+    &g_symbol_fixed[11],  // "bghidden"
+    &g_symbol_fixed[12],  // "bglocked"
+    &g_symbol_fixed[359],  // "bgmode"
+    &g_symbol_fixed[13],  // "blue"
+    &g_symbol_static[138],  // "bogus"
+    &g_symbol_fixed[364],  // "bold"
+    &g_symbol_static[194],  // "border"
+    &g_symbol_fixed[1406],  // "borderchanged"
+    &g_symbol_fixed[1407],  // "bottom_inset"
+    &g_symbol_fixed[14],  // "boundingbox"
+    &g_symbol_fixed[1408],  // "bounds"
+    &g_symbol_fixed[15],  // "box"
+    &g_symbol_fixed[16],  // "box1"
+    &g_symbol_fixed[17],  // "box2"
+    &g_symbol_fixed[366],  // "boxalpha"
+    &g_symbol_fixed[367],  // "boxanimatetime"
+    &g_symbol_fixed[368],  // "boxcomponent"
+    &g_symbol_fixed[1409],  // "boxcontextitems"
+    &g_symbol_fixed[369],  // "boxcontextmenu"
+    &g_symbol_fixed[370],  // "boxes"
+    &g_symbol_fixed[377],  // "boxlayer"
+    &g_symbol_fixed[18],  // "boxnotify"
+    &g_symbol_fixed[379],  // "boxscreenrectchanged"
+    &g_symbol_static[457],  // "bpaste"
+    &g_symbol_static[458],  // "bpastepic"
+    &g_symbol_static[36],  // "bpatcher"
+    &g_symbol_fixed[383],  // "bpatcher_holder"
+    &g_symbol_fixed[1410],  // "bpm"
+    &g_symbol_fixed[386],  // "<default>"
+    &g_symbol_fixed[388],  // "<none>"
+    &g_symbol_fixed[1411],  // "break"
+    &g_symbol_fixed[19],  // "bredo"
+    &g_symbol_fixed[1412],  // "brgba"
+    &g_symbol_fixed[393],  // "bringforward"
+    &g_symbol_static[471],  // "bringtofront"
+    &g_symbol_fixed[1413],  // "bubblesize"
+    &g_symbol_fixed[1414],  // "build"
+    &g_symbol_fixed[1415],  // "buildcolumns"
+    &g_symbol_static[459],  // "bundo"
+    &g_symbol_static[25],  // "button"
+    &g_symbol_fixed[1416],  // "trvobject"
+    &g_symbol_fixed[1417],  // "canback"
+    &g_symbol_fixed[1418],  // "cancopychanged"
+    &g_symbol_fixed[1419],  // "candropfiles"
+    &g_symbol_fixed[1420],  // "canforward"
+    &g_symbol_fixed[20],  // "canhilite"
+    &g_symbol_fixed[1421],  // "canmovebackward"
+    &g_symbol_fixed[1422],  // "canmoveforward"
+    &g_symbol_fixed[1423],  // "canpastechanged"
+    &g_symbol_fixed[1424],  // "canremove"
+    &g_symbol_fixed[21],  // "cansave"
+    &g_symbol_fixed[400],  // "canschedule"
+    &g_symbol_fixed[1425],  // "canselectchanged"
+    &g_symbol_fixed[1426],  // "canvastoscreen"
+    &g_symbol_fixed[403],  // "caption"
+    &g_symbol_fixed[1427],  // "catcolors"
+    &g_symbol_fixed[405],  // "category"
+    &g_symbol_fixed[1428],  // "category_first"
+    &g_symbol_fixed[1429],  // "cell"
+    &g_symbol_fixed[1430],  // "cell_clue"
+    &g_symbol_fixed[1431],  // "cellclue"
+    &g_symbol_fixed[1432],  // "cellenabled"
+    &g_symbol_fixed[1433],  // "cellschanged"
+    &g_symbol_fixed[406],  // "char"
+    &g_symbol_fixed[428],  // ","
+    &g_symbol_static[48],  // "-"
+    &g_symbol_fixed[1118],  // ";"
+    &g_symbol_fixed[362],  // " "
+    &g_symbol_fixed[407],  // "charset_converter"
+    &g_symbol_fixed[1434],  // "checkbox"
+    &g_symbol_fixed[1435],  // "choose"
+    &g_symbol_fixed[1436],  // "chord"
+    &g_symbol_fixed[1437],  // "chuck"
+    &g_symbol_fixed[1438],  // "chuckindex"
+    &g_symbol_static[448],  // "class"
+    &g_symbol_fixed[1439],  // "class_rvx_attribute"
+    &g_symbol_fixed[1440],  // "class_rvx_matrix"
+    &g_symbol_fixed[1441],  // "class_rvx_namespace"
+    &g_symbol_fixed[412],  // "classname"
+    &g_symbol_fixed[1442],  // "classsym"
+    &g_symbol_static[155],  // "clear"
+    &g_symbol_fixed[1443],  // "clearactions"
+    &g_symbol_fixed[1444],  // "clearcolumns"
+    &g_symbol_fixed[1445],  // "clearitem"
+    &g_symbol_fixed[1446],  // "clearslots"
+    &g_symbol_static[240],  // "click"
+    &g_symbol_fixed[1447],  // "clickaction"
+    &g_symbol_fixed[1448],  // "clientcontext"
+    &g_symbol_fixed[414],  // "clipboard"
+    &g_symbol_fixed[1449],  // "clipping"
+    &g_symbol_static[401],  // "clock"
+    &g_symbol_static[248],  // "close"
+    &g_symbol_static[294],  // "closebang"
+    &g_symbol_fixed[1450],  // "clue_cell"
+    &g_symbol_fixed[1451],  // "clue_header"
+    &g_symbol_fixed[1452],  // "clueclass"
+    &g_symbol_fixed[419],  // "cluelookupattr"
+    &g_symbol_fixed[1453],  // "cluename"
+    &g_symbol_fixed[1454],  // "clues"
+    &g_symbol_fixed[1455],  // "colhead"
+    &g_symbol_fixed[421],  // "coll"
+    &g_symbol_fixed[1456],  // "collectfiles"
+    &g_symbol_fixed[22],  // "collective"
+    &g_symbol_static[160],  // "color"
+    &g_symbol_fixed[1457],  // "colorvalue"
+    &g_symbol_fixed[1458],  // "columnadded"
+    &g_symbol_fixed[1459],  // "columnclue"
+    &g_symbol_fixed[1460],  // "columndeleted"
+    &g_symbol_fixed[1461],  // "columnheaderclue"
+    &g_symbol_fixed[1462],  // "columnminmaxchanged"
+    &g_symbol_fixed[1463],  // "columnnamechanged"
+    &g_symbol_fixed[1464],  // "columns"
+    &g_symbol_fixed[1465],  // "columnwidthchanged"
+    &g_symbol_static[477],  // "com"
+    &g_symbol_fixed[1466],  // "command"
+    &g_symbol_fixed[1467],  // "command_enable"
+    &g_symbol_fixed[1468],  // "commandgroup"
+    &g_symbol_fixed[429],  // "commands"
+    &g_symbol_static[40],  // "comment"
+    &g_symbol_fixed[1469],  // "comparison"
+    &g_symbol_fixed[1470],  // "comparisons"
+    &g_symbol_fixed[23],  // "completeconnection"
+    &g_symbol_static[153],  // "connect"
+    &g_symbol_static[469],  // "connectcolor"
+    &g_symbol_fixed[1471],  // "containersizechange"
+    &g_symbol_fixed[1472],  // "contains"
+    &g_symbol_static[440],  // "contextmenu"
+    &g_symbol_fixed[1473],  // "contextualpaste"
+    &g_symbol_static[297],  // "controller"
+    &g_symbol_fixed[439],  // "convert"
+    &g_symbol_static[388],  // "copy"
+    &g_symbol_fixed[440],  // "copyatoms"
+    &g_symbol_fixed[1474],  // "copyjundo"
+    &g_symbol_fixed[1475],  // "coremidi"
+    &g_symbol_fixed[24],  // "count"
+    &g_symbol_fixed[1476],  // "create_backup"
+    &g_symbol_fixed[1477],  // "createbpatcher"
+    &g_symbol_fixed[1478],  // "createsubpatcher"
+    &g_symbol_fixed[447],  // "current"
+    &g_symbol_static[387],  // "cut"
+    &g_symbol_fixed[450],  // "data"
+    &g_symbol_fixed[1479],  // "date_created"
+    &g_symbol_fixed[1480],  // "date_lastaccessed"
+    &g_symbol_fixed[1481],  // "date_modified"
+    &g_symbol_fixed[1482],  // "days"
+    &g_symbol_static[180],  // "dblclick"
+    &g_symbol_fixed[1483],  // "debugwindow_show"
+    &g_symbol_fixed[453],  // "decorator"
+    &g_symbol_fixed[455],  // "default"
+    &g_symbol_fixed[457],  // "default_fontface"
+    &g_symbol_fixed[458],  // "default_fontname"
+    &g_symbol_fixed[459],  // "default_fontsize"
+    &g_symbol_fixed[460],  // "default_matrixplcolor"
+    &g_symbol_fixed[462],  // "default_plcolor"
+    &g_symbol_fixed[1484],  // "default_query"
+    &g_symbol_fixed[463],  // "default_sigplcolor"
+    &g_symbol_fixed[1485],  // "defaultcommand"
+    &g_symbol_fixed[1486],  // "defaultfocusbox"
+    &g_symbol_fixed[25],  // "defaultname"
+    &g_symbol_fixed[1487],  // "defaultquery"
+    &g_symbol_fixed[467],  // "defaults"
+    &g_symbol_fixed[470],  // "defaultvaluechanged"
+    &g_symbol_fixed[1488],  // "definearg"
+    &g_symbol_fixed[1489],  // "defineargument"
+    &g_symbol_fixed[1490],  // "definecomparison"
+    &g_symbol_fixed[1491],  // "definefield"
+    &g_symbol_fixed[1492],  // "definefolder"
+    &g_symbol_fixed[1493],  // "definequantifier"
+    &g_symbol_fixed[1494],  // "definequery"
+    &g_symbol_fixed[1495],  // "defineslot"
+    &g_symbol_fixed[1496],  // "definesort"
+    &g_symbol_fixed[1497],  // "defrect"
+    &g_symbol_static[433],  // "delete"
+    &g_symbol_static[433],  // "delete"
+    &g_symbol_fixed[1498],  // "deletemetadata"
+    &g_symbol_fixed[1499],  // "deletequery"
+    &g_symbol_fixed[1500],  // "depthbuffer"
+    &g_symbol_fixed[1501],  // "descending"
+    &g_symbol_fixed[477],  // "description"
+    &g_symbol_fixed[1502],  // "dest_closing"
+    &g_symbol_fixed[478],  // "destination"
+    &g_symbol_fixed[1503],  // "destrect"
+    &g_symbol_fixed[1504],  // "destroy"
+    &g_symbol_fixed[1505],  // "detach"
+    &g_symbol_fixed[1506],  // "devicerects"
+    &g_symbol_fixed[485],  // "dictionary"
+    &g_symbol_fixed[1507],  // "digest"
+    &g_symbol_fixed[1508],  // "dim"
+    &g_symbol_fixed[1509],  // "dimlink"
+    &g_symbol_fixed[26],  // "dirty"
+    &g_symbol_fixed[490],  // "disabled"
+    &g_symbol_fixed[1510],  // "disablewiretap"
+    &g_symbol_static[430],  // "disconnect"
+    &g_symbol_fixed[1511],  // "do_get_shared_context"
+    &g_symbol_fixed[1512],  // "document"
+    &g_symbol_fixed[1513],  // "docwindow_docrect"
+    &g_symbol_fixed[1514],  // "docwindow_refrect"
+    &g_symbol_fixed[1515],  // "docwindow_searchrect"
+    &g_symbol_fixed[1516],  // "docwindow_tocrect"
+    &g_symbol_fixed[1517],  // "docwindow_tutrect"
+    &g_symbol_fixed[1518],  // "domain"
+    &g_symbol_fixed[1519],  // "done"
+    &g_symbol_fixed[498],  // "donewobj"
+    &g_symbol_fixed[499],  // "dontsave"
+    &g_symbol_fixed[1520],  // "doublebuffer"
+    &g_symbol_fixed[1521],  // "doubleclick"
+    &g_symbol_fixed[1522],  // "doubleclickaction"
+    &g_symbol_fixed[1523],  // "doubleclicked"
+    &g_symbol_static[227],  // "down"
+    &g_symbol_fixed[1524],  // "downcaption"
+    &g_symbol_fixed[1525],  // "downicon"
+    &g_symbol_fixed[1526],  // "drag"
+    &g_symbol_fixed[1527],  // "dragactive"
+    &g_symbol_fixed[1528],  // "dragdrop"
+    &g_symbol_fixed[1529],  // "dragenter"
+    &g_symbol_fixed[1530],  // "dragexit"
+    &g_symbol_fixed[1531],  // "draggablechanged"
+    &g_symbol_fixed[1532],  // "dragmove"
+    &g_symbol_fixed[1533],  // "dragrole"
+    &g_symbol_fixed[505],  // "dragtarget"
+    &g_symbol_fixed[27],  // "drawfirstin"
+    &g_symbol_fixed[28],  // "drawinlast"
+    &g_symbol_fixed[1534],  // "drawsresizer"
+    &g_symbol_fixed[1535],  // "dropaction"
+    &g_symbol_fixed[1536],  // "dropaction_addapplyprototype"
+    &g_symbol_fixed[1537],  // "dropaction_addconnectedmessage"
+    &g_symbol_fixed[1538],  // "dropaction_addcustom"
+    &g_symbol_fixed[1539],  // "dropaction_addcustom_extended"
+    &g_symbol_fixed[1540],  // "dropaction_addobjectcreation"
+    &g_symbol_fixed[1541],  // "dropaction_addopeninnewwindow"
+    &g_symbol_fixed[1542],  // "dropaction_addprototypeobjectcreation"
+    &g_symbol_fixed[29],  // "dropfiles"
+    &g_symbol_fixed[1543],  // "droprole"
+    &g_symbol_fixed[1544],  // "droprole_locked"
+    &g_symbol_fixed[1545],  // "droprole_unlocked"
+    &g_symbol_fixed[510],  // "dsp"
+    &g_symbol_static[390],  // "dump"
+    &g_symbol_fixed[1546],  // "dumpboxes"
+    &g_symbol_fixed[511],  // "dumpout"
+    &g_symbol_fixed[512],  // "duplicate"
+    &g_symbol_static[269],  // "edit"
+    &g_symbol_fixed[1547],  // "edit_framecolor"
+    &g_symbol_fixed[1548],  // "editactive"
+    &g_symbol_fixed[516],  // "editbox"
+    &g_symbol_fixed[1549],  // "editcell"
+    &g_symbol_fixed[31],  // "editing_bgcolor"
+    &g_symbol_fixed[1550],  // "editmetadata"
+    &g_symbol_fixed[32],  // "editonclick"
+    &g_symbol_fixed[1551],  // "editor"
+    &g_symbol_fixed[1552],  // "elements"
+    &g_symbol_static[200],  // "embed"
+    &g_symbol_fixed[33],  // "emptytext"
+    &g_symbol_static[284],  // "enable"
+    &g_symbol_fixed[1553],  // "enable_rowcomponent"
+    &g_symbol_fixed[1554],  // "enable_setvalue"
+    &g_symbol_fixed[525],  // "enablehscroll"
+    &g_symbol_fixed[1555],  // "enabler"
+    &g_symbol_fixed[528],  // "enablevscroll"
+    &g_symbol_fixed[529],  // "enddrag"
+    &g_symbol_fixed[530],  // "endmoveboxes"
+    &g_symbol_fixed[34],  // "endpoint"
+    &g_symbol_fixed[1556],  // "endprobe"
+    &g_symbol_fixed[1557],  // "endswith"
+    &g_symbol_fixed[214],  // "endtransaction"
+    &g_symbol_static[293],  // "enter"
+    &g_symbol_fixed[532],  // "entertext"
+    &g_symbol_fixed[1558],  // "enum"
+    &g_symbol_fixed[535],  // "enumindex"
+    &g_symbol_fixed[1559],  // "enummsg"
+    &g_symbol_fixed[1560],  // "enumtarget"
+    &g_symbol_fixed[536],  // "enumvals"
+    &g_symbol_fixed[1561],  // "equalto"
+    &g_symbol_static[429],  // "error"
+    &g_symbol_fixed[541],  // "eventinterval"
+    &g_symbol_fixed[1562],  // "everything"
+    &g_symbol_static[437],  // "excludebg"
+    &g_symbol_static[307],  // "exec"
+    &g_symbol_fixed[1563],  // "execstring"
+    &g_symbol_fixed[1564],  // "execstring_safe"
+    &g_symbol_fixed[545],  // "execute"
+    &g_symbol_fixed[1565],  // "executefind"
+    &g_symbol_fixed[1566],  // "extension"
+    &g_symbol_fixed[1567],  // "extra"
+    &g_symbol_fixed[1568],  // "ezquery"
+    &g_symbol_fixed[551],  // "fadetinge"
+    &g_symbol_fixed[1569],  // "fgcolor"
+    &g_symbol_fixed[35],  // "fghidden"
+    &g_symbol_fixed[1570],  // "field"
+    &g_symbol_fixed[1571],  // "fieldnamebyindex"
+    &g_symbol_fixed[1572],  // "fields"
+    &g_symbol_static[323],  // "file"
+    &g_symbol_fixed[1573],  // "filefolder"
+    &g_symbol_fixed[557],  // "fileformat"
+    &g_symbol_static[261],  // "filename"
+    &g_symbol_fixed[36],  // "filepath"
+    &g_symbol_fixed[1574],  // "filetypemessage"
+    &g_symbol_fixed[559],  // "fileusage"
+    &g_symbol_fixed[565],  // "filter"
+    &g_symbol_fixed[566],  // "filterget"
+    &g_symbol_fixed[567],  // "filterset"
+    &g_symbol_static[295],  // "find"
+    &g_symbol_fixed[1575],  // "find_enableselectall"
+    &g_symbol_fixed[1576],  // "findall"
+    &g_symbol_fixed[568],  // "finddoneclicked"
+    &g_symbol_fixed[1577],  // "findfirst"
+    &g_symbol_fixed[1578],  // "findmaster"
+    &g_symbol_fixed[1579],  // "findnextclicked"
+    &g_symbol_fixed[1580],  // "findprevclicked"
+    &g_symbol_fixed[1581],  // "findreturnkeypressed"
+    &g_symbol_fixed[1582],  // "findselectallclicked"
+    &g_symbol_fixed[1583],  // "findsize"
+    &g_symbol_fixed[1584],  // "findtextchanged"
+    &g_symbol_fixed[1585],  // "first"
+    &g_symbol_fixed[37],  // "firstline"
+    &g_symbol_fixed[38],  // "firstobject"
+    &g_symbol_fixed[39],  // "firstview"
+    &g_symbol_fixed[569],  // "five"
+    &g_symbol_fixed[1586],  // "fixed"
+    &g_symbol_static[270],  // "fixwidth"
+    &g_symbol_static[282],  // "flags"
+    &g_symbol_fixed[1587],  // "flat"
+    &g_symbol_static[46],  // "float"
+    &g_symbol_fixed[570],  // "float32"
+    &g_symbol_fixed[571],  // "float64"
+    &g_symbol_fixed[1588],  // "floating"
+    &g_symbol_static[42],  // "flonum"
+    &g_symbol_static[188],  // "flush"
+    &g_symbol_fixed[40],  // "focusgained"
+    &g_symbol_fixed[41],  // "focuslost"
+    &g_symbol_fixed[1589],  // "focusonvis"
+    &g_symbol_fixed[1590],  // "fold"
+    &g_symbol_static[279],  // "folder"
+    &g_symbol_fixed[1591],  // "folderdropped"
+    &g_symbol_fixed[1592],  // "folderpath"
+    &g_symbol_static[262],  // "font"
+    &g_symbol_fixed[42],  // "fontchanged"
+    &g_symbol_fixed[43],  // "fontface"
+    &g_symbol_fixed[574],  // "fontfixwidth"
+    &g_symbol_fixed[1593],  // "fontinfochanged"
+    &g_symbol_fixed[44],  // "fontname"
+    &g_symbol_fixed[1594],  // "fontnamechanged"
+    &g_symbol_fixed[1595],  // "fontpanel_isclientwindow"
+    &g_symbol_fixed[1596],  // "fontpanelfontcolor"
+    &g_symbol_fixed[1597],  // "fontpanelfontface"
+    &g_symbol_fixed[1598],  // "fontpanelfontname"
+    &g_symbol_fixed[1599],  // "fontpanelfontsize"
+    &g_symbol_fixed[45],  // "fontsize"
+    &g_symbol_fixed[1600],  // "fontsizechanged"
+    &g_symbol_fixed[1601],  // "fonttarget"
+    &g_symbol_fixed[1602],  // "forbidclose"
+    &g_symbol_fixed[579],  // "forward"
+    &g_symbol_fixed[1603],  // "four"
+    &g_symbol_fixed[580],  // "fpic"
+    &g_symbol_static[234],  // "free"
+    &g_symbol_fixed[582],  // "freebang"
+    &g_symbol_fixed[1604],  // "freekeys"
+    &g_symbol_fixed[584],  // "freepatcherview"
+    &g_symbol_static[465],  // "frgb"
+    &g_symbol_fixed[1605],  // "frgba"
+    &g_symbol_fixed[586],  // "fromdictionary"
+    &g_symbol_fixed[1606],  // "fromgworld"
+    &g_symbol_fixed[1607],  // "frommatrix"
+    &g_symbol_fixed[1608],  // "frommatrix_trunc"
+    &g_symbol_static[176],  // "front"
+    &g_symbol_fixed[587],  // "frozen"
+    &g_symbol_fixed[588],  // "frozen_box_attributes"
+    &g_symbol_fixed[589],  // "frozen_object_attributes"
+    &g_symbol_fixed[590],  // "frozen_pendingattrs"
+    &g_symbol_fixed[591],  // "frozen_text"
+    &g_symbol_fixed[1609],  // "fsaa"
+    &g_symbol_fixed[1610],  // "fullname"
+    &g_symbol_fixed[594],  // "fullscreen"
+    &g_symbol_fixed[1611],  // "funall"
+    &g_symbol_fixed[1612],  // "function"
+    &g_symbol_fixed[596],  // "g_inout_binlet"
+    &g_symbol_fixed[599],  // "g_zel_newest"
+    &g_symbol_fixed[600],  // "g_zel_newest_box"
+    &g_symbol_fixed[1613],  // "gb"
+    &g_symbol_fixed[1614],  // "genframe"
+    &g_symbol_static[209],  // "get"
+    &g_symbol_fixed[1615],  // "get_rvx_ob"
+    &g_symbol_fixed[1616],  // "getargumentlabel"
+    &g_symbol_fixed[607],  // "getassoc"
+    &g_symbol_fixed[608],  // "getatoms"
+    &g_symbol_fixed[1617],  // "getattrtext"
+    &g_symbol_fixed[609],  // "getbounds"
+    &g_symbol_fixed[1618],  // "getboxlayer"
+    &g_symbol_fixed[1619],  // "getcaptioninfo"
+    &g_symbol_fixed[1620],  // "getcellcolor"
+    &g_symbol_fixed[1621],  // "getcelldescription"
+    &g_symbol_fixed[1622],  // "getcelleditable"
+    &g_symbol_fixed[1623],  // "getcellfiletypes"
+    &g_symbol_fixed[1624],  // "getcellicon"
+    &g_symbol_fixed[1625],  // "getcellindentlevel"
+    &g_symbol_fixed[1626],  // "getcellmenu"
+    &g_symbol_fixed[1627],  // "getcelltext"
+    &g_symbol_fixed[1628],  // "getcelltextlength"
+    &g_symbol_fixed[1629],  // "getcellunits"
+    &g_symbol_fixed[1630],  // "getcellunitsyms"
+    &g_symbol_fixed[1631],  // "getcellvalue"
+    &g_symbol_fixed[1632],  // "getcolumnnames"
+    &g_symbol_fixed[1633],  // "getcomparisonlabel"
+    &g_symbol_fixed[1634],  // "getcomponent"
+    &g_symbol_fixed[611],  // "getcontainedcomponent"
+    &g_symbol_fixed[1635],  // "getdata"
+    &g_symbol_fixed[1636],  // "getdefaultfocuscomponent"
+    &g_symbol_fixed[613],  // "getdefext"
+    &g_symbol_fixed[614],  // "getdeftype"
+    &g_symbol_fixed[1637],  // "getdrawparams"
+    &g_symbol_fixed[1638],  // "getdst"
+    &g_symbol_fixed[1639],  // "getfieldlabel"
+    &g_symbol_fixed[1640],  // "getfindtext"
+    &g_symbol_fixed[618],  // "getflags"
+    &g_symbol_fixed[1641],  // "getfolderpath"
+    &g_symbol_fixed[1642],  // "getfonttarget"
+    &g_symbol_fixed[1643],  // "getfontview"
+    &g_symbol_fixed[619],  // "getformat"
+    &g_symbol_fixed[622],  // "gethintdelay"
+    &g_symbol_fixed[623],  // "getholder"
+    &g_symbol_static[499],  // "getimage"
+    &g_symbol_fixed[625],  // "getindex"
+    &g_symbol_fixed[1644],  // "getinfo"
+    &g_symbol_fixed[626],  // "getinports"
+    &g_symbol_fixed[1645],  // "getinput"
+    &g_symbol_fixed[1646],  // "getinputlist"
+    &g_symbol_fixed[1647],  // "getioproc"
+    &g_symbol_fixed[1648],  // "getkeys"
+    &g_symbol_fixed[1649],  // "getlastinsertid"
+    &g_symbol_fixed[1650],  // "getlayoutinfo"
+    &g_symbol_fixed[47],  // "getlogical"
+    &g_symbol_fixed[1651],  // "getmatrix"
+    &g_symbol_fixed[630],  // "getmethod"
+    &g_symbol_fixed[631],  // "getname"
+    &g_symbol_fixed[48],  // "getnamed"
+    &g_symbol_fixed[632],  // "getnamedbox"
+    &g_symbol_fixed[1652],  // "getnextrecord"
+    &g_symbol_fixed[636],  // "getnthview"
+    &g_symbol_fixed[1653],  // "getobject"
+    &g_symbol_fixed[637],  // "getoffset"
+    &g_symbol_fixed[638],  // "getoutports"
+    &g_symbol_fixed[639],  // "getoutput"
+    &g_symbol_fixed[1654],  // "getoutputlist"
+    &g_symbol_fixed[1655],  // "getprobevalue"
+    &g_symbol_fixed[647],  // "getptr"
+    &g_symbol_fixed[648],  // "getptr_forview"
+    &g_symbol_fixed[1656],  // "getquantifierlabel"
+    &g_symbol_fixed[1657],  // "getquery"
+    &g_symbol_fixed[1658],  // "getquerydict"
+    &g_symbol_fixed[1659],  // "getquerynames"
+    &g_symbol_fixed[1660],  // "getquerytype"
+    &g_symbol_fixed[1661],  // "getrect"
+    &g_symbol_fixed[1662],  // "getrowcolor"
+    &g_symbol_fixed[1663],  // "getrowobject"
+    &g_symbol_fixed[1664],  // "getselected"
+    &g_symbol_fixed[651],  // "getsize"
+    &g_symbol_fixed[1665],  // "getsort"
+    &g_symbol_fixed[1666],  // "getspecial"
+    &g_symbol_fixed[1667],  // "getsrc"
+    &g_symbol_fixed[1668],  // "getstackbase"
+    &g_symbol_fixed[654],  // "getsyswind"
+    &g_symbol_fixed[657],  // "gettextptr"
+    &g_symbol_fixed[1669],  // "gettitle"
+    &g_symbol_fixed[659],  // "gettype"
+    &g_symbol_fixed[660],  // "gettypelist"
+    &g_symbol_fixed[1670],  // "getunitstext"
+    &g_symbol_fixed[1671],  // "getunitsyms"
+    &g_symbol_fixed[662],  // "getvalueof"
+    &g_symbol_fixed[665],  // "getvisiblecanvasrect"
+    &g_symbol_fixed[666],  // "getwind"
+    &g_symbol_fixed[1672],  // "getwindowrect"
+    &g_symbol_fixed[1673],  // "line_loop"
+    &g_symbol_fixed[1674],  // "line_strip"
+    &g_symbol_fixed[806],  // "lines"
+    &g_symbol_fixed[1675],  // "points"
+    &g_symbol_fixed[1676],  // "polygon"
+    &g_symbol_fixed[1677],  // "quad_grid"
+    &g_symbol_fixed[1678],  // "quad_strip"
+    &g_symbol_fixed[1679],  // "quads"
+    &g_symbol_fixed[1680],  // "tri_fan"
+    &g_symbol_fixed[1681],  // "tri_grid"
+    &g_symbol_fixed[1682],  // "tri_strip"
+    &g_symbol_fixed[1683],  // "triangles"
+    &g_symbol_static[473],  // "global"
+    &g_symbol_fixed[1684],  // "globalpatchername"
+    &g_symbol_fixed[1685],  // "go"
+    &g_symbol_fixed[49],  // "grabfocus"
+    &g_symbol_static[517],  // "greaterthan"
+    &g_symbol_fixed[50],  // "green"
+    &g_symbol_fixed[674],  // "grid"
+    &g_symbol_fixed[675],  // "gridonopen"
+    &g_symbol_fixed[51],  // "gridsize"
+    &g_symbol_fixed[676],  // "gridsnap"
+    &g_symbol_fixed[677],  // "gridsnaponopen"
+    &g_symbol_fixed[1686],  // "group"
+    &g_symbol_fixed[678],  // "grow"
+    &g_symbol_fixed[52],  // "growboth"
+    &g_symbol_fixed[53],  // "growy"
+    &g_symbol_fixed[681],  // "hasclose"
+    &g_symbol_fixed[1687],  // "hasdatatype"
+    &g_symbol_fixed[1688],  // "hasgrow"
+    &g_symbol_fixed[1689],  // "hashorizscroll"
+    &g_symbol_fixed[705],  // "hashtab_entry_free"
+    &g_symbol_fixed[706],  // "hashtab_entry_new"
+    &g_symbol_fixed[707],  // "hashtab_free"
+    &g_symbol_fixed[1690],  // "hasmenu"
+    &g_symbol_fixed[1691],  // "hasminimize"
+    &g_symbol_fixed[1692],  // "hastitlebar"
+    &g_symbol_fixed[1693],  // "hasvertscroll"
+    &g_symbol_fixed[1694],  // "haszoom"
+    &g_symbol_fixed[1695],  // "head"
+    &g_symbol_fixed[1696],  // "height"
+    &g_symbol_static[238],  // "help"
+    &g_symbol_fixed[1697],  // "helpfile"
+    &g_symbol_fixed[1698],  // "helpmenu"
+    &g_symbol_fixed[717],  // "helpname"
+    &g_symbol_static[281],  // "hidden"
+    &g_symbol_fixed[54],  // "hiddenconnect"
+    &g_symbol_static[272],  // "hide"
+    &g_symbol_fixed[1699],  // "hideablechanged"
+    &g_symbol_fixed[55],  // "hidecaption"
+    &g_symbol_fixed[721],  // "hidewindow"
+    &g_symbol_fixed[56],  // "hint"
+    &g_symbol_fixed[722],  // "hint_disabled"
+    &g_symbol_fixed[723],  // "hinttrack"
+    &g_symbol_fixed[1700],  // "history"
+    &g_symbol_fixed[1701],  // "history_entry"
+    &g_symbol_fixed[724],  // "hittest"
+    &g_symbol_fixed[1702],  // "holderoptions"
+    &g_symbol_fixed[726],  // "hz"
+    &g_symbol_fixed[1703],  // "icon"
+    &g_symbol_fixed[57],  // "id"
+    &g_symbol_fixed[1704],  // "identifier"
+    &g_symbol_static[345],  // "ignoreclick"
+    &g_symbol_fixed[1705],  // "image"
+    &g_symbol_fixed[1706],  // "imagefile"
+    &g_symbol_static[199],  // "imbed"
+    &g_symbol_fixed[728],  // "imprint"
+    &g_symbol_static[436],  // "includebg"
+    &g_symbol_fixed[731],  // "index"
+    &g_symbol_static[283],  // "info"
+    &g_symbol_fixed[737],  // "init"
+    &g_symbol_static[43],  // "inlet"
+    &g_symbol_static[511],  // "inletinfo"
+    &g_symbol_fixed[58],  // "inletnum"
+    &g_symbol_fixed[59],  // "inletoutlet"
+    &g_symbol_fixed[1707],  // "inletscaleratio"
+    &g_symbol_fixed[1708],  // "inputcount"
+    &g_symbol_fixed[1709],  // "insert"
+    &g_symbol_fixed[1710],  // "insertboxtext"
+    &g_symbol_fixed[1709],  // "insert"
+    &g_symbol_fixed[1711],  // "insertpatcher"
+    &g_symbol_fixed[60],  // "insertsegment"
+    &g_symbol_fixed[1712],  // "insetchanged"
+    &g_symbol_fixed[1713],  // "insp"
+    &g_symbol_fixed[1714],  // "inspectee"
+    &g_symbol_fixed[1715],  // "inspectees"
+    &g_symbol_fixed[745],  // "inspector"
+    &g_symbol_fixed[1716],  // "inspector_clueclass"
+    &g_symbol_fixed[1717],  // "inspector_color"
+    &g_symbol_fixed[1718],  // "inspector_customize"
+    &g_symbol_fixed[1719],  // "inspector_editor"
+    &g_symbol_fixed[1720],  // "inspector_fontattr"
+    &g_symbol_fixed[1721],  // "inspector_rect"
+    &g_symbol_fixed[1722],  // "inspector_tab"
+    &g_symbol_fixed[1723],  // "inspector_tabheight"
+    &g_symbol_fixed[1724],  // "inspector_title"
+    &g_symbol_fixed[1725],  // "inspector_toolbarid"
+    &g_symbol_fixed[1726],  // "inspectorchange"
+    &g_symbol_fixed[746],  // "instance_attributes"
+    &g_symbol_fixed[747],  // "instanceattr"
+    &g_symbol_static[45],  // "int"
+    &g_symbol_fixed[1727],  // "int16"
+    &g_symbol_fixed[1728],  // "int24"
+    &g_symbol_fixed[748],  // "int32"
+    &g_symbol_fixed[1729],  // "int8"
+    &g_symbol_fixed[750],  // "interface"
+    &g_symbol_fixed[1730],  // "interp"
+    &g_symbol_fixed[1731],  // "interp_arg"
+    &g_symbol_fixed[1732],  // "interval"
+    &g_symbol_fixed[755],  // "invalidate"
+    &g_symbol_fixed[1733],  // "invalidateallboxlayers"
+    &g_symbol_fixed[1734],  // "invalidateboxlayer"
+    &g_symbol_fixed[1735],  // "invalidatetoolbar"
+    &g_symbol_static[254],  // "invis"
+    &g_symbol_fixed[1736],  // "invisaction"
+    &g_symbol_fixed[756],  // "invisible"
+    &g_symbol_fixed[1737],  // "invlabel"
+    &g_symbol_fixed[1738],  // "invmsg"
+    &g_symbol_fixed[1739],  // "ioname"
+    &g_symbol_fixed[1740],  // "ioproc"
+    &g_symbol_fixed[1741],  // "is"
+    &g_symbol_fixed[1742],  // "iscolumnvisible"
+    &g_symbol_fixed[1743],  // "isfile"
+    &g_symbol_fixed[762],  // "isfirstin"
+    &g_symbol_fixed[1744],  // "isfolder"
+    &g_symbol_fixed[1745],  // "iso-8859-1"
+    &g_symbol_fixed[1746],  // "isproto"
+    &g_symbol_fixed[1747],  // "isselectedqueryremovable"
+    &g_symbol_fixed[1748],  // "isselectionvalid"
+    &g_symbol_fixed[1749],  // "issystemquery"
+    &g_symbol_fixed[766],  // "italic"
+    &g_symbol_fixed[1750],  // "items"
+    &g_symbol_fixed[767],  // "iterate"
+    &g_symbol_fixed[1751],  // "javascript"
+    &g_symbol_fixed[769],  // "jbogus"
+    &g_symbol_fixed[770],  // "jbox"
+    &g_symbol_fixed[1752],  // "jbox_bytecount"
+    &g_symbol_fixed[1753],  // "jbox_instances"
+    &g_symbol_fixed[771],  // "jboxattr"
+    &g_symbol_fixed[1754],  // "jdrag"
+    &g_symbol_fixed[1755],  // "jed"
+    &g_symbol_fixed[61],  // "jgraphics"
+    &g_symbol_fixed[1756],  // "rvx_attr_offset"
+    &g_symbol_fixed[1757],  // "rvx_attr_offset_array"
+    &g_symbol_fixed[1758],  // "rvx_attribute"
+    &g_symbol_fixed[1081],  // "rvx_gl_texture"
+    &g_symbol_fixed[1759],  // "rvx_linklist"
+    &g_symbol_fixed[1760],  // "rvx_matrix"
+    &g_symbol_fixed[1761],  // "rvx_mop"
+    &g_symbol_fixed[1762],  // "rvx_namespace"
+    &g_symbol_fixed[63],  // "jpatcher"
+    &g_symbol_fixed[1763],  // "jpatcher_bytecount"
+    &g_symbol_fixed[1764],  // "jpatcher_instances"
+    &g_symbol_fixed[778],  // "jpatchercontroller"
+    &g_symbol_fixed[1765],  // "jpatcherholder"
+    &g_symbol_fixed[64],  // "jpatchline"
+    &g_symbol_fixed[779],  // "jpg"
+    &g_symbol_fixed[781],  // "jsave"
+    &g_symbol_fixed[235],  // "JSON"
+    &g_symbol_fixed[1766],  // "jsonreader"
+    &g_symbol_fixed[1767],  // "jsonwriter"
+    &g_symbol_fixed[785],  // "juibogus"
+    &g_symbol_fixed[65],  // "juiobject"
+    &g_symbol_fixed[1768],  // "jundo_command"
+    &g_symbol_fixed[1769],  // "jundo_commandgroup"
+    &g_symbol_fixed[1770],  // "jweb_history"
+    &g_symbol_fixed[787],  // "jwind"
+    &g_symbol_fixed[1771],  // "kb"
+    &g_symbol_static[103],  // "key"
+    &g_symbol_fixed[164],  // "key_backslash"
+    &g_symbol_fixed[165],  // "key_backspace"
+    &g_symbol_fixed[166],  // "key_clear"
+    &g_symbol_fixed[167],  // "key_delete"
+    &g_symbol_fixed[168],  // "key_downarrow"
+    &g_symbol_fixed[169],  // "key_end"
+    &g_symbol_fixed[170],  // "key_enter"
+    &g_symbol_fixed[171],  // "key_esc"
+    &g_symbol_fixed[172],  // "key_grave"
+    &g_symbol_fixed[173],  // "key_helpkey"
+    &g_symbol_fixed[174],  // "key_home"
+    &g_symbol_fixed[175],  // "key_insert"
+    &g_symbol_fixed[176],  // "key_leftarrow"
+    &g_symbol_fixed[177],  // "key_optionspace"
+    &g_symbol_fixed[178],  // "key_pagedown"
+    &g_symbol_fixed[179],  // "key_pageup"
+    &g_symbol_fixed[180],  // "key_return"
+    &g_symbol_fixed[181],  // "key_rightarrow"
+    &g_symbol_fixed[182],  // "key_spacebar"
+    &g_symbol_fixed[183],  // "key_tab"
+    &g_symbol_fixed[184],  // "key_tilde"
+    &g_symbol_fixed[185],  // "key_uparrow"
+    &g_symbol_fixed[186],  // "key_vertbar"
+    &g_symbol_fixed[1772],  // "keyaction"
+    &g_symbol_fixed[67],  // "keyfilter"
+    &g_symbol_fixed[1773],  // "keyfocuschanged"
+    &g_symbol_fixed[1774],  // "keymessage"
+    &g_symbol_fixed[796],  // "kind"
+    &g_symbol_fixed[1775],  // "kindenum"
+    &g_symbol_fixed[1776],  // "kindis"
+    &g_symbol_fixed[1777],  // "kindmenu"
+    &g_symbol_fixed[797],  // "label"
+    &g_symbol_fixed[1778],  // "labels"
+    &g_symbol_fixed[1779],  // "last"
+    &g_symbol_fixed[1780],  // "last_access"
+    &g_symbol_fixed[798],  // "lastmessage"
+    &g_symbol_fixed[1781],  // "lastmodified"
+    &g_symbol_fixed[68],  // "lastobject"
+    &g_symbol_fixed[799],  // "latency"
+    &g_symbol_static[519],  // "lessthan"
+    &g_symbol_fixed[1782],  // "linear"
+    &g_symbol_fixed[69],  // "linechanged"
+    &g_symbol_fixed[1783],  // "linecontextmenu"
+    &g_symbol_static[508],  // "linecount"
+    &g_symbol_fixed[70],  // "linenotify"
+    &g_symbol_fixed[806],  // "lines"
+    &g_symbol_static[271],  // "lineup"
+    &g_symbol_static[149],  // "list"
+    &g_symbol_fixed[1784],  // "list_rowcomponent"
+    &g_symbol_fixed[1785],  // "list_setvalue"
+    &g_symbol_fixed[1786],  // "listboxprototype"
+    &g_symbol_fixed[1787],  // "listfiles"
+    &g_symbol_fixed[810],  // "listwindow"
+    &g_symbol_static[218],  // "loadbang"
+    &g_symbol_fixed[1788],  // "local"
+    &g_symbol_static[274],  // "lock"
+    &g_symbol_fixed[71],  // "locked"
+    &g_symbol_fixed[817],  // "locked_iocolor"
+    &g_symbol_fixed[1789],  // "lockeddragscroll"
+    &g_symbol_fixed[1790],  // "lockedpatchercontextmenu"
+    &g_symbol_fixed[1791],  // "log"
+    &g_symbol_fixed[821],  // "long"
+    &g_symbol_fixed[1792],  // "lookup"
+    &g_symbol_fixed[822],  // "lookupcommand"
+    &g_symbol_fixed[1793],  // "loop"
+    &g_symbol_fixed[825],  // "macroman"
+    &g_symbol_fixed[1794],  // "mainsearchentry"
+    &g_symbol_fixed[1795],  // "makearray"
+    &g_symbol_fixed[1796],  // "makeview"
+    &g_symbol_fixed[1797],  // "margin"
+    &g_symbol_fixed[1798],  // "matchdragrole"
+    &g_symbol_fixed[1799],  // "matchinspectees"
+    &g_symbol_static[392],  // "matrix"
+    &g_symbol_fixed[1800],  // "matrix_calc"
+    &g_symbol_fixed[1801],  // "matrixctrl"
+    &g_symbol_fixed[1802],  // "matrixname"
+    &g_symbol_static[0],  // "zel"
+    &g_symbol_fixed[1803],  // "zel_rvx_classex"
+    &g_symbol_fixed[1345],  // "zelapplication"
+    &g_symbol_fixed[74],  // "zelclass"
+    &g_symbol_fixed[1804],  // "zeldebug"
+    &g_symbol_fixed[1805],  // "maxdim"
+    &g_symbol_fixed[833],  // "maximize"
+    &g_symbol_fixed[1806],  // "zelmessage"
+    &g_symbol_fixed[1807],  // "maxplanecount"
+    &g_symbol_fixed[1808],  // "zelwindow"
+    &g_symbol_fixed[1809],  // "mb"
+    &g_symbol_fixed[834],  // "measuretext"
+    &g_symbol_fixed[1810],  // "menu"
+    &g_symbol_static[312],  // "menubar"
+    &g_symbol_fixed[1811],  // "menus"
+    &g_symbol_fixed[835],  // "menus_runtime"
+    &g_symbol_static[27],  // "message"
+    &g_symbol_fixed[1812],  // "messages"
+    &g_symbol_fixed[1813],  // "metadata"
+    &g_symbol_fixed[1814],  // "metadatalist"
+    &g_symbol_fixed[1815],  // "metadatawindow"
+    &g_symbol_fixed[1816],  // "methodall"
+    &g_symbol_fixed[1817],  // "methodindex"
+    &g_symbol_fixed[837],  // "methods"
+    &g_symbol_fixed[75],  // "midpoints"
+    &g_symbol_static[229],  // "min"
+    &g_symbol_fixed[1818],  // "mindim"
+    &g_symbol_fixed[1819],  // "minimize"
+    &g_symbol_fixed[1820],  // "minplanecount"
+    &g_symbol_static[514],  // "minus"
+    &g_symbol_static[223],  // "mode"
+    &g_symbol_fixed[847],  // "modified"
+    &g_symbol_static[512],  // "monitor"
+    &g_symbol_fixed[1821],  // "months"
+    &g_symbol_fixed[78],  // "mousedoubleclick"
+    &g_symbol_fixed[79],  // "mousedown"
+    &g_symbol_fixed[848],  // "mousedownonchar"
+    &g_symbol_fixed[80],  // "mousedrag"
+    &g_symbol_fixed[81],  // "mousedragdelta"
+    &g_symbol_fixed[82],  // "mouseenter"
+    &g_symbol_fixed[83],  // "mouseleave"
+    &g_symbol_fixed[84],  // "mousemove"
+    &g_symbol_fixed[1822],  // "mousescale"
+    &g_symbol_static[241],  // "mouseup"
+    &g_symbol_fixed[85],  // "mousewheel"
+    &g_symbol_static[431],  // "move"
+    &g_symbol_fixed[850],  // "moveboxes"
+    &g_symbol_fixed[86],  // "moved"
+    &g_symbol_fixed[852],  // "moveifoffdisplay"
+    &g_symbol_fixed[853],  // "movelines"
+    &g_symbol_fixed[855],  // "movesegment"
+    &g_symbol_fixed[1823],  // "moviedim"
+    &g_symbol_fixed[1824],  // "moviefile"
+    &g_symbol_fixed[857],  // "ms"
+    &g_symbol_fixed[1825],  // "ms-ansi"
+    &g_symbol_fixed[1826],  // "mulaw"
+    &g_symbol_static[427],  // "mult"
+    &g_symbol_fixed[1827],  // "multiboxcontextmenu"
+    &g_symbol_fixed[1828],  // "multilinecontextmenu"
+    &g_symbol_static[310],  // "mute"
+    &g_symbol_fixed[87],  // "name"
+    &g_symbol_fixed[1829],  // "name_changed"
+    &g_symbol_fixed[1830],  // "name_rowcomponent"
+    &g_symbol_fixed[1831],  // "name_setvalue"
+    &g_symbol_fixed[863],  // "name_textcolor"
+    &g_symbol_fixed[1832],  // "name_textstyle"
+    &g_symbol_fixed[864],  // "name_width"
+    &g_symbol_fixed[1833],  // "nameinspector"
+    &g_symbol_fixed[1834],  // "nativewindow"
+    &g_symbol_fixed[1835],  // "navkey"
+    &g_symbol_static[1],  // "new"
+    &g_symbol_fixed[868],  // "newcopy"
+    &g_symbol_fixed[88],  // "newdefault"
+    &g_symbol_static[39],  // "newex"
+    &g_symbol_fixed[1836],  // "newfilebrowser"
+    &g_symbol_fixed[1837],  // "newfolder"
+    &g_symbol_fixed[1838],  // "newlines"
+    &g_symbol_static[38],  // "newobj"
+    &g_symbol_fixed[89],  // "newobject"
+    &g_symbol_fixed[872],  // "newobjects"
+    &g_symbol_fixed[873],  // "newpatcherview"
+    &g_symbol_fixed[874],  // "newpatchline"
+    &g_symbol_fixed[1839],  // "newquery"
+    &g_symbol_static[195],  // "next"
+    &g_symbol_fixed[90],  // "nextline"
+    &g_symbol_fixed[91],  // "nextobject"
+    &g_symbol_fixed[1840],  // "nextrecord"
+    &g_symbol_fixed[92],  // "nextview"
+    &g_symbol_fixed[1841],  // "nfilters"
+    &g_symbol_fixed[1842],  // "No"
+    &g_symbol_fixed[93],  // "noactivate"
+    &g_symbol_fixed[877],  // "nobox"
+    &g_symbol_fixed[1843],  // "noclipse"
+    &g_symbol_fixed[878],  // "noclose"
+    &g_symbol_fixed[94],  // "noedit"
+    &g_symbol_fixed[1844],  // "noeval"
+    &g_symbol_fixed[1845],  // "nofloat"
+    &g_symbol_fixed[1846],  // "nofontpanel"
+    &g_symbol_fixed[95],  // "nogrow"
+    &g_symbol_fixed[1847],  // "nomad"
+    &g_symbol_fixed[1848],  // "nomenu"
+    &g_symbol_fixed[1849],  // "nominimize"
+    &g_symbol_fixed[879],  // "none"
+    &g_symbol_fixed[1850],  // "nonomad"
+    &g_symbol_fixed[1851],  // "normalheight"
+    &g_symbol_fixed[1852],  // "normalwidth"
+    &g_symbol_fixed[1853],  // "noscroll"
+    &g_symbol_fixed[1854],  // "not"
+    &g_symbol_fixed[883],  // "notevalues"
+    &g_symbol_static[535],  // ""
+    &g_symbol_fixed[885],  // "notify"
+    &g_symbol_fixed[1855],  // "notifyall"
+    &g_symbol_fixed[1856],  // "notifyall_delete"
+    &g_symbol_fixed[1857],  // "notifyall_new"
+    &g_symbol_static[348],  // "notitle"
+    &g_symbol_fixed[1858],  // "nozoom"
+    &g_symbol_static[224],  // "nth"
+    &g_symbol_static[41],  // "number"
+    &g_symbol_fixed[1859],  // "number_paint"
+    &g_symbol_fixed[1860],  // "number_rowcomponent"
+    &g_symbol_fixed[1861],  // "number_setvalue"
+    &g_symbol_fixed[1862],  // "numfields"
+    &g_symbol_fixed[96],  // "nummidpoints"
+    &g_symbol_fixed[1863],  // "numrecords"
+    &g_symbol_fixed[1864],  // "numresults"
+    &g_symbol_fixed[1865],  // "numrowschanged"
+    &g_symbol_fixed[1866],  // "numtabs"
+    &g_symbol_fixed[895],  // "numviews"
+    &g_symbol_fixed[896],  // "numwindowviews"
+    &g_symbol_fixed[1867],  // "ob_sym"
+    &g_symbol_fixed[897],  // "obex_container"
+    &g_symbol_fixed[1868],  // "objargs"
+    &g_symbol_fixed[97],  // "object"
+    &g_symbol_fixed[1869],  // "object_id"
+    &g_symbol_fixed[1870],  // "objectcount"
+    &g_symbol_fixed[1871],  // "objectfilename"
+    &g_symbol_fixed[1872],  // "objectlist"
+    &g_symbol_fixed[1873],  // "objectpalette"
+    &g_symbol_fixed[1874],  // "objectview_doubleclick"
+    &g_symbol_fixed[1875],  // "objectview_selected"
+    &g_symbol_fixed[1876],  // "objptr2index"
+    &g_symbol_fixed[1877],  // "objtype"
+    &g_symbol_fixed[903],  // "obtrusiveerror"
+    &g_symbol_static[257],  // "offset"
+    &g_symbol_fixed[1878],  // "offset_rowcomponent"
+    &g_symbol_fixed[1879],  // "offset_setvalue"
+    &g_symbol_static[478],  // "offsetfrom"
+    &g_symbol_fixed[904],  // "offsetmidpoints"
+    &g_symbol_static[298],  // "okclose"
+    &g_symbol_static[246],  // "oksize"
+    &g_symbol_fixed[1880],  // "one"
+    &g_symbol_fixed[906],  // "onoff"
+    &g_symbol_fixed[98],  // "opaque"
+    &g_symbol_static[278],  // "open"
+    &g_symbol_fixed[907],  // "openassoc"
+    &g_symbol_fixed[1881],  // "openfile"
+    &g_symbol_fixed[912],  // "openinpresentation"
+    &g_symbol_fixed[1882],  // "openquery"
+    &g_symbol_fixed[913],  // "openrect"
+    &g_symbol_fixed[1883],  // "openweb"
+    &g_symbol_fixed[1884],  // "optional"
+    &g_symbol_fixed[916],  // "optionsdirty"
+    &g_symbol_fixed[917],  // "order"
+    &g_symbol_fixed[1885],  // "order_by"
+    &g_symbol_fixed[918],  // "orderbefore"
+    &g_symbol_fixed[919],  // "orderfront"
+    &g_symbol_fixed[1886],  // "orientation"
+    &g_symbol_static[44],  // "outlet"
+    &g_symbol_fixed[99],  // "outletnum"
+    &g_symbol_fixed[100],  // "outline"
+    &g_symbol_fixed[1887],  // "outmode"
+    &g_symbol_fixed[1888],  // "output"
+    &g_symbol_fixed[1889],  // "outputcount"
+    &g_symbol_fixed[1890],  // "outputmatrix"
+    &g_symbol_fixed[1891],  // "outputmode"
+    &g_symbol_static[313],  // "overdrive"
+    &g_symbol_fixed[101],  // "owner"
+    &g_symbol_fixed[1892],  // "ownervis"
+    &g_symbol_static[123],  // "p"
+    &g_symbol_fixed[929],  // "paint"
+    &g_symbol_fixed[1893],  // "paintsbackground"
+    &g_symbol_fixed[1894],  // "palette_action"
+    &g_symbol_fixed[1895],  // "palette_caption"
+    &g_symbol_fixed[1896],  // "palette_category"
+    &g_symbol_fixed[1897],  // "palette_numerical_order"
+    &g_symbol_fixed[1898],  // "palette_order"
+    &g_symbol_fixed[1899],  // "palette_protocount"
+    &g_symbol_fixed[1900],  // "palette_tab_action"
+    &g_symbol_fixed[943],  // "parameter_enable"
+    &g_symbol_fixed[970],  // "parent"
+    &g_symbol_fixed[102],  // "parentclass"
+    &g_symbol_static[510],  // "parentpatcher"
+    &g_symbol_fixed[973],  // "parse"
+    &g_symbol_fixed[1901],  // "parsefile"
+    &g_symbol_static[243],  // "paste"
+    &g_symbol_fixed[1902],  // "pastefileintoobject"
+    &g_symbol_fixed[1903],  // "pastefrom"
+    &g_symbol_static[479],  // "pastereplace"
+    &g_symbol_static[12],  // "patcher"
+    &g_symbol_fixed[976],  // "patchercomponent"
+    &g_symbol_fixed[1904],  // "patchercontextmenu"
+    &g_symbol_fixed[978],  // "patchereditor"
+    &g_symbol_fixed[1905],  // "patchername"
+    &g_symbol_fixed[103],  // "patchernotify"
+    &g_symbol_fixed[104],  // "patcherview"
+    &g_symbol_fixed[1906],  // "patcherview_instances"
+    &g_symbol_fixed[1907],  // "patcherview_invis"
+    &g_symbol_fixed[980],  // "patcherview_notify_locked"
+    &g_symbol_fixed[981],  // "patcherview_notify_presentation"
+    &g_symbol_fixed[982],  // "patcherview_vis"
+    &g_symbol_fixed[105],  // "patching_position"
+    &g_symbol_fixed[106],  // "patching_rect"
+    &g_symbol_fixed[107],  // "patching_size"
+    &g_symbol_static[410],  // "patchline"
+    &g_symbol_fixed[1908],  // "path"
+    &g_symbol_fixed[1909],  // "pattrstorage"
+    &g_symbol_static[250],  // "pclose"
+    &g_symbol_fixed[108],  // "pending"
+    &g_symbol_fixed[1910],  // "pic"
+    &g_symbol_fixed[1911],  // "pictctrl"
+    &g_symbol_fixed[1912],  // "plane"
+    &g_symbol_fixed[1913],  // "planecount"
+    &g_symbol_fixed[1914],  // "planelink"
+    &g_symbol_fixed[1915],  // "plugconfig"
+    &g_symbol_static[513],  // "plus"
+    &g_symbol_fixed[991],  // "png"
+    &g_symbol_fixed[992],  // "pointer"
+    &g_symbol_fixed[1916],  // "popupmenu"
+    &g_symbol_fixed[994],  // "portenable"
+    &g_symbol_fixed[62],  // "position"
+    &g_symbol_fixed[996],  // "postname"
+    &g_symbol_static[8],  // "#B"
+    &g_symbol_fixed[999],  // "#D"
+    &g_symbol_static[2],  // "#N"
+    &g_symbol_static[3],  // "#P"
+    &g_symbol_static[7],  // "#X"
+    &g_symbol_fixed[1008],  // "preferences"
+    &g_symbol_fixed[1917],  // "preload"
+    &g_symbol_fixed[110],  // "presentation"
+    &g_symbol_fixed[1011],  // "presentation_linecount"
+    &g_symbol_fixed[111],  // "presentation_position"
+    &g_symbol_fixed[112],  // "presentation_rect"
+    &g_symbol_fixed[113],  // "presentation_size"
+    &g_symbol_static[29],  // "preset"
+    &g_symbol_fixed[1918],  // "preset_data"
+    &g_symbol_fixed[1919],  // "preview"
+    &g_symbol_fixed[1920],  // "preview_image"
+    &g_symbol_fixed[1921],  // "previewheight"
+    &g_symbol_fixed[1922],  // "previewimagedata"
+    &g_symbol_fixed[114],  // "prevobject"
+    &g_symbol_static[158],  // "print"
+    &g_symbol_fixed[1923],  // "priority"
+    &g_symbol_fixed[1021],  // "prototype"
+    &g_symbol_fixed[1924],  // "prototype_binbuf"
+    &g_symbol_fixed[1022],  // "prototypename"
+    &g_symbol_static[175],  // "psave"
+    &g_symbol_fixed[1027],  // "pulsate"
+    &g_symbol_static[267],  // "pupdate"
+    &g_symbol_fixed[1925],  // "quantifier"
+    &g_symbol_fixed[1926],  // "quantifier_exists"
+    &g_symbol_fixed[1927],  // "quantifiers"
+    &g_symbol_fixed[1029],  // "quantize"
+    &g_symbol_fixed[1928],  // "queries"
+    &g_symbol_fixed[1929],  // "query"
+    &g_symbol_fixed[1930],  // "query_selected"
+    &g_symbol_fixed[1931],  // "querycontroller"
+    &g_symbol_fixed[1932],  // "queryid"
+    &g_symbol_fixed[1933],  // "querylist"
+    &g_symbol_fixed[1934],  // "queryname"
+    &g_symbol_fixed[1935],  // "querypreview"
+    &g_symbol_fixed[1936],  // "querysearch"
+    &g_symbol_fixed[1937],  // "quickmap"
+    &g_symbol_static[420],  // "quit"
+    &g_symbol_fixed[1033],  // "quitting"
+    &g_symbol_fixed[1938],  // "radial"
+    &g_symbol_static[198],  // "range"
+    &g_symbol_fixed[1939],  // "rawfind"
+    &g_symbol_fixed[1039],  // "rawwindsave"
+    &g_symbol_fixed[1040],  // "rawwindsaveas"
+    &g_symbol_static[184],  // "read"
+    &g_symbol_fixed[115],  // "readonly"
+    &g_symbol_fixed[1045],  // "realclass"
+    &g_symbol_fixed[1940],  // "rebuilding"
+    &g_symbol_fixed[1941],  // "recordbyindex"
+    &g_symbol_fixed[1050],  // "recreate_invis"
+    &g_symbol_fixed[1051],  // "recreate_vis"
+    &g_symbol_fixed[117],  // "rect"
+    &g_symbol_fixed[1942],  // "rectangle"
+    &g_symbol_fixed[1943],  // "rectangular"
+    &g_symbol_fixed[118],  // "red"
+    &g_symbol_fixed[1052],  // "redostack"
+    &g_symbol_fixed[119],  // "redraw"
+    &g_symbol_fixed[120],  // "redrawcontents"
+    &g_symbol_fixed[1053],  // "reference"
+    &g_symbol_fixed[1055],  // "reffile"
+    &g_symbol_fixed[1944],  // "refinequery"
+    &g_symbol_fixed[1057],  // "refresh"
+    &g_symbol_fixed[1945],  // "register"
+    &g_symbol_fixed[121],  // "remove"
+    &g_symbol_fixed[1946],  // "removeattr"
+    &g_symbol_fixed[1947],  // "removeattr_enable"
+    &g_symbol_fixed[1948],  // "removeboxlayer"
+    &g_symbol_fixed[1949],  // "removeclient"
+    &g_symbol_fixed[1950],  // "removefrompresentation"
+    &g_symbol_fixed[1063],  // "removelines"
+    &g_symbol_fixed[1064],  // "removeobjects"
+    &g_symbol_fixed[122],  // "removesegment"
+    &g_symbol_fixed[1951],  // "removeslot"
+    &g_symbol_fixed[1065],  // "removewiretap"
+    &g_symbol_fixed[1952],  // "rename"
+    &g_symbol_fixed[1953],  // "renumberslot"
+    &g_symbol_static[37],  // "replace"
+    &g_symbol_fixed[1066],  // "replaced_args"
+    &g_symbol_fixed[1067],  // "reschedule"
+    &g_symbol_static[216],  // "reset"
+    &g_symbol_fixed[1954],  // "resize"
+    &g_symbol_fixed[1955],  // "resizeaction"
+    &g_symbol_fixed[123],  // "resized"
+    &g_symbol_fixed[1956],  // "resizelimits"
+    &g_symbol_fixed[1069],  // "resizenotify"
+    &g_symbol_fixed[1957],  // "resolve_name"
+    &g_symbol_fixed[1958],  // "resolve_raw"
+    &g_symbol_fixed[1959],  // "resort"
+    &g_symbol_fixed[1960],  // "resource"
+    &g_symbol_static[346],  // "respondtoclick"
+    &g_symbol_static[174],  // "restore"
+    &g_symbol_fixed[1961],  // "restrict_dim"
+    &g_symbol_fixed[1962],  // "restrict_planecount"
+    &g_symbol_fixed[1963],  // "restrict_type"
+    &g_symbol_fixed[1964],  // "result"
+    &g_symbol_fixed[1965],  // "retain"
+    &g_symbol_fixed[1073],  // "revealinfinder"
+    &g_symbol_fixed[1966],  // "reverse"
+    &g_symbol_fixed[1967],  // "rgb"
+    &g_symbol_fixed[125],  // "rgba"
+    &g_symbol_fixed[1968],  // "rolename"
+    &g_symbol_fixed[1969],  // "rotate"
+    &g_symbol_fixed[1970],  // "rounded"
+    &g_symbol_fixed[1971],  // "rowcolorchanged"
+    &g_symbol_fixed[1972],  // "rowcomponent"
+    &g_symbol_fixed[1973],  // "rowenabled"
+    &g_symbol_fixed[1974],  // "rowhead"
+    &g_symbol_fixed[1975],  // "rowheightchanged"
+    &g_symbol_fixed[1976],  // "safebang"
+    &g_symbol_fixed[1977],  // "safeclear"
+    &g_symbol_fixed[1085],  // "samples"
+    &g_symbol_static[170],  // "save"
+    &g_symbol_static[482],  // "save2"
+    &g_symbol_static[322],  // "saveas"
+    &g_symbol_fixed[1978],  // "saveboxprototype"
+    &g_symbol_fixed[1091],  // "saved_object_attributes"
+    &g_symbol_fixed[126],  // "savefilepath"
+    &g_symbol_fixed[1979],  // "savelasttab"
+    &g_symbol_fixed[1980],  // "savequery"
+    &g_symbol_static[259],  // "saveto"
+    &g_symbol_fixed[1096],  // "savewindow"
+    &g_symbol_fixed[1981],  // "savingdefault"
+    &g_symbol_fixed[1982],  // "scale"
+    &g_symbol_static[432],  // "script"
+    &g_symbol_fixed[1983],  // "scrollanimatetime"
+    &g_symbol_fixed[127],  // "scrolloffset"
+    &g_symbol_fixed[128],  // "scrollorigin"
+    &g_symbol_fixed[1984],  // "scrollposition"
+    &g_symbol_fixed[1985],  // "scrollselectedobjectsintoview"
+    &g_symbol_fixed[1104],  // "scrollto"
+    &g_symbol_fixed[1106],  // "scrollviewtoshow"
+    &g_symbol_static[309],  // "search"
+    &g_symbol_fixed[1986],  // "searchterm"
+    &g_symbol_fixed[1108],  // "searchtext"
+    &g_symbol_static[62],  // "select"
+    &g_symbol_fixed[129],  // "selectallonedit"
+    &g_symbol_fixed[1111],  // "selectbox"
+    &g_symbol_fixed[1987],  // "selectcategory"
+    &g_symbol_fixed[1988],  // "selectcell"
+    &g_symbol_fixed[1989],  // "selectdropped"
+    &g_symbol_static[63],  // "selected"
+    &g_symbol_fixed[1112],  // "selectedboxes"
+    &g_symbol_fixed[1113],  // "selectedlines"
+    &g_symbol_fixed[1990],  // "selectedrow"
+    &g_symbol_fixed[1991],  // "selectedrow_contextual"
+    &g_symbol_fixed[1992],  // "selfsave"
+    &g_symbol_fixed[1993],  // "selmode"
+    &g_symbol_static[105],  // "send"
+    &g_symbol_fixed[1119],  // "sendbackward"
+    &g_symbol_static[450],  // "sendbox"
+    &g_symbol_fixed[1994],  // "sendboxmsg"
+    &g_symbol_fixed[1995],  // "senderclasssym"
+    &g_symbol_static[470],  // "sendtoback"
+    &g_symbol_fixed[1996],  // "session_usage_count"
+    &g_symbol_static[164],  // "set"
+    &g_symbol_fixed[1997],  // "setall"
+    &g_symbol_fixed[1998],  // "setassoc"
+    &g_symbol_fixed[1999],  // "setatoms"
+    &g_symbol_fixed[1125],  // "setattr"
+    &g_symbol_fixed[1126],  // "setboxrect"
+    &g_symbol_fixed[2000],  // "setcellunits"
+    &g_symbol_fixed[2001],  // "setcellvalue"
+    &g_symbol_fixed[1130],  // "setcontainedcomponent"
+    &g_symbol_fixed[1131],  // "setdata"
+    &g_symbol_fixed[1133],  // "setdefaults"
+    &g_symbol_fixed[2002],  // "setdirty"
+    &g_symbol_fixed[1135],  // "seteditboxcaretposition"
+    &g_symbol_fixed[1136],  // "seteditboxhighlightedregion"
+    &g_symbol_fixed[2003],  // "seteditview"
+    &g_symbol_fixed[2004],  // "setfilter"
+    &g_symbol_fixed[1138],  // "setflags"
+    &g_symbol_static[483],  // "setfont"
+    &g_symbol_fixed[2005],  // "setglobalcoords"
+    &g_symbol_fixed[2006],  // "setinfo"
+    &g_symbol_fixed[2007],  // "setinfo_ex"
+    &g_symbol_fixed[1140],  // "setmethod"
+    &g_symbol_fixed[130],  // "setmidpoint"
+    &g_symbol_fixed[1144],  // "setpatcherattr"
+    &g_symbol_fixed[2008],  // "setptr"
+    &g_symbol_fixed[2009],  // "setrect"
+    &g_symbol_fixed[2010],  // "setspecialrow"
+    &g_symbol_fixed[1149],  // "settext"
+    &g_symbol_fixed[2011],  // "setunitsym"
+    &g_symbol_fixed[2012],  // "setvalue"
+    &g_symbol_fixed[1153],  // "setvalueof"
+    &g_symbol_fixed[2013],  // "setvaluetext"
+    &g_symbol_fixed[2014],  // "setwindowrect"
+    &g_symbol_fixed[2015],  // "setwindowsize"
+    &g_symbol_fixed[2016],  // "setzorder"
+    &g_symbol_fixed[2017],  // "shortcut"
+    &g_symbol_static[273],  // "show"
+    &g_symbol_fixed[131],  // "showcaption"
+    &g_symbol_fixed[1156],  // "showdoc"
+    &g_symbol_fixed[2018],  // "showfind"
+    &g_symbol_fixed[2019],  // "showpreview"
+    &g_symbol_fixed[2020],  // "showrecent"
+    &g_symbol_fixed[2021],  // "showrow"
+    &g_symbol_fixed[2022],  // "showsaveable"
+    &g_symbol_fixed[2023],  // "showtarget"
+    &g_symbol_fixed[2024],  // "shuffle"
+    &g_symbol_static[422],  // "signal"
+    &g_symbol_fixed[2025],  // "sinceyesterday"
+    &g_symbol_fixed[2026],  // "singleinspector"
+    &g_symbol_static[197],  // "size"
+    &g_symbol_fixed[2027],  // "sizeboxes"
+    &g_symbol_fixed[2028],  // "slot_definition"
+    &g_symbol_fixed[2029],  // "slot_modified"
+    &g_symbol_fixed[2030],  // "slots"
+    &g_symbol_fixed[2031],  // "smpte"
+    &g_symbol_fixed[132],  // "snaptogrid"
+    &g_symbol_fixed[2032],  // "sort"
+    &g_symbol_fixed[2033],  // "sortablechanged"
+    &g_symbol_fixed[2034],  // "sortcolumn"
+    &g_symbol_fixed[2035],  // "sortdata"
+    &g_symbol_fixed[2036],  // "sorted"
+    &g_symbol_fixed[2037],  // "sorted_by_column"
+    &g_symbol_fixed[1175],  // "source"
+    &g_symbol_fixed[2038],  // "spacing"
+    &g_symbol_fixed[2039],  // "special"
+    &g_symbol_fixed[2040],  // "specialclick"
+    &g_symbol_fixed[2041],  // "specialcount"
+    &g_symbol_fixed[2042],  // "sql"
+    &g_symbol_fixed[2043],  // "sql2"
+    &g_symbol_fixed[2044],  // "sqlite"
+    &g_symbol_fixed[2045],  // "sqlite_result"
+    &g_symbol_fixed[2046],  // "sqlstring"
+    &g_symbol_fixed[2047],  // "sr"
+    &g_symbol_static[167],  // "start"
+    &g_symbol_fixed[1178],  // "startdrag"
+    &g_symbol_fixed[1179],  // "startmoveboxes"
+    &g_symbol_fixed[133],  // "startpoint"
+    &g_symbol_fixed[2048],  // "startprobe"
+    &g_symbol_fixed[2049],  // "starttransaction"
+    &g_symbol_fixed[2050],  // "startwindow"
+    &g_symbol_fixed[2051],  // "state"
+    &g_symbol_fixed[1184],  // "sticky_attr"
+    &g_symbol_fixed[1185],  // "sticky_method"
+    &g_symbol_static[168],  // "stop"
+    &g_symbol_static[183],  // "store"
+    &g_symbol_fixed[1187],  // "straighten"
+    &g_symbol_fixed[134],  // "straightend"
+    &g_symbol_fixed[135],  // "straightstart"
+    &g_symbol_fixed[136],  // "straightthresh"
+    &g_symbol_fixed[1188],  // "string"
+    &g_symbol_fixed[1218],  // "style"
+    &g_symbol_fixed[2052],  // "sub"
+    &g_symbol_static[428],  // "subpatcher"
+    &g_symbol_fixed[2053],  // "surfacebuffer"
+    &g_symbol_fixed[1229],  // "svg"
+    &g_symbol_static[98],  // "swap"
+    &g_symbol_fixed[2054],  // "swatches"
+    &g_symbol_static[148],  // "symbol"
+    &g_symbol_fixed[1233],  // "sysqelem"
+    &g_symbol_static[121],  // "t"
+    &g_symbol_fixed[2055],  // "tab_bgcolor"
+    &g_symbol_static[60],  // "table"
+    &g_symbol_fixed[1235],  // "tabledata"
+    &g_symbol_fixed[2056],  // "tag"
+    &g_symbol_fixed[1236],  // "tags"
+    &g_symbol_fixed[2057],  // "tapcontroller_show"
+    &g_symbol_fixed[2058],  // "tapwindow"
+    &g_symbol_fixed[2059],  // "target"
+    &g_symbol_fixed[1237],  // "template"
+    &g_symbol_fixed[1239],  // "tempo"
+    &g_symbol_static[291],  // "text"
+    &g_symbol_fixed[2060],  // "text_commaseparated"
+    &g_symbol_fixed[2061],  // "text_large"
+    &g_symbol_fixed[2062],  // "text_onesymbol"
+    &g_symbol_fixed[137],  // "textchanged"
+    &g_symbol_fixed[138],  // "textcolor"
+    &g_symbol_fixed[139],  // "textfield"
+    &g_symbol_fixed[2063],  // "textfile"
+    &g_symbol_fixed[140],  // "textmargins"
+    &g_symbol_fixed[2064],  // "textstyle"
+    &g_symbol_fixed[2065],  // "thismonth"
+    &g_symbol_fixed[2066],  // "thisweek"
+    &g_symbol_fixed[2067],  // "threadpriority"
+    &g_symbol_fixed[2068],  // "threadsafe"
+    &g_symbol_fixed[2069],  // "three"
+    &g_symbol_fixed[1243],  // "ticks"
+    &g_symbol_fixed[1244],  // "time"
+    &g_symbol_fixed[1245],  // "timeobj"
+    &g_symbol_fixed[1247],  // "timesigchanged"
+    &g_symbol_fixed[2070],  // "timeupdate"
+    &g_symbol_fixed[1248],  // "tinge"
+    &g_symbol_static[349],  // "title"
+    &g_symbol_fixed[1250],  // "titleassoc"
+    &g_symbol_fixed[2071],  // "tobinbuf"
+    &g_symbol_fixed[2072],  // "toc"
+    &g_symbol_fixed[2073],  // "today"
+    &g_symbol_fixed[2074],  // "todictionary"
+    &g_symbol_fixed[2075],  // "togworld"
+    &g_symbol_fixed[2076],  // "tool"
+    &g_symbol_fixed[2077],  // "tool_paint"
+    &g_symbol_fixed[2078],  // "tool_rowcomponent"
+    &g_symbol_fixed[2079],  // "tool_setvalue"
+    &g_symbol_fixed[2080],  // "tool_sort"
+    &g_symbol_fixed[2081],  // "toolbarheight"
+    &g_symbol_fixed[1255],  // "toolbarid"
+    &g_symbol_fixed[2082],  // "toolbars"
+    &g_symbol_fixed[141],  // "toolbarvisible"
+    &g_symbol_fixed[2083],  // "top_inset"
+    &g_symbol_fixed[2084],  // "topmost"
+    &g_symbol_fixed[142],  // "toppatcher"
+    &g_symbol_fixed[2085],  // "topredoname"
+    &g_symbol_fixed[2086],  // "topundoname"
+    &g_symbol_fixed[2087],  // "trackaction"
+    &g_symbol_fixed[144],  // "transparent"
+    &g_symbol_fixed[1260],  // "transport"
+    &g_symbol_fixed[2088],  // "traverse"
+    &g_symbol_fixed[2089],  // "triangle"
+    &g_symbol_fixed[1267],  // "tutorial"
+    &g_symbol_fixed[2090],  // "two"
+    &g_symbol_fixed[1268],  // "twobytecomment"
+    &g_symbol_fixed[1269],  // "type"
+    &g_symbol_fixed[2091],  // "typed_usage_count"
+    &g_symbol_fixed[1271],  // "typedwrapper"
+    &g_symbol_fixed[2092],  // "typelink"
+    &g_symbol_fixed[2093],  // "types"
+    &g_symbol_fixed[145],  // "underline"
+    &g_symbol_fixed[146],  // "understands"
+    &g_symbol_static[201],  // "undo"
+    &g_symbol_fixed[1278],  // "undostack"
+    &g_symbol_fixed[147],  // "unimbed"
+    &g_symbol_fixed[2094],  // "uninitialized"
+    &g_symbol_fixed[1281],  // "unique"
+    &g_symbol_fixed[2095],  // "unit"
+    &g_symbol_fixed[2096],  // "units"
+    &g_symbol_fixed[1284],  // "unlocked_iocolor"
+    &g_symbol_fixed[148],  // "unlockedinteraction"
+    &g_symbol_static[304],  // "unset"
+    &g_symbol_static[226],  // "up"
+    &g_symbol_static[242],  // "update"
+    &g_symbol_fixed[2097],  // "update_metadata"
+    &g_symbol_fixed[1289],  // "updatecommand"
+    &g_symbol_fixed[2098],  // "updatecontent"
+    &g_symbol_fixed[2099],  // "updatefind"
+    &g_symbol_fixed[2100],  // "updatelookandfeel"
+    &g_symbol_fixed[1290],  // "updatemenu"
+    &g_symbol_fixed[2101],  // "updateprototypes"
+    &g_symbol_fixed[2102],  // "updatequery"
+    &g_symbol_fixed[2103],  // "updatequerydict"
+    &g_symbol_fixed[2104],  // "updaterect"
+    &g_symbol_fixed[1295],  // "url"
+    &g_symbol_fixed[2105],  // "us-ascii"
+    &g_symbol_fixed[2106],  // "usage_count"
+    &g_symbol_fixed[2107],  // "usedslotlist"
+    &g_symbol_fixed[149],  // "useellipsis"
+    &g_symbol_fixed[150],  // "useimagebuffer"
+    &g_symbol_fixed[2108],  // "usemax"
+    &g_symbol_fixed[2109],  // "usemin"
+    &g_symbol_static[292],  // "user"
+    &g_symbol_fixed[1296],  // "usercanget"
+    &g_symbol_fixed[1297],  // "usercanset"
+    &g_symbol_fixed[2110],  // "utf-16"
+    &g_symbol_fixed[1298],  // "utf-16be"
+    &g_symbol_fixed[1299],  // "utf-16le"
+    &g_symbol_fixed[1300],  // "utf-8"
+    &g_symbol_fixed[2111],  // "val"
+    &g_symbol_static[110],  // "value"
+    &g_symbol_fixed[2112],  // "value_endchange"
+    &g_symbol_fixed[2113],  // "value_rowcomponent"
+    &g_symbol_fixed[2114],  // "valuebyindex"
+    &g_symbol_fixed[151],  // "varname"
+    &g_symbol_fixed[152],  // "varname_set"
+    &g_symbol_fixed[153],  // "varname_unset"
+    &g_symbol_fixed[1307],  // "version"
+    &g_symbol_fixed[2115],  // "videofile"
+    &g_symbol_fixed[1310],  // "views"
+    &g_symbol_fixed[1311],  // "viewspan"
+    &g_symbol_fixed[1312],  // "vignette"
+    &g_symbol_static[255],  // "vis"
+    &g_symbol_fixed[2116],  // "visibilitychanged"
+    &g_symbol_fixed[156],  // "visible"
+    &g_symbol_fixed[1313],  // "visiblecanvasrect"
+    &g_symbol_fixed[1315],  // "vol"
+    &g_symbol_static[35],  // "vpicture"
+    &g_symbol_static[31],  // "vpreset"
+    &g_symbol_fixed[2117],  // "wantfree"
+    &g_symbol_fixed[157],  // "wantsreturn"
+    &g_symbol_fixed[158],  // "wantstab"
+    &g_symbol_fixed[2118],  // "watch"
+    &g_symbol_fixed[1321],  // "watchpoint_flags"
+    &g_symbol_fixed[1322],  // "watchpoint_id"
+    &g_symbol_static[249],  // "wclose"
+    &g_symbol_fixed[2119],  // "webpage"
+    &g_symbol_fixed[2120],  // "weeks"
+    &g_symbol_fixed[159],  // "wind"
+    &g_symbol_static[177],  // "window"
+    &g_symbol_fixed[2121],  // "windowbounds"
+    &g_symbol_fixed[2122],  // "windowrect"
+    &g_symbol_fixed[2123],  // "windsave"
+    &g_symbol_fixed[1329],  // "wiretap"
+    &g_symbol_fixed[2124],  // "withinlast"
+    &g_symbol_static[452],  // "wobjectname"
+    &g_symbol_fixed[160],  // "wordwrap"
+    &g_symbol_fixed[1331],  // "workspace"
+    &g_symbol_static[185],  // "write"
+    &g_symbol_fixed[1336],  // "writedictionary"
+    &g_symbol_fixed[2125],  // "xmlfile"
+    &g_symbol_fixed[2126],  // "years"
+    &g_symbol_static[203],  // "zero"
+    &g_symbol_static[305],  // "zoom"
+    &g_symbol_fixed[2127],  // "zoombox"
+    &g_symbol_fixed[162],  // "zoomfactor"
+    &g_symbol_fixed[163],  // "zorder"
+    &g_symbol_fixed[2128],  // "zzz"
+    &g_symbol_fixed[2129],  // "Sans Serif"
 };
 
 t_symbol *ps_All = nullptr;

@@ -38,6 +38,8 @@ constexpr size_t kRecordBlockBytes = 3840;
 constexpr size_t kTextPoolBytes = 32768;
 // The longest text kept: one that fills a whole pool with its terminator.
 constexpr size_t kMaxTextLength = kTextPoolBytes - 1;
+// Texts longer than this (with their terminator) get blocks of their own.
+constexpr size_t kOwnBlockAbove = kTextPoolBytes / 4;
 // Hashing stops after this many characters.
 constexpr size_t kHashedChars = 16;
 // The rewritten name of a "---" text: three digits and the rest.
@@ -90,9 +92,6 @@ struct Key {
   const char *text;
   size_t length;  // bytes kept: a longer text matches its stored prefix
   uint64_t tag;
-  // A text of under eight bytes as one word, and the mask of its bytes.
-  uint64_t word;
-  uint64_t mask;
 };
 
 // The hit path is one pass of inline steps; these are forced inline so a
@@ -159,9 +158,6 @@ ZEL_SYMBOL_INLINE uint64_t zeroBytes(uint64_t w) { return (w - kByteOnes) & ~w &
 // The mask of the bytes before the first zero that z (zeroBytes, not 0) marks.
 ZEL_SYMBOL_INLINE uint64_t beforeZero(uint64_t z) { return (z ^ (z - 1)) >> 8; }
 
-// The mask of the first n (under eight) bytes of a word.
-ZEL_SYMBOL_INLINE uint64_t lowBytes(size_t n) { return ((uint64_t)1 << (8 * n)) - 1; }
-
 // The hash runs over the text's eight-byte words, the last one (of 0 to 7
 // bytes) padded with zeros; each product is turned so its best (top) bits
 // reach the whole next one. The tag and the home slot take the top bits of
@@ -171,7 +167,14 @@ constexpr uint64_t kHashFactor = 0x9E3779B97F4A7C15ull;
 ZEL_SYMBOL_INLINE uint64_t absorb(uint64_t h, uint64_t w) { return (h ^ w) * kHashFactor; }
 ZEL_SYMBOL_INLINE uint64_t turn(uint64_t h) { return h << 29 | h >> 35; }
 
-ZEL_SYMBOL_INLINE uint64_t tagOf(uint64_t h, size_t kept) { return (h & ~0xFFFFull) | 0x8000 | kept; }
+// A text of under eight bytes is a word below 2^56, and its product h by the
+// odd factor keeps it whole in its low 56 bits. Its tag holds those bits
+// (bits 8 to 55 on top, 0 to 7 in the low byte), bit 14 set and bit 15
+// clear: equal tags are equal texts, so a hit needs no comparison. A longer
+// text's tag has bit 15 set and its kept length in the low 15 bits.
+ZEL_SYMBOL_INLINE uint64_t shortTag(uint64_t h) { return (h << 8 & ~0xFFFFull) | (h & 0xFF) | 0x4000; }
+ZEL_SYMBOL_INLINE uint64_t longTag(uint64_t h, size_t kept) { return (h & ~0xFFFFull) | 0x8000 | kept; }
+ZEL_SYMBOL_INLINE uint64_t tagOf(uint64_t h, size_t kept) { return kept < 8 ? shortTag(h) : longTag(h, kept); }
 
 // The last 0 to 7 bytes of a text as a word, reading no byte past them.
 ZEL_SYMBOL_INLINE uint64_t tailWord(const char *p, size_t n) {
@@ -187,55 +190,32 @@ ZEL_SYMBOL_INLINE Key keyOf(const char *text, size_t length) {
   uint64_t h = 0;
   size_t i = 0;
   for (; kept - i >= 8; i += 8) h = turn(absorb(h, load64(text + i)));
-  uint64_t last = tailWord(text + i, kept - i);
-  return {text, kept, tagOf(absorb(h, last), kept), last, kept < 8 ? lowBytes(kept) : 0};
+  return {text, kept, tagOf(absorb(h, tailWord(text + i, kept - i)), kept)};
 }
 
 ZEL_SYMBOL_INLINE size_t home(const Index *ix, uint64_t tag) { return (size_t)(tag >> ix->shift); }
 
-// Whether n bytes are equal; up to 16 bytes by two overlapping loads.
+// Whether n (eight or more) bytes are equal; up to 16 by two overlapping loads.
 ZEL_SYMBOL_INLINE bool sameBytes(const char *a, const char *b, size_t n) {
   if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
-  if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+  return load64(a) == load64(b) && load64(a + n - 8) == load64(b + n - 8);
 }
 
-// The first eight bytes of any terminated text. Near a page's end the
-// aligned word holding p is read, its bytes before p dropped and the room
-// above filled with non-zero bytes; the text goes on into the next page
-// (which is then there) when that word holds no zero.
-ZEL_SYMBOL_INLINE uint64_t firstTextWord(const char *p) {
-  if (__builtin_expect(inOnePage(p), 1)) return textWord(p);
-  unsigned skip = (unsigned)((uintptr_t)p & 7) * 8;  // not 0: an aligned word never crosses
-  uint64_t w = load64(p - ((uintptr_t)p & 7)) >> skip | ~0ull << (64 - skip);
-  return zeroBytes(w) ? w : load64(p);
-}
-
-// Whether a record's text (terminated, as every kept text is) is the key's
-// of under eight bytes: one word.
-ZEL_SYMBOL_INLINE bool sameShortText(const char *name, const Key &k) {
-  return ((firstTextWord(name) ^ k.word) & k.mask) == 0;
-}
-
-// Whether a record's text is the key's.
-ZEL_SYMBOL_INLINE bool sameText(const t_symbol *s, const Key &k, bool isShort) {
+// Whether a record's text is the key's of eight bytes or more.
+ZEL_SYMBOL_INLINE bool sameLongText(const t_symbol *s, const Key &k) {
   const char *name = s->s_name;
   // The same text pointer needs no comparison (gensym of a symbol's name).
-  if (name == k.text) return true;
-  return isShort ? sameShortText(name, k) : sameBytes(name, k.text, k.length);
+  return name == k.text || sameBytes(name, k.text, k.length);
 }
 
 // A slot's record is written before its tag is published, so a slot whose
-// tag matches holds its record.
+// tag matches holds its record; a short text's tag is the text itself.
 ZEL_SYMBOL_INLINE t_symbol *find(const Index *ix, const Key &k, bool isShort) {
   for (size_t i = home(ix, k.tag);; i = (i + 1) & ix->mask) {
     uint64_t tag = slotsOf(ix)[i].tag.load(std::memory_order_acquire);
     if (tag == k.tag) {
       t_symbol *s = slotsOf(ix)[i].symbol.load(std::memory_order_acquire);
-      if (sameText(s, k, isShort)) return s;
+      if (isShort || sameLongText(s, k)) return s;
     } else if (tag == 0) {
       return nullptr;
     }
@@ -299,6 +279,16 @@ bool takeRecordBlockNolock() {
   return block != nullptr;
 }
 
+// Room for a text of `bytes`: a long one gets a block of its own, so it
+// neither takes a fresh pool nor leaves the rest of the current one unused.
+char *takeTextNolock(size_t bytes) {
+  if (bytes > kOwnBlockAbove) return static_cast<char *>(sysmem_newptr((t_ptr_size)bytes));
+  if ((size_t)(g_text_end - g_text_pos) < bytes && !takeTextPoolNolock()) return nullptr;
+  char *text = g_text_pos;
+  g_text_pos += bytes;
+  return text;
+}
+
 // The first index, holding every static and fixed record, so gensym of a
 // fixed text gives the record its constant points at.
 bool makeIndexNolock() {
@@ -328,14 +318,13 @@ t_symbol *makeNolock(const Key &k) {
     cpost("no space for new symbol\n");
     return nullptr;
   }
-  if ((size_t)(g_text_end - g_text_pos) < k.length + 1 && !takeTextPoolNolock()) {
+  char *name = takeTextNolock(k.length + 1);
+  if (!name) {
     cpost("no space for new string\n");
     return nullptr;
   }
-  char *name = g_text_pos;
   std::memcpy(name, k.text, k.length);
   name[k.length] = '\0';
-  g_text_pos += k.length + 1;
   t_symbol *s = g_record_pos++;
   s->s_name = name;
   s->s_thing = nullptr;
@@ -348,10 +337,10 @@ t_symbol *makeNolock(const Key &k) {
 thread_local unsigned long t_textsCut = 0;
 
 // A miss: the look-up again under the lock, then a new record. The key is
-// made again from the text and the length its tag holds, so the hit path
-// keeps no more of it than it needs.
-__attribute__((noinline)) t_symbol *internMissed(const char *text, uint64_t tag) {
-  Key k = keyOf(text, (size_t)(tag & kMaxTextLength));
+// made again from the text and its kept length, so the hit path keeps no
+// more of it than it needs.
+__attribute__((noinline)) t_symbol *internMissed(const char *text, size_t length) {
+  Key k = keyOf(text, length);
   std::lock_guard<std::mutex> guard(g_symtab_critical);
   if (!ensureTablesNolock()) return nullptr;
   if (t_symbol *s = lookup(k)) return s;
@@ -360,7 +349,7 @@ __attribute__((noinline)) t_symbol *internMissed(const char *text, uint64_t tag)
 
 ZEL_SYMBOL_INLINE t_symbol *internKey(const Key &k) {
   if (t_symbol *s = lookup(k)) return s;
-  return internMissed(k.text, k.tag);
+  return internMissed(k.text, k.length);
 }
 
 ZEL_SYMBOL_INLINE t_symbol *intern(const char *text, size_t length) {
@@ -372,13 +361,14 @@ ZEL_SYMBOL_INLINE t_symbol *intern(const char *text, size_t length) {
 // A text of eight bytes or more, out of line: its byte comparison may call
 // memcmp, and the short texts' hit path then saves no registers.
 __attribute__((noinline)) t_symbol *internLong(const char *text, size_t length, uint64_t tag) {
-  return internKey({text, length, tag, 0, 0});
+  if (t_symbol *s = find(g_index.load(std::memory_order_acquire), {text, length, tag}, false)) return s;
+  return internMissed(text, length);
 }
 
 // A text of under eight bytes, inline.
 ZEL_SYMBOL_INLINE t_symbol *internShort(const Key &k) {
   if (t_symbol *s = find(g_index.load(std::memory_order_acquire), k, true)) return s;
-  return internMissed(k.text, k.tag);
+  return internMissed(k.text, k.length);
 }
 
 // Three dashes and then no dash (the end counts as none).
@@ -458,9 +448,7 @@ extern "C" t_symbol *gensym(const char *text) {
     Key k;
     k.text = text;
     k.length = (unsigned)__builtin_ctzll(z) >> 3;
-    k.mask = beforeZero(z);
-    k.word = w & k.mask;
-    k.tag = tagOf(absorb(0, k.word), k.length);
+    k.tag = shortTag(absorb(0, w & beforeZero(z)));
     if ((char)w == '-' && rewriteApplies(text, k.length)) return gensymMeasured(text);
     return internShort(k);
   }
@@ -475,7 +463,7 @@ extern "C" t_symbol *gensym(const char *text) {
   }
   size_t length = (size_t)(p - text) + ((unsigned)__builtin_ctzll(z) >> 3);
   if (length > kMaxTextLength || (*text == '-' && rewriteApplies(text, length))) return gensymMeasured(text);
-  return internLong(text, length, tagOf(absorb(h, w & beforeZero(z)), length));
+  return internLong(text, length, longTag(absorb(h, w & beforeZero(z)), length));
 }
 
 t_symbol *gensym_span(const char *text, size_t length) {

@@ -11,7 +11,7 @@
 
 #include "zel/zel_types.h"
 
-constexpr std::size_t kFixedSymbolCount = 1359;
+constexpr std::size_t kFixedSymbolCount = 2130;
 // The static records (in their fixed order) and the other fixed ones.
 [[gnu::visibility("hidden")]] extern t_symbol g_symbol_static[536];
 [[gnu::visibility("hidden")]] extern t_symbol g_symbol_fixed[kFixedSymbolCount];

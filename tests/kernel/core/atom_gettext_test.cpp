@@ -272,6 +272,35 @@ TEST(AtomString, ThreadsDoNotShareTheBuffer) {
   for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
+// Renders at the thread's end, from a thread_local destructor.
+struct RendersAtThreadEnd {
+  std::string *out = nullptr;
+  ~RendersAtThreadEnd() {
+    t_atom a = L(7);
+    if (out) *out = std::string(atom_string(&a)) + "|" + mayquote("a b") + "|" + attostr(a.a_type, &a.a_w);
+  }
+};
+
+TEST(AtomString, ThreadKeepsItsBuffersToItsEnd) {
+  // Threads one after another, each using every buffer first in its life or
+  // first at its end: the texts stay right and no thread's blocks are lost.
+  for (bool usedBefore : {true, false}) {
+    for (int round = 0; round < 3; ++round) {
+      std::string atEnd, during;
+      std::thread([&] {
+        thread_local RendersAtThreadEnd renderer;
+        renderer.out = &atEnd;
+        if (!usedBefore) return;
+        t_atom a = L(round);
+        during = std::string(atom_string(&a)) + "|" + mayquote("c d") + "|" + attostr(a.a_type, &a.a_w);
+      }).join();
+      SCOPED_TRACE(round);
+      EXPECT_EQ(atEnd, "7|\"a b\"|7");
+      EXPECT_EQ(during, usedBefore ? std::to_string(round) + "|\"c d\"|" + std::to_string(round) : "");
+    }
+  }
+}
+
 TEST(AtomString, MayQuote) {
   const char *plain = "abc", *quoted = "\"a b\"";
   EXPECT_EQ(mayquote(plain), plain);

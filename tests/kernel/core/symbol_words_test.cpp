@@ -95,4 +95,46 @@ TEST_F(SymbolWords, ManyShortRecordsAreFoundAgainWhereverTheirTextsLie) {
   }
 }
 
+// A text of under eight bytes is found by its tag alone, which keeps the
+// low 56 bits of its word times the index's hash factor. Texts whose
+// products agree in all of those bits but the low eight, or but the top
+// eight, must still be different records.
+TEST_F(SymbolWords, ShortTextsWhoseHashesNearlyAgreeAreDifferentRecords) {
+  const uint64_t factor = 0x9E3779B97F4A7C15ull;
+  uint64_t inverse = factor;  // Newton's steps: factor * inverse == 1 modulo 2^64
+  for (int i = 0; i < 6; ++i) inverse *= 2 - factor * inverse;
+  ASSERT_EQ(factor * inverse, 1u);
+  const uint64_t low56 = (1ull << 56) - 1;
+  auto textOf = [](uint64_t word) {
+    std::string text;
+    for (int i = 0; i < 7; ++i) text += (char)(word >> (8 * i));
+    return text;
+  };
+  auto whole = [](uint64_t word) {  // seven non-zero bytes
+    for (int i = 0; i < 7; ++i)
+      if (!((word >> (8 * i)) & 0xFF)) return false;
+    return true;
+  };
+  uint64_t base = 0;
+  for (int i = 6; i >= 0; --i) base = base << 8 | (uint64_t)"nearhsh"[i];
+  t_symbol *first = gensym(textOf(base).c_str());
+  ASSERT_EQ(std::string(first->s_name), textOf(base));
+  int pairs = 0;
+  for (int shift : {0, 48}) {
+    for (uint64_t c = 1; c < 256; ++c) {
+      // The product moves by c << shift alone.
+      uint64_t other = (base + (c << shift) * inverse) & low56;
+      if (!whole(other)) continue;
+      std::string text = textOf(other);
+      t_symbol *s = gensym(text.c_str());
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(std::string(s->s_name), text) << "shift " << shift << ", step " << c;
+      EXPECT_NE(s, first);
+      EXPECT_EQ(gensym_span(text.data(), text.size()), s);
+      ++pairs;
+    }
+  }
+  EXPECT_GT(pairs, 400) << "most steps give texts of seven non-zero bytes";
+}
+
 }  // namespace

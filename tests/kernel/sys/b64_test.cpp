@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kernel/sys/b64_internal.h"
 #include "kernel/sys/sysmem_internal.h"
@@ -184,4 +187,26 @@ TEST(B64, PublishBindsTheFourFunctionsUnderTheirSymbols) {
   // A module that knows only the name can call through it.
   auto fetched = reinterpret_cast<Encoder>(reinterpret_cast<void *>(gensym("##b64_encode_nonl##")->s_thing));
   EXPECT_EQ(encode(fetched, "foobar"), "Zm9vYmFy");
+}
+
+// OpenSSL is opened by the first call; CTest runs each test in a process of
+// its own, so here that first call comes from many threads at once.
+TEST(B64, FirstCallsFromManyThreadsAtOnceAllSucceed) {
+  constexpr int kThreads = 8;
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::string> encoded(kThreads), decoded(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) std::this_thread::yield();
+      std::string data = "foob" + std::string((size_t)t, 'a');
+      encoded[t] = encode(b64_encode_nonl, data);
+      decoded[t] = decode(b64_unencode_nonl, encoded[t]);
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(encoded[0], "Zm9vYg==");
+  EXPECT_EQ(encoded[3], "Zm9vYmFhYQ==");
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(decoded[t], "foob" + std::string((size_t)t, 'a')) << t;
 }
