@@ -127,9 +127,9 @@ void takeId(Box *b, Patcher *p, t_dictionary *d) {
   b->id = jpatcher_newobjid(&p->ob);
 }
 
-t_atom_long dictLong(t_dictionary *d, const char *key) {
+t_atom_long dictLong(t_dictionary *d, t_symbol *key) {
   t_atom_long v = 0;
-  if (d) dictionary_getlong(d, sym(key), &v);
+  if (d) dictionary_getlong(d, key, &v);
   return v;
 }
 
@@ -161,7 +161,7 @@ bool link(Box *b, Patcher *p, t_dictionary *d) {
     t_object *other = jpatcher_getboxfromid(&p->ob, before);
     if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return true;
   }
-  if (dictLong(d, "orderfront")) jbox_bringtofront(&b->ob);
+  if (dictLong(d, ps_orderfront)) jbox_bringtofront(&b->ob);
   return true;
 }
 
@@ -399,9 +399,9 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   t_dictionary *replaced = src.d ? readBoxDictionary(b, src.d) : nullptr;
   if (replaced) src.d = replaced;
   if (src.d) {
-    fixwidth = dictLong(src.d, "fixwidth");
-    linecount = dictLong(src.d, "linecount");
-    plinecount = dictLong(src.d, "presentation_linecount");
+    fixwidth = dictLong(src.d, ps_fixwidth);
+    linecount = dictLong(src.d, ps_linecount);
+    plinecount = dictLong(src.d, ps_presentation_linecount);
   }
   takeId(b, src.patcher, src.d);
   if (flags & boxflag_textfield) {

@@ -436,6 +436,13 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
   Box *b = asBox(box);
   auto *o = static_cast<t_outlet *>(outlet);
   if (!b || !o) return;
+  {
+    // One connection or none is in order already: most outlets of a
+    // document being loaded have one when their cord comes.
+    zel::outlet::WalkGuard walk;
+    t_dll *first = zel::outlet::firstLink(o);
+    if (!first || !zel::outlet::nextLink(first)) return;
+  }
   std::vector<Receiver> current;
   {
     zel::outlet::WalkGuard walk;
