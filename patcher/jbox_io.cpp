@@ -276,7 +276,7 @@ T *resorted(T *head, T *io, Patcher *sub, const char *kind) {
 void afterMove(Box *b, bool inlets) {
   jbox_io(&b->ob);
   updateCords(b, inlets, !inlets);
-  notifyPatcher(b, "inletoutlet");
+  notifyPatcher(b, ps_inletoutlet);
   jbox_redraw(&b->ob);
 }
 
@@ -428,7 +428,7 @@ void jbox_dynlet_update(t_object *box) {
   if (!b) return;
   jbox_io(box);
   updateCords(b, true, true);
-  notifyPatcher(b, "inletoutlet");
+  notifyPatcher(b, ps_inletoutlet);
   jbox_redraw(box);
 }
 
