@@ -281,12 +281,13 @@ Values valuesFor(Box *b, t_dictionary *d) {
   return {d, isDictionary ? reinterpret_cast<t_dictionary *>(proto) : nullptr};
 }
 
+// Most names are in neither: they are passed over before the attribute
+// look-up, which costs more than the two entry checks.
 void apply(Box *b, const Values &v, t_symbol *name) {
-  if (!object_attr_get(&b->ob, name)) return;
-  if (dictionary_hasentry(v.d, name))
-    dictionary_getattribute(v.d, name, name, &b->ob);
-  else if (v.prototype && dictionary_hasentry(v.prototype, name))
-    dictionary_getattribute(v.prototype, name, name, &b->ob);
+  t_dictionary *from = dictionary_hasentry(v.d, name)                               ? v.d
+                       : v.prototype && dictionary_hasentry(v.prototype, name) ? v.prototype
+                                                                                : nullptr;
+  if (from && object_attr_get(&b->ob, name)) dictionary_getattribute(from, name, name, &b->ob);
 }
 
 // Step 6: per-instance attributes that nobody may read or set.
