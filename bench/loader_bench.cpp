@@ -62,6 +62,35 @@
 // container 200 B, the field's registration, the held object with its
 // inlet and outlet, and the patcher's list and id-table entries. The peak is
 // the document's dictionaries.
+//
+// Then -> now, one iteration under callgrind as above (the tree had moved
+// on since the figures above): the registration's pointer map keeps plain
+// records in a pointer-keyed map, not a record object, entry and slot list
+// per registered object; the text field keeps its store in a field of its
+// own, with no container; the box reader takes the class prototype once per
+// box and passes over the names neither it nor the dictionary holds before
+// the attribute look-up; pasting sizes the id table once for the boxes to
+// come; an outlet with one connection needs no sorting; the box, cord and
+// loadbang code names its keys and notices by fixed symbols.
+//   then: 1,000 boxes 130,000 Ir/box, 10,000: 130,900, 40,000: 131,000;
+//         81.9 / 82.7 / 82.7 allocs/box; kept 3.38 / 3.40 / 3.60 kB/box,
+//         peak 12.25 / 12.25 / 12.44 kB/box (native run)
+//   now:  1,000 boxes 122,600 Ir/box, 10,000: 122,300, 40,000: 122,500;
+//         75.4 / 75.1 / 75.2 allocs/box; kept 3.06 / 3.03 / 3.24 kB/box,
+//         peak 11.92 / 11.88 / 12.08 kB/box
+// Of the 122,600 Ir at 1,000 boxes now: parsing the document 36,100 and
+// freeing it some 20,000 (the JSON reader and dictionaries); making a box
+// 45,900 (was 52,400), of it reading its dictionary 13,400 (was 15,500), its
+// text field 6,000 (was 7,500; 1,900 of it the unique name, 1,300 of that
+// formatting it), its margins, flags and justification 5,200, linking it
+// 1,840 (was 3,040), making it ready 1,970; a cord 12,600 (was 13,800); the
+// loadbang walks 3,560 (was 5,040). Kept per box: the box and the cord 328 B
+// each, the text field 264 B and its text 48 B, three extension stores of
+// 288 B, the held object's container 96 B, the field's registration (record
+// 120 B, name-table entry 80 B and its slot list some 290 B), the id table's
+// entry 80 B and slot lists some 130 B, the outlet 144 B and its connection
+// 168 B, the list elements 160 B. Most of what is left is a slot list and
+// entry per key of the kernel's tables and a table per store.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -127,9 +127,9 @@ void takeId(Box *b, Patcher *p, t_dictionary *d) {
   b->id = jpatcher_newobjid(&p->ob);
 }
 
-t_atom_long dictLong(t_dictionary *d, const char *key) {
+t_atom_long dictLong(t_dictionary *d, t_symbol *key) {
   t_atom_long v = 0;
-  if (d) dictionary_getlong(d, sym(key), &v);
+  if (d) dictionary_getlong(d, key, &v);
   return v;
 }
 
@@ -161,7 +161,7 @@ bool link(Box *b, Patcher *p, t_dictionary *d) {
     t_object *other = jpatcher_getboxfromid(&p->ob, before);
     if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return true;
   }
-  if (dictLong(d, "orderfront")) jbox_bringtofront(&b->ob);
+  if (dictLong(d, ps_orderfront)) jbox_bringtofront(&b->ob);
   return true;
 }
 
@@ -248,19 +248,19 @@ void attrModified(Box *b, t_object *attr) {
   t_symbol *name = attrName(attr);
   if (!name) return;
   if (name == ps_viewvisibility) {
-    notifyPatcher(b, "viewvisibilitychanged");
+    notifyPatcher(b, ps_viewvisibilitychanged);
   } else if (name == ps_locked_bgcolor || name == ps_bgmode) {
     interface_jboxview_notifybgcolor(&b->ob);
     jbox_redraw(&b->ob);
     return;
   } else if (name == ps_border) {
-    notifyPatcher(b, "inletoutlet");
+    notifyPatcher(b, ps_inletoutlet);
     jbox_redraw(&b->ob);
     return;
   } else if (name == ps_enablehscroll || name == ps_enablevscroll) {
     interface_jboxview_updatescrollbars(&b->ob);
   } else if (name == ps_textcolor) {
-    if (b->textfield && object_attr_getlong(b->textfield, ps_isediting)) notifyPatcher(b, "textchanged");
+    if (b->textfield && object_attr_getlong(b->textfield, ps_isediting)) notifyPatcher(b, ps_textchanged);
   }
   if (attributeHasPaint(b, name)) jbox_redraw(&b->ob);
 }
@@ -342,9 +342,11 @@ void dropEntry(t_object *x, const char *key) {
   freeobject(value);
 }
 
-void notifyPatcher(Box *b, const char *message) {
-  if (b->patcher) jpatcher_boxnotify(b->patcher, &b->ob, sym(message));
+void notifyPatcher(Box *b, t_symbol *message) {
+  if (b->patcher) jpatcher_boxnotify(b->patcher, &b->ob, message);
 }
+
+void notifyPatcher(Box *b, const char *message) { notifyPatcher(b, sym(message)); }
 
 long boxInstances() { return g_instances; }
 
@@ -399,9 +401,9 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   t_dictionary *replaced = src.d ? readBoxDictionary(b, src.d) : nullptr;
   if (replaced) src.d = replaced;
   if (src.d) {
-    fixwidth = dictLong(src.d, "fixwidth");
-    linecount = dictLong(src.d, "linecount");
-    plinecount = dictLong(src.d, "presentation_linecount");
+    fixwidth = dictLong(src.d, ps_fixwidth);
+    linecount = dictLong(src.d, ps_linecount);
+    plinecount = dictLong(src.d, ps_presentation_linecount);
   }
   takeId(b, src.patcher, src.d);
   if (flags & boxflag_textfield) {
@@ -416,7 +418,7 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   readBoxDictionaryLate(b, src.d);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
   if (!link(b, src.patcher, src.d)) {
-    if (b->varname != empty()) notifyPatcher(b, "varname_unset");
+    if (b->varname != empty()) notifyPatcher(b, ps_varname_unset);
     releaseParts(b);
     b->patcher = nullptr;
     zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
@@ -446,7 +448,7 @@ void jbox_ready(t_object *box) {
     jbox_validaterects(box);
     b->state &= ~kStateRevalidating;
   }
-  notifyPatcher(b, "newobject");
+  notifyPatcher(b, ps_newobject);
   ps_g_zel_newest_box->s_thing = box;
   b->state |= kStateReady;
 }
@@ -454,7 +456,7 @@ void jbox_ready(t_object *box) {
 void jbox_free(t_object *box) {
   Box *b = asBox(box);
   if (!b || !b->patcher) return;
-  notifyPatcher(b, "free");
+  notifyPatcher(b, ps_free);
   jpatcher_unlinkbox(b->patcher, box);
   // The mirror's lists belong to the held object.
   if (b->object && b->object != box) b->ob.o_inlet = b->ob.o_outlet = nullptr;
@@ -472,7 +474,7 @@ t_zel_err jbox_notify(t_object *box, t_symbol *, t_symbol *msg, void *sender, vo
     attrModified(b, static_cast<t_object *>(data));
   } else if (msg == ps_freecontainedview || msg == ps_rebuildcontainedview) {
     // "free" itself is told by jbox_free, once.
-    notifyPatcher(b, msg->s_name);
+    notifyPatcher(b, msg);
   }
   return KERR_NONE;
 }
@@ -508,11 +510,11 @@ void jbox_grabfocus(t_object *box) {
 }
 
 void jbox_show_caption(t_object *box) {
-  if (Box *b = asBox(box)) notifyPatcher(b, "showcaption");
+  if (Box *b = asBox(box)) notifyPatcher(b, ps_showcaption);
 }
 
 void jbox_hide_caption(t_object *box) {
-  if (Box *b = asBox(box)) notifyPatcher(b, "hidecaption");
+  if (Box *b = asBox(box)) notifyPatcher(b, ps_hidecaption);
 }
 
 void jbox_swapme(t_object *box, t_dictionary *d) {

@@ -82,7 +82,7 @@ t_zel_err getObject(Box *b, t_object *, long *ac, t_atom **av) { return outObjec
 t_zel_err setHidden(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   b->hidden = atom_getlong(av) ? 1 : 0;
-  notifyPatcher(b, "hidden");
+  notifyPatcher(b, ps_hidden);
   return KERR_NONE;
 }
 
@@ -102,7 +102,7 @@ t_zel_err getAnnotation(Box *b, t_object *, long *ac, t_atom **av) { return outT
 t_zel_err setAnnotation(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 1 || av[0].a_type != atomtype_sym) return KERR_GENERIC;
   keepBoxText(b->annotation, atom_getsym(av)->s_name);
-  notifyPatcher(b, "annotation");
+  notifyPatcher(b, ps_annotation);
   return KERR_NONE;
 }
 
@@ -120,7 +120,7 @@ t_zel_err setColor(Box *b, t_object *, long ac, t_atom *av) {
   } else {
     return KERR_GENERIC;
   }
-  notifyPatcher(b, "color");
+  notifyPatcher(b, ps_color);
   return KERR_NONE;
 }
 
@@ -146,7 +146,7 @@ t_zel_err setIgnoreclick(Box *b, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   const char was = b->ignoreclick;
   b->ignoreclick = atom_getlong(av) ? 1 : 0;
-  notifyPatcher(b, "ignoreclick");
+  notifyPatcher(b, ps_ignoreclick);
   if (was == 1 || b->ignoreclick == 1) object_attr_setdisabled(&b->ob, ps_annotation, b->ignoreclick);
   return KERR_NONE;
 }

@@ -37,9 +37,9 @@ struct Atoms {
   ~Atoms() { sysmem_freeptr(av); }
 };
 
-t_symbol *textSym(t_dictionary *d, const char *key) {
+t_symbol *textSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
-  return d && dictionary_getsym(d, sym(key), &s) == KERR_NONE && s ? s : nullptr;
+  return d && dictionary_getsym(d, key, &s) == KERR_NONE && s ? s : nullptr;
 }
 
 long attrLong(t_object *x, t_symbol *name, t_symbol *aa) {
@@ -153,14 +153,14 @@ std::vector<t_atom> poundArgs(Patcher *p) { return std::vector<t_atom>(p->argv, 
 
 // Step 1: the text as atoms with "#n" replaced; the written text is kept.
 void readText(Box *b, Patcher *p, t_dictionary *d) {
-  t_symbol *text = textSym(d, "text");
+  t_symbol *text = textSym(d, ps_text);
   if (!text) {
     t_object *tf = nullptr;
     if (dictionary_getdictionary(d, ps_textfield, &tf) == KERR_NONE && tf)
-      text = textSym(reinterpret_cast<t_dictionary *>(tf), "text");
+      text = textSym(reinterpret_cast<t_dictionary *>(tf), ps_text);
   }
   if (!text) return;
-  const bool objectBox = textSym(d, "zelclass") == ps_newobj;
+  const bool objectBox = textSym(d, ps_zelclass) == ps_newobj;
   if (b->textatoms) {
     char *chars = const_cast<char *>(text->s_name);
     atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
@@ -266,8 +266,28 @@ void rectFallback(Box *b, t_dictionary *d) {
   dictionary_appendatoms(d, ps_patching_rect, r.n, r.av);
 }
 
-void apply(Box *b, t_dictionary *d, t_symbol *name) {
-  if (object_attr_get(&b->ob, name)) dictionary_getattribute(d, name, name, &b->ob);
+// Where a box's saved values come from: its dictionary, and for a name the
+// dictionary leaves out, its class's prototype (as dictionary_getattribute
+// falls back). The prototype is looked up once per box rather than per name,
+// and a name neither holds is passed over.
+struct Values {
+  t_dictionary *d;
+  t_dictionary *prototype;
+};
+
+Values valuesFor(Box *b, t_dictionary *d) {
+  auto *proto = static_cast<t_object *>(class_extra_lookup(object_class(&b->ob), ps_prototype));
+  bool isDictionary = proto && !object_isnogood(proto) && object_classname(proto) == ps_dictionary;
+  return {d, isDictionary ? reinterpret_cast<t_dictionary *>(proto) : nullptr};
+}
+
+// Most names are in neither: they are passed over before the attribute
+// look-up, which costs more than the two entry checks.
+void apply(Box *b, const Values &v, t_symbol *name) {
+  t_dictionary *from = dictionary_hasentry(v.d, name)                               ? v.d
+                       : v.prototype && dictionary_hasentry(v.prototype, name) ? v.prototype
+                                                                                : nullptr;
+  if (from && object_attr_get(&b->ob, name)) dictionary_getattribute(from, name, name, &b->ob);
 }
 
 // Step 6: per-instance attributes that nobody may read or set.
@@ -325,14 +345,15 @@ t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
                                     ps_ignoreclick,           ps_boxalpha,   ps_annotation,
                                     ps_hinttrack};
   static t_symbol *const kFocus[] = {ps_nextfocus, ps_prevfocus};
-  for (t_symbol *k : kPlace) apply(b, d, k);
+  const Values values = valuesFor(b, d);
+  for (t_symbol *k : kPlace) apply(b, values, k);
   Atoms pr;
   if (dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE && pr.n >= 4 &&
       atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
     object_attr_setvalueof(&b->ob, ps_presentation_rect, pr.n, pr.av);
-  for (t_symbol *k : kLook) apply(b, d, k);
-  if (t_symbol *proto = textSym(d, "prototypename")) b->prototypename = proto;
-  for (t_symbol *k : kFocus) apply(b, d, k);
+  for (t_symbol *k : kLook) apply(b, values, k);
+  if (t_symbol *proto = textSym(d, ps_prototypename)) b->prototypename = proto;
+  for (t_symbol *k : kFocus) apply(b, values, k);
   readInstanceAttributes(b, d);
   readFrozen(b, d);
   jbox_cache_saved_attr_attributes(&b->ob, d);
@@ -343,7 +364,8 @@ t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
 void readBoxDictionaryLate(Box *b, t_dictionary *d) {
   if (!d) return;
   static t_symbol *const kLate[] = {ps_textjustification, ps_textcolor, ps_jspainterfile};
-  for (t_symbol *k : kLate) apply(b, d, k);
+  const Values values = valuesFor(b, d);
+  for (t_symbol *k : kLate) apply(b, values, k);
 }
 
 void addBoxDictionaryMethods(t_class *c) {

@@ -80,15 +80,15 @@ bool isEditing(Box *b) { return b->textfield && object_attr_getlong(b->textfield
 
 // ---- attribute accessors helpers ----
 
-t_zel_err fromAtoms(Box *b, const char *name, long first, long max, long ac, t_atom *av) {
-  double *r = rectOf(b, sym(name));
+t_zel_err fromAtoms(Box *b, t_symbol *name, long first, long max, long ac, t_atom *av) {
+  double *r = rectOf(b, name);
   double next[4] = {r[0], r[1], r[2], r[3]};
   for (long i = 0; i < std::min(ac, max); ++i) next[first + i] = atom_getfloat(av + i);
-  jbox_setrect(&b->ob, sym(name), next[0], next[1], next[2], next[3]);
+  jbox_setrect(&b->ob, name, next[0], next[1], next[2], next[3]);
   return KERR_NONE;
 }
 
-void touched(Box *b, const char *attr) { object_attr_touch(&b->ob, sym(attr)); }
+void touched(Box *b, t_symbol *attr) { object_attr_touch(&b->ob, attr); }
 
 // ---- the font-change protocol ----
 
@@ -250,10 +250,10 @@ void resortIoBox(Box *b) {
 namespace geometry {
 
 t_zel_err setRectBoth(Box *b, t_object *, long ac, t_atom *av) {
-  fromAtoms(b, "presentation_rect", 0, 4, ac, av);
-  touched(b, "presentation_rect");
-  fromAtoms(b, "patching_rect", 0, 4, ac, av);
-  touched(b, "patching_rect");
+  fromAtoms(b, ps_presentation_rect, 0, 4, ac, av);
+  touched(b, ps_presentation_rect);
+  fromAtoms(b, ps_patching_rect, 0, 4, ac, av);
+  touched(b, ps_patching_rect);
   return KERR_NONE;
 }
 
@@ -261,10 +261,10 @@ t_zel_err getPresentationRect(Box *b, t_object *, long *ac, t_atom **av) {
   return outDoubles(ac, av, b->presentation ? b->presentation_rect : b->patching_rect, 4);
 }
 t_zel_err setPresentationRect(Box *b, t_object *, long ac, t_atom *av) {
-  return fromAtoms(b, "presentation_rect", 0, 4, ac, av);
+  return fromAtoms(b, ps_presentation_rect, 0, 4, ac, av);
 }
 t_zel_err getPatchingRect(Box *b, t_object *, long *ac, t_atom **av) { return outDoubles(ac, av, b->patching_rect, 4); }
-t_zel_err setPatchingRect(Box *b, t_object *, long ac, t_atom *av) { return fromAtoms(b, "patching_rect", 0, 4, ac, av); }
+t_zel_err setPatchingRect(Box *b, t_object *, long ac, t_atom *av) { return fromAtoms(b, ps_patching_rect, 0, 4, ac, av); }
 
 // The positions are the first two values of their rectangles.
 t_zel_err getPresentationPosition(Box *b, t_object *, long *ac, t_atom **av) {
@@ -274,30 +274,30 @@ t_zel_err getPatchingPosition(Box *b, t_object *, long *ac, t_atom **av) {
   return outDoubles(ac, av, b->patching_rect, 2);
 }
 t_zel_err setPositionBoth(Box *b, t_object *, long ac, t_atom *av) {
-  fromAtoms(b, "presentation_rect", 0, 2, ac, av);
-  return fromAtoms(b, "patching_rect", 0, 2, ac, av);
+  fromAtoms(b, ps_presentation_rect, 0, 2, ac, av);
+  return fromAtoms(b, ps_patching_rect, 0, 2, ac, av);
 }
 t_zel_err setPresentationPosition(Box *b, t_object *, long ac, t_atom *av) {
-  return fromAtoms(b, "presentation_rect", 0, 2, ac, av);
+  return fromAtoms(b, ps_presentation_rect, 0, 2, ac, av);
 }
 t_zel_err setPatchingPosition(Box *b, t_object *, long ac, t_atom *av) {
-  return fromAtoms(b, "patching_rect", 0, 2, ac, av);
+  return fromAtoms(b, ps_patching_rect, 0, 2, ac, av);
 }
 
 t_zel_err setSizeBoth(Box *b, t_object *, long ac, t_atom *av) {
   if (ac != 2) return KERR_GENERIC;
-  fromAtoms(b, "presentation_rect", 2, 2, ac, av);
-  return fromAtoms(b, "patching_rect", 2, 2, ac, av);
+  fromAtoms(b, ps_presentation_rect, 2, 2, ac, av);
+  return fromAtoms(b, ps_patching_rect, 2, 2, ac, av);
 }
 t_zel_err getPresentationSize(Box *b, t_object *, long *ac, t_atom **av) {
   return outDoubles(ac, av, (b->presentation ? b->presentation_rect : b->patching_rect) + 2, 2);
 }
 t_zel_err setPresentationSize(Box *b, t_object *, long ac, t_atom *av) {
-  return ac == 2 ? fromAtoms(b, "presentation_rect", 2, 2, ac, av) : KERR_GENERIC;
+  return ac == 2 ? fromAtoms(b, ps_presentation_rect, 2, 2, ac, av) : KERR_GENERIC;
 }
 t_zel_err getPatchingSize(Box *b, t_object *, long *ac, t_atom **av) { return outDoubles(ac, av, b->patching_rect + 2, 2); }
 t_zel_err setPatchingSize(Box *b, t_object *, long ac, t_atom *av) {
-  return ac == 2 ? fromAtoms(b, "patching_rect", 2, 2, ac, av) : KERR_GENERIC;
+  return ac == 2 ? fromAtoms(b, ps_patching_rect, 2, 2, ac, av) : KERR_GENERIC;
 }
 
 t_zel_err setPresentation(Box *b, t_object *, long ac, t_atom *av) {
@@ -470,7 +470,7 @@ t_zel_err jbox_setrect(t_object *box, t_symbol *name, double x, double y, double
   if (std::memcmp(r, stored, sizeof r) == 0) return 0;
   std::memcpy(stored, r, sizeof r);
   if (stored == b->patching_rect) jbox_io(box);
-  notifyPatcher(b, name->s_name);
+  notifyPatcher(b, name);
   if (stored == b->patching_rect) resortIoBox(b);
   return 1;
 }
@@ -486,7 +486,7 @@ t_zel_err jbox_getrect(t_object *box, t_symbol *name, double rect[4]) {
 t_zel_err jbox_setrect_fromatoms(t_object *box, t_symbol *name, long argc, t_atom *argv) {
   Box *b = asBox(box);
   if (!b || !rectOf(b, name)) return KERR_GENERIC;
-  return fromAtoms(b, name->s_name, 0, 4, argc, argv);
+  return fromAtoms(b, name, 0, 4, argc, argv);
 }
 
 void jbox_setrect_scalefontsize(t_object *box, t_symbol *name, const double rect[4]) {
@@ -527,7 +527,7 @@ void jbox_setpresentation(t_object *box, long on) {
   } else {
     std::memset(b->presentation_rect, 0, sizeof b->presentation_rect);
   }
-  notifyPatcher(b, "presentation");
+  notifyPatcher(b, ps_presentation);
 }
 
 void jbox_settext(t_object *box, const char *text) {
@@ -619,7 +619,7 @@ void jbox_bfixwidth(t_object *box, t_symbol *, long argc, t_atom *argv) {
   double span[4];
   if (view && object_attr_getdouble_array(view, ps_viewspan, 4, span) == 4) maxw = span[0] + span[2] - r[0];
   interface_textfield_sizeboxtofittext(b->textfield, name, minw, maxw);
-  notifyPatcher(b, "textchanged");
+  notifyPatcher(b, ps_textchanged);
 }
 
 void jbox_reline(t_object *box, t_symbol *name, long n) {
@@ -647,7 +647,7 @@ void jbox_reline(t_object *box, t_symbol *name, long n) {
         }
       }
       jbox_setrect(box, name, x, y, width, last.height);
-      notifyPatcher(b, "textchanged");
+      notifyPatcher(b, ps_textchanged);
     } else {
       Layout one = layout(b, kOneLineWidth, h);
       if (1.2 * w + 100 > one.width) jbox_setrect(box, name, x, y, one.width, h);

@@ -96,6 +96,7 @@ void addBoxDictionaryMethods(t_class *c);
 void dropEntry(t_object *x, const char *key);
 
 // ---- notifications to the patcher ----
+void notifyPatcher(Box *b, t_symbol *message);
 void notifyPatcher(Box *b, const char *message);
 
 // Replaces a box's own text (hint, annotation) with a copy; the old one is

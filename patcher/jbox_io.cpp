@@ -276,7 +276,7 @@ T *resorted(T *head, T *io, Patcher *sub, const char *kind) {
 void afterMove(Box *b, bool inlets) {
   jbox_io(&b->ob);
   updateCords(b, inlets, !inlets);
-  notifyPatcher(b, "inletoutlet");
+  notifyPatcher(b, ps_inletoutlet);
   jbox_redraw(&b->ob);
 }
 
@@ -428,7 +428,7 @@ void jbox_dynlet_update(t_object *box) {
   if (!b) return;
   jbox_io(box);
   updateCords(b, true, true);
-  notifyPatcher(b, "inletoutlet");
+  notifyPatcher(b, ps_inletoutlet);
   jbox_redraw(box);
 }
 
@@ -436,6 +436,13 @@ void jbox_sort_outlet(t_object *box, void *outlet) {
   Box *b = asBox(box);
   auto *o = static_cast<t_outlet *>(outlet);
   if (!b || !o) return;
+  {
+    // One connection or none is in order already: most outlets of a
+    // document being loaded have one when their cord comes.
+    zel::outlet::WalkGuard walk;
+    t_dll *first = zel::outlet::firstLink(o);
+    if (!first || !zel::outlet::nextLink(first)) return;
+  }
   std::vector<Receiver> current;
   {
     zel::outlet::WalkGuard walk;

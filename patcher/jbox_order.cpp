@@ -137,7 +137,7 @@ t_zel_err jbox_setname(t_object *box, t_symbol *name) {
       name = unique;
     }
   }
-  if (b->varname != empty()) notifyPatcher(b, "varname_unset");
+  if (b->varname != empty()) notifyPatcher(b, ps_varname_unset);
   b->varname = name;
   notifyPatcher(b, "varname_set");
   return KERR_NONE;

@@ -72,15 +72,15 @@ ObjectBox *asObjectBox(t_object *o) {
                                                                            : nullptr;
 }
 
-t_symbol *dictSym(t_dictionary *d, const char *key) {
+t_symbol *dictSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
-  if (!d || dictionary_getsym(d, sym(key), &s) != 0 || !s) return empty();
+  if (!d || dictionary_getsym(d, key, &s) != 0 || !s) return empty();
   return s;
 }
 
-t_atom_long dictLongOf(t_dictionary *d, const char *key) {
+t_atom_long dictLongOf(t_dictionary *d, t_symbol *key) {
   t_atom_long v = 0;
-  if (d) dictionary_getlong(d, sym(key), &v);
+  if (d) dictionary_getlong(d, key, &v);
   return v;
 }
 
@@ -463,18 +463,18 @@ void objectBoxPassOn(ObjectBox *x, t_symbol *s, long argc, t_atom *argv) {
 
 // ---- saved state ----
 
-t_dictionary *subDictionary(t_dictionary *d, const char *key) {
+t_dictionary *subDictionary(t_dictionary *d, t_symbol *key) {
   t_object *o = nullptr;
-  if (!d || dictionary_getdictionary(d, sym(key), &o) != KERR_NONE || !o || object_classname(o) != ps_dictionary)
+  if (!d || dictionary_getdictionary(d, key, &o) != KERR_NONE || !o || object_classname(o) != ps_dictionary)
     return nullptr;
   return reinterpret_cast<t_dictionary *>(o);
 }
 
 // The messages of an old saved form, evaluated as a message list.
-void evalAtoms(t_dictionary *d, const char *key, Patcher *p) {
+void evalAtoms(t_dictionary *d, t_symbol *key, Patcher *p) {
   long n = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &av) != KERR_NONE || n <= 0) return;
+  if (dictionary_getatoms(d, key, &n, &av) != KERR_NONE || n <= 0) return;
   t_atombuf *buf = atombuf_new(n, av);
   if (!buf) return;
   if (p && p->argc > 0) atombuf_replaceargs(buf, p->argc, p->argv, '$', 0);
@@ -498,7 +498,7 @@ void restoreAttributes(t_object *held, t_dictionary *entries, bool frozen) {
 }
 
 // Reads attribute attributes stored under key onto target.
-void restoreAttrAttributes(t_object *target, t_dictionary *d, const char *key) {
+void restoreAttrAttributes(t_object *target, t_dictionary *d, t_symbol *key) {
   t_dictionary *saved = subDictionary(d, key);
   if (!target || !saved) return;
   t_dictionary *wrap = dictionary_new();
@@ -511,16 +511,18 @@ void restoreAttrAttributes(t_object *target, t_dictionary *d, const char *key) {
 
 void restoreSaved(ObjectBox *x, t_dictionary *d) {
   t_object *held = x->box.bogus ? nullptr : x->box.object;
-  evalAtoms(d, "save2", nullptr);
+  // Every object box loaded reads these: the names are looked up once.
+  static t_symbol *const save2 = gensym("save2");
+  evalAtoms(d, save2, nullptr);
   eventcontext_begin(8, 0x2000, 0, &x->box.ob);
-  restoreAttributes(held, subDictionary(d, "saved_object_attributes"), false);
+  restoreAttributes(held, subDictionary(d, ps_saved_object_attributes), false);
   eventcontext_end();
-  restoreAttributes(held, subDictionary(d, "frozen_object_attributes"), true);
+  restoreAttributes(held, subDictionary(d, ps_frozen_object_attributes), true);
   t_atom_long enable = 0;
-  for (const char *key : {"saved_object_attributes", "frozen_object_attributes"})
+  for (t_symbol *key : {ps_saved_object_attributes, ps_frozen_object_attributes})
     if (t_dictionary *s = subDictionary(d, key)) dictionary_getlong(s, ps_parameter_enable, &enable);
-  restoreAttrAttributes(held, d, "saved_attribute_attributes");
-  restoreAttrAttributes(&x->box.ob, d, "saved_newobj_attribute_attributes");
+  restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
+  restoreAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
   if (enable) {
     t_object *target = held ? held : &x->box.ob;
     if (object_attr_get(target, ps_parameter_enable)) object_attr_setlong(target, ps_parameter_enable, 1);
@@ -568,8 +570,8 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   // A first word naming a user-interface class makes that box instead
   // (not while a document loads, which says what each box is, so the text
   // is read twice only outside a load).
-  if (documentReads() == 0 && !neighbours::loader_document() && !dictLongOf(d, "donewobj")) {
-    const std::string text = dictSym(d, "text")->s_name;
+  if (documentReads() == 0 && !neighbours::loader_document() && !dictLongOf(d, ps_donewobj)) {
+    const std::string text = dictSym(d, ps_text)->s_name;
     const std::vector<t_atom> atoms = parse(text);
     const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
     t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
@@ -595,20 +597,21 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     if (dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
       for (long i = 0; i < n && i < 4; ++i) x->bgcolor[i] = atom_getfloat(av + i);
   }
-  Binding hashB("#B", &x->box.ob);
-  Binding fresh("##fresh_#B##", reinterpret_cast<t_object *>(1));
-  const bool donewobj = dictLongOf(d, "donewobj") != 0;
-  const bool noeval = dictLongOf(d, "noeval") != 0;
+  Binding hashB(ps_pound_B, &x->box.ob);
+  Binding fresh(ps_hashfresh_pound_B, reinterpret_cast<t_object *>(1));
+  static t_symbol *const noevalKey = gensym("noeval");
+  const bool donewobj = dictLongOf(d, ps_donewobj) != 0;
+  const bool noeval = dictLongOf(d, noevalKey) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
-  const std::string text = dictSym(d, "text")->s_name;
+  const std::string text = dictSym(d, ps_text)->s_name;
   const std::vector<t_atom> atoms = parse(text);
   const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;
   const bool savedPatcher = dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
-  t_symbol *zelclass = dictSym(d, "zelclass");
+  t_symbol *zelclass = dictSym(d, ps_zelclass);
   if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
   } else if (zelclass != empty() && zelclass != ps_newobj && zelclass != ps_newex) {
@@ -619,7 +622,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   } else if (!donewobj && dictionary_hasentry(d, ps_save)) {
     // The old saved form makes its object by its own messages.
     newest()->store(nullptr, std::memory_order_relaxed);
-    evalAtoms(d, "save", p);
+    evalAtoms(d, ps_save, p);
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
   } else if (donewobj) {
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));

@@ -23,17 +23,17 @@ constexpr int kMaxClimb = 4096;
 // The object a box holds, else the box itself.
 t_object *heldOrBox(Box *b) { return b->object ? b->object : &b->ob; }
 
-bool has(t_object *o, const char *selector) { return o && !object_isnogood(o) && zgetfn(o, sym(selector)); }
+bool has(t_object *o, t_symbol *selector) { return o && !object_isnogood(o) && zgetfn(o, selector); }
 
 long freebangBox(Box *b, void *) {
   t_object *o = heldOrBox(b);
-  if (has(o, "freebang")) object_method(o, ps_freebang);
+  if (has(o, ps_freebang)) object_method(o, ps_freebang);
   return 0;
 }
 
 long savebangBox(Box *b, void *) {
   t_object *o = heldOrBox(b);
-  if (has(o, "savebang")) object_method(o, ps_savebang);
+  if (has(o, ps_savebang)) object_method(o, ps_savebang);
   return 0;
 }
 
@@ -76,9 +76,9 @@ void jpatcher_loadbangfun(t_object *box, long phase) {
   const bool preset = name == ps_preset;
   const bool late = name == ps_loadbang || name == ps_loadmess || name == ps_patcherargs;
   if ((phase == 0 && !preset) || (phase == 1 && (preset || late)) || (phase == 2 && !late)) return;
-  if (has(box, "loadbang") && box != o)
+  if (has(box, ps_loadbang) && box != o)
     object_method(box, ps_loadbang);
-  else if (has(o, "loadbang"))
+  else if (has(o, ps_loadbang))
     object_method(o, ps_loadbang);
 }
 
@@ -112,7 +112,7 @@ void jpatcher_loadbang_parameter(t_object *patcher) {
 }
 
 void jpatcher_closebangfun(void *, t_object *object) {
-  if (has(object, "closebang")) object_method(object, ps_closebang, ps_closebang);
+  if (has(object, ps_closebang)) object_method(object, ps_closebang, ps_closebang);
 }
 
 long jpatcher_freebang_traversefn(t_object *patcher, void *) {
@@ -140,7 +140,7 @@ long jpatcher_savebang_traversefn(t_object *patcher, void *) {
 }
 
 void jpatcher_notifypreview_fun(long value, t_object *object) {
-  if (has(object, "notifypreview")) object_method(object, ps_notifypreview, (void *)(t_ptr_int)value);
+  if (has(object, ps_notifypreview)) object_method(object, ps_notifypreview, (void *)(t_ptr_int)value);
 }
 
 void jpatcher_notifypreview(t_object *patcher, long value) {

@@ -78,6 +78,17 @@ t_zel_err setEditingBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
   return KERR_NONE;
 }
 
+void reserveBoxIds(Patcher *x, long more) {
+  if (!x || !x->boxids || !x->boxes || more <= 0) return;
+  // About two ids a slot at the end, as growing would give: fewer slots
+  // used means fewer slot lists kept.
+  const long expected = (long)linklist_getsize(x->boxes) + more;
+  const long slots = (expected / 2) | 1;
+  if (slots <= std::max(x->boxidslots, kIdSlots)) return;
+  x->boxidslots = slots;
+  hashtab_setslotcount(x->boxids, slots);
+}
+
 namespace neighbours {
 
 bool linkbox(Patcher *x, t_object *box) {

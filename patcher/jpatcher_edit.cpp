@@ -39,9 +39,9 @@ void setResult(t_atom *rv, long value) {
   if (rv) atom_setlong(rv, value);
 }
 
-t_symbol *dictSym(t_dictionary *d, const char *key) {
+t_symbol *dictSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
-  return dictionary_getsym(d, sym(key), &s) == 0 && s ? s : nullptr;
+  return dictionary_getsym(d, key, &s) == 0 && s ? s : nullptr;
 }
 
 // ---- "#P", the default path and loadbangs around a box's making ----
@@ -95,7 +95,7 @@ void restoreReplacedArgs(t_dictionary *d) {
 }
 
 t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
-  t_symbol *zelclass = dictSym(d, "zelclass");
+  t_symbol *zelclass = dictSym(d, ps_zelclass);
   if (!zelclass) return nullptr;
   t_symbol *space = x->classnamespace ? x->classnamespace : ps_box;
   t_class *c = class_findbyname_casefree(space, zelclass);
@@ -150,8 +150,8 @@ t_zel_err patcherNewpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, t
 
 // ---- box references ----
 t_object *boxFromMoniker(Patcher *x, t_dictionary *d) {
-  t_symbol *type = dictSym(d, "type");
-  t_symbol *id = dictSym(d, "id");
+  t_symbol *type = dictSym(d, ps_type);
+  t_symbol *id = dictSym(d, ps_id);
   if (type != ps_jbox || !id) return nullptr;
   t_object *box = getboxfromid(x, id);
   t_atom_long first = 0;

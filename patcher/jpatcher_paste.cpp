@@ -81,6 +81,7 @@ void restoreParameters(Patcher *x, t_dictionary *P) {
 void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
   t_atom *entries = nullptr;
   const long n = arrayAtoms(P, "boxes", &entries);
+  reserveBoxIds(x, n);
   for (long i = 0; i < n; ++i) {
     if (!dictionaryAt(entries[i])) continue;
     t_atom result;

@@ -49,15 +49,24 @@ struct Announced {
 
 bool announced(Patchline *x) { return reinterpret_cast<Announced *>(x)->linked != 0; }
 
-void notify(Patchline *x, const char *change) {
-  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, sym(change));
+void notify(Patchline *x, t_symbol *change) {
+  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, change);
 }
+void notify(Patchline *x, const char *change) { notify(x, sym(change)); }
 
 // Sends a message that the view layer may add to the class; nothing when
 // no class answers it.
-void *maybeSend(Patchline *x, const char *selector, void *a = nullptr, void *b = nullptr) {
-  t_symbol *s = sym(selector);
+void *maybeSend(Patchline *x, t_symbol *s, void *a = nullptr, void *b = nullptr) {
   return zgetfn(&x->ob, s) ? object_method(&x->ob, s, a, b) : nullptr;
+}
+void *maybeSend(Patchline *x, const char *selector, void *a = nullptr, void *b = nullptr) {
+  return maybeSend(x, sym(selector), a, b);
+}
+
+// Sent to every cord made and to every cord plugged in: looked up once.
+t_symbol *initpaintName() {
+  static t_symbol *const s = sym("initpaintmethod");
+  return s;
 }
 
 // ---- ends ----
@@ -180,13 +189,13 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
     }
   }
   if (saved) readSaved(x, d);
-  maybeSend(x, "initpaintmethod");
+  maybeSend(x, initpaintName());
   if (!neighbours::linkline(p, &x->ob)) {
     freeobject(&x->ob);
     return nullptr;
   }
   reinterpret_cast<Announced *>(x)->linked = 1;
-  notify(x, "newobject");
+  notify(x, ps_newobject);
   if (saved) readWatchpoint(x, d);
   if (x->outlet) x->messagemark = static_cast<t_outlet *>(x->outlet)->counter;
   return x;
@@ -200,7 +209,7 @@ void patchlineFree(Patchline *x) {
     jpatchline_unplug(&x->ob);
   }
   if (announced(x)) {
-    notify(x, "free");
+    notify(x, ps_free);
     if (Patcher *p = asPatcher(x->patcher)) neighbours::unlinkline(p, &x->ob);
   }
   freeTrail(x);
@@ -280,7 +289,7 @@ using zel::patcher::attrs::outSym;
 
 t_zel_err setHidden(Patchline *x, t_object *, long ac, t_atom *av) {
   x->hidden = ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0;
-  notify(x, "hidden");
+  notify(x, ps_hidden);
   return KERR_NONE;
 }
 
@@ -297,7 +306,7 @@ t_zel_err setColor(Patchline *x, t_object *, long ac, t_atom *av) {
   const t_jrgba pc = patcherCordColor(x->patcher);
   x->color = c;
   x->owncolor = c.red != pc.red || c.green != pc.green || c.blue != pc.blue || c.alpha != pc.alpha ? 1 : 0;
-  notify(x, "color");
+  notify(x, ps_color);
   return KERR_NONE;
 }
 
@@ -315,7 +324,7 @@ t_zel_err setDisabled(Patchline *x, t_object *, long ac, t_atom *av) {
   } else {
     jpatchline_plugin(&x->ob);
   }
-  notify(x, "linechanged");
+  notify(x, ps_linechanged);
   return KERR_NONE;
 }
 
@@ -323,7 +332,7 @@ t_zel_err setEditactive(Patchline *x, t_object *, long ac, t_atom *av) {
   const char value = ac > 0 && av ? (char)atom_getlong(av) : 0;
   if (value == x->editactive) return KERR_NONE;
   x->editactive = value;
-  notify(x, "color");
+  notify(x, ps_color);
   return KERR_NONE;
 }
 
@@ -479,7 +488,7 @@ t_zel_err jpatchline_plugin(t_object *cord) {
   x->connected = 1;
   x->outlet = o;
   x->inlet = i;
-  maybeSend(x, "initpaintmethod");
+  maybeSend(x, initpaintName());
   if (inQuox(x)) outlet_enable(o, 0);
   jbox_sort_outlet(x->box1, o);
   jpatchline_straightenends(cord);
@@ -518,9 +527,9 @@ t_zel_err jpatchline_patchlineupdate(t_object *cord, long type) {
   }
   callEnd(jbox_getobject(x->box1), x, type);
   callEnd(jbox_getobject(x->box2), x, type);
-  if (type == 0) notify(x, "linedisconnected");
+  if (type == 0) notify(x, ps_linedisconnected);
   if (type == 1) {
-    notify(x, "lineconnected");
+    notify(x, ps_lineconnected);
     if (x->wpflags && zgetfn(cord, ps_addwiretap))
       object_method(cord, ps_addwiretap, (void *)(t_ptr_int)x->wpid, (void *)(t_ptr_int)x->wpflags);
   }
@@ -602,7 +611,7 @@ void jpatchline_notifychanged(t_object *cord) {
   Patchline *x = asPatchline(cord);
   if (!x) return;
   jpatchline_freepath(cord);
-  notify(x, "linechanged");
+  notify(x, ps_linechanged);
 }
 
 void jpatchline_freepath(t_object *cord) {

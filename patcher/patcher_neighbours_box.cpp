@@ -36,9 +36,9 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *dictSym(t_dictionary *d, const char *key) {
+t_symbol *dictSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
-  if (dictionary_getsym(d, sym(key), &s) != 0 || !s) return empty();
+  if (dictionary_getsym(d, key, &s) != 0 || !s) return empty();
   return s;
 }
 
@@ -83,7 +83,7 @@ long showDeferredBox(Box *b, void *) {
 namespace neighbours {
 
 t_object *box_new(Patcher *x, t_dictionary *d) {
-  t_symbol *zelclass = dictSym(d, "zelclass");
+  t_symbol *zelclass = dictSym(d, ps_zelclass);
   t_class *c = zelclass != empty() ? class_findbyname(ps_box, zelclass) : nullptr;
   if (c && boxClassFlags(c) != 0 && c != boxClass()) return newClassBox(x, c, d);
   return newObjectBox(x, d);

@@ -136,6 +136,12 @@ void *fieldNew(t_symbol *, long argc, t_atom *argv) {
   }
   auto *x = static_cast<t_textfield *>(object_alloc(g_class));
   if (!x) return nullptr;
+  // Without its store (memory ran out) the field could not register to
+  // hear its own notices.
+  if (!x->obex) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
   x->owner = owner;
   x->text = static_cast<char *>(sysmem_newptr(kFirstCapacity + 1));
   if (!x->text) {
@@ -346,6 +352,7 @@ void textfield_initclass() {
   if (g_class) return;
   t_class *c = class_new("textfield", asMethod(fieldNew), asMethod(fieldFree), sizeof(t_textfield), nullptr,
                          atomtype_gimme, 0);
+  class_obexoffset_set(c, offsetof(t_textfield, obex));
   addMethods(c);
   addAttributes(c);
   class_register(ps_nobox, c);

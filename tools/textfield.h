@@ -30,6 +30,9 @@ struct t_textfield {
   char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis, autoscroll,
       wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready, justification,
       ownertextcolor;
+  // The extension store: every field registers itself, so it has one from
+  // the start, kept here rather than in a container standing in for an inlet.
+  struct _hashtab *obex;
 };
 
 // textfield_initclass, which registers the class, is in zel/textfield.h.

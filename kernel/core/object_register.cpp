@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
+#include <unordered_map>
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/common_symbols_internal.h"
@@ -50,9 +52,30 @@ struct t_reg_object_pmap {
   t_symbol *space;
 };
 
-std::recursive_mutex g_lock;      // _reg_object_mutex
-t_hashtab *g_spaces = nullptr;    // _reg_object_namespace
-t_hashtab *g_pointers = nullptr;  // _reg_object_pointermap
+// What the pointer map keeps of a registered object. A plain record in a
+// pointer-keyed map: a table of kernel records would give every registered
+// object (each box's text field among them) an entry object, a record object
+// and a slot list of its own.
+struct PointerRecord {
+  t_symbol *name;
+  t_symbol *space;
+};
+using PointerMap = std::unordered_map<const void *, PointerRecord>;
+
+std::recursive_mutex g_lock;       // _reg_object_mutex
+t_hashtab *g_spaces = nullptr;     // _reg_object_namespace
+PointerMap *g_pointers = nullptr;  // _reg_object_pointermap; g_lock held
+
+// Adds the object's entry; false when memory runs out.
+bool addPointer(t_object *x, t_symbol *name, t_symbol *space) {
+  if (!g_pointers) return false;
+  try {
+    (*g_pointers)[x] = PointerRecord{name, space};
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
@@ -128,23 +151,15 @@ void *enterNew(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x) {
   // object unregistered and nothing behind.
   auto *rec = static_cast<t_reg_object *>(reg_object_new(name, x));
   if (!rec) return x;
-  auto *pointer = static_cast<t_object *>(reg_object_pmap_new(x, name, space));
-  if (!pointer) {
-    error("object_register: could not create pointer map object for %s", name->s_name);
-    freeobject(&rec->ob);
-    return x;
-  }
   t_mobex *m = status(x);
   if (!m) error("reg_object_new: no mobex for %s", name->s_name);
   if (hashtab_storeflags(table, name, &rec->ob, 0) != 0) {
-    freeobject(pointer);
     freeobject(&rec->ob);
     return x;
   }
-  if (hashtab_storeflags(g_pointers, reinterpret_cast<t_symbol *>(x), pointer, 0) != 0) {
+  if (!addPointer(x, name, space)) {
     error("object_register: could not create pointer map object for %s", name->s_name);
     hashtab_chuckkey(table, name);
-    freeobject(pointer);
     freeobject(&rec->ob);
     return x;
   }
@@ -190,7 +205,7 @@ void removeRecord(t_hashtab *table, t_reg_object *rec, t_mobex *m) {
   m->flags.fetch_and(~(t_atom_ulong)OBEX_REGISTERED);
   m->regobj.store(nullptr);
   m->regspace = m->regname = nullptr;
-  hashtab_delete(g_pointers, reinterpret_cast<t_symbol *>(x));
+  if (g_pointers) g_pointers->erase(x);
   hashtab_chuckkey(table, name);
   retire(&rec->retired);  // may free it at once
   long pooled = symbol_unique_release(name);
@@ -209,8 +224,14 @@ t_zel_err init() {
     error("couldn't make registered object namespace");
     return KERR_GENERIC;
   }
-  g_pointers = hashtab_new(kPointerMapSlots);
-  if (g_pointers) hashtab_flags(g_pointers, ownflag_silent);
+  g_pointers = new (std::nothrow) PointerMap;
+  if (g_pointers) {
+    try {
+      g_pointers->reserve(kPointerMapSlots);
+    } catch (const std::bad_alloc &) {
+      // It grows as entries come.
+    }
+  }
   return KERR_NONE;
 }
 
@@ -240,9 +261,8 @@ t_reg_object *findRecord(t_hashtab *table, t_symbol *name) {
 }
 
 bool inPointerMap(void *x) {
-  t_object *found = nullptr;
-  return hashtab_lookup(g_pointers, static_cast<t_symbol *>(x), &found) == 0 &&
-         reinterpret_cast<t_reg_object_pmap *>(found)->object == x;
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  return g_pointers && g_pointers->count(x) > 0;
 }
 
 t_zel_err decrementRegistered(void *x) {

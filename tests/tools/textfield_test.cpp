@@ -123,6 +123,22 @@ TEST_F(Textfield, FreeingTheFieldReturnsItsRegisteredName) {
   EXPECT_EQ(symbol_unique_poolcount(), pooled + 1);
 }
 
+// The field's store sits in a field of its own: no container stands in for
+// an inlet.
+TEST_F(Textfield, TheStoreIsTheFieldsOwn) {
+  t_object *f = plainField();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->o_inlet, nullptr) << "no container";
+  ASSERT_NE(object_obex_get(f), nullptr);
+  t_object *owner = textfield_cast(f)->owner;
+  EXPECT_EQ(object_obex_storeflags(f, gensym("textfield_test_key"), owner, ownflag_data), KERR_NONE);
+  t_object *found = nullptr;
+  EXPECT_EQ(object_obex_lookup(f, gensym("textfield_test_key"), &found), KERR_NONE);
+  EXPECT_EQ(found, owner);
+  EXPECT_EQ(f->o_inlet, nullptr) << "still no container";
+  freeobject(f);
+}
+
 TEST_F(Textfield, DefaultsAndTheAttributesInTheirOrder) {
   t_object *f = plainField();
   ASSERT_NE(f, nullptr);
