@@ -512,8 +512,7 @@ void restoreAttrAttributes(t_object *target, t_dictionary *d, t_symbol *key) {
 void restoreSaved(ObjectBox *x, t_dictionary *d) {
   t_object *held = x->box.bogus ? nullptr : x->box.object;
   // Every object box loaded reads these: the names are looked up once.
-  static t_symbol *const save2 = gensym("save2");
-  evalAtoms(d, save2, nullptr);
+  evalAtoms(d, ps_save2, nullptr);
   eventcontext_begin(8, 0x2000, 0, &x->box.ob);
   restoreAttributes(held, subDictionary(d, ps_saved_object_attributes), false);
   eventcontext_end();
@@ -599,9 +598,8 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   }
   Binding hashB(ps_pound_B, &x->box.ob);
   Binding fresh(ps_hashfresh_pound_B, reinterpret_cast<t_object *>(1));
-  static t_symbol *const noevalKey = gensym("noeval");
   const bool donewobj = dictLongOf(d, ps_donewobj) != 0;
-  const bool noeval = dictLongOf(d, noevalKey) != 0;
+  const bool noeval = dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
   const std::string text = dictSym(d, ps_text)->s_name;

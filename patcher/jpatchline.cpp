@@ -65,8 +65,7 @@ void *maybeSend(Patchline *x, const char *selector, void *a = nullptr, void *b =
 
 // Sent to every cord made and to every cord plugged in: looked up once.
 t_symbol *initpaintName() {
-  static t_symbol *const s = sym("initpaintmethod");
-  return s;
+  return ps_initpaintmethod;
 }
 
 // ---- ends ----
