@@ -91,6 +91,14 @@
 // entry 80 B and slot lists some 130 B, the outlet 144 B and its connection
 // 168 B, the list elements 160 B. Most of what is left is a slot list and
 // entry per key of the kernel's tables and a table per store.
+//
+// With the JSON reader's one-block texts, arrays and slot arrays joined to
+// the above, 1,000 boxes, the same measures, the tree before both and after
+// (kept and allocations from native runs of both builds side by side, which
+// put the tree before at 3.63-3.72 kB kept rather than the 3.38 above):
+//   before: 130,400 Ir/box, 82.2 allocs/box, kept 3.63-3.72 kB/box
+//   after:  111,300 Ir/box, 62.8 allocs/box, kept 3.36-3.44 kB/box,
+//           peak 12.18-12.24 kB/box
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
