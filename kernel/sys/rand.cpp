@@ -1,5 +1,7 @@
 // Fresh seeds for the kernel's pseudo-random numbers: one process-wide
-// MT19937, seeded once from the system's random device.
+// MT19937, seeded once from the system's random source.
+
+#include <sys/random.h>
 
 #include <chrono>
 #include <cstdint>
@@ -19,6 +21,10 @@ uint32_t fallbackSeed() {
 }
 
 uint32_t deviceSeed() {
+  // One call and no file: the kernel's generator, unless it is not ready yet
+  // (early boot) or refused; then the device.
+  uint32_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == ssize_t(sizeof seed)) return seed;
   try {
     std::random_device device("/dev/urandom");
     return uint32_t(device());

@@ -162,6 +162,11 @@ void zellog_init(const char *folder, long mode, long queuesize) {
     }
     if (mode) {
       size_t items = queuesize < 1 ? kDefaultQueueItems : static_cast<size_t>(queuesize);
+      // spdlog builds every entry of the queue (one more than asked) as it
+      // makes the pool, writing each page of one block: 8192 entries are
+      // 3.3 MB, half the page faults of a kernel start-up. A page for the
+      // pool record, which may come first, is added.
+      zel::logging::mapBlockAhead((items + 1) * sizeof(spdlog::details::async_msg) + 4096);
       spdlog::init_thread_pool(items, 1);
     }
   } catch (...) {

@@ -1,11 +1,14 @@
 // Linux side of the program log: the user's Application Support folder is
-// the XDG data folder, and the executable is found through /proc.
+// the XDG data folder, the executable is found through /proc, and the pages
+// of the worker's queue are mapped before the queue is built.
 
 #include "kernel/sys/zellogger_internal.h"
 
 #include <pwd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -35,9 +38,53 @@ std::string withoutTrailingSlashes(std::string path) {
   return path;
 }
 
+// The sanitizers' allocators hold a freed block back, so the next block of
+// its size is other memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL_LOG_FREED_BLOCKS_HELD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZEL_LOG_FREED_BLOCKS_HELD 1
+#endif
+#endif
+
+// glibc serves a block above its mapping threshold with a mapping of its
+// own, which it unmaps when the block is freed; freeing one raises the
+// threshold to its size, up to this.
+constexpr size_t kHeapKeepsBlocksUpTo = size_t(32) << 20;
+
 }  // namespace
 
 namespace zel::logging {
+
+bool mapBlockAhead(size_t bytes) noexcept {
+#ifdef ZEL_LOG_FREED_BLOCKS_HELD
+  (void)bytes;
+  return false;
+#else
+  if (bytes == 0 || bytes > kHeapKeepsBlocksUpTo) return false;
+  // Freed at once, this one leaves blocks of the size in the heap; volatile,
+  // so the pair is not left out as having no effect.
+  void *volatile raise = std::malloc(bytes);
+  std::free(raise);
+  void *block = std::malloc(bytes);
+  if (!block) return false;
+  const long page = sysconf(_SC_PAGESIZE);
+  const uintptr_t mask = uintptr_t(page > 0 ? page : 4096) - 1;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + mask) & ~mask;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~mask;
+  // One call maps every page instead of a fault for each; a kernel without
+  // it (before Linux 5.14) leaves them to fault as they are written.
+#ifdef MADV_POPULATE_WRITE
+  const bool mapped =
+      end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE) == 0;
+#else
+  const bool mapped = false;
+#endif
+  std::free(block);
+  return mapped;
+#endif
+}
 
 std::string userDataFolder() {
   const char *data = std::getenv("XDG_DATA_HOME");

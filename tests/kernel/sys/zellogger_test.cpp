@@ -9,6 +9,7 @@
 #include <spdlog/async.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -717,6 +718,46 @@ TEST(ZelloggerDeathTest, BeforeSetUpCpostWritesToStandardError) {
       testing::ExitedWithCode(0),
       testing::AllOf(testing::HasSubstr("early line\nearly trace\n"),
                      testing::Not(testing::HasSubstr("after shutdown"))));
+}
+
+// How many of the pages that lie wholly inside [block, block + bytes) are in
+// memory.
+std::pair<size_t, size_t> residentPages(void *block, size_t bytes) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (end <= first) return {0, 0};
+  std::vector<unsigned char> in((end - first) / page);
+  if (mincore(reinterpret_cast<void *>(first), end - first, in.data()) != 0) return {0, in.size()};
+  size_t resident = 0;
+  for (unsigned char bit : in) resident += bit & 1;
+  return {resident, in.size()};
+}
+
+// The log's queue block (8192 entries, the pool record's page added) taken
+// right after it was mapped ahead is in memory before anything writes it; a
+// fresh mapping of the size, what the queue got before, is not.
+TEST(ZelloggerMapAhead, NextBlockOfTheSizeIsInMemoryBeforeItIsWritten) {
+  const size_t queueBytes = 8193 * sizeof(spdlog::details::async_msg);
+  if (!zel::logging::mapBlockAhead(queueBytes + 4096)) {
+    GTEST_SKIP() << "no mapping ahead here (sanitizer allocator or an old kernel)";
+  }
+  void *block = std::malloc(queueBytes);
+  ASSERT_NE(block, nullptr);
+  const auto [resident, pages] = residentPages(block, queueBytes);
+  EXPECT_GT(pages, 800u);
+  EXPECT_EQ(resident, pages);
+  std::free(block);
+
+  void *fresh = mmap(nullptr, queueBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(fresh, MAP_FAILED);
+  EXPECT_EQ(residentPages(fresh, queueBytes).first, 0u);
+  munmap(fresh, queueBytes);
+}
+
+TEST(ZelloggerMapAhead, NoBlockAndBlocksBeyondTheHeapAreNotMapped) {
+  EXPECT_FALSE(zel::logging::mapBlockAhead(0));
+  EXPECT_FALSE(zel::logging::mapBlockAhead(size_t(64) << 20));
 }
 
 }  // namespace
