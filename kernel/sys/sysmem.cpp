@@ -20,6 +20,11 @@ namespace {
 
 constexpr int64_t kGuard = 0x474F4F44;  // "GOOD" as a big-endian four-character code
 constexpr unsigned char kLockedBit = 0x80;
+// Cleared blocks from this size on come from calloc: glibc serves them with
+// fresh mappings (or fresh heap) that are zero already, so their pages are
+// not written until used. Smaller ones are cleared here, since glibc's
+// calloc passes by its per-thread cache of small blocks.
+constexpr size_t kCallocFrom = 128 * 1024;
 
 struct BlockHeader {
   int64_t size;
@@ -63,6 +68,11 @@ void *systemAlloc(size_t bytes) {
   return std::malloc(bytes);
 }
 
+void *systemCalloc(size_t bytes) {
+  if (injectedFailure()) return nullptr;
+  return std::calloc(1, bytes);
+}
+
 void *systemRealloc(void *p, size_t bytes) {
   if (injectedFailure()) return nullptr;
   return std::realloc(p, bytes);
@@ -74,7 +84,9 @@ HandleRecord *recordOf(t_handle h) { return reinterpret_cast<HandleRecord *>(h);
 
 void *newBlock(t_ptr_size size, bool clear) {
   if (size <= 0) return nullptr;
-  auto *header = static_cast<BlockHeader *>(systemAlloc(sizeof(BlockHeader) + (size_t)size));
+  const size_t bytes = sizeof(BlockHeader) + (size_t)size;
+  const bool zeroed = clear && bytes >= kCallocFrom;
+  auto *header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : systemAlloc(bytes));
   if (!header) {
     cpost("sysmem_newptr: unable to allocate block of size %d!\n", (int)size);
     return nullptr;
@@ -82,7 +94,7 @@ void *newBlock(t_ptr_size size, bool clear) {
   header->size = size;
   header->guard = kGuard;
   g_live.fetch_add(1, std::memory_order_relaxed);
-  if (clear) std::memset(header + 1, 0, (size_t)size);
+  if (clear && !zeroed) std::memset(header + 1, 0, (size_t)size);
   return header + 1;
 }
 

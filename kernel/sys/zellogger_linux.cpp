@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -95,9 +94,13 @@ std::string userDataFolder() {
 }
 
 std::string executableStem() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string stem = ec ? std::string() : exe.stem().string();
+  // One readlink: std::filesystem::read_symlink measures the link first.
+  char target[4096];
+  const ssize_t n = readlink("/proc/self/exe", target, sizeof target);
+  std::string stem;
+  if (n > 0 && size_t(n) < sizeof target) {
+    stem = std::filesystem::path(std::string(target, size_t(n))).stem().string();
+  }
   return stem.empty() ? "Zel" : stem;
 }
 

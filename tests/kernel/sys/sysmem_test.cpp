@@ -108,6 +108,36 @@ TEST(Sysmem, ClearedBlockIsZero) {
   sysmem_freeptr(p);
 }
 
+// Cleared blocks of every size read zero also where a freed block of the
+// same size was written all over, small ones and those large enough to come
+// from calloc; failures are reported alike.
+TEST(Sysmem, ClearedBlocksAreZeroAfterDirtyBlocksOfTheirSize) {
+  for (t_ptr_size size : {t_ptr_size(100), t_ptr_size(128 * 1024 - 17), t_ptr_size(128 * 1024),
+                          t_ptr_size(256 * 1024), t_ptr_size(5 << 20)}) {
+    SCOPED_TRACE(size);
+    for (int round = 0; round < 3; ++round) {
+      auto *dirty = static_cast<unsigned char *>(sysmem_newptr(size));
+      ASSERT_NE(dirty, nullptr);
+      std::memset(dirty, 0xAB, (size_t)size);
+      sysmem_freeptr(dirty);
+      auto *p = static_cast<unsigned char *>(sysmem_newptrclear(size));
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(sysmem_ptrsize(p), size);
+      EXPECT_EQ(guardOf(p), 0x474F4F44);
+      size_t nonzero = 0;
+      for (t_ptr_size i = 0; i < size; ++i) nonzero += p[i] != 0;
+      EXPECT_EQ(nonzero, 0u);
+      sysmem_freeptr(p);
+    }
+    LogCapture log;
+    {
+      FailGuard fail(1);
+      EXPECT_EQ(sysmem_newptrclear(size), nullptr);
+    }
+    EXPECT_EQ(log.take(), "sysmem_newptr: unable to allocate block of size " + std::to_string(size) + "!\n");
+  }
+}
+
 TEST(Sysmem, CopyHandlesOverlap) {
   char buf[] = "abcdef";
   sysmem_copyptr(buf, buf + 2, 4);
