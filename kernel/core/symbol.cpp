@@ -240,6 +240,10 @@ Index *newIndex(size_t slots) {
   size_t bytes = sizeof(Index) + (slots - 2) * sizeof(Slot);
   auto *ix = static_cast<Index *>(sysmem_newptrclear((t_ptr_size)bytes));
   if (!ix) return nullptr;
+  // A large cleared block is fresh zero pages; filling probes (reads) each
+  // page before writing it, which would fault twice per page: they are
+  // mapped writable at once instead.
+  zel::sysmem::mapPages(ix, bytes);
   ix->mask = slots - 1;
   ix->shift = (size_t)__builtin_clzll(slots) + 1;
   ix->used = 0;

@@ -8,6 +8,9 @@
 
 #include "zel/sysmem.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +142,22 @@ int failAllocationAfter(int skip) {
   return g_failAfter.exchange(skip < 0 ? -1 : skip);
 }
 long long liveAllocations() { return g_live.load(); }
+
+bool mapPages(void *start, size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  if (!start || bytes == 0) return false;
+  const long page = sysconf(_SC_PAGESIZE);
+  const uintptr_t mask = uintptr_t(page > 0 ? page : 4096) - 1;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~mask;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes + mask) & ~mask;
+  // Before Linux 5.14 the call is refused and the pages fault as written.
+  return madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE) == 0;
+#else
+  (void)start;
+  (void)bytes;
+  return false;
+#endif
+}
 }  // namespace zel::sysmem
 
 extern "C" {

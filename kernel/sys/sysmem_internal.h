@@ -1,6 +1,7 @@
 // Kernel-side helpers of the allocator. Not part of the host API.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,12 @@ void failNextAllocations(int count);
 int failAllocationAfter(int skip);
 // The pointer blocks and handles allocated and not yet freed.
 long long liveAllocations();
+
+// Maps every page that [start, start + bytes) touches, writable, in one
+// call, so that memory about to be written all over takes no page fault per
+// page; the contents stay as they are. False when nothing was mapped (no
+// such call on this system, or a range that is not all mapped memory).
+bool mapPages(void *start, size_t bytes) noexcept;
 
 // Frees a kernel block or handle when a std::unique_ptr lets it go.
 struct BlockFree {

@@ -5,13 +5,13 @@
 #include "kernel/sys/zellogger_internal.h"
 
 #include <pwd.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+#include "kernel/sys/sysmem_internal.h"
 
 namespace {
 
@@ -68,18 +68,7 @@ bool mapBlockAhead(size_t bytes) noexcept {
   std::free(raise);
   void *block = std::malloc(bytes);
   if (!block) return false;
-  const long page = sysconf(_SC_PAGESIZE);
-  const uintptr_t mask = uintptr_t(page > 0 ? page : 4096) - 1;
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + mask) & ~mask;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~mask;
-  // One call maps every page instead of a fault for each; a kernel without
-  // it (before Linux 5.14) leaves them to fault as they are written.
-#ifdef MADV_POPULATE_WRITE
-  const bool mapped =
-      end > first && madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE) == 0;
-#else
-  const bool mapped = false;
-#endif
+  const bool mapped = zel::sysmem::mapPages(block, bytes);
   std::free(block);
   return mapped;
 #endif

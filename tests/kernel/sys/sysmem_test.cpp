@@ -1,9 +1,12 @@
 #include "zel/sysmem.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
@@ -136,6 +139,43 @@ TEST(Sysmem, ClearedBlocksAreZeroAfterDirtyBlocksOfTheirSize) {
     }
     EXPECT_EQ(log.take(), "sysmem_newptr: unable to allocate block of size " + std::to_string(size) + "!\n");
   }
+}
+
+// Pages of [p, p + bytes) in memory, of those the range touches.
+size_t residentPages(void *p, size_t bytes) {
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+  std::vector<unsigned char> in((end - first) / page);
+  if (mincore(reinterpret_cast<void *>(first), end - first, in.data()) != 0) return 0;
+  size_t n = 0;
+  for (unsigned char bit : in) n += bit & 1;
+  return n;
+}
+
+// Every page a range touches is in memory afterwards, the edge pages too,
+// and what the pages held stays.
+TEST(Sysmem, MapPagesMapsEveryTouchedPageAndKeepsContents) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  constexpr size_t kPages = 64;
+  auto *fresh = static_cast<unsigned char *>(
+      mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(fresh, MAP_FAILED);
+  ASSERT_EQ(residentPages(fresh, kPages * page), 0u);
+  fresh[3 * page + 5] = 0x5A;
+  if (!zel::sysmem::mapPages(fresh + 100, (kPages - 1) * page)) {
+    munmap(fresh, kPages * page);
+    GTEST_SKIP() << "no mapping of pages ahead on this system";
+  }
+  EXPECT_EQ(residentPages(fresh, kPages * page), kPages);
+  EXPECT_EQ(fresh[3 * page + 5], 0x5A);
+  EXPECT_EQ(fresh[0], 0);
+  EXPECT_EQ(fresh[kPages * page - 1], 0);
+  munmap(fresh, kPages * page);
+
+  EXPECT_FALSE(zel::sysmem::mapPages(nullptr, page));
+  char local = 0;
+  EXPECT_FALSE(zel::sysmem::mapPages(&local, 0));
 }
 
 TEST(Sysmem, CopyHandlesOverlap) {
