@@ -143,18 +143,22 @@ int failAllocationAfter(int skip) {
 }
 long long liveAllocations() { return g_live.load(); }
 
-bool mapPages(void *start, size_t bytes) noexcept {
+bool mapPages(void *start, size_t bytes, bool huge) noexcept {
 #ifdef MADV_POPULATE_WRITE
   if (!start || bytes == 0) return false;
   const long page = sysconf(_SC_PAGESIZE);
   const uintptr_t mask = uintptr_t(page > 0 ? page : 4096) - 1;
-  const uintptr_t first = reinterpret_cast<uintptr_t>(start) & ~mask;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes + mask) & ~mask;
+  auto *first = reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(start) & ~mask);
+  const size_t length = ((reinterpret_cast<uintptr_t>(start) + bytes + mask) & ~mask) -
+                        reinterpret_cast<uintptr_t>(first);
+  // Without transparent huge pages the offer is refused, and small pages do.
+  if (huge) madvise(first, length, MADV_HUGEPAGE);
   // Before Linux 5.14 the call is refused and the pages fault as written.
-  return madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE) == 0;
+  return madvise(first, length, MADV_POPULATE_WRITE) == 0;
 #else
   (void)start;
   (void)bytes;
+  (void)huge;
   return false;
 #endif
 }

@@ -22,9 +22,11 @@ long long liveAllocations();
 
 // Maps every page that [start, start + bytes) touches, writable, in one
 // call, so that memory about to be written all over takes no page fault per
-// page; the contents stay as they are. False when nothing was mapped (no
-// such call on this system, or a range that is not all mapped memory).
-bool mapPages(void *start, size_t bytes) noexcept;
+// page; the contents stay as they are. With `huge`, the range is first
+// offered huge pages, for memory that is kept: where it spans one, one page
+// is set up instead of 512. False when nothing was mapped (no such call on
+// this system, or a range that is not all mapped memory).
+bool mapPages(void *start, size_t bytes, bool huge = false) noexcept;
 
 // Frees a kernel block or handle when a std::unique_ptr lets it go.
 struct BlockFree {

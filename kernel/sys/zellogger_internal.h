@@ -62,10 +62,11 @@ ProgramLog programLog(int count, const char *const *parameters);
 std::string userDataFolder();
 // The running executable's file name without its extension.
 std::string executableStem();
-// Maps the pages of a block of `bytes` and frees it, so that the next
-// allocation of that size takes memory already mapped instead of faulting
-// in each page as it is first written. False when nothing was mapped (no
-// such call, a sanitizer's allocator, a block too large for the heap).
+// Maps the pages of a block of `bytes` (huge pages where it spans them: the
+// queue is kept for the whole run) and frees it, so that the next allocation
+// of that size takes memory already mapped instead of faulting in each page
+// as it is first written. False when nothing was mapped (no such call, a
+// sanitizer's allocator, a block too large for the heap).
 bool mapBlockAhead(size_t bytes) noexcept;
 
 }  // namespace zel::logging

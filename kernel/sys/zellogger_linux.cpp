@@ -68,7 +68,7 @@ bool mapBlockAhead(size_t bytes) noexcept {
   std::free(raise);
   void *block = std::malloc(bytes);
   if (!block) return false;
-  const bool mapped = zel::sysmem::mapPages(block, bytes);
+  const bool mapped = zel::sysmem::mapPages(block, bytes, true);
   std::free(block);
   return mapped;
 #endif

@@ -154,24 +154,28 @@ size_t residentPages(void *p, size_t bytes) {
 }
 
 // Every page a range touches is in memory afterwards, the edge pages too,
-// and what the pages held stays.
+// and what the pages held stays; with huge pages offered (a range of 4 MB
+// spans at least one) as without.
 TEST(Sysmem, MapPagesMapsEveryTouchedPageAndKeepsContents) {
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
-  constexpr size_t kPages = 64;
-  auto *fresh = static_cast<unsigned char *>(
-      mmap(nullptr, kPages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-  ASSERT_NE(fresh, MAP_FAILED);
-  ASSERT_EQ(residentPages(fresh, kPages * page), 0u);
-  fresh[3 * page + 5] = 0x5A;
-  if (!zel::sysmem::mapPages(fresh + 100, (kPages - 1) * page)) {
-    munmap(fresh, kPages * page);
-    GTEST_SKIP() << "no mapping of pages ahead on this system";
+  for (bool huge : {false, true}) {
+    SCOPED_TRACE(huge);
+    const size_t pages = huge ? (size_t(4) << 20) / page : 64;
+    auto *fresh = static_cast<unsigned char *>(
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(fresh, MAP_FAILED);
+    ASSERT_EQ(residentPages(fresh, pages * page), 0u);
+    fresh[3 * page + 5] = 0x5A;
+    if (!zel::sysmem::mapPages(fresh + 100, (pages - 1) * page, huge)) {
+      munmap(fresh, pages * page);
+      GTEST_SKIP() << "no mapping of pages ahead on this system";
+    }
+    EXPECT_EQ(residentPages(fresh, pages * page), pages);
+    EXPECT_EQ(fresh[3 * page + 5], 0x5A);
+    EXPECT_EQ(fresh[0], 0);
+    EXPECT_EQ(fresh[pages * page - 1], 0);
+    munmap(fresh, pages * page);
   }
-  EXPECT_EQ(residentPages(fresh, kPages * page), kPages);
-  EXPECT_EQ(fresh[3 * page + 5], 0x5A);
-  EXPECT_EQ(fresh[0], 0);
-  EXPECT_EQ(fresh[kPages * page - 1], 0);
-  munmap(fresh, kPages * page);
 
   EXPECT_FALSE(zel::sysmem::mapPages(nullptr, page));
   char local = 0;
