@@ -78,6 +78,28 @@
 // faults twice (read, then written: 64 more faults), and its first size
 // serves the whole program, so it stays. 8 KB of the TLS left is the
 // patcher's symbol cache; spdlog's queue is half the faults.
+//
+// Then -> now (this build, page faults and callgrind instructions of the
+// driver): page faults 1,534 -> 677. spdlog's queue keeps its 8,192 entries,
+// but zellog_init takes a block of its size from the heap first, offers it
+// huge pages and maps it in one call (MADV_HUGEPAGE, MADV_POPULATE_WRITE),
+// then frees it, so the queue's own allocation is built in mapped memory:
+// its 815 faults go, and the 2 MB it spans is one page instead of 512. The
+// first symbol index (256 KB) comes from calloc and is mapped in one call
+// (its 64 faults, and the clear of its pages, go); rand_make_seed reads
+// getrandom instead of opening /dev/urandom; the log's file name costs one
+// readlink. Instructions 8.45 M -> 8.28 M (valgrind's calloc still clears).
+// child_cpu_ms, under a load average of 5 to 9, medians of 300 interleaved
+// runs of the driver with libzel before and after: 18.9 -> 16.9 ms; the
+// benchmark itself, two interleaved pairs: 19.5 / 19.1 -> 17.8 / 18.3 ms;
+// perf stat task-clock, three interleaved pairs of 40 runs: 17.9 / 13.1 /
+// 14.4 -> 15.3 / 11.5 / 14.2 ms.
+// What is left: most faults are the loader's (relocated pages of libzel's
+// 262 KB of vtables and tables, 350 faults) and the heap that obex_init
+// grows (96); the worker wakes and writes once for each of the 50 lines of
+// a start-up, which are flushed one by one; the method-table stores cost
+// about 1,120 instructions each inside the hash table (a list object for
+// each new slot, an entry object for each key).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
