@@ -92,4 +92,20 @@ void BM_HashtabStoreNewAndDelete(benchmark::State &state) {
 }
 BENCHMARK(BM_HashtabStoreNewAndDelete);
 
+// The first store into each slot of a new table, as the method tables made
+// at start-up do: 40 keys into 59 slots (most land alone in theirs), then
+// the table freed.
+void BM_HashtabStoreIntoEmptySlots(benchmark::State &state) {
+  auto k = keys(40);
+  obex_init();
+  for (auto _ : state) {
+    t_hashtab *x = hashtab_new(0);
+    hashtab_flags(x, ownflag_data);
+    for (t_symbol *s : k) hashtab_storelong(x, s, 1);
+    release(x);
+  }
+  state.SetItemsProcessed(state.iterations() * 40);
+}
+BENCHMARK(BM_HashtabStoreIntoEmptySlots);
+
 }  // namespace

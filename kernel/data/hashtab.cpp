@@ -151,11 +151,10 @@ t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
   if (list) return list;
   t_linklist *made = newSlotList(x);
   if (!made) return nullptr;
-  // A slot mostly holds one or two keys, whose elements live in the list; a
-  // table expecting more keys than slots gives each list a block for its
-  // share of them.
+  // A slot mostly holds one key, whose element lives in the list; a table
+  // expecting more keys than slots gives each list a block for its share.
   t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
-  zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
+  zel::linklist::reserve(made, share < 1 ? 1 : share + share / 2 + 2);
   if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
     __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
     if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
