@@ -144,25 +144,38 @@ void noteMixed(t_hashtab *x) {
   if (x->pool) x->pool->mixed.store(true, std::memory_order_relaxed);
 }
 
-// The key's slot list, made when missing; null when it cannot be made.
-t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
-  t_linklist **place = &x->slots[slotIndex(x, key)];
+// Appends the entry to its key's slot list. A slot's first list is made
+// holding the entry before anyone else can see it, so that its lock is not
+// needed; false when the list or its element cannot be made.
+bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
+  t_linklist **place = &x->slots[slotIndex(x, entry->key)];
   t_linklist *list = __atomic_load_n(place, __ATOMIC_ACQUIRE);
-  if (list) return list;
-  t_linklist *made = newSlotList(x);
-  if (!made) return nullptr;
-  // A slot mostly holds one key, whose element lives in the list; a table
-  // expecting more keys than slots gives each list a block for its share.
-  t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
-  zel::linklist::reserve(made, share < 1 ? 1 : share + share / 2 + 2);
-  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-    __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
-    if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
-    return made;
+  if (!list) {
+    t_linklist *made = newSlotList(x);
+    if (!made) return false;
+    // A slot mostly holds one key, whose element lives in the list; a table
+    // expecting more keys than slots gives each list a block for its share.
+    t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
+    zel::linklist::reserve(made, share < 1 ? 1 : share + share / 2 + 2);
+    if (!zel::linklist::appendUnshared(made, entry)) {
+      noteMixed(x);
+      releaseList(x, made);
+      return false;
+    }
+    if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+      if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
+      return true;
+    }
+    // Another store made the slot's list first: the entry goes there.
+    t_llelem *chain = nullptr;
+    t_atom_long flags = 0;
+    zel::linklist::detachAll(made, &chain, &flags);
+    zel::linklist::freeChain(made, chain);
+    noteMixed(x);
+    releaseList(x, made);
   }
-  noteMixed(x);
-  releaseList(x, made);
-  return list;
+  return linklist_append(list, entry) >= 0;
 }
 
 bool isObject(const t_object *v) { return v && v->o_messlist && v->o_magic == OBJECT_MAGIC; }
@@ -232,8 +245,7 @@ t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_a
 }
 
 t_zel_err appendEntry(t_hashtab *x, t_hashtab_entry *entry) {
-  t_linklist *list = slotOrMake(x, entry->key);
-  if (!list || linklist_append(list, entry) < 0) {
+  if (!appendToSlot(x, entry)) {
     entry->value = nullptr;
     releaseEntry(x, entry);
     return -1;

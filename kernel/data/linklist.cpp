@@ -64,6 +64,7 @@ namespace {
 struct MutexLock {
   std::mutex m;
 };
+static_assert(sizeof(t_linklist) % alignof(MutexLock) == 0, "a mutex right after a list is aligned");
 struct RwLock {
   std::shared_mutex rw;
   std::mutex walks;  // walk records, changed by walks that hold rw shared
@@ -75,9 +76,18 @@ void *makeLock(t_atom_long locktype) {
   return nullptr;
 }
 
-void destroyLock(t_atom_long locktype, void *lock) {
-  if (locktype == 0) delete static_cast<MutexLock *>(lock);
-  if (locktype == 1) delete static_cast<RwLock *>(lock);
+// A mutex list made on its own keeps its mutex right after it, in its block.
+void *lockAfter(t_linklist *x) { return x + 1; }
+
+void destroyLock(t_linklist *x) {
+  void *lock = x->lock;
+  x->lock = nullptr;
+  if (lock && lock == lockAfter(x))
+    static_cast<MutexLock *>(lock)->~MutexLock();
+  else if (x->locktype == 0)
+    delete static_cast<MutexLock *>(lock);
+  else if (x->locktype == 1)
+    delete static_cast<RwLock *>(lock);
 }
 
 }  // namespace
@@ -462,6 +472,17 @@ bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool wi
 }
 
 t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
+  if (withLock && locktype == 0) {
+    // One block for the list and its mutex.
+    t_class *c = listClass();
+    void *at = c ? sysmem_newptr((t_ptr_size)(sizeof(t_linklist) + sizeof(MutexLock))) : nullptr;
+    if (!at) return nullptr;
+    auto *x = static_cast<t_linklist *>(at);
+    zel::records::placeHeader(&x->ob, c);
+    initList(x, 0, readonly, false);
+    x->lock = new (lockAfter(x)) MutexLock;
+    return x;
+  }
   auto *x = static_cast<t_linklist *>(object_alloc(listClass()));
   if (!x) return nullptr;
   if (!initList(x, locktype, readonly, withLock)) {
@@ -484,6 +505,12 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   x->cache.store(nullptr, std::memory_order_relaxed);
   x->visiting.store(nullptr, std::memory_order_relaxed);
   return true;
+}
+
+bool appendUnshared(t_linklist *x, void *value) {
+  t_llelem *e = newElement(x, value);
+  if (e) linkAfter(x, e, x->last);
+  return e != nullptr;
 }
 
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
@@ -579,8 +606,7 @@ t_linklist *linklist_new_readonly(long readonly) { return makeList(0, readonly, 
 void linklist_free(t_linklist *x) {
   if (!x) return;
   linklist_clear(x);
-  destroyLock(x->locktype, x->lock);
-  x->lock = nullptr;
+  destroyLock(x);
   // A block right after the list in its own block goes with it.
   if (x->room.load(std::memory_order_relaxed) == kBlock && x->block != reinterpret_cast<Block *>(x + 1))
     sysmem_freeptr(x->block);

@@ -24,6 +24,9 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly);
 // walk runs: the caller then removes element by element.
 bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags);
 void freeChain(t_linklist *x, t_llelem *chain);
+// Appends to a list that no other thread can reach yet, without its lock;
+// false without memory.
+bool appendUnshared(t_linklist *x, void *value);
 // Lets go of an element that is off the list (or detached with it).
 void releaseElement(t_linklist *x, t_llelem *e);
 // Gives a list that has no elements yet room for `count` of them (inside
