@@ -17,13 +17,7 @@ namespace {
 
 using namespace zel::test;
 
-class ListRoom : public KernelTest {
- protected:
-  void SetUp() override {
-    KernelTest::SetUp();
-    events().clear();
-  }
-};
+class ListRoom : public KernelTest {};
 
 int g_values[8];
 void *v(int i) { return &g_values[i]; }
