@@ -605,7 +605,9 @@ t_linklist *linklist_new_readonly(long readonly) { return makeList(0, readonly, 
 
 void linklist_free(t_linklist *x) {
   if (!x) return;
-  linklist_clear(x);
+  // No one else may use a list being freed: one already emptied (a table's
+  // slot lists are) has nothing to clear.
+  if (x->first || x->walkcount.load(std::memory_order_acquire) != 0) linklist_clear(x);
   destroyLock(x);
   // A block right after the list in its own block goes with it.
   if (x->room.load(std::memory_order_relaxed) == kBlock && x->block != reinterpret_cast<Block *>(x + 1))
