@@ -1,6 +1,14 @@
 // Costs of hash-table reads and writes: the look-up of a stored key (the
 // path of every dictionary read and method look-up), a miss, and a store
 // that replaces a value.
+//
+// A first store into an empty slot (BM_HashtabStoreIntoEmptySlots, as the
+// method tables made at start-up store), before -> after the slot list took
+// its first entry before it is published (no lock, the element inside the
+// list) and kept its mutex in its own block; callgrind, hashtab_storeflags:
+//   about 865 -> 634 Ir a store; 8.5 -> 6.0 us for the 40 stores and the free
+// A replacing store: 185 -> 175 Ir; its time went from 16-19 to 22-26 ns, as
+// a slot's second key now has its element in a block of its own.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -99,6 +99,15 @@
 //   before: 130,400 Ir/box, 82.2 allocs/box, kept 3.63-3.72 kB/box
 //   after:  111,300 Ir/box, 62.8 allocs/box, kept 3.36-3.44 kB/box,
 //           peak 12.18-12.24 kB/box
+//
+// Then -> now, the list and table records: a list is 168 bytes, not 248, and
+// a mutex list keeps its mutex in its own block (one block of 224 bytes where
+// there were two of 264 and 40); a table's first store into a slot takes
+// its list's element inside and no lock. 1,000 boxes, one iteration under
+// callgrind as above (kept and peak as the counting allocator saw them in
+// that run; native runs move kept by 0.3 kB either way):
+//   then: 111,600 Ir/box, 63.6 allocs/box, kept 3.41 kB/box, peak 12.21 kB/box
+//   now:  109,700 Ir/box, 62.6 allocs/box, kept 3.35 kB/box, peak 11.15 kB/box
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
