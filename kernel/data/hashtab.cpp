@@ -156,7 +156,7 @@ bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
     // A slot mostly holds one key, whose element lives in the list; a table
     // expecting more keys than slots gives each list a block for its share.
     t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
-    zel::linklist::reserve(made, share < 1 ? 1 : share + share / 2 + 2);
+    zel::linklist::reserve(made, share < 2 ? 1 : share + share / 2 + 2);
     if (!zel::linklist::appendUnshared(made, entry)) {
       noteMixed(x);
       releaseList(x, made);
@@ -402,12 +402,19 @@ Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
   return p;
 }
 
-// A table record without its slot array yet.
-t_hashtab *newRecord(long slotcount) {
-  auto *x = static_cast<t_hashtab *>(object_alloc(tableClass()));
+// The slot array a table made by hashtab_new keeps right after it.
+t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x + 1); }
+
+// A table record; with `withSlots` its slot array, cleared, in its block,
+// else none yet.
+t_hashtab *newRecord(long slotcount, bool withSlots) {
+  long count = oddSlotCount(slotcount);
+  size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
+  auto *x = zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes);
   if (!x) return nullptr;
-  x->slotcount = oddSlotCount(slotcount);
-  x->slots = nullptr;
+  x->slotcount = count;
+  x->slots = withSlots ? ownSlots(x) : nullptr;
+  if (withSlots) std::memset(x->slots, 0, slotBytes);
   x->readonly = 0;
   x->flags = 0;
   x->status = nullptr;
@@ -425,7 +432,7 @@ void reserve(t_hashtab *x, t_atom_long keys) {
 
 t_hashtab *makeReserved(long slotcount, t_atom_long keys) {
   if (keys <= 0) return hashtab_new(slotcount);
-  t_hashtab *x = newRecord(slotcount);
+  t_hashtab *x = newRecord(slotcount, false);
   if (!x) return nullptr;
   x->pool = newPool(x->slotcount, keys, true);
   if (!x->pool) {
@@ -442,16 +449,7 @@ using namespace zel::hashtab;
 
 extern "C" {
 
-t_hashtab *hashtab_new(long slotcount) {
-  t_hashtab *x = newRecord(slotcount);
-  if (!x) return nullptr;
-  x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
-  if (!x->slots) {
-    freeobject(&x->ob);
-    return nullptr;
-  }
-  return x;
-}
+t_hashtab *hashtab_new(long slotcount) { return newRecord(slotcount, true); }
 
 t_zel_err hashtab_store(t_hashtab *x, t_symbol *key, t_object *value) {
   return hashtab_storeflags(x, key, value, 0);
@@ -605,8 +603,8 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
   if (!freePooledSlots(x, false)) freeSlots(x, false);
-  // A slot array in the block goes with it.
-  if (!x->pool || x->slots != x->pool->slots) sysmem_freeptr(x->slots);
+  // A slot array in the table's own block or in its records' block goes with it.
+  if (x->slots != ownSlots(x) && (!x->pool || x->slots != x->pool->slots)) sysmem_freeptr(x->slots);
   x->slots = nullptr;
   if (x->pool && !x->pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(x->pool);
   x->pool = nullptr;
@@ -728,18 +726,41 @@ t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
 }
 
 t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
-  t_hashtab *temp = hashtab_new(slotcount);
+  // Its slot array will be x's: a block of its own.
+  t_hashtab *temp = newRecord(slotcount, false);
+  if (temp) temp->slots = static_cast<t_linklist **>(sysmem_newptrclear(temp->slotcount * (t_ptr_size)sizeof(t_linklist *)));
+  if (temp && !temp->slots) {
+    freeobject(&temp->ob);
+    return 0;
+  }
   if (!temp) return 0;
   temp->readonly = x->readonly;
   temp->flags = x->flags | ownflag_silent;
   // Appending keeps every entry of a key, in order; a plain store would
   // merge them and free all but the last value.
+  bool whole = true;
   eachEntry(x, [&](t_hashtab_entry *entry) {
-    hashtab_storeflags(temp, entry->key, entry->value, (long)entry->flags | storeflag_append);
+    if (hashtab_storeflags(temp, entry->key, entry->value, (long)entry->flags | storeflag_append) != 0)
+      whole = false;
   });
   temp->flags = x->flags;
+  // Short of memory, the table stays as it was rather than lose an entry.
+  if (!whole) {
+    hashtab_chuck(temp);
+    return 0;
+  }
   t_atom_long count = x->slotcount;
   t_linklist **slots = x->slots;
+  // The old array goes to temp, which frees it: one in x's own block is
+  // copied out first.
+  if (slots == ownSlots(x)) {
+    slots = static_cast<t_linklist **>(sysmem_newptr(count * (t_ptr_size)sizeof(t_linklist *)));
+    if (!slots) {
+      hashtab_chuck(temp);
+      return 0;
+    }
+    std::memcpy(slots, x->slots, (size_t)count * sizeof(t_linklist *));
+  }
   x->slotcount = temp->slotcount;
   x->slots = temp->slots;
   temp->slotcount = count;

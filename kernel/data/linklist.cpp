@@ -474,11 +474,8 @@ bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool wi
 t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
   if (withLock && locktype == 0) {
     // One block for the list and its mutex.
-    t_class *c = listClass();
-    void *at = c ? sysmem_newptr((t_ptr_size)(sizeof(t_linklist) + sizeof(MutexLock))) : nullptr;
-    if (!at) return nullptr;
-    auto *x = static_cast<t_linklist *>(at);
-    zel::records::placeHeader(&x->ob, c);
+    auto *x = zel::records::newWithRoom<t_linklist>(listClass(), sizeof(MutexLock));
+    if (!x) return nullptr;
     initList(x, 0, readonly, false);
     x->lock = new (lockAfter(x)) MutexLock;
     return x;

@@ -195,4 +195,35 @@ TEST_F(ListRoom, ASlotEmptiedAndFilledAgainAnswersAsBefore) {
   }
 }
 
+// A new slot count short of memory at any step, for a table whose slot
+// array is in its own block: every entry stays, with its value, at one slot
+// count or the other, and nothing is left behind.
+TEST_F(ListRoom, EachFailedAllocationOfANewSlotCountKeepsEveryEntry) {
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  bool failedOnce = false;
+  for (int n = 0;; ++n) {
+    ASSERT_LT(n, 1000);
+    t_hashtab *x = hashtab_new(7);
+    hashtab_flags(x, ownflag_data);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(hashtab_storelong(x, gensym(("slots" + std::to_string(i)).c_str()), i), 0);
+    zel::sysmem::failAllocationAfter(n);
+    hashtab_setslotcount(x, 31);
+    bool failed = zel::sysmem::failAllocationAfter(-1) == -1;
+    failedOnce = failedOnce || failed;
+    EXPECT_EQ(hashtab_getsize(x), 20) << n;
+    for (int i = 0; i < 20; ++i) {
+      t_atom_long value = -1;
+      EXPECT_EQ(hashtab_lookuplong(x, gensym(("slots" + std::to_string(i)).c_str()), &value), 0) << n;
+      EXPECT_EQ(value, i) << n;
+    }
+    if (!failed) EXPECT_EQ(x->slotcount, 31);
+    freeobject(asObject(x));
+    zel::object::releaseHeldBlocks();
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before) << n;
+    if (!failed) break;
+  }
+  EXPECT_TRUE(failedOnce);
+}
+
 }  // namespace
