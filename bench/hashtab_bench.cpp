@@ -5,8 +5,10 @@
 // A first store into an empty slot (BM_HashtabStoreIntoEmptySlots, as the
 // method tables made at start-up store), before -> after the slot list took
 // its first entry before it is published (no lock, the element inside the
-// list) and kept its mutex in its own block; callgrind, hashtab_storeflags:
-//   about 865 -> 634 Ir a store; 8.5 -> 6.0 us for the 40 stores and the free
+// list) and kept its mutex in its own block, and the table its slot array;
+// callgrind, hashtab_storeflags:
+//   about 865 -> 625 Ir a store; 8.5-10.6 -> 6.0-8.4 us for the 40 stores and
+//   the free (medians of five, two runs at loads of 5 to 8)
 // A replacing store: 185 -> 175 Ir; its time went from 16-19 to 22-26 ns, as
 // a slot's second key now has its element in a block of its own.
 #include <benchmark/benchmark.h>
