@@ -410,7 +410,8 @@ t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x +
 t_hashtab *newRecord(long slotcount, bool withSlots) {
   long count = oddSlotCount(slotcount);
   size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
-  auto *x = zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes);
+  auto *x = withSlots ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
+                      : static_cast<t_hashtab *>(object_alloc(tableClass()));
   if (!x) return nullptr;
   x->slotcount = count;
   x->slots = withSlots ? ownSlots(x) : nullptr;
@@ -420,6 +421,19 @@ t_hashtab *newRecord(long slotcount, bool withSlots) {
   x->status = nullptr;
   x->pool = nullptr;
   x->lists = 0;
+  return x;
+}
+
+// A table whose slot array is a block of its own, which may go to another
+// table.
+t_hashtab *newMovable(long slotcount) {
+  t_hashtab *x = newRecord(slotcount, false);
+  if (!x) return nullptr;
+  x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
+  if (!x->slots) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
   return x;
 }
 
@@ -449,7 +463,9 @@ using namespace zel::hashtab;
 
 extern "C" {
 
-t_hashtab *hashtab_new(long slotcount) { return newRecord(slotcount, true); }
+t_hashtab *hashtab_new(long slotcount) {
+  return zel::records::subclassPending(tableClass()) ? newMovable(slotcount) : newRecord(slotcount, true);
+}
 
 t_zel_err hashtab_store(t_hashtab *x, t_symbol *key, t_object *value) {
   return hashtab_storeflags(x, key, value, 0);
@@ -726,13 +742,8 @@ t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
 }
 
 t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
-  // Its slot array will be x's: a block of its own.
-  t_hashtab *temp = newRecord(slotcount, false);
-  if (temp) temp->slots = static_cast<t_linklist **>(sysmem_newptrclear(temp->slotcount * (t_ptr_size)sizeof(t_linklist *)));
-  if (temp && !temp->slots) {
-    freeobject(&temp->ob);
-    return 0;
-  }
+  // Its slot array will be x's.
+  t_hashtab *temp = newMovable(slotcount);
   if (!temp) return 0;
   temp->readonly = x->readonly;
   temp->flags = x->flags | ownflag_silent;

@@ -472,7 +472,7 @@ bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool wi
 }
 
 t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
-  if (withLock && locktype == 0) {
+  if (withLock && locktype == 0 && !zel::records::subclassPending(listClass())) {
     // One block for the list and its mutex.
     auto *x = zel::records::newWithRoom<t_linklist>(listClass(), sizeof(MutexLock));
     if (!x) return nullptr;

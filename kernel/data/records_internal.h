@@ -19,8 +19,17 @@ inline void placeHeader(t_object *o, t_class *c) {
   o->o_inlet = o->o_outlet = nullptr;
 }
 
-// An instance of such a class, as object_alloc makes one, with `room` more
-// bytes right after it in its block; null without memory.
+// Whether a subclass of c is being constructed on this thread: object_alloc
+// of c then makes the subclass's instance, which newWithRoom would not.
+inline bool subclassPending(const t_class *c) {
+  for (const t_class *s = zel::object::inheritanceClass(); s; s = s->superclass)
+    if (s->superclass == c) return true;
+  return false;
+}
+
+// An instance of such a class, as object_alloc makes one when no subclass
+// is pending, with `room` more bytes right after it in its block; null
+// without memory.
 template <typename T>
 T *newWithRoom(t_class *c, size_t room) {
   void *at = c ? sysmem_newptr((t_ptr_size)((size_t)c->instance_size + room)) : nullptr;

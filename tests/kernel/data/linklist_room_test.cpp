@@ -12,6 +12,7 @@
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
+#include "zel/class_super.h"
 
 namespace {
 
@@ -224,6 +225,40 @@ TEST_F(ListRoom, EachFailedAllocationOfANewSlotCountKeepsEveryEntry) {
     if (!failed) break;
   }
   EXPECT_TRUE(failedOnce);
+}
+
+// A plug-in's class built on the kernel's list or table class: its instance,
+// made through the kernel class's constructor, has the subclass's size.
+struct SubList {
+  t_linklist list;
+  long extra[8];
+};
+struct SubTable {
+  t_hashtab table;
+  long extra[8];
+};
+
+TEST_F(ListRoom, ASubclassOfTheListOrTableClassGetsAnInstanceOfItsSize) {
+  struct Case {
+    const char *base;
+    const char *name;
+    long size;
+  };
+  for (const Case &c : {Case{"linklist", "room_sublist", (long)sizeof(SubList)},
+                        Case{"hashtab", "room_subtable", (long)sizeof(SubTable)}}) {
+    SCOPED_TRACE(c.base);
+    static t_class *sub;
+    sub = class_new(c.name, zel::asMethod(+[]() -> void * { return class_super_construct(sub); }), nullptr,
+                    c.size, nullptr, 0);
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(class_subclass(class_findbyname(gensym("nobox"), gensym(c.base)), sub), KERR_NONE);
+    class_register(gensym("nobox"), sub);
+    auto *x = static_cast<t_object *>(object_new(gensym("nobox"), gensym(c.name)));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(object_class(x), sub);
+    EXPECT_GE(sysmem_ptrsize(x), (t_ptr_size)c.size);
+    freeobject(x);
+  }
 }
 
 }  // namespace
