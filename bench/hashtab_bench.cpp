@@ -7,7 +7,7 @@
 // its first entry before it is published (no lock, the element inside the
 // list) and kept its mutex in its own block, and the table its slot array;
 // callgrind, hashtab_storeflags:
-//   about 865 -> 625 Ir a store; 8.5-10.6 -> 6.0-8.4 us for the 40 stores and
+//   about 865 -> 635 Ir a store; 8.5-10.6 -> 6.0-8.4 us for the 40 stores and
 //   the free (medians of five, two runs at loads of 5 to 8)
 // A replacing store: 185 -> 175 Ir, 16-20 -> 16-26 ns over five runs in
 // turn (a slot's second key now has its element in a block of its own; the
