@@ -9,6 +9,11 @@
 // callgrind, hashtab_storeflags:
 //   about 865 -> 635 Ir a store; 8.5-10.6 -> 6.0-8.4 us for the 40 stores and
 //   the free (medians of five, two runs at loads of 5 to 8)
+// At start-up (bench/kernel_startup's driver, the whole process under
+// callgrind) the method tables' 707 stores take 0.83 M -> 0.64 M Ir (1,180 ->
+// 905 a store, most into slots already holding a key), the process 8.45 M ->
+// 8.21 M; child_cpu_ms 16.1-16.7 -> 15.9-16.8 ms, medians of nine at a load
+// of 5 (the same within the noise).
 // A replacing store: 185 -> 175 Ir, 16-20 -> 16-26 ns over five runs in
 // turn (a slot's second key now has its element in a block of its own; the
 // spread is the machine's).
