@@ -10,6 +10,10 @@
 //   10 keys       551 -> 481 Ir   (37 -> 47 ns, the lock calls dominate)
 //   10,000 keys  1312 -> 296 Ir   (1475 -> 32 ns), within 2x of 10 keys
 // Building 10,000 keys (AppendlongNew/10000): 26.7 -> 2.8 ms.
+//
+// With the lighter list records (168 bytes, a mutex in the list's block):
+// getlong 45 / 43 ns -> 60 / 34 ns at 10 / 10,000 keys (noisy, load 5-8),
+// still within 2x; building 10,000 keys 3.15 -> 2.59 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -61,6 +61,22 @@
 //   write, one line (0)     0.52 G -> 0.33 G Ir   97-133 -> 59-70 ms (about 55 -> 100 MB/s)
 // What is left is mostly the walk from one element of an order list to the
 // next, which no prefetch can run ahead of.
+//
+// Then -> now, freeing (the list records): a list is 168 bytes, not 248
+// (one element kept inside, not two; a clear's leftovers kept by the walks
+// that may still step on them; a block of elements naming its own room), so
+// a read table's block of slot lists is a third smaller; a table's slot
+// list takes its first entry before it is published; a list emptied before
+// it goes skips its clear; a table made by hashtab_new keeps its slot
+// array in its own block. Instructions from callgrind, one iteration of
+// BM_JsonFreeTree (read as jsonreader_parse_len, free as the freeobject of
+// the tree); times are medians of five, the two builds run in turn three
+// times at loads of 5 to 8:
+//   read into dictionaries  0.784 G -> 0.775 G Ir   146-179 -> 124-174 ms
+//   free the tree           0.396 G -> 0.369 G Ir   138-143 -> 128-141 ms
+// The document's own dictionaries, built store by store: 1.33 G -> 1.17 G Ir.
+// Left in the free: freeobject and the extension-store check for each
+// record, and the allocator, which take most of it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

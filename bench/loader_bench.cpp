@@ -99,6 +99,19 @@
 //   before: 130,400 Ir/box, 82.2 allocs/box, kept 3.63-3.72 kB/box
 //   after:  111,300 Ir/box, 62.8 allocs/box, kept 3.36-3.44 kB/box,
 //           peak 12.18-12.24 kB/box
+//
+// Then -> now, the list and table records: a list is 168 bytes, not 248, and
+// a mutex list keeps its mutex in its own block (one block of 224 bytes where
+// there were two of 264 and 40); a table's first store into a slot takes
+// its list's element inside and no lock; a table made by hashtab_new keeps
+// its slot array in its own block (an extension store is one block fewer).
+// 1,000 boxes, one iteration under callgrind as above (kept and peak as the
+// counting allocator saw them in that run; native runs move kept by 0.3 kB
+// either way):
+//   then: 111,600 Ir/box, 63.6 allocs/box, kept 3.41 kB/box, peak 12.21 kB/box
+//   now:  109,050 Ir/box, 59.6 allocs/box, kept 3.34 kB/box, peak 11.14 kB/box
+// Most of what a box keeps is outside these records: the box, cord and text
+// field objects, the extension stores' status blocks, the registrations.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -144,26 +144,38 @@ void noteMixed(t_hashtab *x) {
   if (x->pool) x->pool->mixed.store(true, std::memory_order_relaxed);
 }
 
-// The key's slot list, made when missing; null when it cannot be made.
-t_linklist *slotOrMake(t_hashtab *x, const t_symbol *key) {
-  t_linklist **place = &x->slots[slotIndex(x, key)];
+// Appends the entry to its key's slot list. A slot's first list is made
+// holding the entry before anyone else can see it, so that its lock is not
+// needed; false when the list or its element cannot be made.
+bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
+  t_linklist **place = &x->slots[slotIndex(x, entry->key)];
   t_linklist *list = __atomic_load_n(place, __ATOMIC_ACQUIRE);
-  if (list) return list;
-  t_linklist *made = newSlotList(x);
-  if (!made) return nullptr;
-  // A slot mostly holds one or two keys, whose elements live in the list; a
-  // table expecting more keys than slots gives each list a block for its
-  // share of them.
-  t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
-  zel::linklist::reserve(made, share < 2 ? 2 : share + share / 2 + 2);
-  if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-    __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
-    if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
-    return made;
+  if (!list) {
+    t_linklist *made = newSlotList(x);
+    if (!made) return false;
+    // A slot mostly holds one key, whose element lives in the list; a table
+    // expecting more keys than slots gives each list a block for its share.
+    t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
+    zel::linklist::reserve(made, share < 2 ? 1 : share + share / 2 + 2);
+    if (!zel::linklist::appendUnshared(made, entry)) {
+      noteMixed(x);
+      releaseList(x, made);
+      return false;
+    }
+    if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
+      if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
+      return true;
+    }
+    // Another store made the slot's list first: the entry goes there.
+    t_llelem *chain = nullptr;
+    t_atom_long flags = 0;
+    zel::linklist::detachAll(made, &chain, &flags);
+    zel::linklist::freeChain(made, chain);
+    noteMixed(x);
+    releaseList(x, made);
   }
-  noteMixed(x);
-  releaseList(x, made);
-  return list;
+  return linklist_append(list, entry) >= 0;
 }
 
 bool isObject(const t_object *v) { return v && v->o_messlist && v->o_magic == OBJECT_MAGIC; }
@@ -233,8 +245,7 @@ t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_a
 }
 
 t_zel_err appendEntry(t_hashtab *x, t_hashtab_entry *entry) {
-  t_linklist *list = slotOrMake(x, entry->key);
-  if (!list || linklist_append(list, entry) < 0) {
+  if (!appendToSlot(x, entry)) {
     entry->value = nullptr;
     releaseEntry(x, entry);
     return -1;
@@ -391,17 +402,38 @@ Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
   return p;
 }
 
-// A table record without its slot array yet.
-t_hashtab *newRecord(long slotcount) {
-  auto *x = static_cast<t_hashtab *>(object_alloc(tableClass()));
+// The slot array a table made by hashtab_new keeps right after it.
+t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x + 1); }
+
+// A table record; with `withSlots` its slot array, cleared, in its block,
+// else none yet.
+t_hashtab *newRecord(long slotcount, bool withSlots) {
+  long count = oddSlotCount(slotcount);
+  size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
+  auto *x = withSlots ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
+                      : static_cast<t_hashtab *>(object_alloc(tableClass()));
   if (!x) return nullptr;
-  x->slotcount = oddSlotCount(slotcount);
-  x->slots = nullptr;
+  x->slotcount = count;
+  x->slots = withSlots ? ownSlots(x) : nullptr;
+  if (withSlots) std::memset(x->slots, 0, slotBytes);
   x->readonly = 0;
   x->flags = 0;
   x->status = nullptr;
   x->pool = nullptr;
   x->lists = 0;
+  return x;
+}
+
+// A table whose slot array is a block of its own, which may go to another
+// table.
+t_hashtab *newMovable(long slotcount) {
+  t_hashtab *x = newRecord(slotcount, false);
+  if (!x) return nullptr;
+  x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
+  if (!x->slots) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
   return x;
 }
 
@@ -414,7 +446,7 @@ void reserve(t_hashtab *x, t_atom_long keys) {
 
 t_hashtab *makeReserved(long slotcount, t_atom_long keys) {
   if (keys <= 0) return hashtab_new(slotcount);
-  t_hashtab *x = newRecord(slotcount);
+  t_hashtab *x = newRecord(slotcount, false);
   if (!x) return nullptr;
   x->pool = newPool(x->slotcount, keys, true);
   if (!x->pool) {
@@ -432,14 +464,7 @@ using namespace zel::hashtab;
 extern "C" {
 
 t_hashtab *hashtab_new(long slotcount) {
-  t_hashtab *x = newRecord(slotcount);
-  if (!x) return nullptr;
-  x->slots = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
-  if (!x->slots) {
-    freeobject(&x->ob);
-    return nullptr;
-  }
-  return x;
+  return zel::records::subclassPending(tableClass()) ? newMovable(slotcount) : newRecord(slotcount, true);
 }
 
 t_zel_err hashtab_store(t_hashtab *x, t_symbol *key, t_object *value) {
@@ -594,8 +619,8 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
   if (!freePooledSlots(x, false)) freeSlots(x, false);
-  // A slot array in the block goes with it.
-  if (!x->pool || x->slots != x->pool->slots) sysmem_freeptr(x->slots);
+  // A slot array in the table's own block or in its records' block goes with it.
+  if (x->slots != ownSlots(x) && (!x->pool || x->slots != x->pool->slots)) sysmem_freeptr(x->slots);
   x->slots = nullptr;
   if (x->pool && !x->pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(x->pool);
   x->pool = nullptr;
@@ -717,18 +742,36 @@ t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
 }
 
 t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
-  t_hashtab *temp = hashtab_new(slotcount);
+  // Its slot array will be x's.
+  t_hashtab *temp = newMovable(slotcount);
   if (!temp) return 0;
   temp->readonly = x->readonly;
   temp->flags = x->flags | ownflag_silent;
   // Appending keeps every entry of a key, in order; a plain store would
   // merge them and free all but the last value.
+  bool whole = true;
   eachEntry(x, [&](t_hashtab_entry *entry) {
-    hashtab_storeflags(temp, entry->key, entry->value, (long)entry->flags | storeflag_append);
+    if (hashtab_storeflags(temp, entry->key, entry->value, (long)entry->flags | storeflag_append) != 0)
+      whole = false;
   });
   temp->flags = x->flags;
+  // Short of memory, the table stays as it was rather than lose an entry.
+  if (!whole) {
+    hashtab_chuck(temp);
+    return 0;
+  }
   t_atom_long count = x->slotcount;
   t_linklist **slots = x->slots;
+  // The old array goes to temp, which frees it: one in x's own block is
+  // copied out first.
+  if (slots == ownSlots(x)) {
+    slots = static_cast<t_linklist **>(sysmem_newptr(count * (t_ptr_size)sizeof(t_linklist *)));
+    if (!slots) {
+      hashtab_chuck(temp);
+      return 0;
+    }
+    std::memcpy(slots, x->slots, (size_t)count * sizeof(t_linklist *));
+  }
   x->slotcount = temp->slotcount;
   x->slots = temp->slots;
   temp->slotcount = count;

@@ -11,6 +11,7 @@
 #include "kernel/data/records_internal.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -31,7 +32,31 @@ struct WalkRecord {
   t_llelem *current;
   t_llelem *successor;
   bool keepsCurrent;  // the walk still uses current after its callback (prune)
+  // Emptied elements a clear took off the list while walks ran, linked by
+  // next; the last walk to end frees them.
+  t_llelem *graveFirst;
+  t_llelem *graveLast;
 };
+
+// A block of elements taken in turn, right after this header.
+struct Block {
+  t_atom_long room;
+  std::atomic<t_atom_long> used;
+  t_llelem *elements() { return reinterpret_cast<t_llelem *>(this + 1); }
+};
+
+// What a list's `inside` holds.
+enum Room : uint32_t {
+  kNoRoom = 0,       // nothing: elements are single blocks
+  kInsideFree = 1,   // the element inside, free to take
+  kInsideTaken = 2,  // the element inside, on the list or held by a removal
+  kBlock = 3,        // a pointer to a block of elements
+};
+
+static_assert(offsetof(t_linklist, pending) == offsetof(t_linklist, walkcount) + 8,
+              "room lives in the padding after walkcount");
+static_assert(offsetof(t_linklist, walks) == 120, "the record's own fields take 120 bytes");
+static_assert(sizeof(t_linklist) == 168, "a list and its sysmem header fit a 192-byte chunk");
 
 namespace {
 
@@ -39,6 +64,7 @@ namespace {
 struct MutexLock {
   std::mutex m;
 };
+static_assert(sizeof(t_linklist) % alignof(MutexLock) == 0, "a mutex right after a list is aligned");
 struct RwLock {
   std::shared_mutex rw;
   std::mutex walks;  // walk records, changed by walks that hold rw shared
@@ -50,9 +76,18 @@ void *makeLock(t_atom_long locktype) {
   return nullptr;
 }
 
-void destroyLock(t_atom_long locktype, void *lock) {
-  if (locktype == 0) delete static_cast<MutexLock *>(lock);
-  if (locktype == 1) delete static_cast<RwLock *>(lock);
+// A mutex list made on its own keeps its mutex right after it, in its block.
+void *lockAfter(t_linklist *x) { return x + 1; }
+
+void destroyLock(t_linklist *x) {
+  void *lock = x->lock;
+  x->lock = nullptr;
+  if (lock && lock == lockAfter(x))
+    static_cast<MutexLock *>(lock)->~MutexLock();
+  else if (x->locktype == 0)
+    delete static_cast<MutexLock *>(lock);
+  else if (x->locktype == 1)
+    delete static_cast<RwLock *>(lock);
 }
 
 }  // namespace
@@ -129,7 +164,17 @@ void pushRecord(t_linklist *x, WalkRecord *rec) {
   if (m) m->unlock();
 }
 
-void popRecord(t_linklist *x, WalkRecord *rec) {
+void addToGrave(WalkRecord *rec, t_llelem *first, t_llelem *last) {
+  if (rec->graveLast)
+    rec->graveLast->next = first;
+  else
+    rec->graveFirst = first;
+  rec->graveLast = last;
+}
+
+// Takes the walk's record off the list; the elements it kept go to another
+// walk still running, or, with none left, to the caller (null when none).
+t_llelem *popRecord(t_linklist *x, WalkRecord *rec) {
   std::mutex *m = walkRecordLock(x);
   if (m) m->lock();
   for (WalkRecord **p = &x->walks; *p; p = &(*p)->next) {
@@ -138,7 +183,13 @@ void popRecord(t_linklist *x, WalkRecord *rec) {
       break;
     }
   }
+  t_llelem *grave = rec->graveFirst;
+  if (grave && x->walks) {
+    addToGrave(x->walks, grave, rec->graveLast);
+    grave = nullptr;
+  }
   if (m) m->unlock();
+  return grave;
 }
 
 // Whether an element must stay linked for a running walk. Called with the
@@ -186,12 +237,23 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
   return r;
 }
 
-t_llelem *newElement(t_linklist *x, void *value) {
-  t_llelem *e = nullptr;
-  if (x->pool) {
-    t_atom_long i = x->pool_used.fetch_add(1, std::memory_order_relaxed);
-    if (i < x->pool_room) e = x->pool + i;
+// An element of the list's room, or null when it has none free.
+t_llelem *roomElement(t_linklist *x) {
+  uint32_t r = x->room.load(std::memory_order_relaxed);
+  if (r == kInsideFree) {
+    if (x->room.compare_exchange_strong(r, kInsideTaken, std::memory_order_acquire, std::memory_order_relaxed))
+      return &x->inside;
+  } else if (r == kBlock) {
+    Block *b = x->block;
+    if (b->used.load(std::memory_order_relaxed) >= b->room) return nullptr;
+    t_atom_long i = b->used.fetch_add(1, std::memory_order_relaxed);
+    if (i < b->room) return b->elements() + i;
   }
+  return nullptr;
+}
+
+t_llelem *newElement(t_linklist *x, void *value) {
+  t_llelem *e = roomElement(x);
   if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
   if (!e) return nullptr;
   e->value = value;
@@ -253,11 +315,6 @@ void purgeDeferred(t_linklist *x) {
       e->next = doomed;
       doomed = e;
     }
-    if (x->graveyard_last) {
-      x->graveyard_last->next = doomed;
-      doomed = x->graveyard_first;
-      x->graveyard_first = x->graveyard_last = nullptr;
-    }
   }
   for (t_llelem *e = doomed, *next; e; e = next) {
     next = e->next;
@@ -271,7 +328,7 @@ enum class Step { Continue, Stop, Remove };
 // released and answers whether to go on, stop, or remove the value visited.
 template <typename Visit>
 long walk(t_linklist *x, bool exclusive, bool keepsCurrent, bool freeRemoved, Visit visit) {
-  WalkRecord rec{nullptr, nullptr, nullptr, keepsCurrent};
+  WalkRecord rec{nullptr, nullptr, nullptr, keepsCurrent, nullptr, nullptr};
   long stopped = 0;
   Guard g(x, exclusive);
   t_llelem *saved = x->visiting.load(std::memory_order_relaxed);
@@ -304,9 +361,11 @@ long walk(t_linklist *x, bool exclusive, bool keepsCurrent, bool freeRemoved, Vi
     }
   }
   rec.successor = nullptr;
-  popRecord(x, &rec);
+  t_llelem *grave = popRecord(x, &rec);
   x->visiting.store(saved, std::memory_order_relaxed);
   g.unlock();
+  // No walk is left that could step on them.
+  freeChain(x, grave);
   x->walkcount.fetch_sub(1, std::memory_order_acq_rel);
   purgeDeferred(x);
   return stopped;
@@ -407,15 +466,20 @@ bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool wi
   new (&x->walkcount) std::atomic<int32_t>(0);
   x->pending = 0;
   x->locktype = locktype;
+  new (&x->room) std::atomic<uint32_t>(kNoRoom);
   x->walks = nullptr;
-  x->graveyard_first = x->graveyard_last = nullptr;
-  x->pool = nullptr;
-  new (&x->pool_used) std::atomic<t_atom_long>(0);
-  x->pool_room = 0;
   return true;
 }
 
 t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) {
+  if (withLock && locktype == 0 && !zel::records::subclassPending(listClass())) {
+    // One block for the list and its mutex.
+    auto *x = zel::records::newWithRoom<t_linklist>(listClass(), sizeof(MutexLock));
+    if (!x) return nullptr;
+    initList(x, 0, readonly, false);
+    x->lock = new (lockAfter(x)) MutexLock;
+    return x;
+  }
   auto *x = static_cast<t_linklist *>(object_alloc(listClass()));
   if (!x) return nullptr;
   if (!initList(x, locktype, readonly, withLock)) {
@@ -430,12 +494,6 @@ t_linklist *makeList(t_atom_long locktype, t_atom_long readonly, bool withLock) 
 bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   Guard g(x, true);
   if (x->walkcount.load(std::memory_order_acquire) != 0) return false;
-  // No walk can step on the elements a clear during a walk left behind.
-  if (x->graveyard_last) {
-    x->graveyard_last->next = x->first;
-    x->first = x->graveyard_first;
-    x->graveyard_first = x->graveyard_last = nullptr;
-  }
   *chain = x->first;
   *flags = x->flags;
   x->pending = 0;
@@ -444,6 +502,12 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   x->cache.store(nullptr, std::memory_order_relaxed);
   x->visiting.store(nullptr, std::memory_order_relaxed);
   return true;
+}
+
+bool appendUnshared(t_linklist *x, void *value) {
+  t_llelem *e = newElement(x, value);
+  if (e) linkAfter(x, e, x->last);
+  return e != nullptr;
 }
 
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
@@ -460,43 +524,57 @@ void freeChain(t_linklist *x, t_llelem *chain) {
   }
 }
 
-bool inPool(const t_linklist *x, const t_llelem *e) {
-  return x->pool && e >= x->pool && e < x->pool + x->pool_room;
+void releaseElement(t_linklist *x, t_llelem *e) {
+  uint32_t r = x->room.load(std::memory_order_relaxed);
+  if (r == kInsideTaken && e == &x->inside) {
+    x->room.store(kInsideFree, std::memory_order_release);
+    return;
+  }
+  if (r == kBlock && e >= x->block->elements() && e < x->block->elements() + x->block->room) return;
+  sysmem_freeptr(e);
 }
 
-void releaseElement(t_linklist *x, t_llelem *e) {
-  if (!inPool(x, e)) sysmem_freeptr(e);
+namespace {
+
+Block *startBlock(void *at, t_atom_long count) {
+  auto *b = static_cast<Block *>(at);
+  b->room = count;
+  new (&b->used) std::atomic<t_atom_long>(0);
+  return b;
 }
+
+void useBlock(t_linklist *x, Block *b) {
+  x->block = b;
+  x->room.store(kBlock, std::memory_order_relaxed);
+}
+
+}  // namespace
 
 t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count) {
-  t_atom_long inside = (t_atom_long)(sizeof(t_linklist::inside) / sizeof(t_llelem));
-  if (count <= inside) {
+  if (count <= 1) {
     t_linklist *x = makeList(0, readonly, readonly == 0);
     reserve(x, count);
     return x;
   }
-  auto *at = sysmem_newptr((t_ptr_size)(sizeof(t_linklist) + (size_t)count * sizeof(t_llelem)));
+  auto *at = sysmem_newptr((t_ptr_size)(sizeof(t_linklist) + sizeof(Block) + (size_t)count * sizeof(t_llelem)));
   if (!at) return nullptr;
   t_linklist *x = placeReadonly(at, readonly);
   if (!x) {
     sysmem_freeptr(at);
     return nullptr;
   }
-  x->pool = reinterpret_cast<t_llelem *>(x + 1);
-  x->pool_room = count;
+  useBlock(x, startBlock(x + 1, count));
   return x;
 }
 
 void reserve(t_linklist *x, t_atom_long count) {
-  if (!x || x->pool || x->first || count <= 0) return;
-  if (count <= (t_atom_long)(sizeof(x->inside) / sizeof(x->inside[0]))) {
-    x->pool = x->inside;
-  } else {
-    x->pool = static_cast<t_llelem *>(sysmem_newptr(count * (t_ptr_size)sizeof(t_llelem)));
-    if (!x->pool) return;
+  if (!x || x->room.load(std::memory_order_relaxed) != kNoRoom || x->first || count <= 0) return;
+  if (count == 1) {
+    x->room.store(kInsideFree, std::memory_order_relaxed);
+    return;
   }
-  x->pool_room = count;
-  x->pool_used.store(0, std::memory_order_relaxed);
+  void *at = sysmem_newptr((t_ptr_size)(sizeof(Block) + (size_t)count * sizeof(t_llelem)));
+  if (at) useBlock(x, startBlock(at, count));
 }
 
 t_class *listClass() {
@@ -524,13 +602,14 @@ t_linklist *linklist_new_readonly(long readonly) { return makeList(0, readonly, 
 
 void linklist_free(t_linklist *x) {
   if (!x) return;
-  linklist_clear(x);
-  destroyLock(x->locktype, x->lock);
-  x->lock = nullptr;
-  // Elements inside the list or right after it in its block go with it.
-  if (x->pool && x->pool != x->inside && x->pool != reinterpret_cast<t_llelem *>(x + 1)) sysmem_freeptr(x->pool);
-  x->pool = nullptr;
-  x->pool_room = 0;
+  // No one else may use a list being freed: one already emptied (a table's
+  // slot lists are) has nothing to clear.
+  if (x->first || x->walkcount.load(std::memory_order_acquire) != 0) linklist_clear(x);
+  destroyLock(x);
+  // A block right after the list in its own block goes with it.
+  if (x->room.load(std::memory_order_relaxed) == kBlock && x->block != reinterpret_cast<Block *>(x + 1))
+    sysmem_freeptr(x->block);
+  x->room.store(kNoRoom, std::memory_order_relaxed);
 }
 
 void linklist_chuck(t_linklist *x) {
@@ -581,13 +660,13 @@ void linklist_clear(t_linklist *x) {
       else
         r.finish();
     }
-    if (x->first) {  // emptied elements kept for a walk go to the graveyard
-      if (x->graveyard_last)
-        x->graveyard_last->next = x->first;
-      else
-        x->graveyard_first = x->first;
-      x->graveyard_last = x->last;
-      x->pending = 1;
+    // Emptied elements kept for a walk go with the walks; when none has a
+    // record any more (one ending), none can step on them.
+    if (x->first && x->walks) {
+      addToGrave(x->walks, x->first, x->last);
+    } else if (x->first) {
+      x->last->next = doomed;
+      doomed = x->first;
     }
     x->count.store(0, std::memory_order_relaxed);
     x->first = x->last = nullptr;

@@ -24,12 +24,16 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly);
 // walk runs: the caller then removes element by element.
 bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags);
 void freeChain(t_linklist *x, t_llelem *chain);
+// Appends to a list that no other thread can reach yet, without its lock;
+// false without memory.
+bool appendUnshared(t_linklist *x, void *value);
 // Lets go of an element that is off the list (or detached with it).
 void releaseElement(t_linklist *x, t_llelem *e);
-// Gives a list that has no elements yet room for `count` of them (inside
-// the list for two or fewer, else in one block); without memory it goes on
-// with single blocks. Only for lists whose elements never leave them
-// (linklist_removenode hands its element to the caller).
+// Gives a list that has no elements yet room for `count` of them (for one,
+// the element inside the list, taken again whenever it is let go; else one
+// block); without memory it goes on with single blocks. Only for lists whose
+// elements never leave them (linklist_removenode hands its element to the
+// caller).
 void reserve(t_linklist *x, t_atom_long count);
 // A new list as linklist_new_readonly makes it, with room for `count`
 // elements made in its own block after it (one block fewer than reserve);

@@ -6,6 +6,7 @@
 #include "kernel/core/object_internal.h"
 #include "zel/class.h"
 #include "zel/obex.h"
+#include "zel/sysmem.h"
 #include "zel/zel_types.h"
 
 namespace zel::records {
@@ -16,6 +17,24 @@ inline void placeHeader(t_object *o, t_class *c) {
   o->o_messlist = c->methods + 1;
   o->o_magic = OBJECT_MAGIC;
   o->o_inlet = o->o_outlet = nullptr;
+}
+
+// Whether a subclass of c is being constructed on this thread: object_alloc
+// of c then makes the subclass's instance, which newWithRoom would not.
+inline bool subclassPending(const t_class *c) {
+  for (const t_class *s = zel::object::inheritanceClass(); s; s = s->superclass)
+    if (s->superclass == c) return true;
+  return false;
+}
+
+// An instance of such a class, as object_alloc makes one when no subclass
+// is pending, with `room` more bytes right after it in its block; null
+// without memory.
+template <typename T>
+T *newWithRoom(t_class *c, size_t room) {
+  void *at = c ? sysmem_newptr((t_ptr_size)((size_t)c->instance_size + room)) : nullptr;
+  if (at) placeHeader(static_cast<t_object *>(at), c);
+  return static_cast<T *>(at);
 }
 
 // Ends a placed object as freeobject ends one without an extension store

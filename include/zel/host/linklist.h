@@ -19,6 +19,7 @@ struct _llelem {
 
 namespace zel::linklist {
 struct WalkRecord;
+struct Block;
 }
 
 struct _linklist {
@@ -32,22 +33,23 @@ struct _linklist {
   t_atom_long flags;
   std::atomic<t_llelem *> visiting;
   std::atomic<int32_t> walkcount;
+  // Beyond the fields of the record: what `inside` holds (zel::linklist::Room),
+  // in the room that pending's alignment leaves after walkcount.
+  std::atomic<uint32_t> room;
   t_atom_long pending;
   t_atom_long locktype;
-  // Beyond the fields above: the walks in progress (each knows the element
-  // it visits and the one it goes on with), and the emptied elements that a
-  // clear during a walk took off the list but that a walk may still step on.
+  // The walks in progress: each knows the element it visits and the one it
+  // goes on with, and keeps the emptied elements that a clear during a walk
+  // took off the list but that a walk may still step on.
   zel::linklist::WalkRecord *walks;
-  t_llelem *graveyard_first;
-  t_llelem *graveyard_last;
-  // Elements a list made for a known number of values takes in turn
-  // (reserve): the two inside the list serve a table's slot lists, which
-  // mostly hold one or two, and a block the longer ones. They are never
-  // freed one by one; the block goes with the list. Null for most lists.
-  t_llelem *pool;
-  std::atomic<t_atom_long> pool_used;
-  t_atom_long pool_room;
-  t_llelem inside[2];
+  // Elements a list made for a known number of values takes (reserve): the
+  // one kept here serves a table's slot list, which mostly holds one value,
+  // and is taken again once let go; longer lists get a block, named here,
+  // whose elements are never freed one by one. Unused by most lists.
+  union {
+    t_llelem inside;
+    zel::linklist::Block *block;
+  };
 };
 
 namespace zel::linklist {
