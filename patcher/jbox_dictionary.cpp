@@ -268,8 +268,7 @@ void rectFallback(Box *b, t_dictionary *d) {
 
 // Where a box's saved values come from: its dictionary, and for a name the
 // dictionary leaves out, its class's prototype (as dictionary_getattribute
-// falls back). The prototype is looked up once per box rather than per name,
-// and a name neither holds is passed over.
+// falls back). The prototype is looked up once per box rather than per name.
 struct Values {
   t_dictionary *d;
   t_dictionary *prototype;
@@ -282,12 +281,15 @@ Values valuesFor(Box *b, t_dictionary *d) {
 }
 
 // Most names are in neither: they are passed over before the attribute
-// look-up, which costs more than the two entry checks.
+// look-up, which costs more than the two entry reads. A value found is set
+// as dictionary_getattribute sets it, without finding the entry again.
 void apply(Box *b, const Values &v, t_symbol *name) {
-  t_dictionary *from = dictionary_hasentry(v.d, name)                               ? v.d
-                       : v.prototype && dictionary_hasentry(v.prototype, name) ? v.prototype
-                                                                                : nullptr;
-  if (from && object_attr_get(&b->ob, name)) dictionary_getattribute(from, name, name, &b->ob);
+  long n = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(v.d, name, &n, &av) != KERR_NONE &&
+      (!v.prototype || dictionary_getatoms(v.prototype, name, &n, &av) != KERR_NONE))
+    return;
+  if (object_attr_get(&b->ob, name)) object_attr_setvalueof(&b->ob, name, n, av);
 }
 
 // Step 6: per-instance attributes that nobody may read or set.
