@@ -280,16 +280,17 @@ Values valuesFor(Box *b, t_dictionary *d) {
   return {d, isDictionary ? reinterpret_cast<t_dictionary *>(proto) : nullptr};
 }
 
-// Most names are in neither: they are passed over before the attribute
-// look-up, which costs more than the two entry reads. A value found is set
-// as dictionary_getattribute sets it, without finding the entry again.
+// Most names are in neither: they are passed over by the entry checks,
+// which cost less than a read that misses, before the attribute look-up.
+// A value found is set as dictionary_getattribute sets it.
 void apply(Box *b, const Values &v, t_symbol *name) {
+  t_dictionary *from = dictionary_hasentry(v.d, name)                               ? v.d
+                       : v.prototype && dictionary_hasentry(v.prototype, name) ? v.prototype
+                                                                                : nullptr;
   long n = 0;
   t_atom *av = nullptr;
-  if (dictionary_getatoms(v.d, name, &n, &av) != KERR_NONE &&
-      (!v.prototype || dictionary_getatoms(v.prototype, name, &n, &av) != KERR_NONE))
-    return;
-  if (object_attr_get(&b->ob, name)) object_attr_setvalueof(&b->ob, name, n, av);
+  if (from && object_attr_get(&b->ob, name) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
+    object_attr_setvalueof(&b->ob, name, n, av);
 }
 
 // Step 6: per-instance attributes that nobody may read or set.
