@@ -399,11 +399,14 @@ t_zel_err object_unregister(void *x) {
 t_zel_err object_findregisteredbyptr(t_symbol **space, t_symbol **name, void *x) {
   if (!name || !valid(x)) return -1;
   t_mobex *m = status(x);
-  if (m && !m->regname && (m->flags & OBEX_ONDEMAND)) {
-    std::lock_guard<std::recursive_mutex> hold(g_lock);
-    // Another thread may have registered it while this one waited.
-    if ((m->flags & OBEX_ONDEMAND) && !(m->flags & OBEX_BEINGFREED) && !m->regname)
-      object_register(m->regspace, symbol_unique(), x);
+  if (m && (m->flags & OBEX_ONDEMAND)) {
+    // Not the registry's lock: registering tells a name's subscribers
+    // without it held. Registering clears the mark, so a thread that waited
+    // here for another finds it gone.
+    static std::recursive_mutex onDemand;
+    std::lock_guard<std::recursive_mutex> hold(onDemand);
+    const t_atom_ulong flags = m->flags.load();
+    if ((flags & OBEX_ONDEMAND) && !(flags & OBEX_BEINGFREED)) object_register(m->regspace, symbol_unique(), x);
   }
   return registeredName(x, space, name) ? 0 : -1;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/kernel/core/object_register_testing.h"
@@ -184,6 +185,24 @@ TEST_F(ObjectRegister, OnDemandRegistrationWaitsForTheFirstAsking) {
   EXPECT_EQ(object_findregistered(nobox(), name), nullptr);
   EXPECT_EQ(symbol_unique_poolcount(), pooled + 1);
   freeobject(ob(client));
+}
+
+// Threads that ask at once for the name of an object marked to register on
+// demand all get the one name it took. Run under ThreadSanitizer in CI.
+TEST_F(ObjectRegister, OnDemandRegistrationTakesOneNameWhenAskedAtOnce) {
+  constexpr int kThreads = 8;
+  Probe *a = newProbe("a");
+  ASSERT_EQ(zel::registration::registerOnDemand(nullptr, a), 0);
+  std::vector<t_symbol *> names(kThreads, nullptr);
+  std::vector<std::thread> askers;
+  for (int i = 0; i < kThreads; ++i)
+    askers.emplace_back([&names, a, i] { object_findregisteredbyptr(nullptr, &names[i], a); });
+  for (std::thread &t : askers) t.join();
+  ASSERT_NE(names[0], nullptr);
+  for (t_symbol *name : names) EXPECT_EQ(name, names[0]);
+  EXPECT_EQ(object_findregistered(nobox(), names[0]), a);
+  EXPECT_EQ(refcountOf(a), 1);
+  freeobject(ob(a));
 }
 
 // The mark names the space the object goes to, and an explicit
