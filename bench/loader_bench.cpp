@@ -112,6 +112,40 @@
 //   now:  109,050 Ir/box, 59.6 allocs/box, kept 3.34 kB/box, peak 11.14 kB/box
 // Most of what a box keeps is outside these records: the box, cord and text
 // field objects, the extension stores' status blocks, the registrations.
+//
+// The box side, 1,000 and 10,000 boxes, one iteration under callgrind as
+// above, before and after: a box's text field takes its registered name
+// only when someone first asks for it (no record, name-table entry, slot
+// list, pointer-map node or unique name per box); the loader makes the
+// object from the class it found, and the patcher makes an object box
+// without a second class look-up; setting the default path it already is
+// builds no list; the box reader sets a value without finding its entry
+// again; the justification is written to the field only when it changes
+// it; loadbang tells a box's phase before asking about subpatchers;
+// whether a class is a box class is remembered per thread; and a cord's
+// ends look for renames only when the paste has made some.
+//   before: 1,000 boxes 111,550 Ir/box, 10,000: 111,480; 62.4 / 62.3 / 62.1
+//           allocs/box; kept 3.06-3.45 / 3.40-3.44 / 3.24 kB/box (native)
+//   after:  1,000 boxes 101,670 Ir/box, 10,000: 100,960 (40,000: 101,870
+//           before the renames step);
+//           54.6 / 54.2 / 54.2 allocs/box; kept 2.80 / 2.77-2.86 /
+//           2.88 kB/box, peak 11.61 / 11.58-11.68 / 11.69 kB/box; 29 to
+//           33 us/box in one native run (36 to 51 before; times move
+//           with the machine's load)
+// Of the 101,670 Ir at 1,000 boxes: parsing 30,600 and freeing the
+// document 15,600 (the JSON reader and dictionaries, unchanged here); making
+// a box 40,300 (was 49,000), of it reading its dictionary 12,400 (was
+// 13,300: eighteen names, each two entry checks, five values set), the text
+// field 2,300 (was 6,550), its margins and flags 3,400; a cord 11,600 (was
+// 12,300, 4,000 of it the outlet connection); the loadbang walks 3,100 (was
+// 3,600). Kept per box now: the box and the cord 328 B each, the text field
+// 264 B and its text 48 B, three extension stores of 296 B (table, 7-slot
+// array, status block), the held object's container 96 B, its outlet 144 B
+// and the connection 168 B, the id table's entry and slot lists, the list
+// elements and their index nodes 160 B. What is left of the goals lies
+// mostly outside the box code: the reader and the document's dictionaries
+// (46,000 Ir), and the kernel's records (a slot list and entry per table
+// key, a table per store).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -4,6 +4,8 @@
 // bit 1) only after jbox_ready, and until then it hears none of its own
 // attribute changes.
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -46,6 +48,29 @@ using zel::asMethod;
 std::unordered_map<t_class *, t_atom_ulong> &boxClasses() {
   static std::unordered_map<t_class *, t_atom_ulong> classes;
   return classes;
+}
+
+// Counts the classes set up as box classes: a thread's remembered answer
+// from before the last one is asked again.
+std::atomic<unsigned> g_classGeneration{0};
+
+// Each box made asks some sixty times whether an object is a box: the last
+// answers per thread, a few classes at a time, spare the map's look-up.
+constexpr size_t kRememberedClasses = 4;
+struct Remembered {
+  t_class *c = nullptr;
+  unsigned generation = 0;
+  bool box = false;
+};
+thread_local Remembered t_remembered[kRememberedClasses];
+
+bool isBoxClass(t_class *c) {
+  const unsigned generation = g_classGeneration.load(std::memory_order_acquire);
+  Remembered &r = t_remembered[(reinterpret_cast<uintptr_t>(c) >> 4) % kRememberedClasses];
+  if (r.c == c && r.generation == generation) return r.box;
+  const bool box = boxClasses().count(c) != 0;
+  r = Remembered{c, generation, box};
+  return box;
 }
 
 t_atom_ulong g_initFlags = 0;  // read by the "jbox" registration hooks
@@ -327,7 +352,7 @@ bool holderOf(Patcher *p, Box *&holder, std::string &name) {
 
 Box *asBox(t_object *x) {
   if (!x || object_isnogood(x)) return nullptr;
-  return boxClasses().count(object_class(x)) ? reinterpret_cast<Box *>(x) : nullptr;
+  return isBoxClass(object_class(x)) ? reinterpret_cast<Box *>(x) : nullptr;
 }
 
 t_atom_ulong boxClassFlags(t_class *c) {
@@ -362,6 +387,7 @@ t_zel_err jbox_initclass(t_class *c, t_atom_ulong flags) {
   if (flags & boxflag_multitouch) class_set_multitouch(c);
   class_obexoffset_set(c, offsetof(Box, obex));
   boxClasses()[c] = flags;
+  g_classGeneration.fetch_add(1, std::memory_order_acq_rel);
   addBoxAttributes(c, flags);
   addMessages(c);
   addOrderMethods(c);

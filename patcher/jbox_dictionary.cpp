@@ -268,8 +268,7 @@ void rectFallback(Box *b, t_dictionary *d) {
 
 // Where a box's saved values come from: its dictionary, and for a name the
 // dictionary leaves out, its class's prototype (as dictionary_getattribute
-// falls back). The prototype is looked up once per box rather than per name,
-// and a name neither holds is passed over.
+// falls back). The prototype is looked up once per box rather than per name.
 struct Values {
   t_dictionary *d;
   t_dictionary *prototype;
@@ -281,13 +280,17 @@ Values valuesFor(Box *b, t_dictionary *d) {
   return {d, isDictionary ? reinterpret_cast<t_dictionary *>(proto) : nullptr};
 }
 
-// Most names are in neither: they are passed over before the attribute
-// look-up, which costs more than the two entry checks.
+// Most names are in neither: they are passed over by the entry checks,
+// which cost less than a read that misses, before the attribute look-up.
+// A value found is set as dictionary_getattribute sets it.
 void apply(Box *b, const Values &v, t_symbol *name) {
   t_dictionary *from = dictionary_hasentry(v.d, name)                               ? v.d
                        : v.prototype && dictionary_hasentry(v.prototype, name) ? v.prototype
                                                                                 : nullptr;
-  if (from && object_attr_get(&b->ob, name)) dictionary_getattribute(from, name, name, &b->ob);
+  long n = 0;
+  t_atom *av = nullptr;
+  if (from && object_attr_get(&b->ob, name) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
+    object_attr_setvalueof(&b->ob, name, n, av);
 }
 
 // Step 6: per-instance attributes that nobody may read or set.

@@ -574,7 +574,9 @@ void jbox_settextjustification(t_object *box, long value) {
   if (!b->textfield) return;
   static const long kBits[3] = {1, 4, 2};
   const long j = (long)object_attr_getlong(b->textfield, ps_justification);
-  object_attr_setlong(b->textfield, ps_justification, (j & ~7L) | kBits[(int)b->textjustification]);
+  // Every box sets it as it is made, mostly to the value the field has.
+  const long want = (j & ~7L) | kBits[(int)b->textjustification];
+  if (want != j) object_attr_setlong(b->textfield, ps_justification, want);
   if (isEditing(b)) object_method(b->textfield, ps_textchanged);
 }
 

@@ -69,13 +69,14 @@ void jpatcher_loadbangfun(t_object *box, long phase) {
   Box *b = asBox(box);
   if (!b) return;
   t_object *o = b->object;
-  // Subpatchers hear loadbang in their own turn of the loader's walk.
-  if (o && o != box && subpatcherOf(o, 0)) return;
-  // Runs for every box in each of the three phases: the names are looked up once.
+  // Runs for every box in each of the three phases, and a box acts in one:
+  // its phase is told from its class name before anything else is asked.
   t_symbol *name = o ? object_classname(o) : object_classname(box);
   const bool preset = name == ps_preset;
   const bool late = name == ps_loadbang || name == ps_loadmess || name == ps_patcherargs;
   if ((phase == 0 && !preset) || (phase == 1 && (preset || late)) || (phase == 2 && !late)) return;
+  // Subpatchers hear loadbang in their own turn of the loader's walk.
+  if (o && o != box && subpatcherOf(o, 0)) return;
   if (has(box, ps_loadbang) && box != o)
     object_method(box, ps_loadbang);
   else if (has(o, ps_loadbang))

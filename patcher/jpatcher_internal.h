@@ -200,6 +200,9 @@ struct Patcher {
   // insertion order, made on first use.
   t_linklist *toolbaradditions;
   t_linklist *toolbarexclusions;
+  // The renames recorded in pastecontext: every cord end of a paste asks
+  // for one, and most pastes rename nothing.
+  t_atom_long pasterenames;
 };
 
 t_class *patcherClass();

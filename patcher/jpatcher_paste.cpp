@@ -201,6 +201,7 @@ long jpatcher_pastefromdictionary(t_object *patcher, t_dictionary *d) {
   if (madeTable && x->pastecontext) {
     freeobject(reinterpret_cast<t_object *>(x->pastecontext));
     x->pastecontext = nullptr;
+    x->pasterenames = 0;
   }
   hashPD->s_thing = wasPD;
   if (inCollective) eventcontext_end();
@@ -376,13 +377,16 @@ void jpatcher_getoffset(t_object *patcher, double *xy) {
 
 void jpatcher_appendnamechange(t_object *patcher, t_symbol *oldname, t_symbol *newname) {
   Patcher *x = asPatcher(patcher);
-  if (x && x->pastecontext && oldname && newname) dictionary_appendsym(x->pastecontext, oldname, newname);
+  if (x && x->pastecontext && oldname && newname && dictionary_appendsym(x->pastecontext, oldname, newname) == KERR_NONE)
+    ++x->pasterenames;
 }
 
 t_symbol *jpatcher_getnamechange(t_object *patcher, t_symbol *id) {
   Patcher *x = asPatcher(patcher);
   t_symbol *to = nullptr;
-  if (x && x->pastecontext && id && dictionary_getsym(x->pastecontext, id, &to) == KERR_NONE && to) return to;
+  if (x && x->pastecontext && x->pasterenames > 0 && id && dictionary_getsym(x->pastecontext, id, &to) == KERR_NONE &&
+      to)
+    return to;
   return id;
 }
 

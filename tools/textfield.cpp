@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/registration.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
@@ -156,9 +157,11 @@ void *fieldNew(t_symbol *, long argc, t_atom *argv) {
   std::memcpy(x->textmargins, margins, sizeof margins);
   x->emptytext = ps_;
   x->editonclick = x->selectallonedit = x->wordwrap = x->wantsreturn = x->visible = x->justification = 1;
-  // Registered under a fresh name, and hearing its own notices, as
-  // attaching to itself would make it without the look-ups.
-  if (object_register(ps_nobox, symbol_unique(), x) == x) object_obex_autostimulate_set(x, 1);
+  // It hears its own notices without attaching to itself; it takes its
+  // fresh name only when someone first asks for it (to attach, say), so
+  // that the boxes of a patcher keep no registration for their fields.
+  zel::registration::registerOnDemand(ps_nobox, x);
+  object_obex_autostimulate_set(x, 1);
   if (argc > 1 && argv[1].a_type == atomtype_obj) {
     auto *d = static_cast<t_object *>(atom_getobj(argv + 1));
     t_atom text;

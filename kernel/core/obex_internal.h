@@ -18,7 +18,10 @@ enum : t_atom_ulong {
   OBEX_CLOCKS = 0x10,
   OBEX_QELEMS = 0x20,
   OBEX_CONSOLEPURGE = 0x40,
-  OBEX_BEINGFREED = 0x100
+  OBEX_BEINGFREED = 0x100,
+  // Not yet registered: takes a fresh name in the status block's space the
+  // first time its name is asked for (zel::registration::registerOnDemand).
+  OBEX_ONDEMAND = 0x200
 };
 
 // The notify cache's value while the "notify" method was not looked up yet.

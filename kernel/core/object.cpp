@@ -217,6 +217,17 @@ void noteFreed(const void *x) {
     if (w->object_ == x) w->freed_ = true;
 }
 
+void *newTyped(t_class *c, long count, t_atom *atoms, long flags) {
+  // A class registered without a constructor makes nothing, as object_new.
+  if (!c || !c->constructor || !c->constructor->function) return nullptr;
+  t_messlist *record = c->constructor;
+  if (record->argtypes[0] == atomtype_cant) {
+    if (t_messlist *wrapper = class_typedwrapper_get(c, ps_new)) record = wrapper;
+  }
+  if (c->flags & CLASS_FLAG_NEWDICTIONARY) return newFromDictionary(c, record, count, atoms, flags);
+  return typedmess_fun(nullptr, record, c->name, count, atoms);
+}
+
 void releaseHeldBlocks() {
   std::vector<void *> blocks;
   {
@@ -287,15 +298,7 @@ void *object_new_typed(t_symbol *space, t_symbol *name, long count, t_atom *atom
 }
 
 void *object_new_typed_flags(t_symbol *space, t_symbol *name, long count, t_atom *atoms, long flags) {
-  t_class *c = class_findbyname(space, name);
-  // A class registered without a constructor makes nothing, as object_new.
-  if (!c || !c->constructor || !c->constructor->function) return nullptr;
-  t_messlist *record = c->constructor;
-  if (record->argtypes[0] == atomtype_cant) {
-    if (t_messlist *wrapper = class_typedwrapper_get(c, ps_new)) record = wrapper;
-  }
-  if (c->flags & CLASS_FLAG_NEWDICTIONARY) return newFromDictionary(c, record, count, atoms, flags);
-  return typedmess_fun(nullptr, record, c->name, count, atoms);
+  return zel::object::newTyped(class_findbyname(space, name), count, atoms, flags);
 }
 
 t_dictionary *object_dictionary_fromnewargs(t_object *patcher, t_class *c, long count, t_atom *atoms, long flags,

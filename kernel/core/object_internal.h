@@ -36,4 +36,8 @@ class FreeWatch {
 // Marks this thread's watches of the object (freeobject calls it).
 void noteFreed(const void *x);
 
+// object_new_typed_flags for a class already found (the loader has it from
+// its own look-up); null for a null class or one without a constructor.
+void *newTyped(t_class *c, long count, t_atom *atoms, long flags);
+
 }  // namespace zel::object

@@ -19,6 +19,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "zel/host/registration.h"
 #include "zel/attribute.h"
 #include "zel/hashtab.h"
 #include "zel/object.h"
@@ -168,6 +169,7 @@ void *enterNew(t_hashtab *table, t_symbol *space, t_symbol *name, t_object *x) {
     m->regname = name;
     m->regobj.store(rec);
     m->flags.fetch_or(OBEX_REGISTERED);
+    m->flags.fetch_and(~(t_atom_ulong)OBEX_ONDEMAND);
   }
   return x;
 }
@@ -258,6 +260,25 @@ t_reg_object *findRecord(t_hashtab *table, t_symbol *name) {
   if (!table || !name) return nullptr;
   hashtab_lookup(table, name, &found);
   return reinterpret_cast<t_reg_object *>(found);
+}
+
+bool registeredName(void *x, t_symbol **space, t_symbol **name) {
+  if (!name || !valid(x)) return false;
+  t_mobex *m = status(x);
+  if (!m || !m->regname || (space && !m->regspace)) return false;
+  *name = m->regname;
+  if (space) *space = m->regspace;
+  return true;
+}
+
+t_zel_err registerOnDemand(t_symbol *space, void *x) {
+  if (!valid(x) || !object_obex_enforce(x)) return -1;
+  t_mobex *m = status(x);
+  std::lock_guard<std::recursive_mutex> hold(g_lock);
+  if (!m || (m->flags & OBEX_REGISTERED)) return -1;
+  m->regspace = space ? space : zel::classes::symNobox();
+  m->flags.fetch_or(OBEX_ONDEMAND);
+  return 0;
 }
 
 bool inPointerMap(void *x) {
@@ -378,10 +399,16 @@ t_zel_err object_unregister(void *x) {
 t_zel_err object_findregisteredbyptr(t_symbol **space, t_symbol **name, void *x) {
   if (!name || !valid(x)) return -1;
   t_mobex *m = status(x);
-  if (!m || !m->regname || (space && !m->regspace)) return -1;
-  *name = m->regname;
-  if (space) *space = m->regspace;
-  return 0;
+  if (m && (m->flags & OBEX_ONDEMAND)) {
+    // Not the registry's lock: registering tells a name's subscribers
+    // without it held. Registering clears the mark, so a thread that waited
+    // here for another finds it gone.
+    static std::recursive_mutex onDemand;
+    std::lock_guard<std::recursive_mutex> hold(onDemand);
+    const t_atom_ulong flags = m->flags.load();
+    if ((flags & OBEX_ONDEMAND) && !(flags & OBEX_BEINGFREED)) object_register(m->regspace, symbol_unique(), x);
+  }
+  return registeredName(x, space, name) ? 0 : -1;
 }
 
 t_zel_err object_register_getnames(t_symbol *space, long *count, t_symbol ***names) {

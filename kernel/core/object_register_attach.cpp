@@ -309,7 +309,8 @@ t_zel_err object_attach_byptr(void *client, void *registered) {
 
 t_zel_err object_detach_byptr(void *client, void *registered) {
   t_symbol *space = nullptr, *name = nullptr;
-  if (object_findregisteredbyptr(&space, &name, registered) != 0) return -1;
+  // An object not registered yet has no clients to detach.
+  if (!registeredName(registered, &space, &name)) return -1;
   object_detach(space, name, client);
   return 0;
 }

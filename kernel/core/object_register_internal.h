@@ -76,6 +76,10 @@ t_hashtab *nameTable(t_symbol *space, bool make);
 t_reg_object *findRecord(t_hashtab *table, t_symbol *name);
 // The record behind an object's status block, or null; lock() held.
 t_reg_object *recordOf(void *x);
+// The space and name the object is registered under, never registering
+// one marked to register on demand; false when it has none. The space may
+// be skipped (null).
+bool registeredName(void *x, t_symbol **space, t_symbol **name);
 // Whether the pointer map holds the object (tests).
 bool inPointerMap(void *x);
 // Drops one registration reference without unregistering (never below 1).

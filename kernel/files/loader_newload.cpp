@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "kernel/core/common_symbols_internal.h"
+#include "kernel/core/object_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -44,9 +45,8 @@ void clearPreset() {
   g_presetType = 0;
 }
 
-void *makeFromClass(t_class *c, short argc, t_atom *argv) {
-  return object_new_typed_flags(ps_box, class_nameget(c), argc, argv, 0);
-}
+// The class was just found: made without a second look-up by name.
+void *makeFromClass(t_class *c, short argc, t_atom *argv) { return zel::object::newTyped(c, argc, argv, 0); }
 
 // The name with everything from its last "." removed.
 void stripLastDot(const char *name, char *out, size_t size) {

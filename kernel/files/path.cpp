@@ -21,6 +21,17 @@ bool endsWithSep(const char *text) {
   return n && path_issep(text[n - 1]);
 }
 
+// The default list is already what setting the path without sub-folders
+// builds: one fresh link for it. Every box made sets the default and puts it
+// back, so building and retiring an equal list each time is passed over.
+// Only the main thread changes the list, so its reader needs no hold.
+bool defaultIsAlready(short path, short subfolders) {
+  if (subfolders) return false;
+  const t_pathlink *head = pathlist_first(&g_path_pathlist_default);
+  return head && head->pl_path == path && head->pl_root == path && head->pl_parent == 0 && head->pl_mark == 0 &&
+         head->pl_subfolders == 0 && !pathlink_next(head);
+}
+
 }  // namespace
 
 extern "C" {
@@ -200,6 +211,7 @@ short path_getdefault(void) {
 
 void path_setdefault(short path, short subfolders) {
   if (path >= 0 || neighbours::current_project() || neighbours::startup_context_active()) return;
+  if (defaultIsAlready(path, subfolders)) return;
   t_pathlink *fresh = nullptr;
   path_build(&fresh, path, subfolders);
   if (!fresh) return;  // the build was refused: keep the default path there is

@@ -820,3 +820,35 @@ TEST_F(Jbox, TextAtomsFromAnotherThreadReachTheFieldOnTheMainThread) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether an object is a box is remembered per class: a class set up as a
+// box class after its objects were asked about is then seen as one, and a
+// class that is not one stays unseen whatever was asked before.
+TEST_F(Jbox, AClassSetUpAsBoxClassLaterIsSeenAsOne) {
+  struct Plain {
+    t_jbox box;
+  };
+  t_class *late = class_new("jbox_test_late", nullptr, nullptr, sizeof(Plain), nullptr, atomtype_gimme, 0);
+  t_class *never = class_new("jbox_test_never", nullptr, nullptr, sizeof(Plain), nullptr, atomtype_gimme, 0);
+  ASSERT_TRUE(late && never);
+  class_register(gensym("box"), late);
+  class_register(gensym("box"), never);
+  auto *a = static_cast<t_object *>(object_alloc(late));
+  auto *b = static_cast<t_object *>(object_alloc(never));
+  ASSERT_TRUE(a && b);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(zel::patcher::asBox(a), nullptr);
+    EXPECT_EQ(zel::patcher::asBox(b), nullptr);
+  }
+  jbox_initclass(late, 0);
+  EXPECT_EQ(zel::patcher::asBox(a), reinterpret_cast<t_jbox *>(a));
+  EXPECT_EQ(zel::patcher::asBox(b), nullptr);
+  std::thread other([&] { EXPECT_EQ(zel::patcher::asBox(a), reinterpret_cast<t_jbox *>(a)); });
+  other.join();
+  freeobject(a);
+  freeobject(b);
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "tests/tools/textfield_testing.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object_register.h"
+#include "zel/sysmem.h"
 
 namespace {
 
@@ -121,6 +122,27 @@ TEST_F(Textfield, FreeingTheFieldReturnsItsRegisteredName) {
   freeobject(f);
   EXPECT_EQ(object_findregistered(gensym("nobox"), name), nullptr);
   EXPECT_EQ(symbol_unique_poolcount(), pooled + 1);
+}
+
+// A field takes its name only when asked: the fields of a patcher that no
+// one looks up keep nothing in the registry.
+TEST_F(Textfield, AFieldNobodyAsksForKeepsNoRegistration) {
+  auto names = [] {
+    long n = 0;
+    t_symbol **all = nullptr;
+    object_register_getnames(gensym("nobox"), &n, &all);
+    sysmem_freeptr(all);
+    return n;
+  };
+  const long before = names();
+  t_object *f = plainField();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(names(), before);
+  t_symbol *name = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(nullptr, &name, f), KERR_NONE);
+  EXPECT_EQ(names(), before + 1);
+  freeobject(f);
+  EXPECT_EQ(names(), before);
 }
 
 // The field's store sits in a field of its own: no container stands in for

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/kernel/core/object_register_testing.h"
+#include "zel/host/registration.h"
 
 namespace {
 
@@ -151,6 +153,76 @@ TEST_F(ObjectRegister, ThePointerMapFollowsRegistration) {
   object_unregister(a);
   EXPECT_FALSE(zel::registration::inPointerMap(a));
   freeobject(ob(a));
+}
+
+// An object marked to register on demand is in no table until its name is
+// asked for; asking registers it under a fresh name once, detaching asks
+// nothing, an attach by pointer works as for any registered object, and
+// freeing it returns the name to the pool.
+TEST_F(ObjectRegister, OnDemandRegistrationWaitsForTheFirstAsking) {
+  Probe *a = newProbe("a"), *client = newProbe("client");
+  ASSERT_EQ(zel::registration::registerOnDemand(nullptr, a), 0);
+  EXPECT_EQ(zel::registration::registerOnDemand(nullptr, a), 0) << "marking again changes nothing";
+  EXPECT_FALSE(zel::registration::inPointerMap(a));
+  EXPECT_EQ(object_detach_byptr(client, a), -1) << "nothing to detach from, and no name taken for it";
+  EXPECT_FALSE(zel::registration::inPointerMap(a));
+
+  t_symbol *space = nullptr, *name = nullptr, *again = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(&space, &name, a), 0);
+  EXPECT_EQ(space, nobox());
+  EXPECT_TRUE(symbol_is_unique(name));
+  EXPECT_EQ(object_findregistered(nobox(), name), a);
+  ASSERT_EQ(object_findregisteredbyptr(nullptr, &again, a), 0);
+  EXPECT_EQ(again, name) << "one name, taken once";
+  EXPECT_EQ(refcountOf(a), 1);
+  EXPECT_EQ(zel::registration::registerOnDemand(nullptr, a), -1) << "registered already";
+
+  ASSERT_EQ(object_attach_byptr(client, a), 0);
+  object_notify(a, gensym("regtest_ping"), nullptr);
+  EXPECT_EQ(count(events(), "client got regtest_ping"), 1);
+  const long pooled = symbol_unique_poolcount();
+  freeobject(ob(a));
+  EXPECT_EQ(object_findregistered(nobox(), name), nullptr);
+  EXPECT_EQ(symbol_unique_poolcount(), pooled + 1);
+  freeobject(ob(client));
+}
+
+// Threads that ask at once for the name of an object marked to register on
+// demand all get the one name it took. Run under ThreadSanitizer in CI.
+TEST_F(ObjectRegister, OnDemandRegistrationTakesOneNameWhenAskedAtOnce) {
+  constexpr int kThreads = 8;
+  Probe *a = newProbe("a");
+  ASSERT_EQ(zel::registration::registerOnDemand(nullptr, a), 0);
+  std::vector<t_symbol *> names(kThreads, nullptr);
+  std::vector<std::thread> askers;
+  for (int i = 0; i < kThreads; ++i)
+    askers.emplace_back([&names, a, i] { object_findregisteredbyptr(nullptr, &names[i], a); });
+  for (std::thread &t : askers) t.join();
+  ASSERT_NE(names[0], nullptr);
+  for (t_symbol *name : names) EXPECT_EQ(name, names[0]);
+  EXPECT_EQ(object_findregistered(nobox(), names[0]), a);
+  EXPECT_EQ(refcountOf(a), 1);
+  freeobject(ob(a));
+}
+
+// The mark names the space the object goes to, and an explicit
+// registration ends it.
+TEST_F(ObjectRegister, OnDemandRegistrationYieldsToAnExplicitOne) {
+  Probe *a = newProbe("a");
+  t_symbol *space = gensym("regtest_ondemand_space");
+  ASSERT_EQ(zel::registration::registerOnDemand(space, a), 0);
+  EXPECT_EQ(object_register(space, gensym("regtest_explicit"), a), a);
+  object_unregister(a);
+  t_symbol *name = nullptr;
+  EXPECT_EQ(object_findregisteredbyptr(nullptr, &name, a), -1) << "the explicit registration ended the mark";
+  freeobject(ob(a));
+
+  Probe *b = newProbe("b");
+  ASSERT_EQ(zel::registration::registerOnDemand(space, b), 0);
+  ASSERT_EQ(object_findregisteredbyptr(nullptr, &name, b), 0);
+  EXPECT_EQ(object_findregistered(space, name), b);
+  freeobject(ob(b));
+  EXPECT_EQ(object_findregistered(space, name), nullptr);
 }
 
 TEST_F(ObjectRegister, NumberedNames) {

@@ -109,3 +109,30 @@ TEST_F(PathListThreads, ARemovedElementStaysReadableUntilItsReaderLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+using zel::files::g_path_pathlist_default;
+
+// Every box made sets the default path and puts it back: setting the one it
+// is already keeps the list a reader may hold, and any other setting (a
+// different folder, or the same with its sub-folders) builds a new one.
+TEST_F(PathListThreads, SettingTheDefaultItIsAlreadyKeepsItsList) {
+  const short defA = id("defA"), defB = id("defB");
+  path_setdefault(defA, 0);
+  const t_pathlink *first = pathlist_first(&g_path_pathlist_default);
+  ASSERT_NE(first, nullptr);
+  path_setdefault(defA, 0);
+  EXPECT_EQ(pathlist_first(&g_path_pathlist_default), first);
+  EXPECT_EQ(pathlist_retiredcount(), 0);
+  path_setdefault(defB, 0);
+  EXPECT_EQ(path_getdefault(), defB);
+  const t_pathlink *second = pathlist_first(&g_path_pathlist_default);
+  EXPECT_NE(second, first);
+  path_setdefault(defB, 1);
+  EXPECT_EQ(path_getdefault(), defB);
+  EXPECT_NE(pathlist_first(&g_path_pathlist_default), second) << "with its sub-folders the list is built again";
+  EXPECT_EQ(pathlist_first(&g_path_pathlist_default)->pl_subfolders, 1);
+}
+
+}  // namespace
