@@ -291,11 +291,8 @@ int8_t nbspClass(const unsigned char *text, t_atom_long pos) {
 }
 
 inline bool isNumberState(int s) { return s >= S_MINUS && s <= S_EXPONENT; }
+inline bool isBlank(unsigned char c) { return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r'); }
 inline bool isHexState(int s) { return s >= S_HEX1 && s <= S_HEX4; }
-// The states in which blanks leave the state as it is.
-inline bool keepsOnBlank(int s) {
-  return s <= S_ARRAY || s == S_VALUE_END || s >= S_COLON;
-}
 
 // ---- stack entries
 
@@ -394,6 +391,53 @@ bool shortFloat(const char *s, t_atom_long n, double *out) {
   return true;
 }
 
+// ---- keys
+
+// The symbols of the keys met so far, by their bytes: a document repeats a
+// few dozen keys, and a hit costs a hash and a comparison where gensym
+// takes the symbol table's lock.
+class KeyCache {
+ public:
+  t_symbol *get(const char *s, size_t n) {
+    uint32_t h = hash(s, n);
+    Slot &slot = slots_[h & (kSlots - 1)];
+    if (slot.symbol && slot.hash == h && slot.length == n && std::memcmp(slot.symbol->s_name, s, n) == 0)
+      return slot.symbol;
+    t_symbol *symbol = gensym_span(s, n);
+    if (symbol) slot = {symbol, n, h};
+    return symbol;
+  }
+
+ private:
+  // From the length and the first and last eight bytes (four, or each
+  // byte, for shorter keys): keys alike there only share a slot.
+  static uint32_t hash(const char *s, size_t n) {
+    uint64_t w = n;
+    if (n >= 8) {
+      uint64_t first, last;
+      std::memcpy(&first, s, 8);
+      std::memcpy(&last, s + n - 8, 8);
+      w ^= first ^ (last * 0x9E3779B97F4A7C15ull);
+    } else if (n >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, s, 4);
+      std::memcpy(&last, s + n - 4, 4);
+      w ^= (uint64_t)first << 8 ^ (uint64_t)last << 32;
+    } else {
+      for (size_t i = 0; i < n; ++i) w ^= (uint64_t)(unsigned char)s[i] << (8 * i + 8);
+    }
+    w *= 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(w >> 32);
+  }
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    t_symbol *symbol;
+    size_t length;
+    uint32_t hash;
+  };
+  Slot slots_[kSlots] = {};
+};
+
 // ---- the parse: one pass, one object for its state
 
 class Parse {
@@ -431,6 +475,7 @@ class Parse {
   void beginToken(t_atom_long pos, bool withByte);
   bool buildToken(int current, unsigned char c, t_atom_long pos);
   bool step(const unsigned char *text, t_atom_long pos, int8_t cls);
+  t_atom_long blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length);
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
@@ -448,6 +493,7 @@ class Parse {
   bool copied_ = false;
   BraceCensus census_;
   bool censusFailed_ = false;
+  KeyCache keys_;
 };
 
 // Entries left on the stack after a failure free the objects they hold.
@@ -624,7 +670,7 @@ bool Parse::endString() {
   t_atom a;
   if (e->mode == kKey) {
     // A "\u0000" escape ends the key's text, as it ends any name.
-    atom_setsym(&a, gensym_span(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
+    atom_setsym(&a, keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
   } else if (x_->escaped || !specialAtom(s, n, &a)) {
     t_string *str = zel::string::newWithText(s, n);
     if (!str) return false;
@@ -708,12 +754,22 @@ bool Parse::action(int8_t code, t_atom_long pos) {
         x_->state = S_VALUE;
         return true;
       }
-      if (!e || e->mode != kDictValue || !pop(kDictValue) || !push(kKey)) return false;
+      if (!e || e->mode != kDictValue || !storePair(e, height_ > 1 ? stack_[height_ - 2] : nullptr)) return false;
+      e->count = 0;
+      e->mode = kKey;
       x_->state = S_KEY;
       return true;
     }
     case A_COLON: {
-      StackEntry *e = take(kKey);
+      StackEntry *e = top();
+      if (e && e->mode == kKey && e->count == 1 && e->atoms[0].a_type == atomtype_sym) {
+        // The entry keeps its key atom and goes on as the pair.
+        x_->key = e->atoms[0].a_w.w_sym;
+        e->mode = kDictValue;
+        x_->state = S_VALUE;
+        return true;
+      }
+      e = take(kKey);
       if (!e) return false;
       x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
       e->count = 0;
@@ -884,6 +940,83 @@ t_zel_err Parse::finish(t_atom *result) {
   return x_->state == S_START && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
 }
 
+// The number states over the bytes from pos on, as the table takes them:
+// the first byte that would leave them (or stop), with *state the state
+// reached before it.
+t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_long stop, int *state) {
+  auto digit = [&](t_atom_long at) { return (unsigned)(text[at] - '0') < 10u; };
+  auto digits = [&](t_atom_long at) {
+    while (at < stop && digit(at)) ++at;
+    return at;
+  };
+  int s = *state;
+  while (pos < stop) {
+    unsigned char c = text[pos];
+    switch (s) {
+      case S_MINUS:
+        if (!digit(pos)) return pos;
+        s = c == '0' ? S_ZERO : S_INTEGER;
+        ++pos;
+        break;
+      case S_INTEGER:
+        pos = digits(pos);
+        if (pos == stop) break;
+        c = text[pos];
+        [[fallthrough]];
+      case S_ZERO:
+        if (c == '.') s = S_FRACTION;
+        else if (c == 'e' || c == 'E') s = S_EXPONENT_MARK;
+        else return *state = s, pos;
+        ++pos;
+        break;
+      case S_FRACTION:
+        pos = digits(pos);
+        if (pos == stop) break;
+        if (text[pos] != 'e' && text[pos] != 'E') return *state = s, pos;
+        s = S_EXPONENT_MARK;
+        ++pos;
+        break;
+      case S_EXPONENT_MARK:
+        if (c == '+' || c == '-') {
+          s = S_EXPONENT_SIGN;
+          ++pos;
+          break;
+        }
+        [[fallthrough]];
+      case S_EXPONENT_SIGN:
+        if (!digit(pos)) return *state = s, pos;
+        s = S_EXPONENT;
+        [[fallthrough]];
+      default:  // S_EXPONENT
+        pos = digits(pos);
+        return *state = s, pos;
+    }
+  }
+  *state = s;
+  return pos;
+}
+
+// The first byte from pos on that a string's body does not take as it is
+// (see Tables::plain); stop when there is none. Sixteen bytes at a time
+// where the processor allows.
+t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  const __m128i del = _mm_set1_epi8(0x7F), nbsp = _mm_set1_epi8((char)0xA0), control = _mm_set1_epi8(0x1F);
+  for (; pos + 16 <= stop; pos += 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+    __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash));
+    __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(b, del), _mm_cmpeq_epi8(b, nbsp));
+    // Bytes below 0x20: the unsigned maximum with 0x1F leaves them 0x1F.
+    __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(b, control), control);
+    if (int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, odd), low)))
+      return pos + __builtin_ctz((unsigned)mask);
+  }
+#endif
+  while (pos < stop && t.plain[text[pos]]) ++pos;
+  return pos;
+}
+
 // The first byte from pos on that is neither a space nor a tab; stop when
 // there is none. Sixteen bytes at a time where the processor allows.
 t_atom_long skipBlanks(const unsigned char *text, t_atom_long pos, t_atom_long stop) {
@@ -918,49 +1051,141 @@ t_zel_err Parse::run(t_atom *result) {
     unsigned char c = text[pos];
     int state = x_->state;
     t_atom_long end = pos + 1;
-    if (state == S_STRING && t.plain[c]) {
-      while (end < length && t.plain[text[end]]) ++end;
-      if (!takeBytes(pos, end - pos)) break;
-    } else if (isNumberState(state) && t.cls[c] >= 0 && isNumberState(t.next[state][t.cls[c]])) {
-      state = t.next[state][t.cls[c]];
-      for (int8_t k; end < length && (k = t.cls[text[end]]) >= 0 && isNumberState(t.next[state][k]); ++end)
-        state = t.next[state][k];
-      if (!takeBytes(pos, end - pos)) break;
-      x_->state = state;
-    } else if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && keepsOnBlank(state)) {
-      // Blanks and line ends leave these states as they are: a run of both
-      // (a line end and the next line's indentation) is taken at once.
-      for (t_atom_long at = pos;;) {
-        unsigned char b = text[at];
-        if (b == '\n' || b == '\r') {
-          if (b == '\r' || at == 0 || text[at - 1] != '\r') ++x_->line;
-          x_->linestart = at;
+    // The runs each kind of state keeps, then the byte through the table.
+    switch (state) {
+      case S_STRING:
+        if (t.plain[c]) {
+          end = plainRun(t, text, end, length);
+          if (!takeBytes(pos, end - pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          pos = end - 1;
+          continue;
         }
-        at = skipBlanks(text, at + 1, length);
-        if (at >= length || (text[at] != '\n' && text[at] != '\r')) {
-          end = at;
-          break;
+        break;
+      case S_MINUS: case S_ZERO: case S_INTEGER: case S_FRACTION: case S_EXPONENT_MARK: case S_EXPONENT_SIGN:
+      case S_EXPONENT:
+        end = numberRun(text, pos, length, &state);
+        if (end > pos) {
+          if (!takeBytes(pos, end - pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          x_->state = state;
+          pos = end - 1;
+          continue;
         }
-      }
-    } else {
-      int8_t cls = t.cls[c];
-      if (cls == kSkipped) continue;
-      if (cls == kNbsp) cls = nbspClass(text, pos);
-      if (c == '\n' || c == '\r') {
-        if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
-        x_->linestart = pos;
-      }
-      if (!step(text, pos, cls)) {
-        stopAt(pos);
-        return KERR_GENERIC;
-      }
-      continue;
+        break;
+      case S_VALUE:
+      case S_ARRAY:
+        if (c == '-' || (unsigned)(c - '0') < 10u) {
+          // A number at once: its first byte and every byte that keeps it
+          // a number. The byte after it ends it as it would byte by byte.
+          beginToken(pos, true);
+          int reached = c == '-' ? S_MINUS : c == '0' ? S_ZERO : S_INTEGER;
+          end = numberRun(text, end, length, &reached);
+          spanEnd_ = end;
+          x_->state = reached;
+          // The byte that ends it, when it is one of the usual ones.
+          if (end < length && (text[end] == ',' || text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
+            if (!step(text, end, t.cls[text[end]])) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            ++end;
+          }
+          pos = end - 1;
+          continue;
+        }
+        [[fallthrough]];
+      case S_OBJECT:
+      case S_KEY:
+        if (c == '"') {
+          // A key or string value at once: its opening quote, its plain
+          // body and, when the body ends there, its closing quote. What
+          // follows any other byte in the body goes on byte by byte.
+          beginToken(pos, false);
+          x_->state = S_STRING;
+          end = plainRun(t, text, end, length);
+          spanEnd_ = end;
+          if (end < length && text[end] == '"') {
+            if (!endString()) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            ++end;
+            // A key's colon, or the comma after a value, and a space
+            // around it, as the table would take them.
+            t_atom_long at = end;
+            if (at < length && text[at] == ' ') ++at;
+            if (at < length && text[at] == (x_->state == S_COLON ? ':' : ',')) {
+              if (!action(x_->state == S_COLON ? A_COLON : A_COMMA, at)) {
+                stopAt(at);
+                return KERR_GENERIC;
+              }
+              end = at + 1;
+              if (end < length && text[end] == ' ') ++end;
+            }
+          }
+          pos = end - 1;
+          continue;
+        }
+        [[fallthrough]];
+      case S_START:
+        if (isBlank(c)) {
+          pos = blankRun(text, pos, length) - 1;
+          continue;
+        }
+        break;
+      case S_COLON:
+      case S_VALUE_END:
+        if (isBlank(c)) {
+          pos = blankRun(text, pos, length) - 1;
+          continue;
+        }
+        // What the table gives these bytes here: the action alone.
+        if (state == S_COLON ? c == ':' : c == ',' || c == '}' || c == ']') {
+          if (!action(t.next[state][t.cls[c]], pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          continue;
+        }
+        break;
+      default:
+        break;
     }
-    pos = end - 1;
+    int8_t cls = t.cls[c];
+    if (cls == kSkipped) continue;
+    if (cls == kNbsp) cls = nbspClass(text, pos);
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
+      x_->linestart = pos;
+    }
+    if (!step(text, pos, cls)) {
+      stopAt(pos);
+      return KERR_GENERIC;
+    }
   }
   stopAt(pos);
-  if (pos < length) return KERR_GENERIC;  // a run could not be kept
   return finish(result);
+}
+
+// Blanks and line ends from pos on, which leave the states that keep them
+// as they are: a run of both (a line end and the next line's indentation)
+// is taken at once. The first byte after them.
+t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length) {
+  for (;;) {
+    unsigned char b = text[pos];
+    if (b == '\n' || b == '\r') {
+      if (b == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
+      x_->linestart = pos;
+    }
+    ++pos;
+    if (pos < length && (text[pos] == ' ' || text[pos] == '\t')) pos = skipBlanks(text, pos, length);
+    if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) return pos;
+  }
 }
 
 // ---- messages
