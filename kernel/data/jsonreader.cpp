@@ -317,7 +317,7 @@ t_class *readerClass() {
   return c;
 }
 
-bool append(StackEntry *e, const t_atom &a) {
+inline bool append(StackEntry *e, const t_atom &a) {
   if (e->count == e->capacity) {
     t_atom_long room = e->capacity ? e->capacity * 2 : 8;
     auto *grown = static_cast<t_atom *>(sysmem_resizeptr(e->atoms, (t_ptr_uint)room * sizeof(t_atom)));
@@ -608,7 +608,7 @@ bool Parse::pop(int32_t mode) {
   return ok;
 }
 
-bool Parse::appendTop(const t_atom &a) {
+inline bool Parse::appendTop(const t_atom &a) {
   StackEntry *e = top();
   if (e && append(e, a)) return true;
   freeAtom(a);
@@ -943,7 +943,7 @@ t_zel_err Parse::finish(t_atom *result) {
 // The number states over the bytes from pos on, as the table takes them:
 // the first byte that would leave them (or stop), with *state the state
 // reached before it.
-t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_long stop, int *state) {
+inline t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_long stop, int *state) {
   auto digit = [&](t_atom_long at) { return (unsigned)(text[at] - '0') < 10u; };
   auto digits = [&](t_atom_long at) {
     while (at < stop && digit(at)) ++at;
@@ -999,7 +999,7 @@ t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_long st
 // The first byte from pos on that a string's body does not take as it is
 // (see Tables::plain); stop when there is none. Sixteen bytes at a time
 // where the processor allows.
-t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop) {
+inline t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop) {
 #ifdef __SSE2__
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
   const __m128i del = _mm_set1_epi8(0x7F), nbsp = _mm_set1_epi8((char)0xA0), control = _mm_set1_epi8(0x1F);
@@ -1175,7 +1175,7 @@ t_zel_err Parse::run(t_atom *result) {
 // Blanks and line ends from pos on, which leave the states that keep them
 // as they are: a run of both (a line end and the next line's indentation)
 // is taken at once. The first byte after them.
-t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length) {
+inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length) {
   for (;;) {
     unsigned char b = text[pos];
     if (b == '\n' || b == '\r') {
