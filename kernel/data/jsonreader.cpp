@@ -464,6 +464,8 @@ class Parse {
   bool endString();
   bool endNumber(int from);
   bool action(int8_t code, t_atom_long pos);
+  bool comma();
+  bool colon();
   bool room(t_atom_long n);
   bool copyOut();
   bool takeBytes(t_atom_long pos, t_atom_long n);
@@ -719,6 +721,43 @@ bool Parse::endNumber(int from) {
   return appendTop(a);
 }
 
+// ",": the next element of an array, or the pair stored and its entry on
+// as the next key.
+bool Parse::comma() {
+  StackEntry *e = top();
+  if (e && e->mode == kArray) {
+    x_->state = S_VALUE;
+    return true;
+  }
+  if (!e || e->mode != kDictValue || !storePair(e, height_ > 1 ? stack_[height_ - 2] : nullptr)) return false;
+  e->count = 0;
+  e->mode = kKey;
+  x_->state = S_KEY;
+  return true;
+}
+
+// ":": the key becomes the current key and its entry the pair.
+bool Parse::colon() {
+  StackEntry *e = top();
+  if (e && e->mode == kKey && e->count == 1 && e->atoms[0].a_type == atomtype_sym) {
+    // The entry keeps its key atom and goes on as the pair.
+    x_->key = e->atoms[0].a_w.w_sym;
+    e->mode = kDictValue;
+    x_->state = S_VALUE;
+    return true;
+  }
+  e = take(kKey);
+  if (!e) return false;
+  x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
+  e->count = 0;
+  if (!push(kDictValue)) return false;
+  t_atom k;
+  atom_setsym(&k, x_->key);
+  if (!appendTop(k)) return false;
+  x_->state = S_VALUE;
+  return true;
+}
+
 bool Parse::action(int8_t code, t_atom_long pos) {
   switch (code) {
     case A_OBJECT_BEGIN:
@@ -748,38 +787,10 @@ bool Parse::action(int8_t code, t_atom_long pos) {
       return true;
     case A_QUOTE:
       return endString();
-    case A_COMMA: {
-      StackEntry *e = top();
-      if (e && e->mode == kArray) {
-        x_->state = S_VALUE;
-        return true;
-      }
-      if (!e || e->mode != kDictValue || !storePair(e, height_ > 1 ? stack_[height_ - 2] : nullptr)) return false;
-      e->count = 0;
-      e->mode = kKey;
-      x_->state = S_KEY;
-      return true;
-    }
-    case A_COLON: {
-      StackEntry *e = top();
-      if (e && e->mode == kKey && e->count == 1 && e->atoms[0].a_type == atomtype_sym) {
-        // The entry keeps its key atom and goes on as the pair.
-        x_->key = e->atoms[0].a_w.w_sym;
-        e->mode = kDictValue;
-        x_->state = S_VALUE;
-        return true;
-      }
-      e = take(kKey);
-      if (!e) return false;
-      x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
-      e->count = 0;
-      if (!push(kDictValue)) return false;
-      t_atom k;
-      atom_setsym(&k, x_->key);
-      if (!appendTop(k)) return false;
-      x_->state = S_VALUE;
-      return true;
-    }
+    case A_COMMA:
+      return comma();
+    case A_COLON:
+      return colon();
     default:
       return false;
   }
@@ -1120,7 +1131,7 @@ t_zel_err Parse::run(t_atom *result) {
             t_atom_long at = end;
             if (at < length && text[at] == ' ') ++at;
             if (at < length && text[at] == (x_->state == S_COLON ? ':' : ',')) {
-              if (!action(x_->state == S_COLON ? A_COLON : A_COMMA, at)) {
+              if (!(x_->state == S_COLON ? colon() : comma())) {
                 stopAt(at);
                 return KERR_GENERIC;
               }
@@ -1146,7 +1157,7 @@ t_zel_err Parse::run(t_atom *result) {
         }
         // What the table gives these bytes here: the action alone.
         if (state == S_COLON ? c == ':' : c == ',' || c == '}' || c == ']') {
-          if (!action(t.next[state][t.cls[c]], pos)) {
+          if (!(c == ':' ? colon() : c == ',' ? comma() : action(t.next[state][t.cls[c]], pos))) {
             stopAt(pos);
             return KERR_GENERIC;
           }
