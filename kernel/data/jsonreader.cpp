@@ -401,7 +401,7 @@ class KeyCache {
   t_symbol *get(const char *s, size_t n) {
     uint32_t h = hash(s, n);
     Slot &slot = slots_[h & (kSlots - 1)];
-    if (slot.symbol && slot.hash == h && slot.length == n && std::memcmp(slot.symbol->s_name, s, n) == 0)
+    if (slot.symbol && slot.hash == h && slot.length == n && same(slot.symbol->s_name, s, n))
       return slot.symbol;
     t_symbol *symbol = gensym_span(s, n);
     if (symbol) slot = {symbol, n, h};
@@ -428,6 +428,17 @@ class KeyCache {
     }
     w *= 0x9E3779B97F4A7C15ull;
     return (uint32_t)(w >> 32);
+  }
+  // Whether n bytes of a and b are the same; keys up to sixteen bytes as
+  // two words each.
+  static bool same(const char *a, const char *b, size_t n) {
+    if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
   static constexpr size_t kSlots = 256;
   struct Slot {
