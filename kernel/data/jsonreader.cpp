@@ -293,6 +293,8 @@ int8_t nbspClass(const unsigned char *text, t_atom_long pos) {
 inline bool isNumberState(int s) { return s >= S_MINUS && s <= S_EXPONENT; }
 inline bool isBlank(unsigned char c) { return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r'); }
 inline bool isHexState(int s) { return s >= S_HEX1 && s <= S_HEX4; }
+// The number states a value may end in.
+inline bool endsNumber(int s) { return s == S_ZERO || s == S_INTEGER || s == S_FRACTION || s == S_EXPONENT; }
 
 // ---- stack entries
 
@@ -1109,8 +1111,17 @@ t_zel_err Parse::run(t_atom *result) {
           end = numberRun(text, end, length, &reached);
           spanEnd_ = end;
           x_->state = reached;
-          // The byte that ends it, when it is one of the usual ones.
-          if (end < length && (text[end] == ',' || text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
+          // The byte that ends it, when it is one of the usual ones; a
+          // comma, as the table leaves the state while the number ends, and
+          // a space after it.
+          if (end < length && text[end] == ',' && endsNumber(reached)) {
+            x_->state = A_COMMA;
+            if (!endNumber(reached) || !comma()) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            if (++end < length && text[end] == ' ') ++end;
+          } else if (end < length && (text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
             if (!step(text, end, t.cls[text[end]])) {
               stopAt(end);
               return KERR_GENERIC;
