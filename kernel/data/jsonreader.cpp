@@ -431,10 +431,15 @@ class KeyCache {
     w *= 0x9E3779B97F4A7C15ull;
     return (uint32_t)(w >> 32);
   }
-  // Whether n bytes of a and b are the same; keys up to sixteen bytes as
-  // two words each.
+  // Whether n bytes of a and b are the same; keys up to sixteen bytes
+  // byte by byte or as two words each.
   static bool same(const char *a, const char *b, size_t n) {
-    if (n < 8 || n > 16) return std::memcmp(a, b, n) == 0;
+    if (n < 8) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    if (n > 16) return std::memcmp(a, b, n) == 0;
     uint64_t a0, a1, b0, b1;
     std::memcpy(&a0, a, 8);
     std::memcpy(&b0, b, 8);
