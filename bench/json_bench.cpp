@@ -65,16 +65,16 @@
 // Then -> now, the read's parse: a string's body is scanned sixteen bytes
 // at a time, and a key or value that opens, runs and closes at once is one
 // step with the colon or comma after it; a number's bytes follow their
-// states in one loop, which takes the byte ending it too; keys come from a
+// states in one loop, which takes the comma ending it too; keys come from a
 // cache of the parse's own keys, and the key entry becomes the pair and
 // back in place. Instructions from callgrind (jsonreader_parse_len; "own"
 // is the reader's functions, the brace census and the key symbols, without
 // the records); times are medians of five, the two builds run in turn seven
-// times at a load of 5 to 7:
-//   read into dictionaries  0.78 G -> 0.67 G Ir   166-258 (median 179) -> 148-197 (164) ms
-//   of it the reader's own  0.41 G -> 0.29 G Ir   (39 -> 28 per byte)
+// times at a load of 5 to 6:
+//   read into dictionaries  0.78 G -> 0.62 G Ir   165-234 (median 192) -> 141-198 (166) ms
+//   of it the reader's own  0.43 G -> 0.27 G Ir   (41 -> 26 per byte)
 // Left: the records (dictionary_appendatom 0.14 G, the dictionaries 0.13 G,
-// strings and arrays 0.07 G) and their allocator, some 0.38 G of the read.
+// strings and arrays 0.07 G) and their allocator, some 0.35 G of the read.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

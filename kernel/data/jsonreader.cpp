@@ -8,7 +8,10 @@
 // The table decides every byte; where it would keep the state for a run of
 // bytes (the body of a string, the digits of a number, blanks), the parse
 // steps over the run at once with the same effect on token, line and
-// column, so each byte costs one table look-up or less.
+// column, so each byte costs one table look-up or less. A string that
+// opens, runs and closes at once, a number and the comma after it, and a
+// key with its colon are each taken in one step, as the table would take
+// them byte by byte; keys come from a cache of the keys this parse met.
 //
 // A text that ends inside its value fails rather than succeeding with
 // nothing; nesting stops at JSON_MAX_DEPTH, since freeing and writing the
