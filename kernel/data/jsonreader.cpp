@@ -364,15 +364,15 @@ bool shortFloat(const char *s, t_atom_long n, double *out) {
   if (negative) ++i;
   uint64_t m = 0;
   int digits = 0, fraction = 0;
-  bool point = false;
-  for (; i < n && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.'); ++i) {
-    if (s[i] == '.') {
-      point = true;
-      continue;
+  // The digits before the point, then those after it.
+  for (int part = 0; part < 2; ++part) {
+    for (; i < n && (unsigned)(s[i] - '0') < 10u; ++i) {
+      if (++digits > 19) return false;
+      m = m * 10 + (uint64_t)(s[i] - '0');
+      fraction += part;
     }
-    if (++digits > 19) return false;
-    m = m * 10 + (uint64_t)(s[i] - '0');
-    if (point) ++fraction;
+    if (part == 0 && (i == n || s[i] != '.')) break;
+    if (part == 0) ++i;
   }
   if (digits == 0) return false;
   int exponent = 0;
