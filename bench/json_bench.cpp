@@ -69,9 +69,9 @@
 // cache of the parse's own keys, and the key entry becomes the pair and
 // back in place. Instructions from callgrind (jsonreader_parse_len; "own"
 // is the reader's functions, the brace census and the key symbols, without
-// the records); times are medians of five, the two builds run in turn seven
-// times at a load of 5 to 6:
-//   read into dictionaries  0.78 G -> 0.62 G Ir   165-234 (median 192) -> 141-198 (166) ms
+// the records); times are medians of five, the two builds run in turn
+// fourteen times at a load of 5 to 11:
+//   read into dictionaries  0.78 G -> 0.62 G Ir   106-258 (median 145) -> 110-218 (130) ms
 //   of it the reader's own  0.43 G -> 0.27 G Ir   (41 -> 26 per byte)
 // Left: the records (dictionary_appendatom 0.14 G, the dictionaries 0.13 G,
 // strings and arrays 0.07 G) and their allocator, some 0.35 G of the read.
