@@ -77,6 +77,20 @@
 // The document's own dictionaries, built store by store: 1.33 G -> 1.17 G Ir.
 // Left in the free: freeobject and the extension-store check for each
 // record, and the allocator, which take most of it.
+//
+// Then -> now, the read's parse: a string's body is scanned sixteen bytes
+// at a time, and a key or value that opens, runs and closes at once is one
+// step with the colon or comma after it; a number's bytes follow their
+// states in one loop, which takes the comma ending it too; keys come from a
+// cache of the parse's own keys, and the key entry becomes the pair and
+// back in place. Instructions from callgrind (jsonreader_parse_len; "own"
+// is the reader's functions, the brace census and the key symbols, without
+// the records); times are medians of five, the two builds run in turn
+// fourteen times at a load of 5 to 11:
+//   read into dictionaries  0.78 G -> 0.62 G Ir   106-258 (median 145) -> 110-218 (130) ms
+//   of it the reader's own  0.43 G -> 0.27 G Ir   (41 -> 26 per byte)
+// Left: the records (dictionary_appendatom 0.14 G, the dictionaries 0.13 G,
+// strings and arrays 0.07 G) and their allocator, some 0.35 G of the read.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -8,7 +8,10 @@
 // The table decides every byte; where it would keep the state for a run of
 // bytes (the body of a string, the digits of a number, blanks), the parse
 // steps over the run at once with the same effect on token, line and
-// column, so each byte costs one table look-up or less.
+// column, so each byte costs one table look-up or less. A string that
+// opens, runs and closes at once, a number and the comma after it, and a
+// key with its colon are each taken in one step, as the table would take
+// them byte by byte; keys come from a cache of the keys this parse met.
 //
 // A text that ends inside its value fails rather than succeeding with
 // nothing; nesting stops at JSON_MAX_DEPTH, since freeing and writing the
@@ -291,11 +294,10 @@ int8_t nbspClass(const unsigned char *text, t_atom_long pos) {
 }
 
 inline bool isNumberState(int s) { return s >= S_MINUS && s <= S_EXPONENT; }
+inline bool isBlank(unsigned char c) { return c <= ' ' && (c == ' ' || c == '\t' || c == '\n' || c == '\r'); }
 inline bool isHexState(int s) { return s >= S_HEX1 && s <= S_HEX4; }
-// The states in which blanks leave the state as it is.
-inline bool keepsOnBlank(int s) {
-  return s <= S_ARRAY || s == S_VALUE_END || s >= S_COLON;
-}
+// The number states a value may end in.
+inline bool endsNumber(int s) { return s == S_ZERO || s == S_INTEGER || s == S_FRACTION || s == S_EXPONENT; }
 
 // ---- stack entries
 
@@ -320,7 +322,7 @@ t_class *readerClass() {
   return c;
 }
 
-bool append(StackEntry *e, const t_atom &a) {
+inline bool append(StackEntry *e, const t_atom &a) {
   if (e->count == e->capacity) {
     t_atom_long room = e->capacity ? e->capacity * 2 : 8;
     auto *grown = static_cast<t_atom *>(sysmem_resizeptr(e->atoms, (t_ptr_uint)room * sizeof(t_atom)));
@@ -362,15 +364,15 @@ bool shortFloat(const char *s, t_atom_long n, double *out) {
   if (negative) ++i;
   uint64_t m = 0;
   int digits = 0, fraction = 0;
-  bool point = false;
-  for (; i < n && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.'); ++i) {
-    if (s[i] == '.') {
-      point = true;
-      continue;
+  // The digits before the point, then those after it.
+  for (int part = 0; part < 2; ++part) {
+    for (; i < n && (unsigned)(s[i] - '0') < 10u; ++i) {
+      if (++digits > 19) return false;
+      m = m * 10 + (uint64_t)(s[i] - '0');
+      fraction += part;
     }
-    if (++digits > 19) return false;
-    m = m * 10 + (uint64_t)(s[i] - '0');
-    if (point) ++fraction;
+    if (part == 0 && (i == n || s[i] != '.')) break;
+    if (part == 0) ++i;
   }
   if (digits == 0) return false;
   int exponent = 0;
@@ -393,6 +395,69 @@ bool shortFloat(const char *s, t_atom_long n, double *out) {
   *out = negative ? -v : v;
   return true;
 }
+
+// ---- keys
+
+// The symbols of the keys met so far, by their bytes: a document repeats a
+// few dozen keys, and a hit costs a hash and a comparison where gensym
+// takes the symbol table's lock.
+class KeyCache {
+ public:
+  t_symbol *get(const char *s, size_t n) {
+    uint32_t h = hash(s, n);
+    Slot &slot = slots_[h & (kSlots - 1)];
+    if (slot.symbol && slot.hash == h && slot.length == n && same(slot.symbol->s_name, s, n))
+      return slot.symbol;
+    t_symbol *symbol = gensym_span(s, n);
+    if (symbol) slot = {symbol, n, h};
+    return symbol;
+  }
+
+ private:
+  // From the length and the first and last eight bytes (four, or each
+  // byte, for shorter keys): keys alike there only share a slot.
+  static uint32_t hash(const char *s, size_t n) {
+    uint64_t w = n;
+    if (n >= 8) {
+      uint64_t first, last;
+      std::memcpy(&first, s, 8);
+      std::memcpy(&last, s + n - 8, 8);
+      w ^= first ^ (last * 0x9E3779B97F4A7C15ull);
+    } else if (n >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, s, 4);
+      std::memcpy(&last, s + n - 4, 4);
+      w ^= (uint64_t)first << 8 ^ (uint64_t)last << 32;
+    } else {
+      for (size_t i = 0; i < n; ++i) w ^= (uint64_t)(unsigned char)s[i] << (8 * i + 8);
+    }
+    w *= 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(w >> 32);
+  }
+  // Whether n bytes of a and b are the same; keys up to sixteen bytes
+  // byte by byte or as two words each.
+  static bool same(const char *a, const char *b, size_t n) {
+    if (n < 8) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    t_symbol *symbol;
+    size_t length;
+    uint32_t hash;
+  };
+  Slot slots_[kSlots] = {};
+};
 
 // ---- the parse: one pass, one object for its state
 
@@ -420,6 +485,8 @@ class Parse {
   bool endString();
   bool endNumber(int from);
   bool action(int8_t code, t_atom_long pos);
+  bool comma();
+  bool colon();
   bool room(t_atom_long n);
   bool copyOut();
   bool takeBytes(t_atom_long pos, t_atom_long n);
@@ -431,6 +498,7 @@ class Parse {
   void beginToken(t_atom_long pos, bool withByte);
   bool buildToken(int current, unsigned char c, t_atom_long pos);
   bool step(const unsigned char *text, t_atom_long pos, int8_t cls);
+  t_atom_long blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length);
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
@@ -448,6 +516,7 @@ class Parse {
   bool copied_ = false;
   BraceCensus census_;
   bool censusFailed_ = false;
+  KeyCache keys_;
 };
 
 // Entries left on the stack after a failure free the objects they hold.
@@ -562,7 +631,7 @@ bool Parse::pop(int32_t mode) {
   return ok;
 }
 
-bool Parse::appendTop(const t_atom &a) {
+inline bool Parse::appendTop(const t_atom &a) {
   StackEntry *e = top();
   if (e && append(e, a)) return true;
   freeAtom(a);
@@ -624,7 +693,7 @@ bool Parse::endString() {
   t_atom a;
   if (e->mode == kKey) {
     // A "\u0000" escape ends the key's text, as it ends any name.
-    atom_setsym(&a, gensym_span(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
+    atom_setsym(&a, keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
   } else if (x_->escaped || !specialAtom(s, n, &a)) {
     t_string *str = zel::string::newWithText(s, n);
     if (!str) return false;
@@ -673,6 +742,43 @@ bool Parse::endNumber(int from) {
   return appendTop(a);
 }
 
+// ",": the next element of an array, or the pair stored and its entry on
+// as the next key.
+bool Parse::comma() {
+  StackEntry *e = top();
+  if (e && e->mode == kArray) {
+    x_->state = S_VALUE;
+    return true;
+  }
+  if (!e || e->mode != kDictValue || !storePair(e, height_ > 1 ? stack_[height_ - 2] : nullptr)) return false;
+  e->count = 0;
+  e->mode = kKey;
+  x_->state = S_KEY;
+  return true;
+}
+
+// ":": the key becomes the current key and its entry the pair.
+bool Parse::colon() {
+  StackEntry *e = top();
+  if (e && e->mode == kKey && e->count == 1 && e->atoms[0].a_type == atomtype_sym) {
+    // The entry keeps its key atom and goes on as the pair.
+    x_->key = e->atoms[0].a_w.w_sym;
+    e->mode = kDictValue;
+    x_->state = S_VALUE;
+    return true;
+  }
+  e = take(kKey);
+  if (!e) return false;
+  x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
+  e->count = 0;
+  if (!push(kDictValue)) return false;
+  t_atom k;
+  atom_setsym(&k, x_->key);
+  if (!appendTop(k)) return false;
+  x_->state = S_VALUE;
+  return true;
+}
+
 bool Parse::action(int8_t code, t_atom_long pos) {
   switch (code) {
     case A_OBJECT_BEGIN:
@@ -702,28 +808,10 @@ bool Parse::action(int8_t code, t_atom_long pos) {
       return true;
     case A_QUOTE:
       return endString();
-    case A_COMMA: {
-      StackEntry *e = top();
-      if (e && e->mode == kArray) {
-        x_->state = S_VALUE;
-        return true;
-      }
-      if (!e || e->mode != kDictValue || !pop(kDictValue) || !push(kKey)) return false;
-      x_->state = S_KEY;
-      return true;
-    }
-    case A_COLON: {
-      StackEntry *e = take(kKey);
-      if (!e) return false;
-      x_->key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
-      e->count = 0;
-      if (!push(kDictValue)) return false;
-      t_atom k;
-      atom_setsym(&k, x_->key);
-      if (!appendTop(k)) return false;
-      x_->state = S_VALUE;
-      return true;
-    }
+    case A_COMMA:
+      return comma();
+    case A_COLON:
+      return colon();
     default:
       return false;
   }
@@ -884,6 +972,83 @@ t_zel_err Parse::finish(t_atom *result) {
   return x_->state == S_START && atRoot && e->count == 0 ? KERR_NONE : KERR_GENERIC;
 }
 
+// The number states over the bytes from pos on, as the table takes them:
+// the first byte that would leave them (or stop), with *state the state
+// reached before it.
+inline t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_long stop, int *state) {
+  auto digit = [&](t_atom_long at) { return (unsigned)(text[at] - '0') < 10u; };
+  auto digits = [&](t_atom_long at) {
+    while (at < stop && digit(at)) ++at;
+    return at;
+  };
+  int s = *state;
+  while (pos < stop) {
+    unsigned char c = text[pos];
+    switch (s) {
+      case S_MINUS:
+        if (!digit(pos)) return pos;
+        s = c == '0' ? S_ZERO : S_INTEGER;
+        ++pos;
+        break;
+      case S_INTEGER:
+        pos = digits(pos);
+        if (pos == stop) break;
+        c = text[pos];
+        [[fallthrough]];
+      case S_ZERO:
+        if (c == '.') s = S_FRACTION;
+        else if (c == 'e' || c == 'E') s = S_EXPONENT_MARK;
+        else return *state = s, pos;
+        ++pos;
+        break;
+      case S_FRACTION:
+        pos = digits(pos);
+        if (pos == stop) break;
+        if (text[pos] != 'e' && text[pos] != 'E') return *state = s, pos;
+        s = S_EXPONENT_MARK;
+        ++pos;
+        break;
+      case S_EXPONENT_MARK:
+        if (c == '+' || c == '-') {
+          s = S_EXPONENT_SIGN;
+          ++pos;
+          break;
+        }
+        [[fallthrough]];
+      case S_EXPONENT_SIGN:
+        if (!digit(pos)) return *state = s, pos;
+        s = S_EXPONENT;
+        [[fallthrough]];
+      default:  // S_EXPONENT
+        pos = digits(pos);
+        return *state = s, pos;
+    }
+  }
+  *state = s;
+  return pos;
+}
+
+// The first byte from pos on that a string's body does not take as it is
+// (see Tables::plain); stop when there is none. Sixteen bytes at a time
+// where the processor allows.
+inline t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  const __m128i del = _mm_set1_epi8(0x7F), nbsp = _mm_set1_epi8((char)0xA0), control = _mm_set1_epi8(0x1F);
+  for (; pos + 16 <= stop; pos += 16) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+    __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash));
+    __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(b, del), _mm_cmpeq_epi8(b, nbsp));
+    // Bytes below 0x20: the unsigned maximum with 0x1F leaves them 0x1F.
+    __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(b, control), control);
+    if (int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, odd), low)))
+      return pos + __builtin_ctz((unsigned)mask);
+  }
+#endif
+  while (pos < stop && t.plain[text[pos]]) ++pos;
+  return pos;
+}
+
 // The first byte from pos on that is neither a space nor a tab; stop when
 // there is none. Sixteen bytes at a time where the processor allows.
 t_atom_long skipBlanks(const unsigned char *text, t_atom_long pos, t_atom_long stop) {
@@ -918,49 +1083,150 @@ t_zel_err Parse::run(t_atom *result) {
     unsigned char c = text[pos];
     int state = x_->state;
     t_atom_long end = pos + 1;
-    if (state == S_STRING && t.plain[c]) {
-      while (end < length && t.plain[text[end]]) ++end;
-      if (!takeBytes(pos, end - pos)) break;
-    } else if (isNumberState(state) && t.cls[c] >= 0 && isNumberState(t.next[state][t.cls[c]])) {
-      state = t.next[state][t.cls[c]];
-      for (int8_t k; end < length && (k = t.cls[text[end]]) >= 0 && isNumberState(t.next[state][k]); ++end)
-        state = t.next[state][k];
-      if (!takeBytes(pos, end - pos)) break;
-      x_->state = state;
-    } else if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && keepsOnBlank(state)) {
-      // Blanks and line ends leave these states as they are: a run of both
-      // (a line end and the next line's indentation) is taken at once.
-      for (t_atom_long at = pos;;) {
-        unsigned char b = text[at];
-        if (b == '\n' || b == '\r') {
-          if (b == '\r' || at == 0 || text[at - 1] != '\r') ++x_->line;
-          x_->linestart = at;
+    // The runs each kind of state keeps, then the byte through the table.
+    switch (state) {
+      case S_STRING:
+        if (t.plain[c]) {
+          end = plainRun(t, text, end, length);
+          if (!takeBytes(pos, end - pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          pos = end - 1;
+          continue;
         }
-        at = skipBlanks(text, at + 1, length);
-        if (at >= length || (text[at] != '\n' && text[at] != '\r')) {
-          end = at;
-          break;
+        break;
+      case S_MINUS: case S_ZERO: case S_INTEGER: case S_FRACTION: case S_EXPONENT_MARK: case S_EXPONENT_SIGN:
+      case S_EXPONENT:
+        end = numberRun(text, pos, length, &state);
+        if (end > pos) {
+          if (!takeBytes(pos, end - pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          x_->state = state;
+          pos = end - 1;
+          continue;
         }
-      }
-    } else {
-      int8_t cls = t.cls[c];
-      if (cls == kSkipped) continue;
-      if (cls == kNbsp) cls = nbspClass(text, pos);
-      if (c == '\n' || c == '\r') {
-        if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
-        x_->linestart = pos;
-      }
-      if (!step(text, pos, cls)) {
-        stopAt(pos);
-        return KERR_GENERIC;
-      }
-      continue;
+        break;
+      case S_VALUE:
+      case S_ARRAY:
+        if (c == '-' || (unsigned)(c - '0') < 10u) {
+          // A number at once: its first byte and every byte that keeps it
+          // a number. The byte after it ends it as it would byte by byte.
+          beginToken(pos, true);
+          int reached = c == '-' ? S_MINUS : c == '0' ? S_ZERO : S_INTEGER;
+          end = numberRun(text, end, length, &reached);
+          spanEnd_ = end;
+          x_->state = reached;
+          // The byte that ends it, when it is one of the usual ones; a
+          // comma, as the table leaves the state while the number ends, and
+          // a space after it.
+          if (end < length && text[end] == ',' && endsNumber(reached)) {
+            x_->state = A_COMMA;
+            if (!endNumber(reached) || !comma()) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            if (++end < length && text[end] == ' ') ++end;
+          } else if (end < length && (text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
+            if (!step(text, end, t.cls[text[end]])) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            ++end;
+          }
+          pos = end - 1;
+          continue;
+        }
+        [[fallthrough]];
+      case S_OBJECT:
+      case S_KEY:
+        if (c == '"') {
+          // A key or string value at once: its opening quote, its plain
+          // body and, when the body ends there, its closing quote. What
+          // follows any other byte in the body goes on byte by byte.
+          beginToken(pos, false);
+          x_->state = S_STRING;
+          end = plainRun(t, text, end, length);
+          spanEnd_ = end;
+          if (end < length && text[end] == '"') {
+            if (!endString()) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            ++end;
+            // A key's colon, or the comma after a value, and a space
+            // around it, as the table would take them.
+            t_atom_long at = end;
+            if (at < length && text[at] == ' ') ++at;
+            if (at < length && text[at] == (x_->state == S_COLON ? ':' : ',')) {
+              if (!(x_->state == S_COLON ? colon() : comma())) {
+                stopAt(at);
+                return KERR_GENERIC;
+              }
+              end = at + 1;
+              if (end < length && text[end] == ' ') ++end;
+            }
+          }
+          pos = end - 1;
+          continue;
+        }
+        [[fallthrough]];
+      case S_START:
+        if (isBlank(c)) {
+          pos = blankRun(text, pos, length) - 1;
+          continue;
+        }
+        break;
+      case S_COLON:
+      case S_VALUE_END:
+        if (isBlank(c)) {
+          pos = blankRun(text, pos, length) - 1;
+          continue;
+        }
+        // What the table gives these bytes here: the action alone.
+        if (state == S_COLON ? c == ':' : c == ',' || c == '}' || c == ']') {
+          if (!(c == ':' ? colon() : c == ',' ? comma() : action(t.next[state][t.cls[c]], pos))) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          continue;
+        }
+        break;
+      default:
+        break;
     }
-    pos = end - 1;
+    int8_t cls = t.cls[c];
+    if (cls == kSkipped) continue;
+    if (cls == kNbsp) cls = nbspClass(text, pos);
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
+      x_->linestart = pos;
+    }
+    if (!step(text, pos, cls)) {
+      stopAt(pos);
+      return KERR_GENERIC;
+    }
   }
   stopAt(pos);
-  if (pos < length) return KERR_GENERIC;  // a run could not be kept
   return finish(result);
+}
+
+// Blanks and line ends from pos on, which leave the states that keep them
+// as they are: a run of both (a line end and the next line's indentation)
+// is taken at once. The first byte after them.
+inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length) {
+  for (;;) {
+    unsigned char b = text[pos];
+    if (b == '\n' || b == '\r') {
+      if (b == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
+      x_->linestart = pos;
+    }
+    ++pos;
+    if (pos < length && (text[pos] == ' ' || text[pos] == '\t')) pos = skipBlanks(text, pos, length);
+    if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) return pos;
+  }
 }
 
 // ---- messages

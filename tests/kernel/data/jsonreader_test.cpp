@@ -95,6 +95,23 @@ TEST_F(JsonReader, ErrorsTellWhereAndWhat) {
       {"[\"\\u12x\"]", "parsing unicode escape: line=1, char=8, text='...[\"\\u12x'"},
       {"[1 2]", "',' or ']' character expected in array: line=1, char=5, text='...[1 2'"},
       {"{}}", "',' or ']' or '}' character expected: line=1, char=4, text='...{}}'"},
+      // Blanks around the colon or comma right after a string or number.
+      {"{\"a\" , 1}", "':' character expected after key: line=1, char=7, text='...{\"a\" ,'"},
+      {"{\"a\"\n ,1}", "':' character expected after key: line=2, char=3, text='...{\"a\" ,'"},
+      {"{\"a\":\"x\" , }",
+       "key expected, possible extra comma or missing '}': line=1, char=13, text='...{\"a\":\"x\" , }'"},
+      {"[\"x\" ,]",
+       "value expected in array, possible extra comma or missing ']': line=1, char=8, text='...[\"x\" ,]'"},
+      {"{\"a\":\"x\" \"b\":1}",
+       "',' or '}' character expected after value for key 'a': line=1, char=11, text='...{\"a\":\"x\" \"'"},
+      {"[1 ,]", "value expected in array, possible extra comma or missing ']': line=1, char=6, text='...[1 ,]'"},
+      {"{\"a\" :: 1}", "value expected for key 'a': line=1, char=8, text='...{\"a\" ::'"},
+      {"[1 ]]", "',' or ']' or '}' character expected: line=1, char=6, text='...[1 ]]'"},
+      {"[-1 x]", "',' or ']' character expected in array: line=1, char=6, text='...[-1 x'"},
+      {"[1.5 ,,]",
+       "value expected in array, possible extra comma or missing ']': line=1, char=8, text='...[1.5 ,,'"},
+      {"{\"k\":\"v\" , \"k2\" 1}",
+       "':' character expected after key: line=1, char=18, text='...{\"k\":\"v\" , \"k2\" 1'"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.text);

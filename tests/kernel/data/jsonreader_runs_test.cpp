@@ -1,0 +1,205 @@
+// The reader's runs: numbers read in one loop, string bodies scanned a block
+// at a time, keys taken from the parse's own cache, and the colon or comma
+// right after a string. Each must read exactly as byte-by-byte reading does.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/kernel/data/json_testing.h"
+
+namespace {
+
+using namespace zel::test;
+
+class JsonReaderRuns : public ValuesTest {
+ protected:
+  void SetUp() override {
+    ValuesTest::SetUp();
+    string_initclass();
+  }
+};
+
+std::string digits(std::mt19937 &rng, int n, bool leading) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += (char)('0' + (i == 0 && leading ? 1 + rng() % 9 : rng() % 10));
+  return s;
+}
+
+// Number tokens of every form the reader takes: integers short and long,
+// fractions, exponents near and far, and values at the edges of doubles.
+std::vector<std::string> numberTokens() {
+  std::vector<std::string> tokens = {
+      "0", "-0", "1", "-1", "1.", "-0.0", "0.5", "0.1", "0.30000000000000004", "4.9e-324", "2e-324",
+      "2.2250738585072014e-308", "2.2250738585072011e-308", "1.7976931348623157e308", "1.7976931348623159e308",
+      "1e400", "-1e-400", "9007199254740993", "9007199254740993.0", "9007199254740992.5", "0.000001",
+      "123456789012345678", "1234567890123456789", "-999999999999999999", "99999999999999999999",
+      "1e22", "1e23", "8.98846567431158e307", "5e-1", "3.0e+0", "0.e1", "1.e5", "123456789.987654321e-5",
+      "1E-7", "1e+7", "72057594037927945e-5", "0.1e1", "100000000000000000000000e-2",
+  };
+  std::mt19937 rng(20261228);
+  for (int i = 0; i < 20000; ++i) {
+    std::string sign = rng() % 4 == 0 ? "-" : "";
+    std::string whole = rng() % 5 == 0 ? "0" : digits(rng, 1 + rng() % 20, true);
+    std::string t = sign + whole;
+    switch (rng() % 4) {
+      case 0: break;  // an integer
+      case 1: t += "." + digits(rng, rng() % 22, false); break;
+      case 2: t += std::string(rng() % 2 ? "e" : "E") + (rng() % 3 == 0 ? "-" : rng() % 2 ? "+" : "") +
+                   std::to_string(rng() % (rng() % 4 == 0 ? 400 : 30));
+        break;
+      default:
+        t += "." + digits(rng, rng() % 18, false) + "e" + (rng() % 2 ? "-" : "") + std::to_string(rng() % 330);
+        break;
+    }
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+TEST_F(JsonReaderRuns, NumbersReadAsTheLibraryReadsThem) {
+  const std::vector<std::string> tokens = numberTokens();
+  // In an array, and as values of keys with blanks around them.
+  std::string array = "[", object = "{";
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    array += (i ? "," : "") + tokens[i];
+    object += (i ? " ,\n\t\"k" : "\"k") + std::to_string(i) + "\" : " + tokens[i];
+  }
+  array += "]";
+  object += " }";
+  Parsed a = parseJson(array), o = parseJson(object);
+  ASSERT_EQ(a.err, 0) << a.message;
+  ASSERT_EQ(o.err, 0) << o.message;
+  long n = 0;
+  t_atom *atoms = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(a.object()), &n, &atoms);
+  ASSERT_EQ(n, (long)tokens.size());
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const std::string &t = tokens[i];
+    SCOPED_TRACE(t);
+    t_atom inKey;
+    ASSERT_EQ(dictionary_getatom(o.dict(), gensym(("k" + std::to_string(i)).c_str()), &inKey), 0);
+    const t_atom *both[] = {&atoms[i], &inKey};
+    for (const t_atom *got : both) {
+      if (t.find_first_of(".eE") == std::string::npos) {
+        ASSERT_EQ(got->a_type, atomtype_long);
+        EXPECT_EQ(got->a_w.w_long, std::strtoll(t.c_str(), nullptr, 10));
+      } else {
+        ASSERT_EQ(got->a_type, atomtype_float);
+        double want = std::strtod(t.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&got->a_w.w_float, &want, sizeof want), 0) << got->a_w.w_float << " vs " << want;
+      }
+    }
+  }
+  a.release();
+  o.release();
+}
+
+// Every mark a string body can hold, at every place in the first blocks of
+// sixteen bytes, in a value and in a key; and the closing quote itself at
+// each of those places.
+TEST_F(JsonReaderRuns, StringsEndWhereverTheirMarksFall) {
+  struct Mark {
+    std::string in, out;
+    bool refused;
+  } marks[] = {
+      {"\\n", "\n", false},           {"\\\"", "\"", false},         {"\\u00e9", "\xC3\xA9", false},
+      {"\xC3\xA9", "\xC3\xA9", false}, {"\xC2\xA0", "\xC2\xA0", false},
+      // Control bytes and 0x7F are skipped; a tab, or 0xA0 alone, is a blank.
+      {"\x01", "", false},            {"\x7F", "", false},            {"\t", "", true},
+      {"\xA0", "", true},
+  };
+  for (const Mark &m : marks) {
+    for (size_t k = 0; k <= 40; ++k) {
+      std::string before(k, 'a'), after(40 - k, 'b');
+      SCOPED_TRACE(::testing::Message() << "mark " << m.in << " at " << k);
+      Parsed p = parseJson("[\"" + before + m.in + after + "\"]");
+      if (m.refused) {
+        EXPECT_EQ(p.err, -1);
+        EXPECT_EQ(p.message.rfind("parsing string, possible missing quote: line=1, char=" + std::to_string(k + 4), 0),
+                  0u)
+            << p.message;
+      } else {
+        std::string want = before + m.out + after;
+        EXPECT_EQ(dump(p.value), "[T\"" + want + "\"]");
+        EXPECT_EQ(parsedDump("{\"" + before + m.in + after + "\":1}"), "{" + want + ":L1}");
+      }
+      p.release();
+    }
+  }
+  for (size_t k = 0; k <= 40; ++k) {
+    std::string body(k, 'x');
+    SCOPED_TRACE(k);
+    EXPECT_EQ(parsedDump("[\"" + body + "\",\"" + body + "y\"]"), "[T\"" + body + "\",T\"" + body + "y\"]");
+    EXPECT_EQ(parsedDump("{\"" + body + "\":\"" + body + "\"}"), "{" + body + ":T\"" + body + "\"}");
+  }
+}
+
+TEST_F(JsonReaderRuns, KeysKeepTheirOwnSymbols) {
+  // Keys alike in their length and both ends, short keys of the same
+  // bytes in another order, one cut by an escaped NUL, and more keys than
+  // the cache holds, each twice.
+  std::string text = "{\"abcdefgh_1_ijklmnop\":1,\"abcdefgh_2_ijklmnop\":2,\"ab\":3,\"ba\":4,\"abcd\":5,"
+                     "\"dcba\":6,\"a\\u0000b\":7,\"abcd_1_wxyz\":10,\"abcd_2_wxyz\":11,"
+                     "\"inner\":{\"abcdefgh_2_ijklmnop\":8,\"ab\":9}";
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 1000; ++i) text += ",\"n" + std::to_string(round) + "_" + std::to_string(i) + "\":" +
+                                           std::to_string(i);
+  text += "}";
+  Parsed p = parseJson(text);
+  ASSERT_EQ(p.err, 0) << p.message;
+  struct Row {
+    const char *key;
+    t_atom_long value;
+  } rows[] = {{"abcdefgh_1_ijklmnop", 1}, {"abcdefgh_2_ijklmnop", 2}, {"ab", 3}, {"ba", 4},
+              {"abcd", 5}, {"dcba", 6}, {"a", 7}, {"abcd_1_wxyz", 10}, {"abcd_2_wxyz", 11}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.key);
+    t_atom_long v = -1;
+    EXPECT_EQ(dictionary_getlong(p.dict(), gensym(r.key), &v), 0);
+    EXPECT_EQ(v, r.value);
+  }
+  t_dictionary *inner = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("inner"), reinterpret_cast<t_object **>(&inner)), 0);
+  t_atom innerAtom;
+  atom_setobj(&innerAtom, inner);
+  EXPECT_EQ(dump(innerAtom), "{abcdefgh_2_ijklmnop:L8,ab:L9}");
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 1000; ++i) {
+      std::string key = "n" + std::to_string(round) + "_" + std::to_string(i);
+      t_atom_long v = -1;
+      ASSERT_EQ(dictionary_getlong(p.dict(), gensym(key.c_str()), &v), 0) << key;
+      EXPECT_EQ(v, i);
+    }
+  }
+  // The keys are the symbols gensym makes: the order list holds them.
+  t_symbol **keys = nullptr;
+  long count = 0;
+  ASSERT_EQ(dictionary_getkeys_ordered(p.dict(), &count, &keys), 0);
+  ASSERT_EQ(count, 2010);
+  EXPECT_EQ(keys[0], gensym("abcdefgh_1_ijklmnop"));
+  EXPECT_EQ(keys[1], gensym("abcdefgh_2_ijklmnop"));
+  EXPECT_EQ(keys[6], gensym("a"));
+  dictionary_freekeys(p.dict(), count, keys);
+  p.release();
+}
+
+TEST_F(JsonReaderRuns, BlanksAroundColonsAndCommasReadAlike) {
+  const char *same[] = {
+      "{\"a\":\"x\",\"b\":[1,\"y\",2.5],\"c\":-3}",
+      "{\"a\" : \"x\" , \"b\" : [ 1 , \"y\" , 2.5 ] , \"c\" : -3 }",
+      "{\"a\"\t:\t\"x\"\t,\t\"b\"\t:\t[1\t,\"y\"\t,2.5\t]\t,\"c\":-3\t}",
+      "{\n\"a\"\n:\n\"x\"\n,\n\"b\"\n:\n[\n1\n,\n\"y\"\n,\n2.5\n]\n,\n\"c\"\n:\n-3\n}",
+      "{\"a\"  :  \"x\"  ,  \"b\":[1  ,  \"y\",  2.5]  ,\"c\"  :-3  }",
+      "{ \"a\" :\"x\" ,\"b\" :[ 1 ,\"y\" ,2.5 ] ,\"c\" :-3 }",
+  };
+  for (const char *text : same) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parsedDump(text), "{a:T\"x\",b:[L1,T\"y\",F2.5],c:L-3}");
+  }
+}
+
+}  // namespace
