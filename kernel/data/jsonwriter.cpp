@@ -551,19 +551,21 @@ inline void askObject(const void *o) {
 
 class Walk {
  public:
-  Walk(t_jsonwriter *x, LookAhead &room) : x_(x), room_(room) {}
+  Walk(t_jsonwriter *x, LookAhead &room)
+      : x_(x), room_(room), next_(room.records[0]), end_(room.records[0] + kAheadRecords) {}
 
   // The values whose trees were gone through to the end, as bits.
   uint32_t run(const t_atom *values, int n) {
     for (int i = 0; i < n; ++i) value(values[i], i);
-    for (int step = 0; step < kAheadSteps && count_; ++step) {
-      Ahead *now = room_.records[side_];
-      int count = count_;
-      side_ ^= 1;
-      count_ = 0;
-      for (int i = 0; i < count; ++i) take(now[i]);
+    int side = 0;
+    for (int step = 0; step < kAheadSteps && next_ != room_.records[side]; ++step) {
+      const Ahead *now = room_.records[side], *stop = next_;
+      side ^= 1;
+      next_ = room_.records[side];
+      end_ = next_ + kAheadRecords;
+      for (; now < stop; ++now) take(*now);
     }
-    for (int i = 0; i < count_; ++i) cut(room_.records[side_][i].root);
+    for (const Ahead *left = room_.records[side]; left < next_; ++left) cut(left->root);
     release();
     uint32_t all = n >= 32 ? ~0u : (1u << n) - 1;
     return all & ~cut_;
@@ -574,12 +576,12 @@ class Walk {
 
   // False (and the value's tree cut) when no more records may be asked for.
   bool add(void *record, int root, Step step) {
-    if (count_ == kAheadRecords || shares_[root] == kAheadShare) {
+    if (next_ == end_ || shares_[root] == kAheadShare) {
       cut(root);
       return false;
     }
     ++shares_[root];
-    room_.records[side_][count_++] = {record, (uint8_t)root, step};
+    *next_++ = {record, (uint8_t)root, step};
     return true;
   }
 
@@ -688,8 +690,8 @@ class Walk {
 
   t_jsonwriter *x_;
   LookAhead &room_;
-  int side_ = 0;
-  int count_ = 0;
+  Ahead *next_;
+  Ahead *end_;
   int held_ = 0;
   uint8_t shares_[32] = {};
   uint32_t cut_ = 0;
