@@ -50,11 +50,13 @@ struct SymbolText {
 constexpr size_t kSymbolSlots = 256;
 
 // What a look-ahead (below) has in hand.
-enum class Step : uint8_t { Value, DictionaryLock, DictionaryOrder, Element, Entry, Atoms };
+// No byte-sized fields: a store through one may change anything, and the
+// look-ahead's cursor would be read again after each.
+enum class Step : uint32_t { Value, DictionaryLock, DictionaryOrder, Element, Entry, Atoms };
 
 struct Ahead {
   void *record;
-  uint8_t root;
+  uint32_t root;
   Step step;
 };
 
@@ -581,7 +583,7 @@ class Walk {
       return false;
     }
     ++shares_[root];
-    *next_++ = {record, (uint8_t)root, step};
+    *next_++ = {record, (uint32_t)root, step};
     return true;
   }
 
@@ -693,7 +695,7 @@ class Walk {
   Ahead *next_;
   Ahead *end_;
   int held_ = 0;
-  uint8_t shares_[32] = {};
+  int shares_[32] = {};
   uint32_t cut_ = 0;
 };
 
@@ -796,7 +798,7 @@ t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d, bool kernel = true) {
 }
 
 // An array's values, looked ahead at this many at a time.
-constexpr long kAtomBatch = 16;
+constexpr long kAtomBatch = 32;
 
 void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
   if (!atoms || count <= 0) return;
