@@ -60,15 +60,12 @@ struct Ahead {
   Step step;
 };
 
-// The most records asked for in one step and for one value, the steps
-// taken, and the locks held by one look-ahead, which takes at most 32
-// values. A larger tree is looked ahead again from below as it is written:
-// what was asked for of it is asked again, so the share of a value is
-// kept to about what a box of a patcher holds.
-constexpr int kAheadRecords = 256;
-constexpr int kAheadShare = 64;
-constexpr int kAheadSteps = 40;
-constexpr int kAheadLocks = 96;
+// What one look-ahead, which takes at most 32 values, may do: the records
+// asked for in one step and for one value (a larger tree is looked ahead
+// again from below as it is written, and what was asked for of it is asked
+// again, so a value's share is about what a box of a patcher holds), the
+// steps taken and the locks held.
+enum AheadLimits : int { kAheadRecords = 256, kAheadShare = 64, kAheadSteps = 40, kAheadLocks = 96 };
 
 struct AheadLock {
   void *lock;
@@ -467,39 +464,9 @@ inline char *copyPlain(char *out, const char *text, size_t n) {
   return out + n;
 }
 
-// The separator before an entry, then its indentation, key and " : ",
-// at once for a key that needs no escape or is of up to a chunk.
-void entryHead(t_jsonwriter *x, t_symbol *key) {
-  const char *name = key && key->s_name ? key->s_name : "";
-  if (key && key->s_name) {
-    const SymbolText &t = symbolText(x, key);
-    if (t.plain) {
-      char *out = reserve(x, t.length + kMaxTabs + 32);
-      if (!out) return;
-      if (x->separate) {
-        out[0] = ',';
-        out[1] = x->format ? '\n' : ' ';
-        out += 2;
-      }
-      x->separate = 1;
-      out = tabsAt(x, out);
-      *out++ = '"';
-      out = copyPlain(out, name, t.length);
-      std::memcpy(out, "\" : ", 4);
-      commit(x, out + 4);
-      return;
-    }
-  }
-  size_t n = std::strlen(name);
-  char *out = n <= kEscapeChunk ? reserve(x, n * 6 + kMaxTabs + 32) : nullptr;
-  if (!out) {
-    if (x->separate) put(x, x->format ? ",\n" : ", ", 2);
-    x->separate = 1;
-    indentation(x);
-    putStringN(x, name, n);
-    put(x, " : ");
-    return;
-  }
+// The separator before an entry, its indentation and the key's opening
+// quote, at out.
+char *keyOpening(t_jsonwriter *x, char *out) {
   if (x->separate) {
     out[0] = ',';
     out[1] = x->format ? '\n' : ' ';
@@ -508,8 +475,30 @@ void entryHead(t_jsonwriter *x, t_symbol *key) {
   x->separate = 1;
   out = tabsAt(x, out);
   *out++ = '"';
-  const auto *p = reinterpret_cast<const unsigned char *>(name);
-  out = escapeRun(out, p, p + n);
+  return out;
+}
+
+// The separator before an entry, then its indentation, key and " : ",
+// at once for a key that needs no escape or is of up to a chunk.
+void entryHead(t_jsonwriter *x, t_symbol *key) {
+  const char *name = key && key->s_name ? key->s_name : "";
+  const SymbolText *known = key && key->s_name ? &symbolText(x, key) : nullptr;
+  size_t n = known && known->plain ? known->length : std::strlen(name);
+  char *out = nullptr;
+  if (known && known->plain) {
+    if (!(out = reserve(x, n + kMaxTabs + 32))) return;
+    out = copyPlain(keyOpening(x, out), name, n);
+  } else if (n <= kEscapeChunk && (out = reserve(x, n * 6 + kMaxTabs + 32))) {
+    const auto *p = reinterpret_cast<const unsigned char *>(name);
+    out = escapeRun(keyOpening(x, out), p, p + n);
+  } else {
+    if (x->separate) put(x, x->format ? ",\n" : ", ", 2);
+    x->separate = 1;
+    indentation(x);
+    putStringN(x, name, n);
+    put(x, " : ");
+    return;
+  }
   std::memcpy(out, "\" : ", 4);
   commit(x, out + 4);
 }
