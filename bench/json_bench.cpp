@@ -91,6 +91,24 @@
 //   of it the reader's own  0.43 G -> 0.27 G Ir   (41 -> 26 per byte)
 // Left: the records (dictionary_appendatom 0.14 G, the dictionaries 0.13 G,
 // strings and arrays 0.07 G) and their allocator, some 0.35 G of the read.
+//
+// Then -> now, the write: the two formats take the same instructions and
+// the same waits (format 0 differs only in leaving the tabs out), so its
+// lower rate is that of the waits over fewer bytes. Before a batch of
+// values is written (32 of an array, 16 entries of a dictionary) a
+// look-ahead steps through all their trees at once, each step reading what
+// the last asked the memory for, under the write's own locks (dictionaries
+// by trylock, let go before writing): the chains of waits of up to 32 boxes
+// overlap instead of following one another. Each key and symbol is
+// measured and checked for escapes once per writer, and short texts go as
+// overlapping words. Instructions from callgrind (jsonwriter_writedictionary);
+// times the least and the median of 24 runs, the old and new builds in
+// turn, at a load of 5 to 9:
+//   write, tabs (format 1)  0.331 G -> 0.442 G Ir   77-88 -> 45-54 ms (119 -> 194 MB/s median)
+//   write, one line (0)     0.326 G -> 0.437 G Ir   61-82 -> 34-42 ms (77 -> 149 MB/s median)
+// The look-ahead's steps are a third of the instructions and most of what
+// is left of the time: each step still waits for its slowest record, and
+// a box's order list is as many steps as it has entries.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

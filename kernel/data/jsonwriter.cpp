@@ -38,6 +38,53 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
+namespace zel::json::writer {
+// A symbol's name as the writer puts it: its length, and whether it goes
+// out as it stands (nothing to escape, not read back as a special atom).
+struct SymbolText {
+  t_symbol *symbol;
+  uint32_t length;
+  bool plain;    // no byte to escape
+  bool special;  // one "$", "," or ";", written escaped as a value
+};
+constexpr size_t kSymbolSlots = 256;
+
+// What a look-ahead (below) has in hand.
+// No byte-sized fields: a store through one may change anything, and the
+// look-ahead's cursor would be read again after each.
+enum class Step : uint32_t { Value, DictionaryLock, DictionaryOrder, Element, Entry, Atoms };
+
+struct Ahead {
+  void *record;
+  uint32_t root;
+  Step step;
+};
+
+// What one look-ahead, which takes at most 32 values, may do: the records
+// asked for in one step and for one value (a larger tree is looked ahead
+// again from below as it is written, and what was asked for of it is asked
+// again, so a value's share is about what a box of a patcher holds), the
+// steps taken and the locks held.
+enum AheadLimits : int { kAheadRecords = 256, kAheadShare = 64, kAheadSteps = 40, kAheadLocks = 96 };
+
+struct AheadLock {
+  void *lock;
+  bool shared;  // a read/write lock held for reading, else a mutex
+};
+
+struct LookAhead {
+  Ahead records[2][kAheadRecords];
+  AheadLock locks[kAheadLocks];
+};
+
+// The kernel's own classes, which the writer reads by their records.
+struct KernelClasses {
+  t_class *dictionary = zel::dictionary::dictionaryClass();
+  t_class *array = zel::atomarray::arrayClass();
+  t_class *string = zel::string::stringClass();
+};
+}  // namespace zel::json::writer
+
 struct _jsonwriter {
   t_object ob;
   t_atom_long indent;
@@ -59,11 +106,21 @@ struct _jsonwriter {
   // the text's length is theirs, length is settled when it returns.
   char *at;
   char *end;
+  // What was learnt of the symbols met (names never change and symbols are
+  // never freed), found by address: keys repeat all through a document.
+  zel::json::writer::SymbolText symbols[zel::json::writer::kSymbolSlots];
+  // Those classes, at hand for every value.
+  zel::json::writer::KernelClasses kernel;
+  // The look-ahead's room, made on first need, and whether the value being
+  // written is one a look-ahead went through to the end.
+  zel::json::writer::LookAhead *ahead;
+  t_atom_long ahead_done;
 };
 
 namespace zel::json {
 namespace {
 
+using namespace zel::json::writer;
 using zel::asMethod;
 using zel::dictionary::holdsClass;
 using zel::dictionary::symAtomarray;
@@ -77,13 +134,6 @@ t_class *writerClass() {
                                       sizeof(t_jsonwriter), nullptr, atomtype_cant, 0);
   return c;
 }
-
-// The kernel's own classes, which the writer reads by their records.
-struct KernelClasses {
-  t_class *dictionary = zel::dictionary::dictionaryClass();
-  t_class *array = zel::atomarray::arrayClass();
-  t_class *string = zel::string::stringClass();
-};
 
 const KernelClasses &kernelClasses() {
   static const KernelClasses classes;
@@ -199,16 +249,20 @@ struct Escapes {
 };
 const Escapes kEscapes;
 
-// Whether none of eight bytes needs an escape: no control byte, quote,
-// backslash or 0x7F (exact tests for a byte below 0x20 and for equal bytes).
-inline bool plainWord(const unsigned char *p) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  auto zeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+// Whether none of the bytes of a word (eight or four) at p needs an
+// escape: no control byte, quote, backslash or 0x7F (exact tests for a byte
+// below 0x20 and for equal bytes).
+template <typename Word>
+inline bool plainBytes(const unsigned char *p) {
+  constexpr Word kOnes = (Word)0x0101010101010101ull, kHighs = (Word)0x8080808080808080ull;
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  auto zeroByte = [](Word v) { return (Word)((v - kOnes) & ~v & kHighs); };
+  Word below = (Word)((w - kOnes * 0x20) & ~w & kHighs);
   return !(below | zeroByte(w ^ (kOnes * '"')) | zeroByte(w ^ (kOnes * '\\')) | zeroByte(w ^ (kOnes * 0x7F)));
 }
+
+inline bool plainWord(const unsigned char *p) { return plainBytes<uint64_t>(p); }
 
 char *putUnicodeEscape(char *out, unsigned char c) {
   static const char kHex[] = "0123456789abcdef";
@@ -222,7 +276,8 @@ char *putUnicodeEscape(char *out, unsigned char c) {
 // for each and eight more; a NUL ends them early. Plain runs go eight
 // bytes at a time, and the last eight bytes of a text, when plain, at once
 // (those of them already written were plain, so they land where they
-// were); a shorter rest byte by byte.
+// were); a rest of four to seven bytes of a shorter text as two words that
+// overlap, and what is left byte by byte.
 char *escapeRun(char *out, const unsigned char *&p, const unsigned char *stop) {
   const unsigned char *const start = p;
   for (;;) {
@@ -232,12 +287,19 @@ char *escapeRun(char *out, const unsigned char *&p, const unsigned char *stop) {
       p += 8;
     }
     if (stop - p < 8) {
-      if (p == stop) return out;
-      if (stop - start >= 8 && plainWord(stop - 8)) {
-        std::memcpy(out - (8 - (stop - p)), stop - 8, 8);
-        out += stop - p;
+      ptrdiff_t rest = stop - p;
+      if (!rest) return out;
+      if (stop - start >= 8) {
+        if (plainWord(stop - 8)) {
+          std::memcpy(out - (8 - rest), stop - 8, 8);
+          p = stop;
+          return out + rest;
+        }
+      } else if (rest >= 4 && plainBytes<uint32_t>(p) && plainBytes<uint32_t>(stop - 4)) {
+        std::memcpy(out, p, 4);
+        std::memcpy(out + rest - 4, stop - 4, 4);
         p = stop;
-        return out;
+        return out + rest;
       }
       for (; p < stop && !kEscapes.of[*p]; ++p) *out++ = (char)*p;
       if (p == stop) return out;
@@ -365,20 +427,46 @@ bool enter(t_jsonwriter *x) {
   return true;
 }
 
-// The separator before an entry, then its indentation, key and " : ",
-// at once for a key of up to a chunk.
-void entryHead(t_jsonwriter *x, t_symbol *key) {
-  const char *name = key && key->s_name ? key->s_name : "";
+// Symbols of one "$", "," or ";" are written escaped; "$" alone would read
+// back as text anyway, escaping it keeps the files as they always were.
+bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
+
+// The symbol's name as the writer puts it, learnt on first sight.
+const SymbolText &symbolText(t_jsonwriter *x, t_symbol *s) {
+  auto slot = (size_t)((((uintptr_t)s >> 3) * 0x9E3779B97F4A7C15ull) >> 56) % kSymbolSlots;
+  SymbolText &t = x->symbols[slot];
+  if (t.symbol == s) return t;
+  const char *name = s->s_name ? s->s_name : "";
   size_t n = std::strlen(name);
-  char *out = n <= kEscapeChunk ? reserve(x, n * 6 + kMaxTabs + 32) : nullptr;
-  if (!out) {
-    if (x->separate) put(x, x->format ? ",\n" : ", ", 2);
-    x->separate = 1;
-    indentation(x);
-    putStringN(x, name, n);
-    put(x, " : ");
-    return;
+  const auto *p = reinterpret_cast<const unsigned char *>(name);
+  bool plain = n <= kEscapeChunk;
+  for (size_t i = 0; plain && i < n; ++i) plain = !kEscapes.of[p[i]];
+  t.symbol = s;
+  t.length = (uint32_t)(plain ? n : 0);
+  t.plain = plain;
+  t.special = readsAsSpecial(name);
+  return t;
+}
+
+// n bytes that need no escape, copied to out in words for a short text.
+inline char *copyPlain(char *out, const char *text, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(out, text, 8);
+    std::memcpy(out + n - 8, text + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(out, text, 4);
+    std::memcpy(out + n - 4, text + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) out[i] = text[i];
+  } else {
+    std::memcpy(out, text, n);
   }
+  return out + n;
+}
+
+// The separator before an entry, its indentation and the key's opening
+// quote, at out.
+char *keyOpening(t_jsonwriter *x, char *out) {
   if (x->separate) {
     out[0] = ',';
     out[1] = x->format ? '\n' : ' ';
@@ -387,8 +475,30 @@ void entryHead(t_jsonwriter *x, t_symbol *key) {
   x->separate = 1;
   out = tabsAt(x, out);
   *out++ = '"';
-  const auto *p = reinterpret_cast<const unsigned char *>(name);
-  out = escapeRun(out, p, p + n);
+  return out;
+}
+
+// The separator before an entry, then its indentation, key and " : ",
+// at once for a key that needs no escape or is of up to a chunk.
+void entryHead(t_jsonwriter *x, t_symbol *key) {
+  const char *name = key && key->s_name ? key->s_name : "";
+  const SymbolText *known = key && key->s_name ? &symbolText(x, key) : nullptr;
+  size_t n = known && known->plain ? known->length : std::strlen(name);
+  char *out = nullptr;
+  if (known && known->plain) {
+    if (!(out = reserve(x, n + kMaxTabs + 32))) return;
+    out = copyPlain(keyOpening(x, out), name, n);
+  } else if (n <= kEscapeChunk && (out = reserve(x, n * 6 + kMaxTabs + 32))) {
+    const auto *p = reinterpret_cast<const unsigned char *>(name);
+    out = escapeRun(keyOpening(x, out), p, p + n);
+  } else {
+    if (x->separate) put(x, x->format ? ",\n" : ", ", 2);
+    x->separate = 1;
+    indentation(x);
+    putStringN(x, name, n);
+    put(x, " : ");
+    return;
+  }
   std::memcpy(out, "\" : ", 4);
   commit(x, out + 4);
 }
@@ -411,24 +521,196 @@ t_llelem *elementOf(t_linklist *order, t_dictionary_entry *entry) {
   return nullptr;
 }
 
-// What writing an object reads first, asked of the memory early: the
-// records of a tree are spread over the heap, and waiting for them one
-// after another is most of a write.
-inline void prefetchValue(const t_atom &a) {
-  if (a.a_type == atomtype_obj && a.a_w.w_obj) __builtin_prefetch(a.a_w.w_obj);
+// The records of a tree are spread over the heap, and waiting for them one
+// after another, each found from the last, is most of a write. Before a
+// batch of values is written, a look-ahead goes through their trees a step
+// at a time in all of them at once: each step reads what the step before
+// asked the memory for and asks for the next, so the waits overlap. It
+// reads only what writing reads, under the same locks: a dictionary's
+// records with its lock taken by trylock (never waiting while any is held,
+// so it cannot deadlock), an array's atoms with its read lock so taken, a
+// string's text only when the string has no lock; and it lets all go
+// before writing begins. A value whose tree it went through to the end is
+// written without another look-ahead below it.
+inline void ask(const void *p) { __builtin_prefetch(p); }
+
+// An object's record may cross into a second line.
+inline void askObject(const void *o) {
+  ask(o);
+  ask(static_cast<const char *>(o) + 64);
 }
 
-// Then, once a dictionary is at hand, its lock, which its writing takes
-// first. Only what is read atomically is followed: the other records of a
-// value may be changing under its own lock, which is not held yet.
-inline void prefetchInside(const t_atom &a) {
-  t_object *o = a.a_type == atomtype_obj ? a.a_w.w_obj : nullptr;
-  if (!atom_objectisliving(o) || !o->o_messlist || zel::classes::fromObject(o) != kernelClasses().dictionary) return;
-  __builtin_prefetch(__atomic_load_n(&reinterpret_cast<t_dictionary *>(o)->mutex, __ATOMIC_RELAXED));
+class Walk {
+ public:
+  Walk(t_jsonwriter *x, LookAhead &room)
+      : x_(x), room_(room), next_(room.records[0]), end_(room.records[0] + kAheadRecords) {}
+
+  // The values whose trees were gone through to the end, as bits.
+  uint32_t run(const t_atom *values, int n) {
+    for (int i = 0; i < n; ++i) value(values[i], i);
+    int side = 0;
+    for (int step = 0; step < kAheadSteps && next_ != room_.records[side]; ++step) {
+      const Ahead *now = room_.records[side], *stop = next_;
+      side ^= 1;
+      next_ = room_.records[side];
+      end_ = next_ + kAheadRecords;
+      for (; now < stop; ++now) take(*now);
+    }
+    for (const Ahead *left = room_.records[side]; left < next_; ++left) cut(left->root);
+    release();
+    uint32_t all = n >= 32 ? ~0u : (1u << n) - 1;
+    return all & ~cut_;
+  }
+
+ private:
+  void cut(int root) { cut_ |= 1u << root; }
+
+  // False (and the value's tree cut) when no more records may be asked for.
+  bool add(void *record, int root, Step step) {
+    if (next_ == end_ || shares_[root] == kAheadShare) {
+      cut(root);
+      return false;
+    }
+    ++shares_[root];
+    *next_++ = {record, (uint32_t)root, step};
+    return true;
+  }
+
+  bool value(const t_atom &a, int root) {
+    if (a.a_type != atomtype_obj || !a.a_w.w_obj) return true;
+    askObject(a.a_w.w_obj);
+    return add(a.a_w.w_obj, root, Step::Value);
+  }
+
+  bool hold(void *lock, bool shared) {
+    if (held_ == kAheadLocks) return false;
+    long err = shared ? systhread_rwlock_tryrdlock(static_cast<t_systhread_rwlock>(lock))
+                      : systhread_mutex_trylock(static_cast<t_systhread_mutex>(lock));
+    if (err) return false;
+    room_.locks[held_++] = {lock, shared};
+    return true;
+  }
+
+  void release() {
+    while (held_) {
+      const AheadLock &l = room_.locks[--held_];
+      if (l.shared)
+        systhread_rwlock_rdunlock(static_cast<t_systhread_rwlock>(l.lock));
+      else
+        systhread_mutex_unlock(static_cast<t_systhread_mutex>(l.lock));
+    }
+  }
+
+  // The order list of a dictionary whose records may be read now.
+  void order(t_dictionary *d, int root) {
+    if (!d->order) return;
+    ask(&d->order->first);
+    add(d, root, Step::DictionaryOrder);
+  }
+
+  void take(const Ahead &a) {
+    switch (a.step) {
+      case Step::Value:
+        object(static_cast<t_object *>(a.record), a.root);
+        return;
+      case Step::DictionaryLock: {
+        auto *d = static_cast<t_dictionary *>(a.record);
+        if (!hold(__atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE), false)) return cut(a.root);
+        order(d, a.root);
+        return;
+      }
+      case Step::DictionaryOrder: {
+        t_llelem *e = static_cast<t_dictionary *>(a.record)->order->first;
+        if (e) {
+          ask(e);
+          add(e, a.root, Step::Element);
+        }
+        return;
+      }
+      case Step::Element: {
+        auto *e = static_cast<t_llelem *>(a.record);
+        if (e->next) {
+          ask(e->next);
+          add(e->next, a.root, Step::Element);
+        }
+        if (e->value) {
+          ask(e->value);
+          add(e->value, a.root, Step::Entry);
+        }
+        return;
+      }
+      case Step::Entry:
+        value(static_cast<t_dictionary_entry *>(a.record)->value, a.root);
+        return;
+      case Step::Atoms: {
+        auto *array = static_cast<t_atomarray *>(a.record);
+        for (t_atom_long i = 0; i < array->count && value(array->atoms[i], a.root); ++i) {
+        }
+        return;
+      }
+    }
+  }
+
+  void object(t_object *o, int root) {
+    if (!atom_objectisliving(o) || !o->o_messlist) return;
+    t_class *c = zel::classes::fromObject(o);
+    const KernelClasses &kernel = x_->kernel;
+    if (c == kernel.dictionary) {
+      auto *d = reinterpret_cast<t_dictionary *>(o);
+      if (!d->locked) return order(d, root);
+      t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
+      if (!m) return cut(root);
+      ask(m);
+      add(d, root, Step::DictionaryLock);
+    } else if (c == kernel.array) {
+      auto *array = reinterpret_cast<t_atomarray *>(o);
+      if (t_systhread_rwlock lock = zel::atomarray::lockOf(array))
+        if (!hold(lock, true)) return cut(root);
+      if (!array->atoms || array->count <= 0) return;
+      // Its first lines: the short lists of a patcher fit in them.
+      const char *atoms = reinterpret_cast<const char *>(array->atoms);
+      size_t bytes = (size_t)array->count * sizeof(t_atom);
+      for (size_t at = 0; at < bytes && at < 512; at += 64) ask(atoms + at);
+      ask(atoms + bytes - 1);
+      add(array, root, Step::Atoms);
+    } else if (c == kernel.string) {
+      auto *s = reinterpret_cast<t_string *>(o);
+      if (!zel::string::lockingOn(s) && s->text) ask(s->text);
+    }
+  }
+
+  t_jsonwriter *x_;
+  LookAhead &room_;
+  Ahead *next_;
+  Ahead *end_;
+  int held_ = 0;
+  int shares_[32] = {};
+  uint32_t cut_ = 0;
+};
+
+// The values' trees asked of the memory (unless a look-ahead above went
+// through them already): the values gone through to the end, as bits, all
+// of them when none was needed.
+uint32_t lookAhead(t_jsonwriter *x, const t_atom *values, int n) {
+  if (x->ahead_done || n <= 0) return ~0u;
+  if (!x->ahead) {
+    x->ahead = static_cast<LookAhead *>(sysmem_newptr(sizeof(LookAhead)));
+    if (!x->ahead) return 0;
+  }
+  return Walk(x, *x->ahead).run(values, n);
 }
 
-// Entries are taken from the order list this many at a time, each asked
-// of the memory as it is found.
+// Writes a value of a batch the look-ahead went through (bit set) with no
+// look-ahead below it.
+t_zel_err writeAhead(t_jsonwriter *x, const t_atom *a, bool done) {
+  t_atom_long saved = x->ahead_done;
+  if (done) x->ahead_done = 1;
+  t_zel_err err = writeValue(x, a);
+  x->ahead_done = saved;
+  return err;
+}
+
+// Entries are taken from the order list this many at a time.
 constexpr int kEntryBatch = 16;
 
 // A kernel dictionary's entries in key order, read from its order list's
@@ -450,21 +732,19 @@ void writeEntries(t_jsonwriter *x, t_dictionary *d) {
       if (!e->value) continue;
       elements[found] = e;
       entries[found] = static_cast<t_dictionary_entry *>(e->value);
-      __builtin_prefetch(entries[found]);
+      ask(entries[found]);
       ++found;
     }
     int count = found > kEntryBatch ? kEntryBatch : found;
     e = found > kEntryBatch ? elements[kEntryBatch] : nullptr;
-    for (int i = 0; i < count && i < 2; ++i) prefetchValue(entries[i]->value);
-    if (count) prefetchInside(entries[0]->value);
+    t_atom values[kEntryBatch];
+    for (int i = 0; i < count; ++i) values[i] = entries[i]->value;
+    uint32_t done = lookAhead(x, values, count);
     for (int i = 0; i < count; ++i) {
       t_dictionary_entry *entry = entries[i];
-      if (i + 2 < count) prefetchValue(entries[i + 2]->value);
-      if (i + 1 < count) prefetchInside(entries[i + 1]->value);
       entryHead(x, entry->key);
-      t_atom value = entry->value;
       t_atom_long calls = x->outside;
-      writeValue(x, &value);
+      writeAhead(x, &values[i], done >> i & 1);
       if (x->outside == calls) continue;
       if (t_llelem *at = elementOf(d->order, entry)) {
         e = at->next;
@@ -506,14 +786,19 @@ t_zel_err writeObject(t_jsonwriter *x, t_dictionary *d, bool kernel = true) {
   return KERR_NONE;
 }
 
+// An array's values, looked ahead at this many at a time.
+constexpr long kAtomBatch = 32;
+
 void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
   if (!atoms || count <= 0) return;
   ++x->indent;
-  for (long i = 0; i < count; ++i) {
-    if (i) put(x, ", ");
-    if (i + 2 < count) prefetchValue(atoms[i + 2]);
-    if (i + 1 < count) prefetchInside(atoms[i + 1]);
-    writeValue(x, atoms + i);
+  for (long i = 0; i < count; i += kAtomBatch) {
+    int n = (int)(count - i < kAtomBatch ? count - i : kAtomBatch);
+    uint32_t done = lookAhead(x, atoms + i, n);
+    for (int j = 0; j < n; ++j) {
+      if (i + j) put(x, ", ");
+      writeAhead(x, atoms + i + j, done >> j & 1);
+    }
   }
   --x->indent;
 }
@@ -521,7 +806,7 @@ void writeAtoms(t_jsonwriter *x, long count, const t_atom *atoms) {
 t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   if (!enter(x)) return KERR_GENERIC;
   put(x, "[ ");
-  if (atom_objectisliving(array) && object_class(array) == kernelClasses().array) {
+  if (atom_objectisliving(array) && object_class(array) == x->kernel.array) {
     // Its own atoms, read under its lock: the copy "copyatoms" gives, without copying.
     auto *a = reinterpret_cast<t_atomarray *>(array);
     zel::sys::RwHold reading(zel::atomarray::lockOf(a), zel::sys::RwHold::Read);
@@ -538,10 +823,6 @@ t_zel_err writeArray(t_jsonwriter *x, t_object *array) {
   --x->depth;
   return KERR_NONE;
 }
-
-// Symbols of one "$", "," or ";" are written escaped; "$" alone would read
-// back as text anyway, escaping it keeps the files as they always were.
-bool readsAsSpecial(const char *s) { return (s[0] == '$' || s[0] == ',' || s[0] == ';') && !s[1]; }
 
 // A text that reads as a special atom was written escaped; it goes back so.
 // Only a text beginning with one of ";,$" can.
@@ -567,7 +848,7 @@ t_zel_err writeObjectValue(t_jsonwriter *x, const t_atom *a) {
   }
   // The kernel's own classes by their records first; other classes by name.
   t_class *c = zel::classes::fromObject(o);
-  const KernelClasses &kernel = kernelClasses();
+  const KernelClasses &kernel = x->kernel;
   if (c == kernel.dictionary) return writeObject(x, reinterpret_cast<t_dictionary *>(o));
   if (c == kernel.array) return writeArray(x, o);
   if (c == kernel.string) {
@@ -596,7 +877,7 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
       putLong(x, a->a_w.w_long);
       return KERR_NONE;
     case atomtype_float:
-      if (illegalfloat(a->a_w.w_float)) {
+      if (!std::isfinite(a->a_w.w_float)) {
         object_warn(nullptr, "detected out-of-range float value (inf or nan) when writing JSON file, replacing with 0");
         put(x, "0.0");
       } else {
@@ -604,8 +885,20 @@ t_zel_err writeValue(t_jsonwriter *x, const t_atom *a) {
       }
       return KERR_NONE;
     case atomtype_sym: {
-      const char *s = a->a_w.w_sym ? a->a_w.w_sym->s_name : "";
-      putString(x, s, 0, readsAsSpecial(s));
+      t_symbol *sym = a->a_w.w_sym;
+      if (!sym || !sym->s_name) {
+        putString(x, "");
+        return KERR_NONE;
+      }
+      const SymbolText &t = symbolText(x, sym);
+      if (!t.plain || t.special) {
+        putString(x, sym->s_name, 0, t.special);
+      } else if (char *out = reserve(x, t.length + 2)) {
+        *out++ = '"';
+        out = copyPlain(out, sym->s_name, t.length);
+        *out++ = '"';
+        commit(x, out);
+      }
       return KERR_NONE;
     }
     case atomtype_obj:
@@ -674,12 +967,15 @@ t_jsonwriter *jsonwriter_new(void) {
     return nullptr;
   }
   x->format = 1;
+  x->kernel = kernelClasses();
   begin(x);
   return x;
 }
 
 void jsonwriter_free(t_jsonwriter *x) {
   if (!x) return;
+  sysmem_freeptr(x->ahead);
+  x->ahead = nullptr;
   if (!x->detached) sysmem_freehandle(x->output);
   x->output = nullptr;
 }
