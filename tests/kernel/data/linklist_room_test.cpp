@@ -248,8 +248,13 @@ TEST_F(ListRoom, ASubclassOfTheListOrTableClassGetsAnInstanceOfItsSize) {
                         Case{"hashtab", "room_subtable", (long)sizeof(SubTable)}}) {
     SCOPED_TRACE(c.base);
     static t_class *sub;
-    sub = class_new(c.name, zel::asMethod(+[]() -> void * { return class_super_construct(sub); }), nullptr,
-                    c.size, nullptr, 0);
+    // The kernel passes up to eight pointer arguments on: give all eight (the
+    // table's slot count among them, 0 for the default).
+    sub = class_new(c.name, zel::asMethod(+[]() -> void * {
+                      return class_super_construct(sub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
+                    }),
+                    nullptr, c.size, nullptr, 0);
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(class_subclass(class_findbyname(gensym("nobox"), gensym(c.base)), sub), KERR_NONE);
     class_register(gensym("nobox"), sub);
