@@ -100,6 +100,14 @@
 // a start-up, which are flushed one by one; the method-table stores cost
 // about 1,120 instructions each inside the hash table (a list object for
 // each new slot, an entry object for each key).
+//
+// Idle machine, the merged tree with the lighter list records (store into an
+// empty slot about 635 instructions): page faults 669, perf stat task-clock
+// 13.25 -> 10.69 ms (40 runs each), but child_cpu_ms 15.0 -> 14.8-16.1 ms:
+// the process's user and system time, as rusage counts them, moved no
+// more than the noise. rusage counts some 4 ms of system time that
+// task-clock does not; where it goes (the exit's unmapping is one guess) is
+// the next thing to find.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
