@@ -101,12 +101,8 @@ struct Key {
 // Sanitizers see a word read past a text's terminator as an overrun (it
 // never leaves the page, so it cannot fault): there the words are read a
 // byte at a time, to the same effect.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef ZEL_SANITIZED
 #define ZEL_SYMBOL_BYTEWISE 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZEL_SYMBOL_BYTEWISE 1
-#endif
 #endif
 #if __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the symbol index reads texts as little-endian words"

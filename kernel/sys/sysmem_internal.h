@@ -7,6 +7,16 @@
 
 #include "zel/sysmem.h"
 
+// Defined in a build under AddressSanitizer, ThreadSanitizer or
+// MemorySanitizer, whose allocators and checks differ from the plain ones.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZEL_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define ZEL_SANITIZED 1
+#endif
+#endif
+
 namespace zel::sysmem {
 
 // Planned failures hit only the calling thread's allocations.

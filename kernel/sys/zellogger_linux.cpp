@@ -39,12 +39,8 @@ std::string withoutTrailingSlashes(std::string path) {
 
 // The sanitizers' allocators hold a freed block back, so the next block of
 // its size is other memory.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef ZEL_SANITIZED
 #define ZEL_LOG_FREED_BLOCKS_HELD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define ZEL_LOG_FREED_BLOCKS_HELD 1
-#endif
 #endif
 
 // glibc serves a block above its mapping threshold with a mapping of its
