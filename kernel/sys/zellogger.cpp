@@ -27,6 +27,9 @@ namespace {
 constexpr size_t kMessageBytes = 2048;
 // spdlog's own default queue length; used when the caller gives none.
 constexpr size_t kDefaultQueueItems = 8192;
+// What the kernel's start-up allocates after the log is made (its tables of
+// classes, methods and symbols): about 0.9 MB.
+constexpr size_t kStartHeapBytes = size_t(1) << 20;
 
 struct State {
   std::mutex lock;
@@ -165,8 +168,10 @@ void zellog_init(const char *folder, long mode, long queuesize) {
       // spdlog builds every entry of the queue (one more than asked) as it
       // makes the pool, writing each page of one block: 8192 entries are
       // 3.3 MB, half the page faults of a kernel start-up. A page for the
-      // pool record, which may come first, is added.
-      zel::logging::mapBlockAhead((items + 1) * sizeof(spdlog::details::async_msg) + 4096);
+      // pool record, which may come first, is added, and the heap the rest
+      // of the kernel's start takes after it.
+      zel::logging::mapBlockAhead((items + 1) * sizeof(spdlog::details::async_msg) + 4096 +
+                                  kStartHeapBytes);
       spdlog::init_thread_pool(items, 1);
     }
   } catch (...) {
@@ -182,6 +187,7 @@ void zellog_shutdown(void) {
     spdlog::shutdown();
   } catch (...) {
   }
+  zel::logging::releaseBlockAhead();
   State &s = state();
   std::lock_guard<std::mutex> guard(s.lock);
   s.defaultLogger.reset();

@@ -66,7 +66,11 @@ std::string executableStem();
 // queue is kept for the whole run) and frees it, so that the next allocation
 // of that size takes memory already mapped instead of faulting in each page
 // as it is first written. False when nothing was mapped (no such call, a
-// sanitizer's allocator, a block too large for the heap).
+// sanitizer's allocator, a block too large for the heap). A block it keeps
+// below that memory (never written but for its header) until
+// releaseBlockAhead, so the heap's next blocks keep coming from the memory
+// mapped ahead; the log's shut-down releases it.
 bool mapBlockAhead(size_t bytes) noexcept;
+void releaseBlockAhead() noexcept;
 
 }  // namespace zel::logging

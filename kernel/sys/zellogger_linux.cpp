@@ -5,8 +5,11 @@
 #include "kernel/sys/zellogger_internal.h"
 
 #include <pwd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -48,6 +51,17 @@ std::string withoutTrailingSlashes(std::string path) {
 // threshold to its size, up to this.
 constexpr size_t kHeapKeepsBlocksUpTo = size_t(32) << 20;
 
+// A huge page covers an aligned span of this size, and only where the span
+// lies wholly inside one mapping.
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+
+uintptr_t roundUp(uintptr_t value, uintptr_t to) { return (value + to - 1) & ~(to - 1); }
+
+// Held below the block mapped ahead: freed, it would join the free space
+// above it, and the heap's next blocks would be taken from it, on pages not
+// mapped ahead.
+std::atomic<void *> g_aheadFloor{nullptr};
+
 }  // namespace
 
 namespace zel::logging {
@@ -58,17 +72,41 @@ bool mapBlockAhead(size_t bytes) noexcept {
   return false;
 #else
   if (bytes == 0 || bytes > kHeapKeepsBlocksUpTo) return false;
+  releaseBlockAhead();
+  // Whole huge pages: the log's queue and what follows it are 4.3 MB, three
+  // of them instead of 1,100 pages, each of which costs a fault here and
+  // again at exit.
+  const size_t span = roundUp(bytes, kHugePage);
   // Freed at once, this one leaves blocks of the size in the heap; volatile,
   // so the pair is not left out as having no effect.
-  void *volatile raise = std::malloc(bytes);
+  void *volatile raise = std::malloc(span);
   std::free(raise);
-  void *block = std::malloc(bytes);
-  if (!block) return false;
+  // Where a block of the size starts now; a floor block below it moves the
+  // next one to a huge-page boundary.
+  void *probe = std::malloc(span);
+  if (!probe) return false;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(probe);
+  std::free(probe);
+  const size_t lift = roundUp(at, kHugePage) - at;
+  // The floor takes its own chunk header; glibc's smallest chunk is 32 bytes.
+  constexpr size_t kHeader = 2 * sizeof(size_t);
+  if (lift >= 2 * kHeader) g_aheadFloor.store(std::malloc(lift - kHeader));
+  void *block = std::malloc(span);
+  if (!block) {
+    releaseBlockAhead();
+    return false;
+  }
+  // On the boundary the heap spans the last huge page too: offered the whole
+  // span, that page comes whole. Where the heap put the block elsewhere (a
+  // free chunk took the floor), the pages still come mapped, some small.
+  madvise(block, span, MADV_HUGEPAGE);
   const bool mapped = zel::sysmem::mapPages(block, bytes, true);
   std::free(block);
   return mapped;
 #endif
 }
+
+void releaseBlockAhead() noexcept { std::free(g_aheadFloor.exchange(nullptr)); }
 
 std::string userDataFolder() {
   const char *data = std::getenv("XDG_DATA_HOME");
