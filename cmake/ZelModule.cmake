@@ -60,7 +60,11 @@ function(zel_add_shared_library)
   # walks the loaded libraries in load order, so the library with the most
   # look-ups of its own (libstdc++, its type information) comes first, ahead
   # of the GUI libraries JUCE needs. libcrypto, which binds all of its names
-  # at load, is not linked: the kernel opens it on first use.
-  target_link_options(zel PRIVATE "LINKER:-O1" "LINKER:-Bsymbolic-functions"
+  # at load, is not linked: the kernel opens it on first use. Nor are the
+  # window system's, fonts' and image codecs' libraries: kernel/sys/lazylib
+  # stubs the functions called in them and opens each on its first call, so
+  # the linker, told to keep only the libraries the objects still need,
+  # leaves them (and the seven they pull in) out of every start.
+  target_link_options(zel PRIVATE "LINKER:--as-needed" "LINKER:-O1" "LINKER:-Bsymbolic-functions"
                       "SHELL:-Wl,--push-state,--no-as-needed -lstdc++ -Wl,--pop-state")
 endfunction()

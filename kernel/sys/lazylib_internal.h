@@ -1,0 +1,17 @@
+// The libraries opened on the first call into them (lazylib_linux.cpp): what
+// the tests ask of the lists.
+#pragma once
+
+namespace zel::lazylib {
+
+int libraryCount();
+// The library's versioned file name; null outside 0..libraryCount()-1.
+const char *libraryFile(int library);
+// Whether a call has opened it yet.
+bool isOpen(int library);
+int functionCount();
+const char *functionName(int index);
+// The library of the function; -1 outside 0..functionCount()-1.
+int functionLibrary(int index);
+
+}  // namespace zel::lazylib
