@@ -108,6 +108,37 @@
 // more than the noise. rusage counts some 4 ms of system time that
 // task-clock does not; where it goes (the exit's unmapping is one guess) is
 // the next thing to find.
+//
+// Found: rusage counts the whole life of the child from fork to reaping;
+// perf's task-clock stops counting at the exit before the address space is
+// torn down (a program that touches 40 MB and leaves its unmapping to exit
+// shows 2.7 ms more in rusage; one that unmaps it itself, none), and it
+// starts only at exec. The driver's exit, from the exit tracepoint to its
+// last switch: 1.47 ms (the empty program 0.11 ms, libzel loaded and
+// nothing run 1.2 ms: the libraries' mappings). Faults here cost 4-8 us
+// each (a guest page touched the first time), so page faults are the
+// measure. Then -> now, this machine under a load average of 6 to 7, the
+// driver with libzel before and after in folders of their own:
+//   child_cpu_ms, medians of 200 interleaved runs: 14.9 / 14.9 -> 10.3 /
+//   10.5 ms; page faults 668 -> 400; perf stat task-clock, two interleaved
+//   pairs of 40 runs: 13.1 / 13.7 -> 11.5 / 11.4 ms; exit 1.47 -> 0.98 ms;
+//   callgrind instructions 8.02 M -> 6.88 M (the loader 4.16 M -> 2.90 M);
+//   the benchmark itself (three repetitions) 9.5 ms.
+// libX11, libXfixes, fontconfig, freetype, libpng and libjpeg (and the
+// seven libraries they pull in) are no longer linked: each function called
+// in them is a stub that opens its library on the first call, so 26 -> 13
+// libraries are loaded (a library alone costs 0.15 ms here). The log's
+// queue block starts on a huge-page boundary and takes in the next
+// megabyte of the start's heap: three huge pages instead of 1,100 small
+// ones (the populate of the queue alone was 1.3-4.5 ms, now 0.5 ms; when
+// the machine must compact memory for the huge pages it still takes 3-7
+// ms, one start in four under this load).
+// What is left: the loader's own work for the 13 libraries (about 190
+// faults: relocated pages, libzel's 262 KB of vtables); JUCE's colour
+// constants, defined in its header with internal linkage and a constructor
+// that is not constexpr, are built again by every one of libzel's files
+// that includes it (28 faults at start); obex_init 1.26 M instructions;
+// the worker wakes and writes once for each start-up line.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
