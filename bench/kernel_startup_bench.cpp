@@ -132,7 +132,7 @@
 // megabyte of the start's heap: three huge pages instead of 1,100 small
 // ones (the populate of the queue alone was 1.3-4.5 ms, now 0.5 ms; when
 // the machine must compact memory for the huge pages it still takes 3-7
-// ms, one start in four under this load).
+// ms: 4 starts of 24 under this load).
 // What is left: the loader's own work for the 13 libraries (about 190
 // faults: relocated pages, libzel's 262 KB of vtables); JUCE's colour
 // constants, defined in its header with internal linkage and a constructor
