@@ -84,11 +84,15 @@ bool isAscii(const std::string &text) {
 // The name on disk in folder that component stands for: itself when it
 // exists, else the smallest name that is equal in form C. A name in plain
 // ASCII is only ever itself (the folder is not read for it), so looking for
-// files that are not there stays one system call.
-bool findName(const std::string &folder, const std::string &component, std::string &onDisk) {
+// files that are not there stays one system call. plain says the entry is
+// known to be no symbolic link.
+bool findName(const std::string &folder, const std::string &component, std::string &onDisk,
+              bool &plain) {
   struct stat st {};
+  plain = false;
   if (::lstat(join(folder, component).c_str(), &st) == 0) {
     onDisk = component;
+    plain = !S_ISLNK(st.st_mode);
     return true;
   }
   if (isAscii(component)) return false;
@@ -117,22 +121,29 @@ bool fillIdentity(const std::string &path, bool follow, FsRef &out) {
   return true;
 }
 
-// Resolves normalised components below base (a real folder path).
+// Resolves normalised components below base (a folder path; baseIsReal when
+// it holds no symbolic link). An entry that is no link, in a folder whose
+// path holds none, is its own real path: realpath, which reads every
+// component's link again from the root, is left to links.
 bool resolveBelow(const std::string &base, const std::vector<std::string> &parts, bool resolve,
-                  FsRef &out) {
+                  FsRef &out, bool baseIsReal) {
   if (parts.empty()) return fillIdentity(base, true, out);
   std::string folder = base;
+  bool folderIsReal = baseIsReal;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string name;
-    if (!findName(folder, parts[i], name)) return false;
-    folder = realOf(join(folder, name));
+    bool plain = false;
+    if (!findName(folder, parts[i], name, plain)) return false;
+    folder = plain && folderIsReal ? join(folder, name) : realOf(join(folder, name));
     if (folder.empty()) return false;
+    folderIsReal = true;
   }
   std::string leaf;
-  if (!findName(folder, parts.back(), leaf)) return false;
+  bool plain = false;
+  if (!findName(folder, parts.back(), leaf, plain)) return false;
   const std::string path = join(folder, leaf);
   if (!resolve) return fillIdentity(path, false, out);
-  const std::string real = realOf(path);
+  const std::string real = plain && folderIsReal ? path : realOf(path);
   return !real.empty() && fillIdentity(real, true, out);
 }
 
@@ -181,7 +192,7 @@ bool refFromReal(const std::string &path, bool resolve, FsRef &out) {
   if (path.empty() || path[0] != '/') return false;
   std::vector<std::string> parts = splitComponents(path);
   normaliseComponents(parts, true);
-  return resolveBelow("/", parts, resolve, out);
+  return resolveBelow("/", parts, resolve, out, true);
 }
 
 bool refFromNative(const char *text, bool resolve, FsRef &out) {
@@ -202,7 +213,7 @@ bool refFromNative(const char *text, bool resolve, FsRef &out) {
   }
   normaliseComponents(parts, true);
   const std::string real = realOf(base);
-  return !real.empty() && resolveBelow(real, parts, resolve, out);
+  return !real.empty() && resolveBelow(real, parts, resolve, out, true);
 }
 
 bool refChild(const FsRef &folder, const char *name, bool resolve, FsRef &out) {
@@ -213,7 +224,8 @@ bool refChild(const FsRef &folder, const char *name, bool resolve, FsRef &out) {
     out = folder;
     return true;
   }
-  return resolveBelow(folder.path, parts, resolve, out);
+  // A reference made without resolving may end in a link.
+  return resolveBelow(folder.path, parts, resolve, out, false);
 }
 
 bool refParent(const FsRef &ref, FsRef &out) {

@@ -120,7 +120,12 @@ class MountTable {
       if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR))) stale_ = true;
     }
     if (stale_ && fd_ >= 0) {
-      table_ = volumesFromMounts(readAll(), userName());
+      const std::string text = readAll();
+      // The user's name only matters to mounts under the per-user folders;
+      // looking it up goes through the name services (files, sockets).
+      const bool perUser = text.find(" /media/") != std::string::npos ||
+                           text.find(" /run/media/") != std::string::npos;
+      table_ = volumesFromMounts(text, perUser ? userName() : std::string());
       stale_ = false;
     }
     return table_;

@@ -1,0 +1,94 @@
+// References through symbolic links: folders on the way are always
+// resolved, the last component only when asked, and a reference left
+// unresolved (ending in a link) still leads the folders below it to their
+// real paths.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kernel/files/platform_internal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zel::files::platform::FsRef;
+
+class FsRefLinks : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zel_fsref_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = fs::canonical(pattern).string();
+    fs::create_directories(root_ + "/real/sub");
+    std::ofstream(root_ + "/real/sub/file") << "x";
+    fs::create_directory_symlink(root_ + "/real", root_ + "/linkdir");
+    fs::create_symlink("sub/file", root_ + "/real/filelink");
+    fs::create_directory_symlink("../../linkdir", root_ + "/real/sub/up");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string root_;
+};
+
+TEST_F(FsRefLinks, PathsComeOutReal) {
+  struct Case {
+    const char *given;
+    bool resolve;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"/real/sub/file", true, "/real/sub/file"},
+      {"/real/sub/file", false, "/real/sub/file"},
+      {"/linkdir/sub/file", true, "/real/sub/file"},
+      {"/linkdir/sub/file", false, "/real/sub/file"},
+      {"/real/filelink", true, "/real/sub/file"},
+      {"/real/filelink", false, "/real/filelink"},
+      {"/linkdir/filelink", true, "/real/sub/file"},
+      {"/linkdir/filelink", false, "/real/filelink"},
+      {"/real/sub/up/sub/file", true, "/real/sub/file"},
+      {"/linkdir", false, "/linkdir"},
+      {"/linkdir", true, "/real"},
+  };
+  for (const Case &c : cases) {
+    FsRef ref;
+    ASSERT_TRUE(zel::files::platform::refFromReal(root_ + c.given, c.resolve, ref))
+        << c.given << " resolve " << c.resolve;
+    EXPECT_EQ(ref.path, root_ + c.expected) << c.given << " resolve " << c.resolve;
+    struct stat st {};
+    ASSERT_EQ(c.resolve ? stat(ref.path.c_str(), &st) : lstat(ref.path.c_str(), &st), 0);
+    EXPECT_EQ(ref.ino, uint64_t(st.st_ino)) << c.given;
+  }
+  FsRef none;
+  EXPECT_FALSE(zel::files::platform::refFromReal(root_ + "/linkdir/missing/file", true, none));
+}
+
+TEST_F(FsRefLinks, ChildrenOfAnUnresolvedLinkAreReal) {
+  FsRef link;
+  ASSERT_TRUE(zel::files::platform::refFromReal(root_ + "/linkdir", false, link));
+  ASSERT_EQ(link.path, root_ + "/linkdir");
+  struct Case {
+    const char *name;
+    bool resolve;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"sub", true, "/real/sub"},
+      {"sub/file", true, "/real/sub/file"},
+      {"sub/file", false, "/real/sub/file"},
+      {"sub/up/filelink", false, "/real/filelink"},
+      {"filelink", true, "/real/sub/file"},
+  };
+  for (const Case &c : cases) {
+    FsRef child;
+    ASSERT_TRUE(zel::files::platform::refChild(link, c.name, c.resolve, child)) << c.name;
+    EXPECT_EQ(child.path, root_ + c.expected) << c.name << " resolve " << c.resolve;
+  }
+}
+
+}  // namespace
