@@ -61,7 +61,8 @@ function(zel_add_shared_library)
   # look-ups of its own (libstdc++, its type information) comes first, ahead
   # of the GUI libraries JUCE needs. libcrypto, which binds all of its names
   # at load, is not linked: the kernel opens it on first use. Nor are the
-  # window system's, fonts' and image codecs' libraries: kernel/sys/lazylib
+  # window system's, fonts', image codecs', XML, deflate and Unicode
+  # libraries: kernel/sys/lazylib
   # stubs the functions called in them and opens each on its first call, so
   # the linker, told to keep only the libraries the objects still need,
   # leaves them (and the seven they pull in) out of every start.

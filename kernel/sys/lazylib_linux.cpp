@@ -1,5 +1,5 @@
-// The window system's and the image and font codecs' libraries, opened on
-// the first call into them instead of linked: a process that only runs the
+// The window system's, the image and font codecs' and the XML, deflate and
+// Unicode libraries, opened on the first call into them instead of linked: a process that only runs the
 // kernel (a command-line tool, a test, the kernel's start-up) never maps
 // them, nor the libraries they pull in. Each function the program calls in
 // them is a stub here that jumps through its slot; the slot first leads to
@@ -46,6 +46,15 @@
   F(jpeg_set_defaults) F(jpeg_set_quality) F(jpeg_start_compress) F(jpeg_start_decompress)       \
   F(jpeg_write_scanlines)
 
+#define ZEL_LAZYLIB_EXPAT(F)                                                                     \
+  F(XML_Parse) F(XML_ParserCreate) F(XML_ParserFree) F(XML_SetCharacterDataHandler)              \
+  F(XML_SetElementHandler) F(XML_SetUserData)
+#define ZEL_LAZYLIB_ZLIB(F)                                                                      \
+  F(crc32) F(deflate) F(deflateBound) F(deflateEnd) F(deflateInit2_) F(deflateParams) F(inflate) \
+  F(inflateEnd) F(inflateInit2_)
+#define ZEL_LAZYLIB_UTF8PROC(F) \
+  F(utf8proc_encode_char) F(utf8proc_iterate) F(utf8proc_map) F(utf8proc_toupper)
+
 // Library, its versioned file name, its functions.
 #define ZEL_LAZYLIB_LIBRARIES(L)                       \
   L(kX11, "libX11.so.6", ZEL_LAZYLIB_X11)              \
@@ -53,7 +62,10 @@
   L(kFontconfig, "libfontconfig.so.1", ZEL_LAZYLIB_FONTCONFIG) \
   L(kFreetype, "libfreetype.so.6", ZEL_LAZYLIB_FREETYPE) \
   L(kPng, "libpng16.so.16", ZEL_LAZYLIB_PNG)           \
-  L(kJpeg, "libjpeg.so.62", ZEL_LAZYLIB_JPEG)
+  L(kJpeg, "libjpeg.so.62", ZEL_LAZYLIB_JPEG)           \
+  L(kExpat, "libexpat.so.1", ZEL_LAZYLIB_EXPAT)         \
+  L(kZlib, "libz.so.1", ZEL_LAZYLIB_ZLIB)               \
+  L(kUtf8proc, "libutf8proc.so.2", ZEL_LAZYLIB_UTF8PROC)
 
 namespace {
 
@@ -116,6 +128,9 @@ const Entry kEntries[] = {
 #define ZEL_LAZYLIB_ROW_kFreetype(name) ZEL_LAZYLIB_ROW(kFreetype, name)
 #define ZEL_LAZYLIB_ROW_kPng(name) ZEL_LAZYLIB_ROW(kPng, name)
 #define ZEL_LAZYLIB_ROW_kJpeg(name) ZEL_LAZYLIB_ROW(kJpeg, name)
+#define ZEL_LAZYLIB_ROW_kExpat(name) ZEL_LAZYLIB_ROW(kExpat, name)
+#define ZEL_LAZYLIB_ROW_kZlib(name) ZEL_LAZYLIB_ROW(kZlib, name)
+#define ZEL_LAZYLIB_ROW_kUtf8proc(name) ZEL_LAZYLIB_ROW(kUtf8proc, name)
     ZEL_LAZYLIB_LIBRARIES(ZEL_LAZYLIB_TABLE)};
 
 // Opens the library as the dynamic loader would have: its names join the
