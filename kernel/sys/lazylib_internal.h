@@ -4,6 +4,10 @@
 
 namespace zel::lazylib {
 
+// Whether the functions are stubs here (x86-64); elsewhere the libraries
+// are linked.
+bool stubbed();
+
 int libraryCount();
 // The library's versioned file name; null outside 0..libraryCount()-1.
 const char *libraryFile(int library);

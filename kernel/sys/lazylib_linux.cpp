@@ -18,6 +18,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// The stubs are written for x86-64; elsewhere the names stay ordinary
+// references and the linker links the libraries as before.
+#if defined(__x86_64__)
+#define ZEL_LAZYLIB_STUBS 1
+#else
+#define ZEL_LAZYLIB_STUBS 0
+#endif
+
 #define ZEL_LAZYLIB_X11(F)                                                                       \
   F(XCloseDisplay) F(XEventsQueued) F(XFree) F(XGetInputFocus) F(XGetSelectionOwner)             \
   F(XGetWindowProperty) F(XInternAtom) F(XKeysymToKeycode) F(XNextEvent) F(XOpenDisplay)         \
@@ -86,6 +94,7 @@ std::atomic<void *> g_handles[kLibraryCount];
 
 }  // namespace
 
+#if ZEL_LAZYLIB_STUBS
 // The stubs, their first targets and their slots. Each stub is one indirect
 // jump; each first target passes its slot to the common entry in r11, which
 // no call passes an argument in.
@@ -110,6 +119,10 @@ ZEL_LAZYLIB_LIBRARIES(ZEL_LAZYLIB_DECLARE_EACH)
 ZEL_LAZYLIB_LIBRARIES(ZEL_LAZYLIB_SLOT_EACH)
 __attribute__((visibility("hidden"))) void *zel_lazylib_resolve(void **slot);
 }
+#define ZEL_LAZYLIB_SLOT_OF(name) &zel_lazylib_slot_##name
+#else
+#define ZEL_LAZYLIB_SLOT_OF(name) nullptr
+#endif
 
 namespace {
 
@@ -121,7 +134,7 @@ struct Entry {
 
 const Entry kEntries[] = {
 #define ZEL_LAZYLIB_TABLE(id, file, list) list(ZEL_LAZYLIB_ROW_##id)
-#define ZEL_LAZYLIB_ROW(lib, name) {&zel_lazylib_slot_##name, lib, #name},
+#define ZEL_LAZYLIB_ROW(lib, name) {ZEL_LAZYLIB_SLOT_OF(name), lib, #name},
 #define ZEL_LAZYLIB_ROW_kX11(name) ZEL_LAZYLIB_ROW(kX11, name)
 #define ZEL_LAZYLIB_ROW_kXfixes(name) ZEL_LAZYLIB_ROW(kXfixes, name)
 #define ZEL_LAZYLIB_ROW_kFontconfig(name) ZEL_LAZYLIB_ROW(kFontconfig, name)
@@ -133,6 +146,7 @@ const Entry kEntries[] = {
 #define ZEL_LAZYLIB_ROW_kUtf8proc(name) ZEL_LAZYLIB_ROW(kUtf8proc, name)
     ZEL_LAZYLIB_LIBRARIES(ZEL_LAZYLIB_TABLE)};
 
+#if ZEL_LAZYLIB_STUBS
 // Opens the library as the dynamic loader would have: its names join the
 // global scope, as they did when it was linked.
 void *open(Library library) {
@@ -153,8 +167,11 @@ const Entry *entryOf(const void *const *slot) {
   return nullptr;
 }
 
+#endif
+
 }  // namespace
 
+#if ZEL_LAZYLIB_STUBS
 // The call cannot go on without its function; a library that linking would
 // have required and that is not there stops the program as the dynamic
 // loader would have at start, saying which.
@@ -220,8 +237,11 @@ asm(".pushsection .text\n"
     "  jmp *%r11\n"
     ".size zel_lazylib_enter,.-zel_lazylib_enter\n"
     ".popsection\n");
+#endif
 
 namespace zel::lazylib {
+
+bool stubbed() { return ZEL_LAZYLIB_STUBS; }
 
 int libraryCount() { return kLibraryCount; }
 
@@ -230,7 +250,14 @@ const char *libraryFile(int library) {
 }
 
 bool isOpen(int library) {
-  return library >= 0 && library < kLibraryCount && g_handles[library].load() != nullptr;
+  if (library < 0 || library >= kLibraryCount) return false;
+#if ZEL_LAZYLIB_STUBS
+  return g_handles[library].load() != nullptr;
+#else
+  void *handle = dlopen(kFiles[library], RTLD_LAZY | RTLD_NOLOAD);
+  if (handle) dlclose(handle);
+  return handle != nullptr;
+#endif
 }
 
 int functionCount() { return int(sizeof kEntries / sizeof kEntries[0]); }

@@ -87,6 +87,7 @@ TEST(Lazylib, DISABLED_ChildPrintsMappedLibraries) {
 // A process of the kernel's loads none of them until it calls into one: a
 // call the lists miss would link its library again.
 TEST(Lazylib, AFreshProcessMapsNoneOfTheLibraries) {
+  if (!zel::lazylib::stubbed()) GTEST_SKIP() << "the libraries are linked on this machine";
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
