@@ -117,23 +117,28 @@
 // last switch: 1.47 ms (the empty program 0.11 ms, libzel loaded and
 // nothing run 1.2 ms: the libraries' mappings). Faults here cost 4-8 us
 // each (a guest page touched the first time), so page faults are the
-// measure. Then -> now, this machine under a load average of 6 to 7, the
-// driver with libzel before and after in folders of their own:
-//   child_cpu_ms, medians of 200 interleaved runs: 14.9 / 14.9 -> 10.3 /
-//   10.5 ms; page faults 668 -> 400; perf stat task-clock, two interleaved
-//   pairs of 40 runs: 13.1 / 13.7 -> 11.5 / 11.4 ms; exit 1.47 -> 0.98 ms;
-//   callgrind instructions 8.02 M -> 6.88 M (the loader 4.16 M -> 2.90 M);
-//   the benchmark itself (three repetitions) 9.5 ms.
-// libX11, libXfixes, fontconfig, freetype, libpng and libjpeg (and the
-// seven libraries they pull in) are no longer linked: each function called
-// in them is a stub that opens its library on the first call, so 26 -> 13
-// libraries are loaded (a library alone costs 0.15 ms here). The log's
+// measure. Then -> now, the driver with libzel before and after in folders
+// of their own (figures drift 1.5x with the load of the other builds):
+//   child_cpu_ms, medians of 200 interleaved runs at a load of 3 to 4:
+//   14.3 / 14.0 -> 9.3 / 9.3 ms; page faults 668 -> 381; perf stat
+//   task-clock, two interleaved pairs of 40 runs: 9.6 / 9.8 -> 8.6 / 10.3
+//   ms (it misses the exit's teardown, which shrank: 1.47 -> 0.96 ms);
+//   callgrind instructions 8.02 M -> 6.76 M (the loader 4.16 M -> 2.80 M);
+//   the benchmark itself (three repetitions) 7.2 ms; libraries loaded
+//   26 -> 10.
+// libX11, libXfixes, fontconfig, freetype, libpng, libjpeg, expat, zlib and
+// utf8proc (and the seven libraries they pull in) are no longer linked:
+// each function called in them is a stub that opens its library on the
+// first call (a library alone costs 0.15 ms here). The log's
 // queue block starts on a huge-page boundary and takes in the next
 // megabyte of the start's heap: three huge pages instead of 1,100 small
 // ones (the populate of the queue alone was 1.3-4.5 ms, now 0.5 ms; when
 // the machine must compact memory for the huge pages it still takes 3-7
-// ms: 4 starts of 24 under this load).
-// What is left: the loader's own work for the 13 libraries (about 190
+// ms: 4 starts of 24 under this load). Resolving the program's folder
+// reads 3 links instead of 31, and the user's name is no longer looked up
+// through the name services (nscd's socket, /etc/passwd) when no mount is
+// per-user.
+// What is left: the loader's own work for the 10 libraries (about 190
 // faults: relocated pages, libzel's 262 KB of vtables); JUCE's colour
 // constants, defined in its header with internal linkage and a constructor
 // that is not constexpr, are built again by every one of libzel's files
