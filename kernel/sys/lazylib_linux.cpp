@@ -149,7 +149,7 @@ const Entry kEntries[] = {
 #if ZEL_LAZYLIB_STUBS
 // Opens the library as the dynamic loader would have: its names join the
 // global scope, as they did when it was linked.
-void *open(Library library) {
+void *openLibrary(Library library) {
   void *handle = g_handles[library].load(std::memory_order_acquire);
   if (handle) return handle;
   handle = dlopen(kFiles[library], RTLD_LAZY | RTLD_GLOBAL);
@@ -179,7 +179,7 @@ void *zel_lazylib_resolve(void **slot) {
   const Entry *entry = entryOf(slot);
   if (!entry) std::abort();
   void *fn = nullptr;
-  if (void *handle = open(entry->library)) fn = dlsym(handle, entry->name);
+  if (void *handle = openLibrary(entry->library)) fn = dlsym(handle, entry->name);
   if (!fn) {
     const char *why = dlerror();
     std::fprintf(stderr, "Zel: cannot load %s from %s: %s\n", entry->name, kFiles[entry->library],

@@ -90,7 +90,7 @@ bool mapBlockAhead(size_t bytes) noexcept {
   const size_t lift = roundUp(at, kHugePage) - at;
   // The floor takes its own chunk header; glibc's smallest chunk is 32 bytes.
   constexpr size_t kHeader = 2 * sizeof(size_t);
-  if (lift >= 2 * kHeader) g_aheadFloor.store(std::malloc(lift - kHeader));
+  if (lift >= 2 * kHeader) std::free(g_aheadFloor.exchange(std::malloc(lift - kHeader)));
   void *block = std::malloc(span);
   if (!block) {
     releaseBlockAhead();
