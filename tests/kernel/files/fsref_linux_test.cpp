@@ -19,6 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 using zel::files::platform::FsRef;
 
+// A path, or a child's name below the reference of "/linkdir" made without
+// following it; whether the last link is followed; the path the reference
+// holds, all below the test's folder.
+struct LinkCase {
+  bool childOfLink;
+  const char *given;
+  bool resolve;
+  const char *expected;
+};
+
 class FsRefLinks : public testing::Test {
  protected:
   void SetUp() override {
@@ -36,29 +46,33 @@ class FsRefLinks : public testing::Test {
   std::string root_;
 };
 
-TEST_F(FsRefLinks, PathsComeOutReal) {
-  struct Case {
-    const char *given;
-    bool resolve;
-    const char *expected;
+TEST_F(FsRefLinks, PathsAndChildrenComeOutReal) {
+  FsRef link;
+  ASSERT_TRUE(zel::files::platform::refFromReal(root_ + "/linkdir", false, link));
+  ASSERT_EQ(link.path, root_ + "/linkdir");
+  const LinkCase cases[] = {
+      {false, "/real/sub/file", true, "/real/sub/file"},
+      {false, "/real/sub/file", false, "/real/sub/file"},
+      {false, "/linkdir/sub/file", true, "/real/sub/file"},
+      {false, "/linkdir/sub/file", false, "/real/sub/file"},
+      {false, "/real/filelink", true, "/real/sub/file"},
+      {false, "/real/filelink", false, "/real/filelink"},
+      {false, "/linkdir/filelink", true, "/real/sub/file"},
+      {false, "/linkdir/filelink", false, "/real/filelink"},
+      {false, "/real/sub/up/sub/file", true, "/real/sub/file"},
+      {false, "/linkdir", true, "/real"},
+      {true, "sub", true, "/real/sub"},
+      {true, "sub/file", true, "/real/sub/file"},
+      {true, "sub/file", false, "/real/sub/file"},
+      {true, "sub/up/filelink", false, "/real/filelink"},
+      {true, "filelink", true, "/real/sub/file"},
   };
-  const Case cases[] = {
-      {"/real/sub/file", true, "/real/sub/file"},
-      {"/real/sub/file", false, "/real/sub/file"},
-      {"/linkdir/sub/file", true, "/real/sub/file"},
-      {"/linkdir/sub/file", false, "/real/sub/file"},
-      {"/real/filelink", true, "/real/sub/file"},
-      {"/real/filelink", false, "/real/filelink"},
-      {"/linkdir/filelink", true, "/real/sub/file"},
-      {"/linkdir/filelink", false, "/real/filelink"},
-      {"/real/sub/up/sub/file", true, "/real/sub/file"},
-      {"/linkdir", false, "/linkdir"},
-      {"/linkdir", true, "/real"},
-  };
-  for (const Case &c : cases) {
+  for (const LinkCase &c : cases) {
     FsRef ref;
-    ASSERT_TRUE(zel::files::platform::refFromReal(root_ + c.given, c.resolve, ref))
-        << c.given << " resolve " << c.resolve;
+    const bool made = c.childOfLink
+                          ? zel::files::platform::refChild(link, c.given, c.resolve, ref)
+                          : zel::files::platform::refFromReal(root_ + c.given, c.resolve, ref);
+    ASSERT_TRUE(made) << c.given << " resolve " << c.resolve;
     EXPECT_EQ(ref.path, root_ + c.expected) << c.given << " resolve " << c.resolve;
     struct stat st {};
     ASSERT_EQ(c.resolve ? stat(ref.path.c_str(), &st) : lstat(ref.path.c_str(), &st), 0);
@@ -66,29 +80,6 @@ TEST_F(FsRefLinks, PathsComeOutReal) {
   }
   FsRef none;
   EXPECT_FALSE(zel::files::platform::refFromReal(root_ + "/linkdir/missing/file", true, none));
-}
-
-TEST_F(FsRefLinks, ChildrenOfAnUnresolvedLinkAreReal) {
-  FsRef link;
-  ASSERT_TRUE(zel::files::platform::refFromReal(root_ + "/linkdir", false, link));
-  ASSERT_EQ(link.path, root_ + "/linkdir");
-  struct Case {
-    const char *name;
-    bool resolve;
-    const char *expected;
-  };
-  const Case cases[] = {
-      {"sub", true, "/real/sub"},
-      {"sub/file", true, "/real/sub/file"},
-      {"sub/file", false, "/real/sub/file"},
-      {"sub/up/filelink", false, "/real/filelink"},
-      {"filelink", true, "/real/sub/file"},
-  };
-  for (const Case &c : cases) {
-    FsRef child;
-    ASSERT_TRUE(zel::files::platform::refChild(link, c.name, c.resolve, child)) << c.name;
-    EXPECT_EQ(child.path, root_ + c.expected) << c.name << " resolve " << c.resolve;
-  }
 }
 
 }  // namespace
