@@ -2,11 +2,16 @@
 // extension store is a table whose `status` points at its status block).
 #pragma once
 
+#include <cstddef>
+
 #include "zel/class.h"
 #include "zel/hashtab.h"
 
 namespace zel::hashtab {
 struct Pool;
+}
+namespace zel::records {
+struct SharedBlock;
 }
 
 struct _hashtab {
@@ -43,5 +48,10 @@ void reserve(t_hashtab *x, t_atom_long keys);
 // A new table whose slot array shares that block (one block fewer); as
 // hashtab_new when keys is 0 or the block cannot be had.
 t_hashtab *makeReserved(long slotcount, t_atom_long keys);
+// The same with that block at `at`, reservedBytes(slotcount, keys) bytes
+// inside a shared block: the table takes a hold on it, let go when the
+// table goes. Null (no hold taken) when the record cannot be made.
+size_t reservedBytes(long slotcount, t_atom_long keys);
+t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared);
 
 }  // namespace zel::hashtab
