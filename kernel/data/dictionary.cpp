@@ -148,12 +148,13 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 
 // A new key (the caller found it absent): an entry in the table (which
 // notifies its clients), then at the end of the order. Nothing stays behind
-// when either step fails.
-t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
+// when either step fails. A dictionary no one else can see yet (`fresh`)
+// has no clients to notify and no other thread on its order list.
+t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh = false) {
   t_dictionary_entry *e = newEntry(d, key, value, flags);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0);
-  if (slot && linklist_append(d->order, e) >= 0) {
+  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, !fresh);
+  if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
     indexAdded(d, key, slot);
     return KERR_NONE;
   }
@@ -192,6 +193,15 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
   if (notify) object_notify(d->table, symEntryNew(), key);
   return err;
 }
+
+}  // namespace
+
+t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value) {
+  if (d->locked || findSlot(d, key)) return store(d, key, value, 0);
+  return addEntry(d, key, value, 0, true);
+}
+
+namespace {
 
 t_atom objectAtom(void *o) {
   t_atom a;

@@ -375,11 +375,11 @@ t_class *entryClass() {
   return c;
 }
 
-t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags) {
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify) {
   if (!x || !x->slots) return nullptr;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags);
   if (!entry || appendEntry(x, entry) != 0) return nullptr;
-  if (!silent(x, flags)) object_notify(x, symEntryNew(), key);
+  if (notify && !silent(x, flags)) object_notify(x, symEntryNew(), key);
   return entry;
 }
 
@@ -439,8 +439,10 @@ t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x +
 t_hashtab *newRecord(long slotcount, bool withSlots) {
   long count = oddSlotCount(slotcount);
   size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
-  auto *x = withSlots ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
-                      : static_cast<t_hashtab *>(object_alloc(tableClass()));
+  // A pending subclass gets its instance from object_alloc.
+  bool plain = withSlots || !zel::records::subclassPending(tableClass());
+  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
+                  : static_cast<t_hashtab *>(object_alloc(tableClass()));
   if (!x) return nullptr;
   x->slotcount = count;
   x->slots = withSlots ? ownSlots(x) : nullptr;

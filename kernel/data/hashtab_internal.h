@@ -38,9 +38,10 @@ t_class *entryClass();
 void initclass();
 
 // Appends an entry for a key the caller knows is absent, without looking
-// for it, and notifies as a store does; the new entry, or null when it
-// cannot be made (the value is then not freed).
-t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags);
+// for it, and notifies as a store does (unless told the table cannot have
+// clients yet); the new entry, or null when it cannot be made (the value
+// is then not freed).
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify = true);
 
 // Gives a table just made (it has no slot list yet) one block for the slot lists and
 // entries of `keys` keys; without memory it goes on with single blocks.
