@@ -121,9 +121,9 @@
 // the parse); times are the medians of five, the two builds run in turn
 // six times at loads of 2.8 to 3.4, first the three quieter pairs, then
 // the three run while other builds were compiling:
-//   read into dictionaries  0.621 G -> 0.547 G Ir   86-89 -> 77-78 ms (about 120 -> 136 MB/s)
-//                                                   busy: 123-145 -> 108-123 ms
-//   free the tree           0.369 G -> 0.331 G Ir   105-113 -> 110-124 ms
+//   read into dictionaries  0.621 G -> 0.547 G Ir   86-90 -> 77-79 ms (about 120 -> 135 MB/s)
+//                                                   busy: 102-158 -> 82-115 ms
+//   free the tree           0.369 G -> 0.331 G Ir   104-113 -> 110-124 ms
 //                                                   busy: 137-146 -> 134-179 ms
 // The free's instructions fell but not its time: what it spends is freeing
 // the blocks (glibc free 0.08 G), freeobject and the extension-store check
