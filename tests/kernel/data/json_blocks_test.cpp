@@ -490,8 +490,10 @@ TEST_F(ReaderBlocks, AnOrderListWithAStoreOutlivesItsDictionary) {
   EXPECT_EQ(object_obex_lookuplong(order, gensym("mark"), &mark), 0);
   EXPECT_EQ(mark, 7);
   EXPECT_EQ(linklist_getsize(order), 0);
-  // What its holder would do: end it, then the block goes.
+  // What its holder would do: end it (its store and the store's holder),
+  // then the block goes.
   object_obex_free_internal(ob);
+  if (ob->o_inlet) freeobject(static_cast<t_object *>(ob->o_inlet));
   linklist_free(order);
   sysmem_freeptr(block);
 }
