@@ -109,6 +109,28 @@
 // The look-ahead's steps are a third of the instructions and most of what
 // is left of the time: each step still waits for its slowest record, and
 // a box's order list is as many steps as it has entries.
+//
+// Then -> now, reading and freeing: a dictionary the reader sizes is three
+// blocks (its record, its table's record, and one for its entries, its
+// table's slot array, slot lists and entries and its order list, which
+// goes with the last of the dictionary's and the table's holds) where it
+// was five; a pair goes in without the new-entry notice and list lock a
+// dictionary no one has seen yet cannot need; the brace census takes each
+// block's marks from one mask. Instructions from callgrind (the read as
+// jsonreader_parse_len; the free as BM_JsonFreeTree less the document and
+// the parse); times are the medians of five, the two builds run in turn
+// six times at loads of 2.8 to 3.4, first the three quieter pairs, then
+// the three run while other builds were compiling:
+//   read into dictionaries  0.621 G -> 0.547 G Ir   86-90 -> 77-79 ms (about 120 -> 135 MB/s)
+//                                                   busy: 102-158 -> 82-115 ms
+//   free the tree           0.369 G -> 0.331 G Ir   104-113 -> 110-124 ms
+//                                                   busy: 137-146 -> 134-179 ms
+// The free's instructions fell but not its time: what it spends is freeing
+// the blocks (glibc free 0.08 G), freeobject and the extension-store check
+// for each record (0.07 G), and waiting for memory. Left of the read: the
+// allocator behind the three blocks, the texts and the arrays (0.10 G), the
+// reader's own steps (0.25 G) and one slot list, table entry, entry and
+// order element per key (0.12 G).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

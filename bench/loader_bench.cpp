@@ -146,6 +146,14 @@
 // mostly outside the box code: the reader and the document's dictionaries
 // (46,000 Ir), and the kernel's records (a slot list and entry per table
 // key, a table per store).
+//
+// Then -> now, the reader's dictionaries: three blocks each where there were
+// five, pairs stored without the notice no one can receive yet. 1,000
+// boxes, one iteration under callgrind as above, and one native run:
+//   then: 95,040 Ir/box (parse 25,320, freeing the document 13,400),
+//         51.4 allocs/box, kept 2.76 kB/box, peak 10.56 kB/box
+//   now:  89,190 Ir/box (parse 21,580, freeing the document 12,310),
+//         43.4 allocs/box, kept 2.74 kB/box, peak 10.47 kB/box
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -42,15 +42,19 @@ namespace zel::dictionary {
 // Entries taken in turn and ended in place; the block goes when the
 // dictionary lets go of the order list they are in. An entry someone gave
 // an extension store (to register, retain or watch it) stays alive and
-// keeps the block, which then outlives the dictionary.
+// keeps the block, which then outlives the dictionary. A dictionary the
+// reader makes has its table's records and its order list in the same
+// block, after the entries.
 struct EntryPool {
+  // The block's holds: the dictionary's, its table's while the table keeps
+  // its records here, and one for each entry taken out under the lock and
+  // not yet ended, so a clear on another thread cannot free the block under
+  // an entry that is being released.
+  zel::records::SharedBlock shared;
   t_atom_long room;
   std::atomic<t_atom_long> used;
-  std::atomic<bool> pinned;
-  // The dictionary's hold plus one for each entry taken out under the lock
-  // and not yet ended, so a clear on another thread cannot free the block
-  // under an entry that is being released.
-  std::atomic<t_atom_long> holds;
+  // The order list made in this block, or null; it is ended in place.
+  t_linklist *order;
   t_dictionary_entry records[1];
 };
 
@@ -68,15 +72,44 @@ bool sameObject(const t_atom &a, const t_atom &b) {
   return a.a_type == atomtype_obj && b.a_type == atomtype_obj && a.a_w.w_obj == b.a_w.w_obj;
 }
 
-EntryPool *newPool(t_atom_long room) {
-  auto *p = static_cast<EntryPool *>(
-      sysmem_newptr((t_ptr_size)(sizeof(EntryPool) + (size_t)(room - 1) * sizeof(t_dictionary_entry))));
-  if (!p) return nullptr;
+size_t poolBytes(t_atom_long room) { return sizeof(EntryPool) + (size_t)(room - 1) * sizeof(t_dictionary_entry); }
+
+EntryPool *startPool(void *at, t_atom_long room) {
+  auto *p = static_cast<EntryPool *>(at);
+  p->shared.start();
   p->room = room;
   new (&p->used) std::atomic<t_atom_long>(0);
-  new (&p->pinned) std::atomic<bool>(false);
-  new (&p->holds) std::atomic<t_atom_long>(1);
+  p->order = nullptr;
   return p;
+}
+
+EntryPool *newPool(t_atom_long room) {
+  void *at = sysmem_newptr((t_ptr_size)poolBytes(room));
+  return at ? startPool(at, room) : nullptr;
+}
+
+// A read dictionary's records in one block: its entries, then its table's
+// slot array, slot lists and entries, then its order list and elements.
+// False, and nothing made, without memory.
+bool makeShared(t_dictionary *d, long size, t_atom_long keys) {
+  size_t entryBytes = zel::records::aligned(poolBytes(keys));
+  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys));
+  auto *at = static_cast<char *>(
+      sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + zel::linklist::roomBytes(keys))));
+  if (!at) return false;
+  EntryPool *pool = startPool(at, keys);
+  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared);
+  t_linklist *order = table ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
+  if (!order) {
+    if (table) freeobject(&table->ob);
+    pool->shared.drop();
+    return false;
+  }
+  table->readonly = 1;
+  d->table = table;
+  d->order = pool->order = order;
+  d->entries = pool;
+  return true;
 }
 
 bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
@@ -86,8 +119,7 @@ bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
 // Lets go of one hold on the block; the last frees it unless a record in it
 // outlives the dictionary.
 void dropPool(EntryPool *p) {
-  if (p && p->holds.fetch_sub(1, std::memory_order_acq_rel) == 1 && !p->pinned.load(std::memory_order_relaxed))
-    sysmem_freeptr(p);
+  if (p) p->shared.drop();
 }
 
 // An entry as dictionary_entry_new makes it, from the block while it lasts.
@@ -111,17 +143,18 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
     freeobject(&e->ob);
     return;
   }
-  if (!zel::records::endInPlace(e, dictionary_entry_free)) p->pinned.store(true, std::memory_order_relaxed);
+  if (!zel::records::endInPlace(e, dictionary_entry_free)) p->shared.pin();
 }
 
 // A new key (the caller found it absent): an entry in the table (which
 // notifies its clients), then at the end of the order. Nothing stays behind
-// when either step fails.
-t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
+// when either step fails. A dictionary no one else can see yet (`fresh`)
+// has no clients to notify and no other thread on its order list.
+t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh = false) {
   t_dictionary_entry *e = newEntry(d, key, value, flags);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0);
-  if (slot && linklist_append(d->order, e) >= 0) {
+  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, !fresh);
+  if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
     indexAdded(d, key, slot);
     return KERR_NONE;
   }
@@ -160,6 +193,15 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
   if (notify) object_notify(d->table, symEntryNew(), key);
   return err;
 }
+
+}  // namespace
+
+t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value) {
+  if (d->locked || findSlot(d, key)) return store(d, key, value, 0);
+  return addEntry(d, key, value, 0, true);
+}
+
+namespace {
 
 t_atom objectAtom(void *o) {
   t_atom a;
@@ -207,7 +249,12 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
       if (entry) releaseEntry(pool, entry);
     }
   }
-  if (order) freeobject(reinterpret_cast<t_object *>(order));
+  if (pool && order == pool->order) {
+    // Made in the block: ended there, or left alive when someone gave it a store.
+    if (!zel::records::endInPlace(order, linklist_free)) pool->shared.pin();
+  } else if (order) {
+    freeobject(reinterpret_cast<t_object *>(order));
+  }
   dropPool(pool);
 }
 
@@ -263,6 +310,10 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // The reader knows about how many keys are coming: their records share
   // blocks, with the table's slot array and the order list's elements.
   bool sized = readonly && keys > 0;
+  if (sized && makeShared(d, size, keys)) {
+    d->locked = 0;
+    return d;
+  }
   d->table = sized ? zel::hashtab::makeReserved(size, keys) : hashtab_new(size);
   if (d->table) d->table->readonly = readonly ? 1 : 0;
   d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys)
@@ -587,7 +638,7 @@ t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) 
       gone = e;
       if (pooled(d->entries, e)) {
         pool = d->entries;
-        pool->holds.fetch_add(1, std::memory_order_relaxed);
+        pool->shared.take();
       }
     }
   }

@@ -49,6 +49,10 @@ struct Pool {
   // each in its slot: a list from elsewhere, one taken but not placed, or
   // one freed by a clear.
   std::atomic<bool> mixed;
+  // The block this pool lives in when it shares one with other records
+  // (makeReservedIn): the table lets go of its hold there instead of
+  // freeing the pool. Null when the pool is a block of its own.
+  zel::records::SharedBlock *shared;
 };
 
 namespace {
@@ -371,24 +375,31 @@ t_class *entryClass() {
   return c;
 }
 
-t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags) {
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify) {
   if (!x || !x->slots) return nullptr;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags);
   if (!entry || appendEntry(x, entry) != 0) return nullptr;
-  if (!silent(x, flags)) object_notify(x, symEntryNew(), key);
+  if (notify && !silent(x, flags)) object_notify(x, symEntryNew(), key);
   return entry;
 }
 
 namespace {
 
-// A block for the slot lists and entries of `keys` keys in a table of
-// slotcount slots, and with `withSlots` its slot array (cleared) too.
-Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+// The bytes of a pool for the slot lists and entries of `keys` keys in a
+// table of slotcount slots, and with `withSlots` its slot array too.
+size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
   t_atom_long lists = keys < slotcount ? keys : slotcount;
   size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
-  auto *p = static_cast<Pool *>(sysmem_newptr((t_ptr_size)(sizeof(Pool) + (size_t)lists * sizeof(t_linklist) +
-                                                            (size_t)keys * sizeof(t_hashtab_entry) + slotBytes)));
-  if (!p) return nullptr;
+  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes;
+}
+
+// Makes such a pool at `at` (poolBytes long), its slot array cleared.
+Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlots,
+                zel::records::SharedBlock *shared) {
+  t_atom_long lists = keys < slotcount ? keys : slotcount;
+  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
+  auto *p = static_cast<Pool *>(at);
+  p->shared = shared;
   p->listRoom = lists;
   new (&p->listsUsed) std::atomic<t_atom_long>(0);
   p->entryRoom = keys;
@@ -402,6 +413,24 @@ Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
   return p;
 }
 
+Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+  void *at = sysmem_newptr((t_ptr_size)poolBytes(slotcount, keys, withSlots));
+  return at ? startPool(at, slotcount, keys, withSlots, nullptr) : nullptr;
+}
+
+// Lets go of a table's pool: its own block is freed, a shared block loses
+// the table's hold; a pinned pool's memory stays.
+void dropPool(Pool *p) {
+  if (!p) return;
+  bool pinned = p->pinned.load(std::memory_order_relaxed);
+  if (zel::records::SharedBlock *shared = p->shared) {
+    if (pinned) shared->pin();
+    shared->drop();
+  } else if (!pinned) {
+    sysmem_freeptr(p);
+  }
+}
+
 // The slot array a table made by hashtab_new keeps right after it.
 t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x + 1); }
 
@@ -410,8 +439,10 @@ t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x +
 t_hashtab *newRecord(long slotcount, bool withSlots) {
   long count = oddSlotCount(slotcount);
   size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
-  auto *x = withSlots ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
-                      : static_cast<t_hashtab *>(object_alloc(tableClass()));
+  // A pending subclass gets its instance from object_alloc.
+  bool plain = withSlots || !zel::records::subclassPending(tableClass());
+  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
+                  : static_cast<t_hashtab *>(object_alloc(tableClass()));
   if (!x) return nullptr;
   x->slotcount = count;
   x->slots = withSlots ? ownSlots(x) : nullptr;
@@ -442,6 +473,19 @@ t_hashtab *newMovable(long slotcount) {
 void reserve(t_hashtab *x, t_atom_long keys) {
   if (!x || !x->slots || x->pool || keys <= 0) return;
   x->pool = newPool(x->slotcount, keys, false);
+}
+
+size_t reservedBytes(long slotcount, t_atom_long keys) {
+  return poolBytes(oddSlotCount(slotcount), keys, true);
+}
+
+t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared) {
+  t_hashtab *x = newRecord(slotcount, false);
+  if (!x) return nullptr;
+  x->pool = startPool(at, x->slotcount, keys, true, shared);
+  x->slots = x->pool->slots;
+  shared->take();
+  return x;
 }
 
 t_hashtab *makeReserved(long slotcount, t_atom_long keys) {
@@ -622,7 +666,7 @@ void hashtab_free(t_hashtab *x) {
   // A slot array in the table's own block or in its records' block goes with it.
   if (x->slots != ownSlots(x) && (!x->pool || x->slots != x->pool->slots)) sysmem_freeptr(x->slots);
   x->slots = nullptr;
-  if (x->pool && !x->pool->pinned.load(std::memory_order_relaxed)) sysmem_freeptr(x->pool);
+  dropPool(x->pool);
   x->pool = nullptr;
   if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   // An extension store's status block goes with it.

@@ -2,11 +2,16 @@
 // extension store is a table whose `status` points at its status block).
 #pragma once
 
+#include <cstddef>
+
 #include "zel/class.h"
 #include "zel/hashtab.h"
 
 namespace zel::hashtab {
 struct Pool;
+}
+namespace zel::records {
+struct SharedBlock;
 }
 
 struct _hashtab {
@@ -33,9 +38,10 @@ t_class *entryClass();
 void initclass();
 
 // Appends an entry for a key the caller knows is absent, without looking
-// for it, and notifies as a store does; the new entry, or null when it
-// cannot be made (the value is then not freed).
-t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags);
+// for it, and notifies as a store does (unless told the table cannot have
+// clients yet); the new entry, or null when it cannot be made (the value
+// is then not freed).
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify = true);
 
 // Gives a table just made (it has no slot list yet) one block for the slot lists and
 // entries of `keys` keys; without memory it goes on with single blocks.
@@ -43,5 +49,10 @@ void reserve(t_hashtab *x, t_atom_long keys);
 // A new table whose slot array shares that block (one block fewer); as
 // hashtab_new when keys is 0 or the block cannot be had.
 t_hashtab *makeReserved(long slotcount, t_atom_long keys);
+// The same with that block at `at`, reservedBytes(slotcount, keys) bytes
+// inside a shared block: the table takes a hold on it, let go when the
+// table goes. Null (no hold taken) when the record cannot be made.
+size_t reservedBytes(long slotcount, t_atom_long keys);
+t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared);
 
 }  // namespace zel::hashtab

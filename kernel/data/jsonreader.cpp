@@ -584,7 +584,7 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
   value.a_type = atomtype_nothing;
   value.a_w.w_obj = nullptr;
   if (e->count > 1) value = e->atoms[1];
-  if (dictionary_appendatom(d, key, &value) != KERR_NONE) return false;
+  if (zel::dictionary::appendFresh(d, key, value) != KERR_NONE) return false;
   e->count = 0;
   return true;
 }

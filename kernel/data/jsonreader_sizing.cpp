@@ -19,24 +19,24 @@ namespace {
 // How deep the nesting below a brace may go before sizing stops.
 constexpr t_atom_long kMaxSizedDepth = 10;
 
-// The first byte from pos on that is "{", "}", ":" or NUL; length when
-// there is none. Sixteen bytes at a time where the processor allows.
-t_atom_long nextMark(const char *text, t_atom_long pos, t_atom_long length) {
+// The marks ("{", "}", ":" and NUL) among the sixteen bytes from pos, one
+// bit each; the caller goes through them in order.
+inline unsigned marksAt(const char *text, t_atom_long pos) {
 #ifdef __SSE2__
   const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), colon = _mm_set1_epi8(':');
   const __m128i nul = _mm_setzero_si128();
-  for (; pos + 16 <= length; pos += 16) {
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
-    __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close));
-    __m128i others = _mm_or_si128(_mm_cmpeq_epi8(b, colon), _mm_cmpeq_epi8(b, nul));
-    if (int mask = _mm_movemask_epi8(_mm_or_si128(braces, others))) return pos + __builtin_ctz((unsigned)mask);
+  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
+  __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close));
+  __m128i others = _mm_or_si128(_mm_cmpeq_epi8(b, colon), _mm_cmpeq_epi8(b, nul));
+  return (unsigned)_mm_movemask_epi8(_mm_or_si128(braces, others));
+#else
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i) {
+    char c = text[pos + i];
+    if (c == '{' || c == '}' || c == ':' || c == 0) mask |= 1u << i;
   }
+  return mask;
 #endif
-  for (; pos < length; ++pos) {
-    char c = text[pos];
-    if (c == '{' || c == '}' || c == ':' || c == 0) return pos;
-  }
-  return length;
 }
 
 }  // namespace
@@ -61,7 +61,25 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
     t_atom_long i = open[--height];
     if (braces_[i].deep && height > 0) braces_[open[height - 1]].deep = true;
   };
-  for (t_atom_long pos = 0; (pos = nextMark(text, pos, length)) < length && ok; ++pos) {
+  // The marks of each block of sixteen bytes in turn, then the last bytes
+  // one by one.
+  t_atom_long base = 0, next = 0;
+  unsigned marks = 0;
+  for (;;) {
+    t_atom_long pos;
+    if (marks) {
+      pos = base + __builtin_ctz(marks);
+      marks &= marks - 1;
+    } else if (next + 16 <= length) {
+      base = next;
+      marks = marksAt(text, next);
+      next += 16;
+      continue;
+    } else if (next < length) {
+      pos = next++;
+    } else {
+      break;
+    }
     char c = text[pos];
     if (c == ':') {
       if (height > 0) ++braces_[open[height - 1]].colons;

@@ -550,20 +550,29 @@ void useBlock(t_linklist *x, Block *b) {
 
 }  // namespace
 
+size_t roomBytes(t_atom_long count) {
+  return sizeof(t_linklist) + (count > 1 ? sizeof(Block) + (size_t)count * sizeof(t_llelem) : 0);
+}
+
+t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count) {
+  t_linklist *x = placeReadonly(at, readonly);
+  if (x && count > 1)
+    useBlock(x, startBlock(x + 1, count));
+  else
+    reserve(x, count);
+  return x;
+}
+
 t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count) {
   if (count <= 1) {
     t_linklist *x = makeList(0, readonly, readonly == 0);
     reserve(x, count);
     return x;
   }
-  auto *at = sysmem_newptr((t_ptr_size)(sizeof(t_linklist) + sizeof(Block) + (size_t)count * sizeof(t_llelem)));
+  auto *at = sysmem_newptr((t_ptr_size)roomBytes(count));
   if (!at) return nullptr;
-  t_linklist *x = placeReadonly(at, readonly);
-  if (!x) {
-    sysmem_freeptr(at);
-    return nullptr;
-  }
-  useBlock(x, startBlock(x + 1, count));
+  t_linklist *x = placeWithRoom(at, readonly, count);
+  if (!x) sysmem_freeptr(at);
   return x;
 }
 

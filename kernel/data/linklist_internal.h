@@ -2,6 +2,8 @@
 // (hash tables take a slot list's lock to read and replace entry values).
 #pragma once
 
+#include <cstddef>
+
 #include "zel/host/linklist.h"
 
 namespace zel::linklist {
@@ -39,5 +41,9 @@ void reserve(t_linklist *x, t_atom_long count);
 // elements made in its own block after it (one block fewer than reserve);
 // freed with freeobject like any list. Null without memory.
 t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count);
+// The bytes of such a list with its room, and the list made in memory the
+// caller provides, ended with linklist_free like placeReadonly's.
+size_t roomBytes(t_atom_long count);
+t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count);
 
 }  // namespace zel::linklist

@@ -2,6 +2,9 @@
 // the records of many keys that would otherwise take a block each.
 #pragma once
 
+#include <atomic>
+#include <new>
+
 #include "kernel/core/eventcontext_internal.h"
 #include "kernel/core/object_internal.h"
 #include "zel/class.h"
@@ -51,5 +54,28 @@ bool endInPlace(T *record, Destructor destructor) {
   zel::object::noteFreed(o);
   return true;
 }
+
+// The head of a block whose records several containers share (a read
+// dictionary's entries, its table's records and its order list): each
+// holder lets go once, and the last frees the block unless a record in it
+// was pinned (left alive for whoever gave it a store).
+struct SharedBlock {
+  std::atomic<t_atom_long> holds;
+  std::atomic<bool> pinned;
+
+  void start() {
+    new (&holds) std::atomic<t_atom_long>(1);
+    new (&pinned) std::atomic<bool>(false);
+  }
+  void take() { holds.fetch_add(1, std::memory_order_relaxed); }
+  void pin() { pinned.store(true, std::memory_order_relaxed); }
+  void drop() {
+    if (holds.fetch_sub(1, std::memory_order_acq_rel) == 1 && !pinned.load(std::memory_order_relaxed))
+      sysmem_freeptr(this);
+  }
+};
+
+// Bytes rounded up so that the next record placed after them is aligned.
+constexpr size_t aligned(size_t n) { return (n + 15) & ~(size_t)15; }
 
 }  // namespace zel::records

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/core/atomarray_internal.h"
+#include "kernel/core/obex_internal.h"
 #include "kernel/core/object_internal.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
@@ -375,6 +376,126 @@ TEST_F(ReaderBlocks, AnEntryDeletedWhileTheDictionaryIsClearedKeepsItsBlock) {
   EXPECT_EQ(dictionary_getlong(p.dict(), key(1), &v), 0);
   EXPECT_EQ(v, 1);
   p.release();
+}
+
+// An array of small objects, long enough for the reader to size them: each
+// object {"a":i,"b":"x"} and, every third, a longer one of five keys.
+std::string smallObjects(int n) {
+  std::string text = "[";
+  for (int i = 0; i < n; ++i) {
+    text += i ? ",{\"a\":" : "{\"a\":";
+    text += std::to_string(i) + (i % 3 ? ",\"b\":\"x\"}" : ",\"b\":\"x\",\"c\":1,\"d\":2.5,\"e\":[1]}");
+  }
+  return text + "]";
+}
+
+// A read dictionary is three blocks: its record, its table's record, and one
+// for its entries, its table's slot array, slot lists and entries and its
+// order list; its texts and arrays are one block each.
+TEST_F(ReaderBlocks, AReadDictionaryIsThreeBlocks) {
+  constexpr int kObjects = 900;
+  const std::string text = smallObjects(kObjects);
+  ASSERT_GE((t_atom_long)text.size(), zel::json::kPooledLength);
+  parseJson(smallObjects(30)).release();
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  Parsed p = parseJson(text);
+  ASSERT_EQ(p.err, 0) << p.message;
+  zel::object::releaseHeldBlocks();  // the reader and its stack
+  // The outer array, then per object three blocks and its text, and the
+  // inner array of every third.
+  EXPECT_EQ(zel::sysmem::liveAllocations() - before, 1 + kObjects * 4 + (kObjects + 2) / 3);
+  long n = 0;
+  t_atom *objects = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(p.object()), &n, &objects);
+  ASSERT_EQ(n, kObjects);
+  EXPECT_EQ(dump(objects[3]), "{a:L3,b:T\"x\",c:L1,d:F2.5,e:[L1]}");
+  EXPECT_EQ(dump(objects[4]), "{a:L4,b:T\"x\"}");
+  p.release();
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "the blocks go with the tree";
+}
+
+// The table and order list of a read dictionary share their block with its
+// entries: every way a table or order list leaves the dictionary, or the
+// dictionary leaves them, lets the block go once both are gone and keeps it
+// while either is used (the address sanitizer sees a use after free).
+TEST_F(ReaderBlocks, TheSharedBlockGoesWithTheLastOfItsHolders) {
+  using Step = void (*)(t_dictionary *read);
+  struct Row {
+    const char *name;
+    Step step;
+  } rows[] = {
+      {"freed as read", [](t_dictionary *) {}},
+      {"cleared", [](t_dictionary *d) { ASSERT_EQ(dictionary_clear(d), 0); }},
+      {"locking on",
+       [](t_dictionary *d) {
+         ASSERT_EQ(dictionary_readonly(d, 0), 0);
+         ASSERT_EQ(dictionary_appendlong(d, gensym("added"), 5), 0);
+       }},
+      {"cloned into",
+       [](t_dictionary *d) {
+         t_dictionary *source = dictionary_new();
+         dictionary_appendlong(source, gensym("only"), 1);
+         ASSERT_EQ(dictionary_clone_to_existing(source, d), 0);
+         freeobject(reinterpret_cast<t_object *>(source));
+       }},
+      {"contents given away",
+       [](t_dictionary *d) {
+         // The blob's read dictionary takes d's contents and goes with them.
+         ASSERT_EQ(dictionary_deserializeblob(d, 0, "{\"k1\":1,\"k2\":2}"), 0);
+         EXPECT_EQ(dictionary_getentrycount(d), 2);
+       }},
+      {"entry deleted",
+       [](t_dictionary *d) {
+         ASSERT_EQ(dictionary_deleteentry(d, key(5)), 0);
+         ASSERT_EQ(dictionary_appendlong(d, key(5), 5), 0);
+       }},
+  };
+  const std::string text = bigObject(1200);
+  parseJson(text).release();
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    zel::object::releaseHeldBlocks();
+    long long before = zel::sysmem::liveAllocations();
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    ASSERT_NE(p.dict()->entries, nullptr);
+    r.step(p.dict());
+    // Whatever the dictionary holds now answers and can be written.
+    std::vector<std::string> keys = orderedKeys(p.dict());
+    for (const std::string &k : keys) {
+      t_atom a;
+      EXPECT_EQ(dictionary_getatom(p.dict(), gensym(k.c_str()), &a), 0) << k;
+    }
+    EXPECT_FALSE(writeJson(p.dict()).empty());
+    p.release();
+    zel::object::releaseHeldBlocks();
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+  }
+}
+
+// An order list someone gave a store stays alive, with its block, after the
+// dictionary that made it is gone.
+TEST_F(ReaderBlocks, AnOrderListWithAStoreOutlivesItsDictionary) {
+  Parsed p = parseJson(bigObject(1200));
+  ASSERT_EQ(p.err, 0) << p.message;
+  t_linklist *order = p.dict()->order;
+  void *block = p.dict()->entries;
+  ASSERT_EQ(object_obex_storelong(order, gensym("mark"), 7), 0);
+  p.release();
+  auto *ob = reinterpret_cast<t_object *>(order);
+  EXPECT_EQ(ob->o_magic, OBJECT_MAGIC) << "still alive";
+  t_atom_long mark = 0;
+  EXPECT_EQ(object_obex_lookuplong(order, gensym("mark"), &mark), 0);
+  EXPECT_EQ(mark, 7);
+  EXPECT_EQ(linklist_getsize(order), 0);
+  // What its holder would do: end it (its store and the store's holder),
+  // then the block goes.
+  object_obex_free_internal(ob);
+  if (ob->o_inlet) freeobject(static_cast<t_object *>(ob->o_inlet));
+  linklist_free(order);
+  sysmem_freeptr(block);
 }
 
 }  // namespace
