@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -329,12 +330,43 @@ t_class *offsetArrayClass() { return g_classes[3]; }
 t_class *clipClass() { return g_classes[4]; }
 t_class *procClass() { return g_classes[5]; }
 
+namespace {
+
+// Whether the attribute's class answers "getmethod" with the kernel's own
+// function. Every attribute get and set asks: the answers for the last few
+// classes are kept per thread under the class's method version, so that a
+// class whose methods change is asked again.
+constexpr size_t kRememberedClasses = 4;
+struct RememberedClass {
+  t_class *c = nullptr;
+  uint32_t version = 0;  // the class's version + 1; 0 for none
+  bool kernel = false;
+};
+thread_local RememberedClass t_remembered[kRememberedClasses];
+
+bool kernelGetMethod(t_object *attr) {
+  t_class *c = zel::classes::fromObject(attr);
+  // Per-object methods may answer in the class's place: asked every time.
+  if (c->flags & CLASS_FLAG_OBJECT_METHOD) {
+    t_messlist *m = object_mess(attr, ps_getmethod);
+    return m && m->function == asMethod(getMethod);
+  }
+  const uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+  RememberedClass &r = t_remembered[(reinterpret_cast<uintptr_t>(c) >> 4) % kRememberedClasses];
+  if (r.c == c && r.version == version) return r.kernel;
+  t_messlist *m = object_mess(attr, ps_getmethod);
+  const bool kernel = m && m->function == asMethod(getMethod);
+  r = RememberedClass{c, version, kernel};
+  return kernel;
+}
+
+}  // namespace
+
 method accessorOf(t_object *attr, t_symbol *selector) {
   if (!living(attr)) return nullptr;
-  // Every attribute get and set asks this: when the answer is the kernel's
-  // own, it is read from the record without a call through object_method.
-  t_messlist *m = object_mess(attr, ps_getmethod);
-  if (m && m->function == asMethod(getMethod)) return getMethod(reinterpret_cast<t_attribute *>(attr), selector);
+  // When the answer is the kernel's own, it is read from the record
+  // without a call through object_method.
+  if (kernelGetMethod(attr)) return getMethod(reinterpret_cast<t_attribute *>(attr), selector);
   return reinterpret_cast<method>(object_method(attr, ps_getmethod, selector));
 }
 
