@@ -417,7 +417,7 @@ void clearBox(Box *b) {
   std::memset(reinterpret_cast<char *>(b) + offsetof(Box, patcher), 0, sizeof(Box) - offsetof(Box, patcher));
 }
 
-t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest) {
+t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest, BoxReading *kept) {
   Sources src;
   src.patcher = patcher;
   src.d = d;
@@ -456,6 +456,10 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   }
   registerName(b);
   if (replaced) freeobject(reinterpret_cast<t_object *>(replaced));
+  if (kept && !replaced) {
+    *kept = read;
+    kept->replaced = nullptr;
+  }
   ++g_instances;
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
   return KERR_NONE;

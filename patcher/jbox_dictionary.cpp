@@ -307,8 +307,12 @@ const Named *readNames(size_t &count) {
       {Step::kProbe, ps_frozen_box_attributes}, {Step::kProbe, ps_saved_attribute_attributes},
       {Step::kProbe, ps_fixwidth},             {Step::kProbe, ps_linecount},
       {Step::kProbe, ps_presentation_linecount}, {Step::kProbe, ps_orderbefore},
-      {Step::kProbe, ps_orderfront}};
-  static_assert(sizeof kNames / sizeof kNames[0] <= 32, "one bit per name");
+      {Step::kProbe, ps_orderfront},           {Step::kProbe, ps_donewobj},
+      {Step::kProbe, ps_noeval},               {Step::kProbe, ps_patcher},
+      {Step::kProbe, ps_save},                 {Step::kProbe, ps_save2},
+      {Step::kProbe, ps_bgcolor},              {Step::kProbe, ps_saved_object_attributes},
+      {Step::kProbe, ps_frozen_object_attributes}, {Step::kProbe, ps_saved_newobj_attribute_attributes}};
+  static_assert(sizeof kNames / sizeof kNames[0] <= 64, "one bit per name");
   count = sizeof kNames / sizeof kNames[0];
   return kNames;
 }
@@ -326,11 +330,11 @@ class NameIndex {
       size_t s = slotOf(names[i].name);
       while (keys_[s]) s = (s + 1) % kSlots;
       keys_[s] = names[i].name;
-      bits_[s] = uint32_t{1} << i;
+      bits_[s] = uint64_t{1} << i;
     }
   }
   // The key's bit, 0 for a key not read.
-  uint32_t bitOf(const t_symbol *key) const {
+  uint64_t bitOf(const t_symbol *key) const {
     for (size_t s = slotOf(key);; s = (s + 1) % kSlots) {
       if (keys_[s] == key) return bits_[s];
       if (!keys_[s]) return 0;
@@ -338,10 +342,10 @@ class NameIndex {
   }
 
  private:
-  static constexpr size_t kSlots = 64;
+  static constexpr size_t kSlots = 128;
   static size_t slotOf(const t_symbol *key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
   const t_symbol *keys_[kSlots] = {};
-  uint32_t bits_[kSlots] = {};
+  uint64_t bits_[kSlots] = {};
 };
 
 const NameIndex &nameIndex() {
@@ -351,7 +355,7 @@ const NameIndex &nameIndex() {
 
 struct Presence {
   const NameIndex *index;
-  uint32_t bits;
+  uint64_t bits;
 };
 
 long notePresent(t_dictionary_entry *e, Presence *p) {
@@ -359,7 +363,7 @@ long notePresent(t_dictionary_entry *e, Presence *p) {
   return 0;
 }
 
-uint32_t presentIn(t_dictionary *d) {
+uint64_t presentIn(t_dictionary *d) {
   Presence p{&nameIndex(), 0};
   if (d) dictionary_funall(d, asMethod(notePresent), &p);
   return p.bits;
@@ -367,19 +371,19 @@ uint32_t presentIn(t_dictionary *d) {
 
 // Sets the names of one step that either dictionary holds, in their order;
 // a value found is set as dictionary_getattribute sets it.
-void applyStep(Box *b, const Values &v, Step step, uint32_t inD, uint32_t inPrototype) {
+void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inPrototype) {
   static const auto masks = [] {
-    std::array<uint32_t, 5> m{};
+    std::array<uint64_t, 5> m{};
     size_t count = 0;
     const Named *names = readNames(count);
-    for (size_t i = 0; i < count; ++i) m[(size_t)names[i].step] |= uint32_t{1} << i;
+    for (size_t i = 0; i < count; ++i) m[(size_t)names[i].step] |= uint64_t{1} << i;
     return m;
   }();
   size_t count = 0;
   const Named *names = readNames(count);
-  for (uint32_t left = (inD | inPrototype) & masks[(size_t)step]; left; left &= left - 1) {
-    const int i = __builtin_ctz(left);
-    const uint32_t bit = uint32_t{1} << i;
+  for (uint64_t left = (inD | inPrototype) & masks[(size_t)step]; left; left &= left - 1) {
+    const int i = __builtin_ctzll(left);
+    const uint64_t bit = uint64_t{1} << i;
     t_dictionary *from = (inD & bit) ? v.d : v.prototype;
     t_symbol *name = names[i].name;
     long n = 0;
@@ -458,7 +462,7 @@ BoxReading readBoxDictionary(Box *b, t_dictionary *given) {
 }
 
 bool BoxReading::holds(t_symbol *key) const {
-  const uint32_t bit = nameIndex().bitOf(key);
+  const uint64_t bit = nameIndex().bitOf(key);
   return !walked || !bit || (inDictionary & bit);
 }
 

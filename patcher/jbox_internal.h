@@ -35,12 +35,17 @@ t_atom_ulong boxClassFlags(t_class *c);
 
 struct Patcher;
 
+struct BoxReading;
+
 // jbox_new in two steps, for a maker that has the patcher and the box
 // dictionary at hand: clearBox empties the record, newBoxIn builds the box
 // in that patcher from that dictionary (null for none) and leaves the
-// newest object as the given one.
+// newest object as the given one. With `read`, it tells the maker which
+// keys the dictionary held as the box read it (nothing when it read a copy
+// with the arguments replaced).
 void clearBox(Box *b);
-t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest);
+t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest,
+                   BoxReading *read = nullptr);
 
 // ---- sub-family set-up, each in its file ----
 void addBoxAttributes(t_class *c, t_atom_ulong flags);
@@ -92,8 +97,8 @@ t_zel_err setTextjustification(Box *b, t_object *attr, long ac, t_atom *av);
 struct BoxReading {
   t_dictionary *replaced = nullptr;
   bool walked = false;  // false: the bits below say nothing
-  uint32_t inDictionary = 0;
-  uint32_t inPrototype = 0;
+  uint64_t inDictionary = 0;
+  uint64_t inPrototype = 0;
   // False only when the dictionary read is known to lack the key (true for
   // a key the reading does not track).
   bool holds(t_symbol *key) const;
