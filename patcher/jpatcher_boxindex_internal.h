@@ -11,7 +11,7 @@
 namespace zel::patcher {
 
 // Item -> its element, in one array: open addressing with linear probing,
-// at most half full; a removal moves the entries after it back, so no
+// at most three quarters full; a removal moves the entries after it back, so no
 // marks of removed entries are left to skip. Every box and cord linked
 // adds one entry, which this keeps to a store in place.
 class ElementIndex {
@@ -24,7 +24,7 @@ class ElementIndex {
     }
   }
   void set(t_object *item, t_llelem *e) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
     size_t i = home(item);
     while (slots_[i].item && slots_[i].item != item) i = (i + 1) & mask();
     if (!slots_[i].item) ++count_;
