@@ -332,32 +332,32 @@ t_class *procClass() { return g_classes[5]; }
 
 namespace {
 
-// Whether the attribute's class answers "getmethod" with the kernel's own
-// function. Every attribute get and set asks: the answers for the last few
-// classes are kept per thread under the class's method version, so that a
-// class whose methods change is asked again.
-constexpr size_t kRememberedClasses = 4;
-struct RememberedClass {
-  t_class *c = nullptr;
-  uint32_t version = 0;  // the class's version + 1; 0 for none
-  bool kernel = false;
-};
-thread_local RememberedClass t_remembered[kRememberedClasses];
+// Per kernel attribute class: its method version + 1 at which its
+// "getmethod" was found to be the kernel's own (0: not yet). Every attribute
+// get and set asks; a class whose methods change is asked again. The kernel
+// classes live as long as the program, so no other class can take their
+// place under a remembered answer; other classes are asked every time.
+constexpr size_t kKernelClasses = sizeof g_classes / sizeof g_classes[0];
+std::atomic<uint32_t> g_kernelGetMethodAt[kKernelClasses];
+
+bool answersKernelGetMethod(t_object *attr) {
+  t_messlist *m = object_mess(attr, ps_getmethod);
+  return m && m->function == asMethod(getMethod);
+}
 
 bool kernelGetMethod(t_object *attr) {
   t_class *c = zel::classes::fromObject(attr);
-  // Per-object methods may answer in the class's place: asked every time.
-  if (c->flags & CLASS_FLAG_OBJECT_METHOD) {
-    t_messlist *m = object_mess(attr, ps_getmethod);
-    return m && m->function == asMethod(getMethod);
+  // Per-object methods may answer in the class's place.
+  if (c->flags & CLASS_FLAG_OBJECT_METHOD) return answersKernelGetMethod(attr);
+  for (size_t i = 0; i < kKernelClasses; ++i) {
+    if (g_classes[i] != c) continue;
+    const uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+    if (g_kernelGetMethodAt[i].load(std::memory_order_acquire) == version) return true;
+    const bool kernel = answersKernelGetMethod(attr);
+    if (kernel) g_kernelGetMethodAt[i].store(version, std::memory_order_release);
+    return kernel;
   }
-  const uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
-  RememberedClass &r = t_remembered[(reinterpret_cast<uintptr_t>(c) >> 4) % kRememberedClasses];
-  if (r.c == c && r.version == version) return r.kernel;
-  t_messlist *m = object_mess(attr, ps_getmethod);
-  const bool kernel = m && m->function == asMethod(getMethod);
-  r = RememberedClass{c, version, kernel};
-  return kernel;
+  return answersKernelGetMethod(attr);
 }
 
 }  // namespace
