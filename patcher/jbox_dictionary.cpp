@@ -348,10 +348,10 @@ class NameIndex {
   uint64_t bits_[kSlots] = {};
 };
 
-const NameIndex &nameIndex() {
-  static const NameIndex index;
-  return index;
-}
+// Built before main from the fixed symbols' addresses: asked some twenty
+// times per box, it needs no guard.
+const NameIndex g_nameIndex;
+const NameIndex &nameIndex() { return g_nameIndex; }
 
 struct Presence {
   const NameIndex *index;
