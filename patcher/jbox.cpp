@@ -352,8 +352,11 @@ bool holderOf(Patcher *p, Box *&holder, std::string &name) {
 }  // namespace
 
 Box *asBox(t_object *x) {
-  if (!x || object_isnogood(x)) return nullptr;
-  return isBoxClass(object_class(x)) ? reinterpret_cast<Box *>(x) : nullptr;
+  // Asked some sixty times per box made: one kernel call, not two (the
+  // class is null for an object without methods).
+  t_class *c = x ? object_class(x) : nullptr;
+  if (!c || x->o_magic != OBJECT_MAGIC) return nullptr;
+  return isBoxClass(c) ? reinterpret_cast<Box *>(x) : nullptr;
 }
 
 t_atom_ulong boxClassFlags(t_class *c) {
