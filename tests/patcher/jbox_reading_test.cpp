@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "tests/patcher/jbox_testing.h"
 #include "zel/atom.h"
 
@@ -18,17 +16,21 @@ class JboxReading : public BoxTest {};
 
 constexpr t_atom_ulong kFlags = boxflag_textfield | boxflag_color | boxflag_textjustification;
 
-std::string valueText(t_object *x, const char *name) {
-  long n = 0;
-  t_atom *av = nullptr;
-  if (object_attr_getvalueof(x, gensym(name), &n, &av) != KERR_NONE) return "<none>";
-  char *text = nullptr;
-  long size = 0;
-  atom_gettext(n, av, &size, &text, 0);
-  std::string out = text ? text : "";
-  sysmem_freeptr(text);
+// The attribute's value against the atoms of the expected text.
+::testing::AssertionResult valueIs(t_object *x, const char *name, const char *expected) {
+  long n = 0, m = 0;
+  t_atom *av = nullptr, *want = nullptr;
+  object_attr_getvalueof(x, gensym(name), &n, &av);
+  atom_setparse(&m, &want, expected);
+  bool same = n == m;
+  for (long i = 0; same && i < n; ++i)
+    same = av[i].a_type == atomtype_sym || want[i].a_type == atomtype_sym
+               ? atom_getsym(av + i) == atom_getsym(want + i)
+               : atom_getfloat(av + i) == atom_getfloat(want + i);
   sysmem_freeptr(av);
-  return out;
+  sysmem_freeptr(want);
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << name << " is not " << expected << " (" << n << " atoms)";
 }
 
 TEST_F(JboxReading, EachSavedValueIsTaken) {
@@ -56,7 +58,7 @@ TEST_F(JboxReading, EachSavedValueIsTaken) {
     SCOPED_TRACE(r.json);
     t_object *x = box(p, kFlags, r.json);
     ASSERT_TRUE(x);
-    EXPECT_EQ(valueText(x, r.attr), r.expected);
+    EXPECT_TRUE(valueIs(x, r.attr, r.expected));
   }
 }
 
@@ -73,12 +75,12 @@ TEST_F(JboxReading, TheDictionaryWinsOverThePrototypeWhichWinsOverTheDefault) {
   t_object *p = empty();
   t_object *fromProto = box(p, kFlags, R"("id":"a")");
   t_object *fromDict = box(p, kFlags, R"("id":"b","hint":"fromdictionary","hidden":0)");
-  EXPECT_EQ(valueText(fromProto, "hint"), "fromprototype");
-  EXPECT_EQ(valueText(fromProto, "hidden"), "1");
-  EXPECT_EQ(valueText(fromDict, "hint"), "fromdictionary");
-  EXPECT_EQ(valueText(fromDict, "hidden"), "0");
+  EXPECT_TRUE(valueIs(fromProto, "hint", "fromprototype"));
+  EXPECT_TRUE(valueIs(fromProto, "hidden", "1"));
+  EXPECT_TRUE(valueIs(fromDict, "hint", "fromdictionary"));
+  EXPECT_TRUE(valueIs(fromDict, "hidden", "0"));
   // Neither holds an annotation: the box keeps its own (none).
-  EXPECT_EQ(valueText(fromProto, "annotation"), valueText(box(p, kFlags), "annotation"));
+  EXPECT_STREQ(jbox_get_annotation(fromProto), jbox_get_annotation(box(p, kFlags)));
   for (const char *key : {"hint", "hidden"}) {
     dictionary_deleteentry(proto, gensym(key));
     long n = 0;
