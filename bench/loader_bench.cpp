@@ -154,6 +154,37 @@
 //         51.4 allocs/box, kept 2.76 kB/box, peak 10.56 kB/box
 //   now:  89,190 Ir/box (parse 21,580, freeing the document 12,310),
 //         43.4 allocs/box, kept 2.74 kB/box, peak 10.47 kB/box
+//
+// The box and cord side again, 1,000 and 10,000 boxes, one iteration under
+// callgrind as above, before and after: one walk of the box dictionary's
+// and the class prototype's keys tells the box reader which of its names
+// to set and which other keys to read, so the look-ups of the eighteen
+// names and of the keys a box dictionary lacks (instance, frozen and saved
+// attributes, line counts, order, the object box's saved forms and colour)
+// are passed over; whether an attribute class answers "getmethod" with the
+// kernel's own is remembered per kernel attribute class and method version;
+// the patcher's index from boxes and cords to their list elements is one
+// open-addressed array, not a node per item; views are told of notices
+// only when the patcher has some; telling a box asks the kernel once; the
+// text field reads a notice's attribute name from the attribute.
+//   before: 1,000 boxes 95,120 Ir/box, 10,000: 94,800; 51.4 / 51.0 / 51.0
+//           allocs/box; kept 2.76 / 2.74-2.88 / 2.82 kB/box (native)
+//   after:  1,000 boxes 85,400 Ir/box, 10,000: 85,370; 49.4-50.4 / 49.0-50.0
+//           / 49.0-50.0 allocs/box; kept 2.76 / 2.71-2.72 / 2.79 kB/box, peak
+//           10.56-10.61 / 10.51-10.58 / 10.59-10.65 kB/box
+// Of the 85,400 Ir at 1,000 boxes: parsing 25,300 and freeing the document
+// 13,400 (the JSON reader and dictionaries); making a box 31,190 (was
+// 40,150), of it reading its dictionary 7,970 (was 12,520: two key walks
+// of 570 each, five values set at about 1,000 each, four of them the
+// prototype's), the field's margins and flags 2,840 (was 3,410), linking
+// it 1,840 (was 1,960), the held object 3,130, making it ready 1,310 (was
+// 1,900); a cord 10,890 (was 11,560; the view's completion of the
+// connection 3,500); the loadbang walks 4,100 (was 3,130: the allocator
+// consolidates the freed blocks there now, some 1,270 Ir that it spent
+// elsewhere before). What a box keeps is still the
+// records named above; of the goals, the reader, the document's
+// dictionaries and the kernel's tables (an attribute or class look-up of
+// some 100 Ir, 60 of it the table's slot list and its lock) hold the rest.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -179,14 +179,15 @@ void applyText(Box *b, t_dictionary *d) {
 }
 
 // False when the patcher's list could not grow.
-bool link(Box *b, Patcher *p, t_dictionary *d) {
+bool link(Box *b, Patcher *p, t_dictionary *d, const BoxReading &read) {
   if (jpatcher_linkbox(&p->ob, &b->ob) != KERR_NONE) return false;
   t_symbol *before = nullptr;
-  if (d && dictionary_getsym(d, ps_orderbefore, &before) == 0 && before && before != empty()) {
+  if (d && read.holds(ps_orderbefore) && dictionary_getsym(d, ps_orderbefore, &before) == 0 && before &&
+      before != empty()) {
     t_object *other = jpatcher_getboxfromid(&p->ob, before);
     if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return true;
   }
-  if (dictLong(d, ps_orderfront)) jbox_bringtofront(&b->ob);
+  if (read.holds(ps_orderfront) && dictLong(d, ps_orderfront)) jbox_bringtofront(&b->ob);
   return true;
 }
 
@@ -351,8 +352,11 @@ bool holderOf(Patcher *p, Box *&holder, std::string &name) {
 }  // namespace
 
 Box *asBox(t_object *x) {
-  if (!x || object_isnogood(x)) return nullptr;
-  return isBoxClass(object_class(x)) ? reinterpret_cast<Box *>(x) : nullptr;
+  // Asked some sixty times per box made: one kernel call, not two (the
+  // class is null for an object without methods).
+  t_class *c = x ? object_class(x) : nullptr;
+  if (!c || x->o_magic != OBJECT_MAGIC) return nullptr;
+  return isBoxClass(c) ? reinterpret_cast<Box *>(x) : nullptr;
 }
 
 t_atom_ulong boxClassFlags(t_class *c) {
@@ -416,7 +420,7 @@ void clearBox(Box *b) {
   std::memset(reinterpret_cast<char *>(b) + offsetof(Box, patcher), 0, sizeof(Box) - offsetof(Box, patcher));
 }
 
-t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest) {
+t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest, BoxReading *kept) {
   Sources src;
   src.patcher = patcher;
   src.d = d;
@@ -424,12 +428,14 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   object_style_init(&b->ob);
   object_attr_style_process(&b->ob, src.d);
   t_atom_long fixwidth = 0, linecount = 0, plinecount = 0;
-  t_dictionary *replaced = src.d ? readBoxDictionary(b, src.d) : nullptr;
+  BoxReading read;
+  if (src.d) read = readBoxDictionary(b, src.d);
+  t_dictionary *replaced = read.replaced;
   if (replaced) src.d = replaced;
   if (src.d) {
-    fixwidth = dictLong(src.d, ps_fixwidth);
-    linecount = dictLong(src.d, ps_linecount);
-    plinecount = dictLong(src.d, ps_presentation_linecount);
+    if (read.holds(ps_fixwidth)) fixwidth = dictLong(src.d, ps_fixwidth);
+    if (read.holds(ps_linecount)) linecount = dictLong(src.d, ps_linecount);
+    if (read.holds(ps_presentation_linecount)) plinecount = dictLong(src.d, ps_presentation_linecount);
   }
   takeId(b, src.patcher, src.d);
   if (flags & boxflag_textfield) {
@@ -437,13 +443,13 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
     atom_setobj(&a, b);
     textfield_initclass();  // a box may come before the ordered start-up
     b->textfield = static_cast<t_object *>(object_new_typed(ps_nobox, ps_textfield, 1, &a));
-    applySavedTextcolor(b, src.d);
+    if (read.holds(ps_textcolor)) applySavedTextcolor(b, src.d);
   }
   jbox_settextjustification(&b->ob, b->textjustification);
   applyText(b, src.d);
-  readBoxDictionaryLate(b, src.d);
+  readBoxDictionaryLate(b, src.d, read);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
-  if (!link(b, src.patcher, src.d)) {
+  if (!link(b, src.patcher, src.d, read)) {
     if (b->varname != empty()) notifyPatcher(b, ps_varname_unset);
     releaseParts(b);
     b->patcher = nullptr;
@@ -453,6 +459,10 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   }
   registerName(b);
   if (replaced) freeobject(reinterpret_cast<t_object *>(replaced));
+  if (kept && !replaced) {
+    *kept = read;
+    kept->replaced = nullptr;
+  }
   ++g_instances;
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
   return KERR_NONE;

@@ -3,6 +3,8 @@
 // defaults) and what jbox_new reads back, with "#n" arguments replaced on
 // the way in and kept in their written form for the way out.
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,17 +282,115 @@ Values valuesFor(Box *b, t_dictionary *d) {
   return {d, isDictionary ? reinterpret_cast<t_dictionary *>(proto) : nullptr};
 }
 
-// Most names are in neither: they are passed over by the entry checks,
-// which cost less than a read that misses, before the attribute look-up.
-// A value found is set as dictionary_getattribute sets it.
-void apply(Box *b, const Values &v, t_symbol *name) {
-  t_dictionary *from = dictionary_hasentry(v.d, name)                               ? v.d
-                       : v.prototype && dictionary_hasentry(v.prototype, name) ? v.prototype
-                                                                                : nullptr;
-  long n = 0;
-  t_atom *av = nullptr;
-  if (from && object_attr_get(&b->ob, name) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
-    object_attr_setvalueof(&b->ob, name, n, av);
+// The names the reader sets from the values, in the order it sets them,
+// then the other keys a box reads that most dictionaries lack (kProbe),
+// whose look-ups are passed over when the walk did not see them.
+enum class Step { kPlace, kLook, kFocus, kLate, kProbe };
+struct Named {
+  Step step;
+  t_symbol *name;
+};
+const Named *readNames(size_t &count) {
+  static const Named kNames[] = {
+      {Step::kPlace, ps_patching_rect},        {Step::kPlace, ps_patching_position},
+      {Step::kPlace, ps_presentation},         {Step::kLook, ps_presentation_position},
+      {Step::kLook, ps_hint},                  {Step::kLook, ps_hidden},
+      {Step::kLook, ps_fontname},              {Step::kLook, ps_fontface},
+      {Step::kLook, ps_fontsize},              {Step::kLook, ps_color},
+      {Step::kLook, ps_varname},               {Step::kLook, ps_background},
+      {Step::kLook, ps_ignoreclick},           {Step::kLook, ps_boxalpha},
+      {Step::kLook, ps_annotation},            {Step::kLook, ps_hinttrack},
+      {Step::kFocus, ps_nextfocus},            {Step::kFocus, ps_prevfocus},
+      {Step::kLate, ps_textjustification},     {Step::kLate, ps_textcolor},
+      {Step::kLate, ps_jspainterfile},         {Step::kProbe, ps_presentation_rect},
+      {Step::kProbe, ps_prototypename},        {Step::kProbe, ps_instance_attributes},
+      {Step::kProbe, ps_frozen_box_attributes}, {Step::kProbe, ps_saved_attribute_attributes},
+      {Step::kProbe, ps_fixwidth},             {Step::kProbe, ps_linecount},
+      {Step::kProbe, ps_presentation_linecount}, {Step::kProbe, ps_orderbefore},
+      {Step::kProbe, ps_orderfront},           {Step::kProbe, ps_donewobj},
+      {Step::kProbe, ps_noeval},               {Step::kProbe, ps_patcher},
+      {Step::kProbe, ps_save},                 {Step::kProbe, ps_save2},
+      {Step::kProbe, ps_bgcolor},              {Step::kProbe, ps_saved_object_attributes},
+      {Step::kProbe, ps_frozen_object_attributes}, {Step::kProbe, ps_saved_newobj_attribute_attributes}};
+  static_assert(sizeof kNames / sizeof kNames[0] <= 64, "one bit per name");
+  count = sizeof kNames / sizeof kNames[0];
+  return kNames;
+}
+
+// Which of the read names a dictionary holds, one bit per name, found by
+// one walk of its keys: most names are in neither the box's dictionary nor
+// the prototype, and a walk of their few keys costs less than a look-up per
+// name.
+class NameIndex {
+ public:
+  NameIndex() {
+    size_t n = 0;
+    const Named *names = readNames(n);
+    for (size_t i = 0; i < n; ++i) {
+      size_t s = slotOf(names[i].name);
+      while (keys_[s]) s = (s + 1) % kSlots;
+      keys_[s] = names[i].name;
+      bits_[s] = uint64_t{1} << i;
+    }
+  }
+  // The key's bit, 0 for a key not read.
+  uint64_t bitOf(const t_symbol *key) const {
+    for (size_t s = slotOf(key);; s = (s + 1) % kSlots) {
+      if (keys_[s] == key) return bits_[s];
+      if (!keys_[s]) return 0;
+    }
+  }
+
+ private:
+  static constexpr size_t kSlots = 128;
+  static size_t slotOf(const t_symbol *key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
+  const t_symbol *keys_[kSlots] = {};
+  uint64_t bits_[kSlots] = {};
+};
+
+// Built before main from the fixed symbols' addresses: asked some twenty
+// times per box, it needs no guard.
+const NameIndex g_nameIndex;
+const NameIndex &nameIndex() { return g_nameIndex; }
+
+struct Presence {
+  const NameIndex *index;
+  uint64_t bits;
+};
+
+long notePresent(t_dictionary_entry *e, Presence *p) {
+  p->bits |= p->index->bitOf(dictionary_entry_getkey(e));
+  return 0;
+}
+
+uint64_t presentIn(t_dictionary *d) {
+  Presence p{&nameIndex(), 0};
+  if (d) dictionary_funall(d, asMethod(notePresent), &p);
+  return p.bits;
+}
+
+// Sets the names of one step that either dictionary holds, in their order;
+// a value found is set as dictionary_getattribute sets it.
+void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inPrototype) {
+  static const auto masks = [] {
+    std::array<uint64_t, 5> m{};
+    size_t count = 0;
+    const Named *names = readNames(count);
+    for (size_t i = 0; i < count; ++i) m[(size_t)names[i].step] |= uint64_t{1} << i;
+    return m;
+  }();
+  size_t count = 0;
+  const Named *names = readNames(count);
+  for (uint64_t left = (inD | inPrototype) & masks[(size_t)step]; left; left &= left - 1) {
+    const int i = __builtin_ctzll(left);
+    const uint64_t bit = uint64_t{1} << i;
+    t_dictionary *from = (inD & bit) ? v.d : v.prototype;
+    t_symbol *name = names[i].name;
+    long n = 0;
+    t_atom *av = nullptr;
+    if (object_attr_get(&b->ob, name) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
+      object_attr_setvalueof(&b->ob, name, n, av);
+  }
 }
 
 // Step 6: per-instance attributes that nobody may read or set.
@@ -330,45 +430,50 @@ long freezePending(void *name, void *box) {
 
 }  // namespace
 
-t_dictionary *readBoxDictionary(Box *b, t_dictionary *given) {
+BoxReading readBoxDictionary(Box *b, t_dictionary *given) {
+  BoxReading read;
   Patcher *p = asPatcher(b->patcher);
-  if (!p || !given) return nullptr;
+  if (!p || !given) return read;
   readText(b, p, given);
   // Arguments are replaced in a copy: the given dictionary may be a cached
   // document that other instances read with their own arguments.
   t_dictionary *own = p->argc > 0 && hasArguments(given) ? dictionary_clone(given) : nullptr;
   t_dictionary *d = own ? own : given;
+  read.replaced = own;
   if (own) replaceArguments(b, p, d);
   rectFallback(b, d);
-  // Every box loaded reads these: the names are looked up once.
-  static t_symbol *const kPlace[] = {ps_patching_rect, ps_patching_position, ps_presentation};
-  static t_symbol *const kLook[] = {ps_presentation_position, ps_hint,       ps_hidden,
-                                    ps_fontname,              ps_fontface,   ps_fontsize,
-                                    ps_color,                 ps_varname,    ps_background,
-                                    ps_ignoreclick,           ps_boxalpha,   ps_annotation,
-                                    ps_hinttrack};
-  static t_symbol *const kFocus[] = {ps_nextfocus, ps_prevfocus};
   const Values values = valuesFor(b, d);
-  for (t_symbol *k : kPlace) apply(b, values, k);
+  read.inDictionary = presentIn(d);
+  read.inPrototype = presentIn(values.prototype);
+  read.walked = true;
+  applyStep(b, values, Step::kPlace, read.inDictionary, read.inPrototype);
   Atoms pr;
-  if (dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE && pr.n >= 4 &&
-      atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
+  if (read.holds(ps_presentation_rect) && dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE &&
+      pr.n >= 4 && atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
     object_attr_setvalueof(&b->ob, ps_presentation_rect, pr.n, pr.av);
-  for (t_symbol *k : kLook) apply(b, values, k);
-  if (t_symbol *proto = textSym(d, ps_prototypename)) b->prototypename = proto;
-  for (t_symbol *k : kFocus) apply(b, values, k);
-  readInstanceAttributes(b, d);
-  readFrozen(b, d);
-  jbox_cache_saved_attr_attributes(&b->ob, d);
-  return own;
+  applyStep(b, values, Step::kLook, read.inDictionary, read.inPrototype);
+  if (t_symbol *proto = read.holds(ps_prototypename) ? textSym(d, ps_prototypename) : nullptr)
+    b->prototypename = proto;
+  applyStep(b, values, Step::kFocus, read.inDictionary, read.inPrototype);
+  if (read.holds(ps_instance_attributes)) readInstanceAttributes(b, d);
+  if (read.holds(ps_frozen_box_attributes)) readFrozen(b, d);
+  if (read.holds(ps_saved_attribute_attributes)) jbox_cache_saved_attr_attributes(&b->ob, d);
+  return read;
+}
+
+bool BoxReading::holds(t_symbol *key) const {
+  const uint64_t bit = nameIndex().bitOf(key);
+  return !walked || !bit || (inDictionary & bit);
 }
 
 // The later part of step 9: values the text field and the colours need.
-void readBoxDictionaryLate(Box *b, t_dictionary *d) {
+void readBoxDictionaryLate(Box *b, t_dictionary *d, const BoxReading &read) {
   if (!d) return;
-  static t_symbol *const kLate[] = {ps_textjustification, ps_textcolor, ps_jspainterfile};
   const Values values = valuesFor(b, d);
-  for (t_symbol *k : kLate) apply(b, values, k);
+  if (read.walked)
+    applyStep(b, values, Step::kLate, read.inDictionary, read.inPrototype);
+  else
+    applyStep(b, values, Step::kLate, presentIn(d), presentIn(values.prototype));
 }
 
 void addBoxDictionaryMethods(t_class *c) {

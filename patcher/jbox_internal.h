@@ -35,12 +35,17 @@ t_atom_ulong boxClassFlags(t_class *c);
 
 struct Patcher;
 
+struct BoxReading;
+
 // jbox_new in two steps, for a maker that has the patcher and the box
 // dictionary at hand: clearBox empties the record, newBoxIn builds the box
 // in that patcher from that dictionary (null for none) and leaves the
-// newest object as the given one.
+// newest object as the given one. With `read`, it tells the maker which
+// keys the dictionary held as the box read it (nothing when it read a copy
+// with the arguments replaced).
 void clearBox(Box *b);
-t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest);
+t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest,
+                   BoxReading *read = nullptr);
 
 // ---- sub-family set-up, each in its file ----
 void addBoxAttributes(t_class *c, t_atom_ulong flags);
@@ -85,10 +90,21 @@ t_zel_err setTextjustification(Box *b, t_object *attr, long ac, t_atom *av);
 // The reading side of jbox_new: texts, "#n" arguments, the rectangle and the
 // box attributes in their order; the late values after the text field; and
 // jbox_ready's frozen attributes and saved attribute attributes.
-// readBoxDictionary answers the copy it read when arguments were replaced
-// (the caller reads on from it and frees it), else null.
-t_dictionary *readBoxDictionary(Box *b, t_dictionary *d);
-void readBoxDictionaryLate(Box *b, t_dictionary *d);
+// readBoxDictionary answers, as `replaced`, the copy it read when arguments
+// were replaced (the caller reads on from it and frees it), else null; and
+// which of the names it reads the dictionary and the class prototype hold,
+// for the late values.
+struct BoxReading {
+  t_dictionary *replaced = nullptr;
+  bool walked = false;  // false: the bits below say nothing
+  uint64_t inDictionary = 0;
+  uint64_t inPrototype = 0;
+  // False only when the dictionary read is known to lack the key (true for
+  // a key the reading does not track).
+  bool holds(t_symbol *key) const;
+};
+BoxReading readBoxDictionary(Box *b, t_dictionary *d);
+void readBoxDictionaryLate(Box *b, t_dictionary *d, const BoxReading &read);
 void readyBoxDictionary(Box *b);
 void addBoxDictionaryMethods(t_class *c);
 

@@ -509,19 +509,21 @@ void restoreAttrAttributes(t_object *target, t_dictionary *d, t_symbol *key) {
   freeobject(reinterpret_cast<t_object *>(wrap));
 }
 
-void restoreSaved(ObjectBox *x, t_dictionary *d) {
+// The keys a box dictionary lacks are not looked up (read tells which).
+void restoreSaved(ObjectBox *x, t_dictionary *d, const BoxReading &read) {
   t_object *held = x->box.bogus ? nullptr : x->box.object;
-  // Every object box loaded reads these: the names are looked up once.
-  evalAtoms(d, ps_save2, nullptr);
+  auto sub = [&](t_symbol *key) { return read.holds(key) ? subDictionary(d, key) : nullptr; };
+  if (read.holds(ps_save2)) evalAtoms(d, ps_save2, nullptr);
   eventcontext_begin(8, 0x2000, 0, &x->box.ob);
-  restoreAttributes(held, subDictionary(d, ps_saved_object_attributes), false);
+  restoreAttributes(held, sub(ps_saved_object_attributes), false);
   eventcontext_end();
-  restoreAttributes(held, subDictionary(d, ps_frozen_object_attributes), true);
+  restoreAttributes(held, sub(ps_frozen_object_attributes), true);
   t_atom_long enable = 0;
   for (t_symbol *key : {ps_saved_object_attributes, ps_frozen_object_attributes})
-    if (t_dictionary *s = subDictionary(d, key)) dictionary_getlong(s, ps_parameter_enable, &enable);
-  restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
-  restoreAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
+    if (t_dictionary *s = sub(key)) dictionary_getlong(s, ps_parameter_enable, &enable);
+  if (read.holds(ps_saved_attribute_attributes)) restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
+  if (read.holds(ps_saved_newobj_attribute_attributes))
+    restoreAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
   if (enable) {
     t_object *target = held ? held : &x->box.ob;
     if (object_attr_get(target, ps_parameter_enable)) object_attr_setlong(target, ps_parameter_enable, 1);
@@ -584,7 +586,11 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   x->bgcolor[0] = x->bgcolor[1] = x->bgcolor[2] = x->bgcolor[3] = 1;
   // The patcher is at hand: the box base need not find it in the dictionary.
   clearBox(&x->box);
-  const t_zel_err made = newBoxIn(&x->box, kObjectBoxFlags, p, d, newest()->load(std::memory_order_relaxed));
+  // Which keys the dictionary holds, as the box base read it: the look-ups
+  // of the keys it lacks are passed over.
+  BoxReading read;
+  const t_zel_err made =
+      newBoxIn(&x->box, kObjectBoxFlags, p, d, newest()->load(std::memory_order_relaxed), &read);
   if (made != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
@@ -593,13 +599,13 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   {
     long n = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
+    if (read.holds(ps_bgcolor) && dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
       for (long i = 0; i < n && i < 4; ++i) x->bgcolor[i] = atom_getfloat(av + i);
   }
   Binding hashB(ps_pound_B, &x->box.ob);
   Binding fresh(ps_hashfresh_pound_B, reinterpret_cast<t_object *>(1));
-  const bool donewobj = dictLongOf(d, ps_donewobj) != 0;
-  const bool noeval = dictLongOf(d, ps_noeval) != 0;
+  const bool donewobj = read.holds(ps_donewobj) && dictLongOf(d, ps_donewobj) != 0;
+  const bool noeval = read.holds(ps_noeval) && dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
   const std::string text = dictSym(d, ps_text)->s_name;
@@ -608,7 +614,8 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;
-  const bool savedPatcher = dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
+  const bool savedPatcher =
+      read.holds(ps_patcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
   t_symbol *zelclass = dictSym(d, ps_zelclass);
   if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
@@ -617,7 +624,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     // it is missing, the placeholder keeps the whole saved dictionary.
     held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
     if (!held) x->saved = dictionary_clone(d);
-  } else if (!donewobj && dictionary_hasentry(d, ps_save)) {
+  } else if (!donewobj && read.holds(ps_save) && dictionary_hasentry(d, ps_save)) {
     // The old saved form makes its object by its own messages.
     newest()->store(nullptr, std::memory_order_relaxed);
     evalAtoms(d, ps_save, p);
@@ -649,7 +656,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     }
   }
   newest()->store(nullptr, std::memory_order_relaxed);
-  restoreSaved(x, d);
+  restoreSaved(x, d, read);
   setMargins(x);
   // A new subpatcher reads its name from the text.
   if (asPatcher(x->box.object) && isSubpatcherWord(word) && !atoms.empty()) {

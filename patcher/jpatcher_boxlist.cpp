@@ -9,15 +9,14 @@
 // so the list finds the anchor at once and keeps its own rules for walks
 // in progress.
 
-#include <unordered_map>
-
+#include "patcher/jpatcher_boxindex_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/host/linklist.h"
 
 namespace zel::patcher {
 namespace {
 
-using Index = std::unordered_map<t_object *, t_llelem *>;
+using Index = ElementIndex;
 
 struct Indexes {
   Index boxes;
@@ -50,7 +49,7 @@ void remember(Listed &l, t_object *item, t_llelem *e) {
   if (e && e->value == item) {
     Index &i = made(l.x).*l.which;
     l.index = &i;
-    i[item] = e;
+    i.set(item, e);
   } else if (l.index) {
     l.index->erase(item);
   }
@@ -66,8 +65,8 @@ t_llelem *searched(Listed &l, t_object *item) {
 t_llelem *elementIn(Listed l, t_object *item) {
   if (!l.list || !item) return nullptr;
   if (l.index) {
-    auto it = l.index->find(item);
-    if (it != l.index->end() && it->second->value == item) return it->second;
+    t_llelem *e = l.index->find(item);
+    if (e && e->value == item) return e;
   }
   return searched(l, item);
 }
@@ -82,11 +81,9 @@ void chuckIn(Listed l, t_object *item) {
   if (!l.list || !item) return;
   t_llelem *e = nullptr;
   if (l.index) {
-    auto it = l.index->find(item);
-    if (it != l.index->end()) {
-      if (it->second->value == item) e = it->second;
-      l.index->erase(it);
-    }
+    t_llelem *found = l.index->find(item);
+    if (found && found->value == item) e = found;
+    l.index->erase(item);
   }
   if (e)
     linklist_chuckptr(l.list, e);

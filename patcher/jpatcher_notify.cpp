@@ -45,9 +45,11 @@ std::vector<t_object *> viewsOf(Patcher *x) {
   return out;
 }
 
-void tellViews(Patcher *x, const char *selector, t_symbol *msg, t_object *about) {
+// Most notices come while a patcher loads, before it has a view.
+void tellViews(Patcher *x, t_symbol *selector, t_symbol *msg, t_object *about) {
+  if (!x->views || linklist_getsize(x->views) == 0) return;
   for (t_object *v : viewsOf(x))
-    if (!object_isnogood(v) && zgetfn(v, sym(selector))) object_method(v, sym(selector), msg, about);
+    if (!object_isnogood(v) && zgetfn(v, selector)) object_method(v, selector, msg, about);
 }
 
 bool untitled(Patcher *x) {
@@ -57,7 +59,7 @@ bool untitled(Patcher *x) {
 }
 
 void patcherNotifyOnMain(Patcher *x, t_symbol *msg, long, t_atom *) {
-  tellViews(x, "patchernotify", msg, &x->ob);
+  tellViews(x, ps_patchernotify, msg, &x->ob);
   if (x->tab && msg == ps_title && zgetfn(x->tab, ps_updatename)) object_method(x->tab, ps_updatename);
   if (msg == ps_free && x->snapshots && untitled(x)) neighbours::snapshotlist_deleteallsnapshots(x->snapshots);
 }
@@ -123,7 +125,7 @@ void boxNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
   if (msg == ps_free && x->newobjectlog) linklist_chuckobject(x->newobjectlog, b);
   if (msg == ps_varname_unset || msg == ps_free) forgetName(x, b);
   if (msg == ps_varname_set) keepName(x, b);
-  tellViews(x, "boxnotify", msg, &b->ob);
+  tellViews(x, ps_boxnotify, msg, &b->ob);
   if (!x->lines) return;
   if (msg == ps_free) freeCordsOf(x, &b->ob);
   if (msg == ps_patching_rect) {
@@ -139,7 +141,7 @@ void lineNotifyOnMain(Patcher *x, t_symbol *msg, long argc, t_atom *argv) {
   t_object *line = atomObject(argc, argv);
   if (!line) return;
   if (msg == ps_free && x->lastline == line) x->lastline = nullptr;
-  tellViews(x, "linenotify", msg, line);
+  tellViews(x, ps_linenotify, msg, line);
 }
 
 void fromViews(Patcher *x, t_symbol *msg, t_object *view) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
 #include "tools/tools_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -238,7 +239,7 @@ t_zel_err fieldNotify(t_textfield *x, t_symbol *, t_symbol *msg, void *sender, v
   }
   // Every box's field hears each attribute it loads: look the names up once.
   if (sender != x || msg != ps_attr_modified || !data) return KERR_NONE;
-  auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname));
+  t_symbol *name = zel::patcher::attrName(static_cast<t_object *>(data));
   if (!name) return KERR_NONE;
   if (!patcherOf(x)) {
     error("textfield_notify: no patcher.");

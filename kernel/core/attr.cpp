@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -329,12 +330,43 @@ t_class *offsetArrayClass() { return g_classes[3]; }
 t_class *clipClass() { return g_classes[4]; }
 t_class *procClass() { return g_classes[5]; }
 
+namespace {
+
+// Per kernel attribute class: its method version + 1 at which its
+// "getmethod" was found to be the kernel's own (0: not yet). Every attribute
+// get and set asks; a class whose methods change is asked again. The kernel
+// classes live as long as the program, so no other class can take their
+// place under a remembered answer; other classes are asked every time.
+constexpr size_t kKernelClasses = sizeof g_classes / sizeof g_classes[0];
+std::atomic<uint32_t> g_kernelGetMethodAt[kKernelClasses];
+
+bool answersKernelGetMethod(t_object *attr) {
+  t_messlist *m = object_mess(attr, ps_getmethod);
+  return m && m->function == asMethod(getMethod);
+}
+
+bool kernelGetMethod(t_object *attr) {
+  t_class *c = zel::classes::fromObject(attr);
+  // Per-object methods may answer in the class's place.
+  if (c->flags & CLASS_FLAG_OBJECT_METHOD) return answersKernelGetMethod(attr);
+  for (size_t i = 0; i < kKernelClasses; ++i) {
+    if (g_classes[i] != c) continue;
+    const uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
+    if (g_kernelGetMethodAt[i].load(std::memory_order_acquire) == version) return true;
+    const bool kernel = answersKernelGetMethod(attr);
+    if (kernel) g_kernelGetMethodAt[i].store(version, std::memory_order_release);
+    return kernel;
+  }
+  return answersKernelGetMethod(attr);
+}
+
+}  // namespace
+
 method accessorOf(t_object *attr, t_symbol *selector) {
   if (!living(attr)) return nullptr;
-  // Every attribute get and set asks this: when the answer is the kernel's
-  // own, it is read from the record without a call through object_method.
-  t_messlist *m = object_mess(attr, ps_getmethod);
-  if (m && m->function == asMethod(getMethod)) return getMethod(reinterpret_cast<t_attribute *>(attr), selector);
+  // When the answer is the kernel's own, it is read from the record
+  // without a call through object_method.
+  if (kernelGetMethod(attr)) return getMethod(reinterpret_cast<t_attribute *>(attr), selector);
   return reinterpret_cast<method>(object_method(attr, ps_getmethod, selector));
 }
 

@@ -76,6 +76,54 @@ TEST_F(Attr, EveryValueTypeConvertsAsItsTableSays) {
   EXPECT_EQ(attrGet(p.x)[0].a_w.w_obj, obj);
 }
 
+// ---- the accessors an attribute class gives
+
+struct AccessorOwner {
+  t_object ob;
+  t_atom_long v;
+};
+
+std::atomic<int> g_refusedSets{0};
+method g_kernelGetmethod = nullptr;
+
+t_zel_err refusingSetter(void *, t_object *, long, t_atom *) {
+  ++g_refusedSets;
+  return KERR_GENERIC;
+}
+
+// "getmethod" that answers its own setter and leaves the rest to the
+// kernel's.
+method replacedGetmethod(t_attribute *x, t_symbol *s) {
+  if (s == gensym("set")) return reinterpret_cast<method>(refusingSetter);
+  return reinterpret_cast<method (*)(t_attribute *, t_symbol *)>(g_kernelGetmethod)(x, s);
+}
+
+TEST_F(Attr, AClassThatChangesItsGetmethodIsAskedAgain) {
+  static t_class *c = [] {
+    t_class *k = class_new("accessor_owner", nullptr, nullptr, sizeof(AccessorOwner), nullptr, 0);
+    class_addattr(k, attr_offset_new("v", gensym("long"), 0, nullptr, nullptr, offsetof(AccessorOwner, v)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  Owned x(static_cast<t_object *>(object_alloc(c)));
+  ASSERT_TRUE(x.x);
+  t_symbol *v = gensym("v");
+  ASSERT_EQ(object_attr_setlong(x.x, v, 5), KERR_NONE);
+  ASSERT_EQ(object_attr_getlong(x.x, v), 5);
+  t_class *attrClass = object_class(object_attr_get(x.x, v));
+  g_kernelGetmethod = class_method(attrClass, gensym("getmethod"));
+  ASSERT_TRUE(g_kernelGetmethod);
+  g_refusedSets = 0;
+  class_addmethod(attrClass, reinterpret_cast<method>(replacedGetmethod), "getmethod", atomtype_cant, 0);
+  EXPECT_NE(object_attr_setlong(x.x, v, 9), KERR_NONE);
+  EXPECT_EQ(g_refusedSets.load(), 1) << "the replaced getmethod gives the setter";
+  EXPECT_EQ(object_attr_getlong(x.x, v), 5) << "the getter is still the kernel's";
+  class_addmethod(attrClass, g_kernelGetmethod, "getmethod", atomtype_cant, 0);
+  EXPECT_EQ(object_attr_setlong(x.x, v, 7), KERR_NONE);
+  EXPECT_EQ(object_attr_getlong(x.x, v), 7);
+  EXPECT_EQ(g_refusedSets.load(), 1);
+}
+
 TEST_F(Attr, Float32RoundsToSinglePrecision) {
   Owned a(attribute_new("v", gensym("float32"), 0, nullptr, nullptr));
   attrSet(a.x, {F(0.1)});
