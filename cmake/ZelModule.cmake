@@ -38,6 +38,9 @@ endfunction()
 function(zel_link_all_modules target)
   get_property(modules GLOBAL PROPERTY ZEL_MODULES)
   target_link_libraries(${target} PRIVATE zel_whitebox)
+  # Only the libraries the objects still call are kept, whichever compiler
+  # drives the link: the ones kernel/sys/lazylib opens on first call drop out.
+  target_link_options(${target} PRIVATE "LINKER:--as-needed")
   foreach(m IN LISTS modules)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${m}>)
     target_link_libraries(${target} PRIVATE ${m})
@@ -64,8 +67,8 @@ function(zel_add_shared_library)
   # window system's, fonts', image codecs', XML, deflate and Unicode
   # libraries: kernel/sys/lazylib
   # stubs the functions called in them and opens each on its first call, so
-  # the linker, told to keep only the libraries the objects still need,
+  # the linker, keeping only the libraries the objects still need (above),
   # leaves them (and the seven they pull in) out of every start.
-  target_link_options(zel PRIVATE "LINKER:--as-needed" "LINKER:-O1" "LINKER:-Bsymbolic-functions"
+  target_link_options(zel PRIVATE "LINKER:-O1" "LINKER:-Bsymbolic-functions"
                       "SHELL:-Wl,--push-state,--no-as-needed -lstdc++ -Wl,--pop-state")
 endfunction()
