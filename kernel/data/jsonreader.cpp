@@ -579,7 +579,8 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
     return true;
   }
   auto *d = reinterpret_cast<t_dictionary *>(parent->atoms[0].a_w.w_obj);
-  t_symbol *key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
+  t_symbol *key = nullptr;
+  if (e->count > 0) key = e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym : atom_getsym(&e->atoms[0]);
   t_atom value;
   value.a_type = atomtype_nothing;
   value.a_w.w_obj = nullptr;
@@ -690,19 +691,26 @@ bool Parse::endString() {
   if (!e) return false;
   const char *s = tokenText();
   t_atom_long n = tokenLength();
+  const int32_t mode = e->mode;
   t_atom a;
-  if (e->mode == kKey) {
+  if (mode == kKey) {
     // A "\u0000" escape ends the key's text, as it ends any name.
-    atom_setsym(&a, keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
-  } else if (x_->escaped || !specialAtom(s, n, &a)) {
+    a.a_type = atomtype_sym;
+    a.a_w.w_sym = keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n);
+  } else if (x_->escaped || (n != 1 && (n < 2 || s[0] != '$')) || !specialAtom(s, n, &a)) {
+    // Only one byte or a "$" and more can be a special atom.
     t_string *str = zel::string::newWithText(s, n);
     if (!str) return false;
-    atom_setobj(&a, str);
+    a.a_type = atomtype_obj;
+    a.a_w.w_obj = reinterpret_cast<t_object *>(str);
   }
-  if (!appendTop(a)) return false;
-  if (e->mode == kKey) {
+  if (!append(e, a)) {
+    freeAtom(a);
+    return false;
+  }
+  if (mode == kKey) {
     x_->state = S_COLON;
-  } else if (e->mode == kDictValue || e->mode == kArray) {
+  } else if (mode == kDictValue || mode == kArray) {
     x_->state = S_VALUE_END;
   } else {
     return false;
@@ -729,7 +737,8 @@ bool Parse::endNumber(int from) {
       if (!text) return false;
       v = std::strtoll(text, nullptr, 10);
     }
-    atom_setlong(&a, v);
+    a.a_type = atomtype_long;
+    a.a_w.w_long = v;
   } else {
     double v;
     if (!shortFloat(s, n, &v)) {
@@ -737,7 +746,8 @@ bool Parse::endNumber(int from) {
       if (!text) return false;
       v = std::strtod(text, nullptr);
     }
-    atom_setfloat(&a, v);
+    a.a_type = atomtype_float;
+    a.a_w.w_float = v;
   }
   return appendTop(a);
 }
@@ -1129,6 +1139,7 @@ t_zel_err Parse::run(t_atom *result) {
               return KERR_GENERIC;
             }
             if (++end < length && text[end] == ' ') ++end;
+            if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
           } else if (end < length && (text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
             if (!step(text, end, t.cls[text[end]])) {
               stopAt(end);
@@ -1137,6 +1148,16 @@ t_zel_err Parse::run(t_atom *result) {
             ++end;
           }
           pos = end - 1;
+          continue;
+        }
+        if (c == '{' || c == '[') {
+          // What the table gives these bytes here: the action alone, and
+          // the line end and indentation after it.
+          if (!action(c == '{' ? A_OBJECT_BEGIN : A_ARRAY_BEGIN, pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          if (end < length && (text[end] == '\n' || text[end] == '\r')) pos = blankRun(text, end, length) - 1;
           continue;
         }
         [[fallthrough]];
@@ -1167,6 +1188,7 @@ t_zel_err Parse::run(t_atom *result) {
               }
               end = at + 1;
               if (end < length && text[end] == ' ') ++end;
+              if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
             }
           }
           pos = end - 1;
@@ -1191,6 +1213,7 @@ t_zel_err Parse::run(t_atom *result) {
             stopAt(pos);
             return KERR_GENERIC;
           }
+          if (end < length && (text[end] == '\n' || text[end] == '\r')) pos = blankRun(text, end, length) - 1;
           continue;
         }
         break;
