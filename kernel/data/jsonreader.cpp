@@ -408,12 +408,22 @@ class KeyCache {
     Slot &slot = slots_[h & (kSlots - 1)];
     if (slot.symbol && slot.hash == h && slot.length == n && same(slot.symbol->s_name, s, n))
       return slot.symbol;
+    return miss(slot, s, n, h);
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    t_symbol *symbol;
+    size_t length;
+    uint32_t hash;
+  };
+  // Kept out of line, so that the hit stays small enough to be inlined.
+  __attribute__((noinline)) static t_symbol *miss(Slot &slot, const char *s, size_t n, uint32_t h) {
     t_symbol *symbol = gensym_span(s, n);
     if (symbol) slot = {symbol, n, h};
     return symbol;
   }
-
- private:
   // From the length and the first and last eight bytes (four, or each
   // byte, for shorter keys): keys alike there only share a slot.
   static uint32_t hash(const char *s, size_t n) {
@@ -435,8 +445,16 @@ class KeyCache {
     return (uint32_t)(w >> 32);
   }
   // Whether n bytes of a and b are the same; keys up to sixteen bytes
-  // byte by byte or as two words each.
+  // byte by byte or as two overlapping words each.
   static bool same(const char *a, const char *b, size_t n) {
+    if (n >= 4 && n < 8) {
+      uint32_t a0, a1, b0, b1;
+      std::memcpy(&a0, a, 4);
+      std::memcpy(&b0, b, 4);
+      std::memcpy(&a1, a + n - 4, 4);
+      std::memcpy(&b1, b + n - 4, 4);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
     if (n < 8) {
       for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
@@ -450,12 +468,6 @@ class KeyCache {
     std::memcpy(&b1, b + n - 8, 8);
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
-  static constexpr size_t kSlots = 256;
-  struct Slot {
-    t_symbol *symbol;
-    size_t length;
-    uint32_t hash;
-  };
   Slot slots_[kSlots] = {};
 };
 
@@ -1171,7 +1183,28 @@ t_zel_err Parse::run(t_atom *result) {
           x_->state = S_STRING;
           end = plainRun(t, text, end, length);
           spanEnd_ = end;
-          if (end < length && text[end] == '"') {
+          StackEntry *e = top();
+          if (end < length && text[end] == '"' && e && e->mode == kKey && e->count == 0) {
+            // A key, as endString() and colon() take it, and its colon.
+            t_atom k;
+            k.a_type = atomtype_sym;
+            k.a_w.w_sym = keys_.get(x_->text + spanStart_, (size_t)(end - spanStart_));
+            if (!append(e, k)) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            x_->state = S_COLON;
+            t_atom_long at = ++end;
+            if (at < length && text[at] == ' ') ++at;
+            if (at < length && text[at] == ':') {
+              x_->key = k.a_w.w_sym;
+              e->mode = kDictValue;
+              x_->state = S_VALUE;
+              end = at + 1;
+              if (end < length && text[end] == ' ') ++end;
+              if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
+            }
+          } else if (end < length && text[end] == '"') {
             if (!endString()) {
               stopAt(end);
               return KERR_GENERIC;
