@@ -356,9 +356,10 @@ bool shortInteger(const char *s, t_atom_long n, t_atom_long *out) {
 // most 22 in size: one multiplication or division of two exact doubles,
 // rounded once, which is the value "%lf" reads. False for every other form
 // (and for a mark without exponent digits), which the library then reads.
+const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool shortFloat(const char *s, t_atom_long n, double *out) {
-  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   t_atom_long i = 0;
   bool negative = n > 0 && s[0] == '-';
   if (negative) ++i;
@@ -394,6 +395,52 @@ bool shortFloat(const char *s, t_atom_long n, double *out) {
     v = e10 >= 0 ? (double)m * kPowers[e10] : (double)m / kPowers[-e10];
   *out = negative ? -v : v;
   return true;
+}
+
+// A number of the usual form at pos: a sign, an integer part and a
+// fraction without exponent, ended by a byte that cannot go on with it.
+// Read in the same pass as the scan, to the values shortInteger() and
+// shortFloat() give; *state is the number state it ends in. The byte after
+// it, or 0 for every other form and for values those two do not read.
+inline t_atom_long quickNumber(const unsigned char *text, t_atom_long pos, t_atom_long stop, int *state, t_atom *a) {
+  auto digit = [&](t_atom_long at) { return (unsigned)(text[at] - '0') < 10u; };
+  t_atom_long i = pos;
+  bool negative = text[i] == '-';
+  if (negative) ++i;
+  const t_atom_long first = i;
+  uint64_t m = 0;
+  if (i < stop && text[i] == '0') {
+    ++i;
+  } else {
+    for (; i < stop && digit(i); ++i) m = m * 10 + (uint64_t)(text[i] - '0');
+  }
+  const t_atom_long whole = i - first;
+  t_atom_long fraction = -1;
+  if (whole > 0 && i < stop && text[i] == '.') {
+    const t_atom_long from = ++i;
+    for (; i < stop && digit(i); ++i) m = m * 10 + (uint64_t)(text[i] - '0');
+    fraction = i - from;
+  }
+  if (whole == 0 || i >= stop || digit(i) || text[i] == '.' || text[i] == 'e' || text[i] == 'E') return 0;
+  if (fraction < 0) {
+    if (whole > 18) return 0;
+    a->a_type = atomtype_long;
+    a->a_w.w_long = negative ? -(t_atom_long)m : (t_atom_long)m;
+    *state = whole == 1 && text[first] == '0' ? S_ZERO : S_INTEGER;
+    return i;
+  }
+  if (whole + fraction > 19) return 0;
+  double v;
+  if (m == 0)
+    v = 0.0;
+  else if (m >= (1ull << 53) || fraction > 22)
+    return 0;
+  else
+    v = fraction == 0 ? (double)m * kPowers[0] : (double)m / kPowers[fraction];
+  a->a_type = atomtype_float;
+  a->a_w.w_float = negative ? -v : v;
+  *state = S_FRACTION;
+  return i;
 }
 
 // ---- keys
@@ -1138,7 +1185,9 @@ t_zel_err Parse::run(t_atom *result) {
           // a number. The byte after it ends it as it would byte by byte.
           beginToken(pos, true);
           int reached = c == '-' ? S_MINUS : c == '0' ? S_ZERO : S_INTEGER;
-          end = numberRun(text, end, length, &reached);
+          t_atom number;
+          const t_atom_long quick = quickNumber(text, pos, length, &reached, &number);
+          end = quick ? quick : numberRun(text, end, length, &reached);
           spanEnd_ = end;
           x_->state = reached;
           // The byte that ends it, when it is one of the usual ones; a
@@ -1146,14 +1195,18 @@ t_zel_err Parse::run(t_atom *result) {
           // a space after it.
           if (end < length && text[end] == ',' && endsNumber(reached)) {
             x_->state = A_COMMA;
-            if (!endNumber(reached) || !comma()) {
+            if (!(quick ? appendTop(number) : endNumber(reached)) || !comma()) {
               stopAt(end);
               return KERR_GENERIC;
             }
             if (++end < length && text[end] == ' ') ++end;
             if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
           } else if (end < length && (text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
-            if (!step(text, end, t.cls[text[end]])) {
+            // As step() ends a number: the state the byte leads to, the
+            // number's atom, then the byte's action.
+            const int8_t next = t.next[reached][t.cls[text[end]]];
+            if (quick) x_->state = next;
+            if (!(quick ? appendTop(number) && (next >= 0 || action(next, end)) : step(text, end, t.cls[text[end]]))) {
               stopAt(end);
               return KERR_GENERIC;
             }
