@@ -1258,7 +1258,21 @@ t_zel_err Parse::run(t_atom *result) {
               if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
             }
           } else if (end < length && text[end] == '"') {
-            if (!endString()) {
+            const char *body = x_->text + spanStart_;
+            const t_atom_long n = end - spanStart_;
+            if (e && (e->mode == kDictValue || e->mode == kArray) && n != 1 && (n < 2 || body[0] != '$')) {
+              // A plain text value, as endString() takes it: no special atom.
+              t_string *str = zel::string::newWithText(body, n);
+              t_atom v;
+              v.a_type = atomtype_obj;
+              v.a_w.w_obj = reinterpret_cast<t_object *>(str);
+              if (!str || !append(e, v)) {
+                if (str) freeAtom(v);
+                stopAt(end);
+                return KERR_GENERIC;
+              }
+              x_->state = S_VALUE_END;
+            } else if (!endString()) {
               stopAt(end);
               return KERR_GENERIC;
             }
