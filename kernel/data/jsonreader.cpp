@@ -494,25 +494,23 @@ class KeyCache {
   // Whether n bytes of a and b are the same; keys up to sixteen bytes
   // byte by byte or as two overlapping words each.
   static bool same(const char *a, const char *b, size_t n) {
-    if (n >= 4 && n < 8) {
-      uint32_t a0, a1, b0, b1;
-      std::memcpy(&a0, a, 4);
-      std::memcpy(&b0, b, 4);
-      std::memcpy(&a1, a + n - 4, 4);
-      std::memcpy(&b1, b + n - 4, 4);
-      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-    }
+    if (n >= 4 && n < 8) return sameEnds<uint32_t>(a, b, n);
     if (n < 8) {
       for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
       return true;
     }
     if (n > 16) return std::memcmp(a, b, n) == 0;
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
+    return sameEnds<uint64_t>(a, b, n);
+  }
+  // The first and the last word of n bytes, n from one to two words.
+  template <typename Word>
+  static bool sameEnds(const char *a, const char *b, size_t n) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
   Slot slots_[kSlots] = {};
