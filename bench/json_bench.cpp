@@ -139,10 +139,10 @@
 // the line end and indentation after a comma, bracket or colon go with it.
 // Instructions from callgrind (jsonreader_parse_len; "own" is the reader's
 // functions without the brace census and the records); times are medians
-// of three, the two builds run in turn four times at a load of 2 to 3, the
-// last two pairs while other builds ran:
-//   read into dictionaries  0.547 G -> 0.508 G Ir   78-80 -> 75 ms (about 127 -> 134 MB/s)
-//                                                   busy: 79-143 -> 99-136 ms
+// of three, the two builds run in turn, two pairs at a load of 2, then
+// seven while other builds ran (loads of 3 to 9):
+//   read into dictionaries  0.547 G -> 0.509 G Ir   78-80 -> 75 ms (about 127 -> 134 MB/s)
+//                                                   busy: 80-161 (median 103) -> 81-136 (99) ms
 //   of it the reader's own  0.249 G -> 0.216 G Ir
 // Left of the reader's own: the key cache (56 Ir a key), the ends of
 // objects and arrays (pop, storePair, action: 0.04 G) and the loop's state
