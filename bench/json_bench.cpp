@@ -131,6 +131,22 @@
 // allocator behind the three blocks, the texts and the arrays (0.10 G), the
 // reader's own steps (0.25 G) and one slot list, table entry, entry and
 // order element per key (0.12 G).
+//
+// Then -> now, the read's parse loop: a plain key and its colon, a plain
+// text value, and an object or array opening are taken in the loop without
+// the calls that end a token; a number without exponent is read in the
+// pass that scans it, and a comma, blank or bracket after it ends it there;
+// the line end and indentation after a comma, bracket or colon go with it.
+// Instructions from callgrind (jsonreader_parse_len; "own" is the reader's
+// functions without the brace census and the records); times are medians
+// of three, the two builds run in turn, two pairs at a load of 2, then
+// seven while other builds ran (loads of 3 to 9):
+//   read into dictionaries  0.547 G -> 0.509 G Ir   78-80 -> 75 ms (about 127 -> 134 MB/s)
+//                                                   busy: 80-161 (median 103) -> 81-136 (99) ms
+//   of it the reader's own  0.249 G -> 0.216 G Ir
+// Left of the reader's own: the key cache (56 Ir a key), the ends of
+// objects and arrays (pop, storePair, action: 0.04 G) and the loop's state
+// dispatch and blank runs, some 0.13 G.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

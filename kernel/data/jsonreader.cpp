@@ -356,9 +356,10 @@ bool shortInteger(const char *s, t_atom_long n, t_atom_long *out) {
 // most 22 in size: one multiplication or division of two exact doubles,
 // rounded once, which is the value "%lf" reads. False for every other form
 // (and for a mark without exponent digits), which the library then reads.
+const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 bool shortFloat(const char *s, t_atom_long n, double *out) {
-  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   t_atom_long i = 0;
   bool negative = n > 0 && s[0] == '-';
   if (negative) ++i;
@@ -396,6 +397,52 @@ bool shortFloat(const char *s, t_atom_long n, double *out) {
   return true;
 }
 
+// A number of the usual form at pos: a sign, an integer part and a
+// fraction without exponent, ended by a byte that cannot go on with it.
+// Read in the same pass as the scan, to the values shortInteger() and
+// shortFloat() give; *state is the number state it ends in. The byte after
+// it, or 0 for every other form and for values those two do not read.
+inline t_atom_long quickNumber(const unsigned char *text, t_atom_long pos, t_atom_long stop, int *state, t_atom *a) {
+  auto digit = [&](t_atom_long at) { return (unsigned)(text[at] - '0') < 10u; };
+  t_atom_long i = pos;
+  bool negative = text[i] == '-';
+  if (negative) ++i;
+  const t_atom_long first = i;
+  uint64_t m = 0;
+  if (i < stop && text[i] == '0') {
+    ++i;
+  } else {
+    for (; i < stop && digit(i); ++i) m = m * 10 + (uint64_t)(text[i] - '0');
+  }
+  const t_atom_long whole = i - first;
+  t_atom_long fraction = -1;
+  if (whole > 0 && i < stop && text[i] == '.') {
+    const t_atom_long from = ++i;
+    for (; i < stop && digit(i); ++i) m = m * 10 + (uint64_t)(text[i] - '0');
+    fraction = i - from;
+  }
+  if (whole == 0 || i >= stop || digit(i) || text[i] == '.' || text[i] == 'e' || text[i] == 'E') return 0;
+  if (fraction < 0) {
+    if (whole > 18) return 0;
+    a->a_type = atomtype_long;
+    a->a_w.w_long = negative ? -(t_atom_long)m : (t_atom_long)m;
+    *state = whole == 1 && text[first] == '0' ? S_ZERO : S_INTEGER;
+    return i;
+  }
+  if (whole + fraction > 19) return 0;
+  double v;
+  if (m == 0)
+    v = 0.0;
+  else if (m >= (1ull << 53) || fraction > 22)
+    return 0;
+  else
+    v = fraction == 0 ? (double)m * kPowers[0] : (double)m / kPowers[fraction];
+  a->a_type = atomtype_float;
+  a->a_w.w_float = negative ? -v : v;
+  *state = S_FRACTION;
+  return i;
+}
+
 // ---- keys
 
 // The symbols of the keys met so far, by their bytes: a document repeats a
@@ -408,12 +455,22 @@ class KeyCache {
     Slot &slot = slots_[h & (kSlots - 1)];
     if (slot.symbol && slot.hash == h && slot.length == n && same(slot.symbol->s_name, s, n))
       return slot.symbol;
+    return miss(slot, s, n, h);
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    t_symbol *symbol;
+    size_t length;
+    uint32_t hash;
+  };
+  // Kept out of line, so that the hit stays small enough to be inlined.
+  __attribute__((noinline)) static t_symbol *miss(Slot &slot, const char *s, size_t n, uint32_t h) {
     t_symbol *symbol = gensym_span(s, n);
     if (symbol) slot = {symbol, n, h};
     return symbol;
   }
-
- private:
   // From the length and the first and last eight bytes (four, or each
   // byte, for shorter keys): keys alike there only share a slot.
   static uint32_t hash(const char *s, size_t n) {
@@ -435,27 +492,27 @@ class KeyCache {
     return (uint32_t)(w >> 32);
   }
   // Whether n bytes of a and b are the same; keys up to sixteen bytes
-  // byte by byte or as two words each.
+  // byte by byte or as two overlapping words each.
   static bool same(const char *a, const char *b, size_t n) {
+    if (n >= 4 && n < 8) return sameEnds<uint32_t>(a, b, n);
     if (n < 8) {
       for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
       return true;
     }
     if (n > 16) return std::memcmp(a, b, n) == 0;
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b1, b + n - 8, 8);
+    return sameEnds<uint64_t>(a, b, n);
+  }
+  // The first and the last word of n bytes, n from one to two words.
+  template <typename Word>
+  static bool sameEnds(const char *a, const char *b, size_t n) {
+    Word a0, a1, b0, b1;
+    std::memcpy(&a0, a, sizeof(Word));
+    std::memcpy(&b0, b, sizeof(Word));
+    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
-  static constexpr size_t kSlots = 256;
-  struct Slot {
-    t_symbol *symbol;
-    size_t length;
-    uint32_t hash;
-  };
   Slot slots_[kSlots] = {};
 };
 
@@ -579,7 +636,8 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
     return true;
   }
   auto *d = reinterpret_cast<t_dictionary *>(parent->atoms[0].a_w.w_obj);
-  t_symbol *key = e->count > 0 ? atom_getsym(&e->atoms[0]) : nullptr;
+  t_symbol *key = nullptr;
+  if (e->count > 0) key = e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym : atom_getsym(&e->atoms[0]);
   t_atom value;
   value.a_type = atomtype_nothing;
   value.a_w.w_obj = nullptr;
@@ -690,19 +748,26 @@ bool Parse::endString() {
   if (!e) return false;
   const char *s = tokenText();
   t_atom_long n = tokenLength();
+  const int32_t mode = e->mode;
   t_atom a;
-  if (e->mode == kKey) {
+  if (mode == kKey) {
     // A "\u0000" escape ends the key's text, as it ends any name.
-    atom_setsym(&a, keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n));
-  } else if (x_->escaped || !specialAtom(s, n, &a)) {
+    a.a_type = atomtype_sym;
+    a.a_w.w_sym = keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n);
+  } else if (x_->escaped || (n != 1 && (n < 2 || s[0] != '$')) || !specialAtom(s, n, &a)) {
+    // Only one byte or a "$" and more can be a special atom.
     t_string *str = zel::string::newWithText(s, n);
     if (!str) return false;
-    atom_setobj(&a, str);
+    a.a_type = atomtype_obj;
+    a.a_w.w_obj = reinterpret_cast<t_object *>(str);
   }
-  if (!appendTop(a)) return false;
-  if (e->mode == kKey) {
+  if (!append(e, a)) {
+    freeAtom(a);
+    return false;
+  }
+  if (mode == kKey) {
     x_->state = S_COLON;
-  } else if (e->mode == kDictValue || e->mode == kArray) {
+  } else if (mode == kDictValue || mode == kArray) {
     x_->state = S_VALUE_END;
   } else {
     return false;
@@ -729,7 +794,8 @@ bool Parse::endNumber(int from) {
       if (!text) return false;
       v = std::strtoll(text, nullptr, 10);
     }
-    atom_setlong(&a, v);
+    a.a_type = atomtype_long;
+    a.a_w.w_long = v;
   } else {
     double v;
     if (!shortFloat(s, n, &v)) {
@@ -737,7 +803,8 @@ bool Parse::endNumber(int from) {
       if (!text) return false;
       v = std::strtod(text, nullptr);
     }
-    atom_setfloat(&a, v);
+    a.a_type = atomtype_float;
+    a.a_w.w_float = v;
   }
   return appendTop(a);
 }
@@ -1116,7 +1183,9 @@ t_zel_err Parse::run(t_atom *result) {
           // a number. The byte after it ends it as it would byte by byte.
           beginToken(pos, true);
           int reached = c == '-' ? S_MINUS : c == '0' ? S_ZERO : S_INTEGER;
-          end = numberRun(text, end, length, &reached);
+          t_atom number;
+          const t_atom_long quick = quickNumber(text, pos, length, &reached, &number);
+          end = quick ? quick : numberRun(text, end, length, &reached);
           spanEnd_ = end;
           x_->state = reached;
           // The byte that ends it, when it is one of the usual ones; a
@@ -1124,19 +1193,34 @@ t_zel_err Parse::run(t_atom *result) {
           // a space after it.
           if (end < length && text[end] == ',' && endsNumber(reached)) {
             x_->state = A_COMMA;
-            if (!endNumber(reached) || !comma()) {
+            if (!(quick ? appendTop(number) : endNumber(reached)) || !comma()) {
               stopAt(end);
               return KERR_GENERIC;
             }
             if (++end < length && text[end] == ' ') ++end;
+            if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
           } else if (end < length && (text[end] == ' ' || text[end] == ']' || text[end] == '}')) {
-            if (!step(text, end, t.cls[text[end]])) {
+            // As step() ends a number: the state the byte leads to, the
+            // number's atom, then the byte's action.
+            const int8_t next = t.next[reached][t.cls[text[end]]];
+            if (quick) x_->state = next;
+            if (!(quick ? appendTop(number) && (next >= 0 || action(next, end)) : step(text, end, t.cls[text[end]]))) {
               stopAt(end);
               return KERR_GENERIC;
             }
             ++end;
           }
           pos = end - 1;
+          continue;
+        }
+        if (c == '{' || c == '[') {
+          // What the table gives these bytes here: the action alone, and
+          // the line end and indentation after it.
+          if (!action(c == '{' ? A_OBJECT_BEGIN : A_ARRAY_BEGIN, pos)) {
+            stopAt(pos);
+            return KERR_GENERIC;
+          }
+          if (end < length && (text[end] == '\n' || text[end] == '\r')) pos = blankRun(text, end, length) - 1;
           continue;
         }
         [[fallthrough]];
@@ -1150,8 +1234,43 @@ t_zel_err Parse::run(t_atom *result) {
           x_->state = S_STRING;
           end = plainRun(t, text, end, length);
           spanEnd_ = end;
-          if (end < length && text[end] == '"') {
-            if (!endString()) {
+          StackEntry *e = top();
+          if (end < length && text[end] == '"' && e && e->mode == kKey && e->count == 0) {
+            // A key, as endString() and colon() take it, and its colon.
+            t_atom k;
+            k.a_type = atomtype_sym;
+            k.a_w.w_sym = keys_.get(x_->text + spanStart_, (size_t)(end - spanStart_));
+            if (!append(e, k)) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
+            x_->state = S_COLON;
+            t_atom_long at = ++end;
+            if (at < length && text[at] == ' ') ++at;
+            if (at < length && text[at] == ':') {
+              x_->key = k.a_w.w_sym;
+              e->mode = kDictValue;
+              x_->state = S_VALUE;
+              end = at + 1;
+              if (end < length && text[end] == ' ') ++end;
+              if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
+            }
+          } else if (end < length && text[end] == '"') {
+            const char *body = x_->text + spanStart_;
+            const t_atom_long n = end - spanStart_;
+            if (e && (e->mode == kDictValue || e->mode == kArray) && n != 1 && (n < 2 || body[0] != '$')) {
+              // A plain text value, as endString() takes it: no special atom.
+              t_string *str = zel::string::newWithText(body, n);
+              t_atom v;
+              v.a_type = atomtype_obj;
+              v.a_w.w_obj = reinterpret_cast<t_object *>(str);
+              if (!str || !append(e, v)) {
+                if (str) freeAtom(v);
+                stopAt(end);
+                return KERR_GENERIC;
+              }
+              x_->state = S_VALUE_END;
+            } else if (!endString()) {
               stopAt(end);
               return KERR_GENERIC;
             }
@@ -1167,6 +1286,7 @@ t_zel_err Parse::run(t_atom *result) {
               }
               end = at + 1;
               if (end < length && text[end] == ' ') ++end;
+              if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
             }
           }
           pos = end - 1;
@@ -1191,6 +1311,7 @@ t_zel_err Parse::run(t_atom *result) {
             stopAt(pos);
             return KERR_GENERIC;
           }
+          if (end < length && (text[end] == '\n' || text[end] == '\r')) pos = blankRun(text, end, length) - 1;
           continue;
         }
         break;

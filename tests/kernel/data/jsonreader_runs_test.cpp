@@ -98,6 +98,68 @@ TEST_F(JsonReaderRuns, NumbersReadAsTheLibraryReadsThem) {
   o.release();
 }
 
+// Each number token ended by each byte that can end it (a comma, a blank,
+// a line end, a closing bracket or brace), as an element and as a value.
+TEST_F(JsonReaderRuns, NumbersEndedByEveryByteReadAlike) {
+  std::vector<std::string> tokens = numberTokens();
+  tokens.resize(3000);
+  const char *const forms[][2] = {{"[", "]"},      {"[", " ]"},       {"[", "\n]"},     {"[", ",0]"},
+                                  {"[", "\t,0]"},  {"{\"k\":", "}"},  {"{\"k\": ", " }"}, {"{\"k\":", ",\"j\":0}"},
+                                  {"{\"k\":", "\r\n}"}};
+  for (const std::string &t : tokens) {
+    SCOPED_TRACE(t);
+    const bool integer = t.find_first_of(".eE") == std::string::npos;
+    for (const auto &form : forms) {
+      Parsed p = parseJson(form[0] + t + form[1]);
+      ASSERT_EQ(p.err, 0) << form[0] << t << form[1] << ": " << p.message;
+      t_atom got;
+      if (form[0][0] == '[') {
+        long n = 0;
+        t_atom *atoms = nullptr;
+        atomarray_getatoms(reinterpret_cast<t_atomarray *>(p.object()), &n, &atoms);
+        ASSERT_GE(n, 1);
+        got = atoms[0];
+      } else {
+        ASSERT_EQ(dictionary_getatom(p.dict(), gensym("k"), &got), 0);
+      }
+      if (integer) {
+        ASSERT_EQ(got.a_type, atomtype_long);
+        EXPECT_EQ(got.a_w.w_long, std::strtoll(t.c_str(), nullptr, 10));
+      } else {
+        ASSERT_EQ(got.a_type, atomtype_float);
+        double want = std::strtod(t.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&got.a_w.w_float, &want, sizeof want), 0) << got.a_w.w_float << " vs " << want;
+      }
+      p.release();
+    }
+  }
+}
+
+// Numbers cut short or run on: where the reader stops and what it says.
+TEST_F(JsonReaderRuns, NumbersOfNoUsualFormFailWhereTheyGoWrong) {
+  struct Row {
+    const char *text, *message;
+  } rows[] = {
+      {"[01]", "syntax error in array: line=1, char=4, text='...[01'"},
+      {"[-]", "syntax error in array: line=1, char=4, text='...[-]'"},
+      {"[1.5.]", "syntax error in array: line=1, char=6, text='...[1.5.'"},
+      {"[-01,2]", "syntax error in array: line=1, char=5, text='...[-01'"},
+      {"{\"k\":00}", "syntax error in value for key 'k': line=1, char=8, text='...{\"k\":00'"},
+      {"{\"k\":1.2e}", "syntax error in value for key 'k': line=1, char=11, text='...{\"k\":1.2e}'"},
+      {"[1.0x]", "syntax error in array: line=1, char=6, text='...[1.0x'"},
+      {"[1,-x]", "syntax error in array: line=1, char=6, text='...[1,-x'"},
+      {"[12", "parsing number: line=1, char=5, text='...[12'"},
+      {"[0.25", "parsing number: line=1, char=7, text='...[0.25'"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text);
+    Parsed p = parseJson(r.text);
+    EXPECT_NE(p.err, 0);
+    EXPECT_EQ(p.message, r.message);
+    p.release();
+  }
+}
+
 // Every mark a string body can hold, at every place in the first blocks of
 // sixteen bytes, in a value and in a key; and the closing quote itself at
 // each of those places.
