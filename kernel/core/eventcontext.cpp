@@ -14,14 +14,18 @@
 #include "kernel/core/eventcontext_internal.h"
 #include "zel/sysmem.h"
 
+namespace zel::eventcontext {
+thread_local t_eventcontext *t_current = nullptr;
+}  // namespace zel::eventcontext
+
 namespace {
 
 using zel::eventcontext::kPoolRecords;
+using zel::eventcontext::t_current;
 
 t_eventcontext g_pool[kPoolRecords];
 std::atomic<uint32_t> g_lastId{0};
 
-thread_local t_eventcontext *t_current = nullptr;
 thread_local long t_missed = 0;
 
 t_eventcontext *takePoolRecord() {
@@ -42,11 +46,6 @@ namespace zel::eventcontext {
 
 void startup() {
   for (t_eventcontext &r : g_pool) __atomic_store_n(&r.ec_inuse, 0, __ATOMIC_SEQ_CST);
-}
-
-void forgetObject(t_object *x) {
-  for (t_eventcontext *r = t_current; r; r = r->ec_previous)
-    if (r->ec_object == x) r->ec_object = nullptr;
 }
 
 bool inPool(const t_eventcontext *record) {

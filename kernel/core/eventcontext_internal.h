@@ -12,9 +12,17 @@ constexpr int kPoolRecords = 256;
 // Marks every pool record free (kernel start-up, before any context opens).
 void startup();
 
+// The calling thread's innermost open context, or null; its previous links
+// form the thread's stack.
+extern thread_local t_eventcontext *t_current;
+
 // Clears the object of every context of the calling thread's chain that
-// names x (x is being freed).
-void forgetObject(t_object *x);
+// names x (x is being freed). Inline: every record freed asks, and almost
+// always no context is open.
+inline void forgetObject(t_object *x) {
+  for (t_eventcontext *r = t_current; r; r = r->ec_previous)
+    if (r->ec_object == x) r->ec_object = nullptr;
+}
 
 // True when the record lies in the static pool.
 bool inPool(const t_eventcontext *record);

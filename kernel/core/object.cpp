@@ -35,6 +35,9 @@
 #include "zel/typedmess.h"
 
 namespace zel::object {
+
+thread_local FreeWatch *t_watches = nullptr;
+
 namespace {
 
 using zel::invoke;
@@ -46,8 +49,6 @@ constexpr int kMaxDestructors = 32;  // depth of a superclass chain we expect
 constexpr size_t kValueTextBytes = 256;
 
 std::atomic<long> g_freeobjectEntered{0};  // s_freeobject_entercount
-
-thread_local FreeWatch *g_watches = nullptr;
 
 // The objects freeobject is ending on this thread, innermost first: a
 // destructor or "willfree" client that frees the object again must not run
@@ -108,8 +109,8 @@ void noteBoxBindings(t_object *x, t_class *c) {
 
 // Steps 3 to 9 of freeobject: false while retains or registrations still
 // hold the object.
-bool letGo(t_object *x) {
-  t_mobex *m = zel::obex::status(x);
+bool letGo(t_object *x, t_class *c) {
+  t_mobex *m = mayHaveStore(x, c) ? zel::obex::status(x) : nullptr;
   if (m) {
     std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
     if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) {
@@ -208,14 +209,9 @@ void holdFreedBlocks(bool on) {
   g_holdFreed.store(on, std::memory_order_release);
 }
 
-FreeWatch::FreeWatch(const void *x) : object_(x), outer_(g_watches) { g_watches = this; }
+FreeWatch::FreeWatch(const void *x) : object_(x), outer_(t_watches) { t_watches = this; }
 
-FreeWatch::~FreeWatch() { g_watches = outer_; }
-
-void noteFreed(const void *x) {
-  for (FreeWatch *w = g_watches; w; w = w->outer_)
-    if (w->object_ == x) w->freed_ = true;
-}
+FreeWatch::~FreeWatch() { t_watches = outer_; }
 
 void *newTyped(t_class *c, long count, t_atom *atoms, long flags) {
   // A class registered without a constructor makes nothing, as object_new.
@@ -343,11 +339,11 @@ void freeobject(t_object *x) {
   if (endingHere(x)) return;
   EndingScope ending(x);
   t_class *c = fromObject(x);
-  if (!c->short_header && !letGo(x)) return;
+  if (!c->short_header && !letGo(x, c)) return;
   runDestructors(x, c);
   if (!c->short_header) {
     // A destructor may have made the store; without one there is nothing to purge or free.
-    if (object_obex_get(x)) {
+    if (mayHaveStore(x, c) && object_obex_get(x)) {
       zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
       object_obex_free_internal(x);
     }

@@ -33,8 +33,22 @@ class FreeWatch {
   FreeWatch *outer_;
 };
 
-// Marks this thread's watches of the object (freeobject calls it).
-void noteFreed(const void *x);
+// False when the object surely has no extension store: a class keeping none
+// at an offset of its own keeps it behind the first inlet, so without one
+// there is none, and the exported look-up need not run.
+inline bool mayHaveStore(const t_object *x, const t_class *c) {
+  return c->obex_offset > 0 || (!c->short_header && x->o_inlet);
+}
+
+// This thread's innermost watch, or null.
+extern thread_local FreeWatch *t_watches;
+
+// Marks this thread's watches of the object (freeobject calls it). Inline:
+// every record freed asks, and almost always no watch is open.
+inline void noteFreed(const void *x) {
+  for (FreeWatch *w = t_watches; w; w = w->outer_)
+    if (w->object_ == x) w->freed_ = true;
+}
 
 // object_new_typed_flags for a class already found (the loader has it from
 // its own look-up); null for a null class or one without a constructor.

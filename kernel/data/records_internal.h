@@ -5,6 +5,7 @@
 #include <atomic>
 #include <new>
 
+#include "kernel/core/class_internal.h"
 #include "kernel/core/eventcontext_internal.h"
 #include "kernel/core/object_internal.h"
 #include "zel/class.h"
@@ -47,7 +48,7 @@ T *newWithRoom(t_class *c, size_t room) {
 template <typename T, typename Destructor>
 bool endInPlace(T *record, Destructor destructor) {
   auto *o = reinterpret_cast<t_object *>(record);
-  if (object_obex_get(o)) return false;
+  if (zel::object::mayHaveStore(o, zel::classes::fromObject(o)) && object_obex_get(o)) return false;
   destructor(record);
   zel::eventcontext::forgetObject(o);
   o->o_magic = 0;

@@ -15,6 +15,7 @@
 #include "kernel/data/json_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "zel/eventcontext.h"
 #include "tests/kernel/data/json_testing.h"
 
 namespace {
@@ -496,6 +497,58 @@ TEST_F(ReaderBlocks, AnOrderListWithAStoreOutlivesItsDictionary) {
   if (ob->o_inlet) freeobject(static_cast<t_object *>(ob->o_inlet));
   linklist_free(order);
   sysmem_freeptr(block);
+}
+
+// Records ended in their block still leave this thread's event contexts and
+// free watches as freeobject would: no context keeps naming them, and each
+// watch hears that its record went.
+TEST_F(ReaderBlocks, RecordsEndedInTheirBlockLeaveContextsAndWatches) {
+  Parsed p = parseJson(bigObject(1200));
+  ASSERT_EQ(p.err, 0) << p.message;
+  t_dictionary *d = p.dict();
+  auto *entry = reinterpret_cast<t_object *>(zel::dictionary::findEntry(d, key(3)));
+  auto *nested = reinterpret_cast<t_object *>(zel::dictionary::findEntry(d, key(5)));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(nested, nullptr);
+  auto *order = reinterpret_cast<t_object *>(d->order);
+  t_eventcontext *outer = eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, entry);
+  t_eventcontext *inner = eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, order);
+  {
+    zel::object::FreeWatch watchEntry(entry);
+    zel::object::FreeWatch watchOrder(order);
+    zel::object::FreeWatch watchOther(nested);
+    zel::object::FreeWatch watchNothing(&p);
+    p.release();
+    EXPECT_TRUE(watchEntry.freed());
+    EXPECT_TRUE(watchOrder.freed());
+    EXPECT_TRUE(watchOther.freed());
+    EXPECT_FALSE(watchNothing.freed());
+  }
+  EXPECT_EQ(outer->ec_object, nullptr);
+  EXPECT_EQ(inner->ec_object, nullptr);
+  eventcontext_end();
+  eventcontext_end();
+  EXPECT_EQ(eventcontext_get(), nullptr);
+}
+
+// A read array someone retained stays alive when its tree goes, and goes
+// with the last release.
+TEST_F(ReaderBlocks, ARetainedReadArrayOutlivesItsTree) {
+  Parsed p = parseJson(R"({"a":{"t":[1,2.5],"n":1},"b":2})");
+  ASSERT_EQ(p.err, 0) << p.message;
+  t_dictionary *inner = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("a"), reinterpret_cast<t_object **>(&inner)), KERR_NONE);
+  t_atomarray *array = nullptr;
+  ASSERT_EQ(dictionary_getatomarray(inner, gensym("t"), reinterpret_cast<t_object **>(&array)), KERR_NONE);
+  auto *ob = reinterpret_cast<t_object *>(array);
+  ASSERT_EQ(object_retain(ob), KERR_NONE);
+  zel::object::FreeWatch watch(ob);
+  p.release();
+  EXPECT_FALSE(watch.freed());
+  EXPECT_EQ(ob->o_magic, OBJECT_MAGIC);
+  EXPECT_EQ(atomarray_getsize(array), 2);
+  freeobject(ob);
+  EXPECT_TRUE(watch.freed());
 }
 
 }  // namespace
