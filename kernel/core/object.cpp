@@ -137,6 +137,11 @@ bool letGo(t_object *x, t_class *c) {
 // The class's destructor, then each superclass's; one shared by several
 // classes of the chain runs once.
 void runDestructors(t_object *x, t_class *c) {
+  // Most classes have no superclass: nothing to keep from running twice.
+  if (!c->superclass) {
+    if (c->destructor) invoke(c->destructor, x);
+    return;
+  }
   method done[kMaxDestructors];
   int count = 0;
   for (t_class *k = c; k; k = k->superclass) {
