@@ -340,6 +340,24 @@ void freeSlots(t_hashtab *x, bool keep) {
   }
 }
 
+// Frees every slot list of t with its elements but not their entries,
+// which belong to owner (whose block a list may come from).
+void freeListsOnly(t_hashtab *owner, t_hashtab *t) {
+  for (t_atom_long i = 0; i < t->slotcount; ++i) {
+    t_linklist *list = __atomic_exchange_n(&t->slots[i], nullptr, __ATOMIC_ACQ_REL);
+    if (!list) continue;
+    t_llelem *chain = nullptr;
+    t_atom_long flags = 0;
+    if (zel::linklist::detachAll(list, &chain, &flags)) {
+      zel::linklist::freeChain(list, chain);
+    } else {
+      while (linklist_getsize(list) > 0) linklist_chuckindex(list, 0);
+    }
+    releaseList(owner, list);
+  }
+  __atomic_store_n(&t->lists, 0, __ATOMIC_RELAXED);
+}
+
 void *entryForward(t_hashtab_entry *entry, t_symbol *s, void *a1, void *a2, void *a3, void *a4,
                    void *a5, void *a6, void *a7) {
   t_atom_long tableflags = entry->owner ? entry->owner->flags : 0;
@@ -786,45 +804,29 @@ t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
 }
 
 t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
-  // Its slot array will be x's.
+  // The entries move to new slot lists and stay the same records: whoever
+  // holds one (a look-up's caller, a dictionary's key index) still finds it
+  // in the table.
   t_hashtab *temp = newMovable(slotcount);
   if (!temp) return 0;
   temp->readonly = x->readonly;
-  temp->flags = x->flags | ownflag_silent;
-  // Appending keeps every entry of a key, in order; a plain store would
-  // merge them and free all but the last value.
   bool whole = true;
   eachEntry(x, [&](t_hashtab_entry *entry) {
-    if (hashtab_storeflags(temp, entry->key, entry->value, (long)entry->flags | storeflag_append) != 0)
-      whole = false;
+    if (whole && !appendToSlot(temp, entry)) whole = false;
   });
-  temp->flags = x->flags;
   // Short of memory, the table stays as it was rather than lose an entry.
-  if (!whole) {
-    hashtab_chuck(temp);
-    return 0;
+  if (whole) {
+    std::swap(x->slotcount, temp->slotcount);
+    std::swap(x->slots, temp->slots);
+    std::swap(x->lists, temp->lists);
+    noteMixed(x);
   }
-  t_atom_long count = x->slotcount;
-  t_linklist **slots = x->slots;
-  // The old array goes to temp, which frees it: one in x's own block is
-  // copied out first.
-  if (slots == ownSlots(x)) {
-    slots = static_cast<t_linklist **>(sysmem_newptr(count * (t_ptr_size)sizeof(t_linklist *)));
-    if (!slots) {
-      hashtab_chuck(temp);
-      return 0;
-    }
-    std::memcpy(slots, x->slots, (size_t)count * sizeof(t_linklist *));
-  }
-  x->slotcount = temp->slotcount;
-  x->slots = temp->slots;
-  temp->slotcount = count;
-  temp->slots = slots;
-  std::swap(x->lists, temp->lists);
-  // The old lists and entries go with temp, and so does their block.
-  std::swap(x->pool, temp->pool);
-  eachEntry(x, [&](t_hashtab_entry *entry) { entry->owner = x; }, true);
-  hashtab_chuck(temp);
+  // temp now holds the lists that go (the old ones, or the new ones when a
+  // move failed) and their slot array; the entries are x's and stay.
+  freeListsOnly(x, temp);
+  if (temp->slots != ownSlots(x) && (!x->pool || temp->slots != x->pool->slots)) sysmem_freeptr(temp->slots);
+  temp->slots = nullptr;
+  freeobject(&temp->ob);
   return 0;
 }
 
