@@ -232,18 +232,39 @@ void takeOut(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
   linklist_chuckobject(d->order, e);
 }
 
+// How many entries ahead of the one being freed a value is asked for.
+constexpr int kFreeAhead = 6;
+
+// Asks the memory for the object an order element's entry holds (its
+// header, where freeing starts); the next element.
+t_llelem *askValue(t_llelem *e) {
+  auto *entry = static_cast<const t_dictionary_entry *>(e->value);
+  if (entry && entry->value.a_type == atomtype_obj) __builtin_prefetch(entry->value.a_w.w_obj);
+  return e->next;
+}
+
 // Frees a table and an order list that no dictionary holds any more: the
 // table drops its values, the list frees the entries and they their values.
 // Entries of a block are ended here and the list frees only its elements;
 // should a walk still be on the list, list and block are left alive.
 void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
+  // The order list and the first entries are asked for while the table goes.
+  if (pool && order) {
+    __builtin_prefetch(order);
+    __builtin_prefetch(pool->records);
+  }
   if (table) hashtab_chuck(table);
   if (pool && order) {
     t_llelem *chain = nullptr;
     t_atom_long flags = 0;
     if (!zel::linklist::detachAll(order, &chain, &flags)) return;
+    // The values are blocks of their own, scattered: each is asked for a
+    // few entries before it is freed, so the waits overlap.
+    t_llelem *ahead = chain;
+    for (int i = 0; i < kFreeAhead && ahead; ++i) ahead = askValue(ahead);
     for (t_llelem *e = chain, *next; e; e = next) {
       next = e->next;
+      if (ahead) ahead = askValue(ahead);
       auto *entry = static_cast<t_dictionary_entry *>(e->value);
       zel::linklist::releaseElement(order, e);
       if (entry) releaseEntry(pool, entry);

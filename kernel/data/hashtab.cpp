@@ -315,15 +315,23 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
 // A table that is going (no one may use it any more) whose slot lists are
 // exactly the block's lists taken, each in its slot: they are ended in block
 // order and the slot array cleared at once, with no scan of empty slots.
-bool freePooledSlots(t_hashtab *x, bool keep) {
+// With `freed` the table's memory goes next and nothing reads the slot
+// array again: it is left as it is.
+bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
   Pool *p = x->pool;
   if (!p || p->mixed.load(std::memory_order_relaxed)) return false;
   t_atom_long used = p->listsUsed.load(std::memory_order_relaxed);
   if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
   for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, keep);
-  std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
+  if (!freed) std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
   __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
   return true;
+}
+
+// Whether the table has an extension store: without one it has no clients
+// to hear its notices and no one retains it.
+bool seen(t_hashtab *x) {
+  return zel::object::mayHaveStore(&x->ob, zel::classes::fromObject(&x->ob)) && object_obex_get(&x->ob);
 }
 
 void freeSlots(t_hashtab *x, bool keep) {
@@ -667,12 +675,14 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
   if (!x) return -1;
   if (x->slots) {
     // Without an extension store no client can look at the entries the
-    // notice is about: they go at once, values kept, in the one pass.
-    if (object_obex_get(&x->ob))
+    // notice is about, nor hear it, nor keep the table: they go at once,
+    // values kept, in the one pass, and the table's memory after them.
+    if (seen(x)) {
       eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
-    else if (!freePooledSlots(x, true))
+      if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+    } else if (!freePooledSlots(x, true, true)) {
       freeSlots(x, true);
-    if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+    }
   }
   freeobject(&x->ob);
   return -1;
@@ -686,7 +696,7 @@ void hashtab_free(t_hashtab *x) {
   x->slots = nullptr;
   dropPool(x->pool);
   x->pool = nullptr;
-  if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
+  if (!(x->flags & ownflag_silent) && seen(x)) object_notify(x, symFree(), nullptr);
   // An extension store's status block goes with it.
   sysmem_freeptr(x->status);
   x->status = nullptr;
