@@ -53,6 +53,11 @@ struct Pool {
   // (makeReservedIn): the table lets go of its hold there instead of
   // freeing the pool. Null when the pool is a block of its own.
   zel::records::SharedBlock *shared;
+  // Set once a slot list may hold more than its one element inside (a
+  // second key in its slot, a block for its share of the keys) or a lock,
+  // or an entry came from outside the block: ending the table must then
+  // visit its lists.
+  std::atomic<bool> spread;
 };
 
 namespace {
@@ -148,6 +153,10 @@ void noteMixed(t_hashtab *x) {
   if (x->pool) x->pool->mixed.store(true, std::memory_order_relaxed);
 }
 
+void noteSpread(t_hashtab *x) {
+  if (x->pool) x->pool->spread.store(true, std::memory_order_relaxed);
+}
+
 // Appends the entry to its key's slot list. A slot's first list is made
 // holding the entry before anyone else can see it, so that its lock is not
 // needed; false when the list or its element cannot be made.
@@ -157,9 +166,11 @@ bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
   if (!list) {
     t_linklist *made = newSlotList(x);
     if (!made) return false;
+    if (!x->readonly) noteSpread(x);  // the list has a lock
     // A slot mostly holds one key, whose element lives in the list; a table
     // expecting more keys than slots gives each list a block for its share.
     t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
+    if (share >= 2) noteSpread(x);
     zel::linklist::reserve(made, share < 2 ? 1 : share + share / 2 + 2);
     if (!zel::linklist::appendUnshared(made, entry)) {
       noteMixed(x);
@@ -179,6 +190,7 @@ bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
     noteMixed(x);
     releaseList(x, made);
   }
+  noteSpread(x);
   return linklist_append(list, entry) >= 0;
 }
 
@@ -229,7 +241,10 @@ void eachEntry(t_hashtab *x, F f, bool exclusive = false) {
 t_hashtab_entry *placeEntry(t_hashtab *owner) {
   Pool *p = owner->pool;
   t_hashtab_entry *entry = p ? takePooled(p->entries, p->entryRoom, p->entriesUsed) : nullptr;
-  if (!entry) return nullptr;
+  if (!entry) {
+    noteSpread(owner);
+    return nullptr;
+  }
   zel::records::placeHeader(&entry->ob, entryClass());
   return entry;
 }
@@ -324,6 +339,37 @@ bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
   if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
   for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, keep);
   if (!freed) std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
+  __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
+  return true;
+}
+
+// A going table whose values stay, ended without a visit to its slot
+// lists: each holds its one entry inside and took no lock, and no one else
+// reaches a slot list, so the block's entries (look-ups hand those out) are
+// all there is to end; an entry someone gave a store stays alive and pins
+// the block. False, and nothing done, when the lists must be visited, or
+// this thread watches records or has contexts open (each must hear of
+// every record).
+bool endPooledEntries(t_hashtab *x) {
+  Pool *p = x->pool;
+  if (!p || p->mixed.load(std::memory_order_relaxed) || p->spread.load(std::memory_order_relaxed)) return false;
+  t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
+  if (lists > p->listRoom || lists != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
+  if (zel::object::t_watches || zel::eventcontext::t_current) return false;
+  t_atom_long used = p->entriesUsed.load(std::memory_order_relaxed);
+  if (used > p->entryRoom) used = p->entryRoom;
+  t_class *c = entryClass();
+  for (t_hashtab_entry *e = p->entries, *end = p->entries + used; e < end; ++e) {
+    if (e->ob.o_magic != OBJECT_MAGIC) continue;  // ended when its key went
+    if (zel::object::mayHaveStore(&e->ob, c) && object_obex_get(&e->ob)) {
+      p->pinned.store(true, std::memory_order_relaxed);
+      continue;
+    }
+    e->value = nullptr;
+    e->flags = 0;
+    e->owner = nullptr;
+    e->ob.o_magic = 0;
+  }
   __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
   return true;
 }
@@ -432,6 +478,7 @@ Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlot
   new (&p->entriesUsed) std::atomic<t_atom_long>(0);
   new (&p->pinned) std::atomic<bool>(false);
   new (&p->mixed) std::atomic<bool>(false);
+  new (&p->spread) std::atomic<bool>(false);
   p->lists = reinterpret_cast<t_linklist *>(p + 1);
   p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
   p->slots = withSlots ? reinterpret_cast<t_linklist **>(p->entries + keys) : nullptr;
@@ -680,7 +727,7 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
     if (seen(x)) {
       eachEntry(x, [](t_hashtab_entry *entry) { entry->value = nullptr; }, true);
       if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
-    } else if (!freePooledSlots(x, true, true)) {
+    } else if (!endPooledEntries(x) && !freePooledSlots(x, true, true)) {
       freeSlots(x, true);
     }
   }
@@ -843,6 +890,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
 void hashtab_readonly(t_hashtab *x, long readonly) {
   if (!x || !x->slots) return;
   x->readonly = readonly;
+  if (!readonly) noteSpread(x);  // its lists may make locks
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i)) linklist_readonly(list, readonly);
 }

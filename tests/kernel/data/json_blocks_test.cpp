@@ -552,3 +552,114 @@ TEST_F(ReaderBlocks, ARetainedReadArrayOutlivesItsTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// An array of n objects {k1: i, k2: "x"}, long enough for the reader to
+// size each object's blocks.
+std::string pairObjects(int n, const std::string &k1, const std::string &k2) {
+  std::string text = "[";
+  for (int i = 0; i < n; ++i)
+    text += (i ? ",{\"" : "{\"") + k1 + "\":" + std::to_string(i) + ",\"" + k2 + "\":\"x\"}";
+  return text + "]";
+}
+
+t_dictionary *objectAt(const Parsed &p, long i) {
+  long n = 0;
+  t_atom *objects = nullptr;
+  atomarray_getatoms(reinterpret_cast<t_atomarray *>(p.object()), &n, &objects);
+  return i < n ? reinterpret_cast<t_dictionary *>(objects[i].a_w.w_obj) : nullptr;
+}
+
+}  // namespace
+
+// Two keys in one slot of a read table (its list holds the second outside
+// itself), or in slots of their own: every block goes with the tree.
+TEST_F(ReaderBlocks, AReadTableFreesWhatItsSlotListsHoldOutsideThem) {
+  Parsed sample = parseJson(pairObjects(1200, "a", "b"));
+  ASSERT_EQ(sample.err, 0) << sample.message;
+  ASSERT_NE(objectAt(sample, 0)->entries, nullptr);
+  const uint64_t slots = (uint64_t)objectAt(sample, 0)->table->slotcount;
+  sample.release();
+  // Two names whose symbols share a slot, and two that do not.
+  std::vector<std::string> names;
+  for (int i = 0; i < 2000; ++i) names.push_back("slot" + std::to_string(i));
+  auto slotOf = [&](const std::string &n) { return (uint64_t)(uintptr_t)gensym(n.c_str()) % slots; };
+  std::string same1, same2, apart1, apart2;
+  for (size_t i = 0; i < names.size() && same2.empty(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (slotOf(names[i]) == slotOf(names[j])) {
+        same1 = names[j];
+        same2 = names[i];
+        break;
+      }
+  ASSERT_FALSE(same2.empty());
+  apart1 = names[0];
+  for (const std::string &n : names)
+    if (slotOf(n) != slotOf(apart1)) {
+      apart2 = n;
+      break;
+    }
+  struct Row {
+    const char *name;
+    std::string k1, k2;
+  } rows[] = {{"one slot", same1, same2}, {"two slots", apart1, apart2}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string text = pairObjects(900, r.k1, r.k2);
+    ASSERT_GE((t_atom_long)text.size(), zel::json::kPooledLength);
+    zel::object::releaseHeldBlocks();
+    long long before = zel::sysmem::liveAllocations();
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    t_dictionary *d = objectAt(p, 7);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->entries, nullptr) << "made in shared blocks";
+    t_atom_long v = -1;
+    EXPECT_EQ(dictionary_getlong(d, gensym(r.k1.c_str()), &v), 0);
+    EXPECT_EQ(v, 7);
+    t_atom eighth;
+    atom_setobj(&eighth, objectAt(p, 8));
+    EXPECT_EQ(dump(eighth), "{" + r.k1 + ":L8," + r.k2 + ":T\"x\"}");
+    p.release();
+    zel::object::releaseHeldBlocks();
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "the blocks go with the tree";
+  }
+}
+
+// A read table's entry someone gave a store stays alive, with its block,
+// when its tree goes; one only watched is ended, and its watch hears it.
+TEST_F(ReaderBlocks, ATableEntryWithAStoreOutlivesItsTree) {
+  const std::string text = pairObjects(1200, "a", "b");
+  ASSERT_GE((t_atom_long)text.size(), zel::json::kPooledLength);
+  {
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    t_dictionary *d = objectAt(p, 3);
+    void *block = d->entries;
+    ASSERT_NE(block, nullptr);
+    t_hashtab_entry *entry = nullptr;
+    ASSERT_EQ(hashtab_lookupentry(d->table, gensym("a"), &entry), 0);
+    auto *ob = reinterpret_cast<t_object *>(entry);
+    ASSERT_EQ(object_obex_storelong(ob, gensym("mark"), 9), 0);
+    p.release();
+    EXPECT_EQ(ob->o_magic, OBJECT_MAGIC) << "still alive";
+    EXPECT_EQ(entry->key, gensym("a"));
+    t_atom_long mark = 0;
+    EXPECT_EQ(object_obex_lookuplong(ob, gensym("mark"), &mark), 0);
+    EXPECT_EQ(mark, 9);
+    // What its holder would do: end its store, then the block goes.
+    object_obex_free_internal(ob);
+    if (ob->o_inlet) freeobject(static_cast<t_object *>(ob->o_inlet));
+    sysmem_freeptr(block);
+  }
+  {
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    t_hashtab_entry *entry = nullptr;
+    ASSERT_EQ(hashtab_lookupentry(objectAt(p, 3)->table, gensym("b"), &entry), 0);
+    zel::object::FreeWatch watch(entry);
+    p.release();
+    EXPECT_TRUE(watch.freed());
+  }
+}
