@@ -295,19 +295,28 @@ t_zel_err removeKey(t_hashtab *x, t_symbol *key, bool keep) {
   return 0;
 }
 
-// Frees a slot list with its entries (values by the rules), or with `keep`
-// drops every value first. A list no walk is using goes in one step; one
-// that a walk is visiting gives up its entries one by one.
-void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
+// What freeing a slot list does with its entries.
+enum class Entries {
+  Free,       // freed, their values by the rules
+  KeepValues, // freed, every value dropped first
+  Stay,       // left alone: they moved to other lists
+};
+
+void endEntry(t_hashtab *x, t_hashtab_entry *entry, Entries how) {
+  if (how == Entries::Stay) return;
+  if (how == Entries::KeepValues) entry->value = nullptr;
+  releaseEntry(x, entry);
+}
+
+// Frees a slot list and deals with its entries as told. A list no walk is
+// using goes in one step; one that a walk is visiting gives up its entries
+// one by one.
+void freeSlotList(t_hashtab *x, t_linklist *list, Entries entries) {
   t_llelem *chain = nullptr;
   t_atom_long listflags = 0;
   if (zel::linklist::detachAll(list, &chain, &listflags)) {
-    for (t_llelem *e = chain; e; e = e->next) {
-      auto *entry = static_cast<t_hashtab_entry *>(e->value);
-      if (!entry) continue;
-      if (keep) entry->value = nullptr;
-      releaseEntry(x, entry);
-    }
+    for (t_llelem *e = chain; e; e = e->next)
+      if (auto *entry = static_cast<t_hashtab_entry *>(e->value)) endEntry(x, entry, entries);
     zel::linklist::freeChain(list, chain);
     releaseList(x, list);
     return;
@@ -315,17 +324,18 @@ void freeSlotList(t_hashtab *x, t_linklist *list, bool keep) {
   struct Ctx {
     t_hashtab *table;
     t_linklist *list;
-    bool keep;
-  } ctx{x, list, keep};
+    Entries entries;
+  } ctx{x, list, entries};
   linklist_funall(list, asMethod(+[](t_hashtab_entry *entry, Ctx *c) {
-                    if (c->keep) entry->value = nullptr;
                     linklist_chuckobject(c->list, entry);
-                    releaseEntry(c->table, entry);
+                    endEntry(c->table, entry, c->entries);
                     return (void *)nullptr;
                   }),
                   &ctx);
   releaseList(x, list);
 }
+
+Entries entriesFor(bool keep) { return keep ? Entries::KeepValues : Entries::Free; }
 
 // A table that is going (no one may use it any more) whose slot lists are
 // exactly the block's lists taken, each in its slot: they are ended in block
@@ -337,7 +347,7 @@ bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
   if (!p || p->mixed.load(std::memory_order_relaxed)) return false;
   t_atom_long used = p->listsUsed.load(std::memory_order_relaxed);
   if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
-  for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, keep);
+  for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, entriesFor(keep));
   if (!freed) std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
   __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
   return true;
@@ -390,25 +400,16 @@ void freeSlots(t_hashtab *x, bool keep) {
     --remaining;
     __atomic_sub_fetch(&x->lists, 1, __ATOMIC_RELAXED);
     noteMixed(x);
-    freeSlotList(x, list, keep);
+    freeSlotList(x, list, entriesFor(keep));
   }
 }
 
 // Frees every slot list of t with its elements but not their entries,
 // which belong to owner (whose block a list may come from).
 void freeListsOnly(t_hashtab *owner, t_hashtab *t) {
-  for (t_atom_long i = 0; i < t->slotcount; ++i) {
-    t_linklist *list = __atomic_exchange_n(&t->slots[i], nullptr, __ATOMIC_ACQ_REL);
-    if (!list) continue;
-    t_llelem *chain = nullptr;
-    t_atom_long flags = 0;
-    if (zel::linklist::detachAll(list, &chain, &flags)) {
-      zel::linklist::freeChain(list, chain);
-    } else {
-      while (linklist_getsize(list) > 0) linklist_chuckindex(list, 0);
-    }
-    releaseList(owner, list);
-  }
+  for (t_atom_long i = 0; i < t->slotcount; ++i)
+    if (t_linklist *list = __atomic_exchange_n(&t->slots[i], nullptr, __ATOMIC_ACQ_REL))
+      freeSlotList(owner, list, Entries::Stay);
   __atomic_store_n(&t->lists, 0, __ATOMIC_RELAXED);
 }
 

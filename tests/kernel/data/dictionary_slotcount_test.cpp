@@ -16,13 +16,7 @@ namespace {
 
 using namespace zel::test;
 
-class TableSlotCount : public ValuesTest {
- protected:
-  void SetUp() override {
-    ValuesTest::SetUp();
-    string_initclass();
-  }
-};
+using TableSlotCount = ValuesTest;
 
 t_symbol *key(long i) { return gensym(("sc" + std::to_string(i)).c_str()); }
 
@@ -47,6 +41,7 @@ TEST_F(TableSlotCount, TheDictionaryFindsEveryKeyAfterItsTableIsResized) {
       {"read and indexed, fewer slots", 300, true, 5},
       {"read and indexed, more slots", 300, true, 601},
   };
+  string_initclass();  // the reader's texts
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     for (long i = 0; i < c.keys + 20; ++i) key(i);
