@@ -147,6 +147,27 @@
 // Left of the reader's own: the key cache (56 Ir a key), the ends of
 // objects and arrays (pop, storePair, action: 0.04 G) and the loop's state
 // dispatch and blank runs, some 0.13 G.
+//
+// Then -> now, freeing: a read table whose slot lists each hold their one
+// entry inside themselves (no second key in a slot, no lock) goes with one
+// pass over its block's entries, its lists not visited; a table without an
+// extension store goes without the store look-up and the two notices no
+// one hears, and leaves the slot array of a table whose memory goes next
+// as it is; the values of a dictionary's entries are asked for six entries
+// ahead, its order list and first entries while its table goes; freeobject
+// skips the store look-up, context and watch walks where none can apply,
+// and a class without a superclass runs its destructor without the chain's
+// bookkeeping. Instructions from callgrind (the free counted in freeTree,
+// the read in jsonreader_parse_len, one iteration each); times are the
+// medians of five, the two builds run in turn six times at loads of 8 to
+// 11 (the least of each pair in brackets):
+//   free the tree           0.331 G -> 0.227 G Ir   107-121 (101-115) -> 92-105 (87-102) ms
+//   read into dictionaries  0.5086 G -> 0.5092 G Ir (the marks of a spread table)
+// Left of the free: glibc's free of some 790,000 blocks (0.083 G Ir and a
+// third of the time, most of it merging the small blocks its fast bins
+// took), freeobject's own steps on each dictionary, table, text and array
+// (0.036 G), and each dictionary's entries and order elements; 14,000 of
+// the 93,000 tables still visit their slot lists (two keys in one slot).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -290,6 +311,10 @@ void BM_JsonRead(benchmark::State &state) {
 }
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
 
+// Out of line, so that callgrind can count the free alone
+// (--toggle-collect='*freeTree*').
+__attribute__((noinline)) void freeTree(t_object *tree) { freeobject(tree); }
+
 // Freeing the tree a read made: what closing a large patcher's document costs.
 void BM_JsonFreeTree(benchmark::State &state) {
   const std::string &text = document().text;
@@ -298,7 +323,7 @@ void BM_JsonFreeTree(benchmark::State &state) {
     state.PauseTiming();
     t_atom a = parse(r, text, state);
     state.ResumeTiming();
-    if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
+    if (a.a_type == atomtype_obj) freeTree(a.a_w.w_obj);
   }
   freeobject(reinterpret_cast<t_object *>(r));
   rate(state, text.size());
