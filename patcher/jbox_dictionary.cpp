@@ -154,15 +154,19 @@ void appendText(Box *b, t_dictionary *d) {
 std::vector<t_atom> poundArgs(Patcher *p) { return std::vector<t_atom>(p->argv, p->argv + p->argc); }
 
 // Step 1: the text as atoms with "#n" replaced; the written text is kept.
-void readText(Box *b, Patcher *p, t_dictionary *d) {
+void readText(Box *b, Patcher *p, t_dictionary *d, BoxReading &read) {
   t_symbol *text = textSym(d, ps_text);
+  read.text = text;
+  read.textRead = true;
   if (!text) {
     t_object *tf = nullptr;
     if (dictionary_getdictionary(d, ps_textfield, &tf) == KERR_NONE && tf)
       text = textSym(reinterpret_cast<t_dictionary *>(tf), ps_text);
   }
   if (!text) return;
-  const bool objectBox = textSym(d, ps_zelclass) == ps_newobj;
+  read.zelclass = textSym(d, ps_zelclass);
+  read.classRead = true;
+  const bool objectBox = read.zelclass == ps_newobj;
   if (b->textatoms) {
     char *chars = const_cast<char *>(text->s_name);
     atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
@@ -434,7 +438,7 @@ BoxReading readBoxDictionary(Box *b, t_dictionary *given) {
   BoxReading read;
   Patcher *p = asPatcher(b->patcher);
   if (!p || !given) return read;
-  readText(b, p, given);
+  readText(b, p, given, read);
   // Arguments are replaced in a copy: the given dictionary may be a cached
   // document that other instances read with their own arguments.
   t_dictionary *own = p->argc > 0 && hasArguments(given) ? dictionary_clone(given) : nullptr;

@@ -99,6 +99,12 @@ struct BoxReading {
   bool walked = false;  // false: the bits below say nothing
   uint64_t inDictionary = 0;
   uint64_t inPrototype = 0;
+  // The dictionary's own "text" and, when it has one, its "zelclass", as the
+  // reading found them (null for none); said only when textRead is.
+  bool textRead = false;
+  bool classRead = false;
+  t_symbol *text = nullptr;
+  t_symbol *zelclass = nullptr;
   // False only when the dictionary read is known to lack the key (true for
   // a key the reading does not track).
   bool holds(t_symbol *key) const;

@@ -58,6 +58,8 @@ constexpr t_atom_ulong kObjectBoxClassFlags = kObjectBoxFlags | boxflag_fixwidth
 constexpr long kClassFlagRetype = 0x80000;
 // The first-word look-up reads at most this much of the text.
 constexpr size_t kWordBuffer = 1024;
+// A box text of fewer atoms than this is parsed on the stack.
+constexpr long kFewAtoms = 32;
 
 t_class *g_class = nullptr;
 
@@ -76,6 +78,12 @@ t_symbol *dictSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
   if (!d || dictionary_getsym(d, key, &s) != 0 || !s) return empty();
   return s;
+}
+
+// A value the box base already read from d, else d's own.
+t_symbol *readSym(t_dictionary *d, t_symbol *key, bool known, t_symbol *value) {
+  if (!known) return dictSym(d, key);
+  return value ? value : empty();
 }
 
 t_atom_long dictLongOf(t_dictionary *d, t_symbol *key) {
@@ -105,8 +113,14 @@ bool isUiClass(t_class *c) {
 }
 
 std::vector<t_atom> parse(const std::string &text) {
-  long n = 0;
-  t_atom *atoms = nullptr;
+  // Most box texts are a few words: one pass into the stack, and the
+  // counting pass and its block only for a text that fills it.
+  t_atom few[kFewAtoms];
+  long n = kFewAtoms;
+  t_atom *atoms = few;
+  if (atom_setparse(&n, &atoms, text.c_str()) == KERR_NONE && n < kFewAtoms) return std::vector<t_atom>(few, few + n);
+  n = 0;
+  atoms = nullptr;
   std::vector<t_atom> out;
   if (atom_setparse(&n, &atoms, text.c_str()) == KERR_NONE && atoms) out.assign(atoms, atoms + n);
   sysmem_freeptr(atoms);
@@ -608,7 +622,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   const bool noeval = read.holds(ps_noeval) && dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
-  const std::string text = dictSym(d, ps_text)->s_name;
+  const std::string text = readSym(d, ps_text, read.textRead, read.text)->s_name;
   const std::vector<t_atom> atoms = parse(text);
   const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
   t_object *held = nullptr;
@@ -616,7 +630,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   t_object *saved = nullptr;
   const bool savedPatcher =
       read.holds(ps_patcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
-  t_symbol *zelclass = dictSym(d, ps_zelclass);
+  t_symbol *zelclass = readSym(d, ps_zelclass, read.classRead, read.zelclass);
   if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
   } else if (zelclass != empty() && zelclass != ps_newobj && zelclass != ps_newex) {
