@@ -459,7 +459,7 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
     b->textfield = static_cast<t_object *>(object_new_typed(ps_nobox, ps_textfield, 1, &a));
     if (read.holds(ps_textcolor)) applySavedTextcolor(b, src.d);
   }
-  jbox_settextjustification(&b->ob, b->textjustification);
+  setJustification(b, b->textjustification, (flags & boxflag_textfield) != 0);
   applyText(b, src.d, replaced ? nullptr : &read);
   readBoxDictionaryLate(b, src.d, read);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
