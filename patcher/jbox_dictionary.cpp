@@ -373,6 +373,25 @@ uint64_t presentIn(t_dictionary *d) {
   return p.bits;
 }
 
+// Which read names the class of the boxes last read on this thread has
+// itself, one bit per name. A class never loses an attribute, so a name it
+// was seen to have needs no look-up again; any other name is asked each time.
+struct ClassNames {
+  t_class *c = nullptr;
+  uint64_t has = 0;
+};
+thread_local ClassNames t_classNames;
+
+bool boxHas(Box *b, t_symbol *name, uint64_t bit) {
+  t_class *c = object_class(&b->ob);
+  ClassNames &known = t_classNames;
+  if (known.c != c) known = ClassNames{c, 0};
+  if (known.has & bit) return true;
+  if (!object_attr_get(&b->ob, name)) return false;
+  if (class_attr_get(c, name)) known.has |= bit;
+  return true;
+}
+
 // Sets the names of one step that either dictionary holds, in their order;
 // a value found is set as dictionary_getattribute sets it.
 void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inPrototype) {
@@ -392,7 +411,7 @@ void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inProt
     t_symbol *name = names[i].name;
     long n = 0;
     t_atom *av = nullptr;
-    if (object_attr_get(&b->ob, name) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
+    if (boxHas(b, name, bit) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
       object_attr_setvalueof(&b->ob, name, n, av);
   }
 }
