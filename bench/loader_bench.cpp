@@ -195,26 +195,29 @@
 // its own messages ("completeconnection", "initpaint") are called as
 // found, not looked up again; an object box parses a text of a few words
 // on the stack, reads its text and class once, and makes its field
-// without asking the new field whether it is editing; a non-interface
-// class is told from a box class at once, and the last box class
-// answered needs no per-thread table; the box walks of loadbang ask the
-// patcher list's index whether a box is still there before the id table.
+// without asking the new field whether it is editing; the box reader does
+// not look up again an attribute the box's class was seen to have; a
+// non-interface class is told from a box class at once, and the last box
+// class answered needs no per-thread table; the box walks of loadbang ask
+// the patcher list's index whether a box is still there before the id
+// table.
 //   before: 1,000 boxes 78,190 Ir/box: making a box 31,190, a cord 10,710,
 //           the loadbang walks 3,980 (45,880 together); parsing 20,370 and
 //           freeing the document 13,060
-//   after:  1,000 boxes 72,090 Ir/box: making a box 27,670, a cord 8,450,
-//           the loadbang walks 3,660 (39,780 together); parsing and freeing
-//           unchanged; 10,000 boxes 71,820 Ir/box. One native run (no
-//           instruction counter here): 36.1 / 36.2 / 38.7 us/box at 1,000 /
-//           10,000 / 40,000 boxes, 41.4 / 41.0 / 41.0 allocs/box, kept
-//           2.76 / 2.72 / 2.81 kB/box, peak 10.55 / 10.51 / 10.61 kB/box.
-// Of the box's 27,670 now: reading its dictionary 7,720 (five values set
-// at about 1,000 each, four of them the class prototype's), the field's
+//   after:  1,000 boxes 71,520 Ir/box: making a box 27,100, a cord 8,450,
+//           the loadbang walks 3,660 (39,200 together); parsing and freeing
+//           unchanged; 10,000 boxes 71,250 Ir/box. One native run (no
+//           instruction counter here): 16.8 / 20.5 / 26.9 us/box at 1,000 /
+//           10,000 / 40,000 boxes, 40.4 / 40.0 / 40.0 allocs/box, kept
+//           2.76 / 2.71 / 2.81 kB/box, peak 10.49 / 10.45 / 10.55 kB/box.
+// Of the box's 27,100 now: reading its dictionary 7,160 (five values set
+// at about 900 each, four of them the class prototype's), the field's
 // margins and flags 2,840 (five attribute sets on the field), making the
 // held object 2,690, linking 1,860 (1,030 of it the id table's store),
 // making it ready 1,280. Most of what is left is the attribute path (an
 // attribute set costs some 480 Ir, of it the look-up 125 and the notice
-// 100) and the kernel's tables and allocator, outside the box code.
+// 100), the strings made symbols (some 700 Ir each, 300 of it freeing the
+// string) and the kernel's tables and allocator, outside the box code.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
