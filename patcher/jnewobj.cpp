@@ -6,6 +6,7 @@
 // the object when its class allows retyping, else asks the patcher to
 // replace the box by one made from a fresh box dictionary.
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -97,7 +98,9 @@ std::map<t_symbol *, std::string> &substitutions() {
   return table;
 }
 
-bool isSubpatcherWord(const std::string &w) { return w == "p" || w == "patcher"; }
+bool isSubpatcherWord(const std::string &w) {
+  return w.size() == 1 ? w[0] == 'p' : w.size() == 7 && w.compare("patcher") == 0;
+}
 
 std::string firstWord(const char *text) {
   std::string buffer(text ? text : "");
@@ -144,22 +147,32 @@ std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
 // The object the text (parsed into parsed) makes through the class
 // factory, or null. A comma or semicolon makes nothing.
 t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std::vector<t_atom> &parsed) {
-  if (text.find_first_of(",;") != std::string::npos) {
+  if (std::strpbrk(text.c_str(), ",;")) {
     object_error(&x->box.ob, "object box has comma or semicolon");
     return nullptr;
   }
-  std::vector<t_atom> atoms = parsed;
-  if (atoms.empty() || atoms[0].a_type != atomtype_sym) return nullptr;
-  for (t_atom &a : atoms) atom_replacearg(&a, p->argc, p->argv, '#', true, false);
+  if (parsed.empty() || parsed[0].a_type != atomtype_sym) return nullptr;
+  // The arguments are replaced in a copy, on the stack for a few words.
+  t_atom few[kFewAtoms];
+  std::vector<t_atom> many;
+  t_atom *atoms = few;
+  const long count = (long)parsed.size();
+  if (count > kFewAtoms) {
+    many = parsed;
+    atoms = many.data();
+  } else {
+    std::copy(parsed.begin(), parsed.end(), few);
+  }
+  for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   t_object *factory = jpatcher_getclassfactory(space);
   t_object *made = nullptr;
   x->box.bogus = 1;
   if (!factory) {
-    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(atoms.size() - 1), atoms.data() + 1));
+    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(count - 1), atoms + 1));
   } else {
     newest()->store(nullptr, std::memory_order_relaxed);
-    void *answer = typedmess(factory, atom_getsym(&atoms[0]), (long)atoms.size() - 1, atoms.data() + 1);
+    void *answer = typedmess(factory, atom_getsym(&atoms[0]), count - 1, atoms + 1);
     made = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
     if (!made && factory != ps_pound_N->s_thing) made = static_cast<t_object *>(answer);
   }
