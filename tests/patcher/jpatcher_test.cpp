@@ -692,15 +692,17 @@ long freeOnVisit(t_object *p, void *arg) {
 // A box freed by a visit before the walk reaches it is passed over, its
 // patcher never visited; the boxes after it still are.
 TEST_F(Jpatcher, ATraversalPassesOverABoxAVisitFreed) {
-  t_object *top = make(R"({"patcher":{"boxes":[)"
-                       R"({"box":{"zelclass":"newobj","text":"p a","varname":"a","patcher":{"boxes":[]}}},)"
-                       R"({"box":{"zelclass":"newobj","text":"p b","varname":"b","patcher":{"boxes":[]}}},)"
-                       R"({"box":{"zelclass":"newobj","text":"p c","varname":"c","patcher":{"boxes":[]}}}]}})");
+  std::string boxes;
+  for (const char *name : {"a", "b", "c"})
+    boxes += std::string(boxes.empty() ? "" : ",") + R"({"box":{"zelclass":"newobj","text":"p )" + name +
+             R"(","varname":")" + name + R"(","patcher":{"boxes":[]}}})";
+  t_object *top = make(doc(boxes));
   ASSERT_NE(top, nullptr);
-  t_object *a = jbox_get_object(jpatcher_getnamedbox(top, gensym("a")));
-  t_object *c = jbox_get_object(jpatcher_getnamedbox(top, gensym("c")));
+  auto boxNamed = [top](const char *name) { return jpatcher_getnamedbox(top, gensym(name)); };
+  t_object *a = jbox_get_object(boxNamed("a"));
+  t_object *c = jbox_get_object(boxNamed("c"));
   ASSERT_TRUE(a && c);
-  FreeingWalk w{{}, a, jpatcher_getnamedbox(top, gensym("b"))};
+  FreeingWalk w{{}, a, boxNamed("b")};
   t_object *stopped = top;
   EXPECT_EQ(jpatcher_traverse_flags(top, freeOnVisit, &w, &stopped, 0), KERR_NONE);
   EXPECT_EQ(w.seen, (std::vector<t_object *>{top, a, c}));
