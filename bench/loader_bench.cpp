@@ -185,6 +185,43 @@
 // records named above; of the goals, the reader, the document's
 // dictionaries and the kernel's tables (an attribute or class look-up of
 // some 100 Ir, 60 of it the table's slot list and its lock) hold the rest.
+//
+// The box, cord and loadbang side again, one iteration under callgrind as
+// above, before and after: the "box" and "nobox" class tables are read
+// without the registration lock once found (some 240 Ir less for each of
+// the five class look-ups by name per box); a string the document holds becomes a symbol
+// without a message to it; a cord whose dictionary holds only its two ends
+// skips the look-ups of the four values and the watchpoint it lacks, and
+// its own messages ("completeconnection", "initpaint") are called as
+// found, not looked up again; an object box parses a text of a few words
+// on the stack, reads its text and class once, checks it for commas and
+// its first word without string searches, replaces its arguments in a copy
+// on the stack, and makes its field without asking the new field whether
+// it is editing; the box reader does not look up again an attribute the
+// box's class was seen to have; a non-interface class is told from a box
+// class at once, and the last box class answered needs no per-thread
+// table; the box walks of loadbang ask the patcher list's index whether a
+// box is still there before the id table.
+//   before: 1,000 boxes 78,190 Ir/box: making a box 31,190, a cord 10,710,
+//           the loadbang walks 3,980 (45,880 together); parsing 20,370 and
+//           freeing the document 13,060. Native: 18.7 / 25.8 / 29.7 us/box
+//           at 1,000 / 10,000 / 40,000 boxes, 41.4 / 41.0 / 41.0 allocs/box,
+//           kept 2.73 / 2.71 / 2.81 kB/box, peak 10.47 / 10.45 / 10.55 kB/box
+//   after:  1,000 boxes 70,890 Ir/box: making a box 26,460, a cord 8,450,
+//           the loadbang walks 3,660 (38,570 together); parsing and freeing
+//           unchanged; 10,000 boxes 70,590 Ir/box. Native (no instruction
+//           counter here; times move by a third with the machine's load):
+//           16.8-25.5 / 20.5-22.9 / 26.9-27.5 us/box, 39.4 / 39.0 / 39.0
+//           allocs/box, kept 2.76 / 2.71 / 2.81 kB/box, peak 10.50 / 10.45 /
+//           10.55 kB/box.
+// Of the box's 26,460 now: reading its dictionary 7,160 (five values set
+// at about 900 each, four of them the class prototype's), the field's
+// margins and flags 2,840 (five attribute sets on the field), making the
+// held object 2,690, linking 1,860 (1,030 of it the id table's store),
+// making it ready 1,280. Most of what is left is the attribute path (an
+// attribute set costs some 480 Ir, of it the look-up 125 and the notice
+// 100), the strings made symbols (some 700 Ir each, 300 of it freeing the
+// string) and the kernel's tables and allocator, outside the box code.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -63,13 +63,21 @@ struct Remembered {
   bool box = false;
 };
 thread_local Remembered t_remembered[kRememberedClasses];
+// The box class answered last on any thread: a class once set up as a box
+// class stays one, so a match needs no generation.
+std::atomic<t_class *> g_lastBoxClass{nullptr};
 
 bool isBoxClass(t_class *c) {
+  if (c == g_lastBoxClass.load(std::memory_order_relaxed)) return true;
   const unsigned generation = g_classGeneration.load(std::memory_order_acquire);
   Remembered &r = t_remembered[(reinterpret_cast<uintptr_t>(c) >> 4) % kRememberedClasses];
-  if (r.c == c && r.generation == generation) return r.box;
+  if (r.c == c && r.generation == generation) {
+    if (r.box) g_lastBoxClass.store(c, std::memory_order_relaxed);
+    return r.box;
+  }
   const bool box = boxClasses().count(c) != 0;
   r = Remembered{c, generation, box};
+  if (box) g_lastBoxClass.store(c, std::memory_order_relaxed);
   return box;
 }
 
@@ -167,14 +175,19 @@ void applySavedTextcolor(Box *b, t_dictionary *d) {
     object_attr_setvalueof(&b->ob, ps_textcolor, n, av);
 }
 
-void applyText(Box *b, t_dictionary *d) {
+// `read` tells the text the reading found in d, when it read d itself.
+void applyText(Box *b, t_dictionary *d, const BoxReading *read) {
   if (b->textfield && b->textatoms && atombuf_count(b->textatoms) > 0) {
     jbox_updatetextfield(&b->ob);
     return;
   }
   const char *text = nullptr;
   t_symbol *s = nullptr;
-  if (d && dictionary_getsym(d, ps_text, &s) == 0 && s) text = s->s_name;
+  if (read && read->textRead)
+    s = read->text;
+  else if (!d || dictionary_getsym(d, ps_text, &s) != 0)
+    s = nullptr;
+  if (d && s) text = s->s_name;
   if (b->textfield && text && *text) jbox_settext(&b->ob, text);
 }
 
@@ -355,7 +368,8 @@ Box *asBox(t_object *x) {
   // Asked some sixty times per box made: one kernel call, not two (the
   // class is null for an object without methods).
   t_class *c = x ? object_class(x) : nullptr;
-  if (!c || x->o_magic != OBJECT_MAGIC) return nullptr;
+  // Every box class is set up as a user-interface class first.
+  if (!c || x->o_magic != OBJECT_MAGIC || !(c->flags & CLASS_FLAG_UI)) return nullptr;
   return isBoxClass(c) ? reinterpret_cast<Box *>(x) : nullptr;
 }
 
@@ -445,8 +459,8 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
     b->textfield = static_cast<t_object *>(object_new_typed(ps_nobox, ps_textfield, 1, &a));
     if (read.holds(ps_textcolor)) applySavedTextcolor(b, src.d);
   }
-  jbox_settextjustification(&b->ob, b->textjustification);
-  applyText(b, src.d);
+  setJustification(b, b->textjustification, (flags & boxflag_textfield) != 0);
+  applyText(b, src.d, replaced ? nullptr : &read);
   readBoxDictionaryLate(b, src.d, read);
   applyBoxTextInfo(b, fixwidth, linecount, plinecount);
   if (!link(b, src.patcher, src.d, read)) {

@@ -154,15 +154,19 @@ void appendText(Box *b, t_dictionary *d) {
 std::vector<t_atom> poundArgs(Patcher *p) { return std::vector<t_atom>(p->argv, p->argv + p->argc); }
 
 // Step 1: the text as atoms with "#n" replaced; the written text is kept.
-void readText(Box *b, Patcher *p, t_dictionary *d) {
+void readText(Box *b, Patcher *p, t_dictionary *d, BoxReading &read) {
   t_symbol *text = textSym(d, ps_text);
+  read.text = text;
+  read.textRead = true;
   if (!text) {
     t_object *tf = nullptr;
     if (dictionary_getdictionary(d, ps_textfield, &tf) == KERR_NONE && tf)
       text = textSym(reinterpret_cast<t_dictionary *>(tf), ps_text);
   }
   if (!text) return;
-  const bool objectBox = textSym(d, ps_zelclass) == ps_newobj;
+  read.zelclass = textSym(d, ps_zelclass);
+  read.classRead = true;
+  const bool objectBox = read.zelclass == ps_newobj;
   if (b->textatoms) {
     char *chars = const_cast<char *>(text->s_name);
     atombuf_text(&b->textatoms, &chars, (t_atom_long)std::strlen(chars));
@@ -369,6 +373,25 @@ uint64_t presentIn(t_dictionary *d) {
   return p.bits;
 }
 
+// Which read names the class of the boxes last read on this thread has
+// itself, one bit per name. A class never loses an attribute, so a name it
+// was seen to have needs no look-up again; any other name is asked each time.
+struct ClassNames {
+  t_class *c = nullptr;
+  uint64_t has = 0;
+};
+thread_local ClassNames t_classNames;
+
+bool boxHas(Box *b, t_symbol *name, uint64_t bit) {
+  t_class *c = object_class(&b->ob);
+  ClassNames &known = t_classNames;
+  if (known.c != c) known = ClassNames{c, 0};
+  if (known.has & bit) return true;
+  if (!object_attr_get(&b->ob, name)) return false;
+  if (class_attr_get(c, name)) known.has |= bit;
+  return true;
+}
+
 // Sets the names of one step that either dictionary holds, in their order;
 // a value found is set as dictionary_getattribute sets it.
 void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inPrototype) {
@@ -388,7 +411,7 @@ void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inProt
     t_symbol *name = names[i].name;
     long n = 0;
     t_atom *av = nullptr;
-    if (object_attr_get(&b->ob, name) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
+    if (boxHas(b, name, bit) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
       object_attr_setvalueof(&b->ob, name, n, av);
   }
 }
@@ -434,7 +457,7 @@ BoxReading readBoxDictionary(Box *b, t_dictionary *given) {
   BoxReading read;
   Patcher *p = asPatcher(b->patcher);
   if (!p || !given) return read;
-  readText(b, p, given);
+  readText(b, p, given, read);
   // Arguments are replaced in a copy: the given dictionary may be a cached
   // document that other instances read with their own arguments.
   t_dictionary *own = p->argc > 0 && hasArguments(given) ? dictionary_clone(given) : nullptr;

@@ -388,6 +388,18 @@ t_zel_err setTextjustification(Box *b, t_object *, long ac, t_atom *av) {
 
 }  // namespace geometry
 
+void setJustification(Box *b, long value, bool freshField) {
+  b->textjustification = (char)(value >= 0 && value <= 2 ? value : 0);
+  if (!b->textfield) return;
+  static const long kBits[3] = {1, 4, 2};
+  const long j = (long)object_attr_getlong(b->textfield, ps_justification);
+  // Every box sets it as it is made, mostly to the value the field has.
+  const long want = (j & ~7L) | kBits[(int)b->textjustification];
+  if (want != j) object_attr_setlong(b->textfield, ps_justification, want);
+  // A field just made for the box is not being edited yet.
+  if (!freshField && isEditing(b)) object_method(b->textfield, ps_textchanged);
+}
+
 std::string boxText(Box *b) {
   if (b->textfield) {
     const char *text = static_cast<const char *>(object_method(b->textfield, ps_getptr));
@@ -568,16 +580,7 @@ void jbox_updatetextfield_lockmutex(t_object *box, void *mutex) { jbox_updatetex
 void jbox_updatetextfield_safe(t_object *box, long lock) { jbox_updatetextfield_lock(box, lock, nullptr); }
 
 void jbox_settextjustification(t_object *box, long value) {
-  Box *b = asBox(box);
-  if (!b) return;
-  b->textjustification = (char)(value >= 0 && value <= 2 ? value : 0);
-  if (!b->textfield) return;
-  static const long kBits[3] = {1, 4, 2};
-  const long j = (long)object_attr_getlong(b->textfield, ps_justification);
-  // Every box sets it as it is made, mostly to the value the field has.
-  const long want = (j & ~7L) | kBits[(int)b->textjustification];
-  if (want != j) object_attr_setlong(b->textfield, ps_justification, want);
-  if (isEditing(b)) object_method(b->textfield, ps_textchanged);
+  if (Box *b = asBox(box)) zel::patcher::setJustification(b, value, false);
 }
 
 void jbox_setfontsize(t_object *box, double size) {

@@ -56,6 +56,9 @@ void addOrderMethods(t_class *c);
 // ---- text and fonts (jbox_geometry.cpp) ----
 // The text of the box: its text field's, else its text atoms as text.
 std::string boxText(Box *b);
+// The box's justification (0 to 2, else 0) and its field's; a fresh field
+// (made for the box a moment before) is not asked whether it is editing.
+void setJustification(Box *b, long value, bool freshField);
 void applyBoxTextInfo(Box *b, t_atom_long fixwidth, t_atom_long linecount, t_atom_long presentationlines);
 
 // ---- geometry and font accessors of the box attributes ----
@@ -99,6 +102,12 @@ struct BoxReading {
   bool walked = false;  // false: the bits below say nothing
   uint64_t inDictionary = 0;
   uint64_t inPrototype = 0;
+  // The dictionary's own "text" and, when it has one, its "zelclass", as the
+  // reading found them (null for none); said only when textRead is.
+  bool textRead = false;
+  bool classRead = false;
+  t_symbol *text = nullptr;
+  t_symbol *zelclass = nullptr;
   // False only when the dictionary read is known to lack the key (true for
   // a key the reading does not track).
   bool holds(t_symbol *key) const;

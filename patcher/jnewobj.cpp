@@ -6,6 +6,7 @@
 // the object when its class allows retyping, else asks the patcher to
 // replace the box by one made from a fresh box dictionary.
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -58,6 +59,8 @@ constexpr t_atom_ulong kObjectBoxClassFlags = kObjectBoxFlags | boxflag_fixwidth
 constexpr long kClassFlagRetype = 0x80000;
 // The first-word look-up reads at most this much of the text.
 constexpr size_t kWordBuffer = 1024;
+// A box text of fewer atoms than this is parsed on the stack.
+constexpr long kFewAtoms = 32;
 
 t_class *g_class = nullptr;
 
@@ -78,6 +81,12 @@ t_symbol *dictSym(t_dictionary *d, t_symbol *key) {
   return s;
 }
 
+// A value the box base already read from d, else d's own.
+t_symbol *readSym(t_dictionary *d, t_symbol *key, bool known, t_symbol *value) {
+  if (!known) return dictSym(d, key);
+  return value ? value : empty();
+}
+
 t_atom_long dictLongOf(t_dictionary *d, t_symbol *key) {
   t_atom_long v = 0;
   if (d) dictionary_getlong(d, key, &v);
@@ -89,7 +98,9 @@ std::map<t_symbol *, std::string> &substitutions() {
   return table;
 }
 
-bool isSubpatcherWord(const std::string &w) { return w == "p" || w == "patcher"; }
+bool isSubpatcherWord(const std::string &w) {
+  return w.size() == 1 ? w[0] == 'p' : w.size() == 7 && w.compare("patcher") == 0;
+}
 
 std::string firstWord(const char *text) {
   std::string buffer(text ? text : "");
@@ -105,8 +116,14 @@ bool isUiClass(t_class *c) {
 }
 
 std::vector<t_atom> parse(const std::string &text) {
-  long n = 0;
-  t_atom *atoms = nullptr;
+  // Most box texts are a few words: one pass into the stack, and the
+  // counting pass and its block only for a text that fills it.
+  t_atom few[kFewAtoms];
+  long n = kFewAtoms;
+  t_atom *atoms = few;
+  if (atom_setparse(&n, &atoms, text.c_str()) == KERR_NONE && n < kFewAtoms) return std::vector<t_atom>(few, few + n);
+  n = 0;
+  atoms = nullptr;
   std::vector<t_atom> out;
   if (atom_setparse(&n, &atoms, text.c_str()) == KERR_NONE && atoms) out.assign(atoms, atoms + n);
   sysmem_freeptr(atoms);
@@ -130,22 +147,32 @@ std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
 // The object the text (parsed into parsed) makes through the class
 // factory, or null. A comma or semicolon makes nothing.
 t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std::vector<t_atom> &parsed) {
-  if (text.find_first_of(",;") != std::string::npos) {
+  if (std::strpbrk(text.c_str(), ",;")) {
     object_error(&x->box.ob, "object box has comma or semicolon");
     return nullptr;
   }
-  std::vector<t_atom> atoms = parsed;
-  if (atoms.empty() || atoms[0].a_type != atomtype_sym) return nullptr;
-  for (t_atom &a : atoms) atom_replacearg(&a, p->argc, p->argv, '#', true, false);
+  if (parsed.empty() || parsed[0].a_type != atomtype_sym) return nullptr;
+  // The arguments are replaced in a copy, on the stack for a few words.
+  t_atom few[kFewAtoms];
+  std::vector<t_atom> many;
+  t_atom *atoms = few;
+  const long count = (long)parsed.size();
+  if (count > kFewAtoms) {
+    many = parsed;
+    atoms = many.data();
+  } else {
+    std::copy(parsed.begin(), parsed.end(), few);
+  }
+  for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   t_object *factory = jpatcher_getclassfactory(space);
   t_object *made = nullptr;
   x->box.bogus = 1;
   if (!factory) {
-    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(atoms.size() - 1), atoms.data() + 1));
+    made = static_cast<t_object *>(newload(atom_getsym(&atoms[0]), (short)(count - 1), atoms + 1));
   } else {
     newest()->store(nullptr, std::memory_order_relaxed);
-    void *answer = typedmess(factory, atom_getsym(&atoms[0]), (long)atoms.size() - 1, atoms.data() + 1);
+    void *answer = typedmess(factory, atom_getsym(&atoms[0]), count - 1, atoms + 1);
     made = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
     if (!made && factory != ps_pound_N->s_thing) made = static_cast<t_object *>(answer);
   }
@@ -608,7 +635,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   const bool noeval = read.holds(ps_noeval) && dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
-  const std::string text = dictSym(d, ps_text)->s_name;
+  const std::string text = readSym(d, ps_text, read.textRead, read.text)->s_name;
   const std::vector<t_atom> atoms = parse(text);
   const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
   t_object *held = nullptr;
@@ -616,7 +643,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   t_object *saved = nullptr;
   const bool savedPatcher =
       read.holds(ps_patcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
-  t_symbol *zelclass = dictSym(d, ps_zelclass);
+  t_symbol *zelclass = readSym(d, ps_zelclass, read.classRead, read.zelclass);
   if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
   } else if (zelclass != empty() && zelclass != ps_newobj && zelclass != ps_newex) {

@@ -105,6 +105,13 @@ namespace boxlist {
 
 t_llelem *element(Patcher *x, t_object *box) { return x ? elementIn(boxesOf(x), box) : nullptr; }
 
+bool indexed(Patcher *x, t_object *box) {
+  Listed l = x ? boxesOf(x) : Listed{};
+  if (!l.list || !l.index || !box) return false;
+  t_llelem *e = l.index->find(box);
+  return e && e->value == box;
+}
+
 bool insertFirst(Patcher *x, t_object *box) { return x && insertFirstIn(boxesOf(x), box); }
 
 bool append(Patcher *x, t_object *box) {

@@ -213,6 +213,9 @@ t_class *boxClass();
 // instead of a walk. Every change to a patcher's box list goes through here.
 namespace boxlist {
 t_llelem *element(Patcher *x, t_object *box);
+// True when the index knows the box in the list; false says nothing (the
+// list's own search may still find it).
+bool indexed(Patcher *x, t_object *box);
 bool insertFirst(Patcher *x, t_object *box);
 bool append(Patcher *x, t_object *box);
 bool insertAt(Patcher *x, t_object *box, long index);

@@ -178,10 +178,10 @@ long traverseBox(t_object *box, Traversal &t) {
 }
 
 // In document order (front-most box first) over a copy of the list, taking
-// only boxes still in the patcher: a visit may free boxes. A box with an id
-// is still there when the id cache still holds it (the cache learns every
-// box as it links and forgets it as it leaves), so the walk stays linear;
-// only a miss searches the list. A freed box is never read.
+// only boxes still in the patcher: a visit may free boxes. A box is still
+// there when the list's index or the id cache still holds it (each learns
+// every box as it links and forgets it as it leaves), so the walk stays
+// linear; only a miss searches the list. A freed box is never read.
 long traverseBoxes(Patcher *x, Traversal &t) {
   struct Entry {
     t_object *box;
@@ -200,8 +200,10 @@ long traverseBoxes(Patcher *x, Traversal &t) {
   }
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
     t_object *held = nullptr;
-    // A miss (no id, or a cache someone cleared) asks the list itself.
-    const bool present = (it->id && x->boxids && hashtab_lookup(x->boxids, it->id, &held) == 0 && held == it->box) ||
+    // The list's index answers first (it forgets a box as it leaves, so
+    // the box itself is not read); a miss asks the id cache, then the list.
+    const bool present = boxlist::indexed(x, it->box) ||
+                         (it->id && x->boxids && hashtab_lookup(x->boxids, it->id, &held) == 0 && held == it->box) ||
                          linklist_objptr2index(x->boxes, it->box) >= 0;
     if (present && traverseBox(it->box, t)) return 1;
   }

@@ -21,6 +21,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
+#include "zel/host/method.h"
 #include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
@@ -56,8 +57,11 @@ void notify(Patchline *x, const char *change) { notify(x, sym(change)); }
 
 // Sends a message that the view layer may add to the class; nothing when
 // no class answers it.
+// The method found is called as object_method would call it, without
+// looking it up a second time.
 void *maybeSend(Patchline *x, t_symbol *s, void *a = nullptr, void *b = nullptr) {
-  return zgetfn(&x->ob, s) ? object_method(&x->ob, s, a, b) : nullptr;
+  method f = zgetfn(&x->ob, s);
+  return f ? zel::invoke(f, &x->ob, a, b) : nullptr;
 }
 void *maybeSend(Patchline *x, const char *selector, void *a = nullptr, void *b = nullptr) {
   return maybeSend(x, sym(selector), a, b);
@@ -125,7 +129,29 @@ Patchline *allocate(Patcher *p, const End &src, const End &dst, bool outletRange
   return x;
 }
 
-void readSaved(Patchline *x, t_dictionary *d) {
+// Most saved cords hold their two ends and nothing else; then only a class
+// prototype can give the values below.
+// A walk of the few keys costs less than the table's count of its slots.
+long countEntry(t_dictionary_entry *, long *count) {
+  ++*count;
+  return 0;
+}
+
+bool onlyEnds(t_dictionary *d, bool endsRead) {
+  if (!endsRead) return false;
+  long count = 0;
+  dictionary_funall(d, asMethod(countEntry), &count);
+  return count == 2;
+}
+
+bool hasPrototype(Patchline *x) {
+  t_class *c = object_class(&x->ob);
+  auto *proto = c ? static_cast<t_object *>(class_extra_lookup(c, ps_prototype)) : nullptr;
+  return proto && !object_isnogood(proto) && object_classname(proto) == ps_dictionary;
+}
+
+void readSaved(Patchline *x, t_dictionary *d, bool onlyEnds) {
+  if (onlyEnds && !hasPrototype(x)) return;
   dictionary_getattribute(d, ps_hidden, ps_hidden, &x->ob);
   dictionary_getattribute(d, ps_color, ps_patchlinecolor, &x->ob);
   dictionary_getattribute(d, ps_midpoints, ps_midpoints, &x->ob);
@@ -154,11 +180,15 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
   const bool saved = argc >= 2 && isDictionary(argv[1]);
   t_dictionary *d = saved ? static_cast<t_dictionary *>(atom_getobj(argv + 1)) : nullptr;
   End src, dst;
+  bool ends = false;
   if (saved) {
     long n = 0;
     t_atom *av = nullptr;
-    if (dictionary_getatoms(d, ps_source, &n, &av) == 0) src = readEnd(p, n, av);
-    if (dictionary_getatoms(d, ps_destination, &n, &av) == 0) dst = readEnd(p, n, av);
+    const bool hasSource = dictionary_getatoms(d, ps_source, &n, &av) == 0;
+    if (hasSource) src = readEnd(p, n, av);
+    const bool hasDestination = dictionary_getatoms(d, ps_destination, &n, &av) == 0;
+    if (hasDestination) dst = readEnd(p, n, av);
+    ends = onlyEnds(d, hasSource && hasDestination);
   } else {
     src = readEnd(p, argc - 1, argv + 1);
     if (argc >= 5) dst = readEnd(p, 2, argv + 3);
@@ -180,14 +210,14 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   jpatchline_disableoutlet(&x->ob);
   if (x->box1 && x->box2) {
-    t_symbol *s = ps_completeconnection;
-    const bool refused = !zgetfn(&x->ob, s) || object_method(&x->ob, s, nullptr, nullptr) != nullptr;
+    method complete = zgetfn(&x->ob, ps_completeconnection);
+    const bool refused = !complete || zel::invoke(complete, &x->ob, nullptr, nullptr) != nullptr;
     if (refused) {
       freeobject(&x->ob);
       return nullptr;
     }
   }
-  if (saved) readSaved(x, d);
+  if (saved) readSaved(x, d, ends);
   maybeSend(x, initpaintName());
   if (!neighbours::linkline(p, &x->ob)) {
     freeobject(&x->ob);
@@ -195,7 +225,7 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
   }
   reinterpret_cast<Announced *>(x)->linked = 1;
   notify(x, ps_newobject);
-  if (saved) readWatchpoint(x, d);
+  if (saved && !ends) readWatchpoint(x, d);
   if (x->outlet) x->messagemark = static_cast<t_outlet *>(x->outlet)->counter;
   return x;
 }

@@ -4,6 +4,7 @@
 // their locks, and making a space or entering a name is serialised here so
 // that two threads registering at once cannot both take one name.
 
+#include <atomic>
 #include <mutex>
 
 #include "kernel/core/class_internal.h"
@@ -26,6 +27,17 @@ using zel::asMethod;
 
 t_hashtab *g_namespaces = nullptr;  // _class_namespace
 std::mutex g_registerLock;
+// The "box" and "nobox" tables, asked for at every object made by name. A
+// space's table is never taken out of g_namespaces, so once found it is
+// read without the lock.
+std::atomic<t_hashtab *> g_boxSpace{nullptr};
+std::atomic<t_hashtab *> g_noboxSpace{nullptr};
+
+std::atomic<t_hashtab *> *knownSpace(t_symbol *space) {
+  if (space == symBox()) return &g_boxSpace;
+  if (!space || space == symNobox()) return &g_noboxSpace;
+  return nullptr;
+}
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
@@ -123,8 +135,14 @@ using zel::asMethod;
 extern "C" {
 
 t_hashtab *class_namespace_fromsym(t_symbol *space) {
+  std::atomic<t_hashtab *> *known = knownSpace(space);
+  if (known) {
+    if (t_hashtab *table = known->load(std::memory_order_acquire)) return table;
+  }
   std::lock_guard<std::mutex> hold(g_registerLock);
-  return spaceTableLocked(space);
+  t_hashtab *table = spaceTableLocked(space);
+  if (known && table) known->store(table, std::memory_order_release);
+  return table;
 }
 
 t_zel_err class_register(t_symbol *space, t_class *c) {

@@ -309,7 +309,10 @@ void string_toatom(t_atom *a) {
   if (!a || a->a_type != atomtype_obj) return;
   t_object *x = a->a_w.w_obj;
   if (!x || !x->o_messlist || x->o_magic != OBJECT_MAGIC || object_classname(x) != symString()) return;
-  auto *text = static_cast<const char *>(object_method(x, symGetptr()));
+  // Every text a read document holds comes here once: the kernel's own
+  // strings are read in place, the box class of the name is asked.
+  auto *text = isKernelString(x) ? string_getptr(reinterpret_cast<t_string *>(x))
+                                 : static_cast<const char *>(object_method(x, symGetptr()));
   t_symbol *s = gensym(text ? text : "");
   freeobject(x);
   atom_setsym(a, s);

@@ -673,6 +673,42 @@ TEST_F(Jpatcher, TraversalVisitsParentsFirstOrLast) {
   EXPECT_EQ(jpatcher_traverse_flags(nullptr, recordWalk, &w, &stopped, 0), KERR_GENERIC);
 }
 
+struct FreeingWalk {
+  std::vector<t_object *> seen;
+  t_object *at;      // the patcher whose visit frees
+  t_object *victim;  // the box it frees
+};
+
+long freeOnVisit(t_object *p, void *arg) {
+  auto *w = static_cast<FreeingWalk *>(arg);
+  w->seen.push_back(p);
+  if (p == w->at && w->victim) {
+    freeobject(w->victim);
+    w->victim = nullptr;
+  }
+  return 0;
+}
+
+// A box freed by a visit before the walk reaches it is passed over, its
+// patcher never visited; the boxes after it still are.
+TEST_F(Jpatcher, ATraversalPassesOverABoxAVisitFreed) {
+  std::string boxes;
+  for (const char *name : {"a", "b", "c"})
+    boxes += std::string(boxes.empty() ? "" : ",") + R"({"box":{"zelclass":"newobj","text":"p )" + name +
+             R"(","varname":")" + name + R"(","patcher":{"boxes":[]}}})";
+  t_object *top = make(doc(boxes));
+  ASSERT_NE(top, nullptr);
+  auto boxNamed = [top](const char *name) { return jpatcher_getnamedbox(top, gensym(name)); };
+  t_object *a = jbox_get_object(boxNamed("a"));
+  t_object *c = jbox_get_object(boxNamed("c"));
+  ASSERT_TRUE(a && c);
+  FreeingWalk w{{}, a, boxNamed("b")};
+  t_object *stopped = top;
+  EXPECT_EQ(jpatcher_traverse_flags(top, freeOnVisit, &w, &stopped, 0), KERR_NONE);
+  EXPECT_EQ(w.seen, (std::vector<t_object *>{top, a, c}));
+  EXPECT_EQ(jpatcher_get_count(top), 2);
+}
+
 struct Listener {
   t_object ob;
   std::vector<std::string> *heard;

@@ -385,6 +385,70 @@ TEST_F(Cord, ADisabledSavedCordConnectsForTheModelOnly) {
   EXPECT_EQ(arrivals(), (std::vector<std::string>{"d:0 5"}));
 }
 
+// A cord saved with its two ends alone still takes the class prototype's
+// values; one that saves a value keeps its own.
+TEST_F(Cord, AClassPrototypeGivesItsValuesToACordThatSavedOnlyItsEnds) {
+  t_class *c = class_findbyname(gensym("nobox"), gensym("jpatchline"));
+  ASSERT_NE(c, nullptr);
+  t_dictionary *proto = dictionary_new();
+  dictionary_appendlong(proto, gensym("hidden"), 1);
+  ASSERT_EQ(class_extra_store(c, gensym("prototype"), reinterpret_cast<t_object *>(proto)), 0);
+  const std::string third = obj("obj-3", "cordtest_recv e 1 1", 100, 100);
+  t_object *p = make(docWith(join({kSrc, kDst, third}), join({line("obj-1", 0, "obj-2", 0),
+                                                              line("obj-1", 0, "obj-3", 0, R"(,"hidden":0)")})));
+  hashtab_chuckkey(c->extra, gensym("prototype"));
+  freeobject(reinterpret_cast<t_object *>(proto));
+  t_object *plain = cord(p, "obj-1", 0, "obj-2", 0);
+  t_object *own = cord(p, "obj-1", 0, "obj-3", 0);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(jpatchline_get_hidden(plain), 1);
+  EXPECT_EQ(jpatchline_get_hidden(own), 0);
+}
+
+// ---- box texts ----
+
+// An object that keeps how many arguments it was made with and its last one.
+struct Words {
+  t_object ob;
+  long argc;
+  t_symbol *last;
+};
+
+t_class *wordsClass() {
+  static t_class *made = [] {
+    t_class *k = class_new("cordtest_words", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+                             auto *x = static_cast<Words *>(object_alloc(class_findbyname(gensym("box"), s)));
+                             x->argc = argc;
+                             x->last = argc > 0 ? atom_getsym(argv + argc - 1) : nullptr;
+                             return x;
+                           }),
+                           nullptr, sizeof(Words), nullptr, atomtype_gimme, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return made;
+}
+
+// Short texts and texts past the few words parsed on the stack alike give
+// the object every word.
+TEST_F(Cord, ABoxTextGivesItsObjectEveryWordWhateverItsLength) {
+  wordsClass();
+  for (long words : {1L, 2L, 31L, 32L, 33L, 40L, 300L}) {
+    SCOPED_TRACE(words);
+    std::string text = "cordtest_words";
+    for (long i = 1; i < words; ++i) text += " w" + std::to_string(i);
+    t_object *p = make(docWith(obj("obj-1", text, 10, 10), ""));
+    t_object *box = B(p, "obj-1");
+    ASSERT_NE(box, nullptr);
+    auto *held = reinterpret_cast<Words *>(jbox_get_object(box));
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(object_classname(&held->ob), gensym("cordtest_words"));
+    EXPECT_EQ(held->argc, words - 1);
+    EXPECT_EQ(held->last, words > 1 ? gensym(("w" + std::to_string(words - 1)).c_str()) : nullptr);
+  }
+}
+
 TEST_F(Cord, InACodeExportPatcherNothingPasses) {
   t_object *p = make(docWith(join({kSrc, kDst}), ""));
   rec(p)->classnamespace = gensym("quox");
