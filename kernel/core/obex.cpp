@@ -381,7 +381,13 @@ t_zel_err object_obex_chuck(void *x, t_symbol *key) {
   if (!x || !zel::dispatch::isLive(x)) return KERR_GENERIC;
   t_hashtab *store = object_obex_get(x);
   if (!store) return KERR_GENERIC;
-  return hashtab_chuckkey(store, key);
+  t_zel_err err = hashtab_chuckkey(store, key);
+  // The caller owns the value now and may free it: a quick slot must not
+  // answer it any longer.
+  Quick q = quickKey(key);
+  if (t_mobex *m = statusOf(store); m && err == KERR_NONE && (q == Quick::Attributes || q == Quick::Time))
+    *quickSlot(m, q) = nullptr;
+  return err;
 }
 
 long object_obex_needsschedpurge_set(t_object *x, long flag) {

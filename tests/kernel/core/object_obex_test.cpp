@@ -81,6 +81,24 @@ TEST_F(ObjectObex, ChuckRemovesAKeyWithoutFreeingItsValue) {
   EXPECT_EQ(count(events(), "free owned"), 1);
 }
 
+TEST_F(ObjectObex, AChuckedQuickKeyIsNoLongerAnswered) {
+  for (const char *key : {"attributes", "time"}) {
+    SCOPED_TRACE(key);
+    Probe *p = newProbe("owner");
+    t_hashtab *table = hashtab_new(0);
+    ASSERT_EQ(object_obex_store(ob(p), gensym(key), reinterpret_cast<t_object *>(table)), KERR_NONE);
+    t_object *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym(key), &found), KERR_NONE);
+    EXPECT_EQ(found, reinterpret_cast<t_object *>(table));
+    EXPECT_EQ(object_obex_chuck(ob(p), gensym(key)), KERR_NONE);
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym(key), &found), KERR_NONE) << "a quick key is always answered";
+    EXPECT_EQ(found, nullptr) << "the chucked value belongs to the caller";
+    EXPECT_EQ(object_obex_chuck(ob(p), gensym(key)), KERR_GENERIC) << "the key is gone";
+    freeobject(reinterpret_cast<t_object *>(table));
+    freeobject(ob(p));
+  }
+}
+
 TEST_F(ObjectObex, AStoreThatRunsOutOfMemoryLeavesTheQuickKeyEmpty) {
   bool refused = false, stored = false;
   for (int n = 0; n < 16 && !stored; ++n) {
