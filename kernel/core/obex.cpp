@@ -253,8 +253,7 @@ void object_obex_free_internal(t_object *x) {
          (int)m->servercount);
   zel::registration::detachFromServers(x);
   for (const char *key : {"dumpout", "#P", "#B"}) hashtab_chuckkey(store, gensym(key));
-  sysmem_freeptr(store->status);
-  store->status = nullptr;
+  zel::hashtab::freeStatus(store);
   freeobject(&store->ob);
   if ((place = storePlace(x))) *place = nullptr;
 }
@@ -262,12 +261,19 @@ void object_obex_free_internal(t_object *x) {
 extern "C" {
 
 t_hashtab *obex_new(void) {
-  t_hashtab *store = hashtab_new(kStoreSlots);
-  if (!store) return nullptr;
-  auto *m = static_cast<t_mobex *>(sysmem_newptrclear(sizeof(t_mobex)));
-  if (!m) {
-    freeobject(&store->ob);
-    return nullptr;
+  // Most stores only ever hold quick keys: the table takes its slot array
+  // with its first other key, and the status block shares the table's block.
+  t_hashtab *store = zel::hashtab::makeBare(kStoreSlots, sizeof(t_mobex));
+  t_mobex *m = nullptr;
+  if (store) {
+    m = static_cast<t_mobex *>(zel::hashtab::roomOf(store));
+    std::memset(static_cast<void *>(m), 0, sizeof(t_mobex));
+  } else {
+    if (!(store = hashtab_new(kStoreSlots))) return nullptr;
+    if (!(m = static_cast<t_mobex *>(sysmem_newptrclear(sizeof(t_mobex))))) {
+      freeobject(&store->ob);
+      return nullptr;
+    }
   }
   new (&m->flags) std::atomic<t_atom_ulong>(0);
   new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
