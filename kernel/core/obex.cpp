@@ -275,7 +275,7 @@ t_hashtab *obex_new(void) {
       return nullptr;
     }
   }
-  new (&m->flags) std::atomic<t_atom_ulong>(0);
+  new (&m->flags) std::atomic<uint32_t>(0);
   new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
   new (&m->retain) std::atomic<int32_t>(1);
   new (&m->regobj) std::atomic<void *>(nullptr);

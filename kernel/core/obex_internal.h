@@ -24,11 +24,12 @@ enum : t_atom_ulong {
   OBEX_ONDEMAND = 0x200
 };
 
+static_assert(OBEX_ONDEMAND <= UINT32_MAX, "the status block keeps its flags in 32 bits");
+
 // The notify cache's value while the "notify" method was not looked up yet.
 constexpr t_ptr_int kNotifyUnknown = 74;
 
 struct t_mobex {
-  std::atomic<t_atom_ulong> flags;
   t_symbol *regspace;
   t_symbol *regname;
   std::atomic<t_ptr_int> notify;
@@ -37,7 +38,10 @@ struct t_mobex {
   t_object *box;
   void *time;
   std::atomic<int32_t> retain;
-  int32_t retain_pad;
+  // The flags above (all below bit 32) share the retain count's word: every
+  // box keeps three status blocks, and a word less puts each block a size
+  // class lower.
+  std::atomic<uint32_t> flags;
   void *scheduler;
   t_atom_long servercount;
   void *servers;  // the one server, or a linklist of them
