@@ -388,11 +388,8 @@ t_zel_err object_obex_chuck(void *x, t_symbol *key) {
   t_hashtab *store = object_obex_get(x);
   if (!store) return KERR_GENERIC;
   t_zel_err err = hashtab_chuckkey(store, key);
-  // The caller owns the value now and may free it: a quick slot must not
-  // answer it any longer.
-  Quick q = quickKey(key);
-  if (t_mobex *m = statusOf(store); m && err == KERR_NONE && (q == Quick::Attributes || q == Quick::Time))
-    *quickSlot(m, q) = nullptr;
+  // The caller owns the value now and may free it.
+  if (err == KERR_NONE) forgetQuick(store, key);
   return err;
 }
 

@@ -115,7 +115,9 @@ t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
 }
 
 t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
-  return __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+  // A bare table's first store may be publishing its array right now.
+  t_linklist **slots = __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&slots[i], __ATOMIC_ACQUIRE);
 }
 
 t_linklist *slotFor(const t_hashtab *x, const t_symbol *key) { return slotAt(x, slotIndex(x, key)); }
@@ -510,8 +512,12 @@ t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::recor
   return x;
 }
 
+bool canMakeBare(long slotcount) {
+  return oddSlotCount(slotcount) <= kBareSlots && !zel::records::subclassPending(tableClass());
+}
+
 t_hashtab *makeBare(long slotcount, size_t room) {
-  if (oddSlotCount(slotcount) > kBareSlots || zel::records::subclassPending(tableClass())) return nullptr;
+  if (!canMakeBare(slotcount)) return nullptr;
   t_hashtab *x = newRecord(slotcount, false, room);
   if (x) x->slots = g_bareSlots;
   return x;

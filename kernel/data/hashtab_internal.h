@@ -45,8 +45,10 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
 
 // A table of at most 7 slots with no slot array of its own until its first
 // store, and `room` bytes right after its record (roomOf); null without
-// memory, for more slots, or while a subclass of the table class is pending.
-// A status block placed in that room goes with the table's block.
+// memory, or when canMakeBare says no (more slots, or a subclass of the
+// table class is pending). A status block placed in that room goes with the
+// table's block.
+bool canMakeBare(long slotcount);
 t_hashtab *makeBare(long slotcount, size_t room);
 void *roomOf(t_hashtab *x);
 // Frees the table's status block (unless it is in that room) and clears it.
