@@ -141,6 +141,13 @@ void **quickSlot(t_mobex *m, Quick q) {
   }
 }
 
+// The table no longer holds the key (or is about to let it go): its quick
+// slot must not answer the old value, which may be freed.
+void forgetQuick(t_hashtab *store, t_symbol *key) {
+  Quick q = quickKey(key);
+  if (t_mobex *m = statusOf(store); m && (q == Quick::Attributes || q == Quick::Time)) *quickSlot(m, q) = nullptr;
+}
+
 t_zel_err attach(void *x, t_hashtab *store) {
   t_class *c = fromObject(x);
   if (c->obex_offset > 0) {
@@ -211,6 +218,15 @@ t_zel_err initOnce() {
 
 t_mobex *status(void *x) { return statusOf(storeOf(x)); }
 
+t_zel_err deleteKey(void *x, t_symbol *key) {
+  t_hashtab *store = storeOf(x);
+  if (!store) return KERR_GENERIC;
+  t_object *held = nullptr;
+  if (hashtab_lookup(store, key, &held) != KERR_NONE) return KERR_GENERIC;
+  forgetQuick(store, key);
+  return hashtab_delete(store, key);
+}
+
 bool initBegun() { return g_initBegun.load(); }
 
 bool initComplete() { return g_initComplete.load(); }
@@ -263,9 +279,10 @@ extern "C" {
 t_hashtab *obex_new(void) {
   // Most stores only ever hold quick keys: the table takes its slot array
   // with its first other key, and the status block shares the table's block.
-  t_hashtab *store = zel::hashtab::makeBare(kStoreSlots, sizeof(t_mobex));
+  t_hashtab *store = nullptr;
   t_mobex *m = nullptr;
-  if (store) {
+  if (zel::hashtab::canMakeBare(kStoreSlots)) {
+    if (!(store = zel::hashtab::makeBare(kStoreSlots, sizeof(t_mobex)))) return nullptr;
     m = static_cast<t_mobex *>(zel::hashtab::roomOf(store));
     std::memset(static_cast<void *>(m), 0, sizeof(t_mobex));
   } else {

@@ -70,6 +70,9 @@ t_mobex *status(void *x);
 inline t_mobex *statusOf(t_hashtab *store) {
   return store ? static_cast<t_mobex *>(store->status) : nullptr;
 }
+// Deletes the key from the object's store, freeing its value by the rules,
+// and empties its quick slot first; KERR_GENERIC when there is no such key.
+t_zel_err deleteKey(void *x, t_symbol *key);
 bool initBegun();
 bool initComplete();
 
