@@ -222,6 +222,29 @@
 // attribute set costs some 480 Ir, of it the look-up 125 and the notice
 // 100), the strings made symbols (some 700 Ir each, 300 of it freeing the
 // string) and the kernel's tables and allocator, outside the box code.
+//
+// What a loaded box keeps, before and after (native runs, kept and peak as
+// the counting allocator sees them; 1,000 / 10,000 / 40,000 boxes; Ir at
+// 1,000 boxes, one iteration under callgrind as above): the id table takes
+// four ids a slot before it grows, not two (half the slot lists); an
+// extension store that holds only quick keys (the box's, its text field's
+// and its held object's) has no slot array until its first other key and
+// keeps its status block in the table's own block; an outlet's message
+// cache is a block made with its first message or probe; the status
+// block's flags share the retain count's word, which puts each store a size
+// class lower.
+//   before: kept 2.76 / 2.71 / 2.81 kB/box, peak 10.55 / 10.51 / 10.61
+//           kB/box, 42.4 / 42.0 / 42.0 allocs/box, 78,330 Ir/box
+//   after:  kept 2.40 / 2.37 / 2.47 kB/box, peak 10.14 / 10.11 / 10.21
+//           kB/box, 38.4 / 38.0 / 38.0 allocs/box, 77,650 Ir/box
+// Kept per box after, as asked of the allocator (each with the kernel's
+// 16-byte block header): the box and the cord 328 B each, the text field
+// 264 B and its text 48 B, three stores of 200 B (each was a 160 B table
+// with its slots and a 120 B status block), the connection 168 B, the
+// outlet 104 B (was 144 B), the held object's container 96 B, the id
+// table's entry 80 B with a quarter of a 224 B slot list and three quarters
+// of a 56 B element, the two list elements 56 B each. The rest of the goal
+// lies in the box, cord and text field records and the block headers.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -25,6 +25,9 @@ namespace {
 
 // The id table's slots before it first grows (hashtab_new's default).
 constexpr long kIdSlots = 59;
+// Ids a slot may hold before the table grows: each slot used keeps a list,
+// which outweighs a few more steps of a look-up.
+constexpr long kIdsPerSlot = 4;
 
 long matchesId(void *box, void *id) { return jpatcher_findboxfromid(box, id); }
 
@@ -80,10 +83,10 @@ t_zel_err setEditingBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
 
 void reserveBoxIds(Patcher *x, long more) {
   if (!x || !x->boxids || !x->boxes || more <= 0) return;
-  // About two ids a slot at the end, as growing would give: fewer slots
-  // used means fewer slot lists kept.
+  // As many ids a slot at the end as growing allows: fewer slots used means
+  // fewer slot lists kept.
   const long expected = (long)linklist_getsize(x->boxes) + more;
-  const long slots = (expected / 2) | 1;
+  const long slots = (expected / kIdsPerSlot) | 1;
   if (slots <= std::max(x->boxidslots, kIdSlots)) return;
   x->boxidslots = slots;
   hashtab_setslotcount(x->boxids, slots);
@@ -98,8 +101,8 @@ bool linkbox(Patcher *x, t_object *box) {
   hashtab_storeflags(x->boxids, b->id, box, ownflag_reference);
   // Grown as the boxes come, so a look-up stays a few steps.
   const long size = (long)linklist_getsize(x->boxes);
-  if (size > 2 * std::max(x->boxidslots, kIdSlots)) {
-    x->boxidslots = 2 * size + 1;
+  if (size > kIdsPerSlot * std::max(x->boxidslots, kIdSlots)) {
+    x->boxidslots = (size / 2) | 1;
     hashtab_setslotcount(x->boxids, x->boxidslots);
   }
   return true;

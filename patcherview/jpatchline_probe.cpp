@@ -129,11 +129,11 @@ void exitProbe(Patchline *x, long *repaint) {
 t_outlet *outletOf(Patchline *x) { return static_cast<t_outlet *>(x->outlet); }
 
 void eventprobeStart(Patchline *x) {
-  if (t_outlet *o = outletOf(x)) o->cache_listener = &x->ob;
+  if (t_outlet *o = outletOf(x)) zel::outlet::setCacheListener(o, &x->ob);
 }
 
 void eventprobeStop(Patchline *x) {
-  if (t_outlet *o = outletOf(x); o && o->cache_listener == &x->ob) o->cache_listener = nullptr;
+  if (t_outlet *o = outletOf(x)) zel::outlet::dropCacheListener(o, &x->ob);
 }
 
 void setData(Patchline *x) { announce(x, "watchpoint_gotmessage"); }

@@ -141,6 +141,13 @@ void **quickSlot(t_mobex *m, Quick q) {
   }
 }
 
+// The table no longer holds the key (or is about to let it go): its quick
+// slot must not answer the old value, which may be freed.
+void forgetQuick(t_hashtab *store, t_symbol *key) {
+  Quick q = quickKey(key);
+  if (t_mobex *m = statusOf(store); m && (q == Quick::Attributes || q == Quick::Time)) *quickSlot(m, q) = nullptr;
+}
+
 t_zel_err attach(void *x, t_hashtab *store) {
   t_class *c = fromObject(x);
   if (c->obex_offset > 0) {
@@ -211,6 +218,15 @@ t_zel_err initOnce() {
 
 t_mobex *status(void *x) { return statusOf(storeOf(x)); }
 
+t_zel_err deleteKey(void *x, t_symbol *key) {
+  t_hashtab *store = storeOf(x);
+  if (!store) return KERR_GENERIC;
+  t_object *held = nullptr;
+  if (hashtab_lookup(store, key, &held) != KERR_NONE) return KERR_GENERIC;
+  forgetQuick(store, key);
+  return hashtab_delete(store, key);
+}
+
 bool initBegun() { return g_initBegun.load(); }
 
 bool initComplete() { return g_initComplete.load(); }
@@ -253,8 +269,7 @@ void object_obex_free_internal(t_object *x) {
          (int)m->servercount);
   zel::registration::detachFromServers(x);
   for (const char *key : {"dumpout", "#P", "#B"}) hashtab_chuckkey(store, gensym(key));
-  sysmem_freeptr(store->status);
-  store->status = nullptr;
+  zel::hashtab::freeStatus(store);
   freeobject(&store->ob);
   if ((place = storePlace(x))) *place = nullptr;
 }
@@ -262,14 +277,22 @@ void object_obex_free_internal(t_object *x) {
 extern "C" {
 
 t_hashtab *obex_new(void) {
-  t_hashtab *store = hashtab_new(kStoreSlots);
-  if (!store) return nullptr;
-  auto *m = static_cast<t_mobex *>(sysmem_newptrclear(sizeof(t_mobex)));
-  if (!m) {
-    freeobject(&store->ob);
-    return nullptr;
+  // Most stores only ever hold quick keys: the table takes its slot array
+  // with its first other key, and the status block shares the table's block.
+  t_hashtab *store = nullptr;
+  t_mobex *m = nullptr;
+  if (zel::hashtab::canMakeBare(kStoreSlots)) {
+    if (!(store = zel::hashtab::makeBare(kStoreSlots, sizeof(t_mobex)))) return nullptr;
+    m = static_cast<t_mobex *>(zel::hashtab::roomOf(store));
+    std::memset(static_cast<void *>(m), 0, sizeof(t_mobex));
+  } else {
+    if (!(store = hashtab_new(kStoreSlots))) return nullptr;
+    if (!(m = static_cast<t_mobex *>(sysmem_newptrclear(sizeof(t_mobex))))) {
+      freeobject(&store->ob);
+      return nullptr;
+    }
   }
-  new (&m->flags) std::atomic<t_atom_ulong>(0);
+  new (&m->flags) std::atomic<uint32_t>(0);
   new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
   new (&m->retain) std::atomic<int32_t>(1);
   new (&m->regobj) std::atomic<void *>(nullptr);
@@ -381,7 +404,10 @@ t_zel_err object_obex_chuck(void *x, t_symbol *key) {
   if (!x || !zel::dispatch::isLive(x)) return KERR_GENERIC;
   t_hashtab *store = object_obex_get(x);
   if (!store) return KERR_GENERIC;
-  return hashtab_chuckkey(store, key);
+  t_zel_err err = hashtab_chuckkey(store, key);
+  // The caller owns the value now and may free it.
+  if (err == KERR_NONE) forgetQuick(store, key);
+  return err;
 }
 
 long object_obex_needsschedpurge_set(t_object *x, long flag) {

@@ -24,11 +24,12 @@ enum : t_atom_ulong {
   OBEX_ONDEMAND = 0x200
 };
 
+static_assert(OBEX_ONDEMAND <= UINT32_MAX, "the status block keeps its flags in 32 bits");
+
 // The notify cache's value while the "notify" method was not looked up yet.
 constexpr t_ptr_int kNotifyUnknown = 74;
 
 struct t_mobex {
-  std::atomic<t_atom_ulong> flags;
   t_symbol *regspace;
   t_symbol *regname;
   std::atomic<t_ptr_int> notify;
@@ -37,7 +38,10 @@ struct t_mobex {
   t_object *box;
   void *time;
   std::atomic<int32_t> retain;
-  int32_t retain_pad;
+  // The flags above (all below bit 32) share the retain count's word: every
+  // box keeps three status blocks, and a word less puts each block a size
+  // class lower.
+  std::atomic<uint32_t> flags;
   void *scheduler;
   t_atom_long servercount;
   void *servers;  // the one server, or a linklist of them
@@ -66,6 +70,9 @@ t_mobex *status(void *x);
 inline t_mobex *statusOf(t_hashtab *store) {
   return store ? static_cast<t_mobex *>(store->status) : nullptr;
 }
+// Deletes the key from the object's store, freeing its value by the rules,
+// and empties its quick slot first; KERR_GENERIC when there is no such key.
+t_zel_err deleteKey(void *x, t_symbol *key);
 bool initBegun();
 bool initComplete();
 

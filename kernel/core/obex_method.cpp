@@ -80,7 +80,7 @@ t_zel_err object_sticky_clear(void *x, t_symbol *kind, t_symbol *name) {
   t_hashtab *table = kind ? storeTable(x, kind, false) : nullptr;
   if (!table) return KERR_GENERIC;
   if (name && name != ps_all) return hashtab_delete(table, name);
-  return hashtab_delete(object_obex_get(x), kind);
+  return zel::obex::deleteKey(x, kind);
 }
 
 }  // extern "C"

@@ -232,11 +232,7 @@ void outlet_free(void *x) {
     else
       bug("outlet: %s: didn't find it", className(o->owner));
   }
-  if (o->cache_block) {
-    sysmem_freeptr(o->cache_block);
-    o->cache_block = nullptr;
-    o->cache_count = 0;
-  }
+  zel::outlet::freeCache(o);
 }
 
 void outlet_delete(void *x) {

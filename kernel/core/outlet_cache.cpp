@@ -25,13 +25,38 @@ void copyAtoms(t_atom *to, const t_atom *from, t_atom_long n) {
 }
 
 // The cached atoms: the one-atom place for one, else the block.
-const t_atom *cached(const t_outlet *x) { return x->cache_count == 1 ? &x->cache_atom : x->cache_block; }
+const t_atom *cached(const t_outlet_cache *c) { return c->count == 1 ? &c->atom : c->block; }
+
+// The outlet's cache, made cleared on first need; null without memory.
+// Under s_outlet_lock.
+t_outlet_cache *cacheOf(t_outlet *x) {
+  if (!x->cache) x->cache = static_cast<t_outlet_cache *>(sysmem_newptrclear(sizeof(t_outlet_cache)));
+  return x->cache;
+}
 
 }  // namespace
 
 namespace zel::outlet {
 
 std::atomic<char> g_outlet_cache{0};  // the preference "eventprobing"
+
+void setCacheListener(t_outlet *x, t_object *listener) {
+  std::lock_guard<std::mutex> hold(s_outlet_lock);
+  if (t_outlet_cache *c = listener ? cacheOf(x) : x->cache) c->listener = listener;
+}
+
+void dropCacheListener(t_outlet *x, t_object *listener) {
+  std::lock_guard<std::mutex> hold(s_outlet_lock);
+  if (t_outlet_cache *c = x->cache; c && c->listener == listener) c->listener = nullptr;
+}
+
+void freeCache(t_outlet *x) {
+  if (t_outlet_cache *c = x->cache) {
+    sysmem_freeptr(c->block);
+    sysmem_freeptr(c);
+    x->cache = nullptr;
+  }
+}
 
 // Mirrored in the delivery word, so that a delivery leaves the short road
 // only while the cache may want its message.
@@ -56,37 +81,39 @@ void outlet_cache(void *outlet, t_symbol *s, t_atom_long count, t_atom *atoms) {
   {
     std::lock_guard<std::mutex> hold(s_outlet_lock);
     ++x->counter;
-    x->cache_selector = s;
     if (n > kCachedAtoms) {
       x->flags.fetch_or(OUTLET_TRUNCATED);
       n = kCachedAtoms;
     } else {
       x->flags.fetch_and((uint8_t)~OUTLET_TRUNCATED);
     }
+    t_outlet_cache *c = cacheOf(x);
+    if (!c) return;
+    c->selector = s;
     if (n <= 1) {
       if (n == 1)
-        x->cache_atom = atoms[0];
+        c->atom = atoms[0];
       else
-        x->cache_atom.a_type = atomtype_nothing;
-      sysmem_freeptr(x->cache_block);
-      x->cache_block = nullptr;
-      x->cache_count = n;
+        c->atom.a_type = atomtype_nothing;
+      sysmem_freeptr(c->block);
+      c->block = nullptr;
+      c->count = n;
     } else {
-      if (!x->cache_block || x->cache_count != n) {
+      if (!c->block || c->count != n) {
         // A block that cannot be had leaves the cache empty, not stale.
-        sysmem_freeptr(x->cache_block);
-        x->cache_block = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(n * (t_atom_long)sizeof(t_atom))));
+        sysmem_freeptr(c->block);
+        c->block = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(n * (t_atom_long)sizeof(t_atom))));
       }
-      if (x->cache_block) {
-        copyAtoms(x->cache_block, atoms, n);
-        x->cache_count = n;
+      if (c->block) {
+        copyAtoms(c->block, atoms, n);
+        c->count = n;
       } else {
-        x->cache_count = 0;
+        c->count = 0;
         n = 0;
       }
     }
-    listener = x->cache_listener;
-    if (listener) copyAtoms(local, cached(x), n);
+    listener = c->listener;
+    if (listener) copyAtoms(local, cached(c), n);
   }
   if (listener)
     object_method_imp(listener, ps_setdata, s, (void *)(t_ptr_int)n, local, nullptr, nullptr, nullptr,
@@ -99,17 +126,18 @@ long outlet_cache_getdata(void *outlet, t_symbol **s, t_atom_long *count, t_atom
   long truncated = x->flags.load(std::memory_order_relaxed) & OUTLET_TRUNCATED;
   if (!s || !count || !atoms) return truncated;
   std::lock_guard<std::mutex> hold(s_outlet_lock);
-  *s = x->cache_selector;
-  t_atom_long have = x->cache_count;
+  const t_outlet_cache *c = x->cache;
+  *s = c ? c->selector : nullptr;
+  t_atom_long have = c ? c->count : 0;
   if (*count > 0 && *atoms) {
     if (*count > have) *count = have;
-    copyAtoms(*atoms, cached(x), *count);
+    if (c) copyAtoms(*atoms, cached(c), *count);
   } else {
     *count = have;
     *atoms = have > 0 ? static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(have * (t_atom_long)sizeof(t_atom))))
                       : nullptr;
     if (*atoms)
-      copyAtoms(*atoms, cached(x), have);
+      copyAtoms(*atoms, cached(c), have);
     else
       *count = 0;
   }
@@ -121,13 +149,15 @@ void outlet_cache_clear(void *outlet) {
   auto *x = static_cast<t_outlet *>(outlet);
   if (!x) return;
   std::lock_guard<std::mutex> hold(s_outlet_lock);
-  if (x->cache_block) {
-    sysmem_freeptr(x->cache_block);
-    x->cache_block = nullptr;
-    x->cache_count = 0;
+  t_outlet_cache *c = x->cache;
+  if (!c) return;
+  if (c->block) {
+    sysmem_freeptr(c->block);
+    c->block = nullptr;
+    c->count = 0;
   }
-  x->cache_atom.a_type = atomtype_nothing;
-  x->cache_selector = nullptr;
+  c->atom.a_type = atomtype_nothing;
+  c->selector = nullptr;
 }
 
 }  // extern "C"

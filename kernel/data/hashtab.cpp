@@ -71,6 +71,26 @@ constexpr long kDefaultSlots = 59;
 
 constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
 
+// The slots of every table made without an array of its own (makeBare): read
+// as empty and never written; the first store gives the table its array.
+constexpr long kBareSlots = 7;
+t_linklist *g_bareSlots[kBareSlots] = {};
+
+bool bare(const t_hashtab *x) { return __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE) == g_bareSlots; }
+
+// The table's own slot array, made on a bare table's first store; null
+// without memory.
+t_linklist **ownedSlots(t_hashtab *x) {
+  t_linklist **slots = __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE);
+  if (slots != g_bareSlots) return slots;
+  auto *made = static_cast<t_linklist **>(sysmem_newptrclear(x->slotcount * (t_ptr_size)sizeof(t_linklist *)));
+  if (!made) return nullptr;
+  // Two first stores at once: the one that lost uses the winner's array.
+  if (__atomic_compare_exchange_n(&x->slots, &slots, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return made;
+  sysmem_freeptr(made);
+  return slots;
+}
+
 t_symbol *symEntryNew() {
   return ps_hashtab_entry_new;
 }
@@ -100,7 +120,9 @@ t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
 }
 
 t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
-  return __atomic_load_n(&x->slots[i], __ATOMIC_ACQUIRE);
+  // A bare table's first store may be publishing its array right now.
+  t_linklist **slots = __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE);
+  return __atomic_load_n(&slots[i], __ATOMIC_ACQUIRE);
 }
 
 t_linklist *slotFor(const t_hashtab *x, const t_symbol *key) { return slotAt(x, slotIndex(x, key)); }
@@ -161,7 +183,9 @@ void noteSpread(t_hashtab *x) {
 // holding the entry before anyone else can see it, so that its lock is not
 // needed; false when the list or its element cannot be made.
 bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
-  t_linklist **place = &x->slots[slotIndex(x, entry->key)];
+  t_linklist **slots = ownedSlots(x);
+  if (!slots) return false;
+  t_linklist **place = &slots[slotIndex(x, entry->key)];
   t_linklist *list = __atomic_load_n(place, __ATOMIC_ACQUIRE);
   if (!list) {
     t_linklist *made = newSlotList(x);
@@ -348,7 +372,8 @@ bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
   t_atom_long used = p->listsUsed.load(std::memory_order_relaxed);
   if (used > p->listRoom || used != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
   for (t_atom_long i = 0; i < used; ++i) freeSlotList(x, p->lists + i, entriesFor(keep));
-  if (!freed) std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
+  // A bare table's slots are the shared empty array; a going one's are freed next.
+  if (!freed && !bare(x)) std::memset(x->slots, 0, (size_t)x->slotcount * sizeof(t_linklist *));
   __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
   return true;
 }
@@ -509,13 +534,13 @@ void dropPool(Pool *p) {
 t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x + 1); }
 
 // A table record; with `withSlots` its slot array, cleared, in its block,
-// else none yet.
-t_hashtab *newRecord(long slotcount, bool withSlots) {
+// else none yet; `room` more bytes follow for the caller.
+t_hashtab *newRecord(long slotcount, bool withSlots, size_t room = 0) {
   long count = oddSlotCount(slotcount);
   size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
   // A pending subclass gets its instance from object_alloc.
-  bool plain = withSlots || !zel::records::subclassPending(tableClass());
-  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes)
+  bool plain = withSlots || room || !zel::records::subclassPending(tableClass());
+  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes + room)
                   : static_cast<t_hashtab *>(object_alloc(tableClass()));
   if (!x) return nullptr;
   x->slotcount = count;
@@ -560,6 +585,24 @@ t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::recor
   x->slots = x->pool->slots;
   shared->take();
   return x;
+}
+
+bool canMakeBare(long slotcount) {
+  return oddSlotCount(slotcount) <= kBareSlots && !zel::records::subclassPending(tableClass());
+}
+
+t_hashtab *makeBare(long slotcount, size_t room) {
+  if (!canMakeBare(slotcount)) return nullptr;
+  t_hashtab *x = newRecord(slotcount, false, room);
+  if (x) x->slots = g_bareSlots;
+  return x;
+}
+
+void *roomOf(t_hashtab *x) { return x + 1; }
+
+void freeStatus(t_hashtab *x) {
+  if (x->status != roomOf(x)) sysmem_freeptr(x->status);
+  x->status = nullptr;
 }
 
 t_hashtab *makeReserved(long slotcount, t_atom_long keys) {
@@ -739,15 +782,15 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
   if (!freePooledSlots(x, false)) freeSlots(x, false);
-  // A slot array in the table's own block or in its records' block goes with it.
-  if (x->slots != ownSlots(x) && (!x->pool || x->slots != x->pool->slots)) sysmem_freeptr(x->slots);
+  // A slot array in the table's own block or in its records' block goes with
+  // it; the bare tables' shared one stays.
+  if (x->slots != ownSlots(x) && (!x->pool || x->slots != x->pool->slots) && !bare(x)) sysmem_freeptr(x->slots);
   x->slots = nullptr;
   dropPool(x->pool);
   x->pool = nullptr;
   if (!(x->flags & ownflag_silent) && seen(x)) object_notify(x, symFree(), nullptr);
   // An extension store's status block goes with it.
-  sysmem_freeptr(x->status);
-  x->status = nullptr;
+  freeStatus(x);
 }
 
 t_atom_long hashtab_getsize(t_hashtab *x) {
@@ -882,7 +925,8 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   // temp now holds the lists that go (the old ones, or the new ones when a
   // move failed) and their slot array; the entries are x's and stay.
   freeListsOnly(x, temp);
-  if (temp->slots != ownSlots(x) && (!x->pool || temp->slots != x->pool->slots)) sysmem_freeptr(temp->slots);
+  if (temp->slots != ownSlots(x) && (!x->pool || temp->slots != x->pool->slots) && temp->slots != g_bareSlots)
+    sysmem_freeptr(temp->slots);
   temp->slots = nullptr;
   freeobject(&temp->ob);
   return 0;

@@ -43,6 +43,17 @@ void initclass();
 // is then not freed).
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify = true);
 
+// A table of at most 7 slots with no slot array of its own until its first
+// store, and `room` bytes right after its record (roomOf); null without
+// memory, or when canMakeBare says no (more slots, or a subclass of the
+// table class is pending). A status block placed in that room goes with the
+// table's block.
+bool canMakeBare(long slotcount);
+t_hashtab *makeBare(long slotcount, size_t room);
+void *roomOf(t_hashtab *x);
+// Frees the table's status block (unless it is in that room) and clears it.
+void freeStatus(t_hashtab *x);
+
 // Gives a table just made (it has no slot list yet) one block for the slot lists and
 // entries of `keys` keys; without memory it goes on with single blocks.
 void reserve(t_hashtab *x, t_atom_long keys);

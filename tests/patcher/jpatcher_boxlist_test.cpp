@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_boxindex_internal.h"
 #include "tests/patcher/jbox_testing.h"
 #include "zel/host/linklist.h"
@@ -72,6 +73,32 @@ TEST_F(JpatcherBoxlist, BoxesStayFoundThroughGrowthAndScatteredRemovals) {
   ASSERT_TRUE(last);
   expectIndexAgrees(x, order(p));
   EXPECT_EQ(order(p), std::vector<t_object *>{last});
+}
+
+// The id table grows as boxes are linked one by one: every id is found at
+// its box across the growth steps, and an unlinked box's id no longer is.
+TEST_F(JpatcherBoxlist, BoxIdsAreFoundAcrossTheIdTablesGrowth) {
+  t_object *p = empty();
+  std::vector<t_object *> made;
+  for (int i = 0; i < 1000; ++i) {
+    t_object *b = box(p, 0);
+    ASSERT_TRUE(b) << i;
+    made.push_back(b);
+  }
+  auto idOf = [](t_object *b) { return zel::patcher::asBox(b)->id; };
+  for (size_t i = 0; i < made.size(); ++i) {
+    ASSERT_TRUE(idOf(made[i])) << i;
+    EXPECT_EQ(jpatcher_getboxfromid(p, idOf(made[i])), made[i]) << i;
+  }
+  std::vector<t_symbol *> gone;
+  for (size_t i = 0; i < made.size(); i += 2) {
+    gone.push_back(idOf(made[i]));
+    freeobject(made[i]);
+    made[i] = nullptr;
+  }
+  for (t_symbol *id : gone) EXPECT_EQ(jpatcher_getboxfromid(p, id), nullptr) << id->s_name;
+  for (t_object *b : made)
+    if (b) EXPECT_EQ(jpatcher_getboxfromid(p, idOf(b)), b) << idOf(b)->s_name;
 }
 
 // The index against a plain map, through random stores, replacements and

@@ -53,11 +53,9 @@ struct t_outlet {
   t_symbol *type;
   t_object *chained;
   t_outlet *next;
-  t_symbol *cache_selector;
-  t_atom cache_atom;
-  t_atom_long cache_count;
-  t_atom *cache_block;
-  t_object *cache_listener;
+  // The message cache (outlet_cache.cpp), made when it first takes a
+  // message or a listener: most outlets never have one.
+  struct t_outlet_cache *cache;
   t_atom_long counter;
   std::atomic<uint8_t> flags;
   // Per "bang", "int" and "float" (FixedSelector order): ROAD_* bits that
@@ -66,6 +64,16 @@ struct t_outlet {
   // The only link while the outlet has exactly one and it has no monitor,
   // else null: the short road serves it without walking.
   std::atomic<t_dll *> sole;
+};
+
+// The last message that passed an outlet (the one-atom place for one atom,
+// else the block) and the probe told of each.
+struct t_outlet_cache {
+  t_symbol *selector;
+  t_atom atom;
+  t_atom_long count;
+  t_atom *block;
+  t_object *listener;
 };
 
 // Laid out as t_obex_container (obex_internal.h), which stands in for it.
@@ -125,6 +133,12 @@ void openFastRoad(ThreadRecord *r);
 inline void closeFastRoad(ThreadRecord *r) { r->fastLimit = reinterpret_cast<char *>(kNoFastRoad); }
 // Whether a proxy inlet's method runs on this thread (proxy.cpp).
 bool proxyActive();
+// The listener told of each message the outlet's cache takes; dropping it
+// clears it only while it is still that listener.
+void setCacheListener(t_outlet *x, t_object *listener);
+void dropCacheListener(t_outlet *x, t_object *listener);
+// Frees the cache (the outlet is going).
+void freeCache(t_outlet *x);
 // The outlet's road bytes from its type and disabled flag.
 void setRoad(t_outlet *x);
 // The outlet's sole link from its links (after every change of them).

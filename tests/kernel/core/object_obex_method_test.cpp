@@ -124,6 +124,28 @@ TEST_F(ObexMethods, StickyValues) {
   freeobject(ob(p));
 }
 
+// Clearing a whole kind that is also a quick key frees its table; the quick
+// slot must then answer nothing rather than the freed table.
+TEST_F(ObexMethods, ClearingAQuickKeysKindEmptiesItsQuickSlot) {
+  for (const char *name : {"attributes", "time"}) {
+    SCOPED_TRACE(name);
+    events().clear();
+    t_symbol *kind = gensym(name);
+    Probe *p = newProbe("owner");
+    Probe *red = newProbe("red");
+    ASSERT_EQ(object_sticky(ob(p), kind, gensym("red"), ob(red)), KERR_NONE);
+    t_object *table = nullptr;
+    ASSERT_EQ(object_obex_lookup(ob(p), kind, &table), KERR_NONE);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(object_sticky_clear(ob(p), kind, gensym("all")), KERR_NONE);
+    EXPECT_EQ(count(events(), "free red"), 1) << "the table went with what it held";
+    EXPECT_EQ(object_obex_lookup(ob(p), kind, &table), KERR_NONE) << "a quick key is always answered";
+    EXPECT_EQ(table, nullptr);
+    EXPECT_EQ(object_sticky_clear(ob(p), kind, gensym("all")), KERR_GENERIC) << "nothing left to clear";
+    freeobject(ob(p));
+  }
+}
+
 // Stand-ins for attribute objects: they answer "getname" and "usercanget".
 struct FakeAttr {
   t_object ob;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
@@ -81,6 +84,24 @@ TEST_F(ObjectObex, ChuckRemovesAKeyWithoutFreeingItsValue) {
   EXPECT_EQ(count(events(), "free owned"), 1);
 }
 
+TEST_F(ObjectObex, AChuckedQuickKeyIsNoLongerAnswered) {
+  for (const char *key : {"attributes", "time"}) {
+    SCOPED_TRACE(key);
+    Probe *p = newProbe("owner");
+    t_hashtab *table = hashtab_new(0);
+    ASSERT_EQ(object_obex_store(ob(p), gensym(key), reinterpret_cast<t_object *>(table)), KERR_NONE);
+    t_object *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym(key), &found), KERR_NONE);
+    EXPECT_EQ(found, reinterpret_cast<t_object *>(table));
+    EXPECT_EQ(object_obex_chuck(ob(p), gensym(key)), KERR_NONE);
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym(key), &found), KERR_NONE) << "a quick key is always answered";
+    EXPECT_EQ(found, nullptr) << "the chucked value belongs to the caller";
+    EXPECT_EQ(object_obex_chuck(ob(p), gensym(key)), KERR_GENERIC) << "the key is gone";
+    freeobject(reinterpret_cast<t_object *>(table));
+    freeobject(ob(p));
+  }
+}
+
 TEST_F(ObjectObex, AStoreThatRunsOutOfMemoryLeavesTheQuickKeyEmpty) {
   bool refused = false, stored = false;
   for (int n = 0; n < 16 && !stored; ++n) {
@@ -105,6 +126,106 @@ TEST_F(ObjectObex, AStoreThatRunsOutOfMemoryLeavesTheQuickKeyEmpty) {
   }
   EXPECT_TRUE(refused);
   EXPECT_TRUE(stored);
+}
+
+// A store holding only quick keys has no slot array yet: its first other
+// key, a slot count change and its freeing must all see it as an empty table.
+TEST_F(ObjectObex, AStoreOfQuickKeysTakesOtherKeysLater) {
+  for (bool resizeFirst : {false, true}) {
+    SCOPED_TRACE(resizeFirst ? "slot count set before the first key" : "keys first");
+    events().clear();
+    Probe *p = newProbe("owner");
+    Probe *patcher = newProbe("patcher");
+    ASSERT_EQ(object_obex_store(ob(p), gensym("#P"), ob(patcher)), KERR_NONE);
+    t_hashtab *store = object_obex_get(ob(p));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(hashtab_getsize(store), 0);
+    t_object *found = nullptr;
+    EXPECT_EQ(hashtab_lookup(store, gensym("owned0"), &found), KERR_GENERIC);
+    if (resizeFirst) EXPECT_EQ(hashtab_setslotcount(store, 31), KERR_NONE);
+    // More keys than slots, so that slots hold several.
+    constexpr int kKeys = 12;
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key = "owned" + std::to_string(i);
+      ASSERT_EQ(object_obex_store(ob(p), gensym(key.c_str()), ob(newProbe("owned"))), KERR_NONE) << key;
+    }
+    if (!resizeFirst) EXPECT_EQ(hashtab_setslotcount(store, 31), KERR_NONE);
+    EXPECT_EQ(hashtab_getsize(store), kKeys);
+    for (int i = 0; i < kKeys; ++i) {
+      std::string key = "owned" + std::to_string(i);
+      EXPECT_EQ(object_obex_lookup(ob(p), gensym(key.c_str()), &found), KERR_NONE) << key;
+      EXPECT_NE(found, nullptr) << key;
+    }
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("#P"), &found), KERR_NONE);
+    EXPECT_EQ(found, ob(patcher));
+    freeobject(ob(p));
+    EXPECT_EQ(count(events(), "free owned"), kKeys);
+    EXPECT_EQ(count(events(), "free patcher"), 0);
+    freeobject(ob(patcher));
+  }
+}
+
+TEST_F(ObjectObex, AFirstKeyRefusedForWantOfMemoryLeavesTheStoreUsable) {
+  bool refused = false, stored = false;
+  for (int n = 0; n < 16 && !stored; ++n) {
+    events().clear();
+    Probe *p = newProbe("owner");
+    ASSERT_NE(object_obex_enforce(ob(p)), nullptr);
+    Probe *value = newProbe("value");
+    zel::sysmem::failAllocationAfter(n);
+    t_zel_err err = object_obex_store(ob(p), gensym("first"), ob(value));
+    zel::sysmem::failAllocationAfter(-1);
+    t_object *found = nullptr;
+    if (err == KERR_NONE) {
+      EXPECT_EQ(object_obex_lookup(ob(p), gensym("first"), &found), KERR_NONE);
+      EXPECT_EQ(found, ob(value));
+      stored = true;
+    } else {
+      refused = true;
+      EXPECT_EQ(count(events(), "free value"), 0) << "the caller still owns what it offered";
+      EXPECT_EQ(object_obex_lookup(ob(p), gensym("first"), &found), KERR_GENERIC);
+      EXPECT_EQ(hashtab_getsize(object_obex_get(ob(p))), 0);
+      EXPECT_EQ(object_obex_store(ob(p), gensym("first"), ob(value)), KERR_NONE) << "the next store lands";
+      EXPECT_EQ(object_obex_lookup(ob(p), gensym("first"), &found), KERR_NONE);
+      EXPECT_EQ(found, ob(value));
+    }
+    freeobject(ob(p));
+    EXPECT_EQ(count(events(), "free value"), 1);
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(stored);
+}
+
+// The first keys of a store, stored from two threads at once, must both
+// land in one slot array.
+TEST_F(ObjectObex, FirstKeysFromTwoThreadsAtOnceAreAllKept) {
+  constexpr int kRounds = 300, kKeysEach = 3;
+  std::vector<t_symbol *> keys[2];
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < kKeysEach; ++i) keys[t].push_back(gensym(("racer" + std::to_string(t) + "_" + std::to_string(i)).c_str()));
+  for (int round = 0; round < kRounds; ++round) {
+    Probe *p = newProbe("owner");
+    t_hashtab *store = static_cast<t_hashtab *>(object_obex_enforce(ob(p)));
+    ASSERT_NE(store, nullptr);
+    std::atomic<int> ready{0};
+    auto racer = [&](int t) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      for (t_symbol *key : keys[t]) hashtab_storelong(store, key, t + 1);
+    };
+    std::thread a(racer, 0), b(racer, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(hashtab_getsize(store), 2 * kKeysEach) << "round " << round;
+    for (int t = 0; t < 2; ++t)
+      for (t_symbol *key : keys[t]) {
+        t_atom_long v = 0;
+        ASSERT_EQ(object_obex_lookuplong(ob(p), key, &v), KERR_NONE) << key->s_name;
+        EXPECT_EQ(v, t + 1);
+      }
+    freeobject(ob(p));
+  }
 }
 
 TEST_F(ObjectObex, WithoutAnOffsetTheStoreSitsInAContainerInlet) {

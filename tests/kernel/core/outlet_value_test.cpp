@@ -1,6 +1,8 @@
 // Senders that choose the message from atoms, the direct call to connected
 // owners, substitute delivery, value references and the message cache.
 
+#include <algorithm>
+
 #include "kernel/core/outlet_send_internal.h"
 #include "kernel/core/target_flags_internal.h"
 #include "tests/kernel/core/outlet_testing.h"
@@ -226,6 +228,53 @@ TEST_F(Cache, NothingRecordedWithoutLinksOrWhenDisabled) {
   outlet_int(o, 3);
   outlet_cache_getdata(o, &s, &count, &atoms, &counter);
   EXPECT_EQ(counter, 0);
+}
+
+void *heardData(t_object *, t_symbol *s, t_ptr_int n, t_atom *atoms) {
+  record("heard " + symText(s) + (n ? " " + atomsText((long)n, atoms) : ""));
+  return nullptr;
+}
+
+int heard(const std::vector<std::string> &lines, const std::string &line) {
+  return (int)std::count(lines.begin(), lines.end(), line);
+}
+
+// A probe may listen before the outlet has cached anything: the cache is
+// made for it, and dropping another listener leaves it alone.
+TEST_F(Cache, AProbeListenerHearsEachMessageUntilItIsDropped) {
+  static t_class *const c = testClass("cachelistener", sizeof(t_object), {{"setdata", fn(heardData), atomtype_cant}});
+  t_object *listener = own(static_cast<t_object *>(object_alloc(c)));
+  t_object *other = own(static_cast<t_object *>(object_alloc(c)));
+  auto *o = static_cast<t_outlet *>(outlet_new(recv("src"), nullptr));
+  outlet_add(o, recv("r"));
+  zel::outlet::setCacheListener(o, listener);
+  outlet_int(o, 5);
+  std::vector<std::string> got = calls();
+  EXPECT_EQ(heard(got, "r int 5"), 1);
+  EXPECT_EQ(heard(got, "heard int 5"), 1);
+  zel::outlet::dropCacheListener(o, other);
+  outlet_list(o, nullptr, 0, nullptr);
+  t_atom two[2];
+  atom_setlong(&two[0], 1);
+  atom_setlong(&two[1], 2);
+  outlet_list(o, nullptr, 2, two);
+  got = calls();
+  EXPECT_EQ(heard(got, "heard list"), 1);
+  EXPECT_EQ(heard(got, "heard list 1 2"), 1) << "another listener's drop leaves this one";
+  zel::outlet::dropCacheListener(o, listener);
+  outlet_int(o, 7);
+  got = calls();
+  EXPECT_EQ(heard(got, "r int 7"), 1);
+  EXPECT_EQ(heard(got, "heard int 7"), 0);
+  t_symbol *s = nullptr;
+  t_atom one;
+  t_atom_long count = 1, counter = 0;
+  t_atom *atoms = &one;
+  outlet_cache_getdata(o, &s, &count, &atoms, &counter);
+  EXPECT_EQ(s, gensym("int"));
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(atom_getlong(&one), 7) << "the cache goes on without a listener";
+  EXPECT_EQ(counter, 4);
 }
 
 // Receivers of value references.
