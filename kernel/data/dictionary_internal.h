@@ -21,7 +21,8 @@ t_class *entryClass();
 // dictionary_appendatom for the JSON reader, into a dictionary it is
 // making and has handed to no one: a new key's table entry sends no notice
 // (its table cannot have clients yet) and its order element takes no lock.
-t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value);
+// With `absent` the caller knows the key is not there and it is not looked up.
+t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value, bool absent = false);
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
 // in read-only mode from the start, as the JSON reader builds them, and
 // with room for `keys` keys made in one block when that many are expected.

@@ -84,6 +84,9 @@ struct StackEntry {
   t_atom_long count;
   t_atom *atoms;
   t_atom_long capacity;
+  // Beyond the fields above: for a dictionary entry, one bit for each key
+  // stored in its dictionary, by the key's address.
+  uint64_t met[4];
 };
 
 enum Mode : int32_t {
@@ -336,6 +339,17 @@ inline bool append(StackEntry *e, const t_atom &a) {
 
 void freeAtom(const t_atom &a) {
   if (a.a_type == atomtype_obj && a.a_w.w_obj) freeobject(a.a_w.w_obj);
+}
+
+// Marks the key stored in the dictionary of the entry; false when no key
+// stored before shares its bit, so that it cannot be in the dictionary yet.
+inline bool metBefore(StackEntry *e, const t_symbol *key) {
+  const uint64_t h = (uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull >> 56;
+  const uint64_t bit = 1ull << (h & 63);
+  uint64_t &word = e->met[h >> 6];
+  const bool seen = (word & bit) != 0;
+  word |= bit;
+  return seen;
 }
 
 // ---- numbers
@@ -642,7 +656,8 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
   value.a_type = atomtype_nothing;
   value.a_w.w_obj = nullptr;
   if (e->count > 1) value = e->atoms[1];
-  if (zel::dictionary::appendFresh(d, key, value) != KERR_NONE) return false;
+  // A key the dictionary has not met needs no look-up.
+  if (zel::dictionary::appendFresh(d, key, value, !metBefore(parent, key)) != KERR_NONE) return false;
   e->count = 0;
   return true;
 }
@@ -738,6 +753,7 @@ bool Parse::openObject(t_atom_long pos) {
     freeobject(reinterpret_cast<t_object *>(d));
     return false;
   }
+  std::memset(top()->met, 0, sizeof top()->met);
   ++x_->depth;
   if (!appendTop(a)) return false;  // the dictionary went with the failure
   return push(kKey);
@@ -1139,8 +1155,8 @@ t_atom_long skipBlanks(const unsigned char *text, t_atom_long pos, t_atom_long s
 t_zel_err Parse::run(t_atom *result) {
   const Tables &t = t_;
   auto *text = reinterpret_cast<const unsigned char *>(x_->text);
-  const void *nul = std::memchr(text, 0, (size_t)x_->length);
-  const t_atom_long length = nul ? static_cast<const unsigned char *>(nul) - text : x_->length;
+  // A NUL ends the text: no run takes it, so it always reaches the table.
+  const t_atom_long length = x_->length;
   auto stopAt = [&](t_atom_long pos) {
     x_->position = pos;
     x_->column = pos - x_->linestart + (x_->line > 1 ? 1 : 2);
@@ -1319,7 +1335,10 @@ t_zel_err Parse::run(t_atom *result) {
         break;
     }
     int8_t cls = t.cls[c];
-    if (cls == kSkipped) continue;
+    if (cls == kSkipped) {
+      if (c == 0) break;
+      continue;
+    }
     if (cls == kNbsp) cls = nbspClass(text, pos);
     if (c == '\n' || c == '\r') {
       if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;

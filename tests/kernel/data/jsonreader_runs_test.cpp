@@ -249,6 +249,47 @@ TEST_F(JsonReaderRuns, KeysKeepTheirOwnSymbols) {
   p.release();
 }
 
+// Each key stored again keeps its first place and takes the last value,
+// however many keys the dictionary holds, whichever way the key was read
+// and whatever was stored in between, in small texts and in large ones.
+TEST_F(JsonReaderRuns, KeysMetAgainKeepTheirPlaceAndTakeTheLastValue) {
+  struct Row {
+    std::string text, expected;
+  };
+  std::vector<Row> rows = {
+      {"{\"a\":1,\"in\":{\"a\":2,\"b\":3},\"b\":4,\"a\":5}", "{a:L5,in:{a:L2,b:L3},b:L4}"},
+      {"[{\"a\":1,\"a\":2},{\"a\":3},{\"b\":4,\"a\":5,\"b\":6}]", "[{a:L2},{a:L3},{b:L6,a:L5}]"},
+      {"{\"a\":{\"x\":1},\"b\":2,\"a\":[1,\"t\"]}", "{a:[L1,T\"t\"],b:L2}"},
+      {"{\"a\\u0062\":1,\"c\":2,\"ab\":3,\"a\\u0062\" : 4}", "{ab:L4,c:L2}"},
+      {"{\"a\":1,\"a\":{\"a\":2,\"a\":3}}", "{a:{a:L3}}"},
+  };
+  // More keys than any small record of them could tell apart, each met
+  // again in the other order.
+  Row many;
+  many.text = "{";
+  many.expected = "{";
+  const int keys = 600;
+  for (int i = 0; i < keys; ++i) many.text += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":" + std::to_string(i));
+  for (int i = keys - 1; i >= 0; --i) many.text += ",\"k" + std::to_string(i) + "\":" + std::to_string(1000 + i);
+  for (int i = 0; i < keys; ++i) many.expected += (i ? "," : "") + ("k" + std::to_string(i) + ":L" + std::to_string(1000 + i));
+  many.text += "}";
+  many.expected += "}";
+  rows.push_back(many);
+  // The same in a text large enough for its dictionaries to be sized.
+  const std::string pad(300000, 'p');
+  for (size_t i = 0, n = rows.size(); i < n; ++i) {
+    Row large = rows[i];
+    if (large.text[0] != '{') continue;
+    large.text = "{\"pad\":\"" + pad + "\"," + large.text.substr(1);
+    large.expected = "{pad:T\"" + pad + "\"," + large.expected.substr(1);
+    rows.push_back(large);
+  }
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text.substr(0, 80));
+    EXPECT_EQ(parsedDump(r.text), r.expected);
+  }
+}
+
 TEST_F(JsonReaderRuns, BlanksAroundColonsAndCommasReadAlike) {
   const char *same[] = {
       "{\"a\":\"x\",\"b\":[1,\"y\",2.5],\"c\":-3}",
