@@ -461,71 +461,58 @@ inline t_atom_long quickNumber(const unsigned char *text, t_atom_long pos, t_ato
 
 // The symbols of the keys met so far, by their bytes: a document repeats a
 // few dozen keys, and a hit costs a hash and a comparison where gensym
-// takes the symbol table's lock.
+// takes the symbol table's lock. A slot keeps the length and the two end
+// words of its key, which tell keys of up to sixteen bytes apart without
+// reading the symbol; longer keys compare their middles too.
 class KeyCache {
  public:
-  t_symbol *get(const char *s, size_t n) {
-    uint32_t h = hash(s, n);
+  __attribute__((always_inline)) t_symbol *get(const char *s, size_t n) {
+    const Words w = words(s, n);
+    const uint32_t h = hash(w, n);
     Slot &slot = slots_[h & (kSlots - 1)];
-    if (slot.symbol && slot.hash == h && slot.length == n && same(slot.symbol->s_name, s, n))
+    if (slot.length == n && slot.first == w.first && slot.last == w.last && slot.symbol &&
+        (n <= 16 || std::memcmp(slot.symbol->s_name + 8, s + 8, n - 16) == 0))
       return slot.symbol;
-    return miss(slot, s, n, h);
+    return miss(slot, s, n, w);
   }
 
  private:
   static constexpr size_t kSlots = 256;
+  struct Words {
+    uint64_t first, last;
+  };
   struct Slot {
     t_symbol *symbol;
+    uint64_t first, last;
     size_t length;
-    uint32_t hash;
   };
   // Kept out of line, so that the hit stays small enough to be inlined.
-  __attribute__((noinline)) static t_symbol *miss(Slot &slot, const char *s, size_t n, uint32_t h) {
+  __attribute__((noinline)) static t_symbol *miss(Slot &slot, const char *s, size_t n, Words w) {
     t_symbol *symbol = gensym_span(s, n);
-    if (symbol) slot = {symbol, n, h};
+    if (symbol) slot = {symbol, w.first, w.last, n};
     return symbol;
   }
-  // From the length and the first and last eight bytes (four, or each
-  // byte, for shorter keys): keys alike there only share a slot.
-  static uint32_t hash(const char *s, size_t n) {
-    uint64_t w = n;
+  // The first and the last eight bytes (four, or each byte, for shorter
+  // keys), which together hold every byte of a key up to sixteen long.
+  static Words words(const char *s, size_t n) {
+    Words w{0, 0};
     if (n >= 8) {
-      uint64_t first, last;
-      std::memcpy(&first, s, 8);
-      std::memcpy(&last, s + n - 8, 8);
-      w ^= first ^ (last * 0x9E3779B97F4A7C15ull);
+      std::memcpy(&w.first, s, 8);
+      std::memcpy(&w.last, s + n - 8, 8);
     } else if (n >= 4) {
       uint32_t first, last;
       std::memcpy(&first, s, 4);
       std::memcpy(&last, s + n - 4, 4);
-      w ^= (uint64_t)first << 8 ^ (uint64_t)last << 32;
+      w.first = first;
+      w.last = last;
     } else {
-      for (size_t i = 0; i < n; ++i) w ^= (uint64_t)(unsigned char)s[i] << (8 * i + 8);
+      for (size_t i = 0; i < n; ++i) w.first |= (uint64_t)(unsigned char)s[i] << (8 * i);
     }
-    w *= 0x9E3779B97F4A7C15ull;
-    return (uint32_t)(w >> 32);
+    return w;
   }
-  // Whether n bytes of a and b are the same; keys up to sixteen bytes
-  // byte by byte or as two overlapping words each.
-  static bool same(const char *a, const char *b, size_t n) {
-    if (n >= 4 && n < 8) return sameEnds<uint32_t>(a, b, n);
-    if (n < 8) {
-      for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-      return true;
-    }
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    return sameEnds<uint64_t>(a, b, n);
-  }
-  // The first and the last word of n bytes, n from one to two words.
-  template <typename Word>
-  static bool sameEnds(const char *a, const char *b, size_t n) {
-    Word a0, a1, b0, b1;
-    std::memcpy(&a0, a, sizeof(Word));
-    std::memcpy(&b0, b, sizeof(Word));
-    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
-    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  static uint32_t hash(Words w, size_t n) {
+    uint64_t v = (n ^ w.first ^ (w.last * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(v >> 32);
   }
   Slot slots_[kSlots] = {};
 };
