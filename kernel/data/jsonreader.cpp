@@ -531,6 +531,7 @@ class Parse {
   bool push(int32_t mode);
 
  private:
+  __attribute__((noinline)) bool makeEntry();
   StackEntry *top() const { return height_ > 0 ? stack_[height_ - 1] : nullptr; }
   StackEntry *take(int32_t mode);
   bool handOn(StackEntry *e, StackEntry *parent);
@@ -584,20 +585,25 @@ Parse::~Parse() {
   sysmem_freeptr(stack_);
 }
 
-bool Parse::push(int32_t mode) {
-  if (height_ == made_) {
-    if (made_ == room_) {
-      t_atom_long grown = room_ ? room_ * 2 : 16;
-      auto *block = static_cast<StackEntry **>(sysmem_resizeptr(stack_, (t_ptr_uint)grown * sizeof(StackEntry *)));
-      if (!block) return false;
-      stack_ = block;
-      room_ = grown;
-    }
-    auto *e = static_cast<StackEntry *>(object_alloc(entryClass()));
-    if (!e) return false;
-    e->reader = x_;
-    stack_[made_++] = e;
+// One more entry above the ones made, for a stack that has never been this
+// high.
+bool Parse::makeEntry() {
+  if (made_ == room_) {
+    t_atom_long grown = room_ ? room_ * 2 : 16;
+    auto *block = static_cast<StackEntry **>(sysmem_resizeptr(stack_, (t_ptr_uint)grown * sizeof(StackEntry *)));
+    if (!block) return false;
+    stack_ = block;
+    room_ = grown;
   }
+  auto *e = static_cast<StackEntry *>(object_alloc(entryClass()));
+  if (!e) return false;
+  e->reader = x_;
+  stack_[made_++] = e;
+  return true;
+}
+
+inline bool Parse::push(int32_t mode) {
+  if (height_ == made_ && !makeEntry()) return false;
   StackEntry *e = stack_[height_++];
   e->mode = mode;
   e->count = 0;
@@ -629,7 +635,7 @@ bool Parse::handOn(StackEntry *e, StackEntry *parent) {
   return true;
 }
 
-bool Parse::storePair(StackEntry *e, StackEntry *parent) {
+__attribute__((always_inline)) inline bool Parse::storePair(StackEntry *e, StackEntry *parent) {
   if (!parent || parent->mode != kDictionary || parent->count < 1 || parent->atoms[0].a_type != atomtype_obj) {
     object_post(nullptr, "jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
     if (e->count > 1) freeAtom(e->atoms[1]);
@@ -664,7 +670,7 @@ bool Parse::popArray(StackEntry *e, StackEntry *parent) {
   return true;
 }
 
-bool Parse::pop(int32_t mode) {
+__attribute__((always_inline)) inline bool Parse::pop(int32_t mode) {
   StackEntry *e = take(mode);
   if (!e) return false;
   StackEntry *parent = top();
@@ -814,7 +820,7 @@ bool Parse::endNumber(int from) {
 
 // ",": the next element of an array, or the pair stored and its entry on
 // as the next key.
-bool Parse::comma() {
+__attribute__((always_inline)) inline bool Parse::comma() {
   StackEntry *e = top();
   if (e && e->mode == kArray) {
     x_->state = S_VALUE;
