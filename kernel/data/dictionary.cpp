@@ -165,7 +165,7 @@ t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_l
   if (!e) return KERR_GENERIC;
   t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, !fresh);
   if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
-    indexAdded(d, key, slot);
+    if (indexed(d)) indexAdded(d, key, slot);
     return KERR_NONE;
   }
   if (slot) hashtab_chuckkey(d->table, key);
