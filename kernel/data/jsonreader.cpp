@@ -532,7 +532,9 @@ class Parse {
 
  private:
   __attribute__((noinline)) bool makeEntry();
-  StackEntry *top() const { return height_ > 0 ? stack_[height_ - 1] : nullptr; }
+  // The root entry stays at the bottom from the first push to the end of
+  // run(): no step takes an entry of its mode off.
+  StackEntry *top() const { return stack_[height_ - 1]; }
   StackEntry *take(int32_t mode);
   bool handOn(StackEntry *e, StackEntry *parent);
   bool storePair(StackEntry *e, StackEntry *parent);
@@ -826,7 +828,7 @@ __attribute__((always_inline)) inline bool Parse::comma() {
     x_->state = S_VALUE;
     return true;
   }
-  if (!e || e->mode != kDictValue || !storePair(e, height_ > 1 ? stack_[height_ - 2] : nullptr)) return false;
+  if (!e || e->mode != kDictValue || !storePair(e, stack_[height_ - 2])) return false;
   e->count = 0;
   e->mode = kKey;
   x_->state = S_KEY;
