@@ -560,6 +560,7 @@ class Parse {
   bool buildToken(int current, unsigned char c, t_atom_long pos);
   bool step(const unsigned char *text, t_atom_long pos, int8_t cls);
   t_atom_long blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length);
+  bool closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end);
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
@@ -1219,7 +1220,10 @@ t_zel_err Parse::run(t_atom *result) {
               stopAt(end);
               return KERR_GENERIC;
             }
-            ++end;
+            if (!closeAfter(text, ++end, length, &end)) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
           }
           pos = end - 1;
           continue;
@@ -1231,7 +1235,9 @@ t_zel_err Parse::run(t_atom *result) {
             stopAt(pos);
             return KERR_GENERIC;
           }
-          if (end < length && (text[end] == '\n' || text[end] == '\r')) pos = blankRun(text, end, length) - 1;
+          if (end < length && text[end] == ' ') ++end;
+          if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
+          pos = end - 1;
           continue;
         }
         [[fallthrough]];
@@ -1298,6 +1304,9 @@ t_zel_err Parse::run(t_atom *result) {
               end = at + 1;
               if (end < length && text[end] == ' ') ++end;
               if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
+            } else if (!closeAfter(text, at, length, &end)) {
+              stopAt(end);
+              return KERR_GENERIC;
             }
           }
           pos = end - 1;
@@ -1362,6 +1371,21 @@ inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t
     if (pos < length && (text[pos] == ' ' || text[pos] == '\t')) pos = skipBlanks(text, pos, length);
     if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) return pos;
   }
+}
+
+// After a value (the state S_VALUE_END) and the blank after it, if any, a
+// closing bracket at `at` and the line end after it, as the table takes
+// them: *end moves past them. With anything else there, nothing is taken. False when the
+// bracket's action fails, with *end at it.
+inline bool Parse::closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end) {
+  if (x_->state != S_VALUE_END || at >= length || (text[at] != ']' && text[at] != '}')) return true;
+  if (!action(text[at] == '}' ? A_OBJECT_END : A_ARRAY_END, at)) {
+    *end = at;
+    return false;
+  }
+  *end = ++at;
+  if (at < length && (text[at] == '\n' || text[at] == '\r')) *end = blankRun(text, at, length);
+  return true;
 }
 
 // ---- messages

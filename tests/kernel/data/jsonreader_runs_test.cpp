@@ -290,6 +290,42 @@ TEST_F(JsonReaderRuns, KeysMetAgainKeepTheirPlaceAndTakeTheLastValue) {
   }
 }
 
+// Closing brackets right after a value, or after a value and a space, close
+// as the table closes them, and fail where it fails.
+TEST_F(JsonReaderRuns, BracketsAfterValuesCloseAsTheTableCloses) {
+  const char *same[] = {
+      "[[1],[\"x\"],{\"c\":2},[[3]]]",
+      "[ [ 1 ], [ \"x\" ], { \"c\" : 2 }, [ [ 3 ] ] ]",
+      "[[1 ],[\"x\" ],{\"c\":2 },[[3 ] ] ]",
+      "[\n[\n1\n]\n,\n[\n\"x\"\n]\n,\n{\n\"c\"\n:\n2\n}\n,\n[\n[\n3\n]\n]\n]\n",
+      "[ [1]\n, [\"x\"]\n, {\"c\":2}\n, [[3]]\n]",
+      "[[1.0e0 ],[\"x\"] ,{\"c\":2} ,[[3]] ]",
+  };
+  for (const char *text : same) {
+    SCOPED_TRACE(text);
+    std::string expected = std::strstr(text, "1.0e0") ? "[[F1],[T\"x\"],{c:L2},[[L3]]]" : "[[L1],[T\"x\"],{c:L2},[[L3]]]";
+    EXPECT_EQ(parsedDump(text), expected);
+  }
+  struct Row {
+    const char *text, *message;
+  } wrong[] = {
+      {"[1 }", "',' or ']' character expected in array: line=1, char=5, text='...[1 }'"},
+      {"[\"x\" }", "',' or ']' character expected in array: line=1, char=7, text='...[\"x\" }'"},
+      {"[\"x\"}", "',' or ']' character expected in array: line=1, char=6, text='...[\"x\"}'"},
+      {"{\"a\":1 ]", "',' or '}' character expected after value for key 'a': line=1, char=9, text='...{\"a\":1 ]'"},
+      {"{\"a\":\"x\"]", "',' or '}' character expected after value for key 'a': line=1, char=10, text='...{\"a\":\"x\"]'"},
+      {"[ 1 ]]", "',' or ']' or '}' character expected: line=1, char=7, text='...[ 1 ]]'"},
+      {"[1]}", "',' or ']' or '}' character expected: line=1, char=5, text='...[1]}'"},
+  };
+  for (const Row &r : wrong) {
+    SCOPED_TRACE(r.text);
+    Parsed p = parseJson(r.text);
+    EXPECT_NE(p.err, 0);
+    EXPECT_FALSE(p.has());
+    EXPECT_EQ(p.message, r.message);
+  }
+}
+
 TEST_F(JsonReaderRuns, BlanksAroundColonsAndCommasReadAlike) {
   const char *same[] = {
       "{\"a\":\"x\",\"b\":[1,\"y\",2.5],\"c\":-3}",
