@@ -1361,16 +1361,23 @@ t_zel_err Parse::run(t_atom *result) {
 // as they are: a run of both (a line end and the next line's indentation)
 // is taken at once. The first byte after them.
 inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length) {
+  t_atom_long line = x_->line, linestart = x_->linestart;
   for (;;) {
-    unsigned char b = text[pos];
-    if (b == '\n' || b == '\r') {
-      if (b == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
-      x_->linestart = pos;
+    const unsigned char b = text[pos];
+    if (b == '\n') {
+      if (pos == 0 || text[pos - 1] != '\r') ++line;
+      linestart = pos;
+    } else if (b == '\r') {
+      ++line;
+      linestart = pos;
     }
     ++pos;
     if (pos < length && (text[pos] == ' ' || text[pos] == '\t')) pos = skipBlanks(text, pos, length);
-    if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) return pos;
+    if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) break;
   }
+  x_->line = line;
+  x_->linestart = linestart;
+  return pos;
 }
 
 // After a value (the state S_VALUE_END) and the blank after it, if any, a

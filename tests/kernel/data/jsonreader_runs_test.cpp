@@ -326,6 +326,42 @@ TEST_F(JsonReaderRuns, BracketsAfterValuesCloseAsTheTableCloses) {
   }
 }
 
+// Line ends inside runs of blanks count as the table counts them: a line
+// feed, a carriage return, and the two together once; the column counts
+// from the last of them.
+TEST_F(JsonReaderRuns, LineEndsInBlankRunsCountOnce) {
+  struct Row {
+    const char *blanks;
+    int line;       // of the byte after the blanks
+    int linestart;  // index of the last line end in the blanks, -1 for none
+  } rows[] = {
+      {"", 1, -1},         {"\n\t", 2, 0},     {"\r\n\t", 2, 1},  {"\r\r", 3, 1},  {"\n\n\t\t", 3, 1},
+      {"\n \t \n  ", 3, 4}, {" \r\n\r\n", 3, 4}, {"\n\r", 3, 1},    {"\t\t\n", 2, 2},
+  };
+  struct Frame {
+    const char *before, *message;
+  } frames[] = {
+      {"{\"a\":1,", "key expected, possible extra comma or missing '}'"},
+      {"{\"a\":\"v\",", "key expected, possible extra comma or missing '}'"},
+      {"[1,", "value expected in array, possible extra comma or missing ']'"},
+      {"[[1],", "value expected in array, possible extra comma or missing ']'"},
+      {"{\"a\":", "value expected for key 'a'"},
+  };
+  for (const Frame &f : frames) {
+    for (const Row &r : rows) {
+      std::string text = std::string(f.before) + r.blanks + "x]";
+      SCOPED_TRACE(text);
+      const int before = (int)std::strlen(f.before);
+      const int stop = before + (int)std::strlen(r.blanks);
+      const int column = r.linestart < 0 ? stop + 2 : stop - (before + r.linestart) + 1;
+      Parsed p = parseJson(text);
+      EXPECT_NE(p.err, 0);
+      std::string expected = std::string(f.message) + ": line=" + std::to_string(r.line) + ", char=" + std::to_string(column) + ",";
+      EXPECT_EQ(p.message.substr(0, expected.size()), expected);
+    }
+  }
+}
+
 TEST_F(JsonReaderRuns, BlanksAroundColonsAndCommasReadAlike) {
   const char *same[] = {
       "{\"a\":\"x\",\"b\":[1,\"y\",2.5],\"c\":-3}",
