@@ -168,6 +168,34 @@
 // took), freeobject's own steps on each dictionary, table, text and array
 // (0.036 G), and each dictionary's entries and order elements; 14,000 of
 // the 93,000 tables still visit their slot lists (two keys in one slot).
+//
+// Then -> now, the read's stores and stack: a key the dictionary being
+// filled has not met (a bit per key address, kept by its stack entry) goes
+// in without a look-up, its entry taken from the block without a locked
+// step, and the key index's step is called only for an indexed dictionary;
+// the text's NUL is found by the loop instead of a pass of its own; a key
+// cache slot keeps its key's length and end words, so a hit reads no
+// symbol; the brace census reads 32 bytes a block; the steps of a comma
+// and of a closing bracket on the stack are made where they are taken, the
+// stack's top read without a check, a space after "[" or before "]"
+// taken with its neighbour, and a blank run's line ends counted in locals.
+// Instructions from callgrind
+// (jsonreader_parse_len; "own" is the read less the dictionaries' stores
+// and making, the texts and the arrays); times are medians of five, the
+// two builds run in turn five times at a load of 7 to 9, measured before
+// the last three steps (0.466 G Ir then); before the last step (0.455 G
+// Ir), at loads of 6 to 10 with other builds running, the least of seven
+// runs was 74-131 ms before and 65-84 ms after in four pairs:
+//   read into dictionaries  0.509 G -> 0.453 G Ir   77-86 (median 79.5) -> 66-73 (67.9) ms (about 132 -> 155 MB/s)
+//   of it the reader's own  0.239 G -> 0.204 G Ir
+//   a key's store           476 -> 391 Ir
+// What is left is the records, untouched here: a key's table entry and
+// slot list (a list record of its own for nearly every key, 257 Ir a key
+// in hashtab storeNew), a dictionary's three blocks and its table's slot
+// array of 59 words cleared (1,090 Ir a dictionary), a text's or an
+// array's block, and glibc's allocator behind them (0.08 G
+// here, more in the timed loop, where each read reuses what the last free
+// gave back).
 #include <benchmark/benchmark.h>
 
 #include <cstring>

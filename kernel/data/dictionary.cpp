@@ -122,10 +122,20 @@ void dropPool(EntryPool *p) {
   if (p) p->shared.drop();
 }
 
+// The next record of the block; a dictionary no other thread can reach yet
+// (`fresh`) takes it without a locked step.
+t_atom_long takeRecord(EntryPool *p, bool fresh) {
+  t_atom_long used = p->used.load(std::memory_order_relaxed);
+  if (used >= p->room) return -1;
+  if (!fresh) return p->used.fetch_add(1);
+  p->used.store(used + 1, std::memory_order_relaxed);
+  return used;
+}
+
 // An entry as dictionary_entry_new makes it, from the block while it lasts.
-t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
+t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh) {
   EntryPool *p = d->entries;
-  t_atom_long i = p && p->used.load(std::memory_order_relaxed) < p->room ? p->used.fetch_add(1) : -1;
+  t_atom_long i = p ? takeRecord(p, fresh) : -1;
   if (i < 0 || i >= p->room) return dictionary_entry_new(key, &value, flags);
   t_dictionary_entry *e = p->records + i;
   zel::records::placeHeader(&e->ob, entryClass());
@@ -151,11 +161,11 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 // when either step fails. A dictionary no one else can see yet (`fresh`)
 // has no clients to notify and no other thread on its order list.
 t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh = false) {
-  t_dictionary_entry *e = newEntry(d, key, value, flags);
+  t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
   t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, !fresh);
   if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
-    indexAdded(d, key, slot);
+    if (indexed(d)) indexAdded(d, key, slot);
     return KERR_NONE;
   }
   if (slot) hashtab_chuckkey(d->table, key);
@@ -196,8 +206,8 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
 
 }  // namespace
 
-t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value) {
-  if (d->locked || findSlot(d, key)) return store(d, key, value, 0);
+t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value, bool absent) {
+  if (d->locked || (!absent && findSlot(d, key))) return store(d, key, value, 0);
   return addEntry(d, key, value, 0, true);
 }
 

@@ -28,9 +28,6 @@ struct KeyIndex {
 
 namespace {
 
-// Small dictionaries (most of those a patcher holds) find keys in one short
-// slot list; past this many keys the index pays for itself.
-constexpr t_atom_long kIndexFrom = 32;
 constexpr size_t kFirstSlots = 128;
 
 inline size_t home(const KeyIndex *ix, const t_symbol *key) {

@@ -9,6 +9,7 @@
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/dictionary.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/linklist.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
 #include "zel/systhread.h"
@@ -21,7 +22,8 @@ t_class *entryClass();
 // dictionary_appendatom for the JSON reader, into a dictionary it is
 // making and has handed to no one: a new key's table entry sends no notice
 // (its table cannot have clients yet) and its order element takes no lock.
-t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value);
+// With `absent` the caller knows the key is not there and it is not looked up.
+t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value, bool absent = false);
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
 // in read-only mode from the start, as the JSON reader builds them, and
 // with room for `keys` keys made in one block when that many are expected.
@@ -39,6 +41,13 @@ t_hashtab_entry *findSlot(t_dictionary *d, t_symbol *key);
 // replaced or emptied (the index goes and is built again when needed).
 t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key);
 void indexAdded(t_dictionary *d, t_symbol *key, t_hashtab_entry *entry);
+// Small dictionaries (most of those a patcher holds) find keys in one short
+// slot list; past this many keys the index pays for itself.
+constexpr t_atom_long kIndexFrom = 32;
+// Whether indexAdded has anything to do for the dictionary.
+inline bool indexed(const t_dictionary *d) {
+  return d->index || d->order->count.load(std::memory_order_relaxed) >= kIndexFrom;
+}
 void indexRemoved(t_dictionary *d, t_symbol *key);
 void indexDrop(t_dictionary *d);
 // Frees a value its flags say the dictionary owns.

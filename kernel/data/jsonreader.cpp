@@ -84,6 +84,9 @@ struct StackEntry {
   t_atom_long count;
   t_atom *atoms;
   t_atom_long capacity;
+  // Beyond the fields above: for a dictionary entry, one bit for each key
+  // stored in its dictionary, by the key's address.
+  uint64_t met[4];
 };
 
 enum Mode : int32_t {
@@ -338,6 +341,17 @@ void freeAtom(const t_atom &a) {
   if (a.a_type == atomtype_obj && a.a_w.w_obj) freeobject(a.a_w.w_obj);
 }
 
+// Marks the key stored in the dictionary of the entry; false when no key
+// stored before shares its bit, so that it cannot be in the dictionary yet.
+inline bool metBefore(StackEntry *e, const t_symbol *key) {
+  const uint64_t h = (uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull >> 56;
+  const uint64_t bit = 1ull << (h & 63);
+  uint64_t &word = e->met[h >> 6];
+  const bool seen = (word & bit) != 0;
+  word |= bit;
+  return seen;
+}
+
 // ---- numbers
 
 // The digits of an integer token (a sign and at most 18 digits, which
@@ -447,71 +461,58 @@ inline t_atom_long quickNumber(const unsigned char *text, t_atom_long pos, t_ato
 
 // The symbols of the keys met so far, by their bytes: a document repeats a
 // few dozen keys, and a hit costs a hash and a comparison where gensym
-// takes the symbol table's lock.
+// takes the symbol table's lock. A slot keeps the length and the two end
+// words of its key, which tell keys of up to sixteen bytes apart without
+// reading the symbol; longer keys compare their middles too.
 class KeyCache {
  public:
-  t_symbol *get(const char *s, size_t n) {
-    uint32_t h = hash(s, n);
+  __attribute__((always_inline)) t_symbol *get(const char *s, size_t n) {
+    const Words w = words(s, n);
+    const uint32_t h = hash(w, n);
     Slot &slot = slots_[h & (kSlots - 1)];
-    if (slot.symbol && slot.hash == h && slot.length == n && same(slot.symbol->s_name, s, n))
+    if (slot.length == n && slot.first == w.first && slot.last == w.last && slot.symbol &&
+        (n <= 16 || std::memcmp(slot.symbol->s_name + 8, s + 8, n - 16) == 0))
       return slot.symbol;
-    return miss(slot, s, n, h);
+    return miss(slot, s, n, w);
   }
 
  private:
   static constexpr size_t kSlots = 256;
+  struct Words {
+    uint64_t first, last;
+  };
   struct Slot {
     t_symbol *symbol;
+    uint64_t first, last;
     size_t length;
-    uint32_t hash;
   };
   // Kept out of line, so that the hit stays small enough to be inlined.
-  __attribute__((noinline)) static t_symbol *miss(Slot &slot, const char *s, size_t n, uint32_t h) {
+  __attribute__((noinline)) static t_symbol *miss(Slot &slot, const char *s, size_t n, Words w) {
     t_symbol *symbol = gensym_span(s, n);
-    if (symbol) slot = {symbol, n, h};
+    if (symbol) slot = {symbol, w.first, w.last, n};
     return symbol;
   }
-  // From the length and the first and last eight bytes (four, or each
-  // byte, for shorter keys): keys alike there only share a slot.
-  static uint32_t hash(const char *s, size_t n) {
-    uint64_t w = n;
+  // The first and the last eight bytes (four, or each byte, for shorter
+  // keys), which together hold every byte of a key up to sixteen long.
+  static Words words(const char *s, size_t n) {
+    Words w{0, 0};
     if (n >= 8) {
-      uint64_t first, last;
-      std::memcpy(&first, s, 8);
-      std::memcpy(&last, s + n - 8, 8);
-      w ^= first ^ (last * 0x9E3779B97F4A7C15ull);
+      std::memcpy(&w.first, s, 8);
+      std::memcpy(&w.last, s + n - 8, 8);
     } else if (n >= 4) {
       uint32_t first, last;
       std::memcpy(&first, s, 4);
       std::memcpy(&last, s + n - 4, 4);
-      w ^= (uint64_t)first << 8 ^ (uint64_t)last << 32;
+      w.first = first;
+      w.last = last;
     } else {
-      for (size_t i = 0; i < n; ++i) w ^= (uint64_t)(unsigned char)s[i] << (8 * i + 8);
+      for (size_t i = 0; i < n; ++i) w.first |= (uint64_t)(unsigned char)s[i] << (8 * i);
     }
-    w *= 0x9E3779B97F4A7C15ull;
-    return (uint32_t)(w >> 32);
+    return w;
   }
-  // Whether n bytes of a and b are the same; keys up to sixteen bytes
-  // byte by byte or as two overlapping words each.
-  static bool same(const char *a, const char *b, size_t n) {
-    if (n >= 4 && n < 8) return sameEnds<uint32_t>(a, b, n);
-    if (n < 8) {
-      for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-      return true;
-    }
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    return sameEnds<uint64_t>(a, b, n);
-  }
-  // The first and the last word of n bytes, n from one to two words.
-  template <typename Word>
-  static bool sameEnds(const char *a, const char *b, size_t n) {
-    Word a0, a1, b0, b1;
-    std::memcpy(&a0, a, sizeof(Word));
-    std::memcpy(&b0, b, sizeof(Word));
-    std::memcpy(&a1, a + n - sizeof(Word), sizeof(Word));
-    std::memcpy(&b1, b + n - sizeof(Word), sizeof(Word));
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  static uint32_t hash(Words w, size_t n) {
+    uint64_t v = (n ^ w.first ^ (w.last * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull;
+    return (uint32_t)(v >> 32);
   }
   Slot slots_[kSlots] = {};
 };
@@ -530,7 +531,10 @@ class Parse {
   bool push(int32_t mode);
 
  private:
-  StackEntry *top() const { return height_ > 0 ? stack_[height_ - 1] : nullptr; }
+  __attribute__((noinline)) bool makeEntry();
+  // The root entry stays at the bottom from the first push to the end of
+  // run(): no step takes an entry of its mode off.
+  StackEntry *top() const { return stack_[height_ - 1]; }
   StackEntry *take(int32_t mode);
   bool handOn(StackEntry *e, StackEntry *parent);
   bool storePair(StackEntry *e, StackEntry *parent);
@@ -556,6 +560,7 @@ class Parse {
   bool buildToken(int current, unsigned char c, t_atom_long pos);
   bool step(const unsigned char *text, t_atom_long pos, int8_t cls);
   t_atom_long blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length);
+  bool closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end);
   t_zel_err finish(t_atom *result);
 
   t_jsonreader *x_;
@@ -583,20 +588,25 @@ Parse::~Parse() {
   sysmem_freeptr(stack_);
 }
 
-bool Parse::push(int32_t mode) {
-  if (height_ == made_) {
-    if (made_ == room_) {
-      t_atom_long grown = room_ ? room_ * 2 : 16;
-      auto *block = static_cast<StackEntry **>(sysmem_resizeptr(stack_, (t_ptr_uint)grown * sizeof(StackEntry *)));
-      if (!block) return false;
-      stack_ = block;
-      room_ = grown;
-    }
-    auto *e = static_cast<StackEntry *>(object_alloc(entryClass()));
-    if (!e) return false;
-    e->reader = x_;
-    stack_[made_++] = e;
+// One more entry above the ones made, for a stack that has never been this
+// high.
+bool Parse::makeEntry() {
+  if (made_ == room_) {
+    t_atom_long grown = room_ ? room_ * 2 : 16;
+    auto *block = static_cast<StackEntry **>(sysmem_resizeptr(stack_, (t_ptr_uint)grown * sizeof(StackEntry *)));
+    if (!block) return false;
+    stack_ = block;
+    room_ = grown;
   }
+  auto *e = static_cast<StackEntry *>(object_alloc(entryClass()));
+  if (!e) return false;
+  e->reader = x_;
+  stack_[made_++] = e;
+  return true;
+}
+
+inline bool Parse::push(int32_t mode) {
+  if (height_ == made_ && !makeEntry()) return false;
   StackEntry *e = stack_[height_++];
   e->mode = mode;
   e->count = 0;
@@ -628,7 +638,7 @@ bool Parse::handOn(StackEntry *e, StackEntry *parent) {
   return true;
 }
 
-bool Parse::storePair(StackEntry *e, StackEntry *parent) {
+__attribute__((always_inline)) inline bool Parse::storePair(StackEntry *e, StackEntry *parent) {
   if (!parent || parent->mode != kDictionary || parent->count < 1 || parent->atoms[0].a_type != atomtype_obj) {
     object_post(nullptr, "jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
     if (e->count > 1) freeAtom(e->atoms[1]);
@@ -642,7 +652,8 @@ bool Parse::storePair(StackEntry *e, StackEntry *parent) {
   value.a_type = atomtype_nothing;
   value.a_w.w_obj = nullptr;
   if (e->count > 1) value = e->atoms[1];
-  if (zel::dictionary::appendFresh(d, key, value) != KERR_NONE) return false;
+  // A key the dictionary has not met needs no look-up.
+  if (zel::dictionary::appendFresh(d, key, value, !metBefore(parent, key)) != KERR_NONE) return false;
   e->count = 0;
   return true;
 }
@@ -662,7 +673,7 @@ bool Parse::popArray(StackEntry *e, StackEntry *parent) {
   return true;
 }
 
-bool Parse::pop(int32_t mode) {
+__attribute__((always_inline)) inline bool Parse::pop(int32_t mode) {
   StackEntry *e = take(mode);
   if (!e) return false;
   StackEntry *parent = top();
@@ -738,6 +749,7 @@ bool Parse::openObject(t_atom_long pos) {
     freeobject(reinterpret_cast<t_object *>(d));
     return false;
   }
+  std::memset(top()->met, 0, sizeof top()->met);
   ++x_->depth;
   if (!appendTop(a)) return false;  // the dictionary went with the failure
   return push(kKey);
@@ -811,13 +823,13 @@ bool Parse::endNumber(int from) {
 
 // ",": the next element of an array, or the pair stored and its entry on
 // as the next key.
-bool Parse::comma() {
+__attribute__((always_inline)) inline bool Parse::comma() {
   StackEntry *e = top();
   if (e && e->mode == kArray) {
     x_->state = S_VALUE;
     return true;
   }
-  if (!e || e->mode != kDictValue || !storePair(e, height_ > 1 ? stack_[height_ - 2] : nullptr)) return false;
+  if (!e || e->mode != kDictValue || !storePair(e, stack_[height_ - 2])) return false;
   e->count = 0;
   e->mode = kKey;
   x_->state = S_KEY;
@@ -1139,8 +1151,8 @@ t_atom_long skipBlanks(const unsigned char *text, t_atom_long pos, t_atom_long s
 t_zel_err Parse::run(t_atom *result) {
   const Tables &t = t_;
   auto *text = reinterpret_cast<const unsigned char *>(x_->text);
-  const void *nul = std::memchr(text, 0, (size_t)x_->length);
-  const t_atom_long length = nul ? static_cast<const unsigned char *>(nul) - text : x_->length;
+  // A NUL ends the text: no run takes it, so it always reaches the table.
+  const t_atom_long length = x_->length;
   auto stopAt = [&](t_atom_long pos) {
     x_->position = pos;
     x_->column = pos - x_->linestart + (x_->line > 1 ? 1 : 2);
@@ -1208,7 +1220,10 @@ t_zel_err Parse::run(t_atom *result) {
               stopAt(end);
               return KERR_GENERIC;
             }
-            ++end;
+            if (!closeAfter(text, ++end, length, &end)) {
+              stopAt(end);
+              return KERR_GENERIC;
+            }
           }
           pos = end - 1;
           continue;
@@ -1220,7 +1235,9 @@ t_zel_err Parse::run(t_atom *result) {
             stopAt(pos);
             return KERR_GENERIC;
           }
-          if (end < length && (text[end] == '\n' || text[end] == '\r')) pos = blankRun(text, end, length) - 1;
+          if (end < length && text[end] == ' ') ++end;
+          if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
+          pos = end - 1;
           continue;
         }
         [[fallthrough]];
@@ -1287,6 +1304,9 @@ t_zel_err Parse::run(t_atom *result) {
               end = at + 1;
               if (end < length && text[end] == ' ') ++end;
               if (end < length && (text[end] == '\n' || text[end] == '\r')) end = blankRun(text, end, length);
+            } else if (!closeAfter(text, at, length, &end)) {
+              stopAt(end);
+              return KERR_GENERIC;
             }
           }
           pos = end - 1;
@@ -1319,7 +1339,10 @@ t_zel_err Parse::run(t_atom *result) {
         break;
     }
     int8_t cls = t.cls[c];
-    if (cls == kSkipped) continue;
+    if (cls == kSkipped) {
+      if (c == 0) break;
+      continue;
+    }
     if (cls == kNbsp) cls = nbspClass(text, pos);
     if (c == '\n' || c == '\r') {
       if (c == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
@@ -1338,16 +1361,38 @@ t_zel_err Parse::run(t_atom *result) {
 // as they are: a run of both (a line end and the next line's indentation)
 // is taken at once. The first byte after them.
 inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t_atom_long length) {
+  t_atom_long line = x_->line, linestart = x_->linestart;
   for (;;) {
-    unsigned char b = text[pos];
-    if (b == '\n' || b == '\r') {
-      if (b == '\r' || pos == 0 || text[pos - 1] != '\r') ++x_->line;
-      x_->linestart = pos;
+    const unsigned char b = text[pos];
+    if (b == '\n') {
+      if (pos == 0 || text[pos - 1] != '\r') ++line;
+      linestart = pos;
+    } else if (b == '\r') {
+      ++line;
+      linestart = pos;
     }
     ++pos;
     if (pos < length && (text[pos] == ' ' || text[pos] == '\t')) pos = skipBlanks(text, pos, length);
-    if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) return pos;
+    if (pos >= length || (text[pos] != '\n' && text[pos] != '\r')) break;
   }
+  x_->line = line;
+  x_->linestart = linestart;
+  return pos;
+}
+
+// After a value (the state S_VALUE_END) and the blank after it, if any, a
+// closing bracket at `at` and the line end after it, as the table takes
+// them: *end moves past them. With anything else there, nothing is taken. False when the
+// bracket's action fails, with *end at it.
+inline bool Parse::closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end) {
+  if (x_->state != S_VALUE_END || at >= length || (text[at] != ']' && text[at] != '}')) return true;
+  if (!action(text[at] == '}' ? A_OBJECT_END : A_ARRAY_END, at)) {
+    *end = at;
+    return false;
+  }
+  *end = ++at;
+  if (at < length && (text[at] == '\n' || text[at] == '\r')) *end = blankRun(text, at, length);
+  return true;
 }
 
 // ---- messages

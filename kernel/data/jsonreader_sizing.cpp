@@ -4,6 +4,7 @@
 // ten levels above a brace marks that brace too deep, and a brace closed
 // too deep marks its parent, which was open the whole time.
 
+#include <cstdint>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -19,19 +20,25 @@ namespace {
 // How deep the nesting below a brace may go before sizing stops.
 constexpr t_atom_long kMaxSizedDepth = 10;
 
-// The marks ("{", "}", ":" and NUL) among the sixteen bytes from pos, one
+// The bytes the census reads a block at a time.
+constexpr t_atom_long kBlock = 32;
+
+// The marks ("{", "}", ":" and NUL) among the kBlock bytes from pos, one
 // bit each; the caller goes through them in order.
-inline unsigned marksAt(const char *text, t_atom_long pos) {
+inline uint32_t marksAt(const char *text, t_atom_long pos) {
 #ifdef __SSE2__
   const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), colon = _mm_set1_epi8(':');
   const __m128i nul = _mm_setzero_si128();
-  __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
-  __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close));
-  __m128i others = _mm_or_si128(_mm_cmpeq_epi8(b, colon), _mm_cmpeq_epi8(b, nul));
-  return (unsigned)_mm_movemask_epi8(_mm_or_si128(braces, others));
+  auto half = [&](t_atom_long at) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at));
+    __m128i braces = _mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close));
+    __m128i others = _mm_or_si128(_mm_cmpeq_epi8(b, colon), _mm_cmpeq_epi8(b, nul));
+    return (uint32_t)_mm_movemask_epi8(_mm_or_si128(braces, others));
+  };
+  return half(pos) | half(pos + 16) << 16;
 #else
-  unsigned mask = 0;
-  for (int i = 0; i < 16; ++i) {
+  uint32_t mask = 0;
+  for (int i = 0; i < kBlock; ++i) {
     char c = text[pos + i];
     if (c == '{' || c == '}' || c == ':' || c == 0) mask |= 1u << i;
   }
@@ -61,19 +68,18 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
     t_atom_long i = open[--height];
     if (braces_[i].deep && height > 0) braces_[open[height - 1]].deep = true;
   };
-  // The marks of each block of sixteen bytes in turn, then the last bytes
-  // one by one.
+  // The marks of each block in turn, then the last bytes one by one.
   t_atom_long base = 0, next = 0;
-  unsigned marks = 0;
+  uint32_t marks = 0;
   for (;;) {
     t_atom_long pos;
     if (marks) {
       pos = base + __builtin_ctz(marks);
       marks &= marks - 1;
-    } else if (next + 16 <= length) {
+    } else if (next + kBlock <= length) {
       base = next;
       marks = marksAt(text, next);
-      next += 16;
+      next += kBlock;
       continue;
     } else if (next < length) {
       pos = next++;

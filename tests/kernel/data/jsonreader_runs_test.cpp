@@ -249,6 +249,119 @@ TEST_F(JsonReaderRuns, KeysKeepTheirOwnSymbols) {
   p.release();
 }
 
+// Each key stored again keeps its first place and takes the last value,
+// however many keys the dictionary holds, whichever way the key was read
+// and whatever was stored in between, in small texts and in large ones.
+TEST_F(JsonReaderRuns, KeysMetAgainKeepTheirPlaceAndTakeTheLastValue) {
+  struct Row {
+    std::string text, expected;
+  };
+  std::vector<Row> rows = {
+      {"{\"a\":1,\"in\":{\"a\":2,\"b\":3},\"b\":4,\"a\":5}", "{a:L5,in:{a:L2,b:L3},b:L4}"},
+      {"[{\"a\":1,\"a\":2},{\"a\":3},{\"b\":4,\"a\":5,\"b\":6}]", "[{a:L2},{a:L3},{b:L6,a:L5}]"},
+      {"{\"a\":{\"x\":1},\"b\":2,\"a\":[1,\"t\"]}", "{a:[L1,T\"t\"],b:L2}"},
+      {"{\"a\\u0062\":1,\"c\":2,\"ab\":3,\"a\\u0062\" : 4}", "{ab:L4,c:L2}"},
+      {"{\"a\":1,\"a\":{\"a\":2,\"a\":3}}", "{a:{a:L3}}"},
+  };
+  // More keys than any small record of them could tell apart, each met
+  // again in the other order.
+  Row many;
+  many.text = "{";
+  many.expected = "{";
+  const int keys = 600;
+  for (int i = 0; i < keys; ++i) many.text += (i ? "," : "") + ("\"k" + std::to_string(i) + "\":" + std::to_string(i));
+  for (int i = keys - 1; i >= 0; --i) many.text += ",\"k" + std::to_string(i) + "\":" + std::to_string(1000 + i);
+  for (int i = 0; i < keys; ++i) many.expected += (i ? "," : "") + ("k" + std::to_string(i) + ":L" + std::to_string(1000 + i));
+  many.text += "}";
+  many.expected += "}";
+  rows.push_back(many);
+  // The same in a text large enough for its dictionaries to be sized.
+  const std::string pad(300000, 'p');
+  for (size_t i = 0, n = rows.size(); i < n; ++i) {
+    Row large = rows[i];
+    if (large.text[0] != '{') continue;
+    large.text = "{\"pad\":\"" + pad + "\"," + large.text.substr(1);
+    large.expected = "{pad:T\"" + pad + "\"," + large.expected.substr(1);
+    rows.push_back(large);
+  }
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text.substr(0, 80));
+    EXPECT_EQ(parsedDump(r.text), r.expected);
+  }
+}
+
+// Closing brackets right after a value, or after a value and a space, close
+// as the table closes them, and fail where it fails.
+TEST_F(JsonReaderRuns, BracketsAfterValuesCloseAsTheTableCloses) {
+  const char *same[] = {
+      "[[1],[\"x\"],{\"c\":2},[[3]]]",
+      "[ [ 1 ], [ \"x\" ], { \"c\" : 2 }, [ [ 3 ] ] ]",
+      "[[1 ],[\"x\" ],{\"c\":2 },[[3 ] ] ]",
+      "[\n[\n1\n]\n,\n[\n\"x\"\n]\n,\n{\n\"c\"\n:\n2\n}\n,\n[\n[\n3\n]\n]\n]\n",
+      "[ [1]\n, [\"x\"]\n, {\"c\":2}\n, [[3]]\n]",
+      "[[1.0e0 ],[\"x\"] ,{\"c\":2} ,[[3]] ]",
+  };
+  for (const char *text : same) {
+    SCOPED_TRACE(text);
+    std::string expected = std::strstr(text, "1.0e0") ? "[[F1],[T\"x\"],{c:L2},[[L3]]]" : "[[L1],[T\"x\"],{c:L2},[[L3]]]";
+    EXPECT_EQ(parsedDump(text), expected);
+  }
+  struct Row {
+    const char *text, *message;
+  } wrong[] = {
+      {"[1 }", "',' or ']' character expected in array: line=1, char=5, text='...[1 }'"},
+      {"[\"x\" }", "',' or ']' character expected in array: line=1, char=7, text='...[\"x\" }'"},
+      {"[\"x\"}", "',' or ']' character expected in array: line=1, char=6, text='...[\"x\"}'"},
+      {"{\"a\":1 ]", "',' or '}' character expected after value for key 'a': line=1, char=9, text='...{\"a\":1 ]'"},
+      {"{\"a\":\"x\"]", "',' or '}' character expected after value for key 'a': line=1, char=10, text='...{\"a\":\"x\"]'"},
+      {"[ 1 ]]", "',' or ']' or '}' character expected: line=1, char=7, text='...[ 1 ]]'"},
+      {"[1]}", "',' or ']' or '}' character expected: line=1, char=5, text='...[1]}'"},
+  };
+  for (const Row &r : wrong) {
+    SCOPED_TRACE(r.text);
+    Parsed p = parseJson(r.text);
+    EXPECT_NE(p.err, 0);
+    EXPECT_FALSE(p.has());
+    EXPECT_EQ(p.message, r.message);
+  }
+}
+
+// Line ends inside runs of blanks count as the table counts them: a line
+// feed, a carriage return, and the two together once; the column counts
+// from the last of them.
+TEST_F(JsonReaderRuns, LineEndsInBlankRunsCountOnce) {
+  struct Row {
+    const char *blanks;
+    int line;       // of the byte after the blanks
+    int linestart;  // index of the last line end in the blanks, -1 for none
+  } rows[] = {
+      {"", 1, -1},         {"\n\t", 2, 0},     {"\r\n\t", 2, 1},  {"\r\r", 3, 1},  {"\n\n\t\t", 3, 1},
+      {"\n \t \n  ", 3, 4}, {" \r\n\r\n", 3, 4}, {"\n\r", 3, 1},    {"\t\t\n", 2, 2},
+  };
+  struct Frame {
+    const char *before, *message;
+  } frames[] = {
+      {"{\"a\":1,", "key expected, possible extra comma or missing '}'"},
+      {"{\"a\":\"v\",", "key expected, possible extra comma or missing '}'"},
+      {"[1,", "value expected in array, possible extra comma or missing ']'"},
+      {"[[1],", "value expected in array, possible extra comma or missing ']'"},
+      {"{\"a\":", "value expected for key 'a'"},
+  };
+  for (const Frame &f : frames) {
+    for (const Row &r : rows) {
+      std::string text = std::string(f.before) + r.blanks + "x]";
+      SCOPED_TRACE(text);
+      const int before = (int)std::strlen(f.before);
+      const int stop = before + (int)std::strlen(r.blanks);
+      const int column = r.linestart < 0 ? stop + 2 : stop - (before + r.linestart) + 1;
+      Parsed p = parseJson(text);
+      EXPECT_NE(p.err, 0);
+      std::string expected = std::string(f.message) + ": line=" + std::to_string(r.line) + ", char=" + std::to_string(column) + ",";
+      EXPECT_EQ(p.message.substr(0, expected.size()), expected);
+    }
+  }
+}
+
 TEST_F(JsonReaderRuns, BlanksAroundColonsAndCommasReadAlike) {
   const char *same[] = {
       "{\"a\":\"x\",\"b\":[1,\"y\",2.5],\"c\":-3}",

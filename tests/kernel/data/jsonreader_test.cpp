@@ -393,6 +393,22 @@ TEST_F(JsonReader, SizingCountsBracesInsideStringsAsTheScanDoes) {
   }
 }
 
+// The scan counts every colon and brace wherever it falls in the blocks it
+// reads, the last bytes of the text too: an object at the threshold of 500
+// keys ends at every offset, with its last keys in the text's last bytes.
+TEST_F(JsonReader, SizingCountsToTheLastByte) {
+  for (int shift = 0; shift < 70; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string text = "{\"pad\":\"" + std::string(260000 + shift, 'p') + "\",\"o\":" + keyedObject(500) + "}";
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0);
+    t_object *o = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
+    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, 113);
+    p.release();
+  }
+}
+
 TEST_F(JsonReader, FailedAllocationsLeaveNothingBehind) {
   const std::string text = "{\"a\":[1,\"two\",{\"b\":null}],\"c\":\"" + std::string(9000, 'c') + "\",\"d\":{}}";
   const std::string whole = parsedDump(text);
