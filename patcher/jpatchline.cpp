@@ -56,9 +56,8 @@ void notify(Patchline *x, t_symbol *change) {
 void notify(Patchline *x, const char *change) { notify(x, sym(change)); }
 
 // Sends a message that the view layer may add to the class; nothing when
-// no class answers it.
-// The method found is called as object_method would call it, without
-// looking it up a second time.
+// no class answers it. The method found is called as object_method would
+// call it, without looking it up a second time.
 void *maybeSend(Patchline *x, t_symbol *s, void *a = nullptr, void *b = nullptr) {
   method f = zgetfn(&x->ob, s);
   return f ? zel::invoke(f, &x->ob, a, b) : nullptr;
@@ -129,14 +128,14 @@ Patchline *allocate(Patcher *p, const End &src, const End &dst, bool outletRange
   return x;
 }
 
-// Most saved cords hold their two ends and nothing else; then only a class
-// prototype can give the values below.
 // A walk of the few keys costs less than the table's count of its slots.
 long countEntry(t_dictionary_entry *, long *count) {
   ++*count;
   return 0;
 }
 
+// Most saved cords hold their two ends and nothing else; then only a class
+// prototype can give the values readSaved reads.
 bool onlyEnds(t_dictionary *d, bool endsRead) {
   if (!endsRead) return false;
   long count = 0;

@@ -533,6 +533,12 @@ void dropPool(Pool *p) {
 // The slot array a table made by hashtab_new keeps right after it.
 t_linklist **ownSlots(t_hashtab *x) { return reinterpret_cast<t_linklist **>(x + 1); }
 
+// Frees a slot array that was x's unless it lives in x's own block or its
+// pool's block, or is the bare tables' shared one.
+void freeSlotArray(t_hashtab *x, t_linklist **slots) {
+  if (slots != ownSlots(x) && (!x->pool || slots != x->pool->slots) && slots != g_bareSlots) sysmem_freeptr(slots);
+}
+
 // A table record; with `withSlots` its slot array, cleared, in its block,
 // else none yet; `room` more bytes follow for the caller.
 t_hashtab *newRecord(long slotcount, bool withSlots, size_t room = 0) {
@@ -782,9 +788,7 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 void hashtab_free(t_hashtab *x) {
   if (!x || !x->slots) return;
   if (!freePooledSlots(x, false)) freeSlots(x, false);
-  // A slot array in the table's own block or in its records' block goes with
-  // it; the bare tables' shared one stays.
-  if (x->slots != ownSlots(x) && (!x->pool || x->slots != x->pool->slots) && !bare(x)) sysmem_freeptr(x->slots);
+  freeSlotArray(x, x->slots);
   x->slots = nullptr;
   dropPool(x->pool);
   x->pool = nullptr;
@@ -925,8 +929,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   // temp now holds the lists that go (the old ones, or the new ones when a
   // move failed) and their slot array; the entries are x's and stay.
   freeListsOnly(x, temp);
-  if (temp->slots != ownSlots(x) && (!x->pool || temp->slots != x->pool->slots) && temp->slots != g_bareSlots)
-    sysmem_freeptr(temp->slots);
+  freeSlotArray(x, temp->slots);
   temp->slots = nullptr;
   freeobject(&temp->ob);
   return 0;
