@@ -3,12 +3,16 @@
 // a benchmark program includes it. It also keeps the bytes held (by
 // malloc_usable_size, as free wraps glibc's too) and their peak, so a
 // benchmark can report what a structure keeps and what its making needs.
+// Blocks the kernel carves from a region's chunks are no calls of malloc;
+// the chunks' bytes are counted as held instead, whole.
 #pragma once
 
 #include <malloc.h>
 
 #include <atomic>
 #include <cstddef>
+
+#include "kernel/sys/sysmem_internal.h"
 
 extern "C" void *__libc_malloc(size_t);
 extern "C" void *__libc_calloc(size_t, size_t);
@@ -23,14 +27,14 @@ inline std::atomic<long> g_peakBytes{0};
 // The calls so far; a benchmark reads it before and after its loop.
 inline long allocations() { return g_allocations.load(); }
 // The bytes held now, and the most held since the last resetPeak.
-inline long liveBytes() { return g_liveBytes.load(); }
+inline long liveBytes() { return g_liveBytes.load() + zel::sysmem::regionBytes(); }
 inline long peakBytes() { return g_peakBytes.load(); }
-inline void resetPeak() { g_peakBytes.store(g_liveBytes.load()); }
+inline void resetPeak() { g_peakBytes.store(liveBytes()); }
 
 inline void *counted(void *p) {
   if (!p) return p;
   long now = g_liveBytes.fetch_add((long)malloc_usable_size(p), std::memory_order_relaxed) +
-             (long)malloc_usable_size(p);
+             (long)malloc_usable_size(p) + zel::sysmem::regionBytes();
   long peak = g_peakBytes.load(std::memory_order_relaxed);
   while (now > peak && !g_peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }

@@ -14,6 +14,9 @@ bool specialAtom(const char *s, t_atom_long n, t_atom *a);
 // from the second length on room for their keys made in blocks.
 constexpr t_atom_long kSizedLength = 250000;
 constexpr t_atom_long kPooledLength = 16384;
+// Texts from this length on are read into records carved from a region
+// (kernel/sys/sysmem_internal.h): made at once, mostly freed at once.
+constexpr t_atom_long kRegionFrom = 32 * 1024;
 // The most keys a dictionary of such a text is given room for up front.
 constexpr t_atom_long kMostKeysGuessed = 4096;
 

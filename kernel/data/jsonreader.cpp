@@ -37,6 +37,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
 #include "kernel/data/string_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
@@ -1558,6 +1559,9 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
   x->token = static_cast<char *>(sysmem_newptr(x->tokencapacity));
   t_zel_err err = KERR_GENERIC;
   {
+    // A large document's records are carved from chunks: they are made at
+    // once and mostly freed at once, when the tree goes.
+    zel::sysmem::Region region(length >= kRegionFrom);
     Parse parse(x);
     // The root entry collects the finished top-level value.
     if (x->token && parse.push(kDone)) err = parse.run(result);

@@ -81,6 +81,17 @@ void *systemRealloc(void *p, size_t bytes) {
   return std::realloc(p, bytes);
 }
 
+// A block made while a region is open on this thread is carved from its
+// chunk; one too large for a chunk, or with no chunk to be had, is not.
+void *carveOrAlloc(size_t bytes) {
+  if (zel::sysmem::detail::g_regionsOpen.load(std::memory_order_relaxed) == 0 ||
+      bytes > zel::sysmem::kRegionBlockMax)
+    return systemAlloc(bytes);
+  if (injectedFailure()) return nullptr;
+  if (void *room = zel::sysmem::detail::carve(bytes)) return room;
+  return std::malloc(bytes);
+}
+
 BlockHeader *headerOf(void *ptr) { return static_cast<BlockHeader *>(ptr) - 1; }
 
 HandleRecord *recordOf(t_handle h) { return reinterpret_cast<HandleRecord *>(h); }
@@ -89,7 +100,7 @@ void *newBlock(t_ptr_size size, bool clear) {
   if (size <= 0) return nullptr;
   const size_t bytes = sizeof(BlockHeader) + (size_t)size;
   const bool zeroed = clear && bytes >= kCallocFrom;
-  auto *header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : systemAlloc(bytes));
+  auto *header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : carveOrAlloc(bytes));
   if (!header) {
     cpost("sysmem_newptr: unable to allocate block of size %d!\n", (int)size);
     return nullptr;
@@ -179,6 +190,10 @@ void sysmem_freeptr(void *ptr) {
   }
   header->guard = 0;
   g_live.fetch_sub(1, std::memory_order_relaxed);
+  if (zel::sysmem::detail::carved(header)) {
+    zel::sysmem::detail::giveBack(header);
+    return;
+  }
   std::free(header);
 }
 

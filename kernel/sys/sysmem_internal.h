@@ -1,6 +1,7 @@
 // Kernel-side helpers of the allocator. Not part of the host API.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +38,58 @@ long long liveAllocations();
 // is set up instead of 512. False when nothing was mapped (no such call on
 // this system, or a range that is not all mapped memory).
 bool mapPages(void *start, size_t bytes, bool huge = false) noexcept;
+
+// While a Region lives on a thread (and is open), the blocks the thread
+// makes of up to kRegionBlockMax bytes are carved in order from shared
+// chunks of 1 MB instead of each being a system allocation: for a tree of
+// records made at once and mostly freed at once, such as a document read.
+// The blocks keep their header and are freed one by one like any other,
+// from any thread; a chunk goes back when the last block carved from it is
+// freed, so a block kept longer keeps its chunk. Regions nest; in a build
+// under a sanitizer they never open.
+class Region {
+ public:
+  explicit Region(bool open = true) noexcept;
+  ~Region();
+  Region(const Region &) = delete;
+  Region &operator=(const Region &) = delete;
+
+ private:
+  bool open_;
+};
+
+// Blocks the thread makes while one lives are system allocations again,
+// though a Region lives: for records kept for good, which would keep the
+// chunk they were carved from.
+class OutsideRegion {
+ public:
+  OutsideRegion() noexcept;
+  ~OutsideRegion();
+  OutsideRegion(const OutsideRegion &) = delete;
+  OutsideRegion &operator=(const OutsideRegion &) = delete;
+};
+
+constexpr size_t kRegionBlockMax = 64 * 1024;
+
+// The bytes of the chunks that regions hold now: those in use and the few
+// kept warm for the next region.
+long regionBytes() noexcept;
+
+namespace detail {
+extern std::atomic<uintptr_t> g_regionBase;
+extern std::atomic<uintptr_t> g_regionSpan;
+extern std::atomic<int> g_regionsOpen;
+// A block's room of `bytes` (its header included) carved for this thread,
+// or null when no region is open here or no chunk can be had.
+void *carve(size_t bytes) noexcept;
+// Frees the room of a carved block, by its header's address.
+void giveBack(void *header) noexcept;
+
+inline bool carved(const void *header) {
+  return reinterpret_cast<uintptr_t>(header) - g_regionBase.load(std::memory_order_relaxed) <
+         g_regionSpan.load(std::memory_order_relaxed);
+}
+}  // namespace detail
 
 // Frees a kernel block or handle when a std::unique_ptr lets it go.
 struct BlockFree {

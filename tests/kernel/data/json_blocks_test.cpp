@@ -533,6 +533,67 @@ TEST_F(ReaderBlocks, RecordsEndedInTheirBlockLeaveContextsAndWatches) {
 
 // A read array someone retained stays alive when its tree goes, and goes
 // with the last release.
+bool carvedRecord(void *record) { return zel::sysmem::detail::carved(static_cast<char *>(record) - 16); }
+
+TEST_F(ReaderBlocks, ALargeReadIsCarvedAndAPartKeptOutlivesTheTree) {
+#ifdef ZEL_SANITIZED
+  GTEST_SKIP() << "regions stay shut under a sanitizer";
+#endif
+  std::string text = bigObject(4000);
+  ASSERT_GE((t_atom_long)text.size(), zel::json::kRegionFrom);
+  for (int i = 0; i < 4000; ++i) key(i);  // symbols are kept for good
+  gensym("added");
+  Parsed small = parseJson(bigObject(100));
+  ASSERT_EQ(small.err, 0) << small.message;
+  EXPECT_FALSE(carvedRecord(small.dict())) << "a small text's records are plain blocks";
+  small.release();
+  zel::object::releaseHeldBlocks();
+  const long long before = zel::sysmem::liveAllocations();
+  Parsed p = parseJson(text);
+  ASSERT_EQ(p.err, 0) << p.message;
+  EXPECT_TRUE(carvedRecord(p.dict()));
+  // The inner object of k0 taken out of the tree, which then goes.
+  t_dictionary *inner = nullptr;
+  ASSERT_EQ(dictionary_deleteentry(p.dict(), key(0)), KERR_NONE);
+  ASSERT_EQ(dictionary_getdictionary(p.dict(), key(5), reinterpret_cast<t_object **>(&inner)), KERR_NONE);
+  ASSERT_EQ(dictionary_chuckentry(p.dict(), key(5)), KERR_NONE);
+  EXPECT_TRUE(carvedRecord(inner));
+  p.release();
+  // Reads that follow carve around the kept object.
+  for (int i = 0; i < 3; ++i) {
+    Parsed again = parseJson(text);
+    ASSERT_EQ(again.err, 0) << again.message;
+    again.release();
+  }
+  t_atom_long v = -1;
+  EXPECT_EQ(dictionary_getlong(inner, gensym("inner"), &v), KERR_NONE);
+  EXPECT_EQ(v, 5);
+  t_symbol *s = nullptr;
+  EXPECT_EQ(dictionary_getsym(inner, gensym("t"), &s), KERR_NONE);
+  EXPECT_STREQ(s ? s->s_name : "", "x:y");
+  dictionary_appendlong(inner, gensym("added"), 7);  // grows outside any region
+  EXPECT_EQ(dictionary_getentrycount(inner), 3);
+  freeobject(reinterpret_cast<t_object *>(inner));
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+}
+
+TEST_F(ReaderBlocks, AFailedLargeReadLeavesNoBlocks) {
+  std::string text = bigObject(4000);
+  text.resize(text.size() - 40);  // cut inside the last keys
+  text += "}x";
+  for (int i = 0; i < 4000; ++i) key(i);
+  Parsed warm = parseJson(bigObject(100));
+  warm.release();
+  zel::object::releaseHeldBlocks();
+  const long long before = zel::sysmem::liveAllocations();
+  Parsed p = parseJson(text);
+  EXPECT_NE(p.err, 0);
+  EXPECT_FALSE(p.has());
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+}
+
 TEST_F(ReaderBlocks, ARetainedReadArrayOutlivesItsTree) {
   Parsed p = parseJson(R"({"a":{"t":[1,2.5],"n":1},"b":2})");
   ASSERT_EQ(p.err, 0) << p.message;

@@ -1,0 +1,192 @@
+// Regions: blocks carved in order from shared chunks.
+//
+// A large document read into records makes hundreds of thousands of small
+// blocks that live and die together; each a system allocation of its own
+// costs more to make and far more to free than the records' own work. While
+// a Region lives, a thread's blocks are carved one after another from a
+// chunk of 1 MB. Each keeps the block header, so it is checked, sized and
+// freed as any block, one by one, from any thread; a chunk goes back once
+// every block carved from it has been freed.
+//
+// Chunks lie in one reservation of address space, so a block is told to be
+// carved by its address alone. A chunk's count of live blocks starts at a
+// large bias while a thread carves from it: the carver counts what it
+// carves locally and settles the bias when it lets the chunk go, so carving
+// takes no locked step, and only the free of the chunk's last block can
+// bring the count to zero.
+
+#include <sys/mman.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "kernel/sys/sysmem_internal.h"
+
+namespace zel::sysmem {
+namespace {
+
+constexpr size_t kChunkBytes = size_t(1) << 20;
+constexpr uintptr_t kChunkMask = kChunkBytes - 1;
+// Address space set aside on the first region; only the chunks taken are
+// ever made writable.
+constexpr size_t kReserveBytes = size_t(16) << 30;
+constexpr int64_t kCarving = int64_t(1) << 60;
+// Chunks given back and kept as they are, for the next region; the others'
+// pages go back to the system.
+constexpr size_t kKeptFree = 2;
+
+struct Chunk {
+  std::atomic<int64_t> live;
+  char pad[56];
+};
+static_assert(sizeof(Chunk) == 64, "a chunk's blocks start on a line of their own");
+
+struct Carver {
+  char *next;
+  char *end;
+  Chunk *chunk;
+  int64_t carved;
+  int depth;
+  int outside;
+};
+
+__thread Carver t_carver __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, nullptr, 0, 0, 0};
+
+std::once_flag g_reserveOnce;
+char *g_firstChunk = nullptr;
+size_t g_chunkCount = 0;
+std::atomic<size_t> g_fresh{0};  // chunks handed out at least once
+std::atomic<long> g_bytes{0};
+
+// Chunks given back: warm ones keep their pages, cold ones gave them to the
+// system. g_bytes counts the chunks taken and the warm ones.
+std::mutex g_freeLock;
+std::vector<Chunk *> g_warm;
+std::vector<Chunk *> g_cold;
+
+void reserve() {
+  const size_t bytes = kReserveBytes + kChunkBytes;
+  void *p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(p) + kChunkMask) & ~kChunkMask;
+  g_firstChunk = reinterpret_cast<char *>(start);
+  g_chunkCount = kReserveBytes / kChunkBytes;
+  // Given back under the lock, where nothing may fail.
+  g_cold.reserve(g_chunkCount);
+  g_warm.reserve(kKeptFree);
+  detail::g_regionBase.store(start, std::memory_order_release);
+  detail::g_regionSpan.store(g_chunkCount * kChunkBytes, std::memory_order_release);
+}
+
+bool available() {
+#ifdef ZEL_SANITIZED
+  // The sanitizers' allocators are what find stale and foreign blocks.
+  return false;
+#else
+  std::call_once(g_reserveOnce, reserve);
+  return g_chunkCount > 0;
+#endif
+}
+
+Chunk *takeChunk() {
+  {
+    std::lock_guard<std::mutex> hold(g_freeLock);
+    if (!g_warm.empty()) {
+      Chunk *c = g_warm.back();
+      g_warm.pop_back();
+      return c;
+    }
+    if (!g_cold.empty()) {
+      Chunk *c = g_cold.back();
+      g_cold.pop_back();
+      g_bytes.fetch_add((long)kChunkBytes, std::memory_order_relaxed);
+      return c;
+    }
+  }
+  size_t index = g_fresh.fetch_add(1, std::memory_order_relaxed);
+  if (index >= g_chunkCount) {
+    g_fresh.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+  }
+  char *start = g_firstChunk + index * kChunkBytes;
+  if (mprotect(start, kChunkBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+  g_bytes.fetch_add((long)kChunkBytes, std::memory_order_relaxed);
+  return reinterpret_cast<Chunk *>(start);
+}
+
+void giveChunkBack(Chunk *c) {
+  std::lock_guard<std::mutex> hold(g_freeLock);
+  if (g_warm.size() < kKeptFree) {
+    g_warm.push_back(c);
+    return;
+  }
+  if (madvise(c, kChunkBytes, MADV_FREE) != 0) madvise(c, kChunkBytes, MADV_DONTNEED);
+  g_cold.push_back(c);
+  g_bytes.fetch_sub((long)kChunkBytes, std::memory_order_relaxed);
+}
+
+// Settles what the carver made of its chunk and lets the chunk go.
+void letGo(Carver &t) {
+  Chunk *c = t.chunk;
+  if (!c) return;
+  t.chunk = nullptr;
+  t.next = t.end = nullptr;
+  const int64_t settle = t.carved - kCarving;
+  t.carved = 0;
+  if (c->live.fetch_add(settle, std::memory_order_acq_rel) + settle == 0) giveChunkBack(c);
+}
+
+}  // namespace
+
+namespace detail {
+std::atomic<uintptr_t> g_regionBase{0};
+std::atomic<uintptr_t> g_regionSpan{0};
+std::atomic<int> g_regionsOpen{0};
+
+void *carve(size_t bytes) noexcept {
+  Carver &t = t_carver;
+  if (t.depth == 0 || t.outside > 0) return nullptr;
+  bytes = (bytes + 15) & ~size_t(15);
+  if (bytes > kRegionBlockMax) return nullptr;
+  if ((size_t)(t.end - t.next) < bytes) {
+    letGo(t);
+    Chunk *c = takeChunk();
+    if (!c) return nullptr;
+    c->live.store(kCarving, std::memory_order_relaxed);
+    t.chunk = c;
+    t.next = reinterpret_cast<char *>(c + 1);
+    t.end = reinterpret_cast<char *>(c) + kChunkBytes;
+  }
+  char *p = t.next;
+  t.next += bytes;
+  ++t.carved;
+  return p;
+}
+
+void giveBack(void *header) noexcept {
+  auto *c = reinterpret_cast<Chunk *>(reinterpret_cast<uintptr_t>(header) & ~kChunkMask);
+  if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveChunkBack(c);
+}
+}  // namespace detail
+
+Region::Region(bool open) noexcept : open_(open && available()) {
+  if (!open_) return;
+  if (t_carver.depth++ == 0) detail::g_regionsOpen.fetch_add(1, std::memory_order_relaxed);
+}
+
+Region::~Region() {
+  if (!open_) return;
+  Carver &t = t_carver;
+  if (--t.depth > 0) return;
+  letGo(t);
+  detail::g_regionsOpen.fetch_sub(1, std::memory_order_relaxed);
+}
+
+OutsideRegion::OutsideRegion() noexcept { ++t_carver.outside; }
+OutsideRegion::~OutsideRegion() { --t_carver.outside; }
+
+long regionBytes() noexcept { return g_bytes.load(std::memory_order_relaxed); }
+
+}  // namespace zel::sysmem
