@@ -8,13 +8,16 @@
 
 #include "zel/sysmem.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/post.h"
@@ -42,8 +45,42 @@ struct HandleRecord {
   unsigned char state;
 };
 
-// Blocks and handles alive, for tests that show a failure left nothing.
-std::atomic<long long> g_live{0};
+// Blocks and handles alive, for tests that show a failure left nothing:
+// each thread counts its own; those of threads that ended are summed here.
+// Never destroyed: threads may still free blocks while the program exits.
+void threadEnded(void *record);
+
+struct Threads {
+  std::mutex lock;
+  std::vector<zel::sysmem::detail::ThreadBlocks *> known;
+  long long endedLive = 0;
+  pthread_key_t end;
+};
+Threads &threads() {
+  static Threads *t = [] {
+    auto *made = new Threads;
+    pthread_key_create(&made->end, threadEnded);
+    return made;
+  }();
+  return *t;
+}
+
+void threadEnded(void *record) {
+  auto *t = static_cast<zel::sysmem::detail::ThreadBlocks *>(record);
+  zel::sysmem::detail::settleFrees(*t);
+  Threads &all = threads();
+  std::lock_guard<std::mutex> hold(all.lock);
+  all.endedLive += t->live.exchange(0);
+  for (auto &known : all.known)
+    if (known == t) {
+      known = all.known.back();
+      all.known.pop_back();
+      break;
+    }
+  t->known = false;
+}
+
+// Allocations to fail, for tests.
 std::atomic<int> g_failCount{0};
 // Allocations let through before one fails; -1 when none is planned.
 std::atomic<int> g_failAfter{-1};
@@ -107,7 +144,7 @@ void *newBlock(t_ptr_size size, bool clear) {
   }
   header->size = size;
   header->guard = kGuard;
-  g_live.fetch_add(1, std::memory_order_relaxed);
+  zel::sysmem::detail::countBlocks(1);
   if (clear && !zeroed) std::memset(header + 1, 0, (size_t)size);
   return header + 1;
 }
@@ -152,7 +189,26 @@ int failAllocationAfter(int skip) {
   g_failThread.store(std::this_thread::get_id());
   return g_failAfter.exchange(skip < 0 ? -1 : skip);
 }
-long long liveAllocations() { return g_live.load(); }
+long long liveAllocations() {
+  Threads &all = threads();
+  std::lock_guard<std::mutex> hold(all.lock);
+  long long sum = all.endedLive;
+  for (auto *t : all.known) sum += t->live.load(std::memory_order_relaxed);
+  return sum;
+}
+
+namespace detail {
+__thread ThreadBlocks t_blocks __attribute__((tls_model("initial-exec"))) = {{0}, 0, 0, false};
+
+void knowThread() noexcept {
+  Threads &all = threads();
+  ThreadBlocks &t = t_blocks;
+  t.known = true;
+  std::lock_guard<std::mutex> hold(all.lock);
+  all.known.push_back(&t);
+  pthread_setspecific(all.end, &t);
+}
+}  // namespace detail
 
 bool mapPages(void *start, size_t bytes, bool huge) noexcept {
 #ifdef MADV_POPULATE_WRITE
@@ -189,7 +245,7 @@ void sysmem_freeptr(void *ptr) {
     return;
   }
   header->guard = 0;
-  g_live.fetch_sub(1, std::memory_order_relaxed);
+  zel::sysmem::detail::countBlocks(-1);
   if (zel::sysmem::detail::carved(header)) {
     zel::sysmem::detail::giveBack(header);
     return;
@@ -223,7 +279,7 @@ t_handle sysmem_newhandle(t_ptr_size size) {
   }
   rec->size = size;
   rec->state = 0;
-  g_live.fetch_add(1, std::memory_order_relaxed);
+  zel::sysmem::detail::countBlocks(1);
   return &rec->data;
 }
 
@@ -240,7 +296,7 @@ t_handle sysmem_newhandleclear(t_ptr_size size) {
 void sysmem_freehandle(t_handle h) {
   if (!h) return;
   HandleRecord *rec = recordOf(h);
-  g_live.fetch_sub(1, std::memory_order_relaxed);
+  zel::sysmem::detail::countBlocks(-1);
   std::free(rec->data);
   std::free(rec);
 }

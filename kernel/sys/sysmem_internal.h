@@ -85,6 +85,28 @@ void *carve(size_t bytes) noexcept;
 // Frees the room of a carved block, by its header's address.
 void giveBack(void *header) noexcept;
 
+// A thread's own count of blocks and handles (made here less freed here),
+// and the frees of a region chunk's blocks it has not yet taken from the
+// chunk's count: kept per thread so that making or freeing a block takes
+// no locked step.
+struct ThreadBlocks {
+  std::atomic<long long> live;
+  uintptr_t freedChunk;
+  int64_t freedThere;
+  bool known;
+};
+extern __thread ThreadBlocks t_blocks __attribute__((tls_model("initial-exec")));
+// Adds the thread's record to those summed and settled when it ends.
+void knowThread() noexcept;
+// Takes the frees the thread left pending from their chunk's count.
+void settleFrees(ThreadBlocks &t) noexcept;
+
+inline void countBlocks(long long change) {
+  ThreadBlocks &t = t_blocks;
+  if (!t.known) knowThread();
+  t.live.store(t.live.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
 inline bool carved(const void *header) {
   return reinterpret_cast<uintptr_t>(header) - g_regionBase.load(std::memory_order_relaxed) <
          g_regionSpan.load(std::memory_order_relaxed);

@@ -165,14 +165,33 @@ void *carve(size_t bytes) noexcept {
   return p;
 }
 
+// The chunk's count is taken down when the thread next frees in another
+// chunk, opens a region or ends: a thread holds back at most one chunk.
 void giveBack(void *header) noexcept {
-  auto *c = reinterpret_cast<Chunk *>(reinterpret_cast<uintptr_t>(header) & ~kChunkMask);
-  if (c->live.fetch_sub(1, std::memory_order_acq_rel) == 1) giveChunkBack(c);
+  ThreadBlocks &t = t_blocks;
+  const uintptr_t chunk = reinterpret_cast<uintptr_t>(header) & ~kChunkMask;
+  if (chunk == t.freedChunk) {
+    ++t.freedThere;
+    return;
+  }
+  settleFrees(t);
+  t.freedChunk = chunk;
+  t.freedThere = 1;
+}
+
+void settleFrees(ThreadBlocks &t) noexcept {
+  if (!t.freedChunk) return;
+  auto *c = reinterpret_cast<Chunk *>(t.freedChunk);
+  const int64_t n = t.freedThere;
+  t.freedChunk = 0;
+  t.freedThere = 0;
+  if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) giveChunkBack(c);
 }
 }  // namespace detail
 
 Region::Region(bool open) noexcept : open_(open && available()) {
   if (!open_) return;
+  detail::settleFrees(detail::t_blocks);
   if (t_carver.depth++ == 0) detail::g_regionsOpen.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -194,7 +194,9 @@ TEST_F(RegionTest, CarvedBlocksFreedOnOtherThreadsGiveTheirChunksBack) {
       });
     for (auto &f : freers) f.join();
   }
-  // All given back: only the warm chunks are still held.
+  // All given back once this thread settles what it freed last (opening a
+  // region does): only the warm chunks are still held.
+  { Region settle; }
   EXPECT_LE(zel::sysmem::regionBytes(), 2L << 20);
 }
 
