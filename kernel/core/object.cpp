@@ -23,6 +23,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sched_internal.h"
+#include "kernel/sys/threadcount_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/object.h"
@@ -48,7 +49,6 @@ constexpr size_t kHeaderBytes = sizeof(t_object);
 constexpr int kMaxDestructors = 32;  // depth of a superclass chain we expect
 constexpr size_t kValueTextBytes = 256;
 
-std::atomic<long> g_freeobjectEntered{0};  // s_freeobject_entercount
 
 // The objects freeobject is ending on this thread, innermost first: a
 // destructor or "willfree" client that frees the object again must not run
@@ -121,13 +121,13 @@ bool letGo(t_object *x, t_class *c) {
   // Without a status block the object has no clients, no registration and
   // no notify-self mark: "willfree" and unregistering would do nothing.
   if (!m) {
-    g_freeobjectEntered.fetch_add(1);
+    zel::threadcount::add(zel::threadcount::kFreeing, 1);
     return true;
   }
   object_notify(x, ps_willfree, nullptr);
-  g_freeobjectEntered.fetch_add(1);
+  zel::threadcount::add(zel::threadcount::kFreeing, 1);
   if (object_unregister(x) != 0) {
-    g_freeobjectEntered.fetch_sub(1);
+    zel::threadcount::add(zel::threadcount::kFreeing, -1);
     return false;
   }
   if ((m = zel::obex::status(x))) m->flags.fetch_or(OBEX_BEINGFREED);
@@ -352,7 +352,7 @@ void freeobject(t_object *x) {
       zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
       object_obex_free_internal(x);
     }
-    g_freeobjectEntered.fetch_sub(1);
+    zel::threadcount::add(zel::threadcount::kFreeing, -1);
     freeChain(&x->o_outlet);
     freeChain(&x->o_inlet);
     zel::eventcontext::forgetObject(x);
@@ -479,7 +479,7 @@ long object_isnogood(void *x) { return valid(static_cast<t_object *>(x)) ? 0 : 1
 
 long isnewex(t_object *x) { return object_classname_compare(x, ps_newobj); }
 
-long within_freeobject(void) { return g_freeobjectEntered.load(); }
+long within_freeobject(void) { return (long)zel::threadcount::total(zel::threadcount::kFreeing); }
 
 void object_zero(void) {}
 

@@ -8,18 +8,16 @@
 
 #include "zel/sysmem.h"
 
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/threadcount_internal.h"
 #include "zel/post.h"
 
 namespace {
@@ -44,41 +42,6 @@ struct HandleRecord {
   int64_t size;
   unsigned char state;
 };
-
-// Blocks and handles alive, for tests that show a failure left nothing:
-// each thread counts its own; those of threads that ended are summed here.
-// Never destroyed: threads may still free blocks while the program exits.
-void threadEnded(void *record);
-
-struct Threads {
-  std::mutex lock;
-  std::vector<zel::sysmem::detail::ThreadBlocks *> known;
-  long long endedLive = 0;
-  pthread_key_t end;
-};
-Threads &threads() {
-  static Threads *t = [] {
-    auto *made = new Threads;
-    pthread_key_create(&made->end, threadEnded);
-    return made;
-  }();
-  return *t;
-}
-
-void threadEnded(void *record) {
-  auto *t = static_cast<zel::sysmem::detail::ThreadBlocks *>(record);
-  zel::sysmem::detail::settleFrees(*t);
-  Threads &all = threads();
-  std::lock_guard<std::mutex> hold(all.lock);
-  all.endedLive += t->live.exchange(0);
-  for (auto &known : all.known)
-    if (known == t) {
-      known = all.known.back();
-      all.known.pop_back();
-      break;
-    }
-  t->known = false;
-}
 
 // Allocations to fail, for tests.
 std::atomic<int> g_failCount{0};
@@ -118,17 +81,6 @@ void *systemRealloc(void *p, size_t bytes) {
   return std::realloc(p, bytes);
 }
 
-// A block made while a region is open on this thread is carved from its
-// chunk; one too large for a chunk, or with no chunk to be had, is not.
-void *carveOrAlloc(size_t bytes) {
-  if (zel::sysmem::detail::g_regionsOpen.load(std::memory_order_relaxed) == 0 ||
-      bytes > zel::sysmem::kRegionBlockMax)
-    return systemAlloc(bytes);
-  if (injectedFailure()) return nullptr;
-  if (void *room = zel::sysmem::detail::carve(bytes)) return room;
-  return std::malloc(bytes);
-}
-
 BlockHeader *headerOf(void *ptr) { return static_cast<BlockHeader *>(ptr) - 1; }
 
 HandleRecord *recordOf(t_handle h) { return reinterpret_cast<HandleRecord *>(h); }
@@ -137,14 +89,27 @@ void *newBlock(t_ptr_size size, bool clear) {
   if (size <= 0) return nullptr;
   const size_t bytes = sizeof(BlockHeader) + (size_t)size;
   const bool zeroed = clear && bytes >= kCallocFrom;
-  auto *header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : carveOrAlloc(bytes));
+  zel::sysmem::detail::ThreadBlocks &t = zel::sysmem::detail::t_blocks;
+  BlockHeader *header;
+  // While a region is open on this thread the block is carved from its
+  // chunk; one too large for a chunk, or with no chunk to be had, is not.
+  if (t.regions > 0 && !zeroed) {
+    if (injectedFailure()) {
+      header = nullptr;
+    } else {
+      header = static_cast<BlockHeader *>(zel::sysmem::detail::carve(t, bytes));
+      if (!header) header = static_cast<BlockHeader *>(std::malloc(bytes));
+    }
+  } else {
+    header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : systemAlloc(bytes));
+  }
   if (!header) {
     cpost("sysmem_newptr: unable to allocate block of size %d!\n", (int)size);
     return nullptr;
   }
   header->size = size;
   header->guard = kGuard;
-  zel::sysmem::detail::countBlocks(1);
+  zel::threadcount::add(zel::threadcount::kBlocks, 1);
   if (clear && !zeroed) std::memset(header + 1, 0, (size_t)size);
   return header + 1;
 }
@@ -189,26 +154,7 @@ int failAllocationAfter(int skip) {
   g_failThread.store(std::this_thread::get_id());
   return g_failAfter.exchange(skip < 0 ? -1 : skip);
 }
-long long liveAllocations() {
-  Threads &all = threads();
-  std::lock_guard<std::mutex> hold(all.lock);
-  long long sum = all.endedLive;
-  for (auto *t : all.known) sum += t->live.load(std::memory_order_relaxed);
-  return sum;
-}
-
-namespace detail {
-__thread ThreadBlocks t_blocks __attribute__((tls_model("initial-exec"))) = {{0}, 0, 0, false};
-
-void knowThread() noexcept {
-  Threads &all = threads();
-  ThreadBlocks &t = t_blocks;
-  t.known = true;
-  std::lock_guard<std::mutex> hold(all.lock);
-  all.known.push_back(&t);
-  pthread_setspecific(all.end, &t);
-}
-}  // namespace detail
+long long liveAllocations() { return zel::threadcount::total(zel::threadcount::kBlocks); }
 
 bool mapPages(void *start, size_t bytes, bool huge) noexcept {
 #ifdef MADV_POPULATE_WRITE
@@ -245,7 +191,7 @@ void sysmem_freeptr(void *ptr) {
     return;
   }
   header->guard = 0;
-  zel::sysmem::detail::countBlocks(-1);
+  zel::threadcount::add(zel::threadcount::kBlocks, -1);
   if (zel::sysmem::detail::carved(header)) {
     zel::sysmem::detail::giveBack(header);
     return;
@@ -279,7 +225,7 @@ t_handle sysmem_newhandle(t_ptr_size size) {
   }
   rec->size = size;
   rec->state = 0;
-  zel::sysmem::detail::countBlocks(1);
+  zel::threadcount::add(zel::threadcount::kBlocks, 1);
   return &rec->data;
 }
 
@@ -296,7 +242,7 @@ t_handle sysmem_newhandleclear(t_ptr_size size) {
 void sysmem_freehandle(t_handle h) {
   if (!h) return;
   HandleRecord *rec = recordOf(h);
-  zel::sysmem::detail::countBlocks(-1);
+  zel::threadcount::add(zel::threadcount::kBlocks, -1);
   std::free(rec->data);
   std::free(rec);
 }

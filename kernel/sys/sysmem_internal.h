@@ -78,33 +78,38 @@ long regionBytes() noexcept;
 namespace detail {
 extern std::atomic<uintptr_t> g_regionBase;
 extern std::atomic<uintptr_t> g_regionSpan;
-extern std::atomic<int> g_regionsOpen;
-// A block's room of `bytes` (its header included) carved for this thread,
-// or null when no region is open here or no chunk can be had.
-void *carve(size_t bytes) noexcept;
 // Frees the room of a carved block, by its header's address.
 void giveBack(void *header) noexcept;
 
-// A thread's own count of blocks and handles (made here less freed here),
-// and the frees of a region chunk's blocks it has not yet taken from the
-// chunk's count: kept per thread so that making or freeing a block takes
-// no locked step.
+// What a thread keeps of its region blocks, so that making or freeing one
+// takes no locked step: the frees of a chunk's blocks not yet taken from
+// the chunk's count, and, while a region is open here, the chunk it carves.
 struct ThreadBlocks {
-  std::atomic<long long> live;
   uintptr_t freedChunk;
   int64_t freedThere;
-  bool known;
+  char *next;
+  char *end;
+  void *chunk;
+  int64_t carved;
+  int regions;
+  int outside;
 };
 extern __thread ThreadBlocks t_blocks __attribute__((tls_model("initial-exec")));
-// Adds the thread's record to those summed and settled when it ends.
-void knowThread() noexcept;
 // Takes the frees the thread left pending from their chunk's count.
 void settleFrees(ThreadBlocks &t) noexcept;
+// Carves from a fresh chunk when the thread's own has no room left.
+void *carveFromNewChunk(ThreadBlocks &t, size_t bytes) noexcept;
 
-inline void countBlocks(long long change) {
-  ThreadBlocks &t = t_blocks;
-  if (!t.known) knowThread();
-  t.live.store(t.live.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+// Room of `bytes` (a block's header included) carved for this thread, or
+// null when no region is open here, it is too large, or no chunk is left.
+inline void *carve(ThreadBlocks &t, size_t bytes) noexcept {
+  if (t.regions == 0 || t.outside > 0 || bytes > kRegionBlockMax) return nullptr;
+  bytes = (bytes + 15) & ~size_t(15);
+  if ((size_t)(t.end - t.next) < bytes) return carveFromNewChunk(t, bytes);
+  char *room = t.next;
+  t.next += bytes;
+  ++t.carved;
+  return room;
 }
 
 inline bool carved(const void *header) {

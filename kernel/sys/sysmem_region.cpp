@@ -23,8 +23,11 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/threadcount_internal.h"
 
 namespace zel::sysmem {
+using detail::ThreadBlocks;
+
 namespace {
 
 constexpr size_t kChunkBytes = size_t(1) << 20;
@@ -42,17 +45,6 @@ struct Chunk {
   char pad[56];
 };
 static_assert(sizeof(Chunk) == 64, "a chunk's blocks start on a line of their own");
-
-struct Carver {
-  char *next;
-  char *end;
-  Chunk *chunk;
-  int64_t carved;
-  int depth;
-  int outside;
-};
-
-__thread Carver t_carver __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, nullptr, 0, 0, 0};
 
 std::once_flag g_reserveOnce;
 char *g_firstChunk = nullptr;
@@ -85,7 +77,11 @@ bool available() {
   // The sanitizers' allocators are what find stale and foreign blocks.
   return false;
 #else
-  std::call_once(g_reserveOnce, reserve);
+  std::call_once(g_reserveOnce, [] {
+    reserve();
+    // A thread that ends gives back what it held of its chunks' counts.
+    zel::threadcount::atThreadEnd([] { detail::settleFrees(detail::t_blocks); });
+  });
   return g_chunkCount > 0;
 #endif
 }
@@ -127,9 +123,9 @@ void giveChunkBack(Chunk *c) {
   g_bytes.fetch_sub((long)kChunkBytes, std::memory_order_relaxed);
 }
 
-// Settles what the carver made of its chunk and lets the chunk go.
-void letGo(Carver &t) {
-  Chunk *c = t.chunk;
+// Settles what the thread carved from its chunk and lets the chunk go.
+void letGo(ThreadBlocks &t) {
+  auto *c = static_cast<Chunk *>(t.chunk);
   if (!c) return;
   t.chunk = nullptr;
   t.next = t.end = nullptr;
@@ -143,26 +139,17 @@ void letGo(Carver &t) {
 namespace detail {
 std::atomic<uintptr_t> g_regionBase{0};
 std::atomic<uintptr_t> g_regionSpan{0};
-std::atomic<int> g_regionsOpen{0};
 
-void *carve(size_t bytes) noexcept {
-  Carver &t = t_carver;
-  if (t.depth == 0 || t.outside > 0) return nullptr;
-  bytes = (bytes + 15) & ~size_t(15);
-  if (bytes > kRegionBlockMax) return nullptr;
-  if ((size_t)(t.end - t.next) < bytes) {
-    letGo(t);
-    Chunk *c = takeChunk();
-    if (!c) return nullptr;
-    c->live.store(kCarving, std::memory_order_relaxed);
-    t.chunk = c;
-    t.next = reinterpret_cast<char *>(c + 1);
-    t.end = reinterpret_cast<char *>(c) + kChunkBytes;
-  }
-  char *p = t.next;
-  t.next += bytes;
-  ++t.carved;
-  return p;
+void *carveFromNewChunk(ThreadBlocks &t, size_t bytes) noexcept {
+  letGo(t);
+  Chunk *c = takeChunk();
+  if (!c) return nullptr;
+  c->live.store(kCarving, std::memory_order_relaxed);
+  t.chunk = c;
+  t.next = reinterpret_cast<char *>(c + 1) + bytes;
+  t.end = reinterpret_cast<char *>(c) + kChunkBytes;
+  t.carved = 1;
+  return c + 1;
 }
 
 // The chunk's count is taken down when the thread next frees in another
@@ -187,24 +174,24 @@ void settleFrees(ThreadBlocks &t) noexcept {
   t.freedThere = 0;
   if (c->live.fetch_sub(n, std::memory_order_acq_rel) == n) giveChunkBack(c);
 }
+__thread ThreadBlocks t_blocks __attribute__((tls_model("initial-exec"))) = {};
 }  // namespace detail
 
 Region::Region(bool open) noexcept : open_(open && available()) {
   if (!open_) return;
   detail::settleFrees(detail::t_blocks);
-  if (t_carver.depth++ == 0) detail::g_regionsOpen.fetch_add(1, std::memory_order_relaxed);
+  ++detail::t_blocks.regions;
 }
 
 Region::~Region() {
   if (!open_) return;
-  Carver &t = t_carver;
-  if (--t.depth > 0) return;
+  ThreadBlocks &t = detail::t_blocks;
+  if (--t.regions > 0) return;
   letGo(t);
-  detail::g_regionsOpen.fetch_sub(1, std::memory_order_relaxed);
 }
 
-OutsideRegion::OutsideRegion() noexcept { ++t_carver.outside; }
-OutsideRegion::~OutsideRegion() { --t_carver.outside; }
+OutsideRegion::OutsideRegion() noexcept { ++detail::t_blocks.outside; }
+OutsideRegion::~OutsideRegion() { --detail::t_blocks.outside; }
 
 long regionBytes() noexcept { return g_bytes.load(std::memory_order_relaxed); }
 
