@@ -85,14 +85,27 @@ BlockHeader *headerOf(void *ptr) { return static_cast<BlockHeader *>(ptr) - 1; }
 
 HandleRecord *recordOf(t_handle h) { return reinterpret_cast<HandleRecord *>(h); }
 
-void *newBlock(t_ptr_size size, bool clear) {
+bool failurePlanned() {
+  return g_failAfter.load(std::memory_order_relaxed) >= 0 || g_failCount.load(std::memory_order_relaxed) > 0;
+}
+
+BlockHeader *started(BlockHeader *header, t_ptr_size size, bool clear) {
+  header->size = size;
+  header->guard = kGuard;
+  zel::threadcount::add(zel::threadcount::kBlocks, 1);
+  if (clear) std::memset(header + 1, 0, (size_t)size);
+  return header + 1;
+}
+
+// A block of the system allocator: cleared large blocks come from calloc.
+// A region open on this thread still carves it when a planned failure
+// passed it by or its chunk was used up.
+__attribute__((noinline)) void *newSystemBlock(t_ptr_size size, bool clear) {
   if (size <= 0) return nullptr;
   const size_t bytes = sizeof(BlockHeader) + (size_t)size;
   const bool zeroed = clear && bytes >= kCallocFrom;
   zel::sysmem::detail::ThreadBlocks &t = zel::sysmem::detail::t_blocks;
   BlockHeader *header;
-  // While a region is open on this thread the block is carved from its
-  // chunk; one too large for a chunk, or with no chunk to be had, is not.
   if (t.regions > 0 && !zeroed) {
     if (injectedFailure()) {
       header = nullptr;
@@ -107,11 +120,16 @@ void *newBlock(t_ptr_size size, bool clear) {
     cpost("sysmem_newptr: unable to allocate block of size %d!\n", (int)size);
     return nullptr;
   }
-  header->size = size;
-  header->guard = kGuard;
-  zel::threadcount::add(zel::threadcount::kBlocks, 1);
-  if (clear && !zeroed) std::memset(header + 1, 0, (size_t)size);
-  return header + 1;
+  return started(header, size, clear && !zeroed);
+}
+
+// While a region is open on this thread the block is carved from its chunk.
+inline void *newBlock(t_ptr_size size, bool clear) {
+  zel::sysmem::detail::ThreadBlocks &t = zel::sysmem::detail::t_blocks;
+  if (t.regions > 0 && size > 0 && !failurePlanned())
+    if (void *room = zel::sysmem::detail::carve(t, sizeof(BlockHeader) + (size_t)size))
+      return started(static_cast<BlockHeader *>(room), size, clear);
+  return newSystemBlock(size, clear);
 }
 
 void *resizeBlock(void *ptr, t_ptr_uint newsize, bool clearGrowth) {
