@@ -70,6 +70,7 @@ class OutsideRegion {
 };
 
 constexpr size_t kRegionBlockMax = 64 * 1024;
+constexpr uintptr_t kRegionChunkBytes = uintptr_t(1) << 20;
 
 // The bytes of the chunks that regions hold now: those in use and the few
 // kept warm for the next region.
@@ -78,8 +79,6 @@ long regionBytes() noexcept;
 namespace detail {
 extern std::atomic<uintptr_t> g_regionBase;
 extern std::atomic<uintptr_t> g_regionSpan;
-// Frees the room of a carved block, by its header's address.
-void giveBack(void *header) noexcept;
 
 // What a thread keeps of its region blocks, so that making or freeing one
 // takes no locked step: the frees of a chunk's blocks not yet taken from
@@ -97,6 +96,8 @@ struct ThreadBlocks {
 extern __thread ThreadBlocks t_blocks __attribute__((tls_model("initial-exec")));
 // Takes the frees the thread left pending from their chunk's count.
 void settleFrees(ThreadBlocks &t) noexcept;
+// Starts counting the thread's frees in another chunk.
+void giveBackElsewhere(ThreadBlocks &t, uintptr_t chunk) noexcept;
 // Carves from a fresh chunk when the thread's own has no room left.
 void *carveFromNewChunk(ThreadBlocks &t, size_t bytes) noexcept;
 
@@ -110,6 +111,18 @@ inline void *carve(ThreadBlocks &t, size_t bytes) noexcept {
   t.next += bytes;
   ++t.carved;
   return room;
+}
+
+// Frees the room of a carved block, by its header's address. The chunk's
+// count is taken down when the thread next frees in another chunk, opens a
+// region or ends: a thread holds back at most one chunk.
+inline void giveBack(void *header) noexcept {
+  ThreadBlocks &t = t_blocks;
+  const uintptr_t chunk = reinterpret_cast<uintptr_t>(header) & ~(kRegionChunkBytes - 1);
+  if (chunk == t.freedChunk)
+    ++t.freedThere;
+  else
+    giveBackElsewhere(t, chunk);
 }
 
 inline bool carved(const void *header) {

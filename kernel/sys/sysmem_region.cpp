@@ -30,7 +30,7 @@ using detail::ThreadBlocks;
 
 namespace {
 
-constexpr size_t kChunkBytes = size_t(1) << 20;
+constexpr size_t kChunkBytes = kRegionChunkBytes;
 constexpr uintptr_t kChunkMask = kChunkBytes - 1;
 // Address space set aside on the first region; only the chunks taken are
 // ever made writable.
@@ -152,15 +152,7 @@ void *carveFromNewChunk(ThreadBlocks &t, size_t bytes) noexcept {
   return c + 1;
 }
 
-// The chunk's count is taken down when the thread next frees in another
-// chunk, opens a region or ends: a thread holds back at most one chunk.
-void giveBack(void *header) noexcept {
-  ThreadBlocks &t = t_blocks;
-  const uintptr_t chunk = reinterpret_cast<uintptr_t>(header) & ~kChunkMask;
-  if (chunk == t.freedChunk) {
-    ++t.freedThere;
-    return;
-  }
+void giveBackElsewhere(ThreadBlocks &t, uintptr_t chunk) noexcept {
   settleFrees(t);
   t.freedChunk = chunk;
   t.freedThere = 1;
