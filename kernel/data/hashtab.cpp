@@ -155,16 +155,23 @@ void releaseEntry(t_hashtab *x, t_hashtab_entry *entry) {
 }
 
 // The next record of a block, or null when there is none or it is used up.
+// A table no other thread can reach yet (`unseen`) takes it without a
+// locked step.
 template <typename T>
-T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used) {
-  if (!begin || used.load(std::memory_order_relaxed) >= room) return nullptr;
+T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used, bool unseen = false) {
+  const t_atom_long now = begin ? used.load(std::memory_order_relaxed) : room;
+  if (now >= room) return nullptr;
+  if (unseen) {
+    used.store(now + 1, std::memory_order_relaxed);
+    return begin + now;
+  }
   t_atom_long i = used.fetch_add(1, std::memory_order_relaxed);
   return i < room ? begin + i : nullptr;
 }
 
-t_linklist *newSlotList(t_hashtab *x) {
+t_linklist *newSlotList(t_hashtab *x, bool unseen) {
   if (Pool *p = x->pool)
-    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed)) {
+    if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed, unseen)) {
       if (t_linklist *list = zel::linklist::placeReadonly(at, x->readonly)) return list;
       p->mixed.store(true, std::memory_order_relaxed);
     }
@@ -181,14 +188,16 @@ void noteSpread(t_hashtab *x) {
 
 // Appends the entry to its key's slot list. A slot's first list is made
 // holding the entry before anyone else can see it, so that its lock is not
-// needed; false when the list or its element cannot be made.
-bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
+// needed; false when the list or its element cannot be made. A table no
+// other thread can reach yet (`unseen`) publishes the list without a
+// locked step.
+bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry, bool unseen = false) {
   t_linklist **slots = ownedSlots(x);
   if (!slots) return false;
   t_linklist **place = &slots[slotIndex(x, entry->key)];
   t_linklist *list = __atomic_load_n(place, __ATOMIC_ACQUIRE);
   if (!list) {
-    t_linklist *made = newSlotList(x);
+    t_linklist *made = newSlotList(x, unseen);
     if (!made) return false;
     if (!x->readonly) noteSpread(x);  // the list has a lock
     // A slot mostly holds one key, whose element lives in the list; a table
@@ -200,6 +209,12 @@ bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry) {
       noteMixed(x);
       releaseList(x, made);
       return false;
+    }
+    if (unseen) {
+      __atomic_store_n(place, made, __ATOMIC_RELAXED);
+      __atomic_store_n(&x->lists, __atomic_load_n(&x->lists, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+      if (x->pool && !within(x->pool->lists, x->pool->listRoom, made)) noteMixed(x);
+      return true;
     }
     if (__atomic_compare_exchange_n(place, &list, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
       __atomic_add_fetch(&x->lists, 1, __ATOMIC_RELAXED);
@@ -262,9 +277,9 @@ void eachEntry(t_hashtab *x, F f, bool exclusive = false) {
   }
 }
 
-t_hashtab_entry *placeEntry(t_hashtab *owner) {
+t_hashtab_entry *placeEntry(t_hashtab *owner, bool unseen = false) {
   Pool *p = owner->pool;
-  t_hashtab_entry *entry = p ? takePooled(p->entries, p->entryRoom, p->entriesUsed) : nullptr;
+  t_hashtab_entry *entry = p ? takePooled(p->entries, p->entryRoom, p->entriesUsed, unseen) : nullptr;
   if (!entry) {
     noteSpread(owner);
     return nullptr;
@@ -273,8 +288,9 @@ t_hashtab_entry *placeEntry(t_hashtab *owner) {
   return entry;
 }
 
-t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_atom_long flags) {
-  t_hashtab_entry *entry = placeEntry(owner);
+t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_atom_long flags,
+                           bool unseen = false) {
+  t_hashtab_entry *entry = placeEntry(owner, unseen);
   if (entry) {
     entry->key = key;
     entry->value = value;
@@ -287,8 +303,8 @@ t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_a
   return entry;
 }
 
-t_zel_err appendEntry(t_hashtab *x, t_hashtab_entry *entry) {
-  if (!appendToSlot(x, entry)) {
+t_zel_err appendEntry(t_hashtab *x, t_hashtab_entry *entry, bool unseen = false) {
+  if (!appendToSlot(x, entry, unseen)) {
     entry->value = nullptr;
     releaseEntry(x, entry);
     return -1;
@@ -473,11 +489,11 @@ t_class *entryClass() {
   return c;
 }
 
-t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify) {
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen) {
   if (!x || !x->slots) return nullptr;
-  t_hashtab_entry *entry = makeEntry(x, key, value, flags);
-  if (!entry || appendEntry(x, entry) != 0) return nullptr;
-  if (notify && !silent(x, flags)) object_notify(x, symEntryNew(), key);
+  t_hashtab_entry *entry = makeEntry(x, key, value, flags, unseen);
+  if (!entry || appendEntry(x, entry, unseen) != 0) return nullptr;
+  if (!unseen && !silent(x, flags)) object_notify(x, symEntryNew(), key);
   return entry;
 }
 

@@ -38,10 +38,11 @@ t_class *entryClass();
 void initclass();
 
 // Appends an entry for a key the caller knows is absent, without looking
-// for it, and notifies as a store does (unless told the table cannot have
-// clients yet); the new entry, or null when it cannot be made (the value
-// is then not freed).
-t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool notify = true);
+// for it, and notifies as a store does; the new entry, or null when it
+// cannot be made (the value is then not freed). A table no other thread
+// can reach yet (`unseen`) has no clients to notify and takes no locked
+// step.
+t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen = false);
 
 // A table of at most 7 slots with no slot array of its own until its first
 // store, and `room` bytes right after its record (roomOf); null without

@@ -505,9 +505,34 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
 }
 
 bool appendUnshared(t_linklist *x, void *value) {
-  t_llelem *e = newElement(x, value);
-  if (e) linkAfter(x, e, x->last);
-  return e != nullptr;
+  // The room is the caller's alone: taken without a locked step.
+  t_llelem *e = nullptr;
+  const uint32_t r = x->room.load(std::memory_order_relaxed);
+  if (r == kInsideFree) {
+    x->room.store(kInsideTaken, std::memory_order_relaxed);
+    e = &x->inside;
+  } else if (r == kBlock) {
+    Block *b = x->block;
+    const t_atom_long i = b->used.load(std::memory_order_relaxed);
+    if (i < b->room) {
+      b->used.store(i + 1, std::memory_order_relaxed);
+      e = b->elements() + i;
+    }
+  }
+  if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
+  if (!e) return false;
+  e->value = value;
+  e->next = nullptr;
+  e->prev = x->last;
+  e->flags = 0;
+  e->deferred = 0;
+  if (x->last)
+    x->last->next = e;
+  else
+    x->first = e;
+  x->last = e;
+  x->count.store(x->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return true;
 }
 
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
