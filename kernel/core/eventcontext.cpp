@@ -15,7 +15,7 @@
 #include "zel/sysmem.h"
 
 namespace zel::eventcontext {
-thread_local t_eventcontext *t_current = nullptr;
+__thread t_eventcontext *t_current __attribute__((tls_model("initial-exec"))) = nullptr;
 }  // namespace zel::eventcontext
 
 namespace {

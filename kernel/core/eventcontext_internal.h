@@ -14,7 +14,7 @@ void startup();
 
 // The calling thread's innermost open context, or null; its previous links
 // form the thread's stack.
-extern thread_local t_eventcontext *t_current;
+extern __thread t_eventcontext *t_current __attribute__((tls_model("initial-exec")));
 
 // Clears the object of every context of the calling thread's chain that
 // names x (x is being freed). Inline: every record freed asks, and almost

@@ -11,7 +11,7 @@
 namespace zel::nesting {
 namespace {
 
-thread_local bool t_freeing = false;
+__thread bool t_freeing __attribute__((tls_model("initial-exec"))) = false;
 thread_local std::vector<t_object *> t_waiting;
 thread_local long t_depth = 0;
 thread_local bool t_refused = false;

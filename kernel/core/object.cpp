@@ -37,7 +37,7 @@
 
 namespace zel::object {
 
-thread_local FreeWatch *t_watches = nullptr;
+__thread FreeWatch *t_watches __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 
@@ -57,7 +57,7 @@ struct Ending {
   const void *object;
   Ending *outer;
 };
-thread_local Ending *g_ending = nullptr;
+__thread Ending *g_ending __attribute__((tls_model("initial-exec"))) = nullptr;
 
 bool endingHere(const void *x) {
   for (Ending *e = g_ending; e; e = e->outer)

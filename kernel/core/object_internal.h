@@ -41,7 +41,7 @@ inline bool mayHaveStore(const t_object *x, const t_class *c) {
 }
 
 // This thread's innermost watch, or null.
-extern thread_local FreeWatch *t_watches;
+extern __thread FreeWatch *t_watches __attribute__((tls_model("initial-exec")));
 
 // Marks this thread's watches of the object (freeobject calls it). Inline:
 // every record freed asks, and almost always no watch is open.
