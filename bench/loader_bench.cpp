@@ -372,6 +372,8 @@ static void BM_LoadBoxesAndCords(benchmark::State &state) {
   double seconds = 0, instructions = 0, allocations = 0, kept = 0, peak = 0;
   bool counted = true;
   for (auto _ : state) {
+    // The region chunks a load takes count as its own.
+    zel::sysmem::letGoRegionChunks();
     const long before = zel_bench::liveBytes();
     const long callsBefore = zel_bench::allocations();
     zel_bench::resetPeak();
@@ -382,6 +384,7 @@ static void BM_LoadBoxesAndCords(benchmark::State &state) {
     const long long instrAfter = counter.read();
     state.PauseTiming();
     allocations += (double)(zel_bench::allocations() - callsBefore);
+    zel::sysmem::letGoRegionChunks();  // a chunk still counted is one the patcher keeps
     kept += (double)(zel_bench::liveBytes() - before);
     peak += (double)(zel_bench::peakBytes() - before);
     counted = counted && instrBefore >= 0 && instrAfter >= 0;

@@ -41,12 +41,13 @@ bool mapPages(void *start, size_t bytes, bool huge = false) noexcept;
 
 // While a Region lives on a thread (and is open), the blocks the thread
 // makes of up to kRegionBlockMax bytes are carved in order from shared
-// chunks of 1 MB instead of each being a system allocation: for a tree of
+// chunks of 2 MB instead of each being a system allocation: for a tree of
 // records made at once and mostly freed at once, such as a document read.
 // The blocks keep their header and are freed one by one like any other,
 // from any thread; a chunk goes back when the last block carved from it is
-// freed, so a block kept longer keeps its chunk. Regions nest; in a build
-// under a sanitizer they never open.
+// freed (and the thread that carves from it, which keeps it for its next
+// region, lets it go or ends), so a block kept longer keeps its chunk.
+// Regions nest; in a build under a sanitizer they never open.
 class Region {
  public:
   explicit Region(bool open = true) noexcept;
@@ -70,11 +71,14 @@ class OutsideRegion {
 };
 
 constexpr size_t kRegionBlockMax = 64 * 1024;
-constexpr uintptr_t kRegionChunkBytes = uintptr_t(1) << 20;
+constexpr uintptr_t kRegionChunkBytes = uintptr_t(1) << 21;
 
-// The bytes of the chunks that regions hold now: those in use and the few
-// kept warm for the next region.
+// The bytes of the chunks regions hold now: those with blocks in use or a
+// thread carving from them (not the few kept warm once given back).
 long regionBytes() noexcept;
+// Lets go of the chunk this thread keeps (outside any region) and gives the
+// warm ones' pages back: for measures of what a making needs and keeps.
+void letGoRegionChunks() noexcept;
 
 namespace detail {
 extern std::atomic<uintptr_t> g_regionBase;

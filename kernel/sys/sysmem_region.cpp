@@ -4,7 +4,7 @@
 // blocks that live and die together; each a system allocation of its own
 // costs more to make and far more to free than the records' own work. While
 // a Region lives, a thread's blocks are carved one after another from a
-// chunk of 1 MB. Each keeps the block header, so it is checked, sized and
+// chunk of 2 MB, which the thread keeps for its next region. Each keeps the block header, so it is checked, sized and
 // freed as any block, one by one, from any thread; a chunk goes back once
 // every block carved from it has been freed.
 //
@@ -53,7 +53,7 @@ std::atomic<size_t> g_fresh{0};  // chunks handed out at least once
 std::atomic<long> g_bytes{0};
 
 // Chunks given back: warm ones keep their pages, cold ones gave them to the
-// system. g_bytes counts the chunks taken and the warm ones.
+// system. g_bytes counts the chunks taken and not yet given back.
 std::mutex g_freeLock;
 std::vector<Chunk *> g_warm;
 std::vector<Chunk *> g_cold;
@@ -72,6 +72,8 @@ void reserve() {
   detail::g_regionSpan.store(g_chunkCount * kChunkBytes, std::memory_order_release);
 }
 
+void letGo(ThreadBlocks &t);
+
 bool available() {
 #ifdef ZEL_SANITIZED
   // The sanitizers' allocators are what find stale and foreign blocks.
@@ -80,7 +82,10 @@ bool available() {
   std::call_once(g_reserveOnce, [] {
     reserve();
     // A thread that ends gives back what it held of its chunks' counts.
-    zel::threadcount::atThreadEnd([] { detail::settleFrees(detail::t_blocks); });
+    zel::threadcount::atThreadEnd([] {
+      detail::settleFrees(detail::t_blocks);
+      letGo(detail::t_blocks);
+    });
   });
   return g_chunkCount > 0;
 #endif
@@ -92,6 +97,7 @@ Chunk *takeChunk() {
     if (!g_warm.empty()) {
       Chunk *c = g_warm.back();
       g_warm.pop_back();
+      g_bytes.fetch_add((long)kChunkBytes, std::memory_order_relaxed);
       return c;
     }
     if (!g_cold.empty()) {
@@ -108,11 +114,16 @@ Chunk *takeChunk() {
   }
   char *start = g_firstChunk + index * kChunkBytes;
   if (mprotect(start, kChunkBytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+  // A chunk is a huge page where the system offers them: a tree's records
+  // are spread over all of it, and its pages would each fault and take a
+  // TLB entry of their own.
+  madvise(start, kChunkBytes, MADV_HUGEPAGE);
   g_bytes.fetch_add((long)kChunkBytes, std::memory_order_relaxed);
   return reinterpret_cast<Chunk *>(start);
 }
 
 void giveChunkBack(Chunk *c) {
+  g_bytes.fetch_sub((long)kChunkBytes, std::memory_order_relaxed);
   std::lock_guard<std::mutex> hold(g_freeLock);
   if (g_warm.size() < kKeptFree) {
     g_warm.push_back(c);
@@ -120,7 +131,6 @@ void giveChunkBack(Chunk *c) {
   }
   if (madvise(c, kChunkBytes, MADV_FREE) != 0) madvise(c, kChunkBytes, MADV_DONTNEED);
   g_cold.push_back(c);
-  g_bytes.fetch_sub((long)kChunkBytes, std::memory_order_relaxed);
 }
 
 // Settles what the thread carved from its chunk and lets the chunk go.
@@ -175,16 +185,28 @@ Region::Region(bool open) noexcept : open_(open && available()) {
   ++detail::t_blocks.regions;
 }
 
+// The thread keeps its chunk for its next region, so that the records of
+// several documents share chunks; it lets it go when it ends.
 Region::~Region() {
-  if (!open_) return;
-  ThreadBlocks &t = detail::t_blocks;
-  if (--t.regions > 0) return;
-  letGo(t);
+  if (open_) --detail::t_blocks.regions;
 }
 
 OutsideRegion::OutsideRegion() noexcept { ++detail::t_blocks.outside; }
 OutsideRegion::~OutsideRegion() { --detail::t_blocks.outside; }
 
 long regionBytes() noexcept { return g_bytes.load(std::memory_order_relaxed); }
+
+void letGoRegionChunks() noexcept {
+  ThreadBlocks &t = detail::t_blocks;
+  if (t.regions > 0) return;
+  detail::settleFrees(t);
+  letGo(t);
+  std::lock_guard<std::mutex> hold(g_freeLock);
+  for (Chunk *c : g_warm) {
+    if (madvise(c, kChunkBytes, MADV_FREE) != 0) madvise(c, kChunkBytes, MADV_DONTNEED);
+    g_cold.push_back(c);
+  }
+  g_warm.clear();
+}
 
 }  // namespace zel::sysmem

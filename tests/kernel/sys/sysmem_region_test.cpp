@@ -16,7 +16,7 @@ using zel::test::LogCapture;
 
 namespace {
 
-constexpr uintptr_t kChunk = uintptr_t(1) << 20;
+constexpr uintptr_t kChunk = zel::sysmem::kRegionChunkBytes;
 
 int64_t guardOf(void *p) { return static_cast<int64_t *>(p)[-1]; }
 uintptr_t chunkOf(void *p) { return reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1); }
@@ -107,6 +107,17 @@ TEST_F(RegionTest, NestedRegionsCarveUntilTheOutermostCloses) {
   for (void *p : {inner, outer, after}) sysmem_freeptr(p);
 }
 
+// Carves blocks of 60 kB until the thread has moved past its current
+// chunk: the blocks carved, the last in a chunk of its own.
+std::vector<void *> carveIntoANewChunk() {
+  std::vector<void *> blocks;
+  Region region;
+  blocks.push_back(sysmem_newptr(60 * 1024));
+  const uintptr_t first = chunkOf(blocks.back());
+  while (chunkOf(blocks.back()) == first) blocks.push_back(sysmem_newptr(60 * 1024));
+  return blocks;
+}
+
 TEST_F(RegionTest, AChunkIsReusedOnlyOnceEveryBlockOfItIsFreed) {
   void *kept;
   std::vector<void *> rest;
@@ -118,15 +129,25 @@ TEST_F(RegionTest, AChunkIsReusedOnlyOnceEveryBlockOfItIsFreed) {
   }
   const uintptr_t first = chunkOf(kept);
   for (void *p : rest) sysmem_freeptr(p);
-  // The kept block holds its chunk: a new region carves elsewhere.
-  std::vector<void *> next;
+  // The next region goes on in the thread's chunk, past the kept block.
+  void *after;
   {
     Region region;
-    for (int i = 0; i < 100; ++i) {
-      next.push_back(sysmem_newptr(64));
-      EXPECT_NE(chunkOf(next.back()), first);
-    }
+    after = sysmem_newptr(64);
   }
+  EXPECT_EQ(chunkOf(after), first);
+  EXPECT_GT(after, kept);
+  sysmem_freeptr(after);
+  // Once the thread moved on, the kept block still holds its chunk: the
+  // chunks taken next are others.
+  std::vector<void *> moved = carveIntoANewChunk();
+  for (void *p : moved) sysmem_freeptr(p);
+  std::vector<void *> next;
+  for (int round = 0; round < 3; ++round)
+    for (void *p : carveIntoANewChunk()) {
+      EXPECT_NE(chunkOf(p), first);
+      next.push_back(p);
+    }
   for (int i = 0; i < 64; ++i) EXPECT_EQ(static_cast<unsigned char *>(kept)[i], 0x5A);
   for (void *p : next) sysmem_freeptr(p);
   sysmem_freeptr(kept);
@@ -134,13 +155,11 @@ TEST_F(RegionTest, AChunkIsReusedOnlyOnceEveryBlockOfItIsFreed) {
   // first, then the last given back.
   bool reused = false;
   std::vector<void *> again;
-  {
-    Region region;
-    for (int i = 0; i < 3 * 17 && !reused; ++i) {
-      again.push_back(sysmem_newptr(60 * 1024));
-      reused = chunkOf(again.back()) == first;
+  for (int round = 0; round < 4 && !reused; ++round)
+    for (void *p : carveIntoANewChunk()) {
+      reused = reused || chunkOf(p) == first;
+      again.push_back(p);
     }
-  }
   for (void *p : again) sysmem_freeptr(p);
   EXPECT_TRUE(reused);
 }
@@ -159,7 +178,7 @@ TEST_F(RegionTest, BlocksFillChunkAfterChunkWithoutCrossingOne) {
       blocks.push_back(p);
     }
   }
-  EXPECT_GE(zel::sysmem::regionBytes(), 3L << 20);
+  EXPECT_GE(zel::sysmem::regionBytes(), 3L << 20);  // some 3 MB carved
   for (size_t i = 0; i < blocks.size(); ++i) {
     const auto *bytes = static_cast<unsigned char *>(blocks[i]);
     EXPECT_EQ(bytes[0], (unsigned char)i);
@@ -194,10 +213,10 @@ TEST_F(RegionTest, CarvedBlocksFreedOnOtherThreadsGiveTheirChunksBack) {
       });
     for (auto &f : freers) f.join();
   }
-  // All given back once this thread settles what it freed last (opening a
-  // region does): only the warm chunks are still held.
-  { Region settle; }
-  EXPECT_LE(zel::sysmem::regionBytes(), 2L << 20);
+  // All given back once this thread settles what it freed last and lets
+  // go of the chunk it carves from.
+  zel::sysmem::letGoRegionChunks();
+  EXPECT_EQ(zel::sysmem::regionBytes(), 0);
 }
 
 TEST_F(RegionTest, FreeingACarvedBlockTwiceIsReportedAndRefused) {
