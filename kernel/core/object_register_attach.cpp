@@ -350,7 +350,7 @@ t_zel_err object_notify(void *x, t_symbol *message, void *data) {
 }
 
 t_zel_err object_obex_autostimulate_set(void *x, long flag) {
-  if (!object_obex_enforce(x)) return -1;
+  if (!zel::obex::ensure(x)) return -1;
   t_mobex *m = status(x);
   if (flag)
     m->flags.fetch_or(OBEX_NOTIFYSELF);

@@ -285,4 +285,50 @@ TEST_F(ObjectObex, NotifyMethodIsFoundAndCached) {
   freeobject(ob(p));
 }
 
+// A store of quick keys alone keeps no table: asking for the table, or a
+// first other key, makes one around the same status block, and whatever
+// the store held before is still answered. The object's first inlet takes
+// the store over from the container the same way in either form.
+TEST_F(ObjectObex, AQuickKeysStoreTakesItsTableAroundTheSameStatusBlock) {
+  enum class Then { AskTable, OtherKey, MakeInlet };
+  for (Then then : {Then::AskTable, Then::OtherKey, Then::MakeInlet}) {
+    SCOPED_TRACE((int)then);
+    events().clear();
+    Probe *p = newProbe("owner");
+    Probe *patcher = newProbe("patcher"), *value = newProbe("value");
+    ASSERT_EQ(object_obex_store(ob(p), gensym("#P"), ob(patcher)), KERR_NONE);
+    ASSERT_EQ(object_retain(ob(p)), KERR_NONE);
+    t_mobex *before = zel::obex::status(ob(p));
+    ASSERT_NE(before, nullptr);
+    t_object *found = ob(value);
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("time"), &found), KERR_NONE) << "a quick key is always answered";
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("other"), &found), KERR_GENERIC);
+    EXPECT_EQ(object_obex_chuck(ob(p), gensym("other")), KERR_GENERIC);
+    if (then == Then::AskTable) {
+      t_hashtab *table = object_obex_get(ob(p));
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(hashtab_getsize(table), 0);
+      EXPECT_EQ(object_obex_get(ob(p)), table) << "made once";
+    } else if (then == Then::OtherKey) {
+      ASSERT_EQ(object_obex_store(ob(p), gensym("other"), ob(value)), KERR_NONE);
+      EXPECT_EQ(object_obex_lookup(ob(p), gensym("other"), &found), KERR_NONE);
+      EXPECT_EQ(found, ob(value));
+    } else {
+      ASSERT_NE(inlet_new(ob(p), nullptr), nullptr);
+      EXPECT_NE(object_classname(ob(p)->o_inlet), gensym("obex_container"));
+    }
+    EXPECT_EQ(zel::obex::status(ob(p)), before) << "the status block stays where it was";
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("#P"), &found), KERR_NONE);
+    EXPECT_EQ(found, ob(patcher));
+    freeobject(ob(p));
+    EXPECT_EQ(count(events(), "free owner"), 0) << "the retain held through the change";
+    freeobject(ob(p));
+    EXPECT_EQ(count(events(), "free owner"), 1);
+    EXPECT_EQ(count(events(), "free value"), then == Then::OtherKey ? 1 : 0);
+    if (then != Then::OtherKey) freeobject(ob(value));
+    freeobject(ob(patcher));
+  }
+}
+
 }  // namespace
