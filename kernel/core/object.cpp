@@ -375,7 +375,7 @@ void *object_release(t_object *x) {
 }
 
 t_zel_err object_retain(t_object *x) {
-  if (!valid(x) || !object_obex_enforce(x)) return KERR_GENERIC;
+  if (!valid(x) || !zel::obex::ensure(x)) return KERR_GENERIC;
   t_mobex *m = zel::obex::status(x);
   if (!m) return KERR_GENERIC;
   m->retain.fetch_add(1, std::memory_order_acq_rel);

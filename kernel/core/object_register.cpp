@@ -318,7 +318,7 @@ extern "C" {
 
 void *object_register(t_symbol *space, t_symbol *name, void *x) {
   if (!x) return nullptr;
-  if (!object_obex_enforce(x)) {
+  if (!zel::obex::ensure(x)) {
     cpost("trying to register object, but no obex pointer\n");
     // Without a status block the registration could never be undone when
     // the object is freed, and its name would lead to freed memory.

@@ -104,7 +104,7 @@ void letGoLink(t_reg_object *rec, ClientLink *link) {
 
 // Adds a server to the client's list of them; false when that cannot be done.
 bool addServer(void *client, t_object *server) {
-  t_mobex *m = object_obex_enforce(client) ? status(client) : nullptr;
+  t_mobex *m = zel::obex::ensure(client) ? status(client) : nullptr;
   if (!m) return false;
   if (m->servercount == 0) {
     m->servers = server;
