@@ -101,8 +101,12 @@ t_hashtab *tableOf(void *x) {
   t_hashtab *table = makeTable();
   if (!table) return nullptr;
   table->status = lightStatus(word);
-  __atomic_store_n(place, table, __ATOMIC_RELEASE);
-  return table;
+  // Two first keys at once: the one that lost frees its table (not the
+  // status block, which the winner's keeps) and uses the winner's.
+  if (__atomic_compare_exchange_n(place, &word, table, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return table;
+  table->status = nullptr;
+  freeobject(&table->ob);
+  return word;
 }
 
 void initStatus(t_mobex *m) {

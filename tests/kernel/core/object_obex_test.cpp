@@ -228,6 +228,42 @@ TEST_F(ObjectObex, FirstKeysFromTwoThreadsAtOnceAreAllKept) {
   }
 }
 
+// A store of quick keys alone takes its table with its first other key:
+// first keys stored from two threads at once make one table between them.
+TEST_F(ObjectObex, FirstOtherKeysOfAQuickKeysStoreFromTwoThreadsAreAllKept) {
+  constexpr int kRounds = 300, kKeysEach = 3;
+  std::vector<t_symbol *> keys[2];
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < kKeysEach; ++i) keys[t].push_back(gensym(("lightracer" + std::to_string(t) + "_" + std::to_string(i)).c_str()));
+  Probe *patcher = newProbe("patcher");
+  for (int round = 0; round < kRounds; ++round) {
+    Probe *p = newProbe("owner");
+    ASSERT_EQ(object_obex_store(ob(p), gensym("#P"), ob(patcher)), KERR_NONE);
+    std::atomic<int> ready{0};
+    auto racer = [&](int t) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      for (t_symbol *key : keys[t]) object_obex_storelong(ob(p), key, t + 1);
+    };
+    std::thread a(racer, 0), b(racer, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(hashtab_getsize(object_obex_get(ob(p))), 2 * kKeysEach) << "round " << round;
+    for (int t = 0; t < 2; ++t)
+      for (t_symbol *key : keys[t]) {
+        t_atom_long v = 0;
+        ASSERT_EQ(object_obex_lookuplong(ob(p), key, &v), KERR_NONE) << key->s_name;
+        EXPECT_EQ(v, t + 1);
+      }
+    t_object *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("#P"), &found), KERR_NONE);
+    EXPECT_EQ(found, ob(patcher));
+    freeobject(ob(p));
+  }
+  freeobject(ob(patcher));
+}
+
 TEST_F(ObjectObex, WithoutAnOffsetTheStoreSitsInAContainerInlet) {
   Probe *p = newProbe("holder");
   EXPECT_EQ(ob(p)->o_inlet, nullptr);
