@@ -1,7 +1,7 @@
-// Patcher costs: box-id look-up through the lazy cache (10,000 boxes, every
-// id looked up twice: the first pass fills the cache by walking the box
-// list, the second should cost about one hash-table look-up each), beside a
-// plain hashtab_lookup of the same keys; and an empty patcher made and freed.
+// Patcher costs: box-id look-up (10,000 boxes, every id looked up in one
+// pass, then one at a time; the id index learns each box as it links, so
+// both cost one index look-up each), beside a plain hashtab_lookup of the
+// same keys; and an empty patcher made and freed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -45,9 +45,6 @@ void BM_BoxIdFirstPass(benchmark::State &state) {
   std::vector<t_symbol *> ids;
   t_object *p = patcherWithBoxes(ids);
   for (auto _ : state) {
-    state.PauseTiming();
-    hashtab_clear(zel::patcher::asPatcher(p)->boxids);
-    state.ResumeTiming();
     for (t_symbol *id : ids) benchmark::DoNotOptimize(jpatcher_getboxfromid(p, id));
   }
   state.SetItemsProcessed(state.iterations() * kBoxes);

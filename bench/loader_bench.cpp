@@ -245,6 +245,34 @@
 // table's entry 80 B with a quarter of a 224 B slot list and three quarters
 // of a 56 B element, the two list elements 56 B each. The rest of the goal
 // lies in the box, cord and text field records and the block headers.
+//
+// What a loaded box keeps again, before and after (native runs as above;
+// the 40,000 figure holds some 100 B a box of ids made symbols for the
+// first time, which the smaller runs share between their iterations): the
+// patcher's box ids are an open-addressed index of 16-byte slots, not a
+// table (an entry object, a share of a slot list and of a list element per
+// box); a store that holds only quick keys is its status block alone (no
+// table record until its first other key, or until someone asks for the
+// table), and "time" is answered from the table without a slot of its own;
+// a cord's drawing state (path cache, context, bounds, routing lists,
+// animation) and a text field's layout cache and em are blocks made when
+// a view first draws or measures them.
+//   before: kept 2.41 / 2.37 / 2.47 kB/box, peak 10.17 / 10.14 / 10.24
+//           kB/box, 36.4 / 36.0 / 36.0 allocs/box, 63,910 Ir/box;
+//           16.9-24.6 / 20.8-30.2 / 30.0-36.4 us/box
+//   after:  kept 1.81 / 1.77 / 1.87 kB/box, peak 9.58 / 9.54 / 9.64
+//           kB/box, 34.4 / 34.0 / 34.0 allocs/box, 61,920 Ir/box (linking
+//           a box 740 Ir, was 1,840); 15.6-21.8 / 19.1-25.0 / 24.8-27.9
+//           us/box (three runs of each tree in turn)
+// In some runs of either tree a box takes one block more while it loads
+// (one allocation and some 56 B of peak a box more, the same kept); the
+// figures above are of the runs without it.
+// Kept per box after, as asked of the allocator (with the kernel's 16-byte
+// header): the box 328 B, the cord 248 B (was 328 B), the text field 200 B
+// (was 264 B) and its text 48 B, three stores of 104 B (were 200 B), the
+// connection 168 B, the outlet 104 B, the held object's container 96 B,
+// the id index's 16 B slots, 1.3 to 2.7 a box (were some 180 B), the two
+// list elements 56 B each.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

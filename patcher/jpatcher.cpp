@@ -127,10 +127,9 @@ bool makeLists(Patcher *x) {
   x->lines = linklist_new();
   x->views = linklist_new();
   x->boxnames = hashtab_new(0);
-  x->boxids = hashtab_new(0);
-  if (!x->boxes || !x->lines || !x->views || !x->boxnames || !x->boxids) return false;
+  if (!x->boxes || !x->lines || !x->views || !x->boxnames) return false;
   for (t_linklist *l : {x->boxes, x->lines, x->views}) linklist_flags(l, ownflag_reference);
-  for (t_hashtab *h : {x->boxnames, x->boxids}) hashtab_flags(h, ownflag_reference);
+  hashtab_flags(x->boxnames, ownflag_reference);
   x->loadrecord = static_cast<LoadRecord *>(sysmem_newptrclear(sizeof(LoadRecord)));
   if (!x->loadrecord) return false;
   x->loadrecord->name = empty();
@@ -262,10 +261,9 @@ void freeContents(Patcher *x) {
   }
   x->lines = x->boxes = nullptr;
   boxlist::drop(x);
-  for (t_hashtab **h : {&x->boxnames, &x->boxids}) {
-    if (*h) hashtab_chuck(*h);
-    *h = nullptr;
-  }
+  if (x->boxnames) hashtab_chuck(x->boxnames);
+  x->boxnames = nullptr;
+  dropBoxIds(x);
   x->freeing = 0;
 }
 

@@ -1,5 +1,6 @@
-// The index the patcher keeps from each linked box or cord to its element
-// in the patcher's list (jpatcher_boxlist.cpp).
+// The maps the patcher keeps from a pointer to a pointer: each linked box
+// or cord to its element in the patcher's list (jpatcher_boxlist.cpp), and
+// each linked box's id to the box (jpatcher_boxids.cpp).
 #pragma once
 
 #include <cstddef>
@@ -7,30 +8,33 @@
 #include <vector>
 
 #include "zel/host/linklist.h"
+#include "zel/zel_types.h"
 
 namespace zel::patcher {
 
-// Item -> its element, in one array: open addressing with linear probing,
-// at most three quarters full; a removal moves the entries after it back, so no
+// Key -> value, in one array: open addressing with linear probing, at most
+// three quarters full; a removal moves the entries after it back, so no
 // marks of removed entries are left to skip. Every box and cord linked
-// adds one entry, which this keeps to a store in place.
-class ElementIndex {
+// adds one entry, which this keeps to a store in place (16 bytes, where a
+// table keeps an entry object and a share of a slot list).
+template <typename Key, typename Value>
+class PointerIndex {
  public:
-  t_llelem *find(t_object *item) const {
+  Value *find(const Key *item) const {
     if (slots_.empty()) return nullptr;
     for (size_t i = home(item);; i = (i + 1) & mask()) {
       if (slots_[i].item == item) return slots_[i].element;
       if (!slots_[i].item) return nullptr;
     }
   }
-  void set(t_object *item, t_llelem *e) {
+  void set(Key *item, Value *e) {
     if ((count_ + 1) * 4 > slots_.size() * 3) grow();
     size_t i = home(item);
     while (slots_[i].item && slots_[i].item != item) i = (i + 1) & mask();
     if (!slots_[i].item) ++count_;
     slots_[i] = Slot{item, e};
   }
-  void erase(t_object *item) {
+  void erase(const Key *item) {
     if (slots_.empty()) return;
     size_t i = home(item);
     while (slots_[i].item != item) {
@@ -48,14 +52,18 @@ class ElementIndex {
     slots_[i] = Slot{};
     --count_;
   }
+  // Room for n entries in all before the next growth.
+  void reserve(size_t n) {
+    while (n * 4 > slots_.size() * 3) grow();
+  }
 
  private:
   struct Slot {
-    t_object *item = nullptr;
-    t_llelem *element = nullptr;
+    Key *item = nullptr;
+    Value *element = nullptr;
   };
   size_t mask() const { return slots_.size() - 1; }
-  size_t home(const t_object *item) const {
+  size_t home(const Key *item) const {
     return (size_t)(((uint64_t)reinterpret_cast<uintptr_t>(item) * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   void grow() {
@@ -71,5 +79,8 @@ class ElementIndex {
   size_t count_ = 0;
   int shift_ = 64;
 };
+
+using ElementIndex = PointerIndex<t_object, t_llelem>;
+using IdIndex = PointerIndex<t_symbol, t_object>;
 
 }  // namespace zel::patcher

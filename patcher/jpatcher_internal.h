@@ -1,7 +1,7 @@
 // The patcher record and what the patcher files share. A patcher owns its
 // boxes and cords (both lists free nothing themselves: the patcher frees
-// them in its own order) and references its views. The tables it keeps
-// (box names, box ids) hold references. Everything here runs on the main
+// them in its own order) and references its views. The box names table and
+// the id index hold references. Everything here runs on the main
 // thread; notifications raised elsewhere are deferred to it.
 #pragma once
 
@@ -163,7 +163,7 @@ struct Patcher {
   char tallnewobj;
   char objectsnaponopen;
   t_symbol *subpatcher_template;
-  t_hashtab *boxids;
+  void *boxids;  // linked boxes by id (jpatcher_boxids.cpp), null before the first
   t_jrgba default_multichannelplcolor;
   t_object *styleoverride;
   char helpsidebarclosed;
@@ -172,14 +172,12 @@ struct Patcher {
   char enabletransparentbgwithtitlebar;
   char integercoordinates;
   // Beyond the documented record: the snapshot list, the legacy line
-  // count, the creation arguments, whether a window was asked for and the
-  // id table's size.
+  // count, the creation arguments and whether a window was asked for.
   t_object *snapshots;
   t_atom_long linecount;
   long argc;
   t_atom *argv;
   char visible;
-  long boxidslots;  // the id table's slot count, grown with the boxes
   void *boxelements;  // each linked box's and cord's list element (jpatcher_boxlist.cpp)
   // The style colours of the default colour table (locked and editing
   // backgrounds use their own fields above) and the background fill.

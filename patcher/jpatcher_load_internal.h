@@ -18,9 +18,11 @@ namespace zel::patcher {
 bool idtaken(Patcher *x, t_symbol *id);
 t_symbol *newobjid(Patcher *x);
 t_object *getboxfromid(Patcher *x, t_symbol *id);
-// Sizes the id table once for `more` boxes about to be linked, so that it
+// Sizes the id index once for `more` boxes about to be linked, so that it
 // does not grow (each growth moves every entry) while a document pastes.
 void reserveBoxIds(Patcher *x, long more);
+// Frees the id index (the patcher is going).
+void dropBoxIds(Patcher *x);
 
 // The setters of "locked_bgcolor" and "editing_bgcolor".
 t_zel_err setLockedBgcolor(Patcher *x, t_object *attr, long argc, t_atom *argv);

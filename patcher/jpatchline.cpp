@@ -242,8 +242,11 @@ void patchlineFree(Patchline *x) {
   }
   freeTrail(x);
   jpatchline_freepath(&x->ob);
-  if (x->context) jgraphics_destroy(static_cast<t_jgraphics *>(x->context));
-  x->context = nullptr;
+  if (x->drawing) {
+    if (x->drawing->context) jgraphics_destroy(static_cast<t_jgraphics *>(x->drawing->context));
+    sysmem_freeptr(x->drawing);
+    x->drawing = nullptr;
+  }
   if (x->wiretap) freeobject(x->wiretap);
   x->wiretap = nullptr;
 }
@@ -467,6 +470,16 @@ Patchline *asPatchline(t_object *x) {
   return x && g_class && !object_isnogood(x) && object_class(x) == g_class ? reinterpret_cast<Patchline *>(x) : nullptr;
 }
 
+const CordDrawing &drawingOf(const Patchline *x) {
+  static const CordDrawing none{};
+  return x->drawing ? *x->drawing : none;
+}
+
+CordDrawing *drawingFor(Patchline *x) {
+  if (!x->drawing) x->drawing = static_cast<CordDrawing *>(sysmem_newptrclear(sizeof(CordDrawing)));
+  return x->drawing;
+}
+
 t_jrgba patcherCordColor(t_object *patcher) {
   t_jrgba c{0, 0, 0, 1};
   double v[4];
@@ -644,8 +657,8 @@ void jpatchline_notifychanged(t_object *cord) {
 
 void jpatchline_freepath(t_object *cord) {
   Patchline *x = asPatchline(cord);
-  if (!x) return;
-  for (void *&path : x->paths) {
+  if (!x || !x->drawing) return;
+  for (void *&path : x->drawing->paths) {
     if (path) jgraphics_path_destroy(static_cast<t_jpath *>(path));
     path = nullptr;
   }

@@ -20,6 +20,19 @@ struct Trail {
   double *points() { return reinterpret_cast<double *>(this + 1); }
 };
 
+// The drawing state, kept by the view layer in a block of the cord's own,
+// made when the cord is first drawn, routed or animated: the cords of a
+// loaded patcher have none until a view shows them.
+struct CordDrawing {
+  void *context;           // private context the path is built in
+  void *paths[2];          // the cached path and stroked path
+  double curveused;        // curve amount the cached path was built with
+  t_atom_long curvedused;  // 1 when it was built curved
+  double bounds[4];        // the cached path's bounds, margin included
+  void *routedata;         // obstacle lists while routing
+  void *animation;         // the running animation record, or null
+};
+
 struct Patchline {
   t_object ob;
   t_object *patcher;
@@ -33,15 +46,9 @@ struct Patchline {
   t_atom_long wpid;
   t_object *wiretap;
   Trail *trail;
-  // The drawing state, kept by the view layer (zero until it draws):
-  void *context;           // private context the path is built in
-  void *paths[2];          // the cached path and stroked path
-  double curveused;        // curve amount the cached path was built with
-  t_atom_long curvedused;  // 1 when it was built curved
-  double bounds[4];        // the cached path's bounds, margin included
-  void *paintfn;           // the paint-method record; null: base painting
+  CordDrawing *drawing;  // null until made (drawingFor)
+  void *paintfn;         // the paint-method record; null: base painting
   t_atom_long mark;
-  void *routedata;  // obstacle lists while routing
   t_jrgba color;
   char disabled;
   char connected;
@@ -55,7 +62,6 @@ struct Patchline {
   char editactive;
   double straightthresh;
   t_symbol *paintmethod;
-  void *animation;
   t_atom_long order;
   t_atom_long messagemark;
 };
@@ -68,6 +74,11 @@ t_class *patchlineClass();
 // The cord when x is one, else null.
 Patchline *asPatchline(t_object *x);
 inline Patchline *asPatchline(void *x) { return asPatchline(static_cast<t_object *>(x)); }
+
+// The cord's drawing state to read: all zero while it has none.
+const CordDrawing &drawingOf(const Patchline *x);
+// The same to write, made on first use; null without memory.
+CordDrawing *drawingFor(Patchline *x);
 
 // Geometry (jpatchline_geometry.cpp).
 void addGeometryMessages(t_class *c);

@@ -120,19 +120,20 @@ t_zel_err curvedSet(t_object *, t_object *, long ac, t_atom *av) {
 
 // ---- a cord's own animation
 void freeRecord(Patchline *x) {
-  sysmem_freeptr(x->animation);
-  x->animation = nullptr;
+  if (!x->drawing) return;
+  sysmem_freeptr(x->drawing->animation);
+  x->drawing->animation = nullptr;
 }
 
 void cancelAnimations(Patchline *x) {
-  if (!x->animation) return;
+  if (!drawingOf(x).animation) return;
   nb::jpatcheranimator_canceltasks(nb::jpatcheranimator_get(x->patcher), &x->ob);
   freeRecord(x);
 }
 
 void animate(Patchline *x, void *record, long finished, double progress) {
   auto *a = static_cast<Animation *>(record);
-  if (!a || a != x->animation) return;
+  if (!a || a != drawingOf(x).animation) return;
   a->progress = progress;
   if (finished) {
     const bool freeCord = a->freewhendone != 0;
@@ -201,13 +202,14 @@ void jpatchline_free_animated(t_object *cord, long duration) {
   if (!x) return;
   cancelAnimations(x);
   t_object *anim = nb::jpatcheranimator_get(x->patcher);
-  auto *a = anim ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
+  CordDrawing *drawing = anim ? drawingFor(x) : nullptr;
+  auto *a = drawing ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
   if (!a) {
     // Nothing can run the retraction: the cord goes at once.
     freeobject(cord);
     return;
   }
-  x->animation = a;
+  drawing->animation = a;
   nb::jpatcheranimator_addtask(anim, cord, a, (double)duration);
   const bool endLoose = x->box1 != nullptr;
   double px = 0, py = 0;

@@ -53,19 +53,20 @@ bool inletMissing(Patchline *x) {
 }
 
 void dropAnimation(Patchline *x) {
-  if (!x->animation) return;
+  if (!drawingOf(x).animation) return;
   nb::jpatcheranimator_canceltasks(nb::jpatcheranimator_get(x->patcher), &x->ob);
-  sysmem_freeptr(x->animation);
-  x->animation = nullptr;
+  sysmem_freeptr(x->drawing->animation);
+  x->drawing->animation = nullptr;
 }
 
 void startWiggle(Patchline *x, t_atom_long duration, const Pt &loose, int side) {
   t_object *anim = nb::jpatcheranimator_get(x->patcher);
   if (!anim) return;
   dropAnimation(x);
-  auto *a = static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation)));
+  CordDrawing *drawing = drawingFor(x);
+  auto *a = drawing ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
   if (!a) return;
-  x->animation = a;
+  drawing->animation = a;
   nb::jpatcheranimator_addtask(anim, &x->ob, a, (double)duration);
   a->savedx = loose.x;
   a->savedy = loose.y;
@@ -130,12 +131,13 @@ bool pathCrossesRect(t_jpath *p, const t_rect &r) {
 }
 
 t_zel_err hitTest(Patchline *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  if (ac < 4 || !av || !x->paths[0]) return -1;
+  auto *path = static_cast<t_jpath *>(drawingOf(x).paths[0]);
+  if (ac < 4 || !av || !path) return -1;
   const t_rect r{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
   t_atom_long hit = -1;
   const t_atom_long n = midCount(x);
   if (n == 0) {
-    if (pathCrossesRect(static_cast<t_jpath *>(x->paths[0]), r)) hit = 0;
+    if (pathCrossesRect(path, r)) hit = 0;
   } else {
     Pt s{0, 0}, e{0, 0};
     jpatchline_getstartpoint(&x->ob, &s.x, &s.y);

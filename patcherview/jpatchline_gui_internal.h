@@ -14,6 +14,9 @@ namespace zel::patcherview::cords {
 
 using zel::patcher::Patcher;
 using zel::patcher::Patchline;
+using zel::patcher::CordDrawing;
+using zel::patcher::drawingFor;
+using zel::patcher::drawingOf;
 
 inline Patchline *cordOf(t_object *o) { return zel::patcher::asPatchline(o); }
 

@@ -171,14 +171,15 @@ void paintHighlight(Patchline *x, t_jgraphics *g) {
 // now. The amount is compared with the one this cord gets (reduced for
 // nearly horizontal cords), not the patcher's, so those keep their cache.
 bool pathIsStale(Patchline *x) {
-  return x->curveused != curveAmountFor(x) || x->curvedused != (curvedSetting() ? 1 : 0) ||
-         curvedAnimator().running || x->animation;
+  const CordDrawing &d = drawingOf(x);
+  return d.curveused != curveAmountFor(x) || d.curvedused != (curvedSetting() ? 1 : 0) || curvedAnimator().running ||
+         d.animation;
 }
 
 void paint(Patchline *x, t_object *view, long highlight, long shadow) {
   t_jgraphics *g = contextOf(view);
   if (!g) return;
-  if (x->paths[0] && pathIsStale(x)) jpatchline_freepath(&x->ob);
+  if (drawingOf(x).paths[0] && pathIsStale(x)) jpatchline_freepath(&x->ob);
   if (!jpatchline_getpath(&x->ob)) return;
   jgraphics_save(g);
   jgraphics_new_path(g);

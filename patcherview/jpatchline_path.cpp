@@ -48,7 +48,7 @@ struct Progress {
 
 Progress progressOf(Patchline *x) {
   Progress r;
-  const auto *a = static_cast<const Animation *>(x->animation);
+  const auto *a = static_cast<const Animation *>(drawingOf(x).animation);
   if (a) {
     r.curved = true;
     if (a->freewhendone) {
@@ -86,7 +86,7 @@ bool endOf(Patchline *x, const Animation *a, double h, Pt &e) {
 // Steps 5 to 7 of building: the sub-path from start through the mid points
 // to the end; false when the start cannot be placed (nothing drawn).
 bool assemble(Patchline *x, t_jgraphics *g, const Progress &pr, double a, double o) {
-  const auto *anim = static_cast<const Animation *>(x->animation);
+  const auto *anim = static_cast<const Animation *>(drawingOf(x).animation);
   Pt s{0, 0};
   if (!startOf(x, anim, pr.h, s)) return false;
   jgraphics_move_to(g, place(s.x, o), place(s.y, o));
@@ -117,12 +117,13 @@ bool assemble(Patchline *x, t_jgraphics *g, const Progress &pr, double a, double
 
 t_zel_err getBounds(Patchline *x, t_rect *r) {
   if (!x || !r) return KERR_NONE;
-  if (!x->paths[0]) jpatchline_updatepath(&x->ob);
-  if (!x->paths[0]) {
+  if (!drawingOf(x).paths[0]) jpatchline_updatepath(&x->ob);
+  const CordDrawing &d = drawingOf(x);
+  if (!d.paths[0]) {
     *r = t_rect{0, 0, 0, 0};
     return KERR_NONE;
   }
-  *r = t_rect{x->bounds[0], x->bounds[1], x->bounds[2], x->bounds[3]};
+  *r = t_rect{d.bounds[0], d.bounds[1], d.bounds[2], d.bounds[3]};
   return KERR_NONE;
 }
 
@@ -149,15 +150,16 @@ extern "C" {
 
 void jpatchline_updatepath(t_object *cord) {
   Patchline *x = cordOf(cord);
-  if (!x) return;
-  if (!x->context) x->context = jgraphics_create(nullptr);
-  auto *g = static_cast<t_jgraphics *>(x->context);
+  CordDrawing *drawing = x ? drawingFor(x) : nullptr;
+  if (!drawing) return;
+  if (!drawing->context) drawing->context = jgraphics_create(nullptr);
+  auto *g = static_cast<t_jgraphics *>(drawing->context);
   if (!g) return;
   const Progress pr = progressOf(x);
   const DrawParams d = paramsOf(x);
   const double a = curveAmountFor(x);
-  x->curveused = a;
-  x->curvedused = pr.curved ? 1 : 0;
+  drawing->curveused = a;
+  drawing->curvedused = pr.curved ? 1 : 0;
   const double o = !d.outlined || ((long)d.width % 2) != 0 ? 0.5 : 0;
   jgraphics_new_path(g);
   const bool drawn = assemble(x, g, pr, a, o);
@@ -166,31 +168,32 @@ void jpatchline_updatepath(t_object *cord) {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (drawn) jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
   const double m = x->box1 && x->box2 ? kMarginConnected : kMarginLoose;
-  x->bounds[0] = x1 - m;
-  x->bounds[1] = y1 - m;
-  x->bounds[2] = x2 - x1 + 2 * m;
-  x->bounds[3] = y2 - y1 + 2 * m;
-  x->paths[0] = jgraphics_copy_path(g);
+  drawing->bounds[0] = x1 - m;
+  drawing->bounds[1] = y1 - m;
+  drawing->bounds[2] = x2 - x1 + 2 * m;
+  drawing->bounds[3] = y2 - y1 + 2 * m;
+  drawing->paths[0] = jgraphics_copy_path(g);
   jgraphics_new_path(g);
 }
 
 t_jpath *jpatchline_getpath(t_object *cord) {
   Patchline *x = cordOf(cord);
   if (!x) return nullptr;
-  if (!x->paths[0]) jpatchline_updatepath(cord);
-  return static_cast<t_jpath *>(x->paths[0]);
+  if (!drawingOf(x).paths[0]) jpatchline_updatepath(cord);
+  return static_cast<t_jpath *>(drawingOf(x).paths[0]);
 }
 
 t_jpath *jpatchline_getstrokedpath(t_object *cord) {
   Patchline *x = cordOf(cord);
   if (!x) return nullptr;
-  if (!x->paths[1]) {
+  if (!drawingOf(x).paths[1]) {
     t_jpath *p = jpatchline_getpath(cord);
+    // A path was built, so the drawing block is there.
     if (p)
-      x->paths[1] = jgraphics_path_createstroked(p, paramsOf(x).strokeWidth(), JGRAPHICS_LINE_JOIN_MITER,
-                                                 JGRAPHICS_LINE_CAP_ROUND);
+      x->drawing->paths[1] = jgraphics_path_createstroked(p, paramsOf(x).strokeWidth(), JGRAPHICS_LINE_JOIN_MITER,
+                                                          JGRAPHICS_LINE_CAP_ROUND);
   }
-  return static_cast<t_jpath *>(x->paths[1]);
+  return static_cast<t_jpath *>(drawingOf(x).paths[1]);
 }
 
 void jpatchline_curveto(t_jgraphics *g, double a, double p, double o, double x0, double y0, double x1, double y1) {

@@ -117,7 +117,7 @@ t_atom_long movementCost(Patchline *x, t_astar *search, t_astarnode *node, t_ato
   t_atom_long cost = astar_movementcost(search, node, cx, cy);
   if (!node || !node->parent || node->direction != dir) cost *= 2;
   if (cx < 0 || cy < 0) return cost * kNegative;
-  const auto *d = static_cast<const RouteData *>(x->routedata);
+  const auto *d = static_cast<const RouteData *>(drawingOf(x).routedata);
   if (!d) return cost;
   if (d->boxes.overlaps(cx * kCell, cy * kCell)) return cost * kInBox;
   if (d->margins.overlaps(cx * kCell, cy * kCell)) return cost * kInMargin;
@@ -171,9 +171,10 @@ t_atom_long route(Patchline *x) {
   Pt s{0, 0}, e{0, 0};
   jpatchline_getstartpoint(&x->ob, &s.x, &s.y);
   jpatchline_getendpoint(&x->ob, &e.x, &e.y);
-  auto *data = new (std::nothrow) RouteData;
+  CordDrawing *drawing = drawingFor(x);
+  auto *data = drawing ? new (std::nothrow) RouteData : nullptr;
   if (!data) return -1;
-  x->routedata = data;
+  drawing->routedata = data;
   std::vector<Pt> pts;
   bool found = false;
   try {
@@ -182,7 +183,7 @@ t_atom_long route(Patchline *x) {
   } catch (const std::bad_alloc &) {
     found = false;
   }
-  x->routedata = nullptr;
+  drawing->routedata = nullptr;
   delete data;
   if (!found) {
     jpatchline_lineup(&x->ob);

@@ -186,6 +186,8 @@ void fieldFree(t_textfield *x) {
   sysmem_freeptr(x->text);
   x->text = nullptr;
   textfield_dropcache(x);
+  sysmem_freeptr(x->layout);
+  x->layout = nullptr;
 }
 
 t_zel_err fieldGettextptr(t_textfield *x, char **text, t_atom_long *capacity) {
@@ -369,8 +371,14 @@ t_textfield *textfield_cast(t_object *x) {
 }
 
 void textfield_dropcache(t_textfield *x) {
-  if (x->font) jfont_destroy(x->font);
-  x->font = nullptr;
+  if (!x->layout) return;
+  if (x->layout->font) jfont_destroy(x->layout->font);
+  x->layout->font = nullptr;
+}
+
+const t_textfield_layout &textfield_layout(const t_textfield *x) {
+  static const t_textfield_layout none{};
+  return x->layout ? *x->layout : none;
 }
 
 t_zel_err textfield_settext(t_object *tf, const char *text) {
@@ -419,6 +427,9 @@ void textfield_getlayoutinfo(t_object *tf, long whitespace, double *width, doubl
                              double *minwidth, double *minheight) {
   t_textfield *x = field(tf);
   if (!x || !width || !height) return;
+  if (!x->layout) x->layout = static_cast<t_textfield_layout *>(sysmem_newptrclear(sizeof(t_textfield_layout)));
+  t_textfield_layout *c = x->layout;
+  if (!c) return;
   t_jfont *font = makeFont(x);
   if (!font) return;
   const char *text = x->text;
@@ -428,46 +439,46 @@ void textfield_getlayoutinfo(t_object *tf, long whitespace, double *width, doubl
   }
   const t_atom_long extra = extraLines(text);
   // The cached font's em is the em of an equal font: measured only anew.
-  const bool sameFont = x->font && jfont_isequalto(x->font, font);
+  const bool sameFont = c->font && jfont_isequalto(c->font, font);
   if (!sameFont) {
     double emw = 0, emh = 0;
     jfont_get_em_dimensions(font, &emw, &emh);
-    x->emwidth = roundUp(emw);
-    x->emheight = roundUp(emh);
+    c->emwidth = roundUp(emw);
+    c->emheight = roundUp(emh);
   }
-  *width = std::max(*width, x->emwidth);
-  *height = std::max(*height, x->emheight);
+  *width = std::max(*width, c->emwidth);
+  *height = std::max(*height, c->emheight);
   const double *m = x->textmargins;
   const double wrap = x->wordwrap ? *width - m[0] - m[2] : kNoWrap;
   const t_atom_long ws = whitespace ? 1 : 0;
-  if (sameFont && x->whitespace == ws && x->wrapwidth == wrap) {
+  if (sameFont && c->whitespace == ws && c->wrapwidth == wrap) {
     jfont_destroy(font);
   } else {
     textfield_dropcache(x);
     double w = 0, h = 0;
     t_atom_long n = 0;
     jfont_text_measuretext_wrapped(font, text, wrap, ws, &w, &h, &n);
-    w = std::max(w, x->emwidth);
-    h = std::max(h, x->emheight);
+    w = std::max(w, c->emwidth);
+    h = std::max(h, c->emheight);
     if (extra > 0) {
       t_jgraphics_font_extents e{};
       jfont_extents(font, &e);
       h += (double)extra * e.height;
     }
-    x->width = m[0] + m[2] + roundUp(w);
-    x->height = m[1] + m[3] + roundUp(h);
-    x->minwidth = x->emwidth + m[0] + m[2];
-    x->minheight = x->emheight + m[1] + m[3];
-    x->lines = n;
-    x->wrapwidth = wrap;
-    x->whitespace = ws;
-    x->font = font;
+    c->width = m[0] + m[2] + roundUp(w);
+    c->height = m[1] + m[3] + roundUp(h);
+    c->minwidth = c->emwidth + m[0] + m[2];
+    c->minheight = c->emheight + m[1] + m[3];
+    c->lines = n;
+    c->wrapwidth = wrap;
+    c->whitespace = ws;
+    c->font = font;
   }
-  *width = x->width;
-  *height = x->height;
-  if (lines) *lines = x->lines;
-  if (minwidth) *minwidth = x->minwidth;
-  if (minheight) *minheight = x->minheight;
+  *width = c->width;
+  *height = c->height;
+  if (lines) *lines = c->lines;
+  if (minwidth) *minwidth = c->minwidth;
+  if (minheight) *minheight = c->minheight;
 }
 
 void textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double minwidth, double maxwidth) {

@@ -11,6 +11,17 @@
 
 struct _dictionary;
 
+// The layout cache and the em of its font, a block the field makes when it is
+// first measured: the fields of a loaded patcher wait for a view to ask.
+struct t_textfield_layout {
+  t_jfont *font;  // nothing is cached while font is null
+  t_atom_long whitespace;
+  double wrapwidth, width, height;
+  t_atom_long lines;
+  double minwidth, minheight;
+  double emwidth, emheight;  // kept across drops of the font
+};
+
 struct t_textfield {
   t_object ob;
   t_object *owner;
@@ -18,15 +29,9 @@ struct t_textfield {
   t_atom_long capacity;
   double textcolor[4];
   double textmargins[4];  // left, top, right, bottom
-  double emwidth, emheight;
   t_symbol *emptytext;
   t_object *editview;
-  // The layout cache: nothing is cached while font is null.
-  t_jfont *font;
-  t_atom_long whitespace;
-  double wrapwidth, width, height;
-  t_atom_long lines;
-  double minwidth, minheight;
+  t_textfield_layout *layout;  // null until first measured
   char editwhenunlocked, editonclick, selectallonedit, noactivate, readonly, wordwrap, useellipsis, autoscroll,
       wantsreturn, wantstab, autofixwidth, isediting, underline, dontsave, visible, ready, justification,
       ownertextcolor;
@@ -49,5 +54,7 @@ void textfield_sizeboxtofittext(t_object *tf, t_symbol *rectname, double minwidt
 void textfield_textchanged(t_object *tf);
 void textfield_paint(t_object *tf, t_object *view);
 void textfield_seteditview(t_object *tf, t_object *view);
-// Drops the layout cache.
+// Drops the layout cache (the em is kept).
 void textfield_dropcache(t_textfield *x);
+// The layout cache to read: all zero while the field was never measured.
+const t_textfield_layout &textfield_layout(const t_textfield *x);

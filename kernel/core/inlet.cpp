@@ -251,7 +251,7 @@ void inlet_notify(void *x, void *outlet, void *link) {
 void inlet_free(void *x) {
   auto *i = static_cast<t_inlet *>(x);
   if (i->store) {
-    freeobject(reinterpret_cast<t_object *>(i->store));
+    zel::obex::freeWord(i->store);
     i->store = nullptr;
   }
   while (t_dll *s = i->sources) {

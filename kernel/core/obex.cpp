@@ -1,7 +1,9 @@
 // The object extension store and the object model's start-up. A store is a
-// 7-slot table whose last word points at its status block; it sits at the
-// class's offset, or in the store word of the object's first inlet (a
-// container object stands in while the object has no inlets).
+// 7-slot table whose last word points at its status block, or, while it
+// holds only quick keys, the status block alone (a tagged word, see
+// isLight); it sits at the class's offset, or in the store word of the
+// object's first inlet (a container object stands in while the object has
+// no inlets).
 //
 // Per-object methods and sticky values are in obex_method.cpp, the dump
 // outlet in obex_dumpout.cpp, the matrix framework's entry points in
@@ -77,11 +79,42 @@ t_hashtab **storePlace(void *x) {
   return first ? &first->store : nullptr;
 }
 
-// The store itself; the kernel asks this of every object it frees or
-// notifies, so it is not reached through the exported entry point.
+// The store word itself (light or a table); the kernel asks this of every
+// object it frees or notifies, so it is not reached through the exported
+// entry point.
 inline t_hashtab *storeOf(void *x) {
   t_hashtab **place = storePlace(x);
-  return place ? *place : nullptr;
+  return place ? __atomic_load_n(place, __ATOMIC_ACQUIRE) : nullptr;
+}
+
+t_hashtab *makeTable() {
+  if (zel::hashtab::canMakeBare(kStoreSlots)) return zel::hashtab::makeBare(kStoreSlots, 0);
+  return hashtab_new(kStoreSlots);
+}
+
+// The object's store as a table, a light store taking its table now (its
+// status block kept); null when it has no store or memory runs out.
+t_hashtab *tableOf(void *x) {
+  t_hashtab **place = storePlace(x);
+  t_hashtab *word = place ? __atomic_load_n(place, __ATOMIC_ACQUIRE) : nullptr;
+  if (!isLight(word)) return word;
+  t_hashtab *table = makeTable();
+  if (!table) return nullptr;
+  table->status = lightStatus(word);
+  // Two first keys at once: the one that lost frees its table (not the
+  // status block, which the winner's keeps) and uses the winner's.
+  if (__atomic_compare_exchange_n(place, &word, table, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) return table;
+  table->status = nullptr;
+  freeobject(&table->ob);
+  return word;
+}
+
+void initStatus(t_mobex *m) {
+  std::memset(static_cast<void *>(m), 0, sizeof(t_mobex));
+  new (&m->flags) std::atomic<uint32_t>(0);
+  new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
+  new (&m->retain) std::atomic<int32_t>(1);
+  new (&m->regobj) std::atomic<void *>(nullptr);
 }
 
 bool keepsStore(void *x) {
@@ -108,6 +141,8 @@ t_class *containerClass() {
 }
 
 // Keys answered from the status block.
+// "time" is always answered too, from the table (it has no slot: few objects
+// store it, and every status block would carry the word).
 enum class Quick { None, Attributes, Patcher, Box, Time, Scheduler };
 
 Quick quickKey(t_symbol *key) {
@@ -132,8 +167,6 @@ void **quickSlot(t_mobex *m, Quick q) {
       return reinterpret_cast<void **>(&m->patcher);
     case Quick::Box:
       return reinterpret_cast<void **>(&m->box);
-    case Quick::Time:
-      return &m->time;
     case Quick::Scheduler:
       return &m->scheduler;
     default:
@@ -145,7 +178,7 @@ void **quickSlot(t_mobex *m, Quick q) {
 // slot must not answer the old value, which may be freed.
 void forgetQuick(t_hashtab *store, t_symbol *key) {
   Quick q = quickKey(key);
-  if (t_mobex *m = statusOf(store); m && (q == Quick::Attributes || q == Quick::Time)) *quickSlot(m, q) = nullptr;
+  if (t_mobex *m = statusOf(store); m && q == Quick::Attributes) *quickSlot(m, q) = nullptr;
 }
 
 t_zel_err attach(void *x, t_hashtab *store) {
@@ -220,11 +253,40 @@ t_mobex *status(void *x) { return statusOf(storeOf(x)); }
 
 t_zel_err deleteKey(void *x, t_symbol *key) {
   t_hashtab *store = storeOf(x);
-  if (!store) return KERR_GENERIC;
+  if (!store || isLight(store)) return KERR_GENERIC;
   t_object *held = nullptr;
   if (hashtab_lookup(store, key, &held) != KERR_NONE) return KERR_GENERIC;
   forgetQuick(store, key);
   return hashtab_delete(store, key);
+}
+
+t_hashtab *newLight() {
+  auto *m = static_cast<t_mobex *>(sysmem_newptr(sizeof(t_mobex)));
+  if (!m) return nullptr;
+  initStatus(m);
+  return reinterpret_cast<t_hashtab *>(reinterpret_cast<uintptr_t>(m) | 1);
+}
+
+bool ensure(void *x) {
+  if (!valid(x)) return false;
+  if (storeOf(x)) return true;
+  if (!keepsStore(x)) return false;
+  t_hashtab *word = newLight();
+  if (!word) return false;
+  if (attach(x, word) != KERR_NONE) {
+    freeWord(word);
+    return false;
+  }
+  return true;
+}
+
+bool hasStore(void *x) { return storeOf(x) != nullptr; }
+
+void freeWord(t_hashtab *word) {
+  if (isLight(word))
+    sysmem_freeptr(lightStatus(word));
+  else if (word)
+    freeobject(&word->ob);
 }
 
 bool initBegun() { return g_initBegun.load(); }
@@ -260,7 +322,7 @@ void object_obex_free_internal(t_object *x) {
   t_hashtab **place = storePlace(x);
   t_hashtab *store = place ? *place : nullptr;
   if (!store) return;
-  if (store->ob.o_magic != OBJECT_MAGIC) {
+  if (!isLight(store) && store->ob.o_magic != OBJECT_MAGIC) {
     cpost("object_obex_free: %lx: bad obex object\n", (unsigned long)(uintptr_t)store);
     return;
   }
@@ -268,39 +330,38 @@ void object_obex_free_internal(t_object *x) {
     post("warning: object %p was freed but was still attached to %d registered object(s)", (void *)x,
          (int)m->servercount);
   zel::registration::detachFromServers(x);
-  for (const char *key : {"dumpout", "#P", "#B"}) hashtab_chuckkey(store, gensym(key));
-  zel::hashtab::freeStatus(store);
-  freeobject(&store->ob);
+  // A light store holds no table keys; its word is its status block.
+  if (!isLight(store)) {
+    for (const char *key : {"dumpout", "#P", "#B"}) hashtab_chuckkey(store, gensym(key));
+    zel::hashtab::freeStatus(store);
+  }
+  freeWord(store);
   if ((place = storePlace(x))) *place = nullptr;
 }
 
 extern "C" {
 
 t_hashtab *obex_new(void) {
-  // Most stores only ever hold quick keys: the table takes its slot array
-  // with its first other key, and the status block shares the table's block.
+  // A table made by hand takes its slot array with its first key, and its
+  // status block shares the table's block.
   t_hashtab *store = nullptr;
   t_mobex *m = nullptr;
   if (zel::hashtab::canMakeBare(kStoreSlots)) {
     if (!(store = zel::hashtab::makeBare(kStoreSlots, sizeof(t_mobex)))) return nullptr;
     m = static_cast<t_mobex *>(zel::hashtab::roomOf(store));
-    std::memset(static_cast<void *>(m), 0, sizeof(t_mobex));
   } else {
     if (!(store = hashtab_new(kStoreSlots))) return nullptr;
-    if (!(m = static_cast<t_mobex *>(sysmem_newptrclear(sizeof(t_mobex))))) {
+    if (!(m = static_cast<t_mobex *>(sysmem_newptr(sizeof(t_mobex))))) {
       freeobject(&store->ob);
       return nullptr;
     }
   }
-  new (&m->flags) std::atomic<uint32_t>(0);
-  new (&m->notify) std::atomic<t_ptr_int>(kNotifyUnknown);
-  new (&m->retain) std::atomic<int32_t>(1);
-  new (&m->regobj) std::atomic<void *>(nullptr);
+  initStatus(m);
   store->status = m;
   return store;
 }
 
-t_hashtab *object_obex_get(void *x) { return storeOf(x); }
+t_hashtab *object_obex_get(void *x) { return tableOf(x); }
 
 t_zel_err object_obex_set(void *x, t_hashtab *store) {
   if (!valid(x)) return KERR_GENERIC;
@@ -339,18 +400,7 @@ t_object *obex_container_new(t_object *owner) {
   return reinterpret_cast<t_object *>(x);
 }
 
-void *object_obex_enforce(void *x) {
-  if (!valid(x)) return nullptr;
-  if (t_hashtab *store = storeOf(x)) return store;
-  if (!keepsStore(x)) return nullptr;
-  t_hashtab *store = obex_new();
-  if (!store) return nullptr;
-  if (attach(x, store) != KERR_NONE) {
-    freeobject(&store->ob);
-    return nullptr;
-  }
-  return store;
-}
+void *object_obex_enforce(void *x) { return ensure(x) ? tableOf(x) : nullptr; }
 
 t_zel_err object_obex_lookup(void *x, t_symbol *key, t_object **value) {
   if (!value) return KERR_GENERIC;
@@ -358,11 +408,14 @@ t_zel_err object_obex_lookup(void *x, t_symbol *key, t_object **value) {
   t_hashtab *store = storeOf(x);
   if (!store) return KERR_GENERIC;
   Quick q = quickKey(key);
-  if (t_mobex *m = statusOf(store); m && q != Quick::None) {
+  t_mobex *m = statusOf(store);
+  if (m && q != Quick::None && q != Quick::Time) {
     *value = static_cast<t_object *>(*quickSlot(m, q));
     return KERR_NONE;
   }
-  return hashtab_lookup(store, key, value) == 0 ? KERR_NONE : KERR_GENERIC;
+  const bool found = !isLight(store) && hashtab_lookup(store, key, value) == 0;
+  if (!found) *value = nullptr;
+  return found || (m && q == Quick::Time) ? KERR_NONE : KERR_GENERIC;
 }
 
 t_zel_err object_obex_lookuplong(void *x, t_symbol *key, t_atom_long *value) {
@@ -386,24 +439,26 @@ t_zel_err object_obex_store(void *x, t_symbol *key, t_object *value) {
 }
 
 t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long flags) {
-  auto *store = static_cast<t_hashtab *>(object_obex_enforce(x));
-  if (!store) return KERR_GENERIC;
+  if (!ensure(x)) return KERR_GENERIC;
   Quick q = quickKey(key);
-  t_mobex *m = statusOf(store);
+  t_mobex *m = status(x);
   if (m && (q == Quick::Patcher || q == Quick::Box || q == Quick::Scheduler)) {
     *quickSlot(m, q) = value;
     return KERR_NONE;
   }
+  t_hashtab *store = tableOf(x);
+  if (!store) return KERR_GENERIC;
   t_zel_err err = hashtab_storeflags(store, key, value, flags);
   // A refused store must not be answered by the quick slot: the caller frees what it offered.
-  if (m && q != Quick::None && err == KERR_NONE) *quickSlot(m, q) = value;
+  if (m && q == Quick::Attributes && err == KERR_NONE) *quickSlot(m, q) = value;
   return err;
 }
 
 t_zel_err object_obex_chuck(void *x, t_symbol *key) {
   if (!x || !zel::dispatch::isLive(x)) return KERR_GENERIC;
-  t_hashtab *store = object_obex_get(x);
-  if (!store) return KERR_GENERIC;
+  t_hashtab *store = storeOf(x);
+  // A light store holds quick keys only, none of them in a table.
+  if (!store || isLight(store)) return KERR_GENERIC;
   t_zel_err err = hashtab_chuckkey(store, key);
   // The caller owns the value now and may free it.
   if (err == KERR_NONE) forgetQuick(store, key);

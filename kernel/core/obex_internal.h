@@ -36,7 +36,8 @@ struct t_mobex {
   t_hashtab *attributes;
   t_object *patcher;
   t_object *box;
-  void *time;
+  // "time" has no slot here: few objects store it, and every store would
+  // carry the word (a light store is this block alone).
   std::atomic<int32_t> retain;
   // The flags above (all below bit 32) share the retain count's word: every
   // box keeps three status blocks, and a word less puts each block a size
@@ -65,11 +66,31 @@ struct t_obex_container {
 
 namespace zel::obex {
 
+// A store that holds only quick keys is its status block alone: the store
+// word points at the block with its low bit set. Its table is made with its
+// first other key, or when someone asks for the table itself
+// (object_obex_get, object_obex_enforce); the block stays where it is.
+inline bool isLight(const t_hashtab *word) { return (reinterpret_cast<uintptr_t>(word) & 1) != 0; }
+inline t_mobex *lightStatus(const t_hashtab *word) {
+  return reinterpret_cast<t_mobex *>(reinterpret_cast<uintptr_t>(word) & ~(uintptr_t)1);
+}
+
 // The status block of an object's store, or null.
 t_mobex *status(void *x);
+// The status block of a store word, light or not.
 inline t_mobex *statusOf(t_hashtab *store) {
+  if (isLight(store)) return lightStatus(store);
   return store ? static_cast<t_mobex *>(store->status) : nullptr;
 }
+// A new light store (a status block alone), as a store word; null without memory.
+t_hashtab *newLight();
+// Gives the object a store, a light one when it has none: false when it
+// keeps none or memory runs out. Unlike object_obex_enforce it makes no table.
+bool ensure(void *x);
+// Whether the object has a store, light or not (makes nothing).
+bool hasStore(void *x);
+// Frees a store word held outside an object (an inlet's), either form.
+void freeWord(t_hashtab *word);
 // Deletes the key from the object's store, freeing its value by the rules,
 // and empties its quick slot first; KERR_GENERIC when there is no such key.
 t_zel_err deleteKey(void *x, t_symbol *key);

@@ -26,7 +26,7 @@ t_symbol *sym(const char *text) { return gensym(text); }
 t_hashtab *storeTable(void *x, t_symbol *kind, bool make) {
   t_object *found = nullptr;
   if (object_obex_lookup(x, kind, &found) == KERR_NONE && found) return reinterpret_cast<t_hashtab *>(found);
-  if (!make || !object_obex_enforce(x)) return nullptr;
+  if (!make || !zel::obex::ensure(x)) return nullptr;
   t_hashtab *table = hashtab_new(kTableSlots);
   if (!table) return nullptr;
   if (object_obex_storeflags(x, kind, &table->ob, 0) != KERR_NONE) {

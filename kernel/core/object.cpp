@@ -271,7 +271,7 @@ void *object_alloc(t_class *c) {
     return x;
   }
   if (c->obex_offset > 0)
-    *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->obex_offset) = obex_new();
+    *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->obex_offset) = zel::obex::newLight();
   else if (c->short_header)
     return x;
   if (c->flags & CLASS_FLAG_BOX) noteBoxBindings(x, c);
@@ -348,7 +348,7 @@ void freeobject(t_object *x) {
   runDestructors(x, c);
   if (!c->short_header) {
     // A destructor may have made the store; without one there is nothing to purge or free.
-    if (mayHaveStore(x, c) && object_obex_get(x)) {
+    if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
       zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
       object_obex_free_internal(x);
     }
@@ -375,7 +375,7 @@ void *object_release(t_object *x) {
 }
 
 t_zel_err object_retain(t_object *x) {
-  if (!valid(x) || !object_obex_enforce(x)) return KERR_GENERIC;
+  if (!valid(x) || !zel::obex::ensure(x)) return KERR_GENERIC;
   t_mobex *m = zel::obex::status(x);
   if (!m) return KERR_GENERIC;
   m->retain.fetch_add(1, std::memory_order_acq_rel);

@@ -43,9 +43,9 @@ bool living(const void *x) {
 
 // Asked on every attribute look-up: a status block answers at once.
 t_hashtab *ownTable(void *x) {
-  t_hashtab *store = object_obex_get(x);
-  if (!store) return nullptr;
-  if (t_mobex *m = zel::obex::statusOf(store)) return m->attributes;
+  // Not the exported look-up: that gives a light store its table.
+  if (t_mobex *m = zel::obex::status(x)) return m->attributes;
+  if (!zel::obex::hasStore(x)) return nullptr;
   t_object *table = nullptr;
   object_obex_lookup(x, ps_attributes, &table);
   return reinterpret_cast<t_hashtab *>(table);

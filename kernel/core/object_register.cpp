@@ -272,7 +272,7 @@ bool registeredName(void *x, t_symbol **space, t_symbol **name) {
 }
 
 t_zel_err registerOnDemand(t_symbol *space, void *x) {
-  if (!valid(x) || !object_obex_enforce(x)) return -1;
+  if (!valid(x) || !zel::obex::ensure(x)) return -1;
   t_mobex *m = status(x);
   std::lock_guard<std::recursive_mutex> hold(g_lock);
   if (!m || (m->flags & OBEX_REGISTERED)) return -1;
@@ -318,7 +318,7 @@ extern "C" {
 
 void *object_register(t_symbol *space, t_symbol *name, void *x) {
   if (!x) return nullptr;
-  if (!object_obex_enforce(x)) {
+  if (!zel::obex::ensure(x)) {
     cpost("trying to register object, but no obex pointer\n");
     // Without a status block the registration could never be undone when
     // the object is freed, and its name would lead to freed memory.

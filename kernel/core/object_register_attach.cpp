@@ -104,7 +104,7 @@ void letGoLink(t_reg_object *rec, ClientLink *link) {
 
 // Adds a server to the client's list of them; false when that cannot be done.
 bool addServer(void *client, t_object *server) {
-  t_mobex *m = object_obex_enforce(client) ? status(client) : nullptr;
+  t_mobex *m = zel::obex::ensure(client) ? status(client) : nullptr;
   if (!m) return false;
   if (m->servercount == 0) {
     m->servers = server;
@@ -350,7 +350,7 @@ t_zel_err object_notify(void *x, t_symbol *message, void *data) {
 }
 
 t_zel_err object_obex_autostimulate_set(void *x, long flag) {
-  if (!object_obex_enforce(x)) return -1;
+  if (!zel::obex::ensure(x)) return -1;
   t_mobex *m = status(x);
   if (flag)
     m->flags.fetch_or(OBEX_NOTIFYSELF);

@@ -125,7 +125,7 @@ t_clock *clock_new_withscheduler(void *owner, method fn, t_scheduler *s) {
   if (!object_isnogood(x)) {
     c->c_owner = x;
     // The mark lives in the owner's store; make the store so freeing purges.
-    if (object_obex_enforce(x)) object_obex_needsschedpurge_set(x, 1);
+    if (zel::obex::ensure(x)) object_obex_needsschedpurge_set(x, 1);
   }
   return c;
 }

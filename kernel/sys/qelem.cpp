@@ -158,7 +158,7 @@ void qelem_free(t_qelem *q) {
 void qelem_setowner(t_qelem *q, t_object *owner) {
   if (!q) return;
   q->q_owner = owner;
-  if (!owner || !object_obex_enforce(owner)) return;
+  if (!owner || !zel::obex::ensure(owner)) return;
   if (t_mobex *m = zel::obex::status(owner)) m->flags.fetch_or(OBEX_QELEMS);
 }
 

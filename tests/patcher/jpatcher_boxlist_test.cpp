@@ -101,8 +101,9 @@ TEST_F(JpatcherBoxlist, BoxIdsAreFoundAcrossTheIdTablesGrowth) {
     if (b) EXPECT_EQ(jpatcher_getboxfromid(p, idOf(b)), b) << idOf(b)->s_name;
 }
 
-// The index against a plain map, through random stores, replacements and
-// removals of items spaced as objects are (and spaced to share slots).
+// The index against a plain map, through random stores, replacements,
+// removals and a reserve, of items spaced as objects are (and spaced to
+// share slots).
 TEST(ElementIndex, AgreesWithAMapThroughStoresAndRemovals) {
   for (uintptr_t stride : {uintptr_t{16}, uintptr_t{48}, uintptr_t{4096}}) {
     SCOPED_TRACE(stride);
@@ -121,6 +122,8 @@ TEST(ElementIndex, AgreesWithAMapThroughStoresAndRemovals) {
         index.erase(item);
         model.erase(item);
       }
+      // Making room moves every entry: it must keep them all.
+      if (step == 9000) index.reserve(4 * items.size());
       if (step % 997 == 0)
         for (t_object *probe : items) {
           auto it = model.find(probe);

@@ -54,12 +54,12 @@ TEST_F(CordTest, NearlyHorizontalCordCurvesLessAndKeepsItsCache) {
   t_object *c = twoBoxes(20, 20, 200, 40);
   placeEnd(c, 300, 10);
   ASSERT_NE(jpatchline_getpath(c), nullptr);
-  EXPECT_DOUBLE_EQ(rec(c)->curveused, 0.3 - (20.0 - 10) / 40 * 0.3);
-  EXPECT_EQ(rec(c)->curvedused, 1);
+  EXPECT_DOUBLE_EQ(drawing(c).curveused, 0.3 - (20.0 - 10) / 40 * 0.3);
+  EXPECT_EQ(drawing(c).curvedused, 1);
   // A paint keeps the path it finds: its amount is the one this cord gets.
-  void *before = rec(c)->paths[0];
+  void *before = drawing(c).paths[0];
   paintCord(c);
-  EXPECT_EQ(rec(c)->paths[0], before);
+  EXPECT_EQ(drawing(c).paths[0], before);
 }
 
 TEST_F(CordTest, VerticalCordIsAStraightLineInCurvedMode) {
@@ -109,7 +109,7 @@ TEST_F(CordTest, StraightModeRoundsCornersByThree) {
   jpatchline_freepath(c);
   const auto e = elemsOf(jpatchline_getpath(c));
   setCurvedAtStartup(1);
-  EXPECT_EQ(rec(c)->curvedused, 0);
+  EXPECT_EQ(drawing(c).curvedused, 0);
   int curves = 0;
   for (const Elem &m : e) curves += m.type == 2 || m.type == 3;
   EXPECT_EQ(curves, 2) << elemsText(e);  // one rounded corner at each mid point

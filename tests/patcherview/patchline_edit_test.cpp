@@ -60,7 +60,7 @@ TEST_F(CordTest, WiggleRunsOnlyInsideUserEvents) {
   t_object *quiet = pending(p_, a_, 1);
   jpatchline_insertsegment(quiet, -1, 200, 200);
   EXPECT_EQ(complete(quiet, b_, 0), 0);
-  EXPECT_EQ(rec(quiet)->animation, nullptr);
+  EXPECT_EQ(drawing(quiet).animation, nullptr);
   t_object *far = pending(p_, a_, 2);
   jpatchline_insertsegment(far, -1, 200, 200);
   t_object *close = pending(p_, a_, 3);
@@ -70,21 +70,21 @@ TEST_F(CordTest, WiggleRunsOnlyInsideUserEvents) {
     EXPECT_EQ(complete(far, b_, 0), 0);
     EXPECT_EQ(complete(close, b_, 0), 0);
   }
-  auto *a = static_cast<cords::Animation *>(rec(far)->animation);
+  auto *a = static_cast<cords::Animation *>(drawing(far).animation);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->endside, 1);
   EXPECT_DOUBLE_EQ(a->split, 0.25);
   EXPECT_DOUBLE_EQ(a->savedx, 200);
   EXPECT_EQ(jpatchline_get_nummidpoints(far), 0);
-  auto *b = static_cast<cords::Animation *>(rec(close)->animation);
+  auto *b = static_cast<cords::Animation *>(drawing(close).animation);
   ASSERT_NE(b, nullptr);
   EXPECT_DOUBLE_EQ(b->split, 0);
   // The wiggle ends after its time; the records go, the cords stay.
   zel::systimer::holdClockForTests(systimer_gettime() + 10000);
   nb::jpatcheranimator_tick_all();
   zel::systimer::releaseClockForTests();
-  EXPECT_EQ(rec(far)->animation, nullptr);
-  EXPECT_EQ(rec(close)->animation, nullptr);
+  EXPECT_EQ(drawing(far).animation, nullptr);
+  EXPECT_EQ(drawing(close).animation, nullptr);
   EXPECT_EQ(rec(far)->connected, 1);
 }
 
@@ -96,7 +96,7 @@ TEST_F(CordTest, RetractionSlidesTheLooseEndBackAndFreesTheCord) {
   const double t0 = 50000;
   zel::systimer::holdClockForTests(t0);
   jpatchline_free_animated(d, 125);
-  auto *a = static_cast<cords::Animation *>(rec(d)->animation);
+  auto *a = static_cast<cords::Animation *>(drawing(d).animation);
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->freewhendone, 1);
   EXPECT_DOUBLE_EQ(a->savedx, 150);
@@ -295,20 +295,20 @@ TEST_F(CordTest, CurvedPreferenceAnimatesOutsideStartUp) {
     cords::curvedAnimatorTickForTesting();
     EXPECT_NEAR(cords::curvedAnimator().progress, 0.5, 1e-9);
     paintCord(c);
-    EXPECT_EQ(rec(c)->curvedused, 1);  // curved at the animator's progress
+    EXPECT_EQ(drawing(c).curvedused, 1);  // curved at the animator's progress
     // A tick only sets the queue element: the path stays until the main
     // thread runs it.
-    void *built = rec(c)->paths[0];
+    void *built = drawing(c).paths[0];
     ASSERT_NE(built, nullptr);
     zel::systimer::holdClockForTests(t0 + k.duration * 0.75);
     cords::curvedAnimatorTickForTesting();
-    EXPECT_EQ(rec(c)->paths[0], built);
+    EXPECT_EQ(drawing(c).paths[0], built);
     zel::systimer::holdClockForTests(t0 + k.duration);
     cords::curvedAnimatorTickForTesting();
     EXPECT_FALSE(cords::curvedAnimator().running);
     // After the last tick a paint rebuilds the cord in the new mode.
     paintCord(c);
-    EXPECT_EQ(rec(c)->curvedused, k.value);
+    EXPECT_EQ(drawing(c).curvedused, k.value);
   }
   zel::systimer::releaseClockForTests();
 }

@@ -27,6 +27,8 @@ class CordTest : public CanvasTest {
   // A patcher with a placeholder at each rectangle's place.
   t_object *twoBoxes(double x1, double y1, double x2, double y2);
   zel::patcher::Patchline *rec(t_object *cord) { return zel::patcher::asPatchline(cord); }
+  // The cord's drawing state (all zero before the cord is first drawn).
+  const zel::patcher::CordDrawing &drawing(t_object *cord) { return zel::patcher::drawingOf(rec(cord)); }
   // Moves the destination box so the cord's end lies (dx, dy) from its
   // start.
   void placeEnd(t_object *cord, double dx, double dy);

@@ -351,25 +351,51 @@ TEST_F(Textfield, WithoutWordwrapAnyWidthHitsTheCache) {
   settext(x, "some words to lay out");
   object_attr_setlong(tf(x), gensym("wordwrap"), 0);
   const Layout first = layout(x, 50);
-  EXPECT_EQ(field(x)->wrapwidth, 1000000000);
-  t_jfont *cachedFont = field(x)->font;
+  EXPECT_EQ(textfield_layout(field(x)).wrapwidth, 1000000000);
+  t_jfont *cachedFont = textfield_layout(field(x)).font;
   ASSERT_NE(cachedFont, nullptr);
   const Layout second = layout(x, 500);
-  EXPECT_EQ(field(x)->font, cachedFont);
+  EXPECT_EQ(textfield_layout(field(x)).font, cachedFont);
   EXPECT_EQ(second.width, first.width);
   EXPECT_EQ(second.lines, 1);
+}
+
+// A field keeps no layout until it is first measured; a measure whose cache
+// cannot be made leaves the sizes as given, and the next one measures.
+TEST_F(Textfield, AFieldIsMeasuredOnlyWhenAskedAndAFailedCacheChangesNothing) {
+  t_object *f = plainField();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(textfield_settext(f, "hello world"), KERR_NONE);
+  EXPECT_EQ(textfield_layout(textfield_cast(f)).font, nullptr);
+  EXPECT_EQ(textfield_layout(textfield_cast(f)).emwidth, 0) << "nothing measured yet";
+  Layout l{1000, 0, -1, -1, -1};
+  zel::sysmem::failAllocationAfter(0);
+  textfield_getlayoutinfo(f, 1, &l.width, &l.height, &l.lines, &l.minwidth, &l.minheight);
+  zel::sysmem::failAllocationAfter(-1);
+  EXPECT_EQ(l.width, 1000);
+  EXPECT_EQ(l.height, 0);
+  EXPECT_EQ(l.lines, -1);
+  EXPECT_EQ(textfield_layout(textfield_cast(f)).font, nullptr);
+  Layout m{1000, 0, -1, -1, -1};
+  textfield_getlayoutinfo(f, 1, &m.width, &m.height, &m.lines, &m.minwidth, &m.minheight);
+  EXPECT_EQ(m.lines, 1);
+  EXPECT_GT(m.width, 0);
+  EXPECT_LT(m.width, 1000) << "the text's own width, not the one given";
+  EXPECT_GT(textfield_layout(textfield_cast(f)).emwidth, 0);
+  EXPECT_NE(textfield_layout(textfield_cast(f)).font, nullptr);
+  freeobject(f);
 }
 
 TEST_F(Textfield, ALongerFrozenTextIsMeasuredAndDropsTheCache) {
   t_object *x = tfBox();
   settext(x, "ab");
   const Layout shortOne = layout(x, 1000);
-  t_jfont *before = field(x)->font;
+  t_jfont *before = textfield_layout(field(x)).font;
   tb(x)->frozen = reinterpret_cast<t_object *>(string_new("ab #1 and a lot more"));
   const Layout frozen = layout(x, 1000);
   EXPECT_GT(frozen.width, shortOne.width);
-  EXPECT_NE(field(x)->font, before);
-  ASSERT_NE(field(x)->font, nullptr);
+  EXPECT_NE(textfield_layout(field(x)).font, before);
+  ASSERT_NE(textfield_layout(field(x)).font, nullptr);
 }
 
 // ---- the cache ----
@@ -426,14 +452,14 @@ TEST_F(Textfield, AnUnderlineChangeMissesThroughTheFontComparison) {
   t_object *x = tfBox();
   settext(x, "underlined");
   layout(x, 300);
-  t_jfont *plain = field(x)->font;
+  t_jfont *plain = textfield_layout(field(x)).font;
   ASSERT_NE(plain, nullptr);
   object_attr_setlong(tf(x), gensym("underline"), 1);
-  EXPECT_EQ(field(x)->font, plain);
+  EXPECT_EQ(textfield_layout(field(x)).font, plain);
   layout(x, 300);
-  ASSERT_NE(field(x)->font, nullptr);
-  EXPECT_NE(field(x)->font, plain);
-  EXPECT_EQ(jfont_get_underline(field(x)->font), 1);
+  ASSERT_NE(textfield_layout(field(x)).font, nullptr);
+  EXPECT_NE(textfield_layout(field(x)).font, plain);
+  EXPECT_EQ(jfont_get_underline(textfield_layout(field(x)).font), 1);
 }
 
 // ---- fitting ----

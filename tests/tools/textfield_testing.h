@@ -189,7 +189,7 @@ class TextfieldTest : public BoxTest {
     textfield_getlayoutinfo(tf(box), whitespace, &l.width, &l.height, &l.lines, &l.minwidth, &l.minheight);
     return l;
   }
-  static bool cached(t_object *box) { return field(box)->font != nullptr; }
+  static bool cached(t_object *box) { return textfield_layout(field(box)).font != nullptr; }
 
   // The box font's em width and height, and font height.
   static double emWidth(t_object *box) {

@@ -228,6 +228,42 @@ TEST_F(ObjectObex, FirstKeysFromTwoThreadsAtOnceAreAllKept) {
   }
 }
 
+// A store of quick keys alone takes its table with its first other key:
+// first keys stored from two threads at once make one table between them.
+TEST_F(ObjectObex, FirstOtherKeysOfAQuickKeysStoreFromTwoThreadsAreAllKept) {
+  constexpr int kRounds = 300, kKeysEach = 3;
+  std::vector<t_symbol *> keys[2];
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < kKeysEach; ++i) keys[t].push_back(gensym(("lightracer" + std::to_string(t) + "_" + std::to_string(i)).c_str()));
+  Probe *patcher = newProbe("patcher");
+  for (int round = 0; round < kRounds; ++round) {
+    Probe *p = newProbe("owner");
+    ASSERT_EQ(object_obex_store(ob(p), gensym("#P"), ob(patcher)), KERR_NONE);
+    std::atomic<int> ready{0};
+    auto racer = [&](int t) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      for (t_symbol *key : keys[t]) object_obex_storelong(ob(p), key, t + 1);
+    };
+    std::thread a(racer, 0), b(racer, 1);
+    a.join();
+    b.join();
+    ASSERT_EQ(hashtab_getsize(object_obex_get(ob(p))), 2 * kKeysEach) << "round " << round;
+    for (int t = 0; t < 2; ++t)
+      for (t_symbol *key : keys[t]) {
+        t_atom_long v = 0;
+        ASSERT_EQ(object_obex_lookuplong(ob(p), key, &v), KERR_NONE) << key->s_name;
+        EXPECT_EQ(v, t + 1);
+      }
+    t_object *found = nullptr;
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("#P"), &found), KERR_NONE);
+    EXPECT_EQ(found, ob(patcher));
+    freeobject(ob(p));
+  }
+  freeobject(ob(patcher));
+}
+
 TEST_F(ObjectObex, WithoutAnOffsetTheStoreSitsInAContainerInlet) {
   Probe *p = newProbe("holder");
   EXPECT_EQ(ob(p)->o_inlet, nullptr);
@@ -283,6 +319,52 @@ TEST_F(ObjectObex, NotifyMethodIsFoundAndCached) {
   EXPECT_EQ(object_obex_notify_get(mo), nullptr);
   freeobject(mo);
   freeobject(ob(p));
+}
+
+// A store of quick keys alone keeps no table: asking for the table, or a
+// first other key, makes one around the same status block, and whatever
+// the store held before is still answered. The object's first inlet takes
+// the store over from the container the same way in either form.
+TEST_F(ObjectObex, AQuickKeysStoreTakesItsTableAroundTheSameStatusBlock) {
+  enum class Then { AskTable, OtherKey, MakeInlet };
+  for (Then then : {Then::AskTable, Then::OtherKey, Then::MakeInlet}) {
+    SCOPED_TRACE((int)then);
+    events().clear();
+    Probe *p = newProbe("owner");
+    Probe *patcher = newProbe("patcher"), *value = newProbe("value");
+    ASSERT_EQ(object_obex_store(ob(p), gensym("#P"), ob(patcher)), KERR_NONE);
+    ASSERT_EQ(object_retain(ob(p)), KERR_NONE);
+    t_mobex *before = zel::obex::status(ob(p));
+    ASSERT_NE(before, nullptr);
+    t_object *found = ob(value);
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("time"), &found), KERR_NONE) << "a quick key is always answered";
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("other"), &found), KERR_GENERIC);
+    EXPECT_EQ(object_obex_chuck(ob(p), gensym("other")), KERR_GENERIC);
+    if (then == Then::AskTable) {
+      t_hashtab *table = object_obex_get(ob(p));
+      ASSERT_NE(table, nullptr);
+      EXPECT_EQ(hashtab_getsize(table), 0);
+      EXPECT_EQ(object_obex_get(ob(p)), table) << "made once";
+    } else if (then == Then::OtherKey) {
+      ASSERT_EQ(object_obex_store(ob(p), gensym("other"), ob(value)), KERR_NONE);
+      EXPECT_EQ(object_obex_lookup(ob(p), gensym("other"), &found), KERR_NONE);
+      EXPECT_EQ(found, ob(value));
+    } else {
+      ASSERT_NE(inlet_new(ob(p), nullptr), nullptr);
+      EXPECT_NE(object_classname(ob(p)->o_inlet), gensym("obex_container"));
+    }
+    EXPECT_EQ(zel::obex::status(ob(p)), before) << "the status block stays where it was";
+    EXPECT_EQ(object_obex_lookup(ob(p), gensym("#P"), &found), KERR_NONE);
+    EXPECT_EQ(found, ob(patcher));
+    freeobject(ob(p));
+    EXPECT_EQ(count(events(), "free owner"), 0) << "the retain held through the change";
+    freeobject(ob(p));
+    EXPECT_EQ(count(events(), "free owner"), 1);
+    EXPECT_EQ(count(events(), "free value"), then == Then::OtherKey ? 1 : 0);
+    if (then != Then::OtherKey) freeobject(ob(value));
+    freeobject(ob(patcher));
+  }
 }
 
 }  // namespace
