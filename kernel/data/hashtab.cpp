@@ -78,6 +78,9 @@ t_linklist *g_bareSlots[kBareSlots] = {};
 
 bool bare(const t_hashtab *x) { return __atomic_load_n(&x->slots, __ATOMIC_ACQUIRE) == g_bareSlots; }
 
+// A bare table's first store may be publishing its array right now.
+bool hasSlots(const t_hashtab *x) { return __atomic_load_n(&x->slots, __ATOMIC_RELAXED) != nullptr; }
+
 // The table's own slot array, made on a bare table's first store; null
 // without memory.
 t_linklist **ownedSlots(t_hashtab *x) {
@@ -490,7 +493,7 @@ t_class *entryClass() {
 }
 
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen) {
-  if (!x || !x->slots) return nullptr;
+  if (!x || !hasSlots(x)) return nullptr;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags, unseen);
   if (!entry || appendEntry(x, entry, unseen) != 0) return nullptr;
   if (!unseen && !silent(x, flags)) object_notify(x, symEntryNew(), key);
@@ -592,7 +595,7 @@ t_hashtab *newMovable(long slotcount) {
 }  // namespace
 
 void reserve(t_hashtab *x, t_atom_long keys) {
-  if (!x || !x->slots || x->pool || keys <= 0) return;
+  if (!x || !hasSlots(x) || x->pool || keys <= 0) return;
   x->pool = newPool(x->slotcount, keys, false);
 }
 
@@ -663,7 +666,7 @@ t_zel_err hashtab_storesym(t_hashtab *x, t_symbol *key, t_symbol *value) {
 }
 
 t_zel_err hashtab_storeflags(t_hashtab *x, t_symbol *key, t_object *value, long flags) {
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   t_atom_long entryflags = flags & ~(t_atom_long)(storeflag_append | storeflag_unique);
   if (!(flags & storeflag_append)) {
     bool refused = false;
@@ -694,7 +697,7 @@ t_zel_err hashtab_storeflags(t_hashtab *x, t_symbol *key, t_object *value, long 
 }
 
 t_zel_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *value) {
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   t_atom_long flags = 0;
   bool found = withEntry(x, key, true, [&](t_hashtab_entry *entry, t_llelem *) {
     entry->value = value;
@@ -711,7 +714,7 @@ t_zel_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *value) {
 t_zel_err hashtab_lookup(t_hashtab *x, t_symbol *key, t_object **value) {
   if (!value) return -1;
   *value = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   bool found = withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) { *value = entry->value; });
   return found ? 0 : -1;
 }
@@ -736,7 +739,7 @@ t_zel_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **value, lon
   if (!value || !flags) return -1;
   *value = nullptr;
   *flags = 0;
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   bool found = withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) {
     *value = entry->value;
     *flags = (long)entry->flags;
@@ -747,12 +750,12 @@ t_zel_err hashtab_lookupflags(t_hashtab *x, t_symbol *key, t_object **value, lon
 t_zel_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_entry **entry) {
   if (!entry) return -1;
   *entry = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   return withEntry(x, key, false, [&](t_hashtab_entry *e, t_llelem *) { *entry = e; }) ? 0 : -1;
 }
 
 t_zel_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   bool found = withEntry(x, key, true, [&](t_hashtab_entry *entry, t_llelem *e) {
     entry->flags = flags;
     if (flags & kNotOwned) e->flags = flags;
@@ -761,24 +764,24 @@ t_zel_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
 }
 
 long hashtab_getkeyflags(t_hashtab *x, t_symbol *key) {
-  if (!x || !x->slots) return 0;
+  if (!x || !hasSlots(x)) return 0;
   long flags = 0;
   withEntry(x, key, false, [&](t_hashtab_entry *entry, t_llelem *) { flags = (long)entry->flags; });
   return flags;
 }
 
 t_zel_err hashtab_delete(t_hashtab *x, t_symbol *key) {
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   return removeKey(x, key, false);
 }
 
 t_zel_err hashtab_chuckkey(t_hashtab *x, t_symbol *key) {
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   return removeKey(x, key, true);
 }
 
 t_zel_err hashtab_clear(t_hashtab *x) {
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   freeSlots(x, false);
   if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   return -1;
@@ -802,7 +805,7 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
 }
 
 void hashtab_free(t_hashtab *x) {
-  if (!x || !x->slots) return;
+  if (!x || !hasSlots(x)) return;
   if (!freePooledSlots(x, false)) freeSlots(x, false);
   freeSlotArray(x, x->slots);
   x->slots = nullptr;
@@ -814,14 +817,14 @@ void hashtab_free(t_hashtab *x) {
 }
 
 t_atom_long hashtab_getsize(t_hashtab *x) {
-  if (!x || !x->slots) return 0;
+  if (!x || !hasSlots(x)) return 0;
   t_atom_long total = 0;
   for (t_atom_long i = 0; i < x->slotcount; ++i) total += linklist_getsize(slotAt(x, i));
   return total;
 }
 
 t_zel_err hashtab_getkeys(t_hashtab *x, long *count, t_symbol ***keys) {
-  if (!x || !x->slots || !count || !keys) return 0;
+  if (!x || !hasSlots(x) || !count || !keys) return 0;
   t_atom_long total = hashtab_getsize(x);
   if (total == 0) {
     *count = 0;
@@ -847,14 +850,14 @@ t_zel_err hashtab_getkeys(t_hashtab *x, long *count, t_symbol ***keys) {
 }
 
 t_zel_err hashtab_funall(t_hashtab *x, method fn, void *arg) {
-  if (!x || !x->slots) return 0;
+  if (!x || !hasSlots(x)) return 0;
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i)) linklist_funall_imp(list, fn, arg, 0);
   return 0;
 }
 
 t_zel_err hashtab_funall_sorted(t_hashtab *x, method fn, void *arg, t_cmpfn cmp) {
-  if (!x || !x->slots) return 0;
+  if (!x || !hasSlots(x)) return 0;
   t_linklist *list = hashtab_entriestolinklist(x, nullptr);
   if (!list) return 0;
   linklist_flags(list, ownflag_data);
@@ -867,7 +870,7 @@ t_zel_err hashtab_funall_sorted(t_hashtab *x, method fn, void *arg, t_cmpfn cmp)
 t_zel_err hashtab_findfirst(t_hashtab *x, void **value, t_cmpfn test, void *arg) {
   if (!value) return -1;
   *value = nullptr;
-  if (!x || !x->slots) return -1;
+  if (!x || !hasSlots(x)) return -1;
   for (t_atom_long i = 0; i < x->slotcount; ++i) {
     t_linklist *list = slotAt(x, i);
     if (!list) continue;
@@ -894,7 +897,7 @@ t_zel_err hashtab_methodall(t_hashtab *x, t_symbol *s, ...) {
 
 t_zel_err hashtab_methodall_imp(t_hashtab *x, t_symbol *s, void *a1, void *a2, void *a3, void *a4,
                                 void *a5, void *a6, void *a7) {
-  if (!x || !x->slots) return 0;
+  if (!x || !hasSlots(x)) return 0;
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i))
       linklist_methodall_imp(list, symForward(), s, a1, a2, a3, a4, a5, a6, a7);
@@ -902,7 +905,7 @@ t_zel_err hashtab_methodall_imp(t_hashtab *x, t_symbol *s, void *a1, void *a2, v
 }
 
 t_zel_err hashtab_objfunall(t_hashtab *x, method fn, void *arg) {
-  if (!x || !x->slots) return 0;
+  if (!x || !hasSlots(x)) return 0;
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i))
       linklist_methodall_imp(list, symObjfun(), reinterpret_cast<void *>(fn), arg, nullptr, nullptr,
@@ -911,14 +914,14 @@ t_zel_err hashtab_objfunall(t_hashtab *x, method fn, void *arg) {
 }
 
 t_linklist *hashtab_tolinklist(t_hashtab *x, t_linklist *list) {
-  if (!x || !x->slots || hashtab_getsize(x) == 0) return list;
+  if (!x || !hasSlots(x) || hashtab_getsize(x) == 0) return list;
   if (!list && !(list = linklist_new())) return nullptr;
   eachEntry(x, [&](t_hashtab_entry *entry) { linklist_append(list, entry->value); });
   return list;
 }
 
 t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
-  if (!x || !x->slots || hashtab_getsize(x) == 0) return list;
+  if (!x || !hasSlots(x) || hashtab_getsize(x) == 0) return list;
   if (!list && !(list = linklist_new())) return nullptr;
   eachEntry(x, [&](t_hashtab_entry *entry) { linklist_append(list, entry); });
   return list;
@@ -952,7 +955,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
 }
 
 void hashtab_readonly(t_hashtab *x, long readonly) {
-  if (!x || !x->slots) return;
+  if (!x || !hasSlots(x)) return;
   x->readonly = readonly;
   if (!readonly) noteSpread(x);  // its lists may make locks
   for (t_atom_long i = 0; i < x->slotcount; ++i)
@@ -966,7 +969,7 @@ void hashtab_flags(t_hashtab *x, long flags) {
 t_atom_long hashtab_getflags(t_hashtab *x) { return x ? x->flags : 0; }
 
 void hashtab_print(t_hashtab *x) {
-  if (!x || !x->slots) return;
+  if (!x || !hasSlots(x)) return;
   t_atom_long total = 0, used = 0, most = 0;
   for (t_atom_long i = 0; i < x->slotcount; ++i) {
     t_linklist *list = slotAt(x, i);
