@@ -196,6 +196,25 @@
 // array's block, and glibc's allocator behind them (0.08 G
 // here, more in the timed loop, where each read reuses what the last free
 // gave back).
+//
+// Then -> now, the memory behind the records: a text from 32 kB on is read
+// in a region, where the thread's blocks are carved in order from chunks
+// of 2 MB (offered as huge pages) instead of each being a malloc, and a
+// block's free takes one from its chunk's count, the counts of one chunk
+// gathered per thread; the live-block count and the count of frees in
+// progress are kept per thread, and a dictionary being read takes its
+// table's entries and slot lists and appends to its lists with no locked
+// step. Instructions from callgrind (the read in jsonreader_parse_len, the
+// free in freeTree, one iteration each); times are medians of five, the
+// two builds run in turn on one core at the highest priority while other
+// work ran (loads of 3 to 10), so the pairs moved together by half:
+//   read into dictionaries  0.455 G -> 0.375 G Ir   74-125 -> 59-91 ms
+//   free the tree           0.278 G -> 0.158 G Ir   106-151 -> 55-111 ms (mostly 55-70)
+// The read's time fell less than its instructions until the chunks were
+// huge pages: most of it waits for the records' memory and the parse's
+// own steps. Left: the reader's own loop (0.17 G), a key's four records
+// (391 Ir), a dictionary's three (590 Ir), and freeobject's own steps on
+// each of some 395,000 records.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
