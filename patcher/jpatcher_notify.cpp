@@ -99,7 +99,8 @@ std::vector<Patchline *> cordsOf(Patcher *x, t_object *box) {
     t_object *box;
     std::vector<Patchline *> cords;
   } found{box, {}};
-  if (x->lines)
+  // A patcher being read tells of its boxes before it has any cord.
+  if (x->lines && linklist_getsize(x->lines) > 0)
     linklist_funall(
         x->lines, asMethod(+[](void *cord, Found *f) {
           Patchline *l = asPatchline(static_cast<t_object *>(cord));
