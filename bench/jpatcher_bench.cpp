@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
+#include "patcher/jpatcher_boxindex_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/zel.h"
@@ -46,7 +47,7 @@ void BM_BoxIdFirstPass(benchmark::State &state) {
   t_object *p = patcherWithBoxes(ids);
   for (auto _ : state) {
     state.PauseTiming();
-    hashtab_clear(zel::patcher::asPatcher(p)->boxids);
+    zel::patcher::asPatcher(p)->boxids->clear();
     state.ResumeTiming();
     for (t_symbol *id : ids) benchmark::DoNotOptimize(jpatcher_getboxfromid(p, id));
   }

@@ -6,8 +6,10 @@
 // held weakly: the patcher attaches to it and forgets it when it frees.
 
 #include <cstdio>
+#include <new>
 
 #include "zel/host/files.h"
+#include "patcher/jpatcher_boxindex_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
 #include "zel/host/symbols.h"
@@ -127,10 +129,10 @@ bool makeLists(Patcher *x) {
   x->lines = linklist_new();
   x->views = linklist_new();
   x->boxnames = hashtab_new(0);
-  x->boxids = hashtab_new(0);
+  x->boxids = new (std::nothrow) BoxIds;
   if (!x->boxes || !x->lines || !x->views || !x->boxnames || !x->boxids) return false;
   for (t_linklist *l : {x->boxes, x->lines, x->views}) linklist_flags(l, ownflag_reference);
-  for (t_hashtab *h : {x->boxnames, x->boxids}) hashtab_flags(h, ownflag_reference);
+  hashtab_flags(x->boxnames, ownflag_reference);
   x->loadrecord = static_cast<LoadRecord *>(sysmem_newptrclear(sizeof(LoadRecord)));
   if (!x->loadrecord) return false;
   x->loadrecord->name = empty();
@@ -262,10 +264,10 @@ void freeContents(Patcher *x) {
   }
   x->lines = x->boxes = nullptr;
   boxlist::drop(x);
-  for (t_hashtab **h : {&x->boxnames, &x->boxids}) {
-    if (*h) hashtab_chuck(*h);
-    *h = nullptr;
-  }
+  if (x->boxnames) hashtab_chuck(x->boxnames);
+  x->boxnames = nullptr;
+  delete x->boxids;
+  x->boxids = nullptr;
   x->freeing = 0;
 }
 

@@ -1,13 +1,14 @@
-// Box ids and their cache, sorting boxes by position, scaling boxes, the
+// Box ids and their index, sorting boxes by position, scaling boxes, the
 // legacy font of a patcher, box counts and lists, and the two background
-// colour setters. The id cache learns every box as it links and forgets it
-// as it leaves, and a look-up that misses still searches the box list (the
-// truth), so fresh ids never need a walk of the list.
+// colour setters. The id index learns every box as it links and forgets it
+// as it leaves, so a look-up that misses is an answer and fresh ids never
+// need a walk of the list.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "patcher/jpatcher_boxindex_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -23,14 +24,6 @@
 namespace zel::patcher {
 namespace {
 
-// The id table's slots before it first grows (hashtab_new's default).
-constexpr long kIdSlots = 59;
-// Ids a slot may hold before the table grows: each slot used keeps a list,
-// which outweighs a few more steps of a look-up.
-constexpr long kIdsPerSlot = 4;
-
-long matchesId(void *box, void *id) { return jpatcher_findboxfromid(box, id); }
-
 double edge(void *box, bool presentation, bool vertical) {
   Box *b = asBox(box);
   if (!b) return 0;
@@ -40,10 +33,7 @@ double edge(void *box, bool presentation, bool vertical) {
 
 }  // namespace
 
-bool idtaken(Patcher *x, t_symbol *id) {
-  t_object *held = nullptr;
-  return x && x->boxids && id && hashtab_lookup(x->boxids, id, &held) == 0 && held;
-}
+bool idtaken(Patcher *x, t_symbol *id) { return x && x->boxids && id && x->boxids->find(id); }
 
 t_symbol *newobjid(Patcher *x) {
   char id[512];
@@ -61,11 +51,9 @@ t_symbol *newobjid(Patcher *x) {
 
 t_object *getboxfromid(Patcher *x, t_symbol *id) {
   if (!x || !id || !x->boxids || !x->boxes) return nullptr;
-  t_object *box = nullptr;
-  // Every linked box is in the table (ids never change once linked), so a
+  // Every linked box is in the index (ids never change once linked), so a
   // miss is an answer, not a reason to walk the boxes.
-  if (hashtab_lookup(x->boxids, id, &box) == 0 && box) return box;
-  return nullptr;
+  return x->boxids->find(id);
 }
 
 t_zel_err setLockedBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
@@ -83,13 +71,7 @@ t_zel_err setEditingBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
 
 void reserveBoxIds(Patcher *x, long more) {
   if (!x || !x->boxids || !x->boxes || more <= 0) return;
-  // As many ids a slot at the end as growing allows: fewer slots used means
-  // fewer slot lists kept.
-  const long expected = (long)linklist_getsize(x->boxes) + more;
-  const long slots = (expected / kIdsPerSlot) | 1;
-  if (slots <= std::max(x->boxidslots, kIdSlots)) return;
-  x->boxidslots = slots;
-  hashtab_setslotcount(x->boxids, slots);
+  x->boxids->reserve((size_t)linklist_getsize(x->boxes) + (size_t)more);
 }
 
 namespace neighbours {
@@ -98,13 +80,7 @@ bool linkbox(Patcher *x, t_object *box) {
   if (!boxlist::insertFirst(x, box)) return false;
   Box *b = asBox(box);
   if (!b || !b->id || b->id == empty()) return true;
-  hashtab_storeflags(x->boxids, b->id, box, ownflag_reference);
-  // Grown as the boxes come, so a look-up stays a few steps.
-  const long size = (long)linklist_getsize(x->boxes);
-  if (size > kIdsPerSlot * std::max(x->boxidslots, kIdSlots)) {
-    x->boxidslots = (size / 2) | 1;
-    hashtab_setslotcount(x->boxids, x->boxidslots);
-  }
+  x->boxids->set(b->id, box);
   return true;
 }
 
@@ -112,8 +88,7 @@ void unlinkbox(Patcher *x, t_object *box) {
   if (x->freeing) return;
   boxlist::chuck(x, box);
   Box *b = asBox(box);
-  t_object *held = nullptr;
-  if (b && b->id && hashtab_lookup(x->boxids, b->id, &held) == 0 && held == box) hashtab_chuckkey(x->boxids, b->id);
+  if (b && b->id && x->boxids && x->boxids->find(b->id) == box) x->boxids->erase(b->id);
 }
 
 }  // namespace neighbours

@@ -45,6 +45,8 @@ struct LegacyFont {
   t_atom_long words[2];
 };
 
+struct BoxIds;
+
 struct Patcher {
   t_object ob;
   void *obex;
@@ -163,7 +165,7 @@ struct Patcher {
   char tallnewobj;
   char objectsnaponopen;
   t_symbol *subpatcher_template;
-  t_hashtab *boxids;
+  BoxIds *boxids;  // our own index in place of the table: a box's id stored in one step
   t_jrgba default_multichannelplcolor;
   t_object *styleoverride;
   char helpsidebarclosed;
@@ -172,14 +174,12 @@ struct Patcher {
   char enabletransparentbgwithtitlebar;
   char integercoordinates;
   // Beyond the documented record: the snapshot list, the legacy line
-  // count, the creation arguments, whether a window was asked for and the
-  // id table's size.
+  // count, the creation arguments and whether a window was asked for.
   t_object *snapshots;
   t_atom_long linecount;
   long argc;
   t_atom *argv;
   char visible;
-  long boxidslots;  // the id table's slot count, grown with the boxes
   void *boxelements;  // each linked box's and cord's list element (jpatcher_boxlist.cpp)
   // The style colours of the default colour table (locked and editing
   // backgrounds use their own fields above) and the background fill.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/jpatcher_boxindex_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
@@ -199,11 +200,10 @@ long traverseBoxes(Patcher *x, Traversal &t) {
         &boxes);
   }
   for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
-    t_object *held = nullptr;
     // The list's index answers first (it forgets a box as it leaves, so
-    // the box itself is not read); a miss asks the id cache, then the list.
+    // the box itself is not read); a miss asks the id index, then the list.
     const bool present = boxlist::indexed(x, it->box) ||
-                         (it->id && x->boxids && hashtab_lookup(x->boxids, it->id, &held) == 0 && held == it->box) ||
+                         (it->id && x->boxids && x->boxids->find(it->id) == it->box) ||
                          linklist_objptr2index(x->boxes, it->box) >= 0;
     if (present && traverseBox(it->box, t)) return 1;
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "patcher/jbox_internal.h"
@@ -130,6 +131,32 @@ TEST(ElementIndex, AgreesWithAMapThroughStoresAndRemovals) {
     for (t_object *item : items) index.erase(item);
     for (t_object *item : items) ASSERT_EQ(index.find(item), nullptr);
   }
+}
+
+// The id index made room for more ids (as a paste does) between stores
+// still finds every id at its box; a cleared index finds none.
+TEST(BoxIdIndex, RoomMadeBetweenStoresKeepsEveryId) {
+  zel::patcher::BoxIds ids;
+  std::vector<t_symbol *> names;
+  std::vector<t_object *> boxes;
+  for (int i = 0; i < 500; ++i) {
+    names.push_back(gensym(("reserve-" + std::to_string(i)).c_str()));
+    boxes.push_back(reinterpret_cast<t_object *>(uintptr_t(0x200000) + uintptr_t(i) * 64));
+  }
+  for (int i = 0; i < 500; ++i) {
+    if (i == 10) ids.reserve(300);
+    if (i == 300) ids.reserve(2000);
+    ids.set(names[i], boxes[i]);
+  }
+  EXPECT_EQ(ids.size(), 500u);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(ids.find(names[i]), boxes[i]) << i;
+  ids.reserve(10);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(ids.find(names[i]), boxes[i]) << "after a smaller reserve, " << i;
+  ids.clear();
+  EXPECT_EQ(ids.size(), 0u);
+  for (int i = 0; i < 500; ++i) ASSERT_EQ(ids.find(names[i]), nullptr) << i;
+  ids.set(names[0], boxes[1]);
+  EXPECT_EQ(ids.find(names[0]), boxes[1]);
 }
 
 }  // namespace
