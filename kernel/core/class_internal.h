@@ -48,6 +48,9 @@ struct ClassRecord {
   // Raised after every change of the method records or tables, so that a
   // method cached elsewhere under an older version is looked up again.
   uint32_t version;
+  // For an attribute class: version + 1 when its "getmethod" was last found
+  // to be the kernel's own, else 0 (zel::attr::accessorOf).
+  uint32_t kernelGetMethodAt;
   // kNameSlots slots each, made when registration freezes the tables; a
   // copy of the record shares them, as it shares the tables. attrs: the attribute table, under
   // the attribute version (classAttribute); methodsByName: the method-object
