@@ -23,7 +23,7 @@ namespace zel::classes {
 // pointer (see lookupSlot); an entry is checked against the array before
 // use, so a stale one only costs a scan. Plain words with atomic access, so
 // that the record stays copyable.
-constexpr int kLookupSlots = 16;
+constexpr int kLookupSlots = 8;
 // Names a class's tables were asked for, with their answers (found or not)
 // and the version of the table they were found under: a cache of look-ups
 // that a table lock and hash would cost again. Plain words with atomic
