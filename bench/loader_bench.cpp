@@ -273,6 +273,44 @@
 // connection 168 B, the outlet 104 B, the held object's container 96 B,
 // the id index's 16 B slots, 1.3 to 2.7 a box (were some 180 B), the two
 // list elements 56 B each.
+// The box, cord and loadbang side again, before and after (Ir from one
+// iteration under callgrind as above; both builds run the same way, which
+// puts the tree before at 63,880 Ir/box rather than some 65,800 in another
+// run): a registered class remembers by name what its attribute table and
+// (for a class of many methods) its method table answered, found or not,
+// checked against the table's version, where each look-up took the table's
+// hash and lock; whether an attribute class answers with the kernel's own
+// accessors is kept in its class record; the box ids are an open-addressed
+// index of the patcher's own, where a hash table made an entry, a slot list
+// and growth steps per box; a box or cord notice on the main thread with no
+// view to tell and no table to keep goes no further, and one that asks for
+// a box's cords walks no empty list; an object box whose text is one plain
+// word takes it as its own symbol without the atom reader; the box and
+// patcher checks ask the kernel once, with the class map's path out of
+// line; counting a dictionary's entries reads its order's size.
+//   before: 1,000 boxes 63,880 Ir/box: making a box 25,500, a cord 8,370,
+//           the loadbang walks 2,710 (36,580 together); parsing 18,570 and
+//           freeing the document 8,270. 10,000: 63,630 (25,610 / 8,270 /
+//           2,720); 40,000: 63,600 (25,690 / 8,250 / 2,730). Native, four
+//           runs: 18.1-26.4 / 21.4-26.9 / 27.0-38.1 us/box at 1,000 /
+//           10,000 / 40,000 boxes, 36.4 / 36.0 / 36.0 allocs/box, kept 2.40 /
+//           2.36 / 2.47 kB/box, peak 10.17 / 10.14 / 10.24 kB/box
+//   after:  1,000 boxes 59,060 Ir/box: making a box 21,740, a cord 7,460,
+//           the loadbang walks 2,550 (31,750 together); parsing and freeing
+//           unchanged. 10,000: 58,720 (21,780 / 7,330 / 2,570); 40,000:
+//           58,660 (21,840 / 7,310 / 2,570). Native, four runs: 14.5-22.5 /
+//           15.5-23.5 / 29.8-34.3 us/box, 34.4 / 34.0 / 34.0 allocs/box, kept
+//           2.25 / 2.20 / 2.30 kB/box, peak 10.01 / 9.97 / 10.08 kB/box.
+// Of the box's 21,740 now: reading its dictionary 5,970 (five values set,
+// two key walks of 565, two texts made symbols), the field's margins and
+// flags 2,530, the held object 2,350 (most of it its own constructor and
+// store), making the text field 1,750, making it ready 1,040, linking 800
+// (was 1,880). An attribute set is now some 440 Ir (its look-up 80, the
+// accessor 40); a document text made a symbol still some 475 (260 of it
+// freeing the string) and a new one, as each box id is, 225 more for its
+// symbol. Sixteen remembered selector places per class saved 140 Ir/box at
+// 1,000 boxes but moved the allocator's work on freeing the document by
+// 1,700 at 10,000, so the classes keep eight.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

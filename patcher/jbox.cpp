@@ -67,8 +67,8 @@ thread_local Remembered t_remembered[kRememberedClasses];
 // class stays one, so a match needs no generation.
 std::atomic<t_class *> g_lastBoxClass{nullptr};
 
-bool isBoxClass(t_class *c) {
-  if (c == g_lastBoxClass.load(std::memory_order_relaxed)) return true;
+// Out of line, so that the common answer below saves no registers.
+__attribute__((noinline)) bool isBoxClassAsked(t_class *c) {
   const unsigned generation = g_classGeneration.load(std::memory_order_acquire);
   Remembered &r = t_remembered[(reinterpret_cast<uintptr_t>(c) >> 4) % kRememberedClasses];
   if (r.c == c && r.generation == generation) {
@@ -79,6 +79,10 @@ bool isBoxClass(t_class *c) {
   r = Remembered{c, generation, box};
   if (box) g_lastBoxClass.store(c, std::memory_order_relaxed);
   return box;
+}
+
+bool isBoxClass(t_class *c) {
+  return c == g_lastBoxClass.load(std::memory_order_relaxed) || isBoxClassAsked(c);
 }
 
 t_atom_ulong g_initFlags = 0;  // read by the "jbox" registration hooks

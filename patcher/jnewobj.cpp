@@ -21,6 +21,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/atom_text.h"
 #include "zel/atombuf.h"
 #include "zel/binbuf.h"
 #include "zel/eventcontext.h"
@@ -113,6 +114,17 @@ std::string firstWord(const char *text) {
 
 bool isUiClass(t_class *c) {
   return c && c != g_class && ((c->flags & CLASS_FLAG_UI) || boxClassFlags(c) != 0);
+}
+
+// A word that reads as one symbol, its own: a letter, then letters,
+// digits or "_~.-+/" (no number, separator, quote, escape or placeholder).
+bool plainWord(const char *s) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(*s)) return false;
+  size_t n = 1;
+  for (const char *c = s + 1; *c; ++c, ++n)
+    if (!letter(*c) && !(*c >= '0' && *c <= '9') && !std::strchr("_~.-+/", *c)) return false;
+  return n < ZEL_READATOM_BUFSIZE;
 }
 
 std::vector<t_atom> parse(const std::string &text) {
@@ -635,8 +647,16 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   const bool noeval = read.holds(ps_noeval) && dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
-  const std::string text = readSym(d, ps_text, read.textRead, read.text)->s_name;
-  const std::vector<t_atom> atoms = parse(text);
+  t_symbol *textSym = readSym(d, ps_text, read.textRead, read.text);
+  const std::string text = textSym->s_name;
+  // Most box texts are a class name alone, which is the text's own symbol.
+  std::vector<t_atom> atoms;
+  if (plainWord(textSym->s_name)) {
+    atoms.resize(1);
+    atom_setsym(&atoms[0], textSym);
+  } else {
+    atoms = parse(text);
+  }
   const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet

@@ -393,8 +393,10 @@ t_class *makeClass() {
 t_class *patcherClass() { return g_class; }
 
 Patcher *asPatcher(t_object *x) {
-  return x && g_class && !object_isnogood(x) && object_class(x) == g_class ? reinterpret_cast<Patcher *>(x)
-                                                                             : nullptr;
+  // Asked some thirty times per box loaded: one kernel call, not two (the
+  // class is null for an object without methods).
+  if (!x || !g_class || x->o_magic != OBJECT_MAGIC) return nullptr;
+  return object_class(x) == g_class ? reinterpret_cast<Patcher *>(x) : nullptr;
 }
 
 t_hashtab *globalNames() { return g_names; }

@@ -45,9 +45,11 @@ std::vector<t_object *> viewsOf(Patcher *x) {
   return out;
 }
 
+bool hasViews(Patcher *x) { return x->views && linklist_getsize(x->views) > 0; }
+
 // Most notices come while a patcher loads, before it has a view.
 void tellViews(Patcher *x, t_symbol *selector, t_symbol *msg, t_object *about) {
-  if (!x->views || linklist_getsize(x->views) == 0) return;
+  if (!hasViews(x)) return;
   for (t_object *v : viewsOf(x))
     if (!object_isnogood(v) && zgetfn(v, selector)) object_method(v, selector, msg, about);
 }
@@ -99,7 +101,8 @@ std::vector<Patchline *> cordsOf(Patcher *x, t_object *box) {
     t_object *box;
     std::vector<Patchline *> cords;
   } found{box, {}};
-  if (x->lines)
+  // A patcher being read tells of its boxes before it has any cord.
+  if (x->lines && linklist_getsize(x->lines) > 0)
     linklist_funall(
         x->lines, asMethod(+[](void *cord, Found *f) {
           Patchline *l = asPatchline(static_cast<t_object *>(cord));
@@ -204,6 +207,11 @@ void jpatcher_patchernotify(t_object *patcher, t_symbol *message) {
 void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *message) {
   Patcher *x = asPatcher(patcher);
   if (!x || !box || !message) return;
+  // Most notices come while a patcher loads: on the main thread, one that
+  // keeps none of the tables above, with no view to tell, changes nothing.
+  const bool tables = message == ps_free || message == ps_varname_set || message == ps_varname_unset ||
+                      (message == ps_patching_rect && x->lines && linklist_getsize(x->lines) > 0);
+  if (!tables && !hasViews(x) && systhread_ismainthread()) return;
   t_atom a;
   atom_setobj(&a, box);
   defer(x, asMethod(boxNotifyOnMain), message, 1, &a);
@@ -212,6 +220,7 @@ void jpatcher_boxnotify(t_object *patcher, t_object *box, t_symbol *message) {
 void jpatcher_linenotify(t_object *patcher, t_object *line, t_symbol *message) {
   Patcher *x = asPatcher(patcher);
   if (!x || !line || !message) return;
+  if (message != ps_free && !hasViews(x) && systhread_ismainthread()) return;
   t_atom a;
   atom_setobj(&a, line);
   defer(x, asMethod(lineNotifyOnMain), message, 1, &a);

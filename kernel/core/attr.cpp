@@ -332,32 +332,24 @@ t_class *procClass() { return g_classes[5]; }
 
 namespace {
 
-// Per kernel attribute class: its method version + 1 at which its
-// "getmethod" was found to be the kernel's own (0: not yet). Every attribute
-// get and set asks; a class whose methods change is asked again. The kernel
-// classes live as long as the program, so no other class can take their
-// place under a remembered answer; other classes are asked every time.
-constexpr size_t kKernelClasses = sizeof g_classes / sizeof g_classes[0];
-std::atomic<uint32_t> g_kernelGetMethodAt[kKernelClasses];
-
 bool answersKernelGetMethod(t_object *attr) {
   t_messlist *m = object_mess(attr, ps_getmethod);
   return m && m->function == asMethod(getMethod);
 }
 
+// Every attribute get and set asks: the answer is kept in the attribute's
+// class record under its method version, so a class whose methods change
+// is asked again (a record is made cleared, so no class finds another's).
 bool kernelGetMethod(t_object *attr) {
   t_class *c = zel::classes::fromObject(attr);
   // Per-object methods may answer in the class's place.
   if (c->flags & CLASS_FLAG_OBJECT_METHOD) return answersKernelGetMethod(attr);
-  for (size_t i = 0; i < kKernelClasses; ++i) {
-    if (g_classes[i] != c) continue;
-    const uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
-    if (g_kernelGetMethodAt[i].load(std::memory_order_acquire) == version) return true;
-    const bool kernel = answersKernelGetMethod(attr);
-    if (kernel) g_kernelGetMethodAt[i].store(version, std::memory_order_release);
-    return kernel;
-  }
-  return answersKernelGetMethod(attr);
+  zel::classes::ClassRecord *r = zel::classes::recordOf(c);
+  const uint32_t version = __atomic_load_n(&r->version, __ATOMIC_ACQUIRE) + 1;
+  if (__atomic_load_n(&r->kernelGetMethodAt, __ATOMIC_ACQUIRE) == version) return true;
+  const bool kernel = answersKernelGetMethod(attr);
+  if (kernel) __atomic_store_n(&r->kernelGetMethodAt, version, __ATOMIC_RELEASE);
+  return kernel;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/attr_internal.h"
+#include "kernel/core/class_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -119,6 +120,37 @@ t_zel_err removeFrom(void *x, t_symbol *name, const char *key, bool free, bool n
 
 }  // namespace
 
+namespace zel::classes {
+namespace {
+
+// Raised around every change of a class's attribute table; an answer
+// remembered under another version is looked up again.
+uint32_t g_attributeVersion = 1;
+
+__attribute__((noinline)) t_object *lookUp(t_class *c, t_symbol *name) {
+  if (!c || !name) return nullptr;
+  const uint32_t version = __atomic_load_n(&g_attributeVersion, __ATOMIC_ACQUIRE);
+  t_object *found = nullptr;
+  if (c->attributes) hashtab_lookup(c->attributes, name, &found);
+  rememberName(&recordOf(c)->attrs, name, found, version);
+  return found;
+}
+
+}  // namespace
+
+t_object *classAttribute(t_class *c, t_symbol *name) {
+  void *found = nullptr;
+  if (c && name &&
+      recallName(__atomic_load_n(&recordOf(c)->attrs, __ATOMIC_ACQUIRE), name,
+                 __atomic_load_n(&g_attributeVersion, __ATOMIC_ACQUIRE), &found))
+    return static_cast<t_object *>(found);
+  return lookUp(c, name);
+}
+
+void attributesChanged() { __atomic_fetch_add(&g_attributeVersion, 1u, __ATOMIC_ACQ_REL); }
+
+}  // namespace zel::classes
+
 t_zel_err zelcore_class_attr_dynamiccolor_flags(t_class *c, const char *attrname) {
   ClassAttrTarget target{c, gensym(attrname)};
   adopt(attribute_new_parse("dynamiccolor_default", ps_symbol, 0, ""), addToClassAttr, &target);
@@ -139,7 +171,10 @@ t_zel_err class_addattr(t_class *c, t_object *attr) {
   }
   auto *stickies = static_cast<t_hashtab *>(class_extra_lookup(c, ps_sticky_attr));
   if (stickies && hashtab_getsize(stickies) > 0) hashtab_funall(stickies, asMethod(cloneInto), attr);
+  // A name taken frees the attribute it held.
+  zel::classes::attributesChanged();
   hashtab_storeflags(c->attributes, name, attr, 0);
+  zel::classes::attributesChanged();
   return KERR_NONE;
 }
 
@@ -159,11 +194,7 @@ t_zel_err class_addattr_format(t_class *c, const char *name, t_symbol *type, lon
   return adopt(attr, addToClass, c);
 }
 
-t_object *class_attr_get(t_class *c, t_symbol *name) {
-  t_object *found = nullptr;
-  if (c && c->attributes && name) hashtab_lookup(c->attributes, name, &found);
-  return found;
-}
+t_object *class_attr_get(t_class *c, t_symbol *name) { return zel::classes::classAttribute(c, name); }
 
 t_zel_err object_addattr(void *x, t_object *attr) {
   if (!x || !attr) return KERR_BADPTR;

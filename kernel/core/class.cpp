@@ -255,6 +255,27 @@ t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
   return err;
 }
 
+void makeNameSlots(NameSlot **place) {
+  if (__atomic_load_n(place, __ATOMIC_ACQUIRE)) return;
+  auto *made = static_cast<NameSlot *>(sysmem_newptrclear(sizeof(NameSlot) * kNameSlots));
+  NameSlot *none = nullptr;
+  if (made && !__atomic_compare_exchange_n(place, &none, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    sysmem_freeptr(made);
+}
+
+void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version) {
+  NameSlot *slots = __atomic_load_n(place, __ATOMIC_ACQUIRE);
+  if (!slots) return;
+  NameSlot &slot = nameSlotOf(slots, name);
+  t_symbol *seen = __atomic_load_n(&slot.name, __ATOMIC_RELAXED);
+  if (seen == nameSlotBusy() ||
+      !__atomic_compare_exchange_n(&slot.name, &seen, nameSlotBusy(), false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))
+    return;
+  __atomic_store_n(&slot.value, value, __ATOMIC_RELEASE);
+  __atomic_store_n(&slot.version, version, __ATOMIC_RELEASE);
+  __atomic_store_n(&slot.name, name, __ATOMIC_RELEASE);
+}
+
 }  // namespace zel::classes
 
 using namespace zel::classes;
@@ -377,6 +398,8 @@ t_zel_err class_free(t_class *c) {
     sysmem_freeptr(c->methods);
     sysmem_freeptr(c->constructor);
     if (c->attributes) freeobject(reinterpret_cast<t_object *>(c->attributes));
+    sysmem_freeptr(r->attrs);
+    sysmem_freeptr(r->methodsByName);
     if (c->extra) freeobject(reinterpret_cast<t_object *>(c->extra));
   }
   sysmem_freeptr(c);

@@ -24,6 +24,18 @@ namespace zel::classes {
 // use, so a stale one only costs a scan. Plain words with atomic access, so
 // that the record stays copyable.
 constexpr int kLookupSlots = 8;
+// Names a class's tables were asked for, with their answers (found or not)
+// and the version of the table they were found under: a cache of look-ups
+// that a table lock and hash would cost again. Plain words with atomic
+// access, like the lookup entries; see recallName and rememberName.
+struct NameSlot {
+  t_symbol *name;  // kNameSlotBusy while a thread writes the slot
+  void *value;
+  uint32_t version;
+};
+// A box class is asked some twenty names per box: enough slots that they
+// seldom meet.
+constexpr int kNameSlots = 64;
 struct ClassRecord {
   t_class c;
   void *retired;           // chain of outgrown method arrays
@@ -36,6 +48,15 @@ struct ClassRecord {
   // Raised after every change of the method records or tables, so that a
   // method cached elsewhere under an older version is looked up again.
   uint32_t version;
+  // For an attribute class: version + 1 when its "getmethod" was last found
+  // to be the kernel's own, else 0 (zel::attr::accessorOf).
+  uint32_t kernelGetMethodAt;
+  // kNameSlots slots each, made when registration freezes the tables; a
+  // copy of the record shares them, as it shares the tables. attrs: the attribute table, under
+  // the attribute version (classAttribute); methodsByName: the method-object
+  // table of a hashed class, under `version`.
+  NameSlot *attrs;
+  NameSlot *methodsByName;
 };
 
 // The selectors with a fixed place: what outlets and inlets send most.
@@ -97,6 +118,45 @@ inline t_class *fromObject(const void *x) {
   auto *records = static_cast<t_messlist *>(static_cast<const t_object *>(x)->o_messlist);
   return reinterpret_cast<t_class *>(records[-1].selector);
 }
+
+inline t_symbol *nameSlotBusy() { return reinterpret_cast<t_symbol *>(1); }
+inline NameSlot &nameSlotOf(NameSlot *slots, const t_symbol *name) {
+  auto p = reinterpret_cast<uintptr_t>(name);
+  return slots[((p >> 4) ^ (p >> 10)) & (kNameSlots - 1)];
+}
+
+// The answer remembered for the name under that version, in *value; false
+// when there is none. A slot's words are written only while its name reads
+// busy, and the name is read before and after them, so a reader never pairs
+// one name with another's answer.
+inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, void **value) {
+  if (!slots) return false;
+  NameSlot &slot = nameSlotOf(slots, name);
+  if (__atomic_load_n(&slot.name, __ATOMIC_ACQUIRE) != name) return false;
+  void *v = __atomic_load_n(&slot.value, __ATOMIC_ACQUIRE);
+  if (__atomic_load_n(&slot.version, __ATOMIC_ACQUIRE) != version ||
+      __atomic_load_n(&slot.name, __ATOMIC_ACQUIRE) != name)
+    return false;
+  *value = v;
+  return true;
+}
+
+// Gives a class its slots at *place (registration does, for the tables it
+// freezes); without memory the class goes on without them.
+void makeNameSlots(NameSlot **place);
+// Remembers an answer found under a version read before the look-up; a
+// class without slots remembers nothing, and a slot another thread is
+// writing is left.
+void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version);
+
+// The class's own attribute of that name (its table's entry), or null.
+// Every attribute look-up that the object's own table does not answer asks
+// this: the attributes found are remembered in the class record, checked
+// against the attribute version.
+t_object *classAttribute(t_class *c, t_symbol *name);
+// Raises the attribute version: called before and after any class's table
+// of attributes changes, so that no remembered attribute outlives its entry.
+void attributesChanged();
 
 // Whether the object's class was made by class_new ("obex" before record 1).
 bool isNewStyle(const void *x);

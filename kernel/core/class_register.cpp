@@ -94,11 +94,16 @@ void recordStylenames(t_class *c) {
 
 // Registration freezes the tables: from now on they are read without locks.
 void freezeTables(t_class *c) {
-  if (c->attributes) hashtab_readonly(c->attributes, 1);
+  ClassRecord *r = reinterpret_cast<ClassRecord *>(c);
+  if (c->attributes) {
+    hashtab_readonly(c->attributes, 1);
+    zel::classes::makeNameSlots(&r->attrs);
+  }
   if (!c->extra) return;
   hashtab_readonly(c->extra, 1);
   if (t_hashtab *methods = lookupTable(c->extra, ps_methods)) {
     hashtab_readonly(methods, 1);
+    zel::classes::makeNameSlots(&r->methodsByName);
     c->method_objects = methods;
     zel::classes::methodsChanged(c);
   }

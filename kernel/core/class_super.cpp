@@ -93,8 +93,10 @@ void inheritAttributes(t_class *superclass, t_class *subclass) {
     t_object *clone = object_clone(attr);
     if (!clone) continue;
     if (!subclass->attributes) subclass->attributes = hashtab_new(0);
+    zel::classes::attributesChanged();
     if (!subclass->attributes || hashtab_storeflags(subclass->attributes, keys[i], clone, 0) != 0)
       freeobject(clone);
+    zel::classes::attributesChanged();
   }
   sysmem_freeptr(keys);
 }

@@ -200,7 +200,7 @@ t_object *object_attr_get(void *x, t_symbol *name) {
   if (t_object *own = lookupIn(ownTable(x), name)) return own;
   t_class *c = zel::classes::fromObject(ob);
   if (!c) return nullptr;
-  if (t_object *shared = lookupIn(c->attributes, name)) return shared;
+  if (t_object *shared = zel::classes::classAttribute(c, name)) return shared;
   method hook = object_attr_classhook(ob, &c->attr_get_cache, ps_attr_get);
   return hook ? invoke<t_object *>(hook, x, name) : nullptr;
 }

@@ -80,10 +80,28 @@ t_messlist *typedmess_freemethod() {
 // The array is read without a lock on every thread that dispatches (typed
 // dispatch, outlet delivery, direct calls); class.cpp publishes a grown
 // array and each new record with release stores, read here with acquire.
+namespace {
+
+// A hashed class's record, remembered by selector under the class's method
+// version: a replaced record stays allocated while the class lives, and a
+// change raises the version.
+t_messlist *hashedRecord(t_class *c, t_symbol *s) {
+  zel::classes::ClassRecord *r = zel::classes::recordOf(c);
+  const uint32_t version = __atomic_load_n(&r->version, __ATOMIC_ACQUIRE);
+  void *found = nullptr;
+  if (zel::classes::recallName(__atomic_load_n(&r->methodsByName, __ATOMIC_ACQUIRE), s, version, &found))
+    return static_cast<t_messlist *>(found);
+  t_messlist *m = recordIn(c->method_objects, s);
+  zel::classes::rememberName(&r->methodsByName, s, m, version);
+  return m;
+}
+
+}  // namespace
+
 t_messlist *class_fastmess_lookup(t_class *c, t_symbol *s) {
   if (!c || !s) return nullptr;
   t_atom_long count = __atomic_load_n(&c->method_count, __ATOMIC_ACQUIRE);
-  if (c->method_objects && count >= kHashedRecords) return recordIn(c->method_objects, s);
+  if (c->method_objects && count >= kHashedRecords) return hashedRecord(c, s);
   t_messlist *records = __atomic_load_n(&c->methods, __ATOMIC_ACQUIRE);
   if (!records) return nullptr;
   // Records are only appended or changed in place, so the first one with a

@@ -188,7 +188,9 @@ long dictionary_hasentry(t_dictionary *d, t_symbol *key) {
 t_atom_long dictionary_getentrycount(t_dictionary *d) {
   if (!d) return 0;
   Lock hold(d);
-  return hashtab_getsize(d->table);
+  // The order holds each entry of the table once and keeps its count; the
+  // table would walk all its slots to count them.
+  return d->order ? linklist_getsize(d->order) : hashtab_getsize(d->table);
 }
 
 long dictionary_entryisatomarray(t_dictionary *d, t_symbol *key) { return isOfClass(d, key, true, symAtomarray()); }

@@ -271,6 +271,38 @@ TEST_F(Edit, NewobjectMakesTheBoxInThePatchersFolderAndPutsTheDefaultPathBack) {
   path_setdefault(was, 0);
 }
 
+// An object box's text names the class of the object it holds, as the
+// atom reader reads the text: a lone word of letters, digits and "_~.-+/"
+// names itself; quotes, escapes and blanks around it are read away; a
+// separator makes nothing; a word read otherwise names another class.
+TEST_F(Edit, AnObjectBoxHoldsTheClassItsTextReadsAs) {
+  static t_class *word = [] {
+    t_class *k = class_new("ed.word~_-+/1", zel::asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("ed.word~_-+/1")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  struct Row {
+    const char *text;  // as written in the box dictionary's JSON
+    bool holds;
+  } rows[] = {{"ed.word~_-+/1", true},          {"ed.word~_-+/1 ", true},  {" ed.word~_-+/1", true},
+              {"\\\"ed.word~_-+/1\\\"", true}, {"ed.word~_-+/1,", false}, {"ed.word~_-+/1;", false},
+              {"ed.word~_-+/12", false},        {"ed.word~_-+/1$", false}, {"ed.word~_-\\\\+/1", true}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.text);
+    t_object *p = empty();
+    t_object *made = nullptr;
+    ASSERT_EQ(newobject(p, std::string(R"({"box":{"zelclass":"newobj","text":")") + r.text + "\"}}", &made), 0);
+    ASSERT_NE(made, nullptr);
+    t_object *held = jbox_get_object(made);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(object_class(held) == word, r.holds) << object_classname(held)->s_name;
+    EXPECT_EQ(jbox_get_bogus(made) != 0, !r.holds);
+  }
+}
+
 TEST_F(Edit, NewobjectWithoutClassMakesNothing) {
   t_object *p = empty();
   EXPECT_EQ(newobject(p, R"({"box":{"patching_rect":[1,2,20,20]}})"), -1);

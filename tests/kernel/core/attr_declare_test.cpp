@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/kernel/core/attr_testing.h"
@@ -36,6 +38,68 @@ TEST_F(AttrDeclare, TheSecondAttributeOfANameReplacesAndFreesTheFirst) {
   EXPECT_EQ(class_addattr(c, ob(p)), KERR_BADPTR) << "an object that answers no name is no attribute";
   freeobject(ob(p));
   class_free(c);
+}
+
+// Registered classes remember what their table answered: an answer must
+// never outlive the entry, whether the name was found, missing or replaced.
+TEST_F(AttrDeclare, LookUpsOfARegisteredClassAnswerItsTableAsItIsNow) {
+  t_class *c = freshClass("declare_lookups");
+  t_object *first = attribute_new("size", gensym("long"), 0, nullptr, nullptr);
+  ASSERT_EQ(class_addattr(c, first), KERR_NONE);
+  ASSERT_EQ(class_register(gensym("nobox"), c), KERR_NONE);
+  auto *x = static_cast<t_object *>(object_alloc(c));
+  ASSERT_NE(x, nullptr);
+  t_symbol *size = gensym("size"), *later = gensym("declare_later");
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_EQ(class_attr_get(c, size), first);
+    EXPECT_EQ(object_attr_get(x, size), first);
+    EXPECT_EQ(class_attr_get(c, later), nullptr);
+    EXPECT_EQ(object_attr_get(x, later), nullptr);
+  }
+  t_object *second = attribute_new("size", gensym("long"), 0, nullptr, nullptr);
+  ASSERT_EQ(class_addattr(c, second), KERR_NONE);
+  t_object *added = attribute_new("declare_later", gensym("long"), 0, nullptr, nullptr);
+  ASSERT_EQ(class_addattr(c, added), KERR_NONE);
+  EXPECT_EQ(class_attr_get(c, size), second);
+  EXPECT_EQ(object_attr_get(x, size), second);
+  EXPECT_EQ(class_attr_get(c, later), added);
+  EXPECT_EQ(object_attr_get(x, later), added);
+  // The object's own attribute still comes before the class's.
+  ASSERT_EQ(object_addattr_parse(x, "size", gensym("long"), 0, "3"), KERR_NONE);
+  t_object *own = object_attr_get(x, size);
+  EXPECT_NE(own, nullptr);
+  EXPECT_NE(own, second);
+  EXPECT_EQ(class_attr_get(c, size), second);
+  freeobject(x);
+}
+
+// Many threads asking many names of one class, more names than it keeps
+// answers for: every answer is the attribute of the name asked.
+TEST_F(AttrDeclare, ThreadsLookingUpAttributesGetTheAttributeOfTheirName) {
+  t_class *c = freshClass("declare_threads");
+  constexpr int kNames = 150;
+  std::vector<t_symbol *> names;
+  std::vector<t_object *> attrs;
+  for (int i = 0; i < kNames; ++i) {
+    const std::string name = "threaded" + std::to_string(i);
+    names.push_back(gensym(name.c_str()));
+    attrs.push_back(attribute_new(name.c_str(), gensym("long"), 0, nullptr, nullptr));
+    ASSERT_EQ(class_addattr(c, attrs.back()), KERR_NONE);
+  }
+  ASSERT_EQ(class_register(gensym("nobox"), c), KERR_NONE);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 400; ++round) {
+        const int i = (round * 7 + t * 31) % kNames;
+        if (class_attr_get(c, names[i]) != attrs[i]) wrong.fetch_add(1);
+        if (class_attr_get(c, gensym("threaded_missing")) != nullptr) wrong.fetch_add(1);
+      }
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(AttrDeclare, StickyAttributesGoToAttributesAddedAfterwards) {

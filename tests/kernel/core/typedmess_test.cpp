@@ -849,6 +849,28 @@ TEST_F(Typedmess, AReplacedMethodStaysReadableForThoseHoldingIt) {
   }
 }
 
+TEST_F(Typedmess, AMethodAddedAfterRegistrationIsFoundWhereItWasMissing) {
+  for (bool hashed : {false, true}) {
+    SCOPED_TRACE(hashed ? "hashed" : "scanned");
+    std::string name = hashed ? "dt_late_hashed" : "dt_late_scanned";
+    t_class *c = class_new(name.c_str(), nullptr, nullptr, sizeof(Recv), nullptr, 0);
+    for (int i = 0; hashed && i < 25; ++i) class_addmethod(c, fn(recvBang), ("pad" + std::to_string(i)).c_str(), 0);
+    class_register(gensym("nobox"), c);
+    Recv *x = newRecv(c);
+    // Asked twice: the second answer may come from what the first found.
+    EXPECT_EQ(zgetfn(ob(x), gensym("late")), nullptr);
+    EXPECT_EQ(zgetfn(ob(x), gensym("late")), nullptr);
+    class_addmethod(c, fn(oldVersion), "late", atomtype_long, 0);
+    EXPECT_EQ(zgetfn(ob(x), gensym("late")), fn(oldVersion));
+    class_addmethod(c, fn(newVersion), "late", atomtype_long, 0);
+    EXPECT_EQ(zgetfn(ob(x), gensym("late")), fn(newVersion));
+    t_atom five = L(5);
+    typedmess(ob(x), gensym("late"), 1, &five);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"new 5"}));
+    freeobject(ob(x));
+  }
+}
+
 // ---- Many senders ----
 
 struct Tally {
@@ -859,6 +881,34 @@ struct Tally {
 void *tallyAdd(Tally *x, t_atom_long v, double f) {
   x->sum.fetch_add(v + (t_atom_long)f, std::memory_order_relaxed);
   return nullptr;
+}
+
+// Many threads asking a hashed class for more selectors than it keeps
+// answers for: every record found is the one of the selector asked.
+TEST_F(Typedmess, ThreadsLookingUpManySelectorsGetTheirOwnRecords) {
+  t_class *c = class_new("dt_many_selectors", nullptr, nullptr, sizeof(Recv), nullptr, 0);
+  constexpr int kSelectors = 150;
+  std::vector<t_symbol *> selectors;
+  for (int i = 0; i < kSelectors; ++i) {
+    const std::string name = "sel" + std::to_string(i);
+    selectors.push_back(gensym(name.c_str()));
+    class_addmethod(c, fn(recvBang), name.c_str(), 0);
+  }
+  class_register(gensym("nobox"), c);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 400; ++round) {
+        t_symbol *s = selectors[(round * 7 + t * 31) % kSelectors];
+        t_messlist *m = class_mess(c, s);
+        if (!m || m->selector != s) wrong.fetch_add(1);
+        if (class_mess(c, gensym("dt_not_a_selector")) != nullptr) wrong.fetch_add(1);
+      }
+    });
+  }
+  for (std::thread &t : threads) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(Typedmess, ThreadsDispatchToSharedClassesWithoutLocks) {
