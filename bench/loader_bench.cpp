@@ -311,6 +311,21 @@
 // symbol. Sixteen remembered selector places per class saved 140 Ir/box at
 // 1,000 boxes but moved the allocator's work on freeing the document by
 // 1,700 at 10,000, so the classes keep eight.
+// The document's side, with the box and memory work above merged: a
+// patcher text from 32 kB on is read into records carved from a region's
+// chunks (kernel/sys/sysmem_internal.h) and freed there, with no locked
+// step for a dictionary being filled; "allocs/box" counts calls of malloc
+// (the carved blocks are none), and kept and peak count the region chunks
+// a load takes, whole, the loop letting go of them before and after each
+// load (so a chunk still counted is one the patcher keeps: none is).
+//   before: 1,000 boxes 59,060 Ir/box (parsing 18,570, freeing 8,270)
+//   after:  1,000 boxes 51,120 Ir/box: making a box 21,600, a cord 7,080,
+//           parsing 13,820, freeing the document 5,490; 10,000: 50,940;
+//           40,000: 50,950. Native (other work running): 17.0-18.1 /
+//           16.9-18.3 / 32.2-35.6 us/box, 14.4 / 14.0 / 14.0 allocs/box,
+//           kept 1.81 / 1.77 / 1.87 kB/box, peak 12.31 / 10.42 / 10.36
+//           kB/box (whole 2 MB chunks: at 1,000 boxes most of a chunk is
+//           counted unused).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
