@@ -36,9 +36,11 @@ constexpr uintptr_t kChunkMask = kChunkBytes - 1;
 // ever made writable.
 constexpr size_t kReserveBytes = size_t(16) << 30;
 constexpr int64_t kCarving = int64_t(1) << 60;
-// Chunks given back and kept as they are, for the next region; the others'
-// pages go back to the system.
-constexpr size_t kKeptFree = 2;
+// Chunks given back and kept as they are, for the next region: up to
+// 64 MB, what a large document's records take, since pages given back
+// cost the next read a fault and a clearing each. The others' pages go
+// back to the system.
+constexpr size_t kKeptFree = 32;
 
 struct Chunk {
   std::atomic<int64_t> live;

@@ -151,8 +151,8 @@ TEST_F(RegionTest, AChunkIsReusedOnlyOnceEveryBlockOfItIsFreed) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(static_cast<unsigned char *>(kept)[i], 0x5A);
   for (void *p : next) sysmem_freeptr(p);
   sysmem_freeptr(kept);
-  // Now free, it is among the next chunks taken: the two kept warm come
-  // first, then the last given back.
+  // Now free, it is the next chunk taken once the thread's own is used up:
+  // the last given back is taken first.
   bool reused = false;
   std::vector<void *> again;
   for (int round = 0; round < 4 && !reused; ++round)
