@@ -234,7 +234,6 @@ void place(Index *ix, uint64_t tag, t_symbol *s) {
 
 Index *newIndex(size_t slots) {
   size_t bytes = sizeof(Index) + (slots - 2) * sizeof(Slot);
-  zel::sysmem::OutsideRegion kept;
   auto *ix = static_cast<Index *>(sysmem_newptrclear((t_ptr_size)bytes));
   if (!ix) return nullptr;
   // A large cleared block is fresh zero pages; filling probes (reads) each
@@ -265,9 +264,7 @@ bool roomNolock() {
   return ix->used + 1 < slots;
 }
 
-// The symbol table's memory is kept for good, never carved from a region.
 bool takeTextPoolNolock() {
-  zel::sysmem::OutsideRegion kept;
   auto *pool = static_cast<char *>(sysmem_newptrclear((t_ptr_size)kTextPoolBytes));
   if (!pool) return false;
   g_text_pos = pool;
@@ -276,7 +273,6 @@ bool takeTextPoolNolock() {
 }
 
 bool takeRecordBlockNolock() {
-  zel::sysmem::OutsideRegion kept;
   auto *block = static_cast<t_symbol *>(sysmem_newptrclear((t_ptr_size)kRecordBlockBytes));
   g_record_pos = block;
   g_record_end = block ? block + kRecordsPerBlock : nullptr;
@@ -286,10 +282,7 @@ bool takeRecordBlockNolock() {
 // Room for a text of `bytes`: a long one gets a block of its own, so it
 // neither takes a fresh pool nor leaves the rest of the current one unused.
 char *takeTextNolock(size_t bytes) {
-  if (bytes > kOwnBlockAbove) {
-    zel::sysmem::OutsideRegion kept;
-    return static_cast<char *>(sysmem_newptr((t_ptr_size)bytes));
-  }
+  if (bytes > kOwnBlockAbove) return static_cast<char *>(sysmem_newptr((t_ptr_size)bytes));
   if ((size_t)(g_text_end - g_text_pos) < bytes && !takeTextPoolNolock()) return nullptr;
   char *text = g_text_pos;
   g_text_pos += bytes;
@@ -299,6 +292,7 @@ char *takeTextNolock(size_t bytes) {
 // The first index, holding every static and fixed record, so gensym of a
 // fixed text gives the record its constant points at.
 bool makeIndexNolock() {
+  zel::sysmem::OutsideRegion kept;
   Index *ix = newIndex(kFirstIndexSlots);
   if (!ix) {
     cpost("no space for symtab 3\n");
@@ -317,6 +311,8 @@ bool makeIndexNolock() {
 bool ensureTablesNolock() { return g_index.load(std::memory_order_relaxed) != &g_noIndex || makeIndexNolock(); }
 
 t_symbol *makeNolock(const Key &k) {
+  // The table's memory is kept for good, never carved from a region.
+  zel::sysmem::OutsideRegion kept;
   if (!roomNolock()) {
     cpost("no space for new symbol\n");
     return nullptr;

@@ -122,21 +122,13 @@ void dropPool(EntryPool *p) {
   if (p) p->shared.drop();
 }
 
-// The next record of the block; a dictionary no other thread can reach yet
-// (`fresh`) takes it without a locked step.
-t_atom_long takeRecord(EntryPool *p, bool fresh) {
-  t_atom_long used = p->used.load(std::memory_order_relaxed);
-  if (used >= p->room) return -1;
-  if (!fresh) return p->used.fetch_add(1);
-  p->used.store(used + 1, std::memory_order_relaxed);
-  return used;
-}
-
-// An entry as dictionary_entry_new makes it, from the block while it lasts.
+// An entry as dictionary_entry_new makes it, from the block while it lasts;
+// a dictionary no other thread can reach yet (`fresh`) takes it without a
+// locked step.
 t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh) {
   EntryPool *p = d->entries;
-  t_atom_long i = p ? takeRecord(p, fresh) : -1;
-  if (i < 0 || i >= p->room) return dictionary_entry_new(key, &value, flags);
+  t_atom_long i = p ? zel::records::takeIndex(p->used, p->room, fresh) : -1;
+  if (i < 0) return dictionary_entry_new(key, &value, flags);
   t_dictionary_entry *e = p->records + i;
   zel::records::placeHeader(&e->ob, entryClass());
   e->key = key;

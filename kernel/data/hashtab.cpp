@@ -162,14 +162,8 @@ void releaseEntry(t_hashtab *x, t_hashtab_entry *entry) {
 // locked step.
 template <typename T>
 T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used, bool unseen = false) {
-  const t_atom_long now = begin ? used.load(std::memory_order_relaxed) : room;
-  if (now >= room) return nullptr;
-  if (unseen) {
-    used.store(now + 1, std::memory_order_relaxed);
-    return begin + now;
-  }
-  t_atom_long i = used.fetch_add(1, std::memory_order_relaxed);
-  return i < room ? begin + i : nullptr;
+  const t_atom_long i = begin ? zel::records::takeIndex(used, room, unseen) : -1;
+  return i < 0 ? nullptr : begin + i;
 }
 
 t_linklist *newSlotList(t_hashtab *x, bool unseen) {

@@ -237,23 +237,27 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
   return r;
 }
 
-// An element of the list's room, or null when it has none free.
-t_llelem *roomElement(t_linklist *x) {
+// An element of the list's room, or null when it has none free. A list no
+// other thread can reach yet (`unshared`) takes it without a locked step.
+t_llelem *roomElement(t_linklist *x, bool unshared) {
   uint32_t r = x->room.load(std::memory_order_relaxed);
   if (r == kInsideFree) {
+    if (unshared) {
+      x->room.store(kInsideTaken, std::memory_order_relaxed);
+      return &x->inside;
+    }
     if (x->room.compare_exchange_strong(r, kInsideTaken, std::memory_order_acquire, std::memory_order_relaxed))
       return &x->inside;
   } else if (r == kBlock) {
     Block *b = x->block;
-    if (b->used.load(std::memory_order_relaxed) >= b->room) return nullptr;
-    t_atom_long i = b->used.fetch_add(1, std::memory_order_relaxed);
-    if (i < b->room) return b->elements() + i;
+    t_atom_long i = zel::records::takeIndex(b->used, b->room, unshared);
+    if (i >= 0) return b->elements() + i;
   }
   return nullptr;
 }
 
-t_llelem *newElement(t_linklist *x, void *value) {
-  t_llelem *e = roomElement(x);
+t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
+  t_llelem *e = roomElement(x, unshared);
   if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
   if (!e) return nullptr;
   e->value = value;
@@ -263,7 +267,7 @@ t_llelem *newElement(t_linklist *x, void *value) {
   return e;
 }
 
-void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor) {
+void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor, bool unshared = false) {
   e->prev = anchor;
   e->next = anchor ? anchor->next : x->first;
   if (e->next)
@@ -274,7 +278,10 @@ void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor) {
     anchor->next = e;
   else
     x->first = e;
-  x->count.fetch_add(1, std::memory_order_relaxed);
+  if (unshared)
+    x->count.store(x->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  else
+    x->count.fetch_add(1, std::memory_order_relaxed);
 }
 
 void linkBefore(t_linklist *x, t_llelem *e, t_llelem *anchor) {
@@ -505,34 +512,9 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
 }
 
 bool appendUnshared(t_linklist *x, void *value) {
-  // The room is the caller's alone: taken without a locked step.
-  t_llelem *e = nullptr;
-  const uint32_t r = x->room.load(std::memory_order_relaxed);
-  if (r == kInsideFree) {
-    x->room.store(kInsideTaken, std::memory_order_relaxed);
-    e = &x->inside;
-  } else if (r == kBlock) {
-    Block *b = x->block;
-    const t_atom_long i = b->used.load(std::memory_order_relaxed);
-    if (i < b->room) {
-      b->used.store(i + 1, std::memory_order_relaxed);
-      e = b->elements() + i;
-    }
-  }
-  if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
-  if (!e) return false;
-  e->value = value;
-  e->next = nullptr;
-  e->prev = x->last;
-  e->flags = 0;
-  e->deferred = 0;
-  if (x->last)
-    x->last->next = e;
-  else
-    x->first = e;
-  x->last = e;
-  x->count.store(x->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return true;
+  t_llelem *e = newElement(x, value, true);
+  if (e) linkAfter(x, e, x->last, true);
+  return e != nullptr;
 }
 
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {

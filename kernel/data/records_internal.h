@@ -41,6 +41,19 @@ T *newWithRoom(t_class *c, size_t room) {
   return static_cast<T *>(at);
 }
 
+// The index of the next of a block's `room` records, `used` counting those
+// taken; -1 when they are used up. A container no other thread can reach
+// yet (`unshared`) takes it without a locked step.
+inline t_atom_long takeIndex(std::atomic<t_atom_long> &used, t_atom_long room, bool unshared) {
+  t_atom_long i = used.load(std::memory_order_relaxed);
+  if (i >= room) return -1;
+  if (unshared)
+    used.store(i + 1, std::memory_order_relaxed);
+  else
+    i = used.fetch_add(1, std::memory_order_relaxed);
+  return i < room ? i : -1;
+}
+
 // Ends a placed object as freeobject ends one without an extension store
 // (its destructor, then the marks), leaving the memory to the block. False,
 // and nothing done, when someone gave it a store (to register, retain or

@@ -51,9 +51,12 @@ std::atomic<int> g_failAfter{-1};
 // of a test program (watchers, workers, the scheduler) allocate as usual.
 std::atomic<std::thread::id> g_failThread{};
 
+bool failurePlanned() {
+  return g_failAfter.load(std::memory_order_relaxed) >= 0 || g_failCount.load(std::memory_order_relaxed) > 0;
+}
+
 bool injectedFailure() {
-  if (g_failAfter.load(std::memory_order_relaxed) < 0 && g_failCount.load(std::memory_order_relaxed) <= 0)
-    return false;
+  if (!failurePlanned()) return false;
   if (std::this_thread::get_id() != g_failThread.load()) return false;
   int skip = g_failAfter.load(std::memory_order_relaxed);
   while (skip >= 0) {
@@ -85,10 +88,6 @@ BlockHeader *headerOf(void *ptr) { return static_cast<BlockHeader *>(ptr) - 1; }
 
 HandleRecord *recordOf(t_handle h) { return reinterpret_cast<HandleRecord *>(h); }
 
-bool failurePlanned() {
-  return g_failAfter.load(std::memory_order_relaxed) >= 0 || g_failCount.load(std::memory_order_relaxed) > 0;
-}
-
 BlockHeader *started(BlockHeader *header, t_ptr_size size, bool clear) {
   header->size = size;
   header->guard = kGuard;
@@ -98,24 +97,11 @@ BlockHeader *started(BlockHeader *header, t_ptr_size size, bool clear) {
 }
 
 // A block of the system allocator: cleared large blocks come from calloc.
-// A region open on this thread still carves it when a planned failure
-// passed it by or its chunk was used up.
 __attribute__((noinline)) void *newSystemBlock(t_ptr_size size, bool clear) {
   if (size <= 0) return nullptr;
   const size_t bytes = sizeof(BlockHeader) + (size_t)size;
   const bool zeroed = clear && bytes >= kCallocFrom;
-  zel::sysmem::detail::ThreadBlocks &t = zel::sysmem::detail::t_blocks;
-  BlockHeader *header;
-  if (t.regions > 0 && !zeroed) {
-    if (injectedFailure()) {
-      header = nullptr;
-    } else {
-      header = static_cast<BlockHeader *>(zel::sysmem::detail::carve(t, bytes));
-      if (!header) header = static_cast<BlockHeader *>(std::malloc(bytes));
-    }
-  } else {
-    header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : systemAlloc(bytes));
-  }
+  auto *header = static_cast<BlockHeader *>(zeroed ? systemCalloc(bytes) : systemAlloc(bytes));
   if (!header) {
     cpost("sysmem_newptr: unable to allocate block of size %d!\n", (int)size);
     return nullptr;
@@ -123,7 +109,9 @@ __attribute__((noinline)) void *newSystemBlock(t_ptr_size size, bool clear) {
   return started(header, size, clear && !zeroed);
 }
 
-// While a region is open on this thread the block is carved from its chunk.
+// While a region is open on this thread the block is carved from its
+// chunk; one too large for a chunk, with no chunk to be had, or made while
+// a test plans a failure, is the system's.
 inline void *newBlock(t_ptr_size size, bool clear) {
   zel::sysmem::detail::ThreadBlocks &t = zel::sysmem::detail::t_blocks;
   if (t.regions > 0 && size > 0 && !failurePlanned())

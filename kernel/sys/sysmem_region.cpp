@@ -4,9 +4,10 @@
 // blocks that live and die together; each a system allocation of its own
 // costs more to make and far more to free than the records' own work. While
 // a Region lives, a thread's blocks are carved one after another from a
-// chunk of 2 MB, which the thread keeps for its next region. Each keeps the block header, so it is checked, sized and
-// freed as any block, one by one, from any thread; a chunk goes back once
-// every block carved from it has been freed.
+// chunk of 2 MB, which the thread keeps for its next region. Each keeps the
+// block header, so it is checked, sized and freed as any block, one by
+// one, from any thread; a chunk goes back once every block carved from it
+// has been freed and its thread has let it go.
 //
 // Chunks lie in one reservation of address space, so a block is told to be
 // carved by its address alone. A chunk's count of live blocks starts at a
@@ -74,7 +75,7 @@ void reserve() {
   detail::g_regionSpan.store(g_chunkCount * kChunkBytes, std::memory_order_release);
 }
 
-void letGo(ThreadBlocks &t);
+void letGoAll();
 
 bool available() {
 #ifdef ZEL_SANITIZED
@@ -84,10 +85,7 @@ bool available() {
   std::call_once(g_reserveOnce, [] {
     reserve();
     // A thread that ends gives back what it held of its chunks' counts.
-    zel::threadcount::atThreadEnd([] {
-      detail::settleFrees(detail::t_blocks);
-      letGo(detail::t_blocks);
-    });
+    zel::threadcount::atThreadEnd(letGoAll);
   });
   return g_chunkCount > 0;
 #endif
@@ -96,15 +94,10 @@ bool available() {
 Chunk *takeChunk() {
   {
     std::lock_guard<std::mutex> hold(g_freeLock);
-    if (!g_warm.empty()) {
-      Chunk *c = g_warm.back();
-      g_warm.pop_back();
-      g_bytes.fetch_add((long)kChunkBytes, std::memory_order_relaxed);
-      return c;
-    }
-    if (!g_cold.empty()) {
-      Chunk *c = g_cold.back();
-      g_cold.pop_back();
+    std::vector<Chunk *> &given = g_warm.empty() ? g_cold : g_warm;
+    if (!given.empty()) {
+      Chunk *c = given.back();
+      given.pop_back();
       g_bytes.fetch_add((long)kChunkBytes, std::memory_order_relaxed);
       return c;
     }
@@ -124,15 +117,19 @@ Chunk *takeChunk() {
   return reinterpret_cast<Chunk *>(start);
 }
 
+// Gives the chunk's pages back to the system and files it cold (the lock held).
+void makeCold(Chunk *c) {
+  if (madvise(c, kChunkBytes, MADV_FREE) != 0) madvise(c, kChunkBytes, MADV_DONTNEED);
+  g_cold.push_back(c);
+}
+
 void giveChunkBack(Chunk *c) {
   g_bytes.fetch_sub((long)kChunkBytes, std::memory_order_relaxed);
   std::lock_guard<std::mutex> hold(g_freeLock);
-  if (g_warm.size() < kKeptFree) {
+  if (g_warm.size() < kKeptFree)
     g_warm.push_back(c);
-    return;
-  }
-  if (madvise(c, kChunkBytes, MADV_FREE) != 0) madvise(c, kChunkBytes, MADV_DONTNEED);
-  g_cold.push_back(c);
+  else
+    makeCold(c);
 }
 
 // Settles what the thread carved from its chunk and lets the chunk go.
@@ -144,6 +141,12 @@ void letGo(ThreadBlocks &t) {
   const int64_t settle = t.carved - kCarving;
   t.carved = 0;
   if (c->live.fetch_add(settle, std::memory_order_acq_rel) + settle == 0) giveChunkBack(c);
+}
+
+// Settles all the calling thread holds back and lets its chunk go.
+void letGoAll() {
+  detail::settleFrees(detail::t_blocks);
+  letGo(detail::t_blocks);
 }
 
 }  // namespace
@@ -199,15 +202,10 @@ OutsideRegion::~OutsideRegion() { --detail::t_blocks.outside; }
 long regionBytes() noexcept { return g_bytes.load(std::memory_order_relaxed); }
 
 void letGoRegionChunks() noexcept {
-  ThreadBlocks &t = detail::t_blocks;
-  if (t.regions > 0) return;
-  detail::settleFrees(t);
-  letGo(t);
+  if (detail::t_blocks.regions > 0) return;
+  letGoAll();
   std::lock_guard<std::mutex> hold(g_freeLock);
-  for (Chunk *c : g_warm) {
-    if (madvise(c, kChunkBytes, MADV_FREE) != 0) madvise(c, kChunkBytes, MADV_DONTNEED);
-    g_cold.push_back(c);
-  }
+  for (Chunk *c : g_warm) makeCold(c);
   g_warm.clear();
 }
 

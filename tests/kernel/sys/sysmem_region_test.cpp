@@ -239,7 +239,7 @@ TEST_F(RegionTest, FreeingACarvedBlockTwiceIsReportedAndRefused) {
   sysmem_freeptr(neighbour);
 }
 
-TEST_F(RegionTest, PlannedFailuresHitCarvedBlocksToo) {
+TEST_F(RegionTest, PlannedFailuresHitBlocksMadeInARegion) {
   Region region;
   LogCapture log;
   zel::sysmem::failNextAllocations(1);

@@ -26,7 +26,8 @@ TEST(ThreadCount, CountsOfThreadsThatEndedStayInTheSum) {
     });
   for (auto &t : threads) t.join();
   EXPECT_EQ(total(kFreeing), before + (1 + 2 + 3 + 4) - 4);
-  add(kFreeing, before - total(kFreeing));  // leave the count as the tests expect it
+  // This thread's own count joins theirs (and leaves the sum as it was).
+  add(kFreeing, -((1 + 2 + 3 + 4) - 4));
   EXPECT_EQ(total(kFreeing), before);
 }
 
