@@ -239,7 +239,7 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
 
 // An element of the list's room, or null when it has none free. A list no
 // other thread can reach yet (`unshared`) takes it without a locked step.
-t_llelem *roomElement(t_linklist *x, bool unshared) {
+inline t_llelem *roomElement(t_linklist *x, bool unshared) {
   uint32_t r = x->room.load(std::memory_order_relaxed);
   if (r == kInsideFree) {
     if (unshared) {
@@ -256,7 +256,8 @@ t_llelem *roomElement(t_linklist *x, bool unshared) {
   return nullptr;
 }
 
-t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
+// Inline: a list's appends are the hot path of every container.
+__attribute__((always_inline)) inline t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
   t_llelem *e = roomElement(x, unshared);
   if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
   if (!e) return nullptr;
@@ -267,7 +268,8 @@ t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
   return e;
 }
 
-void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor, bool unshared = false) {
+__attribute__((always_inline)) inline void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor,
+                                                  bool unshared = false) {
   e->prev = anchor;
   e->next = anchor ? anchor->next : x->first;
   if (e->next)
