@@ -1383,8 +1383,8 @@ inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t
 
 // After a value (the state S_VALUE_END) and the blank after it, if any, a
 // closing bracket at `at` and the line end after it, as the table takes
-// them: *end moves past them. With anything else there, nothing is taken. False when the
-// bracket's action fails, with *end at it.
+// them: *end moves past them. With anything else there, nothing is taken.
+// False when the bracket's action fails, with *end at it.
 inline bool Parse::closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end) {
   if (x_->state != S_VALUE_END || at >= length || (text[at] != ']' && text[at] != '}')) return true;
   if (!action(text[at] == '}' ? A_OBJECT_END : A_ARRAY_END, at)) {
