@@ -91,7 +91,7 @@ void BM_ReadDocumentOnly(benchmark::State &state) {
     t_atom result;
     atom_setobj(&result, nullptr);
     jsonreader_parse(reader, text.c_str(), &result);
-    jsonreader_free(reader);
+    freeobject(reinterpret_cast<t_object *>(reader));
     state.PauseTiming();
     freeobject(static_cast<t_object *>(atom_getobj(&result)));
     state.ResumeTiming();
@@ -109,7 +109,7 @@ struct Pasted {
     t_atom result;
     atom_setobj(&result, nullptr);
     jsonreader_parse(reader, text.c_str(), &result);
-    jsonreader_free(reader);
+    freeobject(reinterpret_cast<t_object *>(reader));
     auto *doc = reinterpret_cast<t_dictionary *>(atom_getobj(&result));
     t_object *inner = nullptr;
     dictionary_getdictionary(doc, gensym("patcher"), &inner);

@@ -79,7 +79,7 @@ void BM_JsonWriterAlone(benchmark::State &state) {
     t_handle h = nullptr;
     jsonwriter_getoutput(w, &h);
     benchmark::DoNotOptimize(h);
-    jsonwriter_free(w);
+    freeobject(reinterpret_cast<t_object *>(w));
   }
   freeobject(reinterpret_cast<t_object *>(d));
   freeobject(p);

@@ -31,12 +31,14 @@ t_dictionary *entryAt(Patcher *x, long index) {
   return static_cast<t_dictionary *>(linklist_getindex(x->obtrusiveerrors, index));
 }
 
-// The object under key, when its watcher says it still lives.
+// The object under key, when its watcher says it still lives. The watcher
+// is asked first: reading the object's entry looks at the object itself.
 t_object *liveReference(t_dictionary *entry, const char *key, const char *watcherKey) {
   t_object *object = nullptr, *watcher = nullptr;
-  if (dictionary_getobject(entry, sym(key), &object) != 0 || !object) return nullptr;
   if (dictionary_getobject(entry, sym(watcherKey), &watcher) != 0 || !watcher) return nullptr;
-  return objectdeletionwatcher_wasobjectdeleted(watcher) ? nullptr : object;
+  if (objectdeletionwatcher_wasobjectdeleted(watcher)) return nullptr;
+  if (dictionary_getobject(entry, sym(key), &object) != 0) return nullptr;
+  return object;
 }
 
 void appendReference(t_dictionary *entry, const char *key, const char *watcherKey, t_object *object) {

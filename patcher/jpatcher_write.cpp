@@ -596,7 +596,7 @@ t_zel_err jpatcher_dosavetohandle(t_object *patcher, t_handle *out) {
     jsonwriter_detachoutput(writer, 1);
   }
   if (d) freeobject(reinterpret_cast<t_object *>(d));
-  if (writer) jsonwriter_free(writer);
+  if (writer) freeobject(reinterpret_cast<t_object *>(writer));
   eventcontext_end();
   return err;
 }

@@ -21,16 +21,14 @@ namespace {
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-using LockedMenuFn = void (*)(t_object *, long *, t_symbol **, long);
-
 // The object whose "locked_contextmenu" gives items: the box's object, or
 // the box itself when that has the method.
-LockedMenuFn lockedMenu(t_object *box, t_object **target) {
+method lockedMenu(t_object *box, t_object **target) {
   for (t_object *o : {jbox_get_object(box), box}) {
     if (!o) continue;
     if (method m = zgetfn(o, ps_locked_contextmenu)) {
       *target = o;
-      return reinterpret_cast<LockedMenuFn>(reinterpret_cast<void (*)()>(m));
+      return m;
     }
   }
   return nullptr;
@@ -88,10 +86,10 @@ long boxmenu_fill(t_object *box, BoxMenu &menu) {
         kBoxMenuItems);
   menu.count = menu.parameterCount;
   t_object *target = nullptr;
-  if (LockedMenuFn fn = lockedMenu(box, &target)) {
+  if (method fn = lockedMenu(box, &target)) {
     const long room = kBoxMenuItems - menu.parameterCount;
     long added = 0;
-    fn(target, &added, menu.names + menu.parameterCount, room);
+    zel::invoke<void>(fn, target, &added, menu.names + menu.parameterCount, room);
     menu.count += std::clamp(added, 0L, room);
   }
   return menu.count;
@@ -104,9 +102,9 @@ void boxmenu_choose(t_object *box, BoxMenu &menu, long id) {
     return;
   }
   t_object *target = nullptr;
-  LockedMenuFn fn = lockedMenu(box, &target);
+  method fn = lockedMenu(box, &target);
   long chosen = id - menu.parameterCount;
-  if (fn) fn(target, &chosen, menu.names + menu.parameterCount, menu.count - menu.parameterCount);
+  if (fn) zel::invoke<void>(fn, target, &chosen, menu.names + menu.parameterCount, menu.count - menu.parameterCount);
 }
 
 }  // namespace zel::patcheredit

@@ -21,6 +21,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
+#include "zel/host/method.h"
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -83,7 +84,6 @@ juce::juce_wchar otherCase(juce::juce_wchar ch) {
   return up != ch ? up : juce::CharacterFunctions::toLowerCase(ch);
 }
 
-using KeyCommandMethod = void (*)(t_object *, long, t_atom *, double, double);
 
 }  // namespace
 
@@ -140,6 +140,6 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
   if (!interface_keycommand_enabled(recordObject, object_attr_getsym(patcher_, ps_classnamespace))) return false;
   method m = view_ ? object_getmethod(view_, kind) : nullptr;
   if (!m || m == reinterpret_cast<method>(method_false)) return false;
-  reinterpret_cast<KeyCommandMethod>(m)(view_, (long)atom_getlong(&record[0]), record + 3, x, y);
+  zel::invoke<void>(m, view_, (long)atom_getlong(&record[0]), record + 3, x, y);
   return true;
 }

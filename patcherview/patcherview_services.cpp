@@ -24,14 +24,13 @@ using zel::asMethod;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-using DragFn = long (*)(t_object *, t_object *, t_pt, long, t_atom *);
 
 // The owner's answer to a file-drag message, when it has the method.
 bool ownerDrag(t_patcherview *x, const char *name, t_pt p, long ac, t_atom *av, long *answer) {
   if (!x->owner) return false;
   method m = zgetfn(x->owner, S(name));
   if (!m) return false;
-  *answer = reinterpret_cast<DragFn>(m)(x->owner, &x->ob, p, ac, av);
+  *answer = zel::invoke<long>(m, x->owner, &x->ob, p, ac, av);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/host/method.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ struct GlobalMouseListener {
   t_object *object;
 };
 
-using MouseMethod = void (*)(void *, t_object *, t_pt, long);
 
 t_symbol *keyOf(t_object *x) { return reinterpret_cast<t_symbol *>(x); }
 
@@ -78,8 +78,9 @@ class GlobalMouse : private juce::Timer {
     const long bits = zel_modifiers_from_juce_modifier_keys(flags_, 0);
     ++walks_;
     listeners_.call([&](GlobalMouseListener &l) {
-      auto fn = reinterpret_cast<MouseMethod>(reinterpret_cast<void (*)()>(object_method_direct_getmethod(l.object, selector)));
-      if (fn) fn(object_method_direct_getobject(l.object, selector), nullptr, pt, bits);
+      if (method fn = object_method_direct_getmethod(l.object, selector))
+        zel::invoke<void>(fn, object_method_direct_getobject(l.object, selector), static_cast<t_object *>(nullptr),
+                          pt, bits);
     });
     --walks_;
   }

@@ -116,7 +116,10 @@ void resetForTests() {
 extern "C" {
 
 void loadbang_queueobject(t_object *patcher) {
-  if (!patcher) return;
+  if (!patcher || patcher == g_head) return;
+  // A patcher queued again (popped while still queued) moves to the front;
+  // linking it twice would close the queue into a loop.
+  loadbang_deleteobject(patcher);
   setNext(patcher, g_head);
   g_head = patcher;
 }

@@ -7,6 +7,7 @@
 
 #include "objects/message/expr_internal.h"
 #include "zel/host/symbols.h"
+#include "zel/host/method.h"
 
 namespace zel::expr {
 namespace {
@@ -99,7 +100,6 @@ void ex_bitfill(long, Arg a, Arg r, t_expr *) { setInt(r, (asInt(a[0]) & 1) ? 12
 
 // The outside formatter answers only through a method taking the private
 // argument list; any other "checksum" is not called.
-using ChecksumFn = void (*)(t_object *, t_atom_long, t_atom_long, t_atom_long, unsigned char *);
 
 void ex_checksum(long, Arg a, Arg r, t_expr *x) {
   t_object *o = ps___sxformat__->s_thing;
@@ -109,8 +109,7 @@ void ex_checksum(long, Arg a, Arg r, t_expr *x) {
     return setInt(r, 0);
   }
   unsigned char byte = 0;
-  reinterpret_cast<ChecksumFn>(reinterpret_cast<void (*)()>(m->function))(o, asInt(a[0]), asInt(a[1]),
-                                                                          asInt(a[2]), &byte);
+  zel::invoke<void>(m->function, o, asInt(a[0]), asInt(a[1]), asInt(a[2]), &byte);
   setInt(r, byte);
 }
 

@@ -248,6 +248,7 @@ t_dictionary *jcolor_create_current_theme_dictionary(long flags) {
   symbolarray_sort(n, ids);
   t_dictionary *out = dictionary_new();
   t_atomarray *colors = atomarray_new(0, nullptr);
+  if (colors) atomarray_flags(colors, ATOMARRAY_FLAG_FREECHILDREN);  // the entries go with the theme
   for (long i = 0; out && colors && i < n; ++i) {
     JColor *c = asColour(jcolor_lookup(ids[i]));
     if (!c) continue;

@@ -264,6 +264,7 @@ void jpatcher_boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d) {
   style_getnames(patcher, &n, &names);
   if (n <= 0) return;
   t_atomarray *list = atomarray_new(0, nullptr);
+  if (list) atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);  // the entries go with the document
   for (long i = 0; list && i < n; ++i) {
     t_object *s = style_lookup(patcher, names[i]);
     if (!s) continue;

@@ -30,6 +30,7 @@ struct CordRecv {
   t_object ob;
   t_symbol *tag;
   t_atom_long inlet;  // written by the proxies
+  std::vector<void *> *proxies;
 };
 
 inline void cordRecvInt(CordRecv *x, t_atom_long v) {
@@ -47,13 +48,20 @@ inline void *cordRecvMake(t_symbol *s, long argc, t_atom *argv) {
   x->tag = argc > 0 && argv[0].a_type == atomtype_sym ? atom_getsym(argv) : gensym("r");
   const long inlets = argc > 1 ? (long)atom_getlong(argv + 1) : 1;
   const long outlets = argc > 2 ? (long)atom_getlong(argv + 2) : 1;
-  for (long i = inlets - 1; i >= 1; --i) proxy_new(x, i, &x->inlet);
+  x->proxies = new std::vector<void *>;
+  for (long i = inlets - 1; i >= 1; --i) x->proxies->push_back(proxy_new(x, i, &x->inlet));
   for (long i = 0; i < outlets; ++i) intout(x);
   return x;
 }
 
+inline void cordRecvFree(CordRecv *x) {
+  for (void *proxy : *x->proxies) freeobject(static_cast<t_object *>(proxy));
+  delete x->proxies;
+}
+
 inline t_class *cordRecvClass(const char *name, bool refuse) {
-  t_class *k = class_new(name, zel::asMethod(cordRecvMake), nullptr, sizeof(CordRecv), nullptr, atomtype_gimme, 0);
+  t_class *k = class_new(name, zel::asMethod(cordRecvMake), zel::asMethod(cordRecvFree), sizeof(CordRecv), nullptr,
+                         atomtype_gimme, 0);
   class_addmethod(k, zel::asMethod(cordRecvInt), "int", atomtype_long, 0);
   class_addmethod(k, zel::asMethod(cordRecvUpdate), "patchlineupdate", atomtype_cant, 0);
   if (refuse)

@@ -115,6 +115,8 @@ TEST_F(Jbox, ADictionaryConstructorWithoutPatcherFails) {
   x = object_new_typed(gensym("box"), c->name, 1, &arg);
   EXPECT_NE(x, nullptr);
   EXPECT_EQ(jbox_get_patcher(static_cast<t_object *>(x)), p);
+  // The fixture frees the patcher; the dictionary would free it too.
+  EXPECT_EQ(dictionary_chuckentry(d, gensym("#P")), KERR_NONE);
   freeobject(reinterpret_cast<t_object *>(d));
 }
 

@@ -136,7 +136,7 @@ class BoxTest : public PatcherTest {
     t_atom result;
     atom_setobj(&result, nullptr);
     jsonreader_parse(reader, json.c_str(), &result);
-    jsonreader_free(reader);
+    freeobject(reinterpret_cast<t_object *>(reader));
     auto *d = reinterpret_cast<t_dictionary *>(atom_getobj(&result));
     return d ? d : dictionary_new();
   }

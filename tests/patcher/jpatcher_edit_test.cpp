@@ -73,6 +73,7 @@ struct EdProbe3 {
   t_object ob;
   void *out;
   t_atom_long in;
+  void *proxy;
 };
 
 t_class *edProbe3Class() {
@@ -80,11 +81,12 @@ t_class *edProbe3Class() {
     t_class *k = class_new("edprobe3", zel::asMethod(+[]() -> void * {
                              auto *x = static_cast<EdProbe3 *>(
                                  object_alloc(class_findbyname(gensym("box"), gensym("edprobe3"))));
-                             proxy_new(x, 1, &x->in);
+                             x->proxy = proxy_new(x, 1, &x->in);
                              x->out = intout(x);
                              return x;
                            }),
-                           nullptr, sizeof(EdProbe3), nullptr, 0);
+                           zel::asMethod(+[](EdProbe3 *x) { freeobject(static_cast<t_object *>(x->proxy)); }),
+                           sizeof(EdProbe3), nullptr, 0);
     class_addmethod(k, zel::asMethod(+[](EdProbe3 *x, t_atom_long v) {
                       received().push_back(proxy_getinlet(&x->ob) ? -(long)v : (long)v);
                     }),

@@ -27,7 +27,7 @@ t_dictionary *dictFrom(const std::string &json) {
   t_atom result;
   atom_setobj(&result, nullptr);
   jsonreader_parse(reader, json.c_str(), &result);
-  jsonreader_free(reader);
+  freeobject(reinterpret_cast<t_object *>(reader));
   return reinterpret_cast<t_dictionary *>(atom_getobj(&result));
 }
 

@@ -3,6 +3,7 @@
 // error bar a save shows when it adds the file to the search path; and the
 // document format the application object is told of.
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -116,12 +117,10 @@ class Obtrusive : public PatcherTest {
     }
     // The logs the views write to belong to the test body, gone by now.
     for (FramedView *v : framed_) v->heard = nullptr;
-    for (t_object *o : mine_)
-      if (!object_isnogood(o)) reinterpret_cast<Owner *>(o)->dismissed = nullptr;
+    for (t_object *o : mine_) reinterpret_cast<Owner *>(o)->dismissed = nullptr;
     PatcherTest::TearDown();
     for (FramedView *v : framed_) freeobject(&v->ob);
-    for (t_object *o : mine_)
-      if (!object_isnogood(o)) freeobject(o);
+    for (t_object *o : mine_) freeobject(o);
   }
   FramedView *framedView(t_object *patcher, bool visible, bool framed, std::vector<std::string> *heard) {
     auto *v = static_cast<FramedView *>(object_alloc(framedViewClass()));
@@ -137,6 +136,11 @@ class Obtrusive : public PatcherTest {
     o->dismissed = dismissed;
     mine_.push_back(&o->ob);
     return o;
+  }
+  // Frees an owner before the fixture would.
+  void drop(Owner *o) {
+    mine_.erase(std::remove(mine_.begin(), mine_.end(), &o->ob), mine_.end());
+    freeobject(&o->ob);
   }
   App *bindApp(std::vector<std::string> *heard) {
     app_ = static_cast<App *>(object_alloc(appClass()));
@@ -224,6 +228,7 @@ TEST_F(Obtrusive, DismissingTellsTheOwnerOnceAndFreeingThePatcherDismissesTheRes
   jpatcher_clear_obtrusiveerror(p, 5);  // no such entry
   EXPECT_EQ(jpatcher_obtrusiveerror_count(p), 2);
   EXPECT_EQ(messageAt(p, 0), "second");
+  owned_.clear();
   freeobject(p);
   EXPECT_EQ(dismissed, (std::vector<long>{7, 8, 9}));
 }
@@ -246,8 +251,8 @@ TEST_F(Obtrusive, AFreedObjectOrOwnerIsNeverHandedOutNorTold) {
   EXPECT_STREQ(linktext, "Fix");
   EXPECT_STREQ(hyperlink, "zel:fix");
 
-  freeobject(&object->ob);
-  freeobject(&o->ob);
+  drop(object);
+  drop(o);
   ASSERT_EQ(jpatcher_get_obtrusiveerror(p, 0, &gotObject, nullptr, &gotOwner, nullptr, nullptr, nullptr, nullptr),
             0);
   EXPECT_EQ(gotObject, nullptr);

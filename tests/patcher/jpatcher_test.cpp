@@ -80,6 +80,8 @@ TEST_F(Jpatcher, APatcherMadeInsideAnotherTakesItsPrototypeSchedulerAndPrefix) {
   EXPECT_EQ(jpatcher_get_parentpatcher(child), creator);
   freeobject(child);
   EXPECT_FALSE(object_isnogood(reinterpret_cast<t_object *>(s))) << "freeing the child leaves the scheduler";
+  object_obex_store(creator, gensym("#S"), nullptr);
+  freeobject(reinterpret_cast<t_object *>(s));
 }
 
 TEST_F(Jpatcher, WithoutACreatorTheNextPrototypeTableIsUsedAndRebound) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/patcher/patcher_testing.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
@@ -87,7 +88,7 @@ t_dictionary *parse(const std::string &t) {
   t_atom result;
   atom_setobj(&result, nullptr);
   jsonreader_parse(r, t.c_str(), &result);
-  jsonreader_free(r);
+  freeobject(reinterpret_cast<t_object *>(r));
   return reinterpret_cast<t_dictionary *>(atom_getobj(&result));
 }
 
@@ -174,6 +175,14 @@ TEST_F(JpatcherWrite, AnEmptyPatcherWritesTheGoldenDocument) {
   EXPECT_EQ(doc, fixture("empty_written.json"));
   for (const char *absent : {"\"openrect\"", "\"title\"", "\"globalpatchername\"", "\"defaultfocusbox\""})
     EXPECT_EQ(doc.find(absent), std::string::npos) << absent;
+}
+
+TEST_F(JpatcherWrite, SavingKeepsNoBlockOnceTheHandleIsFreed) {
+  t_object *p = empty();
+  saved(p);  // the first save may make what every save shares
+  const long long before = zel::sysmem::liveAllocations();
+  EXPECT_FALSE(saved(p).empty());
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
 }
 
 TEST_F(JpatcherWrite, TheOpenRectangleChoosesRectOpenrectOrBoth) {

@@ -258,6 +258,7 @@ class PatcherTest : public ::testing::Test {
       if (!object_isnogood(*it)) freeobject(*it);
     for (t_object *v : views_) freeobject(v);
     gensym("#P")->s_thing = nullptr;
+    gensym("#PD")->s_thing = nullptr;
     drain();
   }
   // Runs the main queue until it is empty.

@@ -170,7 +170,7 @@ class ObjectBoxTest : public EditTest {
     t_atom result;
     atom_setobj(&result, nullptr);
     jsonreader_parse(reader, json.c_str(), &result);
-    jsonreader_free(reader);
+    freeobject(reinterpret_cast<t_object *>(reader));
     return reinterpret_cast<t_dictionary *>(atom_getobj(&result));
   }
   static std::string textOf(t_object *box) {

@@ -84,6 +84,24 @@ TEST_F(Loadbang, PatcherFreedWhileQueuedLeavesTheQueue) {
   EXPECT_EQ(probeLog(), (std::vector<std::string>{"c loadbang", "a loadbang"}));
 }
 
+TEST_F(Loadbang, APatcherQueuedAgainMovesToTheFrontAndHearsOnce) {
+  loadbang_suspend();
+  t_object *a = patcherFrom(doc(box("probe a")));
+  t_object *b = patcherFrom(doc(box("probe b")));
+  loadbang_queueobject(b);  // already at the front
+  loadbang_queueobject(a);  // behind b: moves to the front
+  t_object *c = patcherFrom(doc(box("probe c")));
+  owned_.erase(std::find(owned_.begin(), owned_.end(), c));
+  freeobject(c);
+  loadbang_resume();
+  EXPECT_EQ(probeLog(), (std::vector<std::string>{"a loadbang", "b loadbang"}));
+  probeLog().clear();
+  owned_.erase(std::find(owned_.begin(), owned_.end(), a));
+  freeobject(a);
+  loadbang_dequeue();
+  EXPECT_TRUE(probeLog().empty());
+}
+
 TEST_F(Loadbang, ResumeDuringALoadSendsNothing) {
   // A class whose constructor resumes, as a box made while a document loads.
   static t_class *resumer = [] {
