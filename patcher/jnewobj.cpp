@@ -551,17 +551,19 @@ void restoreAttrAttributes(t_object *target, t_dictionary *d, t_symbol *key) {
 // The keys a box dictionary lacks are not looked up (read tells which).
 void restoreSaved(ObjectBox *x, t_dictionary *d, const BoxReading &read) {
   t_object *held = x->box.bogus ? nullptr : x->box.object;
-  auto sub = [&](t_symbol *key) { return read.holds(key) ? subDictionary(d, key) : nullptr; };
-  if (read.holds(ps_save2)) evalAtoms(d, ps_save2, nullptr);
+  auto sub = [&](BoxKey key, t_symbol *name) { return read.holds(key) ? subDictionary(d, name) : nullptr; };
+  if (read.holds(BoxKey::kSave2)) evalAtoms(d, ps_save2, nullptr);
+  t_dictionary *saved = sub(BoxKey::kSavedObjectAttributes, ps_saved_object_attributes);
   eventcontext_begin(8, 0x2000, 0, &x->box.ob);
-  restoreAttributes(held, sub(ps_saved_object_attributes), false);
+  restoreAttributes(held, saved, false);
   eventcontext_end();
-  restoreAttributes(held, sub(ps_frozen_object_attributes), true);
+  t_dictionary *frozen = sub(BoxKey::kFrozenObjectAttributes, ps_frozen_object_attributes);
+  restoreAttributes(held, frozen, true);
   t_atom_long enable = 0;
-  for (t_symbol *key : {ps_saved_object_attributes, ps_frozen_object_attributes})
-    if (t_dictionary *s = sub(key)) dictionary_getlong(s, ps_parameter_enable, &enable);
-  if (read.holds(ps_saved_attribute_attributes)) restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
-  if (read.holds(ps_saved_newobj_attribute_attributes))
+  for (t_dictionary *s : {saved, frozen})
+    if (s) dictionary_getlong(s, ps_parameter_enable, &enable);
+  if (read.holds(BoxKey::kSavedAttributeAttributes)) restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
+  if (read.holds(BoxKey::kSavedNewobjAttributeAttributes))
     restoreAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
   if (enable) {
     t_object *target = held ? held : &x->box.ob;
@@ -606,7 +608,7 @@ t_dictionary *objectBoxSaved(t_object *box) {
   return x ? x->saved : nullptr;
 }
 
-t_object *newObjectBox(Patcher *p, t_dictionary *d) {
+t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
   // A first word naming a user-interface class makes that box instead
   // (not while a document loads, which says what each box is, so the text
   // is read twice only outside a load).
@@ -628,6 +630,8 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   // Which keys the dictionary holds, as the box base read it: the look-ups
   // of the keys it lacks are passed over.
   BoxReading read;
+  read.classRead = knownClass != nullptr;
+  read.zelclass = knownClass;
   const t_zel_err made =
       newBoxIn(&x->box, kObjectBoxFlags, p, d, newest()->load(std::memory_order_relaxed), &read);
   if (made != KERR_NONE) {
@@ -638,13 +642,13 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   {
     long n = 0;
     t_atom *av = nullptr;
-    if (read.holds(ps_bgcolor) && dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
+    if (read.holds(BoxKey::kBgcolor) && dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
       for (long i = 0; i < n && i < 4; ++i) x->bgcolor[i] = atom_getfloat(av + i);
   }
   Binding hashB(ps_pound_B, &x->box.ob);
   Binding fresh(ps_hashfresh_pound_B, reinterpret_cast<t_object *>(1));
-  const bool donewobj = read.holds(ps_donewobj) && dictLongOf(d, ps_donewobj) != 0;
-  const bool noeval = read.holds(ps_noeval) && dictLongOf(d, ps_noeval) != 0;
+  const bool donewobj = read.holds(BoxKey::kDonewobj) && dictLongOf(d, ps_donewobj) != 0;
+  const bool noeval = read.holds(BoxKey::kNoeval) && dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
   t_symbol *textSym = readSym(d, ps_text, read.textRead, read.text);
@@ -662,7 +666,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;
   const bool savedPatcher =
-      read.holds(ps_patcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
+      read.holds(BoxKey::kPatcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
   t_symbol *zelclass = readSym(d, ps_zelclass, read.classRead, read.zelclass);
   if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
@@ -671,7 +675,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     // it is missing, the placeholder keeps the whole saved dictionary.
     held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
     if (!held) x->saved = dictionary_clone(d);
-  } else if (!donewobj && read.holds(ps_save) && dictionary_hasentry(d, ps_save)) {
+  } else if (!donewobj && read.holds(BoxKey::kSave) && dictionary_hasentry(d, ps_save)) {
     // The old saved form makes its object by its own messages.
     newest()->store(nullptr, std::memory_order_relaxed);
     evalAtoms(d, ps_save, p);

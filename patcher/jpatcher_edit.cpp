@@ -102,7 +102,7 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
   t_object *made = nullptr;
   if (space == ps_box && (c == boxClass() || (c && boxClassFlags(c) == 0))) {
     // The look-up box_new would make again ends at an object box here.
-    made = newObjectBox(x, d);
+    made = newObjectBox(x, d, zelclass);
   } else if (c == boxClass() || (c && boxClassFlags(c) == 0)) {
     made = neighbours::box_new(x, d);
   } else if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {

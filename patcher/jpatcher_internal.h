@@ -312,9 +312,10 @@ t_class *uiBogusClass();
 // A "juibogus" box's copy of its saved dictionary, else null.
 t_dictionary *uiBogusSaved(t_object *box);
 // The object box "newobj" (jnewobj.cpp): its class, made once; a new box
-// from a box dictionary; a placeholder's copy of its saved dictionary.
+// from a box dictionary (with its "zelclass" when the caller has read it);
+// a placeholder's copy of its saved dictionary.
 void initObjectBoxClass();
-t_object *newObjectBox(Patcher *p, t_dictionary *d);
+t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass = nullptr);
 t_dictionary *objectBoxSaved(t_object *box);
 // The placeholder user-interface box's painting (juibogus_paint.cpp): its
 // label, the label's font size in a w by h box (0: it does not fit), and

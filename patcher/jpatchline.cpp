@@ -128,20 +128,9 @@ Patchline *allocate(Patcher *p, const End &src, const End &dst, bool outletRange
   return x;
 }
 
-// A walk of the few keys costs less than the table's count of its slots.
-long countEntry(t_dictionary_entry *, long *count) {
-  ++*count;
-  return 0;
-}
-
 // Most saved cords hold their two ends and nothing else; then only a class
 // prototype can give the values readSaved reads.
-bool onlyEnds(t_dictionary *d, bool endsRead) {
-  if (!endsRead) return false;
-  long count = 0;
-  dictionary_funall(d, asMethod(countEntry), &count);
-  return count == 2;
-}
+bool onlyEnds(t_dictionary *d, bool endsRead) { return endsRead && dictionary_getentrycount(d) == 2; }
 
 bool hasPrototype(Patchline *x) {
   t_class *c = object_class(&x->ob);
