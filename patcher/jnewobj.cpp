@@ -99,9 +99,8 @@ std::map<t_symbol *, std::string> &substitutions() {
   return table;
 }
 
-bool isSubpatcherWord(const std::string &w) {
-  return w.size() == 1 ? w[0] == 'p' : w.size() == 7 && w.compare("patcher") == 0;
-}
+bool isSubpatcherWord(const char *w) { return (w[0] == 'p' && !w[1]) || !std::strcmp(w, "patcher"); }
+bool isSubpatcherWord(const std::string &w) { return isSubpatcherWord(w.c_str()); }
 
 std::string firstWord(const char *text) {
   std::string buffer(text ? text : "");
@@ -142,6 +141,36 @@ std::vector<t_atom> parse(const std::string &text) {
   return out;
 }
 
+// A box text's atoms, on the stack for a few words; a text that is a class
+// name alone is its own symbol, without the atom reader.
+class TextAtoms {
+ public:
+  explicit TextAtoms(t_symbol *text) {
+    if (plainWord(text->s_name)) {
+      atom_setsym(few_, text);
+      count_ = 1;
+      return;
+    }
+    long n = kFewAtoms;
+    t_atom *atoms = few_;
+    if (atom_setparse(&n, &atoms, text->s_name) == KERR_NONE && n < kFewAtoms) {
+      count_ = n;
+      return;
+    }
+    many_ = parse(text->s_name);
+    count_ = (long)many_.size();
+  }
+  const t_atom *data() const { return many_.empty() ? few_ : many_.data(); }
+  long size() const { return count_; }
+  // The first atom's symbol, or null.
+  t_symbol *first() const { return count_ > 0 && data()->a_type == atomtype_sym ? atom_getsym(data()) : nullptr; }
+
+ private:
+  t_atom few_[kFewAtoms];
+  std::vector<t_atom> many_;
+  long count_ = 0;
+};
+
 std::string fieldText(Box *b) {
   if (!b->textfield) return "";
   char *text = nullptr;
@@ -158,22 +187,22 @@ std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
 
 // The object the text (parsed into parsed) makes through the class
 // factory, or null. A comma or semicolon makes nothing.
-t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std::vector<t_atom> &parsed) {
-  if (std::strpbrk(text.c_str(), ",;")) {
+t_object *evaluate(Patcher *p, ObjectBox *x, const char *text, const TextAtoms &parsed) {
+  if (std::strpbrk(text, ",;")) {
     object_error(&x->box.ob, "object box has comma or semicolon");
     return nullptr;
   }
-  if (parsed.empty() || parsed[0].a_type != atomtype_sym) return nullptr;
+  if (!parsed.first()) return nullptr;
   // The arguments are replaced in a copy, on the stack for a few words.
   t_atom few[kFewAtoms];
   std::vector<t_atom> many;
   t_atom *atoms = few;
-  const long count = (long)parsed.size();
+  const long count = parsed.size();
   if (count > kFewAtoms) {
-    many = parsed;
+    many.assign(parsed.data(), parsed.data() + count);
     atoms = many.data();
   } else {
-    std::copy(parsed.begin(), parsed.end(), few);
+    std::copy(parsed.data(), parsed.data() + count, few);
   }
   for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
@@ -652,16 +681,9 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
   t_symbol *textSym = readSym(d, ps_text, read.textRead, read.text);
-  const std::string text = textSym->s_name;
-  // Most box texts are a class name alone, which is the text's own symbol.
-  std::vector<t_atom> atoms;
-  if (plainWord(textSym->s_name)) {
-    atoms.resize(1);
-    atom_setsym(&atoms[0], textSym);
-  } else {
-    atoms = parse(text);
-  }
-  const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
+  const char *text = textSym->s_name;
+  const TextAtoms atoms(textSym);
+  const char *word = atoms.first() ? atoms.first()->s_name : "";
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;
@@ -682,7 +704,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
   } else if (donewobj) {
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
-  } else if (noeval || text.find_first_not_of(" \t\r\n") == std::string::npos) {
+  } else if (noeval || text[std::strspn(text, " \t\r\n")] == 0) {
     held = static_cast<t_object *>(object_new_typed(ps_box, ps_jbogus, 0, nullptr));
     ends = true;
     x->box.bogus = 1;
@@ -710,9 +732,9 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
   restoreSaved(x, d, read);
   setMargins(x);
   // A new subpatcher reads its name from the text.
-  if (asPatcher(x->box.object) && isSubpatcherWord(word) && !atoms.empty()) {
-    std::vector<t_atom> rest(atoms.begin() + 1, atoms.end());
-    typedmess(x->box.object, atom_getsym(&atoms[0]), (short)rest.size(), rest.data());
+  if (asPatcher(x->box.object) && isSubpatcherWord(word) && atoms.first()) {
+    std::vector<t_atom> rest(atoms.data() + 1, atoms.data() + atoms.size());
+    typedmess(x->box.object, atoms.first(), (short)rest.size(), rest.data());
   }
   jbox_ready(&x->box.ob);
   return &x->box.ob;
