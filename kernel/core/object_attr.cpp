@@ -14,6 +14,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/object_register_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -153,7 +154,8 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   if (viaBox) {
     object_notify(x, ps_attr_modified, attr);
   } else {
-    object_notify(owner, ps_attr_modified, attr);
+    // The owner was found living; the setter may have given it a store.
+    if (living(owner)) zel::registration::notifyWith(owner, zel::obex::status(owner), ps_attr_modified, attr);
     if (target && target != owner) object_notify(target, ps_attr_modified, attr);
   }
   return result;
