@@ -274,12 +274,22 @@ bool rectFallback(Box *b, t_dictionary *d) {
   return dictionary_appendatoms(d, ps_patching_rect, r.n, r.av) == KERR_NONE;
 }
 
+// The names the reader sets in its own steps (those before the late ones)
+// keep the entries the key walks found them in: their values are read from
+// the entry, without a second look-up. Nothing takes an entry out of either
+// dictionary between the walk and the reading.
+constexpr int kKeptEntries = (int)BoxKey::kTextjustification;
+using KeptEntries = std::array<t_dictionary_entry *, kKeptEntries>;
+
 // Where a box's saved values come from: its dictionary, and for a name the
 // dictionary leaves out, its class's prototype (as dictionary_getattribute
 // falls back). The prototype is looked up once per box rather than per name.
 struct Values {
   t_dictionary *d;
   t_dictionary *prototype;
+  // The walks' entries of the kept names (null for none seen).
+  const KeptEntries *inD = nullptr;
+  const KeptEntries *inPrototype = nullptr;
 };
 
 Values valuesFor(Box *b, t_dictionary *d) {
@@ -387,15 +397,20 @@ const NameIndex &nameIndex() { return g_nameIndex; }
 struct Presence {
   const NameIndex *index;
   uint64_t bits;
+  KeptEntries *entries;  // null: none kept
 };
 
 long notePresent(t_dictionary_entry *e, Presence *p) {
-  p->bits |= p->index->bitOf(dictionary_entry_getkey(e));
+  const uint64_t bit = p->index->bitOf(dictionary_entry_getkey(e));
+  if (!bit) return 0;
+  p->bits |= bit;
+  const int i = __builtin_ctzll(bit);
+  if (p->entries && i < kKeptEntries) (*p->entries)[(size_t)i] = e;
   return 0;
 }
 
-uint64_t presentIn(t_dictionary *d) {
-  Presence p{&nameIndex(), 0};
+uint64_t presentIn(t_dictionary *d, KeptEntries *entries = nullptr) {
+  Presence p{&nameIndex(), 0, entries};
   if (d) dictionary_funall(d, asMethod(notePresent), &p);
   return p.bits;
 }
@@ -434,12 +449,19 @@ void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inProt
   for (uint64_t left = (inD | inPrototype) & masks[(size_t)step]; left; left &= left - 1) {
     const int i = __builtin_ctzll(left);
     const uint64_t bit = uint64_t{1} << i;
-    t_dictionary *from = (inD & bit) ? v.d : v.prototype;
+    const bool own = (inD & bit) != 0;
+    t_dictionary *from = own ? v.d : v.prototype;
+    const KeptEntries *kept = own ? v.inD : v.inPrototype;
+    t_dictionary_entry *e = kept && i < kKeptEntries ? (*kept)[(size_t)i] : nullptr;
     t_symbol *name = names[i].name;
     long n = 0;
     t_atom *av = nullptr;
-    if (boxHas(b, name, bit) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
-      object_attr_setvalueof(&b->ob, name, n, av);
+    if (!boxHas(b, name, bit)) continue;
+    if (e)
+      dictionary_entry_getvalues(e, &n, &av);
+    else if (dictionary_getatoms(from, name, &n, &av) != KERR_NONE)
+      continue;
+    object_attr_setvalueof(&b->ob, name, n, av);
   }
 }
 
@@ -491,13 +513,17 @@ BoxReading readBoxDictionary(Box *b, t_dictionary *given, t_symbol *zelclass) {
   t_dictionary *d = own ? own : given;
   read.replaced = own;
   if (own) replaceArguments(b, p, d);
-  const Values values = valuesFor(b, d);
+  Values values = valuesFor(b, d);
+  KeptEntries inD{}, inPrototype{};
+  values.inD = &inD;
+  values.inPrototype = &inPrototype;
   read.prototype = values.prototype;
-  read.inDictionary = presentIn(d);
+  read.inDictionary = presentIn(d, &inD);
   read.walked = true;
+  // A rectangle added after the walk has no kept entry: it is looked up.
   if (!read.holds(BoxKey::kPatchingRect) && rectFallback(b, d))
     read.inDictionary |= uint64_t{1} << (int)BoxKey::kPatchingRect;
-  read.inPrototype = presentIn(values.prototype);
+  read.inPrototype = presentIn(values.prototype, &inPrototype);
   applyStep(b, values, Step::kPlace, read.inDictionary, read.inPrototype);
   Atoms pr;
   if (read.holds(BoxKey::kPresentationRect) && dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE &&
