@@ -11,6 +11,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatchline_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -218,7 +219,7 @@ long jpatcher_findline(t_object *cord, t_atom *atoms) {
 
 void jpatcher_applytolines(t_object *patcher, method fn, void *a, void *b, void *c) {
   if (!fn) return;
-  eachCord(asPatcher(patcher), [&](Patchline *l) { fn(&l->ob, a, b, c); });
+  eachCord(asPatcher(patcher), [&](Patchline *l) { zel::invoke(fn, &l->ob, a, b, c); });
 }
 
 t_object *jpatcher_doconnectobj(t_object *patcher, t_object *source, long outlet, t_object *destination, long inlet) {

@@ -271,9 +271,8 @@ const bool g_hooked = [] {
 void callEnd(t_object *end, Patchline *x, long type) {
   method m = end ? zgetfn(end, ps_patchlineupdate) : nullptr;
   if (!m) return;
-  using Update = void (*)(t_object *, t_object *, long, t_object *, long, t_object *, long);
-  reinterpret_cast<Update>(m)(end, &x->ob, type, jbox_getobject(x->box1), (long)x->outletnum,
-                              jbox_getobject(x->box2), (long)x->inletnum);
+  zel::invoke(m, end, &x->ob, type, jbox_getobject(x->box1), (long)x->outletnum, jbox_getobject(x->box2),
+              (long)x->inletnum);
 }
 
 void refuseConnection(Patchline *x) {

@@ -115,6 +115,8 @@ TEST_F(Jbox, ADictionaryConstructorWithoutPatcherFails) {
   x = object_new_typed(gensym("box"), c->name, 1, &arg);
   EXPECT_NE(x, nullptr);
   EXPECT_EQ(jbox_get_patcher(static_cast<t_object *>(x)), p);
+  // The dictionary would free the patcher it holds, which the fixture frees.
+  dictionary_chuckentry(d, gensym("#P"));
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
