@@ -460,7 +460,9 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
     t_atom a;
     atom_setobj(&a, b);
     textfield_initclass();  // a box may come before the ordered start-up
-    b->textfield = static_cast<t_object *>(object_new_typed(ps_nobox, ps_textfield, 1, &a));
+    static std::atomic<t_class *> fieldClass{nullptr};
+    b->textfield = static_cast<t_object *>(
+        zel::dispatch::newOfClass(registeredClass(&fieldClass, ps_nobox, ps_textfield), 1, &a));
     if (read.holds(BoxKey::kTextcolor)) applySavedTextcolor(b, src.d);
   }
   setJustification(b, b->textjustification, (flags & boxflag_textfield) != 0);

@@ -17,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jpatcher_lines.h"
@@ -515,6 +516,14 @@ void addEditMethods(t_class *c) {
   addReplaceMethod(c);
 }
 
+t_class *registeredClass(std::atomic<t_class *> *kept, t_symbol *space, t_symbol *name) {
+  if (t_class *c = kept->load(std::memory_order_acquire)) return c;
+  // Racing threads find the same class.
+  t_class *c = class_findbyname(space, name);
+  if (c) kept->store(c, std::memory_order_release);
+  return c;
+}
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -566,7 +575,9 @@ t_zel_err jpatcher_newpatchline(t_object *patcher, long argc, t_atom *argv, t_at
   t_atom a[2];
   atom_setobj(a, patcher);
   atom_setobj(a + 1, entry);
-  auto *cord = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatchline, 2, a));
+  static std::atomic<t_class *> cordClass{nullptr};
+  t_class *c = registeredClass(&cordClass, ps_nobox, ps_jpatchline);
+  auto *cord = static_cast<t_object *>(zel::dispatch::newOfClass(c, 2, a));
   if (result) atom_setobj(result, cord);
   return KERR_NONE;
 }
