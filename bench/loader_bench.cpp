@@ -326,6 +326,47 @@
 //           kept 1.81 / 1.77 / 1.87 kB/box, peak 12.31 / 10.42 / 10.36
 //           kB/box (whole 2 MB chunks: at 1,000 boxes most of a chunk is
 //           counted unused).
+//
+// The box and cord side again, before and after (Ir from one iteration
+// under callgrind as above, both trees run side by side; "parsing" is
+// jsonreader_parse_len, which puts it at 14,250 rather than the 13,820
+// above): the box reader asks whether a key was seen by a fixed index, not
+// a look-up per question, finds the class prototype once per box, tells
+// from its key walk whether "patching_rect" is missing, and reads the
+// values it sets in its own steps from the entries its two walks found (no
+// second look-up each); the object box's class, which its maker read, is
+// not read again, and its text's atoms stay on the stack with no string
+// copies; cords and text fields are made from their class found once; a
+// saved cord counts its entries instead of walking them; an attribute's
+// owner hears of its change through the status block found once, its
+// storage target is the owner itself without a call when its class has no
+// target hook, and a shared attribute already marked modified is not
+// written again.
+//   before: 1,000 boxes 51,200 Ir/box: making a box 21,520, a cord 7,050,
+//           the loadbang walks 2,380, parsing 14,250, freeing the document
+//           5,490; 10,000: 50,940 (21,530 / 6,950); 40,000: 50,990 (21,660
+//           / 6,940). Native, five runs: 8.5-19.9 / 12.8-19.7 / 15.7-28.4
+//           us/box at 1,000 / 10,000 / 40,000 boxes, 14.4 / 14.0 / 14.0
+//           allocs/box, kept 1.81 / 1.77 / 1.87 kB/box, peak 12.31 / 10.21
+//           / 10.26 kB/box
+//   after:  1,000 boxes 48,380 Ir/box: making a box 19,140, a cord 6,600;
+//           the loadbang walks, parsing and freeing unchanged; 10,000:
+//           48,090 (19,140 / 6,490); 40,000: 48,190 (19,270 / 6,480).
+//           Native, five runs (a busier machine, load 6 to 7 against 2 to
+//           4): 7.4-17.7 / 10.6-13.8 / 17.6-27.7 us/box, 13.4 / 13.0 / 13.0
+//           allocs/box (the text's atoms no longer take a block), kept and
+//           peak unchanged.
+// Of the box's 19,140 now: reading its dictionary 4,920 (two key walks of
+// 590, five values set at about 400 each, its text made a symbol 530), the
+// held object 2,610 (2,240 of it the bench class's own constructor, most of
+// that the object's store set-up), the field's margins and flags 2,260 (five
+// attribute sets), making the text field 1,430, the id made a symbol 770,
+// making it ready 930, the box's own block and store 840, linking 785, its
+// text 580, the justification 350; its maker reads the class (a document
+// string made a symbol, 480) and the "box" entry (210). Of the cord's 6,600:
+// the view's completion of the connection 2,690 (the outlet connection
+// 1,100), reading its two ends 1,120 (two document strings made symbols),
+// linking 660, its block 385.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

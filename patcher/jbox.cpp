@@ -199,12 +199,12 @@ void applyText(Box *b, t_dictionary *d, const BoxReading *read) {
 bool link(Box *b, Patcher *p, t_dictionary *d, const BoxReading &read) {
   if (jpatcher_linkbox(&p->ob, &b->ob) != KERR_NONE) return false;
   t_symbol *before = nullptr;
-  if (d && read.holds(ps_orderbefore) && dictionary_getsym(d, ps_orderbefore, &before) == 0 && before &&
+  if (d && read.holds(BoxKey::kOrderbefore) && dictionary_getsym(d, ps_orderbefore, &before) == 0 && before &&
       before != empty()) {
     t_object *other = jpatcher_getboxfromid(&p->ob, before);
     if (other && other != &b->ob && jbox_orderbefore(&b->ob, other) == 0) return true;
   }
-  if (read.holds(ps_orderfront) && dictLong(d, ps_orderfront)) jbox_bringtofront(&b->ob);
+  if (read.holds(BoxKey::kOrderfront) && dictLong(d, ps_orderfront)) jbox_bringtofront(&b->ob);
   return true;
 }
 
@@ -447,21 +447,23 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   object_attr_style_process(&b->ob, src.d);
   t_atom_long fixwidth = 0, linecount = 0, plinecount = 0;
   BoxReading read;
-  if (src.d) read = readBoxDictionary(b, src.d);
+  if (src.d) read = readBoxDictionary(b, src.d, kept && kept->classRead ? kept->zelclass : nullptr);
   t_dictionary *replaced = read.replaced;
   if (replaced) src.d = replaced;
   if (src.d) {
-    if (read.holds(ps_fixwidth)) fixwidth = dictLong(src.d, ps_fixwidth);
-    if (read.holds(ps_linecount)) linecount = dictLong(src.d, ps_linecount);
-    if (read.holds(ps_presentation_linecount)) plinecount = dictLong(src.d, ps_presentation_linecount);
+    if (read.holds(BoxKey::kFixwidth)) fixwidth = dictLong(src.d, ps_fixwidth);
+    if (read.holds(BoxKey::kLinecount)) linecount = dictLong(src.d, ps_linecount);
+    if (read.holds(BoxKey::kPresentationLinecount)) plinecount = dictLong(src.d, ps_presentation_linecount);
   }
   takeId(b, src.patcher, src.d);
   if (flags & boxflag_textfield) {
     t_atom a;
     atom_setobj(&a, b);
     textfield_initclass();  // a box may come before the ordered start-up
-    b->textfield = static_cast<t_object *>(object_new_typed(ps_nobox, ps_textfield, 1, &a));
-    if (read.holds(ps_textcolor)) applySavedTextcolor(b, src.d);
+    static std::atomic<t_class *> fieldClass{nullptr};
+    b->textfield = static_cast<t_object *>(
+        zel::dispatch::newOfClass(registeredClass(&fieldClass, ps_nobox, ps_textfield), 1, &a));
+    if (read.holds(BoxKey::kTextcolor)) applySavedTextcolor(b, src.d);
   }
   setJustification(b, b->textjustification, (flags & boxflag_textfield) != 0);
   applyText(b, src.d, replaced ? nullptr : &read);

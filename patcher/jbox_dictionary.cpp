@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,7 +155,8 @@ void appendText(Box *b, t_dictionary *d) {
 std::vector<t_atom> poundArgs(Patcher *p) { return std::vector<t_atom>(p->argv, p->argv + p->argc); }
 
 // Step 1: the text as atoms with "#n" replaced; the written text is kept.
-void readText(Box *b, Patcher *p, t_dictionary *d, BoxReading &read) {
+// zelclass: the dictionary's own, when the caller read it (else null).
+void readText(Box *b, Patcher *p, t_dictionary *d, t_symbol *zelclass, BoxReading &read) {
   t_symbol *text = textSym(d, ps_text);
   read.text = text;
   read.textRead = true;
@@ -164,7 +166,7 @@ void readText(Box *b, Patcher *p, t_dictionary *d, BoxReading &read) {
       text = textSym(reinterpret_cast<t_dictionary *>(tf), ps_text);
   }
   if (!text) return;
-  read.zelclass = textSym(d, ps_zelclass);
+  read.zelclass = zelclass ? zelclass : textSym(d, ps_zelclass);
   read.classRead = true;
   const bool objectBox = read.zelclass == ps_newobj;
   if (b->textatoms) {
@@ -259,18 +261,25 @@ void replaceArguments(Box *b, Patcher *p, t_dictionary *d) {
   dictionary_freekeys(d, count, keys);
 }
 
-// Step 4: "patching_rect" from "rect", else the class prototype's "rect".
-void rectFallback(Box *b, t_dictionary *d) {
-  if (dictionary_hasentry(d, ps_patching_rect)) return;
+// Step 4, for a dictionary without "patching_rect": one from "rect", else
+// from the class prototype's "rect". True when it added one.
+bool rectFallback(Box *b, t_dictionary *d) {
   Atoms r;
   if (dictionary_copyatoms(d, ps_rect, &r.n, &r.av) != KERR_NONE || r.n < 4) {
     t_dictionary *proto = dictionary_prototypefromclass(object_class(&b->ob));
     sysmem_freeptr(r.av);
     r.av = nullptr;
-    if (!proto || dictionary_copyatoms(proto, ps_rect, &r.n, &r.av) != KERR_NONE || r.n < 4) return;
+    if (!proto || dictionary_copyatoms(proto, ps_rect, &r.n, &r.av) != KERR_NONE || r.n < 4) return false;
   }
-  dictionary_appendatoms(d, ps_patching_rect, r.n, r.av);
+  return dictionary_appendatoms(d, ps_patching_rect, r.n, r.av) == KERR_NONE;
 }
+
+// The names the reader sets in its own steps (those before the late ones)
+// keep the entries the key walks found them in: their values are read from
+// the entry, without a second look-up. Nothing takes an entry out of either
+// dictionary between the walk and the reading.
+constexpr int kKeptEntries = (int)BoxKey::kTextjustification;
+using KeptEntries = std::array<t_dictionary_entry *, kKeptEntries>;
 
 // Where a box's saved values come from: its dictionary, and for a name the
 // dictionary leaves out, its class's prototype (as dictionary_getattribute
@@ -278,6 +287,9 @@ void rectFallback(Box *b, t_dictionary *d) {
 struct Values {
   t_dictionary *d;
   t_dictionary *prototype;
+  // The walks' entries of the kept names (null for none seen).
+  const KeptEntries *inD = nullptr;
+  const KeptEntries *inPrototype = nullptr;
 };
 
 Values valuesFor(Box *b, t_dictionary *d) {
@@ -288,35 +300,58 @@ Values valuesFor(Box *b, t_dictionary *d) {
 
 // The names the reader sets from the values, in the order it sets them,
 // then the other keys a box reads that most dictionaries lack (kProbe),
-// whose look-ups are passed over when the walk did not see them.
+// whose look-ups are passed over when the walk did not see them. Row i is
+// the key BoxKey i.
 enum class Step { kPlace, kLook, kFocus, kLate, kProbe };
 struct Named {
   Step step;
+  BoxKey key;
   t_symbol *name;
 };
 const Named *readNames(size_t &count) {
+  using K = BoxKey;
   static const Named kNames[] = {
-      {Step::kPlace, ps_patching_rect},        {Step::kPlace, ps_patching_position},
-      {Step::kPlace, ps_presentation},         {Step::kLook, ps_presentation_position},
-      {Step::kLook, ps_hint},                  {Step::kLook, ps_hidden},
-      {Step::kLook, ps_fontname},              {Step::kLook, ps_fontface},
-      {Step::kLook, ps_fontsize},              {Step::kLook, ps_color},
-      {Step::kLook, ps_varname},               {Step::kLook, ps_background},
-      {Step::kLook, ps_ignoreclick},           {Step::kLook, ps_boxalpha},
-      {Step::kLook, ps_annotation},            {Step::kLook, ps_hinttrack},
-      {Step::kFocus, ps_nextfocus},            {Step::kFocus, ps_prevfocus},
-      {Step::kLate, ps_textjustification},     {Step::kLate, ps_textcolor},
-      {Step::kLate, ps_jspainterfile},         {Step::kProbe, ps_presentation_rect},
-      {Step::kProbe, ps_prototypename},        {Step::kProbe, ps_instance_attributes},
-      {Step::kProbe, ps_frozen_box_attributes}, {Step::kProbe, ps_saved_attribute_attributes},
-      {Step::kProbe, ps_fixwidth},             {Step::kProbe, ps_linecount},
-      {Step::kProbe, ps_presentation_linecount}, {Step::kProbe, ps_orderbefore},
-      {Step::kProbe, ps_orderfront},           {Step::kProbe, ps_donewobj},
-      {Step::kProbe, ps_noeval},               {Step::kProbe, ps_patcher},
-      {Step::kProbe, ps_save},                 {Step::kProbe, ps_save2},
-      {Step::kProbe, ps_bgcolor},              {Step::kProbe, ps_saved_object_attributes},
-      {Step::kProbe, ps_frozen_object_attributes}, {Step::kProbe, ps_saved_newobj_attribute_attributes}};
-  static_assert(sizeof kNames / sizeof kNames[0] <= 64, "one bit per name");
+      {Step::kPlace, K::kPatchingRect, ps_patching_rect},
+      {Step::kPlace, K::kPatchingPosition, ps_patching_position},
+      {Step::kPlace, K::kPresentation, ps_presentation},
+      {Step::kLook, K::kPresentationPosition, ps_presentation_position},
+      {Step::kLook, K::kHint, ps_hint},
+      {Step::kLook, K::kHidden, ps_hidden},
+      {Step::kLook, K::kFontname, ps_fontname},
+      {Step::kLook, K::kFontface, ps_fontface},
+      {Step::kLook, K::kFontsize, ps_fontsize},
+      {Step::kLook, K::kColor, ps_color},
+      {Step::kLook, K::kVarname, ps_varname},
+      {Step::kLook, K::kBackground, ps_background},
+      {Step::kLook, K::kIgnoreclick, ps_ignoreclick},
+      {Step::kLook, K::kBoxalpha, ps_boxalpha},
+      {Step::kLook, K::kAnnotation, ps_annotation},
+      {Step::kLook, K::kHinttrack, ps_hinttrack},
+      {Step::kFocus, K::kNextfocus, ps_nextfocus},
+      {Step::kFocus, K::kPrevfocus, ps_prevfocus},
+      {Step::kLate, K::kTextjustification, ps_textjustification},
+      {Step::kLate, K::kTextcolor, ps_textcolor},
+      {Step::kLate, K::kJspainterfile, ps_jspainterfile},
+      {Step::kProbe, K::kPresentationRect, ps_presentation_rect},
+      {Step::kProbe, K::kPrototypename, ps_prototypename},
+      {Step::kProbe, K::kInstanceAttributes, ps_instance_attributes},
+      {Step::kProbe, K::kFrozenBoxAttributes, ps_frozen_box_attributes},
+      {Step::kProbe, K::kSavedAttributeAttributes, ps_saved_attribute_attributes},
+      {Step::kProbe, K::kFixwidth, ps_fixwidth},
+      {Step::kProbe, K::kLinecount, ps_linecount},
+      {Step::kProbe, K::kPresentationLinecount, ps_presentation_linecount},
+      {Step::kProbe, K::kOrderbefore, ps_orderbefore},
+      {Step::kProbe, K::kOrderfront, ps_orderfront},
+      {Step::kProbe, K::kDonewobj, ps_donewobj},
+      {Step::kProbe, K::kNoeval, ps_noeval},
+      {Step::kProbe, K::kPatcher, ps_patcher},
+      {Step::kProbe, K::kSave, ps_save},
+      {Step::kProbe, K::kSave2, ps_save2},
+      {Step::kProbe, K::kBgcolor, ps_bgcolor},
+      {Step::kProbe, K::kSavedObjectAttributes, ps_saved_object_attributes},
+      {Step::kProbe, K::kFrozenObjectAttributes, ps_frozen_object_attributes},
+      {Step::kProbe, K::kSavedNewobjAttributeAttributes, ps_saved_newobj_attribute_attributes}};
+  static_assert(sizeof kNames / sizeof kNames[0] == (size_t)BoxKey::kCount, "a row per key");
   count = sizeof kNames / sizeof kNames[0];
   return kNames;
 }
@@ -331,6 +366,8 @@ class NameIndex {
     size_t n = 0;
     const Named *names = readNames(n);
     for (size_t i = 0; i < n; ++i) {
+      // The rows follow the keys' order, so that bit i is key i.
+      if ((size_t)names[i].key != i) std::abort();
       size_t s = slotOf(names[i].name);
       while (keys_[s]) s = (s + 1) % kSlots;
       keys_[s] = names[i].name;
@@ -352,23 +389,28 @@ class NameIndex {
   uint64_t bits_[kSlots] = {};
 };
 
-// Built before main from the fixed symbols' addresses: asked some twenty
-// times per box, it needs no guard.
+// Built before main from the fixed symbols' addresses: asked for each key
+// of every box dictionary, it needs no guard.
 const NameIndex g_nameIndex;
 const NameIndex &nameIndex() { return g_nameIndex; }
 
 struct Presence {
   const NameIndex *index;
   uint64_t bits;
+  KeptEntries *entries;  // null: none kept
 };
 
 long notePresent(t_dictionary_entry *e, Presence *p) {
-  p->bits |= p->index->bitOf(dictionary_entry_getkey(e));
+  const uint64_t bit = p->index->bitOf(dictionary_entry_getkey(e));
+  if (!bit) return 0;
+  p->bits |= bit;
+  const int i = __builtin_ctzll(bit);
+  if (p->entries && i < kKeptEntries) (*p->entries)[(size_t)i] = e;
   return 0;
 }
 
-uint64_t presentIn(t_dictionary *d) {
-  Presence p{&nameIndex(), 0};
+uint64_t presentIn(t_dictionary *d, KeptEntries *entries = nullptr) {
+  Presence p{&nameIndex(), 0, entries};
   if (d) dictionary_funall(d, asMethod(notePresent), &p);
   return p.bits;
 }
@@ -407,12 +449,19 @@ void applyStep(Box *b, const Values &v, Step step, uint64_t inD, uint64_t inProt
   for (uint64_t left = (inD | inPrototype) & masks[(size_t)step]; left; left &= left - 1) {
     const int i = __builtin_ctzll(left);
     const uint64_t bit = uint64_t{1} << i;
-    t_dictionary *from = (inD & bit) ? v.d : v.prototype;
+    const bool own = (inD & bit) != 0;
+    t_dictionary *from = own ? v.d : v.prototype;
+    const KeptEntries *kept = own ? v.inD : v.inPrototype;
+    t_dictionary_entry *e = kept && i < kKeptEntries ? (*kept)[(size_t)i] : nullptr;
     t_symbol *name = names[i].name;
     long n = 0;
     t_atom *av = nullptr;
-    if (boxHas(b, name, bit) && dictionary_getatoms(from, name, &n, &av) == KERR_NONE)
-      object_attr_setvalueof(&b->ob, name, n, av);
+    if (!boxHas(b, name, bit)) continue;
+    if (e)
+      dictionary_entry_getvalues(e, &n, &av);
+    else if (dictionary_getatoms(from, name, &n, &av) != KERR_NONE)
+      continue;
+    object_attr_setvalueof(&b->ob, name, n, av);
   }
 }
 
@@ -453,50 +502,52 @@ long freezePending(void *name, void *box) {
 
 }  // namespace
 
-BoxReading readBoxDictionary(Box *b, t_dictionary *given) {
+BoxReading readBoxDictionary(Box *b, t_dictionary *given, t_symbol *zelclass) {
   BoxReading read;
   Patcher *p = asPatcher(b->patcher);
   if (!p || !given) return read;
-  readText(b, p, given, read);
+  readText(b, p, given, zelclass, read);
   // Arguments are replaced in a copy: the given dictionary may be a cached
   // document that other instances read with their own arguments.
   t_dictionary *own = p->argc > 0 && hasArguments(given) ? dictionary_clone(given) : nullptr;
   t_dictionary *d = own ? own : given;
   read.replaced = own;
   if (own) replaceArguments(b, p, d);
-  rectFallback(b, d);
-  const Values values = valuesFor(b, d);
-  read.inDictionary = presentIn(d);
-  read.inPrototype = presentIn(values.prototype);
+  Values values = valuesFor(b, d);
+  KeptEntries inD{}, inPrototype{};
+  values.inD = &inD;
+  values.inPrototype = &inPrototype;
+  read.prototype = values.prototype;
+  read.inDictionary = presentIn(d, &inD);
   read.walked = true;
+  // A rectangle added after the walk has no kept entry: it is looked up.
+  if (!read.holds(BoxKey::kPatchingRect) && rectFallback(b, d))
+    read.inDictionary |= uint64_t{1} << (int)BoxKey::kPatchingRect;
+  read.inPrototype = presentIn(values.prototype, &inPrototype);
   applyStep(b, values, Step::kPlace, read.inDictionary, read.inPrototype);
   Atoms pr;
-  if (read.holds(ps_presentation_rect) && dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE &&
+  if (read.holds(BoxKey::kPresentationRect) && dictionary_copyatoms(d, ps_presentation_rect, &pr.n, &pr.av) == KERR_NONE &&
       pr.n >= 4 && atom_getfloat(pr.av + 2) > 0 && atom_getfloat(pr.av + 3) > 0)
     object_attr_setvalueof(&b->ob, ps_presentation_rect, pr.n, pr.av);
   applyStep(b, values, Step::kLook, read.inDictionary, read.inPrototype);
-  if (t_symbol *proto = read.holds(ps_prototypename) ? textSym(d, ps_prototypename) : nullptr)
+  if (t_symbol *proto = read.holds(BoxKey::kPrototypename) ? textSym(d, ps_prototypename) : nullptr)
     b->prototypename = proto;
   applyStep(b, values, Step::kFocus, read.inDictionary, read.inPrototype);
-  if (read.holds(ps_instance_attributes)) readInstanceAttributes(b, d);
-  if (read.holds(ps_frozen_box_attributes)) readFrozen(b, d);
-  if (read.holds(ps_saved_attribute_attributes)) jbox_cache_saved_attr_attributes(&b->ob, d);
+  if (read.holds(BoxKey::kInstanceAttributes)) readInstanceAttributes(b, d);
+  if (read.holds(BoxKey::kFrozenBoxAttributes)) readFrozen(b, d);
+  if (read.holds(BoxKey::kSavedAttributeAttributes)) jbox_cache_saved_attr_attributes(&b->ob, d);
   return read;
-}
-
-bool BoxReading::holds(t_symbol *key) const {
-  const uint64_t bit = nameIndex().bitOf(key);
-  return !walked || !bit || (inDictionary & bit);
 }
 
 // The later part of step 9: values the text field and the colours need.
 void readBoxDictionaryLate(Box *b, t_dictionary *d, const BoxReading &read) {
   if (!d) return;
+  if (read.walked) {
+    applyStep(b, Values{d, read.prototype}, Step::kLate, read.inDictionary, read.inPrototype);
+    return;
+  }
   const Values values = valuesFor(b, d);
-  if (read.walked)
-    applyStep(b, values, Step::kLate, read.inDictionary, read.inPrototype);
-  else
-    applyStep(b, values, Step::kLate, presentIn(d), presentIn(values.prototype));
+  applyStep(b, values, Step::kLate, presentIn(d), presentIn(values.prototype));
 }
 
 void addBoxDictionaryMethods(t_class *c) {

@@ -42,7 +42,8 @@ struct BoxReading;
 // in that patcher from that dictionary (null for none) and leaves the
 // newest object as the given one. With `read`, it tells the maker which
 // keys the dictionary held as the box read it (nothing when it read a copy
-// with the arguments replaced).
+// with the arguments replaced); a `read` given with classRead set brings the
+// dictionary's "zelclass" as the maker read it.
 void clearBox(Box *b);
 t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d, void *newest,
                    BoxReading *read = nullptr);
@@ -97,22 +98,37 @@ t_zel_err setTextjustification(Box *b, t_object *attr, long ac, t_atom *av);
 // were replaced (the caller reads on from it and frees it), else null; and
 // which of the names it reads the dictionary and the class prototype hold,
 // for the late values.
+// The keys the reader tracks, one bit each, in the order it sets them; the
+// reader's table in jbox_dictionary.cpp pairs each with its name.
+enum class BoxKey : uint8_t {
+  kPatchingRect, kPatchingPosition, kPresentation, kPresentationPosition, kHint, kHidden, kFontname, kFontface,
+  kFontsize, kColor, kVarname, kBackground, kIgnoreclick, kBoxalpha, kAnnotation, kHinttrack, kNextfocus,
+  kPrevfocus, kTextjustification, kTextcolor, kJspainterfile, kPresentationRect, kPrototypename,
+  kInstanceAttributes, kFrozenBoxAttributes, kSavedAttributeAttributes, kFixwidth, kLinecount,
+  kPresentationLinecount, kOrderbefore, kOrderfront, kDonewobj, kNoeval, kPatcher, kSave, kSave2, kBgcolor,
+  kSavedObjectAttributes, kFrozenObjectAttributes, kSavedNewobjAttributeAttributes, kCount
+};
+static_assert((int)BoxKey::kCount <= 64, "one bit per key");
+
 struct BoxReading {
   t_dictionary *replaced = nullptr;
   bool walked = false;  // false: the bits below say nothing
   uint64_t inDictionary = 0;
   uint64_t inPrototype = 0;
+  // The class prototype the values fall back on (null for none), found once.
+  t_dictionary *prototype = nullptr;
   // The dictionary's own "text" and, when it has one, its "zelclass", as the
   // reading found them (null for none); said only when textRead is.
   bool textRead = false;
   bool classRead = false;
   t_symbol *text = nullptr;
   t_symbol *zelclass = nullptr;
-  // False only when the dictionary read is known to lack the key (true for
-  // a key the reading does not track).
-  bool holds(t_symbol *key) const;
+  // False only when the dictionary read is known to lack the key.
+  bool holds(BoxKey key) const { return !walked || ((inDictionary >> (int)key) & 1); }
 };
-BoxReading readBoxDictionary(Box *b, t_dictionary *d);
+// zelclass: the dictionary's "zelclass" when the caller has read it already
+// (null: the reader reads it).
+BoxReading readBoxDictionary(Box *b, t_dictionary *d, t_symbol *zelclass = nullptr);
 void readBoxDictionaryLate(Box *b, t_dictionary *d, const BoxReading &read);
 void readyBoxDictionary(Box *b);
 void addBoxDictionaryMethods(t_class *c);

@@ -99,9 +99,8 @@ std::map<t_symbol *, std::string> &substitutions() {
   return table;
 }
 
-bool isSubpatcherWord(const std::string &w) {
-  return w.size() == 1 ? w[0] == 'p' : w.size() == 7 && w.compare("patcher") == 0;
-}
+bool isSubpatcherWord(const char *w) { return (w[0] == 'p' && !w[1]) || !std::strcmp(w, "patcher"); }
+bool isSubpatcherWord(const std::string &w) { return isSubpatcherWord(w.c_str()); }
 
 std::string firstWord(const char *text) {
   std::string buffer(text ? text : "");
@@ -142,6 +141,36 @@ std::vector<t_atom> parse(const std::string &text) {
   return out;
 }
 
+// A box text's atoms, on the stack for a few words; a text that is a class
+// name alone is its own symbol, without the atom reader.
+class TextAtoms {
+ public:
+  explicit TextAtoms(t_symbol *text) {
+    if (plainWord(text->s_name)) {
+      atom_setsym(few_, text);
+      count_ = 1;
+      return;
+    }
+    long n = kFewAtoms;
+    t_atom *atoms = few_;
+    if (atom_setparse(&n, &atoms, text->s_name) == KERR_NONE && n < kFewAtoms) {
+      count_ = n;
+      return;
+    }
+    many_ = parse(text->s_name);
+    count_ = (long)many_.size();
+  }
+  const t_atom *data() const { return many_.empty() ? few_ : many_.data(); }
+  long size() const { return count_; }
+  // The first atom's symbol, or null.
+  t_symbol *first() const { return count_ > 0 && data()->a_type == atomtype_sym ? atom_getsym(data()) : nullptr; }
+
+ private:
+  t_atom few_[kFewAtoms];
+  std::vector<t_atom> many_;
+  long count_ = 0;
+};
+
 std::string fieldText(Box *b) {
   if (!b->textfield) return "";
   char *text = nullptr;
@@ -158,22 +187,22 @@ std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
 
 // The object the text (parsed into parsed) makes through the class
 // factory, or null. A comma or semicolon makes nothing.
-t_object *evaluate(Patcher *p, ObjectBox *x, const std::string &text, const std::vector<t_atom> &parsed) {
-  if (std::strpbrk(text.c_str(), ",;")) {
+t_object *evaluate(Patcher *p, ObjectBox *x, const char *text, const TextAtoms &parsed) {
+  if (std::strpbrk(text, ",;")) {
     object_error(&x->box.ob, "object box has comma or semicolon");
     return nullptr;
   }
-  if (parsed.empty() || parsed[0].a_type != atomtype_sym) return nullptr;
+  if (!parsed.first()) return nullptr;
   // The arguments are replaced in a copy, on the stack for a few words.
   t_atom few[kFewAtoms];
   std::vector<t_atom> many;
   t_atom *atoms = few;
-  const long count = (long)parsed.size();
+  const long count = parsed.size();
   if (count > kFewAtoms) {
-    many = parsed;
+    many.assign(parsed.data(), parsed.data() + count);
     atoms = many.data();
   } else {
-    std::copy(parsed.begin(), parsed.end(), few);
+    std::copy(parsed.data(), parsed.data() + count, few);
   }
   for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
@@ -551,17 +580,19 @@ void restoreAttrAttributes(t_object *target, t_dictionary *d, t_symbol *key) {
 // The keys a box dictionary lacks are not looked up (read tells which).
 void restoreSaved(ObjectBox *x, t_dictionary *d, const BoxReading &read) {
   t_object *held = x->box.bogus ? nullptr : x->box.object;
-  auto sub = [&](t_symbol *key) { return read.holds(key) ? subDictionary(d, key) : nullptr; };
-  if (read.holds(ps_save2)) evalAtoms(d, ps_save2, nullptr);
+  auto sub = [&](BoxKey key, t_symbol *name) { return read.holds(key) ? subDictionary(d, name) : nullptr; };
+  if (read.holds(BoxKey::kSave2)) evalAtoms(d, ps_save2, nullptr);
+  t_dictionary *saved = sub(BoxKey::kSavedObjectAttributes, ps_saved_object_attributes);
   eventcontext_begin(8, 0x2000, 0, &x->box.ob);
-  restoreAttributes(held, sub(ps_saved_object_attributes), false);
+  restoreAttributes(held, saved, false);
   eventcontext_end();
-  restoreAttributes(held, sub(ps_frozen_object_attributes), true);
+  t_dictionary *frozen = sub(BoxKey::kFrozenObjectAttributes, ps_frozen_object_attributes);
+  restoreAttributes(held, frozen, true);
   t_atom_long enable = 0;
-  for (t_symbol *key : {ps_saved_object_attributes, ps_frozen_object_attributes})
-    if (t_dictionary *s = sub(key)) dictionary_getlong(s, ps_parameter_enable, &enable);
-  if (read.holds(ps_saved_attribute_attributes)) restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
-  if (read.holds(ps_saved_newobj_attribute_attributes))
+  for (t_dictionary *s : {saved, frozen})
+    if (s) dictionary_getlong(s, ps_parameter_enable, &enable);
+  if (read.holds(BoxKey::kSavedAttributeAttributes)) restoreAttrAttributes(held, d, ps_saved_attribute_attributes);
+  if (read.holds(BoxKey::kSavedNewobjAttributeAttributes))
     restoreAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
   if (enable) {
     t_object *target = held ? held : &x->box.ob;
@@ -606,7 +637,7 @@ t_dictionary *objectBoxSaved(t_object *box) {
   return x ? x->saved : nullptr;
 }
 
-t_object *newObjectBox(Patcher *p, t_dictionary *d) {
+t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
   // A first word naming a user-interface class makes that box instead
   // (not while a document loads, which says what each box is, so the text
   // is read twice only outside a load).
@@ -628,6 +659,8 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   // Which keys the dictionary holds, as the box base read it: the look-ups
   // of the keys it lacks are passed over.
   BoxReading read;
+  read.classRead = knownClass != nullptr;
+  read.zelclass = knownClass;
   const t_zel_err made =
       newBoxIn(&x->box, kObjectBoxFlags, p, d, newest()->load(std::memory_order_relaxed), &read);
   if (made != KERR_NONE) {
@@ -638,31 +671,24 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   {
     long n = 0;
     t_atom *av = nullptr;
-    if (read.holds(ps_bgcolor) && dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
+    if (read.holds(BoxKey::kBgcolor) && dictionary_getatoms(d, ps_bgcolor, &n, &av) == KERR_NONE)
       for (long i = 0; i < n && i < 4; ++i) x->bgcolor[i] = atom_getfloat(av + i);
   }
   Binding hashB(ps_pound_B, &x->box.ob);
   Binding fresh(ps_hashfresh_pound_B, reinterpret_cast<t_object *>(1));
-  const bool donewobj = read.holds(ps_donewobj) && dictLongOf(d, ps_donewobj) != 0;
-  const bool noeval = read.holds(ps_noeval) && dictLongOf(d, ps_noeval) != 0;
+  const bool donewobj = read.holds(BoxKey::kDonewobj) && dictLongOf(d, ps_donewobj) != 0;
+  const bool noeval = read.holds(BoxKey::kNoeval) && dictLongOf(d, ps_noeval) != 0;
   t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
   if (!donewobj) newest()->store(nullptr, std::memory_order_relaxed);
   t_symbol *textSym = readSym(d, ps_text, read.textRead, read.text);
-  const std::string text = textSym->s_name;
-  // Most box texts are a class name alone, which is the text's own symbol.
-  std::vector<t_atom> atoms;
-  if (plainWord(textSym->s_name)) {
-    atoms.resize(1);
-    atom_setsym(&atoms[0], textSym);
-  } else {
-    atoms = parse(text);
-  }
-  const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
+  const char *text = textSym->s_name;
+  const TextAtoms atoms(textSym);
+  const char *word = atoms.first() ? atoms.first()->s_name : "";
   t_object *held = nullptr;
   bool ends = false;  // a placeholder that needs one inlet and one outlet
   t_object *saved = nullptr;
   const bool savedPatcher =
-      read.holds(ps_patcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
+      read.holds(BoxKey::kPatcher) && dictionary_getdictionary(d, ps_patcher, &saved) == KERR_NONE && saved;
   t_symbol *zelclass = readSym(d, ps_zelclass, read.classRead, read.zelclass);
   if (!donewobj && space == ps_box && (isSubpatcherWord(word) || savedPatcher)) {
     held = subpatcher(p, x, d);
@@ -671,14 +697,14 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
     // it is missing, the placeholder keeps the whole saved dictionary.
     held = static_cast<t_object *>(newload(zelclass, 0, nullptr));
     if (!held) x->saved = dictionary_clone(d);
-  } else if (!donewobj && read.holds(ps_save) && dictionary_hasentry(d, ps_save)) {
+  } else if (!donewobj && read.holds(BoxKey::kSave) && dictionary_hasentry(d, ps_save)) {
     // The old saved form makes its object by its own messages.
     newest()->store(nullptr, std::memory_order_relaxed);
     evalAtoms(d, ps_save, p);
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
   } else if (donewobj) {
     held = static_cast<t_object *>(newest()->load(std::memory_order_relaxed));
-  } else if (noeval || text.find_first_not_of(" \t\r\n") == std::string::npos) {
+  } else if (noeval || text[std::strspn(text, " \t\r\n")] == 0) {
     held = static_cast<t_object *>(object_new_typed(ps_box, ps_jbogus, 0, nullptr));
     ends = true;
     x->box.bogus = 1;
@@ -706,9 +732,9 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d) {
   restoreSaved(x, d, read);
   setMargins(x);
   // A new subpatcher reads its name from the text.
-  if (asPatcher(x->box.object) && isSubpatcherWord(word) && !atoms.empty()) {
-    std::vector<t_atom> rest(atoms.begin() + 1, atoms.end());
-    typedmess(x->box.object, atom_getsym(&atoms[0]), (short)rest.size(), rest.data());
+  if (asPatcher(x->box.object) && isSubpatcherWord(word) && atoms.first()) {
+    std::vector<t_atom> rest(atoms.data() + 1, atoms.data() + atoms.size());
+    typedmess(x->box.object, atoms.first(), (short)rest.size(), rest.data());
   }
   jbox_ready(&x->box.ob);
   return &x->box.ob;

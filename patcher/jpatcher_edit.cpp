@@ -17,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jpatcher_lines.h"
@@ -102,7 +103,7 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
   t_object *made = nullptr;
   if (space == ps_box && (c == boxClass() || (c && boxClassFlags(c) == 0))) {
     // The look-up box_new would make again ends at an object box here.
-    made = newObjectBox(x, d);
+    made = newObjectBox(x, d, zelclass);
   } else if (c == boxClass() || (c && boxClassFlags(c) == 0)) {
     made = neighbours::box_new(x, d);
   } else if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
@@ -515,6 +516,14 @@ void addEditMethods(t_class *c) {
   addReplaceMethod(c);
 }
 
+t_class *registeredClass(std::atomic<t_class *> *kept, t_symbol *space, t_symbol *name) {
+  if (t_class *c = kept->load(std::memory_order_acquire)) return c;
+  // Racing threads find the same class.
+  t_class *c = class_findbyname(space, name);
+  if (c) kept->store(c, std::memory_order_release);
+  return c;
+}
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -566,7 +575,9 @@ t_zel_err jpatcher_newpatchline(t_object *patcher, long argc, t_atom *argv, t_at
   t_atom a[2];
   atom_setobj(a, patcher);
   atom_setobj(a + 1, entry);
-  auto *cord = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatchline, 2, a));
+  static std::atomic<t_class *> cordClass{nullptr};
+  t_class *c = registeredClass(&cordClass, ps_nobox, ps_jpatchline);
+  auto *cord = static_cast<t_object *>(zel::dispatch::newOfClass(c, 2, a));
   if (result) atom_setobj(result, cord);
   return KERR_NONE;
 }

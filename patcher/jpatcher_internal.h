@@ -5,6 +5,7 @@
 // thread; notifications raised elsewhere are deferred to it.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -312,9 +313,14 @@ t_class *uiBogusClass();
 // A "juibogus" box's copy of its saved dictionary, else null.
 t_dictionary *uiBogusSaved(t_object *box);
 // The object box "newobj" (jnewobj.cpp): its class, made once; a new box
-// from a box dictionary; a placeholder's copy of its saved dictionary.
+// from a box dictionary (with its "zelclass" when the caller has read it);
+// a placeholder's copy of its saved dictionary.
 void initObjectBoxClass();
-t_object *newObjectBox(Patcher *p, t_dictionary *d);
+t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass = nullptr);
+// The class registered in the space under the name, kept in *kept once
+// found (a registered class is never taken out of its space); null, and
+// asked again next time, while there is none.
+t_class *registeredClass(std::atomic<t_class *> *kept, t_symbol *space, t_symbol *name);
 t_dictionary *objectBoxSaved(t_object *box);
 // The placeholder user-interface box's painting (juibogus_paint.cpp): its
 // label, the label's font size in a w by h box (0: it does not fit), and

@@ -11,6 +11,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatchline_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"

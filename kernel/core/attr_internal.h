@@ -34,8 +34,9 @@ t_atom *outArray(long *count, t_atom **atoms, long available, long *n, t_zel_err
 
 // Flags are read and marked from any thread.
 inline t_atom_long flagsOf(const t_attribute *x) { return __atomic_load_n(&x->flags, __ATOMIC_ACQUIRE); }
+// Most marks find the shared attribute marked already: no locked write then.
 inline void markModified(t_attribute *x) {
-  __atomic_fetch_or(&x->flags, (t_atom_long)attrflag_modified, __ATOMIC_ACQ_REL);
+  if (!(flagsOf(x) & attrflag_modified)) __atomic_fetch_or(&x->flags, (t_atom_long)attrflag_modified, __ATOMIC_ACQ_REL);
 }
 inline void clearModified(t_attribute *x) {
   __atomic_fetch_and(&x->flags, ~(t_atom_long)attrflag_modified, __ATOMIC_ACQ_REL);

@@ -19,9 +19,10 @@ Kind kindOf(const t_symbol *type) {
     t_symbol *type;
     Kind kind;
   };
+  // Most offset attributes are flags: "char" is asked first.
   static const Entry kTable[] = {
-      {ps_long, Kind::Long},      {ps_float64, Kind::Float64},    {ps_symbol, Kind::Symbol},
-      {ps_atom, Kind::Atom},      {ps_char, Kind::Char},          {ps_float32, Kind::Float32},
+      {ps_char, Kind::Char},      {ps_long, Kind::Long},          {ps_float64, Kind::Float64},
+      {ps_symbol, Kind::Symbol},  {ps_atom, Kind::Atom},          {ps_float32, Kind::Float32},
       {ps_int32, Kind::Int32},    {ps_atom_long, Kind::AtomLong}, {ps_object, Kind::Object},
       {ps_pointer, Kind::Object}, {ps_filepath, Kind::Filepath},
   };

@@ -495,8 +495,11 @@ void *obex_recursive_readonly_cb(void *entry) {
   return nullptr;
 }
 
-method object_obex_notify_get(void *x) {
-  t_mobex *m = status(x);
+method object_obex_notify_get(void *x) { return notifyMethod(x, status(x)); }
+
+}  // extern "C"
+
+method zel::obex::notifyMethod(void *x, t_mobex *m) {
   auto lookUp = [x] {
     method f = object_getmethod(x, ps_notify);
     return f == asMethod(method_false) ? nullptr : f;
@@ -509,5 +512,3 @@ method object_obex_notify_get(void *x) {
   }
   return reinterpret_cast<method>(cached);
 }
-
-}  // extern "C"

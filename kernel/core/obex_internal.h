@@ -89,6 +89,9 @@ t_hashtab *newLight();
 bool ensure(void *x);
 // Whether the object has a store, light or not (makes nothing).
 bool hasStore(void *x);
+// object_obex_notify_get for an object whose status block is m (null for
+// none), looked up once and kept in the block.
+method notifyMethod(void *x, t_mobex *m);
 // Frees a store word held outside an object (an inlet's), either form.
 void freeWord(t_hashtab *word);
 // Deletes the key from the object's store, freeing its value by the rules,

@@ -24,6 +24,7 @@
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/threadcount_internal.h"
+#include "zel/host/dispatch.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/object.h"
@@ -228,6 +229,14 @@ void *newTyped(t_class *c, long count, t_atom *atoms, long flags) {
   if (c->flags & CLASS_FLAG_NEWDICTIONARY) return newFromDictionary(c, record, count, atoms, flags);
   return typedmess_fun(nullptr, record, c->name, count, atoms);
 }
+
+}  // namespace zel::object
+
+void *zel::dispatch::newOfClass(t_class *c, long count, t_atom *atoms) {
+  return zel::object::newTyped(c, count, atoms, 0);
+}
+
+namespace zel::object {
 
 void releaseHeldBlocks() {
   std::vector<void *> blocks;

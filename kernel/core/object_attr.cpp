@@ -14,6 +14,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/object_register_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -31,6 +32,10 @@ namespace {
 
 using zel::invoke;
 
+// A class hook's cache: not looked up yet, or looked up and missing.
+constexpr t_atom_long kHookUnknown = 0;
+constexpr t_atom_long kHookNone = -1;
+
 // Array setters build at most this many atoms on the stack.
 constexpr long kArrayAtoms = 256;
 // object_attr_touch_parse reads at most this many names.
@@ -39,6 +44,14 @@ constexpr long kTouchNames = 256;
 bool living(const void *x) {
   auto *ob = static_cast<const t_object *>(x);
   return ob && ob->o_messlist && ob->o_magic == OBJECT_MAGIC;
+}
+
+// object_attr_gettarget for an owner whose attribute was just found (so a
+// living object): most classes have no target hook, known from the cache.
+void *targetOf(void *owner, t_symbol *name) {
+  t_class *c = zel::classes::fromObject(owner);
+  if (__atomic_load_n(&c->attr_target_cache, __ATOMIC_ACQUIRE) == kHookNone) return owner;
+  return object_attr_gettarget(owner, name);
 }
 
 // Asked on every attribute look-up: a status block answers at once.
@@ -125,7 +138,7 @@ t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_ato
   bool viaBox;
   t_object *attr = findWithBox(x, name, &owner, &viaBox);
   if (!attr) return KERR_GENERIC;
-  void *target = object_attr_gettarget(owner, name);
+  void *target = targetOf(owner, name);
   if (external) {
     if (method f = zel::attr::accessorOf(attr, ps_get_ext)) return invoke<t_zel_err>(f, target, attr, count, atoms);
   }
@@ -140,7 +153,7 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   bool viaBox;
   t_object *attr = findWithBox(x, name, &owner, &viaBox);
   if (!attr) return KERR_GENERIC;
-  void *target = object_attr_gettarget(owner, name);
+  void *target = targetOf(owner, name);
   method f = external ? zel::attr::accessorOf(attr, ps_set_ext) : nullptr;
   bool isExternal = f != nullptr;
   if (!f) f = zel::attr::accessorOf(attr, ps_set);
@@ -153,7 +166,8 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   if (viaBox) {
     object_notify(x, ps_attr_modified, attr);
   } else {
-    object_notify(owner, ps_attr_modified, attr);
+    // The owner was found living; the setter may have given it a store.
+    if (living(owner)) zel::registration::notifyWith(owner, zel::obex::status(owner), ps_attr_modified, attr);
     if (target && target != owner) object_notify(target, ps_attr_modified, attr);
   }
   return result;
@@ -168,17 +182,15 @@ t_zel_err object_attr_setvalueof_ext(void *x, t_symbol *name, long count, t_atom
 }
 
 method object_attr_classhook(t_object *x, t_atom_long *cache, t_symbol *selector) {
-  constexpr t_atom_long kUnknown = 0;
-  constexpr t_atom_long kNone = -1;
   t_atom_long cached = __atomic_load_n(cache, __ATOMIC_ACQUIRE);
-  if (cached == kNone) return nullptr;
-  if (cached != kUnknown) return reinterpret_cast<method>(cached);
+  if (cached == kHookNone) return nullptr;
+  if (cached != kHookUnknown) return reinterpret_cast<method>(cached);
   if (x->o_magic != OBJECT_MAGIC) {
     bug("zgetfn (%s): corrupt object", selector->s_name);
     return nullptr;
   }
   method f = getfn_shared(x, selector);
-  __atomic_store_n(cache, f ? reinterpret_cast<t_atom_long>(f) : kNone, __ATOMIC_RELEASE);
+  __atomic_store_n(cache, f ? reinterpret_cast<t_atom_long>(f) : kHookNone, __ATOMIC_RELEASE);
   return f;
 }
 

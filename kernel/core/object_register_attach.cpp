@@ -327,12 +327,29 @@ t_zel_err object_attach_byptr_register(void *client, void *registered, t_symbol 
 t_zel_err object_notify(void *x, t_symbol *message, void *data) {
   auto *ob = static_cast<t_object *>(x);
   if (!ob || !ob->o_messlist || ob->o_magic != OBJECT_MAGIC) return -1;
+  return notifyWith(x, status(x), message, data);
+}
+
+t_zel_err object_obex_autostimulate_set(void *x, long flag) {
+  if (!zel::obex::ensure(x)) return -1;
   t_mobex *m = status(x);
+  if (flag)
+    m->flags.fetch_or(OBEX_NOTIFYSELF);
+  else
+    m->flags.fetch_and(~(t_atom_ulong)OBEX_NOTIFYSELF);
+  return 0;
+}
+
+}  // extern "C"
+
+t_zel_err zel::registration::notifyWith(void *x, t_mobex *m, t_symbol *message, void *data) {
   if (!m) return 0;
   t_atom_ulong flags = m->flags.load();
   t_symbol *name = m->regname;
   if (!(flags & OBEX_HASCLIENTS)) {
-    if (flags & OBEX_NOTIFYSELF) notifyOne(x, name, message, x, data);
+    // The object hearing itself: its block is at hand.
+    if (!(flags & OBEX_NOTIFYSELF)) return 0;
+    if (method fn = zel::obex::notifyMethod(x, m)) invoke(fn, x, name, message, x, data);
     return 0;
   }
   // The list is taken before the first call: a notified object may free
@@ -348,15 +365,3 @@ t_zel_err object_notify(void *x, t_symbol *message, void *data) {
   }
   return 0;
 }
-
-t_zel_err object_obex_autostimulate_set(void *x, long flag) {
-  if (!zel::obex::ensure(x)) return -1;
-  t_mobex *m = status(x);
-  if (flag)
-    m->flags.fetch_or(OBEX_NOTIFYSELF);
-  else
-    m->flags.fetch_and(~(t_atom_ulong)OBEX_NOTIFYSELF);
-  return 0;
-}
-
-}  // extern "C"

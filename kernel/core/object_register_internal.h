@@ -13,6 +13,8 @@
 #include "kernel/data/hashtab_internal.h"
 #include "zel/object_register.h"
 
+struct t_mobex;
+
 namespace zel::registration {
 
 // Something unlinked from what walks read, waiting to be freed.
@@ -96,6 +98,9 @@ void freeClients(t_reg_object *rec);
 bool attachSubscribers(t_symbol *space, t_symbol *name, t_reg_object *rec);
 // Calls the client's notify method; its result, or 0 without one.
 t_zel_err notifyOne(void *client, t_symbol *name, t_symbol *message, void *sender, void *data);
+// object_notify for a living object whose status block is m (null for none),
+// for a caller that has the block at hand.
+t_zel_err notifyWith(void *x, t_mobex *m, t_symbol *message, void *data);
 
 }  // namespace zel::registration
 

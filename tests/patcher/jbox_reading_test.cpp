@@ -90,4 +90,40 @@ TEST_F(JboxReading, TheDictionaryWinsOverThePrototypeWhichWinsOverTheDefault) {
   freeobject(reinterpret_cast<t_object *>(before));
 }
 
+// "rect" stands in for a missing "patching_rect", and the class prototype's
+// "rect" for a dictionary that has neither; the rectangle is read as any
+// other value, in its place among the others.
+TEST_F(JboxReading, ARectangleComesFromPatchingRectThenRectThenThePrototype) {
+  t_class *c = testBoxClass(kFlags);
+  t_dictionary *proto = dictionary_prototypefromclass(c);
+  ASSERT_TRUE(proto);
+  t_dictionary *before = dictionary_clone(proto);
+  const t_atom_float protoRect[] = {7, 8, 90, 30};
+  t_atom r[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(r + i, protoRect[i]);
+  dictionary_deleteentry(proto, gensym("rect"));
+  dictionary_appendatoms(proto, gensym("rect"), 4, r);
+  struct Row {
+    const char *json;
+    const char *expected;
+  } rows[] = {
+      {R"("patching_rect":[5,6,70,20],"rect":[1,2,3,4])", "5. 6. 70. 20."},
+      {R"("rect":[1,2,33,44])", "1. 2. 33. 44."},
+      {R"("rect":[1,2,33,44],"hidden":1)", "1. 2. 33. 44."},
+      {R"("hint":"no rectangle")", "7. 8. 90. 30."},
+  };
+  t_object *p = empty();
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.json);
+    t_object *x = box(p, kFlags, row.json);
+    ASSERT_TRUE(x);
+    EXPECT_TRUE(valueIs(x, "patching_rect", row.expected));
+  }
+  dictionary_deleteentry(proto, gensym("rect"));
+  long n = 0;
+  t_atom *av = nullptr;
+  if (dictionary_getatoms(before, gensym("rect"), &n, &av) == KERR_NONE) dictionary_appendatoms(proto, gensym("rect"), n, av);
+  freeobject(reinterpret_cast<t_object *>(before));
+}
+
 }  // namespace
