@@ -283,7 +283,7 @@ void callEnd(t_object *end, Patchline *x, long type) {
   method m = end ? zgetfn(end, ps_patchlineupdate) : nullptr;
   if (!m) return;
   zel::invoke<void>(m, end, &x->ob, type, jbox_getobject(x->box1), (long)x->outletnum, jbox_getobject(x->box2),
-               (long)x->inletnum);
+                    (long)x->inletnum);
 }
 
 void refuseConnection(Patchline *x) {
