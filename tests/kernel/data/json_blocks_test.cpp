@@ -688,6 +688,64 @@ TEST_F(ReaderBlocks, AReadTableFreesWhatItsSlotListsHoldOutsideThem) {
   }
 }
 
+// The entry of `wanted` among those a walk hands out.
+t_symbol *g_wanted = nullptr;
+t_hashtab_entry *g_found = nullptr;
+void keepWanted(t_hashtab_entry *e, void *) {
+  if (e->key == g_wanted) g_found = e;
+}
+long noOrder(void *, void *) { return 0; }
+// Whether a kernel block is still allocated: freeing clears its guard word.
+bool liveBlock(const void *block) { return static_cast<const int64_t *>(block)[-1] == 0x474F4F44; }
+
+// However a caller was handed a read table's entry, one it then gave a
+// store stays alive when its tree goes: a table whose entries were never
+// handed out lets them go with their block unvisited, so each way must count.
+TEST_F(ReaderBlocks, ATableEntryHandedOutAnyWayOutlivesItsTreeWithAStore) {
+  struct Way {
+    const char *name;
+    void (*handOut)(t_hashtab *);  // leaves the entry of g_wanted in g_found
+  };
+  const Way ways[] = {
+      {"lookupentry", [](t_hashtab *t) { hashtab_lookupentry(t, g_wanted, &g_found); }},
+      {"funall", [](t_hashtab *t) { hashtab_funall(t, zel::asMethod(keepWanted), nullptr); }},
+      {"funall_sorted", [](t_hashtab *t) { hashtab_funall_sorted(t, zel::asMethod(keepWanted), nullptr, noOrder); }},
+      {"entriestolinklist",
+       [](t_hashtab *t) {
+         t_linklist *list = hashtab_entriestolinklist(t, nullptr);
+         for (t_atom_long i = 0; i < linklist_getsize(list); ++i)
+           keepWanted(static_cast<t_hashtab_entry *>(linklist_getindex(list, i)), nullptr);
+         linklist_chuck(list);
+       }},
+  };
+  const std::string text = pairObjects(1200, "a", "b");
+  for (const Way &w : ways) {
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    t_dictionary *d = objectAt(p, 3);
+    void *block = d->entries;
+    ASSERT_NE(block, nullptr) << w.name;
+    g_wanted = gensym("a");
+    g_found = nullptr;
+    w.handOut(d->table);
+    t_hashtab_entry *entry = g_found;
+    ASSERT_NE(entry, nullptr) << w.name;
+    auto *ob = reinterpret_cast<t_object *>(entry);
+    ASSERT_EQ(object_obex_storelong(ob, gensym("mark"), 5), 0) << w.name;
+    p.release();
+    ASSERT_TRUE(liveBlock(block)) << w.name << ": the entry keeps its block";
+    EXPECT_EQ(ob->o_magic, OBJECT_MAGIC) << w.name << ": still alive";
+    EXPECT_EQ(entry->key, gensym("a")) << w.name;
+    t_atom_long mark = 0;
+    EXPECT_EQ(object_obex_lookuplong(ob, gensym("mark"), &mark), 0) << w.name;
+    EXPECT_EQ(mark, 5) << w.name;
+    // What its holder would do: end its store, then the block goes.
+    object_obex_free_internal(ob);
+    if (ob->o_inlet) freeobject(static_cast<t_object *>(ob->o_inlet));
+    sysmem_freeptr(block);
+  }
+}
+
 // A read table's entry someone gave a store stays alive, with its block,
 // when its tree goes; one only watched is ended, and its watch hears it.
 TEST_F(ReaderBlocks, ATableEntryWithAStoreOutlivesItsTree) {
