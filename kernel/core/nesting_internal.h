@@ -4,6 +4,8 @@
 // the depth the JSON reader and writer keep, refusing deeper with an error.
 #pragma once
 
+#include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "zel/jsonreader.h"
 #include "zel/object.h"
 
@@ -11,8 +13,13 @@ namespace zel::nesting {
 
 constexpr long kMaxDepth = JSON_MAX_DEPTH;
 
-// Whether the object is a dictionary or an atom array.
-bool isContainer(t_object *o);
+// Whether the object is a dictionary or an atom array. Inline: every
+// value a container frees asks.
+inline bool isContainer(const t_object *o) {
+  if (!o || !o->o_messlist) return false;
+  const t_symbol *name = zel::classes::fromObject(o)->name;
+  return name == ps_dictionary || name == ps_atomarray;
+}
 
 // Frees the object. Met inside another such free on this thread, it waits
 // on the thread's list, which the outermost free empties before it returns;

@@ -137,6 +137,14 @@ t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value
   return e;
 }
 
+// The entry's destructor: its value goes by its flags, and it holds 0.
+void endEntry(t_dictionary_entry *e) {
+  t_atom value = e->value;
+  e->value.a_type = atomtype_long;
+  e->value.a_w.w_long = 0;
+  freeValue(value, e->flags);
+}
+
 // Ends an entry: one of the block as freeobject ends an object without an
 // extension store (one with a store stays and pins the block), any other
 // with freeobject.
@@ -145,7 +153,7 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
     freeobject(&e->ob);
     return;
   }
-  if (!zel::records::endInPlace(e, dictionary_entry_free)) p->shared.pin();
+  if (!zel::records::endInPlace(e, [](t_dictionary_entry *x) { endEntry(x); })) p->shared.pin();
 }
 
 // A new key (the caller found it absent): an entry in the table (which
@@ -626,10 +634,7 @@ t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value, t_a
 }
 
 void dictionary_entry_free(t_dictionary_entry *entry) {
-  if (!entry) return;
-  t_atom value = entry->value;
-  atom_setlong(&entry->value, 0);
-  freeValue(value, entry->flags);
+  if (entry) endEntry(entry);
 }
 
 t_zel_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return dictionary_deleteentry_ex(d, key, -1); }
