@@ -164,6 +164,38 @@ void freeChain(void **head) {
   }
 }
 
+// An object with a full header and no inlet or outlet, of a class keeping
+// no store at an offset and without superclass: it has no store (so no
+// retains, clients or registrations) and one destructor, which is all
+// freeobject has to run before its marks. Most records freed are such.
+bool plain(const t_object *x, const t_class *c) {
+  return !c->short_header && c->obex_offset <= 0 && !c->superclass && !x->o_inlet && !x->o_outlet;
+}
+
+// What freeobject does after the destructors of a full-header object: its
+// store and what the scheduler holds for it, the freeing count, its
+// outlets and inlets, this thread's contexts.
+void endAfterDestructors(t_object *x, t_class *c) {
+  // A destructor may have made the store; without one there is nothing to purge or free.
+  if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
+    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
+    object_obex_free_internal(x);
+  }
+  zel::threadcount::add(zel::threadcount::kFreeing, -1);
+  freeChain(&x->o_outlet);
+  freeChain(&x->o_inlet);
+  zel::eventcontext::forgetObject(x);
+}
+
+// The last steps for every object: "#X" unbound from it, its magic word
+// cleared, this thread's watches told, its block freed.
+void release(t_object *x) {
+  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
+  x->o_magic = 0;
+  noteFreed(x);
+  releaseBlock(x);
+}
+
 // A fresh dictionary for a dictionary-constructor class: the prototype the
 // patcher overrides, else the class's own; the patcher is noted under "#P".
 t_dictionary *prototypeFor(t_object *patcher, t_class *c) {
@@ -344,23 +376,22 @@ void freeobject(t_object *x) {
   if (endingHere(x)) return;
   EndingScope ending(x);
   t_class *c = fromObject(x);
+  if (plain(x, c)) {
+    zel::threadcount::add(zel::threadcount::kFreeing, 1);
+    if (c->destructor) invoke(c->destructor, x);
+    if (x->o_inlet || x->o_outlet) {
+      endAfterDestructors(x, c);  // the destructor gave it a store or inlets
+    } else {
+      zel::threadcount::add(zel::threadcount::kFreeing, -1);
+      zel::eventcontext::forgetObject(x);
+    }
+    release(x);
+    return;
+  }
   if (!c->short_header && !letGo(x, c)) return;
   runDestructors(x, c);
-  if (!c->short_header) {
-    // A destructor may have made the store; without one there is nothing to purge or free.
-    if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
-      zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
-      object_obex_free_internal(x);
-    }
-    zel::threadcount::add(zel::threadcount::kFreeing, -1);
-    freeChain(&x->o_outlet);
-    freeChain(&x->o_inlet);
-    zel::eventcontext::forgetObject(x);
-  }
-  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
-  x->o_magic = 0;
-  noteFreed(x);
-  releaseBlock(x);
+  if (!c->short_header) endAfterDestructors(x, c);
+  release(x);
 }
 
 t_zel_err object_free(void *x) {
