@@ -18,6 +18,7 @@
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/records_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -213,7 +214,7 @@ void freeAtomObject(const t_atom &a) {
   if (zel::nesting::isContainer(o))
     zel::nesting::freeContainer(o);
   else
-    freeobject(o);
+    zel::string::freeOwned(o);
 }
 
 }  // namespace zel::atomarray

@@ -38,6 +38,7 @@
 namespace zel::object {
 
 __thread FreeWatch *t_watches __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread Ending *g_ending __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 
@@ -49,21 +50,6 @@ constexpr size_t kHeaderBytes = sizeof(t_object);
 constexpr int kMaxDestructors = 32;  // depth of a superclass chain we expect
 constexpr size_t kValueTextBytes = 256;
 
-
-// The objects freeobject is ending on this thread, innermost first: a
-// destructor or "willfree" client that frees the object again must not run
-// its destructors a second time.
-struct Ending {
-  const void *object;
-  Ending *outer;
-};
-__thread Ending *g_ending __attribute__((tls_model("initial-exec"))) = nullptr;
-
-bool endingHere(const void *x) {
-  for (Ending *e = g_ending; e; e = e->outer)
-    if (e->object == x) return true;
-  return false;
-}
 
 class EndingScope {
  public:
@@ -164,37 +150,6 @@ void freeChain(void **head) {
   }
 }
 
-// An object with a full header and no inlet or outlet, of a class keeping
-// no store at an offset and without superclass: it has no store (so no
-// retains, clients or registrations) and one destructor, which is all
-// freeobject has to run before its marks. Most records freed are such.
-bool plain(const t_object *x, const t_class *c) {
-  return !c->short_header && c->obex_offset <= 0 && !c->superclass && !x->o_inlet && !x->o_outlet;
-}
-
-// What freeobject does after the destructors of a full-header object: its
-// store and what the scheduler holds for it, the freeing count, its
-// outlets and inlets, this thread's contexts.
-void endAfterDestructors(t_object *x, t_class *c) {
-  // A destructor may have made the store; without one there is nothing to purge or free.
-  if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
-    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
-    object_obex_free_internal(x);
-  }
-  zel::threadcount::add(zel::threadcount::kFreeing, -1);
-  freeChain(&x->o_outlet);
-  freeChain(&x->o_inlet);
-  zel::eventcontext::forgetObject(x);
-}
-
-// The last steps for every object: "#X" unbound from it, its magic word
-// cleared, this thread's watches told, its block freed.
-void release(t_object *x) {
-  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
-  x->o_magic = 0;
-  noteFreed(x);
-  releaseBlock(x);
-}
 
 // A fresh dictionary for a dictionary-constructor class: the prototype the
 // patcher overrides, else the class's own; the patcher is noted under "#P".
@@ -249,6 +204,25 @@ void holdFreedBlocks(bool on) {
 FreeWatch::FreeWatch(const void *x) : object_(x), outer_(t_watches) { t_watches = this; }
 
 FreeWatch::~FreeWatch() { t_watches = outer_; }
+
+void endAfterDestructors(t_object *x, t_class *c) {
+  // A destructor may have made the store; without one there is nothing to purge or free.
+  if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
+    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
+    object_obex_free_internal(x);
+  }
+  zel::threadcount::add(zel::threadcount::kFreeing, -1);
+  freeChain(&x->o_outlet);
+  freeChain(&x->o_inlet);
+  zel::eventcontext::forgetObject(x);
+}
+
+void release(t_object *x) {
+  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
+  x->o_magic = 0;
+  noteFreed(x);
+  releaseBlock(x);
+}
 
 void *newTyped(t_class *c, long count, t_atom *atoms, long flags) {
   // A class registered without a constructor makes nothing, as object_new.
@@ -377,15 +351,9 @@ void freeobject(t_object *x) {
   EndingScope ending(x);
   t_class *c = fromObject(x);
   if (plain(x, c)) {
-    zel::threadcount::add(zel::threadcount::kFreeing, 1);
-    if (c->destructor) invoke(c->destructor, x);
-    if (x->o_inlet || x->o_outlet) {
-      endAfterDestructors(x, c);  // the destructor gave it a store or inlets
-    } else {
-      zel::threadcount::add(zel::threadcount::kFreeing, -1);
-      zel::eventcontext::forgetObject(x);
-    }
-    release(x);
+    endPlain(x, [x, c] {
+      if (c->destructor) invoke(c->destructor, x);
+    });
     return;
   }
   if (!c->short_header && !letGo(x, c)) return;

@@ -24,6 +24,7 @@
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/records_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
@@ -374,7 +375,7 @@ void freeValue(const t_atom &value, t_atom_long flags) {
   else if (zel::nesting::isContainer(o))
     zel::nesting::freeContainer(o);
   else if (o->o_messlist)
-    freeobject(o);
+    zel::string::freeOwned(o);
 }
 
 void convertAtom(t_atom *a, bool owned) {

@@ -817,7 +817,7 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
       freeSlots(x, true);
     }
   }
-  freeobject(&x->ob);
+  zel::object::freeKnown(&x->ob, tableClass(), [x] { hashtab_free(x); });
   return -1;
 }
 

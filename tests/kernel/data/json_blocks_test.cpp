@@ -688,6 +688,65 @@ TEST_F(ReaderBlocks, AReadTableFreesWhatItsSlotListsHoldOutsideThem) {
   }
 }
 
+// A read text, in an entry or in an array, goes with its tree as freeobject
+// would end it: watches hear it, contexts and "#X" stop naming it, and one
+// someone retained stays until its last release.
+TEST_F(ReaderBlocks, AReadTextGoesWithItsTreeAsFreeobjectEndsIt) {
+  enum How { Watched, InAContext, BoundToX, Retained };
+  struct Case {
+    const char *name;
+    How how;
+  };
+  const Case cases[] = {{"watched", Watched}, {"in a context", InAContext}, {"bound to #X", BoundToX},
+                        {"retained", Retained}};
+  // The text under "t" and the first of the array under "a".
+  auto textOf = [](t_dictionary *d, bool inArray) -> t_object * {
+    t_dictionary_entry *e = zel::dictionary::findEntry(d, gensym(inArray ? "a" : "t"));
+    if (!e || e->value.a_type != atomtype_obj) return nullptr;
+    if (!inArray) return e->value.a_w.w_obj;
+    auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
+    return array->count > 0 && array->atoms[0].a_type == atomtype_obj ? array->atoms[0].a_w.w_obj : nullptr;
+  };
+  zel::object::holdFreedBlocks(true);  // the freed text is looked at
+  for (bool inArray : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inArray ? ", in an array" : ", in an entry"));
+      Parsed p = parseJson("{\"t\":\"words\",\"a\":[\"more\",1]}");
+      ASSERT_EQ(p.err, 0) << p.message;
+      t_object *text = textOf(p.dict(), inArray);
+      ASSERT_NE(text, nullptr);
+      ASSERT_EQ(object_classname(text), gensym("string"));
+      t_object *boundBefore = gensym("#X")->s_thing;
+      if (c.how == BoundToX) gensym("#X")->s_thing = text;
+      if (c.how == Retained) ASSERT_EQ(object_retain(text), KERR_NONE);
+      t_eventcontext *context =
+          c.how == InAContext ? eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, text) : nullptr;
+      {
+        zel::object::FreeWatch watch(text);
+        p.release();
+        EXPECT_EQ(watch.freed(), c.how != Retained);
+      }
+      if (context) {
+        EXPECT_EQ(context->ec_object, nullptr);
+        eventcontext_end();
+      }
+      if (c.how == BoundToX) {
+        EXPECT_EQ(gensym("#X")->s_thing, nullptr);
+        gensym("#X")->s_thing = boundBefore;
+      }
+      if (c.how == Retained) {
+        ASSERT_EQ(text->o_magic, OBJECT_MAGIC) << "still alive";
+        EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(text)), inArray ? "more" : "words");
+        freeobject(text);
+      }
+      EXPECT_EQ(text->o_magic, 0);
+      EXPECT_EQ(within_freeobject(), 0);
+    }
+  }
+  zel::object::holdFreedBlocks(false);
+  zel::object::releaseHeldBlocks();
+}
+
 // The entry of `wanted` among those a walk hands out.
 t_symbol *g_wanted = nullptr;
 t_hashtab_entry *g_found = nullptr;
