@@ -448,8 +448,15 @@ void atomarray_dispose(t_atomarray *x) {
 
 void atomarray_dispose_nolock(t_atomarray *x) {
   if (!x) return;
-  if (owns(x))
-    for (t_atom_long i = 0; i < x->count; ++i) freeAtomObject(x->atoms[i]);
+  if (owns(x)) {
+    // The objects of a long array lie apart: each is asked for a few before it goes.
+    constexpr t_atom_long kAhead = 8;
+    for (t_atom_long i = 0; i < x->count; ++i) {
+      if (i + kAhead < x->count && x->atoms[i + kAhead].a_type == atomtype_obj)
+        __builtin_prefetch(x->atoms[i + kAhead].a_w.w_obj);
+      freeAtomObject(x->atoms[i]);
+    }
+  }
   zeroAtoms(x->atoms, x->count);
   x->count = 0;
 }

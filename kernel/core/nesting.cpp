@@ -45,7 +45,13 @@ void freeContainerNow(t_object *o) {
   t_freeing = true;
   freeobject(o);
   // A container freed here may put more on the stack, and so move it.
-  while (t_count > 0) freeobject(waiting()[--t_count]);
+  // The one after it is asked for while it goes: the containers of a large
+  // array lie far apart.
+  while (t_count > 0) {
+    t_object *next = waiting()[--t_count];
+    if (t_count > 0) __builtin_prefetch(waiting()[t_count - 1]);
+    freeobject(next);
+  }
   t_freeing = false;
   if (t_waiting) {
     std::free(t_waiting);
