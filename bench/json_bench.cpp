@@ -225,11 +225,12 @@
 // element's release and an entry's destructor are inline where a
 // dictionary ends its entries; a container met inside another's free waits
 // on a per-thread stack without a call, and the next one waiting and the
-// objects of a long array are asked for before they go. Instructions from
-// callgrind (freeTree, one iteration); times are medians of five (and the
-// least of seven in brackets), the two builds run in turn six times each
-// way at loads of 3 to 9:
-//   free the tree           0.153 G -> 0.117 G Ir   48-63, mostly 51-52 (45-54) -> 38-59, mostly 40-44 (36-53) ms
+// objects of a long array are asked for before they go; a freed array's
+// atoms are not cleared first. Instructions from callgrind (freeTree, one
+// iteration); times are medians of five (and the least of seven in
+// brackets), the two builds run in turn 23 times in four series at loads
+// of 3 to 10, an outlier of each now and then:
+//   free the tree           0.153 G -> 0.115 G Ir   48-63, mostly 51-56 (45-58) -> 38-61, mostly 40-44 (36-68, mostly 38-44) ms
 // Left: the block frees (sysmem_freeptr, 0.015 G for 600,000 blocks), the
 // last steps every record takes (the "#X" test, the magic word, the
 // watches, the held-blocks switch), freeobject on each dictionary and
