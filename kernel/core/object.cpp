@@ -150,7 +150,6 @@ void freeChain(void **head) {
   }
 }
 
-
 // A fresh dictionary for a dictionary-constructor class: the prototype the
 // patcher overrides, else the class's own; the patcher is noted under "#P".
 t_dictionary *prototypeFor(t_object *patcher, t_class *c) {

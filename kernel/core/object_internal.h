@@ -84,9 +84,10 @@ inline bool plain(const t_object *x, const t_class *c) {
 void endAfterDestructors(t_object *x, t_class *c);
 void release(t_object *x);
 
-// freeobject on a plain object, with its destructor given: inline for a
-// kernel record its container frees, whose destructor runs no code of
-// others and so cannot free it again meanwhile.
+// freeobject on a plain object, with its destructor given. The caller keeps
+// the object from being freed again meanwhile: freeobject by its record of
+// the objects it is ending, freeKnown by a destructor that runs no code of
+// others.
 template <typename Destructor>
 inline void endPlain(t_object *x, Destructor destructor) {
   zel::threadcount::add(zel::threadcount::kFreeing, 1);
