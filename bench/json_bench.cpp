@@ -215,6 +215,26 @@
 // own steps. Left: the reader's own loop (0.17 G), a key's four records
 // (391 Ir), a dictionary's three (590 Ir), and freeobject's own steps on
 // each of some 395,000 records.
+//
+// Then -> now, freeing: a read table whose entries no caller was ever
+// handed (a look-up, a walk or a list of them; the dictionary's own
+// look-ups do not count) lets them go with its block unvisited; an object
+// with no store, inlet, outlet or superclass goes from freeobject's first
+// checks straight to its destructor and last steps, and a text or table
+// its container frees takes those steps inline; the container test, a list
+// element's release and an entry's destructor are inline where a
+// dictionary ends its entries; a container met inside another's free waits
+// on a per-thread stack without a call, and the next one waiting and the
+// objects of a long array are asked for before they go; a freed array's
+// atoms are not cleared first. Instructions from callgrind (freeTree, one
+// iteration); times are medians of five (and the least of seven in
+// brackets), the two builds run in turn 23 times in four series at loads
+// of 3 to 10, an outlier of each now and then:
+//   free the tree           0.153 G -> 0.115 G Ir   48-63, mostly 51-56 (45-58) -> 38-61, mostly 40-44 (36-68, mostly 38-44) ms
+// Left: the block frees (sysmem_freeptr, 0.015 G for 600,000 blocks), the
+// last steps every record takes (the "#X" test, the magic word, the
+// watches, the held-blocks switch), freeobject on each dictionary and
+// array, and some 45 Ir for each key's entry and order element.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

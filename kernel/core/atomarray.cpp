@@ -18,6 +18,7 @@
 #include "kernel/core/nesting_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/data/records_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atom.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -207,13 +208,29 @@ t_atomarray *newWithAtoms(t_atom_long count, const t_atom *atoms) {
   return x;
 }
 
+namespace {
+
+// Frees the objects the array owns; its atoms still name them.
+void freeChildren(t_atomarray *x) {
+  if (!owns(x)) return;
+  // The objects of a long array lie apart: each is asked for a few before it goes.
+  constexpr t_atom_long kAhead = 8;
+  for (t_atom_long i = 0; i < x->count; ++i) {
+    if (i + kAhead < x->count && x->atoms[i + kAhead].a_type == atomtype_obj)
+      __builtin_prefetch(x->atoms[i + kAhead].a_w.w_obj);
+    freeAtomObject(x->atoms[i]);
+  }
+}
+
+}  // namespace
+
 void freeAtomObject(const t_atom &a) {
   t_object *o = a.a_type == atomtype_obj ? a.a_w.w_obj : nullptr;
   if (!o || !o->o_messlist) return;
   if (zel::nesting::isContainer(o))
     zel::nesting::freeContainer(o);
   else
-    freeobject(o);
+    zel::string::freeOwned(o);
 }
 
 }  // namespace zel::atomarray
@@ -276,7 +293,9 @@ void atomarray_free(t_atomarray *x) {
   if (!x) return;
   {
     RwHold hold(lockOf(x), RwHold::Write);
-    atomarray_dispose_nolock(x);
+    // The atoms go with the array: they are not cleared first.
+    freeChildren(x);
+    x->count = 0;
     releaseAtoms(x);
     x->atoms = nullptr;
     x->capacity = 0;
@@ -447,8 +466,7 @@ void atomarray_dispose(t_atomarray *x) {
 
 void atomarray_dispose_nolock(t_atomarray *x) {
   if (!x) return;
-  if (owns(x))
-    for (t_atom_long i = 0; i < x->count; ++i) freeAtomObject(x->atoms[i]);
+  freeChildren(x);
   zeroAtoms(x->atoms, x->count);
   x->count = 0;
 }

@@ -39,6 +39,7 @@
 namespace zel::object {
 
 __thread FreeWatch *t_watches __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread Ending *g_ending __attribute__((tls_model("initial-exec"))) = nullptr;
 
 namespace {
 
@@ -50,21 +51,6 @@ constexpr size_t kHeaderBytes = sizeof(t_object);
 constexpr int kMaxDestructors = 32;  // depth of a superclass chain we expect
 constexpr size_t kValueTextBytes = 256;
 
-
-// The objects freeobject is ending on this thread, innermost first: a
-// destructor or "willfree" client that frees the object again must not run
-// its destructors a second time.
-struct Ending {
-  const void *object;
-  Ending *outer;
-};
-__thread Ending *g_ending __attribute__((tls_model("initial-exec"))) = nullptr;
-
-bool endingHere(const void *x) {
-  for (Ending *e = g_ending; e; e = e->outer)
-    if (e->object == x) return true;
-  return false;
-}
 
 class EndingScope {
  public:
@@ -219,6 +205,25 @@ FreeWatch::FreeWatch(const void *x) : object_(x), outer_(t_watches) { t_watches 
 
 FreeWatch::~FreeWatch() { t_watches = outer_; }
 
+void endAfterDestructors(t_object *x, t_class *c) {
+  // A destructor may have made the store; without one there is nothing to purge or free.
+  if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
+    zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
+    object_obex_free_internal(x);
+  }
+  zel::threadcount::add(zel::threadcount::kFreeing, -1);
+  freeChain(&x->o_outlet);
+  freeChain(&x->o_inlet);
+  zel::eventcontext::forgetObject(x);
+}
+
+void release(t_object *x) {
+  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
+  x->o_magic = 0;
+  noteFreed(x);
+  releaseBlock(x);
+}
+
 void *newTyped(t_class *c, long count, t_atom *atoms, long flags) {
   // A class registered without a constructor makes nothing, as object_new.
   if (!c || !c->constructor || !c->constructor->function) return nullptr;
@@ -353,23 +358,16 @@ void freeobject(t_object *x) {
   if (endingHere(x)) return;
   EndingScope ending(x);
   t_class *c = fromObject(x);
+  if (plain(x, c)) {
+    endPlain(x, [x, c] {
+      if (c->destructor) invoke(c->destructor, x);
+    });
+    return;
+  }
   if (!c->short_header && !letGo(x, c)) return;
   runDestructors(x, c);
-  if (!c->short_header) {
-    // A destructor may have made the store; without one there is nothing to purge or free.
-    if (mayHaveStore(x, c) && zel::obex::hasStore(x)) {
-      zel::sched::purgeFreedObject(x);  // its clocks and pending queue elements
-      object_obex_free_internal(x);
-    }
-    zel::threadcount::add(zel::threadcount::kFreeing, -1);
-    freeChain(&x->o_outlet);
-    freeChain(&x->o_inlet);
-    zel::eventcontext::forgetObject(x);
-  }
-  if (ps_pound_X->s_thing == x) ps_pound_X->s_thing = nullptr;
-  x->o_magic = 0;
-  noteFreed(x);
-  releaseBlock(x);
+  if (!c->short_header) endAfterDestructors(x, c);
+  release(x);
 }
 
 t_zel_err object_free(void *x) {

@@ -24,6 +24,7 @@
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/records_internal.h"
+#include "kernel/data/string_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
@@ -137,6 +138,14 @@ t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value
   return e;
 }
 
+// The entry's destructor: its value goes by its flags, and it holds 0.
+void endEntry(t_dictionary_entry *e) {
+  t_atom value = e->value;
+  e->value.a_type = atomtype_long;
+  e->value.a_w.w_long = 0;
+  freeValue(value, e->flags);
+}
+
 // Ends an entry: one of the block as freeobject ends an object without an
 // extension store (one with a store stays and pins the block), any other
 // with freeobject.
@@ -145,7 +154,7 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
     freeobject(&e->ob);
     return;
   }
-  if (!zel::records::endInPlace(e, dictionary_entry_free)) p->shared.pin();
+  if (!zel::records::endInPlace(e, [](t_dictionary_entry *x) { endEntry(x); })) p->shared.pin();
 }
 
 // A new key (the caller found it absent): an entry in the table (which
@@ -366,7 +375,7 @@ void freeValue(const t_atom &value, t_atom_long flags) {
   else if (zel::nesting::isContainer(o))
     zel::nesting::freeContainer(o);
   else if (o->o_messlist)
-    freeobject(o);
+    zel::string::freeOwned(o);
 }
 
 void convertAtom(t_atom *a, bool owned) {
@@ -626,10 +635,7 @@ t_dictionary_entry *dictionary_entry_new(t_symbol *key, const t_atom *value, t_a
 }
 
 void dictionary_entry_free(t_dictionary_entry *entry) {
-  if (!entry) return;
-  t_atom value = entry->value;
-  atom_setlong(&entry->value, 0);
-  freeValue(value, entry->flags);
+  if (entry) endEntry(entry);
 }
 
 t_zel_err dictionary_deleteentry(t_dictionary *d, t_symbol *key) { return dictionary_deleteentry_ex(d, key, -1); }

@@ -101,9 +101,7 @@ t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key) {
 t_hashtab_entry *findSlot(t_dictionary *d, t_symbol *key) {
   // A null key is never indexed: it is a key like any other in the table.
   if (d->index && key) return findIn(d->index, key);
-  t_hashtab_entry *entry = nullptr;
-  hashtab_lookupentry(d->table, key, &entry);
-  return entry;
+  return zel::hashtab::findEntry(d->table, key);
 }
 
 void indexAdded(t_dictionary *d, t_symbol *key, t_hashtab_entry *entry) {

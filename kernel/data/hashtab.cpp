@@ -58,6 +58,10 @@ struct Pool {
   // or an entry came from outside the block: ending the table must then
   // visit its lists.
   std::atomic<bool> spread;
+  // Set once a caller was handed one of the table's entries (a look-up, a
+  // walk, a list of them): until then no one can hold, watch or name one,
+  // and a going table's entries go with their block untouched.
+  std::atomic<bool> handedOut;
 };
 
 namespace {
@@ -181,6 +185,10 @@ void noteMixed(t_hashtab *x) {
 
 void noteSpread(t_hashtab *x) {
   if (x->pool) x->pool->spread.store(true, std::memory_order_relaxed);
+}
+
+void noteHandedOut(t_hashtab *x) {
+  if (x->pool) x->pool->handedOut.store(true, std::memory_order_relaxed);
 }
 
 // Appends the entry to its key's slot list. A slot's first list is made
@@ -395,14 +403,19 @@ bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
 // lists: each holds its one entry inside and took no lock, and no one else
 // reaches a slot list, so the block's entries (look-ups hand those out) are
 // all there is to end; an entry someone gave a store stays alive and pins
-// the block. False, and nothing done, when the lists must be visited, or
-// this thread watches records or has contexts open (each must hear of
+// the block. Entries never handed out are not even visited. False, and
+// nothing done, when the lists must be visited, or entries were handed out
+// and this thread watches records or has contexts open (each must hear of
 // every record).
 bool endPooledEntries(t_hashtab *x) {
   Pool *p = x->pool;
   if (!p || p->mixed.load(std::memory_order_relaxed) || p->spread.load(std::memory_order_relaxed)) return false;
   t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
   if (lists > p->listRoom || lists != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
+  if (!p->handedOut.load(std::memory_order_relaxed)) {
+    __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
+    return true;
+  }
   if (zel::object::t_watches || zel::eventcontext::t_current) return false;
   t_atom_long used = p->entriesUsed.load(std::memory_order_relaxed);
   if (used > p->entryRoom) used = p->entryRoom;
@@ -486,6 +499,13 @@ t_class *entryClass() {
   return c;
 }
 
+t_hashtab_entry *findEntry(t_hashtab *x, const t_symbol *key) {
+  if (!x || !hasSlots(x)) return nullptr;
+  t_hashtab_entry *found = nullptr;
+  withEntry(x, key, false, [&](t_hashtab_entry *e, t_llelem *) { found = e; });
+  return found;
+}
+
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen) {
   if (!x || !hasSlots(x)) return nullptr;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags, unseen);
@@ -518,6 +538,7 @@ Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlot
   new (&p->pinned) std::atomic<bool>(false);
   new (&p->mixed) std::atomic<bool>(false);
   new (&p->spread) std::atomic<bool>(false);
+  new (&p->handedOut) std::atomic<bool>(false);
   p->lists = reinterpret_cast<t_linklist *>(p + 1);
   p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
   p->slots = withSlots ? reinterpret_cast<t_linklist **>(p->entries + keys) : nullptr;
@@ -745,7 +766,9 @@ t_zel_err hashtab_lookupentry(t_hashtab *x, t_symbol *key, t_hashtab_entry **ent
   if (!entry) return -1;
   *entry = nullptr;
   if (!x || !hasSlots(x)) return -1;
-  return withEntry(x, key, false, [&](t_hashtab_entry *e, t_llelem *) { *entry = e; }) ? 0 : -1;
+  noteHandedOut(x);
+  *entry = findEntry(x, key);
+  return *entry ? 0 : -1;
 }
 
 t_zel_err hashtab_keyflags(t_hashtab *x, t_symbol *key, long flags) {
@@ -794,13 +817,14 @@ t_zel_err hashtab_chuck(t_hashtab *x) {
       freeSlots(x, true);
     }
   }
-  freeobject(&x->ob);
+  zel::object::freeKnown(&x->ob, tableClass(), [x] { hashtab_free(x); });
   return -1;
 }
 
 void hashtab_free(t_hashtab *x) {
   if (!x || !hasSlots(x)) return;
-  if (!freePooledSlots(x, false)) freeSlots(x, false);
+  // A chucked table has no slot lists left to visit.
+  if (__atomic_load_n(&x->lists, __ATOMIC_RELAXED) != 0 && !freePooledSlots(x, false)) freeSlots(x, false);
   freeSlotArray(x, x->slots);
   x->slots = nullptr;
   dropPool(x->pool);
@@ -845,6 +869,7 @@ t_zel_err hashtab_getkeys(t_hashtab *x, long *count, t_symbol ***keys) {
 
 t_zel_err hashtab_funall(t_hashtab *x, method fn, void *arg) {
   if (!x || !hasSlots(x)) return 0;
+  noteHandedOut(x);
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i)) linklist_funall_imp(list, fn, arg, 0);
   return 0;
@@ -892,6 +917,7 @@ t_zel_err hashtab_methodall(t_hashtab *x, t_symbol *s, ...) {
 t_zel_err hashtab_methodall_imp(t_hashtab *x, t_symbol *s, void *a1, void *a2, void *a3, void *a4,
                                 void *a5, void *a6, void *a7) {
   if (!x || !hasSlots(x)) return 0;
+  noteHandedOut(x);  // each entry is the receiver
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i))
       linklist_methodall_imp(list, symForward(), s, a1, a2, a3, a4, a5, a6, a7);
@@ -900,6 +926,7 @@ t_zel_err hashtab_methodall_imp(t_hashtab *x, t_symbol *s, void *a1, void *a2, v
 
 t_zel_err hashtab_objfunall(t_hashtab *x, method fn, void *arg) {
   if (!x || !hasSlots(x)) return 0;
+  noteHandedOut(x);  // each entry is the receiver
   for (t_atom_long i = 0; i < x->slotcount; ++i)
     if (t_linklist *list = slotAt(x, i))
       linklist_methodall_imp(list, symObjfun(), reinterpret_cast<void *>(fn), arg, nullptr, nullptr,
@@ -916,6 +943,7 @@ t_linklist *hashtab_tolinklist(t_hashtab *x, t_linklist *list) {
 
 t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list) {
   if (!x || !hasSlots(x) || hashtab_getsize(x) == 0) return list;
+  noteHandedOut(x);
   if (!list && !(list = linklist_new())) return nullptr;
   eachEntry(x, [&](t_hashtab_entry *entry) { linklist_append(list, entry); });
   return list;
@@ -927,6 +955,7 @@ t_zel_err hashtab_setslotcount(t_hashtab *x, long slotcount) {
   // in the table.
   t_hashtab *temp = newMovable(slotcount);
   if (!temp) return 0;
+  noteHandedOut(x);  // the entries are handed to other lists
   temp->readonly = x->readonly;
   bool whole = true;
   eachEntry(x, [&](t_hashtab_entry *entry) {

@@ -44,6 +44,11 @@ void initclass();
 // step.
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen = false);
 
+// The key's first entry, or null, for the kernel's own containers, which
+// keep it to themselves: unlike hashtab_lookupentry it does not count as
+// handing the entry out, so a going table still need not visit its entries.
+t_hashtab_entry *findEntry(t_hashtab *x, const t_symbol *key);
+
 // A table of at most 7 slots with no slot array of its own until its first
 // store, and `room` bytes right after its record (roomOf); null without
 // memory, or when canMakeBare says no (more slots, or a subclass of the

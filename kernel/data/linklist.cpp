@@ -38,21 +38,6 @@ struct WalkRecord {
   t_llelem *graveLast;
 };
 
-// A block of elements taken in turn, right after this header.
-struct Block {
-  t_atom_long room;
-  std::atomic<t_atom_long> used;
-  t_llelem *elements() { return reinterpret_cast<t_llelem *>(this + 1); }
-};
-
-// What a list's `inside` holds.
-enum Room : uint32_t {
-  kNoRoom = 0,       // nothing: elements are single blocks
-  kInsideFree = 1,   // the element inside, free to take
-  kInsideTaken = 2,  // the element inside, on the list or held by a removal
-  kBlock = 3,        // a pointer to a block of elements
-};
-
 static_assert(offsetof(t_linklist, pending) == offsetof(t_linklist, walkcount) + 8,
               "room lives in the padding after walkcount");
 static_assert(offsetof(t_linklist, walks) == 120, "the record's own fields take 120 bytes");
@@ -531,16 +516,6 @@ void freeChain(t_linklist *x, t_llelem *chain) {
     next = e->next;
     releaseElement(x, e);
   }
-}
-
-void releaseElement(t_linklist *x, t_llelem *e) {
-  uint32_t r = x->room.load(std::memory_order_relaxed);
-  if (r == kInsideTaken && e == &x->inside) {
-    x->room.store(kInsideFree, std::memory_order_release);
-    return;
-  }
-  if (r == kBlock && e >= x->block->elements() && e < x->block->elements() + x->block->room) return;
-  sysmem_freeptr(e);
 }
 
 namespace {

@@ -2,11 +2,30 @@
 // (hash tables take a slot list's lock to read and replace entry values).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 #include "zel/host/linklist.h"
+#include "zel/sysmem.h"
 
 namespace zel::linklist {
+
+// A block of elements taken in turn, right after this header.
+struct Block {
+  t_atom_long room;
+  std::atomic<t_atom_long> used;
+  t_llelem *elements() { return reinterpret_cast<t_llelem *>(this + 1); }
+};
+
+// What a list's `inside` holds.
+enum Room : uint32_t {
+  kNoRoom = 0,       // nothing: elements are single blocks
+  kInsideFree = 1,   // the element inside, free to take
+  kInsideTaken = 2,  // the element inside, on the list or held by a removal
+  kBlock = 3,        // a pointer to a block of elements
+};
+
 
 // The class record, made on first use so that lists can exist before the
 // class registers; linklist_initclass adds the methods.
@@ -29,8 +48,17 @@ void freeChain(t_linklist *x, t_llelem *chain);
 // Appends to a list that no other thread can reach yet, without its lock;
 // false without memory.
 bool appendUnshared(t_linklist *x, void *value);
-// Lets go of an element that is off the list (or detached with it).
-void releaseElement(t_linklist *x, t_llelem *e);
+// Lets go of an element that is off the list (or detached with it). Inline:
+// a list's elements mostly live in it or its block, where this is a test.
+inline void releaseElement(t_linklist *x, t_llelem *e) {
+  uint32_t r = x->room.load(std::memory_order_relaxed);
+  if (r == kInsideTaken && e == &x->inside) {
+    x->room.store(kInsideFree, std::memory_order_release);
+    return;
+  }
+  if (r == kBlock && e >= x->block->elements() && e < x->block->elements() + x->block->room) return;
+  sysmem_freeptr(e);
+}
 // Gives a list that has no elements yet room for `count` of them (for one,
 // the element inside the list, taken again whenever it is let go; else one
 // block); without memory it goes on with single blocks. Only for lists whose

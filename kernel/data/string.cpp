@@ -149,6 +149,10 @@ void releaseText(t_string *x) {
   if (x->text != reinterpret_cast<char *>(x + 1)) sysmem_freeptr(x->text);
 }
 
+void freeOwned(t_object *o) {
+  zel::object::freeKnown(o, stringClass(), [o] { string_free(reinterpret_cast<t_string *>(o)); });
+}
+
 bool isKernelString(const t_object *x) {
   return x && x->o_messlist && x->o_magic == OBJECT_MAGIC && object_class(const_cast<t_object *>(x)) == stringClass();
 }

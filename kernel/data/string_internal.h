@@ -11,5 +11,8 @@ namespace zel::string {
 t_string *newWithText(const char *text, t_atom_long n);
 // Frees the text's block unless it is the record's own.
 void releaseText(t_string *x);
+// freeobject on an object a container owns, a kernel string without a store
+// ended inline.
+void freeOwned(t_object *o);
 
 }  // namespace zel::string

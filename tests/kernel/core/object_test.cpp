@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "kernel/core/object_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
+#include "zel/eventcontext.h"
 
 namespace {
 
@@ -149,6 +151,56 @@ TEST_F(Object, FreeOrderClientsFirstThenEachDestructorOnce) {
   events().clear();
   freeobject(ob(client));
   EXPECT_EQ(events(), (std::vector<std::string>{"free client"}));
+}
+
+// What the destructor of a plain object (no superclass, no store, no inlet
+// or outlet) does to it before freeobject's last steps.
+enum class Gives { Nothing, AStore, AnOutlet };
+Gives g_gives = Gives::Nothing;
+long g_freeingInside = -1;
+void *givingFree(Probe *x) {
+  g_freeingInside = within_freeobject();
+  if (g_gives == Gives::AStore) object_obex_storelong(x, gensym("late"), 1);
+  if (g_gives == Gives::AnOutlet) outlet_new(x, nullptr);
+  return nullptr;
+}
+
+// Most objects freed have nothing to let go of before their destructor;
+// those still run it inside the freeing count, leave this thread's contexts
+// and watches and "#X", and what the destructor gave them goes too.
+TEST_F(Object, AnObjectWithoutStoreOrInletsEndsAsAnyOther) {
+  t_class *c = class_new("objtest_giving", nullptr, fn(givingFree), sizeof(Probe), nullptr, 0);
+  // The first round makes what is made once (symbols, classes), the second counts.
+  for (int round = 0; round < 2; ++round) {
+    for (Gives gives : {Gives::Nothing, Gives::AStore, Gives::AnOutlet}) {
+      SCOPED_TRACE((int)gives);
+      zel::object::releaseHeldBlocks();
+      long long before = zel::sysmem::liveAllocations();
+      t_object *x = alloc(c);
+      ASSERT_NE(x, nullptr);
+      ASSERT_EQ(x->o_inlet, nullptr);
+      g_gives = gives;
+      g_freeingInside = -1;
+      t_object *boundBefore = gensym("#X")->s_thing;
+      gensym("#X")->s_thing = x;
+      t_eventcontext *context = eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, x);
+      {
+        zel::object::FreeWatch watch(x);
+        freeobject(x);
+        EXPECT_TRUE(watch.freed());
+      }
+      EXPECT_EQ(context->ec_object, nullptr);
+      eventcontext_end();
+      EXPECT_EQ(gensym("#X")->s_thing, nullptr);
+      gensym("#X")->s_thing = boundBefore;
+      EXPECT_GT(g_freeingInside, 0) << "the destructor runs inside freeobject";
+      EXPECT_EQ(within_freeobject(), 0);
+      zel::object::releaseHeldBlocks();
+      if (round == 1) EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "nothing the destructor made stays";
+    }
+  }
+  g_gives = Gives::Nothing;
+  class_free(c);
 }
 
 struct Made {

@@ -688,6 +688,123 @@ TEST_F(ReaderBlocks, AReadTableFreesWhatItsSlotListsHoldOutsideThem) {
   }
 }
 
+// A read text, in an entry or in an array, goes with its tree as freeobject
+// would end it: watches hear it, contexts and "#X" stop naming it, and one
+// someone retained stays until its last release.
+TEST_F(ReaderBlocks, AReadTextGoesWithItsTreeAsFreeobjectEndsIt) {
+  enum How { Watched, InAContext, BoundToX, Retained };
+  struct Case {
+    const char *name;
+    How how;
+  };
+  const Case cases[] = {{"watched", Watched}, {"in a context", InAContext}, {"bound to #X", BoundToX},
+                        {"retained", Retained}};
+  // The text under "t" and the first of the array under "a".
+  auto textOf = [](t_dictionary *d, bool inArray) -> t_object * {
+    t_dictionary_entry *e = zel::dictionary::findEntry(d, gensym(inArray ? "a" : "t"));
+    if (!e || e->value.a_type != atomtype_obj) return nullptr;
+    if (!inArray) return e->value.a_w.w_obj;
+    auto *array = reinterpret_cast<t_atomarray *>(e->value.a_w.w_obj);
+    return array->count > 0 && array->atoms[0].a_type == atomtype_obj ? array->atoms[0].a_w.w_obj : nullptr;
+  };
+  zel::object::holdFreedBlocks(true);  // the freed text is looked at
+  for (bool inArray : {false, true}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inArray ? ", in an array" : ", in an entry"));
+      Parsed p = parseJson("{\"t\":\"words\",\"a\":[\"more\",1]}");
+      ASSERT_EQ(p.err, 0) << p.message;
+      t_object *text = textOf(p.dict(), inArray);
+      ASSERT_NE(text, nullptr);
+      ASSERT_EQ(object_classname(text), gensym("string"));
+      t_object *boundBefore = gensym("#X")->s_thing;
+      if (c.how == BoundToX) gensym("#X")->s_thing = text;
+      if (c.how == Retained) ASSERT_EQ(object_retain(text), KERR_NONE);
+      t_eventcontext *context =
+          c.how == InAContext ? eventcontext_begin(EVENTCONTEXT_CLASS_QUEUE, 0, 0, text) : nullptr;
+      {
+        zel::object::FreeWatch watch(text);
+        p.release();
+        EXPECT_EQ(watch.freed(), c.how != Retained);
+      }
+      if (context) {
+        EXPECT_EQ(context->ec_object, nullptr);
+        eventcontext_end();
+      }
+      if (c.how == BoundToX) {
+        EXPECT_EQ(gensym("#X")->s_thing, nullptr);
+        gensym("#X")->s_thing = boundBefore;
+      }
+      if (c.how == Retained) {
+        ASSERT_EQ(text->o_magic, OBJECT_MAGIC) << "still alive";
+        EXPECT_STREQ(string_getptr(reinterpret_cast<t_string *>(text)), inArray ? "more" : "words");
+        freeobject(text);
+      }
+      EXPECT_EQ(text->o_magic, 0);
+      EXPECT_EQ(within_freeobject(), 0);
+    }
+  }
+  zel::object::holdFreedBlocks(false);
+  zel::object::releaseHeldBlocks();
+}
+
+// The entry of `wanted` among those a walk hands out.
+t_symbol *g_wanted = nullptr;
+t_hashtab_entry *g_found = nullptr;
+void keepWanted(t_hashtab_entry *e, void *) {
+  if (e->key == g_wanted) g_found = e;
+}
+long noOrder(void *, void *) { return 0; }
+// Whether a kernel block is still allocated: freeing clears its guard word.
+bool liveBlock(const void *block) { return static_cast<const int64_t *>(block)[-1] == 0x474F4F44; }
+
+// However a caller was handed a read table's entry, one it then gave a
+// store stays alive when its tree goes: a table whose entries were never
+// handed out lets them go with their block unvisited, so each way must count.
+TEST_F(ReaderBlocks, ATableEntryHandedOutAnyWayOutlivesItsTreeWithAStore) {
+  struct Way {
+    const char *name;
+    void (*handOut)(t_hashtab *);  // leaves the entry of g_wanted in g_found
+  };
+  const Way ways[] = {
+      {"lookupentry", [](t_hashtab *t) { hashtab_lookupentry(t, g_wanted, &g_found); }},
+      {"funall", [](t_hashtab *t) { hashtab_funall(t, zel::asMethod(keepWanted), nullptr); }},
+      {"funall_sorted", [](t_hashtab *t) { hashtab_funall_sorted(t, zel::asMethod(keepWanted), nullptr, noOrder); }},
+      {"entriestolinklist",
+       [](t_hashtab *t) {
+         t_linklist *list = hashtab_entriestolinklist(t, nullptr);
+         for (t_atom_long i = 0; i < linklist_getsize(list); ++i)
+           keepWanted(static_cast<t_hashtab_entry *>(linklist_getindex(list, i)), nullptr);
+         linklist_chuck(list);
+       }},
+  };
+  const std::string text = pairObjects(1200, "a", "b");
+  for (const Way &w : ways) {
+    Parsed p = parseJson(text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    t_dictionary *d = objectAt(p, 3);
+    void *block = d->entries;
+    ASSERT_NE(block, nullptr) << w.name;
+    g_wanted = gensym("a");
+    g_found = nullptr;
+    w.handOut(d->table);
+    t_hashtab_entry *entry = g_found;
+    ASSERT_NE(entry, nullptr) << w.name;
+    auto *ob = reinterpret_cast<t_object *>(entry);
+    ASSERT_EQ(object_obex_storelong(ob, gensym("mark"), 5), 0) << w.name;
+    p.release();
+    ASSERT_TRUE(liveBlock(block)) << w.name << ": the entry keeps its block";
+    EXPECT_EQ(ob->o_magic, OBJECT_MAGIC) << w.name << ": still alive";
+    EXPECT_EQ(entry->key, gensym("a")) << w.name;
+    t_atom_long mark = 0;
+    EXPECT_EQ(object_obex_lookuplong(ob, gensym("mark"), &mark), 0) << w.name;
+    EXPECT_EQ(mark, 5) << w.name;
+    // What its holder would do: end its store, then the block goes.
+    object_obex_free_internal(ob);
+    if (ob->o_inlet) freeobject(static_cast<t_object *>(ob->o_inlet));
+    sysmem_freeptr(block);
+  }
+}
+
 // A read table's entry someone gave a store stays alive, with its block,
 // when its tree goes; one only watched is ended, and its watch hears it.
 TEST_F(ReaderBlocks, ATableEntryWithAStoreOutlivesItsTree) {
