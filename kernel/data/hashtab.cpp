@@ -285,18 +285,42 @@ t_hashtab_entry *placeEntry(t_hashtab *owner, bool unseen = false) {
   return entry;
 }
 
+inline void fillEntry(t_hashtab_entry *entry, t_hashtab *owner, t_symbol *key, t_object *value,
+                      t_atom_long flags) {
+  entry->key = key;
+  entry->value = value;
+  entry->flags = flags;
+  entry->owner = owner;
+}
+
 t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_atom_long flags,
                            bool unseen = false) {
   t_hashtab_entry *entry = placeEntry(owner, unseen);
-  if (entry) {
-    entry->key = key;
-    entry->value = value;
-  } else {
-    entry = hashtab_entry_new(key, value);
-  }
-  if (!entry) return nullptr;
-  entry->flags = flags;
-  entry->owner = owner;
+  if (!entry) entry = hashtab_entry_new(key, value);
+  if (entry) fillEntry(entry, owner, key, value, flags);
+  return entry;
+}
+
+// The usual store into a read-only table no other thread can reach yet,
+// made for its keys: a key whose slot is empty gets the block's next entry
+// in the block's next list, which holds it inside, as appendToSlot makes
+// them (the lists stay the block's, in order, each with one entry). Null,
+// with nothing taken, for any other case.
+inline t_hashtab_entry *storeInEmptySlot(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags) {
+  Pool *p = x->pool;
+  // A table expecting two keys a slot or more gives its lists blocks.
+  if (!p || !x->readonly || p->entryRoom >= 2 * x->slotcount || x->slots == g_bareSlots) return nullptr;
+  t_linklist **place = &x->slots[slotIndex(x, key)];
+  const t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
+  const t_atom_long entries = p->entriesUsed.load(std::memory_order_relaxed);
+  if (*place || lists >= p->listRoom || entries >= p->entryRoom) return nullptr;
+  p->listsUsed.store(lists + 1, std::memory_order_relaxed);
+  p->entriesUsed.store(entries + 1, std::memory_order_relaxed);
+  t_hashtab_entry *entry = p->entries + entries;
+  zel::records::placeHeader(&entry->ob, entryClass());
+  fillEntry(entry, x, key, value, flags);
+  *place = zel::linklist::placeHolding(p->lists + lists, x->readonly, entry);
+  x->lists += 1;
   return entry;
 }
 
@@ -488,6 +512,8 @@ t_class *entryClass() {
 
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen) {
   if (!x || !hasSlots(x)) return nullptr;
+  if (unseen)
+    if (t_hashtab_entry *entry = storeInEmptySlot(x, key, value, flags)) return entry;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags, unseen);
   if (!entry || appendEntry(x, entry, unseen) != 0) return nullptr;
   if (!unseen && !silent(x, flags)) object_notify(x, symEntryNew(), key);

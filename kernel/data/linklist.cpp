@@ -462,7 +462,7 @@ t_llelem *moveNextTo(t_linklist *x, void *value, void *anchor) {
 
 // Fills in a list whose object header is made; false when its lock
 // cannot be made.
-bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
+__attribute__((always_inline)) inline bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
   void *lock = withLock ? makeLock(locktype) : nullptr;
   if (withLock && !lock && (locktype == 0 || locktype == 1)) return false;
   new (&x->count) std::atomic<t_atom_long>(0);
@@ -524,6 +524,15 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly) {
   auto *x = static_cast<t_linklist *>(at);
   zel::records::placeHeader(&x->ob, c);
   return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
+}
+
+t_linklist *placeHolding(void *at, t_atom_long readonly, void *value) {
+  auto *x = static_cast<t_linklist *>(at);
+  zel::records::placeHeader(&x->ob, listClass());
+  initList(x, 0, readonly, false);
+  x->room.store(kInsideFree, std::memory_order_relaxed);
+  linkAfter(x, newElement(x, value, true), nullptr, true);
+  return x;
 }
 
 void freeChain(t_linklist *x, t_llelem *chain) {

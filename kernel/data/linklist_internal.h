@@ -17,6 +17,10 @@ void initclass();
 // as linklist_new_readonly would, for the owner of a block of lists; the
 // list is ended with linklist_free and the caller keeps the memory.
 t_linklist *placeReadonly(void *at, t_atom_long readonly);
+// The same for a read-only list (readonly non-zero, so without a lock) that
+// holds one value from the start, in the element kept inside it, as
+// placeReadonly, reserve(1) and appendUnshared leave it.
+t_linklist *placeHolding(void *at, t_atom_long readonly, void *value);
 
 // Takes every element off a list that no walk is using, in one step under
 // its lock: the list is empty afterwards and the caller owns the chain
