@@ -126,12 +126,14 @@ void dropPool(EntryPool *p) {
 // An entry as dictionary_entry_new makes it, from the block while it lasts;
 // a dictionary no other thread can reach yet (`fresh`) takes it without a
 // locked step.
-t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh) {
+__attribute__((always_inline)) inline t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
+                                                                   t_atom_long flags, bool fresh) {
   EntryPool *p = d->entries;
   t_atom_long i = p ? zel::records::takeIndex(p->used, p->room, fresh) : -1;
   if (i < 0) return dictionary_entry_new(key, &value, flags);
   t_dictionary_entry *e = p->records + i;
-  zel::records::placeHeader(&e->ob, entryClass());
+  static t_class *const entries = entryClass();
+  zel::records::placeHeader(&e->ob, entries);
   e->key = key;
   e->value = value;
   e->flags = flags;

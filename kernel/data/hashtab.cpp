@@ -317,7 +317,8 @@ inline t_hashtab_entry *storeInEmptySlot(t_hashtab *x, t_symbol *key, t_object *
   p->listsUsed.store(lists + 1, std::memory_order_relaxed);
   p->entriesUsed.store(entries + 1, std::memory_order_relaxed);
   t_hashtab_entry *entry = p->entries + entries;
-  zel::records::placeHeader(&entry->ob, entryClass());
+  static t_class *const entryRecords = entryClass();
+  zel::records::placeHeader(&entry->ob, entryRecords);
   fillEntry(entry, x, key, value, flags);
   *place = zel::linklist::placeHolding(p->lists + lists, x->readonly, entry);
   x->lists += 1;

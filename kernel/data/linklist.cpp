@@ -528,7 +528,8 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly) {
 
 t_linklist *placeHolding(void *at, t_atom_long readonly, void *value) {
   auto *x = static_cast<t_linklist *>(at);
-  zel::records::placeHeader(&x->ob, listClass());
+  static t_class *const lists = listClass();
+  zel::records::placeHeader(&x->ob, lists);
   initList(x, 0, readonly, false);
   x->room.store(kInsideFree, std::memory_order_relaxed);
   linkAfter(x, newElement(x, value, true), nullptr, true);
