@@ -158,7 +158,8 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh = false) {
   t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
+  t_hashtab_entry *slot = fresh ? zel::hashtab::storeInEmptySlot(d->table, key, &e->ob, 0) : nullptr;
+  if (!slot) slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
   if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
     if (indexed(d)) indexAdded(d, key, slot);
     return KERR_NONE;

@@ -30,36 +30,6 @@
 
 namespace zel::hashtab {
 
-// The block of a table made for a known number of keys: its slot lists and
-// entries are taken in turn and ended in place, and the block goes with the
-// table. A record someone gave an extension store (to register, retain or
-// watch it) is left alive and keeps the whole block, which then outlives
-// the table: no record of a block is ever freed on its own.
-struct Pool {
-  t_atom_long listRoom;
-  std::atomic<t_atom_long> listsUsed;
-  t_atom_long entryRoom;
-  std::atomic<t_atom_long> entriesUsed;
-  std::atomic<bool> pinned;
-  t_linklist *lists;
-  t_hashtab_entry *entries;
-  // The table's slot array when it lives in this block (makeReserved), else null.
-  t_linklist **slots;
-  // Set once the slot lists are not exactly the block's lists taken so far,
-  // each in its slot: a list from elsewhere, one taken but not placed, or
-  // one freed by a clear.
-  std::atomic<bool> mixed;
-  // The block this pool lives in when it shares one with other records
-  // (makeReservedIn): the table lets go of its hold there instead of
-  // freeing the pool. Null when the pool is a block of its own.
-  zel::records::SharedBlock *shared;
-  // Set once a slot list may hold more than its one element inside (a
-  // second key in its slot, a block for its share of the keys) or a lock,
-  // or an entry came from outside the block: ending the table must then
-  // visit its lists.
-  std::atomic<bool> spread;
-};
-
 namespace {
 
 using zel::invoke;
@@ -113,13 +83,6 @@ t_symbol *symObjfun() {
 long oddSlotCount(long n) {
   if (n <= 0) return kDefaultSlots;
   return (n % 2) ? n : n + 1;
-}
-
-t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
-  uint64_t k = (uint64_t)(uintptr_t)key;
-  uint64_t n = (uint64_t)x->slotcount;
-  if ((k >> 32) == 0 && (n >> 32) == 0) return (uint32_t)k % (uint32_t)n;
-  return (t_atom_long)(k % n);
 }
 
 t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
@@ -285,43 +248,18 @@ t_hashtab_entry *placeEntry(t_hashtab *owner, bool unseen = false) {
   return entry;
 }
 
-inline void fillEntry(t_hashtab_entry *entry, t_hashtab *owner, t_symbol *key, t_object *value,
-                      t_atom_long flags) {
-  entry->key = key;
-  entry->value = value;
-  entry->flags = flags;
-  entry->owner = owner;
-}
-
 t_hashtab_entry *makeEntry(t_hashtab *owner, t_symbol *key, t_object *value, t_atom_long flags,
                            bool unseen = false) {
   t_hashtab_entry *entry = placeEntry(owner, unseen);
-  if (!entry) entry = hashtab_entry_new(key, value);
-  if (entry) fillEntry(entry, owner, key, value, flags);
-  return entry;
-}
-
-// The usual store into a read-only table no other thread can reach yet,
-// made for its keys: a key whose slot is empty gets the block's next entry
-// in the block's next list, which holds it inside, as appendToSlot makes
-// them (the lists stay the block's, in order, each with one entry). Null,
-// with nothing taken, for any other case.
-inline t_hashtab_entry *storeInEmptySlot(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags) {
-  Pool *p = x->pool;
-  // A table expecting two keys a slot or more gives its lists blocks.
-  if (!p || !x->readonly || p->entryRoom >= 2 * x->slotcount || x->slots == g_bareSlots) return nullptr;
-  t_linklist **place = &x->slots[slotIndex(x, key)];
-  const t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
-  const t_atom_long entries = p->entriesUsed.load(std::memory_order_relaxed);
-  if (*place || lists >= p->listRoom || entries >= p->entryRoom) return nullptr;
-  p->listsUsed.store(lists + 1, std::memory_order_relaxed);
-  p->entriesUsed.store(entries + 1, std::memory_order_relaxed);
-  t_hashtab_entry *entry = p->entries + entries;
-  static t_class *const entryRecords = entryClass();
-  zel::records::placeHeader(&entry->ob, entryRecords);
-  fillEntry(entry, x, key, value, flags);
-  *place = zel::linklist::placeHolding(p->lists + lists, x->readonly, entry);
-  x->lists += 1;
+  if (entry) {
+    entry->key = key;
+    entry->value = value;
+  } else {
+    entry = hashtab_entry_new(key, value);
+  }
+  if (!entry) return nullptr;
+  entry->flags = flags;
+  entry->owner = owner;
   return entry;
 }
 

@@ -38,21 +38,6 @@ struct WalkRecord {
   t_llelem *graveLast;
 };
 
-// A block of elements taken in turn, right after this header.
-struct Block {
-  t_atom_long room;
-  std::atomic<t_atom_long> used;
-  t_llelem *elements() { return reinterpret_cast<t_llelem *>(this + 1); }
-};
-
-// What a list's `inside` holds.
-enum Room : uint32_t {
-  kNoRoom = 0,       // nothing: elements are single blocks
-  kInsideFree = 1,   // the element inside, free to take
-  kInsideTaken = 2,  // the element inside, on the list or held by a removal
-  kBlock = 3,        // a pointer to a block of elements
-};
-
 static_assert(offsetof(t_linklist, pending) == offsetof(t_linklist, walkcount) + 8,
               "room lives in the padding after walkcount");
 static_assert(offsetof(t_linklist, walks) == 120, "the record's own fields take 120 bytes");
@@ -237,55 +222,6 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
   return r;
 }
 
-// An element of the list's room, or null when it has none free. A list no
-// other thread can reach yet (`unshared`) takes it without a locked step.
-inline t_llelem *roomElement(t_linklist *x, bool unshared) {
-  uint32_t r = x->room.load(std::memory_order_relaxed);
-  if (r == kInsideFree) {
-    if (unshared) {
-      x->room.store(kInsideTaken, std::memory_order_relaxed);
-      return &x->inside;
-    }
-    if (x->room.compare_exchange_strong(r, kInsideTaken, std::memory_order_acquire, std::memory_order_relaxed))
-      return &x->inside;
-  } else if (r == kBlock) {
-    Block *b = x->block;
-    t_atom_long i = zel::records::takeIndex(b->used, b->room, unshared);
-    if (i >= 0) return b->elements() + i;
-  }
-  return nullptr;
-}
-
-// Inline: a list's appends are the hot path of every container.
-__attribute__((always_inline)) inline t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
-  t_llelem *e = roomElement(x, unshared);
-  if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
-  if (!e) return nullptr;
-  e->value = value;
-  e->next = e->prev = nullptr;
-  e->flags = 0;
-  e->deferred = 0;
-  return e;
-}
-
-__attribute__((always_inline)) inline void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor,
-                                                  bool unshared = false) {
-  e->prev = anchor;
-  e->next = anchor ? anchor->next : x->first;
-  if (e->next)
-    e->next->prev = e;
-  else
-    x->last = e;
-  if (anchor)
-    anchor->next = e;
-  else
-    x->first = e;
-  if (unshared)
-    x->count.store(x->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  else
-    x->count.fetch_add(1, std::memory_order_relaxed);
-}
-
 void linkBefore(t_linklist *x, t_llelem *e, t_llelem *anchor) {
   linkAfter(x, e, anchor ? anchor->prev : x->last);
 }
@@ -462,21 +398,10 @@ t_llelem *moveNextTo(t_linklist *x, void *value, void *anchor) {
 
 // Fills in a list whose object header is made; false when its lock
 // cannot be made.
-__attribute__((always_inline)) inline bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
+bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
   void *lock = withLock ? makeLock(locktype) : nullptr;
   if (withLock && !lock && (locktype == 0 || locktype == 1)) return false;
-  new (&x->count) std::atomic<t_atom_long>(0);
-  x->first = x->last = nullptr;
-  new (&x->readonly) std::atomic<t_atom_long>(readonly);
-  x->lock = lock;
-  new (&x->cache) std::atomic<t_llelem *>(nullptr);
-  x->flags = 0;
-  new (&x->visiting) std::atomic<t_llelem *>(nullptr);
-  new (&x->walkcount) std::atomic<int32_t>(0);
-  x->pending = 0;
-  x->locktype = locktype;
-  new (&x->room) std::atomic<uint32_t>(kNoRoom);
-  x->walks = nullptr;
+  initFields(x, locktype, readonly, lock);
   return true;
 }
 
@@ -513,27 +438,11 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   return true;
 }
 
-bool appendUnshared(t_linklist *x, void *value) {
-  t_llelem *e = newElement(x, value, true);
-  if (e) linkAfter(x, e, x->last, true);
-  return e != nullptr;
-}
-
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
   t_class *c = listClass();
   auto *x = static_cast<t_linklist *>(at);
   zel::records::placeHeader(&x->ob, c);
   return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
-}
-
-t_linklist *placeHolding(void *at, t_atom_long readonly, void *value) {
-  auto *x = static_cast<t_linklist *>(at);
-  static t_class *const lists = listClass();
-  zel::records::placeHeader(&x->ob, lists);
-  initList(x, 0, readonly, false);
-  x->room.store(kInsideFree, std::memory_order_relaxed);
-  linkAfter(x, newElement(x, value, true), nullptr, true);
-  return x;
 }
 
 void freeChain(t_linklist *x, t_llelem *chain) {
