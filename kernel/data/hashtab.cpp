@@ -523,9 +523,9 @@ t_hashtab *newRecord(long slotcount, bool withSlots, size_t room = 0) {
   long count = oddSlotCount(slotcount);
   size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
   // A pending subclass gets its instance from object_alloc.
-  bool plain = withSlots || room || !zel::records::subclassPending(tableClass());
-  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes + room)
-                  : static_cast<t_hashtab *>(object_alloc(tableClass()));
+  t_class *c = tableClass();
+  bool plain = withSlots || room || !zel::records::subclassPending(c);
+  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(c, slotBytes + room) : static_cast<t_hashtab *>(object_alloc(c));
   if (!x) return nullptr;
   x->slotcount = count;
   x->slots = withSlots ? ownSlots(x) : nullptr;

@@ -173,8 +173,11 @@ struct Tables {
   int8_t cls[256];
   int8_t next[kStates][kClasses];
   // Bytes a string's body takes as they are: not the quote, the backslash,
-  // a control byte, 0x7F, 0xA0 or NUL.
+  // a control byte, 0x7F, 0xA0 or NUL; and of those, the ones a run takes
+  // without a look, which are not the braces and the colon, whose place the
+  // census of braces needs to know of.
   bool plain[256];
+  bool unmarked[256];
 };
 
 void fill(int8_t *row, std::initializer_list<int> classes, int8_t to) {
@@ -199,7 +202,10 @@ void classTable(Tables &t) {
   for (int i = 0; letters[i]; ++i) t.cls[(unsigned char)letters[i]] = (int8_t)(C_LOW_A + i);
   t.cls[(unsigned char)'F'] = C_ABCDF;
   t.cls[(unsigned char)'E'] = C_E;
-  for (int b = 0; b < 256; ++b) t.plain[b] = t.cls[b] >= 0 && b != '"' && b != '\\' && t.cls[b] != C_WHITE;
+  for (int b = 0; b < 256; ++b) {
+    t.plain[b] = t.cls[b] >= 0 && b != '"' && b != '\\' && t.cls[b] != C_WHITE;
+    t.unmarked[b] = t.plain[b] && b != '{' && b != '}' && b != ':';
+  }
 }
 
 // The letters of a literal after its first: each state takes its letter to
@@ -653,6 +659,12 @@ StackEntry *Parse::take(int32_t mode) {
 // which frees them.
 bool Parse::handOn(StackEntry *e, StackEntry *parent) {
   if (!parent) return false;
+  // A closed object's entry holds its dictionary alone.
+  if (e->count == 1) {
+    if (!append(parent, e->atoms[0])) return false;
+    e->count = 0;
+    return true;
+  }
   for (t_atom_long i = 0; i < e->count; ++i) {
     if (!append(parent, e->atoms[i])) {
       // What moved belongs to the parent now; the rest stays here.
@@ -695,7 +707,8 @@ bool Parse::popArray(StackEntry *e, StackEntry *parent) {
   if (!array) return false;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
   t_atom a;
-  atom_setobj(&a, array);
+  a.a_type = atomtype_obj;
+  a.a_w.w_obj = reinterpret_cast<t_object *>(array);
   if (!parent || !append(parent, a)) {
     atomarray_flags(array, 0);  // its atoms are still the entry's
     freeobject(reinterpret_cast<t_object *>(array));
@@ -824,8 +837,9 @@ bool Parse::closeObject(StackEntry *e) {
   t_zel_err err = KERR_NONE;
   if (pairs > 0) err = zel::dictionary::appendRead(d, e->atoms, pairs, &stored);
   const t_atom_long left = e->count - 2 * stored;
-  std::memmove(e->atoms + 1, e->atoms + 2 * stored, (size_t)left * sizeof(t_atom));
-  atom_setobj(&e->atoms[0], d);
+  if (left > 0) std::memmove(e->atoms + 1, e->atoms + 2 * stored, (size_t)left * sizeof(t_atom));
+  e->atoms[0].a_type = atomtype_obj;
+  e->atoms[0].a_w.w_obj = reinterpret_cast<t_object *>(d);
   e->count = 1 + left;
   return err == KERR_NONE;
 }
@@ -1183,13 +1197,9 @@ inline t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_
 }
 
 // The first byte from pos on that a string's body does not take as it is
-// (see Tables::plain); stop when there is none. *braced is set when a
-// brace or a colon is among the bytes taken, which the census of braces
-// counts as it counts those outside strings. Sixteen bytes at a time where
-// the processor allows.
-inline t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop,
-                            bool *braced) {
-  auto brace = [](unsigned char c) { return c == '{' || c == '}' || c == ':'; };
+// or that is a brace or a colon (see Tables::unmarked); stop when there is
+// none. Sixteen bytes at a time where the processor allows.
+inline t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop) {
 #ifdef __SSE2__
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
   const __m128i del = _mm_set1_epi8(0x7F), nbsp = _mm_set1_epi8((char)0xA0), control = _mm_set1_epi8(0x1F);
@@ -1198,20 +1208,14 @@ inline t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_l
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
     __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash));
     __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(b, del), _mm_cmpeq_epi8(b, nbsp));
+    __m128i braces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)), _mm_cmpeq_epi8(b, colon));
     // Bytes below 0x20: the unsigned maximum with 0x1F leaves them 0x1F.
     __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(b, control), control);
-    unsigned braces = (unsigned)_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)), _mm_cmpeq_epi8(b, colon)));
-    if (unsigned mask = (unsigned)_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, odd), low))) {
-      const unsigned at = (unsigned)__builtin_ctz(mask);
-      if (braces & ((1u << at) - 1)) *braced = true;
-      return pos + at;
-    }
-    if (braces) *braced = true;
+    __m128i any = _mm_or_si128(_mm_or_si128(marks, odd), _mm_or_si128(low, braces));
+    if (int mask = _mm_movemask_epi8(any)) return pos + __builtin_ctz((unsigned)mask);
   }
 #endif
-  for (; pos < stop && t.plain[text[pos]]; ++pos)
-    if (brace(text[pos])) *braced = true;
+  while (pos < stop && t.unmarked[text[pos]]) ++pos;
   return pos;
 }
 
@@ -1253,9 +1257,9 @@ t_zel_err Parse::run(t_atom *result) {
     switch (state) {
       case S_STRING:
         if (t.plain[c]) {
-          bool braced = c == '{' || c == '}' || c == ':';
-          end = plainRun(t, text, end, length, &braced);
-          if (braced) lastMark_ = pos;
+          // A run stops at each brace and colon, which are noted here.
+          if (!t.unmarked[c]) lastMark_ = pos;
+          end = plainRun(t, text, end, length);
           if (!takeBytes(pos, end - pos)) {
             stopAt(pos);
             return KERR_GENERIC;
@@ -1338,9 +1342,7 @@ t_zel_err Parse::run(t_atom *result) {
           // follows any other byte in the body goes on byte by byte.
           beginToken(pos, false);
           x_->state = S_STRING;
-          bool braced = false;
-          end = plainRun(t, text, end, length, &braced);
-          if (braced) lastMark_ = pos;
+          end = plainRun(t, text, end, length);
           spanEnd_ = end;
           StackEntry *e = top();
           if (end < length && text[end] == '"' && e && e->mode == kKey && e->count == 0) {
