@@ -154,11 +154,14 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 // A new key (the caller found it absent): an entry in the table (which
 // notifies its clients), then at the end of the order. Nothing stays behind
 // when either step fails. A dictionary no one else can see yet (`fresh`)
-// has no clients to notify and no other thread on its order list.
-__attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh = false) {
+// has no clients to notify and no other thread on its order list; `block`
+// is its table's zel::hashtab::fillsBlock, or null.
+__attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
+                                                        t_atom_long flags, bool fresh = false,
+                                                        zel::hashtab::Pool *block = nullptr) {
   t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = fresh ? zel::hashtab::storeInEmptySlot(d->table, key, &e->ob, 0) : nullptr;
+  t_hashtab_entry *slot = block ? zel::hashtab::storeInBlock(d->table, block, key, &e->ob, 0) : nullptr;
   if (!slot) slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
   if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
     if (indexed(d)) indexAdded(d, key, slot);
@@ -207,9 +210,9 @@ namespace {
 // One pair into a dictionary no one else can see yet; with `absent` the
 // caller knows the key is not there and it is not looked up.
 __attribute__((always_inline)) inline t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value,
-                                                           bool absent) {
+                                                           bool absent, zel::hashtab::Pool *block) {
   if (d->locked || (!absent && findSlot(d, key))) return store(d, key, value, 0);
-  return addEntry(d, key, value, 0, true);
+  return addEntry(d, key, value, 0, true, block);
 }
 
 }  // namespace
@@ -218,6 +221,8 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
   // One bit for each key stored, by the key's address: a key whose bit is
   // clear cannot be in the dictionary yet and needs no look-up.
   uint64_t met[4] = {0, 0, 0, 0};
+  // Stores change neither the table's block nor whether it is filled in turn.
+  zel::hashtab::Pool *block = zel::hashtab::fillsBlock(d->table);
   t_atom_long i = 0;
   for (; i < count; ++i) {
     t_symbol *key = pairs[2 * i].a_w.w_sym;
@@ -225,7 +230,7 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
     const uint64_t bit = 1ull << (h & 63);
     const bool seen = (met[h >> 6] & bit) != 0;
     met[h >> 6] |= bit;
-    if (appendFresh(d, key, pairs[2 * i + 1], !seen) != KERR_NONE) break;
+    if (appendFresh(d, key, pairs[2 * i + 1], !seen, block) != KERR_NONE) break;
   }
   *stored = i;
   return i == count ? KERR_NONE : KERR_GENERIC;

@@ -451,8 +451,8 @@ t_class *entryClass() {
 
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen) {
   if (!x || !hasSlots(x)) return nullptr;
-  if (unseen)
-    if (t_hashtab_entry *entry = storeInEmptySlot(x, key, value, flags)) return entry;
+  if (Pool *p = unseen ? fillsBlock(x) : nullptr)
+    if (t_hashtab_entry *entry = storeInBlock(x, p, key, value, flags)) return entry;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags, unseen);
   if (!entry || appendEntry(x, entry, unseen) != 0) return nullptr;
   if (!unseen && !silent(x, flags)) object_notify(x, symEntryNew(), key);

@@ -83,16 +83,22 @@ void initclass();
 // step.
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen = false);
 
+// The block storeInBlock fills: that of a read-only table with its slot
+// array in it, expecting fewer than two keys a slot (more give their lists
+// blocks of elements); null for other tables.
+inline Pool *fillsBlock(const t_hashtab *x) {
+  Pool *p = x ? x->pool : nullptr;
+  return p && x->readonly && p->slots == x->slots && p->entryRoom < 2 * x->slotcount ? p : nullptr;
+}
+
 // The usual such store into a read-only table no other thread can reach
 // yet, made for its keys with its slot array in its block: a key whose slot
 // is empty gets the block's next entry in the block's next list, which
 // holds it inside, as storeNew makes them (the lists stay the block's, in
-// order, each with its one entry). Null, with nothing taken, for any other
-// case, which storeNew takes.
-__attribute__((always_inline)) inline t_hashtab_entry *storeInEmptySlot(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags) {
-  Pool *p = x->pool;
-  // A table expecting two keys a slot or more gives its lists blocks.
-  if (!p || !x->readonly || p->slots != x->slots || p->entryRoom >= 2 * x->slotcount) return nullptr;
+// order, each with its one entry), p being fillsBlock(x). Null, with
+// nothing taken, for any other case, which storeNew takes.
+__attribute__((always_inline)) inline t_hashtab_entry *storeInBlock(t_hashtab *x, Pool *p, t_symbol *key, t_object *value,
+                                                                   t_atom_long flags) {
   t_linklist **place = &x->slots[slotIndex(x, key)];
   const t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
   const t_atom_long entries = p->entriesUsed.load(std::memory_order_relaxed);

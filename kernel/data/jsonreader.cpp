@@ -566,6 +566,8 @@ class Parse {
   long slotsAtClose(const StackEntry *e, t_atom_long pairs);
   bool makeCensus();
   bool openObject(t_atom_long pos);
+  bool openArray();
+  bool closeAfterValue(bool object);
   bool closeObject(StackEntry *e);
   bool endString();
   bool endNumber(int from);
@@ -686,17 +688,19 @@ __attribute__((always_inline)) inline bool Parse::storePair(StackEntry *e, Stack
     e->count = 0;
     return true;
   }
-  t_atom key;
-  key.a_type = atomtype_sym;
-  key.a_w.w_sym = nullptr;
-  if (e->count > 0) key.a_w.w_sym = e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym : atom_getsym(&e->atoms[0]);
-  t_atom value;
-  value.a_type = atomtype_nothing;
-  value.a_w.w_obj = nullptr;
-  if (e->count > 1) value = e->atoms[1];
   if (parent->capacity - parent->count < 2 && !roomFor(parent, 2)) return false;
-  parent->atoms[parent->count] = key;
-  parent->atoms[parent->count + 1] = value;
+  t_atom *pair = parent->atoms + parent->count;
+  if (e->count == 2 && e->atoms[0].a_type == atomtype_sym) {
+    // The usual pair: its key symbol and its value as they stand.
+    std::memcpy(pair, e->atoms, 2 * sizeof(t_atom));
+  } else {
+    pair[0].a_type = atomtype_sym;
+    pair[0].a_w.w_sym = nullptr;
+    if (e->count > 0) pair[0].a_w.w_sym = e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym : atom_getsym(&e->atoms[0]);
+    pair[1].a_type = atomtype_nothing;
+    pair[1].a_w.w_obj = nullptr;
+    if (e->count > 1) pair[1] = e->atoms[1];
+  }
   parent->count += 2;
   e->count = 0;
   return true;
@@ -819,7 +823,9 @@ bool Parse::openObject(t_atom_long pos) {
   top()->opened = pos;
   top()->slots = slots;
   ++x_->depth;
-  return push(kKey);
+  if (!push(kKey)) return false;
+  x_->state = S_OBJECT;
+  return true;
 }
 
 // The object's dictionary, made with room for its keys and filled with its
@@ -947,33 +953,39 @@ bool Parse::colon() {
   return true;
 }
 
+// "[": an array entry, unless the nesting is too deep.
+bool Parse::openArray() {
+  if (x_->depth >= JSON_MAX_DEPTH) {
+    x_->toodeep = 1;
+    return false;
+  }
+  if (!push(kArray)) return false;
+  ++x_->depth;
+  x_->state = S_ARRAY;
+  return true;
+}
+
+// "}" or "]" after a value: the pair and the object, or the array, taken off.
+bool Parse::closeAfterValue(bool object) {
+  if (object ? !pop(kDictValue) || !pop(kDictionary) : !pop(kArray)) return false;
+  x_->state = S_VALUE_END;
+  return true;
+}
+
 bool Parse::action(int8_t code, t_atom_long pos) {
   switch (code) {
     case A_OBJECT_BEGIN:
-      if (!openObject(pos)) return false;
-      x_->state = S_OBJECT;
-      return true;
+      return openObject(pos);
     case A_EMPTY_END:
       if (!pop(kKey) || !pop(kDictionary)) return false;
       x_->state = S_VALUE_END;
       return true;
     case A_OBJECT_END:
-      if (!pop(kDictValue) || !pop(kDictionary)) return false;
-      x_->state = S_VALUE_END;
-      return true;
+      return closeAfterValue(true);
     case A_ARRAY_BEGIN:
-      if (x_->depth >= JSON_MAX_DEPTH) {
-        x_->toodeep = 1;
-        return false;
-      }
-      if (!push(kArray)) return false;
-      ++x_->depth;
-      x_->state = S_ARRAY;
-      return true;
+      return openArray();
     case A_ARRAY_END:
-      if (!pop(kArray)) return false;
-      x_->state = S_VALUE_END;
-      return true;
+      return closeAfterValue(false);
     case A_QUOTE:
       return endString();
     case A_COMMA:
@@ -1324,7 +1336,7 @@ t_zel_err Parse::run(t_atom *result) {
         if (c == '{' || c == '[') {
           // What the table gives these bytes here: the action alone, and
           // the line end and indentation after it.
-          if (!action(c == '{' ? A_OBJECT_BEGIN : A_ARRAY_BEGIN, pos)) {
+          if (!(c == '{' ? openObject(pos) : openArray())) {
             stopAt(pos);
             return KERR_GENERIC;
           }
@@ -1479,7 +1491,7 @@ inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t
 // False when the bracket's action fails, with *end at it.
 inline bool Parse::closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end) {
   if (x_->state != S_VALUE_END || at >= length || (text[at] != ']' && text[at] != '}')) return true;
-  if (!action(text[at] == '}' ? A_OBJECT_END : A_ARRAY_END, at)) {
+  if (!closeAfterValue(text[at] == '}')) {
     *end = at;
     return false;
   }
