@@ -155,16 +155,17 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 // notifies its clients), then at the end of the order. Nothing stays behind
 // when either step fails. A dictionary no one else can see yet (`fresh`)
 // has no clients to notify and no other thread on its order list; `block`
-// is its table's zel::hashtab::fillsBlock, or null.
+// is its table's zel::hashtab::fillsBlock, or null. Without `mayIndex` the
+// caller knows the dictionary stays too small for a key index.
 __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
                                                         t_atom_long flags, bool fresh = false,
-                                                        zel::hashtab::Pool *block = nullptr) {
+                                                        zel::hashtab::Pool *block = nullptr, bool mayIndex = true) {
   t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
   t_hashtab_entry *slot = block ? zel::hashtab::storeInBlock(d->table, block, key, &e->ob, 0) : nullptr;
   if (!slot) slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
   if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
-    if (indexed(d)) indexAdded(d, key, slot);
+    if (mayIndex && indexed(d)) indexAdded(d, key, slot);
     return KERR_NONE;
   }
   if (slot) hashtab_chuckkey(d->table, key);
@@ -210,9 +211,9 @@ namespace {
 // One pair into a dictionary no one else can see yet; with `absent` the
 // caller knows the key is not there and it is not looked up.
 __attribute__((always_inline)) inline t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value,
-                                                           bool absent, zel::hashtab::Pool *block) {
+                                                           bool absent, zel::hashtab::Pool *block, bool mayIndex) {
   if (d->locked || (!absent && findSlot(d, key))) return store(d, key, value, 0);
-  return addEntry(d, key, value, 0, true, block);
+  return addEntry(d, key, value, 0, true, block, mayIndex);
 }
 
 }  // namespace
@@ -223,6 +224,8 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
   uint64_t met[4] = {0, 0, 0, 0};
   // Stores change neither the table's block nor whether it is filled in turn.
   zel::hashtab::Pool *block = zel::hashtab::fillsBlock(d->table);
+  // A dictionary that ends with fewer keys than an index needs gets none on the way.
+  const bool mayIndex = d->index || d->order->count.load(std::memory_order_relaxed) + count >= kIndexFrom;
   t_atom_long i = 0;
   for (; i < count; ++i) {
     t_symbol *key = pairs[2 * i].a_w.w_sym;
@@ -230,7 +233,7 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
     const uint64_t bit = 1ull << (h & 63);
     const bool seen = (met[h >> 6] & bit) != 0;
     met[h >> 6] |= bit;
-    if (appendFresh(d, key, pairs[2 * i + 1], !seen, block) != KERR_NONE) break;
+    if (appendFresh(d, key, pairs[2 * i + 1], !seen, block, mayIndex) != KERR_NONE) break;
   }
   *stored = i;
   return i == count ? KERR_NONE : KERR_GENERIC;
@@ -371,7 +374,7 @@ void classReady() {
 // object_alloc itself whenever that does more than make the block (a
 // subclass pending, an extension store, before start-up).
 t_dictionary *newRecord() {
-  t_class *c = dictionaryClass();
+  static t_class *const c = dictionaryClass();
   if (c->obex_offset > 0 || c->short_header || (c->flags & (CLASS_FLAG_NOZERO | CLASS_FLAG_BOX)) ||
       c->instance_size != (t_atom_long)sizeof(t_dictionary) || !zel::obex::initBegun() ||
       zel::records::subclassPending(c))

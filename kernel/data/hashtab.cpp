@@ -35,10 +35,6 @@ namespace {
 using zel::invoke;
 using zel::linklist::Guard;
 
-// The slot count when none is given; the table sizes of the kernel's own
-// callers are their own.
-constexpr long kDefaultSlots = 59;
-
 constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
 
 // The slots of every table made without an array of its own (makeBare): read
@@ -78,11 +74,6 @@ t_symbol *symForward() {
 }
 t_symbol *symObjfun() {
   return ps_objfun;
-}
-
-long oddSlotCount(long n) {
-  if (n <= 0) return kDefaultSlots;
-  return (n % 2) ? n : n + 1;
 }
 
 t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
@@ -461,13 +452,6 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
 
 namespace {
 
-// The bytes of a pool for the slot lists and entries of `keys` keys in a
-// table of slotcount slots, and with `withSlots` its slot array too.
-size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
-  t_atom_long lists = keys < slotcount ? keys : slotcount;
-  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
-  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes;
-}
 
 // Makes such a pool at `at` (poolBytes long), its slot array cleared.
 Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlots,
@@ -556,10 +540,6 @@ t_hashtab *newMovable(long slotcount) {
 void reserve(t_hashtab *x, t_atom_long keys) {
   if (!x || !hasSlots(x) || x->pool || keys <= 0) return;
   x->pool = newPool(x->slotcount, keys, false);
-}
-
-size_t reservedBytes(long slotcount, t_atom_long keys) {
-  return poolBytes(oddSlotCount(slotcount), keys, true);
 }
 
 t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared) {

@@ -62,6 +62,24 @@ struct Pool {
   std::atomic<bool> spread;
 };
 
+// The slot count when none is given; the table sizes of the kernel's own
+// callers are their own.
+constexpr long kDefaultSlots = 59;
+
+// The slot count a table is made with: odd, the default for 0 or less.
+inline long oddSlotCount(long n) {
+  if (n <= 0) return kDefaultSlots;
+  return (n % 2) ? n : n + 1;
+}
+
+// The bytes of a pool for the slot lists and entries of `keys` keys in a
+// table of slotcount slots, and with `withSlots` its slot array too.
+inline size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+  t_atom_long lists = keys < slotcount ? keys : slotcount;
+  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
+  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes;
+}
+
 // The slot of a key: its address modulo the slot count.
 inline t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
   uint64_t k = (uint64_t)(uintptr_t)key;
@@ -138,7 +156,9 @@ t_hashtab *makeReserved(long slotcount, t_atom_long keys);
 // The same with that block at `at`, reservedBytes(slotcount, keys) bytes
 // inside a shared block: the table takes a hold on it, let go when the
 // table goes. Null (no hold taken) when the record cannot be made.
-size_t reservedBytes(long slotcount, t_atom_long keys);
+inline size_t reservedBytes(long slotcount, t_atom_long keys) {
+  return poolBytes(oddSlotCount(slotcount), keys, true);
+}
 t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared);
 
 }  // namespace zel::hashtab

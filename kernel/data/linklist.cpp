@@ -439,10 +439,14 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
 }
 
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
-  t_class *c = listClass();
+  static t_class *const c = listClass();
   auto *x = static_cast<t_linklist *>(at);
   zel::records::placeHeader(&x->ob, c);
-  return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
+  if (readonly) {
+    initFields(x, 0, readonly, nullptr);
+    return x;
+  }
+  return initList(x, 0, readonly, true) ? x : nullptr;
 }
 
 void freeChain(t_linklist *x, t_llelem *chain) {
@@ -477,10 +481,6 @@ void useBlock(t_linklist *x, Block *b) {
 }
 
 }  // namespace
-
-size_t roomBytes(t_atom_long count) {
-  return sizeof(t_linklist) + (count > 1 ? sizeof(Block) + (size_t)count * sizeof(t_llelem) : 0);
-}
 
 t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count) {
   t_linklist *x = placeReadonly(at, readonly);

@@ -152,7 +152,9 @@ void reserve(t_linklist *x, t_atom_long count);
 t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count);
 // The bytes of such a list with its room, and the list made in memory the
 // caller provides, ended with linklist_free like placeReadonly's.
-size_t roomBytes(t_atom_long count);
+inline size_t roomBytes(t_atom_long count) {
+  return sizeof(t_linklist) + (count > 1 ? sizeof(Block) + (size_t)count * sizeof(t_llelem) : 0);
+}
 t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count);
 
 }  // namespace zel::linklist
