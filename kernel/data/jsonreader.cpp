@@ -512,8 +512,9 @@ class KeyCache {
     if (symbol) slot = {symbol, w.first, w.last, n};
     return symbol;
   }
-  // The first and the last eight bytes (four, or each byte, for shorter
-  // keys), which together hold every byte of a key up to sixteen long.
+  // The first and the last eight bytes (four, or the first, middle and last
+  // byte, for shorter keys), which together hold every byte of a key up to
+  // sixteen long.
   static Words words(const char *s, size_t n) {
     Words w{0, 0};
     if (n >= 8) {
@@ -525,8 +526,10 @@ class KeyCache {
       std::memcpy(&last, s + n - 4, 4);
       w.first = first;
       w.last = last;
-    } else {
-      for (size_t i = 0; i < n; ++i) w.first |= (uint64_t)(unsigned char)s[i] << (8 * i);
+    } else if (n > 0) {
+      // The first, middle and last bytes are every byte of a key this short.
+      w.first = (uint64_t)(unsigned char)s[0] | (uint64_t)(unsigned char)s[n / 2] << 8 |
+                (uint64_t)(unsigned char)s[n - 1] << 16;
     }
     return w;
   }

@@ -486,8 +486,8 @@ t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count) {
   t_linklist *x = placeReadonly(at, readonly);
   if (x && count > 1)
     useBlock(x, startBlock(x + 1, count));
-  else
-    reserve(x, count);
+  else if (x && count == 1)
+    x->room.store(kInsideFree, std::memory_order_relaxed);  // as reserve gives a new list
   return x;
 }
 
