@@ -2,8 +2,9 @@
 // of JSON_checker, with a stack of partial values, line and column tracking
 // for its messages, and a token that is a span of the text until an escape
 // or a skipped byte makes it a copy. Keys become symbols, value strings
-// t_string objects; objects become read-only dictionaries, pre-sized for
-// large texts.
+// t_string objects; objects become read-only dictionaries, made and filled
+// when they close (their pairs wait in their stack entry), with the slot
+// count their opening would have found for large texts.
 //
 // The table decides every byte; where it would keep the state for a run of
 // bytes (the body of a string, the digits of a number, blanks), the parse

@@ -1,5 +1,5 @@
 // The census of a large text's braces, for the slot counts of the JSON
-// reader's dictionaries and the room made for their keys. Invariant: the open braces form a stack of
+// reader's dictionaries. Invariant: the open braces form a stack of
 // indices into the census; a colon counts for the top one, a "{" pushed
 // ten levels above a brace marks that brace too deep, and a brace closed
 // too deep marks its parent, which was open the whole time.
@@ -99,7 +99,7 @@ bool BraceCensus::build(const char *text, t_atom_long length) {
     topChanged();
     return true;
   };
-  // The brace or NUL at pos: false to stop, with *ok false when memory ran out.
+  // The brace or NUL at pos: false to stop, with ok false when memory ran out.
   bool ok = true;
   auto mark = [&](t_atom_long pos) {
     char c = text[pos];
