@@ -216,6 +216,26 @@
 // (391 Ir), a dictionary's three (590 Ir), and freeobject's own steps on
 // each of some 395,000 records.
 //
+// Then -> now, the read's records and census: a dictionary is made and
+// filled when its object closes, its pairs waiting in its stack entry till
+// then, so its block has room for exactly its keys; the brace census is
+// made only when a closing object's slot count could differ from the
+// default (500 keys or more, or a brace or colon in one of its strings,
+// where a string's run now stops), which this document never needs; a
+// key's entry, its table entry in an empty slot with the one-entry list
+// holding it, and its order element are made in one inline pass over the
+// pairs, the table's block checked once a dictionary. Instructions from
+// callgrind (jsonreader_parse_len); times are medians of five, the two
+// builds run in turn eight times on one core at the highest priority at
+// loads of 3.5 to 7.5:
+//   read into dictionaries  0.380 G -> 0.297 G Ir   45-65 (mostly 48-56) -> 38-52 ms (about 190-210 -> 205-275 MB/s)
+//   the brace census        26 M -> 0 Ir (made, and asked at each "{")
+//   a key's stores          410 -> 212 Ir (appendFresh then, appendRead now)
+//   a dictionary's making   598 -> 483 Ir
+// Left: the reader's own steps (0.18 G: the state dispatch, string and
+// blank runs, numbers, keys, the stack), the texts' and arrays' blocks
+// (0.03 G), and the allocator behind the three blocks of each dictionary.
+//
 // Then -> now, freeing: a read table whose entries no caller was ever
 // handed (a look-up, a walk or a list of them; the dictionary's own
 // look-ups do not count) lets them go with its block unvisited; an object

@@ -10,6 +10,7 @@
 #include "kernel/data/dictionary_internal.h"
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -126,12 +127,14 @@ void dropPool(EntryPool *p) {
 // An entry as dictionary_entry_new makes it, from the block while it lasts;
 // a dictionary no other thread can reach yet (`fresh`) takes it without a
 // locked step.
-t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh) {
+__attribute__((always_inline)) inline t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
+                                                                   t_atom_long flags, bool fresh) {
   EntryPool *p = d->entries;
   t_atom_long i = p ? zel::records::takeIndex(p->used, p->room, fresh) : -1;
   if (i < 0) return dictionary_entry_new(key, &value, flags);
   t_dictionary_entry *e = p->records + i;
-  zel::records::placeHeader(&e->ob, entryClass());
+  static t_class *const entries = entryClass();
+  zel::records::placeHeader(&e->ob, entries);
   e->key = key;
   e->value = value;
   e->flags = flags;
@@ -160,13 +163,18 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 // A new key (the caller found it absent): an entry in the table (which
 // notifies its clients), then at the end of the order. Nothing stays behind
 // when either step fails. A dictionary no one else can see yet (`fresh`)
-// has no clients to notify and no other thread on its order list.
-t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags, bool fresh = false) {
+// has no clients to notify and no other thread on its order list; `block`
+// is its table's zel::hashtab::fillsBlock, or null. Without `mayIndex` the
+// caller knows the dictionary stays too small for a key index.
+__attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
+                                                        t_atom_long flags, bool fresh = false,
+                                                        zel::hashtab::Pool *block = nullptr, bool mayIndex = true) {
   t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
+  t_hashtab_entry *slot = block ? zel::hashtab::storeInBlock(d->table, block, key, &e->ob, 0) : nullptr;
+  if (!slot) slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
   if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
-    if (indexed(d)) indexAdded(d, key, slot);
+    if (mayIndex && indexed(d)) indexAdded(d, key, slot);
     return KERR_NONE;
   }
   if (slot) hashtab_chuckkey(d->table, key);
@@ -207,9 +215,37 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
 
 }  // namespace
 
-t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value, bool absent) {
+namespace {
+
+// One pair into a dictionary no one else can see yet; with `absent` the
+// caller knows the key is not there and it is not looked up.
+__attribute__((always_inline)) inline t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value,
+                                                           bool absent, zel::hashtab::Pool *block, bool mayIndex) {
   if (d->locked || (!absent && findSlot(d, key))) return store(d, key, value, 0);
-  return addEntry(d, key, value, 0, true);
+  return addEntry(d, key, value, 0, true, block, mayIndex);
+}
+
+}  // namespace
+
+t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_atom_long *stored) {
+  // One bit for each key stored, by the key's address: a key whose bit is
+  // clear cannot be in the dictionary yet and needs no look-up.
+  uint64_t met[4] = {0, 0, 0, 0};
+  // Stores change neither the table's block nor whether it is filled in turn.
+  zel::hashtab::Pool *block = zel::hashtab::fillsBlock(d->table);
+  // A dictionary that ends with fewer keys than an index needs gets none on the way.
+  const bool mayIndex = d->index || d->order->count.load(std::memory_order_relaxed) + count >= kIndexFrom;
+  t_atom_long i = 0;
+  for (; i < count; ++i) {
+    t_symbol *key = pairs[2 * i].a_w.w_sym;
+    const uint64_t h = (uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull >> 56;
+    const uint64_t bit = 1ull << (h & 63);
+    const bool seen = (met[h >> 6] & bit) != 0;
+    met[h >> 6] |= bit;
+    if (appendFresh(d, key, pairs[2 * i + 1], !seen, block, mayIndex) != KERR_NONE) break;
+  }
+  *stored = i;
+  return i == count ? KERR_NONE : KERR_GENERIC;
 }
 
 namespace {
@@ -332,12 +368,38 @@ t_class *entryClass() {
   return c;
 }
 
+namespace {
+
+// Before start-up the class record alone serves; start-up registers it,
+// and from then on the class is known to have its methods.
+void classReady() {
+  static std::atomic<bool> ready{false};
+  if (ready.load(std::memory_order_acquire) || !zel::obex::initComplete()) return;
+  dictionary_initclass();
+  ready.store(true, std::memory_order_release);
+}
+
+// The dictionary record as object_alloc makes it, its fields cleared; by
+// object_alloc itself whenever that does more than make the block (a
+// subclass pending, an extension store, before start-up).
+t_dictionary *newRecord() {
+  static t_class *const c = dictionaryClass();
+  if (c->obex_offset > 0 || c->short_header || (c->flags & (CLASS_FLAG_NOZERO | CLASS_FLAG_BOX)) ||
+      c->instance_size != (t_atom_long)sizeof(t_dictionary) || !zel::obex::initBegun() ||
+      zel::records::subclassPending(c))
+    return static_cast<t_dictionary *>(object_alloc(c));
+  auto *d = zel::records::newWithRoom<t_dictionary>(c, 0);
+  if (d) std::memset(reinterpret_cast<char *>(d) + sizeof(t_object), 0, sizeof(t_dictionary) - sizeof(t_object));
+  return d;
+}
+
+}  // namespace
+
 // A read-only dictionary is born so: its table and lists get no locks and
 // its mutex is made when a transaction or locking first needs it.
 t_dictionary *make(long size, bool readonly, t_atom_long keys) {
-  // Before start-up the class record alone serves; start-up registers it.
-  if (zel::obex::initComplete()) dictionary_initclass();
-  auto *d = static_cast<t_dictionary *>(object_alloc(dictionaryClass()));
+  classReady();
+  t_dictionary *d = newRecord();
   if (!d) return nullptr;
   // The reader knows about how many keys are coming: their records share
   // blocks, with the table's slot array and the order list's elements.

@@ -19,11 +19,14 @@ namespace zel::dictionary {
 t_class *dictionaryClass();
 t_class *entryClass();
 
-// dictionary_appendatom for the JSON reader, into a dictionary it is
-// making and has handed to no one: a new key's table entry sends no notice
-// (its table cannot have clients yet) and its order element takes no lock.
-// With `absent` the caller knows the key is not there and it is not looked up.
-t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value, bool absent = false);
+// dictionary_appendatom of `count` pairs of atoms (a symbol atom for the
+// key, then its value) in turn, for the JSON reader filling a dictionary
+// it made and has handed to no one when its object closes: a new key's
+// table entry sends no notice (its table cannot have clients yet) and its
+// order element takes no lock; a key met again keeps its first place and
+// takes the last value. *stored receives the pairs taken; on failure the
+// values from the first pair not taken on stay the caller's.
+t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_atom_long *stored);
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
 // in read-only mode from the start, as the JSON reader builds them, and
 // with room for `keys` keys made in one block when that many are expected.

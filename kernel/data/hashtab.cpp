@@ -30,48 +30,10 @@
 
 namespace zel::hashtab {
 
-// The block of a table made for a known number of keys: its slot lists and
-// entries are taken in turn and ended in place, and the block goes with the
-// table. A record someone gave an extension store (to register, retain or
-// watch it) is left alive and keeps the whole block, which then outlives
-// the table: no record of a block is ever freed on its own.
-struct Pool {
-  t_atom_long listRoom;
-  std::atomic<t_atom_long> listsUsed;
-  t_atom_long entryRoom;
-  std::atomic<t_atom_long> entriesUsed;
-  std::atomic<bool> pinned;
-  t_linklist *lists;
-  t_hashtab_entry *entries;
-  // The table's slot array when it lives in this block (makeReserved), else null.
-  t_linklist **slots;
-  // Set once the slot lists are not exactly the block's lists taken so far,
-  // each in its slot: a list from elsewhere, one taken but not placed, or
-  // one freed by a clear.
-  std::atomic<bool> mixed;
-  // The block this pool lives in when it shares one with other records
-  // (makeReservedIn): the table lets go of its hold there instead of
-  // freeing the pool. Null when the pool is a block of its own.
-  zel::records::SharedBlock *shared;
-  // Set once a slot list may hold more than its one element inside (a
-  // second key in its slot, a block for its share of the keys) or a lock,
-  // or an entry came from outside the block: ending the table must then
-  // visit its lists.
-  std::atomic<bool> spread;
-  // Set once a caller was handed one of the table's entries (a look-up, a
-  // walk, a list of them): until then no one can hold, watch or name one,
-  // and a going table's entries go with their block untouched.
-  std::atomic<bool> handedOut;
-};
-
 namespace {
 
 using zel::invoke;
 using zel::linklist::Guard;
-
-// The slot count when none is given; the table sizes of the kernel's own
-// callers are their own.
-constexpr long kDefaultSlots = 59;
 
 constexpr t_atom_long kNotOwned = ownflag_reference | ownflag_data;
 
@@ -112,18 +74,6 @@ t_symbol *symForward() {
 }
 t_symbol *symObjfun() {
   return ps_objfun;
-}
-
-long oddSlotCount(long n) {
-  if (n <= 0) return kDefaultSlots;
-  return (n % 2) ? n : n + 1;
-}
-
-t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
-  uint64_t k = (uint64_t)(uintptr_t)key;
-  uint64_t n = (uint64_t)x->slotcount;
-  if ((k >> 32) == 0 && (n >> 32) == 0) return (uint32_t)k % (uint32_t)n;
-  return (t_atom_long)(k % n);
 }
 
 t_linklist *slotAt(const t_hashtab *x, t_atom_long i) {
@@ -508,6 +458,8 @@ t_hashtab_entry *findEntry(t_hashtab *x, const t_symbol *key) {
 
 t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_long flags, bool unseen) {
   if (!x || !hasSlots(x)) return nullptr;
+  if (Pool *p = unseen ? fillsBlock(x) : nullptr)
+    if (t_hashtab_entry *entry = storeInBlock(x, p, key, value, flags)) return entry;
   t_hashtab_entry *entry = makeEntry(x, key, value, flags, unseen);
   if (!entry || appendEntry(x, entry, unseen) != 0) return nullptr;
   if (!unseen && !silent(x, flags)) object_notify(x, symEntryNew(), key);
@@ -516,13 +468,6 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
 
 namespace {
 
-// The bytes of a pool for the slot lists and entries of `keys` keys in a
-// table of slotcount slots, and with `withSlots` its slot array too.
-size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
-  t_atom_long lists = keys < slotcount ? keys : slotcount;
-  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
-  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes;
-}
 
 // Makes such a pool at `at` (poolBytes long), its slot array cleared.
 Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlots,
@@ -579,9 +524,9 @@ t_hashtab *newRecord(long slotcount, bool withSlots, size_t room = 0) {
   long count = oddSlotCount(slotcount);
   size_t slotBytes = withSlots ? (size_t)count * sizeof(t_linklist *) : 0;
   // A pending subclass gets its instance from object_alloc.
-  bool plain = withSlots || room || !zel::records::subclassPending(tableClass());
-  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(tableClass(), slotBytes + room)
-                  : static_cast<t_hashtab *>(object_alloc(tableClass()));
+  t_class *c = tableClass();
+  bool plain = withSlots || room || !zel::records::subclassPending(c);
+  auto *x = plain ? zel::records::newWithRoom<t_hashtab>(c, slotBytes + room) : static_cast<t_hashtab *>(object_alloc(c));
   if (!x) return nullptr;
   x->slotcount = count;
   x->slots = withSlots ? ownSlots(x) : nullptr;
@@ -612,10 +557,6 @@ t_hashtab *newMovable(long slotcount) {
 void reserve(t_hashtab *x, t_atom_long keys) {
   if (!x || !hasSlots(x) || x->pool || keys <= 0) return;
   x->pool = newPool(x->slotcount, keys, false);
-}
-
-size_t reservedBytes(long slotcount, t_atom_long keys) {
-  return poolBytes(oddSlotCount(slotcount), keys, true);
 }
 
 t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared) {

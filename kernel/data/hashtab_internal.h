@@ -2,16 +2,17 @@
 // extension store is a table whose `status` points at its status block).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 
+#include "kernel/data/linklist_internal.h"
+#include "kernel/data/records_internal.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
 
 namespace zel::hashtab {
 struct Pool;
-}
-namespace zel::records {
-struct SharedBlock;
 }
 
 struct _hashtab {
@@ -31,6 +32,66 @@ struct _hashtab {
 
 namespace zel::hashtab {
 
+// The block of a table made for a known number of keys: its slot lists and
+// entries are taken in turn and ended in place, and the block goes with the
+// table. A record someone gave an extension store (to register, retain or
+// watch it) is left alive and keeps the whole block, which then outlives
+// the table: no record of a block is ever freed on its own.
+struct Pool {
+  t_atom_long listRoom;
+  std::atomic<t_atom_long> listsUsed;
+  t_atom_long entryRoom;
+  std::atomic<t_atom_long> entriesUsed;
+  std::atomic<bool> pinned;
+  t_linklist *lists;
+  t_hashtab_entry *entries;
+  // The table's slot array when it lives in this block (makeReserved), else null.
+  t_linklist **slots;
+  // Set once the slot lists are not exactly the block's lists taken so far,
+  // each in its slot: a list from elsewhere, one taken but not placed, or
+  // one freed by a clear.
+  std::atomic<bool> mixed;
+  // The block this pool lives in when it shares one with other records
+  // (makeReservedIn): the table lets go of its hold there instead of
+  // freeing the pool. Null when the pool is a block of its own.
+  zel::records::SharedBlock *shared;
+  // Set once a slot list may hold more than its one element inside (a
+  // second key in its slot, a block for its share of the keys) or a lock,
+  // or an entry came from outside the block: ending the table must then
+  // visit its lists.
+  std::atomic<bool> spread;
+  // Set once a caller was handed one of the table's entries (a look-up, a
+  // walk, a list of them): until then no one can hold, watch or name one,
+  // and a going table's entries go with their block untouched.
+  std::atomic<bool> handedOut;
+};
+
+// The slot count when none is given; the table sizes of the kernel's own
+// callers are their own.
+constexpr long kDefaultSlots = 59;
+
+// The slot count a table is made with: odd, the default for 0 or less.
+inline long oddSlotCount(long n) {
+  if (n <= 0) return kDefaultSlots;
+  return (n % 2) ? n : n + 1;
+}
+
+// The bytes of a pool for the slot lists and entries of `keys` keys in a
+// table of slotcount slots, and with `withSlots` its slot array too.
+inline size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+  t_atom_long lists = keys < slotcount ? keys : slotcount;
+  size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
+  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes;
+}
+
+// The slot of a key: its address modulo the slot count.
+inline t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
+  uint64_t k = (uint64_t)(uintptr_t)key;
+  uint64_t n = (uint64_t)x->slotcount;
+  if ((k >> 32) == 0 && (n >> 32) == 0) return (uint32_t)k % (uint32_t)n;
+  return (t_atom_long)(k % n);
+}
+
 // The class records, made on first use so that tables can exist before the
 // classes register; initclass adds the methods.
 t_class *tableClass();
@@ -48,6 +109,41 @@ t_hashtab_entry *storeNew(t_hashtab *x, t_symbol *key, t_object *value, t_atom_l
 // keep it to themselves: unlike hashtab_lookupentry it does not count as
 // handing the entry out, so a going table still need not visit its entries.
 t_hashtab_entry *findEntry(t_hashtab *x, const t_symbol *key);
+
+// The block storeInBlock fills: that of a read-only table with its slot
+// array in it, expecting fewer than two keys a slot (more give their lists
+// blocks of elements); null for other tables.
+inline Pool *fillsBlock(const t_hashtab *x) {
+  Pool *p = x ? x->pool : nullptr;
+  return p && x->readonly && p->slots == x->slots && p->entryRoom < 2 * x->slotcount ? p : nullptr;
+}
+
+// The usual such store into a read-only table no other thread can reach
+// yet, made for its keys with its slot array in its block: a key whose slot
+// is empty gets the block's next entry in the block's next list, which
+// holds it inside, as storeNew makes them (the lists stay the block's, in
+// order, each with its one entry), p being fillsBlock(x). Null, with
+// nothing taken, for any other case, which storeNew takes.
+__attribute__((always_inline)) inline t_hashtab_entry *storeInBlock(t_hashtab *x, Pool *p, t_symbol *key, t_object *value,
+                                                                   t_atom_long flags) {
+  t_linklist **place = &x->slots[slotIndex(x, key)];
+  const t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
+  const t_atom_long entries = p->entriesUsed.load(std::memory_order_relaxed);
+  if (*place || lists >= p->listRoom || entries >= p->entryRoom) return nullptr;
+  p->listsUsed.store(lists + 1, std::memory_order_relaxed);
+  p->entriesUsed.store(entries + 1, std::memory_order_relaxed);
+  static t_class *const entryRecords = entryClass();
+  static t_class *const listRecords = zel::linklist::listClass();
+  t_hashtab_entry *entry = p->entries + entries;
+  zel::records::placeHeader(&entry->ob, entryRecords);
+  entry->key = key;
+  entry->value = value;
+  entry->flags = flags;
+  entry->owner = x;
+  *place = zel::linklist::placeHolding(p->lists + lists, x->readonly, entry, listRecords);
+  __atomic_store_n(&x->lists, __atomic_load_n(&x->lists, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+  return entry;
+}
 
 // A table of at most 7 slots with no slot array of its own until its first
 // store, and `room` bytes right after its record (roomOf); null without
@@ -69,7 +165,9 @@ t_hashtab *makeReserved(long slotcount, t_atom_long keys);
 // The same with that block at `at`, reservedBytes(slotcount, keys) bytes
 // inside a shared block: the table takes a hold on it, let go when the
 // table goes. Null (no hold taken) when the record cannot be made.
-size_t reservedBytes(long slotcount, t_atom_long keys);
+inline size_t reservedBytes(long slotcount, t_atom_long keys) {
+  return poolBytes(oddSlotCount(slotcount), keys, true);
+}
 t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared);
 
 }  // namespace zel::hashtab

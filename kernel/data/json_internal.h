@@ -17,7 +17,7 @@ constexpr t_atom_long kPooledLength = 16384;
 // Texts from this length on are read into records carved from a region
 // (kernel/sys/sysmem_internal.h): made at once, mostly freed at once.
 constexpr t_atom_long kRegionFrom = 32 * 1024;
-// The most keys a dictionary of such a text is given room for up front.
+// The most keys a dictionary of such a text is given room for in its block.
 constexpr t_atom_long kMostKeysGuessed = 4096;
 
 // What a scan from each "{" of a text finds when it follows the braces
@@ -40,6 +40,8 @@ class BraceCensus {
   // went deeper than ten levels below it; *all, when given, receives the
   // colons however deep. Positions are asked in rising order.
   t_atom_long colonsAt(t_atom_long pos, t_atom_long *all = nullptr);
+  // The same for a position asked in any order.
+  t_atom_long colonsOf(t_atom_long pos) const;
 
  private:
   bool grow();

@@ -2,8 +2,9 @@
 // of JSON_checker, with a stack of partial values, line and column tracking
 // for its messages, and a token that is a span of the text until an escape
 // or a skipped byte makes it a copy. Keys become symbols, value strings
-// t_string objects; objects become read-only dictionaries, pre-sized for
-// large texts.
+// t_string objects; objects become read-only dictionaries, made and filled
+// when they close (their pairs wait in their stack entry), with the slot
+// count their opening would have found for large texts.
 //
 // The table decides every byte; where it would keep the state for a run of
 // bytes (the body of a string, the digits of a number, blanks), the parse
@@ -85,10 +86,17 @@ struct StackEntry {
   t_atom_long count;
   t_atom *atoms;
   t_atom_long capacity;
-  // Beyond the fields above: for a dictionary entry, one bit for each key
-  // stored in its dictionary, by the key's address.
-  uint64_t met[4];
+  // Beyond the fields above, for a dictionary entry, whose atoms are the
+  // pairs of its object (key symbol, value) until it closes: where the
+  // object opened, and its slot count, or kLater until it closes.
+  t_atom_long opened;
+  long slots;
 };
+
+// A slot count told when the object closes.
+constexpr long kLater = -2;
+// From this many colons one level inside, an object gets more slots.
+constexpr t_atom_long kSizedColons = 500;
 
 enum Mode : int32_t {
   kUnknown = 0,
@@ -166,8 +174,11 @@ struct Tables {
   int8_t cls[256];
   int8_t next[kStates][kClasses];
   // Bytes a string's body takes as they are: not the quote, the backslash,
-  // a control byte, 0x7F, 0xA0 or NUL.
+  // a control byte, 0x7F, 0xA0 or NUL; and of those, the ones a run takes
+  // without a look, which are not the braces and the colon, whose place the
+  // census of braces needs to know of.
   bool plain[256];
+  bool unmarked[256];
 };
 
 void fill(int8_t *row, std::initializer_list<int> classes, int8_t to) {
@@ -192,7 +203,10 @@ void classTable(Tables &t) {
   for (int i = 0; letters[i]; ++i) t.cls[(unsigned char)letters[i]] = (int8_t)(C_LOW_A + i);
   t.cls[(unsigned char)'F'] = C_ABCDF;
   t.cls[(unsigned char)'E'] = C_E;
-  for (int b = 0; b < 256; ++b) t.plain[b] = t.cls[b] >= 0 && b != '"' && b != '\\' && t.cls[b] != C_WHITE;
+  for (int b = 0; b < 256; ++b) {
+    t.plain[b] = t.cls[b] >= 0 && b != '"' && b != '\\' && t.cls[b] != C_WHITE;
+    t.unmarked[b] = t.plain[b] && b != '{' && b != '}' && b != ':';
+  }
 }
 
 // The letters of a literal after its first: each state takes its letter to
@@ -326,14 +340,10 @@ t_class *readerClass() {
   return c;
 }
 
+bool roomFor(StackEntry *e, t_atom_long n);
+
 inline bool append(StackEntry *e, const t_atom &a) {
-  if (e->count == e->capacity) {
-    t_atom_long room = e->capacity ? e->capacity * 2 : 8;
-    auto *grown = static_cast<t_atom *>(sysmem_resizeptr(e->atoms, (t_ptr_uint)room * sizeof(t_atom)));
-    if (!grown) return false;
-    e->atoms = grown;
-    e->capacity = room;
-  }
+  if (e->count == e->capacity && !roomFor(e, 1)) return false;
   e->atoms[e->count++] = a;
   return true;
 }
@@ -342,15 +352,25 @@ void freeAtom(const t_atom &a) {
   if (a.a_type == atomtype_obj && a.a_w.w_obj) freeobject(a.a_w.w_obj);
 }
 
-// Marks the key stored in the dictionary of the entry; false when no key
-// stored before shares its bit, so that it cannot be in the dictionary yet.
-inline bool metBefore(StackEntry *e, const t_symbol *key) {
-  const uint64_t h = (uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull >> 56;
-  const uint64_t bit = 1ull << (h & 63);
-  uint64_t &word = e->met[h >> 6];
-  const bool seen = (word & bit) != 0;
-  word |= bit;
-  return seen;
+// Room for n atoms more than the entry holds, the atoms doubling; false
+// without memory.
+bool roomFor(StackEntry *e, t_atom_long n) {
+  if (e->capacity - e->count >= n) return true;
+  t_atom_long room = e->capacity ? e->capacity * 2 : 8;
+  while (room - e->count < n) room *= 2;
+  auto *grown = static_cast<t_atom *>(sysmem_resizeptr(e->atoms, (t_ptr_uint)room * sizeof(t_atom)));
+  if (!grown) return false;
+  e->atoms = grown;
+  e->capacity = room;
+  return true;
+}
+
+// The slot count of a dictionary with `colons` colons one level inside.
+long slotsForColons(t_atom_long colons) {
+  if (colons < kSizedColons) return 0;
+  if (colons < 10000) return 113;
+  if (colons < 50000) return 557;
+  return 1997;
 }
 
 // ---- numbers
@@ -493,8 +513,9 @@ class KeyCache {
     if (symbol) slot = {symbol, w.first, w.last, n};
     return symbol;
   }
-  // The first and the last eight bytes (four, or each byte, for shorter
-  // keys), which together hold every byte of a key up to sixteen long.
+  // The first and the last eight bytes (four, or the first, middle and last
+  // byte, for shorter keys), which together hold every byte of a key up to
+  // sixteen long.
   static Words words(const char *s, size_t n) {
     Words w{0, 0};
     if (n >= 8) {
@@ -506,8 +527,10 @@ class KeyCache {
       std::memcpy(&last, s + n - 4, 4);
       w.first = first;
       w.last = last;
-    } else {
-      for (size_t i = 0; i < n; ++i) w.first |= (uint64_t)(unsigned char)s[i] << (8 * i);
+    } else if (n > 0) {
+      // The first, middle and last bytes are every byte of a key this short.
+      w.first = (uint64_t)(unsigned char)s[0] | (uint64_t)(unsigned char)s[n / 2] << 8 |
+                (uint64_t)(unsigned char)s[n - 1] << 16;
     }
     return w;
   }
@@ -542,8 +565,14 @@ class Parse {
   bool popArray(StackEntry *e, StackEntry *parent);
   bool pop(int32_t mode);
   bool appendTop(const t_atom &a);
-  long slotsFor(t_atom_long pos, t_atom_long *keys);
+  long slotsFor(t_atom_long pos);
+  long slotsAtOpen(t_atom_long pos);
+  long slotsAtClose(const StackEntry *e, t_atom_long pairs);
+  bool makeCensus();
   bool openObject(t_atom_long pos);
+  bool openArray();
+  bool closeAfterValue(bool object);
+  bool closeObject(StackEntry *e);
   bool endString();
   bool endNumber(int from);
   bool action(int8_t code, t_atom_long pos);
@@ -577,8 +606,16 @@ class Parse {
   t_atom_long spanStart_ = 0;
   t_atom_long spanEnd_ = 0;
   bool copied_ = false;
+  // The census of the text's braces, made when an object's slot count
+  // first needs it; until then the objects opened, in order, and where the
+  // last string holding a brace or a colon began.
   BraceCensus census_;
-  bool censusFailed_ = false;
+  t_atom_long *opens_ = nullptr;
+  t_atom_long openCount_ = 0;
+  t_atom_long openRoom_ = 0;
+  t_atom_long lastMark_ = -1;
+  // The first object opened that nests too deep, which switched sizing off.
+  t_atom_long firstDeep_ = -1;
   KeyCache keys_;
 };
 
@@ -587,6 +624,7 @@ Parse::~Parse() {
   for (t_atom_long i = height_; i < made_; ++i) stack_[i]->count = 0;
   for (t_atom_long i = 0; i < made_; ++i) freeobject(&stack_[i]->ob);
   sysmem_freeptr(stack_);
+  sysmem_freeptr(opens_);
 }
 
 // One more entry above the ones made, for a stack that has never been this
@@ -627,6 +665,12 @@ StackEntry *Parse::take(int32_t mode) {
 // which frees them.
 bool Parse::handOn(StackEntry *e, StackEntry *parent) {
   if (!parent) return false;
+  // A closed object's entry holds its dictionary alone.
+  if (e->count == 1) {
+    if (!append(parent, e->atoms[0])) return false;
+    e->count = 0;
+    return true;
+  }
   for (t_atom_long i = 0; i < e->count; ++i) {
     if (!append(parent, e->atoms[i])) {
       // What moved belongs to the parent now; the rest stays here.
@@ -639,22 +683,29 @@ bool Parse::handOn(StackEntry *e, StackEntry *parent) {
   return true;
 }
 
+// The pair goes to its dictionary's entry, which stores its pairs when the
+// object closes; on failure it stays with the pair's entry.
 __attribute__((always_inline)) inline bool Parse::storePair(StackEntry *e, StackEntry *parent) {
-  if (!parent || parent->mode != kDictionary || parent->count < 1 || parent->atoms[0].a_type != atomtype_obj) {
+  if (!parent || parent->mode != kDictionary) {
     object_post(nullptr, "jsonreader_pop: MODE_OBJECT: e1 is not an obj!");
     if (e->count > 1) freeAtom(e->atoms[1]);
     e->count = 0;
     return true;
   }
-  auto *d = reinterpret_cast<t_dictionary *>(parent->atoms[0].a_w.w_obj);
-  t_symbol *key = nullptr;
-  if (e->count > 0) key = e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym : atom_getsym(&e->atoms[0]);
-  t_atom value;
-  value.a_type = atomtype_nothing;
-  value.a_w.w_obj = nullptr;
-  if (e->count > 1) value = e->atoms[1];
-  // A key the dictionary has not met needs no look-up.
-  if (zel::dictionary::appendFresh(d, key, value, !metBefore(parent, key)) != KERR_NONE) return false;
+  if (parent->capacity - parent->count < 2 && !roomFor(parent, 2)) return false;
+  t_atom *pair = parent->atoms + parent->count;
+  if (e->count == 2 && e->atoms[0].a_type == atomtype_sym) {
+    // The usual pair: its key symbol and its value as they stand.
+    std::memcpy(pair, e->atoms, 2 * sizeof(t_atom));
+  } else {
+    pair[0].a_type = atomtype_sym;
+    pair[0].a_w.w_sym = nullptr;
+    if (e->count > 0) pair[0].a_w.w_sym = e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym : atom_getsym(&e->atoms[0]);
+    pair[1].a_type = atomtype_nothing;
+    pair[1].a_w.w_obj = nullptr;
+    if (e->count > 1) pair[1] = e->atoms[1];
+  }
+  parent->count += 2;
   e->count = 0;
   return true;
 }
@@ -664,7 +715,8 @@ bool Parse::popArray(StackEntry *e, StackEntry *parent) {
   if (!array) return false;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
   t_atom a;
-  atom_setobj(&a, array);
+  a.a_type = atomtype_obj;
+  a.a_w.w_obj = reinterpret_cast<t_object *>(array);
   if (!parent || !append(parent, a)) {
     atomarray_flags(array, 0);  // its atoms are still the entry's
     freeobject(reinterpret_cast<t_object *>(array));
@@ -684,8 +736,9 @@ __attribute__((always_inline)) inline bool Parse::pop(int32_t mode) {
       ok = storePair(e, parent);
       break;
     case kDictionary:
-      if (e->count != 1) object_post(nullptr, "jsonreader_pop: MODE_DICTIONARY: argc not 1!");
-      ok = handOn(e, parent);
+      ok = closeObject(e);
+      if (ok && e->count != 1) object_post(nullptr, "jsonreader_pop: MODE_DICTIONARY: argc not 1!");
+      ok = ok && handOn(e, parent);
       --x_->depth;
       break;
     case kArray:
@@ -708,30 +761,60 @@ inline bool Parse::appendTop(const t_atom &a) {
   return false;
 }
 
-// The slot count of the object opening at pos, for large texts only, and
-// the keys it will likely hold (0 when not known); -1 when the census of
-// the text's braces cannot be made.
-long Parse::slotsFor(t_atom_long pos, t_atom_long *keys) {
-  *keys = 0;
-  if (x_->length < kPooledLength || censusFailed_) return 0;
-  if (!census_.ready() && !census_.build(x_->text, x_->length)) {
-    // Below the sizing length the census only saves blocks: the parse goes on.
-    censusFailed_ = x_->length < kSizedLength;
-    return censusFailed_ ? 0 : -1;
-  }
-  t_atom_long all = 0;
-  t_atom_long colons = census_.colonsAt(pos, &all);
-  // Colons inside texts count too: the guess is bounded.
-  *keys = all < kMostKeysGuessed ? all : kMostKeysGuessed;
-  if (x_->length < kSizedLength || x_->nosizing) return 0;
+// The slot count of the object opening at pos by the census, which is
+// made: none once an object nesting too deep switched sizing off.
+long Parse::slotsFor(t_atom_long pos) {
+  if (x_->nosizing) return 0;
+  t_atom_long colons = census_.colonsAt(pos);
   if (colons < 0) {
     x_->nosizing = 1;
     return 0;
   }
-  if (colons < 500) return 0;
-  if (colons < 10000) return 113;
-  if (colons < 50000) return 557;
-  return 1997;
+  return slotsForColons(colons);
+}
+
+// The slot count of the object opening at pos, for large texts only: by
+// the census once it is made, else kLater, the opening noted; -1 without
+// memory.
+long Parse::slotsAtOpen(t_atom_long pos) {
+  if (x_->length < kSizedLength) return 0;
+  if (census_.ready()) return slotsFor(pos);
+  if (openCount_ == openRoom_) {
+    t_atom_long more = openRoom_ ? openRoom_ * 2 : 256;
+    auto *block = static_cast<t_atom_long *>(sysmem_resizeptr(opens_, (t_ptr_uint)more * sizeof(t_atom_long)));
+    if (!block) return -1;
+    opens_ = block;
+    openRoom_ = more;
+  }
+  opens_[openCount_++] = pos;
+  return kLater;
+}
+
+// The census, and whether sizing went off at one of the objects opened
+// before it was made (the first whose nesting goes too deep); false without
+// memory.
+bool Parse::makeCensus() {
+  if (!census_.build(x_->text, x_->length)) return false;
+  for (t_atom_long i = 0; i < openCount_ && firstDeep_ < 0; ++i)
+    if (census_.colonsAt(opens_[i]) < 0) firstDeep_ = opens_[i];
+  if (firstDeep_ >= 0) x_->nosizing = 1;
+  sysmem_freeptr(opens_);
+  opens_ = nullptr;
+  openCount_ = openRoom_ = 0;
+  return true;
+}
+
+// The slot count of a closing object of `pairs` keys that opened before
+// the census was made, as its opening would have found it. With no brace or
+// colon in its strings, the census follows its own braces and counts its
+// keys: fewer than kSizedColons need no census. -1 without memory.
+long Parse::slotsAtClose(const StackEntry *e, t_atom_long pairs) {
+  if (e->slots != kLater) return e->slots;
+  if (pairs < kSizedColons && lastMark_ < e->opened) return 0;
+  if (!census_.ready() && !makeCensus()) return -1;
+  if (firstDeep_ >= 0 && firstDeep_ <= e->opened) return 0;
+  t_atom_long colons = census_.colonsOf(e->opened);
+  return colons < 0 ? 0 : slotsForColons(colons);
 }
 
 bool Parse::openObject(t_atom_long pos) {
@@ -739,21 +822,36 @@ bool Parse::openObject(t_atom_long pos) {
     x_->toodeep = 1;
     return false;
   }
-  t_atom_long keys = 0;
-  long slots = slotsFor(pos, &keys);
-  if (slots < 0) return false;
+  long slots = slotsAtOpen(pos);
+  if (slots == -1 || !push(kDictionary)) return false;
+  top()->opened = pos;
+  top()->slots = slots;
+  ++x_->depth;
+  if (!push(kKey)) return false;
+  x_->state = S_OBJECT;
+  return true;
+}
+
+// The object's dictionary, made with room for its keys and filled with its
+// pairs, takes the entry's first place. On failure the pairs not stored stay
+// after it, and all goes with the entry.
+bool Parse::closeObject(StackEntry *e) {
+  const t_atom_long pairs = e->count / 2;
+  const long slots = slotsAtClose(e, pairs);
+  t_atom_long keys = x_->length < kPooledLength ? 0 : pairs < kMostKeysGuessed ? pairs : kMostKeysGuessed;
+  // The dictionary's place is made first, so that it is never left unowned.
+  if (slots == -1 || !roomFor(e, 1)) return false;
   t_dictionary *d = zel::dictionary::make(slots, true, keys);
   if (!d) return false;
-  t_atom a;
-  atom_setobj(&a, d);
-  if (!push(kDictionary)) {
-    freeobject(reinterpret_cast<t_object *>(d));
-    return false;
-  }
-  std::memset(top()->met, 0, sizeof top()->met);
-  ++x_->depth;
-  if (!appendTop(a)) return false;  // the dictionary went with the failure
-  return push(kKey);
+  t_atom_long stored = 0;
+  t_zel_err err = KERR_NONE;
+  if (pairs > 0) err = zel::dictionary::appendRead(d, e->atoms, pairs, &stored);
+  const t_atom_long left = e->count - 2 * stored;
+  if (left > 0) std::memmove(e->atoms + 1, e->atoms + 2 * stored, (size_t)left * sizeof(t_atom));
+  e->atoms[0].a_type = atomtype_obj;
+  e->atoms[0].a_w.w_obj = reinterpret_cast<t_object *>(d);
+  e->count = 1 + left;
+  return err == KERR_NONE;
 }
 
 bool Parse::endString() {
@@ -859,33 +957,39 @@ bool Parse::colon() {
   return true;
 }
 
+// "[": an array entry, unless the nesting is too deep.
+bool Parse::openArray() {
+  if (x_->depth >= JSON_MAX_DEPTH) {
+    x_->toodeep = 1;
+    return false;
+  }
+  if (!push(kArray)) return false;
+  ++x_->depth;
+  x_->state = S_ARRAY;
+  return true;
+}
+
+// "}" or "]" after a value: the pair and the object, or the array, taken off.
+bool Parse::closeAfterValue(bool object) {
+  if (object ? !pop(kDictValue) || !pop(kDictionary) : !pop(kArray)) return false;
+  x_->state = S_VALUE_END;
+  return true;
+}
+
 bool Parse::action(int8_t code, t_atom_long pos) {
   switch (code) {
     case A_OBJECT_BEGIN:
-      if (!openObject(pos)) return false;
-      x_->state = S_OBJECT;
-      return true;
+      return openObject(pos);
     case A_EMPTY_END:
       if (!pop(kKey) || !pop(kDictionary)) return false;
       x_->state = S_VALUE_END;
       return true;
     case A_OBJECT_END:
-      if (!pop(kDictValue) || !pop(kDictionary)) return false;
-      x_->state = S_VALUE_END;
-      return true;
+      return closeAfterValue(true);
     case A_ARRAY_BEGIN:
-      if (x_->depth >= JSON_MAX_DEPTH) {
-        x_->toodeep = 1;
-        return false;
-      }
-      if (!push(kArray)) return false;
-      ++x_->depth;
-      x_->state = S_ARRAY;
-      return true;
+      return openArray();
     case A_ARRAY_END:
-      if (!pop(kArray)) return false;
-      x_->state = S_VALUE_END;
-      return true;
+      return closeAfterValue(false);
     case A_QUOTE:
       return endString();
     case A_COMMA:
@@ -1109,23 +1213,25 @@ inline t_atom_long numberRun(const unsigned char *text, t_atom_long pos, t_atom_
 }
 
 // The first byte from pos on that a string's body does not take as it is
-// (see Tables::plain); stop when there is none. Sixteen bytes at a time
-// where the processor allows.
+// or that is a brace or a colon (see Tables::unmarked); stop when there is
+// none. Sixteen bytes at a time where the processor allows.
 inline t_atom_long plainRun(const Tables &t, const unsigned char *text, t_atom_long pos, t_atom_long stop) {
 #ifdef __SSE2__
   const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
   const __m128i del = _mm_set1_epi8(0x7F), nbsp = _mm_set1_epi8((char)0xA0), control = _mm_set1_epi8(0x1F);
+  const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'), colon = _mm_set1_epi8(':');
   for (; pos + 16 <= stop; pos += 16) {
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + pos));
     __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(b, quote), _mm_cmpeq_epi8(b, backslash));
     __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(b, del), _mm_cmpeq_epi8(b, nbsp));
+    __m128i braces = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, open), _mm_cmpeq_epi8(b, close)), _mm_cmpeq_epi8(b, colon));
     // Bytes below 0x20: the unsigned maximum with 0x1F leaves them 0x1F.
     __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(b, control), control);
-    if (int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(marks, odd), low)))
-      return pos + __builtin_ctz((unsigned)mask);
+    __m128i any = _mm_or_si128(_mm_or_si128(marks, odd), _mm_or_si128(low, braces));
+    if (int mask = _mm_movemask_epi8(any)) return pos + __builtin_ctz((unsigned)mask);
   }
 #endif
-  while (pos < stop && t.plain[text[pos]]) ++pos;
+  while (pos < stop && t.unmarked[text[pos]]) ++pos;
   return pos;
 }
 
@@ -1167,6 +1273,8 @@ t_zel_err Parse::run(t_atom *result) {
     switch (state) {
       case S_STRING:
         if (t.plain[c]) {
+          // A run stops at each brace and colon, which are noted here.
+          if (!t.unmarked[c]) lastMark_ = pos;
           end = plainRun(t, text, end, length);
           if (!takeBytes(pos, end - pos)) {
             stopAt(pos);
@@ -1232,7 +1340,7 @@ t_zel_err Parse::run(t_atom *result) {
         if (c == '{' || c == '[') {
           // What the table gives these bytes here: the action alone, and
           // the line end and indentation after it.
-          if (!action(c == '{' ? A_OBJECT_BEGIN : A_ARRAY_BEGIN, pos)) {
+          if (!(c == '{' ? openObject(pos) : openArray())) {
             stopAt(pos);
             return KERR_GENERIC;
           }
@@ -1387,7 +1495,7 @@ inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t
 // False when the bracket's action fails, with *end at it.
 inline bool Parse::closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end) {
   if (x_->state != S_VALUE_END || at >= length || (text[at] != ']' && text[at] != '}')) return true;
-  if (!action(text[at] == '}' ? A_OBJECT_END : A_ARRAY_END, at)) {
+  if (!closeAfterValue(text[at] == '}')) {
     *end = at;
     return false;
   }

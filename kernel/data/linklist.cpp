@@ -222,55 +222,6 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
   return r;
 }
 
-// An element of the list's room, or null when it has none free. A list no
-// other thread can reach yet (`unshared`) takes it without a locked step.
-inline t_llelem *roomElement(t_linklist *x, bool unshared) {
-  uint32_t r = x->room.load(std::memory_order_relaxed);
-  if (r == kInsideFree) {
-    if (unshared) {
-      x->room.store(kInsideTaken, std::memory_order_relaxed);
-      return &x->inside;
-    }
-    if (x->room.compare_exchange_strong(r, kInsideTaken, std::memory_order_acquire, std::memory_order_relaxed))
-      return &x->inside;
-  } else if (r == kBlock) {
-    Block *b = x->block;
-    t_atom_long i = zel::records::takeIndex(b->used, b->room, unshared);
-    if (i >= 0) return b->elements() + i;
-  }
-  return nullptr;
-}
-
-// Inline: a list's appends are the hot path of every container.
-__attribute__((always_inline)) inline t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
-  t_llelem *e = roomElement(x, unshared);
-  if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
-  if (!e) return nullptr;
-  e->value = value;
-  e->next = e->prev = nullptr;
-  e->flags = 0;
-  e->deferred = 0;
-  return e;
-}
-
-__attribute__((always_inline)) inline void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor,
-                                                  bool unshared = false) {
-  e->prev = anchor;
-  e->next = anchor ? anchor->next : x->first;
-  if (e->next)
-    e->next->prev = e;
-  else
-    x->last = e;
-  if (anchor)
-    anchor->next = e;
-  else
-    x->first = e;
-  if (unshared)
-    x->count.store(x->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  else
-    x->count.fetch_add(1, std::memory_order_relaxed);
-}
-
 void linkBefore(t_linklist *x, t_llelem *e, t_llelem *anchor) {
   linkAfter(x, e, anchor ? anchor->prev : x->last);
 }
@@ -450,18 +401,7 @@ t_llelem *moveNextTo(t_linklist *x, void *value, void *anchor) {
 bool initList(t_linklist *x, t_atom_long locktype, t_atom_long readonly, bool withLock) {
   void *lock = withLock ? makeLock(locktype) : nullptr;
   if (withLock && !lock && (locktype == 0 || locktype == 1)) return false;
-  new (&x->count) std::atomic<t_atom_long>(0);
-  x->first = x->last = nullptr;
-  new (&x->readonly) std::atomic<t_atom_long>(readonly);
-  x->lock = lock;
-  new (&x->cache) std::atomic<t_llelem *>(nullptr);
-  x->flags = 0;
-  new (&x->visiting) std::atomic<t_llelem *>(nullptr);
-  new (&x->walkcount) std::atomic<int32_t>(0);
-  x->pending = 0;
-  x->locktype = locktype;
-  new (&x->room) std::atomic<uint32_t>(kNoRoom);
-  x->walks = nullptr;
+  initFields(x, locktype, readonly, lock);
   return true;
 }
 
@@ -498,17 +438,15 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   return true;
 }
 
-bool appendUnshared(t_linklist *x, void *value) {
-  t_llelem *e = newElement(x, value, true);
-  if (e) linkAfter(x, e, x->last, true);
-  return e != nullptr;
-}
-
 t_linklist *placeReadonly(void *at, t_atom_long readonly) {
-  t_class *c = listClass();
+  static t_class *const c = listClass();
   auto *x = static_cast<t_linklist *>(at);
   zel::records::placeHeader(&x->ob, c);
-  return initList(x, 0, readonly, readonly == 0) ? x : nullptr;
+  if (readonly) {
+    initFields(x, 0, readonly, nullptr);
+    return x;
+  }
+  return initList(x, 0, readonly, true) ? x : nullptr;
 }
 
 void freeChain(t_linklist *x, t_llelem *chain) {
@@ -534,16 +472,12 @@ void useBlock(t_linklist *x, Block *b) {
 
 }  // namespace
 
-size_t roomBytes(t_atom_long count) {
-  return sizeof(t_linklist) + (count > 1 ? sizeof(Block) + (size_t)count * sizeof(t_llelem) : 0);
-}
-
 t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count) {
   t_linklist *x = placeReadonly(at, readonly);
   if (x && count > 1)
     useBlock(x, startBlock(x + 1, count));
-  else
-    reserve(x, count);
+  else if (x && count == 1)
+    x->room.store(kInsideFree, std::memory_order_relaxed);  // as reserve gives a new list
   return x;
 }
 

@@ -5,11 +5,18 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
+#include "kernel/data/records_internal.h"
 #include "zel/host/linklist.h"
 #include "zel/sysmem.h"
 
 namespace zel::linklist {
+
+// The class record, made on first use so that lists can exist before the
+// class registers; linklist_initclass adds the methods.
+t_class *listClass();
+void initclass();
 
 // A block of elements taken in turn, right after this header.
 struct Block {
@@ -26,11 +33,97 @@ enum Room : uint32_t {
   kBlock = 3,        // a pointer to a block of elements
 };
 
+// Fills in the fields of a list whose object header is made, with the lock
+// given (null for none) and no room.
+inline void initFields(t_linklist *x, t_atom_long locktype, t_atom_long readonly, void *lock) {
+  new (&x->count) std::atomic<t_atom_long>(0);
+  x->first = x->last = nullptr;
+  new (&x->readonly) std::atomic<t_atom_long>(readonly);
+  x->lock = lock;
+  new (&x->cache) std::atomic<t_llelem *>(nullptr);
+  x->flags = 0;
+  new (&x->visiting) std::atomic<t_llelem *>(nullptr);
+  new (&x->walkcount) std::atomic<int32_t>(0);
+  x->pending = 0;
+  x->locktype = locktype;
+  new (&x->room) std::atomic<uint32_t>(kNoRoom);
+  x->walks = nullptr;
+}
 
-// The class record, made on first use so that lists can exist before the
-// class registers; linklist_initclass adds the methods.
-t_class *listClass();
-void initclass();
+// An element of the list's room, or null when it has none free. A list no
+// other thread can reach yet (`unshared`) takes it without a locked step.
+inline t_llelem *roomElement(t_linklist *x, bool unshared) {
+  uint32_t r = x->room.load(std::memory_order_relaxed);
+  if (r == kInsideFree) {
+    if (unshared) {
+      x->room.store(kInsideTaken, std::memory_order_relaxed);
+      return &x->inside;
+    }
+    if (x->room.compare_exchange_strong(r, kInsideTaken, std::memory_order_acquire, std::memory_order_relaxed))
+      return &x->inside;
+  } else if (r == kBlock) {
+    Block *b = x->block;
+    t_atom_long i = zel::records::takeIndex(b->used, b->room, unshared);
+    if (i >= 0) return b->elements() + i;
+  }
+  return nullptr;
+}
+
+// Inline: a list's appends are the hot path of every container.
+__attribute__((always_inline)) inline t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
+  t_llelem *e = roomElement(x, unshared);
+  if (!e) e = static_cast<t_llelem *>(sysmem_newptr(sizeof(t_llelem)));
+  if (!e) return nullptr;
+  e->value = value;
+  e->next = e->prev = nullptr;
+  e->flags = 0;
+  e->deferred = 0;
+  return e;
+}
+
+__attribute__((always_inline)) inline void linkAfter(t_linklist *x, t_llelem *e, t_llelem *anchor,
+                                                  bool unshared = false) {
+  e->prev = anchor;
+  e->next = anchor ? anchor->next : x->first;
+  if (e->next)
+    e->next->prev = e;
+  else
+    x->last = e;
+  if (anchor)
+    anchor->next = e;
+  else
+    x->first = e;
+  if (unshared)
+    x->count.store(x->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  else
+    x->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Appends to a list that no other thread can reach yet, without its lock;
+// false without memory.
+inline bool appendUnshared(t_linklist *x, void *value) {
+  t_llelem *e = newElement(x, value, true);
+  if (e) linkAfter(x, e, x->last, true);
+  return e != nullptr;
+}
+
+// A read-only list (readonly non-zero, so without a lock) made in memory
+// the caller provides, as placeReadonly makes it, holding one value from
+// the start in the element kept inside it.
+inline t_linklist *placeHolding(void *at, t_atom_long readonly, void *value, t_class *listclass) {
+  auto *x = static_cast<t_linklist *>(at);
+  zel::records::placeHeader(&x->ob, listclass);
+  initFields(x, 0, readonly, nullptr);
+  x->room.store(kInsideTaken, std::memory_order_relaxed);
+  t_llelem *e = &x->inside;
+  e->value = value;
+  e->next = e->prev = nullptr;
+  e->flags = 0;
+  e->deferred = 0;
+  x->first = x->last = e;
+  x->count.store(1, std::memory_order_relaxed);
+  return x;
+}
 
 // Makes a list in memory the caller provides (sizeof(t_linklist) bytes),
 // as linklist_new_readonly would, for the owner of a block of lists; the
@@ -45,9 +138,6 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly);
 // walk runs: the caller then removes element by element.
 bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags);
 void freeChain(t_linklist *x, t_llelem *chain);
-// Appends to a list that no other thread can reach yet, without its lock;
-// false without memory.
-bool appendUnshared(t_linklist *x, void *value);
 // Lets go of an element that is off the list (or detached with it). Inline:
 // a list's elements mostly live in it or its block, where this is a test.
 inline void releaseElement(t_linklist *x, t_llelem *e) {
@@ -71,7 +161,9 @@ void reserve(t_linklist *x, t_atom_long count);
 t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count);
 // The bytes of such a list with its room, and the list made in memory the
 // caller provides, ended with linklist_free like placeReadonly's.
-size_t roomBytes(t_atom_long count);
+inline size_t roomBytes(t_atom_long count) {
+  return sizeof(t_linklist) + (count > 1 ? sizeof(Block) + (size_t)count * sizeof(t_llelem) : 0);
+}
 t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count);
 
 }  // namespace zel::linklist

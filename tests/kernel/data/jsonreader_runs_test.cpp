@@ -205,7 +205,7 @@ TEST_F(JsonReaderRuns, KeysKeepTheirOwnSymbols) {
   // bytes in another order, one cut by an escaped NUL, and more keys than
   // the cache holds, each twice.
   std::string text = "{\"abcdefgh_1_ijklmnop\":1,\"abcdefgh_2_ijklmnop\":2,\"ab\":3,\"ba\":4,\"abcd\":5,"
-                     "\"dcba\":6,\"a\\u0000b\":7,\"abcd_1_wxyz\":10,\"abcd_2_wxyz\":11,"
+                     "\"dcba\":6,\"a\\u0000b\":7,\"abcd_1_wxyz\":10,\"abcd_2_wxyz\":11,\"abc\":12,\"acb\":13,"
                      "\"inner\":{\"abcdefgh_2_ijklmnop\":8,\"ab\":9}";
   for (int round = 0; round < 2; ++round)
     for (int i = 0; i < 1000; ++i) text += ",\"n" + std::to_string(round) + "_" + std::to_string(i) + "\":" +
@@ -217,7 +217,8 @@ TEST_F(JsonReaderRuns, KeysKeepTheirOwnSymbols) {
     const char *key;
     t_atom_long value;
   } rows[] = {{"abcdefgh_1_ijklmnop", 1}, {"abcdefgh_2_ijklmnop", 2}, {"ab", 3}, {"ba", 4},
-              {"abcd", 5}, {"dcba", 6}, {"a", 7}, {"abcd_1_wxyz", 10}, {"abcd_2_wxyz", 11}};
+              {"abcd", 5}, {"dcba", 6}, {"a", 7}, {"abcd_1_wxyz", 10}, {"abcd_2_wxyz", 11},
+              {"abc", 12}, {"acb", 13}};
   for (const Row &r : rows) {
     SCOPED_TRACE(r.key);
     t_atom_long v = -1;
@@ -241,7 +242,7 @@ TEST_F(JsonReaderRuns, KeysKeepTheirOwnSymbols) {
   t_symbol **keys = nullptr;
   long count = 0;
   ASSERT_EQ(dictionary_getkeys_ordered(p.dict(), &count, &keys), 0);
-  ASSERT_EQ(count, 2010);
+  ASSERT_EQ(count, 2012);
   EXPECT_EQ(keys[0], gensym("abcdefgh_1_ijklmnop"));
   EXPECT_EQ(keys[1], gensym("abcdefgh_2_ijklmnop"));
   EXPECT_EQ(keys[6], gensym("a"));

@@ -393,6 +393,44 @@ TEST_F(JsonReader, SizingCountsBracesInsideStringsAsTheScanDoes) {
   }
 }
 
+// An object's slot count is decided when it closes, as its opening would
+// have found it: by its keys where no string inside it holds a brace or a
+// colon, by the scan of braces where one does, and by that same scan for
+// objects opened after it was made.
+TEST_F(JsonReader, SizingAtTheCloseAnswersAsTheScanAtTheOpening) {
+  const std::string pad = "{\"pad\":\"" + std::string(260000, 'p') + "\",";
+  const std::string colons(600, ':');
+  std::string nested = "{}";
+  for (int i = 0; i < 10; ++i) nested = "{\"a\":" + nested + "}";
+  struct Row {
+    const char *what;
+    std::string text;
+    const char *key;
+    t_atom_long slots;
+  } rows[] = {
+      {"colons in a text count as keys", pad + "\"o\":{\"a\":\"" + colons + "\",\"b\":1}}", "o", 113},
+      {"a brace in a text nests the rest deeper",
+       pad + "\"o\":{\"a\":\"x{y\"," + keyedObject(600).substr(1) + "}", "o", 59},
+      {"a closing brace in a text ends the count", pad + "\"o\":{\"a\":\"}\"," + keyedObject(600).substr(1) + "}",
+       "o", 59},
+      {"a key holding a colon", pad + "\"o\":{\"" + colons + "\":1}}", "o", 113},
+      {"an object opened after the scan was made", pad + "\"o\":" + keyedObject(600) + ",\"p\":" + keyedObject(500) + "}",
+       "p", 113},
+      {"a small object opened after it", pad + "\"o\":" + keyedObject(600) + ",\"p\":" + keyedObject(3) + "}", "p", 59},
+      {"nesting too deep before a large object",
+       pad + "\"d\":" + nested + ",\"o\":" + keyedObject(600) + "}", "o", 59},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    Parsed p = parseJson(r.text);
+    ASSERT_EQ(p.err, 0) << p.message;
+    t_object *o = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym(r.key), &o), 0);
+    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, r.slots);
+    p.release();
+  }
+}
+
 // The scan counts every colon and brace wherever it falls in the blocks it
 // reads, the last bytes of the text too: an object at the threshold of 500
 // keys ends at every offset, with its last keys in the text's last bytes.
