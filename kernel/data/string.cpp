@@ -315,8 +315,15 @@ void string_toatom(t_atom *a) {
   if (!x || !x->o_messlist || x->o_magic != OBJECT_MAGIC || object_classname(x) != symString()) return;
   // Every text a read document holds comes here once: the kernel's own
   // strings are read in place, the box class of the name is asked.
-  auto *text = isKernelString(x) ? string_getptr(reinterpret_cast<t_string *>(x))
-                                 : static_cast<const char *>(object_method(x, symGetptr()));
+  if (isKernelString(x)) {
+    auto *str = reinterpret_cast<t_string *>(x);
+    const char *text = string_getptr(str);
+    t_symbol *s = gensym(text ? text : "");
+    freeOwned(x);  // the atom held the only reference: the lean ending suffices
+    atom_setsym(a, s);
+    return;
+  }
+  auto *text = static_cast<const char *>(object_method(x, symGetptr()));
   t_symbol *s = gensym(text ? text : "");
   freeobject(x);
   atom_setsym(a, s);
