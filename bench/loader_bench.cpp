@@ -381,8 +381,9 @@
 //           2,390
 //   after:  1,000 boxes 42,440 Ir/box: making a box 18,460, a cord 6,230,
 //           parsing 10,730, freeing the document 4,090, the loadbang walks
-//           2,410. Native, three runs: 13.9-18.9 us/box, 13.4 allocs/box,
-//           kept 1.81 kB/box, peak 10.22 kB/box.
+//           2,410; 10,000: 42,160 (18,480 / 6,120). Native, three runs:
+//           13.9-18.9 us/box, 13.4 allocs/box, kept 1.81 kB/box, peak 10.22
+//           kB/box.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
