@@ -367,6 +367,25 @@
 // the view's completion of the connection 2,690 (the outlet connection
 // 1,100), reading its two ends 1,120 (two document strings made symbols),
 // linking 660, its block 385.
+//
+// Later rounds took 1,000 boxes to 43,830 Ir/box. Then (callgrind as above):
+// a list guard with no lock to take is decided inline, so a walk of a read
+// document's keys makes no call per element; a document string made a
+// symbol ends by the kernel's lean path for its own records, asked first
+// whether it is the kernel's own string; a connection
+// knows its owner's region without the scheduler look-up while the global
+// scheduler is the only one; the box reader's key census and a cord's
+// entry count walk the dictionary's keys directly, under its lock, without
+// the records a walk keeps for visitors that change the list.
+//   before: 1,000 boxes 43,830 Ir/box: making a box 19,290, a cord 6,770,
+//           parsing 10,730, freeing the document 4,150, the loadbang walks
+//           2,390
+//   after:  1,000 boxes 42,330 Ir/box: making a box 18,390, a cord 6,190,
+//           parsing 10,730, freeing the document 4,090, the loadbang walks
+//           2,410; 10,000 (before the string check): 42,160 (18,480 /
+//           6,120). Native, three runs:
+//           13.9-18.9 us/box, 13.4 allocs/box, kept 1.81 kB/box, peak 10.22
+//           kB/box.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zel/host/atom.h"
+#include "zel/host/dictionary.h"
 #include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -400,7 +401,8 @@ struct Presence {
   KeptEntries *entries;  // null: none kept
 };
 
-long notePresent(t_dictionary_entry *e, Presence *p) {
+long notePresent(t_dictionary_entry *e, void *arg) {
+  auto *p = static_cast<Presence *>(arg);
   const uint64_t bit = p->index->bitOf(dictionary_entry_getkey(e));
   if (!bit) return 0;
   p->bits |= bit;
@@ -411,7 +413,7 @@ long notePresent(t_dictionary_entry *e, Presence *p) {
 
 uint64_t presentIn(t_dictionary *d, KeptEntries *entries = nullptr) {
   Presence p{&nameIndex(), 0, entries};
-  if (d) dictionary_funall(d, asMethod(notePresent), &p);
+  if (d) zel::dictionary::eachEntryReading(d, notePresent, &p);
   return p.bits;
 }
 

@@ -21,6 +21,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/eventcontext.h"
 #include "zel/external.h"
+#include "zel/host/dictionary.h"
 #include "zel/host/method.h"
 #include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
@@ -129,8 +130,8 @@ Patchline *allocate(Patcher *p, const End &src, const End &dst, bool outletRange
 }
 
 // A walk of the few keys costs less than the table's count of its slots.
-long countEntry(t_dictionary_entry *, long *count) {
-  ++*count;
+long countEntry(t_dictionary_entry *, void *count) {
+  ++*static_cast<long *>(count);
   return 0;
 }
 
@@ -139,7 +140,7 @@ long countEntry(t_dictionary_entry *, long *count) {
 bool onlyEnds(t_dictionary *d, bool endsRead) {
   if (!endsRead) return false;
   long count = 0;
-  dictionary_funall(d, asMethod(countEntry), &count);
+  zel::dictionary::eachEntryReading(d, countEntry, &count);
   return count == 2;
 }
 

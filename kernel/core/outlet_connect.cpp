@@ -76,7 +76,8 @@ void bypassInlet(t_outlet *o, t_dll *l) {
 namespace zel::outlet {
 
 OwnerLock::OwnerLock(t_object *owner) {
-  t_scheduler *s = scheduler_fromobject(owner);
+  t_scheduler *s = zel::sched::soleGlobal();
+  if (!s) s = scheduler_fromobject(owner);
   void *c = s ? (void *)s->s_critical : nullptr;
   if (!s || s->s_chained.load(std::memory_order_relaxed) || !c || c == (void *)-1) c = nullptr;
   critical_ = c;

@@ -257,3 +257,16 @@ void dictionary_funall(t_dictionary *d, method fn, void *arg) {
 }
 
 }  // extern "C"
+
+namespace zel::dictionary {
+
+void eachEntryReading(t_dictionary *d, long (*visit)(t_dictionary_entry *e, void *arg), void *arg) {
+  if (!d || !visit || !d->order) return;
+  // The dictionary's lock orders every change to its list of keys.
+  Lock hold(d);
+  // An element emptied while another walk runs stays linked without a value.
+  for (t_llelem *e = d->order->first; e; e = e->next)
+    if (e->value) visit(static_cast<t_dictionary_entry *>(e->value), arg);
+}
+
+}  // namespace zel::dictionary

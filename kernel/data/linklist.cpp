@@ -77,9 +77,8 @@ void destroyLock(t_linklist *x) {
 
 }  // namespace
 
-void Guard::lock() {
+void Guard::lockHeld() {
   void *l = x_->lock;
-  if (!l || held_) return;
   if (x_->locktype == 0) {
     if (x_->readonly.load(std::memory_order_relaxed)) return;
     static_cast<MutexLock *>(l)->m.lock();
@@ -94,8 +93,7 @@ void Guard::lock() {
   held_ = true;
 }
 
-void Guard::unlock() {
-  if (!held_) return;
+void Guard::unlockHeld() {
   held_ = false;
   if (x_->locktype == 0) {
     static_cast<MutexLock *>(x_->lock)->m.unlock();

@@ -312,11 +312,18 @@ t_systhread_rwlock string_wrunlock(t_string *x) { return lockCall(x, systhread_r
 void string_toatom(t_atom *a) {
   if (!a || a->a_type != atomtype_obj) return;
   t_object *x = a->a_w.w_obj;
-  if (!x || !x->o_messlist || x->o_magic != OBJECT_MAGIC || object_classname(x) != symString()) return;
   // Every text a read document holds comes here once: the kernel's own
-  // strings are read in place, the box class of the name is asked.
-  auto *text = isKernelString(x) ? string_getptr(reinterpret_cast<t_string *>(x))
-                                 : static_cast<const char *>(object_method(x, symGetptr()));
+  // strings are read in place and end by the lean path (the atom held the
+  // only reference); of another class of the name, the object is asked.
+  if (isKernelString(x)) {
+    const char *text = string_getptr(reinterpret_cast<t_string *>(x));
+    t_symbol *s = gensym(text ? text : "");
+    freeOwned(x);
+    atom_setsym(a, s);
+    return;
+  }
+  if (!x || !x->o_messlist || x->o_magic != OBJECT_MAGIC || object_classname(x) != symString()) return;
+  auto *text = static_cast<const char *>(object_method(x, symGetptr()));
   t_symbol *s = gensym(text ? text : "");
   freeobject(x);
   atom_setsym(a, s);

@@ -57,6 +57,9 @@ long pollThrottle();
 // and schedulers chained to the global one (the global one not counted).
 long schedulerCount();
 long chainedCount();
+// The global scheduler when it is the only one made, else null: every
+// object's scheduler is then the global one, with no look-up.
+t_scheduler *soleGlobal();
 
 // The hooks, as the kernel calls them.
 void triggerPoll();

@@ -152,6 +152,11 @@ long schedulerCount() { return g_count.load(); }
 
 long chainedCount() { return g_chained.load(); }
 
+t_scheduler *soleGlobal() {
+  t_scheduler *g = g_global.load(std::memory_order_acquire);
+  return g && g_count.load() == 1 ? g : nullptr;
+}
+
 }  // namespace zel::sched
 
 extern "C" {

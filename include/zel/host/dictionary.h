@@ -62,4 +62,9 @@ class Lock : public zel::sys::MutexHold {
   explicit Lock(t_dictionary *d, bool always = false);
 };
 
+// dictionary_funall for a visitor that changes no dictionary: the entries
+// in order under the dictionary's lock, with none of the bookkeeping a walk
+// keeps for visitors that add or remove entries.
+void eachEntryReading(t_dictionary *d, long (*visit)(t_dictionary_entry *e, void *arg), void *arg);
+
 }  // namespace zel::dictionary

@@ -62,10 +62,18 @@ class Guard {
   ~Guard() { unlock(); }
   Guard(const Guard &) = delete;
   Guard &operator=(const Guard &) = delete;
-  void lock();
-  void unlock();
+  // Inline for the lists with nothing to take (read documents, unlocked
+  // lists): a walk asks once per element.
+  void lock() {
+    if (x_->lock && !held_) lockHeld();
+  }
+  void unlock() {
+    if (held_) unlockHeld();
+  }
 
  private:
+  void lockHeld();
+  void unlockHeld();
   t_linklist *x_;
   bool exclusive_;
   bool held_ = false;

@@ -3,6 +3,10 @@
 
 #include "tests/kernel/core/outlet_testing.h"
 
+#include <thread>
+
+#include "zel/host/sched.h"
+
 namespace zel::test {
 namespace {
 
@@ -89,6 +93,61 @@ TEST_F(Outlets, CheckinMayDeclineWithItsReport) {
                          errorLine(&src->ob, "can't connect (outlettest_full) to (outlettest_picky)"),
                          {postkind_post, kPostFlags, nullptr, "(doesn't match \"float\")"}}));
   EXPECT_EQ(outlet_add(in, picky), 0);
+}
+
+// Whether another thread finds the region held: asked from a "checkin",
+// which runs while the connection is made.
+t_critical g_probedRegion = nullptr;
+bool g_regionWasBusy = false;
+long probeRegion(Recv *, t_symbol *) {
+  std::thread([] {
+    if (critical_tryenter(g_probedRegion) == 0) {
+      critical_exit(g_probedRegion);
+      g_regionWasBusy = false;
+    } else {
+      g_regionWasBusy = true;
+    }
+  }).join();
+  return 0;
+}
+
+TEST_F(Outlets, ConnectingHoldsTheRegionOfTheOwnersScheduler) {
+  static t_class *c = [] {
+    t_class *k = class_new("outlettest_probe", nullptr, nullptr, sizeof(Recv), nullptr, 0);
+    class_addmethod(k, fn(probeRegion), "checkin", atomtype_cant, 0);
+    class_addmethod(k, fn(recvInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  t_scheduler *global = scheduler_getglobal();
+  t_scheduler *mine = scheduler_new();
+  ASSERT_NE(mine, nullptr);
+  struct Case {
+    const char *name;
+    t_scheduler *stored;  // the owner's #S, or null for none
+    t_critical region;    // the region the connection must hold
+  };
+  const Case cases[] = {
+      {"own scheduler", mine, mine->s_critical},
+      {"no scheduler of its own", nullptr, global->s_critical},
+  };
+  auto connectHolds = [&](t_scheduler *stored, t_critical region) {
+    Recv *src = recv("src");
+    if (stored) object_obex_store(&src->ob, gensym("#S"), reinterpret_cast<t_object *>(stored));
+    auto *probe = own(static_cast<Recv *>(object_alloc(c)));
+    g_probedRegion = region;
+    g_regionWasBusy = false;
+    EXPECT_EQ(outlet_add(intout(src), probe), 0);
+    if (stored) object_obex_store(&src->ob, gensym("#S"), nullptr);
+    return g_regionWasBusy;
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_TRUE(connectHolds(row.stored, row.region));
+  }
+  // With the second scheduler gone the global one may be the only one again.
+  freeobject(reinterpret_cast<t_object *>(mine));
+  EXPECT_TRUE(connectHolds(nullptr, global->s_critical));
 }
 
 TEST_F(Outlets, TypedOutletNeedsAMethodThatCanTakeIt) {

@@ -648,6 +648,42 @@ TEST_F(Dictionary, WalksRunInOrderAndMayCallBack) {
   EXPECT_EQ(n, 2);
 }
 
+// The keys a reading walk sees, in order.
+long noteKey(t_dictionary_entry *e, void *keys) {
+  static_cast<std::vector<std::string> *>(keys)->push_back(dictionary_entry_getkey(e)->s_name);
+  return 0;
+}
+
+TEST_F(Dictionary, AReadingWalkSkipsWhatARunningWalkRemoved) {
+  struct Mode {
+    const char *name;
+    long readonly;
+  };
+  for (const Mode &mode : {Mode{"locking", 0}, Mode{"read-only", 1}}) {
+    SCOPED_TRACE(mode.name);
+    t_dictionary *d = dictionary_new();
+    dictionary_readonly(d, mode.readonly);
+    for (const char *key : {"x", "y", "z"}) dictionary_appendlong(d, k(key), 1);
+    struct Walk {
+      t_dictionary *d;
+      std::vector<std::string> inside;
+    } walk{d, {}};
+    // Removed while the walk stands on "x", "y" stays linked, emptied, until the walk ends.
+    dictionary_funall(d, fn(+[](t_dictionary_entry *e, Walk *w) {
+                        if (dictionary_entry_getkey(e) != gensym("x")) return (void *)nullptr;
+                        dictionary_deleteentry(w->d, gensym("y"));
+                        zel::dictionary::eachEntryReading(w->d, noteKey, &w->inside);
+                        return (void *)nullptr;
+                      }),
+                      &walk);
+    EXPECT_EQ(walk.inside, (std::vector<std::string>{"x", "z"}));
+    std::vector<std::string> after;
+    zel::dictionary::eachEntryReading(d, noteKey, &after);
+    EXPECT_EQ(after, (std::vector<std::string>{"x", "z"}));
+    freeobject(&d->ob);
+  }
+}
+
 TEST_F(Dictionary, EntryValuesExpandArraysAndConvertTexts) {
   t_atom atoms[2] = {objAtom(string_new("t")), L(2)};
   dictionary_appendatoms(d_, k("list"), 2, atoms);

@@ -489,6 +489,16 @@ TEST_F(String, ToAtomTurnsStringsIntoSymbols) {
   EXPECT_EQ(a.a_w.w_sym, gensym("made of text"));
   EXPECT_EQ(object_isnogood(x), 1) << "the string is freed";
 
+  // Grown past its first block, the text lives in a block of its own.
+  t_string *grown = string_new("ab");
+  const std::string longText = "ab" + std::string(300, 'c');
+  string_append(grown, longText.c_str() + 2);
+  t_atom g = objAtom(grown);
+  string_toatom(&g);
+  EXPECT_EQ(g.a_type, atomtype_sym);
+  EXPECT_EQ(g.a_w.w_sym, gensym(longText.c_str()));
+  EXPECT_EQ(object_isnogood(grown), 1);
+
   t_atom none = objAtom(string_new(nullptr));
   string_toatom(&none);
   EXPECT_EQ(none.a_w.w_sym, gensym(""));
