@@ -315,17 +315,12 @@ void string_toatom(t_atom *a) {
   // Every text a read document holds comes here once: the kernel's own
   // strings are read in place and end by the lean path (the atom held the
   // only reference); of another class of the name, the object is asked.
-  if (isKernelString(x)) {
-    const char *text = string_getptr(reinterpret_cast<t_string *>(x));
-    t_symbol *s = gensym(text ? text : "");
-    freeOwned(x);
-    atom_setsym(a, s);
-    return;
-  }
-  if (!x || !x->o_messlist || x->o_magic != OBJECT_MAGIC || object_classname(x) != symString()) return;
-  auto *text = static_cast<const char *>(object_method(x, symGetptr()));
+  const bool own = isKernelString(x);
+  if (!own && (!x || !x->o_messlist || x->o_magic != OBJECT_MAGIC || object_classname(x) != symString())) return;
+  auto *text = own ? string_getptr(reinterpret_cast<t_string *>(x))
+                   : static_cast<const char *>(object_method(x, symGetptr()));
   t_symbol *s = gensym(text ? text : "");
-  freeobject(x);
+  freeOwned(x);  // freeobject for any other class
   atom_setsym(a, s);
 }
 
