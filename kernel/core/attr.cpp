@@ -354,7 +354,7 @@ bool kernelGetMethod(t_object *attr) {
 
 }  // namespace
 
-method accessorOf(t_object *attr, t_symbol *selector) {
+method accessorOfAsked(t_object *attr, t_symbol *selector) {
   if (!living(attr)) return nullptr;
   // When the answer is the kernel's own, it is read from the record
   // without a call through object_method.

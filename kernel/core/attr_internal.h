@@ -6,9 +6,12 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/common_symbols_internal.h"
+#include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/attr.h"
@@ -20,9 +23,48 @@ enum class Kind { Char, Long, Int32, AtomLong, Float32, Float64, Symbol, Object,
 Kind kindOf(const t_symbol *type);
 // Bytes of one stored element; 0 for an unknown type.
 size_t widthOf(Kind k);
+// atom_getlong and atom_getfloat, with an atom of the type asked for read in
+// place: every attribute write converts its atoms.
+inline t_atom_long longOf(const t_atom *a) { return a->a_type == atomtype_long ? a->a_w.w_long : atom_getlong(a); }
+inline t_atom_float floatOf(const t_atom *a) {
+  return a->a_type == atomtype_float ? a->a_w.w_float : atom_getfloat(a);
+}
+template <typename T>
+inline void putElement(void *dst, T v) {
+  std::memcpy(dst, &v, sizeof v);
+}
 // Converts an atom into one element at dst (nothing for Unknown). A null atom
 // reads as the integer 0, so missing atoms give zero elements.
-void storeAtom(Kind k, void *dst, const t_atom *a);
+inline void storeAtom(Kind k, void *dst, const t_atom *a) {
+  t_atom zero;
+  if (!a) {
+    atom_setlong(&zero, 0);
+    a = &zero;
+  }
+  switch (k) {
+    case Kind::Char:
+      return putElement(dst, (uint8_t)longOf(a));
+    case Kind::Long:
+    case Kind::AtomLong:
+      return putElement(dst, (t_atom_long)longOf(a));
+    case Kind::Int32:
+      return putElement(dst, (int32_t)(uint32_t)longOf(a));
+    case Kind::Float32:
+      return putElement(dst, (float)floatOf(a));
+    case Kind::Float64:
+      return putElement(dst, (double)floatOf(a));
+    case Kind::Symbol:
+      return putElement(dst, atom_getsym(a));
+    case Kind::Object:
+      return putElement(dst, a->a_type == atomtype_obj ? a->a_w.w_obj : nullptr);
+    case Kind::Atom:
+      return putElement(dst, *a);
+    case Kind::Filepath:
+      return putElement(dst, (int16_t)(uint16_t)longOf(a));
+    case Kind::Unknown:
+      return;
+  }
+}
 // One element as an atom (Unknown reads as the integer 0).
 void loadAtom(Kind k, const void *src, t_atom *out);
 
@@ -44,7 +86,23 @@ inline void clearModified(t_attribute *x) {
 
 // The attribute's accessor for a selector as its "getmethod" message answers
 // it (so classes that answer it themselves are honoured); null when none.
-method accessorOf(t_object *attr, t_symbol *selector);
+method accessorOfAsked(t_object *attr, t_symbol *selector);
+// Every attribute get and set asks: a class whose "getmethod" was last found
+// to be the kernel's own, under its current method version, answers plain
+// "get" and "set" from the record here.
+inline method accessorOf(t_object *attr, t_symbol *selector) {
+  if (attr && attr->o_messlist && attr->o_magic == OBJECT_MAGIC) {
+    t_class *c = zel::classes::fromObject(attr);
+    zel::classes::ClassRecord *r = zel::classes::recordOf(c);
+    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD) &&
+        __atomic_load_n(&r->kernelGetMethodAt, __ATOMIC_ACQUIRE) == __atomic_load_n(&r->version, __ATOMIC_ACQUIRE) + 1) {
+      auto *a = reinterpret_cast<t_attribute *>(attr);
+      if (selector == ps_set && !a->filterset) return a->set;
+      if (selector == ps_get && !a->filterget) return a->get;
+    }
+  }
+  return accessorOfAsked(attr, selector);
+}
 // A valid object whose class answers "class_attribute".
 bool isAttribute(const t_object *x);
 

@@ -58,11 +58,6 @@ size_t widthOf(Kind k) {
 namespace {
 
 template <typename T>
-void put(void *dst, T v) {
-  std::memcpy(dst, &v, sizeof v);
-}
-
-template <typename T>
 T take(const void *src) {
   T v;
   std::memcpy(&v, src, sizeof v);
@@ -70,37 +65,6 @@ T take(const void *src) {
 }
 
 }  // namespace
-
-void storeAtom(Kind k, void *dst, const t_atom *a) {
-  t_atom zero;
-  if (!a) {
-    atom_setlong(&zero, 0);
-    a = &zero;
-  }
-  switch (k) {
-    case Kind::Char:
-      return put(dst, (uint8_t)atom_getlong(a));
-    case Kind::Long:
-    case Kind::AtomLong:
-      return put(dst, (t_atom_long)atom_getlong(a));
-    case Kind::Int32:
-      return put(dst, (int32_t)(uint32_t)atom_getlong(a));
-    case Kind::Float32:
-      return put(dst, (float)atom_getfloat(a));
-    case Kind::Float64:
-      return put(dst, (double)atom_getfloat(a));
-    case Kind::Symbol:
-      return put(dst, atom_getsym(a));
-    case Kind::Object:
-      return put(dst, a->a_type == atomtype_obj ? a->a_w.w_obj : nullptr);
-    case Kind::Atom:
-      return put(dst, *a);
-    case Kind::Filepath:
-      return put(dst, (int16_t)(uint16_t)atom_getlong(a));
-    case Kind::Unknown:
-      return;
-  }
-}
 
 void loadAtom(Kind k, const void *src, t_atom *out) {
   switch (k) {

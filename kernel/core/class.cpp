@@ -266,7 +266,12 @@ void makeNameSlots(NameSlot **place) {
 void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version) {
   NameSlot *slots = __atomic_load_n(place, __ATOMIC_ACQUIRE);
   if (!slots) return;
-  NameSlot &slot = nameSlotOf(slots, name);
+  // The name's own slot of the pair, else a free one, else the first.
+  NameSlot *pair = nameSlotPair(slots, name);
+  auto holds = [&](const NameSlot &s, const t_symbol *n) { return __atomic_load_n(&s.name, __ATOMIC_RELAXED) == n; };
+  NameSlot *chosen = &pair[0];
+  if (holds(pair[1], name) || (!holds(pair[0], name) && holds(pair[1], nullptr))) chosen = &pair[1];
+  NameSlot &slot = *chosen;
   t_symbol *seen = __atomic_load_n(&slot.name, __ATOMIC_RELAXED);
   if (seen == nameSlotBusy() ||
       !__atomic_compare_exchange_n(&slot.name, &seen, nameSlotBusy(), false, __ATOMIC_ACQ_REL, __ATOMIC_RELAXED))

@@ -120,18 +120,19 @@ inline t_class *fromObject(const void *x) {
 }
 
 inline t_symbol *nameSlotBusy() { return reinterpret_cast<t_symbol *>(1); }
-inline NameSlot &nameSlotOf(NameSlot *slots, const t_symbol *name) {
+// A name may sit in either slot of its pair, so that two names a class is
+// asked for in turn and that meet in one place do not keep pushing each
+// other out.
+inline NameSlot *nameSlotPair(NameSlot *slots, const t_symbol *name) {
   auto p = reinterpret_cast<uintptr_t>(name);
-  return slots[((p >> 4) ^ (p >> 10)) & (kNameSlots - 1)];
+  return &slots[((p >> 4) ^ (p >> 10)) & (kNameSlots - 2)];
 }
 
-// The answer remembered for the name under that version, in *value; false
-// when there is none. A slot's words are written only while its name reads
-// busy, and the name is read before and after them, so a reader never pairs
-// one name with another's answer.
-inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, void **value) {
-  if (!slots) return false;
-  NameSlot &slot = nameSlotOf(slots, name);
+// The answer remembered in one slot for the name under that version, in
+// *value. A slot's words are written only while its name reads busy, and the
+// name is read before and after them, so a reader never pairs one name with
+// another's answer.
+inline bool recallSlot(NameSlot &slot, const t_symbol *name, uint32_t version, void **value) {
   if (__atomic_load_n(&slot.name, __ATOMIC_ACQUIRE) != name) return false;
   void *v = __atomic_load_n(&slot.value, __ATOMIC_ACQUIRE);
   if (__atomic_load_n(&slot.version, __ATOMIC_ACQUIRE) != version ||
@@ -139,6 +140,14 @@ inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, 
     return false;
   *value = v;
   return true;
+}
+
+// The answer remembered for the name under that version, in *value; false
+// when there is none.
+inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, void **value) {
+  if (!slots) return false;
+  NameSlot *pair = nameSlotPair(slots, name);
+  return recallSlot(pair[0], name, version, value) || recallSlot(pair[1], name, version, value);
 }
 
 // Gives a class its slots at *place (registration does, for the tables it

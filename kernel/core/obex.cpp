@@ -72,11 +72,7 @@ bool valid(const void *x) {
 t_hashtab **storePlace(void *x) {
   if (!valid(x)) return nullptr;
   auto *ob = static_cast<t_object *>(x);
-  t_class *c = fromObject(ob);
-  if (c->obex_offset > 0) return reinterpret_cast<t_hashtab **>(static_cast<char *>(x) + c->obex_offset);
-  if (c->obex_offset < 0 || c->short_header) return nullptr;
-  auto *first = static_cast<t_obex_container *>(ob->o_inlet);
-  return first ? &first->store : nullptr;
+  return storePlaceIn(ob, fromObject(ob));
 }
 
 // The store word itself (light or a table); the kernel asks this of every
@@ -439,9 +435,15 @@ t_zel_err object_obex_store(void *x, t_symbol *key, t_object *value) {
 }
 
 t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long flags) {
-  if (!ensure(x)) return KERR_GENERIC;
+  if (!valid(x)) return KERR_GENERIC;
+  // Most stores go to an object that has its store already: one look.
+  auto *ob = static_cast<t_object *>(x);
+  t_mobex *m = statusIn(ob, fromObject(ob));
+  if (!m) {
+    if (!ensure(x)) return KERR_GENERIC;
+    m = status(x);
+  }
   Quick q = quickKey(key);
-  t_mobex *m = status(x);
   if (m && (q == Quick::Patcher || q == Quick::Box || q == Quick::Scheduler)) {
     *quickSlot(m, q) = value;
     return KERR_NONE;

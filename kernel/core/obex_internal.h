@@ -82,6 +82,21 @@ inline t_mobex *statusOf(t_hashtab *store) {
   if (isLight(store)) return lightStatus(store);
   return store ? static_cast<t_mobex *>(store->status) : nullptr;
 }
+// The place that holds a living object's store pointer, its class c known,
+// or null when the class keeps none (or, without an offset, while the object
+// has no inlet yet).
+inline t_hashtab **storePlaceIn(t_object *x, const t_class *c) {
+  if (c->obex_offset > 0) return reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->obex_offset);
+  if (c->obex_offset < 0 || c->short_header) return nullptr;
+  auto *first = static_cast<t_obex_container *>(x->o_inlet);
+  return first ? &first->store : nullptr;
+}
+// status for a living object of class c: the attribute calls ask it of
+// every object they read or write.
+inline t_mobex *statusIn(t_object *x, const t_class *c) {
+  t_hashtab **place = storePlaceIn(x, c);
+  return place ? statusOf(__atomic_load_n(place, __ATOMIC_ACQUIRE)) : nullptr;
+}
 // A new light store (a status block alone), as a store word; null without memory.
 t_hashtab *newLight();
 // Gives the object a store, a light one when it has none: false when it

@@ -46,18 +46,19 @@ bool living(const void *x) {
   return ob && ob->o_messlist && ob->o_magic == OBJECT_MAGIC;
 }
 
-// object_attr_gettarget for an owner whose attribute was just found (so a
-// living object): most classes have no target hook, known from the cache.
-void *targetOf(void *owner, t_symbol *name) {
-  t_class *c = zel::classes::fromObject(owner);
+// object_attr_gettarget for an owner of class c whose attribute was just
+// found (so a living object): most classes have no target hook, known from
+// the cache.
+void *targetOf(void *owner, t_class *c, t_symbol *name) {
   if (__atomic_load_n(&c->attr_target_cache, __ATOMIC_ACQUIRE) == kHookNone) return owner;
   return object_attr_gettarget(owner, name);
 }
 
-// Asked on every attribute look-up: a status block answers at once.
-t_hashtab *ownTable(void *x) {
+// The living object's own table of attributes; its status block answers at
+// once, and is handed back in *m (null when it has none).
+t_hashtab *ownTable(t_object *x, t_class *c, t_mobex **m) {
   // Not the exported look-up: that gives a light store its table.
-  if (t_mobex *m = zel::obex::status(x)) return m->attributes;
+  if ((*m = zel::obex::statusIn(x, c))) return (*m)->attributes;
   if (!zel::obex::hasStore(x)) return nullptr;
   t_object *table = nullptr;
   object_obex_lookup(x, ps_attributes, &table);
@@ -70,19 +71,38 @@ t_object *lookupIn(t_hashtab *table, t_symbol *name) {
   return found;
 }
 
-// The attribute and the object that stands in for x: x itself, or the
-// object a generic object box holds when x has no attribute of that name.
-t_object *findWithBox(void *x, t_symbol *name, void **owner, bool *viaBox) {
-  *owner = x;
-  *viaBox = false;
-  if (t_object *attr = object_attr_get(x, name)) return attr;
-  if (!zelcore_isnewex(static_cast<t_object *>(x))) return nullptr;
-  t_object *held = zelcore_jbox_get_object(static_cast<t_object *>(x));
-  t_object *attr = held && held != x ? object_attr_get(held, name) : nullptr;
-  if (!attr) return nullptr;
-  *owner = held;
-  *viaBox = true;
-  return attr;
+// object_attr_get for a living object of class c, with its status block.
+t_object *attrOf(t_object *x, t_class *c, t_symbol *name, t_mobex **m) {
+  if (t_object *own = lookupIn(ownTable(x, c, m), name)) return own;
+  if (t_object *shared = zel::classes::classAttribute(c, name)) return shared;
+  method hook = object_attr_classhook(x, &c->attr_get_cache, ps_attr_get);
+  return hook ? invoke<t_object *>(hook, x, name) : nullptr;
+}
+
+// Where an attribute was found: the object that stands in for x (x itself,
+// or the object a generic object box holds when x has no attribute of that
+// name), its class and its status block.
+struct Found {
+  t_object *attr = nullptr;
+  t_object *owner = nullptr;
+  t_class *c = nullptr;
+  t_mobex *status = nullptr;
+  bool viaBox = false;
+};
+
+Found findWithBox(void *x, t_symbol *name) {
+  Found f;
+  if (!living(x) || !name) return f;
+  f.owner = static_cast<t_object *>(x);
+  f.c = zel::classes::fromObject(f.owner);
+  if ((f.attr = attrOf(f.owner, f.c, name, &f.status))) return f;
+  if (!zelcore_isnewex(f.owner)) return f;
+  t_object *held = zelcore_jbox_get_object(f.owner);
+  if (!held || held == x || !living(held)) return f;
+  t_class *hc = zel::classes::fromObject(held);
+  t_mobex *hm = nullptr;
+  if (t_object *attr = attrOf(held, hc, name, &hm)) f = Found{attr, held, hc, hm, true};
+  return f;
 }
 
 // One value read through a one-atom array of our own.
@@ -134,11 +154,10 @@ t_zel_err writeArray(void *x, t_symbol *name, long count, const T *values, Make 
 
 t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_atom **atoms, long external) {
   if (!x || !count || !atoms) return KERR_GENERIC;
-  void *owner;
-  bool viaBox;
-  t_object *attr = findWithBox(x, name, &owner, &viaBox);
+  Found found = findWithBox(x, name);
+  t_object *attr = found.attr;
   if (!attr) return KERR_GENERIC;
-  void *target = targetOf(owner, name);
+  void *target = targetOf(found.owner, found.c, name);
   if (external) {
     if (method f = zel::attr::accessorOf(attr, ps_get_ext)) return invoke<t_zel_err>(f, target, attr, count, atoms);
   }
@@ -149,11 +168,10 @@ t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_ato
 
 t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom *atoms, long external) {
   if (!x) return KERR_GENERIC;
-  void *owner;
-  bool viaBox;
-  t_object *attr = findWithBox(x, name, &owner, &viaBox);
+  Found found = findWithBox(x, name);
+  t_object *attr = found.attr, *owner = found.owner;
   if (!attr) return KERR_GENERIC;
-  void *target = targetOf(owner, name);
+  void *target = targetOf(owner, found.c, name);
   method f = external ? zel::attr::accessorOf(attr, ps_set_ext) : nullptr;
   bool isExternal = f != nullptr;
   if (!f) f = zel::attr::accessorOf(attr, ps_set);
@@ -163,11 +181,14 @@ t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom
   if (result != KERR_NONE) return result;
   zel::attr::markModified(reinterpret_cast<t_attribute *>(attr));
   if (isExternal) return result;
-  if (viaBox) {
+  if (found.viaBox) {
     object_notify(x, ps_attr_modified, attr);
   } else {
-    // The owner was found living; the setter may have given it a store.
-    if (living(owner)) zel::registration::notifyWith(owner, zel::obex::status(owner), ps_attr_modified, attr);
+    // The owner was found living; the setter may have given it a store (a
+    // status block, once made, stays where it is).
+    if (living(owner))
+      zel::registration::notifyWith(owner, found.status ? found.status : zel::obex::status(owner), ps_attr_modified,
+                                    attr);
     if (target && target != owner) object_notify(target, ps_attr_modified, attr);
   }
   return result;
@@ -209,12 +230,8 @@ extern "C" {
 t_object *object_attr_get(void *x, t_symbol *name) {
   if (!living(x) || !name) return nullptr;
   auto *ob = static_cast<t_object *>(x);
-  if (t_object *own = lookupIn(ownTable(x), name)) return own;
-  t_class *c = zel::classes::fromObject(ob);
-  if (!c) return nullptr;
-  if (t_object *shared = zel::classes::classAttribute(c, name)) return shared;
-  method hook = object_attr_classhook(ob, &c->attr_get_cache, ps_attr_get);
-  return hook ? invoke<t_object *>(hook, x, name) : nullptr;
+  t_mobex *m = nullptr;
+  return attrOf(ob, zel::classes::fromObject(ob), name, &m);
 }
 
 t_zel_err object_attr_getvalueof(void *x, t_symbol *name, long *count, t_atom **atoms) {
