@@ -411,13 +411,16 @@ struct BenchBox {
   t_object ob;
 };
 
-void *benchBoxNew(t_symbol *, long, t_atom *) {
-  return object_alloc(class_findbyname(gensym("box"), gensym("benchbox")));
-}
+// The classes keep their class as the built-in objects do, so that what a
+// load measures is the loader's and not a look-up of the bench's own.
+t_class *g_benchBox = nullptr;
+t_class *g_benchCell = nullptr;
+
+void *benchBoxNew(t_symbol *, long, t_atom *) { return object_alloc(g_benchBox); }
 
 // A box with an inlet and an outlet, for the cords.
 void *benchCellNew(t_symbol *, long, t_atom *) {
-  void *x = object_alloc(class_findbyname(gensym("box"), gensym("benchcell")));
+  void *x = object_alloc(g_benchCell);
   if (x) intout(x);
   return x;
 }
@@ -456,10 +459,12 @@ struct World {
     t_class *c = class_new("benchbox", zel::asMethod(benchBoxNew), nullptr, sizeof(BenchBox), nullptr,
                            atomtype_gimme, 0);
     class_register(gensym("box"), c);
+    g_benchBox = c;
     t_class *cell = class_new("benchcell", zel::asMethod(benchCellNew), nullptr, sizeof(BenchBox), nullptr,
                               atomtype_gimme, 0);
     class_addmethod(cell, zel::asMethod(+[](BenchBox *, t_atom_long) {}), "int", atomtype_long, 0);
     class_register(gensym("box"), cell);
+    g_benchCell = cell;
     char name[MAX_PATH_CHARS];
     path_frompathname(root.c_str(), &folder, name);
     patcherText = R"({"patcher":{"boxes":[)";

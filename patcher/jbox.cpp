@@ -63,12 +63,13 @@ struct Remembered {
   bool box = false;
 };
 thread_local Remembered t_remembered[kRememberedClasses];
-// The box class answered last on any thread: a class once set up as a box
-// class stays one, so a match needs no generation.
-std::atomic<t_class *> g_lastBoxClass{nullptr};
 
-// Out of line, so that the common answer below saves no registers.
-__attribute__((noinline)) bool isBoxClassAsked(t_class *c) {
+}  // namespace
+
+std::atomic<t_class *> detail::g_lastBoxClass{nullptr};
+
+// Out of line, so that the common answer saves no registers.
+__attribute__((noinline)) bool detail::isBoxClassAsked(t_class *c) {
   const unsigned generation = g_classGeneration.load(std::memory_order_acquire);
   Remembered &r = t_remembered[(reinterpret_cast<uintptr_t>(c) >> 4) % kRememberedClasses];
   if (r.c == c && r.generation == generation) {
@@ -81,9 +82,7 @@ __attribute__((noinline)) bool isBoxClassAsked(t_class *c) {
   return box;
 }
 
-bool isBoxClass(t_class *c) {
-  return c == g_lastBoxClass.load(std::memory_order_relaxed) || isBoxClassAsked(c);
-}
+namespace {
 
 t_atom_ulong g_initFlags = 0;  // read by the "jbox" registration hooks
 long g_instances = 0;
@@ -367,15 +366,6 @@ bool holderOf(Patcher *p, Box *&holder, std::string &name) {
 }
 
 }  // namespace
-
-Box *asBox(t_object *x) {
-  // Asked some sixty times per box made: one kernel call, not two (the
-  // class is null for an object without methods).
-  t_class *c = x ? object_class(x) : nullptr;
-  // Every box class is set up as a user-interface class first.
-  if (!c || x->o_magic != OBJECT_MAGIC || !(c->flags & CLASS_FLAG_UI)) return nullptr;
-  return isBoxClass(c) ? reinterpret_cast<Box *>(x) : nullptr;
-}
 
 t_atom_ulong boxClassFlags(t_class *c) {
   auto it = boxClasses().find(c);

@@ -5,13 +5,16 @@
 // text-field refresh and the dynamic-inlet brackets.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "zel/atombuf.h"
+#include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/geometry.h"
 #include "zel/jbox.h"
+#include "zel/object.h"
 #include "zel/symbol.h"
 
 namespace zel::patcher {
@@ -27,8 +30,25 @@ constexpr char kRedrawBox = 2;
 
 using Box = t_jbox;
 
+namespace detail {
+// The box class answered last on any thread: a class once set up as a box
+// class stays one, so a match needs no further look.
+extern std::atomic<t_class *> g_lastBoxClass;
+// Whether the class was set up as a box class, remembered per thread.
+bool isBoxClassAsked(t_class *c);
+}  // namespace detail
+
 // The box of x when x's class was set up by jbox_initclass, else null.
-Box *asBox(t_object *x);
+// Asked some sixty times per box made: inline, with one kernel call (the
+// class is null for an object without methods).
+inline Box *asBox(t_object *x) {
+  t_class *c = x ? object_class(x) : nullptr;
+  // Every box class is set up as a user-interface class first.
+  if (!c || x->o_magic != OBJECT_MAGIC || !(c->flags & CLASS_FLAG_UI)) return nullptr;
+  return c == detail::g_lastBoxClass.load(std::memory_order_relaxed) || detail::isBoxClassAsked(c)
+             ? reinterpret_cast<Box *>(x)
+             : nullptr;
+}
 inline Box *asBox(void *x) { return asBox(static_cast<t_object *>(x)); }
 // Box flags given to jbox_initclass for the class (0 for a class that has none).
 t_atom_ulong boxClassFlags(t_class *c);

@@ -37,11 +37,14 @@
 #include "zel/zel_core.h"
 
 namespace zel::patcher {
+
+t_class *detail::g_patcherClass = nullptr;
+
 namespace {
 
 using zel::asMethod;
 
-t_class *g_class = nullptr;
+t_class *&g_class = detail::g_patcherClass;
 long g_instances = 0;
 // Global patcher names and patcher ids; both hold references.
 t_hashtab *g_names = nullptr;
@@ -391,13 +394,6 @@ t_class *makeClass() {
 }  // namespace
 
 t_class *patcherClass() { return g_class; }
-
-Patcher *asPatcher(t_object *x) {
-  // Asked some thirty times per box loaded: one kernel call, not two (the
-  // class is null for an object without methods).
-  if (!x || !g_class || x->o_magic != OBJECT_MAGIC) return nullptr;
-  return object_class(x) == g_class ? reinterpret_cast<Patcher *>(x) : nullptr;
-}
 
 t_hashtab *globalNames() { return g_names; }
 t_hashtab *idTable() { return g_ids; }

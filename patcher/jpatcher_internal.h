@@ -236,7 +236,18 @@ void chuck(Patcher *x, t_object *line);
 t_object *next(Patcher *x, t_object *line);
 }  // namespace linelist
 
-Patcher *asPatcher(t_object *x);
+namespace detail {
+// The patcher class, once jpatcher_initclass has made it.
+extern t_class *g_patcherClass;
+}  // namespace detail
+
+// The patcher x is, or null. Asked some thirty times per box loaded: inline,
+// with one kernel call (the class is null for an object without methods).
+inline Patcher *asPatcher(t_object *x) {
+  t_class *c = detail::g_patcherClass;
+  if (!x || !c || x->o_magic != OBJECT_MAGIC) return nullptr;
+  return object_class(x) == c ? reinterpret_cast<Patcher *>(x) : nullptr;
+}
 // A living kernel dictionary (a document, a box or cord entry).
 bool isDictionary(t_object *o);
 

@@ -5,6 +5,7 @@
 
 #include "kernel/core/class_internal.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -266,11 +267,19 @@ void makeNameSlots(NameSlot **place) {
 void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version) {
   NameSlot *slots = __atomic_load_n(place, __ATOMIC_ACQUIRE);
   if (!slots) return;
-  // The name's own slot of the pair, else a free one, else the first.
-  NameSlot *pair = nameSlotPair(slots, name);
+  // The name's own slot of the set, else a free one, else one in turn.
+  NameSlot *set = nameSlotSet(slots, name);
   auto holds = [&](const NameSlot &s, const t_symbol *n) { return __atomic_load_n(&s.name, __ATOMIC_RELAXED) == n; };
-  NameSlot *chosen = &pair[0];
-  if (holds(pair[1], name) || (!holds(pair[0], name) && holds(pair[1], nullptr))) chosen = &pair[1];
+  NameSlot *chosen = nullptr;
+  for (int i = 0; i < kNameWays && !chosen; ++i)
+    if (holds(set[i], name)) chosen = &set[i];
+  for (int i = 0; i < kNameWays && !chosen; ++i)
+    if (holds(set[i], nullptr)) chosen = &set[i];
+  if (!chosen) {
+    // A full set gives up its slots in turn, so no name is pushed out for good.
+    static std::atomic<unsigned> turn{0};
+    chosen = &set[turn.fetch_add(1, std::memory_order_relaxed) % kNameWays];
+  }
   NameSlot &slot = *chosen;
   t_symbol *seen = __atomic_load_n(&slot.name, __ATOMIC_RELAXED);
   if (seen == nameSlotBusy() ||

@@ -23,7 +23,7 @@ namespace zel::classes {
 // pointer (see lookupSlot); an entry is checked against the array before
 // use, so a stale one only costs a scan. Plain words with atomic access, so
 // that the record stays copyable.
-constexpr int kLookupSlots = 8;
+constexpr int kLookupSlots = 16;
 // Names a class's tables were asked for, with their answers (found or not)
 // and the version of the table they were found under: a cache of look-ups
 // that a table lock and hash would cost again. Plain words with atomic
@@ -73,9 +73,34 @@ inline void methodsChanged(t_class *c) { __atomic_fetch_add(&recordOf(c)->versio
 // the record's index or, with kLookupAbsent, the record count at which the
 // selector was found missing.
 constexpr uint64_t kLookupAbsent = 0x8000;
-inline uint64_t &lookupSlot(t_class *c, const t_symbol *s) {
-  auto p = reinterpret_cast<uintptr_t>(s);
-  return recordOf(c)->lookup[((p >> 4) ^ (p >> 10)) & (kLookupSlots - 1)];
+// A selector's entry sits in either slot of its pair, so that two selectors
+// a class is asked for in turn and that meet in one place do not keep
+// pushing each other out.
+inline uint64_t *lookupPair(t_class *c, const t_symbol *s) {
+  constexpr int kPairBits = 3;
+  static_assert(kLookupSlots == 2 << kPairBits, "the pairs fill the slots");
+  const uint64_t h = (uint64_t)reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+  return &recordOf(c)->lookup[(h >> (64 - kPairBits)) * 2];
+}
+inline uint64_t lookupKey(const t_symbol *s) { return (uint64_t)reinterpret_cast<uintptr_t>(s) << 16; }
+// The entry of the pair that holds the selector, or 0.
+inline uint64_t lookupEntry(t_class *c, const t_symbol *s) {
+  uint64_t *pair = lookupPair(c, s);
+  const uint64_t key = lookupKey(s);
+  uint64_t entry = __atomic_load_n(&pair[0], __ATOMIC_RELAXED);
+  if ((entry & ~(uint64_t)0xffff) == key) return entry;
+  entry = __atomic_load_n(&pair[1], __ATOMIC_RELAXED);
+  return (entry & ~(uint64_t)0xffff) == key ? entry : 0;
+}
+// Where a new entry for the selector goes: the slot that holds it, else an
+// empty one, else the first.
+inline uint64_t &lookupPlace(t_class *c, const t_symbol *s) {
+  uint64_t *pair = lookupPair(c, s);
+  const uint64_t key = lookupKey(s);
+  auto keyOf = [](const uint64_t &slot) { return __atomic_load_n(&slot, __ATOMIC_RELAXED) & ~(uint64_t)0xffff; };
+  if (keyOf(pair[1]) == key || (keyOf(pair[0]) != key && __atomic_load_n(&pair[1], __ATOMIC_RELAXED) == 0))
+    return pair[1];
+  return pair[0];
 }
 
 // Registered classes with at least this many records are looked up in
@@ -103,11 +128,9 @@ inline t_messlist *fixedRecord(t_class *c, t_symbol *s) {
 inline t_messlist *rememberedRecord(t_class *c, t_symbol *s) {
   t_atom_long count = __atomic_load_n(&c->method_count, __ATOMIC_ACQUIRE);
   if (hashedRecords(c, count)) return nullptr;
-  uint64_t entry = __atomic_load_n(&lookupSlot(c, s), __ATOMIC_RELAXED);
+  uint64_t entry = lookupEntry(c, s);
   uint64_t i = entry & 0xffff;
-  if ((entry ^ ((uint64_t)reinterpret_cast<uintptr_t>(s) << 16)) != i || (i & kLookupAbsent) ||
-      (t_atom_long)i >= count)
-    return nullptr;
+  if (!entry || (i & kLookupAbsent) || (t_atom_long)i >= count) return nullptr;
   t_messlist *records = __atomic_load_n(&c->methods, __ATOMIC_ACQUIRE);
   return __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE) == s ? &records[i] : nullptr;
 }
@@ -120,12 +143,16 @@ inline t_class *fromObject(const void *x) {
 }
 
 inline t_symbol *nameSlotBusy() { return reinterpret_cast<t_symbol *>(1); }
-// A name may sit in either slot of its pair, so that two names a class is
+// A name may sit in any slot of its set, so that a few names a class is
 // asked for in turn and that meet in one place do not keep pushing each
-// other out.
-inline NameSlot *nameSlotPair(NameSlot *slots, const t_symbol *name) {
-  auto p = reinterpret_cast<uintptr_t>(name);
-  return &slots[((p >> 4) ^ (p >> 10)) & (kNameSlots - 2)];
+// other out. Symbols made one after another lie close together: the set
+// comes from the high bits of a multiplied address.
+constexpr int kNameWays = 4;
+inline NameSlot *nameSlotSet(NameSlot *slots, const t_symbol *name) {
+  constexpr int kSetBits = 4;
+  static_assert(kNameSlots == kNameWays << kSetBits, "the sets fill the slots");
+  const uint64_t h = (uint64_t)reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
+  return &slots[(h >> (64 - kSetBits)) * kNameWays];
 }
 
 // The answer remembered in one slot for the name under that version, in
@@ -146,8 +173,10 @@ inline bool recallSlot(NameSlot &slot, const t_symbol *name, uint32_t version, v
 // when there is none.
 inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, void **value) {
   if (!slots) return false;
-  NameSlot *pair = nameSlotPair(slots, name);
-  return recallSlot(pair[0], name, version, value) || recallSlot(pair[1], name, version, value);
+  NameSlot *set = nameSlotSet(slots, name);
+  for (int i = 0; i < kNameWays; ++i)
+    if (recallSlot(set[i], name, version, value)) return true;
+  return false;
 }
 
 // Gives a class its slots at *place (registration does, for the tables it

@@ -107,10 +107,9 @@ t_messlist *class_fastmess_lookup(t_class *c, t_symbol *s) {
   // Records are only appended or changed in place, so the first one with a
   // selector keeps its index; a missing selector stays missing while the
   // count stands.
-  uint64_t &slot = zel::classes::lookupSlot(c, s);
-  uint64_t entry = __atomic_load_n(&slot, __ATOMIC_RELAXED);
-  uint64_t key = (uint64_t)reinterpret_cast<uintptr_t>(s) << 16;
-  if ((entry & ~(uint64_t)0xffff) == key) {
+  uint64_t entry = zel::classes::lookupEntry(c, s);
+  uint64_t key = zel::classes::lookupKey(s);
+  if (entry) {
     uint64_t i = entry & 0xffff;
     if (i & zel::classes::kLookupAbsent) {
       if ((i & 0x7fff) == ((uint64_t)count & 0x7fff)) return nullptr;
@@ -121,12 +120,13 @@ t_messlist *class_fastmess_lookup(t_class *c, t_symbol *s) {
   for (t_atom_long i = 0;; ++i) {
     t_symbol *sel = __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE);
     if (i > 0 && !sel) {
-      __atomic_store_n(&slot, key | zel::classes::kLookupAbsent | ((uint64_t)count & 0x7fff), __ATOMIC_RELAXED);
+      __atomic_store_n(&zel::classes::lookupPlace(c, s), key | zel::classes::kLookupAbsent | ((uint64_t)count & 0x7fff),
+                       __ATOMIC_RELAXED);
       return nullptr;
     }
     if (sel == s) {
       if (i < (t_atom_long)zel::classes::kLookupAbsent) {
-        __atomic_store_n(&slot, key | (uint64_t)i, __ATOMIC_RELAXED);
+        __atomic_store_n(&zel::classes::lookupPlace(c, s), key | (uint64_t)i, __ATOMIC_RELAXED);
         int k = zel::classes::fixedSelector(s);
         if (k >= 0) __atomic_store_n(&zel::classes::recordOf(c)->fixed[k], (uint16_t)i, __ATOMIC_RELAXED);
       }
