@@ -54,29 +54,41 @@ void *targetOf(void *owner, t_class *c, t_symbol *name) {
   return object_attr_gettarget(owner, name);
 }
 
-// The living object's own table of attributes; its status block answers at
-// once, and is handed back in *m (null when it has none).
-t_hashtab *ownTable(t_object *x, t_class *c, t_mobex **m) {
-  // Not the exported look-up: that gives a light store its table.
-  if ((*m = zel::obex::statusIn(x, c))) return (*m)->attributes;
+// A store without a status block keeps its table of attributes as a key.
+__attribute__((noinline)) t_hashtab *storedOwnTable(t_object *x) {
   if (!zel::obex::hasStore(x)) return nullptr;
   t_object *table = nullptr;
   object_obex_lookup(x, ps_attributes, &table);
   return reinterpret_cast<t_hashtab *>(table);
 }
 
-t_object *lookupIn(t_hashtab *table, t_symbol *name) {
+// The living object's own table of attributes; its status block answers at
+// once, and is handed back in *m (null when it has none).
+inline t_hashtab *ownTable(t_object *x, t_class *c, t_mobex **m) {
+  // Not the exported look-up: that gives a light store its table.
+  if ((*m = zel::obex::statusIn(x, c))) return (*m)->attributes;
+  return storedOwnTable(x);
+}
+
+__attribute__((noinline)) t_object *lookupIn(t_hashtab *table, t_symbol *name) {
   t_object *found = nullptr;
   if (table && name) hashtab_lookup(table, name, &found);
   return found;
 }
 
-// object_attr_get for a living object of class c, with its status block.
-t_object *attrOf(t_object *x, t_class *c, t_symbol *name, t_mobex **m) {
-  if (t_object *own = lookupIn(ownTable(x, c, m), name)) return own;
-  if (t_object *shared = zel::classes::classAttribute(c, name)) return shared;
+// The class's "attr_get" hook's answer for a name its table lacks.
+__attribute__((noinline)) t_object *hookedAttr(t_object *x, t_class *c, t_symbol *name) {
   method hook = object_attr_classhook(x, &c->attr_get_cache, ps_attr_get);
   return hook ? invoke<t_object *>(hook, x, name) : nullptr;
+}
+
+// object_attr_get for a living object of class c, with its status block:
+// every attribute read and write asks, so the common answer is inline.
+inline __attribute__((always_inline)) t_object *attrOf(t_object *x, t_class *c, t_symbol *name, t_mobex **m) {
+  if (t_hashtab *own = ownTable(x, c, m))
+    if (t_object *found = lookupIn(own, name)) return found;
+  if (t_object *shared = zel::classes::classAttribute(c, name)) return shared;
+  return hookedAttr(x, c, name);
 }
 
 // Where an attribute was found: the object that stands in for x (x itself,
@@ -90,18 +102,26 @@ struct Found {
   bool viaBox = false;
 };
 
-Found findWithBox(void *x, t_symbol *name) {
+// The object a generic object box holds, when it has the attribute x lacks.
+__attribute__((noinline)) bool heldWith(void *x, t_symbol *name, Found &f) {
+  if (!zelcore_isnewex(f.owner)) return false;
+  t_object *held = zelcore_jbox_get_object(f.owner);
+  if (!held || held == x || !living(held)) return false;
+  t_class *hc = zel::classes::fromObject(held);
+  t_mobex *hm = nullptr;
+  t_object *attr = attrOf(held, hc, name, &hm);
+  if (!attr) return false;
+  f = Found{attr, held, hc, hm, true};
+  return true;
+}
+
+inline __attribute__((always_inline)) Found findWithBox(void *x, t_symbol *name) {
   Found f;
   if (!living(x) || !name) return f;
   f.owner = static_cast<t_object *>(x);
   f.c = zel::classes::fromObject(f.owner);
   if ((f.attr = attrOf(f.owner, f.c, name, &f.status))) return f;
-  if (!zelcore_isnewex(f.owner)) return f;
-  t_object *held = zelcore_jbox_get_object(f.owner);
-  if (!held || held == x || !living(held)) return f;
-  t_class *hc = zel::classes::fromObject(held);
-  t_mobex *hm = nullptr;
-  if (t_object *attr = attrOf(held, hc, name, &hm)) f = Found{attr, held, hc, hm, true};
+  heldWith(x, name, f);
   return f;
 }
 

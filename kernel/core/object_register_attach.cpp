@@ -342,16 +342,8 @@ t_zel_err object_obex_autostimulate_set(void *x, long flag) {
 
 }  // extern "C"
 
-t_zel_err zel::registration::notifyWith(void *x, t_mobex *m, t_symbol *message, void *data) {
-  if (!m) return 0;
-  t_atom_ulong flags = m->flags.load();
+t_zel_err zel::registration::notifyClients(void *x, t_mobex *m, t_atom_ulong flags, t_symbol *message, void *data) {
   t_symbol *name = m->regname;
-  if (!(flags & OBEX_HASCLIENTS)) {
-    // The object hearing itself: its block is at hand.
-    if (!(flags & OBEX_NOTIFYSELF)) return 0;
-    if (method fn = zel::obex::notifyMethod(x, m)) invoke(fn, x, name, message, x, data);
-    return 0;
-  }
   // The list is taken before the first call: a notified object may free
   // the sender, status block and all.
   WalkScope walk;

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "kernel/core/obex_internal.h"
 #include "kernel/data/hashtab_internal.h"
+#include "zel/host/method.h"
 #include "zel/object_register.h"
 
 struct t_mobex;
@@ -98,9 +100,21 @@ void freeClients(t_reg_object *rec);
 bool attachSubscribers(t_symbol *space, t_symbol *name, t_reg_object *rec);
 // Calls the client's notify method; its result, or 0 without one.
 t_zel_err notifyOne(void *client, t_symbol *name, t_symbol *message, void *sender, void *data);
+// notifyWith for an object that has clients.
+t_zel_err notifyClients(void *x, t_mobex *m, t_atom_ulong flags, t_symbol *message, void *data);
 // object_notify for a living object whose status block is m (null for none),
-// for a caller that has the block at hand.
-t_zel_err notifyWith(void *x, t_mobex *m, t_symbol *message, void *data);
+// for a caller that has the block at hand. Every attribute write notifies:
+// an object that hears only itself, or nobody, is served inline.
+inline t_zel_err notifyWith(void *x, t_mobex *m, t_symbol *message, void *data) {
+  if (!m) return 0;
+  t_atom_ulong flags = m->flags.load();
+  if (flags & OBEX_HASCLIENTS) return notifyClients(x, m, flags, message, data);
+  if (!(flags & OBEX_NOTIFYSELF)) return 0;
+  t_ptr_int cached = m->notify.load(std::memory_order_acquire);
+  method fn = cached != kNotifyUnknown ? reinterpret_cast<method>(cached) : zel::obex::notifyMethod(x, m);
+  if (fn) zel::invoke(fn, x, m->regname, message, x, data);
+  return 0;
+}
 
 }  // namespace zel::registration
 

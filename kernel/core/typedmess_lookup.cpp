@@ -135,7 +135,10 @@ t_messlist *class_fastmess_lookup(t_class *c, t_symbol *s) {
   }
 }
 
-method getfn_shared(t_object *x, t_symbol *s) {
+namespace {
+
+// getfn_shared, inline where a look-up is all a call does (zgetfn).
+inline method sharedFunction(t_object *x, t_symbol *s) {
   t_messlist *m;
   if (perObjectMethods(x)) {
     t_object *mo = object_getmethod_object(x, s);
@@ -145,6 +148,10 @@ method getfn_shared(t_object *x, t_symbol *s) {
   }
   return m ? m->function : nullptr;
 }
+
+}  // namespace
+
+method getfn_shared(t_object *x, t_symbol *s) { return sharedFunction(x, s); }
 
 extern "C" {
 
@@ -216,7 +223,7 @@ method zgetfn(t_object *x, t_symbol *s) {
     bug("zgetfn (%s): corrupt object", text(s));
     return asMethod(nullfn);
   }
-  return getfn_shared(x, s);
+  return sharedFunction(x, s);
 }
 
 void *nullfn(void) { return nullptr; }
