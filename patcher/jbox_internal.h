@@ -11,6 +11,7 @@
 
 #include "zel/atombuf.h"
 #include "zel/class.h"
+#include "zel/host/object.h"
 #include "zel/dictionary.h"
 #include "zel/geometry.h"
 #include "zel/jbox.h"
@@ -39,10 +40,10 @@ bool isBoxClassAsked(t_class *c);
 }  // namespace detail
 
 // The box of x when x's class was set up by jbox_initclass, else null.
-// Asked some sixty times per box made: inline, with one kernel call (the
-// class is null for an object without methods).
+// Asked some sixty times per box made: inline, the class read in place (null
+// for an object without methods).
 inline Box *asBox(t_object *x) {
-  t_class *c = x ? object_class(x) : nullptr;
+  t_class *c = zel::classOf(x);
   // Every box class is set up as a user-interface class first.
   if (!c || x->o_magic != OBJECT_MAGIC || !(c->flags & CLASS_FLAG_UI)) return nullptr;
   return c == detail::g_lastBoxClass.load(std::memory_order_relaxed) || detail::isBoxClassAsked(c)

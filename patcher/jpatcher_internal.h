@@ -242,11 +242,11 @@ extern t_class *g_patcherClass;
 }  // namespace detail
 
 // The patcher x is, or null. Asked some thirty times per box loaded: inline,
-// with one kernel call (the class is null for an object without methods).
+// the class read in place (null for an object without methods).
 inline Patcher *asPatcher(t_object *x) {
   t_class *c = detail::g_patcherClass;
   if (!x || !c || x->o_magic != OBJECT_MAGIC) return nullptr;
-  return object_class(x) == c ? reinterpret_cast<Patcher *>(x) : nullptr;
+  return zel::classOf(x) == c ? reinterpret_cast<Patcher *>(x) : nullptr;
 }
 // A living kernel dictionary (a document, a box or cord entry).
 bool isDictionary(t_object *o);

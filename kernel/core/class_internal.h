@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "zel/class.h"
+#include "zel/host/object.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
 #include "zel/qelem.h"
@@ -135,12 +136,8 @@ inline t_messlist *rememberedRecord(t_class *c, t_symbol *s) {
   return __atomic_load_n(&records[i].selector, __ATOMIC_ACQUIRE) == s ? &records[i] : nullptr;
 }
 
-// The class of a living object, from the header record before the one its
-// method pointer points at. No checks.
-inline t_class *fromObject(const void *x) {
-  auto *records = static_cast<t_messlist *>(static_cast<const t_object *>(x)->o_messlist);
-  return reinterpret_cast<t_class *>(records[-1].selector);
-}
+// The class of a living object. No checks.
+inline t_class *fromObject(const void *x) { return zel::classRecordOf(x); }
 
 inline t_symbol *nameSlotBusy() { return reinterpret_cast<t_symbol *>(1); }
 // A name may sit in any slot of its set, so that a few names a class is

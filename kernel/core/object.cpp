@@ -467,10 +467,7 @@ t_zel_err object_getvalueof_default(t_object *x, long *count, t_atom **atoms) {
   return KERR_NONE;
 }
 
-t_class *object_class(void *x) {
-  auto *ob = static_cast<t_object *>(x);
-  return ob && ob->o_messlist ? fromObject(ob) : nullptr;
-}
+t_class *object_class(void *x) { return zel::classOf(x); }
 
 t_symbol *object_classname(void *x) {
   t_class *c = object_class(x);
