@@ -19,6 +19,7 @@
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/sys/quickmutex_internal.h"
 #include "zel/random.h"
 #include "zel/hashtab.h"
 #include "zel/object.h"
@@ -47,7 +48,7 @@ namespace {
 
 // The one place that knows the lock primitives behind the lock types.
 struct MutexLock {
-  std::mutex m;
+  zel::sys::QuickMutex m;
 };
 static_assert(sizeof(t_linklist) % alignof(MutexLock) == 0, "a mutex right after a list is aligned");
 struct RwLock {
@@ -639,7 +640,7 @@ void linklist_readonly(t_linklist *x, long readonly) {
     // turned on and off from different threads.
     if (!x->lock && !readonly) x->lock = makeLock(0);
     if (x->lock && !x->readonly.load(std::memory_order_relaxed)) {
-      std::lock_guard<std::mutex> hold(static_cast<MutexLock *>(x->lock)->m);
+      std::lock_guard<zel::sys::QuickMutex> hold(static_cast<MutexLock *>(x->lock)->m);
       x->readonly.store(readonly, std::memory_order_relaxed);
     } else {
       x->readonly.store(readonly, std::memory_order_relaxed);
