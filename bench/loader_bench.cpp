@@ -386,6 +386,35 @@
 //           6,120). Native, three runs:
 //           13.9-18.9 us/box, 13.4 allocs/box, kept 1.81 kB/box, peak 10.22
 //           kB/box.
+//
+// Then -> now, one iteration under callgrind as above (the bench's own
+// classes now keep their class pointer, as the built-in classes do, where
+// each held object made looked its class up by two names: 350 Ir/box of the
+// difference): an attribute write finds the owner's status block with the
+// attribute and notifies through it, plain "get" and "set" accessors come
+// from the attribute record inline, and an object that hears only itself is
+// notified inline; a class's remembered names sit in sets of four and its
+// selector places in pairs, placed by a multiplied address, where one slot
+// each let two names asked in turn push each other out (six look-ups a box
+// missed); a store to an object that has its store looks once; an atom is
+// converted in place when it already has the type asked for; the patcher's
+// box and patcher checks are inline and read the class in place; zgetfn
+// makes no nested call; a linked list's mutex is a word of its own taken and
+// given back with one atomic step (kernel/sys/quickmutex_internal.h), where
+// each of the eight box-list walks a box sees took a system mutex per step.
+//   then: 1,000 boxes 42,330 Ir/box: making a box 18,390, a cord 6,190,
+//         parsing 10,730, freeing the document 4,090, the loadbang walks
+//         2,410; 10,000: 42,060; 13.4 / 13.0 / 13.0 allocs/box
+//   now:  1,000 boxes 39,130 Ir/box: making a box 15,920, a cord 5,880,
+//         parsing and freeing unchanged, the loadbang walks 1,990; 10,000:
+//         38,870; 40,000: 38,990. Native, three runs (load 5 to 7): 10.3 /
+//         11.3 / 12.1-14.7 us/box at 1,000 / 10,000 / 40,000 boxes, 13.4 /
+//         13.0 / 13.0 allocs/box, kept 1.81 / 1.77 / 1.77-1.80 kB/box, peak
+//         10.21 / 10.21 / 10.16-10.19 kB/box.
+// Of the box's 15,920 now: reading its dictionary 3,650, its margins and
+// flags 1,650 (five attribute writes of about 330 Ir: the look-up 105, the
+// notice 60), the held object 2,140 (the bench class's constructor and its
+// store), making the text field 1,340, making it ready 790.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
