@@ -412,9 +412,9 @@
 //         13.0 / 13.0 allocs/box, kept 1.81 / 1.77 / 1.77-1.80 kB/box, peak
 //         10.21 / 10.21 / 10.16-10.19 kB/box.
 // Of the box's 15,920 now: reading its dictionary 3,650, its margins and
-// flags 1,650 (five attribute writes of about 330 Ir: the look-up 105, the
-// notice 60), the held object 2,140 (the bench class's constructor and its
-// store), making the text field 1,340, making it ready 790.
+// flags 1,650 (five attribute writes: the four flags some 265 Ir each, the
+// four margins 540), the held object 2,140 (the bench class's constructor
+// and its store), making the text field 1,340, making it ready 790.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
