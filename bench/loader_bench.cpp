@@ -396,7 +396,9 @@
 // notified inline; a class's remembered names sit in sets of four and its
 // selector places in pairs, placed by a multiplied address, where one slot
 // each let two names asked in turn push each other out (six look-ups a box
-// missed); a store to an object that has its store looks once; an atom is
+// missed; sixteen selector places, which an earlier round gave up when they
+// moved the allocator's work at 10,000 boxes, now leave the load linear);
+// a store to an object that has its store looks once; an atom is
 // converted in place when it already has the type asked for; the patcher's
 // box and patcher checks are inline and read the class in place; zgetfn
 // makes no nested call; a linked list's mutex is a word of its own taken and
