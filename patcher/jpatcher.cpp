@@ -44,7 +44,6 @@ namespace {
 
 using zel::asMethod;
 
-t_class *&g_class = detail::g_patcherClass;
 long g_instances = 0;
 // Global patcher names and patcher ids; both hold references.
 t_hashtab *g_names = nullptr;
@@ -191,7 +190,7 @@ void applyOpening(Patcher *x, const Opening &open, bool topLevelLoad) {
 }
 
 void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
-  auto *x = static_cast<Patcher *>(object_alloc(g_class));
+  auto *x = static_cast<Patcher *>(object_alloc(detail::g_patcherClass));
   if (!x) return nullptr;
   x->outlinedcords = 1;
   x->curveamount = 0.3;
@@ -393,7 +392,7 @@ t_class *makeClass() {
 
 }  // namespace
 
-t_class *patcherClass() { return g_class; }
+t_class *patcherClass() { return detail::g_patcherClass; }
 
 t_hashtab *globalNames() { return g_names; }
 t_hashtab *idTable() { return g_ids; }
@@ -436,7 +435,7 @@ using namespace zel::patcher;
 extern "C" {
 
 void jpatcher_initclass(void) {
-  if (g_class) return;
+  if (detail::g_patcherClass) return;
   // First, so that the classes registered below get their prototypes.
   zel::files::loader::setPatcherServices(&kServices);
   g_dontshowsubpatchers = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) != 0;
@@ -450,7 +449,7 @@ void jpatcher_initclass(void) {
   jpatcher_syms_init();
   g_ids = hashtab_new(kTableSlots);
   hashtab_flags(g_ids, ownflag_reference);
-  g_class = c;
+  detail::g_patcherClass = c;
   initNotifierClass();
   initClassFactory();
 }

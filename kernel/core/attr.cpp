@@ -342,11 +342,11 @@ bool answersKernelGetMethod(t_object *attr) {
 // is asked again (a record is made cleared, so no class finds another's).
 bool kernelGetMethod(t_object *attr) {
   t_class *c = zel::classes::fromObject(attr);
-  // Per-object methods may answer in the class's place.
+  if (knownKernelGetMethod(c)) return true;
+  // Per-object methods may answer in the class's place: nothing is kept.
   if (c->flags & CLASS_FLAG_OBJECT_METHOD) return answersKernelGetMethod(attr);
   zel::classes::ClassRecord *r = zel::classes::recordOf(c);
   const uint32_t version = __atomic_load_n(&r->version, __ATOMIC_ACQUIRE) + 1;
-  if (__atomic_load_n(&r->kernelGetMethodAt, __ATOMIC_ACQUIRE) == version) return true;
   const bool kernel = answersKernelGetMethod(attr);
   if (kernel) __atomic_store_n(&r->kernelGetMethodAt, version, __ATOMIC_RELEASE);
   return kernel;

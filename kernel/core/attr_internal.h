@@ -87,15 +87,19 @@ inline void clearModified(t_attribute *x) {
 // The attribute's accessor for a selector as its "getmethod" message answers
 // it (so classes that answer it themselves are honoured); null when none.
 method accessorOfAsked(t_object *attr, t_symbol *selector);
-// Every attribute get and set asks: a class whose "getmethod" was last found
-// to be the kernel's own, under its current method version, answers plain
-// "get" and "set" from the record here.
+// Whether the attribute class's "getmethod" was last found to be the
+// kernel's own under its current method version (per-object methods may
+// answer in the class's place, so such a class never is).
+inline bool knownKernelGetMethod(t_class *c) {
+  zel::classes::ClassRecord *r = zel::classes::recordOf(c);
+  return !(c->flags & CLASS_FLAG_OBJECT_METHOD) &&
+         __atomic_load_n(&r->kernelGetMethodAt, __ATOMIC_ACQUIRE) == __atomic_load_n(&r->version, __ATOMIC_ACQUIRE) + 1;
+}
+// Every attribute get and set asks: such a class answers plain "get" and
+// "set" from the record here.
 inline method accessorOf(t_object *attr, t_symbol *selector) {
   if (attr && attr->o_messlist && attr->o_magic == OBJECT_MAGIC) {
-    t_class *c = zel::classes::fromObject(attr);
-    zel::classes::ClassRecord *r = zel::classes::recordOf(c);
-    if (!(c->flags & CLASS_FLAG_OBJECT_METHOD) &&
-        __atomic_load_n(&r->kernelGetMethodAt, __ATOMIC_ACQUIRE) == __atomic_load_n(&r->version, __ATOMIC_ACQUIRE) + 1) {
+    if (knownKernelGetMethod(zel::classes::fromObject(attr))) {
       auto *a = reinterpret_cast<t_attribute *>(attr);
       if (selector == ps_set && !a->filterset) return a->set;
       if (selector == ps_get && !a->filterget) return a->get;

@@ -21,7 +21,7 @@ namespace zel::classes {
 // A method object or typed-wrapper record that was replaced after readers
 // may have found it is kept the same way, in the replaced chain.
 // lookup: where recent selectors sit in the record array, by selector
-// pointer (see lookupSlot); an entry is checked against the array before
+// pointer (see lookupPair); an entry is checked against the array before
 // use, so a stale one only costs a scan. Plain words with atomic access, so
 // that the record stays copyable.
 constexpr int kLookupSlots = 16;
