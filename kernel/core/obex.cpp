@@ -170,13 +170,6 @@ void **quickSlot(t_mobex *m, Quick q) {
   }
 }
 
-// The table no longer holds the key (or is about to let it go): its quick
-// slot must not answer the old value, which may be freed.
-void forgetQuick(t_hashtab *store, t_symbol *key) {
-  Quick q = quickKey(key);
-  if (t_mobex *m = statusOf(store); m && q == Quick::Attributes) *quickSlot(m, q) = nullptr;
-}
-
 t_zel_err attach(void *x, t_hashtab *store) {
   t_class *c = fromObject(x);
   if (c->obex_offset > 0) {
@@ -247,12 +240,22 @@ t_zel_err initOnce() {
 
 t_mobex *status(void *x) { return statusOf(storeOf(x)); }
 
+void forgetQuick(t_hashtab *store, t_symbol *key) {
+  t_mobex *m = statusOf(store);
+  if (m && (!key || quickKey(key) == Quick::Attributes)) *quickSlot(m, Quick::Attributes) = nullptr;
+}
+
+void refreshQuick(t_hashtab *store, t_symbol *key) {
+  t_mobex *m = statusOf(store);
+  if (!m || quickKey(key) != Quick::Attributes) return;
+  t_object *now = nullptr;
+  if (hashtab_lookup(store, key, &now) != KERR_NONE) now = nullptr;
+  *quickSlot(m, Quick::Attributes) = now;
+}
+
 t_zel_err deleteKey(void *x, t_symbol *key) {
   t_hashtab *store = storeOf(x);
   if (!store || isLight(store)) return KERR_GENERIC;
-  t_object *held = nullptr;
-  if (hashtab_lookup(store, key, &held) != KERR_NONE) return KERR_GENERIC;
-  forgetQuick(store, key);
   return hashtab_delete(store, key);
 }
 
@@ -450,10 +453,8 @@ t_zel_err object_obex_storeflags(void *x, t_symbol *key, t_object *value, long f
   }
   t_hashtab *store = tableOf(x);
   if (!store) return KERR_GENERIC;
-  t_zel_err err = hashtab_storeflags(store, key, value, flags);
-  // A refused store must not be answered by the quick slot: the caller frees what it offered.
-  if (m && q == Quick::Attributes && err == KERR_NONE) *quickSlot(m, q) = value;
-  return err;
+  // The table keeps the quick slot of "attributes" (refreshQuick).
+  return hashtab_storeflags(store, key, value, flags);
 }
 
 t_zel_err object_obex_chuck(void *x, t_symbol *key) {
@@ -461,10 +462,7 @@ t_zel_err object_obex_chuck(void *x, t_symbol *key) {
   t_hashtab *store = storeOf(x);
   // A light store holds quick keys only, none of them in a table.
   if (!store || isLight(store)) return KERR_GENERIC;
-  t_zel_err err = hashtab_chuckkey(store, key);
-  // The caller owns the value now and may free it.
-  if (err == KERR_NONE) forgetQuick(store, key);
-  return err;
+  return hashtab_chuckkey(store, key);
 }
 
 long object_obex_needsschedpurge_set(t_object *x, long flag) {

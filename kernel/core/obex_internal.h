@@ -109,8 +109,15 @@ bool hasStore(void *x);
 method notifyMethod(void *x, t_mobex *m);
 // Frees a store word held outside an object (an inlet's), either form.
 void freeWord(t_hashtab *word);
-// Deletes the key from the object's store, freeing its value by the rules,
-// and empties its quick slot first; KERR_GENERIC when there is no such key.
+// An extension store's quick slot of "attributes" answers what its table
+// answers, whichever call changed the table. The table's removals call
+// forgetQuick for the key (every key, for null) before the old value may be
+// freed, and its stores and removals refreshQuick once the table answers
+// anew (a store, before the value it replaced is freed).
+void forgetQuick(t_hashtab *store, t_symbol *key);
+void refreshQuick(t_hashtab *store, t_symbol *key);
+// Deletes the key from the object's store, freeing its value by the rules;
+// KERR_GENERIC when there is no such key.
 t_zel_err deleteKey(void *x, t_symbol *key);
 bool initBegun();
 bool initComplete();

@@ -18,6 +18,7 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/obex_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/records_internal.h"
 #include "zel/obex.h"
@@ -277,6 +278,7 @@ t_zel_err removeKey(t_hashtab *x, t_symbol *key, bool keep) {
     flags = entry->flags;
   });
   if (!found) return -1;
+  if (x->status) zel::obex::forgetQuick(x, key);
   if (!silent(x, flags)) object_notify(x, symEntryFree(), key);
   t_linklist *list = slotFor(x, key);
   bool drop = keep || (x->flags & kNotOwned) || (flags & kNotOwned);
@@ -287,6 +289,8 @@ t_zel_err removeKey(t_hashtab *x, t_symbol *key, bool keep) {
   // The entry is freed here whatever flags its list element carries.
   if (linklist_chuckobject(list, found) != 0) return -1;
   releaseEntry(x, found);
+  // A later entry of the key, stored with storeflag_append, answers now.
+  if (x->status) zel::obex::refreshQuick(x, key);
   return 0;
 }
 
@@ -643,13 +647,16 @@ t_zel_err hashtab_storeflags(t_hashtab *x, t_symbol *key, t_object *value, long 
       return -1;
     }
     if (found) {
+      if (x->status) zel::obex::refreshQuick(x, key);
       // Storing the value that is already there must not free it.
       if (old != value) disposeValue(old, x->flags, oldflags);
       if (!silent(x, entryflags)) object_notify(x, symEntryNew(), key);
       return 0;
     }
   }
-  return storeNew(x, key, value, entryflags) ? 0 : -1;
+  if (!storeNew(x, key, value, entryflags)) return -1;
+  if (x->status) zel::obex::refreshQuick(x, key);
+  return 0;
 }
 
 t_zel_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *value) {
@@ -663,6 +670,7 @@ t_zel_err hashtab_store_safe(t_hashtab *x, t_symbol *key, t_object *value) {
     t_hashtab_entry *entry = makeEntry(x, key, value, 0);
     if (!entry || appendEntry(x, entry) != 0) return -1;
   }
+  if (x->status) zel::obex::refreshQuick(x, key);
   if (!silent(x, flags)) object_notify(x, symEntryNew(), key);
   return 0;
 }
@@ -740,6 +748,7 @@ t_zel_err hashtab_chuckkey(t_hashtab *x, t_symbol *key) {
 
 t_zel_err hashtab_clear(t_hashtab *x) {
   if (!x || !hasSlots(x)) return -1;
+  if (x->status) zel::obex::forgetQuick(x, nullptr);
   freeSlots(x, false);
   if (!(x->flags & ownflag_silent)) object_notify(x, symFree(), nullptr);
   return -1;

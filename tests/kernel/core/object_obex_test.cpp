@@ -102,6 +102,60 @@ TEST_F(ObjectObex, AChuckedQuickKeyIsNoLongerAnswered) {
   }
 }
 
+// "attributes" is answered from the status block but kept in the table,
+// which callers reach through object_obex_get: whatever they do to the table
+// there, the quick slot answers what the table answers, never a freed value.
+TEST_F(ObjectObex, TheAttributesQuickKeyFollowsItsTableChangedDirectly) {
+  using Change = t_object *(*)(t_hashtab *store, t_symbol *key, t_hashtab *old);
+  const struct {
+    const char *name;
+    Change change;  // returns the value the table answers after it
+  } cases[] = {
+      {"delete", [](t_hashtab *store, t_symbol *key, t_hashtab *) -> t_object * {
+         EXPECT_EQ(hashtab_delete(store, key), KERR_NONE);
+         return nullptr;
+       }},
+      {"chuckkey", [](t_hashtab *store, t_symbol *key, t_hashtab *old) -> t_object * {
+         EXPECT_EQ(hashtab_chuckkey(store, key), KERR_NONE);
+         freeobject(reinterpret_cast<t_object *>(old));
+         return nullptr;
+       }},
+      {"clear", [](t_hashtab *store, t_symbol *, t_hashtab *) -> t_object * {
+         hashtab_clear(store);
+         return nullptr;
+       }},
+      {"store over it", [](t_hashtab *store, t_symbol *key, t_hashtab *) -> t_object * {
+         auto *now = reinterpret_cast<t_object *>(hashtab_new(0));
+         EXPECT_EQ(hashtab_store(store, key, now), KERR_NONE);
+         return now;
+       }},
+      {"store_safe over it", [](t_hashtab *store, t_symbol *key, t_hashtab *old) -> t_object * {
+         auto *now = reinterpret_cast<t_object *>(hashtab_new(0));
+         EXPECT_EQ(hashtab_store_safe(store, key, now), KERR_NONE);
+         freeobject(reinterpret_cast<t_object *>(old));
+         return now;
+       }},
+      {"delete with a second entry behind it", [](t_hashtab *store, t_symbol *key, t_hashtab *) -> t_object * {
+         auto *second = reinterpret_cast<t_object *>(hashtab_new(0));
+         EXPECT_EQ(hashtab_storeflags(store, key, second, storeflag_append), KERR_NONE);
+         EXPECT_EQ(hashtab_delete(store, key), KERR_NONE);
+         return second;
+       }},
+  };
+  t_symbol *key = gensym("attributes");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Probe *p = newProbe("owner");
+    t_hashtab *old = hashtab_new(0);
+    ASSERT_EQ(object_obex_store(ob(p), key, reinterpret_cast<t_object *>(old)), KERR_NONE);
+    t_object *expected = c.change(static_cast<t_hashtab *>(object_obex_get(ob(p))), key, old);
+    t_object *found = reinterpret_cast<t_object *>(old);
+    EXPECT_EQ(object_obex_lookup(ob(p), key, &found), KERR_NONE) << "a quick key is always answered";
+    EXPECT_EQ(found, expected);
+    freeobject(ob(p));
+  }
+}
+
 TEST_F(ObjectObex, AStoreThatRunsOutOfMemoryLeavesTheQuickKeyEmpty) {
   bool refused = false, stored = false;
   for (int n = 0; n < 16 && !stored; ++n) {
