@@ -11,6 +11,7 @@
 
 #include "kernel/core/class_internal.h"
 #include "kernel/core/common_symbols_internal.h"
+#include "kernel/core/typedmess_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -98,7 +99,7 @@ inline bool knownKernelGetMethod(t_class *c) {
 // Every attribute get and set asks: such a class answers plain "get" and
 // "set" from the record here.
 inline method accessorOf(t_object *attr, t_symbol *selector) {
-  if (attr && attr->o_messlist && attr->o_magic == OBJECT_MAGIC) {
+  if (zel::dispatch::isLive(attr)) {
     if (knownKernelGetMethod(zel::classes::fromObject(attr))) {
       auto *a = reinterpret_cast<t_attribute *>(attr);
       if (selector == ps_set && !a->filterset) return a->set;
