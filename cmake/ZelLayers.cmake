@@ -7,8 +7,9 @@
 #   3 uikit
 #   4 the editor folders
 #   5 app, which starts everything and implements the kernel's service tables
-# Plug-ins see include/ only. Every module compiles with include/ and a view
-# of the source tree that holds just the units it sees (build/include-views),
+# Plug-ins and our framework layers (frameworks/) see include/ only. Every
+# module compiles with include/ and a view of the source tree that holds
+# just the units it sees (build/include-views),
 # and the check in cmake/ZelLayerCheck.cmake refuses an include of a unit a
 # file does not see or of a kernel "_internal.h" from outside the kernel. The
 # exceptions of today are listed, one include a line, in
@@ -44,6 +45,8 @@ zel_layer_unit(web 4 objects uikit patcherview)
 zel_layer_unit(platform 4 uikit)
 zel_layer_unit(app 5 kernel graphics ${zel_patcher_library} uikit ${zel_editor_folders})
 zel_layer_unit(plugins 6)
+# Our own layers for the maker's closed frameworks: plug-in rank, include/ only.
+zel_layer_unit(frameworks 6)
 
 set(ZEL_LAYER_EXCEPTIONS_FILE "${PROJECT_SOURCE_DIR}/cmake/layer_exceptions.txt")
 

@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZEL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${ZEL_BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-# A sanitizer build of a JUCE file takes up to 1.5 GB: no more jobs than memory holds.
-jobs=$(nproc)
+# A sanitizer build of a JUCE file takes up to 1.5 GB: no more jobs than memory
+# holds. ZEL_JOBS sets fewer, for several builds side by side.
+jobs=${ZEL_JOBS:-$(nproc)}
 avail_kb=$(awk '/^MemAvailable:/ {print $2}' /proc/meminfo 2>/dev/null || echo 0)
 if [[ "$avail_kb" -gt 0 ]]; then
   by_memory=$((avail_kb / 1500000))
