@@ -33,7 +33,10 @@ long z_sysinit(long) {
   g_dsp = x;
   gensym("dsp")->s_thing = &x->ob;
   quittask_install(reinterpret_cast<method>(shutdownTask), nullptr);
-  cpost("ZelAudioAPI: z_sysinit: \"dsp\" bound\n");
+  // Read back through the symbol, so the log says what the kernel sees.
+  t_object *bound = gensym("dsp")->s_thing;
+  cpost("ZelAudioAPI: z_sysinit: \"dsp\" bound to a \"%s\" object\n", bound ? object_classname(bound)->s_name : "");
+
   return 0;
 }
 
