@@ -198,8 +198,15 @@ void Client::driverChanged() {
   if (wasRunning) owner_->dspstate = start() ? 1 : 0;
 }
 
+// A device may report its stop from its own thread while another thread
+// holds the lock to stop it and waits for that thread: never wait here. A
+// thread that holds the lock is configuring and leaves a state of its own.
 void Client::deviceStopped() {
-  Hold hold(lock_);
+  if (systhread_mutex_trylock(lock_) != 0) return;
+  struct Unlock {
+    t_systhread_mutex m;
+    ~Unlock() { systhread_mutex_unlock(m); }
+  } unlock{lock_};
   if (busy_ || !running_) return;
   // The device stopped by itself: everything but the device winds down.
   block_.takingOver.store(false, std::memory_order_release);

@@ -104,6 +104,17 @@ TEST_F(Dsp, NotifystoppedSetsTheStateToZeroWithoutTouchingTheDevice) {
   EXPECT_TRUE(recording().calls.empty());
 }
 
+// The device's thread reports the stop while the stopping thread holds the
+// client and waits for that thread to end.
+TEST_F(Dsp, AStopReportedFromTheDevicesThreadDoesNotDeadlock) {
+  model().stopReportedFromDeviceThread = true;
+  setState(1);
+  ASSERT_TRUE(waitForBlocks(2));
+  setState(0);
+  EXPECT_EQ(state(), 0);
+  EXPECT_FALSE(waitForBlocks(1, 150));
+}
+
 // The kernel's shut-down sets "attr_dspstate" of the object bound to "dsp".
 TEST_F(Dsp, TheSchedulerCloseStopsAudio) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -102,7 +102,7 @@ class Device {
     quit_ = true;
     if (thread_.joinable()) thread_.join();
     playing_ = false;
-    sendToDsp("notifystopped", 0, false);
+    if (!g_model.stopReportedFromDeviceThread) sendToDsp("notifystopped", 0, false);
   }
   void loop() {
     using clock = std::chrono::steady_clock;
@@ -114,6 +114,7 @@ class Device {
       if (running_ && io_) block();
       std::this_thread::sleep_until(next);
     }
+    if (g_model.stopReportedFromDeviceThread) sendToDsp("notifystopped", 0, false);
   }
   void block() {
     const float *ins[kChannels];

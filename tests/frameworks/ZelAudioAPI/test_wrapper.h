@@ -22,6 +22,9 @@ struct DeviceModel {
   std::function<double(double)> rate = [](double asked) { return asked; };
   std::function<long(long)> size = [](long asked) { return asked; };
   long threadCount = 1;
+  // The device reports its stop from its own thread, as it ends, instead
+  // of from the thread that stops it.
+  bool stopReportedFromDeviceThread = false;
 };
 
 struct Recording {
