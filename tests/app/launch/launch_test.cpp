@@ -33,7 +33,7 @@ struct Outcome {
 };
 
 struct Scenario {
-  std::string framework;  // "", "withinit" or "noinit"
+  std::string framework;  // "", "withinit", "noinit" or "program" (the build's own)
   bool standalone = false;
   bool quitItem = true;
   std::vector<std::string> args;
@@ -56,7 +56,10 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   fs::copy_file(ZEL_PROGRAM, bin / "Zel", fs::copy_options::overwrite_existing);
   if (sc.quitItem) std::ofstream(bin / "resources" / "init" / "quit.txt") << "zel quit;\n";
   for (const auto &[name, text] : sc.initItems) std::ofstream(bin / "resources" / "init" / name) << text;
-  if (!sc.framework.empty())
+  if (sc.framework == "program")
+    fs::copy(ZEL_PROGRAM_FRAMEWORKS, root / "Frameworks",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  else if (!sc.framework.empty())
     fs::copy(fs::path(ZEL_TEST_FRAMEWORKS) / sc.framework, root / "Frameworks",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   if (sc.standalone) std::ofstream(bin / "Zel.zlf") << "";
@@ -336,6 +339,17 @@ size_t count(const std::string &text, const std::string &part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
+}
+
+// The program's own framework, copied beside the program as the build lays
+// it out: its entry runs once and "dsp" is bound to its object.
+TEST_F(Launch, TheProgramsAudioFrameworkRunsItsEntryAndBindsDsp) {
+  Outcome run = launch(tmp, framework("program"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(count(run.logText, "ZelAudioAPI: z_sysinit: "), 1u) << run.logText;
+  EXPECT_EQ(count(run.logText, "ZelAudioAPI: z_sysinit: \"dsp\" bound to a \"dsp\" object"), 1u) << run.logText;
+  EXPECT_EQ(run.logText.find("audio lib!"), std::string::npos) << run.logText;
+  EXPECT_NE(run.log.back().find("Zel is quitting"), std::string::npos) << run.log.back();
 }
 
 TEST_F(Launch, ADeepLinkEndsTheCommandLine) {
