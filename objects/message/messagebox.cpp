@@ -43,6 +43,8 @@ struct MessageBox {
   Relay *relay;
   long argc;
   t_atom argv[kArguments];
+  char owntext;        // the dictionary gave a text colour
+  double madetext[4];  // the box's text colour when it was made
 };
 
 t_class *g_class = nullptr;
@@ -168,9 +170,27 @@ void messagePaint(MessageBox *x, t_object *view) {
   // The text is the text field's own view's to draw, over this.
 }
 
+// The text field draws the text in this colour: the box's own text colour
+// once it has one (saved, or set since it was made), else the theme's, so
+// that a change of theme shows.
+bool textColourOf(MessageBox *x, double c[4]) {
+  return object_attr_getdouble_array(&x->box.ob, ps_textcolor, 4, c) == 4;
+}
+
+void messageTextColour(MessageBox *x, t_jrgba *out) {
+  if (!out) return;
+  double c[4];
+  const bool has = textColourOf(x, c);
+  if (has && (x->owntext || std::memcmp(c, x->madetext, sizeof c) != 0)) {
+    *out = t_jrgba{c[0], c[1], c[2], c[3]};
+    return;
+  }
+  *out = themeColour("messagebox_text", kText);
+}
+
 // ---- life ----
 
-void setUpField(MessageBox *x, t_dictionary *d) {
+void setUpField(MessageBox *x) {
   t_object *field = x->box.textfield;
   if (!field) return;
   textfield_set_textmargins(field, kMargin, kMargin, kMargin, kMargin);
@@ -178,10 +198,6 @@ void setUpField(MessageBox *x, t_dictionary *d) {
   object_attr_setlong(field, ps_autofixwidth, 1);
   object_attr_setlong(field, ps_editonclick, 0);
   object_attr_setlong(field, ps_wantsreturn, 0);
-  if (!d || !dictionary_hasentry(d, ps_textcolor)) {
-    const t_jrgba text = themeColour("messagebox_text", kText);
-    textfield_set_textcolor(field, &text);
-  }
 }
 
 void *messageNew(t_symbol *, long argc, t_atom *argv) {
@@ -200,7 +216,9 @@ void *messageNew(t_symbol *, long argc, t_atom *argv) {
   x->outlet = outlet_new(&x->box.ob, nullptr);
   x->relay = static_cast<Relay *>(object_alloc(g_relay));
   if (x->relay) x->relay->outlet = x->outlet;
-  setUpField(x, d);
+  setUpField(x);
+  x->owntext = dictionary_hasentry(d, ps_textcolor) ? 1 : 0;
+  if (!textColourOf(x, x->madetext)) std::memset(x->madetext, 0, sizeof x->madetext);
   jbox_ready(&x->box.ob);
   return x;
 }
@@ -232,6 +250,7 @@ void messagebox_initclass() {
   class_addmethod(c, fn(messageEnter), "enter", atomtype_cant, 0);
   class_addmethod(c, fn(messageMousedown), "mousedown", atomtype_cant, 0);
   class_addmethod(c, fn(messagePaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, fn(messageTextColour), "gettextdisplaycolor", atomtype_cant, 0);
   class_addmethod(c, fn(messageStdargs), "stdargs", atomtype_cant, 0);
   class_addmethod(c, fn(messageAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);

@@ -1,6 +1,7 @@
 // How boxes look on the canvas of a shown patcher: a box whose class is
 // missing stands out in the placeholder colour, a message box shows the
 // theme's message-box fill, and an ordinary object box neither.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -79,6 +80,29 @@ TEST_F(BoxLook, APlaceholderIsFilledInThePlaceholderColourAndAWorkingBoxIsNot) {
   }
 }
 
+// A user-interface box whose class is missing is hatched in the
+// placeholder colour and names its class.
+TEST_F(BoxLook, AMissingUserInterfaceClassIsHatchedInThePlaceholderColour) {
+  const t_jrgba bogus = theme("object_bogus_color");
+  ASSERT_GE(bogus.red, 0);
+  patcher();
+  t_object *b = newObjectFromJson(patcher_, R"({"box":{"zelclass":"nosuchui","patching_rect":[40,40,120,60]}})");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(object_classname(b), gensym("juibogus"));
+  show(true);
+  const juce::Image img = shot();
+  const juce::Colour canvasColour = at(img, 300, 300);
+  // The hatching: the placeholder colour at alpha 0.6 over the canvas.
+  const t_jrgba hatch{0.6 * bogus.red + 0.4 * canvasColour.getFloatRed(),
+                      0.6 * bogus.green + 0.4 * canvasColour.getFloatGreen(),
+                      0.6 * bogus.blue + 0.4 * canvasColour.getFloatBlue(), 1};
+  bool hatched = false;
+  for (int x = 45; x < 155 && !hatched; ++x)
+    for (int y = 45; y < 95 && !hatched; ++y) hatched = near(at(img, x, y), hatch);
+  EXPECT_TRUE(hatched);
+  EXPECT_FALSE(near(at(img, 300, 300), hatch)) << "the empty canvas is not";
+}
+
 TEST_F(BoxLook, AMessageBoxShowsTheThemesMessageBoxFillAndItsText) {
   const t_jrgba fill = theme("messagebox_fill");
   ASSERT_GE(fill.red, 0);
@@ -91,13 +115,27 @@ TEST_F(BoxLook, AMessageBoxShowsTheThemesMessageBoxFillAndItsText) {
   const juce::Image img = shot();
   EXPECT_TRUE(near(at(img, 100, 51), fill)) << text(at(img, 100, 51));
   EXPECT_FALSE(near(at(img, 100, 111), fill)) << text(at(img, 100, 111));
-  // The text "3" is drawn in the theme's message-box text colour, darker
-  // than the fill somewhere near the left edge.
-  const t_jrgba ink = theme("messagebox_text");
-  bool inked = false;
-  for (int x = 42; x < 60 && !inked; ++x)
-    for (int yy = 44; yy < 58 && !inked; ++yy) inked = near(at(img, x, yy), ink);
-  EXPECT_TRUE(inked);
+  // The text "3" is drawn in the theme's message-box text colour: a pure
+  // red for the test, which nothing else on the canvas is.
+  t_jrgba was{}, off{};
+  jcolor_getcolor(gensym("messagebox_text"), &was, &off);
+  const t_jrgba red{1, 0, 0, 1};
+  ASSERT_EQ(jcolor_setcolor(gensym("messagebox_text"), &red, &red), KERR_NONE);
+  viewOf(m)->repaint();
+  ui::pump(20);
+  const juce::Image redText = shot();
+  jcolor_setcolor(gensym("messagebox_text"), &was, &off);
+  auto reddest = [&](double x0, double y0) {
+    float most = 0;
+    for (int x = 0; x < 30; ++x)
+      for (int y = 0; y < 20; ++y) {
+        const juce::Colour c = at(redText, x0 + x, y0 + y);
+        most = std::max(most, c.getFloatRed() - std::max(c.getFloatGreen(), c.getFloatBlue()));
+      }
+    return most;
+  };
+  EXPECT_GT(reddest(41, 41), 0.5f) << "the message box's text";
+  EXPECT_LT(reddest(41, 101), 0.1f) << "an object box's text keeps its own colour";
 }
 
 }  // namespace
