@@ -205,17 +205,17 @@ void *messageNew(t_symbol *, long argc, t_atom *argv) {
   if (!d || !g_relay) return nullptr;
   auto *x = static_cast<MessageBox *>(object_alloc(g_class));
   if (!x) return nullptr;
-  x->relay = nullptr;
   x->argc = 0;
-  if (jbox_new(&x->box.ob, kBoxFlags, argc, argv) != KERR_NONE) {
+  // Without its relay the box could send nothing: no box then.
+  x->relay = static_cast<Relay *>(object_alloc(g_relay));
+  if (!x->relay || jbox_new(&x->box.ob, kBoxFlags, argc, argv) != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
   }
   // The box is its own object: its inlet and outlet are its own.
   x->box.object = &x->box.ob;
   x->outlet = outlet_new(&x->box.ob, nullptr);
-  x->relay = static_cast<Relay *>(object_alloc(g_relay));
-  if (x->relay) x->relay->outlet = x->outlet;
+  x->relay->outlet = x->outlet;
   setUpField(x);
   x->owntext = dictionary_hasentry(d, ps_textcolor) ? 1 : 0;
   if (!textColourOf(x, x->madetext)) std::memset(x->madetext, 0, sizeof x->madetext);
