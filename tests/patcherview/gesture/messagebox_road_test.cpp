@@ -124,6 +124,14 @@ TEST_F(MessageBoxRoad, ATypedMessageConnectedToPlusFiveAndPrintPrintsTheSumWhenC
     printed.push_back(std::string(name ? name->s_name : "") + ": " + line.text);
   }
   EXPECT_EQ(printed, std::vector<std::string>{"print: 8"});
+
+  // Locked, "m" makes no box.
+  const long before = jpatcher_get_count(patcher_);
+  pointAt(250, 250);
+  key('m', 'm');
+  settle();
+  EXPECT_EQ(jpatcher_get_count(patcher_), before);
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
 }
 
 TEST_F(MessageBoxRoad, TheEditMenusNewMessageBoxOpensOneForTyping) {
