@@ -47,6 +47,10 @@ constexpr long kShiftBit = 2;
 // How far inside the visible canvas a box from a menu lands when the mouse
 // is elsewhere, in screen pixels.
 constexpr int kMenuInsertInset = 30;
+// How long a box from a menu waits for the keyboard to come back to its
+// window: kFocusWaits looks kFocusWaitMs apart (a second in all).
+constexpr int kFocusWaitMs = 20;
+constexpr int kFocusWaits = 50;
 
 PatcherComponent *canvas(t_object *view) { return canvasOf(view); }
 
@@ -173,11 +177,28 @@ t_pt menuInsertPoint(PatcherComponent *c) {
 
 }  // namespace
 
-t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
-  if (!x->canvas || x->locked) return KERR_NONE;
+// A new message box with its editor, once the window has the keyboard
+// again: a menu that closes hands it back only later, and an editor opened
+// before would lose it. A view gone by then makes none.
+void insertMessageBoxWhenFocused(juce::Component::SafePointer<PatcherComponent> alive, t_object *view, t_pt at,
+                                 int tries) {
+  if (!alive) return;
+  juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
+  const bool back = focused && alive->getTopLevelComponent()->isParentOf(focused);
+  if (!back && tries > 0) {
+    juce::Timer::callAfterDelay(kFocusWaitMs, [alive, view, at, tries] {
+      insertMessageBoxWhenFocused(alive, view, at, tries - 1);
+    });
+    return;
+  }
   t_atom cls;
   atom_setsym(&cls, ps_message);
-  insertBox(&x->ob, 1, &cls, menuInsertPoint(x->canvas), ps_, 0);
+  insertBox(view, 1, &cls, at, ps_, 0);
+}
+
+t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (!x->canvas || x->locked) return KERR_NONE;
+  insertMessageBoxWhenFocused(x->canvas, &x->ob, menuInsertPoint(x->canvas), kFocusWaits);
   return KERR_NONE;
 }
 

@@ -141,6 +141,8 @@ TEST_F(MessageBoxRoad, TheEditMenusNewMessageBoxOpensOneForTyping) {
   t_atom rv;
   EXPECT_NE(object_commandenabled(viewObject(), gensym("newmessagebox")), 0);
   object_method_typed(viewObject(), gensym("newmessagebox"), 0, nullptr, &rv);
+  // Made once the menu would have closed.
+  ui::pumpUntil([&] { return canvas().getCurrentEditBox() != nullptr; }, 3000);
   BoxComponent *edited = canvas().getCurrentEditBox();
   ASSERT_NE(edited, nullptr);
   EXPECT_EQ(object_classname(edited->getObject()), gensym("message"));
@@ -148,6 +150,10 @@ TEST_F(MessageBoxRoad, TheEditMenusNewMessageBoxOpensOneForTyping) {
   jbox_get_patching_rect(edited->getObject(), &r);
   EXPECT_NEAR(r.x, 200, 1);
   EXPECT_NEAR(r.y, 120, 1);
+  type("hi");
+  key(juce::KeyPress::returnKey);
+  settle();
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
   // Locked, the command is off.
   key(juce::KeyPress::escapeKey);
   object_attr_setlong(viewObject(), gensym("locked"), 1);
