@@ -41,9 +41,32 @@ struct Atoms {
   ~Atoms() { sysmem_freeptr(av); }
 };
 
+// One atom of a text the reader did not keep as text, as it was written.
+std::string writtenAtom(const t_atom &a) {
+  if (a.a_type == atomtype_dollar) return "$" + std::to_string((long long)a.a_w.w_long);
+  if (a.a_type == atomtype_dollsym && a.a_w.w_sym) return std::string("$") + a.a_w.w_sym->s_name;
+  char *text = nullptr;
+  long size = 0;
+  std::string out;
+  if (atom_gettext(1, &a, &size, &text, 0) == KERR_NONE && text) out = text;
+  sysmem_freeptr(text);
+  return out;
+}
+
 t_symbol *textSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
-  return d && dictionary_getsym(d, key, &s) == KERR_NONE && s ? s : nullptr;
+  if (!d) return nullptr;
+  if (dictionary_getsym(d, key, &s) == KERR_NONE && s) return s;
+  // A text the reader took for other atoms ("$1", a number) is their text.
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (dictionary_getatoms(d, key, &n, &atoms) != KERR_NONE || n < 1) return nullptr;
+  std::string text;
+  for (long i = 0; i < n; ++i) {
+    if (atoms[i].a_type == atomtype_obj) return nullptr;
+    text += (i ? " " : "") + writtenAtom(atoms[i]);
+  }
+  return gensym(text.c_str());
 }
 
 long attrLong(t_object *x, t_symbol *name, t_symbol *aa) {

@@ -505,7 +505,7 @@ void objectBoxPaint(ObjectBox *x, t_object *view) {
   jgraphics_fill(g);
   jgraphics_rectangle(g, 0, h - bottom, w, bottom);
   jgraphics_fill(g);
-  if (x->box.textfield) object_method(x->box.textfield, ps_paint, view);
+  // The text is the text field's own view's to draw, over this.
 }
 
 void objectBoxDoubleclick(ObjectBox *x, t_object *view, double px, double py, long modifiers) {

@@ -2,6 +2,7 @@
 #include "patcherview/SizingHandle.h"
 
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_gesture.h"
@@ -103,6 +104,16 @@ void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
   const bool presentation = box_.getCanvas().getPresentation();
   g.setColour(juce::Colours::black.withAlpha(presentation ? 1.0f : 0.5f));
   g.strokePath(square, juce::PathStrokeType(1.0f));
+}
+
+bool BoxSizingComponent::hitTest(int x, int y) {
+  const auto p = box_.getLocalPoint(this, juce::Point<int>(x, y));
+  double cx = 0, cy = 0;
+  box_.getCanvas().worldToCanvas(box_.getX() + p.x, box_.getY() + p.y, cx, cy);
+  const long mods = juce::ModifierKeys::getCurrentModifiers().isAltDown() ? 8 : 0;
+  long area = 0, index = 0;
+  jbox_hittest(box_.getObject(), box_.getCanvas().getView(), mods, &area, &index, cx, cy);
+  return area != HIT_OUTLET;
 }
 
 void BoxSizingComponent::mouseEnter(const juce::MouseEvent &) {

@@ -29,6 +29,8 @@ class BoxSizingComponent : public ZoomableComponent, private juce::ComponentList
   void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
   using ZoomableComponent::paint;
   void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
+  /** False over the hot area of the box's outlet, whose press starts a cord. */
+  bool hitTest(int x, int y) override;
 
   void mouseEnter(const juce::MouseEvent &e) override;
   void mouseExit(const juce::MouseEvent &e) override;

@@ -475,6 +475,7 @@ void addCommandMethods(t_class *c) {
       {"undo", asMethod(undoCommand), asMethod(undoEnable)},
       {"redo", asMethod(undoCommand), asMethod(undoEnable)},
       {"lock", asMethod(lockCommand), asMethod(lockEnable)},
+      {"newmessagebox", asMethod(newmessageboxCommand), asMethod(newmessageboxEnable)},
       {"showmappings", asMethod(nothingCommand), asMethod(sidebarTabEnable)},
       {"showsidebarsearch", asMethod(nothingCommand), asMethod(sidebarTabEnable)},
   };

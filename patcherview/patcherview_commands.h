@@ -3,10 +3,17 @@
 
 #include "zel/zel_types.h"
 
+struct t_patcherview;
+
 namespace zel::patcherview {
 // Registers the commands, their dispatch, "updatecommand",
 // "toolbarcommandvisible" and the text-edit messages.
 void addCommandMethods(t_class *c);
+
+// "newmessagebox" (patcherview_selection.cpp): a new message box opened for
+// typing, under the mouse or inside the visible canvas; enabled unlocked.
+t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
+long newmessageboxEnable(t_patcherview *x, t_symbol *s);
 }  // namespace zel::patcherview
 
 // The focused-box rule: *decided is set when a focused box (or a locked

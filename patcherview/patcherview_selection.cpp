@@ -12,6 +12,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/TingeComponent.h"
+#include "patcherview/patcherview_commands.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
@@ -23,6 +24,7 @@
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object_method.h"
+#include "zel/object_attr.h"
 #include "zel/jpatchercontroller.h"
 #include "zel/object.h"
 #include "zel/patcherview.h"
@@ -42,6 +44,13 @@ constexpr long kInsertFlags = 0x859;
 constexpr long kConnectFlag = 0x400;
 // Shift in the kernel's modifier bits.
 constexpr long kShiftBit = 2;
+// How far inside the visible canvas a box from a menu lands when the mouse
+// is elsewhere, in screen pixels.
+constexpr int kMenuInsertInset = 30;
+// How long a box from a menu waits for the keyboard to come back to its
+// window: kFocusWaits looks kFocusWaitMs apart (a second in all).
+constexpr int kFocusWaitMs = 20;
+constexpr int kFocusWaits = 50;
 
 PatcherComponent *canvas(t_object *view) { return canvasOf(view); }
 
@@ -127,9 +136,76 @@ void editNewBox(PatcherComponent *c, t_object *box, t_symbol *text, long complet
   if (completion && alive) v->showAutocompletion();
 }
 
+// A box of the class the first atom names (the others its attribute
+// arguments) at the canvas point with its editor open, holding the text.
+t_object *insertBox(t_object *view, long count, t_atom *atoms, t_pt point, t_symbol *text, long completion) {
+  t_patcherview *x = asView(view);
+  t_object *controller = x ? jpatcher_get_controller(x->patcher) : nullptr;
+  if (!controller || count < 1 || !atoms || atom_gettype(atoms) != atomtype_sym) return nullptr;
+  if (x->canvas) x->canvas->endEditBox();
+  t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zelclass %s @orderfront 1", point.x,
+                                       point.y, atom_getsym(atoms)->s_name);
+  if (!d) return nullptr;
+  if (count > 1) attr_args_dictionary(d, count - 1, atoms + 1);
+  jpatchercontroller_setkeepnewobjects(controller, 1);
+  patcherview_doinsert(view, d);
+  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *box = firstNewBox(x->patcher);
+  if (box) editNewBox(x->canvas, box, text ? text : ps_, completion);
+  jpatchercontroller_setkeepnewobjects(controller, 0);
+  jpatcher_endlognewobjects(x->patcher);
+  return box;
+}
+
+// The key command "insertobj": that box at the point, opened for typing.
+void insertobjKey(t_patcherview *x, long count, t_atom *atoms, double px, double py) {
+  insertBox(&x->ob, count, atoms, t_pt{px, py}, ps_, 0);
+}
+
+// The point a new box from a menu goes to: under the mouse when it is over
+// the visible canvas, else near the visible canvas's top left corner.
+t_pt menuInsertPoint(PatcherComponent *c) {
+  juce::Point<int> at = juce::Desktop::getMousePosition();
+  juce::Component *visible = c->getViewport() ? static_cast<juce::Component *>(c->getViewport()) : c;
+  const juce::Rectangle<int> area = visible->getScreenBounds();
+  if (!area.contains(at)) at = area.getTopLeft() + juce::Point<int>(kMenuInsertInset, kMenuInsertInset);
+  t_pt p{0, 0};
+  c->screenToCanvas(at.x, at.y, p.x, p.y);
+  return p;
+}
+
+
 }  // namespace
 
+// A new message box with its editor, once the window has the keyboard
+// again: a menu that closes hands it back only later, and an editor opened
+// before would lose it. A view gone by then makes none.
+void insertMessageBoxWhenFocused(juce::Component::SafePointer<PatcherComponent> alive, t_object *view, t_pt at,
+                                 int tries) {
+  if (!alive) return;
+  juce::Component *focused = juce::Component::getCurrentlyFocusedComponent();
+  const bool back = focused && alive->getTopLevelComponent()->isParentOf(focused);
+  if (!back && tries > 0) {
+    juce::Timer::callAfterDelay(kFocusWaitMs, [alive, view, at, tries] {
+      insertMessageBoxWhenFocused(alive, view, at, tries - 1);
+    });
+    return;
+  }
+  t_atom cls;
+  atom_setsym(&cls, ps_message);
+  insertBox(view, 1, &cls, at, ps_, 0);
+}
+
+t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (!x->canvas || x->locked) return KERR_NONE;
+  insertMessageBoxWhenFocused(x->canvas, &x->ob, menuInsertPoint(x->canvas), kFocusWaits);
+  return KERR_NONE;
+}
+
+long newmessageboxEnable(t_patcherview *x, t_symbol *) { return x->canvas && x->patcher && !x->locked ? 1 : 0; }
+
 void addSelectionMethods(t_class *c) {
+  addPrivateMethod(c, insertobjKey, "insertobj");
   addPrivateMethod(c, getboxlayer, "getboxlayer");
   addPrivateMethod(c, invalidateboxlayer, "invalidateboxlayer");
   addPrivateMethod(c, removeboxlayer, "removeboxlayer");
@@ -234,22 +310,11 @@ void patcherview_doinsert(t_object *view, t_dictionary *box) {
 
 t_object *patcherview_inserttextobj_autocomplete(t_object *view, long count, t_atom *atoms, t_pt point,
                                                  long completion) {
-  t_patcherview *x = asView(view);
-  t_object *controller = x ? jpatcher_get_controller(x->patcher) : nullptr;
-  if (!controller) return nullptr;
   t_symbol *text = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : ps_;
-  if (x->canvas) x->canvas->endEditBox();
-  t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zelclass newobj @orderfront 1", point.x,
-                                       point.y);
-  if (!d) return nullptr;
-  jpatchercontroller_setkeepnewobjects(controller, 1);
-  patcherview_doinsert(view, d);
-  freeobject(reinterpret_cast<t_object *>(d));
-  t_object *box = firstNewBox(x->patcher);
-  if (box) editNewBox(x->canvas, box, text, completion);
-  jpatchercontroller_setkeepnewobjects(controller, 0);
-  jpatcher_endlognewobjects(x->patcher);
-  return box;
+  t_atom cls;
+  atom_setsym(&cls, ps_newobj);
+  return insertBox(view, 1, &cls, point, text, completion);
 }
+
 
 }  // extern "C"

@@ -100,9 +100,14 @@ void removetempwindow(t_patcherview *x, t_object *w) {
   if (x->tempwindows) linklist_chuckobject(x->tempwindows, w);
 }
 
+// The drawing context of the paint under way, for box classes below the
+// view's layer (they cannot call patcherview_get_jgraphics).
+t_jgraphics *getjgraphics(t_patcherview *x) { return patcherview_get_jgraphics(&x->ob); }
+
 }  // namespace
 
 void addServiceMethods(t_class *c) {
+  class_addmethod(c, asMethod(getjgraphics), "getjgraphics", atomtype_cant, 0);
   class_addmethod(c, asMethod(isinterestedinfiledrag), "isinterestedinfiledrag", atomtype_cant, 0);
   class_addmethod(c, asMethod(passDrag<0>), "dragenter", atomtype_cant, 0);
   class_addmethod(c, asMethod(passDrag<1>), "dragmove", atomtype_cant, 0);

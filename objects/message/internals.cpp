@@ -113,6 +113,9 @@ void zel_internals_init(void) {
   if (done) return;
   done = true;
   runTable(kInternalSteps, kInternalStepCount, g_internalRuns);
+  // Not a row: the message box is an outside class the system makes by
+  // name, registered here until its own bundle exists.
+  messagebox_initclass();
 }
 
 void zel_internals_midi_init(void) {

@@ -81,6 +81,8 @@ void stripnote_initclass();
 void through_initclass();
 void value_initclass();
 void *stripnote_new();
+// The least form of the outside box class "message" (the message box).
+void messagebox_initclass();
 
 // The legacy creators of "#N" that this folder makes.
 void *real_new(double value);

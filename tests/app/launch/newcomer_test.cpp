@@ -489,6 +489,44 @@ TEST_F(Newcomer, EditsSavesAndReopensTheExamplePatcher) {
   EXPECT_EQ(again.exitStatus(), 0) << again.err();
 }
 
+// The second example as a newcomer tries it: its two message boxes are
+// clicked in the locked window, and each sum reaches the console (whose
+// lines the program log keeps).
+TEST_F(Newcomer, ClicksTheMessageBoxesOfTheSecondExampleAndTheSumsArePrinted) {
+  const fs::path messages = docs / "messages.zelpat";
+  fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "messages.zelpat", messages);
+  const Document doc = readDocument(textOf(messages));
+  const Box *three = boxWithText(doc, "3"), *ten = boxWithText(doc, "10");
+  ASSERT_NE(three, nullptr);
+  ASSERT_NE(ten, nullptr);
+  EXPECT_EQ(three->zelclass, "message");
+
+  Program zel(fs::path(tmp.path()) / "messages", false);
+  zel.start({"--log", "info", messages.string()});
+  const unsigned long window = awaitWindow("messages.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  Screen screen(window);
+  ASSERT_TRUE(waitFor([&] { return screen.locateCanvas() && shows(screen, doc); }))
+      << (screen.keep("messages"), "the example is not shown as its file describes it");
+  ui::setInputFocus(window);
+  // A printed line is logged as its text alone.
+  auto printed = [&](const std::string &text) {
+    const std::string log = zel.log(), tail = "] " + text + "\n";
+    for (size_t at = log.find(tail); at != std::string::npos; at = log.find(tail, at + 1))
+      if (at > 0 && log[at - 1] != '[') return true;
+    return false;
+  };
+  EXPECT_FALSE(printed("8"));
+  ui::xtestClick(screen.rootX(three->rect.x + 12), screen.rootY(three->rect.y + 11));
+  EXPECT_TRUE(waitFor([&] { return printed("8"); })) << zel.log();
+  ui::xtestClick(screen.rootX(ten->rect.x + 12), screen.rootY(ten->rect.y + 11));
+  EXPECT_TRUE(waitFor([&] { return printed("15"); })) << zel.log();
+
+  // Clicks change nothing to save: quitting asks nothing.
+  ui::xtestChord("q", true);
+  EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
+}
+
 // Started on the saved kind of file with a start-up item that quits, the
 // program reads it without complaint, says who it is and ends with 0.
 TEST_F(Newcomer, QuitsThroughItsStartupItem) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "patcheredit/jpatchercontroller.h"
+#include "patcherview/SizingHandle.h"
+#include "patcheredit/jbox_hittest.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatchline_draw.h"
@@ -62,6 +64,54 @@ TEST_F(Connect, ANearInletLightsUpBeforeTheMouseGetsThereAndAReleaseOnItConnects
   EXPECT_EQ(selectedLines(), Sel{cord});
   EXPECT_EQ(undoName(), "connect");
   EXPECT_FALSE(canvas().hasPendingLines());
+}
+
+// A selected box shows sizing handles on its corners; the bottom left one
+// lies over outlet 0, whose press still starts a cord, while the rest of
+// the handle still sizes the box.
+TEST_F(Connect, ADragFromTheOutletOfASelectedBoxMakesACordNotAResize) {
+  twoBoxes();
+  show();
+  click(70, 55);
+  ASSERT_EQ(selectedBoxes(), Sel{a_});
+  settle();
+  ASSERT_FALSE(canvas().getBoxSizingComponents().empty());
+  const auto in = ioCentre(b_, 0, false);
+  // A point of the outlet's hot area that a handle covers.
+  juce::Point<double> out;
+  bool covered = false;
+  for (auto &h : canvas().getBoxSizingComponents()) {
+    double x, y, w, hh;
+    h->getBoundsCanvasRelative(x, y, w, hh);
+    for (double px = x + 0.5; px < x + w && !covered; px += 0.5)
+      for (double py = y + 0.5; py < y + hh && !covered; py += 0.5) {
+        long area = 0, index = -1;
+        jbox_hittest(a_, viewObject(), 0, &area, &index, px, py);
+        if (area == HIT_OUTLET && index == 0) {
+          out = {px, py};
+          covered = true;
+        }
+      }
+  }
+  ASSERT_TRUE(covered) << "a handle lies over the outlet";
+  const std::vector<double> before = {40, 40, 60, 30};
+  press(out.x, out.y);
+  dragPath(out.x, out.y, in.x, in.y, 8);
+  release(in.x, in.y);
+  ASSERT_EQ(cords().size(), 1u);
+  EXPECT_EQ(jpatchline_get_box1(cords()[0]), a_);
+  t_rect r{};
+  jbox_get_patching_rect(a_, &r);
+  EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), before) << "the box kept its size";
+  // The handle's corner away from the outlet still sizes the box.
+  click(70, 55);
+  settle();
+  press(40 - 3, 70 + 3);
+  dragPath(40 - 3, 70 + 3, 20, 90, 4);
+  release(20, 90);
+  jbox_get_patching_rect(a_, &r);
+  EXPECT_LT(r.x, 40);
+  EXPECT_GT(r.width, 60);
 }
 
 TEST_F(Connect, OverTheFirstBoxNothingLightsUp) {
