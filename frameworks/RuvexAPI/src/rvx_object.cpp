@@ -20,6 +20,12 @@ namespace {
 constexpr int kMaxInterfaceDepth = 8;
 constexpr size_t kPostBytes = 2048;
 
+// object_getmethod answers method_false for a selector the object lacks.
+bool hasMethod(void *x, t_symbol *s) {
+  method f = object_getmethod(x, s);
+  return f && f != reinterpret_cast<method>(method_false);
+}
+
 // The object that answers s for x through an interface, or null.
 void *interfaceTarget(void *x, t_symbol *s, int depth = 0) {
   if (!x || depth >= kMaxInterfaceDepth) return nullptr;
@@ -28,7 +34,7 @@ void *interfaceTarget(void *x, t_symbol *s, int depth = 0) {
   for (const rvx::Interface &i : rvx::interfacesOf(c)) {
     auto *held = *reinterpret_cast<void **>(static_cast<char *>(x) + i.offset);
     if (!held) continue;
-    if (object_getmethod(held, s)) return held;
+    if (hasMethod(held, s)) return held;
     if (void *deeper = interfaceTarget(held, s, depth + 1)) return deeper;
   }
   return nullptr;
@@ -37,7 +43,7 @@ void *interfaceTarget(void *x, t_symbol *s, int depth = 0) {
 // x itself when it answers s, else its interface object that does.
 void *answering(void *x, t_symbol *s) {
   if (!x || !s) return nullptr;
-  if (object_getmethod(x, s)) return x;
+  if (hasMethod(x, s)) return x;
   return interfaceTarget(x, s);
 }
 
@@ -89,7 +95,7 @@ t_zel_err rvx_object_method_typed(void *x, t_symbol *s, long count, t_atom *atom
   return object_method_typed(to, s, count, atoms, result);
 }
 
-method rvx_object_getmethod(void *x, t_symbol *s) { return x && s ? object_getmethod(x, s) : nullptr; }
+method rvx_object_getmethod(void *x, t_symbol *s) { return x && s && hasMethod(x, s) ? object_getmethod(x, s) : nullptr; }
 
 t_symbol *rvx_object_classname(void *x) { return x ? object_classname(x) : nullptr; }
 

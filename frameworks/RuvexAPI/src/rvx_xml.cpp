@@ -21,9 +21,11 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-// The amplification cap expat applies to entity expansion (its default is
-// 100; documents of ours use no entities worth more than a few times).
+// Entity expansion: expat checks the amplification once a document has
+// expanded past the threshold (its defaults, 100 times past 8 MiB, let a
+// small document grow to hundreds of megabytes).
 constexpr float kMaxAmplification = 20.f;
+constexpr unsigned long long kAmplificationThreshold = 1ull << 20;
 
 struct rvx_xml_element {
   t_symbol *name = nullptr;
@@ -103,6 +105,7 @@ rvx_xml_document *parse(const char *text, long length, t_zel_err *err) {
   XML_Parser parser = XML_ParserCreate("UTF-8");
   if (!parser) return fail(KERR_OUTOFMEM);
   XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, kMaxAmplification);
+  XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, kAmplificationThreshold);
   Reader reader = {parser, doc.get(), {}, false};
   XML_SetUserData(parser, &reader);
   XML_SetElementHandler(parser, startElement, endElement);
@@ -162,12 +165,12 @@ t_rvx_xml_document *rvx_xml_document_read_buffer(const char *text, long length, 
 }
 
 t_rvx_xml_document *rvx_xml_document_read(short path, const char *name, t_zel_err *err) {
-  char full[MAX_PATH_CHARS];
-  if (!name || path_topathname(path, name, full) != 0) {
+  t_fsref ref;
+  if (!name || path_tofsref(path, name, &ref) != 0) {
     if (err) *err = KERR_GENERIC;
     return nullptr;
   }
-  std::FILE *f = std::fopen(full, "rb");
+  std::FILE *f = std::fopen(ref.fsr_path, "rb");
   if (!f) {
     if (err) *err = KERR_GENERIC;
     return nullptr;
