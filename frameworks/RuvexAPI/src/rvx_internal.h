@@ -3,6 +3,8 @@
 #ifndef RVX_INTERNAL_H
 #define RVX_INTERNAL_H
 
+#include <cstdarg>
+
 #include "rvx/rvx.h"
 
 namespace rvx {
@@ -10,6 +12,12 @@ namespace rvx {
 template <typename F>
 method asMethod(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+// Calls that pass on "up to eight" variable arguments read all eight; the
+// surplus words lie in the caller's frame, which AddressSanitizer flags.
+__attribute__((no_sanitize("address"))) inline void readPointerArgs(va_list ap, void **out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = va_arg(ap, void *);
 }
 
 // Pre-made symbols and the framework's own classes; runs once, safe to call

@@ -65,7 +65,7 @@ void *rvx_object_new(t_symbol *classname, ...) {
   void *a[8];
   va_list args;
   va_start(args, classname);
-  for (void *&p : a) p = va_arg(args, void *);
+  rvx::readPointerArgs(args, a, 8);
   va_end(args);
   return rvx_object_new_imp(classname, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
@@ -84,7 +84,7 @@ void *rvx_object_method(void *x, t_symbol *s, ...) {
   void *a[8];
   va_list args;
   va_start(args, s);
-  for (void *&p : a) p = va_arg(args, void *);
+  rvx::readPointerArgs(args, a, 8);
   va_end(args);
   return rvx_object_method_imp(x, s, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
 }
