@@ -30,6 +30,14 @@ t_zel_err pointSum(Point *p, t_symbol *, long, t_atom *, t_atom *result) {
   return KERR_NONE;
 }
 
+void *pointScaled(Point *p, long by) { return reinterpret_cast<void *>((p->x + p->y) * by); }
+
+t_zel_err pointScaledTyped(Point *p, t_symbol *, long count, t_atom *atoms, t_atom *result) {
+  if (count < 1) return KERR_GENERIC;
+  atom_setlong(result, (t_atom_long)(t_ptr_int)pointScaled(p, (long)atom_getlong(atoms)));
+  return KERR_NONE;
+}
+
 void *pingerNew() { return rvx_object_alloc(g_pinger); }
 void *pingerPing(t_object *) { return reinterpret_cast<void *>(42); }
 
@@ -42,6 +50,8 @@ void setupClasses() {
   g_point = static_cast<t_class *>(
       rvx_class_new(gensym("rvxtest_point"), m(pointNew), nullptr, sizeof(Point), RVX_METHOD_CANT, 0L));
   rvx_class_addmethod(g_point, m(pointSum), "sum", RVX_METHOD_GIMMEBACK, 0L);
+  rvx_class_addmethod(g_point, m(pointScaled), "scaled", RVX_METHOD_CANT, 0L);
+  rvx_class_addtypedwrapper(g_point, m(pointScaledTyped), "scaled", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addinterface(g_point, gensym("rvxtest_pinger"), offsetof(Point, iface), 0);
   rvx_class_register(g_point);
 }
@@ -72,6 +82,12 @@ TEST(RvxObject, TypedMethodAnswersItsResult) {
   t_atom result = {};
   EXPECT_EQ(rvx_object_method_typed(p, gensym("sum"), 0, nullptr, &result), KERR_NONE);
   EXPECT_EQ(atom_getlong(&result), 14);
+  // A code-only method and its typed wrapper: code calls one, atoms the other.
+  EXPECT_EQ(rvx_object_method(p, gensym("scaled"), (void *)2), reinterpret_cast<void *>(28));
+  t_atom by;
+  atom_setlong(&by, 3);
+  EXPECT_EQ(rvx_object_method_typed(p, gensym("scaled"), 1, &by, &result), KERR_NONE);
+  EXPECT_EQ(atom_getlong(&result), 42);
   rvx_object_free(p);
 }
 
