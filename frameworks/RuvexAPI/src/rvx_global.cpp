@@ -133,6 +133,8 @@ void glstatus(t_ruvex *x, t_symbol *, long count, t_atom *atoms) {
   t_symbol *what = count > 0 ? atom_getsym(atoms) : nullptr;
   auto show = reinterpret_cast<t_object *(*)(long)>(gensym("vekstatus_show")->s_thing);
   if (what == gensym("copy")) {
+    // The status object of a window opened elsewhere: showing with a
+    // non-zero flag answers it and leaves an open window as it is.
     if (!x->status && show) x->status = show(1);
     if (x->status)
       object_method(x->status, gensym("copy"));

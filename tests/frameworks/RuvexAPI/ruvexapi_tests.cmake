@@ -31,3 +31,19 @@ target_link_libraries(zel_tests_frameworks_RuvexAPI PRIVATE rvx_test_copy)
 target_compile_definitions(zel_tests_frameworks_RuvexAPI PRIVATE RVX_TEST_TREE="${rvx_tree}")
 set_property(TARGET zel_tests_frameworks_RuvexAPI APPEND PROPERTY BUILD_RPATH
              "${rvx_tree}/RuvexAPI.framework/Contents/Linux")
+
+# Every framework header compiles alone, as C and as C++.
+file(GLOB rvx_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/frameworks/RuvexAPI/include/rvx/*.h")
+set(rvx_header_sources "")
+foreach(h IN LISTS rvx_headers)
+  get_filename_component(base "${h}" NAME_WE)
+  foreach(ext c cpp)
+    set(f "${CMAKE_CURRENT_BINARY_DIR}/rvx_headers/${base}_alone.${ext}")
+    file(CONFIGURE OUTPUT "${f}" CONTENT "#include \"rvx/${base}.h\"\n")
+    list(APPEND rvx_header_sources "${f}")
+  endforeach()
+endforeach()
+add_library(rvx_header_check OBJECT ${rvx_header_sources})
+target_include_directories(rvx_header_check PRIVATE "${PROJECT_SOURCE_DIR}/include"
+                           "${PROJECT_SOURCE_DIR}/frameworks/RuvexAPI/include")
+target_compile_options(rvx_header_check PRIVATE -Werror)
