@@ -47,3 +47,24 @@ add_library(rvx_header_check OBJECT ${rvx_header_sources})
 target_include_directories(rvx_header_check PRIVATE "${PROJECT_SOURCE_DIR}/include"
                            "${PROJECT_SOURCE_DIR}/frameworks/RuvexAPI/include")
 target_compile_options(rvx_header_check PRIVATE -Werror)
+
+# A second copied folder without the engine, for the program in noengine/.
+if(TARGET zel_tests_frameworks_RuvexAPI_noengine)
+  set(rvx_bare "${PROJECT_BINARY_DIR}/tests/frameworks/rvx-noengine/Frameworks")
+  set(rvx_bare_copy "${rvx_bare}/RuvexAPI.framework/Contents/Linux/RuvexAPI.so")
+  add_custom_command(OUTPUT "${rvx_bare_copy}"
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${ZEL_FRAMEWORKS_DIR}/RuvexAPI.framework"
+            "${rvx_bare}/RuvexAPI.framework"
+    DEPENDS RuvexAPI "$<TARGET_FILE:RuvexAPI>")
+  add_custom_target(rvx_test_bare_tree DEPENDS "${rvx_bare_copy}")
+  add_library(rvx_test_bare_copy SHARED IMPORTED)
+  set_target_properties(rvx_test_bare_copy PROPERTIES IMPORTED_LOCATION "${rvx_bare_copy}"
+                        IMPORTED_SONAME "RuvexAPI.so")
+  add_dependencies(rvx_test_bare_copy rvx_test_bare_tree)
+  add_dependencies(zel_tests_frameworks_RuvexAPI_noengine rvx_test_bare_tree)
+  target_include_directories(zel_tests_frameworks_RuvexAPI_noengine PRIVATE
+                             "${PROJECT_SOURCE_DIR}/frameworks/RuvexAPI/include")
+  target_link_libraries(zel_tests_frameworks_RuvexAPI_noengine PRIVATE rvx_test_bare_copy)
+  set_property(TARGET zel_tests_frameworks_RuvexAPI_noengine APPEND PROPERTY BUILD_RPATH
+               "${rvx_bare}/RuvexAPI.framework/Contents/Linux")
+endif()
