@@ -119,6 +119,20 @@ TEST(RvxXml, ReadsADocumentByPathAndName) {
   rvx_xml_document_free(doc);
   EXPECT_EQ(rvx_xml_document_read(path, "missing.xml", &err), nullptr);
   EXPECT_NE(err, KERR_NONE);
+
+  // A well-formed file past the size limit is refused before it is parsed.
+  std::string big = std::string(folder) + "/big.xml";
+  f = fopen(big.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("<a>", f);
+  std::string filler(1 << 20, ' ');
+  for (long written = 0; written <= RVX_XML_MAX_BYTES; written += (long)filler.size()) fputs(filler.c_str(), f);
+  fputs("</a>", f);
+  fclose(f);
+  err = KERR_NONE;
+  EXPECT_EQ(rvx_xml_document_read(path, "big.xml", &err), nullptr);
+  EXPECT_NE(err, KERR_NONE);
+  remove(big.c_str());
   remove(file.c_str());
   rmdir(folder);
 }
