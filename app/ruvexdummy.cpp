@@ -47,7 +47,8 @@ bool loadFramework(t_ruvexdummy *x) {
 
 void ruvexdummy_anything(t_ruvexdummy *x, t_symbol *s, long argc, t_atom *argv) {
   t_object *bound = ps_ruvex->s_thing;
-  if (x->initialised) {
+  // Once the framework holds "ruvex" (however it was loaded), forward.
+  if (x->initialised || (bound && bound != &x->ob)) {
     if (bound && bound != &x->ob) forward(bound, s, argc, argv);
     return;
   }

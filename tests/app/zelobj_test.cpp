@@ -202,4 +202,20 @@ TEST_F(ZelObject, RuvexDummyWithoutTheMatrixClassFileDoesNothing) {
   EXPECT_TRUE(console.take().empty());
 }
 
+TEST_F(ZelObject, RuvexDummyForwardsToTheFrameworkOnceItHoldsRuvex) {
+  t_object *dummy = gensym("ruvex")->s_thing;
+  ASSERT_EQ(object_classname(dummy), gensym("ruvexdummy"));
+  t_object *framework = zel::test::newRecorder();
+  owned.push_back(framework);
+  gensym("ruvex")->s_thing = framework;  // the framework takes the name over
+  t_atom a;
+  atom_setsym(&a, gensym("rtt"));
+  typedmess(dummy, gensym("glreadback"), 1, &a);  // still reached through "rvx"
+  gensym("ruvex")->s_thing = dummy;
+  ASSERT_EQ(zel::test::heard(framework).size(), 1u);
+  EXPECT_EQ(zel::test::heard(framework)[0].selector, "glreadback");
+  ASSERT_EQ(zel::test::heard(framework)[0].args.size(), 1u);
+  EXPECT_EQ(zel::test::heard(framework)[0].args[0], "rtt");
+}
+
 }  // namespace

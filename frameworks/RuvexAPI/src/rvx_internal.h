@@ -1,0 +1,40 @@
+// What the framework's files share: its one-time set-up and the class
+// set-ups it runs.
+#ifndef RVX_INTERNAL_H
+#define RVX_INTERNAL_H
+
+#include <cstdarg>
+
+#include "rvx/rvx.h"
+
+namespace rvx {
+
+template <typename F>
+method asMethod(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+// Calls that pass on "up to eight" variable arguments read all eight; the
+// surplus words lie in the caller's frame, which AddressSanitizer flags.
+__attribute__((no_sanitize("address"))) inline void readPointerArgs(va_list ap, void **out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = va_arg(ap, void *);
+}
+
+// Pre-made symbols and the framework's own classes; runs once, safe to call
+// from every entry point that needs them.
+void setup();
+
+t_symbol *spaceRuvex();
+t_symbol *spaceNobox();
+
+void attrOffsetInit();
+void matrixInit();
+void animInit();
+void ruvexObjectInit();
+
+// Kernel attribute flags for a framework flag word.
+long kernelAttrFlags(long flags);
+
+}  // namespace rvx
+
+#endif
