@@ -54,6 +54,29 @@ TEST_F(Modules, RegisteringAgainReachesOnlyStatesThatHaveNotLoadedIt) {
   EXPECT_EQ(eval(makeLua(), "return require('probe_replace')"), "second");
 }
 
+TEST_F(Modules, AModuleNeedsANameAndAText) {
+  const char *lines[] = {"return 1", nullptr};
+  struct Case {
+    const char *what;
+    t_symbol *name;
+    const char **text;
+  } cases[] = {
+      {"no name", nullptr, lines},
+      {"empty name", gensym(""), lines},
+      {"no text", gensym("probe_untexted"), nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TestConsole console;
+    EXPECT_EQ(object_new(gensym("nobox"), gensym("lua_module"), c.name, c.text), nullptr);
+    std::vector<ConsoleLine> posted = console.take();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].text, "lua_module: needs a name and a text");
+  }
+  std::string message = eval(lua_, "return require('probe_untexted')");
+  EXPECT_NE(message.find("no registered module 'probe_untexted'"), std::string::npos) << message;
+}
+
 TEST_F(Modules, ASyntaxErrorNamesTheModuleAndLineAndTheStateGoesOn) {
   registerModule("probe_broken", "local a = 1\nlocal b = 2\nlocal c = = 3\nreturn a");
   std::string message = eval(lua_, "return require('probe_broken')");
