@@ -14,8 +14,6 @@ void boxcolor_init(void);
 void jclue_show(void);
 
 // ---- built-in message objects (leastforms_objects.cpp)
-void fontmap_init(void);
-void zelpcre_init(void);
 void menubar_initclass(void);
 void follow_initclass(void);
 void key_initclass(void);

@@ -5,8 +5,6 @@
 
 extern "C" {
 
-void fontmap_init(void) {}
-void zelpcre_init(void) {}
 void menubar_initclass(void) {}
 void follow_initclass(void) {}
 void key_initclass(void) {}

@@ -28,6 +28,7 @@
 #include "zel/clock.h"
 #include "zel/collective.h"
 #include "zel/commonsyms.h"
+#include "zel/connection.h"
 #include "zel/compression.h"
 #include "zel/console.h"
 #include "zel/critical.h"
