@@ -19,7 +19,6 @@ void follow_initclass(void);
 void key_initclass(void);
 void keyup_initclass(void);
 void midicommon_ui_initclass(t_class *c);
-void pcontrol_initclass(void);
 void send_ui_initclass(void);
 void receive_ui_initclass(void);
 void through_ui_initclass(void);

@@ -122,6 +122,7 @@
 #include "zel/searchpath.h"
 #include "zel/setclock.h"
 #include "zel/simpleprefs.h"
+#include "zel/sndfile.h"
 #include "zel/stringutils.h"
 #include "zel/symbol.h"
 #include "zel/sysfile.h"

@@ -43,4 +43,6 @@ void zelpcre_init(void);
 void fontmap_init(void);
 void fontmap_setmapping(t_symbol *name, t_symbol *substitute, long generic, long saving);
 t_symbol *fontmap_getmapping(t_symbol *name, long *found);
+// Registers the box class "pcontrol" once.
+void pcontrol_initclass(void);
 }
