@@ -5,6 +5,7 @@
 
 #include "objects/message/internals.h"
 #include "objects/message/message_internal.h"
+#include "zel/class_registration.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -77,5 +78,7 @@ extern "C" void pcontrol_initclass(void) {
   class_addmethod(s_class, asMethod(queued<doLoad>), "shroud", atomtype_gimme, 0);
   class_addmethod(s_class, asMethod(queued<doLoad>), "loadunique", atomtype_gimme, 0);
   class_addmethod(s_class, asMethod(pcontrolAssist), "assist", atomtype_cant, 0);
+  // The editing layer adds "help".
+  run_class_registration(s_class);
   class_register(ps_box, s_class);
 }

@@ -176,6 +176,17 @@ void windowListClass() {
   (void)done;
 }
 
+TEST_F(Pcontrol, HelpGoesToTheEditorsHelpLookUp) {
+  // No help patcher exists for the class here: the editor's look-up says so.
+  console_.take();
+  send(pc, "help pctest_enabler");
+  send(pc, "help");
+  std::vector<std::string> errors;
+  for (const ConsoleLine &l : console_.take())
+    if (l.kind == postkind_error) errors.push_back(l.text);
+  EXPECT_EQ(errors, std::vector<std::string>{"no help file found for pctest_enabler"});
+}
+
 class PcontrolLoading : public Pcontrol {
  protected:
   void SetUp() override {
