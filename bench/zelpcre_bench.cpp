@@ -1,7 +1,8 @@
 // "execute" of the regular-expression class over a 1 MB subject, with a
 // literal pattern and with a two-group pattern, against the anchor: a bare
 // pcre2_match loop over the same subject with the same compile options,
-// collecting nothing. The class's overhead is the atoms it makes per match.
+// collecting nothing; both check the subject's UTF-8 once. The class's
+// overhead is the atoms it makes per match.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -62,7 +63,9 @@ void bareLoop(benchmark::State &state, const char *pattern) {
   for (auto _ : state) {
     PCRE2_SIZE at = 0;
     long found = 0;
-    while (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), at, 0, data, nullptr) > 0) {
+    uint32_t options = 0;  // the UTF-8 check once, as the class does
+    while (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), at, options, data, nullptr) > 0) {
+      options = PCRE2_NO_UTF_CHECK;
       const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(data);
       at = ov[1] > ov[0] ? ov[1] : ov[1] + 1;
       ++found;

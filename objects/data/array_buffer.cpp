@@ -280,27 +280,41 @@ void *frombufferBang(t_tobuffer *x) {
   t_atomarray *out = locks.out(0);
   int64_t sent = 0;
   if (out) {
-    atomarray_dispose_nolock(out);
     float *samples = engineFn<LockSamples>(g_engine.lockSamples)(b.buffer);
+    // The object's own scratch block: a fresh block of this size each time
+    // would cost its page faults on every read.
+    Scratch scratch(&x->ob, (long)frames);
+    std::vector<t_atom> spare;
+    t_atom *values = scratch.get();
+    if (!values && frames > 0) {
+      spare.resize((size_t)frames);
+      values = spare.data();
+    }
     if (samples && channels >= 1) {
       sent = channels;
-      std::vector<t_atom> values((size_t)frames);
       auto readChannel = [&](int64_t channel) {
-        for (int64_t i = 0; i < frames; ++i) atom_setfloat(&values[(size_t)i], samples[(offset + i) * K + channel]);
+        for (int64_t i = 0; i < frames; ++i) atom_setfloat(&values[i], samples[(offset + i) * K + channel]);
       };
       if (channels == 1 && x->flatsinglechannel) {
         readChannel(chstart);
-        fillHeld(out, (long)frames, values.data());
+        // Floats only: nothing to hold; the storage is kept from read to
+        // read unless the last result held nested arrays.
+        t_atom *old = nullptr;
+        const long held = atomsOf(out, &old);
+        if (held > 0 && objectOf(&old[0])) atomarray_dispose_nolock(out);
+        atomarray_setatoms_nolock(out, frames, values);
       } else {
         std::vector<t_atom> nested((size_t)channels);
         for (int64_t c = 0; c < channels; ++c) {
           readChannel(chstart + c);
-          atom_setobj(&nested[(size_t)c], atomarray_new((long)frames, values.data()));
+          atom_setobj(&nested[(size_t)c], atomarray_new((long)frames, values));
         }
         fillHeld(out, (long)channels, nested.data());
         for (t_atom &a : nested)
           if (t_object *o = objectOf(&a)) object_release(o);
       }
+    } else {
+      atomarray_dispose_nolock(out);
     }
     if (samples) engineFn<UnlockSamples>(g_engine.unlockSamples)(b.buffer);
   }
@@ -317,8 +331,10 @@ void *bufferNew(t_symbol *s, long argc, t_atom *argv) {
   x->direction = from ? 1 : 0;
   // Before the framework's outlets, so it is the rightmost.
   x->intOutlet = intout(x);
-  if (from)
+  if (from) {
     arrayobj_setupobject_direct(&x->ob, 0, 1);
+    addScratchCache(&x->ob);
+  }
   else
     arrayobj_setupobject_direct(&x->ob, 1, 0);
   x->buffername = ps_;

@@ -117,6 +117,7 @@ struct Run {
   size_t length;
   std::vector<t_atom_long> positions;
   std::vector<t_atom> matches;
+  bool checked = false;  // the subject's UTF-8 was checked
 };
 
 void recordMatch(Zelpcre *x, Run &run, pcre2_match_data *data, int rc) {
@@ -144,6 +145,10 @@ void recordMatch(Zelpcre *x, Run &run, pcre2_match_data *data, int rc) {
 }
 
 int matchAt(Zelpcre *x, Run &run, size_t offset, uint32_t options, pcre2_match_data *data) {
+  // The subject's UTF-8 is checked by the first match only: checking it
+  // again on every later one would scan the rest of the text each time.
+  if (run.checked) options |= PCRE2_NO_UTF_CHECK;
+  run.checked = true;
   int rc = pcre2_match(x->code, reinterpret_cast<PCRE2_SPTR>(run.subject), run.length, offset, options, data,
                        x->context);
   if (rc == 0) {
@@ -200,7 +205,7 @@ long zelpcre_execute(Zelpcre *x, const char *subject, t_atomarray **matchesOut, 
   if (substitutedOut) *substitutedOut = nullptr;
   if (!x->code || !subject || !x->context || !x->data) return -1;
   pcre2_match_data *data = x->data;
-  Run run{subject, std::strlen(subject), {}, {}};
+  Run run{subject, std::strlen(subject), {}, {}, false};
   auto fail = [&](long rc) {
     freeMatches(run.matches);
     return rc;

@@ -321,6 +321,23 @@ TEST_F(ArrayBuffer, ReadsTable) {
   }
 }
 
+TEST_F(ArrayBuffer, OneReaderSwitchesBetweenNestedAndFlatResults) {
+  publishEngine();
+  buffer("b", 2, 1, halves);
+  t_object *x = make("array.frombuffer", "b");
+  watch(x, 2);
+  const char *flat = "0: [0.5 1.5]", *nested = "0: [[0.5 1.5]]";
+  for (int round = 0; round < 2; ++round) {
+    object_attr_setlong(x, gensym("flatsinglechannel"), 0);
+    input(x, 0, "bang");
+    object_attr_setlong(x, gensym("flatsinglechannel"), 1);
+    input(x, 0, "bang");
+    input(x, 0, "bang");
+  }
+  EXPECT_EQ(heard(), (std::vector<std::string>{"1: int 1", nested, "1: int 1", flat, "1: int 1", flat, "1: int 1",
+                                               nested, "1: int 1", flat, "1: int 1", flat}));
+}
+
 TEST_F(ArrayBuffer, ReadThenWriteRoundTrips) {
   publishEngine();
   TestBuffer *from = buffer("from", 3, 2, halves);
