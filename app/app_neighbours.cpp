@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/zelobj_internal.h"
+#include "objects/message/internals.h"
 #include "patcher/jpatcher_internal.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "zel/host/attr.h"
@@ -96,7 +97,9 @@ std::vector<ImageExport> takeImageExports() {
 }
 void packagemanager_show(t_symbol *) {}
 void substitution_define(t_symbol *classname, long argc, t_atom *argv) { substitute_set(classname, argc, argv); }
-void fontmap_add(t_symbol *, t_symbol *, bool, bool) {}
+void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving) {
+  fontmap_setmapping(from, to, generic, saving);
+}
 void fontinfo_add(t_atom_long, t_symbol *) {}
 void zeldb_reset(t_object *) {}
 void zeldb_user_reset(t_object *) {}

@@ -9,6 +9,7 @@
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
+#include "platform/jsoundfile_internal.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
 #include "zel/host/symbols.h"
@@ -37,7 +38,7 @@ const Step kSteps[] = {
     {"jpatchline_initclass", "", jpatchline_initclass},
     {"jpatchercontroller_initclass", "", jpatchercontroller_initclass},
     {"undomanager_initclass", "", undomanager_initclass},
-    {"jsoundfile_initclass", "", nullptr},
+    {"jsoundfile_initclass", "", jsoundfile_initclass},
     {"localize_init", "", nullptr},
     {"jnewobj_initclass", "", jnewobj_initclass},
     {"textfield_initclass", "", textfield_initclass},

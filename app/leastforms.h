@@ -14,14 +14,11 @@ void boxcolor_init(void);
 void jclue_show(void);
 
 // ---- built-in message objects (leastforms_objects.cpp)
-void fontmap_init(void);
-void zelpcre_init(void);
 void menubar_initclass(void);
 void follow_initclass(void);
 void key_initclass(void);
 void keyup_initclass(void);
 void midicommon_ui_initclass(t_class *c);
-void pcontrol_initclass(void);
 void send_ui_initclass(void);
 void receive_ui_initclass(void);
 void through_ui_initclass(void);

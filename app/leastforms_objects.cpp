@@ -5,14 +5,11 @@
 
 extern "C" {
 
-void fontmap_init(void) {}
-void zelpcre_init(void) {}
 void menubar_initclass(void) {}
 void follow_initclass(void) {}
 void key_initclass(void) {}
 void keyup_initclass(void) {}
 void midicommon_ui_initclass(t_class *) {}
-void pcontrol_initclass(void) {}
 void send_ui_initclass(void) {}
 void receive_ui_initclass(void) {}
 void through_ui_initclass(void) {}

@@ -11,6 +11,10 @@
 set(ZEL_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
 set(ZEL_JUCE_CMAKE_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH "Debian's JUCE CMake helpers")
 set(ZEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
+# Audio modules compiled into zel_juce for the platform layer's sound files
+# only; their availability flags stay private, so the other layers' JUCE
+# headers are unchanged.
+set(ZEL_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_formats)
 
 include("${ZEL_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 
@@ -59,7 +63,7 @@ function(zel_juce_prepare_modules out_dir)
 endfunction()
 
 zel_juce_prepare_modules(ZEL_JUCE_MODULES_DIR)
-foreach(m IN LISTS ZEL_JUCE_MODULES)
+foreach(m IN LISTS ZEL_JUCE_MODULES ZEL_JUCE_AUDIO_MODULES)
   juce_add_module("${ZEL_JUCE_MODULES_DIR}/${m}")
 endforeach()
 
@@ -86,9 +90,14 @@ target_compile_definitions(zel_juce PUBLIC
 target_compile_definitions(zel_juce PRIVATE JUCE_LOAD_CURL_SYMBOLS_LAZILY=1)
 target_include_directories(zel_juce SYSTEM PRIVATE ${ZEL_CURL_INCLUDE_DIRS})
 # The modules' sources compile here only; consumers get their headers.
-foreach(m IN LISTS ZEL_JUCE_MODULES)
+foreach(m IN LISTS ZEL_JUCE_MODULES ZEL_JUCE_AUDIO_MODULES)
   target_link_libraries(zel_juce PRIVATE ${m})
 endforeach()
+# FLAC and Ogg Vorbis through Debian's codec libraries.
+target_compile_definitions(zel_juce PRIVATE JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0
+  JUCE_USE_FLAC=1 JUCE_USE_OGGVORBIS=1 JUCE_USE_MP3AUDIOFORMAT=0)
+pkg_check_modules(ZEL_JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
+target_link_libraries(zel_juce PUBLIC PkgConfig::ZEL_JUCE_CODECS)
 target_include_directories(zel_juce SYSTEM PUBLIC "${ZEL_JUCE_MODULES_DIR}")
 target_compile_definitions(zel_juce PUBLIC JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
   $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)

@@ -17,7 +17,7 @@
 //   load function               sets "loaded"
 //   value set from the owner    the owner's value becomes the linear value
 //   current value to initial    the owner's "valueof" becomes the initial value
-//   "zelpcre"                   the message objects' least class
+//   "zelpcre"                   the message objects' class
 //                               (objects/message/message_neighbours_internal.h)
 #pragma once
 

@@ -11,7 +11,7 @@ packages=(
   libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libglu1-mesa-dev
   libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.0-dev
-  libspdlog-dev libfmt-dev libexpat1-dev libpcre3-dev libssl-dev libboost-thread-dev
+  libspdlog-dev libfmt-dev libexpat1-dev libpcre2-dev libssl-dev libboost-thread-dev
   libutf8proc-dev libminizip-dev libyaml-cpp-dev libsqlite3-dev libassimp-dev
   liblua5.4-dev lua-lpeg lua-lpeg-dev
   libxtst-dev libxfixes-dev

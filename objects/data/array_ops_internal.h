@@ -93,6 +93,7 @@ void array_wrap_init();
 void array_push_init();
 void array_stream_init();
 void array_restructure_init();
+void array_buffer_init();
 
 }  // namespace zel::data
 

@@ -409,6 +409,7 @@ void array_internals_init(void) {
   array_push_init();
   array_stream_init();
   array_restructure_init();
+  array_buffer_init();
 }
 
 }  // extern "C"

@@ -31,7 +31,7 @@ const RegistrationStep kInternalSteps[] = {
     {"grab_initclass", grab_initclass},
     {"ifthen_initclass", ifthen_initclass},
     {"integer_initclass", integer_initclass},
-    {"zelpcre_init", nullptr},
+    {"zelpcre_init", zelpcre_init},
     {"obj2_init", obj2_init},
     {"pack_initclass", pack_initclass},
     {"print_initclass", print_initclass},

@@ -27,3 +27,22 @@ extern const size_t kMidiStepCount;
 long stepRuns(const char *name);
 
 }  // namespace zel::message
+
+namespace zel::message {
+// The font map's lists of {name, substitute, generic} entries, for tests.
+t_linklist *fontmapList(bool saved);
+}  // namespace zel::message
+
+extern "C" {
+// Registers the hidden regular-expression class "zelpcre" once.
+void zelpcre_init(void);
+// The font-name map: both lists made empty at start-up; an entry set (the
+// saved list appends every one, the mapping list keeps one per name and an
+// existing entry its generic flag); the substitute of a name, or the name
+// itself with found 0.
+void fontmap_init(void);
+void fontmap_setmapping(t_symbol *name, t_symbol *substitute, long generic, long saving);
+t_symbol *fontmap_getmapping(t_symbol *name, long *found);
+// Registers the box class "pcontrol" once.
+void pcontrol_initclass(void);
+}

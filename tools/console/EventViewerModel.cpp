@@ -238,7 +238,12 @@ void ZelWindowEventViewerModel::checkForRegularExpression() {
   if (textFilter.length() > 2 && textFilter.startsWith("/") && textFilter.endsWith("/")) {
     const juce::String pattern = textFilter.substring(1, textFilter.length() - 1);
     regularExpression = static_cast<t_object *>(
-        object_new(ps_nobox, ps_zelpcre, (void *)pattern.toRawUTF8()));
+        object_new(ps_nobox, ps_zelpcre, (void *)pattern.toRawUTF8(), (void *)nullptr));
+    // A pattern that does not compile filters as plain text.
+    if (regularExpression && !zel::message::neighbours::zelpcre_compiled(regularExpression)) {
+      object_free(regularExpression);
+      regularExpression = nullptr;
+    }
   }
 }
 

@@ -81,7 +81,7 @@ TEST_F(UiClassStartup, LogsEveryStepAsAPairInOrderAndASecondCallIsSilent) {
 TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
   jpatcher_api_init();
   for (const char *name : {"patcherview", "jpatchercontroller", "undomanager", "invocation", "undoable_command",
-                           "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup"})
+                           "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   EXPECT_NE(class_findbyname(gensym("box"), gensym("newobj")), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "tests/objects/message/message_testing.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/astar.h"
+#include "kernel/sys/systimer_internal.h"
 #include "zel/zel.h"
 
 namespace {
@@ -95,6 +96,44 @@ TEST_F(Astar, TimeLimitBelowZeroFailsAtTheFirstNode) {
   EXPECT_EQ(astar_process(s, 0, 0, 0, 0), -1);
   EXPECT_TRUE(pathOf(s).empty());
   astar_free(s);
+}
+
+// An owner whose step cost moves the held clock on by a millisecond.
+struct Ticking {
+  t_object ob;
+  long calls;
+};
+
+t_atom_long tickingCost(Ticking *x, t_astar *s, t_astarnode *node, t_atom_long cx, t_atom_long cy, t_atom_long) {
+  ++x->calls;
+  zel::systimer::holdClockForTests(systimer_gettime() + 1);
+  return astar_movementcost(s, node, cx, cy);
+}
+
+TEST_F(Astar, TimeLimitZeroFailsOnceAnyTimeHasPassed) {
+  static t_class *c = [] {
+    t_class *k = class_new("astar_test_ticking", nullptr, nullptr, sizeof(Ticking), nullptr, 0);
+    class_addmethod(k, zel::asMethod(tickingCost), "movementcost", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  zel::systimer::holdClockForTests(1000);
+  // No time passes: the start is the goal and is reached.
+  t_astar *s = astar_new(nullptr, 0);
+  EXPECT_EQ(astar_process(s, 2, 2, 2, 2), 0);
+  EXPECT_EQ(pathOf(s), (Cells{{2, 2}}));
+  astar_free(s);
+  // The start node's four neighbours are costed, the clock moves, and the
+  // next node taken fails.
+  auto *owner = static_cast<Ticking *>(object_alloc(c));
+  s = astar_new(&owner->ob, 0);
+  astar_setorthogonal(s, 1);
+  EXPECT_EQ(astar_process(s, 0, 0, 50, 0), -1);
+  EXPECT_TRUE(pathOf(s).empty());
+  EXPECT_EQ(owner->calls, 4);
+  astar_free(s);
+  freeobject(&owner->ob);
+  zel::systimer::releaseClockForTests();
 }
 
 TEST_F(Astar, FailedOrUnrunSearchGivesNoPath) {

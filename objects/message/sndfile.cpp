@@ -1,0 +1,51 @@
+// sndfile_info: a sound file's facts through a hidden "jsoundfile".
+
+#include <cstring>
+
+#include "zel/host/symbols.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/path_file.h"
+#include "zel/sndfile.h"
+#include "zel/symbol.h"
+
+extern "C" {
+
+short sndfile_info(const char *name, short path, t_fourcc type, t_sndfileinfo *info) {
+  if (!name || !info) return -1;
+  if (type == 0) {
+    if (const short err = getfiletype(name, path, &type)) return err;
+  }
+  auto *file = static_cast<t_object *>(object_new(ps_nobox, gensym("jsoundfile")));
+  if (!file) return -1;
+  const t_atom_long opened = (t_atom_long)(t_ptr_int)object_method(file, gensym("open"), (void *)(t_ptr_int)path,
+                                                                    (void *)name);
+  if (opened) {
+    object_free(file);
+    return (short)opened;
+  }
+  const t_atom_long sr = (t_atom_long)(t_ptr_int)object_method(file, gensym("getsr"));
+  int64_t frames = 0;
+  object_method(file, gensym("getlength64"), &frames);
+  const t_atom_long bits = (t_atom_long)(t_ptr_int)object_method(file, gensym("getbitspersample"));
+  const t_atom_long channels = (t_atom_long)(t_ptr_int)object_method(file, gensym("getchannelcount"));
+  object_free(file);
+
+  const int32_t kept = info->reserved2;
+  std::memset(info, 0, sizeof *info);
+  info->reserved2 = kept;
+  info->sr = (int32_t)sr;
+  info->bytespersample = bits / 8;
+  info->channelcount = (int32_t)channels;
+  info->framesize = (int64_t)channels * info->bytespersample;
+  info->datasize = frames * info->framesize;
+  info->filetype = type;
+  std::strncpy(info->name, name, sizeof info->name - 1);
+  info->name[sizeof info->name - 1] = 0;
+  info->framecount = info->framesize ? info->datasize / info->framesize : 0;
+  return 0;
+}
+
+short sndfile_writeheader(const char *, short, t_fourcc, t_sndfileinfo *) { return -1; }
+
+}  // extern "C"
