@@ -262,7 +262,7 @@ void PatcherComponent::resized() {
 
 bool PatcherComponent::hitTest(int x, int y) {
   // A canvas shown inside a box lets its holder take locked clicks; the
-  // holding box's settings come with the bpatcher issue.
+  // holding box's settings come with the patcher-in-a-box boxes.
   return juce::Component::hitTest(x, y);
 }
 

@@ -167,7 +167,7 @@ class PatcherComponentListener {
 };
 
 // The listeners the canvas makes. They show assistance, snapping, probes and
-// cord feedback once their issues land; until then they do nothing.
+// cord feedback once those parts are built; until then they do nothing.
 class AssistancePatcherComponentListener : public PatcherComponentListener {
  public:
   explicit AssistancePatcherComponentListener(PatcherComponent &) {}

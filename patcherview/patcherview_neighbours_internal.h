@@ -13,7 +13,7 @@
 #include "zel/jgraphics.h"
 #include "zel/zel_types.h"
 
-// least form until the drag-and-drop issue: a drop target that names its
+// least form until drag and drop is built: a drop target that names its
 // receiver and reference and refuses every drag.
 class DragRecipient : public juce::DragAndDropTarget,
                       public juce::FileDragAndDropTarget,
@@ -77,7 +77,7 @@ long patcher_visibleviews(t_object *patcher);
 t_object *next_view(t_object *patcher, t_object *view);
 // A simple preference's integer, or the default.
 t_atom_long simplepref_long(const char *name, t_atom_long fallback);
-// least form until the in-box text editing issue: ends the canvas's text
+// least form until in-box text editing is built: ends the canvas's text
 // edit by forgetting the edited box.
 void end_text_edit(PatcherComponent *canvas);
 // least form until the toolkit's peer patch: the desktop-wide limit of
