@@ -201,7 +201,12 @@ void setTargetFlags(uint32_t flags) { g_targetFlags = flags; }
 void runLogged(const Step &step) {
   const double start = systimer_gettime();
   zellogger_log(nullptr, kTraceLevel, "-> %s(%s)", step.name, step.arg);
-  if (step.run) step.run();  // a step not built yet keeps its log pair
+  if (!step.run) {
+    // A step not built yet keeps its log pair, but times nothing as done.
+    zellogger_log(nullptr, kTraceLevel, "<- %s(%s): not built\n", step.name, step.arg);
+    return;
+  }
+  step.run();
   zellogger_log(nullptr, kTraceLevel, "<- %s(%s): %0.3f\n", step.name, step.arg, systimer_gettime() - start);
 }
 

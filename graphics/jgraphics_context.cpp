@@ -189,5 +189,7 @@ void jgraphics_set_dash(t_jgraphics *g, const double *dashes, int count, double 
   g->state->dashes.clear();
   if (dashes)
     for (int i = 0; i < count; ++i) g->state->dashes.push_back((float)dashes[i]);
+  if (!dashesUsable(g->state->dashes.data(), (int)g->state->dashes.size()))
+    g->state->dashes.clear();
   g->state->dashOffset = offset;
 }

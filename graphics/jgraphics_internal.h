@@ -122,6 +122,8 @@ void applySource(t_jgraphics *g, double alpha);
 void releaseSource(t_jgraphics *g);
 // False when the path holds a coordinate that is not finite.
 bool pathIsFinite(const juce::Path &p);
+// False when JUCE's dashing would never end: a length not finite, or none above 0.
+bool dashesUsable(const float *lengths, int count);
 t_jpattern *shared_pattern();
 
 // Shared-surface table: removes the key without freeing the surface.

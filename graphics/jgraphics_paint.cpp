@@ -65,6 +65,12 @@ void strokeDashed(t_jgraphics *g, juce::Graphics &jg, double alpha) {
   auto *lengths = static_cast<float *>(sysmem_newptr(count * (t_ptr_size)sizeof(float)));
   if (!lengths) return;
   for (int i = 0; i < count; ++i) lengths[i] = s->dashes[i] * scale;
+  if (!dashesUsable(lengths, count)) {
+    // A scale that underflows every length would dash for ever.
+    sysmem_freeptr(lengths);
+    strokeSolid(g, jg, alpha);
+    return;
+  }
   juce::Path outline;
   type.createDashedStroke(outline, g->path, lengths, count, juce::AffineTransform(), 1.0f);
   sysmem_freeptr(lengths);
@@ -92,6 +98,15 @@ bool pathIsFinite(const juce::Path &p) {
       if (!std::isfinite(v[i])) return false;
   }
   return true;
+}
+
+bool dashesUsable(const float *lengths, int count) {
+  bool anyPositive = false;
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(lengths[i])) return false;
+    anyPositive = anyPositive || lengths[i] > 0;
+  }
+  return anyPositive;
 }
 
 }  // namespace zel::graphics

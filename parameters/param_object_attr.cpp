@@ -12,6 +12,7 @@
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/obex.h"
@@ -498,7 +499,7 @@ t_zel_err setLongname(P *x, void *, long ac, t_atom *av) {
       x->renaming = 0;
     }
   }
-  if (!neighbours::loader_inlowload()) {
+  if (!zel::files::loader::inLoad()) {
     x->loaded = 0;
     neighbours::loadfn(x);
   }

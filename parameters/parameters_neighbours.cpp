@@ -19,7 +19,6 @@ long jpatcher_is_in_trelo(t_object *patcher) __attribute__((weak));
 void jcolor_getnames(long *count, t_symbol ***names) __attribute__((weak));
 void *jcolor_lookup(t_symbol *name) __attribute__((weak));
 long jcolor_setcolor(t_symbol *name, const t_jrgba *on, const t_jrgba *off) __attribute__((weak));
-extern char g_loader_inlowload __attribute__((weak));
 t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
 }
 
@@ -74,7 +73,6 @@ void defaults_getinstance() {
 
 long holdstzdv(t_object *patcher) { return ::jpatcher_holdstzdv ? ::jpatcher_holdstzdv(patcher) : 0; }
 long is_in_trelo(t_object *patcher) { return ::jpatcher_is_in_trelo ? ::jpatcher_is_in_trelo(patcher) : 0; }
-long loader_inlowload() { return &::g_loader_inlowload ? ::g_loader_inlowload : 0; }
 
 bool remote_content(t_atom_long *length, char **bytes) {
   return ::zelserver_getcontent && ::zelserver_getcontent(length, bytes) == 0;

@@ -36,7 +36,6 @@ const char *localize(t_symbol *group, const char *name);
 void defaults_getinstance();
 long holdstzdv(t_object *patcher);
 long is_in_trelo(t_object *patcher);
-long loader_inlowload();
 // The payload of the remote request being served; false when none.
 bool remote_content(t_atom_long *length, char **bytes);
 

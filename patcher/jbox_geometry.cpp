@@ -166,7 +166,7 @@ void boxSettext(Box *b, t_symbol *text) { jbox_settext(&b->ob, text ? text->s_na
 void boxFontchanged(Box *b, t_symbol *attr) { jbox_fontchanged(&b->ob, attr); }
 
 void boxBfont(Box *b, long size, long number) {
-  t_symbol *name = neighbours::fontinfo_getname(number);
+  t_symbol *name = fontinfo_getname((short)number);
   if (name && name != empty()) b->fontname = name;
   if (size > 0) b->fontsize = size;
   object_method(&b->ob, ps_fontchanged, ps_fontsize);

@@ -185,7 +185,7 @@ long jpatcher_getboxfont(t_object *patcher, short number, double *size, t_symbol
   if (!x) return -1;
   const LegacyFont &f = x->legacyfont;
   if (f.number == -1) {
-    if (name) *name = neighbours::fontinfo_getname(number);
+    if (name) *name = fontinfo_getname((short)number);
     return number;
   }
   if (size) *size = neighbours::fontinfo_getsize((short)f.size);
@@ -193,7 +193,7 @@ long jpatcher_getboxfont(t_object *patcher, short number, double *size, t_symbol
     if (f.number != 0 && f.number != -100)
       *name = f.name;
     else
-      *name = f.name == empty() || !f.name ? neighbours::fontinfo_getname(number) : f.name;
+      *name = f.name == empty() || !f.name ? fontinfo_getname((short)number) : f.name;
   }
   return 0;
 }

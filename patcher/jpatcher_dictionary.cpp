@@ -14,6 +14,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/defaults.h"
 #include "zel/devicedoc.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -25,6 +26,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/path.h"
+#include "zel/style.h"
 #include "zel/sysmem.h"
 #include "zel/zelcore_interface.h"
 
@@ -309,7 +311,7 @@ void jpatcher_getdefaultcolor(t_object *patcher, t_symbol *name, t_jrgba *out) {
   long count = 0;
   t_atom *atoms = nullptr;
   char made = 0;
-  if (!out || neighbours::defaults_attr_getvalueof(patcher, name, &count, &atoms, &made) != KERR_NONE || !atoms)
+  if (!out || defaults_attr_getvalueof(patcher, name, &count, &atoms, &made) != KERR_NONE || !atoms)
     return;
   if (count > 0) {
     double v[4] = {out->red, out->green, out->blue, out->alpha};
@@ -370,7 +372,7 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
   readWindowRect(x, d);
   readFileIdentity(x, d);
   readSnippetInfo(x, d);
-  neighbours::stylecolors_fromdictionary(x, d);
+  jpatcher_stylecolors_fromdictionary(patcher, d);
   interface_jpatcher_toolbarmods_fromdictionary(patcher, reinterpret_cast<t_object *>(d));
   object_process_saved_attr_attributes(patcher, d);
   zelcore_object_dynamiccolor_postprocess(patcher, reinterpret_cast<t_object *>(d));

@@ -17,7 +17,9 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/binding.h"
 #include "zel/host/dispatch.h"
+#include "zel/host/msgdebug.h"
 #include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jpatcher_lines.h"
@@ -98,6 +100,8 @@ void restoreReplacedArgs(t_dictionary *d) {
 t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
   t_symbol *zelclass = dictSym(d, ps_zelclass);
   if (!zelclass) return nullptr;
+  // Constructors read their saved state from the box being made.
+  zel::Binding boxDict(ps_pound_D, reinterpret_cast<t_object *>(d));
   t_symbol *space = x->classnamespace ? x->classnamespace : ps_box;
   t_class *c = class_findbyname_casefree(space, zelclass);
   t_object *made = nullptr;
@@ -225,28 +229,22 @@ t_zel_err markedOrder(Patcher *x, long argc, t_atom *argv, bool forward, void (*
   return KERR_NONE;
 }
 
-t_zel_err patcherBringtofront(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  setResult(rv, 0);
+t_zel_err patcherBringtofront(Patcher *x, t_symbol *, long ac, t_atom *av) {
   return markedOrder(x, ac, av, true, [](t_object *b) { jbox_bringtofront(b); });
 }
-t_zel_err patcherBringforward(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  setResult(rv, 0);
+t_zel_err patcherBringforward(Patcher *x, t_symbol *, long ac, t_atom *av) {
   return markedOrder(x, ac, av, true, [](t_object *b) { jbox_bringforward(b); });
 }
-t_zel_err patcherSendtoback(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  setResult(rv, 0);
+t_zel_err patcherSendtoback(Patcher *x, t_symbol *, long ac, t_atom *av) {
   return markedOrder(x, ac, av, false, [](t_object *b) { jbox_sendtoback(b); });
 }
-t_zel_err patcherSendbackward(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  setResult(rv, 0);
+t_zel_err patcherSendbackward(Patcher *x, t_symbol *, long ac, t_atom *av) {
   return markedOrder(x, ac, av, false, [](t_object *b) { jbox_sendbackward(b); });
 }
-t_zel_err patcherIncludebg(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  setResult(rv, 0);
+t_zel_err patcherIncludebg(Patcher *x, t_symbol *, long ac, t_atom *av) {
   return markedOrder(x, ac, av, false, [](t_object *b) { jbox_setbackground(b, 1); });
 }
-t_zel_err patcherExcludebg(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  setResult(rv, 0);
+t_zel_err patcherExcludebg(Patcher *x, t_symbol *, long ac, t_atom *av) {
   return markedOrder(x, ac, av, false, [](t_object *b) { jbox_setbackground(b, 0); });
 }
 
@@ -272,10 +270,7 @@ Patchline *findLine(Patcher *x, t_object *source, long outlet, t_object *destina
 void setCordColor(Patchline *l, const t_jrgba &c) { jpatchline_set_color(&l->ob, &c); }
 
 // The debugger stepping through a trace holds edits that would change it.
-bool debuggerStepping() {
-  t_object *debugger = ps_pound_D->s_thing;
-  return debugger && zgetfn(debugger, ps_stepping) && object_method(debugger, ps_stepping);
-}
+bool debuggerStepping() { return zel::msgdebug::state().stepping.load() != 0; }
 
 t_object *connectEnd(Patcher *x, const t_atom *a) {
   if (a->a_type == atomtype_obj) return resolveBox(x, a);
@@ -344,43 +339,36 @@ bool fourEnds(Patcher *x, long argc, t_atom *argv, t_object **s, long *o, t_obje
   return *s && *d;
 }
 
-t_zel_err patcherDisconnect(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  setResult(rv, -1);
+t_zel_err patcherDisconnect(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   t_object *s = nullptr, *d = nullptr;
   long o = 0, i = 0;
   if (debuggerStepping() || !fourEnds(x, argc, argv, &s, &o, &d, &i)) return KERR_GENERIC;
   Patchline *l = findLine(x, s, o, d, i);
   if (!l) return KERR_GENERIC;
   freeobject(&l->ob);
-  setResult(rv, 0);
   return KERR_NONE;
 }
 
-t_zel_err patcherSendpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  setResult(rv, -1);
+t_zel_err patcherSendpatchline(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   t_object *s = nullptr, *d = nullptr;
   long o = 0, i = 0;
   if (argc < 5 || debuggerStepping() || !fourEnds(x, argc, argv, &s, &o, &d, &i)) return KERR_GENERIC;
   Patchline *l = findLine(x, s, o, d, i);
   if (!l || argv[4].a_type != atomtype_sym) return KERR_GENERIC;
   object_method_typed(&l->ob, atom_getsym(argv + 4), argc - 5, argv + 5, nullptr);
-  setResult(rv, 0);
   return KERR_NONE;
 }
 
-t_zel_err patcherRemove(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  setResult(rv, -1);
+t_zel_err patcherRemove(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || debuggerStepping()) return KERR_GENERIC;
   removeBoxes(x, resolveBoxes(x, argc, argv));
-  setResult(rv, 0);
   return KERR_NONE;
 }
 
 void patcherDeleteobj(Patcher *x, t_object *box) { jpatcher_deleteobj(&x->ob, box); }
 
 // ---- moves ----
-t_zel_err moveOrSize(Patcher *x, long argc, t_atom *argv, t_atom *rv, bool move) {
-  setResult(rv, -1);
+t_zel_err moveOrSize(Patcher *x, long argc, t_atom *argv, bool move) {
   if (argc < 4 || argv[0].a_type != atomtype_sym) return KERR_GENERIC;
   t_symbol *name = atom_getsym(argv);
   const double dx = atom_getfloat(argv + 1), dy = atom_getfloat(argv + 2);
@@ -400,15 +388,14 @@ t_zel_err moveOrSize(Patcher *x, long argc, t_atom *argv, t_atom *rv, bool move)
       if (both) jpatchline_offsetmidpoints(&l->ob, dx, dy);
     }
   }
-  setResult(rv, 0);
   return KERR_NONE;
 }
 
-t_zel_err patcherMoveboxes(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  return moveOrSize(x, ac, av, rv, true);
+t_zel_err patcherMoveboxes(Patcher *x, t_symbol *, long ac, t_atom *av) {
+  return moveOrSize(x, ac, av, true);
 }
-t_zel_err patcherSizeboxes(Patcher *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  return moveOrSize(x, ac, av, rv, false);
+t_zel_err patcherSizeboxes(Patcher *x, t_symbol *, long ac, t_atom *av) {
+  return moveOrSize(x, ac, av, false);
 }
 
 // ---- small messages ----
@@ -445,11 +432,9 @@ t_zel_err patcherGetboxnames(Patcher *x, long *count, t_symbol ***names) {
   return x->boxnames ? hashtab_getkeys(x->boxnames, count, names) : KERR_NONE;
 }
 
-t_zel_err patcherGrabfocus(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  setResult(rv, -1);
+t_zel_err patcherGrabfocus(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || argv[0].a_type != atomtype_obj) return KERR_GENERIC;
   jpatcher_boxnotify(&x->ob, static_cast<t_object *>(atom_getobj(argv)), ps_grabfocus);
-  setResult(rv, 0);
   return KERR_NONE;
 }
 
@@ -492,7 +477,13 @@ void addEditMethods(t_class *c) {
     method fn;
   };
   const Back backs[] = {
-      {"newobject", asMethod(patcherNewobject)},       {"newpatchline", asMethod(patcherNewpatchline)},
+      {"newobject", asMethod(patcherNewobject)},
+      {"newpatchline", asMethod(patcherNewpatchline)},
+  };
+  for (const Back &b : backs) class_addmethod(c, b.fn, b.name, atomtype_gimmeback, 0);
+  // Plain messages, so that old text documents reach them through "#P";
+  // code reads the answer as the method's result (zel::dispatch::gimmeResult).
+  const Back plain[] = {
       {"disconnect", asMethod(patcherDisconnect)},     {"sendpatchline", asMethod(patcherSendpatchline)},
       {"remove", asMethod(patcherRemove)},             {"bringtofront", asMethod(patcherBringtofront)},
       {"sendtoback", asMethod(patcherSendtoback)},     {"bringforward", asMethod(patcherBringforward)},
@@ -500,7 +491,7 @@ void addEditMethods(t_class *c) {
       {"excludebg", asMethod(patcherExcludebg)},       {"moveboxes", asMethod(patcherMoveboxes)},
       {"sizeboxes", asMethod(patcherSizeboxes)},       {"grabfocus", asMethod(patcherGrabfocus)},
   };
-  for (const Back &b : backs) class_addmethod(c, b.fn, b.name, atomtype_gimmeback, 0);
+  for (const Back &b : plain) class_addmethod(c, b.fn, b.name, atomtype_gimme, 0);
   class_addmethod(c, asMethod(patcherConnect), "connect", atomtype_gimme, 0);
   class_addmethod(c, asMethod(patcherFasten), "fasten", atomtype_gimme, 0);
   class_addmethod(c, asMethod(patcherLcolor), "lcolor", atomtype_long, 0);

@@ -9,6 +9,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "zel/defaults.h"
+#include "zel/host/files.h"
 #include "zel/host/symbols.h"
 #include "zel/style.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -86,13 +87,16 @@ void forgetName(Patcher *x, Box *b) {
   tellNotifier(ps_varname_unset, b->varname);
 }
 
-// Names set while a patcher is loaded, or before its first loadbang, are
-// kept without a notice to the name notifier.
+// A patcher being made or read, or any document load.
+bool insideLoad(Patcher *x) { return x->constructing || documentReads() > 0 || zel::files::loader::inLoad(); }
+
+// Names read with a document are kept without a notice to the name
+// notifier; any other name is announced, before a loadbang as after it.
 void keepName(Patcher *x, Box *b) {
   if (!b->varname || b->varname == empty() || !x->boxnames) return;
   hashtab_storeflags(x->boxnames, b->varname, &b->ob, ownflag_reference);
   object_notify(x, ps_varname_set, b);
-  if (x->loadbangserial != 0) tellNotifier(ps_varname_set, b->varname);
+  if (!insideLoad(x)) tellNotifier(ps_varname_set, b->varname);
 }
 
 // The cords with the box at an end, in cord-list order, in one walk.

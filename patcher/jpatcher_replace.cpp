@@ -160,8 +160,7 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
 }
 
 // (dictionary, [flags], boxes...): 0 when every box was replaced.
-t_zel_err patcherReplace(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  if (rv) atom_setlong(rv, -1);
+t_zel_err patcherReplace(Patcher *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 2 || argv[0].a_type != atomtype_obj) return KERR_GENERIC;
   auto *d = static_cast<t_object *>(atom_getobj(argv));
   if (!isDictionary(d)) return KERR_GENERIC;
@@ -186,12 +185,12 @@ t_zel_err patcherReplace(Patcher *x, t_symbol *, long argc, t_atom *argv, t_atom
     t_object *old = getboxfromid(x, id);
     if (!old || !replaceOne(x, old, model, keep)) all = false;
   }
-  if (rv) atom_setlong(rv, all ? 0 : -1);
   return all ? KERR_NONE : KERR_GENERIC;
 }
 
 }  // namespace
 
-void addReplaceMethod(t_class *c) { class_addmethod(c, asMethod(patcherReplace), "replace", atomtype_gimmeback, 0); }
+// Plain, so that old documents' "#P" lines reach it.
+void addReplaceMethod(t_class *c) { class_addmethod(c, asMethod(patcherReplace), "replace", atomtype_gimme, 0); }
 
 }  // namespace zel::patcher

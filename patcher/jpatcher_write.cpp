@@ -158,7 +158,10 @@ void appendSettings(t_dictionary *d, Patcher *x, bool visible) {
                         "subpatcher_template"})
     appendAttr(d, x, k);
   if (!x->showrootpatcherontab) dictionary_appendlong(d, ps_showrootpatcherontab, 0);
-  if (x->tab) dictionary_appendlong(d, ps_showontab, 1);
+  // The tab hook's attribute reads the entry's mode (1 parent, 2 top level).
+  if (x->tab)
+    if (const t_atom_long mode = object_attr_getlong(&x->ob, ps_showontab); mode > 0)
+      dictionary_appendlong(d, ps_showontab, mode);
   appendWhenSet(d, "helpsidebarclosed", x->helpsidebarclosed);
   appendWhenSet(d, "workspacedisabled", x->workspacedisabled);
   appendWhenSet(d, "isolateaudio", x->isolateaudio);

@@ -180,15 +180,6 @@ bool &imprint_setdefaults() {
   return on;
 }
 
-t_zel_err defaults_attr_getvalueof(t_object *, t_symbol *, long *argc, t_atom **argv, char *allocated) {
-  if (argc) *argc = 0;
-  if (argv) *argv = nullptr;
-  if (allocated) *allocated = 0;
-  return KERR_GENERIC;
-}
-
-void stylecolors_fromdictionary(Patcher *, t_dictionary *) {}
-
 void *vpreset_new(t_atom_long) { return nullptr; }
 
 

@@ -79,10 +79,6 @@ t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name);
 bool &safemode();
 bool &imprint_setdefaults();
 // ---- styles and object defaults ----
-// The object defaults' value of a named default: none yet.
-t_zel_err defaults_attr_getvalueof(t_object *x, t_symbol *name, long *argc, t_atom **argv, char *allocated);
-// Style colours from a patcher dictionary: none are kept yet.
-void stylecolors_fromdictionary(Patcher *x, t_dictionary *d);
 // ---- containers ----
 // Replaces argument placeholders ("#1"...) in every entry's atoms.
 void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder);
@@ -113,7 +109,6 @@ bool loader_document();
 void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d);
 // ---- styles, fonts ----
 void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited);
-t_symbol *fontinfo_getname(long number);
 // The size of a legacy size index: the index itself.
 double fontinfo_getsize(short index);
 // Up to four atoms to a colour; a missing part is 0, a missing alpha 1.
@@ -174,3 +169,7 @@ long boxcolor_rgb2index(const t_qd_rgbcolor &color);
 bool palette_getcolor(long index, t_qd_rgbcolor *out);
 
 }  // namespace zel::patcher::neighbours
+
+// least form until the legacy font tables: the family of a legacy font
+// number ("Arial" for every number), for the drawing layer as well.
+extern "C" t_symbol *fontinfo_getname(short number);

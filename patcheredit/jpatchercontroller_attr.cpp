@@ -10,6 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/style.h"
 #include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
@@ -48,7 +49,7 @@ t_object *setattrInvocation(Controller *x, t_object *target, t_symbol *name, lon
     freeobject(moniker);
     return nullptr;
   }
-  const long inherited = neighbours::isStyleAttr(target, name) ? neighbours::getInherited(target, name) : -1;
+  const long inherited = object_attr_isstyleattr(target, name) ? object_attr_getinherited(target, name) : -1;
   std::vector<t_atom> atoms((size_t)(4 + cn));
   atom_setsym(&atoms[0], name);
   atom_setlong(&atoms[1], inherited);
@@ -94,7 +95,7 @@ long methodSetattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
         neighbours::view_selectbox(x->view, target);
     }
     object_attr_setvalueof(target, a.name, a.valuecount, a.values);
-    if (a.inheritance != -1) neighbours::setInherited(target, a.name, a.inheritance);
+    if (a.inheritance != -1) object_attr_setinherited(target, a.name, a.inheritance, 0);
   }
   if (rec) {
     saveAttr(x, true, a.boxcount, a.boxes, a.name);
@@ -228,7 +229,7 @@ long attrAttrLong(t_object *box, t_symbol *name, const char *attrattr) {
 }
 
 void attributeToDefault(Controller *x, t_atom *boxAtom, t_object *box, t_symbol *name) {
-  if (neighbours::isStyleAttr(box, name)) {
+  if (object_attr_isstyleattr(box, name)) {
     long n = 0;
     t_atom *value = nullptr;
     if (object_attr_getvalueof(box, name, &n, &value) == 0) setOne(x, boxAtom, name, 1, n, value);

@@ -17,6 +17,7 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_document.h"
@@ -484,11 +485,9 @@ long methodRemoveobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   } else if (refresh && x->undomanager && x->undomanager->currentcommand) {
     refreshBoxes(x, x->undomanager->currentcommand, x->undomanager->undoing != 0, n, boxes.data());
   }
-  t_atom rv;
-  atom_setlong(&rv, -1);
-  object_method_typed(x->patcher, ps_remove, n, boxes.data(), &rv);
+  const long result = zel::dispatch::gimmeResult(x->patcher, ps_remove, n, boxes.data()) == KERR_NONE ? 0 : -1;
   tx.end();
-  return (long)atom_getlong(&rv);
+  return result;
 }
 
 long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
@@ -526,13 +525,11 @@ long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
   std::vector<t_atom> args(1);
   atom_setobj(&args[0], replacement);
   args.insert(args.end(), old.begin(), old.end());
-  t_atom rv;
-  atom_setlong(&rv, -1);
-  object_method_typed(x->patcher, ps_replace, (long)args.size(), args.data(), &rv);
+  const t_zel_err replaced = zel::dispatch::gimmeResult(x->patcher, ps_replace, (long)args.size(), args.data());
   jpatchercontroller_processnewobjects(&x->ob, x->view, flags | kNoRecord);
   jpatcher_endlognewobjects(x->patcher);
   if (own) jpatchercontroller_endtransaction(&x->ob);
-  return (long)atom_getlong(&rv);
+  return replaced == KERR_NONE ? 0 : -1;
 }
 
 t_object *methodCreateobject(Controller *x, t_dictionary *d, long flags) {

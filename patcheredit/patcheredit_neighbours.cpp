@@ -229,12 +229,6 @@ void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier) {
   jpatcher_error_obtrusive(patcher, nullptr, text, nullptr, nullptr, identifier);
 }
 
-bool isStyleAttr(t_object *, t_symbol *) { return false; }
-long getInherited(t_object *, t_symbol *) { return 0; }
-void setInherited(t_object *x, t_symbol *attr, long inherited) {
-  zel::patcher::neighbours::object_attr_setinherited(x, attr, inherited);
-}
-
 bool attrChanged(t_object *x, t_symbol *attr) {
   auto *a = reinterpret_cast<t_attribute *>(object_attr_get(x, attr));
   if (!a) return false;
@@ -266,7 +260,8 @@ bool crashRecoveryOff() {
 
 namespace zel::patcheredit::neighbours {
 
-// least form until i51 (the patcher view object)
+// The patcher view read through its attributes and messages, as the
+// editing layer may not include the view's folder.
 bool view_presentation(t_object *view) {
   return view && !object_isnogood(view) && object_attr_getlong(view, ps_presentation) != 0;
 }

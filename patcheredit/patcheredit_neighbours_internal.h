@@ -82,10 +82,6 @@ t_object *nextBox(t_object *patcher, t_object *box);
 void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier);
 // The text and identifier of the last error bar shown (tests).
 const std::pair<std::string, t_symbol *> &lastErrorBar();
-// Attribute inheritance of styles: nothing is a style attribute yet.
-bool isStyleAttr(t_object *x, t_symbol *attr);
-long getInherited(t_object *x, t_symbol *attr);
-void setInherited(t_object *x, t_symbol *attr, long inherited);
 
 // Whether an attribute was changed: its modified flag, else a value that
 // differs from its "default" (a default without a value counts as changed).
@@ -94,7 +90,7 @@ bool attrChanged(t_object *x, t_symbol *attr);
 // ---- application shell ----
 bool crashRecoveryOff();
 
-// least form until i51 (the patcher view object)
+// The patcher view, reached through its attributes and messages.
 // Read from the view's attributes "presentation", "locked", "gridsnap",
 // "selectedboxes" and "selectedlines"; the rest are the view's messages.
 bool view_presentation(t_object *view);

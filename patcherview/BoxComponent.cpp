@@ -142,7 +142,7 @@ t_object *BoxComponent::getDragReference() { return getCanvas().getView(); }
 t_rect BoxComponent::getBoxRect() const {
   t_rect r{0, 0, 0, 0};
   if (rec(box_)->presentation)
-    nb::jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
+    jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
   else
     jbox_get_patching_rect(box_, &r);
   return r;
@@ -163,7 +163,7 @@ juce::Point<double> BoxComponent::boxCoordinates(const juce::MouseEvent &e) cons
   const auto p = e.getEventRelativeTo(&zoom.getContentComponent()).position;
   const auto c = zoom.contentToCanvas(p.x, p.y);
   t_rect r{0, 0, 0, 0};
-  nb::jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
+  jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
   return {c.x - r.x, c.y - r.y};
 }
 

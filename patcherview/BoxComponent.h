@@ -13,6 +13,7 @@
 #include "patcherview/TextfieldComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/ObjectComponent.h"
 #include "zel/jbox.h"
 
 class BoxComponent;
@@ -59,7 +60,10 @@ class BoxComponentMouseListener : public juce::MouseListener {
   bool entered_ = false;
 };
 
-class BoxComponent : public SelectableComponent, public juce::TooltipClient, public DragRecipient {
+class BoxComponent : public SelectableComponent,
+                     public juce::TooltipClient,
+                     public DragRecipient,
+                     public zel::uikit::ObjectComponent {
  public:
   static constexpr double kMargin = 7.0;
   static const juce::Identifier PROP_BOXCOMPONENT;
@@ -92,6 +96,8 @@ class BoxComponent : public SelectableComponent, public juce::TooltipClient, pub
   void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &t) override;
   void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
   t_object *getObject() override { return box_; }
+  /** The box's object, for the mouse's question what is under it. */
+  t_object *getShownObject() const override { return jbox_get_object(box_); }
   t_symbol *getType() override;
   bool canSelect() override;
   void selectionStatusChanged(bool selected) override;

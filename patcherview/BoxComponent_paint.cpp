@@ -7,6 +7,7 @@
 
 #include "graphics/jgraphics_internal.h"
 #include "patcher/jbox_internal.h"
+#include "patcheredit/jbox_assist.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/host/symbols.h"
@@ -83,6 +84,14 @@ struct ContextScope {
   t_jgraphics *ctx;
   t_object *view_;
 };
+
+// As the object's "inletinfo" reports it through the inlet's hint.
+bool inletIsCold(t_object *box, long inlet) {
+  char text[ASSIST_STRING_MAX + 1];
+  char cold = 0;
+  assist_getstring(box, 1, inlet, text, &cold);
+  return cold != 0;
+}
 
 }  // namespace
 
@@ -269,7 +278,7 @@ void BoxComponent::drawInletsAndOutlets(t_jgraphics *g, const t_jboxdrawparams &
       double io[4];
       if (jbox_ioplacement(box_, getCanvas().getView(), i, io, nullptr, outlet) != KERR_NONE) continue;
       const double x = io[0], y = io[1];
-      const bool cold = !outlet && nb::inlet_is_cold(box_, i);
+      const bool cold = !outlet && inletIsCold(box_, i);
       const t_jrgba &first = outlet ? out : cold ? cool : hot;
       const t_jrgba &second = outlet ? out2 : cold ? cool2 : hot2;
       if (i == hilited) {

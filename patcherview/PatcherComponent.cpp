@@ -1,6 +1,7 @@
 // The canvas: structure and layers, the scrollable area, zoom, scrolling,
 // coordinates and the visibility of content in locked and presentation
 // modes.
+#include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
 
 #include "patcherview/BoxScalingComponent.h"
@@ -261,7 +262,7 @@ void PatcherComponent::resized() {
 
 bool PatcherComponent::hitTest(int x, int y) {
   // A canvas shown inside a box lets its holder take locked clicks; the
-  // holding box's settings come with the bpatcher issue.
+  // holding box's settings come with the patcher-in-a-box boxes.
   return juce::Component::hitTest(x, y);
 }
 
@@ -315,7 +316,7 @@ void PatcherComponent::doUpdateBounds(bool force) {
   const auto visBR = zoom_->contentToCanvas(pos.x + visW, pos.y + visH);
 
   t_rect span{0, 0, 0, 0};
-  if (patcher_) nb::jpatcher_boxspan(patcher_, view_, 0, nullptr, &span);
+  if (patcher_) jpatcher_boxspan(patcher_, view_, 0, nullptr, &span);
   double tlx = std::min(0.0, span.x), tly = std::min(0.0, span.y);
   double brx = std::max((double)getWidth(), span.x + span.width);
   double bry = std::max((double)getHeight(), span.y + span.height);
@@ -410,7 +411,7 @@ bool PatcherComponent::ZoomTo(double factor) {
     t_atom *atoms = nullptr;
     selectedBoxes_.getSelectedObjects(&n, &atoms, 0, 0);
     t_rect span{0, 0, 0, 0};
-    nb::jpatcher_boxspan(patcher_, view_, n, atoms, &span);
+    jpatcher_boxspan(patcher_, view_, n, atoms, &span);
     if (atoms) sysmem_freeptr(atoms);
     fixed = {span.x + span.width / 2, span.y + span.height / 2};
   }

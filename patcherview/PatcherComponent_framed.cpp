@@ -35,7 +35,7 @@ void PatcherComponent::scrollSelectedObjectsIntoView(bool animate) {
   bool any = false;
   for (long i = 0; i < n; ++i) {
     t_rect r{};
-    if (!nb::jbox_get_rect_for_view(static_cast<t_object *>(atom_getobj(boxes + i)), view_, &r)) continue;
+    if (jbox_get_rect_for_view(static_cast<t_object *>(atom_getobj(boxes + i)), view_, &r) != KERR_NONE) continue;
     x1 = any ? std::min(x1, r.x) : r.x;
     y1 = any ? std::min(y1, r.y) : r.y;
     x2 = any ? std::max(x2, r.x + r.width) : r.x + r.width;

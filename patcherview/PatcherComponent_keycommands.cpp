@@ -49,7 +49,7 @@ std::vector<SortBoxesInfo> parameterBoxes(PatcherComponent &canvas) {
     t_object *box = v->getObject();
     t_rect r{0, 0, 0, 0};
     if (!box || !nb::parameter_api_objectisparameter(jbox_get_object(box))) continue;
-    nb::jbox_get_rect_for_view(box, canvas.getView(), &r);
+    jbox_get_rect_for_view(box, canvas.getView(), &r);
     out.push_back({v.get(), box, r});
   }
   std::stable_sort(out.begin(), out.end(), sortBoxes);

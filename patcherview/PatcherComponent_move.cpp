@@ -475,7 +475,10 @@ void PatcherComponent::dragBoxesStep(const juce::MouseEvent &e) {
       }
       const long previous = controller_ ? jpatchercontroller_disableoffset(controller_, 1) : 0;
       forgetDuplicateOffset();
-      nb::menu_dup(this);
+      // Edit > Duplicate's own road, in place: the copies keep their cords'
+      // formatting, and the drag places them, not the duplicate offset.
+      menu_dup();
+      forgetDuplicateOffset();
       if (controller_) jpatchercontroller_disableoffset(controller_, previous);
     }
     if (!g_.movingBoxes) beginMoveSelectedBoxes(true);

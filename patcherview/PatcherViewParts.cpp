@@ -147,6 +147,8 @@ PatcherContentComponent::PatcherContentComponent(PatcherComponent &canvas) : can
   setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
 }
 
+t_object *PatcherContentComponent::getShownObject() const { return canvas_.getPatcher(); }
+
 void PatcherContentComponent::resized() {
   for (juce::Component *layer : {canvas_.getBackgroundLayer(), canvas_.getBoxLayer(), canvas_.getCordLayer(),
                                  canvas_.getToolsLayer(), canvas_.getHideWhenDraggingLayer(),

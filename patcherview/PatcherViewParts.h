@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/ObjectComponent.h"
 
 class PatcherComponent;
 class PatchlineComponent;
@@ -65,9 +66,11 @@ class PatcherViewport : public juce::Viewport, private juce::Timer {
 // the background, device area and grid under them and the rubber band and
 // drop highlight over them, and hands its mouse, key and tooltip events to
 // the canvas.
-class PatcherContentComponent : public juce::Component, public juce::TooltipClient {
+class PatcherContentComponent : public juce::Component, public juce::TooltipClient, public zel::uikit::ObjectComponent {
  public:
   explicit PatcherContentComponent(PatcherComponent &canvas);
+  /** The canvas's patcher. */
+  t_object *getShownObject() const override;
 
   // Every layer covers the whole content.
   void resized() override;
@@ -164,7 +167,7 @@ class PatcherComponentListener {
 };
 
 // The listeners the canvas makes. They show assistance, snapping, probes and
-// cord feedback once their issues land; until then they do nothing.
+// cord feedback once those parts are built; until then they do nothing.
 class AssistancePatcherComponentListener : public PatcherComponentListener {
  public:
   explicit AssistancePatcherComponentListener(PatcherComponent &) {}

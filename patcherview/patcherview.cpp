@@ -104,32 +104,31 @@ void disableui(t_patcherview *x, t_atom_long on) {
 
 void commandupdateMessage(t_patcherview *x) { commandUpdate(x); }
 
-// Messages whose bodies come with later work answer nothing until then.
-long answerNothing(t_patcherview *) { return 0; }
-t_zel_err commandNothing(t_patcherview *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
 long enabledNever(t_patcherview *, t_symbol *) { return 0; }
 
+// Messages not built yet that answer an object or a text: null until then.
+const char *const kObjectsLater[] = {
+    "getimage", "getzoomedimage", "getboximage", "boxcomponent", "mappingoverlaycomponent", "nativewindow",
+    "currenttabpatcherview", "window", "getsyswind", "extension", "getassoc", "reference", "getfindtext",
+    "getlearningfocusbox", "listprototypes", "listtransforms", "listgeneralhelp"};
+
+// The other messages not built yet: -1 until then.
 const char *const kDirectLater[] = {
     "gettoolbaritemcanvasboundsandbar", "gettoolbaritemscreenboundsandbar", "gettoolbaritemcanvasbounds",
-    "gettoolbaritemscreenbounds", "invalidatetoolbar", "toolbarclick", "getimage",
-    "getzoomedimage", "getboximage", "notify", "screentocanvas", "canvastoscreen", "quantizetozoom",
-    "saveboxprototype", "listprototypes", "listboxprototype", "applyboxprototype", "listtransforms",
-    "listboxtransform", "listgeneralhelp", "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems",
-    "refreshscrollbarmode", "mappingoverlaycomponent", "nativewindow",
-    "getdevicescalefactor", "boxcomponent", "currenttabpatcherview", "startprogress",
-    "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab", "scrollviewtoshow",
-    "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "window", "fullscreen",
-    "topmost", "savewindow", "extension", "getsyswind", "ownerdrawsresizer", "getsaverect",
-    "getassoc", "seteventcontextparam", "updateoffset",
-    "updatevisibletoolbarcommands", "refreshtoolbars", "reference", "reference_enable",
-    "getdrawerwidth", "addclickscreen", "removeclickscreen", "devicestate", "colors_changed",
-    "opendrawerwithpatcherview", "deactivatedrawerview", "tabmenu", "tabmenu_result", "setprogress",
-    "setprogresscolor", "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind",
-    "executefind", "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged",
-    "findreturnkeypressed", "findresults1clicked", "findresults2clicked", "finddoneclicked",
-    "find_enableselectall", "find_active", "getfindtext", "setfindtext", "getfindflags", "setfindflags",
-    "setfindresult1text", "setfindresult2text", "setfindenablement", "mappingenabled", "getlearningfocusbox",
-    "setlearningfocusbox", "repaintlearningfocusbox"};
+    "gettoolbaritemscreenbounds", "invalidatetoolbar", "toolbarclick", "notify", "screentocanvas", "canvastoscreen",
+    "quantizetozoom", "saveboxprototype", "listboxprototype", "applyboxprototype", "listboxtransform",
+    "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems", "refreshscrollbarmode", "getdevicescalefactor",
+    "startprogress", "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab",
+    "scrollviewtoshow", "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "fullscreen",
+    "topmost", "savewindow", "ownerdrawsresizer", "getsaverect", "seteventcontextparam", "updateoffset",
+    "updatevisibletoolbarcommands", "refreshtoolbars", "reference_enable", "getdrawerwidth", "addclickscreen",
+    "removeclickscreen", "devicestate", "colors_changed", "opendrawerwithpatcherview", "deactivatedrawerview",
+    "tabmenu", "tabmenu_result", "setprogress", "setprogresscolor",
+    "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind", "executefind",
+    "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findreturnkeypressed",
+    "findresults1clicked", "findresults2clicked", "finddoneclicked", "find_enableselectall", "find_active",
+    "setfindtext", "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement",
+    "mappingenabled", "setlearningfocusbox", "repaintlearningfocusbox"};
 
 
 const char *const kCommandsLater[] = {"enablemidimapping", "enablekeymapping", "midimap", "keymap",
@@ -139,6 +138,13 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv);
 void patcherviewFree(t_patcherview *x);
 
 }  // namespace
+
+void *notBuiltObject(t_patcherview *) { return nullptr; }
+long notBuiltCode(t_patcherview *) { return -1; }
+t_zel_err notBuiltCommand(t_patcherview *, t_symbol *, long, t_atom *, t_atom *rv) {
+  if (rv) atom_setlong(rv, -1);
+  return KERR_GENERIC;
+}
 
 t_object *rootPatcherView(t_patcherview *x) {
   if (!x) return nullptr;
@@ -305,9 +311,10 @@ void patcherview_initclass() {
                          nullptr, atomtype_gimme, 0);
   class_obexoffset_set(c, offsetof(t_patcherview, obex));
   addAttributes(c);
-  for (const char *name : kDirectLater) addPrivateMethod(c, answerNothing, name);
+  for (const char *name : kObjectsLater) addPrivateMethod(c, notBuiltObject, name);
+  for (const char *name : kDirectLater) addPrivateMethod(c, notBuiltCode, name);
   for (const char *name : kCommandsLater)
-    class_addcommand(c, asMethod(commandNothing), asMethod(enabledNever), nullptr, name);
+    class_addcommand(c, asMethod(notBuiltCommand), asMethod(enabledNever), nullptr, name);
   // Those with bodies here replace the placeholders.
   class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponent), "setcontainedcomponent", atomtype_cant, 0);

@@ -91,6 +91,13 @@ void addPrivateMethod(t_class *c, F fn, const char *name) {
   class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0);
 }
 
+// Bodies of messages not built yet: they do nothing, post nothing and
+// answer failure, null for a message that answers an object or a text and
+// -1 for the others. A later body replaces the record in place.
+void *notBuiltObject(t_patcherview *x);
+long notBuiltCode(t_patcherview *x);
+t_zel_err notBuiltCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
+
 // Registers the nobox class "patcherview" once.
 void patcherview_initclass();
 // A view of the patcher without a window (made with the empty symbol): its

@@ -29,25 +29,15 @@ namespace {
 bool g_insideRestore = false;
 }
 
-// least form until i35
+// A theme colour by name through the theme, the fallback when it has none.
 juce::Colour theme_colour(const char *name, juce::Colour fallback) {
   juce::Colour c = fallback;
   jcolor_getjucecolor(gensym(name), c);
   return c;
 }
 
-// least form until i33
-bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect) {
-  auto *b = zel::patcher::asBox(box);
-  if (!b || !rect) return false;
-  const bool presentation = view && object_attr_getlong(view, ps_presentation) != 0;
-  const double *r = presentation ? b->presentation_rect : b->patching_rect;
-  *rect = {r[0], r[1], r[2], r[3]};
-  return true;
-}
-
-// least form until i33. The list remembers the element it found last, so a
-// walk from box to box costs one step each.
+// The box list remembers the element it found last, so a walk from box to
+// box costs one step each, where the box's "nextobject" searches the list.
 t_object *jbox_get_nextobject(t_object *box) {
   auto *b = zel::patcher::asBox(box);
   auto *p = b ? zel::patcher::asPatcher(b->patcher) : nullptr;
@@ -75,7 +65,8 @@ std::vector<t_object *> patcher_lines(t_object *patcher) {
   return out;
 }
 
-// least form until i28
+// The patcher's look-up by atom, with scripting names first: the canvas's
+// callers name boxes by scripting name as well as by id.
 t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
   if (!patcher || !atom) return nullptr;
   if (atom->a_type == atomtype_sym)
@@ -83,45 +74,7 @@ t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
   return ::jpatcher_boxfromatom(patcher, atom);
 }
 
-// least form until the editing controller. One pass over the patcher's box
-// list, with the view's modes read once: it runs after every gesture.
-namespace {
-struct Span {
-  bool locked, presentation, any;
-  double l, t, r, b;
-};
-void takeBox(t_object *box, Span *s) {
-  auto *b = zel::patcher::asBox(box);
-  if (!b) return;
-  // As jbox_hiddenforview says, without asking the view for each box.
-  if ((b->hidden && s->locked) || (s->presentation && !b->presentation)) return;
-  const double *r = s->presentation ? b->presentation_rect : b->patching_rect;
-  if (!s->any) {
-    s->l = r[0], s->t = r[1], s->r = r[0] + r[2], s->b = r[1] + r[3];
-    s->any = true;
-    return;
-  }
-  s->l = std::min(s->l, r[0]), s->t = std::min(s->t, r[1]);
-  s->r = std::max(s->r, r[0] + r[2]), s->b = std::max(s->b, r[1] + r[3]);
-}
-}  // namespace
-
-long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !out) return -1;
-  Span s{view && object_attr_getlong(view, ps_locked) != 0,
-         view && object_attr_getlong(view, ps_presentation) != 0, false, 0, 0, 0, 0};
-  if (count > 0 && boxes) {
-    for (long i = 0; i < count; ++i)
-      if (boxes[i].a_type == atomtype_obj) takeBox(static_cast<t_object *>(atom_getobj(&boxes[i])), &s);
-  } else if (p->boxes) {
-    linklist_funall(p->boxes, zel::asMethod(takeBox), &s);
-  }
-  *out = {s.l, s.t, s.r - s.l, s.b - s.t};
-  return 0;
-}
-
-// least form until the editing controller
+// least form until the boxes that show a patcher view
 bool jboxview_display_containingview(t_object *) { return false; }
 
 // least form until the tool windows

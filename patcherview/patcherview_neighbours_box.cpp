@@ -135,8 +135,6 @@ long jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
   return 0;
 }
 
-bool inlet_is_cold(t_object *, long) { return false; }
-
 void usergesture_begin(long kind) {
   t_gestureKind = kind;
   usergesture_log().push_back(kind);

@@ -9,7 +9,7 @@
 
 namespace zel::patcherview::neighbours {
 
-// ---- least form until i52
+// ---- least form until the cord handles move themselves between cords
 
 void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *cord) {
   if (handle && cord && handle->getPatchlineComponent() != cord) cord->movePatchlineHandleComponentToThisLine(handle);

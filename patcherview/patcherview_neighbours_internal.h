@@ -13,7 +13,7 @@
 #include "zel/jgraphics.h"
 #include "zel/zel_types.h"
 
-// least form until the drag-and-drop issue: a drop target that names its
+// least form until drag and drop is built: a drop target that names its
 // receiver and reference and refuses every drag.
 class DragRecipient : public juce::DragAndDropTarget,
                       public juce::FileDragAndDropTarget,
@@ -77,7 +77,7 @@ long patcher_visibleviews(t_object *patcher);
 t_object *next_view(t_object *patcher, t_object *view);
 // A simple preference's integer, or the default.
 t_atom_long simplepref_long(const char *name, t_atom_long fallback);
-// least form until the in-box text editing issue: ends the canvas's text
+// least form until in-box text editing is built: ends the canvas's text
 // edit by forgetting the edited box.
 void end_text_edit(PatcherComponent *canvas);
 // least form until the toolkit's peer patch: the desktop-wide limit of
@@ -118,8 +118,6 @@ struct BoxLayer {
 BoxLayer *boxlayer_cast(t_object *layer);
 t_object *boxlayer_new(t_symbol *name);
 
-// least form until the assistance texts: no inlet is cold.
-bool inlet_is_cold(t_object *box, long inlet);
 
 // least form until the user gestures of the parameters: one open gesture
 // kind per thread, with a record of what was begun and ended.
@@ -173,31 +171,23 @@ int &max_buffer_to_image_size();
 // information.
 inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
 
-// least form until i35: a theme colour by name, the fallback when the
-// theme has none.
+// A theme colour by name, the fallback when the theme has none.
 juce::Colour theme_colour(const char *name, juce::Colour fallback);
 
-// least form until i33: the box's rectangle in a view (its presentation
-// rectangle when the view is in presentation mode); false without a box.
-bool jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *rect);
-// least form until i33: the box in front of this one in the patcher's
-// order, or null.
+// The box in front of this one in the patcher's order, or null, one step
+// each through the box list.
 t_object *jbox_get_nextobject(t_object *box);
-// least form until i33: the patcher's boxes, back-most first.
+// The patcher's boxes, back-most first, in one walk of its list.
 std::vector<t_object *> patcher_boxes(t_object *patcher);
 // The patcher's cords in one walk of its list (asking each cord for the
 // next one searches the list from its start).
 std::vector<t_object *> patcher_lines(t_object *patcher);
 
-// least form until i28: a box from an atom: an object atom of the
-// patcher's, or a symbol naming a box by scripting name, else by box id.
+// A box from an atom: an object atom of the patcher's, or a symbol naming
+// a box by scripting name, else by box id.
 t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom);
 
-// least form until the editing controller: the rectangle enclosing the
-// listed boxes (all boxes when count is 0) not hidden in the view; an
-// empty patcher gives (0, 0, 0, 0). -1 for a null patcher or output.
-long jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom *boxes, t_rect *out);
-// least form until the editing controller: no box shows a contained view.
+// least form until the boxes that show a patcher view: none shows one.
 bool jboxview_display_containingview(t_object *box);
 // least form until the boxes that show a patcher view: no box can show the
 // patcher that contains it, and a change of what a box shows needs no
@@ -285,10 +275,6 @@ void jpatcher_finishbulkupdate(t_object *patcher);
 // least form until the patcher's cord sorting: by source box position (top
 // to bottom, left to right), outlet, then destination position and inlet.
 void jpatcher_sortlines(std::vector<t_object *> &cords);
-// least form until the edit commands: duplicates the selected boxes and the
-// cords between them in place through the controller (inside the caller's
-// transaction) and selects the copies; nothing in a locked view.
-void menu_dup(PatcherComponent *canvas);
 // least form until the message debugger: it never holds execution.
 inline bool debugger_holding_execution() { return false; }
 // least form until the Clue window: what it was last asked to show.

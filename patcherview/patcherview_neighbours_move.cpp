@@ -1,5 +1,5 @@
 // Least forms the moving, sizing and key handling of the canvas need: bulk
-// updates, duplication of the selection in place, the Clue window, the
+// updates, the Clue window, the
 // kernel's key objects and the drag-over badge.
 #include <algorithm>
 #include <cmath>
@@ -33,65 +33,6 @@ void jpatcher_sortlines(std::vector<t_object *> &cords) {
     return std::make_tuple(a.y, a.x, jpatchline_get_outletnum(c), b.y, b.x, jpatchline_get_inletnum(c));
   };
   std::stable_sort(cords.begin(), cords.end(), [&](t_object *l, t_object *r) { return key(l) < key(r); });
-}
-
-namespace {
-
-// A copy of the box's saved form without what names the original.
-t_atom boxEntry(t_object *box) {
-  t_dictionary *d = dictionary_new();
-  jbox_appendtodictionary(box, d);
-  for (const char *key : {"id", "varname"})
-    if (dictionary_hasentry(d, gensym(key))) dictionary_deleteentry(d, gensym(key));
-  t_dictionary *entry = dictionary_new();
-  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
-  t_atom a;
-  atom_setobj(&a, entry);
-  return a;
-}
-
-}  // namespace
-
-void menu_dup(PatcherComponent *canvas) {
-  t_object *controller = canvas ? canvas->getController() : nullptr;
-  t_object *patcher = canvas ? canvas->getPatcher() : nullptr;
-  if (!controller || canvas->getLocked()) return;
-  long n = 0;
-  t_atom *boxes = nullptr;
-  if (canvas->getSelectedBoxes(&n, &boxes) != KERR_NONE || n <= 0) {
-    sysmem_freeptr(boxes);
-    return;
-  }
-  std::vector<t_atom> entries;
-  for (long i = 0; i < n; ++i) entries.push_back(boxEntry(static_cast<t_object *>(atom_getobj(&boxes[i]))));
-  jpatchercontroller_setkeepnewobjects(controller, 1);
-  jpatchercontroller_newobjects(controller, 0x1, (long)entries.size(), entries.data());
-  long made = 0;
-  t_atom *copies = nullptr;
-  jpatcher_getnewobjects(patcher, &made, &copies);
-  jpatchercontroller_setkeepnewobjects(controller, 0);
-  jpatcher_endlognewobjects(patcher);
-  for (t_atom &e : entries) freeobject(static_cast<t_object *>(atom_getobj(&e)));
-  // The cords between the originals join the copies alike.
-  auto copyOf = [&](t_object *original) -> t_object * {
-    for (long i = 0; i < n && i < made; ++i)
-      if (atom_getobj(&boxes[i]) == original) return static_cast<t_object *>(atom_getobj(&copies[i]));
-    return nullptr;
-  };
-  long nc = 0;
-  t_atom *cords = nullptr;
-  if (made == n && jpatcher_getfullyconnectedlines(patcher, n, boxes, &nc, &cords) == KERR_NONE)
-    for (long i = 0; i < nc; ++i) {
-      t_object *c = static_cast<t_object *>(atom_getobj(&cords[i]));
-      t_object *from = copyOf(jpatchline_get_box1(c)), *to = copyOf(jpatchline_get_box2(c));
-      if (from && to)
-        jpatchercontroller_connectobjects(controller, from, jpatchline_get_outletnum(c), to, jpatchline_get_inletnum(c),
-                                          nullptr);
-    }
-  sysmem_freeptr(cords);
-  if (made > 0) canvas->setSelectedBoxes(made, copies);
-  sysmem_freeptr(copies);
-  sysmem_freeptr(boxes);
 }
 
 std::string &clue_shown() {
@@ -133,7 +74,7 @@ DragoverFeedbackBadgeComponent::DragoverFeedbackBadgeComponent(BoxComponent &box
 
 void DragoverFeedbackBadgeComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
   t_rect r{0, 0, 0, 0};
-  zel::patcherview::neighbours::jbox_get_rect_for_view(box_.getObject(), box_.getCanvas().getView(), &r);
+  jbox_get_rect_for_view(box_.getObject(), box_.getCanvas().getView(), &r);
   x = r.x + r.width - size_ / 2.0;
   y = r.y - size_ / 2.0;
   width = height = size_;

@@ -4,6 +4,7 @@
 // view without one answers as if it showed nothing. Main thread only.
 #include <vector>
 
+#include "patcheredit/jpatcher_geometry.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -276,7 +277,7 @@ t_object *patcherview_showboxes(t_object *view, long count, t_atom *boxes, t_ato
   }
   if (collected.empty()) return nullptr;
   t_rect span{0, 0, 0, 0};
-  nb::jpatcher_boxspan(x->patcher, view, (long)collected.size(), collected.data(), &span);
+  jpatcher_boxspan(x->patcher, view, (long)collected.size(), collected.data(), &span);
   if (span.width <= 0 || span.height <= 0) return nullptr;
   PatcherViewport *vp = c->getViewport();
   const bool canScroll = scroll && vp && vp->isVerticalScrollBarShown() && vp->isHorizontalScrollBarShown();

@@ -16,6 +16,7 @@
 #include "zel/host/registration.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/jtextlayout.h"
 #include "zel/object.h"
@@ -214,7 +215,7 @@ t_zel_err fieldNewtextlayout(t_textfield *x, t_object *view, t_jtextlayout **out
   if (!font) return KERR_GENERIC;
   t_rect r{0, 0, 0, 0};
   if (inPresentation(x)) {
-    nb::jbox_get_rect_for_view(x->owner, view, &r);
+    jbox_get_rect_for_view(x->owner, view, &r);
   } else {
     double pr[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(x->owner, ps_patching_rect, 4, pr);
@@ -417,7 +418,7 @@ char *textfield_getptr(t_object *tf) {
 const char *textfield_getptr_forview(t_object *tf, t_object *view) {
   t_textfield *x = field(tf);
   if (!x) return nullptr;
-  if (view && !nb::patcherview_get_locked(view))
+  if (view && !patcherview_get_locked(view))
     if (const char *frozen = frozenText(x)) return frozen;
   textfield_dropcache(x);
   return x->text;
@@ -521,9 +522,9 @@ void textfield_textchanged(t_object *tf) {
       if (view) {
         t_rect visible{0, 0, 0, 0}, box{0, 0, 0, 0};
         nb::patcherview_getvisiblecanvasrect(view, &visible);
-        nb::jbox_get_rect_for_view(x->owner, view, &box);
+        jbox_get_rect_for_view(x->owner, view, &box);
         limit = visible.x + visible.width - box.x - kGrowMargin;
-        viewInPresentation = nb::patcherview_get_presentation(view) != 0;
+        viewInPresentation = patcherview_get_presentation(view) != 0;
       }
     }
     if (inPresentation(x)) fitOn(x, "presentation_rect", limit, growing && viewInPresentation);
@@ -542,7 +543,7 @@ void textfield_paint(t_object *tf, t_object *view) {
   if (fieldNewtextlayout(x, view, &layout) == KERR_NONE) {
     t_jrgba colour{0, 0, 0, 1};
     if (!x->text[0]) {
-      nb::jcolor_getcolor(ps_toolbar_searchbar_emptytext, &colour, nullptr);
+      jcolor_getcolor(ps_toolbar_searchbar_emptytext, &colour, nullptr);
     } else if (method own = zgetfn(x->owner, ps_gettextdisplaycolor)) {
       zel::invoke<void>(own, x->owner, &colour);
     } else {

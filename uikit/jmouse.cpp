@@ -6,15 +6,17 @@
 
 #include <cmath>
 
+#include "uikit/ObjectComponent.h"
 #include "uikit/mousecursor.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
-
-namespace nb = zel::uikit::neighbours;
+#include "zel/typedmess.h"
 
 namespace {
 
@@ -47,6 +49,22 @@ bool surfaceImage(t_jsurface *surface, juce::Image &image) {
   return true;
 }
 
+// The view's own conversion, which the view class adds as "canvastoscreen".
+bool canvasToScreen(t_object *view, double cx, double cy, long *sx, long *sy) {
+  static t_symbol *const canvastoscreen = gensym("canvastoscreen");
+  method m = view ? zgetfn(view, canvastoscreen) : nullptr;
+  if (!m) return false;
+  t_atom_long px = 0, py = 0;
+  zel::invoke<void>(m, view, cx, cy, &px, &py);
+  *sx = (long)px;
+  *sy = (long)py;
+  return true;
+}
+
+t_object *nextView(t_object *view) {
+  return zgetfn(view, ps_getnextview) ? static_cast<t_object *>(object_method(view, ps_getnextview)) : nullptr;
+}
+
 void moveTo(double sx, double sy) {
   juce::Desktop::setMousePosition({(int)std::lround(sx), (int)std::lround(sy)});
 }
@@ -54,6 +72,12 @@ void moveTo(double sx, double sy) {
 }  // namespace
 
 namespace zel::uikit {
+
+t_object *shownObjectAt(juce::Component *c) {
+  for (; c; c = c->getParentComponent())
+    if (auto *shown = dynamic_cast<ObjectComponent *>(c)) return shown->getShownObject();
+  return nullptr;
+}
 
 juce::MouseCursor::StandardCursorType standardCursorForNumber(unsigned long number) {
   if (number > lastCursorNumber) return juce::MouseCursor::NormalCursor;
@@ -65,7 +89,7 @@ void jmouse_dosetcursor(t_object *view, t_object *box, const juce::MouseCursor &
   if (box && view) {
     if (auto *c = boxComponent(view, box)) c->setMouseCursor(cursor);
   } else if (box) {
-    for (t_object *v = nb::jpatcher_get_firstview(nb::jbox_get_patcher(box)); v; v = nb::patcherview_get_nextview(v))
+    for (t_object *v = jpatcher_get_firstview(jbox_get_patcher(box)); v; v = nextView(v))
       if (auto *c = boxComponent(v, box)) c->setMouseCursor(cursor);
   } else if (view) {
     if (auto *c = contentComponent(view)) {
@@ -87,20 +111,17 @@ void jmouse_setposition_global(int x, int y) { juce::Desktop::setMousePosition({
 
 void jmouse_setposition_view(t_object *view, double cx, double cy) {
   long sx = 0, sy = 0;
-  if (view && nb::patcherview_canvas_to_screen(view, cx, cy, &sx, &sy)) moveTo((double)sx, (double)sy);
+  if (view && canvasToScreen(view, cx, cy, &sx, &sy)) moveTo((double)sx, (double)sy);
 }
 
 void jmouse_setposition_box(t_object *view, t_object *box, double bx, double by) {
   t_rect r;
-  if (!view || !box || !nb::jbox_get_rect_for_view(box, view, &r)) return;
+  if (!view || !box || jbox_get_rect_for_view(box, view, &r) != KERR_NONE) return;
   jmouse_setposition_view(view, r.x + bx, r.y + by);
 }
 
 t_object *jmouse_getobject(void) {
-  auto *c = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
-  if (!c) return nullptr;
-  if (t_object *o = nb::box_object_of_component(c)) return o;
-  return nb::patcher_of_content_component(c);
+  return zel::uikit::shownObjectAt(juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse());
 }
 
 void jmouse_setcursor(t_object *view, t_object *box, t_jmouse_cursortype type) {

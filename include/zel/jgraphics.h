@@ -77,7 +77,8 @@ ZEL_API void jgraphics_set_line_join(t_jgraphics *g, int join);
 ZEL_API int jgraphics_get_line_join(t_jgraphics *g);
 ZEL_API void jgraphics_set_fill_rule(t_jgraphics *g, int rule);
 ZEL_API int jgraphics_get_fill_rule(t_jgraphics *g);
-/* A count of 0 makes strokes solid again. */
+/* A count of 0 makes strokes solid again; so does an array with a length that
+   is not finite or with no length above 0. */
 ZEL_API void jgraphics_set_dash(t_jgraphics *g, const double *dashes, int count, double offset);
 
 /* Painting. "_preserve" keeps the current path; the alpha of a

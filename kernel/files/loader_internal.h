@@ -11,9 +11,6 @@
 
 namespace zel::files::loader {
 
-// True while a low-level load is in progress.
-bool inLoad();
-
 // The kernel's low-memory flag: raised when memory ran short, read and
 // cleared by the loader.
 short &memIsLow();

@@ -41,8 +41,9 @@
   F(FT_Select_Charmap) F(FT_Set_Charmap)
 #define ZEL_LAZYLIB_PNG(F)                                                                       \
   F(png_create_info_struct) F(png_create_read_struct) F(png_create_write_struct)                 \
-  F(png_destroy_read_struct) F(png_destroy_write_struct) F(png_get_IHDR) F(png_get_io_ptr)       \
-  F(png_get_tRNS) F(png_get_valid) F(png_read_end) F(png_read_image) F(png_read_info)            \
+  F(png_destroy_read_struct) F(png_destroy_write_struct) F(png_error) F(png_get_IHDR)           \
+  F(png_get_io_ptr) F(png_get_tRNS) F(png_get_valid) F(png_longjmp) F(png_read_end)              \
+  F(png_read_image) F(png_read_info)                                                             \
   F(png_set_IHDR) F(png_set_add_alpha) F(png_set_error_fn) F(png_set_expand)                     \
   F(png_set_gray_to_rgb) F(png_set_longjmp_fn) F(png_set_packing) F(png_set_read_fn)             \
   F(png_set_sBIT) F(png_set_shift) F(png_set_strip_16) F(png_set_write_fn) F(png_write_end)      \

@@ -105,10 +105,12 @@ TEST_F(Graphics, ReferencesKeepTheFontUntilTheLastRelease) {
   jfont_destroy(f);
 }
 
-TEST_F(Graphics, LegacyNumberTakesTheLowSixteenBitsAndFallsBackToCourier) {
+// Without a table of legacy font numbers every number names "Arial", as the
+// box code reads it too; "Courier" stands only for a number without a name.
+TEST_F(Graphics, LegacyNumberTakesTheLowSixteenBitsAndTheNumbersFont) {
   FontPtr f(jfont_create_from_zelfont(3, 65548));
   EXPECT_NEAR(jfont_get_font_size(f), 12, 1e-4);
-  EXPECT_STREQ(jfont_get_family(f)->s_name, "Courier");
+  EXPECT_STREQ(jfont_get_family(f)->s_name, "Arial");
   EXPECT_EQ(jfont_get_slant(f), 0);
   EXPECT_EQ(jfont_get_weight(f), 0);
 }

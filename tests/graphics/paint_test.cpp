@@ -1,6 +1,9 @@
 // Painting, checked in pixels: strokes and dashes under transforms, clips,
 // one-call alphas, groups on view and image contexts, fast drawing.
 
+#include <limits>
+#include <vector>
+
 #include "tests/graphics/graphics_testing.h"
 
 namespace {
@@ -78,6 +81,32 @@ TEST_F(Graphics, DashCountZeroMakesStrokesSolidAgain) {
   jgraphics_line_to(g, 40, 5);
   jgraphics_stroke(g);
   EXPECT_EQ(runs(s, 5, 0, 40), std::string(40, '#'));
+}
+
+// Dashing with an array of none but lengths <= 0, or with one not finite,
+// never ends in JUCE (it skips lengths <= 0 and never moves on a NaN): such
+// arrays stroke solid, a hang fails by the test's timeout. Zero lengths
+// among positive ones still dash.
+TEST_F(Graphics, DashArraysThatNeverAdvanceStrokeSolid) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::vector<double> dashes;
+    bool solid;
+  } rows[] = {{{0}, true},         {{0, 0}, true},    {{-2, -3}, true}, {{0, -1}, true},
+              {{nan}, true},       {{4, nan}, true},  {{inf, 2}, true}, {{2, -inf}, true},
+              {{1e300, 2}, true},  {{4, 0, 0, 4}, false}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(::testing::PrintToString(row.dashes));
+    t_jsurface *s = surface(40, 10);
+    t_jgraphics *g = context(s);
+    jgraphics_set_line_width(g, 2);
+    jgraphics_set_dash(g, row.dashes.data(), (int)row.dashes.size(), 0);
+    jgraphics_move_to(g, 0, 5);
+    jgraphics_line_to(g, 40, 5);
+    jgraphics_stroke(g);
+    EXPECT_EQ(runs(s, 5, 0, 40) == std::string(40, '#'), row.solid) << runs(s, 5, 0, 40);
+  }
 }
 
 TEST_F(Graphics, ClipIsTruncatedToWholePixels) {

@@ -3,7 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <zlib.h>
+
+#include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "graphics/RawImage.h"
 #include "graphics/resource_internal.h"
@@ -177,6 +181,79 @@ TEST_F(Graphics, MemoryRoundTripKeepsOpaquePixelsAndUnknownFormatsGiveNothing) {
   EXPECT_EQ(pixel(decoded, 3, 4), pixel(s, 3, 4));
   sysmem_freeptr(text);
   for (t_jsurface *x : {s, back, decoded}) jgraphics_surface_destroy(x);
+}
+
+// Damaged PNG data fails to decode and leaves the process running.
+namespace damaged {
+
+using Bytes = std::vector<unsigned char>;
+
+uint32_t be32(const Bytes &b, size_t at) {
+  return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
+}
+
+void put32(Bytes &b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (unsigned char)(v >> (24 - 8 * i));
+}
+
+// Offset of the chunk's length field; the first chunk follows the signature.
+size_t chunkAt(const Bytes &b, const char *type) {
+  for (size_t at = 8; at + 12 <= b.size(); at += 12 + be32(b, at))
+    if (std::memcmp(&b[at + 4], type, 4) == 0) return at;
+  return 0;
+}
+
+// Gives the chunk a valid checksum again, so the damage is in its contents.
+void reseal(Bytes &b, size_t at) {
+  const uint32_t n = be32(b, at);
+  put32(b, at + 8 + n, (uint32_t)crc32(0, &b[at + 4], n + 4));
+}
+
+struct Damage {
+  const char *name;
+  void (*apply)(Bytes &);
+};
+
+const Damage kDamages[] = {
+    {"header checksum", [](Bytes &b) { b[chunkAt(b, "IHDR") + 12] ^= 0xff; }},
+    {"data checksum", [](Bytes &b) { b[b.size() - 20] ^= 0x55; }},
+    {"data cut short", [](Bytes &b) { b.resize(chunkAt(b, "IDAT") + 20); }},
+    {"header cut short", [](Bytes &b) { b.resize(20); }},
+    {"bit depth 3", [](Bytes &b) { b[chunkAt(b, "IHDR") + 16] = 3; reseal(b, chunkAt(b, "IHDR")); }},
+    {"deflate stream broken",
+     [](Bytes &b) {
+       const size_t at = chunkAt(b, "IDAT");
+       for (size_t i = 2; i < 12; ++i) b[at + 8 + i] ^= 0xa5;
+       reseal(b, at);
+     }},
+    {"a million pixels square",
+     [](Bytes &b) {
+       const size_t at = chunkAt(b, "IHDR");
+       put32(b, at + 8, 1000000);
+       put32(b, at + 12, 1000000);
+       reseal(b, at);
+     }},
+};
+
+}  // namespace damaged
+
+TEST_F(Graphics, DamagedPngDataGivesNoSurface) {
+  t_jsurface *s = picture();
+  void *data = nullptr;
+  size_t size = 0;
+  jgraphics_write_image_surface_to_filedata(s, 0, &data, &size);
+  ASSERT_GT(size, 60u);
+  const auto *first = static_cast<const unsigned char *>(data);
+  const damaged::Bytes good(first, first + size);
+  sysmem_freeptr(data);
+  jgraphics_surface_destroy(s);
+  ASSERT_NE(damaged::chunkAt(good, "IDAT"), 0u);
+  for (const auto &d : damaged::kDamages) {
+    SCOPED_TRACE(d.name);
+    damaged::Bytes bad = good;
+    d.apply(bad);
+    EXPECT_EQ(jgraphics_image_surface_create_from_filedata(bad.data(), bad.size()), nullptr);
+  }
 }
 
 TEST_F(Graphics, Base64OfNoImageGivesThePlaceholderAndInvalidTextNothing) {

@@ -1,5 +1,6 @@
 // The runtime attributes: the limits each setter applies and what it derives.
 
+#include "kernel/files/loader_internal.h"
 #include "tests/parameters/param_testing.h"
 
 using namespace zel::parameters;
@@ -80,6 +81,21 @@ TEST_F(ParamAttr, LongNameChangeRefilesAndEmptyNameKeepsOld) {
   x->loaded = 0;
   object_attr_setvalueof(x, gensym("parameter_longname"), 0, nullptr);
   EXPECT_EQ(getAttr(x, "parameter_longname"), "Gain");
+  EXPECT_EQ(x->loaded, 1);
+}
+
+// While a patcher loads, a new long name does not run the load function
+// again: the load sends the parameters their loadbang itself.
+TEST_F(ParamAttr, LongNameDuringALoadLeavesTheLoadFunctionAlone) {
+  t_param_object *x = make();
+  x->loaded = 0;
+  zel::files::loader::beginOutermostLoad();
+  ASSERT_TRUE(zel::files::loader::inLoad());
+  setAttr(x, "parameter_longname", "Loading");
+  zel::files::loader::endOutermostLoad(nullptr);
+  EXPECT_EQ(getAttr(x, "parameter_longname"), "Loading");
+  EXPECT_EQ(x->loaded, 0);
+  setAttr(x, "parameter_longname", "Loaded");
   EXPECT_EQ(x->loaded, 1);
 }
 

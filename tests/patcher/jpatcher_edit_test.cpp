@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/typedmess_internal.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "zel/host/binding.h"
+#include "zel/host/dispatch.h"
+#include "zel/host/msgdebug.h"
 #include "tests/patcher/jbox_testing.h"
 
 namespace {
@@ -29,12 +33,32 @@ std::vector<long> &received() {
   return r;
 }
 
+// What a box class notes while it is made.
+struct Seen {
+  bool hadP = false;
+  bool suspended = false;
+  t_object *boundP = nullptr;
+  short path = 0;
+  std::string markerD;  // "marker" of the dictionary bound to "#D"
+};
+Seen &seen() {
+  static Seen s;
+  return s;
+}
+
+void noteMarkerD() {
+  t_symbol *marker = nullptr;
+  auto *d = reinterpret_cast<t_dictionary *>(gensym("#D")->s_thing);
+  if (d && dictionary_getsym(d, gensym("marker"), &marker) == KERR_NONE && marker) seen().markerD = marker->s_name;
+}
+
 t_class *edProbeClass() {
   static t_class *c = [] {
     t_class *k = class_new("edprobe", zel::asMethod(+[]() -> void * {
                              auto *x = static_cast<EdProbe *>(
                                  object_alloc(class_findbyname(gensym("box"), gensym("edprobe"))));
                              x->out = intout(x);
+                             noteMarkerD();
                              return x;
                            }),
                            nullptr, sizeof(EdProbe), nullptr, 0);
@@ -99,23 +123,13 @@ t_class *edProbe3Class() {
 
 // A plain box class named "toggle", and a dictionary-constructor one that
 // notes whether "#P" was in its dictionary and what the loadbangs were.
-struct Seen {
-  bool hadP = false;
-  bool suspended = false;
-  t_object *boundP = nullptr;
-  short path = 0;
-};
-Seen &seen() {
-  static Seen s;
-  return s;
-}
-
 t_class *toggleClass() {
   static t_class *c = [] {
     t_class *k = class_new("toggle", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
                              auto *x = static_cast<zel::test::TestBox *>(
                                  object_alloc(class_findbyname(gensym("box"), gensym("toggle"))));
                              seen().boundP = gensym("#P")->s_thing;
+                             noteMarkerD();
                              seen().suspended = zel::files::loadbang::suspensionCount() > 0;
                              seen().path = path_getdefault();
                              if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
@@ -192,8 +206,12 @@ class Edit : public BoxTest {
     BoxTest::TearDown();
     for (t_dictionary *d : dicts_) freeobject(reinterpret_cast<t_object *>(d));
   }
-  // Sends a message with atoms and a result atom; the result's long.
+  // Sends a message with atoms; the result atom's long for a message with
+  // one, else the plain method's own result as 0 or -1.
   static long send(t_object *p, const char *msg, std::vector<t_atom> atoms) {
+    t_messlist *m = typedmess_lookup(p, gensym(msg), 0);
+    if (m && m->argtypes[0] == atomtype_gimme)
+      return zel::dispatch::gimmeResult(p, gensym(msg), (long)atoms.size(), atoms.data()) == KERR_NONE ? 0 : -1;
     t_atom rv;
     atom_setlong(&rv, -99);
     object_method_typed(p, gensym(msg), (long)atoms.size(), atoms.data(), &rv);
@@ -614,26 +632,75 @@ TEST_F(Edit, RemovingSeveralBoxesFreesTheirCordsOnlyAndTheWalkSeesTheRest) {
   EXPECT_EQ(walk(), (Ends{{e, c}, {c, d}}));
 }
 
-// A debugger bound to "#D" that says it is stepping.
+// Plain typed dispatch, as an old text document's "#P" lines send them, reaches
+// the editing messages with box ids.
+TEST_F(Edit, EditingMessagesReachTypedDispatch) {
+  struct Row {
+    const char *message;
+    std::vector<t_atom> atoms;
+    long lines, boxes;  // counts after the message
+    double dx, dw;      // what it did to box a's left edge and width
+    const char *firstBox;  // the back-most box after it (the newest, "b", before)
+  };
+  const Row rows[] = {
+      {"disconnect", {S("a"), L(0), S("b"), L(0)}, 0, 2, 0, 0, "b"},
+      {"moveboxes", {S("patching_rect"), L(5), L(6), S("a")}, 1, 2, 5, 0, "b"},
+      {"sizeboxes", {S("patching_rect"), L(7), L(0), S("a")}, 1, 2, 0, 7, "b"},
+      {"sendtoback", {S("a")}, 1, 2, 0, 0, "a"},
+      {"bringtofront", {S("b")}, 1, 2, 0, 0, "a"},
+      {"remove", {S("b")}, 0, 1, 0, 0, "a"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.message);
+    t_object *p = empty();
+    t_object *a = nullptr, *b = nullptr;
+    newobject(p, R"({"box":{"zelclass":"newobj","text":"edprobe","id":"a","patching_rect":[10,10,50,20]}})", &a);
+    newobject(p, R"({"box":{"zelclass":"newobj","text":"edprobe","id":"b","patching_rect":[10,80,50,20]}})", &b);
+    ASSERT_TRUE(a && b);
+    connect(p, {O(a), L(0), O(b), L(0)});
+    const std::vector<double> before = rect(a, "patching_rect");
+    std::vector<t_atom> atoms = r.atoms;
+    typedmess(p, gensym(r.message), (long)atoms.size(), atoms.data());
+    EXPECT_EQ(lineCount(p), r.lines);
+    EXPECT_EQ(jpatcher_get_count(p), r.boxes);
+    const std::vector<double> after = rect(a, "patching_rect");
+    EXPECT_EQ(after[0] - before[0], r.dx);
+    EXPECT_EQ(after[2] - before[2], r.dw);
+    EXPECT_STREQ(jbox_get_id(jpatcher_get_firstobject(p))->s_name, r.firstBox);
+  }
+}
+
+// The message debugger stepping through a trace; "#D" is no debugger.
 TEST_F(Edit, StepDebuggerHoldsDisconnectAndRemove) {
-  static t_class *dbg = [] {
-    t_class *k = class_new("teststepper", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](t_object *) -> void * { return (void *)1; }), "stepping", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
   t_object *p = empty();
   t_object *a = probeBox(p, "a"), *b = probeBox(p, "b");
   connect(p, {O(a), L(0), O(b), L(0)});
-  auto *d = static_cast<t_object *>(object_alloc(dbg));
-  gensym("#D")->s_thing = d;
+  zel::msgdebug::state().stepping.store(1);
   EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(0)}), -1);
   EXPECT_EQ(send(p, "sendpatchline", {O(a), L(0), O(b), L(0), S("bang")}), -1);
   EXPECT_EQ(send(p, "remove", {O(b)}), -1);
-  gensym("#D")->s_thing = nullptr;
-  freeobject(d);
+  zel::msgdebug::state().stepping.store(0);
   EXPECT_EQ(lineCount(p), 1);
   EXPECT_EQ(jpatcher_get_count(p), 2);
+  // Anything bound to "#D" (a box dictionary, say) does not hold edits.
+  t_dictionary *other = dictionary_new();
+  zel::Binding bound(gensym("#D"), reinterpret_cast<t_object *>(other));
+  EXPECT_EQ(send(p, "disconnect", {O(a), L(0), O(b), L(0)}), 0);
+  EXPECT_EQ(lineCount(p), 0);
+  freeobject(reinterpret_cast<t_object *>(other));
+}
+
+// While a saved box is made, "#D" is its dictionary; afterwards the old binding.
+TEST_F(Edit, SavedBoxIsMadeWithItsDictionaryBoundToHashD) {
+  t_object *p = empty();
+  t_object *was = gensym("#D")->s_thing;
+  ASSERT_EQ(newobject(p, R"({"box":{"zelclass":"toggle","id":"t","marker":"mine"}})"), 0);
+  EXPECT_EQ(seen().markerD, "mine");
+  EXPECT_EQ(gensym("#D")->s_thing, was);
+  seen().markerD.clear();
+  ASSERT_EQ(newobject(p, R"({"box":{"zelclass":"newobj","text":"edprobe","id":"e","marker":"object box"}})"), 0);
+  EXPECT_EQ(seen().markerD, "object box");
+  EXPECT_EQ(gensym("#D")->s_thing, was);
 }
 
 TEST_F(Edit, SavedCordsGrowThePlaceholderOutlets) {

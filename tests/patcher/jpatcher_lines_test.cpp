@@ -318,7 +318,9 @@ TEST_F(Lines, FreeingANamedBoxForgetsTheNameFreesItsCordsAndTellsTheNotifierLate
   EXPECT_EQ(names_, (std::vector<std::string>{"varname_unset osc"}));
 }
 
-TEST_F(Lines, NamesSetBeforeTheFirstLoadbangAreKeptQuietly) {
+// Names read with the document are kept quietly; a name set once the load
+// is over is announced, though no loadbang has come yet.
+TEST_F(Lines, NamesOfTheDocumentAreKeptQuietlyAndLaterOnesAnnouncedBeforeALoadbang) {
   listen();
   t_object *p = make(docWith(PatcherTest::box("newobj", "cordtest_recv a", "obj-1", R"(,"varname":"loaded")"), ""));
   t_object *b = B(p, "obj-1");
@@ -326,7 +328,7 @@ TEST_F(Lines, NamesSetBeforeTheFirstLoadbangAreKeptQuietly) {
   jbox_set_varname(b, gensym("early"));
   drain();
   EXPECT_EQ(jpatcher_getnamedbox(p, gensym("early")), b);
-  EXPECT_TRUE(std::find(names_.begin(), names_.end(), "varname_set early") == names_.end());
+  EXPECT_EQ(std::count(names_.begin(), names_.end(), "varname_set early"), 1);
   EXPECT_TRUE(std::find(names_.begin(), names_.end(), "varname_set loaded") == names_.end());
 }
 

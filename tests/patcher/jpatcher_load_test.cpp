@@ -446,7 +446,7 @@ TEST_F(Load, LockedBackgroundColourFillsMissingPartsAndNotifies) {
   EXPECT_NE(std::find(heard.begin(), heard.end(), "patchernotify locked_bgcolor"), heard.end());
   t_symbol *name = nullptr;
   EXPECT_EQ(jpatcher_getboxfont(p, 3, nullptr, &name), 3) << "no legacy font: the number's font";
-  EXPECT_EQ(name, zel::patcher::neighbours::fontinfo_getname(3));
+  EXPECT_EQ(name, fontinfo_getname(3));
 }
 
 // ---- lifecycle bangs ----

@@ -8,6 +8,8 @@
 
 #include "patcher/jpatcher_script_internal.h"
 #include "zel/class_registration.h"
+#include "zel/host/dispatch.h"
+#include "zel/host/msgdebug.h"
 #include "tests/patcher/jbox_testing.h"
 
 namespace {
@@ -216,29 +218,17 @@ TEST_F(ScriptVerbs, ConnectPostsForANullOutletOnlyAfterACordWasMade) {
 }
 
 TEST_F(ScriptVerbs, DisconnectAndSendpatchlineWaitWhileTheDebuggerSteps) {
-  static bool stepping = false;
-  static t_class *dbg = [] {
-    t_class *k = class_new("scriptdebugger", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](t_object *) -> void * { return (void *)(t_ptr_int)stepping; }), "stepping",
-                    atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
   t_object *p = empty();
   newobject_fromboxtext(p, "newobj @text scriptprobe @varname a");
   newobject_fromboxtext(p, "newobj @text scriptprobe @varname b");
   script(p, "connect a 0 b 0");
   ASSERT_EQ(lines(p), 1);
-  t_object *debugger = static_cast<t_object *>(object_alloc(dbg));
-  gensym("#D")->s_thing = debugger;
-  stepping = true;
+  zel::msgdebug::state().stepping.store(1);
   script(p, "disconnect a 0 b 0");
   EXPECT_EQ(lines(p), 1);
-  stepping = false;
+  zel::msgdebug::state().stepping.store(0);
   script(p, "disconnect a 0 b 0");
   EXPECT_EQ(lines(p), 0);
-  gensym("#D")->s_thing = nullptr;
-  freeobject(debugger);
 }
 
 TEST_F(ScriptVerbs, OffsetfromPlacesByEitherCorner) {
@@ -340,11 +330,9 @@ class PatcherReplace : public BoxTest {
     }
     atom_setobj(&a, old);
     av.push_back(a);
-    t_atom rv;
-    atom_setlong(&rv, -1);
-    object_method_typed(p, gensym("replace"), (long)av.size(), av.data(), &rv);
+    const t_zel_err err = zel::dispatch::gimmeResult(p, gensym("replace"), (long)av.size(), av.data());
     freeobject(reinterpret_cast<t_object *>(d));
-    return (long)atom_getlong(&rv);
+    return err == KERR_NONE ? 0 : -1;
   }
 };
 

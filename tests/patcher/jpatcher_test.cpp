@@ -207,9 +207,11 @@ TEST_F(Jpatcher, VarnameSetFillsTheNameTableAndTellsTheNotifierAfterADeferral) {
   t_object *p = make(doc(box("newobj", "", "obj-1")));
   t_object *b = jpatcher_getboxfromid(p, gensym("obj-1"));
   jbox_set_varname(b, gensym("early"));
-  drain();
-  EXPECT_TRUE(heard.empty()) << "a name set before the first loadbang is kept quietly";
   EXPECT_EQ(jpatcher_getnamedbox(p, gensym("early")), b);
+  EXPECT_TRUE(heard.empty()) << "low-priority: not yet";
+  drain();
+  EXPECT_EQ(heard, (std::vector<std::string>{"varname_set early"})) << "announced before any loadbang";
+  heard.clear();
   object_method(p, gensym("loadbang"));
   jbox_set_varname(b, gensym("foo"));
   EXPECT_EQ(jpatcher_getnamedbox(p, gensym("foo")), b);

@@ -8,9 +8,12 @@
 #include <sstream>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/patcher_testing.h"
+#include "zel/defaults.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
+#include "zel/style.h"
 
 namespace {
 
@@ -175,6 +178,62 @@ TEST_F(JpatcherWrite, AnEmptyPatcherWritesTheGoldenDocument) {
   EXPECT_EQ(doc, fixture("empty_written.json"));
   for (const char *absent : {"\"openrect\"", "\"title\"", "\"globalpatchername\"", "\"defaultfocusbox\""})
     EXPECT_EQ(doc.find(absent), std::string::npos) << absent;
+}
+
+// A patcher shown on a tab writes its entry's mode, as the tab hook's
+// "showontab" attribute reads it; mode 0 is no tab and writes nothing.
+TEST_F(JpatcherWrite, ShowontabWritesTheTabsMode) {
+  for (t_atom_long mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    t_object *p = empty();
+    ASSERT_TRUE(p);
+    object_addattr(p, attribute_new("showontab", gensym("long"), 0, nullptr, nullptr));
+    object_attr_setlong(p, gensym("showontab"), mode);
+    rec(p)->tab = reinterpret_cast<t_object *>(dictionary_new());  // the entry, freed with the patcher
+    t_dictionary *doc = written(p);
+    t_atom_long back = -1;
+    const bool has = dictionary_getlong(sub(doc, "patcher"), gensym("showontab"), &back) == KERR_NONE;
+    EXPECT_EQ(has, mode > 0);
+    if (mode > 0) EXPECT_EQ(back, mode);
+    freeobject(reinterpret_cast<t_object *>(doc));
+  }
+}
+
+// Style colours a document holds become the patcher's own.
+TEST_F(JpatcherWrite, StyleColoursOfTheDocumentAreKept) {
+  t_object *p = make(R"({"patcher":{"textcolor":[0.1,0.2,0.3,1.0],"default_bgcolor":[0.4,0.5,0.6,1.0]}})");
+  ASSERT_TRUE(p);
+  const struct {
+    const char *attr;
+    double red;
+  } rows[] = {{"textcolor", 0.1}, {"bgcolor", 0.4}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.attr);
+    double c[4] = {0, 0, 0, 0};
+    ASSERT_EQ(object_attr_getdouble_array(p, gensym(r.attr), 4, c), 4);
+    EXPECT_NEAR(c[0], r.red, 1e-6);
+    EXPECT_EQ(object_attr_getinherited(p, gensym(r.attr)), 0);
+  }
+}
+
+// A user's object default for a patcher colour reaches new patchers.
+TEST_F(JpatcherWrite, ObjectDefaultsGiveThePatchersDefaultColours) {
+  t_object *defs = defaults_getinstance();
+  ASSERT_NE(defs, nullptr);
+  t_atom c[4];
+  const double want[4] = {0.1, 0.2, 0.3, 1};
+  for (int i = 0; i < 4; ++i) atom_setfloat(c + i, want[i]);
+  ASSERT_EQ(object_attr_setvalueof(defs, gensym("jpatcher_default_sigplcolor"), 4, c), KERR_NONE);
+  t_object *p = empty();
+  ASSERT_TRUE(p);
+  t_jrgba out{-1, -1, -1, -1};
+  jpatcher_getdefaultcolor(p, gensym("default_sigplcolor"), &out);
+  double stored[4] = {0, 0, 0, 0};
+  object_attr_getdouble_array(p, gensym("default_sigplcolor"), 4, stored);
+  object_method(defs, gensym("defaultdefaults"), 0, nullptr);
+  EXPECT_NEAR(out.red, 0.1, 1e-6);
+  EXPECT_NEAR(out.blue, 0.3, 1e-6);
+  EXPECT_NEAR(stored[1], 0.2, 1e-6);
 }
 
 TEST_F(JpatcherWrite, SavingKeepsNoBlockOnceTheHandleIsFreed) {

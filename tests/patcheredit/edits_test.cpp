@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/patcher/jbox_testing.h"
+#include "zel/style.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 
 namespace {
@@ -109,6 +110,29 @@ TEST_F(Edits, RepeatedAttributeInOneTransactionMerges) {
   EXPECT_EQ(object_attr_getfloat(boxOf(p, "a"), gensym("fontsize")), 12);
   redo(p);
   EXPECT_EQ(object_attr_getfloat(boxOf(p, "a"), gensym("fontsize")), 15);
+}
+
+// Setting a style attribute takes it off its style; undo gives it back the
+// inherited state it had, redo the own value.
+TEST_F(Edits, UndoRestoresAStyleAttributesInheritedState) {
+  t_object *p = patcherOf({cell("a", 10, 10)});
+  t_symbol *name = gensym("textcolor");
+  ASSERT_EQ(object_attr_isstyleattr(p, name), 1);
+  ASSERT_EQ(object_attr_getinherited(p, name), 1);
+  t_atom v[4], target;
+  atom_setobj(&target, p);
+  const double red[4] = {1, 0, 0, 1};
+  for (int i = 0; i < 4; ++i) atom_setfloat(v + i, red[i]);
+  jpatchercontroller_setattr(ctl(p), 1, &target, name, -1, 4, v);
+  EXPECT_EQ(object_attr_getinherited(p, name), 0);
+  undo(p);
+  EXPECT_EQ(object_attr_getinherited(p, name), 1);
+  redo(p);
+  EXPECT_EQ(object_attr_getinherited(p, name), 0);
+  double c[4] = {0, 0, 0, 0};
+  object_attr_getdouble_array(p, name, 4, c);
+  EXPECT_EQ(c[0], 1);
+  EXPECT_EQ(c[1], 0);
 }
 
 TEST_F(Edits, SetattrRefusesListsThatDoNotFit) {

@@ -435,7 +435,7 @@ TEST_F(ObjectBoxTest, OldFormatArgumentsBecomeBoxKeys) {
   EXPECT_EQ(size, zel::patcher::neighbours::fontinfo_getsize(12));
   t_symbol *font = nullptr;
   dictionary_getsym(d, gensym("fontname"), &font);
-  EXPECT_EQ(font, zel::patcher::neighbours::fontinfo_getname(3));
+  EXPECT_EQ(font, fontinfo_getname(3));
   t_symbol *text = nullptr;
   dictionary_getsym(d, gensym("text"), &text);
   EXPECT_EQ(text, gensym("edadd 5"));

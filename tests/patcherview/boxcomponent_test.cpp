@@ -2,6 +2,7 @@
 // frame with its inlets and outlets, the layer caches, buffering, the
 // contained component, and the mouse, keys and focus handed to operated
 // boxes.
+#include <cstring>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/jbox_hittest.h"
+#include "zel/jmouse.h"
 #include "zel/patcherview.h"
 #include "zel/attribute.h"
 #include "patcherview/BoxComponent.h"
@@ -151,6 +153,7 @@ t_class *makeClass(const char *name, t_atom_ulong flags, bool multitouch) {
           return nullptr;
         }
         x->box.object = &x->box.ob;
+        if (s == gensym("bxcold")) inlet_new(&x->box.ob, nullptr);
         outlet_new(&x->box.ob, nullptr);
         jbox_ready(&x->box.ob);
         return x;
@@ -181,6 +184,11 @@ void classes() {
     makeClass("bxplain", boxflag_drawfirstin | boxflag_drawbackground, false);
     makeClass("bxlocked", boxflag_drawfirstin | boxflag_drawbackground | boxflag_drawiolocked, false);
     makeClass("bxtouch", boxflag_drawfirstin, true);
+    // Two inlets; the right one is cold, as its "inletinfo" says.
+    t_class *cold = makeClass("bxcold", boxflag_drawfirstin | boxflag_drawbackground, false);
+    class_addmethod(cold, zel::asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
+    class_addmethod(cold, zel::asMethod(+[](Box *, void *, long, long, char *s) { std::strcpy(s, "in"); }), "assist",
+                    atomtype_cant, 0);
     return true;
   }();
   (void)done;
@@ -501,6 +509,60 @@ TEST_P(InletHighlight, IsTwoCirclesSizedByTheZoom) {
 
 INSTANTIATE_TEST_SUITE_P(Zooms, InletHighlight, ::testing::Values(HiliteCase{1.0, false}, HiliteCase{2.0, true}),
                          [](const auto &info) { return info.param.zoom < 1.5 ? std::string("zoom1") : std::string("zoom2"); });
+
+// An inlet its object calls cold is drawn in the cool colours.
+TEST_F(BoxViews, ColdInletsAreDrawnCool) {
+  const t_jrgba inside{0.2, 0.8, 0.2, 1}, hotColour{0.8, 0.2, 0.2, 1}, coolColour{0.2, 0.2, 0.85, 1};
+  themeColour("patcher_io_connected_inside", inside);
+  themeColour("patcher_hot_inlet", hotColour);
+  themeColour("patcher_cool_inlet", coolColour);
+  jcolor_setcolor(gensym("patcher_io_connected_inside"), &inside, &inside);
+  jcolor_setcolor(gensym("patcher_hot_inlet"), &hotColour, &hotColour);
+  jcolor_setcolor(gensym("patcher_cool_inlet"), &coolColour, &coolColour);
+  t_object *p = patcher();
+  t_object *b = make(p, "bxcold", 40, 40, 80, 30);
+  view(p);
+  mode(false);
+  BoxComponent &v = *viewOf(b);
+  ASSERT_EQ(jbox_numinlets(b), 2);
+  const struct {
+    long inlet;
+    t_jrgba ring;
+  } rows[] = {{0, hotColour}, {1, coolColour}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.inlet);
+    v.setHilitedInletOutlet((int)r.inlet, false);
+    const auto img = shot(v);
+    double io[4];
+    jbox_ioplacement(b, nullptr, r.inlet, io, nullptr, 0);
+    // At zoom 1 the outer circle of a highlighted inlet reaches 5 units up.
+    const auto ring = at(v, img, io[0] + 3.5, io[1] + 4 - 4.5);
+    EXPECT_TRUE(near(ring, juceOf(r.ring), 40)) << hex(ring);
+  }
+}
+
+// The mouse put on a box by its view finds the box's object under it, and
+// the patcher over the empty canvas.
+TEST_F(BoxViews, TheMouseNamesTheBoxOrPatcherUnderIt) {
+  t_object *p = patcher();
+  t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+  view(p);
+  mode(false);
+  t_object *v = canvas().getView();
+  BoxComponent &bv = *viewOf(b);
+  jmouse_setposition_box(v, b, 30, 15);
+  ui::pump(30);
+  int x = -1, y = -1;
+  jmouse_getposition_global(&x, &y);
+  ASSERT_TRUE(bv.getScreenBounds().contains(x, y)) << x << "," << y << " " << bv.getScreenBounds().toString();
+  // The toolkit learns of the pointer from its events.
+  ui::mouseMove(bv, bv.getLocalPoint(nullptr, juce::Point<int>(x, y)));
+  EXPECT_EQ(jmouse_getobject(), jbox_get_object(b));
+  auto &content = *canvas().getContentComponent();
+  const auto empty = canvas().getZoomController().canvasToContent(300, 250);
+  ui::mouseMove(content, empty);
+  EXPECT_EQ(jmouse_getobject(), p);
+}
 
 TEST_F(BoxViews, InPresentationModeNoInletsOutletsOrPresentationFrameAreDrawn) {
   const t_jrgba frame = themeColour("presentation_frame", t_jrgba{0.4, 0.35, 0.8, 1});

@@ -6,6 +6,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "zel/jpatchline.h"
 
 namespace zel::test::canvas {
 namespace {
@@ -283,6 +284,22 @@ TEST_F(CanvasArea, PositiveBoxesNeverShrinkItBelowTheOrigin) {
   canvas().doUpdateBounds(true);
   EXPECT_EQ(canvas().getZoomController().getOriginOffset(), juce::Point<int>(0, 0));
   EXPECT_GE(canvas().getContentComponent()->getWidth(), 190);
+}
+
+// A cord that bulges past its boxes is inside the scrollable area.
+TEST_F(CanvasArea, CordsOutsideTheBoxesWidenIt) {
+  t_object *p = patcher();
+  t_object *a = placeholder(p, 10, 10), *b = placeholder(p, 10, 120);
+  t_object *cord = connect(p, a, b);
+  ASSERT_NE(cord, nullptr);
+  t_atom trail[2];
+  atom_setfloat(trail, 1500);
+  atom_setfloat(trail + 1, 40);
+  jpatchline_settrail(cord, 2, trail);
+  ASSERT_EQ(jpatchline_get_nummidpoints(cord), 1);
+  view(p, 300, 200);
+  canvas().doUpdateBounds(true);
+  EXPECT_GE(canvas().getContentComponent()->getWidth(), 1500);
 }
 
 TEST_F(CanvasArea, AfterDeletingFarBoxesTheVisibleRegionStaysCoveredUntilARefit) {

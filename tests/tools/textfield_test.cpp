@@ -13,6 +13,7 @@
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/tools/textfield_testing.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object_register.h"
 #include "zel/sysmem.h"
@@ -747,12 +748,21 @@ TEST_F(TextfieldPaint, TheOwnersTextAndColourComeFirst) {
 }
 
 TEST_F(TextfieldPaint, AnEmptyTextShowsTheEmptyTextInTheThemeColour) {
+  // The theme's colour, whatever it is: a green of the test's own.
+  t_symbol *name = gensym("toolbar_searchbar_emptytext");
+  const t_jrgba green{0, 0.8, 0, 1};
+  t_jrgba was{0, 0, 0, 0}, wasOff{0, 0, 0, 0};
+  const bool had = jcolor_getcolor(name, &was, &wasOff) == KERR_NONE;
+  if (!had) jcolor_new(name, &green, nullptr, 0, name, gensym("test"), gensym("visible"));
+  ASSERT_EQ(jcolor_setcolor(name, &green, &green), KERR_NONE);
   t_object *x = redBox();
   TfView *v = view(x);
   object_attr_setsym(tf(x), gensym("emptytext"), gensym("MMMM search"));
   paintIn(x, v);
-  EXPECT_GT(count(t_jrgba{0.5, 0.5, 0.5, 1}, 120, 40).inside, 20);
+  EXPECT_GT(count(green, 120, 40).inside, 20);
+  EXPECT_EQ(count(t_jrgba{0.5, 0.5, 0.5, 1}, 120, 40).inside, 0);
   EXPECT_EQ(count(t_jrgba{1, 0, 0, 1}, 120, 40).inside, 0);
+  if (had) jcolor_setcolor(name, &was, &wasOff);
 }
 
 TEST_F(TextfieldPaint, TheEditingViewDrawsNothing) {

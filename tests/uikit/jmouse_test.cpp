@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ui_support.h"
+#include "uikit/ObjectComponent.h"
 #include "uikit/mousecursor.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/zel.h"
@@ -52,6 +53,12 @@ t_class *fakeViewClass() {
   static t_class *c = [] {
     t_class *k = class_new("uikit_test_view", nullptr, nullptr, sizeof(FakeView), nullptr, 0);
     class_addmethod(k, zel::asMethod(answerContent), "patchercontentcomponent", atomtype_cant, 0);
+    // The view's canvas starts at (100, 200) on the screen.
+    class_addmethod(k, zel::asMethod(+[](FakeView *, double cx, double cy, t_atom_long *sx, t_atom_long *sy) {
+                      *sx = (t_atom_long)cx + 100;
+                      *sy = (t_atom_long)cy + 200;
+                    }),
+                    "canvastoscreen", atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -116,6 +123,53 @@ TEST_F(Jmouse, MovesAndReadsThePointer) {
   EXPECT_EQ(y, 456);
   jmouse_getposition_global(nullptr, &y);
   EXPECT_EQ(y, 456);
+}
+
+TEST_F(Jmouse, AViewPointGoesThroughTheViewsConversion) {
+  auto *view = (FakeView *)object_alloc(fakeViewClass());
+  ASSERT_NE(view, nullptr);
+  jmouse_setposition_global(1, 1);
+  jmouse_setposition_view((t_object *)view, 30, 40);
+  ui::pump(20);
+  int x = -1, y = -1;
+  jmouse_getposition_global(&x, &y);
+  EXPECT_EQ(x, 130);
+  EXPECT_EQ(y, 240);
+  object_free(view);
+}
+
+// A component showing an object, as a box view or a canvas does.
+struct Shown : juce::Component, zel::uikit::ObjectComponent {
+  t_object *object = nullptr;
+  t_object *getShownObject() const override { return object; }
+};
+
+TEST_F(Jmouse, TheObjectUnderTheMouseIsTheInnermostShownOne) {
+  Shown outer, inner;
+  juce::Component plain;
+  t_object *patcher = (t_object *)object_alloc(fakeViewClass());
+  t_object *boxObject = (t_object *)object_alloc(fakeViewClass());
+  outer.object = patcher;
+  inner.object = boxObject;
+  outer.addAndMakeVisible(inner);
+  inner.setBounds(100, 100, 50, 50);
+  inner.addAndMakeVisible(plain);
+  plain.setBounds(0, 0, 20, 20);
+  ui::showOnDesktop(outer, {0, 0, 300, 300});
+  const struct {
+    juce::Point<int> at;
+    t_object *expected;
+  } rows[] = {{{105, 105}, boxObject}, {{140, 140}, boxObject}, {{20, 20}, patcher}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.at.toString().toStdString());
+    const auto screen = outer.localPointToGlobal(r.at);
+    jmouse_setposition_global(screen.x, screen.y);
+    ui::mouseMove(outer, r.at);
+    EXPECT_EQ(jmouse_getobject(), r.expected);
+  }
+  outer.removeFromDesktop();
+  object_free(patcher);
+  object_free(boxObject);
 }
 
 TEST_F(Jmouse, NoObjectUnderTheMouseWithoutBoxViewsOrCanvases) {

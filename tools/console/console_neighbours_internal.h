@@ -75,11 +75,6 @@ using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
 extern PopupChooser popupchooser;
 void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen);
 
-// ---- boxes from text ----
-// A box made in the patcher from "@name value ..." text ("@zelclass" names
-// its class); null when it could not be made.
-t_object *newobject_sprintf(t_object *patcher, const char *format, ...) __attribute__((format(printf, 2, 3)));
-
 // ---- console preferences ----
 // The post queue's capacity, read when a model is made (at least 10000).
 long queuesize();

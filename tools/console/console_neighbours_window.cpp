@@ -126,20 +126,4 @@ void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> bel
   });
 }
 
-// ---- boxes from text ----
-
-t_object *newobject_sprintf(t_object *patcher, const char *format, ...) {
-  char text[4096];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  if (n < 0 || n >= (int)sizeof text || !patcher) return nullptr;
-  t_dictionary *d = dictionary_sprintf("%s", text);
-  if (!d) return nullptr;
-  t_object *box = newobject_fromdictionary(patcher, d);
-  freeobject(reinterpret_cast<t_object *>(d));
-  return box;
-}
-
 }  // namespace zel::console::neighbours

@@ -11,6 +11,7 @@
 #include "tools/console/consoleview.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
+#include "zel/jpatcher_script.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -109,7 +110,7 @@ t_object *makePatcher(t_zelwindowcontroller *x, bool sidebar) {
   object_attr_getdouble_array(p, ps_rect, 4, rect);
   char size[32];
   std::snprintf(size, sizeof size, "%.2f", g_settings.fontsize);
-  t_object *box = neighbours::newobject_sprintf(
+  t_object *box = newobject_sprintf(
       p,
       "@zelclass zelviewerbox @patching_rect 0 0 %.6f %.6f @fontname %s @fontsize %s @globalzelwindow 1 "
       "@showcontextmenu 1 @varname thezelviewer",

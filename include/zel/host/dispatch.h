@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "zel/class.h"
+#include "zel/object_method.h"
 
 namespace zel::dispatch {
 
@@ -17,5 +18,12 @@ std::atomic<void *> *newestAddress();
 // under a name stays the name's answer, so it may be found once and kept.
 // Null for a null class or one without a constructor.
 void *newOfClass(t_class *c, long count, t_atom *atoms);
+
+// Calls a plain (gimme) message by selector and answers the method's own
+// result: the patcher's editing messages are plain so that old documents'
+// "#P" lines reach them, and a typed call's result atom stays empty.
+inline t_zel_err gimmeResult(void *x, t_symbol *s, long count, t_atom *atoms) {
+  return (t_zel_err)(t_ptr_int)object_method(x, s, s, (void *)(t_ptr_int)count, atoms);
+}
 
 }  // namespace zel::dispatch

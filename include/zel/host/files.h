@@ -58,6 +58,9 @@ std::string executablePath();
 
 namespace zel::files::loader {
 
+// True while a low-level load is in progress (the loader's in-load flag).
+bool inLoad();
+
 // Visits one patcher; non-zero stops the walk.
 using PatcherVisit = long (*)(t_object *patcher, void *arg);
 

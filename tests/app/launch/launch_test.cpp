@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -236,6 +238,20 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   for (size_t i = uiOpen + 1; i < uiClose; ++i)
     if (const size_t at = run.log[i].find("] -> "); at != std::string::npos) uiSteps.push_back(run.log[i].substr(at + 5));
   ASSERT_EQ(uiSteps.size(), 98u);
+  // A step without a body says so where a built one gives its time.
+  const struct {
+    const char *close;
+    bool built;
+  } closes[] = {{"<- jboxview_init(): ", false}, {"<- mgraphics_initclass(): ", false},
+                {"<- jpatcher_kernel_syms_init(): ", true}, {"<- chooser_initclass(): ", false}, {"<- jgraphics_init(): ", true}};
+  for (const auto &c : closes) {
+    SCOPED_TRACE(c.close);
+    const size_t line = find(run.log, c.close);
+    ASSERT_LT(line, run.log.size());
+    const std::string tail = run.log[line].substr(run.log[line].find(c.close) + std::strlen(c.close));
+    EXPECT_EQ(tail.rfind("not built", 0) == 0, !c.built) << tail;
+    if (c.built) EXPECT_TRUE(!tail.empty() && std::isdigit((unsigned char)tail[0])) << tail;
+  }
   EXPECT_EQ(uiSteps.front(), "jboxview_init()");
   EXPECT_EQ(uiSteps.back(), "chooser_initclass()");
   EXPECT_NE(run.log[uiClose - 1].find("<- chooser_initclass(): "), std::string::npos) << run.log[uiClose - 1];

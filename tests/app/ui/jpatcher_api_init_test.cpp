@@ -68,7 +68,8 @@ TEST_F(UiClassStartup, LogsEveryStepAsAPairInOrderAndASecondCallIsSilent) {
     EXPECT_EQ(capture.take(), "");
   }
   ASSERT_EQ(lines.size(), 2 * std::size(kStepNames));
-  const std::regex closing(R"(trace <- ([a-z0-9_]+)\(\): [0-9]+\.[0-9]{3}$)");
+  // A built step gives its time, one not built yet says so.
+  const std::regex closing(R"(trace <- ([a-z0-9_]+)\(\): ([0-9]+\.[0-9]{3}|not built)$)");
   for (size_t i = 0; i < std::size(kStepNames); ++i) {
     SCOPED_TRACE(kStepNames[i]);
     EXPECT_EQ(lines[2 * i], std::string("trace -> ") + kStepNames[i] + "()");

@@ -310,6 +310,42 @@ TEST_F(MoveTest, AnOptionDragDuplicatesInPlaceAndMovesTheCopiesWithBothRectangle
   EXPECT_EQ(boxes, 2);
 }
 
+// An Option-drag copies as Edit > Duplicate does: one copy of each box, and
+// the copied cord keeps its colour and its mid point.
+TEST_F(MoveTest, AnOptionDragKeepsTheCordsFormatting) {
+  t_object *a = box(100, 100, 40, 20);
+  t_object *b = box(100, 200, 40, 20);
+  connect(a, 0, b, 0);
+  ASSERT_EQ(cords().size(), 1u);
+  t_object *original = cords().front();
+  const t_jrgba colour{0.9, 0.1, 0.2, 1};
+  ASSERT_EQ(jpatchline_set_color(original, &colour), KERR_NONE);
+  t_atom trail[2];
+  atom_setfloat(trail, 300);
+  atom_setfloat(trail + 1, 150);
+  jpatchline_settrail(original, 2, trail);
+  show();
+  press(110, 110);
+  release(110, 110);
+  press(110, 210, mods(LEFT | SHIFT));
+  release(110, 210, mods(SHIFT));
+  press(110, 110, mods(LEFT | OPTION));
+  dragPath(110, 110, 140, 110, 3, mods(LEFT | OPTION));
+  release(140, 110, mods(OPTION));
+  settle();
+  int boxes = 0;
+  for (t_object *o = jpatcher_get_firstobject(patcher_); o; o = jbox_get_nextobject(o)) ++boxes;
+  EXPECT_EQ(boxes, 4) << "one copy of each box";
+  const auto all = cords();
+  ASSERT_EQ(all.size(), 2u);
+  t_object *copy = all[0] == original ? all[1] : all[0];
+  t_jrgba seen{0, 0, 0, 0};
+  jpatchline_get_color(copy, &seen);
+  EXPECT_NEAR(seen.red, 0.9, 1e-6);
+  EXPECT_NEAR(seen.green, 0.1, 1e-6);
+  EXPECT_EQ(jpatchline_get_nummidpoints(copy), 1);
+}
+
 TEST_F(MoveTest, ABoxThatGoesDuringAMoveLeavesTheRestOfTheGestureWhole) {
   t_object *a = box(100, 100, 40, 20);
   t_object *b = box(200, 100, 40, 20);

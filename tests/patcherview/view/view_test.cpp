@@ -645,5 +645,52 @@ TEST_F(ViewTest, FindingTheViewUnderAPoint) {
   EXPECT_NE(patcherview_set_jgraphics(nullptr, nullptr), KERR_NONE);
 }
 
+
+// ---- messages not built yet
+
+// Every record still holding a not-built body answers failure and posts
+// nothing; so do a few of them named, whatever the walk finds.
+TEST_F(ViewTest, NoMessageAnswersSuccessWithoutABody) {
+  t_patcherview *v = make(patcher(), {sym("")});
+  ASSERT_NE(v, nullptr);
+  t_class *c = class_findbyname(gensym("nobox"), gensym("patcherview"));
+  ASSERT_NE(c, nullptr);
+  console_.take();
+  int objects = 0, codes = 0, commands = 0;
+  for (t_atom_long i = 0; i < c->method_count; ++i) {
+    const t_messlist &m = c->methods[i];
+    if (!m.selector) continue;
+    SCOPED_TRACE(m.selector->s_name);
+    if (m.function == zel::asMethod(zel::patcherview::notBuiltObject)) {
+      ++objects;
+      EXPECT_EQ(object_method(&v->ob, m.selector), nullptr);
+    } else if (m.function == zel::asMethod(zel::patcherview::notBuiltCode)) {
+      ++codes;
+      EXPECT_EQ((t_ptr_int)object_method(&v->ob, m.selector), -1);
+    } else if (m.function == zel::asMethod(zel::patcherview::notBuiltCommand)) {
+      ++commands;
+      t_atom rv;
+      atom_setlong(&rv, 0);
+      EXPECT_NE(object_method_typed(&v->ob, m.selector, 0, nullptr, &rv), KERR_NONE);
+      EXPECT_EQ(atom_getlong(&rv), -1);
+      method enabler = nullptr;
+      ASSERT_EQ(object_getenabler(&v->ob, m.selector, &enabler), KERR_NONE);
+      EXPECT_EQ((t_ptr_int)zel::invoke<void *>(enabler, &v->ob, m.selector), 0) << "a command not built is disabled";
+    }
+  }
+  EXPECT_GT(objects, 0);
+  EXPECT_GT(codes, 0);
+  EXPECT_GT(commands, 0);
+  const struct {
+    const char *name;
+    t_ptr_int answer;
+  } named[] = {{"toolbarclick", -1}, {"executefind", -1}, {"getzoomedimage", 0}, {"getfindtext", 0}};
+  for (const auto &n : named) {
+    SCOPED_TRACE(n.name);
+    EXPECT_EQ((t_ptr_int)object_method(&v->ob, gensym(n.name)), n.answer);
+  }
+  EXPECT_TRUE(console_.lines().empty());
+}
+
 }  // namespace
 }  // namespace zel::test::view

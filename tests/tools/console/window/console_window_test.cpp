@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ZelApplication.h"
+#include "zel/jpatcher_script.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -287,7 +288,7 @@ class ConsoleWindow : public ::testing::Test {
     owned_.push_back(p);
     char text[256];
     std::snprintf(text, sizeof text, "@zelclass zelviewerbox @patching_rect 0 0 200 200 %s", extra);
-    t_object *box = neighbours::newobject_sprintf(p, "%s", text);
+    t_object *box = ::newobject_sprintf(p, "%s", text);
     if (patcherOut) *patcherOut = p;
     return reinterpret_cast<t_zelviewerbox *>(box);
   }
@@ -1068,7 +1069,7 @@ TEST_F(ConsoleWindow, ADoubleClickBringsTheRowsPatcherForwardAndTingesItsBox) {
   t_object *p = static_cast<t_object *>(object_new_typed(sym("nobox"), sym("jpatcher"), 0, nullptr));
   ASSERT_NE(p, nullptr);
   owned_.push_back(p);
-  t_object *box = neighbours::newobject_sprintf(p, "@zelclass newobj @text \"print hello\" @patching_rect 40 40 80 22");
+  t_object *box = ::newobject_sprintf(p, "@zelclass newobj @text \"print hello\" @patching_rect 40 40 80 22");
   ASSERT_NE(box, nullptr);
   t_object *printer = jbox_get_object(box);
   ASSERT_NE(printer, nullptr);
