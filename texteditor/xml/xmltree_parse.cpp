@@ -207,7 +207,10 @@ t_zel_err xmltree_document_read(t_xmltree_document *x, t_symbol *, long argc, t_
   short path = 0;
   t_fourcc type = 0;
   if (argc > 0 && argv && argv[0].a_type == atomtype_sym) {
-    std::snprintf(name, kReadNameBytes + 1, "%s", atom_getsym(argv)->s_name);
+    const char *given = atom_getsym(argv)->s_name;
+    // A longer name cut to the limit would find another file.
+    if (std::strlen(given) > kReadNameBytes) return -1;
+    std::snprintf(name, sizeof name, "%s", given);
     if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return -1;
   } else if (interface_open_dialog(name, &path, &type, nullptr, 0) != 0) {
     return -1;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "kernel/core/interface_defaults.h"
 #include "tests/texteditor/xml/xmltree_testing.h"
@@ -129,6 +130,21 @@ TEST_F(XmltreeWrite, AFileThatCannotBeMadeIsReported) {
   atom_setsym(&a, gensym(name.c_str()));
   EXPECT_EQ(xmltree_document_write(doc_, gensym("write"), 1, &a), -1);
   EXPECT_EQ(posted(), std::vector<std::string>{"xmltree_document_write: could not open file " + name});
+}
+
+// A name past the 511-byte limit is refused: cut to the limit it would name
+// another file, which must not be made.
+TEST_F(XmltreeWrite, ANameTooLongIsRefusedNotCut) {
+  const std::string dir = folder_.file(std::string(200, 'd')) + "/" + std::string(200, 'e');
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  const std::string cut = dir + "/" + std::string(511 - dir.size() - 5, 'f') + ".xml";
+  ASSERT_EQ(cut.size(), 511u);
+  const std::string longer = cut + "/more.xml";
+  t_atom a;
+  atom_setsym(&a, gensym(longer.c_str()));
+  EXPECT_EQ(xmltree_document_write(doc_, gensym("write"), 1, &a), -1);
+  EXPECT_EQ(posted(), std::vector<std::string>{"xmltree_document_write: could not open file " + longer});
+  EXPECT_FALSE(std::filesystem::exists(cut));
 }
 
 // A full disk: the writer stops, answers -1 and says so once.
