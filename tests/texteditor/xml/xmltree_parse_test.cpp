@@ -1,31 +1,10 @@
 // Reading XML into documents: the nodes a buffer gives, errors by line and
 // excerpt, reading files again, declarations, long texts and encodings.
 
-#include <cstring>
-
-#include "kernel/core/interface_defaults.h"
 #include "tests/texteditor/xml/xmltree_testing.h"
-#include "zel/service_tables.h"
 
 namespace zel::test {
 namespace {
-
-// An open dialog that answers as a person would.
-class OpenDialog : public zel::DefaultDialogInterface {
- public:
-  bool cancel = true;
-  std::string chosen;
-  short path = 0;
-  int shown = 0;
-  short open_dialog(char *name, short *p, t_fourcc *type, const t_fourcc *, short) override {
-    ++shown;
-    if (cancel) return 1;
-    std::strcpy(name, chosen.c_str());
-    *p = path;
-    if (type) *type = 0;
-    return 0;
-  }
-};
 
 class XmltreeParse : public XmlTest {
  protected:
@@ -133,8 +112,7 @@ TEST_F(XmltreeParse, ReadByMessageFindsTheFileOrAnswersMinusOne) {
 
 TEST_F(XmltreeParse, ReadWithoutANameAsksTheOpenDialog) {
   ASSERT_TRUE(folder_.write("picked.xml", "<picked/>"));
-  OpenDialog dialog;
-  set_dialog_interface(&dialog);
+  ChoosingDialog dialog;
   t_xmltree_document *d = document();
   EXPECT_EQ(xmltree_document_read(d, gensym("read"), 0, nullptr), -1);
   EXPECT_EQ(d->node.firstchild, nullptr);
@@ -143,7 +121,6 @@ TEST_F(XmltreeParse, ReadWithoutANameAsksTheOpenDialog) {
   char name[MAX_FILENAME_CHARS] = "";
   ASSERT_EQ(path_frompathname(folder_.path().c_str(), &dialog.path, name), 0);
   EXPECT_EQ(xmltree_document_read(d, gensym("read"), 0, nullptr), 0);
-  set_dialog_interface(nullptr);
   EXPECT_EQ(dialog.shown, 2);
   EXPECT_EQ(kinds(&d->node), "element:picked ");
   EXPECT_EQ(d->path, dialog.path);

@@ -2,12 +2,36 @@
 
 #include "tests/texteditor/xml/xmltree_testing.h"
 
+#include <cstring>
+
 #include "tests/support/scratch_kernel.h"
+#include "zel/service_tables.h"
 
 namespace zel::test {
 
 void startXmltree() {
   startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] { xmltree_init(); });
+}
+
+ChoosingDialog::ChoosingDialog() { set_dialog_interface(this); }
+ChoosingDialog::~ChoosingDialog() { set_dialog_interface(nullptr); }
+
+short ChoosingDialog::answer(char *name, short *p) {
+  ++shown;
+  if (cancel) return 1;
+  std::strcpy(name, chosen.c_str());
+  *p = path;
+  return 0;
+}
+
+short ChoosingDialog::open_dialog(char *name, short *p, t_fourcc *type, const t_fourcc *, short) {
+  if (type) *type = 0;
+  return answer(name, p);
+}
+
+short ChoosingDialog::saveasdialog_extended(char *name, short *p, t_fourcc *, const t_fourcc *, short) {
+  proposed = name;
+  return answer(name, p);
 }
 
 void XmlTest::SetUp() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/core/interface_defaults.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "zel/host/xmltree.h"
@@ -17,6 +18,24 @@
 namespace zel::test {
 
 void startXmltree();
+
+// File dialogs that answer as a person would: cancelled, or the name and
+// folder chosen. Installed while it lives.
+class ChoosingDialog : public zel::DefaultDialogInterface {
+ public:
+  ChoosingDialog();
+  ~ChoosingDialog();
+  bool cancel = true;
+  std::string chosen;
+  short path = 0;
+  int shown = 0;
+  std::string proposed;  // the name a save dialog was offered
+  short open_dialog(char *name, short *p, t_fourcc *type, const t_fourcc *, short) override;
+  short saveasdialog_extended(char *name, short *p, t_fourcc *, const t_fourcc *, short) override;
+
+ private:
+  short answer(char *name, short *p);
+};
 
 class XmlTest : public ::testing::Test {
  protected:

@@ -7,29 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "kernel/core/interface_defaults.h"
 #include "tests/texteditor/xml/xmltree_testing.h"
-#include "zel/service_tables.h"
 
 namespace zel::test {
 namespace {
-
-// A save dialog that answers as a person would.
-class SaveDialog : public zel::DefaultDialogInterface {
- public:
-  bool cancel = true;
-  std::string proposed, chosen;
-  short path = 0;
-  int shown = 0;
-  short saveasdialog_extended(char *name, short *p, t_fourcc *, const t_fourcc *, short) override {
-    ++shown;
-    proposed = name;
-    if (cancel) return 1;
-    std::strcpy(name, chosen.c_str());
-    *p = path;
-    return 0;
-  }
-};
 
 class XmltreeWrite : public XmlTest {
  protected:
@@ -107,8 +88,7 @@ TEST_F(XmltreeWrite, TheFileIsCutToWhatWasWritten) {
 }
 
 TEST_F(XmltreeWrite, WithoutANameTheSaveDialogChooses) {
-  SaveDialog dialog;
-  set_dialog_interface(&dialog);
+  ChoosingDialog dialog;
   append(&doc_->node, xmltree_document_createelement(doc_, gensym("d")));
   EXPECT_EQ(xmltree_document_write(doc_, gensym("write"), 0, nullptr), 0);
   EXPECT_EQ(dialog.shown, 1);
@@ -119,7 +99,6 @@ TEST_F(XmltreeWrite, WithoutANameTheSaveDialogChooses) {
   char name[MAX_FILENAME_CHARS] = "";
   ASSERT_EQ(path_frompathname(folder_.path().c_str(), &dialog.path, name), 0);
   EXPECT_EQ(xmltree_document_write(doc_, gensym("write"), 0, nullptr), 0);
-  set_dialog_interface(nullptr);
   EXPECT_EQ(folder_.read("chosen.xml"), "<d />\n");
   EXPECT_EQ(doc_->path, dialog.path);
 }
