@@ -15,6 +15,8 @@ namespace {
 // Deep trees are written only up to this depth: each line is indented by
 // its depth, so the bytes grow with its square.
 constexpr long kWriteDepth = 2000;
+// Trees are printed only up to this many nodes, a console line each.
+constexpr long kPrintNodes = 64;
 
 bool started() {
   setenv("ZEL_LOGGING", "disabled", 1);
@@ -23,13 +25,15 @@ bool started() {
   return true;
 }
 
-// The tree's depth, or -1 when a link is broken.
-long check(t_xmltree_node *root) {
+// The tree's depth, or -1 when a link is broken; *nodes counts them.
+long check(t_xmltree_node *root, long *nodes) {
   long deepest = 0;
+  *nodes = 0;
   std::vector<std::pair<t_xmltree_node *, long>> stack{{root, 0}};
   while (!stack.empty()) {
     auto [x, depth] = stack.back();
     stack.pop_back();
+    ++*nodes;
     deepest = depth > deepest ? depth : deepest;
     t_xmltree_node *prev = nullptr;
     for (t_xmltree_node *c = x->firstchild; c; prev = c, c = c->nextsibling) {
@@ -49,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   auto *doc = static_cast<t_xmltree_document *>(object_new(gensym("nobox"), gensym("xmltree_document")));
   if (!doc) return 0;
   const t_zel_err err = xmltree_document_read_frombuffer(doc, reinterpret_cast<const char *>(data), long(size));
-  const long depth = check(&doc->node);
+  long nodes = 0;
+  const long depth = check(&doc->node, &nodes);
   if (depth < 0) std::abort();
   if (t_linklist *texts = xmltree_document_getelementsbytagname(doc, gensym("text"))) linklist_chuck(texts);
   if (depth <= kWriteDepth) {
@@ -69,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
     }
     if (h) sysmem_freehandle(h);
-    if (depth <= 64) xmltree_document_print(doc);
+    if (nodes <= kPrintNodes) xmltree_document_print(doc);
   }
   freeobject(&doc->node.ob);
   return 0;

@@ -182,7 +182,9 @@ TEST_F(XmltreeTree, SortingRelinksTheChildren) {
   EXPECT_EQ(names(p), "abc");
   EXPECT_EQ(nameOf(p->firstchild), "a");
   EXPECT_EQ(nameOf(p->lastchild), "c");
-  EXPECT_EQ(xmltree_node_sortchildlist(element("none"), before), -1);
+  t_xmltree_node *childless = element("none");
+  EXPECT_EQ(xmltree_node_sortchildlist(childless, before), -1);
+  freeobject(&childless->ob);
 }
 
 TEST_F(XmltreeTree, ElementsByTagNameWalkInPreOrder) {
