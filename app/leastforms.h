@@ -58,8 +58,7 @@ void singleinspector_show(t_object *target, t_symbol *row);
 // Registers the browser window class once: it records each request.
 void unibrowser_initclass(void);
 
-// ---- text editor and XML tree (leastforms_texteditor.cpp)
-void xmltree_init(void);
+// ---- text editor (leastforms_texteditor.cpp)
 t_object *jed_new(void);  // an editor object with a "title", not shown
 void jed_open(void);      // recorded
 

@@ -1,15 +1,7 @@
-// Least form of the XML tree classes.
-
 #include <cstddef>
 
 #include "app/leastforms.h"
 #include "zel/host/symbols.h"
-
-extern "C" {
-
-void xmltree_init(void) {}
-
-}  // extern "C"
 
 // Least forms of the text editor: "jed" objects carry a title and show no
 // window; the open dialog is recorded.

@@ -60,6 +60,7 @@ std::string g_languageCode, g_languageName;
 void eventcontextBegin() { eventcontext_begin(EVENTCONTEXT_CLASS_STARTUP, EVENTCONTEXT_CODE_NONE, 0, nullptr); }
 void eventcontextEnd() { eventcontext_end(); }
 void globalEventnotifierInit() { global_eventnotifier_init(); }
+void xmltreeInit() { xmltree_init(); }
 
 // Step 8 of the early start-up.
 void earlySettings() {
@@ -73,7 +74,7 @@ void earlySettings() {
 const Step kEarlySteps[] = {
     {"sketch_image_init", "", sketch_image_init},
     {"object_refpage_init", "", object_refpage_init},
-    {"xmltree_init", "", xmltree_init},
+    {"xmltree_init", "", xmltreeInit},
     {"param_hub_window_initclass", "", param_hub_window_initclass},
     {"param_banks_window_initclass", "", param_banks_window_initclass},
     {"parameter_map_window_initclass", "", parameter_map_window_initclass},

@@ -142,6 +142,7 @@
 #include "zel/typedmess.h"
 #include "zel/userhistory.h"
 #include "zel/value_registry.h"
+#include "zel/xmltree.h"
 #include "zel/arrayobj.h"
 #include "zel/dictobj.h"
 #include "zel/stringobj.h"

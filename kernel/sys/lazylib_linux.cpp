@@ -56,8 +56,11 @@
   F(jpeg_write_scanlines)
 
 #define ZEL_LAZYLIB_EXPAT(F)                                                                     \
-  F(XML_Parse) F(XML_ParserCreate) F(XML_ParserFree) F(XML_SetCharacterDataHandler)              \
-  F(XML_SetElementHandler) F(XML_SetUserData)
+  F(XML_ErrorString) F(XML_GetCurrentByteIndex) F(XML_GetCurrentLineNumber) F(XML_GetErrorCode) \
+  F(XML_Parse) F(XML_ParserCreate) F(XML_ParserFree) F(XML_SetCdataSectionHandler)               \
+  F(XML_SetCharacterDataHandler) F(XML_SetCommentHandler) F(XML_SetDefaultHandler)               \
+  F(XML_SetDoctypeDeclHandler) F(XML_SetElementHandler) F(XML_SetProcessingInstructionHandler)   \
+  F(XML_SetUserData) F(XML_SetXmlDeclHandler)
 #define ZEL_LAZYLIB_ZLIB(F)                                                                      \
   F(crc32) F(deflate) F(deflateBound) F(deflateEnd) F(deflateInit2_) F(deflateParams) F(inflate) \
   F(inflateEnd) F(inflateInit2_)
