@@ -1,7 +1,7 @@
 // The alert window: JUCE's AlertWindow with the message as its title, the
 // explanation as its text and up to three buttons, each enabled or not,
 // run in a modal loop on the message thread. The first button answers to
-// Return.
+// Return, the Cancel button to Escape.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +25,10 @@ int showAlertWindow(const AlertRequest &r) {
                       juce::MessageBoxIconType::NoIcon);
   for (int i = 0; i < r.buttonCount(); ++i) {
     juce::String text = juce::String::fromUTF8(r.buttons[i].c_str());
-    w.addButton(text, i + 1, i == 0 ? juce::KeyPress(juce::KeyPress::returnKey) : juce::KeyPress());
+    const juce::KeyPress key = i == 0                    ? juce::KeyPress(juce::KeyPress::returnKey)
+                               : i == r.cancelButton() ? juce::KeyPress(juce::KeyPress::escapeKey)
+                                                       : juce::KeyPress();
+    w.addButton(text, i + 1, key);
     enableButton(w, text, r.enabled[i]);
   }
   return w.runModalLoop();

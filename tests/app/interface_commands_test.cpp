@@ -346,7 +346,11 @@ TEST_F(MenuCommands, UpdateCommandFollowsSchedulerDebuggerAndPreferences) {
   preferences_setlong("disableschedstop", 0);
   // With no front window "reference" is enabled.
   EXPECT_EQ(zel_updatecommand(appObject(), gensym("reference"), nullptr), 1);
-  EXPECT_EQ(zel_updatecommand(appObject(), gensym("no_such_message_or_preference"), nullptr), 0);
+  // Any other name has no opinion: the command keeps its stored state.
+  for (const char *name : {"no_such_message_or_preference", "new", "openrecent", "about"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(zel_updatecommand(appObject(), gensym(name), nullptr), -1);
+  }
 }
 
 TEST_F(MenuCommands, ResumeAndStopFollowTheSchedulersStoppedFlag) {

@@ -1,0 +1,142 @@
+// Quitting with unsaved edits, played on the real program: Ctrl+Q asks the
+// edited patcher's own save question, where Escape cancels the whole quit
+// and Save saves and quits; a SIGTERM never waits on a question, saves
+// nothing and leaves the edits in the crash-recovery log, saying so in the
+// program's log.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/app/launch/launch_files.h"
+#include "tests/app/launch/launch_program.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/ui_x11.h"
+
+namespace fs = std::filesystem;
+namespace ui = zel::test::ui;
+using zel::test::launch::Program;
+using zel::test::launch::textOf;
+using zel::test::launch::waitFor;
+using zel::test::launch::XServer;
+
+namespace {
+
+constexpr const char *kQuestion = "Save changes to hello.zelpat before closing?";
+
+size_t boxCount(const std::string &document) {
+  size_t n = 0;
+  for (size_t at = document.find("\"box\""); at != std::string::npos; at = document.find("\"box\"", at + 1)) ++n;
+  return n;
+}
+
+class Quitting : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server = new XServer; }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server->display().c_str(), 1);
+    fs::create_directories(docs);
+    fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "hello.zelpat", file);
+    original = textOf(file);
+  }
+
+  unsigned long awaitWindow(const std::string &name) {
+    unsigned long window = 0;
+    waitFor([&] { return (window = ui::findWindowNamed(name)) != 0; });
+    return window;
+  }
+
+  // Opens the example and edits it as a person does: unlock, and type a new
+  // box on the empty canvas.
+  unsigned long openAndEdit(Program &zel) {
+    zel.start({file.string()});
+    const unsigned long window = awaitWindow("hello.zelpat");
+    if (!window) return 0;
+    // Keys count once the start-up has ended and the window is drawn.
+    if (!waitFor([&] { return zel.log().find("<- zel_startup: ") != std::string::npos; })) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ui::setInputFocus(window);
+    ui::xtestChord("e", true);
+    // A double click on the empty right of the canvas opens a new box there.
+    int x = 0, y = 0;
+    if (!ui::rootOrigin(window, x, y)) return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ui::xtestClick(x + 300, y + 200, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ui::xtestType("+ 2");
+    ui::xtestChord("Return", false);
+    return waitFor([&] { return ui::windowName(window) == "*hello.zelpat"; }) ? window : 0;
+  }
+
+  static XServer *server;
+  zel::test::TempFolder tmp;
+  fs::path docs = fs::path(tmp.path()) / "docs";
+  fs::path file = docs / "hello.zelpat";
+  std::string original;
+};
+
+XServer *Quitting::server = nullptr;
+
+TEST_F(Quitting, CtrlQAsksTheEditedPatcherAndEscapeCancelsTheQuit) {
+  Program zel(fs::path(tmp.path()) / "zel", false);
+  const unsigned long window = openAndEdit(zel);
+  ASSERT_NE(window, 0u) << zel.err();
+
+  ui::xtestChord("q", true);
+  unsigned long question = awaitWindow(kQuestion);
+  ASSERT_NE(question, 0u) << "Ctrl+Q asked nothing; running: " << zel.running();
+  ui::setInputFocus(question);
+  ui::xtestChord("Escape", false);
+  ASSERT_TRUE(waitFor([] { return ui::findWindowNamed(kQuestion) == 0; }));
+  // Cancelled: the program runs on with the window and its edit.
+  EXPECT_FALSE(waitFor([&] { return !zel.running(); }, 2.0));
+  EXPECT_EQ(ui::windowName(window), "*hello.zelpat");
+  EXPECT_EQ(textOf(file), original);
+
+  // Asked again, Return is Save: the file is written and the program ends.
+  ui::setInputFocus(window);
+  ui::xtestChord("q", true);
+  question = awaitWindow(kQuestion);
+  ASSERT_NE(question, 0u);
+  ui::setInputFocus(question);
+  ui::xtestChord("Return", false);
+  EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
+  EXPECT_GT(boxCount(textOf(file)), boxCount(original));
+  EXPECT_NE(textOf(file).find("\"+ 2\""), std::string::npos);
+}
+
+// With or without the question on the screen, a SIGTERM ends the program
+// at once without saving, and the edits wait in the crash-recovery log.
+TEST_F(Quitting, SigtermSavesNothingAndKeepsTheEditsInTheRecoveryLog) {
+  for (bool questionShown : {false, true}) {
+    SCOPED_TRACE(questionShown ? "question shown" : "no question");
+    Program zel(fs::path(tmp.path()) / (questionShown ? "asked" : "plain"), false);
+    const unsigned long window = openAndEdit(zel);
+    ASSERT_NE(window, 0u) << zel.err();
+    if (questionShown) {
+      ui::xtestChord("q", true);
+      ASSERT_NE(awaitWindow(kQuestion), 0u);
+    }
+    zel.signal(SIGTERM);
+    ASSERT_EQ(zel.exitStatus(), 0) << zel.err();
+    EXPECT_EQ(textOf(file), original);
+    const std::string log = zel.log();
+    EXPECT_NE(log.find("SIGTERM: quitting without saving"), std::string::npos) << log;
+    const std::string kept = "the unsaved changes of hello.zelpat are kept in ";
+    const size_t at = log.find(kept);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string recovery = log.substr(at + kept.size(), log.find('\n', at) - at - kept.size());
+    EXPECT_NE(textOf(recovery).find("\"undostack\""), std::string::npos) << recovery;
+    fs::remove(recovery);
+  }
+}
+
+}  // namespace
