@@ -97,9 +97,19 @@ Item *byId(List &list, long id) {
   return nullptr;
 }
 
+// The path in the form the entries keep ("Root:/..."), whatever form it
+// was given in; as given when it names no file.
+t_symbol *canonical(t_symbol *path) {
+  short folder = 0;
+  char name[MAX_FILENAME_CHARS] = "", text[MAX_PATH_CHARS] = "";
+  if (!path || path_frompathname(path->s_name, &folder, name) != 0 || !name[0]) return path;
+  return path_topathname(folder, name, text) == 0 ? gensym(text) : path;
+}
+
 Item *byName(List &list, t_symbol *path) {
+  t_symbol *wanted = canonical(path);
   for (Item &item : list)
-    if (absoluteOf(item) == path) return &item;
+    if (absoluteOf(item) == wanted) return &item;
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "app/ZelLookAndFeel.h"
 #include "app/leastforms.h"
 #include "patcher/jpatcher_script_internal.h"
 #include "zel/host/method.h"
@@ -128,10 +129,12 @@ void showVersionLabel(t_sysabout *x, t_object *p) {
   if (!content) return;
   auto *label = new juce::Label("version", "Zel " + juce::String::fromUTF8(ZEL_VERSION_TEXT));
   label->setFont(juce::Font(13.f));
-  label->setColour(juce::Label::textColourId, juce::Colour(0xffcccccc));
   label->setBounds(kVersionX, kVersionY, kVersionWidth, kVersionHeight);
   label->setInterceptsMouseClicks(false, false);
   content->addAndMakeVisible(label);
+  // The comment's light grey was made for the dark picture behind it.
+  label->setColour(juce::Label::textColourId,
+                   ZelLookAndFeel::readableOn(juce::Colour(0xffcccccc), ZelLookAndFeel::backdropOf(*label)));
   x->versionLabel = label;
 }
 

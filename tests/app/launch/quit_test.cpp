@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -16,6 +19,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
 
+#include <X11/Xlib.h>
+
 namespace fs = std::filesystem;
 namespace ui = zel::test::ui;
 using zel::test::launch::Program;
@@ -24,6 +29,16 @@ using zel::test::launch::waitFor;
 using zel::test::launch::XServer;
 
 namespace {
+
+// Writes the window's pixels as a PPM file into ZEL_UI_SNAPSHOTS, when set.
+void keep(unsigned long window, const char *name) {
+  const char *folder = std::getenv("ZEL_UI_SNAPSHOTS");
+  if (!folder || !window) return;
+  const ui::Pixels p = ui::windowPixels(window);
+  std::ofstream out(fs::path(folder) / (std::string(name) + ".ppm"), std::ios::binary);
+  out << "P6\n" << p.width << " " << p.height << "\n255\n";
+  for (uint32_t c : p.rgb) out << (char)(c >> 16) << (char)(c >> 8 & 0xFF) << (char)(c & 0xFF);
+}
 
 constexpr const char *kQuestion = "Save changes to hello.zelpat before closing?";
 
@@ -93,6 +108,8 @@ TEST_F(Quitting, CtrlQAsksTheEditedPatcherAndEscapeCancelsTheQuit) {
   ui::xtestChord("q", true);
   unsigned long question = awaitWindow(kQuestion);
   ASSERT_NE(question, 0u) << "Ctrl+Q asked nothing; running: " << zel.running();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  keep(question, "quit-question");
   ui::setInputFocus(question);
   ui::xtestChord("Escape", false);
   ASSERT_TRUE(waitFor([] { return ui::findWindowNamed(kQuestion) == 0; }));
@@ -137,6 +154,103 @@ TEST_F(Quitting, SigtermSavesNothingAndKeepsTheEditsInTheRecoveryLog) {
     EXPECT_NE(textOf(recovery).find("\"undostack\""), std::string::npos) << recovery;
     fs::remove(recovery);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+N opens empty, unlocked, untitled patchers one after the other; the
+// first save of one asks for a file name in the save dialog.
+TEST_F(Quitting, CtrlNOpensUntitledPatchersWhoseFirstSaveAsksForAName) {
+  Program zel(fs::path(tmp.path()) / "zel", false);
+  zel.start({file.string()});
+  const unsigned long window = awaitWindow("hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  ASSERT_TRUE(waitFor([&] { return zel.log().find("<- zel_startup: ") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ui::setInputFocus(window);
+  ui::xtestChord("n", true);
+  const unsigned long first = awaitWindow("Untitled1");
+  ASSERT_NE(first, 0u) << zel.log();
+  ui::setInputFocus(first);
+  ui::xtestChord("n", true);
+  const unsigned long second = awaitWindow("Untitled2");
+  ASSERT_NE(second, 0u);
+  keep(second, "untitled2");
+  ui::setInputFocus(second);
+  ui::xtestChord("s", true);
+  const unsigned long dialog = awaitWindow("Save As");
+  ASSERT_NE(dialog, 0u) << "the first save asked for no name";
+  ui::setInputFocus(dialog);
+  ui::xtestChord("Escape", false);
+  ASSERT_TRUE(waitFor([] { return ui::findWindowNamed("Save As") == 0; }));
+  // Nothing was edited: quitting asks nothing.
+  ui::setInputFocus(second);
+  ui::xtestChord("q", true);
+  EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
+}
+
+// A document opened in one run is listed by File > Open Recent in the next,
+// and choosing it opens it again.
+TEST_F(Quitting, OpenRecentListsTheDocumentsOfEarlierRuns) {
+  const fs::path root = fs::path(tmp.path()) / "zel";
+  {
+    Program zel(root, false);
+    zel.start({file.string()});
+    const unsigned long window = awaitWindow("hello.zelpat");
+    ASSERT_NE(window, 0u) << zel.err();
+    ASSERT_TRUE(waitFor([&] { return zel.log().find("<- zel_startup: ") != std::string::npos; }));
+    ui::setInputFocus(window);
+    ui::xtestChord("q", true);
+    ASSERT_EQ(zel.exitStatus(), 0) << zel.err();
+  }
+  const std::string kept =
+      textOf(root / "home" / "data" / "Tarvo" / "Zel" / "Settings" / "recentitems.txt");
+  EXPECT_NE(kept.find(file.string()), std::string::npos) << kept;
+  // The next run starts on no file; a start-up item chooses the entry by
+  // its path, as the menu does by its item.
+  Program again(root, false);
+  std::ofstream(root / "bin" / "resources" / "init" / "recent.txt") << "zel recentbyname " << file.string() << ";\n";
+  again.start({});
+  const unsigned long reopened = awaitWindow("hello.zelpat");
+  EXPECT_NE(reopened, 0u) << again.log();
+  // For a person to look at: File > Open Recent, opened by the pointer.
+  int x = 0, y = 0;
+  if (std::getenv("ZEL_UI_SNAPSHOTS") && reopened && ui::rootOrigin(reopened, x, y)) {
+    ui::setInputFocus(reopened);
+    ui::xtestClick(x + 70, y + 12);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ui::xtestGlide(x + 70, y + 30, x + 100, y + 80);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    if (Display *d = XOpenDisplay(nullptr)) {
+      keep(DefaultRootWindow(d), "open-recent-menu");
+      XCloseDisplay(d);
+    }
+  }
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.exitStatus(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Zel > About in the program: its window opens and nothing is posted as an
+// error on the way (no box of a missing class).
+TEST_F(Quitting, TheAboutWindowOpensWithoutErrors) {
+  Program zel(fs::path(tmp.path()) / "about", false);
+  std::ofstream(fs::path(tmp.path()) / "about" / "bin" / "resources" / "init" / "about.txt") << "zel about;\n";
+  zel.start({"--log", "trace"});
+  ASSERT_TRUE(waitFor([&] { return zel.log().find("<- zel_startup: ") != std::string::npos; })) << zel.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  zel.signal(SIGTERM);
+  ASSERT_EQ(zel.exitStatus(), 0);
+  std::string log = zel.log();
+  for (char &c : log) c = (char)std::tolower((unsigned char)c);
+  for (const char *missing : {"comment", "textbutton", "svgcolor"})
+    EXPECT_EQ(log.find(std::string(missing) + ": no such object"), std::string::npos) << missing;
+  EXPECT_EQ(log.find("no such object"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // that forgets a closed patcher and makes a new one on the next request.
 
 #include "app/sysabout.h"
+#include "app/ZelLookAndFeel.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,7 @@
 
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/test_console.h"
+#include "tests/support/ui_support.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
@@ -171,6 +173,12 @@ TEST_F(AboutWindow, ShowsTheNameAndVersionWithoutPostingErrors) {
   EXPECT_EQ(label->getText().toStdString(), std::string("Zel ") + ZEL_VERSION_TEXT);
   EXPECT_TRUE(label->isShowing());
   EXPECT_FALSE(label->getBounds().isEmpty());
+  // It reads on what it stands on.
+  EXPECT_GE(ZelLookAndFeel::contrastRatio(label->findColour(juce::Label::textColourId),
+                                          ZelLookAndFeel::backdropOf(*label)),
+            4.5);
+  // The window's picture, for a person to look at (ZEL_UI_SNAPSHOTS).
+  if (juce::Component *top = label->getTopLevelComponent()) zel::test::ui::saveSnapshotIfAsked(*top, "about");
   freeobject(p);  // the window was closed
   EXPECT_EQ(zel::app::about::versionLabel(), nullptr);
 }
