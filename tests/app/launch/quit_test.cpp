@@ -69,8 +69,23 @@ class Quitting : public testing::Test {
     return window;
   }
 
-  // Opens the example and edits it as a person does: unlock, and type a new
-  // box on the empty canvas.
+  // Edits the shown patcher as a person does: unlock, and type a new box
+  // on the empty canvas; true once its title carries the edited mark.
+  bool edit(unsigned long window, const std::string &name) {
+    ui::setInputFocus(window);
+    ui::xtestChord("e", true);
+    // A double click on the empty right of the canvas opens a new box there.
+    int x = 0, y = 0;
+    if (!ui::rootOrigin(window, x, y)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ui::xtestClick(x + 300, y + 200, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ui::xtestType("+ 2");
+    ui::xtestChord("Return", false);
+    return waitFor([&] { return ui::windowName(window) == "*" + name; });
+  }
+
+  // Opens the example and edits it.
   unsigned long openAndEdit(Program &zel) {
     zel.start({file.string()});
     const unsigned long window = awaitWindow("hello.zelpat");
@@ -78,17 +93,7 @@ class Quitting : public testing::Test {
     // Keys count once the start-up has ended and the window is drawn.
     if (!waitFor([&] { return zel.log().find("<- zel_startup: ") != std::string::npos; })) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ui::setInputFocus(window);
-    ui::xtestChord("e", true);
-    // A double click on the empty right of the canvas opens a new box there.
-    int x = 0, y = 0;
-    if (!ui::rootOrigin(window, x, y)) return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ui::xtestClick(x + 300, y + 200, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ui::xtestType("+ 2");
-    ui::xtestChord("Return", false);
-    return waitFor([&] { return ui::windowName(window) == "*hello.zelpat"; }) ? window : 0;
+    return edit(window, "hello.zelpat") ? window : 0;
   }
 
   static XServer *server;
@@ -208,10 +213,15 @@ TEST_F(Quitting, OpenRecentListsTheDocumentsOfEarlierRuns) {
   const std::string kept =
       textOf(root / "home" / "data" / "Tarvo" / "Zel" / "Settings" / "recentitems.txt");
   EXPECT_NE(kept.find(file.string()), std::string::npos) << kept;
-  // The next run starts on no file; a start-up item chooses the entry by
-  // its path, as the menu does by its item.
-  Program again(root, false);
-  std::ofstream(root / "bin" / "resources" / "init" / "recent.txt") << "zel recentbyname " << file.string() << ";\n";
+  // The next run (a copy of its own, whose helpers cannot hold the first
+  // copy busy) starts with the same settings on no file; a start-up item
+  // chooses the entry by its path, as the menu does by its item.
+  const fs::path next = fs::path(tmp.path()) / "next";
+  Program again(next, false);
+  const fs::path settings = next / "home" / "data" / "Tarvo" / "Zel" / "Settings";
+  fs::create_directories(settings);
+  std::ofstream(settings / "recentitems.txt") << kept;
+  std::ofstream(next / "bin" / "resources" / "init" / "recent.txt") << "zel recentbyname " << file.string() << ";\n";
   again.start({});
   const unsigned long reopened = awaitWindow("hello.zelpat");
   EXPECT_NE(reopened, 0u) << again.log();
@@ -251,6 +261,67 @@ TEST_F(Quitting, TheAboutWindowOpensWithoutErrors) {
   for (const char *missing : {"comment", "textbutton", "svgcolor"})
     EXPECT_EQ(log.find(std::string(missing) + ": no such object"), std::string::npos) << missing;
   EXPECT_EQ(log.find("no such object"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// Two edited patchers: the quit asks each in turn; Save in the first and
+// Cancel in the second keep the program running, the first saved and the
+// second still edited.
+TEST_F(Quitting, CancelInAnyQuestionCancelsTheWholeQuit) {
+  // The second window stands beside the first.
+  const fs::path other = docs / "other.zelpat";
+  std::string text = original;
+  const std::string rect = "\"rect\" : [ 100.0,";
+  ASSERT_NE(text.find(rect), std::string::npos);
+  text.replace(text.find(rect), rect.size(), "\"rect\" : [ 650.0,");
+  std::ofstream(other) << text;
+  const std::string otherOriginal = textOf(other);
+  Program zel(fs::path(tmp.path()) / "two", false);
+  zel.start({file.string(), other.string()});
+  const unsigned long a = awaitWindow("hello.zelpat"), b = awaitWindow("other.zelpat");
+  ASSERT_NE(a, 0u) << zel.err();
+  ASSERT_NE(b, 0u) << zel.err();
+  ASSERT_TRUE(waitFor([&] { return zel.log().find("<- zel_startup: ") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(edit(a, "hello.zelpat"));
+  ASSERT_TRUE(edit(b, "other.zelpat"));
+
+  ui::xtestChord("q", true);
+  std::string answered;  // the document whose question got Save
+  for (const char *name : {"hello.zelpat", "other.zelpat"}) {
+    const std::string question = std::string("Save changes to ") + name + " before closing?";
+    const unsigned long w = awaitWindow(question);
+    if (!w) continue;
+    ui::setInputFocus(w);
+    if (answered.empty()) {
+      answered = name;
+      ui::xtestChord("Return", false);
+      for (const char *next : {"hello.zelpat", "other.zelpat"}) {
+        if (answered == next) continue;
+        const std::string second = std::string("Save changes to ") + next + " before closing?";
+        const unsigned long w2 = awaitWindow(second);
+        ASSERT_NE(w2, 0u) << "the second edited window was not asked; running " << zel.running() << ", "
+                          << ui::findWindowNamed("*other.zelpat") << " " << ui::findWindowNamed("*hello.zelpat")
+                          << "\n" << zel.err() << zel.log().substr(zel.log().size() > 3000 ? zel.log().size() - 3000 : 0);
+        ui::setInputFocus(w2);
+        ui::xtestChord("Escape", false);
+        ASSERT_TRUE(waitFor([&] { return ui::findWindowNamed(second) == 0; }));
+      }
+      break;
+    }
+  }
+  ASSERT_FALSE(answered.empty()) << "Ctrl+Q asked nothing";
+  EXPECT_FALSE(waitFor([&] { return !zel.running(); }, 2.0)) << "the quit went on";
+  const fs::path saved = docs / answered, kept = answered == "hello.zelpat" ? other : file;
+  EXPECT_NE(textOf(saved).find("\"+ 2\""), std::string::npos);
+  EXPECT_EQ(textOf(kept), kept == file ? original : otherOriginal);
+  const std::string keptName = kept.filename().string();
+  EXPECT_NE(ui::findWindowNamed("*" + keptName), 0u);
+  zel.signal(SIGTERM);
+  EXPECT_EQ(zel.exitStatus(), 0);
 }
 
 }  // namespace
