@@ -445,7 +445,10 @@ TEST_F(Launch, TheLogSwitchGivesATerminalCopyFromItsLevel) {
     SCOPED_TRACE(row.args.empty() ? std::string("no switch") : row.args[1]);
     Scenario sc;
     sc.args = row.args;
-    Outcome run = launch(tmp, sc);
+    // A folder per run: a helper of the previous copy may still hold its
+    // executable.
+    zel::test::TempFolder own;
+    Outcome run = launch(own, sc);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("Zel is starting") != std::string::npos, row.infoLines) << run.out;
     EXPECT_EQ(run.out.find("Zel is quitting") != std::string::npos, row.infoLines) << run.out;
