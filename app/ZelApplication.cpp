@@ -1,6 +1,8 @@
 // The JUCE application class and its small operations. SIGTERM, the
-// system's quit request on Linux, goes to systemRequestedQuit: the signal
-// handler only sets a flag, which a JUCE timer reads on the message thread.
+// system's quit request on Linux, quits without asking: nobody may be there
+// to answer a save question. The signal handler only sets a flag, which a
+// JUCE timer reads on the message thread (also inside a modal loop, whose
+// alert it then dismisses).
 
 #include "app/ZelApplication.h"
 
@@ -27,18 +29,16 @@ volatile std::sig_atomic_t g_termRequested = 0;
 
 void onTerm(int) { g_termRequested = 1; }
 
-// Delivers a SIGTERM to systemRequestedQuit on the message thread.
+// Delivers a SIGTERM to the message thread.
 class TermWatcher : public juce::Timer {
  public:
-  explicit TermWatcher(ZelApplication &a) : app(a) { startTimer(kSignalPollMs); }
+  TermWatcher() { startTimer(kSignalPollMs); }
   void timerCallback() override {
     if (!g_termRequested) return;
     g_termRequested = 0;
-    app.systemRequestedQuit();
+    zel::app::quitWithoutQuestions("SIGTERM");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
   }
-
- private:
-  ZelApplication &app;
 };
 
 std::unique_ptr<TermWatcher> g_termWatcher;
@@ -71,7 +71,7 @@ void ZelApplication::initialise(const juce::String &) {
   juce::Desktop::getInstance().addFocusChangeListener(this);
   g_zelapp_commandline = zel::app::commandLineText(arguments);
   std::signal(SIGTERM, onTerm);
-  g_termWatcher = std::make_unique<TermWatcher>(*this);
+  g_termWatcher = std::make_unique<TermWatcher>();
   if (zel::app::startApplication(startupRan))
     processCommandLine(arguments);
   else
@@ -205,6 +205,7 @@ void zelapplication_addpackagefonts(void) {
 
 int zel_application_main(int argc, char **argv, uint32_t targetflags) {
   zel::app::setTargetFlags(targetflags);
+  zel_core_setarguments(argc, argv);
   juce::JUCEApplicationBase::createInstance = &createApplication;
   const int status = juce::JUCEApplicationBase::main(argc, const_cast<const char **>(argv));
   zel::app::relaunch::afterShutdown(argv);

@@ -4,6 +4,9 @@
 // the font faces in ZelLookAndFeel_fonts.cpp.
 #include "app/ZelLookAndFeel.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/ZelCaretComponent.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/jpatcher_document.h"
@@ -13,6 +16,16 @@ namespace {
 
 // A menu item's text is at most this many times shorter than the item.
 constexpr float kMenuFontShare = 1.3f;
+// The least contrast of normal-sized text against its background.
+constexpr double kTextContrast = 4.5;
+
+double linear(float channel) {
+  return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double luminance(juce::Colour c) {
+  return 0.2126 * linear(c.getFloatRed()) + 0.7152 * linear(c.getFloatGreen()) + 0.0722 * linear(c.getFloatBlue());
+}
 
 }  // namespace
 
@@ -28,6 +41,26 @@ juce::Colour ZelLookAndFeel::themeColour(const char *id) {
   juce::Colour c(0x00000000);
   jcolor_getjucecolor(gensym(id), c);
   return c;
+}
+
+juce::Colour ZelLookAndFeel::backdropOf(const juce::Component &c) {
+  for (const juce::Component *p = c.getParentComponent(); p; p = p->getParentComponent()) {
+    if (dynamic_cast<const juce::AlertWindow *>(p)) return p->findColour(juce::AlertWindow::backgroundColourId);
+    if (auto *w = dynamic_cast<const juce::ResizableWindow *>(p)) return w->getBackgroundColour();
+  }
+  return c.findColour(juce::ResizableWindow::backgroundColourId);
+}
+
+double ZelLookAndFeel::contrastRatio(juce::Colour a, juce::Colour b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+juce::Colour ZelLookAndFeel::readableOn(juce::Colour wanted, juce::Colour background) {
+  const juce::Colour opaque = wanted.withAlpha(1.f), back = background.withAlpha(1.f);
+  if (contrastRatio(opaque, back) >= kTextContrast) return wanted;
+  const juce::Colour black = juce::Colours::black, white = juce::Colours::white;
+  return contrastRatio(black, back) >= contrastRatio(white, back) ? black : white;
 }
 
 juce::Font ZelLookAndFeel::interfaceFont(float height, int styleFlags) {
@@ -90,9 +123,13 @@ void ZelLookAndFeel::drawButtonBackground(juce::Graphics &g, juce::Button &butto
   g.strokePath(outline, juce::PathStrokeType(over ? 2.f : 1.f));
 }
 
+// The theme's text colour unless it would not read on what the button
+// stands on (the alert and file dialogs are light, patcher windows dark).
 void ZelLookAndFeel::drawButtonText(juce::Graphics &g, juce::TextButton &button, bool over, bool down) {
+  const juce::Colour back = backdropOf(button);
   juce::Colour c = themeColour("zelwindow_posttext");
   if (over && button.isEnabled()) c = c.brighter(0.1f);
+  c = readableOn(c, back);
   button.setColour(juce::TextButton::textColourOffId, c);
   button.setColour(juce::TextButton::textColourOnId, c);
   juce::LookAndFeel_V2::drawButtonText(g, button, over, down);

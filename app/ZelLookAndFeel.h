@@ -118,6 +118,15 @@ class ZelLookAndFeel : public juce::LookAndFeel_V1 {
   //==============================================================================
   /** The theme colour of that id, read now; transparent black when unknown. */
   static juce::Colour themeColour(const char *id);
+  /** The colour a component is drawn over: the background of the first
+      alert or window that holds it, else the look-and-feel's window colour. */
+  static juce::Colour backdropOf(const juce::Component &c);
+  /** The contrast ratio of two opaque colours, 1 to 21 (relative
+      luminance, as the accessibility guidelines define it). */
+  static double contrastRatio(juce::Colour a, juce::Colour b);
+  /** The wanted colour when it reads at least 4.5:1 on the background,
+      else black or white, whichever reads better. */
+  static juce::Colour readableOn(juce::Colour wanted, juce::Colour background);
   /** The interface font (the patcher's system font) at a height and style. */
   static juce::Font interfaceFont(float height, int styleFlags);
 

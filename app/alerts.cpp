@@ -11,6 +11,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "platform/cocoa_utils.h"
 #include "tools/zelworkspace.h"
 #include "zel/alert.h"
@@ -61,6 +62,17 @@ short show(const char *message, const char *explanation, const char *b1, const c
 
 void deferredWarning(t_object *, t_symbol *, long, t_atom *) { warn_exec(); }
 
+// The windows have agreed (or are not asked): the application quits.
+void commitQuit() {
+  zel::msgdebug::state().quitting.store(1);
+  zelworkspace_notifywillquit(zelworkspace_getglobal());
+  if (t_object *runner = ps_zelapplication->s_thing) {
+    t_atom one;
+    atom_setlong(&one, 1);
+    typedmess(runner, ps_quit, 1, &one);
+  }
+}
+
 // Step 3 of quitting: ask the windows, then commit or restore.
 void askWindowsAndQuit(t_zelobj *app) {
   using namespace zel::app::neighbours;
@@ -74,13 +86,7 @@ void askWindowsAndQuit(t_zelobj *app) {
     if (app) object_attr_setlong(app, ps_quitting, 0);
     return;
   }
-  zel::msgdebug::state().quitting.store(1);
-  zelworkspace_notifywillquit(zelworkspace_getglobal());
-  if (t_object *runner = ps_zelapplication->s_thing) {
-    t_atom one;
-    atom_setlong(&one, 1);
-    typedmess(runner, ps_quit, 1, &one);
-  }
+  commitQuit();
 }
 
 // The native window of a window object, when it has one.
@@ -94,7 +100,47 @@ long cleanVisit(t_object *owner, void *) {
   return 0;
 }
 
+t_object *patcherOf(t_object *owner) {
+  auto *patcher = static_cast<t_object *>(object_attr_getobj(owner, ps_patcher));
+  return patcher ? patcher : owner;
+}
+
+const char *documentName(t_object *patcher) {
+  for (t_symbol *attr : {ps_filename, ps_title, ps_name})
+    if (t_symbol *s = object_attr_getsym(patcher, attr); s && s->s_name[0]) return s->s_name;
+  return "an untitled patcher";
+}
+
+// Leaves an edited patcher's changes in its crash-recovery log and says
+// where; the caller counts the patchers it visited.
+long keepEditsVisit(t_object *owner, void *count) {
+  t_object *patcher = patcherOf(owner);
+  if (!patcher || !object_attr_getlong(patcher, ps_dirty)) return 0;
+  ++*static_cast<long *>(count);
+  t_object *controller = jpatcher_get_controller(patcher);
+  char log[MAX_PATH_CHARS];
+  if (controller && jpatchercontroller_keeplogfile(controller, log, sizeof log))
+    cpost("Zel: the unsaved changes of %s are kept in %s\n", documentName(patcher), log);
+  else
+    cpost("Zel: the unsaved changes of %s are lost: no crash-recovery log was written\n", documentName(patcher));
+  return 0;
+}
+
 }  // namespace
+
+namespace zel::app {
+
+void quitWithoutQuestions(const char *why) {
+  cpost("Zel: %s: quitting without saving\n", why);
+  long edited = 0;
+  zel::files::loader::iterateWindows(keepEditsVisit, &edited);
+  if (edited == 0) cpost("Zel: no unsaved changes\n");
+  wind_allclean();
+  if (t_zelobj *app = instance()) object_attr_setlong(app, ps_quitting, 1);
+  commitQuit();
+}
+
+}  // namespace zel::app
 
 extern "C" {
 

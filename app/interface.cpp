@@ -201,10 +201,8 @@ long zel_updatecommand(t_object *x, t_symbol *name, t_atom_long *) {
         atom_gettype(argv) == atomtype_long)
       jmenu_command_setstate(name, (long)atom_getlong(argv));
     sysmem_freeptr(argv);
-    return -1;
   }
-  // An entry for a message "zel" does not understand would do nothing.
-  return x && !hasMethod(x, name) ? 0 : -1;
+  return -1;
 }
 
 }  // extern "C"

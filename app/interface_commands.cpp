@@ -57,7 +57,29 @@ void zel_newtext(t_object *, t_symbol *, long, t_atom *) {
   if (t_object *editor = jed_new()) object_attr_setsym(editor, ps_title, jwind_nextuntitled());
 }
 
+// An empty, unlocked patcher in its own window, named like every new
+// document; without a file its first save asks for one.
+void zel_newpatcher(t_object *, t_symbol *, long, t_atom *) {
+  if (!editorEdition()) return;
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
+  if (!p) return;
+  object_attr_setsym(p, ps_title, jwind_nextuntitled());
+  object_attr_setlong(p, ps_locked, 0);
+  object_method(p, ps_vis);
+}
+
 void zel_about(t_object *, t_symbol *, long, t_atom *) { sysabout_show(); }
+
+void zel_openrecent(t_object *, t_symbol *, long argc, t_atom *argv) { recent_fromcmd(itemId(argc, argv)); }
+void zel_recentbyname(t_object *, t_symbol *, long argc, t_atom *argv) {
+  if (argc > 0 && argv) recent_fromname(atom_getsym(argv));
+}
+void zel_openrecentproject(t_object *, t_symbol *, long argc, t_atom *argv) {
+  recent_project_fromcmd(itemId(argc, argv));
+}
+void zel_recentprojectbyname(t_object *, t_symbol *, long argc, t_atom *argv) {
+  if (argc > 0 && argv) recent_project_fromname(atom_getsym(argv));
+}
 
 void zel_open(t_object *, t_symbol *, long, t_atom *) {
   t_eventcontext *was = eventcontext_set(nullptr);

@@ -36,6 +36,14 @@ void nothing(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_newtable(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_newtext(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_about(t_object *x, t_symbol *s, long argc, t_atom *argv);
+// "new", "newpatcher", "newjpatcher": an untitled patcher window (editor
+// edition only).
+void zel_newpatcher(t_object *x, t_symbol *s, long argc, t_atom *argv);
+// Recent items chosen in their menus (item id) or by absolute path.
+void zel_openrecent(t_object *x, t_symbol *s, long argc, t_atom *argv);
+void zel_recentbyname(t_object *x, t_symbol *s, long argc, t_atom *argv);
+void zel_openrecentproject(t_object *x, t_symbol *s, long argc, t_atom *argv);
+void zel_recentprojectbyname(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_open(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_openastext(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_midisetup(t_object *x, t_symbol *s, long argc, t_atom *argv);

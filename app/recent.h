@@ -1,9 +1,8 @@
 // Recent patchers and recent projects: the lists behind the recent menus,
 // the application object's recent-item messages and the documentation
-// browser's list. Nothing is kept in this system: adding records nothing,
-// the stored file is read but its entries are not kept, saving writes
-// nothing, so every query answers an empty list. recent_openfile opens a
-// file by its type whatever the lists hold. Main thread.
+// browser's list, most recent first, kept across runs in "recentitems.txt"
+// of the preferences folder. Choosing an entry opens its file again;
+// recent_openfile opens a file by its type. Main thread.
 #pragma once
 
 #include "zel/recent.h"

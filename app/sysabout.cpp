@@ -1,10 +1,16 @@
 // The about window. Its patcher is made each time it is asked for after the
 // last one was closed; the holder hears the patcher's "free" and forgets it.
+// A box whose class is not built is left out (a placeholder would post an
+// error and show a missing class); while the text box class is missing the
+// program's name and version are shown by a label over the canvas.
 
 #include "app/sysabout.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstdio>
 
+#include "app/ZelLookAndFeel.h"
 #include "app/leastforms.h"
 #include "patcher/jpatcher_script_internal.h"
 #include "zel/host/method.h"
@@ -19,7 +25,11 @@ using zel::asMethod;
 struct t_sysabout {
   t_object ob;
   t_object *patcher;
+  juce::Label *versionLabel;  // owned; only while "comment" is not built
 };
+
+// Where the version text stands: the version comment's rectangle.
+constexpr int kVersionX = 8, kVersionY = 0, kVersionWidth = 476, kVersionHeight = 20;
 
 t_class *g_class = nullptr;
 t_sysabout *g_holder = nullptr;
@@ -50,26 +60,33 @@ void connectHidden(t_object *patcher) {
   object_method_typed(patcher, ps_script, 6, a, nullptr);
 }
 
+bool classBuilt(const char *name) { return class_findbyname(ps_box, sym(name)) != nullptr; }
+
 void addBoxes(t_object *p) {
   const char *font = systemFont();
-  newobject_sprintf(p,
+  if (classBuilt("comment"))
+    newobject_sprintf(p,
                     "@zelclass comment @patching_rect 8 0 220 12 @fixwidth 1 @text \"%s\" "
                     "@textcolor .8 .8 .8 1. @fontsize 11 @bgcolor 1. 1. 1. 0. @fontname %s",
                     ZEL_VERSION_TEXT, font);
-  newobject_sprintf(p,
+  if (classBuilt("textbutton"))
+    newobject_sprintf(p,
                     "@zelclass textbutton @varname about_tb @patching_rect 257. 0. 227. 20. "
                     "@text \"Copy support information to clipboard\" @bgcolor 1. 1. 1. 0. "
                     "@textoncolor 0.8 0.89 0.9 1 @fontname %s",
                     font);
-  newobject_sprintf(p,
+  if (classBuilt("message"))
+    newobject_sprintf(p,
                     "@zelclass message @varname about_mm @hidden 1 @patching_rect 301. 239. 180. 32. "
                     "@text \";zel copysupportinfotoclipboard\"");
-  connectHidden(p);
-  newobject_sprintf(p,
+  if (jpatcher_getnamedbox(p, ps_about_tb) && jpatcher_getnamedbox(p, ps_about_mm)) connectHidden(p);
+  if (classBuilt("comment"))
+    newobject_sprintf(p,
                     "@zelclass comment @patching_rect 24 364 464 60 @fontsize 11 @textcolor .8 .8 .8 1. "
                     "@text \"Zel: a visual programming environment for music, audio, video and "
                     "interactive media. Build programs by joining boxes with patch cords.\"");
-  newobject_sprintf(p,
+  if (classBuilt("svgcolor"))
+    newobject_sprintf(p,
                     "@zelclass svgcolor @patching_rect 0. 0. 492. 444. @file aboutbox.svg @draggable 0 "
                     "@freesize 1");
 }
@@ -102,13 +119,41 @@ t_object *makePatcher(t_sysabout *holder) {
   return p;
 }
 
+// The program's name and version over the canvas, when no text box can
+// show them.
+void showVersionLabel(t_sysabout *x, t_object *p) {
+  if (classBuilt("comment") || x->versionLabel) return;
+  t_object *view = jpatcher_get_firstview(p);
+  juce::Component *content = nullptr;
+  if (view && zgetfn(view, ps_patchercontentcomponent)) object_method(view, ps_patchercontentcomponent, &content);
+  if (!content) return;
+  auto *label = new juce::Label("version", "Zel " + juce::String::fromUTF8(ZEL_VERSION_TEXT));
+  label->setFont(juce::Font(13.f));
+  label->setBounds(kVersionX, kVersionY, kVersionWidth, kVersionHeight);
+  label->setInterceptsMouseClicks(false, false);
+  content->addAndMakeVisible(label);
+  // The comment's light grey was made for the dark picture behind it.
+  label->setColour(juce::Label::textColourId,
+                   ZelLookAndFeel::readableOn(juce::Colour(0xffcccccc), ZelLookAndFeel::backdropOf(*label)));
+  x->versionLabel = label;
+}
+
+void dropVersionLabel(t_sysabout *x) {
+  delete x->versionLabel;
+  x->versionLabel = nullptr;
+}
+
 void *sysabout_new(void) {
   auto *x = static_cast<t_sysabout *>(object_alloc(g_class));
-  if (x) x->patcher = nullptr;
+  if (x) {
+    x->patcher = nullptr;
+    x->versionLabel = nullptr;
+  }
   return x;
 }
 
 void sysabout_free(t_sysabout *x) {
+  dropVersionLabel(x);
   if (t_object *p = x->patcher) {
     x->patcher = nullptr;
     object_detach_byptr(x, p);
@@ -118,7 +163,10 @@ void sysabout_free(t_sysabout *x) {
 }
 
 t_zel_err sysabout_notify(t_sysabout *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg == ps_free && sender == x->patcher) x->patcher = nullptr;
+  if (msg == ps_free && sender == x->patcher) {
+    dropVersionLabel(x);
+    x->patcher = nullptr;
+  }
   return KERR_NONE;
 }
 
@@ -155,6 +203,8 @@ std::string patcherText(const t_rect &display) {
 
 t_object *heldPatcher() { return g_holder ? g_holder->patcher : nullptr; }
 
+juce::Label *versionLabel() { return g_holder ? g_holder->versionLabel : nullptr; }
+
 void release() {
   if (g_holder) freeobject(&g_holder->ob);
   g_holder = nullptr;
@@ -172,6 +222,7 @@ extern "C" t_object *sysabout_show(void) {
   if (t_object *p = g_holder->patcher) {
     object_method(p, ps_vis);
     if (t_object *view = jpatcher_get_firstview(p)) object_attr_setobj(view, ps_owner, &g_holder->ob);
+    showVersionLabel(g_holder, p);
   }
   return &g_holder->ob;
 }

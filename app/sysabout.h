@@ -7,6 +7,10 @@
 
 #include "zel/geometry.h"
 
+namespace juce {
+class Label;
+}
+
 extern "C" {
 
 // Registers the class on first use, makes the patcher when the holder has
@@ -25,6 +29,10 @@ std::string patcherText(const t_rect &display);
 
 // The holder's patcher, or null (none made yet, or its window was closed).
 t_object *heldPatcher();
+
+// The label that shows the program's name and version while no text box
+// class is built; null otherwise.
+juce::Label *versionLabel();
 
 // Frees the holder and its patcher (shut-down and tests).
 void release();

@@ -47,4 +47,9 @@ void zelapplication_finishquit(void);
 namespace zel::app {
 // What finishing a quit does (JUCE's quit unless a test sets its own).
 void setQuitAction(void (*action)());
+// Quits without asking any window (alerts.cpp): for an end the user cannot
+// answer, such as SIGTERM. Nothing is saved; each edited patcher's changes
+// are left in its crash-recovery log, and the program log says why and
+// where. Main thread.
+void quitWithoutQuestions(const char *why);
 }  // namespace zel::app

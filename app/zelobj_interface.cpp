@@ -32,8 +32,9 @@ extern "C" void zelobj_register_interface(t_class *c) {
                 S = atomtype_sym;
   constexpr Listed Y = Listed::yes, N = Listed::no;
   const MessageRow rows[] = {
-      {"newpatcher", asMethod(cm::nothing), Y, {G}},
-      {"newjpatcher", asMethod(cm::nothing), Y, {G}},
+      {"new", asMethod(cm::zel_newpatcher), N, {G}},
+      {"newpatcher", asMethod(cm::zel_newpatcher), Y, {G}},
+      {"newjpatcher", asMethod(cm::zel_newpatcher), Y, {G}},
       {"newproj", asMethod(cm::nothing), Y, {G}},
       {"newtable", asMethod(cm::zel_newtable), Y, {G}},
       {"newtimeline", asMethod(cm::nothing), Y, {G}},
@@ -46,10 +47,10 @@ extern "C" void zelobj_register_interface(t_class *c) {
       {"open", asMethod(cm::zel_open), Y, {G}},
       {"jopen", asMethod(cm::zel_open), Y, {G}},
       {"openastext", asMethod(cm::zel_openastext), Y, {G}},
-      {"openrecent", asMethod(cm::nothing), Y, {G}},
-      {"recentbyname", asMethod(cm::nothing), Y, {G}},
-      {"openrecentproject", asMethod(cm::nothing), Y, {G}},
-      {"recentprojectbyname", asMethod(cm::nothing), Y, {G}},
+      {"openrecent", asMethod(cm::zel_openrecent), Y, {G}},
+      {"recentbyname", asMethod(cm::zel_recentbyname), Y, {G}},
+      {"openrecentproject", asMethod(cm::zel_openrecentproject), Y, {G}},
+      {"recentprojectbyname", asMethod(cm::zel_recentprojectbyname), Y, {G}},
       {"midisetup", asMethod(cm::zel_midisetup), Y, {G}},
       {"install", asMethod(cm::nothing), Y, {G}},
       {"stopscheduler", asMethod(cm::zel_stopscheduler), Y, {G}},

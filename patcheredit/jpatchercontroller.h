@@ -77,6 +77,12 @@ t_zel_err undomanager_fromdictionary(t_object *manager, t_dictionary *d);
 void undomanager_doupdatelogfile(t_object *manager);
 void undomanager_loadfromlogfile(t_object *manager);
 void jpatchercontroller_createlogfile(t_object *controller);
+// For a program that ends without saving: writes the controller's unsaved
+// edits to its crash-recovery log now and lets go of the log, so that
+// freeing the controller leaves it for the next start. Into path (when
+// given) the log's native path. False when no log was written (nothing
+// unsaved, or the log is off).
+bool jpatchercontroller_keeplogfile(t_object *controller, char *path, size_t size);
 t_zel_err jpatcher_notifyloadfinished_fun(t_object *patcher);
 
 // ---- commands and invocations ----

@@ -182,6 +182,20 @@ void jpatchercontroller_createlogfile(t_object *controller) {
   if (undolog::nativePath(c->logfilename, native) && undolog::createFile(native) == 0) tellWorkspace(c);
 }
 
+bool jpatchercontroller_keeplogfile(t_object *controller, char *path, size_t size) {
+  Controller *c = asController(controller);
+  if (path && size) path[0] = 0;
+  if (!c || !c->undomanager) return false;
+  undomanager_doupdatelogfile(&c->undomanager->ob);
+  if (!c->logfilename[0]) return false;
+  std::string native;
+  const bool named = undolog::nativePath(c->logfilename, native);
+  if (path && size && named) std::snprintf(path, size, "%s", native.c_str());
+  if (c->undomanager->logqelem) qelem_unset(c->undomanager->logqelem);
+  c->logfilename[0] = 0;
+  return named;
+}
+
 void undomanager_loadfromlogfile(t_object *manager) {
   UndoManager *x = managerOf(manager);
   if (!x || !x->controller || neighbours::crashRecoveryOff()) return;

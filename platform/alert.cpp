@@ -26,7 +26,14 @@ void setAlertHook(AlertHook hook) {
   g_hook = std::move(hook);
 }
 
+int AlertRequest::cancelButton() const {
+  for (int i = 0; i < buttonCount(); ++i)
+    if (buttons[i] == "Cancel") return i;
+  return -1;
+}
+
 short alertCode(int chosen, const AlertRequest &request) {
+  if (chosen == 0 && request.cancelButton() >= 0) chosen = request.cancelButton() + 1;
   if (chosen == 1) return 1;
   if (chosen == 2) return 3;
   return request.buttonCount() == 3 ? 2 : 3;

@@ -14,6 +14,9 @@ struct AlertRequest {
   std::string buttons[3];  // empty: the button is left out
   bool enabled[3] = {true, true, true};
   int buttonCount() const { return buttons[2].empty() ? (buttons[1].empty() ? 1 : 2) : 3; }
+  // The button Escape and closing the alert's window stand for: the one
+  // labelled "Cancel", as the Mac's alerts have it; -1 when there is none.
+  int cancelButton() const;
 };
 
 // Shows the alert in a JUCE AlertWindow and runs a modal loop until a button
@@ -26,7 +29,8 @@ using AlertHook = std::function<int(const AlertRequest &)>;
 void setAlertHook(AlertHook hook);
 
 // The code of a chosen button: 1 first, 3 second, 2 third; without a third
-// button any answer but the first is 3.
+// button any answer but the first is 3. An alert that went away unanswered
+// (Escape, its window closed) answers its Cancel button when it has one.
 short alertCode(int chosen, const AlertRequest &request);
 
 }  // namespace zel::platform

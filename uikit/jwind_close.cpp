@@ -6,6 +6,7 @@
 // Every return clears the alert's no-cancel flag.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
@@ -42,6 +43,11 @@ long askOwner(t_object *owner, const char *message) {
 }
 
 bool isDirty(t_object *owner) { return owner && object_attr_getlong(owner, ps_dirty) != 0; }
+
+bool quitting() {
+  t_object *app = application();
+  return app && object_attr_getlong(app, ps_quitting) != 0;
+}
 
 bool refusedByModal(t_jwind *w) {
   if (!w->window || !w->window->isCurrentlyBlockedByAnotherModalComponent()) return false;
@@ -105,7 +111,9 @@ bool closeDependents(t_jwind *w) {
 long closeProtocol(t_jwind *w) {
   const long override = askOwner(w->owner, "refcountoverride");
   if (refusedByModal(w)) return kRefused;
-  if (!override && w->refcount > 0) {
+  // A retained window hides instead of closing, except an edited one while
+  // the application quits: hiding it would lose the edits unasked.
+  if (!override && w->refcount > 0 && !(quitting() && isDirty(w->owner))) {
     if (!w->window) return kClosed;
     if (hasMethod(w->owner, "hidewindow"))
       object_method(w->owner, ps_hidewindow);
@@ -149,11 +157,15 @@ long jwind_close(t_object *x) {
 
 long jwind_closeall(void) {
   for (bool closable : {true, false}) {
-    for (long i = jwind_getcount(); --i >= 0;) {
-      t_object *w = jwind_getat(i);
-      if (!w || (closable && !object_attr_getlong(w, ps_hasclose))) continue;
-      if (jwind_close(w) != kClosed) return kRefused;
-      if (i > jwind_getcount()) i = jwind_getcount();
+    // The window list reorders as focus moves (each question takes it), so
+    // the windows are taken first, last first, and each is closed while it
+    // still exists.
+    std::vector<juce::Component::SafePointer<juce::TopLevelWindow>> windows;
+    for (long i = jwind_getcount(); --i >= 0;) windows.emplace_back(juce::TopLevelWindow::getTopLevelWindow((int)i));
+    for (auto &window : windows) {
+      t_jwind *w = window ? jwindOf(window.getComponent()) : nullptr;
+      if (!w || (closable && !object_attr_getlong(&w->ob, ps_hasclose))) continue;
+      if (jwind_close(&w->ob) != kClosed) return kRefused;
     }
   }
   return 0;

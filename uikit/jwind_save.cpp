@@ -9,7 +9,9 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/filedialog.h"
 #include "zel/host/symbols.h"
+#include "zel/recent.h"
 
 namespace zel::uikit {
 namespace {
@@ -170,10 +172,10 @@ long jwind_saveas(t_object *x) {
   char resolved[kNameBytes] = "";
   if (path && !path_frompathname(path->s_name, &vol, resolved)) {
     if (inExamples(vol)) {
-      neighbours::saveasdialog_pathset(path_userzelfolder(), 0);
+      saveasdialog_pathset(path_userzelfolder(), 0);
       vol = 0;
     } else {
-      neighbours::saveasdialog_pathset(vol, 0);
+      saveasdialog_pathset(vol, 0);
     }
     if (resolved[0]) copyBounded(name, sizeof name, resolved);
   } else {
@@ -188,9 +190,10 @@ long jwind_saveas(t_object *x) {
                                     : interface_saveasdialog_extended(name, &chosen, &type, t.types, t.count);
   if (cancelled) return -1;
   name[kNameBytes - 1] = 0;
-  zelpatcher_recent_add(name, chosen, type, 0);
+  // Recorded once saved: a new file has no path before.
   const long r = sendSaveTo(w, name, chosen, 0);
-  neighbours::recent_save();
+  if (r == 0) zelpatcher_recent_add(name, chosen, type, 0);
+  recent_save();
   return r;
 }
 

@@ -1,4 +1,4 @@
-// Least forms of the shell's menus, recent files and preferences, the
+// Least forms of the shell's menus and preferences, the
 // modal text editor and thispatcher for the window object.
 #include "uikit/uikit_neighbours_shell_internal.h"
 
@@ -10,7 +10,6 @@ namespace {
 bool g_insideTitleSet = false;
 t_symbol *g_editor = nullptr;
 void *g_outlet = nullptr;
-short g_savePath = 0;
 }  // namespace
 
 void interface_menubar_process(long itemId) {
@@ -18,9 +17,6 @@ void interface_menubar_process(long itemId) {
   t_object *menubar = ps_menubar->s_thing;
   if (item && menubar) object_method(menubar, ps_windowmenuindex, (void *)(intptr_t)item->index);
 }
-void recent_save() {}
-void saveasdialog_pathset(short path, short) { g_savePath = path; }
-short saveasdialog_startpath() { return g_savePath; }
 
 bool insideTitleSet() { return g_insideTitleSet; }
 void setInsideTitleSet(bool inside) { g_insideTitleSet = inside; }

@@ -5,8 +5,6 @@
 // has no table yet is here.
 //
 //   title-set flag         kept here (the menu updater will read it)
-//   recent files           saving the list does nothing
-//   save dialog folder     kept here until the dialog reads it
 //   external editor        the preference tests set (empty at start)
 //   modal text editor      known by the property its window sets
 //   thispatcher            the outlet tests set (none at start)
@@ -19,11 +17,6 @@
 namespace zel::uikit::neighbours {
 
 void interface_menubar_process(long itemId);
-void recent_save();
-// The folder the next save dialog starts in (kept for the dialog, which
-// has no such setting yet).
-void saveasdialog_pathset(short path, short flag);
-short saveasdialog_startpath();
 
 // g_zel_inside_titleset: raised while a window sets its title.
 bool insideTitleSet();

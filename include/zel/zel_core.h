@@ -23,6 +23,10 @@ enum {
 /* Brings the kernel up, its steps logged in order; flags are ORed into the
    target flags. Once, on the main thread. */
 ZEL_API void zel_core_init(uint32_t flags);
+/* The program's command line, which zel_core_init hands to the log (its
+   "--log <level>" switch). Kept by pointer: the parameters must stay alive
+   until zel_core_init has run. Call before it, on the main thread. */
+ZEL_API void zel_core_setarguments(int count, const char *const *parameters);
 /* Stops the timer thread, logs "Zel is quitting" and closes the log. */
 ZEL_API void zel_core_deinit(void);
 ZEL_API uint32_t zel_target_flags_get(void);

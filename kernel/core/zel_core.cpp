@@ -53,6 +53,9 @@ struct QuitTask {
   void *arg;
 };
 QuitTask *g_quitTasks = nullptr;
+// The command line, for the log (zel_core_setarguments).
+int g_argumentCount = 0;
+const char *const *g_arguments = nullptr;
 
 struct Step {
   const char *name;
@@ -134,10 +137,15 @@ bool unlinkTask(method fn, void *arg, bool matchArg) {
 
 extern "C" {
 
+void zel_core_setarguments(int count, const char *const *parameters) {
+  g_argumentCount = parameters ? count : 0;
+  g_arguments = parameters;
+}
+
 void zel_core_init(uint32_t flags) {
   zel::core::g_targetFlags.fetch_or((long)flags);
   path_initappname();
-  logging_init();
+  logging_init_withargs(g_argumentCount, g_arguments);
   cpost("Zel is starting: %s\n", ZEL_VERSION_TEXT);
   zel::systhread::markMainThread();
   mess_init();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "kernel/files/fileops_internal.h"
@@ -29,6 +30,20 @@ std::string folderOf(const std::string &path) {
 std::string nameOf(const std::string &path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The process's file mode mask, read without changing it (umask(2) can
+// only be read by setting it, which races with other threads' files).
+mode_t currentUmask() {
+  if (FILE *status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    unsigned mask = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+    std::fclose(status);
+    if (found) return (mode_t)mask;
+  }
+  return 022;
 }
 
 }  // namespace
@@ -86,8 +101,9 @@ short createBeside(const std::string &target, int *fd, std::string *path) {
   std::string pattern = folderOf(target) + "/." + nameOf(target) + ".zel-XXXXXX";
   int made = mkostemp(pattern.data(), O_CLOEXEC);
   if (made < 0) return lastError();
+  // A replaced file keeps its mode; a new one gets what open(2) would give.
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) fchmod(made, st.st_mode & 07777);
+  fchmod(made, stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~currentUmask());
   *fd = made;
   *path = pattern;
   return 0;

@@ -109,6 +109,32 @@ TEST_F(MenuCommands, NewTextMakesAnEditorTitledWithTheNextUntitledName) {
   EXPECT_EQ(object_attr_getsym(editor, sym("title")), gensym((prefix + std::to_string(n + 1)).c_str()));
 }
 
+// The untitled number a name of the window layer carries.
+long untitledNumber(t_symbol *name) {
+  return std::stol(std::string(name->s_name).substr(std::string(jwind_getuntitledprefix()).size()));
+}
+
+// In the editor edition each new-patcher message takes the next untitled
+// name for its new patcher; in the runtime edition they make nothing.
+TEST_F(MenuCommands, NewPatcherMessagesMakeAnUntitledPatcherInTheEditorEditionOnly) {
+  jpatcher_initclass();
+  struct Row {
+    const char *message;
+    uint32_t flags;
+    long taken;  // untitled names the message takes
+  } rows[] = {
+      {"new", 0x21, 1}, {"newpatcher", 0x21, 1}, {"newjpatcher", 0x21, 1},
+      {"new", 6, 0},    {"newpatcher", 6, 0},    {"newjpatcher", 6, 0},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::string(r.message) + " " + std::to_string(r.flags));
+    zel::core::setTargetFlags(r.flags);
+    const long before = untitledNumber(jwind_nextuntitled());
+    send(r.message);
+    EXPECT_EQ(untitledNumber(jwind_nextuntitled()), before + 1 + r.taken);
+  }
+}
+
 TEST_F(MenuCommands, EditorOnlyCommandsDoNothingUnderTheRuntimeFlags) {
   msg_debug_settrace(0);
   zel::core::setTargetFlags(6);
@@ -346,7 +372,11 @@ TEST_F(MenuCommands, UpdateCommandFollowsSchedulerDebuggerAndPreferences) {
   preferences_setlong("disableschedstop", 0);
   // With no front window "reference" is enabled.
   EXPECT_EQ(zel_updatecommand(appObject(), gensym("reference"), nullptr), 1);
-  EXPECT_EQ(zel_updatecommand(appObject(), gensym("no_such_message_or_preference"), nullptr), 0);
+  // Any other name has no opinion: the command keeps its stored state.
+  for (const char *name : {"no_such_message_or_preference", "new", "openrecent", "about"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(zel_updatecommand(appObject(), gensym(name), nullptr), -1);
+  }
 }
 
 TEST_F(MenuCommands, ResumeAndStopFollowTheSchedulersStoppedFlag) {

@@ -2,6 +2,7 @@
 // the box dictionaries, "#n" arguments written back, the canonical sort,
 // saving to files, and the loadbang phases and file messages.
 
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -662,6 +663,43 @@ TEST_F(JpatcherSaveFile, SavingWritesTheDocumentAndTakesTheFile) {
   ASSERT_EQ(path_topathname(folder, "saved.zelpat", full), 0);
   EXPECT_STREQ(jpatcher_getfilepath(p)->s_name, full);
   EXPECT_NE(std::string(full).find(folder_.path() + "/saved.zelpat"), std::string::npos);
+}
+
+// A saved patcher keeps the mode of the file it replaces; a new file gets
+// the mode the user's umask allows, as any program's new file does.
+TEST_F(JpatcherSaveFile, ASavedFileKeepsTheModeItReplacesAndANewOneFollowsTheUmask) {
+  const short folder = path();
+  ASSERT_NE(folder, 0);
+  struct Row {
+    const char *name;
+    mode_t existing;  // 0: no file before the save
+    mode_t mask, expected;
+  } rows[] = {
+      {"new022.zelpat", 0, 022, 0644},
+      {"new077.zelpat", 0, 077, 0600},
+      {"new002.zelpat", 0, 002, 0664},
+      {"kept0644.zelpat", 0644, 077, 0644},
+      {"kept0664.zelpat", 0664, 022, 0664},
+      {"kept0600.zelpat", 0600, 022, 0600},
+      {"kept0755.zelpat", 0755, 022, 0755},
+  };
+  t_object *p = make(doc(box("comment", "hello", "obj-1")));
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string file = folder_.path() + "/" + row.name;
+    if (row.existing) {
+      std::ofstream(file) << "old bytes";
+      ASSERT_EQ(chmod(file.c_str(), row.existing), 0);
+    }
+    const mode_t was = umask(row.mask);
+    const t_zel_err err = jpatcher_saveto(p, nullptr, row.name, folder, 0);
+    umask(was);
+    ASSERT_EQ(err, KERR_NONE);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.expected) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(readFile(file), saved(p));
+  }
 }
 
 TEST_F(JpatcherSaveFile, AFailedWriteKeepsTheOldFileAndTheIdentity) {

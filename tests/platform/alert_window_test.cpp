@@ -92,6 +92,47 @@ TEST_F(AlertWindowTest, ReturnChoosesTheFirstButton) {
   EXPECT_EQ(wind_advise_impl(nullptr, "Done", nullptr, "OK", nullptr, nullptr, 1, 0, 0), 1);
 }
 
+// Escape and closing the alert's window mean Cancel; only the Don't Save
+// button discards.
+TEST_F(AlertWindowTest, EscapeAndClosingTheWindowMeanCancel) {
+  struct Row {
+    const char *gesture;
+    std::function<void(juce::AlertWindow &)> act;
+    short expected;
+  };
+  const Row rows[] = {
+      {"Escape",
+       [](juce::AlertWindow &w) {
+         w.grabKeyboardFocus();
+         w.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+       },
+       3},
+      {"closing the window", [](juce::AlertWindow &w) { w.getPeer()->handleUserClosingWindow(); }, 3},
+      {"Don't Save", [](juce::AlertWindow &w) { click(w, *buttonOf(w, "Don't Save")); }, 2},
+      {"Cancel", [](juce::AlertWindow &w) { click(w, *buttonOf(w, "Cancel")); }, 3},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.gesture);
+    whenShown([&row](juce::AlertWindow &w) {
+      ASSERT_NE(w.getPeer(), nullptr);
+      row.act(w);
+    });
+    EXPECT_EQ(wind_advise_impl(nullptr, "Save changes to \"a.zelpat\" before closing?", nullptr, "Save", "Cancel",
+                               "Don't Save", 1, 1, 1),
+              row.expected);
+  }
+}
+
+// In Yes, No, Cancel the Cancel button is the third: Escape answers its
+// code, 2.
+TEST_F(AlertWindowTest, EscapeInAYesNoCancelAlertAnswersCancel) {
+  whenShown([](juce::AlertWindow &w) {
+    w.grabKeyboardFocus();
+    w.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+  });
+  EXPECT_EQ(wind_advise_impl(nullptr, "Go on?", nullptr, "Yes", "No", "Cancel", 1, 1, 1), 2);
+}
+
 TEST(AlertWindowNull, ANullMessageShowsNothing) {
   EXPECT_EQ(wind_advise_impl(nullptr, nullptr, "x", "OK", nullptr, nullptr, 1, 1, 1), 0);
 }

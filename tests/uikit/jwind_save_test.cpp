@@ -10,6 +10,7 @@
 #include "tests/support/test_console.h"
 #include "tests/uikit/jwind_testing.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "app/fileutils_internal.h"
 
 namespace zel::test::jw {
 namespace {
@@ -164,7 +165,8 @@ TEST_F(Save, ExamplesAreSavedElsewhere) {
   EXPECT_TRUE(warned);
   EXPECT_EQ(dialog().shown, 1);
   EXPECT_EQ(dialog().proposed, "tour.zelpat");
-  EXPECT_EQ(zel::uikit::neighbours::saveasdialog_startpath(), path_userzelfolder());
+  // The shell's next save dialog starts in the user's folder.
+  EXPECT_EQ(zel::app::dialogs::next().savePath, path_userzelfolder());
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct Outcome {
   std::vector<std::string> log;
   std::string logText;  // the log's lines in one text: console lines are there, not on standard error
   std::string err;
+  std::string out;  // standard output: the log's terminal copy, when asked for
   std::string preferences;  // the preferences file after the run
 };
 
@@ -66,7 +67,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   if (sc.standalone) std::ofstream(bin / "Zel.zlf") << "";
 
-  const fs::path err = root / "stderr.txt";
+  const fs::path err = root / "stderr.txt", out = root / "stdout.txt";
   pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home.c_str(), 1);
@@ -77,6 +78,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
     unsetenv("ZEL_LOGGING");
     if (!sc.cwd.empty() && chdir(sc.cwd.c_str()) != 0) _exit(125);
     if (!freopen(err.c_str(), "w", stderr)) _exit(126);
+    if (!freopen(out.c_str(), "w", stdout)) _exit(126);
     // Parallel test processes start their servers from different numbers.
     const std::string server = std::to_string(100 + getpid() % 5000);
     std::vector<std::string> words = {"timeout", "60", "xvfb-run", "-a", "-n", server, "-s", "-screen 0 1440x900x24",
@@ -95,6 +97,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   run.log = linesOf(zel::test::launch::logFileBelow(home));
   for (const auto &line : run.log) run.logText += line + "\n";
   run.err = textOf(err);
+  run.out = textOf(out);
   run.preferences = textOf(home / "data" / "Tarvo" / "Zel" / "Settings" / "zelpreferences.zelpref");
   return run;
 }
@@ -450,6 +453,38 @@ TEST_F(Launch, SigtermQuitsThroughTheApplicationObject) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(has(run.log, "zelapplication_finishquit"));
   EXPECT_NE(run.log.back().find("Zel is quitting"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// "--log <level>" gives the terminal a copy of the log from that level up;
+// without the switch the terminal gets none.
+TEST_F(Launch, TheLogSwitchGivesATerminalCopyFromItsLevel) {
+  struct Row {
+    std::vector<std::string> args;
+    bool infoLines;  // "Zel is starting" is an info line
+  } rows[] = {
+      {{"--log", "info"}, true},
+      {{"--log", "trace"}, true},
+      {{"--log", "error"}, false},
+      {{}, false},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.args.empty() ? std::string("no switch") : row.args[1]);
+    Scenario sc;
+    sc.args = row.args;
+    // A folder per run: a helper of the previous copy may still hold its
+    // executable.
+    zel::test::TempFolder own;
+    Outcome run = launch(own, sc);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("Zel is starting") != std::string::npos, row.infoLines) << run.out;
+    EXPECT_EQ(run.out.find("Zel is quitting") != std::string::npos, row.infoLines) << run.out;
+    // The file keeps every line whatever the switch says.
+    EXPECT_TRUE(has(run.log, "Zel is starting"));
+  }
 }
 
 }  // namespace

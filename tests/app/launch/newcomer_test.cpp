@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/app/launch/launch_files.h"
+#include "tests/app/launch/launch_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
 
@@ -34,123 +35,10 @@ using zel::test::launch::textOf;
 
 namespace {
 
-// Generous: CI machines may have two cores and other tests running.
-constexpr double kDeadline = 30.0;
-
-bool waitFor(const std::function<bool()> &condition, double seconds = kDeadline) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
-// An Xvfb of the test's own; it tells its display number itself, so test
-// processes started together never race for one.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1440x900x24", "-dpi", "96", "-nolisten",
-             "tcp", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string &display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-// A copy of the program with the build's resources beside it, its own
-// start-up items, and a HOME and XDG folders inside the test's folder.
-class Program {
- public:
-  Program(const fs::path &root, bool quitItem) : root_(root) {
-    const fs::path built = fs::path(ZEL_PROGRAM).parent_path();
-    fs::create_directories(root_ / "bin");
-    fs::copy_file(ZEL_PROGRAM, root_ / "bin" / "Zel", fs::copy_options::overwrite_existing);
-    fs::copy(built / "resources", root_ / "bin" / "resources",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const fs::path init = root_ / "bin" / "resources" / "init";
-    fs::remove_all(init);
-    fs::create_directories(init);
-    if (quitItem) std::ofstream(init / "quit.txt") << "zel quit;\n";
-    fs::create_directories(home());
-    fs::create_directories(root_ / "run");
-    chmod((root_ / "run").c_str(), 0700);
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void start(const std::vector<std::string> &args) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setenv("HOME", home().c_str(), 1);
-      setenv("XDG_DATA_HOME", (home() / "data").c_str(), 1);
-      setenv("XDG_CONFIG_HOME", (home() / "config").c_str(), 1);
-      setenv("XDG_CACHE_HOME", (home() / "cache").c_str(), 1);
-      setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
-      setenv("TMPDIR", root_.c_str(), 1);
-      unsetenv("ZEL_LOGGING");
-      if (!freopen((root_ / "stderr.txt").c_str(), "w", stderr)) _exit(126);
-      std::vector<std::string> words = {(root_ / "bin" / "Zel").string()};
-      words.insert(words.end(), args.begin(), args.end());
-      std::vector<char *> argv;
-      for (auto &w : words) argv.push_back(w.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-
-  // The exit status once the program has ended; -1 if it has not by the
-  // deadline (it is then killed).
-  int exitStatus(double seconds = kDeadline) {
-    int status = 0;
-    const bool ended = waitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, seconds);
-    if (!ended) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::string log() const {
-    std::string text;
-    for (const auto &l : linesOf(zel::test::launch::logFileBelow(home()))) text += l + "\n";
-    return text;
-  }
-  std::string err() const { return textOf(root_ / "stderr.txt"); }
-
- private:
-  fs::path home() const { return root_ / "home"; }
-  fs::path root_;
-  pid_t pid_ = -1;
-};
+using zel::test::launch::kDeadline;
+using zel::test::launch::Program;
+using zel::test::launch::waitFor;
+using zel::test::launch::XServer;
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

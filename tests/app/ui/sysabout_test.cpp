@@ -3,6 +3,7 @@
 // that forgets a closed patcher and makes a new one on the next request.
 
 #include "app/sysabout.h"
+#include "app/ZelLookAndFeel.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +12,10 @@
 #include <vector>
 
 #include "tests/kernel/sys/sched_testing.h"
+#include "tests/support/test_console.h"
+#include "tests/support/ui_support.h"
+#include "patcherview/patcherview_internal.h"
+#include "zel/patcherview.h"
 #include "zel/zel.h"
 #include "zel_version.h"
 
@@ -92,24 +97,37 @@ Saved saved(t_object *box) {
 
 long boxCount(t_object *p) { return p ? (long)jpatcher_get_count(p) : 0; }
 
-TEST_F(About, ItsBoxesAreMadeInOrderFromTheirAttributeTexts) {
-  ASSERT_NE(sysabout_show(), nullptr);
-  t_object *p = zel::app::about::heldPatcher();
-  ASSERT_NE(p, nullptr);
-  ASSERT_EQ(boxCount(p), 5);
-  struct Expected {
-    const char *zelclass;
-    std::vector<double> rect;
-    const char *varname;
-    std::string text;
-  };
-  const std::vector<Expected> expected = {
+bool built(const char *zelclass) { return class_findbyname(gensym("box"), gensym(zelclass)) != nullptr; }
+
+struct Expected {
+  const char *zelclass;
+  std::vector<double> rect;
+  const char *varname;
+  std::string text;
+};
+
+// The boxes of the window in the order they are made; those whose class is
+// not built are left out, so nothing shows a missing class.
+std::vector<Expected> expectedBoxes() {
+  const std::vector<Expected> all = {
       {"comment", {8, 0, 220, 12}, "", ZEL_VERSION_TEXT},
       {"textbutton", {257, 0, 227, 20}, "about_tb", "Copy support information to clipboard"},
       {"message", {301, 239, 180, 32}, "about_mm", ";zel copysupportinfotoclipboard"},
       {"comment", {24, 364, 464, 60}, "", ""},
       {"svgcolor", {0, 0, 492, 444}, "", ""},
   };
+  std::vector<Expected> out;
+  for (const Expected &e : all)
+    if (built(e.zelclass)) out.push_back(e);
+  return out;
+}
+
+TEST_F(About, ItsBoxesAreMadeInOrderFromTheirAttributeTexts) {
+  ASSERT_NE(sysabout_show(), nullptr);
+  t_object *p = zel::app::about::heldPatcher();
+  ASSERT_NE(p, nullptr);
+  const std::vector<Expected> expected = expectedBoxes();
+  ASSERT_EQ(boxCount(p), (long)expected.size());
   // Box ids count up in the order the boxes were made.
   for (size_t i = 0; i < expected.size(); ++i) {
     const std::string id = "obj-" + std::to_string(i + 1);
@@ -122,10 +140,47 @@ TEST_F(About, ItsBoxesAreMadeInOrderFromTheirAttributeTexts) {
     EXPECT_EQ(got.varname, expected[i].varname);
     if (!expected[i].text.empty()) EXPECT_EQ(got.text, expected[i].text);
   }
-  EXPECT_EQ(jpatcher_getnamedbox(p, gensym("about_mm")), jpatcher_getboxfromid(p, gensym("obj-3")));
-  EXPECT_EQ(saved(jpatcher_getboxfromid(p, gensym("obj-3"))).hidden, 1);
-  EXPECT_EQ(saved(jpatcher_getboxfromid(p, gensym("obj-4"))).text.rfind("Zel: a visual programming environment", 0),
-            0u);
+  if (built("message"))
+    EXPECT_EQ(saved(jpatcher_getnamedbox(p, gensym("about_mm"))).hidden, 1);
+}
+
+// Until a text box class is built the window shows the program's name and
+// version as a label, and opening it posts no error.
+// With the window and view classes, so that the patcher shows in a window.
+class AboutWindow : public About {
+ protected:
+  void SetUp() override {
+    About::SetUp();
+    static bool once = [] {
+      jwind_initclass();
+      patcherview_initjuce();
+      zel::patcherview::patcherview_initclass();
+      return true;
+    }();
+    (void)once;
+  }
+};
+
+TEST_F(AboutWindow, ShowsTheNameAndVersionWithoutPostingErrors) {
+  if (built("comment")) GTEST_SKIP() << "the version is a comment box now";
+  zel::test::TestConsole console;
+  ASSERT_NE(sysabout_show(), nullptr);
+  t_object *p = zel::app::about::heldPatcher();
+  ASSERT_NE(p, nullptr);
+  for (const auto &line : console.lines()) EXPECT_NE(line.kind, postkind_error) << line.text;
+  juce::Label *label = zel::app::about::versionLabel();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getText().toStdString(), std::string("Zel ") + ZEL_VERSION_TEXT);
+  EXPECT_TRUE(label->isShowing());
+  EXPECT_FALSE(label->getBounds().isEmpty());
+  // It reads on what it stands on.
+  EXPECT_GE(ZelLookAndFeel::contrastRatio(label->findColour(juce::Label::textColourId),
+                                          ZelLookAndFeel::backdropOf(*label)),
+            4.5);
+  // The window's picture, for a person to look at (ZEL_UI_SNAPSHOTS).
+  if (juce::Component *top = label->getTopLevelComponent()) zel::test::ui::saveSnapshotIfAsked(*top, "about");
+  freeobject(p);  // the window was closed
+  EXPECT_EQ(zel::app::about::versionLabel(), nullptr);
 }
 
 TEST_F(About, AClosedPatcherIsForgottenAndMadeAgainByTheNextRequest) {
@@ -136,12 +191,12 @@ TEST_F(About, AClosedPatcherIsForgottenAndMadeAgainByTheNextRequest) {
   // Asked again while it exists: the same patcher, no new boxes.
   EXPECT_EQ(sysabout_show(), holder);
   EXPECT_EQ(zel::app::about::heldPatcher(), first);
-  EXPECT_EQ(boxCount(first), 5);
+  EXPECT_EQ(boxCount(first), (long)expectedBoxes().size());
   freeobject(first);  // the window was closed
   EXPECT_EQ(zel::app::about::heldPatcher(), nullptr);
   EXPECT_EQ(sysabout_show(), holder);
   ASSERT_NE(zel::app::about::heldPatcher(), nullptr);
-  EXPECT_EQ(boxCount(zel::app::about::heldPatcher()), 5);
+  EXPECT_EQ(boxCount(zel::app::about::heldPatcher()), (long)expectedBoxes().size());
 }
 
 TEST_F(About, EveryMenuCommandStaysAvailable) {
