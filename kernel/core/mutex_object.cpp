@@ -51,7 +51,12 @@ t_mutex_object *attrLock(t_object *x, bool make) {
   if (found || !make) return reinterpret_cast<t_mutex_object *>(found);
   std::lock_guard<std::mutex> hold(g_attrLockCreation);
   object_obex_lookup(x, symLock(), &found);
-  if (!found && (found = mutex_object_new(0x2))) object_obex_storeflags(x, symLock(), found, 0);
+  if (!found && (found = mutex_object_new(0x2)) && object_obex_storeflags(x, symLock(), found, 0) != KERR_NONE) {
+    // A lock that cannot be kept would be locked here and never found to
+    // unlock: the caller goes without.
+    mutex_object_free(found);
+    found = nullptr;
+  }
   return reinterpret_cast<t_mutex_object *>(found);
 }
 
