@@ -74,8 +74,6 @@ void jmouse_setposition_global(int x, int y) { zel::platform::warpPointer(x, y);
 void zelwindowcontroller_showstandalone() { zel::console::zelwindowcontroller_showstandalone(); }
 t_object *zelwindowcontroller_getstandalonepatcher() { return zel::console::zelwindowcontroller_getstandalonepatcher(); }
 
-t_dictionary *packages_cloneinfo(long) { return dictionary_new(); }
-
 t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv) {
   long offset = zel::attr::offsetOf(attr);
   if (!x || offset < 0) return KERR_BADPTR;

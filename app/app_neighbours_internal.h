@@ -8,7 +8,6 @@
 //   menu commands               recorded, nothing else
 //   dialogs                     cancelled
 //   console window controller   none (null)
-//   packages                    an empty table
 //   registries                  font maps, font numbers, substitutions,
 //                               file database: kept nowhere
 //   image export                recorded
@@ -64,11 +63,6 @@ void jmouse_setposition_global(int x, int y);
 
 void zelwindowcontroller_showstandalone();
 t_object *zelwindowcontroller_getstandalonepatcher();
-
-// ---- packages
-
-// A new dictionary the caller frees: each package mapped to its version.
-t_dictionary *packages_cloneinfo(long flags);
 
 // ---- colours
 

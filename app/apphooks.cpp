@@ -91,7 +91,7 @@ void zel_makesupportinfo(void) {
   dictionary_appendsym(d, ps_videoengine, object_attr_getsym(x, ps_videoengine));
   dictionary_appendsym(d, ps_gfxengine, object_attr_getsym(x, ps_gfxengine));
   dictionary_appenddictionary(d, ps_packages,
-                              reinterpret_cast<t_object *>(zel::app::neighbours::packages_cloneinfo(1)));
+                              reinterpret_cast<t_object *>(::packages_cloneinfo(1)));
 }
 
 }  // extern "C"

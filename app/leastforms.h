@@ -68,21 +68,13 @@ void object_refpage_free(void);
 void lesson_open(const char *name, short path, long flags);
 void zel_showtour(const char *name);  // recorded
 
-// ---- packages and projects (leastforms_packages.cpp)
-// A new list of path ids (t_atom_long atoms... see the file); the caller
-// frees it with linklist_chuck or freeobject.
-t_linklist *packages_createsubpathlist(const char *subfolder, short leading);
-void startup_doload(short path);       // loads a folder's start-up items
+// ---- projects (leastforms_packages.cpp); packages are content/packages
 void project_init(void);
 void project_shutdown(void);
 void project_load(const char *name, short path);
 void project_unpack(const char *name, short path);  // recorded as "unpack <name>"
 void snippet_init(void);
 void prototype_init5(void);
-void packages_startup(void);
-void extras_enumerate(struct _jmenu *menu, struct _jcommand *command);  // lists nothing
-void extras_packages_enumerate(struct _jmenu *menu, struct _jcommand *command);
-void extras_openfile(long id);
 void db_init(void);
 void zeldb_listener_init(void);
 void zeldb_startup(void);
@@ -135,8 +127,5 @@ std::vector<std::string> &projectsLoaded();
 std::vector<std::string> &menuRequests();
 // Every editor object jed_new made.
 std::vector<t_object *> &editorsMade();
-// The package folders packages_createsubpathlist looks in (none unless a
-// test names some).
-std::vector<short> &packageFolders();
 
 }  // namespace zel::app::leastforms

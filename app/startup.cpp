@@ -24,6 +24,7 @@
 #include "tools/console/zelwindow.h"
 #include "uikit/sysmenu.h"
 #include "zel/defaults.h"
+#include "zel/packages.h"
 #include "zel/host/kernel.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -38,6 +39,8 @@ t_atom_long g_plug_audiooptions = 0;
 t_atom_long g_plug_midioptions = 0;
 t_atom_long g_plug_extraoptions = 0;
 int16_t g_zel_resnum = 0;
+
+void zelapplication_addpackagefonts(void);  // app/ZelApplication.cpp
 
 }  // extern "C"
 
@@ -100,6 +103,12 @@ void loadPackageExtensions() { startup_load_from_packages("extensions"); }
 void pathCopyExamples() { path_copyexamples(); }
 void pathTempFolder() { path_tempfolder(); }
 void pathBuildCache() { path_buildcache(); }
+// Packages register the fonts of their packages through the application.
+void packagesStartup() {
+  gensym("##zelapplication_addpackagefonts##")->s_thing =
+      reinterpret_cast<t_object *>(&zelapplication_addpackagefonts);
+  packages_startup();
+}
 void pathSetDefault() { path_setdefault(path_getapppath(), 0); }
 void sysmidiCreateInstance() { sysmidi_createinstance(); }
 void singleOpen() { single_open(); }
@@ -148,7 +157,7 @@ const Row kMainSteps[] = {
     {{"sysmidi_createinstance", "", sysmidiCreateInstance}, true},
     {{"sysmidi_initdrivers", "", sysmidi_initdrivers}, true},
     {{"path_buildcache", "", pathBuildCache}, true},
-    {{"packages_startup", "", packages_startup}, true},
+    {{"packages_startup", "", packagesStartup}, true},
     {{"ad_load_tov", "", ad_load_tov}, true},
     {{"startup_load", "extensions", loadExtensions}, true},
     {{"db_init", "", db_init}, false},

@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "app/zelapp_zelcore.h"
+#include "zel/packages.h"
 
 #include "app/zelobj_internal.h"
 #include "tools/console/reveal.h"
@@ -66,3 +67,16 @@ t_zel_err zelapp_zelcore_interface::class_attr_dynamiccolor_init(void *c, const 
 void zelapp_zelcore_interface::object_dynamiccolor_postprocess(t_object *x, t_object *d) {
   ::object_dynamiccolor_postprocess(x, reinterpret_cast<t_dictionary *>(d));
 }
+
+// ---- packages
+
+short zelapp_zelcore_interface::packages_getpackagepath_caseinsensitive(const char *name) {
+  return ::packages_getpackagepath_caseinsensitive(name);
+}
+t_object *zelapp_zelcore_interface::packages_getsearchpaths() {
+  return reinterpret_cast<t_object *>(const_cast<char **>(::packages_getsearchpaths()));
+}
+void zelapp_zelcore_interface::packages_path_build() { ::packages_path_build(); }
+void zelapp_zelcore_interface::packages_resume_startup() { ::packages_resume_startup(); }
+long zelapp_zelcore_interface::packages_suspend_startup() { return ::packages_suspend_startup(); }
+void zelapp_zelcore_interface::packages_handlesupportfolder(short path) { ::packages_handlesupportfolder(path); }

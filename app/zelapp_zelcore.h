@@ -27,4 +27,11 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   void zelwindowcontroller_showstandalone() override;
   void zelwindowcontroller_showstandalone_frominterface() override;
   t_zel_err class_attr_dynamiccolor_init(void *c, const char *attrname, int flags) override;
-  void object_dynamiccolor_postprocess(t_object *x, t_object *d) override;};
+  void object_dynamiccolor_postprocess(t_object *x, t_object *d) override;
+  short packages_getpackagepath_caseinsensitive(const char *name) override;
+  t_object *packages_getsearchpaths() override;
+  void packages_path_build() override;
+  void packages_resume_startup() override;
+  long packages_suspend_startup() override;
+  void packages_handlesupportfolder(short path) override;
+};

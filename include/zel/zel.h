@@ -124,6 +124,8 @@
 #include "zel/simpleprefs.h"
 #include "zel/sndfile.h"
 #include "zel/stringutils.h"
+#include "zel/semver.h"
+#include "zel/packages.h"
 #include "zel/symbol.h"
 #include "zel/sysfile.h"
 #include "zel/sysinfo.h"

@@ -7,6 +7,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/fileutils_internal.h"
 #include "app/leastforms.h"
+#include "content/packages/packages_internal.h"
 #include "app/zelobj_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/app/xdgopen_recorder.h"
@@ -38,7 +39,7 @@ class Documents : public LoaderWorld {
       if (!object_isnogood(p)) freeobject(p);
     drain();
     jdialog_setsuppress(0);
-    zel::app::leastforms::packageFolders().clear();
+    zel::packages::resetForTests();
     zel::app::leastforms::projectsLoaded().clear();
     zel::app::leastforms::lessonsOpened().clear();
     LoaderWorld::TearDown();
@@ -274,9 +275,10 @@ TEST_F(Documents, LoadthemeFindsANameOnlyInAPackage) {
   jcolor_initclass();
   t_jrgba before{0.5, 0.5, 0.5, 1};
   jcolor_new(gensym("doctestcolour"), &before, nullptr, 0, gensym("t"), gensym("c"), gensym("hidden"));
-  touch("pkg/interfaces/themes/mine.zeltheme",
+  touch("roots/pkg/interfaces/themes/mine.zeltheme",
         R"({"colors":[{"id":"doctestcolour","oncolor":[0.25,0.5,0.75,1.0]}]})");
-  zel::app::leastforms::packageFolders().push_back(id("pkg"));
+  zel::packages::setRootsForTests(0, id("roots"), 0);
+  packages_path_build();
   send("loadtheme mine.zeltheme");
   t_jrgba on{};
   ASSERT_EQ(jcolor_getcolor(gensym("doctestcolour"), &on, nullptr), KERR_NONE);
