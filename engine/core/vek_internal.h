@@ -90,3 +90,10 @@ t_rect statusDefaultRect();
 // frees it.
 t_dictionary *statusPatcherDictionary(const char *title, const t_rect &rect);
 }  // namespace vek
+
+namespace vek {
+// The status object's parts (null while it has none), for tests.
+t_object *statusPatcher();
+t_object *statusDictionaryView();
+t_dictionary *statusDictionaryOf();
+}  // namespace vek

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "engine/core/vek_internal.h"
-#include "zel/dictobj.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher.h"
@@ -210,6 +209,10 @@ t_object *statusInstance() { return g_instance ? &g_instance->ob : nullptr; }
 
 t_rect statusDefaultRect() { return g_defrect; }
 
+t_object *statusPatcher() { return g_instance ? g_instance->patcher : nullptr; }
+t_object *statusDictionaryView() { return g_instance ? g_instance->dictview : nullptr; }
+t_dictionary *statusDictionaryOf() { return g_instance ? g_instance->dict : nullptr; }
+
 t_dictionary *statusPatcherDictionary(const char *title, const t_rect &rect) {
   // Atoms, not formatted text: any title, however long or quoted, stays one.
   t_atom a[18];
@@ -230,8 +233,8 @@ t_dictionary *statusPatcherDictionary(const char *title, const t_rect &rect) {
   atom_setfloat(&a[n++], 0.31372549019608);
   atom_setfloat(&a[n++], 0.33333333333333);
   atom_setfloat(&a[n++], 1);
-  t_dictionary *d = nullptr;
-  if (dictobj_dictionaryfromatoms(&d, n, a) != KERR_NONE) return nullptr;
+  t_dictionary *d = dictionary_new();
+  if (d) attr_args_dictionary(d, n, a);
   return d;
 }
 

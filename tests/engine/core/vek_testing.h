@@ -20,3 +20,8 @@ void startEngine();
 std::vector<std::string> texts(const zel::test::TestConsole &console);
 
 }  // namespace vek::test
+
+namespace vek::test {
+// As startEngine, with the patcher, its views and windows and the GUI.
+void startEngineWithWindows();
+}  // namespace vek::test
