@@ -149,7 +149,8 @@ void vekstatus_open(t_vekstatus *x) {
 
 void vekstatus_copy(t_vekstatus *x) {
   if (!x->dict) x->dict = statusDictionary();
-  if (x->dict) object_method(x->dict, gensym("copytoclipboard"));
+  // The dictionary view copies what it shows.
+  if (x->dictview) object_method(x->dictview, gensym("copytoclipboard"));
 }
 
 t_zel_err vekstatus_notify(t_vekstatus *x, t_symbol *, t_symbol *msg, void *sender, void *data) {

@@ -76,6 +76,16 @@ TEST_F(VekStatus, OpensLockedAtItsRectangleWithItsBoxes) {
   juce::Component *window = canvas->getTopLevelComponent();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->getName(), "OpenGL Status");
+  const juce::Image shot = ui::snapshot(*window);
+  EXPECT_EQ(shot.getWidth(), 760);
+  EXPECT_EQ(shot.getHeight(), 580);
+  // The bar above the dictionary view shows the patcher's colour (no theme
+  // is loaded here, so the linked theme colour leaves it as it is).
+  const juce::Colour bar = shot.getPixelAt(400, 20);
+  EXPECT_NEAR(bar.getRed(), 75, 2);
+  EXPECT_NEAR(bar.getGreen(), 80, 2);
+  EXPECT_NEAR(bar.getBlue(), 85, 2);
   ui::saveSnapshotIfAsked(*window, "vekstatus");
 }
 
