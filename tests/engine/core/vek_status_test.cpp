@@ -154,3 +154,29 @@ TEST_F(VekStatus, AnyTitleStaysOneAtom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VekStatus, MenuCommandsStayEnabledWhileTheWindowIsInFront) {
+  t_object *status = vekstatus_show(1);
+  ASSERT_NE(status, nullptr);
+  long enabled = 0;
+  object_method(status, gensym("updatecommand"), nullptr, gensym("copy"), &enabled);
+  EXPECT_EQ(enabled, 1);
+}
+
+TEST_F(VekStatus, CopyWithoutAWindowKeepsTheDictionary) {
+  t_object *status = vekstatus_show(1);
+  ASSERT_NE(status, nullptr);
+  ui::pump(20);
+  t_object *p = vek::statusPatcher();
+  ASSERT_NE(p, nullptr);
+  freeobject(p);
+  ui::pump(20);
+  ASSERT_EQ(vek::statusPatcher(), nullptr);
+  object_method(status, gensym("copy"));
+  EXPECT_NE(vek::statusDictionaryOf(), nullptr);
+  EXPECT_EQ(vek::statusPatcher(), nullptr) << "copying opens no window";
+}
+
+}  // namespace
