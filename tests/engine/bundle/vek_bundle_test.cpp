@@ -90,7 +90,9 @@ TEST_F(VekBundle, ExportsOnlyItsEntry) {
     void *found = dlsym(handle_, hidden);
     Dl_info info = {};
     // A name found at all is found in a library the engine links, not in it.
-    if (found && dladdr(found, &info)) EXPECT_FALSE(sameFile(info.dli_fname, kEngine));
+    if (found && dladdr(found, &info)) {
+      EXPECT_FALSE(sameFile(info.dli_fname, kEngine));
+    }
   }
 }
 

@@ -32,12 +32,17 @@ struct t_fakeruvex {
   long sets;
 };
 
+template <typename F>
+method asMethod(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
+}
+
 t_class *fakeClass() {
   static t_class *c = [] {
     t_class *k = class_new("vektestruvex", nullptr, nullptr, sizeof(t_fakeruvex), nullptr, 0);
-    class_addmethod(k, reinterpret_cast<method>(+[](t_fakeruvex *x) -> void * { return x->mode; }),
+    class_addmethod(k, asMethod(+[](t_fakeruvex *x) -> void * { return x->mode; }),
                     "getglreadback", atomtype_cant, 0);
-    class_addmethod(k, reinterpret_cast<method>(+[](t_fakeruvex *x, t_symbol *s) {
+    class_addmethod(k, asMethod(+[](t_fakeruvex *x, t_symbol *s) {
                       x->mode = s;
                       ++x->sets;
                     }),
