@@ -47,6 +47,8 @@ zel_layer_unit(app 5 kernel graphics ${zel_patcher_library} uikit ${zel_editor_f
 zel_layer_unit(plugins 6)
 # Our own layers for the maker's closed frameworks: plug-in rank, include/ only.
 zel_layer_unit(frameworks 6)
+# The GL engine plug-in vek: plug-in rank, include/ and the frameworks' headers.
+zel_layer_unit(engine 6)
 
 set(ZEL_LAYER_EXCEPTIONS_FILE "${PROJECT_SOURCE_DIR}/cmake/layer_exceptions.txt")
 

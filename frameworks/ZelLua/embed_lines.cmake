@@ -2,6 +2,17 @@
 # its line end, the array ended by a null entry; the table kBuiltinModules
 # names each array after its file (DSL.utilities.lua gives "DSL.utilities").
 # cmake -DOUTPUT=<file.cpp> -DINPUTS=<a.lua|b.lua> -P embed_lines.cmake
+# Another user of module texts gives -DHEADER=<its header declaring the
+# table's type>, -DNAMESPACE=<its namespace> and -DTABLE=<the table's name>.
+if(NOT DEFINED HEADER)
+  set(HEADER "zellua_internal.h")
+endif()
+if(NOT DEFINED NAMESPACE)
+  set(NAMESPACE "zellua")
+endif()
+if(NOT DEFINED TABLE)
+  set(TABLE "kBuiltinModules")
+endif()
 string(REPLACE "|" ";" INPUTS "${INPUTS}")
 set(arrays "")
 set(table "")
@@ -22,11 +33,11 @@ foreach(input IN LISTS INPUTS)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
-  "// Generated from frameworks/ZelLua/lua by embed_lines.cmake; do not edit.\n"
-  "#include \"zellua_internal.h\"\n\n"
+  "// Generated from Lua texts by frameworks/ZelLua/embed_lines.cmake; do not edit.\n"
+  "#include \"${HEADER}\"\n\n"
   "namespace {\n\n${arrays}}  // namespace\n\n"
-  "namespace zellua {\n"
-  "const BuiltinModule kBuiltinModules[] = {\n${table}    {nullptr, nullptr}};\n"
-  "}  // namespace zellua\n")
+  "namespace ${NAMESPACE} {\n"
+  "const BuiltinModule ${TABLE}[] = {\n${table}    {nullptr, nullptr}};\n"
+  "}  // namespace ${NAMESPACE}\n")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUTPUT}.tmp")
