@@ -10,6 +10,7 @@
 
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
+#include "objects/message/midi_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -51,15 +52,28 @@ const RegistrationStep kInternalSteps[] = {
     {"zel_internals_midi_init", zel_internals_midi_init},
     {"midiseq_initclass", nullptr},
 };
-const size_t kInternalStepCount = sizeof kInternalSteps / sizeof kInternalSteps[0];
+const size_t kInternalStepCount =
+    sizeof kInternalSteps / sizeof kInternalSteps[0];
 
 const RegistrationStep kMidiSteps[] = {
-    {"bendin_initclass", nullptr},     {"bendout_initclass", nullptr},   {"ctlin_initclass", nullptr},
-    {"ctlout_initclass", nullptr},     {"midiformat_initclass", nullptr}, {"midiin_initclass", nullptr},
-    {"notein_initclass", nullptr},     {"noteout_initclass", nullptr},   {"midiout_initclass", nullptr},
-    {"midiparse_initclass", nullptr},  {"pgmin_initclass", nullptr},     {"pgmout_initclass", nullptr},
-    {"polyin_initclass", nullptr},     {"polyout_initclass", nullptr},   {"rtin_initclass", nullptr},
-    {"sysexin_initclass", nullptr},    {"touchin_initclass", nullptr},   {"touchout_initclass", nullptr},
+    {"bendin_initclass", bendin_initclass},
+    {"bendout_initclass", bendout_initclass},
+    {"ctlin_initclass", ctlin_initclass},
+    {"ctlout_initclass", ctlout_initclass},
+    {"midiformat_initclass", midiformat_initclass},
+    {"midiin_initclass", midiin_initclass},
+    {"notein_initclass", notein_initclass},
+    {"noteout_initclass", noteout_initclass},
+    {"midiout_initclass", midiout_initclass},
+    {"midiparse_initclass", midiparse_initclass},
+    {"pgmin_initclass", pgmin_initclass},
+    {"pgmout_initclass", pgmout_initclass},
+    {"polyin_initclass", polyin_initclass},
+    {"polyout_initclass", polyout_initclass},
+    {"rtin_initclass", rtin_initclass},
+    {"sysexin_initclass", sysexin_initclass},
+    {"touchin_initclass", touchin_initclass},
+    {"touchout_initclass", touchout_initclass},
 };
 const size_t kMidiStepCount = sizeof kMidiSteps / sizeof kMidiSteps[0];
 
@@ -71,7 +85,8 @@ long g_midiRuns[sizeof kMidiSteps / sizeof kMidiSteps[0]];
 
 void runTable(const RegistrationStep *steps, size_t count, long *runs) {
   for (size_t i = 0; i < count; ++i) {
-    if (!steps[i].run) continue;
+    if (!steps[i].run)
+      continue;
     ++runs[i];
     steps[i].run();
   }
@@ -81,28 +96,33 @@ void runTable(const RegistrationStep *steps, size_t count, long *runs) {
 // as constructors (without the creation object itself).
 void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
   t_symbol *name = ps_setclock;
-  if (!class_getifloaded(ps_box, name)) return nullptr;
+  if (!class_getifloaded(ps_box, name))
+    return nullptr;
   return object_new_typed(ps_box, name, count, atoms);
 }
 // The class of "seq" is not built yet: it cannot be made.
 void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }
 
 struct HookInstaller {
-  HookInstaller() { register_class_registration_hook("#N", qnew_register_internals); }
+  HookInstaller() {
+    register_class_registration_hook("#N", qnew_register_internals);
+  }
 };
 const HookInstaller g_hookInstaller;
 
-}  // namespace
+} // namespace
 
 long stepRuns(const char *name) {
   for (size_t i = 0; i < kInternalStepCount; ++i)
-    if (std::strcmp(kInternalSteps[i].name, name) == 0) return g_internalRuns[i];
+    if (std::strcmp(kInternalSteps[i].name, name) == 0)
+      return g_internalRuns[i];
   for (size_t i = 0; i < kMidiStepCount; ++i)
-    if (std::strcmp(kMidiSteps[i].name, name) == 0) return g_midiRuns[i];
+    if (std::strcmp(kMidiSteps[i].name, name) == 0)
+      return g_midiRuns[i];
   return 0;
 }
 
-}  // namespace zel::message
+} // namespace zel::message
 
 using namespace zel::message;
 
@@ -110,7 +130,8 @@ extern "C" {
 
 void zel_internals_init(void) {
   static bool done = false;
-  if (done) return;
+  if (done)
+    return;
   done = true;
   runTable(kInternalSteps, kInternalStepCount, g_internalRuns);
   // Not a row: the message box is an outside class the system makes by
@@ -120,12 +141,14 @@ void zel_internals_init(void) {
 
 void zel_internals_midi_init(void) {
   runTable(kMidiSteps, kMidiStepCount, g_midiRuns);
-  // The MIDI input hooks (stdin_sendinput, stdin_handlemapping) come with
-  // the MIDI input objects; until then the scheduler keeps its own.
+  midicommon_install();
+  sched_set_stdin_sendinput_method(fn(stdin_sendinput));
+  sched_set_stdin_handlemapping_method(fn(stdin_handlemapping));
 }
 
 void qnew_register_internals(t_class *c) {
-  if (!c) return;
+  if (!c)
+    return;
   class_addmethod(c, fn(qnewUnbuilt), "seq", atomtype_gimme, 0);
   class_addmethod(c, fn(real_new), "f", atomtype_deffloat, 0);
   class_addmethod(c, fn(real_new), "float", atomtype_deffloat, 0);
@@ -138,4 +161,4 @@ void qnew_register_internals(t_class *c) {
   class_addmethod(c, fn(unpack_new), "unpack", atomtype_gimme, 0);
 }
 
-}  // extern "C"
+} // extern "C"
