@@ -52,8 +52,7 @@ const RegistrationStep kInternalSteps[] = {
     {"zel_internals_midi_init", zel_internals_midi_init},
     {"midiseq_initclass", nullptr},
 };
-const size_t kInternalStepCount =
-    sizeof kInternalSteps / sizeof kInternalSteps[0];
+const size_t kInternalStepCount = sizeof kInternalSteps / sizeof kInternalSteps[0];
 
 const RegistrationStep kMidiSteps[] = {
     {"bendin_initclass", bendin_initclass},
@@ -85,8 +84,7 @@ long g_midiRuns[sizeof kMidiSteps / sizeof kMidiSteps[0]];
 
 void runTable(const RegistrationStep *steps, size_t count, long *runs) {
   for (size_t i = 0; i < count; ++i) {
-    if (!steps[i].run)
-      continue;
+    if (!steps[i].run) continue;
     ++runs[i];
     steps[i].run();
   }
@@ -96,33 +94,28 @@ void runTable(const RegistrationStep *steps, size_t count, long *runs) {
 // as constructors (without the creation object itself).
 void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
   t_symbol *name = ps_setclock;
-  if (!class_getifloaded(ps_box, name))
-    return nullptr;
+  if (!class_getifloaded(ps_box, name)) return nullptr;
   return object_new_typed(ps_box, name, count, atoms);
 }
 // The class of "seq" is not built yet: it cannot be made.
 void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }
 
 struct HookInstaller {
-  HookInstaller() {
-    register_class_registration_hook("#N", qnew_register_internals);
-  }
+  HookInstaller() { register_class_registration_hook("#N", qnew_register_internals); }
 };
 const HookInstaller g_hookInstaller;
 
-} // namespace
+}  // namespace
 
 long stepRuns(const char *name) {
   for (size_t i = 0; i < kInternalStepCount; ++i)
-    if (std::strcmp(kInternalSteps[i].name, name) == 0)
-      return g_internalRuns[i];
+    if (std::strcmp(kInternalSteps[i].name, name) == 0) return g_internalRuns[i];
   for (size_t i = 0; i < kMidiStepCount; ++i)
-    if (std::strcmp(kMidiSteps[i].name, name) == 0)
-      return g_midiRuns[i];
+    if (std::strcmp(kMidiSteps[i].name, name) == 0) return g_midiRuns[i];
   return 0;
 }
 
-} // namespace zel::message
+}  // namespace zel::message
 
 using namespace zel::message;
 
@@ -130,8 +123,7 @@ extern "C" {
 
 void zel_internals_init(void) {
   static bool done = false;
-  if (done)
-    return;
+  if (done) return;
   done = true;
   runTable(kInternalSteps, kInternalStepCount, g_internalRuns);
   // Not a row: the message box is an outside class the system makes by
@@ -147,8 +139,7 @@ void zel_internals_midi_init(void) {
 }
 
 void qnew_register_internals(t_class *c) {
-  if (!c)
-    return;
+  if (!c) return;
   class_addmethod(c, fn(qnewUnbuilt), "seq", atomtype_gimme, 0);
   class_addmethod(c, fn(real_new), "f", atomtype_deffloat, 0);
   class_addmethod(c, fn(real_new), "float", atomtype_deffloat, 0);
@@ -161,4 +152,4 @@ void qnew_register_internals(t_class *c) {
   class_addmethod(c, fn(unpack_new), "unpack", atomtype_gimme, 0);
 }
 
-} // extern "C"
+}  // extern "C"

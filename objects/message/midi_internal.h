@@ -13,23 +13,23 @@ namespace zel::message {
 
 struct t_midicommon {
   t_object ob;
-  t_object *plug;         // the device host's interface, or null
-  t_midiportinfo *port;   // the bound port, or null
-  t_through *bus;         // inputs: their class bus
-  t_atom_long direction;  // 1 input, 0 output
-  t_atom_long portnumber; // port id + 1 of a chosen port, else 0
+  t_object *plug;          // the device host's interface, or null
+  t_midiportinfo *port;    // the bound port, or null
+  t_through *bus;          // inputs: their class bus
+  t_atom_long direction;   // 1 input, 0 output
+  t_atom_long portnumber;  // port id + 1 of a chosen port, else 0
   int16_t channel;
   int16_t abbreviation;
   int16_t savedabbrev;
   char enabled;
   char matchport;
   char raw;
-  signed char portmode; // 1 all ports, 0 none, -1 derive from the channel
+  signed char portmode;  // 1 all ports, 0 none, -1 derive from the channel
   // A port named through "name" that exists only as the MIDI layer's
   // placeholder: kept by name (the layer frees placeholders when the real
   // port appears) and bound once a listed port of that name exists.
   t_symbol *pendingname;
-  t_scheduler *scheduler; // inputs: the scheduler they subscribed for
+  t_scheduler *scheduler;  // inputs: the scheduler they subscribed for
   char attached;
 };
 
@@ -37,11 +37,11 @@ struct t_midicommon {
 struct t_stdin {
   t_midicommon c;
   void *valueout;
-  void *numberout;   // or null
-  void *channelout;  // or null
-  t_atom_long fixed; // -1: every number
+  void *numberout;    // or null
+  void *channelout;   // or null
+  t_atom_long fixed;  // -1: every number
   char numberfirst;
-  char zerobased; // pgmin
+  char zerobased;  // pgmin
 };
 
 // Channel-message output objects.
@@ -51,16 +51,16 @@ struct t_stdout {
   int16_t data;
   unsigned char statusbase;
   unsigned char length;
-  char dataorder; // 1: the inlet value is the last byte
-  char zerobased; // pgmout
+  char dataorder;  // 1: the inlet value is the last byte
+  char zerobased;  // pgmout
 };
 
 // The record handed to the global MIDI mapping of parameters.
 struct t_midimapevent {
-  t_atom_long kind; // 0 note-off, 1 note-on, 3 control change, 6 pitch bend
+  t_atom_long kind;  // 0 note-off, 1 note-on, 3 control change, 6 pitch bend
   t_atom_long first;
   t_atom_long second;
-  t_atom_long channel; // absolute, from 0
+  t_atom_long channel;  // absolute, from 0
   t_symbol *portname;
   t_atom_long abbreviation;
 };
@@ -70,13 +70,11 @@ inline long channelIndex(t_atom_long value) {
   t_atom_long r = (value - 1) % 16;
   return (long)(r < 0 ? r + 16 : r);
 }
-inline t_atom_long clip127(t_atom_long v) {
-  return v < 0 ? 0 : v > 127 ? 127 : v;
-}
+inline t_atom_long clip127(t_atom_long v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
 
 // Common set-up of a newly allocated object.
-void midicommon_setup(t_midicommon *x, t_atom_long portid, t_atom_long channel,
-                      short abbreviation, short found, long direction);
+void midicommon_setup(t_midicommon *x, t_atom_long portid, t_atom_long channel, short abbreviation, short found,
+                      long direction);
 // Unsubscribes an input and forgets the object in the port-change registry.
 void midicommon_free(t_midicommon *x);
 // Resolves the port through the plug interface when one is set and none bound,
@@ -98,18 +96,14 @@ void midicommon_install();
 void stdin_addmethods(t_class *c, bool threebytes);
 void stdin_free(t_stdin *x);
 void stdout_addmethods(t_class *c, bool threebytes);
-void stdout_setup(t_stdout *x, t_atom_long portid, t_atom_long channel,
-                  short abbreviation, short found, unsigned char statusbase,
-                  char dataorder, unsigned char length, long inlets);
+void stdout_setup(t_stdout *x, t_atom_long portid, t_atom_long channel, short abbreviation, short found,
+                  unsigned char statusbase, char dataorder, unsigned char length, long inlets);
 void stdout_int(t_stdout *x, t_atom_long v);
 
 // The scheduler's hooks.
-void stdin_sendinput(t_scheduler *s, t_midiinputstate *in, t_midiportinfo *port,
-                     unsigned char *data);
-void stdin_handlemapping(t_midiinputstate *in, t_midiportinfo *port,
-                         unsigned char *data);
-void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes,
-                      void *count);
+void stdin_sendinput(t_scheduler *s, t_midiinputstate *in, t_midiportinfo *port, unsigned char *data);
+void stdin_handlemapping(t_midiinputstate *in, t_midiportinfo *port, unsigned char *data);
+void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes, void *count);
 
 // The registering functions, by row of the MIDI table.
 void bendin_initclass();
@@ -131,4 +125,4 @@ void midiout_initclass();
 void midiformat_initclass();
 void midiparse_initclass();
 
-} // namespace zel::message
+}  // namespace zel::message

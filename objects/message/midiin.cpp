@@ -27,20 +27,17 @@ struct InClass {
 InClass g_in[] = {
     {"notein", true, " Pitch", " Velocity", " MIDI Channel", nullptr},
     {"polyin", true, " Key Pressure", " Key Number", " MIDI Channel", nullptr},
-    {"ctlin", true, " Controller Value", " Controller Number", " MIDI Channel",
-     nullptr},
+    {"ctlin", true, " Controller Value", " Controller Number", " MIDI Channel", nullptr},
     {"bendin", false, " Pitch Bend Amount", nullptr, " MIDI Channel", nullptr},
     {"touchin", false, " After Touch", nullptr, " MIDI Channel", nullptr},
     {"pgmin", false, " Program Change", nullptr, " MIDI Channel", nullptr},
 };
 
-t_atom_long fixedOf(t_atom_long n) {
-  return n >= 0 && n <= 127 ? n : n == 128 ? 0 : -1;
-}
+t_atom_long fixedOf(t_atom_long n) { return n >= 0 && n <= 127 ? n : n == 128 ? 0 : -1; }
 
 template <In K>
-void *stdinNew(t_atom_long portid, t_atom_long first, t_atom_long second,
-               short count, short abbreviation, short found) {
+void *stdinNew(t_atom_long portid, t_atom_long first, t_atom_long second, short count, short abbreviation,
+               short found) {
   const InClass &k = g_in[(int)K];
   t_atom_long channel = count >= 1 ? first : 0;
   t_atom_long fixed = -1;
@@ -55,8 +52,7 @@ void *stdinNew(t_atom_long portid, t_atom_long first, t_atom_long second,
     }
   }
   auto *x = static_cast<t_stdin *>(object_alloc(k.c));
-  if (!x)
-    return nullptr;
+  if (!x) return nullptr;
   bool filtered = channel >= 1 && channel <= sysmidi_inchans();
   midicommon_setup(&x->c, portid, channel, abbreviation, found, 1);
   x->fixed = fixed;
@@ -68,7 +64,8 @@ void *stdinNew(t_atom_long portid, t_atom_long first, t_atom_long second,
   return x;
 }
 
-template <In K> void *stdinConstruct(t_symbol *, long count, t_atom *atoms) {
+template <In K>
+void *stdinConstruct(t_symbol *, long count, t_atom *atoms) {
   return getmidiargs(stdinNew<K>, 1, g_in[(int)K].name, count, atoms);
 }
 
@@ -80,31 +77,25 @@ void stdinAssist(t_stdin *x, void *, long msg, long arg, char *dst) {
     return;
   }
   const char *text = k.channel;
-  if (arg == 0)
-    text = k.value;
-  else if (arg == 1 && x->numberout)
-    text = k.number;
+  if (arg == 0) text = k.value;
+  else if (arg == 1 && x->numberout) text = k.number;
   assistf(dst, "%s", text);
 }
 
 void ctlinSet(t_stdin *x, t_atom_long v) {
-  if (v >= 0)
-    x->fixed = v > 127 ? 127 : v;
-  else if (x->numberout)
-    x->fixed = -1;
+  if (v >= 0) x->fixed = v > 127 ? 127 : v;
+  else if (x->numberout) x->fixed = -1;
 }
 
-template <In K> void stdinClass() {
+template <In K>
+void stdinClass() {
   InClass &k = g_in[(int)K];
-  t_class *c = class_new(k.name, fn(stdinConstruct<K>), fn(stdin_free),
-                         sizeof(t_stdin), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new(k.name, fn(stdinConstruct<K>), fn(stdin_free), sizeof(t_stdin), nullptr, atomtype_gimme, 0);
   k.c = c;
   stdin_addmethods(c, k.threebytes);
   class_addmethod(c, fn(stdinAssist<K>), "assist", atomtype_cant, 0);
-  if (K == In::ctl)
-    class_addmethod(c, fn(ctlinSet), "set", atomtype_long, 0);
-  if (K == In::pgm)
-    addOnOffAttr(c, "zerobased", offsetof(t_stdin, zerobased), "Zero-Based");
+  if (K == In::ctl) class_addmethod(c, fn(ctlinSet), "set", atomtype_long, 0);
+  if (K == In::pgm) addOnOffAttr(c, "zerobased", offsetof(t_stdin, zerobased), "Zero-Based");
   class_register(ps_box, c);
 }
 
@@ -113,7 +104,7 @@ template <In K> void stdinClass() {
 struct t_midiin {
   t_midicommon c;
   void *byteout;
-  void *portout; // xmidiin only
+  void *portout;  // xmidiin only
   t_symbol *lastname;
 };
 
@@ -132,22 +123,19 @@ ByteClass g_bytes[] = {
     {"sysexin", " System-Exclusive Messages", nullptr},
 };
 
-t_through *g_byteBuses[4]; // by the hook's index 1 .. 3
+t_through *g_byteBuses[4];  // by the hook's index 1 .. 3
 
 void makeByteBuses() {
-  if (g_byteBuses[1])
-    return;
+  if (g_byteBuses[1]) return;
   g_byteBuses[1] = midicommon_bus("##midiin_rtin##");
   g_byteBuses[2] = midicommon_bus("##midiin_midiin##");
   g_byteBuses[3] = midicommon_bus("##midiin_sysexin##");
 }
 
 template <Bytes K>
-void *bytesNew(t_atom_long portid, t_atom_long first, t_atom_long, short count,
-               short abbreviation, short found) {
+void *bytesNew(t_atom_long portid, t_atom_long first, t_atom_long, short count, short abbreviation, short found) {
   bool timed = K == Bytes::midiin || K == Bytes::xmidiin;
-  if (timed)
-    critical_enter(nullptr);
+  if (timed) critical_enter(nullptr);
   auto *x = static_cast<t_midiin *>(object_alloc(g_bytes[(int)K].c));
   if (x) {
     t_atom_long channel = K == Bytes::midiin && count >= 1 ? first : 0;
@@ -156,50 +144,42 @@ void *bytesNew(t_atom_long portid, t_atom_long first, t_atom_long, short count,
     x->portout = K == Bytes::xmidiin ? outlet_new(x, nullptr) : nullptr;
     x->byteout = outlet_new(x, nullptr);
   }
-  if (timed)
-    critical_exit(nullptr);
+  if (timed) critical_exit(nullptr);
   return x;
 }
 
-template <Bytes K> void *bytesConstruct(t_symbol *, long count, t_atom *atoms) {
+template <Bytes K>
+void *bytesConstruct(t_symbol *, long count, t_atom *atoms) {
   return getmidiargs(bytesNew<K>, 1, g_bytes[(int)K].name, count, atoms);
 }
 
 void bytesFree(t_midiin *x) { midicommon_free(&x->c); }
 
 void sendPort(t_midiin *x) {
-  if (!x->portout || !x->lastname || !x->lastname->s_name[0])
-    return;
+  if (!x->portout || !x->lastname || !x->lastname->s_name[0]) return;
   t_atom a;
   atom_setsym(&a, x->lastname);
   outlet_anything(x->portout, gensym("port"), 1, &a);
 }
 
-void midiin_input1(t_midiin *x, t_midiportinfo *port,
-                   const unsigned char *bytes, long count) {
+void midiin_input1(t_midiin *x, t_midiportinfo *port, const unsigned char *bytes, long count) {
   t_midicommon *c = &x->c;
-  if (!c->enabled)
-    return;
+  if (!c->enabled) return;
   midicommon_getport(c);
-  if (c->port ? port != c->port : c->portmode != 1)
-    return;
+  if (c->port ? port != c->port : c->portmode != 1) return;
   t_symbol *name = port ? port->name : nullptr;
   if (name && name != x->lastname) {
     x->lastname = name;
     sendPort(x);
   }
-  for (long i = 0; i < count; ++i)
-    outlet_int(x->byteout, bytes[i]);
+  for (long i = 0; i < count; ++i) outlet_int(x->byteout, bytes[i]);
 }
 
 void bytesInput(t_midiin *x, t_symbol *, long count, t_atom *atoms) {
-  if (count < 3 || atom_gettype(atoms) != atomtype_obj ||
-      atom_gettype(atoms + 1) != atomtype_obj)
-    return;
+  if (count < 3 || atom_gettype(atoms) != atomtype_obj || atom_gettype(atoms + 1) != atomtype_obj) return;
   eventcontext_begin(EVENTCONTEXT_CLASS_MIDI, 0, 0, &x->c.ob);
   midiin_input1(x, static_cast<t_midiportinfo *>(atom_getobj(atoms)),
-                static_cast<const unsigned char *>(atom_getobj(atoms + 1)),
-                (long)atom_getlong(atoms + 2));
+                static_cast<const unsigned char *>(atom_getobj(atoms + 1)), (long)atom_getlong(atoms + 2));
   eventcontext_end();
 }
 
@@ -208,17 +188,14 @@ void *xmidiinRefpagename(t_midiin *) { return gensym("xmidiin"); }
 
 template <Bytes K>
 void bytesAssist(t_midiin *, void *, long msg, long arg, char *dst) {
-  if (msg == 1)
-    assistf(dst, "%s", " port Message Sets MIDI Input Port/Device");
-  else
-    assistf(dst, "%s",
-            arg == 0 ? g_bytes[(int)K].help : " Port Name of MIDI Input");
+  if (msg == 1) assistf(dst, "%s", " port Message Sets MIDI Input Port/Device");
+  else assistf(dst, "%s", arg == 0 ? g_bytes[(int)K].help : " Port Name of MIDI Input");
 }
 
-template <Bytes K> void bytesClass() {
+template <Bytes K>
+void bytesClass() {
   ByteClass &k = g_bytes[(int)K];
-  t_class *c = class_new(k.name, fn(bytesConstruct<K>), fn(bytesFree),
-                         sizeof(t_midiin), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new(k.name, fn(bytesConstruct<K>), fn(bytesFree), sizeof(t_midiin), nullptr, atomtype_gimme, 0);
   k.c = c;
   midicommon_addmethods(c, false);
   class_addmethod(c, fn(midiin_input1), "input1", atomtype_cant, 0);
@@ -233,29 +210,23 @@ template <Bytes K> void bytesClass() {
 
 void releaseCopy(void *copy) { sysmem_freeptr(copy); }
 
-} // namespace
+}  // namespace
 
-void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes,
-                      void *count) {
+void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes, void *count) {
   auto which = (t_ptr_int)index;
   auto length = (long)(t_ptr_int)count;
-  if (which < 1 || which > 3 || !port || !bytes || length <= 0)
-    return;
+  if (which < 1 || which > 3 || !port || !bytes || length <= 0) return;
   t_through *bus = g_byteBuses[which];
-  if (!bus)
-    return;
+  if (!bus) return;
   auto *copy = static_cast<unsigned char *>(sysmem_newptr(length));
-  if (!copy)
-    return;
+  if (!copy) return;
   std::memcpy(copy, bytes, (size_t)length);
   t_atom atoms[3];
   atom_setobj(atoms, port);
   atom_setobj(atoms + 1, copy);
   atom_setlong(atoms + 2, length);
   long flags = (zel_target_flags_get() & 8) ? 1 : 0;
-  through_scheduler_sendit_extended(bus, scheduler_get(), nullptr, flags,
-                                    gensym("input"), 3, atoms, releaseCopy,
-                                    copy);
+  through_scheduler_sendit_extended(bus, scheduler_get(), nullptr, flags, gensym("input"), 3, atoms, releaseCopy, copy);
 }
 
 void notein_initclass() { stdinClass<In::note>(); }
@@ -280,4 +251,4 @@ void sysexin_initclass() {
   bytesClass<Bytes::sysexin>();
 }
 
-} // namespace zel::message
+}  // namespace zel::message

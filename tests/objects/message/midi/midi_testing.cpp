@@ -14,8 +14,7 @@ void MidiObjects::SetUp() {
   ASSERT_NE(sysmidi_getinstance(), nullptr);
   short path = 0;
   char file[MAX_FILENAME_CHARS] = "";
-  ASSERT_EQ(path_frompathname(ZEL_TEST_BUNDLES "/zelmidiloop.zlo", &path, file),
-            0);
+  ASSERT_EQ(path_frompathname(ZEL_TEST_BUNDLES "/zelmidiloop.zlo", &path, file), 0);
   t_fourcc type = 0;
   fileformat_cstrtofiletype("iLaX", &type);
   ASSERT_EQ(sysmidi_trydriver(type, path, "zelmidiloop.zlo"), 0);
@@ -44,8 +43,7 @@ void MidiObjects::poll() {
     double now = 0;
     clock_getftime(&now);
     sched_takepoll(1, now);
-    if (!sysmidi_haspacket())
-      break;
+    if (!sysmidi_haspacket()) break;
   }
 }
 
@@ -63,10 +61,9 @@ void MidiObjects::injectAll(const std::vector<std::string> &packets) {
     text >> port >> colon;
     std::vector<unsigned char> bytes;
     std::string b;
-    while (text >> b)
-      bytes.push_back((unsigned char)std::stoul(b, nullptr, 0));
+    while (text >> b) bytes.push_back((unsigned char)std::stoul(b, nullptr, 0));
     inject(port, bytes);
   }
 }
 
-} // namespace zel::test
+}  // namespace zel::test

@@ -13,7 +13,7 @@
 namespace zel::test {
 
 class MidiObjects : public MessageTest {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -33,9 +33,8 @@ protected:
 struct Freed {
   t_object *x;
   ~Freed() {
-    if (x)
-      freeobject(x);
+    if (x) freeobject(x);
   }
 };
 
-} // namespace zel::test
+}  // namespace zel::test

@@ -9,8 +9,8 @@ namespace {
 
 struct OutputCase {
   const char *box;
-  std::vector<std::pair<long, std::string>> inputs; // inlet, message
-  const char *onA;                                  // bytes back on input a
+  std::vector<std::pair<long, std::string>> inputs;  // inlet, message
+  const char *onA;                                   // bytes back on input a
   const char *onB;
 };
 
@@ -19,17 +19,14 @@ void PrintTo(const OutputCase &c, std::ostream *os) { *os << c.box; }
 std::string joined(Probe &p) {
   std::string s;
   for (const Heard &h : p.heard()) {
-    if (h.selector != "int")
-      continue;
-    if (!s.empty())
-      s += ' ';
+    if (h.selector != "int") continue;
+    if (!s.empty()) s += ' ';
     s += std::to_string(atom_getlong(&h.atoms[0]));
   }
   return s;
 }
 
-class MidiOutput : public MidiObjects,
-                   public ::testing::WithParamInterface<OutputCase> {};
+class MidiOutput : public MidiObjects, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(MidiOutput, SendsTheBytes) {
   const OutputCase &c = GetParam();
@@ -37,12 +34,10 @@ TEST_P(MidiOutput, SendsTheBytes) {
   Probe &b = probe(make("midiin", "b"));
   std::string box(c.box);
   size_t space = box.find(' ');
-  t_object *x = make(box.substr(0, space).c_str(),
-                     space == std::string::npos ? "" : box.substr(space + 1));
+  t_object *x = make(box.substr(0, space).c_str(), space == std::string::npos ? "" : box.substr(space + 1));
   ASSERT_NE(x, nullptr);
   Probe &p = probe(x);
-  for (const auto &in : c.inputs)
-    p.send(in.first, in.second);
+  for (const auto &in : c.inputs) p.send(in.first, in.second);
   poll();
   EXPECT_EQ(joined(a), c.onA);
   EXPECT_EQ(joined(b), c.onB);
@@ -51,18 +46,12 @@ TEST_P(MidiOutput, SendsTheBytes) {
 const OutputCase kOutputs[] = {
     {"noteout 2", {{1, "100"}, {0, "60"}}, "145 60 100", ""},
     {"noteout", {{0, "60"}}, "144 60 0", ""},
-    {"noteout",
-     {{0, "200"}, {0, "-5"}, {1, "300"}, {0, "1"}},
-     "144 127 0 144 0 0 144 1 127",
-     ""},
+    {"noteout", {{0, "200"}, {0, "-5"}, {1, "300"}, {0, "1"}}, "144 127 0 144 0 0 144 1 127", ""},
     {"noteout", {{0, "60.7"}}, "144 60 0", ""},
     {"noteout 17", {{0, "60"}}, "", "144 60 0"},
     {"noteout b 3", {{0, "60"}}, "", "146 60 0"},
     // The channel inlet clips to 1 .. 32 and moves the port with it.
-    {"noteout",
-     {{2, "17"}, {0, "60"}, {2, "100"}, {0, "61"}, {2, "-4"}, {0, "62"}},
-     "144 62 0",
-     "144 60 0 159 61 0"},
+    {"noteout", {{2, "17"}, {0, "60"}, {2, "100"}, {0, "61"}, {2, "-4"}, {0, "62"}}, "144 62 0", "144 60 0 159 61 0"},
     {"noteout nosuchport @matchport 1", {{0, "60"}}, "", ""},
     {"noteout", {{0, "enable 0"}, {0, "60"}}, "", ""},
     {"ctlout", {{0, "5"}}, "176 1 5", ""},
@@ -88,8 +77,7 @@ TEST_F(MidiOutputObjects, AFloatArgumentFailsCreation) {
     console_.take();
     EXPECT_EQ(make(name, "1.5"), nullptr) << name;
     bool told = false;
-    for (const ConsoleLine &line : console_.take())
-      told = told || line.text == std::string(name) + ": bad argument";
+    for (const ConsoleLine &line : console_.take()) told = told || line.text == std::string(name) + ": bad argument";
     EXPECT_TRUE(told) << name;
   }
 }
@@ -100,11 +88,10 @@ TEST_F(MidiOutputObjects, InfoListsThePorts) {
   Probe &p = probe(x);
   p.send(0, "info");
   std::string all;
-  for (const ConsoleLine &line : console_.take())
-    all += line.text + "\n";
+  for (const ConsoleLine &line : console_.take()) all += line.text + "\n";
   EXPECT_NE(all.find("Loop 1"), std::string::npos) << all;
   EXPECT_NE(all.find("Loop 2"), std::string::npos) << all;
 }
 
-} // namespace
-} // namespace zel::test
+}  // namespace
+}  // namespace zel::test
