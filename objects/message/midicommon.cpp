@@ -391,6 +391,7 @@ namespace {
 bool accepts(t_midicommon *x, t_midiportinfo *from, t_atom_long *channel) {
   if (!x->enabled) return false;
   midicommon_getport(x);
+  if (x->pendingname && !x->port) return false;
   if (x->port) {
     if (from != x->port) return false;
     *channel -= x->port->channeloffset;
@@ -500,7 +501,7 @@ void stdout_int(t_stdout *x, t_atom_long v) {
   t_midicommon *c = &x->c;
   if (!c->enabled) return;
   midicommon_getport(c);
-  if (!c->port && !c->plug && !c->matchport && c->portmode == -1)
+  if (!c->port && !c->pendingname && !c->plug && !c->matchport && c->portmode == -1)
     c->port = sysmidi_offsettoport((long)((c->channel - 1) / 16 * 16), 0);
   if (!c->port) return;
   v = clip127(v);

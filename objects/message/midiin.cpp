@@ -166,7 +166,7 @@ void midiin_input1(t_midiin *x, t_midiportinfo *port, const unsigned char *bytes
   t_midicommon *c = &x->c;
   if (!c->enabled) return;
   midicommon_getport(c);
-  if (c->port ? port != c->port : c->portmode != 1) return;
+  if (c->port ? port != c->port : (c->portmode != 1 || c->pendingname)) return;
   t_symbol *name = port ? port->name : nullptr;
   if (name && name != x->lastname) {
     x->lastname = name;
