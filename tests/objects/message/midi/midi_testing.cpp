@@ -35,6 +35,8 @@ void MidiObjects::SetUp() {
 void MidiObjects::TearDown() {
   poll();
   MessageTest::TearDown();
+  for (t_object *x : freeLast) freeobject(x);
+  freeLast.clear();
   zel::midi::destroyInstance();
 }
 

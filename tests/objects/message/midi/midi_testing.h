@@ -27,6 +27,8 @@ class MidiObjects : public MessageTest {
   t_midiportinfo *in[2] = {nullptr, nullptr};
   t_midiportinfo *out[2] = {nullptr, nullptr};
   t_sysmididriver *loop = nullptr;
+  // Freed after the objects the test made (plug interfaces, schedulers).
+  std::vector<t_object *> freeLast;
 };
 
 // Frees an object at the end of a scope.

@@ -162,6 +162,8 @@ class StandInPatcher {
 TEST_F(MidiObjects, OneCopyOfThePacketServesEverySubscriberAndIsFreedOnce) {
   t_scheduler *worker = scheduler_new();
   t_scheduler *other = scheduler_new();
+  freeLast.push_back(reinterpret_cast<t_object *>(worker));
+  freeLast.push_back(reinterpret_cast<t_object *>(other));
   StandInPatcher onWorker, onOther;
   onWorker.store("#S", reinterpret_cast<t_object *>(worker));
   onOther.store("#S", reinterpret_cast<t_object *>(other));
@@ -192,11 +194,6 @@ TEST_F(MidiObjects, OneCopyOfThePacketServesEverySubscriberAndIsFreedOnce) {
   freeobject(dropped);
   scheduler_run(other, 1e12);
   EXPECT_EQ(q.take(), (std::vector<std::string>{"0 int 144", "0 int 60", "0 int 100"}));
-  probes_.clear();
-  for (auto i = owned_.rbegin(); i != owned_.rend(); ++i) freeobject(*i);
-  owned_.clear();
-  freeobject(reinterpret_cast<t_object *>(worker));
-  freeobject(reinterpret_cast<t_object *>(other));
 }
 
 // The device host's interface as these boxes see it: a context and a port
@@ -224,6 +221,7 @@ t_class *plugClass() {
 TEST_F(MidiObjects, InADevicePatcherThePlugInterfaceChoosesThePorts) {
   auto *plug = static_cast<Plug *>(object_alloc(plugClass()));
   ASSERT_NE(plug, nullptr);
+  freeLast.push_back(&plug->ob);
   plug->context = 1;
   plug->in = in[1];
   plug->out = out[1];
@@ -241,10 +239,6 @@ TEST_F(MidiObjects, InADevicePatcherThePlugInterfaceChoosesThePorts) {
   poll();
   EXPECT_EQ(l.take(), (std::vector<std::string>{"2 int 1", "1 int 0", "0 int 60"})) << "both on port b";
   EXPECT_STREQ(nameOf(listener)->s_name, "Loop 2");
-  probes_.clear();
-  for (auto i = owned_.rbegin(); i != owned_.rend(); ++i) freeobject(*i);
-  owned_.clear();
-  freeobject(&plug->ob);
 }
 
 }  // namespace
