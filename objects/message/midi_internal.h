@@ -42,6 +42,7 @@ struct t_stdin {
   t_atom_long fixed;  // -1: every number
   char numberfirst;
   char zerobased;  // pgmin
+  char programs;   // pgmin: reports 1 .. 128 unless zerobased
 };
 
 // Channel-message output objects.

@@ -371,7 +371,8 @@ void stdin_sendinput(t_scheduler *s, t_midiinputstate *in, t_midiportinfo *port,
       atom_setlong(atoms + n++, bytes[1]);
   }
   atom_setlong(atoms + n++, in->channel + 1);
-  through_scheduler_sendit(bus, s, nullptr, noQueueFlag(), gensym("input"), n, atoms);
+  static t_symbol *const input = gensym("input");
+  through_scheduler_sendit(bus, s, nullptr, noQueueFlag(), input, n, atoms);
 }
 
 void stdin_handlemapping(t_midiinputstate *in, t_midiportinfo *port, unsigned char *data) {
@@ -429,7 +430,7 @@ class MidiContext {
 void stdin_input1(t_stdin *x, t_midiportinfo *port, t_atom_long value, t_atom_long channel) {
   if (!accepts(&x->c, port, &channel)) return;
   if (!reportChannel(x, channel)) return;
-  if (object_classname(x) == gensym("pgmin") && !x->zerobased) ++value;
+  if (x->programs && !x->zerobased) ++value;
   outlet_int(x->valueout, value);
 }
 

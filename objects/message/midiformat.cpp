@@ -53,7 +53,8 @@ void emit(t_midiformat *x, long count, t_atom_long b0, t_atom_long b1, t_atom_lo
   t_atom atoms[3];
   t_atom_long bytes[3] = {b0, b1 & 0x7F, b2 & 0x7F};
   for (long i = 0; i < count; ++i) atom_setlong(atoms + i, bytes[i]);
-  outlet_anything(x->eventout, gensym("midievent"), (short)count, atoms);
+  static t_symbol *const midievent = gensym("midievent");
+  outlet_anything(x->eventout, midievent, (short)count, atoms);
   for (long i = 0; i < count; ++i) outlet_int(x->byteout, bytes[i]);
 }
 
@@ -206,7 +207,8 @@ void parseEvent(t_midiparse *x, long count, t_atom_long b0, t_atom_long b1, t_at
   atom_setlong(atoms, b0);
   atom_setlong(atoms + 1, b1);
   atom_setlong(atoms + 2, b2);
-  outlet_anything(x->outlets[7], gensym("midievent"), (short)count, atoms);
+  static t_symbol *const midievent = gensym("midievent");
+  outlet_anything(x->outlets[7], midievent, (short)count, atoms);
   outlet_int(x->outlets[6], (b0 & 15) + 1);
 }
 

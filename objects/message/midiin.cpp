@@ -4,6 +4,7 @@
 // every subscriber one copy of the packet, freed once after the last one
 // (queued subscribers on other schedulers included) has had it.
 
+#include <atomic>
 #include <cstring>
 
 #include "objects/message/message_internal.h"
@@ -57,6 +58,7 @@ void *stdinNew(t_atom_long portid, t_atom_long first, t_atom_long second, short 
   midicommon_setup(&x->c, portid, channel, abbreviation, found, 1);
   x->fixed = fixed;
   x->numberfirst = K == In::ctl || K == In::poly;
+  x->programs = K == In::pgm;
   x->channelout = filtered ? nullptr : outlet_new(x, nullptr);
   bool numbered = k.threebytes && (K == In::note || fixed < 0);
   x->numberout = numbered ? outlet_new(x, nullptr) : nullptr;
@@ -106,6 +108,7 @@ struct t_midiin {
   void *byteout;
   void *portout;  // xmidiin only
   t_symbol *lastname;
+  long listening;  // the index of the byte bus counted for it
 };
 
 enum class Bytes { midiin, xmidiin, rtin, sysexin };
@@ -124,6 +127,10 @@ ByteClass g_bytes[] = {
 };
 
 t_through *g_byteBuses[4];  // by the hook's index 1 .. 3
+// Subscribers of each byte bus: without any, packets are not copied.
+std::atomic<long> g_byteListeners[4];
+
+constexpr long busIndex(Bytes k) { return k == Bytes::rtin ? 1 : k == Bytes::sysexin ? 3 : 2; }
 
 void makeByteBuses() {
   if (g_byteBuses[1]) return;
@@ -143,6 +150,8 @@ void *bytesNew(t_atom_long portid, t_atom_long first, t_atom_long, short count, 
     x->lastname = nullptr;
     x->portout = K == Bytes::xmidiin ? outlet_new(x, nullptr) : nullptr;
     x->byteout = outlet_new(x, nullptr);
+    x->listening = busIndex(K);
+    g_byteListeners[x->listening].fetch_add(1, std::memory_order_release);
   }
   if (timed) critical_exit(nullptr);
   return x;
@@ -153,7 +162,10 @@ void *bytesConstruct(t_symbol *, long count, t_atom *atoms) {
   return getmidiargs(bytesNew<K>, 1, g_bytes[(int)K].name, count, atoms);
 }
 
-void bytesFree(t_midiin *x) { midicommon_free(&x->c); }
+void bytesFree(t_midiin *x) {
+  midicommon_free(&x->c);
+  if (x->listening) g_byteListeners[x->listening].fetch_sub(1, std::memory_order_release);
+}
 
 void sendPort(t_midiin *x) {
   if (!x->portout || !x->lastname || !x->lastname->s_name[0]) return;
@@ -217,7 +229,7 @@ void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes, v
   auto length = (long)(t_ptr_int)count;
   if (which < 1 || which > 3 || !port || !bytes || length <= 0) return;
   t_through *bus = g_byteBuses[which];
-  if (!bus) return;
+  if (!bus || g_byteListeners[which].load(std::memory_order_acquire) <= 0) return;
   auto *copy = static_cast<unsigned char *>(sysmem_newptr(length));
   if (!copy) return;
   std::memcpy(copy, bytes, (size_t)length);
@@ -226,7 +238,8 @@ void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes, v
   atom_setobj(atoms + 1, copy);
   atom_setlong(atoms + 2, length);
   long flags = (zel_target_flags_get() & 8) ? 1 : 0;
-  through_scheduler_sendit_extended(bus, scheduler_get(), nullptr, flags, gensym("input"), 3, atoms, releaseCopy, copy);
+  static t_symbol *const input = gensym("input");
+  through_scheduler_sendit_extended(bus, scheduler_get(), nullptr, flags, input, 3, atoms, releaseCopy, copy);
 }
 
 void notein_initclass() { stdinClass<In::note>(); }
