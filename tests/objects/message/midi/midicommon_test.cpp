@@ -95,16 +95,18 @@ TEST_F(MidiObjects, DeletingTheBoundPortRebindsByLetterElseToTheFirstPort) {
   t_object *onC = make("notein", "c");
   ASSERT_NE(onC, nullptr);
   EXPECT_STREQ(nameOf(onC)->s_name, "Other");
+  // The set-up hands letter c to Later while Other goes.
   t_midiportinfo *later = createInPort("Later");
   ASSERT_NE(later, nullptr);
-  deleteInPort("Other");
   later->abbreviation = 3;
-  EXPECT_STREQ(nameOf(onOther)->s_name, "Loop 1");
+  deleteInPort("Other");
+  EXPECT_STREQ(nameOf(onC)->s_name, "Later") << "the same letter";
+  EXPECT_STREQ(nameOf(onOther)->s_name, "Loop 1") << "chosen by name, no letter: the first port";
   Probe &p = probe(onC);
   std::vector<unsigned char> note{0x90, 60, 100};
   sysmidi_enqbigpacket(later, note.data(), 3, 0, 0.0);
   poll();
-  EXPECT_TRUE(p.take().empty()) << "the letter was free when Other went";
+  EXPECT_EQ(p.take(), (std::vector<std::string>{"2 int 1", "1 int 100", "0 int 60"}));
 }
 
 TEST_F(MidiObjects, APortNamedBeforeItExistsIsBoundWhenItComes) {
