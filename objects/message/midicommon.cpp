@@ -346,7 +346,9 @@ void stdin_makebuses() {
 void stdin_sendinput(t_scheduler *s, t_midiinputstate *in, t_midiportinfo *port, unsigned char *data) {
   if (!in || !port) return;
   long kind = (long)(in->kind & 7);
-  if (kind == 7 || in->sysex) return;
+  // Kind 7 also covers the packets of a system-exclusive message; a channel
+  // status after one that never ended is routed again.
+  if (kind == 7) return;
   t_through *bus = g_stdinBuses[kind];
   if (!bus) return;
   long bytes[2] = {0, 0};
@@ -376,7 +378,7 @@ void stdin_sendinput(t_scheduler *s, t_midiinputstate *in, t_midiportinfo *port,
 }
 
 void stdin_handlemapping(t_midiinputstate *in, t_midiportinfo *port, unsigned char *data) {
-  if (!in || !port || !(zel_target_flags_get() & 0x23) || !port->mapping || in->sysex) return;
+  if (!in || !port || !(zel_target_flags_get() & 0x23) || !port->mapping) return;
   long kind = (long)(in->kind & 7);
   if (kind != 0 && kind != 1 && kind != 3 && kind != 6) return;
   long bytes[2] = {0, 0};

@@ -63,6 +63,8 @@ const InputCase kInputs[] = {
     // A note-on with one data byte reaches no bus; running status goes on.
     {"notein", {}, {"0: 0x90 60", "0: 62 90"}, {"2 int 1", "1 int 90", "0 int 62"}},
     {"bendin", {}, {"0: 0xE0 5"}, {}},
+    // A system-exclusive message that never ends does not silence the channel messages after it.
+    {"notein", {}, {"0: 0xF0 1 2", "0: 3 4", "0: 0x90 60 100"}, {"2 int 1", "1 int 100", "0 int 60"}},
     // Port messages.
     {"notein", {"port none"}, {"0: 0x90 60 100"}, {}},
     {"notein", {"port none", "port all"}, {"0: 0x90 60 100"}, {"2 int 1", "1 int 100", "0 int 60"}},
