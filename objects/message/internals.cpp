@@ -10,6 +10,7 @@
 
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
+#include "objects/message/midi_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -54,12 +55,24 @@ const RegistrationStep kInternalSteps[] = {
 const size_t kInternalStepCount = sizeof kInternalSteps / sizeof kInternalSteps[0];
 
 const RegistrationStep kMidiSteps[] = {
-    {"bendin_initclass", nullptr},     {"bendout_initclass", nullptr},   {"ctlin_initclass", nullptr},
-    {"ctlout_initclass", nullptr},     {"midiformat_initclass", nullptr}, {"midiin_initclass", nullptr},
-    {"notein_initclass", nullptr},     {"noteout_initclass", nullptr},   {"midiout_initclass", nullptr},
-    {"midiparse_initclass", nullptr},  {"pgmin_initclass", nullptr},     {"pgmout_initclass", nullptr},
-    {"polyin_initclass", nullptr},     {"polyout_initclass", nullptr},   {"rtin_initclass", nullptr},
-    {"sysexin_initclass", nullptr},    {"touchin_initclass", nullptr},   {"touchout_initclass", nullptr},
+    {"bendin_initclass", bendin_initclass},
+    {"bendout_initclass", bendout_initclass},
+    {"ctlin_initclass", ctlin_initclass},
+    {"ctlout_initclass", ctlout_initclass},
+    {"midiformat_initclass", midiformat_initclass},
+    {"midiin_initclass", midiin_initclass},
+    {"notein_initclass", notein_initclass},
+    {"noteout_initclass", noteout_initclass},
+    {"midiout_initclass", midiout_initclass},
+    {"midiparse_initclass", midiparse_initclass},
+    {"pgmin_initclass", pgmin_initclass},
+    {"pgmout_initclass", pgmout_initclass},
+    {"polyin_initclass", polyin_initclass},
+    {"polyout_initclass", polyout_initclass},
+    {"rtin_initclass", rtin_initclass},
+    {"sysexin_initclass", sysexin_initclass},
+    {"touchin_initclass", touchin_initclass},
+    {"touchout_initclass", touchout_initclass},
 };
 const size_t kMidiStepCount = sizeof kMidiSteps / sizeof kMidiSteps[0];
 
@@ -120,8 +133,9 @@ void zel_internals_init(void) {
 
 void zel_internals_midi_init(void) {
   runTable(kMidiSteps, kMidiStepCount, g_midiRuns);
-  // The MIDI input hooks (stdin_sendinput, stdin_handlemapping) come with
-  // the MIDI input objects; until then the scheduler keeps its own.
+  midicommon_install();
+  sched_set_stdin_sendinput_method(fn(stdin_sendinput));
+  sched_set_stdin_handlemapping_method(fn(stdin_handlemapping));
 }
 
 void qnew_register_internals(t_class *c) {
