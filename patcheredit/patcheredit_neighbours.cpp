@@ -339,17 +339,14 @@ std::vector<t_object *> cordsOf(t_object *patcher) {
 }
 
 bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
-  if (box && rect && !view_presentation(view)) {
-    // The box's own record, read without the attribute machinery.
-    if (zel::patcher::Box *b = zel::patcher::asBox(box)) {
-      *rect = t_rect{b->patching_rect[0], b->patching_rect[1], b->patching_rect[2], b->patching_rect[3]};
-      return true;
-    }
+  if (!box || !rect) return false;
+  // The box's own record, read without the attribute machinery.
+  if (const zel::patcher::Box *b = zel::patcher::asBox(box)) {
+    const double *r = zel::patcher::rectShown(b, view_presentation(view));
+    *rect = t_rect{r[0], r[1], r[2], r[3]};
+    return true;
   }
-  double r[4] = {0, 0, 0, 0};
-  if (!box || !rect || !boxRect(box, rectSymForView(view), r)) return false;
-  *rect = t_rect{r[0], r[1], r[2], r[3]};
-  return true;
+  return jbox_get_rect_for_view(box, view, rect) == KERR_NONE;
 }
 
 bool cordBounds(t_object *cord, t_rect *rect) {
