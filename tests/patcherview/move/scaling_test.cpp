@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "patcher/jbox_internal.h"
@@ -281,10 +282,42 @@ TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
   dragPath(150, 140, 160, 140, 3);
   EXPECT_EQ(t->getDisplayText(), "move: Δx=10 Δy=0");
   ASSERT_NE(t->getAssistanceBubble(), nullptr);
-  EXPECT_TRUE(t->getAssistanceBubble()->isOnDesktop());
+  EXPECT_TRUE(t->getAssistanceBubble()->getComponent().isOnDesktop());
   EXPECT_EQ(t->getAssistanceBubble()->getText(), juce::String::fromUTF8("move: Δx=10 Δy=0"));
   release(160, 140);
   EXPECT_EQ(t->getAssistanceBubble(), nullptr) << "the bubble goes with the release";
+  preferences_setlong("layoutbubbles", 0);
+}
+
+// Sizing with layout bubbles shows the application's message bubble beside
+// the frame, painted in its look, and takes it away on release.
+TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
+  t_object *a = box(100, 100, 50, 50);
+  show();
+  preferences_setlong("layoutbubbles", 1);
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
+  press(150, 125);
+  dragPath(150, 125, 200, 125, 4);
+  zel::uikit::TextBubble *bubble = t->getAssistanceBubble();
+  ASSERT_NE(bubble, nullptr);
+  juce::Component &c = bubble->getComponent();
+  EXPECT_NE(std::string(typeid(c).name()).find("MyBubbleMessageComponent"), std::string::npos) << typeid(c).name();
+  EXPECT_TRUE(c.isOnDesktop());
+  EXPECT_TRUE(c.isVisible());
+  EXPECT_EQ(bubble->getText().toStdString(), "scale: width=200.0% height=100.0%");
+  // Beside the frame on screen, not over the canvas's top-left corner.
+  int fx = 0, fy = 0;
+  canvas().canvasToScreen(200, 125, fx, fy);
+  const auto frame = juce::Rectangle<int>(fx - 120, fy - 60, 240, 120);
+  EXPECT_TRUE(c.getScreenBounds().intersects(frame)) << c.getScreenBounds().toString();
+  ui::pump(20);
+  ui::saveSnapshotIfAsked(c, "scaling_bubble");
+  const juce::Image shot = ui::snapshot(c);
+  ASSERT_GT(shot.getWidth(), 20);
+  const juce::Colour middle = shot.getPixelAt(shot.getWidth() / 2, shot.getHeight() / 2);
+  EXPECT_GT(middle.getAlpha(), 200) << "the bubble's body is painted";
+  release(200, 125);
+  EXPECT_EQ(t->getAssistanceBubble(), nullptr);
   preferences_setlong("layoutbubbles", 0);
 }
 
