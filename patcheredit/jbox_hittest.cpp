@@ -11,6 +11,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -288,7 +289,7 @@ long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitb
     if (!p || jpatcher_hittest(p, inner, &a, &hit, &i, x, y) < 0) break;
     t_object *deeper = hit ? nb::jboxview_find_containedview(hit, inner) : nullptr;
     t_rect r{0, 0, 0, 0};
-    if (!deeper || !nb::boxRectForView(hit, inner, &r)) break;
+    if (!deeper || !zel::patcheredit::boxRectForView(hit, inner, &r)) break;
     x -= r.x;
     y -= r.y;
     box = hit;
