@@ -305,11 +305,14 @@ TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
   EXPECT_TRUE(c.isOnDesktop());
   EXPECT_TRUE(c.isVisible());
   EXPECT_EQ(bubble->getText().toStdString(), "scale: width=200.0% height=100.0%");
-  // Beside the frame on screen, not over the canvas's top-left corner.
-  int fx = 0, fy = 0;
-  canvas().canvasToScreen(200, 125, fx, fy);
-  const auto frame = juce::Rectangle<int>(fx - 120, fy - 60, 240, 120);
-  EXPECT_TRUE(c.getScreenBounds().intersects(frame)) << c.getScreenBounds().toString();
+  // Beside the frame on screen (the boxes' span, 100..200 by 100..150), not
+  // over it and not far off.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  canvas().canvasToScreen(100, 100, x0, y0);
+  canvas().canvasToScreen(200, 150, x1, y1);
+  const auto span = juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0);
+  EXPECT_FALSE(c.getScreenBounds().intersects(span.reduced(12))) << c.getScreenBounds().toString();
+  EXPECT_TRUE(c.getScreenBounds().intersects(span.expanded(40))) << c.getScreenBounds().toString();
   ui::pump(20);
   ui::saveSnapshotIfAsked(c, "scaling_bubble");
   const juce::Image shot = ui::snapshot(c);
