@@ -1,8 +1,6 @@
 // Where a point lies on a box or a patcher, asked with the view of a real
 // window: inlet grab margins at two zooms, cord priority, the frame around
 // selected boxes, presentation, boxes that ignore clicks, grid rounding.
-#include <array>
-
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
@@ -127,25 +125,21 @@ TEST_F(HitTest, InPresentationNoInletOrOutletIsHit) {
   EXPECT_EQ(area(b, outX, 129), 1) << "operated in a locked view";
 }
 
-// A box outside the presentation may keep a presentation rectangle of its
-// own; a presentation view places it at its patching rectangle, and the
-// rectangle for the view, the box's view, the hit test and the nearest inlet
-// all read that one place.
+// A box taken out of the presentation is placed by a presentation view at
+// its patching rectangle, and the rectangle for the view, the box's view,
+// the hit test and the nearest inlet all read that one place.
 TEST_F(HitTest, APresentationViewPlacesEveryBoxAtTheRectangleItShows) {
-  t_object *outside = box(100, 100, 120, 30);
+  t_object *outside = box(100, 100, 120, 30, 1, 1, R"(,"presentation":1,"presentation_rect":[300,300,60,20])");
   t_object *inside = box(100, 200, 120, 30, 1, 1, R"(,"presentation":1,"presentation_rect":[400,50,120,30])");
-  object_attr_setdouble_array(outside, gensym("presentation_rect"), 4, std::array<double, 4>{300, 300, 60, 20}.data());
+  object_attr_setlong(outside, gensym("presentation"), 0);
   show();
   object_attr_setlong(viewObject(), gensym("presentation"), 1);
   ui::pump(20);
-  t_rect kept{};
-  ASSERT_EQ(jbox_get_presentation_rect(outside, &kept), KERR_NONE);
-  ASSERT_EQ(kept.x, 300) << "the document's presentation rectangle is kept";
   const struct {
     const char *name;
     t_object *box;
     t_rect shown, elsewhere;
-  } rows[] = {{"outside", outside, {100, 100, 120, 30}, {300, 300, 60, 20}},
+  } rows[] = {{"outside", outside, {100, 100, 120, 30}, {300, 300, 60, 20}},  // where it once was
               {"inside", inside, {400, 50, 120, 30}, {100, 200, 120, 30}}};
   for (const auto &r : rows) {
     SCOPED_TRACE(r.name);

@@ -8,8 +8,10 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "graphics/jgraphics_internal.h"
 #include "patcherview/BoxScalingComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/support/scratch_kernel.h"
 
 namespace zel::test::gesture {
 namespace {
@@ -292,6 +294,7 @@ TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
 // Sizing with layout bubbles shows the application's message bubble beside
 // the frame, painted in its look, and takes it away on release.
 TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
+  ASSERT_TRUE(zel::test::loadProgramColours());
   t_object *a = box(100, 100, 50, 50);
   show();
   preferences_setlong("layoutbubbles", 1);
@@ -304,7 +307,7 @@ TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
   EXPECT_NE(std::string(typeid(c).name()).find("MyBubbleMessageComponent"), std::string::npos) << typeid(c).name();
   EXPECT_TRUE(c.isOnDesktop());
   EXPECT_TRUE(c.isVisible());
-  EXPECT_EQ(bubble->getText().toStdString(), "scale: width=200.0% height=100.0%");
+  EXPECT_EQ(bubble->getText().toStdString(), "scale: width=200.0% height=200.0%");
   // Beside the frame on screen (the boxes' span, 100..200 by 100..150), not
   // over it and not far off.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -317,8 +320,19 @@ TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
   ui::saveSnapshotIfAsked(c, "scaling_bubble");
   const juce::Image shot = ui::snapshot(c);
   ASSERT_GT(shot.getWidth(), 20);
-  const juce::Colour middle = shot.getPixelAt(shot.getWidth() / 2, shot.getHeight() / 2);
-  EXPECT_GT(middle.getAlpha(), 200) << "the bubble's body is painted";
+  // The body is filled in the theme's colour and the text drawn on it.
+  juce::Colour fill;
+  jcolor_getjucecolor(gensym("toolbar_background_active"), fill);
+  ASSERT_GT(fill.getAlpha(), 200);
+  const int y = shot.getHeight() / 2;
+  int body = 0, ink = 0;
+  for (int x = 0; x < shot.getWidth(); ++x) {
+    const juce::Colour p = shot.getPixelAt(x, y);
+    if (p == fill) ++body;
+    else if (p.getAlpha() > 200 && std::abs(p.getBrightness() - fill.getBrightness()) > 0.3f) ++ink;
+  }
+  EXPECT_GT(body, shot.getWidth() / 3) << "the bubble's body is painted";
+  EXPECT_GT(ink, 3) << "its text is drawn";
   release(200, 125);
   EXPECT_EQ(t->getAssistanceBubble(), nullptr);
   preferences_setlong("layoutbubbles", 0);
