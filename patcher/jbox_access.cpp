@@ -223,14 +223,17 @@ t_zel_err jbox_get_presentation_size(t_object *box, double *w, double *h) {
   return getTwo(box, "presentation_size", w, h);
 }
 
-static t_symbol *rectNameForView(t_object *view) {
-  return view && object_attr_getlong(view, ps_presentation) ? ps_presentation_rect : ps_patching_rect;
+t_symbol *jbox_rectname_for_view(t_object *box, t_object *view) {
+  const zel::patcher::Box *b = zel::patcher::asBox(box);
+  const bool presentationView = view && object_attr_getlong(view, ps_presentation);
+  return b && zel::patcher::rectShown(b, presentationView) == b->presentation_rect ? ps_presentation_rect
+                                                                                  : ps_patching_rect;
 }
 t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out) {
-  return object_attr_get_rect(box, rectNameForView(view), out);
+  return object_attr_get_rect(box, jbox_rectname_for_view(box, view), out);
 }
 t_zel_err jbox_set_rect_for_view(t_object *box, t_object *view, const t_rect *r) {
-  return box && r ? object_attr_set_rect(box, rectNameForView(view), r) : KERR_GENERIC;
+  return box && r ? object_attr_set_rect(box, jbox_rectname_for_view(box, view), r) : KERR_GENERIC;
 }
 t_zel_err jbox_get_rect_for_sym(t_object *box, t_symbol *name, t_rect *out) {
   return object_attr_get_rect(box, name, out);

@@ -200,7 +200,7 @@ t_symbol *chosenRect(Box *b, long argc, t_atom *argv, t_object **view) {
     auto *v = static_cast<t_object *>(atom_getobj(argv));
     if (v && zgetfn(v, ps_patchernotify)) {
       *view = v;
-      return neighbours::view_get_presentation(v) && b->presentation ? ps_presentation_rect : ps_patching_rect;
+      return jbox_rectname_for_view(&b->ob, v);
     }
   }
   return ps_patching_rect;

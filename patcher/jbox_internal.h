@@ -51,6 +51,11 @@ inline Box *asBox(t_object *x) {
              : nullptr;
 }
 inline Box *asBox(void *x) { return asBox(static_cast<t_object *>(x)); }
+// The rectangle a view shows of the box, read in place for callers that
+// hold the box list's lock; every other caller asks jbox_rectname_for_view.
+inline const double *rectShown(const Box *b, bool presentationView) {
+  return presentationView && b->presentation ? b->presentation_rect : b->patching_rect;
+}
 // Box flags given to jbox_initclass for the class (0 for a class that has none).
 t_atom_ulong boxClassFlags(t_class *c);
 

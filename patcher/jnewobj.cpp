@@ -479,10 +479,8 @@ void objectBoxPaint(ObjectBox *x, t_object *view) {
                        ? static_cast<t_jgraphics *>(object_method(view, ps_getjgraphics))
                        : nullptr;
   if (!g) return;
-  const bool presentation = view && object_attr_get(view, ps_presentation) &&
-                            object_attr_getlong(view, ps_presentation);
   double r[4] = {0, 0, 0, 0};
-  jbox_getrect(&x->box.ob, sym(presentation ? "presentation_rect" : "patching_rect"), r);
+  jbox_getrect(&x->box.ob, jbox_rectname_for_view(&x->box.ob, view), r);
   double m[4] = {4, 4, 4, 4};
   if (x->box.textfield) object_attr_getdouble_array(x->box.textfield, ps_textmargins, 4, m);
   const double top = m[1] > 4 ? m[1] - 1 : m[1];

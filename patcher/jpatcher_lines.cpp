@@ -148,8 +148,7 @@ bool excludedClass(t_symbol **excluded, t_object *box) {
 // ---- nearest inlet or outlet ----
 void boxRect(t_object *box, t_object *view, double r[4]) {
   Box *b = asBox(box);
-  const bool presentation = view && neighbours::view_get_presentation(view) && b->presentation;
-  const double *src = presentation ? b->presentation_rect : b->patching_rect;
+  const double *src = rectShown(b, view && neighbours::view_get_presentation(view));
   for (int i = 0; i < 4; ++i) r[i] = src[i];
 }
 

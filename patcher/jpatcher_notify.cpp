@@ -90,13 +90,15 @@ void forgetName(Patcher *x, Box *b) {
 // A patcher being made or read, or any document load.
 bool insideLoad(Patcher *x) { return x->constructing || documentReads() > 0 || zel::files::loader::inLoad(); }
 
-// Names read with a document are kept without a notice to the name
-// notifier; any other name is announced, before a loadbang as after it.
+// Names read with a document are kept without a notice to the patcher's
+// clients or the name notifier; any other name is announced, before a
+// loadbang as after it.
 void keepName(Patcher *x, Box *b) {
   if (!b->varname || b->varname == empty() || !x->boxnames) return;
   hashtab_storeflags(x->boxnames, b->varname, &b->ob, ownflag_reference);
+  if (insideLoad(x)) return;
   object_notify(x, ps_varname_set, b);
-  if (!insideLoad(x)) tellNotifier(ps_varname_set, b->varname);
+  tellNotifier(ps_varname_set, b->varname);
 }
 
 // The cords with the box at an end, in cord-list order, in one walk.

@@ -213,6 +213,7 @@ void appendLater(t_dictionary *d, Patcher *x) {
   zelpatcher_jboxgroup_appendtodictionary(&x->ob, reinterpret_cast<t_object *>(d));
   jpatcher_boxstyles_appendtodictionary(&x->ob, d);
   interface_jpatcher_toolbarmods_appendtodictionary(&x->ob, reinterpret_cast<t_object *>(d));
+  jpatcher_stylecolors_appendtodictionary(&x->ob, d);
   object_append_saved_attr_attributes(&x->ob, d);
 }
 

@@ -56,9 +56,8 @@ void juibogusPaint(t_object *box, t_object *view) {
                        ? static_cast<t_jgraphics *>(object_method(view, ps_getjgraphics))
                        : nullptr;
   if (!g) return;
-  const bool presentation = object_attr_get(view, ps_presentation) && object_attr_getlong(view, ps_presentation);
   double r[4] = {0, 0, 0, 0};
-  jbox_getrect(box, sym(presentation ? "presentation_rect" : "patching_rect"), r);
+  jbox_getrect(box, jbox_rectname_for_view(box, view), r);
   const double w = r[2], h = r[3];
   jgraphics_set_source_rgba(g, 0.8, 0.8, 0.8, 1);
   jgraphics_rectangle(g, 0, 0, w, h);

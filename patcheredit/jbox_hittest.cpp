@@ -11,6 +11,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -134,7 +135,7 @@ long containedArea(t_object *box, t_object *view, double px, double py, long *in
 long boxArea(t_object *box, const Box *b, const ViewState &v, double x, double y, long *index) {
   t_object *view = v.view;
   const bool passive = isPassive(box, b, v.autolock);
-  const double *r = v.presentation ? b->presentation_rect : b->patching_rect;
+  const double *r = zel::patcher::rectShown(b, v.presentation);
   const double px = x - r[0], py = y - r[1], w = r[2], h = r[3];
   t_jboxdrawparams params{8, 0, 8, 0, 0, 0, 0, {}, {}};
   jbox_getdrawparams(box, view, &params);
@@ -218,7 +219,7 @@ long collect(void *value, void *arg) {
   auto *b = static_cast<const Box *>(value);
   auto *s = static_cast<Search *>(arg);
   const long order = s->order++;
-  const double *r = s->presentation ? b->presentation_rect : b->patching_rect;
+  const double *r = zel::patcher::rectShown(b, s->presentation);
   const double dx = s->x < r[0] ? r[0] - s->x : (s->x >= r[0] + r[2] ? s->x - (r[0] + r[2]) : 0);
   const double dy = s->y < r[1] ? r[1] - s->y : (s->y >= r[1] + r[3] ? s->y - (r[1] + r[3]) : 0);
   const double d = dx * dx + dy * dy;
@@ -288,7 +289,7 @@ long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitb
     if (!p || jpatcher_hittest(p, inner, &a, &hit, &i, x, y) < 0) break;
     t_object *deeper = hit ? nb::jboxview_find_containedview(hit, inner) : nullptr;
     t_rect r{0, 0, 0, 0};
-    if (!deeper || !nb::boxRectForView(hit, inner, &r)) break;
+    if (!deeper || !zel::patcheredit::boxRectForView(hit, inner, &r)) break;
     x -= r.x;
     y -= r.y;
     box = hit;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patcher/jbox_internal.h"
+#include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
@@ -25,7 +26,7 @@ t_object *boxAt(const t_atom *a) {
   return static_cast<t_object *>(atom_getobj(const_cast<t_atom *>(a)));
 }
 
-bool rectOf(t_object *box, t_object *view, t_rect &r) { return nb::boxRectForView(box, view, &r); }
+bool rectOf(t_object *box, t_object *view, t_rect &r) { return zel::patcheredit::boxRectForView(box, view, &r); }
 
 bool inside(const t_rect &r, double x, double y) {
   return r.x <= x && x < r.x + r.width && r.y <= y && y < r.y + r.height;
@@ -45,7 +46,7 @@ void compact(long *count, t_atom *boxes, Keep keep) {
 
 // Every box of the patcher, back to front, as a new block.
 t_atom *allBoxes(t_object *patcher, long *count) {
-  const std::vector<t_object *> boxes = nb::boxesInOrder(patcher);
+  const std::vector<t_object *> boxes = zel::patcheredit::boxesInOrder(patcher);
   *count = (long)boxes.size();
   if (*count <= 0) return nullptr;
   auto *atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(*count * (long)sizeof(t_atom))));
@@ -195,7 +196,7 @@ t_zel_err jpatcher_snapobjecttoconnection(t_object *patcher, t_object *box, long
   bool haveMatch = false;
   const long lastIn = (long)jbox_numinlets(box) - 1;
   const long lastOut = (long)jbox_numoutlets(box) - 1;
-  for (t_object *l : nb::cordsOf(patcher)) {
+  for (t_object *l : zel::patcheredit::cordsOf(patcher)) {
     const bool inSide = jpatchline_get_box2(l) == box;
     if (!inSide && jpatchline_get_box1(l) != box) continue;
     if (jpatchline_get_nummidpoints(l) > 0) continue;
@@ -318,7 +319,7 @@ t_zel_err jpatcher_sortboxes_byzorder(t_object *patcher, long frontfirst, long c
   jpatcher_box_cleartemp(patcher);
   jpatcher_box_marktemp(patcher, count, boxes);
   std::vector<t_object *> order;
-  for (t_object *b : nb::boxesInOrder(patcher))
+  for (t_object *b : zel::patcheredit::boxesInOrder(patcher))
     if (jpatcher_box_checktemp(patcher, b)) order.push_back(b);
   if (frontfirst) std::reverse(order.begin(), order.end());
   for (size_t i = 0; i < order.size() && (long)i < count; ++i) atom_setobj(boxes + i, order[i]);
@@ -401,12 +402,12 @@ t_zel_err jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom
     jpatcher_box_pushtemp(patcher);
     jpatcher_box_cleartemp(patcher);
     jpatcher_box_marktemp(patcher, count, boxes);
-    for (t_object *l : nb::cordsOf(patcher)) {
+    for (t_object *l : zel::patcheredit::cordsOf(patcher)) {
       t_rect r;
       if (!jpatcher_box_checktemp(patcher, jpatchline_get_box1(l)) ||
           !jpatcher_box_checktemp(patcher, jpatchline_get_box2(l)))
         continue;
-      if ((locked && jpatchline_get_hidden(l)) || !nb::cordBounds(l, &r)) continue;
+      if ((locked && jpatchline_get_hidden(l)) || !zel::patcheredit::cordBounds(l, &r)) continue;
       take(r);
     }
     jpatcher_box_poptemp(patcher);
@@ -419,7 +420,7 @@ t_zel_err jpatcher_boxspan(t_object *patcher, t_object *view, long count, t_atom
 t_zel_err jpatcher_hittest_line(t_object *patcher, t_object *, t_object **cord, long *part, double x, double y) {
   if (!patcher) return -1;
   if (cord) *cord = nullptr;
-  for (t_object *l : nb::cordsOf(patcher)) {
+  for (t_object *l : zel::patcheredit::cordsOf(patcher)) {
     t_atom args[4];
     atom_setfloat(args, x - 2);
     atom_setfloat(args + 1, y - 2);

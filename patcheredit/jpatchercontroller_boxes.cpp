@@ -12,6 +12,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcheredit/patcher_walk.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
@@ -108,7 +109,7 @@ void intoView(Controller *x, t_object *view, long flags, long count, t_atom *box
   const bool visible = (flags & kIntoView) && !restoring(x);
   // Placing at the offset point is the model's; showing needs a view.
   if (!(flags & kToOffset) && (!view || !(scroll || visible))) return;
-  t_symbol *rectsym = nb::rectSymForView(view);
+  t_symbol *rectsym = zel::patcheredit::rectSymForView(view);
   t_rect span{0, 0, 0, 0};
   jpatcher_boxspan(x->patcher, view, count, boxes, &span);
   t_rect vis{0, 0, 0, 0};
@@ -146,7 +147,7 @@ void captureSelection(Controller *x) {
 }
 
 void movetoavoidcollision(Controller *x, t_object *view, long count, t_atom *boxes) {
-  t_symbol *rectsym = nb::rectSymForView(view);
+  t_symbol *rectsym = zel::patcheredit::rectSymForView(view);
   t_rect span{0, 0, 0, 0};
   jpatcher_boxspan(x->patcher, view, count, boxes, &span);
   t_rect test{span.x - 3, span.y - 3, span.width + 6, span.height + 6};
@@ -155,7 +156,7 @@ void movetoavoidcollision(Controller *x, t_object *view, long count, t_atom *box
   jpatcher_box_pushtemp(x->patcher);
   jpatcher_box_cleartemp(x->patcher);
   jpatcher_box_marktemp(x->patcher, count, boxes);
-  for (t_object *b : nb::boxesInOrder(x->patcher))
+  for (t_object *b : zel::patcheredit::boxesInOrder(x->patcher))
     if (!jpatcher_box_checktemp(x->patcher, b)) others.push_back(b);
   jpatcher_box_poptemp(x->patcher);
   double shift = 0;
@@ -164,7 +165,7 @@ void movetoavoidcollision(Controller *x, t_object *view, long count, t_atom *box
     bool hit = false;
     for (t_object *b : others) {
       t_rect r;
-      if (!nb::boxRectForView(b, view, &r) || !jgraphics_rectintersectsrect(&r, &test)) continue;
+      if (!zel::patcheredit::boxRectForView(b, view, &r) || !jgraphics_rectintersectsrect(&r, &test)) continue;
       hit = true;
       right = std::max(right, r.x + r.width);
     }
@@ -212,11 +213,11 @@ void autoconnect(Controller *x, t_object *view, long count, t_atom *boxes) {
   object_attr_getdouble_array(x->patcher, ps_gridsize, 2, grid);
   const double gap = std::min(grid[1], 10.0);
   t_object *n = boxAt(boxes);
-  t_symbol *rectsym = nb::rectSymForView(view);
+  t_symbol *rectsym = zel::patcheredit::rectSymForView(view);
   if (oneBox && nb::autoconnectUsesMouse()) {
     t_object *s = boxAt(x->savedselectedboxes);
     t_rect R, Q;
-    if (!s || !nb::boxRectForView(s, view, &R) || !nb::boxRectForView(n, view, &Q)) return;
+    if (!s || !zel::patcheredit::boxRectForView(s, view, &R) || !zel::patcheredit::boxRectForView(n, view, &Q)) return;
     double px = 0, py = 0;
     nb::pointerOnCanvas(view, &px, &py);
     t_object *source = nullptr, *destination = nullptr;
@@ -247,7 +248,7 @@ void autoconnect(Controller *x, t_object *view, long count, t_atom *boxes) {
     for (long i = 0; i < x->savedselectedboxcount; ++i) {
       t_object *b = boxAt(x->savedselectedboxes + i);
       t_rect rn, rb;
-      if (!b || b == n || !nb::boxRectForView(n, view, &rn) || !nb::boxRectForView(b, view, &rb)) continue;
+      if (!b || b == n || !zel::patcheredit::boxRectForView(n, view, &rn) || !zel::patcheredit::boxRectForView(b, view, &rb)) continue;
       if (rn.y < rb.y)
         connect(x, n, 0, b, 0);
       else
@@ -262,9 +263,9 @@ void autoconnect(Controller *x, t_object *view, long count, t_atom *boxes) {
   if (!canConnect(a, o, n, 0) || !canConnect(n, 0, d, i)) return;
   t_dictionary *format = jpatchline_getformatting(cord);
   t_rect ra, rd, rn;
-  nb::boxRectForView(a, view, &ra);
-  nb::boxRectForView(d, view, &rd);
-  nb::boxRectForView(n, view, &rn);
+  zel::patcheredit::boxRectForView(a, view, &ra);
+  zel::patcheredit::boxRectForView(d, view, &rd);
+  zel::patcheredit::boxRectForView(n, view, &rn);
   const double q[4] = {rn.x, ra.y + (rd.y - ra.y) / 2, rn.width, rn.height};
   nb::setBoxRect(n, rectsym, q);
   t_atom c;
@@ -315,7 +316,7 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
   jpatcher_box_marktemp(p, count, boxes);
   std::vector<t_atom> args(1);
   atom_setlong(&args[0], flags);
-  const std::vector<t_object *> order = nb::boxesInOrder(p);
+  const std::vector<t_object *> order = zel::patcheredit::boxesInOrder(p);
   for (size_t k = order.size(); k-- > 0;) {
     t_object *b = order[k];
     if (!jpatcher_box_checktemp(p, b)) continue;

@@ -310,66 +310,6 @@ bool box_hiddenforview(t_object *box, t_object *view) {
   return view_locked(view) && jbox_get_hidden(box);
 }
 
-t_symbol *rectSymForView(t_object *view) {
-  return gensym(view_presentation(view) ? "presentation_rect" : "patching_rect");
-}
-
-std::vector<t_object *> boxesInOrder(t_object *patcher) {
-  std::vector<t_object *> out;
-  zel::patcher::eachBox(
-      zel::patcher::asPatcher(patcher),
-      [](zel::patcher::Box *b, void *arg) -> long {
-        static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
-        return 0;
-      },
-      &out);
-  return out;
-}
-
-std::vector<t_object *> cordsOf(t_object *patcher) {
-  std::vector<t_object *> out;
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->lines) return out;
-  linklist_funall(p->lines, reinterpret_cast<method>(+[](t_object *cord, std::vector<t_object *> *v) {
-                    v->push_back(cord);
-                    return (void *)nullptr;
-                  }),
-                  &out);
-  return out;
-}
-
-bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
-  if (box && rect && !view_presentation(view)) {
-    // The box's own record, read without the attribute machinery.
-    if (zel::patcher::Box *b = zel::patcher::asBox(box)) {
-      *rect = t_rect{b->patching_rect[0], b->patching_rect[1], b->patching_rect[2], b->patching_rect[3]};
-      return true;
-    }
-  }
-  double r[4] = {0, 0, 0, 0};
-  if (!box || !rect || !boxRect(box, rectSymForView(view), r)) return false;
-  *rect = t_rect{r[0], r[1], r[2], r[3]};
-  return true;
-}
-
-bool cordBounds(t_object *cord, t_rect *rect) {
-  long n = 0;
-  t_atom *av = nullptr;
-  if (!cord || !rect || object_attr_getvalueof(cord, ps_allpoints, &n, &av) != KERR_NONE || n < 2) {
-    sysmem_freeptr(av);
-    return false;
-  }
-  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-  for (long i = 0; i + 1 < n; i += 2)
-    for (int k = 0; k < 2; ++k) {
-      const double v = atom_getfloat(av + i + k);
-      lo[k] = std::min(lo[k], v);
-      hi[k] = std::max(hi[k], v);
-    }
-  sysmem_freeptr(av);
-  *rect = t_rect{lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
-  return true;
-}
 
 
 }  // namespace zel::patcheredit::neighbours

@@ -105,14 +105,6 @@ void view_begineditbox(t_object *view, t_object *box);
 // Hidden in a locked view when "hidden", in a presentation view when not
 // in the presentation.
 bool box_hiddenforview(t_object *box, t_object *view);
-// The rectangle for the view's mode ("patching_rect" without a view).
-bool boxRectForView(t_object *box, t_object *view, t_rect *rect);
-t_symbol *rectSymForView(t_object *view);
-// The patcher's boxes back to front, and its cords, in one walk each.
-std::vector<t_object *> boxesInOrder(t_object *patcher);
-std::vector<t_object *> cordsOf(t_object *patcher);
-// The smallest rectangle around a cord's start, bend and end points.
-bool cordBounds(t_object *cord, t_rect *rect);
 
 // The pointer in canvas coordinates: the global position through the
 // view's "screen_to_canvas" (x, y in and out) when it has one.

@@ -141,10 +141,7 @@ t_object *BoxComponent::getDragReference() { return getCanvas().getView(); }
 
 t_rect BoxComponent::getBoxRect() const {
   t_rect r{0, 0, 0, 0};
-  if (rec(box_)->presentation)
-    jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
-  else
-    jbox_get_patching_rect(box_, &r);
+  jbox_get_rect_for_view(box_, getCanvas().getView(), &r);
   return r;
 }
 

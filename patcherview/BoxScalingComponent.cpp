@@ -133,7 +133,7 @@ void BoxScalingComponent::updateDisplay() {
 }
 
 void BoxScalingComponent::makeScaleAssistanceComponent() {
-  bubble_ = std::make_unique<LayoutBubbleComponent>();
+  bubble_ = zel::uikit::newTextBubble();
 }
 
 void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, const char *text) {
@@ -142,7 +142,7 @@ void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, con
   canvas_->canvasToScreen(rect->x + rect->width, rect->y + rect->height, x1, y1);
   const auto target = juce::Rectangle<int>(x0, y0, std::max(x1 - x0, -20), std::max(y1 - y0, -20)).expanded(10);
   if (!bubble_) makeScaleAssistanceComponent();
-  bubble_->showAt(target, juce::String::fromUTF8(text));
+  if (bubble_) bubble_->showAt(target, juce::String::fromUTF8(text));
 }
 
 juce::Point<float> BoxScalingComponent::zoneOf(int mode) const {

@@ -317,17 +317,3 @@ bool parameter_api_objectisparameter(t_object *object);
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);
 }  // namespace zel::patcherview::neighbours
 
-// least form until the application's message bubble reaches the canvas: a
-// plain temporary window showing one line of text beside a screen
-// rectangle; it takes no clicks and no keys.
-class LayoutBubbleComponent : public juce::Component {
- public:
-  LayoutBubbleComponent();
-  // Shows the text just above the target rectangle (screen pixels).
-  void showAt(juce::Rectangle<int> target, const juce::String &text);
-  const juce::String &getText() const { return text_; }
-  void paint(juce::Graphics &g) override;
-
- private:
-  juce::String text_;
-};

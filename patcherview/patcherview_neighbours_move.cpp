@@ -85,23 +85,3 @@ void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::Affine
   g.fillEllipse(getLocalBounds().toFloat());
 }
 
-LayoutBubbleComponent::LayoutBubbleComponent() { setInterceptsMouseClicks(false, false); }
-
-void LayoutBubbleComponent::showAt(juce::Rectangle<int> target, const juce::String &text) {
-  text_ = text;
-  const juce::Font font(12.0f);
-  const int w = font.getStringWidth(text) + 12, h = (int)std::ceil(font.getHeight()) + 8;
-  setBounds(target.getCentreX() - w / 2, target.getY() - h, w, h);
-  if (!isOnDesktop())
-    addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
-                 juce::ComponentPeer::windowIgnoresKeyPresses);
-  setVisible(true);
-  repaint();
-}
-
-void LayoutBubbleComponent::paint(juce::Graphics &g) {
-  g.fillAll(PatcherComponent::s_assistance_bgcolor);
-  g.setColour(PatcherComponent::s_assistance_textcolor);
-  g.setFont(12.0f);
-  g.drawText(text_, getLocalBounds().reduced(6, 4), juce::Justification::centred, false);
-}

@@ -204,7 +204,9 @@ ZEL_API t_zel_err jbox_get_patching_position(t_object *box, double *x, double *y
 ZEL_API t_zel_err jbox_get_presentation_position(t_object *box, double *x, double *y);
 ZEL_API t_zel_err jbox_get_patching_size(t_object *box, double *width, double *height);
 ZEL_API t_zel_err jbox_get_presentation_size(t_object *box, double *width, double *height);
-/* "presentation_rect" for a view in presentation, else "patching_rect". */
+/* The rectangle a view shows: "presentation_rect" in a presentation view for
+   a box in the presentation, else "patching_rect" (also without a view). */
+ZEL_API t_symbol *jbox_rectname_for_view(t_object *box, t_object *view);
 ZEL_API t_zel_err jbox_get_rect_for_view(t_object *box, t_object *view, t_rect *out);
 ZEL_API t_zel_err jbox_set_rect_for_view(t_object *box, t_object *view, const t_rect *r);
 ZEL_API t_zel_err jbox_get_rect_for_sym(t_object *box, t_symbol *name, t_rect *out);

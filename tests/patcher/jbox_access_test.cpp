@@ -240,6 +240,36 @@ TEST_F(Accessors, TheRectangleForAViewFollowsItsPresentationFlag) {
   EXPECT_EQ(jbox_set_rect_for_view(x, &v->ob, nullptr), KERR_GENERIC);
 }
 
+// A box taken out of the presentation is shown at its patching rectangle in
+// every view; setting follows reading.
+TEST_F(Accessors, ABoxOutsideThePresentationIsAtItsPatchingRectangleInEveryView) {
+  t_object *p = empty();
+  t_object *x = box(p, 0, R"("patching_rect":[10,20,30,40],"presentation":1,"presentation_rect":[1,2,3,4])");
+  object_attr_setlong(x, gensym("presentation"), 0);
+  std::vector<std::string> heard;
+  auto *v = view(p, &heard);
+  const struct {
+    const char *name;
+    bool presentation;
+    bool withView;
+  } rows[] = {{"no view", false, false}, {"patching view", false, true}, {"presentation view", true, true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    v->presentation = row.presentation ? 1 : 0;
+    t_object *seen = row.withView ? &v->ob : nullptr;
+    EXPECT_EQ(jbox_rectname_for_view(x, seen), gensym("patching_rect"));
+    t_rect r{};
+    ASSERT_EQ(jbox_get_rect_for_view(x, seen, &r), KERR_NONE);
+    EXPECT_EQ(r.x, 10);
+  }
+  v->presentation = 1;
+  const t_rect moved{50, 60, 30, 40};
+  ASSERT_EQ(jbox_set_rect_for_view(x, &v->ob, &moved), KERR_NONE);
+  t_rect r{};
+  jbox_get_patching_rect(x, &r);
+  EXPECT_EQ(r.x, 50);
+}
+
 TEST_F(Accessors, HintAndAnnotationTextsAreNeverNullAndAreCopied) {
   t_object *p = empty();
   t_object *x = box(p, 0);

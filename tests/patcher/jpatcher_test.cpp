@@ -718,6 +718,58 @@ struct Listener {
   std::vector<std::string> *heard;
 };
 
+// An object of the document that listens to its patcher while it is made.
+struct LoadEar {
+  t_object ob;
+  t_object *patcher;
+};
+
+std::vector<std::string> &loadEarHeard() {
+  static std::vector<std::string> h;
+  return h;
+}
+
+t_class *loadEarClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "jpatchertest_loadear", zel::asMethod(+[](t_symbol *, long, t_atom *) -> void * {
+          auto *x = static_cast<LoadEar *>(object_alloc(class_findbyname(gensym("box"), gensym("jpatchertest_loadear"))));
+          x->patcher = gensym("#P")->s_thing;
+          if (x->patcher) object_attach_byptr_register(x, x->patcher, gensym("box"));
+          return x;
+        }),
+        zel::asMethod(+[](LoadEar *x) {
+          if (x->patcher) object_detach_byptr(x, x->patcher);
+        }),
+        sizeof(LoadEar), nullptr, atomtype_gimme, 0);
+    class_addmethod(k, zel::asMethod(+[](LoadEar *, t_symbol *, t_symbol *msg, void *, void *data) {
+                      if (msg != gensym("varname_set") && msg != gensym("varname_unset")) return;
+                      loadEarHeard().push_back(std::string(msg->s_name) + " " +
+                                               jbox_get_varname(static_cast<t_object *>(data))->s_name);
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+// Names a document brings stay quiet while it loads, for the clients of its
+// patcher as for the name notifier; a name given afterwards is told.
+TEST_F(Jpatcher, ClientsHearNoNamesOfTheDocumentWhileItLoads) {
+  loadEarClass();
+  loadEarHeard().clear();
+  t_object *top = make(doc(std::string(R"({"box":{"zelclass":"newobj","text":"jpatchertest_loadear","id":"obj-1"}},)") +
+                           R"({"box":{"zelclass":"newobj","text":"","varname":"quiet","id":"obj-2"}})"));
+  ASSERT_NE(top, nullptr);
+  t_object *named = jpatcher_getnamedbox(top, gensym("quiet"));
+  ASSERT_NE(named, nullptr) << "the name is kept";
+  drain();
+  EXPECT_EQ(loadEarHeard(), std::vector<std::string>{});
+  jbox_set_varname(named, gensym("loud"));
+  EXPECT_EQ(loadEarHeard(), (std::vector<std::string>{"varname_unset quiet", "varname_set loud"}));
+}
+
 TEST_F(Jpatcher, RenamingABoxTellsThePatchersClients) {
   t_object *top = make(doc(R"({"box":{"zelclass":"newobj","text":"","varname":"b","id":"obj-1"}})"));
   static t_class *c = [] {

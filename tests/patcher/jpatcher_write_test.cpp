@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -215,6 +216,43 @@ TEST_F(JpatcherWrite, StyleColoursOfTheDocumentAreKept) {
     EXPECT_NEAR(c[0], r.red, 1e-6);
     EXPECT_EQ(object_attr_getinherited(p, gensym(r.attr)), 0);
   }
+}
+
+// A document's style colours are written back after the cords, in the
+// colour table's order under their saved keys, and read again as they were.
+TEST_F(JpatcherWrite, StyleColoursSurviveASaveAndAReadAgain) {
+  t_object *p = make(R"({"patcher":{"bgcolor":[0.7,0.8,0.9,1.0],"textcolor":[0.1,0.2,0.3,1.0],)"
+                     R"("default_bgcolor":[0.4,0.5,0.6,1.0]}})");
+  ASSERT_TRUE(p);
+  const std::string text = saved(p);
+  t_dictionary *doc = parse(text);
+  ASSERT_TRUE(doc);
+  const std::vector<std::string> k = keys(sub(doc, "patcher"));
+  auto lines = std::find(k.begin(), k.end(), "lines");
+  ASSERT_NE(lines, k.end());
+  EXPECT_EQ(std::vector<std::string>(lines + 1, k.end()),
+            (std::vector<std::string>{"default_bgcolor", "textcolor", "bgcolor"}));
+  long n = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(dictionary_getatoms(sub(doc, "patcher"), gensym("bgcolor"), &n, &av), KERR_NONE);
+  ASSERT_EQ(n, 4);
+  EXPECT_NEAR(atom_getfloat(av), 0.7, 1e-6);
+  EXPECT_NEAR(atom_getfloat(av + 2), 0.9, 1e-6);
+  t_object *q = make(text);
+  ASSERT_TRUE(q);
+  const struct {
+    const char *attr;
+    double red;
+  } rows[] = {{"textcolor", 0.1}, {"bgcolor", 0.4}, {"locked_bgcolor", 0.7}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.attr);
+    double c[4] = {0, 0, 0, 0};
+    ASSERT_EQ(object_attr_getdouble_array(q, gensym(r.attr), 4, c), 4);
+    EXPECT_NEAR(c[0], r.red, 1e-6);
+    EXPECT_EQ(object_attr_getinherited(q, gensym(r.attr)), 0);
+  }
+  EXPECT_EQ(object_attr_getinherited(q, gensym("elementcolor")), 1);
+  freeobject(reinterpret_cast<t_object *>(doc));
 }
 
 // A user's object default for a patcher colour reaches new patchers.

@@ -4,6 +4,7 @@
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "zel/jpatcher_lines.h"
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 
@@ -122,6 +123,45 @@ TEST_F(HitTest, InPresentationNoInletOrOutletIsHit) {
   EXPECT_EQ(area(b, outX, 129), 7);
   object_attr_setlong(viewObject(), gensym("locked"), 1);
   EXPECT_EQ(area(b, outX, 129), 1) << "operated in a locked view";
+}
+
+// A box taken out of the presentation is placed by a presentation view at
+// its patching rectangle, and the rectangle for the view, the box's view,
+// the hit test and the nearest inlet all read that one place.
+TEST_F(HitTest, APresentationViewPlacesEveryBoxAtTheRectangleItShows) {
+  t_object *outside = box(100, 100, 120, 30, 1, 1, R"(,"presentation":1,"presentation_rect":[300,300,60,20])");
+  t_object *inside = box(100, 200, 120, 30, 1, 1, R"(,"presentation":1,"presentation_rect":[400,50,120,30])");
+  object_attr_setlong(outside, gensym("presentation"), 0);
+  show();
+  object_attr_setlong(viewObject(), gensym("presentation"), 1);
+  ui::pump(20);
+  const struct {
+    const char *name;
+    t_object *box;
+    t_rect shown, elsewhere;
+  } rows[] = {{"outside", outside, {100, 100, 120, 30}, {300, 300, 60, 20}},  // where it once was
+              {"inside", inside, {400, 50, 120, 30}, {100, 200, 120, 30}}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    t_rect got{};
+    ASSERT_EQ(jbox_get_rect_for_view(r.box, viewObject(), &got), KERR_NONE);
+    EXPECT_EQ(std::vector<double>({got.x, got.y, got.width, got.height}),
+              std::vector<double>({r.shown.x, r.shown.y, r.shown.width, r.shown.height}));
+    ASSERT_NE(viewOf(r.box), nullptr);
+    const t_rect drawn = viewOf(r.box)->getBoxRect();
+    EXPECT_EQ(std::vector<double>({drawn.x, drawn.y, drawn.width, drawn.height}),
+              std::vector<double>({r.shown.x, r.shown.y, r.shown.width, r.shown.height}));
+    EXPECT_NE(area(r.box, r.shown.x + r.shown.width / 2, r.shown.y + r.shown.height / 2), 0);
+    EXPECT_EQ(area(r.box, r.elsewhere.x + r.elsewhere.width / 2, r.elsewhere.y + r.elsewhere.height / 2), 0);
+    t_atom candidates[2];
+    atom_setobj(candidates, outside);
+    atom_setobj(candidates + 1, inside);
+    t_object *near = nullptr;
+    long index = -1;
+    ASSERT_EQ(jpatcher_nearestinlet(patcher_, viewObject(), 2, candidates, &near, &index, r.shown.x + 4, r.shown.y + 1),
+              KERR_NONE);
+    EXPECT_EQ(near, r.box) << "the inlet is found where the box is shown";
+  }
 }
 
 TEST_F(HitTest, ThePatcherTestSkipsABoxThatIgnoresClicksEvenOnTop) {

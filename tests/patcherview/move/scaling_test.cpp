@@ -3,12 +3,15 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "graphics/jgraphics_internal.h"
 #include "patcherview/BoxScalingComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/support/scratch_kernel.h"
 
 namespace zel::test::gesture {
 namespace {
@@ -281,10 +284,57 @@ TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
   dragPath(150, 140, 160, 140, 3);
   EXPECT_EQ(t->getDisplayText(), "move: Δx=10 Δy=0");
   ASSERT_NE(t->getAssistanceBubble(), nullptr);
-  EXPECT_TRUE(t->getAssistanceBubble()->isOnDesktop());
+  EXPECT_TRUE(t->getAssistanceBubble()->getComponent().isOnDesktop());
   EXPECT_EQ(t->getAssistanceBubble()->getText(), juce::String::fromUTF8("move: Δx=10 Δy=0"));
   release(160, 140);
   EXPECT_EQ(t->getAssistanceBubble(), nullptr) << "the bubble goes with the release";
+  preferences_setlong("layoutbubbles", 0);
+}
+
+// Sizing with layout bubbles shows the application's message bubble beside
+// the frame, painted in its look, and takes it away on release.
+TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
+  ASSERT_TRUE(zel::test::loadProgramColours());
+  t_object *a = box(100, 100, 50, 50);
+  show();
+  preferences_setlong("layoutbubbles", 1);
+  auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
+  press(150, 125);
+  dragPath(150, 125, 200, 125, 4);
+  zel::uikit::TextBubble *bubble = t->getAssistanceBubble();
+  ASSERT_NE(bubble, nullptr);
+  juce::Component &c = bubble->getComponent();
+  EXPECT_NE(std::string(typeid(c).name()).find("MyBubbleMessageComponent"), std::string::npos) << typeid(c).name();
+  EXPECT_TRUE(c.isOnDesktop());
+  EXPECT_TRUE(c.isVisible());
+  EXPECT_EQ(bubble->getText().toStdString(), "scale: width=200.0% height=200.0%");
+  // Beside the frame on screen (the boxes' span, 100..200 by 100..150), not
+  // over it and not far off.
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  canvas().canvasToScreen(100, 100, x0, y0);
+  canvas().canvasToScreen(200, 150, x1, y1);
+  const auto span = juce::Rectangle<int>(x0, y0, x1 - x0, y1 - y0);
+  EXPECT_FALSE(c.getScreenBounds().intersects(span.reduced(12))) << c.getScreenBounds().toString();
+  EXPECT_TRUE(c.getScreenBounds().intersects(span.expanded(40))) << c.getScreenBounds().toString();
+  ui::pump(20);
+  ui::saveSnapshotIfAsked(c, "scaling_bubble");
+  const juce::Image shot = ui::snapshot(c);
+  ASSERT_GT(shot.getWidth(), 20);
+  // The body is filled in the theme's colour and the text drawn on it.
+  juce::Colour fill;
+  jcolor_getjucecolor(gensym("toolbar_background_active"), fill);
+  ASSERT_GT(fill.getAlpha(), 200);
+  const int y = shot.getHeight() / 2;
+  int body = 0, ink = 0;
+  for (int x = 0; x < shot.getWidth(); ++x) {
+    const juce::Colour p = shot.getPixelAt(x, y);
+    if (p == fill) ++body;
+    else if (p.getAlpha() > 200 && std::abs(p.getBrightness() - fill.getBrightness()) > 0.3f) ++ink;
+  }
+  EXPECT_GT(body, shot.getWidth() / 3) << "the bubble's body is painted";
+  EXPECT_GT(ink, 3) << "its text is drawn";
+  release(200, 125);
+  EXPECT_EQ(t->getAssistanceBubble(), nullptr);
   preferences_setlong("layoutbubbles", 0);
 }
 
