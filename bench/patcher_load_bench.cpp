@@ -1,14 +1,16 @@
 // Patchers from documents: a document of 1,000 or 10,000 object boxes
 // without cords loaded through the kernel loader and freed again (timed
-// apart), beside reading the same JSON text alone; a new box id after pasting 10,000 boxes; a box found by its id
+// apart, freeing up to 300,000 boxes), 1,000 or 8,000 subpatchers, beside reading the same JSON text alone; a new box id after pasting 10,000 boxes; a box found by its id
 // with a warm cache and an id that no box has.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel/files/locatefile_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/zel.h"
 
@@ -80,7 +82,67 @@ void BM_FreeBoxes(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FreeBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Closing big patchers: the time per box should not grow with the count.
+BENCHMARK(BM_FreeBoxes)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A document of many empty subpatchers: every patcher enters the loadbang
+// queue and listens to the global defaults, so 8,000 should take no more
+// than about 8 times what 1,000 take.
+std::string subpatchersOf(long count) {
+  std::string text = R"({"patcher":{"boxes":[)";
+  for (long i = 1; i <= count; ++i)
+    text += std::string(i > 1 ? "," : "") + R"({"box":{"zelclass":"newobj","text":"p s","id":"obj-)" +
+            std::to_string(i) + R"(","patcher":{"boxes":[]}}})";
+  return text + "]}}";
+}
+
+void BM_LoadSubpatchers(benchmark::State &state) {
+  setUp();
+  const std::string text = subpatchersOf(state.range(0));
+  for (auto _ : state) {
+    t_object *p = load(text);
+    benchmark::DoNotOptimize(p);
+    state.PauseTiming();
+    freeobject(p);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadSubpatchers)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// Abstractions that use the next level twice: 2^levels - 1 files each
+// load; the time per file should not grow with the levels.
+void BM_LoadDoublingAbstractions(benchmark::State &state) {
+  setUp();
+  const long levels = state.range(0);
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
+  const std::string folder = mkdtemp(pattern.data());
+  const std::string prefix = "twice" + std::to_string(levels) + "_";
+  for (long i = 0; i < levels; ++i) {
+    const std::string next = i + 1 < levels ? prefix + std::to_string(i + 1) : "benchbox";
+    std::ofstream(folder + "/" + prefix + std::to_string(i) + ".zelpat")
+        << R"({"patcher":{"boxes":[{"box":{"id":"obj-1","zelclass":"newobj","text":")" << next
+        << R"("}},{"box":{"id":"obj-2","zelclass":"newobj","text":")" << next << R"("}}]}})";
+  }
+  short path = 0;
+  char name[MAX_PATH_CHARS];
+  if (path_frompathname(folder.c_str(), &path, name) != 0 || path_addpath(path, 0, 0) != 0) {
+    state.SkipWithError("the abstractions' folder is not on the search path");
+    return;
+  }
+  zel::files::locate::setSlowButCompleteSearching(true);
+  for (auto _ : state) {
+    auto *p = static_cast<t_object *>(nameload((prefix + "0").c_str(), 0, nullptr, 0));
+    if (!p) state.SkipWithError("the top abstraction did not load");
+    benchmark::DoNotOptimize(p);
+    state.PauseTiming();
+    if (p) freeobject(p);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * ((1L << levels) - 1));
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LoadDoublingAbstractions)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The JSON reading alone, for comparison with the whole load.
 void BM_ReadDocumentOnly(benchmark::State &state) {

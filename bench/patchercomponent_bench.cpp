@@ -5,7 +5,8 @@
 // xvfb-run. On the shared 8-core machine (RelWithDebInfo, under load):
 // filling 3.3 ms at 1,000 and 32 ms at 10,000 (linear), doUpdateBounds
 // 0.48 ms, ZoomTo 11 ms. Boxes arrive in the patcher's order, as when a
-// view opens.
+// view opens. Freeing every box's view in that order, 10,000 and 30,000
+// (48 ms and 413 ms: not yet linear).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -82,3 +83,20 @@ void BM_ZoomTo(benchmark::State &state) {
 BENCHMARK(BM_ZoomTo)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A view told of every box's free, in the patcher's order, as when a big
+// patcher closes with its view open: the time per box should not grow.
+void BM_FreeEveryBoxView(benchmark::State &state) {
+  Doc &d = doc(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto c = filled(d);
+    state.ResumeTiming();
+    for (t_object *b : zel::patcherview::neighbours::patcher_boxes(d.patcher)) c->boxnotify_free(b);
+    state.PauseTiming();
+    c.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FreeEveryBoxView)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,5 +1,7 @@
 // Listing a folder: reading, sorting and handing out every item, as the
-// search-path builder and the file cache do for each folder they visit.
+// search-path builder and the file cache do for each folder they visit;
+// building a path list from a tree of 3,000 or 24,000 folders (the path
+// table holds 32,768 in all).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -9,6 +11,7 @@
 
 #include "zel/path.h"
 #include "zel/path_folder.h"
+#include "zel/sysmem.h"
 
 namespace {
 
@@ -46,3 +49,33 @@ static void BM_ListFolder(benchmark::State &state) {
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_ListFolder)->Arg(32)->Arg(1000);
+
+// Building a path list from a folder of `count` sub-folders (half of them
+// one level deeper): the time per folder should not grow with the count.
+static void BM_BuildFolderTree(benchmark::State &state) {
+  const int count = (int)state.range(0);
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
+  const std::string root = mkdtemp(pattern.data());
+  for (int i = 0; i < count / 2; ++i)
+    std::filesystem::create_directories(root + "/f" + std::to_string(i) + "/g");
+  short path = 0;
+  char name[MAX_PATH_CHARS];
+  if (path_frompathname(root.c_str(), &path, name) != 0) {
+    state.SkipWithError("no path id for the folder");
+    return;
+  }
+  for (auto _ : state) {
+    t_pathlink *list = nullptr;
+    path_build(&list, path, 1);
+    state.PauseTiming();
+    while (list) {
+      t_pathlink *next = list->pl_next;
+      sysmem_freeptr(list);
+      list = next;
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_BuildFolderTree)->Arg(3000)->Arg(24000)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,12 @@
 // "$(...)" stays one argument. Only the application's own editor preference
 // names a program. Children are waited for on a thread of their own.
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include <string>
 #include <thread>
@@ -27,14 +32,53 @@ struct t_workspace {
 
 t_class *s_workspace_class = nullptr;
 
+// A program to run as the environment stood when it was asked for: the
+// thread that runs it reads no environment another thread may be changing.
+struct Command {
+  std::vector<std::string> args;
+  std::string exe;  // found on PATH now; empty when there is none
+};
+
+std::string onPath(const std::string &name) {
+  if (name.empty() || name.find('/') != std::string::npos) return name;
+  const char *path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    const size_t end = folders.find(':', start);
+    std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string exe = (folder.empty() ? std::string(".") : folder) + "/" + name;
+    struct stat st;
+    if (stat(exe.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(exe.c_str(), X_OK) == 0) return exe;
+    if (end == std::string::npos) return {};
+    start = end + 1;
+  }
+}
+
+Command commandOf(std::vector<std::string> args) {
+  Command c;
+  if (!args.empty()) c.exe = onPath(args[0]);
+  c.args = std::move(args);
+  return c;
+}
+
+std::vector<std::string> environmentNow() {
+  std::vector<std::string> copy;
+  for (char **e = environ; e && *e; ++e) copy.emplace_back(*e);
+  return copy;
+}
+
 // Starts the program and waits for it; false when it could not start or
 // did not end with status 0.
-bool run(const std::vector<std::string> &args) {
-  std::vector<char *> argv;
-  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+bool run(const Command &c, const std::vector<std::string> &environment) {
+  if (c.exe.empty()) return false;
+  std::vector<char *> argv, envp;
+  for (const std::string &a : c.args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+  for (const std::string &e : environment) envp.push_back(const_cast<char *>(e.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  if (posix_spawn(&pid, c.exe.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return false;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return false;
@@ -43,9 +87,10 @@ bool run(const std::vector<std::string> &args) {
 
 // Runs the first program and, when it fails, the second, off the main thread.
 void runWithFallback(std::vector<std::string> first, std::vector<std::string> second) {
-  std::thread([first = std::move(first), second = std::move(second)] {
-    if (!first.empty() && run(first)) return;
-    if (!second.empty()) run(second);
+  std::thread([first = commandOf(std::move(first)), second = commandOf(std::move(second)),
+               environment = environmentNow()] {
+    if (!first.args.empty() && run(first, environment)) return;
+    if (!second.args.empty()) run(second, environment);
   }).detach();
 }
 

@@ -1,7 +1,9 @@
 // Attaching clients to registered objects and notifying them. Under the
 // registry lock a record keeps its clients in a table (client -> link) and
 // each client keeps the objects it is attached to; after every change the
-// record publishes a fresh list of its links in table order. object_notify
+// record appends to the list of its links it publishes (or, when that is
+// full or mostly detached links, publishes a fresh one), so attaching and
+// detaching take constant time however many clients. object_notify
 // walks the published list it finds when it starts, without a lock, and
 // skips links detached meanwhile, so every client attached throughout a
 // notification hears it exactly once, whatever the clients (or other
@@ -31,8 +33,9 @@ struct ClientLink {
 
 struct ClientList {
   Retired retired;  // first, so a retired item is its list
-  t_atom_long count;
-  ClientLink *links[1];  // count of them
+  t_atom_long room;
+  std::atomic<t_atom_long> count;  // written after the link it admits
+  ClientLink *links[1];  // room of them
 };
 
 namespace {
@@ -57,49 +60,62 @@ ClientLink *newLink(void *client) {
   return link;
 }
 
-ClientList *newList(t_atom_long count) {
-  size_t bytes = sizeof(ClientList) + (size_t)(count > 0 ? count - 1 : 0) * sizeof(ClientLink *);
+ClientLink *linkOf(t_hashtab_entry *entry) { return reinterpret_cast<ClientLink *>(entry->value); }
+
+ClientList *newList(t_atom_long room) {
+  if (room < 1) room = 1;
+  size_t bytes = sizeof(ClientList) + (size_t)(room - 1) * sizeof(ClientLink *);
   auto *list = static_cast<ClientList *>(sysmem_newptrclear((t_ptr_size)bytes));
-  if (list) list->retired.release = releaseBlock;
+  if (!list) return nullptr;
+  list->retired.release = releaseBlock;
+  list->room = room;
+  new (&list->count) std::atomic<t_atom_long>(0);
   return list;
 }
 
-ClientLink *linkOf(t_hashtab_entry *entry) { return reinterpret_cast<ClientLink *>(entry->value); }
-
-// Replaces the published list with one made from the table; false (and
-// the old list kept) when it cannot be made.
-bool publish(t_reg_object *rec) {
-  struct Fill {
-    ClientList *list;
-    t_atom_long room;
-  };
-  t_atom_long count = hashtab_getsize(rec->clients);
-  ClientList *list = newList(count);
+// Replaces the published list with one of the attached links in their
+// order, plus `extra`, with room to grow; false (and the old list kept)
+// when it cannot be made.
+bool publish(t_reg_object *rec, ClientLink *extra) {
+  ClientList *old = rec->published.load();
+  const t_atom_long had = old ? old->count.load() : 0;
+  ClientList *list = newList(2 * (had - rec->stalecount + 1) + 4);
   if (!list) return false;
-  Fill fill{list, count};
-  hashtab_funall(rec->clients, asMethod(+[](t_hashtab_entry *entry, Fill *f) {
-                   if (f->list->count < f->room) f->list->links[f->list->count++] = linkOf(entry);
-                   return (void *)nullptr;
-                 }),
-                 &fill);
-  ClientList *old = rec->published.exchange(list);
+  t_atom_long n = 0;
+  for (t_atom_long i = 0; i < had && n < list->room; ++i)
+    if (old->links[i]->attached.load()) list->links[n++] = old->links[i];
+  if (extra && n < list->room) list->links[n++] = extra;
+  list->count.store(n);
+  rec->published.exchange(list);
   if (old) retire(&old->retired);
   while (ClientLink *stale = rec->stale) {
     rec->stale = stale->nextStale;
     retire(&stale->retired);
   }
+  rec->stalecount = 0;
   return true;
 }
 
-// A detached link: freed after the walks that may hold it.
+// Adds a link to the published list: in place while there is room.
+bool admit(t_reg_object *rec, ClientLink *link) {
+  ClientList *list = rec->published.load();
+  const t_atom_long n = list ? list->count.load() : 0;
+  if (list && n < list->room) {
+    list->links[n] = link;
+    list->count.store(n + 1, std::memory_order_release);
+    return true;
+  }
+  return publish(rec, link);
+}
+
+// A detached link stays in the published list, skipped, until the list is
+// replaced once detached links outnumber attached ones.
 void letGoLink(t_reg_object *rec, ClientLink *link) {
   link->attached.store(false);
-  if (publish(rec)) {
-    retire(&link->retired);
-  } else {
-    link->nextStale = rec->stale;
-    rec->stale = link;
-  }
+  link->nextStale = rec->stale;
+  rec->stale = link;
+  ++rec->stalecount;
+  if (rec->stalecount > rec->clientcount + 16) publish(rec, nullptr);
 }
 
 // Adds a server to the client's list of them; false when that cannot be done.
@@ -173,7 +189,7 @@ t_object *attachLocked(t_reg_object *rec, void *client) {
   if (!addServer(client, x)) return nullptr;
   ClientLink *link = newLink(client);
   if (link && hashtab_storeflags(rec->clients, key, reinterpret_cast<t_object *>(link), ownflag_data) == 0) {
-    if (publish(rec)) {
+    if (admit(rec, link)) {
       ++rec->clientcount;
       return x;
     }
@@ -202,7 +218,7 @@ t_zel_err notifyOne(void *client, t_symbol *name, t_symbol *message, void *sende
 
 void dropClients(t_reg_object *rec) {
   if (ClientList *list = rec->published.load())
-    for (t_atom_long i = 0; i < list->count; ++i) list->links[i]->attached.store(false);
+    for (t_atom_long i = 0, n = list->count.load(); i < n; ++i) list->links[i]->attached.store(false);
   if (!rec->clients) return;
   hashtab_funall(rec->clients, asMethod(+[](t_hashtab_entry *entry, t_object *server) {
                    removeServer(linkOf(entry)->client, server);
@@ -351,7 +367,8 @@ t_zel_err zel::registration::notifyClients(void *x, t_mobex *m, t_atom_ulong fla
   ClientList *list = rec ? rec->published.load() : nullptr;
   if (flags & OBEX_NOTIFYSELF) notifyOne(x, name, message, x, data);
   if (!list) return 0;
-  for (t_atom_long i = 0; i < list->count; ++i) {
+  const t_atom_long count = list->count.load(std::memory_order_acquire);
+  for (t_atom_long i = 0; i < count; ++i) {
     ClientLink *link = list->links[i];
     if (link->attached.load()) notifyOne(link->client, name, message, x, data);
   }

@@ -39,12 +39,14 @@ struct t_reg_object {
   t_atom_long refcount;
   t_hashtab *clients;  // client -> its link, 13 slots, growing
   t_atom_long clientcount;
-  // The clients in table order as object_notify walks them; replaced, never
-  // changed, when a client attaches or detaches.
+  // The clients in attach order as object_notify walks them. An attach
+  // appends while there is room (a walk reads only the count it found at
+  // its start); a full or stale-heavy list is replaced, never shrunk.
   std::atomic<zel::registration::ClientList *> published;
-  // Links already detached but still in the published list (left there when
-  // a new list could not be made).
+  // Links already detached but still in the published list, until the
+  // next replacement; and how many.
   zel::registration::ClientLink *stale;
+  t_atom_long stalecount;
   zel::registration::Retired retired;
 };
 

@@ -2,6 +2,7 @@
 // permission asked for, O_EXCL creation, unlink/rmdir, renameat2 without
 // replacing, mkstemp beside a target and flock(2) lock files.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -11,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "kernel/files/fileops_internal.h"
 #include "kernel/sys/fileerr_internal.h"
@@ -44,6 +47,35 @@ mode_t currentUmask() {
     if (found) return (mode_t)mask;
   }
   return 022;
+}
+
+// How old an unlocked temp file of ours must be before it counts as left
+// by a save that never finished.
+constexpr time_t kStaleTempAge = 60;
+
+// Removes the hidden temp files an interrupted save of this target left:
+// named as createBeside names them, not locked by a save under way (each
+// holds its own file locked while it writes) and a minute old.
+void removeStaleTemps(const std::string &target, const std::string &own) {
+  const std::string folder = folderOf(target);
+  const std::string prefix = "." + nameOf(target) + ".zel-";
+  DIR *dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (dirent *e = readdir(dir)) {
+    const size_t length = std::strlen(e->d_name);
+    if (length != prefix.size() + 6 || std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const std::string path = folder + "/" + e->d_name;
+    if (path == own) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime >= kStaleTempAge &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(path.c_str());
+    close(fd);
+  }
+  closedir(dir);
 }
 
 }  // namespace
@@ -101,6 +133,8 @@ short createBeside(const std::string &target, int *fd, std::string *path) {
   std::string pattern = folderOf(target) + "/." + nameOf(target) + ".zel-XXXXXX";
   int made = mkostemp(pattern.data(), O_CLOEXEC);
   if (made < 0) return lastError();
+  flock(made, LOCK_EX | LOCK_NB);
+  removeStaleTemps(target, pattern);
   // A replaced file keeps its mode; a new one gets what open(2) would give.
   struct stat st;
   fchmod(made, stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : 0666 & ~currentUmask());

@@ -4,6 +4,7 @@
 // while a suspension lets patchers collect until the last resume.
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -27,6 +28,12 @@ namespace {
 using zel::asMethod;
 
 t_object *g_head = nullptr;
+// Each queued patcher's predecessor (null for the head), so that entering
+// and leaving the queue take constant time however long it grows.
+std::unordered_map<t_object *, t_object *> &previous() {
+  static auto *table = new std::unordered_map<t_object *, t_object *>();
+  return *table;
+}
 char g_dispatching = 0;
 long g_suspended = 0;
 char g_inhibited = 0;
@@ -105,6 +112,7 @@ long suspensionCount() { return g_suspended; }
 
 void resetForTests() {
   g_head = nullptr;
+  previous().clear();
   g_dispatching = 0;
   g_suspended = 0;
   g_inhibited = 0;
@@ -121,6 +129,8 @@ void loadbang_queueobject(t_object *patcher) {
   // linking it twice would close the queue into a loop.
   loadbang_deleteobject(patcher);
   setNext(patcher, g_head);
+  if (g_head) previous()[g_head] = patcher;
+  previous()[patcher] = nullptr;
   g_head = patcher;
 }
 
@@ -128,22 +138,22 @@ void loadbang_clearqueue(void) {
   if (g_dispatching) return;
   if (debugging()) post("loadbang_clearqueue");
   g_head = nullptr;
+  previous().clear();
 }
 
 void loadbang_deleteobject(t_object *patcher) {
   if (!patcher || !g_head) return;
-  if (g_head == patcher) {
-    g_head = nextOf(patcher);
-    return;
-  }
-  for (t_object *at = g_head; at;) {
-    t_object *next = nextOf(at);
-    if (next == patcher) {
-      setNext(at, nextOf(patcher));
-      return;
-    }
-    at = next;
-  }
+  auto &table = previous();
+  auto found = table.find(patcher);
+  if (found == table.end()) return;
+  t_object *before = found->second;
+  table.erase(found);
+  t_object *next = nextOf(patcher);
+  if (before)
+    setNext(before, next);
+  else
+    g_head = next;
+  if (next) table[next] = before;
 }
 
 long loadbang_suspend(void) {

@@ -32,7 +32,7 @@ void endOutermostLoad(void *made);
 // files in one outermost load. A load that finds no room posts the error
 // and is refused (ok() false).
 constexpr long kMaxNesting = 256;
-constexpr long kMaxLoads = 100000;
+constexpr long kMaxLoads = 10000;
 class NestedLoad {
  public:
   explicit NestedLoad(const char *name);

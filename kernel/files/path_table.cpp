@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "kernel/files/path_internal.h"
 #include "zel/post.h"
@@ -18,6 +20,22 @@ std::mutex g_table_mutex;
 PathObject **g_slots = nullptr;
 long g_size = 0;      // capacity in slots
 long g_maxindex = 0;  // highest slot holding a record
+
+// The slots by their records' keys, so a folder is found without comparing
+// it with every record (a long search path made start-up quadratic).
+std::unordered_multimap<t_symbol *, long> &byKey() {
+  static auto *table = new std::unordered_multimap<t_symbol *, long>();
+  return *table;
+}
+
+void forgetKey(t_symbol *key, long index) {
+  auto range = byKey().equal_range(key);
+  for (auto it = range.first; it != range.second; ++it)
+    if (it->second == index) {
+      byKey().erase(it);
+      return;
+    }
+}
 
 bool allocateNolock(long size) {
   if (size <= g_maxindex) return false;
@@ -40,11 +58,34 @@ void prepareProbe(PathObject &po) {
 }
 
 short findNolock(PathObject &po) {
-  for (long i = 1; i <= g_maxindex; ++i)
-    if (g_slots[i] && pathobject_equal(&po, g_slots[i])) {
-      po.id = static_cast<short>(-i);
-      return po.id;
+  if (po.id) {
+    const long i = -static_cast<long>(po.id);
+    return i >= 1 && i <= g_maxindex && g_slots[i] ? po.id : 0;
+  }
+  // A comparison may find a text gone stale and key either side afresh:
+  // a record is then filed under its new key, and a probe looked up again.
+  for (int round = 0; round < 3; ++round) {
+    t_symbol *const key = po.key;
+    std::vector<long> candidates;
+    auto range = byKey().equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) candidates.push_back(it->second);
+    std::sort(candidates.begin(), candidates.end());
+    for (long i : candidates) {
+      PathObject *record = g_slots[i];
+      if (!record) continue;
+      t_symbol *const was = record->key;
+      const bool same = pathobject_equal(&po, record) != 0;
+      if (record->key != was) {
+        forgetKey(was, i);
+        byKey().emplace(record->key, i);
+      }
+      if (same) {
+        po.id = static_cast<short>(-i);
+        return po.id;
+      }
     }
+    if (po.key == key) break;
+  }
   return 0;
 }
 
@@ -59,6 +100,7 @@ short registerNolock(PathObject *record) {
   record->id = static_cast<short>(-index);
   g_slots[index] = record;
   g_maxindex = index;
+  byKey().emplace(record->key, index);
   return record->id;
 }
 
@@ -153,6 +195,7 @@ void path_reset_for_tests() {
   {
     std::lock_guard<std::mutex> guard(g_table_mutex);
     for (long i = 0; i < g_size; ++i) delete g_slots[i];
+    byKey().clear();
     delete[] g_slots;
     g_slots = nullptr;
     g_size = 0;

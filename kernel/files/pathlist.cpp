@@ -18,7 +18,9 @@
 #include <new>
 #include <strings.h>
 #include <string>
+#include <set>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "kernel/core/interfaces.h"
@@ -121,6 +123,23 @@ bool skipped(const std::string &name) {
   return false;
 }
 
+// One recursive build: the ids already in its list and where the list
+// ends, so each new folder is found and appended in constant time, and the
+// folders reached, by device and inode, so a link is followed only once.
+struct Build {
+  t_pathlink **list = nullptr;
+  t_pathlink **tail = nullptr;
+  std::unordered_set<short> ids;
+  std::set<std::pair<uint64_t, uint64_t>> reached;
+  std::string top;  // the listed folder; a link never leads out of it
+};
+thread_local Build *t_build = nullptr;
+
+bool inside(const std::string &path, const std::string &top) {
+  if (top.empty() || path.size() <= top.size() || path.compare(0, top.size(), top) != 0) return false;
+  return top.back() == '/' || path[top.size()] == '/';
+}
+
 // The sub-folders of a folder in listing order (names compared ignoring
 // ASCII case), links followed; packages are files, not folders.
 std::vector<PathObject> subFolders(PathObject &folder) {
@@ -134,11 +153,22 @@ std::vector<PathObject> subFolders(PathObject &folder) {
     FileRef ref;
     if (pathobject_getfileref_name_doit(folder, ref, name.c_str(), true) != 0) continue;
     if (!(ref.flags & FILEREF_FOLDER) || fileref_ispackage(ref)) continue;
+    if (Build *b = t_build) {
+      if (ref.wasalias && !inside(ref.ref.path, b->top)) continue;
+      if ((ref.ref.dev || ref.ref.ino) && !b->reached.insert({ref.ref.dev, ref.ref.ino}).second) continue;
+    }
     PathObject sub;
     sub.folder = ref.ref;
     found.push_back(std::move(sub));
   }
   return found;
+}
+
+void walkSubFolders(PathObject &folder, t_pathlink_step step, t_pathlink **list, short root) {
+  const short parent = pathobject_genpath_pack(folder);
+  if (!parent) return;
+  for (PathObject &sub : subFolders(folder))
+    if (step(list, &sub, root, parent)) walkSubFolders(sub, step, list, root);
 }
 
 }  // namespace
@@ -195,10 +225,17 @@ t_pathlink *pathlink_find(t_pathlink *list, short path) {
 
 void path_getsubdirectories(PathObject &folder, t_pathlink_step step, t_pathlink **list,
                             short root) {
-  const short parent = pathobject_genpath_pack(folder);
-  if (!parent) return;
-  for (PathObject &sub : subFolders(folder))
-    if (step(list, &sub, root, parent)) path_getsubdirectories(sub, step, list, root);
+  if (t_build || !list) return walkSubFolders(folder, step, list, root);
+  Build build;
+  build.list = list;
+  build.top = folder.folder.path;
+  if (folder.folder.dev || folder.folder.ino) build.reached.insert({folder.folder.dev, folder.folder.ino});
+  t_pathlink **at = list;
+  for (; *at; at = &(*at)->pl_next) build.ids.insert((*at)->pl_path);
+  build.tail = at;
+  t_build = &build;
+  walkSubFolders(folder, step, list, root);
+  t_build = nullptr;
 }
 
 }  // namespace zel::files
@@ -209,14 +246,25 @@ extern "C" {
 
 long pathlink_append(t_pathlink **list, t_pathlink *element, t_pathlink **existing) {
   if (!list || !element) return 0;
+  Build *b = t_build && t_build->list == list ? t_build : nullptr;
   t_pathlink **at = list;
-  for (; *at; at = &(*at)->pl_next)
-    if ((*at)->pl_path == element->pl_path) {
-      if (existing) *existing = *at;
-      return 0;
-    }
+  if (b && !b->ids.count(element->pl_path)) {
+    // Nothing to compare: only the end of the list is sought.
+    at = b->tail;
+    while (*at) at = &(*at)->pl_next;
+  } else {
+    for (; *at; at = &(*at)->pl_next)
+      if ((*at)->pl_path == element->pl_path) {
+        if (existing) *existing = *at;
+        return 0;
+      }
+  }
   element->pl_next = nullptr;
   publish(at, element);
+  if (b) {
+    b->ids.insert(element->pl_path);
+    b->tail = &element->pl_next;
+  }
   if (isSearch(list)) {
     if (neighbours::pathcache_addfolder(element->pl_path))
       zel::get_zeldb_interface()->zeldb_addfolder(element->pl_path);
@@ -230,7 +278,7 @@ long pathlink_add(t_pathlink **list, void *folder, short root, short parent) {
   auto *po = static_cast<PathObject *>(folder);
   const short id = po ? pathobject_genpath_pack(*po) : 0;
   if (!id) return 0;
-  if (pathlink_find(*list, id)) return 0;
+  if (t_build && t_build->list == list ? t_build->ids.count(id) != 0 : pathlink_find(*list, id) != nullptr) return 0;
   t_pathlink *link = pathlink_new(id, root, parent, 1);
   return link ? pathlink_append(list, link, nullptr) : 0;
 }

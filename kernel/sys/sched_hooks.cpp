@@ -25,16 +25,25 @@ namespace {
 
 using zel::asMethod;
 
-std::mutex g_requestLock;
-std::condition_variable g_requestWake;
-unsigned g_requests = 0;
+// Never destroyed: the scheduler thread may still ask for the main thread
+// while exit runs the static destructors.
+struct Requests {
+  std::mutex lock;
+  std::condition_variable wake;
+  unsigned asked = 0;
+};
+Requests &requests() {
+  static auto *r = new Requests();
+  return *r;
+}
 
 void request(unsigned what) {
+  Requests &r = requests();
   {
-    std::lock_guard<std::mutex> hold(g_requestLock);
-    g_requests |= what;
+    std::lock_guard<std::mutex> hold(r.lock);
+    r.asked |= what;
   }
-  g_requestWake.notify_all();
+  r.wake.notify_all();
 }
 
 void leastTriggerPoll() { request(zel::sched::kWantPoll); }
@@ -111,11 +120,11 @@ StopKeyState &stopKeyState() { return g_stopKeys; }
 unsigned runMainHandlers(double timeoutMs) {
   unsigned asked;
   {
-    std::unique_lock<std::mutex> hold(g_requestLock);
-    g_requestWake.wait_for(hold, std::chrono::duration<double, std::milli>(timeoutMs),
-                           [] { return g_requests != 0; });
-    asked = g_requests;
-    g_requests = 0;
+    Requests &r = requests();
+    std::unique_lock<std::mutex> hold(r.lock);
+    r.wake.wait_for(hold, std::chrono::duration<double, std::milli>(timeoutMs), [&r] { return r.asked != 0; });
+    asked = r.asked;
+    r.asked = 0;
   }
   if (asked & kWantPoll) sched_poll(1);
   if (asked & kWantDequeue) sched_dequeue();

@@ -112,5 +112,18 @@ TEST_F(Workspace, RevealAsksTheFileManagerElseOpensTheFolder) {
   EXPECT_FALSE(fs::exists(std::string(std::getenv("HOME")) + "/pwned"));
 }
 
+TEST_F(Workspace, ProgramsRunWithTheEnvironmentOfTheMomentTheyWereAskedFor) {
+  TestOwner *o = make();
+  o->filepath = gensym(file.c_str());
+  // Changed at once after the ask, while the programs start on their thread:
+  // they still see the failing file manager and the fake programs' folder.
+  setenv("FAKE_STATUS", "1", 1);
+  object_method(wind(o), gensym("showinfinder"));
+  unsetenv("FAKE_STATUS");
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(argsOf("xdg-open"), std::vector<std::string>{folder});
+  EXPECT_TRUE(fs::exists(out + "/gdbus.args"));
+}
+
 }  // namespace
 }  // namespace zel::test::jw

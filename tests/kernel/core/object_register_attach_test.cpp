@@ -203,12 +203,19 @@ TEST_F(Notification, ADetachThatCannotPublishStillStopsTheClient) {
       EXPECT_EQ(a->heard, 1) << a->id;
     }
   }
-  // The next change publishes a fresh list and lets the old link go.
-  object_detach_byptr(actors[4], server);
+  // Once detached links outnumber attached ones, a fresh list is published
+  // and the old links go; none of the detached clients hears meanwhile.
+  size_t next = 4;
+  for (; next < actors.size() && stale() != nullptr; ++next) {
+    if (actors[next] == leaving) continue;
+    object_detach_byptr(actors[next], server);
+  }
+  EXPECT_EQ(stale(), nullptr);
+  EXPECT_LT(next, actors.size()) << "replaced before every client left";
   object_notify(server, gensym("go"), nullptr);
   EXPECT_EQ(leaving->heard, 0);
-  EXPECT_EQ(actors[4]->heard, 1);
-  EXPECT_EQ(stale(), nullptr);
+  for (size_t i = 4; i < next; ++i) EXPECT_EQ(actors[i]->heard, 1) << i;
+  for (size_t i = next; i < actors.size(); ++i) EXPECT_EQ(actors[i]->heard, 2) << i;
   EXPECT_EQ(zel::registration::retiredCount(), 0) << "nothing waits once no walk runs";
 }
 
@@ -274,6 +281,38 @@ TEST_F(Notification, ManyClientsGrowTheTableAndEachHearsOnce) {
   }
   object_notify(server, gensym("go"), nullptr);
   for (Actor *a : actors) ASSERT_EQ(a->heard, 1) << a->id;
+}
+
+TEST_F(Notification, ManyAttachesAndDetachesReplaceTheListRarelyAndKeepTheOrder) {
+  // Each replacement copies the list: replacing it at every change made a
+  // patcher load quadratic in the patchers attached to the global defaults.
+  for (Actor *a : actors) freeobject(&a->ob);
+  actors.clear();
+  auto published = [&] {
+    std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
+    return (void *)zel::registration::recordOf(server)->published.load();
+  };
+  constexpr int kMany = 4000;
+  int replaced = 0;
+  void *was = published();
+  for (int i = 0; i < kMany; ++i) {
+    actors.push_back(newActor(i));
+    ASSERT_EQ(object_attach_byptr(actors.back(), server), 0);
+    if (published() != was) ++replaced;
+    was = published();
+  }
+  EXPECT_LE(replaced, 16) << "attaching";
+  replaced = 0;
+  for (int i = 0; i < kMany; i += 2) {
+    object_detach_byptr(actors[i], server);
+    if (published() != was) ++replaced;
+    was = published();
+  }
+  EXPECT_LE(replaced, 16) << "detaching";
+  order().clear();
+  object_notify(server, gensym("roll"), nullptr);
+  ASSERT_EQ(order().size(), (size_t)kMany / 2);
+  for (size_t i = 0; i < order().size(); ++i) ASSERT_EQ(order()[i], actors[2 * i + 1]) << "in attach order";
 }
 
 TEST_F(Notification, AFailedAttachChangesNothing) {

@@ -5,13 +5,16 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "kernel/files/pathobject_internal.h"
 #include "tests/kernel/files/path_testing.h"
@@ -210,6 +213,40 @@ TEST_F(PathFile, OverwriteReplacesContentsWhole) {
   EXPECT_EQ(contents("f/created"), "new");
   // Nothing is left beside the targets.
   EXPECT_EQ(std::distance(fs::directory_iterator(real("f")), fs::directory_iterator()), 3);
+}
+
+TEST_F(PathFile, AnOverwriteRemovesTheTempFilesAnInterruptedSaveLeft) {
+  touch("f/src", "new");
+  touch("f/dst", "old");
+  struct Left {
+    const char *name;
+    long ageSeconds;
+    bool locked;  // a save of another process still under way
+    bool stays;
+  };
+  const std::vector<Left> left = {
+      {".dst.zel-AbC123", 3600, false, false},  // a save killed an hour ago
+      {".dst.zel-Young1", 0, false, true},      // may be a save that is closing
+      {".dst.zel-Lockd1", 3600, true, true},    // a slow save still writing
+      {".other.zel-AbC123", 3600, false, true}, // another file's
+      {".dst.zel-AbC1234", 3600, false, true},  // not a name of ours
+  };
+  std::vector<int> held;
+  for (const Left &l : left) {
+    touch(std::string("f/") + l.name, "partial");
+    const std::string path = real(std::string("f/") + l.name);
+    const time_t when = time(nullptr) - l.ageSeconds;
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    if (l.locked) {
+      held.push_back(open(path.c_str(), O_RDONLY));
+      ASSERT_EQ(flock(held.back(), LOCK_EX), 0);
+    }
+  }
+  EXPECT_EQ(path_overwritefile("src", id("f"), "dst", 0), 0);
+  EXPECT_EQ(contents("f/dst"), "new");
+  for (const Left &l : left) EXPECT_EQ(fs::exists(real(std::string("f/") + l.name)), l.stays) << l.name;
+  for (int fd : held) close(fd);
 }
 
 TEST_F(PathFile, OverwriteThroughALinkWritesItsTarget) {

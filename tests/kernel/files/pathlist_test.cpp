@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,38 @@ TEST_F(PathLists, LinkLoopsEndTheWalk) {
   const short top = id("top");
   ASSERT_EQ(path_build(&list_, top, 1), 0);
   EXPECT_EQ(listIds(list_).size(), 5u);
+}
+
+TEST_F(PathLists, ALinkIsFollowedOnceAndNeverOutOfTheListedFolder) {
+  // outside/{o1, o2}: a small tree beside the listed one; "/" stands for
+  // the whole file system.
+  mkdirs("outside/o1");
+  mkdirs("outside/o2");
+  struct Case {
+    const char *name;
+    std::vector<std::pair<std::string, std::string>> links;  // target (real), link (relative)
+    std::vector<std::string> added;                         // beyond top, A, b, c, c/d
+  };
+  const std::vector<Case> cases = {
+      {"a link out of the folder", {{real("outside"), "top/b/out"}}, {}},
+      {"a link to the root", {{"/", "top/A/root"}}, {}},
+      {"a link out through a link", {{real("outside"), "top/c/d/deep"}, {"/", "top/c/up"}}, {}},
+      {"two links to one folder inside", {{real("top/c"), "top/A/toc"}, {real("top/c"), "top/b/toc"}}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto &l : c.links) link(l.first, l.second);
+    zel::files::pathlink_freelist(&list_);
+    const short top = id("top");
+    ASSERT_EQ(path_build(&list_, top, 1), 0);
+    std::vector<short> expected = {top, id("top/A"), id("top/b"), id("top/c"), id("top/c/d")};
+    for (const std::string &rel : c.added) expected.push_back(id(rel.c_str()));
+    std::vector<short> got = listIds(list_);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    for (const auto &l : c.links) std::remove(real(l.second).c_str());
+  }
 }
 
 TEST_F(PathLists, RemovingChildrenWithAndWithoutTheirDescendants) {

@@ -193,4 +193,60 @@ TEST_F(Loadbang, ClearingIsRefusedWhileDispatching) {
   EXPECT_EQ(probeLog(), (std::vector<std::string>{"a loadbang"}));
 }
 
+// Bare queue entries that count how often the queue reads their links.
+struct Linked {
+  t_object ob;
+  t_object *next;
+};
+long g_linkReads = 0;
+
+t_class *linkedClass() {
+  static t_class *k = [] {
+    t_class *c = class_new("loadbangtest_linked", nullptr, nullptr, sizeof(Linked), nullptr, 0);
+    class_addmethod(c, zel::asMethod(+[](Linked *x, t_object **out) {
+                      ++g_linkReads;
+                      if (out) *out = x->next;
+                    }),
+                    "getnextloadbang", atomtype_cant, 0);
+    class_addmethod(c, zel::asMethod(+[](Linked *x, t_object *next) { x->next = next; }), "setnextloadbang",
+                    atomtype_cant, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  return k;
+}
+
+TEST_F(Loadbang, EnteringAndLeavingALongQueueReadsAFewLinksOnly) {
+  loadbang_suspend();
+  std::vector<t_object *> queued;
+  for (int i = 0; i < 2000; ++i) {
+    auto *x = static_cast<Linked *>(object_alloc(linkedClass()));
+    x->next = nullptr;
+    queued.push_back(&x->ob);
+  }
+  for (t_object *x : queued) loadbang_queueobject(x);
+  struct Step {
+    const char *what;
+    size_t index;
+    bool leave;
+  };
+  // The oldest entry sits at the tail, the newest at the head.
+  for (const Step &step : {Step{"re-queue the tail", 0, false}, Step{"remove from the middle", 1000, true},
+                           Step{"remove the tail", 1, true}, Step{"remove the head", 0, true}}) {
+    g_linkReads = 0;
+    if (step.leave)
+      loadbang_deleteobject(queued[step.index]);
+    else
+      loadbang_queueobject(queued[step.index]);
+    EXPECT_LE(g_linkReads, 2) << step.what;
+  }
+  // What is left still unlinks in order: head first, each once.
+  long left = 0;
+  for (t_object *x = queued[1999]; x; x = reinterpret_cast<Linked *>(x)->next) ++left;
+  EXPECT_EQ(left, 1997);
+  loadbang_clearqueue();
+  loadbang_resume();
+  for (t_object *x : queued) freeobject(x);
+}
+
 }  // namespace

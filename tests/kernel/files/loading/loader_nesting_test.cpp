@@ -1,7 +1,8 @@
 // Abstractions inside abstractions: a chain of patcher files each using the
 // next loads down to the nesting limit and stops there with an error, and a
 // tree of files each using the next twice stops at the number of files one
-// load may bring in; the loader keeps working after either.
+// load may bring in (also under the default bound, within seconds); the
+// loader keeps working after either.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,26 @@ TEST_F(LoaderNesting, FilesThatMultiplyStopAtTheFilesOneLoadMayBringIn) {
   t_object *small = own(static_cast<t_object *>(nameload("twice8", 0, nullptr, 0)));
   ASSERT_NE(small, nullptr);
   EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(LoaderNesting, TheDefaultBoundStopsATreeThatDoublesAtEachLevel) {
+  // 2^14 - 1 files if nothing stopped them; the bound stops the load after
+  // a few thousand, so the user hears why within seconds.
+  const int levels = 14;
+  for (int i = 0; i < levels; ++i) {
+    const std::string next = i + 1 < levels ? "double" + std::to_string(i + 1) : "probe leaf";
+    write("double" + std::to_string(i) + ".zelpat", document({{next, "a"}, {next, "b"}}));
+  }
+  t_object *top = own(static_cast<t_object *>(nameload("double0", 0, nullptr, 0)));
+  ASSERT_NE(top, nullptr) << dump();
+  const std::vector<std::string> said = errors();
+  ASSERT_FALSE(said.empty());
+  EXPECT_NE(said[0].find(": more than " + std::to_string(zel::files::loader::kMaxLoads) +
+                         " patcher files in one load, not loaded"),
+            std::string::npos)
+      << said[0];
+  EXPECT_LT(zel::files::loader::kMaxLoads, (1L << levels) - 1) << "the tree is larger than the bound";
+  EXPECT_LE(probeLog().size(), 2u * (size_t)zel::files::loader::kMaxLoads);
 }
 
 }  // namespace
