@@ -206,8 +206,21 @@ void topmost(t_jwind *w, long flag) {
 long closeall(t_jwind *) { return jwind_closeall(); }
 void *withnativehandle(t_jwind *w, void *handle) { return jwind_withnativehandle(&w->ob, handle); }
 // Its callers (the loader, the alerts) call it through the class as
-// (visit, arg), with no window object.
-long iterate(long (*f)(t_object *, void *, t_object *), void *arg) { return jwind_iterate(nullptr, f, arg); }
+// (visit, arg), with no window object; their visitors take (owner, arg) and
+// are called through that type.
+struct Visit {
+  long (*f)(t_object *, void *);
+  void *arg;
+};
+long visitOwner(t_object *owner, void *visit, t_object *) {
+  auto *v = static_cast<Visit *>(visit);
+  return v->f(owner, v->arg);
+}
+long iterate(long (*f)(t_object *, void *), void *arg) {
+  if (!f) return 0;
+  Visit v{f, arg};
+  return jwind_iterate(nullptr, visitOwner, &v);
+}
 void movetomainscreen(t_jwind *w) {
   if (w->window) jwind_movecomponenttomainscreen(w->window, nullptr, nullptr);
 }
