@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/symbols.h"
+#include "zel/post.h"
 
 namespace {
 
@@ -47,6 +48,13 @@ void openFile(const juce::String &argument) {
   const juce::File file = juce::File::isAbsolutePath(argument)
                               ? juce::File(argument)
                               : juce::File::getCurrentWorkingDirectory().getChildFile(argument);
+  // Paths read a backslash as a folder separator: such a file cannot be
+  // reached by its name, and the user is told so.
+  if (file.getFileName().containsChar('\\')) {
+    error("Zel: unable to open %s: a backslash in a file name reads as a folder separator",
+          argument.toRawUTF8());
+    return;
+  }
   short path = 0;
   char name[MAX_FILENAME_CHARS] = {};
   if (path_frompathname(file.getFullPathName().toRawUTF8(), &path, name) != 0) {

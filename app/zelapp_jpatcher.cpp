@@ -1,8 +1,10 @@
-// Patcher services: obtrusive errors kept by a patcher, the workspace and
-// the toolbar changes saved with a document.
+// Patcher services: obtrusive errors kept by a patcher, the top-level patcher
+// and its outlets-disabled flag, the workspace and the toolbar changes saved
+// with a document.
 
 #include "app/zelapp_jpatcher.h"
 
+#include "patcher/jpatcher_internal.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatcher_workspace.h"
 #include "zel/zel.h"
@@ -16,6 +18,16 @@ void zelapp_jpatcher::jpatcher_error_obtrusive_owner(t_object *patcher, t_object
     DefaultJpatcherInterface::jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
   else
     ::jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
+}
+char zelapp_jpatcher::jpatcher_get_outletsdisabled(t_object *patcher) {
+  const zel::patcher::Patcher *x = zel::patcher::asPatcher(patcher);
+  return x && x->outletsdisabled ? 1 : 0;
+}
+void zelapp_jpatcher::jpatcher_set_outletsdisabled(t_object *patcher, char flag) {
+  if (zel::patcher::Patcher *x = zel::patcher::asPatcher(patcher)) x->outletsdisabled = flag ? 1 : 0;
+}
+t_object *zelapp_jpatcher::jpatcher_get_toppatcher(t_object *patcher) {
+  return ::jpatcher_get_toppatcher(patcher);
 }
 void zelapp_jpatcher::jpatcher_workspace_add(t_object *patcher) {
   ::jpatcher_workspace_add(patcher);

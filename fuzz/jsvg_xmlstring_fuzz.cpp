@@ -11,8 +11,8 @@
 
 namespace {
 
-// Longer texts add nothing the parser has not seen, only time.
-constexpr size_t kMaxText = 16384;
+// Large enough for deeply nested documents; longer ones add only time.
+constexpr size_t kMaxText = 1024 * 1024;
 
 }  // namespace
 

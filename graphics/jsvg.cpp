@@ -59,8 +59,58 @@ juce::String withoutInnerInstructions(const juce::String &text) {
   }
 }
 
+// JUCE reads, draws and frees elements by recursion: a document nested
+// deeper than any drawing needs would overflow the stack.
+constexpr int kMaxSvgNesting = 256;
+
+// Whether no element of the text lies deeper than the bound. One pass over
+// the text, skipping comments, character data, instructions, declarations
+// and quoted attribute values.
+bool nestingWithinBound(const char *p) {
+  auto skipPast = [](const char *from, const char *end) {
+    const char *at = std::strstr(from, end);
+    return at ? at + std::strlen(end) : nullptr;
+  };
+  int depth = 0;
+  while (p && *p) {
+    if (*p != '<') {
+      ++p;
+    } else if (!std::strncmp(p, "<!--", 4)) {
+      p = skipPast(p + 4, "-->");
+    } else if (!std::strncmp(p, "<![CDATA[", 9)) {
+      p = skipPast(p + 9, "]]>");
+    } else if (p[1] == '?') {
+      p = skipPast(p + 2, "?>");
+    } else if (p[1] == '!') {
+      // A declaration; an inner subset sits in brackets.
+      int brackets = 0;
+      for (++p; *p && (brackets > 0 || *p != '>'); ++p) brackets += *p == '[' ? 1 : *p == ']' ? -1 : 0;
+    } else {
+      const bool closing = p[1] == '/';
+      char quote = 0;
+      for (++p; *p && (quote || *p != '>'); ++p) {
+        if (quote)
+          quote = *p == quote ? 0 : quote;
+        else if (*p == '"' || *p == '\'')
+          quote = *p;
+      }
+      if (!*p) break;
+      if (closing)
+        --depth;
+      else if (p[-1] != '/' && ++depth > kMaxSvgNesting)
+        return false;
+      ++p;
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseDocument(const juce::String &text) {
   if (text.containsIgnoreCase("<!ENTITY")) return nullptr;
+  if (!nestingWithinBound(text.toRawUTF8())) {
+    error("svg: elements nested more than %d deep, the document is refused", kMaxSvgNesting);
+    return nullptr;
+  }
   juce::XmlDocument document(withoutInnerInstructions(text));
   return document.getDocumentElement();
 }

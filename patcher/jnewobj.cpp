@@ -186,11 +186,15 @@ void setFieldText(Box *b, const char *text) {
 std::atomic<void *> *newest() { return zel::dispatch::newestAddress(); }
 
 // The object the text (parsed into parsed) makes through the class
-// factory, or null. A comma or semicolon makes nothing.
-t_object *evaluate(Patcher *p, ObjectBox *x, const char *text, const TextAtoms &parsed) {
-  if (std::strpbrk(text, ",;")) {
-    object_error(&x->box.ob, "object box has comma or semicolon");
-    return nullptr;
+// factory, or null. A comma or semicolon makes nothing; an escaped one is
+// part of a word, as in a message.
+t_object *evaluate(Patcher *p, ObjectBox *x, const char *, const TextAtoms &parsed) {
+  const t_atom *words = parsed.data();
+  for (long i = 0; i < parsed.size(); ++i) {
+    if (words[i].a_type == atomtype_comma || words[i].a_type == atomtype_semi) {
+      object_error(&x->box.ob, "object box has comma or semicolon");
+      return nullptr;
+    }
   }
   if (!parsed.first()) return nullptr;
   // The arguments are replaced in a copy, on the stack for a few words.

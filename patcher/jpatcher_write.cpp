@@ -5,6 +5,7 @@
 // are written beside their target and renamed into place, so a failed save
 // leaves the old document whole.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/atom_text.h"
 #include "zel/atomarray.h"
 #include "zel/collective.h"
 #include "zel/dictionary_access.h"
@@ -361,13 +363,19 @@ t_zel_err documentText(Patcher *x, bool device, t_handle *h) {
   return jpatcher_savetohandle(&x->ob, h);
 }
 
-short writeFile(const char *name, short path, t_handle h, bool raw) {
+// 0, or the failure's code with the system's error number (0 when the
+// failure was not the system's) in systemError.
+short writeFile(const char *name, short path, t_handle h, bool raw, int *systemError) {
   zel::files::Replacement file;
-  if (short err = file.open(name, path)) return err;
-  t_ptr_size n = (t_ptr_size)sysmem_handlesize(h);
-  t_zel_err err = raw ? sysfile_write(file.file(), &n, *h) : sysfile_writetextfile(file.file(), h, TEXT_LB_NATIVE);
-  if (err != KERR_NONE) return (short)err;
-  return file.commit();
+  errno = 0;
+  short failed = file.open(name, path);
+  if (!failed) {
+    t_ptr_size n = (t_ptr_size)sysmem_handlesize(h);
+    t_zel_err err = raw ? sysfile_write(file.file(), &n, *h) : sysfile_writetextfile(file.file(), h, TEXT_LB_NATIVE);
+    failed = err != KERR_NONE ? (short)err : file.commit();
+  }
+  *systemError = failed ? errno : 0;
+  return failed;
 }
 
 long savesingletonsOn() {
@@ -647,9 +655,16 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
     return err;
   }
   if (own) tellWatcher(x, "stop");
-  const short written = writeFile(name, path, h, device);
+  int systemError = 0;
+  const short written = writeFile(name, path, h, device, &systemError);
   if (written) {
-    object_error(patcher, "jpatcher_saveto: error %d writing %s", (int)written, name);
+    // Say where and why: the full path and the system's own words.
+    char where[MAX_PATH_CHARS];
+    if (path_topathname(path, name, where) != 0) strncpy_zero(where, name, sizeof where);
+    if (systemError)
+      object_error(patcher, "jpatcher_saveto: error writing %s: %s", where, std::strerror(systemError));
+    else
+      object_error(patcher, "jpatcher_saveto: error %d writing %s", (int)written, where);
   } else {
     if (savesingletonsOn() && jpatcher_filetype(patcher) != fourcc("mSnp") && !x->project) addToSearchPath(x, name, path);
     if (device) {

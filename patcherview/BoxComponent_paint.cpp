@@ -10,6 +10,7 @@
 #include "patcheredit/jbox_assist.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/patcherview.h"
 #include "zel/jcolor.h"
@@ -113,8 +114,10 @@ void BoxComponent::callPaintMethod(juce::Graphics &g, t_symbol *name) {
   g.reduceClipRegion(m, m, getWidth() - 2 * m + 1, getHeight() - 2 * m + 1);
   jgraphics_new_path(ctx);
   t_object *self = nullptr;
-  auto fn = zel::patcherview::box_direct_fn<void (*)(t_object *, t_object *)>(target, name, &self);
-  if (fn) fn(self, getCanvas().getView());
+  // Each class declares its paint method with its own struct type: the call
+  // goes through zel::invoke, which the function-type sanitizer leaves alone.
+  if (method paint = zel::patcherview::box_direct_method(target, name, &self))
+    zel::invoke<void>(paint, self, getCanvas().getView());
   jgraphics_new_path(ctx);
   g.restoreState();
   jgraphics_restore(ctx);

@@ -1,6 +1,7 @@
 // The viewport and content component around the canvas.
 #include "patcherview/PatcherViewParts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "patcherframe/PatcherFrameComponent.h"
@@ -227,11 +228,15 @@ void PatcherContentComponent::makeGridBrushImageCurrent() {
   double gx = 0, gy = 0;
   jpatcher_get_gridsize(canvas_.getPatcher(), &gx, &gy);
   const double zoom = canvas_.getZoomFactor();
-  const double cw = gx * zoom, ch = gy * zoom;
-  if (gx == 0 || gy == 0 || !(cw > 0) || !(ch > 0)) {
+  if (gx == 0 || gy == 0 || !(gx * zoom > 0) || !(gy * zoom > 0) || !std::isfinite(gx * zoom) ||
+      !std::isfinite(gy * zoom)) {
     cellW_ = cellH_ = 0;
     return;
   }
+  // A document may hold any size: at least a pixel a cell keeps the count of
+  // lines in a tile finite, and a bound keeps one cell's tile small.
+  constexpr double kLargestCell = 2048;
+  const double cw = std::clamp(gx * zoom, 1.0, kLargestCell), ch = std::clamp(gy * zoom, 1.0, kLargestCell);
   t_object *view = canvas_.getView();
   const bool lines = view && object_attr_getlong(view, ps_grid) != 0;
   if (tile_.isValid() && cw == cellW_ && ch == cellH_ && lines == tileLines_ && bg == tileBackground_ &&

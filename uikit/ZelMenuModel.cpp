@@ -5,6 +5,8 @@
 // mappings on each such window, so shortcuts run their commands.
 #include "uikit/ZelMenuModel.h"
 
+#include <algorithm>
+
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/host/symbols.h"
@@ -170,6 +172,8 @@ bool ZelMenuModel::insertMenu(t_jm *menu) {
   if (menu->text == ps_bracket_apple) {
     applicationMenu = menu;
   } else {
+    // The interface read again inserts its menus again: each shows once.
+    if (std::find(menus, menus + numMenus, menu) != menus + numMenus) return true;
     if (numMenus >= kMaxMenus) {
       object_error(nullptr, "jm_insertmenu: no room for menu %s", menu->text->s_name);
       return false;
@@ -178,6 +182,16 @@ bool ZelMenuModel::insertMenu(t_jm *menu) {
   }
   addItemsWithCommands(menu, 0);
   return true;
+}
+
+void ZelMenuModel::removeMenu(t_jm *menu) {
+  if (!menu) return;
+  if (applicationMenu == menu) applicationMenu = nullptr;
+  t_jm **end = std::remove(menus, menus + numMenus, menu);
+  if (end == menus + numMenus) return;
+  std::fill(end, menus + numMenus, nullptr);
+  numMenus = (int)(end - menus);
+  menuItemsChanged();
 }
 
 void ZelMenuModel::addItemsWithCommands(t_jm *menu, int depth) {

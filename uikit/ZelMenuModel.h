@@ -49,6 +49,8 @@ class ZelMenuModel : public juce::MenuBarModel,
   /** Appends a top-level menu, or makes a menu titled "<apple>" the
       application menu. False when the menu array is full. */
   bool insertMenu(t_jm *menu);
+  // Takes a menu being freed off the bar.
+  void removeMenu(t_jm *menu);
   /** Registers a key press for a command id; the first one for an id stays. */
   void defineKeyPress(int id, long kind, long key, long modifiers, long function);
   bool hasKeyPress(int id) const { return keyPresses.find(id) != keyPresses.end(); }

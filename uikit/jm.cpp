@@ -34,6 +34,8 @@ void *jmNew() {
 }
 
 void jmFree(t_jm *x) {
+  // A menu the bar shows leaves it, so the bar never holds a freed one.
+  if (ZelMenuModel *bar = jm_current()) bar->removeMenu(x);
   detachSubmenu(x);
   for (t_jm *holder : *x->holders) holder->submenu = nullptr;
   delete x->holders;

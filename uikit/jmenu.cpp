@@ -160,7 +160,12 @@ void jmenu_initclass() {
   class_addmethod(c, fn(menuAddenumMethod), "addenum", atomtype_cant, 0);
   class_register(ps_nobox, c);
   s_menu_class = c;
-  t_class *b = class_new("jmenubar", nullptr, nullptr, sizeof(t_jmenubar), nullptr, 0);
+  // A bar holds its list of menus, not the menus.
+  t_class *b = class_new("jmenubar", nullptr, fn(+[](t_jmenubar *bar) {
+                           delete bar->menus;
+                           bar->menus = nullptr;
+                         }),
+                         sizeof(t_jmenubar), nullptr, 0);
   class_register(ps_nobox, b);
   s_menubar_class = b;
 }
@@ -254,7 +259,10 @@ _jmenu *jmenu_fromdictionary(t_dictionary *d) {
   if (jmenu_platform_getatomarray(d, ps_commands, &names) == 0 && names) atomarray_getatoms(names, &count, &atoms);
   t_symbol *navkey = readSym(d, "navkey", emptySym());
   t_symbol *caption = readSym(d, "caption", nullptr), *downcaption = readSym(d, "downcaption", nullptr);
-  return jmenu_new(readSym(d, "id", emptySym()), symbol_tr(readSym(d, "label", emptySym(), true)),
+  // A menu read again replaces the one of its id, which would be lost.
+  t_symbol *id = readSym(d, "id", emptySym());
+  if (id != emptySym()) freeMenuById(id);
+  return jmenu_new(id, symbol_tr(readSym(d, "label", emptySym(), true)),
                    readSym(d, "enabler", emptySym()), readSym(d, "icon", nullptr), readSym(d, "downicon", nullptr),
                    caption ? symbol_tr(caption) : nullptr, downcaption ? symbol_tr(downcaption) : nullptr,
                    readSym(d, "defaultcommand", nullptr), (long)(unsigned char)navkey->s_name[0],

@@ -130,8 +130,11 @@ long jmenu_interface_fromdictionary(t_dictionary *d) {
   eachRecord(d, "commands", [](t_dictionary *r) { jcommand_fromdictionary(r); });
   eachRecord(d, "menus", [](t_dictionary *r) { jmenu_fromdictionary(r); });
   t_dictionary *bar = nullptr;
-  if (dictionary_getdictionary(d, ps_menubar, reinterpret_cast<t_object **>(&bar)) == 0 && bar)
+  if (dictionary_getdictionary(d, ps_menubar, reinterpret_cast<t_object **>(&bar)) == 0 && bar) {
+    // A file read again replaces the bar it made before.
+    if (s_applicationbar) freeobject(s_applicationbar);
     s_applicationbar = jmenubar_fromdictionary(bar, nullptr, ps_menus_runtime);
+  }
   eachRecord(d, "controls", [](t_dictionary *r) { jcontrol_fromdictionary(r); });
   eachRecord(d, "commandgroups", [](t_dictionary *r) { jcommandgroup_fromdictionary(r); });
   eachRecord(d, "toolbars", [](t_dictionary *r) { jtoolbar_fromdictionary(r); });
@@ -158,6 +161,8 @@ long jmenu_interface_fromjsonfile(const char *name, short path) {
 }
 
 t_dictionary *jmenu_interface_getdictionary() { return s_jmenu_interface_dictionary; }
+
+t_object *jmenu_interface_getmenubar() { return s_applicationbar; }
 
 }  // namespace zel::uikit::menus
 

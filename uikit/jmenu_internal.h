@@ -179,6 +179,8 @@ short jmenuitem_process(_jcommand *c, _jmenuitem *item, long id, t_object *windo
 long jmenu_showcmdclue(long id);
 long jmenu_platform_getatomarray(t_dictionary *d, t_symbol *key, t_atomarray **out);
 t_dictionary *jmenu_interface_getdictionary();
+// The bar the last interface file read made, or null.
+t_object *jmenu_interface_getmenubar();
 long jmenu_interface_fromjsonfile(const char *name, short path);
 long jmenu_interface_fromdictionary(t_dictionary *d);
 void jmenu_init();

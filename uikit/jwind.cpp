@@ -9,6 +9,7 @@
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "uikit/windoworder_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit {
@@ -206,8 +207,22 @@ void topmost(t_jwind *w, long flag) {
 long closeall(t_jwind *) { return jwind_closeall(); }
 void *withnativehandle(t_jwind *w, void *handle) { return jwind_withnativehandle(&w->ob, handle); }
 // Its callers (the loader, the alerts) call it through the class as
-// (visit, arg), with no window object.
-long iterate(long (*f)(t_object *, void *, t_object *), void *arg) { return jwind_iterate(nullptr, f, arg); }
+// (visit, arg), with no window object. Visitors take (owner, arg) or
+// (owner, arg, window): each is called through zel::invoke, so that none is
+// called through a type that is not its own.
+struct Visit {
+  method f;
+  void *arg;
+};
+long visitOwner(t_object *owner, void *visit, t_object *window) {
+  auto *v = static_cast<Visit *>(visit);
+  return zel::invoke<long>(v->f, owner, v->arg, window);
+}
+long iterate(method f, void *arg) {
+  if (!f) return 0;
+  Visit v{f, arg};
+  return jwind_iterate(nullptr, visitOwner, &v);
+}
 void movetomainscreen(t_jwind *w) {
   if (w->window) jwind_movecomponenttomainscreen(w->window, nullptr, nullptr);
 }

@@ -38,6 +38,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/json_internal.h"
 #include "kernel/data/string_internal.h"
+#include "kernel/sys/sysmem_failures.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -69,6 +70,7 @@ struct _jsonreader {
   // the "\u" escape being read, and a high surrogate just written.
   t_atom_long depth;
   t_atom_long toodeep;
+  t_atom_long outofmemory;  // the last parse stopped for want of memory
   uint32_t hex;
   uint32_t high;
   t_atom_long highend;
@@ -1517,6 +1519,10 @@ void stateMessage(const t_jsonreader *x, char *out, size_t size) {
     std::snprintf(out, size, "nesting deeper than %d levels", (int)JSON_MAX_DEPTH);
     return;
   }
+  if (x->outofmemory) {
+    std::snprintf(out, size, "out of memory");
+    return;
+  }
   switch (s) {
     case S_START: m = "parsing object, possible missing initial '{' character"; break;
     case S_OBJECT: m = "parsing object"; break;
@@ -1659,6 +1665,8 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
   x->nosizing = 0;
   x->depth = 0;
   x->toodeep = 0;
+  x->outofmemory = 0;
+  const unsigned long failedBefore = zel::sysmem::failedAllocations();
   x->hex = 0;
   x->high = 0;
   x->highend = 0;
@@ -1676,6 +1684,7 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
     // Known before the stack goes: entries left after a failure free what they hold.
     x->result = err;
     x->stopmode = parse.stopMode();
+    x->outofmemory = err != KERR_NONE && zel::sysmem::failedAllocations() != failedBefore ? 1 : 0;
   }
   sysmem_freeptr(x->token);
   x->token = nullptr;

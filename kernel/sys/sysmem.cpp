@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_failures.h"
 #include "kernel/sys/threadcount_internal.h"
 #include "zel/post.h"
 
@@ -69,20 +70,18 @@ bool injectedFailure() {
   return false;
 }
 
-void *systemAlloc(size_t bytes) {
-  if (injectedFailure()) return nullptr;
-  return std::malloc(bytes);
+thread_local unsigned long t_failedAllocations = 0;
+
+void *counted(void *p) {
+  if (!p) ++t_failedAllocations;
+  return p;
 }
 
-void *systemCalloc(size_t bytes) {
-  if (injectedFailure()) return nullptr;
-  return std::calloc(1, bytes);
-}
+void *systemAlloc(size_t bytes) { return counted(injectedFailure() ? nullptr : std::malloc(bytes)); }
 
-void *systemRealloc(void *p, size_t bytes) {
-  if (injectedFailure()) return nullptr;
-  return std::realloc(p, bytes);
-}
+void *systemCalloc(size_t bytes) { return counted(injectedFailure() ? nullptr : std::calloc(1, bytes)); }
+
+void *systemRealloc(void *p, size_t bytes) { return counted(injectedFailure() ? nullptr : std::realloc(p, bytes)); }
 
 BlockHeader *headerOf(void *ptr) { return static_cast<BlockHeader *>(ptr) - 1; }
 
@@ -161,6 +160,7 @@ int failAllocationAfter(int skip) {
   return g_failAfter.exchange(skip < 0 ? -1 : skip);
 }
 long long liveAllocations() { return zel::threadcount::total(zel::threadcount::kBlocks); }
+unsigned long failedAllocations() { return t_failedAllocations; }
 
 bool mapPages(void *start, size_t bytes, bool huge) noexcept {
 #ifdef MADV_POPULATE_WRITE

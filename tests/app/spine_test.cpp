@@ -376,6 +376,18 @@ TEST_F(CommandLine, HostLaunchSwitchesSetTheFlagAndEndTheReading) {
   }
 }
 
+TEST_F(CommandLine, AFileNameWithABackslashSaysWhyItDoesNotOpen) {
+  zel::test::TempFolder folder;
+  ASSERT_TRUE(folder.write("back\\slash.zelpat", "{}"));
+  zel::test::TestConsole console;
+  ZelApplication::processCommandLine({juce::String(folder.file("back\\slash.zelpat"))});
+  bool told = false;
+  for (const auto &line : console.lines())
+    told |= line.kind == postkind_error && line.text.find("backslash") != std::string::npos &&
+            line.text.find("slash.zelpat") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
 TEST_F(CommandLine, ADeepLinkWithoutArgumentWarns) {
   ZelApplication::processCommandLine({"trvzel://help"});
   EXPECT_TRUE(g_links.heard.empty());

@@ -155,6 +155,63 @@ TEST_F(Graphics, DocumentsDeclaringEntitiesOrExternalFilesAreNotExpanded) {
   EXPECT_EQ(pixel(s, 5, 5), kRed);
 }
 
+struct NestingCase {
+  const char *name;
+  int depth;
+  const char *open, *close;  // one level
+  bool drawn;
+};
+
+class SvgNesting : public Graphics, public ::testing::WithParamInterface<NestingCase> {};
+
+// Deep documents are refused with a console error before JUCE's recursive
+// reader sees them; ones within the bound still draw.
+TEST_P(SvgNesting, DeepDocumentsAreRefusedWithAnError) {
+  const NestingCase c = GetParam();
+  std::string body;
+  for (int i = 0; i < c.depth; ++i) body += c.open;
+  body += "<rect width=\"200\" height=\"200\" fill=\"#ff0000\"/>";
+  for (int i = 0; i < c.depth; ++i) body += c.close;
+  zel::test::TestConsole console;
+  Svg svg(svgText(body));
+  bool reported = false;
+  for (const auto &line : console.lines()) reported |= line.text.find("nested") != std::string::npos;
+  if (!c.drawn) {
+    EXPECT_EQ(svg.svg, nullptr);
+    EXPECT_TRUE(reported) << "the refusal says why";
+    return;
+  }
+  ASSERT_NE(svg.svg, nullptr);
+  EXPECT_FALSE(reported);
+  t_jsurface *s = surface(10, 10);
+  t_rect r = {0, 0, 10, 10};
+  jgraphics_draw_jsvg(context(s), svg, &r, 0, 1);
+  EXPECT_EQ(pixel(s, 5, 5), kRed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Svg, SvgNesting,
+    ::testing::Values(NestingCase{"shallow_groups", 100, "<g>", "</g>", true},
+                      NestingCase{"deep_groups", 50000, "<g>", "</g>", false},
+                      NestingCase{"deep_groups_with_attributes", 2000, "<g id=\"a>b\" class='/'>", "</g>", false},
+                      NestingCase{"commented_tags_do_not_count", 100, "<g><!-- <g><g><g> -->", "</g>", true},
+                      NestingCase{"self_closed_siblings_do_not_count", 400, "<g/>", "", true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Paths that end in a command without its number: the reader stops at the
+// end of the text and keeps the segments before.
+TEST_F(Graphics, PathsEndingInABareCommandKeepTheirSegments) {
+  for (const char *d : {"M0 0h200v200h-200zv", "M0 0h200v200h-200z h", "M0 0H200V200H0Z V", "M0 0h200v200h-200z H"}) {
+    SCOPED_TRACE(d);
+    Svg svg(svgText(std::string("<path fill=\"#ff0000\" d=\"") + d + "\"/>"));
+    ASSERT_NE(svg.svg, nullptr);
+    t_jsurface *s = surface(10, 10);
+    t_rect r = {0, 0, 10, 10};
+    jgraphics_draw_jsvg(context(s), svg, &r, 0, 1);
+    EXPECT_EQ(pixel(s, 5, 5), kRed);
+  }
+}
+
 // Three shapes: a black fill, a dark grey fill, a black stroke round a
 // transparent inside, and a green fill.
 const std::string kShapes = svgText(

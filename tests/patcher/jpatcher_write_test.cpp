@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -751,6 +753,30 @@ TEST_F(JpatcherSaveFile, AFailedWriteKeepsTheOldFileAndTheIdentity) {
   EXPECT_TRUE(heardLine(console_, "jpatcher_saveto: error"));
   EXPECT_EQ(readFile(folder_.path() + "/old.zelpat"), "old bytes");
   EXPECT_EQ(jpatcher_get_filename(p), gensym(""));
+}
+
+// A save the system refuses says where and why, in the system's words.
+TEST_F(JpatcherSaveFile, AFailedWriteSaysWhyAndWhere) {
+  const short folder = path();
+  ASSERT_NE(folder, 0);
+  t_object *p = make(doc(box("comment", "hello", "obj-1")));
+  // A folder stands where the file would go: no rename can replace it.
+  ASSERT_EQ(mkdir((folder_.path() + "/taken.zelpat").c_str(), 0755), 0);
+  std::ofstream(folder_.path() + "/taken.zelpat/inside") << "kept";
+  console_.take();
+  EXPECT_NE(jpatcher_saveto(p, nullptr, "taken.zelpat", folder, 0), KERR_NONE);
+  std::string said;
+  for (const auto &line : console_.take())
+    if (line.text.rfind("jpatcher_saveto:", 0) == 0) said = line.text;
+  char full[MAX_PATH_CHARS];
+  ASSERT_EQ(path_topathname(folder, "taken.zelpat", full), 0);
+  const std::string where = std::string("jpatcher_saveto: error writing ") + full + ": ";
+  ASSERT_EQ(said.rfind(where, 0), 0u) << said;
+  const std::string why = said.substr(where.size());
+  bool systemWords = false;
+  for (int e : {EISDIR, ENOTEMPTY, EEXIST, ENOTDIR, EACCES, EPERM}) systemWords |= why == std::strerror(e);
+  EXPECT_TRUE(systemWords) << why;
+  EXPECT_EQ(readFile(folder_.path() + "/taken.zelpat/inside"), "kept");
 }
 
 TEST_F(JpatcherSaveFile, TheHelloExampleSavesAsTheDocumentItLoadsFrom) {

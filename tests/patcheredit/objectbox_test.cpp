@@ -245,6 +245,30 @@ TEST_F(ObjectBoxTest, PlaceholdersForEmptyUnknownAndPunctuatedTexts) {
   EXPECT_TRUE(zel::test::consoleHas(console_, "object box has comma or semicolon"));
 }
 
+TEST_F(ObjectBoxTest, EscapedCommasAndSemicolonsArePartOfTheText) {
+  console_.take();
+  struct Case {
+    const char *id, *json, *saved;  // the text as the document holds it, and as saved back
+    bool made;
+  };
+  const Case cases[] = {
+      {"comma", "edadd pow($f1\\\\, 2)", "edadd pow($f1\\, 2)", true},
+      {"semicolon", "edadd a\\\\; b", "edadd a\\; b", true},
+      {"bare", "edadd pow($f1, 2)", "edadd pow($f1, 2)", false},
+      {"bare_after_escaped", "edadd 1\\\\, 2, 3", "edadd 1\\, 2, 3", false},
+  };
+  std::vector<std::string> boxes;
+  for (const Case &c : cases) boxes.push_back(boxJson(c.id, c.json));
+  t_object *p = patcherWith(boxes);
+  for (const Case &c : cases) {
+    t_object *b = boxOf(p, c.id);
+    ASSERT_NE(b, nullptr) << c.id;
+    EXPECT_EQ(jbox_get_bogus(b) == 0, c.made) << c.id;
+    EXPECT_EQ(object_classname(jbox_get_object(b)), gensym(c.made ? "edadd" : "jbogus")) << c.id;
+    EXPECT_EQ(savedText(b), c.saved) << c.id;
+  }
+}
+
 TEST_F(ObjectBoxTest, APlaceholderPaintsInThePlaceholderColour) {
   t_object *p = patcherWith({boxJson("u", "nosuchthing 1 2", R"(,"bgcolor":[0,0,1,1])")});
   ASSERT_TRUE(zel::test::loadProgramColours());

@@ -436,6 +436,17 @@ TEST_F(Menus, TheBarShowsTheApplicationMenuFirstAsZelAndSkipsUnderscoreLists) {
   EXPECT_EQ(model->getNumMenus(), 3);
 }
 
+// Reading the interface again frees the bar the first read made (the
+// sanitizer run sees a leak otherwise) and shows the menus once.
+TEST_F(Menus, ReadingTheInterfaceAgainReplacesTheBar) {
+  ASSERT_EQ(readFixture("menus.json"), 0);
+  ASSERT_NE(jmenu_interface_getmenubar(), nullptr);
+  const juce::StringArray once = jm_getbar()->getMenuBarNames();
+  ASSERT_EQ(readFixture("menus.json"), 0);
+  EXPECT_NE(jmenu_interface_getmenubar(), nullptr);
+  EXPECT_EQ(jm_getbar()->getMenuBarNames(), once) << jm_getbar()->getMenuBarNames().joinIntoString(",");
+}
+
 TEST_F(Menus, ConvertedMenusShowShortcutsFromTheItemsFlagsAndPlainItemsInPopups) {
   readFixture("menus.json");
   ZelMenuModel *model = jm_getbar();

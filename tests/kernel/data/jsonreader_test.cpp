@@ -474,6 +474,42 @@ TEST_F(JsonReader, FailedAllocationsLeaveNothingBehind) {
   EXPECT_TRUE(failedOnce);
 }
 
+// A parse stopped for want of memory says so, not what it was reading.
+std::string manyNumbers() {
+  std::string text = "[";
+  for (int i = 0; i < 5000; ++i) text += "1,";
+  return text + "1]";
+}
+
+TEST_F(JsonReader, AFailedAllocationIsReportedAsOutOfMemory) {
+  for (const std::string text : {"[\"" + std::string(20000, 's') + "\"]",
+                                 "{\"" + std::string(20000, 'k') + "\":1}",
+                                 manyNumbers()}) {
+    bool saidOutOfMemory = false, succeeded = false;
+    for (int n = 0; !succeeded; ++n) {
+      ASSERT_LT(n, 10000);
+      t_jsonreader *r = jsonreader_new();
+      t_atom a;
+      a.a_type = atomtype_nothing;
+      a.a_w.w_obj = nullptr;
+      zel::sysmem::failAllocationAfter(n);
+      const t_zel_err err = jsonreader_parse(r, text.c_str(), &a);
+      zel::sysmem::failAllocationAfter(-1);
+      char said[256] = "";
+      jsonreader_errorstring(r, text.c_str(), said);
+      freeobject(reinterpret_cast<t_object *>(r));
+      if (err == 0) {
+        freeobject(a.a_w.w_obj);
+        succeeded = true;
+        continue;
+      }
+      EXPECT_EQ(std::string(said).find("possible missing"), std::string::npos) << said;
+      saidOutOfMemory |= std::string(said).rfind("out of memory", 0) == 0;
+    }
+    EXPECT_TRUE(saidOutOfMemory) << text.substr(0, 8);
+  }
+}
+
 TEST_F(JsonReader, SkipObjectFindsTheClosingBrace) {
   const char *text = "{\"a\":{\"}\":1},\"b\":2} tail";
   EXPECT_STREQ(json_skipobject(text), " tail");

@@ -135,7 +135,8 @@ TEST_P(Tile, CoversAWholeNumberOfCells) {
 
 INSTANTIATE_TEST_SUITE_P(Views, Tile,
                          ::testing::Values(TileCase{15, 1, 510, 0}, TileCase{600, 1, 600, 0},
-                                           TileCase{15, 1.1, 512, 0.5}));
+                                           TileCase{15, 1.1, 512, 0.5}, TileCase{0.001, 1, 512, 0},
+                                           TileCase{0.4, 0.5, 512, 0}, TileCase{1e308, 1, 2048, 0}));
 
 TEST_F(Content, AtTenPercentMoreTheSecondLineIsAtSeventeen) {
   t_patcherview *v = view(15);
