@@ -10,6 +10,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcher/styles/style_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/atom.h"
@@ -372,7 +373,8 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
   readWindowRect(x, d);
   readFileIdentity(x, d);
   readSnippetInfo(x, d);
-  jpatcher_stylecolors_fromdictionary(patcher, d);
+  // The patcher is being made: no other thread sees it yet.
+  zel::styles::stylecolorsFromDictionary(patcher, d, false);
   interface_jpatcher_toolbarmods_fromdictionary(patcher, reinterpret_cast<t_object *>(d));
   object_process_saved_attr_attributes(patcher, d);
   zelcore_object_dynamiccolor_postprocess(patcher, reinterpret_cast<t_object *>(d));

@@ -11,6 +11,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -48,13 +49,13 @@ void tellObjects(t_midiportinfo *port, long direction, bool deleted) {
 }
 
 void *sysmidiReassign(t_object *sm, t_midiportinfo *port, long direction) {
-  if (g_previousReassign) g_previousReassign(sm, port, (void *)(t_ptr_int)direction);
+  if (g_previousReassign) zel::invoke(g_previousReassign, sm, port, (void *)(t_ptr_int)direction);
   tellObjects(port, direction, true);
   return nullptr;
 }
 
 void *sysmidiUpdate(t_object *sm, t_midiportinfo *port, long direction) {
-  if (g_previousUpdate) g_previousUpdate(sm, port, (void *)(t_ptr_int)direction);
+  if (g_previousUpdate) zel::invoke(g_previousUpdate, sm, port, (void *)(t_ptr_int)direction);
   tellObjects(port, direction, false);
   return nullptr;
 }

@@ -128,6 +128,22 @@ t_dictionary *sortedClone(t_dictionary *d) {
   return out;
 }
 
+// The table colours and the background fill of a document's patcher; the
+// fill under the patcher's attribute lock unless no other thread sees the
+// patcher yet (one being read), which then makes no lock at all.
+void stylecolorsFromDictionary(t_object *patcher, t_dictionary *d, bool seen) {
+  if (!patcher || !d) return;
+  const TableColour *table = colourTable();
+  for (int i = 0; i < kTableColours; ++i) {
+    t_symbol *name = sym(table[i].name);
+    if (object_attr_get(patcher, name)) dictionary_getattribute(d, savedKey(name), name, patcher);
+  }
+  if (seen)
+    fill_fromdictionary(patcher, ps_bgfillcolor, d, 1);
+  else
+    fillFromDictionaryUnseen(patcher, ps_bgfillcolor, d, 1);
+}
+
 }  // namespace zel::styles
 
 using namespace zel::styles;
@@ -376,12 +392,7 @@ void jpatcher_stylecolors_appendtodictionary(t_object *patcher, t_dictionary *d)
 
 void jpatcher_stylecolors_fromdictionary(t_object *patcher, t_dictionary *d) {
   if (!patcher || !d) return;
-  const TableColour *table = colourTable();
-  for (int i = 0; i < kTableColours; ++i) {
-    t_symbol *name = sym(table[i].name);
-    if (object_attr_get(patcher, name)) dictionary_getattribute(d, savedKey(name), name, patcher);
-  }
-  fill_fromdictionary(patcher, ps_bgfillcolor, d, 1);
+  zel::styles::stylecolorsFromDictionary(patcher, d, true);
 }
 
 void style_defaultcolors_appendtodictionary(t_dictionary *d) {

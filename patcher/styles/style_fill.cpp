@@ -464,8 +464,17 @@ void fill_appendtodictionary(t_dictionary *fill, t_symbol *attr, t_dictionary *d
 
 void fill_fromdictionary(t_object *x, t_symbol *attr, t_dictionary *d, long legacycheck) {
   if (!x || !attr || !d) return;
-  if (legacycheck && attr == ps_bgfillcolor && legacyTemplate(d)) return;
   AttrLock hold(x);
+  zel::styles::fillFromDictionaryUnseen(x, attr, d, legacycheck);
+}
+
+}  // extern "C"
+
+namespace zel::styles {
+
+void fillFromDictionaryUnseen(t_object *x, t_symbol *attr, t_dictionary *d, long legacycheck) {
+  if (!x || !attr || !d) return;
+  if (legacycheck && attr == ps_bgfillcolor && legacyTemplate(d)) return;
   t_dictionary *inForce = fillInForce(x, attr);
   if (!inForce) return;
   long n = 0;
@@ -481,6 +490,10 @@ void fill_fromdictionary(t_object *x, t_symbol *attr, t_dictionary *d, long lega
   }
   if (keys) dictionary_freekeys(nullptr, n, keys);
 }
+
+}  // namespace zel::styles
+
+extern "C" {
 
 t_zel_err fill_jsave(t_object *x, t_dictionary *d) {
   if (!x || !d) return KERR_GENERIC;

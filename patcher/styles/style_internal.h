@@ -78,6 +78,13 @@ t_zel_err object_attr_invoke_setter(t_object *owner, t_object *attr, long count,
 
 // One dictionary atom, or null.
 t_dictionary *singleDictionary(long count, const t_atom *atoms);
+
+// fill_fromdictionary without the object's attribute lock: for a patcher
+// being read, which no other thread sees yet, so that reading a document
+// makes no lock for every patcher it holds.
+void fillFromDictionaryUnseen(t_object *x, t_symbol *attr, t_dictionary *d, long legacycheck);
+// jpatcher_stylecolors_fromdictionary, with the fill's lock only when seen.
+void stylecolorsFromDictionary(t_object *patcher, t_dictionary *d, bool seen);
 // Values equal by count and atom_equal.
 bool sameAtoms(long ac, const t_atom *a, long bc, const t_atom *b);
 // Floats within the tolerance, other atoms by atom_equal.

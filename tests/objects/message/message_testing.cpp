@@ -118,8 +118,13 @@ Probe::Probe(t_object *x) : x_(x) {
   }
 }
 
-Probe::~Probe() {
+void Probe::unplug() {
   for (auto &s : sources_) freeobject(static_cast<t_object *>(s.second));
+  sources_.clear();
+}
+
+Probe::~Probe() {
+  unplug();
   for (t_object *r : recorders_) freeobject(r);
 }
 
@@ -156,9 +161,12 @@ void sendText(void *source, const std::string &text) {
   else outlet_anything(source, first.a_w.w_sym, (short)(atoms.size() - 1), atoms.data() + 1);
 }
 
+// The sources leave the inlets first and the recorders go last, once the
+// objects' outlets no longer point at them.
 void MessageTest::TearDown() {
-  probes_.clear();
+  for (auto &p : probes_) p->unplug();
   for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) freeobject(*it);
+  probes_.clear();
 }
 
 t_object *MessageTest::make(const char *name, const std::string &args) {

@@ -55,6 +55,8 @@ class Probe {
   // "list", "bang", or a selector with its atoms.
   void send(long inlet, const std::string &text);
   void record(long outlet, t_symbol *s, long count, t_atom *atoms);
+  // Frees the sources plugged into the object's inlets.
+  void unplug();
 
  private:
   t_object *x_;

@@ -2,6 +2,7 @@
 // on the box's arguments or its "hires" attribute.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "tests/objects/message/midi/midi_testing.h"
 
 namespace zel::test {
@@ -47,7 +48,7 @@ TEST_F(MidiHelp, InletAndOutletTexts) {
     method m = object_getmethod(x, gensym("assist"));
     ASSERT_NE(m, nullptr) << c.box;
     char text[zel::message::kAssistSize] = "";
-    m(x, nullptr, (void *)(t_ptr_int)c.kind, (void *)(t_ptr_int)c.index, text);
+    zel::invoke(m, x, (void *)nullptr, (void *)(t_ptr_int)c.kind, (void *)(t_ptr_int)c.index, (char *)text);
     EXPECT_STREQ(text, c.text) << c.box << " " << c.kind << " " << c.index;
   }
 }

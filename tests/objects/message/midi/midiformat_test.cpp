@@ -3,6 +3,7 @@
 // status, bend decoding and ignored bytes.
 
 #include "tests/objects/message/midi/midi_testing.h"
+#include "zel/host/method.h"
 
 namespace zel::test {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(MessageTest, MidiformatSixthInletIsCold) {
   ASSERT_NE(m, nullptr);
   for (long i = 0; i <= 6; ++i) {
     char cold = 0;
-    m(x, nullptr, (void *)(t_ptr_int)i, &cold);
+    zel::invoke(m, x, (void *)nullptr, (void *)(t_ptr_int)i, &cold);
     EXPECT_EQ(cold != 0, i == 6) << i;
   }
 }
