@@ -95,20 +95,20 @@ local function node(name, p)
   return Ct(Cg(Cc(name), "rule") * Cg(Cp(), "pos") * p)
 end
 
-function DSL.grammar(spec)
-  assert(type(spec) == "table" and type(spec.start) == "string", "DSL.grammar: needs a start rule")
-  local skip, word = spec.skip or DSL.space, spec.word or DSL.wordchar
+function DSL.grammar(def)
+  assert(type(def) == "table" and type(def.start) == "string", "DSL.grammar: needs a start rule")
+  local skip, word = def.skip or DSL.space, def.word or DSL.wordchar
   local track = tracker()
   local r = helpers(skip, word, track)
   local g = { "__top" }
-  for name, p in pairs(spec.tokens or {}) do
+  for name, p in pairs(def.tokens or {}) do
     g[name] = Ct(Cg(Cc(name), "rule") * Cg(Cp(), "pos") * track.at(name) * C(p)) * skip
   end
-  for name, p in pairs(spec.rules or {}) do
+  for name, p in pairs(def.rules or {}) do
     if type(p) == "function" then p = p(r) end
     g[name] = node(name, p)
   end
-  g.__top = skip * V(spec.start) * track.at("end of input") * -P(1)
+  g.__top = skip * V(def.start) * track.at("end of input") * -P(1)
   local ok, pattern = pcall(P, g)
   if not ok then error("DSL.grammar: " .. tostring(pattern), 2) end
   return setmetatable({ pattern = pattern, track = track }, Grammar)
