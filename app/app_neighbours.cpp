@@ -9,10 +9,8 @@
 #include "app/zelobj_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/jpatcher_internal.h"
-#include "tools/console/zelwindowcontroller.h"
 #include "zel/host/attr.h"
 #include "zel/host/method.h"
-#include "platform/keystate_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::app::neighbours {
@@ -68,11 +66,6 @@ std::vector<MenuCall> takeMenuCalls() {
 long jdialog_showtext_withtoggle(const char *, const char *, const char *, long, char **, const char *) { return 0; }
 long jdialog_getnameandpassword(const char *, char **, char **) { return 0; }
 long jdialog_getnameandpasswordandremember(const char *, char **, char **, char *) { return 0; }
-
-void jmouse_setposition_global(int x, int y) { zel::platform::warpPointer(x, y); }
-
-void zelwindowcontroller_showstandalone() { zel::console::zelwindowcontroller_showstandalone(); }
-t_object *zelwindowcontroller_getstandalonepatcher() { return zel::console::zelwindowcontroller_getstandalonepatcher(); }
 
 t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv) {
   long offset = zel::attr::offsetOf(attr);

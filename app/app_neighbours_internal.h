@@ -54,16 +54,6 @@ long jdialog_showtext_withtoggle(const char *title, const char *text, const char
 long jdialog_getnameandpassword(const char *prompt, char **name, char **password);
 long jdialog_getnameandpasswordandremember(const char *prompt, char **name, char **password, char *remember);
 
-// ---- pointer
-
-// Moves the real pointer.
-void jmouse_setposition_global(int x, int y);
-
-// ---- console window
-
-void zelwindowcontroller_showstandalone();
-t_object *zelwindowcontroller_getstandalonepatcher();
-
 // ---- colours
 
 // The setter of rgba attributes: up to four floats at the attribute's

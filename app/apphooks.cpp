@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_neighbours_internal.h"
+#include "tools/console/zelwindowcontroller.h"
 #include "app/zelobj_internal.h"
 #include "zel/apphooks.h"
 #include "zel/host/symbols.h"
@@ -51,8 +52,8 @@ long patcher_boxname(t_object *, t_object *box, t_symbol **name) {
 t_object *jpatcher_frontmost_or_zelwindow(void) {
   t_zelobj *app = zel::app::instance();
   if (t_object *p = visiblePatcherOf(app ? app->activewindow : nullptr)) return p;
-  zel::app::neighbours::zelwindowcontroller_showstandalone();
-  return zel::app::neighbours::zelwindowcontroller_getstandalonepatcher();
+  zel::console::zelwindowcontroller_showstandalone();
+  return zel::console::zelwindowcontroller_getstandalonepatcher();
 }
 
 long install_showtext_withtoggle(const char *title, const char *text, const char *button, const char *toggle) {

@@ -6,6 +6,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "platform/cocoa_utils.h"
+#include "zel/jmouse.h"
 #include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
@@ -57,7 +58,7 @@ short CurrentOptionKeysDown(void) {
 
 void movecursor(t_atom_long point) {
   auto x = static_cast<int16_t>((point >> 16) & 0xffff), y = static_cast<int16_t>(point & 0xffff);
-  zel::app::neighbours::jmouse_setposition_global(x, y);
+  ::jmouse_setposition_global(x, y);
 }
 
 void wind_setcursor(short number, ...) {

@@ -80,3 +80,6 @@ void zelapp_zelcore_interface::packages_path_build() { ::packages_path_build(); 
 void zelapp_zelcore_interface::packages_resume_startup() { ::packages_resume_startup(); }
 long zelapp_zelcore_interface::packages_suspend_startup() { return ::packages_suspend_startup(); }
 void zelapp_zelcore_interface::packages_handlesupportfolder(short path) { ::packages_handlesupportfolder(path); }
+t_object *zelapp_zelcore_interface::packages_createsubpathlist(const char *kind, short lead) {
+  return reinterpret_cast<t_object *>(::packages_createsubpathlist(kind, lead));
+}

@@ -34,4 +34,5 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   void packages_resume_startup() override;
   long packages_suspend_startup() override;
   void packages_handlesupportfolder(short path) override;
+  t_object *packages_createsubpathlist(const char *kind, short lead) override;
 };

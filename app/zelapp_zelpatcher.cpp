@@ -20,6 +20,14 @@ t_zel_err zelapp_zelpatcher_interface::jboxgroup_appendtodictionary(t_object *pa
 void zelapp_zelpatcher_interface::fillspec_getfillcolor_atposition(void *fill, double position, void *color) {
   ::fillspec_getfillcolor_atposition(static_cast<const t_fillspec *>(fill), static_cast<t_jrgba *>(color), position);
 }
+t_zel_err zelapp_zelpatcher_interface::object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill) {
+  return ::object_attr_getfillspec(o, attr, static_cast<t_fillspec *>(fill));
+}
+t_zel_err zelapp_zelpatcher_interface::fillspec_fromdictionary(t_object *d, void *fill) {
+  if (!d || !fill) return KERR_GENERIC;
+  ::fillspec_fromdictionary(reinterpret_cast<t_dictionary *>(d), static_cast<t_fillspec *>(fill));
+  return KERR_NONE;
+}
 void zelapp_zelpatcher_interface::templates_applyattributes(t_object *patcher, t_symbol *name) {
   ::templates_applyattributes(patcher, name);
 }

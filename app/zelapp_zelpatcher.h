@@ -12,6 +12,8 @@ class zelapp_zelpatcher_interface final : public zel::DefaultZelpatcherInterface
   void jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) override;
   t_zel_err jboxgroup_appendtodictionary(t_object *patcher, t_object *d) override;
   void fillspec_getfillcolor_atposition(void *fill, double position, void *color) override;
+  t_zel_err object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill) override;
+  t_zel_err fillspec_fromdictionary(t_object *d, void *fill) override;
   void templates_applyattributes(t_object *patcher, t_symbol *name) override;
   t_object *templates_loaddefault(t_symbol *kind) override;
   void recent_add(const char *name, short path, t_fourcc type, short flags) override;

@@ -6,8 +6,6 @@
 #include "zel/object.h"
 #include "zel/symbol.h"
 
-namespace nb = zel::graphics::neighbours;
-
 namespace {
 
 constexpr double kDefaultFillSize = 100;  // the box a map entry's fill is built for
@@ -85,7 +83,7 @@ juce::FillType DrawableRemapper::remapFill(const juce::FillType &fill) const {
       result.setColour(singleColour_);
     } else if (t_dictionary *d = entryFor(fill.colour)) {
       t_fillspec fill;
-      nb::fillspec_fromdictionary(d, &fill);
+      zel::graphics::dictionaryFillspec(d, fill);
       jgraphics_filltype_from_fillspec(&fill, 0, 0, sizeOf(d, "width"), sizeOf(d, "height"), result);
     }
   }

@@ -82,9 +82,11 @@ t_jfont *jfont_create_from_zelfont(short number, long size) {
 
 t_jfont *jbox_createfont(t_object *box) {
   if (!box) return nullptr;
-  t_symbol *family = nb::jbox_get_fontname(box);
+  // A box's font is its "fontname" and "fontsize" attributes.
+  t_symbol *family = object_attr_getsym(box, ps_fontname);
   const long face = boxFace(box);
-  return jfont_create(family ? family->s_name : nullptr, faceIsItalic(face), faceIsBold(face), nb::jbox_get_fontsize(box));
+  return jfont_create(family ? family->s_name : nullptr, faceIsItalic(face), faceIsBold(face),
+                      object_attr_getfloat(box, ps_fontsize));
 }
 
 long jbox_get_font_slant(t_object *box) { return faceIsItalic(boxFace(box)); }

@@ -3,16 +3,25 @@
 // the box, optionally with its colours transformed first.
 
 #include <cmath>
+#include <cstring>
 
 #include "graphics/jgraphics_fill_internal.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/symbols.h"
+#include "zel/object_attr.h"
 #include "zel/symbol.h"
-
-namespace nb = zel::graphics::neighbours;
+#include "zel/zelpatcher_interface.h"
 
 namespace {
+
+// A solid fill of one colour, as a description without gradient reads.
+void solid(t_fillspec &fs, const t_jrgba &c) {
+  std::memset(&fs, 0, sizeof fs);
+  fs.proportion = 0.5;
+  fs.angle = 270;
+  fs.color = fs.color1 = fs.color2 = c;
+}
 
 // The colour halfway along, read back from 8 bits.
 juce::Colour midColour(const juce::ColourGradient &gradient) { return gradient.getColourAtPosition(0.5); }
@@ -58,6 +67,25 @@ void applyTransforms(t_fillspec &fs, t_dictionary *d) {
 }
 
 }  // namespace
+
+namespace zel::graphics {
+
+void attrFillspec(t_object *o, t_symbol *attr, t_fillspec &out) {
+  if (zelpatcher_object_attr_getfillspec(o, attr, &out) == KERR_NONE) return;
+  t_jrgba c = {0, 0, 0, 1};
+  object_attr_getjrgba(o, attr, &c);
+  solid(out, c);
+}
+
+void dictionaryFillspec(t_dictionary *d, t_fillspec &out) {
+  if (zelpatcher_fillspec_fromdictionary(reinterpret_cast<t_object *>(d), &out) == KERR_NONE) return;
+  const t_jrgba black = {0, 0, 0, 1};
+  t_jrgba c = black;
+  dictionary_getdefjrgba(d, ps_color, &c, &black);
+  solid(out, c);
+}
+
+}  // namespace zel::graphics
 
 void jgraphics_filltype_from_fillspec(t_fillspec *fs, double x, double y, double width, double height,
                                       juce::FillType &out) {
@@ -120,7 +148,7 @@ t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, t_fillspec *fs, const
 t_jpattern *jgraphics_attr_setfill(t_object *o, t_jgraphics *g, t_symbol *attr, const t_rect *rect) {
   if (!o || !attr || !rect) return nullptr;
   t_fillspec fs;
-  nb::object_attr_getfillspec(o, attr, &fs);
+  zel::graphics::attrFillspec(o, attr, fs);
   return jgraphics_setfill_fromfillspec(g, &fs, rect);
 }
 
@@ -142,7 +170,7 @@ t_jpattern *jgraphics_attr_setfill_transformed(t_object *o, t_jgraphics *g, t_sy
                                                t_dictionary *transforms) {
   if (!o || !attr || !rect) return nullptr;
   t_fillspec fs;
-  nb::object_attr_getfillspec(o, attr, &fs);
+  zel::graphics::attrFillspec(o, attr, fs);
   if (transforms) applyTransforms(fs, transforms);
   return jgraphics_setfill_fromfillspec(g, &fs, rect);
 }

@@ -96,8 +96,11 @@ t_zel_err jbox_set_fontsize(t_object *box, double size) {
 }
 t_symbol *jbox_get_fontname(t_object *box) { return box ? object_attr_getsym(box, ps_fontname) : nullptr; }
 t_symbol *jbox_get_zelclass(t_object *box) { return box ? object_attr_getsym(box, ps_zelclass) : nullptr; }
+// Straight to the box list's index: walks from box to box go a step each,
+// without the attribute's dispatch.
 t_object *jbox_get_nextobject(t_object *box) {
-  return box ? static_cast<t_object *>(object_attr_getobj(box, ps_nextobject)) : nullptr;
+  zel::patcher::Box *b = box ? zel::patcher::asBox(box) : nullptr;
+  return b ? zel::patcher::boxlist::next(zel::patcher::asPatcher(b->patcher), box) : nullptr;
 }
 t_object *jbox_get_prevobject(t_object *box) {
   return box ? static_cast<t_object *>(object_attr_getobj(box, ps_prevobject)) : nullptr;

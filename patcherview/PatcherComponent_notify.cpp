@@ -74,9 +74,9 @@ void PatcherComponent::boxnotify_zorder(t_object *box) {
   // The view to stand behind: the next box's in the patcher's order, on the
   // same layer.
   BoxComponent *behind = nullptr;
-  t_object *next = nb::jbox_get_nextobject(box);
+  t_object *next = jbox_get_nextobject(box);
   if (!background) {
-    while (next && rec(next)->background) next = nb::jbox_get_nextobject(next);
+    while (next && rec(next)->background) next = jbox_get_nextobject(next);
   } else if (next && !rec(next)->background) {
     next = nullptr;
   }

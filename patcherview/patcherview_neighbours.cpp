@@ -36,17 +36,6 @@ juce::Colour theme_colour(const char *name, juce::Colour fallback) {
   return c;
 }
 
-// The box list remembers the element it found last, so a walk from box to
-// box costs one step each, where the box's "nextobject" searches the list.
-t_object *jbox_get_nextobject(t_object *box) {
-  auto *b = zel::patcher::asBox(box);
-  auto *p = b ? zel::patcher::asPatcher(b->patcher) : nullptr;
-  if (!p || !p->boxes) return nullptr;
-  void *next = nullptr;
-  linklist_next(p->boxes, box, &next);
-  return static_cast<t_object *>(next);
-}
-
 std::vector<t_object *> patcher_boxes(t_object *patcher) {
   std::vector<t_object *> out;
   auto *p = zel::patcher::asPatcher(patcher);

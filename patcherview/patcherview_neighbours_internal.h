@@ -174,9 +174,6 @@ inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
 // A theme colour by name, the fallback when the theme has none.
 juce::Colour theme_colour(const char *name, juce::Colour fallback);
 
-// The box in front of this one in the patcher's order, or null, one step
-// each through the box list.
-t_object *jbox_get_nextobject(t_object *box);
 // The patcher's boxes, back-most first, in one walk of its list.
 std::vector<t_object *> patcher_boxes(t_object *patcher);
 // The patcher's cords in one walk of its list (asking each cord for the

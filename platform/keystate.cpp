@@ -102,11 +102,6 @@ bool foregroundProcess() {
   return source().foreground();
 }
 
-void warpPointer(int x, int y) {
-  std::lock_guard<std::mutex> hold(g_shared.reading);
-  source().warpPointer(x, y);
-}
-
 }  // namespace zel::platform
 
 using zel::platform::answer;

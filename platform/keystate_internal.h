@@ -40,8 +40,6 @@ class KeySource {
   // Whether this process owns the window in front (asked only when Command
   // and period are both down, so it may cost a round trip).
   virtual bool foreground() = 0;
-  // Moves the pointer to the global screen position.
-  virtual void warpPointer(int x, int y) = 0;
 };
 
 // The X11 source: opens its own connection to $DISPLAY on first use; a
@@ -55,7 +53,6 @@ void setKeySource(KeySource *source);
 // The snapshot, refreshed first when it is older than a millisecond.
 KeySnapshot currentKeys();
 bool foregroundProcess();
-void warpPointer(int x, int y);
 
 // One X round trip on the X11 source's connection (XSync), for the
 // benchmark's anchor; false without a display. Not under the key-state

@@ -88,12 +88,6 @@ class X11KeySource final : public KeySource {
     return w != None && windowPid(w) == (long)getpid();
   }
 
-  void warpPointer(int x, int y) override {
-    if (!open()) return;
-    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
-    XSync(display_, False);
-  }
-
   bool roundTrip() {
     if (!open()) return false;
     XSync(display_, False);

@@ -61,6 +61,9 @@ ZEL_API void zelcore_object_error_obtrusive(t_object *x, const char *fmt, ...)
 ZEL_API void zelcore_packages_resume_startup(void);
 /* Handles a package support folder (does nothing in this system). */
 ZEL_API void zelcore_packages_handlesupportfolder(short path);
+/* A new list of the folders of that kind in the enabled packages (a
+   t_linklist the caller frees), or null when there are none. */
+ZEL_API t_object *zelcore_packages_createsubpathlist(const char *kind, short lead);
 /* Frees the global parameter tables at shut-down. */
 ZEL_API void zelcore_parameter_free(void);
 /* Routes an incoming MIDI event to the mapped parameters. */

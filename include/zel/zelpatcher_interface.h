@@ -23,6 +23,12 @@ ZEL_API t_zel_err zelpatcher_jboxgroup_appendtodictionary(t_object *patcher, t_o
 ZEL_API t_zel_err zelpatcher_jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer);
 /* The colour of the fill at the position (0 to 1), written to color. */
 ZEL_API void zelpatcher_fillspec_getfillcolor_atposition(void *fill, double position, void *color);
+/* The object's fill description of the attribute (a t_fillspec), written to
+   fill; an error when there is none. */
+ZEL_API t_zel_err zelpatcher_object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill);
+/* The fill description (a t_fillspec) the dictionary gives, written to fill;
+   an error when none can be read. */
+ZEL_API t_zel_err zelpatcher_fillspec_fromdictionary(t_object *d, void *fill);
 /* Null in this system. */
 ZEL_API void *zelpatcher_packages_getserverpackages(void);
 /* Null in this system. */

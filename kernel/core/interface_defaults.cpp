@@ -113,6 +113,7 @@ void DefaultZelcoreInterface::packages_path_build() {}
 void DefaultZelcoreInterface::packages_resume_startup() {}
 long DefaultZelcoreInterface::packages_suspend_startup() { return 0; }
 void DefaultZelcoreInterface::packages_handlesupportfolder(short) {}
+t_object *DefaultZelcoreInterface::packages_createsubpathlist(const char *, short) { return nullptr; }
 void DefaultZelcoreInterface::parameter_free() {}
 void DefaultZelcoreInterface::parameter_map_global_midievent(void *) {}
 t_object *DefaultZelcoreInterface::primload(const char *name, short path) {
@@ -142,6 +143,10 @@ t_zel_err DefaultZelpatcherInterface::jbox_invalidate_layer(t_object *, t_object
   return KERR_NONE;
 }
 void DefaultZelpatcherInterface::fillspec_getfillcolor_atposition(void *, double, void *) {}
+t_zel_err DefaultZelpatcherInterface::object_attr_getfillspec(t_object *, t_symbol *, void *) {
+  return KERR_GENERIC;
+}
+t_zel_err DefaultZelpatcherInterface::fillspec_fromdictionary(t_object *, void *) { return KERR_GENERIC; }
 void *DefaultZelpatcherInterface::appbuilder_logfile_forstandalonecopy(const char *, short,
                                                                        t_fourcc) {
   return nullptr;

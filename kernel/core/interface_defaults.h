@@ -45,6 +45,7 @@ class DefaultZelcoreInterface : public zelcore_interface {
   void packages_resume_startup() override;
   long packages_suspend_startup() override;
   void packages_handlesupportfolder(short path) override;
+  t_object *packages_createsubpathlist(const char *kind, short lead) override;
   void parameter_free() override;
   void parameter_map_global_midievent(void *event) override;
   t_object *primload(const char *name, short path) override;
@@ -68,6 +69,8 @@ class DefaultZelpatcherInterface : public zelpatcher_interface {
   t_zel_err jboxgroup_appendtodictionary(t_object *patcher, t_object *d) override;
   t_zel_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) override;
   void fillspec_getfillcolor_atposition(void *fill, double position, void *color) override;
+  t_zel_err object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill) override;
+  t_zel_err fillspec_fromdictionary(t_object *d, void *fill) override;
   void *appbuilder_logfile_forstandalonecopy(const char *name, short path, t_fourcc type) override;
   void *packages_getserverpackages() override;
   void *snippet_file_to_dbid(const char *name, short path) override;

@@ -79,6 +79,9 @@ void zelcore_object_error_obtrusive(t_object *x, const char *fmt, ...) {
   va_end(args);
 }
 void zelcore_packages_resume_startup() { zel::zelcore_get_interface()->packages_resume_startup(); }
+t_object *zelcore_packages_createsubpathlist(const char *kind, short lead) {
+  return zel::zelcore_get_interface()->packages_createsubpathlist(kind, lead);
+}
 void zelcore_packages_handlesupportfolder(short path) {
   zel::zelcore_get_interface()->packages_handlesupportfolder(path);
 }

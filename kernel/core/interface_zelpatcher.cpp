@@ -34,6 +34,12 @@ t_zel_err zelpatcher_jbox_invalidate_layer(t_object *box, t_object *view, t_symb
 void zelpatcher_fillspec_getfillcolor_atposition(void *fill, double position, void *color) {
   zel::zelpatcher_get_interface()->fillspec_getfillcolor_atposition(fill, position, color);
 }
+t_zel_err zelpatcher_object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill) {
+  return zel::zelpatcher_get_interface()->object_attr_getfillspec(o, attr, fill);
+}
+t_zel_err zelpatcher_fillspec_fromdictionary(t_object *d, void *fill) {
+  return zel::zelpatcher_get_interface()->fillspec_fromdictionary(d, fill);
+}
 void *zelpatcher_packages_getserverpackages() {
   return zel::zelpatcher_get_interface()->packages_getserverpackages();
 }

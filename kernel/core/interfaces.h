@@ -92,6 +92,9 @@ class zelcore_interface {
   virtual long packages_suspend_startup() = 0;
   // Handles a package support folder (does nothing in this system).
   virtual void packages_handlesupportfolder(short path) = 0;
+  // A new list of the folders of that kind in the enabled packages (a
+  // t_linklist the caller frees), or null when there are none.
+  virtual t_object *packages_createsubpathlist(const char *kind, short lead) = 0;
   // Frees the global parameter tables at shut-down.
   virtual void parameter_free() = 0;
   // Routes an incoming MIDI event to the mapped parameters.
@@ -140,6 +143,12 @@ class zelpatcher_interface {
   virtual t_zel_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) = 0;
   // The colour of the fill at the position (0 to 1), written to color.
   virtual void fillspec_getfillcolor_atposition(void *fill, double position, void *color) = 0;
+  // The object's fill description of the attribute, written to fill; an
+  // error when there is none.
+  virtual t_zel_err object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill) = 0;
+  // The fill description the dictionary gives, written to fill; an error
+  // when none can be read.
+  virtual t_zel_err fillspec_fromdictionary(t_object *d, void *fill) = 0;
   // Not called through the table.
   virtual void *appbuilder_logfile_forstandalonecopy(const char *name, short path,
                                                      t_fourcc type) = 0;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "patcher/styles/styles_neighbours_internal.h"
 #include "patcher/colours/jcolor_internal.h"
+#include "zel/zelcore_interface.h"
 #include "zel/atom.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/symbols.h"
@@ -95,7 +95,7 @@ void jcolor_initthemes(short interfaces) {
   themecolor_initclass();
   themes().clear();
   scanThemes(interfaces);
-  if (t_linklist *packages = zel::styles::neighbours::packages_createsubpathlist("interfaces", 0)) {
+  if (t_linklist *packages = reinterpret_cast<t_linklist *>(zelcore_packages_createsubpathlist("interfaces", 0))) {
     for (long i = 0; i < linklist_getsize(packages); ++i)
       scanThemes(static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(packages, i))));
     freeobject(reinterpret_cast<t_object *>(packages));

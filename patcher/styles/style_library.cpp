@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "patcher/styles/style_internal.h"
-#include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/dictionary_access.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
+#include "zel/zelcore_interface.h"
 #include "zel/path.h"
 #include "zel/path_file.h"
 #include "zel/path_folder.h"
@@ -136,7 +136,7 @@ void style_restorelibrary(void) {
   if (path_sysnameinpath("styles", &factory) == 0 && factory) style_loadstylesfromfolder(factory, 1, 0);
   std::vector<short> folders;
   if (const short library = style_getlibrarypath()) folders.push_back(library);
-  if (t_linklist *packages = neighbours::packages_createsubpathlist("styles", 0)) {
+  if (t_linklist *packages = reinterpret_cast<t_linklist *>(zelcore_packages_createsubpathlist("styles", 0))) {
     for (long i = 0; i < linklist_getsize(packages); ++i)
       folders.push_back(static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(packages, i))));
     freeobject(reinterpret_cast<t_object *>(packages));

@@ -11,8 +11,6 @@
 
 namespace zel::styles::neighbours {
 
-t_linklist *packages_createsubpathlist(const char *, short) { return linklist_new(); }
-
 long object_is_in_Trelo(t_object *x) { return zel::parameters::object_is_in_Trelo(x); }
 long object_is_in_device(t_object *x) { return zel::parameters::object_is_in_device(x); }
 

@@ -1,7 +1,6 @@
 // What the styles need of parts that are not built yet, in their least form
 // (styles_neighbours.cpp):
 //
-//   packages          no package has a "styles" folder
 //   parameters        the legacy host colours: none
 #pragma once
 
@@ -10,9 +9,6 @@
 #include "zel/zel_types.h"
 
 namespace zel::styles::neighbours {
-
-// The "styles" folders of the started packages: none.
-t_linklist *packages_createsubpathlist(const char *subfolder, short leading);
 
 // Inside the host application, or inside one of its devices.
 long object_is_in_Trelo(t_object *x);

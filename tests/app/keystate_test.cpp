@@ -23,11 +23,9 @@ class FakeKeys : public zel::platform::KeySource {
     return true;
   }
   bool foreground() override { return front; }
-  void warpPointer(int x, int y) override { warps.emplace_back(x, y); }
   KeySnapshot state;
   bool front = true;
   int reads = 0;
-  std::vector<std::pair<int, int>> warps;
 };
 
 class KeyQueries : public ZelApp {
@@ -103,12 +101,6 @@ TEST_F(KeyQueries, LeftButtonComesFromTheSource) {
   keys.state.leftButton = true;
   zel::platform::setKeySource(&keys);
   EXPECT_NE(IsLeftMouseButtonDown(), 0);
-}
-
-TEST_F(KeyQueries, MovecursorUnpacksSignedCoordinates) {
-  movecursor((t_atom_long)((uint32_t)(uint16_t)(int16_t)-5 << 16 | 300));
-  movecursor((t_atom_long)(40 << 16 | (uint16_t)(int16_t)-2));
-  EXPECT_EQ(keys.warps, (std::vector<std::pair<int, int>>{{-5, 300}, {40, -2}}));
 }
 
 TEST_F(KeyQueries, TheKernelsKeyTableReachesTheQueries) {

@@ -108,7 +108,6 @@ class FakeKeys : public zel::platform::KeySource {
     return true;
   }
   bool foreground() override { return true; }
-  void warpPointer(int, int) override {}
 };
 
 // Step 3 keeps the language the user started with for the preferred-language

@@ -1,6 +1,6 @@
 // The X11 key source against a real server (this program runs under its own
-// Xvfb): keys pressed with XTest are seen by the queries, released ones are
-// not, and the pointer moves where it is told.
+// Xvfb): keys pressed with XTest are seen by the queries and released ones
+// are not.
 
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
@@ -73,16 +73,6 @@ TEST_F(X11Keys, LettersAndArrowsGoThroughTheKeyTable) {
   EXPECT_EQ(IsKeyDown(0), 1);    // A
   EXPECT_EQ(IsKeyDown(126), 1);  // up arrow
   EXPECT_EQ(IsKeyDown(1), 0);    // S
-}
-
-TEST_F(X11Keys, MovecursorMovesTheRealPointer) {
-  movecursor((t_atom_long)(321 << 16 | 123));
-  Window root, child;
-  int x = 0, y = 0, wx, wy;
-  unsigned int mask;
-  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &x, &y, &wx, &wy, &mask);
-  EXPECT_EQ(x, 321);
-  EXPECT_EQ(y, 123);
 }
 
 TEST_F(X11Keys, LeftButtonPressedWithXTestIsSeen) {

@@ -119,7 +119,6 @@ class Keys : public zel::platform::KeySource {
     return true;
   }
   bool foreground() override { return true; }
-  void warpPointer(int, int) override {}
 };
 
 struct Item {

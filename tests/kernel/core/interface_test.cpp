@@ -151,6 +151,9 @@ class ProbeZelcoreInterface : public zelcore_interface {
   void packages_resume_startup() override { r_.call<void>(__func__); }
   long packages_suspend_startup() override { return r_.call<long>(__func__); }
   void packages_handlesupportfolder(short path) override { r_.call<void>(__func__, path); }
+  t_object *packages_createsubpathlist(const char *kind, short lead) override {
+    return r_.call<t_object *>(__func__, kind, lead);
+  }
   void parameter_free() override { r_.call<void>(__func__); }
   void parameter_map_global_midievent(void *event) override { r_.call<void>(__func__, event); }
   t_object *primload(const char *name, short path) override {
@@ -193,6 +196,12 @@ class ProbeZelpatcherInterface : public zelpatcher_interface {
   }
   void fillspec_getfillcolor_atposition(void *fill, double position, void *color) override {
     r_.call<void>(__func__, fill, position, color);
+  }
+  t_zel_err object_attr_getfillspec(t_object *o, t_symbol *attr, void *fill) override {
+    return r_.call<t_zel_err>(__func__, o, attr, fill);
+  }
+  t_zel_err fillspec_fromdictionary(t_object *d, void *fill) override {
+    return r_.call<t_zel_err>(__func__, d, fill);
   }
   void *appbuilder_logfile_forstandalonecopy(const char *name, short path, t_fourcc type) override {
     return r_.call<void *>(__func__, name, path, type);
@@ -674,6 +683,7 @@ TEST_F(ServiceTables, ZelcoreEntriesForward) {
   expect_forwards("object_reveal", zelcore_object_reveal);
   expect_forwards("packages_resume_startup", zelcore_packages_resume_startup);
   expect_forwards("packages_handlesupportfolder", zelcore_packages_handlesupportfolder);
+  expect_forwards("packages_createsubpathlist", zelcore_packages_createsubpathlist);
   expect_forwards("parameter_free", zelcore_parameter_free);
   expect_forwards("parameter_map_global_midievent", zelcore_parameter_map_global_midievent);
   expect_forwards("wiretap_redraw", zelcore_wiretap_redraw);
@@ -692,6 +702,8 @@ TEST_F(ServiceTables, ZelpatcherEntriesForward) {
   expect_forwards("jboxgroup_appendtodictionary", zelpatcher_jboxgroup_appendtodictionary);
   expect_forwards("jbox_invalidate_layer", zelpatcher_jbox_invalidate_layer);
   expect_forwards("fillspec_getfillcolor_atposition", zelpatcher_fillspec_getfillcolor_atposition);
+  expect_forwards("object_attr_getfillspec", zelpatcher_object_attr_getfillspec);
+  expect_forwards("fillspec_fromdictionary", zelpatcher_fillspec_fromdictionary);
   expect_forwards("packages_getserverpackages", zelpatcher_packages_getserverpackages);
   expect_forwards("snippet_file_to_dbid", zelpatcher_snippet_file_to_dbid);
   expect_forwards("templates_applyattributes", zelpatcher_templates_applyattributes);
