@@ -57,9 +57,8 @@ t_object *load(const std::string &text) {
   return p;
 }
 
-void BM_LoadBoxes(benchmark::State &state) {
-  setUp();
-  const std::string text = documentOf(state.range(0));
+// Times the load of the document alone, its patcher freed outside the clock.
+void timeLoads(benchmark::State &state, const std::string &text) {
   for (auto _ : state) {
     t_object *p = load(text);
     benchmark::DoNotOptimize(p);
@@ -68,6 +67,11 @@ void BM_LoadBoxes(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_LoadBoxes(benchmark::State &state) {
+  setUp();
+  timeLoads(state, documentOf(state.range(0)));
 }
 BENCHMARK(BM_LoadBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -98,15 +102,7 @@ std::string subpatchersOf(long count) {
 
 void BM_LoadSubpatchers(benchmark::State &state) {
   setUp();
-  const std::string text = subpatchersOf(state.range(0));
-  for (auto _ : state) {
-    t_object *p = load(text);
-    benchmark::DoNotOptimize(p);
-    state.PauseTiming();
-    freeobject(p);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  timeLoads(state, subpatchersOf(state.range(0)));
 }
 BENCHMARK(BM_LoadSubpatchers)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 

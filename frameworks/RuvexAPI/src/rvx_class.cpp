@@ -43,6 +43,13 @@ int readTypes(va_list args, long first, long *types) {
   return n;
 }
 
+// The type list that follows a method's name, in the kernel's codes.
+void readMethodTypes(va_list args, long *types) {
+  const long first = va_arg(args, long);
+  const int n = readTypes(args, first, types);
+  for (int i = 0; i < n; ++i) types[i] = kernelType(types[i]);
+}
+
 }  // namespace
 
 std::vector<Interface> interfacesOf(t_class *c) {
@@ -53,7 +60,6 @@ std::vector<Interface> interfacesOf(t_class *c) {
 
 }  // namespace rvx
 
-using rvx::kernelType;
 
 extern "C" {
 
@@ -74,10 +80,8 @@ t_zel_err rvx_class_addmethod(void *c, method m, const char *name, ...) {
   long t[rvx::kMaxTypes + 1] = {};
   va_list args;
   va_start(args, name);
-  long first = va_arg(args, long);
-  int n = rvx::readTypes(args, first, t);
+  rvx::readMethodTypes(args, t);
   va_end(args);
-  for (int i = 0; i < n; ++i) t[i] = kernelType(t[i]);
   return class_addmethod(static_cast<t_class *>(c), m, name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], 0L);
 }
 
@@ -110,10 +114,8 @@ t_zel_err rvx_class_addtypedwrapper(void *c, method m, const char *name, ...) {
   long t[rvx::kMaxTypes + 1] = {};
   va_list args;
   va_start(args, name);
-  long first = va_arg(args, long);
-  int n = rvx::readTypes(args, first, t);
+  rvx::readMethodTypes(args, t);
   va_end(args);
-  for (int i = 0; i < n; ++i) t[i] = kernelType(t[i]);
   return class_addtypedwrapper(static_cast<t_class *>(c), m, name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7],
                                0L);
 }

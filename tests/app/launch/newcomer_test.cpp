@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/app/launch/launch_files.h"
+#include "tests/app/launch/example_suite.h"
 #include "tests/app/launch/launch_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
@@ -38,7 +39,6 @@ namespace {
 using zel::test::launch::kDeadline;
 using zel::test::launch::Program;
 using zel::test::launch::waitFor;
-using zel::test::launch::XServer;
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -226,33 +226,7 @@ Rect shifted(const Rect &r, int dx, int dy) { return {r.x + dx, r.y + dy, r.w, r
 Rect inside(const Rect &r) { return {r.x + 2, r.y + 2, r.w - 4, r.h - 4}; }
 
 // One X server for the suite: the test's X connection opens once, to it.
-class Newcomer : public testing::Test {
- protected:
-  static void SetUpTestSuite() { server = new XServer; }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server->display().c_str(), 1);
-    fs::create_directories(docs);
-    fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "hello.zelpat", file);
-  }
-
-  unsigned long awaitWindow(const std::string &name) {
-    unsigned long window = 0;
-    waitFor([&] { return (window = ui::findWindowNamed(name)) != 0; });
-    return window;
-  }
-
-  static XServer *server;
-  zel::test::TempFolder tmp;
-  fs::path docs = fs::path(tmp.path()) / "docs";
-  fs::path file = docs / "hello.zelpat";
-};
-
-XServer *Newcomer::server = nullptr;
+class Newcomer : public zel::test::launch::ExampleSuite {};
 
 TEST_F(Newcomer, EditsSavesAndReopensTheExamplePatcher) {
   const Document original = readDocument(textOf(file));

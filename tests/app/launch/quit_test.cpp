@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "tests/app/launch/launch_files.h"
+#include "tests/app/launch/example_suite.h"
 #include "tests/app/launch/launch_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
@@ -26,7 +27,6 @@ namespace ui = zel::test::ui;
 using zel::test::launch::Program;
 using zel::test::launch::textOf;
 using zel::test::launch::waitFor;
-using zel::test::launch::XServer;
 
 namespace {
 
@@ -48,25 +48,11 @@ size_t boxCount(const std::string &document) {
   return n;
 }
 
-class Quitting : public testing::Test {
+class Quitting : public zel::test::launch::ExampleSuite {
  protected:
-  static void SetUpTestSuite() { server = new XServer; }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
-    setenv("DISPLAY", server->display().c_str(), 1);
-    fs::create_directories(docs);
-    fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "hello.zelpat", file);
+    ExampleSuite::SetUp();
     original = textOf(file);
-  }
-
-  unsigned long awaitWindow(const std::string &name) {
-    unsigned long window = 0;
-    waitFor([&] { return (window = ui::findWindowNamed(name)) != 0; });
-    return window;
   }
 
   // Edits the shown patcher as a person does: unlock, and type a new box
@@ -96,14 +82,8 @@ class Quitting : public testing::Test {
     return edit(window, "hello.zelpat") ? window : 0;
   }
 
-  static XServer *server;
-  zel::test::TempFolder tmp;
-  fs::path docs = fs::path(tmp.path()) / "docs";
-  fs::path file = docs / "hello.zelpat";
   std::string original;
 };
-
-XServer *Quitting::server = nullptr;
 
 TEST_F(Quitting, CtrlQAsksTheEditedPatcherAndEscapeCancelsTheQuit) {
   Program zel(fs::path(tmp.path()) / "zel", false);

@@ -16,14 +16,6 @@
 namespace zel::test::gesture {
 namespace {
 
-void loadProgramStartupFolder() {
-  const std::string folder = std::filesystem::absolute("../resources/init/x").string();
-  short path = 0;
-  char name[MAX_FILENAME_CHARS] = {};
-  ASSERT_EQ(path_frompotentialpathname(folder.c_str(), &path, name), 0) << folder;
-  zel::app::loadPackageFolder(path);
-}
-
 class MessageBoxRoad : public GestureTest {
  protected:
   void SetUp() override {

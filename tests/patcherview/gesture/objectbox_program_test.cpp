@@ -37,15 +37,6 @@ std::vector<t_symbol *> boxClassNames() {
   return out;
 }
 
-// Loads the program's own start-up folder as its start-up does.
-void loadProgramStartupFolder() {
-  const std::string folder = std::filesystem::absolute("../resources/init/x").string();
-  short path = 0;
-  char name[MAX_FILENAME_CHARS] = {};
-  ASSERT_EQ(path_frompotentialpathname(folder.c_str(), &path, name), 0) << folder;
-  zel::app::loadPackageFolder(path);
-}
-
 class ProgramObjectBoxes : public GestureTest {
  protected:
   void SetUp() override {
