@@ -72,9 +72,10 @@ void ZelApplication::initialise(const juce::String &) {
   g_zelapp_commandline = zel::app::commandLineText(arguments);
   std::signal(SIGTERM, onTerm);
   g_termWatcher = std::make_unique<TermWatcher>();
-  if (zel::app::startApplication(startupRan))
+  if (zel::app::startApplication(startupRan)) {
+    zel::app::offerRecovery();
     processCommandLine(arguments);
-  else
+  } else
     quit();
   didInitialise();
 }

@@ -211,8 +211,14 @@ void recent_project_fromname(t_symbol *path) {
   makeLists();
   openItem(byName(g_projects, path));
 }
-void recent_getlist(long *count, t_atom **atoms) { getList(g_files, count, atoms); }
-void recent_project_getlist(long *count, t_atom **atoms) { getList(g_projects, count, atoms); }
+void recent_getlist(long *count, t_atom **atoms) {
+  makeLists();
+  getList(g_files, count, atoms);
+}
+void recent_project_getlist(long *count, t_atom **atoms) {
+  makeLists();
+  getList(g_projects, count, atoms);
+}
 
 void recent_openfile(const char *name, short path, t_fourcc type) {
   if (!name || type == 0) return;

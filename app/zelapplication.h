@@ -52,4 +52,7 @@ void setQuitAction(void (*action)());
 // are left in its crash-recovery log, and the program log says why and
 // where. Main thread.
 void quitWithoutQuestions(const char *why);
+// Offers back the edits an earlier run left in crash-recovery logs
+// (recovery.cpp). Main thread, once the start-up has run.
+void offerRecovery();
 }  // namespace zel::app

@@ -77,7 +77,8 @@ std::vector<t_object *> windowViews(Patcher *x) {
   std::vector<t_object *> out;
   if (!x->views) return out;
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i) {
-    auto *window = static_cast<t_object *>(object_attr_getobj(v, ps_window));
+    // The view names its window through "getwind" (itself when it has none).
+    auto *window = zgetfn(v, ps_getwind) ? static_cast<t_object *>(object_method(v, ps_getwind)) : nullptr;
     if (window && object_classname(window) == ps_jwind && object_method(v, ps_rootpatcherview) == v)
       out.push_back(v);
   }
@@ -124,14 +125,13 @@ long writeOne(t_object *patcher, void *arg) {
   return 0;
 }
 
-void getWorkspaceData(t_object *patcher, t_dictionary *d) {
+void writeData(t_object *patcher, t_dictionary *d, bool quitting) {
   Patcher *x = patcherOf(patcher);
   if (!x || !d || x->assoc || !x->views || linklist_getsize(x->views) == 0) return;
   auto *first = static_cast<t_object *>(linklist_getindex(x->views, 0));
   auto *owner = static_cast<t_object *>(object_attr_getobj(first, ps_owner));
   if (owner && zgetfn(owner, ps_allowsavetozelworkspace) && !object_method(owner, ps_allowsavetozelworkspace))
     return;
-  const bool quitting = appQuitting();
   t_symbol *filepath = object_attr_getsym(patcher, ps_filepath);
   if (!isEmpty(filepath)) {
     dictionary_appendsym(d, ps_filepath, filepath);
@@ -145,6 +145,8 @@ void getWorkspaceData(t_object *patcher, t_dictionary *d) {
   WriteWalk walk{patcher, d, nullptr, quitting};
   jpatcher_traverse_flags(patcher, writeOne, &walk, nullptr, 1);
 }
+
+void getWorkspaceData(t_object *patcher, t_dictionary *d) { writeData(patcher, d, appQuitting()); }
 
 // ---- restoring
 
@@ -166,10 +168,14 @@ void deleteLog(t_symbol *name) {
   if (undolog::nativePath(name->s_name, native)) std::remove(native.c_str());
 }
 
+// The folder the restored logs are in: the default folder unless the
+// restore says otherwise.
+short g_logFolder = 0;
+
 bool logExists(const char *name) {
   std::string native;
   std::string text;
-  return undolog::nativePath(name, native) && undolog::readFile(native, text);
+  return undolog::nativePath(g_logFolder, name, native) && undolog::readFile(native, text);
 }
 
 void deleteLogs(t_dictionary *d) {
@@ -204,7 +210,14 @@ void applyViews(Patcher *x, t_dictionary *d) {
     if (atom_gettype(views + i) != atomtype_obj) continue;
     auto *v = reinterpret_cast<t_dictionary *>(atom_getobj(views + i));
     if (!v || !object_classname(v) || object_classname(v) != ps_dictionary) continue;
+    t_atom_long visible = 1;
+    dictionary_getlong(v, ps_visible, &visible);
     t_object *view = first ? jpatcher_get_firstview(&x->ob) : newView(x);
+    // A patcher opened from its file has no view until it is shown.
+    if (!view && first && visible) {
+      object_method(&x->ob, ps_vis);
+      view = jpatcher_get_firstview(&x->ob);
+    }
     first = false;
     if (!view) continue;
     long count = 0;
@@ -215,8 +228,6 @@ void applyViews(Patcher *x, t_dictionary *d) {
       t_atom_long value = 0;
       if (dictionary_getlong(v, sym(flag), &value) == KERR_NONE) object_attr_setlong(view, sym(flag), value);
     }
-    t_atom_long visible = 1;
-    dictionary_getlong(v, ps_visible, &visible);
     if (visible) object_method(&x->ob, ps_vis);
   }
 }
@@ -225,8 +236,12 @@ void initPerPatcher(Patcher *x, t_dictionary *d) {
   if (!x || !d || !x->controller) return;
   t_symbol *log = nullptr;
   if (dictionary_getsym(d, ps_logfilename, &log) == KERR_NONE && !isEmpty(log) && isLogName(log->s_name) &&
-      logExists(log->s_name))
+      logExists(log->s_name)) {
     jpatchercontroller_setlogfilename(x->controller, log->s_name);
+    // The default folder moves with each file opened: the log keeps the
+    // folder it is in now.
+    jpatchercontroller_setlogpath(x->controller, g_logFolder ? g_logFolder : path_getdefault());
+  }
   t_atom_long saved = 0;
   if (dictionary_getlong(d, ps_savedserialnumber, &saved) == KERR_NONE)
     jpatchercontroller_setsavedserialnumber(x->controller, saved);
@@ -424,14 +439,23 @@ void jpatcher_workspace_remove(t_object *patcher) {
   if (t_zelworkspace *store = zelworkspace_getglobal()) zelworkspace_removeclient_sync(store, patcher);
 }
 
+void jpatcher_workspace_logdata(t_object *patcher, t_dictionary *d) {
+  if (patcherOf(patcher) && d) writeData(patcher, d, false);
+}
+
 long jpatcher_workspace_islogname(const char *name) { return isLogName(name) ? 1 : 0; }
 
-t_object *jpatcher_workspace_restoredata(t_dictionary *d) {
+t_object *jpatcher_workspace_restoredata(t_dictionary *d) { return jpatcher_workspace_restoredata_in(d, 0); }
+
+t_object *jpatcher_workspace_restoredata_in(t_dictionary *d, short logfolder) {
   if (!d) return nullptr;
   t_dictionary *was = g_restoring;
+  const short wasFolder = g_logFolder;
   g_restoring = d;
+  g_logFolder = logfolder;
   t_object *patcher = restore(d);
   g_restoring = was;
+  g_logFolder = wasFolder;
   return patcher;
 }
 

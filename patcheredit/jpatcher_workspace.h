@@ -10,6 +10,10 @@ extern "C" {
 // clients; other patchers are ignored.
 void jpatcher_workspace_add(t_object *patcher);
 void jpatcher_workspace_remove(t_object *patcher);
+// The workspace data of a top-level patcher as a crash-recovery log keeps
+// it: written as if the program were not quitting, since a log is read
+// back only after the program ended without closing the patcher.
+void jpatcher_workspace_logdata(t_object *patcher, t_dictionary *d);
 // 1 for a plain crash-log name the undo manager makes ("stack-....log").
 long jpatcher_workspace_islogname(const char *name);
 // The box path that keys a subpatcher's workspace entry: its box's path, or
@@ -19,5 +23,7 @@ t_symbol *jpatcher_get_boxpath(t_object *patcher);
 // Restores one patcher from its workspace data (as "restorefromzelworkspace"
 // with a non-zero flag); the patcher, or null when the restore failed.
 t_object *jpatcher_workspace_restoredata(t_dictionary *d);
+// The same with the named logs found in the folder of that path id.
+t_object *jpatcher_workspace_restoredata_in(t_dictionary *d, short logfolder);
 
 }  // extern "C"

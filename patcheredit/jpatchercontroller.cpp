@@ -461,4 +461,8 @@ void jpatchercontroller_setlogfilename(t_object *controller, const char *name) {
   if (Controller *x = asController(controller)) std::snprintf(x->logfilename, sizeof x->logfilename, "%s", name ? name : "");
 }
 
+void jpatchercontroller_setlogpath(t_object *controller, short path) {
+  if (Controller *x = asController(controller)) x->logpath = path;
+}
+
 }  // extern "C"

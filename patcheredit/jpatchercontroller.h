@@ -64,6 +64,8 @@ void jpatchercontroller_marksaved(t_object *controller);
 // The crash-recovery log's file name ("" when none).
 const char *jpatchercontroller_logfilename(t_object *controller);
 void jpatchercontroller_setlogfilename(t_object *controller, const char *name);
+// The folder of the crash-recovery log, by path id (0: the default folder).
+void jpatchercontroller_setlogpath(t_object *controller, short path);
 
 // ---- the undo manager ----
 t_object *undomanager_new(t_object *controller);

@@ -8,11 +8,16 @@
 #include <string>
 #include <utility>
 
+#include "patcheredit/jpatcher_workspace.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "patcheredit/undolog_internal.h"
+#include "zel/dictionary.h"
 #include "zel/host/symbols.h"
+#include "zel/jpatcher.h"
+#include "zel/path.h"
+#include "zel/sysmem.h"
 
 namespace zel::patcheredit {
 
@@ -20,13 +25,59 @@ UndoManager *managerOf(t_object *x);
 t_atom_long managerTopSerial(UndoManager *x);
 void moveTop(t_linklist *from, t_linklist *to);
 
-bool undolog::nativePath(const char *name, std::string &native) {
+namespace {
+
+bool nativeFolder(short path, std::string &native) {
   char folder[MAX_PATH_CHARS];
   char conformed[MAX_PATH_CHARS];
-  if (path_topathname(0, "", folder) != 0) return false;
+  if (path_topathname(path, "", folder) != 0) return false;
   if (path_nameconform(folder, conformed, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0) return false;
-  native = std::string(conformed) + "/" + name;
+  native = conformed;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return !native.empty();
+}
+
+}  // namespace
+
+std::vector<std::string> undolog::folders() {
+  std::vector<std::string> out;
+  std::string folder;
+  if (nativeFolder(0, folder)) out.push_back(folder);
+  // An installed program's folder takes no files: logs go to the program's
+  // own data folder then.
+  const short data = path_appsupport_zelfolder();
+  if (data && nativeFolder(data, folder)) out.push_back(folder + "/Recovery");
+  return out;
+}
+
+bool undolog::nativePath(short folder, const char *name, std::string &native) {
+  if (folder == 0) return nativePath(name, native);
+  std::string text;
+  if (!nativeFolder(folder, text)) return false;
+  native = text + "/" + name;
   return true;
+}
+
+short undolog::homeFolder() {
+  std::string native;
+  if (!nativePath("x", native)) return 0;
+  const std::string folder = native.substr(0, native.size() - 2);
+  std::string current;
+  if (nativeFolder(0, current) && current == folder) return path_getdefault();
+  short id = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  return path_frompathname(folder.c_str(), &id, name) == 0 ? id : 0;
+}
+
+bool undolog::nativePath(const char *name, std::string &native) {
+  const std::vector<std::string> candidates = folders();
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const bool last = i + 1 == candidates.size();
+    if (!writableFolder(candidates[i]) && !(last && i > 0 && makeFolder(candidates[i]))) continue;
+    native = candidates[i] + "/" + name;
+    return true;
+  }
+  return false;
 }
 
 namespace {
@@ -41,6 +92,11 @@ bool logOff(UndoManager *x) {
 }
 
 
+// The controller's log, in the folder it was made in.
+bool logNative(Controller *c, std::string &native) {
+  return undolog::nativePath(c->logpath, c->logfilename, native);
+}
+
 void tellWorkspace(Controller *c) {
   if (c->patcher && zgetfn(c->patcher, ps_notifyzelworkspacechange))
     object_method(c->patcher, ps_notifyzelworkspacechange);
@@ -48,9 +104,38 @@ void tellWorkspace(Controller *c) {
 
 void deleteLog(Controller *c) {
   std::string native;
-  if (undolog::nativePath(c->logfilename, native)) std::remove(native.c_str());
+  if (logNative(c, native)) std::remove(native.c_str());
   c->logfilename[0] = 0;
   tellWorkspace(c);
+}
+
+// What the next start needs to offer the log back: the top-level patcher's
+// workspace data, this patcher's box path in it, and the writing process.
+std::string ownerText(Controller *c) {
+  t_dictionary *owner = dictionary_new();
+  if (!owner) return "";
+  t_object *top = c->patcher ? jpatcher_get_toppatcher(c->patcher) : nullptr;
+  if (top) {
+    t_dictionary *data = dictionary_new();
+    jpatcher_workspace_logdata(top, data);
+    dictionary_appenddictionary(owner, ps_workspace, reinterpret_cast<t_object *>(data));
+    t_symbol *boxpath = c->patcher == top ? ps_ : jpatcher_get_boxpath(c->patcher);
+    dictionary_appendsym(owner, sym("boxpath"), boxpath ? boxpath : ps_);
+  }
+  dictionary_appendsym(owner, sym("process"), sym(undolog::processMark().c_str()));
+  t_handle json = nullptr;
+  std::string text;
+  if (dictionary_serializeblob(owner, &json) == KERR_NONE && json && *json) {
+    // The entries go beside "undo": the object's braces are left off.
+    text = *json;
+    const size_t open = text.find('{'), close = text.rfind('}');
+    text = open != std::string::npos && close != std::string::npos && close > open + 1
+               ? "," + text.substr(open + 1, close - open - 1)
+               : "";
+  }
+  if (json) sysmem_freehandle(json);
+  freeobject(reinterpret_cast<t_object *>(owner));
+  return text;
 }
 
 // The log's text: the "undo" dictionary of the unsaved part, assembled
@@ -74,13 +159,15 @@ bool unsavedText(UndoManager *x, std::string &text) {
     }
     if (!first) text += "]";
   }
-  text += "}}";
+  text += "}";
+  text += ownerText(x->controller);
+  text += "}";
   return any;
 }
 
 void writeLog(Controller *c, const std::string &text) {
   std::string native;
-  if (!undolog::nativePath(c->logfilename, native) || undolog::replaceFile(native, text.data(), text.size()))
+  if (!logNative(c, native) || undolog::replaceFile(native, text.data(), text.size()))
     object_error(&c->ob, "undomanager_doupdatelogfile: cannot write %s", c->logfilename);
 }
 
@@ -128,7 +215,7 @@ bool readLog(UndoManager *x) {
   Controller *c = x->controller;
   std::string native, text;
   if (!c->logfilename[0] || linklist_getsize(x->undostack) || linklist_getsize(x->redostack)) return false;
-  if (!undolog::nativePath(c->logfilename, native) || !undolog::readFile(native, text)) return false;
+  if (!logNative(c, native) || !undolog::readFile(native, text)) return false;
   t_dictionary *d = dictionary_new();
   if (!d) return false;
   if (dictionary_deserializeblob(d, (long)text.size(), text.c_str()) == 0) undomanager_fromdictionary(&x->ob, d);
@@ -146,7 +233,7 @@ void scheduleLogUpdate(UndoManager *x) {
 void dropLog(Controller *c) {
   if (!c->logfilename[0]) return;
   std::string native;
-  if (undolog::nativePath(c->logfilename, native)) std::remove(native.c_str());
+  if (logNative(c, native)) std::remove(native.c_str());
   c->logfilename[0] = 0;
 }
 
@@ -174,12 +261,16 @@ void jpatchercontroller_createlogfile(t_object *controller) {
   if (!c || c->logfilename[0]) return;
   t_datetime now{};
   systime_datetime(&now);
+  const short folder = undolog::homeFolder();
+  if (folder == 0) return;
   std::string name = logName(now, 0);
-  for (int clash = 1; path_exists(0, name.c_str()); ++clash) name = logName(now, clash);
-  std::snprintf(c->logfilename, sizeof c->logfilename, "%s", name.c_str());
-  c->logpath = 0;
   std::string native;
-  if (undolog::nativePath(c->logfilename, native) && undolog::createFile(native) == 0) tellWorkspace(c);
+  for (int clash = 1; undolog::nativePath(folder, name.c_str(), native) && undolog::modifiedTime(native) > 0;
+       ++clash)
+    name = logName(now, clash);
+  std::snprintf(c->logfilename, sizeof c->logfilename, "%s", name.c_str());
+  c->logpath = folder;
+  if (logNative(c, native) && undolog::createFile(native) == 0) tellWorkspace(c);
 }
 
 bool jpatchercontroller_keeplogfile(t_object *controller, char *path, size_t size) {
@@ -189,7 +280,7 @@ bool jpatchercontroller_keeplogfile(t_object *controller, char *path, size_t siz
   undomanager_doupdatelogfile(&c->undomanager->ob);
   if (!c->logfilename[0]) return false;
   std::string native;
-  const bool named = undolog::nativePath(c->logfilename, native);
+  const bool named = logNative(c, native);
   if (path && size && named) std::snprintf(path, size, "%s", native.c_str());
   if (c->undomanager->logqelem) qelem_unset(c->undomanager->logqelem);
   c->logfilename[0] = 0;

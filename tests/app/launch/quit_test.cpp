@@ -141,6 +141,58 @@ TEST_F(Quitting, SigtermSavesNothingAndKeepsTheEditsInTheRecoveryLog) {
   }
 }
 
+// The next start offers the edits a SIGTERM left: Escape puts the offer
+// off to the start after, where Return recovers them into the edited
+// document's window while its file stays as it was.
+TEST_F(Quitting, TheNextStartOffersTheEditsASigtermLeftAndRecoversThem) {
+  const fs::path root = fs::path(tmp.path()) / "zel";
+  std::string recovery;
+  {
+    Program zel(root, false);
+    const unsigned long window = openAndEdit(zel);
+    ASSERT_NE(window, 0u) << zel.err();
+    zel.signal(SIGTERM);
+    ASSERT_EQ(zel.exitStatus(), 0) << zel.err();
+    const std::string log = zel.log();
+    const std::string kept = "the unsaved changes of hello.zelpat are kept in ";
+    const size_t at = log.find(kept);
+    ASSERT_NE(at, std::string::npos) << log;
+    recovery = log.substr(at + kept.size(), log.find('\n', at) - at - kept.size());
+  }
+  constexpr const char *kOffer = "Recover unsaved changes?";
+  {
+    Program later(root, false);
+    later.start({});
+    const unsigned long offer = awaitWindow(kOffer);
+    ASSERT_NE(offer, 0u) << later.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keep(offer, "recovery-offer");
+    ui::setInputFocus(offer);
+    ui::xtestChord("Escape", false);
+    ASSERT_TRUE(waitFor([&] { return ui::findWindowNamed(kOffer) == 0; }));
+    EXPECT_EQ(ui::findWindowNamed("hello.zelpat"), 0u);
+    EXPECT_EQ(ui::findWindowNamed("*hello.zelpat"), 0u);
+    EXPECT_TRUE(fs::exists(recovery));
+    later.signal(SIGTERM);
+    ASSERT_EQ(later.exitStatus(), 0) << later.err();
+  }
+  Program again(root, false);
+  again.start({});
+  const unsigned long offer = awaitWindow(kOffer);
+  ASSERT_NE(offer, 0u) << again.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ui::setInputFocus(offer);
+  ui::xtestChord("Return", false);
+  const unsigned long window = awaitWindow("*hello.zelpat");
+  ASSERT_NE(window, 0u) << again.err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  keep(window, "recovered");
+  EXPECT_EQ(textOf(file), original);
+  EXPECT_TRUE(fs::exists(recovery));
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.exitStatus(), 0);
+}
+
 }  // namespace
 
 namespace {
