@@ -339,7 +339,7 @@ void size(const Context *c, int *width, int *height) {
 
 unsigned long window(const Context *c) { return c ? c->window : 0; }
 unsigned framebuffer(const Context *c) { return c ? c->fbo : 0; }
-bool doubleBuffered(const Context *c) { return c && c->doubleBuffer && !c->fbo; }
+bool doubleBuffered(const Context *c) { return c && c->doubleBuffer && c->window; }
 
 bool makeCurrent(Context *c) {
   Display *dpy = display();
@@ -363,7 +363,9 @@ bool isCurrent(const Context *c) { return c && c->glx && glXGetCurrentContext() 
 
 void swap(Context *c) {
   if (!c) return;
-  if (c->fbo || !c->doubleBuffer) {
+  // A pbuffer keeps its frame in its back buffer: swapping one makes the
+  // software renderer put the image to a drawable that takes none.
+  if (!c->window) {
     if (isCurrent(c)) glFlush();
     return;
   }
