@@ -3,8 +3,11 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "engine/scene/scene_neighbours_internal.h"
 #include "tests/engine/core/gl_testing.h"
 
 namespace {
@@ -195,6 +198,78 @@ TEST_F(GlRender, ClientsHearEachSwapAndDestClosingBeforeTheContextGoes) {
   EXPECT_EQ(call(render, "setup"), kVekInob);
   object_free(render);
   object_free(l);
+}
+
+struct Drawn {
+  t_object ob;
+  long draws;
+};
+void *g_drawn = nullptr;
+void drawnDrawimmediate(Drawn *x) { ++x->draws; }
+
+TEST_F(GlRender, EraseAndDrawHaveTheSceneGraphDrawItsClients) {
+  if (!g_drawn) {
+    g_drawn = rvx_class_new(gensym("glrender_test_drawn"), nullptr, nullptr, sizeof(Drawn), 0L);
+    rvx_class_addmethod(g_drawn, vek::glMethod(drawnDrawimmediate), "drawimmediate", RVX_METHOD_NONE, 0L);
+    rvx_class_register(g_drawn);
+  }
+  t_object *m = newMatrix("glrender_scene", 8, 8);
+  t_object *render = newRender("glrender_scene");
+  auto *client = static_cast<Drawn *>(rvx_object_alloc(g_drawn));
+  client->draws = 0;
+  t_rvx_gl_scenegraph *sg = nullptr;
+  ASSERT_EQ(rvx_gl_scenegraph_enter(&client->ob, gensym("glrender_scene"), &sg), KERR_NONE);
+  ASSERT_NE(sg, nullptr);
+  EXPECT_EQ(rvx_gl_getscenegraph(gensym("glrender_scene")), sg);
+  EXPECT_EQ(gensym("rvx_r3nd3r_glrender_scene")->s_thing, &sg->ob);
+  ASSERT_EQ(call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(call(render, "draw"), KERR_NONE);
+  EXPECT_EQ(client->draws, 2);
+  EXPECT_EQ(rvx_gl_scenegraph_get_root(sg), render);
+  EXPECT_EQ(sg->width, 8);
+  sg->drawing_disabled = 1;
+  ASSERT_EQ(call(render, "draw"), KERR_NONE);
+  EXPECT_EQ(client->draws, 2);
+  EXPECT_EQ(rvx_gl_scenegraph_leave(&client->ob, &sg), KERR_NONE);
+  object_free(render);
+  EXPECT_EQ(rvx_gl_scenegraph_leave(&client->ob, &sg), KERR_NONE);
+  EXPECT_EQ(sg, nullptr);
+  EXPECT_EQ(gensym("rvx_r3nd3r_glrender_scene")->s_thing, nullptr);
+  object_free(client);
+  object_free(m);
+}
+
+TEST_F(GlRender, AContextCurrentOnAnotherThreadIsNotDestroyed) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "a debug build asserts instead";
+#endif
+  t_rvx_gl_context *ctx = rvx_gl_create_context(nullptr, RVX_GL_CONTEXT_ONSCREEN, nullptr, 8, 8, 0);
+  ASSERT_NE(ctx, nullptr);
+  std::mutex m;
+  std::condition_variable cv;
+  int step = 0;
+  std::thread holder([&] {
+    vek::glplatform::makeCurrent(ctx->context);
+    std::unique_lock<std::mutex> lock(m);
+    step = 1;
+    cv.notify_all();
+    cv.wait(lock, [&] { return step == 2; });
+    vek::glplatform::makeCurrent(nullptr);
+  });
+  {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return step == 1; });
+  }
+  zel::test::TestConsole console;
+  EXPECT_EQ(rvx_gl_destroy_context(ctx), kVekEror);
+  EXPECT_EQ(console.lines().size(), 1u);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    step = 2;
+  }
+  cv.notify_all();
+  holder.join();
+  EXPECT_EQ(rvx_gl_destroy_context(ctx), KERR_NONE);
 }
 
 TEST_F(GlRender, AWindowsContextIsFoundByItsName) {
