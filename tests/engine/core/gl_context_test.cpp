@@ -16,23 +16,7 @@ namespace {
 
 namespace gp = vek::glplatform;
 
-class GlContext : public testing::Test {
- protected:
-  void SetUp() override {
-    vek::test::startGl();
-    ctx_ = rvx_gl_create_context(nullptr, RVX_GL_CONTEXT_ONSCREEN, nullptr, 64, 48, 0);
-    ASSERT_NE(ctx_, nullptr);
-    rvx_gl_set_context(ctx_);
-  }
-  void TearDown() override {
-    rvx_gl_set_context(nullptr);
-    zel_rvx_ob3d_seterrorob(nullptr);
-    if (ctx_) {
-      EXPECT_EQ(rvx_gl_destroy_context(ctx_), KERR_NONE);
-    }
-  }
-  t_rvx_gl_context *ctx_ = nullptr;
-};
+using GlContext = vek::test::CurrentContext;
 
 TEST_F(GlContext, AnInvalidEnumIsPostedOnTheErrorObjectAndAnswered) {
   t_object *box = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_info"), gensym("glcontext_errors")));

@@ -34,20 +34,7 @@ TEST(GlSupportExtensions, LettersInOrderWithinOneWord) {
   }
 }
 
-class GlSupport : public testing::Test {
- protected:
-  void SetUp() override {
-    vek::test::startGl();
-    ctx_ = rvx_gl_create_context(nullptr, RVX_GL_CONTEXT_ONSCREEN, nullptr, 8, 8, 0);
-    ASSERT_NE(ctx_, nullptr);
-    rvx_gl_set_context(ctx_);
-  }
-  void TearDown() override {
-    rvx_gl_set_context(nullptr);
-    rvx_gl_destroy_context(ctx_);
-  }
-  t_rvx_gl_context *ctx_ = nullptr;
-};
+using GlSupport = vek::test::CurrentContext;
 
 t_atom_long field(t_rvx_gl_support *s, const char *name) { return rvx_gl_support_field_value(s, gensym(name)); }
 

@@ -55,6 +55,25 @@ inline std::string allCells(t_object *m, const std::string &expected) {
   return expected;
 }
 
+// A test with a 64 x 48 engine context current.
+class CurrentContext : public testing::Test {
+ protected:
+  void SetUp() override {
+    startGl();
+    ctx_ = rvx_gl_create_context(nullptr, RVX_GL_CONTEXT_ONSCREEN, nullptr, 64, 48, 0);
+    ASSERT_NE(ctx_, nullptr);
+    rvx_gl_set_context(ctx_);
+  }
+  void TearDown() override {
+    rvx_gl_set_context(nullptr);
+    zel_rvx_ob3d_seterrorob(nullptr);
+    if (ctx_) {
+      EXPECT_EQ(rvx_gl_destroy_context(ctx_), KERR_NONE);
+    }
+  }
+  t_rvx_gl_context *ctx_ = nullptr;
+};
+
 inline t_zel_err call(void *x, const char *message) {
   return (t_zel_err)(t_ptr_int)object_method(x, gensym(message));
 }
