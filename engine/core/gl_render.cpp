@@ -31,7 +31,13 @@ void closeOwn(t_rvx_gl_render *x) {
   object_notify(x, s_dest_closing, nullptr);
   rvx_gl_destroy_context(x->own);
   x->own = nullptr;
+  if (x->matrix) object_detach_byptr(x, x->matrix);
   x->matrix = nullptr;
+}
+
+void leaveWindow(t_rvx_gl_render *x) {
+  if (x->window) object_detach_byptr(x, x->window);
+  x->window = nullptr;
 }
 
 void matrixSize(t_object *matrix, long *width, long *height) {
@@ -61,10 +67,14 @@ t_rvx_gl_context *matrixContext(t_rvx_gl_render *x, t_object *matrix) {
 t_rvx_gl_context *contextOf(t_rvx_gl_render *x) {
   auto *target = static_cast<t_object *>(rvx_object_findregistered(x->name));
   t_symbol *cls = target ? rvx_object_classname(target) : nullptr;
-  if (cls == s_rvx_matrix) return matrixContext(x, target);
+  if (cls == s_rvx_matrix) {
+    leaveWindow(x);
+    return matrixContext(x, target);
+  }
   if (x->own) closeOwn(x);
   if (cls != s_rvx_window) return nullptr;
   if (x->window != target) {
+    leaveWindow(x);
     x->window = target;
     object_attach_byptr_register(x, target, gensym("nobox"));
   }
@@ -97,7 +107,7 @@ void renderFree(t_rvx_gl_render *x) {
   }
   if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name))
     if (sg->owner == &x->ob) rvx_gl_scenegraph_close(sg);
-  if (x->window) object_detach_byptr(x, x->window);
+  leaveWindow(x);
 }
 
 t_zel_err renderSetup(t_rvx_gl_render *x) {
@@ -157,9 +167,9 @@ t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *send
   if (msg != s_free && msg != s_dest_closing) return KERR_NONE;
   if (sender == x->matrix && x->own) {
     closeOwn(x);
-  } else if (sender == x->window) {
+  } else if (sender == x->window && x->window) {
     object_notify(x, s_dest_closing, nullptr);
-    x->window = nullptr;
+    leaveWindow(x);
   }
   return KERR_NONE;
 }

@@ -272,6 +272,21 @@ TEST_F(GlRender, AContextCurrentOnAnotherThreadIsNotDestroyed) {
   EXPECT_EQ(rvx_gl_destroy_context(ctx), KERR_NONE);
 }
 
+TEST_F(GlRender, ARenderObjectFreedFirstNoLongerHearsItsMatrix) {
+  t_object *m = newMatrix("glrender_order", 8, 8);
+  t_object *render = newRender("glrender_order");
+  Listener *l = newListener();
+  ASSERT_EQ(object_attach_byptr_register(l, render, gensym("nobox")), KERR_NONE);
+  ASSERT_EQ(call(render, "drawswap"), KERR_NONE);
+  object_free(render);
+  const long closings = l->closings;
+  // The matrix's going reaches no render object any more (it detached).
+  object_free(m);
+  EXPECT_EQ(l->closings, closings);
+  EXPECT_EQ(l->swaps, 1);
+  object_free(l);
+}
+
 TEST_F(GlRender, AWindowsContextIsFoundByItsName) {
   auto *window = static_cast<t_object *>(rvx_object_new(gensym("rvx_window"), gensym("glrender_window"), 0L));
   ASSERT_NE(window, nullptr);
