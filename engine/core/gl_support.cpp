@@ -156,7 +156,9 @@ class Filler {
   }
 
   void textureEnv() {
-    const char *base = has("GL_ARB_texture_env") ? "GL_ARB_texture_env" : has("GL_EXT_texture_env") ? "GL_EXT_texture_env" : nullptr;
+    const char *base = has("GL_ARB_texture_env")   ? "GL_ARB_texture_env"
+                       : has("GL_EXT_texture_env") ? "GL_EXT_texture_env"
+                                                   : nullptr;
     if (!base) {
       set("texture_env_target", -1);
       return;
