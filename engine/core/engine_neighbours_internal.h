@@ -17,15 +17,28 @@
 // log a line. "GP_generator" comes with the state-shader cache; until then
 // its generate raises an error.
 //
-// The GL contexts piece brings "query_renderers" of rvx_gl_info; until then
-// the status dictionary is made empty.
+// The read-back of an off-screen context belongs to the texture subsystem.
+// Its least form, "rvx_gl_readback", reads the framebuffer with
+// glReadPixels at each swap into the "rvx_matrix" registered under the name
+// it is given: "char", 4 planes ARGB, top row first, the matrix reshaped to
+// the frame's size first. Every read-back preference ("fbo", "rtt", "ctt")
+// uses it.
 #pragma once
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/gl_internal.h"
+#include "rvx/rvx.h"
+#include "zel/zel.h"
 #include "zel/zel_types.h"
 
 // X(name) for every table function that is still a stub.
 #define VEK_STUB_FUNCTIONS(X) \
-  X(rvx_gl_available) \
   X(rvx_gl_begincapture) \
   X(rvx_gl_bindtexture) \
   X(rvx_gl_cache_append) \
@@ -43,40 +56,10 @@
   X(rvx_gl_cache_resize) \
   X(rvx_gl_cache_weld) \
   X(rvx_gl_configure) \
-  X(rvx_gl_context_swap_buffers) \
-  X(rvx_gl_create_context) \
-  X(rvx_gl_destroy_context) \
   X(rvx_gl_drawinfo_setup) \
   X(rvx_gl_endcapture) \
   X(rvx_gl_get_blend_mode) \
-  X(rvx_gl_get_context) \
-  X(rvx_gl_get_datasize_from_datatype) \
-  X(rvx_gl_get_extensions) \
-  X(rvx_gl_get_glsl_version) \
-  X(rvx_gl_get_glu_version) \
-  X(rvx_gl_get_renderer) \
-  X(rvx_gl_get_support) \
-  X(rvx_gl_get_vendor) \
-  X(rvx_gl_get_version) \
-  X(rvx_gl_getscenegraph) \
-  X(rvx_gl_is_extension_supported) \
-  X(rvx_gl_is_min_version) \
-  X(rvx_gl_object_report_error) \
-  X(rvx_gl_pixelformat_create_attributes) \
-  X(rvx_gl_pixelformat_create_native) \
-  X(rvx_gl_pixelformat_create_native_from_attributes) \
-  X(rvx_gl_pixelformat_destroy_native) \
-  X(rvx_gl_pixelformat_free) \
-  X(rvx_gl_pixelformat_new) \
-  X(rvx_gl_pixelformat_reset) \
-  X(rvx_gl_plane_from_format) \
-  X(rvx_gl_report_error) \
   X(rvx_gl_screentoworld) \
-  X(rvx_gl_set_context) \
-  X(rvx_gl_set_swap_interval) \
-  X(rvx_gl_support_field_value) \
-  X(rvx_gl_support_free) \
-  X(rvx_gl_support_new) \
   X(rvx_gl_texcoord1f) \
   X(rvx_gl_texcoord1fv) \
   X(rvx_gl_texcoord2f) \
@@ -84,7 +67,6 @@
   X(rvx_gl_texcoord3f) \
   X(rvx_gl_texcoord3fv) \
   X(rvx_gl_unbindtexture) \
-  X(rvx_gl_update_context) \
   X(rvx_gl_worldtoscreen) \
   X(rvx_glchunk_copy) \
   X(rvx_glchunk_delete) \
@@ -181,3 +163,82 @@ extern "C" {
 VEK_STUB_FUNCTIONS(VEK_DECLARE_STUB)
 #undef VEK_DECLARE_STUB
 }
+
+namespace vek {
+
+struct t_readback {
+  t_object ob;
+  std::vector<unsigned char> *rows;
+};
+
+inline void *readback_class = nullptr;
+
+inline t_object *readbackMatrix(t_symbol *name, long width, long height) {
+  auto *m = static_cast<t_object *>(rvx_object_findregistered(name));
+  if (!m || rvx_object_classname(m) != gensym("rvx_matrix")) return nullptr;
+  t_rvx_matrix_info info;
+  object_method(m, _rvx_sym_getinfo, &info);
+  info.type = _rvx_sym_char;
+  info.planecount = 4;
+  info.dimcount = 2;
+  info.dim[0] = width;
+  info.dim[1] = height;
+  // Reshaped before the copy: a frame larger than the matrix would write past it.
+  if ((t_zel_err)(t_ptr_int)object_method(m, _rvx_sym_setinfo, &info) != KERR_NONE) return nullptr;
+  object_method(m, _rvx_sym_getinfo, &info);
+  return info.dim[0] == width && info.dim[1] == height && info.planecount == 4 && info.type == _rvx_sym_char ? m
+                                                                                                             : nullptr;
+}
+
+// GL_BGRA with GL_UNSIGNED_INT_8_8_8_8 lays each pixel out as A R G B bytes
+// on a little-endian machine; GL rows run bottom-up, the matrix's top-down.
+inline t_zel_err readbackToMatrix(t_readback *x, t_symbol *name) {
+  t_rvx_gl_context *ctx = rvx_gl_get_context();
+  int width = 0, height = 0;
+  if (ctx) glplatform::size(ctx->context, &width, &height);
+  const long w = width, h = height;
+  if (w < 1 || h < 1 || !name) return KERR_GENERIC;
+  t_object *m = readbackMatrix(name, w, h);
+  if (!m) return KERR_GENERIC;
+  t_rvx_matrix_info info;
+  object_method(m, _rvx_sym_getinfo, &info);
+  char *data = nullptr;
+  object_method(m, _rvx_sym_getdata, &data);
+  if (!data) return KERR_GENERIC;
+  const size_t row = (size_t)w * 4;
+  x->rows->resize(row * (size_t)h);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, (GLsizei)w, (GLsizei)h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8, x->rows->data());
+  const long locked = (long)(t_ptr_int)object_method(m, _rvx_sym_lock, (void *)1);
+  for (long y = 0; y < h; ++y)
+    std::memcpy(data + y * info.dimstride[1], x->rows->data() + (size_t)(h - 1 - y) * row, row);
+  object_method(m, _rvx_sym_lock, (void *)locked);
+  return KERR_NONE;
+}
+
+inline void *readbackNewObject() {
+  auto *x = static_cast<t_readback *>(rvx_object_alloc(readback_class));
+  if (x) x->rows = new std::vector<unsigned char>();
+  return x;
+}
+
+inline void readbackFree(t_readback *x) { delete x->rows; }
+
+inline void readbackTomatrix(t_readback *x, t_symbol *name) {
+  readbackToMatrix(x, name);
+  rvx_gl_report_error("error swapping offscreen matrix");
+}
+
+inline t_object *readbackNew() {
+  if (!readback_class) {
+    auto as = [](auto f) { return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f)); };
+    void *c = rvx_class_new(gensym("rvx_gl_readback"), as(readbackNewObject), as(readbackFree), sizeof(t_readback), 0L);
+    if (!c) return nullptr;
+    rvx_class_addmethod(c, as(readbackTomatrix), "tomatrix", RVX_METHOD_CANT, 0L);
+    rvx_class_register(c);
+    readback_class = c;
+  }
+  return static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_readback")));
+}
+
+}  // namespace vek

@@ -11,58 +11,63 @@
 
 extern "C" {
 // Each piece that builds one of these replaces its stand-in below.
+// The last column says whether the class is built (BUILT) or still a
+// stand-in (STUB).
 #define VEK_CLASS_INITS(X)                                                                                   \
-  X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {})                                                 \
-  X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {})                                                                   \
-  X(rvx_gl_shader_init, ({"rvx_gl_shader"}), {})                                                               \
-  X(rvx_gl_info_init, ({"rvx_gl_info"}), {})                                                                   \
-  X(rvx_gl_material_init, ({"rvx_gl_material", "rvx_gl_material_shader", "rvx_gl_material_param"}), {})     \
-  X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {})                                                             \
-  X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {})                                                                     \
-  X(rvx_gl_context_view_init, ({"rvx_gl_context_view"}), {})                                                   \
-  X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"})                  \
-  X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {})                                                                   \
-  X(rvx_gl_pix_init, ({"rvx_gl_pix"}), {"rvx_gl_slab"})                                                        \
-  X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {})                                                                     \
-  X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"})                                         \
-  X(rvx_gl_light_init, ({"rvx_gl_light"}), {})                                                                 \
-  X(rvx_gl_node_init, ({"rvx_gl_node"}), {"rvx_gl_mrt_interface"})                                             \
-  X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {})                                                           \
-  X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {})                                                                     \
-  X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {})                                                       \
-  X(rvx_gl_buffer_wrapper_init, ({"rvx_gl_buffer_wrapper"}), {})                                               \
-  X(rvx_gl_tf_init, ({"rvx_gl_tf"}), {})                                                                       \
-  X(rvx_gl_pbr_init, ({"rvx_gl_pbr"}), {"rvx_gl_material"})                                                    \
-  X(rvx_gl_environment_init, ({"rvx_gl_environment"}), {})                                                     \
-  X(rvx_gl_fbo_texture_init, ({"rvx_gl_fbo_texture"}), {})                                                     \
-  X(rvx_gl_pass_init, ({"rvx_gl_pass"}), {})                                                                   \
-  X(rvx_anim_animator_init, ({"rvx_anim_animator"}), {})                                                       \
-  X(rvx_window_init, ({"rvx_window"}), {"rvx_gl_window"})                                                      \
-  X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"})                                              \
-  X(rvx_gl_render_init, ({"rvx_gl_render"}), {})                                                               \
-  X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {})                                                         \
-  X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"})                                            \
-  X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {})                                                       \
-  X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {})                                                         \
-  X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {})                                                                 \
-  X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {})                                                           \
-  X(rvx_gl_text_init, ({"rvx_gl_text"}), {})                                                                   \
-  X(rvx_gl_nurbs_init, ({"rvx_gl_nurbs"}), {})                                                                 \
-  X(rvx_gl_model_init, ({"rvx_gl_model"}), {})                                                                 \
-  X(rvx_gl_bfg_init, ({"rvx_gl_bfg"}), {"rvx_gl_slab"})                                                        \
-  X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {})                                                             \
-  X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"})                                            \
-  X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {})                                                             \
-  X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {})                                                               \
-  X(rvx_gl_path_init, ({"rvx_gl_path"}), {})                                                                   \
-  X(rvx_vek_sketch_init, ({"rvx_gl_sketch", "rvx_gl_cmd_elem"}), {})
+  X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, STUB)                                            \
+  X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, STUB)                                                              \
+  X(rvx_gl_shader_init, ({"rvx_gl_shader"}), {}, STUB)                                                          \
+  X(rvx_gl_info_init, ({"rvx_gl_info"}), {}, BUILT)                                                             \
+  X(rvx_gl_material_init, ({"rvx_gl_material", "rvx_gl_material_shader", "rvx_gl_material_param"}), {}, STUB)   \
+  X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {}, STUB)                                                        \
+  X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {}, STUB)                                                                \
+  X(rvx_gl_context_view_init, ({"rvx_gl_context_view"}), {}, BUILT)                                             \
+  X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, STUB)               \
+  X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, STUB)                                                              \
+  X(rvx_gl_pix_init, ({"rvx_gl_pix"}), {"rvx_gl_slab"}, STUB)                                                   \
+  X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
+  X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, STUB)                                    \
+  X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, STUB)                                                            \
+  X(rvx_gl_node_init, ({"rvx_gl_node"}), {"rvx_gl_mrt_interface"}, STUB)                                        \
+  X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, STUB)                                                      \
+  X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, STUB)                                                                \
+  X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {}, STUB)                                                  \
+  X(rvx_gl_buffer_wrapper_init, ({"rvx_gl_buffer_wrapper"}), {}, STUB)                                          \
+  X(rvx_gl_tf_init, ({"rvx_gl_tf"}), {}, STUB)                                                                  \
+  X(rvx_gl_pbr_init, ({"rvx_gl_pbr"}), {"rvx_gl_material"}, STUB)                                               \
+  X(rvx_gl_environment_init, ({"rvx_gl_environment"}), {}, STUB)                                                \
+  X(rvx_gl_fbo_texture_init, ({"rvx_gl_fbo_texture"}), {}, STUB)                                                \
+  X(rvx_gl_pass_init, ({"rvx_gl_pass"}), {}, STUB)                                                              \
+  X(rvx_anim_animator_init, ({"rvx_anim_animator"}), {}, STUB)                                                  \
+  X(rvx_window_init, ({"rvx_window"}), {"rvx_gl_window"}, BUILT)                                                \
+  X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"}, STUB)                                         \
+  X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
+  X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, STUB)                                                    \
+  X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \
+  X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
+  X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
+  X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, STUB)                                                            \
+  X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, STUB)                                                      \
+  X(rvx_gl_text_init, ({"rvx_gl_text"}), {}, STUB)                                                              \
+  X(rvx_gl_nurbs_init, ({"rvx_gl_nurbs"}), {}, STUB)                                                            \
+  X(rvx_gl_model_init, ({"rvx_gl_model"}), {}, STUB)                                                            \
+  X(rvx_gl_bfg_init, ({"rvx_gl_bfg"}), {"rvx_gl_slab"}, STUB)                                                   \
+  X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, STUB)                                                        \
+  X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, STUB)                                       \
+  X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {}, STUB)                                                        \
+  X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, STUB)                                                          \
+  X(rvx_gl_path_init, ({"rvx_gl_path"}), {}, STUB)                                                              \
+  X(rvx_vek_sketch_init, ({"rvx_gl_sketch", "rvx_gl_cmd_elem"}), {}, STUB)
 
-// Stand-ins: the class is not built yet, so nothing is registered.
-#define VEK_DEFINE_INIT(name, registers, takes)                              \
-  t_zel_err name(void) {                                                    \
+// Stand-ins: the class is not built yet, so nothing is registered. Built
+// ones are defined in their own files.
+#define VEK_DEFINE_INIT_STUB(name)                                               \
+  t_zel_err name(void) {                                                         \
     zellogger_log(nullptr, 1, "vek: %s registers nothing in this build", #name); \
-    return KERR_NONE;                                                       \
+    return KERR_NONE;                                                            \
   }
+#define VEK_DEFINE_INIT_BUILT(name) t_zel_err name(void);
+#define VEK_DEFINE_INIT(name, registers, takes, kind) VEK_DEFINE_INIT_##kind(name)
 VEK_CLASS_INITS(VEK_DEFINE_INIT)
 #undef VEK_DEFINE_INIT
 }
@@ -70,7 +75,7 @@ VEK_CLASS_INITS(VEK_DEFINE_INIT)
 namespace {
 
 #define VEK_UNPAREN(...) __VA_ARGS__
-#define VEK_INIT_ENTRY(name, registers, takes) {#name, &name, VEK_UNPAREN registers, takes},
+#define VEK_INIT_ENTRY(name, registers, takes, kind) {#name, &name, VEK_UNPAREN registers, takes},
 const vek::ClassInit kClassInits[] = {VEK_CLASS_INITS(VEK_INIT_ENTRY)};
 #undef VEK_INIT_ENTRY
 constexpr long kClassInitCount = sizeof kClassInits / sizeof kClassInits[0];

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "engine/core/engine_neighbours_internal.h"
+#include "engine/core/gl_internal.h"
+#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/core/vek_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -13,10 +15,11 @@ namespace {
 
 // X(name) for every name of the table: the framework's own, the one the
 // engine does not support, and the engine functions. A function that a
-// later piece builds leaves VEK_STUB_FUNCTIONS and is named here beside it.
+// later piece builds leaves VEK_STUB_FUNCTIONS and is named in its own list.
 #define VEK_FUNCTION_NAMES(X) \
   X(_rvx_gl_get_proctable) \
   X(rvx_gl_drawinfo_active_textures) \
+  VEK_GL_FUNCTIONS(X) \
   VEK_STUB_FUNCTIONS(X)
 
 struct Entry {
@@ -48,6 +51,7 @@ void *functionFor(const char *name) {
   if (!std::strcmp(name, "rvx_gl_drawinfo_active_textures")) return asPointer(&vek_unsupported_function);
 #define VEK_MATCH(stub) \
   if (!std::strcmp(name, #stub)) return asPointer(&stub);
+  VEK_GL_FUNCTIONS(VEK_MATCH)
   VEK_STUB_FUNCTIONS(VEK_MATCH)
 #undef VEK_MATCH
   return nullptr;

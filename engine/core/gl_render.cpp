@@ -1,0 +1,203 @@
+// The render object "rvx_gl_render": finds its context by name (a
+// registered "rvx_window", or a registered matrix, for which it makes an
+// off-screen context of the matrix's size that reads back into it), makes
+// it current, erases it to its colour, has its scene graph draw, and swaps.
+// Its clients hear "swap" after each frame and "dest_closing" before its
+// context goes.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include "engine/core/gl_internal.h"
+#include "engine/scene/scene_neighbours_internal.h"
+
+namespace {
+
+struct t_rvx_gl_render {
+  t_object ob;
+  t_symbol *name;
+  float erase_color[4];
+  // The context made for a matrix (owned), and that matrix.
+  t_rvx_gl_context *own;
+  t_object *matrix;
+  // The window whose context it draws into (not owned).
+  t_object *window;
+};
+
+void *g_class = nullptr;
+t_symbol *s_rvx_window, *s_rvx_matrix, *s_getcontext, *s_swap, *s_dest_closing, *s_free;
+
+void closeOwn(t_rvx_gl_render *x) {
+  if (!x->own) return;
+  object_notify(x, s_dest_closing, nullptr);
+  rvx_gl_destroy_context(x->own);
+  x->own = nullptr;
+  if (x->matrix) object_detach_byptr(x, x->matrix);
+  x->matrix = nullptr;
+}
+
+void leaveWindow(t_rvx_gl_render *x) {
+  if (x->window) object_detach_byptr(x, x->window);
+  x->window = nullptr;
+}
+
+void matrixSize(t_object *matrix, long *width, long *height) {
+  t_rvx_matrix_info info;
+  object_method(matrix, _rvx_sym_getinfo, &info);
+  *width = info.dim[0];
+  *height = info.dimcount > 1 ? info.dim[1] : 1;
+}
+
+t_rvx_gl_context *matrixContext(t_rvx_gl_render *x, t_object *matrix) {
+  long width = 0, height = 0;
+  matrixSize(matrix, &width, &height);
+  if (x->own && x->matrix != matrix) closeOwn(x);
+  if (!x->own) {
+    x->own = rvx_gl_create_context(matrix, RVX_GL_CONTEXT_OFFSCREEN_MATRIX, nullptr, width, height, 0);
+    x->matrix = x->own ? matrix : nullptr;
+    if (x->own) object_attach_byptr_register(x, matrix, gensym("nobox"));
+    return x->own;
+  }
+  int w = 0, h = 0;
+  vek::glplatform::size(x->own->context, &w, &h);
+  if (w != width || h != height) rvx_gl_update_context(x->own, 0, 0, width, height);
+  return x->own;
+}
+
+// The context of the name: the window's, or one of the matrix's size.
+t_rvx_gl_context *contextOf(t_rvx_gl_render *x) {
+  auto *target = static_cast<t_object *>(rvx_object_findregistered(x->name));
+  t_symbol *cls = target ? rvx_object_classname(target) : nullptr;
+  if (cls == s_rvx_matrix) {
+    leaveWindow(x);
+    return matrixContext(x, target);
+  }
+  if (x->own) closeOwn(x);
+  if (cls != s_rvx_window) return nullptr;
+  if (x->window != target) {
+    leaveWindow(x);
+    x->window = target;
+    object_attach_byptr_register(x, target, gensym("nobox"));
+  }
+  return static_cast<t_rvx_gl_context *>(object_method(target, s_getcontext));
+}
+
+t_rvx_gl_scenegraph *sceneOf(t_rvx_gl_render *x) {
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(x->name);
+  if (sg) sg->owner = &x->ob;
+  return sg;
+}
+
+void *renderNew(t_symbol *name) {
+  auto *x = static_cast<t_rvx_gl_render *>(rvx_object_alloc(g_class));
+  if (!x) return nullptr;
+  x->name = name ? name : gensym("");
+  x->erase_color[0] = x->erase_color[1] = x->erase_color[2] = 0;
+  x->erase_color[3] = 1;
+  x->own = nullptr;
+  x->matrix = nullptr;
+  x->window = nullptr;
+  return x;
+}
+
+void renderFree(t_rvx_gl_render *x) {
+  if (x->own) {
+    closeOwn(x);
+  } else if (x->window) {
+    object_notify(x, s_dest_closing, nullptr);
+  }
+  if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name))
+    if (sg->owner == &x->ob) rvx_gl_scenegraph_close(sg);
+  leaveWindow(x);
+}
+
+t_zel_err renderSetup(t_rvx_gl_render *x) {
+  t_rvx_gl_context *ctx = contextOf(x);
+  if (!ctx) return kVekInob;
+  rvx_gl_set_context(ctx);
+  return rvx_gl_get_context() == ctx ? kVekNone : kVekEror;
+}
+
+void drawScene(t_rvx_gl_render *x) {
+  t_rvx_gl_context *ctx = rvx_gl_get_context();
+  int w = 0, h = 0;
+  if (ctx) vek::glplatform::size(ctx->context, &w, &h);
+  t_rvx_gl_scenegraph *sg = sceneOf(x);
+  rvx_gl_scenegraph_setup(sg, &x->ob, w, h);
+  rvx_gl_scenegraph_draw(sg);
+}
+
+t_zel_err renderErase(t_rvx_gl_render *x) {
+  t_zel_err err = renderSetup(x);
+  if (err != KERR_NONE) return err;
+  glClearColor(x->erase_color[0], x->erase_color[1], x->erase_color[2], x->erase_color[3]);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  drawScene(x);
+  rvx_gl_object_report_error(&x->ob, "rvx_gl_render: erase");
+  return KERR_NONE;
+}
+
+t_zel_err renderDraw(t_rvx_gl_render *x) {
+  t_zel_err err = renderSetup(x);
+  if (err != KERR_NONE) return err;
+  drawScene(x);
+  return KERR_NONE;
+}
+
+t_zel_err renderSwap(t_rvx_gl_render *x) {
+  t_rvx_gl_context *ctx = contextOf(x);
+  if (!ctx) return kVekInob;
+  t_zel_err err = rvx_gl_context_swap_buffers(ctx);
+  if (err == KERR_NONE) object_notify(x, s_swap, ctx);
+  return err;
+}
+
+t_zel_err renderDrawswap(t_rvx_gl_render *x) {
+  t_zel_err err = renderDraw(x);
+  return err != KERR_NONE ? err : renderSwap(x);
+}
+
+void *renderGetcontext(t_rvx_gl_render *x) { return contextOf(x); }
+
+void *renderGetcontextview(t_rvx_gl_render *x) {
+  return x->window ? object_method(x->window, gensym("getcontextview")) : nullptr;
+}
+
+// The context's object going: clients hear "dest_closing" first.
+t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+  if (msg != s_free && msg != s_dest_closing) return KERR_NONE;
+  if (sender == x->matrix && x->own) {
+    closeOwn(x);
+  } else if (sender == x->window && x->window) {
+    object_notify(x, s_dest_closing, nullptr);
+    leaveWindow(x);
+  }
+  return KERR_NONE;
+}
+
+}  // namespace
+
+extern "C" t_zel_err rvx_gl_render_init(void) {
+  if (g_class) return KERR_NONE;
+  s_rvx_window = gensym("rvx_window");
+  s_rvx_matrix = gensym("rvx_matrix");
+  s_getcontext = gensym("getcontext");
+  s_swap = gensym("swap");
+  s_dest_closing = gensym("dest_closing");
+  s_free = gensym("free");
+  using vek::glMethod;
+  void *c = rvx_class_new(gensym("rvx_gl_render"), glMethod(renderNew), glMethod(renderFree),
+                          sizeof(t_rvx_gl_render), (long)RVX_METHOD_CANT, 0L);
+  if (!c) return kVekEror;
+  rvx_class_addmethod(c, glMethod(renderSetup), "setup", RVX_METHOD_NONE, 0L);
+  rvx_class_addmethod(c, glMethod(renderErase), "erase", RVX_METHOD_NONE, 0L);
+  rvx_class_addmethod(c, glMethod(renderDraw), "draw", RVX_METHOD_NONE, 0L);
+  rvx_class_addmethod(c, glMethod(renderSwap), "swap", RVX_METHOD_NONE, 0L);
+  rvx_class_addmethod(c, glMethod(renderDrawswap), "drawswap", RVX_METHOD_NONE, 0L);
+  rvx_class_addmethod(c, glMethod(renderGetcontext), "getcontext", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(renderGetcontextview), "getcontextview", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(renderNotify), "notify", RVX_METHOD_CANT, 0L);
+  rvx_class_addattr(c, vek::arrayAttr("erase_color", "float32", 4, offsetof(t_rvx_gl_render, erase_color)));
+  rvx_class_register(c);
+  g_class = c;
+  return KERR_NONE;
+}

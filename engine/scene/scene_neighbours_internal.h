@@ -1,0 +1,204 @@
+// What the engine takes of the scene-graph subsystem until its registry and
+// its clients-and-drawing pieces land.
+//
+// The scene graph of a context name is a record bound to the symbol
+// "rvx_r3nd3r_" followed by the name, made on demand: name, kind, owner,
+// size, GL state (none until the emulated GL state exists), the "drawing
+// disabled" byte and one client list in layer order under its mutex with a
+// changed flag. "setup" stores the destination size and render object (the
+// 3D-object base hands them on to its clients when it lands); "draw" sends
+// "drawimmediate" to every automatic, enabled client. The class set-up's
+// call of the state-shader cache set-up comes with the fixed-function piece.
+#pragma once
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "rvx/rvx.h"
+#include "zel/zel.h"
+
+struct t_rvx_gl_scenegraph {
+  t_object ob;
+  t_symbol *name;
+  long kind;  // 1 a context's own, 2 a node's
+  t_object *owner;
+  long width, height;
+  void *state;
+  char drawing_disabled;
+  t_object *render;
+  struct Clients {
+    std::mutex mutex;
+    std::vector<t_object *> list;
+    bool changed = false;
+  } *clients;
+};
+
+namespace vek::scene {
+
+inline void *scenegraph_class = nullptr;
+inline t_rvx_gl_scenegraph *current_scenegraph = nullptr;
+
+template <typename F>
+method asMethodOf(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+inline void *scenegraphNew() {
+  auto *x = static_cast<t_rvx_gl_scenegraph *>(rvx_object_alloc(scenegraph_class));
+  if (x) x->clients = new t_rvx_gl_scenegraph::Clients();
+  return x;
+}
+
+inline void scenegraphFree(t_rvx_gl_scenegraph *x) {
+  if (current_scenegraph == x) current_scenegraph = nullptr;
+  if (x->name) {
+    std::string bound = std::string("rvx_r3nd3r_") + x->name->s_name;
+    t_symbol *s = gensym(bound.c_str());
+    if (s->s_thing == &x->ob) s->s_thing = nullptr;
+  }
+  delete x->clients;
+}
+
+inline bool scenegraphClassReady() {
+  if (scenegraph_class) return true;
+  void *c = rvx_class_new(gensym("rvx_gl_scenegraph"), asMethodOf(scenegraphNew), asMethodOf(scenegraphFree),
+                          sizeof(t_rvx_gl_scenegraph), 0L);
+  if (!c) return false;
+  rvx_class_register(c);
+  scenegraph_class = c;
+  return true;
+}
+
+// A client's attribute, or the fallback when it has none.
+inline t_atom_long clientFlag(t_object *client, const char *name, t_atom_long fallback) {
+  t_symbol *s = gensym(name);
+  return object_attr_get(client, s) ? object_attr_getlong(client, s) : fallback;
+}
+
+}  // namespace vek::scene
+
+extern "C" {
+
+inline t_symbol *rvx_gl_scenegraph_getscenegraph_sym(t_symbol *name) {
+  if (!name || !name->s_name[0]) return nullptr;
+  return gensym((std::string("rvx_r3nd3r_") + name->s_name).c_str());
+}
+
+inline t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph_if_exists(t_symbol *name) {
+  t_symbol *bound = rvx_gl_scenegraph_getscenegraph_sym(name);
+  if (!bound || !bound->s_thing) return nullptr;
+  if (rvx_object_classname(bound->s_thing) != gensym("rvx_gl_scenegraph")) return nullptr;
+  return reinterpret_cast<t_rvx_gl_scenegraph *>(bound->s_thing);
+}
+
+// Null name: the current one; empty: null; else made when missing.
+inline t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph(t_symbol *name) {
+  if (!name) return vek::scene::current_scenegraph;
+  if (!name->s_name[0]) return nullptr;
+  if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(name)) return sg;
+  t_symbol *bound = rvx_gl_scenegraph_getscenegraph_sym(name);
+  if (bound->s_thing || !vek::scene::scenegraphClassReady()) return nullptr;
+  auto *sg = static_cast<t_rvx_gl_scenegraph *>(rvx_object_new(gensym("rvx_gl_scenegraph")));
+  if (!sg) return nullptr;
+  sg->name = name;
+  sg->kind = 1;
+  bound->s_thing = &sg->ob;
+  return sg;
+}
+
+inline t_rvx_gl_scenegraph *rvx_gl_getscenegraph(t_symbol *name) { return rvx_gl_scenegraph_getscenegraph(name); }
+
+// The scene graph of an object's "drawto" name.
+inline t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph_fromptr(t_object *x) {
+  return x ? rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(x, gensym("drawto"))) : nullptr;
+}
+
+inline t_object *rvx_gl_scenegraph_get_root(t_rvx_gl_scenegraph *sg) { return sg ? sg->owner : nullptr; }
+
+inline t_object *rvx_gl_scenegraph_get_root_fromptr(t_object *x) {
+  return rvx_gl_scenegraph_get_root(rvx_gl_scenegraph_getscenegraph_fromptr(x));
+}
+
+// Adds the client in layer order, making the scene graph of the name when
+// the reference holds none.
+inline t_zel_err rvx_gl_scenegraph_enter(t_object *client, t_symbol *name, t_rvx_gl_scenegraph **ref) {
+  if (!client || !ref) return KERR_BADPTR;
+  if (!*ref) *ref = rvx_gl_scenegraph_getscenegraph(name);
+  if (!*ref) return KERR_GENERIC;
+  auto &c = *(*ref)->clients;
+  std::lock_guard<std::mutex> hold(c.mutex);
+  const t_atom_long layer = vek::scene::clientFlag(client, "layer", 0);
+  auto at = std::find_if(c.list.begin(), c.list.end(),
+                         [&](t_object *o) { return vek::scene::clientFlag(o, "layer", 0) > layer; });
+  c.list.insert(at, client);
+  c.changed = true;
+  return KERR_NONE;
+}
+
+inline t_zel_err rvx_gl_scenegraph_leave(t_object *client, t_rvx_gl_scenegraph **ref) {
+  if (!ref || !*ref) {
+    error("rvx_gl_scenegraph: client remove from empty list!");
+    return (t_zel_err)(('E' << 24) | ('R' << 16) | ('O' << 8) | 'R');
+  }
+  bool empty;
+  {
+    auto &c = *(*ref)->clients;
+    std::lock_guard<std::mutex> hold(c.mutex);
+    c.list.erase(std::remove(c.list.begin(), c.list.end(), client), c.list.end());
+    c.changed = true;
+    empty = c.list.empty();
+  }
+  if (empty && !(*ref)->owner) {
+    object_free(*ref);
+    *ref = nullptr;
+  }
+  return KERR_NONE;
+}
+
+inline void rvx_gl_scenegraph_set_current(t_rvx_gl_scenegraph *sg) { vek::scene::current_scenegraph = sg; }
+
+inline void rvx_gl_scenegraph_dirty(t_rvx_gl_scenegraph *sg) {
+  if (!sg) return;
+  std::lock_guard<std::mutex> hold(sg->clients->mutex);
+  sg->clients->changed = true;
+}
+
+inline void rvx_gl_scenegraph_close(t_rvx_gl_scenegraph *sg) {
+  if (!sg) return;
+  sg->drawing_disabled = 0;
+  sg->owner = nullptr;
+  sg->render = nullptr;
+}
+
+inline void *rvx_gl_scenegraph_get_state(t_rvx_gl_scenegraph *sg) { return sg ? sg->state : nullptr; }
+
+inline void rvx_gl_scenegraph_update(t_rvx_gl_scenegraph *sg, t_object *render) {
+  if (sg) sg->render = render;
+}
+
+// The destination size and render object of the next draw.
+inline void rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, long width, long height) {
+  if (!sg) return;
+  sg->render = render;
+  sg->width = width;
+  sg->height = height;
+}
+
+inline void rvx_gl_scenegraph_draw(t_rvx_gl_scenegraph *sg) {
+  if (!sg || sg->drawing_disabled) return;
+  std::vector<t_object *> clients;
+  {
+    std::lock_guard<std::mutex> hold(sg->clients->mutex);
+    clients = sg->clients->list;
+  }
+  vek::scene::current_scenegraph = sg;
+  static t_symbol *drawimmediate = gensym("drawimmediate");
+  for (t_object *c : clients)
+    if (vek::scene::clientFlag(c, "automatic", 1) && vek::scene::clientFlag(c, "enable", 1))
+      object_method(c, drawimmediate);
+  vek::scene::current_scenegraph = nullptr;
+}
+
+}  // extern "C"
