@@ -282,7 +282,6 @@ using namespace zel::message;
 
 extern "C" void follow_initclass(void) {
   if (g_class) return;
-  jmidifile_initclass();
   t_class *c = class_new("follow", fn(followNew), fn(followFree), sizeof(t_follow), nullptr, atomtype_gimme, 0);
   midiseq_addshared(c);
   class_addmethod(c, fn(followInt), "int", atomtype_long, 0);

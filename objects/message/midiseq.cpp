@@ -42,7 +42,7 @@ t_class *g_class = nullptr;
 struct Symbols {
   t_symbol *meta, *jmidifile, *getevent, *getnumevents, *addbyte, *clearseq, *includemeta, *firsttempo,
       *sequencetempo, *unknown;
-  method getEvent = nullptr;  // the "jmidifile" class's own, looked up once
+  method getEvent = nullptr;  // the "jmidifile" class's own, looked up at registration
 };
 Symbols &syms() {
   static Symbols s = [] {
@@ -435,10 +435,8 @@ long midiseq_numevents(t_midiseq *x) {
 bool midiseq_event(t_midiseq *x, int64_t index, SeqEvent *out) {
   t_midifile_event e{};
   zel::sys::MutexHold hold(&x->lock);
-  if (!x->seq || index < 0) return false;
-  Symbols &s = syms();
-  if (!s.getEvent) s.getEvent = object_getmethod(x->seq, s.getevent);
-  if (zel::invoke<long>(s.getEvent, x->seq, (long)index, &e) != 0) return false;
+  if (!x->seq || index < 0 || !syms().getEvent) return false;
+  if (zel::invoke<long>(syms().getEvent, x->seq, (long)index, &e) != 0) return false;
   out->time = e.time;
   out->size = e.size < 0 ? 0 : e.size;
   if (out->size > SeqEvent::kInline) {
@@ -572,8 +570,16 @@ void midiseq_print(t_midiseq *x) {
   if (n > kPrintEvents) object_post(&x->ob, "...");
 }
 
-// The methods follow shares, added to its class too.
+// The methods follow shares, added to its class too; the event reader of
+// "jmidifile" is looked up here, once, before any object plays.
 void midiseq_addshared(t_class *c) {
+  jmidifile_initclass();
+  Symbols &s = syms();
+  if (!s.getEvent) {
+    t_object *probe = static_cast<t_object *>(object_new(ps_nobox, s.jmidifile));
+    s.getEvent = probe ? object_getmethod(probe, s.getevent) : nullptr;
+    if (probe) freeobject(probe);
+  }
   class_addmethod(c, fn(midiseq_bang), "bang", 0);
   class_addmethod(c, fn(midiseq_start), "start", atomtype_deflong, 0);
   class_addmethod(c, fn(midiseq_stop), "stop", 0);
@@ -592,7 +598,6 @@ using namespace zel::message;
 
 extern "C" void midiseq_initclass(void) {
   if (g_class) return;
-  jmidifile_initclass();
   t_class *c = class_new("seq", fn(seqNew), fn(seqFree), sizeof(t_midiseq), nullptr, atomtype_gimme, 0);
   midiseq_addshared(c);
   class_addmethod(c, fn(seqInt), "int", atomtype_long, 0);

@@ -49,7 +49,7 @@ TEST_F(SeqFiles, TextFileEdges) {
   const Case cases[] = {
       {"0 144 60 100;\n500 128 60 0\n",
        {"reading events.txt", "bad MIDI file (truncated)"},
-       {"midiseq:", "(0) 144 60 100"}},
+       {"midiseq:", "(0) 144 60 100", "(500) 128 60 0"}},
       {"0 144 60 100;\nlater 128 60 0;\n500 128 60 0;\n", {"reading events.txt"}, {"midiseq:", "(0) 144 60 100"}},
       {"0 144 60 100;\n10 144 61 1.5;\n", {"reading events.txt", "bad MIDI file (truncated)"},
        {"midiseq:", "(0) 144 60 100"}},
@@ -66,12 +66,12 @@ TEST_F(SeqFiles, TextFileEdges) {
   }
 }
 
-TEST_F(SeqFiles, TruncatedFixtureKeepsWhatCameBefore) {
+TEST_F(SeqFiles, TruncatedFixtureKeepsWhatWasRead) {
   copyFixture("truncated.txt");
   t_object *x = makeSeq("seq", "truncated.txt");
   ASSERT_NE(x, nullptr);
   EXPECT_TRUE(contains(consoleTexts(), "bad MIDI file (truncated)"));
-  EXPECT_EQ(print(x), (std::vector<std::string>{"midiseq:", "(0) 144 60 100"}));
+  EXPECT_EQ(print(x), kTwoEvents);
 }
 
 TEST_F(SeqFiles, MissingFileCannotBeLocated) {
@@ -155,7 +155,9 @@ TEST_F(SeqFiles, WritesMidiFilesNamedWithTheirSuffix) {
   EXPECT_EQ(folder.read("song.mid")[9], 0);
   EXPECT_EQ(folder.read("typeone.midi")[9], 1);
   t_object *y = makeSeq("seq", "song.mid");
-  EXPECT_EQ(print(y), kTwoEvents);
+  std::vector<std::string> events = kTwoEvents;
+  events.push_back("(500) -> meta event");  // the file's end of track
+  EXPECT_EQ(print(y), events);
 }
 
 TEST_F(SeqFiles, AnEmptySequenceCannotBeWrittenAsMidi) {

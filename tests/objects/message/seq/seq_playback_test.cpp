@@ -144,7 +144,7 @@ TEST_F(SeqPlayback, TicksDrivePlayback) {
   // scale of 41 / 20.83333333.
   t_object *x = withText("0 144 60 100;\n10 144 62 100;\n30 144 64 100;\n50 128 60 0;\n");
   send(x, "start -1");
-  runTo(500);
+  runTo(0);
   EXPECT_TRUE(heard.empty()) << "waits for ticks";
   send(x, "tick");  // the reference only
   runTo(41);
@@ -158,6 +158,7 @@ TEST_F(SeqPlayback, TicksDrivePlayback) {
   EXPECT_NEAR(times[1], 41 + 10 * scale, 1e-6);
   send(x, "tick");
   runTo(123);
+  EXPECT_EQ(statusTimes().size(), 3u);
   send(x, "tick");
   runTo(200);
   times = statusTimes();

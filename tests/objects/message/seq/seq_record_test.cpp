@@ -20,16 +20,20 @@ class SeqRecord : public SeqTest {
   void bytes(t_object *x, const std::string &list) {
     for (const t_atom &a : atomsOf(list)) send(x, std::to_string((long long)a.a_w.w_long));
   }
-  // A seq holding two recorded notes, at 0 and 250 ms.
+  // A seq holding two recorded notes, at 0 and 250 ms, recorded from a
+  // time of its own (base).
   t_object *recorded() {
+    base += 10000;
+    setTime(base);
     t_object *x = makeSeq("seq");
     send(x, "record");
     bytes(x, "144 60 100");
-    setTime(250);
+    setTime(base + 250);
     bytes(x, "128 60 0");
     send(x, "stop");
     return x;
   }
+  double base = 0;
 };
 
 TEST_F(SeqRecord, RecordsBytesWithTheirTimes) {
@@ -63,9 +67,9 @@ TEST_F(SeqRecord, ActiveSensingIsNeverRecorded) {
 
 TEST_F(SeqRecord, AppendRecordsAfterTheLastEvent) {
   t_object *x = recorded();
-  setTime(5000);
+  setTime(base + 5000);
   send(x, "append");
-  setTime(5100);
+  setTime(base + 5100);
   bytes(x, "144 62 100");
   send(x, "stop");
   EXPECT_EQ(print(x), (std::vector<std::string>{"midiseq:", "(0) 144 60 100", "(250) 128 60 0", "(350) 144 62 100"}));
@@ -73,9 +77,9 @@ TEST_F(SeqRecord, AppendRecordsAfterTheLastEvent) {
 
 TEST_F(SeqRecord, RecordStartsAfresh) {
   t_object *x = recorded();
-  setTime(1000);
+  setTime(base + 1000);
   send(x, "record");
-  setTime(1010);
+  setTime(base + 1010);
   bytes(x, "192 3");
   send(x, "stop");
   EXPECT_EQ(print(x), (std::vector<std::string>{"midiseq:", "(10) 192 3"}));
@@ -154,11 +158,12 @@ TEST_F(SeqRecord, RegisteredOnceAtStartUp) {
 TEST_F(SeqRecord, FreeingWhilePlayingLeavesNoStep) {
   t_object *x = recorded();
   listen(x);
+  setTime(base + 1000);
   send(x, "bang");
-  runTo(10);
+  runTo(base + 1010);
   owned_.erase(std::find(owned_.begin(), owned_.end(), x));
   freeobject(x);
-  runTo(1000);  // the clock went with the object
+  runTo(base + 2000);  // the clock went with the object
   EXPECT_EQ(texts(), (std::vector<std::string>{"0 int 144", "0 int 60", "0 int 100"}));
 }
 

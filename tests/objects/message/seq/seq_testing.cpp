@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "objects/message/internals.h"
 #include "tests/kernel/sys/sched_testing.h"
 
 namespace zel::test {
@@ -109,6 +110,7 @@ short ScriptedDialogs::saveasdialog_extended(char *n, short *p, t_fourcc *t, con
 
 void SeqTest::SetUp() {
   MessageTest::SetUp();
+  follow_initclass();  // the shell's start-up step registers it in the program
   static bool editor = [] {
     if (class_findbyname(gensym("nobox"), gensym("jed"))) return true;
     t_class *k = class_new("jed", fn(editorNew), nullptr, sizeof(Editor), nullptr, atomtype_obj, 0);
@@ -154,12 +156,21 @@ t_object *SeqTest::makeSeq(const char *name, const std::string &args) {
   return x;
 }
 
+// In steps well inside the scheduler's slop, so that every clock runs at
+// its own logical time rather than late at the end of one long run.
 void SeqTest::runTo(double ms) {
-  scheduler_run_flags(sched, 1, start_ + ms);
-  scheduler_settime(sched, start_ + ms);
+  constexpr double kStep = 5;
+  while (now_ < ms) {
+    now_ = now_ + kStep < ms ? now_ + kStep : ms;
+    scheduler_run_flags(sched, 1, start_ + now_);
+  }
+  setTime(ms);
 }
 
-void SeqTest::setTime(double ms) { scheduler_settime(sched, start_ + ms); }
+void SeqTest::setTime(double ms) {
+  now_ = ms;
+  scheduler_settime(sched, start_ + ms);
+}
 
 void SeqTest::listen(t_object *x) {
   for (t_atom_long k = 0; k < outlet_count(x); ++k) {

@@ -43,7 +43,7 @@ class SeqTest : public MessageTest {
 
   // An object of the box class made inside the stand-in patcher.
   t_object *makeSeq(const char *name, const std::string &args = "");
-  // Runs the private scheduler's clocks up to start + ms.
+  // Runs the private scheduler's clocks from now up to start + ms.
   void runTo(double ms);
   // Sets the private scheduler's time to start + ms without running it.
   void setTime(double ms);
@@ -74,6 +74,7 @@ class SeqTest : public MessageTest {
 
  private:
   double start_ = 0;
+  double now_ = 0;  // relative to start_
   t_scheduler *previous_ = nullptr;
   short previousDefault_ = 0;
   t_object *patcher_ = nullptr;
