@@ -192,38 +192,24 @@ void BM_WriteManyTempoChanges(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteManyTempoChanges)->Unit(benchmark::kMillisecond);
 
-// The anchors of the sequencer's benchmark (seq_bench.cpp): 10,000 notes
-// one millisecond apart added byte by byte, and the same events read back
-// one by one, as playback reads them.
+// The anchor of the sequencer's benchmark (seq_bench.cpp): 10,000 notes
+// one millisecond apart added byte by byte, then read back one by one as
+// playback reads them.
 constexpr int kSeqEvents = 10000;
 
-void addNotes(t_jmidifile *x) {
-  jmidifile_clear(x);
-  for (int i = 0; i < kSeqEvents; ++i) {
-    const unsigned char bytes[3] = {0x90, (unsigned char)(36 + i % 60), (unsigned char)(1 + i % 100)};
-    for (unsigned char b : bytes) {
-      const t_midifile_byte one{(double)i, b};
-      jmidifile_addbyte(x, &one);
-    }
-  }
-}
-
-void BM_AddEvents(benchmark::State &state) {
+void BM_AddAndReadEvents(benchmark::State &state) {
   obex_init();
   jmidifile_initclass();
   t_jmidifile *x = jmidifile_new();
-  for (auto _ : state) addNotes(x);
-  state.SetItemsProcessed((int64_t)state.iterations() * kSeqEvents);
-  object_free(x);
-}
-BENCHMARK(BM_AddEvents)->Unit(benchmark::kMillisecond);
-
-void BM_ReadEvents(benchmark::State &state) {
-  obex_init();
-  jmidifile_initclass();
-  t_jmidifile *x = jmidifile_new();
-  addNotes(x);
   for (auto _ : state) {
+    jmidifile_clear(x);
+    for (int i = 0; i < kSeqEvents; ++i) {
+      const unsigned char bytes[3] = {0x90, (unsigned char)(36 + i % 60), (unsigned char)(1 + i % 100)};
+      for (unsigned char b : bytes) {
+        const t_midifile_byte one{(double)i, b};
+        jmidifile_addbyte(x, &one);
+      }
+    }
     t_midifile_event e{};
     long sum = 0;
     for (long i = 0; i < kSeqEvents; ++i)
@@ -233,6 +219,6 @@ void BM_ReadEvents(benchmark::State &state) {
   state.SetItemsProcessed((int64_t)state.iterations() * kSeqEvents);
   object_free(x);
 }
-BENCHMARK(BM_ReadEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddAndReadEvents)->Unit(benchmark::kMillisecond);
 
 }  // namespace

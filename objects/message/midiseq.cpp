@@ -481,7 +481,7 @@ void midiseq_stop(t_midiseq *x) {
 
 void midiseq_record(t_midiseq *x) {
   seqClear(x);
-  x->playing = 0;
+  x->playing = x->following = 0;
   clock_unset(x->clock);
   x->recording = 1;
   x->recordstart = midiseq_now(x);

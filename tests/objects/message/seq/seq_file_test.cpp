@@ -235,6 +235,19 @@ TEST_F(SeqFiles, DumpShowsTheBytesInATextEditor) {
   EXPECT_EQ(editorTexts().size(), 1u);
 }
 
+TEST_F(SeqFiles, DumpRefusesAFileAboveTheLimit) {
+  ASSERT_TRUE(folder.write("big.mid", "MThd"));
+  ASSERT_EQ(truncate(folder.file("big.mid").c_str(), (off_t)(17 << 20)), 0);
+  t_object *x = makeSeq("seq");
+  dialogs.cancel = false;
+  dialogs.name = "big.mid";
+  dialogs.path = folderId;
+  consoleTexts();
+  send(x, "dump");
+  EXPECT_EQ(consoleTexts(), std::vector<std::string>{"big.mid: can't open"});
+  EXPECT_TRUE(editorTexts().empty());
+}
+
 TEST_F(SeqFiles, TheLegacyCreatorMakesASeq) {
   copyFixture("seq.txt");
   t_object *x = legacy("seq", "seq.txt");

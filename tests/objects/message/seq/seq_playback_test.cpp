@@ -252,5 +252,29 @@ TEST_F(SeqMeta, OverrideKeepsThePlaybackTempo) {
   EXPECT_NEAR(times[3], 1500, 1e-6);
 }
 
+// A standard MIDI file of one track holding the events (delta-timed bytes).
+std::string midiFile(const std::string &events) {
+  std::string track = events + std::string("\x00\xFF\x2F\x00", 4);
+  std::string out("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0MTrk", 18);
+  for (int shift = 24; shift >= 0; shift -= 8) out += (char)((track.size() >> shift) & 0xFF);
+  return out + track;
+}
+
+TEST_F(SeqMeta, LongTextIsCutAtACharacterBoundary) {
+  // 1023 letters and then a two-byte character across the 1024-byte limit.
+  std::string text = std::string(1023, 'a') + "\xC3\xA9" + std::string(100, 'b');
+  std::string event("\x00\xFF\x01", 3);
+  event += (char)(0x80 | (text.size() >> 7));
+  event += (char)(text.size() & 0x7F);
+  ASSERT_TRUE(folder.write("long.mid", midiFile(event + text)));
+  t_object *x = makeSeq("seq", "long.mid");
+  ASSERT_NE(x, nullptr);
+  listen(x);
+  send(x, "bang");
+  runTo(100);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard[0].text, "2 meta text " + std::string(1023, 'a'));
+}
+
 }  // namespace
 }  // namespace zel::test
