@@ -84,10 +84,6 @@ double atLeastOne(double v) { return v < 1.0 || std::isnan(v) ? 1.0 : v; }
 // The attribute "tempo" told to its clients; follow has none, so nothing.
 void touchTempo(t_midiseq *x) { object_attr_touch(&x->ob, ps_tempo); }
 
-}  // namespace
-
-namespace {
-
 // True when the tempo changed.
 bool resetTempo(t_midiseq *x) {
   const bool changed = x->tempo != kDefaultTempo;
@@ -132,7 +128,7 @@ namespace {
 t_zel_err tempoSet(t_midiseq *x, t_object *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return resetTempo(x) ? KERR_NONE : KERR_GENERIC;
   const double value = atom_getfloat(argv);
-  if (!(value >= 1)) return KERR_GENERIC;
+  if (!(value >= 1) || !std::isfinite(value)) return KERR_GENERIC;
   x->speed = atLeastOne(value / x->tempo * x->speed);
   x->tempo = value;
   rescale(x);
@@ -231,12 +227,12 @@ void sendMeta(t_midiseq *x, const SeqEvent &e) {
   if (length > (uint64_t)(end - data)) length = (uint64_t)(end - data);
   std::vector<t_atom> atoms(1);
   atom_setsym(&atoms[0], metaTypeSymbol(type));
-  if (length == 0) {
-  } else if (type >= 1 && type <= 15) {
+  // No data: the type alone.
+  if (length > 0 && type >= 1 && type <= 15) {
     atom_setsym(&atoms.emplace_back(), metaText(data, (size_t)length));
-  } else if (type == 0x51) {
+  } else if (length > 0 && type == 0x51) {
     metaTempo(x, data, (size_t)length, atoms);
-  } else if (type == 0 && length <= 8) {
+  } else if (length > 0 && type == 0 && length <= 8) {
     atom_setlong(&atoms.emplace_back(), (t_atom_long)bigEndian(data, (size_t)length));
   } else {
     for (uint64_t i = 0; i < length && atoms.size() < kMaxMetaAtoms; ++i)

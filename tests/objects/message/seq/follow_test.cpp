@@ -170,7 +170,7 @@ TEST_F(Follow, PlaysTheScoreAsPitches) {
   // Every note-on's pitch, those of velocity 0 too.
   std::vector<std::string> pitches;
   std::vector<double> times;
-  for (const Timed &t : heard) {
+  for (const Timed &t : heard()) {
     pitches.push_back(t.text);
     times.push_back(t.time);
   }

@@ -123,9 +123,9 @@ TEST_F(SeqFiles, MidiFileTempo) {
   listen(x);
   send(x, "bang");
   runTo(5000);
-  ASSERT_GE(heard.size(), 4u);
-  EXPECT_EQ(heard[3].text, "0 int 128");
-  EXPECT_NEAR(heard[3].time, 1000, 1e-6);
+  ASSERT_GE(heard().size(), 4u);
+  EXPECT_EQ(heard()[3].text, "0 int 128");
+  EXPECT_NEAR(heard()[3].time, 1000, 1e-6);
 }
 
 TEST_F(SeqFiles, WritesTheTextFormWithoutMetaEvents) {

@@ -21,12 +21,12 @@ class SeqPlayback : public SeqTest {
   // The times at which status bytes (128 and up) left the byte outlet.
   std::vector<double> statusTimes() const {
     std::vector<double> out;
-    for (const Timed &t : heard)
+    for (const Timed &t : heard())
       if (t.text.rfind("0 int ", 0) == 0 && std::stol(t.text.substr(6)) >= 128) out.push_back(t.time);
     return out;
   }
   double doneTime() const {
-    for (const Timed &t : heard)
+    for (const Timed &t : heard())
       if (t.text == "1 bang") return t.time;
     return -1;
   }
@@ -50,7 +50,7 @@ TEST_F(SeqPlayback, StartRateSetsTheSpeed) {
   double at = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
-    heard.clear();
+    forget();
     setTime(at);
     send(x, c.message);
     runTo(at + 2000);
@@ -145,10 +145,10 @@ TEST_F(SeqPlayback, TicksDrivePlayback) {
   t_object *x = withText("0 144 60 100;\n10 144 62 100;\n30 144 64 100;\n50 128 60 0;\n");
   send(x, "start -1");
   runTo(0);
-  EXPECT_TRUE(heard.empty()) << "waits for ticks";
+  EXPECT_TRUE(heard().empty()) << "waits for ticks";
   send(x, "tick");  // the reference only
   runTo(41);
-  EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(heard().empty());
   send(x, "tick");
   runTo(82);
   const double scale = 41 / 20.83333333;
@@ -174,9 +174,9 @@ TEST_F(SeqPlayback, TickIntervalIsClipped) {
   };
   for (const Case &c : {Case{1, 2 / 20.83333333}, Case{5000, 1249.9999998 / 20.83333333}}) {
     SCOPED_TRACE(c.interval);
-    heard.clear();
+    forget();
     t_object *x = withText("0 144 60 100;\n10 128 60 0;\n");
-    heard.clear();
+    forget();
     setTime(10000);
     send(x, "start -1");
     send(x, "tick");
@@ -272,8 +272,8 @@ TEST_F(SeqMeta, LongTextIsCutAtACharacterBoundary) {
   listen(x);
   send(x, "bang");
   runTo(100);
-  ASSERT_FALSE(heard.empty());
-  EXPECT_EQ(heard[0].text, "2 meta text " + std::string(1023, 'a'));
+  ASSERT_FALSE(heard().empty());
+  EXPECT_EQ(heard()[0].text, "2 meta text " + std::string(1023, 'a'));
 }
 
 }  // namespace

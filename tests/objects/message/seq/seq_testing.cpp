@@ -12,56 +12,6 @@
 namespace zel::test {
 namespace {
 
-struct TimedRecorder {
-  t_object ob;
-  SeqTest *test;
-  std::vector<Timed> *heard;
-  t_scheduler *sched;
-  double start;
-  long outlet;
-};
-
-void note(TimedRecorder *r, t_symbol *s, long count, t_atom *atoms) {
-  double now = 0;
-  scheduler_gettime(r->sched, &now);
-  Heard h{r->outlet, s->s_name, std::vector<t_atom>(atoms, atoms + count)};
-  r->heard->push_back({h.text(), now - r->start});
-}
-void *recBang(TimedRecorder *r) {
-  note(r, gensym("bang"), 0, nullptr);
-  return nullptr;
-}
-void *recInt(TimedRecorder *r, t_atom_long v) {
-  t_atom a;
-  atom_setlong(&a, v);
-  note(r, gensym("int"), 1, &a);
-  return nullptr;
-}
-void *recFloat(TimedRecorder *r, double v) {
-  t_atom a;
-  atom_setfloat(&a, v);
-  note(r, gensym("float"), 1, &a);
-  return nullptr;
-}
-void *recAnything(TimedRecorder *r, t_symbol *s, long count, t_atom *atoms) {
-  note(r, s, count, atoms);
-  return nullptr;
-}
-
-t_class *recorderClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("seqtest_recorder", nullptr, nullptr, sizeof(TimedRecorder), nullptr, 0);
-    class_addmethod(k, fn(recBang), "bang", 0);
-    class_addmethod(k, fn(recInt), "int", atomtype_long, 0);
-    class_addmethod(k, fn(recFloat), "float", atomtype_float, 0);
-    class_addmethod(k, fn(recAnything), "list", atomtype_gimme, 0);
-    class_addmethod(k, fn(recAnything), "anything", atomtype_gimme, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
-
 t_class *patcherClass() {
   static t_class *c = [] {
     t_class *k = class_new("seqtest_patcher", nullptr, nullptr, sizeof(t_object), nullptr, 0);
@@ -75,7 +25,15 @@ t_class *patcherClass() {
 struct Editor {
   t_object ob;
 };
-void *editorNew(t_object *) { return object_alloc(class_findbyname(gensym("nobox"), gensym("jed"))); }
+std::vector<t_object *> &editorsMade() {
+  static std::vector<t_object *> made;
+  return made;
+}
+void *editorNew(t_object *) {
+  auto *x = static_cast<t_object *>(object_alloc(class_findbyname(gensym("nobox"), gensym("jed"))));
+  if (x) editorsMade().push_back(x);
+  return x;
+}
 void editorInserttext(Editor *, const char *text, t_symbol *encoding) {
   std::string line = encoding ? std::string(encoding->s_name) + ":" : "?:";
   SeqTestEditorTexts().push_back(line + (text ? text : ""));
@@ -88,17 +46,7 @@ std::vector<std::string> &SeqTestEditorTexts() {
   return texts;
 }
 
-short ScriptedDialogs::open_dialog(char *n, short *p, t_fourcc *t, const t_fourcc *, short) {
-  ++opened;
-  proposed = n;
-  if (cancel) return 1;
-  std::strcpy(n, name.c_str());
-  *p = path;
-  if (t) *t = type;
-  return 0;
-}
-
-short ScriptedDialogs::saveasdialog_extended(char *n, short *p, t_fourcc *t, const t_fourcc *, short) {
+short ScriptedDialogs::answer(char *n, short *p, t_fourcc *t) {
   ++opened;
   proposed = n;
   if (cancel) return 1;
@@ -138,8 +86,9 @@ void SeqTest::SetUp() {
 void SeqTest::TearDown() {
   drain();
   MessageTest::TearDown();
-  for (t_object *r : recorders_) freeobject(r);
-  recorders_.clear();
+  probes_seen_.clear();
+  for (t_object *e : editorsMade()) freeobject(e);
+  editorsMade().clear();
   freeobject(patcher_);
   scheduler_set(previous_);
   freeobject(reinterpret_cast<t_object *>(sched));
@@ -173,27 +122,35 @@ void SeqTest::setTime(double ms) {
 }
 
 void SeqTest::listen(t_object *x) {
-  for (t_atom_long k = 0; k < outlet_count(x); ++k) {
-    auto *r = static_cast<TimedRecorder *>(object_alloc(recorderClass()));
-    r->test = this;
-    r->heard = &heard;
-    r->sched = sched;
-    r->start = start_;
-    r->outlet = (long)k;
-    recorders_.push_back(&r->ob);
-    EXPECT_EQ(outlet_add(outlet_nth(x, k), r), 0);
-  }
+  Probe &p = probe(x);
+  p.setClock([this] {
+    double now = 0;
+    scheduler_gettime(sched, &now);
+    return now - start_;
+  });
+  probes_seen_.emplace_back(&p, 0);
+}
+
+std::vector<Timed> SeqTest::heard() const {
+  std::vector<Timed> out;
+  for (const auto &[p, seen] : probes_seen_)
+    for (size_t i = seen; i < p->heard().size(); ++i) out.push_back({p->heard()[i].text(), p->heard()[i].time});
+  return out;
+}
+
+void SeqTest::forget() {
+  for (auto &[p, seen] : probes_seen_) seen = p->heard().size();
 }
 
 std::vector<std::string> SeqTest::texts() const {
   std::vector<std::string> out;
-  for (const Timed &t : heard) out.push_back(t.text);
+  for (const Timed &t : heard()) out.push_back(t.text);
   return out;
 }
 
 std::vector<std::string> SeqTest::takeTexts() {
   std::vector<std::string> out = texts();
-  heard.clear();
+  forget();
   return out;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
@@ -25,9 +26,14 @@ class ScriptedDialogs : public zel::DefaultDialogInterface {
   t_fourcc selected = 0;
   std::string proposed;  // the name the last dialog was handed
   long opened = 0;
-  short open_dialog(char *n, short *p, t_fourcc *t, const t_fourcc *, short) override;
+  short open_dialog(char *n, short *p, t_fourcc *t, const t_fourcc *, short) override { return answer(n, p, t); }
   void saveas_setselectedtype(t_fourcc t) override { selected = t; }
-  short saveasdialog_extended(char *n, short *p, t_fourcc *t, const t_fourcc *, short) override;
+  short saveasdialog_extended(char *n, short *p, t_fourcc *t, const t_fourcc *, short) override {
+    return answer(n, p, t);
+  }
+
+ private:
+  short answer(char *n, short *p, t_fourcc *t);
 };
 
 // What one outlet sent, and the scheduler time it left at.
@@ -51,7 +57,9 @@ class SeqTest : public MessageTest {
 
   // Records each outlet's messages with their times.
   void listen(t_object *x);
-  std::vector<Timed> heard;
+  // What the listened objects sent since the last forget(), object by object.
+  std::vector<Timed> heard() const;
+  void forget();
   std::vector<std::string> texts() const;
   std::vector<std::string> takeTexts();
   // Sends box text to the object's first inlet.
@@ -78,7 +86,7 @@ class SeqTest : public MessageTest {
   t_scheduler *previous_ = nullptr;
   short previousDefault_ = 0;
   t_object *patcher_ = nullptr;
-  std::vector<t_object *> recorders_;
+  std::vector<std::pair<Probe *, size_t>> probes_seen_;  // and what forget() passed
 };
 
 // Every text the stand-in editors were given, as "<encoding>:<text>".
