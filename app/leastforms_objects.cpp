@@ -6,7 +6,6 @@
 extern "C" {
 
 void menubar_initclass(void) {}
-void follow_initclass(void) {}
 void key_initclass(void) {}
 void keyup_initclass(void) {}
 void midicommon_ui_initclass(t_class *) {}

@@ -192,4 +192,33 @@ void BM_WriteManyTempoChanges(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteManyTempoChanges)->Unit(benchmark::kMillisecond);
 
+// The anchor of the sequencer's benchmark (seq_bench.cpp): 10,000 notes
+// one millisecond apart added byte by byte, then read back one by one as
+// playback reads them.
+constexpr int kSeqEvents = 10000;
+
+void BM_AddAndReadEvents(benchmark::State &state) {
+  obex_init();
+  jmidifile_initclass();
+  t_jmidifile *x = jmidifile_new();
+  for (auto _ : state) {
+    jmidifile_clear(x);
+    for (int i = 0; i < kSeqEvents; ++i) {
+      const unsigned char bytes[3] = {0x90, (unsigned char)(36 + i % 60), (unsigned char)(1 + i % 100)};
+      for (unsigned char b : bytes) {
+        const t_midifile_byte one{(double)i, b};
+        jmidifile_addbyte(x, &one);
+      }
+    }
+    t_midifile_event e{};
+    long sum = 0;
+    for (long i = 0; i < kSeqEvents; ++i)
+      if (jmidifile_geteventatindex(x, i, &e) == 0) sum += e.data[1];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed((int64_t)state.iterations() * kSeqEvents);
+  object_free(x);
+}
+BENCHMARK(BM_AddAndReadEvents)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -50,7 +50,7 @@ const RegistrationStep kInternalSteps[] = {
     {"unpack_initclass", unpack_initclass},
     {"value_initclass", value_initclass},
     {"zel_internals_midi_init", zel_internals_midi_init},
-    {"midiseq_initclass", nullptr},
+    {"midiseq_initclass", midiseq_initclass},
 };
 const size_t kInternalStepCount = sizeof kInternalSteps / sizeof kInternalSteps[0];
 
@@ -97,8 +97,6 @@ void *qnewSetclock(t_symbol *, long count, t_atom *atoms) {
   if (!class_getifloaded(ps_box, name)) return nullptr;
   return object_new_typed(ps_box, name, count, atoms);
 }
-// The class of "seq" is not built yet: it cannot be made.
-void *qnewUnbuilt(t_symbol *, long, t_atom *) { return nullptr; }
 
 struct HookInstaller {
   HookInstaller() { register_class_registration_hook("#N", qnew_register_internals); }
@@ -140,7 +138,7 @@ void zel_internals_midi_init(void) {
 
 void qnew_register_internals(t_class *c) {
   if (!c) return;
-  class_addmethod(c, fn(qnewUnbuilt), "seq", atomtype_gimme, 0);
+  class_addmethod(c, fn(midiseq_new), "seq", atomtype_gimme, 0);
   class_addmethod(c, fn(real_new), "f", atomtype_deffloat, 0);
   class_addmethod(c, fn(real_new), "float", atomtype_deffloat, 0);
   class_addmethod(c, fn(select_new), "select", atomtype_gimme, 0);

@@ -45,4 +45,9 @@ void fontmap_setmapping(t_symbol *name, t_symbol *substitute, long generic, long
 t_symbol *fontmap_getmapping(t_symbol *name, long *found);
 // Registers the box class "pcontrol" once.
 void pcontrol_initclass(void);
+// The sequencer "seq" and the score follower "follow", each registered once;
+// midiseq_new is the legacy creator "seq" of "#N".
+void midiseq_initclass(void);
+void follow_initclass(void);
+void *midiseq_new(t_symbol *s, long count, t_atom *atoms);
 }

@@ -129,7 +129,7 @@ Probe::~Probe() {
 }
 
 void Probe::record(long outlet, t_symbol *s, long count, t_atom *atoms) {
-  heard_.push_back({outlet, s->s_name, std::vector<t_atom>(atoms, atoms + count)});
+  heard_.push_back({outlet, s->s_name, std::vector<t_atom>(atoms, atoms + count), clock_ ? clock_() : 0});
 }
 
 std::vector<std::string> Probe::take() {

@@ -35,6 +35,7 @@ struct Heard {
   long outlet;
   std::string selector;
   std::vector<t_atom> atoms;
+  double time = 0;  // the probe's clock when it arrived (0 without one)
   // "<outlet> <selector> <atoms>", e.g. "1 list 2 3" or "0 float 3.".
   std::string text() const;
 };
@@ -55,6 +56,8 @@ class Probe {
   // "list", "bang", or a selector with its atoms.
   void send(long inlet, const std::string &text);
   void record(long outlet, t_symbol *s, long count, t_atom *atoms);
+  // Notes the time of each message from now on.
+  void setClock(std::function<double()> clock) { clock_ = std::move(clock); }
   // Frees the sources plugged into the object's inlets.
   void unplug();
 
@@ -63,6 +66,7 @@ class Probe {
   std::vector<t_object *> recorders_;
   std::map<long, void *> sources_;
   std::vector<Heard> heard_;
+  std::function<double()> clock_;
 };
 
 // Base fixture: the kernel up, a test console, and the objects made freed.

@@ -51,8 +51,10 @@ TEST_F(Registration, LegacyNamesAreNoBoxClassesAndMakeTheirObjectsThroughTheCrea
   EXPECT_NE(make("float"), nullptr) << "the legacy creator answers once the class exists";
 }
 
-TEST_F(Registration, CreatorsMakeTheirObjectsAndThoseOfClassesNotBuiltYetMakeNothing) {
-  EXPECT_EQ(legacy("seq"), nullptr);
+TEST_F(Registration, CreatorsMakeTheirObjects) {
+  t_object *seq = legacy("seq");
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(object_class(seq), boxClass("seq")) << "through the box class's constructor";
   t_object *strip = legacy("stripnote");
   ASSERT_NE(strip, nullptr);
   EXPECT_STREQ(object_classname(strip)->s_name, "stripnote");
