@@ -245,18 +245,22 @@ void DataViewComponent::paint(juce::Graphics &g) {
     const bool sel = selected_.count(listRow) > 0;
     g.setColour(sel ? colour(x->selectcolor) : colour(listRow % 2 ? x->rowcolor1 : x->rowcolor2));
     g.fillRect(0, listRow * h, getWidth(), h);
-    g.setColour(juce::Colours::black);
     if (row < 0) {
+      g.setColour(colour(x->headertextcolor).withAlpha(1.0f));
       g.drawText(s->name->s_name, 4, listRow * h, getWidth() - 8, h, juce::Justification::centredLeft);
       continue;
     }
+    void *ref = indexmap_datafromindex(s->rows, row);
     int left = 0;
     for (const auto &hc : header_) {
       t_jcolumn *c = jdataview_id2column(dataview_, hc.id);
       if (!c || !hc.visible) continue;
       char text[2048] = "";
-      if (x->client) object_method(x->client, gensym("getcelltext"), c->name, indexmap_datafromindex(s->rows, row), text, (long)sizeof text);
+      if (x->client && ref) object_method(x->client, gensym("getcelltext"), c->name, ref, text, (void *)(long)sizeof text);
       text[sizeof text - 1] = 0;
+      t_jrgba ink{};
+      jdataview_getcelltextcolor(dataview_, c->name, ref, &ink);
+      g.setColour(colour(ink));
       g.drawText(text, left + 4, listRow * h, (int)c->width - 8, h, juce::Justification::centredLeft);
       left += (int)c->width;
     }

@@ -122,7 +122,7 @@ t_object *newFontPanel(std::vector<std::string> *log) {
   return &p->ob;
 }
 
-void DataViewTest::SetUp() {
+void startDataViewKernel() {
   // The editing controller registers before the first patcher, as at the
   // program's start-up.
   startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] {
@@ -131,7 +131,12 @@ void DataViewTest::SetUp() {
     parameter_init();
     jdataview_initclass();
   });
+}
+
+void DataViewTest::SetUp() {
+  startDataViewKernel();
   ui::startGui();
+  ASSERT_TRUE(loadProgramColours());
   drain();
   client = static_cast<Client *>(object_alloc(clientClass()));
   client->rows = &rows;
@@ -144,6 +149,7 @@ void DataViewTest::TearDown() {
   owned().clear();
   for (t_object *pv : patcherviews) freeobject(pv);
   drain();
+  if (!client) return;
   client->log = nullptr;
   freeobject(&client->ob);
 }

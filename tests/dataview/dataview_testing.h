@@ -32,6 +32,10 @@ struct Client {
   std::vector<std::string> *log;
 };
 
+// Starts the kernel once for the program, with the patcher and data view
+// classes.
+void startDataViewKernel();
+
 class DataViewTest : public ::testing::Test {
  protected:
   void SetUp() override;

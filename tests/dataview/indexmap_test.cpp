@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dataview/indexmap_internal.h"
-#include "tests/support/scratch_kernel.h"
+#include "tests/dataview/dataview_testing.h"
 #include "zel/zel.h"
 
 namespace {
@@ -45,7 +45,7 @@ long byUpper(void *a, void *b) { return (*static_cast<char *>(a) & ~0x20) <= (*s
 class IndexMap : public ::testing::Test {
  protected:
   void SetUp() override {
-    zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+    zel::test::dataview::startDataViewKernel();
     map = indexmap_new();
     ASSERT_NE(map, nullptr);
   }

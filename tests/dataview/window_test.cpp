@@ -43,11 +43,11 @@ t_class *tableBoxClass() {
           return x;
         }),
         zel::asMethod(+[](TableBox *x) {
-          freeobject(x->dataview);
+          if (x->dataview) freeobject(x->dataview);
           jbox_free(&x->box.ob);
         }),
         sizeof(TableBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, 0);
+    jbox_initclass(k, boxflag_drawfirstin);
     class_addmethod(k, zel::asMethod(+[](TableBox *, t_symbol *, void *row, char *buf, long size) {
                       std::snprintf(buf, (size_t)size, "%s", static_cast<const char *>(row));
                     }),
@@ -71,7 +71,6 @@ class InAWindow : public DataViewTest {
     patcherview_initjuce();
     zel::patcherview::patcherview_initclass();
     PatcherComponent::s_boxfadetime = 0;
-    loadProgramColours();
     tableBoxClass();
   }
   void TearDown() override {
@@ -129,7 +128,8 @@ TEST_F(InAWindow, TheComponentGoesIntoTheBoxViewAndShowsTheRows) {
   };
   EXPECT_EQ(shot.getPixelAt(190, 18 + 9).getARGB(), colour(dv->selectcolor).getARGB());
   EXPECT_EQ(shot.getPixelAt(190, 9).getARGB(), colour(dv->rowcolor2).getARGB());
-  EXPECT_EQ(shot.getPixelAt(190, 2 * 18 + 9).getARGB(), colour(dv->rowcolor1).getARGB());
+  EXPECT_EQ(shot.getPixelAt(190, 2 * 18 + 9).getARGB(), colour(dv->rowcolor2).getARGB());
+  EXPECT_EQ(shot.getPixelAt(190, 3 * 18 + 9).getARGB(), colour(dv->rowcolor1).getARGB()) << "odd rows";
   // Some text is drawn at the left of each row.
   bool inked = false;
   for (int x = 4; x < 60 && !inked; ++x)
