@@ -103,9 +103,9 @@ std::vector<void *> sortedCopy(const std::vector<void *> &items, t_cmpfn cmp) {
   t_linklist *list = linklist_new();
   for (void *d : items) linklist_append(list, d);
   linklist_sort(list, cmp);
-  std::vector<void *> out;
-  out.reserve(items.size());
-  for (long i = 0, n = (long)linklist_getsize(list); i < n; ++i) out.push_back(linklist_getindex(list, i));
+  std::vector<void *> out(items.size());
+  const t_atom_long copied = linklist_makearray(list, out.data(), (long)out.size());
+  out.resize(copied > 0 ? (size_t)copied : 0);
   linklist_chuck(list);
   return out;
 }

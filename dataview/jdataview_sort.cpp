@@ -106,6 +106,9 @@ void buildNavCache(t_jdataview *x) {
 
 struct Search {
   char typed[kTypedMax + 1];
+  long counter = 0;
+  const t_ncentry *firstEntry = nullptr;
+  const t_ncentry *lastEntry = nullptr;
   long best = -1;
   size_t bestLength = 0;
   unsigned char previousFirst = 0;
@@ -113,7 +116,10 @@ struct Search {
 };
 
 // One entry of the walk; true stops it (later entries cannot match better).
-bool searchEntry(const t_ncentry *e, long counter, Search &st) {
+bool searchEntry(const t_ncentry *e, Search &st) {
+  const long counter = st.counter++;
+  if (!st.firstEntry) st.firstEntry = e;
+  st.lastEntry = e;
   size_t i = 0;
   for (; st.typed[i] && e->text[i] == st.typed[i]; ++i)
     if (i >= st.bestLength) st.best = counter, st.bestRow = e->row, st.bestLength = i + 1;
@@ -129,17 +135,15 @@ void *search(t_jdataview *x, const char *text) {
   Search st{};
   std::memcpy(st.typed, text, strnlen(text, kTypedMax));
   upcase(st.typed);
-  const long n = (long)linklist_getsize(x->navcache);
-  if (n == 0) return nullptr;
-  for (long i = 0; i < n; ++i)
-    if (searchEntry(static_cast<t_ncentry *>(linklist_getindex(x->navcache, i)), i, st)) break;
+  linklist_funall_break(x->navcache, zel::asMethod(+[](t_ncentry *e, Search *s) -> long { return searchEntry(e, *s); }),
+                        &st);
   if (st.best >= 0) return st.bestRow;
-  // Nothing qualified: the text sorts before every entry or after them all.
-  auto *firstEntry = static_cast<t_ncentry *>(linklist_getindex(x->navcache, 0));
-  auto *lastEntry = static_cast<t_ncentry *>(linklist_getindex(x->navcache, n - 1));
+  if (!st.firstEntry) return nullptr;
+  // Nothing qualified: the text sorts before every entry or after them all
+  // (the walk went to the end, so the last entry is the last seen).
   const auto typedFirst = (unsigned char)st.typed[0];
-  if (typedFirst <= (unsigned char)firstEntry->text[0]) return firstEntry->row;
-  if (typedFirst >= (unsigned char)lastEntry->text[0]) return lastEntry->row;
+  if (typedFirst <= (unsigned char)st.firstEntry->text[0]) return st.firstEntry->row;
+  if (typedFirst >= (unsigned char)st.lastEntry->text[0]) return st.lastEntry->row;
   return nullptr;
 }
 
