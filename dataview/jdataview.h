@@ -72,6 +72,8 @@ void jdataview_setoverridefocus(t_object *x, t_atom_long flag);
 
 // ---- columns
 void jcolumn_initclass(void);
+// A column of no view, with the defaults every added column gets.
+t_jcolumn *jcolumn_new(void);
 t_jcolumn *jdataview_addcolumn_internal(t_object *x, t_symbol *name, t_symbol *before, short visible);
 t_jcolumn *jdataview_addcolumn(t_object *x, t_symbol *name, t_symbol *before);
 t_jcolumn *jdataview_addcolumn_hidden(t_object *x, t_symbol *name, t_symbol *before);

@@ -51,7 +51,7 @@ template <typename T>
 void setNotifying(t_jcolumn *c, T *field, T value, t_symbol *note) {
   if (!c || *field == value) return;
   *field = value;
-  notify(c->dataview, note, c);
+  if (c->dataview) notify(c->dataview, note, c);
 }
 
 void removeColumn(t_jdataview *x, t_jcolumn *c) {
@@ -93,9 +93,12 @@ extern "C" {
 
 void jcolumn_initclass(void) {
   if (g_column) return;
-  t_class *c = class_new("jcolumn", nullptr, zel::asMethod(jcolumnFree), sizeof(t_jcolumn), nullptr, 0);
+  t_class *c = class_new("jcolumn", zel::asMethod(jcolumn_new), zel::asMethod(jcolumnFree), sizeof(t_jcolumn),
+                         nullptr, 0);
   if (c && class_register(ps_nobox, c) == 0) g_column = c;
 }
+
+t_jcolumn *jcolumn_new(void) { return newColumn(nullptr, nullptr, nullptr); }
 
 t_jcolumn *jdataview_addcolumn_internal(t_object *xo, t_symbol *name, t_symbol *before, short visible) {
   t_jdataview *x = view(xo);
@@ -233,7 +236,7 @@ void jcolumn_sethideable(t_jcolumn *c, t_atom_long f) {
 }
 
 void jcolumn_update(t_jcolumn *c, t_symbol *name) {
-  if (c && name) notify(c->dataview, name, c);
+  if (c && name && c->dataview) notify(c->dataview, name, c);
 }
 
 void jcolumn_setautosize(t_jcolumn *c, t_atom_long f) { c->autosize = f ? 1 : 0; }
