@@ -39,7 +39,11 @@ t_class *clientClass() {
     t_class *k = class_new("dvclient", nullptr, nullptr, sizeof(Client), nullptr, 0);
     auto add = [&](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_cant, 0); };
     add(+[](Client *, t_symbol *, void *row, char *buf, long size) {
-      if (row && buf && size > 0) std::snprintf(buf, (size_t)size, "%s", asRow(row)->text.c_str());
+      if (!row || !buf || size <= 0) return;
+      if (asRow(row)->text == kFillsBuffer)
+        std::memset(buf, 'x', (size_t)size);
+      else
+        std::snprintf(buf, (size_t)size, "%s", asRow(row)->text.c_str());
     }, "getcelltext");
     add(+[](Client *, t_symbol *, void *row, t_atom_long *count, t_atom *a) {
       if (row && count && *count > 0) atom_setfloat(a, asRow(row)->value), *count = 1;
@@ -49,6 +53,7 @@ t_class *clientClass() {
     add(+[](Client *x, t_symbol *col, t_jdv_sortrec *r) {
       say(x, std::string("sortdata ") + name(col) + (r ? " record" : " null"));
       g_sorting = r ? x : nullptr;
+      if (r && x->nestedSortView) jdataview_sort(x->nestedSortView, gensym("name"), 0);
     }, "sortdata");
     // The custom comparison: the method's function itself, called with rows.
     class_addmethod(k, zel::asMethod(byText), kCustomSort, atomtype_cant, 0);

@@ -30,7 +30,11 @@ struct Client {
   t_object ob;
   std::deque<Row> *rows;
   std::vector<std::string> *log;
+  t_object *nestedSortView;  // "sortdata" starts a sort of this view
 };
+
+// A row whose cell text fills the whole buffer and leaves no terminator.
+constexpr const char *kFillsBuffer = "!fill";
 
 // Starts the kernel once for the program, with the patcher and data view
 // classes.

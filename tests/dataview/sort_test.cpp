@@ -92,6 +92,43 @@ TEST_F(Sorting, WithOverrideSortTheClientIsToldButTheRowsKeepTheirOrder) {
   EXPECT_EQ(log, (Names{"sortdata name record", "sortdata name null", "sortdata name record", "sortdata name null"}));
 }
 
+TEST_F(Sorting, ASortStartedWhileOneRunsIsRefused) {
+  t_object *v = table({{"c", 0}, {"a", 0}, {"b", 0}});
+  t_object *other = table({{"z", 0}, {"y", 0}});
+  jcolumn_setcustomsort(jdataview_getnamedcolumn(v, S("name")), gensym(kCustomSort));
+  client->nestedSortView = other;
+  console.take();
+  jdataview_sort(v, S("name"), 1);
+  client->nestedSortView = nullptr;
+  auto lines = console.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "jdataview_sort: a sort is already running");
+  EXPECT_EQ(texts(v), (Names{"a", "b", "c"})) << "the running sort ends as it began";
+  EXPECT_EQ(texts(other), (Names{"z", "y"}));
+  EXPECT_EQ(s_jdataview_psr.dataview, view(v));
+  jdataview_sort(other, S("name"), 1);
+  EXPECT_EQ(texts(other), (Names{"y", "z"})) << "once it is over, sorting works again";
+}
+
+TEST_F(Sorting, ATextThatFillsTheBufferIsReadOnlyAsFarAsItsSize) {
+  t_object *v = table({{kFillsBuffer, 0}, {"a", 0}, {kFillsBuffer, 0}});
+  jdataview_sort(v, S("name"), 1);
+  EXPECT_EQ(texts(v), (Names{"a", kFillsBuffer, kFillsBuffer}));
+  void *rowsOf[] = {indexmap_datafromindex(jdataview_getnthsection(v, 0)->rows, 1), nullptr};
+  char *text = nullptr;
+  char sep[] = "|";
+  jdataview_gettextinrows(v, rowsOf, sep, &text);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text), std::string(511, 'x') + "|" + std::string(511, 'x') + "\r");
+  sysmem_freeptr(text);
+  t_jcolumn *name = jdataview_getnamedcolumn(v, S("name"));
+  jdataview_setsearchcolumn(v, name);
+  DataViewComponent *comp = component(v);
+  char typed[] = "x";
+  jdataview_keynavigate(v, typed);
+  EXPECT_EQ(comp->getNumSelectedRows(), 1);
+}
+
 TEST_F(Sorting, ASortColumnChosenBeforeAnyComponentSortsTheFirstComponentMade) {
   t_object *v = table({{"b", 0}, {"c", 0}, {"a", 0}});
   jdataview_sortcolumn(v, S("name"), 0);
