@@ -153,7 +153,9 @@ TEST_F(IndexMap, LookUpsStayRightAtManyRows) {
 
 // The chooser appends on the scheduler's thread while a component paints
 // on the main thread: readers never see a freed array or a half-made entry.
-TEST_F(IndexMap, ReadersOnOneThreadSeeWholeItemsWhileAnotherAppends) {
+using IndexMapThreads = IndexMap;
+
+TEST_F(IndexMapThreads, ReadersOnOneThreadSeeWholeItemsWhileAnotherAppends) {
   constexpr int kItems = 20000;
   std::vector<int> data(kItems);
   for (int i = 0; i < kItems; ++i) data[(size_t)i] = i;
