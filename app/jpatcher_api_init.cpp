@@ -5,6 +5,8 @@
 
 #include "app/leastforms.h"
 #include "app/startup.h"
+#include "dataview/indexmap.h"
+#include "dataview/jdataview.h"
 #include "graphics/jgraphics_internal.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -53,8 +55,8 @@ const Step kSteps[] = {
     {"jpopupholder_initclass", "", nullptr},
     {"jgraphics_tester_initclass", "", nullptr},
     {"jdatatest_initclass", "", nullptr},
-    {"indexmap_initclass", "", nullptr},
-    {"jdataview_initclass", "", nullptr},
+    {"indexmap_initclass", "", indexmap_initclass},
+    {"jdataview_initclass", "", jdataview_initclass},
     {"jdatatree_initclass", "", nullptr},
     {"jinspector_initclass", "", nullptr},
     {"jdrag_initclass", "", nullptr},

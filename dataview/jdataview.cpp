@@ -1,0 +1,354 @@
+// The data view's life: its class, making and freeing it, the fan-out of
+// notifications to its components and the components' arrival and leave.
+// Invariant: while the notifications-suspended flag is set no notification
+// reaches a component, except the replay of jdataview_patchervis to the one
+// it makes.
+#include <cstring>
+
+#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/jdataview_parts.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
+#include "zel/jcolor.h"
+#include "zel/jgraphics_color.h"
+#include "zel/jpatcher_document.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+
+namespace zel::dataview {
+
+const Names &names() {
+  static const Names n = [] {
+    Names k{};
+    t_symbol **all[] = {&k.update, &k.usecharheight, &k.init, &k.rowheightchanged, &k.columnheaderheightchanged,
+                        &k.fontnamechanged, &k.fontsizechanged, &k.canselectchanged, &k.keyfocuschanged,
+                        &k.borderchanged, &k.rowcolorchanged, &k.cancopychanged, &k.canpastechanged,
+                        &k.columnadded, &k.columnadded_hidden, &k.columndeleted, &k.columnmoved,
+                        &k.columnnamechanged, &k.columnwidthchanged, &k.columnminmaxchanged,
+                        &k.visibilitychanged, &k.sortablechanged, &k.draggablechanged, &k.hideablechanged,
+                        &k.showallcolumns, &k.sortcolumn, &k.resort, &k.numrowschanged, &k.cellschanged,
+                        &k.rowchanged, &k.columnchanged, &k.rowenabled, &k.cellenabled, &k.selectcell,
+                        &k.editcell, &k.showrow, &k.wantfree, &k.getcelltext, &k.getcellvalue, &k.selected,
+                        &k.sortdata, &k.getfonttarget, &k.set, &k.show, &k.empty, &k.patchercomponent,
+                        &k.setcontainedcomponent, &k.zelwindow_posttext};
+    const char *texts[] = {"update", "usecharheight", "init", "rowheightchanged", "columnheaderheightchanged",
+                           "fontnamechanged", "fontsizechanged", "canselectchanged", "keyfocuschanged",
+                           "borderchanged", "rowcolorchanged", "cancopychanged", "canpastechanged",
+                           "columnadded", "columnadded_hidden", "columndeleted", "columnmoved",
+                           "columnnamechanged", "columnwidthchanged", "columnminmaxchanged",
+                           "visibilitychanged", "sortablechanged", "draggablechanged", "hideablechanged",
+                           "showallcolumns", "sortcolumn", "resort", "numrowschanged", "cellschanged",
+                           "rowchanged", "columnchanged", "rowenabled", "cellenabled", "selectcell",
+                           "editcell", "showrow", "wantfree", "getcelltext", "getcellvalue", "selected",
+                           "sortdata", "getfonttarget", "set", "show", "", "patchercomponent",
+                           "setcontainedcomponent", "zelwindow_posttext"};
+    static_assert(std::size(all) == std::size(texts));
+    for (size_t i = 0; i < std::size(all); ++i) *all[i] = gensym(texts[i]);
+    return k;
+  }();
+  return n;
+}
+
+namespace {
+
+t_class *g_class = nullptr;
+
+void deliver(t_jdataview *x, DataViewComponent *c, t_symbol *name, void *arg) {
+  t_jdv_notifier n{x, name, arg};
+  jdataview_compnotify(c, &n);
+}
+
+void themeColour(const char *name, t_jrgba *out) {
+  if (jcolor_getcolor(gensym(name), out, nullptr) != 0) jrgba_set(out, 0, 0, 0, 1);
+}
+
+void freeSection(t_jdv_section *s) {
+  if (s->rows) freeobject(&s->rows->ob);
+  sysmem_freeptr(s);
+}
+
+void showhidden(t_jdataview *x) { notify(x, names().showallcolumns); }
+
+void notifycomponents(t_jdataview *x, t_symbol *name, void *arg) { notify(x, name, arg); }
+
+t_atom_long getheightMethod(t_jdataview *x) { return (t_atom_long)x->rowheight; }
+
+void redrawAll(t_jdataview *x) { notify(x, names().cellschanged); }
+
+// Colour attributes a client may link to theme colours by name.
+void addColourAttributes(t_class *c) {
+  const struct {
+    const char *name;
+    long offset;
+  } colours[] = {{"rowcolor1", (long)offsetof(t_jdataview, rowcolor1)},
+                 {"rowcolor2", (long)offsetof(t_jdataview, rowcolor2)},
+                 {"selectcolor", (long)offsetof(t_jdataview, selectcolor)},
+                 {"bordercolor", (long)offsetof(t_jdataview, bordercolor)},
+                 {"headerbgcolor", (long)offsetof(t_jdataview, headerbgcolor)},
+                 {"headertextcolor", (long)offsetof(t_jdataview, headertextcolor)},
+                 {"headerlinecolor", (long)offsetof(t_jdataview, headerlinecolor)}};
+  for (const auto &k : colours) {
+    class_addattr(c, attr_offset_array_new(k.name, gensym("float64"), 4, 0, nullptr,
+                                           zel::asMethod(jgraphics_attr_setrgba), 0, k.offset));
+    class_attr_addattr_parse(c, k.name, "paint", gensym("long"), 0, "1");
+  }
+}
+
+}  // namespace
+
+void notify(t_jdataview *x, t_symbol *name, void *arg) {
+  if (x->nonotify || !x->components) return;
+  t_jdv_notifier n{x, name, arg};
+  linklist_funall(x->components, zel::asMethod(jdataview_compnotify), &n);
+}
+
+void notifyOne(t_jdataview *x, DataViewComponent *c, t_symbol *name, void *arg) { deliver(x, c, name, arg); }
+
+void eachComponent(t_jdataview *x, const std::function<void(DataViewComponent &)> &f) {
+  for (long i = 0, n = x->components ? (long)linklist_getsize(x->components) : 0; i < n; ++i)
+    if (auto *c = static_cast<DataViewComponent *>(linklist_getindex(x->components, i))) f(*c);
+}
+
+DataViewComponent *firstComponent(t_jdataview *x) {
+  return x->components ? static_cast<DataViewComponent *>(linklist_getindex(x->components, 0)) : nullptr;
+}
+
+DataViewComponent *componentFor(t_jdataview *x, t_object *pv) {
+  if (!pv) return firstComponent(x);
+  DataViewComponent *found = nullptr;
+  eachComponent(x, [&](DataViewComponent &c) {
+    if (!found && c.getPatcherView() == pv) found = &c;
+  });
+  return found;
+}
+
+bool clientAnswers(t_object *client, t_symbol *msg) {
+  if (!client || !msg) return false;
+  method m = zgetfn(client, msg);
+  return m && m != zel::asMethod(method_false);
+}
+
+}  // namespace zel::dataview
+
+using namespace zel::dataview;
+
+extern "C" {
+
+void jdataview_compnotify(void *component, t_jdv_notifier *n) {
+  if (component && n) static_cast<DataViewComponent *>(component)->handleNotification(&n->dataview->ob, n->name, n->arg);
+}
+
+void jdataview_initclass(void) {
+  if (g_class) return;
+  indexmap_initclass();
+  jcolumn_initclass();
+  t_class *c = class_new("jdataview", zel::asMethod(jdataview_new), zel::asMethod(jdataview_free),
+                         sizeof(t_jdataview), nullptr, 0);
+  if (!c) return;
+  addColourAttributes(c);
+  class_addmethod(c, zel::asMethod(showhidden), "showhidden", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(notifycomponents), "notifycomponents", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(getheightMethod), "getheight", atomtype_cant, 0);
+  class_register(ps_nobox, c);
+  gensym("haspaintoverchildren");
+  gensym("performpaintoverchildren");
+  g_class = c;
+}
+
+t_object *jdataview_new(void) {
+  jdataview_initclass();
+  auto *x = g_class ? static_cast<t_jdataview *>(object_alloc(g_class)) : nullptr;
+  if (!x) return nullptr;
+  x->components = linklist_new();
+  x->nametable = hashtab_new(0);
+  x->idtable = hashtab_new(0);
+  x->columns = linklist_new();
+  x->sections = linklist_new();
+  hashtab_flags(x->nametable, ownflag_reference);
+  hashtab_flags(x->idtable, ownflag_reference);
+  linklist_flags(x->components, ownflag_reference);
+  linklist_flags(x->sections, ownflag_reference);
+  x->rowheight = 18;
+  themeColour("inspector_background", &x->rowcolor1);
+  themeColour("refbar_stripe2", &x->rowcolor2);
+  themeColour("inspector_selectedrow", &x->selectcolor);
+  x->fontname = systemfontsym();
+  x->fontsize = 14;
+  x->redrawqelem = qelem_new(x, zel::asMethod(redrawAll));
+  x->columnheaderheight = 22;
+  x->drawgrid = 1;
+  x->keyfocusable = 1;
+  x->showvertscroll = x->showhorizscroll = 1;
+  x->usesystemfont = 1;
+  x->drawheadertopline = 1;
+  jdataview_newsection(&x->ob, "default", nullptr, nullptr, 1, 0);
+  if (!x->components || !x->nametable || !x->idtable || !x->columns || !x->sections || !x->redrawqelem ||
+      linklist_getsize(x->sections) != 1) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
+  return &x->ob;
+}
+
+void jdataview_free(t_jdataview *x) {
+  if (x->nametable) hashtab_chuck(x->nametable);
+  x->nametable = nullptr;
+  if (x->components && linklist_getsize(x->components) && x->inchange && !x->nonotify) notify(x, names().wantfree);
+  if (x->components) linklist_chuck(x->components);
+  x->components = nullptr;
+  if (x->idtable) hashtab_chuck(x->idtable);
+  x->idtable = nullptr;
+  if (x->columns)
+    for (long i = 0, n = (long)linklist_getsize(x->columns); i < n; ++i)
+      forgetColumn(x, static_cast<t_jcolumn *>(linklist_getindex(x->columns, i)));
+  if (x->columns) freeobject(reinterpret_cast<t_object *>(x->columns));
+  x->columns = nullptr;
+  if (x->redrawqelem) qelem_free(x->redrawqelem);
+  x->redrawqelem = nullptr;
+  freeNavCache(x);
+  if (x->sections) {
+    for (long i = 0, n = (long)linklist_getsize(x->sections); i < n; ++i)
+      freeSection(static_cast<t_jdv_section *>(linklist_getindex(x->sections, i)));
+    linklist_chuck(x->sections);
+  }
+  x->sections = nullptr;
+}
+
+void jdataview_setclient(t_object *x, t_object *client) { view(x)->client = client; }
+t_object *jdataview_getclient(t_object *x) { return view(x)->client; }
+
+void jdataview_init_nonotify_begin(t_object *x) { view(x)->nonotify = 1; }
+
+void jdataview_init_nonotify_end(t_object *x) {
+  view(x)->nonotify = 0;
+  notify(view(x), names().init);
+}
+
+void jdataview_patchervis(t_object *xo, t_object *pv, t_object *box) {
+  t_jdataview *x = view(xo);
+  const Names &k = names();
+  auto *c = new DataViewComponent(xo);
+  if (x->usecharheightfont) notifyOne(x, c, k.usecharheight);
+  c->patchervis(pv);
+  if (pv && zgetfn(pv, k.setcontainedcomponent)) object_method(pv, k.setcontainedcomponent, box, c);
+  for (t_symbol *s : {k.rowheightchanged, k.fontnamechanged, k.fontsizechanged, k.canselectchanged, k.update,
+                      k.keyfocuschanged, k.borderchanged})
+    notifyOne(x, c, s);
+  linklist_append(x->components, c);
+  if (x->scrollbarsset) c->setScrollBarsShown(x->showvertscroll, x->showhorizscroll);
+  if (t_jcolumn *pending = x->pendingsortcolumn) {
+    x->pendingsortcolumn = nullptr;
+    notifyOne(x, c, k.sortcolumn, pending);
+  }
+}
+
+void jdataview_patcherinvis(t_object *x, t_object *pv) {
+  if (DataViewComponent *c = componentFor(view(x), pv)) linklist_chuckobject(view(x)->components, c);
+}
+
+// The least table opens no cell editors, so nothing is left to close.
+void jdataview_obscuring(t_object *x, t_object *pv) { (void)componentFor(view(x), pv); }
+
+void jdataview_repaintforview(t_object *x, t_object *pv) {
+  if (DataViewComponent *c = componentFor(view(x), pv)) c->repaint();
+}
+
+// ---- look and behaviour
+
+void jdataview_setheight(t_object *x, t_atom_long height) {
+  view(x)->rowheight = (double)height;
+  notify(view(x), names().rowheightchanged);
+}
+t_atom_long jdataview_getheight(t_object *x) { return (t_atom_long)view(x)->rowheight; }
+
+void jdataview_setcolumnheaderheight(t_object *x, double height) {
+  view(x)->columnheaderheight = height;
+  notify(view(x), names().columnheaderheightchanged);
+}
+double jdataview_getcolumnheaderheight(t_object *x) { return view(x)->columnheaderheight; }
+
+void jdataview_setfontname(t_object *x, t_symbol *name) {
+  view(x)->fontname = name;
+  notify(view(x), names().fontnamechanged);
+}
+t_symbol *jdataview_getfontname(t_object *x) { return view(x)->fontname; }
+
+void jdataview_setfontsize(t_object *x, double size) {
+  view(x)->fontsize = size;
+  notify(view(x), names().fontsizechanged);
+}
+double jdataview_getfontsize(t_object *x) { return view(x)->fontsize; }
+
+static void setColour(t_object *x, t_jrgba *field, const t_jrgba *c, t_symbol *note) {
+  if (!c) return;
+  *field = *c;
+  notify(view(x), note);
+}
+
+void jdataview_setrowcolor1(t_object *x, t_jrgba *c) { setColour(x, &view(x)->rowcolor1, c, names().rowcolorchanged); }
+void jdataview_setrowcolor2(t_object *x, t_jrgba *c) { setColour(x, &view(x)->rowcolor2, c, names().rowcolorchanged); }
+void jdataview_setselectcolor(t_object *x, t_jrgba *c) {
+  setColour(x, &view(x)->selectcolor, c, names().rowcolorchanged);
+}
+void jdataview_setbordercolor(t_object *x, t_jrgba *c) {
+  if (c) view(x)->bordercolorset = 1;
+  setColour(x, &view(x)->bordercolor, c, names().borderchanged);
+}
+
+void jdataview_setborderthickness(t_object *x, t_atom_long pixels) {
+  view(x)->borderthickness = pixels;
+  notify(view(x), names().borderchanged);
+}
+
+static void setFlag(t_object *x, char *field, t_atom_long flag, t_symbol *note) {
+  *field = flag ? 1 : 0;
+  if (note) notify(view(x), note);
+}
+
+void jdataview_setkeyfocusable(t_object *x, t_atom_long f) { setFlag(x, &view(x)->keyfocusable, f, names().keyfocuschanged); }
+void jdataview_setcanselectmultiple(t_object *x, t_atom_long f) {
+  setFlag(x, &view(x)->canselectmultiple, f, names().canselectchanged);
+}
+void jdataview_setcancopy(t_object *x, t_atom_long f) { setFlag(x, &view(x)->cancopy, f, names().cancopychanged); }
+void jdataview_setcanpaste(t_object *x, t_atom_long f) { setFlag(x, &view(x)->canpaste, f, names().canpastechanged); }
+t_atom_long jdataview_getcancopy(t_object *x) { return view(x)->cancopy; }
+t_atom_long jdataview_getcanpaste(t_object *x) { return view(x)->canpaste; }
+
+void jdataview_setusegradient(t_object *x, t_atom_long f) { setFlag(x, &view(x)->usegradient, f, nullptr); }
+void jdataview_setautosizeright(t_object *x, t_atom_long f) { setFlag(x, &view(x)->autosizeright, f, nullptr); }
+void jdataview_setautosizebottom(t_object *x, t_atom_long f) { setFlag(x, &view(x)->autosizebottom, f, nullptr); }
+void jdataview_setautosizerightcolumn(t_object *x, t_atom_long f) {
+  setFlag(x, &view(x)->autosizerightcolumn, f, nullptr);
+}
+void jdataview_setdragenabled(t_object *x, t_atom_long f) { setFlag(x, &view(x)->dragenabled, f, nullptr); }
+void jdataview_setusecharheightfont(t_object *x, t_atom_long f) { setFlag(x, &view(x)->usecharheightfont, f, nullptr); }
+void jdataview_setusesystemfont(t_object *x, t_atom_long f) { setFlag(x, &view(x)->usesystemfont, f, nullptr); }
+void jdataview_setoverridefocus(t_object *x, t_atom_long f) { setFlag(x, &view(x)->overridefocus, f, nullptr); }
+void jdataview_setcustomselectcolor(t_object *x, char f) { view(x)->customselectcolor = f; }
+void jdataview_setpaintcellseparator(t_object *x, char f) { view(x)->paintcellseparator = f; }
+void jdataview_setdrawgrid(t_object *x, char f) { view(x)->drawgrid = f; }
+void jdataview_setshowcolumnheadercaptions(t_object *x, char f) { view(x)->showcolumnheadercaptions = f; }
+void jdataview_setheadersolidcolor(t_object *x, char f) { view(x)->headersolidcolor = f; }
+void jdataview_setdrawheadertopline(t_object *x, char f) { view(x)->drawheadertopline = f; }
+void jdataview_setdrawheaderbottomline(t_object *x, char f) { view(x)->drawheaderbottomline = f; }
+void jdataview_setcolumnheadercluemsg(t_object *x, t_symbol *msg) { view(x)->columnheadercluemsg = msg; }
+void jdataview_setreturnkeycolumn(t_object *x, t_jcolumn *c) { view(x)->returnkeycolumn = c; }
+void jdataview_setsearchcolumn(t_object *x, t_jcolumn *c) { view(x)->searchcolumn = c; }
+void jdataview_setcontext(t_object *x, t_object *context) { view(x)->context = context; }
+
+void jdataview_setheadertextcolor(t_object *x, t_jrgba *c) {
+  if (c) view(x)->headertextcolor = *c;
+}
+
+void jdataview_setrowinset(t_object *x, t_atom_long top, t_atom_long bottom) {
+  view(x)->rowinsettop = top;
+  view(x)->rowinsetbottom = bottom;
+}
+
+}  // extern "C"

@@ -1,0 +1,168 @@
+// A data view shown in a real patcher view: a box that owns a data view
+// puts its component into the box's view with jdataview_patchervis, the
+// window shows the rows, and closing the view takes the component out of
+// the data view's list.
+#include "patcherview/BoxComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_internal.h"
+#include "tests/dataview/dataview_testing.h"
+#include "tests/support/json_fixture.h"
+#include "tests/support/scratch_kernel.h"
+#include "tests/support/ui_support.h"
+#include "zel/host/method.h"
+
+namespace zel::test::dataview {
+namespace {
+
+const char *const kFruit[] = {"apple", "banana", "cherry", "dates"};
+
+// A box that shows a table of fruit through its own data view.
+struct TableBox {
+  t_jbox box;
+  t_object *dataview;
+  long freedViews;
+};
+
+t_class *tableBoxClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "dvtablebox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<TableBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+          if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+            freeobject(&x->box.ob);
+            return nullptr;
+          }
+          x->box.object = &x->box.ob;
+          x->dataview = jdataview_new();
+          jdataview_setclient(x->dataview, &x->box.ob);
+          jdataview_init_nonotify_begin(x->dataview);
+          jcolumn_setwidth(jdataview_addcolumn(x->dataview, gensym("name"), nullptr), 120);
+          for (const char *f : kFruit) jdataview_addrow(x->dataview, (void *)f);
+          jdataview_init_nonotify_end(x->dataview);
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](TableBox *x) {
+          if (x->dataview) freeobject(x->dataview);
+          jbox_free(&x->box.ob);
+        }),
+        sizeof(TableBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_drawfirstin);
+    class_addmethod(k, zel::asMethod(+[](TableBox *, t_symbol *, void *row, char *buf, long size) {
+                      std::snprintf(buf, (size_t)size, "%s", static_cast<const char *>(row));
+                    }),
+                    "getcelltext", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](TableBox *x, t_object *pv) {
+                      ++x->freedViews;
+                      jdataview_patcherinvis(x->dataview, pv);
+                    }),
+                    "freepatcherview", atomtype_cant, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+class InAWindow : public DataViewTest {
+ protected:
+  void SetUp() override {
+    DataViewTest::SetUp();
+    jwind_initclass();
+    patcherview_initjuce();
+    zel::patcherview::patcherview_initclass();
+    PatcherComponent::s_boxfadetime = 0;
+    tableBoxClass();
+  }
+  void TearDown() override {
+    for (t_object *pv : shownViews)
+      if (!object_isnogood(pv)) freeobject(pv);
+    settle();
+    if (patcher) freeobject(patcher);
+    DataViewTest::TearDown();
+  }
+  t_object *show() {
+    t_atom a;
+    atom_setobj(&a, patcher);
+    auto *pv = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a));
+    object_method(pv, gensym("vis"));
+    shownViews.push_back(pv);
+    settle();
+    return pv;
+  }
+  static void settle() { ui::pump(60); }
+
+  t_object *patcher = nullptr;
+  std::vector<t_object *> shownViews;
+};
+
+TEST_F(InAWindow, TheComponentGoesIntoTheBoxViewAndShowsTheRows) {
+  patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  auto *box = reinterpret_cast<TableBox *>(
+      newObjectFromJson(patcher, R"({"box":{"zelclass":"dvtablebox","patching_rect":[30,40,200,100]}})"));
+  ASSERT_NE(box, nullptr);
+  t_object *pv = show();
+  t_jdataview *dv = view(box->dataview);
+  jdataview_patchervis(box->dataview, pv, &box->box.ob);
+  settle();
+  ASSERT_EQ(linklist_getsize(dv->components), 1);
+  auto *comp = static_cast<DataViewComponent *>(linklist_getindex(dv->components, 0));
+  juce::Component *held = nullptr;
+  object_method(pv, gensym("getcontainedcomponent"), &box->box.ob, &held);
+  EXPECT_EQ(held, comp);
+  ASSERT_NE(comp->getParentComponent(), nullptr);
+  EXPECT_NE(dynamic_cast<BoxComponent *>(comp->getParentComponent()), nullptr);
+  EXPECT_TRUE(comp->isShowing());
+  EXPECT_EQ(comp->getWidth(), 200);
+  EXPECT_EQ(comp->getHeight(), 100);
+
+  // Selecting through the model shows in the window: the second row in the
+  // selection colour, the first in its row colour.
+  jdataview_selectrow(box->dataview, (void *)kFruit[1], 1);
+  comp->repaint();
+  settle();
+  juce::Component *top = comp->getTopLevelComponent();
+  ui::saveSnapshotIfAsked(*top, "dataview_in_a_box");
+  const juce::Image shot = ui::snapshot(*comp);
+  const auto colour = [](const t_jrgba &c) {
+    return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
+  };
+  EXPECT_EQ(shot.getPixelAt(190, 18 + 9).getARGB(), colour(dv->selectcolor).getARGB());
+  EXPECT_EQ(shot.getPixelAt(190, 9).getARGB(), colour(dv->rowcolor2).getARGB());
+  EXPECT_EQ(shot.getPixelAt(190, 2 * 18 + 9).getARGB(), colour(dv->rowcolor2).getARGB());
+  EXPECT_EQ(shot.getPixelAt(190, 3 * 18 + 9).getARGB(), colour(dv->rowcolor1).getARGB()) << "odd rows";
+  // Some text is drawn at the left of each row.
+  bool inked = false;
+  for (int x = 4; x < 60 && !inked; ++x)
+    for (int y = 2; y < 16 && !inked; ++y) inked = shot.getPixelAt(x, y) != shot.getPixelAt(190, 9);
+  EXPECT_TRUE(inked);
+
+  // Closing the view frees the component, and the data view forgets it.
+  freeobject(pv);
+  shownViews.clear();
+  settle();
+  EXPECT_EQ(box->freedViews, 1);
+  EXPECT_EQ(linklist_getsize(dv->components), 0);
+}
+
+TEST_F(InAWindow, TwoViewsGetOneComponentEach) {
+  patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  auto *box = reinterpret_cast<TableBox *>(
+      newObjectFromJson(patcher, R"({"box":{"zelclass":"dvtablebox","patching_rect":[10,10,150,80]}})"));
+  ASSERT_NE(box, nullptr);
+  t_object *one = show(), *two = show();
+  jdataview_patchervis(box->dataview, one, &box->box.ob);
+  jdataview_patchervis(box->dataview, two, &box->box.ob);
+  settle();
+  t_jdataview *dv = view(box->dataview);
+  ASSERT_EQ(linklist_getsize(dv->components), 2);
+  jdataview_selectcellinview(box->dataview, two, gensym("name"), (void *)kFruit[2]);
+  EXPECT_EQ(jdataview_selectedrowcountforview(box->dataview, two), 1);
+  freeobject(one);
+  shownViews.erase(shownViews.begin());
+  settle();
+  EXPECT_EQ(linklist_getsize(dv->components), 1);
+  EXPECT_EQ(jdataview_selectedrowcount(box->dataview), 1) << "the first component is now the second view's";
+}
+
+}  // namespace
+}  // namespace zel::test::dataview
