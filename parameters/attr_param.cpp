@@ -363,7 +363,7 @@ void addAttrAttrs(t_class *c, const Row &r) {
     atom_setsym(&a, gensym_tr(r.label));
     class_attr_addattr_atoms(c, r.name, "label", ps_symbol, 0, 1, &a);
   }
-  if (r.order > 0) class_attr_addattr_format(c, r.name, "order", ps_long, 0, "%d", r.order);
+  if (r.order > 0) class_attr_addattr_parse(c, r.name, "order", ps_long, 0, std::to_string(r.order).c_str());
   if (r.order < 0) class_attr_addattr_parse(c, r.name, "order", ps_long, 0, "0");
   std::string attrs = r.attrs;
   size_t at = 0;

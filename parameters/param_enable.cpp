@@ -17,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/hashtab.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/obex.h"
@@ -72,6 +73,15 @@ t_object *boxOf(t_object *x) {
 
 // ---- methods of parameter-capable classes ----
 
+// The class's method object of a selector, before registration too.
+t_object *methodObject(t_class *c, t_symbol *selector) {
+  if (t_object *mo = class_getmethod_object(c, selector)) return mo;
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods")));
+  t_object *mo = nullptr;
+  if (table) hashtab_lookup(table, selector, &mo);
+  return mo;
+}
+
 t_object *objAttr(const char *name, void *value) { return attribute_new_obj(name, ps_object, 0, value); }
 
 method methodAttr(t_object *mo, t_symbol *name) {
@@ -84,8 +94,8 @@ method methodAttr(t_object *mo, t_symbol *name) {
 void parameter_get_methods(t_class *c, t_symbol *selector, long enabled, method *real, method *pre, method *post) {
   *real = *pre = *post = nullptr;
   if (!c || (!c->method_objects && !c->extra)) return;
-  t_object *mo = class_getmethod_object(c, selector);
-  if (!mo || !object_attr_get(mo, names().real)) mo = class_getmethod_object(c, ps_anything);
+  t_object *mo = methodObject(c, selector);
+  if (!mo || !object_attr_get(mo, names().real)) mo = methodObject(c, ps_anything);
   if (!mo) return;
   *real = methodAttr(mo, names().real);
   if (!enabled) return;
@@ -445,7 +455,7 @@ t_zel_err class_parameter_addmethod(t_class *c, method m, const char *name, long
   t_zel_err err = class_addmethod(c, registered, name, types[0], types[1], types[2], types[3], types[4], types[5],
                                   types[6], 0);
   if (err != KERR_NONE) return err;
-  t_object *mo = class_getmethod_object(c, gensym(name));
+  t_object *mo = methodObject(c, gensym(name));
   if (!mo) return 0;
   if (real) object_addattr(mo, objAttr("real_method", reinterpret_cast<void *>(real)));
   if (pre) object_addattr(mo, objAttr("pre_method", reinterpret_cast<void *>(pre)));

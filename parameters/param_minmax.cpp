@@ -6,6 +6,7 @@
 // of an object breaks the loop between the two setters.
 
 #include <cstring>
+#include <initializer_list>
 
 #include "parameters/param_owner_internal.h"
 #include "zel/atom.h"
@@ -147,6 +148,14 @@ long countingItems(t_atom_long last, long *count, t_atom **atoms) {
   return 0;
 }
 
+// Whether the class's declaration gives a range of its own to read back.
+bool ownSource(t_object *x, long type) {
+  const Names &n = names();
+  for (t_symbol *key : {n.omin, n.osize, n.getter})
+    if (object_attr_attr_get(x, n.minmax, key)) return true;
+  return type == kEnum && object_attr_attr_get(x, n.minmax, n.enumgetter);
+}
+
 }  // namespace
 
 void param_minmax_set_fromrange(t_object *x, long type, double *low, double *high, long count, t_atom *atoms,
@@ -179,6 +188,11 @@ void param_minmax_set_fromrange(t_object *x, long type, double *low, double *hig
       setSettingFlag(x, false);
       return;
     }
+  }
+  // A declaration without a range of its own leaves the request as it is.
+  if (!ownSource(x, type)) {
+    setSettingFlag(x, false);
+    return;
   }
   long n = 0;
   t_atom *back = nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "patcher/jpatcher_internal.h"
+#include "parameters/param_owner_internal.h"
 #include "tests/parameters/param_testing.h"
 #include "zel/parameter_object.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "parameters/param_owner_internal.h"
 #include "tests/parameters/param_testing.h"
 #include "zel/parameter_object.h"
 
@@ -339,10 +340,7 @@ TEST_F(ParamEnable, WrappedMessagesReachTheClassAndReportWhenOn) {
   atom_setlong(&a, 4);
   object_method_typed(x, sym("set"), 1, &a, nullptr);
   EXPECT_EQ(x->anythings, 1);
-  long n = 0;
-  t_atom *blob = nullptr;
-  atomarray_getatoms(r->blob, &n, &blob);
-  EXPECT_EQ(atomsText(n, blob), "set 4");
+  EXPECT_STREQ(x->lastset, "set 4");
   // Registered unchanged: the class's own function.
   method raw = zgetfn(&x->ob, sym("raw"));
   object_method(x, sym("raw"));

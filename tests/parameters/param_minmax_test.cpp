@@ -32,7 +32,7 @@ void addRangeAttrs(t_class *c) {
 long hasRange(t_object *x) { return reinterpret_cast<Ranged *>(x)->hasrange; }
 
 t_class *declared(const char *name, t_parameter_mappable_info info) {
-  t_class *c = makeParamBoxClass(name, sizeof(Ranged), addRangeAttrs);
+  t_class *c = makeParamBoxClass(name, sizeof(Ranged), addRangeAttrs, false);
   class_parameter_mappable(c, &info);
   return c;
 }

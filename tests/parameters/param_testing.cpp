@@ -86,6 +86,7 @@ t_zel_err boxSetvalueof(ParamBox *x, long ac, t_atom *av) {
   x->value = atom_getfloat(av);
   ++x->sets;
   x->setter = pthread_self();
+  std::snprintf(x->lastset, sizeof x->lastset, "%s", atomsText(ac, av).c_str());
   if (x->echo) object_attr_setfloat(x, gensym("valueof"), x->value);
   return KERR_NONE;
 }
@@ -107,7 +108,8 @@ void boxAnything(ParamBox *x, t_symbol *, long, t_atom *) { ++x->anythings; }
 void boxBang(ParamBox *x) { ++x->anythings; }
 void boxRaw(ParamBox *x) { ++x->anythings; }
 
-t_class *buildBoxClass(const char *name, long size = sizeof(ParamBox), void (*more)(t_class *) = nullptr) {
+t_class *buildBoxClass(const char *name, long size = sizeof(ParamBox), void (*more)(t_class *) = nullptr,
+                       bool declare = true) {
   t_class *c = class_new(name, asMethod(paramBoxNew), nullptr, size, nullptr, atomtype_gimme, 0);
   class_obexoffset_set(c, offsetof(ParamBox, store));
   class_addmethod(c, asMethod(boxGetvalueof), "getvalueof", atomtype_cant, 0);
@@ -121,6 +123,9 @@ t_class *buildBoxClass(const char *name, long size = sizeof(ParamBox), void (*mo
   class_parameter_addmethod(c, asMethod(boxRaw), "raw", 0x8000, 0);
   if (more) more(c);
   class_register(gensym("box"), c);
+  // Its value is a number of its own: a Float parameter.
+  t_parameter_mappable_info info{};
+  if (declare) class_parameter_mappable(c, &info);
   return c;
 }
 
@@ -137,8 +142,8 @@ t_class *paramBoxClass() {
   return c;
 }
 t_class *earlyBoxClass() { return g_early; }
-t_class *makeParamBoxClass(const char *name, long size, void (*more)(t_class *)) {
-  return buildBoxClass(name, size, more);
+t_class *makeParamBoxClass(const char *name, long size, void (*more)(t_class *), bool declare) {
+  return buildBoxClass(name, size, more, declare);
 }
 t_class *earlierBoxClass() { return g_earlier; }
 

@@ -47,11 +47,12 @@ struct ParamBox {
   char answers;
   long savestate;  // object_parameter_getenable_savestate in the constructor
   pthread_t setter;
+  char lastset[64];  // the atoms of the last "setvalueof", as text
 };
 t_class *paramBoxClass();
 // Another class of the same kind, `size` bytes, with more added before it
-// registers.
-t_class *makeParamBoxClass(const char *name, long size, void (*more)(t_class *));
+// registers; declared without a range of its own unless `declare` is off.
+t_class *makeParamBoxClass(const char *name, long size, void (*more)(t_class *), bool declare = true);
 // The box classes registered before the parameter subsystem started: with
 // the forwarding table in place, and with the kernel's own.
 t_class *earlyBoxClass();

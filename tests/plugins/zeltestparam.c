@@ -63,5 +63,10 @@ ZEL_API void ext_main(void *bundle) {
   class_addmethod(c, M(zeltestparam_counts), "counts", atomtype_cant, 0);
   class_parameter_addmethod(c, M(zeltestparam_int), "int", 0, atomtype_long, 0);
   class_register(gensym("box"), c);
+  /* Its value is a number of its own: a Float parameter. */
+  {
+    t_parameter_mappable_info info = {0};
+    class_parameter_mappable(c, &info);
+  }
   s_class = c;
 }
