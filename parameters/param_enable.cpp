@@ -73,6 +73,48 @@ t_object *boxOf(t_object *x) {
 
 // ---- methods of parameter-capable classes ----
 
+// The functions of the wrapped messages, also kept in one block per class
+// for the wrappers, which run for every value a box receives: one look-up
+// of the class's table and a short scan instead of attribute reads.
+constexpr int kMaxWrapped = 32;
+struct Wrapped {
+  t_symbol *selector;
+  method real, pre, post;
+};
+struct WrappedTable {
+  int count;
+  Wrapped entries[kMaxWrapped];
+};
+
+t_symbol *sWrapped() {
+  static t_symbol *s = gensym("##parameter_methods##");
+  return s;
+}
+
+WrappedTable *wrappedTable(t_class *c, bool make) {
+  auto *t = static_cast<WrappedTable *>(class_extra_lookup(c, sWrapped()));
+  if (t || !make) return t;
+  t = static_cast<WrappedTable *>(sysmem_newptrclear(sizeof(WrappedTable)));
+  // Classes live as long as the program: the block is kept with the class.
+  if (t && class_extra_storeflags(c, sWrapped(), reinterpret_cast<t_object *>(t), ownflag_data) != KERR_NONE) {
+    sysmem_freeptr(t);
+    t = nullptr;
+  }
+  return t;
+}
+
+const Wrapped *wrappedOf(t_class *c, t_symbol *selector) {
+  const WrappedTable *t = wrappedTable(c, false);
+  if (!t) return nullptr;
+  const Wrapped *anything = nullptr;
+  int count = __atomic_load_n(&t->count, __ATOMIC_ACQUIRE);
+  for (int i = 0; i < count; ++i) {
+    if (t->entries[i].selector == selector) return &t->entries[i];
+    if (t->entries[i].selector == ps_anything) anything = &t->entries[i];
+  }
+  return anything;
+}
+
 // The class's method object of a selector, before registration too.
 t_object *methodObject(t_class *c, t_symbol *selector) {
   if (t_object *mo = class_getmethod_object(c, selector)) return mo;
@@ -93,7 +135,16 @@ method methodAttr(t_object *mo, t_symbol *name) {
 
 void parameter_get_methods(t_class *c, t_symbol *selector, long enabled, method *real, method *pre, method *post) {
   *real = *pre = *post = nullptr;
-  if (!c || (!c->method_objects && !c->extra)) return;
+  if (!c || !c->extra) return;
+  if (const Wrapped *w = wrappedOf(c, selector)) {
+    *real = w->real;
+    if (enabled) {
+      *pre = w->pre;
+      *post = w->post;
+    }
+    return;
+  }
+  // Registered some other way: the method objects' attributes.
   t_object *mo = methodObject(c, selector);
   if (!mo || !object_attr_get(mo, names().real)) mo = methodObject(c, ps_anything);
   if (!mo) return;
@@ -457,6 +508,17 @@ t_zel_err class_parameter_addmethod(t_class *c, method m, const char *name, long
   if (err != KERR_NONE) return err;
   t_object *mo = methodObject(c, gensym(name));
   if (!mo) return 0;
+  if (real) {
+    if (WrappedTable *t = wrappedTable(c, true)) {
+      t_symbol *s = gensym(name);
+      int at = 0;
+      while (at < t->count && t->entries[at].selector != s) ++at;
+      if (at < kMaxWrapped) {
+        t->entries[at] = Wrapped{s, real, pre, post};
+        if (at == t->count) __atomic_store_n(&t->count, at + 1, __ATOMIC_RELEASE);
+      }
+    }
+  }
   if (real) object_addattr(mo, objAttr("real_method", reinterpret_cast<void *>(real)));
   if (pre) object_addattr(mo, objAttr("pre_method", reinterpret_cast<void *>(pre)));
   if (post) object_addattr(mo, objAttr("post_method", reinterpret_cast<void *>(post)));

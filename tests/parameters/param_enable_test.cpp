@@ -307,6 +307,29 @@ TEST_F(ParamEnable, QueriesOnAnObjectThatIsNoParameter) {
   EXPECT_EQ(class_parameter_addmethod(nullptr, nullptr, "int", 0, 0), -2);
 }
 
+TEST_F(ParamEnable, TypeRulesReachTheOwnersDummyAttributes) {
+  ParamBox *x = makeBox();
+  t_param_object *r = record(x);
+  object_attr_setlong(r, sym("parameter_type"), zel::parameters::kFloat);
+  object_attr_setlong(r, sym("parameter_modmode"), zel::parameters::kModBipolar);
+  object_attr_setlong(r, sym("parameter_type"), zel::parameters::kInt);
+  long n = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(x, sym("_parameter_modmode"), sym("enumenabled"), &n, &atoms), 0);
+  EXPECT_EQ(atomsText(n, atoms), "1 0 0 0 1");
+  sysmem_freeptr(atoms);
+  EXPECT_EQ(r->modmode, zel::parameters::kModAbsolute);
+  object_attr_setlong(r, sym("parameter_type"), zel::parameters::kEnum);
+  EXPECT_NE(object_attr_getdisabled(x, sym("_parameter_units")), 0);
+  object_attr_setlong(r, sym("parameter_unitstyle"), zel::parameters::kUnitCustom);
+  EXPECT_EQ(object_attr_getdisabled(x, sym("_parameter_units")), 0);
+  object_attr_setlong(r, sym("parameter_type_enable"), 2);
+  object_attr_setlong(r, sym("parameter_type"), zel::parameters::kBlob);
+  for (const char *n : {"_parameter_range", "_parameter_exponent", "_parameter_steps", "_parameter_speedlim",
+                        "_parameter_defer", "_parameter_unitstyle", "_parameter_info", "parameter_mappable"})
+    EXPECT_NE(object_attr_getdisabled(x, sym(n)), 0) << n;
+}
+
 // ---- wrapped messages ----
 
 TEST_F(ParamEnable, WrappedMessagesReachTheClassAndReportWhenOn) {
