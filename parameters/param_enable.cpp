@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ t_object *boxOf(t_object *x) {
 // of the class's table and a short scan instead of attribute reads.
 constexpr int kMaxWrapped = 32;
 struct Wrapped {
+  t_class *owner;
   t_symbol *selector;
   method real, pre, post;
 };
@@ -103,7 +105,29 @@ WrappedTable *wrappedTable(t_class *c, bool make) {
   return t;
 }
 
+// The entries last found, by class and selector: entries live in their
+// class's block, which is never freed, so a slot only ever points at one.
+constexpr size_t kSlots = 256;
+const Wrapped *g_slots[kSlots];
+
+size_t slotOf(t_class *c, t_symbol *selector) {
+  auto h = reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(selector) >> 3);
+  return (h ^ (h >> 9)) % kSlots;
+}
+
+const Wrapped *scanWrapped(t_class *c, t_symbol *selector);
+
 const Wrapped *wrappedOf(t_class *c, t_symbol *selector) {
+  const Wrapped *&slot = g_slots[slotOf(c, selector)];
+  const Wrapped *w = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+  if (w && w->owner == c && w->selector == selector) return w;
+  w = scanWrapped(c, selector);
+  // Only an entry of the selector itself is kept (not the "anything" one).
+  if (w && w->selector == selector) __atomic_store_n(&slot, w, __ATOMIC_RELEASE);
+  return w;
+}
+
+const Wrapped *scanWrapped(t_class *c, t_symbol *selector) {
   const WrappedTable *t = wrappedTable(c, false);
   if (!t) return nullptr;
   const Wrapped *anything = nullptr;
@@ -514,7 +538,7 @@ t_zel_err class_parameter_addmethod(t_class *c, method m, const char *name, long
       int at = 0;
       while (at < t->count && t->entries[at].selector != s) ++at;
       if (at < kMaxWrapped) {
-        t->entries[at] = Wrapped{s, real, pre, post};
+        t->entries[at] = Wrapped{c, s, real, pre, post};
         if (at == t->count) __atomic_store_n(&t->count, at + 1, __ATOMIC_RELEASE);
       }
     }

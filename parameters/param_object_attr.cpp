@@ -15,6 +15,7 @@
 #include "zel/class.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -173,7 +174,8 @@ void applyMenus(P *x) {
     long n = 0;
     t_atom *atoms = nullptr;
     atom_setparse(&n, &atoms, m.items[x->type]);
-    object_attr_attr_setvalueof(x->owner, dummy, ps_enumenabled, n, atoms);
+    // The menu is the object's own: the dummy attribute is the class's.
+    object_attr_setenumenabled(x->owner, dummy, n, atoms);
     sysmem_freeptr(atoms);
     object_notify(x->owner, ps_attr_modified, attr);
   }

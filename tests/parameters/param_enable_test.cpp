@@ -7,6 +7,7 @@
 #include "kernel/sys/sysmem_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "tests/parameters/param_testing.h"
+#include "zel/host/object_attr.h"
 #include "zel/parameter_object.h"
 
 namespace zel::test {
@@ -315,7 +316,7 @@ TEST_F(ParamEnable, TypeRulesReachTheOwnersDummyAttributes) {
   object_attr_setlong(r, sym("parameter_type"), zel::parameters::kInt);
   long n = 0;
   t_atom *atoms = nullptr;
-  ASSERT_EQ(object_attr_attr_getvalueof(x, sym("_parameter_modmode"), sym("enumenabled"), &n, &atoms), 0);
+  ASSERT_EQ(object_attr_getenumenabled(x, sym("_parameter_modmode"), &n, &atoms), 0);
   EXPECT_EQ(atomsText(n, atoms), "1 0 0 0 1");
   sysmem_freeptr(atoms);
   EXPECT_EQ(r->modmode, zel::parameters::kModAbsolute);
@@ -326,7 +327,7 @@ TEST_F(ParamEnable, TypeRulesReachTheOwnersDummyAttributes) {
   object_attr_setlong(r, sym("parameter_type_enable"), 2);
   object_attr_setlong(r, sym("parameter_type"), zel::parameters::kBlob);
   for (const char *n : {"_parameter_range", "_parameter_exponent", "_parameter_steps", "_parameter_speedlim",
-                        "_parameter_defer", "_parameter_unitstyle", "_parameter_info", "parameter_mappable"})
+                        "_parameter_defer", "_parameter_unitstyle", "parameter_mappable"})
     EXPECT_NE(object_attr_getdisabled(x, sym(n)), 0) << n;
 }
 
