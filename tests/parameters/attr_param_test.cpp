@@ -306,5 +306,38 @@ TEST_F(AttrParamInPatcher, ABoxWithoutIdEndsThePath) {
   zel::patcher::asPatcher(top)->box = nullptr;
 }
 
+TEST_F(AttrParamInPatcher, ALongPathIsCutAtAWholeLevel) {
+  paramBoxClass();
+  t_object *top = load(doc(box("obj-3", "paramtestbox")));
+  ParamBox *x = held(top, "obj-3");
+  object_attr_setlong(x, sym("parameter_enable"), 1);
+  // Twelve levels of 200-character ids pass the 2048 characters.
+  const std::string id(200, 'a');
+  t_object *inner = top;
+  std::vector<t_object *> levels;
+  for (int i = 0; i < 12; ++i) {
+    t_object *outer = load(doc(box(id + std::to_string(i % 10), "paramtestbox")));
+    t_object *holder = jpatcher_getboxfromid(outer, sym((id + std::to_string(i % 10)).c_str()));
+    zel::patcher::asPatcher(inner)->box = holder;
+    levels.push_back(inner);
+    inner = outer;
+  }
+  console_.take();
+  long n = 0;
+  t_atom *atoms = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(x, sym("valueof"), sym("parameter_path"), &n, &atoms), 0);
+  std::string path = atom_getsym(atoms)->s_name;
+  sysmem_freeptr(atoms);
+  EXPECT_LT(path.size(), 2048u);
+  EXPECT_EQ(path.substr(path.size() - 5), "obj-3");
+  EXPECT_EQ(path.compare(0, 200, id), 0);  // begins with a whole id
+  EXPECT_EQ(path.size() % 203, 5u);        // whole "id::" levels only
+  bool posted = false;
+  for (const ConsoleLine &l : console_.take())
+    posted = posted || l.text.find("error constructing path for parameter object") != std::string::npos;
+  EXPECT_TRUE(posted);
+  for (t_object *p : levels) zel::patcher::asPatcher(p)->box = nullptr;
+}
+
 }  // namespace
 }  // namespace zel::test
