@@ -127,7 +127,14 @@ t_zel_err linknamesSet(A *x, t_object *, long ac, t_atom *av) {
   t_param_object *r = recordOf(x);
   if (!r || ac < 1 || !av) return KERR_NONE;
   r->linknames = atom_getlong(av) != 0;
-  if (!r->linknames) return KERR_NONE;
+  // The scripting name's setter comes back here; a box that refuses the
+  // name must not send it round again.
+  static thread_local bool linking = false;
+  if (!r->linknames || linking) return KERR_NONE;
+  struct Linking {
+    Linking() { linking = true; }
+    ~Linking() { linking = false; }
+  } hold;
   long n = 0;
   t_atom *name = nullptr;
   scriptnameGet(x, nullptr, &n, &name);
