@@ -13,6 +13,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/object.h"
 #include "zel/parameter.h"
+#include "zel/parameter_object.h"
 #include "zel/popup.h"
 #include "zel/style.h"
 
@@ -47,6 +48,10 @@ void zelapp_zelcore_interface::object_error_obtrusive(t_object *x, const char *f
   zel::console::object_error_obtrusive_va(x, fmt, args);
 }
 void zelapp_zelcore_interface::parameter_free() { ::parameter_free(); }
+t_zel_err zelapp_zelcore_interface::class_parameter_init(void *c) {
+  return ::class_parameter_init(static_cast<t_class *>(c));
+}
+t_zel_err zelapp_zelcore_interface::object_parameter_alloc(t_object *x) { return ::object_parameter_alloc(x); }
 void zelapp_zelcore_interface::zelwindow_showoutput(t_object *x) {
   zel::console::zelwindow_showoutput(x);
 }

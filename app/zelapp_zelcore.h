@@ -20,6 +20,8 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   void ouchstring(const char *fmt, va_list args) override;
   void object_error_obtrusive(t_object *x, const char *fmt, va_list args) override;
   void parameter_free() override;
+  t_zel_err class_parameter_init(void *c) override;
+  t_zel_err object_parameter_alloc(t_object *x) override;
   void zelwindow_showoutput(t_object *x) override;
   void *popup_new() override;
   void popup_free(void *popup) override;

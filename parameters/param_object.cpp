@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "parameters/param_object_internal.h"
+#include "parameters/param_owner_internal.h"
 #include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
@@ -65,7 +66,7 @@ void initFields(t_param_object *x, t_object *owner) {
   x->restored = 1;
 }
 
-void gestureQfn(t_param_object *) {}
+void gestureQfn(t_param_object *x) { param_object_trelo_gesture_begin_qfn(x); }
 
 // Makes the mutex, critical region and gesture element; false leaves none.
 bool makeLocks(t_param_object *x) {
@@ -187,21 +188,22 @@ void attrModified(t_param_object *x, t_object *attr) {
 
 bool isNumber(const t_atom &a) { return a.a_type == atomtype_long || a.a_type == atomtype_float; }
 
+// The owner reported a new value: it takes the road of an owner's own change.
 void numberPath(t_param_object *x) {
   if (x->type <= kEnum && __atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) == 0 &&
       (object_class(x->owner)->flags & CLASS_FLAG_PARAMETER)) {
     long count = 0;
     t_atom *atoms = nullptr;
     if (object_getvalueof_ext(x->owner, &count, &atoms, 0) == 0 && count > 0 && isNumber(atoms[0])) {
-      neighbours::value_set_from_owner(x, atom_getfloat(&atoms[0]));
+      param_owner_value_changed(x, count, atoms);
     } else {
       sysmem_freeptr(atoms);
       atoms = nullptr;
       count = 0;
-      if (object_getvalueof(x->owner, &count, &atoms) == 0 && count > 0)
-        neighbours::value_set_from_owner(x, atom_getfloat(&atoms[0]));
+      if (object_getvalueof(x->owner, &count, &atoms) == 0 && count > 0) param_owner_value_changed(x, count, atoms);
     }
     sysmem_freeptr(atoms);
+    return;
   }
   if (__atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) == 0)
     neighbours::hub_update_values_for_param(param_object_get_hub(x), x);
@@ -434,10 +436,13 @@ long object_parameter_is_in_Trelo(t_object *x) {
 
 void parameter_init(void) {
   param_symbols_init();
+  parameter_symtab_init();
+  attr_param_init();
   param_object_initclass();
   zel::message::neighbours::zelpcre_initclass();
   param_global_init();
   param_data_initclasses();
+  param_enable_late_classes();
 }
 
 void parameter_free(void) { param_global_free_tables(); }

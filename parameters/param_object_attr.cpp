@@ -8,12 +8,14 @@
 #include <string>
 
 #include "parameters/param_object_internal.h"
+#include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -172,7 +174,8 @@ void applyMenus(P *x) {
     long n = 0;
     t_atom *atoms = nullptr;
     atom_setparse(&n, &atoms, m.items[x->type]);
-    object_attr_attr_setvalueof(x->owner, dummy, ps_enumenabled, n, atoms);
+    // The menu is the object's own: the dummy attribute is the class's.
+    object_attr_setenumenabled(x->owner, dummy, n, atoms);
     sysmem_freeptr(atoms);
     object_notify(x->owner, ps_attr_modified, attr);
   }
@@ -276,11 +279,24 @@ t_zel_err getRange(P *x, void *, long *ac, t_atom **av) {
 
 t_zel_err setRange(P *x, void *, long ac, t_atom *av) {
   if (ac < 2 || !av || x->type >= kBlob) return KERR_NONE;
-  if (x->type == kEnum) return object_attr_setvalueof(x, ps_parameter_enum, ac, av);
-  if (isSym(av[0]) || isSym(av[1])) return KERR_NONE;
-  double a = atom_getfloat(&av[0]), b = atom_getfloat(&av[1]);
-  double lo = a < b ? a : b, hi = a < b ? b : a;
-  if (x->type == kInt) {
+  double lo = 0, hi = 0;
+  if (x->type != kEnum) {
+    if (isSym(av[0]) || isSym(av[1])) return KERR_NONE;
+    double a = atom_getfloat(&av[0]), b = atom_getfloat(&av[1]);
+    lo = a < b ? a : b;
+    hi = a < b ? b : a;
+  }
+  // A class with a range of its own takes the request, or answers its own.
+  long n = ac;
+  t_atom *list = av;
+  if (x->owner) {
+    param_minmax_set_fromrange(x->owner, x->type, &lo, &hi, ac, av, &n, &list);
+    if (n == 0) return KERR_NONE;
+  }
+  t_zel_err err = KERR_NONE;
+  if (x->type == kEnum) {
+    err = object_attr_setvalueof(x, ps_parameter_enum, n, list);
+  } else if (x->type == kInt) {
     lo = (double)(t_atom_long)lo;
     hi = (double)(t_atom_long)hi;
     if (hi > lo + kIntSpan) hi = lo + kIntSpan;
@@ -292,7 +308,8 @@ t_zel_err setRange(P *x, void *, long ac, t_atom *av) {
     setNumber(x, ps_parameter_mmin, lo);
     setNumber(x, ps_parameter_mmax, hi);
   }
-  return KERR_NONE;
+  if (list != av) sysmem_freeptr(list);
+  return err;
 }
 
 // ---- enumeration ----
@@ -382,7 +399,7 @@ t_zel_err setModrange(P *x, void *, long ac, t_atom *av) {
 t_zel_err setInitialEnable(P *x, void *, long ac, t_atom *av) {
   if (ac < 1 || !av) return KERR_NONE;
   x->initial_enable = atom_getlong(av) != 0;
-  if (x->loaded && x->initial_enable) neighbours::current_to_initial(x);
+  if (x->loaded && x->initial_enable) param_current_to_initial(x);
   return KERR_NONE;
 }
 

@@ -2,7 +2,9 @@
 
 #include "parameters/parameters_neighbours_internal.h"
 
+#include "patcher/jpatcher_load_internal.h"
 #include "zel/host/symbols.h"
+#include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -10,12 +12,8 @@
 #include "zel/sysmem.h"
 
 extern "C" {
-t_symbol *jbox_get_boxpath(t_object *box) __attribute__((weak));
-t_object *jpatcher_get_hubholder(t_object *patcher) __attribute__((weak));
 long localize_lookupstring(t_symbol *group, t_symbol *name, const char **text) __attribute__((weak));
 void *defaults_getinstance(void) __attribute__((weak));
-long jpatcher_holdstzdv(t_object *patcher) __attribute__((weak));
-long jpatcher_is_in_trelo(t_object *patcher) __attribute__((weak));
 void jcolor_getnames(long *count, t_symbol ***names) __attribute__((weak));
 void *jcolor_lookup(t_symbol *name) __attribute__((weak));
 long jcolor_setcolor(t_symbol *name, const t_jrgba *on, const t_jrgba *off) __attribute__((weak));
@@ -46,13 +44,13 @@ const ThemeColours *g_colours = &kPatcherColours;
 }  // namespace
 
 t_symbol *boxpath(t_object *box) {
-  if (::jbox_get_boxpath && box) return ::jbox_get_boxpath(box);
-  return ps_;
+  t_symbol *path = box ? ::jbox_get_boxpath(box) : nullptr;
+  return path ? path : ps_;
 }
 
 t_object *hubholder(t_object *patcher) {
-  if (::jpatcher_get_hubholder) return ::jpatcher_get_hubholder(patcher);
-  return patcher;
+  t_object *holder = patcher ? ::jpatcher_get_hubholder(patcher) : nullptr;
+  return holder ? holder : patcher;
 }
 
 t_symbol *open_transaction_name(t_object *patcher) {
@@ -71,8 +69,9 @@ void defaults_getinstance() {
   if (::defaults_getinstance) ::defaults_getinstance();
 }
 
-long holdstzdv(t_object *patcher) { return ::jpatcher_holdstzdv ? ::jpatcher_holdstzdv(patcher) : 0; }
-long is_in_trelo(t_object *patcher) { return ::jpatcher_is_in_trelo ? ::jpatcher_is_in_trelo(patcher) : 0; }
+long holdstzdv(t_object *patcher) { return patcher ? ::jpatcher_holdstzdv(patcher) : 0; }
+long is_in_trelo(t_object *patcher) { return patcher ? ::jpatcher_is_in_trelo(patcher) : 0; }
+long loading_eventcontext() { return ::jpatcher_loading_eventcontext(); }
 
 bool remote_content(t_atom_long *length, char **bytes) {
   return ::zelserver_getcontent && ::zelserver_getcontent(length, bytes) == 0;
@@ -87,14 +86,5 @@ bool hub_is_restoring(t_object *) { return false; }
 
 void loadfn(t_param_object *x) { x->loaded = 1; }
 
-void value_set_from_owner(t_param_object *x, double value) { x->linear = param_object_real2linear(x, value); }
-
-void current_to_initial(t_param_object *x) {
-  long count = 0;
-  t_atom *atoms = nullptr;
-  if (x->owner && object_attr_getvalueof(x->owner, ps_valueof, &count, &atoms) == 0)
-    object_attr_setvalueof(x, ps_parameter_initial, count, atoms);
-  sysmem_freeptr(atoms);
-}
 
 }  // namespace zel::parameters::neighbours

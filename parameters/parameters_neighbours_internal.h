@@ -1,10 +1,9 @@
 // What the parameter code needs of parts that are not built yet, each in its
 // least form (parameters_neighbours.cpp).
-// The patcher library's functions are reached through weak references, so
-// the real bodies are taken once they are linked; until then
+// The patcher's box path, hub holder and device queries are called
+// directly; the other patcher-library functions through weak references,
+// so the real bodies are taken once they are linked; until then
 //
-//   box path                    the empty symbol
-//   hub holder                  the patcher itself
 //   open transaction            asked of the controller as
 //                               "gettransactionname"; none gives none
 //   translation of a name       the name itself
@@ -15,8 +14,7 @@
 //   remote request's payload    none
 //   hub look-up and updates     no hub; updates do nothing
 //   load function               sets "loaded"
-//   value set from the owner    the owner's value becomes the linear value
-//   current value to initial    the owner's "valueof" becomes the initial value
+//   automation value            without a host index (param_valueof.cpp)
 //   "zelpcre"                   the message objects' class
 //                               (objects/message/message_neighbours_internal.h)
 #pragma once
@@ -56,7 +54,7 @@ t_object *hub_for_patcher(t_object *holder);
 void hub_update_values_for_param(t_object *hub, t_param_object *x);
 bool hub_is_restoring(t_object *hub);
 void loadfn(t_param_object *x);
-void value_set_from_owner(t_param_object *x, double value);
-void current_to_initial(t_param_object *x);
+// 1 while a patcher loads.
+long loading_eventcontext();
 
 }  // namespace zel::parameters::neighbours

@@ -67,7 +67,9 @@ void markParameterClass(t_class *c) {
   if (!c->methods || !hasMethod(c, ps_getvalueof) || !hasMethod(c, ps_setvalueof)) return;
   t_object *enable = nullptr;
   if (c->attributes) hashtab_lookup(c->attributes, ps_parameter_enable, &enable);
-  if (!enable) c->flags |= CLASS_FLAG_PARAMETER;
+  if (enable) return;
+  c->flags |= CLASS_FLAG_PARAMETER;
+  zelcore_class_parameter_init(c);
 }
 
 // The names of a box class's style-driven attributes, kept in "stylenames".

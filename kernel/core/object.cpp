@@ -289,6 +289,8 @@ void *object_alloc(t_class *c) {
   else if (c->short_header)
     return x;
   if (c->flags & CLASS_FLAG_BOX) noteBoxBindings(x, c);
+  // A class that registration made parameter-capable sets up each object.
+  if (c->flags & CLASS_FLAG_PARAMETER) zelcore_object_parameter_alloc(x);
   return x;
 }
 

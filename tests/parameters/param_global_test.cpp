@@ -126,16 +126,8 @@ TEST_F(HostColours, DeprecatedDefaultColourIsLogged) {
   sysmem_freeptr(atoms);
 }
 
-struct Device {
-  t_object ob;
-};
-
 TEST_F(HostColours, InsideTheHostOnlyWithItsDevice) {
-  static t_class *device = [] {
-    t_class *k = class_new("zft_device", nullptr, nullptr, sizeof(Device), nullptr, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
+  static t_class *device = deviceClass();
   static t_object *theDevice = static_cast<t_object *>(object_alloc(device));
   t_object *p = makePatcher();
   Owner *o = makeOwner();

@@ -2,6 +2,7 @@
 
 #include "kernel/files/loader_internal.h"
 #include "tests/parameters/param_testing.h"
+#include "zel/host/object_attr.h"
 
 using namespace zel::parameters;
 
@@ -157,7 +158,7 @@ TEST_F(ParamAttr, TypeKeepsTheOwnersInspectorStateInStep) {
   setAttr(x, "parameter_type", "1");
   long n = 0;
   t_atom *atoms = nullptr;
-  ASSERT_EQ(object_attr_attr_getvalueof(o, gensym("_parameter_modmode"), gensym("enumenabled"), &n, &atoms), 0);
+  ASSERT_EQ(object_attr_getenumenabled(o, gensym("_parameter_modmode"), &n, &atoms), 0);
   EXPECT_EQ(atomsText(n, atoms), "1 0 0 0 1");
   sysmem_freeptr(atoms);
   EXPECT_EQ(object_attr_getdisabled(o, gensym("_parameter_steps")), 0);

@@ -5,6 +5,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "tests/support/temp_folder.h"
+#include "zel/parameter_object.h"
 
 using zel::parameters::t_param_object;
 
@@ -63,7 +64,116 @@ t_class *buildOwnerClass(const char *name, long flags) {
   return c;
 }
 
+// ---- the parameter box ----
+
+void *paramBoxNew(t_symbol *s, long, t_atom *) {
+  t_class *c = class_findbyname(gensym("box"), s);
+  auto *x = static_cast<ParamBox *>(c ? object_alloc(c) : nullptr);
+  if (x) x->savestate = object_parameter_getenable_savestate();
+  return x;
+}
+
+t_zel_err boxGetvalueof(ParamBox *x, long *ac, t_atom **av) {
+  char made = 0;
+  if (atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
+  atom_setfloat(*av, x->answers ? x->answer : x->value);
+  *ac = 1;
+  return KERR_NONE;
+}
+
+t_zel_err boxSetvalueof(ParamBox *x, long ac, t_atom *av) {
+  if (ac < 1 || !av) return KERR_NONE;
+  x->value = atom_getfloat(av);
+  ++x->sets;
+  x->setter = pthread_self();
+  std::snprintf(x->lastset, sizeof x->lastset, "%s", atomsText(ac, av).c_str());
+  if (x->echo) object_attr_setfloat(x, gensym("valueof"), x->value);
+  return KERR_NONE;
+}
+
+void boxInt(ParamBox *x, t_atom_long v) {
+  x->value = (double)v;
+  ++x->ints;
+}
+void boxFloat(ParamBox *x, double v) {
+  x->value = v;
+  ++x->floats;
+}
+double boxFloatPre(ParamBox *, double v) { return v * 2; }
+void boxFloatPost(ParamBox *x, double v) {
+  x->posted = v;
+  ++x->posts;
+}
+void boxAnything(ParamBox *x, t_symbol *, long, t_atom *) { ++x->anythings; }
+void boxBang(ParamBox *x) { ++x->anythings; }
+void boxRaw(ParamBox *x) { ++x->anythings; }
+
+t_class *buildBoxClass(const char *name, long size = sizeof(ParamBox), void (*more)(t_class *) = nullptr,
+                       bool declare = true) {
+  t_class *c = class_new(name, asMethod(paramBoxNew), nullptr, size, nullptr, atomtype_gimme, 0);
+  class_obexoffset_set(c, offsetof(ParamBox, store));
+  class_addmethod(c, asMethod(boxGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(boxSetvalueof), "setvalueof", atomtype_cant, 0);
+  class_parameter_addmethod(c, asMethod(boxInt), "int", 0, atomtype_long, 0);
+  class_parameter_addmethod(c, asMethod(boxFloat), "float", 3, asMethod(boxFloatPre), asMethod(boxFloatPost),
+                            atomtype_float, 0);
+  class_parameter_addmethod(c, asMethod(boxAnything), "set", 0, atomtype_gimme, 0);
+  class_parameter_addmethod(c, asMethod(boxAnything), "list", 0, atomtype_gimme, 0);
+  class_parameter_addmethod(c, asMethod(boxBang), "bang", 0, 0);
+  class_parameter_addmethod(c, asMethod(boxRaw), "raw", 0x8000, 0);
+  if (more) more(c);
+  class_register(gensym("box"), c);
+  // Its value is a number of its own: a Float parameter.
+  t_parameter_mappable_info info{};
+  if (declare) class_parameter_mappable(c, &info);
+  return c;
+}
+
+t_class *g_early = nullptr;
+t_class *g_earlier = nullptr;
+
 }  // namespace
+
+t_zel_err ParamConsole::class_parameter_init(void *c) { return ::class_parameter_init(static_cast<t_class *>(c)); }
+t_zel_err ParamConsole::object_parameter_alloc(t_object *x) { return ::object_parameter_alloc(x); }
+
+t_class *paramBoxClass() {
+  static t_class *c = buildBoxClass("paramtestbox");
+  return c;
+}
+t_class *earlyBoxClass() { return g_early; }
+t_class *makeParamBoxClass(const char *name, long size, void (*more)(t_class *), bool declare) {
+  return buildBoxClass(name, size, more, declare);
+}
+t_class *earlierBoxClass() { return g_earlier; }
+
+t_class *deviceClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("zft_device", nullptr, nullptr, sizeof(StandInDevice), nullptr, 0);
+    class_addmethod(k, asMethod(+[](StandInDevice *x) {
+                      ++x->gestures;
+                      x->thread = pthread_self();
+                    }),
+                    "begingesture", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+t_class *standInPatcherClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("paramtestpatcher", nullptr, nullptr, sizeof(StandInPatcher), nullptr, 0);
+    class_addmethod(k, asMethod(+[](StandInPatcher *x, t_object **out) -> void * {
+                      if (out) *out = x->device;
+                      return nullptr;
+                    }),
+                    "getplugdevice", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
 
 void startParameters() {
   static bool started = [] {
@@ -72,8 +182,15 @@ void startParameters() {
     setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
     setenv("ZEL_LOGGING", "disabled", 1);
     zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
-    jpatcher_initclass();
-    parameter_init();
+    {
+      ParamConsole forwarding;
+      g_early = buildBoxClass("paramearlybox");
+    }
+    g_earlier = buildBoxClass("paramearlierbox");
+    // The application's start-up runs these; the first starts the parameters.
+    zel_patcher_early_init();
+    zel_patcher_init();
+    zel_patcher_internals_init();
     return true;
   }();
   (void)started;
@@ -116,7 +233,26 @@ t_object *ParamTest::makePatcher() {
   return p;
 }
 
+ParamBox *ParamTest::makeBox(bool enable, t_class *c) {
+  auto *x = static_cast<ParamBox *>(object_new_typed(gensym("box"), (c ? c : paramBoxClass())->name, 0, nullptr));
+  if (!x) return nullptr;
+  others_.insert(others_.begin(), &x->ob);
+  if (enable) object_attr_setlong(x, gensym("parameter_enable"), 1);
+  return x;
+}
+
+StandInDevice *ParamTest::putInHost(t_object *x) {
+  auto *d = static_cast<StandInDevice *>(object_alloc(deviceClass()));
+  auto *p = static_cast<StandInPatcher *>(object_alloc(standInPatcherClass()));
+  p->device = &d->ob;
+  object_obex_storeflags(x, gensym("#P"), &p->ob, 2);
+  others_.push_back(&p->ob);
+  others_.push_back(&d->ob);
+  return d;
+}
+
 void ParamTest::TearDown() {
+  for (t_object *o : others_) object_free(o);
   for (t_param_object *x : records_) object_free(x);
   for (Owner *o : owners_) object_free(o);
   for (t_object *p : patchers_) object_free(p);
