@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unzip.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "content/packages/minizip_lazy.h"
 #include "content/packages/zelzlib.h"
 #include "zel/zel.h"
 
@@ -69,13 +69,15 @@ Archive &archive() {
 
 // minizip alone: every entry written where its name says.
 bool plainUnzip(const std::string &file, const std::string &dest) {
-  unzFile uf = unzOpen64(file.c_str());
+  if (!zel::zlib::minizip()) return false;
+  const zel::zlib::Minizip &m = *zel::zlib::minizip();
+  unzFile uf = m.unzOpen64(file.c_str());
   if (!uf) return false;
   std::vector<char> buffer(256 * 1024), name(65537);
   bool ok = true;
-  for (int r = unzGoToFirstFile(uf); ok && r == UNZ_OK; r = unzGoToNextFile(uf)) {
+  for (int r = m.unzGoToFirstFile(uf); ok && r == UNZ_OK; r = m.unzGoToNextFile(uf)) {
     unz_file_info64 info{};
-    unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0);
+    m.unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0);
     const std::string out = dest + "/" + name.data();
     if (out.back() == '/') {
       fs::create_directories(out);
@@ -83,13 +85,13 @@ bool plainUnzip(const std::string &file, const std::string &dest) {
     }
     fs::create_directories(fs::path(out).parent_path());
     FILE *f = std::fopen(out.c_str(), "wb");
-    ok = f && unzOpenCurrentFile(uf) == UNZ_OK;
-    for (int n; ok && (n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0;)
+    ok = f && m.unzOpenCurrentFile(uf) == UNZ_OK;
+    for (int n; ok && (n = m.unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0;)
       std::fwrite(buffer.data(), 1, static_cast<size_t>(n), f);
-    unzCloseCurrentFile(uf);
+    m.unzCloseCurrentFile(uf);
     if (f) std::fclose(f);
   }
-  unzClose(uf);
+  m.unzClose(uf);
   return ok;
 }
 

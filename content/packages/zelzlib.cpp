@@ -9,12 +9,12 @@
 
 #include "content/packages/zelzlib.h"
 
+#include "content/packages/minizip_lazy.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unzip.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -49,6 +49,10 @@ struct Zelzlib {
 };
 
 t_class *g_class = nullptr;
+
+// Every message makes sure of the library first (see available()).
+const Minizip &mz() { return *minizip(); }
+bool available() { return minizip() != nullptr; }
 
 // ---- file descriptors
 
@@ -161,13 +165,14 @@ bool splitName(const char *name, size_t storedLength, std::vector<std::string> &
   return true;
 }
 
-// Only plain files and folders: the mode of an archive made on a Unix host
-// says what the entry is; other hosts keep no links.
+// Only plain files and folders: the mode of an archive made on a Unix or
+// Darwin host says what the entry is; other hosts keep no links.
 bool typeOf(const unz_file_info64 &info, const char *name, bool &folder, mode_t &mode) {
   const bool slash = name[0] && name[std::strlen(name) - 1] == '/';
   folder = slash;
   mode = 0644;
-  if ((info.version >> 8) == 3) {
+  const uLong host = info.version >> 8;
+  if (host == 3 || host == 19) {  // Unix, Darwin
     const mode_t stored = static_cast<mode_t>(info.external_fa >> 16);
     const mode_t kind = stored & S_IFMT;
     if (kind && kind != S_IFREG && kind != S_IFDIR) return false;
@@ -189,12 +194,12 @@ std::string key(const std::vector<std::string> &parts) {
 // Reads every entry's record; false on the first refusal.
 bool survey(unzFile uf, const Limits &limits, std::vector<Entry> &entries) {
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(uf, &global) != UNZ_OK || global.number_entry > limits.entries) return false;
+  if (mz().unzGetGlobalInfo64(uf, &global) != UNZ_OK || global.number_entry > limits.entries) return false;
   std::set<std::string> files, folders;
   static thread_local std::vector<char> name(65537);
-  for (int r = unzGoToFirstFile(uf); r == UNZ_OK; r = unzGoToNextFile(uf)) {
+  for (int r = mz().unzGoToFirstFile(uf); r == UNZ_OK; r = mz().unzGoToNextFile(uf)) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+    if (mz().unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
         UNZ_OK)
       return false;
     if (entries.size() + 1 > limits.entries) return false;
@@ -216,7 +221,7 @@ bool survey(unzFile uf, const Limits &limits, std::vector<Entry> &entries) {
     }
     (e.folder ? folders : files).insert(k);
     e.compressed = info.compressed_size;
-    e.position = unzGetOffset64(uf);
+    e.position = mz().unzGetOffset64(uf);
     entries.push_back(std::move(e));
   }
   return true;
@@ -235,18 +240,31 @@ Fd folderFor(int staging, const std::vector<std::string> &parts, size_t count) {
   return at;
 }
 
+// The folder the last file went to, kept open for the next entry: archives
+// list a folder's files together.
+struct LastFolder {
+  std::string key;
+  Fd fd;
+};
+
 bool writeEntry(unzFile uf, int staging, const Entry &e, const Limits &limits, uint64_t &total,
-                std::vector<char> &buffer) {
+                std::vector<char> &buffer, LastFolder &last) {
   if (e.folder) return static_cast<bool>(folderFor(staging, e.parts, e.parts.size()));
-  Fd parent = folderFor(staging, e.parts, e.parts.size() - 1);
-  if (!parent) return false;
-  Fd out(::openat(parent.fd, e.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, e.mode));
-  if (!out || unzSetOffset64(uf, e.position) != UNZ_OK || unzOpenCurrentFile(uf) != UNZ_OK) return false;
+  const std::vector<std::string> up(e.parts.begin(), e.parts.end() - 1);
+  const std::string upKey = key(up);
+  if (!last.fd || last.key != upKey) {
+    last.fd = folderFor(staging, e.parts, e.parts.size() - 1);
+    last.key = upKey;
+  }
+  if (!last.fd) return false;
+  Fd out(::openat(last.fd.fd, e.parts.back().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  e.mode));
+  if (!out || mz().unzSetOffset64(uf, e.position) != UNZ_OK || mz().unzOpenCurrentFile(uf) != UNZ_OK) return false;
   const uint64_t allowed = std::max(limits.ratioFrom, e.compressed * limits.ratio);
   uint64_t written = 0;
   bool ok = true;
   for (;;) {
-    const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
+    const int n = mz().unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (n == 0) break;
     written += static_cast<uint64_t>(std::max(n, 0));
     total += static_cast<uint64_t>(std::max(n, 0));
@@ -257,7 +275,7 @@ bool writeEntry(unzFile uf, int staging, const Entry &e, const Limits &limits, u
     }
   }
   // A CRC that does not match is an error too (sizes claimed falsely).
-  return unzCloseCurrentFile(uf) == UNZ_OK && ok;
+  return mz().unzCloseCurrentFile(uf) == UNZ_OK && ok;
 }
 
 // ---- moving into place
@@ -301,21 +319,21 @@ std::string makeStaging(const std::string &dest) {
 // The one unpacking routine. placed gets the top-level names that reached
 // the destination.
 long unpack(const Limits &limits, const char *archive, const char *destination, std::vector<std::string> *placed) {
-  if (!archive || !destination || !*destination) return 1;
+  if (!archive || !destination || !*destination || !available()) return 1;
   const std::string dest = withoutTrailingSlashes(destination);
   struct stat ds{};
   const bool destExists = ::stat(dest.c_str(), &ds) == 0;
   if (destExists && !S_ISDIR(ds.st_mode)) return 1;
-  unzFile uf = unzOpen64(archive);
+  unzFile uf = mz().unzOpen64(archive);
   if (!uf) return 1;
   std::vector<Entry> entries;
   if (!survey(uf, limits, entries)) {
-    unzClose(uf);
+    mz().unzClose(uf);
     return 1;
   }
   const std::string staging = makeStaging(dest);
   if (staging.empty()) {
-    unzClose(uf);
+    mz().unzClose(uf);
     return 1;
   }
   bool ok = true;
@@ -324,9 +342,11 @@ long unpack(const Limits &limits, const char *archive, const char *destination, 
     ok = static_cast<bool>(stagingFd);
     uint64_t total = 0;
     std::vector<char> buffer(kChunk);
-    for (size_t i = 0; ok && i < entries.size(); ++i) ok = writeEntry(uf, stagingFd.fd, entries[i], limits, total, buffer);
+    LastFolder last;
+    for (size_t i = 0; ok && i < entries.size(); ++i)
+      ok = writeEntry(uf, stagingFd.fd, entries[i], limits, total, buffer, last);
   }
-  unzClose(uf);
+  mz().unzClose(uf);
   if (ok && !destExists) {
     // The staged tree becomes the destination in one step.
     ok = ::chmod(staging.c_str(), 0755) == 0 && ::rename(staging.c_str(), dest.c_str()) == 0;
@@ -377,7 +397,7 @@ bool addFile(Writer &w, int dirfd, const std::string &name, const std::string &e
   if (!in) return false;
   const zip_fileinfo zi = infoFor(st);
   const int zip64 = st.st_size >= 0xffffffffLL ? 1 : 0;
-  if (zipOpenNewFileInZip4_64(w.zf, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+  if (mz().zipOpenNewFileInZip4_64(w.zf, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                               Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                               kMadeByUnix, 0, zip64) != ZIP_OK)
     return false;
@@ -387,19 +407,19 @@ bool addFile(Writer &w, int dirfd, const std::string &name, const std::string &e
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (zipWriteInFileInZip(w.zf, w.buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+    if (mz().zipWriteInFileInZip(w.zf, w.buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
       ok = false;
       break;
     }
   }
-  return zipCloseFileInZip(w.zf) == ZIP_OK && ok;
+  return mz().zipCloseFileInZip(w.zf) == ZIP_OK && ok;
 }
 
 bool addFolderEntry(Writer &w, const std::string &entry, const struct stat &st) {
   const zip_fileinfo zi = infoFor(st);
-  return zipOpenNewFileInZip4_64(w.zf, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS,
+  return mz().zipOpenNewFileInZip4_64(w.zf, entry.c_str(), &zi, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS,
                                  DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, 0, 0) == ZIP_OK &&
-         zipCloseFileInZip(w.zf) == ZIP_OK;
+         mz().zipCloseFileInZip(w.zf) == ZIP_OK;
 }
 
 // Links inside the folder are left out, never followed.
@@ -426,7 +446,7 @@ bool addTree(Writer &w, int dirfd, const std::string &prefix, const std::string 
 // Writes the archive under a temporary name beside it, renamed when whole.
 // The source (a file or folder) is stored under its own name.
 long zipTo(const char *source, const std::string &archive) {
-  if (!source || !*source || archive.empty()) return 1;
+  if (!source || !*source || archive.empty() || !available()) return 1;
   const std::string src = withoutTrailingSlashes(source);
   struct stat st{};
   if (::lstat(src.c_str(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) return 1;
@@ -442,7 +462,7 @@ long zipTo(const char *source, const std::string &archive) {
   ::close(tfd);
   w.skipDev = ts.st_dev;
   w.skipIno = ts.st_ino;
-  w.zf = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
+  w.zf = mz().zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
   bool ok = w.zf != nullptr;
   const std::string top = leafOf(src);
   if (ok && S_ISDIR(st.st_mode)) {
@@ -452,7 +472,7 @@ long zipTo(const char *source, const std::string &archive) {
     Fd parent(::open(parentOf(src).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ok = parent && addFile(w, parent.fd, top, top, st);
   }
-  if (w.zf && zipClose(w.zf, nullptr) != ZIP_OK) ok = false;
+  if (w.zf && mz().zipClose(w.zf, nullptr) != ZIP_OK) ok = false;
   ok = ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), archive.c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok ? 0 : 1;
@@ -463,15 +483,15 @@ long zipTo(const char *source, const std::string &archive) {
 void *answer(long code) { return reinterpret_cast<void *>(static_cast<t_ptr_int>(code)); }
 
 void *getfilelist(Zelzlib *, const char *archive) {
-  unzFile uf = archive ? unzOpen64(archive) : nullptr;
+  unzFile uf = archive && available() ? mz().unzOpen64(archive) : nullptr;
   if (!uf) return nullptr;
   std::vector<t_atom> names;
   std::vector<char> name(65537);
   bool ok = true;
-  int r = unzGoToFirstFile(uf);
-  for (; r == UNZ_OK; r = unzGoToNextFile(uf)) {
+  int r = mz().unzGoToFirstFile(uf);
+  for (; r == UNZ_OK; r = mz().unzGoToNextFile(uf)) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+    if (mz().unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
         UNZ_OK) {
       ok = false;
       break;
@@ -480,7 +500,7 @@ void *getfilelist(Zelzlib *, const char *archive) {
     atom_setobj(&a, string_new(name.data()));
     names.push_back(a);
   }
-  unzClose(uf);
+  mz().unzClose(uf);
   ok = ok && (r == UNZ_END_OF_LIST_OF_FILE || names.empty());
   if (!ok) {
     for (t_atom &a : names) object_free(atom_getobj(&a));
@@ -494,15 +514,15 @@ void *getfilelist(Zelzlib *, const char *archive) {
 void *getfiledata(Zelzlib *x, const char *archive, const char *entry, char **data, long *size) {
   if (data) *data = nullptr;
   if (size) *size = 0;
-  if (!archive || !entry || !data || !size) return answer(1);
-  unzFile uf = unzOpen64(archive);
+  if (!archive || !entry || !data || !size || !available()) return answer(1);
+  unzFile uf = mz().unzOpen64(archive);
   if (!uf) return answer(1);
   std::vector<char> bytes;
-  bool ok = unzLocateFile(uf, entry, 1) == UNZ_OK && unzOpenCurrentFile(uf) == UNZ_OK;
+  bool ok = mz().unzLocateFile(uf, entry, 1) == UNZ_OK && mz().unzOpenCurrentFile(uf) == UNZ_OK;
   if (ok) {
     std::vector<char> buffer(64 * 1024);
     for (;;) {
-      const int n = unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
+      const int n = mz().unzReadCurrentFile(uf, buffer.data(), static_cast<unsigned>(buffer.size()));
       if (n <= 0) {
         ok = n == 0;
         break;
@@ -513,9 +533,9 @@ void *getfiledata(Zelzlib *x, const char *archive, const char *entry, char **dat
       }
       bytes.insert(bytes.end(), buffer.data(), buffer.data() + n);
     }
-    ok = unzCloseCurrentFile(uf) == UNZ_OK && ok;
+    ok = mz().unzCloseCurrentFile(uf) == UNZ_OK && ok;
   }
-  unzClose(uf);
+  mz().unzClose(uf);
   if (!ok) return answer(1);
   auto *block = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(std::max<size_t>(bytes.size(), 1))));
   if (!block) return answer(1);
