@@ -211,6 +211,29 @@ TEST_F(PackageInstall, OverAChangedCopyTheOldOneIsZippedIntoTheRemovedFolder) {
   object_free(z);
 }
 
+TEST_F(PackageInstall, WithoutARemovedFolderTheBackupGoesToTheDesktop) {
+  touch("Packages (removed)", "a file where the folder would go");
+  mkdirs("home/Desktop");
+  const short desktop = path_desktopfolder();
+  ASSERT_NE(desktop, 0);
+  char text[MAX_PATH_CHARS] = "";
+  ASSERT_EQ(path_toabsoluteplatformpath(desktop, "", text, 0), 0);
+  const std::string where = text;
+  archive("src/v1.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("mine.txt", "1")});
+  archive("src/v2.zelpack", {fileEntry("package-info.json", descriptor("Pkg"))});
+  ASSERT_EQ(installFrom(id("src"), "v1.zelpack"), 0);
+  installedLongAgo("Pkg");
+  ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::exists(where + "/Pkg") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(fs::exists(where + "/Pkg"));
+  int archives = 0;
+  for (const auto &item : fs::directory_iterator(where))
+    archives += item.path().filename().string().rfind("Pkg_", 0) == 0 && item.path().extension() == ".zelpack";
+  EXPECT_EQ(archives, 1);
+}
+
 TEST_F(PackageInstall, FailuresLeaveTheOldCopyInPlaceAndEnabled) {
   archive("src/v1.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("old.txt", "1")});
   archive("src/hostile.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("../evil", "x")});
