@@ -18,6 +18,7 @@
 #include "app/zelapp_interfaces.h"
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
+#include "content/packages/zelzlib.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
@@ -103,6 +104,8 @@ void loadPackageExtensions() { startup_load_from_packages("extensions"); }
 void pathCopyExamples() { path_copyexamples(); }
 void pathTempFolder() { path_tempfolder(); }
 void pathBuildCache() { path_buildcache(); }
+// Collectives opened at start unpack their folders through "zelzlib".
+void zelzlibInit() { zel::zlib::registerClass(); }
 // Packages register the fonts of their packages through the application.
 void packagesStartup() {
   gensym("##zelapplication_addpackagefonts##")->s_thing =
@@ -135,6 +138,7 @@ struct Row {
 const Row kMainSteps[] = {
     {{"path_copyexamples", "", pathCopyExamples}, true},
     {{"path_tempfolder", "", pathTempFolder}, true},
+    {{"zelzlib_init", "", zelzlibInit}, true},
     {{"xpcoll_init", "", xpcoll_init}, true},
     {{"fontinfo_init", "", fontinfo_init}, true},
     {{"fontmap_init", "", fontmap_init}, true},

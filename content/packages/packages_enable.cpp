@@ -13,6 +13,7 @@ namespace zel::packages {
 namespace {
 
 constexpr const char *kPrefsFile = "zelpackages.json";
+constexpr long kExternalsKind = 0x2;  // typelist_make's kind of externals
 
 t_dictionary *entryOf(t_dictionary *d, t_symbol *name, bool create) {
   t_object *entry = nullptr;
@@ -37,28 +38,31 @@ void tableUpdate(t_symbol *name, long st) {
   if (t_dictionary *info = infoOf(name)) dictionary_appendlong(info, gensym("enable"), st == 1 ? 1 : 0);
 }
 
-bool holdsExternals(short folder) {
+// Code the program may have loaded already: externals and Java archives
+// (Linux keeps no type codes, so a ".jar" name counts as one too).
+bool holdsCode(short folder) {
+  t_fourcc types[16] = {};
+  short count = 0;
+  typelist_make(types, kExternalsKind, &count);
+  if (count < 16) types[count++] = zel::files::fourcc("jar ");
   bool found = false;
-  auto test = [&found](short f) {
+  auto test = [&](short f) {
     t_folderstate *walk = path_openfolder(f);
     if (!walk) return;
     char name[MAX_FILENAME_CHARS];
     t_fourcc type = 0;
-    while (!found && path_foldernextfile(walk, &type, name, 0))
-      found = type == zel::files::fourcc("iLaX") || type == zel::files::fourcc("jar ");
+    while (!found && path_foldernextfile(walk, &type, name, 0)) {
+      for (short i = 0; i < count && !found; ++i) found = type == types[i];
+      const size_t n = std::strlen(name);
+      found = found || (n > 4 && std::strcmp(name + n - 4, ".jar") == 0);
+    }
     path_closefolder(walk);
   };
   test(folder);
-  eachSubfolder(folder, test);
+  if (!found) eachSubfolder(folder, [&](short sub) {
+    if (!found) test(sub);
+  });
   return found;
-}
-
-bool needsRestart(short vol) {
-  if (!vol) return false;
-  for (const char *const *kind = searchKinds(); *kind; ++kind)
-    if (short sub = subfolder(vol, *kind))
-      if (holdsExternals(sub)) return true;
-  return false;
 }
 
 bool holdsLessonFolder(short vol) {
@@ -219,7 +223,7 @@ long packages_setactivedomain(t_symbol *name, long domain) {
   if (!d || !name) return -1;
   if (t_dictionary *entry = entryOf(d, name, true)) dictionary_appendlong(entry, gensym("domain"), domain);
   writePrefs();
-  if (!s.inStartup && needsRestart(volOf(infoOf(name)))) return 1;
+  if (!s.inStartup && packages_needsrestart(volOf(infoOf(name)))) return 1;
   t_dictionary *info = infoOf(name);
   if (!info && s.infos) {
     info = dictionary_new();
@@ -229,6 +233,14 @@ long packages_setactivedomain(t_symbol *name, long domain) {
   if (info) dictionary_appendlong(info, gensym("domain"), domain);
   packages_enablepackage_internal(name, 0, 0);
   packages_enablepackage_internal(name, 1, 0);
+  return 0;
+}
+
+long packages_needsrestart(short folder) {
+  if (!folder) return 0;
+  for (const char *const *kind = searchKinds(); *kind; ++kind)
+    if (short sub = subfolder(folder, *kind))
+      if (holdsCode(sub)) return 1;
   return 0;
 }
 

@@ -44,6 +44,8 @@ State &state();
 bool inert();
 void initPaths();
 t_dictionary *infoOf(t_symbol *name);
+// One plain folder name: not empty, ".", "..", nor holding a separator.
+bool plainFolderName(const char *name);
 short volOf(t_dictionary *info);
 // The preferences, read on first need (an empty dictionary when missing).
 t_dictionary *prefs();
@@ -66,6 +68,8 @@ void buildTable();
 void freeWatcher();
 void makeWatcher();
 void notifyManager();
+// Carries out "packages_install.json" of the last run and deletes it.
+void carryOutDeferred();
 
 // Test hooks: the roots in place of the program's own folders (0 for none),
 // and the unit-test mode.

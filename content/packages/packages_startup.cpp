@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "content/packages/packages_internal.h"
-#include "content/packages/packages_neighbours_internal.h"
 #include "zel/host/files.h"
 #include "zel/semver.h"
 
@@ -18,31 +17,9 @@ namespace {
 using zel::files::fourcc;
 
 constexpr const char *kDisabledFolder = "disabled";
-constexpr const char *kInstallFolder = "packages_install";
-constexpr const char *kInstallList = "packages_install.json";
 
 void callBound(const char *symbolName) {
   if (void *fn = gensym(symbolName)->s_thing) reinterpret_cast<void (*)()>(fn)();
-}
-
-void carryOut(t_dictionary *list, const char *key, long (*step)(t_symbol *)) {
-  long n = 0;
-  t_atom *atoms = nullptr;
-  if (dictionary_getatoms(list, gensym(key), &n, &atoms) != KERR_NONE) return;
-  for (long i = 0; i < n; ++i)
-    if (step(atom_getsym(atoms + i)) != 0)
-      cpost("packages: deferred %s of %s not carried out\n", key, atom_getsym(atoms + i)->s_name);
-}
-
-// Deferred installs and removals; the folder stays until they can be done.
-void deferredInstalls() {
-  short prefs = 0, folder = 0;
-  if (preferences_path(nullptr, 0, &prefs) != 0 || !prefs || !(folder = subfolder(prefs, kInstallFolder))) return;
-  t_dictionary *list = nullptr;
-  if (dictionary_read(kInstallList, folder, &list) != KERR_NONE || !list) return;
-  carryOut(list, "remove", neighbours::packages_remove_deferred);
-  carryOut(list, "install", neighbours::packages_install_deferred);
-  dictionary_free(list);
 }
 
 // Start-up files go to the kernel's loader, externals are loaded by their
@@ -78,7 +55,7 @@ void packages_startup(void) {
   s.started = true;
   initPaths();
   s.inStartup = true;
-  deferredInstalls();
+  carryOutDeferred();
   s.inStartup = false;
   callBound("##zelapplication_addpackagefonts##");
 }

@@ -59,12 +59,6 @@ t_symbol *keyIgnoringCase(t_symbol *name) {
   return found;
 }
 
-// A name that could name another folder is not used.
-bool safeName(const char *name) {
-  if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
-  return std::strpbrk(name, "/\\") == nullptr;
-}
-
 // The running kernel's release, read as major.minor.patch.
 t_semver systemVersion() {
   t_semver v{};
@@ -208,7 +202,7 @@ void addLocation(t_dictionary *info, short folder, const char *pathKey, const ch
 t_symbol *packageName(t_dictionary *info, const char *folderName) {
   const char *given = nullptr;
   if (!info || dictionary_getstring(info, sym("name"), &given) != KERR_NONE || !given) return sym(folderName);
-  if (!safeName(given)) {
+  if (!plainFolderName(given)) {
     cpost("packages: package name (%s) cannot name a folder, using folder name (%s)\n", given, folderName);
     dictionary_appendsym(info, sym("name"), sym(folderName));
     return sym(folderName);
@@ -306,6 +300,11 @@ void sortTable() {
 }
 
 }  // namespace
+
+bool plainFolderName(const char *name) {
+  if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  return std::strpbrk(name, "/\\") == nullptr && std::strlen(name) < MAX_FILENAME_CHARS;
+}
 
 State &state() {
   static State s;

@@ -55,6 +55,28 @@ ZEL_API long packages_setactivedomain(t_symbol *name, long domain);
 ZEL_API void packages_rebuild(long notify);
 ZEL_API t_symbol *packages_getlogicalname(t_symbol *name);
 
+/* ---- Install, removal and backup ---- */
+/* Installs the archive or folder entry of folder into the package install
+   folder: 0 installed, 1 deferred to the next start, -1 failed. */
+ZEL_API long packages_unpack(short folder, const char *entry, long replace, long mark);
+/* 0 removed, 1 scheduled for the next start, -1 refused or failed. */
+ZEL_API long packages_removepackage(t_symbol *name);
+ZEL_API void packages_unpack_defertorestart(short folder, const char *archive, t_symbol *name);
+/* Moves the package folder name of folder to "Packages (removed)" and zips
+   it there on a thread of its own. */
+ZEL_API void packages_backup_package(short folder, const char *name);
+/* 1 when a file of the installed package is newer than its install. */
+ZEL_API long packages_ismodified(t_symbol *name);
+/* 1 when a kind folder of the package holds externals or Java archives. */
+ZEL_API long packages_needsrestart(short folder);
+/* The descriptor (the caller frees it) of the folder name of folder, or of
+   its first subfolder that has one; *outpath gets the folder that held it. */
+ZEL_API t_dictionary *packages_getpackageinfo_fromfolder(short folder, const char *name, short *outpath);
+/* The descriptor of an archive (platform path); topfolder (512 bytes) gets
+   the name of its first folder entry, *toplevel 1 when the descriptor is
+   the archive's own "package-info.json". */
+ZEL_API t_dictionary *packages_getpackageinfo_fromzelpack(const char *archive, char *topfolder, long *toplevel);
+
 /* ---- Extras and file usage ---- */
 ZEL_API void extras_enumerate(struct _jmenu *menu, struct _jcommand *command);
 ZEL_API void extras_packages_enumerate(struct _jmenu *menu, struct _jcommand *command);

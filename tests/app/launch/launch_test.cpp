@@ -160,6 +160,7 @@ const std::pair<const char *, const char *> kLoggedSteps[] = {
     {"simpleprefs_init", ""},
     {"path_copyexamples", ""},
     {"path_tempfolder", ""},
+    {"zelzlib_init", ""},
     {"xpcoll_init", ""},
     {"fontinfo_init", ""},
     {"fontmap_init", ""},

@@ -53,19 +53,6 @@ TEST_F(PackageStartup, SuspendingPostponesUntilResumed) {
   EXPECT_EQ(packages_suspend_startup(), -1) << "too late once started";
 }
 
-TEST_F(PackageStartup, DeferredInstallsStayInPlaceUntilTheyCanBeCarriedOut) {
-  short settings = 0;
-  ASSERT_EQ(preferences_path(nullptr, 1, &settings), 0);
-  short folder = 0;
-  ASSERT_EQ(path_createfolder(settings, "packages_install", &folder), 0);
-  t_dictionary *list = dictionary_sprintf("@install Later @remove Old");
-  ASSERT_EQ(dictionary_write(list, "packages_install.json", folder), KERR_NONE);
-  dictionary_free(list);
-  useRoots();
-  packages_startup();
-  EXPECT_EQ(path_exists(folder, "packages_install.json"), 1);
-}
-
 std::vector<std::string> &targets() {
   static std::vector<std::string> seen;
   return seen;
