@@ -22,14 +22,14 @@
 namespace zel::test::audiowrapper {
 namespace {
 
-using Types = AudioWrapperTest;
-using Names = AudioWrapperTest;
-using Devices = AudioWrapperTest;
-using Followed = AudioWrapperTest;
-using Callback = AudioWrapperTest;
-using Threads = AudioWrapperTest;
-using Quit = AudioWrapperTest;
-using Permission = AudioWrapperTest;
+using AudioTypes = AudioWrapperTest;
+using AudioNames = AudioWrapperTest;
+using AudioDevices = AudioWrapperTest;
+using AudioFollowed = AudioWrapperTest;
+using AudioCallback = AudioWrapperTest;
+using AudioThreads = AudioWrapperTest;
+using AudioQuit = AudioWrapperTest;
+using AudioPermission = AudioWrapperTest;
 
 std::vector<std::string> texts(t_symbol **names, long count) {
   std::vector<std::string> out;
@@ -69,7 +69,7 @@ long indexAnswer(t_object *w, const char *message, long output) {
 
 // ---- types
 
-TEST_F(Types, GettypesPointsAtTheSharedArrayWithNullLast) {
+TEST_F(AudioTypes, GettypesPointsAtTheSharedArrayWithNullLast) {
   auto *list = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jaw_typelist")));
   ASSERT_NE(list, nullptr);
   t_symbol **first = nullptr, **second = nullptr;
@@ -84,7 +84,7 @@ TEST_F(Types, GettypesPointsAtTheSharedArrayWithNullLast) {
   object_free(list);
 }
 
-TEST_F(Types, TheEmptySymbolWithOnlyTheNullTypeGivesItsDefaultDevices) {
+TEST_F(AudioTypes, TheEmptySymbolWithOnlyTheNullTypeGivesItsDefaultDevices) {
   rebuildTypes(true);
   t_object *w = make("");
   ASSERT_NE(w, nullptr);
@@ -96,7 +96,7 @@ TEST_F(Types, TheEmptySymbolWithOnlyTheNullTypeGivesItsDefaultDevices) {
   EXPECT_FALSE(device(w)->isOpen()) << "made, not opened";
 }
 
-TEST_F(Types, AnUnknownTypeNamePostsAndMakesNoWrapper) {
+TEST_F(AudioTypes, AnUnknownTypeNamePostsAndMakesNoWrapper) {
   TestConsole console;
   EXPECT_EQ(make("CoreAudio"), nullptr);
   bool posted = false;
@@ -110,7 +110,7 @@ TEST_F(Types, AnUnknownTypeNamePostsAndMakesNoWrapper) {
 
 // ---- names
 
-TEST_F(Names, DeviceNamesStartWithNoneAndTheDefaultIsCountedAfterIt) {
+TEST_F(AudioNames, DeviceNamesStartWithNoneAndTheDefaultIsCountedAfterIt) {
   t_object *w = make("Null");
   ASSERT_NE(w, nullptr);
   for (long output : {0L, 1L}) {
@@ -119,7 +119,7 @@ TEST_F(Names, DeviceNamesStartWithNoneAndTheDefaultIsCountedAfterIt) {
   }
 }
 
-TEST_F(Names, ATypeWithoutDevicesGivesNoneAloneAndTheQueriesTheirDefaults) {
+TEST_F(AudioNames, ATypeWithoutDevicesGivesNoneAloneAndTheQueriesTheirDefaults) {
   null::knobs().devices = {};
   t_object *w = make("Null");
   ASSERT_NE(w, nullptr);
@@ -155,7 +155,7 @@ TEST_F(Names, ATypeWithoutDevicesGivesNoneAloneAndTheQueriesTheirDefaults) {
   object_method(w, gensym("start"));  // does nothing
 }
 
-TEST_F(Names, NamesEqualToTheirPositionBecomePrefixAndNumber) {
+TEST_F(AudioNames, NamesEqualToTheirPositionBecomePrefixAndNumber) {
   null::knobs().devices = {"Alpha", "3"};
   null::knobs().inputChannels = {"Left", "2", "7"};
   null::knobs().outputChannels = {"1", "Right"};
@@ -166,7 +166,7 @@ TEST_F(Names, NamesEqualToTheirPositionBecomePrefixAndNumber) {
   EXPECT_EQ(channelNames(w, "getoutputchannelnames"), (std::vector<std::string>{"Output 1", "Right"}));
 }
 
-TEST_F(Names, CurrentDeviceIndexesFollowCreatedeviceOnly) {
+TEST_F(AudioNames, CurrentDeviceIndexesFollowCreatedeviceOnly) {
   null::knobs().devices = {"A", "B"};
   t_object *w = make("Null");
   ASSERT_NE(w, nullptr);
@@ -178,7 +178,7 @@ TEST_F(Names, CurrentDeviceIndexesFollowCreatedeviceOnly) {
   EXPECT_EQ(longAnswer(w, "getcurrentoutputdeviceindex"), 1);
 }
 
-TEST_F(Names, RatesAndSizesComeFromTheDevice) {
+TEST_F(AudioNames, RatesAndSizesComeFromTheDevice) {
   t_object *w = make("Null");
   ASSERT_NE(w, nullptr);
   double *rates = nullptr;
@@ -201,7 +201,7 @@ TEST_F(Names, RatesAndSizesComeFromTheDevice) {
 
 // ---- devices
 
-TEST_F(Devices, CreatedeviceDeletesTheOldOneAndMakesAClosedDevice) {
+TEST_F(AudioDevices, CreatedeviceDeletesTheOldOneAndMakesAClosedDevice) {
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(device(w)->isPlaying());
@@ -214,7 +214,7 @@ TEST_F(Devices, CreatedeviceDeletesTheOldOneAndMakesAClosedDevice) {
   EXPECT_STREQ(of(w)->outputname->s_name, "Null Device");
 }
 
-TEST_F(Devices, StartOpensEveryChannelAtTheAskedValuesAndStopCloses) {
+TEST_F(AudioDevices, StartOpensEveryChannelAtTheAskedValuesAndStopCloses) {
   t_object *w = started(96000, 128);
   ASSERT_NE(w, nullptr);
   juce::AudioIODevice *d = device(w);
@@ -239,7 +239,7 @@ struct SetterCase {
 };
 const SetterCase kSetters[] = {{"setsamplerate", 48000, 96000}, {"setvectorsize", 256, 512}};
 
-TEST_F(Followed, TheStoredValueDoesNotRestartAndANewOneDoes) {
+TEST_F(AudioFollowed, TheStoredValueDoesNotRestartAndANewOneDoes) {
   for (const SetterCase &c : kSetters) {
     SCOPED_TRACE(c.setter);
     null::resetCounters();
@@ -255,7 +255,7 @@ TEST_F(Followed, TheStoredValueDoesNotRestartAndANewOneDoes) {
   }
 }
 
-TEST_F(Followed, ANewValueEqualToTheDevicesActualOneRestartsAndRuns) {
+TEST_F(AudioFollowed, ANewValueEqualToTheDevicesActualOneRestartsAndRuns) {
   // Asked 44000, the device takes 44100: blocks are held back until the
   // device's own rate is asked.
   t_object *w = started(44000, 256);
@@ -281,7 +281,7 @@ struct OffsetCase {
   std::vector<std::string> told;
 };
 
-TEST_F(Followed, ARateWithinTwoHertzRunsAndOneTwoHertzAwayDoesNot) {
+TEST_F(AudioFollowed, ARateWithinTwoHertzRunsAndOneTwoHertzAwayDoesNot) {
   const OffsetCase cases[] = {{0.5, true, {}}, {-1.5, true, {}}, {2.0, false, {"sr 48002"}}};
   for (const OffsetCase &c : cases) {
     SCOPED_TRACE(c.offset);
@@ -305,7 +305,7 @@ TEST_F(Followed, ARateWithinTwoHertzRunsAndOneTwoHertzAwayDoesNot) {
   }
 }
 
-TEST_F(Followed, ASizeMismatchSendsIovs) {
+TEST_F(AudioFollowed, ASizeMismatchSendsIovs) {
   null::knobs().openSize = 1024;
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
@@ -313,7 +313,7 @@ TEST_F(Followed, ASizeMismatchSendsIovs) {
   EXPECT_FALSE(of(w)->callback->running());
 }
 
-TEST_F(Followed, WithoutACallbackAStartedDeviceRunsAndTheBlocksAreIgnored) {
+TEST_F(AudioFollowed, WithoutACallbackAStartedDeviceRunsAndTheBlocksAreIgnored) {
   t_object *w = started(48000, 64);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(of(w)->callback->running());
@@ -350,7 +350,7 @@ void recordBlock(void *owner, const float **inputs, t_atom_long numinputs, float
   ++g_seen->blocks;
 }
 
-TEST_F(Callback, BlocksArriveOnTheDevicesThreadWithItsOwnBuffers) {
+TEST_F(AudioCallback, BlocksArriveOnTheDevicesThreadWithItsOwnBuffers) {
   Seen seen;
   g_seen = &seen;
   t_object *w = make("Null");
@@ -374,7 +374,7 @@ TEST_F(Callback, BlocksArriveOnTheDevicesThreadWithItsOwnBuffers) {
   g_seen = nullptr;
 }
 
-TEST_F(Callback, ADeviceListChangeCallsTheHardwareCallbackWithTheOwner) {
+TEST_F(AudioCallback, ADeviceListChangeCallsTheHardwareCallbackWithTheOwner) {
   static std::atomic<void *> s_owner{nullptr};
   static std::atomic<long> s_calls{0};
   s_owner = nullptr;
@@ -392,7 +392,7 @@ TEST_F(Callback, ADeviceListChangeCallsTheHardwareCallbackWithTheOwner) {
   EXPECT_EQ(s_owner.load(), &owner_);
 }
 
-TEST_F(Callback, RateChangesUnderARunningDeviceKeepBlocksFlowing) {
+TEST_F(AudioCallback, RateChangesUnderARunningDeviceKeepBlocksFlowing) {
   Seen seen;
   g_seen = &seen;
   t_object *w = make("Null");
@@ -428,7 +428,7 @@ bool realtimePermitted() {
   return permitted;
 }
 
-TEST_F(Threads, TheCountIsThePhysicalProcessorCount) {
+TEST_F(AudioThreads, TheCountIsThePhysicalProcessorCount) {
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
   const long count = static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(w, gensym("audiothreadcount"))));
@@ -436,7 +436,7 @@ TEST_F(Threads, TheCountIsThePhysicalProcessorCount) {
   EXPECT_GE(count, 1);
 }
 
-TEST_F(Threads, JoiningAnswersNullAndGivesRealTimeWherePermitted) {
+TEST_F(AudioThreads, JoiningAnswersNullAndGivesRealTimeWherePermitted) {
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
   void *token = &owner_;
@@ -451,7 +451,7 @@ TEST_F(Threads, JoiningAnswersNullAndGivesRealTimeWherePermitted) {
   EXPECT_EQ(policy, realtimePermitted() ? SCHED_FIFO : SCHED_OTHER);
 }
 
-TEST_F(Threads, AClosedDeviceGivesNoRealTimePolicy) {
+TEST_F(AudioThreads, AClosedDeviceGivesNoRealTimePolicy) {
   t_object *w = make("Null");
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(device(w)->getCurrentSampleRate(), 0) << "closed";
@@ -466,7 +466,7 @@ TEST_F(Threads, AClosedDeviceGivesNoRealTimePolicy) {
   EXPECT_EQ(policy, SCHED_OTHER);
 }
 
-TEST_F(Threads, LeavingWithNullDoesNothing) {
+TEST_F(AudioThreads, LeavingWithNullDoesNothing) {
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
   object_method(w, gensym("audiothreadleave"), nullptr);
@@ -475,7 +475,7 @@ TEST_F(Threads, LeavingWithNullDoesNothing) {
 
 // ---- quit
 
-TEST_F(Quit, ShutdownForgetsTheTypesAndASecondSetupBuildsThemAgain) {
+TEST_F(AudioQuit, ShutdownForgetsTheTypesAndASecondSetupBuildsThemAgain) {
   auto *list = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jaw_typelist")));
   t_symbol **names = nullptr;
   long before = 0, count = -1;
@@ -500,7 +500,7 @@ TEST_F(Quit, ShutdownForgetsTheTypesAndASecondSetupBuildsThemAgain) {
   object_free(list);
 }
 
-TEST_F(Quit, AWrapperFreedAfterTheQuitTaskIsSafe) {
+TEST_F(AudioQuit, AWrapperFreedAfterTheQuitTaskIsSafe) {
   t_object *w = started(48000, 64);
   ASSERT_NE(w, nullptr);
   object_method(w, gensym("sethardwarecallback"), reinterpret_cast<void *>(+[](void *) {}));
@@ -519,7 +519,7 @@ TEST_F(Quit, AWrapperFreedAfterTheQuitTaskIsSafe) {
 
 // ---- microphone permission
 
-TEST_F(Permission, LinuxNeverAsksOrWarns) {
+TEST_F(AudioPermission, LinuxNeverAsksOrWarns) {
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(device(w)->isOpen());
@@ -528,7 +528,7 @@ TEST_F(Permission, LinuxNeverAsksOrWarns) {
   EXPECT_EQ(auth.warnings.load(), 0);
 }
 
-TEST_F(Permission, RefusedAccessAsksOrWarnsAndTheDeviceStillOpens) {
+TEST_F(AudioPermission, RefusedAccessAsksOrWarnsAndTheDeviceStillOpens) {
   auto &auth = zel::platform::neighbours::audioAuthorizationForTests();
   auth.refused = true;
   auth.neverAsked = true;
