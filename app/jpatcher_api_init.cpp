@@ -11,6 +11,7 @@
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
+#include "platform/jaudiowrapper_internal.h"
 #include "platform/jsoundfile_internal.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
@@ -81,7 +82,7 @@ const Step kSteps[] = {
     {"parameter_map_init", "", nullptr},
     {"projectview_initclass", "", nullptr},
     {"jpluginwrapper_initclass", "", nullptr},
-    {"jaudiowrapper_initclass", "", nullptr},
+    {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
     {"jipcwrapper_initclass", "", nullptr},
     {"colorpanel_initclass", "", nullptr},
     {"markup_initclass", "", nullptr},

@@ -12,9 +12,9 @@ set(ZEL_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modu
 set(ZEL_JUCE_CMAKE_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH "Debian's JUCE CMake helpers")
 set(ZEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
 # Audio modules compiled into zel_juce for the platform layer's sound files
-# only; their availability flags stay private, so the other layers' JUCE
-# headers are unchanged.
-set(ZEL_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_formats)
+# and audio devices only; their availability flags stay private, so the
+# other layers' JUCE headers are unchanged. Devices: ALSA, without JACK.
+set(ZEL_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_formats juce_audio_devices)
 
 include("${ZEL_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 
@@ -95,7 +95,7 @@ foreach(m IN LISTS ZEL_JUCE_MODULES ZEL_JUCE_AUDIO_MODULES)
 endforeach()
 # FLAC and Ogg Vorbis through Debian's codec libraries.
 target_compile_definitions(zel_juce PRIVATE JUCE_INCLUDE_FLAC_CODE=0 JUCE_INCLUDE_OGGVORBIS_CODE=0
-  JUCE_USE_FLAC=1 JUCE_USE_OGGVORBIS=1 JUCE_USE_MP3AUDIOFORMAT=0)
+  JUCE_USE_FLAC=1 JUCE_USE_OGGVORBIS=1 JUCE_USE_MP3AUDIOFORMAT=0 JUCE_ALSA=1 JUCE_JACK=0)
 pkg_check_modules(ZEL_JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 target_link_libraries(zel_juce PUBLIC PkgConfig::ZEL_JUCE_CODECS)
 target_include_directories(zel_juce SYSTEM PUBLIC "${ZEL_JUCE_MODULES_DIR}")

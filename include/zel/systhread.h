@@ -143,7 +143,11 @@ ZEL_API long systhread_rwlock_getspintime(t_systhread_rwlock lock, double *ms);
 ZEL_API t_atom_ulong milliseconds_to_nanoseconds(double ms);
 /* Gives the calling thread real-time scheduling where the system permits it
    and leaves it at normal priority otherwise (both 0); -1 after printing
-   "set_realtime() failed." for any other refusal. */
+   "set_realtime() failed." for any other refusal. On Linux this is
+   SCHED_FIFO, which ignores the three times and keeps the processor until
+   the thread blocks: only the system's real-time throttling
+   (sched_rt_runtime_us) bounds a thread that spins, so keep the work of a
+   period within its computation time. */
 ZEL_API long mach_set_realtime(t_atom_ulong period, t_atom_ulong computation,
                                t_atom_ulong constraint);
 ZEL_API void mach_dump_realtime_constraints(const char *label);

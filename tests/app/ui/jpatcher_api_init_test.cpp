@@ -82,7 +82,8 @@ TEST_F(UiClassStartup, LogsEveryStepAsAPairInOrderAndASecondCallIsSilent) {
 TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
   jpatcher_api_init();
   for (const char *name : {"patcherview", "jpatchercontroller", "undomanager", "invocation", "undoable_command",
-                           "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile"})
+                           "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
+                           "jaudiowrapper", "jaw_typelist"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   EXPECT_NE(class_findbyname(gensym("box"), gensym("newobj")), nullptr);
 }

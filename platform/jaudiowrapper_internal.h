@@ -1,0 +1,130 @@
+// The audio-device wrapper "jaudiowrapper" and the type list "jaw_typelist"
+// ("nobox"), over JUCE's audio-device layer (ALSA) and a silent "Null" type
+// of our own. The audio framework makes a wrapper with its owner and a type
+// name, calls its methods with untyped arguments (atomtype_cant) and gets
+// every block on the device's thread through a plain function.
+//
+// Real time: "audiothreadjoin" gives the calling thread the kernel's
+// real-time policy (SCHED_FIFO where permitted) for the device's block
+// period. SCHED_FIFO keeps the processor until the thread blocks and has no
+// runtime bound of its own; the only bound Linux offers a permitted thread
+// is the system's real-time throttling (sched_rt_runtime_us), which the
+// program does not set. A joined worker must keep within half the period and
+// block between blocks.
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+#include <memory>
+
+#include "zel/zel.h"
+
+extern "C" {
+// Registers both classes, builds the type list and installs the shut-down
+// as a quit task.
+void jaudiowrapper_initclass(void);
+// Builds the shared type list once (a second call does nothing).
+void jaudiowrapper_setup(void);
+// Stops and releases every live wrapper's device, then deletes the types
+// from the last to the first and forgets the list.
+void jaudiowrapper_shutdown(void);
+}
+
+typedef void (*t_jaw_iocallback)(void *owner, const float **inputs, t_atom_long numinputs, float **outputs,
+                                 t_atom_long numoutputs, t_atom_long frames);
+typedef void (*t_jaw_hardwarecallback)(void *owner);
+
+class WrapperCallback;
+
+// The instance of "jaudiowrapper".
+struct _jaudiowrapper {
+  t_object ob;
+  t_object *owner;
+  juce::AudioIODeviceType *type;  // shared; null once the list went
+  juce::AudioIODevice *device;    // owned
+  t_jaw_iocallback iocallback;
+  t_jaw_hardwarecallback hardwarecallback;
+  WrapperCallback *callback;  // owned
+  double samplerate;
+  t_atom_long vectorsize;
+  t_symbol *inputname;
+  t_symbol *outputname;
+  // A rate or size asked while the device starts (from inside its start
+  // notice) restarts it once the start has returned.
+  bool starting;
+  bool restartpending;
+};
+typedef struct _jaudiowrapper t_jaudiowrapper;
+
+namespace zel::platform::audio {
+
+// Until cleared, the next type list holds the "Null" type alone.
+void limitTypesToNullForTests(bool onlyNull);
+
+// ---- the operating system's audio workgroup (none on Linux)
+
+class AudioWorkgroup {
+ public:
+  AudioWorkgroup() = default;
+  ~AudioWorkgroup();
+  AudioWorkgroup(AudioWorkgroup &&other) noexcept;
+  AudioWorkgroup &operator=(AudioWorkgroup &&other) noexcept;
+  AudioWorkgroup(const AudioWorkgroup &) = delete;
+  AudioWorkgroup &operator=(const AudioWorkgroup &) = delete;
+
+  bool isValid() const { return handle_ != nullptr; }
+  void *handle() const { return handle_; }
+  // The most threads that may work in parallel; 0 when not known.
+  long maxParallelThreads() const;
+
+ private:
+  void *handle_ = nullptr;
+};
+
+// The device's workgroup: always empty on Linux.
+AudioWorkgroup getAudioWorkgroup(juce::AudioIODevice &device);
+
+// What "audiothreadjoin" answers when the device has a workgroup.
+struct JoinToken {
+  AudioWorkgroup workgroup;
+  bool joined = false;
+};
+
+// Joins the calling thread to the token's workgroup; false when not joined.
+bool joinWorkgroup(JoinToken &token);
+void leaveWorkgroup(JoinToken &token);
+
+// ---- the "Null" type: two silent inputs and two outputs, no hardware
+
+std::unique_ptr<juce::AudioIODeviceType> createNullAudioDeviceType();
+
+namespace null {
+
+// Test knobs, read when a device is made or opened.
+struct Knobs {
+  juce::StringArray devices{"Null Device"};
+  juce::StringArray inputChannels{"1", "2"};
+  juce::StringArray outputChannels{"1", "2"};
+  double rateOffset = 0;  // the device opens at the rate it would take plus this
+  int openSize = 0;       // not 0: the device opens at this size whatever was asked
+};
+Knobs &knobs();
+void resetKnobs();
+
+// What the null devices did, for tests.
+struct Counters {
+  std::atomic<long> opens{0}, starts{0}, stops{0}, closes{0}, blocks{0};
+  std::atomic<float> lastOutputSample{0};        // output 0, frame 0, read after the block
+  std::atomic<const float *> outputBuffer{nullptr};  // output 0's buffer of the last block
+  std::atomic<const float *> inputBuffer{nullptr};
+};
+Counters &counters();
+void resetCounters();
+
+// Tells the listeners of every live null type that the device list changed.
+void announceDeviceListChange();
+long liveTypes();
+
+}  // namespace null
+}  // namespace zel::platform::audio
