@@ -10,9 +10,11 @@
 
 namespace {
 
+// Never destroyed: at exit JUCE's list of objects deleted at shutdown may
+// already be gone when a static initialiser's destructor walks it.
 juce::ScopedJuceInitialiser_GUI &gui() {
-  static juce::ScopedJuceInitialiser_GUI instance;
-  return instance;
+  static auto *instance = new juce::ScopedJuceInitialiser_GUI;
+  return *instance;
 }
 
 struct Mixed : juce::IrregularListBoxModel {

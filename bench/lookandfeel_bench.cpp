@@ -13,7 +13,10 @@ namespace {
 constexpr int kItems = 1000;
 
 void start() {
-  static juce::ScopedJuceInitialiser_GUI gui;
+  // Never destroyed: at exit JUCE's list of objects deleted at shutdown may
+  // already be gone when a static initialiser's destructor walks it.
+  static auto *gui = new juce::ScopedJuceInitialiser_GUI;
+  (void)gui;
   zel_bench::startKernel(0x21, "/tmp/zel-lafbench-XXXXXX");
 }
 
