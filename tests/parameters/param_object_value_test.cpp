@@ -142,7 +142,7 @@ TEST_F(ParamValue, StoredOnlyOwnerChangeGoesToTheBlob) {
 TEST_F(ParamValue, CurrentFixUpClonesValuesAndDropsOtherObjects) {
   t_string *s = string_new("text");
   t_dictionary *d = dictionary_new();
-  t_object *other = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jpatcher")));
+  t_object *other = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
   t_atom in[4], out[4];
   atom_setobj(&in[0], s);
   atom_setobj(&in[1], d);
