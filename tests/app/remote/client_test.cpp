@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "zel/host/method.h"
+
 #include "tests/app/remote/remote_testing.h"
 #include "tests/app/remote/remote_testobject_testing.h"
 

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/remote/remote_internal.h"
+#include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace zel::test {
