@@ -136,8 +136,13 @@ t_tcpconnection *wrap(t_tcpconnection *listener, juce::StreamingSocket *tcp, int
   return x;
 }
 
-void callHandler(t_object *handler, t_tcpconnection *peer) {
-  method m = handler ? object_getmethod(handler, sym("handleconnection")) : nullptr;
+// The handler's function is looked up here, on the listener's thread,
+// while the handler is known to be alive.
+method handlerOf(t_object *handler) {
+  return handler ? object_getmethod(handler, sym("handleconnection")) : nullptr;
+}
+
+void callHandler(method m, t_object *handler, t_tcpconnection *peer) {
   if (m)
     zel::invoke(m, handler, peer);
   else
@@ -145,20 +150,22 @@ void callHandler(t_object *handler, t_tcpconnection *peer) {
 }
 
 struct Handover {
+  method m;
   t_object *handler;
   t_tcpconnection *peer;
 };
 
 void *handleThread(void *arg) {
   std::unique_ptr<Handover> h(static_cast<Handover *>(arg));
-  callHandler(h->handler, h->peer);
+  callHandler(h->m, h->handler, h->peer);
   g_threads.fetch_sub(1);
   return nullptr;
 }
 
 void handOver(t_tcpconnection *listener, t_tcpconnection *peer) {
+  method m = handlerOf(listener->c->handler);
   if (listener->handleimmediate) {
-    callHandler(listener->c->handler, peer);
+    callHandler(m, listener->c->handler, peer);
     return;
   }
   if (g_threads.fetch_add(1) >= kMaxConnectionThreads) {
@@ -167,7 +174,7 @@ void handOver(t_tcpconnection *listener, t_tcpconnection *peer) {
     object_free(peer);
     return;
   }
-  auto *h = new Handover{listener->c->handler, peer};
+  auto *h = new Handover{m, listener->c->handler, peer};
   t_systhread t = nullptr;
   long err = systhread_create(handleThread, h, 0, 0, 0, &t);
   if (err != 0) {

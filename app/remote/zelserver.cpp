@@ -155,15 +155,22 @@ bool usableSymbol(const t_atom *a) {
 
 // Makes only what is registered: a peer's class name never makes the loader
 // look for a plug-in. The audio engine's own class may be woken once.
+t_object *newTyped(t_symbol *space, t_symbol *name, long argc, t_atom *argv) {
+  if (auto *o = static_cast<t_object *>(object_new_typed(space, name, argc, argv))) return o;
+  // The dictionary's constructor takes no arguments and has no typed form.
+  if (argc == 0 && space == ps_nobox && name == sym("dictionary")) return reinterpret_cast<t_object *>(dictionary_new());
+  return nullptr;
+}
+
 t_object *makeRegistered(t_symbol *space, t_symbol *name, long argc, t_atom *argv) {
-  if (class_findbyname(space, name)) return static_cast<t_object *>(object_new_typed(space, name, argc, argv));
+  if (class_getifloaded(space, name)) return newTyped(space, name, argc, argv);
   cpost("loading audio lib!\n");
   t_symbol *cycle = sym("cycle~");
-  if (!ps_dsp->s_thing && class_findbyname(ps_box, cycle)) {
+  if (!ps_dsp->s_thing && class_getifloaded(ps_box, cycle)) {
     if (void *probe = newinstance(cycle, 0, nullptr)) object_free(probe);
   }
-  if (!class_findbyname(space, name)) return nullptr;
-  return static_cast<t_object *>(object_new_typed(space, name, argc, argv));
+  if (!class_getifloaded(space, name)) return nullptr;
+  return newTyped(space, name, argc, argv);
 }
 
 // ---- the six requests
@@ -487,7 +494,7 @@ using namespace zel::app::remote;
 extern "C" {
 
 void zelremote_init(void) {
-  if (class_findbyname(ps_nobox, gensym("remoteobject"))) return;
+  if (class_getifloaded(ps_nobox, gensym("remoteobject"))) return;
   zelremote_initsyms();
   initClasses();
   tcpconnection_initclass();

@@ -68,15 +68,12 @@ TEST_F(Client, ADetachedProxyCallsNothing) {
   ASSERT_NE(proxy, nullptr);
   object_method(proxy, sym("detach"));
   zel::app::remote::setDiagnostics(true);
-  std::string logged;
-  {
-    LogCapture capture;
+  std::string logged = logDuring([&] {
     t_atom rv;
     EXPECT_EQ(remote_object_method_typed(proxy, sym("sum"), 0, nullptr, &rv, 0, nullptr), -1);
     EXPECT_EQ(atom_gettype(&rv), atomtype_nothing);
     object_free(proxy);
-    logged = capture.take();
-  }
+  });
   zel::app::remote::setDiagnostics(false);
   EXPECT_EQ(logged.find("createconnection"), std::string::npos) << logged;
   // Detached, the remote object stayed.

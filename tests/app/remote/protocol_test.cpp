@@ -189,12 +189,7 @@ TEST_F(Protocol, TheDiagnosticLinesCarryTheRolesLabelOnlyWhenSwitchedOn) {
     SCOPED_TRACE(row.role);
     zelremote_prepare(nullptr, row.role);
     zel::app::remote::setDiagnostics(row.on);
-    std::string logged;
-    {
-      LogCapture capture;
-      wrote(gensym("sel"), {}, 0, "");
-      logged = capture.take();
-    }
+    std::string logged = logDuring([] { wrote(gensym("sel"), {}, 0, ""); });
     zel::app::remote::setDiagnostics(false);
     if (!row.prefix) {
       EXPECT_EQ(logged, "");

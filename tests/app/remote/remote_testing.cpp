@@ -71,6 +71,14 @@ std::string textOf(long argc, const t_atom *argv) {
   return out;
 }
 
+std::string logDuring(const std::function<void()> &fn) {
+  LogCapture capture;
+  setenv("ZEL_LOGGING", "enabled", 1);
+  fn();
+  setenv("ZEL_LOGGING", "disabled", 1);
+  return capture.take();
+}
+
 void RemoteTest::SetUp() {
   startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] { remotezelpathsync_initclass(); });
   chmod(runtime.path().c_str(), 0700);

@@ -28,6 +28,9 @@ bool pumpUntil(const std::function<bool()> &done, long ms = 2000);
 // The text of an atom list as the console would show it.
 std::string textOf(long argc, const t_atom *argv);
 
+// What the program log received while fn ran (logging switched on for it).
+std::string logDuring(const std::function<void()> &fn);
+
 struct Reply {
   long err = -1;
   std::string selector;

@@ -293,11 +293,7 @@ TEST_F(Transport, AListenerHandsEachPeerOverAndRefusesOneOfAnotherUser) {
 
   // The seam stands for a second account: every peer is now someone else.
   zel::app::remote::setExpectedPeerUid(geteuid() + 1);
-  std::string logged;
-  {
-    LogCapture capture;
-    RawLocalListener *none = nullptr;
-    (void)none;
+  std::string logged = logDuring([&] {
     int raw = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
@@ -306,8 +302,7 @@ TEST_F(Transport, AListenerHandsEachPeerOverAndRefusesOneOfAnotherUser) {
     char byte;
     EXPECT_EQ(recv(raw, &byte, 1, 0), 0);  // closed at once
     close(raw);
-    logged = capture.take();
-  }
+  });
   EXPECT_EQ(handedCount(), 1u);
   EXPECT_NE(logged.find("refused a peer of user"), std::string::npos) << logged;
 
@@ -361,6 +356,7 @@ TEST_F(Transport, ANamedPipePeersFirstByteIsTheFirstByteOfTheFirstReadAndLine) {
 }
 
 TEST_F(Transport, AFifoNameHeldByAnotherKindOfFileIsRefused) {
+  ASSERT_NE(zel::app::remote::socketFolder(), "");
   ASSERT_TRUE(runtime.write("com.tarvo.zel/taken_in", "x"));
   ASSERT_TRUE(runtime.write("com.tarvo.zel/taken_out", "x"));
   auto *pipe = static_cast<t_object *>(object_new(sym("nobox"), sym("namedpipewrapper")));
