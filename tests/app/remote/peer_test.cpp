@@ -43,6 +43,9 @@ TEST_F(TwoProcesses, EachDrivesAnObjectInTheOther) {
 
   const std::string peer = zelserver_getremoteurl()->s_name;
   EXPECT_EQ(peer, "zelremote://127.0.0.1:" + std::to_string(p + 1));
+  t_object *made = remote_object_new_typed(peer.c_str(), sym("nobox"), sym("dictionary"), 0, nullptr, 0, nullptr);
+  EXPECT_NE(made, nullptr);
+  if (made) object_free(made);
   t_object *proxy = remote_object_new_typed(peer.c_str(), sym("nobox"), sym("remotetestobject"), 0, nullptr, 0, nullptr);
   ASSERT_NE(proxy, nullptr);
   t_atom values[3] = {longAtom(7), longAtom(8), longAtom(9)};

@@ -355,6 +355,50 @@ TEST_F(Transport, ANamedPipePeersFirstByteIsTheFirstByteOfTheFirstReadAndLine) {
   }
 }
 
+// A handler that holds each connection's thread until released.
+std::atomic<bool> g_release{false};
+std::atomic<long> g_holding{0};
+
+long holder_handle(t_keeper *, t_object *connection) {
+  g_holding.fetch_add(1);
+  while (!g_release) systhread_sleep(1);
+  object_free(connection);
+  g_holding.fetch_sub(1);
+  return 0;
+}
+
+TEST_F(Transport, AtMostThirtyTwoConnectionsAreHandledAtOnce) {
+  static t_class *c = [] {
+    t_class *k = class_new("remotetestholder", nullptr, nullptr, sizeof(t_keeper), nullptr, 0);
+    class_addmethod(k, zel::asMethod(holder_handle), "handleconnection", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  g_release = false;
+  auto *handler = static_cast<t_object *>(object_alloc(c));
+  t_object *listener = newConnection();
+  ASSERT_EQ(listenOn(listener, symAtom("many"), handler), 0);
+  std::vector<t_object *> clients;
+  for (int i = 0; i < 32; ++i) {
+    clients.push_back(newConnection());
+    ASSERT_EQ(call(clients.back(), "connect", sym("many")), 0);
+  }
+  EXPECT_TRUE(pumpUntil([] { return g_holding.load() == 32; }));
+  t_object *extra = newConnection();
+  ASSERT_EQ(call(extra, "connect", sym("many")), 0);
+  char *line = nullptr;
+  long length = 0;
+  EXPECT_EQ(call(extra, "readline", &line, &length), -1);  // closed at once
+  sysmem_freeptr(line);
+  EXPECT_EQ(g_holding.load(), 32);
+  g_release = true;
+  EXPECT_TRUE(pumpUntil([] { return g_holding.load() == 0 && zel::app::remote::connectionThreads() == 0; }));
+  object_free(extra);
+  for (t_object *client : clients) object_free(client);
+  object_free(listener);
+  object_free(handler);
+}
+
 TEST_F(Transport, AFifoNameHeldByAnotherKindOfFileIsRefused) {
   ASSERT_NE(zel::app::remote::socketFolder(), "");
   ASSERT_TRUE(runtime.write("com.tarvo.zel/taken_in", "x"));

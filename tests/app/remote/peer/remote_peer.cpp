@@ -25,6 +25,9 @@ int fail(const char *step) {
 
 // The test's own object, driven from here.
 int driveTheTest(const char *address) {
+  t_object *dict = remote_object_new_typed(address, sym("nobox"), sym("dictionary"), 0, nullptr, 0, nullptr);
+  if (!dict) return fail("dictionary");
+  object_free(dict);
   t_object *proxy = remote_object_new_typed(address, sym("nobox"), sym("remotetestobject"), 0, nullptr, 0, nullptr);
   if (!proxy) return fail("create");
   t_atom values[3];
