@@ -74,9 +74,9 @@ class Pipe {
     long n;
     do n = (long)::read(in_, buffer, (size_t)length);
     while (n < 0 && errno == EINTR);
-    if (n == 0 && !creator_) return -1;
-    // A creator whose peer has not opened its end yet reads nothing.
-    return n < 0 ? (errno == EAGAIN ? 0 : -1) : (n == 0 ? -1 : n);
+    // Nothing to read yet is a time-out; no writer left is the end.
+    if (n < 0) return errno == EAGAIN ? 0 : -1;
+    return n == 0 ? -1 : n;
   }
 
   long write(const char *bytes, long length, long timeoutMs) {

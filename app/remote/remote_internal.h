@@ -104,9 +104,8 @@ t_atom_long proxyId(t_object *proxy);
 // Connection threads running now, over every listener.
 long connectionThreads();
 
-// What the listener does with a connection that is not our user's.
-// Connection ids of the TCP table: the uid owning the local end ip:port
-// (network order), or -1 when no line matches.
+// The user owning the socket whose local end is ip:port (both in network
+// order) in a text of the kernel's TCP table, or -1 when no line matches.
 long tcpOwnerUid(const char *table, uint32_t ip, uint16_t port);
 
 }  // namespace zel::app::remote

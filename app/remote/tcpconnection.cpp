@@ -96,8 +96,8 @@ long waitLimit(const Connection *c) {
 long fill(Connection *c) {
   int fd = c->fd();
   if (fd < 0 || px::waitReadable(fd, waitLimit(c)) != 1) return -1;
-  if (c->start > 0 && c->start == c->buffer.size()) {
-    c->buffer.clear();
+  if (c->start > 0) {  // what was handed out goes, so the buffer stays small
+    c->buffer.erase(c->buffer.begin(), c->buffer.begin() + (long)c->start);
     c->start = 0;
   }
   size_t old = c->buffer.size();

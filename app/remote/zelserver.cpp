@@ -193,8 +193,12 @@ t_zel_err ctx_new_typed(Context *x, t_symbol *, long argc, t_atom *argv, t_atom 
   return answerCodeId(x, id ? 0 : -1, id, rv);
 }
 
+// A name may be bound to something that is no object (a table, a block).
+bool livingObject(const t_object *o) { return o && o->o_messlist && o->o_magic == OBJECT_MAGIC; }
+
 t_zel_err ctx_get(Context *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {
-  if (argc < 1 || !usableSymbol(argv) || !atom_getsym(argv)->s_thing) return answerCodeId(x, -1, 0, rv);
+  if (argc < 1 || !usableSymbol(argv) || !livingObject(atom_getsym(argv)->s_thing))
+    return answerCodeId(x, -1, 0, rv);
   t_symbol *name = atom_getsym(argv);
   t_atom_long id = keep(x->server, name, name->s_thing, 0);
   return answerCodeId(x, id ? 0 : -1, id, rv);

@@ -1,8 +1,11 @@
 // The server: where it listens and whom it records as its peer, the six
 // requests and their answers, and what a peer cannot make it do.
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "tests/app/remote/remote_testing.h"
 #include "tests/app/remote/remote_testobject_testing.h"
@@ -214,6 +217,25 @@ TEST_F(Server, ARequestStillPendingWhenTheServerGoesIsAnsweredWithAFailure) {
   sysmem_freeptr(argv);
   object_free(c);
   drainQueues();
+}
+
+TEST_F(Server, ASilentPeerIsClosedTenSecondsAfterTheAccept) {
+  const long p = freePortPair();
+  startServerOnPort(p);
+  int raw = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons((uint16_t)p);
+  ASSERT_EQ(connect(raw, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  auto start = std::chrono::steady_clock::now();
+  char byte;
+  EXPECT_EQ(recv(raw, &byte, 1, 0), 0);  // nothing answered, then closed
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(15));
+  close(raw);
+  EXPECT_TRUE(pumpUntil([] { return zel::app::remote::connectionThreads() == 0; }));
 }
 
 TEST_F(Server, TheCommandLineStartsTheServerOnlyWithTheSwitchAndABlank) {
