@@ -46,6 +46,7 @@ long freePort() {
 
 void drain() {
   for (int i = 0; i < 100 && !sched_idledequeue(); ++i) sched_dequeue();
+  sched_dequeue();
 }
 
 // The server of the process, listening on a TCP port or the local socket.

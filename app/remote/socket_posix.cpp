@@ -5,6 +5,9 @@
 #include "app/remote/socket_posix_internal.h"
 
 #include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -186,14 +189,68 @@ long localPeerUid(int fd) {
   return (long)cred.uid;
 }
 
+namespace {
+
+// The owner of the TCP socket whose ends are (local, remote), asked of the
+// kernel's socket table by its exact address (sock_diag); -1 when the
+// kernel does not answer.
+long diagOwner(const sockaddr_in &local, const sockaddr_in &remote) {
+  int nl = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (nl < 0) return -1;
+  struct {
+    nlmsghdr header;
+    inet_diag_req_v2 req;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST;
+  ask.req.sdiag_family = AF_INET;
+  ask.req.sdiag_protocol = IPPROTO_TCP;
+  ask.req.idiag_states = ~0u;
+  ask.req.id.idiag_sport = local.sin_port;
+  ask.req.id.idiag_dport = remote.sin_port;
+  ask.req.id.idiag_src[0] = local.sin_addr.s_addr;
+  ask.req.id.idiag_dst[0] = remote.sin_addr.s_addr;
+  ask.req.id.idiag_cookie[0] = ask.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  long uid = -1;
+  timeval limit{1, 0};
+  setsockopt(nl, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  if (sendto(nl, &ask, sizeof ask, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel) == (ssize_t)sizeof ask) {
+    alignas(nlmsghdr) char answer[8192];
+    ssize_t n = recv(nl, answer, sizeof answer, 0);
+    auto *h = reinterpret_cast<nlmsghdr *>(answer);
+    if (n > 0 && NLMSG_OK(h, (size_t)n) && h->nlmsg_type == SOCK_DIAG_BY_FAMILY &&
+        h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg)))
+      uid = (long)static_cast<inet_diag_msg *>(NLMSG_DATA(h))->idiag_uid;
+  }
+  close(nl);
+  return uid;
+}
+
+// The same from /proc/net/tcp, line by line.
+long tableOwner(const sockaddr_in &end) {
+  std::ifstream in("/proc/net/tcp");
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    long uid = tcpOwnerUid(("\n" + line).c_str(), end.sin_addr.s_addr, end.sin_port);
+    if (uid >= 0) return uid;
+  }
+  return -1;
+}
+
+}  // namespace
+
 long tcpPeerUid(int fd) {
-  sockaddr_in peer{};
+  sockaddr_in peer{}, self{};
   socklen_t len = sizeof peer;
   if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0 || peer.sin_family != AF_INET) return -1;
-  std::ifstream in("/proc/net/tcp");
-  std::stringstream all;
-  all << in.rdbuf();
-  return tcpOwnerUid(all.str().c_str(), peer.sin_addr.s_addr, peer.sin_port);
+  len = sizeof self;
+  if (getsockname(fd, reinterpret_cast<sockaddr *>(&self), &len) != 0) return -1;
+  long uid = diagOwner(peer, self);
+  return uid >= 0 ? uid : tableOwner(peer);
 }
 
 }  // namespace posix
