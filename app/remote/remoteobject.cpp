@@ -82,12 +82,21 @@ t_zel_err call(t_symbol *address, t_symbol *selector, long headc, const t_atom *
 
 t_zel_err codeOf(const Answer &a) { return (t_zel_err)atom_getlong(a.argv); }
 
-// The classes whose blob the protocol carries.
+// An empty object of a class whose blob the protocol carries, made by its
+// own constructor (their constructors take machine arguments, which a call
+// by name without arguments would leave undefined); null for other classes.
+t_object *emptyBlobObject(t_symbol *cls) {
+  if (cls == sym("dictionary")) return reinterpret_cast<t_object *>(dictionary_new());
+  if (cls == sym("atomarray")) return reinterpret_cast<t_object *>(atomarray_new(0, nullptr));
+  if (cls == sym("string")) return reinterpret_cast<t_object *>(string_new(""));
+  return nullptr;
+}
+
 bool blobClass(t_symbol *s) { return s == sym("dictionary") || s == sym("atomarray") || s == sym("string"); }
 
 t_zel_err objectFromBlob(t_symbol *cls, Answer &a, t_atom *rv) {
   if (!blobClass(cls)) return -1;
-  auto *o = static_cast<t_object *>(object_new(ps_nobox, cls));
+  t_object *o = emptyBlobObject(cls);
   if (!o) return 0;
   method m = object_getmethod(o, sym("deserializeblob"));
   t_zel_err err = m ? zel::invoke<t_zel_err>(m, o, (long)a.length, (const char *)a.payload) : -1;

@@ -166,7 +166,9 @@ TEST_F(Protocol, TheBlobClassesRoundTrip) {
     const long size = (long)sysmem_handlesize(blob);
     std::string bytes(*blob, (size_t)size);
     bytes.push_back(0);
-    auto *copy = static_cast<t_object *>(object_new(gensym("nobox"), cls));
+    t_object *copy = cls == gensym("dictionary") ? reinterpret_cast<t_object *>(dictionary_new())
+                     : cls == gensym("atomarray") ? reinterpret_cast<t_object *>(atomarray_new(0, nullptr))
+                                                  : reinterpret_cast<t_object *>(string_new(""));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(zel::invoke<t_zel_err>(object_getmethod(copy, gensym("deserializeblob")), copy, size, bytes.data()), 0);
     t_handle again = sysmem_newhandle(0);
