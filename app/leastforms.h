@@ -90,15 +90,12 @@ void cocoa_utils_updatewindowsmenu(void);
 
 // ---- the shell's own parts not built yet (leastforms_shell.cpp)
 void filepreferences_initclass(void);
-void remotezelpathsync_initclass(void);
 void translation_init(void);
 void translation_initpaths(void);
 // New texts (sysmem) the caller frees.
 void translation_getpreferredlanguage(char **code, char **name);
 void onecopy_init(void);
 void zelupdatechecker_init(void);
-// Keeps the command line and the role for the remote-object server.
-void zelremote_prepare(const char *commandline, long role);
 
 }  // extern "C"
 
@@ -109,13 +106,6 @@ void zelremote_prepare(const char *commandline, long role);
 namespace zel::app::leastforms {
 
 long fontPanelRefreshes();
-struct RemotePrepared {
-  long calls = 0;
-  bool commandlineNull = true;
-  std::string commandline;
-  long role = 0;
-};
-const RemotePrepared &remotePrepared();
 // "<name>" of every lesson_open (with " (dropped)" during a drop load) and
 // project_load.
 std::vector<std::string> &lessonsOpened();

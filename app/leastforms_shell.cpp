@@ -1,7 +1,6 @@
 // Least forms of the shell's own parts that are not built yet: windows and
-// dialogs of preferences, translations, menus, typing history, recent items,
-// the remote-object server. The interface start-up looks for its folder;
-// the remote layer keeps what it was handed; the preferred language comes
+// dialogs of preferences, translations, menus, typing history, recent items.
+// The interface start-up looks for its folder; the preferred language comes
 // from the language settings the process was started with.
 
 #include <cstring>
@@ -11,8 +10,6 @@
 #include "app/startup.h"
 
 namespace {
-
-zel::app::leastforms::RemotePrepared g_remote;
 
 char *newText(const std::string &s) {
   auto *out = static_cast<char *>(sysmem_newptr((t_ptr_size)s.size() + 1));
@@ -42,14 +39,9 @@ std::string languageName(const std::string &code) {
 
 }  // namespace
 
-namespace zel::app::leastforms {
-const RemotePrepared &remotePrepared() { return g_remote; }
-}  // namespace zel::app::leastforms
-
 extern "C" {
 
 void filepreferences_initclass(void) {}
-void remotezelpathsync_initclass(void) {}
 void translation_init(void) {}
 void translation_initpaths(void) {}
 
@@ -61,12 +53,5 @@ void translation_getpreferredlanguage(char **code, char **name) {
 
 void onecopy_init(void) {}
 void zelupdatechecker_init(void) {}
-
-void zelremote_prepare(const char *commandline, long role) {
-  ++g_remote.calls;
-  g_remote.commandlineNull = commandline == nullptr;
-  g_remote.commandline = commandline ? commandline : "";
-  g_remote.role = role;
-}
 
 }  // extern "C"

@@ -13,6 +13,8 @@
 #include "app/leastforms.h"
 #include "app/preferences_internal.h"
 #include "app/recent.h"
+#include "app/remote/remote_internal.h"
+#include "app/remotezelpathsync_internal.h"
 #include "app/startupitems.h"
 #include "app/sysinfo_internal.h"
 #include "app/zelapp_interfaces.h"

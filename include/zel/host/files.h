@@ -97,3 +97,12 @@ long &dropDepth();
 void iterateWindows(PatcherVisit visit, void *arg);
 
 }  // namespace zel::files::loader
+
+namespace zel::files {
+
+// Calls fn for each top-level entry of the search path (an entry that is
+// its own root), in list order, with its recursion flag; the list is held
+// for reading meanwhile.
+void searchpath_eachtoplevel(void (*fn)(short path, short subfolders, void *arg), void *arg);
+
+}  // namespace zel::files

@@ -12,6 +12,7 @@
 #include "app/MainThreadEventHandler.h"
 #include "app/ZelApplication.h"
 #include "app/leastforms.h"
+#include "app/remote/remote_internal.h"
 #include "app/startup.h"
 #include "app/zelobj_internal.h"
 #include "uikit/jmenu_internal.h"
@@ -293,7 +294,7 @@ TEST(RemoteLayer, AProgramWithoutArgumentsPreparesItWithNull) {
                              return 0L;
                            },
                            [] {}, [] {}, [] {}, [] {}};
-  const long before = zel::app::leastforms::remotePrepared().calls;
+  zelremote_prepare("earlier", 1);  // what the start-up must replace
   {
     ZelApplication app;
     app.initialise({});
@@ -302,10 +303,8 @@ TEST(RemoteLayer, AProgramWithoutArgumentsPreparesItWithNull) {
   }
   std::signal(SIGTERM, SIG_DFL);
   zel::app::lifeSteps() = saved;
-  const auto &remote = zel::app::leastforms::remotePrepared();
-  EXPECT_EQ(remote.calls, before + 1);
-  EXPECT_TRUE(remote.commandlineNull);
-  EXPECT_EQ(remote.role, 2);
+  EXPECT_FALSE(zel::app::remote::commandLineGiven());
+  EXPECT_EQ(zel::app::remote::role(), 2);
 }
 
 }  // namespace
