@@ -110,7 +110,9 @@ void ClearableTextEditor::resized() {
   editor_->setBounds(left, 0, w - left - right, getHeight());
 }
 
-void ClearableTextEditor::textEditorTextChanged(juce::TextEditor &) {
+void ClearableTextEditor::textEditorTextChanged(juce::TextEditor &) { updateClearButton(); }
+
+void ClearableTextEditor::updateClearButton() {
   if (!hasClear_) return;
   const bool shown = !editor_->isEmpty();
   if (shown == clearShown_) return;

@@ -36,6 +36,9 @@ class ClearableTextEditor : public juce::Component, public juce::TextEditor::Lis
   void setHasMagnifyingGlass(bool on) { hasGlass_ = on; }
   void addClearableTextEditorListener(ClearableTextEditorListener *l) { listener_ = l; }
 
+  /** Shows or hides the clear button for the editor's text now (after a
+      change made without notification). */
+  void updateClearButton();
   bool hasClearButton() const { return hasClear_; }
   bool isClearButtonShown() const { return clearShown_; }
   /** The clear button's 12-pixel box. */

@@ -93,7 +93,10 @@ void FindComponent::activateFind(bool on) {
 }
 
 juce::String FindComponent::getFindText() const { return field_.getEditor().getText(); }
-void FindComponent::setFindText(const juce::String &text) { field_.getEditor().setText(text, false); }
+void FindComponent::setFindText(const juce::String &text) {
+  field_.getEditor().setText(text, false);
+  field_.updateClearButton();
+}
 
 void FindComponent::setFindResult1Text(const juce::String &text) {
   result1_.setText(text, juce::dontSendNotification);

@@ -25,6 +25,11 @@ NameAndPasswordContentComponent::NameAndPasswordContentComponent(
       rememberButton(checkText),
       cancelButton(cancelText),
       connectButton(connectText) {
+  // The dialog is white whatever the look: its texts are black.
+  for (juce::Label *l : {&titleLabel, &nameLabel, &passwordLabel}) l->setColour(juce::Label::textColourId, juce::Colours::black);
+  rememberButton.setColour(juce::ToggleButton::textColourId, juce::Colours::black);
+  rememberButton.setColour(juce::ToggleButton::tickColourId, juce::Colours::black);
+  rememberButton.setColour(juce::ToggleButton::tickDisabledColourId, juce::Colours::grey);
   nameLabel.setJustificationType(juce::Justification::centredRight);
   passwordLabel.setJustificationType(juce::Justification::centredRight);
   for (juce::Component *c : std::initializer_list<juce::Component *>{&titleLabel, &nameLabel, &passwordLabel,
@@ -70,6 +75,12 @@ void NameAndPasswordContentComponent::resized() {
 }
 
 void NameAndPasswordContentComponent::finish(int result) {
+  // The editors tell their listeners of a change later, through the message
+  // queue: a text typed just before Connect must not be lost.
+  if (result) {
+    textEditorTextChanged(nameEditor);
+    textEditorTextChanged(passwordEditor);
+  }
   if (auto *w = findParentComponentOfClass<juce::DialogWindow>()) w->exitModalState(result);
 }
 
