@@ -69,6 +69,7 @@ class FindBar : public ::testing::Test {
   void SetUp() override {
     zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | 0x20);
     ui::startGui();
+    ASSERT_TRUE(zel::test::loadProgramColours());
     setColour("toolbar_searchbar_background", juce::Colour(0xffffffff));
     setColour("toolbar_searchbar_text", juce::Colour(0xff202060));
     setColour("toolbar_searchbar_hilite", juce::Colour(0xff3070f0));
@@ -78,7 +79,7 @@ class FindBar : public ::testing::Test {
   }
   void TearDown() override {
     window.removeAllChildren();
-    freeobject(&master->ob);
+    if (master) freeobject(&master->ob);
     ui::pump(20);
   }
   // The bar in a window of its own, with a master when asked.
