@@ -5,6 +5,7 @@
 #include "zel/external.h"
 #include "zel/host/method.h"
 #include "zel/object_method.h"
+#include "zel/typedmess.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void FindComponent::setFindEnablement(bool on) {
 void FindComponent::findComponentLabelClicked(FindComponentLabel &label) {
   if (!master_) return;
   const char *message = &label == &result1_ ? "findresults1clicked" : "findresults2clicked";
-  method m = object_getmethod(master_, gensym(message));
+  method m = zgetfn(master_, gensym(message));
   if (!m) return;
   const auto at = label.getScreenBounds();
   zel::invoke<void>(m, master_, (double)at.getX(), (double)at.getBottom());

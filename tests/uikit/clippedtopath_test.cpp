@@ -148,7 +148,7 @@ TEST_F(ClippedToPath, TheHoldersPeerStandsForTheVisibleComponent) {
   EXPECT_FALSE(peer->contains({4, 4}, true));
   EXPECT_EQ(peer->localToGlobal(juce::Point<float>(0, 0)), clipped->getScreenPosition().toFloat());
   EXPECT_EQ(peer->getFrameSize(), juce::BorderSize<int>());
-  EXPECT_FALSE(peer->getFrameSizeIfPresent().has_value());
+  EXPECT_FALSE((bool)peer->getFrameSizeIfPresent());
   EXPECT_EQ(peer->getPlatformScaleFactor(), 1.0);
 }
 
