@@ -57,7 +57,8 @@ long showTextDialog(const char *message, const char *text, const char *checkTitl
   const bool field = !(flags & JDIALOG_FLAG_NOFIELD);
   juce::AlertWindow w({}, utf8(message), juce::MessageBoxIconType::NoIcon);
   if (!field) w.addTextBlock(utf8(text));
-  juce::TextEditor editor("text", (flags & JDIALOG_FLAG_PASSWORD) ? kBullet : 0);
+  // Custom components without names: the alert would title each with its name.
+  juce::TextEditor editor({}, (flags & JDIALOG_FLAG_PASSWORD) ? kBullet : 0);
   if (field) {
     editor.setSize(kFieldWidth, kFieldHeight);
     editor.setText(utf8(text), false);
@@ -66,6 +67,7 @@ long showTextDialog(const char *message, const char *text, const char *checkTitl
     w.addCustomComponent(&editor);
   }
   juce::ToggleButton check(utf8(checkTitle));
+  check.setName({});
   if ((flags & JDIALOG_FLAG_CHECKBOX) && checkTitle) {
     check.setToggleState(state && *state, juce::dontSendNotification);
     check.setSize(kFieldWidth, kFieldHeight);
@@ -98,8 +100,10 @@ long jdialog_show2button_async(void *target, const char *title, const char *mess
                                const char *button2, t_jdialog_callback cb, void **outcomponent) {
   JUCE_ASSERT_MESSAGE_THREAD
   auto &laf = juce::LookAndFeel::getDefaultLookAndFeel();
-  laf.setColour(juce::AlertWindow::backgroundColourId, zel::uikit::themeColour("inspector_background"));
-  laf.setColour(juce::AlertWindow::textColourId, zel::uikit::themeColour("zelwindow_posttext"));
+  // A colour the theme lacks would be transparent black, which leaves the
+  // alert's text unreadable: the look keeps its own then.
+  if (auto c = zel::uikit::findThemeColour("inspector_background")) laf.setColour(juce::AlertWindow::backgroundColourId, *c);
+  if (auto c = zel::uikit::findThemeColour("zelwindow_posttext")) laf.setColour(juce::AlertWindow::textColourId, *c);
   // Made here rather than through showOkCancelBox, so that the caller gets
   // this alert even when another modal component lies above it.
   juce::AlertWindow *alert = laf.createAlertWindow(utf8(title), utf8(message), utf8(button1), utf8(button2), {},

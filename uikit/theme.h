@@ -4,7 +4,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include "graphics/jgraphics_internal.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher_document.h"
 #include "zel/symbol.h"
 
@@ -15,6 +18,13 @@ inline juce::Colour themeColour(const char *name) {
   juce::Colour c;
   jcolor_getjucecolor(gensym(name), c);
   return c;
+}
+
+/** The theme colour of that name now, or nothing when the theme has none. */
+inline std::optional<juce::Colour> findThemeColour(const char *name) {
+  t_jrgba on;
+  if (jcolor_getcolor(gensym(name), &on, nullptr) != KERR_NONE) return std::nullopt;
+  return juce_color_from_jrgba(&on);
 }
 
 /** The interface font (the patcher's system font; JUCE's default face

@@ -16,6 +16,7 @@
 #include "tests/uikit/dialog_testing.h"
 #include "uikit/jdialog.h"
 #include "uikit/NameAndPasswordContentComponent.h"
+#include "zel/jcolor.h"
 #include "zel/zel.h"
 
 namespace {
@@ -97,6 +98,27 @@ TEST_F(Dialogs, TheAlertsOutComponentIsTheNewAlertEvenAboveAnotherModal) {
   EXPECT_EQ(first.result, 0);
 }
 
+TEST_F(Dialogs, TheAlertTakesTheThemesColoursWhenItHasThem) {
+  auto &laf = juce::LookAndFeel::getDefaultLookAndFeel();
+  const juce::Colour text = laf.findColour(juce::AlertWindow::textColourId);
+  Answer a;
+  jdialog_show2button_async(&a, "T", "M", "A", "B", answered, nullptr);
+  EXPECT_EQ(laf.findColour(juce::AlertWindow::textColourId), text) << "no theme colour: the text stays readable";
+  jdialog_cancel_async();
+  const t_jrgba back{0.25, 0.375, 0.5, 1}, ink{1, 1, 0, 1};
+  jcolor_new(gensym("inspector_background"), &back, nullptr, 0, nullptr, nullptr, nullptr);
+  jcolor_new(gensym("zelwindow_posttext"), &ink, nullptr, 0, nullptr, nullptr, nullptr);
+  void *out = nullptr;
+  jdialog_show2button_async(&a, "T", "M", "A", "B", answered, &out);
+  EXPECT_EQ(laf.findColour(juce::AlertWindow::backgroundColourId), juce::Colour(0xff406080));
+  EXPECT_EQ(laf.findColour(juce::AlertWindow::textColourId), juce::Colour(0xffffff00));
+  ui::pumpUntil([&] { return static_cast<juce::Component *>(out)->isShowing(); });
+  EXPECT_EQ(ui::snapshot(*static_cast<juce::Component *>(out)).getPixelAt(3, 60), juce::Colour(0xff406080));
+  jdialog_cancel_async();
+  // The callbacks come later; the answer they write into must still live.
+  ASSERT_TRUE(ui::pumpUntil([&] { return a.calls == 2; }));
+}
+
 // ---- text dialogs
 
 struct Seen {
@@ -133,6 +155,7 @@ void driveTextDialog(Seen &seen, juce::String type, bool tick, juce::String pres
       auto *check = findChild<juce::ToggleButton>(*d, [](juce::ToggleButton &b) { return b.isShowing(); });
       seen.check = check != nullptr;
       if (check && tick) ui::click(*check, {6, check->getHeight() / 2});
+      if (check) ui::saveSnapshotIfAsked(*d, "jdialog_showtext_checkbox");
       if (pressText == "Escape" || pressText == "Return") {
         juce::Component &target = editor ? static_cast<juce::Component &>(*editor) : *d;
         ui::keyPress(target, juce::KeyPress(pressText == "Escape" ? juce::KeyPress::escapeKey
