@@ -89,8 +89,8 @@ void FindComponent::setSelectAllVisible(bool visible) {
 void FindComponent::activateFind(bool on) {
   if (!on) return;
   juce::TextEditor &e = field_.getEditor();
-  e.setHighlightedRegion({0, e.getTotalNumChars()});
   if (e.isShowing()) e.grabKeyboardFocus();
+  e.setHighlightedRegion({0, e.getTotalNumChars()});
 }
 
 juce::String FindComponent::getFindText() const { return field_.getEditor().getText(); }
