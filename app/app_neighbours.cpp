@@ -63,10 +63,6 @@ std::vector<MenuCall> takeMenuCalls() {
   return std::exchange(g_menuCalls, {});
 }
 
-long jdialog_showtext_withtoggle(const char *, const char *, const char *, long, char **, const char *) { return 0; }
-long jdialog_getnameandpassword(const char *, char **, char **) { return 0; }
-long jdialog_getnameandpasswordandremember(const char *, char **, char **, char *) { return 0; }
-
 t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv) {
   long offset = zel::attr::offsetOf(attr);
   if (!x || offset < 0) return KERR_BADPTR;

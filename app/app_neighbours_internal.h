@@ -6,7 +6,6 @@
 //   window class "jwind"        "closeall" answers the test's answer (0);
 //                               "iterate" visits the test's windows (none)
 //   menu commands               recorded, nothing else
-//   dialogs                     cancelled
 //   console window controller   none (null)
 //   registries                  font maps, font numbers, substitutions,
 //                               file database: kept nowhere
@@ -46,13 +45,6 @@ struct MenuCall {
 void jmenu_command_setstate(t_symbol *command, long state);
 void jmenu_command_enable(t_symbol *command, long enabled);
 std::vector<MenuCall> takeMenuCalls();
-
-// ---- dialogs (each answers as cancelled and leaves its outputs alone)
-
-long jdialog_showtext_withtoggle(const char *title, const char *text, const char *button, long flags,
-                                 char **out, const char *toggle);
-long jdialog_getnameandpassword(const char *prompt, char **name, char **password);
-long jdialog_getnameandpasswordandremember(const char *prompt, char **name, char **password, char *remember);
 
 // ---- colours
 

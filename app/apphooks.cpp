@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_neighbours_internal.h"
+#include "uikit/jdialog.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "app/zelobj_internal.h"
 #include "zel/apphooks.h"
@@ -57,8 +58,9 @@ t_object *jpatcher_frontmost_or_zelwindow(void) {
 }
 
 long install_showtext_withtoggle(const char *title, const char *text, const char *button, const char *toggle) {
-  return zel::app::neighbours::jdialog_showtext_withtoggle(title, text, button, kInstallDialogFlags, nullptr,
-                                                           toggle);
+  // The button text names the first button; the toggle's state is not asked.
+  if (jdialog_getsuppress()) return 0;
+  return zel::uikit::dialogs::showTextDialog(title, text, toggle, kInstallDialogFlags, nullptr, nullptr, button);
 }
 
 long fileutils_findpathkey(void *entry, void *key, void *) {

@@ -1,13 +1,21 @@
-// The shell gives the canvas its look-and-feel classes before main (the
-// canvas, which makes them when JUCE starts, lies below the shell).
+// The shell gives the canvas its look-and-feel classes and the toolkit its
+// bar painter before main (both lie below the shell).
 #include "app/PatcherLookAndFeel.h"
 #include "uikit/lookandfeels.h"
 
 namespace {
 
+// The find bar's background, in the shell's look only.
+bool paintBar(juce::Component &bar, juce::Graphics &g, int width, int height, bool active) {
+  if (!dynamic_cast<ZelLookAndFeel *>(&bar.getLookAndFeel())) return false;
+  ZelLookAndFeel::paintBarBackground(g, width, height, false, active);
+  return true;
+}
+
 [[maybe_unused]] const bool g_registered = [] {
   zel::uikit::setLookAndFeelFactories([]() -> juce::LookAndFeel * { return new ZelLookAndFeel(); },
                                       []() -> juce::LookAndFeel * { return new PatcherLookAndFeel(); });
+  zel::uikit::setBarPainter(paintBar);
   return true;
 }();
 

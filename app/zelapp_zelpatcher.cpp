@@ -1,11 +1,12 @@
 // The patcher library's service table: the mouse, box groups in documents,
-// fills, templates and the recent-files list.
+// fills, templates, the recent-files list and the text dialog.
 
 #include "app/zelapp_zelpatcher.h"
 
 #include "app/recent.h"
 #include "app/templates.h"
 #include "zel/dictionary.h"
+#include "zel/jdialog.h"
 #include "zel/jboxgroup.h"
 #include "zel/jmouse.h"
 #include "zel/style.h"
@@ -36,4 +37,7 @@ t_object *zelapp_zelpatcher_interface::templates_loaddefault(t_symbol *name) {
 }
 void zelapp_zelpatcher_interface::recent_add(const char *name, short path, t_fourcc type, short flags) {
   ::recent_add(name, path, type, flags);
+}
+long zelapp_zelpatcher_interface::jdialog_showtext(const char *prompt, const char *deftext, long flags, char **text) {
+  return ::jdialog_showtext(prompt, deftext, flags, text);
 }

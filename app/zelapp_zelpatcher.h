@@ -1,5 +1,5 @@
 // The patcher library's service table: the mouse, box groups in documents,
-// fills, templates and the recent-files list.
+// fills, templates, the recent-files list and the text dialog.
 // Only what the application does is overridden; every other operation is
 // the kernel's least form.
 #pragma once
@@ -17,4 +17,5 @@ class zelapp_zelpatcher_interface final : public zel::DefaultZelpatcherInterface
   void templates_applyattributes(t_object *patcher, t_symbol *name) override;
   t_object *templates_loaddefault(t_symbol *kind) override;
   void recent_add(const char *name, short path, t_fourcc type, short flags) override;
+  long jdialog_showtext(const char *prompt, const char *deftext, long flags, char **text) override;
 };

@@ -14,6 +14,7 @@
 #include "app/zelobj_internal.h"
 #include "app/zelobj_documents.h"
 #include "zel/host/method.h"
+#include "zel/jdialog.h"
 #include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 
@@ -102,9 +103,8 @@ void bindNames(t_zelobj *x) {
 // ---- the dialogs published under symbols
 
 void bindDialogs() {
-  sym("name+password")->s_thing = reinterpret_cast<t_object *>(zel::app::neighbours::jdialog_getnameandpassword);
-  sym("name+password+remember")->s_thing =
-      reinterpret_cast<t_object *>(zel::app::neighbours::jdialog_getnameandpasswordandremember);
+  sym("name+password")->s_thing = reinterpret_cast<t_object *>(jdialog_getnameandpassword);
+  sym("name+password+remember")->s_thing = reinterpret_cast<t_object *>(jdialog_getnameandpasswordandremember);
 }
 
 // The "free" notice of a patcher opened by name.

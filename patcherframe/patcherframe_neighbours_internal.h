@@ -1,5 +1,5 @@
 // Least forms of what the frame uses of parts not built yet: the message
-// bar (never shows), the find bar, the save-by-name bar (never shown), the
+// bar (never shows), the save-by-name bar (never shown), the
 // controller's transaction query, the insert-object keys of commands and
 // the drag text of toolbar items. The real ones replace these in place.
 #pragma once
@@ -67,35 +67,6 @@ class MessageBarComponent : public juce::Component {
  private:
   juce::String title, message;
   juce::ListenerList<MessageBarComponentListener> listeners;
-};
-
-// least form until the dialogs issue: a 26-pixel find bar with a text field
-// that takes the focus when the find is activated.
-class FindComponent : public juce::Component {
- public:
-  static constexpr int height = 26;
-  explicit FindComponent(bool selectAllVisible) : selectAll(selectAllVisible) {
-    setSize(0, height);
-    addAndMakeVisible(field);
-  }
-  void setSelectAllVisible(bool v) { selectAll = v; }
-  bool isSelectAllVisible() const { return selectAll; }
-  void activateFind(bool on) {
-    active = on;
-    if (on && field.isShowing()) {
-      field.grabKeyboardFocus();
-      field.selectAll();
-    }
-  }
-  bool isFindActive() const { return active; }
-  juce::TextEditor &getField() { return field; }
-  void resized() override { field.setBounds(getLocalBounds().reduced(4, 3)); }
-  void paint(juce::Graphics &g) override { g.fillAll(juce::Colour(0xffe8e8e8)); }
-
- private:
-  juce::TextEditor field;
-  bool selectAll;
-  bool active = false;
 };
 
 // least form until the save-by-name issue: never shown.

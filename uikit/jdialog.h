@@ -1,6 +1,8 @@
-// The toolkit's file and folder panels over JUCE's FileChooser with its own
-// browser component (the native path would start zenity or kdialog), and
-// the switch that suppresses every dialog for tests. The shell's dialog
+// The toolkit's dialogs: alerts and text dialogs over JUCE's AlertWindow,
+// the name-and-password dialog in a DialogWindow, and the file and folder
+// panels over JUCE's FileChooser with its own browser component (the native
+// path would start zenity or kdialog), and the switch that suppresses
+// dialogs for tests. The shell's dialog
 // functions (app/fileutils.cpp) call these with the settings they consumed;
 // a panel only shows, waits and reports. Main thread only: each panel runs
 // a modal loop and calls interface_editmenuoverride_enable with 1 and 0
@@ -8,6 +10,8 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
 
 #include "zel/filetypelist.h"
 #include "zel/jdialog.h"
@@ -31,5 +35,27 @@ inline constexpr const char *kFolderTitle = "Choose Folder";
 // The suffix patterns ("*.zelpat;*.json") the panel filters by: each type's
 // registered suffixes and each suffix entry; "*" for an empty list.
 juce::String patternsOf(const t_filetypelist *list);
+
+/** The text dialog behind jdialog_showtext and jdialog_showtext_withtoggle;
+    firstButton (null or empty: "OK", or "Yes" with the yes-no flags) names
+    the first button. Not suppressed here. */
+long showTextDialog(const char *message, const char *text, const char *checkTitle, long flags, char **out,
+                    char *state, const char *firstButton);
+
+/** The result list for the chosen files: each as a path id, a name and its
+    type; a name too long for an entry is left out and reported once. Null
+    when none fits. */
+t_linklist *listOfChosen(const juce::Array<juce::File> &chosen);
+
+/** Copies text into a buffer of size bytes (at least 1), cut at the last
+    whole UTF-8 character that fits before the terminator. */
+void copyUtf8Bounded(char *to, size_t size, const char *text);
+
+/** A new kernel block holding the text as UTF-8 (the caller frees it with
+    sysmem_freeptr); null when memory runs out. */
+char *newTextBlock(const juce::String &text);
+
+/** Overwrites the text's bytes with zeros, then empties it. */
+void wipe(std::string &text);
 
 }  // namespace zel::uikit::dialogs

@@ -2,10 +2,12 @@
 // into a native folder, runs JUCE's own chooser modally (never the native
 // helper programs), and turns the chosen file back into a folder id and a
 // name; a file that has no path id counts as cancelled.
+#include <cstddef>
 #include <cstring>
 
 #include "uikit/jdialog.h"
 #include "zel/fileformat.h"
+#include "zel/console.h"
 #include "zel/path.h"
 #include "zel/zel.h"
 
@@ -69,7 +71,67 @@ bool runPanel(Run run) {
   return chosen;
 }
 
+constexpr t_fourcc kFolderType = ('f' << 24) | ('o' << 16) | ('l' << 8) | 'd';
+static_assert(sizeof(t_jdialog_fileentry) == 520 && offsetof(t_jdialog_fileentry, type) == 516,
+              "a result entry is 520 bytes with its type at byte 516");
+
+// Runs a browser for several items with the given choice flags; false when
+// cancelled.
+bool browseMany(t_linklist **list, short initial, int flags, const juce::String &patterns) {
+  if (!list) return false;
+  JUCE_ASSERT_MESSAGE_THREAD
+  juce::FileChooser chooser(kOpenTitle, folderOf(initial), patterns, false);
+  if (!runPanel([&] { return chooser.showDialog(juce::FileBrowserComponent::openMode | flags, nullptr); }))
+    return false;
+  t_linklist *chosen = listOfChosen(chooser.getResults());
+  if (!chosen) return false;
+  *list = chosen;
+  return true;
+}
+
 }  // namespace
+
+void copyUtf8Bounded(char *to, size_t size, const char *text) {
+  if (!to || size == 0) return;
+  size_t n = text ? std::strlen(text) : 0;
+  if (n >= size) {
+    n = size - 1;
+    // Back off continuation bytes so that no character is cut in two.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
+  }
+  if (n) std::memcpy(to, text, n);
+  to[n] = 0;
+}
+
+t_linklist *listOfChosen(const juce::Array<juce::File> &chosen) {
+  t_linklist *list = linklist_new_readonly(1);
+  if (!list) return nullptr;
+  linklist_flags(list, ownflag_memory);
+  bool reported = false;
+  for (const juce::File &f : chosen) {
+    const juce::String name = f.getFileName();
+    short folder = 0;
+    char ignored[MAX_FILENAME_CHARS] = "";
+    if (name.getNumBytesAsUTF8() >= JDIALOG_FILENAME_CHARS) {
+      if (!reported) object_error(nullptr, "jdialog: a chosen name is longer than %d bytes: left out", JDIALOG_FILENAME_CHARS - 1);
+      reported = true;
+      continue;
+    }
+    if (path_frompathname(f.getParentDirectory().getFullPathName().toRawUTF8(), &folder, ignored) != 0) continue;
+    auto *e = static_cast<t_jdialog_fileentry *>(sysmem_newptrclear(sizeof(t_jdialog_fileentry)));
+    if (!e) break;
+    e->path = folder;
+    copyUtf8Bounded(e->name, sizeof e->name, name.toRawUTF8());
+    if (f.isDirectory()) e->type = kFolderType;
+    else fileformat_filetype_foldertest(e->name, folder, &e->type, nullptr, 0, 1, 1);
+    linklist_append(list, e);
+  }
+  if (linklist_getsize(list) == 0) {
+    object_free(list);
+    return nullptr;
+  }
+  return list;
+}
 
 juce::String patternsOf(const t_filetypelist *list) {
   juce::StringArray patterns;
@@ -127,6 +189,23 @@ short jdialog_savefile_filetypelist(char *name, short *path, t_filetypelist_entr
   if (!toPath(chosen, path, name)) return -1;
   describe(name, list, type);
   return 0;
+}
+
+short jdialog_open_dialog_multi(t_linklist **list, short initial, const t_fourcc *types, short count) {
+  using B = juce::FileBrowserComponent;
+  if (!types || count <= 0) return browseMany(list, initial, B::canSelectFiles | B::canSelectMultipleItems, "*") ? 0 : 1;
+  int flags = 0;
+  for (short i = 0; i < count; ++i) flags |= types[i] == kFolderType ? B::canSelectDirectories : B::canSelectFiles;
+  t_filetypelist *typelist = filetypelist_from_types(types, count);
+  const juce::String patterns = (flags & B::canSelectFiles) ? patternsOf(typelist) : juce::String("*");
+  if (typelist) sysmem_freeptr(typelist);
+  return browseMany(list, initial, flags, patterns) ? 0 : 1;
+}
+
+short jdialog_choosefilesandfolders(t_linklist **list, short initial) {
+  using B = juce::FileBrowserComponent;
+  return browseMany(list, initial, B::canSelectFiles | B::canSelectDirectories | B::canSelectMultipleItems, "*") ? 0
+                                                                                                              : 1;
 }
 
 }  // extern "C"

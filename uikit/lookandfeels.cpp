@@ -7,6 +7,9 @@ namespace {
 
 LookAndFeelFactory g_application = nullptr;
 LookAndFeelFactory g_patcher = nullptr;
+BarPainter g_barPainter = nullptr;
+// The bars' flat colour without the shell: a light grey.
+constexpr juce::uint32 kStandInBarColour = 0xffe8e8e8;
 
 // A look-and-feel takes JUCE's typeface hook, so the stand-in still asks
 // the program's resolver which installed face draws a font.
@@ -36,6 +39,16 @@ juce::LookAndFeel &patcherLookAndFeel() {
   static juce::WeakReference<juce::LookAndFeel> shared;
   if (!shared) shared = g_patcher ? g_patcher() : new StandInPatcherLookAndFeel();
   return *shared;
+}
+
+void setBarPainter(BarPainter painter) { g_barPainter = painter; }
+
+void paintBarBackground(juce::Component &bar, juce::Graphics &g, bool active) {
+  if (g_barPainter) {
+    g_barPainter(bar, g, bar.getWidth(), bar.getHeight(), active);
+    return;
+  }
+  g.fillAll(juce::Colour(kStandInBarColour));
 }
 
 }  // namespace zel::uikit

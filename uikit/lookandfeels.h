@@ -22,4 +22,15 @@ juce::LookAndFeel *newApplicationLookAndFeel();
     deleted when JUCE shuts down (main thread). */
 juce::LookAndFeel &patcherLookAndFeel();
 
+/** Paints the background of a bar (the find bar, tab and toolbars) with
+    the shell's look when the component uses it: false when it does not. */
+using BarPainter = bool (*)(juce::Component &bar, juce::Graphics &, int width, int height, bool active);
+
+/** The shell's bar painter (null: none). Call before JUCE starts. */
+void setBarPainter(BarPainter painter);
+
+/** Paints the bar: through the shell's painter when there is one (which
+    draws nothing for a bar without the shell's look), else a flat light grey. */
+void paintBarBackground(juce::Component &bar, juce::Graphics &, bool active);
+
 }  // namespace zel::uikit

@@ -72,6 +72,7 @@
 #include "zel/jkeyboard.h"
 #include "zel/jmonitor.h"
 #include "zel/jmouse.h"
+#include "zel/jdesktopui.h"
 #include "zel/jwind.h"
 #include "zel/jmenu.h"
 #include "zel/jbox.h"

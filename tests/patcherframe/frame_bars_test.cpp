@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "zel/jcolor.h"
+
 namespace zel::test::frame {
 namespace {
 
@@ -77,7 +79,7 @@ TEST_F(FrameBars, TheFindBarSlidesDownFromBehindTheTopToolbar) {
   frame->setFindVisible(true, false);
   EXPECT_EQ(animator().getComponentDestination(find), juce::Rectangle<int>(34, 34, 600, 26));
   EXPECT_FALSE(frame->getFindComponent()->isSelectAllVisible());
-  EXPECT_TRUE(frame->getFindComponent()->isFindActive());
+  EXPECT_TRUE(frame->getFindComponent()->getField().hasKeyboardFocus(false)) << "the find is active";
   settle();
   EXPECT_EQ(canvas->getBounds(), juce::Rectangle<int>(34, 34 + 26, 600, 400 - 26)) << "pinned: canvas moves down";
   EXPECT_EQ(find->getBounds(), juce::Rectangle<int>(34, 34, 600, 26));
@@ -93,6 +95,8 @@ TEST_F(FrameBars, TheFindBarSlidesDownFromBehindTheTopToolbar) {
 }
 
 TEST_F(FrameBars, RemovingTheBarLeavesItsPicture) {
+  const t_jrgba field{0.2, 0.6, 0.4, 1.0};
+  jcolor_new(gensym("toolbar_searchbar_background"), &field, nullptr, 0, nullptr, nullptr, nullptr);
   makeFrame("other", true);
   showWindow({300, 200, 600, 400});
   frame->setFindVisible(true, true);
@@ -101,7 +105,7 @@ TEST_F(FrameBars, RemovingTheBarLeavesItsPicture) {
   find->setBarComponent(nullptr);
   ASSERT_TRUE(find->getSnapshot().isValid());
   EXPECT_EQ(frame->getFindComponent()->getParentComponent(), nullptr);
-  EXPECT_EQ(ui::snapshot(*find).getPixelAt(1, 1), juce::Colour(0xffe8e8e8)) << "the bar's own colour";
+  EXPECT_EQ(ui::snapshot(*find).getPixelAt(30, 12), juce::Colour(0xff339966)) << "the bar's search field";
 }
 
 class FrameFocus : public FrameTest {};
