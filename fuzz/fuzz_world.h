@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "patcheredit/jpatchercontroller.h"
@@ -39,9 +40,14 @@ class World {
   void remove(const char *name) const { std::remove((native_ + "/" + name).c_str()); }
 
  private:
+  ~World() {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
   World() {
-    static char home[] = "/tmp/zel-fuzz-XXXXXX";
+    char home[] = "/tmp/zel-fuzz-XXXXXX";
     if (!mkdtemp(home)) abort();
+    home_ = home;
     setenv("HOME", home, 1);
     setenv("XDG_DATA_HOME", (std::string(home) + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (std::string(home) + "/config").c_str(), 1);
@@ -56,6 +62,7 @@ class World {
     char name[MAX_PATH_CHARS] = "";
     if (path_frompathname(native_.c_str(), &folder_, name) != 0 || !folder_) abort();
   }
+  std::string home_;
   short folder_ = 0;
   std::string native_;
 };
