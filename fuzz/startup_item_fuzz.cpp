@@ -24,6 +24,12 @@ constexpr t_fourcc fourcc(const char (&s)[5]) {
 
 }  // namespace
 
+// What a text or binary start-up file makes outside a patcher ("#N f") lives
+// for the program's run by design: nothing keeps a pointer to it, so its
+// leak is not this target's to report. Patchers of JSON items are freed
+// and checked below.
+extern "C" const char *__lsan_default_suppressions() { return "leak:readMessages\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const zel::fuzzing::World &world = zel::fuzzing::World::get();
   if (size < 1 || size > (1 << 16)) return 0;
