@@ -7,6 +7,7 @@
 #ifndef ZELAUDIO_H
 #define ZELAUDIO_H
 
+#include "zel/class.h"
 #include "zel/zel_types.h"
 
 #define ZELAUDIO_API __attribute__((visibility("default")))
