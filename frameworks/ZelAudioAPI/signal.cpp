@@ -2,8 +2,9 @@
 // signal objects and compiles a chain from their boxes' cords: objects in
 // cord order, a vector per outlet, zeros for an unconnected inlet and a sum
 // vector for a fan-in. The device's thread runs the current chain once per
-// vector. A new chain replaces the old one with one atomic exchange, and the
-// old one is freed only once the device's thread is no longer inside it.
+// vector. Chains change by atomic exchange, and an old one is freed only
+// once the device's thread is no longer inside it; a recompile first takes
+// the running chain out, as "dsp64" resets what the routines use.
 
 #include <algorithm>
 #include <atomic>
@@ -219,6 +220,14 @@ void swapIn(Chain *chain) {
   delete old;
 }
 
+// "dsp64" resets the state the perform routines use, so the running chain
+// stops before the objects hear it: a vector or two of silence, never a
+// routine running over state being reset.
+void replace(double sr, long vs) {
+  swapIn(nullptr);
+  swapIn(compile(sr, vs));
+}
+
 void recompileTask(void *) { recompileChain(); }
 
 t_zel_err signal_patchlineupdate(t_object *, t_object *, long type, t_object *, long, t_object *, long) {
@@ -237,14 +246,14 @@ void signal_accept(t_object *) {}
 void startChain() {
   Dsp *x = instance();
   if (!x) return;
-  swapIn(compile(static_cast<double>(x->sr), chainVectorSize(x->vs)));
+  replace(static_cast<double>(x->sr), chainVectorSize(x->vs));
 }
 
 void stopChain() { swapIn(nullptr); }
 
 void recompileChain() {
   Chain *c = g_running.load();
-  if (c) swapIn(compile(c->sr, c->vs));
+  if (c) replace(c->sr, c->vs);
 }
 
 }  // namespace zelaudio
@@ -279,7 +288,7 @@ void z_dsp_free(t_zsigobject *x) {
   if (!c) return;
   bool inChain = false;
   for (const Chain::Node &n : c->nodes) inChain = inChain || n.x == x;
-  if (inChain) swapIn(compile(c->sr, c->vs));
+  if (inChain) replace(c->sr, c->vs);
 }
 
 void dsp_add64(t_zsigchain *chain, t_object *x, t_zsig_perform64 fn, long flags, void *userparam) {
@@ -291,7 +300,7 @@ void dsp_add64(t_zsigchain *chain, t_object *x, t_zsig_perform64 fn, long flags,
 }
 
 void zelaudio_startchain(double samplerate, t_atom_long vectorsize) {
-  swapIn(compile(samplerate, chainVectorSize(vectorsize)));
+  replace(samplerate, chainVectorSize(vectorsize));
 }
 
 void zelaudio_stopchain(void) { stopChain(); }
