@@ -25,15 +25,29 @@ struct Spectrum {
   std::vector<double> re, im;
 };
 
+// cos and sin of 2 pi m / n, for m = j k mod n.
+struct Angles {
+  std::vector<long double> c, s;
+  explicit Angles(size_t n) : c(n), s(n) {
+    for (size_t m = 0; m < n; ++m) {
+      const long double a = 2 * kPi * static_cast<long double>(m) / n;
+      c[m] = cosl(a);
+      s[m] = sinl(a);
+    }
+  }
+};
+
 Spectrum dft(const std::vector<double> &re, const std::vector<double> &im, int sign) {
   const size_t n = re.size();
+  const Angles t(n);
   Spectrum out{std::vector<double>(n), std::vector<double>(n)};
   for (size_t k = 0; k < n; ++k) {
     long double sr = 0, si = 0;
     for (size_t j = 0; j < n; ++j) {
-      const long double a = sign * 2 * kPi * static_cast<long double>((j * k) % n) / n;
-      sr += re[j] * cosl(a) - im[j] * sinl(a);
-      si += re[j] * sinl(a) + im[j] * cosl(a);
+      const size_t m = (j * k) % n;
+      const long double c = t.c[m], s = sign * t.s[m];
+      sr += re[j] * c - im[j] * s;
+      si += re[j] * s + im[j] * c;
     }
     out.re[k] = static_cast<double>(sr);
     out.im[k] = static_cast<double>(si);
@@ -43,12 +57,13 @@ Spectrum dft(const std::vector<double> &re, const std::vector<double> &im, int s
 
 std::vector<double> dht(const std::vector<double> &x) {
   const size_t n = x.size();
+  const Angles t(n);
   std::vector<double> out(n);
   for (size_t k = 0; k < n; ++k) {
     long double s = 0;
     for (size_t j = 0; j < n; ++j) {
-      const long double a = 2 * kPi * static_cast<long double>((j * k) % n) / n;
-      s += x[j] * (cosl(a) + sinl(a));
+      const size_t m = (j * k) % n;
+      s += x[j] * (t.c[m] + t.s[m]);
     }
     out[k] = static_cast<double>(s);
   }
