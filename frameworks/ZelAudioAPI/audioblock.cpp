@@ -1,5 +1,5 @@
 // The block callback, on the device's real-time thread: the scheduler's
-// vector when taken over, then the perform hook, then zeros on outputs the
+// vector when taken over, the DSP chain, then the perform hook, then zeros on outputs the
 // hook left alone. No allocation, lock or post here: a failing hook leaves
 // its code in atomic flags for the reporter.
 
@@ -37,6 +37,7 @@ extern "C" void zelaudio_iocallback(void *owner, const float **inputs, t_atom_lo
   if (!client) return;
   zelaudio::BlockState &b = client->block();
   if (b.takingOver.load(std::memory_order_acquire)) zelaudio::schedulerVector(b, frames);
+  zelaudio_runchain(frames);
   long result = ZELAUDIO_PERFORM_SILENT;
   if (t_zelaudio_perform hook = b.hook.load(std::memory_order_acquire))
     result = hook(b.hookArg.load(std::memory_order_relaxed), inputs, numinputs, outputs, numoutputs, frames);

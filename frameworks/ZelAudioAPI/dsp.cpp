@@ -150,11 +150,15 @@ t_class *registerDspClass() {
 }
 
 void setDspState(Dsp *x, bool on) {
-  if (on)
+  if (on) {
+    // The chain is in place before the first block asks for it.
+    startChain();
     x->dspstate = x->client->start() ? 1 : 0;
-  else {
+    if (!x->dspstate) stopChain();
+  } else {
     x->client->stop();
     x->dspstate = 0;
+    stopChain();
   }
 }
 

@@ -155,6 +155,11 @@ class Client {
 Dsp *instance();
 // Registers class "dsp".
 t_class *registerDspClass();
+// The DSP chain: compiled and run when audio starts, recompiled when a
+// signal cord changes while it runs, dropped when audio stops. Main thread.
+void startChain();
+void stopChain();
+void recompileChain();
 // Sets "dspstate" as the object's own attribute does.
 void setDspState(Dsp *x, bool on);
 

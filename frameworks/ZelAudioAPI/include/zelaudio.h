@@ -7,6 +7,7 @@
 #ifndef ZELAUDIO_H
 #define ZELAUDIO_H
 
+#include "zel/class.h"
 #include "zel/zel_types.h"
 
 #define ZELAUDIO_API __attribute__((visibility("default")))
@@ -51,6 +52,65 @@ ZELAUDIO_API t_zel_err zelaudio_setperformhook(t_zelaudio_perform hook, void *ar
    benchmarks that feed it blocks themselves. */
 ZELAUDIO_API void zelaudio_iocallback(void *owner, const float **inputs, t_atom_long numinputs, float **outputs,
                                       t_atom_long numoutputs, t_atom_long frames);
+
+/* ---- signal objects
+
+   A signal object's record begins with t_zsigobject. Its class calls
+   class_dspinit before class_register; its constructor calls z_dsp_setup
+   with the number of signal inlets and makes its "signal" outlets; its
+   destructor calls z_dsp_free first. When the chain is compiled (audio
+   turned on, or a signal cord changed while it runs) the object gets
+   "dsp64" and adds its perform routines with dsp_add64. */
+
+/* The signal state z_dsp_setup fills. */
+typedef struct _zsigobject {
+  t_object z_ob;
+  long z_in;       /* signal inlets, the first z_in of the object */
+  void *z_entry;   /* the framework's record of the object */
+  long z_misc;     /* Z_NO_INPLACE: outlets never share an inlet's vector */
+  t_atom_long z_inletnum; /* the inlet a message came in, for the inlets z_dsp_setup adds */
+} t_zsigobject;
+
+enum { Z_NO_INPLACE = 1 };
+
+/* The compiled chain, as dsp64 and the perform routines see it. */
+typedef struct _zsigchain t_zsigchain;
+
+/* "dsp64": count holds the connections of each signal inlet, then of each
+   outlet; maxvectorsize is a power of two from 16 to 2048. */
+typedef void (*t_zsig_dsp64)(t_object *x, t_zsigchain *chain, short *count, double samplerate, long maxvectorsize,
+                             long flags);
+
+/* A perform routine, on the device's thread once per vector: ins holds a
+   vector for each signal inlet (zeros when unconnected, the sum of its
+   sources for a fan-in), outs one for each outlet. */
+typedef void (*t_zsig_perform64)(t_object *x, t_zsigchain *chain, double **ins, long numins, double **outs,
+                                 long numouts, long sampleframes, long flags, void *userparam);
+
+/* Adds the chain's methods to a signal class ("patchlineupdate"). */
+ZELAUDIO_API void class_dspinit(t_class *c);
+/* Counts the signal inlets and enters the object in the framework's list;
+   inlets beyond the first become signal inlets of the object. */
+ZELAUDIO_API void z_dsp_setup(t_zsigobject *x, long signalinlets);
+/* Takes the object out of the running chain and out of the list; its memory
+   may go once this returns. Main thread. */
+ZELAUDIO_API void z_dsp_free(t_zsigobject *x);
+/* From inside "dsp64" only: runs fn for the object once per vector. */
+ZELAUDIO_API void dsp_add64(t_zsigchain *chain, t_object *x, t_zsig_perform64 fn, long flags, void *userparam);
+
+/* Compiles the chain and puts it in place without a device, for drivers,
+   benchmarks and tests that feed it vectors themselves with
+   zelaudio_runchain; the vector size is rounded down to a power of two
+   from 16 to 2048. Main thread; not while audio runs. */
+ZELAUDIO_API void zelaudio_startchain(double samplerate, t_atom_long vectorsize);
+/* Drops the chain once no vector runs it. Main thread. */
+ZELAUDIO_API void zelaudio_stopchain(void);
+
+/* The vector size of the running chain (0 while none runs). */
+ZELAUDIO_API long zelaudio_chainvectorsize(void);
+/* Runs the running chain for frames samples, as the block callback does,
+   for drivers and benchmarks that feed it themselves. Device's thread. */
+ZELAUDIO_API void zelaudio_runchain(t_atom_long frames);
 
 /* ---- the transport record that hosted plug-ins read */
 
