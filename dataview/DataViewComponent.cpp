@@ -840,7 +840,9 @@ void DataViewComponent::returnKeyPressed(int last) {
 
 bool DataViewComponent::otherKeyPressedInSection(const juce::KeyPress &key, t_jdv_section *s, t_atom_long) {
   if (!dataview_) return false;
-  const uint32_t now = juce::Time::getApproximateMillisecondCounter();
+  // The exact counter: the approximate one stands still while no message
+  // runs, and a pause would not count.
+  const uint32_t now = juce::Time::getMillisecondCounter();
   if (now - lastKeyTime_ > 1000) {
     typeAhead_.clear();
     char empty[1] = "";
