@@ -649,7 +649,9 @@ void DataViewComponent::paintSectionCell(juce::Graphics &g, t_jdv_section *s, t_
   t_jdataview *x = view();
   void *ref = rowRef(s, row);
   t_object *cl = client();
-  if (c && ref && cl) {
+  // A custom-painted cell is the client's to draw; without the view's
+  // drawing context it stays empty.
+  if (c && ref && cl && !c->custompaint) {
     char text[2048];
     askText(cl, c->name, ref, text, (long)sizeof text);
     t_jrgba ink{};
