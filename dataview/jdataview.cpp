@@ -5,6 +5,7 @@
 // it makes.
 #include <cstring>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/attribute.h"
@@ -200,6 +201,9 @@ void jdataview_free(t_jdataview *x) {
   if (x->nametable) hashtab_chuck(x->nametable);
   x->nametable = nullptr;
   if (x->components && linklist_getsize(x->components) && x->inchange && !x->nonotify) notify(x, names().wantfree);
+  // The patcher views still own the components: they must not keep a
+  // pointer to this view.
+  eachComponent(x, [](DataViewComponent &c) { c.forgetDataView(); });
   if (x->components) linklist_chuck(x->components);
   x->components = nullptr;
   if (x->idtable) hashtab_chuck(x->idtable);
@@ -252,7 +256,7 @@ void jdataview_patcherinvis(t_object *x, t_object *pv) {
   if (DataViewComponent *c = componentFor(view(x), pv)) linklist_chuckobject(view(x)->components, c);
 }
 
-// The least table opens no cell editors, so nothing is left to close.
+// No cell kind opens a pop-up yet, so nothing is left to close.
 void jdataview_obscuring(t_object *x, t_object *pv) { (void)componentFor(view(x), pv); }
 
 void jdataview_repaintforview(t_object *x, t_object *pv) {

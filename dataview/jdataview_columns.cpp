@@ -7,6 +7,7 @@
 // freed once "columndeleted" has gone out.
 #include <atomic>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/class.h"

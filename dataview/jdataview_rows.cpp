@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/object.h"

@@ -8,6 +8,7 @@
 // target, so freeing the view cancels it.
 #include <algorithm>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/atom.h"

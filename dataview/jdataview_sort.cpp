@@ -5,6 +5,7 @@
 // "sortdata") is refused rather than let it overwrite the record.
 #include <cstring>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/atom.h"

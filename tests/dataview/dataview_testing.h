@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview.h"
 #include "tests/support/test_console.h"

@@ -187,6 +187,7 @@ TEST_F(Model, RestoringWidthsHidesAtZeroAndShowsBeforeSettingAWidth) {
   t_object *v = newView();
   t_jcolumn *a = jdataview_addcolumn(v, S("a"), nullptr);
   t_jcolumn *b = jdataview_addcolumn_hidden(v, S("b"), nullptr);
+  jcolumn_setmaxwidth(b, 200);  // the header keeps widths within the limits
   DataViewComponent *comp = component(v);
   comp->forgetHeard();
   t_dictionary *d = dictionary_new();

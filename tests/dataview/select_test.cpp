@@ -52,6 +52,9 @@ TEST_F(Through, SelectingRowsCellsAndANullRow) {
   jdataview_selectrow(v, r["b"], 1);
   EXPECT_EQ(selectedIn(nullptr), "b");
   jdataview_selectrow(v, r["c"], 0);
+  EXPECT_EQ(selectedIn(nullptr), "c") << "one row at a time unless the view selects several";
+  jdataview_setcanselectmultiple(v, 1);
+  jdataview_selectrow(v, r["b"], 0);
   EXPECT_EQ(selectedIn(nullptr), "bc");
   jdataview_selectrow(v, nullptr, 0);
   EXPECT_EQ(selectedIn(nullptr), "a") << "a null row selects the first list row alone";

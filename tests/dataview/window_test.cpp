@@ -115,8 +115,10 @@ TEST_F(InAWindow, TheComponentGoesIntoTheBoxViewAndShowsTheRows) {
   EXPECT_EQ(comp->getWidth(), 200);
   EXPECT_EQ(comp->getHeight(), 100);
 
-  // Selecting through the model shows in the window: the second row in the
-  // selection colour, the first in its row colour.
+  // Selecting through the model shows in the window below the column
+  // header: the second row in the selection colour (half its alpha, the
+  // table has no keyboard focus), the others alternating from rowcolor2,
+  // and the stripes go on below the last row.
   jdataview_selectrow(box->dataview, (void *)kFruit[1], 1);
   comp->repaint();
   settle();
@@ -126,14 +128,20 @@ TEST_F(InAWindow, TheComponentGoesIntoTheBoxViewAndShowsTheRows) {
   const auto colour = [](const t_jrgba &c) {
     return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
   };
-  EXPECT_EQ(shot.getPixelAt(190, 18 + 9).getARGB(), colour(dv->selectcolor).getARGB());
-  EXPECT_EQ(shot.getPixelAt(190, 9).getARGB(), colour(dv->rowcolor2).getARGB());
-  EXPECT_EQ(shot.getPixelAt(190, 2 * 18 + 9).getARGB(), colour(dv->rowcolor2).getARGB());
-  EXPECT_EQ(shot.getPixelAt(190, 3 * 18 + 9).getARGB(), colour(dv->rowcolor1).getARGB()) << "odd rows";
+  const int header = (int)dv->columnheaderheight;
+  EXPECT_EQ(comp->getTable()->getRowHeight(), 18);
+  const juce::Colour selected = shot.getPixelAt(100, header + 18 + 9);
+  EXPECT_NEAR(selected.getFloatAlpha(), colour(dv->selectcolor).getFloatAlpha() / 2, 0.02);
+  EXPECT_NEAR(selected.getFloatRed(), colour(dv->selectcolor).getFloatRed(), 0.02);
+  EXPECT_NEAR(selected.getFloatBlue(), colour(dv->selectcolor).getFloatBlue(), 0.02);
+  EXPECT_EQ(shot.getPixelAt(100, header + 9).getARGB(), colour(dv->rowcolor2).getARGB());
+  EXPECT_EQ(shot.getPixelAt(100, header + 2 * 18 + 9).getARGB(), colour(dv->rowcolor2).getARGB());
+  EXPECT_EQ(shot.getPixelAt(100, header + 3 * 18 + 9).getARGB(), colour(dv->rowcolor1).getARGB()) << "odd rows";
+  EXPECT_EQ(shot.getPixelAt(100, header + 4 * 18 + 3).getARGB(), colour(dv->rowcolor2).getARGB()) << "below the rows";
   // Some text is drawn at the left of each row.
   bool inked = false;
   for (int x = 4; x < 60 && !inked; ++x)
-    for (int y = 2; y < 16 && !inked; ++y) inked = shot.getPixelAt(x, y) != shot.getPixelAt(190, 9);
+    for (int y = header + 2; y < header + 16 && !inked; ++y) inked = shot.getPixelAt(x, y) != shot.getPixelAt(100, header + 9);
   EXPECT_TRUE(inked);
 
   // Closing the view frees the component, and the data view forgets it.
