@@ -195,8 +195,12 @@ long finishOpen(Jsoundfile *x, long channels, long blockSize, const t_jsoundfile
   return 0;
 }
 
+// The named file stays: an "open" that finds nothing to read names the file
+// that "preparetowrite" and "writefloats" write.
 long failOpen(Jsoundfile *x) {
-  closeAll(x);
+  freePlayback(x);
+  delete x->reader;
+  x->reader = nullptr;
   return -1;
 }
 
@@ -522,7 +526,7 @@ t_atom_long jsoundfile_rewriteloop(Jsoundfile *x, const char *name, short path, 
   const short temp = path_tempfolder();
   char tempFull[MAX_PATH_CHARS];
   if (loopStart < 0 || loopStart >= length || channels < 1 || !temp ||
-      path_toabsolutesystempath(temp, name, tempFull)) {
+      path_toabsoluteplatformpath(temp, name, tempFull, 1)) {
     jsoundfile_close(x);
     return -1;
   }
