@@ -109,7 +109,8 @@ class Wrapper : public ::testing::Test {
     return result(call(x, "openraw", L(folder), (void *)name, &d));
   }
   void setRate(double rate) {
-    auto fn = reinterpret_cast<void (*)(t_object *, double)>(object_getmethod(x, gensym("sr")));
+    auto fn = reinterpret_cast<void (*)(t_object *, double)>(
+        reinterpret_cast<void (*)()>(object_getmethod(x, gensym("sr"))));
     ASSERT_TRUE(fn);
     fn(x, rate);
   }
