@@ -42,7 +42,7 @@ zel_layer_unit(texteditor 4 uikit dataview tools)
 zel_layer_unit(browser 4 patcherview patcheredit patcherframe dataview tools texteditor content)
 zel_layer_unit(content 4 ${zel_patcher_library})
 zel_layer_unit(web 4 objects uikit patcherview)
-zel_layer_unit(platform 4 uikit)
+zel_layer_unit(platform 4 uikit objects)
 zel_layer_unit(app 5 kernel graphics ${zel_patcher_library} uikit ${zel_editor_folders})
 zel_layer_unit(plugins 6)
 # Our own layers for the maker's closed frameworks: plug-in rank, include/ only.

@@ -19,7 +19,7 @@ short sndfile_info(const char *name, short path, t_fourcc type, t_sndfileinfo *i
   auto *file = static_cast<t_object *>(object_new(ps_nobox, gensym("jsoundfile")));
   if (!file) return -1;
   const t_atom_long opened = (t_atom_long)(t_ptr_int)object_method(file, gensym("open"), (void *)(t_ptr_int)path,
-                                                                    (void *)name);
+                                                                    (void *)name, (void *)0, (void *)0);
   if (opened) {
     object_free(file);
     return (short)opened;
