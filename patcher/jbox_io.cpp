@@ -315,7 +315,10 @@ void jbox_io(t_object *box) {
   long k = b->drawfirstin ? 1 : 0;
   for (t_inlet *i = firstFurtherInlet(b); i; i = i->next, ++k) {
     double r[4];
-    if (jbox_ioplacement(box, nullptr, k, r, nullptr, 0) == 0) i->offset = (int16_t)r[0];
+    // The offset is kept in 16 bits: a box wider than that (a document may
+    // say so) keeps its further inlets at the end of the range.
+    if (jbox_ioplacement(box, nullptr, k, r, nullptr, 0) == 0)
+      i->offset = (int16_t)std::clamp(std::isfinite(r[0]) ? r[0] : 0.0, -32768.0, 32767.0);
   }
 }
 
