@@ -170,8 +170,8 @@ struct Box {
   BenchBox *x;
 };
 
-void IntOwnMethod(benchmark::State &state) {
-  Box b(false, false);
+// "int" sent to the box, a new value each time.
+void sendInts(benchmark::State &state, Box &b) {
   t_atom a;
   t_atom_long v = 0;
   measure(state, [&] {
@@ -180,17 +180,16 @@ void IntOwnMethod(benchmark::State &state) {
   });
   benchmark::DoNotOptimize(b.x->value);
 }
+
+void IntOwnMethod(benchmark::State &state) {
+  Box b(false, false);
+  sendInts(state, b);
+}
 BENCHMARK(IntOwnMethod);
 
 void IntWrappedToParameter(benchmark::State &state) {
   Box b(true);
-  t_atom a;
-  t_atom_long v = 0;
-  measure(state, [&] {
-    atom_setlong(&a, ++v & 127);
-    object_method_typed(b.x, gensym("int"), 1, &a, nullptr);
-  });
-  benchmark::DoNotOptimize(b.x->value);
+  sendInts(state, b);
 }
 BENCHMARK(IntWrappedToParameter);
 

@@ -15,6 +15,7 @@
 
 #include "app/remote/remote_internal.h"
 #include "bench/bench_support.h"
+#include "tests/support/free_port.h"
 
 namespace {
 
@@ -32,18 +33,6 @@ void start() {
   (void)done;
 }
 
-long freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 void drain() {
   for (int i = 0; i < 100 && !sched_idledequeue(); ++i) sched_dequeue();
   sched_dequeue();
@@ -53,7 +42,7 @@ void drain() {
 t_object *serverOn(bool tcp, std::string *address) {
   t_object *server = zelserver_new();
   t_atom p;
-  atom_setlong(&p, freePort());
+  atom_setlong(&p, zel::test::freeLoopbackPort());
   zelserver_start(server, tcp ? 1 : 0, &p);
   drain();
   *address = tcp ? "zelremote://127.0.0.1:" + std::to_string((long)atom_getlong(&p)) : "zft64_8.6.0_LS";

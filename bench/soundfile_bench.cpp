@@ -76,6 +76,17 @@ const Files &files() {
   return f;
 }
 
+// Reads the whole minute as floats each iteration, then frees the file.
+void readMinute(benchmark::State &state, t_object *x) {
+  std::vector<float> out((size_t)kFrames * 2);
+  for (auto _ : state) {
+    object_method(x, gensym("readfloats"), out.data(), L(0), L(kFrames), L(2));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["x realtime"] = benchmark::Counter(60.0 * state.iterations(), benchmark::Counter::kIsRate);
+  object_free(x);
+}
+
 void BM_ReadFloatsWav(benchmark::State &state) {
   const Files &f = files();
   auto *x = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jsoundfile")));
@@ -84,13 +95,7 @@ void BM_ReadFloatsWav(benchmark::State &state) {
     object_free(x);
     return;
   }
-  std::vector<float> out((size_t)kFrames * 2);
-  for (auto _ : state) {
-    object_method(x, gensym("readfloats"), out.data(), L(0), L(kFrames), L(2));
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["x realtime"] = benchmark::Counter(60.0 * state.iterations(), benchmark::Counter::kIsRate);
-  object_free(x);
+  readMinute(state, x);
 }
 BENCHMARK(BM_ReadFloatsWav)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 
@@ -107,13 +112,7 @@ void BM_ReadFloatsRaw(benchmark::State &state) {
     object_free(x);
     return;
   }
-  std::vector<float> out((size_t)kFrames * 2);
-  for (auto _ : state) {
-    object_method(x, gensym("readfloats"), out.data(), L(0), L(kFrames), L(2));
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["x realtime"] = benchmark::Counter(60.0 * state.iterations(), benchmark::Counter::kIsRate);
-  object_free(x);
+  readMinute(state, x);
 }
 BENCHMARK(BM_ReadFloatsRaw)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 

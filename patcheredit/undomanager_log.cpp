@@ -58,11 +58,26 @@ bool undolog::nativePath(short folder, const char *name, std::string &native) {
   return true;
 }
 
+namespace {
+
+// The first of the folders that takes files (the data folder's made when
+// needed).
+bool writableLogFolder(std::string &folder) {
+  const std::vector<std::string> candidates = undolog::folders();
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const bool last = i + 1 == candidates.size();
+    if (!undolog::writableFolder(candidates[i]) && !(last && i > 0 && undolog::makeFolder(candidates[i]))) continue;
+    folder = candidates[i];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 short undolog::homeFolder() {
-  std::string native;
-  if (!nativePath("x", native)) return 0;
-  const std::string folder = native.substr(0, native.size() - 2);
-  std::string current;
+  std::string folder, current;
+  if (!writableLogFolder(folder)) return 0;
   if (nativeFolder(0, current) && current == folder) return path_getdefault();
   short id = 0;
   char name[MAX_FILENAME_CHARS] = "";
@@ -70,14 +85,10 @@ short undolog::homeFolder() {
 }
 
 bool undolog::nativePath(const char *name, std::string &native) {
-  const std::vector<std::string> candidates = folders();
-  for (size_t i = 0; i < candidates.size(); ++i) {
-    const bool last = i + 1 == candidates.size();
-    if (!writableFolder(candidates[i]) && !(last && i > 0 && makeFolder(candidates[i]))) continue;
-    native = candidates[i] + "/" + name;
-    return true;
-  }
-  return false;
+  std::string folder;
+  if (!writableLogFolder(folder)) return false;
+  native = folder + "/" + name;
+  return true;
 }
 
 namespace {

@@ -19,30 +19,10 @@ t_symbol *sym(const char *s) { return gensym(s); }
 class AttrParam : public ParamTest {
  protected:
   t_object *valueof(ParamBox *x) { return object_attr_get(x, sym("valueof")); }
-  t_param_object *record(ParamBox *x) {
-    t_object *r = nullptr;
-    object_obex_lookup(x, sym("_parameter"), &r);
-    return reinterpret_cast<t_param_object *>(r);
-  }
   std::string attrAttr(t_object *attr, const char *name, const char *aa) {
     long n = 0;
     t_atom *atoms = nullptr;
     if (object_attr_attr_getvalueof(attr, sym(name), sym(aa), &n, &atoms) != 0) return "<none>";
-    std::string out = atomsText(n, atoms);
-    sysmem_freeptr(atoms);
-    return out;
-  }
-  void setVia(ParamBox *x, const char *name, const std::string &text) {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    atom_setparse(&n, &atoms, text.c_str());
-    object_attr_attr_setvalueof(x, sym("valueof"), sym(name), n, atoms);
-    sysmem_freeptr(atoms);
-  }
-  std::string getVia(ParamBox *x, const char *name) {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    object_attr_attr_getvalueof(x, sym("valueof"), sym(name), &n, &atoms);
     std::string out = atomsText(n, atoms);
     sysmem_freeptr(atoms);
     return out;

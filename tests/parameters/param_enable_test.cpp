@@ -19,30 +19,10 @@ t_symbol *sym(const char *s) { return gensym(s); }
 
 class ParamEnable : public ParamTest {
  protected:
-  t_param_object *record(void *x) {
-    t_object *r = nullptr;
-    object_obex_lookup(x, sym("_parameter"), &r);
-    return reinterpret_cast<t_param_object *>(r);
-  }
   std::string classAttrAttr(t_class *c, const char *attr, const char *name) {
     long n = 0;
     t_atom *atoms = nullptr;
     if (class_attr_attr_getvalueof(c, sym(attr), sym(name), &n, &atoms) != 0) return "<none>";
-    std::string out = atomsText(n, atoms);
-    sysmem_freeptr(atoms);
-    return out;
-  }
-  void setVia(void *x, const char *name, const std::string &text) {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    atom_setparse(&n, &atoms, text.c_str());
-    object_attr_attr_setvalueof(x, sym("valueof"), sym(name), n, atoms);
-    sysmem_freeptr(atoms);
-  }
-  std::string getVia(void *x, const char *name) {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    object_attr_attr_getvalueof(x, sym("valueof"), sym(name), &n, &atoms);
     std::string out = atomsText(n, atoms);
     sysmem_freeptr(atoms);
     return out;

@@ -45,18 +45,6 @@ t_parameter_mappable_info kind(t_atom_long flags) {
 
 class RangeOverrides : public ParamTest {
  protected:
-  t_param_object *record(void *x) {
-    t_object *r = nullptr;
-    object_obex_lookup(x, sym("_parameter"), &r);
-    return reinterpret_cast<t_param_object *>(r);
-  }
-  void setVia(void *x, const char *name, const std::string &text) {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    atom_setparse(&n, &atoms, text.c_str());
-    object_attr_attr_setvalueof(x, sym("valueof"), sym(name), n, atoms);
-    sysmem_freeptr(atoms);
-  }
   Ranged *make(t_class *c) { return reinterpret_cast<Ranged *>(makeBox(true, c)); }
 };
 

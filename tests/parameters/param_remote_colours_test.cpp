@@ -11,6 +11,7 @@
 #include "parameters/parameters_neighbours_internal.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/parameters/param_testing.h"
+#include "tests/support/free_port.h"
 
 using namespace zel::parameters;
 
@@ -25,18 +26,6 @@ void oneName(long *count, t_symbol ***names) {
 t_symbol *noLabel(t_symbol *) { return nullptr; }
 void ignoreSet(t_symbol *, const t_jrgba *) {}
 const neighbours::ThemeColours kOneColour = {oneName, noLabel, ignoreSet};
-
-long freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-  close(fd);
-  return ntohs(a.sin_port);
-}
 
 class RemoteColours : public ParamTest {
  protected:
@@ -58,7 +47,7 @@ TEST_F(RemoteColours, ARemoteRequestsDictionaryPayloadChangesTheHostColours) {
   param_global_getinstance();
   zelremote_prepare(nullptr, 2);
   t_object *server = zelserver_new();
-  const long port = freePort();
+  const long port = zel::test::freeLoopbackPort();
   t_atom p;
   atom_setlong(&p, port);
   zelserver_start(server, 1, &p);

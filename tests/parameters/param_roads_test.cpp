@@ -23,11 +23,6 @@ void drain() {
 
 class ValueRoads : public ParamTest {
  protected:
-  t_param_object *record(void *x) {
-    t_object *r = nullptr;
-    object_obex_lookup(x, sym("_parameter"), &r);
-    return reinterpret_cast<t_param_object *>(r);
-  }
   // A loaded Float parameter over lo..hi with an exponent.
   ParamBox *floatBox(double lo, double hi, double exponent, t_param_object **out) {
     ParamBox *x = makeBox();

@@ -275,6 +275,29 @@ std::string ParamTest::getAttr(t_param_object *x, const char *name) {
   return out;
 }
 
+t_param_object *ParamTest::record(void *x) {
+  t_object *r = nullptr;
+  object_obex_lookup(x, gensym("_parameter"), &r);
+  return reinterpret_cast<t_param_object *>(r);
+}
+
+void ParamTest::setVia(void *x, const char *name, const std::string &text) {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  atom_setparse(&n, &atoms, text.c_str());
+  object_attr_attr_setvalueof(x, gensym("valueof"), gensym(name), n, atoms);
+  sysmem_freeptr(atoms);
+}
+
+std::string ParamTest::getVia(void *x, const char *name) {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  object_attr_attr_getvalueof(x, gensym("valueof"), gensym(name), &n, &atoms);
+  std::string out = atomsText(n, atoms);
+  sysmem_freeptr(atoms);
+  return out;
+}
+
 std::string atomsText(long count, const t_atom *atoms) {
   std::string out;
   for (long i = 0; i < count; ++i) {

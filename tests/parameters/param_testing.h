@@ -117,6 +117,12 @@ class ParamTest : public ::testing::Test {
 
   void setAttr(zel::parameters::t_param_object *x, const char *name, const std::string &text);
   std::string getAttr(zel::parameters::t_param_object *x, const char *name);
+  // The parameter record of a parameter-enabled object ("_parameter").
+  static zel::parameters::t_param_object *record(void *x);
+  // The parameter attribute `name` of an object's "valueof", set from text
+  // and read as text.
+  static void setVia(void *x, const char *name, const std::string &text);
+  static std::string getVia(void *x, const char *name);
 
   ParamConsole console_;
   std::vector<Owner *> owners_;
