@@ -5,8 +5,9 @@
 // xvfb-run. On the shared 8-core machine (RelWithDebInfo, under load):
 // filling 3.3 ms at 1,000 and 32 ms at 10,000 (linear), doUpdateBounds
 // 0.48 ms, ZoomTo 11 ms. Boxes arrive in the patcher's order, as when a
-// view opens. Freeing every box's view in that order, 10,000 and 30,000
-// (48 ms and 413 ms: not yet linear).
+// view opens. Freeing every box's view in that order, 10,000 and 30,000:
+// 18 ms and 93 ms (the lists of views take constant time per view; what
+// grows is JUCE's list of a layer's children, shifted at each removal).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -292,17 +292,17 @@ char param_global_apply_modulation() {
 
 void param_global_free_tables() {
   if (g_instance && g_instance->current) {
-    hashtab_free(g_instance->current);
+    object_free(g_instance->current);
     g_instance->current = nullptr;
   }
-  if (g_names) hashtab_free(g_names);
+  if (g_names) object_free(g_names);
   g_names = nullptr;
   // Shut-down may come without a start-up (the symbols are then not made).
   if (ps_trelo_current_colors) ps_trelo_current_colors->s_thing = nullptr;
 }
 
 void param_global_forget_nametable() {
-  if (g_names) hashtab_free(g_names);
+  if (g_names) object_free(g_names);
   g_names = nullptr;
 }
 

@@ -5,6 +5,7 @@
 // changes the model itself. Message thread only.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -94,8 +95,8 @@ class PatcherComponent : public juce::Component,
   void addListener(std::unique_ptr<PatcherComponentListener> l) { listeners_.push_back(std::move(l)); }
   SelectedComponentSet &getSelectedBoxSet() { return selectedBoxes_; }
   SelectedComponentSet &getSelectedLineSet() { return selectedLines_; }
-  const std::vector<std::unique_ptr<BoxComponent>> &getBoxViews() const { return boxViews_; }
-  const std::vector<std::unique_ptr<PatchlineComponent>> &getCordViews() const { return cordViews_; }
+  const std::deque<std::unique_ptr<BoxComponent>> &getBoxViews() const { return boxViews_; }
+  const std::deque<std::unique_ptr<PatchlineComponent>> &getCordViews() const { return cordViews_; }
   bool isBoundsPending() const { return boundsPending_ != 0; }
   void setPatcherNotifying(bool on) { patcherNotifying_ = on ? 1 : 0; }
   void setSuspendBounds(bool on) { suspendBounds_ = on ? 1 : 0; }
@@ -413,8 +414,10 @@ class PatcherComponent : public juce::Component,
   std::unique_ptr<PatcherViewport> viewport_;
   std::unordered_map<t_object *, BoxComponent *> boxViewsByBox_;
   std::unordered_map<t_object *, PatchlineComponent *> cordViewsByCord_;
-  std::vector<std::unique_ptr<BoxComponent>> boxViews_;
-  std::vector<std::unique_ptr<PatchlineComponent>> cordViews_;
+  // Deques: a big patcher closing frees its boxes from one end, and each
+  // view then goes in constant time.
+  std::deque<std::unique_ptr<BoxComponent>> boxViews_;
+  std::deque<std::unique_ptr<PatchlineComponent>> cordViews_;
   SelectedComponentSet selectedBoxes_;
   SelectedComponentSet selectedLines_;
   std::vector<std::unique_ptr<PatcherComponentListener>> listeners_;

@@ -24,6 +24,22 @@ namespace {
 
 t_jbox *rec(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
 
+// Takes the view out of the list, looking from both ends at once: views go
+// from one end when a patcher closes or a selection is cleared, so each
+// costs constant time there.
+template <typename View>
+std::unique_ptr<View> takeView(std::deque<std::unique_ptr<View>> &views, View *v) {
+  for (size_t front = 0, back = views.size(); front < back; ++front) {
+    auto at = views.begin() + (std::ptrdiff_t)front;
+    if (at->get() != v) at = views.begin() + (std::ptrdiff_t)--back;
+    if (at->get() != v) continue;
+    std::unique_ptr<View> going = std::move(*at);
+    views.erase(at);
+    return going;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void PatcherComponent::boxVisibleOrDeselect(BoxComponent *v) {
@@ -127,12 +143,8 @@ void PatcherComponent::boxnotify_free(t_object *box) {
     animator.fadeOut(v, s_boxfadetime);
   }
   selectedBoxes_.deselect(v);
-  auto it = std::find_if(boxViews_.begin(), boxViews_.end(), [v](auto &p) { return p.get() == v; });
-  if (it != boxViews_.end()) {
-    // A fade runs on through its proxy image after the view is gone.
-    std::unique_ptr<BoxComponent> going = std::move(*it);
-    boxViews_.erase(it);
-  }
+  // A fade runs on through its proxy image after the view is gone.
+  takeView(boxViews_, v);
   requestBoundsUpdate();
 }
 
@@ -279,11 +291,7 @@ void PatcherComponent::linenotify_free(t_object *cord) {
     for (t_object *end : {jpatchline_get_box1(cord), jpatchline_get_box2(cord)})
       if (BoxComponent *b = boxComponentFromBox(end)) b->repaint();
     cordViewsByCord_.erase(cord);
-    auto it = std::find_if(cordViews_.begin(), cordViews_.end(), [v](auto &p) { return p.get() == v; });
-    if (it != cordViews_.end()) {
-      std::unique_ptr<PatchlineComponent> going = std::move(*it);
-      cordViews_.erase(it);
-    }
+    takeView(cordViews_, v);
   }
   requestBoundsUpdate();
 }

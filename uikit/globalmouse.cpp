@@ -14,6 +14,7 @@
 #include "zel/hashtab.h"
 #include "zel/host/symbols.h"
 #include "zel/keycodes.h"
+#include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -40,7 +41,7 @@ class GlobalMouse : private juce::Timer {
   ~GlobalMouse() override {
     stopTimer();
     listeners_.clear();
-    hashtab_free(table_);
+    object_free(table_);
   }
 
   // Unused once the last listener is gone and no walk is under way.

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Opens each document in a copy of the program of a build (a sanitizer build
+# in CI), lets it start and paint, ends it with SIGTERM as a session manager
+# would, and fails when the program crashed, did not end, ended with an
+# error status or its standard error carries a sanitizer's report.
+#   scripts/run-documents.sh BUILD_DIR DOCUMENT...
+set -euo pipefail
+build=$1
+shift
+program="$build/bin/Zel"
+[[ -x "$program" ]] || { echo "no program at $program" >&2; exit 1; }
+
+exe=$(realpath "$program")
+# The program's process of this run: its executable, with this run's HOME.
+program_pid() {
+  local p
+  for p in /proc/[0-9]*; do
+    [[ "$(readlink "$p/exe" 2>/dev/null)" == "$exe" ]] || continue
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "HOME=$1" && { basename "$p"; return; }
+  done
+}
+
+failed=0
+for document in "$@"; do
+  root=$(mktemp -d)
+  home="$root/home"
+  mkdir -p "$home" "$root/run"
+  chmod 700 "$root/run"
+  log="$home/data/Tarvo/Zel 8/Logs/Zel.log"
+  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$root/run" TMPDIR="$root" \
+    xvfb-run -a -s "-screen 0 1440x900x24" "$program" "$(realpath "$document")" >"$root/out.txt" 2>"$root/err.txt" &
+  runner=$!
+  # Started once the start-up is logged; then a few seconds to load and paint.
+  for _ in $(seq 1 240); do
+    grep -q -- "<- zel_startup: " "$log" 2>/dev/null && break
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.5
+  done
+  sleep 4
+  pid=$(program_pid "$home")
+  [[ -n "$pid" ]] && kill -TERM "$pid" 2>/dev/null || true
+  status=0
+  for _ in $(seq 1 120); do
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.5
+  done
+  if kill -0 "$runner" 2>/dev/null; then
+    echo "document $(basename "$document"): the program did not end after SIGTERM"
+    [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null || true
+    failed=1
+  fi
+  wait "$runner" || status=$?
+  if [[ $status -ne 0 ]] || grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$root/err.txt"; then
+    echo "document $(basename "$document") FAILED (status $status):"
+    grep -A40 -m6 -E "ERROR: |runtime error:|leak of" "$root/err.txt" | head -300
+    failed=1
+  else
+    echo "document $(basename "$document"): ok"
+  fi
+  [[ -n "${ZEL_KEEP_RUNS:-}" ]] && echo "kept $root" || rm -rf "$root"
+done
+exit $failed
