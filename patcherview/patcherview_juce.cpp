@@ -189,6 +189,14 @@ void patcherview_initjuce(void) {
 }
 
 void patcherview_uninitjuce(void) {
+  // Windows still open here (a quit without questions leaves the patchers,
+  // and so their crash-recovery logs, as they are) leave the desktop while
+  // the toolkit is there: no native window outlives it.
+  if (g_guiStarted) {
+    auto &desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+      if (juce::Component *c = desktop.getComponent(i)) c->removeFromDesktop();
+  }
   delete g_tooltipWindow;
   g_tooltipWindow = nullptr;
   if (g_eventListener) {
