@@ -7,7 +7,9 @@
 // node's -z axis and "lookat" = position + direction x the look distance.
 // Parents are found by name in "nobox"; names never form a loop (a parent
 // that would is refused), and a chain stops after RVX_ANIM_MAX_DEPTH.
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "rvx_internal.h"
@@ -23,6 +25,15 @@
 namespace {
 
 constexpr float kDegrees = 3.14159265358979323846f / 180.f;
+
+struct t_anim;
+
+struct WorldInputs {
+  float local[13];
+  t_atom_long inherit;
+  const t_anim *parent;
+  uint64_t parentstamp;
+};
 
 struct t_anim {
   t_rvx_anim_node_public pub;
@@ -51,7 +62,28 @@ struct t_anim {
   t_atom_long inherit_scale;
   t_atom_long matrixoutput;
   t_atom_long dirty;
+  WorldInputs made_from;  // what `world` was last made from
+  uint64_t stamp;         // 0 until made; new with every remake
+  t_anim *parentcache;    // the parent found while g_names was parentgen
+  uint64_t parentgen;
+  uint64_t epoch;         // g_epoch when `world` was last checked
+  uint64_t partsstamp;    // the stamp worldpos, worldquat and worldscale belong to
 };
+
+// Moves on whenever a node's name, parent or mode changes or a node goes,
+// so that cached parents are looked up again.
+std::atomic<uint64_t> g_names{1};
+
+// Moves on with every change of any node's transform inputs: a node made
+// in the present epoch is up to date without looking at its chain.
+std::atomic<uint64_t> g_epoch{1};
+
+void touched() { g_epoch.fetch_add(1, std::memory_order_acq_rel); }
+
+void namesChanged() {
+  g_names.fetch_add(1, std::memory_order_acq_rel);
+  touched();
+}
 
 constexpr float kTiny = 1e-6f;
 
@@ -64,6 +96,7 @@ bool isNode(void *x) { return x && object_class(x) == g_class; }
 t_rvx_quat quatOf(const t_anim *x) { return {x->quat[0], x->quat[1], x->quat[2], x->quat[3]}; }
 
 void setQuat(t_anim *x, const t_rvx_quat &q) {
+  touched();
   float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   t_rvx_quat n = len > 1e-12f ? t_rvx_quat{q.x / len, q.y / len, q.z / len, q.w / len} : t_rvx_quat{0, 0, 0, 1};
   x->quat[0] = n.x, x->quat[1] = n.y, x->quat[2] = n.z, x->quat[3] = n.w;
@@ -86,6 +119,7 @@ void composeTRS(t_rvx_mat4 *m, const t_rvx_vec3 &p, const t_rvx_quat &q, const f
 
 // The local transform as T(t) R S, t holding the anchor's shift.
 t_rvx_vec3 localTranslation(const t_anim *x) {
+  if (x->anchor[0] == 0.f && x->anchor[1] == 0.f && x->anchor[2] == 0.f) return vec(x->position);
   t_rvx_mat4 rs;
   composeTRS(&rs, {0, 0, 0}, quatOf(x), x->scale);
   t_rvx_vec3 a = vec(x->anchor), turned;
@@ -93,7 +127,11 @@ t_rvx_vec3 localTranslation(const t_anim *x) {
   return {x->position[0] + a.x - turned.x, x->position[1] + a.y - turned.y, x->position[2] + a.z - turned.z};
 }
 
+// The world parts, worked out from `world` when first asked for after a
+// remake.
 void decompose(t_anim *x) {
+  if (x->partsstamp == x->stamp) return;
+  x->partsstamp = x->stamp;
   const float *m = x->world;
   t_rvx_vec3 axes[3];
   for (int c = 0; c < 3; ++c) {
@@ -122,7 +160,8 @@ bool followsParent(const t_anim *x) {
 
 bool inheritsAll(const t_anim *x) { return x->inherit_position && x->inherit_rotate && x->inherit_scale; }
 
-void combine(t_anim *x, const t_anim *parent, t_rvx_mat4 *world) {
+void combine(t_anim *x, t_anim *parent, t_rvx_mat4 *world) {
+  decompose(parent);
   t_rvx_vec3 t = localTranslation(x);
   t_rvx_mat4 pw;
   std::memcpy(pw.m, parent->world, sizeof pw.m);
@@ -137,16 +176,51 @@ void combine(t_anim *x, const t_anim *parent, t_rvx_mat4 *world) {
   composeTRS(world, t, q, s);
 }
 
-void compute(t_anim *x, int depth) {
-  t_rvx_mat4 world;
-  composeTRS(&world, localTranslation(x), quatOf(x), x->scale);
+// What a world transform was made from: the node's own transform parts and
+// switches, and its parent with the parent's own stamp. The same inputs
+// give the same world, so a chain is worked out once per change however
+// often its nodes are read.
+WorldInputs inputsOf(const t_anim *x, const t_anim *parent) {
+  WorldInputs in;
+  std::memset(&in, 0, sizeof in);
+  std::memcpy(in.local, x->position, sizeof x->position);
+  std::memcpy(in.local + 3, x->anchor, sizeof x->anchor);
+  std::memcpy(in.local + 6, x->quat, sizeof x->quat);
+  std::memcpy(in.local + 10, x->scale, sizeof x->scale);
+  in.inherit = (x->inherit_position ? 1 : 0) | (x->inherit_rotate ? 2 : 0) | (x->inherit_scale ? 4 : 0);
+  in.parent = parent;
+  in.parentstamp = parent ? parent->stamp : 0;
+  return in;
+}
+
+std::atomic<uint64_t> g_stamps{0};
+
+// The node's parent, looked up by name again only after some node's name,
+// parent or mode changed or a node went.
+t_anim *parentOf(t_anim *x) {
+  uint64_t now = g_names.load(std::memory_order_acquire);
+  if (x->parentgen == now) return x->parentcache;
   t_anim *parent = nullptr;
-  if (followsParent(x) && depth < RVX_ANIM_MAX_DEPTH) {
+  if (followsParent(x)) {
     void *found = object_findregistered(rvx::spaceNobox(), x->pub.parentname);
     if (isNode(found) && found != x) parent = static_cast<t_anim *>(found);
   }
+  x->parentcache = parent;
+  x->parentgen = now;
+  return parent;
+}
+
+void compute(t_anim *x, int depth) {
+  const uint64_t epoch = g_epoch.load(std::memory_order_acquire);
+  if (x->epoch == epoch) return;
+  x->epoch = epoch;
+  t_anim *parent = depth < RVX_ANIM_MAX_DEPTH ? parentOf(x) : nullptr;
+  if (parent) compute(parent, depth + 1);
+  WorldInputs in = inputsOf(x, parent);
+  if (x->stamp && std::memcmp(&in, &x->made_from, sizeof in) == 0) return;
+  t_rvx_mat4 world;
+  composeTRS(&world, localTranslation(x), quatOf(x), x->scale);
   if (parent) {
-    compute(parent, depth + 1);
     if (inheritsAll(x)) {
       t_rvx_mat4 pw;
       std::memcpy(pw.m, parent->world, sizeof pw.m);
@@ -156,7 +230,8 @@ void compute(t_anim *x, int depth) {
     }
   }
   std::memcpy(x->world, world.m, sizeof x->world);
-  decompose(x);
+  std::memcpy(&x->made_from, &in, sizeof in);  // padding too, for the comparison
+  x->stamp = g_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // The node's -z axis under its orientation.
@@ -291,6 +366,7 @@ t_zel_err nameSet(t_anim *x, void *, long count, t_atom *atoms) {
   }
   if (x->name) object_unregister(x);
   object_register(rvx::spaceNobox(), name, x);
+  namesChanged();
   x->name = name;
   return KERR_NONE;
 }
@@ -320,6 +396,7 @@ t_zel_err modeSet(t_anim *x, void *, long count, t_atom *atoms) {
   }
   if (mode < 0 || mode > 4) return KERR_GENERIC;
   if (mode != x->pub.mode) x->pub.flags |= RVX_ANIM_PARENT_CHANGED;
+  namesChanged();
   x->pub.mode = mode;
   x->pub.explicitparent = mode == RVX_ANIM_MODE_EXPLICIT;
   return KERR_NONE;
@@ -336,6 +413,7 @@ t_zel_err animSet(t_anim *x, void *, long count, t_atom *atoms) {
   }
   x->pub.parentname = p;
   x->pub.flags |= RVX_ANIM_PARENT_CHANGED;
+  namesChanged();
   return KERR_NONE;
 }
 
@@ -370,16 +448,19 @@ t_zel_err rotateSet(t_anim *x, void *, long count, t_atom *atoms) {
 }
 
 t_zel_err positionSet(t_anim *x, void *, long count, t_atom *atoms) {
+  touched();
   if (!readFloats(count, atoms, 3, x->position)) return KERR_GENERIC;
   moved(x);
   return KERR_NONE;
 }
 
 t_zel_err anchorSet(t_anim *x, void *, long count, t_atom *atoms) {
+  touched();
   return readFloats(count, atoms, 3, x->anchor) ? KERR_NONE : KERR_GENERIC;
 }
 
 t_zel_err scaleSet(t_anim *x, void *, long count, t_atom *atoms) {
+  touched();
   return readFloats(count, atoms, 3, x->scale) ? KERR_NONE : KERR_GENERIC;
 }
 
@@ -446,16 +527,19 @@ t_zel_err locklookSet(t_anim *x, void *, long count, t_atom *atoms) {
 
 t_zel_err worldposGet(t_anim *x, void *, long *count, t_atom **atoms) {
   compute(x, 0);
+  decompose(x);
   return answerFloats(x->worldpos, 3, count, atoms);
 }
 
 t_zel_err worldquatGet(t_anim *x, void *, long *count, t_atom **atoms) {
   compute(x, 0);
+  decompose(x);
   return answerFloats(x->worldquat, 4, count, atoms);
 }
 
 t_zel_err worldscaleGet(t_anim *x, void *, long *count, t_atom **atoms) {
   compute(x, 0);
+  decompose(x);
   return answerFloats(x->worldscale, 3, count, atoms);
 }
 
@@ -474,7 +558,17 @@ void *update(t_anim *x, long force) {
   return nullptr;
 }
 
+// "inherit_position", "inherit_rotate", "inherit_scale": 0 or 1.
+template <t_atom_long t_anim::*Field>
+t_zel_err inheritSet(t_anim *x, void *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) return KERR_GENERIC;
+  touched();
+  x->*Field = atom_getlong(atoms) != 0;
+  return KERR_NONE;
+}
+
 void *cloneInto(t_anim *x, t_anim *other) {
+  touched();
   if (!isNode(other) || other == x) return reinterpret_cast<void *>((t_ptr_int)KERR_GENERIC);
   std::memcpy(other->position, x->position, sizeof x->position);
   std::memcpy(other->anchor, x->anchor, sizeof x->anchor);
@@ -495,6 +589,7 @@ void setType(t_anim *x, t_symbol *s) { x->type = s ? s : _rvx_sym_nothing; }
 void markDirty(t_anim *x) { x->dirty = 1; }
 
 void animMove(t_anim *x, t_symbol *, long count, t_atom *atoms) {
+  touched();
   float v[3];
   if (!readFloats(count, atoms, 3, v)) return;
   for (int i = 0; i < 3; ++i) x->position[i] += v[i];
@@ -515,6 +610,7 @@ void animTurn(t_anim *x, t_symbol *, long count, t_atom *atoms) {
 }
 
 void animGrow(t_anim *x, t_symbol *, long count, t_atom *atoms) {
+  touched();
   float v[3];
   if (!readFloats(count, atoms, 3, v)) return;
   for (int i = 0; i < 3; ++i) x->scale[i] *= v[i];
@@ -528,6 +624,8 @@ void animReset(t_anim *x, t_symbol *, long, t_atom *) {
 
 void updateNode(t_anim *x, t_symbol *, long, t_atom *) { update(x, 1); }
 
+void animFree(t_anim *) { namesChanged(); }
+
 void *animNew(void) {
   auto *x = static_cast<t_anim *>(object_alloc(g_class));
   if (!x) return nullptr;
@@ -535,6 +633,11 @@ void *animNew(void) {
   x->pub.mode = RVX_ANIM_MODE_PARENT;
   x->pub.parentname = _rvx_sym_nothing;
   x->pub.flags = 0;
+  x->stamp = 0;
+  x->parentcache = nullptr;
+  x->parentgen = 0;
+  x->epoch = 0;
+  x->partsstamp = 0;
   x->name = nullptr;
   x->target = x->type = _rvx_sym_nothing;
   x->rotate_order = gensym("xyz");
@@ -573,7 +676,7 @@ void readonlyAttr(t_class *c, const char *name, long size, method get, long off)
 namespace rvx {
 
 void animInit() {
-  t_class *c = class_new("rvx_anim_node", asMethod(animNew), nullptr, sizeof(t_anim), nullptr, 0L);
+  t_class *c = class_new("rvx_anim_node", asMethod(animNew), asMethod(animFree), sizeof(t_anim), nullptr, 0L);
   if (!c) return;
   g_class = c;
   const long f = RVX_ATTR_FLAGS;
@@ -594,9 +697,9 @@ void animInit() {
   arrayAttr(c, "up", 3, nullptr, asMethod(upSet), offsetof(t_anim, up));
   offsetAttr(c, "locklook", "long", f, nullptr, asMethod(locklookSet), offsetof(t_anim, locklook));
   offsetAttr(c, "tripod", "long", f, nullptr, asMethod(tripodSet), offsetof(t_anim, tripod));
-  offsetAttr(c, "inherit_position", "long", f, nullptr, nullptr, offsetof(t_anim, inherit_position));
-  offsetAttr(c, "inherit_rotate", "long", f, nullptr, nullptr, offsetof(t_anim, inherit_rotate));
-  offsetAttr(c, "inherit_scale", "long", f, nullptr, nullptr, offsetof(t_anim, inherit_scale));
+  offsetAttr(c, "inherit_position", "long", f, nullptr, asMethod(inheritSet<&t_anim::inherit_position>), offsetof(t_anim, inherit_position));
+  offsetAttr(c, "inherit_rotate", "long", f, nullptr, asMethod(inheritSet<&t_anim::inherit_rotate>), offsetof(t_anim, inherit_rotate));
+  offsetAttr(c, "inherit_scale", "long", f, nullptr, asMethod(inheritSet<&t_anim::inherit_scale>), offsetof(t_anim, inherit_scale));
   readonlyAttr(c, "worldtransform", 16, asMethod(worldGet), offsetof(t_anim, world));
   readonlyAttr(c, "worldpos", 3, asMethod(worldposGet), offsetof(t_anim, worldpos));
   readonlyAttr(c, "worldquat", 4, asMethod(worldquatGet), offsetof(t_anim, worldquat));

@@ -259,6 +259,20 @@ void rvx_mat4_set_scale(t_rvx_mat4 *d, float x, float y, float z) {
 
 void rvx_mat4_set_translation(t_rvx_mat4 *d, float x, float y, float z) { d->m[12] = x, d->m[13] = y, d->m[14] = z; }
 
+void rvx_mat4_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z) {
+  rvx_mat4_from_axisangle(d, angle, x, y, z);
+}
+
+void rvx_mat4_scale(t_rvx_mat4 *d, float x, float y, float z) {
+  rvx_mat4_identity(d);
+  rvx_mat4_set_scale(d, x, y, z);
+}
+
+void rvx_mat4_translation(t_rvx_mat4 *d, float x, float y, float z) {
+  rvx_mat4_identity(d);
+  rvx_mat4_set_translation(d, x, y, z);
+}
+
 void rvx_mat4_ortho(t_rvx_mat4 *d, float l, float r, float b, float t, float n, float f) {
   rvx_mat4_identity(d);
   if (r == l || t == b || f == n) return;

@@ -350,6 +350,11 @@ TEST(RvxMath, SetScaleAndSetTranslationKeepTheRest) {
   rvx_mat4_set_scale(&m, 1, 1, 1);
   t_rvx_vec3 col = {m.m[0], m.m[1], m.m[2]};
   EXPECT_NEAR(std::sqrt(col.x * col.x + col.y * col.y + col.z * col.z), 1.0, 1e-6);
+  // The whole-matrix makers start from nothing.
+  rvx_mat4_scale(&m, 2, 3, 4);
+  expectNear(toDouble(m), {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}, 0);
+  rvx_mat4_translation(&m, 7, 8, 9);
+  expectNear(toDouble(m), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1}, 0);
 }
 
 TEST(RvxMath, RandIsSeededAndSafeAcrossThreads) {

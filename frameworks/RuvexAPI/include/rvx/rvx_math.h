@@ -75,6 +75,12 @@ RVX_API void rvx_mat4_mult_vec3_pos(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_
 /* The rotation by angle about the axis (normalized; a zero axis gives the
    identity). */
 RVX_API void rvx_mat4_from_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z);
+/* The same rotation under the name the GL state calls. */
+RVX_API void rvx_mat4_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z);
+/* Make a whole scale or translation matrix (the set_ calls change one part
+   of a given matrix). */
+RVX_API void rvx_mat4_scale(t_rvx_mat4 *d, float x, float y, float z);
+RVX_API void rvx_mat4_translation(t_rvx_mat4 *d, float x, float y, float z);
 /* Rescales d's three basis columns to the lengths x, y, z, keeping their
    directions (on an identity: the scale matrix). */
 RVX_API void rvx_mat4_set_scale(t_rvx_mat4 *d, float x, float y, float z);
