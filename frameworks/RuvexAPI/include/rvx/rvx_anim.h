@@ -41,7 +41,9 @@ enum {
 
 enum { RVX_ANIM_PARENT_CHANGED = 0x4, RVX_ANIM_MAX_DEPTH = 64 };
 
-/* The fields the engine reads directly; the rest is private. */
+/* The fields the engine reads directly (it writes them through the
+   attributes, which keep the node's cached world up to date); the rest is
+   private. */
 typedef struct rvx_anim_node_public {
   t_object ob;
   long explicitparent;
