@@ -80,8 +80,9 @@ BENCHMARK(BM_RvxAttrGetSetLong);
 
 void BM_RvxMat4Mult(benchmark::State &state) {
   t_rvx_mat4 a, b, d;
-  rvx_mat4_axisangle(&a, 0.3f, 0, 0, 1);
-  rvx_mat4_translation(&b, 1, 2, 3);
+  rvx_mat4_from_axisangle(&a, 0.3f, 0, 0, 1);
+  rvx_mat4_identity(&b);
+  rvx_mat4_set_translation(&b, 1, 2, 3);
   for (auto _ : state) {
     rvx_mat4_mult(&d, &a, &b);
     benchmark::DoNotOptimize(d);

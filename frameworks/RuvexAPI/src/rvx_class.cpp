@@ -1,6 +1,8 @@
 // Framework classes: kernel classes in the name space "ruvex". What the
 // kernel has no place for (interfaces, messages safe as box arguments) is
 // kept in a table per class, written while classes are built.
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <mutex>
 #include <unordered_map>
@@ -11,6 +13,7 @@
 #include "rvx_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/defer.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/post.h"
@@ -24,6 +27,7 @@ constexpr int kMaxTypes = 8;
 struct ClassExtra {
   std::vector<Interface> interfaces;
   std::unordered_set<t_symbol *> argsafe;
+  std::unordered_map<t_symbol *, method> deferlow;  // kind 68 methods, run through deferLowCall
 };
 
 std::mutex g_lock;
@@ -48,6 +52,22 @@ void readMethodTypes(va_list args, long *types) {
   const long first = va_arg(args, long);
   const int n = readTypes(args, first, types);
   for (int i = 0; i < n; ++i) types[i] = kernelType(types[i]);
+}
+
+// Kind 68 is registered as an atom list whose delivery, from a patcher or
+// from code, queues the class's function for the main thread at low
+// priority: the kernel would refuse its defer code in a patcher's message.
+void deferLowCall(t_object *x, t_symbol *s, long count, t_atom *atoms) {
+  method fn = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_extra.find(object_class(x));
+    if (it != g_extra.end()) {
+      auto f = it->second.deferlow.find(s);
+      if (f != it->second.deferlow.end()) fn = f->second;
+    }
+  }
+  if (fn) defer_low(x, fn, s, (short)std::min(count, (long)SHRT_MAX), atoms);
 }
 
 }  // namespace
@@ -82,6 +102,13 @@ t_zel_err rvx_class_addmethod(void *c, method m, const char *name, ...) {
   va_start(args, name);
   rvx::readMethodTypes(args, t);
   va_end(args);
+  if (t[0] == atomtype_defer_low) {
+    {
+      std::lock_guard<std::mutex> hold(rvx::g_lock);
+      rvx::g_extra[static_cast<t_class *>(c)].deferlow[gensym(name)] = m;
+    }
+    return class_addmethod(static_cast<t_class *>(c), rvx::asMethod(rvx::deferLowCall), name, atomtype_gimme, 0L);
+  }
   return class_addmethod(static_cast<t_class *>(c), m, name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], 0L);
 }
 

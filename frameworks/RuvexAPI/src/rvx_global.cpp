@@ -219,6 +219,7 @@ void setup() {
     attrOffsetInit();
     matrixInit();
     animInit();
+    linklistInit();
     makeRuvexClass();
   });
 }

@@ -31,6 +31,11 @@ void attrOffsetInit();
 void matrixInit();
 void animInit();
 void ruvexObjectInit();
+void linklistInit();
+
+// The framework list's function for the selector when x is a kernel list
+// made by "rvx_linklist", else null.
+method listMethod(void *x, t_symbol *s);
 
 // Kernel attribute flags for a framework flag word.
 long kernelAttrFlags(long flags);

@@ -12,6 +12,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kEpsilon = 1e-12f;
+constexpr unsigned long kRandSeed = 0x5eed;
 
 float &at(t_rvx_mat4 *m, int row, int col) { return m->m[col * 4 + row]; }
 float at(const t_rvx_mat4 *m, int row, int col) { return m->m[col * 4 + row]; }
@@ -31,11 +32,26 @@ float rvx_sqrt(float a) { return std::sqrt(a); }
 float rvx_pow(float a, float b) { return std::pow(a, b); }
 float rvx_atan2(float y, float x) { return std::atan2(y, x); }
 
-float rvx_rand(void) {
+// One generator for the process behind a lock: row workers may draw from
+// it at once, and a seed gives every caller the same sequence again.
+std::mutex &randLock() {
   static std::mutex lock;
-  static std::minstd_rand engine(0x5eed);
-  std::lock_guard<std::mutex> hold(lock);
-  return std::uniform_real_distribution<float>(0.f, 1.f)(engine);
+  return lock;
+}
+
+std::mt19937 &randEngine() {
+  static std::mt19937 engine(kRandSeed);
+  return engine;
+}
+
+long rvx_rand(void) {
+  std::lock_guard<std::mutex> hold(randLock());
+  return (long)(randEngine()() >> 1);
+}
+
+void rvx_rand_seed(unsigned long seed) {
+  std::lock_guard<std::mutex> hold(randLock());
+  randEngine().seed((std::mt19937::result_type)seed);
 }
 
 void rvx_vec3_cross(t_rvx_vec3 *d, const t_rvx_vec3 *a, const t_rvx_vec3 *b) {
@@ -113,15 +129,17 @@ void rvx_quat_from_xyz(t_rvx_quat *q, float x, float y, float z) {
 
 void rvx_quat_interface_from_rotatexyz(t_rvx_quat *q, const float *xyz, t_symbol *order) {
   const char *o = order && std::strlen(order->s_name) == 3 ? order->s_name : "xyz";
+  bool valid = true;
+  for (int i = 0; i < 3; ++i) valid = valid && o[i] >= 'x' && o[i] <= 'z' && std::strchr(o + i + 1, o[i]) == nullptr;
+  if (!valid) {
+    rvx_quat_from_xyz(q, xyz[0], xyz[1], xyz[2]);
+    return;
+  }
   rvx_quat_identity(q);
   for (int i = 0; i < 3; ++i) {
     int axis = o[i] - 'x';
-    if (axis < 0 || axis > 2) {
-      rvx_quat_from_xyz(q, xyz[0] * kPi / 180.f, xyz[1] * kPi / 180.f, xyz[2] * kPi / 180.f);
-      return;
-    }
     t_rvx_quat step;
-    rvx_quat_from_axisangle(&step, xyz[axis] * kPi / 180.f, axis == 0, axis == 1, axis == 2);
+    rvx_quat_from_axisangle(&step, xyz[axis], axis == 0, axis == 1, axis == 2);
     rvx_quat_mult(q, &step, q);
   }
 }
@@ -208,29 +226,51 @@ void rvx_mat4_mult_vec3(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_rvx_vec3 *v)
   *d = r;
 }
 
-void rvx_mat4_mult_pos(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_rvx_vec3 *v) {
+void rvx_mat4_mult_vec3_pos(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_rvx_vec3 *v) {
   float w = at(m, 3, 0) * v->x + at(m, 3, 1) * v->y + at(m, 3, 2) * v->z + at(m, 3, 3);
   t_rvx_vec3 r = {at(m, 0, 0) * v->x + at(m, 0, 1) * v->y + at(m, 0, 2) * v->z + at(m, 0, 3),
                   at(m, 1, 0) * v->x + at(m, 1, 1) * v->y + at(m, 1, 2) * v->z + at(m, 1, 3),
                   at(m, 2, 0) * v->x + at(m, 2, 1) * v->y + at(m, 2, 2) * v->z + at(m, 2, 3)};
-  if (std::fabs(w) > kEpsilon && w != 1.f) r = mul(r, 1.f / w);
+  if (w != 0.f && w != 1.f) r = mul(r, 1.f / w);
   *d = r;
 }
 
-void rvx_mat4_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z) {
+void rvx_mat4_from_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z) {
   t_rvx_quat q;
   rvx_quat_from_axisangle(&q, angle, x, y, z);
   rvx_quat_to_mat4(d, &q);
 }
 
+// Each basis column keeps its direction and takes the length given; a
+// column of length 0 takes its axis.
+void rvx_mat4_set_scale(t_rvx_mat4 *d, float x, float y, float z) {
+  const float s[3] = {x, y, z};
+  for (int c = 0; c < 3; ++c) {
+    float *col = d->m + c * 4;
+    float len = std::sqrt(col[0] * col[0] + col[1] * col[1] + col[2] * col[2]);
+    if (len < kEpsilon) {
+      col[0] = col[1] = col[2] = 0.f;
+      col[c] = s[c];
+    } else {
+      for (int r = 0; r < 3; ++r) col[r] *= s[c] / len;
+    }
+  }
+}
+
+void rvx_mat4_set_translation(t_rvx_mat4 *d, float x, float y, float z) { d->m[12] = x, d->m[13] = y, d->m[14] = z; }
+
+void rvx_mat4_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z) {
+  rvx_mat4_from_axisangle(d, angle, x, y, z);
+}
+
 void rvx_mat4_scale(t_rvx_mat4 *d, float x, float y, float z) {
   rvx_mat4_identity(d);
-  d->m[0] = x, d->m[5] = y, d->m[10] = z;
+  rvx_mat4_set_scale(d, x, y, z);
 }
 
 void rvx_mat4_translation(t_rvx_mat4 *d, float x, float y, float z) {
   rvx_mat4_identity(d);
-  d->m[12] = x, d->m[13] = y, d->m[14] = z;
+  rvx_mat4_set_translation(d, x, y, z);
 }
 
 void rvx_mat4_ortho(t_rvx_mat4 *d, float l, float r, float b, float t, float n, float f) {
@@ -278,8 +318,8 @@ void rvx_mat4_look_at(t_rvx_mat4 *d, const t_rvx_vec3 *eye, const t_rvx_vec3 *ta
   at(d, 2, 3) = dot(fwd, *eye);
 }
 
-long rvx_mat4_invert(t_rvx_mat4 *d, const t_rvx_mat4 *a) {
-  // Gauss-Jordan with partial pivoting on a copy.
+t_zel_err rvx_mat4_invert(t_rvx_mat4 *d, const t_rvx_mat4 *a) {
+  // Gauss-Jordan with partial pivoting on a copy, in double precision.
   double m[4][8];
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) {
@@ -290,7 +330,11 @@ long rvx_mat4_invert(t_rvx_mat4 *d, const t_rvx_mat4 *a) {
     int pivot = c;
     for (int r = c + 1; r < 4; ++r)
       if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
-    if (std::fabs(m[pivot][c]) < 1e-12) return 0;
+    // Also stops NaN input: no comparison with it holds.
+    if (!(std::fabs(m[pivot][c]) >= 1e-12) || !std::isfinite(m[pivot][c])) {
+      rvx_mat4_identity(d);
+      return KERR_GENERIC;
+    }
     for (int k = 0; k < 8; ++k) std::swap(m[c][k], m[pivot][k]);
     double inv = 1.0 / m[c][c];
     for (int k = 0; k < 8; ++k) m[c][k] *= inv;
@@ -300,9 +344,18 @@ long rvx_mat4_invert(t_rvx_mat4 *d, const t_rvx_mat4 *a) {
       for (int k = 0; k < 8; ++k) m[r][k] -= f * m[c][k];
     }
   }
+  t_rvx_mat4 out;
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) at(d, r, c) = (float)m[r][c + 4];
-  return 1;
+    for (int c = 0; c < 4; ++c) {
+      float v = (float)m[r][c + 4];
+      if (!std::isfinite(v)) {
+        rvx_mat4_identity(d);
+        return KERR_GENERIC;
+      }
+      at(&out, r, c) = v;
+    }
+  *d = out;
+  return KERR_NONE;
 }
 
 long rvx_ray_intersects_box(const t_rvx_vec3 *origin, const t_rvx_vec3 *dir, const t_rvx_vec3 *boxmin,

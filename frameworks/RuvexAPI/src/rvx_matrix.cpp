@@ -2,8 +2,11 @@
 // "rvx_matrix_wrapper". A matrix's info always describes its block: a new
 // layout is allocated first and committed only when the block exists.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 #include "rvx_internal.h"
 #include "zel/atom.h"
@@ -20,11 +23,52 @@ namespace {
 // Rows start on 16-byte boundaries, what vector loads of a row want.
 constexpr long kRowAlign = 16;
 
+// The matrix's lock: held by one thread at a time, which may lock again
+// without waiting. The block is replaced or freed only under it, so a
+// reader that holds it (the draw thread) never sees its cells go.
+struct MatrixLock {
+  std::mutex mutex;
+  std::atomic<const void *> owner{nullptr};
+};
+
+thread_local const char t_threadToken = 0;
+
 struct t_rvx_matrix {
   t_object ob;
   t_rvx_matrix_info info;
   char *data;
-  long locked;
+  MatrixLock *lock;
+};
+
+bool heldHere(const t_rvx_matrix *x) { return x->lock->owner.load(std::memory_order_acquire) == &t_threadToken; }
+
+// Answers true when this thread held the lock already.
+bool acquire(t_rvx_matrix *x) {
+  if (heldHere(x)) return true;
+  x->lock->mutex.lock();
+  x->lock->owner.store(&t_threadToken, std::memory_order_release);
+  return false;
+}
+
+void release(t_rvx_matrix *x) {
+  if (!heldHere(x)) return;
+  x->lock->owner.store(nullptr, std::memory_order_release);
+  x->lock->mutex.unlock();
+}
+
+// Holds the lock for a scope unless this thread held it before.
+class Hold {
+ public:
+  explicit Hold(t_rvx_matrix *x) : x_(x), before_(acquire(x)) {}
+  ~Hold() {
+    if (!before_) release(x_);
+  }
+  Hold(const Hold &) = delete;
+  Hold &operator=(const Hold &) = delete;
+
+ private:
+  t_rvx_matrix *x_;
+  bool before_;
 };
 
 struct t_rvx_matrix_wrapper {
@@ -36,7 +80,10 @@ t_class *g_matrix = nullptr;
 
 bool checkedMul(long a, long b, long *out) { return !__builtin_mul_overflow(a, b, out); }
 
-t_zel_err commitInfo(t_rvx_matrix *x, const t_rvx_matrix_info &wanted) {
+void copyCommon(const t_rvx_matrix_info &dst, char *dstData, const t_rvx_matrix_info &src, const char *srcData);
+
+// keep: the cells the old and new layouts share are copied over.
+t_zel_err commitInfo(t_rvx_matrix *x, const t_rvx_matrix_info &wanted, bool keep = false) {
   t_rvx_matrix_info info = wanted;
   if (rvx_matrix_info_calcsize(&info) != KERR_NONE) {
     error("rvx_matrix: refused matrix layout (dimensions 1 to %ld in 1 to %d dimensions, 1 to %d planes, "
@@ -57,6 +104,8 @@ t_zel_err commitInfo(t_rvx_matrix *x, const t_rvx_matrix_info &wanted) {
     error("rvx_matrix: out of memory for %ld bytes", info.size);
     return KERR_OUTOFMEM;
   }
+  Hold hold(x);
+  if (keep && x->data) copyCommon(info, block, x->info, x->data);
   if (x->data) sysmem_freeptr(x->data);
   x->data = block;
   x->info = info;
@@ -86,9 +135,16 @@ void *matrixGetdata(t_rvx_matrix *x, char **data) {
   return x->data;
 }
 
+// 1 takes the lock (waiting while another thread holds it), 0 lets it go;
+// the answer is the state this thread saw before.
 void *matrixLock(t_rvx_matrix *x, long state) {
-  long before = x->locked;
-  x->locked = state ? 1 : 0;
+  long before;
+  if (state) {
+    before = acquire(x) ? 1 : 0;
+  } else {
+    before = heldHere(x) ? 1 : x->lock->owner.load(std::memory_order_acquire) != nullptr;
+    release(x);
+  }
   return reinterpret_cast<void *>(before);
 }
 
@@ -162,6 +218,47 @@ t_zel_err matrixFrommatrix(t_rvx_matrix *x, t_rvx_matrix *src, const long *plane
   return KERR_NONE;
 }
 
+void copyCommon(const t_rvx_matrix_info &dst, char *dstData, const t_rvx_matrix_info &src, const char *srcData) {
+  CopyJob job = {&dst, &src, dstData, srcData, {}, {}};
+  for (long i = 0; i < dst.dimcount; ++i) job.span[i] = std::min(dst.dim[i], i < src.dimcount ? src.dim[i] : 1L);
+  for (long p = 0; p < dst.planecount; ++p) job.planes[p] = p < src.planecount ? p : -1;
+  copyCells(job, (int)dst.dimcount - 1, dstData, srcData);
+}
+
+// One value of the type, from a double as a patcher gives it ("char" 0..255).
+void writeRaw(char *p, t_symbol *type, double v) {
+  if (type == _rvx_sym_char)
+    *reinterpret_cast<unsigned char *>(p) = (unsigned char)std::clamp(std::round(v), 0.0, 255.0);
+  else
+    writeValue(p, type, v, false);
+}
+
+void fillCells(const t_rvx_matrix_info &info, int dim, char *d, long plane, double v) {
+  long size = rvx_matrix_typesize(info.type);
+  if (dim == 0) {
+    char first[8];
+    writeRaw(first, info.type, v);
+    for (long i = 0; i < info.dim[0]; ++i) std::memcpy(d + i * info.dimstride[0] + plane * size, first, size);
+    return;
+  }
+  for (long i = 0; i < info.dim[dim]; ++i) fillCells(info, dim - 1, d + i * info.dimstride[dim], plane, v);
+}
+
+// "fillplane" plane value: every cell's value in that plane; a plane
+// outside the matrix is refused.
+t_zel_err matrixFillplane(t_rvx_matrix *x, t_symbol *, long count, t_atom *atoms, t_atom *) {
+  if (count < 2 || !atoms || !x->data) return RVX_ERR_EROR;
+  t_atom_long plane = atom_getlong(atoms);
+  if (plane < 0 || plane >= x->info.planecount) {
+    error("rvx_matrix: fillplane: no plane %lld in a matrix of %ld planes", (long long)plane, x->info.planecount);
+    return RVX_ERR_EROR;
+  }
+  fillCells(x->info, (int)x->info.dimcount - 1, x->data, (long)plane, atom_getfloat(atoms + 1));
+  return KERR_NONE;
+}
+
+void *matrixIsMatrix(t_rvx_matrix *) { return reinterpret_cast<void *>(1); }
+
 t_zel_err dimGet(t_rvx_matrix *x, void *, long *count, t_atom **atoms) {
   char alloc = 0;
   if (atom_alloc_array(x->info.dimcount, count, atoms, &alloc) != KERR_NONE) return KERR_OUTOFMEM;
@@ -170,12 +267,17 @@ t_zel_err dimGet(t_rvx_matrix *x, void *, long *count, t_atom **atoms) {
   return KERR_NONE;
 }
 
+// The new dimensions keep the cells of the region old and new share.
 t_zel_err dimSet(t_rvx_matrix *x, void *, long count, t_atom *atoms) {
-  if (count < 1 || count > RVX_MATRIX_MAX_DIMCOUNT || !atoms) return KERR_GENERIC;
+  if (count < 1 || count > RVX_MATRIX_MAX_DIMCOUNT || !atoms) return RVX_ERR_EROR;
   t_rvx_matrix_info info = x->info;
   info.dimcount = count;
-  for (long i = 0; i < count; ++i) info.dim[i] = (long)atom_getlong(atoms + i);
-  return matrixSetinfo(x, &info);
+  for (long i = 0; i < count; ++i) {
+    t_atom_long d = atom_getlong(atoms + i);
+    if (d < 1 || d > RVX_MATRIX_MAX_DIM) return RVX_ERR_EROR;
+    info.dim[i] = (long)d;
+  }
+  return commitInfo(x, info, true) == KERR_NONE ? (t_zel_err)KERR_NONE : (t_zel_err)RVX_ERR_EROR;
 }
 
 t_zel_err typeGet(t_rvx_matrix *x, void *, long *count, t_atom **atoms) {
@@ -212,7 +314,11 @@ void *matrixNew(const t_rvx_matrix_info *info) {
   auto *x = static_cast<t_rvx_matrix *>(object_alloc(g_matrix));
   if (!x) return nullptr;
   x->data = nullptr;
-  x->locked = 0;
+  x->lock = new (std::nothrow) MatrixLock;
+  if (!x->lock) {
+    object_free(x);
+    return nullptr;
+  }
   t_rvx_matrix_info start;
   rvx_matrix_info_default(&start);
   if (info) start = *info;
@@ -223,9 +329,15 @@ void *matrixNew(const t_rvx_matrix_info *info) {
   return x;
 }
 
+// Waits for a reader holding the lock before the block goes.
 void matrixFree(t_rvx_matrix *x) {
+  if (!x->lock) return;
+  acquire(x);
   if (x->data) sysmem_freeptr(x->data);
   x->data = nullptr;
+  release(x);
+  delete x->lock;
+  x->lock = nullptr;
 }
 
 void *wrapperNew(const t_rvx_matrix_info *info) {
@@ -267,6 +379,8 @@ void matrixInit() {
   class_addmethod(c, asMethod(matrixGetdata), "getdata", atomtype_cant, 0L);
   class_addmethod(c, asMethod(matrixFrommatrix), "frommatrix", atomtype_cant, 0L);
   class_addmethod(c, asMethod(matrixClear), "clear", 0L);
+  class_addmethod(c, asMethod(matrixFillplane), "fillplane", atomtype_gimmeback, 0L);
+  class_addmethod(c, asMethod(matrixIsMatrix), "class_rvx_matrix", atomtype_cant, 0L);
   addAttr(c, "dim", gensym("long"), asMethod(dimGet), asMethod(dimSet));
   addAttr(c, "type", gensym("symbol"), asMethod(typeGet), asMethod(typeSet));
   addAttr(c, "planecount", gensym("long"), asMethod(planesGet), asMethod(planesSet));

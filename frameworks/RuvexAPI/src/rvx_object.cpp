@@ -76,6 +76,10 @@ t_zel_err rvx_object_free(void *x) { return x ? object_free(x) : (t_zel_err)KERR
 
 void *rvx_object_method_imp(void *x, t_symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
                             void *a7, void *a8) {
+  if (method list = rvx::listMethod(x, s)) {
+    using Fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+    return reinterpret_cast<Fn>(list)(x, a1, a2, a3, a4, a5, a6, a7, a8);
+  }
   void *to = answering(x, s);
   return to ? object_method_imp(to, s, a1, a2, a3, a4, a5, a6, a7, a8) : nullptr;
 }
@@ -95,7 +99,12 @@ t_zel_err rvx_object_method_typed(void *x, t_symbol *s, long count, t_atom *atom
   return object_method_typed(to, s, count, atoms, result);
 }
 
-method rvx_object_getmethod(void *x, t_symbol *s) { return x && s && hasMethod(x, s) ? object_getmethod(x, s) : nullptr; }
+void *rvx_method_false(void *) { return nullptr; }
+
+method rvx_object_getmethod(void *x, t_symbol *s) {
+  if (method list = rvx::listMethod(x, s)) return list;
+  return x && s && hasMethod(x, s) ? object_getmethod(x, s) : reinterpret_cast<method>(rvx_method_false);
+}
 
 t_symbol *rvx_object_classname(void *x) { return x ? object_classname(x) : nullptr; }
 

@@ -101,7 +101,7 @@ TEST(RvxObject, MessageTheClassLacksReachesTheInterfaceObject) {
   EXPECT_EQ(rvx_object_method(p, gensym("neither_has_this")), nullptr);
   t_atom result = {};
   EXPECT_EQ(rvx_object_method_typed(p, gensym("neither_has_this"), 0, nullptr, &result), KERR_GENERIC);
-  EXPECT_EQ(rvx_object_getmethod(p, gensym("ping")), nullptr);  // the class's own methods only
+  EXPECT_EQ(rvx_object_getmethod(p, gensym("ping")), reinterpret_cast<method>(rvx_method_false));  // own methods only
   rvx_object_free(p->iface);
   rvx_object_free(p);
 }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/frameworks/RuvexAPI/rvx_testing.h"
 
@@ -204,4 +210,136 @@ TEST(RvxMatrix, InfoHelpers) {
   EXPECT_EQ(c.dim[1], 3);
   EXPECT_EQ(c.type, gensym("float32"));
   EXPECT_EQ(c.size, 4 * 4 * 3);
+}
+
+namespace {
+
+t_zel_err typedOn(void *m, const char *sel, std::initializer_list<double> values) {
+  std::vector<t_atom> atoms;
+  for (double v : values) {
+    t_atom a;
+    if (v == (double)(long)v)
+      atom_setlong(&a, (long)v);
+    else
+      atom_setfloat(&a, v);
+    atoms.push_back(a);
+  }
+  t_atom result = {};
+  return rvx_object_method_typed(m, gensym(sel), (long)atoms.size(), atoms.data(), &result);
+}
+
+float cellOf(void *m, long x, long y, long p) {
+  t_rvx_matrix_info info = infoOf(m);
+  return *reinterpret_cast<float *>(dataOf(m) + y * info.dimstride[1] + x * info.dimstride[0] + p * 4);
+}
+
+}  // namespace
+
+TEST(RvxMatrix, FillplaneFillsOnePlaneAndRefusesPlanesOutside) {
+  void *m = newMatrix(info2d("float32", 3, 2, 3));
+  const struct {
+    double plane, value;
+    t_zel_err err;
+  } cases[] = {{1, 0.5, KERR_NONE}, {2, -2, KERR_NONE}, {3, 9, RVX_ERR_EROR}, {-1, 9, RVX_ERR_EROR}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.plane);
+    EXPECT_EQ(typedOn(m, "fillplane", {c.plane, c.value}), c.err);
+  }
+  for (long y = 0; y < 2; ++y)
+    for (long x = 0; x < 3; ++x) {
+      EXPECT_EQ(cellOf(m, x, y, 0), 0.f);
+      EXPECT_EQ(cellOf(m, x, y, 1), 0.5f);
+      EXPECT_EQ(cellOf(m, x, y, 2), -2.f);
+    }
+  EXPECT_EQ(typedOn(m, "fillplane", {1}), RVX_ERR_EROR);  // no value
+  void *c = newMatrix(info2d("char", 2, 2, 4));
+  EXPECT_EQ(typedOn(c, "fillplane", {0, 255}), KERR_NONE);
+  EXPECT_EQ((unsigned char)dataOf(c)[4], 255);
+  EXPECT_EQ((unsigned char)dataOf(c)[5], 0);
+  rvx_object_free(c);
+  rvx_object_free(m);
+}
+
+TEST(RvxMatrix, DimKeepsTheCommonRegionAndRefusesBadSizes) {
+  void *m = newMatrix(info2d("float32", 4, 4, 1));
+  float *d = reinterpret_cast<float *>(dataOf(m));
+  long row = infoOf(m).dimstride[1] / 4;
+  for (long y = 0; y < 4; ++y)
+    for (long x = 0; x < 4; ++x) d[y * row + x] = (float)(y * 10 + x + 1);
+  EXPECT_EQ(typedOn(m, "dim", {6, 2}), KERR_NONE);
+  t_rvx_matrix_info info = infoOf(m);
+  EXPECT_EQ(info.dim[0], 6);
+  EXPECT_EQ(info.dim[1], 2);
+  for (long y = 0; y < 2; ++y)
+    for (long x = 0; x < 6; ++x) EXPECT_EQ(cellOf(m, x, y, 0), x < 4 ? (float)(y * 10 + x + 1) : 0.f);
+  char *before = dataOf(m);
+  const std::initializer_list<double> bad[] = {{0, 2}, {6, -1}, {(double)RVX_MATRIX_MAX_DIM + 1, 1}};
+  for (const auto &b : bad) {
+    std::vector<t_atom_long> dims;
+    for (double v : b) dims.push_back((t_atom_long)v);
+    EXPECT_EQ(rvx_attr_setlong_array(m, gensym("dim"), (long)dims.size(), dims.data()), RVX_ERR_EROR);
+    typedOn(m, "dim", b);  // as a patcher sends it
+    EXPECT_EQ(infoOf(m).dim[0], 6);
+    EXPECT_EQ(dataOf(m), before);
+  }
+  rvx_object_free(m);
+}
+
+TEST(RvxMatrix, FrommatrixConvertsCharAndFloatBothWays) {
+  const struct {
+    const char *from, *to;
+    double in, out;
+  } cases[] = {{"char", "float32", 255, 1.0}, {"char", "float32", 0, 0.0},  {"float32", "char", 1.5, 255},
+               {"float32", "char", -0.5, 0},  {"float32", "char", 0.5, 128}, {"char", "float64", 51, 0.2}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ">" + c.to);
+    void *src = newMatrix(info2d(c.from, 1, 1, 1));
+    void *dst = newMatrix(info2d(c.to, 1, 1, 1));
+    if (std::string(c.from) == "char")
+      *reinterpret_cast<unsigned char *>(dataOf(src)) = (unsigned char)c.in;
+    else
+      *reinterpret_cast<float *>(dataOf(src)) = (float)c.in;
+    ASSERT_EQ((t_zel_err)(t_ptr_int)rvx_object_method(dst, gensym("frommatrix"), src, nullptr), KERR_NONE);
+    double got = std::string(c.to) == "char"      ? *reinterpret_cast<unsigned char *>(dataOf(dst))
+                 : std::string(c.to) == "float32" ? *reinterpret_cast<float *>(dataOf(dst))
+                                                  : *reinterpret_cast<double *>(dataOf(dst));
+    EXPECT_NEAR(got, c.out, 1e-6);
+    rvx_object_free(src);
+    rvx_object_free(dst);
+  }
+}
+
+TEST(RvxMatrix, ClassTestAnswersOneForMatricesOnly) {
+  void *m = newMatrix(info2d("char", 2, 2, 1));
+  void *node = rvx_object_new(gensym("rvx_anim_node"));
+  void *list = rvx_object_new(gensym("rvx_linklist"));
+  const struct {
+    void *ob;
+    long answer;
+  } cases[] = {{m, 1}, {node, 0}, {list, 0}};
+  for (const auto &c : cases) EXPECT_EQ((long)(t_ptr_int)rvx_object_method(c.ob, gensym("class_rvx_matrix")), c.answer);
+  rvx_object_free(list);
+  rvx_object_free(node);
+  rvx_object_free(m);
+}
+
+TEST(RvxMatrix, FreeingWaitsForTheThreadHoldingTheLock) {
+  void *m = newMatrix(info2d("char", 64, 64, 4));
+  std::atomic<bool> locked{false}, released{false}, freed{false};
+  std::thread reader([&] {
+    rvx_object_method(m, gensym("lock"), (void *)1);
+    locked = true;
+    char *data = dataOf(m);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    volatile char sum = 0;
+    for (long i = 0; i < 64 * 64 * 4; ++i) sum = sum + data[i];  // still ours to read
+    EXPECT_FALSE(freed.load());
+    released = true;
+    rvx_object_method(m, gensym("lock"), (void *)0);
+  });
+  while (!locked) std::this_thread::yield();
+  rvx_object_free(m);
+  freed = true;
+  EXPECT_TRUE(released.load());
+  reader.join();
 }

@@ -10,7 +10,8 @@
      9   called only from code (atomtype_cant)
      14  a typed wrapper that answers atoms (atomtype_gimmeback)
      67  a public atom list, delivered at once
-     68  the same, deferred to the main thread at low priority */
+     68  the same, queued for the main thread at low priority, from
+         patchers and code alike */
 #ifndef RVX_CORE_H
 #define RVX_CORE_H
 
@@ -30,6 +31,10 @@ enum {
   RVX_METHOD_PUBLIC = 67,
   RVX_METHOD_DEFER_LOW = 68
 };
+
+/* The engine's four-letter failure code "EROR", which matrix messages
+   answer for refused sizes and planes. */
+enum { RVX_ERR_EROR = 0x45524F52 };
 
 /* Memory, over the kernel's blocks. rvx_freebytes takes the size given to
    rvx_getbytes. rvx_copy_bytes copies count bytes from src to dst. */
@@ -70,10 +75,23 @@ RVX_API void *rvx_object_method(void *x, t_symbol *s, ...);
 RVX_API void *rvx_object_method_imp(void *x, t_symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5,
                                     void *a6, void *a7, void *a8);
 RVX_API t_zel_err rvx_object_method_typed(void *x, t_symbol *s, long count, t_atom *atoms, t_atom *result);
-/* The object's own method (not its interfaces'), or null. */
+/* The object's own method (not its interfaces'); rvx_method_false, the
+   framework's one no-method function, when it has none, so callers test a
+   selector by comparing with it. rvx_method_false does nothing, answers null. */
 RVX_API method rvx_object_getmethod(void *x, t_symbol *s);
+RVX_API void *rvx_method_false(void *x);
 RVX_API t_symbol *rvx_object_classname(void *x);
 RVX_API t_object *rvx_object_attr_get(void *x, t_symbol *name);
+
+/* The list class "rvx_linklist": rvx_object_new answers a kernel list
+   (zel/linklist.h calls work on it) owning its elements as objects. Code
+   messages: "append" (element), "getindex" (index; null past the end),
+   "insertindex" (element, index; past the end appends, a negative index is
+   refused and the element stays the caller's), "deleteindex" (index; frees
+   the element; past the end nothing), "chuckindex" (index; unlinks
+   without freeing), "getsize", "clear", "chuck" (frees the list, not its
+   elements), "funall" (function, argument). Index results are -1 when
+   refused. Freeing the list frees its elements. */
 
 /* Registration in "nobox". rvx_object_register answers the registered
    object (an object already holding the name wins). */

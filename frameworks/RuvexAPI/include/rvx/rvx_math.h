@@ -29,8 +29,11 @@ RVX_API float rvx_cos(float a);
 RVX_API float rvx_sqrt(float a);
 RVX_API float rvx_pow(float a, float b);
 RVX_API float rvx_atan2(float y, float x);
-/* A uniform value in [0, 1) from the process-wide generator. */
-RVX_API float rvx_rand(void);
+enum { RVX_RAND_MAX = 0x7fffffff };
+/* A uniform integer in [0, RVX_RAND_MAX] from the process-wide generator,
+   safe from any thread; rvx_rand_seed restarts its sequence. */
+RVX_API long rvx_rand(void);
+RVX_API void rvx_rand_seed(unsigned long seed);
 
 RVX_API void rvx_vec3_cross(t_rvx_vec3 *d, const t_rvx_vec3 *a, const t_rvx_vec3 *b);
 /* A zero vector stays zero. */
@@ -53,8 +56,9 @@ RVX_API void rvx_quat_from_xyz(t_rvx_quat *q, float x, float y, float z);
 /* d = a x b: b's turn first. */
 RVX_API void rvx_quat_mult(t_rvx_quat *d, const t_rvx_quat *a, const t_rvx_quat *b);
 RVX_API void rvx_quat_to_mat4(t_rvx_mat4 *d, const t_rvx_quat *q);
-/* Degrees about x, y, z in the given order ("xyz": x first, ...; null or an
-   unknown order is "xyz"). */
+/* Radians about x, y, z, turned in the given order ("xyz": x first, so
+   q = qz qy qx; "xzy", "yxz", "yzx", "zxy", "zyx" alike). Null or any other
+   order ("auto") is rvx_quat_from_xyz. */
 RVX_API void rvx_quat_interface_from_rotatexyz(t_rvx_quat *q, const float *xyz_degrees, t_symbol *order);
 
 RVX_API void rvx_mat3_identity(t_rvx_mat3 *d);
@@ -64,12 +68,24 @@ RVX_API void rvx_mat3_mult_vec3(t_rvx_vec3 *d, const t_rvx_mat3 *m, const t_rvx_
 
 RVX_API void rvx_mat4_identity(t_rvx_mat4 *d);
 RVX_API void rvx_mat4_mult(t_rvx_mat4 *d, const t_rvx_mat4 *a, const t_rvx_mat4 *b);
-/* Direction (w 0) and position (w 1, divided by the result's w). */
+/* Direction (w 0) and position (w 1, divided by the result's w unless it
+   is 0). */
 RVX_API void rvx_mat4_mult_vec3(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_rvx_vec3 *v);
-RVX_API void rvx_mat4_mult_pos(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_rvx_vec3 *v);
+RVX_API void rvx_mat4_mult_vec3_pos(t_rvx_vec3 *d, const t_rvx_mat4 *m, const t_rvx_vec3 *v);
+/* The rotation by angle about the axis (normalized; a zero axis gives the
+   identity). */
+RVX_API void rvx_mat4_from_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z);
+/* The same rotation under the name the GL state calls. */
 RVX_API void rvx_mat4_axisangle(t_rvx_mat4 *d, float angle, float x, float y, float z);
+/* Make a whole scale or translation matrix (the set_ calls change one part
+   of a given matrix). */
 RVX_API void rvx_mat4_scale(t_rvx_mat4 *d, float x, float y, float z);
 RVX_API void rvx_mat4_translation(t_rvx_mat4 *d, float x, float y, float z);
+/* Rescales d's three basis columns to the lengths x, y, z, keeping their
+   directions (on an identity: the scale matrix). */
+RVX_API void rvx_mat4_set_scale(t_rvx_mat4 *d, float x, float y, float z);
+/* Writes d's translation, keeping the rest. */
+RVX_API void rvx_mat4_set_translation(t_rvx_mat4 *d, float x, float y, float z);
 RVX_API void rvx_mat4_ortho(t_rvx_mat4 *d, float left, float right, float bottom, float top, float near_,
                             float far_);
 RVX_API void rvx_mat4_frustum(t_rvx_mat4 *d, float left, float right, float bottom, float top, float near_,
@@ -78,8 +94,9 @@ RVX_API void rvx_mat4_frustum(t_rvx_mat4 *d, float left, float right, float bott
 RVX_API void rvx_mat4_perspective(t_rvx_mat4 *d, float fovy, float aspect, float near_, float far_);
 RVX_API void rvx_mat4_look_at(t_rvx_mat4 *d, const t_rvx_vec3 *eye, const t_rvx_vec3 *target,
                               const t_rvx_vec3 *up);
-/* 0 when the matrix cannot be inverted (d untouched). */
-RVX_API long rvx_mat4_invert(t_rvx_mat4 *d, const t_rvx_mat4 *a);
+/* d = the inverse of a; a singular or non-finite a answers KERR_GENERIC
+   and makes d the identity, never NaN. */
+RVX_API t_zel_err rvx_mat4_invert(t_rvx_mat4 *d, const t_rvx_mat4 *a);
 
 /* 1 and the distance along dir to the first hit when the ray meets the box. */
 RVX_API long rvx_ray_intersects_box(const t_rvx_vec3 *origin, const t_rvx_vec3 *dir, const t_rvx_vec3 *boxmin,

@@ -5,7 +5,12 @@
    dimensions, each 1 to RVX_MATRIX_MAX_DIM; 1 to RVX_MATRIX_MAX_PLANES
    planes; at most RVX_MATRIX_MAX_BYTES of data.
    Class "rvx_matrix" (constructor: an info record or null):
-     "lock" (long) answers the previous lock state;
+     "lock" (long): 1 takes the matrix's lock, waiting while another
+       thread holds it (the holder may lock again), 0 lets it go; answers
+       the state before. Freeing and every change of the block wait for it;
+     "class_rvx_matrix" answers 1 (other objects answer null);
+     "fillplane" (atoms: plane, value) sets that plane of every cell ("char"
+       takes 0..255); a plane outside the matrix answers RVX_ERR_EROR;
      "getinfo" / "setinfo" / "setinfo_ex" (info*): setinfo keeps the
        matrix's own flags, setinfo_ex takes the info's flags too; a refused
        or unallocatable info changes nothing and answers an error; cells
@@ -14,7 +19,9 @@
        a long per destination plane naming a source plane; a plane outside
        the source, like a cell outside it, is left as it was; "char" reads
        as 0..1 in floating types and is written clamped from 0..1 * 255);
-     attributes "dim", "type", "planecount".
+     attributes "dim" (new dimensions keep the cells of the common region;
+       a dimension below 1 or past the limit answers RVX_ERR_EROR and
+       changes nothing), "type", "planecount".
    Class "rvx_matrix_wrapper" (constructor: an info record or null) holds
    its own matrix; "getmatrix" answers it. */
 #ifndef RVX_MATRIX_H
@@ -53,6 +60,23 @@ RVX_API t_zel_err rvx_matrix_info_uniform_dim(const t_rvx_matrix_info *a, t_rvx_
 RVX_API t_zel_err rvx_matrix_info_calcsize(t_rvx_matrix_info *info);
 /* Bytes of one value of the type, 0 for an unknown type. */
 RVX_API long rvx_matrix_typesize(t_symbol *type);
+
+/* A row function: one block of the matrix, dim[dimcount - 1] rows long
+   (the cells of the last dimension from `first` on), bp at the block's
+   first row; the other dimensions whole. */
+typedef void (*t_rvx_parallel_rowfn)(void *data, long dimcount, const long *dim, long planecount,
+                                     const t_rvx_matrix_info *info, char *bp, long first);
+
+/* Runs fn over the dimcount x dim cells of the matrix at bp (described by
+   info), splitting the last dimension into contiguous blocks, one per
+   worker of a parallel task (at most the physical core count); answers
+   when every block is done. Small matrices, and any call while the pool is
+   busy, run on the calling thread. Flags: RVX_PARALLEL_SERIAL forces one
+   thread. 0, or KERR_GENERIC for a bad argument (nothing run). */
+enum { RVX_PARALLEL_SERIAL = 1 };
+RVX_API t_zel_err rvx_parallel_ndim_simplecalc1(t_rvx_parallel_rowfn fn, void *data, long dimcount, const long *dim,
+                                                long planecount, const t_rvx_matrix_info *info, char *bp,
+                                                long flags);
 
 #ifdef __cplusplus
 }
