@@ -433,6 +433,10 @@ void *shaderGetparamdict(t_rvx_gl_shader *x) {
   t_dictionary *d = dictionary_new();
   for (const Param &p : *x->params) {
     if (p.ps.state || p.values.empty()) continue;
+    if (p.values.size() == 1) {
+      dictionary_appendfloat(d, p.ps.name, p.values[0]);
+      continue;
+    }
     std::vector<t_atom> atoms(p.values.size());
     for (size_t i = 0; i < p.values.size(); ++i) atom_setfloat(&atoms[i], p.values[i]);
     dictionary_appendatoms(d, p.ps.name, (long)atoms.size(), atoms.data());
@@ -445,7 +449,11 @@ t_zel_err shaderSetparamsfromdict(t_rvx_gl_shader *x, t_dictionary *d) {
   for (Param &p : *x->params) {
     long count = 0;
     t_atom *atoms = nullptr;
-    if (dictionary_getatoms(d, p.ps.name, &count, &atoms) != kVekNone || count < 1) continue;
+    double one = 0;
+    if (dictionary_getatoms(d, p.ps.name, &count, &atoms) != kVekNone || count < 1 || !atoms) {
+      if (dictionary_getfloat(d, p.ps.name, &one) == kVekNone) p.values.assign(1, (float)one);
+      continue;
+    }
     p.values.resize((size_t)(count < 16 ? count : 16));
     for (size_t i = 0; i < p.values.size(); ++i) p.values[i] = (float)atom_getfloat(&atoms[i]);
   }

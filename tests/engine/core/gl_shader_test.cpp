@@ -56,6 +56,8 @@ class GlShader : public vek::test::CurrentContext {
   GLuint vao_ = 0;
 };
 
+// Every input stays active: the uniforms that weigh them are only known
+// when drawing (0 by default).
 const char kFlat[] = R"(<ruvexshader name="flat">
 <param name="position" type="vec3" state="POSITION"/>
 <param name="normal" type="vec3" state="NORMAL"/>
@@ -63,6 +65,7 @@ const char kFlat[] = R"(<ruvexshader name="flat">
 <param name="tint" type="vec4" state="COLOR0"/>
 <param name="inst" type="mat4" state="INSTANCE_TRANSFORM"/>
 <param name="vcolor" type="vec4" state="COLOR"/>
+<param name="weight" type="float" default="0"/>
 <language name="glsl" version="1.5">
 <bind param="position" program="vp"/>
 <program name="vp" type="vertex"><![CDATA[#version 330 core
@@ -71,14 +74,19 @@ in vec3 normal;
 in vec4 vcolor;
 in mat4 inst;
 uniform mat4 mvp;
+uniform float weight;
 out vec4 c;
-void main() { gl_Position = mvp * inst * vec4(position, 1.0); c = vcolor + vec4(normal, 0.0) * 0.0; }
+void main() {
+  vec4 p = vec4(position, 1.0);
+  gl_Position = mvp * (p + weight * (inst * p));
+  c = weight * (vcolor + vec4(normal, 0.0));
+}
 ]]></program>
 <program name="fp" type="fragment"><![CDATA[#version 330 core
 uniform vec4 tint;
 in vec4 c;
 out vec4 frag;
-void main() { frag = tint + c * 0.0; }
+void main() { frag = tint + c; }
 ]]></program>
 </language>
 </ruvexshader>

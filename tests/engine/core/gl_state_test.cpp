@@ -21,7 +21,9 @@ class GlState : public testing::Test {
     ASSERT_NE(state_, nullptr);
   }
   void TearDown() override {
-    if (state_) EXPECT_EQ(rvx_gl_state_destroy(state_), KERR_NONE);
+    if (state_) {
+      EXPECT_EQ(rvx_gl_state_destroy(state_), KERR_NONE);
+    }
   }
   t_rvx_gl_state *state_ = nullptr;
 };
