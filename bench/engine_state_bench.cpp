@@ -42,6 +42,7 @@ void BM_StateSetparams(benchmark::State &state) {
     benchmark::DoNotOptimize(rvx_gl_state_getparams());
     rvx_gl_state_pop_matrix(s);
   }
+  // The pushed matrix is the draw's one allocation (with its list entry).
   state.counters["allocs_per_draw"] =
       benchmark::Counter((double)(zel_bench::allocations() - before) / (double)state.iterations());
   rvx_gl_state_destroy(s);
@@ -79,14 +80,20 @@ void BM_BufferListResend(benchmark::State &state) {
   t_rvx_gl_buffer_data *records[1] = {&r};
   rvx_gl_buffer_list_setdata(list, 1, records);
   rvx_gl_buffer_list_bind(list);
+  // The list's own allocations apart from the driver's (llvmpipe's
+  // glBufferSubData allocates on its side).
+  long own = 0;
   const long before = zel_bench::allocations();
   for (auto _ : state) {
+    const long start = zel_bench::allocations();
     rvx_gl_buffer_list_setdata(list, 1, records);
+    own += zel_bench::allocations() - start;
     rvx_gl_buffer_list_bind(list);
   }
   glFinish();
   state.counters["allocs_per_send"] =
       benchmark::Counter((double)(zel_bench::allocations() - before) / (double)state.iterations());
+  state.counters["list_allocs_per_send"] = benchmark::Counter((double)own / (double)state.iterations());
   state.SetBytesProcessed(state.iterations() * (int64_t)(data.size() * sizeof(float)));
   rvx_gl_buffer_list_free(list);
   rvx_gl_buffer_data_destroy_tagged(&r);
