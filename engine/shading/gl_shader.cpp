@@ -297,6 +297,7 @@ void fogForUpload(const t_rvx_gl_state *s, const t_rvx_gl_state_parameters *p, t
 }
 
 void uploadBlock(t_rvx_gl_shader *, Param &p, const t_rvx_gl_state *s, const t_rvx_gl_state_parameters *block) {
+  if (p.block == GL_INVALID_INDEX) return;  // the program lacks the block
   const void *data = nullptr;
   long size = 0;
   t_rvx_gl_fog fog;

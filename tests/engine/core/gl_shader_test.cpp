@@ -403,6 +403,26 @@ TEST_F(GlShader, ProgramsFreedWithoutAContextWaitForTheNextOne) {
   object_free(next);
 }
 
+TEST_F(GlShader, TheLastStateOfAFamilyFreesItsCachedShadersWithoutCallingGl) {
+  t_rvx_gl_state *family = rvx_gl_state_create(nullptr);
+  t_rvx_gl_state *clone = rvx_gl_state_clone(family);
+  t_object *cached = newShader(kFlat);
+  ASSERT_EQ(vek::test::call(cached, "link"), KERR_NONE);
+  ASSERT_EQ(dictionary_appendobject(family->shader_cache->dictionary, gensym("key"), cached), KERR_NONE);
+  rvx_gl_state_destroy(family);
+  const long before = rvx_gl_shader_pending_deletions();
+  rvx_gl_set_context(nullptr);
+  rvx_gl_state_destroy(clone);
+  EXPECT_GT(rvx_gl_shader_pending_deletions(), before);
+  rvx_gl_set_context(ctx_);
+  t_object *next = newShader(kFlat);
+  object_method(next, gensym("bind"), nullptr);
+  EXPECT_EQ(rvx_gl_shader_pending_deletions(), 0);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+  object_method(next, gensym("unbind"), nullptr);
+  object_free(next);
+}
+
 TEST_F(GlShader, ParametersRoundTripThroughADictionary) {
   const char *desc = R"(<ruvexshader>
 <param name="amount" type="float" default="0.5"/>
