@@ -9,6 +9,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "tests/engine/core/gl_testing.h"
+#include "rvx/rvx_global.h"
 #include "zel/zelstring.h"
 
 namespace {
@@ -421,6 +422,44 @@ TEST_F(GlShader, TheLastStateOfAFamilyFreesItsCachedShadersWithoutCallingGl) {
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
   object_method(next, gensym("unbind"), nullptr);
   object_free(next);
+}
+
+TEST_F(GlShader, ATextureFromAMatrixBindsAtItsUnitThroughTheState) {
+  ASSERT_EQ(rvx_gl_texture_init(), KERR_NONE);
+  t_object *m = vek::test::newMatrix("glshader_texture", 8, 4);
+  ASSERT_NE(m, nullptr);
+  auto *tex = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_texture"), nullptr));
+  t_atom a;
+  atom_setobj(&a, m);
+  EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(tex, gensym("rvx_matrix"), gensym("rvx_matrix"), 1L, &a),
+            KERR_NONE);
+  t_atom_long dim[2] = {};
+  rvx_attr_getlong_array(tex, gensym("dim"), 2, dim);
+  EXPECT_EQ(dim[0], 8);
+  EXPECT_EQ(dim[1], 4);
+  const GLuint id = rvx_gl_texture_get_glid(tex);
+  ASSERT_NE(id, 0u);
+  rvx_gl_state_bind_texture(state_, 3, tex);
+  EXPECT_EQ(rvx_gl_state_bind_texture_objects(state_), KERR_NONE);
+  GLint bound = 0;
+  glActiveTexture(GL_TEXTURE3);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ((GLuint)bound, id);
+  EXPECT_EQ(rvx_gl_state_unbind_texture_objects(state_, 1), KERR_NONE);
+  glActiveTexture(GL_TEXTURE3);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, 0);
+  glActiveTexture(GL_TEXTURE0);
+  // A matrix of three planes is refused with a line.
+  t_rvx_matrix_info info = vek::test::infoOf(m);
+  info.planecount = 3;
+  object_method(m, _rvx_sym_setinfo, &info);
+  zel::test::TestConsole console;
+  EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(tex, gensym("rvx_matrix"), gensym("rvx_matrix"), 1L, &a), kVekEror);
+  EXPECT_EQ(console.lines().size(), 1u);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+  object_free(tex);
+  object_free(m);
 }
 
 TEST_F(GlShader, ParametersRoundTripThroughADictionary) {
