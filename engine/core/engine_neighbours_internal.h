@@ -99,8 +99,6 @@
   X(ob3d_set_color) \
   X(ob3d_texture_count) \
   X(ob3d_ui_get) \
-  X(rvx_gl_vbo_create) \
-  X(rvx_gl_vbo_submit) \
   X(rvx_gl_materialf) \
   X(rvx_gl_materialfv) \
   X(rvx_gl_lightf) \
@@ -153,8 +151,6 @@
   X(rvx_ob3d_state_get) \
   X(rvx_ob3d_project) \
   X(rvx_ob3d_unproject) \
-  X(rvx_gl_state_bind_texture) \
-  X(rvx_gl_state_unbind_texture) \
   X(rvx_gl_fs_quad_getgeometry) \
   X(rvx_gl_fs_quad_draw)
 

@@ -16,11 +16,11 @@ extern "C" {
 #define VEK_CLASS_INITS(X)                                                                                   \
   X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, STUB)                                            \
   X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, STUB)                                                              \
-  X(rvx_gl_shader_init, ({"rvx_gl_shader"}), {}, STUB)                                                          \
+  X(rvx_gl_shader_init, ({"rvx_gl_shader", "rvx_gl_shader_program"}), {}, BUILT)                                \
   X(rvx_gl_info_init, ({"rvx_gl_info"}), {}, BUILT)                                                             \
   X(rvx_gl_material_init, ({"rvx_gl_material", "rvx_gl_material_shader", "rvx_gl_material_param"}), {}, STUB)   \
-  X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {}, STUB)                                                        \
-  X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {}, STUB)                                                                \
+  X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {}, BUILT)                                                       \
+  X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {}, BUILT)                                                               \
   X(rvx_gl_context_view_init, ({"rvx_gl_context_view"}), {}, BUILT)                                             \
   X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, STUB)               \
   X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, STUB)                                                              \

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_neighbours_internal.h"
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_state_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
 #include "engine/core/vek_internal.h"
 #include "rvx/rvx_global.h"
@@ -20,6 +21,7 @@ namespace {
   X(_rvx_gl_get_proctable) \
   X(rvx_gl_drawinfo_active_textures) \
   VEK_GL_FUNCTIONS(X) \
+  VEK_STATE_FUNCTIONS(X) \
   VEK_STUB_FUNCTIONS(X)
 
 struct Entry {
@@ -52,6 +54,7 @@ void *functionFor(const char *name) {
 #define VEK_MATCH(stub) \
   if (!std::strcmp(name, #stub)) return asPointer(&stub);
   VEK_GL_FUNCTIONS(VEK_MATCH)
+  VEK_STATE_FUNCTIONS(VEK_MATCH)
   VEK_STUB_FUNCTIONS(VEK_MATCH)
 #undef VEK_MATCH
   return nullptr;

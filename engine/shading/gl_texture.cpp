@@ -1,0 +1,184 @@
+// Least form of the texture object: one GL texture, bound and unbound at a
+// unit, filled from a matrix of four planes.
+#include <cstddef>
+#include <vector>
+
+#include "engine/shading/shading_neighbours_internal.h"
+#include "rvx/rvx_global.h"
+
+struct t_rvx_gl_texture {
+  t_object ob;
+  t_object *owner;
+  GLuint glid;
+  t_atom_long flip;
+  t_atom_long autoscale;
+  t_atom_long rectangle;
+  t_atom_long dim[2];
+  t_atom_long target;
+  t_atom_long captured;
+};
+
+namespace {
+
+void *g_class = nullptr;
+
+GLenum targetOf(const t_rvx_gl_texture *x) { return x->rectangle ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
+
+void *textureNew(t_object *owner) {
+  auto *x = static_cast<t_rvx_gl_texture *>(rvx_object_alloc(g_class));
+  if (!x) return nullptr;
+  x->owner = owner;
+  x->dim[0] = x->dim[1] = 1;
+  x->target = GL_TEXTURE_2D;
+  return x;
+}
+
+void textureFree(t_rvx_gl_texture *x) {
+  // Deleted only with a context current; without one the name is left to
+  // the shared root context's end.
+  if (x->glid && rvx_gl_get_context()) glDeleteTextures(1, &x->glid);
+}
+
+t_zel_err textureBind(t_rvx_gl_texture *x, long unit) {
+  if (unit < 0 || unit >= 32) return kVekInvp;
+  if (!rvx_gl_get_context()) return kVekInob;
+  glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
+  glBindTexture((GLenum)x->target, x->glid);
+  return kVekNone;
+}
+
+t_zel_err textureUnbind(t_rvx_gl_texture *x, long unit) {
+  if (unit < 0 || unit >= 32) return kVekInvp;
+  if (!rvx_gl_get_context()) return kVekInob;
+  glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
+  glBindTexture((GLenum)x->target, 0);
+  glActiveTexture(GL_TEXTURE0);
+  return kVekNone;
+}
+
+t_zel_err textureMipmaps(t_rvx_gl_texture *x) {
+  if (!x->glid || x->target != GL_TEXTURE_2D || !rvx_gl_get_context()) return kVekNone;
+  glBindTexture(GL_TEXTURE_2D, x->glid);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return kVekNone;
+}
+
+// "char" planes are A R G B bytes; "float32" planes the same order.
+t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 1 || !argv) return kVekInvp;
+  auto *m = static_cast<t_object *>(atom_getobj(argv));
+  if (atom_gettype(argv) == atomtype_sym) m = static_cast<t_object *>(rvx_object_findregistered(atom_getsym(argv)));
+  if (!m || rvx_object_classname(m) != gensym("rvx_matrix")) return kVekInvp;
+  if (!rvx_gl_get_context()) return kVekInob;
+  t_rvx_matrix_info info;
+  object_method(m, _rvx_sym_getinfo, &info);
+  const bool isChar = info.type == _rvx_sym_char, isFloat = info.type == _rvx_sym_float32;
+  if (info.planecount != 4 || info.dimcount < 1 || (!isChar && !isFloat)) {
+    rvx_object_error(x, "rvx.gl.texture: needs a char or float32 matrix of 4 planes");
+    return kVekEror;
+  }
+  char *data = nullptr;
+  object_method(m, _rvx_sym_getdata, &data);
+  if (!data) return kVekEror;
+  const long w = info.dim[0], h = info.dimcount > 1 ? info.dim[1] : 1;
+  const long cell = isChar ? 4 : 16;
+  // Rows are copied tight: a matrix row may be padded.
+  std::vector<char> rows((size_t)(w * h * cell));
+  const long stride = info.dimcount > 1 ? info.dimstride[1] : w * cell;
+  for (long y = 0; y < h; ++y)
+    for (long b = 0; b < w * cell; ++b) rows[(size_t)(y * w * cell + b)] = data[y * stride + b];
+  x->rectangle = 0;
+  x->target = GL_TEXTURE_2D;
+  x->dim[0] = w;
+  x->dim[1] = h;
+  if (!x->glid) glGenTextures(1, &x->glid);
+  glBindTexture(GL_TEXTURE_2D, x->glid);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (isChar) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)w, (GLsizei)h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8,
+                 rows.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, (GLsizei)w, (GLsizei)h, 0, GL_RGBA, GL_FLOAT, rows.data());
+    const GLint argb[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argb);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return rvx_gl_report_error("rvx.gl.texture: rvx_matrix") ? kVekEror : kVekNone;
+}
+
+t_zel_err rectangleSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv) {
+  if (argc > 0 && argv) x->rectangle = atom_getlong(argv) ? 1 : 0;
+  x->target = targetOf(x);
+  return kVekNone;
+}
+
+}  // namespace
+
+extern "C" {
+
+t_zel_err rvx_gl_texture_init(void) {
+  if (g_class) return kVekNone;
+  using vek::glMethod;
+  void *c = rvx_class_new(gensym("rvx_gl_texture"), glMethod(textureNew), glMethod(textureFree),
+                          sizeof(t_rvx_gl_texture), (long)RVX_METHOD_CANT, 0L);
+  if (!c) return kVekEror;
+  rvx_class_addmethod(c, glMethod(textureBind), "bind", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(textureUnbind), "unbind", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(textureMipmaps), "generate_image_mipmaps", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(textureMatrix), "rvx_matrix", RVX_METHOD_GIMME, 0L);
+  rvx_class_addattr(c, vek::offsetAttr("flip", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, flip)));
+  rvx_class_addattr(c, vek::offsetAttr("autoscale", "long", RVX_ATTR_FLAGS, nullptr,
+                                       offsetof(t_rvx_gl_texture, autoscale)));
+  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("rectangle"),
+                                                              gensym("long"), (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                                              (void *)glMethod(rectangleSet),
+                                                              (void *)offsetof(t_rvx_gl_texture, rectangle))));
+  rvx_class_addattr(c, vek::arrayAttr("dim", "long", 2, offsetof(t_rvx_gl_texture, dim)));
+  rvx_class_addattr(c, vek::offsetAttr("target", "long", RVX_ATTR_READONLY, nullptr,
+                                       offsetof(t_rvx_gl_texture, target)));
+  rvx_class_register(c);
+  g_class = c;
+  return kVekNone;
+}
+
+long rvx_gl_texture_get_captured(t_object *texture) {
+  if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return 0;
+  return (long)reinterpret_cast<t_rvx_gl_texture *>(texture)->captured;
+}
+
+void rvx_gl_texture_set_captured(t_object *texture, long captured) {
+  if (texture && rvx_object_classname(texture) == gensym("rvx_gl_texture"))
+    reinterpret_cast<t_rvx_gl_texture *>(texture)->captured = captured ? 1 : 0;
+}
+
+GLuint rvx_gl_texture_get_glid(t_object *texture) {
+  if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return 0;
+  return reinterpret_cast<t_rvx_gl_texture *>(texture)->glid;
+}
+
+// Resets the unit's texture matrix, then scales and flips it by the
+// texture's kind.
+t_zel_err rvx_gl_texture_ex_set_transform(t_object *texture, t_rvx_gl_state *state, long unit) {
+  if (!texture) return kVekInvp;
+  if (!state) state = rvx_gl_state_get_current();
+  if (!state || unit < 0 || unit >= 32) return kVekInvp;
+  rvx_gl_state_load_identity_texture_matrix(state, unit);
+  const bool flip = object_attr_getlong(texture, gensym("flip")) != 0;
+  const float flipScale[3] = {1, -1, 1}, down[3] = {0, -1, 0};
+  if (object_attr_getlong(texture, gensym("rectangle"))) {
+    t_atom_long dim[2] = {1, 1};
+    rvx_attr_getlong_array(texture, gensym("dim"), 2, dim);
+    const float s[3] = {(float)dim[0], flip ? -(float)dim[1] : (float)dim[1], 1};
+    rvx_gl_state_scale_texture_matrix(state, unit, s);
+    if (flip) rvx_gl_state_translate_texture_matrix(state, unit, down);
+  } else if (flip) {
+    rvx_gl_state_scale_texture_matrix(state, unit, flipScale);
+    rvx_gl_state_translate_texture_matrix(state, unit, down);
+  }
+  return kVekNone;
+}
+
+}  // extern "C"

@@ -1,0 +1,57 @@
+// What the engine core takes of the texture, shader and material subsystem
+// until it lands: least forms of "rvx_gl_shader" and "rvx_gl_texture".
+//
+// "rvx_gl_shader" reads a shader description (root "ruvexshader"; "param"
+// elements with "name", "type", "state", optional "transform" "INVERSE" and
+// "default"; a "language" "glsl" version "1.5" holding "program" elements
+// named "vp", "fp" and optionally "gp" and "bind" elements from a param to
+// a program), compiles and links GLSL 330 core, and at "bind" sets every
+// parameter with a state from the current parameter block and the state
+// being drawn. Uniform blocks are uploaded with one buffer object each on
+// GL_UNIFORM_BUFFER. It holds no textures of its own, never transforms and
+// has no tessellation stage.
+//
+// "rvx_gl_texture" holds one GL texture: attributes "flip", "autoscale",
+// "rectangle", "dim" and "target" (the GL target, read-only), the flag
+// whether its content came from a capture, "bind" and "unbind" with a unit,
+// "generate_image_mipmaps", and "rvx_matrix", which uploads a "char" (ARGB)
+// or "float32" matrix of four planes as a 2-D texture.
+//
+// `rvx_gl_state_get_default_shader` answers one fixed least shader per
+// process until the state-shader cache lands: unlit, in the current colour
+// or the vertex colours ("color_vao"), no textures, linear fog from the
+// fog record as (distance - start) x scale.
+#pragma once
+
+#include "engine/core/gl_state_internal.h"
+
+extern "C" {
+
+t_zel_err rvx_gl_shader_init(void);
+t_zel_err rvx_gl_texture_init(void);
+
+// The state shader code draws with (one process-wide reference).
+void rvx_gl_shader_set_current_state(t_rvx_gl_state *state);
+t_rvx_gl_state *rvx_gl_shader_get_current_state(void);
+// A least shader holds no textures: both answer 0 and bind nothing.
+t_zel_err rvx_gl_shader_bind_textures(t_object *shader);
+t_zel_err rvx_gl_shader_unbind_textures(t_object *shader);
+// Whether the per-unit rectangle kinds stored in the shader changed; stores
+// the kinds of the state's bound textures.
+long rvx_gl_state_update_shader_texstate(t_rvx_gl_state *state, t_object *shader);
+// Non-zero when the program has an error log, which it posts as
+// "rvx.gl.shader: <name>: <log>".
+long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const char *name);
+// Programs of freed shaders wait here when no context is current; they are
+// deleted at the next bind with a context.
+long rvx_gl_shader_pending_deletions(void);
+
+t_zel_err rvx_gl_texture_ex_set_transform(t_object *texture, t_rvx_gl_state *state, long unit);
+// The flag whether the texture's content came from a capture (0 for an
+// object that is not a texture).
+long rvx_gl_texture_get_captured(t_object *texture);
+void rvx_gl_texture_set_captured(t_object *texture, long captured);
+// The texture's GL name (0 without content).
+GLuint rvx_gl_texture_get_glid(t_object *texture);
+
+}  // extern "C"
