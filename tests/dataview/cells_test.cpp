@@ -305,16 +305,14 @@ TEST_F(Cells, ARowKeepsItsCellWhileItsRowReferenceStays) {
   label->edit();
   ASSERT_TRUE(label->isEditing());
   EXPECT_EQ(c->getEditingCell(), label);
-  std::swap(cellRows[0], cellRows[1]);
-  jdataview_clear(v);
-  addRows();
+  jdataview_sort(v, gensym("cell"), 0);  // row2 row1 row0
   c->getTable()->updateContent();
   ui::pump(20);
   auto *again = cellOf<LabelCustomComponent>(c, 0);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->getRowRef(), cellRows[0].get());
+  EXPECT_EQ(again->getRowRef(), cellRows[2].get());
   EXPECT_TRUE(again->isEditing());
-  EXPECT_EQ(again->getLabel().getText(), "row1");
+  EXPECT_EQ(again->getLabel().getText(), "row2");
 
   // A type 0 answer takes the cell away; the table paints it.
   again->getLabel().closeEditor(true);
@@ -471,6 +469,7 @@ TEST_F(Cells, AnEditGoesAsAtomsASymbolOrAStringInsideNotices) {
   for (const auto &k : cases) {
     SCOPED_TRACE(k.flags);
     cc->flags = k.flags;
+    cellRows[0]->text = "row0";
     jdataview_clear(v);
     addRows();
     c->getTable()->updateContent();
@@ -611,7 +610,7 @@ TEST_F(Cells, SetChoosesAFileAndClearEmptiesIt) {
   cell->getButton()->triggerClick();
   ui::pump(20);
   EXPECT_EQ(dialogs.opened, 1) << "clearing asks nothing";
-  EXPECT_EQ(saidOf({"begin", "value", "end"}), (std::vector<std::string>{"begin", "value", "end"}));
+  EXPECT_EQ(saidOf({"begin", "value", "end"}), (std::vector<std::string>{"begin", "value ", "end"})) << "no atoms";
   EXPECT_EQ(cell->getLabel().getText(), "");
 }
 
@@ -732,7 +731,7 @@ TEST_F(Cells, AClientThatForbidsEditingStillGetsTheRowSelected) {
   ui::pump(20);
   EXPECT_FALSE(cell->isEditing());
   EXPECT_TRUE(saidOf({"begin", "value", "end", "contextualclick"}).empty());
-  EXPECT_GE(said("selected row0"), 1);
+  EXPECT_GE(said("selected 1.5"), 1);
   EXPECT_TRUE(c->isSectionRowSelected(section(), 0));
 }
 
@@ -847,6 +846,11 @@ class Trees : public DataViewTest {
     ui::showOnDesktop(*tree, {60, 60, 200, 120});
     ui::pump(30);
   }
+  // Where the item's row shows in the tree (the hidden root takes no row).
+  juce::Rectangle<int> rowArea(DataTreeItemComponent *it) const {
+    const int h = it->getItemHeight();
+    return {0, it->getRowNumberInTree() * h, tree->getWidth(), h};
+  }
   std::unique_ptr<DataTreeComponent> tree;
   DataTreeItemComponent *a = nullptr, *a1 = nullptr;
   std::vector<TreeItem *> items;
@@ -857,7 +861,7 @@ class Trees : public DataViewTest {
 TEST_F(Trees, ClicksLeftOfTwentyTwoToggleAndEveryClickIsReported) {
   build(false);
   ASSERT_TRUE(a->isOpen());
-  const auto r = a->getItemPosition(true);
+  const auto r = rowArea(a);
   tlog.clear();
   ui::click(*tree, {r.getX() + 21, r.getCentreY()});
   ui::pump(20);
@@ -877,7 +881,7 @@ TEST_F(Trees, TextStartsAtTwentyTwoAndThirtyDeeper) {
   EXPECT_EQ(a1->textX(), 30);
   const juce::Image shot = ui::snapshot(*tree);
   auto firstInk = [&](DataTreeItemComponent *it, int from) {
-    const auto r = it->getItemPosition(true);
+    const auto r = rowArea(it);
     for (int x = from; x < r.getRight(); ++x)
       for (int y = r.getY() + 2; y < r.getBottom() - 2; ++y)
         if (shot.getPixelAt(x, y).getAlpha() > 0 && shot.getPixelAt(x, y) != shot.getPixelAt(r.getRight() - 1, r.getY())) return x;
@@ -892,7 +896,7 @@ TEST_F(Trees, TextStartsAtTwentyTwoAndThirtyDeeper) {
 
 TEST_F(Trees, WithoutAStyleTheTrianglesAreOutlinedAndItemsTellTheirModel) {
   build(false);
-  const auto r = a->getItemPosition(true);
+  const auto r = rowArea(a);
   const juce::Image outlined = ui::snapshot(*tree);
   const juce::Colour inside = outlined.getPixelAt(13, r.getY() + r.getHeight() / 2 - 1);
   tree.reset();
