@@ -432,7 +432,8 @@ void LabelCustomComponent::paint(juce::Graphics &g) {
   }
   juce::Colour ink;
   owner_->getSectionCellTextColour(section_, row_, column_, ink);
-  label_->setColour(juce::Label::textColourId, ink);
+  // Set only on a change: a new colour repaints the label.
+  if (label_->findColour(juce::Label::textColourId) != ink) label_->setColour(juce::Label::textColourId, ink);
   long style = 0;
   owner_->getSectionCellTextStyle(section_, row_, column_, style);
   const int want = (style & 1 ? juce::Font::bold : 0) | (style & 2 ? juce::Font::italic : 0) |

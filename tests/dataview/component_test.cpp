@@ -45,6 +45,7 @@ t_class *tableClientClass() {
     add(+[](TableClient *x, t_symbol *col, void *row) { say(x, std::string("selected ") + name(col) + " " + rowText(row)); },
         "selected");
     add(+[](TableClient *x, void *row) { say(x, std::string("selectedrow ") + rowText(row)); }, "selectedrow");
+    add(+[](TableClient *x) { say(x, "clickinscreen"); }, "clickinscreen");
     add(+[](TableClient *x) { say(x, "unselected"); }, "unselected");
     add(+[](TableClient *x, t_symbol *col, void *row) { say(x, std::string("doubleclick ") + name(col) + " " + rowText(row)); },
         "doubleclick");
@@ -335,6 +336,24 @@ TEST_F(Table, ADragCarriesTheRowsWhoseObjectsMayBeDragged) {
   zel::dataview::neighbours::setDragObjectStandIn(nullptr);
   EXPECT_EQ(c->getDragReference(), c->getPatcherView());
   for (Draggable *o : objs) freeobject(&o->ob);
+}
+
+TEST_F(Table, TheClickScreenCatchesClicksOverTheTableForItsTarget) {
+  DataViewComponent *c = shown();
+  c->addClickScreen(&tc->ob);
+  DataViewClickScreenComponent *first = c->getClickScreen();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getBounds(), c->getLocalBounds());
+  EXPECT_TRUE(c->isAlwaysOnTop());
+  c->addClickScreen(&tc->ob);  // replaces the first
+  int screens = 0;
+  for (juce::Component *child : c->getChildren()) screens += dynamic_cast<DataViewClickScreenComponent *>(child) != nullptr;
+  EXPECT_EQ(screens, 1);
+  tlog.clear();
+  ui::click(*c, cellCentre(c, 1, name->id));
+  ui::pump(20);
+  EXPECT_EQ(said("clickinscreen"), 1);
+  EXPECT_EQ(c->getNumSelectedRows(), 0) << "the table under it got nothing";
 }
 
 TEST_F(Table, TheComponentFollowsTheContainerUnlessTheBoxKeepsTheSize) {
