@@ -9,6 +9,7 @@
 
 #include "app/ZelCaretComponent.h"
 #include "graphics/jgraphics_internal.h"
+#include "uikit/theme.h"
 #include "zel/jpatcher_document.h"
 #include "zel/symbol.h"
 
@@ -37,11 +38,7 @@ ZelLookAndFeel::ZelLookAndFeel() {
 
 ZelLookAndFeel::~ZelLookAndFeel() = default;
 
-juce::Colour ZelLookAndFeel::themeColour(const char *id) {
-  juce::Colour c(0x00000000);
-  jcolor_getjucecolor(gensym(id), c);
-  return c;
-}
+juce::Colour ZelLookAndFeel::themeColour(const char *id) { return zel::uikit::themeColour(id); }
 
 juce::Colour ZelLookAndFeel::backdropOf(const juce::Component &c) {
   for (const juce::Component *p = c.getParentComponent(); p; p = p->getParentComponent()) {
@@ -64,9 +61,7 @@ juce::Colour ZelLookAndFeel::readableOn(juce::Colour wanted, juce::Colour backgr
 }
 
 juce::Font ZelLookAndFeel::interfaceFont(float height, int styleFlags) {
-  const juce::String name = juce::String::fromUTF8(systemfontsym()->s_name);
-  if (name.isEmpty()) return juce::Font(height, styleFlags);
-  return juce::Font(name, height, styleFlags);
+  return zel::uikit::interfaceFont(height, styleFlags);
 }
 
 //==============================================================================

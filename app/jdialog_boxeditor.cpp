@@ -1,7 +1,7 @@
 // jdialog_boxeditorwindow: the toolkit declares it with the other dialogs,
 // but the modal editor and the canvas's box views lie above the toolkit,
 // so the shell defines it. Return accepts the text.
-#include "app/ModalEditorWindow.h"
+#include "uikit/ModalEditorWindow.h"
 #include "patcherview/PatcherComponent.h"
 #include "uikit/jdialog.h"
 #include "zel/host/symbols.h"

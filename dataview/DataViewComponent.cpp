@@ -7,12 +7,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dataview/DataTableComponent.h"
+#include "dataview/DataViewCells.h"
+#include "dataview/LabelCustomComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_parts.h"
+#include "graphics/jgraphics_internal.h"
 #include "patcherview/BoxComponent.h"
+#include "patcherview/ZoomableComponent.h"
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/atom.h"
+#include "zel/jgraphics.h"
 #include "zel/jpatcher_document.h"
+#include "zel/patcherview.h"
+#include "zel/zelstring.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
@@ -63,10 +72,37 @@ DataViewComponent::DataViewComponent(t_object *dataview) : dataview_(dataview) {
   rebuildFont();
 }
 
+DataViewClickScreenComponent::~DataViewClickScreenComponent() {
+  if (juce::Component *parent = getParentComponent()) parent->removeChildComponent(this);
+}
+
+void DataViewClickScreenComponent::mouseDown(const juce::MouseEvent &) {
+  if (target_) object_method(target_, gensym("clickinscreen"));
+}
+
 DataViewComponent::~DataViewComponent() {
   if (canvas_) canvas_->removeComponentListener(this);
   if (table_) table_->getHeader().removeListener(this);
+  ownerClosing(true);
+  clickScreen_.reset();
+  // The cells go with the table; none may report an edit to us after.
+  editingCell_ = nullptr;
   table_.reset();
+}
+
+void DataViewComponent::ownerClosing(bool destroying) {
+  if (DataTableComponent *cell = cellWithPopup_) {
+    cellWithPopup_ = nullptr;
+    cell->ownerClosing(destroying);
+  }
+}
+
+void DataViewComponent::addClickScreen(t_object *target) {
+  clickScreen_ = std::make_unique<DataViewClickScreenComponent>(this, target);
+  clickScreen_->setInterceptsMouseClicks(true, false);
+  clickScreen_->setBounds(getLocalBounds());
+  addAndMakeVisible(*clickScreen_);
+  setAlwaysOnTop(true);
 }
 
 void DataViewComponent::forgetDataView() {
@@ -118,6 +154,7 @@ void DataViewComponent::patchervis(t_object *patcherview) {
 
 void DataViewComponent::resized() {
   if (table_) table_->setBounds(getLocalBounds());
+  if (clickScreen_) clickScreen_->setBounds(getLocalBounds());
 }
 
 void DataViewComponent::contentUpdate() {
@@ -649,29 +686,17 @@ void DataViewComponent::paintSectionCell(juce::Graphics &g, t_jdv_section *s, t_
   t_jdataview *x = view();
   void *ref = rowRef(s, row);
   t_object *cl = client();
-  // A custom-painted cell is the client's to draw; without the view's
-  // drawing context it stays empty.
-  if (c && ref && cl && !c->custompaint) {
+  if (c && c->custompaint) {
+    customPaint(c->custompaint, g, s, row, c->id, width, height, isSectionRowSelected(s, row));
+  } else if (c && ref && cl) {
     char text[2048];
     askText(cl, c->name, ref, text, (long)sizeof text);
-    t_jrgba ink{};
-    jdataview_getcelltextcolor(dataview_, c->name, ref, &ink);
+    juce::Colour ink;
+    getSectionCellTextColour(s, row, c->id, ink);
     long style = 0;
-    if (c->celltextstylemsg && clientAnswers(c->celltextstylemsg)) {
-      t_atom_long st = 0, second = 0;
-      object_method(cl, c->celltextstylemsg, c->name, ref, &st, &second);
-      style = (long)st;
-    }
-    double indent = 0;
-    if (c->indentspacing != 0)
-      indent = c->indentspacing * (double)(intptr_t)object_method(cl, gensym("getcellindentlevel"), c->name, ref);
-    juce::Font f = font_;
-    if (style) f = f.withStyle((style & 1 ? juce::Font::bold : 0) | (style & 2 ? juce::Font::italic : 0) |
-                               (style & 4 ? juce::Font::underlined : 0));
-    g.setFont(f);
-    g.setColour(colourOf(ink));
-    g.drawText(juce::String::fromUTF8(text), (int)std::lround(indent) + 4, 0,
-               (int)std::lround(width - indent - 4), height, juce::Justification::centredLeft, true);
+    getSectionCellTextStyle(s, row, c->id, style);
+    const double indent = getSectionCellIndent(s, row, c->id);
+    drawTextInCell(g, ink, text, indent, width - indent, height, style, false);
   }
   if (x->drawgrid) {
     g.setColour(juce::Colours::white.withAlpha(0.2f));
@@ -683,9 +708,97 @@ void DataViewComponent::paintSectionCell(juce::Graphics &g, t_jdv_section *s, t_
   }
 }
 
-void DataViewComponent::paintOverChildren(juce::Graphics &) {
-  // Painting over the table needs the view's drawing context for custom
-  // painting, which is not wired yet; the client is asked nothing.
+void DataViewComponent::getSectionCellTextColour(t_jdv_section *s, t_atom_long row, int columnId, juce::Colour &out) {
+  t_jcolumn *c = column(columnId);
+  t_jrgba ink{};
+  jdataview_getcelltextcolor(dataview_, c ? c->name : nullptr, rowRef(s, row), &ink);
+  out = colourOf(ink);
+}
+
+void DataViewComponent::getSectionCellTextStyle(t_jdv_section *s, t_atom_long row, int columnId, long &style) {
+  style = 0;
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  if (!c || !ref || !cl || !c->celltextstylemsg || !clientAnswers(c->celltextstylemsg)) return;
+  t_atom_long st = 0, second = 0;
+  object_method(cl, c->celltextstylemsg, c->name, ref, &st, &second);
+  style = (long)st;
+}
+
+double DataViewComponent::getSectionCellIndent(t_jdv_section *s, t_atom_long row, int columnId) {
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  if (!c || c->indentspacing == 0 || !ref || !cl) return 0;
+  return c->indentspacing * (double)(intptr_t)object_method(cl, gensym("getcellindentlevel"), c->name, ref);
+}
+
+int DataViewComponent::drawTextInCell(juce::Graphics &g, const juce::Colour &colour, char *text, double x,
+                                      double width, double height, long style, bool roomForInfoButton) {
+  juce::Font f = font_;
+  if (style)
+    f = f.withStyle((style & 1 ? juce::Font::bold : 0) | (style & 2 ? juce::Font::italic : 0) |
+                    (style & 4 ? juce::Font::underlined : 0));
+  const double gap = roomForInfoButton ? 0.5 * height + 7 : 0;
+  const juce::String t = juce::String::fromUTF8(text ? text : "");
+  g.setFont(f);
+  g.setColour(colour);
+  g.drawText(t, (int)std::lround(x) + 4, 0, (int)std::lround(width - gap - 4), (int)std::lround(height),
+             juce::Justification::centredLeft, true);
+  return (int)std::ceil(f.getStringWidthFloat(t));
+}
+
+// The zoom of the view's canvas when it is a zoomable component, else none.
+static juce::AffineTransform viewZoom(t_object *patcherview) {
+  juce::Component *comp = nullptr;
+  if (patcherview && zgetfn(patcherview, gensym("getcomponent"))) object_method(patcherview, gensym("getcomponent"), &comp);
+  if (auto *z = dynamic_cast<ZoomableComponent *>(comp)) return z->getZoomController().getTransform();
+  return {};
+}
+
+void DataViewComponent::customPaint(t_symbol *message, juce::Graphics &g, t_jdv_section *s, t_atom_long row,
+                                    int columnId, int width, int height, bool selected) {
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  if (!message || !c || !ref || !cl || !patcherview_) return;
+  method m = object_method_direct_getmethod(cl, message);
+  if (!m) return;
+  auto *target = static_cast<t_object *>(object_method_direct_getobject(cl, message));
+  t_jgraphics *jg = jgraphics_create_internal(g, viewZoom(patcherview_), width, height);
+  if (!jg) return;
+  patcherview_set_jgraphics(patcherview_, jg);
+  using PaintFn = void (*)(t_object *, t_object *, t_symbol *, void *, long, long, double, double);
+  reinterpret_cast<PaintFn>(m)(target ? target : cl, patcherview_, c->name, ref, selected ? 1 : 0, (long)row,
+                               (double)width, (double)height);
+  patcherview_set_jgraphics(patcherview_, nullptr);
+  jgraphics_destroy(jg);
+}
+
+void DataViewComponent::paintCellIcon(juce::Graphics &g, t_symbol *col, void *row, int width, int height) {
+  t_object *cl = client();
+  if (!cl || !col || !row) return;
+  t_jsurface *icon = nullptr;
+  object_method(cl, gensym("getcellicon"), col, row, &icon);
+  if (!icon) return;
+  t_jgraphics *jg = jgraphics_create_internal(g, viewZoom(patcherview_), width, height);
+  if (!jg) return;
+  const double w = jgraphics_image_surface_get_width(icon), h = jgraphics_image_surface_get_height(icon);
+  jgraphics_image_surface_draw(jg, icon, t_rect{0, 0, w, h}, t_rect{1, 1, w, h});
+  jgraphics_destroy(jg);
+}
+
+void DataViewComponent::paintOverChildren(juce::Graphics &g) {
+  t_object *cl = client();
+  if (!cl || !patcherview_ || !answers(cl, "haspaintoverchildren")) return;
+  if (!object_method(cl, gensym("haspaintoverchildren"))) return;
+  t_jgraphics *jg = jgraphics_create_internal(g, juce::AffineTransform(), getWidth(), getHeight());
+  if (!jg) return;
+  patcherview_set_jgraphics(patcherview_, jg);
+  object_method(cl, gensym("performpaintoverchildren"), patcherview_);
+  patcherview_set_jgraphics(patcherview_, nullptr);
+  jgraphics_destroy(jg);
 }
 
 bool DataViewComponent::clientAnswers(t_symbol *msg) const { return zel::dataview::clientAnswers(client(), msg); }
@@ -744,14 +857,39 @@ void DataViewComponent::hoverAt(const juce::MouseEvent &e) {
     hoverRow_ = hoverColumn_ = -1;
     return;
   }
-  if (listRow == hoverRow_ && id == hoverColumn_) return;
-  hoverRow_ = listRow;
-  hoverColumn_ = id;
-  if (t_jcolumn *c = column(id))
-    if (void *ref = rowRef(s, row)) jdataview_cellenter(dataview_, c->name, ref, p.x, p.y);
+  mouseMovedInSectionCell(s, row, id, e);
 }
 
-void DataViewComponent::mouseMove(const juce::MouseEvent &e) { hoverAt(e); }
+void DataViewComponent::mouseEnteredSectionCell(t_jdv_section *s, t_atom_long row, int columnId,
+                                                const juce::MouseEvent &e) {
+  if (!dataview_ || !table_) return;
+  hoverRow_ = sectionAndRowToRow(s, row);
+  hoverColumn_ = columnId;
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  if (c && ref) {
+    const auto p = e.getEventRelativeTo(table_.get()).getPosition();
+    jdataview_cellenter(dataview_, c->name, ref, p.x, p.y);
+  }
+}
+
+void DataViewComponent::mouseMovedInSectionCell(t_jdv_section *s, t_atom_long row, int columnId,
+                                                const juce::MouseEvent &e) {
+  if (sectionAndRowToRow(s, row) == hoverRow_ && columnId == hoverColumn_) return;
+  mouseEnteredSectionCell(s, row, columnId, e);
+}
+
+void DataViewComponent::mouseExitedSectionCell(t_jdv_section *, t_atom_long, int, const juce::MouseEvent &) {
+  zel::uikit::neighbours::jclue_clear();
+  hoverRow_ = hoverColumn_ = -1;
+}
+
+void DataViewComponent::mouseMove(const juce::MouseEvent &e) {
+  // Over a cell component the cell itself tells where the mouse is.
+  if (e.eventComponent && e.eventComponent->findParentComponentOfClass<DataTableComponent>()) return;
+  if (dynamic_cast<DataTableComponent *>(e.eventComponent)) return;
+  hoverAt(e);
+}
 
 void DataViewComponent::mouseExit(const juce::MouseEvent &e) {
   if (table_ && table_->getLocalBounds().contains(e.getEventRelativeTo(table_.get()).getPosition())) return;
@@ -821,6 +959,20 @@ void DataViewComponent::notifySectionCellClicked(t_jdv_section *s, t_atom_long r
   if (t_object *cl = client(); cl && c && ref && answers(cl, "selected")) object_method(cl, gensym("selected"), c->name, ref);
 }
 
+void DataViewComponent::notifySectionCellContextualClicked(t_jdv_section *s, t_atom_long row, int columnId) {
+  const int listRow = sectionAndRowToRow(s, row);
+  if (!dataview_ || !table_ || listRow < 0) return;
+  table_->selectRow(listRow, false, true);
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  if (t_object *cl = client(); cl && c && ref) object_method(cl, gensym("contextualclick"), c->name, ref);
+}
+
+bool DataViewComponent::isSectionRowSelected(t_jdv_section *s, t_atom_long row) const {
+  const int listRow = sectionAndRowToRow(s, row);
+  return table_ && listRow >= 0 && table_->isRowSelected(listRow);
+}
+
 void DataViewComponent::focusOfChildComponentChanged(FocusChangeType) {
   const bool has = hasKeyboardFocus(true);
   if (has == hadFocus_) return;
@@ -835,9 +987,21 @@ void DataViewComponent::focusOfChildComponentChanged(FocusChangeType) {
 void DataViewComponent::returnKeyPressed(int last) {
   t_jdv_section *s = nullptr;
   t_atom_long row = -1;
-  if (!dataview_ || !table_->isRowSelected(last) || !rowToSectionAndRow(last, &s, &row) || row < 0) return;
-  // Return goes to the cell components; none exist until the cell kinds land.
-  (void)s;
+  if (!dataview_ || !table_ || !rowToSectionAndRow(last, &s, &row) || row < 0) return;
+  returnKeyPressedInSection(s, row);
+}
+
+void DataViewComponent::returnKeyPressedInSection(t_jdv_section *s, t_atom_long row) {
+  if (!dataview_ || !table_ || !isSectionRowSelected(s, row)) return;
+  auto cellOf = [&](int id) { return dynamic_cast<DataTableComponent *>(getSectionCellComponent(s, id, row)); };
+  if (t_jcolumn *rc = view()->returnkeycolumn) {
+    if (DataTableComponent *cell = cellOf(rc->id)) cell->returnKeyPressed();
+    return;
+  }
+  auto &header = table_->getHeader();
+  juce::Component::SafePointer<DataViewComponent> self(this);
+  for (int i = 0, n = header.getNumColumns(true); i < n && self; ++i)
+    if (DataTableComponent *cell = cellOf(header.getColumnIdOfIndex(i, true)); cell && cell->returnKeyPressed()) return;
 }
 
 bool DataViewComponent::otherKeyPressedInSection(const juce::KeyPress &key, t_jdv_section *s, t_atom_long) {
@@ -904,9 +1068,22 @@ std::vector<t_object *> DataViewComponent::dragRowObjects(const juce::SparseSet<
   return out;
 }
 
-// The drag object that carries the rows is not built yet, so no drag
-// starts: the description stays empty.
-juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int> &) { return {}; }
+juce::String DataViewComponent::getSectionDragSourceDescription(const juce::SparseSet<int> &rows) {
+  t_object *drag = nullptr;
+  for (t_object *o : dragRowObjects(rows)) {
+    if (!drag && !(drag = zel::dataview::neighbours::jdrag_emptied())) return {};
+    zel::dataview::neighbours::jdrag_additem(drag, o);
+  }
+  if (!drag) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
+  return text;
+}
+
+juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int> &rows) {
+  const juce::String d = getSectionDragSourceDescription(rows);
+  return d.isEmpty() ? juce::var() : juce::var(d);
+}
 
 t_object *DataViewComponent::getDragReceiver() {
   t_object *cl = client();
@@ -914,44 +1091,77 @@ t_object *DataViewComponent::getDragReceiver() {
 }
 
 //==============================================================================
-// Cell hosting. The cell kinds have not landed, so no type makes a component
-// and every cell is painted.
-juce::Component *DataViewComponent::newCustomComponent(int, long, t_symbol *) { return nullptr; }
+// Cell hosting: types 1 to 3 make cells (the colour and menu cells are not
+// built yet, so 4 and 5 make none and the cell is painted).
+juce::Component *DataViewComponent::newCustomComponent(int type, long flags, t_symbol *option) {
+  DataTableComponent *made = nullptr;
+  switch (type) {
+    case 1: made = new CheckBoxCustomComponent(this, flags, option); break;
+    case 2: made = new LabelCustomComponent(this, flags, option); break;
+    case 3: made = new SliderCustomComponent(this, flags, option); break;
+    default: return nullptr;
+  }
+  if (flags & 0x1000) made->setEnabled(false);
+  return made;
+}
 
 juce::Component *DataViewComponent::refreshComponentForCell(int listRow, int columnId, bool, juce::Component *existing) {
   t_jdv_section *s = nullptr;
   t_atom_long row = -1;
   t_jcolumn *c = column(columnId);
   t_object *cl = client();
-  if (!c || !rowToSectionAndRow(listRow, &s, &row) || row < 0) {
+  // The table's own stand-ins for painted cells are not ours to keep.
+  auto *cell = dynamic_cast<DataTableComponent *>(existing);
+  auto drop = [&] {
+    if (cell == editingCell_ && cell) editingCell_ = nullptr;
+    if (cell == cellWithPopup_ && cell) cellWithPopup_ = nullptr;
     delete existing;
+    existing = nullptr;
+    cell = nullptr;
+  };
+  if (!c || !rowToSectionAndRow(listRow, &s, &row) || row < 0) {
+    drop();
     return nullptr;
   }
   void *ref = rowRef(s, row);
   t_atom_long type = 0, flags = 0;
   t_symbol *option = gensym("");
   if (c->rowcomponentmsg) {
-    if (cl && ref) object_method(cl, c->rowcomponentmsg, c->name, ref, &type, &flags, &option);
+    if (cl && ref && c->name) object_method(cl, c->rowcomponentmsg, c->name, ref, &type, &flags, &option);
   } else {
     type = c->checkbox ? 1 : 0;
   }
   if (type == 0) {
-    delete existing;
+    drop();
     return nullptr;
   }
-  if (existing) return existing;
-  juce::Component *made = newCustomComponent((int)type, (long)flags, option);
-  if (made) {
-    made->setMouseClickGrabsKeyboardFocus(false);
-    if (flags & 0x1000) made->setEnabled(false);
+  bool wasEditing = false;
+  if (cell) {
+    wasEditing = cell->isEditing();
+    // A row keeps its cell while its row reference stays (the type is not compared).
+    if (cell->getRowRef() != ref) drop();
+  } else if (existing) {
+    drop();
   }
-  return made;
-}
-
-// The table puts empty stand-ins into cells it paints, for accessibility;
-// they are not cell components.
-static bool isCellComponent(juce::Component *c) {
-  return c && !c->getProperties().contains(juce::Identifier("_accessiblePlaceholder"));
+  if (!cell) {
+    cell = dynamic_cast<DataTableComponent *>(newCustomComponent((int)type, (long)flags, option ? option : gensym("")));
+    if (!cell) return nullptr;
+  } else {
+    wasEditing = false;
+  }
+  cell->setMouseClickGrabsKeyboardFocus(false);
+  cell->setAddress(s, row, columnId);
+  juce::Component::SafePointer<DataTableComponent> kept(cell);
+  cell->setState();
+  if (!kept) return nullptr;
+  cell->setRowRef(ref);
+  cell->initialize();
+  // The new cell is not on screen yet: its editor opens once the table holds it.
+  if (wasEditing)
+    juce::MessageManager::callAsync([kept] {
+      if (kept) kept->edit();
+    });
+  return kept.getComponent();
 }
 
 // A cell with a component is refreshed through the table (which owns the
@@ -960,7 +1170,7 @@ void DataViewComponent::refreshCell(t_celldesc *d, juce::Rectangle<int> *area) {
   if (!d || !table_) return;
   const int listRow = sectionAndRowToRow(d->section, d->row);
   if (listRow < 0) return;
-  if (!isCellComponent(table_->getCellComponent((int)d->column, listRow))) return;
+  if (!dynamic_cast<DataTableComponent *>(table_->getCellComponent((int)d->column, listRow))) return;
   const auto cell = table_->getCellPosition((int)d->column, listRow, true);
   *area = area->isEmpty() ? cell : area->getUnion(cell);
 }
@@ -968,7 +1178,7 @@ void DataViewComponent::refreshCell(t_celldesc *d, juce::Rectangle<int> *area) {
 juce::Component *DataViewComponent::getSectionCellComponent(t_jdv_section *s, int columnId, t_atom_long row) const {
   const int listRow = sectionAndRowToRow(s, row);
   juce::Component *c = table_ && listRow >= 0 ? table_->getCellComponent(columnId, listRow) : nullptr;
-  return isCellComponent(c) ? c : nullptr;
+  return dynamic_cast<DataTableComponent *>(c);
 }
 
 void DataViewComponent::enableRowInSection(t_jdv_section *s, t_atom_long row, bool enable) {
@@ -982,9 +1192,33 @@ void DataViewComponent::setSectionCellEnabled(t_jdv_section *s, t_atom_long row,
   if (juce::Component *c = getSectionCellComponent(s, columnId, row)) c->setEnabled(enable);
 }
 
-void DataViewComponent::editSectionCell(t_jdv_section *s, t_atom_long row, int) {
-  // No cell kind has an editor yet; the row is brought into view.
+void DataViewComponent::editSectionCell(t_jdv_section *s, t_atom_long row, int columnId) {
   scrollToEnsureRowIsOnscreen(sectionAndRowToRow(s, row));
+  if (auto *cell = dynamic_cast<DataTableComponent *>(getSectionCellComponent(s, columnId, row))) cell->edit();
+}
+
+void DataViewComponent::setEditingCell(DataTableComponent *cell, t_jdv_section *s, t_atom_long row, int columnId) {
+  editingCell_ = cell;
+  editedSection_ = s;
+  editedRow_ = row;
+  editedColumn_ = columnId;
+}
+
+void DataViewComponent::clearEditingCell(DataTableComponent *cell) {
+  if (cell && cell != editingCell_) return;
+  editingCell_ = nullptr;
+  editedSection_ = nullptr;
+  editedRow_ = -1;
+  editedColumn_ = 0;
+}
+
+juce::TextEditor *DataViewComponent::getSectionCellTextEditor(t_jdv_section *s, t_atom_long row, int columnId) const {
+  if (!editingCell_ || !getSectionCellComponent(s, columnId, row)) return nullptr;
+  return dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
+}
+
+juce::TextEditor *DataViewComponent::getCellEditor() const {
+  return editingCell_ ? getSectionCellTextEditor(editedSection_, editedRow_, editedColumn_) : nullptr;
 }
 
 void DataViewComponent::notifyBeginChange(t_jdv_section *s, t_atom_long row, int columnId) {
@@ -1013,20 +1247,91 @@ int DataViewComponent::getSectionCellTextLength(t_jdv_section *s, t_atom_long ro
   return 0;
 }
 
-int DataViewComponent::getSectionCellIntegerValue(t_jdv_section *s, t_atom_long row, int columnId) {
-  return (int)std::lround(getSectionCellDoubleValue(s, row, columnId));
-}
-
-double DataViewComponent::getSectionCellDoubleValue(t_jdv_section *s, t_atom_long row, int columnId) {
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  t_object *cl = client();
-  if (!c || !ref || !cl) return 0;
+// The first atom of the client's value; false when it gives none.
+static bool firstCellValue(t_object *cl, t_jcolumn *c, void *ref, t_atom *out) {
+  if (!c || !ref || !cl) return false;
   t_atom values[16];
   t_atom_long count = 16;
   std::memset(values, 0, sizeof values);
   object_method(cl, names().getcellvalue, c->name, ref, &count, values);
-  return count > 0 ? atom_getfloat(values) : 0;
+  if (count < 1) return false;
+  *out = values[0];
+  return true;
+}
+
+int DataViewComponent::getSectionCellIntegerValue(t_jdv_section *s, t_atom_long row, int columnId) {
+  t_atom a;
+  return firstCellValue(client(), column(columnId), rowRef(s, row), &a) ? (int)atom_getlong(&a) : 0;
+}
+
+double DataViewComponent::getSectionCellDoubleValue(t_jdv_section *s, t_atom_long row, int columnId) {
+  t_atom a;
+  return firstCellValue(client(), column(columnId), rowRef(s, row), &a) ? atom_getfloat(&a) : 0;
+}
+
+void DataViewComponent::setSectionCellIntegerValue(t_jdv_section *s, t_atom_long row, int columnId, int value) {
+  t_atom a;
+  atom_setlong(&a, value);
+  setSectionCellValues(s, row, columnId, 1, &a);
+}
+
+void DataViewComponent::setSectionCellDoubleValue(t_jdv_section *s, t_atom_long row, int columnId, double value) {
+  t_atom a;
+  atom_setfloat(&a, value);
+  setSectionCellValues(s, row, columnId, 1, &a);
+}
+
+void DataViewComponent::setSectionCellTextValue(t_jdv_section *s, t_atom_long row, int columnId, const char *text,
+                                                bool asSymbol, bool asString) {
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  if (!cl || !c || !ref || !c->valuemsg) return;
+  if (!text) text = "";
+  t_atom a;
+  if (asString) {
+    // The client takes the string object.
+    atom_setobj(&a, string_new(text));
+    setSectionCellValues(s, row, columnId, 1, &a);
+  } else if (asSymbol) {
+    atom_setsym(&a, gensym(text));
+    setSectionCellValues(s, row, columnId, 1, &a);
+  } else {
+    long count = 0;
+    t_atom *parsed = nullptr;
+    atom_setparse(&count, &parsed, text);
+    setSectionCellValues(s, row, columnId, parsed ? count : 0, parsed);
+    if (parsed) sysmem_freeptr(parsed);
+  }
+}
+
+bool DataViewComponent::getSliderDoubleClickValue(t_jdv_section *s, t_atom_long row, int columnId, double *value) {
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  // The count is preset to the room: a client without the method gives no value.
+  if (!c || !ref || !cl || !answers(cl, "getcelldefaultvalue")) return false;
+  t_atom values[16];
+  t_atom_long count = 16;
+  std::memset(values, 0, sizeof values);
+  object_method(cl, gensym("getcelldefaultvalue"), c->name, ref, &count, values);
+  if (count < 1 || count > 16) return false;
+  *value = atom_getfloat(values);
+  return true;
+}
+
+juce::String DataViewComponent::getSectionCellFilterVal(t_jdv_section *s, t_atom_long row, int columnId) {
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  if (!c || !ref || !cl) return {};
+  auto *sym = static_cast<t_symbol *>(object_method(cl, gensym("getcellfilterval"), c->name, ref));
+  return sym ? juce::String::fromUTF8(sym->s_name) : juce::String();
+}
+
+juce::Colour DataViewComponent::getSectionItemBackgroundColour(t_jdv_section *s, t_atom_long row, bool) {
+  if (!dataview_) return {};
+  return rowColour(nullptr, sectionAndRowToRow(s, row));
 }
 
 void DataViewComponent::setSectionCellValues(t_jdv_section *s, t_atom_long row, int columnId, long count, t_atom *values) {

@@ -17,6 +17,22 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/dictionary.h"
 
+class DataTableComponent;
+class DataViewComponent;
+
+// Catches clicks over the table for its target (a cell's open pop-up).
+class DataViewClickScreenComponent : public juce::Component {
+ public:
+  DataViewClickScreenComponent(DataViewComponent *owner, t_object *target) : owner_(owner), target_(target) {}
+  ~DataViewClickScreenComponent() override;
+  void mouseDown(const juce::MouseEvent &) override;
+  t_object *getTarget() const { return target_; }
+
+ private:
+  DataViewComponent *owner_;
+  t_object *target_;
+};
+
 class DataViewComponent : public juce::Component,
                           public juce::TableListBoxModel,
                           public juce::ComponentListener,
@@ -33,6 +49,12 @@ class DataViewComponent : public juce::Component,
   /** The data view went: from now on the component paints nothing and sends nothing. */
   void forgetDataView();
   t_object *getDataView() const { return dataview_; }
+  t_object *getClient() const { return client(); }
+  t_jcolumn *getColumn(int id) const { return column(id); }
+  /** Entry r of the section's rows; null past its end. */
+  void *rowRefOf(t_jdv_section *s, t_atom_long row) const { return rowRef(s, row); }
+  bool paintsCellSeparator() const { return dataview_ && view()->paintcellseparator; }
+  bool isSectionRowSelected(t_jdv_section *s, t_atom_long row) const;
 
   /** Every notification of the model, through jdataview_compnotify. */
   void handleNotification(t_object *dataview, t_symbol *name, void *data);
@@ -96,15 +118,47 @@ class DataViewComponent : public juce::Component,
   int getSectionCellIntegerValue(t_jdv_section *s, t_atom_long row, int columnId);
   double getSectionCellDoubleValue(t_jdv_section *s, t_atom_long row, int columnId);
   void setSectionCellValues(t_jdv_section *s, t_atom_long row, int columnId, long count, t_atom *values);
+  void setSectionCellIntegerValue(t_jdv_section *s, t_atom_long row, int columnId, int value);
+  void setSectionCellDoubleValue(t_jdv_section *s, t_atom_long row, int columnId, double value);
+  void setSectionCellTextValue(t_jdv_section *s, t_atom_long row, int columnId, const char *text, bool asSymbol,
+                               bool asString);
+  bool getSliderDoubleClickValue(t_jdv_section *s, t_atom_long row, int columnId, double *value);
+  juce::String getSectionCellFilterVal(t_jdv_section *s, t_atom_long row, int columnId);
   void notifySectionCellClicked(t_jdv_section *s, t_atom_long row, int columnId);
-  // The open cell editor: none until the text cell arrives.
-  juce::TextEditor *getCellEditor() const { return nullptr; }
+  void notifySectionCellContextualClicked(t_jdv_section *s, t_atom_long row, int columnId);
+  // The cell whose text editor is open (set and cleared by that cell).
+  void setEditingCell(DataTableComponent *cell, t_jdv_section *s, t_atom_long row, int columnId);
+  void clearEditingCell(DataTableComponent *cell);
+  DataTableComponent *getEditingCell() const { return editingCell_; }
+  juce::TextEditor *getSectionCellTextEditor(t_jdv_section *s, t_atom_long row, int columnId) const;
+  // The open cell editor, when a cell is being edited and its editor has the focus.
+  juce::TextEditor *getCellEditor() const;
   bool isBeingFreed() const { return beingFreed_; }
+  bool isCellMenuShowing() const { return cellMenuShowing_; }
+  void setCellMenuShowing(bool showing) { cellMenuShowing_ = showing; }
+  void addClickScreen(t_object *target);
+  DataViewClickScreenComponent *getClickScreen() const { return clickScreen_.get(); }
+  // A colour cell with an open pop-up: told when the component closes.
+  void setCellWithPopup(DataTableComponent *cell) { cellWithPopup_ = cell; }
+  void ownerClosing(bool destroying);
+  // Return on a selected row: the return key column's cell, else the first cell that takes it.
+  void returnKeyPressedInSection(t_jdv_section *s, t_atom_long row);
 
   //==============================================================================
   // Painting and measuring.
   void paintBackground(juce::Graphics &g, int x, int y, int width, int height);
   juce::Colour rowColour(void *row, int listRow);
+  juce::Colour getSectionItemBackgroundColour(t_jdv_section *s, t_atom_long row, bool selected);
+  void getSectionCellTextColour(t_jdv_section *s, t_atom_long row, int columnId, juce::Colour &out);
+  void getSectionCellTextStyle(t_jdv_section *s, t_atom_long row, int columnId, long &style);
+  double getSectionCellIndent(t_jdv_section *s, t_atom_long row, int columnId);
+  int drawTextInCell(juce::Graphics &g, const juce::Colour &colour, char *text, double x, double width, double height,
+                     long style, bool roomForInfoButton);
+  /** Lets the client paint the cell through the view's drawing context. */
+  void customPaint(t_symbol *message, juce::Graphics &g, t_jdv_section *s, t_atom_long row, int columnId, int width,
+                   int height, bool selected);
+  /** The client's "getcellicon", drawn at (1, 1) in the view's zoom. */
+  void paintCellIcon(juce::Graphics &g, t_symbol *column, void *row, int width, int height);
   int getColumnAutoSizeWidthForSection(t_jdv_section *s, int columnId);
   juce::Font getCellFont() const { return font_; }
 
@@ -112,8 +166,17 @@ class DataViewComponent : public juce::Component,
   // Keys: type-ahead, Tab and Space (the table handles arrows and Return).
   bool otherKeyPressedInSection(const juce::KeyPress &key, t_jdv_section *s, t_atom_long row);
 
-  // Drags: the row objects a drag of these list rows would carry.
+  // Drags: the row objects a drag of these list rows would carry, and the
+  // drag description ("%p" of the drag object holding them; empty for none).
   std::vector<t_object *> dragRowObjects(const juce::SparseSet<int> &rows);
+  juce::String getSectionDragSourceDescription(const juce::SparseSet<int> &rows);
+
+  // Hover, told by the cells and the table.
+  void mouseEnteredSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e);
+  void mouseExitedSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e);
+  void mouseMovedInSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e);
+  int getHoverRow() const { return hoverRow_; }
+  int getHoverColumn() const { return hoverColumn_; }
 
   /** What it was told, in order: the name and the argument. */
   const std::vector<std::pair<std::string, void *>> &heard() const { return heard_; }
@@ -192,6 +255,13 @@ class DataViewComponent : public juce::Component,
   int ownSortColumn_ = 0;
   bool ownSortForwards_ = true;
   std::vector<std::pair<std::string, void *>> heard_;
+  DataTableComponent *editingCell_ = nullptr;
+  t_jdv_section *editedSection_ = nullptr;
+  int editedColumn_ = 0;
+  t_atom_long editedRow_ = -1;
+  DataTableComponent *cellWithPopup_ = nullptr;
+  std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
+  bool cellMenuShowing_ = false;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DataViewComponent)
 };

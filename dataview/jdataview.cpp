@@ -253,11 +253,16 @@ void jdataview_patchervis(t_object *xo, t_object *pv, t_object *box) {
 }
 
 void jdataview_patcherinvis(t_object *x, t_object *pv) {
-  if (DataViewComponent *c = componentFor(view(x), pv)) linklist_chuckobject(view(x)->components, c);
+  if (DataViewComponent *c = componentFor(view(x), pv)) {
+    linklist_chuckobject(view(x)->components, c);
+    c->ownerClosing(true);
+  }
 }
 
-// No cell kind opens a pop-up yet, so nothing is left to close.
-void jdataview_obscuring(t_object *x, t_object *pv) { (void)componentFor(view(x), pv); }
+// A cell's open pop-up closes when the view is hidden.
+void jdataview_obscuring(t_object *x, t_object *pv) {
+  if (DataViewComponent *c = componentFor(view(x), pv)) c->ownerClosing(false);
+}
 
 void jdataview_repaintforview(t_object *x, t_object *pv) {
   if (DataViewComponent *c = componentFor(view(x), pv)) c->repaint();

@@ -2,6 +2,7 @@
 // modal text editor and thispatcher for the window object.
 #include "uikit/uikit_neighbours_shell_internal.h"
 
+#include "uikit/ModalEditorWindow.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/symbols.h"
 
@@ -24,8 +25,7 @@ void setInsideTitleSet(bool inside) { g_insideTitleSet = inside; }
 t_symbol *externalEditorPreference() { return g_editor; }
 void setExternalEditorPreference(t_symbol *editor) { g_editor = editor; }
 
-// The shell's modal text editor marks its window with this property.
-bool isModalEditorWindow(juce::Component *c) { return c && (bool)c->getProperties()["zelModalEditorWindow"]; }
+bool isModalEditorWindow(juce::Component *c) { return ModalEditorWindow::isModalEditorWindow(c); }
 
 void *thispatcher_getoutlet1() { return g_outlet; }
 void setThispatcherOutlet(void *outlet) { g_outlet = outlet; }

@@ -45,6 +45,7 @@ t_class *tableClientClass() {
     add(+[](TableClient *x, t_symbol *col, void *row) { say(x, std::string("selected ") + name(col) + " " + rowText(row)); },
         "selected");
     add(+[](TableClient *x, void *row) { say(x, std::string("selectedrow ") + rowText(row)); }, "selectedrow");
+    add(+[](TableClient *x) { say(x, "clickinscreen"); }, "clickinscreen");
     add(+[](TableClient *x) { say(x, "unselected"); }, "unselected");
     add(+[](TableClient *x, t_symbol *col, void *row) { say(x, std::string("doubleclick ") + name(col) + " " + rowText(row)); },
         "doubleclick");
@@ -313,9 +314,46 @@ TEST_F(Table, ADragCarriesTheRowsWhoseObjectsMayBeDragged) {
   EXPECT_TRUE(c->dragRowObjects(rows).empty()) << "dragging is off";
   jdataview_setdragenabled(v, 1);
   EXPECT_EQ(c->dragRowObjects(rows), (std::vector<t_object *>{&objs[0]->ob, &objs[2]->ob}));
-  EXPECT_TRUE(c->getDragSourceDescription(rows).toString().isEmpty()) << "no drag object yet";
+  EXPECT_TRUE(c->getDragSourceDescription(rows).toString().isEmpty()) << "no drag object: no drag";
+  // A stand-in drag object, emptied for the drag and given each row object.
+  static std::vector<t_object *> carried;
+  static t_object *dragObject;
+  dragObject = &objs[0]->ob;
+  static const zel::dataview::neighbours::DragObjectStandIn standIn{
+      [] {
+        carried.clear();
+        return dragObject;
+      },
+      [](t_object *, t_object *item) { carried.push_back(item); }};
+  zel::dataview::neighbours::setDragObjectStandIn(&standIn);
+  carried.push_back(nullptr);  // left from an earlier drag
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%p", static_cast<void *>(dragObject));
+  EXPECT_EQ(c->getDragSourceDescription(rows).toString(), juce::String(expected));
+  EXPECT_EQ(carried, (std::vector<t_object *>{&objs[0]->ob, &objs[2]->ob}));
+  jdataview_setdragenabled(v, 0);
+  EXPECT_TRUE(c->getDragSourceDescription(rows).toString().isEmpty()) << "dragging off again";
+  zel::dataview::neighbours::setDragObjectStandIn(nullptr);
   EXPECT_EQ(c->getDragReference(), c->getPatcherView());
   for (Draggable *o : objs) freeobject(&o->ob);
+}
+
+TEST_F(Table, TheClickScreenCatchesClicksOverTheTableForItsTarget) {
+  DataViewComponent *c = shown();
+  c->addClickScreen(&tc->ob);
+  DataViewClickScreenComponent *first = c->getClickScreen();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->getBounds(), c->getLocalBounds());
+  EXPECT_TRUE(c->isAlwaysOnTop());
+  c->addClickScreen(&tc->ob);  // replaces the first
+  int screens = 0;
+  for (juce::Component *child : c->getChildren()) screens += dynamic_cast<DataViewClickScreenComponent *>(child) != nullptr;
+  EXPECT_EQ(screens, 1);
+  tlog.clear();
+  ui::click(*c, cellCentre(c, 1, name->id));
+  ui::pump(20);
+  EXPECT_EQ(said("clickinscreen"), 1);
+  EXPECT_EQ(c->getNumSelectedRows(), 0) << "the table under it got nothing";
 }
 
 TEST_F(Table, TheComponentFollowsTheContainerUnlessTheBoxKeepsTheSize) {
@@ -458,12 +496,10 @@ TEST_F(Table, CellServices) {
   EXPECT_EQ(length, 0);
   EXPECT_EQ(c->getSectionCellTextLength(s, 99, name->id, &length), -1) << "no such row";
 
-  // Row components: none of the cell kinds exists yet, and a type 0
-  // answer leaves the cell painted.
+  // A type 0 answer leaves the cell painted.
   jcolumn_setrowcomponentmsg(name, gensym("rowcomp"));
   tc->rowType = 0;
   EXPECT_EQ(c->refreshComponentForCell(0, name->id, false, new juce::Component), nullptr);
-  EXPECT_EQ(c->newCustomComponent(1, 0x1000, gensym("")), nullptr);
 }
 
 TEST_F(Table, AFreedDataViewLeavesItsComponentsPaintingNothing) {

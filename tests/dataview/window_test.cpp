@@ -2,6 +2,8 @@
 // puts its component into the box's view with jdataview_patchervis, the
 // window shows the rows, and closing the view takes the component out of
 // the data view's list.
+#include "dataview/DataViewCells.h"
+#include "dataview/LabelCustomComponent.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
@@ -10,6 +12,10 @@
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/method.h"
+#include "zel/jgraphics.h"
+#include "zel/jgraphics_path.h"
+#include "zel/jgraphics_pattern.h"
+#include "zel/patcherview.h"
 
 namespace zel::test::dataview {
 namespace {
@@ -21,7 +27,15 @@ struct TableBox {
   t_jbox box;
   t_object *dataview;
   long freedViews;
+  long paintOver;  // answer of "haspaintoverchildren"
+  long values[4];  // the cells' numbers, by row
 };
+
+long fruitIndex(void *row) {
+  for (int i = 0; i < 4; ++i)
+    if (row == (void *)kFruit[i]) return i;
+  return 0;
+}
 
 t_class *tableBoxClass() {
   static t_class *c = [] {
@@ -52,6 +66,42 @@ t_class *tableBoxClass() {
                       std::snprintf(buf, (size_t)size, "%s", static_cast<const char *>(row));
                     }),
                     "getcelltext", atomtype_cant, 0);
+    // Cells: a check box, a number with a unit, a slider and a text.
+    class_addmethod(k, zel::asMethod(+[](TableBox *, t_symbol *, void *row, t_atom_long *type, t_atom_long *flags,
+                                         t_symbol **) {
+                      static const long types[] = {1, 2, 3, 2}, kinds[] = {0, 0x80, 0x1 | 0x2, 0};
+                      *type = types[fruitIndex(row)];
+                      *flags = kinds[fruitIndex(row)];
+                    }),
+                    "rowcomp", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](TableBox *x, t_symbol *, void *row, t_atom_long *count, t_atom *a) {
+                      const long i = fruitIndex(row);
+                      if (i == 2) atom_setfloat(a, 0.7);
+                      else atom_setlong(a, x->values[i]);
+                      *count = 1;
+                      if (i == 1) atom_setsym(a + 1, gensym("ms")), *count = 2;
+                    }),
+                    "getcellvalue", atomtype_cant, 0);
+    // Custom painting: the cell in red, the table's corner in blue, both
+    // through the view's drawing context.
+    class_addmethod(k, zel::asMethod(+[](TableBox *, t_object *pv, t_symbol *, void *, long, long, double w, double h) {
+                      t_jgraphics *g = patcherview_get_jgraphics(pv);
+                      if (!g) return;
+                      jgraphics_set_source_rgba(g, 1, 0, 0, 1);
+                      jgraphics_rectangle(g, 0, 0, w, h);
+                      jgraphics_fill(g);
+                    }),
+                    "paintcell", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](TableBox *x) -> void * { return reinterpret_cast<void *>(x->paintOver); }),
+                    "haspaintoverchildren", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](TableBox *, t_object *pv) {
+                      t_jgraphics *g = patcherview_get_jgraphics(pv);
+                      if (!g) return;
+                      jgraphics_set_source_rgba(g, 0, 0, 1, 1);
+                      jgraphics_rectangle(g, 0, 0, 12, 12);
+                      jgraphics_fill(g);
+                    }),
+                    "performpaintoverchildren", atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](TableBox *x, t_object *pv) {
                       ++x->freedViews;
                       jdataview_patcherinvis(x->dataview, pv);
@@ -150,6 +200,48 @@ TEST_F(InAWindow, TheComponentGoesIntoTheBoxViewAndShowsTheRows) {
   settle();
   EXPECT_EQ(box->freedViews, 1);
   EXPECT_EQ(linklist_getsize(dv->components), 0);
+}
+
+TEST_F(InAWindow, CellsCustomPaintingAndPaintingOverTheTable) {
+  patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  auto *box = reinterpret_cast<TableBox *>(
+      newObjectFromJson(patcher, R"({"box":{"zelclass":"dvtablebox","patching_rect":[30,40,360,120]}})"));
+  ASSERT_NE(box, nullptr);
+  box->values[0] = 1;
+  box->values[1] = 10;
+  t_object *dvo = box->dataview;
+  t_jcolumn *cells = jdataview_addcolumn(dvo, gensym("cells"), nullptr);
+  jcolumn_setwidth(cells, 140);
+  jcolumn_setrowcomponentmsg(cells, gensym("rowcomp"));
+  t_jcolumn *painted = jdataview_addcolumn(dvo, gensym("painted"), nullptr);
+  jcolumn_setwidth(painted, 60);
+  jcolumn_setcustompaint(painted, gensym("paintcell"));
+  box->paintOver = 1;
+  t_object *pv = show();
+  jdataview_patchervis(dvo, pv, &box->box.ob);
+  settle();
+  auto *comp = static_cast<DataViewComponent *>(linklist_getindex(view(dvo)->components, 0));
+  comp->getTable()->updateContent();
+  comp->repaint();
+  settle();
+  ui::saveSnapshotIfAsked(*comp->getTopLevelComponent(), "dataview_cells");
+  t_jdv_section *s = static_cast<t_jdv_section *>(linklist_getindex(view(dvo)->sections, 0));
+  EXPECT_NE(dynamic_cast<CheckBoxCustomComponent *>(comp->getSectionCellComponent(s, cells->id, 0)), nullptr);
+  auto *unit = dynamic_cast<LabelCustomComponent *>(comp->getSectionCellComponent(s, cells->id, 1));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->getLabel().getText(), "10");
+  EXPECT_NE(dynamic_cast<SliderCustomComponent *>(comp->getSectionCellComponent(s, cells->id, 2)), nullptr);
+
+  const juce::Image shot = ui::snapshot(*comp);
+  const auto cell = comp->getTable()->getCellPosition(painted->id, 1, true);
+  const auto at = comp->getLocalPoint(comp->getTable(), cell.getCentre());
+  EXPECT_EQ(shot.getPixelAt(at.x, at.y), juce::Colours::red) << "the client painted the cell";
+  EXPECT_EQ(shot.getPixelAt(3, 3), juce::Colours::blue) << "and over the table";
+  EXPECT_NE(shot.getPixelAt(20, 20), juce::Colours::blue);
+  box->paintOver = 0;
+  comp->repaint();
+  settle();
+  EXPECT_NE(ui::snapshot(*comp).getPixelAt(3, 3), juce::Colours::blue);
 }
 
 TEST_F(InAWindow, TwoViewsGetOneComponentEach) {

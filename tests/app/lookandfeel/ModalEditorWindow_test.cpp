@@ -1,7 +1,7 @@
 // The modal text editor: its place beside its owner and inside the screen,
 // its layout, the keys that end it and the owner it follows.
 
-#include "app/ModalEditorWindow.h"
+#include "uikit/ModalEditorWindow.h"
 
 #include "app/String_tr.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"

@@ -3,7 +3,7 @@
 // with no view shows nothing at all.
 #include "zel/jdialog.h"
 
-#include "app/ModalEditorWindow.h"
+#include "uikit/ModalEditorWindow.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/CheckBoxToggleButton.h"
+#include "uikit/CheckBoxToggleButton.h"
 #include "app/MouseHider.h"
 #include "app/String_tr.h"
 #include "app/TooltipClientDelegating.h"

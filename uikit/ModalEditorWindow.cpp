@@ -1,9 +1,11 @@
-#include "app/ModalEditorWindow.h"
+#include "uikit/ModalEditorWindow.h"
 
-#include "app/String_tr.h"
-#include "app/ZelLookAndFeel.h"
+#include "uikit/theme.h"
+#include "zel/symbol.h"
 
 namespace {
+
+juce::String translated(const char *text) { return juce::String::fromUTF8(gensym_tr(text)->s_name); }
 
 // How far the window sits below and right of its owner's corner.
 constexpr int kOffset = 25;
@@ -18,14 +20,14 @@ juce::Rectangle<int> userAreaAt(juce::Point<int> p) {
 
 ModalEditorComponent::ModalEditorComponent(juce::Component *window, const juce::String &text,
                                            const juce::String &prompt, bool returnEndsEditing)
-    : okButton(String_tr("OK")), cancelButton(String_tr("Cancel")), window_(window) {
-  editor.setFont(ZelLookAndFeel::interfaceFont(14.f, juce::Font::plain));
-  editor.setColour(juce::TextEditor::backgroundColourId, ZelLookAndFeel::themeColour("jed_background"));
-  editor.setColour(juce::TextEditor::textColourId, ZelLookAndFeel::themeColour("jed_defaulttext"));
-  editor.setColour(juce::TextEditor::highlightedTextColourId, ZelLookAndFeel::themeColour("jed_defaulttext"));
-  editor.setColour(juce::TextEditor::highlightColourId, ZelLookAndFeel::themeColour("jed_hilite"));
+    : okButton(translated("OK")), cancelButton(translated("Cancel")), window_(window) {
+  editor.setFont(zel::uikit::interfaceFont(14.f, juce::Font::plain));
+  editor.setColour(juce::TextEditor::backgroundColourId, zel::uikit::themeColour("jed_background"));
+  editor.setColour(juce::TextEditor::textColourId, zel::uikit::themeColour("jed_defaulttext"));
+  editor.setColour(juce::TextEditor::highlightedTextColourId, zel::uikit::themeColour("jed_defaulttext"));
+  editor.setColour(juce::TextEditor::highlightColourId, zel::uikit::themeColour("jed_hilite"));
   // The caret colour lives in the look-and-feel all components share.
-  getLookAndFeel().setColour(juce::CaretComponent::caretColourId, ZelLookAndFeel::themeColour("jed_defaulttext"));
+  getLookAndFeel().setColour(juce::CaretComponent::caretColourId, zel::uikit::themeColour("jed_defaulttext"));
   editor.setMultiLine(true, true);
   editor.setReturnKeyStartsNewLine(!returnEndsEditing);
   editor.setText(text, false);
@@ -39,7 +41,7 @@ ModalEditorComponent::ModalEditorComponent(juce::Component *window, const juce::
     addAndMakeVisible(*b);
   }
   promptLabel.setText(prompt, juce::dontSendNotification);
-  promptLabel.setColour(juce::Label::textColourId, ZelLookAndFeel::themeColour("toolbar_enabled_off"));
+  promptLabel.setColour(juce::Label::textColourId, zel::uikit::themeColour("toolbar_enabled_off"));
   addAndMakeVisible(promptLabel);
 }
 
@@ -58,7 +60,7 @@ void ModalEditorComponent::resized() {
 }
 
 void ModalEditorComponent::paint(juce::Graphics &g) {
-  g.fillAll(ZelLookAndFeel::themeColour("projectwindow_background"));
+  g.fillAll(zel::uikit::themeColour("projectwindow_background"));
 }
 
 void ModalEditorComponent::mouseDown(const juce::MouseEvent &) { windowAtPress_ = window_->getPosition(); }
@@ -68,9 +70,9 @@ void ModalEditorComponent::mouseDrag(const juce::MouseEvent &e) {
 }
 
 void ModalEditorComponent::buttonClicked(juce::Button *b) {
-  if (b->getName() == String_tr("OK"))
+  if (b->getName() == translated("OK"))
     window_->exitModalState(1);
-  else if (b->getName() == String_tr("Cancel"))
+  else if (b->getName() == translated("Cancel"))
     window_->exitModalState(0);
 }
 
@@ -108,7 +110,7 @@ bool ModalEditorWindow::isModalEditorWindow(const juce::Component *c) {
 
 void ModalEditorWindow::getEditorText(juce::String &out) const { out = content_->editor.getText(); }
 
-void ModalEditorWindow::paint(juce::Graphics &g) { g.fillAll(ZelLookAndFeel::themeColour("projectwindow_background")); }
+void ModalEditorWindow::paint(juce::Graphics &g) { g.fillAll(zel::uikit::themeColour("projectwindow_background")); }
 
 void ModalEditorWindow::componentMovedOrResized(bool wasMoved, bool) {
   if (!wasMoved) return;

@@ -1,6 +1,6 @@
-#include "app/CheckBoxToggleButton.h"
+#include "uikit/CheckBoxToggleButton.h"
 
-#include "app/ZelLookAndFeel.h"
+#include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
@@ -10,7 +10,7 @@ CheckBoxToggleButton::CheckBoxToggleButton(const juce::String &text)
 void CheckBoxToggleButton::paintButton(juce::Graphics &g, bool, bool) {
   const float F = font.getHeight(), s = F - 3.f;
   const float y0 = ((float)getHeight() - s) * 0.5f;
-  juce::Colour c = ZelLookAndFeel::themeColour(colourName->s_name);
+  juce::Colour c = zel::uikit::themeColour(colourName->s_name);
   if (!isEnabled()) c = c.withMultipliedAlpha(0.5f);
   g.setColour(c);
   g.drawRect(juce::Rectangle<float>(4.f, y0, s, s), 1.f);
