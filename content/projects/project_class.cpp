@@ -69,7 +69,7 @@ void *newProject(t_symbol *name, t_ptr_int folder, t_ptr_int flags) {
   return project_new(name, static_cast<short>(folder), static_cast<long>(flags));
 }
 
-void deferredFree(Project *x, t_symbol *, short, t_atom *) {
+void deferredFree(Project *x, t_symbol *, long, t_atom *) {
   if (isAlive(x)) object_free(x);
 }
 
@@ -266,7 +266,7 @@ t_zel_err showitemdetails(Project *x, t_symbol *, long, t_atom *, t_atom *) {
 // files) hook in here; until then the commands do nothing.
 t_zel_err notYet(Project *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
 
-void reloadNow(Project *x, t_symbol *, short, t_atom *) {
+void reloadNow(Project *x, t_symbol *, long, t_atom *) {
   if (!isAlive(x)) return;
   if (x->items)
     for (Category &c : *x->items)
@@ -391,11 +391,7 @@ t_zel_err getFilepath(Project *x, t_object *, long *argc, t_atom **argv) {
   t_symbol *answerText = gensym("");
   short folder = hasPath(x, "project_has_path()") ? projectFolder(x) : 0;
   char text[MAX_PATH_CHARS];
-  if (folder < 0 && path_toabsolutesystempath(folder, fileName(x).c_str(), text) == 0) answerText = gensym(text);
-  else if (folder && path_toabsolutesystempath(folder, "", text) == 0) {
-    std::string full = std::string(text) + "/" + fileName(x);
-    answerText = gensym(full.c_str());
-  }
+  if (folder && path_toabsoluteplatformpath(folder, fileName(x).c_str(), text, 1) == 0) answerText = gensym(text);
   atom_setsym(*argv, answerText);
   return KERR_NONE;
 }
@@ -608,7 +604,7 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
   if (!g_class) project_init();
   if (folder != 0 && folder != kNoFolder) {
     char absolute[MAX_PATH_CHARS];
-    if (path_toabsolutesystempath(folder, "", absolute) != 0) return nullptr;
+    if (path_toabsoluteplatformpath(folder, "", absolute, 0) != 0) return nullptr;
     std::string p = absolute;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     char home[MAX_PATH_CHARS] = "";

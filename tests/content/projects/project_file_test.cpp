@@ -113,7 +113,7 @@ TEST_F(ProjectFile, ContentsHoldWrittenItemsByCategoryInTableOrder) {
 		"b.wav" : 		{
 			"kind" : "audiofile",
 			"singleton" : 			{
-				"bootpath" : "Root:)" + song + R"(/media",
+				"bootpath" : ")" + song + R"(/media",
 				"projectrelativepath" : "./media"
 			}
 
@@ -126,7 +126,7 @@ TEST_F(ProjectFile, ContentsHoldWrittenItemsByCategoryInTableOrder) {
 			"kind" : "textfile",
 			"toplevel" : 1,
 			"singleton" : 			{
-				"bootpath" : "Root:)" + real("elsewhere") + R"(",
+				"bootpath" : ")" + real("elsewhere") + R"(",
 				"projectrelativepath" : "../elsewhere"
 			}
 

@@ -14,9 +14,7 @@ class DefaultFolders : public ProjectWorld {
     user = path_userzelfolder();
     if (!user) {
       // The user folder is looked up, never made: make it as a user would.
-      char docs[MAX_PATH_CHARS];
-      ASSERT_EQ(path_toabsolutesystempath(path_userdocfolder(), "", docs), 0);
-      std::filesystem::create_directories(std::string(docs) + "/" + path_userzelfolderbasename());
+      mkdirs("home/Documents/Zel");
       user = path_userzelfolder();
     }
     ASSERT_NE(user, 0);
@@ -93,12 +91,22 @@ TEST_F(DefaultFolders, TheProjectFolderNameOfAProject) {
 
 // ---- the current project
 
+// Every patcher here is a top patcher, as the application's table says of
+// patchers without a parent.
+class TopPatchers : public zel::DefaultJpatcherInterface {
+ public:
+  TopPatchers() { set_jpatcher_interface(this); }
+  ~TopPatchers() { set_jpatcher_interface(nullptr); }
+  t_object *jpatcher_get_toppatcher(t_object *patcher) override { return patcher; }
+};
+
 class CurrentProject : public ProjectWorld {
  protected:
   void TearDown() override {
     while (eventcontext_get()) eventcontext_end();
     ProjectWorld::TearDown();
   }
+  TopPatchers tops;
 };
 
 TEST_F(CurrentProject, NoContextGivesNoProject) {
