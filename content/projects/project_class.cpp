@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
-#include <set>
+#include <map>
 
 #include "content/projects/project_internal.h"
 #include "zel/host/attr.h"
@@ -23,7 +23,10 @@ using zel::files::fourcc;
 namespace {
 
 t_class *g_class = nullptr;
-std::set<Project *> g_alive;  // projects made and not yet freed
+// Projects made and not yet freed, each with its serial: a later call finds
+// its project by both, since a new project may take a freed one's memory.
+std::map<Project *, t_atom_long> g_alive;
+t_atom_long g_serial = 0;
 InspectorHook g_inspector = nullptr;
 t_symbol *kOpenList() { return gensym("##currently_open_projects##"); }
 
@@ -69,11 +72,25 @@ void *newProject(t_symbol *name, t_ptr_int folder, t_ptr_int flags) {
   return project_new(name, static_cast<short>(folder), static_cast<long>(flags));
 }
 
-void deferredFree(Project *x, t_symbol *, long, t_atom *) {
-  if (isAlive(x)) object_free(x);
+bool sameProject(Project *x, long argc, t_atom *argv) {
+  auto it = g_alive.find(x);
+  return it != g_alive.end() && argc > 0 && atom_getlong(argv) == it->second && !object_isnogood(x);
 }
 
-void freeLater(Project *x) { defer_low(x, zel::asMethod(deferredFree), nullptr, 0, nullptr); }
+// Calls fn later with the project's serial.
+void later(Project *x, method fn) {
+  auto it = g_alive.find(x);
+  if (it == g_alive.end()) return;
+  t_atom serial;
+  atom_setlong(&serial, it->second);
+  defer_low(x, fn, nullptr, 1, &serial);
+}
+
+void deferredFree(Project *x, t_symbol *, long argc, t_atom *argv) {
+  if (sameProject(x, argc, argv)) object_free(x);
+}
+
+void freeLater(Project *x) { later(x, zel::asMethod(deferredFree)); }
 
 void destroy(Project *x) {
   if (!g_alive.count(x)) return;
@@ -266,8 +283,8 @@ t_zel_err showitemdetails(Project *x, t_symbol *, long, t_atom *, t_atom *) {
 // files) hook in here; until then the commands do nothing.
 t_zel_err notYet(Project *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
 
-void reloadNow(Project *x, t_symbol *, long, t_atom *) {
-  if (!isAlive(x)) return;
+void reloadNow(Project *x, t_symbol *, long argc, t_atom *argv) {
+  if (!sameProject(x, argc, argv)) return;
   if (x->items)
     for (Category &c : *x->items)
       for (Dataspec *s : c.items) {
@@ -290,7 +307,7 @@ void reloadNow(Project *x, t_symbol *, long, t_atom *) {
 }
 
 t_zel_err reloadproject(Project *x, t_symbol *, long, t_atom *, t_atom *) {
-  defer_low(x, zel::asMethod(reloadNow), nullptr, 0, nullptr);
+  later(x, zel::asMethod(reloadNow));
   return KERR_NONE;
 }
 
@@ -648,7 +665,7 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
   x->devpath = gensym(".");
   x->viewUpdate = qelem_new(x, zel::asMethod(viewUpdate));
   x->saveElement = qelem_new(x, zel::asMethod(saveElement));
-  g_alive.insert(x);
+  g_alive[x] = ++g_serial;
   object_register(gensym("nobox"), symbol_unique(), x);
   x->slots = new std::vector<Pathslot>();
   if (folder != kNoFolder) {

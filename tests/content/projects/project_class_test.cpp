@@ -150,11 +150,36 @@ TEST_F(Projects, AFreeLaterFindsTheProjectGoneAndDoesNothing) {
   P(x)->windowPatcher = window;
   zel::projects::P(x);
   object_method(x, gensym("notify"), gensym(""), gensym("free"), window, nullptr);
-  // ...but is freed first.
+  // ...but is freed first, and a new project may take its memory.
   object_free(x);
+  t_object *next = project_load("Song.zelproj", id("Song"));
   drainQueues();
-  EXPECT_FALSE(zel::projects::isAlive(P(x)));
-  EXPECT_EQ(openProjectList(), nullptr);
+  EXPECT_TRUE(zel::projects::isAlive(P(next)));
+  EXPECT_EQ(openProjectNames(), std::vector<std::string>{"Song"});
+}
+
+TEST_F(Projects, ShowProjectFolderRevealsTheFolder) {
+  struct Workspace {
+    t_object ob;
+  };
+  static std::vector<long> revealed;
+  static bool registered = [] {
+    if (class_findbyname(gensym("nobox"), gensym("workspace"))) return false;
+    t_class *k = class_new("workspace", zel::asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("nobox"), gensym("workspace")));
+                           }),
+                           nullptr, sizeof(Workspace), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Workspace *, long vol, const char *) { revealed.push_back(vol); }),
+                    "revealinfinder", atomtype_cant, 0);
+    return class_register(gensym("nobox"), k) == KERR_NONE;
+  }();
+  if (!registered) GTEST_SKIP() << "the real workspace class is registered here";
+  revealed.clear();
+  mkdirs("Song");
+  t_object *x = newProject("Song", "Song");
+  t_atom result;
+  EXPECT_EQ(object_handlecommand(x, gensym("showprojectfolder"), 0, nullptr, &result), KERR_NONE);
+  EXPECT_EQ(revealed, std::vector<long>{id("Song")});
 }
 
 TEST_F(Projects, ShowOpenActionsMakesTheFileAndOpensItInTheTextEditor) {
@@ -222,6 +247,20 @@ TEST_F(Projects, TheInspectorHooksGiveTitleWidthAndSize) {
   t_object *x = newProject("Song", "Song");
   auto *title = static_cast<t_symbol *>(object_method(x, gensym("inspector_title")));
   EXPECT_EQ(title, gensym("Project Inspector"));
+  struct Inspector {
+    t_object ob;
+    t_atom_long nameWidth;
+  };
+  static t_class *c = [] {
+    t_class *k = class_new("projtest_inspector", nullptr, nullptr, sizeof(Inspector), nullptr, 0);
+    class_addattr(k, attr_offset_new("name_width", gensym("long"), 0, nullptr, nullptr, offsetof(Inspector, nameWidth)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *inspector = static_cast<t_object *>(object_alloc(c));
+  object_method(x, gensym("inspector_customize"), inspector);
+  EXPECT_EQ(object_attr_getlong(inspector, gensym("name_width")), 260);
+  object_free(inspector);
   t_rect r = {0, 0, 0, 0};
   object_method(x, gensym("inspector_rect"), &r);
   EXPECT_EQ(r.width, 400);
