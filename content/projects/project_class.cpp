@@ -608,7 +608,7 @@ extern "C" {
 long project_init(void) {
   buildCatrefs();
   if (g_class) return 0;
-  t_class *c = class_new("project", zel::asMethod(newProject), zel::asMethod(project_free), sizeof(Project), nullptr,
+  t_class *c = class_new("project", zel::asMethod(newProject), zel::asMethod(destroy), sizeof(Project), nullptr,
                          atomtype_cant, 0);
   addMethods(c);
   addAttributes(c);
@@ -686,7 +686,9 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
   return &x->ob;
 }
 
-void project_free(t_object *o) { destroy(P(o)); }
+void project_free(t_object *o) {
+  if (o && isProject(o)) object_free(o);
+}
 
 t_object *project_load(const char *filename, short folder) {
   if (!filename) return nullptr;

@@ -90,6 +90,19 @@ TEST_F(AppInterfaces, AfterRegistrationTheKernelHoldsTheApplicationsTables) {
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i].first, held[i].second) << "table " << i;
 }
 
+TEST_F(AppInterfaces, TheKernelFindsTheProjectOfTheCurrentEvent) {
+  project_init();
+  t_object *project = project_new(gensym("dev"), 0x7fff, 0);
+  ASSERT_NE(project, nullptr);
+  eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, project);
+  EXPECT_EQ(zelcore_event_getproject(nullptr), nullptr) << "the least form knows no projects";
+  register_zelcore_interface();
+  EXPECT_EQ(zelcore_event_getproject(nullptr), project);
+  EXPECT_EQ(interface_project_newfromdevicepatcher(gensym("x"), nullptr), nullptr);
+  eventcontext_end();
+  object_free(project);
+}
+
 TEST_F(AppInterfaces, AnOperationReachesItsFunction) {
   t_class *c = class_findbyname(gensym("nobox"), gensym("newobj"));
   if (!c) {
