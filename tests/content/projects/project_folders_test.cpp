@@ -148,6 +148,44 @@ TEST_F(CurrentProject, ThePatchersOutsideProjectsGiveNoneAndTheLastTopPatcher) {
   EXPECT_EQ(top, outer);
 }
 
+TEST_F(CurrentProject, ClockAndQueueObjectsAnswerThroughTheirOwner) {
+  struct Owned {
+    t_object ob;
+    t_object *owner;
+  };
+  static t_object *owner = nullptr;
+  // Stand-ins of the classes whose contexts run for another object.
+  const auto standIn = [](const char *name) -> t_class * {
+    if (t_class *c = class_findbyname(gensym("nobox"), gensym(name))) return c;
+    t_class *k = class_new(name, nullptr, nullptr, sizeof(Owned), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Owned *) -> void * { return owner; }), "getowner", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  };
+  mkdirs("Song");
+  t_object *x = newProject("Song", "Song");
+  owner = patcherFrom(R"({"patcher": {"boxes": [], "lines": []}})");
+  object_obex_store(owner, gensym("project"), x);
+  struct Case {
+    const char *cls;
+    long kind;
+    bool found;
+  };
+  const Case cases[] = {{"pipelink", EVENTCONTEXT_CLASS_SCHEDULER, true},
+                        {"rvx_usurp", EVENTCONTEXT_CLASS_QUEUE, true},
+                        {"pipelink", EVENTCONTEXT_CLASS_UI, false},
+                        {"rvx_usurp", EVENTCONTEXT_CLASS_SCHEDULER, false}};
+  for (const Case &c : cases) {
+    auto *o = static_cast<t_object *>(object_alloc(standIn(c.cls)));
+    ASSERT_NE(object_getmethod(o, gensym("getowner")), nullptr) << c.cls;
+    eventcontext_begin(c.kind, 0, 0, o);
+    EXPECT_EQ(event_getproject(nullptr), c.found ? x : nullptr) << c.cls << " " << c.kind;
+    eventcontext_end();
+    object_free(o);
+  }
+  object_obex_store(owner, gensym("project"), nullptr);
+}
+
 TEST_F(CurrentProject, AFreedObjectInAContextIsPassedOver) {
   mkdirs("Song");
   t_object *x = newProject("Song", "Song");
