@@ -84,9 +84,6 @@ void zeldb_user_resetvalidated(t_object *x);
 void cweb_setremotedebuggingport(t_atom_long port);
 t_atom_long cweb_getremotedebuggingport();
 void cweb_getproxyurlfromfile(char *buffer, long size);
-// The projects' default folders (kept here).
-void project_setdefaultpotentialpath(const char *text, long deviceprojects);
-std::string project_getdefaultpotentialpath(long deviceprojects);
 // Edit recovery after a crash; switched off for "Never" (recorded).
 void editrecovery_setenabled(bool on);
 bool editrecovery_enabled();

@@ -20,7 +20,6 @@ constexpr t_atom_long kDefaultDebuggingPort = 9222;
 struct Kept {
   std::mutex lock;
   t_atom_long debuggingPort = kDefaultDebuggingPort;
-  std::string projectsFolder, deviceProjectsFolder;
   bool editRecovery = true;
   std::vector<short> templateFolders;
   std::map<t_symbol *, t_symbol *> templateNames;
@@ -43,15 +42,6 @@ t_atom_long cweb_getremotedebuggingport() {
 }
 void cweb_getproxyurlfromfile(char *buffer, long size) {
   if (buffer && size > 0) buffer[0] = '\0';
-}
-
-void project_setdefaultpotentialpath(const char *text, long deviceprojects) {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  (deviceprojects ? kept().deviceProjectsFolder : kept().projectsFolder) = text ? text : "";
-}
-std::string project_getdefaultpotentialpath(long deviceprojects) {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  return deviceprojects ? kept().deviceProjectsFolder : kept().projectsFolder;
 }
 
 void editrecovery_setenabled(bool on) {
@@ -93,8 +83,6 @@ void resetPreferenceNeighbours() {
   std::lock_guard<std::mutex> hold(kept().lock);
   Kept &k = kept();
   k.debuggingPort = kDefaultDebuggingPort;
-  k.projectsFolder.clear();
-  k.deviceProjectsFolder.clear();
   k.editRecovery = true;
   k.templateFolders.clear();
   k.templateNames.clear();

@@ -193,7 +193,7 @@ long zel_updatecommand(t_object *x, t_symbol *name, t_atom_long *) {
     if (!front) return 1;
     return (long)(intptr_t)object_method(front, ps_reference_enable, name);
   }
-  if (n == "newproj") return 1;
+  if (n == "newproj" || n == "newproject") return 1;
   if (x && object_attr_get(x, name)) {
     long argc = 0;
     t_atom *argv = nullptr;

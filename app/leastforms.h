@@ -67,10 +67,8 @@ void object_refpage_free(void);
 void lesson_open(const char *name, short path, long flags);
 void zel_showtour(const char *name);  // recorded
 
-// ---- projects (leastforms_packages.cpp); packages are content/packages
-void project_init(void);
-void project_shutdown(void);
-void project_load(const char *name, short path);
+// ---- project archives (leastforms_packages.cpp); packages and projects are
+// content/packages and content/projects
 void project_unpack(const char *name, short path);  // recorded as "unpack <name>"
 void snippet_init(void);
 void prototype_init5(void);
@@ -106,10 +104,10 @@ void zelupdatechecker_init(void);
 namespace zel::app::leastforms {
 
 long fontPanelRefreshes();
-// "<name>" of every lesson_open (with " (dropped)" during a drop load) and
-// project_load.
+// "<name>" of every lesson_open (with " (dropped)" during a drop load).
 std::vector<std::string> &lessonsOpened();
-std::vector<std::string> &projectsLoaded();
+// "unpack <name>" of every project_unpack.
+std::vector<std::string> &projectsUnpacked();
 // What the menu commands asked of least forms, one line each: "unibrowser
 // <location> <category> <new>", "singleinspector <row>", "jed_open",
 // "showtour <name>", "magnifier_toggle".

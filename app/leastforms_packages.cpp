@@ -1,5 +1,5 @@
-// Least forms of projects and of the file database: projects are recorded,
-// not loaded.
+// Least forms of project archives and of the file database: archives are
+// recorded, not unpacked.
 
 #include <cstring>
 
@@ -7,20 +7,17 @@
 
 namespace zel::app::leastforms {
 
-std::vector<std::string> &projectsLoaded() {
-  static std::vector<std::string> loaded;
-  return loaded;
+std::vector<std::string> &projectsUnpacked() {
+  static std::vector<std::string> unpacked;
+  return unpacked;
 }
 
 }  // namespace zel::app::leastforms
 
 extern "C" {
 
-void project_init(void) {}
-void project_shutdown(void) {}
-void project_load(const char *name, short) { zel::app::leastforms::projectsLoaded().emplace_back(name ? name : ""); }
 void project_unpack(const char *name, short) {
-  zel::app::leastforms::projectsLoaded().push_back(std::string("unpack ") + (name ? name : ""));
+  zel::app::leastforms::projectsUnpacked().push_back(std::string("unpack ") + (name ? name : ""));
 }
 void snippet_init(void) {}
 void prototype_init5(void) {}

@@ -176,11 +176,15 @@ t_zel_err setFront(t_object *x, t_object *attr, long argc, t_atom *argv) {
 
 template <long DeviceProjects>
 t_zel_err getProjectsFolder(t_object *, t_object *, long *argc, t_atom **argv) {
-  return answerSym(argc, argv, sym(neighbours::project_getdefaultpotentialpath(DeviceProjects).c_str()));
+  char text[MAX_PATH_CHARS] = "";
+  project_getdefaultpotentialpath(text, DeviceProjects);
+  return answerSym(argc, argv, sym(text));
 }
 template <long DeviceProjects>
 t_zel_err setProjectsFolder(t_object *, t_object *, long argc, t_atom *argv) {
-  neighbours::project_setdefaultpotentialpath(symOr(argc, argv, empty())->s_name, DeviceProjects);
+  char text[MAX_PATH_CHARS] = "";
+  std::strncpy(text, symOr(argc, argv, empty())->s_name, sizeof text - 1);
+  project_setdefaultpotentialpath(text, DeviceProjects);
   return KERR_NONE;
 }
 

@@ -21,6 +21,7 @@
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
 #include "content/packages/zelzlib.h"
+#include "content/projects/project_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
@@ -84,7 +85,11 @@ const Step kEarlySteps[] = {
     {"param_hub_window_initclass", "", param_hub_window_initclass},
     {"param_banks_window_initclass", "", param_banks_window_initclass},
     {"parameter_map_window_initclass", "", parameter_map_window_initclass},
-    {"project_init", "", project_init},
+    {"project_init", "",
+     [] {
+       project_init();
+       zel::projects::setInspectorHook([](t_object *x) { singleinspector_show(x, nullptr); });
+     }},
     {"filepreferences_initclass", "", filepreferences_initclass},
     {"remotezelpathsync_initclass", "", remotezelpathsync_initclass},
     {"get_zelversion", "", get_zelversion},

@@ -14,6 +14,7 @@ zelapp_jfont jfont;
 zelapp_jpatcher jpatcher;
 zelapp_jpatchercontroller jpatchercontroller;
 zelapp_prefs prefs;
+zelapp_project project;
 zelapp_textfield textfield;
 zelapp_wind wind;
 
@@ -29,7 +30,7 @@ void registerInterfaces(const Setters &set) {
   set.jpatchercontroller(&jpatchercontroller);
   set.zeldb(&zel::default_zeldb);
   set.preferences(&prefs);
-  set.project(&zel::default_project);
+  set.project(&project);
   set.textfield(&textfield);
   set.wind(&wind);
   set.xpcoll(&zel::default_xpcoll);

@@ -10,6 +10,7 @@
 #include "app/zelapp_jpatcher.h"
 #include "app/zelapp_jpatchercontroller.h"
 #include "app/zelapp_preferences.h"
+#include "app/zelapp_project.h"
 #include "app/zelapp_textfield.h"
 #include "app/zelapp_wind.h"
 #include "app/zelapp_zelcore.h"
@@ -21,10 +22,9 @@
 namespace zelapp {
 
 // The instances the kernel is handed; they live for the whole process. Box
-// views, the text editor window, the file database, projects and collective
-// files are not built: their tables are the kernel's least forms
-// (zel::default_jboxview, default_jed, default_zeldb, default_project,
-// default_xpcoll), handed over as they are.
+// views, the text editor window, the file database and collective files are
+// not built: their tables are the kernel's least forms (zel::default_jboxview,
+// default_jed, default_zeldb, default_xpcoll), handed over as they are.
 extern zelapp_zelcore_interface zelcore;
 extern zelapp_zelpatcher_interface zelpatcher;
 extern zelapp_dialog dialog;
@@ -33,6 +33,7 @@ extern zelapp_jfont jfont;
 extern zelapp_jpatcher jpatcher;
 extern zelapp_jpatchercontroller jpatchercontroller;
 extern zelapp_prefs prefs;
+extern zelapp_project project;
 extern zelapp_textfield textfield;
 extern zelapp_wind wind;
 

@@ -5,6 +5,7 @@
 
 #include "app/zelapp_zelcore.h"
 #include "zel/packages.h"
+#include "zel/projects.h"
 
 #include "app/zelobj_internal.h"
 #include "tools/console/reveal.h"
@@ -87,4 +88,7 @@ long zelapp_zelcore_interface::packages_suspend_startup() { return ::packages_su
 void zelapp_zelcore_interface::packages_handlesupportfolder(short path) { ::packages_handlesupportfolder(path); }
 t_object *zelapp_zelcore_interface::packages_createsubpathlist(const char *kind, short lead) {
   return reinterpret_cast<t_object *>(::packages_createsubpathlist(kind, lead));
+}
+t_object *zelapp_zelcore_interface::event_getproject(t_object **toppatcher) {
+  return ::event_getproject(toppatcher);
 }

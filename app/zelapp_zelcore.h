@@ -37,4 +37,5 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   long packages_suspend_startup() override;
   void packages_handlesupportfolder(short path) override;
   t_object *packages_createsubpathlist(const char *kind, short lead) override;
+  t_object *event_getproject(t_object **toppatcher) override;
 };

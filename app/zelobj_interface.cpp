@@ -8,6 +8,7 @@
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/projects.h"
 #include "uikit/jmenu_internal.h"
 
 namespace {
@@ -25,6 +26,8 @@ void *updatemenu(t_object *x, void *, t_jm *menu) {
 
 void zel_showtour_any(t_object *x, t_symbol *name) { cm::zel_showtour_msg(x, name); }
 
+void zel_newproject(t_object *, t_symbol *, long, t_atom *) { project_newfrommenu(); }
+
 }  // namespace
 
 extern "C" void zelobj_register_interface(t_class *c) {
@@ -36,6 +39,7 @@ extern "C" void zelobj_register_interface(t_class *c) {
       {"newpatcher", asMethod(cm::zel_newpatcher), Y, {G}},
       {"newjpatcher", asMethod(cm::zel_newpatcher), Y, {G}},
       {"newproj", asMethod(cm::nothing), Y, {G}},
+      {"newproject", asMethod(zel_newproject), Y, {G}},
       {"newtable", asMethod(cm::zel_newtable), Y, {G}},
       {"newtimeline", asMethod(cm::nothing), Y, {G}},
       {"template", asMethod(cm::nothing), Y, {G}},

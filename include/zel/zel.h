@@ -128,6 +128,7 @@
 #include "zel/stringutils.h"
 #include "zel/semver.h"
 #include "zel/packages.h"
+#include "zel/projects.h"
 #include "zel/symbol.h"
 #include "zel/sysfile.h"
 #include "zel/sysinfo.h"

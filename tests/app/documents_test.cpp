@@ -12,6 +12,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/app/xdgopen_recorder.h"
 #include "tests/app/zel_app_testing.h"
+#include "tests/content/projects/projects_testing.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 #include "uikit/jdialog.h"
@@ -40,7 +41,6 @@ class Documents : public LoaderWorld {
     drain();
     jdialog_setsuppress(0);
     zel::packages::resetForTests();
-    zel::app::leastforms::projectsLoaded().clear();
     zel::app::leastforms::lessonsOpened().clear();
     LoaderWorld::TearDown();
   }
@@ -118,11 +118,11 @@ TEST_F(Documents, AFileThatIsNotFoundIsSaid) {
 
 TEST_F(Documents, AProjectFoundByNameGoesToTheDropLoaderAndBindsNothing) {
   fileformat_add(gensym(".zelproj"), gensym("mPrj"), 0, gensym("Project"), gensym("project"));
-  touch("sp/p.zelproj", "{}");
-  zel::app::leastforms::projectsLoaded().clear();
-  send("openfile proj p.zelproj");
+  touch("sp/sp.zelproj", "{}");
+  send("openfile proj sp.zelproj");
   EXPECT_EQ(bound("proj"), nullptr);
-  EXPECT_EQ(zel::app::leastforms::projectsLoaded(), std::vector<std::string>{"p.zelproj"});
+  EXPECT_EQ(openProjectNames(), std::vector<std::string>{"sp"});
+  closeOpenProjects();
 }
 
 TEST_F(Documents, ANameIsUnboundWhenItsPatcherIsFreedOtherwise) {

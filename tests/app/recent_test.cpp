@@ -4,6 +4,7 @@
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
+#include "tests/content/projects/projects_testing.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 
@@ -22,11 +23,12 @@ class Recent : public LoaderWorld {
     m_obj_init();
     zel::app::recent::reset();
     zel::app::leastforms::lessonsOpened().clear();
-    zel::app::leastforms::projectsLoaded().clear();
+    zel::app::leastforms::projectsUnpacked().clear();
   }
   void TearDown() override {
+    closeOpenProjects();
     zel::app::leastforms::lessonsOpened().clear();
-    zel::app::leastforms::projectsLoaded().clear();
+    zel::app::leastforms::projectsUnpacked().clear();
     LoaderWorld::TearDown();
   }
 };
@@ -159,12 +161,14 @@ TEST_F(Recent, OpenfileByType) {
     fileformat_cstrtofiletype(s, &t);
     return t;
   };
-  recent_openfile("p.zelproj", id("sp"), type("mPrj"));
+  touch("p/p.zelproj", "{}");
+  recent_openfile("p.zelproj", id("p"), type("mPrj"));
   recent_openfile("z.zelzip", id("sp"), type("mZip"));
   recent_openfile("tour.zellesson", id("sp"), type("TEXT"));
   recent_openfile("l.zellesson", id("sp"), type("mLsn"));
   recent_openfile("nothing", id("sp"), 0);
-  EXPECT_EQ(zel::app::leastforms::projectsLoaded(), (std::vector<std::string>{"p.zelproj", "unpack z.zelzip"}));
+  EXPECT_EQ(openProjectNames(), std::vector<std::string>{"p"});
+  EXPECT_EQ(zel::app::leastforms::projectsUnpacked(), std::vector<std::string>{"unpack z.zelzip"});
   EXPECT_EQ(zel::app::leastforms::lessonsOpened(), (std::vector<std::string>{"tour.zellesson", "l.zellesson"}));
 }
 

@@ -25,6 +25,7 @@
 #include "kernel/files/path_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
+#include "tests/content/projects/projects_testing.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
@@ -455,7 +456,7 @@ TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {
   ASSERT_EQ(path_frompathname(pack.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 0);
   EXPECT_EQ(zel::app::leastforms::lessonsOpened().size(), 1u) << "a package archive is no lesson";
-  EXPECT_TRUE(zel::app::leastforms::projectsLoaded().empty());
+  EXPECT_TRUE(zel::test::openProjectNames().empty());
   EXPECT_EQ(lastName(), "stuff.zelspinepack") << "only the opened object takes a package archive";
   outlet_rm(outlet_nth(opened, 1), names);
   zel::files::opened::resetForTests();

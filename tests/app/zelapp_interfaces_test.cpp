@@ -62,7 +62,7 @@ TEST_F(AppInterfaces, RegistrationHandsEveryTableToItsSetterInOrder) {
       {0, &zelapp::zelcore},     {1, &zelapp::zelpatcher}, {2, &zelapp::dialog},
       {3, &zelapp::input_state}, {4, &zel::default_jboxview},   {5, &zel::default_jed},
       {6, &zelapp::jfont},       {7, &zelapp::jpatcher},   {8, &zelapp::jpatchercontroller},
-      {9, &zel::default_zeldb},       {10, &zelapp::prefs},     {11, &zel::default_project},
+      {9, &zel::default_zeldb},       {10, &zelapp::prefs},     {11, &zelapp::project},
       {12, &zelapp::textfield},  {13, &zelapp::wind},      {14, &zel::default_xpcoll},
   };
   EXPECT_EQ(g_calls, expected);
@@ -82,12 +82,25 @@ TEST_F(AppInterfaces, AfterRegistrationTheKernelHoldsTheApplicationsTables) {
       {zel::get_jpatchercontroller_interface(), &zelapp::jpatchercontroller},
       {zel::get_zeldb_interface(), &zel::default_zeldb},
       {zel::get_preferences_interface(), &zelapp::prefs},
-      {zel::get_project_interface(), &zel::default_project},
+      {zel::get_project_interface(), &zelapp::project},
       {zel::get_textfield_interface(), &zelapp::textfield},
       {zel::get_wind_interface(), &zelapp::wind},
       {zel::get_xpcoll_interface(), &zel::default_xpcoll},
   };
   for (size_t i = 0; i < held.size(); ++i) EXPECT_EQ(held[i].first, held[i].second) << "table " << i;
+}
+
+TEST_F(AppInterfaces, TheKernelFindsTheProjectOfTheCurrentEvent) {
+  project_init();
+  t_object *project = project_new(gensym("dev"), 0x7fff, 0);
+  ASSERT_NE(project, nullptr);
+  eventcontext_begin(EVENTCONTEXT_CLASS_UI, 0, 0, project);
+  EXPECT_EQ(zelcore_event_getproject(nullptr), nullptr) << "the least form knows no projects";
+  register_zelcore_interface();
+  EXPECT_EQ(zelcore_event_getproject(nullptr), project);
+  EXPECT_EQ(interface_project_newfromdevicepatcher(gensym("x"), nullptr), nullptr);
+  eventcontext_end();
+  object_free(project);
 }
 
 TEST_F(AppInterfaces, AnOperationReachesItsFunction) {

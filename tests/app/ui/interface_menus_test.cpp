@@ -24,6 +24,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_internal.h"
 #include "platform/keystate_internal.h"
+#include "tests/content/projects/projects_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
@@ -607,15 +608,18 @@ TEST_F(OpenFromMenu, TheDialogRemembersItsFolderUnderItsKeyAndOffersTheDocumentT
 }
 
 TEST_F(OpenFromMenu, AProjectIsLoadedAndNothingIsShown) {
-  folder.write("song.zelproj", R"({"patcher": {"boxes": [], "lines": []}})");
+  // A project lies in a folder of its own name.
+  short songFolder = 0;
+  ASSERT_EQ(path_createfolder(dialog.path, "song", &songFolder), 0);
+  std::ofstream(folder.path() + "/song/song.zelproj") << R"({"name": "song"})";
+  dialog.path = songFolder;
   dialog.name = "song.zelproj";
   dialog.type = fourcc("mPrj");
-  const size_t before = zel::app::leastforms::projectsLoaded().size();
   const long windows = jwind_getcount();
   object_method_typed(app(), gensym("open"), 0, nullptr, nullptr);
   zel::test::ui::pump(100);
-  ASSERT_EQ(zel::app::leastforms::projectsLoaded().size(), before + 1);
-  EXPECT_EQ(zel::app::leastforms::projectsLoaded().back(), "song.zelproj");
+  EXPECT_EQ(zel::test::openProjectNames(), std::vector<std::string>{"song"});
+  zel::test::closeOpenProjects();
   EXPECT_EQ(jwind_getcount(), windows);
 }
 

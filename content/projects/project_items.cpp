@@ -1,0 +1,298 @@
+// The category table and the item records of a project: making, locating,
+// filing, walking, deleting and freeing items.
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "content/projects/project_internal.h"
+
+namespace zel::projects {
+
+namespace {
+
+std::vector<Catref> *g_catrefs = nullptr;
+
+std::string lower(const char *text) {
+  std::string out = text ? text : "";
+  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (out.size() > 511) out.resize(511);
+  return out;
+}
+
+bool sameIgnoringCase(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
+
+void notifyClients(Project *x, const char *message, Dataspec *spec) {
+  t_dictionary *d = dictionary_new();
+  if (!d) return;
+  char name[MAX_PATH_CHARS];
+  std::strncpy(name, spec->name->s_name, sizeof(name) - 1);
+  name[sizeof(name) - 1] = 0;
+  short folder = spec->folder;
+  if (locate(x, name, &folder, nullptr, nullptr, 0) != 0) {
+    std::strncpy(name, spec->name->s_name, sizeof(name) - 1);
+    folder = spec->folder;
+  }
+  dictionary_appendsym(d, gensym("filename"), gensym(name));
+  dictionary_appendlong(d, gensym("path"), folder);
+  object_notify(x, gensym(message), d);
+  dictionary_free(d);
+}
+
+void dropParent(Project *x, Dataspec *parent) {
+  for (Category &c : *x->items)
+    for (Dataspec *s : c.items) s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), parent), s->parents.end());
+}
+
+long categoryIndexOf(Project *x, Dataspec *spec, size_t *position) {
+  for (long i = 0; i < static_cast<long>(x->items->size()); ++i) {
+    auto &items = (*x->items)[i].items;
+    auto it = std::find(items.begin(), items.end(), spec);
+    if (it != items.end()) {
+      if (position) *position = static_cast<size_t>(it - items.begin());
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+void buildCatrefs() {
+  if (g_catrefs) return;
+  static const char *const kTable[][8] = {
+      {"patchers", "patcher", "helpfile", "clipping", "quoxpat", "snippetfile", "zelfortrelo", nullptr},
+      {"media", "audiofile", "moviefile", "imagefile", "vectorimagefile", "material", "model", nullptr},
+      {"code", "javascript", "shader", "pass", "java", "lua", "kelrvx", "keldsp"},
+      {"data", "textfile", "xmlfile", "json", "zelsnapshot", "zeldatafile", "ruvexdatafile", nullptr},
+      {"externals", "object", nullptr},
+  };
+  g_catrefs = new (std::nothrow) std::vector<Catref>();
+  if (!g_catrefs) {
+    cpost("could not initialize project catrefs. probably fatal.\n");
+    return;
+  }
+  Catref other{gensym("other"), {}};
+  for (const auto &row : kTable) {
+    Catref c{gensym(row[0]), {}};
+    for (int i = 1; i < 8 && row[i]; ++i) {
+      c.kinds.push_back(gensym(row[i]));
+      other.kinds.push_back(gensym(row[i]));
+    }
+    g_catrefs->push_back(std::move(c));
+  }
+  g_catrefs->push_back(std::move(other));
+}
+
+void freeCatrefs() {
+  delete g_catrefs;
+  g_catrefs = nullptr;
+}
+
+const std::vector<Catref> &catrefs() {
+  static const std::vector<Catref> none;
+  return g_catrefs ? *g_catrefs : none;
+}
+
+long categoryOfKind(const char *kind) {
+  const auto &table = catrefs();
+  if (table.empty()) return -1;
+  t_symbol *k = gensym(kind ? kind : "");
+  for (size_t i = 0; i + 1 < table.size(); ++i)
+    if (std::find(table[i].kinds.begin(), table[i].kinds.end(), k) != table[i].kinds.end())
+      return static_cast<long>(i);
+  return static_cast<long>(table.size()) - 1;
+}
+
+long categoryNamed(const char *name) {
+  const auto &table = catrefs();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (sameIgnoringCase(table[i].name->s_name, name ? name : "")) return static_cast<long>(i);
+  return -1;
+}
+
+short locate(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count) {
+  // A folder already known is asked first; then the kernel's own search,
+  // without asking the project again (the project's own look-up comes with
+  // its search path).
+  if (path && *path && *path != kNoFolder && path_exists(*path, name)) {
+    if (type) {
+      t_fileinfo info;
+      *type = path_fileinfo(name, *path, &info) == 0 ? info.type : 0;
+    }
+    return 0;
+  }
+  (void)x;
+  short found = 0;
+  t_fourcc t = 0;
+  char buffer[MAX_PATH_CHARS];
+  std::strncpy(buffer, name, sizeof(buffer) - 1);
+  buffer[sizeof(buffer) - 1] = 0;
+  if (locatefile_extended_flags_internal(buffer, &found, &t, types, static_cast<short>(count),
+                                         LOCATEFILE_NOPATCHERFOLDER) != 0)
+    return -1;
+  std::strcpy(name, buffer);
+  if (path) *path = found;
+  if (type) *type = t;
+  return 0;
+}
+
+Dataspec *initDataspec(t_symbol *name, const char *kind, long explicit_, long local, long toplevel,
+                       short folder) {
+  auto *spec = new (std::nothrow) Dataspec();
+  if (!spec) return nullptr;
+  spec->name = name;
+  spec->explicit_ = explicit_;
+  spec->local = local;
+  spec->toplevel = toplevel;
+  spec->folder = folder;
+  if (kind && *kind) {
+    spec->kind = kind;
+  } else {
+    t_symbol *k = nullptr;
+    if (filekind_getname_fromfilename(name->s_name, 0, &k) == 0 && k && k->s_name[0]) spec->kind = k->s_name;
+    else spec->kind = "file";
+  }
+  spec->lowerName = lower(name->s_name);
+  return spec;
+}
+
+Dataspec *createDataspec(Project *x, t_symbol *name, const char *kind, long explicit_, long local,
+                         long toplevel, short folder) {
+  Dataspec *spec = initDataspec(name, kind, explicit_, local, toplevel, folder);
+  if (!spec) return nullptr;
+  char found[MAX_PATH_CHARS];
+  std::strncpy(found, name->s_name, sizeof(found) - 1);
+  found[sizeof(found) - 1] = 0;
+  short path = folder;
+  t_fourcc type = 0;
+  if (locate(x, found, &path, &type, nullptr, 0) != 0) {
+    spec->kind = kind && *kind ? kind : "file";
+    spec->unresolved = 1;
+    return spec;
+  }
+  if (path > 0 && !isDevice(x)) {
+    delete spec;
+    return nullptr;
+  }
+  if (path != folder) spec->folder = 0;
+  if (std::strcmp(found, name->s_name) != 0) {
+    spec->name = gensym(found);
+    spec->lowerName = lower(found);
+  }
+  t_symbol *k = nullptr;
+  if (filekind_getname(found, path, &k) == 0 && k && k->s_name[0]) spec->kind = k->s_name;
+  // The kernel's search finds global files only.
+  const long reportedLocal = 0;
+  if (spec->local != reportedLocal && spec->folder == 0) {
+    spec->locationChanged = 1;
+    spec->local = reportedLocal;
+  }
+  return spec;
+}
+
+long addDataspec(Project *x, Dataspec *spec) {
+  if (catrefs().empty()) return -1;
+  long c = categoryOfKind(spec->kind.c_str());
+  if (c < 0) return -1;
+  (*x->items)[c].items.push_back(spec);
+  notifyClients(x, "add", spec);
+  scheduleSave(x);
+  return 0;
+}
+
+void freeDataspec(Project *x, Dataspec *spec) {
+  if (!spec) return;
+  if (spec->openDocument) {
+    t_object *doc = spec->openDocument;
+    spec->openDocument = nullptr;
+    object_detach_byptr(x, doc);
+    object_method(doc, gensym("wclose"));
+    if (x->openItems > 0) --x->openItems;
+  }
+  if (!x->freeing) notifyClients(x, "free", spec);
+  delete spec;
+}
+
+Dataspec *findDataspec(Project *x, long category, t_symbol *name, bool caseless) {
+  if (!x->items || !name) return nullptr;
+  long first = category < 0 ? 0 : category, last = category < 0 ? static_cast<long>(x->items->size()) - 1 : category;
+  for (long c = first; c <= last; ++c)
+    for (Dataspec *s : (*x->items)[c].items)
+      if (s->name == name) return s;
+  if (!caseless) return nullptr;
+  const std::string wanted = lower(name->s_name);
+  for (long c = first; c <= last; ++c)
+    for (Dataspec *s : (*x->items)[c].items)
+      if (s->lowerName == wanted) return s;
+  return nullptr;
+}
+
+long iterateSpecs(Project *x, long (*fn)(Project *, Dataspec *, void *), void *arg) {
+  if (!x->items) return 0;
+  for (Category &c : *x->items) {
+    for (size_t i = c.items.size(); i-- > 0;) {
+      Dataspec *s = c.items[i];
+      long r = fn(x, s, arg);
+      if (r == 1) {
+        c.items.erase(c.items.begin() + static_cast<long>(i));
+        dropParent(x, s);
+        freeDataspec(x, s);
+        scheduleSave(x);
+      } else if (r == 2) {
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+void deleteDataspec(Project *x, Dataspec *spec, bool force) {
+  if (!spec) return;
+  if (!force && !spec->parents.empty()) {
+    spec->explicit_ = 0;
+    dropParent(x, spec);
+    scheduleSave(x);
+    return;
+  }
+  size_t position = 0;
+  long c = categoryIndexOf(x, spec, &position);
+  if (c < 0) return;
+  auto &items = (*x->items)[c].items;
+  items.erase(items.begin() + static_cast<long>(position));
+  // Implicit items used only by this one go with it.
+  std::vector<Dataspec *> orphans;
+  for (Category &cat : *x->items)
+    for (Dataspec *s : cat.items) {
+      auto before = s->parents.size();
+      s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), spec), s->parents.end());
+      if (before != s->parents.size() && s->parents.empty() && !s->explicit_) orphans.push_back(s);
+    }
+  freeDataspec(x, spec);
+  for (Dataspec *o : orphans) deleteDataspec(x, o, true);
+  scheduleSave(x);
+}
+
+void clearItems(Project *x) {
+  if (!x->items) return;
+  for (Category &c : *x->items) {
+    std::vector<Dataspec *> items;
+    items.swap(c.items);
+    for (Dataspec *s : items) freeDataspec(x, s);
+  }
+}
+
+}  // namespace zel::projects
+
+using namespace zel::projects;
+
+extern "C" {
+
+void project_setup_itemdict(t_object *x) {
+  Project *p = P(x);
+  if (!p) return;
+  if (!p->items) p->items = new std::vector<Category>();
+  if (p->items->size() < static_cast<size_t>(kCategoryCount)) p->items->resize(kCategoryCount);
+}
+
+}  // extern "C"

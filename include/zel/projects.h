@@ -1,0 +1,72 @@
+/* Projects: the "project" object (name space "nobox") with its items filed
+   by category, its ".zelproj" file, loading, new projects, clones, the
+   default projects folders and the project the current event runs for.
+   Main thread only. */
+#ifndef ZEL_PROJECTS_H
+#define ZEL_PROJECTS_H
+
+#include "zel/dictionary.h"
+#include "zel/zel_types.h"
+
+ZEL_BEGIN_DECLS
+
+/* Creation flags of project_new. */
+enum { PROJECT_FLAG_NOOPENONLOAD = 1, PROJECT_FLAG_NOFILEDATABASE = 2 };
+
+/* Registers the class and builds the category table. 0. */
+ZEL_API long project_init(void);
+/* Removes empty default folders and frees the category table. */
+ZEL_API void project_shutdown(void);
+
+/* A project of the name in the folder (0x7fff: none of its own), or null. */
+ZEL_API t_object *project_new(t_symbol *name, short folder, long flags);
+ZEL_API void project_free(t_object *x);
+/* The open project of the file (sent "vis"), else a new one; null when the
+   file does not lie in its project folder. */
+ZEL_API t_object *project_load(const char *filename, short folder);
+/* A new project folder name (buffer of 2048 bytes, may be rewritten) in
+   the parent; replace deletes an existing folder of that name. */
+ZEL_API t_object *project_newatpath(char *name, short parent, long flags, long replace);
+/* Asks for a name and folder; null when cancelled. */
+ZEL_API t_object *project_newfrommenu(void);
+/* A copy of the project's folder under the new name in the folder (0: the
+   default projects folder), opened as a new project the caller owns. */
+ZEL_API t_object *project_clone(t_object *x, t_symbol *name, short folder);
+
+/* The project as a new dictionary the caller frees, or null. */
+ZEL_API t_dictionary *project_serialize(t_object *x);
+ZEL_API void project_deserialize(t_object *x, t_dictionary *d);
+ZEL_API t_dictionary *project_serialize_contents(t_object *x, long exporting);
+ZEL_API t_dictionary *project_serialize_searchpath(t_object *x);
+ZEL_API void project_deserialize_contents(t_object *x, t_dictionary *d);
+ZEL_API void project_deserialize_searchpath(t_object *x, t_dictionary *d);
+ZEL_API void project_setup_itemdict(t_object *x);
+/* The string under the key in form C, in a new block the caller frees;
+   null when missing or not a string. */
+ZEL_API char *project_dictionary_getconformedstring(t_dictionary *d, t_symbol *key);
+
+ZEL_API short project_getprojectfolder_impl(t_object *x, long allowdevpath);
+/* The project folder's name into buffer (512 bytes); its length. */
+ZEL_API long project_getprojectfoldername(t_object *x, char *buffer);
+ZEL_API short project_get_defaultpath(t_object *x);
+ZEL_API short project_getdefaultpotentialvol(long device);
+/* The default folder's text into buffer (MAX_PATH_CHARS bytes). */
+ZEL_API void project_getdefaultpotentialpath(char *buffer, long device);
+/* The preference's setter: text (MAX_PATH_CHARS bytes) is changed in place. */
+ZEL_API void project_setdefaultpotentialpath(char *text, long device);
+
+/* The project the current event runs for, or null; toppatcher (may be
+   null) gets the last top patcher seen. */
+ZEL_API t_object *event_getproject(t_object **toppatcher);
+
+/* The file as the project finds it: 0 when found. */
+ZEL_API short project_object_locatefile(t_object *x, char *name, short *path, t_fourcc *type,
+                                        const t_fourcc *typelist, long count, long flags);
+ZEL_API t_object *project_newfrompatcherdictionary(t_object *patcher, t_object *d);
+ZEL_API t_object *project_newfromdevicepatcher(t_symbol *s, t_object *patcher);
+/* The package folder of that name inside the current project, 0 when none. */
+ZEL_API short project_getpackagepath(const char *name);
+
+ZEL_END_DECLS
+
+#endif
