@@ -1,5 +1,4 @@
-// Least forms of projects and of the file database: projects are recorded,
-// not loaded.
+// Least forms of projects: projects are recorded, not loaded.
 
 #include <cstring>
 
@@ -24,10 +23,6 @@ void project_unpack(const char *name, short) {
 }
 void snippet_init(void) {}
 void prototype_init5(void) {}
-void db_init(void) {}
-void zeldb_listener_init(void) {}
-void zeldb_startup(void) {}
-void zeldb_new(void) {}
 
 }  // extern "C"
 

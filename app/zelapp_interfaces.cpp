@@ -16,6 +16,7 @@ zelapp_jpatchercontroller jpatchercontroller;
 zelapp_prefs prefs;
 zelapp_textfield textfield;
 zelapp_wind wind;
+zelapp_zeldb zeldb;
 
 void registerInterfaces(const Setters &set) {
   set.zelcore(&zelcore);
@@ -27,7 +28,7 @@ void registerInterfaces(const Setters &set) {
   set.jfont(&jfont);
   set.jpatcher(&jpatcher);
   set.jpatchercontroller(&jpatchercontroller);
-  set.zeldb(&zel::default_zeldb);
+  set.zeldb(&zeldb);
   set.preferences(&prefs);
   set.project(&zel::default_project);
   set.textfield(&textfield);

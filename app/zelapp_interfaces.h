@@ -13,6 +13,7 @@
 #include "app/zelapp_textfield.h"
 #include "app/zelapp_wind.h"
 #include "app/zelapp_zelcore.h"
+#include "app/zelapp_zeldb.h"
 #include "app/zelapp_zelpatcher.h"
 #include "kernel/core/interface_defaults.h"
 #include "zel/service_tables.h"
@@ -21,10 +22,9 @@
 namespace zelapp {
 
 // The instances the kernel is handed; they live for the whole process. Box
-// views, the text editor window, the file database, projects and collective
-// files are not built: their tables are the kernel's least forms
-// (zel::default_jboxview, default_jed, default_zeldb, default_project,
-// default_xpcoll), handed over as they are.
+// views, the text editor window, projects and collective files are not
+// built: their tables are the kernel's least forms (zel::default_jboxview,
+// default_jed, default_project, default_xpcoll), handed over as they are.
 extern zelapp_zelcore_interface zelcore;
 extern zelapp_zelpatcher_interface zelpatcher;
 extern zelapp_dialog dialog;
@@ -35,6 +35,7 @@ extern zelapp_jpatchercontroller jpatchercontroller;
 extern zelapp_prefs prefs;
 extern zelapp_textfield textfield;
 extern zelapp_wind wind;
+extern zelapp_zeldb zeldb;
 
 // The kernel's fifteen setters, in the order registration calls them.
 struct Setters {
