@@ -70,6 +70,20 @@ t_zel_err exec(t_database *db, t_db_result **result, const char *sql, t_atomarra
   return static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.execstring, db, sql, result, values));
 }
 
+// Formats and runs; quiet turns the database's "log" off for the run only.
+t_zel_err runFormatted(t_database *db, t_db_result **result, const char *sql, va_list args, bool quiet) {
+  if (!db) return 0;
+  char buffer[kQueryBytes];
+  if (!format(buffer, sql, args)) return -1;
+  if (!quiet) return exec(db, result, buffer, nullptr);
+  t_symbol *log = gensym("log");
+  const t_atom_long was = object_attr_getlong(db, log);
+  object_attr_setlong(db, log, 0);
+  const t_zel_err answer = exec(db, result, buffer, nullptr);
+  object_attr_setlong(db, log, was);
+  return answer;
+}
+
 }  // namespace
 
 extern "C" {
@@ -133,28 +147,18 @@ t_zel_err db_query_bound(t_database *db, t_db_result **result, const char *sql, 
 }
 
 t_zel_err db_query(t_database *db, t_db_result **result, const char *sql, ...) {
-  if (!db) return 0;
-  char buffer[kQueryBytes];
   va_list args;
   va_start(args, sql);
-  const bool fits = format(buffer, sql, args);
+  const t_zel_err answer = runFormatted(db, result, sql, args, false);
   va_end(args);
-  return fits ? exec(db, result, buffer, nullptr) : -1;
+  return answer;
 }
 
 t_zel_err db_query_silent(t_database *db, t_db_result **result, const char *sql, ...) {
-  if (!db) return 0;
-  char buffer[kQueryBytes];
   va_list args;
   va_start(args, sql);
-  const bool fits = format(buffer, sql, args);
+  const t_zel_err answer = runFormatted(db, result, sql, args, true);
   va_end(args);
-  if (!fits) return -1;
-  t_symbol *log = gensym("log");
-  const t_atom_long was = object_attr_getlong(db, log);
-  object_attr_setlong(db, log, 0);
-  const t_zel_err answer = exec(db, result, buffer, nullptr);
-  object_attr_setlong(db, log, was);
   return answer;
 }
 

@@ -286,3 +286,28 @@ TEST_F(SearchSelect, OnlyPlacesAndFixedTextReachTheSelection) {
 
 }  // namespace
 }  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// The examples folder, once it exists, counts as factory content.
+TEST_F(SearchSelect, TheExamplesFolderIsFactoryContent) {
+  short examples = 0;
+  ASSERT_EQ(path_createfolder(path_appsupport_zelfolder(), "Examples", &examples), 0);
+  ASSERT_EQ(path_examplesfolder(), examples);
+  char name[MAX_PATH_CHARS] = "", conformed[MAX_PATH_CHARS] = "";
+  ASSERT_EQ(path_topathname(examples, "", name), 0);
+  ASSERT_EQ(path_nameconform(name, conformed, PATH_STYLE_ZEL, PATH_TYPE_PORTABLE), 0);
+  t_atom atoms[2];
+  atom_setsym(&atoms[0], gensym("examplesynth.zelpat"));
+  atom_setsym(&atoms[1], gensym((std::string(conformed) + "/synths").c_str()));
+  t_atomarray *values = atomarray_new(2, atoms);
+  exec("INSERT INTO _things (_filename, _path, _kind, _name, _status) VALUES (?, ?, 'patcher', 'examplesynth', '')",
+       values);
+  object_free(values);
+  EXPECT_FALSE(search("examplesynth").files.count("examplesynth.zelpat"));
+  EXPECT_TRUE(search("factory:true examplesynth").files.count("examplesynth.zelpat"));
+}
+
+}  // namespace
+}  // namespace zel::test
