@@ -1,10 +1,11 @@
 // The file-database interface. No file database is present, so every
 // function gives its fixed answer and the queries run nothing; only path
-// conforming and quote escaping do work. Tests may put a query function of
-// their own behind the queries (zeldb_internal.h).
+// conforming (the path layer's portable form: the plug-in form for plug-in
+// paths, then support, home, relative, boot, absolute) and quote escaping
+// do work. Tests may put a query function of their own behind the queries
+// (zeldb_internal.h).
 
 #include <cstring>
-#include <initializer_list>
 
 #include "content/stores/zeldb_internal.h"
 #include "zel/zel.h"
@@ -13,25 +14,7 @@ namespace zel::stores {
 
 namespace {
 
-// The out text of zeldb_pathname_conform holds this many bytes.
-constexpr size_t kConformedBytes = 2048;
-
 ZeldbQuery g_query = nullptr;
-
-bool isPluginPath(const char *path) {
-  static const char *const kMarks[] = {"TRV_AU:/", "TRV_VST:/", "TRV_VST3:/", "/AudioUnits", "/VSTs", "/VST3s"};
-  for (const char *mark : kMarks)
-    if (std::strstr(path, mark)) return true;
-  return false;
-}
-
-bool conformAs(const char *path, char *out, long type) {
-  char text[MAX_PATH_CHARS] = "";
-  if (path_nameconform(path, text, PATH_STYLE_ZEL, type) != 0 || !*text) return false;
-  std::strncpy(out, text, kConformedBytes - 1);
-  out[kConformedBytes - 1] = 0;
-  return true;
-}
 
 }  // namespace
 
@@ -87,16 +70,11 @@ long zeldb_search(t_dictionary *, t_dictionary *) { return -1; }
 long zeldb_search_or(t_dictionary *, t_dictionary *) { return -1; }
 long zeldb_search_sprintf(t_dictionary *, const char *, t_atomarray *) { return -1; }
 
+// The path layer's portable form is this order of forms.
 char *zeldb_pathname_conform(const char *path, char *conformed) {
   if (!conformed) return nullptr;
   *conformed = 0;
-  if (!path) return conformed;
-  using zel::stores::conformAs;
-  if (zel::stores::isPluginPath(path) && conformAs(path, conformed, PATH_TYPE_PLUGININFO)) return conformed;
-  for (long type : {PATH_TYPE_SUPPORT, PATH_TYPE_TILDE, PATH_TYPE_RELATIVE, PATH_TYPE_BOOT, PATH_TYPE_ABSOLUTE})
-    if (conformAs(path, conformed, type)) return conformed;
-  std::strncpy(conformed, path, zel::stores::kConformedBytes - 1);
-  conformed[zel::stores::kConformedBytes - 1] = 0;
+  if (path && path_nameconform(path, conformed, PATH_STYLE_ZEL, PATH_TYPE_PORTABLE) != 0) *conformed = 0;
   return conformed;
 }
 

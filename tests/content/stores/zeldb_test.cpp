@@ -82,25 +82,27 @@ std::string conformed(const char *path, long type) {
   return path_nameconform(path, text, PATH_STYLE_ZEL, type) == 0 ? text : "";
 }
 
-// The first form that gives text, in the order plug-in (for plug-in
-// paths only), support, home, relative, boot, absolute.
+std::string conformedByDb(const std::string &path) {
+  char out[2048] = "x";
+  EXPECT_EQ(zeldb_pathname_conform(path.c_str(), out), out);
+  return out;
+}
+
+// The first form that gives text, in the order plug-in (for plug-in paths
+// only), support, home, relative, boot, absolute.
 TEST_F(Zeldb, PathsTakeTheFirstFormThatApplies) {
   const std::string home = std::getenv("HOME");
+  char support[MAX_PATH_CHARS] = "";
+  ASSERT_EQ(path_toabsoluteplatformpath(path_getsupportpath(), "", support, 0), 0);
+  // A file of the support folder takes the support form.
+  EXPECT_EQ(conformedByDb(std::string(support) + "/a.json").rfind("TRV:/", 0), 0u);
+  EXPECT_EQ(conformedByDb(home + "/music/a.wav"), "~/music/a.wav");
   const std::string plugin = home + "/VST3s/Reverb.vst3";
-  const std::string file = home + "/music/a.wav";
-  char out[2048] = "x";
-  ASSERT_EQ(zeldb_pathname_conform(plugin.c_str(), out), out);
   const std::string pluginForm = conformed(plugin.c_str(), PATH_TYPE_PLUGININFO);
-  EXPECT_EQ(out, pluginForm.empty() ? conformed(plugin.c_str(), PATH_TYPE_SUPPORT).empty()
-                                          ? conformed(plugin.c_str(), PATH_TYPE_TILDE)
-                                          : conformed(plugin.c_str(), PATH_TYPE_SUPPORT)
-                                    : pluginForm);
-  ASSERT_EQ(zeldb_pathname_conform(file.c_str(), out), out);
-  EXPECT_EQ(std::string(out), conformed(file.c_str(), PATH_TYPE_SUPPORT).empty()
-                                  ? conformed(file.c_str(), PATH_TYPE_TILDE)
-                                  : conformed(file.c_str(), PATH_TYPE_SUPPORT));
-  EXPECT_EQ(std::string(out).rfind("~", 0), 0u) << out;
-  ASSERT_EQ(zeldb_pathname_conform("", out), out);
+  EXPECT_EQ(conformedByDb(plugin), pluginForm.empty() ? "~/VST3s/Reverb.vst3" : pluginForm);
+  EXPECT_EQ(conformedByDb(""), "");
+  char out[8] = "x";
+  EXPECT_EQ(zeldb_pathname_conform(nullptr, out), out);
   EXPECT_STREQ(out, "");
 }
 
