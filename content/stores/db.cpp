@@ -189,13 +189,13 @@ t_zel_err db_query_table_addcolumn(t_database *db, const char *tablename, const 
 }
 
 t_zel_err db_transaction_start(t_database *db) {
-  return static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.starttransaction, db));
+  return db ? static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.starttransaction, db)) : -1;
 }
 t_zel_err db_transaction_end(t_database *db) {
-  return static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.endtransaction, db));
+  return db ? static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.endtransaction, db)) : -1;
 }
 t_zel_err db_transaction_flush(t_database *db) {
-  return static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.flush, db));
+  return db ? static_cast<t_zel_err>(zel::invoke<t_ptr_int>(g_slots.flush, db)) : -1;
 }
 
 t_zel_err db_view_create(t_database *db, const char *sql, t_db_view **view) {

@@ -112,7 +112,7 @@ long run(Sqlite *x, const char *sql, t_atomarray *values, Table *table) {
   sqlite3_stmt *st = nullptr;
   const char *tail = nullptr;
   if (sqlite3_prepare_v2(x->db, sql, -1, &st, &tail) != SQLITE_OK || !st) {
-    report(x, "sqlite", st ? sqlite3_errmsg(x->db) : (sqlite3_errcode(x->db) ? sqlite3_errmsg(x->db) : "no statement"));
+    report(x, "sqlite", sqlite3_errcode(x->db) != SQLITE_OK ? sqlite3_errmsg(x->db) : "no statement");
     sqlite3_finalize(st);
     return -1;
   }

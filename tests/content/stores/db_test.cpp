@@ -124,6 +124,8 @@ TEST_F(Db, OneCallRunsOneStatement) {
   EXPECT_EQ(db_query_direct(db_, nullptr, "INSERT INTO t (name) VALUES ('b'); DROP TABLE t"), -1);
   EXPECT_EQ(count(), 1);
   EXPECT_FALSE(console.lines().empty());
+  EXPECT_EQ(db_query_direct(db_, nullptr, "  "), -1);
+  EXPECT_EQ(db_query_direct(db_, nullptr, nullptr), -1);
   // A final semicolon and white space are still one statement.
   EXPECT_EQ(db_query_direct(db_, nullptr, "INSERT INTO t (name) VALUES ('c');  \n"), 0);
   EXPECT_EQ(count(), 2);
@@ -160,6 +162,7 @@ TEST_F(Db, TransactionsCommitAndFlush) {
   long id = 0;
   EXPECT_EQ(db_query_getlastinsertid(db_, &id), 0);
   EXPECT_EQ(id, 2);
+  EXPECT_EQ(db_transaction_start(nullptr), -1);
 }
 
 TEST_F(Db, AFileDatabaseKeepsItsRowsAndReadOnlyRefusesWrites) {
