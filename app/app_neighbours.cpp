@@ -88,9 +88,5 @@ void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving) {
   fontmap_setmapping(from, to, generic, saving);
 }
 void fontinfo_add(t_atom_long, t_symbol *) {}
-void zeldb_reset(t_object *) {}
-void zeldb_user_reset(t_object *) {}
-void zeldb_user_purge(t_object *) {}
-void zeldb_user_resetvalidated(t_object *) {}
 
 }  // namespace zel::app::neighbours

@@ -71,11 +71,6 @@ void substitution_define(t_symbol *classname, long argc, t_atom *argv);
 void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving);
 // Legacy font numbers.
 void fontinfo_add(t_atom_long number, t_symbol *name);
-// The file database (not part of this system: each does nothing).
-void zeldb_reset(t_object *x);
-void zeldb_user_reset(t_object *x);
-void zeldb_user_purge(t_object *x);
-void zeldb_user_resetvalidated(t_object *x);
 
 // ---- what the preferences reach of parts not built yet
 

@@ -63,7 +63,7 @@ const Step kSteps[] = {
     {"jdrag_initclass", "", nullptr},
     {"wiretap_initclass", "", nullptr},
     {"unibrowser_initclass", "", unibrowser_initclass},
-    {"unibrowser_search_initclass", "", nullptr},
+    {"unibrowser_search_initclass", "", unibrowser_search_initclass},
     {"unibrowser_communicator_initclass", "", nullptr},
     {"refbarwindow_initclass", "", nullptr},
     {"snapshotwindow_initclass", "", nullptr},

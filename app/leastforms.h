@@ -72,10 +72,6 @@ void zel_showtour(const char *name);  // recorded
 void project_unpack(const char *name, short path);  // recorded as "unpack <name>"
 void snippet_init(void);
 void prototype_init5(void);
-void db_init(void);
-void zeldb_listener_init(void);
-void zeldb_startup(void);
-void zeldb_new(void);
 
 // ---- web browser (leastforms_web.cpp)
 void zel_cef_preparetoquit(void (*completion)(void));  // completes at once

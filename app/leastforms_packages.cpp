@@ -1,4 +1,4 @@
-// Least forms of project archives and of the file database: archives are
+// Least forms of project archives, snippets and prototypes: archives are
 // recorded, not unpacked.
 
 #include <cstring>
@@ -21,10 +21,6 @@ void project_unpack(const char *name, short) {
 }
 void snippet_init(void) {}
 void prototype_init5(void) {}
-void db_init(void) {}
-void zeldb_listener_init(void) {}
-void zeldb_startup(void) {}
-void zeldb_new(void) {}
 
 }  // extern "C"
 

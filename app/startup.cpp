@@ -22,6 +22,7 @@
 #include "app/zelobj_internal.h"
 #include "content/packages/zelzlib.h"
 #include "content/projects/project_internal.h"
+#include "content/stores/sqlite.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
@@ -113,6 +114,11 @@ void pathTempFolder() { path_tempfolder(); }
 void pathBuildCache() { path_buildcache(); }
 // Collectives opened at start unpack their folders through "zelzlib".
 void zelzlibInit() { zel::zlib::registerClass(); }
+// The database classes are ours; db_init binds their methods.
+void dbInit() {
+  zel::stores::sqlite_initclass();
+  db_init();
+}
 // Packages register the fonts of their packages through the application.
 void packagesStartup() {
   gensym("##zelapplication_addpackagefonts##")->s_thing =
@@ -171,7 +177,7 @@ const Row kMainSteps[] = {
     {{"packages_startup", "", packagesStartup}, true},
     {{"ad_load_tov", "", ad_load_tov}, true},
     {{"startup_load", "extensions", loadExtensions}, true},
-    {{"db_init", "", db_init}, false},
+    {{"db_init", "", dbInit}, false},
     {{"zeldb_startup", "", zeldb_startup}, true},
     {{"sysmenu_init", "", sysmenu_init}, true},
     {{"interface_init", "", interface_init}, true},

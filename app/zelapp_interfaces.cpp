@@ -17,6 +17,7 @@ zelapp_prefs prefs;
 zelapp_project project;
 zelapp_textfield textfield;
 zelapp_wind wind;
+zelapp_zeldb zeldb;
 
 void registerInterfaces(const Setters &set) {
   set.zelcore(&zelcore);
@@ -28,7 +29,7 @@ void registerInterfaces(const Setters &set) {
   set.jfont(&jfont);
   set.jpatcher(&jpatcher);
   set.jpatchercontroller(&jpatchercontroller);
-  set.zeldb(&zel::default_zeldb);
+  set.zeldb(&zeldb);
   set.preferences(&prefs);
   set.project(&project);
   set.textfield(&textfield);

@@ -14,6 +14,7 @@
 #include "app/zelapp_textfield.h"
 #include "app/zelapp_wind.h"
 #include "app/zelapp_zelcore.h"
+#include "app/zelapp_zeldb.h"
 #include "app/zelapp_zelpatcher.h"
 #include "kernel/core/interface_defaults.h"
 #include "zel/service_tables.h"
@@ -22,9 +23,9 @@
 namespace zelapp {
 
 // The instances the kernel is handed; they live for the whole process. Box
-// views, the text editor window, the file database and collective files are
-// not built: their tables are the kernel's least forms (zel::default_jboxview,
-// default_jed, default_zeldb, default_xpcoll), handed over as they are.
+// views, the text editor window and collective files are not built: their
+// tables are the kernel's least forms (zel::default_jboxview, default_jed,
+// default_xpcoll), handed over as they are.
 extern zelapp_zelcore_interface zelcore;
 extern zelapp_zelpatcher_interface zelpatcher;
 extern zelapp_dialog dialog;
@@ -36,6 +37,7 @@ extern zelapp_prefs prefs;
 extern zelapp_project project;
 extern zelapp_textfield textfield;
 extern zelapp_wind wind;
+extern zelapp_zeldb zeldb;
 
 // The kernel's fifteen setters, in the order registration calls them.
 struct Setters {

@@ -126,13 +126,14 @@ void addOldDatabaseMessages(t_class *c) {
 
 }  // namespace zel::app
 
+// The file database's answers (zel/zeldb.h) behind the messages.
 extern "C" void zelobj_register_zeldb(t_class *c) {
   using namespace zel::app;
   const MessageRow rows[] = {
-      {"db.reset", asMethod(neighbours::zeldb_reset), Listed::no, {}},
-      {"userdb.reset", asMethod(neighbours::zeldb_user_reset), Listed::no, {}},
-      {"userdb.purge", asMethod(neighbours::zeldb_user_purge), Listed::no, {}},
-      {"userdb.resetvalidated", asMethod(neighbours::zeldb_user_resetvalidated), Listed::no, {}},
+      {"db.reset", asMethod(+[](t_object *) { zeldb_reset(); }), Listed::no, {}},
+      {"userdb.reset", asMethod(+[](t_object *) { zeldb_user_singleton_drop(); }), Listed::no, {}},
+      {"userdb.purge", asMethod(+[](t_object *) { zeldb_user_singleton_purge(); }), Listed::no, {}},
+      {"userdb.resetvalidated", asMethod(+[](t_object *) { userdb_reset_validatedexterns(); }), Listed::no, {}},
   };
   addMessages(c, rows);
 }

@@ -32,6 +32,7 @@
 #include "zel/compression.h"
 #include "zel/console.h"
 #include "zel/critical.h"
+#include "zel/db.h"
 #include "zel/defer.h"
 #include "zel/devicedoc.h"
 #include "zel/dictionary.h"
@@ -145,6 +146,7 @@
 #include "zel/toolfile.h"
 #include "zel/trelo.h"
 #include "zel/typedmess.h"
+#include "zel/unibrowser_search.h"
 #include "zel/userhistory.h"
 #include "zel/value_registry.h"
 #include "zel/xmltree.h"
@@ -153,9 +155,11 @@
 #include "zel/stringobj.h"
 #include "zel/zelcore_interface.h"
 #include "zel/zel_core.h"
+#include "zel/zelcache.h"
 #include "zel/zellogger.h"
 #include "zel/zelpatcher_interface.h"
 #include "zel/zelstring.h"
+#include "zel/zeldb.h"
 #include "zel/zelworkspace.h"
 
 #endif

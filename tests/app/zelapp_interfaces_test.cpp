@@ -62,7 +62,7 @@ TEST_F(AppInterfaces, RegistrationHandsEveryTableToItsSetterInOrder) {
       {0, &zelapp::zelcore},     {1, &zelapp::zelpatcher}, {2, &zelapp::dialog},
       {3, &zelapp::input_state}, {4, &zel::default_jboxview},   {5, &zel::default_jed},
       {6, &zelapp::jfont},       {7, &zelapp::jpatcher},   {8, &zelapp::jpatchercontroller},
-      {9, &zel::default_zeldb},       {10, &zelapp::prefs},     {11, &zelapp::project},
+      {9, &zelapp::zeldb},            {10, &zelapp::prefs},     {11, &zelapp::project},
       {12, &zelapp::textfield},  {13, &zelapp::wind},      {14, &zel::default_xpcoll},
   };
   EXPECT_EQ(g_calls, expected);
@@ -80,7 +80,7 @@ TEST_F(AppInterfaces, AfterRegistrationTheKernelHoldsTheApplicationsTables) {
       {zel::get_jfont_interface(), &zelapp::jfont},
       {zel::get_jpatcher_interface(), &zelapp::jpatcher},
       {zel::get_jpatchercontroller_interface(), &zelapp::jpatchercontroller},
-      {zel::get_zeldb_interface(), &zel::default_zeldb},
+      {zel::get_zeldb_interface(), &zelapp::zeldb},
       {zel::get_preferences_interface(), &zelapp::prefs},
       {zel::get_project_interface(), &zelapp::project},
       {zel::get_textfield_interface(), &zelapp::textfield},

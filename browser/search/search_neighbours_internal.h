@@ -1,0 +1,29 @@
+// Stand-ins for what the search needs of parts not built yet, and the
+// search's own helpers that reach other subsystems.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "browser/search/unibrowser_search_internal.h"
+
+namespace zel::search {
+
+// Collections are not built yet: no collection is ever found, so a
+// "collection:" term gives no condition.
+inline t_object *collection_getnamedinvol(const char *, short) { return nullptr; }
+
+// The object of the day comes with the search completions: until then it
+// appends nothing and answers -1.
+inline long unibrowser_search_ootd(t_dictionary *) { return -1; }
+
+// The file names of the recent files and projects.
+std::vector<std::string> recentFileNames();
+// The condition of a "collection:" term; empty when there is none.
+Sql collectionCondition(const char *value, t_unibrowser_queryinfo &info);
+// A saved search's condition, with its order, limit and flag passed out.
+Sql collectionConditionOfQuery(const std::string &search, t_unibrowser_queryinfo &outer);
+// _kind outside the documentation kinds.
+Sql unibrowser_search_docexclusion();
+
+}  // namespace zel::search

@@ -1,0 +1,230 @@
+// The search entry: the selection head (scope of status, kind and, unless
+// the search names a kind, a collection or the last-added list, the
+// documentation kinds), the parsed condition in parentheses so that an OR
+// typed at the top level cannot reach past the head, the factory exclusion,
+// order and limit; run through the file database with its values bound.
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include "browser/search/search_neighbours_internal.h"
+#include "browser/search/unibrowser_search_internal.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
+#include "zel/recent.h"
+#include "zel/zeldb.h"
+
+namespace zel::search {
+
+namespace {
+
+constexpr const char *kColumns =
+    "SELECT DISTINCT _filename, _kind, _type, _typedesc, _added, _created, _modified, _tags, _path, _name, _desc, "
+    "_package, _icon, _meta FROM _things WHERE _filename IS NOT NULL";
+
+std::vector<std::string> openProjectNames() {
+  std::vector<std::string> names;
+  t_object *list = gensym("##currently_open_projects##")->s_thing;
+  if (!list || !object_classname_compare(list, gensym("linklist"))) return names;
+  auto *l = reinterpret_cast<t_linklist *>(list);
+  for (t_atom_long i = 0; i < linklist_getsize(l); ++i) {
+    t_symbol *name = object_attr_getsym(linklist_getindex(l, static_cast<long>(i)), ps_name);
+    if (name && *name->s_name) names.emplace_back(name->s_name);
+  }
+  return names;
+}
+
+void addProjectStatus(Sql &s) {
+  s.add(" AND (_status IS NULL OR LENGTH(_status) = 0");
+  for (const std::string &name : openProjectNames()) s.add(" OR _status = ").bind("project:" + name);
+  s.add(")");
+}
+
+bool namesDocumentation(const std::string &normalised) {
+  for (const char *key : {"kind:", "collection:", "lastadded:"})
+    if (normalised.find(key) != std::string::npos) return true;
+  return false;
+}
+
+void beginsNot(Sql &s, bool &first, const std::string &prefix) {
+  if (!first) s.add(" AND ");
+  first = false;
+  s.add("_path NOT LIKE ").bind(escape_forlike(prefix.c_str()) + "%").add(" ESCAPE '\\'");
+}
+
+Sql buildFactoryQuery() {
+  Sql s;
+  bool first = true;
+  s.add("(");
+  beginsNot(s, first, "TRV:/");
+  beginsNot(s, first, "./");
+  if (const char *repos = zeldb_trvrepos()) beginsNot(s, first, repos);
+  char name[MAX_PATH_CHARS] = "", conformed[MAX_PATH_CHARS] = "";
+  if (short examples = path_examplesfolder()) {
+    if (path_topathname(examples, "", name) == 0 &&
+        path_nameconform(name, conformed, PATH_STYLE_ZEL, PATH_TYPE_PORTABLE) == 0 && *conformed)
+      beginsNot(s, first, conformed);
+  }
+  return s.add(")");
+}
+
+// Where a collection of that owner may be: the support folder's factory
+// list, the user's collections, a package's.
+t_object *findCollection(const std::string &name, const std::string &owner) {
+  short folder = 0;
+  auto inUser = [&]() -> t_object * {
+    short user = path_userzelfolder();
+    return user && path_getpath(user, "collections", &folder) == 0 ? collection_getnamedinvol(name.c_str(), folder)
+                                                                     : nullptr;
+  };
+  auto inFactory = [&]() -> t_object * {
+    return path_sysnameinpath("interfaces", &folder) == 0 ? collection_getnamedinvol(name.c_str(), folder) : nullptr;
+  };
+  auto inPackage = [&](short package) -> t_object * {
+    return package && path_getpath(package, "collections", &folder) == 0
+               ? collection_getnamedinvol(name.c_str(), folder)
+               : nullptr;
+  };
+  if (owner == "tarvo") return inFactory();
+  if (owner == "user") return inUser();
+  if (!owner.empty()) return inPackage(packages_getpackagepath(owner.c_str()));
+  if (t_object *c = inUser()) return c;
+  if (t_object *c = inFactory()) return c;
+  t_object *found = nullptr;
+  if (t_linklist *list = packages_createsubpathlist("collections", 0)) {
+    for (t_atom_long i = 0; !found && i < linklist_getsize(list); ++i)
+      found = collection_getnamedinvol(
+          name.c_str(), static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(list, static_cast<long>(i)))));
+    object_free(list);
+  }
+  return found;
+}
+
+Sql collectionOf(t_object *collection, t_unibrowser_queryinfo &info) {
+  Sql s;
+  t_symbol *type = static_cast<t_symbol *>(object_method(collection, gensym("gettype")));
+  t_atomarray *contents = static_cast<t_atomarray *>(object_method(collection, gensym("getcontents")));
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (contents) atomarray_getatoms(contents, &n, &atoms);
+  if (type == gensym("filelist") && n > 0) {
+    s.add("_filename IN (");
+    for (long i = 0; i < n; ++i) {
+      if (i) s.add(", ");
+      t_symbol *file = atom_getsym(&atoms[i]);
+      s.bind(file ? file->s_name : "");
+    }
+    s.add(")");
+  } else if (type == gensym("query") && n > 0) {
+    long size = 0;
+    char *text = nullptr;
+    if (atom_gettext(n, atoms, &size, &text, atomtext_rawsymbols) == KERR_NONE && text) {
+      s = collectionConditionOfQuery(text, info);
+      sysmem_freeptr(text);
+    }
+  }
+  if (contents) object_free(contents);
+  return s;
+}
+
+long runSelection(const Sql &selection, t_db_result **result) {
+  t_atomarray *values = atomarray_new(static_cast<long>(selection.values.size()),
+                                      const_cast<t_atom *>(selection.values.data()));
+  if (!values) return -1;
+  const long answer = zeldb_query_direct(result, selection.text.c_str(), values);
+  object_free(values);
+  return answer;
+}
+
+}  // namespace
+
+std::vector<std::string> recentFileNames() {
+  std::vector<std::string> names;
+  for (auto get : {recent_getlist, recent_project_getlist}) {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    get(&count, &atoms);
+    for (long i = 0; i < count; ++i) {
+      t_symbol *path = atom_getsym(&atoms[i]);
+      short folder = 0;
+      char name[MAX_FILENAME_CHARS] = "";
+      if (path && path_frompathname(path->s_name, &folder, name) == 0 && *name) names.emplace_back(name);
+    }
+    if (atoms) sysmem_freeptr(atoms);
+  }
+  return names;
+}
+
+Sql collectionCondition(const char *value, t_unibrowser_queryinfo &info) {
+  std::string name = value ? value : "";
+  unquote(name);
+  std::string owner;
+  const size_t at = name.find('@');
+  if (at != std::string::npos) {
+    owner = name.substr(at + 1);
+    name.resize(at);
+  }
+  t_object *collection = findCollection(name, owner);
+  return collection ? collectionOf(collection, info) : Sql();
+}
+
+const Sql &unibrowser_search_factory_query() {
+  static const Sql cached = buildFactoryQuery();
+  return cached;
+}
+
+Sql unibrowser_search_head() {
+  Sql s;
+  s.add(kColumns);
+  addProjectStatus(s);
+  s.add(" AND _kind NOT IN (").bind("folder").add(", ").bind("application").add(")");
+  return s;
+}
+
+}  // namespace zel::search
+
+using namespace zel::search;
+
+extern "C" {
+
+void unibrowser_search_initclass(void) {
+  searchterm_initclass();
+  static const char *const kSymbols[] = {"searchterm_token", "sqlresult", "tags",   "other",   "filelist",
+                                         "getcontents",      "optimized", "elements", "getnames", "snippetinfo",
+                                         "file",             "docs",      "unibrowser", "gensnippet"};
+  for (const char *s : kSymbols) gensym(s);
+  gensym("##unibrowser_search_ootd##")->s_thing = reinterpret_cast<t_object *>(zel::asMethod(unibrowser_search_ootd));
+}
+
+long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
+  if (!text || !*text || !result) return -1;
+  TermList *tokens = unibrowser_search_searchstring_to_tokenlist(text);
+  if (!tokens) return -1;
+  std::unique_ptr<TermList> hold(tokens);
+  if (tokens->terms.empty()) return -1;
+  std::string normalised;
+  Elements elements;
+  unibrowser_search_optimize(*tokens, normalised, elements, nullptr);
+  if (!normalised.empty()) normalised.pop_back();
+  t_unibrowser_queryinfo info;
+  info.tokens = tokens;
+  info.prefix = unibrowser_search_head();
+  if (!namesDocumentation(normalised)) info.prefix.add(" AND ").add(unibrowser_search_docexclusion());
+  info.prefix.add(" AND ");
+  if (unibrowser_search_parse(info, nullptr) != 0) return -1;
+  t_db_result *found = nullptr;
+  if (runSelection(info.querystring(), &found) != 0 || !found) return -1;
+  t_dictionary *elementsDictionary = elementsToDictionary(elements);
+  if (!elementsDictionary || db_result_to_dictionary(found, result) != KERR_NONE) {
+    if (elementsDictionary) object_free(elementsDictionary);
+    object_free(found);
+    return -1;
+  }
+  dictionary_appendsym(result, gensym("optimized"), gensym(normalised.c_str()));
+  dictionary_appenddictionary(result, gensym("elements"), reinterpret_cast<t_object *>(elementsDictionary));
+  object_free(found);
+  return 0;
+}
+
+}  // extern "C"
