@@ -307,7 +307,10 @@ void patcherHelpname(Patcher *x, char *buffer) {
 }
 
 void patcherGetmenuclassname(Patcher *x, t_symbol **out) {
-  if (out) *out = jpatcher_namestring(&x->ob);
+  if (!out) return;
+  char name[kPatcherNameBytes];
+  jpatcher_namestring(&x->ob, name);
+  *out = gensym(name);
 }
 
 void patcherEmbedproject(Patcher *x, t_object *project) { jpatcher_embedproject(&x->ob, project); }
@@ -457,23 +460,12 @@ t_object *jpatcher_makeview(t_object *patcher, t_object *owner) {
   return static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, owner ? 2 : 1, a));
 }
 
-t_symbol *jpatcher_namestring(t_object *patcher) {
-  Patcher *x = asPatcher(patcher);
-  if (!x) return ps_patcher;
-  if (x->filename && x->filename != empty()) {
-    std::string n = x->filename->s_name;
-    const size_t dot = n.rfind('.');
-    if (dot != std::string::npos && dot > 0) n.resize(dot);
-    return gensym(n.c_str());
-  }
-  if (x->title && x->title != empty()) return x->title;
-  return ps_patcher;
-}
-
 void jpatcher_helpname(t_object *patcher, char *buffer) {
   Patcher *x = asPatcher(patcher);
   if (!x || !buffer) return;
-  std::snprintf(buffer, kHelpBytes, "%s", jpatcher_namestring(patcher)->s_name);
+  char own[kPatcherNameBytes];
+  jpatcher_namestring(patcher, own);
+  std::snprintf(buffer, kHelpBytes, "%s", own);
   Box *holder = asBox(x->box);
   if (!holder) return;
   std::string name = buffer;
@@ -510,7 +502,8 @@ long jpatcher_openoriginal(t_object *patcher) {
 void jpatcher_listfiles(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return;
-  const char *name = jpatcher_namestring(patcher)->s_name;
+  char name[kPatcherNameBytes];
+  jpatcher_namestring(patcher, name);
   char title[MAX_PATH_CHARS + 32];
   std::snprintf(title, sizeof title, "File List (%s)", name);
   t_object *window = neighbours::textwindow_new(title);
