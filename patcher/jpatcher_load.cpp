@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/thispatcher.h"
 #include "zel/filewatcher.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
@@ -316,7 +317,7 @@ void patcherGetmenuclassname(Patcher *x, t_symbol **out) {
 void patcherEmbedproject(Patcher *x, t_object *project) { jpatcher_embedproject(&x->ob, project); }
 
 void patcherPath(Patcher *x) {
-  t_object *receiver = ps_hashthispatcher_outlet->s_thing;
+  void *receiver = thispatcher_getoutlet2();
   if (!receiver) return;
   Patcher *top = asPatcher(topOf(x));
   char folder[MAX_PATH_CHARS];
