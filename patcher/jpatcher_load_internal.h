@@ -170,6 +170,11 @@ t_object *jpatcher_getclassfactory_namespace(t_symbol *space);
 t_zel_err jpatcher_zelfortrelo_attribute_getter(t_object *patcher, t_object *attr, long *ac, t_atom **av);
 t_zel_err jpatcher_zelfortrelo_attribute_setter(t_object *patcher, t_object *attr, long ac, t_atom *av);
 
+// Copies the files the top patcher of patcher uses into the destination:
+// externals, abstraction files, the top patcher's own file and the files
+// its objects report; posts when done.
+void jpatcher_collectfiles_to(t_object *patcher, short destination);
+
 // ---- start-up and the legacy creators of "#N" ----
 void qnew_register_zelpatcher(t_class *c);
 void *vpatcher_new(t_atom_long left, t_atom_long top, t_atom_long right, t_atom_long bottom);
