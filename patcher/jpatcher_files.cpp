@@ -14,6 +14,11 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/binbuf.h"
+#include "zel/defer.h"
+#include "zel/locatefile.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/sysmem.h"
 #include "zel/fileformat.h"
 #include "zel/fileusage.h"
 #include "zel/host/symbols.h"
@@ -204,6 +209,45 @@ void fileUsageOf(Patcher *x, t_binbuf *list, int depth) {
   }
 }
 
+// ---- paths after the search path changed ----
+
+void fileChanged(t_object *patcher, t_symbol *, short, t_atom *) {
+  if (zgetfn(patcher, ps_filechanged)) object_method(patcher, ps_filechanged);
+}
+
+bool callsUpdatepath(t_object *o) {
+  method m = o && !object_isnogood(o) ? zgetfn(o, ps_updatepath) : nullptr;
+  return m && m != zel::asMethod(method_false);
+}
+
+long updateBoxPath(Box *b, void *) {
+  t_object *o = b->object && b->object != &b->ob ? b->object : nullptr;
+  bool updated = false;
+  if (callsUpdatepath(&b->ob)) {
+    object_method(&b->ob, ps_updatepath);
+    updated = true;
+  } else if (callsUpdatepath(o)) {
+    object_method(o, ps_updatepath);
+    updated = true;
+  }
+  if (zgetfn(&b->ob, gensym("box_updatepath"))) {
+    object_method(&b->ob, gensym("box_updatepath"));
+  } else if (!updated) {
+    // A class that names its file attribute resolves the file again when
+    // the attribute is set to what it holds.
+    t_object *target = o ? o : &b->ob;
+    auto *attr = static_cast<t_symbol *>(class_extra_lookup(object_class(target), ps_file));
+    if (attr && attr->s_name[0]) {
+      long ac = 0;
+      t_atom *av = nullptr;
+      if (object_attr_getvalueof(target, attr, &ac, &av) == KERR_NONE && ac > 0)
+        object_attr_setvalueof(target, attr, ac, av);
+      if (av) sysmem_freeptr(av);
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace zel::patcher
 
@@ -230,6 +274,27 @@ void jpatcher_listfiles(t_object *patcher) {
   for (const Entry &e : entries) width = std::max(width, firstColumnName(e).size());
   for (const Entry &e : entries) neighbours::textwindow_append(window, line(e, width).c_str());
   neighbours::textwindow_clean(window);
+}
+
+long jpatcher_updateobjectpaths(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  if (!x) return 0;
+  if (x->path && !text(x->filename).empty()) {
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "%s", x->filename->s_name);
+    short path = 0;
+    t_fourcc type = 0;
+    const short was = x->path;
+    if (locatefile_extended(name, &path, &type, nullptr, 0) == 0) {
+      jpatcher_filename(patcher, name, path);
+      if (path != 0x7fff && path != was) {
+        defer_low(patcher, zel::asMethod(fileChanged), nullptr, 0, nullptr);
+        return 1;
+      }
+    }
+  }
+  eachBox(x, updateBoxPath, nullptr);
+  return 0;
 }
 
 void jpatcher_collectfiles_to(t_object *patcher, short destination) {

@@ -174,6 +174,9 @@ t_zel_err jpatcher_zelfortrelo_attribute_setter(t_object *patcher, t_object *att
 // externals, abstraction files, the top patcher's own file and the files
 // its objects report; posts when done.
 void jpatcher_collectfiles_to(t_object *patcher, short destination);
+// After the search path changed: 1 when the patcher's file moved (its
+// "filechanged" is queued), else 0 after each box refreshed its file paths.
+long jpatcher_updateobjectpaths(t_object *patcher);
 
 // ---- start-up and the legacy creators of "#N" ----
 void qnew_register_zelpatcher(t_class *c);

@@ -73,6 +73,37 @@ short pathOf(const std::string &folder) {
   return path;
 }
 
+// "flfile": a "file" attribute its class names as its file attribute;
+// every set is counted.
+struct FileHolder {
+  t_object ob;
+  t_symbol *file;
+};
+long g_fileSets = 0;
+
+t_class *fileClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("flfile", zel::asMethod(+[](t_symbol *, long, t_atom *) -> void * {
+                             auto *x = static_cast<FileHolder *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("flfile"))));
+                             x->file = gensym("loop.aif");
+                             return x;
+                           }),
+                           nullptr, sizeof(FileHolder), nullptr, atomtype_gimme, 0);
+    class_addattr(k, attr_offset_new("file", gensym("symbol"), 0, nullptr,
+                                     zel::asMethod(+[](FileHolder *x, void *, long ac, t_atom *av) -> t_zel_err {
+                                       ++g_fileSets;
+                                       if (ac > 0) x->file = atom_getsym(av);
+                                       return KERR_NONE;
+                                     }),
+                                     offsetof(FileHolder, file)));
+    class_extra_store(k, gensym("file"), reinterpret_cast<t_object *>(gensym("file")));
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
 class Files : public BoxTest {
  protected:
   std::string newobj(const std::string &id, const std::string &text) {
@@ -153,6 +184,19 @@ TEST_F(Files, CollectingAnUnsavedPatcherStillCopiesItsExternalsAndUsedFiles) {
   for (const auto &l : console_.lines()) EXPECT_EQ(l.text.find("<none>"), std::string::npos) << l.text;
   ASSERT_FALSE(console_.lines().empty());
   EXPECT_EQ(console_.lines().back().text, "Collect Externals and Subpatchers complete");
+}
+
+TEST_F(Files, AnObjectWithAFileAttributeResolvesItsFileAgain) {
+  fileClass();
+  t_object *p = make(doc(newobj("a", "flfile")));
+  ASSERT_NE(p, nullptr);
+  t_object *o = jbox_get_object(jpatcher_getboxfromid(p, gensym("a")));
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(object_classname(o), gensym("flfile"));
+  g_fileSets = 0;
+  EXPECT_EQ(jpatcher_updateobjectpaths(p), 0) << "an unsaved patcher has no file to move";
+  EXPECT_EQ(g_fileSets, 1);
+  EXPECT_EQ(object_attr_getsym(o, gensym("file")), gensym("loop.aif"));
 }
 
 }  // namespace
