@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "zel/host/method.h"
+#include "zel/jbox.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/zel.h"
 
@@ -40,6 +42,7 @@ void setUp() {
     loadbang_initclass();
     t_class *c = class_new("findcell", zel::asMethod(cellNew), nullptr, sizeof(Cell), nullptr, atomtype_gimme, 0);
     class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "int", atomtype_long, 0);
+    class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "in1", atomtype_long, 0);
     class_register(gensym("box"), c);
     return true;
   }();
@@ -148,9 +151,10 @@ void BM_FinishBulkUpdate(benchmark::State &state) {
     state.PauseTiming();
     jpatcher_beginbulkupdate(p);
     for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
-      double r[4];
-      jbox_getrect(b, gensym("patching_rect"), r);
-      jbox_setrect(b, gensym("patching_rect"), r[0] + dx, r[1], r[2], r[3]);
+      t_rect r;
+      jbox_get_rect_for_sym(b, gensym("patching_rect"), &r);
+      r.x += dx;
+      jbox_set_rect_for_sym(b, gensym("patching_rect"), &r);
     }
     dx = -dx;
     state.ResumeTiming();

@@ -3,6 +3,8 @@
 // marked boxes once. Also the transaction notices to the views, the list
 // swaps and the box listeners.
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "patcher/jbox_internal.h"
@@ -11,6 +13,7 @@
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/jpatcher_lines.h"
+#include "zel/jpatchline.h"
 #include "zel/object_register.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -50,11 +53,39 @@ void jpatcher_finishbulkupdate(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return;
   // Without a begin the mask is 0 and no cord counts as marked.
-  if (x->markmask && x->lines) {
-    std::vector<Patchline *> cords;
-    for (long i = 0, n = (long)linklist_getsize(x->lines); i < n; ++i)
-      if (Patchline *l = asPatchline(static_cast<t_object *>(linklist_getindex(x->lines, i)))) cords.push_back(l);
-    for (Patchline *l : cords) refreshCord(l, nullptr, true);
+  const t_atom_long m = x->markmask;
+  if (m && x->lines) {
+    auto marked = [m](t_object *box) { return box && (asBox(box)->marks & m); };
+    struct Gather {
+      t_atom_long mask;
+      std::vector<Patchline *> cords;
+    } gather{m, {}};
+    // One pass over the list (an index per cord would walk it each time).
+    linklist_funall(
+        x->lines, zel::asMethod(+[](void *cord, Gather *g) {
+          Patchline *l = asPatchline(static_cast<t_object *>(cord));
+          if (l && ((l->box1 && (asBox(l->box1)->marks & g->mask)) || (l->box2 && (asBox(l->box2)->marks & g->mask))))
+            g->cords.push_back(l);
+        }),
+        &gather);
+    std::vector<Patchline *> &cords = gather.cords;
+    // Each outlet that reaches a moved box is sorted once, however many of
+    // its cords moved; each cord then tells its ends when its place changed.
+    std::vector<std::pair<t_object *, void *>> outlets;
+    for (Patchline *l : cords) {
+      jpatchline_updateinletnum(&l->ob, 0);
+      jpatchline_updateoutletnum(&l->ob, 0);
+      if (marked(l->box2) && l->outlet) {
+        const std::pair<t_object *, void *> o{l->box1, l->outlet};
+        if (std::find(outlets.begin(), outlets.end(), o) == outlets.end()) outlets.push_back(o);
+      }
+    }
+    for (const auto &o : outlets) jbox_sort_outlet(o.first, o.second);
+    for (Patchline *l : cords) {
+      if (marked(l->box2) && l->outlet) jpatchline_patchlineupdate(&l->ob, 2);
+      jpatchline_dostraighten(&l->ob, 1);
+      jpatchline_notifychanged(&l->ob);
+    }
   }
   jpatcher_box_poptemp(patcher);
   x->bulkupdate = 0;

@@ -276,6 +276,27 @@ void jpatcher_listfiles(t_object *patcher) {
   neighbours::textwindow_clean(window);
 }
 
+long jpatcher_is_kel_patcher(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x && x->assoc && !object_isnogood(x->assoc) && object_classname(x->assoc) == gensym("kel.patcher");
+}
+
+long jpatcher_is_quox_patcher(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x && x->assoc && !object_isnogood(x->assoc) && object_classname(x->assoc) == gensym("quoxpatcher");
+}
+
+long jpatcher_is_inside_quox_patcher(t_object *patcher) {
+  // parentOf reads the creator only while it lives (it is held weakly).
+  Patcher *x = asPatcher(patcher);
+  t_symbol *quox = gensym("quox");
+  for (int depth = 0; x && depth < 4096; ++depth) {
+    if (x->classnamespace == quox) return 1;
+    x = asPatcher(parentOf(x));
+  }
+  return 0;
+}
+
 long jpatcher_updateobjectpaths(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return 0;

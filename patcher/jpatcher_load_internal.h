@@ -177,6 +177,12 @@ void jpatcher_collectfiles_to(t_object *patcher, short destination);
 // After the search path changed: 1 when the patcher's file moved (its
 // "filechanged" is queued), else 0 after each box refreshed its file paths.
 long jpatcher_updateobjectpaths(t_object *patcher);
+// Patcher kinds by the object that holds the patcher without a box
+// ("kel.patcher", "quoxpatcher"), and whether the patcher or a patcher
+// above it has the class name space "quox".
+long jpatcher_is_kel_patcher(t_object *patcher);
+long jpatcher_is_quox_patcher(t_object *patcher);
+long jpatcher_is_inside_quox_patcher(t_object *patcher);
 
 // ---- start-up and the legacy creators of "#N" ----
 void qnew_register_zelpatcher(t_class *c);

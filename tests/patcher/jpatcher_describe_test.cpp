@@ -139,6 +139,25 @@ TEST_F(Describe, PatchersOfOneSpaceShareOneFactory) {
   EXPECT_EQ(jpatcher_getclassfactory(nullptr), gensym("#N")->s_thing);
 }
 
+TEST_F(Describe, APatcherBelowAQuoxPatcherIsInsideOne) {
+  const std::string deep = zel::test::PatcherTest::box("newobj", "p deep", "d", R"(,"patcher":{"boxes":[]})");
+  const std::string sub =
+      zel::test::PatcherTest::box("newobj", "p sub", "s", R"(,"patcher":{"boxes":[)" + deep + "]}");
+  t_object *top = make(doc(sub));
+  ASSERT_NE(top, nullptr);
+  t_object *mid = inner(top, "s");
+  t_object *bottom = inner(mid, "d");
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(jpatcher_is_inside_quox_patcher(bottom), 0);
+  zel::patcher::asPatcher(mid)->classnamespace = gensym("quox");
+  EXPECT_EQ(jpatcher_is_inside_quox_patcher(bottom), 1);
+  EXPECT_EQ(jpatcher_is_inside_quox_patcher(mid), 1);
+  EXPECT_EQ(jpatcher_is_inside_quox_patcher(top), 0);
+  EXPECT_EQ(jpatcher_is_quox_patcher(mid), 0) << "no owner object";
+  EXPECT_EQ(jpatcher_is_kel_patcher(nullptr), 0);
+  zel::patcher::asPatcher(mid)->classnamespace = gensym("box");
+}
+
 TEST_F(Describe, DeviceAttributesRefuseUnknownNamesAndMissingAtoms) {
   t_object *p = empty();
   EXPECT_EQ(object_attr_getsym(p, gensym("minimum_zel_version")), gensym(""));
