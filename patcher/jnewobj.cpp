@@ -209,8 +209,7 @@ t_object *evaluate(Patcher *p, ObjectBox *x, const char *, const TextAtoms &pars
     std::copy(parsed.data(), parsed.data() + count, few);
   }
   for (long i = 0; i < count; ++i) atom_replacearg(&atoms[i], p->argc, p->argv, '#', true, false);
-  t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
-  t_object *factory = jpatcher_getclassfactory(space);
+  t_object *factory = jpatcher_getclassfactory(&p->ob);
   t_object *made = nullptr;
   x->box.bogus = 1;
   if (!factory) {

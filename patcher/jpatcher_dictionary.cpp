@@ -186,29 +186,17 @@ DeviceAttrs *deviceAttrsOf(t_object *object) {
   return reinterpret_cast<DeviceAttrs *>(held);
 }
 
-t_zel_err getDeviceAttr(t_object *x, t_object *attr, long *ac, t_atom **av) {
-  DeviceAttrs *r = deviceAttrsOf(x);
-  char made = 0;
-  if (!r || atom_alloc(ac, av, &made) != KERR_NONE) return KERR_GENERIC;
-  t_symbol *name = attrName(attr);
-  if (name == ps_latency) atom_setlong(*av, r->latency);
-  if (name == ps_is_mpe) atom_setlong(*av, r->is_mpe);
-  if (name == ps_minimum_trelo_version) atom_setsym(*av, r->minimum_trelo_version);
-  if (name == ps_minimum_zel_version) atom_setsym(*av, r->minimum_zel_version);
-  if (name == ps_platform_compatibility) atom_setlong(*av, r->platform_compatibility);
-  return KERR_NONE;
-}
+enum class DeviceField { None, Long, Sym };
 
-t_zel_err setDeviceAttr(t_object *x, t_object *attr, long ac, t_atom *av) {
-  DeviceAttrs *r = deviceAttrsOf(x);
-  if (!r || ac < 1 || !av) return KERR_GENERIC;
-  t_symbol *name = attrName(attr);
-  if (name == ps_latency) r->latency = atom_getlong(av);
-  if (name == ps_is_mpe) r->is_mpe = atom_getlong(av);
-  if (name == ps_minimum_trelo_version) r->minimum_trelo_version = atom_getsym(av);
-  if (name == ps_minimum_zel_version) r->minimum_zel_version = atom_getsym(av);
-  if (name == ps_platform_compatibility) r->platform_compatibility = atom_getlong(av);
-  return KERR_NONE;
+// The field the attribute's name selects, or None for any other name.
+DeviceField deviceField(DeviceAttrs *r, t_symbol *name, t_atom_long **l, t_symbol ***s) {
+  if (name == ps_latency) *l = &r->latency;
+  else if (name == ps_is_mpe) *l = &r->is_mpe;
+  else if (name == ps_platform_compatibility) *l = &r->platform_compatibility;
+  else if (name == ps_minimum_trelo_version) *s = &r->minimum_trelo_version;
+  else if (name == ps_minimum_zel_version) *s = &r->minimum_zel_version;
+  else return DeviceField::None;
+  return *l ? DeviceField::Long : DeviceField::Sym;
 }
 
 }  // namespace
@@ -303,6 +291,37 @@ bool isDictionary(t_object *o) {
 using namespace zel::patcher;
 
 extern "C" {
+
+t_zel_err jpatcher_zelfortrelo_attribute_getter(t_object *x, t_object *attr, long *ac, t_atom **av) {
+  DeviceAttrs *r = deviceAttrsOf(x);
+  if (!r || !ac || !av) return KERR_GENERIC;
+  t_atom_long *l = nullptr;
+  t_symbol **s = nullptr;
+  const DeviceField f = deviceField(r, attrName(attr), &l, &s);
+  if (f == DeviceField::None) return KERR_GENERIC;
+  char made = 0;
+  if (atom_alloc(ac, av, &made) != KERR_NONE) return KERR_OUTOFMEM;
+  if (f == DeviceField::Long)
+    atom_setlong(*av, *l);
+  else
+    atom_setsym(*av, *s ? *s : empty());
+  return KERR_NONE;
+}
+
+t_zel_err jpatcher_zelfortrelo_attribute_setter(t_object *x, t_object *attr, long ac, t_atom *av) {
+  DeviceAttrs *r = deviceAttrsOf(x);
+  if (!r || ac < 1 || !av) return KERR_GENERIC;
+  t_atom_long *l = nullptr;
+  t_symbol **s = nullptr;
+  const DeviceField f = deviceField(r, attrName(attr), &l, &s);
+  if (f == DeviceField::None) return KERR_GENERIC;
+  if (f == DeviceField::Long)
+    *l = atom_getlong(av);
+  else
+    *s = atom_getsym(av);
+  return KERR_NONE;
+}
+
 
 void jpatcher_initdefaults(t_object *patcher) {
   if (Patcher *x = asPatcher(patcher)) initDefaults(x);
@@ -406,7 +425,7 @@ void jpatcher_defineattributes(t_object *, t_object *object, t_dictionary *d) {
   };
   for (const Row &r : rows) {
     if (object_attr_get(object, sym(r.name))) continue;
-    t_object *attr = attribute_new(r.name, sym(r.type), 0, zel::asMethod(getDeviceAttr), zel::asMethod(setDeviceAttr));
+    t_object *attr = attribute_new(r.name, sym(r.type), 0, zel::asMethod(jpatcher_zelfortrelo_attribute_getter), zel::asMethod(jpatcher_zelfortrelo_attribute_setter));
     if (!attr) continue;
     if (object_addattr(object, attr) != KERR_NONE) {
       freeobject(attr);

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/thispatcher.h"
+#include "zel/filedialog.h"
+#include "zel/zel_core.h"
 #include "zel/filewatcher.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
@@ -302,18 +305,33 @@ void patcherOpentoppatcher(Patcher *x) {
 
 void patcherListfiles(Patcher *x) { jpatcher_listfiles(&x->ob); }
 
+// The top patcher (saved first when it is dirty) collected into a folder
+// the user chooses.
+void patcherCollectfiles(Patcher *x) {
+  Patcher *top = asPatcher(topOf(x));
+  if (!top) return;
+  t_object *view = jpatcher_get_firstview(&top->ob);
+  if (jpatcher_get_dirty(&top->ob) && view && zgetfn(view, gensym("windsave"))) object_method(view, gensym("windsave"));
+  short folder = 0;
+  if (getfolder(&folder) != 0) return;
+  jpatcher_collectfiles_to(&top->ob, folder);
+}
+
 void patcherHelpname(Patcher *x, char *buffer) {
   if (buffer) jpatcher_helpname(&x->ob, buffer);
 }
 
 void patcherGetmenuclassname(Patcher *x, t_symbol **out) {
-  if (out) *out = jpatcher_namestring(&x->ob);
+  if (!out) return;
+  char name[kPatcherNameBytes];
+  jpatcher_namestring(&x->ob, name);
+  *out = gensym(name);
 }
 
 void patcherEmbedproject(Patcher *x, t_object *project) { jpatcher_embedproject(&x->ob, project); }
 
 void patcherPath(Patcher *x) {
-  t_object *receiver = ps_hashthispatcher_outlet->s_thing;
+  void *receiver = thispatcher_getoutlet2();
   if (!receiver) return;
   Patcher *top = asPatcher(topOf(x));
   char folder[MAX_PATH_CHARS];
@@ -321,31 +339,6 @@ void patcherPath(Patcher *x) {
   std::string text = folder;
   if (text.empty() || text.back() != '/') text += '/';
   outlet_anything(receiver, gensym(text.c_str()), 0, nullptr);
-}
-
-// A line per object of the list: its name padded to the longest, then its file.
-struct Listed {
-  std::string name;
-  std::string file;
-};
-
-void collectFiles(Patcher *x, std::vector<Listed> &out, int depth) {
-  if (!x || depth > 256) return;
-  for (t_object *box : boxesOf(x)) {
-    t_object *o = jbox_get_object(box);
-    if (!o || object_isnogood(o)) continue;
-    Patcher *sub = asPatcher(o);
-    if (sub && sub->filename && sub->filename != empty()) {
-      const std::string file = sub->filename->s_name;
-      bool seen = false;
-      for (const Listed &l : out) seen = seen || l.file == file;
-      if (!seen) out.push_back({sub->name ? sub->name->s_name : file, file});
-    }
-    eachSubpatcherOf(o, [&](t_object *s) -> long {
-      collectFiles(asPatcher(s), out, depth + 1);
-      return 0;
-    });
-  }
 }
 
 }  // namespace
@@ -366,6 +359,8 @@ void addLoadMethods(t_class *c) {
       {"path", asMethod(patcherPath), 0},
   };
   for (const Row &r : plain) class_addmethod(c, r.fn, r.name, 0);
+  if (!(zel_target_flags_get() & ZEL_TARGET_RUNTIME))
+    class_addmethod(c, asMethod(patcherCollectfiles), "collectfiles", 0);
   const Row cant[] = {
       {"getnextloadbang", asMethod(getNextLoadbang), 0},  {"setnextloadbang", asMethod(setNextLoadbang), 0},
       {"filename", asMethod(patcherFilename), 0},         {"frontcoll", asMethod(patcherFrontcoll), 0},
@@ -457,23 +452,12 @@ t_object *jpatcher_makeview(t_object *patcher, t_object *owner) {
   return static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, owner ? 2 : 1, a));
 }
 
-t_symbol *jpatcher_namestring(t_object *patcher) {
-  Patcher *x = asPatcher(patcher);
-  if (!x) return ps_patcher;
-  if (x->filename && x->filename != empty()) {
-    std::string n = x->filename->s_name;
-    const size_t dot = n.rfind('.');
-    if (dot != std::string::npos && dot > 0) n.resize(dot);
-    return gensym(n.c_str());
-  }
-  if (x->title && x->title != empty()) return x->title;
-  return ps_patcher;
-}
-
 void jpatcher_helpname(t_object *patcher, char *buffer) {
   Patcher *x = asPatcher(patcher);
   if (!x || !buffer) return;
-  std::snprintf(buffer, kHelpBytes, "%s", jpatcher_namestring(patcher)->s_name);
+  char own[kPatcherNameBytes];
+  jpatcher_namestring(patcher, own);
+  std::snprintf(buffer, kHelpBytes, "%s", own);
   Box *holder = asBox(x->box);
   if (!holder) return;
   std::string name = buffer;
@@ -505,29 +489,6 @@ long jpatcher_openoriginal(t_object *patcher) {
   if (!opened) return -1;
   if (zgetfn(opened, ps_vis)) object_method(opened, ps_vis);
   return 0;
-}
-
-void jpatcher_listfiles(t_object *patcher) {
-  Patcher *x = asPatcher(patcher);
-  if (!x) return;
-  const char *name = jpatcher_namestring(patcher)->s_name;
-  char title[MAX_PATH_CHARS + 32];
-  std::snprintf(title, sizeof title, "File List (%s)", name);
-  t_object *window = neighbours::textwindow_new(title);
-  if (!window) return;
-  char head[MAX_PATH_CHARS + 64];
-  std::snprintf(head, sizeof head, "Externals and subpatcher files for %s:\n", name);
-  neighbours::textwindow_append(window, head);
-  std::vector<Listed> files;
-  collectFiles(x, files, 0);
-  std::sort(files.begin(), files.end(), [](const Listed &a, const Listed &b) { return a.name < b.name; });
-  size_t width = 0;
-  for (const Listed &l : files) width = std::max(width, l.name.size());
-  for (const Listed &l : files) {
-    std::string line = l.name + std::string(width - l.name.size() + 1, ' ') + l.file + "\n";
-    neighbours::textwindow_append(window, line.c_str());
-  }
-  neighbours::textwindow_clean(window);
 }
 
 void jpatcher_embedproject(t_object *patcher, t_object *project) {

@@ -157,8 +157,32 @@ void jpatcher_release_resources(t_object *patcher);
 long jpatcher_checkviewclass_cb(t_object *view, long *count);
 void jpatcher_dosetviewzoomfactor(t_object *view, double factor);
 
-// The class factory of a name space (for "box" the creation object).
-t_object *jpatcher_getclassfactory(t_symbol *space);
+// The object that makes objects from box text in the patcher's class name
+// space: for a null patcher or the "box" space the creation object "#N".
+t_object *jpatcher_getclassfactory(t_object *patcher);
+// The same by name space. Factories are registered in the name space
+// "jpatcher_classfactory" under their space's name, so a space named like
+// a class cannot collide with one.
+t_object *jpatcher_getclassfactory_namespace(t_symbol *space);
+
+// The device attributes' accessors: -1 without a record, atoms or a known
+// name; the getter -4 when it cannot allocate its atom.
+t_zel_err jpatcher_zelfortrelo_attribute_getter(t_object *patcher, t_object *attr, long *ac, t_atom **av);
+t_zel_err jpatcher_zelfortrelo_attribute_setter(t_object *patcher, t_object *attr, long ac, t_atom *av);
+
+// Copies the files the top patcher of patcher uses into the destination:
+// externals, abstraction files, the top patcher's own file and the files
+// its objects report; posts when done.
+void jpatcher_collectfiles_to(t_object *patcher, short destination);
+// After the search path changed: 1 when the patcher's file moved (its
+// "filechanged" is queued), else 0 after each box refreshed its file paths.
+long jpatcher_updateobjectpaths(t_object *patcher);
+// Patcher kinds by the object that holds the patcher without a box
+// ("kel.patcher", "quoxpatcher"), and whether the patcher or a patcher
+// above it has the class name space "quox".
+long jpatcher_is_kel_patcher(t_object *patcher);
+long jpatcher_is_quox_patcher(t_object *patcher);
+long jpatcher_is_inside_quox_patcher(t_object *patcher);
 
 // ---- start-up and the legacy creators of "#N" ----
 void qnew_register_zelpatcher(t_class *c);

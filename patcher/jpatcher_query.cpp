@@ -310,13 +310,18 @@ using namespace zel::patcher;
 
 extern "C" {
 
-t_object *jpatcher_getclassfactory(t_symbol *space) {
+t_object *jpatcher_getclassfactory_namespace(t_symbol *space) {
   if (!space || space == ps_box) return ps_pound_N->s_thing;
-  if (auto *f = static_cast<t_object *>(object_findregistered(space, ps_jpatcher_classfactory))) return f;
+  if (auto *f = static_cast<t_object *>(object_findregistered(ps_jpatcher_classfactory, space))) return f;
   auto *f = g_factoryClass ? static_cast<ClassFactory *>(object_alloc(g_factoryClass)) : nullptr;
   if (!f) return nullptr;
   f->space = space;
-  return static_cast<t_object *>(object_register(space, ps_jpatcher_classfactory, f));
+  return static_cast<t_object *>(object_register(ps_jpatcher_classfactory, space, f));
+}
+
+t_object *jpatcher_getclassfactory(t_object *patcher) {
+  Patcher *x = patcher ? asPatcher(patcher) : nullptr;
+  return jpatcher_getclassfactory_namespace(x ? x->classnamespace : nullptr);
 }
 
 t_object *jpatcher_classfactory_newest(void) { return g_newest; }

@@ -42,19 +42,6 @@ bool typed(long argc, const t_atom *argv, const char *types) {
 
 t_object *named(Patcher *x, const t_atom *a) { return jpatcher_getnamedbox(&x->ob, atom_getsym(a)); }
 
-// Sends a message by the type of its first atom.
-void sendMessage(t_object *to, long argc, t_atom *argv) {
-  if (!to || argc < 1) return;
-  if (argv[0].a_type == atomtype_sym)
-    typedmess(to, atom_getsym(argv), (short)(argc - 1), argv + 1);
-  else if (argc == 1 && argv[0].a_type == atomtype_long)
-    typedmess(to, ps_int, 1, argv);
-  else if (argc == 1 && argv[0].a_type == atomtype_float)
-    typedmess(to, ps_float, 1, argv);
-  else if (argv[0].a_type == atomtype_long || argv[0].a_type == atomtype_float)
-    typedmess(to, ps_list, (short)argc, argv);
-}
-
 void setRectPart(t_object *box, double x, double y, bool size, bool add) {
   double r[4];
   if (jbox_getrect(box, ps_patching_rect, r) != KERR_NONE) return;
@@ -191,7 +178,7 @@ bool creationVerbs(Patcher *x, const std::string &verb, long argc, t_atom *argv,
       object_error(&x->ob, "instantiating object via scripting: name=%s", name->s_name);
       return true;
     }
-    if (made.box) forceBoxName(&x->ob, made.box, name);
+    if (made.box) jpatcher_forceboxname(&x->ob, made.box, name);
     return true;
   }
   if (verb == "newobject" && typed(argc, argv, "s")) {
@@ -223,24 +210,16 @@ bool creationVerbs(Patcher *x, const std::string &verb, long argc, t_atom *argv,
     return true;
   }
   if (verb == "class" && typed(argc, argv, "ss")) {
-    t_symbol *cls = atom_getsym(argv + 1);
-    for (t_object *box = jpatcher_get_firstobject(&x->ob); box; box = jbox_get_nextobject(box)) {
-      Box *b = asBox(box);
-      t_object *o = b->object ? b->object : box;
-      if ((object_classname(o) == cls || holdsSubpatcher(o)) && sameText(b, argc - 1, argv + 1)) {
-        forceBoxName(&x->ob, box, atom_getsym(argv));
-        break;
-      }
-    }
+    t_jpatcher_intobox_state state{atom_getsym(argv + 1), nullptr, argc - 1, argv + 1};
+    eachBox(x, [](Box *b, void *st) -> long {
+      return jpatcher_classintobox_iterfun(static_cast<t_jpatcher_intobox_state *>(st), &b->ob);
+    }, &state);
+    if (state.result) jpatcher_forceboxname(&x->ob, state.result, atom_getsym(argv));
     return true;
   }
   if (verb == "nth" && typed(argc, argv, "ssl")) {
-    t_symbol *cls = atom_getsym(argv + 1);
-    long n = (long)atom_getlong(argv + 2);
-    for (t_object *box = jpatcher_get_firstobject(&x->ob); box && n > 0; box = jbox_get_nextobject(box)) {
-      t_object *o = asBox(box)->object ? asBox(box)->object : box;
-      if (object_classname(o) == cls && --n == 0) forceBoxName(&x->ob, box, atom_getsym(argv));
-    }
+    if (t_object *box = jpatcher_nthintobox(&x->ob, nullptr, argv + 1))
+      jpatcher_forceboxname(&x->ob, box, atom_getsym(argv));
     return true;
   }
   return false;
@@ -354,9 +333,9 @@ void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
     jbox_setname(box, empty());
     jpatcher_deleteobj(&x->ob, box);
   } else if (verb == "send") {
-    sendMessage(b->object ? b->object : box, argc - 1, argv + 1);
+    jpatcher_sendmessage(b->object ? b->object : box, argc - 1, argv + 1);
   } else if (verb == "sendbox") {
-    sendMessage(box, argc - 1, argv + 1);
+    jpatcher_sendmessage(box, argc - 1, argv + 1);
   } else if ((verb == "move" || verb == "offset" || verb == "size") && typed(argc, argv, "sll")) {
     setRectPart(box, (double)atom_getlong(argv + 1), (double)atom_getlong(argv + 2), verb == "size", verb == "offset");
   } else if (verb == "hide" || verb == "show") {
@@ -392,3 +371,32 @@ void patcherScript(Patcher *x, t_symbol *, long argc, t_atom *argv) {
 void addScriptMethods(t_class *c) { class_addmethod(c, asMethod(patcherScript), "script", atomtype_gimme, 0); }
 
 }  // namespace zel::patcher
+
+using namespace zel::patcher;
+
+extern "C" {
+
+void jpatcher_sendmessage(t_object *to, long argc, t_atom *argv) {
+  if (!to || argc < 1 || !argv) return;
+  if (argv[0].a_type == atomtype_sym)
+    typedmess(to, atom_getsym(argv), (short)(argc - 1), argv + 1);
+  else if (argc == 1 && argv[0].a_type == atomtype_long)
+    typedmess(to, ps_int, 1, argv);
+  else if (argc == 1 && argv[0].a_type == atomtype_float)
+    typedmess(to, ps_float, 1, argv);
+  else if (argv[0].a_type == atomtype_long || argv[0].a_type == atomtype_float)
+    typedmess(to, ps_list, (short)argc, argv);
+}
+
+long jpatcher_classintobox_iterfun(t_jpatcher_intobox_state *state, t_object *box) {
+  Box *b = asBox(box);
+  if (!state || !b) return 0;
+  t_object *o = b->object ? b->object : box;
+  if ((object_classname(o) == state->classname || holdsSubpatcher(o)) && sameText(b, state->count, state->atoms)) {
+    state->result = box;
+    return 1;
+  }
+  return 0;
+}
+
+}  // extern "C"

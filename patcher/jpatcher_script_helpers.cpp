@@ -13,6 +13,7 @@
 #include "zel/dictionary.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/symbols.h"
+#include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
@@ -155,6 +156,51 @@ t_object *newobject_sprintf(t_object *patcher, const char *format, ...) {
   va_end(again);
   if (n < 0) return nullptr;
   return newobjectFromAttributes(patcher, text.c_str());
+}
+
+void jpatcher_forceboxname(t_object *patcher, t_object *box, t_symbol *name) {
+  if (patcher && box && name) forceBoxName(patcher, box, name);
+}
+
+long jpatcher_script_validate_args(long argc, t_atom *argv, long count, ...) {
+  if (count <= 0) return 1;
+  if (argc < count || !argv) return 0;
+  va_list types;
+  va_start(types, count);
+  long ok = 1;
+  for (long i = 0; i < count && ok; ++i)
+    // Types come as enum values, promoted to int.
+    if ((long)argv[i].a_type != (long)va_arg(types, int)) ok = 0;
+  va_end(types);
+  return ok;
+}
+
+long jpatcher_nthintobox_iterfun(t_jpatcher_intobox_state *state, t_object *box) {
+  Box *b = asBox(box);
+  if (!state || !b || state->count <= 0) return 0;
+  if (object_classname(b->object ? b->object : box) == state->classname && --state->count == 0) {
+    state->result = box;
+    return 1;
+  }
+  return 0;
+}
+
+t_object *jpatcher_nthintobox(t_object *patcher, void *, t_atom *atoms) {
+  Patcher *x = asPatcher(patcher);
+  if (!x || !atoms || atoms[0].a_type != atomtype_sym) return nullptr;
+  t_jpatcher_intobox_state state{atom_getsym(atoms), nullptr, (long)atom_getlong(atoms + 1), nullptr};
+  eachBox(
+      x, [](Box *b, void *st) -> long { return jpatcher_nthintobox_iterfun(static_cast<t_jpatcher_intobox_state *>(st), &b->ob); },
+      &state);
+  return state.result;
+}
+
+void jpatcher_movebox(t_object *, t_object *box, t_symbol *rectname, double dx, double dy) {
+  t_rect r;
+  if (!box || jbox_get_rect_for_sym(box, rectname, &r) != KERR_NONE) return;
+  r.x += dx;
+  r.y += dy;
+  jbox_set_rect_for_sym(box, rectname, &r);
 }
 
 long jpatcher_script_replace(t_object *patcher, long argc, t_atom *argv) {

@@ -55,7 +55,7 @@ t_symbol *prototypeKey(t_class *c) {
   return gensym(text);
 }
 
-long updateFun(t_object *patcher, void *) { return neighbours::jpatcher_updateobjectpaths(patcher); }
+long updateFun(t_object *patcher, void *) { return jpatcher_updateobjectpaths(patcher); }
 
 // Every subpatcher below the patcher's boxes, pre-order; a patcher whose
 // file moved is not entered (its own refresh follows the move).
@@ -153,7 +153,7 @@ t_atom_long jpatcher_signal_getcpuusage(t_object *patcher, void *a, void *b, voi
 
 long jpatcher_updatepathids(t_object *patcher) {
   if (!asPatcher(patcher)) return 0;
-  if (long moved = neighbours::jpatcher_updateobjectpaths(patcher)) return moved;
+  if (long moved = jpatcher_updateobjectpaths(patcher)) return moved;
   eachBox(asPatcher(patcher), updateBelow, nullptr);
   return 0;
 }

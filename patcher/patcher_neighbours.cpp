@@ -155,8 +155,11 @@ void linkview(Patcher *x, t_object *view) {
 }
 
 void unlinkview(Patcher *x, t_object *view) {
-  if (!x->views || linklist_chuckobject(x->views, view) != 0) return;
+  if (!x->views || linklist_objptr2index(x->views, view) < 0) return;
+  // Told while the view is still in place: closebang asks whether the
+  // view going is the patcher's first.
   object_notify(x, ps_unlinkview, view);
+  linklist_chuckobject(x->views, view);
 }
 
 t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name) {

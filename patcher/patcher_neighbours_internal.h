@@ -154,11 +154,6 @@ void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box);
 long zeldb_object_typed(t_symbol *word);
 std::vector<std::string> &collectionCalls();
 
-// least form until the path refresh of patcher kinds and dependencies
-// Sends "updatepath" to each box that has it, else to its object; answers 0
-// (no file moved).
-long jpatcher_updateobjectpaths(t_object *patcher);
-
 // least form until box colours and font information
 // The legacy box colour table (16 entries, 16-bit components, entry 0 grey)
 // and the fixed 256-colour palette (patcher_neighbours_colours.cpp). An

@@ -7,6 +7,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "zel/thispatcher.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/style.h"
@@ -123,6 +124,7 @@ void zel_patcher_internals_init(void) {
   timed("jcolorlistener_initclass", jcolorlistener_initclass);
   timed("loadbang_initclass", loadbang_initclass);
   timed("pvar_initclass", pvar_initclass);
+  timed("thispatcher_initclass", thispatcher_initclass);
 }
 
 }  // extern "C"

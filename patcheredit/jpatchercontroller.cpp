@@ -10,6 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/jpatcher_bulk.h"
 #include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
@@ -96,17 +97,17 @@ void runPendingLoadbangs(Controller *x) {
 void closeOpen(Controller *x) {
   if (x->opencommand) freeobject(&x->opencommand->ob);
   x->opencommand = nullptr;
-  neighbours::notifyTransaction(x->patcher, x->view, false);
+  jpatcher_notifyendtransaction(x->patcher, x->view);
   jpatchercontroller_endtransaction_loadbang(&x->ob);
 }
 
 // Undo, redo and revert: self-contained, framed like a transaction.
 void framed(Controller *x, t_zel_err (*run)(t_object *)) {
   loadbang_suspend();
-  neighbours::notifyTransaction(x->patcher, x->view, true);
+  jpatcher_notifybegintransaction(x->patcher, x->view);
   neighbours::view_clearselection(x->view);
   run(&x->undomanager->ob);
-  neighbours::notifyTransaction(x->patcher, x->view, false);
+  jpatcher_notifyendtransaction(x->patcher, x->view);
   jpatchercontroller_endtransaction_loadbang(&x->ob);
   if (x->patcher) jpatcher_updatedirty(x->patcher);
 }
@@ -265,7 +266,7 @@ t_zel_err jpatchercontroller_begintransaction(t_object *controller, const char *
   if (!x->opencommand) return -1;
   x->nesting = 1;
   loadbang_suspend();
-  neighbours::notifyTransaction(x->patcher, x->view, true);
+  jpatcher_notifybegintransaction(x->patcher, x->view);
   return 0;
 }
 
@@ -317,7 +318,7 @@ t_zel_err jpatchercontroller_endtransaction(t_object *controller) {
   } else if (c) {
     freeobject(&c->ob);
   }
-  neighbours::notifyTransaction(x->patcher, x->view, false);
+  jpatcher_notifyendtransaction(x->patcher, x->view);
   jpatchercontroller_endtransaction_loadbang(&x->ob);
   return 0;
 }

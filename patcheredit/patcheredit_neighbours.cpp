@@ -119,14 +119,6 @@ std::vector<long> &parameterMenuActions() {
 }
 
 // ---- patcher model ----
-void notifyTransaction(t_object *patcher, t_object *view, bool begin) {
-  t_symbol *what = sym(begin ? "begintransaction" : "endtransaction");
-  if (view && !object_isnogood(view)) {
-    if (zgetfn(view, ps_patchernotify)) object_method(view, ps_patchernotify, what, patcher);
-    return;
-  }
-  if (patcher) jpatcher_patchernotify(patcher, what);
-}
 
 t_object *patcherAssoc(t_object *patcher) {
   auto *p = zel::patcher::asPatcher(patcher);

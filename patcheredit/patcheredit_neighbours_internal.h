@@ -60,7 +60,6 @@ void setParameterMenu(std::vector<ParameterMenuItem> items);
 std::vector<long> &parameterMenuActions();
 
 // ---- patcher model ----
-void notifyTransaction(t_object *patcher, t_object *view, bool begin);
 t_object *patcherAssoc(t_object *patcher);
 // For each cord (or cord moniker) a read-only {"patchline": entry}; the
 // caller owns the atoms' dictionaries and frees the block. -1 when memory

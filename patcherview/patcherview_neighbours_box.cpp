@@ -152,18 +152,6 @@ std::vector<long> &usergesture_log() {
   return log;
 }
 
-void jpatcher_addboxlistener(t_object *patcher, t_object *listener) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !listener) return;
-  if (!p->boxlisteners) p->boxlisteners = linklist_new();
-  linklist_append_unique(p->boxlisteners, listener);
-}
-
-void jpatcher_removeboxlistener(t_object *patcher, t_object *listener) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (p && p->boxlisteners) linklist_chuckobject(p->boxlisteners, listener);
-}
-
 std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher) {
   std::vector<t_object *> out;
   auto *p = zel::patcher::asPatcher(patcher);

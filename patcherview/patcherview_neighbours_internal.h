@@ -11,6 +11,7 @@
 #include "patcherview/ZoomableComponent.h"
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
+#include "zel/jpatcher_bulk.h"
 #include "zel/zel_types.h"
 
 // least form until drag and drop is built: a drop target that names its
@@ -126,10 +127,10 @@ bool usergesture_isopen(long kind);
 void usergesture_end();
 std::vector<long> &usergesture_log();
 
-// least form until the patcher's box listeners: a listener is an object
-// whose "boxmousedown" and kin methods are called.
-void jpatcher_addboxlistener(t_object *patcher, t_object *listener);
-void jpatcher_removeboxlistener(t_object *patcher, t_object *listener);
+// The patcher's box listeners (zel/jpatcher_bulk.h): a listener is an
+// object whose "boxmousedown" and kin methods are called.
+using ::jpatcher_addboxlistener;
+using ::jpatcher_removeboxlistener;
 std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher);
 
 // The canvas's handlers for a press on a box (true: the box is operated)
@@ -265,10 +266,9 @@ BoxComponent *end_edit_box(PatcherComponent *canvas);
 }  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {
-// least form until the patcher's bulk updates: the cords of each moved box
-// follow it at once, so beginning and finishing change nothing.
-void jpatcher_beginbulkupdate(t_object *patcher);
-void jpatcher_finishbulkupdate(t_object *patcher);
+// The patcher's bulk updates (zel/jpatcher_bulk.h).
+using ::jpatcher_beginbulkupdate;
+using ::jpatcher_finishbulkupdate;
 // least form until the patcher's cord sorting: by source box position (top
 // to bottom, left to right), outlet, then destination position and inlet.
 void jpatcher_sortlines(std::vector<t_object *> &cords);

@@ -22,9 +22,6 @@
 
 namespace zel::patcherview::neighbours {
 
-void jpatcher_beginbulkupdate(t_object *) {}
-void jpatcher_finishbulkupdate(t_object *) {}
-
 void jpatcher_sortlines(std::vector<t_object *> &cords) {
   auto key = [](t_object *c) {
     t_rect a{0, 0, 0, 0}, b{0, 0, 0, 0};

@@ -9,6 +9,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
+#include "zel/thispatcher.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit {
@@ -79,7 +80,7 @@ void jw_exec(t_jwind *w, t_symbol *, long, t_atom *) {
 // ---- queries
 
 void answer(std::initializer_list<t_atom> atoms) {
-  void *outlet = neighbours::thispatcher_getoutlet1();
+  void *outlet = thispatcher_getoutlet1();
   if (outlet) outlet_anything(outlet, ps_window, (short)atoms.size(), const_cast<t_atom *>(atoms.begin()));
 }
 

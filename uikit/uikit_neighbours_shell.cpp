@@ -1,5 +1,5 @@
 // Least forms of the shell's menus and preferences, the
-// modal text editor and thispatcher for the window object.
+// modal text editor.
 #include "uikit/uikit_neighbours_shell_internal.h"
 
 #include "uikit/ModalEditorWindow.h"
@@ -10,7 +10,6 @@ namespace zel::uikit::neighbours {
 namespace {
 bool g_insideTitleSet = false;
 t_symbol *g_editor = nullptr;
-void *g_outlet = nullptr;
 }  // namespace
 
 void interface_menubar_process(long itemId) {
@@ -27,7 +26,5 @@ void setExternalEditorPreference(t_symbol *editor) { g_editor = editor; }
 
 bool isModalEditorWindow(juce::Component *c) { return ModalEditorWindow::isModalEditorWindow(c); }
 
-void *thispatcher_getoutlet1() { return g_outlet; }
-void setThispatcherOutlet(void *outlet) { g_outlet = outlet; }
 
 }  // namespace zel::uikit::neighbours

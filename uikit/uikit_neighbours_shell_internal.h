@@ -7,7 +7,6 @@
 //   title-set flag         kept here (the menu updater will read it)
 //   external editor        the preference tests set (empty at start)
 //   modal text editor      known by the property its window sets
-//   thispatcher            the outlet tests set (none at start)
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,10 +28,5 @@ void setExternalEditorPreference(t_symbol *editor);
 
 // True when the component is the modal text-entry window.
 bool isModalEditorWindow(juce::Component *c);
-
-// The first outlet of the thispatcher object whose message this thread
-// handles, or null.
-void *thispatcher_getoutlet1();
-void setThispatcherOutlet(void *outlet);
 
 }  // namespace zel::uikit::neighbours

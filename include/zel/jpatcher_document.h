@@ -84,8 +84,24 @@ ZEL_API void jpatcher_loadbang(t_object *patcher);
 ZEL_API void jpatcher_filename(t_object *patcher, const char *name, short path);
 ZEL_API t_object *jpatcher_vis_imp(t_object *patcher, long check);
 ZEL_API t_object *jpatcher_makeview(t_object *patcher, t_object *owner);
-/* The file name without suffix, else the title, else "patcher". */
-ZEL_API t_symbol *jpatcher_namestring(t_object *patcher);
+/* The room jpatcher_namestring writes into, the zero included. */
+#define kPatcherNameBytes 512
+/* The file name without suffix, else the title, else "patcher", into a
+   buffer of kPatcherNameBytes; a cut never splits a character. */
+ZEL_API void jpatcher_namestring(t_object *patcher, char *buffer);
+/* The title when it is set, *is_title 1; else the name (or the empty
+   symbol), *is_title 0. is_title may be null. */
+ZEL_API t_symbol *jpatcher_get_windowtitle(t_object *patcher, long *is_title);
+/* One line for menus and search results: "subpatcher <name>",
+   "abstraction <file>" or the box's class and file; empty without a box.
+   Cut to size bytes at a character boundary. */
+ZEL_API void jpatcher_getdescription(t_object *patcher, char *buffer, long size);
+/* 1 when the first "bpatcher" box of the patcher file has "embed" set; 0
+   when it has not, when there is none or the file cannot be read. */
+ZEL_API long jpatcher_file_contains_bpatcher(const char *filename);
+/* Null when the patcher may close; else the object the message debugger
+   holds, after an obtrusive error on it. */
+ZEL_API void *jpatcher_forbidclose(t_object *patcher);
 /* The help name into a buffer of at least 256 bytes. */
 ZEL_API void jpatcher_helpname(t_object *patcher, char *buffer);
 /* 0, or -1 when there is no file to reopen. */

@@ -70,6 +70,11 @@ void absval_initclass();
 void accum_initclass();
 void bag_initclass();
 void bangbang_initclass();
+// Lifecycle bangs (lifecycle.cpp).
+void active_initclass();
+void closebang_initclass();
+void freebang_initclass();
+void savebang_initclass();
 void change_initclass();
 void error_initclass();
 void grab_initclass();

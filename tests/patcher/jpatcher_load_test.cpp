@@ -645,7 +645,8 @@ TEST_F(Load, StartUpStepsAreTimedAndLogged) {
   };
   next("Zel: safemode enabled");
   for (const char *step : {"parameter_init", "style_initclass", "jpatcher_initclass", "jbogus_initclass",
-                           "jcolor_initclass", "jcolorlistener_initclass", "loadbang_initclass", "pvar_initclass"}) {
+                           "jcolor_initclass", "jcolorlistener_initclass", "loadbang_initclass", "pvar_initclass",
+                           "thispatcher_initclass"}) {
     next(std::string("-> ") + step + "()");
     next(std::string("<- ") + step + "(): ");
   }

@@ -991,8 +991,9 @@ TEST_F(JpatcherWrite, HelpnameOpenoriginalImportedAndListfiles) {
   object_method(p, gensym("listfiles"));
   ASSERT_EQ(zel::patcher::neighbours::textwindows().size(), 1u);
   const auto &w = zel::patcher::neighbours::textwindows()[0];
-  EXPECT_EQ(w.title, "File List (patcher)") << "an imported patcher has no file name of its own";
-  EXPECT_EQ(w.text.rfind("Externals and subpatcher files for patcher:\n", 0), 0u) << w.text;
+  // An imported patcher has no file name of its own, but its name.
+  EXPECT_EQ(w.title, "File List (legacy)");
+  EXPECT_EQ(w.text.rfind("Externals and subpatcher files for legacy:\n", 0), 0u) << w.text;
   EXPECT_TRUE(w.clean);
 }
 

@@ -261,12 +261,33 @@ TEST_F(Controller, FixwidthWithoutTheMethodKeepsTheWidthAndRecords) {
 }
 
 TEST_F(Controller, ViewsHearTransactions) {
-  std::vector<std::string> heard;
+  // The notices reach what is attached to each view (a view attaches to
+  // itself), through object_notify.
+  struct Listener {
+    t_object ob;
+    std::vector<std::string> *heard;
+  };
+  static t_class *listenerClass = [] {
+    t_class *k = class_new("ctltest_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Listener *x, t_symbol *, t_symbol *msg, void *, void *) {
+                      x->heard->push_back(msg->s_name);
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  std::vector<std::string> heard, told;
   t_object *p = patcherOf({cell("a", 10, 10)});
-  view(p, &heard);
+  t_object *v = &view(p, &heard)->ob;
+  auto *listener = static_cast<Listener *>(object_alloc(listenerClass));
+  listener->heard = &told;
+  ASSERT_EQ(object_attach_byptr_register(listener, v, gensym("nobox")), KERR_NONE);
   setrect(p, "a", 20, 10, 50, 20);
-  EXPECT_TRUE(zel::test::heardLine(heard, "patchernotify begintransaction"));
-  EXPECT_TRUE(zel::test::heardLine(heard, "patchernotify endtransaction"));
+  EXPECT_NE(std::find(told.begin(), told.end(), "begintransaction"), told.end());
+  EXPECT_NE(std::find(told.begin(), told.end(), "endtransaction"), told.end());
+  object_detach_byptr(listener, v);
+  object_unregister(v);
+  freeobject(&listener->ob);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with "savewindow", and the queries answered through thispatcher's outlet.
 #include <gtest/gtest.h>
 
+#include "objects/message/thispatcher_internal.h"
 #include "tests/support/test_console.h"
 #include "tests/uikit/jwind_testing.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
@@ -60,7 +61,7 @@ std::vector<std::string> pending(TestOwner *o) {
 class Legacy : public Windows {
  protected:
   void TearDown() override {
-    zel::uikit::neighbours::setThispatcherOutlet(nullptr);
+    zel::message::thispatcherSwapCurrent(nullptr);
     Windows::TearDown();
     for (t_object *x : extra) object_free(x);
   }
@@ -190,7 +191,9 @@ TEST_F(Legacy, QueriesAnswerThroughThispatchersOutlet) {
   extra = {source, receiver};
   void *outlet = outlet_new(source, nullptr);
   ASSERT_EQ(outlet_add(outlet, receiver), 0);
-  zel::uikit::neighbours::setThispatcherOutlet(outlet);
+  // As while a thispatcher's message runs on this thread.
+  const zel::message::ThispatcherOutlets current{outlet, nullptr};
+  zel::message::thispatcherSwapCurrent(&current);
   g_received.clear();
   window(wind(o), "gettitle");
   window(wind(o), "getsize");
