@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "parameters/param_object_internal.h"
+#include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
@@ -168,6 +169,15 @@ void recordOverride(t_param_object *x, t_symbol *name) {
   }
   sysmem_freeptr(atoms);
 }
+
+}  // namespace
+
+void param_object_bogusify(t_param_object *x) {
+  if (!x || !x->owner) return;
+  ownerFreed(x);
+}
+
+namespace {
 
 void attrModified(t_param_object *x, t_object *attr) {
   t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
@@ -443,6 +453,7 @@ void parameter_init(void) {
   param_global_init();
   param_data_initclasses();
   param_enable_late_classes();
+  param_hub_init();
 }
 
 void parameter_free(void) { param_global_free_tables(); }

@@ -85,6 +85,9 @@ t_zel_err commonStep(t_object *owner, t_param_object *x, t_eventcontext *state, 
 }  // namespace
 
 void param_object_set_automation_value(t_param_object *x, double linear) {
+  // A bracket open or being applied decides the values of the records it
+  // has not restored yet.
+  if (neighbours::hub_is_restoring(param_object_get_hub(x)) && !x->restored && x->invisible != kHidden) return;
   double v = param_object_clip_and_step(x, linear);
   if (x->type == kInt || x->type == kEnum) v = param_round(v);
   x->automation_value = v;

@@ -12,9 +12,7 @@
 //   device documents, host      0
 //   loader's low-load flag      0
 //   remote request's payload    none
-//   hub look-up and updates     no hub; updates do nothing
-//   load function               sets "loaded"
-//   automation value            without a host index (param_valueof.cpp)
+//   mapping table               nothing (the mapping code binds it)
 //   "zelpcre"                   the message objects' class
 //                               (objects/message/message_neighbours_internal.h)
 #pragma once
@@ -56,5 +54,8 @@ bool hub_is_restoring(t_object *hub);
 void loadfn(t_param_object *x);
 // 1 while a patcher loads.
 long loading_eventcontext();
+// The patcher's mapping table: made with the hub, told of value changes.
+void parameter_map_initpatcher(t_object *patcher);
+void parameter_map_valueof_set(t_object *patcher, t_symbol *name);
 
 }  // namespace zel::parameters::neighbours
