@@ -694,6 +694,24 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *r) {
   neighbours::parameter_map_valueof_set(x->patcher, r->longname);
 }
 
+void param_hub_program_value(t_param_hub *x, t_param_object *r, double linear) {
+  double v = param_object_clip_and_step(r, linear);
+  if (r->type == kInt || r->type == kEnum) v = param_round(v);
+  double t = now(r);
+  ParamSet *s = param_hub_current(x);
+  bool indexed = s && r->index >= 0 && r->index < s->indexedcount && s->indexed && s->indexed[r->index] == r;
+  if (!indexed) {
+    r->automation_value = v;
+    r->automation_ramp.rate = 0;
+    r->automation_ramp.remaining = 0;
+    param_object_tick(r, 1, t);
+  } else {
+    param_hub_set_automation_value_imp(x, (long)r->index, v, t, 0, 0, 0);
+    param_object_tick(r, 0, t);
+  }
+  if (writable(x, r)) param_hub_write_param_automation(x, r->index, r->automation_value);
+}
+
 long param_hub_is_in_trelo(t_param_hub *x) { return inHost(x); }
 
 void param_hub_blob_qfn(t_param_hub *x) {

@@ -117,6 +117,9 @@ void param_hub_host_methods(t_class *c);
 void param_hub_set_automation_value_imp(t_param_hub *x, long index, double value, double time, double duration,
                                         double extra, long set);
 void param_hub_update_values_for_param(t_param_hub *x, t_param_object *r);
+// A program-side change of the record's value: through the automation
+// road when indexed, else straight to the owner; then told to the host.
+void param_hub_program_value(t_param_hub *x, t_param_object *r, double linear);
 long param_hub_write_param_automation(t_param_hub *x, t_atom_long index, double value);
 long param_hub_is_in_trelo(t_param_hub *x);
 void param_hub_blob_qfn(t_param_hub *x);

@@ -69,7 +69,7 @@ int setting(t_param_hub *x) {
 }
 
 long sortKeys(void *a, void *b) {
-  return jpatcher_string_cmpfn(static_cast<t_symbol *>(a)->s_name, static_cast<t_symbol *>(b)->s_name) <= 0;
+  return jpatcher_string_cmpfn(static_cast<t_symbol *>(a)->s_name, static_cast<t_symbol *>(b)->s_name);
 }
 
 // The keys of a dictionary in jpatcher_string_cmpfn order, into a new one.

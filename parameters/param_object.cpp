@@ -282,6 +282,10 @@ bool attachAll(t_param_object *x, t_object *owner) {
     return false;
   }
   t_object *p = patcherOf(owner);
+  // A box being read is not in its patcher yet: the patcher being built
+  // sends the parameter loadbang at the end of the load.
+  if (!p && neighbours::loading_eventcontext()) p = ps_pound_P->s_thing;
+  if (p && object_classname(p) != ps_jpatcher) p = nullptr;
   if (p && object_attach_byptr_register(x, p, ps_nobox) != 0) {
     object_detach_byptr(owner, x);
     object_detach_byptr(x, owner);

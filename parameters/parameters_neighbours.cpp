@@ -97,6 +97,13 @@ bool hub_is_restoring(t_object *hub) {
 
 void loadfn(t_param_object *x) { param_object_loadfn(x); }
 
+bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear) {
+  t_param_hub *h = param_hub_cast(hub);
+  if (!h) return false;
+  param_hub_program_value(h, x, linear);
+  return true;
+}
+
 void parameter_map_initpatcher(t_object *patcher) {
   if (::parameter_map_initpatcher) ::parameter_map_initpatcher(patcher);
 }

@@ -51,6 +51,8 @@ void set_theme_colours(const ThemeColours *table);
 t_object *hub_for_patcher(t_object *holder);
 void hub_update_values_for_param(t_object *hub, t_param_object *x);
 bool hub_is_restoring(t_object *hub);
+// The hub's road of a program-side value change; false without a hub.
+bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear);
 void loadfn(t_param_object *x);
 // 1 while a patcher loads.
 long loading_eventcontext();

@@ -16,6 +16,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_script.h"
 #include "zel/loader.h"
+#include "zel/loadbang.h"
 #include "zel/parameter_object.h"
 
 using namespace zel::test;
@@ -154,6 +155,8 @@ class ParamHub : public ParamTest {
     gensym("#P")->s_thing = nullptr;
     t_object *p = jpatcher_load_frombuffer(nullptr, 0, json.c_str(), (long)json.size(), 0, nullptr);
     gensym("#P")->s_thing = nullptr;
+    // The parameter loadbang of the load.
+    loadbang_dequeue();
     if (p) patchers_.push_back(p);
     return p;
   }
@@ -272,6 +275,7 @@ TEST_F(ParamHub, ThreeCutoffsOfTheFixtureTakeUniqueNamesAndSaveThemBack) {
   EXPECT_EQ(name(rec(p, "obj-2")), "cutoff[1]");
   EXPECT_EQ(name(rec(p, "obj-3")), "cutoff[2]");
   EXPECT_EQ(object_parameter_get_param_object(p, sym("cutoff[1]")), &rec(p, "obj-2")->ob);
+  gatherSwap(hubOf(p));
   EXPECT_EQ(param_hub_get_param_index(hubOf(p), sym("cutoff[2]")), 2);
   EXPECT_EQ(object_parameter_is_parameter(jbox_get_object(jpatcher_getboxfromid(p, sym("obj-1")))), 1);
 
@@ -327,9 +331,12 @@ TEST_F(ParamHub, ASuffixedNameTakenMovesOnAndClientsHearTheRename) {
   }();
   auto *l = static_cast<Listener *>(object_alloc(lc));
   object_attach_byptr_register(l, r, gensym("nobox"));
-  t_atom a;
-  atom_setsym(&a, sym("cutoff[1]"));
-  object_attr_setvalueof(r, sym("parameter_longname"), 1, &a);
+  // As a load gives it: the saved name, then the load function.
+  zel::parameters::param_hub_unfile(p, r->longname);
+  if (t_hashtab *store = object_obex_get(r)) hashtab_chuckkey(store, sym("old_longname"));
+  r->longname = sym("cutoff[1]");
+  r->loaded = 0;
+  zel::parameters::param_object_loadfn(r);
   EXPECT_EQ(name(r), "cutoff[2]");
   EXPECT_EQ(l->renamed, sym("cutoff[1]"));
   object_detach_byptr(l, r);
@@ -366,12 +373,14 @@ TEST_F(ParamHub, InitialValueAppliesOnEditingAndOnceGatheredDuringALoad) {
   object_attr_setlong(o, sym("parameter_enable"), 1);
   t_param_object *r = record(o);
   ASSERT_NE(r, nullptr);
-  r->loaded = 0;
   t_atom v;
   atom_setlong(&v, 64);
   object_attr_setvalueof(r, sym("parameter_initial"), 1, &v);
   object_attr_setlong(r, sym("parameter_initial_enable"), 1);
-  zel::parameters::param_object_loadfn(r);
+  // Naming it by editing runs the load function.
+  atom_setsym(&v, sym("made"));
+  object_attr_setvalueof(r, sym("parameter_longname"), 1, &v);
+  EXPECT_EQ(name(r), "made");
   EXPECT_DOUBLE_EQ(r->linear, 64);
   EXPECT_DOUBLE_EQ(o->value, 64);
 }
@@ -414,7 +423,7 @@ TEST_F(ParamHub, AGatherOnPatcherUpdateLeavesANewRecordOfTheHubPatcherUncounted)
 }
 
 TEST_F(ParamHub, ARecordUnderADeletedNameTakesItsPlaceAndIndexSilently) {
-  t_object *p = load(doc(box("obj-1", "x") + "," + box("obj-2", "cutoff")));
+  t_object *p = load(doc(box("obj-1", "a") + "," + box("obj-2", "cutoff")));
   t_object *hub = hubOf(p);
   gatherSwap(hub);
   t_param_object *old = rec(p, "obj-2");
