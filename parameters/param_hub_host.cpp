@@ -10,6 +10,7 @@
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
+#include "patcher/jpatcher_load_internal.h"
 #include "zel/atom.h"
 #include "zel/clock.h"
 #include "zel/jpatcher_names.h"
@@ -358,11 +359,7 @@ void *getDeviceState(t_param_hub *x) {
   return ret((long)x->devicestate);
 }
 
-bool inHost(t_param_hub *x) {
-  t_object *d = nullptr;
-  if (x->patcher) object_method(x->patcher, ps_getplugdevice, &d);
-  return param_plugdevice_is_Trelo(d) != 0;
-}
+bool inHost(t_param_hub *x) { return param_plugdevice_is_Trelo(param_hub_patcher_device(x)) != 0; }
 
 void gesture(t_param_hub *x, float v) {
   if (!x->pluginterface || !inHost(x)) return;
@@ -713,6 +710,17 @@ void param_hub_program_value(t_param_hub *x, t_param_object *r, double linear) {
 }
 
 long param_hub_is_in_trelo(t_param_hub *x) { return inHost(x); }
+
+t_object *param_hub_patcher_device(t_param_hub *x) {
+  t_object *d = nullptr;
+  if (!x->patcher) return nullptr;
+  // A patcher without the message of its own answers with its hub holder's.
+  if (param_answers(x->patcher, ps_getplugdevice))
+    object_method(x->patcher, ps_getplugdevice, &d);
+  else
+    jpatcher_get_plugdevice(x->patcher, &d);
+  return d;
+}
 
 void param_hub_blob_qfn(t_param_hub *x) {
   if (x->plugdevice) object_method(x->plugdevice, sym("blob_changed"));

@@ -122,6 +122,8 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *r);
 void param_hub_program_value(t_param_hub *x, t_param_object *r, double linear);
 long param_hub_write_param_automation(t_param_hub *x, t_atom_long index, double value);
 long param_hub_is_in_trelo(t_param_hub *x);
+// The host device that the hub's patcher answers ("getplugdevice"), or null.
+t_object *param_hub_patcher_device(t_param_hub *x);
 void param_hub_blob_qfn(t_param_hub *x);
 void param_hub_value_qfn(t_param_hub *x);
 void param_hub_gather_automation_state(t_param_hub *x);

@@ -54,11 +54,7 @@ bool hasInitial(const t_param_object *r) {
 
 bool automated(const t_param_object *r) { return param_object_is_automated(r); }
 
-t_object *patcherDevice(t_param_hub *x) {
-  t_object *d = nullptr;
-  if (x->patcher) object_method(x->patcher, ps_getplugdevice, &d);
-  return d;
-}
+t_object *patcherDevice(t_param_hub *x) { return param_hub_patcher_device(x); }
 
 // 1 inside the host application, 2 inside the program's own plug-in, else 0.
 int setting(t_param_hub *x) {

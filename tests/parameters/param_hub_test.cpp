@@ -627,6 +627,15 @@ TEST_F(ParamHub, ChangesInsideTheHostWriteFortyByteRecords) {
   EXPECT_EQ(index, 0);
   EXPECT_EQ(value, (float)r->automation_value);
   for (size_t k = 20; k < 40; ++k) EXPECT_EQ(rec[k], 0) << k;
+  object_method(hub, sym("begingesture"));
+  object_method(hub, sym("endgesture"));
+  ASSERT_EQ(i->buffer->records.size(), 3u);
+  std::memcpy(&index, &i->buffer->records[1][8], 8);
+  std::memcpy(&value, &i->buffer->records[1][16], 4);
+  EXPECT_EQ(index, 999999);
+  EXPECT_EQ(value, 1.f);
+  std::memcpy(&value, &i->buffer->records[2][16], 4);
+  EXPECT_EQ(value, 0.f);
   i->buffer->full = true;
   {
     ProgramLog log;
