@@ -484,11 +484,14 @@ TEST_F(ParamHub, JsonThatIsNotADictionaryIsRefusedAndBlobsRoundTrip) {
   EXPECT_EQ(bytes, nullptr);
   r->invisible = zel::parameters::kStoredOnly;
   r->type = zel::parameters::kInt;
+  r->mmin = r->lmin = -10;
   const char *blob = R"({"steps":[2.5]})";
   object_method(hub, sym("setblob"), blob, (t_atom_long)std::strlen(blob));
   auto *o = reinterpret_cast<ParamBox *>(jbox_get_object(jpatcher_getboxfromid(p, sym("obj-1"))));
+  EXPECT_DOUBLE_EQ(r->linear, 3);
   const char *negative = R"({"steps":[-2.5]})";
   object_method(hub, sym("setblob"), negative, (t_atom_long)std::strlen(negative));
+  EXPECT_DOUBLE_EQ(r->linear, -3);
   const char *garbage = "\x01{not json";
   long sets = o->sets;
   object_method(hub, sym("setblob"), garbage, (t_atom_long)std::strlen(garbage));
@@ -509,10 +512,16 @@ TEST_F(ParamHub, BracketMisuseIsLoggedAndANestedBeginMakesOneMorePass) {
   ProgramLog log;
   object_method(hub, sym("endrestore"));
   EXPECT_EQ(log.take(), "param_hub_endrestore called without begin: THIS IS BAD\n");
+  // In the plain setting an empty bracket sets each initial value.
+  t_atom v;
+  atom_setlong(&v, 20);
+  object_attr_setlong(r, sym("parameter_initial_enable"), 1);
+  object_attr_setvalueof(r, sym("parameter_initial"), 1, &v);
   object_method(hub, sym("beginrestore"));
   object_method(hub, sym("endrestore"));
   EXPECT_EQ(log.take(), "");
   EXPECT_EQ(r->restored, 1);
+  EXPECT_DOUBLE_EQ(r->linear, 20);
   std::thread([&] { object_method(hub, sym("beginrestore")); }).join();
   object_method(hub, sym("endrestore"));
   EXPECT_EQ(log.take(), "param_hub_beginrestore should only be called from the main thread\n");
