@@ -66,7 +66,8 @@ ChangeTable *newTable(t_linklist *list) {
       freeTable(t);
       return nullptr;
     }
-    for (t_atom_long i = 0; i < n; ++i) t->owner[i] = static_cast<t_param_object *>(linklist_getindex(list, (long)i));
+    std::vector<t_param_object *> all = param_hub_items(list);
+    for (size_t i = 0; i < all.size() && (t_atom_long)i < n; ++i) t->owner[i] = all[i];
   }
   return t;
 }
@@ -91,8 +92,7 @@ void freeData(t_param_hub *, ParamSet *s) {
 void detachData(t_param_hub *x, ParamSet *s) {
   if (!s) return;
   if (s->list) {
-    for (t_atom_long i = 0, n = linklist_getsize(s->list); i < n; ++i) {
-      auto *r = static_cast<t_object *>(linklist_getindex(s->list, (long)i));
+    for (t_object *r : param_hub_items<t_object>(s->list)) {
       if (r && !object_isnogood(r)) object_detach_byptr(x, r);
     }
   }
@@ -169,8 +169,7 @@ void addParameter(t_param_hub *x, t_param_object *r) {
   if (!s->list) s->list = linklist_new();
   if (!s->list) return;
   t_param_object *same = nullptr;
-  for (t_atom_long i = 0, n = linklist_getsize(s->list); i < n; ++i) {
-    auto *o = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+  for (t_param_object *o : param_hub_items<t_param_object>(s->list)) {
     if (o && o->longname == r->longname) {
       same = o;
       break;
@@ -188,8 +187,7 @@ void addParameter(t_param_hub *x, t_param_object *r) {
   } else {
     void *first = linklist_getindex(s->list, 0);
     t_param_object *at = nullptr;
-    for (t_atom_long i = 0, n = linklist_getsize(s->list); i < n; ++i) {
-      auto *o = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+    for (t_param_object *o : param_hub_items<t_param_object>(s->list)) {
       if (o && o->order >= r->order) {
         at = o;
         break;
@@ -232,8 +230,7 @@ void prunename(t_param_hub *x, t_symbol *name) {
   }
   t_linklist *all = hashtab_tolinklist(h, nullptr);
   if (!all) return;
-  for (t_atom_long i = 0, n = linklist_getsize(all); i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(all, (long)i));
+  for (t_param_object *r : param_hub_items<t_param_object>(all)) {
     if (r && deleted(r)) doprune(x, r);
   }
   linklist_chuck(all);
@@ -305,8 +302,7 @@ void gatherRemotelike(t_param_hub *x, ParamSet *s, long pupdate, int kind) {
       if (ctable[i] && patcherOf(ctable[i]) == x->patcher) linklist_append(list, ctable[i]);
     if (h) {
       t_linklist *all = hashtab_tolinklist(h, nullptr);
-      for (t_atom_long i = 0, n = all ? linklist_getsize(all) : 0; i < n; ++i) {
-        auto *o = static_cast<t_object *>(linklist_getindex(all, (long)i));
+      for (t_object *o : param_hub_items<t_object>(all ? all : nullptr)) {
         if (o && patcherOf(o) != x->patcher) linklist_append(list, o);
       }
       if (all) linklist_chuck(all);
@@ -424,8 +420,7 @@ long hasGathered(t_param_hub *x) {
 
 long hasParameters(t_param_hub *x) {
   ParamSet *s = param_hub_current(x);
-  for (t_atom_long i = 0, n = s && s->list ? linklist_getsize(s->list) : 0; i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+  for (t_param_object *r : param_hub_items<t_param_object>(s && s->list ? s->list : nullptr)) {
     if (r && r->bogus == 0) return 1;
   }
   return 0;
@@ -603,10 +598,10 @@ void param_hub_gather(t_param_hub *x, long pupdate) {
     if (s->list) linklist_sort(s->list, param_hub_param_sort_byorder);
   }
   s->indexedcount = 0;
-  t_atom_long n = s->list ? linklist_getsize(s->list) : 0;
-  for (t_atom_long i = 0; i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
-    r->changeslot = i;
+  std::vector<t_param_object *> all = param_hub_items(s->list);
+  for (size_t i = 0; i < all.size(); ++i) {
+    t_param_object *r = all[i];
+    r->changeslot = (t_atom_long)i;
     if (!param_hub_automatable(r)) continue;
     if (pupdate && r->index < 0 && patcherOf(r->owner) == x->patcher) continue;
     ++s->indexedcount;
@@ -623,18 +618,14 @@ void param_hub_gather(t_param_hub *x, long pupdate) {
   gatherRemotelike(x, s, pupdate, 0);
   gatherRemotelike(x, s, pupdate, 1);
   s->filecount = 0;
-  for (t_atom_long i = 0; i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+  for (t_param_object *r : all)
     if (r->type == kFile && !deleted(r)) ++s->filecount;
-  }
   if (s->filecount > 0) {
     s->filerefs = hashtab_new(0);
     if (s->filerefs) {
       hashtab_flags(s->filerefs, ownflag_reference);
-      for (t_atom_long i = 0; i < n; ++i) {
-        auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+      for (t_param_object *r : all)
         if (r->type == kFile && !deleted(r)) hashtab_storeflags(s->filerefs, r->longname, &r->ob, ownflag_reference);
-      }
       s->filereflist = hashtab_tolinklist(s->filerefs, nullptr);
     }
   }
@@ -646,8 +637,7 @@ void param_hub_swap_data(t_param_hub *x) {
     s->indexed = static_cast<t_param_object **>(sysmem_newptrclear(s->indexedcount * (t_ptr_size)sizeof(void *)));
     if (!s->indexed) s->indexedcount = 0;
     t_atom_long next = 0;
-    for (t_atom_long i = 0, n = s->list ? linklist_getsize(s->list) : 0; i < n; ++i) {
-      auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+    for (t_param_object *r : param_hub_items<t_param_object>(s->list ? s->list : nullptr)) {
       if (!param_hub_automatable(r)) {
         r->index = -1;
       } else if (next < s->indexedcount) {
@@ -663,8 +653,7 @@ void param_hub_swap_data(t_param_hub *x) {
   publish(x, s);
   systhread_mutex_unlock(x->mutex);
   if (!s->attached) {
-    for (t_atom_long i = 0, n = s->list ? linklist_getsize(s->list) : 0; i < n; ++i)
-      object_attach_byptr_register(x, linklist_getindex(s->list, (long)i), ps_nobox);
+    for (t_param_object *r : param_hub_items(s->list)) object_attach_byptr_register(x, r, ps_nobox);
     for (t_atom_long i = 0; i < s->remotecount; ++i) {
       object_attach_byptr(x, s->remotes[i]);
       object_method(s->remotes[i], sym("index"), (void *)(t_ptr_int)i);
@@ -794,8 +783,7 @@ t_object *object_parameter_get_param_object(t_object *x, t_symbol *name) {
   t_object *p = x && object_classname(x) == ps_jpatcher ? x : patcherOf(x);
   t_param_hub *hub = p ? param_hub_cast(parameter_get_hub_for_patcher(jpatcher_get_hubholder(p), 0)) : nullptr;
   ParamSet *s = hub ? param_hub_current(hub) : nullptr;
-  for (t_atom_long i = 0, n = s && s->list ? linklist_getsize(s->list) : 0; i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+  for (t_param_object *r : param_hub_items<t_param_object>(s && s->list ? s->list : nullptr)) {
     if (r && r->longname == name) return &r->ob;
   }
   return nullptr;

@@ -567,8 +567,7 @@ void *enableMapping(t_param_hub *x, long flag) {
 template <typename F>
 void eachApi(t_param_hub *x, F f) {
   ParamSet *s = param_hub_current(x);
-  for (t_atom_long i = 0, n = s && s->list ? linklist_getsize(s->list) : 0; i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i));
+  for (t_param_object *r : param_hub_items<t_param_object>(s && s->list ? s->list : nullptr)) {
     if (r && r->type <= kEnum && r->bogus == 0) f(r);
   }
 }

@@ -7,6 +7,8 @@
 // tables, only under that mutex, so an old set is freed after they are done.
 #pragma once
 
+#include <vector>
+
 #include "parameters/param_object_internal.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
@@ -75,6 +77,15 @@ struct t_param_hub {
   t_hashtab *deletions;
   char floatprecision;
 };
+
+// The values of a list in order, in one pass (an index walk is quadratic).
+template <typename T = t_param_object>
+std::vector<T *> param_hub_items(t_linklist *list) {
+  t_atom_long n = list ? linklist_getsize(list) : 0;
+  std::vector<T *> out((size_t)(n > 0 ? n : 0));
+  if (n > 0) out.resize((size_t)linklist_makearray(list, reinterpret_cast<void **>(out.data()), (long)n));
+  return out;
+}
 
 t_param_hub *param_hub_cast(t_object *hub);
 void param_hub_init();

@@ -44,8 +44,8 @@ template <typename F>
 void eachRecord(t_param_hub *x, F f) {
   ParamSet *s = param_hub_current(x);
   if (!s || !s->list) return;
-  for (t_atom_long i = 0, n = linklist_getsize(s->list); i < n; ++i)
-    if (auto *r = static_cast<t_param_object *>(linklist_getindex(s->list, (long)i))) f(r);
+  for (t_param_object *r : param_hub_items(s->list))
+    if (r) f(r);
 }
 
 bool hasInitial(const t_param_object *r) {
@@ -310,8 +310,7 @@ void *appendToDictionary(t_param_hub *x, t_dictionary *d) {
   if (!h || !d) return ret(0);
   t_dictionary *params = dictionary_new(), *overrides = dictionary_new();
   t_linklist *all = hashtab_tolinklist(h, nullptr);
-  for (t_atom_long i = 0, n = all ? linklist_getsize(all) : 0; i < n; ++i) {
-    auto *r = static_cast<t_param_object *>(linklist_getindex(all, (long)i));
+  for (t_param_object *r : param_hub_items<t_param_object>(all ? all : nullptr)) {
     if (!r || !r->owner || !object_attr_get(r->owner, ps_valueof)) continue;
     t_symbol *path = param_box_path(r->owner);
     t_atom a[3];
