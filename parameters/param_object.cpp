@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "parameters/param_object_internal.h"
+#include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
@@ -169,6 +170,15 @@ void recordOverride(t_param_object *x, t_symbol *name) {
   sysmem_freeptr(atoms);
 }
 
+}  // namespace
+
+void param_object_bogusify(t_param_object *x) {
+  if (!x || !x->owner) return;
+  ownerFreed(x);
+}
+
+namespace {
+
 void attrModified(t_param_object *x, t_object *attr) {
   t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
   if (!name) return;
@@ -272,6 +282,10 @@ bool attachAll(t_param_object *x, t_object *owner) {
     return false;
   }
   t_object *p = patcherOf(owner);
+  // A box being read is not in its patcher yet: the patcher being built
+  // sends the parameter loadbang at the end of the load.
+  if (!p && neighbours::loading_eventcontext()) p = ps_pound_P->s_thing;
+  if (p && object_classname(p) != ps_jpatcher) p = nullptr;
   if (p && object_attach_byptr_register(x, p, ps_nobox) != 0) {
     object_detach_byptr(owner, x);
     object_detach_byptr(x, owner);
@@ -443,6 +457,7 @@ void parameter_init(void) {
   param_global_init();
   param_data_initclasses();
   param_enable_late_classes();
+  param_hub_init();
 }
 
 void parameter_free(void) { param_global_free_tables(); }

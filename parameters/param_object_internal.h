@@ -205,6 +205,8 @@ void param_object_defer_set(t_param_object *x, const char flags[2]);
 long param_object_tick_finish_apply_modulation(t_param_object *x, double now);
 long param_object_tick_finish_do_not_apply_modulation(t_param_object *x, double now);
 void param_data_initclasses();
+// A new update-limit clock on the record's scheduler, the old one freed.
+void param_object_make_speedlim_clock(t_param_object *x);
 void param_data_free(t_object *data);
 
 // ---- value texts (param_object_text.cpp) ----

@@ -125,6 +125,12 @@ void param_data_initclasses() {
   class_register(ps_nobox, g_dataqelem);
 }
 
+void param_object_make_speedlim_clock(t_param_object *x) {
+  param_data_free(x->speedlim_clock);
+  x->speedlim_clock = nullptr;
+  speedlimClock(x);
+}
+
 void param_data_free(t_object *data) {
   if (data) object_free(data);
 }

@@ -85,6 +85,11 @@ t_zel_err commonStep(t_object *owner, t_param_object *x, t_eventcontext *state, 
 }  // namespace
 
 void param_object_set_automation_value(t_param_object *x, double linear) {
+  // A bracket open or being applied decides the values of the records it
+  // has not restored yet.
+  t_object *hub = param_object_get_hub(x);
+  if (neighbours::hub_is_restoring(hub) && !x->restored && x->invisible != kHidden) return;
+  if (hub && x->loaded && neighbours::hub_set_automation_value(hub, x, linear)) return;
   double v = param_object_clip_and_step(x, linear);
   if (x->type == kInt || x->type == kEnum) v = param_round(v);
   x->automation_value = v;

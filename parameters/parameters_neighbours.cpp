@@ -2,6 +2,8 @@
 
 #include "parameters/parameters_neighbours_internal.h"
 
+#include "parameters/param_hub_internal.h"
+
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
@@ -18,6 +20,8 @@ void jcolor_getnames(long *count, t_symbol ***names) __attribute__((weak));
 void *jcolor_lookup(t_symbol *name) __attribute__((weak));
 long jcolor_setcolor(t_symbol *name, const t_jrgba *on, const t_jrgba *off) __attribute__((weak));
 t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
+void parameter_map_initpatcher(t_object *patcher) __attribute__((weak));
+void parameter_map_valueof_set(t_object *patcher, t_symbol *name) __attribute__((weak));
 }
 
 namespace zel::parameters::neighbours {
@@ -80,11 +84,33 @@ bool remote_content(t_atom_long *length, char **bytes) {
 const ThemeColours &theme_colours() { return *g_colours; }
 void set_theme_colours(const ThemeColours *table) { g_colours = table ? table : &kPatcherColours; }
 
-t_object *hub_for_patcher(t_object *) { return nullptr; }
-void hub_update_values_for_param(t_object *, t_param_object *) {}
-bool hub_is_restoring(t_object *) { return false; }
+t_object *hub_for_patcher(t_object *holder) { return ::parameter_get_hub_for_patcher(holder, 0); }
 
-void loadfn(t_param_object *x) { x->loaded = 1; }
+void hub_update_values_for_param(t_object *hub, t_param_object *x) {
+  if (t_param_hub *h = param_hub_cast(hub)) param_hub_update_values_for_param(h, x);
+}
+
+bool hub_is_restoring(t_object *hub) {
+  t_param_hub *h = param_hub_cast(hub);
+  return h && (param_hub_in_bracket(h) || param_hub_applying(h));
+}
+
+void loadfn(t_param_object *x) { param_object_loadfn(x); }
+
+bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear) {
+  t_param_hub *h = param_hub_cast(hub);
+  if (!h) return false;
+  param_hub_program_value(h, x, linear);
+  return true;
+}
+
+void parameter_map_initpatcher(t_object *patcher) {
+  if (::parameter_map_initpatcher) ::parameter_map_initpatcher(patcher);
+}
+
+void parameter_map_valueof_set(t_object *patcher, t_symbol *name) {
+  if (::parameter_map_valueof_set) ::parameter_map_valueof_set(patcher, name);
+}
 
 
 }  // namespace zel::parameters::neighbours

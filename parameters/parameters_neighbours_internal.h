@@ -12,9 +12,7 @@
 //   device documents, host      0
 //   loader's low-load flag      0
 //   remote request's payload    none
-//   hub look-up and updates     no hub; updates do nothing
-//   load function               sets "loaded"
-//   automation value            without a host index (param_valueof.cpp)
+//   mapping table               nothing (the mapping code binds it)
 //   "zelpcre"                   the message objects' class
 //                               (objects/message/message_neighbours_internal.h)
 #pragma once
@@ -53,8 +51,13 @@ void set_theme_colours(const ThemeColours *table);
 t_object *hub_for_patcher(t_object *holder);
 void hub_update_values_for_param(t_object *hub, t_param_object *x);
 bool hub_is_restoring(t_object *hub);
+// The hub's road of a program-side value change; false without a hub.
+bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear);
 void loadfn(t_param_object *x);
 // 1 while a patcher loads.
 long loading_eventcontext();
+// The patcher's mapping table: made with the hub, told of value changes.
+void parameter_map_initpatcher(t_object *patcher);
+void parameter_map_valueof_set(t_object *patcher, t_symbol *name);
 
 }  // namespace zel::parameters::neighbours

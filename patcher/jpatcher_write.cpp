@@ -15,6 +15,7 @@
 #include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/host/symbols.h"
+#include "zel/parameter.h"
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -211,6 +212,9 @@ void appendLater(t_dictionary *d, Patcher *x) {
     }
   }
   appendSnippet(d, x);
+  // The hub holder writes the names and orders of the tree's parameters.
+  if (jpatcher_get_hubholder(&x->ob) == &x->ob)
+    if (t_object *hub = parameter_get_hub_for_patcher(&x->ob, 0)) object_method(hub, ps_appendtodictionary, d);
   jpatcher_snapshot_appendtodictionary(&x->ob, d);
   zelpatcher_jboxgroup_appendtodictionary(&x->ob, reinterpret_cast<t_object *>(d));
   jpatcher_boxstyles_appendtodictionary(&x->ob, d);

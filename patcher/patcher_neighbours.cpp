@@ -29,6 +29,7 @@
 #include "zel/userhistory.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
+#include "zel/parameter.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
 #include "zel/style.h"
@@ -89,7 +90,7 @@ void snapshotlist_devalidate(t_object *list) {
   if (list) record("snapshotlist_devalidate");
 }
 
-t_object *hubholder(t_object *patcher) { return jpatcher_get_toppatcher(patcher); }
+t_object *hubholder(t_object *patcher) { return jpatcher_get_hubholder(patcher); }
 
 // ---- UI toolkit ----
 const char *untitledPrefix() { return "Untitled"; }
@@ -205,10 +206,8 @@ void parameter_map_fromdictionary_direct(t_object *, t_dictionary *, long) {}
 
 
 
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long) {
-  t_object *hub = nullptr;
-  if (!patcher || object_obex_lookup(patcher, ps_hashparameterhub, &hub) != KERR_NONE) return nullptr;
-  return hub;
+t_object *parameter_get_hub_for_patcher(t_object *patcher, long create) {
+  return ::parameter_get_hub_for_patcher(patcher, create);
 }
 
 t_object *&preset_capture() {

@@ -37,7 +37,7 @@ t_object *snapshotlist_init(t_object *patcher, t_dictionary *d);
 void snapshotlist_free(t_object *list);
 void snapshotlist_deleteallsnapshots(t_object *list);
 void snapshotlist_devalidate(t_object *list);
-// The top patcher that holds the parameter hub: the top patcher itself.
+// The patcher that holds the parameter hub (jpatcher_get_hubholder).
 t_object *hubholder(t_object *patcher);
 
 // ---- UI toolkit ----
@@ -83,10 +83,7 @@ bool &imprint_setdefaults();
 // Replaces argument placeholders ("#1"...) in every entry's atoms.
 void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder);
 // ---- parameters ----
-// least form until the parameter hub
-// No hub is made; a top patcher's hub is the object kept in its extension
-// store under "##parameterhub##" (stored there by whoever stands in for the
-// hub), else none.
+// The patcher's parameter hub (parameters/), made with create.
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
 // The legacy "vpreset" line: no preset object yet, so nothing is made.
 void *vpreset_new(t_atom_long count);

@@ -126,6 +126,17 @@ t_zel_err methodSetdefaults(Controller *x, long count, t_atom *boxes, long keeps
   return jpatchercontroller_setdefaults(&x->ob, count, boxes, keepstyle);
 }
 
+// The open transaction's name, for the parameters that tell a replacing
+// edit from a plain deletion; null when none is open.
+t_symbol *methodTransactionName(Controller *x) {
+  return x->opencommand && x->opencommand->name ? gensym(x->opencommand->name) : nullptr;
+}
+
+void *methodUndoingOrRedoing(Controller *x) {
+  UndoManager *u = x->undomanager;
+  return reinterpret_cast<void *>((t_ptr_int)(u && (u->undoing || u->redoing) ? 1 : 0));
+}
+
 void addPlainMethods(t_class *c) {
   struct Plain {
     const char *name;
@@ -149,6 +160,8 @@ void addPlainMethods(t_class *c) {
       {"restoreundofromdictionary", asMethod(jpatchercontroller_restoreundofromdictionary)},
       {"setdefaults", asMethod(methodSetdefaults)},
       {"connectobjects", asMethod(jpatchercontroller_connectobjects)},
+      {"gettransactionname", asMethod(methodTransactionName)},
+      {"isundoingorredoing", asMethod(methodUndoingOrRedoing)},
   };
   for (const Plain &p : plain) class_addmethod(c, p.fn, p.name, atomtype_cant, 0);
   class_addmethod(c, asMethod(methodDisableoffset), "disableoffset", atomtype_long, 0);

@@ -3,6 +3,8 @@
 
 #include "patcheredit/patcheredit_neighbours_internal.h"
 
+#include "zel/parameter_object.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -92,9 +94,7 @@ t_object *parameterHub(t_object *patcher) {
 }
 
 t_object *parameterObject(t_object *patcher, t_symbol *name) {
-  t_object *hub = parameterHub(patcher);
-  if (!hub || !name || !zgetfn(hub, ps_getparameterobject)) return nullptr;
-  return static_cast<t_object *>(object_method(hub, ps_getparameterobject, name));
+  return patcher && name ? object_parameter_get_param_object(patcher, name) : nullptr;
 }
 
 std::vector<ParameterMenuItem> &parameterMenu() {

@@ -7,8 +7,9 @@
 //   patcher view           the controller's view stays null in the program;
 //                          selecting and scrolling go to a view's
 //                          "selectbox" / "selectline" when it has them
-//   parameters             the top patcher's "gethub"; its hub answers
-//                          "getparameterobject" (name) and
+//   parameters             records found by name through the hub
+//                          (object_parameter_get_param_object); the top
+//                          patcher's "gethub" answers
 //                          "backtodefault_selected"; no context menu
 //                          items unless a test gives them
 //   patcher model          transaction notifications, the associated

@@ -22,6 +22,15 @@ ZEL_API void parameter_free(void);
 ZEL_API long object_parameter_is_in_Trelo(t_object *x);
 /* The hub of the object's patcher tree, or null; the hub is not made. */
 ZEL_API t_object *object_parameter_get_hub(t_object *x);
+/* The hub of a patcher (pass its hub holder), or null. With create, makes
+   it and the patcher's parameter registry when missing. */
+ZEL_API t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
+/* The host index of the named Float, Int or Enum parameter of the hub, or
+   -1. */
+ZEL_API t_atom_long param_hub_get_param_index(t_object *hub, t_symbol *name);
+/* 1 when the object's "parameter_enable" is on and it has a parameter
+   record, else 0. */
+ZEL_API long object_parameter_is_parameter(t_object *x);
 /* The host device object of the object's patcher (or its project), or null. */
 ZEL_API t_zel_err object_parameter_getplugdevice(t_object *x, t_object **device);
 

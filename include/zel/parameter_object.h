@@ -116,6 +116,11 @@ ZEL_API t_zel_err object_parameter_stringtovalue(t_object *x, double *value, con
 /* 1 when a preset-restore setting state of the object is open on this
    thread. */
 ZEL_API long object_parameter_is_in_endrestorepreset(t_object *x);
+/* The object's parameter record, or null. */
+ZEL_API t_object *object_parameter_getparameter(t_object *x);
+/* The record of that long name in the current list of the hub of the
+   object's hub holder (no hub is made), or null. */
+ZEL_API t_object *object_parameter_get_param_object(t_object *x, t_symbol *name);
 
 ZEL_END_DECLS
 

@@ -189,6 +189,7 @@ TEST_F(ParamEnable, SwitchingOffKeepsTheRecordForTheNextTime) {
   ParamBox *x = makeBox();
   t_param_object *r = record(x);
   ASSERT_NE(r, nullptr);
+  object_obex_storeflags(x, gensym("#P"), makePatcher(), 2);
   EXPECT_EQ(object_attr_getlong(x, sym("parameter_enable")), 1);
   setVia(x, "parameter_longname", "cutoff");
   setVia(x, "parameter_range", "20 2000");

@@ -68,7 +68,10 @@ TEST_F(ParamAttr, MaximumOnAnEnumWithoutItemsMakesThem) {
 }
 
 TEST_F(ParamAttr, LongNameChangeRefilesAndEmptyNameKeepsOld) {
-  t_param_object *x = make();
+  Owner *o = nullptr;
+  t_param_object *x = make(&o);
+  // The load function files records of an owner in a patcher.
+  object_obex_storeflags(o, gensym("#P"), makePatcher(), 2);
   x->loaded = 1;
   setAttr(x, "parameter_longname", "Cutoff");
   EXPECT_EQ(getAttr(x, "parameter_longname"), "Cutoff");
@@ -88,7 +91,9 @@ TEST_F(ParamAttr, LongNameChangeRefilesAndEmptyNameKeepsOld) {
 // While a patcher loads, a new long name does not run the load function
 // again: the load sends the parameters their loadbang itself.
 TEST_F(ParamAttr, LongNameDuringALoadLeavesTheLoadFunctionAlone) {
-  t_param_object *x = make();
+  Owner *o = nullptr;
+  t_param_object *x = make(&o);
+  object_obex_storeflags(o, gensym("#P"), makePatcher(), 2);
   x->loaded = 0;
   zel::files::loader::beginOutermostLoad();
   ASSERT_TRUE(zel::files::loader::inLoad());

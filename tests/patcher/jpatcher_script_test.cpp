@@ -668,12 +668,12 @@ TEST_F(ReplaceMore, TheHubLogsDeletionsAroundReplacingABoxThatHoldsASubpatcher) 
     heardLog().clear();
     t_object *p = empty();
     auto *hub = static_cast<t_object *>(object_alloc(clientClass()));
-    object_obex_storeflags(p, gensym("##parameterhub##"), hub, 2);
+    object_obex_storeflags(p, gensym("_parameter_hub"), hub, 2);
     t_object *old = newobject_fromboxtext(p, (std::string("newobj @varname old @text ") + c.text).c_str());
     ASSERT_NE(old, nullptr);
     ASSERT_EQ(replace(p, R"({"zelclass":"newobj","text":"scriptprobe"})", -1, old), 0);
     EXPECT_EQ(heardLog(), c.heard);
-    hashtab_chuckkey(object_obex_get(p), gensym("##parameterhub##"));
+    hashtab_chuckkey(object_obex_get(p), gensym("_parameter_hub"));
     freeobject(hub);
   }
 }

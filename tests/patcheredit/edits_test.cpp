@@ -7,6 +7,9 @@
 #include "tests/patcher/jbox_testing.h"
 #include "zel/style.h"
 #include "tests/patcheredit/patcheredit_testing.h"
+#include "parameters/param_hub_internal.h"
+#include "zel/jpatcher_script.h"
+#include "zel/parameter.h"
 
 namespace {
 
@@ -206,18 +209,27 @@ void installHub() {
 }
 
 TEST_F(Edits, RenamedParameterUndoesAndRedoesByItsCurrentName) {
-  installHub();
-  theHub()->param->longname = gensym("Cutoff");
   t_object *p = empty();
+  // A parameter record of a box, filed with the patcher's hub as a load
+  // files it.
+  t_object *box = newobject_sprintf(p, "@zelclass newobj @text t @patching_rect 0 0 40 20");
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(parameter_get_hub_for_patcher(p, 1), nullptr);
+  auto *r = static_cast<zel::parameters::t_param_object *>(object_new(gensym("nobox"), gensym("param_object"), box));
+  ASSERT_NE(r, nullptr);
+  r->longname = r->shortname = gensym("Cutoff");
+  r->loaded = 1;
+  zel::parameters::param_hub_file(p, r->longname, r);
   t_atom v;
   atom_setsym(&v, gensym("Brightness"));
   EXPECT_EQ(jpatchercontroller_setparameterattr(ctl(p), gensym("Cutoff"), gensym("parameter_longname"), 1, &v), 0);
-  EXPECT_EQ(theHub()->param->longname, gensym("Brightness"));
+  EXPECT_EQ(r->longname, gensym("Brightness"));
   undo(p);
-  EXPECT_EQ(theHub()->param->longname, gensym("Cutoff"));
+  EXPECT_EQ(r->longname, gensym("Cutoff"));
   redo(p);
-  EXPECT_EQ(theHub()->param->longname, gensym("Brightness"));
+  EXPECT_EQ(r->longname, gensym("Brightness"));
   EXPECT_EQ(jpatchercontroller_setparameterattr(ctl(p), gensym("Nobody"), gensym("parameter_longname"), 1, &v), -1);
+  object_free(r);
 }
 
 // A user-interface box with a style, a parent style and one attribute whose
