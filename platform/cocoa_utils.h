@@ -51,7 +51,7 @@ long cocoa_utils_textdialog(const char *message, const char *text, const char *c
                             char **outText, char *state);
 
 // One item: a file whose name the types allow, or a folder when folder is
-// non-zero. 0 with its name and path id written and *type (in and out) the
+// non-zero; name holds MAX_FILENAME_CHARS bytes. 0 with its name and path id written and *type (in and out) the
 // matching type, 0 when it matched a suffix, unchanged when nothing
 // matched; 1 on cancel, the outputs left as they were.
 short cocoa_utils_openfiledialog(const char *title, short initial, char *name, short *path, t_fourcc *type,
@@ -68,13 +68,15 @@ short cocoa_utils_openfiledialog_filetypelist(const char *title, short initial, 
 short cocoa_utils_openmultiplefiledialog(const char *title, short initial, t_linklist **list, void *unused,
                                          const t_fourcc *types, long count, long flags);
 
-// The save dialog with its pop-up of the list's types. name holds namesize
+// The save dialog with its pop-up of the list's types, titled by title
+// (null or empty: "Save As"). name holds namesize
 // bytes and gets the chosen name; path its folder's id; entry the 16-byte
-// entry of the chosen type (zeroed first). 0; -1 on cancel or when the name
-// does not fit, nothing written. No view is needed on Linux.
+// entry of the chosen type (zeroed first). An existing file is replaced
+// only when the user says so. 0; -1 on cancel or when the name does not
+// fit, nothing written. No view is needed on Linux.
 short cocoa_utils_savedialog_filetypelist(void *view, char *name, long namesize, short *path,
                                           t_filetypelist_entry *entry, const t_filetypelist *list, short initial,
-                                          const char *defaultname);
+                                          const char *defaultname, const char *title);
 
 }  // extern "C"
 
@@ -92,4 +94,5 @@ std::optional<std::vector<std::string>> cocoa_utils_do_openfiledialog_withpatter
 short cocoa_utils_openfiledialog_impl(const std::optional<std::vector<std::string>> &answer, char *name,
                                       short *path, t_filetypelist_entry *entry, const t_filetypelist *list);
 short cocoa_utils_savedialog_impl(void *view, char *name, long namesize, short *path, t_filetypelist_entry *entry,
-                                  const t_filetypelist *list, short initial, const char *defaultname);
+                                  const t_filetypelist *list, short initial, const char *defaultname,
+                                  const char *title);

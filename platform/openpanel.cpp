@@ -104,6 +104,9 @@ FilePanel::FilePanel(int browserFlags, const juce::File &start, const juce::File
   browser_.addListener(this);
   confirm_.onClick = [this] { tryConfirm(); };
   cancel_.onClick = [this] { exitModalStateOf(0); };
+  // The name field keeps Escape to itself otherwise.
+  for (juce::Component *c : browser_.getChildren())
+    if (auto *field = dynamic_cast<juce::TextEditor *>(c)) field->onEscapeKey = [this] { exitModalStateOf(0); };
   const int extra = accessory_ ? accessory_->getHeight() : 0;
   setSize(juce::jmax(kPanelWidth, accessory_ ? accessory_->getWidth() : 0), kPanelHeight + extra);
 }
@@ -182,6 +185,12 @@ std::optional<std::vector<std::string>> cocoa_utils_do_openfiledialog_withpatter
     };
   std::vector<std::string> chosen;
   panel.confirm = [&] {
+    // Open on a folder where only files are chosen goes into it.
+    const juce::File highlighted = panel.browser().getHighlightedFile();
+    if (!(flags & 6) && highlighted.isDirectory()) {
+      panel.browser().setRoot(highlighted);
+      return false;
+    }
     chosen = chosenItems(panel.browser(), flags);
     // One item must be there; several may also be none.
     return (flags & 4) || !chosen.empty();

@@ -130,7 +130,8 @@ class TypeAccessory : public juce::Component {
 using namespace zel::platform;
 
 short cocoa_utils_savedialog_impl(void *, char *name, long namesize, short *path, t_filetypelist_entry *entry,
-                                  const t_filetypelist *list, short initial, const char *defaultname) {
+                                  const t_filetypelist *list, short initial, const char *defaultname,
+                                  const char *title) {
   if (!name || namesize <= 0 || !path) return -1;
   if (!juce::MessageManager::getInstanceWithoutCreating()) return -1;
   JUCE_ASSERT_MESSAGE_THREAD
@@ -202,11 +203,18 @@ short cocoa_utils_savedialog_impl(void *, char *name, long namesize, short *path
                                  .getFullPathName().toStdString();
     if (path_nameconform(full.c_str(), conformed, PATH_STYLE_ZEL, PATH_TYPE_BOOT) != 0)
       zel::uikit::dialogs::copyUtf8Bounded(conformed, sizeof conformed, full.c_str());
+    // Replacing a file is asked first; No keeps the dialog open.
+    if (juce::File(juce::String::fromUTF8(full.c_str())).existsAsFile()) {
+      const std::string question = std::string(str_tr("Replace")) + " \"" + typed + "\"?";
+      if (wind_advise_impl(nullptr, question.c_str(), str_tr("A file of that name is already in this folder."),
+                           str_tr("Replace"), str_tr("Cancel"), nullptr, 1, 1, 1) != 1)
+        return false;
+    }
     chosenPath = conformed;
     tooLong = typed.size() + 1 > static_cast<size_t>(namesize);
     return true;
   };
-  const int result = panel.run({});
+  const int result = panel.run(juce::String::fromUTF8(title && *title ? title : str_tr("Save As")));
   if (!result || chosenPath.empty()) return -1;
   if (tooLong) {
     object_error(nullptr, "save dialog: the chosen name is longer than %ld bytes", namesize - 1);
@@ -243,6 +251,6 @@ short cocoa_utils_savedialog_impl(void *, char *name, long namesize, short *path
 
 short cocoa_utils_savedialog_filetypelist(void *view, char *name, long namesize, short *path,
                                           t_filetypelist_entry *entry, const t_filetypelist *list, short initial,
-                                          const char *defaultname) {
-  return cocoa_utils_savedialog_impl(view, name, namesize, path, entry, list, initial, defaultname);
+                                          const char *defaultname, const char *title) {
+  return cocoa_utils_savedialog_impl(view, name, namesize, path, entry, list, initial, defaultname, title);
 }

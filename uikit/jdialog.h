@@ -70,7 +70,7 @@ struct PanelFunctions {
   short (*openMultiple)(const char *title, short initial, t_linklist **list, void *unused, const t_fourcc *types,
                         long count, long flags);
   short (*saveFile)(void *view, char *name, long namesize, short *path, t_filetypelist_entry *entry,
-                    const t_filetypelist *list, short initial, const char *defaultname);
+                    const t_filetypelist *list, short initial, const char *defaultname, const char *title);
 };
 /** Installs the table (kept, not copied); null goes back to the toolkit's own. */
 void installPanels(const PanelFunctions *table);

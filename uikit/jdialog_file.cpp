@@ -188,7 +188,8 @@ short jdialog_savefile_filetypelist(char *name, short *path, t_filetypelist_entr
   if (!name || !path) return -1;
   JUCE_ASSERT_MESSAGE_THREAD
   if (g_panels && g_panels->saveFile) {
-    if (g_panels->saveFile(nullptr, name, MAX_FILENAME_CHARS, path, type, list, initial, defaultname) != 0) return -1;
+    if (g_panels->saveFile(nullptr, name, MAX_FILENAME_CHARS, path, type, list, initial, defaultname,
+                          prompt && *prompt ? prompt : kSaveTitle) != 0) return -1;
     // The platform adds the chosen type's extension itself; only a name it
     // left bare (any file allowed) gets the type's first suffix here.
     char suffix[FILEFORMAT_SUFFIX_CHARS] = "";

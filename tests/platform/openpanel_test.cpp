@@ -42,7 +42,9 @@ TEST_F(OpenPanel, ListsWhatTheTypesAllowAndAnswersTheChosenFile) {
   juce::StringArray shown;
   juce::File startedIn;
   bool overrideWhileShown = false, packageBox = true;
+  juce::String title;
   whenModal([&](juce::Component &d) {
+    title = d.getName();
     shown = listed(d);
     startedIn = browserOf(d)->getRoot();
     overrideWhileShown = zel::app::menus::editMenuOverride();
@@ -57,6 +59,7 @@ TEST_F(OpenPanel, ListsWhatTheTypesAllowAndAnswersTheChosenFile) {
   const t_fourcc types[] = {kPta};
   ASSERT_EQ(cocoa_utils_openfiledialog("Pick one", rootId, name, &path, &type, types, 1, 0), 0);
   EXPECT_EQ(shown, juce::StringArray({"a.pta", "link.pta", "sub"})) << "by name, a link by its name, a folder";
+  EXPECT_EQ(title, "Pick one");
   EXPECT_EQ(startedIn, root);
   EXPECT_TRUE(overrideWhileShown);
   EXPECT_FALSE(zel::app::menus::editMenuOverride());
@@ -132,6 +135,28 @@ TEST_F(OpenPanel, DeviceDocumentsOfferToShowPackageContents) {
   EXPECT_EQ(title, "Show Package Contents");
   EXPECT_EQ(before, juce::StringArray({"a.pta", "link.pta", "sub"}));
   EXPECT_EQ(after, juce::StringArray({"a.pta", "dev.zlo", "link.pta", "sub"}));
+}
+
+TEST_F(OpenPanel, OpenOnAFolderGoesIntoIt) {
+  root.getChildFile("sub").getChildFile("inner.pta").replaceWithText("i");
+  juce::StringArray inside;
+  whenModal([&](juce::Component &d) {
+    listed(d);
+    clickRow(d, "sub", false);
+    press(d, "Open");
+    inside = listed(d);
+    clickRow(d, "inner.pta", false);
+    juce::Component::SafePointer<juce::Component> panel(&d);
+    press(d, "Open");
+    if (panel && panel->isShowing()) press(*panel, "Cancel");
+  });
+  char name[MAX_FILENAME_CHARS] = "";
+  short path = 0;
+  const t_fourcc types[] = {kPta};
+  ASSERT_EQ(cocoa_utils_openfiledialog("Pick", rootId, name, &path, nullptr, types, 1, 0), 0);
+  EXPECT_EQ(inside, juce::StringArray({"inner.pta"}));
+  EXPECT_STREQ(name, "inner.pta");
+  EXPECT_NE(path, rootId);
 }
 
 TEST_F(OpenPanel, AFolderPanelAnswersTheFolder) {

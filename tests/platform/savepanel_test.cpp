@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/alert_internal.h"
 #include "platform/cocoa_utils.h"
 #include "tests/platform/panel_testing.h"
 #include "uikit/jdialog.h"
@@ -47,7 +48,7 @@ class SavePanel : public PanelTest {
     two.count = 2;
   }
   short save(t_filetypelist *list, const char *defaultName, long size = MAX_FILENAME_CHARS) {
-    return cocoa_utils_savedialog_filetypelist(nullptr, name, size, &path, &entry, list, rootId, defaultName);
+    return cocoa_utils_savedialog_filetypelist(nullptr, name, size, &path, &entry, list, rootId, defaultName, nullptr);
   }
   t_filetypelist two{};
   char name[MAX_FILENAME_CHARS] = "untouched";
@@ -58,8 +59,9 @@ class SavePanel : public PanelTest {
 TEST_F(SavePanel, ASingleTextTypeAllowsEveryFileWithoutAPopUp) {
   bool popUp = true;
   juce::StringArray shown;
-  juce::String field;
+  juce::String field, title;
   whenModal([&](juce::Component &d) {
+    title = d.getName();
     popUp = popUpOf(d) != nullptr;
     shown = listed(d);
     if (auto *f = nameField(d)) field = f->getText();
@@ -71,6 +73,7 @@ TEST_F(SavePanel, ASingleTextTypeAllowsEveryFileWithoutAPopUp) {
   text.entries[0].value.type = fourcc("TEXT");
   text.count = 1;
   ASSERT_EQ(save(&text, "notes.any"), 0);
+  EXPECT_EQ(title, "Save As");
   EXPECT_FALSE(popUp);
   EXPECT_EQ(shown, juce::StringArray({"a.pta", "c.ptc", "d.txt", "sub"}));
   EXPECT_EQ(field, "notes.any") << "the generic name field keeps the name whole";
@@ -151,6 +154,18 @@ TEST_F(SavePanel, AnOfferedExtensionIsKeptAndReportsItsEntry) {
   EXPECT_EQ(entry.value.type, fourcc("PtAa"));
 }
 
+TEST_F(SavePanel, EscapeInTheNameFieldCancels) {
+  whenModal([&](juce::Component &d) {
+    listed(d);
+    if (auto *f = nameField(d)) {
+      typeInto(*f, "x");
+      ui::keyPress(*f, juce::KeyPress(juce::KeyPress::escapeKey));
+    }
+  });
+  EXPECT_EQ(save(&two, "song.ptc"), -1);
+  EXPECT_STREQ(name, "untouched");
+}
+
 TEST_F(SavePanel, ANameTooLongForTheBufferIsRefused) {
   whenModal([&](juce::Component &d) {
     listed(d);
@@ -160,6 +175,31 @@ TEST_F(SavePanel, ANameTooLongForTheBufferIsRefused) {
   EXPECT_EQ(save(&two, nullptr, 8), -1);
   EXPECT_STREQ(name, "untouched");
   EXPECT_EQ(path, -5);
+}
+
+TEST_F(SavePanel, ReplacingAFileIsAskedFirst) {
+  std::vector<std::string> asked;
+  zel::platform::setAlertHook([&](const zel::platform::AlertRequest &r) {
+    asked.push_back(r.message);
+    return asked.size() == 1 ? 2 : 1;  // Cancel, then Replace
+  });
+  bool stayedOpen = false;
+  whenModal([&](juce::Component &d) {
+    listed(d);
+    if (auto *f = nameField(d)) typeInto(*f, "c.ptc");
+    juce::Component::SafePointer<juce::Component> panel(&d);
+    press(d, "Save");
+    ui::pump(50);
+    stayedOpen = panel && panel->isShowing();
+    if (panel) press(*panel, "Save");
+  });
+  const short result = save(&two, nullptr);
+  zel::platform::setAlertHook(nullptr);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], "Replace \"c.ptc\"?");
+  ASSERT_EQ(result, 0);
+  EXPECT_STREQ(name, "c.ptc");
 }
 
 const zel::uikit::dialogs::PanelFunctions kPlatform = {cocoa_utils_textdialog, cocoa_utils_openfiledialog_filetypelist,
