@@ -25,8 +25,10 @@
 #include "content/stores/sqlite.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "platform/cocoa_utils.h"
 #include "platform/keystate_internal.h"
 #include "tools/console/zelwindow.h"
+#include "uikit/jdialog.h"
 #include "uikit/sysmenu.h"
 #include "zel/defaults.h"
 #include "zel/packages.h"
@@ -140,6 +142,14 @@ void preferredLanguage() {
   sysmem_freeptr(code);
   sysmem_freeptr(name);
 }
+// The toolkit's dialogs ask through the platform's alerts and panels.
+const zel::uikit::dialogs::PanelFunctions kPlatformPanels = {
+    cocoa_utils_textdialog, cocoa_utils_openfiledialog_filetypelist, cocoa_utils_openmultiplefiledialog,
+    cocoa_utils_savedialog_filetypelist};
+void dialogsInit() {
+  zel::uikit::dialogs::installPanels(&kPlatformPanels);
+  fileutils_init();
+}
 void checkAppForFiles(t_object *, t_symbol *, short, t_atom *) { single_checkappforfiles(); }
 
 struct Row {
@@ -157,7 +167,7 @@ const Row kMainSteps[] = {
     {{"fontmap_init", "", fontmap_init}, true},
     {{"zelpcre_init", "", zelpcre_init}, true},
     {{"sched_ui_init", "", sched_ui_init}, true},
-    {{"fileutils_init", "", fileutils_init}, true},
+    {{"fileutils_init", "", dialogsInit}, true},
     {{"boxcolor_init", "", boxcolor_init}, true},
     {{"zeldb_listener_init", "", zeldb_listener_init}, true},
     {{"jpatcher_kernel_syms_init", "", jpatcher_kernel_syms_init}, true},

@@ -58,4 +58,22 @@ char *newTextBlock(const juce::String &text);
 /** Overwrites the text's bytes with zeros, then empties it. */
 void wipe(std::string &text);
 
+/** The platform's alerts and panels, which the application installs at
+    start-up; the toolkit's dialogs go through them. While none is
+    installed the toolkit runs its own JUCE dialogs. Each function answers
+    as the platform's function of the same shape does. */
+struct PanelFunctions {
+  long (*textDialog)(const char *message, const char *text, const char *checkTitle, long flags, char **outText,
+                     char *state);
+  short (*openFile)(const char *title, short initial, char *name, short *path, t_filetypelist_entry *entry,
+                    const t_filetypelist *list, short folder);
+  short (*openMultiple)(const char *title, short initial, t_linklist **list, void *unused, const t_fourcc *types,
+                        long count, long flags);
+  short (*saveFile)(void *view, char *name, long namesize, short *path, t_filetypelist_entry *entry,
+                    const t_filetypelist *list, short initial, const char *defaultname, const char *title);
+};
+/** Installs the table (kept, not copied); null goes back to the toolkit's own. */
+void installPanels(const PanelFunctions *table);
+const PanelFunctions *installedPanels();
+
 }  // namespace zel::uikit::dialogs

@@ -120,6 +120,8 @@ void jdialog_cancel_async(void) {
 
 long jdialog_showtext(const char *message, const char *text, long flags, char **outtext) {
   if (jdialog_getsuppress()) return 0;
+  if (const PanelFunctions *p = installedPanels(); p && p->textDialog)
+    return p->textDialog(message, text, nullptr, flags & ~(long)JDIALOG_FLAG_CHECKBOX, outtext, nullptr);
   return showTextDialog(message, text, nullptr, flags & ~(long)JDIALOG_FLAG_CHECKBOX, outtext, nullptr, nullptr);
 }
 
@@ -127,6 +129,8 @@ long jdialog_showtext_withtoggle(const char *message, const char *text, const ch
                                  char **outtext, char *state) {
   if (jdialog_getsuppress()) return 0;
   if (checkboxtitle) flags |= JDIALOG_FLAG_CHECKBOX;
+  if (const PanelFunctions *p = installedPanels(); p && p->textDialog)
+    return p->textDialog(message, text, checkboxtitle, flags, outtext, state);
   return showTextDialog(message, text, checkboxtitle, flags, outtext, state, nullptr);
 }
 

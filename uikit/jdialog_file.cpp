@@ -15,6 +15,7 @@ namespace zel::uikit::dialogs {
 namespace {
 
 long g_suppress = 0;
+const PanelFunctions *g_panels = nullptr;
 constexpr int kMaxSuffixes = 32;
 
 juce::File folderOf(short path) {
@@ -133,6 +134,9 @@ t_linklist *listOfChosen(const juce::Array<juce::File> &chosen) {
   return list;
 }
 
+void installPanels(const PanelFunctions *table) { g_panels = table; }
+const PanelFunctions *installedPanels() { return g_panels; }
+
 juce::String patternsOf(const t_filetypelist *list) {
   juce::StringArray patterns;
   for (long i = 0; list && i < list->count && i < FILETYPELIST_MAX; ++i) addPatterns(patterns, list->entries[i]);
@@ -153,6 +157,7 @@ short jdialog_getfile_filetypelist(char *name, short *path, t_filetypelist_entry
   if (g_suppress) return -1;
   if (!name || !path) return 1;
   JUCE_ASSERT_MESSAGE_THREAD
+  if (g_panels && g_panels->openFile) return g_panels->openFile(prompt && *prompt ? prompt : kOpenTitle, initial, name, path, type, list, 0) ? 1 : 0;
   juce::FileChooser chooser(prompt && *prompt ? prompt : kOpenTitle, folderOf(initial), patternsOf(list), false);
   if (!runPanel([&] { return chooser.browseForFileToOpen(); })) return 1;
   if (!toPath(chooser.getResult(), path, name)) return 1;
@@ -164,6 +169,10 @@ short jdialog_choosefolder(short *path, short initial) {
   if (g_suppress) return -1;
   if (!path) return 1;
   JUCE_ASSERT_MESSAGE_THREAD
+  if (g_panels && g_panels->openFile) {
+    char ignored[MAX_FILENAME_CHARS] = "";
+    return g_panels->openFile(kFolderTitle, initial, ignored, path, nullptr, nullptr, 1) ? 1 : 0;
+  }
   juce::FileChooser chooser(kFolderTitle, folderOf(initial), "*", false);
   if (!runPanel([&] { return chooser.browseForDirectory(); })) return 1;
   char name[MAX_FILENAME_CHARS] = "";
@@ -178,6 +187,19 @@ short jdialog_savefile_filetypelist(char *name, short *path, t_filetypelist_entr
   if (g_suppress) return -1;
   if (!name || !path) return -1;
   JUCE_ASSERT_MESSAGE_THREAD
+  if (g_panels && g_panels->saveFile) {
+    if (g_panels->saveFile(nullptr, name, MAX_FILENAME_CHARS, path, type, list, initial, defaultname,
+                          prompt && *prompt ? prompt : kSaveTitle) != 0) return -1;
+    // The platform adds the chosen type's extension itself; only a name it
+    // left bare (any file allowed) gets the type's first suffix here.
+    char suffix[FILEFORMAT_SUFFIX_CHARS] = "";
+    if (autoextension && !fileformat_suffix(name, suffix)) {
+      const juce::String add = firstSuffix(type, list);
+      if (add.isNotEmpty() && std::strlen(name) + (size_t)add.getNumBytesAsUTF8() < MAX_FILENAME_CHARS)
+        std::strcat(name, add.toRawUTF8());
+    }
+    return 0;
+  }
   const juce::File start = folderOf(initial).getChildFile(defaultname ? defaultname : "");
   juce::FileChooser chooser(prompt && *prompt ? prompt : kSaveTitle, start, patternsOf(list), false);
   if (!runPanel([&] { return chooser.browseForFileToSave(true); })) return -1;
@@ -204,6 +226,10 @@ short jdialog_open_dialog_multi(t_linklist **list, short initial, const t_fourcc
 
 short jdialog_choosefilesandfolders(t_linklist **list, short initial) {
   using B = juce::FileBrowserComponent;
+  if (g_panels && g_panels->openMultiple) {
+    if (!list) return 1;
+    return g_panels->openMultiple(nullptr, initial, list, nullptr, nullptr, 0, 7);
+  }
   return browseMany(list, initial, B::canSelectFiles | B::canSelectDirectories | B::canSelectMultipleItems, "*") ? 0
                                                                                                               : 1;
 }
