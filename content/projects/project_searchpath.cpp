@@ -450,7 +450,6 @@ long searchpathDoadd(Project *x, t_symbol *path, long recursive, long index, lon
     // One slot per folder: the old one makes way for the new values.
     for (size_t i = 0; i < x->slots->size(); ++i)
       if ((*x->slots)[i].folder == folder) {
-        if (index > static_cast<long>(i)) --index;
         eraseSlot(x, i);
         break;
       }

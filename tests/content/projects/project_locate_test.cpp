@@ -3,6 +3,8 @@
 // being loaded, with the local flag telling which one answered.
 #include <cstring>
 
+#include "kernel/core/interface_defaults.h"
+#include "kernel/core/interfaces.h"
 #include "tests/content/projects/project_testing.h"
 #include "zel/host/files.h"
 #include "zel/locatefile.h"
@@ -12,6 +14,25 @@ namespace {
 
 using zel::files::fourcc;
 using zel::projects::P;
+
+// The kernel asks projects through its service tables, as the application
+// sets them.
+class Wired : public zel::DefaultZelcoreInterface, public zel::DefaultProjectInterface {
+ public:
+  Wired() {
+    zelcore_set_interface(this);
+    set_project_interface(this);
+  }
+  ~Wired() {
+    set_project_interface(nullptr);
+    zelcore_set_interface(nullptr);
+  }
+  t_object *event_getproject(t_object **top) override { return ::event_getproject(top); }
+  short project_object_locatefile(t_object *x, char *name, short *path, t_fourcc *type, const t_fourcc *types,
+                                  long count, long flags) override {
+    return ::project_object_locatefile(x, name, path, type, types, count, flags);
+  }
+};
 
 class ProjectLocate : public ProjectWorld {
  protected:
@@ -103,6 +124,7 @@ TEST_F(ProjectLocate, LookUps) {
 }
 
 TEST_F(ProjectLocate, TheKernelsLocatorAsksTheCurrentProject) {
+  Wired wired;
   short folder = 0;
   std::string found;
   EXPECT_EQ(viaKernel("main.pat", patchers, &folder, &found), 0);
@@ -112,6 +134,18 @@ TEST_F(ProjectLocate, TheKernelsLocatorAsksTheCurrentProject) {
   char buffer[MAX_PATH_CHARS] = "inner.txt";
   t_fourcc type = 0;
   EXPECT_NE(locatefile_extended(buffer, &folder, &type, nullptr, 0), 0);
+}
+
+TEST_F(ProjectLocate, TheKernelAsksTheCurrentProjectForItsFolders) {
+  Wired wired;
+  short count = 0, *ids = nullptr;
+  eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, x);
+  path_getsearchpath_forcontext(&count, &ids);
+  eventcontext_end();
+  ASSERT_NE(ids, nullptr);
+  std::vector<short> got(ids, ids + count);
+  sysmem_freeptr(ids);
+  EXPECT_EQ(got, (std::vector<short>{id("Song"), id("Song/media"), id("Song/media/deep"), id("Song/patchers")}));
 }
 
 TEST_F(ProjectLocate, AGlobalItemIsFoundGloballyFirstThenInTheProject) {

@@ -258,13 +258,14 @@ TEST_F(SearchPaths, OnlyPackagesTheTableKnowsAtThatFolderEnterTheCache) {
   const std::string kind = kinds[0];
   touch("Song/packages/Known/" + kind + "/k.txt");
   touch("Song/packages/Known/package-info.json", R"({"name": "Known", "version": "1.0.0"})");
-  touch("Song/packages/Stray/" + kind + "/s.txt");
   mkdirs("factory");
   mkdirs("app");
   zel::packages::resetForTests();
   zel::packages::setRootsForTests(id("factory"), id("app"), id("Song/packages"));
   packages_path_build();
   ASSERT_EQ(packages_getpackagepath("Known"), id("Song/packages/Known"));
+  // A folder the table has not seen.
+  touch("Song/packages/Stray/" + kind + "/s.txt");
   t_object *x = song();
   EXPECT_TRUE(cached(x, "Song/packages/Known/" + kind));
   EXPECT_FALSE(cached(x, "Song/packages/Stray/" + kind));
@@ -276,18 +277,16 @@ TEST_F(SearchPaths, TheFoldersForLookUpsComeFromItemsThenSlotsWithoutRepeats) {
   add(x, "outside", -1, 1);
   add(x, "third");
   zel::projects::pathcacheRebuild(P(x));
-  // An item found on the global search path comes first.
+  // Items come first, in walk order (media before data).
   touch("sp/global.txt");
   item(x, "global.txt", "textfile", 0);
   item(x, "beep.wav", "audiofile", 1);
   short count = 0, *ids = nullptr;
-  eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, x);
-  path_getsearchpath_forcontext(&count, &ids);
-  eventcontext_end();
+  object_method(x, gensym("getsearchpath"), &count, &ids);
   ASSERT_NE(ids, nullptr);
   std::vector<short> got(ids, ids + count);
   sysmem_freeptr(ids);
-  const std::vector<short> want{id("sp"),          id("Song/media"), id("Song"),      id("Song/media/deep"),
+  const std::vector<short> want{id("Song/media"),    id("sp"),         id("Song"),      id("Song/media/deep"),
                                 id("Song/patchers"), id("outside"),  id("outside/sub"), id("third")};
   EXPECT_EQ(got, want);
   t_linklist *list = static_cast<t_linklist *>(object_method(x, gensym("getpathlist")));
