@@ -173,8 +173,9 @@ short locateFileFlags(Project *x, char *name, short *path, t_fourcc *type, const
 short locateDataspec(Project *x, Dataspec *spec, char *name, short *path, long *local);
 short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types, long count, Dataspec **item,
                      bool collective);
-short doresolveFile(Project *x, char *name, short *path, bool collective);
-short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *types, long count);
+short doresolveFile(Project *x, char *name, short *path, bool collective, t_fourcc *type = nullptr);
+short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *types, long count,
+                          t_fourcc *type = nullptr);
 short locateDefaultSearchpath(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types,
                               long count);
 short objectLocatefile(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,

@@ -193,7 +193,7 @@ short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types,
   return -1;
 }
 
-short doresolveFile(Project *x, char *name, short *path, bool collective) {
+short doresolveFile(Project *x, char *name, short *path, bool collective, t_fourcc *type) {
   if (!name || !*name) return -1;
   if (collective && inCollective(x)) {
     short vol = x->collectiveVolume > 0 ? x->collectiveVolume : ownerVol(x);
@@ -212,6 +212,7 @@ short doresolveFile(Project *x, char *name, short *path, bool collective) {
     if (pathcache_fast_locatefile(x->pathCache, buffer, &folder, &t, nullptr, 0) == 0) {
       copyName(name, buffer);
       if (path) *path = folder;
+      if (type) *type = t;
       return 0;
     }
   }
@@ -224,7 +225,8 @@ short doresolveFile(Project *x, char *name, short *path, bool collective) {
   return -1;
 }
 
-short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *types, long count) {
+short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *types, long count,
+                          t_fourcc *type) {
   if (!types || count <= 0 || !name || !*name) return -1;
   const char *dot = std::strrchr(name, '.');
   const char *slash = std::strrchr(name, '/');
@@ -232,7 +234,7 @@ short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *t
   char candidate[MAX_PATH_CHARS];
   auto attempt = [&](const char *n) -> bool {
     copyName(candidate, n);
-    if (doresolveFile(x, candidate, path, true) != 0) return false;
+    if (doresolveFile(x, candidate, path, true, type) != 0) return false;
     copyName(name, candidate);
     return true;
   };
@@ -330,10 +332,13 @@ short locateFileFlags(Project *x, char *name, short *path, t_fourcc *type, const
   char itemName[MAX_PATH_CHARS];
   copyName(itemName, name);
   short found = 0;
-  const short own = count > 0 && types ? resolveFileExtended(x, name, &found, types, count)
-                                       : doresolveFile(x, name, &found, true);
+  t_fourcc cachedType = 0;
+  const short own = count > 0 && types ? resolveFileExtended(x, name, &found, types, count, &cachedType)
+                                       : doresolveFile(x, name, &found, true, &cachedType);
   if (own == 0) {
-    fillType(name, found, type);
+    // The cache knows the type; the disk is asked only when it does not.
+    if (cachedType && type) *type = cachedType;
+    else fillType(name, found, type);
     if (local) *local = 1;
     *path = found;
     return 0;
