@@ -252,6 +252,17 @@ TEST_F(SearchPaths, ARelativeSlotOutsideTheProjectIsRelinkedToASameNamedFolderIn
   EXPECT_FALSE(cached(x, "elsewhere/stuff"));
 }
 
+TEST_F(SearchPaths, ASlotInsideTheProjectFolderIsLeftToTheOwnSlot) {
+  t_object *x = song();
+  add(x, "Song/media");
+  add(x, "outside");
+  P(x)->slots->front().enabled = 0;
+  zel::projects::pathcacheRebuild(P(x));
+  EXPECT_FALSE(cached(x, "Song"));
+  EXPECT_FALSE(cached(x, "Song/media"));
+  EXPECT_TRUE(cached(x, "outside"));
+}
+
 TEST_F(SearchPaths, OnlyPackagesTheTableKnowsAtThatFolderEnterTheCache) {
   const char *const *kinds = packages_getsearchpaths();
   ASSERT_TRUE(kinds && kinds[0]);
