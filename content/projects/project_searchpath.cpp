@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -305,11 +306,7 @@ long isvalid(Project *x, long n) {
 
 // ---- the kernel's questions
 
-long getsearchpath(Project *x, short *count, short **ids) {
-  if (!count || !ids) return 0;
-  *count = 0;
-  *ids = nullptr;
-  std::vector<short> list;
+void listFolders(Project *x, std::vector<short> &list) {
   list.reserve(128);
   std::unordered_set<short> seen;
   auto add = [&](short f) {
@@ -340,6 +337,19 @@ long getsearchpath(Project *x, short *count, short **ids) {
       walk.enter(s.folder);
       eachSubfolder(x, s.folder, walk, add);
     }
+}
+
+long getsearchpath(Project *x, short *count, short **ids) {
+  if (!count || !ids) return 0;
+  *count = 0;
+  *ids = nullptr;
+  std::vector<short> list;
+  try {
+    listFolders(x, list);
+  } catch (const std::bad_alloc &) {
+    x->listingSearchPath = 0;
+    return 0;  // nothing rather than part of the list
+  }
   if (list.empty()) return 0;
   auto *block = static_cast<short *>(sysmem_newptr(static_cast<t_ptr_size>(list.size() * sizeof(short))));
   if (!block) return 0;  // nothing rather than part of the list
