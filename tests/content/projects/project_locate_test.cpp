@@ -228,6 +228,28 @@ TEST_F(ProjectLocate, WithoutCollectivesTheCacheThenTheGlobalPathThenTheDefaultF
   EXPECT_NE(look("none.txt", {}, 1, LOCATEFILE_NOCOLLECTIVES).err, 0);
 }
 
+TEST_F(ProjectLocate, WithoutCollectivesADeviceProjectSearchesItsOwnersFolder) {
+  touch("devvol/devfile.txt");
+  const std::string json = R"({"patcher": {"boxes": [], "lines": []}})";
+  t_object *owner =
+      own(jpatcher_load_frombuffer("Dev.zelpat", id("devvol"), json.c_str(), (long)json.size(), 0, nullptr));
+  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(object_attr_getlong(owner, gensym("vol")), id("devvol"));
+  t_object *dev = made(project_new(gensym("Dev"), zel::projects::kNoFolder, 0));
+  ASSERT_NE(dev, nullptr);
+  P(dev)->ownerPatcher = owner;
+  char buffer[MAX_PATH_CHARS] = "devfile.txt";
+  short folder = 0;
+  t_fourcc type = 0;
+  long local = 1;
+  EXPECT_EQ(zel::projects::locateFileFlags(P(dev), buffer, &folder, &type, nullptr, 0, &local,
+                                           LOCATEFILE_NOCOLLECTIVES),
+            0);
+  EXPECT_EQ(folder, id("devvol"));
+  EXPECT_EQ(local, 1);
+  P(dev)->ownerPatcher = nullptr;
+}
+
 TEST_F(ProjectLocate, WantingGlobalByExactThenCaseInsensitiveName) {
   item(x, "beep.wav", "audiofile", 1);
   EXPECT_EQ(object_method(x, gensym("filewantsglobal"), gensym("beep.wav")), nullptr);
