@@ -125,15 +125,15 @@ void destroy(Project *x) {
     object_detach_byptr(x, w);
     object_free(w);
   }
+  filewatchersFree(x);
   clearItems(x);
   delete x->items;
   x->items = nullptr;
-  if (x->slots) {
-    for (Pathslot &s : *x->slots)
-      if (s.entry) dictionary_free(s.entry);
-    delete x->slots;
-    x->slots = nullptr;
-  }
+  openingEnd(x);
+  pathcacheFree(x);
+  freeSlots(x);
+  delete x->slots;
+  x->slots = nullptr;
   if (x->viewUpdate) qelem_free(x->viewUpdate);
   if (x->saveElement) qelem_free(x->saveElement);
   x->viewUpdate = x->saveElement = nullptr;
@@ -157,8 +157,8 @@ void parentpatcherChanged(Project *) {}
 void releaseresources(Project *) {}
 
 t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg == S("wclose") && sender == x->searchPathWindow) {
-    x->pathCacheStale = 0;
+  if (msg == S("wclose") && sender && sender == x->searchPathWindow) {
+    if (x->pathCacheStale) pathcacheRebuild(x);
     return KERR_NONE;
   }
   if (msg != S("free")) return KERR_NONE;
@@ -279,6 +279,23 @@ t_zel_err showitemdetails(Project *x, t_symbol *, long, t_atom *, t_atom *) {
   return KERR_NONE;
 }
 
+// The window comes with the File Preferences window; without its class
+// nothing is made.
+t_zel_err projectsearchpaths(Project *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (!x->searchPathWindow) {
+    t_atom a;
+    atom_setobj(&a, &x->ob);
+    auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), S("filepreferences"), 1, &a));
+    if (!w) return KERR_NONE;
+    x->searchPathWindow = w;
+    object_attr_setlong(w, S("showincludeincollective"), 1);
+    object_attach_byptr(x, w);
+    object_attr_setsym(w, S("title"), gensym_tr("Project Search Paths"));
+  }
+  object_method(x->searchPathWindow, S("doshow"));
+  return KERR_NONE;
+}
+
 // Later parts (search-path window, organising, archives, devices, adding
 // files) hook in here; until then the commands do nothing.
 t_zel_err notYet(Project *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
@@ -325,7 +342,7 @@ struct Command {
 const Command kCommands[] = {
     {"showprojectfolder", showprojectfolder, withPath},
     {"showprojectinspector", showprojectinspector, always},
-    {"projectsearchpaths", notYet, always},
+    {"projectsearchpaths", projectsearchpaths, always},
     {"showopenactions", showopenactions, withPath},
     {"consolidate", notYet, withPath},
     {"archive", notYet, withPath},
@@ -348,6 +365,13 @@ t_zel_err setFlag(Project *x, t_object *attr, long argc, t_atom *argv) {
   long offset = zel::attr::offsetOf(attr);
   if (offset < 0) return KERR_GENERIC;
   reinterpret_cast<char *>(x)[offset] = (argc && atom_getlong(argv)) ? 1 : 0;
+  scheduleSave(x);
+  return KERR_NONE;
+}
+
+t_zel_err setAutoorganize(Project *x, t_object *, long argc, t_atom *argv) {
+  x->autoorganize = (argc && atom_getlong(argv)) ? 1 : 0;
+  filewatchersStart(x);
   scheduleSave(x);
   return KERR_NONE;
 }
@@ -437,7 +461,7 @@ void addAttributes(t_class *c) {
     if (lbl) label(c, name, lbl);
     if (category) text(c, name, "category", category);
   };
-  add("autoorganize", ps_char, 0, setFlag, offsetof(Project, autoorganize), "onoff", "Keep Project Folder Organized", "Project");
+  add("autoorganize", ps_char, 0, setAutoorganize, offsetof(Project, autoorganize), "onoff", "Keep Project Folder Organized", "Project");
   add("hideprojectwindow", ps_char, 0, setFlag, offsetof(Project, hideprojectwindow), "onoff",
       "Hide Project Window After Opening", "Project");
   add("showdependencies", ps_char, 0, setShowdependencies, offsetof(Project, showdependencies), "onoff",
@@ -515,6 +539,8 @@ void addMethods(t_class *c) {
   // Everything of the project's own is undocumented.
   class_sticky(c, ps_sticky_method, S("undocumented"), attribute_new_parse("undocumented", ps_long, 0, "1"));
   for (const M &m : methods) class_addmethod(c, m.fn, m.name, atomtype_cant, 0);
+  addSearchPathMethods(c);
+  addLocateMethods(c);
   for (const Command &k : kCommands)
     class_addcommand(c, zel::asMethod(k.action), zel::asMethod(k.enabler), nullptr, k.name);
   class_sticky_clear(c, ps_sticky_method, nullptr);
@@ -669,19 +695,14 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
   object_register(gensym("nobox"), symbol_unique(), x);
   x->slots = new std::vector<Pathslot>();
   if (folder != kNoFolder) {
-    Pathslot own;
-    own.own = true;
-    own.folder = folder;
-    own.label = gensym("");
-    own.recursive = 1;
-    char full[MAX_PATH_CHARS];
-    own.path = folder && path_topathname(folder, "", full) == 0 ? gensym(full) : gensym("");
-    x->slots->push_back(own);
+    searchpathAddself(x);
     x->loading = 1;
     initload(x);
     x->loading = 0;
   }
+  if (!x->pathCache || folder == kNoFolder) pathcacheRebuild(x);
   x->pathCacheStale = 0;
+  filewatchersStart(x);
   eventcontext_end();
   return &x->ob;
 }

@@ -133,12 +133,26 @@ t_dictionary *project_serialize_searchpath(t_object *o) {
   for (const Pathslot &slot : *x->slots) {
     if (slot.own || !slot.path || slot.path == gensym("") || slot.path == gensym("<none>")) continue;
     t_dictionary *e = dictionary_new();
-    // The stored texts go back as they came until the slots are resolved.
-    const char *boot = stringOf(slot.entry, "path");
-    if (!boot) boot = stringOf(slot.entry, "bootpath");
-    if (!boot) boot = slot.path->s_name;
-    if (*boot) dictionary_appendstring(e, S("bootpath"), boot);
-    if (const char *rel = stringOf(slot.entry, "projectrelativepath")) dictionary_appendstring(e, S("projectrelativepath"), rel);
+    if (slot.folder && !slot.entry) {
+      // Slots keep the path system's own absolute text.
+      char absolute[MAX_PATH_CHARS], relative[MAX_PATH_CHARS];
+      short base = hasPath(x, "project_serialize()") ? projectFolder(x) : 0;
+      if (path_topathname(slot.folder, "", absolute) == 0) {
+        dictionary_appendstring(e, S("bootpath"), absolute);
+        if (base && !appTree(absolute) && path_torelativepath(base, absolute, relative) == 0)
+          dictionary_appendstring(e, S("projectrelativepath"), relative);
+      } else {
+        dictionary_appendstring(e, S("bootpath"), slot.path->s_name);
+      }
+    } else {
+      // An unresolved slot goes back with its stored texts.
+      const char *boot = stringOf(slot.entry, "path");
+      if (!boot) boot = stringOf(slot.entry, "bootpath");
+      if (!boot) boot = slot.path->s_name;
+      if (*boot) dictionary_appendstring(e, S("bootpath"), boot);
+      if (const char *rel = stringOf(slot.entry, "projectrelativepath"))
+        dictionary_appendstring(e, S("projectrelativepath"), rel);
+    }
     dictionary_appendsym(e, S("label"), slot.label ? slot.label : gensym(""));
     dictionary_appendlong(e, S("recursive"), slot.recursive ? 1 : 0);
     dictionary_appendlong(e, S("enabled"), slot.enabled ? 1 : 0);
@@ -197,32 +211,25 @@ void project_deserialize_searchpath(t_object *o, t_dictionary *d) {
   t_symbol **keys = nullptr;
   if (dictionary_getkeys_ordered(d, &n, &keys) != KERR_NONE) return;
   short base = hasPath(x, "project_deserialize()") ? projectFolder(x) : 0;
+  // With Command and Shift held the slots are kept without folders.
+  const bool noFolders = interface_CmdKeyDown() && interface_ShiftKeyDown();
   for (long i = 0; i < n; ++i) {
     t_dictionary *e = sub(d, keys[i]->s_name);
     if (!e) continue;
-    Pathslot slot;
     const char *text = stringOf(e, "path");
     if (!text) text = stringOf(e, "bootpath");
     const char *rel = stringOf(e, "projectrelativepath");
+    // The relative form first: a project moved with its neighbours.
     short folder = folderFromRelative(base, rel);
     if (!folder) folder = folderFromText(text);
     char full[MAX_PATH_CHARS];
-    if (folder && path_topathname(folder, "", full) == 0) {
-      slot.path = gensym(full);
-      slot.resolved = true;
-      slot.folder = folder;
-    } else {
-      slot.path = gensym(text ? text : "");
-    }
+    t_symbol *path = nullptr;
+    if (folder && path_topathname(folder, "", full) == 0) path = gensym(full);
+    else path = gensym(text && *text ? text : (rel ? rel : ""));
     t_symbol *label = nullptr;
     dictionary_getdefsym(e, S("label"), &label, gensym(""));
-    slot.label = label;
-    slot.recursive = longOr(e, "recursive", 0) ? 1 : 0;
-    slot.enabled = longOr(e, "enabled", 0) ? 1 : 0;
-    slot.includeincollective = longOr(e, "includeincollective", 0) ? 1 : 0;
-    slot.entry = dictionary_clone(e);
-    slot.relative = rel && *rel;
-    x->slots->push_back(slot);
+    searchpathDoadd(x, path, longOr(e, "recursive", 0), -1, longOr(e, "enabled", 0),
+                    longOr(e, "includeincollective", 0), rel && *rel ? 1 : 0, label, e, noFolders);
   }
   dictionary_freekeys(d, n, keys);
 }
@@ -347,18 +354,10 @@ void project_deserialize(t_object *o, t_dictionary *d) {
   if (dictionary_hasentry(d, S("autoorganize")) && dictionary_getlong(d, S("autoorganize"), &ao) == KERR_NONE)
     x->autoorganize = x->savedAutoorganize = ao ? 1 : 0;
   if (x->slots) {
-    for (Pathslot &s : *x->slots)
-      if (s.entry) dictionary_free(s.entry);
-    x->slots->clear();
-    Pathslot own;
-    own.own = true;
-    own.folder = x->folder != kNoFolder ? x->folder : 0;
-    char full[MAX_PATH_CHARS];
-    own.path = own.folder && path_topathname(own.folder, "", full) == 0 ? gensym(full) : gensym("");
-    own.label = gensym("");
-    own.recursive = 1;
-    x->slots->push_back(own);
+    freeSlots(x);
     project_deserialize_searchpath(o, sub(d, "searchpath"));
+    searchpathAddself(x);
+    pathcacheRebuild(x);
   }
   // 12. contents
   project_deserialize_contents(o, sub(d, "contents"));

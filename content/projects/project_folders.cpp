@@ -251,22 +251,13 @@ t_object *event_getproject(t_object **toppatcher) {
 }
 
 short project_object_locatefile(t_object *x, char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
-                                long count, long) {
-  if (!x || !name) return -1;
-  return locate(P(x), name, path, type, typelist, count) == 0 ? 0 : -1;
+                                long count, long flags) {
+  if (!x || !name || !isProject(x)) return -1;
+  return objectLocatefile(P(x), name, path, type, typelist, count, flags);
 }
 
 t_object *project_newfrompatcherdictionary(t_object *, t_object *) { return nullptr; }
 t_object *project_newfromdevicepatcher(t_symbol *, t_object *) { return nullptr; }
-
-short project_getpackagepath(const char *name) {
-  if (!name || !*name) return 0;
-  t_object *o = event_getproject(nullptr);
-  if (!o || !isProject(o)) return 0;
-  short folder = projectFolder(P(o)), packages = 0, found = 0;
-  if (!folder || path_getpath(folder, "packages", &packages) != 0 || !packages) return 0;
-  return path_getpath(packages, name, &found) == 0 ? found : 0;
-}
 
 void project_shutdown(void) {
   cleanDefaultPath(0);

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zel/pathcache.h"
+
 #include "zel/projects.h"
 #include "zel/zel.h"
 
@@ -26,6 +28,7 @@ struct Dataspec {
   short folder = 0;  // 0: found through the project's look-up
   t_object *embeddedPatcher = nullptr;
   std::string lowerName;
+  t_object *watcher = nullptr;  // of the item's file, where it was found
 };
 
 // One entry of the category table.
@@ -34,15 +37,22 @@ struct Catref {
   std::vector<t_symbol *> kinds;  // "other": the union of the others
 };
 
-// One search-path slot; only the own folder and the stored entries for now.
+// One search-path slot.
 struct Pathslot {
-  t_symbol *path = nullptr;
+  t_symbol *path = nullptr;        // as handed in or read; "<none>" without one
   t_symbol *label = nullptr;
   long recursive = 0, enabled = 1, includeincollective = 0;
-  bool own = false;                // the project's own folder
-  t_dictionary *entry = nullptr;   // as stored, kept for writing back
-  bool resolved = false, relative = false;
-  short folder = 0;
+  bool own = false;                // the project's own folder, always first
+  t_dictionary *entry = nullptr;   // the stored entry while unresolved
+  bool resolved = false;
+  unsigned char relative = 0;      // nonzero: follows the project folder
+  short folder = 0;                // 0 while unresolved
+};
+
+// What an item opening remembers of failed look-ups.
+struct Missed {
+  std::vector<t_fourcc> types;
+  bool untyped = false;  // a look-up without types missed
 };
 
 // The items of one category, in the order they were filed.
@@ -56,7 +66,7 @@ struct Project {
   short folder;
   uint64_t creationDate, modificationDate;
   std::vector<Pathslot> *slots;
-  void *pathCache;
+  t_pathcache_fast *pathCache;
   char pathCacheStale;
   t_object *viewBox;
   std::vector<Category> *items;
@@ -89,6 +99,13 @@ struct Project {
   t_qelem *saveElement;
   char loading;  // no writes while the file is being read
   char dirty;    // changed since the file was last written
+  // The project folder and its folders "patchers", "media", "data",
+  // "code" and "other".
+  t_object *folderWatchers[6];
+  // Only while an item is being opened.
+  std::unordered_map<t_symbol *, Missed> *missed;
+  std::unordered_map<short, char> *verdicts;
+  char listingSearchPath;  // getsearchpath is running (no re-entry)
 };
 
 inline Project *P(t_object *x) { return reinterpret_cast<Project *>(x); }
@@ -122,8 +139,51 @@ Dataspec *findDataspec(Project *x, long category, t_symbol *name, bool caseless)
 // fn gives 1 to remove, 2 to stop (the walk then answers -1).
 long iterateSpecs(Project *x, long (*fn)(Project *, Dataspec *, void *), void *arg);
 void clearItems(Project *x);
-// The file as the project finds it (for now the kernel's search).
-short locate(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count);
+
+// ---- search path, path cache and watching (project_searchpath.cpp)
+// True when the folder name of parent is left out of searching (and, in
+// strict mode, of organising).
+bool folderFiltered(Project *x, short parent, const char *name, bool strict);
+// Adds or replaces a slot: its list position, or -1.
+long searchpathDoadd(Project *x, t_symbol *path, long recursive, long index, long enabled, long includeincollective,
+                     long relativeFlags, t_symbol *label, t_dictionary *kept, bool noFolder);
+void searchpathAddself(Project *x);
+void freeSlots(Project *x);
+void pathcacheRebuild(Project *x);
+void pathcacheFree(Project *x);
+// 0 with the folder holding name, found in folder or its unfiltered
+// subfolders; -1 for bad arguments, 1 when not found.
+short resolveFileRecursive(const char *name, short folder, short *out);
+bool containsProject(short folder);
+// True when inner is outer or lies inside it.
+bool folderInside(short inner, short outer);
+bool inCollective(Project *x);
+void filewatchersStart(Project *x);
+void filewatchersStop(Project *x);
+void filewatchersFree(Project *x);
+void watchDataspec(Project *x, Dataspec *spec, short folder);
+void unwatchDataspec(Dataspec *spec);
+// The folder the item's watcher watches, 0 when none.
+short watchedFolder(Dataspec *spec);
+void addSearchPathMethods(t_class *c);
+
+// ---- file location (project_locate.cpp)
+short locateFileFlags(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,
+                      long *local, long flags);
+short locateDataspec(Project *x, Dataspec *spec, char *name, short *path, long *local);
+short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types, long count, Dataspec **item,
+                     bool collective);
+short doresolveFile(Project *x, char *name, short *path, bool collective, t_fourcc *type = nullptr);
+short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *types, long count,
+                          t_fourcc *type = nullptr);
+short locateDefaultSearchpath(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types,
+                              long count);
+short objectLocatefile(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,
+                       long flags);
+// The caches an item opening keeps: made when absent, freed after.
+void openingBegin(Project *x);
+void openingEnd(Project *x);
+void addLocateMethods(t_class *c);
 
 // ---- the class (project_class.cpp)
 void openActionsRead(Project *x);

@@ -29,7 +29,7 @@ void notifyClients(Project *x, const char *message, Dataspec *spec) {
   std::strncpy(name, spec->name->s_name, sizeof(name) - 1);
   name[sizeof(name) - 1] = 0;
   short folder = spec->folder;
-  if (locate(x, name, &folder, nullptr, nullptr, 0) != 0) {
+  if (locateDataspec(x, spec, name, &folder, nullptr) != 0) {
     std::strncpy(name, spec->name->s_name, sizeof(name) - 1);
     folder = spec->folder;
   }
@@ -111,32 +111,6 @@ long categoryNamed(const char *name) {
   return -1;
 }
 
-short locate(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count) {
-  // A folder already known is asked first; then the kernel's own search,
-  // without asking the project again (the project's own look-up comes with
-  // its search path).
-  if (path && *path && *path != kNoFolder && path_exists(*path, name)) {
-    if (type) {
-      t_fileinfo info;
-      *type = path_fileinfo(name, *path, &info) == 0 ? info.type : 0;
-    }
-    return 0;
-  }
-  (void)x;
-  short found = 0;
-  t_fourcc t = 0;
-  char buffer[MAX_PATH_CHARS];
-  std::strncpy(buffer, name, sizeof(buffer) - 1);
-  buffer[sizeof(buffer) - 1] = 0;
-  if (locatefile_extended_flags_internal(buffer, &found, &t, types, static_cast<short>(count),
-                                         LOCATEFILE_NOPATCHERFOLDER) != 0)
-    return -1;
-  std::strcpy(name, buffer);
-  if (path) *path = found;
-  if (type) *type = t;
-  return 0;
-}
-
 Dataspec *initDataspec(t_symbol *name, const char *kind, long explicit_, long local, long toplevel,
                        short folder) {
   auto *spec = new (std::nothrow) Dataspec();
@@ -162,11 +136,9 @@ Dataspec *createDataspec(Project *x, t_symbol *name, const char *kind, long expl
   Dataspec *spec = initDataspec(name, kind, explicit_, local, toplevel, folder);
   if (!spec) return nullptr;
   char found[MAX_PATH_CHARS];
-  std::strncpy(found, name->s_name, sizeof(found) - 1);
-  found[sizeof(found) - 1] = 0;
-  short path = folder;
-  t_fourcc type = 0;
-  if (locate(x, found, &path, &type, nullptr, 0) != 0) {
+  short path = 0;
+  long reportedLocal = spec->local;
+  if (locateDataspec(x, spec, found, &path, &reportedLocal) != 0) {
     spec->kind = kind && *kind ? kind : "file";
     spec->unresolved = 1;
     return spec;
@@ -182,9 +154,7 @@ Dataspec *createDataspec(Project *x, t_symbol *name, const char *kind, long expl
   }
   t_symbol *k = nullptr;
   if (filekind_getname(found, path, &k) == 0 && k && k->s_name[0]) spec->kind = k->s_name;
-  // The kernel's search finds global files only.
-  const long reportedLocal = 0;
-  if (spec->local != reportedLocal && spec->folder == 0) {
+  if (spec->local != reportedLocal) {
     spec->locationChanged = 1;
     spec->local = reportedLocal;
   }
@@ -196,6 +166,7 @@ long addDataspec(Project *x, Dataspec *spec) {
   long c = categoryOfKind(spec->kind.c_str());
   if (c < 0) return -1;
   (*x->items)[c].items.push_back(spec);
+  watchDataspec(x, spec, 0);
   notifyClients(x, "add", spec);
   scheduleSave(x);
   return 0;
@@ -203,6 +174,7 @@ long addDataspec(Project *x, Dataspec *spec) {
 
 void freeDataspec(Project *x, Dataspec *spec) {
   if (!spec) return;
+  unwatchDataspec(spec);
   if (spec->openDocument) {
     t_object *doc = spec->openDocument;
     spec->openDocument = nullptr;
