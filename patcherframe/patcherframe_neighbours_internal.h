@@ -71,3 +71,57 @@ class MessageBarComponent : public juce::Component {
 
 // least form until the save-by-name issue: never shown.
 class SaveByNameComponent : public juce::Component {};
+
+// least form until the path-clipped component lands: one content component
+// inside a holder, painted and hit only within the clipping path.
+class ClippedToPathComponent : public juce::Component {
+ public:
+  ClippedToPathComponent() {
+    holder_.setInterceptsMouseClicks(false, true);
+    holder_.setComponentEffect(&clip_);
+    addAndMakeVisible(holder_);
+  }
+  ~ClippedToPathComponent() override { holder_.setComponentEffect(nullptr); }
+
+  // The content (not owned; null empties the holder).
+  void setContentComponent(juce::Component *c) {
+    if (content_ == c) return;
+    if (content_ && content_->getParentComponent() == &holder_) holder_.removeChildComponent(content_);
+    content_ = c;
+    if (c) {
+      holder_.addAndMakeVisible(c);
+      c->setBounds(holder_.getLocalBounds());
+    }
+    repaint();
+  }
+  juce::Component *getContentComponent() const { return content_; }
+  void setClippingPath(const juce::Path &p) {
+    clip_.path = p;
+    repaint();
+  }
+  const juce::Path &getClippingPath() const { return clip_.path; }
+  bool isComponentContentComponentOrHolderComponent(const juce::Component *c) const {
+    return c && (c == &holder_ || (content_ && c == content_));
+  }
+
+  void resized() override {
+    holder_.setBounds(getLocalBounds());
+    if (content_) content_->setBounds(holder_.getLocalBounds());
+  }
+  bool hitTest(int x, int y) override { return clip_.path.contains((float)x, (float)y); }
+
+ private:
+  struct Clip : juce::ImageEffectFilter {
+    juce::Path path;
+    void applyEffect(juce::Image &image, juce::Graphics &g, float scale, float alpha) override {
+      g.saveState();
+      g.reduceClipRegion(path, juce::AffineTransform::scale(scale));
+      g.setOpacity(alpha);
+      g.drawImageAt(image, 0, 0);
+      g.restoreState();
+    }
+  };
+  Clip clip_;
+  juce::Component holder_;
+  juce::Component *content_ = nullptr;
+};
