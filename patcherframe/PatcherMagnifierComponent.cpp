@@ -120,7 +120,9 @@ juce::Component *PatcherMagnifierComponent::findComponentAt(juce::Point<int> scr
         c == lens_.get())
       continue;
     const auto local = c->getLocalPoint(nullptr, screen);
-    if (c->contains(local)) {
+    // By the window's own bounds and hit test: the native windows' stacking
+    // would still answer our own window at the point.
+    if (c->getLocalBounds().contains(local) && c->hitTest(local.x, local.y)) {
       found = c->getComponentAt(local);
       break;
     }
@@ -234,7 +236,8 @@ void PatcherMagnifierComponent::mouseMove(const juce::MouseEvent &e) {
 void PatcherMagnifierComponent::mouseDown(const juce::MouseEvent &e) {
   const auto p = e.getEventRelativeTo(this).position;
   // Presses on other components reach us too, as the global listener.
-  dragBlocked_ = !(e.eventComponent == this && (lensPath_.contains(p) || handlePath_.contains(p)));
+  const bool ours = e.eventComponent == this || isParentOf(e.eventComponent);
+  dragBlocked_ = !(ours && (lensPath_.contains(p) || handlePath_.contains(p)));
   if (!dragBlocked_) dragStart_ = getScreenPosition();
 }
 

@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "uikit/ClippedToPathComponent.h"
 #include "zel/zel_types.h"
 
 class PatcherComponent;

@@ -85,6 +85,7 @@ class Magnifier : public ::testing::Test {
     if (auto *m = mag(); m && m->isOnDesktop()) m->toggle();
     magnifier_shutdown(nullptr);
     for (auto it = patchers_.rbegin(); it != patchers_.rend(); ++it) freeobject(*it);
+    for (t_object *o : others_) freeobject(o);
     ui::pump(50);
   }
 
@@ -117,6 +118,20 @@ class Magnifier : public ::testing::Test {
   static juce::Point<int> onCanvas(t_patcherview *v, int x, int y) {
     return v->canvas->getContentComponent()->localPointToGlobal(juce::Point<int>(x, y));
   }
+  // The real pointer, which the desktop's global mouse listener follows.
+  static void pointerTo(juce::Point<int> screen, bool alt = false) {
+    static const unsigned altKey = ui::xKeycode("Alt_L");
+    if (alt) ui::xtestKey(altKey, true);
+    ui::xtestMoveTo(screen.x, screen.y);
+    ui::pumpUntil([&] {
+      return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toInt() == screen;
+    }, 1000);
+    ui::pump(80);
+    if (alt) {
+      ui::xtestKey(altKey, false);
+      ui::pump(30);
+    }
+  }
   static std::vector<double> visibleRect(t_object *view) {
     double r[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(view, gensym("visiblecanvasrect"), 4, r);
@@ -125,6 +140,7 @@ class Magnifier : public ::testing::Test {
   static bool selected(t_object *view, t_object *b) { return patcherview_isboxselected(view, b) != 0; }
 
   std::vector<t_object *> patchers_;
+  std::vector<t_object *> others_;
 };
 
 TEST_F(Magnifier, OpensCentredThenWhereItWasClosedAlsoAtTheScreenEdge) {
@@ -175,7 +191,7 @@ TEST_F(Magnifier, MagnifiesThePatcherUnderThePointTwoTimes) {
   magnifier_toggle();
   PatcherMagnifierComponent *m = mag();
   m->setTopLeftPosition(20, 20);
-  m->updateWithScreenPosition(onCanvas(v, 80, 70));
+  pointerTo(onCanvas(v, 80, 70));
   ASSERT_EQ(m->getSourceView(), &v->ob);
   t_object *own = m->getMagnifierView();
   ASSERT_NE(own, nullptr);
@@ -193,12 +209,14 @@ TEST_F(Magnifier, MagnifiesThePatcherUnderThePointTwoTimes) {
   ui::saveSnapshotIfAsked(*m, "magnifier_box");
 
   // The same canvas keeps the view and only moves the picture.
-  m->updateWithScreenPosition(onCanvas(v, 150, 120));
+  pointerTo(onCanvas(v, 150, 120));
   EXPECT_EQ(m->getMagnifierView(), own);
   EXPECT_NEAR(visibleRect(own)[0], 100, 1.5);
 
   // The magnifier's own view and a point over nothing change nothing.
-  m->updateWithScreenPosition(m->getScreenBounds().getCentre());
+  pointerTo(m->getScreenBounds().getCentre());
+  EXPECT_EQ(m->getMagnifierView(), own);
+  pointerTo({5, 5});
   EXPECT_EQ(m->getMagnifierView(), own);
 }
 
@@ -214,6 +232,8 @@ TEST_F(Magnifier, SkipsViewsWithoutToolbarAndOwnersThatRefuse) {
   t_patcherview *owned = shown(q, {650, 300, 300, 200}, &refusing->ob);
   magnifier_toggle();
   PatcherMagnifierComponent *m = mag();
+  // Under the magnifier only: the pointer's moves change nothing here.
+  m->setMode(3);
   m->setTopLeftPosition(20, 20);
   m->updateWithScreenPosition(onCanvas(plain, 50, 50));
   EXPECT_EQ(m->getMagnifierView(), nullptr);
@@ -222,8 +242,7 @@ TEST_F(Magnifier, SkipsViewsWithoutToolbarAndOwnersThatRefuse) {
   refusing->allow = 1;
   m->updateWithScreenPosition(onCanvas(owned, 50, 50));
   EXPECT_EQ(m->getSourceView(), &owned->ob);
-  magnifier_toggle();
-  freeobject(&refusing->ob);
+  others_.push_back(&refusing->ob);
 }
 
 TEST_F(Magnifier, ModesDecideWhenThePictureFollows) {
@@ -236,7 +255,7 @@ TEST_F(Magnifier, ModesDecideWhenThePictureFollows) {
   juce::Component &content = *v->canvas->getContentComponent();
 
   // Mode 1: every move over the canvas.
-  ui::mouseMove(content, {100, 100});
+  pointerTo(onCanvas(v, 100, 100));
   ASSERT_NE(m->getMagnifierView(), nullptr);
   EXPECT_NEAR(visibleRect(m->getMagnifierView())[0], 50, 1.5);
 
@@ -250,10 +269,10 @@ TEST_F(Magnifier, ModesDecideWhenThePictureFollows) {
   });
   m->settingsButtonClicked();
   EXPECT_EQ(m->getMode(), 2);
-  ui::mouseMove(content, {200, 150});
+  pointerTo(onCanvas(v, 200, 150));
   EXPECT_NEAR(visibleRect(m->getMagnifierView())[0], 50, 1.5);
-  ui::mouseMove(content, {200, 150}, juce::ModifierKeys::altModifier);
-  EXPECT_NEAR(visibleRect(m->getMagnifierView())[0], 150, 1.5);
+  pointerTo(onCanvas(v, 210, 150), true);
+  EXPECT_NEAR(visibleRect(m->getMagnifierView())[0], 160, 1.5);
 
   // Mode 3: what lies under the magnifier's centre; dragging it by the
   // handle moves it and the picture, a press elsewhere never moves it.
@@ -272,7 +291,7 @@ TEST_F(Magnifier, ModesDecideWhenThePictureFollows) {
   EXPECT_NEAR(visibleRect(m->getMagnifierView())[0], 20, 1.5);
 
   const juce::Point<int> placed = m->getScreenPosition();
-  ui::mouseMove(content, {300, 250});
+  ui::mouseMove(content, {300, 250}, {});
   ui::mouseDown(content, {300, 250});
   ui::mouseMove(content, {320, 260}, juce::ModifierKeys::leftButtonModifier);
   ui::mouseUp(content, {320, 260});
@@ -286,6 +305,8 @@ TEST_F(Magnifier, SelectionPresentationAndLockFollowBothWays) {
   t_patcherview *v = shown(p, {300, 300, 400, 300});
   magnifier_toggle();
   PatcherMagnifierComponent *m = mag();
+  // Under the magnifier only: the pointer's moves change nothing here.
+  m->setMode(3);
   m->setTopLeftPosition(20, 20);
   m->updateWithScreenPosition(onCanvas(v, 80, 70));
   t_object *own = m->getMagnifierView();
@@ -320,6 +341,8 @@ TEST_F(Magnifier, HidingTheSourceEmptiesTheLensUntilAnotherPatcher) {
   t_patcherview *w = shown(q, {650, 300, 300, 200});
   magnifier_toggle();
   PatcherMagnifierComponent *m = mag();
+  // Under the magnifier only: the pointer's moves change nothing here.
+  m->setMode(3);
   m->setTopLeftPosition(20, 20);
   m->updateWithScreenPosition(onCanvas(v, 80, 70));
   ASSERT_NE(m->getMagnifierView(), nullptr);
@@ -337,6 +360,8 @@ TEST_F(Magnifier, ClosingTheSourceWindowStillClosesItsPatcher) {
   t_patcherview *v = shown(p, {300, 300, 300, 200});
   magnifier_toggle();
   PatcherMagnifierComponent *m = mag();
+  // Under the magnifier only: the pointer's moves change nothing here.
+  m->setMode(3);
   m->setTopLeftPosition(20, 20);
   m->updateWithScreenPosition(onCanvas(v, 80, 70));
   ASSERT_NE(m->getMagnifierView(), nullptr);

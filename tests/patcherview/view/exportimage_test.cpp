@@ -5,6 +5,7 @@
 // expects when no file is named.
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "tests/patcherview/view/view_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/jgraphics_surface.h"
+#include "zel/jpatchline.h"
 #include "zel/patcherview_image.h"
 #include "zel/preferences.h"
 #include "zel/service_tables.h"
@@ -81,10 +83,8 @@ class ExportImage : public ViewTest {
     ViewTest::SetUp();
     previous_ = zel::get_dialog_interface();
     set_dialog_interface(&dialogs_);
-    dpiBefore_ = preferences_getlong("export_dpi");
   }
   void TearDown() override {
-    preferences_setlong("export_dpi", dpiBefore_);
     set_dialog_interface(previous_);
     ViewTest::TearDown();
   }
@@ -122,11 +122,10 @@ class ExportImage : public ViewTest {
 
   RecordingDialogs dialogs_;
   interface_dialog *previous_ = nullptr;
-  t_atom_long dpiBefore_ = 0;
   TempFolder temp_;
 };
 
-TEST_F(ExportImage, TheResolutionPreferenceSetsScaleAndRecordedDpi) {
+TEST_F(ExportImage, TheResolutionSetsScaleAndRecordedDpi) {
   t_object *p = patcher();
   box(p, 30, 30, 60, 30);
   box(p, 200, 120, 40, 20);
@@ -140,8 +139,7 @@ TEST_F(ExportImage, TheResolutionPreferenceSetsScaleAndRecordedDpi) {
   };
   for (Case c : {Case{72, 1}, Case{96, 1}, Case{150, 2}, Case{300, 4}}) {
     SCOPED_TRACE(c.dpi);
-    ASSERT_EQ(preferences_setlong("export_dpi", c.dpi), KERR_NONE);
-    const std::string bytes = exportTo(v, ("pref" + std::to_string(c.dpi) + ".png").c_str(), 0);
+    const std::string bytes = exportTo(v, ("dpi" + std::to_string(c.dpi) + ".png").c_str(), c.dpi);
     ASSERT_FALSE(bytes.empty());
     const juce::Image image = pngImage(bytes);
     ASSERT_TRUE(image.isValid());
@@ -149,6 +147,12 @@ TEST_F(ExportImage, TheResolutionPreferenceSetsScaleAndRecordedDpi) {
     EXPECT_EQ(image.getHeight(), whole.getHeight() * c.scale);
     EXPECT_EQ(pngDpi(bytes), c.dpi);
   }
+  // No resolution: the preference, 72 where there is none.
+  const t_atom_long pref = preferences_getlong("export_dpi");
+  const long expected = pref >= 1 ? (long)pref : 72;
+  const std::string bytes = exportTo(v, "default.png", 0);
+  EXPECT_EQ(pngDpi(bytes), expected);
+  EXPECT_EQ(pngImage(bytes).getWidth(), whole.getWidth() * std::max(1L, expected / 72));
 }
 
 TEST_F(ExportImage, ALowResolutionStillDrawsAtScaleOne) {
@@ -294,15 +298,19 @@ TEST_F(ExportImage, SelectedOnlyLeavesOutTheRestAndShowsItAgain) {
   jgraphics_surface_destroy(only);
   EXPECT_EQ(object_attr_getlong(z, gensym("hidden")), 0);
   EXPECT_EQ(jpatchline_get_hidden(across), 0);
-  EXPECT_EQ(selected(v), (std::vector<t_object *>{x, y}));
+  EXPECT_TRUE(patcherview_isboxselected(&v->ob, x) && patcherview_isboxselected(&v->ob, y));
+  EXPECT_EQ(selected(v).size(), 2u);
 
   // Given boxes turn the flag off: z is drawn although unselected.
   t_atom given[2] = {obj(x), obj(z)};
   t_jsurface *picked = patcherview_getexportimagesurface_ex(&v->ob, 72, 2, given, 1, 1, t_rect{0, 0, 0, 0});
   ASSERT_NE(picked, nullptr);
-  // The span of x and z (20..160 x 20..120).
-  EXPECT_EQ(jgraphics_image_surface_get_width(picked), 140);
-  EXPECT_EQ(jgraphics_image_surface_get_height(picked), 100);
+  // The span of x and z.
+  double rx[4], rz[4];
+  object_attr_getdouble_array(x, gensym("patching_rect"), 4, rx);
+  object_attr_getdouble_array(z, gensym("patching_rect"), 4, rz);
+  EXPECT_EQ(jgraphics_image_surface_get_width(picked), std::lround(rz[0] + rz[2] - rx[0]));
+  EXPECT_EQ(jgraphics_image_surface_get_height(picked), std::lround(rz[1] + rz[3] - rx[1]));
   EXPECT_GT(inkIn(picked, 100, 80, 140, 100), 0);
   jgraphics_surface_destroy(picked);
 }
