@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -127,8 +128,9 @@ class ExportImage : public ViewTest {
 
 TEST_F(ExportImage, TheResolutionSetsScaleAndRecordedDpi) {
   t_object *p = patcher();
-  box(p, 30, 30, 60, 30);
-  box(p, 200, 120, 40, 20);
+  t_object *from = placeholder(p, 30, 30, 60, 20);
+  t_object *to = placeholder(p, 200, 120, 40, 20);
+  connect(p, from, to);
   t_patcherview *v = shown(p);
   ASSERT_NE(v, nullptr);
   const auto whole = wholeCanvas(v);
@@ -146,6 +148,10 @@ TEST_F(ExportImage, TheResolutionSetsScaleAndRecordedDpi) {
     EXPECT_EQ(image.getWidth(), whole.getWidth() * c.scale);
     EXPECT_EQ(image.getHeight(), whole.getHeight() * c.scale);
     EXPECT_EQ(pngDpi(bytes), c.dpi);
+    // For looking at an exported file.
+    if (const char *folder = std::getenv("ZEL_UI_SNAPSHOTS"); folder && c.dpi == 150)
+      std::filesystem::copy_file(temp_.file("dpi150.png"), std::string(folder) + "/export_150dpi.png",
+                                 std::filesystem::copy_options::overwrite_existing);
   }
   // No resolution: the preference, 72 where there is none.
   const t_atom_long pref = preferences_getlong("export_dpi");
