@@ -71,4 +71,3 @@ class MessageBarComponent : public juce::Component {
 
 // least form until the save-by-name issue: never shown.
 class SaveByNameComponent : public juce::Component {};
-
