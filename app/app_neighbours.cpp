@@ -23,7 +23,6 @@ t_symbol *sym(const char *s) { return gensym(s); }
 WindowStandIn g_windows;
 std::mutex g_recordLock;
 std::vector<MenuCall> g_menuCalls;
-std::vector<ImageExport> g_exports;
 void *jwindNew() { return nullptr; }
 long jwindCloseall() {
   g_windows.closeallCalls.fetch_add(1);
@@ -74,14 +73,6 @@ t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom 
   return KERR_NONE;
 }
 
-void patcherview_doexportimage(t_object *view, t_symbol *file, long dpi, const t_rect *rect) {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  g_exports.push_back({view, file, dpi, rect ? *rect : t_rect{}});
-}
-std::vector<ImageExport> takeImageExports() {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  return std::exchange(g_exports, {});
-}
 void packagemanager_show(t_symbol *) {}
 void substitution_define(t_symbol *classname, long argc, t_atom *argv) { substitute_set(classname, argc, argv); }
 void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving) {

@@ -54,16 +54,7 @@ t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom 
 
 // ---- registries of parts not built yet (each accepts and keeps nothing)
 
-// A patcher view's image export (recorded) and the package manager (shows
-// nothing).
-struct ImageExport {
-  t_object *view;
-  t_symbol *file;
-  long dpi;
-  t_rect rect;
-};
-void patcherview_doexportimage(t_object *view, t_symbol *file, long dpi, const t_rect *rect);
-std::vector<ImageExport> takeImageExports();
+// The package manager (shows nothing).
 void packagemanager_show(t_symbol *package);
 // The editor's class-name substitutions.
 void substitution_define(t_symbol *classname, long argc, t_atom *argv);

@@ -12,6 +12,7 @@
 #include "app/leastforms.h"
 #include "app/recent.h"
 #include "app/sysabout.h"
+#include "patcherframe/PatcherMagnifierComponent.h"
 #include "zel/host/symbols.h"
 #include "zel/zel_core.h"
 #include "uikit/jmenu_internal.h"

@@ -41,8 +41,6 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 void jpatcher_api_init(void);
 void patchertabimpl_initclass(void);
 
-// ---- patcher frame (leastforms_patcherframe.cpp)
-void magnifier_toggle(void);  // recorded
 // ---- data views (leastforms_dataview.cpp)
 void filldemo_initclass(void);
 
@@ -106,7 +104,7 @@ std::vector<std::string> &lessonsOpened();
 std::vector<std::string> &projectsUnpacked();
 // What the menu commands asked of least forms, one line each: "unibrowser
 // <location> <category> <new>", "singleinspector <row>", "jed_open",
-// "showtour <name>", "magnifier_toggle".
+// "showtour <name>".
 std::vector<std::string> &menuRequests();
 // Every editor object jed_new made.
 std::vector<t_object *> &editorsMade();

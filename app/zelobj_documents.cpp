@@ -20,6 +20,7 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
+#include "zel/patcherview_image.h"
 #include "zel/style.h"
 
 namespace zel::app {
@@ -207,7 +208,7 @@ void zel_exportimage(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   if (i < argc && atom_gettype(argv + i) == atomtype_long) dpi = (long)atom_getlong(argv + i++);
   if (argc - i >= 4) rect = {atom_getfloat(argv + i), atom_getfloat(argv + i + 1), atom_getfloat(argv + i + 2),
                              atom_getfloat(argv + i + 3)};
-  neighbours::patcherview_doexportimage(view, file, dpi, &rect);
+  patcherview_doexportimage(view, file, dpi, rect);
 }
 
 // ---- deep links

@@ -1,6 +1,8 @@
 // The view's side of its window closing and activating: how it may close,
 // hiding instead of closing, closing itself or its whole patcher, and the
 // command target and "active" objects on activation.
+#include <set>
+
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/patcherframe_neighbours_internal.h"
 #include "patcherview/PatcherComponent.h"
@@ -23,8 +25,17 @@ namespace nb = neighbours;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
+std::set<t_object *> &uncountedViews() {
+  static std::set<t_object *> views;
+  return views;
+}
+
 t_atom_long numViews(t_patcherview *x, const char *which) {
-  return x->patcher ? object_attr_getlong(x->patcher, S(which)) : 0;
+  if (!x->patcher) return 0;
+  t_atom_long n = object_attr_getlong(x->patcher, S(which));
+  for (t_object *v : uncountedViews())
+    if (v != &x->ob && asView(v) && asView(v)->patcher == x->patcher) --n;
+  return n;
 }
 
 // okclose: 0 ask, 2 close and mark clean, 3 close without asking, 4 keep.
@@ -115,6 +126,13 @@ void activate(t_patcherview *x, void *stateArg) {
 }
 
 }  // namespace
+
+void setUncountedView(t_object *view, bool on) {
+  if (on)
+    uncountedViews().insert(view);
+  else
+    uncountedViews().erase(view);
+}
 
 long unpinnedToolbarBits(PatcherFrameComponent *frame) {
   if (!frame) return 0;

@@ -85,6 +85,10 @@ struct t_patcherview {
 
 namespace zel::patcherview {
 
+// A view that does not count as showing its patcher (the magnifier's own):
+// closing or hiding the window beside it still closes or hides the patcher.
+void setUncountedView(t_object *view, bool on);
+
 // Registers fn as a method the view's callers reach with C arguments.
 template <typename F>
 void addPrivateMethod(t_class *c, F fn, const char *name) {

@@ -3,6 +3,7 @@
 // links, web links, reference pages and themes by message.
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/app_neighbours_internal.h"
 #include "app/fileutils_internal.h"
@@ -185,7 +186,7 @@ TEST_F(Documents, ExportimageSaysWhatIsMissing) {
   keep(bound("foo"));
   send("exportimage foo out.png 72");
   EXPECT_TRUE(said(texts(), "exportimage: no patcherview for patcher"));
-  EXPECT_TRUE(zel::app::neighbours::takeImageExports().empty());
+  EXPECT_FALSE(std::filesystem::exists("out.png")) << "nothing is written without a view";
 }
 
 TEST_F(Documents, TingeWithNoBoxFoundShowsNothing) {
