@@ -21,6 +21,7 @@
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
 #include "content/packages/zelzlib.h"
+#include "graphics/sketch_image_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/keystate_internal.h"
