@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/jgraphics_internal.h"
+#include "graphics/mgraphics_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
@@ -33,33 +34,6 @@
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
 #include "zel/zelstring.h"
-
-struct t_mgraphics {
-  t_object ob;
-  t_atom_long autosketch, autopaint, autofill, relative_coords;
-  t_jgraphics *g;
-  t_jsurface *surface;  // owned in off-screen mode
-  t_object *owner;
-  t_atom_long size[2];
-  t_object *view;
-};
-
-struct t_mgraphics_pattern {
-  t_object ob;
-  t_jpattern *pattern;
-};
-
-struct t_mgraphics_path {
-  t_object ob;
-  t_jpath *path;
-};
-
-struct t_mgraphics_svg {
-  t_object ob;
-  t_jsvg *svg;
-  t_atom_long loaded;
-  t_jsvg_remap *remap;
-};
 
 namespace {
 
