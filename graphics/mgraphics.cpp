@@ -613,8 +613,9 @@ void mgraphics_redraw(t_mgraphics *x) {
 void mgraphics_parentpaint(t_mgraphics *x) {
   if (!x->owner || !x->g || !x->view) return;
   t_class *c = object_class(x->owner);
-  if (!c || class_method(c, s_newpatcherview)) return;
-  method paint = class_method(c, s_paint);
+  if (!c || class_mess(c, s_newpatcherview)) return;
+  t_messlist *m = class_mess(c, s_paint);
+  method paint = m ? m->function : nullptr;
   jgraphics_save(x->g);
   if (paint) paint(x->owner, x->view);
   jgraphics_restore(x->g);

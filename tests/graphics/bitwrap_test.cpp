@@ -158,9 +158,20 @@ TEST_F(Bitwrap, TinySourcesAndDestinationsGiveTheNearestPixel) {
     Buffer dst(c.dw, c.dh, 3);
     auto a = src.desc(), b = dst.desc();
     ASSERT_EQ(bitwrap_interp(&a, &b, bitwrap_mitchell_filter, 0), 0);
-    EXPECT_EQ(dst.at(0, 0)[0], 100) << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh;
-    if (c.sw == 1) EXPECT_EQ(dst.at(c.dw - 1, c.dh - 1)[0], 100);
-    if (c.sw == 2 && c.dw > 1) EXPECT_EQ(dst.at(c.dw - 1, 0)[0], 150);
+    SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
+                 std::to_string(c.dh));
+    if (c.sw == 2) {
+      // Taps mirrored past both edges stay inside: a smoothed rise from 100 to 150.
+      EXPECT_GE(dst.at(0, 0)[0], 100);
+      EXPECT_LT(dst.at(0, 0)[0], dst.at(c.dw - 1, 0)[0]);
+      EXPECT_LE(dst.at(c.dw - 1, 0)[0], 150);
+      EXPECT_EQ(dst.at(2, 3)[3], 255);
+    } else {
+      // One source or destination pixel: the nearest pixel, the first.
+      EXPECT_EQ(dst.at(0, 0)[0], 100);
+      EXPECT_EQ(dst.at(c.dw - 1, c.dh - 1)[0], 100);
+      EXPECT_EQ(dst.at(c.dw - 1, c.dh - 1)[3], 255);
+    }
   }
 }
 

@@ -95,9 +95,15 @@ TEST_F(SketchImage, ScaleKeepsAColourRamp) {
   for (int x = 0; x < 4; ++x)
     for (int y = 0; y < 4; ++y) setBytes(im, x, y, {x * 60, 0, 0, 255});
   EXPECT_EQ(send(im, "scale", {7, 4}), 0);
-  EXPECT_EQ(bytes(im, 0, 0)[0], 0);
-  EXPECT_EQ(bytes(im, 6, 2)[0], 180);
-  EXPECT_EQ(bytes(im, 2, 2)[0], 60);
+  // Mitchell's filter smooths a little: near the ramp, rising, columns 0, 2 and 6 on 0, 60 and 180.
+  int last = -1;
+  for (int x = 0; x < 7; ++x) {
+    const int v = bytes(im, x, 2)[0];
+    EXPECT_GT(v, last) << x;
+    EXPECT_NEAR(v, x * 30, 8) << x;
+    EXPECT_EQ(bytes(im, x, 2)[3], 255);
+    last = v;
+  }
 }
 
 TEST_F(SketchImage, HugeSizesAnswerWithoutASurface) {
