@@ -420,7 +420,8 @@ TEST_F(Mgraphics, MainRoadPicture) {
   // Relative coordinates, a gradient pattern and an SVG, for a newcomer to open.
   t_mgraphics *x = mg({240, 160});
   x->relative_coords = 1;
-  t_atom rv = ask(x, "pattern_create_radial", {0, 0, 0.1, 0, 0, 1.2});
+  // Patterns stay in pixels: the centre of 240 x 160.
+  t_atom rv = ask(x, "pattern_create_linear", {0, 0, 240, 160});
   auto *pattern = static_cast<t_object *>(atom_getobj(&rv));
   say(pattern, "add_color_stop_rgba", {0, 1.0, 0.9, 0.3, 1.0});
   say(pattern, "add_color_stop_rgba", {1, 0.2, 0.1, 0.5, 1.0});
@@ -436,6 +437,7 @@ TEST_F(Mgraphics, MainRoadPicture) {
   EXPECT_GT(pixel(x->surface, 120, 80).b, 100) << "the SVG in the middle";
   EXPECT_GT(pixel(x->surface, 120, 32).r, 200) << "the ring one radius above the centre";
   EXPECT_EQ(pixel(x->surface, 2, 2).a, 255);
+  EXPECT_GT(pixel(x->surface, 2, 2).g, pixel(x->surface, 237, 157).g + 100) << "the gradient from corner to corner";
   freeobject(pattern);
 }
 
