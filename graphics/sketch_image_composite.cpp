@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "graphics/sketch_image_internal.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/object.h"
@@ -89,6 +93,76 @@ t_symbol *argSym(long index, long argc, t_atom *argv, t_symbol *dflt) {
 
 inline unsigned mix(unsigned s, unsigned d, unsigned a) { return (s * a + d * (256 - a)) >> 8; }
 
+// One row of a blend weighted by the source alpha, as mix() on each colour
+// byte, alpha kept. Several pixels at a time in 16-bit lanes, using
+// s*a + d*(256 - a) = d*256 + (s - d)*a: the true value lies in 0..65280,
+// so the sum taken modulo 65536 is exact. The alpha lanes get weight 0 and
+// so keep the destination's byte.
+void blendTail(uint32_t *__restrict out, const uint32_t *__restrict in, long i, long w, unsigned N) {
+  for (; i < w; ++i) {
+    const uint32_t s = in[i], d = out[i];
+    uint32_t a = (N * (s >> 24)) >> 8;
+    a += a == 255;
+    const uint32_t rb = (((s & 0xff00ffu) * a + (d & 0xff00ffu) * (256 - a)) >> 8) & 0xff00ffu;
+    const uint32_t g = ((((s >> 8) & 0xffu) * a + ((d >> 8) & 0xffu) * (256 - a)) >> 8) & 0xffu;
+    out[i] = (d & 0xff000000u) | rb | g << 8;
+  }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline __m256i half(__m256i s, __m256i d, __m256i a) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a)), 8);
+}
+
+__attribute__((target("avx2"))) void blendRowAvx2(uint32_t *__restrict out, const uint32_t *__restrict in, long w,
+                                                  unsigned N) {
+  const __m256i zero = _mm256_setzero_si256(), n = _mm256_set1_epi32((int)N), top = _mm256_set1_epi32(255),
+                colour = _mm256_set1_epi64x(0x0000ffffffffffffLL);
+  long i = 0;
+  for (; i + 8 <= w; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out + i));
+    __m256i a = _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), n), 8);
+    a = _mm256_sub_epi32(a, _mm256_cmpeq_epi32(a, top));  // 255 counts as 256
+    a = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+    const __m256i lo = half(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                            _mm256_and_si256(_mm256_unpacklo_epi32(a, a), colour));
+    const __m256i hi = half(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                            _mm256_and_si256(_mm256_unpackhi_epi32(a, a), colour));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  blendTail(out, in, i, w, N);
+}
+#endif
+
+void blendRow(uint32_t *__restrict out, const uint32_t *__restrict in, long w, unsigned N) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return blendRowAvx2(out, in, w, N);
+#endif
+  long i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), n = _mm_set1_epi32((int)N), top = _mm_set1_epi32(255),
+                colour = _mm_set1_epi64x(0x0000ffffffffffffLL);
+  auto half = [&](__m128i s, __m128i d, __m128i a) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), a)), 8);
+  };
+  for (; i + 4 <= w; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+    __m128i a = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), n), 8);
+    a = _mm_sub_epi32(a, _mm_cmpeq_epi32(a, top));  // 255 counts as 256
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
+                            _mm_and_si128(_mm_unpacklo_epi32(a, a), colour));
+    const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
+                            _mm_and_si128(_mm_unpackhi_epi32(a, a), colour));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  blendTail(out, in, i, w, N);
+}
+
 }  // namespace
 
 extern "C" t_atom_long sketch_image_docopypixels(t_sketch_image *dst, t_sketch_image *src, long mode, long dx,
@@ -122,8 +196,12 @@ extern "C" t_atom_long sketch_image_docopypixels(t_sketch_image *dst, t_sketch_i
   unsigned char block[4];
   for (long y = 0; y < h; ++y) {
     unsigned char *out = d.row((int)(dy + y)) + 4 * dx;
-    if (!half && !blend && !opaque) {
-      std::memcpy(out, s.data + (size_t)(sy + y) * s.stride + 4 * sx, (size_t)w * 4);
+    if (!half && !opaque) {
+      const unsigned char *in = s.data + (size_t)(sy + y) * s.stride + 4 * sx;
+      if (blend)
+        blendRow(reinterpret_cast<uint32_t *>(out), reinterpret_cast<const uint32_t *>(in), w, N);
+      else
+        std::memcpy(out, in, (size_t)w * 4);
       continue;
     }
     for (long i = 0; i < w; ++i, out += 4) {
