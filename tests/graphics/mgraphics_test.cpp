@@ -341,6 +341,14 @@ TEST_F(Mgraphics, ImageSurfaceDrawFromAFileAndFromAnImage) {
   EXPECT_EQ(pixel(x->surface, 9, 9).a, 0);
   say(x, "image_surface_draw", {im, NAN, 0, 4, 4, kInf, 0, 4, 4});
   EXPECT_EQ(pixel(x->surface, 1, 1).g, 255);
+  // A source made from a file outlives the temporary image that read it.
+  t_mgraphics *y = mg();
+  say(y, "set_source_surface", {file.c_str(), 2, 2});
+  say(y, "rectangle", {2, 2, 4, 4});
+  say(y, "fill");
+  EXPECT_EQ(pixel(y->surface, 2, 2), (Rgba8{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(y->surface, 5, 5), (Rgba8{0, 255, 0, 255}));
+  EXPECT_EQ(pixel(y->surface, 6, 6).a, 0);
   zel::test::TestConsole console;
   say(x, "image_surface_draw", {"no-such-image.png"});
   EXPECT_TRUE(hasText(console.lines(), "sketch_image: can't find file no-such-image.png"));
