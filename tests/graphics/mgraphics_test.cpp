@@ -367,6 +367,33 @@ TEST_F(Mgraphics, TransformZeroesNonFiniteNumbers) {
   EXPECT_EQ(numbers(ask(x, "get_matrix")), (std::vector<double>{1, 0, 0, 1, 1, 0.5}));
 }
 
+TEST_F(Mgraphics, MethodsWithResults) {
+  t_mgraphics *x = mg({200, 100});
+  t_atom fonts = ask(x, "getfontlist");
+  ASSERT_EQ(atom_gettype(&fonts), atomtype_obj);
+  auto *arr = static_cast<t_atomarray *>(atom_getobj(&fonts));
+  EXPECT_GT(atomarray_getsize(arr), 0);
+  freeobject(reinterpret_cast<t_object *>(arr));
+  say(x, "select_font_face", {"Arial", "bold"});
+  say(x, "set_font_size", {20});
+  auto extents = numbers(ask(x, "font_extents"));
+  ASSERT_EQ(extents.size(), 3u);
+  EXPECT_GT(extents[0], 10);
+  auto measure = numbers(ask(x, "text_measure", {"hello"}));
+  ASSERT_EQ(measure.size(), 2u);
+  EXPECT_GT(measure[0], 30);
+  say(x, "rectangle", {10, 20, 30, 40});
+  EXPECT_EQ(numbers(ask(x, "fill_extents")), (std::vector<double>{10, 20, 40, 60}));
+  x->relative_coords = 1;
+  const std::vector<double> relative = numbers(ask(x, "fill_extents")), want = {-1.8, 0.6, -1.2, -0.2};
+  ASSERT_EQ(relative.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(relative[i], want[i], 1e-9) << i;
+  x->relative_coords = 0;
+  say(x, "translate", {5, 7});
+  EXPECT_EQ(numbers(ask(x, "user_to_device", {1, 1})), (std::vector<double>{6, 8}));
+  EXPECT_EQ(numbers(ask(x, "device_to_user", {6, 8})), (std::vector<double>{1, 1}));
+}
+
 // ---- an owning box, as a scripting box uses one
 
 struct TestBox {
