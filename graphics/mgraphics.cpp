@@ -15,6 +15,7 @@
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jfont.h"
@@ -617,7 +618,7 @@ void mgraphics_parentpaint(t_mgraphics *x) {
   t_messlist *m = class_mess(c, s_paint);
   method paint = m ? m->function : nullptr;
   jgraphics_save(x->g);
-  if (paint) paint(x->owner, x->view);
+  if (paint) zel::invoke(paint, x->owner, x->view);
   jgraphics_restore(x->g);
 }
 

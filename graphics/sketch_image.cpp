@@ -12,6 +12,7 @@
 #include "zel/attribute.h"
 #include "zel/bitwrap.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/locatefile.h"
@@ -378,7 +379,7 @@ t_object *namedMatrix(t_symbol *name) {
   t_object *framework = ps_ruvex->s_thing;
   method find = framework ? object_getmethod(framework, gensym("exp_rvx_object_findregistered")) : nullptr;
   if (!find) return nullptr;
-  return reinterpret_cast<t_object *(*)(t_symbol *)>(find)(name);
+  return static_cast<t_object *>(zel::invoke(find, name));
 }
 
 void *matrixCall(t_object *m, t_symbol *s, void *a = nullptr) {

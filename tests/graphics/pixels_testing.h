@@ -12,6 +12,7 @@
 #include "zel/attribute.h"
 #include "zel/object_attr.h"
 #include "zel/bitwrap.h"
+#include "zel/host/method.h"
 
 namespace zel::test {
 
@@ -37,8 +38,7 @@ inline t_atom_long send(void *x, const char *selector, std::initializer_list<Arg
   method m = object_getmethod(x, gensym(selector));
   EXPECT_NE(m, nullptr) << selector;
   if (!m) return -999;
-  return (t_atom_long)(t_ptr_int)reinterpret_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(m)(
-      x, gensym(selector), (long)v.size(), v.data());
+  return (t_atom_long)(t_ptr_int)zel::invoke(m, x, gensym(selector), (long)v.size(), v.data());
 }
 
 // A message answering through the value atom.
