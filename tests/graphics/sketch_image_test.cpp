@@ -319,6 +319,11 @@ class Matrices : public SketchImage {
   }
   void bind() { gensym("ruvex")->s_thing = framework_; }
   Matrix *matrix(const char *name, long planes, long w, long h) {
+    if (auto it = g_matrices.find(gensym(name)); it != g_matrices.end()) {
+      delete it->second->data;
+      freeobject(&it->second->ob);
+      g_matrices.erase(it);
+    }
     auto *m = static_cast<Matrix *>(object_alloc(matrixClass_));
     m->info = t_matrix_info{};
     m->info.type = gensym("char");
