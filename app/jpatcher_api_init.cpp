@@ -8,6 +8,7 @@
 #include "dataview/indexmap.h"
 #include "dataview/jdataview.h"
 #include "graphics/jgraphics_internal.h"
+#include "graphics/sketch_image_internal.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
@@ -33,7 +34,7 @@ void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
 const Step kSteps[] = {
     {"jboxview_init", "", nullptr},
     {"jpatcher_syms_init", "", jpatcher_syms_init},
-    {"mgraphics_initclass", "", nullptr},
+    {"mgraphics_initclass", "", mgraphics_initclass},
     {"jgraphics_init", "", jgraphics_init},
     {"patcherview_initjuce", "", patcherview_initjuce},
     {"patcherview_initclass", "", patcherviewInitclass},

@@ -27,11 +27,6 @@ void param_hub_window_initclass(void);
 void param_banks_window_initclass(void);
 void parameter_map_window_initclass(void);
 
-// ---- 2-D graphics (leastforms_graphics.cpp)
-void sketch_image_init(void);
-void bitwrap_init(void);
-void bitwrap_quit(void);
-
 // ---- UI toolkit (leastforms_uikit.cpp)
 void jwind_close_temporaries(void);   // hides the temporary windows
 

@@ -100,13 +100,15 @@ bool pathIsFinite(const juce::Path &p) {
   return true;
 }
 
+// The dashed stroke skips entries that are not above 0: negative entries,
+// or a pattern with nothing to advance by, would dash for ever.
 bool dashesUsable(const float *lengths, int count) {
-  bool anyPositive = false;
+  double sum = 0;
   for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(lengths[i])) return false;
-    anyPositive = anyPositive || lengths[i] > 0;
+    if (!std::isfinite(lengths[i]) || lengths[i] < 0) return false;
+    sum += lengths[i];
   }
-  return anyPositive;
+  return sum > 0;
 }
 
 }  // namespace zel::graphics

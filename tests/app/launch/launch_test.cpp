@@ -246,7 +246,7 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   const struct {
     const char *close;
     bool built;
-  } closes[] = {{"<- jboxview_init(): ", false}, {"<- mgraphics_initclass(): ", false},
+  } closes[] = {{"<- jboxview_init(): ", false}, {"<- mgraphics_initclass(): ", true},
                 {"<- jpatcher_kernel_syms_init(): ", true}, {"<- chooser_initclass(): ", false}, {"<- jgraphics_init(): ", true}};
   for (const auto &c : closes) {
     SCOPED_TRACE(c.close);
