@@ -11,6 +11,7 @@
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
 #include "zel/host/method.h"
+#include "zel/jcolor.h"
 #include "zel/zel.h"
 
 namespace zel::dataview {

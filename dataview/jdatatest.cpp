@@ -13,6 +13,7 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/zel.h"
 #include "zel/host/method.h"
+#include "zel/jcolor.h"
 
 namespace zel::dataview {
 namespace {
