@@ -96,7 +96,7 @@ TEST_F(Api, SectionsRowsSelectionAndSorting) {
       {"jdataview_section_setopen", [](t_object *v, t_jcolumn *) { jdataview_section_setopen(v, jdataview_getnthsection(v, 0), 0); return (double)jdataview_section_isopen(v, jdataview_getnthsection(v, 0)); }, 0, "numrowschanged"},
       {"jdataview_section_setheadervisible", [](t_object *v, t_jcolumn *) { jdataview_section_setheadervisible(v, jdataview_getnthsection(v, 0), 1); return (double)jdataview_section_headervisible(v, jdataview_getnthsection(v, 0)); }, 1, ""},
       {"jdataview_getnthsection (count)", [](t_object *v, t_jcolumn *) { return (double)(jdataview_getnthsection(v, jdataview_numsections(v)) == nullptr); }, 1, ""},
-      {"jdataview_selectcell", [this](t_object *v, t_jcolumn *) { jdataview_selectcell(v, S("a"), rows.front().text == "r1" ? &rows.front() : nullptr); return (double)jdataview_selectedrowcount(v); }, 1, "selectcell"},
+      {"jdataview_selectcell", [this](t_object *v, t_jcolumn *) { jdataview_selectcell(v, S("a"), &rows.back()); return (double)jdataview_selectedrowcount(v); }, 1, "selectcell"},
       {"jdataview_enablerow", [this](t_object *v, t_jcolumn *) { jdataview_enablerow(v, &rows.back(), 0); return 0.0; }, 0, "rowchanged"},
       {"jdataview_showrow", [this](t_object *v, t_jcolumn *) { jdataview_showrow(v, &rows.back()); return 0.0; }, 0, "showrow"},
       {"jdataview_resort", [](t_object *v, t_jcolumn *) { jdataview_resort(v); return 0.0; }, 0, "resort"},

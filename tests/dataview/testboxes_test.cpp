@@ -26,24 +26,25 @@ struct Head {
   t_object *dataview;
 };
 
-// What reached an outlet: the last list, as text.
+// What reached an outlet: the last list, as text (the kernel allocates
+// it, so the string lives outside).
 struct Catcher {
   t_object ob;
-  std::string last;
+  std::string *last;
 };
 
 t_class *catcherClass() {
   static t_class *c = [] {
     t_class *k = class_new("dvcatcher", nullptr, nullptr, sizeof(Catcher), nullptr, 0);
     class_addmethod(k, zel::asMethod(+[](Catcher *x, t_symbol *, long argc, t_atom *argv) {
-                      x->last.clear();
+                      x->last->clear();
                       for (long i = 0; i < argc; ++i) {
                         char b[32];
                         if (atom_gettype(argv + i) == atomtype_float)
                           std::snprintf(b, sizeof b, "%.2f", atom_getfloat(argv + i));
                         else
                           std::snprintf(b, sizeof b, "%ld", (long)atom_getlong(argv + i));
-                        x->last += (i ? " " : "") + std::string(b);
+                        *x->last += (i ? " " : "") + std::string(b);
                       }
                     }),
                     "list", atomtype_gimme, 0);
@@ -302,6 +303,8 @@ TEST_F(TestBoxes, FcbStartsWithATenByTenGrid) {
 TEST_F(TestBoxes, FcbStoresCellsAndOutputsThem) {
   t_object *b = box("fcb");
   auto *catcher = static_cast<Catcher *>(object_alloc(catcherClass()));
+  std::string last;
+  catcher->last = &last;
   ASSERT_EQ(outlet_add(reinterpret_cast<Head *>(b)->outlet, catcher), 0);
   t_atom a[3];
   atom_setlong(a, 2);
@@ -312,15 +315,15 @@ TEST_F(TestBoxes, FcbStoresCellsAndOutputsThem) {
   atom_setfloat(a + 2, 1.25);
   object_method_typed(b, S("list"), 3, a, nullptr);
   EXPECT_EQ(text(b, "c 3", 3), "1.25");
-  EXPECT_EQ(catcher->last, "") << "three numbers only store";
+  EXPECT_EQ(last, "") << "three numbers only store";
   object_method_typed(b, S("list"), 2, a, nullptr);
-  EXPECT_EQ(catcher->last, "2 3 1.25");
+  EXPECT_EQ(last, "2 3 1.25");
   t_jrgba colour{};
   object_method(b, S("getcellcolor"), S("c 3"), R(3), (void *)0, &colour);
   EXPECT_NEAR(colour.red, 0.67, 1e-9) << "the output cell is selected";
 
   // Cells outside the grid are ignored, and nothing is output.
-  catcher->last.clear();
+  last.clear();
   for (auto [r, c] : {std::pair<long, long>{10, 0}, {0, 10}, {-1, 0}, {0, -1}}) {
     atom_setlong(a, r);
     atom_setlong(a + 1, c);
@@ -329,7 +332,7 @@ TEST_F(TestBoxes, FcbStoresCellsAndOutputsThem) {
     object_method_typed(b, S("list"), 3, a, nullptr);
     object_method_typed(b, S("list"), 2, a, nullptr);
   }
-  EXPECT_EQ(catcher->last, "");
+  EXPECT_EQ(last, "");
   EXPECT_EQ(text(b, "c 0", 1), "20.00");
   // The value message stores floats only.
   t_atom f;

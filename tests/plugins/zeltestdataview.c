@@ -2,7 +2,7 @@
    data view through the exported data view functions only. Its view holds
    the columns "number" (numeric) and "hidden" (hidden), the rows 3, 1, 2 in
    the first section and 9 in a second section "more"; it is the view's
-   client and answers each row's text as its number. */
+   client and answers each row's text and value as its number. */
 #include <stdio.h>
 
 #include "zel/zel.h"
@@ -40,6 +40,14 @@ static void zeltestdataview_free(t_zeltestdataview *x) {
 static void zeltestdataview_getcelltext(t_zeltestdataview *x, t_symbol *col, void *row, char *text, long size) {
   (void)x;
   if (col == gensym("number") && text && size > 0) snprintf(text, (size_t)size, "%ld", (long)(t_ptr_int)row);
+}
+
+static void zeltestdataview_getcellvalue(t_zeltestdataview *x, t_symbol *col, void *row, t_atom_long *count,
+                                         t_atom *a) {
+  (void)x;
+  if (col != gensym("number") || !count || !a) return;
+  atom_setlong(a, (t_atom_long)(t_ptr_int)row);
+  *count = 1;
 }
 
 static t_object *zeltestdataview_view(t_zeltestdataview *x) { return x->view; }
@@ -81,6 +89,7 @@ ZEL_API void ext_main(void *bundle) {
   c = class_new("zeltestdataview", M(zeltestdataview_new), M(zeltestdataview_free), sizeof(t_zeltestdataview),
                 NULL, 0);
   class_addmethod(c, M(zeltestdataview_getcelltext), "getcelltext", atomtype_cant, 0);
+  class_addmethod(c, M(zeltestdataview_getcellvalue), "getcellvalue", atomtype_cant, 0);
   class_addmethod(c, M(zeltestdataview_view), "view", atomtype_cant, 0);
   class_addmethod(c, M(zeltestdataview_more), "more", atomtype_cant, 0);
   class_addmethod(c, M(zeltestdataview_sort), "sort", atomtype_cant, 0);
