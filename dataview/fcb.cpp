@@ -148,8 +148,9 @@ void getCellValue(Fcb *, t_symbol *, void *, t_atom_long *count, t_atom *a) {
 
 void setCellValue(Fcb *x, t_symbol *col, void *row, long count, t_atom *argv) {
   const long r = rowOf(x, row), c = columnOf(x, col);
-  if (r < 0 || c < 0 || count < 1 || !argv || atom_gettype(argv) != atomtype_float) return;
-  x->cells[r * x->columns + c] = atom_getfloat(argv);
+  if (r >= 0 && c >= 0 && count >= 1 && argv && atom_gettype(argv) == atomtype_float)
+    x->cells[r * x->columns + c] = atom_getfloat(argv);
+  freeObjectValues(count, argv);
 }
 
 void getCellColor(Fcb *x, t_symbol *col, void *row, t_atom_long, t_jrgba *colour) {
@@ -257,7 +258,7 @@ extern "C" void fcb_initclass(void) {
   class_addmethod(c, zel::asMethod(nothing), "deleterow", 0);
   class_addmethod(c, zel::asMethod(nothing), "deletecolumn", 0);
   class_addmethod(c, zel::asMethod(nothing), "bang", 0);
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("symbol"), 0, "0. 0. 200. 200.");
+  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0. 0. 200. 200.");
   class_register(gensym("box"), c);
   g_class = c;
 }

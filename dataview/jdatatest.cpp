@@ -175,8 +175,8 @@ long sort3(void *a, void *b) {
 
 void check4(JDataTest *, t_symbol *, void *row, long count, t_atom *argv) {
   const long r = rowNumber(row);
-  if (!r || count < 1 || !argv) return;
-  s_checks[r - 1] = atom_getlong(argv) ? 1 : 0;
+  if (r && count >= 1 && argv && atom_gettype(argv) != atomtype_obj) s_checks[r - 1] = atom_getlong(argv) ? 1 : 0;
+  freeObjectValues(count, argv);
 }
 
 void rowComp5(JDataTest *, t_symbol *, void *row, t_atom_long *type, t_atom_long *options, t_symbol **) {
@@ -187,11 +187,12 @@ void rowComp5(JDataTest *, t_symbol *, void *row, t_atom_long *type, t_atom_long
 void value5(JDataTest *x, t_symbol *, void *row, long count, t_atom *argv) {
   const auto n = (t_atom_long)(t_ptr_int)row;
   if (n == 1 || n == 3) {
-    if (count >= 1 && argv) s_values[n == 1 ? 0 : 1] = argv[0];
+    if (count >= 1 && argv && atom_gettype(argv) != atomtype_obj) s_values[n == 1 ? 0 : 1] = argv[0];
     object_post(&x->box.ob, n == 1 ? "row one value5" : "row three value5");
   } else {
     object_post(&x->box.ob, "some other value row %lx", (unsigned long)n);
   }
+  freeObjectValues(count, argv);
 }
 
 void addColumn(JDataTest *x, t_symbol *, long argc, t_atom *argv) {
@@ -328,9 +329,7 @@ extern "C" void jdatatest_initclass(void) {
     if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
       t_atom r[4];
       for (int i = 0; i < 4; ++i) atom_setlong(r + i, i < 2 ? 0 : i == 2 ? 320 : 240);
-      dictionary_readonly(proto, 0);
       dictionary_appendatoms(proto, gensym("rect"), 4, r);
-      dictionary_readonly(proto, 1);
     }
     class_register(gensym("box"), c);
     g_class = c;

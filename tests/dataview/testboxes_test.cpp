@@ -12,6 +12,7 @@
 #include "tests/support/json_fixture.h"
 #include "zel/host/method.h"
 #include "zel/jdataview.h"
+#include "zel/zelstring.h"
 
 namespace zel::test::dataview {
 namespace {
@@ -131,6 +132,10 @@ TEST_F(TestBoxes, JdatatestSetsUpFiveColumnsAndTwoSections) {
     EXPECT_EQ(held, s);
     EXPECT_EQ(jdataview_row2id(v, R(2 * i + 2), &held), 1);
   }
+  t_rect r{};
+  ASSERT_EQ(dictionary_gettrect(dictionary_prototypefromclass(object_class(b)), gensym("rect"), &r), 0);
+  EXPECT_EQ(r.width, 320);
+  EXPECT_EQ(r.height, 240);
 }
 
 TEST_F(TestBoxes, JdatatestCellTexts) {
@@ -195,6 +200,13 @@ TEST_F(TestBoxes, JdatatestStoresValuesOnlyForItsFourRows) {
   object_method(b, S("getcellvalue"), S("five"), R(3), &n, &out);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(atom_getlong(&out), 42);
+  // A string object handed over by a text cell is the box's to free; it
+  // keeps numbers only.
+  atom_setobj(&a, string_new("text"));
+  object_method(b, S("value5"), S("five"), R(3), (void *)1, &a);
+  object_method(b, S("getcellvalue"), S("five"), R(3), &n, &out);
+  EXPECT_EQ(atom_getlong(&out), 42);
+  posted();
 
   // A row that "addrow" made has no stored state: its check and value go
   // nowhere and it reads as 0.
@@ -279,6 +291,14 @@ TEST_F(TestBoxes, JdatatestListensToTheBoxesOfItsPatcherUntilFreed) {
 TEST_F(TestBoxes, FcbStartsWithATenByTenGrid) {
   t_object *b = box("fcb");
   ASSERT_NE(b, nullptr);
+  // The class's default rectangle.
+  long n = 0;
+  t_atom *def = nullptr;
+  ASSERT_EQ(object_attr_attr_getvalueof(b, S("patching_rect"), S("default"), &n, &def), 0);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(atom_getfloat(def + 2), 200);
+  EXPECT_EQ(atom_getfloat(def + 3), 200);
+  sysmem_freeptr(def);
   t_object *v = dv(b);
   EXPECT_EQ(jdataview_getnumcolumns(v), 10);
   EXPECT_EQ(jdataview_getnumrows(v), 10);
