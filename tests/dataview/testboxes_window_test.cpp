@@ -75,8 +75,6 @@ TEST_F(TestBoxesInAWindow, BothTablesShowInTheView) {
 
   // "paint3" fills its cell grey 0.9 inside a 5-pixel margin.
   const juce::Image jshot = ui::snapshot(*jc);
-  t_jdv_section *one = jdataview_getnthsection(jdv, 1);
-  (void)one;
   const int threeId = (int)jdataview_colname2id(jdv, gensym("three"));
   bool painted = false;
   for (int row = 0; row < jc->getTable()->getNumRows() && !painted; ++row) {
