@@ -6,6 +6,7 @@
 #include "app/leastforms.h"
 #include "app/startup.h"
 #include "dataview/indexmap.h"
+#include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
 #include "graphics/jgraphics_internal.h"
 #include "graphics/sketch_image_internal.h"
@@ -56,7 +57,7 @@ const Step kSteps[] = {
     {"jbpatcher_initclass", "", nullptr},
     {"jpopupholder_initclass", "", nullptr},
     {"jgraphics_tester_initclass", "", nullptr},
-    {"jdatatest_initclass", "", nullptr},
+    {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
     {"jdatatree_initclass", "", nullptr},

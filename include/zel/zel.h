@@ -78,6 +78,7 @@
 #include "zel/jmenu.h"
 #include "zel/jbox.h"
 #include "zel/jboxgroup.h"
+#include "zel/jdataview.h"
 #include "zel/textfield.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"

@@ -267,6 +267,25 @@ TEST_F(Exports, EveryExportIsDeclared) {
   EXPECT_TRUE(stray.empty()) << "exported by libzel but declared under no include/zel header:" << joined(stray);
 }
 
+// The data view functions only the system's own code calls stay inside.
+TEST_F(Exports, DataViewInternalsStayHidden) {
+  const char *const internal[] = {
+      "jdataview_initclass", "jdataview_addcolumn_internal", "jdataview_init_nonotify_begin",
+      "jdataview_init_nonotify_end", "jdataview_getheight", "jdataview_getcolumnheaderheight",
+      "jdataview_id2column", "jdataview_getselectedrows", "jdataview_has_selection", "jdataview_selectrow",
+      "jdataview_setsearchcolumn", "jdataview_setreturnkeycolumn", "jdataview_setoverridefocus",
+      "jdataview_setcontext", "jdataview_setrowinset", "jdataview_setheadertextcolor",
+      "jdataview_setheadersolidcolor", "jdataview_setdrawheadertopline", "jdataview_setdrawheaderbottomline",
+      "jdataview_getcelltextcolor", "jdataview_keynavigate", "jdataview_cellenter",
+      "jdataview_updatefontpanelforclient", "jdataview_setcanselectmultiple", "jdataview_setpaintcellseparator",
+      "jdataview_setshowcolumnheadercaptions", "jdataview_movecolumn", "jdataview_column2visibleindex",
+      "jcolumn_getwidth", "jcolumn_getnumeric", "jcolumn_getsortdirection", "jcolumn_setautosize",
+      "jcolumn_setshowinfobutton", "jdataview_insertrow", "jdataview_getallrows"};
+  for (const char *name : internal) EXPECT_EQ(exports_->count(name), 0u) << name << " is exported";
+  for (const char *name : {"jdataview_new", "jdataview_getnthsection", "jcolumn_setcheckbox", "jdataview_getsortcolumn"})
+    EXPECT_EQ(exports_->count(name), 1u) << name << " is not exported";
+}
+
 // The header reader on the forms the public headers use.
 TEST(ExportsReader, FindsDeclaredFunctions) {
   struct Case {

@@ -85,7 +85,8 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
                            "jaudiowrapper", "jaw_typelist"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
-  EXPECT_NE(class_findbyname(gensym("box"), gensym("newobj")), nullptr);
+  for (const char *name : {"newobj", "jdatatest", "fcb"})
+    EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
 }  // namespace
