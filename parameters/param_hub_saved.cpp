@@ -269,7 +269,7 @@ void endRestore(t_param_hub *x) {
   eachRecord(x, [&](t_param_object *r) {
     if (r->owner) applyRecord(x, r, where);
   });
-  hashtab_free(x->applied);
+  object_free(x->applied);
   x->applied = nullptr;
   sysmem_freeptr(x->blobcopy);
   x->blobcopy = nullptr;
@@ -292,7 +292,7 @@ void endRestorePreset(t_param_hub *x) {
 
 void endRestorePresetInvalid(t_param_hub *x) {
   if (!x->restore) return;
-  hashtab_free(x->restore);
+  object_free(x->restore);
   x->restore = nullptr;
   x->applied = nullptr;
   sysmem_freeptr(x->blobcopy);
@@ -472,7 +472,12 @@ void setblobDictionary(t_param_hub *x, t_dictionary *d) {
         atom_setlong(&c[i], (t_atom_long)(f + (f < 0 ? -0.5f : 0.5f)));
       }
     }
+    // The fixed atoms hold copies of the blob's objects: the stored array
+    // owns them.
     storeIn(into, r->longname, n, c);
+    t_object *stored = nullptr;
+    if (hashtab_lookup(into, r->longname, &stored) == 0 && stored)
+      atomarray_flags(reinterpret_cast<t_atomarray *>(stored), ATOMARRAY_FLAG_FREECHILDREN);
     sysmem_freeptr(c);
   });
   if (into == x->restore) return;
@@ -484,7 +489,7 @@ void setblobDictionary(t_param_hub *x, t_dictionary *d) {
     atomarray_getatoms(reinterpret_cast<t_atomarray *>(v), &n, &a);
     setValueof(r, n, a);
   });
-  hashtab_free(into);
+  object_free(into);
 }
 
 void *saveParams(t_param_hub *x, t_dictionary *d) {
@@ -549,7 +554,7 @@ t_dictionary *parseJson(const char *text) {
     d = reinterpret_cast<t_dictionary *>(result.a_w.w_obj);
   else if (result.a_type == atomtype_obj && result.a_w.w_obj)
     object_free(result.a_w.w_obj);
-  jsonreader_free(reader);
+  object_free(reader);
   return d;
 }
 
@@ -560,7 +565,7 @@ void *toJson(t_dictionary *d, t_handle *out) {
   t_zel_err err = jsonwriter_writedictionary(w, d);
   if (err == 0) err = jsonwriter_getoutput(w, out);
   if (err == 0) jsonwriter_detachoutput(w, 1);
-  jsonwriter_free(w);
+  object_free(w);
   return ret(err == 0 ? 0 : -1);
 }
 
@@ -824,8 +829,8 @@ void param_hub_restore_store(t_param_hub *x, t_symbol *name, long count, t_atom 
 }
 
 void param_hub_free_saved(t_param_hub *x) {
-  if (x->restore) hashtab_free(x->restore);
-  if (x->applied) hashtab_free(x->applied);
+  if (x->restore) object_free(x->restore);
+  if (x->applied) object_free(x->applied);
   x->restore = x->applied = nullptr;
   sysmem_freeptr(x->blobbuffer);
   sysmem_freeptr(x->blobcopy);
