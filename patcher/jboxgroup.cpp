@@ -204,7 +204,7 @@ t_linklist *listOf(t_object *patcher, bool make) {
   if (!make) return nullptr;
   t_linklist *made = linklist_new();
   if (made && object_obex_store(patcher, listKey(), reinterpret_cast<t_object *>(made)) != KERR_NONE) {
-    linklist_free(made);
+    object_free(made);
     return nullptr;
   }
   return made;

@@ -283,7 +283,7 @@ void markInstalled(short folder) {
   dictionary_appendlong(info, sym("trvinstall"), 1);
   dictionary_appendlong(info, sym("installdate"), static_cast<t_atom_long>(systime_seconds()));
   dictionary_write(info, kInfoFile, folder);
-  dictionary_free(info);
+  object_free(info);
 }
 
 bool isFolderEntry(short folder, const char *entry) {
@@ -460,7 +460,7 @@ void packages_unpack_defertorestart(short folder, const char *archive, t_symbol 
     }
     if (z) object_free(z);
   }
-  dictionary_free(d);
+  object_free(d);
   cpost("package installer: scheduling '%s' for installation on restart\n", name->s_name);
 }
 
@@ -509,17 +509,17 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
   const char *given = textIn(info, "name");
   if (!given) {
     cpost("package installer: package-info.json is missing package name. Can't extract.\n");
-    dictionary_free(info);
+    object_free(info);
     return -1;
   }
   if (!plainFolderName(given)) {
     cpost("package installer: package name '%s' cannot name a folder. Can't extract.\n", given);
-    dictionary_free(info);
+    object_free(info);
     return -1;
   }
   t_symbol *name = gensym(given);
   const long forceRestart = longIn(dictIn(info, "package_extra"), "forcerestart");
-  dictionary_free(info);
+  object_free(info);
 
   Old old;
   if (t_dictionary *was = infoOf(name)) {
@@ -587,7 +587,7 @@ long packages_removepackage(t_symbol *name) {
         entries.push_back(a);
         setEntries(d, "remove", entries);
         dictionary_write(d, kInstallList, list);
-        dictionary_free(d);
+        object_free(d);
       }
       cpost("package installer: scheduling for deletion on restart\n");
       forget(name);
@@ -649,7 +649,7 @@ void carryOutDeferred() {
     }
     for (t_atom &a : installs)
       if (atom_gettype(&a) == atomtype_obj) object_free(atom_getobj(&a));
-    dictionary_free(list);
+    object_free(list);
   }
   path_deletefile(kInstallList, folder);
   if (prefs) path_deletefolder(prefs, kInstallFolder);

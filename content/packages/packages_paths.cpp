@@ -248,7 +248,7 @@ long packages_getsubpathcontents(const char *kind, const char *extension, short 
   if (contents)
     *contents = d;
   else if (d)
-    dictionary_free(d);
+    object_free(d);
   return 0;
 }
 

@@ -155,7 +155,7 @@ bool factoryCopyNewer(t_symbol *name, t_dictionary *info) {
     semver_free(&a);
     semver_free(&b);
   }
-  dictionary_free(factory);
+  object_free(factory);
   return newer;
 }
 
@@ -184,7 +184,7 @@ void appendInfo(t_symbol *name, t_dictionary *info, short root) {
                     (dictionary_hasentry(existing, sym("domain")) && d != chosen && e < d);
   if (keep) {
     dictionary_appendlong(existing, sym("domains"), domains);
-    dictionary_free(info);
+    object_free(info);
     return;
   }
   dictionary_appendlong(info, sym("domains"), domains);
@@ -224,7 +224,7 @@ void scanFolder(short root, short folder, const char *folderName) {
   t_object *translated = nullptr;
   State &s = state();
   if (s.translations && dictionary_getdictionary(s.translations, name, &translated) == KERR_NONE && translated) {
-    if (info) dictionary_free(info);
+    if (info) object_free(info);
     info = dictionary_clone(reinterpret_cast<t_dictionary *>(translated));
     addLocation(info, folder, "basepath", "basevol");
   } else {
@@ -243,7 +243,7 @@ void scanFolder(short root, short folder, const char *folderName) {
   if (verifyVersions(name, info))
     appendInfo(name, info, root);
   else
-    dictionary_free(info);
+    object_free(info);
 }
 
 void scanRoot(short root) {
@@ -368,9 +368,9 @@ void resetForTests() {
   State &s = state();
   freeWatcher();
   resetExtrasForTests();
-  if (s.infos) dictionary_free(s.infos);
-  if (s.prefs) dictionary_free(s.prefs);
-  if (s.translations) dictionary_free(s.translations);
+  if (s.infos) object_free(s.infos);
+  if (s.prefs) object_free(s.prefs);
+  if (s.translations) object_free(s.translations);
   if (s.extrasFolders) linklist_chuck(s.extrasFolders);
   t_object *object = s.packagesObject;
   s = State();
@@ -391,7 +391,7 @@ void buildTable() {
   for (short root : s.roots) scanRoot(root);
   addTranslationOnly();
   for (t_symbol *name : s.removed) dictionary_deleteentry(s.infos, name);
-  if (old) dictionary_free(old);
+  if (old) object_free(old);
   sortTable();
 }
 

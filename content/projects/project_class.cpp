@@ -57,7 +57,7 @@ void initload(Project *x) {
   clearItems(x);
   project_setup_itemdict(&x->ob);
   project_deserialize(&x->ob, d);
-  dictionary_free(d);
+  object_free(d);
   scheduleViewUpdate(x);
   openActionsRead(x);
 }
@@ -594,7 +594,7 @@ void saveNow(Project *x) {
   if (!d) return;
   if (dictionary_write(d, fileName(x).c_str(), folder) != KERR_NONE)
     object_error(&x->ob, "could not write %s", fileName(x).c_str());
-  dictionary_free(d);
+  object_free(d);
 }
 
 void scheduleViewUpdate(Project *x) {
@@ -815,7 +815,7 @@ t_object *project_clone(t_object *o, t_symbol *name, short folder) {
   if (dictionary_getdictionary(d, S("searchpath"), &sp) == KERR_NONE && sp)
     dictionary_deleteentry(reinterpret_cast<t_dictionary *>(sp), S("0"));
   t_zel_err written = dictionary_write(d, newFile.c_str(), copy);
-  dictionary_free(d);
+  object_free(d);
   if (written != KERR_NONE) {
     path_deletefolder(destination, name->s_name);
     return nullptr;

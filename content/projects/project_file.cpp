@@ -116,7 +116,7 @@ t_dictionary *project_serialize_contents(t_object *o, long exporting) {
         if (appendLocation(x, single, s->folder))
           dictionary_appenddictionary(item, S("singleton"), reinterpret_cast<t_object *>(single));
         else
-          dictionary_free(single);
+          object_free(single);
       }
       dictionary_appenddictionary(cat, s->name, reinterpret_cast<t_object *>(item));
     }

@@ -36,7 +36,7 @@ void notifyClients(Project *x, const char *message, Dataspec *spec) {
   dictionary_appendsym(d, gensym("filename"), gensym(name));
   dictionary_appendlong(d, gensym("path"), folder);
   object_notify(x, gensym(message), d);
-  dictionary_free(d);
+  object_free(d);
 }
 
 void dropParent(Project *x, Dataspec *parent) {

@@ -127,7 +127,7 @@ Pathslot *windowSlot(Project *x, long n) {
 
 void eraseSlot(Project *x, size_t at) {
   Pathslot &s = (*x->slots)[at];
-  if (s.entry) dictionary_free(s.entry);
+  if (s.entry) object_free(s.entry);
   x->slots->erase(x->slots->begin() + static_cast<long>(at));
 }
 
@@ -171,7 +171,7 @@ void retry(Project *x, Pathslot &slot) {
   slot.path = gensym(text.c_str());
   slot.folder = folder;
   slot.resolved = true;
-  dictionary_free(slot.entry);
+  object_free(slot.entry);
   slot.entry = nullptr;
 }
 
@@ -230,7 +230,7 @@ void setpath(Project *x, long n, t_symbol *path) {
     if (had) x->slots->insert(x->slots->begin() + std::min<long>(n - 1, static_cast<long>(x->slots->size())), old);
     return;
   }
-  if (had && old.entry) dictionary_free(old.entry);
+  if (had && old.entry) object_free(old.entry);
   markStale(x);
   scheduleSave(x);
 }
@@ -391,7 +391,7 @@ void filechanged(Project *x, char *name, t_ptr_int) {
     dictionary_appendsym(d, S("filename"), gensym(found));
     dictionary_appendlong(d, S("path"), folder);
     object_notify(x, S("modified"), d);
-    dictionary_free(d);
+    object_free(d);
   }
   scheduleViewUpdate(x);
 }
@@ -430,7 +430,7 @@ bool folderFiltered(Project *x, short parent, const char *name, bool strict) {
     t_dictionary *d = nullptr;
     if (dictionary_read("package.json", folder, &d) == KERR_NONE && d) {
       bool package = dictionary_hasentry(d, S("name")) && dictionary_hasentry(d, S("version"));
-      dictionary_free(d);
+      object_free(d);
       if (package) return true;
     }
   }
@@ -508,7 +508,7 @@ void searchpathAddself(Project *x) {
 void freeSlots(Project *x) {
   if (!x->slots) return;
   for (Pathslot &s : *x->slots)
-    if (s.entry) dictionary_free(s.entry);
+    if (s.entry) object_free(s.entry);
   x->slots->clear();
 }
 
@@ -540,7 +540,7 @@ void pathcacheRebuild(Project *x) {
         slot.path = gensym(("./" + last).c_str());
         slot.folder = sub;
         slot.resolved = true;
-        if (slot.entry) dictionary_free(slot.entry);
+        if (slot.entry) object_free(slot.entry);
         slot.entry = nullptr;
       }
     }

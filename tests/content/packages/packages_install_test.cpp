@@ -76,7 +76,7 @@ class PackageInstall : public PackageWorld {
     ASSERT_EQ(dictionary_read("package-info.json", folder, &d), KERR_NONE);
     dictionary_appendlong(d, gensym("installdate"), static_cast<t_atom_long>(systime_seconds() - 3600));
     ASSERT_EQ(dictionary_write(d, "package-info.json", folder), KERR_NONE);
-    dictionary_free(d);
+    object_free(d);
     packages_path_build();
   }
   Manager *manager_ = nullptr;

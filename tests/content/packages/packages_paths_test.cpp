@@ -113,7 +113,7 @@ TEST_F(PackagePaths, FilesOfOneKindKeepTheFirstOfEachBaseName) {
   for (const std::string &t : consoleTexts())
     warnings += t == "multiple interfaces files named 'shared', only the first one will be used";
   EXPECT_EQ(warnings, 1);
-  dictionary_free(contents);
+  object_free(contents);
   linklist_chuck(list);
 }
 

@@ -188,10 +188,10 @@ TEST_F(PackageTable, CloneinfoWithTheFlagMapsNamesToVersions) {
   EXPECT_FALSE(dictionary_hasentry(versions, gensym("Plain"))) << "a factory package without version";
   EXPECT_FALSE(dictionary_hasentry(versions, gensym("Zel")));
   EXPECT_TRUE(dictionary_hasentry(versions, gensym("Mine"))) << "an installed package stays";
-  dictionary_free(versions);
+  object_free(versions);
   t_dictionary *whole = packages_cloneinfo(0);
   EXPECT_TRUE(dictionary_entryisdictionary(whole, gensym("Plain")));
-  dictionary_free(whole);
+  object_free(whole);
 }
 
 }  // namespace

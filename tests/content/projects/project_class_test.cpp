@@ -95,7 +95,7 @@ TEST_F(Projects, ACloneDropsTheFirstSearchPathEntryAndOpensWithoutItems) {
   dictionary_getsym(d, gensym("name"), &name);
   EXPECT_EQ(name, gensym("Tune"));
   EXPECT_EQ(keys(sub(d, "searchpath")), std::vector<std::string>{"1"});
-  dictionary_free(d);
+  object_free(d);
   EXPECT_FALSE(exists("copies/Tune/Song.zelproj"));
 }
 
@@ -308,7 +308,7 @@ TEST_F(Projects, AChangeIsWrittenToTheProjectFileOnce) {
   t_symbol *note = nullptr;
   dictionary_getsym(d, gensym("browsertext"), &note);
   EXPECT_EQ(note, gensym("note"));
-  dictionary_free(d);
+  object_free(d);
 }
 
 TEST_F(Projects, AChangeNotYetWrittenIsWrittenWhenTheProjectIsFreed) {

@@ -84,7 +84,7 @@ TEST_F(ProjectFile, ADeviceProjectLeavesItsNameOut) {
   ASSERT_NE(x, nullptr);
   t_dictionary *d = project_serialize(x);
   EXPECT_EQ(keys(d).front(), "version");
-  dictionary_free(d);
+  object_free(d);
 }
 
 TEST_F(ProjectFile, ContentsHoldWrittenItemsByCategoryInTableOrder) {
@@ -148,7 +148,7 @@ TEST_F(ProjectFile, AFolderOfTheApplicationHasNoRelativePath) {
   t_dictionary *single = sub(sub(sub(contents, "data"), "a.txt"), "singleton");
   ASSERT_NE(single, nullptr);
   EXPECT_EQ(keys(single), std::vector<std::string>{"bootpath"});
-  dictionary_free(contents);
+  object_free(contents);
 }
 
 TEST_F(ProjectFile, StoredSearchPathEntriesComeBackUnchangedAndTheOwnFolderIsNeverWritten) {
@@ -228,7 +228,7 @@ TEST_F(ProjectFile, DevelopmentPathTypesOfADeviceProjectBelowThreeAreKept) {
   project_deserialize(x, d);
   EXPECT_EQ(P(x)->devpathtype, 0);
   EXPECT_EQ(P(x)->autoorganize, 1);
-  dictionary_free(d);
+  object_free(d);
 }
 
 TEST_F(ProjectFile, ANewerVersionIsSaidAndStillLoads) {

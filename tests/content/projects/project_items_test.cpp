@@ -90,7 +90,7 @@ TEST_F(ProjectItems, DeletingWithoutForceKeepsAnItemWithParentsAsImplicit) {
   // Implicit items are not written.
   t_dictionary *contents = project_serialize_contents(x, 0);
   EXPECT_EQ(keys(sub(contents, "patchers")), std::vector<std::string>{"main.zelpat"});
-  dictionary_free(contents);
+  object_free(contents);
   // Forced, the parent goes and takes its now parentless implicit child.
   zel::projects::deleteDataspec(P(x), parent, true);
   EXPECT_TRUE(itemNames(x, 0).empty());

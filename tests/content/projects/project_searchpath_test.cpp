@@ -203,7 +203,7 @@ TEST_F(SearchPaths, RelativeFlag255) {
   t_dictionary *kept = dictionary_new();
   zel::projects::searchpathDoadd(P(x), gensym("./nothing"), 0, -1, 1, 0, 255, gensym(""), kept, false);
   zel::projects::searchpathDoadd(P(x), gensym("Root:/nothing"), 0, -1, 1, 0, 255, gensym(""), kept, false);
-  dictionary_free(kept);
+  object_free(kept);
   ASSERT_EQ(P(x)->slots->size(), 5u);
   EXPECT_EQ((*P(x)->slots)[1].relative, 1);
   EXPECT_EQ((*P(x)->slots)[2].relative, 255);
