@@ -65,8 +65,8 @@ struct World {
       const int f = i / kFilesPerFolder;
       const std::string name = "p" + std::to_string(f) + "_" + std::to_string(i % kFilesPerFolder) +
                                kSuffixes[(i % kFilesPerFolder) % 4];
-      auto *spec = zel::projects::initDataspec(gensym(name.c_str()), nullptr, 1, 1, 0, 0);
-      if (zel::projects::addDataspec(x, spec) != 0) delete spec;
+      auto *record = zel::projects::initItemRecord(gensym(name.c_str()), nullptr, 1, 1, 0, 0);
+      if (zel::projects::addItemRecord(x, record) != 0) delete record;
     }
   }
   ~World() {

@@ -172,7 +172,7 @@ t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
     return KERR_NONE;
   }
   if (x->items && !x->items->empty())
-    for (Dataspec *s : (*x->items)[0].items)
+    for (ItemRecord *s : (*x->items)[0].items)
       if (s->openDocument == sender) {
         s->openDocument = nullptr;
         if (x->openItems > 0) --x->openItems;
@@ -304,7 +304,7 @@ void reloadNow(Project *x, t_symbol *, long argc, t_atom *argv) {
   if (!sameProject(x, argc, argv)) return;
   if (x->items)
     for (Category &c : *x->items)
-      for (Dataspec *s : c.items) {
+      for (ItemRecord *s : c.items) {
         if (!s->openDocument) continue;
         t_object *doc = s->openDocument;
         object_detach_byptr(x, doc);
@@ -380,7 +380,7 @@ t_zel_err setShowdependencies(Project *x, t_object *, long argc, t_atom *argv) {
   char on = (argc && atom_getlong(argv)) ? 1 : 0;
   if (on && x->showdependencies) return KERR_NONE;
   x->showdependencies = on;
-  iterateSpecs(x, [](Project *, Dataspec *s, void *) -> long { return s->explicit_ ? 0 : 1; }, nullptr);
+  iterateItemRecords(x, [](Project *, ItemRecord *s, void *) -> long { return s->explicit_ ? 0 : 1; }, nullptr);
   scheduleViewUpdate(x);
   scheduleSave(x);
   return KERR_NONE;

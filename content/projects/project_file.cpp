@@ -105,7 +105,7 @@ t_dictionary *project_serialize_contents(t_object *o, long exporting) {
     const auto &items = (*x->items)[c].items;
     if (items.empty()) continue;
     t_dictionary *cat = dictionary_new();
-    for (Dataspec *s : items) {
+    for (ItemRecord *s : items) {
       if (!s->explicit_ || s->folder == kNoFolder || (exporting && s->toplevel)) continue;
       t_dictionary *item = dictionary_new();
       dictionary_appendsym(item, S("kind"), gensym(s->kind.c_str()));
@@ -269,20 +269,20 @@ void project_deserialize_contents(t_object *o, t_dictionary *d) {
           folder = folderFromText(stringOf(single, "bootpath"));
           if (!folder) folder = folderFromRelative(base, stringOf(single, "projectrelativepath"));
         }
-        if (Dataspec *existing = findDataspec(x, -1, name, true)) {
+        if (ItemRecord *existing = findItemRecord(x, -1, name, true)) {
           if (!existing->unresolved) {
             existing->explicit_ = 1;
             existing->local = local;
             existing->toplevel = toplevel;
             continue;
           }
-          deleteDataspec(x, existing, true);
+          deleteItemRecord(x, existing, true);
         }
-        Dataspec *spec = createDataspec(x, name, kind ? kind->s_name : nullptr, 1, local, toplevel, folder);
-        if (!spec) continue;
-        if (addDataspec(x, spec) != 0) {
+        ItemRecord *record = createItemRecord(x, name, kind ? kind->s_name : nullptr, 1, local, toplevel, folder);
+        if (!record) continue;
+        if (addItemRecord(x, record) != 0) {
           object_error(o, "project: error adding dataspec for %s (invalid data type)", name->s_name);
-          delete spec;
+          delete record;
         }
       }
       dictionary_freekeys(cat, m, names);

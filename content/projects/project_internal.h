@@ -17,11 +17,11 @@ constexpr short kNoFolder = 0x7fff;  // a device project: no folder of its own
 constexpr long kCategoryCount = 6;
 
 // One item of a project.
-struct Dataspec {
+struct ItemRecord {
   t_symbol *name = nullptr;
   std::string kind;
   long toplevel = 0, explicit_ = 0, local = 0, unresolved = 0, locationChanged = 0;
-  std::vector<Dataspec *> parents;  // items that use this one
+  std::vector<ItemRecord *> parents;  // items that use this one
   t_object *openDocument = nullptr;
   long reopen = 0;
   bool mark = false;
@@ -57,7 +57,7 @@ struct Missed {
 
 // The items of one category, in the order they were filed.
 struct Category {
-  std::vector<Dataspec *> items;
+  std::vector<ItemRecord *> items;
 };
 
 struct Project {
@@ -126,18 +126,18 @@ void freeCatrefs();
 long categoryOfKind(const char *kind);
 // The table index of a category named so, ignoring case; -1 when none.
 long categoryNamed(const char *name);
-Dataspec *initDataspec(t_symbol *name, const char *kind, long explicit_, long local, long toplevel,
+ItemRecord *initItemRecord(t_symbol *name, const char *kind, long explicit_, long local, long toplevel,
                        short folder);
-Dataspec *createDataspec(Project *x, t_symbol *name, const char *kind, long explicit_, long local,
+ItemRecord *createItemRecord(Project *x, t_symbol *name, const char *kind, long explicit_, long local,
                          long toplevel, short folder);
 // Files the item; -1 (item not filed) when its kind has no category.
-long addDataspec(Project *x, Dataspec *spec);
-void freeDataspec(Project *x, Dataspec *spec);
-void deleteDataspec(Project *x, Dataspec *spec, bool force);
+long addItemRecord(Project *x, ItemRecord *record);
+void freeItemRecord(Project *x, ItemRecord *record);
+void deleteItemRecord(Project *x, ItemRecord *record, bool force);
 // By name in one category (-1: any), exact first, then ignoring case.
-Dataspec *findDataspec(Project *x, long category, t_symbol *name, bool caseless);
+ItemRecord *findItemRecord(Project *x, long category, t_symbol *name, bool caseless);
 // fn gives 1 to remove, 2 to stop (the walk then answers -1).
-long iterateSpecs(Project *x, long (*fn)(Project *, Dataspec *, void *), void *arg);
+long iterateItemRecords(Project *x, long (*fn)(Project *, ItemRecord *, void *), void *arg);
 void clearItems(Project *x);
 
 // ---- search path, path cache and watching (project_searchpath.cpp)
@@ -161,17 +161,17 @@ bool inCollective(Project *x);
 void filewatchersStart(Project *x);
 void filewatchersStop(Project *x);
 void filewatchersFree(Project *x);
-void watchDataspec(Project *x, Dataspec *spec, short folder);
-void unwatchDataspec(Dataspec *spec);
+void watchItemRecord(Project *x, ItemRecord *record, short folder);
+void unwatchItemRecord(ItemRecord *record);
 // The folder the item's watcher watches, 0 when none.
-short watchedFolder(Dataspec *spec);
+short watchedFolder(ItemRecord *record);
 void addSearchPathMethods(t_class *c);
 
 // ---- file location (project_locate.cpp)
 short locateFileFlags(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,
                       long *local, long flags);
-short locateDataspec(Project *x, Dataspec *spec, char *name, short *path, long *local);
-short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types, long count, Dataspec **item,
+short locateItemRecord(Project *x, ItemRecord *record, char *name, short *path, long *local);
+short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types, long count, ItemRecord **item,
                      bool collective);
 short doresolveFile(Project *x, char *name, short *path, bool collective, t_fourcc *type = nullptr);
 short resolveFileExtended(Project *x, char *name, short *path, const t_fourcc *types, long count,

@@ -22,16 +22,16 @@ std::string lower(const char *text) {
 
 bool sameIgnoringCase(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
 
-void notifyClients(Project *x, const char *message, Dataspec *spec) {
+void notifyClients(Project *x, const char *message, ItemRecord *record) {
   t_dictionary *d = dictionary_new();
   if (!d) return;
   char name[MAX_PATH_CHARS];
-  std::strncpy(name, spec->name->s_name, sizeof(name) - 1);
+  std::strncpy(name, record->name->s_name, sizeof(name) - 1);
   name[sizeof(name) - 1] = 0;
-  short folder = spec->folder;
-  if (locateDataspec(x, spec, name, &folder, nullptr) != 0) {
-    std::strncpy(name, spec->name->s_name, sizeof(name) - 1);
-    folder = spec->folder;
+  short folder = record->folder;
+  if (locateItemRecord(x, record, name, &folder, nullptr) != 0) {
+    std::strncpy(name, record->name->s_name, sizeof(name) - 1);
+    folder = record->folder;
   }
   dictionary_appendsym(d, gensym("filename"), gensym(name));
   dictionary_appendlong(d, gensym("path"), folder);
@@ -39,15 +39,15 @@ void notifyClients(Project *x, const char *message, Dataspec *spec) {
   object_free(d);
 }
 
-void dropParent(Project *x, Dataspec *parent) {
+void dropParent(Project *x, ItemRecord *parent) {
   for (Category &c : *x->items)
-    for (Dataspec *s : c.items) s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), parent), s->parents.end());
+    for (ItemRecord *s : c.items) s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), parent), s->parents.end());
 }
 
-long categoryIndexOf(Project *x, Dataspec *spec, size_t *position) {
+long categoryIndexOf(Project *x, ItemRecord *record, size_t *position) {
   for (long i = 0; i < static_cast<long>(x->items->size()); ++i) {
     auto &items = (*x->items)[i].items;
-    auto it = std::find(items.begin(), items.end(), spec);
+    auto it = std::find(items.begin(), items.end(), record);
     if (it != items.end()) {
       if (position) *position = static_cast<size_t>(it - items.begin());
       return i;
@@ -111,105 +111,105 @@ long categoryNamed(const char *name) {
   return -1;
 }
 
-Dataspec *initDataspec(t_symbol *name, const char *kind, long explicit_, long local, long toplevel,
+ItemRecord *initItemRecord(t_symbol *name, const char *kind, long explicit_, long local, long toplevel,
                        short folder) {
-  auto *spec = new (std::nothrow) Dataspec();
-  if (!spec) return nullptr;
-  spec->name = name;
-  spec->explicit_ = explicit_;
-  spec->local = local;
-  spec->toplevel = toplevel;
-  spec->folder = folder;
+  auto *record = new (std::nothrow) ItemRecord();
+  if (!record) return nullptr;
+  record->name = name;
+  record->explicit_ = explicit_;
+  record->local = local;
+  record->toplevel = toplevel;
+  record->folder = folder;
   if (kind && *kind) {
-    spec->kind = kind;
+    record->kind = kind;
   } else {
     t_symbol *k = nullptr;
-    if (filekind_getname_fromfilename(name->s_name, 0, &k) == 0 && k && k->s_name[0]) spec->kind = k->s_name;
-    else spec->kind = "file";
+    if (filekind_getname_fromfilename(name->s_name, 0, &k) == 0 && k && k->s_name[0]) record->kind = k->s_name;
+    else record->kind = "file";
   }
-  spec->lowerName = lower(name->s_name);
-  return spec;
+  record->lowerName = lower(name->s_name);
+  return record;
 }
 
-Dataspec *createDataspec(Project *x, t_symbol *name, const char *kind, long explicit_, long local,
+ItemRecord *createItemRecord(Project *x, t_symbol *name, const char *kind, long explicit_, long local,
                          long toplevel, short folder) {
-  Dataspec *spec = initDataspec(name, kind, explicit_, local, toplevel, folder);
-  if (!spec) return nullptr;
+  ItemRecord *record = initItemRecord(name, kind, explicit_, local, toplevel, folder);
+  if (!record) return nullptr;
   char found[MAX_PATH_CHARS];
   short path = 0;
-  long reportedLocal = spec->local;
-  if (locateDataspec(x, spec, found, &path, &reportedLocal) != 0) {
-    spec->kind = kind && *kind ? kind : "file";
-    spec->unresolved = 1;
-    return spec;
+  long reportedLocal = record->local;
+  if (locateItemRecord(x, record, found, &path, &reportedLocal) != 0) {
+    record->kind = kind && *kind ? kind : "file";
+    record->unresolved = 1;
+    return record;
   }
   if (path > 0 && !isDevice(x)) {
-    delete spec;
+    delete record;
     return nullptr;
   }
-  if (path != folder) spec->folder = 0;
+  if (path != folder) record->folder = 0;
   if (std::strcmp(found, name->s_name) != 0) {
-    spec->name = gensym(found);
-    spec->lowerName = lower(found);
+    record->name = gensym(found);
+    record->lowerName = lower(found);
   }
   t_symbol *k = nullptr;
-  if (filekind_getname(found, path, &k) == 0 && k && k->s_name[0]) spec->kind = k->s_name;
-  if (spec->local != reportedLocal) {
-    spec->locationChanged = 1;
-    spec->local = reportedLocal;
+  if (filekind_getname(found, path, &k) == 0 && k && k->s_name[0]) record->kind = k->s_name;
+  if (record->local != reportedLocal) {
+    record->locationChanged = 1;
+    record->local = reportedLocal;
   }
-  return spec;
+  return record;
 }
 
-long addDataspec(Project *x, Dataspec *spec) {
+long addItemRecord(Project *x, ItemRecord *record) {
   if (catrefs().empty()) return -1;
-  long c = categoryOfKind(spec->kind.c_str());
+  long c = categoryOfKind(record->kind.c_str());
   if (c < 0) return -1;
-  (*x->items)[c].items.push_back(spec);
-  watchDataspec(x, spec, 0);
-  notifyClients(x, "add", spec);
+  (*x->items)[c].items.push_back(record);
+  watchItemRecord(x, record, 0);
+  notifyClients(x, "add", record);
   scheduleSave(x);
   return 0;
 }
 
-void freeDataspec(Project *x, Dataspec *spec) {
-  if (!spec) return;
-  unwatchDataspec(spec);
-  if (spec->openDocument) {
-    t_object *doc = spec->openDocument;
-    spec->openDocument = nullptr;
+void freeItemRecord(Project *x, ItemRecord *record) {
+  if (!record) return;
+  unwatchItemRecord(record);
+  if (record->openDocument) {
+    t_object *doc = record->openDocument;
+    record->openDocument = nullptr;
     object_detach_byptr(x, doc);
     object_method(doc, gensym("wclose"));
     if (x->openItems > 0) --x->openItems;
   }
-  if (!x->freeing) notifyClients(x, "free", spec);
-  delete spec;
+  if (!x->freeing) notifyClients(x, "free", record);
+  delete record;
 }
 
-Dataspec *findDataspec(Project *x, long category, t_symbol *name, bool caseless) {
+ItemRecord *findItemRecord(Project *x, long category, t_symbol *name, bool caseless) {
   if (!x->items || !name) return nullptr;
   long first = category < 0 ? 0 : category, last = category < 0 ? static_cast<long>(x->items->size()) - 1 : category;
   for (long c = first; c <= last; ++c)
-    for (Dataspec *s : (*x->items)[c].items)
+    for (ItemRecord *s : (*x->items)[c].items)
       if (s->name == name) return s;
   if (!caseless) return nullptr;
   const std::string wanted = lower(name->s_name);
   for (long c = first; c <= last; ++c)
-    for (Dataspec *s : (*x->items)[c].items)
+    for (ItemRecord *s : (*x->items)[c].items)
       if (s->lowerName == wanted) return s;
   return nullptr;
 }
 
-long iterateSpecs(Project *x, long (*fn)(Project *, Dataspec *, void *), void *arg) {
+long iterateItemRecords(Project *x, long (*fn)(Project *, ItemRecord *, void *), void *arg) {
   if (!x->items) return 0;
   for (Category &c : *x->items) {
     for (size_t i = c.items.size(); i-- > 0;) {
-      Dataspec *s = c.items[i];
+      ItemRecord *s = c.items[i];
       long r = fn(x, s, arg);
       if (r == 1) {
         c.items.erase(c.items.begin() + static_cast<long>(i));
         dropParent(x, s);
-        freeDataspec(x, s);
+        freeItemRecord(x, s);
         scheduleSave(x);
       } else if (r == 2) {
         return -1;
@@ -219,38 +219,38 @@ long iterateSpecs(Project *x, long (*fn)(Project *, Dataspec *, void *), void *a
   return 0;
 }
 
-void deleteDataspec(Project *x, Dataspec *spec, bool force) {
-  if (!spec) return;
-  if (!force && !spec->parents.empty()) {
-    spec->explicit_ = 0;
-    dropParent(x, spec);
+void deleteItemRecord(Project *x, ItemRecord *record, bool force) {
+  if (!record) return;
+  if (!force && !record->parents.empty()) {
+    record->explicit_ = 0;
+    dropParent(x, record);
     scheduleSave(x);
     return;
   }
   size_t position = 0;
-  long c = categoryIndexOf(x, spec, &position);
+  long c = categoryIndexOf(x, record, &position);
   if (c < 0) return;
   auto &items = (*x->items)[c].items;
   items.erase(items.begin() + static_cast<long>(position));
   // Implicit items used only by this one go with it.
-  std::vector<Dataspec *> orphans;
+  std::vector<ItemRecord *> orphans;
   for (Category &cat : *x->items)
-    for (Dataspec *s : cat.items) {
+    for (ItemRecord *s : cat.items) {
       auto before = s->parents.size();
-      s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), spec), s->parents.end());
+      s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), record), s->parents.end());
       if (before != s->parents.size() && s->parents.empty() && !s->explicit_) orphans.push_back(s);
     }
-  freeDataspec(x, spec);
-  for (Dataspec *o : orphans) deleteDataspec(x, o, true);
+  freeItemRecord(x, record);
+  for (ItemRecord *o : orphans) deleteItemRecord(x, o, true);
   scheduleSave(x);
 }
 
 void clearItems(Project *x) {
   if (!x->items) return;
   for (Category &c : *x->items) {
-    std::vector<Dataspec *> items;
+    std::vector<ItemRecord *> items;
     items.swap(c.items);
-    for (Dataspec *s : items) freeDataspec(x, s);
+    for (ItemRecord *s : items) freeItemRecord(x, s);
   }
 }
 

@@ -77,7 +77,7 @@ short ownerVol(Project *x) {
 }
 
 // The folder of one item found by name, as the items' look-up answers it.
-short itemFolder(Project *x, Dataspec *s, char *name, bool collective, short *folder) {
+short itemFolder(Project *x, ItemRecord *s, char *name, bool collective, short *folder) {
   if (short w = watchedFolder(s)) {
     if (path_exists(w, name)) {
       *folder = w;
@@ -97,18 +97,18 @@ short itemFolder(Project *x, Dataspec *s, char *name, bool collective, short *fo
   return 0;
 }
 
-Dataspec *itemNamed(Project *x, const char *name) {
+ItemRecord *itemNamed(Project *x, const char *name) {
   if (!x->items) return nullptr;
   t_symbol *sym = gensym(name);
   for (long c = 0; c < static_cast<long>(x->items->size()); ++c)
-    if (Dataspec *s = findDataspec(x, c, sym, true)) return s;
+    if (ItemRecord *s = findItemRecord(x, c, sym, true)) return s;
   return nullptr;
 }
 
 // Collectives left out (flags bit 0).
 short collectiveFree(Project *x, char *name, short *path, t_fourcc *type, const t_fourcc *types, long count,
                      long *local, long flags) {
-  Dataspec *item = nullptr;
+  ItemRecord *item = nullptr;
   short folder = 0;
   if (docontainsFile(x, name, &folder, types, count, &item, false) == 0 && item && folder) {
     fillType(name, folder, type);
@@ -150,7 +150,7 @@ short collectiveFree(Project *x, char *name, short *path, t_fourcc *type, const 
 // ---- methods
 
 t_object *setfilewantsglobal(Project *x, t_symbol *name, long flag) {
-  Dataspec *s = name ? findDataspec(x, -1, name, true) : nullptr;
+  ItemRecord *s = name ? findItemRecord(x, -1, name, true) : nullptr;
   if (!s) return nullptr;
   s->local = flag ? 0 : 1;
   scheduleSave(x);
@@ -158,17 +158,17 @@ t_object *setfilewantsglobal(Project *x, t_symbol *name, long flag) {
 }
 
 long filewantsglobal(Project *x, t_symbol *name) {
-  Dataspec *s = name ? findDataspec(x, -1, name, true) : nullptr;
+  ItemRecord *s = name ? findItemRecord(x, -1, name, true) : nullptr;
   return s && !s->local ? 1 : 0;
 }
 
 }  // namespace
 
-short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types, long count, Dataspec **item,
+short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types, long count, ItemRecord **item,
                      bool collective) {
   if (item) *item = nullptr;
   if (!x->items || !name || !*name) return -1;
-  auto take = [&](Dataspec *s) {
+  auto take = [&](ItemRecord *s) {
     copyName(name, s->name->s_name);
     if (item) *item = s;
     short folder = 0;
@@ -176,7 +176,7 @@ short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types,
     if (path) *path = folder;
     return static_cast<short>(0);
   };
-  if (Dataspec *s = itemNamed(x, name)) return take(s);
+  if (ItemRecord *s = itemNamed(x, name)) return take(s);
   if (count <= 0 || !types) return -1;
   char suffix[MAX_PATH_CHARS] = "";
   fileformat_typesuffix(name, suffix, types, count);
@@ -187,7 +187,7 @@ short docontainsFile(Project *x, char *name, short *path, const t_fourcc *types,
     long n = suffixesOf(types[i], list);
     for (long k = 0; k < n; ++k) {
       if (!withSuffix(candidate, name, list[k]->s_name)) continue;
-      if (Dataspec *s = itemNamed(x, candidate)) return take(s);
+      if (ItemRecord *s = itemNamed(x, candidate)) return take(s);
     }
   }
   return -1;
@@ -313,7 +313,7 @@ short locateFileFlags(Project *x, char *name, short *path, t_fourcc *type, const
     if (collectiveFree(x, name, path, type, types, count, local, flags) == 0) return 0;
     return fail();
   }
-  Dataspec *item = nullptr;
+  ItemRecord *item = nullptr;
   short itemAt = 0;
   const bool itemFound = docontainsFile(x, name, &itemAt, types, count, &item, true) == 0 && item && itemAt;
   if (itemFound) {
@@ -359,35 +359,35 @@ short locateFileFlags(Project *x, char *name, short *path, t_fourcc *type, const
   return fail();
 }
 
-short locateDataspec(Project *x, Dataspec *spec, char *name, short *path, long *local) {
+short locateItemRecord(Project *x, ItemRecord *record, char *name, short *path, long *local) {
   short dummy = 0;
   if (!path) path = &dummy;
-  copyName(name, spec->name->s_name);
-  if (spec->folder == kNoFolder) {
-    if (spec->embeddedPatcher) {
+  copyName(name, record->name->s_name);
+  if (record->folder == kNoFolder) {
+    if (record->embeddedPatcher) {
       *path = kNoFolder;
       return 0;
     }
     *path = 0;
     return 1;
   }
-  if (short w = watchedFolder(spec)) {
+  if (short w = watchedFolder(record)) {
     if (path_exists(w, name)) {
       *path = w;
-      if (local) *local = spec->local;
+      if (local) *local = record->local;
       return 0;
     }
   }
-  if (spec->folder == 0 || !path_exists(spec->folder, name)) {
+  if (record->folder == 0 || !path_exists(record->folder, name)) {
     long count = 0;
     t_fourcc *types = nullptr;
     char allocated = 0;
-    if (spec->kind != "file") filekind_getfiletypes(gensym(spec->kind.c_str()), &count, &types, &allocated);
+    if (record->kind != "file") filekind_getfiletypes(gensym(record->kind.c_str()), &count, &types, &allocated);
     short answer = 1;
-    if (spec->local) {
+    if (record->local) {
       short found = 0;
       if (doresolveFile(x, name, &found, true) == 0) {
-        spec->folder = 0;
+        record->folder = 0;
         *path = found;
         if (local) *local = 1;
         answer = 0;
@@ -395,7 +395,7 @@ short locateDataspec(Project *x, Dataspec *spec, char *name, short *path, long *
         long l = 1;
         t_fourcc t = 0;
         if (locateFileFlags(x, name, &found, &t, types, count, &l, 0) == 0) {
-          spec->folder = l == 1 ? found : 0;
+          record->folder = l == 1 ? found : 0;
           *path = found;
           if (local) *local = l;
           answer = 0;
@@ -413,15 +413,15 @@ short locateDataspec(Project *x, Dataspec *spec, char *name, short *path, long *
     }
     if (allocated && types) sysmem_freeptr(types);
     if (answer != 0) {
-      copyName(name, spec->name->s_name);
+      copyName(name, record->name->s_name);
       return answer;
     }
     // The watcher follows the file.
-    if (spec->watcher && watchedFolder(spec) != *path) watchDataspec(x, spec, *path);
+    if (record->watcher && watchedFolder(record) != *path) watchItemRecord(x, record, *path);
     return 0;
   }
-  *path = spec->folder;
-  if (local) *local = spec->local;
+  *path = record->folder;
+  if (local) *local = record->local;
   return 0;
 }
 

@@ -316,12 +316,12 @@ void listFolders(Project *x, std::vector<short> &list) {
   if (!x->listingSearchPath) {
     x->listingSearchPath = 1;
     std::function<void(short)> adder = add;
-    iterateSpecs(x,
-                 [](Project *p, Dataspec *s, void *arg) -> long {
+    iterateItemRecords(x,
+                 [](Project *p, ItemRecord *s, void *arg) -> long {
                    if (s->unresolved || s->folder == kNoFolder) return 0;
                    char name[MAX_PATH_CHARS];
                    short folder = 0;
-                   if (locateDataspec(p, s, name, &folder, nullptr) == 0)
+                   if (locateItemRecord(p, s, name, &folder, nullptr) == 0)
                      (*static_cast<std::function<void(short)> *>(arg))(folder);
                    return 0;
                  },
@@ -370,22 +370,22 @@ void filechanged(Project *x, char *name, t_ptr_int) {
     filewatchersStart(x);
     return;
   }
-  Dataspec *spec = findDataspec(x, -1, gensym(name), true);
-  if (!spec) return;
-  std::vector<Dataspec *> orphans;
+  ItemRecord *record = findItemRecord(x, -1, gensym(name), true);
+  if (!record) return;
+  std::vector<ItemRecord *> orphans;
   for (Category &c : *x->items)
-    for (Dataspec *s : c.items) {
+    for (ItemRecord *s : c.items) {
       auto before = s->parents.size();
-      s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), spec), s->parents.end());
-      if (before != s->parents.size() && s->parents.empty() && !s->explicit_ && s != spec) orphans.push_back(s);
+      s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), record), s->parents.end());
+      if (before != s->parents.size() && s->parents.empty() && !s->explicit_ && s != record) orphans.push_back(s);
     }
-  for (Dataspec *o : orphans) deleteDataspec(x, o, true);
+  for (ItemRecord *o : orphans) deleteItemRecord(x, o, true);
   char found[MAX_PATH_CHARS];
   short folder = 0;
-  if (locateDataspec(x, spec, found, &folder, nullptr) != 0) {
-    std::strncpy(found, spec->name->s_name, sizeof(found) - 1);
+  if (locateItemRecord(x, record, found, &folder, nullptr) != 0) {
+    std::strncpy(found, record->name->s_name, sizeof(found) - 1);
     found[sizeof(found) - 1] = 0;
-    folder = spec->folder;
+    folder = record->folder;
   }
   if (t_dictionary *d = dictionary_new()) {
     dictionary_appendsym(d, S("filename"), gensym(found));
@@ -631,27 +631,27 @@ void filewatchersFree(Project *x) {
   }
 }
 
-short watchedFolder(Dataspec *spec) {
-  return spec->watcher ? static_cast<short>(object_attr_getlong(spec->watcher, S("path"))) : 0;
+short watchedFolder(ItemRecord *record) {
+  return record->watcher ? static_cast<short>(object_attr_getlong(record->watcher, S("path"))) : 0;
 }
 
-void unwatchDataspec(Dataspec *spec) {
-  if (spec->watcher) object_free(spec->watcher);
-  spec->watcher = nullptr;
+void unwatchItemRecord(ItemRecord *record) {
+  if (record->watcher) object_free(record->watcher);
+  record->watcher = nullptr;
 }
 
-void watchDataspec(Project *x, Dataspec *spec, short folder) {
-  if (x->freeing || !spec) return;
+void watchItemRecord(Project *x, ItemRecord *record, short folder) {
+  if (x->freeing || !record) return;
   if (!folder) {
-    unwatchDataspec(spec);
+    unwatchItemRecord(record);
     char name[MAX_PATH_CHARS];
-    if (locateDataspec(x, spec, name, &folder, nullptr) != 0 || !folder) return;
+    if (locateItemRecord(x, record, name, &folder, nullptr) != 0 || !folder) return;
   }
-  if (spec->watcher && watchedFolder(spec) == folder) return;
-  unwatchDataspec(spec);
-  if (spec->unresolved || folder >= 0 || folder == kNoFolder) return;
-  spec->watcher = filewatcher_new(&x->ob, folder, spec->name->s_name);
-  if (spec->watcher) filewatcher_start(spec->watcher);
+  if (record->watcher && watchedFolder(record) == folder) return;
+  unwatchItemRecord(record);
+  if (record->unresolved || folder >= 0 || folder == kNoFolder) return;
+  record->watcher = filewatcher_new(&x->ob, folder, record->name->s_name);
+  if (record->watcher) filewatcher_start(record->watcher);
 }
 
 void addSearchPathMethods(t_class *c) {

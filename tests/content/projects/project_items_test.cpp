@@ -5,7 +5,7 @@
 namespace zel::test {
 namespace {
 
-using zel::projects::Dataspec;
+using zel::projects::ItemRecord;
 using zel::projects::P;
 
 class ProjectItems : public ProjectWorld {
@@ -21,9 +21,9 @@ class ProjectItems : public ProjectWorld {
 };
 
 TEST_F(ProjectItems, AKindComesFromTheFileNameElseItIsFile) {
-  auto *a = zel::projects::initDataspec(gensym("a.zelpat"), nullptr, 1, 0, 0, 0);
-  auto *b = zel::projects::initDataspec(gensym("b.qqq"), nullptr, 1, 0, 0, 0);
-  auto *c = zel::projects::initDataspec(gensym("C.QQQ"), "textfile", 1, 0, 0, 0);
+  auto *a = zel::projects::initItemRecord(gensym("a.zelpat"), nullptr, 1, 0, 0, 0);
+  auto *b = zel::projects::initItemRecord(gensym("b.qqq"), nullptr, 1, 0, 0, 0);
+  auto *c = zel::projects::initItemRecord(gensym("C.QQQ"), "textfile", 1, 0, 0, 0);
   EXPECT_EQ(a->kind, "patcher");
   EXPECT_EQ(b->kind, "file");
   EXPECT_EQ(c->kind, "textfile");
@@ -53,9 +53,9 @@ TEST_F(ProjectItems, TheWalkVisitsCategoriesInOrderAndKeysLastToFirst) {
   item(x, "m1.wav", "audiofile");
   item(x, "d1.json", "json");
   std::vector<std::string> seen;
-  EXPECT_EQ(zel::projects::iterateSpecs(
+  EXPECT_EQ(zel::projects::iterateItemRecords(
                 P(x),
-                [](zel::projects::Project *, Dataspec *s, void *arg) -> long {
+                [](zel::projects::Project *, ItemRecord *s, void *arg) -> long {
                   static_cast<std::vector<std::string> *>(arg)->push_back(s->name->s_name);
                   return 0;
                 },
@@ -70,9 +70,9 @@ TEST_F(ProjectItems, TheWalkRemovesOnOneAndStopsOnTwo) {
   item(x, "m1.wav", "audiofile");
   item(x, "d1.json", "json");
   // Removes the patchers, stops at the first medium.
-  EXPECT_EQ(zel::projects::iterateSpecs(
+  EXPECT_EQ(zel::projects::iterateItemRecords(
                 P(x),
-                [](zel::projects::Project *, Dataspec *s, void *) -> long { return s->kind == "patcher" ? 1 : 2; },
+                [](zel::projects::Project *, ItemRecord *s, void *) -> long { return s->kind == "patcher" ? 1 : 2; },
                 nullptr),
             -1);
   EXPECT_TRUE(itemNames(x, 0).empty());
@@ -81,10 +81,10 @@ TEST_F(ProjectItems, TheWalkRemovesOnOneAndStopsOnTwo) {
 }
 
 TEST_F(ProjectItems, DeletingWithoutForceKeepsAnItemWithParentsAsImplicit) {
-  Dataspec *parent = item(x, "main.zelpat", "patcher");
-  Dataspec *child = item(x, "sub.zelpat", "patcher");
+  ItemRecord *parent = item(x, "main.zelpat", "patcher");
+  ItemRecord *child = item(x, "sub.zelpat", "patcher");
   child->parents.push_back(parent);
-  zel::projects::deleteDataspec(P(x), child, false);
+  zel::projects::deleteItemRecord(P(x), child, false);
   ASSERT_EQ(itemNames(x, 0), (std::vector<std::string>{"main.zelpat", "sub.zelpat"}));
   EXPECT_EQ(child->explicit_, 0);
   // Implicit items are not written.
@@ -92,16 +92,16 @@ TEST_F(ProjectItems, DeletingWithoutForceKeepsAnItemWithParentsAsImplicit) {
   EXPECT_EQ(keys(sub(contents, "patchers")), std::vector<std::string>{"main.zelpat"});
   object_free(contents);
   // Forced, the parent goes and takes its now parentless implicit child.
-  zel::projects::deleteDataspec(P(x), parent, true);
+  zel::projects::deleteItemRecord(P(x), parent, true);
   EXPECT_TRUE(itemNames(x, 0).empty());
 }
 
 TEST_F(ProjectItems, LookUpIsExactFirstThenIgnoringCase) {
   item(x, "Main.zelpat", "patcher");
-  Dataspec *lower = item(x, "main.zelpat", "patcher");
-  EXPECT_EQ(zel::projects::findDataspec(P(x), -1, gensym("main.zelpat"), false), lower);
-  EXPECT_EQ(zel::projects::findDataspec(P(x), -1, gensym("MAIN.ZELPAT"), false), nullptr);
-  EXPECT_EQ(zel::projects::findDataspec(P(x), 0, gensym("MAIN.ZELPAT"), true)->name, gensym("Main.zelpat"));
+  ItemRecord *lower = item(x, "main.zelpat", "patcher");
+  EXPECT_EQ(zel::projects::findItemRecord(P(x), -1, gensym("main.zelpat"), false), lower);
+  EXPECT_EQ(zel::projects::findItemRecord(P(x), -1, gensym("MAIN.ZELPAT"), false), nullptr);
+  EXPECT_EQ(zel::projects::findItemRecord(P(x), 0, gensym("MAIN.ZELPAT"), true)->name, gensym("Main.zelpat"));
 }
 
 TEST_F(ProjectItems, AddingAndFreeingNotifyClients) {
@@ -125,8 +125,8 @@ TEST_F(ProjectItems, AddingAndFreeingNotifyClients) {
   }();
   auto *client = static_cast<t_object *>(object_alloc(c));
   object_attach_byptr_register(client, x, gensym("nobox"));
-  Dataspec *s = item(x, "a.zelpat", "patcher");
-  zel::projects::deleteDataspec(P(x), s, true);
+  ItemRecord *s = item(x, "a.zelpat", "patcher");
+  zel::projects::deleteItemRecord(P(x), s, true);
   object_detach_byptr(client, x);
   object_free(client);
   EXPECT_EQ(heard, (std::vector<std::string>{"add a.zelpat", "free a.zelpat"}));

@@ -150,7 +150,7 @@ TEST_F(ProjectLocate, TheKernelAsksTheCurrentProjectForItsFolders) {
 
 TEST_F(ProjectLocate, AGlobalItemIsFoundGloballyFirstThenInTheProject) {
   touch("sp/both.txt");
-  zel::projects::Dataspec *s = item(x, "both.txt", "textfile", 0);
+  zel::projects::ItemRecord *s = item(x, "both.txt", "textfile", 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->local, 0);
   Result first = look("both.txt", {}, 0);

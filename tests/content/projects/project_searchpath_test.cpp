@@ -342,23 +342,23 @@ TEST_F(SearchPaths, FolderWatchersExistOnlyWhileAutoorganizeIsOn) {
 
 TEST_F(SearchPaths, AnItemsWatcherFollowsItsFile) {
   t_object *x = song();
-  zel::projects::Dataspec *s = item(x, "beep.wav", "audiofile", 1);
+  zel::projects::ItemRecord *s = item(x, "beep.wav", "audiofile", 1);
   ASSERT_NE(s->watcher, nullptr);
   EXPECT_EQ(object_attr_getlong(s->watcher, gensym("path")), id("Song/media"));
   std::filesystem::rename(real("Song/media/beep.wav"), real("Song/patchers/beep.wav"));
   zel::projects::pathcacheRebuild(P(x));
   char name[MAX_PATH_CHARS];
   short folder = 0;
-  EXPECT_EQ(zel::projects::locateDataspec(P(x), s, name, &folder, nullptr), 0);
+  EXPECT_EQ(zel::projects::locateItemRecord(P(x), s, name, &folder, nullptr), 0);
   EXPECT_EQ(folder, id("Song/patchers"));
   EXPECT_EQ(object_attr_getlong(s->watcher, gensym("path")), id("Song/patchers"));
 }
 
 TEST_F(SearchPaths, AChangedFileDropsItsDependenciesAndTellsTheClients) {
   t_object *x = song();
-  zel::projects::Dataspec *main = item(x, "main.zelpat", "patcher", 1);
-  zel::projects::Dataspec *dep = item(x, "beep.wav", "audiofile", 1, 0, 0, 0);
-  zel::projects::Dataspec *kept = item(x, "inner.txt", "textfile", 1);
+  zel::projects::ItemRecord *main = item(x, "main.zelpat", "patcher", 1);
+  zel::projects::ItemRecord *dep = item(x, "beep.wav", "audiofile", 1, 0, 0, 0);
+  zel::projects::ItemRecord *kept = item(x, "inner.txt", "textfile", 1);
   dep->parents.push_back(main);
   kept->parents.push_back(main);
   struct Client {
@@ -390,8 +390,8 @@ TEST_F(SearchPaths, AChangedFileDropsItsDependenciesAndTellsTheClients) {
   object_method(x, gensym("filechanged"), changed, L(0));
   object_detach_byptr(client, x);
   object_free(client);
-  EXPECT_EQ(zel::projects::findDataspec(P(x), -1, gensym("beep.wav"), false), nullptr);
-  EXPECT_EQ(zel::projects::findDataspec(P(x), -1, gensym("inner.txt"), false), kept);
+  EXPECT_EQ(zel::projects::findItemRecord(P(x), -1, gensym("beep.wav"), false), nullptr);
+  EXPECT_EQ(zel::projects::findItemRecord(P(x), -1, gensym("inner.txt"), false), kept);
   EXPECT_TRUE(kept->parents.empty());
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.back(), "modified main.zelpat " + std::to_string(id("Song/patchers")));
@@ -399,13 +399,13 @@ TEST_F(SearchPaths, AChangedFileDropsItsDependenciesAndTellsTheClients) {
 
 TEST_F(SearchPaths, ChangesReportedWhileFreeingDoNothing) {
   t_object *x = song();
-  zel::projects::Dataspec *main = item(x, "main.zelpat", "patcher", 1);
-  zel::projects::Dataspec *dep = item(x, "beep.wav", "audiofile", 1, 0, 0, 0);
+  zel::projects::ItemRecord *main = item(x, "main.zelpat", "patcher", 1);
+  zel::projects::ItemRecord *dep = item(x, "beep.wav", "audiofile", 1, 0, 0, 0);
   dep->parents.push_back(main);
   P(x)->freeing = 1;
   char changed[] = "main.zelpat";
   object_method(x, gensym("filechanged"), changed, L(0));
-  EXPECT_EQ(zel::projects::findDataspec(P(x), -1, gensym("beep.wav"), false), dep);
+  EXPECT_EQ(zel::projects::findItemRecord(P(x), -1, gensym("beep.wav"), false), dep);
   P(x)->freeing = 0;
   // A real change still pending when the project goes.
   ASSERT_NE(main->watcher, nullptr);

@@ -82,10 +82,10 @@ class ProjectWorld : public LoaderWorld {
     return false;
   }
   // Files an item of the project (kind null: from the name).
-  static zel::projects::Dataspec *item(t_object *x, const char *name, const char *kind = nullptr, long local = 0,
+  static zel::projects::ItemRecord *item(t_object *x, const char *name, const char *kind = nullptr, long local = 0,
                                        long toplevel = 0, short folder = 0, long explicit_ = 1) {
-    auto *s = zel::projects::initDataspec(gensym(name), kind, explicit_, local, toplevel, folder);
-    if (zel::projects::addDataspec(zel::projects::P(x), s) != 0) {
+    auto *s = zel::projects::initItemRecord(gensym(name), kind, explicit_, local, toplevel, folder);
+    if (zel::projects::addItemRecord(zel::projects::P(x), s) != 0) {
       delete s;
       return nullptr;
     }
