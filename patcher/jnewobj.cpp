@@ -46,6 +46,7 @@
 #include "zel/post.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
+#include "zel/zeldb.h"
 #include "zel/zelstring.h"
 
 namespace zel::patcher {
@@ -388,7 +389,7 @@ void objectBoxEnter(ObjectBox *x) {
   Patcher *p = asPatcher(b->patcher);
   t_symbol *space = p && p->classnamespace ? p->classnamespace : ps_box;
   const std::string word = firstWord(text.c_str());
-  neighbours::zeldb_object_typed(gensym(word.c_str()));
+  zeldb_object_typed(&b->ob, gensym(word.c_str()), 0, nullptr);
   neighbours::userhistory_add(ps_newobj, ps_object, word.c_str());
   neighbours::objectcollection_addtext(space, ps_newobj, ps_recent, text.c_str());
   bool ui = false;

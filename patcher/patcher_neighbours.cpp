@@ -321,6 +321,5 @@ void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box) 
   collectionCalls().push_back(std::string("addobject ") + (space ? space->s_name : "") + " " +
                               (list ? list->s_name : "") + " " + (name ? name->s_name : ""));
 }
-long zeldb_object_typed(t_symbol *) { return 0; }
 
 }  // namespace zel::patcher::neighbours

@@ -148,7 +148,6 @@ t_atom_long loadserial();
 void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text);
 void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text);
 void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box);
-long zeldb_object_typed(t_symbol *word);
 std::vector<std::string> &collectionCalls();
 
 // least form until box colours and font information

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/param_object_internal.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/atom.h"
@@ -73,7 +74,7 @@ bool hostOnly(t_object *x, t_symbol *attr) {
 
 // Inside the host application or one of its devices.
 bool inside(t_object *x) {
-  return neighbours::object_is_in_Trelo(x) || neighbours::object_is_in_device(x);
+  return zel::parameters::object_is_in_Trelo(x) || zel::parameters::object_is_in_device(x);
 }
 
 t_symbol *defaultFor(t_object *x, t_symbol *attr, long *has, long *host, long context) {
