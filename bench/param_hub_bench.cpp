@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_alloc_count.h"
+#include "bench/bench_param_owner.h"
 #include "bench/bench_support.h"
 #include "parameters/param_hub_internal.h"
 #include "zel/host/method.h"
@@ -22,29 +23,11 @@ namespace {
 
 using namespace zel::parameters;
 
-struct BenchOwner {
-  t_object ob;
-  void *store;
-  double value;
-};
+using BenchOwner = zel_bench::ParamOwner;
 
-t_class *ownerClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("hubbenchowner", nullptr, nullptr, sizeof(BenchOwner), nullptr, 0);
-    class_obexoffset_set(k, offsetof(BenchOwner, store));
-    class_addattr(k, attr_offset_new("valueof", gensym("float64"), 0, nullptr, nullptr, offsetof(BenchOwner, value)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+t_class *ownerClass() { return zel_bench::paramOwnerClass("hubbenchowner"); }
 
-void start() {
-  zel_bench::startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, "/tmp/zel-hub-bench-XXXXXX", [] {
-    jpatcher_initclass();
-    parameter_init();
-  }, false);
-}
+void start() { zel_bench::startParameters("/tmp/zel-hub-bench-XXXXXX"); }
 
 // A patcher with its hub and `count` records filed in its registry.
 struct Tree {
