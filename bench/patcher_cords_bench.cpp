@@ -4,12 +4,11 @@
 // sorting the outlet again; and look-ups on 10,000 cords, by their ends
 // (jpatcher_getpatchline) and by moniker.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
@@ -28,22 +27,13 @@ void *cellNew(t_symbol *, long, t_atom *) {
 }
 
 void setUp() {
-  static bool done = [] {
-    static std::string home = [] {
-      std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
-      return std::string(mkdtemp(pattern.data()));
-    }();
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+  zel_bench::startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, "/tmp/zelbench-benchcell-XXXXXX", [] {
     jpatcher_initclass();
     loadbang_initclass();
     t_class *c = class_new("benchcell", zel::asMethod(cellNew), nullptr, sizeof(Cell), nullptr, atomtype_gimme, 0);
     class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "int", atomtype_long, 0);
     class_register(gensym("box"), c);
-    return true;
-  }();
-  (void)done;
+  }, false);
 }
 
 std::string boxJson(long i, double x, double y) {

@@ -5,11 +5,10 @@
 // (goal: under 5 ms, one frame of dragging at 60 Hz leaving room to paint),
 // against the same kind of walk over those boxes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "zel/host/method.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher_bulk.h"
@@ -30,23 +29,14 @@ void *cellNew(t_symbol *, long, t_atom *) {
 }
 
 void setUp() {
-  static bool done = [] {
-    static std::string home = [] {
-      std::string pattern = (std::filesystem::temp_directory_path() / "zelbench-XXXXXX").string();
-      return std::string(mkdtemp(pattern.data()));
-    }();
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+  zel_bench::startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, "/tmp/zelbench-findcell-XXXXXX", [] {
     jpatcher_initclass();
     loadbang_initclass();
     t_class *c = class_new("findcell", zel::asMethod(cellNew), nullptr, sizeof(Cell), nullptr, atomtype_gimme, 0);
     class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "int", atomtype_long, 0);
     class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "in1", atomtype_long, 0);
     class_register(gensym("box"), c);
-    return true;
-  }();
-  (void)done;
+  }, false);
 }
 
 std::string cell(long id, long word, double x, double y) {
