@@ -35,18 +35,6 @@ constexpr int kMaxDepth = 256;
 // File names from file-usage messages: as long as the path layer takes.
 constexpr size_t kMaxUsageName = 256;
 
-std::vector<t_object *> boxesOf(Patcher *x) {
-  std::vector<t_object *> out;
-  eachBox(
-      x,
-      [](Box *b, void *arg) -> long {
-        static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
-        return 0;
-      },
-      &out);
-  return out;
-}
-
 struct Entry {
   t_object *object;
   bool patcher;
@@ -73,7 +61,7 @@ void addPatcher(Patcher *p, std::vector<Entry> &out) {
 
 void uniqueList(Patcher *x, std::vector<Entry> &out, int depth) {
   if (!x || depth > kMaxDepth) return;
-  for (t_object *box : boxesOf(x)) {
+  for (t_object *box : boxObjects(x)) {
     t_object *o = jbox_get_object(box);
     if (!o || object_isnogood(o)) continue;
     if (Patcher *p = asPatcher(o)) {
@@ -198,7 +186,7 @@ void collectObject(const Entry &e, short destination) {
 
 void fileUsageOf(Patcher *x, t_binbuf *list, int depth) {
   if (!x || depth > kMaxDepth) return;
-  for (t_object *box : boxesOf(x)) {
+  for (t_object *box : boxObjects(x)) {
     t_object *o = jbox_get_object(box);
     if (!o || object_isnogood(o)) continue;
     fileutils_fileusage(list, o, box, nullptr);

@@ -381,5 +381,7 @@ void addWriteMethods(t_class *c);
 // Walks the boxes: non-zero from fn stops and is returned. The list's walk
 // guard keeps a box freed by fn from invalidating the walk.
 long eachBox(Patcher *x, long (*fn)(Box *box, void *arg), void *arg);
+// The boxes in order, copied, for walks that may free or add boxes.
+std::vector<t_object *> boxObjects(Patcher *x);
 
 }  // namespace zel::patcher

@@ -46,22 +46,10 @@ using zel::asMethod;
 
 constexpr size_t kHelpBytes = 256;
 
-std::vector<t_object *> boxesOf(Patcher *x) {
-  std::vector<t_object *> out;
-  eachBox(
-      x,
-      [](Box *b, void *arg) -> long {
-        static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
-        return 0;
-      },
-      &out);
-  return out;
-}
-
 void notifyClients(Patcher *x, const char *what) { object_notify(x, sym(what), nullptr); }
 
 void runPhase(Patcher *x, long phase) {
-  for (t_object *box : boxesOf(x))
+  for (t_object *box : boxObjects(x))
     if (!object_isnogood(box)) jpatcher_loadbangfun(box, phase);
 }
 
@@ -74,7 +62,7 @@ long afterRestore(Box *b, void *) {
 void patcherLoadbang(Patcher *x) { jpatcher_loadbang(&x->ob); }
 
 void patcherClosebang(Patcher *x) {
-  for (t_object *box : boxesOf(x)) {
+  for (t_object *box : boxObjects(x)) {
     t_object *o = jbox_get_object(box);
     if (o && !object_isnogood(o) && zgetfn(o, ps_closebang)) object_method(o, ps_closebang, ps_closebang);
   }
@@ -215,7 +203,7 @@ void patcherBrgba(Patcher *x, t_symbol *, long argc, t_atom *argv) {
 double clampScale(double v) { return v < 1 ? 1 : v > 10 ? 10 : v; }
 
 void scaleBoxes(Patcher *x, double factor, bool fonts) {
-  for (t_object *box : boxesOf(x)) {
+  for (t_object *box : boxObjects(x)) {
     Box *b = asBox(box);
     if (!b) continue;
     if (fonts) {

@@ -313,6 +313,18 @@ long eachBox(Patcher *x, long (*fn)(Box *box, void *arg), void *arg) {
   return w.result;
 }
 
+std::vector<t_object *> boxObjects(Patcher *x) {
+  std::vector<t_object *> out;
+  eachBox(
+      x,
+      [](Box *b, void *arg) -> long {
+        static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
+        return 0;
+      },
+      &out);
+  return out;
+}
+
 void addWalkMethods(t_class *c) {
   class_addmethod(c, asMethod(jpatcher_iterate), "iterate", atomtype_cant, 0);
   class_addmethod(c, asMethod(jpatcher_traverse), "traverse", atomtype_cant, 0);
