@@ -69,6 +69,14 @@ void zel_newpatcher(t_object *, t_symbol *, long, t_atom *) {
   object_method(p, ps_vis);
 }
 
+void zel_newfromclipboard(t_object *, t_symbol *, long, t_atom *) {
+  if (!editorEdition()) return;
+  auto *clip = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard));
+  if (!clip) return;
+  object_method(clip, sym("newfrom"));
+  object_free(clip);
+}
+
 void zel_about(t_object *, t_symbol *, long, t_atom *) { sysabout_show(); }
 
 void zel_openrecent(t_object *, t_symbol *, long argc, t_atom *argv) { recent_fromcmd(itemId(argc, argv)); }

@@ -39,6 +39,9 @@ void zel_about(t_object *x, t_symbol *s, long argc, t_atom *argv);
 // "new", "newpatcher", "newjpatcher": an untitled patcher window (editor
 // edition only).
 void zel_newpatcher(t_object *x, t_symbol *s, long argc, t_atom *argv);
+// "newfromclipboard": a fresh clipboard object makes the new patcher from
+// what the clipboard holds (editor edition only).
+void zel_newfromclipboard(t_object *x, t_symbol *s, long argc, t_atom *argv);
 // Recent items chosen in their menus (item id) or by absolute path.
 void zel_openrecent(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_recentbyname(t_object *x, t_symbol *s, long argc, t_atom *argv);

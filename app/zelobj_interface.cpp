@@ -47,7 +47,7 @@ extern "C" void zelobj_register_interface(t_class *c) {
       {"newtext", asMethod(cm::zel_newtext), Y, {G}},
       {"runtime_newtext", asMethod(cm::zel_newtext), Y, {G}},
       {"about", asMethod(cm::zel_about), Y, {G}},
-      {"newfromclipboard", asMethod(cm::nothing), Y, {G}},
+      {"newfromclipboard", asMethod(cm::zel_newfromclipboard), Y, {G}},
       {"open", asMethod(cm::zel_open), Y, {G}},
       {"jopen", asMethod(cm::zel_open), Y, {G}},
       {"openastext", asMethod(cm::zel_openastext), Y, {G}},

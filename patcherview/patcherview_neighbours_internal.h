@@ -148,8 +148,8 @@ void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxCom
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector);
 // The box view the canvas treats as in use (an unlocked interaction).
 BoxComponent *&canvas_current_use_box(PatcherComponent &canvas);
-// least form until the canvas's moving and sizing of boxes and its cords
-// being connected: none under way (a test may say boxes are moving).
+// Whether the canvas is moving or sizing boxes (a test may say boxes are
+// moving).
 bool canvas_moving_or_sizing(PatcherComponent &canvas);
 void set_canvas_moving_for_testing(bool moving);
 // Whether cords are being connected.

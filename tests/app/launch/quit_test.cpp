@@ -215,16 +215,29 @@ TEST_F(Quitting, CtrlNOpensUntitledPatchersWhoseFirstSaveAsksForAName) {
   const unsigned long second = awaitWindow("Untitled2");
   ASSERT_NE(second, 0u);
   keep(second, "untitled2");
+  // Unlocked: a double click on its empty canvas opens a box to type in.
   ui::setInputFocus(second);
+  int x = 0, y = 0;
+  ASSERT_TRUE(ui::rootOrigin(second, x, y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ui::xtestClick(x + 200, y + 150, 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ui::xtestType("+ 2");
+  ui::xtestChord("Return", false);
+  ASSERT_TRUE(waitFor([&] { return ui::windowName(second) == "*Untitled2"; })) << ui::windowName(second);
   ui::xtestChord("s", true);
   const unsigned long dialog = awaitWindow("Save As");
   ASSERT_NE(dialog, 0u) << "the first save asked for no name";
   ui::setInputFocus(dialog);
   ui::xtestChord("Escape", false);
   ASSERT_TRUE(waitFor([] { return ui::findWindowNamed("Save As") == 0; }));
-  // Nothing was edited: quitting asks nothing.
-  ui::setInputFocus(second);
-  ui::xtestChord("q", true);
+  EXPECT_EQ(ui::windowName(second), "*Untitled2") << "a cancelled save cleaned the window";
+  // The unedited one closes without a question.
+  ui::setInputFocus(first);
+  ui::xtestChord("w", true);
+  EXPECT_TRUE(waitFor([] { return ui::findWindowNamed("Untitled1") == 0; }));
+  EXPECT_EQ(ui::findWindowNamed("Save changes to Untitled1 before closing?"), 0u);
+  zel.signal(SIGTERM);
   EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
 }
 
@@ -322,30 +335,25 @@ TEST_F(Quitting, CancelInAnyQuestionCancelsTheWholeQuit) {
   ASSERT_TRUE(edit(b, "other.zelpat"));
 
   ui::xtestChord("q", true);
+  // Either window may be asked first: Save in that one, Cancel in the other.
+  const auto question = [](const std::string &name) { return "Save changes to " + name + " before closing?"; };
   std::string answered;  // the document whose question got Save
-  for (const char *name : {"hello.zelpat", "other.zelpat"}) {
-    const std::string question = std::string("Save changes to ") + name + " before closing?";
-    const unsigned long w = awaitWindow(question);
-    if (!w) continue;
-    ui::setInputFocus(w);
-    if (answered.empty()) {
-      answered = name;
-      ui::xtestChord("Return", false);
-      for (const char *next : {"hello.zelpat", "other.zelpat"}) {
-        if (answered == next) continue;
-        const std::string second = std::string("Save changes to ") + next + " before closing?";
-        const unsigned long w2 = awaitWindow(second);
-        ASSERT_NE(w2, 0u) << "the second edited window was not asked; running " << zel.running() << ", "
-                          << ui::findWindowNamed("*other.zelpat") << " " << ui::findWindowNamed("*hello.zelpat")
-                          << "\n" << zel.err() << zel.log().substr(zel.log().size() > 3000 ? zel.log().size() - 3000 : 0);
-        ui::setInputFocus(w2);
-        ui::xtestChord("Escape", false);
-        ASSERT_TRUE(waitFor([&] { return ui::findWindowNamed(second) == 0; }));
-      }
-      break;
-    }
-  }
+  unsigned long w = 0;
+  waitFor([&] {
+    for (const char *name : {"hello.zelpat", "other.zelpat"})
+      if ((w = ui::findWindowNamed(question(name))) != 0) return answered = name, true;
+    return false;
+  });
   ASSERT_FALSE(answered.empty()) << "Ctrl+Q asked nothing";
+  ui::setInputFocus(w);
+  ui::xtestChord("Return", false);
+  const std::string second = question(answered == "hello.zelpat" ? "other.zelpat" : "hello.zelpat");
+  const unsigned long w2 = awaitWindow(second);
+  ASSERT_NE(w2, 0u) << "the second edited window was not asked; running " << zel.running() << "\n"
+                    << zel.err() << zel.log().substr(zel.log().size() > 3000 ? zel.log().size() - 3000 : 0);
+  ui::setInputFocus(w2);
+  ui::xtestChord("Escape", false);
+  ASSERT_TRUE(waitFor([&] { return ui::findWindowNamed(second) == 0; }));
   EXPECT_FALSE(waitFor([&] { return !zel.running(); }, 2.0)) << "the quit went on";
   const fs::path saved = docs / answered, kept = answered == "hello.zelpat" ? other : file;
   EXPECT_NE(textOf(saved).find("\"+ 2\""), std::string::npos);

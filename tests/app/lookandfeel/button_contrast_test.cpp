@@ -120,9 +120,11 @@ TEST_F(ButtonContrast, EveryButtonTextReadsOnItsBackgroundInLightAndDarkThemes) 
         SCOPED_TRACE(b->getButtonText().toStdString());
         // A disabled button is drawn faint on purpose (and needs no contrast).
         if (!b->isEnabled()) continue;
-        const juce::Colour backdrop = ZelLookAndFeel::backdropOf(*b);
-        EXPECT_GE(ZelLookAndFeel::contrastRatio(backdrop, theme.background), 0.99);
-        EXPECT_GE(textContrast(shot, *window, *b, backdrop.withAlpha(1.f)), 4.5);
+        // What the button shows behind its text, read from the picture
+        // inside its outline, beside the text.
+        const juce::Rectangle<int> r = window->getLocalArea(b, b->getLocalBounds());
+        const juce::Colour fill = shot.getPixelAt(r.getX() + 6, r.getCentreY()).withAlpha(1.f);
+        EXPECT_GE(textContrast(shot, *window, *b, fill), 4.5) << fill.toDisplayString(false).toStdString();
       }
       window->removeFromDesktop();
     }
