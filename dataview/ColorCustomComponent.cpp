@@ -287,6 +287,8 @@ void ColorCustomComponent::popUpColourSelector() {
   if (!proxy_ || !owner_) return;
   const uint32_t now = systime_ms();
   if (proxy_->hidTime && now - proxy_->hidTime < 500) return;
+  // A pop-up left from before goes with its well.
+  freePopup();
   freeWell();
   wellPatcher_ = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
   if (!wellPatcher_) return;
