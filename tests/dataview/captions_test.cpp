@@ -2,6 +2,8 @@
 // the header while the mouse is over a column whose client caption differs
 // from its header, and the "i" that appears after 200 ms and shows a cell's
 // help text in a bubble.
+#include "dataview/ColorCustomComponent.h"
+#include "dataview/MenuCustomComponent.h"
 #include "dataview/TableHeaderCaptionTracker.h"
 #include "tests/dataview/value_cells_testing.h"
 #include "tests/support/ui_support.h"
@@ -69,6 +71,29 @@ TEST_F(Captions, AnAbbreviatedHeaderShowsItsFullCaptionAboveWhileTheMouseIsOverI
   ui::mouseMove(*c->getTable(), {20, c->getTable()->getHeight() - 10});
   ui::pump(20);
   EXPECT_EQ(tracker()->getCaption(), nullptr);
+}
+
+TEST_F(Captions, ColourAndMenuCellsUnderACaption) {
+  // A look at the whole: colour swatches, index menus and a caption.
+  vc->type = 4;
+  vc->menuColumn = gensym("gain");
+  jcolumn_setrowcomponentmsg(second, gensym("rowcomp"));
+  menu.clear();
+  for (const char *m : {"low", "mid", "high"}) atom_setsym(&menu.emplace_back(), gensym(m));
+  setAtoms(valueRows[0].get(), {1, 0, 0, 0.5});
+  setAtoms(addRow("two"), {0.2, 0.5, 1});
+  setAtoms(addRow("three"), {2, 0.8, 0.2});
+  c->getTable()->updateContent();
+  ui::pump(30);
+  ui::mouseMove(header(), over(col->id));
+  ui::pump(30);
+  ASSERT_NE(tracker()->getCaption(), nullptr);
+  ui::saveSnapshotIfAsked(*c, "colour_menu_table");
+  ui::saveSnapshotIfAsked(*tracker()->getCaption(), "colour_menu_caption");
+  auto *menuCell = dynamic_cast<MenuCustomComponent *>(c->getSectionCellComponent(section(), second->id, 2));
+  ASSERT_NE(menuCell, nullptr);
+  EXPECT_EQ(menuCell->shownText(), "high");
+  EXPECT_NE(dynamic_cast<ColorCustomComponent *>(c->getSectionCellComponent(section(), col->id, 1)), nullptr);
 }
 
 TEST_F(Captions, TurnedOffNoNewCaptionComesButTheShownOneStaysUntilTheMouseMovesOn) {

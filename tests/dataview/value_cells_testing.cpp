@@ -42,9 +42,10 @@ t_class *valueClientClass() {
     add(+[](ValueClient *x, t_symbol *, void *, long n, t_atom *a) { say(x, "value " + atomsText(n, a)); }, "value");
     add(+[](ValueClient *x, t_symbol *, void *) { say(x, "begin"); }, "beginmsg");
     add(+[](ValueClient *x, t_symbol *, void *) { say(x, "end"); }, "endmsg");
-    add(+[](ValueClient *x, t_symbol *, void *, t_atom_long *type, t_atom_long *flags, t_symbol **) {
-      *type = x->type;
-      *flags = x->flags;
+    add(+[](ValueClient *x, t_symbol *col, void *, t_atom_long *type, t_atom_long *flags, t_symbol **) {
+      const bool menuHere = x->menuColumn && col == x->menuColumn;
+      *type = menuHere ? 5 : x->type;
+      *flags = menuHere ? 0x1 : x->flags;
     }, "rowcomp");
     add(+[](ValueClient *x, t_symbol *, void *, t_atom_long *count, t_atom *items, char **flags, t_atom_long *ticked) {
       say(x, "getcellmenu " + std::to_string(*count));

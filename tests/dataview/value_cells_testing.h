@@ -24,6 +24,7 @@ struct ValueClient {
   t_object ob;
   std::vector<std::string> *log;
   long type, flags;               // answer of the row component message
+  t_symbol *menuColumn;           // a column whose cells are index menus
   std::vector<t_atom> *menu;      // "getcellmenu" items
   std::vector<char> *enabled;     // their flags (none when empty)
   long ticked;
