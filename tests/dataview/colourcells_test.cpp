@@ -6,7 +6,14 @@
 
 #include "dataview/ColorCustomComponent.h"
 #include "tests/dataview/value_cells_testing.h"
+#include "patcherview/patcherview_internal.h"
+#include "tests/support/json_fixture.h"
 #include "tests/support/ui_support.h"
+#include "zel/host/method.h"
+#include "zel/jpatcher_document.h"
+#include "zel/jwind.h"
+#include "zel/patcherview.h"
+#include "zel/sysmem.h"
 #include "uikit/theme.h"
 #include "zel/dictionary.h"
 #include "zel/jbox.h"
@@ -395,6 +402,109 @@ TEST_F(ColourCells, DropsTakeASwatchsColourAndRefuseWhatCarriesNone) {
   freeTestDrag(drag);
   freeobject(swatch);
   freeobject(plain);
+}
+
+//==============================================================================
+// A box of a user's patcher whose table has one colour cell.
+struct ColourBox {
+  t_jbox box;
+  t_object *dataview;
+  t_jcolumn *column;
+};
+
+t_class *colourBoxClass() {
+  static t_class *c = [] {
+    t_class *k = class_new(
+        "dvcolourbox", zel::asMethod(+[](t_symbol *s, long argc, t_atom *argv) -> void * {
+          auto *x = static_cast<ColourBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+          if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+            freeobject(&x->box.ob);
+            return nullptr;
+          }
+          x->box.object = &x->box.ob;
+          x->dataview = jdataview_new();
+          jdataview_setclient(x->dataview, &x->box.ob);
+          x->column = jdataview_addcolumn(x->dataview, gensym("colour"), nullptr);
+          jcolumn_setwidth(x->column, 150);
+          jcolumn_setrowcomponentmsg(x->column, gensym("rowcomp"));
+          jdataview_addrow(x->dataview, (void *)"swatch");
+          jbox_ready(&x->box.ob);
+          return x;
+        }),
+        zel::asMethod(+[](ColourBox *x) {
+          if (x->dataview) freeobject(x->dataview);
+          jbox_free(&x->box.ob);
+        }),
+        sizeof(ColourBox), nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, boxflag_drawfirstin);
+    class_addmethod(k, zel::asMethod(+[](ColourBox *, t_symbol *, void *, t_atom_long *type, t_atom_long *flags,
+                                         t_symbol **) {
+                      *type = 4;
+                      *flags = 0;
+                    }),
+                    "rowcomp", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](ColourBox *, t_symbol *, void *, t_atom_long *count, t_atom *a) {
+                      atom_setfloat(a, 0.1), atom_setfloat(a + 1, 0.7), atom_setfloat(a + 2, 0.3);
+                      *count = 3;
+                    }),
+                    "getcellvalue", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](ColourBox *x, t_object *pv) { jdataview_patcherinvis(x->dataview, pv); }),
+                    "freepatcherview", atomtype_cant, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+std::string savedText(t_object *patcher) {
+  t_handle h = nullptr;
+  if (jpatcher_savetohandle(patcher, &h) != KERR_NONE || !h) return {};
+  std::string text(*h, sysmem_handlesize(h));
+  sysmem_freehandle(h);
+  return text;
+}
+
+TEST_F(ColourCells, SavingTheUsersPatcherWhileAndAfterAPopUpShowsWritesNoWell) {
+  jwind_initclass();
+  patcherview_initjuce();
+  zel::patcherview::patcherview_initclass();
+  colourBoxClass();
+  t_object *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  auto *box = reinterpret_cast<ColourBox *>(
+      newObjectFromJson(patcher, R"({"box":{"zelclass":"dvcolourbox","patching_rect":[30,40,200,100]}})"));
+  ASSERT_NE(box, nullptr);
+  t_atom a;
+  atom_setobj(&a, patcher);
+  auto *pv = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a));
+  object_method(pv, gensym("vis"));
+  ui::pump(60);
+  jdataview_patchervis(box->dataview, pv, &box->box.ob);
+  ui::pump(60);
+  t_jdataview *dv = view(box->dataview);
+  ASSERT_EQ(linklist_getsize(dv->components), 1);
+  auto *comp = static_cast<DataViewComponent *>(linklist_getindex(dv->components, 0));
+  auto *s = static_cast<t_jdv_section *>(linklist_getindex(dv->sections, 0));
+  const t_jcolumn *c = box->column;
+  auto *cell = dynamic_cast<ColorCustomComponent *>(comp->getSectionCellComponent(s, c->id, 0));
+  ASSERT_NE(cell, nullptr);
+  const std::string before = savedText(patcher);
+  ASSERT_FALSE(before.empty());
+  cell->returnKeyPressed();
+  auto &rec = colourRecord();
+  ASSERT_NE(rec.well, nullptr);
+  EXPECT_NE(jbox_get_patcher(rec.well), patcher);
+  EXPECT_EQ(jpatcher_get_count(patcher), 1);
+  const std::string during = savedText(patcher);
+  EXPECT_EQ(during.find("colorwell"), std::string::npos);
+  EXPECT_EQ(during, before);
+  wellNotify(rec.popup, "popuphiding", nullptr);
+  ASSERT_NE(rec.well, nullptr) << "the well stays after the pop-up hides";
+  EXPECT_EQ(savedText(patcher), before);
+  freeobject(pv);
+  ui::pump(60);
+  freeobject(patcher);
+  ui::pump(20);
+  EXPECT_EQ(rec.well, nullptr);
 }
 
 }  // namespace
