@@ -861,7 +861,12 @@ void DataViewComponent::hoverAt(const juce::MouseEvent &e) {
   const int id = p.y >= table_->getHeaderHeight() ? table_->getHeader().getColumnIdAtX(p.x) : 0;
   t_jdv_section *s = nullptr;
   t_atom_long row = -1;
-  if (listRow < 0 || id <= 0 || !rowToSectionAndRow(listRow, &s, &row) || row < 0) {
+  const bool onCell = listRow >= 0 && id > 0 && rowToSectionAndRow(listRow, &s, &row) && row >= 0;
+  // Leaving a painted cell other than into its button takes the button away.
+  if (infoButton_ && !(onCell && infoButton_->isForCell(s, row, id)) &&
+      !infoButton_->getScreenBounds().contains(e.getScreenPosition()))
+    infoButton_.reset();
+  if (!onCell) {
     if (hoverRow_ >= 0) zel::uikit::neighbours::jclue_clear();
     hoverRow_ = hoverColumn_ = -1;
     return;
@@ -949,6 +954,7 @@ void DataViewComponent::mouseExit(const juce::MouseEvent &e) {
   if (table_ && table_->getLocalBounds().contains(e.getEventRelativeTo(table_.get()).getPosition())) return;
   if (hoverRow_ >= 0) zel::uikit::neighbours::jclue_clear();
   hoverRow_ = hoverColumn_ = -1;
+  if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
 }
 
 //==============================================================================

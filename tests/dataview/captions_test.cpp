@@ -199,6 +199,10 @@ TEST_F(InfoButtons, HoveringACellInAnActiveWindowShowsItsButtonAndCutsTheTextEar
   EXPECT_NEAR(without - with, 0.5 * h + 7, 4);
   ASSERT_TRUE(ui::pumpUntil([&] { return button->isVisible(); }, 1000));
   ui::saveSnapshotIfAsked(*c, "info_button_table");
+  // Out of the cell, not into the button: the button goes.
+  ui::mouseMove(*c->getTable(), {cell.getX() + 4, cell.getBottom() + 30});
+  ui::pump(20);
+  EXPECT_EQ(c->getInfoButton(), nullptr);
   window.clearContentComponent();
   window.removeFromDesktop();
 }
