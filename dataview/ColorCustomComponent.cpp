@@ -455,8 +455,7 @@ juce::Image ColorCustomComponent::createColorBox() const {
 void ColorCustomComponent::mouseDrag(const juce::MouseEvent &e) {
   if (!e.mouseWasDraggedSinceMouseDown() || gradient_ || dragStarted_) return;
   dragStarted_ = true;
-  const juce::Colour c = shownColour();
-  const t_jrgba rgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+  const t_jrgba rgba = kind_ == 2 && themeOn_ ? themeColour_ : colour_;
   const juce::String description = nb::jdrag_color_tostring(option_, kind_ == 2, themeName_, themeOn_, rgba);
   auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
   if (description.isEmpty() || !container) return;

@@ -157,6 +157,7 @@ TEST_F(InfoButtons, TheButtonShowsAfter200MsAndABubbleOnlyForACellWithHelp) {
     if (k.bubble) {
       EXPECT_TRUE(button.getBubble()->isOnDesktop());
       EXPECT_TRUE(button.getBubble()->isAlwaysOnTop());
+      EXPECT_GT(button.getBubble()->getScreenBounds().getCentreY(), button.getScreenBounds().getBottom());
       ui::saveSnapshotIfAsked(*button.getBubble(), "info_bubble");
     }
   }

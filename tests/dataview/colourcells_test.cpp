@@ -404,6 +404,37 @@ TEST_F(ColourCells, DropsTakeASwatchsColourAndRefuseWhatCarriesNone) {
   freeobject(plain);
 }
 
+struct DragHost : juce::Component, juce::DragAndDropContainer {};
+
+TEST_F(ColourCells, DraggingOutStartsADragOfTheShownColourOnceUntilTheMouseGoesUp) {
+  bindTestDrags(true);
+  ValueRow *r = addRow("c");
+  setAtoms(r, {1, 0.5, 0, 0.25});
+  vc->type = 4;
+  DataViewComponent *c = component(v);
+  DragHost host;
+  host.addAndMakeVisible(c);
+  c->setBounds(0, 0, 340, 200);
+  ui::showOnDesktop(host, {40, 60, 340, 200});
+  c->getTable()->updateContent();
+  ui::pump(30);
+  auto *cell = cellOf<ColorCustomComponent>(c, 0);
+  ASSERT_NE(cell, nullptr);
+  const juce::Point<int> at{20, cell->getHeight() / 2};
+  ui::mouseDown(*cell, at);
+  ui::mouseMove(*cell, at + juce::Point<int>(12, 4), juce::ModifierKeys::leftButtonModifier);
+  ui::pump(20);
+  EXPECT_TRUE(host.isDragAndDropActive());
+  EXPECT_EQ(colourDrag().said, " 0  0 1 0.5 0 0.25") << colourDrag().said;
+  ASSERT_NE(colourDrag().drag, nullptr);
+  EXPECT_EQ(host.getCurrentDragDescription().toString(), descriptionOf(colourDrag().drag));
+  ui::mouseUp(*cell, at + juce::Point<int>(12, 4));
+  EXPECT_TRUE(ui::pumpUntil([&] { return !host.isDragAndDropActive(); }, 1500));
+  // No pop-up after a drag.
+  EXPECT_EQ(colourRecord().popup, nullptr);
+  host.removeChildComponent(c);
+}
+
 //==============================================================================
 // A box of a user's patcher whose table has one colour cell.
 struct ColourBox {

@@ -218,7 +218,14 @@ t_class *swatchClass(bool withColour) {
 const nb::DragObjectStandIn kDrags{
     nullptr,
     nullptr,
-    nullptr,
+    [](t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba *c) -> t_object * {
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "%s %ld %s %ld %g %g %g %g", attr ? attr->s_name : "(null)", dynamic,
+                    name ? name->s_name : "(null)", on, c->red, c->green, c->blue, c->alpha);
+      colourDrag().said = buf;
+      if (!colourDrag().drag) colourDrag().drag = newTestDrag();
+      return &colourDrag().drag->ob;
+    },
     [](const void *p) { return liveDrags().count(p) > 0; },
     [](t_object *d, t_symbol *role) -> long {
       for (auto &it : *reinterpret_cast<TestDrag *>(d)->items)
@@ -300,7 +307,16 @@ juce::String descriptionOf(TestDrag *d) {
   return text;
 }
 
-void bindTestDrags(bool bind) { nb::setDragObjectStandIn(bind ? &kDrags : nullptr); }
+ColourDragRecord &colourDrag() {
+  static ColourDragRecord r;
+  return r;
+}
+
+void bindTestDrags(bool bind) {
+  if (!bind && colourDrag().drag) freeTestDrag(colourDrag().drag);
+  colourDrag() = ColourDragRecord();
+  nb::setDragObjectStandIn(bind ? &kDrags : nullptr);
+}
 
 t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName, long on) {
   auto *s = static_cast<Swatch *>(object_alloc(swatchClass(true)));

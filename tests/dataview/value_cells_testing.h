@@ -53,6 +53,12 @@ TestDrag *newTestDrag();
 void freeTestDrag(TestDrag *d);
 juce::String descriptionOf(TestDrag *d);
 void bindTestDrags(bool bind);
+// What a colour drag out of a cell gave, and the drag made for it.
+struct ColourDragRecord {
+  std::string said;  // "attr dynamic name on r g b a"
+  TestDrag *drag = nullptr;
+};
+ColourDragRecord &colourDrag();
 // A swatch object with "color", "dynamic_mode", "dynamic_name", "dynamic_on".
 t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName = nullptr, long on = 0);
 t_object *newNoColourObject();
