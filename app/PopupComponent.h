@@ -3,7 +3,7 @@
 // it.
 #pragma once
 
-#include "app/MyBubbleMessageComponent.h"
+#include "uikit/MyBubbleMessageComponent.h"
 
 class BoxComponent;
 

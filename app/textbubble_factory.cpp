@@ -1,6 +1,6 @@
 // The shell gives the canvas its text bubble before main: the application's
 // message bubble, on the desktop, passing clicks and keys through.
-#include "app/MyBubbleMessageComponent.h"
+#include "uikit/MyBubbleMessageComponent.h"
 #include "uikit/textbubble.h"
 
 namespace {

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dataview/ColorCustomComponent.h"
 #include "dataview/DataTableComponent.h"
 #include "dataview/DataViewCells.h"
 #include "dataview/LabelCustomComponent.h"
+#include "dataview/MenuCustomComponent.h"
+#include "dataview/TableHeaderCaptionTracker.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_parts.h"
@@ -84,11 +87,15 @@ DataViewComponent::~DataViewComponent() {
   if (canvas_) canvas_->removeComponentListener(this);
   if (table_) table_->getHeader().removeListener(this);
   ownerClosing(true);
+  captionTracker_.reset();
   clickScreen_.reset();
+  infoButton_.reset();
   // The cells go with the table; none may report an edit to us after.
   editingCell_ = nullptr;
   table_.reset();
 }
+
+void DataViewComponent::removeClickScreen() { clickScreen_.reset(); }
 
 void DataViewComponent::ownerClosing(bool destroying) {
   if (DataTableComponent *cell = cellWithPopup_) {
@@ -139,6 +146,7 @@ void DataViewComponent::patchervis(t_object *patcherview) {
   table_->setRowHeight((int)std::lround(rowHeight_));
   table_->setHeaderHeight((int)std::lround(x->columnheaderheight));
   table_->getHeader().addListener(this);
+  captionTracker_ = std::make_unique<TableHeaderCaptionTracker>(this, &table_->getHeader());
   table_->getVerticalScrollBar().setAutoHide(false);
   table_->getViewport()->setScrollBarsShown(true, !x->autosizerightcolumn, false, false);
   table_->setOutlineThickness((int)x->borderthickness);
@@ -696,7 +704,8 @@ void DataViewComponent::paintSectionCell(juce::Graphics &g, t_jdv_section *s, t_
     long style = 0;
     getSectionCellTextStyle(s, row, c->id, style);
     const double indent = getSectionCellIndent(s, row, c->id);
-    drawTextInCell(g, ink, text, indent, width - indent, height, style, false);
+    const bool infoHere = infoButton_ && infoButton_->isForCell(s, row, c->id);
+    drawTextInCell(g, ink, text, indent, width - indent, height, style, infoHere);
   }
   if (x->drawgrid) {
     g.setColour(juce::Colours::white.withAlpha(0.2f));
@@ -852,7 +861,12 @@ void DataViewComponent::hoverAt(const juce::MouseEvent &e) {
   const int id = p.y >= table_->getHeaderHeight() ? table_->getHeader().getColumnIdAtX(p.x) : 0;
   t_jdv_section *s = nullptr;
   t_atom_long row = -1;
-  if (listRow < 0 || id <= 0 || !rowToSectionAndRow(listRow, &s, &row) || row < 0) {
+  const bool onCell = listRow >= 0 && id > 0 && rowToSectionAndRow(listRow, &s, &row) && row >= 0;
+  // Leaving a painted cell other than into its button takes the button away.
+  if (infoButton_ && !(onCell && infoButton_->isForCell(s, row, id)) &&
+      !infoButton_->getScreenBounds().contains(e.getScreenPosition()))
+    infoButton_.reset();
+  if (!onCell) {
     if (hoverRow_ >= 0) zel::uikit::neighbours::jclue_clear();
     hoverRow_ = hoverColumn_ = -1;
     return;
@@ -871,6 +885,50 @@ void DataViewComponent::mouseEnteredSectionCell(t_jdv_section *s, t_atom_long ro
     const auto p = e.getEventRelativeTo(table_.get()).getPosition();
     jdataview_cellenter(dataview_, c->name, ref, p.x, p.y);
   }
+  auto *window = dynamic_cast<juce::TopLevelWindow *>(getTopLevelComponent());
+  if (!c || !c->showinfobutton || !window || !window->isActiveWindow()) return;
+  if (infoButton_ && infoButton_->isForCell(s, row, columnId)) return;
+  infoButton_.reset();
+  const int listRow = sectionAndRowToRow(s, row);
+  const auto cell = table_->getCellPosition(columnId, listRow, true);
+  const auto tableOnScreen = table_->getScreenPosition();
+  const int d = (int)(0.5 * cell.getHeight());
+  const int textWidth = (int)getSectionCellTextWidth(s, row, columnId);
+  const int indent = (int)getSectionCellIndent(s, row, columnId);
+  const int x = cell.getX() + tableOnScreen.x + 2 +
+                std::min(textWidth + indent + 7, (int)(cell.getWidth() - (0.5 * cell.getHeight() + 4)));
+  const int y = cell.getY() + tableOnScreen.y + (int)(0.2 * cell.getHeight()) + 2;
+  juce::Colour ink;
+  getSectionCellTextColour(s, row, columnId, ink);
+  infoButton_ = std::make_unique<InfoButtonComponent>(this, juce::Rectangle<int>(x, y, d, d), rowColour(ref, listRow),
+                                                      ink);
+  infoButton_->setCell(s, row, columnId);
+  infoButton_->startTimer(200);
+  repaint();
+}
+
+float DataViewComponent::getSectionCellTextWidth(t_jdv_section *s, t_atom_long row, int columnId) {
+  t_jcolumn *c = column(columnId);
+  char text[1024];
+  askText(client(), c ? c->name : nullptr, rowRef(s, row), text, (long)sizeof text);
+  long style = 0;
+  getSectionCellTextStyle(s, row, columnId, style);
+  juce::Font f = font_;
+  if (style)
+    f = f.withStyle((style & 1 ? juce::Font::bold : 0) | (style & 2 ? juce::Font::italic : 0) |
+                    (style & 4 ? juce::Font::underlined : 0));
+  return f.getStringWidthFloat(juce::String::fromUTF8(text));
+}
+
+void DataViewComponent::getCellClue(t_jdv_section *s, t_atom_long row, int columnId, char **text) {
+  *text = nullptr;
+  t_jcolumn *c = column(columnId);
+  void *ref = rowRef(s, row);
+  t_object *cl = client();
+  if (!c || !ref || !cl || !c->cellcluemsg) return;
+  char *title = nullptr;
+  char ismessage = 0, usertext = 0;
+  object_method(cl, c->cellcluemsg, c->name, ref, &title, text, &ismessage, &usertext);
 }
 
 void DataViewComponent::mouseMovedInSectionCell(t_jdv_section *s, t_atom_long row, int columnId,
@@ -879,9 +937,10 @@ void DataViewComponent::mouseMovedInSectionCell(t_jdv_section *s, t_atom_long ro
   mouseEnteredSectionCell(s, row, columnId, e);
 }
 
-void DataViewComponent::mouseExitedSectionCell(t_jdv_section *, t_atom_long, int, const juce::MouseEvent &) {
+void DataViewComponent::mouseExitedSectionCell(t_jdv_section *, t_atom_long, int, const juce::MouseEvent &e) {
   zel::uikit::neighbours::jclue_clear();
   hoverRow_ = hoverColumn_ = -1;
+  if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
 }
 
 void DataViewComponent::mouseMove(const juce::MouseEvent &e) {
@@ -895,6 +954,7 @@ void DataViewComponent::mouseExit(const juce::MouseEvent &e) {
   if (table_ && table_->getLocalBounds().contains(e.getEventRelativeTo(table_.get()).getPosition())) return;
   if (hoverRow_ >= 0) zel::uikit::neighbours::jclue_clear();
   hoverRow_ = hoverColumn_ = -1;
+  if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
 }
 
 //==============================================================================
@@ -1091,14 +1151,15 @@ t_object *DataViewComponent::getDragReceiver() {
 }
 
 //==============================================================================
-// Cell hosting: types 1 to 3 make cells (the colour and menu cells are not
-// built yet, so 4 and 5 make none and the cell is painted).
+// Cell hosting: types 1 to 5 make cells; any other type is painted.
 juce::Component *DataViewComponent::newCustomComponent(int type, long flags, t_symbol *option) {
   DataTableComponent *made = nullptr;
   switch (type) {
     case 1: made = new CheckBoxCustomComponent(this, flags, option); break;
     case 2: made = new LabelCustomComponent(this, flags, option); break;
     case 3: made = new SliderCustomComponent(this, flags, option); break;
+    case 4: made = new ColorCustomComponent(this, flags, option); break;
+    case 5: made = new MenuCustomComponent(this, flags, option); break;
     default: return nullptr;
   }
   if (flags & 0x1000) made->setEnabled(false);

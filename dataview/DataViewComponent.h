@@ -19,6 +19,8 @@
 
 class DataTableComponent;
 class DataViewComponent;
+class InfoButtonComponent;
+class TableHeaderCaptionTracker;
 
 // Catches clicks over the table for its target (a cell's open pop-up).
 class DataViewClickScreenComponent : public juce::Component {
@@ -137,9 +139,15 @@ class DataViewComponent : public juce::Component,
   bool isCellMenuShowing() const { return cellMenuShowing_; }
   void setCellMenuShowing(bool showing) { cellMenuShowing_ = showing; }
   void addClickScreen(t_object *target);
+  void removeClickScreen();
   DataViewClickScreenComponent *getClickScreen() const { return clickScreen_.get(); }
   // A colour cell with an open pop-up: told when the component closes.
   void setCellWithPopup(DataTableComponent *cell) { cellWithPopup_ = cell; }
+  DataTableComponent *getCellWithPopup() const { return cellWithPopup_; }
+  /** The cell's help text from the column's cell clue message (null for none). */
+  void getCellClue(t_jdv_section *s, t_atom_long row, int columnId, char **text);
+  InfoButtonComponent *getInfoButton() const { return infoButton_.get(); }
+  TableHeaderCaptionTracker *getCaptionTracker() const { return captionTracker_.get(); }
   void ownerClosing(bool destroying);
   // Return on a selected row: the return key column's cell, else the first cell that takes it.
   void returnKeyPressedInSection(t_jdv_section *s, t_atom_long row);
@@ -160,6 +168,12 @@ class DataViewComponent : public juce::Component,
   /** The client's "getcellicon", drawn at (1, 1) in the view's zoom. */
   void paintCellIcon(juce::Graphics &g, t_symbol *column, void *row, int width, int height);
   int getColumnAutoSizeWidthForSection(t_jdv_section *s, int columnId);
+  /** The cell painted the ordinary way, as a cell without a component. */
+  void paintSectionCellOrdinary(juce::Graphics &g, t_jdv_section *s, t_atom_long row, int columnId, int width,
+                                int height) {
+    paintSectionCell(g, s, row, column(columnId), width, height);
+  }
+  float getSectionCellTextWidth(t_jdv_section *s, t_atom_long row, int columnId);
   juce::Font getCellFont() const { return font_; }
 
   //==============================================================================
@@ -262,6 +276,8 @@ class DataViewComponent : public juce::Component,
   DataTableComponent *cellWithPopup_ = nullptr;
   std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
   bool cellMenuShowing_ = false;
+  std::unique_ptr<InfoButtonComponent> infoButton_;
+  std::unique_ptr<TableHeaderCaptionTracker> captionTracker_;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DataViewComponent)
 };

@@ -2,6 +2,7 @@
 #include "dataview/dataview_neighbours_internal.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/object_method.h"
@@ -51,7 +52,7 @@ void setCellMenuHook(CellMenuHook hook) { g_menuHook = std::move(hook); }
 int standardMenuItemHeight() {
   int ideal = 0, height = 0;
   juce::LookAndFeel::getDefaultLookAndFeel().getIdealPopupMenuItemSize(
-      "Foo", false, (int)std::lround(1.6 * juce::LookAndFeel::getDefaultLookAndFeel().getPopupMenuFont().getHeight()),
+      "Foo", false, (int)std::lround(1.6 * jpopupmenu_standardstyle_fontheight()),
       ideal, height);
   return height;
 }
@@ -63,4 +64,69 @@ void jdrag_additem(t_object *drag, t_object *item) {
 }
 
 void setDragObjectStandIn(const DragObjectStandIn *standIn) { g_drag = standIn; }
+}  // namespace zel::dataview::neighbours
+
+namespace zel::dataview::neighbours {
+namespace {
+const FontListsStandIn *g_fonts = nullptr;
+}
+
+juce::String jdrag_color_tostring(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba &colour) {
+  t_object *drag = g_drag && g_drag->colordrag ? g_drag->colordrag(attr, dynamic, name, on, &colour) : nullptr;
+  if (!drag) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
+  return text;
+}
+
+t_object *jdrag_fromstring(const juce::String &text) {
+  if (!g_drag || !g_drag->isdrag || text.isEmpty()) return nullptr;
+  void *p = nullptr;
+  if (std::sscanf(text.toRawUTF8(), "%p", &p) != 1 || !p || !g_drag->isdrag(p)) return nullptr;
+  return static_cast<t_object *>(p);
+}
+
+long jdrag_matchdragrole(t_object *drag, t_symbol *role) {
+  return drag && g_drag && g_drag->matchdragrole ? g_drag->matchdragrole(drag, role) : 0;
+}
+
+void jdrag_cleardropactions(t_object *drag) {
+  if (drag && g_drag && g_drag->cleardropactions) g_drag->cleardropactions(drag);
+}
+
+long jdrag_getnumitems(t_object *drag) { return drag && g_drag && g_drag->itemcount ? g_drag->itemcount(drag) : 0; }
+
+t_symbol *jdrag_getitemrole(t_object *drag, long i) {
+  return drag && g_drag && g_drag->itemrole ? g_drag->itemrole(drag, i) : nullptr;
+}
+
+t_object *jdrag_getitemobject(t_object *drag, long i) {
+  return drag && g_drag && g_drag->itemobject ? g_drag->itemobject(drag, i) : nullptr;
+}
+
+std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly) {
+  return g_fonts && g_fonts->recent ? g_fonts->recent(fixedWidthOnly) : std::vector<t_symbol *>{};
+}
+
+std::vector<t_symbol *> fontpanel_getfavorites() {
+  return g_fonts && g_fonts->favorites ? g_fonts->favorites() : std::vector<t_symbol *>{};
+}
+
+void fontpanel_addfavorite(t_symbol *font) {
+  if (g_fonts && g_fonts->addfavorite && font) g_fonts->addfavorite(font);
+}
+
+void setFontListsStandIn(const FontListsStandIn *standIn) { g_fonts = standIn; }
+
+bool style_getmenu(t_object *, t_symbol *, juce::PopupMenu &, int *ticked, int *separators) {
+  if (ticked) *ticked = -1;
+  if (separators) *separators = 0;
+  return false;
+}
+
+t_symbol *style_handlemenu(t_object *, int) { return nullptr; }
+
+float jpopupmenu_standardstyle_fontheight() {
+  return juce::LookAndFeel::getDefaultLookAndFeel().getPopupMenuFont().getHeight();
+}
 }  // namespace zel::dataview::neighbours

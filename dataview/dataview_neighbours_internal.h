@@ -7,13 +7,19 @@
 //   cell menus          a plain JUCE pop-up menu run modally (the dark
 //                       standard menu style has not landed); a test may answer
 //   the drag object     none: no drag starts until it lands; a test may bind
-//                       a stand-in that holds the dragged row objects
+//                       a stand-in that holds the dragged row objects or a
+//                       colour, and tells its items and roles
+//   the font lists      the font panel's recent and favourite fonts: none
+//                       until it lands; a test may bind lists
+//   the style menu      builds no menu, so the style menu does not open
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
+#include "zel/geometry.h"
 #include "zel/zel_types.h"
 
 namespace zel::dataview::neighbours {
@@ -39,6 +45,45 @@ void jdrag_additem(t_object *drag, t_object *item);
 struct DragObjectStandIn {
   t_object *(*emptied)();
   void (*additem)(t_object *drag, t_object *item);
+  // Colour drags and drops; any may be null.
+  t_object *(*colordrag)(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba *colour);
+  bool (*isdrag)(const void *p);
+  long (*matchdragrole)(t_object *drag, t_symbol *role);
+  void (*cleardropactions)(t_object *drag);
+  long (*itemcount)(t_object *drag);
+  t_symbol *(*itemrole)(t_object *drag, long i);
+  t_object *(*itemobject)(t_object *drag, long i);
 };
 void setDragObjectStandIn(const DragObjectStandIn *standIn);
+
+// The description of a drag carrying a colour swatch ("%p" of the drag
+// object; empty when no drag object exists).
+juce::String jdrag_color_tostring(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba &colour);
+// The drag object a description names: only a live drag object, never an
+// address taken on trust.
+t_object *jdrag_fromstring(const juce::String &text);
+long jdrag_matchdragrole(t_object *drag, t_symbol *role);
+void jdrag_cleardropactions(t_object *drag);
+long jdrag_getnumitems(t_object *drag);
+t_symbol *jdrag_getitemrole(t_object *drag, long i);
+t_object *jdrag_getitemobject(t_object *drag, long i);
+
+// The font panel's font lists (empty until it lands or a test binds some).
+std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly);
+std::vector<t_symbol *> fontpanel_getfavorites();
+void fontpanel_addfavorite(t_symbol *font);
+struct FontListsStandIn {
+  std::vector<t_symbol *> (*recent)(bool fixedWidthOnly);
+  std::vector<t_symbol *> (*favorites)();
+  void (*addfavorite)(t_symbol *font);
+};
+void setFontListsStandIn(const FontListsStandIn *standIn);
+
+// The style menu of a context object: false when none is built (the least
+// form), else the menu, the ticked position (-1 for none) and the number of
+// separators above it. The chosen item's style name, null for none.
+bool style_getmenu(t_object *context, t_symbol *current, juce::PopupMenu &menu, int *ticked, int *separators);
+t_symbol *style_handlemenu(t_object *context, int result);
+// The standard menu style's font height.
+float jpopupmenu_standardstyle_fontheight();
 }  // namespace zel::dataview::neighbours

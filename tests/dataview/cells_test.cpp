@@ -6,7 +6,9 @@
 #include <cstring>
 #include <functional>
 
+#include "dataview/ColorCustomComponent.h"
 #include "dataview/DataViewCells.h"
+#include "dataview/MenuCustomComponent.h"
 #include "dataview/LabelCustomComponent.h"
 #include "uikit/ModalEditorWindow.h"
 #include "app/fileutils_internal.h"
@@ -265,7 +267,7 @@ TEST_F(Cells, TypesMakeTheirCellsAndTheDisabledBitDisablesEveryKind) {
   struct {
     int type;
     const char *kind;
-  } cases[] = {{0, nullptr}, {1, "check"}, {2, "label"}, {3, "slider"}, {4, nullptr}, {5, nullptr}, {6, nullptr}, {-1, nullptr}};
+  } cases[] = {{0, nullptr}, {1, "check"}, {2, "label"}, {3, "slider"}, {4, "colour"}, {5, "menu"}, {6, nullptr}, {-1, nullptr}};
   for (const auto &k : cases) {
     SCOPED_TRACE(k.type);
     for (long flags : {0L, 0x1000L}) {
@@ -279,6 +281,8 @@ TEST_F(Cells, TypesMakeTheirCellsAndTheDisabledBitDisablesEveryKind) {
       EXPECT_EQ(dynamic_cast<CheckBoxCustomComponent *>(made.get()) != nullptr, kind == "check");
       EXPECT_EQ(dynamic_cast<LabelCustomComponent *>(made.get()) != nullptr, kind == "label");
       EXPECT_EQ(dynamic_cast<SliderCustomComponent *>(made.get()) != nullptr, kind == "slider");
+      EXPECT_EQ(dynamic_cast<ColorCustomComponent *>(made.get()) != nullptr, kind == "colour");
+      EXPECT_EQ(dynamic_cast<MenuCustomComponent *>(made.get()) != nullptr, kind == "menu");
       EXPECT_EQ(made->isEnabled(), flags == 0);
     }
   }

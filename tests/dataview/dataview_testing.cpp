@@ -193,6 +193,14 @@ DataViewComponent *DataViewTest::component(t_object *v, t_object *pv) {
   return c;
 }
 
+void DataViewTest::destroyComponent(t_object *v, DataViewComponent *c) {
+  jdataview_patcherinvis(v, c->getPatcherView());
+  auto &all = owned();
+  for (auto &k : all)
+    if (k.get() == c) k.reset();
+  all.erase(std::remove(all.begin(), all.end(), nullptr), all.end());
+}
+
 std::vector<std::string> DataViewTest::heardNames(const DataViewComponent *c) {
   std::vector<std::string> out;
   for (const auto &h : c->heard()) out.push_back(h.first);

@@ -53,6 +53,8 @@ class DataViewTest : public ::testing::Test {
   Row *row(const std::string &text, double value = 0);
   // A component shown for a stand-in patcher view (no window), listed.
   DataViewComponent *component(t_object *v, t_object *pv = nullptr);
+  // Takes the component out of its view's list and deletes it now.
+  void destroyComponent(t_object *v, DataViewComponent *c);
   // The names the component heard, in order.
   static std::vector<std::string> heardNames(const DataViewComponent *c);
   static long count(const DataViewComponent *c, const std::string &name);

@@ -2,7 +2,7 @@
 // or near a point, that a covered target gets none, and how the mouse holds
 // a bubble open past its time-out.
 
-#include "app/MyBubbleMessageComponent.h"
+#include "uikit/MyBubbleMessageComponent.h"
 
 #include "app/PopupComponent.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"

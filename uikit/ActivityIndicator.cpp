@@ -1,4 +1,4 @@
-#include "app/ActivityIndicator.h"
+#include "uikit/ActivityIndicator.h"
 
 namespace {
 

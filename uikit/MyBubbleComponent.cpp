@@ -1,6 +1,6 @@
-#include "app/MyBubbleComponent.h"
+#include "uikit/MyBubbleComponent.h"
 
-#include "app/ZelLookAndFeel.h"
+#include "uikit/theme.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ void MyBubbleComponent::paint(juce::Graphics &g) {
     const auto r = bubblePath.getBounds();
     g.setGradientFill(juce::ColourGradient(topColour, 0.f, r.getY(), bottomColour, 0.f, r.getBottom(), false));
   } else {
-    g.setColour(ZelLookAndFeel::themeColour("toolbar_background_active"));
+    g.setColour(zel::uikit::themeColour("toolbar_background_active"));
   }
   g.fillPath(bubblePath);
   g.setColour(outlineColour);

@@ -1,4 +1,4 @@
-#include "app/MyBubbleContentComponent.h"
+#include "uikit/MyBubbleContentComponent.h"
 
 MyBubbleContentComponent::~MyBubbleContentComponent() { detach(); }
 

@@ -3,7 +3,7 @@
 // mouse rests on it. Abstract like its base.
 #pragma once
 
-#include "app/MyBubbleComponent.h"
+#include "uikit/MyBubbleComponent.h"
 
 class MyBubbleContentComponent : public MyBubbleComponent, public juce::ComponentListener, public juce::Timer {
  public:

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "app/ActivityIndicator.h"
-#include "app/MyBubbleContentComponent.h"
+#include "uikit/ActivityIndicator.h"
+#include "uikit/MyBubbleContentComponent.h"
 
 class MyBubbleMessageComponent : public MyBubbleContentComponent {
  public:

@@ -1,8 +1,8 @@
-#include "app/MyBubbleMessageComponent.h"
+#include "uikit/MyBubbleMessageComponent.h"
 
 #include <cmath>
 
-#include "app/ZelLookAndFeel.h"
+#include "uikit/theme.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ void layoutBalanced(juce::TextLayout &layout, const juce::AttributedString &s, f
 }  // namespace
 
 MyBubbleMessageComponent::MyBubbleMessageComponent()
-    : textColour(ZelLookAndFeel::themeColour("zelwindow_posttext")),
-      font(ZelLookAndFeel::interfaceFont(13.f, juce::Font::bold)) {}
+    : textColour(zel::uikit::themeColour("zelwindow_posttext")),
+      font(zel::uikit::interfaceFont(13.f, juce::Font::bold)) {}
 
 MyBubbleMessageComponent::~MyBubbleMessageComponent() = default;
 
