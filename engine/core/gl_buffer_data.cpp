@@ -258,7 +258,7 @@ t_rvx_gl_buffer *rvx_gl_buffer_new(void) {
 void rvx_gl_buffer_free(t_rvx_gl_buffer *b) {
   if (!b) return;
   rvx_gl_buffer_data_destroy(&b->data);
-  if (b->names[0] || b->names[1]) glDeleteBuffers(b->double_buffered ? 2 : 1, b->names);
+  if (b->names[0] || b->names[1]) glDeleteBuffers(2, b->names);
   sysmem_freeptr(b);
 }
 
@@ -269,11 +269,21 @@ void rvx_gl_buffer_bind(t_rvx_gl_buffer *b) {
   if (!b->names[0]) {
     glGenBuffers(b->double_buffered ? 2 : 1, b->names);
     b->needs_allocation = 1;
+  } else if (b->double_buffered && !b->names[1]) {
+    glGenBuffers(1, &b->names[1]);
+    b->needs_allocation = 1;
   }
   const GLuint name = b->double_buffered && b->current_index ? b->names[1] : b->names[0];
   glBindBuffer((GLenum)b->target, name);
   if (!b->needs_upload || !b->data.data) return;
   if (b->needs_allocation) {
+    // Both names of a pair get storage and the data: the half not drawn
+    // now is read or written later without an upload of its own.
+    if (b->double_buffered && b->names[1]) {
+      glBindBuffer((GLenum)b->target, name == b->names[0] ? b->names[1] : b->names[0]);
+      glBufferData((GLenum)b->target, (GLsizeiptr)b->data.size, b->data.data, (GLenum)b->usage);
+      glBindBuffer((GLenum)b->target, name);
+    }
     glBufferData((GLenum)b->target, (GLsizeiptr)b->data.size, b->data.data, (GLenum)b->usage);
     b->needs_allocation = 0;
   } else {
@@ -446,6 +456,7 @@ void rvx_gl_buffer_data_set_array_attribute(t_rvx_gl_buffer *b, t_rvx_gl_buffer_
   const GLint at = p->location + column;
   if (at >= maxVertexAttribs()) return;
   glEnableVertexAttribArray((GLuint)at);
+  vek::buffer::attrib_pointer_calls += 1;
   glVertexAttribPointer((GLuint)at, v->components, (GLenum)v->type, v->normalized, v->stride,
                         reinterpret_cast<const void *>((intptr_t)v->offset));
   if (divisorSupported()) glVertexAttribDivisor((GLuint)at, (GLuint)b->data.divisor);
