@@ -38,12 +38,10 @@ void detachContext(t_rvx_gl_buffer_wrapper *x) {
 // name, whose "swap" and "dest_closing" then reach the wrapper.
 void attachContext(t_rvx_gl_buffer_wrapper *x) {
   if (!empty(x->context_name)) return;
-  t_object *root = rvx_gl_scenegraph_get_root(rvx_gl_scenegraph_getscenegraph(nullptr));
-  if (!root || !object_attr_get(root, sym("name"))) return;
-  t_symbol *name = object_attr_getsym(root, sym("name"));
-  if (empty(name) || !rvx_object_findregistered(name)) return;
-  x->context_name = name;
-  rvx_object_attach(name, x);
+  if (t_symbol *name = vek::geometry::contextToAttach()) {
+    x->context_name = name;
+    rvx_object_attach(name, x);
+  }
 }
 
 t_rvx_gl_buffer *newBuffer(t_rvx_gl_buffer_wrapper *x) {
@@ -101,6 +99,18 @@ t_object *attr(const char *name, const char *type, long flags, method setter, lo
 }
 
 }  // namespace
+
+namespace vek::geometry {
+
+t_symbol *contextToAttach() {
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(nullptr);
+  t_object *root = rvx_gl_scenegraph_get_root(sg);
+  if (!root) return nullptr;
+  t_symbol *name = object_attr_get(root, sym("name")) ? object_attr_getsym(root, sym("name")) : sg->name;
+  return !empty(name) && rvx_object_findregistered(name) ? name : nullptr;
+}
+
+}  // namespace vek::geometry
 
 extern "C" {
 

@@ -253,4 +253,10 @@ void forgetVersionAnswers();
 // The version answers of transform feedback (gl_tf.cpp).
 void forgetTfVersionAnswer();
 
+// The name of the drawing context that wrappers and transform feedback
+// attach to: the current scene graph root's "name" (the scene graph's own
+// name while its root has none), when an object is registered under it;
+// else null (gl_buffer_wrapper.cpp).
+t_symbol *contextToAttach();
+
 }  // namespace vek::geometry

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/gl_geometry_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -49,12 +48,10 @@ void detachContext(t_rvx_gl_tf *x) {
 
 void attachContext(t_rvx_gl_tf *x) {
   if (!empty(x->context_name)) return;
-  t_object *root = rvx_gl_scenegraph_get_root(rvx_gl_scenegraph_getscenegraph(nullptr));
-  if (!root || !object_attr_get(root, sym("name"))) return;
-  t_symbol *name = object_attr_getsym(root, sym("name"));
-  if (empty(name) || !rvx_object_findregistered(name)) return;
-  x->context_name = name;
-  rvx_object_attach(name, x);
+  if (t_symbol *name = vek::geometry::contextToAttach()) {
+    x->context_name = name;
+    rvx_object_attach(name, x);
+  }
 }
 
 long maxBuffers() {
