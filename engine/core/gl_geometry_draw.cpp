@@ -102,6 +102,17 @@ void rememberShader(t_rvx_gl_geometry *x, t_object *shader) {
   x->last_shader_name = name ? name : sym("");
 }
 
+// Buffers that still hold their data go to their (new) names again. One
+// whose lent data was dropped keeps its GL copy: marking it would leave a
+// pending allocation that no upload can clear.
+void markForUpload(t_rvx_gl_buffer_list *list) {
+  auto mark = [](t_rvx_gl_buffer *b) {
+    if (b->attached_views > 0 && b->data.data) b->needs_allocation = 1, b->needs_upload = 1;
+  };
+  for (int64_t i = 0; i < list->own_count; ++i) mark(list->own[i]);
+  for (int64_t i = 0; i < list->ext_count; ++i) mark(list->ext[i]);
+}
+
 void mapExternal(t_rvx_gl_geometry *x) {
   for (int64_t i = 0; i < x->list->ext_count; ++i) {
     t_rvx_gl_buffer *b = x->list->ext[i];
@@ -378,12 +389,12 @@ t_zel_err rvx_gl_geometry_enable_doublebuffer(t_rvx_gl_geometry *x, long flag) {
   x->vao->double_buffered = (char)flag;
   x->vao->current_index = 0;
   rvx_gl_buffer_list_doublebuffer(x->list, flag);
-  rvx_gl_buffer_list_markdirty(x->list);
+  markForUpload(x->list);
   x->dirty = 1;
   rvx_gl_vao_bind(x->vao);
   rvx_gl_buffer_list_bind_active(x->list, 0);
   if (flag) {
-    rvx_gl_buffer_list_markdirty(x->list);
+    markForUpload(x->list);
     x->vao->current_index = 1;
     rvx_gl_vao_bind(x->vao);
     rvx_gl_buffer_list_bind_active(x->list, 1);
