@@ -277,13 +277,6 @@ void rvx_gl_buffer_bind(t_rvx_gl_buffer *b) {
   glBindBuffer((GLenum)b->target, name);
   if (!b->needs_upload || !b->data.data) return;
   if (b->needs_allocation) {
-    // Both names of a pair get storage and the data: the half not drawn
-    // now is read or written later without an upload of its own.
-    if (b->double_buffered && b->names[1]) {
-      glBindBuffer((GLenum)b->target, name == b->names[0] ? b->names[1] : b->names[0]);
-      glBufferData((GLenum)b->target, (GLsizeiptr)b->data.size, b->data.data, (GLenum)b->usage);
-      glBindBuffer((GLenum)b->target, name);
-    }
     glBufferData((GLenum)b->target, (GLsizeiptr)b->data.size, b->data.data, (GLenum)b->usage);
     b->needs_allocation = 0;
   } else {

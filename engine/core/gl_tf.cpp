@@ -90,6 +90,19 @@ bool needsAllocation(const t_rvx_gl_tf *x) {
   return false;
 }
 
+void matchHalves(t_rvx_gl_buffer *b) {
+  if (!b->double_buffered || !b->names[0] || !b->names[1]) return;
+  const GLuint from = b->current_index ? b->names[1] : b->names[0], to = b->current_index ? b->names[0] : b->names[1];
+  GLint size = 0;
+  glBindBuffer(GL_COPY_READ_BUFFER, from);
+  glGetBufferParameteriv(GL_COPY_READ_BUFFER, GL_BUFFER_SIZE, &size);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, to);
+  glBufferData(GL_COPY_WRITE_BUFFER, size, nullptr, (GLenum)b->usage);
+  if (size > 0) glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, size);
+  glBindBuffer(GL_COPY_READ_BUFFER, 0);
+  glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+}
+
 void *tfNew() {
   auto *x = static_cast<t_rvx_gl_tf *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
@@ -300,6 +313,9 @@ void rvx_gl_buffer_tf_set(t_rvx_gl_buffer *b, t_rvx_gl_tf *x, t_object *shader) 
 t_zel_err rvx_gl_tf_dobind(t_rvx_gl_tf *x, t_object *shader) {
   if (!x || !x->tf_names[0] || !x->vao) return kVekNone;
   if (!x->primed) {
+    // Both halves of an output start alike: the data was uploaded into
+    // its current name only, and the other is read after the first flip.
+    for (int i = 0; i < x->output_count; ++i) matchHalves(x->outputs[i]);
     for (char index = 0; index < 2; ++index) {
       x->vao->current_index = index;
       rvx_gl_vao_bind(x->vao);
