@@ -477,3 +477,76 @@ TEST_F(GlGeometry, DoubleBufferedVertexArraysHaveTwoNamesAndBindTheCurrentOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in material: loaded and enabled, it transforms into a least
+// shader and counts the messages the geometry sends it.
+struct t_testmaterial {
+  t_object ob;
+  t_object *result;
+  long vsm, unbinds;
+  t_atom_long enable;
+};
+
+void *materialClass() {
+  static void *c = [] {
+    using vek::glMethod;
+    void *k = rvx_class_new(gensym("rvx_gl_material"), nullptr, nullptr, sizeof(t_testmaterial), 0L);
+    rvx_class_addmethod(k, glMethod(+[](t_testmaterial *) -> long { return 1; }), "rxs_loaded", RVX_METHOD_CANT, 0L);
+    rvx_class_addmethod(k, glMethod(+[](t_testmaterial *x, long, t_object *) -> void * { return x->result; }),
+                        "transform", RVX_METHOD_CANT, 0L);
+    rvx_class_addmethod(k, glMethod(+[](t_testmaterial *x, t_object *s) -> void * {
+                          if (s == x->result) ++x->vsm;
+                          return nullptr;
+                        }),
+                        "vsmparamstoshader", RVX_METHOD_CANT, 0L);
+    rvx_class_addmethod(k, glMethod(+[](t_testmaterial *x) -> void * {
+                          ++x->unbinds;
+                          return nullptr;
+                        }),
+                        "unbind_textures", RVX_METHOD_CANT, 0L);
+    rvx_class_addattr(k, vek::offsetAttr("enable", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_testmaterial, enable)));
+    rvx_class_register(k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(GlGeometry, AMaterialIsAlwaysTransformedAndItsResultDraws) {
+  ASSERT_NE(materialClass(), nullptr);
+  auto *material = static_cast<t_testmaterial *>(rvx_object_alloc(materialClass()));
+  ASSERT_NE(material, nullptr);
+  keep(material);
+  auto *result = keep(static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_shader"), nullptr)));
+  object_method(result, gensym("readbuffer"), R"(<ruvexshader name="blue">
+<param name="position" type="vec3" state="POSITION"/>
+<language name="glsl" version="1.5">
+<program name="vp"><![CDATA[#version 330 core
+in vec3 position; void main() { gl_Position = vec4(position, 1.0); }]]></program>
+<program name="fp"><![CDATA[#version 330 core
+out vec4 frag; void main() { frag = vec4(0.0, 0.0, 1.0, 1.0); }]]></program>
+</language></ruvexshader>)");
+  material->result = result;
+  material->enable = 1;
+  t_object *m = keep(vek::test::fullViewportPair());
+  ASSERT_EQ(sendMatrix(geometry_, m), KERR_NONE);
+  state_->active_shader = &material->ob;
+  EXPECT_EQ(draw(), KERR_NONE);
+  EXPECT_EQ(material->vsm, 1);
+  EXPECT_EQ(material->unbinds, 0);  // the transformed shader unbinds its textures
+  EXPECT_EQ(geometry_->last_shader, result);
+  EXPECT_EQ(state_->active_shader, &material->ob);  // restored after the draw
+  swap();
+  EXPECT_EQ(vek::test::allCells(frame_, "255 0 0 255"), "255 0 0 255");
+  // Switched off, it is not asked: the default shader draws in red.
+  material->enable = 0;
+  erase();
+  EXPECT_EQ(draw(), KERR_NONE);
+  EXPECT_EQ(material->vsm, 1);
+  swap();
+  EXPECT_EQ(vek::test::cell(frame_, 32, 24), "255 255 0 0");
+  state_->active_shader = nullptr;
+}
+
+}  // namespace
