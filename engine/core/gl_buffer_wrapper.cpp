@@ -70,9 +70,11 @@ void *wrapperNew() {
 }
 
 void wrapperFree(t_rvx_gl_buffer_wrapper *x) {
-  detachContext(x);
-  deleteTextures(x);
-  destroyBuffer(x);
+  vek::geometry::withContextOf(x->context_name, [x] {
+    detachContext(x);
+    deleteTextures(x);
+    destroyBuffer(x);
+  });
   rvx_object_unregister(x);
   if (x->matrix) object_free(x->matrix);
 }

@@ -259,4 +259,20 @@ void forgetTfVersionAnswer();
 // else null (gl_buffer_wrapper.cpp).
 t_symbol *contextToAttach();
 
+// Runs f with the GL context of the object registered under name current
+// (its "getcontext"), then makes the previous context current again; without
+// one f runs as things are.
+template <typename F>
+void withContextOf(t_symbol *name, F f) {
+  auto *o = name && name->s_name[0] ? static_cast<t_object *>(rvx_object_findregistered(name)) : nullptr;
+  static t_symbol *const getcontext = gensym("getcontext");
+  t_rvx_gl_context *ctx = nullptr;
+  if (o && rvx_object_getmethod(o, getcontext) != reinterpret_cast<method>(rvx_method_false))
+    ctx = static_cast<t_rvx_gl_context *>(object_method(o, getcontext));
+  t_rvx_gl_context *previous = rvx_gl_get_context();
+  if (ctx && ctx != previous) rvx_gl_set_context(ctx);
+  f();
+  if (ctx && ctx != previous) rvx_gl_set_context(previous);
+}
+
 }  // namespace vek::geometry

@@ -131,8 +131,10 @@ void *tfNew() {
 
 void tfFree(t_rvx_gl_tf *x) {
   if (!empty(x->shader)) object_unsubscribe(sym("ruvex"), x->shader, nullptr, x);
-  detachContext(x);
-  deleteGl(x);
+  vek::geometry::withContextOf(x->context_name, [x] {
+    detachContext(x);
+    deleteGl(x);
+  });
   rvx_object_unregister(x);
 }
 
