@@ -550,3 +550,51 @@ out vec4 frag; void main() { frag = vec4(0.0, 0.0, 1.0, 1.0); }]]></program>
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlGeometry, RawArraysTypedMatricesAndClearedAttributes) {
+  std::vector<float> positions = {-1, -1, 0, 3, -1, 0, -1, 3, 0}, normals(9, 0.5f);
+  ASSERT_EQ((t_zel_err)(t_ptr_int)object_method(geometry_, gensym("build_from_data"), (void *)3L, positions.data(),
+                                                 nullptr, normals.data()),
+            KERR_NONE);
+  EXPECT_EQ(geometry_->count, 3);
+  t_rvx_gl_buffer *p = positionBuffer(geometry_);
+  t_rvx_gl_buffer *n = rvx_gl_buffer_from_view(rvx_gl_buffer_list_get_view(geometry_->list, 2));
+  ASSERT_NE(n, nullptr);
+  EXPECT_NE(p, n);
+  EXPECT_EQ(rvx_gl_buffer_list_get_view(geometry_->list, 1), nullptr);
+  EXPECT_EQ(draw(), KERR_NONE);
+  swap();
+  EXPECT_EQ(vek::test::allCells(frame_, "255 255 0 0"), "255 255 0 0");
+  object_method(geometry_, gensym("clear_attribute"), (void *)4L);
+  EXPECT_EQ(rvx_gl_buffer_list_get_view(geometry_->list, 2), nullptr);
+  EXPECT_EQ(geometry_->dirty, 1);
+  EXPECT_EQ(geometry_->clear_attribs, 1);
+  object_method(geometry_, gensym("clear_attribute"), (void *)99L);  // no slot: nothing
+  EXPECT_NE(rvx_gl_buffer_list_get_view(geometry_->list, 0), nullptr);
+
+  // A caller's tag list over a matrix: colours in a float32 matrix of 4
+  // planes.
+  t_object *m = keep(floatMatrix(4, 5, 0, [](long c, long p) { return c + p * 0.1f; }));
+  const int32_t tags[] = {5, 23, 0};
+  ASSERT_EQ((t_zel_err)(t_ptr_int)object_method(geometry_, gensym("rvx_matrix_typed"), m, (void *)0L, tags),
+            KERR_NONE);
+  t_rvx_gl_buffer *c = rvx_gl_buffer_from_view(rvx_gl_buffer_list_get_view(geometry_->list, 3));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->element_count, 5);
+  EXPECT_EQ(geometry_->count, 5);
+  object_method(geometry_, gensym("setminfo"), nullptr);
+  EXPECT_EQ(geometry_->has_minfo, 0);
+
+  // A chunk made from matrices holds copies of them.
+  t_rvx_glchunk *chunk = rvx_glchunk_new_frommatrix(gensym("triangles"), m, nullptr);
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_NE(chunk->m_vertex, m);
+  EXPECT_EQ(vek::test::infoOf(chunk->m_vertex).dim[0], 5);
+  EXPECT_FLOAT_EQ(floatCell(chunk->m_vertex, 4)[1], 4.1f);
+  EXPECT_EQ(chunk->m_index, nullptr);
+  rvx_glchunk_delete(chunk);
+}
+
+}  // namespace
