@@ -331,9 +331,14 @@ t_zel_err rvx_gl_geometry_thread_draw(t_rvx_gl_geometry *x, void *, t_object *sh
     object_method(shader, sym("bind"), nullptr);
     if (material) object_method(shader, sym("bind_textures"));
   }
+  if (shader != x->last_shader) {
+    x->dirty = 1;
+    x->clear_attribs = 1;
+  }
   bindWith(x, shader, 0);
   const t_zel_err err = rvx_gl_geometry_draw_buffers(x, shader ? askLong(shader, "hastessprogram") : 0);
   rvx_gl_vao_unbind(x->vao);
+  rememberShader(x, shader);
   if (shader) {
     if (material) object_method(shader, sym("unbind_textures"));
     object_method(shader, sym("unbind"), nullptr);

@@ -598,3 +598,33 @@ TEST_F(GlGeometry, RawArraysTypedMatricesAndClearedAttributes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlGeometry, ShadowAndDrawThreadDrawsUseTheirShader) {
+  t_object *m = keep(vek::test::fullViewportPair());
+  ASSERT_EQ(sendMatrix(geometry_, m), KERR_NONE);
+  rvx_gl_state_setparams(state_);
+  EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(geometry_, gensym("drawshadow"), state_), KERR_NONE);
+  swap();
+  EXPECT_EQ(vek::test::allCells(frame_, "255 255 0 0"), "255 255 0 0");
+  EXPECT_EQ(geometry_->last_shader, rvx_gl_state_get_default_shader(state_, 6));
+  // The draw thread's call with a shader of its own.
+  auto *green = keep(static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_shader"), nullptr)));
+  object_method(green, gensym("readbuffer"), R"(<ruvexshader name="green">
+<param name="position" type="vec3" state="POSITION"/>
+<language name="glsl" version="1.5">
+<program name="vp"><![CDATA[#version 330 core
+in vec3 position; void main() { gl_Position = vec4(position, 1.0); }]]></program>
+<program name="fp"><![CDATA[#version 330 core
+out vec4 frag; void main() { frag = vec4(0.0, 1.0, 0.0, 1.0); }]]></program>
+</language></ruvexshader>)");
+  erase();
+  EXPECT_EQ(rvx_gl_geometry_thread_draw(geometry_, nullptr, green), KERR_NONE);
+  swap();
+  EXPECT_EQ(vek::test::allCells(frame_, "255 0 255 0"), "255 0 255 0");
+  EXPECT_EQ(geometry_->last_shader, green);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+}  // namespace
