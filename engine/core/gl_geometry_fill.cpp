@@ -300,23 +300,22 @@ t_zel_err rvx_gl_geometry_index_matrix(t_rvx_gl_geometry *x, t_object *m) {
   object_method(m, _rvx_sym_getdata, &data);
   if (!data) return kVekEror;
   if (info.type == _rvx_sym_char) {
-    // Bytes are packed one to a value: rows with padding are copied apart.
+    // One byte a value: rows with padding are copied apart first.
     const int64_t n = cellsOf(info);
-    t_rvx_gl_buffer *b = nullptr;
+    const long w = info.dim[0] > 0 ? info.dim[0] : 1;
+    const long rowStride = info.dimcount > 1 ? info.dimstride[1] : 0;
+    std::vector<unsigned char> bytes((size_t)n);
+    for (int64_t i = 0; i < n; ++i)
+      bytes[(size_t)i] = (unsigned char)data[(i / w) * rowStride + (i % w) * info.dimstride[0]];
     t_rvx_gl_buffer_data r{};
     const int32_t tags[] = {6, 16, 0};
-    std::vector<unsigned char> bytes((size_t)n);
-    const long w = info.dim[0], h = (long)(n / (w > 0 ? w : 1));
-    for (long y = 0; y < h; ++y)
-      for (long i = 0; i < w; ++i) bytes[(size_t)(y * w + i)] = (unsigned char)data[y * (info.dimcount > 1 ? info.dimstride[1] : 0) + i * info.dimstride[0]];
     rvx_gl_buffer_data_create_tagged(&r, tags, n, bytes.data());
     t_rvx_gl_buffer_data *rp = &r;
     rvx_gl_buffer_list_setdata(x->list, 1, &rp);
     rvx_gl_buffer_data_destroy_tagged(&r);
     x->dirty = 1;
-    std::vector<uint32_t> values(bytes.begin(), bytes.end());
+    const std::vector<uint32_t> values(bytes.begin(), bytes.end());
     noteMaxIndex(x, values.data(), (int64_t)values.size());
-    (void)b;
   } else if (rvx_gl_geometry_indices_from_signed_int(x, &info, data) != kVekNone) {
     return kVekEror;
   }

@@ -139,12 +139,6 @@ TEST_F(GlGeometry, IndicesPastTheVerticesAreRefusedOnceAndTheDrawIsUnindexed) {
   vek::geometry::draw_calls = &calls;
   t_object *v = keep(floatMatrix(3, 4, 0, [](long, long) { return 0.0f; }));
   ASSERT_EQ(sendMatrix(geometry_, v), KERR_NONE);
-  t_rvx_matrix_info info;
-  rvx_matrix_info_default(&info);
-  info.type = _rvx_sym_long;
-  info.planecount = 1;
-  info.dimcount = 1;
-  info.dim[0] = 3;
   t_object *index = keep(floatMatrix(1, 3, 0, [](long c, long) { return c == 2 ? 10.0f : (float)c; }, false, _rvx_sym_long));
   ASSERT_EQ((t_zel_err)(t_ptr_int)object_method(geometry_, gensym("index_matrix"), index), KERR_NONE);
   EXPECT_EQ(indices(geometry_), (std::vector<uint32_t>{0, 1, 10}));
@@ -157,12 +151,24 @@ TEST_F(GlGeometry, IndicesPastTheVerticesAreRefusedOnceAndTheDrawIsUnindexed) {
   const auto lines = vek::test::texts(console);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("index 10 is past the 4 vertices"), std::string::npos) << lines[0];
-  // Indices within the vertices draw indexed.
+  // Indices within the vertices draw indexed, 32-bit or bytes.
   t_object *fine = keep(floatMatrix(1, 3, 0, [](long c, long) { return (float)c; }, false, _rvx_sym_long));
   object_method(geometry_, gensym("index_matrix"), fine);
   EXPECT_EQ(draw(), KERR_NONE);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_TRUE(calls[2].indexed);
+  t_object *bytes = keep(floatMatrix(1, 2, 2, [](long c, long) { return (float)(3 - c); }, false, _rvx_sym_char));
+  object_method(geometry_, gensym("index_matrix"), bytes);
+  t_rvx_gl_buffer_view *iv = rvx_gl_buffer_list_get_view(geometry_->list, 17);
+  ASSERT_NE(iv, nullptr);
+  EXPECT_EQ(iv->type, GL_UNSIGNED_BYTE);
+  const auto *b = static_cast<const unsigned char *>(rvx_gl_buffer_from_view(iv)->data.data);
+  EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_EQ(draw(), KERR_NONE);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_TRUE(calls[3].indexed);
+  EXPECT_EQ(calls[3].count, 4);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 TEST_F(GlGeometry, AChunkChainIsOneBufferInChainOrder) {
