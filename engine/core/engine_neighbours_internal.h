@@ -68,10 +68,6 @@
   X(rvx_gl_texcoord3fv) \
   X(rvx_gl_unbindtexture) \
   X(rvx_gl_worldtoscreen) \
-  X(rvx_glchunk_copy) \
-  X(rvx_glchunk_delete) \
-  X(rvx_glchunk_grid_new) \
-  X(rvx_glchunk_new) \
   X(rvx_ob3d_draw_chunk) \
   X(rvx_ob3d_free) \
   X(rvx_ob3d_get) \

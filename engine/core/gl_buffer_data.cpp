@@ -258,7 +258,7 @@ t_rvx_gl_buffer *rvx_gl_buffer_new(void) {
 void rvx_gl_buffer_free(t_rvx_gl_buffer *b) {
   if (!b) return;
   rvx_gl_buffer_data_destroy(&b->data);
-  if (b->names[0] || b->names[1]) glDeleteBuffers(b->double_buffered ? 2 : 1, b->names);
+  if (b->names[0] || b->names[1]) glDeleteBuffers(2, b->names);
   sysmem_freeptr(b);
 }
 
@@ -268,6 +268,9 @@ void rvx_gl_buffer_bind(t_rvx_gl_buffer *b) {
   if (!b) return;
   if (!b->names[0]) {
     glGenBuffers(b->double_buffered ? 2 : 1, b->names);
+    b->needs_allocation = 1;
+  } else if (b->double_buffered && !b->names[1]) {
+    glGenBuffers(1, &b->names[1]);
     b->needs_allocation = 1;
   }
   const GLuint name = b->double_buffered && b->current_index ? b->names[1] : b->names[0];
@@ -446,6 +449,7 @@ void rvx_gl_buffer_data_set_array_attribute(t_rvx_gl_buffer *b, t_rvx_gl_buffer_
   const GLint at = p->location + column;
   if (at >= maxVertexAttribs()) return;
   glEnableVertexAttribArray((GLuint)at);
+  vek::buffer::attrib_pointer_calls += 1;
   glVertexAttribPointer((GLuint)at, v->components, (GLenum)v->type, v->normalized, v->stride,
                         reinterpret_cast<const void *>((intptr_t)v->offset));
   if (divisorSupported()) glVertexAttribDivisor((GLuint)at, (GLuint)b->data.divisor);

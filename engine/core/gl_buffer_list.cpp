@@ -99,7 +99,7 @@ void rvx_gl_buffer_list_destroy(t_rvx_gl_buffer_list *list) {
   if (!list) return;
   for (int64_t i = 0; i < list->own_count; ++i) {
     t_rvx_gl_buffer *b = list->own[i];
-    if (b->names[0] || b->names[1]) glDeleteBuffers(b->double_buffered ? 2 : 1, b->names);
+    if (b->names[0] || b->names[1]) glDeleteBuffers(2, b->names);
     b->names[0] = b->names[1] = 0;
   }
 }
@@ -202,6 +202,10 @@ void rvx_gl_buffer_list_clear_ext_buffers(t_rvx_gl_buffer_list *list) {
     list->ext[i] = nullptr;
   }
   list->ext_count = 0;
+  // A lent instanced buffer made the draws instanced for one draw only.
+  list->instance_count = 0;
+  for (int64_t i = 0; i < list->own_count; ++i)
+    if (list->own[i]->data.divisor && list->own[i]->attached_views > 0) list->instance_count = list->own[i]->element_count;
 }
 
 t_zel_err rvx_gl_buffer_list_get_or_create_buffer_view(t_rvx_gl_buffer_list *list, long s, t_rvx_gl_buffer **buffer,

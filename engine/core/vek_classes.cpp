@@ -29,11 +29,11 @@ extern "C" {
   X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, STUB)                                    \
   X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, STUB)                                                            \
   X(rvx_gl_node_init, ({"rvx_gl_node"}), {"rvx_gl_mrt_interface"}, STUB)                                        \
-  X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, STUB)                                                      \
-  X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, STUB)                                                                \
+  X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, BUILT)                                                      \
+  X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, BUILT)                                                                \
   X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {}, STUB)                                                  \
-  X(rvx_gl_buffer_wrapper_init, ({"rvx_gl_buffer_wrapper"}), {}, STUB)                                          \
-  X(rvx_gl_tf_init, ({"rvx_gl_tf"}), {}, STUB)                                                                  \
+  X(rvx_gl_buffer_wrapper_init, ({"rvx_gl_buffer_wrapper"}), {}, BUILT)                                          \
+  X(rvx_gl_tf_init, ({"rvx_gl_tf"}), {}, BUILT)                                                                  \
   X(rvx_gl_pbr_init, ({"rvx_gl_pbr"}), {"rvx_gl_material"}, STUB)                                               \
   X(rvx_gl_environment_init, ({"rvx_gl_environment"}), {}, STUB)                                                \
   X(rvx_gl_fbo_texture_init, ({"rvx_gl_fbo_texture"}), {}, STUB)                                                \

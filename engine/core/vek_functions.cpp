@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/engine_neighbours_internal.h"
+#include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
@@ -22,6 +23,7 @@ namespace {
   X(rvx_gl_drawinfo_active_textures) \
   VEK_GL_FUNCTIONS(X) \
   VEK_STATE_FUNCTIONS(X) \
+  VEK_GEOMETRY_FUNCTIONS(X) \
   VEK_STUB_FUNCTIONS(X)
 
 struct Entry {
@@ -55,6 +57,7 @@ void *functionFor(const char *name) {
   if (!std::strcmp(name, #stub)) return asPointer(&stub);
   VEK_GL_FUNCTIONS(VEK_MATCH)
   VEK_STATE_FUNCTIONS(VEK_MATCH)
+  VEK_GEOMETRY_FUNCTIONS(VEK_MATCH)
   VEK_STUB_FUNCTIONS(VEK_MATCH)
 #undef VEK_MATCH
   return nullptr;

@@ -579,6 +579,17 @@ long rvx_gl_state_update_shader_texstate(t_rvx_gl_state *state, t_object *shader
   return changed;
 }
 
+GLuint rvx_gl_shader_get_glprogram(t_object *shader) {
+  if (!shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return 0;
+  auto *x = reinterpret_cast<t_rvx_gl_shader *>(shader);
+  return x->linked ? x->program : 0;
+}
+
+void rvx_gl_shader_relinked(t_object *shader) {
+  if (!rvx_gl_shader_get_glprogram(shader)) return;
+  resolveLocations(reinterpret_cast<t_rvx_gl_shader *>(shader));
+}
+
 long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const char *name) {
   GLint length = 0;
   glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);

@@ -42,6 +42,11 @@ long rvx_gl_state_update_shader_texstate(t_rvx_gl_state *state, t_object *shader
 // Non-zero when the program has an error log, which it posts as
 // "rvx.gl.shader: <name>: <log>".
 long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const char *name);
+// The linked GL program (0 before linking), and the locations read again
+// after someone else linked that program anew (transform feedback declares
+// its captured outputs and links again).
+GLuint rvx_gl_shader_get_glprogram(t_object *shader);
+void rvx_gl_shader_relinked(t_object *shader);
 // Programs of freed shaders wait here when no context is current; they are
 // deleted at the next bind with a context.
 long rvx_gl_shader_pending_deletions(void);
