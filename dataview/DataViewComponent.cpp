@@ -21,6 +21,7 @@
 #include "patcherview/ZoomableComponent.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/host/method.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatcher_document.h"
 #include "zel/patcherview.h"
@@ -556,11 +557,10 @@ void DataViewComponent::sizeToContainer() {
   const double W = canvas_->getWidth(), H = canvas_->getHeight();
   t_object *box = nullptr;
   if (auto *bc = findParentComponentOfClass<BoxComponent>()) box = bc->getObject();
-  using SizeFn = long (*)(t_object *, double *, double *, long, long, double, double);
   method m = box ? object_method_direct_getmethod(box, gensym("containersizechange")) : nullptr;
   if (m) {
     auto *target = static_cast<t_object *>(object_method_direct_getobject(box, gensym("containersizechange")));
-    if (!reinterpret_cast<SizeFn>(m)(target ? target : box, &w, &h, x->autosizeright, x->autosizebottom, W, H))
+    if (!zel::invoke<long>(m, target ? target : box, &w, &h, (long)x->autosizeright, (long)x->autosizebottom, W, H))
       return;
   } else {
     if (x->autosizeright) w = W;
@@ -778,9 +778,8 @@ void DataViewComponent::customPaint(t_symbol *message, juce::Graphics &g, t_jdv_
   t_jgraphics *jg = jgraphics_create_internal(g, viewZoom(patcherview_), width, height);
   if (!jg) return;
   patcherview_set_jgraphics(patcherview_, jg);
-  using PaintFn = void (*)(t_object *, t_object *, t_symbol *, void *, long, long, double, double);
-  reinterpret_cast<PaintFn>(m)(target ? target : cl, patcherview_, c->name, ref, selected ? 1 : 0, (long)row,
-                               (double)width, (double)height);
+  zel::invoke<void>(m, target ? target : cl, patcherview_, c->name, ref, selected ? 1L : 0L, (long)row, (double)width,
+                    (double)height);
   patcherview_set_jgraphics(patcherview_, nullptr);
   jgraphics_destroy(jg);
 }
@@ -972,10 +971,9 @@ void DataViewComponent::cellClicked(int listRow, int columnId, const juce::Mouse
   if (!ref) return;
   if (answers(cl, "selected")) object_method(cl, gensym("selected"), c->name, ref);
   if (c->cellclickmsg) {
-    using ClickFn = void (*)(t_object *, t_symbol *, void *, double, double);
     if (method m = object_method_direct_getmethod(cl, c->cellclickmsg)) {
       auto *target = static_cast<t_object *>(object_method_direct_getobject(cl, c->cellclickmsg));
-      reinterpret_cast<ClickFn>(m)(target ? target : cl, c->name, ref, (double)e.x, (double)e.y);
+      zel::invoke<void>(m, target ? target : cl, c->name, ref, (double)e.x, (double)e.y);
     }
   }
 }
@@ -1118,10 +1116,9 @@ std::vector<t_object *> DataViewComponent::dragRowObjects(const juce::SparseSet<
     if (!ref) continue;
     auto *o = static_cast<t_object *>(object_method(cl, gensym("getrowobject"), ref));
     if (!o) continue;
-    using CanDrag = long (*)(t_object *);
     if (method m = object_method_direct_getmethod(o, gensym("candrag"))) {
       auto *target = static_cast<t_object *>(object_method_direct_getobject(o, gensym("candrag")));
-      if (!reinterpret_cast<CanDrag>(m)(target ? target : o)) continue;
+      if (!zel::invoke<long>(m, target ? target : o)) continue;
     }
     out.push_back(o);
   }

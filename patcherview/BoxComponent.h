@@ -14,6 +14,7 @@
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "uikit/ObjectComponent.h"
+#include "zel/host/method.h"
 #include "zel/jbox.h"
 
 class BoxComponent;
@@ -276,10 +277,20 @@ namespace zel::patcherview {
 // The object's method for a message to call directly, and the object to
 // call it on; null when it has none.
 method box_direct_method(t_object *x, t_symbol *s, t_object **self);
-// The same, as a function of the method's own type.
+// The same, callable with the arguments of the method's own type. A box's
+// method takes its own record, not a t_object, so the call goes through
+// zel::invoke, which the function-type sanitizer lets pass.
 template <typename F>
-F box_direct_fn(t_object *x, t_symbol *s, t_object **self) {
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(box_direct_method(x, s, self)));
+struct BoxDirectFn;
+template <typename R, typename... A>
+struct BoxDirectFn<R (*)(A...)> {
+  method m;
+  explicit operator bool() const { return m != nullptr; }
+  R operator()(A... args) const { return zel::invoke<R>(m, args...); }
+};
+template <typename F>
+BoxDirectFn<F> box_direct_fn(t_object *x, t_symbol *s, t_object **self) {
+  return {box_direct_method(x, s, self)};
 }
 // The in-box text editor's selection and insertion, kept inside the text.
 void select_text_region(juce::TextEditor &editor, int start, int length);
