@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "texteditor/editor/CodeColourScheme.h"
+#include "texteditor/editor/SyntaxNames.h"
 #include "zel/atom.h"
 #include "zel/compression.h"
 #include "zel/object.h"
@@ -51,7 +52,7 @@ bool isWordLetter(juce::juce_wchar c) { return juce::CharacterFunctions::isLette
 }  // namespace
 
 JedCodeEditorComponent::JedCodeEditorComponent(juce::CodeDocument &document, juce::CodeTokeniser *tokeniser)
-    : juce::CodeEditorComponent(document, tokeniser), tokeniser_(tokeniser) {
+    : juce::CodeEditorComponent(document, tokeniser), tokeniser_(tokeniser), namesSeen_(zel::jed::namesAdded) {
   setLookAndFeel(&juce::LookAndFeel::getDefaultLookAndFeel());
   setTabSize(4, false);
   updateColors();
@@ -165,6 +166,12 @@ void JedCodeEditorComponent::paint(juce::Graphics &g) {
   if (getFont() != lastFont_) {
     lastFont_ = getFont();
     listeners_.call([](JedListener &l) { l.codeEditorFontChanged(); });
+  }
+  // JUCE keeps each line's tokens until its text changes; names added since
+  // colour them anew.
+  if (namesSeen_ != zel::jed::namesAdded) {
+    namesSeen_ = zel::jed::namesAdded;
+    if (tokeniser_) retokenise(0, -1);
   }
   juce::CodeEditorComponent::paint(g);
 }

@@ -54,6 +54,7 @@ class JedCodeEditorComponent : public juce::CodeEditorComponent, public juce::Ch
   t_object *owner_ = nullptr;
   juce::ListenerList<JedListener> listeners_;
   int lastFirstLine_ = 0;
+  int namesSeen_;
   juce::Font lastFont_;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JedCodeEditorComponent)

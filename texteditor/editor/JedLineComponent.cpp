@@ -81,8 +81,13 @@ void JedLineComponent::paint(juce::Graphics &g) {
   const juce::String status = getErrorStatus();
   if (status.isEmpty()) return;
   const int s = errorStatusWidth(status);
-  g.setFont(font.withStyle(hover_ ? juce::Font::underlined : juce::Font::plain));
   g.drawText(status, w - s, 0, s - 15, h, juce::Justification::centredRight, true);
+  // The underline is drawn here: JUCE's cached text layouts came out without
+  // it on this status line.
+  if (!hover_) return;
+  const float width = juce::jmin(font.getStringWidthFloat(status), (float)(s - 15));
+  const float baseline = ((float)h - font.getHeight()) * 0.5f + font.getAscent();
+  g.fillRect(juce::Rectangle<float>((float)(w - 15) - width, baseline + 1.0f, width, 1.0f));
 }
 
 void JedLineComponent::mouseMove(const juce::MouseEvent &e) {

@@ -23,6 +23,10 @@ struct ZelLuaTokeniser {
 
 namespace zel::jed {
 
+/** Counts the names added so far: an editor whose lines were read before
+    the last addition reads them again at its next paint. */
+inline int namesAdded = 0;
+
 /** True when the list holds the name; an empty list answers at once. */
 inline bool listHolds(const juce::StringArray &list, const juce::String &name) {
   return !list.isEmpty() && list.contains(name);

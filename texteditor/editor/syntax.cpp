@@ -27,6 +27,7 @@ const Syntaxes &syntaxes() {
 
 void addNow(t_symbol *syntax, const juce::String &name, long kind) {
   const Syntaxes &s = syntaxes();
+  ++zel::jed::namesAdded;
   if (syntax == s.js)
     (kind != 0 ? JSTokeniser::zelObjectFunctions : JSTokeniser::coreFunctions).addIfNotAlreadyThere(name);
   else if (syntax == s.expr || syntax == s.kelexpr)

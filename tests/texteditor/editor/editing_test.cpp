@@ -244,6 +244,7 @@ TEST_F(Editing, ALineIsDrawnInItsTokensColoursAndThemeChangesApply) {
 
   syntax_addtoken(gensym(".js"), "paintedName", 0);
   code().repaint();
+  ui::pump(100);
   shot = ui::snapshot(code());
   EXPECT_GT(pixelsNear(shot, firstLine, juce::Colour(0xffff00ff)), 5) << "a core function from the next repaint";
   EXPECT_EQ(pixelsNear(shot, firstLine, juce::Colour(0xff0000ff)), 0);

@@ -188,7 +188,10 @@ TEST_F(Syntax, ANameAddedOnAnotherThreadArrivesOnTheMainThread) {
   loader.join();
   ASSERT_TRUE(added);
   EXPECT_FALSE(JSTokeniser::coreFunctions.contains("loadedName")) << "not touched off the main thread";
-  EXPECT_TRUE(ui::pumpUntil([] { return JSTokeniser::coreFunctions.contains("loadedName"); }));
+  EXPECT_TRUE(ui::pumpUntil([] {
+    sched_dequeue();  // the main queue, as the program's loop runs it
+    return JSTokeniser::coreFunctions.contains("loadedName");
+  }));
   JSCodeTokeniser js;
   EXPECT_EQ(tokensOf(js, "loadedName"), (Tokens{{"loadedName", 10}}));
 }
