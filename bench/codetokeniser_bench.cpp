@@ -60,9 +60,10 @@ void tokenise(benchmark::State &state, const char *sample) {
   for (auto _ : state) {
     juce::CodeDocument::Iterator source(document);
     int tokens = 0;
-    while (!source.isEOF()) {
+    // JUCE's tokeniser does not move at the end of the text: stop there.
+    for (int at = -1; !source.isEOF() && source.getPosition() != at; ++tokens) {
+      at = source.getPosition();
       benchmark::DoNotOptimize(tokeniser.readNextToken(source));
-      ++tokens;
     }
     benchmark::DoNotOptimize(tokens);
   }
