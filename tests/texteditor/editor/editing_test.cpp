@@ -258,3 +258,28 @@ TEST_F(Editing, ALineIsDrawnInItsTokensColoursAndThemeChangesApply) {
 
 }  // namespace
 }  // namespace zel::test::jed
+
+namespace zel::test::jed {
+namespace {
+
+TEST_F(Editing, TheSelectionHasItsOwnColourWithoutTheKeyboardFocus) {
+  open(".js", "selected words here");
+  code().setColour(juce::CodeEditorComponent::highlightColourId, juce::Colour(0xffff0000));
+  code().setColour(juce::CodeEditorComponent::unfocusedHighlightColourId, juce::Colour(0xff00ff00));
+  code().setHighlightedRegion({0, 14});
+  ui::pump(20);
+  const auto line = juce::Rectangle<int>(0, 0, 600, code().getLineHeight());
+  ASSERT_TRUE(code().hasKeyboardFocus(true));
+  juce::Image shot = ui::snapshot(code());
+  EXPECT_GT(pixelsNear(shot, line, juce::Colour(0xffff0000), 10), 50);
+  EXPECT_EQ(pixelsNear(shot, line, juce::Colour(0xff00ff00), 10), 0);
+  code().giveAwayKeyboardFocus();
+  ui::pump(20);
+  ASSERT_FALSE(code().hasKeyboardFocus(true));
+  shot = ui::snapshot(code());
+  EXPECT_EQ(pixelsNear(shot, line, juce::Colour(0xffff0000), 10), 0);
+  EXPECT_GT(pixelsNear(shot, line, juce::Colour(0xff00ff00), 10), 50);
+}
+
+}  // namespace
+}  // namespace zel::test::jed
