@@ -10,7 +10,18 @@ juce::uint8 truncated(double component) {
   return (juce::uint8)juce::jlimit(0, 255, (int)(component * 255.0));
 }
 
+bool isWindowActive(const juce::Component &c) {
+  if (auto *window = c.findParentComponentOfClass<juce::TopLevelWindow>()) return window->isActiveWindow();
+  auto *top = c.getTopLevelComponent();
+  auto *peer = top ? top->getPeer() : nullptr;
+  return peer && peer->isFocused();
+}
+
 }  // namespace
+
+juce::Colour toolbarBackgroundFor(const juce::Component &c) {
+  return editorThemeColour(isWindowActive(c) ? "toolbar_background_active" : "toolbar_background_inactive");
+}
 
 juce::Colour editorThemeColour(const char *name) {
   t_jrgba on;

@@ -14,6 +14,10 @@ namespace zel::jed {
 /** The theme colour of that name now. */
 juce::Colour editorThemeColour(const char *name);
 
+/** "toolbar_background_active" while the component's window is the active
+    one, else "toolbar_background_inactive". */
+juce::Colour toolbarBackgroundFor(const juce::Component &c);
+
 /** A scheme of (token type name, theme colour name) pairs, in type order. */
 juce::CodeEditorComponent::ColourScheme
 makeColourScheme(std::initializer_list<std::pair<const char *, const char *>> entries);

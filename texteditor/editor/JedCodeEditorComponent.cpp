@@ -149,16 +149,8 @@ void JedCodeEditorComponent::detectToken(juce::CodeDocument::Position &start, ju
   }
 }
 
-bool JedCodeEditorComponent::isWindowActive() const {
-  if (auto *window = findParentComponentOfClass<juce::TopLevelWindow>()) return window->isActiveWindow();
-  auto *top = getTopLevelComponent();
-  auto *peer = top ? top->getPeer() : nullptr;
-  return peer && peer->isFocused();
-}
-
 void JedCodeEditorComponent::paint(juce::Graphics &g) {
-  setColour(lineNumberBackgroundId,
-            editorThemeColour(isWindowActive() ? "toolbar_background_active" : "toolbar_background_inactive"));
+  setColour(lineNumberBackgroundId, zel::jed::toolbarBackgroundFor(*this));
   if (getFirstLineOnScreen() != lastFirstLine_) {
     lastFirstLine_ = getFirstLineOnScreen();
     listeners_.call([](JedListener &l) { l.codeEditorFirstLineChanged(); });

@@ -48,7 +48,6 @@ class JedCodeEditorComponent : public juce::CodeEditorComponent, public juce::Ch
 
  private:
   void sendToOwner(const char *message, bool withThis);
-  bool isWindowActive() const;
 
   juce::CodeTokeniser *tokeniser_;
   t_object *owner_ = nullptr;

@@ -61,16 +61,9 @@ void JedLineComponent::selectErrorStatusLine() {
     sendLine(master_, line);
 }
 
-bool JedLineComponent::isWindowActive() const {
-  if (auto *window = findParentComponentOfClass<juce::TopLevelWindow>()) return window->isActiveWindow();
-  auto *top = getTopLevelComponent();
-  auto *peer = top ? top->getPeer() : nullptr;
-  return peer && peer->isFocused();
-}
-
 void JedLineComponent::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight();
-  g.fillAll(editorThemeColour(isWindowActive() ? "toolbar_background_active" : "toolbar_background_inactive"));
+  g.fillAll(zel::jed::toolbarBackgroundFor(*this));
   g.setColour(editorThemeColour("jed_linenumber_text"));
   juce::Font font = statusFont();
   g.setFont(font);

@@ -37,7 +37,6 @@ class JedLineComponent : public juce::Component, public juce::ChangeListener {
   void changeListenerCallback(juce::ChangeBroadcaster *) override;
 
  private:
-  bool isWindowActive() const;
   void setCaretLine(int line);
 
   t_object *master_;
