@@ -69,7 +69,9 @@ void JedCodeEditorComponent::updateColors() {
   setColour(lineNumberTextId, editorThemeColour("jed_linenumber_text"));
   setColour(highlightColourId, hilite);
   setColour(unfocusedHighlightColourId, hilite);
-  getLookAndFeel().setColour(juce::CaretComponent::caretColourId, text);
+  // On the editor, not on the shared look-and-feel: the caret finds it
+  // through its parent, and other text fields keep their own.
+  setColour(juce::CaretComponent::caretColourId, text);
   if (tokeniser_) setColourScheme(tokeniser_->getDefaultColourScheme());
   repaint();
 }

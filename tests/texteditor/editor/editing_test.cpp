@@ -249,8 +249,14 @@ TEST_F(Editing, ALineIsDrawnInItsTokensColoursAndThemeChangesApply) {
   EXPECT_GT(pixelsNear(shot, firstLine, juce::Colour(0xffff00ff)), 5) << "a core function from the next repaint";
   EXPECT_EQ(pixelsNear(shot, firstLine, juce::Colour(0xff0000ff)), 0);
 
+  const juce::Colour sharedCaret =
+      juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::CaretComponent::caretColourId);
   setColour("jed_background", juce::Colour(0xffc08020));
+  setColour("jed_defaulttext", juce::Colour(0xff30c0e0));
   code().updateColors();
+  EXPECT_EQ(code().findColour(juce::CaretComponent::caretColourId), juce::Colour(0xff30c0e0));
+  EXPECT_EQ(juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::CaretComponent::caretColourId), sharedCaret)
+      << "other text fields keep their caret";
   shot = ui::snapshot(code());
   EXPECT_EQ(code().findColour(juce::CodeEditorComponent::backgroundColourId), juce::Colour(0xffc08020));
   EXPECT_EQ(shot.getPixelAt(590, lineH * 4), juce::Colour(0xffc08020));
