@@ -117,6 +117,25 @@ TEST_F(StatusLine, AnErrorStatusNamingALineSelectsItWhenClicked) {
   EXPECT_TRUE(messages.empty()) << "no status, nothing to select";
 }
 
+TEST_F(StatusLine, ANewSyntaxRebuildsTheEditorAndTheStatusLineFollowsIt) {
+  open("one\ntwo\nthree\n");
+  EXPECT_NE(frame->getEditor().getTokeniser(), nullptr);
+  setSyntax("");
+  frame->makeEditorComponents();
+  frame->getEditor().setText("a\nb\nc\n", false, true);
+  ui::pump(20);
+  EXPECT_EQ(frame->getEditor().getTokeniser(), nullptr) << "plain text now";
+  EXPECT_EQ(frame->getEditor().getAnnotationComponent().getBounds(), juce::Rectangle<int>(0, 0, 600, 380));
+  EXPECT_EQ(frame->getNumChildComponents(), 3);
+  ui::mouseMove(code(), onLine(1));
+  ui::pump(20);
+  EXPECT_EQ(status().getMouseLine(), 1) << "the status line listens to the new editor";
+  code().grabKeyboardFocus();
+  ui::pumpUntil([this] { return code().hasKeyboardFocus(true); });
+  ui::keyPress(code(), juce::KeyPress(juce::KeyPress::downKey));
+  EXPECT_TRUE(ui::pumpUntil([this] { return status().getCaretLine() == 1; }));
+}
+
 TEST_F(StatusLine, AFrameWithFindBarAnnotationsAndStatusLine) {
   setColour("zelwindow_posttext", juce::Colour(0xffffd0d0));
   open("// steps every point\nfunction step(points, dt) {\n\tvar total = 0x1f, scale = 1.5e-3;\n"
