@@ -132,6 +132,7 @@
 #include "zel/packages.h"
 #include "zel/projects.h"
 #include "zel/symbol.h"
+#include "zel/syntax.h"
 #include "zel/sysfile.h"
 #include "zel/sysinfo.h"
 #include "zel/sysmem.h"
