@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/stores/stores_internal.h"
+#include "content/stores/stores_neighbours_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/packages.h"
@@ -186,10 +187,7 @@ std::string fileName(t_symbol *name) {
   return out;
 }
 
-short factoryFolder() {
-  short folder = 0;
-  return path_sysnameinpath("interfaces", &folder) == 0 ? folder : 0;
-}
+short factoryFolder() { return neighbours::applicationInterfaces(); }
 
 template <typename F>
 void eachPackageFolder(F f) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "zel/zel.h"
 
@@ -28,6 +29,9 @@ void prototypeResetForTests();
 // Object categories: drops the table and its structures; the collections
 // of typed objects are dropped too (restored at the next class start).
 void objdataResetForTests();
+// The category names in the table's sorted order, and one record.
+std::vector<t_symbol *> objdataCategoryNames();
+t_object *objdataCategory(t_symbol *name);
 // Runs the object collections' save at once.
 void objectcollectionSaveForTests();
 void objectcollectionResetForTests();

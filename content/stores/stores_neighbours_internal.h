@@ -23,5 +23,9 @@ std::string patcherview_exportimage_base64(t_object *patcher, t_object *view, co
 // The folder holding name for the active translation: the application's
 // "interfaces" folder (0 when it has no such file).
 short translation_getinterfacepath(const char *name);
+// The application's "interfaces" folder (0 when missing).
+short applicationInterfaces();
+// Test seam: the folder taken for "interfaces" (0 puts the search back).
+void setInterfacesFolderForTests(short folder);
 
 }  // namespace zel::stores::neighbours
