@@ -18,7 +18,6 @@ extern "C" {
 void project_unpack(const char *name, short) {
   zel::app::leastforms::projectsUnpacked().push_back(std::string("unpack ") + (name ? name : ""));
 }
-void prototype_init5(void) {}
 
 }  // extern "C"
 
