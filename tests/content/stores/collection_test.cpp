@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/stores/stores_neighbours_internal.h"
 #include "tests/content/stores/stores_testing.h"
 #include "zel/collection.h"
 
@@ -193,6 +194,27 @@ TEST_F(Collections, TheUsersCollectionWinsAndFlagsSelectTheSources) {
   EXPECT_EQ(collection_getall(&all, 4), 0);
   EXPECT_EQ(atomarray_getsize(all), 2);
   object_free(all);
+}
+
+TEST_F(Collections, TheFactoryListIsTheSecondSource) {
+  put("interfaces/factory_content.json",
+      R"({"collections":[{"name":"starter","type":"filelist","contents":["intro.zelpat"]}]})");
+  zel::stores::neighbours::setInterfacesFolderForTests(id("interfaces"));
+  const short folder = userCollections();
+  t_object *mine = filelist("starter", {"mine.zelpat"});
+  collection_write(mine, folder);
+  object_free(mine);
+  t_object *c = collection_findnamed(gensym("starter"), 2);
+  EXPECT_EQ(c ? contents(c) : std::vector<std::string>{}, (std::vector<std::string>{"intro.zelpat"}));
+  if (c) object_free(c);
+  c = collection_findnamed(gensym("starter"), 3);
+  EXPECT_EQ(c ? contents(c) : std::vector<std::string>{}, (std::vector<std::string>{"mine.zelpat"}));
+  if (c) object_free(c);
+  t_atomarray *names = nullptr;
+  EXPECT_EQ(collection_getallnames(&names, 3), 0);
+  EXPECT_EQ(symbols(names), (std::vector<std::string>{"starter", "starter"}));
+  object_free(names);
+  zel::stores::neighbours::setInterfacesFolderForTests(0);
 }
 
 TEST_F(Collections, AListFileGivesItsNamesAndCopiesOfItsFilelists) {
