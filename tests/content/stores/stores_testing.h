@@ -1,13 +1,14 @@
 // A world for the content stores: the kernel started in a scratch home, a
-// user folder in it ("Zel 8" in Documents) emptied of collections for each
-// test, a temporary folder for packages and fixtures, and a console that
-// catches what the stores say.
+// Documents folder with the user folder in it for each test, a temporary
+// folder for packages and fixtures, and a console that catches what the
+// stores say.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ class StoresWorld : public ::testing::Test {
     fileformat_add(gensym(".zelcoll"), gensym("mCol"), 0, gensym("Zel collection"), nullptr);
     fileformat_add(gensym(".zelproto"), gensym("JSON"), 0, gensym("Zel object prototype"), nullptr);
     fileformat_add(gensym(".zelsnip"), gensym("mSnp"), 0, gensym("Zel snippet"), nullptr);
+    // Each test has a Documents folder (and so a user folder) of its own.
+    const std::string config = std::string(std::getenv("HOME")) + "/.config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config + "/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << tmp.file("Documents") << "\"\n";
     std::filesystem::create_directories(zel::files::platform::documentsFolder() + "/" +
                                         zel::files::path_userfoldername());
     const short user = path_userzelfolder();
@@ -37,8 +42,6 @@ class StoresWorld : public ::testing::Test {
     char text[MAX_PATH_CHARS];
     ASSERT_EQ(path_toabsoluteplatformpath(user, "", text, 0), 0);
     user_ = text;
-    std::filesystem::remove_all(user_ + "/collections");
-    std::filesystem::remove_all(user_ + "/Collections");
     zel::packages::resetForTests();
   }
   void TearDown() override { zel::packages::resetForTests(); }
