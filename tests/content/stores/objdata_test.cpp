@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/stores/stores_neighbours_internal.h"
@@ -282,6 +283,15 @@ TEST_F(ObjectLists, ListsAreSavedUnderTheirKeysAndRestoredAtTheNextStart) {
   type("zap");
   EXPECT_EQ(recent(), (std::vector<std::string>{"zap", "metro"}));
 }
+
+#ifdef NDEBUG
+// Debug builds stop at the assertion instead.
+TEST_F(ObjectLists, AChangeOffTheMainThreadChangesNothing) {
+  type("kept");
+  std::thread([] { type("late"); }).join();
+  EXPECT_EQ(recent(), (std::vector<std::string>{"kept"}));
+}
+#endif
 
 TEST_F(ObjectLists, TheObjectBoxReachesTheCollectionThroughTheBoundSymbols) {
   EXPECT_NE(gensym("objectcollection_addtext")->s_thing, nullptr);
