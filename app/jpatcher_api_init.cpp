@@ -21,8 +21,10 @@
 #include "zel/jboxgroup.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
+#include "zel/collection.h"
 #include "zel/jwind.h"
 #include "zel/midifile.h"
+#include "zel/objdata.h"
 #include "zel/patcherview.h"
 #include "zel/qd.h"
 
@@ -31,6 +33,9 @@ namespace {
 
 void patcherviewInitclass() { zel::patcherview::patcherview_initclass(); }
 void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
+// Without the category table the palette and object lists are empty; the
+// step goes on.
+void objdataInit() { objdata_init(); }
 
 const Step kSteps[] = {
     {"jboxview_init", "", nullptr},
@@ -76,7 +81,7 @@ const Step kSteps[] = {
     {"trelowind_initclass", "", nullptr},
     {"dependencylist_initclass", "", nullptr},
     {"dependency_initclass", "", nullptr},
-    {"objdata_init", "", nullptr},
+    {"objdata_init", "", objdataInit},
     {"querykind_initclass", "", nullptr},
     {"querylist_initclass", "", nullptr},
     {"refbar_initclass", "", nullptr},
@@ -109,7 +114,7 @@ const Step kSteps[] = {
     {"projectsave_initclass", "", nullptr},
     {"svgcolor_initclass", "", nullptr},
     {"palettepopup_initclass", "", nullptr},
-    {"collection_initclass", "", nullptr},
+    {"collection_initclass", "", collection_initclass},
     {"lesson_initclass", "", nullptr},
     {"lessonwindow_initclass", "", nullptr},
     {"lessonbrowser_initclass", "", nullptr},
@@ -120,7 +125,7 @@ const Step kSteps[] = {
     {"coloreditor_initclass", "", nullptr},
     {"colorpopup_initclass", "", nullptr},
     {"objectsearch_initclass", "", nullptr},
-    {"objectcollection_initclass", "", nullptr},
+    {"objectcollection_initclass", "", objectcollection_initclass},
     {"caption_initclass", "", nullptr},
     {"rectbar_initclass", "", nullptr},
     {"toolbarautosavesnapshot_initclass", "", nullptr},

@@ -1,5 +1,4 @@
-// Least forms of project archives, snippets and prototypes: archives are
-// recorded, not unpacked.
+// Least form of project archives: archives are recorded, not unpacked.
 
 #include <cstring>
 
@@ -19,8 +18,6 @@ extern "C" {
 void project_unpack(const char *name, short) {
   zel::app::leastforms::projectsUnpacked().push_back(std::string("unpack ") + (name ? name : ""));
 }
-void snippet_init(void) {}
-void prototype_init5(void) {}
 
 }  // extern "C"
 

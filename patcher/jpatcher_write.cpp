@@ -180,7 +180,10 @@ void appendSettings(t_dictionary *d, Patcher *x, bool visible) {
 
 // Step 4 of the writer: the snippet information and its database's callback.
 void appendSnippet(t_dictionary *d, Patcher *x) {
-  if (zgetfn(&x->ob, ps_getsnippetinfo)) object_method(&x->ob, ps_getsnippetinfo);
+  // Called directly: its arguments (view, dictionary, count, boxes) are
+  // given as nulls, never left to chance.
+  if (zgetfn(&x->ob, ps_getsnippetinfo))
+    object_method(&x->ob, ps_getsnippetinfo, nullptr, nullptr, nullptr, nullptr);
   if (!x->snippetinfo) return;
   for (const char *k : {"tags", "description"}) {
     if (dictionary_hasentry(d, sym(k)) && dictionary_entryisstring(d, sym(k))) continue;

@@ -310,16 +310,25 @@ void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text) {
                               (kind ? kind->s_name : "") + " " + (text ? text : ""));
   if (owner && text && text[0]) ::userhistory_add(owner, gensym(text), kind, nullptr);
 }
+// The object collection binds its two calls to symbols of their names when
+// its class starts; until then (and in programs without it) they are only
+// recorded.
 void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text) {
   collectionCalls().push_back(std::string("addtext ") + (space ? space->s_name : "") + " " +
                               (owner ? owner->s_name : "") + " " + (list ? list->s_name : "") + " " +
                               (text ? text : ""));
+  using AddText = void (*)(t_symbol *, t_symbol *, t_symbol *, t_symbol *);
+  if (t_object *bound = gensym("objectcollection_addtext")->s_thing; bound && text)
+    reinterpret_cast<AddText>(bound)(space, owner, list, gensym(text));
 }
 void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box) {
   t_object *o = box ? jbox_get_object(box) : nullptr;
   t_symbol *name = o ? object_classname(o) : (box ? object_classname(box) : nullptr);
   collectionCalls().push_back(std::string("addobject ") + (space ? space->s_name : "") + " " +
                               (list ? list->s_name : "") + " " + (name ? name->s_name : ""));
+  using AddObject = void (*)(t_symbol *, t_symbol *, t_object *);
+  if (t_object *bound = gensym("objectcollection_addobject")->s_thing)
+    reinterpret_cast<AddObject>(bound)(space, list, box);
 }
 
 }  // namespace zel::patcher::neighbours

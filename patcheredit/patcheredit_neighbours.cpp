@@ -359,14 +359,28 @@ const Prototype *prototypeOf(t_symbol *classname, t_symbol *name) {
 
 }  // namespace
 
+// The prototypes bind their two readers to symbols of their names when
+// they are gathered; a prototype a test gave comes first.
 t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name) {
-  const Prototype *p = prototypeOf(classname, name);
-  return p && p->d ? dictionary_clone(p->d) : nullptr;
+  if (const Prototype *p = prototypeOf(classname, name)) return p->d ? dictionary_clone(p->d) : nullptr;
+  using Read = long (*)(t_symbol *, t_symbol *, t_dictionary **);
+  t_dictionary *d = nullptr;
+  if (t_object *bound = gensym("prototype_getdictionary")->s_thing)
+    if (reinterpret_cast<Read>(bound)(classname, name, &d) == 0) return d;
+  return nullptr;
 }
 
 t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name) {
   const Prototype *p = prototypeOf(classname, name);
-  if (!p || p->d) return nullptr;
+  if (!p) {
+    using Read = long (*)(t_symbol *, t_symbol *, t_binbuf **);
+    t_binbuf *b = nullptr;
+    t_object *bound = gensym("prototype_getbinbuf")->s_thing;
+    if (bound && reinterpret_cast<Read>(bound)(classname, name, &b) == 0) return b;
+    if (b) freeobject(reinterpret_cast<t_object *>(b));
+    return nullptr;
+  }
+  if (p->d) return nullptr;
   t_binbuf *b = binbuf_new();
   if (!b) return nullptr;
   char *text = const_cast<char *>(p->text.c_str());

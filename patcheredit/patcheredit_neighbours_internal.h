@@ -133,8 +133,10 @@ t_object *jboxview_find_containedview(t_object *box, t_object *view);
 void setContainedViewFinder(t_object *(*finder)(t_object *box, t_object *view));
 
 // least form until object prototypes (packages and collections)
-// No prototype folders are gathered yet, so nothing is found unless a test
-// gave one with setPrototype. The results are new: the caller frees them.
+// A prototype a test gave with setPrototype comes first; otherwise the
+// readers bound to "prototype_getdictionary" and "prototype_getbinbuf" by
+// the prototypes' start-up answer (nothing while none is bound). The
+// results are new: the caller frees them.
 t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name);
 t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name);
 // Test hook: a prototype read as the dictionary (kept as a copy) or, when

@@ -1,0 +1,36 @@
+// Least forms of what the content stores need from parts not built yet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "zel/zel.h"
+
+namespace zel::stores::neighbours {
+
+// least form until drag and drop
+// The drag object is asked by message: "getitemstring" (index) answers the
+// item's text, "getlocation" (index, t_pt *) fills the drop point. A drag
+// without them gives no text and the point (0, 0).
+const char *jdrag_itemtext(t_object *drag, long index);
+void jdrag_location(t_object *drag, long index, t_pt *out);
+
+// least form until the patcher view's image export
+// No export surface yet: the preview is the empty text.
+std::string patcherview_exportimage_base64(t_object *patcher, t_object *view, const std::vector<t_object *> &boxes);
+
+// least form until the kernel exports its search-path list
+// Removes the folder and its subfolders from the kernel's search path
+// (path_remove on that list, which the kernel does not hand out yet).
+void searchpath_remove(short folder);
+
+// least form until translations
+// The folder holding name for the active translation: the application's
+// "interfaces" folder (0 when it has no such file).
+short translation_getinterfacepath(const char *name);
+// The application's "interfaces" folder (0 when missing).
+short applicationInterfaces();
+// Test seam: the folder taken for "interfaces" (0 puts the search back).
+void setInterfacesFolderForTests(short folder);
+
+}  // namespace zel::stores::neighbours
