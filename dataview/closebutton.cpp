@@ -62,7 +62,7 @@ void *closebuttonNew(t_symbol *, long argc, t_atom *argv) {
 void closebuttonFree(t_closebutton *x) { jbox_free(&x->box.ob); }
 
 void newpatcherview(t_closebutton *x, t_object *view) {
-  auto *button = new CloseButton();
+  auto *button = new CloseButtonBoxComponent();
   button->setBoxListener(std::make_unique<CloseButtonBoxListener>(&x->box.ob));
   button->setVisible(true);
   object_method(view, gensym("setcontainedcomponent"), &x->box.ob, button);
@@ -85,38 +85,27 @@ void CloseButtonBoxListener::buttonClicked(juce::Button *) {
   if (box) object_method(box, gensym("click"));
 }
 
-CloseButton::CloseButton() : juce::Button({}) {
+CloseButtonBoxComponent::CloseButtonBoxComponent() : CloseButton({}) {
   setWantsKeyboardFocus(false);
   setMouseClickGrabsKeyboardFocus(false);
   setBroughtToFrontOnMouseClick(false);
 }
 
-CloseButton::~CloseButton() {
+CloseButtonBoxComponent::~CloseButtonBoxComponent() {
   if (listener) removeListener(listener.get());
 }
 
-void CloseButton::setBoxListener(std::unique_ptr<CloseButtonBoxListener> l) {
+void CloseButtonBoxComponent::setBoxListener(std::unique_ptr<CloseButtonBoxListener> l) {
   if (listener) removeListener(listener.get());
   listener = std::move(l);
   if (listener) addListener(listener.get());
 }
 
-void CloseButton::paintButton(juce::Graphics &g, bool, bool) {
-  const float w = (float)getWidth(), h = (float)getHeight();
-  juce::Path circle;
-  circle.addEllipse(0, 0, w, h);
-  circle.setUsingNonZeroWinding(false);
+std::pair<juce::Colour, juce::Colour> CloseButtonBoxComponent::fillAndCross() const {
   t_object *box = listener ? listener->getBox() : nullptr;
-  const juce::Colour fill = box ? attributeColour(box, "bgcolor", "toolbar_enabled_off")
-                                : themeColour("toolbar_enabled_off");
-  const juce::Colour cross = box ? attributeColour(box, "color", "toolbar_background_active")
-                                 : themeColour("toolbar_background_active");
-  g.setColour(fill);
-  g.fillPath(circle);
-  const float d = 0.3f * w;
-  g.setColour(cross);
-  g.drawLine(d, d, w - d, h - d, 1.0f);
-  g.drawLine(w - d, d, d, h - d, 1.0f);
+  if (!box) return CloseButton::fillAndCross();
+  return {attributeColour(box, "bgcolor", "toolbar_enabled_off"),
+          attributeColour(box, "color", "toolbar_background_active")};
 }
 
 extern "C" void closebutton_initclass(void) {
@@ -135,7 +124,7 @@ extern "C" void closebutton_initclass(void) {
   cant(click, "click");
   addColour(c, "bgcolor", offsetof(t_closebutton, bgcolor));
   addColour(c, "color", offsetof(t_closebutton, color));
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0 0 13 13");
+  uibox_setdefaultsize(c, 13, 13);
   class_register(gensym("box"), c);
   g_class = c;
 }

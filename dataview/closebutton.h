@@ -1,18 +1,20 @@
 // "closebutton": a 13 x 13 round close control. The box draws nothing
-// itself; each patcher view gets a CloseButton, which the view owns. A
-// click goes button -> listener -> box ("click"), and the box tells its
-// clients "mousedown". Main thread only.
+// itself; each patcher view gets a CloseButtonBoxComponent (the toolkit's
+// CloseButton painting the box's colours), which the view owns. A click
+// goes button -> listener -> box ("click"), and the box tells its clients
+// "mousedown". Main thread only.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
 
+#include "uikit/CloseButton.h"
 #include "zel/jbox.h"
 
-class CloseButton;
+class CloseButtonBoxComponent;
 
 struct t_closebutton {
   t_jbox box;
-  CloseButton *component;  // the latest view's; not owned, never used to reach it
+  CloseButtonBoxComponent *component;  // the latest view's; not owned, never used to reach it
   t_jrgba bgcolor;
   t_jrgba color;
 };
@@ -27,14 +29,18 @@ class CloseButtonBoxListener : public juce::Button::Listener {
   t_object *box;
 };
 
-class CloseButton : public juce::Button {
+class CloseButtonBoxComponent : public CloseButton {
  public:
-  CloseButton();
-  ~CloseButton() override;
+  CloseButtonBoxComponent();
+  ~CloseButtonBoxComponent() override;
   // Replaces (deletes) the listener held before.
   void setBoxListener(std::unique_ptr<CloseButtonBoxListener> listener);
   CloseButtonBoxListener *getBoxListener() const { return listener.get(); }
-  void paintButton(juce::Graphics &g, bool highlighted, bool down) override;
+
+ protected:
+  // The box's "bgcolor" and "color", each component limited to 0..1; the
+  // theme's without a box.
+  std::pair<juce::Colour, juce::Colour> fillAndCross() const override;
 
  private:
   std::unique_ptr<CloseButtonBoxListener> listener;

@@ -288,7 +288,7 @@ extern "C" void filldemo_initclass(void) {
   class_attr_stylemap(c, "bgcolor", "bgfillcolor");
   class_attr_setstyle(c, "bgcolor");
   class_attr_setfill(c, "bgcolor", 0);
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0 0 200 200");
+  uibox_setdefaultsize(c, 200, 200);
   class_addattr(c, attr_offset_new("editmode", gensym("char"), 0, nullptr, nullptr, (long)offsetof(t_filldemo, editmode)));
   class_addattr(c, attribute_new("angle", gensym("float64"), 0, fn(angleGet), fn(angleSet)));
   class_addattr(c, attr_offset_array_new("points", gensym("float64"), 4, 0, nullptr, fn(pointsSet), 0,

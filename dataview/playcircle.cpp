@@ -137,7 +137,7 @@ extern "C" void playcircle_initclass(void) {
   cant(patcherviewInvis, "patcherview_invis");
   cant(newpatcherview, "newpatcherview");
   cant(freepatcherview, "freepatcherview");
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0. 0. 22. 22.");
+  uibox_setdefaultsize(c, 22, 22);
   class_register(gensym("box"), c);
   g_class = c;
 }

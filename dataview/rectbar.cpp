@@ -298,7 +298,7 @@ extern "C" void rectbar_initclass(void) {
   addAttr(c, "statesupplier", "object", offsetof(t_rectbar, statesupplier));
   addAttr(c, "id", "long", offsetof(t_rectbar, id));
   addAttr(c, "mouseover", "long", offsetof(t_rectbar, mouseover));
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0 0 100 6");
+  uibox_setdefaultsize(c, 100, 6);
   class_register(gensym("box"), c);
   g_class = c;
 }
