@@ -74,9 +74,11 @@ TEST_F(CloseButtonBox, TwoViewsHaveTwoComponentsAndBothTakeClicks) {
   EXPECT_NE(first, second);
   EXPECT_EQ(reinterpret_cast<t_closebutton *>(b)->component, second) << "the box keeps the latest";
   ui::click(*first, {6, 6});
+  settle();
+  EXPECT_EQ(heardCount("mousedown"), 1) << "the first view's";
   ui::click(*second, {6, 6});
   settle();
-  EXPECT_EQ(heardCount("mousedown"), 2);
+  EXPECT_EQ(heardCount("mousedown"), 2) << "the second view's";
   // The second view goes with its button; the first still works.
   closeView(two);
   ui::click(*first, {6, 6});

@@ -120,17 +120,30 @@ TEST_F(PlayCircleBox, AClickTellsTheOwnerResumeWithTheNameAndComponentThenPause)
 
 class Animation : public PlayCircleBox {
  protected:
-  void SetUp() override {
-    PlayCircleBox::SetUp();
-    clock_getftime(&now);
-  }
-  // Scheduler ticks of 100 ms, each followed by the main thread's queue.
-  void ticks(int n) {
+  void send(t_object *b, long n) { object_method_long(b, gensym("int"), n, nullptr); }
+  // Scheduler time in steps of 10 ms until the clock has ticked n times
+  // (each tick moves the progress), the main thread's queue after each.
+  void ticks(t_object *b, int n) {
+    auto *x = reinterpret_cast<t_playcircle *>(b);
+    double t = 0;
+    clock_getftime(&t);
+    now = std::max(now, t);
     for (int i = 0; i < n; ++i) {
-      now += kPlayCircleTickMs;
-      sched_takepoll(1, now);
+      const double before = x->progress;
+      for (int step = 0; step < 30 && x->progress == before; ++step) {
+        now += 10;
+        sched_takepoll(1, now);
+      }
       drain();
     }
+  }
+  // Scheduler time runs on for that long.
+  void idle(double ms) {
+    for (double end = now + ms; now < end;) {
+      now += 10;
+      sched_takepoll(1, now);
+    }
+    drain();
   }
   double now = 0;
 };
@@ -145,21 +158,21 @@ TEST_F(Animation, StartStopContinueAndTheEnd) {
   EXPECT_EQ(comp.getWidth(), 44);
   EXPECT_EQ(x->attachedview, pv) << "attached while visible";
 
-  object_method_long(b, gensym("int"), 1, nullptr);
+  send(b, 1);
   EXPECT_TRUE(comp.isPlaying());
-  ticks(75);
+  ticks(b, 75);
   EXPECT_NEAR(comp.getProgress(), 0.5, 1e-9);
   // Stopped midway, the progress stays and the next start continues.
-  object_method_long(b, gensym("int"), 0, nullptr);
+  send(b, 0);
   EXPECT_FALSE(comp.isPlaying());
   EXPECT_EQ(clock_isset_nolock(x->clock), 0);
-  ticks(10);
+  idle(1000);
   EXPECT_NEAR(comp.getProgress(), 0.5, 1e-9);
-  object_method_long(b, gensym("int"), 1, nullptr);
-  ticks(1);
+  send(b, 1);
+  ticks(b, 1);
   EXPECT_NEAR(comp.getProgress(), 0.5 + 1.0 / 150, 1e-9);
   // The end: 150 ticks in all stop the clock and show the play triangle.
-  ticks(74);
+  ticks(b, 74);
   EXPECT_EQ(comp.getProgress(), 1.0);
   EXPECT_FALSE(comp.isPlaying());
   EXPECT_EQ(clock_isset_nolock(x->clock), 0);
@@ -171,13 +184,13 @@ TEST_F(Animation, StartStopContinueAndTheEnd) {
   ui::saveSnapshotIfAsked(*comp.getTopLevelComponent(), "playcircle_end");
 
   // A start after the end begins again at 0.
-  object_method_long(b, gensym("int"), 1, nullptr);
+  send(b, 1);
   EXPECT_TRUE(comp.isPlaying());
-  ticks(1);
+  ticks(b, 1);
   EXPECT_NEAR(comp.getProgress(), 1.0 / 150, 1e-9);
   settle();
   EXPECT_FALSE(near(ui::snapshot(comp).getPixelAt(gapX, midY), theme(), 8)) << "the gap between the bars";
-  object_method_long(b, gensym("int"), 0, nullptr);
+  send(b, 0);
 }
 
 TEST_F(Animation, AViewClosedWhileTheAnimationRunsIsForgotten) {
@@ -187,20 +200,20 @@ TEST_F(Animation, AViewClosedWhileTheAnimationRunsIsForgotten) {
   t_object *pv = show();
   ASSERT_NE(x->component.getComponent(), nullptr);
   EXPECT_EQ(x->component->getWidth(), 22) << "the default size";
-  object_method_long(b, gensym("int"), 1, nullptr);
-  ticks(5);
+  send(b, 1);
+  ticks(b, 5);
   closeView(pv);
   EXPECT_EQ(x->attachedview, nullptr);
   EXPECT_EQ(x->component.getComponent(), nullptr) << "the view deleted its component";
-  ticks(5);
+  ticks(b, 5);
   EXPECT_NEAR(x->progress, 10.0 / 150, 1e-9) << "the clock runs on without a view";
   // A new view takes the animation up.
   t_object *again = show();
   EXPECT_EQ(x->attachedview, again);
-  ticks(1);
+  ticks(b, 1);
   ASSERT_NE(x->component.getComponent(), nullptr);
   EXPECT_NEAR(x->component->getProgress(), 11.0 / 150, 1e-9);
-  object_method_long(b, gensym("int"), 0, nullptr);
+  send(b, 0);
 }
 
 TEST_F(PlayCircleBox, NoBoxWithoutADictionary) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "dataview/uiboxes.h"
+#include "kernel/core/interfaces.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/json_fixture.h"
@@ -40,6 +41,7 @@ t_class *listenerClass() {
 
 void UiBoxesTest::SetUp() {
   DataViewTest::SetUp();
+  zelpatcher_set_interface(&patcherServices);
   jwind_initclass();
   patcherview_initjuce();
   zel::patcherview::patcherview_initclass();
@@ -63,6 +65,7 @@ void UiBoxesTest::TearDown() {
     freeobject(l);
   }
   listeners.clear();
+  zelpatcher_set_interface(nullptr);
   DataViewTest::TearDown();
 }
 
@@ -112,7 +115,13 @@ long UiBoxesTest::heardCount(const std::string &line) const {
   return (long)std::count(heard_.begin(), heard_.end(), line);
 }
 
-void UiBoxesTest::settle() { ui::pump(60); }
+// The patchers' redraw requests wait in the main queue.
+void UiBoxesTest::settle() {
+  drain();
+  ui::pump(60);
+  drain();
+  ui::pump(10);
+}
 
 ::testing::AssertionResult near(juce::Colour got, juce::Colour want, int tolerance) {
   const int d[4] = {got.getRed() - want.getRed(), got.getGreen() - want.getGreen(), got.getBlue() - want.getBlue(),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/zelapp_interfaces.h"
 #include "patcherview/BoxComponent.h"
 #include "tests/dataview/dataview_testing.h"
 
@@ -36,6 +37,8 @@ class UiBoxesTest : public DataViewTest {
   std::vector<t_object *> shown;
   std::vector<std::string> heard_;
   std::vector<t_object *> listeners;
+  // The program's patcher services: the drawing code reads fills through them.
+  zelapp_zelpatcher_interface patcherServices;
 };
 
 // Colour closeness, each channel within tolerance (0..255).
