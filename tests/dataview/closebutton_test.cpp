@@ -10,6 +10,14 @@ namespace {
 
 using CloseButtonBox = UiBoxesTest;
 
+// The user brings the button's window to the front: an inactive window
+// takes its first click only to become active.
+void activateWindow(juce::Component &c) {
+  c.getTopLevelComponent()->toFront(true);
+  ui::setInputFocus(ui::xWindowOf(c));
+  ui::pump(100);
+}
+
 CloseButtonBoxComponent *buttonIn(BoxComponent *v) {
   if (!v) return nullptr;
   for (juce::Component *c : v->getChildren())
@@ -76,11 +84,13 @@ TEST_F(CloseButtonBox, TwoViewsHaveTwoComponentsAndBothTakeClicks) {
   ui::click(*first, {6, 6});
   settle();
   EXPECT_EQ(heardCount("mousedown"), 1) << "the first view's";
+  activateWindow(*second);
   ui::click(*second, {6, 6});
   settle();
   EXPECT_EQ(heardCount("mousedown"), 2) << "the second view's";
   // The second view goes with its button; the first still works.
   closeView(two);
+  activateWindow(*first);
   ui::click(*first, {6, 6});
   settle();
   EXPECT_EQ(heardCount("mousedown"), 3);

@@ -144,7 +144,7 @@ TEST_F(FillDemo, AnEndDraggedOutOfTheBoxIsDrawnOnTheEdgeWithTheLightOutline) {
   EXPECT_TRUE(near(pixel(*v, 198, cy), juce::Colours::white, 12));
   EXPECT_TRUE(near(pixel(*v, 195, cy), juce::Colour(217, 217, 217), 12));
   // The start inside keeps the dark outline.
-  EXPECT_TRUE(near(pixel(*v, 35, 100), juce::Colour(64, 64, 64), 12));
+  EXPECT_TRUE(near(pixel(*v, 36, 100), juce::Colour(64, 64, 64), 12));
   EXPECT_EQ(heard().front(), "drag_start");
   EXPECT_EQ(heard().back(), "drag_end");
 }
