@@ -6,7 +6,9 @@
 
 #include "dataview/uiboxes.h"
 #include "zel/attribute.h"
+#include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
 #include "zel/object.h"
@@ -79,7 +81,7 @@ void playcircleFree(t_playcircle *x) {
   x->component.~SafePointer();
 }
 
-void playcircleInt(t_playcircle *x, t_atom_long n) {
+void playcircleRun(t_playcircle *x, t_atom_long n) {
   PlayCircleComponent *c = x->component.getComponent();
   if (n) {
     if (c) c->setPlaying(true);
@@ -89,6 +91,18 @@ void playcircleInt(t_playcircle *x, t_atom_long n) {
     if (c) c->setPlaying(false);
     clock_unset(x->clock);
   }
+}
+
+void runDeferred(t_playcircle *x, t_symbol *, short argc, t_atom *argv) {
+  if (argc > 0) playcircleRun(x, atom_getlong(argv));
+}
+
+// A number may come from the scheduler's thread; the component is touched
+// on the main thread only.
+void playcircleInt(t_playcircle *x, t_atom_long n) {
+  t_atom a;
+  atom_setlong(&a, n);
+  defer(x, fn(runDeferred), nullptr, 1, &a);
 }
 
 // A view freed before it hides tells its clients "free": it is forgotten

@@ -2,6 +2,7 @@
 // 15-second animation driven through the scheduler, clicks told to the
 // component's owner, and a view closed while the animation runs.
 #include <cmath>
+#include <thread>
 
 #include "dataview/playcircle.h"
 #include "graphics/jgraphics_internal.h"
@@ -213,6 +214,21 @@ TEST_F(Animation, AViewClosedWhileTheAnimationRunsIsForgotten) {
   ticks(b, 1);
   ASSERT_NE(x->component.getComponent(), nullptr);
   EXPECT_NEAR(x->component->getProgress(), 11.0 / 150, 1e-9);
+  send(b, 0);
+}
+
+TEST_F(Animation, ANumberFromAnotherThreadReachesTheComponentOnTheMainThread) {
+  t_object *b = box(R"({"zelclass":"playcircle"})");
+  ASSERT_NE(b, nullptr);
+  auto *x = reinterpret_cast<t_playcircle *>(b);
+  show();
+  ASSERT_NE(x->component.getComponent(), nullptr);
+  std::thread([b] { object_method_long(b, gensym("int"), 1, nullptr); }).join();
+  EXPECT_FALSE(x->component->isPlaying()) << "not from that thread";
+  drain();
+  EXPECT_TRUE(x->component->isPlaying());
+  ticks(b, 1);
+  EXPECT_NEAR(x->progress, 1.0 / 150, 1e-9);
   send(b, 0);
 }
 
