@@ -151,7 +151,10 @@ void filldemoPaint(t_filldemo *x, t_object *view) {
 
 // ---- mouse ----
 
-t_atom_long mousedown(t_filldemo *x, t_object *view, long, double px, double py) {
+// The mouse hooks are called through the box's typed pointer: their
+// signature is the box view's own.
+t_atom_long mousedown(t_object *self, t_object *view, long, double px, double py) {
+  auto *x = reinterpret_cast<t_filldemo *>(self);
   if (!x->editmode) return 0;
   const Size s = boxSize(x, view);
   const t_pt a = scaled(filldemo_visiblepoint(x, 0), s), b = scaled(filldemo_visiblepoint(x, 1), s);
@@ -193,13 +196,15 @@ void dragStep(t_filldemo *x, t_object *view, double px, double py) {
   jbox_redraw(&x->box.ob);
 }
 
-t_atom_long mousedrag(t_filldemo *x, t_object *view, long, double px, double py) {
+t_atom_long mousedrag(t_object *self, t_object *view, long, double px, double py) {
+  auto *x = reinterpret_cast<t_filldemo *>(self);
   if (!x->editmode) return 0;
   dragStep(x, view, px, py);
   return 1;
 }
 
-t_atom_long mouseup(t_filldemo *x, t_object *view, long, double px, double py) {
+t_atom_long mouseup(t_object *self, t_object *view, long, double px, double py) {
+  auto *x = reinterpret_cast<t_filldemo *>(self);
   if (!x->editmode) return 0;
   dragStep(x, view, px, py);
   object_notify(x, gensym("drag_end"), nullptr);

@@ -133,12 +133,17 @@ t_atom_long rectbarGetvalue(t_rectbar *x, t_symbol *name, t_atom_long *result) {
 
 // ---- mouse ----
 
-void mousedown(t_rectbar *x, t_object *view, long, double px, double py) {
+// The mouse hooks are called through the box's typed pointer: their
+// signature is the box view's own.
+t_atom_long mousedown(t_object *self, t_object *view, long, double px, double py) {
+  auto *x = reinterpret_cast<t_rectbar *>(self);
   hideCaption(x);
   if (!track(x, gensym("rectbar_track"), view, px, py)) jbox_redraw(&x->box.ob);
+  return 1;
 }
 
-void mouseup(t_rectbar *x, t_object *view, long, double px, double py) {
+t_atom_long mouseup(t_object *self, t_object *view, long, double px, double py) {
+  auto *x = reinterpret_cast<t_rectbar *>(self);
   track(x, nullptr, view, px, py);
   const long i = x->mouseover;
   if (i >= 0 && i < x->count) {
@@ -149,18 +154,22 @@ void mouseup(t_rectbar *x, t_object *view, long, double px, double py) {
     }
   }
   jbox_redraw(&x->box.ob);
+  return 1;
 }
 
-void mousemove(t_rectbar *x, t_object *view, long, double px, double py) {
-  track(x, gensym("rectbar_track"), view, px, py);
+t_atom_long mousemove(t_object *self, t_object *view, long, double px, double py) {
+  track(reinterpret_cast<t_rectbar *>(self), gensym("rectbar_track"), view, px, py);
+  return 0;
 }
 
-void mouseleave(t_rectbar *x, t_object *view, long, double, double) {
-  if (x->mouseover < 0) return;
+t_atom_long mouseleave(t_object *self, t_object *view, long, double, double) {
+  auto *x = reinterpret_cast<t_rectbar *>(self);
+  if (x->mouseover < 0) return 0;
   x->mouseover = -1;
   object_notify(x, gensym("rectbar_track"), view);
   hideCaption(x);
   jbox_redraw(&x->box.ob);
+  return 0;
 }
 
 // ---- paint ----
