@@ -55,7 +55,6 @@ TEST_F(CloseButtonBox, SettingTheFillRepaintsTheCircleWithComponentsAboveOneAsOn
   ASSERT_NE(button, nullptr);
   // Away from the cross, inside the circle.
   const auto fillAt = [&] { return ui::snapshot(*button).getPixelAt(20, 8); };
-  juce::Colour theme;
   const auto *cb = reinterpret_cast<t_closebutton *>(b);
   EXPECT_TRUE(near(fillAt(), juce::Colour::fromFloatRGBA((float)cb->bgcolor.red, (float)cb->bgcolor.green,
                                                          (float)cb->bgcolor.blue, (float)cb->bgcolor.alpha)))
