@@ -8,6 +8,7 @@
 #include "dataview/indexmap.h"
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
+#include "dataview/uiboxes.h"
 #include "graphics/jgraphics_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "patcheredit/clipboard.h"
@@ -107,7 +108,7 @@ const Step kSteps[] = {
     {"browsermodel_initclass", "", nullptr},
     {"results_initclass", "", nullptr},
     {"browsercategories_initclass", "", nullptr},
-    {"playcircle_initclass", "", nullptr},
+    {"playcircle_initclass", "", playcircle_initclass},
     {"photogrid2_initclass", "", nullptr},
     {"colorwell_initclass", "", nullptr},
     {"favoritesave_initclass", "", nullptr},
@@ -118,7 +119,7 @@ const Step kSteps[] = {
     {"lesson_initclass", "", nullptr},
     {"lessonwindow_initclass", "", nullptr},
     {"lessonbrowser_initclass", "", nullptr},
-    {"closebutton_initclass", "", nullptr},
+    {"closebutton_initclass", "", closebutton_initclass},
     {"calendargrid_initclass", "", nullptr},
     {"calendar_init", "", nullptr},
     {"calendarstream_initclass", "", nullptr},
@@ -127,7 +128,7 @@ const Step kSteps[] = {
     {"objectsearch_initclass", "", nullptr},
     {"objectcollection_initclass", "", objectcollection_initclass},
     {"caption_initclass", "", nullptr},
-    {"rectbar_initclass", "", nullptr},
+    {"rectbar_initclass", "", rectbar_initclass},
     {"toolbarautosavesnapshot_initclass", "", nullptr},
     {"toolbarsnapshotmenu_initclass", "", nullptr},
     {"toolbaraudiopower_initclass", "", nullptr},

@@ -36,9 +36,6 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 void jpatcher_api_init(void);
 void patchertabimpl_initclass(void);
 
-// ---- data views (leastforms_dataview.cpp)
-void filldemo_initclass(void);
-
 // ---- tool windows (leastforms_tools.cpp)
 void fontpanel_refresh(void);
 void fontpanel_shutdown(void);

@@ -23,6 +23,7 @@
 #include "content/packages/zelzlib.h"
 #include "content/projects/project_internal.h"
 #include "content/stores/sqlite.h"
+#include "dataview/uiboxes.h"
 #include "graphics/sketch_image_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"

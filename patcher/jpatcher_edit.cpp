@@ -105,10 +105,12 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
   t_symbol *space = x->classnamespace ? x->classnamespace : ps_box;
   t_class *c = class_findbyname_casefree(space, zelclass);
   t_object *made = nullptr;
-  if (space == ps_box && (c == boxClass() || (c && boxClassFlags(c) == 0))) {
+  // A class of its own box is a box class even with no box flags.
+  const bool plain = c && !(c->flags & CLASS_FLAG_UI) && boxClassFlags(c) == 0;
+  if (space == ps_box && (c == boxClass() || plain)) {
     // The look-up box_new would make again ends at an object box here.
     made = newObjectBox(x, d, zelclass);
-  } else if (c == boxClass() || (c && boxClassFlags(c) == 0)) {
+  } else if (c == boxClass() || plain) {
     made = neighbours::box_new(x, d);
   } else if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
     dictionary_appendobject(d, ps_pound_P, &x->ob);

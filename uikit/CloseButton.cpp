@@ -9,10 +9,14 @@ void CloseButton::setColours(juce::Colour fill, juce::Colour cross) {
   repaint();
 }
 
+std::pair<juce::Colour, juce::Colour> CloseButton::fillAndCross() const {
+  if (colours_) return *colours_;
+  return {zel::uikit::themeColour("toolbar_enabled_off"), zel::uikit::themeColour("toolbar_background_active")};
+}
+
 void CloseButton::paintButton(juce::Graphics &g, bool, bool) {
   const float w = (float)getWidth(), h = (float)getHeight();
-  const juce::Colour fill = colours_ ? colours_->first : zel::uikit::themeColour("toolbar_enabled_off");
-  const juce::Colour cross = colours_ ? colours_->second : zel::uikit::themeColour("toolbar_background_active");
+  const auto [fill, cross] = fillAndCross();
   juce::Path circle;
   circle.addEllipse(0, 0, w, h);
   circle.setUsingNonZeroWinding(false);

@@ -16,6 +16,10 @@ class CloseButton : public juce::Button {
 
   void paintButton(juce::Graphics &, bool isHighlighted, bool isDown) override;
 
+ protected:
+  /** The fill and the cross colours, asked at every paint. */
+  virtual std::pair<juce::Colour, juce::Colour> fillAndCross() const;
+
  private:
   std::optional<std::pair<juce::Colour, juce::Colour>> colours_;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CloseButton)
