@@ -10,6 +10,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
@@ -80,7 +81,8 @@ struct MatchArg {
 
 long matches(void *existing, void *arg) {
   auto *m = static_cast<MatchArg *>(arg);
-  return m->match(static_cast<Invocation *>(existing), m->incoming) ? 1 : 0;
+  // Match functions take their own record types.
+  return zel::invoke<long>(m->match, static_cast<Invocation *>(existing), m->incoming) ? 1 : 0;
 }
 
 Invocation *findMatch(t_linklist *list, Invocation *incoming, t_invocation_match match) {
@@ -238,7 +240,7 @@ void undoable_command_add_invocation(t_object *command, t_linklist *list, long f
   const bool keyed = key && matchFn && k && table;
   if (keyed && hashtab_lookup(table, asKey(k), &stored) == 0 && stored) {
     auto *s = reinterpret_cast<Invocation *>(stored);
-    found = matchFn(s, incoming) ? s : findMatch(list, incoming, matchFn);
+    found = zel::invoke<long>(matchFn, s, incoming) ? s : findMatch(list, incoming, matchFn);
   } else if (!keyed && matchFn) {
     found = findMatch(list, incoming, matchFn);
   }

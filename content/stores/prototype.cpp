@@ -195,7 +195,7 @@ void prototype_init5(void) {
   const short first = folderAt(folders, 0);
   gatherFolder(first);
   // The first folder's files are prototypes, not files to be found by name.
-  neighbours::searchpath_remove(first);
+  path_removetree(first);
   for (t_atom_long i = 1; i < linklist_getsize(folders); ++i) gatherFolder(folderAt(folders, i));
   linklist_chuck(folders);
 }

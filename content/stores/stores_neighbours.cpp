@@ -4,16 +4,7 @@
 
 #include "zel/searchpath.h"
 
-namespace zel::files {
-// The kernel's search-path list; declared here until the kernel exports it.
-extern t_pathlink *g_path_pathlist_search;
-}  // namespace zel::files
-
 namespace zel::stores::neighbours {
-
-void searchpath_remove(short folder) {
-  if (folder) path_remove(&zel::files::g_path_pathlist_search, folder, 1);
-}
 
 const char *jdrag_itemtext(t_object *drag, long index) {
   if (!drag || !zgetfn(drag, gensym("getitemstring"))) return nullptr;

@@ -19,10 +19,6 @@ void jdrag_location(t_object *drag, long index, t_pt *out);
 // No export surface yet: the preview is the empty text.
 std::string patcherview_exportimage_base64(t_object *patcher, t_object *view, const std::vector<t_object *> &boxes);
 
-// least form until the kernel exports its search-path list
-// Removes the folder and its subfolders from the kernel's search path
-// (path_remove on that list, which the kernel does not hand out yet).
-void searchpath_remove(short folder);
 
 // least form until translations
 // The folder holding name for the active translation: the application's

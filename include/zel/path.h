@@ -162,6 +162,9 @@ ZEL_API short path_removenamed(long kind, const char *text);
 ZEL_API short path_addpath(short path, short subfolders, short slot);
 /* Removes the tree built from path from the search path. */
 ZEL_API void path_removepath(short path);
+/* Removes the folder path and its descendants from the search path,
+   whichever build added them. */
+ZEL_API void path_removetree(short path);
 /* True when the folder's name begins with "." or is "node_modules". */
 ZEL_API short path_folder_filtered(short path);
 /* The same test on a name. */

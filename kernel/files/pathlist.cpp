@@ -358,6 +358,10 @@ short path_addpath(short path, short subfolders, short slot) {
 
 void path_removepath(short path) { path_removefromlist(&g_path_pathlist_search, path); }
 
+void path_removetree(short path) {
+  if (path) path_remove(&g_path_pathlist_search, path, 1);
+}
+
 short path_folder_filtered_by_name(const char *name) {
   return name && (name[0] == '.' || std::strcmp(name, "node_modules") == 0) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel/sys/systimer_internal.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher_lines.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tests/patcherview/patchline_testing.h"
@@ -351,10 +352,10 @@ TEST_F(CordTest, WiretapInfoAddsAndRemovesTaps) {
 TEST_F(CordTest, ProbeStripesMarchWhileTheSignalIsNonZero) {
   t_object *c = twoBoxes(20, 20, 20, 120);
   object_attr_setsym(c, gensym("defpaintmethod"), gensym("signal"));
-  using Show = void (*)(t_object *, long *, double);
-  using Exit = void (*)(t_object *, long *);
-  auto show = reinterpret_cast<Show>(reinterpret_cast<void (*)()>(zgetfn(c, gensym("showprobe"))));
-  auto exit = reinterpret_cast<Exit>(reinterpret_cast<void (*)()>(zgetfn(c, gensym("exitprobe"))));
+  method showFn = zgetfn(c, gensym("showprobe"));
+  method exitFn = zgetfn(c, gensym("exitprobe"));
+  auto show = [&](t_object *o, long *r, double v) { zel::invoke<void>(showFn, o, r, v); };
+  auto exit = [&](t_object *o, long *r) { zel::invoke<void>(exitFn, o, r); };
   long repaint = 0;
   exit(c, &repaint);
   EXPECT_EQ(repaint, 1);
