@@ -15,10 +15,10 @@ namespace zel::stores::neighbours {
 const char *jdrag_itemtext(t_object *drag, long index);
 void jdrag_location(t_object *drag, long index, t_pt *out);
 
-// least form until the patcher view's image export
-// No export surface yet: the preview is the empty text.
+// least form until the patcher view's image export is reachable from here
+// (it lies above the content stores' layer, with no table to reach it by):
+// the preview is the empty text.
 std::string patcherview_exportimage_base64(t_object *patcher, t_object *view, const std::vector<t_object *> &boxes);
-
 
 // least form until translations
 // The folder holding name for the active translation: the application's
