@@ -404,8 +404,9 @@ bool nameTaken(SnapshotList *x, t_symbol *name) {
   return false;
 }
 
-// The trailing "[n...]" of a name: its length and the number's text.
-bool trailingNumber(const char *text, size_t *length, std::string *number) {
+// The trailing "[n...]" of a name: the length of that part and the number
+// to count from (1 when it is too large to count from).
+bool trailingNumber(const char *text, size_t *length, long long *start) {
   zel::message::neighbours::zelpcre_initclass();
   auto *re = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zelpcre"), (void *)"\\[(\\d.*)\\]$", nullptr));
   if (!re) return false;
@@ -414,14 +415,27 @@ bool trailingNumber(const char *text, size_t *length, std::string *number) {
   bool found = false;
   long n = 0;
   t_atom *all = nullptr;
-  if (result && atomarray_getatoms(result, &n, &all) == 0 && n >= 2 && all[1].a_type == atomtype_obj) {
+  if (result && atomarray_getatoms(result, &n, &all) == 0 && n >= 2 && all[0].a_type == atomtype_sym &&
+      all[1].a_type == atomtype_obj) {
     long gn = 0;
     t_atom *groups = nullptr;
     atomarray_getatoms(reinterpret_cast<t_atomarray *>(all[1].a_w.w_obj), &gn, &groups);
-    if (gn >= 2 && all[0].a_type == atomtype_sym) {
-      *length = std::strlen(atom_getsym(&all[0])->s_name);
-      *number = atom_getsym(&groups[1])->s_name;
-      found = *length <= std::strlen(text);
+    *length = std::strlen(atom_getsym(&all[0])->s_name);
+    if (gn >= 1 && *length <= std::strlen(text)) {
+      found = true;
+      *start = 1;
+      // The group reads as a number when it is one, else as a word.
+      if (groups[0].a_type == atomtype_long) {
+        *start = atom_getlong(&groups[0]);
+      } else if (groups[0].a_type == atomtype_float) {
+        double v = atom_getfloat(&groups[0]);
+        if (v >= 1 && v < 9.0e18) *start = (long long)v;
+      } else {
+        errno = 0;
+        long long v = std::strtoll(atom_getsym(&groups[0])->s_name, nullptr, 10);
+        if (errno != ERANGE) *start = v;
+      }
+      if (*start >= LLONG_MAX - 1) *start = 1;
     }
   }
   if (result) object_free(result);
@@ -441,14 +455,7 @@ t_symbol *proposeName(SnapshotList *x, t_atom_long index) {
   std::string stem = base->s_name;
   long long start = 1;
   size_t length = 0;
-  std::string number;
-  if (trailingNumber(stem.c_str(), &length, &number)) {
-    stem.resize(stem.size() - length);
-    errno = 0;
-    long long v = std::strtoll(number.c_str(), nullptr, 10);
-    // A number too large to count from starts again at 1.
-    start = (errno == ERANGE || v >= LLONG_MAX - 1) ? 1 : v;
-  }
+  if (trailingNumber(stem.c_str(), &length, &start)) stem.resize(stem.size() - length);
   for (long long k = start;; ++k) {
     t_symbol *candidate = sym((stem + "[" + std::to_string(k) + "]").c_str());
     if (!nameTaken(x, candidate)) return candidate;

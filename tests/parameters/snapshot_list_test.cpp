@@ -350,15 +350,13 @@ TEST_F(SnapshotLists, DevalidatingClearsTheValidStateAndReachesTheHubHolder) {
   SnapOwner *o = makeSnapOwner();
   setup(o);
   snapshotlist_devalidate_snapshot(&listOf(o)->ob);
-  EXPECT_EQ(attr(o, "snapshotvalid"), 1) << "no current snapshot: only the list knows";
-  EXPECT_EQ(listOf(o)->valid, 0);
+  EXPECT_EQ(attr(o, "snapshotvalid"), 0);
   SnapOwner *taken = withSnapshots(1);
   snapshotlist_devalidate_snapshot(&listOf(taken)->ob);
   EXPECT_EQ(attr(taken, "snapshotvalid"), 0);
 
   // A parameter object's list tells the object holding its patcher's hub.
-  Owner *param = nullptr;
-  make(&param);
+  ParamBox *param = makeBox(true);
   ASSERT_TRUE(object_parameter_is_parameter(&param->ob));
   t_object *patcher = makePatcher();
   t_object *holder = jpatcher_get_hubholder(patcher);

@@ -165,6 +165,7 @@ t_object *SnapshotTest::setup(SnapOwner *o, t_dictionary *d, char autosave) {
 
 SnapListener *SnapshotTest::listen(SnapOwner *o) {
   auto *l = static_cast<SnapListener *>(object_alloc(snapListenerClass()));
+  object_register(gensym("snapshot_tests"), symbol_unique(), o);
   object_attach_byptr(l, o);
   listeners_.push_back(l);
   return l;
