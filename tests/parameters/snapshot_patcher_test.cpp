@@ -6,6 +6,7 @@
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/loader.h"
+#include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 
@@ -86,6 +87,23 @@ TEST_F(SnapshotPatchers, TwoSnapshotsSurviveASaveAndALoad) {
   EXPECT_EQ(heard->restores, 1) << "the current snapshot went to the patcher";
   object_detach_byptr(heard, again);
   object_free(heard);
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+TEST_F(SnapshotPatchers, AnEditorPatchersListStartsWithoutAutosave) {
+  t_object *p = load(R"({"patcher":{"boxes":[]}})");
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(jpatcher_get_snapshotlist(p), nullptr);
+  EXPECT_EQ(object_attr_getlong(p, gensym("autosave")), 0);
+  EXPECT_EQ(object_attr_getlong(p, gensym("snapshotvalid")), 1);
+  t_object *saved = load(R"({"patcher":{"boxes":[],"autosave":1}})");
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(object_attr_getlong(saved, gensym("autosave")), 1) << "a document's own setting wins";
 }
 
 }  // namespace
