@@ -41,9 +41,11 @@ void freeDict(t_dictionary *d) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   t_class *c = ownerClass();
+  // The reader reads text with its end, as a file's is read.
+  const std::string text(reinterpret_cast<const char *>(data), size);
   t_dictionary *d = dictionary_new();
   if (!d) return 0;
-  if (dictionary_deserializeblob(d, (long)size, reinterpret_cast<const char *>(data)) != KERR_NONE) {
+  if (dictionary_deserializeblob(d, (long)text.size(), text.c_str()) != KERR_NONE) {
     freeDict(d);
     return 0;
   }
