@@ -766,8 +766,9 @@ extern "C" t_snapshotreader *snapshotreader_from_userpath(t_symbol *path, char e
   std::string text = folderText(folder);
   if (!text.empty()) {
     t_symbol *file = gensym(name), *dir = gensym(text.c_str());
-    if (ensure) snapshot_ensurefilesnapshot(x->dict, &file, &dir);
     snapshot_append_fileref(x->dict, x->name, file, dir, x->origin, -1);
+    // The file was just read: ensuring it only writes it should it be gone.
+    if (ensure) snapshot_ensurefilesnapshot(x->dict, &file, &dir);
     x->filename = file;
     x->filepath = gensym(conformed(dir->s_name).c_str());
     x->filepos = -1;

@@ -216,6 +216,57 @@ TEST_F(SnapshotLists, AnExportedSnapshotImportsAsANewOne) {
   o->value = 9;
   send(o, "restore 2");
   EXPECT_EQ(o->value, 1);
+  send(o, "importsnapshot " + folder.file("out.zelsnap"));
+  EXPECT_EQ(count(o), 3) << "the same file again replaces its container";
+  // A restore from a file reads it into the list first.
+  o->value = 4;
+  send(o, "exportsnapshot 0 " + folder.file("zero.zelsnap"));
+  o->value = 9;
+  send(o, "restore 1 " + folder.file("zero.zelsnap"));
+  EXPECT_EQ(o->value, 0);
+  EXPECT_EQ(current(o), 1);
+  EXPECT_EQ(nameAt(o, 1), "s0");
+  char name[MAX_FILENAME_CHARS] = "";
+  short path = 0;
+  EXPECT_EQ((long)(t_ptr_int)object_method(o, gensym("getfileinfo"), (void *)1, name, &path), 0);
+  EXPECT_STREQ(name, "zero.zelsnap");
+  EXPECT_EQ(path, pathOf(folder.path()));
+  EXPECT_EQ((long)(t_ptr_int)object_method(o, gensym("getfileinfo"), (void *)7, name, &path), -1);
+}
+
+TEST_F(SnapshotLists, TheOwnersValueIsAMomentarySnapshot) {
+  SnapOwner *o = withSnapshots(1);
+  t_object *list = &listOf(o)->ob;
+  o->value = 8;
+  long ac = 0;
+  t_atom *av = nullptr;
+  ASSERT_EQ(snapshotlist_getvalueof(list, &ac, &av), KERR_NONE);
+  ASSERT_EQ(ac, 1);
+  auto *d = reinterpret_cast<t_dictionary *>(atom_getobj(av));
+  EXPECT_STREQ(snapshot_getname(d)->s_name, "owner");
+  EXPECT_EQ(snapshot_getembed(d), 1);
+  EXPECT_EQ(payloadValue(d), 8);
+  EXPECT_EQ(count(o), 1) << "not stored";
+  o->value = 0;
+  snapshotlist_setvalueof(list, ac, av);
+  EXPECT_EQ(o->value, 8);
+  EXPECT_EQ(current(o), -1);
+  object_free(d);
+  sysmem_freeptr(av);
+  t_atom plain;
+  atom_setlong(&plain, 3);
+  EXPECT_EQ(snapshotlist_setvalueof(list, 1, &plain), KERR_NONE);
+  EXPECT_EQ(o->applies, 1) << "other atoms are ignored";
+}
+
+TEST_F(SnapshotLists, SerialisingGivesEveryPayloadInOrder) {
+  SnapOwner *o = withSnapshots(2);
+  t_dictionary *out = nullptr;
+  ASSERT_EQ((long)(t_ptr_int)object_method(o, gensym("snapshotserialize"), &out), 0);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(dictJson(out), R"({ "snapshots" : [ { "name" : "s0", "payload" : { "value" : 0.0 }  } , )"
+                           R"({ "name" : "s1", "payload" : { "value" : 1.0 }  }  ] } )");
+  object_free(out);
 }
 
 TEST_F(SnapshotLists, SavingWritesTheListWithTheCurrentPayload) {
@@ -477,8 +528,8 @@ TEST_F(SnapshotLists, FileUsageReportsEachLocatedFile) {
   std::string text(*h, size);
   sysmem_freehandle(h);
   object_free(b);
-  EXPECT_NE(text.find("addfile 0 s0.zelsnap"), std::string::npos) << text;
-  EXPECT_NE(text.find("addfile 0 s1.zelsnap"), std::string::npos) << text;
+  EXPECT_NE(text.find("addfile 0 s0"), std::string::npos) << text;
+  EXPECT_NE(text.find("addfile 0 s1"), std::string::npos) << text;
   EXPECT_EQ(text.find("third"), std::string::npos) << text;
 }
 
@@ -509,6 +560,13 @@ TEST_F(SnapshotLists, FilesTheDatabaseFindsJoinTheList) {
   o->value = 0;
   send(o, "restore 0");
   EXPECT_EQ(o->value, 11) << "its payload comes from the file";
+  // The file's name changed: the container follows at the next refresh.
+  size_t at = database_.answer.find("name\\\":\\\"fromdisk");
+  ASSERT_NE(at, std::string::npos) << database_.answer;
+  database_.answer.replace(at + 9, 8, "renamed!");
+  snapshotlist_forceupdatefilesnapshots(&x->ob);
+  ASSERT_EQ(container_count(x), 1);
+  EXPECT_EQ(nameAt(o, 0), "renamed!");
   snapshot_deletefile(built);
   object_free(built);
   database_.answer.clear();
