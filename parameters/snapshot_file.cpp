@@ -748,6 +748,13 @@ short snapshot_userpathtofilename(t_symbol *path, t_symbol *name, char *filename
 
 extern "C" t_snapshotreader *snapshotreader_from_userpath(t_symbol *path, char ensure) {
   static const t_fourcc type = zel::files::fourcc("zl@s");
+  t_fourcc types[16] = {type};
+  short ntypes = 0;
+  typelist_make(types, 16, &ntypes);
+  if (ntypes < 1) {
+    types[0] = type;
+    ntypes = 1;
+  }
   char name[MAX_PATH_CHARS] = "";
   short folder = 0;
   if (path && *path->s_name) {
@@ -759,7 +766,7 @@ extern "C" t_snapshotreader *snapshotreader_from_userpath(t_symbol *path, char e
   } else {
     interface_dialog_setkey(type);
     t_fourcc out = 0;
-    if (interface_open_dialog(name, &folder, &out, &type, 1) != 0 || !name[0]) return nullptr;
+    if (interface_open_dialog(name, &folder, &out, types, ntypes) != 0 || !name[0]) return nullptr;
   }
   t_snapshotreader *x = snapshotreader_from_filename(name, folder);
   if (!x) return nullptr;

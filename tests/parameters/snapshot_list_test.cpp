@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "tests/parameters/snapshot_testing.h"
@@ -232,6 +234,47 @@ TEST_F(SnapshotLists, AnExportedSnapshotImportsAsANewOne) {
   EXPECT_STREQ(name, "zero.zelsnap");
   EXPECT_EQ(path, pathOf(folder.path()));
   EXPECT_EQ((long)(t_ptr_int)object_method(o, gensym("getfileinfo"), (void *)7, name, &path), -1);
+}
+
+// File dialogs that answer as a person would: a file in a folder.
+class ChoosingDialogs : public zel::DefaultDialogInterface {
+ public:
+  ChoosingDialogs() { set_dialog_interface(this); }
+  ~ChoosingDialogs() { set_dialog_interface(nullptr); }
+  std::string name, prompt, proposed;
+  short path = 0;
+  std::vector<t_fourcc> offered;
+  short open_dialog(char *n, short *p, t_fourcc *, const t_fourcc *list, short count) override {
+    offered.assign(list, list + count);
+    std::strcpy(n, name.c_str());
+    *p = path;
+    return 0;
+  }
+  void saveas_promptset(const char *text) override { prompt = text ? text : ""; }
+  short saveasdialog_extended(char *n, short *p, t_fourcc *, const t_fourcc *, short) override {
+    proposed = n;
+    std::strcpy(n, name.c_str());
+    *p = path;
+    return 0;
+  }
+};
+
+TEST_F(SnapshotLists, ExportAndImportAskTheDialogsWithoutAPath) {
+  SnapOwner *o = withSnapshots(0);
+  send(o, "addsnapshot 0 take.one");
+  TempFolder folder;
+  ChoosingDialogs dialogs;
+  dialogs.name = "chosen.zelsnap";
+  dialogs.path = pathOf(folder.path());
+  send(o, "exportsnapshot 0");
+  EXPECT_EQ(dialogs.prompt, "Save Snapshot...");
+  EXPECT_EQ(dialogs.proposed, "take.zelsnap");
+  ASSERT_TRUE(folder.exists("chosen.zelsnap"));
+  send(o, "importsnapshot");
+  ASSERT_EQ(count(o), 2);
+  EXPECT_EQ(nameAt(o, 1), "take.one");
+  const t_fourcc snap = ('z' << 24) | ('l' << 16) | ('@' << 8) | 's';
+  EXPECT_NE(std::find(dialogs.offered.begin(), dialogs.offered.end(), snap), dialogs.offered.end());
 }
 
 TEST_F(SnapshotLists, TheOwnersValueIsAMomentarySnapshot) {
