@@ -524,6 +524,8 @@ t_zel_err snapshotwriter_writefilesnapshot(t_snapshotwriter *x) {
   // or a folder the user chose, and never over a file that is not ours.
   if (!x->userchosen) {
     if (x->filepath == n.empty) x->filepath = snapshot_snapshotfolder();
+    // A document's file name is a name in its folder, never a path.
+    if (x->filename != n.empty && filename_form(x->filename->s_name) != x->filename->s_name) x->filename = n.empty;
     bool inOwnFolder = isSnapshotFolder(x->filepath);
     if (x->filename != n.empty) {
       std::string full = std::string(x->filepath->s_name) + "/" + withExtension(x->filename->s_name);

@@ -294,6 +294,17 @@ TEST_F(SnapshotFiles, FilesNamedByADocumentAreNeitherDeletedNorWrittenUnlessThey
   EXPECT_STREQ(folder->s_name, snapshotFolder().c_str());
   EXPECT_TRUE(snapshot_fileexists(gone));
   EXPECT_TRUE(snapshot_fileisours(gone));
+  // A file name that climbs out of the snapshot folder is not followed.
+  std::string own = nativeOf(snapshotFolder());
+  std::string above = own.substr(0, own.rfind('/'));
+  t_dictionary *climbing = namingFile(snapshotFolder(), "../escape.zelsnap");
+  snapshot_ensurefilesnapshot(climbing, &file, &folder);
+  EXPECT_FALSE(fileExists(above + "/escape.zelsnap"));
+  EXPECT_EQ(pathOf(folder->s_name), pathOf(snapshotFolder()));
+  EXPECT_TRUE(snapshot_fileexists(climbing));
+  EXPECT_STRNE(file->s_name, "../escape.zelsnap");
+  snapshot_deletefile(climbing);
+  object_free(climbing);
   // Our own file is deleted.
   char name[MAX_FILENAME_CHARS];
   short path = 0;
