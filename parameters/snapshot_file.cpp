@@ -627,6 +627,9 @@ long snapshot_fileexists(t_dictionary *d) {
 bool snapshot_fileisours(t_dictionary *d) {
   char name[MAX_FILENAME_CHARS] = "";
   short path = 0;
+  t_symbol *folder = nullptr, *file = nullptr;
+  snapshot_getfilepathandname(d, &folder, &file);
+  if (filename_form(file->s_name) != file->s_name) return false;
   if (snapshot_getfilenameandvol(d, name, &path) != 0) return false;
   t_atom_long pos = longOr(subDict(d, names().fileref), names().filepos, -1);
   return fileIsOurs(name, path, pos, snapshot_getfileid(d));

@@ -305,6 +305,17 @@ TEST_F(SnapshotFiles, FilesNamedByADocumentAreNeitherDeletedNorWrittenUnlessThey
   EXPECT_STRNE(file->s_name, "../escape.zelsnap");
   snapshot_deletefile(climbing);
   object_free(climbing);
+  // Nor is it for a delete, even with the id of the file it reaches.
+  std::ofstream(above + "/reached.zelsnap") << snapshotJson(R"(,"origin":"o")");
+  t_dictionary *reaching = namingFile(snapshotFolder(), "../reached.zelsnap");
+  t_object *ref = nullptr;
+  dictionary_getdictionary(reaching, gensym("fileref"), &ref);
+  dictionary_appendsym(reinterpret_cast<t_dictionary *>(ref), gensym("snapshotfileid"),
+                       snapshot_createfileid("reached.zelsnap", pathOf(above), gensym("o"), -1));
+  snapshot_deletefile(reaching);
+  EXPECT_TRUE(fileExists(above + "/reached.zelsnap"));
+  std::remove((above + "/reached.zelsnap").c_str());
+  object_free(reaching);
   // Our own file is deleted.
   char name[MAX_FILENAME_CHARS];
   short path = 0;
