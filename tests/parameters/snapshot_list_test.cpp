@@ -440,6 +440,22 @@ TEST_F(SnapshotLists, SidebarEditsGoThroughTheControllerAndUndo) {
   EXPECT_EQ(nameAt(o, 1), "direct");
 }
 
+TEST_F(SnapshotLists, SidebarSnapshotsAreAddedAndReplacedThroughTheController) {
+  SnapOwner *o = withSnapshots(1);
+  object_obex_storeflags(o, gensym("#P"), makePatcher(), 2);
+  o->value = 77;
+  eventcontext_begin(EVENTCONTEXT_CLASS_UI, EVENTCONTEXT_CODE_SNAPSHOT, 0, &o->ob);
+  send(o, "snapshot 0");
+  send(o, "addsnapshot");
+  eventcontext_end();
+  EXPECT_EQ(controller_.calls, (std::vector<std::string>{"replace", "add 1"}));
+  ASSERT_EQ(count(o), 2);
+  EXPECT_EQ(payloadValue(snapshot_at(listOf(o), 0)), 77);
+  EXPECT_EQ(nameAt(o, 0), "s0");
+  controller_.undoLast();
+  EXPECT_EQ(count(o), 1);
+}
+
 TEST_F(SnapshotLists, DevalidatingClearsTheValidStateAndReachesTheHubHolder) {
   SnapOwner *o = makeSnapOwner();
   setup(o);
