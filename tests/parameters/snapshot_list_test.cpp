@@ -41,12 +41,6 @@ double payloadValue(t_dictionary *snapshot) {
   return v;
 }
 
-std::string native(const std::string &text) {
-  char out[MAX_PATH_CHARS] = "";
-  path_nameconform(text.c_str(), out, PATH_STYLE_NATIVE, PATH_TYPE_BOOT);
-  return out;
-}
-
 bool located(t_dictionary *snapshot) { return snapshot && snapshot_fileexists(snapshot); }
 
 class SnapshotLists : public SnapshotTest {
