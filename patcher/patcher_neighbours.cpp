@@ -35,6 +35,8 @@
 #include "zel/style.h"
 #include "zel/sysmem.h"
 #include "zel/eventcontext.h"
+#include "zel/snapshot.h"
+#include "zel/zel_core.h"
 
 namespace zel::patcher::neighbours {
 namespace {
@@ -68,26 +70,29 @@ std::vector<std::string> &calls() {
 }
 
 // ---- parameters and snapshots ----
-t_object *snapshotlist_init(t_object *patcher, t_dictionary *) {
+t_object *snapshotlist_init(t_object *patcher, t_dictionary *d) {
   record("snapshotlist_init");
-  // The list's attributes go on its object, as the snapshot system's do.
-  for (const char *name : {"autosave", "snapshotvalid"})
-    if (!object_attr_get(patcher, gensym(name))) object_addattr_parse(patcher, name, ps_long, 0, "0");
-  return reinterpret_cast<t_object *>(linklist_new());
+  t_symbol *types[] = {gensym("patcher"), gensym("list")};
+  char autosave = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) ? 1 : 0;
+  return ::snapshotlist_setup(patcher, nullptr, nullptr, 2, types, d, autosave);
 }
 
 void snapshotlist_free(t_object *list) {
   if (!list) return;
   record("snapshotlist_free");
-  freeobject(list);
+  ::snapshotlist_free(list);
 }
 
 void snapshotlist_deleteallsnapshots(t_object *list) {
-  if (list) record("snapshotlist_deleteallsnapshots");
+  if (!list) return;
+  record("snapshotlist_deleteallsnapshots");
+  ::snapshotlist_deleteallsnapshots(list);
 }
 
 void snapshotlist_devalidate(t_object *list) {
-  if (list) record("snapshotlist_devalidate");
+  if (!list) return;
+  record("snapshotlist_devalidate");
+  ::snapshotlist_devalidate_snapshot(list);
 }
 
 t_object *hubholder(t_object *patcher) { return jpatcher_get_hubholder(patcher); }
@@ -249,14 +254,17 @@ void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d) {
   ::dynamiccolor_process_saved_attr_attributes(x, d);
 }
 
-// least form until the snapshot system
-void snapshotlist_setorigin(t_object *list, t_symbol *) {
-  if (list) record("snapshotlist_setorigin");
+// The snapshot list's calls, recorded as the patcher's tests read them.
+void snapshotlist_setorigin(t_object *list, t_symbol *name) {
+  if (!list) return;
+  record("snapshotlist_setorigin");
+  ::snapshotlist_rewriteorigin(list, name);
 }
-void snapshotlist_appendtodictionary(t_object *, t_dictionary *) {}
+void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d) { ::snapshotlist_appendtodictionary(list, d); }
 long snapshotlist_restoreinitial(t_object *list) {
-  if (list) record("snapshotlist_restoreinitial");
-  return 0;
+  if (!list) return 0;
+  record("snapshotlist_restoreinitial");
+  return ::snapshotlist_initial_restore(list);
 }
 
 // least form until the kernel keeps a load serial

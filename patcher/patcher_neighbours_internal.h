@@ -3,7 +3,7 @@
 // patcher_neighbours_box.cpp). When a part arrives its body replaces the
 // least form here and the callers stay as they are.
 //
-//   parameters and snapshots   a snapshot list that records what it is asked
+//   parameters and snapshots   the snapshot list, each call recorded
 //   UI toolkit                 the untitled prefix "Untitled"
 //   patcher view               views are any objects; the patcher sends them
 //                              "patchernotify", "boxnotify", "linenotify" and
@@ -31,8 +31,8 @@ namespace zel::patcher::neighbours {
 std::vector<std::string> &calls();
 
 // ---- parameters and snapshots ----
-// A snapshot list for a top-level patcher read from the dictionary (may be
-// null); the list object, freed by snapshotlist_free.
+// The snapshot list of a top-level patcher (types "patcher" and "list")
+// read from the dictionary (may be null); freed by snapshotlist_free.
 t_object *snapshotlist_init(t_object *patcher, t_dictionary *d);
 void snapshotlist_free(t_object *list);
 void snapshotlist_deleteallsnapshots(t_object *list);
@@ -118,11 +118,11 @@ void initBoxClasses();
 // Hands saved attribute-attributes to the dynamic colours first.
 void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
 
-// least form until the snapshot system
-// The list's origin takes the patcher's name; the list writes nothing.
+// The snapshot list (zel/snapshot.h), each call recorded: the origin
+// rewrite after a save under a new name, saving, and the initial restore
+// (1 when a current snapshot was restored, so the patcher stops there).
 void snapshotlist_setorigin(t_object *list, t_symbol *name);
 void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d);
-// The initial snapshot's restore: 0 (not handled, so the patcher goes on).
 long snapshotlist_restoreinitial(t_object *list);
 
 // least form until the code editor

@@ -233,7 +233,7 @@ TEST_F(JpatcherWrite, StyleColoursSurviveASaveAndAReadAgain) {
   auto lines = std::find(k.begin(), k.end(), "lines");
   ASSERT_NE(lines, k.end());
   EXPECT_EQ(std::vector<std::string>(lines + 1, k.end()),
-            (std::vector<std::string>{"default_bgcolor", "textcolor", "bgcolor"}));
+            (std::vector<std::string>{"autosave", "default_bgcolor", "textcolor", "bgcolor"}));
   long n = 0;
   t_atom *av = nullptr;
   ASSERT_EQ(dictionary_getatoms(sub(doc, "patcher"), gensym("bgcolor"), &n, &av), KERR_NONE);

@@ -1,0 +1,156 @@
+// Snapshot dictionaries, their readers and writers, snapshot files, and the
+// snapshot list's record (snapshot_file.cpp, snapshot_list.cpp,
+// snapshot_filesync.cpp).
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "zel/hashtab.h"
+#include "zel/linklist.h"
+#include "zel/snapshot.h"
+#include "zel/zel.h"
+
+struct _snapshotreader {
+  t_object ob;
+  t_dictionary *dict;     // owned
+  t_dictionary *payload;  // inside dict
+  t_dictionary *list;     // inside dict
+  t_symbol *filetype;
+  t_symbol *type;
+  t_symbol *subtype;
+  t_atom_long version;
+  t_atom_long minorversion;
+  t_symbol *name;
+  t_symbol *origin;
+  t_symbol *filename;
+  t_symbol *filepath;
+  t_atom_long filepos;
+};
+
+struct _snapshotwriter {
+  t_object ob;
+  t_symbol *name;
+  t_symbol *origin;
+  t_symbol *type;
+  t_symbol *subtype;
+  t_dictionary *dict;     // owned
+  t_dictionary *payload;  // owned
+  t_dictionary *list;     // owned
+  t_symbol *filename;
+  t_symbol *filepath;
+  t_atom_long filepos;
+  t_symbol *fileid;  // of the file reference copied from a snapshot
+  char embed;
+  char adopt;
+  char userchosen;  // the folder came from the user, not from a document
+};
+
+namespace zel::snapshots {
+
+// Names used throughout, interned once.
+struct Names {
+  t_symbol *filetype, *version, *minorversion, *name, *origin, *type, *subtype, *embed, *snapshot, *snapshotlist,
+      *fileref, *filename, *filepath, *filepos, *snapshotfileid, *TRVSnapshot, *Undefined, *list, *entries,
+      *current_snapshot, *momentary_snapshot, *ID, *autosave, *snapshotvalid, *empty, *duplicate;
+};
+const Names &names();
+
+// The extension of snapshot files and their type.
+constexpr const char *kExtension = ".zelsnap";
+
+// Snapshot files are written unless the target flags have 4 without 8.
+bool files_writable();
+
+// The clock that dates new file names; null puts back the system's.
+void set_clock_hook(std::time_t (*now)());
+
+// A name as a file name: separators and leading dots replaced. Empty for a
+// name that would climb out of its folder ("..").
+std::string filename_form(const char *name);
+
+// ---- readers ----
+t_snapshotreader *snapshotreader_new();
+t_snapshotreader *snapshotreader_from_filename(const char *filename, short path);
+t_snapshotreader *snapshotreader_from_fileref(t_snapshotreader *x);
+void snapshotreader_getsnapshot(t_snapshotreader *x, t_dictionary **out);
+t_symbol *snapshotreader_getfileid(t_snapshotreader *x);
+
+// ---- writers ----
+t_snapshotwriter *snapshotwriter_fromsnapshot(t_dictionary *snapshot);
+void snapshotwriter_copyfileref(t_snapshotwriter *x, t_dictionary *snapshot);
+void snapshotwriter_setembed(t_snapshotwriter *x, char embed);
+void snapshotwriter_setorigin(t_snapshotwriter *x, t_symbol *origin);
+void snapshotwriter_resetfilename(t_snapshotwriter *x);
+void snapshotwriter_createdict(t_snapshotwriter *x, bool withFileref);
+t_dictionary *snapshotwriter_extractdictionary(t_snapshotwriter *x);
+// Names, places and writes the file: 0, or -1 when no place can be had.
+t_zel_err snapshotwriter_writefilesnapshot(t_snapshotwriter *x);
+
+// ---- snapshot dictionaries ----
+t_symbol *snapshot_getname(t_dictionary *d);
+t_symbol *snapshot_getorigin(t_dictionary *d);
+t_symbol *snapshot_gettype(t_dictionary *d);
+t_symbol *snapshot_getsubtype(t_dictionary *d);
+void snapshot_setname(t_dictionary *d, t_symbol *name);
+char snapshot_getembed(t_dictionary *d);
+void snapshot_setembed(t_dictionary *d, long mode);
+t_symbol *snapshot_getfileid(t_dictionary *d);
+void snapshot_getfilepathandname(t_dictionary *d, t_symbol **folder, t_symbol **filename);
+t_zel_err snapshot_getfilenameandvol(t_dictionary *d, char *filename, short *path);
+long snapshot_fileexists(t_dictionary *d);
+// Deletes the file only when it is a ".zelsnap" file that reads as a
+// snapshot with the dictionary's file id.
+void snapshot_deletefile(t_dictionary *d);
+void snapshot_ensurefilesnapshot(t_dictionary *d, t_symbol **filename, t_symbol **folder);
+void snapshot_append_fileref(t_dictionary *d, t_symbol *name, t_symbol *filename, t_symbol *folder, t_symbol *origin,
+                             t_atom_long pos);
+t_symbol *snapshot_createfileid(const char *filename, short path, t_symbol *origin, t_atom_long pos);
+t_symbol *snapshot_snapshotfolder();
+t_symbol *snapshot_newname(t_snapshotwriter *x);
+short snapshot_userpathtofilename(t_symbol *path, t_symbol *name, char *filename, short *outpath);
+// Whether the located file of a snapshot is one the list may replace or
+// delete: a ".zelsnap" snapshot file whose id matches.
+bool snapshot_fileisours(t_dictionary *d);
+
+// ---- the list ----
+struct SnapshotList {
+  t_object ob;
+  t_object *owner;
+  t_symbol *listname;
+  t_symbol *ownerclass;
+  t_linklist *containers;  // of dictionaries {"ID", "snapshot"}, owned
+  t_hashtab *fileids;      // file id -> name, null or the duplicate marker
+  t_atom_long current;
+  long ntypes;
+  t_symbol **types;
+  char momentaryvalid;
+  t_dictionary *momentary;
+  char valid;
+  char autosave;
+  char restoring;
+  t_object *listener;
+  char uptodate;
+  t_object *clock;
+  char updating;
+};
+
+SnapshotList *list_of(t_object *owner);
+void list_notify(SnapshotList *x);
+t_dictionary *container_at(SnapshotList *x, t_atom_long index);
+t_dictionary *snapshot_at(SnapshotList *x, t_atom_long index);
+long container_count(SnapshotList *x);
+long position_of(SnapshotList *x, t_symbol *id);
+t_dictionary *new_container(t_dictionary *snapshot);
+void append_container(SnapshotList *x, t_dictionary *container, bool notify);
+void insert_container(SnapshotList *x, t_dictionary *container, long index, bool ensure);
+void replace_container_at(SnapshotList *x, long index, t_dictionary *container);
+void delete_container(SnapshotList *x, long index);
+
+// File snapshots (snapshot_filesync.cpp).
+void queue_refresh(SnapshotList *x);
+void refresh_files(SnapshotList *x);
+void listener_notify(SnapshotList *x, t_symbol *msg);
+void refresh_tick(SnapshotList *x);
+
+}  // namespace zel::snapshots
