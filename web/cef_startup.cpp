@@ -139,9 +139,11 @@ bool isProxyScheme(const std::string &s) {
   return false;
 }
 
-void callCompletion(void *target, t_symbol *, short, t_atom *) {
-  auto completion = reinterpret_cast<void (*)(void)>(target);
-  if (completion) completion();
+// The completion the scheduled call of the quit hand-shake runs.
+void (*g_deferredCompletion)(void) = nullptr;
+
+void callCompletion(void *, t_symbol *, short, t_atom *) {
+  if (g_deferredCompletion) g_deferredCompletion();
 }
 
 }  // namespace
@@ -363,8 +365,8 @@ void zel_cef_preparetoquit(void (*completion)(void)) {
   // Whichever comes first, the last browser closing or a second on, ends
   // the quit; the second call is harmless to the application.
   ZelCefClient::s_quitCompletion = completion;
-  schedule_defer(reinterpret_cast<void *>(completion), reinterpret_cast<method>(callCompletion), kQuitWaitMs,
-                 nullptr, 0, nullptr);
+  g_deferredCompletion = completion;
+  schedule_defer(nullptr, reinterpret_cast<method>(callCompletion), kQuitWaitMs, nullptr, 0, nullptr);
 }
 
 void zel_cef_shutdown(void) {

@@ -49,6 +49,16 @@ void writeProxyFile(const std::string &bytes) {
   out << bytes;
 }
 
+// The kernel's scheduler and main queue, served from JUCE's loop as the
+// application's runner does.
+struct KernelPump : juce::Timer {
+  KernelPump() { startTimer(5); }
+  void timerCallback() override {
+    sched_poll(1);
+    sched_dequeue();
+  }
+};
+
 int g_completions = 0;
 void countCompletion() { ++g_completions; }
 
@@ -206,6 +216,7 @@ TEST_F(Proxy, ANonProxyTextIsRefusedWithOneWarning) {
 using QuitHandshake = WebTest;
 
 TEST_F(QuitHandshake, WithNoBrowserTheCompletionRunsAtOnceAndNothingIsScheduled) {
+  KernelPump kernel;
   g_completions = 0;
   zel_cef_preparetoquit(countCompletion);
   EXPECT_EQ(g_completions, 1);
@@ -214,6 +225,7 @@ TEST_F(QuitHandshake, WithNoBrowserTheCompletionRunsAtOnceAndNothingIsScheduled)
 }
 
 TEST_F(QuitHandshake, TheLastBrowserClosingEndsTheWaitAndTheSecondRunIsHarmless) {
+  KernelPump kernel;
   g_completions = 0;
   zel::app::setQuitAction(countCompletion);
   ZelCefClient::s_browserInstanceCount = 1;
@@ -228,6 +240,7 @@ TEST_F(QuitHandshake, TheLastBrowserClosingEndsTheWaitAndTheSecondRunIsHarmless)
 }
 
 TEST_F(QuitHandshake, ABrowserThatStaysOpenIsWaitedForASecond) {
+  KernelPump kernel;
   g_completions = 0;
   ZelCefClient::s_browserInstanceCount = 1;
   const auto start = juce::Time::getMillisecondCounterHiRes();
