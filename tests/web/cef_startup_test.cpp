@@ -2,7 +2,12 @@
 // hand-shake, shut-down and the GLib pump in JUCE's loop.
 
 #include <juce_events/juce_events.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <sstream>
@@ -313,4 +318,40 @@ TEST_F(EventLoop, TheGlibPumpRunsPagesInsideJucesLoop) {
   EXPECT_EQ(std::string(uri), zel::test::web::fixtureUri("plain.html"));
   free(uri);
   zel::web::engine().close_view(view);
+}
+
+TEST_F(Proxy, AProxyAddressCarriesThePagesRequests) {
+  // A listener of our own on loopback stands in for the proxy.
+  int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(server, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(server, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(server, 4), 0);
+  ASSERT_EQ(getsockname(server, reinterpret_cast<sockaddr *>(&a), &len), 0);
+  writeProxyFile("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "\n");
+  TestConsole console;
+  ASSERT_EQ(zel_cef_startup(), 0);
+  EXPECT_TRUE(console.take().empty());
+  void *view = zel::web::engine().open_view("http://zel-proxy-test.invalid/page", 200, 100);
+  ASSERT_NE(view, nullptr);
+  std::string request;
+  int peer = -1;
+  ui::pumpUntil(
+      [&] {
+        if (peer < 0) peer = accept(server, nullptr, nullptr);
+        if (peer < 0) return false;
+        char buf[1024];
+        const ssize_t n = recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) request.append(buf, static_cast<size_t>(n));
+        return request.find("\r\n\r\n") != std::string::npos;
+      },
+      15000);
+  EXPECT_NE(request.find("zel-proxy-test.invalid"), std::string::npos) << request;
+  if (peer >= 0) close(peer);
+  close(server);
+  zel::web::engine().close_view(view);
+  std::remove(zel::web::cweb_getproxypreffile().c_str());
 }

@@ -125,8 +125,8 @@ int createContext(const ZelWebSettings *s) {
   WebKitWebsiteDataManager *data = webkit_website_data_manager_new(
       "base-data-directory", cache.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   WebKitWebContext *context = data ? webkit_web_context_new_with_website_data_manager(data) : nullptr;
-  if (data) g_object_unref(data);
   if (!context) {
+    if (data) g_object_unref(data);
     logLine("web context could not be made");
     return -1;
   }
@@ -145,9 +145,10 @@ int createContext(const ZelWebSettings *s) {
   }
   if (!proxy.empty()) {
     WebKitNetworkProxySettings *ps = webkit_network_proxy_settings_new(proxy.c_str(), nullptr);
-    webkit_web_context_set_network_proxy_settings(context, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, ps);
+    webkit_website_data_manager_set_network_proxy_settings(data, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, ps);
     webkit_network_proxy_settings_free(ps);
   }
+  g_object_unref(data);
   // WebKit grants file access from file URLs to documents of file origin only.
   g_settings = webkit_settings_new_with_settings(
       "enable-media-stream", mediaStream ? TRUE : FALSE,
