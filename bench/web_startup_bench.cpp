@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "bench/bench_support.h"
 #include "web/cef_startup.h"
@@ -16,7 +17,11 @@
 namespace {
 
 void start() {
-  static juce::ScopedJuceInitialiser_GUI gui;
+  // Kept to the end, as the other benchmarks keep theirs.
+  static auto *gui = new juce::ScopedJuceInitialiser_GUI;
+  (void)gui;
+  static const bool stopsFirst = std::atexit([] { zel_cef_shutdown(); }) == 0;
+  (void)stopsFirst;
   zel_bench::startKernel(0x21, "/tmp/zel-web-bench-XXXXXX", nullptr, false);
 }
 

@@ -2,8 +2,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <memory>
-
 #include "web/cef_startup.h"
 #include "web/common/engine_table.h"
 
@@ -16,10 +14,8 @@ class GlibPump : public juce::Timer {
   void timerCallback() override { zel::web::engine().pump(ZelCefEventLoopHandler::kEventsPerPass); }
 };
 
-std::unique_ptr<GlibPump> &pump() {
-  static std::unique_ptr<GlibPump> p;
-  return p;
-}
+// A plain pointer: a timer left to static destruction would outlive JUCE.
+GlibPump *g_pump = nullptr;
 
 }  // namespace
 
@@ -35,13 +31,14 @@ void ZelCefEventLoopHandler::scheduleMessagePumpWork(int64_t) {}
 
 void ZelCefEventLoopHandler::runMessageLoop() {
   if (running_) return;
-  pump() = std::make_unique<GlibPump>();
-  pump()->startTimer(kPumpIntervalMs);
+  g_pump = new GlibPump();
+  g_pump->startTimer(kPumpIntervalMs);
   running_ = true;
 }
 
 void ZelCefEventLoopHandler::quitMessageLoop() {
   if (!running_) return;
-  pump().reset();
+  delete g_pump;
+  g_pump = nullptr;
   running_ = false;
 }

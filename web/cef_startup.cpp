@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -47,9 +48,10 @@ struct State {
   ZelCefApp *app = nullptr;
   std::map<std::string, ZelSchemeHandlerFactory *> factories;
 };
+// Never destroyed: the shut-down may come late in the process's exit.
 State &state() {
-  static State s;
-  return s;
+  static State *s = new State();
+  return *s;
 }
 
 // ---- the engine table's safe defaults: no display, no context, nothing run
@@ -142,6 +144,25 @@ bool isProxyScheme(const std::string &s) {
 // The completion the scheduled call of the quit hand-shake runs.
 void (*g_deferredCompletion)(void) = nullptr;
 
+// No settings folder: a folder of this process's own, never a relative path
+// in whatever folder the program runs in. It goes with the process.
+const std::string &scratchFolder() {
+  // Never destroyed, so the removal at exit still knows it.
+  static const std::string *folder = [] {
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/zel-web-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return new std::string();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratchFolder(), ignored);
+    });
+    return new std::string(buf.data());
+  }();
+  return *folder;
+}
+
 void callCompletion(void *, t_symbol *, short, t_atom *) {
   if (g_deferredCompletion) g_deferredCompletion();
 }
@@ -200,14 +221,7 @@ std::string cacheFolderIn(const std::string &settings) {
   if (prefs.empty()) {
     // No settings folder: a folder of this process's own, never a relative
     // path in whatever folder the program runs in.
-    static std::string scratch = [] {
-      const char *tmp = getenv("TMPDIR");
-      std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/zel-web-XXXXXX";
-      std::vector<char> buf(pattern.begin(), pattern.end());
-      buf.push_back('\0');
-      return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-    }();
-    prefs = scratch;
+    prefs = scratchFolder();
     if (prefs.empty()) return "";
   }
   return prefs + "/CEF " + kEngineVersion;
