@@ -355,3 +355,35 @@ TEST_F(Proxy, AProxyAddressCarriesThePagesRequests) {
   zel::web::engine().close_view(view);
   std::remove(zel::web::cweb_getproxypreffile().c_str());
 }
+
+namespace {
+
+// The libraries mapped by this process's children (WebKit's web processes).
+std::string childrenMaps() {
+  std::string maps;
+  const std::string self = std::to_string(getpid());
+  juce::Array<juce::File> procs;
+  for (const auto &entry : juce::RangedDirectoryIterator(juce::File("/proc"), false, "*", juce::File::findDirectories)) {
+    const std::string pid = entry.getFile().getFileName().toStdString();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = readFile("/proc/" + pid + "/stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == self) maps += readFile("/proc/" + pid + "/maps");
+  }
+  return maps;
+}
+
+}  // namespace
+
+TEST_F(Startup, WebProcessesLoadOurExtension) {
+  ASSERT_EQ(zel_cef_startup(), 0);
+  void *view = zel::web::engine().open_view(zel::test::web::fixtureUri("plain.html").c_str(), 200, 100);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(ui::pumpUntil([] { return childrenMaps().find("/WebExtensions/ZelWebExtension.so") != std::string::npos; },
+                            15000));
+  zel::web::engine().close_view(view);
+}
