@@ -10,6 +10,7 @@
 
 #include "app/dropload.h"
 #include "app/leastforms.h"
+#include "web/cef_startup.h"
 #include "app/relaunch.h"
 #include "app/startup.h"
 #include "app/zelapplication.h"

@@ -1,25 +1,28 @@
-// The least forms of what the preferences reach of parts not built yet:
-// the browser engine's debugging port and proxy file, the scroll bars of
+// The preferences' way to the browser engine's debugging port and proxy
+// file (kept by web/), and the least forms of what they reach of parts not
+// built yet: the scroll bars of
 // windows, the projects' default folders, edit recovery, the translation
 // preference, the template folders and default names, and relaunching.
 // Each keeps what it is handed so that callers and tests can read it back.
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 
 #include "app/app_neighbours_internal.h"
 #include "app/relaunch.h"
+#include "web/cef_startup.h"
 #include "zel/host/symbols.h"
 
 namespace zel::app::neighbours {
 namespace {
 
-// The port the browser engine starts with when nothing says otherwise.
-constexpr t_atom_long kDefaultDebuggingPort = 9222;
+// No debugging server unless a port is set: it would give any local
+// process control over every page.
+constexpr t_atom_long kDefaultDebuggingPort = 0;
 
 struct Kept {
   std::mutex lock;
-  t_atom_long debuggingPort = kDefaultDebuggingPort;
   bool editRecovery = true;
   std::vector<short> templateFolders;
   std::map<t_symbol *, t_symbol *> templateNames;
@@ -33,16 +36,10 @@ Kept &kept() {
 }  // namespace
 
 void cweb_setremotedebuggingport(t_atom_long port) {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  kept().debuggingPort = port;
+  ::cweb_setremotedebuggingport(port < INT32_MIN || port > INT32_MAX ? 0 : static_cast<int32_t>(port));
 }
-t_atom_long cweb_getremotedebuggingport() {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  return kept().debuggingPort;
-}
-void cweb_getproxyurlfromfile(char *buffer, long size) {
-  if (buffer && size > 0) buffer[0] = '\0';
-}
+t_atom_long cweb_getremotedebuggingport() { return ::cweb_getremotedebuggingport(); }
+void cweb_getproxyurlfromfile(char *buffer, long size) { ::cweb_getproxyurlfromfile(buffer, size); }
 
 void editrecovery_setenabled(bool on) {
   std::lock_guard<std::mutex> hold(kept().lock);
@@ -82,7 +79,7 @@ long relaunchRequests() {
 void resetPreferenceNeighbours() {
   std::lock_guard<std::mutex> hold(kept().lock);
   Kept &k = kept();
-  k.debuggingPort = kDefaultDebuggingPort;
+  ::cweb_setremotedebuggingport(kDefaultDebuggingPort);
   k.editRecovery = true;
   k.templateFolders.clear();
   k.templateNames.clear();

@@ -63,10 +63,6 @@ void project_unpack(const char *name, short path);  // recorded as "unpack <name
 void snippet_init(void);
 void prototype_init5(void);
 
-// ---- web browser (leastforms_web.cpp)
-void zel_cef_preparetoquit(void (*completion)(void));  // completes at once
-void zel_cef_shutdown(void);
-
 // ---- platform services (leastforms_platform.cpp)
 void avauthchecker_init(void);
 void cocoa_utils_miniaturizeall(void);  // minimises every window peer

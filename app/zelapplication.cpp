@@ -11,6 +11,7 @@
 
 #include "app/MainThreadEventHandler.h"
 #include "app/leastforms.h"
+#include "web/cef_startup.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -8,7 +8,8 @@
 # so are the host's C++ helpers (zel/host/) in plug-ins and in the public
 # headers under include/zel. An include listed in the exception file
 # ("<file> <included path>" a line) passes; a listed include that is gone is
-# reported so the line can go.
+# reported so the line can go. The files of web/engine and web/extension,
+# modules loaded apart from libzel, may include web/common/ only.
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
 
@@ -48,6 +49,14 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
       string(REGEX MATCH "^[^/]+" target "${path}")
       if(path MATCHES "^zel/host/" AND (unit STREQUAL "plugins" OR unit STREQUAL "frameworks"))
         list(APPEND violations "${f}: includes \"${path}\", a host header in a plug-in")
+        continue()
+      endif()
+      # The browser's engine module and web extension are built apart from
+      # libzel and see only what they share with it: web/common.
+      if(f MATCHES "^web/(engine|extension)/" AND NOT "${path}" STREQUAL "${target}")
+        if(NOT path MATCHES "^web/common/")
+          list(APPEND violations "${f}: includes \"${path}\", outside web/common in a module built apart from libzel")
+        endif()
         continue()
       endif()
       # Beside the file, or the public headers (zel/, zel/host/).

@@ -91,7 +91,7 @@ const Declared kDeclared[] = {
     {"n4z_debug_log_enabled", "char", "Enable Node for Zel Logging", "Node for Zel", "onoff", "", 0, 1, "0"},
     {"n4z_debug_log_name", "symbol", "Debug Log Filename", "Node for Zel", "text", "", 0, 1, ""},
     {"n4z_debug_log_folder", "symbol", "Debug Log Folder", "Node for Zel", "filefolder", "", 0, 1, ""},
-    {"jwebremotedebuggingport", "long", "Remote Debugging Port", "jweb", "", "", 0, 1, "9222"},
+    {"jwebremotedebuggingport", "long", "Remote Debugging Port", "jweb", "", "", 0, 1, "0"},
     {"quox_server_autostart", "char", "Start Quox Server on Launch", "Quox", "onoff", "", 1, 1, "1"},
     {"quox_log_file", "symbol", "Quox Log Filename", "Quox", "text", "", 1, 1, ""},
     {"quox_log_folder", "symbol", "Quox Log Folder", "Quox", "filefolder", "", 1, 1, ""},
@@ -240,7 +240,7 @@ TEST_F(Prefs, TheGraphicsEngineAsksForARestartOnlyWhenGlWindowsAreLoaded) {
 
 TEST_F(Prefs, ANewDebuggingPortIsAnnouncedForTheNextStart) {
   TestConsole console;
-  object_attr_setlong(appObject(), sym("jwebremotedebuggingport"), 9222);
+  object_attr_setlong(appObject(), sym("jwebremotedebuggingport"), 0);
   EXPECT_TRUE(console.take().empty());
   object_attr_setlong(appObject(), sym("jwebremotedebuggingport"), 9333);
   std::vector<ConsoleLine> lines = console.take();

@@ -22,6 +22,12 @@ set(cases
   "plugin|plugins/x/a.c|kernel/core/b.h|0|a folder plugins does not depend on"
   "host_header_in_plugin|plugins/x/a.c|zel/host/method.h|0|a host header in a plug-in"
   "host_header_in_public_header|include/zel/a.h|zel/host/binding.h|0|a host header in a public header"
+  "web_engine_common|web/engine/a.cpp|web/common/b.h|0|"
+  "web_engine_beside|web/extension/a.cpp|b.h|0|"
+  "web_engine_libzel_side|web/engine/a.cpp|web/cef_startup.h|0|outside web/common"
+  "web_extension_host_api|web/extension/a.cpp|zel/zel.h|0|outside web/common"
+  "web_extension_kernel|web/extension/a.cpp|kernel/core/b.h|0|outside web/common"
+  "web_side_common|web/a.cpp|web/common/b.h|0|"
   "listed_exception|patcher/a.cpp|kernel/core/atom_internal.h|1|"
 )
 set(failures "")
