@@ -65,8 +65,8 @@ void fontinfo_add(t_atom_long number, t_symbol *name);
 
 // ---- what the preferences reach of parts not built yet
 
-// The browser engine's remote debugging port (kept here) and its proxy
-// file (read as empty).
+// The browser engine's remote debugging port and its proxy file, handed
+// to the engine layer in web/.
 void cweb_setremotedebuggingport(t_atom_long port);
 t_atom_long cweb_getremotedebuggingport();
 void cweb_getproxyurlfromfile(char *buffer, long size);
