@@ -638,7 +638,6 @@ void dependencylist_initclass(void) {
       {"funall", zel::asMethod(funall)},
       {"buildcollective", zel::asMethod(buildcollective)},
       {"buildtofile", zel::asMethod(buildtofile)},
-      {"addpackage", zel::asMethod(addpackage)},
   };
   for (const M &m : direct) class_addmethod(c, m.fn, m.name, atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(addfile), "addfile", atomtype_long, atomtype_sym, atomtype_long, 0);
@@ -647,6 +646,7 @@ void dependencylist_initclass(void) {
   class_addmethod(c, zel::asMethod(ignore2), "copyfolder", atomtype_sym, atomtype_long, 0);
   class_addmethod(c, zel::asMethod(ignore1), "makefolder", atomtype_sym, 0);
   class_addmethod(c, zel::asMethod(addfolder), "addfolder", atomtype_long, atomtype_long, 0);
+  class_addmethod(c, zel::asMethod(addpackage), "addpackage", atomtype_sym, atomtype_sym, 0);
   class_register(gensym("nobox"), c);
   g_list = c;
 }
