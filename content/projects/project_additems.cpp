@@ -71,8 +71,10 @@ bool sameBytes(short a, const char *an, short b, const char *bn) {
 
 // The category of the file's kind; -1 when it has none.
 long categoryOfFile(const char *name, short folder, t_symbol **kindOut) {
+  // A file of no known kind is a "file" (or "folder"), filed under "other".
   t_symbol *kind = nullptr;
-  if (filekind_getname(name, folder, &kind) != 0 || !kind || !kind->s_name[0]) return -1;
+  filekind_getname(name, folder, &kind);
+  if (!kind || !kind->s_name[0]) return -1;
   if (kindOut) *kindOut = kind;
   return categoryOfKind(kind->s_name);
 }
@@ -255,6 +257,9 @@ long openItem(Project *x, ItemRecord *s, long show) {
       bool document = false;
       for (short i = 0; i < n; ++i)
         if (documents[i] == type) document = true;
+      // Plain text is a document type only for patchers; other text files
+      // (notes, scripts) open in the text editor rather than failing to load.
+      if (type == fourcc("TEXT") && s->kind != "patcher" && s->kind != "helpfile") document = false;
       if (!document) {
         answer = interface_jed_openfile(name, path) == KERR_NONE ? 1 : 0;
       } else {
@@ -472,8 +477,8 @@ void project_do_add_newfile(t_object *ob, void *category, t_object *templatepatc
   for (int guard = 0; guard < 1000; ++guard) {
     short path = start;
     t_fourcc type = choice[0];
-    dialog_setkey(fourcc("pspj"));
-    if (saveasdialog_extended(name, &path, &type, choice, 2) != 0) return;
+    interface_dialog_setkey(fourcc("pspj"));
+    if (interface_saveasdialog_extended(name, &path, &type, choice, 2) != 0) return;
     t_symbol *kind = nullptr;
     if (filekind_getname_fromfilename(name, type, &kind) != 0 || !kind || !kind->s_name[0]) kind = S("file");
     if (path == projectFolder(x) && hasPath(x, "project_has_path()")) {

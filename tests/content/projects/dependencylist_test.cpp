@@ -93,7 +93,7 @@ class DependencyLists : public ProjectWorld {
     usageClass();
     dependencylist_initclass();
     filekind_add(gensym("patcher"), gensym(".zelpat"), gensym("JSON"));
-    filekind_add(gensym("audiofile"), gensym(".wav"), gensym("WAVE"));
+    fileformat_add(gensym(".wav"), gensym("WAVE"), 0, gensym("WAVE audio"), gensym("audiofile"));
     usageMade() = 0;
   }
   void TearDown() override {
