@@ -23,6 +23,7 @@
 #include "zel/jpatchline.h"
 #include "zel/jwind.h"
 #include "zel/midifile.h"
+#include "zel/projects.h"
 #include "zel/patcherview.h"
 #include "zel/qd.h"
 
@@ -74,8 +75,8 @@ const Step kSteps[] = {
     {"jpreset_initclass", "", nullptr},
     {"boxlayer_initclass", "", nullptr},
     {"trelowind_initclass", "", nullptr},
-    {"dependencylist_initclass", "", nullptr},
-    {"dependency_initclass", "", nullptr},
+    {"dependencylist_initclass", "", dependencylist_initclass},
+    {"dependency_initclass", "", dependency_initclass},
     {"objdata_init", "", nullptr},
     {"querykind_initclass", "", nullptr},
     {"querylist_initclass", "", nullptr},
