@@ -86,6 +86,15 @@ void later(Project *x, method fn) {
   defer_low(x, fn, nullptr, 1, &serial);
 }
 
+// The top-level patchers and help files of a loaded project open once the
+// load is over.
+void openToplevel(Project *x, t_symbol *, long argc, t_atom *argv) {
+  if (!sameProject(x, argc, argv) || !x->items || x->items->empty()) return;
+  std::vector<ItemRecord *> items = (*x->items)[0].items;
+  for (ItemRecord *s : items)
+    if (s->toplevel && !s->openDocument && (s->kind == "patcher" || s->kind == "helpfile")) openItem(x, s, 1);
+}
+
 void deferredFree(Project *x, t_symbol *, long argc, t_atom *argv) {
   if (sameProject(x, argc, argv)) object_free(x);
 }
@@ -702,6 +711,7 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
     x->loading = 1;
     initload(x);
     x->loading = 0;
+    if (!x->noOpenOnLoad) later(x, zel::asMethod(openToplevel));
   }
   if (!x->pathCache || folder == kNoFolder) pathcacheRebuild(x);
   x->pathCacheStale = 0;

@@ -388,6 +388,26 @@ TEST_F(Opening, ATextFileOpensInTheEditorAndADocumentOnceWithItsProject) {
   EXPECT_EQ(P(x)->openItems, 0);
 }
 
+TEST_F(Opening, TheTopLevelPatcherOpensWhenTheProjectLoads) {
+  for (long flags : {0L, (long)PROJECT_FLAG_NOOPENONLOAD}) {
+    SCOPED_TRACE(flags);
+    std::string folder = "Live" + std::to_string(flags);
+    touch(folder + "/patchers/first.zelpat", boxesText());
+    touch(folder + "/patchers/second.zelpat", boxesText());
+    projectFile(folder, "Live", R"({"name": "Live", "contents": {"patchers": {
+      "first.zelpat": {"kind": "patcher", "local": 1, "toplevel": 1},
+      "second.zelpat": {"kind": "patcher", "local": 1}}}})");
+    t_object *live = newProject("Live", folder, flags);
+    ASSERT_NE(live, nullptr);
+    drainQueues();
+    ASSERT_EQ(itemNames(live, 0), (std::vector<std::string>{"first.zelpat", "second.zelpat"}));
+    const auto &items = (*P(live)->items)[0].items;
+    EXPECT_EQ(items[0]->openDocument != nullptr, flags == 0);
+    EXPECT_EQ(items[1]->openDocument, nullptr);
+    EXPECT_EQ(P(live)->openItems, flags == 0 ? 1 : 0);
+  }
+}
+
 TEST_F(Opening, AnUnresolvedItemDoesNotOpen) {
   ItemRecord *s = item(x, "gone.zelpat", "patcher");
   s->unresolved = 1;
