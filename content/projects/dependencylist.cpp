@@ -291,6 +291,8 @@ void investigateFolder(List *x, Dependency *d) {
 
 // The subpatcher's file as a folder and a bare name; false when it cannot
 // be named within the path limits.
+}  // namespace
+
 bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char *name) {
   *folder = 0;
   name[0] = 0;
@@ -314,6 +316,8 @@ bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char 
   name[MAX_PATH_CHARS - 1] = 0;
   return true;
 }
+
+namespace {
 
 t_symbol *symAttr(t_object *o, const char *name) {
   t_symbol *s = object_attr_getsym(o, gensym(name));

@@ -210,6 +210,13 @@ t_zel_err commandAddnewfile(Project *x, t_symbol *, long, t_atom *, t_atom *);
 t_zel_err commandAddexistingfile(Project *x, t_symbol *, long, t_atom *, t_atom *);
 t_zel_err commandAddtemplatepatcher(Project *x, t_symbol *, long, t_atom *, t_atom *);
 
+// ---- dependency lists (dependencylist.cpp)
+// The file a subpatcher was read from, from its "pathname" (a file, or a
+// folder to join with filename): its folder (0 when not found) and bare
+// name (MAX_PATH_CHARS bytes). False when the joined text exceeds the path
+// limits.
+bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char *name);
+
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();
 

@@ -419,6 +419,48 @@ TEST_F(DependencyLists, TheDefaultPathComesBackAfterGathering) {
   EXPECT_EQ(path_getdefault(), before);
 }
 
+TEST_F(DependencyLists, AFileThatFailsToLoadOrAMissingFolderAddOnlyTheirOwnRecord) {
+  touch("sp/dl/broken.zelpat", "{ \"patcher\" : { \"boxes\" : [ ");
+  patcherFile("sp/dl/top.zelpat", {"usage n broken.zelpat n absent.wav"});
+  t_object *top = load("sp/dl/top.zelpat");
+  ASSERT_NE(top, nullptr);
+  nb::adddependency(top, gensym("nowhere"), FormatWorld::type("fold"));
+  t_object *l = list(top);
+  EXPECT_EQ(sorted(names(l)), (std::vector<std::string>{"absent.wav", "broken.zelpat", "nowhere"}));
+  t_object *absent = named(l, "absent.wav");
+  ASSERT_NE(absent, nullptr);
+  EXPECT_EQ(object_attr_getlong(absent, gensym("type")), 0);
+  EXPECT_EQ(object_attr_getlong(absent, gensym("path")), 0);
+}
+
+TEST_F(DependencyLists, ASubpatcherFileIsNamedByItsPathOrRefusedWhenTooLong) {
+  patcherFile("sp/dl/absA.zelpat", {"usage"});
+  char name[MAX_PATH_CHARS];
+  short folder = 0;
+  const std::string dir = "Root:" + real("sp/dl");
+  struct Case {
+    std::string pathname, filename;
+    bool ok;
+    std::string name;
+    short folder;
+  };
+  const Case cases[] = {
+      {dir + "/absA.zelpat", "", true, "absA.zelpat", id("sp/dl")},
+      {dir, "absA.zelpat", true, "absA.zelpat", id("sp/dl")},
+      {dir, "missing.zelpat", true, "missing.zelpat", 0},
+      {dir + "/" + std::string(2100, 'd'), "absA.zelpat", false, "", 0},
+      {dir, std::string(600, 'f') + ".zelpat", false, "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.pathname.substr(0, 60) + " " + c.filename.substr(0, 20));
+    bool ok = zel::projects::subpatcherFile(gensym(c.pathname.c_str()), gensym(c.filename.c_str()), &folder, name);
+    EXPECT_EQ(ok, c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(std::string(name), c.name);
+    EXPECT_EQ(folder, c.folder);
+  }
+}
+
 TEST_F(DependencyLists, BuildingACollectiveWritesThePatcherAloneOrWithTheMarker) {
   patcherFile("sp/dl/top.zelpat", {"usage f kick.wav"});
   touch("sp/dl/kick.wav", "RIFF");
