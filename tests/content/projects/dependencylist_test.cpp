@@ -433,6 +433,18 @@ TEST_F(DependencyLists, AFileThatFailsToLoadOrAMissingFolderAddOnlyTheirOwnRecor
   EXPECT_EQ(object_attr_getlong(absent, gensym("path")), 0);
 }
 
+TEST_F(DependencyLists, FactoryPlugInsAreLeftOutOfTheFilteredCountWithFlagOne) {
+  std::filesystem::copy(std::string(ZEL_TEST_BUNDLES) + "/zeltestprops.zlo", real("sp/zeltestprops.zlo"),
+                        std::filesystem::copy_options::recursive);
+  installBundle();
+  patcherFile("sp/dl/top.zelpat", {"usage f zeltestprops.zlo f zeltestext.zlo"});
+  t_object *l = list(load("sp/dl/top.zelpat"));
+  ASSERT_EQ(sorted(names(l)), (std::vector<std::string>{"zeltestext.zlo", "zeltestprops.zlo"}));
+  EXPECT_EQ((t_fourcc)object_attr_getlong(named(l, "zeltestprops.zlo"), gensym("type")), FormatWorld::type("iLaX"));
+  EXPECT_EQ((long)(t_ptr_int)object_method(l, gensym("getfilteredsize"), (void *)0), 2);
+  EXPECT_EQ((long)(t_ptr_int)object_method(l, gensym("getfilteredsize"), (void *)1), 1);
+}
+
 TEST_F(DependencyLists, ASubpatcherFileIsNamedByItsPathOrRefusedWhenTooLong) {
   patcherFile("sp/dl/absA.zelpat", {"usage"});
   char name[MAX_PATH_CHARS];

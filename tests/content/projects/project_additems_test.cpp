@@ -333,7 +333,8 @@ TEST_F(NewFiles, AnExistingNameAsksAndNoShowsTheDialogAgain) {
   EXPECT_EQ(answers.asked[0], "File exists for category 'media'.|Would you like to overwrite?|20");
   EXPECT_EQ(answers.offered.size(), 2u);
   EXPECT_EQ(bytes("Song/media/take.txt"), "KEEP");
-  EXPECT_TRUE(exists("Song/data/other.txt") || exists("Song/media/other.txt"));
+  EXPECT_TRUE(exists("Song/media/other.txt"));
+  EXPECT_EQ(itemNames(x, category("data")), (std::vector<std::string>{"other.txt"}));
 }
 
 TEST_F(NewFiles, ACancelledQuestionTruncatesNothingAndYesDoes) {
@@ -346,6 +347,13 @@ TEST_F(NewFiles, ACancelledQuestionTruncatesNothingAndYesDoes) {
     EXPECT_EQ(answers.asked.back(), "File exists for category 'unknown'.|Would you like to overwrite?|20");
     EXPECT_EQ(bytes("Song/media/take.txt"), button == 1 ? "" : "KEEP");
   }
+}
+
+TEST_F(NewFiles, AFileThatCannotBeMadeIsReported) {
+  answers.choices.push_back({"take.txt", 30000, fourcc("TEXT")});
+  project_do_add_newfile(x, nullptr, nullptr);
+  EXPECT_TRUE(said("could not create file take.txt"));
+  EXPECT_TRUE(itemNames(x, category("data")).empty());
 }
 
 TEST_F(NewFiles, ACancelledDialogMakesNothing) {
