@@ -85,10 +85,7 @@ void updateView(Project *x) { scheduleViewUpdate(x); }
 
 short categoryFolder(Project *x, long category) {
   if (category < 0 || category >= static_cast<long>(catrefs().size())) return 0;
-  if (!x->name || !x->name->s_name[0]) {
-    object_warn(&x->ob, "project has invalid name (%s): what went wrong?", "project_getpathforcategory()");
-    return 0;
-  }
+  // An empty name is reported by hasPath.
   if (!hasPath(x, "project_getpathforcategory()")) return 0;
   short project = projectFolder(x);
   if (!project) return 0;
