@@ -51,6 +51,19 @@ struct Dependency {
   t_symbol *classname;
 };
 
+// One report made while a patcher file was walked, replayed when a refresh
+// finds the file unchanged.
+struct Reach {
+  t_symbol *name;
+  short path;
+  t_fourcc type;
+  long flags;
+  t_symbol *source, *classname;
+  bool noInvestigate;
+  long folderMode;
+};
+using ReachMap = std::unordered_map<t_symbol *, std::vector<Reach>>;
+
 struct List {
   t_object ob;
   t_object *patcher;
@@ -61,6 +74,9 @@ struct List {
   std::vector<Dependency *> *previous;  // during a refresh only
   std::unordered_map<t_symbol *, Dependency *> *previousByName;
   int depth;
+  ReachMap *reached;          // patcher file -> the reports made while walking it
+  ReachMap *previousReached;  // during a refresh only
+  std::vector<t_symbol *> *frames;  // the patcher files being walked
 };
 
 t_symbol *empty() { return gensym(""); }
@@ -224,6 +240,9 @@ Dependency *report(List *x, t_symbol *name, short path, const t_fourcc *types, l
   d->flags |= flags;
   if (!x->folderMode) d->flags &= ~(t_atom_long)DEPENDENCY_FLAG_FROMONLYFOLDER;
   if (!blank(source) && !hasSource(d, source)) d->sources->push_back(source);
+  if (x->frames && !x->frames->empty() && x->reached)
+    (*x->reached)[x->frames->back()].push_back(
+        {d->name, d->path, (t_fourcc)d->type, flags, source, classname, noInvestigate, x->folderMode});
   return d;
 }
 
@@ -251,20 +270,42 @@ void copySource(List *x, Dependency *p, t_symbol *patcherName, int depth) {
     for (Dependency *q : previousFrom(x, p->name)) copySource(x, q, p->name, depth + 1);
 }
 
+// Everything the walk of an unchanged patcher file reported before, again:
+// also the files its objects read, whose source is not the file itself.
+void replay(List *x, t_symbol *file) {
+  if (!x->previousReached) return;
+  auto it = x->previousReached->find(file);
+  if (it == x->previousReached->end()) return;
+  const std::vector<Reach> entries = it->second;
+  for (const Reach &e : entries) {
+    long was = x->folderMode;
+    x->folderMode = e.folderMode;
+    t_fourcc type = e.type;
+    report(x, e.name, e.path, type ? &type : nullptr, type ? 1 : 0, e.flags, e.source, e.classname,
+           e.noInvestigate);
+    x->folderMode = was;
+  }
+}
+
 void investigatePatcherFile(List *x, Dependency *d) {
+  if (x->depth > kMaxDepth) return;
+  x->frames->push_back(d->name);
+  bool unchanged = false;
   if (x->previous) {
     t_fourcc type = (t_fourcc)d->type;
     Dependency *p = findIn(x->previous, x->previousByName, d->name, &type, 1);
-    if (p && p->modtime && p->modtime == d->modtime) {
-      for (Dependency *q : previousFrom(x, d->name)) copySource(x, q, d->name, 0);
-      return;
-    }
+    unchanged = p && p->modtime && p->modtime == d->modtime;
   }
-  if (x->depth > kMaxDepth) return;
-  auto *loaded = static_cast<t_object *>(primload(d->name->s_name, d->path));
-  if (!loaded) return;
-  if (object_classname(loaded) == gensym("jpatcher")) walkPatcher(x, loaded, d->name, 0);
-  object_free(loaded);
+  if (unchanged) {
+    ++x->depth;
+    replay(x, d->name);
+    for (Dependency *q : previousFrom(x, d->name)) copySource(x, q, d->name, 0);
+    --x->depth;
+  } else if (auto *loaded = static_cast<t_object *>(primload(d->name->s_name, d->path))) {
+    if (object_classname(loaded) == gensym("jpatcher")) walkPatcher(x, loaded, d->name, 0);
+    object_free(loaded);
+  }
+  x->frames->pop_back();
 }
 
 void investigateFolder(List *x, Dependency *d) {
@@ -478,13 +519,17 @@ void refresh(List *x) {
   if (!x->patcher || !x->records) return;
   x->previous = x->records;
   x->previousByName = x->byName;
+  x->previousReached = x->reached;
   x->records = new std::vector<Dependency *>();
   x->byName = new std::unordered_map<t_symbol *, Dependency *>();
+  x->reached = new ReachMap();
   gather(x);
   freeRecords(x->previous);
   delete x->previousByName;
+  delete x->previousReached;
   x->previous = nullptr;
   x->previousByName = nullptr;
+  x->previousReached = nullptr;
   consolidate(x);
 }
 
@@ -600,8 +645,12 @@ void addpackage(List *x, t_symbol *package, t_symbol *parts) {
 void freeList(List *x) {
   freeRecords(x->records);
   delete x->byName;
+  delete x->reached;
+  delete x->frames;
   x->records = nullptr;
   x->byName = nullptr;
+  x->reached = nullptr;
+  x->frames = nullptr;
 }
 
 }  // namespace
@@ -673,9 +722,13 @@ t_object *dependencylist_new(t_object *patcher) {
   x->previous = nullptr;
   x->previousByName = nullptr;
   x->depth = 0;
+  x->reached = x->previousReached = nullptr;
+  x->frames = nullptr;
   if (!patcher) return &x->ob;
   x->records = new std::vector<Dependency *>();
   x->byName = new std::unordered_map<t_symbol *, Dependency *>();
+  x->reached = new ReachMap();
+  x->frames = new std::vector<t_symbol *>();
   gather(x);
   consolidate(x);
   return &x->ob;

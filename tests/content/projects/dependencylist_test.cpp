@@ -212,6 +212,9 @@ TEST_F(DependencyLists, AbstractionsThatLoadEachOtherEndWithOneRecordEach) {
   EXPECT_EQ(names(l), (std::vector<std::string>{"ping.zelpat", "pong.zelpat"}));
   // top, ping and pong once each.
   EXPECT_EQ(usageMade(), 3);
+  object_method(l, gensym("refresh"));
+  EXPECT_EQ(names(l), (std::vector<std::string>{"ping.zelpat", "pong.zelpat"}));
+  EXPECT_EQ(usageMade(), 3);
 }
 
 TEST_F(DependencyLists, ADeclaredNameWithoutSuffixMatchesThePatcherRecord) {
@@ -295,15 +298,21 @@ TEST_F(DependencyLists, ASecondPackageReportKeepsTheFirstParts) {
 TEST_F(DependencyLists, RefreshLoadsNoUnchangedPatcherFileAndKeepsItsRecords) {
   patcherFile("sp/dl/top.zelpat", {"usage n sub.zelpat"});
   patcherFile("sp/dl/sub.zelpat", {"usage", "absC"});
-  patcherFile("sp/dl/absC.zelpat", {"usage"});
+  patcherFile("sp/dl/absC.zelpat", {"usage n inner.wav"});
+  touch("sp/dl/inner.wav", "RIFF");
   t_object *l = list(load("sp/dl/top.zelpat"));
-  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat"}));
+  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat", "inner.wav"}));
   long made = usageMade();
   EXPECT_EQ(made, 3);  // top, sub and the abstraction inside it
   object_method(l, gensym("refresh"));
   EXPECT_EQ(usageMade(), made) << "nothing was loaded again";
-  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat"}));
+  // The file an object inside it reads stays too.
+  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat", "inner.wav"}));
   EXPECT_EQ(sources(named(l, "absC.zelpat")), (std::vector<std::string>{"sub.zelpat"}));
+  EXPECT_EQ(sources(named(l, "inner.wav")), (std::vector<std::string>{"usage"}));
+  object_method(l, gensym("refresh"));
+  EXPECT_EQ(usageMade(), made);
+  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat", "inner.wav"}));
 
   // A changed file is loaded again.
   t_ptr_uint when = 0;
@@ -311,7 +320,7 @@ TEST_F(DependencyLists, RefreshLoadsNoUnchangedPatcherFileAndKeepsItsRecords) {
   path_setfilemoddate("sub.zelpat", id("sp/dl"), when + 10);
   object_method(l, gensym("refresh"));
   EXPECT_EQ(usageMade(), made + 2);
-  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat"}));
+  EXPECT_EQ(names(l), (std::vector<std::string>{"sub.zelpat", "absC.zelpat", "inner.wav"}));
 }
 
 TEST_F(DependencyLists, APatcherOfAnotherNameSpaceGivesNothing) {
