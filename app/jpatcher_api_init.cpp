@@ -27,6 +27,7 @@
 #include "zel/midifile.h"
 #include "zel/objdata.h"
 #include "zel/patcherview.h"
+#include "zel/projects.h"
 #include "zel/qd.h"
 
 namespace zel::app {
@@ -80,8 +81,8 @@ const Step kSteps[] = {
     {"jpreset_initclass", "", nullptr},
     {"boxlayer_initclass", "", nullptr},
     {"trelowind_initclass", "", nullptr},
-    {"dependencylist_initclass", "", nullptr},
-    {"dependency_initclass", "", nullptr},
+    {"dependencylist_initclass", "", dependencylist_initclass},
+    {"dependency_initclass", "", dependency_initclass},
     {"objdata_init", "", objdataInit},
     {"querykind_initclass", "", nullptr},
     {"querylist_initclass", "", nullptr},

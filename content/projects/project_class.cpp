@@ -86,6 +86,15 @@ void later(Project *x, method fn) {
   defer_low(x, fn, nullptr, 1, &serial);
 }
 
+// The top-level patchers and help files of a loaded project open once the
+// load is over.
+void openToplevel(Project *x, t_symbol *, long argc, t_atom *argv) {
+  if (!sameProject(x, argc, argv) || !x->items || x->items->empty()) return;
+  std::vector<ItemRecord *> items = (*x->items)[0].items;
+  for (ItemRecord *s : items)
+    if (s->toplevel && !s->openDocument && (s->kind == "patcher" || s->kind == "helpfile")) openItem(x, s, 1);
+}
+
 void deferredFree(Project *x, t_symbol *, long argc, t_atom *argv) {
   if (sameProject(x, argc, argv)) object_free(x);
 }
@@ -171,14 +180,16 @@ t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
     if (x->openItems <= 0) freeLater(x);
     return KERR_NONE;
   }
-  if (x->items && !x->items->empty())
-    for (ItemRecord *s : (*x->items)[0].items)
-      if (s->openDocument == sender) {
-        s->openDocument = nullptr;
-        if (x->openItems > 0) --x->openItems;
-        if (!x->windowPatcher && x->openItems <= 0) freeLater(x);
-        break;
-      }
+  // Documents of every category count, not only patchers.
+  if (x->items)
+    for (Category &c : *x->items)
+      for (ItemRecord *s : c.items)
+        if (s->openDocument == sender) {
+          s->openDocument = nullptr;
+          if (x->openItems > 0) --x->openItems;
+          if (!x->windowPatcher && x->openItems <= 0) freeLater(x);
+          return KERR_NONE;
+        }
   return KERR_NONE;
 }
 
@@ -351,9 +362,9 @@ const Command kCommands[] = {
     {"dupeproject", dupeproject, notDevice},
     {"exporttzdv", notYet, never},
     {"projectviewmode", projectviewmode, always},
-    {"addnewfile", notYet, always},
-    {"addexistingfile", notYet, always},
-    {"addtemplatepatcher", notYet, always},
+    {"addnewfile", commandAddnewfile, always},
+    {"addexistingfile", commandAddexistingfile, always},
+    {"addtemplatepatcher", commandAddtemplatepatcher, always},
     {"showitemdetails", showitemdetails, always},
     {"reloadproject", reloadproject, withPath},
     {"sidebarsearchbarenabler", notYet, always},
@@ -541,6 +552,7 @@ void addMethods(t_class *c) {
   for (const M &m : methods) class_addmethod(c, m.fn, m.name, atomtype_cant, 0);
   addSearchPathMethods(c);
   addLocateMethods(c);
+  addItemMethods(c);
   for (const Command &k : kCommands)
     class_addcommand(c, zel::asMethod(k.action), zel::asMethod(k.enabler), nullptr, k.name);
   class_sticky_clear(c, ps_sticky_method, nullptr);
@@ -699,6 +711,7 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
     x->loading = 1;
     initload(x);
     x->loading = 0;
+    if (!x->noOpenOnLoad) later(x, zel::asMethod(openToplevel));
   }
   if (!x->pathCache || folder == kNoFolder) pathcacheRebuild(x);
   x->pathCacheStale = 0;

@@ -195,6 +195,28 @@ t_linklist *openProjects();
 void appendOpen(Project *x);
 bool isAlive(Project *x);
 
+// ---- adding, opening and removing items (project_additems.cpp)
+// 1 when added.
+long addFile(Project *x, const char *filename, short folder, t_symbol *before, ItemRecord **out);
+// The category's folder inside the project folder, made when missing; 0.
+short categoryFolder(Project *x, long category);
+short copyLocalFile(Project *x, long category, const char *name, short from);
+long openItem(Project *x, ItemRecord *s, long show);
+// Takes the item out of every parents set; implicit items left without
+// parents go.
+void removeFromParents(Project *x, ItemRecord *record);
+void addItemMethods(t_class *c);
+t_zel_err commandAddnewfile(Project *x, t_symbol *, long, t_atom *, t_atom *);
+t_zel_err commandAddexistingfile(Project *x, t_symbol *, long, t_atom *, t_atom *);
+t_zel_err commandAddtemplatepatcher(Project *x, t_symbol *, long, t_atom *, t_atom *);
+
+// ---- dependency lists (dependencylist.cpp)
+// The file a subpatcher was read from, from its "pathname" (a file, or a
+// folder to join with filename): its folder (0 when not found) and bare
+// name (MAX_PATH_CHARS bytes). False when the joined text exceeds the path
+// limits.
+bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char *name);
+
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();
 

@@ -67,6 +67,39 @@ ZEL_API t_object *project_newfromdevicepatcher(t_symbol *s, t_object *patcher);
 /* The package folder of that name inside the current project, 0 when none. */
 ZEL_API short project_getpackagepath(const char *name);
 
+/* Dependency lists: everything a top-level patcher needs elsewhere (nobox
+   classes "dependencylist" and "dependency"). Flag bits of a record: */
+enum { DEPENDENCY_FLAG_EXPLICIT = 1, DEPENDENCY_FLAG_FROMONLYFOLDER = 2 };
+ZEL_API void dependencylist_initclass(void);
+ZEL_API void dependency_initclass(void);
+/* A list gathered for the patcher (null: an empty list object); freed
+   with object_free, which frees its records. */
+ZEL_API t_object *dependencylist_new(t_object *patcher);
+ZEL_API t_object *dependency_new(t_symbol *name, t_fourcc type);
+/* A record's file modification time (seconds) and size when it was made. */
+ZEL_API void dependency_getdatesandsize(t_object *dependency, t_ptr_uint *modtime, t_ptr_uint *size);
+/* The class name of a plug-in record whose file is named otherwise, else
+   null. */
+ZEL_API t_symbol *dependency_getclassname(t_object *dependency);
+
+/* Items: 1 when the file was added (out, may be null, gets the item). */
+ZEL_API long project_add_file(t_object *x, const char *filename, short folder, t_symbol *before, void **item);
+/* The category folder (made when missing), or 0. */
+ZEL_API short project_getpathforcategory(t_object *x, void *category);
+/* Copies the file into its category folder; out (may be null) gets it. */
+ZEL_API void project_copylocalfile(t_object *x, void *category, const char *filename, short folder, short *out);
+/* Moves the item before the one now at index: 0, or -1. */
+ZEL_API long project_reorderitem(t_object *x, void *category, t_symbol *name, long index);
+/* A new file from the save dialog, into the category (may be null), from
+   the template patcher (may be null). */
+ZEL_API void project_do_add_newfile(t_object *x, void *category, t_object *templatepatcher);
+/* Opens the item (show: sent "vis"); nonzero when opened or brought to
+   front. */
+ZEL_API long project_open_dataspec_vis(t_object *x, void *item, long show);
+ZEL_API long project_open_dataspec(t_object *x, void *item);
+/* The open document of the patcher item of that name, opened when needed. */
+ZEL_API t_object *project_open_patcher(t_object *x, t_symbol *name, long show);
+
 ZEL_END_DECLS
 
 #endif
