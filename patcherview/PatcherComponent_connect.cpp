@@ -453,7 +453,8 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
       if (cord) {
         g_.pendingLines.back().index = endNumber;
         PatchlineComponent *nv = lineComponentFromLine(cord);
-        if (endNumber == g_.handleEndIndex && nv && handle) nb::move_handle_to_line(handle, nv);
+        if (endNumber == g_.handleEndIndex && nv && handle && handle->getPatchlineComponent() != nv)
+          nv->movePatchlineHandleComponentToThisLine(handle);
         if (nv) selectedLines_.addToSelection(nv);
         if (t_symbol *type = jpatchline_gettype(old)) object_attr_setsym(cord, ps_defpaintmethod, type);
         if (!option && mc > 0 && mv) {

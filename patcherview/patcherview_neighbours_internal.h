@@ -253,17 +253,6 @@ class InspectorButtonComponent : public juce::Component {
  private:
   BoxComponent *box_;
 };
-namespace zel::patcherview::neighbours {
-// Gives the handle to another cord view (nothing when it is that view's).
-void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *cord);
-}  // namespace zel::patcherview::neighbours
-
-namespace zel::patcherview::neighbours {
-// least form until the text-edit box: editing begins on the box view and
-// ends through end_text_edit; endEditBox answers the box it ended, or null.
-void begin_edit_box(PatcherComponent *canvas, BoxComponent *box);
-BoxComponent *end_edit_box(PatcherComponent *canvas);
-}  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {
 // The patcher's bulk updates (zel/jpatcher_bulk.h).
