@@ -19,6 +19,9 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -208,7 +211,7 @@ void BoxComponent::invalidateFrame() {
 // ---- buffering
 
 void BoxComponent::applyBuffering() {
-  const int limit = nb::max_buffer_to_image_size();
+  const int limit = pvlinks::max_buffer_to_image_size();
   const bool buffer = useImageBuffer_ && getZoomController().getZoomFactor() <= 4 && getWidth() < limit &&
                       getHeight() < limit;
   if (buffer != (getCachedComponentImage() != nullptr)) juce::Component::setBufferedToImage(buffer);

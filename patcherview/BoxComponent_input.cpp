@@ -23,6 +23,9 @@
 #include "zel/symbol.h"
 #include "zel/textfield.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 using zel::patcherview::box_direct_method;
@@ -230,7 +233,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
       unlocked = true;
     }
   }
-  if (!nb::canvas_mouse_down(canvas, e, this, hit, detail, unlocked) || !self) return;
+  if (!canvas.mouseDown(e, this, hit, detail, true, unlocked) || !self) return;
   if (unlocked && hasKeyboardFocus(false)) {
     handleFocusGained(juce::Component::focusChangedByMouseClick);
     if (!self) return;
@@ -315,11 +318,11 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
       nb::canvas_current_use_box(canvas) = nullptr;
       if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
       setMouseCursor(savedCursor_);
-      nb::canvas_mouse_up(canvas, e, this);
+      canvas.mouseUp(e, this);
       return;
     }
   }
-  nb::canvas_mouse_up(canvas, e, this);
+  canvas.mouseUp(e, this);
   // A source that pressed is always released, so that no entry outlives
   // its press.
   if (!self || !inActiveSources(e)) return;
@@ -740,7 +743,7 @@ BoxComponentMouseListener::~BoxComponentMouseListener() {
 
 void BoxComponentMouseListener::tell(const juce::MouseEvent &e, const char *message) {
   t_object *box = box_.getObject();
-  const auto listeners = nb::jpatcher_boxlisteners(jbox_get_patcher(box));
+  const auto listeners = pvlinks::jpatcher_boxlisteners(jbox_get_patcher(box));
   if (listeners.empty()) return;
   const auto p = box_.boxCoordinates(e);
   double pt[2] = {p.x, p.y};

@@ -20,6 +20,9 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 namespace gs = zel::patcherview::gesture;
@@ -219,7 +222,7 @@ void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
     return;
   }
 
-  const auto all = nb::patcher_boxes(patcher_);
+  const auto all = pvlinks::patcher_boxes(patcher_);
   std::vector<t_atom> boxes(all.size() + 1);
   for (size_t i = 0; i < all.size(); ++i) atom_setobj(&boxes[i], all[i]);
   long n = (long)all.size();

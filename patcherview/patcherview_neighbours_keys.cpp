@@ -2,6 +2,7 @@
 // parameter, and switching the mapping mode of a patcher's views.
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "patcherview/patcherview_links_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"
 #include "zel/atom.h"
@@ -20,7 +21,7 @@ bool parameter_api_objectisparameter(t_object *object) {
 }
 
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on) {
-  for (t_object *v = jpatcher_get_firstview(patcher); v; v = next_view(patcher, v)) {
+  for (t_object *v = jpatcher_get_firstview(patcher); v; v = zel::patcherview::links::next_view(patcher, v)) {
     t_patcherview *x = asView(v);
     if (!x) continue;
     x->ismappingenabled = on ? 1 : 0;

@@ -321,5 +321,24 @@ TEST_F(Typing, ASecondClickEditsTheBoxWithNothingSelectedAndAPressElsewhereEndsT
   }
 }
 
+// Locking the view while a box is edited ends the edit: what was typed
+// becomes the box's object, and no editor stays open in the locked view.
+TEST_F(Typing, LockingTheViewWhileABoxIsEditedEndsTheEditAndKeepsTheText) {
+  patcher();
+  showFocused();
+  ASSERT_NE(insertAt(50, 50), nullptr);
+  type("+ 2");
+  object_attr_setlong(viewObject(), gensym("locked"), 1);
+  settle();
+  if (!patcherview_get_locked(viewObject())) GTEST_SKIP() << "this program's views keep their lock";
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+  const auto boxes = objectBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(editorOf(boxes[0]), nullptr);
+  EXPECT_EQ(textOf(boxes[0]), "+ 2");
+  ASSERT_NE(jbox_get_object(boxes[0]), nullptr);
+  EXPECT_EQ(object_classname(jbox_get_object(boxes[0])), gensym("+"));
+}
+
 }  // namespace
 }  // namespace zel::test::gesture
