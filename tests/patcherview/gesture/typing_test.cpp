@@ -14,6 +14,7 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/patcherview/gesture/program_text.h"
+#include "zel/host/msgdebug.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
@@ -338,6 +339,32 @@ TEST_F(Typing, LockingTheViewWhileABoxIsEditedEndsTheEditAndKeepsTheText) {
   EXPECT_EQ(textOf(boxes[0]), "+ 2");
   ASSERT_NE(jbox_get_object(boxes[0]), nullptr);
   EXPECT_EQ(object_classname(jbox_get_object(boxes[0])), gensym("+"));
+}
+
+// While the message debugger steps through a trace it holds execution:
+// Delete leaves the selected box and a click on it opens no editor.
+TEST_F(Typing, WhileTheDebuggerStepsDeleteAndTextEditingWait) {
+  patcher();
+  showFocused();
+  preferences_setlong("selecttextonclick_patching", 0);
+  t_object *b = typedBox(50, 50, "+ 1");
+  ASSERT_NE(b, nullptr);
+  t_rect r{};
+  jbox_get_patching_rect(b, &r);
+  click(r.x + r.width / 2, r.y + r.height / 2);
+  settle();
+  ASSERT_EQ(selectedBoxes(), std::vector<t_object *>{b});
+  zel::msgdebug::state().stepping.store(1);
+  click(r.x + r.width / 2, r.y + r.height / 2);
+  settle();
+  EXPECT_EQ(editorOf(b), nullptr);
+  key(juce::KeyPress::deleteKey);
+  settle();
+  zel::msgdebug::state().stepping.store(0);
+  EXPECT_EQ(objectBoxes(), std::vector<t_object *>{b});
+  key(juce::KeyPress::deleteKey);
+  settle();
+  EXPECT_TRUE(objectBoxes().empty()) << "once it goes on, Delete deletes";
 }
 
 }  // namespace
