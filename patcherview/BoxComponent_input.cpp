@@ -229,7 +229,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
       canvas.getSelectedBoxSet().deselectAll();
       canvas.getSelectedLineSet().deselectAll();
       if (auto *c = contained_.getComponent()) c->setWantsKeyboardFocus(true);
-      nb::canvas_current_use_box(canvas) = this;
+      canvas.setCurrentUseBox(this);
       unlocked = true;
     }
   }
@@ -315,7 +315,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
     if (!keep) {
       pressedChild_ = nullptr;
       if (t_object *view = canvas.getView()) object_attr_setlong(view, ps_unlockedinteraction, 0);
-      nb::canvas_current_use_box(canvas) = nullptr;
+      canvas.setCurrentUseBox(nullptr);
       if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
       setMouseCursor(savedCursor_);
       canvas.mouseUp(e, this);
@@ -334,7 +334,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
   } else {
     sendMouseMessage(e, ps_mouseup);
   }
-  if (self && nb::canvas_current_use_box(canvas) == this && !canvas.getLocked()) nb::canvas_current_use_box(canvas) = nullptr;
+  if (self && canvas.getCurrentUseBox() == this && !canvas.getLocked()) canvas.setCurrentUseBox(nullptr);
 }
 
 void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e) {
@@ -481,7 +481,7 @@ void BoxComponent::handleFocusLost(FocusChangeType) {
     if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
     pressedChild_ = nullptr;
     if (t_object *view = canvas.getView()) object_attr_setlong(view, ps_unlockedinteraction, 0);
-    nb::canvas_current_use_box(canvas) = nullptr;
+    canvas.setCurrentUseBox(nullptr);
   }
   repaint();
   if (focusMessageSent_) {

@@ -229,7 +229,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
   if (rec(box_)->dragover)
     strokeRounded(ctx, 3, 3, r.width - 6, r.height - 6, cs, 6, t_jrgba{0, 0, 205 / 255.0, 0.25});
   if (!locked) {
-    if (nb::canvas_current_use_box(canvas) == this)
+    if (canvas.getCurrentUseBox() == this)
       strokeRounded(ctx, 0, 0, r.width, r.height, cs, 7, t_jrgba{0.03, 0.86, 0.24, 0.15});
     if (rec(box_)->annotation && rec(box_)->annotation[0]) {
       const t_jrgba gold{0xEE / 255.0, 0xE8 / 255.0, 0xAA / 255.0, 0.7};

@@ -156,7 +156,7 @@ std::vector<long> &usergesture_log() {
 
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {
   t_object *view = canvas.getView();
-  return canvas.getLocked() || (box && canvas_current_use_box(canvas) == box) ||
+  return canvas.getLocked() || (box && canvas.getCurrentUseBox() == box) ||
          (view && object_attr_getchar(view, ps_unlockedinteraction));
 }
 
@@ -173,11 +173,6 @@ bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::Key
   const bool handled = fn(self, view, code, mods, character) != 0;
   if (view) object_notify(view, ps_keymessage_end, object);
   return handled;
-}
-
-BoxComponent *&canvas_current_use_box(PatcherComponent &canvas) {
-  static std::unordered_map<PatcherComponent *, BoxComponent *> useBoxes;
-  return useBoxes[&canvas];
 }
 
 bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e) {

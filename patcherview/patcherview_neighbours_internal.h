@@ -107,8 +107,6 @@ bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box);
 // repeat flag, character), between "keymessage_begin" and
 // "keymessage_end" notifications of the view.
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector);
-// The box view the canvas treats as in use (an unlocked interaction).
-BoxComponent *&canvas_current_use_box(PatcherComponent &canvas);
 // Whether the canvas is moving or sizing boxes (a test may say boxes are
 // moving).
 bool canvas_moving_or_sizing(PatcherComponent &canvas);
