@@ -226,9 +226,6 @@ class DragoverFeedbackBadgeComponent : public ZoomableComponent {
 };
 
 namespace zel::patcherview::neighbours {
-// least form until the parameter API: an object is a parameter when its
-// "parameter_enable" attribute is on.
-bool parameter_api_objectisparameter(t_object *object);
 // least form until the parameter mapping: switches the mapping mode of
 // every view of the patcher (kind names the mapping, empty when off).
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);
