@@ -220,7 +220,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
   jbox_hittest(box_, view, mods, &hit, &detail, cx, cy);
 
   bool unlocked = false;
-  if (!locked && !nb::canvas_cords_pending(canvas)) {
+  if (!locked && !canvas.hasPendingLines()) {
     t_object *o = heldObject(box_);
     t_object *me = nullptr;
     auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, ps_wantsunlockedinteraction, &me);
@@ -348,7 +348,7 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
     sendMouseWheelMessage(e, wheel.deltaX, wheel.deltaY);
     return;
   }
-  if (!canvas.getLocked() && !nb::canvas_cords_pending(canvas) && o &&
+  if (!canvas.getLocked() && !canvas.hasPendingLines() && o &&
       zgetfn(o, ps_wantsunlockedinteraction)) {
     t_object *me = nullptr;
     auto want = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, ps_wantsunlockedinteraction, &me);

@@ -23,6 +23,9 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -175,7 +178,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
   if (rec(box_)->paintoverchildren) callPaintMethod(g, ps_paintoverchildren);
 
   // Selection outline.
-  bool suppressed = nb::canvas_moving_or_sizing(canvas);
+  bool suppressed = pvlinks::canvas_moving_or_sizing(canvas);
   t_object *o = jbox_get_object(box_);
   if (o && zgetfn(o, ps_selection_aware) && object_method(o, ps_selection_aware)) {
     const bool targeted = view && zgetfn(view, ps_formatpalette_istarget) &&

@@ -55,10 +55,6 @@ bool hasBox(const std::vector<t_atom> &atoms, long n, t_object *box) {
 
 }  // namespace
 
-namespace zel::patcherview::neighbours {
-bool canvas_cords_pending(PatcherComponent &canvas) { return canvas.hasPendingLines(); }
-}  // namespace zel::patcherview::neighbours
-
 std::vector<t_object *> PatcherComponent::getPendingLines() const {
   std::vector<t_object *> out;
   for (auto &p : g_.pendingLines) out.push_back(p.cord);

@@ -18,6 +18,15 @@
 
 namespace zel::patcherview::links {
 
+namespace {
+bool g_moving = false;
+}  // namespace
+
+bool canvas_moving_or_sizing(PatcherComponent &canvas) {
+  return g_moving || canvas.isMovingBoxes() || canvas.isSizingBoxes();
+}
+void set_canvas_moving_for_testing(bool moving) { g_moving = moving; }
+
 // A theme colour by name through the theme, the fallback when it has none.
 juce::Colour theme_colour(const char *name, juce::Colour fallback) {
   juce::Colour c = fallback;

@@ -107,12 +107,6 @@ bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box);
 // repeat flag, character), between "keymessage_begin" and
 // "keymessage_end" notifications of the view.
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector);
-// Whether the canvas is moving or sizing boxes (a test may say boxes are
-// moving).
-bool canvas_moving_or_sizing(PatcherComponent &canvas);
-void set_canvas_moving_for_testing(bool moving);
-// Whether cords are being connected.
-bool canvas_cords_pending(PatcherComponent &canvas);
 }  // namespace zel::patcherview::neighbours
 
 #include "patcherview/SizingHandle.h"
