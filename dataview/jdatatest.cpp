@@ -10,7 +10,7 @@
 
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
-#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/jpatcher_bulk.h"
 #include "zel/zel.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
@@ -93,13 +93,13 @@ void *jdatatestNew(t_symbol *, long argc, t_atom *argv) {
   x->dataview = jdataview_new();
   if (x->dataview) initDataView(x);
   x->listening = jbox_get_patcher(&x->box.ob);
-  if (x->listening) zel::patcherview::neighbours::jpatcher_addboxlistener(x->listening, &x->box.ob);
+  if (x->listening) jpatcher_addboxlistener(x->listening, &x->box.ob);
   jbox_ready(&x->box.ob);
   return x;
 }
 
 void jdatatestFree(JDataTest *x) {
-  if (x->listening) zel::patcherview::neighbours::jpatcher_removeboxlistener(x->listening, &x->box.ob);
+  if (x->listening) jpatcher_removeboxlistener(x->listening, &x->box.ob);
   if (x->dataview) freeobject(x->dataview);
   jbox_free(&x->box.ob);
 }

@@ -1,12 +1,15 @@
-// Least forms of what the parameter code takes from parts not built yet.
+// What the parameter code takes from the parts around it; the least forms
+// among them are marked (see parameters_neighbours_internal.h).
 
 #include "parameters/parameters_neighbours_internal.h"
 
 #include "parameters/param_hub_internal.h"
 
 #include "patcher/jpatcher_load_internal.h"
+#include "zel/defaults.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -15,10 +18,6 @@
 
 extern "C" {
 long localize_lookupstring(t_symbol *group, t_symbol *name, const char **text) __attribute__((weak));
-void *defaults_getinstance(void) __attribute__((weak));
-void jcolor_getnames(long *count, t_symbol ***names) __attribute__((weak));
-void *jcolor_lookup(t_symbol *name) __attribute__((weak));
-long jcolor_setcolor(t_symbol *name, const t_jrgba *on, const t_jrgba *off) __attribute__((weak));
 t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
 void parameter_map_initpatcher(t_object *patcher) __attribute__((weak));
 void parameter_map_valueof_set(t_object *patcher, t_symbol *name) __attribute__((weak));
@@ -30,16 +29,16 @@ namespace {
 void patcherNames(long *count, t_symbol ***names) {
   *count = 0;
   *names = nullptr;
-  if (::jcolor_getnames) ::jcolor_getnames(count, names);
+  ::jcolor_getnames(count, names);
 }
 
 t_symbol *patcherLabel(t_symbol *name) {
-  t_object *c = ::jcolor_lookup ? static_cast<t_object *>(::jcolor_lookup(name)) : nullptr;
+  t_object *c = ::jcolor_lookup(name);
   return c ? object_attr_getsym(c, ps_label) : nullptr;
 }
 
 void patcherSetColor(t_symbol *name, const t_jrgba *colour) {
-  if (::jcolor_setcolor) ::jcolor_setcolor(name, colour, nullptr);
+  ::jcolor_setcolor(name, colour, nullptr);
 }
 
 const ThemeColours kPatcherColours = {patcherNames, patcherLabel, patcherSetColor};
@@ -63,15 +62,14 @@ t_symbol *open_transaction_name(t_object *patcher) {
   return static_cast<t_symbol *>(object_method(controller, ps_gettransactionname));
 }
 
+// least form until translations: the name itself.
 const char *localize(t_symbol *group, const char *name) {
   const char *text = nullptr;
   if (::localize_lookupstring && ::localize_lookupstring(group, gensym(name), &text) == 0 && text) return text;
   return name;
 }
 
-void defaults_getinstance() {
-  if (::defaults_getinstance) ::defaults_getinstance();
-}
+void defaults_getinstance() { ::defaults_getinstance(); }
 
 long holdstzdv(t_object *patcher) { return patcher ? ::jpatcher_holdstzdv(patcher) : 0; }
 long is_in_trelo(t_object *patcher) { return patcher ? ::jpatcher_is_in_trelo(patcher) : 0; }
@@ -104,6 +102,7 @@ bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear) {
   return true;
 }
 
+// least form until the parameter mapping: nothing is mapped.
 void parameter_map_initpatcher(t_object *patcher) {
   if (::parameter_map_initpatcher) ::parameter_map_initpatcher(patcher);
 }

@@ -1,20 +1,16 @@
-// What the parameter code needs of parts that are not built yet, each in its
-// least form (parameters_neighbours.cpp).
-// The patcher's box path, hub holder and device queries are called
-// directly; the other patcher-library functions through weak references,
-// so the real bodies are taken once they are linked; until then
+// What the parameter code takes from the parts around it (bodies in
+// parameters_neighbours.cpp). Most are the real parts reached in the one
+// way the parameter code needs: the patcher's box path, hub holder and
+// device queries, the controller's open transaction ("gettransactionname";
+// none gives none), the theme colours (tests may install a list), the
+// object defaults, the loader's event context and the remote request's
+// payload (the application's server, reached weakly from below). Least
+// forms of parts not built yet:
 //
-//   open transaction            asked of the controller as
-//                               "gettransactionname"; none gives none
-//   translation of a name       the name itself
-//   theme colours               none (tests may install a list)
-//   object defaults             none
-//   device documents, host      0
-//   loader's low-load flag      0
-//   remote request's payload    none
-//   mapping table               nothing (the mapping code binds it)
-//   "zelpcre"                   the message objects' class
-//                               (objects/message/message_neighbours_internal.h)
+//   translations           a name translates to itself
+//   parameter mapping      no mapping table: nothing is mapped
+//   "zelpcre"              the message objects' class
+//                          (objects/message/message_neighbours_internal.h)
 #pragma once
 
 #include "parameters/param_object_internal.h"

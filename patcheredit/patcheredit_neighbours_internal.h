@@ -83,8 +83,10 @@ void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier);
 // The text and identifier of the last error bar shown (tests).
 const std::pair<std::string, t_symbol *> &lastErrorBar();
 
-// Whether an attribute was changed: its modified flag, else a value that
-// differs from its "default" (a default without a value counts as changed).
+// least form until the changed-attributes transform of object boxes and its
+// test `object_attr_getdirty`: an attribute counts as changed by its
+// modified flag, else by a value that differs from its "default" (a
+// default without a value counts as changed).
 bool attrChanged(t_object *x, t_symbol *attr);
 
 // ---- application shell ----

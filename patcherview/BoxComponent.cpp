@@ -19,6 +19,9 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -122,7 +125,7 @@ BoxComponent::~BoxComponent() {
   t_object *o = jbox_get_object(box_);
   if (view && o && zgetfn(o, ps_freepatcherview)) object_method(o, ps_freepatcherview, view);
   if (auto *c = contained_.getComponent()) delete c;
-  if (nb::canvas_current_use_box(getCanvas()) == this) nb::canvas_current_use_box(getCanvas()) = nullptr;
+  getCanvas().forgetCurrentUseBox(this);
   // Held keys of a view that goes are forgotten: no keyup can reach it.
   auto &held = const_cast<std::vector<std::pair<BoxComponent *, juce::KeyPress>> &>(heldKeys());
   held.erase(std::remove_if(held.begin(), held.end(), [this](auto &k) { return k.first == this; }), held.end());
@@ -208,7 +211,7 @@ void BoxComponent::invalidateFrame() {
 // ---- buffering
 
 void BoxComponent::applyBuffering() {
-  const int limit = nb::max_buffer_to_image_size();
+  const int limit = pvlinks::max_buffer_to_image_size();
   const bool buffer = useImageBuffer_ && getZoomController().getZoomFactor() <= 4 && getWidth() < limit &&
                       getHeight() < limit;
   if (buffer != (getCachedComponentImage() != nullptr)) juce::Component::setBufferedToImage(buffer);

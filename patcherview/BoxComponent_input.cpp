@@ -23,6 +23,9 @@
 #include "zel/symbol.h"
 #include "zel/textfield.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 using zel::patcherview::box_direct_method;
@@ -217,7 +220,7 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
   jbox_hittest(box_, view, mods, &hit, &detail, cx, cy);
 
   bool unlocked = false;
-  if (!locked && !nb::canvas_cords_pending(canvas)) {
+  if (!locked && !canvas.hasPendingLines()) {
     t_object *o = heldObject(box_);
     t_object *me = nullptr;
     auto fn = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, ps_wantsunlockedinteraction, &me);
@@ -226,11 +229,11 @@ void BoxComponent::mouseDown(const juce::MouseEvent &e) {
       canvas.getSelectedBoxSet().deselectAll();
       canvas.getSelectedLineSet().deselectAll();
       if (auto *c = contained_.getComponent()) c->setWantsKeyboardFocus(true);
-      nb::canvas_current_use_box(canvas) = this;
+      canvas.setCurrentUseBox(this);
       unlocked = true;
     }
   }
-  if (!nb::canvas_mouse_down(canvas, e, this, hit, detail, unlocked) || !self) return;
+  if (!canvas.mouseDown(e, this, hit, detail, true, unlocked) || !self) return;
   if (unlocked && hasKeyboardFocus(false)) {
     handleFocusGained(juce::Component::focusChangedByMouseClick);
     if (!self) return;
@@ -312,14 +315,14 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
     if (!keep) {
       pressedChild_ = nullptr;
       if (t_object *view = canvas.getView()) object_attr_setlong(view, ps_unlockedinteraction, 0);
-      nb::canvas_current_use_box(canvas) = nullptr;
+      canvas.setCurrentUseBox(nullptr);
       if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
       setMouseCursor(savedCursor_);
-      nb::canvas_mouse_up(canvas, e, this);
+      canvas.mouseUp(e, this);
       return;
     }
   }
-  nb::canvas_mouse_up(canvas, e, this);
+  canvas.mouseUp(e, this);
   // A source that pressed is always released, so that no entry outlives
   // its press.
   if (!self || !inActiveSources(e)) return;
@@ -331,7 +334,7 @@ void BoxComponent::mouseUp(const juce::MouseEvent &e) {
   } else {
     sendMouseMessage(e, ps_mouseup);
   }
-  if (self && nb::canvas_current_use_box(canvas) == this && !canvas.getLocked()) nb::canvas_current_use_box(canvas) = nullptr;
+  if (self && canvas.getCurrentUseBox() == this && !canvas.getLocked()) canvas.setCurrentUseBox(nullptr);
 }
 
 void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e) {
@@ -345,7 +348,7 @@ void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWh
     sendMouseWheelMessage(e, wheel.deltaX, wheel.deltaY);
     return;
   }
-  if (!canvas.getLocked() && !nb::canvas_cords_pending(canvas) && o &&
+  if (!canvas.getLocked() && !canvas.hasPendingLines() && o &&
       zgetfn(o, ps_wantsunlockedinteraction)) {
     t_object *me = nullptr;
     auto want = zel::patcherview::box_direct_fn<t_atom_long (*)(t_object *, t_object *, long, double, double)>(o, ps_wantsunlockedinteraction, &me);
@@ -478,7 +481,7 @@ void BoxComponent::handleFocusLost(FocusChangeType) {
     if (auto *c = contained_.getComponent(); c && !canvas.getLocked()) c->setInterceptsMouseClicks(false, false);
     pressedChild_ = nullptr;
     if (t_object *view = canvas.getView()) object_attr_setlong(view, ps_unlockedinteraction, 0);
-    nb::canvas_current_use_box(canvas) = nullptr;
+    canvas.setCurrentUseBox(nullptr);
   }
   repaint();
   if (focusMessageSent_) {
@@ -740,7 +743,7 @@ BoxComponentMouseListener::~BoxComponentMouseListener() {
 
 void BoxComponentMouseListener::tell(const juce::MouseEvent &e, const char *message) {
   t_object *box = box_.getObject();
-  const auto listeners = nb::jpatcher_boxlisteners(jbox_get_patcher(box));
+  const auto listeners = pvlinks::jpatcher_boxlisteners(jbox_get_patcher(box));
   if (listeners.empty()) return;
   const auto p = box_.boxCoordinates(e);
   double pt[2] = {p.x, p.y};

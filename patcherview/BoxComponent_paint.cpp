@@ -23,6 +23,9 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -175,7 +178,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
   if (rec(box_)->paintoverchildren) callPaintMethod(g, ps_paintoverchildren);
 
   // Selection outline.
-  bool suppressed = nb::canvas_moving_or_sizing(canvas);
+  bool suppressed = pvlinks::canvas_moving_or_sizing(canvas);
   t_object *o = jbox_get_object(box_);
   if (o && zgetfn(o, ps_selection_aware) && object_method(o, ps_selection_aware)) {
     const bool targeted = view && zgetfn(view, ps_formatpalette_istarget) &&
@@ -229,7 +232,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
   if (rec(box_)->dragover)
     strokeRounded(ctx, 3, 3, r.width - 6, r.height - 6, cs, 6, t_jrgba{0, 0, 205 / 255.0, 0.25});
   if (!locked) {
-    if (nb::canvas_current_use_box(canvas) == this)
+    if (canvas.getCurrentUseBox() == this)
       strokeRounded(ctx, 0, 0, r.width, r.height, cs, 7, t_jrgba{0.03, 0.86, 0.24, 0.15});
     if (rec(box_)->annotation && rec(box_)->annotation[0]) {
       const t_jrgba gold{0xEE / 255.0, 0xE8 / 255.0, 0xAA / 255.0, 0.7};

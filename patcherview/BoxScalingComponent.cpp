@@ -15,6 +15,9 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -268,7 +271,7 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
   // A frame without width or height cannot scale: the boxes stay.
   if (w0 == 0 || h0 == 0) return;
   const bool resize = resizing();
-  nb::jpatcher_beginbulkupdate(patcher);
+  pvlinks::jpatcher_beginbulkupdate(patcher);
   for (t_object *box : boxes_) {
     BoxComponent *v = canvas_->boxComponentFromBox(box);
     if (!v) continue;
@@ -323,7 +326,7 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
       jpatchercontroller_setattr(controller, 1, &c, ps_midpoints, 0, (long)n, scaled.data());
     }
   }
-  nb::jpatcher_finishbulkupdate(patcher);
+  pvlinks::jpatcher_finishbulkupdate(patcher);
   updateComponentBounds();
 }
 

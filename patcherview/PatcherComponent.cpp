@@ -24,6 +24,9 @@
 #include "zel/object_register.h"
 #include "zel/symbol.h"
 #include "uikit/lookandfeels.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -150,11 +153,11 @@ void PatcherComponent::defineStatics() {
   static bool done = false;
   if (done) return;
   done = true;
-  s_assistance_bgcolor = nb::theme_colour("toolbar_background_active", juce::Colours::lightgrey);
-  s_assistance_textcolor = nb::theme_colour("zelwindow_posttext", juce::Colours::black);
-  s_box_selectioncolor = nb::theme_colour("box_selection_background", juce::Colour(0xff4a90d9));
+  s_assistance_bgcolor = pvlinks::theme_colour("toolbar_background_active", juce::Colours::lightgrey);
+  s_assistance_textcolor = pvlinks::theme_colour("zelwindow_posttext", juce::Colours::black);
+  s_box_selectioncolor = pvlinks::theme_colour("box_selection_background", juce::Colour(0xff4a90d9));
   s_box_activeselectioncolor = s_box_selectioncolor;
-  nb::preferences_define("patcher_boxsnapmargin", "long", "Box Snap Margin", "Patching",
+  pvlinks::preferences_define("patcher_boxsnapmargin", "long", "Box Snap Margin", "Patching",
                          zel::asMethod(snapMarginGet), zel::asMethod(snapMarginSet));
 }
 
@@ -174,7 +177,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_
 
   disableScreen_ = std::make_unique<PatcherComponentDisableScreen>(*this, juce::Colour::fromFloatRGBA(
                                                                                245 / 255.f, 245 / 255.f, 245 / 255.f, 0.7f));
-  frozenScreen_ = std::make_unique<PatcherComponentDisableScreen>(*this, nb::freeze_colour());
+  frozenScreen_ = std::make_unique<PatcherComponentDisableScreen>(*this, pvlinks::freeze_colour());
   addChildComponent(*disableScreen_);
   addChildComponent(*frozenScreen_);
 

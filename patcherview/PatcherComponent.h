@@ -156,7 +156,11 @@ class PatcherComponent : public juce::Component,
   bool getLockedLineEdit() const;
   void lockedLineEditMouseMove(const juce::MouseEvent &e);
   void setCurrentUseBox(BoxComponent *box);
-  BoxComponent *getCurrentUseBox();
+  BoxComponent *getCurrentUseBox() const { return currentUseBox_; }
+  // A box view that goes stops being the one in use, without a repaint.
+  void forgetCurrentUseBox(BoxComponent *box) {
+    if (currentUseBox_ == box) currentUseBox_ = nullptr;
+  }
   void setLearningFocusBox(BoxComponent *box, bool reveal);
   // Content-component point to patcher coordinates.
   juce::Point<double> contentToPatcher(juce::Point<int> p) const;
@@ -428,6 +432,8 @@ class PatcherComponent : public juce::Component,
   char refitBounds_ = 0;
   std::unique_ptr<PatcherComponentDisableScreen> disableScreen_, frozenScreen_;
   BoxComponent *editBox_ = nullptr;
+  // The box view in use by an unlocked interaction.
+  BoxComponent *currentUseBox_ = nullptr;
   BoxComponent *learningFocus_ = nullptr;
   bool hasDuplicateOffset_ = false;
   t_rect lastDuplicateSpan_{0, 0, 0, 0};

@@ -20,6 +20,9 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 namespace gs = zel::patcherview::gesture;
@@ -51,10 +54,6 @@ bool hasBox(const std::vector<t_atom> &atoms, long n, t_object *box) {
 }
 
 }  // namespace
-
-namespace zel::patcherview::neighbours {
-bool canvas_cords_pending(PatcherComponent &canvas) { return canvas.hasPendingLines(); }
-}  // namespace zel::patcherview::neighbours
 
 std::vector<t_object *> PatcherComponent::getPendingLines() const {
   std::vector<t_object *> out;
@@ -219,7 +218,7 @@ void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
     return;
   }
 
-  const auto all = nb::patcher_boxes(patcher_);
+  const auto all = pvlinks::patcher_boxes(patcher_);
   std::vector<t_atom> boxes(all.size() + 1);
   for (size_t i = 0; i < all.size(); ++i) atom_setobj(&boxes[i], all[i]);
   long n = (long)all.size();
@@ -453,7 +452,8 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
       if (cord) {
         g_.pendingLines.back().index = endNumber;
         PatchlineComponent *nv = lineComponentFromLine(cord);
-        if (endNumber == g_.handleEndIndex && nv && handle) nb::move_handle_to_line(handle, nv);
+        if (endNumber == g_.handleEndIndex && nv && handle && handle->getPatchlineComponent() != nv)
+          nv->movePatchlineHandleComponentToThisLine(handle);
         if (nv) selectedLines_.addToSelection(nv);
         if (t_symbol *type = jpatchline_gettype(old)) object_attr_setsym(cord, ps_defpaintmethod, type);
         if (!option && mc > 0 && mv) {

@@ -13,6 +13,9 @@
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/object_attr.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -26,7 +29,7 @@ struct Ends {
 
 Ends endsOf(t_object *patcher, t_object *box) {
   Ends e;
-  for (t_object *cord : nb::patcher_lines(patcher)) {
+  for (t_object *cord : pvlinks::patcher_lines(patcher)) {
     if (jpatchline_get_box2(cord) == box) e.in.push_back(cord);
     if (jpatchline_get_box1(cord) == box) e.out.push_back(cord);
   }

@@ -12,6 +12,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "uikit/keycodes.h"
+#include "zel/parameter.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/host/symbols.h"
@@ -48,7 +49,7 @@ std::vector<SortBoxesInfo> parameterBoxes(PatcherComponent &canvas) {
   for (auto &v : canvas.getBoxViews()) {
     t_object *box = v->getObject();
     t_rect r{0, 0, 0, 0};
-    if (!box || !nb::parameter_api_objectisparameter(jbox_get_object(box))) continue;
+    if (!box || !object_parameter_is_parameter(jbox_get_object(box))) continue;
     jbox_get_rect_for_view(box, canvas.getView(), &r);
     out.push_back({v.get(), box, r});
   }

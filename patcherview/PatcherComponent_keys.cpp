@@ -21,6 +21,9 @@
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -213,10 +216,10 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       }
       handled = true;
     } else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) {
-      if (!nb::debugger_holding_execution()) deleteSelection();
+      if (!pvlinks::debugger_holding_execution()) deleteSelection();
       handled = true;
     } else if (selectedBoxes_.getNumSelected() == 1 && selectedLines_.getNumSelected() == 0 && !escape && !option &&
-               !nb::debugger_holding_execution() &&
+               !pvlinks::debugger_holding_execution() &&
                (code == juce::KeyPress::returnKey || preferences_getlong("autoboxedit_patching") != 0)) {
       auto *box = dynamic_cast<BoxComponent *>(selectedBoxes_.getSelectedItem(0));
       const juce::KeyPress *given = code == juce::KeyPress::returnKey ? nullptr : &key;
@@ -237,7 +240,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       handled = sendKeyMessageToObject(d, key, ps_key);
   }
 
-  if (!nb::debugger_holding_execution()) {
+  if (!pvlinks::debugger_holding_execution()) {
     auto &h = held();
     auto it = std::find_if(h.begin(), h.end(), [&](const HeldKey &k) { return k.key.getKeyCode() == code; });
     bool report = true;
@@ -275,7 +278,7 @@ bool PatcherComponent::keyStateChangedFromContentComponent(bool) {
 // ---- text editing
 
 void PatcherComponent::beginEditBox(t_object *box, const char *text) {
-  if (nb::debugger_holding_execution()) return;
+  if (pvlinks::debugger_holding_execution()) return;
   BoxComponent *v = boxComponentFromBox(box);
   if (!v) return;
   selectedBoxes_.deselectAll();

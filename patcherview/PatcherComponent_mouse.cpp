@@ -101,15 +101,12 @@ bool PatcherComponent::getMarquee(juce::Rectangle<int> &rect) const {
 }
 
 void PatcherComponent::setCurrentUseBox(BoxComponent *box) {
-  BoxComponent *&current = nb::canvas_current_use_box(*this);
-  if (current == box) return;
-  BoxComponent *old = current;
-  current = box;
+  if (currentUseBox_ == box) return;
+  BoxComponent *old = currentUseBox_;
+  currentUseBox_ = box;
   if (old) old->repaint();
   if (box) box->repaint();
 }
-
-BoxComponent *PatcherComponent::getCurrentUseBox() { return nb::canvas_current_use_box(*this); }
 
 void PatcherComponent::setLearningFocusBox(BoxComponent *box, bool reveal) {
   learningFocus_ = box;

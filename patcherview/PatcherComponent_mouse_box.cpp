@@ -150,9 +150,9 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   }
   if (BoxComponent *edited = outer->getCurrentEditBox()) {
     if (edited != box) {
-      nb::end_edit_box(this);
+      endEditBox();
     } else if (hit != HIT_SIZE && hit != HIT_OUTLET) {
-      if (!nb::end_edit_box(this) || !self) return self ? finish() : false;
+      if (!endEditBox() || !self) return self ? finish() : false;
     }
   }
 
@@ -249,7 +249,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
       } else if (gs::option(e.mods)) {
         box->help(true);
       } else if (!context && g_.editOnMouseUp) {
-        nb::begin_edit_box(this, box);
+        beginEditBox(box->getObject(), nullptr);
       }
     }
   } else if (e.mouseWasDraggedSinceMouseDown() && !g_.segmentedConnection && !g_.connectionRestarted) {

@@ -23,6 +23,9 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 namespace gs = zel::patcherview::gesture;
@@ -201,7 +204,7 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
 
   const double zoom = getZoomFactor();
   const bool whole = integerCoordinates(patcher_);
-  nb::jpatcher_beginbulkupdate(patcher_);
+  pvlinks::jpatcher_beginbulkupdate(patcher_);
   for (auto &v : mv_.boxes) {
     if (!v) continue;
     t_object *box = v->getObject();
@@ -222,7 +225,7 @@ void PatcherComponent::moveBoxes(double dx, double dy) {
       jbox_set_rect_for_sym(box, attr, &nr);
     }
   }
-  nb::jpatcher_finishbulkupdate(patcher_);
+  pvlinks::jpatcher_finishbulkupdate(patcher_);
   notifyListeners(&PatcherComponentListener::movedBox);
 
   if (movePatching && reference && controller_) {
@@ -311,7 +314,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
   const double zoom = getZoomFactor();
   const bool whole = integerCoordinates(patcher_);
 
-  nb::jpatcher_beginbulkupdate(patcher_);
+  pvlinks::jpatcher_beginbulkupdate(patcher_);
   for (auto &v : mv_.boxes) {
     if (!v) continue;
     t_object *box = v->getObject();
@@ -385,7 +388,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
       jbox_set_rect_for_sym(box, attr, &nr);
     }
   }
-  nb::jpatcher_finishbulkupdate(patcher_);
+  pvlinks::jpatcher_finishbulkupdate(patcher_);
   notifyListeners(&PatcherComponentListener::sizedBox);
   updateDragoverFeedback(false);
 }

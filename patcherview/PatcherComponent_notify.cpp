@@ -6,6 +6,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "patcher/jbox_internal.h"
+#include "zel/parameter.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
@@ -336,6 +337,11 @@ void PatcherComponent::patcherviewnotify_mappingenabled(bool enabled, t_symbol *
   }
   selectedLines_.deselectAll();
   learningFocus_ = nullptr;
+  // The first selected box that stands for a parameter takes the learning focus.
+  for (int i = 0; i < selectedBoxes_.getNumSelected() && !learningFocus_; ++i)
+    if (auto *b = dynamic_cast<BoxComponent *>(selectedBoxes_.getSelectedItem(i)))
+      if (t_object *box = b->getObject(); box && object_parameter_is_parameter(jbox_get_object(box))) learningFocus_ = b;
   overlay.repaint();
   selectedBoxes_.deselectAll();
+  clearGroupIndividualSelection();
 }

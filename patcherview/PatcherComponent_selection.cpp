@@ -20,6 +20,9 @@
 #include "zel/object_register.h"
 #include "zel/sysmem.h"
 #include "zel/jboxgroup.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -214,7 +217,7 @@ void PatcherComponent::setSelectedBoxes(long count, t_atom *atoms) {
   const bool presentation = getPresentation();
   juce::Array<SelectableComponent *> wanted;
   for (long i = 0; atoms && i < count; ++i) {
-    auto *v = boxComponentFromBox(nb::jpatcher_boxfromatom(patcher_, &atoms[i]));
+    auto *v = boxComponentFromBox(pvlinks::jpatcher_boxfromatom(patcher_, &atoms[i]));
     if (!v || (presentation && !reinterpret_cast<t_jbox *>(v->getObject())->presentation)) continue;
     wanted.addIfNotAlreadyThere(v);
   }
@@ -224,7 +227,7 @@ void PatcherComponent::setSelectedBoxes(long count, t_atom *atoms) {
 void PatcherComponent::addBoxesToSelection(long count, t_atom *atoms) {
   const bool presentation = getPresentation();
   for (long i = 0; atoms && i < count; ++i) {
-    auto *v = boxComponentFromBox(nb::jpatcher_boxfromatom(patcher_, &atoms[i]));
+    auto *v = boxComponentFromBox(pvlinks::jpatcher_boxfromatom(patcher_, &atoms[i]));
     if (!v || (presentation && !reinterpret_cast<t_jbox *>(v->getObject())->presentation)) continue;
     selectedBoxes_.addToSelection(v);
   }

@@ -13,6 +13,9 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace {
 
@@ -35,7 +38,7 @@ bool forcedOpaque(const juce::Component &c, PatcherComponent &canvas) {
   const juce::Component *top = c.getTopLevelComponent();
   if (!top || !top->isOpaque()) return false;
   auto *frame = c.findParentComponentOfClass<PatcherFrameComponent>();
-  return frame && nb::frame_getActivePatcherComponent(frame) == &canvas;
+  return frame && pvlinks::frame_getActivePatcherComponent(frame) == &canvas;
 }
 
 }  // namespace
@@ -308,10 +311,10 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g) {
 
 void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
   juce::Rectangle<int> band;
-  if (nb::canvas_selection_rect(&canvas_, band)) {
+  if (canvas_.getMarquee(band)) {
     g.setColour(juce::Colours::white);
     g.drawRect(band, 1);
-    g.setColour(nb::theme_colour("box_selection_background", juce::Colour(0x40a0a0ff)));
+    g.setColour(pvlinks::theme_colour("box_selection_background", juce::Colour(0x40a0a0ff)));
     g.fillRect(band);
   }
   t_object *view = canvas_.getView();

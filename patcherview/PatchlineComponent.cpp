@@ -21,6 +21,9 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace {
 namespace nb = zel::patcherview::neighbours;
@@ -120,7 +123,7 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
   t_jgraphics *jg = jgraphics_create_internal(g, canvasToLocal(), getWidth(), getHeight());
   if (!jg) return;
   // Cords are drawn unselected while boxes are being moved.
-  const long selected = isSelected() && !nb::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
+  const long selected = isSelected() && !pvlinks::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
   t_jgraphics *was = patcherview_get_jgraphics(view);
   patcherview_set_jgraphics(view, jg);
   object_method(cord_, ps_paint, view, (void *)(t_ptr_int)selected, (void *)(t_ptr_int)(mouseOver_ ? 1 : 0));

@@ -62,7 +62,7 @@ PatchlineHandleComponent::PatchlineHandleComponent(PatcherComponent *canvas, Pat
   if (auto *layer = canvas_->getHideWhenDraggingLayer()) layer->addChildComponent(this);
   // A handle made while the canvas reconnects cords waits until the drag
   // ends.
-  if (!nb::canvas_cords_pending(*canvas_)) setVisible(true);
+  if (!canvas_->hasPendingLines()) setVisible(true);
   updateComponentBounds();
 }
 

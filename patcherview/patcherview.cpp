@@ -29,6 +29,9 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::patcherview {
 namespace {
@@ -219,10 +222,10 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   x->commandupdate = sysqelem_new(x, asMethod(+[](t_patcherview *, t_sysqelem *) {}), nullptr, nullptr);
 
   if (!x->locked) {
-    if (t_object *assoc = nb::jpatcher_getassoc(patcher))
+    if (t_object *assoc = pvlinks::jpatcher_getassoc(patcher))
       if (zgetfn(assoc, S("adjustlocked")) && object_method(assoc, S("adjustlocked"), nullptr, nullptr)) x->locked = 1;
   }
-  x->autolockunselected = nb::simplepref_long("autolockunselected", 0) ? 1 : 0;
+  x->autolockunselected = pvlinks::simplepref_long("autolockunselected", 0) ? 1 : 0;
 
   double r[4] = {0, 0, 0, 0};
   jpatcher_get_defrect(patcher, r);
@@ -235,7 +238,7 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   x->canvas->setBounds(canvasBounds);
 
   if ((windowClass == S("jwind") && windowArgc < 2) || windowClass == S("trelowind")) {
-    x->frame = nb::frame_new(&x->ob, x->canvas);
+    x->frame = pvlinks::frame_new(&x->ob, x->canvas);
     if (x->frame) {
       auto fb = x->frame->getBoundsForPatcherComponentBounds(canvasBounds);
       if (canvasBounds.getPosition().isOrigin()) fb.setPosition(0, 0);
@@ -266,7 +269,7 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   patcherview_init(x);
   x->canvas->resized();
   x->canvas->updateVisibilityOfContent(false);
-  if (x->frame) nb::frame_updateTabs(x->frame);
+  if (x->frame) pvlinks::frame_updateTabs(x->frame);
   jboxgroup_attach_patcherview(&x->ob);
   ++g_instances;
   return x;

@@ -24,6 +24,9 @@
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
 #include "zel/zel_core.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::patcherview {
 namespace {
@@ -189,7 +192,7 @@ t_zel_err titleoverrideGet(t_patcherview *x, t_object *, long *ac, t_atom **av) 
   else if (x->title)
     v = 1;
   else
-    v = nb::patcher_windowtitle(x->patcher).isExplicit ? 1 : 0;
+    v = pvlinks::patcher_windowtitle(x->patcher).isExplicit ? 1 : 0;
   return answerLong(ac, av, v);
 }
 
@@ -211,7 +214,7 @@ t_zel_err dirtySet(t_patcherview *x, t_object *, long ac, t_atom *av) {
 
 t_patcherview *shownView(t_patcherview *x) {
   if (!x->frame) return x;
-  t_object *v = nb::frame_shownview(x->frame);
+  t_object *v = pvlinks::frame_shownview(x->frame);
   return v ? reinterpret_cast<t_patcherview *>(v) : nullptr;
 }
 
@@ -240,7 +243,7 @@ t_zel_err lockedSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
   if (v == x->locked) return KERR_NONE;
   x->locked = v;
   if (x->canvas) {
-    if (PatcherComponent *outer = outermostCanvas(x)) nb::end_text_edit(outer);
+    if (PatcherComponent *outer = outermostCanvas(x)) outer->endEditBox();
     x->canvas->updateVisibilityOfContent(true);
     x->canvas->getSelectedBoxSet().updateSelectionForView();
     x->canvas->getSelectedLineSet().updateSelectionForView();
@@ -280,7 +283,7 @@ t_zel_err zoomSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
 }
 
 t_zel_err nextviewGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
-  return answerObject(ac, av, nb::next_view(x->patcher, &x->ob));
+  return answerObject(ac, av, pvlinks::next_view(x->patcher, &x->ob));
 }
 
 t_zel_err viewownswindowGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
@@ -330,7 +333,7 @@ t_zel_err toolbaridSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) return KERR_GENERIC;
   t_symbol *previous = x->toolbarid;
   x->toolbarid = atom_getsym(av);
-  if (previous && previous != x->toolbarid && x->toolbarvisible && x->frame) nb::frame_toolbarsChanged(x->frame);
+  if (previous && previous != x->toolbarid && x->toolbarvisible && x->frame) pvlinks::frame_toolbarsChanged(x->frame);
   return KERR_NONE;
 }
 
@@ -342,8 +345,8 @@ t_zel_err toolbarvisibleSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
   const char v = atom_getlong(av) != 0;
   if (v == x->toolbarvisible) return KERR_NONE;
   if (x->frame) {
-    nb::frame_setToolbarMode(x->frame, v ? 2 : 0);
-    if (v) nb::frame_toolbarsChanged(x->frame);
+    pvlinks::frame_setToolbarMode(x->frame, v ? 2 : 0);
+    if (v) pvlinks::frame_toolbarsChanged(x->frame);
   }
   x->toolbarvisible = v;
   return KERR_NONE;
@@ -462,7 +465,7 @@ struct Row {
 }  // namespace
 
 std::string patcherview_title_text(t_patcherview *x) {
-  const nb::WindowTitle t = nb::patcher_windowtitle(x->patcher);
+  const pvlinks::WindowTitle t = pvlinks::patcher_windowtitle(x->patcher);
   const std::string fallback = str_tr("sub patch");
   const std::string title = t.text.empty() ? fallback : t.text;
   t_object *box = jpatcher_get_box(x->patcher);

@@ -17,6 +17,9 @@
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
 #include "zel/zelworkspace.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::patcherview {
 namespace {
@@ -98,7 +101,7 @@ void moveifoffdisplay(t_patcherview *x) {
 // Every "active" object of the patcher hears the window's state.
 void tellActiveObjects(t_patcherview *x, long state) {
   if (!x->patcher) return;
-  for (t_object *b : nb::patcher_boxes(x->patcher)) {
+  for (t_object *b : pvlinks::patcher_boxes(x->patcher)) {
     t_object *o = jbox_get_object(b);
     if (o && object_classname(o) == S("active") && zgetfn(o, S("int"))) object_method(o, S("int"), (void *)state);
   }

@@ -33,6 +33,9 @@
 #include "zel/sysmem.h"
 #include "zel/systemclip.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::patcherview {
 namespace {
@@ -298,7 +301,7 @@ t_zel_err lockCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
 
 // ---- the enable rules
 
-long cutEnable(t_patcherview *x, t_symbol *s) { return nb::debugger_holding_execution() ? 0 : copyRule(x, s); }
+long cutEnable(t_patcherview *x, t_symbol *s) { return pvlinks::debugger_holding_execution() ? 0 : copyRule(x, s); }
 long copyEnable(t_patcherview *x, t_symbol *s) { return copyRule(x, s); }
 long copyattributesEnable(t_patcherview *x, t_symbol *s) { return copyRule(x, s) == 1 ? 1 : 0; }
 
@@ -313,7 +316,7 @@ long pasteEnable(t_patcherview *x, t_symbol *) {
 }
 
 long clearEnable(t_patcherview *x, t_symbol *) {
-  if (!x->canvas || nb::debugger_holding_execution()) return 0;
+  if (!x->canvas || pvlinks::debugger_holding_execution()) return 0;
   if (editedBox(x)) return 1;
   long decided = 0;
   const long answer = patcherview_focusedbox_menu_enable(&x->ob, S("bclear"), &decided);

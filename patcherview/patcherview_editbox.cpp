@@ -9,6 +9,9 @@
 #include "zel/class.h"
 #include "zel/jpatcher_names.h"
 #include "zel/object.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -22,7 +25,7 @@ BoxComponent *outerEditBox(t_patcherview *x) {
 
 void begineditbox(t_patcherview *x, t_symbol *, long ac, t_atom *av) {
   if (!x->canvas || ac < 1 || !av) return;
-  if (t_object *box = nb::jpatcher_boxfromatom(x->patcher, av)) x->canvas->beginEditBox(box, nullptr);
+  if (t_object *box = pvlinks::jpatcher_boxfromatom(x->patcher, av)) x->canvas->beginEditBox(box, nullptr);
 }
 
 t_object *endeditbox(t_patcherview *x, t_symbol *, long, t_atom *) {

@@ -152,27 +152,14 @@ std::vector<long> &usergesture_log() {
   return log;
 }
 
-std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher) {
-  std::vector<t_object *> out;
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->boxlisteners) return out;
-  for (long i = 0, n = (long)linklist_getsize(p->boxlisteners); i < n; ++i)
-    out.push_back(static_cast<t_object *>(linklist_getindex(p->boxlisteners, i)));
-  return out;
-}
 
-bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long hit, long detail,
-                       bool unlockedInteraction) {
-  return canvas.mouseDown(e, box, hit, detail, true, unlockedInteraction);
-}
 
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {
   t_object *view = canvas.getView();
-  return canvas.getLocked() || (box && canvas_current_use_box(canvas) == box) ||
+  return canvas.getLocked() || (box && canvas.getCurrentUseBox() == box) ||
          (view && object_attr_getchar(view, ps_unlockedinteraction));
 }
 
-void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box) { canvas.mouseUp(e, box); }
 
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector) {
   t_object *self = nullptr;
@@ -188,11 +175,6 @@ bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::Key
   return handled;
 }
 
-BoxComponent *&canvas_current_use_box(PatcherComponent &canvas) {
-  static std::unordered_map<PatcherComponent *, BoxComponent *> useBoxes;
-  return useBoxes[&canvas];
-}
-
 bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e) {
   if (!box) return false;
   const auto p = box->boxCoordinates(e);
@@ -203,9 +185,5 @@ bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const ju
   return inside && (p.x < zone || p.y < zone || p.x >= r.width - zone || p.y >= r.height - zone);
 }
 
-int &max_buffer_to_image_size() {
-  static int limit = 4096;
-  return limit;
-}
 
 }  // namespace zel::patcherview::neighbours

@@ -52,45 +52,15 @@ class PatcherFrameComponent;
 
 namespace zel::patcherview::neighbours {
 
-// The window frame around the canvas, which asks the view for its canvas.
-PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *canvas);
-PatcherComponent *frame_getActivePatcherComponent(PatcherFrameComponent *frame);
-void frame_updateTabs(PatcherFrameComponent *frame);
-void frame_updateObtrusiveErrors(PatcherFrameComponent *frame);
-void frame_setToolbarMode(PatcherFrameComponent *frame, int mode);
-void frame_toolbarsChanged(PatcherFrameComponent *frame);
-// The view the frame shows (its current tab's, else its own).
-t_object *frame_shownview(PatcherFrameComponent *frame);
-
-// The patcher's window title and whether it was given explicitly: its
-// "title", else its file name, else its name.
-struct WindowTitle {
-  std::string text;
-  bool isExplicit;
-};
-WindowTitle patcher_windowtitle(t_object *patcher);
-// The patcher's associated object, or null.
-t_object *jpatcher_getassoc(t_object *patcher);
-// The patcher's count of visible views, changed atomically.
-void patcher_visibleviews_add(t_object *patcher, int delta);
-long patcher_visibleviews(t_object *patcher);
-// The view after this one in the patcher's list of views, or null.
-t_object *next_view(t_object *patcher, t_object *view);
-// A simple preference's integer, or the default.
-t_atom_long simplepref_long(const char *name, t_atom_long fallback);
-// least form until in-box text editing is built: ends the canvas's text
-// edit by forgetting the edited box.
-void end_text_edit(PatcherComponent *canvas);
 // least form until the toolkit's peer patch: the desktop-wide limit of
 // deferred paint rectangles is kept here, and no peer reads it yet.
 void set_max_deferred_paint_rects(int n);
 int max_deferred_paint_rects();
-// The marquee being drawn; least form until the canvas's drop feedback:
-// no drag over the view.
-bool canvas_selection_rect(PatcherComponent *canvas, juce::Rectangle<int> &rect);
-bool canvas_drag_active(PatcherComponent *canvas);
+
 // least form until the patcher's background override: the colour as it is.
 juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
+// least form until the canvas's drop feedback: no drag over the view.
+bool canvas_drag_active(PatcherComponent *canvas);
 }  // namespace zel::patcherview::neighbours
 
 class BoxComponent;
@@ -127,33 +97,16 @@ bool usergesture_isopen(long kind);
 void usergesture_end();
 std::vector<long> &usergesture_log();
 
-// The patcher's box listeners (zel/jpatcher_bulk.h): a listener is an
-// object whose "boxmousedown" and kin methods are called.
-using ::jpatcher_addboxlistener;
-using ::jpatcher_removeboxlistener;
-std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher);
-
-// The canvas's handlers for a press on a box (true: the box is operated)
-// and its release; a box is operated for keys and focus while the view is
-// locked, the box is in use or an unlocked interaction runs.
-bool canvas_mouse_down(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box, long hit,
-                       long detail, bool unlockedInteraction);
+// least form until the canvas's keys and focus: a box is operated for keys
+// and focus while the view is locked, the box is in use or an unlocked
+// interaction runs.
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box);
-void canvas_mouse_up(PatcherComponent &canvas, const juce::MouseEvent &e, BoxComponent *box);
 // least form until the canvas's keys and focus: a box view takes keys and
 // focus exactly when it is operated as above; a key goes to an object's
 // method for the selector with (view, key code, modifier bits with the
 // repeat flag, character), between "keymessage_begin" and
 // "keymessage_end" notifications of the view.
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector);
-// The box view the canvas treats as in use (an unlocked interaction).
-BoxComponent *&canvas_current_use_box(PatcherComponent &canvas);
-// Whether the canvas is moving or sizing boxes (a test may say boxes are
-// moving).
-bool canvas_moving_or_sizing(PatcherComponent &canvas);
-void set_canvas_moving_for_testing(bool moving);
-// Whether cords are being connected.
-bool canvas_cords_pending(PatcherComponent &canvas);
 }  // namespace zel::patcherview::neighbours
 
 #include "patcherview/SizingHandle.h"
@@ -164,26 +117,9 @@ namespace zel::patcherview::neighbours {
 // box's frame zone (within 3 units of its edge).
 bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e);
 
-// The process-wide limit of a buffered view's width and height in pixels
-// ("maxbuffertoimagesize"), 4096 at start.
-int &max_buffer_to_image_size();
-
 // least form until the reference pages: no class has reference
 // information.
 inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
-
-// A theme colour by name, the fallback when the theme has none.
-juce::Colour theme_colour(const char *name, juce::Colour fallback);
-
-// The patcher's boxes, back-most first, in one walk of its list.
-std::vector<t_object *> patcher_boxes(t_object *patcher);
-// The patcher's cords in one walk of its list (asking each cord for the
-// next one searches the list from its start).
-std::vector<t_object *> patcher_lines(t_object *patcher);
-
-// A box from an atom: an object atom of the patcher's, or a symbol naming
-// a box by scripting name, else by box id.
-t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom);
 
 // least form until the boxes that show a patcher view: none shows one.
 bool jboxview_display_containingview(t_object *box);
@@ -202,12 +138,6 @@ void set_inside_restore_for_testing(bool inside);
 // least form until the application's "buffercordstoimage": off.
 bool buffer_cords_to_image();
 
-// The host colour table's entry 42, "freeze_color".
-juce::Colour freeze_colour();
-
-// Defines a preference through the application's service table.
-t_object *preferences_define(const char *name, const char *type, const char *label, const char *category,
-                             method get, method set);
 
 
 
@@ -253,27 +183,11 @@ class InspectorButtonComponent : public juce::Component {
  private:
   BoxComponent *box_;
 };
-namespace zel::patcherview::neighbours {
-// Gives the handle to another cord view (nothing when it is that view's).
-void move_handle_to_line(PatchlineHandleComponent *handle, PatchlineComponent *cord);
-}  // namespace zel::patcherview::neighbours
 
 namespace zel::patcherview::neighbours {
-// least form until the text-edit box: editing begins on the box view and
-// ends through end_text_edit; endEditBox answers the box it ended, or null.
-void begin_edit_box(PatcherComponent *canvas, BoxComponent *box);
-BoxComponent *end_edit_box(PatcherComponent *canvas);
-}  // namespace zel::patcherview::neighbours
-
-namespace zel::patcherview::neighbours {
-// The patcher's bulk updates (zel/jpatcher_bulk.h).
-using ::jpatcher_beginbulkupdate;
-using ::jpatcher_finishbulkupdate;
 // least form until the patcher's cord sorting: by source box position (top
 // to bottom, left to right), outlet, then destination position and inlet.
 void jpatcher_sortlines(std::vector<t_object *> &cords);
-// least form until the message debugger: it never holds execution.
-inline bool debugger_holding_execution() { return false; }
 // least form until the Clue window: what it was last asked to show.
 void jclue_writemessage(const char *topic, const char *name);
 void jclue_writetext(const char *title, const char *text);
@@ -306,9 +220,6 @@ class DragoverFeedbackBadgeComponent : public ZoomableComponent {
 };
 
 namespace zel::patcherview::neighbours {
-// least form until the parameter API: an object is a parameter when its
-// "parameter_enable" attribute is on.
-bool parameter_api_objectisparameter(t_object *object);
 // least form until the parameter mapping: switches the mapping mode of
 // every view of the patcher (kind names the mapping, empty when off).
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);

@@ -1,7 +1,8 @@
-// Least forms the canvas's mapping keys need: whether an object is a
-// parameter, and switching the mapping mode of a patcher's views.
+// Least form the canvas's mapping keys need: switching the mapping mode of
+// a patcher's views.
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "patcherview/patcherview_links_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"
 #include "zel/atom.h"
@@ -14,13 +15,8 @@
 
 namespace zel::patcherview::neighbours {
 
-bool parameter_api_objectisparameter(t_object *object) {
-  return object && object_attr_get(object, ps_parameter_enable) &&
-         object_attr_getlong(object, ps_parameter_enable) != 0;
-}
-
 void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on) {
-  for (t_object *v = jpatcher_get_firstview(patcher); v; v = next_view(patcher, v)) {
+  for (t_object *v = jpatcher_get_firstview(patcher); v; v = zel::patcherview::links::next_view(patcher, v)) {
     t_patcherview *x = asView(v);
     if (!x) continue;
     x->ismappingenabled = on ? 1 : 0;

@@ -17,6 +17,9 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::patcherview {
 namespace {
@@ -70,13 +73,13 @@ void patchernotify(t_patcherview *x, t_symbol *msg, t_object *) {
     object_attr_setlong(&x->ob, msg, object_attr_getlong(x->patcher, msg) != 0);
     c->requestBoundsUpdate();
   } else if (msg == S("obtrusiveerror")) {
-    if (x->frame) nb::frame_updateObtrusiveErrors(x->frame);
+    if (x->frame) pvlinks::frame_updateObtrusiveErrors(x->frame);
   } else if (msg == S("dirty")) {
     object_attr_touch(&x->ob, S("dirty"));  // the window shows the edited mark from it
   } else if (msg == S("toolbarid")) {
     object_attr_setsym(&x->ob, S("toolbarid"), object_attr_getsym(x->patcher, S("toolbarid")));
   } else if (msg == S("tabschanged")) {
-    if (x->frame) nb::frame_updateTabs(x->frame);
+    if (x->frame) pvlinks::frame_updateTabs(x->frame);
   } else if (msg == S("refresh")) {
     c->sendLookAndFeelChange();
   }

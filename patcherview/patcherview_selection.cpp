@@ -32,6 +32,9 @@
 #include "zel/preferences.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -127,7 +130,7 @@ void editNewBox(PatcherComponent *c, t_object *box, t_symbol *text, long complet
   BoxComponent *v = c ? c->boxComponentFromBox(box) : nullptr;
   if (!v) return;
   juce::Component::SafePointer<BoxComponent> alive(v);
-  if (!nb::debugger_holding_execution()) {
+  if (!pvlinks::debugger_holding_execution()) {
     c->getSelectedBoxSet().deselectAll();
     c->clearGroupIndividualSelection();
     c->getSelectedLineSet().deselectAll();
@@ -261,7 +264,7 @@ t_object *patcherview_showboxes(t_object *view, long count, t_atom *boxes, t_ato
   std::vector<t_atom> collected;
   collected.reserve((size_t)count);
   for (long i = 0; i < count; ++i) {
-    t_object *box = nb::jpatcher_boxfromatom(x->patcher, boxes + i);
+    t_object *box = pvlinks::jpatcher_boxfromatom(x->patcher, boxes + i);
     if (!box) continue;
     if (tinge) {
       t_object *shown = nullptr;

@@ -18,6 +18,9 @@
 #include "zel/patcherview.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::patcherview {
 namespace {
@@ -28,7 +31,7 @@ namespace nb = neighbours;
 t_symbol *S(const char *s) { return gensym(s); }
 
 void eachBox(t_object *patcher, const char *message, t_object *view) {
-  for (t_object *b : nb::patcher_boxes(patcher))
+  for (t_object *b : pvlinks::patcher_boxes(patcher))
     if (zgetfn(b, S(message))) object_method(b, S(message), view);
 }
 
@@ -55,8 +58,8 @@ void recreateInvis(t_patcherview *x) { eachBox(x->patcher, "recreate_invis", &x-
 void patcherview_init(t_patcherview *x) {
   PatcherComponent *c = x->canvas;
   if (!c || !x->patcher) return;
-  for (t_object *b : nb::patcher_boxes(x->patcher)) c->boxnotify_newobject(b);
-  for (t_object *l : nb::patcher_lines(x->patcher)) c->linenotify_newobject(l);
+  for (t_object *b : pvlinks::patcher_boxes(x->patcher)) c->boxnotify_newobject(b);
+  for (t_object *l : pvlinks::patcher_lines(x->patcher)) c->linenotify_newobject(l);
   c->doUpdateBounds(true);
   if (auto *layer = c->getBackgroundLayer())
     layer->setInterceptsMouseClicks(false, x->locked || !object_attr_getlong(x->patcher, S("bglocked")));
@@ -66,7 +69,7 @@ void patcherview_dovisible(t_patcherview *x, long focus) {
   if (!x || !x->canvas) return;
   if (!x->visible) {
     x->visible = 1;
-    nb::patcher_visibleviews_add(x->patcher, 1);
+    pvlinks::patcher_visibleviews_add(x->patcher, 1);
   }
   jpatcher_update_boxes_before_vis(x->patcher);
   jpatcher_redrawpendingnow(x->patcher);
@@ -90,7 +93,7 @@ void patcherview_dovisible(t_patcherview *x, long focus) {
       if (candidate && candidate->isShowing()) candidate->grabKeyboardFocus();
     }
   }
-  if (x->frame && jpatcher_obtrusiveerror_count(x->patcher) > 0) nb::frame_updateObtrusiveErrors(x->frame);
+  if (x->frame && jpatcher_obtrusiveerror_count(x->patcher) > 0) pvlinks::frame_updateObtrusiveErrors(x->frame);
   notifyAttr(x, "visible");
   if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
   commandUpdate(x);
@@ -109,7 +112,7 @@ void patcherview_doinvis(t_patcherview *x) {
   // A window being rebuilt comes straight back: its patcher is not closing.
   if (x->patcher && !x->windowrebuild && !trelowind) object_method(x->patcher, S("closebang"));
   x->visible = 0;
-  nb::patcher_visibleviews_add(x->patcher, -1);
+  pvlinks::patcher_visibleviews_add(x->patcher, -1);
   eachBox(x->patcher, "patcherview_will_invis", &x->ob);
   if (x->window && x->ownswindow) {
     juce::Component *top = x->canvas ? x->canvas->getTopLevelComponent() : nullptr;

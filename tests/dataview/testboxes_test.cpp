@@ -7,12 +7,14 @@
 #include <string>
 
 #include "dataview/jdatatest.h"
-#include "patcherview/patcherview_neighbours_internal.h"
 #include "tests/dataview/dataview_testing.h"
 #include "tests/support/json_fixture.h"
 #include "zel/host/method.h"
 #include "zel/jdataview.h"
 #include "zel/zelstring.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::test::dataview {
 namespace {
@@ -273,8 +275,7 @@ TEST_F(TestBoxes, JdatatestPostsScrollValuesAndMessages) {
 TEST_F(TestBoxes, JdatatestListensToTheBoxesOfItsPatcherUntilFreed) {
   t_object *b = box("jdatatest");
   t_object *other = box("fcb");
-  namespace nb = zel::patcherview::neighbours;
-  const auto listeners = nb::jpatcher_boxlisteners(patcher);
+  const auto listeners = pvlinks::jpatcher_boxlisteners(patcher);
   ASSERT_EQ(listeners.size(), 1u);
   EXPECT_EQ(listeners[0], b);
   double pt[2] = {1, 2};
@@ -285,7 +286,7 @@ TEST_F(TestBoxes, JdatatestListensToTheBoxesOfItsPatcherUntilFreed) {
   EXPECT_EQ(posted(), (std::vector<std::string>{std::string("boxmouseenter ") + hex, std::string("boxmousemove ") + hex,
                                                 std::string("boxmouseleave ") + hex}));
   freeobject(b);
-  EXPECT_TRUE(nb::jpatcher_boxlisteners(patcher).empty());
+  EXPECT_TRUE(pvlinks::jpatcher_boxlisteners(patcher).empty());
 }
 
 TEST_F(TestBoxes, FcbStartsWithATenByTenGrid) {

@@ -23,6 +23,9 @@
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
+#include "patcherview/patcherview_links_internal.h"
+
+namespace pvlinks = zel::patcherview::links;
 
 namespace zel::test::canvas {
 namespace {
@@ -724,11 +727,11 @@ TEST_F(BoxViews, BufferingFollowsTheZoomAndTheSizeLimit) {
   settle();
   EXPECT_NE(v.getCachedComponentImage(), nullptr);
 
-  const int old = nb::max_buffer_to_image_size();
-  nb::max_buffer_to_image_size() = v.getWidth();
+  const int old = pvlinks::max_buffer_to_image_size();
+  pvlinks::max_buffer_to_image_size() = v.getWidth();
   v.setSize(v.getWidth(), v.getHeight() + 1);
   EXPECT_EQ(v.getCachedComponentImage(), nullptr) << "as large as the limit";
-  nb::max_buffer_to_image_size() = old;
+  pvlinks::max_buffer_to_image_size() = old;
 }
 
 TEST_F(BoxViews, AContainedComponentIsLaidOutInTheBoxAndTakesNoClicksUnlocked) {
@@ -997,7 +1000,7 @@ TEST_F(BoxViews, BoxListenersHearEnterPressAndLeaveWithBoxPoints) {
   t_object *listener = static_cast<t_object *>(object_alloc(k));
   t_object *p = patcher();
   t_object *b = make(p, "bxplain", 40, 40, 60, 30);
-  nb::jpatcher_addboxlistener(p, listener);
+  pvlinks::jpatcher_addboxlistener(p, listener);
   view(p);
   mode(true);
   BoxComponent &v = *viewOf(b);
@@ -1016,7 +1019,7 @@ TEST_F(BoxViews, BoxListenersHearEnterPressAndLeaveWithBoxPoints) {
   ui::mouseUp(v, pixelOf(v, 45, 12));
   ui::mouseMove(*v.getTopLevelComponent(), {2, 2});
   EXPECT_EQ(lines.size(), 3u) << "leave at last";
-  nb::jpatcher_removeboxlistener(p, listener);
+  pvlinks::jpatcher_removeboxlistener(p, listener);
   delete left;
   delete right;
   freeobject(listener);

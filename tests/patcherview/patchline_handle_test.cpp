@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "patcherview/patcherview_links_internal.h"
 #include "tests/patcherview/patchline_testing.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jpatcher_lines.h"
@@ -222,9 +223,9 @@ TEST_F(HandleTest, ASelectedCordIsDrawnUnselectedWhileBoxesMove) {
   const juce::Colour plain = at();
   EXPECT_NE(selected.getARGB(), plain.getARGB());
   canvas().getSelectedLineSet().addToSelection(v);
-  nb::set_canvas_moving_for_testing(true);
+  zel::patcherview::links::set_canvas_moving_for_testing(true);
   const juce::Colour moving = at();
-  nb::set_canvas_moving_for_testing(false);
+  zel::patcherview::links::set_canvas_moving_for_testing(false);
   EXPECT_EQ(moving.getARGB(), plain.getARGB());
 }
 

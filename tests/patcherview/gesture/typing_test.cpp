@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "objects/message/internals.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -12,6 +14,7 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/patcherview/gesture/program_text.h"
+#include "zel/host/msgdebug.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
@@ -275,6 +278,93 @@ TEST_F(Typing, AnEditThatChangesNothingRecordsNoUndoStep) {
   EXPECT_EQ(objectBoxes(), std::vector<t_object *>{b}) << "the box is not made again";
   EXPECT_EQ(jbox_get_object(b), held);
   EXPECT_EQ(jpatchercontroller_topserialnumber(controller()), serial);
+}
+
+// A second click on a selected box opens its text for typing and leaves
+// nothing selected; a press on another box ends the edit, which remakes
+// the object from the new text, and selects the pressed box.
+TEST_F(Typing, ASecondClickEditsTheBoxWithNothingSelectedAndAPressElsewhereEndsTheEdit) {
+  patcher();
+  showFocused();
+  preferences_setlong("selecttextonclick_patching", 0);
+  t_object *b = typedBox(50, 50, "+ 1");
+  t_object *other = typedBox(50, 150, "t b");
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(other, nullptr);
+  auto centre = [](t_object *box) {
+    t_rect r{};
+    jbox_get_patching_rect(box, &r);
+    return juce::Point<double>(r.x + r.width / 2, r.y + r.height / 2);
+  };
+  const auto at = centre(b), elsewhere = centre(other);
+  click(at.x, at.y);
+  settle();
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{b});
+  EXPECT_EQ(editorOf(b), nullptr) << "the first click only selects";
+  click(at.x, at.y);
+  settle();
+  juce::TextEditor *ed = editorOf(b);
+  ASSERT_NE(ed, nullptr);
+  EXPECT_EQ(canvas().getCurrentEditBox(), viewOf(b));
+  EXPECT_TRUE(selectedBoxes().empty());
+  ed->selectAll();
+  type("* 7");
+  click(elsewhere.x, elsewhere.y);
+  settle();
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+  EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{other});
+  std::vector<std::string> texts;
+  for (t_object *box : objectBoxes()) texts.push_back(textOf(box));
+  EXPECT_THAT(texts, testing::UnorderedElementsAre("* 7", "t b"));
+  for (t_object *box : objectBoxes()) {
+    ASSERT_NE(jbox_get_object(box), nullptr);
+    if (textOf(box) == "* 7") EXPECT_EQ(object_classname(jbox_get_object(box)), gensym("*"));
+  }
+}
+
+// Locking the view while a box is edited ends the edit: what was typed
+// becomes the box's object, and no editor stays open in the locked view.
+TEST_F(Typing, LockingTheViewWhileABoxIsEditedEndsTheEditAndKeepsTheText) {
+  patcher();
+  showFocused();
+  ASSERT_NE(insertAt(50, 50), nullptr);
+  type("+ 2");
+  object_attr_setlong(viewObject(), gensym("locked"), 1);
+  settle();
+  if (!patcherview_get_locked(viewObject())) GTEST_SKIP() << "this program's views keep their lock";
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
+  const auto boxes = objectBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(editorOf(boxes[0]), nullptr);
+  EXPECT_EQ(textOf(boxes[0]), "+ 2");
+  ASSERT_NE(jbox_get_object(boxes[0]), nullptr);
+  EXPECT_EQ(object_classname(jbox_get_object(boxes[0])), gensym("+"));
+}
+
+// While the message debugger steps through a trace it holds execution:
+// Delete leaves the selected box and a click on it opens no editor.
+TEST_F(Typing, WhileTheDebuggerStepsDeleteAndTextEditingWait) {
+  patcher();
+  showFocused();
+  preferences_setlong("selecttextonclick_patching", 0);
+  t_object *b = typedBox(50, 50, "+ 1");
+  ASSERT_NE(b, nullptr);
+  t_rect r{};
+  jbox_get_patching_rect(b, &r);
+  click(r.x + r.width / 2, r.y + r.height / 2);
+  settle();
+  ASSERT_EQ(selectedBoxes(), std::vector<t_object *>{b});
+  zel::msgdebug::state().stepping.store(1);
+  click(r.x + r.width / 2, r.y + r.height / 2);
+  settle();
+  EXPECT_EQ(editorOf(b), nullptr);
+  key(juce::KeyPress::deleteKey);
+  settle();
+  zel::msgdebug::state().stepping.store(0);
+  EXPECT_EQ(objectBoxes(), std::vector<t_object *>{b});
+  key(juce::KeyPress::deleteKey);
+  settle();
+  EXPECT_TRUE(objectBoxes().empty()) << "once it goes on, Delete deletes";
 }
 
 }  // namespace

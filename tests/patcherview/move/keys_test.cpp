@@ -11,6 +11,7 @@
 #include "zel/atomarray.h"
 #include "zel/interface_keycommand.h"
 #include "zel/jpatcher.h"
+#include "zel/obex.h"
 
 namespace zel::test::gesture {
 namespace {
@@ -378,12 +379,33 @@ TEST_F(KeysTest, AnEscapeNobodyTakesClosesTheFindBarAndADelegateMayTakeIt) {
   freeobject(&d->ob);
 }
 
+// Mapping on takes the first selected box that is a parameter as the
+// learning focus and leaves nothing selected.
+TEST_F(KeysTest, MappingOnGivesTheLearningFocusToTheFirstSelectedParameter) {
+  t_object *plain = box(50, 50, 40, 20);
+  t_object *enabledOnly = box(100, 50, 40, 20);
+  t_object *param = box(150, 50, 40, 20);
+  for (t_object *p : {enabledOnly, param}) object_attr_setlong(p, gensym("parameter_enable"), 1);
+  object_obex_store(param, gensym("_parameter"), param);
+  show();
+  for (t_object *b : {plain, enabledOnly, param}) canvas().getSelectedBoxSet().addToSelection(viewOf(b));
+  nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);
+  BoxComponent *focus = canvas().getLearningFocusBox();
+  EXPECT_EQ(focus ? focus->getObject() : nullptr, param);
+  EXPECT_EQ(canvas().getSelectedBoxSet().getNumSelected(), 0);
+  nb::parameter_map_mappingenabled(patcher_, gensym(""), 0);
+  EXPECT_EQ(canvas().getLearningFocusBox(), nullptr);
+}
+
 TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMapping) {
   t_object *second = box(100, 100, 40, 20);
   t_object *first = box(300, 50, 40, 20);
-  box(50, 50, 40, 20);  // not a parameter: never taken
+  // Not a parameter: its attribute is on, but it holds no parameter.
+  t_object *enabledOnly = box(50, 50, 40, 20);
   t_object *third = box(200, 100, 40, 20);
-  for (t_object *p : {first, second, third}) object_attr_setlong(p, gensym("parameter_enable"), 1);
+  for (t_object *p : {first, second, third, enabledOnly}) object_attr_setlong(p, gensym("parameter_enable"), 1);
+  // A parameter's object keeps its parameter record under "_parameter".
+  for (t_object *p : {first, second, third}) object_obex_store(p, gensym("_parameter"), p);
   show();
   focus();
   nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);

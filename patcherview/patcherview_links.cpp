@@ -1,0 +1,154 @@
+// What the canvas takes from the built parts around it; see
+// patcherview_links_internal.h.
+#include "patcherview/patcherview_links_internal.h"
+
+#include "graphics/jgraphics_internal.h"
+#include "patcher/jbox_internal.h"
+#include "patcher/jpatcher_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/PatcherComponent.h"
+#include "zel/dictionary.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
+#include "zel/interface.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_names.h"
+#include "zel/linklist.h"
+#include "zel/simpleprefs.h"
+
+namespace zel::patcherview::links {
+
+namespace {
+bool g_moving = false;
+}  // namespace
+
+bool canvas_moving_or_sizing(PatcherComponent &canvas) {
+  return g_moving || canvas.isMovingBoxes() || canvas.isSizingBoxes();
+}
+void set_canvas_moving_for_testing(bool moving) { g_moving = moving; }
+
+// A theme colour by name through the theme, the fallback when it has none.
+juce::Colour theme_colour(const char *name, juce::Colour fallback) {
+  juce::Colour c = fallback;
+  jcolor_getjucecolor(gensym(name), c);
+  return c;
+}
+
+std::vector<t_object *> patcher_boxes(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->boxes) return out;
+  linklist_funall(
+      p->boxes, zel::asMethod(+[](t_object *box, std::vector<t_object *> *v) { v->push_back(box); }), &out);
+  return out;
+}
+
+std::vector<t_object *> patcher_lines(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->lines) return out;
+  linklist_funall(
+      p->lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) { v->push_back(cord); }), &out);
+  return out;
+}
+
+// The patcher's look-up by atom, with scripting names first: the canvas's
+// callers name boxes by scripting name as well as by id.
+t_object *jpatcher_boxfromatom(t_object *patcher, t_atom *atom) {
+  if (!patcher || !atom) return nullptr;
+  if (atom->a_type == atomtype_sym)
+    if (t_object *named = jpatcher_getnamedbox(patcher, atom_getsym(atom))) return named;
+  return ::jpatcher_boxfromatom(patcher, atom);
+}
+
+juce::Colour freeze_colour() {
+  const t_jrgba c = trelo_default_color_rgba(42);
+  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0); };
+  return juce::Colour(byte(c.red), byte(c.green), byte(c.blue), (juce::uint8)100);
+}
+
+t_object *preferences_define(const char *name, const char *type, const char *label, const char *category,
+                             method get, method set) {
+  return interface_preferences_define(name, type, label, "", category, 0, get, set, 0);
+}
+
+PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *) { return new PatcherFrameComponent(view); }
+
+PatcherComponent *frame_getActivePatcherComponent(PatcherFrameComponent *frame) {
+  return frame ? dynamic_cast<PatcherComponent *>(frame->getActivePatcherComponent()) : nullptr;
+}
+
+void frame_updateTabs(PatcherFrameComponent *frame) {
+  if (frame) frame->updateTabs();
+}
+
+void frame_updateObtrusiveErrors(PatcherFrameComponent *frame) {
+  if (frame) frame->updateObtrusiveErrors();
+}
+
+void frame_setToolbarMode(PatcherFrameComponent *frame, int mode) {
+  if (frame) frame->setToolbarMode(mode, true);
+}
+
+void frame_toolbarsChanged(PatcherFrameComponent *frame) {
+  if (!frame) return;
+  for (PatcherToolbarComponent *t :
+       {frame->getBottomToolbar(), frame->getTopToolbar(), frame->getLeftToolbar(), frame->getRightToolbar()})
+    t->toolbarChanged();
+}
+
+t_object *frame_shownview(PatcherFrameComponent *frame) { return frame ? frame->getCurrentTabPatcherView() : nullptr; }
+
+WindowTitle patcher_windowtitle(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p) return {"", false};
+  auto text = [](t_symbol *s) { return s && s->s_name[0] ? std::string(s->s_name) : std::string(); };
+  if (!text(p->title).empty()) return {text(p->title), true};
+  if (!text(p->filename).empty()) return {text(p->filename), false};
+  return {text(p->name), false};
+}
+
+t_object *jpatcher_getassoc(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  return p ? p->assoc : nullptr;
+}
+
+void patcher_visibleviews_add(t_object *patcher, int delta) {
+  if (auto *p = zel::patcher::asPatcher(patcher)) __atomic_add_fetch(&p->visibleviews, delta, __ATOMIC_SEQ_CST);
+}
+
+long patcher_visibleviews(t_object *patcher) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  return p ? (long)__atomic_load_n(&p->visibleviews, __ATOMIC_SEQ_CST) : 0;
+}
+
+t_object *next_view(t_object *patcher, t_object *view) {
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->views) return nullptr;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(p->views, i)); ++i)
+    if (v == view) return static_cast<t_object *>(linklist_getindex(p->views, i + 1));
+  return nullptr;
+}
+
+t_atom_long simplepref_long(const char *name, t_atom_long fallback) {
+  t_dictionary *d = simpleprefs_dictionary();
+  t_atom_long v = fallback;
+  if (d && dictionary_getlong(d, gensym(name), &v) != KERR_NONE) v = fallback;
+  return v;
+}
+
+std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher) {
+  std::vector<t_object *> out;
+  auto *p = zel::patcher::asPatcher(patcher);
+  if (!p || !p->boxlisteners) return out;
+  for (long i = 0, n = (long)linklist_getsize(p->boxlisteners); i < n; ++i)
+    out.push_back(static_cast<t_object *>(linklist_getindex(p->boxlisteners, i)));
+  return out;
+}
+
+int &max_buffer_to_image_size() {
+  static int limit = 4096;
+  return limit;
+}
+
+}  // namespace zel::patcherview::links
