@@ -11,7 +11,7 @@
 #include "objects/message/message_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
-#include "patcherview/patcherview_neighbours_internal.h"
+#include "patcherview/patcherview_links_internal.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/zel.h"
 
@@ -89,7 +89,7 @@ BENCHMARK(BM_MarqueeStep)->Unit(benchmark::kMillisecond);
 void BM_InletAheadOfACord(benchmark::State &state) {
   Grid g = grid(1000, 0);
   PatcherComponent &canvas = *g.view->canvas;
-  const auto boxes = zel::patcherview::neighbours::patcher_boxes(g.patcher);
+  const auto boxes = zel::patcherview::links::patcher_boxes(g.patcher);
   if (boxes.empty() || !canvas.startConnecting(boxes.front(), 0, true)) {
     state.SkipWithError("no cord to draw");
     return;

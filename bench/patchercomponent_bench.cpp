@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_links_internal.h"
 #include "zel/jpatcher_lines.h"
 #include "bench/bench_views.h"
 #include "zel/zel.h"
@@ -50,7 +51,7 @@ std::unique_ptr<PatcherComponent> filled(Doc &d) {
   auto c = std::make_unique<PatcherComponent>(d.patcher, nullptr);
   c->setBounds(0, 0, 800, 600);
   // In the patcher's order, as a view that opens walks them.
-  for (t_object *b : zel::patcherview::neighbours::patcher_boxes(d.patcher)) c->boxnotify_newobject(b);
+  for (t_object *b : zel::patcherview::links::patcher_boxes(d.patcher)) c->boxnotify_newobject(b);
   for (t_object *l : d.cords)
     if (l) c->linenotify_newobject(l);
   return c;
@@ -93,7 +94,7 @@ void BM_FreeEveryBoxView(benchmark::State &state) {
     state.PauseTiming();
     auto c = filled(d);
     state.ResumeTiming();
-    for (t_object *b : zel::patcherview::neighbours::patcher_boxes(d.patcher)) c->boxnotify_free(b);
+    for (t_object *b : zel::patcherview::links::patcher_boxes(d.patcher)) c->boxnotify_free(b);
     state.PauseTiming();
     c.reset();
     state.ResumeTiming();
