@@ -715,9 +715,17 @@ t_zel_err validSet(t_object *owner, t_object *, long ac, t_atom *av) {
   return KERR_NONE;
 }
 
+// The owner takes the attribute; one it refused (out of memory) is freed here.
+bool adopted(t_object *owner, t_object *attr) {
+  if (!attr) return false;
+  if (object_addattr(owner, attr) == KERR_NONE) return true;
+  object_free(attr);
+  return false;
+}
+
 void addAttributes(t_object *owner) {
   t_object *autosave = attribute_new("autosave", gensym("char"), 0, asMethod(autosaveGet), asMethod(autosaveSet));
-  if (autosave && object_addattr(owner, autosave) == KERR_NONE) {
+  if (adopted(owner, autosave)) {
     object_attr_addattr_parse(owner, "autosave", "snapshot", gensym("long"), 0, "1");
     object_attr_addattr_parse(owner, "autosave", "category", gensym("symbol"), 0, "Snapshot");
     object_attr_addattr_parse(owner, "autosave", "style", gensym("symbol"), 0, "onoff");
@@ -727,7 +735,7 @@ void addAttributes(t_object *owner) {
     object_attr_addattr_parse(owner, "autosave", "save", gensym("long"), 0, "1");
   }
   t_object *valid = attribute_new("snapshotvalid", gensym("char"), 0, asMethod(validGet), asMethod(validSet));
-  if (valid && object_addattr(owner, valid) == KERR_NONE) {
+  if (adopted(owner, valid)) {
     object_attr_addattr_parse(owner, "snapshotvalid", "snapshot", gensym("long"), 0, "1");
     object_attr_addattr_parse(owner, "snapshotvalid", "default", gensym("symbol"), 0, "1");
     object_attr_addattr_parse(owner, "snapshotvalid", "invisible", gensym("long"), 0, "1");
