@@ -65,11 +65,6 @@ void fontinfo_add(t_atom_long number, t_symbol *name);
 
 // ---- what the preferences reach of parts not built yet
 
-// The browser engine's remote debugging port and its proxy file, handed
-// to the engine layer in web/.
-void cweb_setremotedebuggingport(t_atom_long port);
-t_atom_long cweb_getremotedebuggingport();
-void cweb_getproxyurlfromfile(char *buffer, long size);
 // Edit recovery after a crash; switched off for "Never" (recorded).
 void editrecovery_setenabled(bool on);
 bool editrecovery_enabled();

@@ -1,11 +1,8 @@
-// The preferences' way to the browser engine's debugging port and proxy
-// file (kept by web/), and the least forms of what they reach of parts not
-// built yet: the scroll bars of
+// The least forms of what the preferences reach of parts not built yet: the scroll bars of
 // windows, the projects' default folders, edit recovery, the translation
 // preference, the template folders and default names, and relaunching.
 // Each keeps what it is handed so that callers and tests can read it back.
 
-#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -34,12 +31,6 @@ Kept &kept() {
 }
 
 }  // namespace
-
-void cweb_setremotedebuggingport(t_atom_long port) {
-  ::cweb_setremotedebuggingport(port < INT32_MIN || port > INT32_MAX ? 0 : static_cast<int32_t>(port));
-}
-t_atom_long cweb_getremotedebuggingport() { return ::cweb_getremotedebuggingport(); }
-void cweb_getproxyurlfromfile(char *buffer, long size) { ::cweb_getproxyurlfromfile(buffer, size); }
 
 void editrecovery_setenabled(bool on) {
   std::lock_guard<std::mutex> hold(kept().lock);

@@ -63,6 +63,10 @@ void resetSimplePreferences();
 // Forgets the typing history without writing it.
 void resetUserHistory();
 
+// Hands a preference value to the browser engine as its debugging port; a
+// value outside 32 bits means no port.
+void engineDebuggingPort(t_atom_long port);
+
 }  // namespace zel::app::prefs
 
 extern "C" {

@@ -147,7 +147,7 @@ void preferences_preload(void) {
       dictionary_getatom(reinterpret_cast<t_dictionary *>(sub), ps_jwebremotedebuggingport, &port) ==
           KERR_NONE &&
       atom_gettype(&port) == atomtype_long)
-    zel::app::neighbours::cweb_setremotedebuggingport(atom_getlong(&port));
+    engineDebuggingPort(atom_getlong(&port));
   object_free(read);
 }
 

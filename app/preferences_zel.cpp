@@ -5,12 +5,14 @@
 // (no accessors).
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
+#include "web/cef_startup.h"
 #include "zel/host/method.h"
 #include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
@@ -191,7 +193,7 @@ t_zel_err setProjectsFolder(t_object *, t_object *, long argc, t_atom *argv) {
 // The proxy address may carry credentials: it is handed on, never posted.
 t_zel_err getProxy(t_object *, t_object *, long *argc, t_atom **argv) {
   char text[kMostPathBytes] = "";
-  neighbours::cweb_getproxyurlfromfile(text, sizeof text);
+  cweb_getproxyurlfromfile(text, sizeof text);
   return answerSym(argc, argv, sym(text));
 }
 t_zel_err setProxy(t_object *x, t_object *, long argc, t_atom *argv) {
@@ -389,14 +391,14 @@ t_zel_err setScan(t_object *x, t_object *, long argc, t_atom *argv) {
 // ---- the browser engine
 
 t_zel_err getDebuggingPort(t_object *, t_object *, long *argc, t_atom **argv) {
-  return answerLong(argc, argv, neighbours::cweb_getremotedebuggingport());
+  return answerLong(argc, argv, cweb_getremotedebuggingport());
 }
 t_zel_err setDebuggingPort(t_object *x, t_object *, long argc, t_atom *argv) {
   if (!given(argc, argv)) return KERR_NONE;
   t_atom_long port = atom_getlong(argv);
-  if (port == neighbours::cweb_getremotedebuggingport()) return KERR_NONE;
+  if (port == cweb_getremotedebuggingport()) return KERR_NONE;
   object_post(x, "jweb: Remote Debugging Port will update on Zel restart");
-  neighbours::cweb_setremotedebuggingport(port);
+  engineDebuggingPort(port);
   return KERR_NONE;
 }
 
@@ -606,6 +608,10 @@ void resetState() {
                   &g_held.n4zLogFolder, &g_held.quoxLogFile, &g_held.quoxLogFolder})
     s->store(empty());
   g_held.quoxLogLevel.store(0);
+}
+
+void engineDebuggingPort(t_atom_long port) {
+  cweb_setremotedebuggingport(port < INT32_MIN || port > INT32_MAX ? 0 : static_cast<int32_t>(port));
 }
 
 }  // namespace zel::app::prefs

@@ -15,6 +15,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_names.h"
 #include "zel/obex.h"
+#include "zel/snapshot.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
@@ -118,7 +119,7 @@ t_object *jpatcher_get_snapshotlist(t_object *patcher) {
 
 void jpatcher_snapshot_appendtodictionary(t_object *patcher, t_dictionary *d) {
   Patcher *x = asPatcher(patcher);
-  if (x && d && x->snapshots) neighbours::snapshotlist_appendtodictionary(x->snapshots, d);
+  if (x && d && x->snapshots) snapshotlist_appendtodictionary(x->snapshots, d);
 }
 
 void *jpatcher_cansnapshot(t_object *patcher) {

@@ -162,7 +162,7 @@ long object_process_saved_attr_attributes(t_object *x, t_dictionary *d) {
   if (!x || !d || dictionary_getdictionary(d, ps_saved_attribute_attributes, &found) != KERR_NONE || !found)
     return 0;
   auto *saved = reinterpret_cast<t_dictionary *>(found);
-  neighbours::dynamiccolor_process_saved_attr_attributes(x, saved);
+  dynamiccolor_process_saved_attr_attributes(x, saved);
   long count = 0;
   t_symbol **names = nullptr;
   if (dictionary_getkeys_ordered(saved, &count, &names) != KERR_NONE) return 1;

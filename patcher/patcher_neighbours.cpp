@@ -249,18 +249,12 @@ void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *ar
 
 namespace zel::patcher::neighbours {
 
-// The dynamic colours make the binding attribute-attributes first.
-void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d) {
-  ::dynamiccolor_process_saved_attr_attributes(x, d);
-}
-
 // The snapshot list's calls, recorded as the patcher's tests read them.
 void snapshotlist_setorigin(t_object *list, t_symbol *name) {
   if (!list) return;
   record("snapshotlist_setorigin");
   ::snapshotlist_rewriteorigin(list, name);
 }
-void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d) { ::snapshotlist_appendtodictionary(list, d); }
 long snapshotlist_restoreinitial(t_object *list) {
   if (!list) return 0;
   record("snapshotlist_restoreinitial");

@@ -115,14 +115,10 @@ void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c);
 void initBoxClasses();
 
 
-// Hands saved attribute-attributes to the dynamic colours first.
-void dynamiccolor_process_saved_attr_attributes(t_object *x, t_dictionary *d);
-
 // The snapshot list (zel/snapshot.h), each call recorded: the origin
-// rewrite after a save under a new name, saving, and the initial restore
-// (1 when a current snapshot was restored, so the patcher stops there).
+// rewrite after a save under a new name, and the initial restore (1 when a
+// current snapshot was restored, so the patcher stops there).
 void snapshotlist_setorigin(t_object *list, t_symbol *name);
-void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d);
 long snapshotlist_restoreinitial(t_object *list);
 
 // least form until the code editor

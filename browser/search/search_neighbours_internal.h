@@ -9,10 +9,6 @@
 
 namespace zel::search {
 
-// Collections are not built yet: no collection is ever found, so a
-// "collection:" term gives no condition.
-inline t_object *collection_getnamedinvol(const char *, short) { return nullptr; }
-
 // The object of the day comes with the search completions: until then it
 // appends nothing and answers -1.
 inline long unibrowser_search_ootd(t_dictionary *) { return -1; }

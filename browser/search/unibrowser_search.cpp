@@ -10,6 +10,7 @@
 
 #include "browser/search/search_neighbours_internal.h"
 #include "browser/search/unibrowser_search_internal.h"
+#include "zel/collection.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/recent.h"
@@ -69,36 +70,20 @@ Sql buildFactoryQuery() {
   return s.add(")");
 }
 
-// Where a collection of that owner may be: the support folder's factory
-// list, the user's collections, a package's.
+// The collection of that owner: the factory's ("tarvo"), the user's
+// ("user"), a package's, or without an owner the first source holding it.
+// A new object, freed by the caller.
 t_object *findCollection(const std::string &name, const std::string &owner) {
-  short folder = 0;
-  auto inUser = [&]() -> t_object * {
-    short user = path_userzelfolder();
-    return user && path_getpath(user, "collections", &folder) == 0 ? collection_getnamedinvol(name.c_str(), folder)
-                                                                     : nullptr;
-  };
-  auto inFactory = [&]() -> t_object * {
-    return path_sysnameinpath("interfaces", &folder) == 0 ? collection_getnamedinvol(name.c_str(), folder) : nullptr;
-  };
-  auto inPackage = [&](short package) -> t_object * {
-    return package && path_getpath(package, "collections", &folder) == 0
-               ? collection_getnamedinvol(name.c_str(), folder)
-               : nullptr;
-  };
-  if (owner == "tarvo") return inFactory();
-  if (owner == "user") return inUser();
-  if (!owner.empty()) return inPackage(packages_getpackagepath(owner.c_str()));
-  if (t_object *c = inUser()) return c;
-  if (t_object *c = inFactory()) return c;
-  t_object *found = nullptr;
-  if (t_linklist *list = packages_createsubpathlist("collections", 0)) {
-    for (t_atom_long i = 0; !found && i < linklist_getsize(list); ++i)
-      found = collection_getnamedinvol(
-          name.c_str(), static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(list, static_cast<long>(i)))));
-    object_free(list);
+  t_symbol *s = gensym(name.c_str());
+  if (owner == "tarvo") return collection_findnamed(s, COLLECTION_SOURCE_FACTORY);
+  if (owner == "user") return collection_findnamed(s, COLLECTION_SOURCE_USER);
+  if (!owner.empty()) {
+    const short package = packages_getpackagepath(owner.c_str());
+    short folder = 0;
+    return package && path_getpath(package, "collections", &folder) == 0 ? collection_getnamedinvol(nullptr, folder, s)
+                                                                        : nullptr;
   }
-  return found;
+  return collection_findnamed(s, COLLECTION_SOURCE_USER | COLLECTION_SOURCE_FACTORY | COLLECTION_SOURCE_PACKAGES);
 }
 
 Sql collectionOf(t_object *collection, t_unibrowser_queryinfo &info) {
@@ -166,7 +151,10 @@ Sql collectionCondition(const char *value, t_unibrowser_queryinfo &info) {
     name.resize(at);
   }
   t_object *collection = findCollection(name, owner);
-  return collection ? collectionOf(collection, info) : Sql();
+  if (!collection) return Sql();
+  Sql condition = collectionOf(collection, info);
+  object_free(collection);
+  return condition;
 }
 
 const Sql &unibrowser_search_factory_query() {

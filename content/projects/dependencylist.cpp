@@ -19,6 +19,7 @@
 #include "zel/host/method.h"
 #include "zel/jpatcher_document.h"
 #include "zel/path_folder.h"
+#include "zel/snapshot.h"
 #include "zel/systime.h"
 
 namespace zel::projects {
@@ -451,7 +452,7 @@ void walkPatcher(List *x, t_object *patcher, t_symbol *source, long extra) {
     auto *snapshots = static_cast<t_object *>(object_method(patcher, gensym("getsnapshotlist")));
     if (snapshots) {
       if (t_binbuf *usage = binbuf_new()) {
-        neighbours::snapshotlist_fileusage(snapshots, usage);
+        snapshotlist_fileusage(snapshots, usage);
         neighbours::evalFileUsage(usage, &x->ob);
         object_free(usage);
       }

@@ -1,5 +1,5 @@
-// Least forms of the patcher's declared dependency list and the snapshot
-// list's file usage, and the "#CX" evaluation both collectors share.
+// Least forms of the patcher's declared dependency list, and the "#CX"
+// evaluation the collectors share.
 
 #include "content/projects/projects_neighbours_internal.h"
 
@@ -58,11 +58,6 @@ long getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *t
   if (name) *name = atom_getsym(av + 2 * index);
   if (type) *type = (t_fourcc)atom_getlong(av + 2 * index + 1);
   return 0;
-}
-
-void snapshotlist_fileusage(t_object *snapshots, t_binbuf *list) {
-  if (!snapshots || !list || object_isnogood(snapshots)) return;
-  if (zgetfn(snapshots, gensym("fileusage"))) object_method(snapshots, gensym("fileusage"), list);
 }
 
 void evalFileUsage(t_binbuf *list, t_object *collector) {

@@ -1,6 +1,6 @@
 // Least forms of what projects and dependency lists need from neighbours
-// that are not built yet: a patcher's own list of declared dependencies and
-// the file usage of its snapshot list. Main thread only.
+// that are not built yet: a patcher's own list of declared dependencies.
+// Main thread only.
 #pragma once
 
 #include "zel/zel.h"
@@ -15,10 +15,6 @@ void cleardependencies(t_object *patcher);
 long getnumdependencies(t_object *patcher);
 // 0, or -1 (null and 0) for a bad index.
 long getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type);
-
-// The file-usage messages of the files a snapshot list refers to, into
-// list: asks the list's own "fileusage" when it has one.
-void snapshotlist_fileusage(t_object *snapshots, t_binbuf *list);
 
 // Evaluates a file-usage list with "#CX" bound to the collector; the
 // previous binding comes back afterwards, so collections may nest.

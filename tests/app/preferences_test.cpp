@@ -6,6 +6,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "tests/app/preferences_testing.h"
+#include "web/cef_startup.h"
 
 namespace zel::test {
 namespace {
@@ -246,7 +247,7 @@ TEST_F(Prefs, ANewDebuggingPortIsAnnouncedForTheNextStart) {
   std::vector<ConsoleLine> lines = console.take();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, "jweb: Remote Debugging Port will update on Zel restart");
-  EXPECT_EQ(zel::app::neighbours::cweb_getremotedebuggingport(), 9333);
+  EXPECT_EQ(cweb_getremotedebuggingport(), 9333);
 }
 
 TEST_F(Prefs, CrashRecoveryNeverSwitchesEditRecoveryOff) {

@@ -3,11 +3,15 @@
 // order and limit, the failures, and hostile text that must stay a value.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "browser/search/unibrowser_search_internal.h"
+#include "kernel/files/path_internal.h"
+#include "kernel/files/platform_internal.h"
 #include "tests/browser/search/search_fixture.h"
+#include "zel/collection.h"
 
 namespace zel::test {
 namespace {
@@ -92,6 +96,30 @@ TEST_F(SearchSelect, SearchStringsSelectTheirFiles) {
     ASSERT_EQ(found.answer, 0) << seam().lastSelection;
     EXPECT_EQ(found.files, row.files) << seam().lastSelection;
   }
+}
+
+TEST_F(SearchSelect, ACollectionTermSelectsTheFilesOfTheUsersCollection) {
+  collection_initclass();
+  std::filesystem::create_directories(zel::files::platform::documentsFolder() + "/" +
+                                      zel::files::path_userfoldername() + "/Collections");
+  const short user = path_userzelfolder();
+  short folder = 0;
+  ASSERT_NE(user, 0);
+  ASSERT_EQ(path_getpath(user, "Collections", &folder), 0);
+  t_atom files[2];
+  atom_setsym(&files[0], gensym("synth.zelpat"));
+  atom_setsym(&files[1], gensym("loop.wav"));
+  t_object *mine = collection_new(gensym("mine"), COLLECTION_TYPE_FILELIST, 2, files);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_EQ(collection_write(mine, folder), 0);
+  object_free(mine);
+  for (const char *text : {"collection:mine", "collection:mine@user"}) {
+    SCOPED_TRACE(text);
+    const Found found = search(text);
+    ASSERT_EQ(found.answer, 0);
+    EXPECT_EQ(found.files, (Files{"synth.zelpat", "loop.wav"}));
+  }
+  EXPECT_TRUE(search("collection:mine@tarvo").files.empty()) << "not a factory collection";
 }
 
 TEST_F(SearchSelect, TheLastAddedComeNewestFirstWithFactoryContent) {
