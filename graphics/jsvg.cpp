@@ -211,16 +211,20 @@ void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *rect, int flags, d
   juce::Drawable &drawable = *svg->drawable;
   const juce::Rectangle<float> dest((float)rect->x, (float)rect->y, (float)rect->width, (float)rect->height);
   const juce::RectanglePlacement placement(kCentredFit);
+  // Shapes that land outside whole-pixel reach (a file's huge or broken
+  // numbers) overflow the renderer's edge tables, so nothing is drawn.
   if (!(flags & JGRAPHICS_SVG_PLACE_VIEWBOX)) {
-    const auto place = placement.getTransformToFit(drawable.getDrawableBounds(), dest);
-    drawable.draw(jg, (float)opacity, place.followedBy(g->state->base));
+    const auto toDevice = placement.getTransformToFit(drawable.getDrawableBounds(), dest).followedBy(g->state->base);
+    if (!clippable(drawable.getDrawableBounds().transformedBy(toDevice))) return;
+    drawable.draw(jg, (float)opacity, toDevice);
     return;
   }
   const auto *composite = dynamic_cast<const juce::DrawableComposite *>(&drawable);
   const juce::Rectangle<float> area = composite ? composite->getContentArea() : drawable.getDrawableBounds();
-  // A view box no whole-pixel rectangle can hold (a file's huge or broken
-  // numbers) cannot be clipped to, so nothing is drawn.
+  // A view box no whole-pixel rectangle can hold cannot be clipped to.
   if (!clippable(area)) return;
+  const auto toDevice = placement.getTransformToFit(area, dest).followedBy(g->state->base);
+  if (!clippable(drawable.getDrawableBounds().transformedBy(toDevice))) return;
   juce::Graphics::ScopedSaveState saved(jg);
   jg.addTransform(g->state->base);
   jg.addTransform(placement.getTransformToFit(area, dest));
