@@ -136,7 +136,11 @@ void BoxScalingComponent::updateDisplay() {
 }
 
 void BoxScalingComponent::makeScaleAssistanceComponent() {
-  bubble_ = zel::uikit::newTextBubble();
+  // On the desktop beside the frame, passing clicks and keys to the canvas.
+  bubble_ = std::make_unique<MyBubbleMessageComponent>();
+  bubble_->setInterceptsMouseClicks(false, false);
+  bubble_->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
+                        juce::ComponentPeer::windowIgnoresKeyPresses);
 }
 
 void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, const char *text) {
@@ -145,7 +149,7 @@ void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, con
   canvas_->canvasToScreen(rect->x + rect->width, rect->y + rect->height, x1, y1);
   const auto target = juce::Rectangle<int>(x0, y0, std::max(x1 - x0, -20), std::max(y1 - y0, -20)).expanded(10);
   if (!bubble_) makeScaleAssistanceComponent();
-  if (bubble_) bubble_->showAt(target, juce::String::fromUTF8(text));
+  bubble_->showAt(target, juce::String::fromUTF8(text));
 }
 
 juce::Point<float> BoxScalingComponent::zoneOf(int mode) const {

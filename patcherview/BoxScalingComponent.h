@@ -14,7 +14,7 @@
 
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
-#include "uikit/textbubble.h"
+#include "uikit/MyBubbleMessageComponent.h"
 #include "zel/geometry.h"
 
 class PatcherComponent;
@@ -45,8 +45,8 @@ class BoxScalingComponent : public ZoomableComponent {
   }
   juce::Colour frameColour() const;
   // The bubble showing the display during a drag with "layoutbubbles" on.
-  // The application's bubble; null without one (a program with no shell).
-  zel::uikit::TextBubble *getAssistanceBubble() const { return bubble_.get(); }
+  // Null while none is shown.
+  MyBubbleMessageComponent *getAssistanceBubble() const { return bubble_.get(); }
   void makeScaleAssistanceComponent();
   // Shows the text by the canvas rectangle, making the bubble when needed.
   void showScaleAssistanceComponentAt(const t_rect *rect, const char *text);
@@ -88,5 +88,5 @@ class BoxScalingComponent : public ZoomableComponent {
   juce::Colour customColour_{juce::Colours::transparentBlack};
   juce::Point<int> pressPosition_;
   std::string display_;
-  std::unique_ptr<zel::uikit::TextBubble> bubble_;
+  std::unique_ptr<MyBubbleMessageComponent> bubble_;
 };

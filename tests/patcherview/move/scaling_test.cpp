@@ -284,8 +284,8 @@ TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
   dragPath(150, 140, 160, 140, 3);
   EXPECT_EQ(t->getDisplayText(), "move: Δx=10 Δy=0");
   ASSERT_NE(t->getAssistanceBubble(), nullptr);
-  EXPECT_TRUE(t->getAssistanceBubble()->getComponent().isOnDesktop());
-  EXPECT_EQ(t->getAssistanceBubble()->getText(), juce::String::fromUTF8("move: Δx=10 Δy=0"));
+  EXPECT_TRUE(t->getAssistanceBubble()->isOnDesktop());
+  EXPECT_EQ(t->getAssistanceBubble()->oneLineText, juce::String::fromUTF8("move: Δx=10 Δy=0"));
   release(160, 140);
   EXPECT_EQ(t->getAssistanceBubble(), nullptr) << "the bubble goes with the release";
   preferences_setlong("layoutbubbles", 0);
@@ -301,13 +301,12 @@ TEST_F(ScalingTest, SizingShowsTheApplicationsBubbleBesideTheFrame) {
   auto t = tool(BoxScalingComponent::SCALE_OBJECTS, {a});
   press(150, 125);
   dragPath(150, 125, 200, 125, 4);
-  zel::uikit::TextBubble *bubble = t->getAssistanceBubble();
+  MyBubbleMessageComponent *bubble = t->getAssistanceBubble();
   ASSERT_NE(bubble, nullptr);
-  juce::Component &c = bubble->getComponent();
-  EXPECT_NE(std::string(typeid(c).name()).find("MyBubbleMessageComponent"), std::string::npos) << typeid(c).name();
+  juce::Component &c = *bubble;
   EXPECT_TRUE(c.isOnDesktop());
   EXPECT_TRUE(c.isVisible());
-  EXPECT_EQ(bubble->getText().toStdString(), "scale: width=200.0% height=200.0%");
+  EXPECT_EQ(bubble->oneLineText.toStdString(), "scale: width=200.0% height=200.0%");
   // Beside the frame on screen (the boxes' span, 100..200 by 100..150), not
   // over it and not far off.
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
